@@ -144,6 +144,7 @@ int CAuthenticationManagerServer::duplicateRole(IPack* request, IPack** reply) {
   CInterfacePtr<IPack> rolePack;
   const tRoleNamesGuard serialised(roleNames());
   if (!serialised.locked()) return uerNoError(kgdbErrLockFailed);
+  int placed = 0;
   {
     const CWithoutSessionContext asServer;
     CInterfacePtr<CAllCategoriesItemCollection> categories;
@@ -164,11 +165,12 @@ int CAuthenticationManagerServer::duplicateRole(IPack* request, IPack** reply) {
       return uerNoError(kuaErrNoSuchRole);
     }
     if (!newRoleCategory(categories, copy, &copyRole)) return 0;
+    placed = saveRoleDepartment_noPermissionCheck(copy, rolePack);
   }
   // The entries are written with the caller's rights: the copy gets only
   // what the caller may grant, though the reply lists all of the source's.
   CStdSet<CXString> changedUsers;
-  if (!saveRoleDepartment_noPermissionCheck(copy, rolePack) || !saveRole(copy, rolePack, &changedUsers)) {
+  if (!placed || !saveRole(copy, rolePack, &changedUsers)) {
     // A copy that is not what was asked for goes again; the save's error
     // is the request's.
     silently([&] {

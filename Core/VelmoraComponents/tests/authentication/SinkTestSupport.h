@@ -6,15 +6,22 @@
 #ifndef VELMORACOMPONENTS_TESTS_SINK_TEST_SUPPORT_H
 #define VELMORACOMPONENTS_TESTS_SINK_TEST_SUPPORT_H
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "SessionFakes.h"
+#include "IFileRef.h"
 #include "SessionScope.h"
 #include "authentication/AuthenticationManagerServer.h"
 #include "authentication/AuthenticationProtocol.h"
 #include "authentication/AuthenticatorTestSupport.h"
+#include "options/OptionsFiles.h"
+#include "options/OptionsFolders.h"
+#include "options/OptionsMgr.h"
+#include "serverroot/DBManagerServer.h"
 #include "tables/RecordingTarget.h"
 
 // The sink object itself, released when the test is done with it.
@@ -92,8 +99,10 @@ class SinkTest : public AuthenticatorTest {
     user.context = context;
     user.version = version;
     SessionScope session(&user);
+    caller = &user;
     uerResetError();
     body();
+    caller = nullptr;
   }
   // Registers `target` with the sink's listener list as `user`'s.
   void listen(CAuthenticationManagerServer* sink, RecordingTarget* target, IUserInfo* user) {
@@ -115,11 +124,63 @@ class SinkTest : public AuthenticatorTest {
     assign(record, {roleID});
   }
   std::string id(const char* path) { return std::to_string(idOf(path)); }
-  // The request `code` with `request`, as the current session.
+  // Whether the options folder of the built-in role `name` exists, in the
+  // store of withServerRoot.
+  bool roleFolderExists(const char* name) {
+    CXString uid, escaped;
+    EXPECT_EQ(1, CAuthenticator::createUniqueRoleID(CXString(name), &uid));
+    EXPECT_EQ(1, escapeForFileName(uid, false, &escaped));
+    return std::filesystem::is_directory(folder.path("Options/Roles/" + utf8Of(escaped)));
+  }
+  // Runs `body` with a server root, to which bind() binds the
+  // authenticator, over an options store in the test's folder, whose
+  // default asset-handling set is "Standard"; each list of `sharedSets`
+  // is written first into its file of the store's shared sets.
+  void withServerRoot(const std::function<void()>& body,
+                      const std::vector<std::pair<u32, CInterfacePtr<IPack>>>& sharedSets = {}) {
+    setOptionsConfigurationFolder(folder.path().c_str());
+    folder.makeFolder("Options");
+    folder.makeFolder("Options/Server");
+    CInterfacePtr<IPack> standard = recordPack();
+    standard->putString("SNam"_4cc, CXString("Standard"));
+    standard->putLong("IDEF"_4cc, 1);
+    CInterfacePtr<IPack> handlingSets = listPack();
+    handlingSets->appendPack(standard);
+    std::vector<std::pair<u32, CInterfacePtr<IPack>>> lists = {{"AHST"_4cc, handlingSets}};
+    lists.insert(lists.end(), sharedSets.begin(), sharedSets.end());
+    for (const auto& [code, list] : lists) {
+      CInterfacePtr<IFileRef> file;
+      ASSERT_EQ(1, getOptionsServerRef(CXString(findSupportedSet(code)->fileName), &file));
+      ASSERT_EQ(1, saveToFile(list, file));
+    }
+    COptionsMgr* const store = new COptionsMgr;
+    optionsStore = store;
+    withLibrary(
+        [&] {
+          root = new CDBManagerServer;
+          ASSERT_EQ(1, root->initialize()) << takeError();
+          bind();
+          body();
+          authenticator = nullptr;
+          root->shutdown(tShutdownMode(2), 0);
+          int done = 0;
+          for (int polls = 0; polls < 500 && !done; ++polls) {
+            if (!root->shutdownComplete(&done) || !done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          root->ExternalRelease();
+          root = nullptr;
+        },
+        &store->m_xIOptionsMgr);
+    optionsStore = nullptr;
+    store->ExternalRelease();
+    setOptionsConfigurationFolder(nullptr);
+  }
+  // The request `code` with `request`, as the current session, whose user
+  // information the message brings.
   tOutcome ask(CAuthenticationManagerServer* sink, u32 code, IPack* request) {
     tOutcome outcome{};
     uerResetError();
-    outcome.result = sink->handleMessage(nullptr, code, request, nullptr, &outcome.reply, nullptr) == kcomSuccess;
+    outcome.result = sink->handleMessage(caller, code, request, nullptr, &outcome.reply, nullptr) == kcomSuccess;
     outcome.error = takeError();
     return outcome;
   }
@@ -166,6 +227,10 @@ class SinkTest : public AuthenticatorTest {
   int paris = 0;
   int north = 0;
   int rome = 0;
+  // The user information of the session of as(), while it runs.
+  IUserInfo* caller = nullptr;
+  // The options store of withServerRoot, while it runs.
+  COptionsMgr* optionsStore = nullptr;
 };
 
 #endif  // VELMORACOMPONENTS_TESTS_SINK_TEST_SUPPORT_H
