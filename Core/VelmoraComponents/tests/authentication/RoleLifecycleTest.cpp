@@ -168,6 +168,8 @@ TEST_F(RoleLifecycleTest, ACopyHasTheSourcesDepartmentWhatTheCallerMayGrantAndTh
          {"$ServerPermissions:$BrowseUsers", "$ServerPermissions:$DeleteUsers", "$Permissions:$ViewRecords",
           "$Catalogs:Photos:$Permissions:$OpenCatalog"});
     role("Rome Team", "$Configuration:$Departments:Rome");
+    // A catalog name that no role pack may carry fails the copy's save.
+    role("Overlong", nullptr, {"$Catalogs:" + std::string(300, 'c')});
     member("ann", "$Configuration:$Departments:Paris", {"Source"});
     member("cid", "$Configuration:$Departments:Paris:North", {"Source"});
     member("dan", "$Configuration:$Departments:Rome", {"Source"});
@@ -192,6 +194,7 @@ TEST_F(RoleLifecycleTest, ACopyHasTheSourcesDepartmentWhatTheCallerMayGrantAndTh
         {"boss", "Source", "", unsigned(kuaErrNoSuchRole)},
         {"paris", "Rome Team", "Copy", unsigned(kuaErrNoSuchRole)},
         {"rome", "Rome Team", "Copy", unsigned(kuaErrNoSuchRole)},
+        {"boss", "Overlong", "Copy", unsigned(kgdbErrInvalidArgument)},
     };
     for (const tRefusal& r : refusals) {
       const std::string before = rolesTree();
@@ -200,9 +203,10 @@ TEST_F(RoleLifecycleTest, ACopyHasTheSourcesDepartmentWhatTheCallerMayGrantAndTh
         EXPECT_EQ(0, copied.result) << r.login << " copies " << r.source << " to " << r.copy;
         EXPECT_EQ(r.error, copied.error) << r.login << " copies " << r.source << " to " << r.copy;
       });
-      EXPECT_EQ(before, rolesTree()) << r.login << " copies " << r.source;
+      EXPECT_EQ(before, rolesTree()) << r.login << " copies " << r.source << ": a copy made is gone again";
     }
     EXPECT_TRUE(target.received().empty());
+    EXPECT_FALSE(std::filesystem::exists(roleFolder("Copy")));
 
     CInterfacePtr<IPack> reply;
     as("paris", [&] {
