@@ -51,6 +51,17 @@ typedef CStdMap<int, CXString> tDepartmentMap;
 // a read-write or read-only one (a user administrator finds every user).
 enum tQueryRecordItemMode { kQueryAnyUser = 0, kQueryReadWriteUsers = 1, kQueryVisibleUsers = 2 };
 
+// What a handler works with: the caller's administration scope and the
+// users catalog with its categories, as the gate hands them out.
+struct tAdministrationScope {
+  int isUserAdministrator = 0;
+  tDepartmentMap readWrite;
+  tDepartmentMap readOnly;
+  CInterfacePtr<CAuthenticator> authenticator;
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<CAllCategoriesItemCollection> categories;
+};
+
 class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetList {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
@@ -84,6 +95,8 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   // them). 1, or 0.
   int checkConsistency(int* isUserAdministrator, tDepartmentMap* readWriteDepartments,
                        tDepartmentMap* readOnlyDepartments, CAuthenticator** authenticator, CCatalog** usersCatalog);
+  // The gate with every output, and the users catalog's categories.
+  int checkConsistency(tAdministrationScope* scope);
 
   // The departments that `user`'s "$UserAdminDepartmentRW" and
   // "$UserAdminDepartmentRO" permissions name, each with everything below

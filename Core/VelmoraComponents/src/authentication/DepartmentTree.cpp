@@ -180,32 +180,26 @@ int CAuthenticationManagerServer::saveDepartmentsPack(CAuthenticator* authentica
 
 int CAuthenticationManagerServer::getDepartments(IPack** reply) {
   *reply = nullptr;
-  int isUserAdministrator = 0;
-  tDepartmentMap readWrite, readOnly;
-  CInterfacePtr<CCatalog> catalog;
-  if (!checkConsistency(&isUserAdministrator, &readWrite, &readOnly, nullptr, &catalog)) return 0;
+  tAdministrationScope scope;
+  if (!checkConsistency(&scope)) return 0;
   const CWithoutSessionContext asServer;
-  CInterfacePtr<CAllCategoriesItemCollection> categories;
   CInterfacePtr<CCategoryItem> root;
-  if (!catalog->getAllCategoriesItemCollection(&categories)) return 0;
-  if (!silently([&] { return departmentsRoot(categories, &root); })) return succeeded(createRecPackInstance(reply));
+  if (!silently([&] { return departmentsRoot(scope.categories, &root); })) {
+    return succeeded(createRecPackInstance(reply));
+  }
   return buildDepartmentsPack(root, 1, reply);
 }
 
 int CAuthenticationManagerServer::setDepartments(IPack* request) {
-  int isUserAdministrator = 0;
-  CInterfacePtr<CAuthenticator> authenticator;
-  CInterfacePtr<CCatalog> catalog;
-  if (!checkConsistency(&isUserAdministrator, nullptr, nullptr, &authenticator, &catalog)) return 0;
-  if (!isUserAdministrator) return uerNoError(kuaErrNotPermitted);
+  tAdministrationScope scope;
+  if (!checkConsistency(&scope)) return 0;
+  if (!scope.isUserAdministrator) return uerNoError(kuaErrNotPermitted);
   if (!request) return 0;
   {
     const CWithoutSessionContext asServer;
-    CInterfacePtr<CAllCategoriesItemCollection> categories;
     CInterfacePtr<CCategoryItem> root;
-    if (!catalog->getAllCategoriesItemCollection(&categories) || !departmentsRoot(categories, &root) ||
-        !checkDepartmentsPack(categories, root, request) ||
-        !saveDepartmentsPack(authenticator, categories, nullptr, request, nullptr)) {
+    if (!departmentsRoot(scope.categories, &root) || !checkDepartmentsPack(scope.categories, root, request) ||
+        !saveDepartmentsPack(scope.authenticator, scope.categories, nullptr, request, nullptr)) {
       return 0;
     }
   }

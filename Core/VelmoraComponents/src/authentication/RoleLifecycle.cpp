@@ -38,55 +38,41 @@ CCthRecursiveLock& roleNames() {
   return lock;
 }
 
-// The caller's scope and the objects every handler works on, from the gate.
-struct tRoleScope {
-  int isUserAdministrator = 0;
-  tDepartmentMap readWrite;
-  tDepartmentMap readOnly;
-  CInterfacePtr<CAuthenticator> authenticator;
-  CInterfacePtr<CCatalog> catalog;
-};
-
-int passGate(CAuthenticationManagerServer* sink, tRoleScope* scope) {
-  return sink->checkConsistency(&scope->isUserAdministrator, &scope->readWrite, &scope->readOnly,
-                                &scope->authenticator, &scope->catalog);
-}
-
 // Error 112 for a name that no role category can hold.
 int checkRoleName(const CXString& name) {
   return (!name.isEmpty() && name.length() <= kMaxRoleNameUnits) || uerNoError(kuaErrNoSuchRole);
 }
 
 // The role `name`; error 112 when there is none.
-int existingRole(const tRoleScope& scope, CAllCategoriesItemCollection* categories, const CXString& name,
-                 CCategoryItem** role) {
+int existingRole(const tAdministrationScope& scope, const CXString& name, CCategoryItem** role) {
   int found = 0;
-  return CAuthenticationManagerServer::getRoleCategoryItem(scope.authenticator, categories, name, &found, role) &&
+  return CAuthenticationManagerServer::getRoleCategoryItem(scope.authenticator, scope.categories, name, &found,
+                                                           role) &&
          (found || uerNoError(kuaErrNoSuchRole));
 }
 
 // Error 110 when a role of `name` exists.
-int checkNameIsFree(const tRoleScope& scope, CAllCategoriesItemCollection* categories, const CXString& name) {
+int checkNameIsFree(const tAdministrationScope& scope, const CXString& name) {
   int found = 0;
-  return CAuthenticationManagerServer::getRoleCategoryItem(scope.authenticator, categories, name, &found, nullptr) &&
+  return CAuthenticationManagerServer::getRoleCategoryItem(scope.authenticator, scope.categories, name, &found,
+                                                           nullptr) &&
          (!found || uerNoError(kuaErrRoleNameInUse));
 }
 
 // The role's department, when the caller may change the role (with
 // `readingWillDo`, also when it may only read it); error 112 otherwise.
-int departmentInScope(const tRoleScope& scope, CAllCategoriesItemCollection* categories, CCategoryItem* role,
-                      bool readingWillDo, int* department) {
-  if (!CAuthenticationManagerServer::getRoleDepartmentID(categories, role, department)) return 0;
+int departmentInScope(const tAdministrationScope& scope, CCategoryItem* role, bool readingWillDo, int* department) {
+  if (!CAuthenticationManagerServer::getRoleDepartmentID(scope.categories, role, department)) return 0;
   return isInScope(scope.isUserAdministrator, &scope.readWrite, readingWillDo ? &scope.readOnly : nullptr,
                    *department) ||
          uerNoError(kuaErrNoSuchRole);
 }
 
 // A new role category `name` below "$Roles"; the collection saves it.
-int newRoleCategory(CAllCategoriesItemCollection* categories, const CXString& name, CCategoryItem** role) {
+int newRoleCategory(const tAdministrationScope& scope, const CXString& name, CCategoryItem** role) {
   CInterfacePtr<CCategoryItem> roles;
-  return CAuthenticationManagerServer::getRolesCategoryItem(categories, &roles) &&
-         categories->createCategoryItem(roles, CXString(), name, role);
+  return CAuthenticationManagerServer::getRolesCategoryItem(scope.categories, &roles) &&
+         scope.categories->createCategoryItem(roles, CXString(), name, role);
 }
 
 // A role pack that gives a role the department `department` and nothing
@@ -108,25 +94,22 @@ int readNames(IPack* request, CXString* name, CXString* newName) {
 
 int CAuthenticationManagerServer::createRole(IPack* request, IPack** reply) {
   *reply = nullptr;
-  tRoleScope scope;
+  tAdministrationScope scope;
   CXString name;
-  if (!passGate(this, &scope) || !readNames(request, &name, nullptr) || !checkRoleName(name)) return 0;
+  if (!checkConsistency(&scope) || !readNames(request, &name, nullptr) || !checkRoleName(name)) return 0;
   {
     const tRoleNamesGuard serialised(roleNames());
     if (!serialised.locked()) return uerNoError(kgdbErrLockFailed);
     const CWithoutSessionContext asServer;
-    CInterfacePtr<CAllCategoriesItemCollection> categories;
     CInterfacePtr<CCategoryItem> role;
     int department = -1;
-    if (!scope.catalog->getAllCategoriesItemCollection(&categories) || !checkNameIsFree(scope, categories, name)) {
-      return 0;
-    }
+    if (!checkNameIsFree(scope, name)) return 0;
     // Its lowest read-write department, so that the caller may change the
     // role it made.
     if (!scope.isUserAdministrator && !lowestDepartmentID(scope.readWrite, &department)) {
       return uerNoError(kuaErrNoSuchRole);
     }
-    if (!newRoleCategory(categories, name, &role) ||
+    if (!newRoleCategory(scope, name, &role) ||
         (department != -1 && !saveRoleDepartment_noPermissionCheck(name, departmentPack(department))) ||
         !getRolePack(scope.authenticator, scope.isUserAdministrator, &scope.readWrite, &scope.readOnly,
                      scope.catalog, role, reply)) {
@@ -138,22 +121,19 @@ int CAuthenticationManagerServer::createRole(IPack* request, IPack** reply) {
 
 int CAuthenticationManagerServer::duplicateRole(IPack* request, IPack** reply) {
   *reply = nullptr;
-  tRoleScope scope;
+  tAdministrationScope scope;
   CXString source, copy;
-  if (!passGate(this, &scope) || !readNames(request, &source, &copy)) return 0;
+  if (!checkConsistency(&scope) || !readNames(request, &source, &copy)) return 0;
   CInterfacePtr<IPack> rolePack;
   const tRoleNamesGuard serialised(roleNames());
   if (!serialised.locked()) return uerNoError(kgdbErrLockFailed);
   int placed = 0;
   {
     const CWithoutSessionContext asServer;
-    CInterfacePtr<CAllCategoriesItemCollection> categories;
     CInterfacePtr<CCategoryItem> sourceRole, copyRole;
     int department = -1;
-    if (!scope.catalog->getAllCategoriesItemCollection(&categories) ||
-        !existingRole(scope, categories, source, &sourceRole) ||
-        !departmentInScope(scope, categories, sourceRole, true, &department) ||
-        !checkNameIsFree(scope, categories, copy) ||
+    if (!existingRole(scope, source, &sourceRole) || !departmentInScope(scope, sourceRole, true, &department) ||
+        !checkNameIsFree(scope, copy) ||
         !getRolePack(scope.authenticator, scope.isUserAdministrator, &scope.readWrite, &scope.readOnly,
                      scope.catalog, sourceRole, &rolePack) ||
         comFailed(rolePack->putString(kauthRolePackNameKey, copy))) {
@@ -164,7 +144,7 @@ int CAuthenticationManagerServer::duplicateRole(IPack* request, IPack** reply) {
     if (!isInScope(scope.isUserAdministrator, &scope.readWrite, nullptr, department)) {
       return uerNoError(kuaErrNoSuchRole);
     }
-    if (!newRoleCategory(categories, copy, &copyRole)) return 0;
+    if (!newRoleCategory(scope, copy, &copyRole)) return 0;
     placed = saveRoleDepartment_noPermissionCheck(copy, rolePack);
   }
   // The entries are written with the caller's rights: the copy gets only
@@ -175,10 +155,8 @@ int CAuthenticationManagerServer::duplicateRole(IPack* request, IPack** reply) {
     // is the request's.
     silently([&] {
       const CWithoutSessionContext asServer;
-      CInterfacePtr<CAllCategoriesItemCollection> categories;
       CInterfacePtr<CCategoryItem> copyRole;
-      return scope.catalog->getAllCategoriesItemCollection(&categories) &&
-             existingRole(scope, categories, copy, &copyRole) && copyRole->deleteItem();
+      return existingRole(scope, copy, &copyRole) && copyRole->deleteItem();
     });
     return 0;
   }
@@ -193,21 +171,18 @@ int CAuthenticationManagerServer::duplicateRole(IPack* request, IPack** reply) {
 }
 
 int CAuthenticationManagerServer::renameRole(IPack* request) {
-  tRoleScope scope;
+  tAdministrationScope scope;
   CXString name, newName;
-  if (!passGate(this, &scope) || !readNames(request, &name, &newName)) return 0;
+  if (!checkConsistency(&scope) || !readNames(request, &name, &newName)) return 0;
   {
     const tRoleNamesGuard serialised(roleNames());
     if (!serialised.locked()) return uerNoError(kgdbErrLockFailed);
     const CWithoutSessionContext asServer;
-    CInterfacePtr<CAllCategoriesItemCollection> categories;
     CInterfacePtr<CCategoryItem> role;
     int department = -1;
     // Its own name is in use too: a rename to it would change nothing.
-    if (!scope.catalog->getAllCategoriesItemCollection(&categories) || !existingRole(scope, categories, name, &role) ||
-        !departmentInScope(scope, categories, role, false, &department) ||
-        !checkNameIsFree(scope, categories, newName) || !role->setStringValue(g_fidCategoryName, newName) ||
-        !role->save()) {
+    if (!existingRole(scope, name, &role) || !departmentInScope(scope, role, false, &department) ||
+        !checkNameIsFree(scope, newName) || !role->setStringValue(g_fidCategoryName, newName) || !role->save()) {
       return 0;
     }
   }
@@ -215,16 +190,15 @@ int CAuthenticationManagerServer::renameRole(IPack* request) {
 }
 
 int CAuthenticationManagerServer::deleteRole(IPack* request) {
-  tRoleScope scope;
+  tAdministrationScope scope;
   CXString name;
-  if (!passGate(this, &scope) || !readNames(request, &name, nullptr)) return 0;
+  if (!checkConsistency(&scope) || !readNames(request, &name, nullptr)) return 0;
   {
     const CWithoutSessionContext asServer;
-    CInterfacePtr<CAllCategoriesItemCollection> categories;
     CInterfacePtr<CCategoryItem> role;
     int department = -1;
-    if (!scope.catalog->getAllCategoriesItemCollection(&categories) || !existingRole(scope, categories, name, &role) ||
-        !departmentInScope(scope, categories, role, false, &department) || !role->deleteItem()) {
+    if (!existingRole(scope, name, &role) || !departmentInScope(scope, role, false, &department) ||
+        !role->deleteItem()) {
       return 0;
     }
   }

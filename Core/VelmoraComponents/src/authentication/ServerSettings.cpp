@@ -72,24 +72,20 @@ int addOpenCatalogs(CAuthenticator* authenticator, CStdSet<CXString>* names) {
 
 int CAuthenticationManagerServer::getServerSettings(IPack** reply) {
   *reply = nullptr;
-  int isUserAdministrator = 0;
-  tDepartmentMap readWrite, readOnly;
-  CInterfacePtr<CAuthenticator> authenticator;
-  CInterfacePtr<CCatalog> catalog;
+  tAdministrationScope scope;
   CInterfacePtr<IPack> settings, users, roles, catalogs, permissions;
   int simple = 0;
-  if (!checkConsistency(&isUserAdministrator, &readWrite, &readOnly, &authenticator, &catalog) ||
-      !authenticator->isSimpleMode(&simple) || !getUserNames(&users) || !getRoleNames(&roles) ||
+  if (!checkConsistency(&scope) || !scope.authenticator->isSimpleMode(&simple) || !getUserNames(&users) || !getRoleNames(&roles) ||
       !getCatalogNamesPack(&catalogs) || comFailed(createRecPackInstance(&settings)) ||
       comFailed(settings->putBool(kauthSimpleModeKey, simple ? 1 : 0)) ||
       comFailed(settings->putPack(kauthUserNamesKey, users)) || comFailed(settings->putPack(kauthRoleNamesKey, roles)) ||
-      comFailed(settings->putPack(kauthCatalogNamesKey, catalogs)) || !putSharedSetLists(authenticator, settings)) {
+      comFailed(settings->putPack(kauthCatalogNamesKey, catalogs)) ||
+      !putSharedSetLists(scope.authenticator, settings)) {
     return 0;
   }
   {
     const CWithoutSessionContext asServer;
-    CInterfacePtr<CAllCategoriesItemCollection> categories;
-    if (!catalog->getAllCategoriesItemCollection(&categories) || !getAllUsedPermissionsPack(categories, &permissions) ||
+    if (!getAllUsedPermissionsPack(scope.categories, &permissions) ||
         comFailed(settings->putPack(kauthPermissionNamesKey, permissions))) {
       return 0;
     }
@@ -100,27 +96,17 @@ int CAuthenticationManagerServer::getServerSettings(IPack** reply) {
 
 int CAuthenticationManagerServer::getCatalogNamesPack(IPack** names) {
   *names = nullptr;
-  int isUserAdministrator = 0;
-  tDepartmentMap readWrite, readOnly;
-  CInterfacePtr<CAuthenticator> authenticator;
-  CInterfacePtr<CCatalog> catalog;
+  tAdministrationScope scope;
   CStdSet<CXString> catalogNames;
-  if (!checkConsistency(&isUserAdministrator, &readWrite, &readOnly, &authenticator, &catalog) ||
-      !addOpenCatalogs(authenticator, &catalogNames)) {
-    return 0;
-  }
+  if (!checkConsistency(&scope) || !addOpenCatalogs(scope.authenticator, &catalogNames)) return 0;
   {
     const CWithoutSessionContext asServer;
-    CInterfacePtr<CAllCategoriesItemCollection> categories;
     CInterfacePtr<CCategoryItem> roles, role;
-    if (!catalog->getAllCategoriesItemCollection(&categories) || !getRolesCategoryItem(categories, &roles) ||
-        !roles->getFirstChildCategoryItem(&role)) {
-      return 0;
-    }
+    if (!getRolesCategoryItem(scope.categories, &roles) || !roles->getFirstChildCategoryItem(&role)) return 0;
     const CXString catalogsCategory(kRoleCatalogsCategory);
     while (role) {
       CInterfacePtr<CCategoryItem> next;
-      if (!getAllUsedEntitiesOfCategory(categories, role, catalogsCategory, &catalogNames) ||
+      if (!getAllUsedEntitiesOfCategory(scope.categories, role, catalogsCategory, &catalogNames) ||
           !role->getNextSiblingCategoryItem(&next)) {
         return 0;
       }
@@ -131,27 +117,22 @@ int CAuthenticationManagerServer::getCatalogNamesPack(IPack** names) {
 }
 
 int CAuthenticationManagerServer::setAdvancedMode() {
-  int isUserAdministrator = 0;
-  tDepartmentMap readWrite, readOnly;
-  CInterfacePtr<CCatalog> catalog;
-  if (!checkConsistency(&isUserAdministrator, &readWrite, &readOnly, nullptr, &catalog)) return 0;
+  tAdministrationScope scope;
+  if (!checkConsistency(&scope)) return 0;
   const CWithoutSessionContext asServer;
-  CInterfacePtr<CAllCategoriesItemCollection> categories;
   CInterfacePtr<CCategoryItem> marker;
   int id = 0;
   // In advanced mode the look-up fails with the tree's error.
-  return catalog->getAllCategoriesItemCollection(&categories) &&
-         categories->getCategoryTreeItemIDByPath(CXString(kSimpleModePath), &id) &&
-         categories->getCategoryItemByID(id, &marker) && marker->deleteItem();
+  return scope.categories->getCategoryTreeItemIDByPath(CXString(kSimpleModePath), &id) &&
+         scope.categories->getCategoryItemByID(id, &marker) && marker->deleteItem();
 }
 
 int CAuthenticationManagerServer::setUserSettings(IUserInfo* caller, IPack* request) {
-  int isUserAdministrator = 0;
-  tDepartmentMap readWrite, readOnly;
+  tAdministrationScope scope;
   CXString user;
   CInterfacePtr<IPack> targets;
-  if (!checkConsistency(&isUserAdministrator, &readWrite, &readOnly, nullptr, nullptr)) return 0;
-  if (!isUserAdministrator) return uerNoError(kuaErrNoAdministrationRights);
+  if (!checkConsistency(&scope)) return 0;
+  if (!scope.isUserAdministrator) return uerNoError(kuaErrNoAdministrationRights);
   if (!request || comFailed(request->getString(kauthUniqueUserIDKey, &user)) ||
       comFailed(request->getPack(kauthUserSettingsKey, &targets))) {
     return 0;

@@ -79,24 +79,23 @@ TEST_F(DepartmentTreeTest, TheTreeIsReadAndReplacedAsDepartmentPacks) {
   run([&] {
     bind();
     category("$Roles");
-    // The targets outlive the sinks that hold them.
-    RecordingTarget target;
-    FakeUserInfo client;
-    tSinkRef sink = newSink();
-    EXPECT_EQ("", treeAs(sink.get(), "Admin")) << "an empty tree is a root pack without 'Kids'";
+    tHeardSink heard;
+    heard.sink = newSink();
+    EXPECT_EQ("", treeAs(heard.sink.get(), "Admin")) << "an empty tree is a root pack without 'Kids'";
     scene();
-    sink = newSink();
+    hear(&heard);
+    CAuthenticationManagerServer* const sink = heard.sink.get();
+    RecordingTarget& target = heard.target;
     const int docks = idOf("$Configuration:$Departments:Paris:North:Docks");
     const int south = idOf("$Configuration:$Departments:Paris:South");
     const std::string start = named("Paris", paris) + "{" + named("North", north) + "{" + named("Docks", docks) + "} " +
                               named("South", south) + "} " + named("Rome", rome);
-    EXPECT_EQ(start, treeAs(sink.get(), "boss"));
-    EXPECT_EQ(start, treeAs(sink.get(), "paris")) << "a department administrator reads the whole tree";
-    EXPECT_EQ(start, treeAs(sink.get(), "rome"));
+    EXPECT_EQ(start, treeAs(sink, "boss"));
+    EXPECT_EQ(start, treeAs(sink, "paris")) << "a department administrator reads the whole tree";
+    EXPECT_EQ(start, treeAs(sink, "rome"));
     userWithRole("plain", "Plain", {"$BrowseUsers"});
-    EXPECT_EQ("<error " + std::to_string(kuaErrNoAdministrationRights) + ">", treeAs(sink.get(), "plain"));
+    EXPECT_EQ("<error " + std::to_string(kuaErrNoAdministrationRights) + ">", treeAs(sink, "plain"));
 
-    listen(sink.get(), &target, &client);
     const int roles = idOf("$Roles");
     const int parisAdmins = idOf("$Roles:ParisAdmins");
     struct tStep {
@@ -128,14 +127,14 @@ TEST_F(DepartmentTreeTest, TheTreeIsReadAndReplacedAsDepartmentPacks) {
          named("Lutetia", paris) + "{" + named("North", south) + "} " + named("Rome", rome)},
     };
     for (const tStep& step : steps) {
-      const std::string before = treeAs(sink.get(), "boss");
-      target.codes.clear();
+      const std::string before = treeAs(sink, "boss");
+      heard.clear();
       as(step.login, [&] {
-        const tOutcome saved = ask(sink.get(), kauthSetDepartments, rootOf(step.tree));
+        const tOutcome saved = ask(sink, kauthSetDepartments, rootOf(step.tree));
         EXPECT_EQ(step.error ? 0 : 1, saved.result) << step.what;
         EXPECT_EQ(step.error, saved.error) << step.what;
       });
-      EXPECT_EQ(step.after.empty() ? before : step.after, treeAs(sink.get(), "boss")) << step.what;
+      EXPECT_EQ(step.after.empty() ? before : step.after, treeAs(sink, "boss")) << step.what;
       EXPECT_EQ(step.error ? std::vector<unsigned>{} : std::vector<unsigned>{kauthDepartmentStructureChanged},
                 target.received())
           << step.what;
@@ -154,7 +153,7 @@ TEST_F(DepartmentTreeTest, TheTreeIsReadAndReplacedAsDepartmentPacks) {
 
     // New departments come with their sub-departments.
     as("boss", [&] {
-      EXPECT_EQ(1, ask(sink.get(), kauthSetDepartments,
+      EXPECT_EQ(1, ask(sink, kauthSetDepartments,
                        rootOf({{"Lutetia", paris, {}}, {"Milan", -1, {{"Centre", {}, {}}}}, {"Rome", rome, {}}}))
                        .result);
     });
@@ -162,27 +161,26 @@ TEST_F(DepartmentTreeTest, TheTreeIsReadAndReplacedAsDepartmentPacks) {
     const int centre = idOf("$Configuration:$Departments:Milan:Centre");
     EXPECT_EQ(named("Lutetia", paris) + " " + named("Milan", milan) + "{" + named("Centre", centre) + "} " +
                   named("Rome", rome),
-              treeAs(sink.get(), "boss"));
+              treeAs(sink, "boss"));
     CStdVector<CXString> names;
     ASSERT_EQ(1, CAuthenticationManagerServer::getSubCategoryNames(category("$Configuration:$Departments"), &names));
     EXPECT_EQ(3u, names.size()) << "Milan is made once";
 
     // A root pack without 'Kids' leaves no department.
-    as("boss", [&] { EXPECT_EQ(1, ask(sink.get(), kauthSetDepartments, rootOf({})).result); });
-    EXPECT_EQ("", treeAs(sink.get(), "Admin"));
+    as("boss", [&] { EXPECT_EQ(1, ask(sink, kauthSetDepartments, rootOf({})).result); });
+    EXPECT_EQ("", treeAs(sink, "Admin"));
 
     // Without the departments' root the tree reads empty and cannot be
     // saved.
     ASSERT_EQ(1, category("$Configuration:$Departments")->deleteItem());
     as("boss", [&] {
-      const tOutcome read = ask(sink.get(), kauthGetDepartments, nullptr);
+      const tOutcome read = ask(sink, kauthGetDepartments, nullptr);
       ASSERT_EQ(1, read.result) << read.error;
       unsigned count = 9;
       read.reply->countItems(&count);
       EXPECT_EQ(0u, count);
-      EXPECT_EQ(0, ask(sink.get(), kauthSetDepartments, rootOf({{"Paris", {}, {}}})).result);
+      EXPECT_EQ(0, ask(sink, kauthSetDepartments, rootOf({{"Paris", {}, {}}})).result);
     });
-    sink->handleMessage(&client, kauthPeerGone, nullptr, nullptr, nullptr, nullptr);
   });
 }
 

@@ -31,23 +31,26 @@ class RoleLifecycleTest : public SinkTest {
     return outcome;
   }
   // The roles below "$Roles" with everything below them, as text.
-  std::string rolesTree() { return treeBelow(category("$Roles")); }
-  std::string treeBelow(CCategoryItem* category) {
-    std::multiset<std::string> children;
-    CInterfacePtr<CCategoryItem> child;
-    EXPECT_EQ(1, category->getFirstChildCategoryItem(&child));
-    while (child) {
-      CXString name;
-      EXPECT_EQ(1, child->getStringValue(g_fidCategoryName, &name));
-      const std::string nested = treeBelow(child);
-      children.insert(utf8Of(name) + (nested.empty() ? "" : "{" + nested + "}"));
-      CInterfacePtr<CCategoryItem> next;
-      EXPECT_EQ(1, child->getNextSiblingCategoryItem(&next));
-      child = next;
-    }
-    std::string text;
-    for (const std::string& entry : children) text += (text.empty() ? "" : " ") + entry;
-    return text;
+  std::string rolesTree() { return below(category("$Roles")); }
+  // A request of `login` that is refused with `error`.
+  struct tRefusal {
+    const char* login;
+    u32 code;
+    const char* role;
+    const char* newName;  // none: a request without 'NRoN'
+    unsigned error;
+  };
+  // The request is refused and leaves the roles as they were.
+  void expectRefused(CAuthenticationManagerServer* sink, const tRefusal& r) {
+    const std::string what =
+        std::string(r.login) + " " + keyText(r.code) + " " + r.role + " " + (r.newName ? r.newName : "");
+    const std::string before = rolesTree();
+    as(r.login, [&] {
+      const tOutcome refused = send(sink, r.code, r.role, r.newName);
+      EXPECT_EQ(0, refused.result) << what;
+      EXPECT_EQ(r.error, refused.error) << what;
+    });
+    EXPECT_EQ(before, rolesTree()) << what;
   }
   // The role names of a user pack, as the administrator reads them.
   std::vector<std::string> rolesOfUser(CAuthenticationManagerServer* sink, const char* login) {
@@ -90,10 +93,10 @@ TEST_F(RoleLifecycleTest, ANewRoleIsEmptyAndInTheCreatorsLowestReadWriteDepartme
   withServerRoot([&] {
     scene();
     twoDepartments();
-    RecordingTarget target;
-    FakeUserInfo client;
-    tSinkRef sink = newSink();
-    listen(sink.get(), &target, &client);
+    tHeardSink heard;
+    hear(&heard);
+    RecordingTarget& target = heard.target;
+    CAuthenticationManagerServer* const sink = heard.sink.get();
     const std::string tooLong(256, 'x');
     struct tCase {
       const char* login;
@@ -116,10 +119,9 @@ TEST_F(RoleLifecycleTest, ANewRoleIsEmptyAndInTheCreatorsLowestReadWriteDepartme
     for (const tCase& c : cases) {
       SCOPED_TRACE(std::string(c.login) + " creates " + c.name.substr(0, 20));
       const std::string before = rolesTree();
-      target.codes.clear();
-      target.packs.clear();
+      heard.clear();
       tOutcome made;
-      as(c.login, [&] { made = send(sink.get(), kauthCreateRole, c.name); });
+      as(c.login, [&] { made = send(sink, kauthCreateRole, c.name); });
       EXPECT_EQ(c.error ? 0 : 1, made.result);
       EXPECT_EQ(c.error, made.error);
       if (c.error) {
@@ -157,7 +159,6 @@ TEST_F(RoleLifecycleTest, ANewRoleIsEmptyAndInTheCreatorsLowestReadWriteDepartme
         EXPECT_TRUE(std::filesystem::is_directory(roleFolder(c.name.c_str())));
       }
     }
-    sink->handleMessage(&client, kauthPeerGone, nullptr, nullptr, nullptr, nullptr);
   });
 }
 
@@ -176,41 +177,29 @@ TEST_F(RoleLifecycleTest, ACopyHasTheSourcesDepartmentWhatTheCallerMayGrantAndTh
     // The source's options stay its own.
     std::filesystem::create_directories(roleFolder("Source"));
     std::ofstream(roleFolder("Source") + "/Collections.xml") << "<x/>";
-    RecordingTarget target;
-    FakeUserInfo client;
-    tSinkRef sink = newSink();
-    listen(sink.get(), &target, &client);
+    tHeardSink heard;
+    hear(&heard);
+    RecordingTarget& target = heard.target;
+    CAuthenticationManagerServer* const sink = heard.sink.get();
 
-    struct tRefusal {
-      const char* login;
-      const char* source;
-      const char* copy;
-      unsigned error;
-    };
+    const u32 copy = kauthDuplicateRole;
     const tRefusal refusals[] = {
-        {"boss", "Source", "Rome Team", unsigned(kuaErrRoleNameInUse)},
-        {"boss", "Source", "Source", unsigned(kuaErrRoleNameInUse)},
-        {"boss", "Nobody", "Copy", unsigned(kuaErrNoSuchRole)},
-        {"boss", "Source", "", unsigned(kuaErrNoSuchRole)},
-        {"paris", "Rome Team", "Copy", unsigned(kuaErrNoSuchRole)},
-        {"rome", "Rome Team", "Copy", unsigned(kuaErrNoSuchRole)},
-        {"boss", "Overlong", "Copy", unsigned(kgdbErrInvalidArgument)},
+        {"boss", copy, "Source", "Rome Team", unsigned(kuaErrRoleNameInUse)},
+        {"boss", copy, "Source", "Source", unsigned(kuaErrRoleNameInUse)},
+        {"boss", copy, "Nobody", "Copy", unsigned(kuaErrNoSuchRole)},
+        {"boss", copy, "Source", "", unsigned(kuaErrNoSuchRole)},
+        {"paris", copy, "Rome Team", "Copy", unsigned(kuaErrNoSuchRole)},
+        {"rome", copy, "Rome Team", "Copy", unsigned(kuaErrNoSuchRole)},
+        // A copy made before its save failed is gone again.
+        {"boss", copy, "Overlong", "Copy", unsigned(kgdbErrInvalidArgument)},
     };
-    for (const tRefusal& r : refusals) {
-      const std::string before = rolesTree();
-      as(r.login, [&] {
-        const tOutcome copied = send(sink.get(), kauthDuplicateRole, r.source, r.copy);
-        EXPECT_EQ(0, copied.result) << r.login << " copies " << r.source << " to " << r.copy;
-        EXPECT_EQ(r.error, copied.error) << r.login << " copies " << r.source << " to " << r.copy;
-      });
-      EXPECT_EQ(before, rolesTree()) << r.login << " copies " << r.source << ": a copy made is gone again";
-    }
+    for (const tRefusal& r : refusals) expectRefused(sink, r);
     EXPECT_TRUE(target.received().empty());
     EXPECT_FALSE(std::filesystem::exists(roleFolder("Copy")));
 
     CInterfacePtr<IPack> reply;
     as("paris", [&] {
-      const tOutcome copied = send(sink.get(), kauthDuplicateRole, "Source", "Copy");
+      const tOutcome copied = send(sink, kauthDuplicateRole, "Source", "Copy");
       ASSERT_EQ(1, copied.result) << copied.error;
       reply = copied.reply;
     });
@@ -234,7 +223,7 @@ TEST_F(RoleLifecycleTest, ACopyHasTheSourcesDepartmentWhatTheCallerMayGrantAndTh
     // What was stored: the caller's own rights only, the department and
     // the users the caller sees.
     as("paris", [&] {
-      const tOutcome read = send(sink.get(), kauthGetRole, "Copy");
+      const tOutcome read = send(sink, kauthGetRole, "Copy");
       ASSERT_EQ(1, read.result) << read.error;
       CRoleProperties stored(authenticator, catalog());
       ASSERT_EQ(1, stored.initialize(read.reply, 0)) << takeError();
@@ -251,12 +240,11 @@ TEST_F(RoleLifecycleTest, ACopyHasTheSourcesDepartmentWhatTheCallerMayGrantAndTh
       EXPECT_EQ(paris, department);
     });
     for (const char* login : {"ann", "cid"}) {
-      EXPECT_EQ((std::vector<std::string>{"Copy", "Source"}), rolesOfUser(sink.get(), login)) << login;
+      EXPECT_EQ((std::vector<std::string>{"Copy", "Source"}), rolesOfUser(sink, login)) << login;
     }
-    EXPECT_EQ(std::vector<std::string>{"Source"}, rolesOfUser(sink.get(), "dan"));
+    EXPECT_EQ(std::vector<std::string>{"Source"}, rolesOfUser(sink, "dan"));
     ASSERT_TRUE(std::filesystem::is_directory(roleFolder("Copy")));
     EXPECT_TRUE(std::filesystem::is_empty(roleFolder("Copy")));
-    sink->handleMessage(&client, kauthPeerGone, nullptr, nullptr, nullptr, nullptr);
   });
 }
 
@@ -269,18 +257,11 @@ TEST_F(RoleLifecycleTest, ARenamedRoleKeepsItsUsersAndADeletedOneLeavesThem) {
     // A new authenticator makes the folders of the roles there are.
     bind();
     ASSERT_TRUE(std::filesystem::is_directory(roleFolder("Team")));
-    RecordingTarget target;
-    FakeUserInfo client;
-    tSinkRef sink = newSink();
-    listen(sink.get(), &target, &client);
+    tHeardSink heard;
+    hear(&heard);
+    RecordingTarget& target = heard.target;
+    CAuthenticationManagerServer* const sink = heard.sink.get();
 
-    struct tRefusal {
-      const char* login;
-      u32 code;
-      const char* role;
-      const char* newName;  // none: a deletion
-      unsigned error;
-    };
     const tRefusal refusals[] = {
         {"boss", kauthRenameRole, "Team", "Team", unsigned(kuaErrRoleNameInUse)},
         {"boss", kauthRenameRole, "Team", "Rome Team", unsigned(kuaErrRoleNameInUse)},
@@ -293,43 +274,32 @@ TEST_F(RoleLifecycleTest, ARenamedRoleKeepsItsUsersAndADeletedOneLeavesThem) {
         {"rome", kauthDeleteRole, "Rome Team", nullptr, unsigned(kuaErrNoSuchRole)},
         {"nobody", kauthDeleteRole, "Team", nullptr, unsigned(kuaErrNoAdministrationRights)},
     };
-    for (const tRefusal& r : refusals) {
-      const std::string what = std::string(r.login) + " " + keyText(r.code) + " " + r.role;
-      const std::string before = rolesTree();
-      as(r.login, [&] {
-        const tOutcome refused = send(sink.get(), r.code, r.role, r.newName);
-        EXPECT_EQ(0, refused.result) << what;
-        EXPECT_EQ(r.error, refused.error) << what;
-      });
-      EXPECT_EQ(before, rolesTree()) << what;
-    }
+    for (const tRefusal& r : refusals) expectRefused(sink, r);
     EXPECT_TRUE(target.received().empty());
 
     as("paris", [&] {
-      const tOutcome renamed = send(sink.get(), kauthRenameRole, "Team", "Crew");
+      const tOutcome renamed = send(sink, kauthRenameRole, "Team", "Crew");
       EXPECT_EQ(1, renamed.result) << renamed.error;
     });
     ASSERT_EQ((std::vector<unsigned>{kauthRoleRenamed}), target.received());
     EXPECT_EQ(std::vector<std::string>{"Team"}, textsOf(target, kauthRoleNameKey));
     EXPECT_EQ(std::vector<std::string>{"Crew"}, textsOf(target, kauthNewRoleNameKey));
-    EXPECT_EQ((std::vector<std::string>{"Crew", "Rome Team"}), rolesOfUser(sink.get(), "ann"));
+    EXPECT_EQ((std::vector<std::string>{"Crew", "Rome Team"}), rolesOfUser(sink, "ann"));
     EXPECT_EQ("$AssignedDepartment" + std::to_string(paris) + " $Permissions{$ViewRecords}",
-              treeBelow(category("$Roles:Crew")));
+              below(category("$Roles:Crew")));
     EXPECT_FALSE(std::filesystem::exists(roleFolder("Team")));
     EXPECT_TRUE(std::filesystem::is_directory(roleFolder("Crew")));
 
-    target.codes.clear();
-    target.packs.clear();
+    heard.clear();
     as("paris", [&] {
-      const tOutcome deleted = send(sink.get(), kauthDeleteRole, "Crew");
+      const tOutcome deleted = send(sink, kauthDeleteRole, "Crew");
       EXPECT_EQ(1, deleted.result) << deleted.error;
     });
     EXPECT_EQ((std::vector<unsigned>{kauthRoleDeleted}), target.received()) << "no user update follows";
     EXPECT_EQ(std::vector<std::string>{"Crew"}, textsOf(target, kauthRoleNameKey));
     EXPECT_EQ(std::string::npos, rolesTree().find("Crew"));
     EXPECT_FALSE(std::filesystem::exists(roleFolder("Crew")));
-    EXPECT_EQ(std::vector<std::string>{"Rome Team"}, rolesOfUser(sink.get(), "ann"));
-    sink->handleMessage(&client, kauthPeerGone, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(std::vector<std::string>{"Rome Team"}, rolesOfUser(sink, "ann"));
   });
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,23 @@ struct tSinkRelease {
   void operator()(CAuthenticationManagerServer* sink) const { sink->ExternalRelease(); }
 };
 typedef std::unique_ptr<CAuthenticationManagerServer, tSinkRelease> tSinkRef;
+
+// A sink with a listener target that records what the sink sends its
+// client (SinkTest::hear). The target and the client outlive the sink,
+// which leaves the authenticator's channel when it goes.
+struct tHeardSink {
+  RecordingTarget target;
+  FakeUserInfo client;
+  tSinkRef sink;
+  ~tHeardSink() {
+    if (sink) sink->handleMessage(&client, kauthPeerGone, nullptr, nullptr, nullptr, nullptr);
+  }
+  // Forgets what the target has received.
+  void clear() {
+    target.codes.clear();
+    target.packs.clear();
+  }
+};
 
 // The string items of a list pack, in order.
 inline std::vector<std::string> stringsOf(IPack* list) {
@@ -114,6 +132,11 @@ class SinkTest : public AuthenticatorTest {
     ASSERT_EQ(kcomSuccess, sink->handleMessage(user, kauthListenerListCode, request, target, &reply, nullptr))
         << takeError();
   }
+  // A new sink into `heard`, with its listener target registered.
+  void hear(tHeardSink* heard) {
+    heard->sink = newSink();
+    listen(heard->sink.get(), &heard->target, &heard->client);
+  }
   // A role `name` holding the server permissions `permissions`, given to
   // a new user `login`.
   void userWithRole(const char* login, const char* name, const std::vector<std::string>& permissions) {
@@ -124,6 +147,25 @@ class SinkTest : public AuthenticatorTest {
     assign(record, {roleID});
   }
   std::string id(const char* path) { return std::to_string(idOf(path)); }
+  // The names below `category`, each with what is below it in braces,
+  // siblings sorted: a part of the tree as text.
+  std::string below(CCategoryItem* category) {
+    std::multiset<std::string> children;
+    CInterfacePtr<CCategoryItem> child;
+    EXPECT_EQ(1, category->getFirstChildCategoryItem(&child));
+    while (child) {
+      CXString name;
+      EXPECT_EQ(1, child->getStringValue(g_fidCategoryName, &name));
+      const std::string nested = below(child);
+      children.insert(utf8Of(name) + (nested.empty() ? "" : "{" + nested + "}"));
+      CInterfacePtr<CCategoryItem> next;
+      EXPECT_EQ(1, child->getNextSiblingCategoryItem(&next));
+      child = next;
+    }
+    std::string text;
+    for (const std::string& entry : children) text += (text.empty() ? "" : " ") + entry;
+    return text;
+  }
   // Whether the options folder of the built-in role `name` exists, in the
   // store of withServerRoot.
   bool roleFolderExists(const char* name) {
