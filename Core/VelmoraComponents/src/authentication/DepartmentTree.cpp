@@ -164,8 +164,7 @@ int CAuthenticationManagerServer::saveDepartmentsPack(CAuthenticator* authentica
     int kidID = kNewDepartment;
     int kept = 0;
     if (!kidAt(kids, index, &kid) || !departmentIDOf(kid, &kidID) ||
-        !saveDepartmentsPack(authenticator, categories, category, kid, nullptr) ||
-        !leftOut.removeValue(kidID, &kept)) {
+        !saveDepartmentsPack(authenticator, categories, category, kid, nullptr) || !leftOut.removeValue(kidID, &kept)) {
       return 0;
     }
   }

@@ -46,8 +46,7 @@ int checkRoleName(const CXString& name) {
 // The role `name`; error 112 when there is none.
 int existingRole(const tAdministrationScope& scope, const CXString& name, CCategoryItem** role) {
   int found = 0;
-  return CAuthenticationManagerServer::getRoleCategoryItem(scope.authenticator, scope.categories, name, &found,
-                                                           role) &&
+  return CAuthenticationManagerServer::getRoleCategoryItem(scope.authenticator, scope.categories, name, &found, role) &&
          (found || uerNoError(kuaErrNoSuchRole));
 }
 
@@ -111,8 +110,8 @@ int CAuthenticationManagerServer::createRole(IPack* request, IPack** reply) {
     }
     if (!newRoleCategory(scope, name, &role) ||
         (department != -1 && !saveRoleDepartment_noPermissionCheck(name, departmentPack(department))) ||
-        !getRolePack(scope.authenticator, scope.isUserAdministrator, &scope.readWrite, &scope.readOnly,
-                     scope.catalog, role, reply)) {
+        !getRolePack(scope.authenticator, scope.isUserAdministrator, &scope.readWrite, &scope.readOnly, scope.catalog,
+                     role, reply)) {
       return 0;
     }
   }
@@ -134,8 +133,8 @@ int CAuthenticationManagerServer::duplicateRole(IPack* request, IPack** reply) {
     int department = -1;
     if (!existingRole(scope, source, &sourceRole) || !departmentInScope(scope, sourceRole, true, &department) ||
         !checkNameIsFree(scope, copy) ||
-        !getRolePack(scope.authenticator, scope.isUserAdministrator, &scope.readWrite, &scope.readOnly,
-                     scope.catalog, sourceRole, &rolePack) ||
+        !getRolePack(scope.authenticator, scope.isUserAdministrator, &scope.readWrite, &scope.readOnly, scope.catalog,
+                     sourceRole, &rolePack) ||
         comFailed(rolePack->putString(kauthRolePackNameKey, copy))) {
       return 0;
     }

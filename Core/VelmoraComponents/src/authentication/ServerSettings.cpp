@@ -75,10 +75,11 @@ int CAuthenticationManagerServer::getServerSettings(IPack** reply) {
   tAdministrationScope scope;
   CInterfacePtr<IPack> settings, users, roles, catalogs, permissions;
   int simple = 0;
-  if (!checkConsistency(&scope) || !scope.authenticator->isSimpleMode(&simple) || !getUserNames(&users) || !getRoleNames(&roles) ||
-      !getCatalogNamesPack(&catalogs) || comFailed(createRecPackInstance(&settings)) ||
+  if (!checkConsistency(&scope) || !scope.authenticator->isSimpleMode(&simple) || !getUserNames(&users) ||
+      !getRoleNames(&roles) || !getCatalogNamesPack(&catalogs) || comFailed(createRecPackInstance(&settings)) ||
       comFailed(settings->putBool(kauthSimpleModeKey, simple ? 1 : 0)) ||
-      comFailed(settings->putPack(kauthUserNamesKey, users)) || comFailed(settings->putPack(kauthRoleNamesKey, roles)) ||
+      comFailed(settings->putPack(kauthUserNamesKey, users)) ||
+      comFailed(settings->putPack(kauthRoleNamesKey, roles)) ||
       comFailed(settings->putPack(kauthCatalogNamesKey, catalogs)) ||
       !putSharedSetLists(scope.authenticator, settings)) {
     return 0;

@@ -31,7 +31,9 @@ CInterfacePtr<IPack> packOf(const tDepartment& department, bool isRoot = false) 
 }
 
 // A root pack of the departments.
-CInterfacePtr<IPack> rootOf(const std::vector<tDepartment>& departments) { return packOf({nullptr, {}, departments}, true); }
+CInterfacePtr<IPack> rootOf(const std::vector<tDepartment>& departments) {
+  return packOf({nullptr, {}, departments}, true);
+}
 
 class DepartmentTreeTest : public SinkTest {
  protected:
@@ -102,28 +104,36 @@ TEST_F(DepartmentTreeTest, TheTreeIsReadAndReplacedAsDepartmentPacks) {
       const char* what;
       const char* login;
       std::vector<tDepartment> tree;
-      unsigned error;  // 0: saved
+      unsigned error;     // 0: saved
       std::string after;  // the tree read back; empty: unchanged
     };
-    const std::vector<tDepartment> kept = {{"Paris", paris, {{"North", north, {{"Docks", docks, {}}}}, {"South", south, {}}}},
-                                           {"Rome", rome, {}}};
+    const std::vector<tDepartment> kept = {
+        {"Paris", paris, {{"North", north, {{"Docks", docks, {}}}}, {"South", south, {}}}}, {"Rome", rome, {}}};
     const tStep steps[] = {
         {"a department administrator's save", "paris", kept, unsigned(kuaErrNotPermitted), ""},
         {"the ID of $Roles", "boss", {{"Paris", paris, {}}, {"Gone", roles, {}}}, unsigned(kuaErrNoSuchRole), ""},
         {"the ID of a role", "boss", {{"Paris", paris, {{"Team", parisAdmins, {}}}}}, unsigned(kuaErrNoSuchRole), ""},
         {"a department moved", "boss", {{"Paris", paris, {{"Rome", rome, {}}}}}, unsigned(kuaErrNoSuchRole), ""},
-        {"a department below a new one", "boss", {{"New", {}, {{"North", north, {}}}}, {"Paris", paris, {}}},
-         unsigned(kuaErrNoSuchRole), ""},
+        {"a department below a new one",
+         "boss",
+         {{"New", {}, {{"North", north, {}}}}, {"Paris", paris, {}}},
+         unsigned(kuaErrNoSuchRole),
+         ""},
         {"an ID of no category", "boss", {{"Paris", paris, {}}, {"Ghost", 99999, {}}}, unsigned(kuaErrNoSuchRole), ""},
         {"an empty name", "boss", {{"Paris", paris, {}}, {"", rome, {}}}, unsigned(kuaErrNoSuchRole), ""},
         {"no name", "boss", {{"Paris", paris, {{nullptr, {}, {}}}}}, unsigned(kuaErrNoSuchRole), ""},
         {"the same tree", "boss", kept, 0, start},
-        {"a rename in place", "boss",
-         {{"Lutetia", paris, {{"North", north, {{"Docks", docks, {}}}}, {"South", south, {}}}}, {"Rome", rome, {}}}, 0,
+        {"a rename in place",
+         "boss",
+         {{"Lutetia", paris, {{"North", north, {{"Docks", docks, {}}}}, {"South", south, {}}}}, {"Rome", rome, {}}},
+         0,
          named("Lutetia", paris) + "{" + named("North", north) + "{" + named("Docks", docks) + "} " +
              named("South", south) + "} " + named("Rome", rome)},
         // South takes the name of North, which the pack leaves out.
-        {"a sibling's name", "boss", {{"Lutetia", paris, {{"North", south, {}}}}, {"Rome", rome, {}}}, 0,
+        {"a sibling's name",
+         "boss",
+         {{"Lutetia", paris, {{"North", south, {}}}}, {"Rome", rome, {}}},
+         0,
          named("Lutetia", paris) + "{" + named("North", south) + "} " + named("Rome", rome)},
     };
     for (const tStep& step : steps) {

@@ -17,18 +17,12 @@ namespace {
 class RoleLifecycleTest : public SinkTest {
  protected:
   // The request `code` with 'RolN' `role` and, when given, 'NRoN'
-  // `newName`; the thread's session context must come back unchanged.
-  tOutcome send(CAuthenticationManagerServer* sink, u32 code, const std::string& role,
-                const char* newName = nullptr) {
+  // `newName`.
+  tOutcome send(CAuthenticationManagerServer* sink, u32 code, const std::string& role, const char* newName = nullptr) {
     CInterfacePtr<IPack> request = recordPack();
     request->putString(kauthRoleNameKey, CXString(role.c_str()));
     if (newName) request->putString(kauthNewRoleNameKey, CXString(newName));
-    CInterfacePtr<ISessionContext> before, after;
-    scGetCurrentSessionContext(&before);
-    tOutcome outcome = ask(sink, code, request);
-    scGetCurrentSessionContext(&after);
-    EXPECT_EQ(static_cast<ISessionContext*>(before), static_cast<ISessionContext*>(after)) << keyText(code);
-    return outcome;
+    return ask(sink, code, request);
   }
   // The roles below "$Roles" with everything below them, as text.
   std::string rolesTree() { return below(category("$Roles")); }

@@ -46,15 +46,10 @@ std::vector<std::pair<u32, CInterfacePtr<IPack>>> sharedSetsOfEachKind(const cha
 
 class ServerSettingsTest : public SinkTest {
  protected:
+  // The request `code` as `login`.
   tOutcome request(CAuthenticationManagerServer* sink, const char* login, u32 code, IPack* pack = nullptr) {
     tOutcome outcome{};
-    as(login, [&] {
-      CInterfacePtr<ISessionContext> before, after;
-      scGetCurrentSessionContext(&before);
-      outcome = ask(sink, code, pack);
-      scGetCurrentSessionContext(&after);
-      EXPECT_EQ(static_cast<ISessionContext*>(before), static_cast<ISessionContext*>(after)) << keyText(code);
-    });
+    as(login, [&] { outcome = ask(sink, code, pack); });
     return outcome;
   }
   // Publishes a new catalog of the test's folder on the server root.
@@ -129,9 +124,8 @@ TEST_F(ServerSettingsTest, TheSettingsListWhatRolesCanBeGivenInTheirOrder) {
         EXPECT_EQ((std::vector<std::string>{"Archive", "Docs", "Open", "Photos"}), catalogNames(sink.get()))
             << "a catalog only a role names, and one open that no role names, each once";
 
-        const std::vector<std::string> keys = {"SiMo", "UNms", "RNms", "CNms", "AHST", "RCVW",
-                                               "CTVW", "AASt", "MDTL", "PrtS", "PeTL", "Cols",
-                                               "Schd", "RecF", "CaTp", "RQry", "CQry", "PNms"};
+        const std::vector<std::string> keys = {"SiMo", "UNms", "RNms", "CNms", "AHST", "RCVW", "CTVW", "AASt", "MDTL",
+                                               "PrtS", "PeTL", "Cols", "Schd", "RecF", "CaTp", "RQry", "CQry", "PNms"};
         // The department administrator's roles are those it may see, and
         // the shared sets those the options store shows it.
         const tOutcome restricted = request(sink.get(), "paris", kauthGetServerSettings);
@@ -155,8 +149,8 @@ TEST_F(ServerSettingsTest, TheSettingsListWhatRolesCanBeGivenInTheirOrder) {
               << kind;
         }
         EXPECT_TRUE(stringsOf(subPack(settings.reply, "Schd"_4cc)).empty());
-        for (const auto& [code, name, query] : {std::tuple{"RQry"_4cc, "Recent", "Date > 1"},
-                                                std::tuple{"CQry"_4cc, "Top", "Name == a"}}) {
+        for (const auto& [code, name, query] :
+             {std::tuple{"RQry"_4cc, "Recent", "Date > 1"}, std::tuple{"CQry"_4cc, "Top", "Name == a"}}) {
           CInterfacePtr<IPack> list = subPack(settings.reply, code), entry;
           unsigned count = 0;
           list->countItems(&count);

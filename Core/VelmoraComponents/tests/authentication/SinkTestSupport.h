@@ -218,12 +218,17 @@ class SinkTest : public AuthenticatorTest {
     setOptionsConfigurationFolder(nullptr);
   }
   // The request `code` with `request`, as the current session, whose user
-  // information the message brings.
+  // information the message brings. Every handler leaves the thread's
+  // session context as it found it.
   tOutcome ask(CAuthenticationManagerServer* sink, u32 code, IPack* request) {
     tOutcome outcome{};
+    CInterfacePtr<ISessionContext> before, after;
+    scGetCurrentSessionContext(&before);
     uerResetError();
     outcome.result = sink->handleMessage(caller, code, request, nullptr, &outcome.reply, nullptr) == kcomSuccess;
     outcome.error = takeError();
+    scGetCurrentSessionContext(&after);
+    EXPECT_EQ(static_cast<ISessionContext*>(before), static_cast<ISessionContext*>(after)) << keyText(code);
     return outcome;
   }
   // The tree path of a role, a ":" in its name doubled.
