@@ -149,6 +149,7 @@ TEST_F(DepartmentTreeTest, TheTreeIsReadAndReplacedAsDepartmentPacks) {
                 target.received())
           << step.what;
     }
+    EXPECT_EQ(paris, idOf("$Configuration:$Departments:Lutetia")) << "the tree finds it by its new name";
     // The department permission names the renamed department still.
     as("paris", [&] {
       int isUserAdministrator = 1;

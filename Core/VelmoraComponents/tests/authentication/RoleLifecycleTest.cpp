@@ -248,6 +248,7 @@ TEST_F(RoleLifecycleTest, ARenamedRoleKeepsItsUsersAndADeletedOneLeavesThem) {
     role("Team", "$Configuration:$Departments:Paris", {"$Permissions:$ViewRecords"});
     role("Rome Team", "$Configuration:$Departments:Rome");
     member("ann", "$Configuration:$Departments:Paris", {"Team", "Rome Team"});
+    const int team = idOf("$Roles:Team");
     // A new authenticator makes the folders of the roles there are.
     bind();
     ASSERT_TRUE(std::filesystem::is_directory(roleFolder("Team")));
@@ -279,6 +280,7 @@ TEST_F(RoleLifecycleTest, ARenamedRoleKeepsItsUsersAndADeletedOneLeavesThem) {
     EXPECT_EQ(std::vector<std::string>{"Team"}, textsOf(target, kauthRoleNameKey));
     EXPECT_EQ(std::vector<std::string>{"Crew"}, textsOf(target, kauthNewRoleNameKey));
     EXPECT_EQ((std::vector<std::string>{"Crew", "Rome Team"}), rolesOfUser(sink, "ann"));
+    EXPECT_EQ(team, idOf("$Roles:Crew")) << "the tree finds the role by its new name";
     EXPECT_EQ("$AssignedDepartment" + std::to_string(paris) + " $Permissions{$ViewRecords}",
               below(category("$Roles:Crew")));
     EXPECT_FALSE(std::filesystem::exists(roleFolder("Team")));
