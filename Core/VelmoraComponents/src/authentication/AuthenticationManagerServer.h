@@ -273,8 +273,7 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   // parent that the pack puts it; a new department's sub-departments are
   // new too. The save never moves a department, so a pack that would is
   // refused before anything is written.
-  static int checkDepartmentsPack(CAllCategoriesItemCollection* categories, CCategoryItem* root,
-                                  IPack* departments);
+  static int checkDepartmentsPack(CAllCategoriesItemCollection* categories, CCategoryItem* root, IPack* departments);
 
   ORVAN_BEGIN_INTERFACE_PART(IMessageSink, IMessageSink)
   tResultCode handleMessage(IUserInfo* caller, unsigned code, IPack* request, ITarget* sender, IPack** reply,

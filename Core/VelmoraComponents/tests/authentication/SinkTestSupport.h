@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "SessionFakes.h"
 #include "IFileRef.h"
+#include "SessionFakes.h"
 #include "SessionScope.h"
 #include "authentication/AuthenticationManagerServer.h"
 #include "authentication/AuthenticationProtocol.h"
