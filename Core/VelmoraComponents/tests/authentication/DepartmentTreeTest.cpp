@@ -74,7 +74,7 @@ class DepartmentTreeTest : public SinkTest {
     });
     return text;
   }
-  std::string named(const char* name, int id) { return std::string(name) + "#" + std::to_string(id); }
+  static std::string named(const char* name, int id) { return std::string(name) + "#" + std::to_string(id); }
 };
 
 TEST_F(DepartmentTreeTest, TheTreeIsReadAndReplacedAsDepartmentPacks) {
@@ -107,10 +107,10 @@ TEST_F(DepartmentTreeTest, TheTreeIsReadAndReplacedAsDepartmentPacks) {
       unsigned error;     // 0: saved
       std::string after;  // the tree read back; empty: unchanged
     };
-    const std::vector<tDepartment> kept = {
+    const std::vector<tDepartment> present = {
         {"Paris", paris, {{"North", north, {{"Docks", docks, {}}}}, {"South", south, {}}}}, {"Rome", rome, {}}};
     const tStep steps[] = {
-        {"a department administrator's save", "paris", kept, unsigned(kuaErrNotPermitted), ""},
+        {"a department administrator's save", "paris", present, unsigned(kuaErrNotPermitted), ""},
         {"the ID of $Roles", "boss", {{"Paris", paris, {}}, {"Gone", roles, {}}}, unsigned(kuaErrNoSuchRole), ""},
         {"the ID of a role", "boss", {{"Paris", paris, {{"Team", parisAdmins, {}}}}}, unsigned(kuaErrNoSuchRole), ""},
         {"a department moved", "boss", {{"Paris", paris, {{"Rome", rome, {}}}}}, unsigned(kuaErrNoSuchRole), ""},
@@ -122,7 +122,7 @@ TEST_F(DepartmentTreeTest, TheTreeIsReadAndReplacedAsDepartmentPacks) {
         {"an ID of no category", "boss", {{"Paris", paris, {}}, {"Ghost", 99999, {}}}, unsigned(kuaErrNoSuchRole), ""},
         {"an empty name", "boss", {{"Paris", paris, {}}, {"", rome, {}}}, unsigned(kuaErrNoSuchRole), ""},
         {"no name", "boss", {{"Paris", paris, {{nullptr, {}, {}}}}}, unsigned(kuaErrNoSuchRole), ""},
-        {"the same tree", "boss", kept, 0, start},
+        {"the same tree", "boss", present, 0, start},
         {"a rename in place",
          "boss",
          {{"Lutetia", paris, {{"North", north, {{"Docks", docks, {}}}}, {"South", south, {}}}}, {"Rome", rome, {}}},
