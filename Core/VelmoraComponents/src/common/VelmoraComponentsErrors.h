@@ -102,6 +102,8 @@ constexpr int kuaErrNoSuchUser = 113;
 constexpr int kuaErrNoSuchRole = 112;
 // User administration: the login name is another user's.
 constexpr int kuaErrNameInUse = 111;
+// User administration: the role name is another role's.
+constexpr int kuaErrRoleNameInUse = 110;
 // User administration: the client's release is older than the first that
 // may administer users; the caller administers neither users nor any
 // department.
