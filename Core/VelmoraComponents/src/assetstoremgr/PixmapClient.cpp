@@ -137,6 +137,8 @@ CInterfacePtr<ITarget> CPixmapClient::target() {
   return m_target;
 }
 
+bool CPixmapClient::hasTarget() { return target() != nullptr; }
+
 void CPixmapClient::dropTarget() {
   std::lock_guard<std::mutex> guard(m_targetLock);
   m_target = nullptr;
@@ -196,7 +198,7 @@ int CPixmapClient::getProfileSize(unsigned* size) {
 int CPixmapClient::getProfileData(void* buffer, unsigned size) {
   std::lock_guard<std::mutex> guard(m_profileLock);
   if (!fetchProfile()) return 0;
-  std::memcpy(buffer, m_profile.data(), std::min<size_t>(size, m_profile.size()));
+  if (!m_profile.empty()) std::memcpy(buffer, m_profile.data(), std::min<size_t>(size, m_profile.size()));
   return 1;
 }
 

@@ -58,6 +58,8 @@ class CPixmapClient : public COrvanTarget {
   void dropTarget();
   // How a rectangle of `depth` bits travels (tPixmapTransfer).
   unsigned transferFor(unsigned depth) const;
+  // Whether the client still has its target (what the tests look at).
+  bool hasTarget();
 
   // ---- IPixmap, IICCPixmap and IPixmapClient: 1, or 0 with the error
   // recorded.

@@ -197,7 +197,7 @@ int CPixmapServer::getProfileSize(unsigned* size) {
 int CPixmapServer::getProfileData(void* buffer, unsigned size) {
   std::lock_guard<std::mutex> guard(m_lock);
   if (!loadProfile()) return 0;
-  std::memcpy(buffer, m_profile.data(), std::min<size_t>(size, m_profile.size()));
+  if (!m_profile.empty()) std::memcpy(buffer, m_profile.data(), std::min<size_t>(size, m_profile.size()));
   return 1;
 }
 

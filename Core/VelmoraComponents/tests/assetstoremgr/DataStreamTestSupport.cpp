@@ -280,10 +280,10 @@ void DataStreamWireTest::publishObject(int* id) {
   CInterfacePtr<IUserInfo> user;
   ASSERT_EQ(0, comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo, reinterpret_cast<void**>(&user)));
   user->setLoginName(CXString("ann"));
-  user->setLoggedIn(0);
+  user->setLoggedIn(administrator);
   CInterfacePtr<ISessionContext> context;
   ASSERT_EQ(1, server->createSessionContext(user, &context));
-  ASSERT_EQ(1, server->addTarget(serverChannel, &object, context, 0, id));
+  ASSERT_EQ(1, server->addTarget(serverChannel, servedObject(), context, 0, id));
 }
 
 void DataStreamWireTest::bindObject(int id) {

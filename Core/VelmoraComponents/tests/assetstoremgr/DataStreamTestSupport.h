@@ -156,6 +156,11 @@ class DataStreamWireTest : public ConnectionManagerTest {
   // The connection ends; whether the client's stream heard of it within
   // 10 s.
   bool dropConnection(IDataStream* stream);
+  // The object that publishObject serves, the stream server object unless
+  // a test serves another; and whether the server's user of the
+  // connection is logged in as its administrator.
+  virtual IMessageSink* servedObject() { return &object; }
+  int administrator = 0;
   // The test's block sizes (less the overhead) and compression, set as a
   // user would.
   void setBlockSizes(u32 read, u32 write);
