@@ -211,8 +211,8 @@ int CPixmapClient::getProfileDataPtr(const unsigned char** data) {
 
 // ---- Rectangles
 
-int CPixmapClient::getOwnPixels(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize,
-                                void* buffer) {
+int CPixmapClient::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
+                                   unsigned bufferSize, void* buffer) {
   if (left >= right || top >= bottom) return uerNoError(kgdbErrInvalidArgument);
   return getPixelsInRect(left, top, right, bottom, m_depth, right - left, bottom - top, 0, bufferSize, buffer);
 }
@@ -279,53 +279,9 @@ int CPixmapClient::takeJPEG(IPack* reply, unsigned bufferSize, void* buffer) {
 
 // ---- Interface parts
 
-tResultCode CPixmapClient::XIPixmap::getInfo(unsigned* depth, unsigned* width, unsigned* height) {
-  ORVAN_METHOD_PROLOGUE(CPixmapClient, IPixmap);
-  return comResultOf(pThis->getInfo(depth, width, height, nullptr));
-}
-tResultCode CPixmapClient::XIPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
-                                                     unsigned bufferSize, void* buffer) {
-  ORVAN_METHOD_PROLOGUE(CPixmapClient, IPixmap);
-  return comResultOf(pThis->getOwnPixels(left, top, right, bottom, bufferSize, buffer));
-}
-tResultCode CPixmapClient::XIPixmap::getQuality(int* quality) {
-  ORVAN_METHOD_PROLOGUE(CPixmapClient, IPixmap);
-  return comResultOf(pThis->getQuality(quality));
-}
-tResultCode CPixmapClient::XIPixmap::setQuality(int quality) {
-  ORVAN_METHOD_PROLOGUE(CPixmapClient, IPixmap);
-  return comResultOf(pThis->setQuality(quality));
-}
+PX_IMPLEMENT_PIXMAP_PARTS(CPixmapClient)
 
-tResultCode CPixmapClient::XIPixmapClient::getPixelsInRect(unsigned left, unsigned top, unsigned right,
-                                                           unsigned bottom, unsigned depth, unsigned width,
-                                                           unsigned height, unsigned rotation, unsigned bufferSize,
-                                                           void* buffer) {
-  ORVAN_METHOD_PROLOGUE(CPixmapClient, IPixmapClient);
-  return comResultOf(
-      pThis->getPixelsInRect(left, top, right, bottom, depth, width, height, rotation, bufferSize, buffer));
-}
-
-tResultCode CPixmapClient::XIICCPixmap::getProfileSize(unsigned* size) {
-  ORVAN_METHOD_PROLOGUE(CPixmapClient, IICCPixmap);
-  return comResultOf(pThis->getProfileSize(size));
-}
-tResultCode CPixmapClient::XIICCPixmap::getProfileData(void* buffer, unsigned size) {
-  ORVAN_METHOD_PROLOGUE(CPixmapClient, IICCPixmap);
-  return comResultOf(pThis->getProfileData(buffer, size));
-}
-tResultCode CPixmapClient::XIICCPixmap::getProfileDataPtr(const unsigned char** data) {
-  ORVAN_METHOD_PROLOGUE(CPixmapClient, IICCPixmap);
-  return comResultOf(pThis->getProfileDataPtr(data));
-}
-tResultCode CPixmapClient::XIICCPixmap::releaseProfileDataPtr() { return kcomSuccess; }
-tResultCode CPixmapClient::XIICCPixmap::getInfo(unsigned* depth, unsigned* width, unsigned* height,
-                                                tICCColorSpace* colorSpace) {
-  ORVAN_METHOD_PROLOGUE(CPixmapClient, IICCPixmap);
-  return comResultOf(pThis->getInfo(depth, width, height, colorSpace));
-}
-tResultCode CPixmapClient::XIICCPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
-                                                        unsigned bufferSize, void* buffer) {
-  ORVAN_METHOD_PROLOGUE(CPixmapClient, IICCPixmap);
-  return comResultOf(pThis->getOwnPixels(left, top, right, bottom, bufferSize, buffer));
-}
+GDB_FORWARD_PART(CPixmapClient, IPixmapClient, getPixelsInRect,
+                 (unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned depth, unsigned width,
+                  unsigned height, unsigned rotation, unsigned bufferSize, void* buffer),
+                 (left, top, right, bottom, depth, width, height, rotation, bufferSize, buffer))

@@ -32,6 +32,7 @@
 #include "IPixmap.h"
 #include "IPixmapClient.h"
 #include "ITarget.h"
+#include "assetstoremgr/PixmapRemote.h"
 
 class CPixmapClientMessageSink;
 
@@ -71,17 +72,13 @@ class CPixmapClient : public COrvanTarget {
   int getProfileDataPtr(const unsigned char** data);
   int getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned depth, unsigned width,
                       unsigned height, unsigned rotation, unsigned bufferSize, void* buffer);
+  // The rectangle in the pixmap's own depth and size, unrotated.
+  int getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize, void* buffer);
 
   // The interface map, less the interface the pixmap's kind refuses.
   tResultCode queryInterface(const _GUID& iid, void** out);
 
-  ORVAN_BEGIN_INTERFACE_PART(IPixmap, IPixmap)
-  tResultCode getInfo(unsigned* depth, unsigned* width, unsigned* height) override;
-  tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize,
-                              void* buffer) override;
-  tResultCode getQuality(int* quality) override;
-  tResultCode setQuality(int quality) override;
-  ORVAN_END_INTERFACE_PART(IPixmap)
+  PX_DECLARE_PIXMAP_PARTS()
 
   ORVAN_BEGIN_INTERFACE_PART(IPixmapClient, IPixmapClient)
   tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned depth,
@@ -89,22 +86,10 @@ class CPixmapClient : public COrvanTarget {
                               void* buffer) override;
   ORVAN_END_INTERFACE_PART(IPixmapClient)
 
-  ORVAN_BEGIN_INTERFACE_PART(IICCPixmap, IICCPixmap)
-  tResultCode getProfileSize(unsigned* size) override;
-  tResultCode getProfileData(void* buffer, unsigned size) override;
-  tResultCode getProfileDataPtr(const unsigned char** data) override;
-  tResultCode releaseProfileDataPtr() override;
-  tResultCode getInfo(unsigned* depth, unsigned* width, unsigned* height, tICCColorSpace* colorSpace) override;
-  tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize,
-                              void* buffer) override;
-  ORVAN_END_INTERFACE_PART(IICCPixmap)
-
  protected:
   void OnFinalRelease() override;
 
  private:
-  // The rectangle of the pixmap's own depth and size, unrotated.
-  int getOwnPixels(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize, void* buffer);
   // Sends `code` with `request` to the target; error 95 without one.
   int send(unsigned code, IPack* request, IPack** reply);
   CInterfacePtr<ITarget> target();

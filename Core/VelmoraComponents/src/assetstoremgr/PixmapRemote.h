@@ -13,8 +13,10 @@
 #ifndef ASSET_STORE_MGR_PIXMAP_REMOTE_H
 #define ASSET_STORE_MGR_PIXMAP_REMOTE_H
 
+#include "COrvanTarget.h"
 #include "FourCharCode.h"
 #include "IPixmap.h"
+#include "common/ComponentCalls.h"
 
 // Client to server: the description, a rectangle, the ICC profile, the
 // quality flag and a new one.
@@ -71,5 +73,50 @@ bool pxTravelsAsJPEG(unsigned bits);
 // Whether a pixmap of `colorSpace` refuses the interface `iid`: one with a
 // colour space is only an IICCPixmap, one without only an IPixmap.
 bool pxRefusesInterface(const _GUID& iid, tICCColorSpace colorSpace);
+
+// The IPixmap and IICCPixmap parts that both pixmap objects (PixmapServer.h
+// and PixmapClient.h) have, declared in the class body and defined in its
+// source. They forward to the outer object's getInfo(depth, width, height,
+// colour space or null), getPixelsInRect, getQuality, setQuality and the
+// profile operations of the same names; releaseProfileDataPtr does
+// nothing, the profile being held until the object goes.
+#define PX_DECLARE_PIXMAP_PARTS()                                                                                \
+  ORVAN_BEGIN_INTERFACE_PART(IPixmap, IPixmap)                                                                   \
+  tResultCode getInfo(unsigned* depth, unsigned* width, unsigned* height) override;                              \
+  tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize, \
+                              void* buffer) override;                                                            \
+  tResultCode getQuality(int* quality) override;                                                                 \
+  tResultCode setQuality(int quality) override;                                                                  \
+  ORVAN_END_INTERFACE_PART(IPixmap)                                                                              \
+  ORVAN_BEGIN_INTERFACE_PART(IICCPixmap, IICCPixmap)                                                             \
+  tResultCode getProfileSize(unsigned* size) override;                                                           \
+  tResultCode getProfileData(void* buffer, unsigned size) override;                                              \
+  tResultCode getProfileDataPtr(const unsigned char** data) override;                                            \
+  tResultCode releaseProfileDataPtr() override;                                                                  \
+  tResultCode getInfo(unsigned* depth, unsigned* width, unsigned* height, tICCColorSpace* colorSpace) override;  \
+  tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize, \
+                              void* buffer) override;                                                            \
+  ORVAN_END_INTERFACE_PART(IICCPixmap)
+
+#define PX_IMPLEMENT_PIXMAP_PARTS(Class)                                                                          \
+  tResultCode Class::XIPixmap::getInfo(unsigned* depth, unsigned* width, unsigned* height) {                      \
+    ORVAN_METHOD_PROLOGUE(Class, IPixmap);                                                                        \
+    return comResultOf(pThis->getInfo(depth, width, height, nullptr));                                            \
+  }                                                                                                               \
+  GDB_FORWARD_PART(Class, IPixmap, getPixelsInRect,                                                               \
+                   (unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize, void* buffer), \
+                   (left, top, right, bottom, bufferSize, buffer))                                                \
+  GDB_FORWARD_PART(Class, IPixmap, getQuality, (int* quality), (quality))                                         \
+  GDB_FORWARD_PART(Class, IPixmap, setQuality, (int quality), (quality))                                          \
+  GDB_FORWARD_PART(Class, IICCPixmap, getProfileSize, (unsigned* size), (size))                                   \
+  GDB_FORWARD_PART(Class, IICCPixmap, getProfileData, (void* buffer, unsigned size), (buffer, size))              \
+  GDB_FORWARD_PART(Class, IICCPixmap, getProfileDataPtr, (const unsigned char** data), (data))                    \
+  tResultCode Class::XIICCPixmap::releaseProfileDataPtr() { return kcomSuccess; }                                 \
+  GDB_FORWARD_PART(Class, IICCPixmap, getInfo,                                                                    \
+                   (unsigned* depth, unsigned* width, unsigned* height, tICCColorSpace* colorSpace),              \
+                   (depth, width, height, colorSpace))                                                            \
+  GDB_FORWARD_PART(Class, IICCPixmap, getPixelsInRect,                                                            \
+                   (unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize, void* buffer), \
+                   (left, top, right, bottom, bufferSize, buffer))
 
 #endif  // ASSET_STORE_MGR_PIXMAP_REMOTE_H

@@ -210,44 +210,4 @@ int CPixmapServer::getProfileDataPtr(const unsigned char** data) {
 
 // ---- Interface parts
 
-tResultCode CPixmapServer::XIPixmap::getInfo(unsigned* depth, unsigned* width, unsigned* height) {
-  ORVAN_METHOD_PROLOGUE(CPixmapServer, IPixmap);
-  return comResultOf(pThis->getInfo(depth, width, height, nullptr));
-}
-tResultCode CPixmapServer::XIPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
-                                                     unsigned bufferSize, void* buffer) {
-  ORVAN_METHOD_PROLOGUE(CPixmapServer, IPixmap);
-  return comResultOf(pThis->getPixelsInRect(left, top, right, bottom, bufferSize, buffer));
-}
-tResultCode CPixmapServer::XIPixmap::getQuality(int* quality) {
-  ORVAN_METHOD_PROLOGUE(CPixmapServer, IPixmap);
-  return comResultOf(pThis->getQuality(quality));
-}
-tResultCode CPixmapServer::XIPixmap::setQuality(int quality) {
-  ORVAN_METHOD_PROLOGUE(CPixmapServer, IPixmap);
-  return comResultOf(pThis->setQuality(quality));
-}
-
-tResultCode CPixmapServer::XIICCPixmap::getProfileSize(unsigned* size) {
-  ORVAN_METHOD_PROLOGUE(CPixmapServer, IICCPixmap);
-  return comResultOf(pThis->getProfileSize(size));
-}
-tResultCode CPixmapServer::XIICCPixmap::getProfileData(void* buffer, unsigned size) {
-  ORVAN_METHOD_PROLOGUE(CPixmapServer, IICCPixmap);
-  return comResultOf(pThis->getProfileData(buffer, size));
-}
-tResultCode CPixmapServer::XIICCPixmap::getProfileDataPtr(const unsigned char** data) {
-  ORVAN_METHOD_PROLOGUE(CPixmapServer, IICCPixmap);
-  return comResultOf(pThis->getProfileDataPtr(data));
-}
-tResultCode CPixmapServer::XIICCPixmap::releaseProfileDataPtr() { return kcomSuccess; }
-tResultCode CPixmapServer::XIICCPixmap::getInfo(unsigned* depth, unsigned* width, unsigned* height,
-                                                tICCColorSpace* colorSpace) {
-  ORVAN_METHOD_PROLOGUE(CPixmapServer, IICCPixmap);
-  return comResultOf(pThis->getInfo(depth, width, height, colorSpace));
-}
-tResultCode CPixmapServer::XIICCPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
-                                                        unsigned bufferSize, void* buffer) {
-  ORVAN_METHOD_PROLOGUE(CPixmapServer, IICCPixmap);
-  return comResultOf(pThis->getPixelsInRect(left, top, right, bottom, bufferSize, buffer));
-}
+PX_IMPLEMENT_PIXMAP_PARTS(CPixmapServer)

@@ -25,6 +25,7 @@
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
+#include "assetstoremgr/PixmapRemote.h"
 #include "osFileSpec.h"
 
 class CPixmapServer : public COrvanTarget {
@@ -68,23 +69,7 @@ class CPixmapServer : public COrvanTarget {
   // The interface map, less the interface the pixmap's kind refuses.
   tResultCode queryInterface(const _GUID& iid, void** out);
 
-  ORVAN_BEGIN_INTERFACE_PART(IPixmap, IPixmap)
-  tResultCode getInfo(unsigned* depth, unsigned* width, unsigned* height) override;
-  tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize,
-                              void* buffer) override;
-  tResultCode getQuality(int* quality) override;
-  tResultCode setQuality(int quality) override;
-  ORVAN_END_INTERFACE_PART(IPixmap)
-
-  ORVAN_BEGIN_INTERFACE_PART(IICCPixmap, IICCPixmap)
-  tResultCode getProfileSize(unsigned* size) override;
-  tResultCode getProfileData(void* buffer, unsigned size) override;
-  tResultCode getProfileDataPtr(const unsigned char** data) override;
-  tResultCode releaseProfileDataPtr() override;
-  tResultCode getInfo(unsigned* depth, unsigned* width, unsigned* height, tICCColorSpace* colorSpace) override;
-  tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize,
-                              void* buffer) override;
-  ORVAN_END_INTERFACE_PART(IICCPixmap)
+  PX_DECLARE_PIXMAP_PARTS()
 
  protected:
   void OnFinalRelease() override;
