@@ -304,11 +304,15 @@ int CAssetStoreFilterMgr::handleGetPreview(IPack* request, ITarget* caller, IPac
   _GUID kind = NULL_GUID;
   CInterfacePtr<IPack> reference;
   CXString referenceText;
-  if (!request || !succeeded(request->getGUID(kPreviewKindKey, &kind)) ||
-      !succeeded(request->getPack(kPreviewReferenceKey, &reference)) || !reference ||
-      !succeeded(reference->getAsXMLString(&referenceText)))
-    return uerNoError(kgdbErrInvalidArgument);
-  return CPixmapServerMessageSink::newObject(referenceText, kind, caller, reply, newObject);
+  bool readable = false;
+  {
+    CuerSilentScope silent;
+    readable = request && succeeded(request->getGUID(kPreviewKindKey, &kind)) &&
+               succeeded(request->getPack(kPreviewReferenceKey, &reference)) && reference &&
+               succeeded(reference->getAsXMLString(&referenceText));
+  }
+  return (readable || uerNoError(kgdbErrInvalidArgument)) &&
+         CPixmapServerMessageSink::newObject(referenceText, kind, caller, reply, newObject);
 }
 
 tResultCode CAssetStoreFilterMgr::XIMessageSink::handleMessage(IUserInfo* caller, unsigned messageCode, IPack* data,

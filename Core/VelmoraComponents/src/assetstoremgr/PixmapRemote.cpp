@@ -2,20 +2,12 @@
 
 #include "assetstoremgr/PixmapRemote.h"
 
+#include <algorithm>
+#include <iterator>
+
 bool pxIsPixelMapDepth(unsigned bits) {
-  switch (bits) {
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-    case 40:
-      return true;
-    default:
-      return false;
-  }
+  static constexpr unsigned kDepths[] = {1, 2, 4, 8, 16, 24, 32, 40};
+  return std::find(std::begin(kDepths), std::end(kDepths), bits) != std::end(kDepths);
 }
 
 bool pxTravelsAsJPEG(unsigned bits) { return bits == 8 || bits == 24; }
