@@ -143,6 +143,10 @@ class DataStreamWireTest : public ConnectionManagerTest {
   // client's, connected to it; the server object registered for that
   // connection under *id; the client's target of it.
   void connect(bool threadedClient);
+  // The same with the server in a child process, which serves until
+  // `clientSide` has run here (the client's manager with its threads) and
+  // the test's target of the object is let go; the child's end is checked.
+  void withServerProcess(const std::function<void()>& clientSide);
   void startServer();
   void dial(bool threadedClient);
   void publishObject(int* id);

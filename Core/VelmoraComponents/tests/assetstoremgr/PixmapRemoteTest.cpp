@@ -1,8 +1,9 @@
 // Remote pixmaps: the pixmap over a preview pixmap file (written by hand
 // as a worker writes it, PixmapFiles.h), the server sink over it answering
 // its messages, and the client reading rectangles from a server sink over
-// loopback TCP (DataStreamTestSupport.h's managers, with a test server
-// object that publishes a pixmap file of the test's folder).
+// loopback TCP, in this process or another (DataStreamTestSupport.h's
+// managers, with a test server object that publishes a pixmap file of the
+// test's folder).
 
 #include <gtest/gtest.h>
 
@@ -472,6 +473,20 @@ TEST_F(PixmapRemoteTest, OnceThePeerHasGoneTheDescriptionAndProfileAnswerAndRect
   unsigned char buffer[48];
   EXPECT_EQ(kcomFailure, icc->getPixelsInRect(0, 0, 4, 4, sizeof buffer, buffer));
   EXPECT_EQ(95u, takeError());
+}
+
+TEST_F(PixmapRemoteTest, AClientInAnotherProcessReadsTheRectanglesOfTheServersFile) {
+  const tPixmapFile file = {16, 12, 5, 0, ""};
+  file.write(fileOf("p.pix"));
+  withServerProcess([&] {
+    CInterfacePtr<IPack> request;
+    ASSERT_EQ(0, createRecPackInstance(&request));
+    request->putString(kFileNameKey, CXString("p.pix"));
+    CInterfacePtr<IUnknown> pixmap;
+    ASSERT_EQ(1, CPixmapClient::newObject(kOpenPixmapCode, serverObject, request, &pixmap)) << takeError();
+    EXPECT_EQ(bytesOf(file.rows()), readRect(pixmap, 0, 0, 12, 5, 16));
+  });
+  EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(fileOf("p.pix")); }));
 }
 
 TEST_F(PixmapRemoteTest, TheRenderedFileGoesWhenTheClientLetsItsPixmapGo) {
