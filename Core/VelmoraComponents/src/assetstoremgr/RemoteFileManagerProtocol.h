@@ -39,8 +39,4 @@ inline constexpr u32 krfmPlatformKey = "FPla"_4cc;
 // The platform every server of this system reports: POSIX.
 inline constexpr unsigned krfmPlatformPOSIX = 1;
 
-// The local setting that lists the volumes a server serves: a stored list
-// pack of 'VPat' records.
-inline constexpr char kprefServerVolumesKey[] = "{7B395573-B38B-49a2-B75E-BDB500772961}";
-
 #endif  // REMOTE_FILE_MANAGER_PROTOCOL_H

@@ -2,13 +2,11 @@
 
 #include "assetstoremgr/ServerVolumes.h"
 
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
 #include "CPrefs.h"
 #include "IRemoteFileManager.h"
-#include "assetstoremgr/RemoteFileManagerProtocol.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
 
@@ -27,8 +25,8 @@ bool realPath(const std::string& path, std::string* resolved) {
 int storedVolumes(IPack** volumes) {
   *volumes = nullptr;
   CPrefs prefs;
-  if (!prefs.getPrefBinarySize(kprefServerVolumesKey)) return 1;
-  return prefs.getPrefPack(kprefServerVolumesKey, volumes);
+  if (!prefs.getPrefBinarySize(kprefFavoritesKey)) return 1;
+  return prefs.getPrefPack(kprefFavoritesKey, volumes);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // CServerVolumes: the part of the server's file system that the remote
 // file manager serves, the volumes of the server's volume list (the local
-// setting of RemoteFileManagerProtocol.h; "/" without one). A client's
-// path counts only after it is resolved: ".", ".." and symbolic links are
-// followed (realpath), and the result must be a volume or lie below one;
-// otherwise the path is refused with error 6, so that no text a client
-// sends reaches outside the volumes.
+// setting kprefFavoritesKey of CPrefs.h, records of 'VNam' and 'VPat'; "/"
+// without one). A client's path counts only after it is resolved: ".",
+// ".." and symbolic links are followed (realpath), and the result must be
+// a volume or lie below one; otherwise the path is refused with error 6,
+// so that no text a client sends reaches outside the volumes.
 //
 // A path that must exist is resolved whole; a path still to be made
 // resolves its parent folder, and its last name is taken as it stands

@@ -92,7 +92,7 @@ class RemoteFileManagerTest : public DataStreamWireTest {
       record->putString(krfmVolumePathKey, CXString(path.c_str()));
       list->appendPack(record);
     }
-    ASSERT_EQ(1, CPrefs().setPrefPack(kprefServerVolumesKey, list));
+    ASSERT_EQ(1, CPrefs().setPrefPack(kprefFavoritesKey, list));
   }
 
   // The request of `code` with the texts and numbers given, handled for
@@ -239,7 +239,7 @@ TEST_F(RemoteFileManagerTest, TheVolumesAreTheStoredListAndWithoutOneTheRoot) {
   ASSERT_EQ(0, volumes->getIndPack(0, &first));
   EXPECT_EQ(volume, textOf(first, krfmVolumePathKey));
 
-  ASSERT_EQ(1, CPrefs().prefDeleteValue(kprefServerVolumesKey));
+  ASSERT_EQ(1, CPrefs().prefDeleteValue(kprefFavoritesKey));
   volumes = nullptr;
   ASSERT_EQ(0, send(clerk, krfmListVolumesCode, {}, {}, &volumes));
   unsigned count = 0;
