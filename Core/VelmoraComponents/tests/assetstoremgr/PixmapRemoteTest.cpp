@@ -19,6 +19,7 @@
 #include "IPixmapClient.h"
 #include "PixmapFiles.h"
 #include "TestErrors.h"
+#include "assetstoremgr/DataStreamRemote.h"
 #include "assetstoremgr/PixmapClient.h"
 #include "assetstoremgr/PixmapClientMessageSink.h"
 #include "assetstoremgr/PixmapRemote.h"
@@ -318,6 +319,36 @@ TEST_F(PixmapRemoteTest, ARectangleAloneIsResizedToTheFullSizeAndARotationTurnsI
   auto result = [&](unsigned x, unsigned y) { return tBytes(turned.begin() + (y * 2 + x) * 3, turned.begin() + (y * 2 + x) * 3 + 3); };
   for (unsigned y = 0; y < 3; ++y) {
     for (unsigned x = 0; x < 2; ++x) EXPECT_EQ(source(y, 1 - x), result(x, y)) << x << "," << y;
+  }
+}
+
+TEST_F(PixmapRemoteTest, PlainAndZlibRectanglesOfEveryDepthAreTheRowsByteForByte) {
+  CInterfacePtr<ICodec> codec;
+  ASSERT_EQ(1, dsNewCodec(1, &codec));
+  for (const tPixmapFile& file : kKinds) {
+    const std::string name = std::to_string(file.depth) + "-" + std::to_string(file.colorSpace) + ".pix";
+    CInterfacePtr<IMessageSink> sink = sinkOver(localPixmap(file, name));
+    // The rectangle from column 1 on, as the file's own reader gives it.
+    const tBytes expected = readRect(localPixmap(file, "copy-" + name), 1, 1, file.width, file.height, file.depth);
+    for (unsigned transfer : {kpxTransferNone, kpxTransferZlib}) {
+      SCOPED_TRACE(testing::Message() << "depth " << file.depth << " transfer " << transfer);
+      CInterfacePtr<IPack> reply;
+      ASSERT_EQ(0, sink->handleMessage(nullptr, kpxGetPixelsCode,
+                                       longsPack({{kpxLeftKey, 1},
+                                                  {kpxTopKey, 1},
+                                                  {kpxRightKey, file.width},
+                                                  {kpxBottomKey, file.height},
+                                                  {kpxWidthKey, file.width - 1},
+                                                  {kpxHeightKey, file.height - 1},
+                                                  {kpxCompressionKey, transfer}}),
+                                       nullptr, &reply, nullptr))
+          << takeError();
+      tBytes rows(expected.size());
+      ASSERT_EQ(1, dsGetBlock(reply, transfer == kpxTransferZlib ? static_cast<ICodec*>(codec) : nullptr, rows.data(),
+                              unsigned(rows.size()), kpxPixelsKey))
+          << takeError();
+      EXPECT_EQ(expected, rows);
+    }
   }
 }
 
