@@ -19,11 +19,11 @@ namespace {
 
 constexpr unsigned kReplyTimeoutMs = 300000;
 
-int readLong(IPack* description, u32 key, unsigned* value) {
+bool readLong(IPack* description, u32 key, unsigned* value) {
   int bits = 0;
-  if (!succeeded(description->getLong(key, &bits))) return uerNoError(kgdbErrInvalidArgument);
+  if (!succeeded(description->getLong(key, &bits))) return false;
   *value = unsigned(bits);
-  return 1;
+  return true;
 }
 
 bool hasItem(IPack* pack, u32 key) {
@@ -102,17 +102,20 @@ int CPixmapClient::initialize(ITarget* target, IPack* description, CPixmapClient
   m_sink->ExternalAddRef();
   m_sink->setClient(this);
   int quality = 0;
-  if (!readLong(description, kpxDepthKey, &m_depth) || !readLong(description, kpxWidthKey, &m_width) ||
-      !readLong(description, kpxHeightKey, &m_height) ||
-      !(succeeded(description->getBool(kpxQualityKey, &quality)) || uerNoError(kgdbErrInvalidArgument)) ||
-      (hasItem(description, kpxColorSpaceKey) && !readLong(description, kpxColorSpaceKey, &m_colorSpace)) ||
-      (hasItem(description, kpxCompressionKey) && !readLong(description, kpxCompressionKey, &m_offered)))
-    return 0;
+  bool described = false;
+  {
+    CuerSilentScope silent;
+    described = readLong(description, kpxDepthKey, &m_depth) && readLong(description, kpxWidthKey, &m_width) &&
+                readLong(description, kpxHeightKey, &m_height) &&
+                succeeded(description->getBool(kpxQualityKey, &quality)) &&
+                (!hasItem(description, kpxColorSpaceKey) || readLong(description, kpxColorSpaceKey, &m_colorSpace)) &&
+                (!hasItem(description, kpxCompressionKey) || readLong(description, kpxCompressionKey, &m_offered));
+    // A client without zlib takes the rectangles JPEG can carry as JPEG
+    // and the others plain.
+    if (described && (m_offered & kpxOfferZlib) && !dsNewCodec(kpxZlibLevel, &m_codec)) m_codec = nullptr;
+  }
+  if (!described) return uerNoError(kgdbErrInvalidArgument);
   m_quality = quality;
-  // A client without zlib takes the rectangles JPEG can carry as JPEG and
-  // the others plain.
-  CuerSilentScope silent;
-  if ((m_offered & kpxOfferZlib) && !dsNewCodec(kpxZlibLevel, &m_codec)) m_codec = nullptr;
   return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "assetstoremgr/PixmapServerMessageSink.h"
 
 #include <new>
+#include <vector>
 
 #include "CPixelMap.h"
 #include "ModuleIdentity.h"

@@ -20,7 +20,6 @@
 #define ASSET_STORE_MGR_PIXMAP_SERVER_MESSAGE_SINK_H
 
 #include <mutex>
-#include <vector>
 
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"

@@ -480,6 +480,14 @@ TEST_F(PixmapRemoteTest, TheTransferFollowsWhatTheServerOffers) {
     sink->ExternalRelease();
     client->ExternalRelease();
   }
+  // A description without its quality flag is none.
+  CPixmapClient* const client = new CPixmapClient;
+  CPixmapClientMessageSink* sink = nullptr;
+  ASSERT_EQ(1, CPixmapClientMessageSink::newObject(&sink));
+  EXPECT_EQ(0, client->initialize(nullptr, longsPack({{kpxDepthKey, 8}, {kpxWidthKey, 1}, {kpxHeightKey, 1}}), sink));
+  EXPECT_EQ(6u, takeError());
+  sink->ExternalRelease();
+  client->ExternalRelease();
 }
 
 TEST_F(PixmapRemoteTest, OnceThePeerHasGoneTheDescriptionAndProfileAnswerAndRectanglesFailWith95) {
