@@ -7,6 +7,7 @@
 
 #include "AssetObjTestSupport.h"
 #include "IMessageSink.h"
+#include "IPixmap.h"
 #include "LoopbackTarget.h"
 #include "assetstoremgr/AssetAccessClient.h"
 #include "assetstoremgr/AssetAccessServer.h"
@@ -72,7 +73,7 @@ TEST_F(AssetStoreMgrMessageSinkTest, TestAnswersWhetherTheModuleIsHere) {
   });
 }
 
-TEST_F(AssetStoreMgrMessageSinkTest, UnknownCodesFailWithError6AndThePeersGoingIsNothing) {
+TEST_F(AssetStoreMgrMessageSinkTest, UnknownCodesAndIncompletePreviewRequestsFailWithError6AndThePeersGoingIsNothing) {
   withAssets({}, [](tAssets& assets) {
     CInterfacePtr<ITarget> manager = sinkOf(assets);
     CInterfacePtr<IPack> reply;
@@ -81,6 +82,12 @@ TEST_F(AssetStoreMgrMessageSinkTest, UnknownCodesFailWithError6AndThePeersGoingI
     EXPECT_EQ(kcomFailure,
               manager->sendAndWait("FMgr"_4cc, wrapped("what"_4cc, nullptr), nullptr, &reply, nullptr, 1000));
     EXPECT_EQ(6u, takeError());
+    // A preview request needs both its kind and its asset reference.
+    for (CInterfacePtr<IPack> preview : {recordOf({}), recordOf({{"PvID"_4cc, IID_IPixmap}})}) {
+      EXPECT_EQ(kcomFailure,
+                manager->sendAndWait("FMgr"_4cc, wrapped("gPrv"_4cc, preview), nullptr, &reply, nullptr, 1000));
+      EXPECT_EQ(6u, takeError());
+    }
     EXPECT_EQ(0, manager->sendAndWait(kmsgPeerGone, nullptr, nullptr, &reply, nullptr, 1000));
     EXPECT_EQ(0u, takeError());
   });

@@ -1171,8 +1171,6 @@ int boolIn(IPack* pack, u32 key) {
   return value;
 }
 
-constexpr unsigned kNotImplemented = unsigned(kcomNotImplemented);
-
 TEST_F(DBManagerServerTest, TheRootsMessagesAnswerOrFailWithTheirErrors) {
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
@@ -1214,7 +1212,7 @@ TEST_F(DBManagerServerTest, TheRootsMessagesAnswerOrFailWithTheirErrors) {
         {"options of the server from options that cannot bind", "GOPT"_4cc, catalogRequest(-1), true, nullptr,
          failed, kgdbErrNoInterface},
         {"options store", "GOMr"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
-        {"file browser", "GFMr"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
+        {"file browser", "GFMr"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
         {"multi-catalog collection", "GSuC"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
         {"asset-store manager whose module makes none", "GASM"_4cc, tPack(), true, nullptr, failed,
          kgdbErrCannotCreateComponent},
