@@ -24,6 +24,7 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CMultiItemCollection.h"
+#include "CServer.h"
 #include "CStdMap.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
@@ -39,6 +40,8 @@
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "catalogs/SuperCollectionClientDouble.h"
+#include "session/AppEnvDoubles.h"
+#include "session/ServerTestSupport.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
@@ -533,6 +536,74 @@ TEST(ActionManagerRun, ContinuingAfterErrorsSilencesTheRunAndRestoresTheMode) {
         EXPECT_EQ(mode, uerGetMode());
       },
       preferencesWith({lenient}));
+}
+
+// Over a served catalog the action's set is asked of the remote user for
+// the catalog once while it is granted; refused, each record asks again,
+// and the first fails the run with 22 unless the action goes on after
+// errors. The records have no assets, which the lenient runs pass by.
+TEST(ActionManagerRun, TheActionsSetIsAskedOfARemoteUserOncePerCatalogThatPasses) {
+  constexpr unsigned kRefused = 22;
+  const struct {
+    const char* action;
+    bool granted;
+    int result;
+    unsigned error;
+    size_t asked;
+  } cases[] = {
+      {"Remote", false, 0, kRefused, 1},
+      {"Remote lenient", false, 1, 0, 3},
+      {"Remote lenient", true, 1, 0, 1},
+  };
+  const tModule anySaver = {CLSID_ANY_MODULE};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + (c.granted ? " granted" : " refused"));
+    withServedClient(3, [&](ServedLogins& logins, CatalogClientDouble& served) {
+      CInterfacePtr<IPack> gamma = newRec();
+      gamma->putString("SNam"_4cc, CXString("Gamma"));
+      gamma->putLong("IDEF"_4cc, 1);
+      logins.root.options.tree =
+          sharedSets("AASt"_4cc,
+                     {actionPack({"Remote", {}, {}, {anySaver}}),
+                      actionPack({"Remote lenient", {}, {}, {anySaver}, 0, nullptr, 1})},
+                     sharedSets("AHST"_4cc, {gamma}));
+      logins.root.context.sets = {"Gamma"};
+      if (c.granted) logins.root.context.sets.insert(c.action);
+      ServedAssetStoreMgr managers;
+      CInterfacePtr<CServer> server = logins.open();
+      ASSERT_TRUE(server);
+      CInterfacePtr<CCatalog> catalog;
+      ASSERT_EQ(1, server->openCatalog(3, &catalog)) << takeError();
+      takeError();
+      CInterfacePtr<CVelmoraSession> session;
+      CInterfacePtr<CRecordItemCollection> records;
+      ASSERT_EQ(1, catalog->getVelmoraSession(&session));
+      ASSERT_EQ(1, catalog->newRecordItemCollection(1, &records)) << takeError();
+      auto component = SuperCollectionClientDouble::make();
+      for (const int id : addNamedRecords(catalog, served.real, 3)) component->items.push_back({3, id});
+      CMultiRecordItemCollection* made = nullptr;
+      ASSERT_EQ(1, CMultiRecordItemCollection::newObject(session, server, component, &made)) << takeError();
+      CInterfacePtr<CMultiItemCollection> multi;
+      multi = made;
+      made->Release();
+      ASSERT_EQ(1, multi->addItemCollection(records)) << takeError();
+      uerResetError();
+      logins.root.context.asked.clear();
+
+      const tOutcome outcome = run(multi, c.action);
+      EXPECT_EQ(c.result, outcome.result);
+      EXPECT_EQ(c.error, outcome.error);
+      const std::string question = "sets " + std::to_string("AASt"_4cc) + "@";
+      size_t asked = 0;
+      for (const std::string& line : logins.root.context.asked) asked += line.rfind(question, 0) == 0;
+      EXPECT_EQ(c.asked, asked);
+      multi->reset();
+      records = nullptr;
+      catalog = nullptr;
+      session = nullptr;
+      server->reset();
+    });
+  }
 }
 
 namespace {
