@@ -270,8 +270,8 @@ class CSuperCollectionLocal : public COrvanTarget {
   // `ready` 0 an earlier step failed and only the failure is logged.
   int sortAcrossCatalogs_locked(const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress, int ready);
   // After a sort across catalogs failed: the sorter gets back the fields
-  // the list is still ordered by (none in mode 2), so that arriving items
-  // are placed by that order.
+  // the list is still ordered by (none in mode 2), prepared, so that
+  // arriving items are placed by that order.
   void restoreSorterFields_locked();
   // A flipped sort put in place: two blocks reversed for one field whose
   // items with values can be counted, else sorted again.

@@ -129,7 +129,11 @@ int CSuperCollectionLocal::sortAcrossCatalogs_locked(const CStdVector<tSortField
 void CSuperCollectionLocal::restoreSorterFields_locked() {
   // The sort's own failure stays the thread's error.
   const CuerSilentScope silent;
-  if (m_sortMode != kSortedByFields || !m_sorter->setSorting(m_sortFields, nullptr)) m_sorter->resetSorting();
+  // Sorting no items prepares the field sorters taken back, as a sort does:
+  // an arriving item needs the ordinals of the values around its own.
+  CStdVector<tItemIdentifier> none;
+  if (m_sortMode != kSortedByFields || !m_sorter->setSorting(m_sortFields, nullptr) || !m_sorter->sort(none, nullptr))
+    m_sorter->resetSorting();
 }
 
 // ---- The setters

@@ -435,9 +435,7 @@ int CFieldSorter::itemAdded(int32 catalogID, int32 recordID, IRecord* record) {
   tAnyIndexKey key{};
   CXString text;
   if (!sorting->getRecordValue(record, &hasValue, &key, &text)) return 0;
-  // Before the first preparation there are no ordinals to place the value
-  // among: the preparation numbers it with the rest from the sort index.
-  if (hasValue && prepared) {
+  if (hasValue) {
     int ordinal = 0;
     const int numbered = fieldType == kFieldCodeStringEnum
                              ? enumOrderNumbers.get(itemKey(catalogID, int32(key.integerKey)), &ordinal) ||

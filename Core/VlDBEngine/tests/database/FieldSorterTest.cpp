@@ -69,14 +69,6 @@ TEST_F(FieldSorterTest, EqualValuesShareOneOrdinalAcrossCatalogs) {
   EXPECT_STREQ("HorizontalPixels", name.getCharBuf());
 }
 
-TEST_F(FieldSorterTest, AnItemAddedBeforeTheFirstPreparationIsNumberedWithTheOthers) {
-  tSorter sorter = sorterOf(g_fidPixelX);
-  ASSERT_EQ(1, sorter->itemAdded(catalogs[1].id, 10, recordWith(6))) << takeError();
-  ASSERT_EQ(1, sorter->prepareForSorting()) << takeError();
-  EXPECT_EQ((std::vector<int>{1, 3, 0, 3, 4}), allOrdinals(sorter.get()));
-  EXPECT_EQ(2, ordinalOf(sorter.get(), 1, 10));
-}
-
 TEST_F(FieldSorterTest, ItemChangesKeepTheOrdinalsInValueOrder) {
   tSorter sorter = sorterOf(g_fidPixelX);
   ASSERT_EQ(1, sorter->prepareForSorting()) << takeError();
