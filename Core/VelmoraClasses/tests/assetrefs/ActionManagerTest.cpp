@@ -558,7 +558,7 @@ TEST(ActionManagerRun, TheActionsSetIsAskedOfARemoteUserOncePerCatalogThatPasses
   const tModule anySaver = {CLSID_ANY_MODULE};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.action) + (c.granted ? " granted" : " refused"));
-    withServedClient(3, [&](ServedLogins& logins, CatalogClientDouble& served) {
+    const auto prepare = [&](ServedLogins& logins, CatalogClientDouble&) {
       CInterfacePtr<IPack> gamma = newRec();
       gamma->putString("SNam"_4cc, CXString("Gamma"));
       gamma->putLong("IDEF"_4cc, 1);
@@ -569,12 +569,9 @@ TEST(ActionManagerRun, TheActionsSetIsAskedOfARemoteUserOncePerCatalogThatPasses
                      sharedSets("AHST"_4cc, {gamma}));
       logins.root.context.sets = {"Gamma"};
       if (c.granted) logins.root.context.sets.insert(c.action);
+    };
+    withServedCatalog(prepare, [&](ServedLogins& logins, CCatalog* catalog, CatalogClientDouble& served) {
       ServedAssetStoreMgr managers;
-      CInterfacePtr<CServer> server = logins.open();
-      ASSERT_TRUE(server);
-      CInterfacePtr<CCatalog> catalog;
-      ASSERT_EQ(1, server->openCatalog(3, &catalog)) << takeError();
-      takeError();
       CInterfacePtr<CVelmoraSession> session;
       CInterfacePtr<CRecordItemCollection> records;
       ASSERT_EQ(1, catalog->getVelmoraSession(&session));
@@ -582,6 +579,8 @@ TEST(ActionManagerRun, TheActionsSetIsAskedOfARemoteUserOncePerCatalogThatPasses
       auto component = SuperCollectionClientDouble::make();
       for (const int id : addNamedRecords(catalog, served.real, 3)) component->items.push_back({3, id});
       CMultiRecordItemCollection* made = nullptr;
+      CInterfacePtr<CServer> server;
+      ASSERT_EQ(1, catalog->getServer(&server)) << takeError();
       ASSERT_EQ(1, CMultiRecordItemCollection::newObject(session, server, component, &made)) << takeError();
       CInterfacePtr<CMultiItemCollection> multi;
       multi = made;
@@ -598,10 +597,8 @@ TEST(ActionManagerRun, TheActionsSetIsAskedOfARemoteUserOncePerCatalogThatPasses
       for (const std::string& line : logins.root.context.asked) asked += line.rfind(question, 0) == 0;
       EXPECT_EQ(c.asked, asked);
       multi->reset();
-      records = nullptr;
-      catalog = nullptr;
-      session = nullptr;
-      server->reset();
+      // The environments go before their managers.
+      session->clearAllAppEnvs();
     });
   }
 }

@@ -112,6 +112,23 @@ struct ServedItem {
     EXPECT_TRUE(reapLostChildren());
   }
 
+  // The test store's access to the folder's file `name`.
+  CInterfacePtr<IAssetAccess> fileAccess(const std::string& name) {
+    CInterfacePtr<IAssetAccess> access;
+    access = TestFileAccess::create(&store, folder.path(name));
+    access->Release();
+    return access;
+  }
+  // Makes `access` the record's asset, in the set "Gamma", and saves it.
+  void referTo(IAssetAccess* access) {
+    CInterfacePtr<CAsset> asset;
+    CInterfacePtr<CAssetReference> reference;
+    ASSERT_EQ(1, CAsset::newObject(session, session, nullptr, access, 1, &asset));
+    ASSERT_EQ(1, CAssetReference::newObject(session, asset, 1, CXString("Gamma"), &reference)) << takeError();
+    ASSERT_EQ(1, item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
+    ASSERT_EQ(1, item->save()) << takeError();
+  }
+
   ServedAssetStoreMgr managers;
   TestFolder folder;
   TestAssetStore store{folder.root()};
@@ -175,15 +192,9 @@ TEST(ItemAssetWorker, AVersionedAssetCopiesOnlyWithTheRightToTransfer) {
         link->Release();
         ASSERT_EQ(kcomSuccess, link->setURL(CXString("http://assets.example/photo.tif")));
       } else {
-        access = TestFileAccess::create(&scope.store, scope.folder.path("photo.tif"));
-        access->Release();
+        access = scope.fileAccess("photo.tif");
       }
-      CInterfacePtr<CAsset> asset;
-      CInterfacePtr<CAssetReference> reference;
-      ASSERT_EQ(1, CAsset::newObject(scope.session, scope.session, nullptr, access, 1, &asset));
-      ASSERT_EQ(1, CAssetReference::newObject(scope.session, asset, 1, CXString("Gamma"), &reference)) << takeError();
-      ASSERT_EQ(1, scope.item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
-      ASSERT_EQ(1, scope.item->save()) << takeError();
+      ASSERT_NO_FATAL_FAILURE(scope.referTo(access));
 
       CStdPtrVector<CAsset*> copies;
       EXPECT_EQ(0, scope.item->copyAsset(scope.destination, &copies));
@@ -229,15 +240,7 @@ TEST(ItemAssetWorker, AServedCheckInIsReCatalogedByAWorkerOutsideTheToolOnly) {
       scope.managers.manager.activeModules = {{CLSID_PosixFileStore, kASMAssetStore}};
       scope.folder.writeFile("photo.tif", "tiff");
       scope.store.addVersions("photo.tif", 2);
-      CInterfacePtr<IAssetAccess> access;
-      access = TestFileAccess::create(&scope.store, scope.folder.path("photo.tif"));
-      access->Release();
-      CInterfacePtr<CAsset> asset;
-      CInterfacePtr<CAssetReference> reference;
-      ASSERT_EQ(1, CAsset::newObject(scope.session, scope.session, nullptr, access, 1, &asset));
-      ASSERT_EQ(1, CAssetReference::newObject(scope.session, asset, 1, CXString("Gamma"), &reference)) << takeError();
-      ASSERT_EQ(1, scope.item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
-      ASSERT_EQ(1, scope.item->save()) << takeError();
+      ASSERT_NO_FATAL_FAILURE(scope.referTo(scope.fileAccess("photo.tif")));
       CInterfacePtr<CAsset> workingCopy;
       ASSERT_EQ(1, scope.item->checkout(scope.destination, &workingCopy)) << takeError();
 

@@ -26,6 +26,7 @@
 #include "IFileRef.h"
 #include "INotifyOptionsMgr.h"
 #include "IOptionsMgr.h"
+#include "RecordingOptionsStore.h"
 #include "IPack.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
@@ -60,21 +61,13 @@ CInterfacePtr<IPack> jobSetPack(int subject, bool runNow, const std::string& des
 }
 
 // The real store as the session sees it, whose reads fail while
-// `failReads` is set; everything else, listeners included, goes through.
-class ReadFailingOptionsStore final : public IOptionsMgr, public INotifyOptionsMgr {
+// `failReads` is set; everything else, listeners included, goes through
+// (the recording store gives only its interface answers).
+class ReadFailingOptionsStore final : public RecordingOptionsStore {
  public:
   explicit ReadFailingOptionsStore(IOptionsMgr* real) : m_real(real) {
     real->QueryInterface(IID_INotifyOptionsMgr, reinterpret_cast<void**>(&m_notify));
   }
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IOptionsMgr) *out = static_cast<IOptionsMgr*>(this);
-    if (iid == IID_INotifyOptionsMgr) *out = static_cast<INotifyOptionsMgr*>(this);
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
 
   tResultCode loadOptionsPack(const CXString& path, IPack** pack) override {
     return failReads ? kcomFailure : m_real->loadOptionsPack(path, pack);
