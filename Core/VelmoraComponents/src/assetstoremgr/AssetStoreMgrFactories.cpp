@@ -1,20 +1,14 @@
-// The class factories of the asset-store manager's companions: the proxy
-// and server object of another host's manager, the filter manager's server
-// object and the two halves of the remote browsing of a server's file
-// system. They are registered with the module so that their class IDs are
-// known; the objects come with the remote asset-store managers, and until
-// then a factory makes none (creation fails with kcomNoInterface).
+// The class factories of the asset-store manager's companions: the two
+// halves of the remote browsing of a server's file system. They are
+// registered with the module so that their class IDs are known; the
+// objects come with the remote asset-store managers, and until then a
+// factory makes none (creation fails with kcomNoInterface).
 
 #include "COrvanObjectFactory.h"
 #include "assetstoremgr/AssetStoreMgr.h"
 
 namespace {
 
-// {8F579071-66EF-11D5-A0CF-0080AD783050}
-constexpr _GUID CLSID_AssetStoreMgrServer = {
-    0x8F579071, 0x66EF, 0x11D5, {0xA0, 0xCF, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
-// {A61EBAF1-6721-11D5-A0D1-0080AD783050}
-constexpr _GUID CLSID_FilterMgrServer = {0xA61EBAF1, 0x6721, 0x11D5, {0xA0, 0xD1, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
 // {9C099437-7092-4798-A478-C47688A9C2A9}
 constexpr _GUID CLSID_RemoteFileManagerClient = {
     0x9C099437, 0x7092, 0x4798, {0xA4, 0x78, 0xC4, 0x76, 0x88, 0xA9, 0xC2, 0xA9}};
@@ -22,12 +16,6 @@ constexpr _GUID CLSID_RemoteFileManagerClient = {
 constexpr _GUID CLSID_RemoteFileManagerServer = {
     0x5A3B9466, 0x4FF6, 0x4D56, {0xBE, 0xBA, 0x0F, 0x70, 0xC8, 0x73, 0xD2, 0xD9}};
 
-COrvanObjectFactory g_assetStoreMgrClientFactory(nullptr, CLSID_AssetStoreMgrClient, "Orvan.gdb.AssetStoreMgrClient.1",
-                                                 "AssetStore Manager (Client)", 0, nullptr, 0, nullptr);
-COrvanObjectFactory g_assetStoreMgrServerFactory(nullptr, CLSID_AssetStoreMgrServer, "Orvan.AssetStoreMgrServer.1",
-                                                 "Orvan AssetStore Manager Server", 0, nullptr, 0, nullptr);
-COrvanObjectFactory g_filterMgrServerFactory(nullptr, CLSID_FilterMgrServer, "Orvan.FilterMgrServer.1",
-                                             "Orvan Filter Manager Server", 0, nullptr, 0, nullptr);
 COrvanObjectFactory g_remoteFileManagerClientFactory(nullptr, CLSID_RemoteFileManagerClient,
                                                      "Orvan.gdb.RemoteFileManagerClient.1",
                                                      "Client Remote File Manager", 0, nullptr, 0, nullptr);
