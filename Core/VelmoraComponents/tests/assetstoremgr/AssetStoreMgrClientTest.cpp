@@ -436,6 +436,27 @@ TEST_F(AssetStoreMgrClientRequests, TheManagerOfTheOtherHostTestsSendsAndResolve
   });
 }
 
+TEST_F(AssetStoreMgrClientRequests, AStreamOpenedThereReadsTheServersFile) {
+  withAssets({}, [](tAssets& assets) {
+    const fs::path served = assets.folder / "served.bin";
+    std::string bytes;
+    for (int i = 0; i < 70000; ++i) bytes += char('a' + i % 23);
+    std::ofstream(served, std::ios::binary) << bytes;
+    const CInterfacePtr<IAssetStoreMgr> proxy = proxyOfManager(assets.manager);
+    CInterfacePtr<IDataStream> stream;
+    ASSERT_EQ(kcomSuccess, partOf<IRemoteASM2>(proxy, IID_IRemoteASM2)
+                               ->openDataStream(nullptr, kFileRefStore, bytePackOf(served.string()), 0, &stream))
+        << takeError();
+    u64 size = 0;
+    ASSERT_EQ(kcomSuccess, stream->getSize(&size));
+    ASSERT_EQ(bytes.size(), size);
+    std::string read(bytes.size(), '\0');
+    ASSERT_EQ(kcomSuccess, stream->setPos(0));
+    ASSERT_EQ(kcomSuccess, stream->read(read.data(), read.size()));
+    EXPECT_TRUE(read == bytes);
+  });
+}
+
 TEST_F(AssetStoreMgrClientRequests, AServerAssetActionReadsTheAssetBackThroughThePublishedTarget) {
   withAssets({}, [](tAssets& assets) {
     const CInterfacePtr<IAssetStoreMgr> proxy = proxyOfManager(assets.manager);
