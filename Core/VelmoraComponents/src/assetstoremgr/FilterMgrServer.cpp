@@ -3,6 +3,7 @@
 
 #include "assetstoremgr/FilterMgrServer.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "IPack.h"
 #include "ModuleIdentity.h"
 #include "assetstoremgr/FormatEntryServer.h"
+#include "ofiFiles.h"
 #include "common/MessageItems.h"
 #include "serverroot/DBManagerServer.h"
 
@@ -30,7 +32,11 @@ CFilterMgrServer::CFilterMgrServerFactory::CFilterMgrServerFactory()
 
 int CFilterMgrServer::CFilterMgrServerFactory::UpdateRegistry(int doRegister) {
   COrvanObjectFactory::UpdateRegistry(doRegister);
-  if (doRegister) {
+  // Before the base library knows the program's folder there is no
+  // installation whose registry file could keep the value (a module file
+  // registered by itself, as tests do): its registry would be derived from
+  // "/" and fixed for the rest of the process.
+  if (doRegister && std::strcmp(ofiGetAppPath(), "/") != 0) {
     const std::string key = "CLSID\\" + CXString(CLSID_FilterMgrServer).getUTF8String() + "\\InprocServer32";
     CRegistry().setValue(kRegistryRootClasses, key.c_str(), "ThreadingModel", "Both");
   }

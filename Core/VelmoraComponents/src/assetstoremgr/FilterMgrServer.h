@@ -16,8 +16,9 @@
 // the peer has gone the sink holds no manager and answers 17 to
 // everything.
 //
-// Its class registers the threading model "Both": the transport calls it
-// on any of its dispatch threads. While an instance exists it counts as a
+// Its class registers the threading model "Both" in the registry file of
+// the installation: the transport calls it on any of its dispatch
+// threads. While an instance exists it counts as a
 // live object of its module.
 
 #ifndef ASSET_STORE_MGR_FILTER_MGR_SERVER_H

@@ -7,8 +7,10 @@
 // are the user-information double, whose logged-in flag is the
 // administrator's.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,10 +27,13 @@
 #include "ISetBaseObject.h"
 #include "IUserInfo.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "assetstoremgr/AssetStoreMgrServer.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
 #include "assetstoremgr/FilterMgrServer.h"
 #include "comsComponentsFactory.h"
+#include "ofiFiles.h"
+#include "regStore.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -374,9 +379,25 @@ TEST_F(ManagerServers, OnlyAnAdministratorSwitchesAFormatOrRebuildsTheList) {
 
 TEST_F(ManagerServers, TheFilterManagerServerIsRegisteredForAnyThread) {
   withSession({}, false, [](tSession&) {
+    // The module's registration as a started host runs it, into a
+    // registry file of the test's.
+    char folder[] = "/tmp/velmora-threading-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string registry = std::string(folder) + "/registry";
+    regUsePath(registry.c_str());
+    ASSERT_EQ(1, ofiInit((std::string(folder) + "/bin/VelmoraServer").c_str()));
+    void* const module = dlopen(VELMORACOMPONENTS_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, module);
+    const auto registerServer = reinterpret_cast<tResultCode (*)()>(dlsym(module, "DllRegisterServer"));
+    ASSERT_NE(nullptr, registerServer);
+    EXPECT_EQ(kcomSuccess, registerServer());
+    dlclose(module);
+
     const std::string key = "CLSID\\" + CXString(CLSID_FilterMgrServer).getUTF8String() + "\\InprocServer32";
     char model[16] = {};
     ASSERT_EQ(1, CRegistry().getValue(kRegistryRootClasses, key.c_str(), "ThreadingModel", model, sizeof model - 1));
     EXPECT_EQ(std::string("Both"), model);
+    regUsePath(nullptr);
+    std::filesystem::remove_all(folder);
   });
 }
