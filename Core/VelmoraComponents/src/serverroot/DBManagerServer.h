@@ -108,6 +108,10 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
 
   // The process's root, or null; no reference is added.
   static CDBManagerServer* getInstance();
+  // `user`, or without one the current session's user, is logged in as
+  // administrator of the server; error 27 otherwise. The server objects
+  // that change the server for all its users ask it.
+  static int callerIsAdministrator(IUserInfo* user);
 
   // ---- Life cycle (IDBManagerServer). Each returns 1, or 0 with the
   // error recorded.
@@ -251,9 +255,6 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   // ---- The message table (DBManagerServerMessages.cpp); each handler
   // returns 1, or 0 with the error recorded.
   int dispatch(IUserInfo* user, unsigned code, IPack* request, ITarget* caller, IPack** reply, IUnknown** newObject);
-  // `user`, or without one the current session's user, is logged in as
-  // administrator; error 27 otherwise.
-  static int callerIsAdministrator(IUserInfo* user);
   // 'GShr', 'GWSh': the flag of the catalog 'DBID' as `key`; an unknown ID
   // reads as not set.
   int replySharingFlag(IPack* request, u32 key, int (CDBManagerServer::*read)(int, int*), IPack** reply);

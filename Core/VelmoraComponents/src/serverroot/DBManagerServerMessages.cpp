@@ -12,6 +12,8 @@
 #include "common/MessageItems.h"
 #include "comsComponentsFactory.h"
 #include "IUserInfo.h"
+#include "assetstoremgr/AssetStoreMgrServer.h"
+#include "assetstoremgr/FilterMgrServer.h"
 #include "assetstoremgr/RemoteFileManagerServer.h"
 #include "authentication/AuthenticationManagerServer.h"
 #include "multicatalog/SuperCollectionServer.h"
@@ -21,12 +23,6 @@
 #include "serverroot/DBManagerServer.h"
 
 namespace {
-
-// {8F579071-66EF-11D5-A0CF-0080AD783050}
-constexpr _GUID CLSID_AssetStoreMgrServer = {
-    0x8F579071, 0x66EF, 0x11D5, {0xA0, 0xCF, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
-// {A61EBAF1-6721-11D5-A0D1-0080AD783050}
-constexpr _GUID CLSID_FilterMgrServer = {0xA61EBAF1, 0x6721, 0x11D5, {0xA0, 0xD1, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
 
 constexpr u32 kSharedKey = "Shar"_4cc;
 constexpr u32 kWebSharedKey = "WShr"_4cc;

@@ -1,8 +1,8 @@
 // Remote module access between two connection managers over loopback
-// TCP: a client's asset-store manager connects, through the stand-in proxy
-// registered under the manager client's class ID
-// (fixtures/AssetStoreMgrClientStandIn.cpp), to a recording message sink
-// served by a server's connection manager under the manager's class ID.
+// TCP: a client's asset-store manager connects, through the proxy of
+// another host's manager (the built module's class, registered alone), to
+// a recording message sink served by a server's connection manager under
+// the manager's class ID.
 
 #include <gtest/gtest.h>
 
@@ -116,8 +116,8 @@ class RemoteModulesOverTheWire : public ConnectionManagerTest {
  protected:
   void SetUp() override {
     ConnectionManagerTest::SetUp();
-    const osFileSpec standIn(ASSET_STORE_MGR_CLIENT_STAND_IN);
-    ASSERT_EQ(1, comregRegisterModule(&standIn));
+    const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
+    ASSERT_EQ(1, comregRegister(&components, &CLSID_AssetStoreMgrClient, nullptr, nullptr, 0, nullptr));
     setPreference(kprefUseAuthenticatedASMSessionsKey, 0);
     server = serverManager(true);
     ASSERT_EQ(1, server->setServerObject(static_cast<IMessageSink*>(&sink), CLSID_CAssetStoreMgr));
