@@ -16,24 +16,12 @@
 #include "CUserContext.h"
 #include "CVelmoraSession.h"
 #include "FourCharCode.h"
+#include "cataloging/CollectionEmptiedAtEnd.h"
 #include "uerErrors.h"
 
 namespace {
 
 constexpr unsigned kAssetHandlingSetKind = "AHST"_4cc;
-constexpr unsigned kErrorLineSize = 1024;
-
-// Empties the client's collection when the command ends, however it ends.
-class CEmptiedAtEnd {
- public:
-  explicit CEmptiedAtEnd(CCatalogerClient* client) : m_client(client) {}
-  ~CEmptiedAtEnd() { m_client->emptyCollection(); }
-  CEmptiedAtEnd(const CEmptiedAtEnd&) = delete;
-  CEmptiedAtEnd& operator=(const CEmptiedAtEnd&) = delete;
-
- private:
-  CCatalogerClient* const m_client;
-};
 
 }  // namespace
 
@@ -45,9 +33,7 @@ void CCatalogerClient::printResult(int succeeded, char tag, int recordID) {
     printf("%c\t%d\n", tag, recordID);
     return;
   }
-  char line[kErrorLineSize] = "";
-  getErrorMessage(CXString(recordID), line, sizeof line);
-  puts(line);
+  printFailure(CXString(recordID));
 }
 
 int CCatalogerClient::catalogAsset(const CXString& assetHandlingSet, const CXString& tableName, int catalogID,
