@@ -7,10 +7,9 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CMultiItemCollection.h"
+#include "CVelmoraSession.h"
 #include "cataloging/CollectionEmptiedAtEnd.h"
 #include "cataloging/UsedAssetVersion.h"
-#include "session/ClassLibraryErrors.h"
-#include "uerErrors.h"
 
 int CCatalogerClient::convertAsset(const CXString& assetHandlingSet, int catalogID, int recordID,
                                    const CXString& destination, const CXString& parameters, const _GUID& converter) {
@@ -32,10 +31,14 @@ int CCatalogerClient::convertAsset(const CXString& assetHandlingSet, const CXStr
                                    const CXString& destination, const CXString& parameters, const _GUID& converter,
                                    u32 version) {
   if (!acknowledge(kConvertingFile)) return 0;
+  // The tool converts files without logging in: the process's own session
+  // serves them then.
+  CInterfacePtr<CVelmoraSession> session = m_session;
   CInterfacePtr<CAsset> target, asset, converted;
   CUsedAssetVersion used;
-  const int done = (m_session || uerNoError(kMissingMember)) && CAsset::newObject(nullptr, m_session, destination, assetHandlingSet, 0, &target) &&
-                   CAsset::newObject(nullptr, m_session, source, assetHandlingSet, 0, &asset) &&
+  const int done = (session || CVelmoraSession::getLocalVelmoraSession(&session)) &&
+                   CAsset::newObject(nullptr, session, destination, assetHandlingSet, 0, &target) &&
+                   CAsset::newObject(nullptr, session, source, assetHandlingSet, 0, &asset) &&
                    used.use(asset, version) && asset->convert(target, converter, parameters, &converted);
   return reportProduced(done, source, converted);
 }

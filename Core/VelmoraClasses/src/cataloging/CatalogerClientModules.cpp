@@ -27,8 +27,18 @@ int parsesAsClassID(const char* name, _GUID* classID) {
   return registry && registry->stringToGUID(copy.data(), classID);
 }
 
+// Whether the manager has the module; its own error for a missing one
+// gives way to the caller's.
+int hasModule(IAssetStoreMgr* manager, const _GUID& id) {
+  const CuerSilentScope silent;
+  CInterfacePtr<IPlugInModule> module;
+  return succeeded(manager->getModule(id, &module)) && module;
+}
+
 // The first module of the manager, in index order, whose name is `name`.
+// A module that cannot be asked is passed over, its error with it.
 int findModuleNamed(IAssetStoreMgr* manager, const CXString& name, _GUID* classID) {
+  const CuerSilentScope silent;
   unsigned count = 0;
   if (!succeeded(manager->countModules(&count))) return 0;
   const unsigned language = oiuGetModuleDefaultLanguage();
@@ -70,8 +80,7 @@ int CCatalogerClient::findConverterModule(const CXString& assetHandlingSet, int 
   _GUID id{};
   if (parsesAsClassID(name, &id)) {
     *classID = id;
-    CInterfacePtr<IPlugInModule> module;
-    return (succeeded(manager->getModule(id, &module)) && module) || uerNoError(kNoSuchConverterModule);
+    return hasModule(manager, id) || uerNoError(kNoSuchConverterModule);
   }
   return findModuleNamed(manager, CXString(name), classID) || uerNoError(kNoSuchConverterModule);
 }
