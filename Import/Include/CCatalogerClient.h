@@ -31,6 +31,7 @@
 
 class CAsset;
 class CAssetCollection;
+class CItem;
 class CItemCollection;
 class CMultiItemCollection;
 class CServer;
@@ -237,6 +238,11 @@ class CCatalogerClient {
   // The open collection's item collection of the catalog; error 54 while
   // no catalogs are open.
   int openItemCollection(int catalogID, CItemCollection** items);
+  // Puts the record into the open collection, through its catalog's item
+  // collection, and hands it out; error 54 while no catalogs are open.
+  // The item collection is used, not the multi-catalog collection, since
+  // the latter takes records one by one only locally.
+  int addRecord(int catalogID, int recordID, CItem** item);
   // Tool mode: "<tag>\t<recordID>" after a success, else the
   // getErrorMessage line of the record ID.
   void printResult(int succeeded, char tag, int recordID);

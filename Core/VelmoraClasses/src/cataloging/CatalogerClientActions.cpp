@@ -6,6 +6,7 @@
 #include "CAsset.h"
 #include "CAssetCollection.h"
 #include "CCatalogerClient.h"
+#include "CItem.h"
 #include "CMultiItemCollection.h"
 #include "cataloging/CollectionEmptiedAtEnd.h"
 #include "cataloging/ProducedAssets.h"
@@ -20,8 +21,13 @@ int CCatalogerClient::doAssetAction(const CXString& action, CStdVector<tItemIden
   CInterfacePtr<CAsset> target;
   if (!destination.isEmpty() && !CAsset::newObject(nullptr, m_session, destination, CXString(), 0, &target))
     return 0;
+  for (u32 index = 0; index < items.size(); ++index) {
+    tItemIdentifier record{};
+    CInterfacePtr<CItem> item;
+    if (!items.get(index, &record) || !addRecord(record.catalogID, record.recordID, &item)) return 0;
+  }
   CInterfacePtr<CAssetCollection> produced;
-  if (!m_collection->addItems(items, nullptr) ||
+  if (
       !CActionManager::doAssetAction(m_collection, action, target, returnResults ? &produced : nullptr))
     return 0;
   CXString text;

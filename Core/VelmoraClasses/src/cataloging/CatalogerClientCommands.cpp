@@ -63,13 +63,8 @@ int CCatalogerClient::checkIn(const CXString& assetHandlingSet, int catalogID, i
                               const CXString& comment, int, int keepCheckedOut, const CStdSet<_GUID>* fields) {
   const CEmptiedAtEnd emptied(this);
   if (!acknowledge(kCheckingIn)) return 0;
-  CInterfacePtr<CItemCollection> items;
   CInterfacePtr<CItem> item;
-  int position = -1;
-  int valid = 0;
-  const int done = openItemCollection(catalogID, &items) &&
-                   items->addItemByID(recordID, &position, &valid) && valid &&
-                   items->getItemByID(recordID, &item) &&
+  const int done = addRecord(catalogID, recordID, &item) &&
                    item->checkin(assetHandlingSet, comment, keepCheckedOut, keepCheckedOut, 0, fields);
   printResult(done, 'I', recordID);
   return done;

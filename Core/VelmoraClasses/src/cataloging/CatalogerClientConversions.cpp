@@ -5,8 +5,6 @@
 #include "CAsset.h"
 #include "CCatalogerClient.h"
 #include "CItem.h"
-#include "CItemCollection.h"
-#include "CMultiItemCollection.h"
 #include "CVelmoraSession.h"
 #include "cataloging/CollectionEmptiedAtEnd.h"
 #include "cataloging/UsedAssetVersion.h"
@@ -15,14 +13,10 @@ int CCatalogerClient::convertAsset(const CXString& assetHandlingSet, int catalog
                                    const CXString& destination, const CXString& parameters, const _GUID& converter) {
   const CEmptiedAtEnd emptied(this);
   if (!acknowledge(kConverting)) return 0;
-  CInterfacePtr<CItemCollection> items;
   CInterfacePtr<CAsset> target, converted;
   CInterfacePtr<CItem> item;
-  unsigned position = 0;
-  const int done = openItemCollection(catalogID, &items) &&
+  const int done = addRecord(catalogID, recordID, &item) &&
                    CAsset::newObject(nullptr, m_session, destination, assetHandlingSet, 0, &target) &&
-                   m_collection->addItem(catalogID, recordID, &position) &&
-                   m_collection->getItemByID(catalogID, recordID, &item) &&
                    item->convertAsset(target, converter, parameters, &converted);
   return reportProduced(done, CXString(recordID), converted);
 }
