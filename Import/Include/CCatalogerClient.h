@@ -193,9 +193,12 @@ class CCatalogerClient {
   // names.
   int convertAsset(const CXString& assetHandlingSet, const CXString& source, const CXString& destination,
                    const CXString& parameters, const _GUID& converter, u32 version);
-  // Writes the preview that `source` gives as `filter` into a new preview
-  // pixmap file (PreviewPixmapFile.h) in the container `destination`, through
-  // the process's local session.
+  // Writes the preview that `source` gives through `filter` into a new file
+  // of the container `destination`, through the process's local session:
+  // four host-order 32-bit values (bits per pixel, width, height, the
+  // colour space or 0 for a pixmap without a profile), the unpadded rows
+  // top first, then the ICC profile of a pixmap that has one. Error 28 for
+  // a preview that is no pixmap.
   int getAssetPixmap(const CXString& source, const CXString& destination, const _GUID& filter, u32 version);
   // Runs the asset action `action` on the records; with `returnResults`
   // the produced assets are reported (an empty text otherwise).
