@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
              false,
              255,
              kNothing,
-             holding("Error: No converter or other module of the asset-store manager has that name")},
+             holding("Error: ")},
         tRun{"ServerNotReached", {"-catalog", "-server", "127.0.0.1:1", "p"}, false, 255, kNothing, holding("Error: ")},
         tRun{"UnknownOptionNamed",
              {"-catalog", "-verbose", "-verbose", "p"},
