@@ -77,8 +77,9 @@ int CToolCatalog::open() {
   const int made = framework && !comFailed(framework->CoCreateGuid(&connection));
   if (!made) uerNoError(int(kcomFailure));
   const int writeAccess = g_command != kToolConvert;
-  m_opened = made && m_client.openCatalog(writeAccess, CXString(g_pszServer), CXString(g_pszUser), CXString(g_pszPassword),
-                                          CXString(connection), CXString(g_pszCatalog), &m_catalogID);
+  m_opened =
+      made && m_client.openCatalog(writeAccess, CXString(g_pszServer), CXString(g_pszUser), CXString(g_pszPassword),
+                                   CXString(connection), CXString(g_pszCatalog), &m_catalogID);
   const int clean = m_opened && !hasErrors(nullptr);
   m_client.endCollectError(m_opened, 0, nullptr);
   return clean;

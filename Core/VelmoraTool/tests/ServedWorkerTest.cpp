@@ -359,18 +359,17 @@ TEST(ServedTool, ConvertsRecordsAndFilesAndRunsAssetActionsFromTheCommandLine) {
 
   // A module name in other letter case names no module: every argument
   // fails.
-  const tToolRun unknown = served.run({"-convert", "-module", "tool test converter", "-destination", out,
-                                       served.records[0], served.records[1]});
+  const tToolRun unknown = served.run(
+      {"-convert", "-module", "tool test converter", "-destination", out, served.records[0], served.records[1]});
   EXPECT_EQ(255, unknown.status);
   EXPECT_TRUE(linesTagged(unknown.out, 'V').empty()) << unknown.out;
   EXPECT_NE(std::string::npos, unknown.err.find("Error: ")) << unknown.err;
 
   // Files convert without the server: its address reaches nothing.
   const std::string files = served.folder("files");
-  const tToolRun filesConverted =
-      runProgram(served.instance.root() + "/bin/VelmoraTool",
-                 {"-convertFiles", "-server", "127.0.0.1:1", "-module", kConverterID, "-destination", files,
-                  results[0][2]});
+  const tToolRun filesConverted = runProgram(
+      served.instance.root() + "/bin/VelmoraTool",
+      {"-convertFiles", "-server", "127.0.0.1:1", "-module", kConverterID, "-destination", files, results[0][2]});
   EXPECT_EQ(0, filesConverted.status) << filesConverted.err;
   EXPECT_EQ("V\t" + results[0][2] + "\t" + files + "/" + served.names[0] + "\n", filesConverted.out);
 
@@ -401,8 +400,8 @@ TEST(ServedWorker, ConvertsARecordForItsParent) {
     ASSERT_EQ(1, CCatalogerChannel::buildConvertAssetOptionPack(
                      CXString(served.instance.address().c_str()), CXString(ServedInstance::kAdministrator),
                      CXString(ServedInstance::kPassword), CXString("AssetRecords"), kServedCatalogID,
-                     std::stoi(served.records[0]), CXString(), CXString(out.c_str()), CXString(), converter,
-                     CXString(), CXString(), nullptr, &request, 0, 0))
+                     std::stoi(served.records[0]), CXString(), CXString(out.c_str()), CXString(), converter, CXString(),
+                     CXString(), nullptr, &request, 0, 0))
         << takeError();
     ASSERT_TRUE(worker.send(kConvert, request));
     EXPECT_EQ(u32(kConverting), worker.reply().command);

@@ -19,17 +19,14 @@ int CCatalogerClient::doAssetAction(const CXString& action, CStdVector<tItemIden
   if (!acknowledge(kDoingAssetAction)) return 0;
   if (!m_catalogsOpen || !m_collection || !m_session) return uerNoError(kMissingMember);
   CInterfacePtr<CAsset> target;
-  if (!destination.isEmpty() && !CAsset::newObject(nullptr, m_session, destination, CXString(), 0, &target))
-    return 0;
+  if (!destination.isEmpty() && !CAsset::newObject(nullptr, m_session, destination, CXString(), 0, &target)) return 0;
   for (u32 index = 0; index < items.size(); ++index) {
     tItemIdentifier record{};
     CInterfacePtr<CItem> item;
     if (!items.get(index, &record) || !addRecord(record.catalogID, record.recordID, &item)) return 0;
   }
   CInterfacePtr<CAssetCollection> produced;
-  if (
-      !CActionManager::doAssetAction(m_collection, action, target, returnResults ? &produced : nullptr))
-    return 0;
+  if (!CActionManager::doAssetAction(m_collection, action, target, returnResults ? &produced : nullptr)) return 0;
   CXString text;
   const int reported = (!produced || produced->getAsPathOrXMLAssetReferences(CXString(), &text)) &&
                        (!m_workerMode || reportResult(CXString(), text));

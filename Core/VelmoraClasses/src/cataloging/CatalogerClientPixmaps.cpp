@@ -59,14 +59,13 @@ int writePreview(tPreviewPixels& pixels, IDataStream* stream) {
   unsigned size = 0;
   if (!succeeded(pixels.profiled->getProfileSize(&size))) return 0;
   std::vector<unsigned char> profile(size);
-  return size == 0 || (succeeded(pixels.profiled->getProfileData(profile.data(), size)) &&
-                       written(stream, profile.data(), size));
+  return size == 0 ||
+         (succeeded(pixels.profiled->getProfileData(profile.data(), size)) && written(stream, profile.data(), size));
 }
 
 // A new asset in the destination, modelled on the source, holding the
 // preview; nothing is left of it when writing fails.
-int writePreviewFile(CVelmoraSession* session, CAsset* source, CAsset* destination, IUnknown* preview,
-                     CAsset** out) {
+int writePreviewFile(CVelmoraSession* session, CAsset* source, CAsset* destination, IUnknown* preview, CAsset** out) {
   tPreviewPixels pixels;
   CInterfacePtr<IAssetAccess> model, container, created;
   if (!pixels.take(preview) || !source->checkConsistency(nullptr, &model) ||

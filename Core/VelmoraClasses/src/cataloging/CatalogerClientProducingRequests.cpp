@@ -32,8 +32,8 @@ int CCatalogerClient::runConvertRequest(IPack* pack, int* previousShowUI) {
   int showUI = 0;
   u32 version = 0;
   if (!CCatalogerChannel::getFromConvertOptionPack(pack, &server, &login, &password, &table, &catalogID, &recordID,
-                                                   &assetText, &destination, &parameters, &converter, &set,
-                                                   &sessionId, &remoteStores, &showUI, &version))
+                                                   &assetText, &destination, &parameters, &converter, &set, &sessionId,
+                                                   &remoteStores, &showUI, &version))
     return 0;
   *previousShowUI = setShowUI(showUI);
   return openCatalog(0, server, login, password, sessionId, table, catalogID, &set, 0, remoteStores) &&
@@ -64,8 +64,8 @@ int CCatalogerClient::runConvertReferenceRequest(IPack* pack, int* previousShowU
   int showUI = 0;
   u32 version = 0;
   if (!CCatalogerChannel::getFromConvertOptionPack(pack, &server, &login, &password, nullptr, nullptr, nullptr,
-                                                   &assetText, &destination, &parameters, &converter, &set,
-                                                   &sessionId, &remoteStores, &showUI, &version))
+                                                   &assetText, &destination, &parameters, &converter, &set, &sessionId,
+                                                   &remoteStores, &showUI, &version))
     return 0;
   *previousShowUI = setShowUI(showUI);
   return connect(server, 0, login, password, sessionId) &&
@@ -78,8 +78,7 @@ int CCatalogerClient::runPixmapRequest(IPack* pack, int* previousShowUI) {
   int showUI = 0;
   u32 version = 0;
   closeCatalogs();
-  if (!CCatalogerChannel::getFromGetAssetPixmapOptionPack(pack, &assetText, &destination, &filter, &showUI,
-                                                          &version))
+  if (!CCatalogerChannel::getFromGetAssetPixmapOptionPack(pack, &assetText, &destination, &filter, &showUI, &version))
     return 0;
   *previousShowUI = setShowUI(showUI);
   return getAssetPixmap(assetText, destination, filter, version);
@@ -92,9 +91,8 @@ int CCatalogerClient::runAssetActionRequest(IPack* pack, int* previousShowUI) {
   int showUI = 0;
   int wantResult = 0;
   CStdSet<int> catalogIDs;
-  if (!CCatalogerChannel::getFromDoAssetActionOptionPack(pack, &server, &login, &password, &table, &items,
-                                                         &destination, &action, &sessionId, &remoteStores, &showUI,
-                                                         &wantResult) ||
+  if (!CCatalogerChannel::getFromDoAssetActionOptionPack(pack, &server, &login, &password, &table, &items, &destination,
+                                                         &action, &sessionId, &remoteStores, &showUI, &wantResult) ||
       !CCatalogerServer::addAllCatalogIDsToSet(items, &catalogIDs))
     return 0;
   *previousShowUI = setShowUI(showUI);

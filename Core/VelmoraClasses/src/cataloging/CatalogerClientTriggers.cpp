@@ -50,7 +50,8 @@ int callTriggerManager(JNIEnv* env, CServer* server, IPack* info, int conditionT
                        const _GUID& actionID, IPack* actionData, IPack* recordData) {
   if (!server) return uerNoError(kMissingMember);
   const jclass manager = env->FindClass(kTriggerManagerClass);
-  const jmethodID perform = manager ? env->GetStaticMethodID(manager, kPerformAction, kPerformActionSignature) : nullptr;
+  const jmethodID perform =
+      manager ? env->GetStaticMethodID(manager, kPerformAction, kPerformActionSignature) : nullptr;
   if (!perform) return jniConvertJavaExceptionToVelmoraError(env) ? uerNoError(kNotStarted) : 0;
   // The bridge is what makes Java objects of the system's: without it
   // nothing is installed that could serve the trigger.
@@ -68,8 +69,8 @@ int callTriggerManager(JNIEnv* env, CServer* server, IPack* info, int conditionT
 
 }  // namespace
 
-int CCatalogerClient::performVJCTriggerAction(IPack* info, int conditionType, IPack* condition,
-                                              const _GUID& actionID, IPack* actionData, IPack* recordData) {
+int CCatalogerClient::performVJCTriggerAction(IPack* info, int conditionType, IPack* condition, const _GUID& actionID,
+                                              IPack* actionData, IPack* recordData) {
   if (!acknowledge(kPerformingTriggerAction)) return 0;
   JNIEnv* env = nullptr;
   if (!jniAttachCurrentThread(&env) || !env || env->PushLocalFrame(kLocalFrameCapacity) != 0) return 0;

@@ -58,7 +58,8 @@ std::string contentsOf(const std::string& path) {
 // `afterCopy`, and fails when `fails` is set.
 class TestConverter : public TestStoreModule {
  public:
-  explicit TestConverter(TestAssetStore* store) : TestStoreModule(store, kCopyProcessor, "Test Converter"), m_store(store) {
+  explicit TestConverter(TestAssetStore* store)
+      : TestStoreModule(store, kCopyProcessor, "Test Converter"), m_store(store) {
     answersConvert2 = true;
   }
   tResultCode convertAssetInContainer(IAssetAccess* asset, IAssetInformation* info, unsigned short* parameters,
@@ -95,7 +96,8 @@ class TestPreview : public CStackCounted<Pixmap> {
     const u64 rowBytes = pixmapRowBytes(right - left, m_bits);
     if (right > m_width || bottom > m_height || bottom != top + 1 || size < rowBytes) return kcomFailure;
     if (duringRead) duringRead();
-    for (u64 index = 0; index < rowBytes; ++index) static_cast<unsigned char*>(buffer)[index] = u8(16 * top + index + 1);
+    for (u64 index = 0; index < rowBytes; ++index)
+      static_cast<unsigned char*>(buffer)[index] = u8(16 * top + index + 1);
     return kcomSuccess;
   }
   tResultCode info(unsigned* bits, unsigned* width, unsigned* height) {
@@ -181,7 +183,7 @@ std::string converted(ClientWorld& world) { return world.folder.path("out/photo.
 TEST(CatalogerClientProducing, FileConversionsUseTheAskedVersionAndGoBackToTheKeptOne) {
   struct {
     u32 version;
-    u32 versions;  // 0: the file keeps none
+    u32 versions;   // 0: the file keeps none
     u32 converted;  // the version in use while converting, 0 the newest
   } const cases[] = {{0, 5, 0}, {CCatalogerClient::kccCurrentVersion, 5, 0}, {3, 5, 3}, {3, 0, 0}};
   for (const auto& c : cases) {
@@ -190,9 +192,9 @@ TEST(CatalogerClientProducing, FileConversionsUseTheAskedVersionAndGoBackToTheKe
       if (c.versions) world.store.addVersions("photo.tif", c.versions);
       CCatalogerClient client;
       testing::internal::CaptureStdout();
-      const int done = client.convertAsset(CXString("Photos"), CXString(world.photo.c_str()),
-                                           CXString(world.folder.path("out").c_str()), CXString("q=1"), kConverterID,
-                                           c.version);
+      const int done =
+          client.convertAsset(CXString("Photos"), CXString(world.photo.c_str()),
+                              CXString(world.folder.path("out").c_str()), CXString("q=1"), kConverterID, c.version);
       const std::string out = testing::internal::GetCapturedStdout();
       ASSERT_EQ(1, done) << takeError();
       EXPECT_EQ("V\t" + world.photo + "\t" + converted(world) + "\n", out);
@@ -225,8 +227,8 @@ TEST(CatalogerClientProducing, AWorkerReportsTheConvertedFileAsOneUTF8TextWithIt
   inWorld("VelmoraTool", [](ClientWorld& world) {
     const std::string folder = world.folder.makeFolder("Zielordner-\xC3\xBC");
     tInProcessWorker worker;
-    ASSERT_EQ(1, worker.client.convertAsset(CXString("Photos"), CXString(world.photo.c_str()),
-                                            CXString(folder.c_str()), CXString(), kConverterID, 0))
+    ASSERT_EQ(1, worker.client.convertAsset(CXString("Photos"), CXString(world.photo.c_str()), CXString(folder.c_str()),
+                                            CXString(), kConverterID, 0))
         << takeError();
     EXPECT_EQ(u32(kConvertingFile), worker.reply().command);
     const tFrame result = worker.reply();
@@ -265,12 +267,9 @@ TEST(CatalogerClientProducing, PreviewFilesHoldTheHeaderTheRowsAndTheProfileByte
   ProfiledPreview profiled(24, 1, 2, 6, "PROFILE");
   PlainPreview neither(IID_IUnknown, 8, 3, 2);
   const tPreviewCase previews[] = {
-      {"8-bit plain 3 x 2", &eightBit,
-       header(8, 3, 2, 0) + "\x01\x02\x03\x11\x12\x13"},
-      {"1-bit plain 9 x 1", &oneBit,
-       header(1, 9, 1, 0) + "\x01\x02"},
-      {"ICC 24-bit 1 x 2 with a profile", &profiled,
-       header(24, 1, 2, 6) + "\x01\x02\x03\x11\x12\x13" + "PROFILE"},
+      {"8-bit plain 3 x 2", &eightBit, header(8, 3, 2, 0) + "\x01\x02\x03\x11\x12\x13"},
+      {"1-bit plain 9 x 1", &oneBit, header(1, 9, 1, 0) + "\x01\x02"},
+      {"ICC 24-bit 1 x 2 with a profile", &profiled, header(24, 1, 2, 6) + "\x01\x02\x03\x11\x12\x13" + "PROFILE"},
       {"neither kind", &neither, ""},
   };
   for (const tPreviewCase& c : previews) {
@@ -280,8 +279,8 @@ TEST(CatalogerClientProducing, PreviewFilesHoldTheHeaderTheRowsAndTheProfileByte
       const std::string file = world.folder.path("out/photo.tif");
       CCatalogerClient client;
       testing::internal::CaptureStdout();
-      const int done = client.getAssetPixmap(CXString(world.photo.c_str()),
-                                             CXString(world.folder.path("out").c_str()), kPreviewFilter, 0);
+      const int done = client.getAssetPixmap(CXString(world.photo.c_str()), CXString(world.folder.path("out").c_str()),
+                                             kPreviewFilter, 0);
       const std::string out = testing::internal::GetCapturedStdout();
       if (c.file.empty()) {
         EXPECT_EQ(0, done);
@@ -322,12 +321,8 @@ TEST(CatalogerClientProducing, ConverterModulesAreFoundByTheirClassIDTextOrTheir
     struct {
       std::string name;
       bool found;
-    } const cases[] = {{converterText, true},
-                       {"Test Converter", true},
-                       {"test converter", false},
-                       {"TEST CONVERTER", false},
-                       {"Nothing", false},
-                       {missingText, false}};
+    } const cases[] = {{converterText, true},     {"Test Converter", true}, {"test converter", false},
+                       {"TEST CONVERTER", false}, {"Nothing", false},       {missingText, false}};
     CCatalogerClient client;
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);

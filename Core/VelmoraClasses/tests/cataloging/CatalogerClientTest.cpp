@@ -102,25 +102,23 @@ TEST(CatalogerClient, ProducingRequestsAcknowledgeOnlyOnceTheyMayWorkAndTheLoopG
   const CXString folder("/nonexistent");
   const CXString server("127.0.0.1:1");
   CInterfacePtr<IPack> file, pixmap, record, reference, action, trigger;
-  ASSERT_EQ(1, CCatalogerChannel::buildConvertAssetOptionPack(missing, folder, CXString(), _GUID{}, CXString(),
-                                                              nullptr, &file, 0, 0));
+  ASSERT_EQ(1, CCatalogerChannel::buildConvertAssetOptionPack(missing, folder, CXString(), _GUID{}, CXString(), nullptr,
+                                                              &file, 0, 0));
   ASSERT_EQ(1, CCatalogerChannel::buildGetAssetPixmapOptionPack(missing, folder, _GUID{}, &pixmap, 0, 0));
-  ASSERT_EQ(1, CCatalogerChannel::buildConvertAssetOptionPack(server, CXString("anna"), CXString("s3cret"),
-                                                              CXString(), 1, 5, CXString(), folder, CXString(),
-                                                              _GUID{}, CXString(), CXString(), nullptr, &record, 0,
-                                                              0));
-  ASSERT_EQ(1, CCatalogerChannel::buildConvertAssetOptionPack(server, CXString("anna"), CXString("s3cret"),
-                                                              CXString(), -1, -1, missing, folder, CXString(),
-                                                              _GUID{}, CXString(), CXString(), nullptr, &reference,
-                                                              0, 0));
+  ASSERT_EQ(1, CCatalogerChannel::buildConvertAssetOptionPack(server, CXString("anna"), CXString("s3cret"), CXString(),
+                                                              1, 5, CXString(), folder, CXString(), _GUID{}, CXString(),
+                                                              CXString(), nullptr, &record, 0, 0));
+  ASSERT_EQ(1, CCatalogerChannel::buildConvertAssetOptionPack(server, CXString("anna"), CXString("s3cret"), CXString(),
+                                                              -1, -1, missing, folder, CXString(), _GUID{}, CXString(),
+                                                              CXString(), nullptr, &reference, 0, 0));
   CStdVector<tItemIdentifier> items;
   items.add(tItemIdentifier{1, 5});
-  ASSERT_EQ(1, CCatalogerChannel::buildDoAssetActionOptionPack(server, CXString("anna"), CXString("s3cret"),
-                                                               CXString(), items, folder, CXString("Export"),
-                                                               CXString(), nullptr, &action, 0, 1));
-  ASSERT_EQ(1, CCatalogerChannel::buildPerformVJCTriggerActionPack(CXString("anna"), CXString("s3cret"), CXString(),
-                                                                   nullptr, 0, nullptr, _GUID{}, nullptr, nullptr,
-                                                                   &trigger));
+  ASSERT_EQ(1, CCatalogerChannel::buildDoAssetActionOptionPack(server, CXString("anna"), CXString("s3cret"), CXString(),
+                                                               items, folder, CXString("Export"), CXString(), nullptr,
+                                                               &action, 0, 1));
+  ASSERT_EQ(
+      1, CCatalogerChannel::buildPerformVJCTriggerActionPack(CXString("anna"), CXString("s3cret"), CXString(), nullptr,
+                                                             0, nullptr, _GUID{}, nullptr, nullptr, &trigger));
   struct {
     u32 command;
     IPack* pack;
@@ -178,8 +176,8 @@ TEST(CatalogerClient, TheParentsProxyStartsProbesAsksAndEndsTheWorker) {
   ASSERT_EQ(1, proxy->isAlive());
   EXPECT_GT(proxy->getMemorySize(), 0u);
   CXString result;
-  EXPECT_EQ(0, proxy->getAssetPixmap(nullptr, CXString("/nonexistent/a.tif"), CXString("/tmp"), _GUID{}, &result, 0,
-                                     0));
+  EXPECT_EQ(0,
+            proxy->getAssetPixmap(nullptr, CXString("/nonexistent/a.tif"), CXString("/tmp"), _GUID{}, &result, 0, 0));
   EXPECT_NE(0u, takeError());
   EXPECT_EQ(1, proxy->isAlive()) << "a kError leaves the worker serving";
   EXPECT_EQ(1, proxy->terminate());

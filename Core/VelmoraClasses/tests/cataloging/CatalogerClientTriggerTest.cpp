@@ -53,8 +53,8 @@ std::string linkedApplicationFolder(const std::string& root) {
 // A small, quiet machine over the stand-in classes.
 JavaVM* newMachine() {
   void* library = dlopen(JAVA_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
-  const auto create = library ? reinterpret_cast<jint (*)(JavaVM**, void**, void*)>(dlsym(library, "JNI_CreateJavaVM"))
-                              : nullptr;
+  const auto create =
+      library ? reinterpret_cast<jint (*)(JavaVM**, void**, void*)>(dlsym(library, "JNI_CreateJavaVM")) : nullptr;
   if (!create) return nullptr;
   std::string classPath = std::string("-Djava.class.path=") + TRIGGER_FIXTURES_JAR + ":" + ORVANLIB_JAVA_FIXTURES_JAR;
   JavaVMOption options[] = {{classPath.data(), nullptr},
@@ -107,8 +107,7 @@ TEST(CatalogerClientTrigger, TheJavaTriggerGetsTheServerThePacksTheConditionAndT
 
     ServedLogins logins;
     tInProcessWorker worker;
-    ASSERT_EQ(1, worker.client.connect(CXString(kServerAddress), 1, CXString(kLogin), CXString(kPassword),
-                                       CXString()))
+    ASSERT_EQ(1, worker.client.connect(CXString(kServerAddress), 1, CXString(kLogin), CXString(kPassword), CXString()))
         << takeError();
     CInterfacePtr<IPack> info = newRec();
     info->putLong("Kind"_4cc, 7);
