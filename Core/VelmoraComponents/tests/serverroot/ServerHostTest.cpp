@@ -351,7 +351,7 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
 // requests of its parent: the host accepts the password, and the request
 // gets past the log-in and the root's multi-catalog collection to fail
 // later without an error of its own (the worker's 260); a preview request
-// fails as the worker's own command still to come; a refused password fails
+// whose pack is a catalog pack fails on reading it; a refused password fails
 // its request with the transport's 86, and the worker serves on.
 TEST_F(ServerHostTest, AWorkersRequestsPassTheHostsPasswordCheckAndARefusedOneFailsOnlyItsRequest) {
   makeCatalogFile("catalogs/A.vkf", "Alpha");
@@ -391,7 +391,7 @@ TEST_F(ServerHostTest, AWorkersRequestsPassTheHostsPasswordCheckAndARefusedOneFa
     out << "alive: " << (worker.memorySize() > 0 ? "yes" : "no") << "\n";
   });
   EXPECT_EQ((std::vector<std::string>{"1 right: 17 104 VelmoraClasses", "1 right: 17 104 VelmoraClasses",
-                                      "23 right: 17 80000001 VelmoraClasses", "1 right: 17 104 VelmoraClasses",
+                                      "23 right: 17 3eb OrvanLib", "1 right: 17 104 VelmoraClasses",
                                       "1 wrong: 17 56 OrvanComponents", "alive: yes"}),
             report);
 }
