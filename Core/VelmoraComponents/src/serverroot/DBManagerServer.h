@@ -75,6 +75,10 @@ constexpr u32 kgdbCloseMessageKey = "DCMS"_4cc;
 // The catalog information pack and the catalog list reply.
 constexpr u32 kgdbCatalogIDKey = "DBID"_4cc;
 constexpr u32 kgdbCatalogListKey = "DBLs"_4cc;
+// A catalog's sharing flags, in its information pack and the sharing
+// requests.
+constexpr u32 kgdbSharedKey = "Shar"_4cc;
+constexpr u32 kgdbWebSharedKey = "WShr"_4cc;
 // The catalog administration requests: the database selector by class ID
 // or by name, and the catalog's location in that selector's syntax (its
 // four-character code given by value).

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr u32 kSharedKey = "Shar"_4cc;
-constexpr u32 kWebSharedKey = "WShr"_4cc;
 constexpr u32 kCollectionTableKey = "CTbN"_4cc;
 constexpr char kDefaultCollectionTable[] = "AssetRecords";
 
@@ -92,13 +90,13 @@ int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, I
       return getDatabaseByID(request, reply, &sink) && gdbHandOut(sink, newObject);
     }
     case "GShr"_4cc:
-      return replySharingFlag(request, kSharedKey, &CDBManagerServer::getSharing, reply);
+      return replySharingFlag(request, kgdbSharedKey, &CDBManagerServer::getSharing, reply);
     case "GWSh"_4cc:
-      return replySharingFlag(request, kWebSharedKey, &CDBManagerServer::getWebSharing, reply);
+      return replySharingFlag(request, kgdbWebSharedKey, &CDBManagerServer::getWebSharing, reply);
     case "SShr"_4cc:
-      return callerIsAdministrator(user) && changeSharingFlag(request, kSharedKey, &CDBManagerServer::setSharing);
+      return callerIsAdministrator(user) && changeSharingFlag(request, kgdbSharedKey, &CDBManagerServer::setSharing);
     case "SWSh"_4cc:
-      return callerIsAdministrator(user) && changeSharingFlag(request, kWebSharedKey, &CDBManagerServer::setWebSharing);
+      return callerIsAdministrator(user) && changeSharingFlag(request, kgdbWebSharedKey, &CDBManagerServer::setWebSharing);
     case "GAMr"_4cc:
       return handOutUserAdministration(newObject);
     case "GFMr"_4cc: {
