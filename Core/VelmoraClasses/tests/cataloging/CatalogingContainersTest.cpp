@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -105,9 +106,12 @@ void giveSets(OptionsDouble* options) {
   giveAssetHandlingSets(options, {{"Standard", {{"CLiA"_4cc, 0}, {"CWCT"_4cc, 1}, {"CDUP"_4cc, 1}}}});
 }
 
+// A catalog object over the local catalog `local`, or over `client` in
+// front of it, whose records take the stores' categories.
 struct RunScope {
-  RunScope(ActionsWorld& world, IDatabaseClient* client) : world(world), catalog(localCatalog(client)) {
-    linkRecordCategories(catalog, client);
+  RunScope(ActionsWorld& world, IDatabaseClient* local, IDatabaseClient* client = nullptr)
+      : world(world), catalog(localCatalog(client ? client : local)) {
+    linkRecordCategories(catalog, local);
   }
 
   // One run over the folder `folder` of the world; whether it succeeded.
@@ -274,5 +278,66 @@ TEST(CatalogingContainers, AFileNoLongerInItsContainerLosesItsLinks) {
     EXPECT_EQ((std::map<int, std::string>{{second, "second.txt"}}), records.at(box).contained);
     EXPECT_EQ((std::map<int, std::string>{{box, "box.bin"}}), records.at(second).containers);
     EXPECT_TRUE(records.at(first).containers.empty());
+  });
+}
+
+// ---- A catalog damaged under the run
+
+namespace {
+
+// A local catalog that reports itself damaged once `damaged` is set, and
+// counts how often it was asked: the run asks after each record it adds.
+class TurningDamagedClient : public CatalogClientDouble {
+ public:
+  using CatalogClientDouble::CatalogClientDouble;
+  tResultCode isDamaged(int* answer) override {
+    ++asked;
+    *answer = damaged ? 1 : 0;
+    return kcomSuccess;
+  }
+  std::atomic<bool> damaged{false};
+  std::atomic<int> asked{0};
+};
+
+}  // namespace
+
+// A run on one thread over a folder of five files, into a sound catalog
+// and into one that is damaged once asked after the first add: that add's
+// step aborts the run, no later file is started and nothing more is
+// stored, and the run still ends with its finished event and succeeds.
+TEST(CatalogingContainers, ACatalogTurningDamagedAbortsTheRun) {
+  inContainersWorld([](ActionsWorld& world) {
+    PrefsRegistry registry;
+    setProduct("CatalogingContainersTest");
+    const char* key = nullptr;
+    ASSERT_TRUE(CPrefs::getConfigInfo("CatalogerThreads", &key, nullptr, nullptr));
+    ASSERT_EQ(1, CPrefs().setPrefInteger(key, 1));
+    world.asset("files/");
+    for (int i = 0; i < 5; ++i) world.asset("files/" + std::to_string(i) + ".txt", "file " + std::to_string(i));
+    const struct {
+      bool damaged;
+      int asked;
+      size_t records;
+    } cases[] = {{false, 5, 5}, {true, 1, 0}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.damaged ? "damaged" : "sound");
+      LocalCatalogs catalogs;
+      CInterfacePtr<IDatabaseClient> real = catalogs.create();
+      TurningDamagedClient client(real);
+      {
+        RunScope scope(world, real, &client);
+        client.damaged = c.damaged;
+        EventRecorder listener(kRun);
+        EXPECT_EQ(1, scope.catalogFolder("files", &listener, kCatalogingSkipFilters)) << takeError();
+        const std::vector<std::string> events = listener.take();
+        EXPECT_EQ(c.asked, client.asked.load());
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ("started 0", events.front());
+        EXPECT_EQ("finished 0", events.back());
+        EXPECT_EQ(c.records, fileEvents(events).size());
+        client.damaged = false;
+        EXPECT_EQ(c.records, scope.records().size());
+      }
+    }
   });
 }
