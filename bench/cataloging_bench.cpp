@@ -124,21 +124,25 @@ const tCorpus& mixed() {
 
 // ---- The floor: reading, hashing and decoding on plain threads
 
+// The pictures are read, digested and decoded; the other files, which no
+// filter recognises, read and digested.
 void plainDecodeFloor(benchmark::State& state, const tCorpus& corpus) {
   const std::vector<fs::path>& files = corpus.files;
   for (auto _ : state) {
     std::atomic<size_t> next{0};
-    std::atomic<unsigned> undecoded{0};
+    std::atomic<bool> failed{false};
     std::vector<std::thread> threads;
     for (int64_t i = 0; i < state.range(0); ++i) {
       threads.emplace_back([&] {
+        std::vector<char> bytes;
         for (size_t index = next++; index < files.size(); index = next++) {
-          if (!plainJpegRead(files[index])) ++undecoded;
+          const fs::path& file = files[index];
+          if (!(file.extension() == ".jpg" ? plainJpegRead(file) : plainReadAndDigest(file, &bytes))) failed = true;
         }
       });
     }
     for (std::thread& thread : threads) thread.join();
-    if (undecoded != corpus.unrecognised) state.SkipWithError("a picture did not decode");
+    if (failed) state.SkipWithError("a file could not be read");
   }
   state.counters["files/s"] = benchmark::Counter(double(files.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
