@@ -62,6 +62,25 @@ CInterfacePtr<IPack> textField(const _GUID& field, int mode, const char* text) {
   return templateField(field, 0, mode, [text](IPack* p) { p->putString("Valu"_4cc, CXString(text)); });
 }
 
+// The server's one set `name`, the default, using the metadata template
+// "Captions", which fills the title.
+CInterfacePtr<IPack> setWithTemplate(const char* name) {
+  CInterfacePtr<IPack> server = newRec(), sets = newList(), set = newRec();
+  set->putString("SNam"_4cc, CXString(name));
+  set->putLong("IDEF"_4cc, 1);
+  set->putLong("UMDT"_4cc, 1);
+  set->putString("MDTT"_4cc, CXString("Captions"));
+  sets->appendPack(set);
+  server->putPack("AHST"_4cc, sets);
+  CInterfacePtr<IPack> entries = newList(), captions = newRec(), templates = newList();
+  entries->appendPack(textField(kTitle, 0, "From the template"));
+  captions->putString("SNam"_4cc, CXString("Captions"));
+  captions->putPack("Enty"_4cc, entries);
+  templates->appendPack(captions);
+  server->putPack("MDTL"_4cc, templates);
+  return server;
+}
+
 CXString categoriesXML(const std::vector<const char*>& paths) {
   CInterfacePtr<IPack> list = newList();
   for (const char* path : paths) list->appendString(CXString(path));
@@ -314,20 +333,7 @@ TEST(CatalogerEntries, TheSetsTemplateGivesTheEntryItsFieldList) {
     // The session reads its preferences with the first cataloger.
     CatalogerScope scope(false);
     // The default set of the scope's options, now with a template.
-    CInterfacePtr<IPack> server = newRec(), sets = newList(), set = newRec();
-    set->putString("SNam"_4cc, CXString("Standard"));
-    set->putLong("IDEF"_4cc, 1);
-    set->putLong("UMDT"_4cc, 1);
-    set->putString("MDTT"_4cc, CXString("Captions"));
-    sets->appendPack(set);
-    server->putPack("AHST"_4cc, sets);
-    CInterfacePtr<IPack> entries = newList(), captions = newRec(), templates = newList();
-    entries->appendPack(textField(kTitle, 0, "From the template"));
-    captions->putString("SNam"_4cc, CXString("Captions"));
-    captions->putPack("Enty"_4cc, entries);
-    templates->appendPack(captions);
-    server->putPack("MDTL"_4cc, templates);
-    ASSERT_EQ(kcomSuccess, scope.library.localOptions.tree->putPack("SSET"_4cc, server));
+    ASSERT_EQ(kcomSuccess, scope.library.localOptions.tree->putPack("SSET"_4cc, setWithTemplate("Standard")));
 
     scope.renew(CStdSet<int>());
     ASSERT_TRUE(scope.cataloger);
@@ -480,29 +486,6 @@ TEST(CatalogerMetadataTemplate, CategoriesByPathsAndModes) {
 
 // ---- Sets and templates of a served catalog
 
-namespace {
-
-// The server's one set, "Photos", using the metadata template "Captions".
-CInterfacePtr<IPack> setWithTemplate() {
-  CInterfacePtr<IPack> root = newRec(), server = newRec(), sets = newList(), set = newRec();
-  set->putString("SNam"_4cc, CXString("Photos"));
-  set->putLong("IDEF"_4cc, 1);
-  set->putLong("UMDT"_4cc, 1);
-  set->putString("MDTT"_4cc, CXString("Captions"));
-  sets->appendPack(set);
-  server->putPack("AHST"_4cc, sets);
-  CInterfacePtr<IPack> entries = newList(), captions = newRec(), templates = newList();
-  entries->appendPack(textField(kTitle, 0, "From the template"));
-  captions->putString("SNam"_4cc, CXString("Captions"));
-  captions->putPack("Enty"_4cc, entries);
-  templates->appendPack(captions);
-  server->putPack("MDTL"_4cc, templates);
-  root->putPack("SSET"_4cc, server);
-  return root;
-}
-
-}  // namespace
-
 // On a catalog served to "clerk", a set whose metadata template the clerk
 // may not use refuses the cataloger with error 22 naming the template, and
 // a run with it never starts; with the template granted the cataloger is
@@ -516,7 +499,8 @@ TEST(CatalogerEntries, ATemplateTheRemoteUserMayNotUseRefusesTheRun) {
     SCOPED_TRACE(c.made ? "granted" : "not granted");
     withServedClient(3, [&](ServedLogins& logins, CatalogClientDouble&) {
       ServedAssetStoreMgr managers;
-      logins.root.options.tree = setWithTemplate();
+      logins.root.options.tree = newRec();
+      logins.root.options.tree->putPack("SSET"_4cc, setWithTemplate("Photos"));
       logins.root.context.sets = c.sets;
       CInterfacePtr<CServer> server = logins.open();
       CInterfacePtr<CCatalog> catalog;

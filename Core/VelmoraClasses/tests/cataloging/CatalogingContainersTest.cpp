@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "assetrefs/ActionsWorld.h"
+#include "cataloging/AssetLinks.h"
 #include "cataloging/CatalogingEventRecorder.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
@@ -57,27 +59,6 @@ struct tLinkedRecord {
   // names the links carry.
   std::map<int, std::string> containers, contained;
 };
-
-std::map<int, std::string> linksOf(CItem* item, const _GUID& field) {
-  CInterfacePtr<CAssetXRefFieldValue> value;
-  CStdSet<int> ids;
-  CStdMap<int, CXString> names;
-  std::map<int, std::string> links;
-  if (!item->getAssetXRefValue(field, &value) || !value->getReferences(ID_AssetRelationContains, &ids) ||
-      !value->getReferencedItemNames(ids, &names)) {
-    ADD_FAILURE() << takeError();
-    return links;
-  }
-  CStdSet<int>::CIterator it;
-  int id = 0;
-  ids.iterator(&it);
-  while (it.next(&id)) {
-    CXString name;
-    names.get(id, &name);
-    links[id] = utf8Of(name);
-  }
-  return links;
-}
 
 std::vector<std::string> categoriesOf(CItem* item, CAllCategoriesItemCollection* all) {
   auto* const record = dynamic_cast<CRecordItem*>(item);
@@ -106,22 +87,24 @@ void giveSets(OptionsDouble* options) {
   giveAssetHandlingSets(options, {{"Standard", {{"CLiA"_4cc, 0}, {"CWCT"_4cc, 1}, {"CDUP"_4cc, 1}}}});
 }
 
-// A catalog object over the local catalog `local`, or over `client` in
-// front of it, whose records take the stores' categories.
+// A new local catalog whose records take the stores' categories, and a
+// catalog object over it or over the client `front` puts in front of it.
 struct RunScope {
-  RunScope(ActionsWorld& world, IDatabaseClient* local, IDatabaseClient* client = nullptr)
-      : world(world), catalog(localCatalog(client ? client : local)) {
+  typedef std::function<IDatabaseClient*(IDatabaseClient* local)> tFront;
+  explicit RunScope(ActionsWorld& world, const tFront& front = nullptr)
+      : world(world), local(catalogs.create()), catalog(localCatalog(front ? front(local) : static_cast<IDatabaseClient*>(local))) {
     linkRecordCategories(catalog, local);
   }
 
-  // One run over the folder `folder` of the world; whether it succeeded.
-  int catalogFolder(const std::string& folder, EventRecorder* listener, u32 flags = 0) {
+  // One run over the folder `folder` of the world, filters skipped;
+  // whether it succeeded.
+  int catalogFolder(const std::string& folder, EventRecorder* listener) {
     CInterfacePtr<CCustomAssetCollection> assets;
     CInterfacePtr<IOrvanErrorList> errors;
     EXPECT_EQ(1, CCustomAssetCollection::newObject(world.session, &assets)) << takeError();
     EXPECT_EQ(1, assets->add(world.asset(folder + "/")));
-    return CCataloger::catalogAssets(kRun, assets, catalog, CXString(), CXString(), CXString(), flags, CStdSet<int>(),
-                                     listener, &errors);
+    return CCataloger::catalogAssets(kRun, assets, catalog, CXString(), CXString(), CXString(), kCatalogingSkipFilters,
+                                     CStdSet<int>(), listener, &errors);
   }
 
   // Every record of the catalog by ID.
@@ -155,14 +138,16 @@ struct RunScope {
       }
       record.name = utf8Of(name);
       record.categories = categoriesOf(item, all);
-      record.containers = linksOf(item, g_fidContainerAssets);
-      record.contained = linksOf(item, g_fidContainedAssets);
+      record.containers = assetLinksOf(item, g_fidContainerAssets, ID_AssetRelationContains);
+      record.contained = assetLinksOf(item, g_fidContainedAssets, ID_AssetRelationContains);
       found[id] = record;
     }
     return found;
   }
 
   ActionsWorld& world;
+  LocalCatalogs catalogs;
+  CInterfacePtr<IDatabaseClient> local;
   CInterfacePtr<CCatalog> catalog;
 };
 
@@ -231,11 +216,9 @@ int recordNamed(const std::map<int, tLinkedRecord>& records, const std::string& 
 TEST(CatalogingContainers, AContainerAndItsFileGetLinkedRecords) {
   inContainersWorld([](ActionsWorld& world) {
     writeContainer(world, "boxes/box.bin", "inner.txt");
-    LocalCatalogs catalogs;
-    CInterfacePtr<IDatabaseClient> client = catalogs.create();
-    RunScope scope(world, client);
+    RunScope scope(world);
     EventRecorder listener(kRun);
-    ASSERT_EQ(1, scope.catalogFolder("boxes", &listener, kCatalogingSkipFilters)) << takeError();
+    ASSERT_EQ(1, scope.catalogFolder("boxes", &listener)) << takeError();
     EXPECT_EQ((std::vector<std::string>{"added box.bin", "added inner.txt"}), fileEvents(listener.take()));
 
     const std::map<int, tLinkedRecord> records = scope.records();
@@ -258,17 +241,15 @@ TEST(CatalogingContainers, AContainerAndItsFileGetLinkedRecords) {
 TEST(CatalogingContainers, AFileNoLongerInItsContainerLosesItsLinks) {
   inContainersWorld([](ActionsWorld& world) {
     writeContainer(world, "boxes/box.bin", "first.txt");
-    LocalCatalogs catalogs;
-    CInterfacePtr<IDatabaseClient> client = catalogs.create();
-    RunScope scope(world, client);
+    RunScope scope(world);
     EventRecorder listener(kRun);
-    ASSERT_EQ(1, scope.catalogFolder("boxes", &listener, kCatalogingSkipFilters)) << takeError();
+    ASSERT_EQ(1, scope.catalogFolder("boxes", &listener)) << takeError();
     const int first = recordNamed(scope.records(), "first.txt");
     ASSERT_GE(first, 0);
     listener.take();
 
     writeContainer(world, "boxes/box.bin", "second.txt", 5);
-    ASSERT_EQ(1, scope.catalogFolder("boxes", &listener, kCatalogingSkipFilters)) << takeError();
+    ASSERT_EQ(1, scope.catalogFolder("boxes", &listener)) << takeError();
     EXPECT_EQ((std::vector<std::string>{"added second.txt", "updated box.bin"}), fileEvents(listener.take()));
     const std::map<int, tLinkedRecord> records = scope.records();
     ASSERT_EQ(3u, records.size());
@@ -321,21 +302,19 @@ TEST(CatalogingContainers, ACatalogTurningDamagedAbortsTheRun) {
     } cases[] = {{false, 5, 5}, {true, 1, 0}};
     for (const auto& c : cases) {
       SCOPED_TRACE(c.damaged ? "damaged" : "sound");
-      LocalCatalogs catalogs;
-      CInterfacePtr<IDatabaseClient> real = catalogs.create();
-      TurningDamagedClient client(real);
+      std::optional<TurningDamagedClient> client;
       {
-        RunScope scope(world, real, &client);
-        client.damaged = c.damaged;
+        RunScope scope(world, [&](IDatabaseClient* local) { return &client.emplace(local); });
+        client->damaged = c.damaged;
         EventRecorder listener(kRun);
-        EXPECT_EQ(1, scope.catalogFolder("files", &listener, kCatalogingSkipFilters)) << takeError();
+        EXPECT_EQ(1, scope.catalogFolder("files", &listener)) << takeError();
         const std::vector<std::string> events = listener.take();
-        EXPECT_EQ(c.asked, client.asked.load());
+        EXPECT_EQ(c.asked, client->asked.load());
         ASSERT_FALSE(events.empty());
         EXPECT_EQ("started 0", events.front());
         EXPECT_EQ("finished 0", events.back());
         EXPECT_EQ(c.records, fileEvents(events).size());
-        client.damaged = false;
+        client->damaged = false;
         EXPECT_EQ(c.records, scope.records().size());
       }
     }
