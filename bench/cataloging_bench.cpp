@@ -108,9 +108,13 @@ const tCorpus& mixed() {
         fs::create_hard_link(file, writing / file.filename());
         ++linked;
       }
+      // A text line first: of files of the pattern alone, two (whose first
+      // byte is 0x1C, as IPTC data begins) got records.
+      const std::string line = "Velmora benchmark: no picture\n";
       std::string bytes(fs::file_size(pictures().files.front()), '\0');
       for (unsigned i = 0; i < kUnrecognised; ++i) {
         for (size_t at = 0; at < bytes.size(); ++at) bytes[at] = char((at * 131 + i * 7) >> 3);
+        bytes.replace(0, line.size(), line);
         std::ofstream(writing / ("unknown_" + std::to_string(i) + ".dat"), std::ios::binary) << bytes;
       }
       fs::rename(writing, made.folder);
