@@ -192,20 +192,6 @@ struct RoadScope {
   int catalogID = -1;
 };
 
-// The records' categories take the folder categories of the stores, as an
-// administrator links them.
-void linkFolderCategories(RoadScope& scope) {
-  CInterfacePtr<ITable> table = engineTable(scope.client);
-  CInterfacePtr<IFieldProperties> properties;
-  CInterfacePtr<IPack> additional;
-  const unsigned id = recordsFieldID(scope.catalog, g_fidCategories);
-  ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-  ASSERT_EQ(kcomSuccess, properties->getFieldAdditionalProperties(id, &additional)) << takeError();
-  ASSERT_EQ(kcomSuccess,
-            additional->putLong("fFlg"_4cc, kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate | kFieldFlagLinkAllMatching));
-  ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, additional)) << takeError();
-}
-
 // The pictures written into "photos" of a world whose filter manager
 // knows the JPEG filter, with the sets of giveSets.
 void inPhotosWorld(int action, bool allowed, const std::function<void(ActionsWorld&, RoadScope&)>& body) {
@@ -219,7 +205,7 @@ void inPhotosWorld(int action, bool allowed, const std::function<void(ActionsWor
           writeJPEG(world.path("photos/") + kPictures[i].path, kPictures[i].width, kPictures[i].height, i + 3);
         }
         RoadScope scope(world);
-        linkFolderCategories(scope);
+        linkRecordCategories(scope.catalog, scope.client);
         body(world, scope);
       },
       options.tree);
