@@ -67,6 +67,9 @@
 #include "authentication/ListEntries.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
+#include "IRemoteModule.h"
+#include "assetstoremgr/AssetStoreMgr.h"
+#include "LoopbackTarget.h"
 
 namespace {
 
@@ -2225,6 +2228,67 @@ TEST_F(DBManagerServerTest, TheCatalogServersUserQueriesComeFromTheUsersRoles) {
     ASSERT_EQ(kcomSuccess, createRecPackInstance(&close));
     close->putLong(kgdbCloseDelayKey, 0);
     EXPECT_EQ(kcomSuccess, sink->handleMessage(nullptr, kgdbCloseCatalog, close, nullptr, nullptr, nullptr));
+  });
+}
+
+// Other hosts' managers ask this server whether one of its users holds a
+// permission: the asset-store manager answers from the users catalog's
+// authenticator, through its remote module access for the server's own
+// address and through its message sink for a peer's 'CPrm'. No catalog
+// asks for a server permission, a catalog for that catalog's.
+TEST_F(DBManagerServerTest, TheAssetStoreManagerAnswersPermissionQuestionsFromTheUsersRoles) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    IDatabase* const users = publishedUsersCatalog(root, 0);
+    const int staff = roleCategory(users, "$Roles:Staff");
+    roleCategory(users, "$Roles:Staff:$ServerPermissions:$BrowseUsers");
+    roleCategory(users, "$Roles:Staff:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+    addUsersCatalogUser(users, "clerk", "pw", {staff});
+    // A manager of this program's own, beside the root: the session's
+    // comes from the components module, whose server root is another.
+    CAssetStoreFilterMgr* const manager = new CAssetStoreFilterMgr;
+    CInterfacePtr<IRemoteModule7> modules;
+    CInterfacePtr<IMessageSink> sink;
+    ASSERT_EQ(kcomSuccess, manager->ExternalQueryInterface(IID_IRemoteModule7, reinterpret_cast<void**>(&modules)));
+    ASSERT_EQ(kcomSuccess, manager->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&sink)));
+    manager->ExternalRelease();
+    const CInterfacePtr<ITarget> peer = LoopbackTarget::to(sink);
+
+    const struct {
+      const char* user;
+      const char* catalog;
+      const char* permission;
+      int has;
+    } cases[] = {{"clerk", "", "$BrowseUsers", 1},          {"clerk", "", "$UserAdmin", 0},
+                 {"clerk", "Alpha", "$OpenCatalog", 1},     {"clerk", "Alpha", "$DeleteItem", 0},
+                 {"clerk", "Gamma", "$OpenCatalog", 0},     {"velmora", "", "$UserAdmin", 1}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.user) + " " + c.catalog + " " + c.permission);
+      tUnits server("127.0.0.1:9287"), catalog(c.catalog), user(c.user);
+      int has = -1;
+      ASSERT_EQ(kcomSuccess, modules->hasUserPermission(server.get(), *c.catalog ? catalog.get() : nullptr, user.get(),
+                                                        c.permission, &has))
+          << takeError();
+      EXPECT_EQ(c.has, has);
+
+      tPack question, reply;
+      ASSERT_EQ(kcomSuccess, createRecPackInstance(&question));
+      question->putString("UNam"_4cc, CXString(c.user));
+      question->putString("Perm"_4cc, CXString(c.permission));
+      if (*c.catalog) question->putString("CNam"_4cc, CXString(c.catalog));
+      ASSERT_EQ(kcomSuccess, peer->sendAndWait("CPrm"_4cc, question, nullptr, &reply, nullptr, 1000)) << takeError();
+      has = -1;
+      ASSERT_EQ(kcomSuccess, reply->getBool("HPrm"_4cc, &has));
+      EXPECT_EQ(c.has, has);
+    }
+    // A user the users catalog does not know holds nothing.
+    tUnits server("127.0.0.1:9287"), nobody("nobody");
+    int has = -1;
+    modules->hasUserPermission(server.get(), nullptr, nobody.get(), "$BrowseUsers", &has);
+    EXPECT_EQ(0, has);
+    uerResetError();
   });
 }
 
