@@ -143,4 +143,11 @@ size_t threadCount();
 // Waits until `condition` holds (at most 10 s); whether it does.
 bool eventually(const std::function<bool()>& condition);
 
+// A network of its own for the calling process: loopback and a veth pair
+// (10.77.0.1 and 10.77.0.2) whose first end carries the broadcasts.
+// Whether it could be made.
+bool ownNetwork();
+// Whether this process may make a network of its own (tried in a child).
+bool mayMakeANetwork();
+
 #endif  // ORVANCOMPONENTS_TESTS_CONNECTION_MANAGER_SUPPORT_H
