@@ -2003,24 +2003,6 @@ IDatabase* publishedUsersCatalog(CDBManagerServer* root, int id) {
   return users;
 }
 
-// The category at a ":"-separated path of the users catalog, made where
-// missing.
-int roleCategory(IDatabase* users, const std::string& path) {
-  CInterfacePtr<IDBCategoriesPrivate> categories;
-  EXPECT_EQ(kcomSuccess, users->QueryInterface(IID_IDBCategoriesPrivate, reinterpret_cast<void**>(&categories)));
-  int parent = 0;
-  std::stringstream names(path);
-  for (std::string name; std::getline(names, name, ':');) {
-    int found = 0, id = 0;
-    EXPECT_EQ(kcomSuccess, categories->findCategoryByName(parent, CXString(name.c_str()), &found, &id));
-    if (!found) {
-      EXPECT_EQ(kcomSuccess, categories->addCategory(parent, CXString(name.c_str()), &id)) << takeError();
-    }
-    parent = id;
-  }
-  return parent;
-}
-
 bool hasRoleCategory(IDatabase* users, int parent, const char* name) {
   CInterfacePtr<IDBCategoriesPrivate> categories;
   int found = 0, id = 0;
