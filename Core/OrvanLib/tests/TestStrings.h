@@ -22,13 +22,6 @@ inline std::u16string unitsOf(const CXString& text) {
   return units ? std::u16string(reinterpret_cast<const char16_t*>(units), count) : std::u16string();
 }
 
-// A NUL-terminated UTF-16 copy of `text` that a call may hold.
-struct tUnits {
-  explicit tUnits(const char* text) : units(unitsOf(CXString(text))) {}
-  unsigned short* get() { return reinterpret_cast<unsigned short*>(units.data()); }
-  std::u16string units;
-};
-
 // The string's UTF-8 text (empty when it has none).
 inline std::string utf8Of(const CXString& text) {
   return text.getUTF8String();

@@ -123,13 +123,14 @@ TEST_F(AssetStoreMgrMessageSinkTest, AMessageToTheServersOwnAddressIsServedInIts
   withAssets({}, [](tAssets& assets) {
     CInterfacePtr<IRemoteModule> modules;
     ASSERT_EQ(0, assets.manager->QueryInterface(IID_IRemoteModule, reinterpret_cast<void**>(&modules)));
-    tUnits self("127.0.0.1:9287");
+    std::u16string address = unitsOf(CXString("127.0.0.1:9287"));
+    unsigned short* const self = reinterpret_cast<unsigned short*>(address.data());
     CInterfacePtr<IDataStream> request = newStream();
     ASSERT_EQ(0, request->write("abc", 3));
     ASSERT_EQ(0, request->setPos(0));
     setServerProduct(true);
     CInterfacePtr<IDataStream> answer;
-    ASSERT_EQ(0, modules->sendMessage(self.get(), kSecondFileRefStore, request, &answer)) << takeError();
+    ASSERT_EQ(0, modules->sendMessage(self, kSecondFileRefStore, request, &answer)) << takeError();
     ASSERT_EQ(0, answer->setPos(0));
     std::vector<unsigned char> bytes;
     ASSERT_EQ(0, CAssetStoreFilterMgr::readWholeStream(answer, &bytes));
@@ -137,7 +138,7 @@ TEST_F(AssetStoreMgrMessageSinkTest, AMessageToTheServersOwnAddressIsServedInIts
 
     setServerProduct(false);
     ASSERT_EQ(0, request->setPos(0));
-    EXPECT_EQ(kcomFailure, modules->sendMessage(self.get(), kSecondFileRefStore, request, &answer));
+    EXPECT_EQ(kcomFailure, modules->sendMessage(self, kSecondFileRefStore, request, &answer));
     EXPECT_FALSE(answer);
     takeError();
   });

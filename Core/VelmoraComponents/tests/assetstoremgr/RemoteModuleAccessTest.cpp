@@ -29,6 +29,13 @@ namespace {
 
 constexpr _GUID kModule = {0x6D0D0D0D, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, 0x02}};
 
+// A NUL-terminated UTF-16 copy of `text` that the call may hold.
+struct tUnits {
+  explicit tUnits(const char* text) : units(unitsOf(CXString(text))) {}
+  unsigned short* get() { return reinterpret_cast<unsigned short*>(units.data()); }
+  std::u16string units;
+};
+
 CInterfacePtr<IPack> record() {
   CInterfacePtr<IPack> made;
   EXPECT_EQ(0, createRecPackInstance(&made));

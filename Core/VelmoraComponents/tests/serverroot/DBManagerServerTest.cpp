@@ -2257,6 +2257,11 @@ TEST_F(DBManagerServerTest, TheAssetStoreManagerAnswersPermissionQuestionsFromTh
     ASSERT_EQ(kcomSuccess, manager->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&sink)));
     manager->ExternalRelease();
     const CInterfacePtr<ITarget> peer = LoopbackTarget::to(sink);
+    // The calls read their texts only.
+    const auto units = [](const CXString& text) {
+      return const_cast<unsigned short*>(text.getUCharPtrReadOnlyTerminated());
+    };
+    const CXString server("127.0.0.1:9287");
 
     const struct {
       const char* user;
@@ -2268,10 +2273,10 @@ TEST_F(DBManagerServerTest, TheAssetStoreManagerAnswersPermissionQuestionsFromTh
                  {"clerk", "Gamma", "$OpenCatalog", 0},     {"velmora", "", "$UserAdmin", 1}};
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.user) + " " + c.catalog + " " + c.permission);
-      tUnits server("127.0.0.1:9287"), catalog(c.catalog), user(c.user);
+      const CXString catalog(c.catalog), user(c.user);
       int has = -1;
-      ASSERT_EQ(kcomSuccess, modules->hasUserPermission(server.get(), *c.catalog ? catalog.get() : nullptr, user.get(),
-                                                        c.permission, &has))
+      ASSERT_EQ(kcomSuccess, modules->hasUserPermission(units(server), *c.catalog ? units(catalog) : nullptr,
+                                                        units(user), c.permission, &has))
           << takeError();
       EXPECT_EQ(c.has, has);
 
@@ -2286,9 +2291,8 @@ TEST_F(DBManagerServerTest, TheAssetStoreManagerAnswersPermissionQuestionsFromTh
       EXPECT_EQ(c.has, has);
     }
     // A user the users catalog does not know holds nothing.
-    tUnits server("127.0.0.1:9287"), nobody("nobody");
     int has = -1;
-    modules->hasUserPermission(server.get(), nullptr, nobody.get(), "$BrowseUsers", &has);
+    modules->hasUserPermission(units(server), nullptr, units(CXString("nobody")), "$BrowseUsers", &has);
     EXPECT_EQ(0, has);
     uerResetError();
   });
@@ -2334,8 +2338,8 @@ TEST_F(DBManagerServerTest, TwoUserModulesKnowingOneLoginBothAddTheirFieldsAndRo
     EXPECT_EQ("Ext" + std::to_string(order[0]), utf8Of(firstName));
     CXString uniqueID, expected;
     ASSERT_EQ(kcomSuccess, context->getString("UsID"_4cc, &uniqueID));
-    CAuthenticator::createUniqueUserID(testPlugInClassID(order[0]), CXString(("key" + std::to_string(order[0])).c_str()),
-                                       &expected);
+    const std::string firstKey = "key" + std::to_string(order[0]);
+    CAuthenticator::createUniqueUserID(testPlugInClassID(order[0]), CXString(firstKey.c_str()), &expected);
     EXPECT_EQ(utf8Of(expected), utf8Of(uniqueID));
     CInterfacePtr<IPack> roles;
     unsigned count = 0;
