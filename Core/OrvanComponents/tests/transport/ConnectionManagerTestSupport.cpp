@@ -3,7 +3,6 @@
 #include "transport/ConnectionManagerTestSupport.h"
 
 #include <dirent.h>
-#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +10,6 @@
 #include <chrono>
 #include <thread>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "CPrefs.h"
@@ -172,14 +170,6 @@ bool eventually(const std::function<bool()>& condition) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return condition();
-}
-
-bool ownNetwork() {
-  return unshare(CLONE_NEWNET) == 0 &&
-         std::system("ip link set lo up && ip link add vm0 type veth peer name vm1 &&"
-                     " ip addr add 10.77.0.1/24 dev vm0 && ip addr add 10.77.0.2/24 dev vm1 &&"
-                     " ip link set vm0 up && ip link set vm1 up &&"
-                     " ip route add 255.255.255.255 dev vm0 2>/dev/null") == 0;
 }
 
 bool mayMakeANetwork() {

@@ -16,6 +16,7 @@
 #include "IUserInfo.h"
 #include "intf_INotifyIdle.h"
 #include "transport/ConnectionManager.h"
+#include "transport/OwnNetwork.h"
 #include "transport/ProtocolTestSupport.h"
 
 // One counted reference on a compiled-in manager.
@@ -143,10 +144,6 @@ size_t threadCount();
 // Waits until `condition` holds (at most 10 s); whether it does.
 bool eventually(const std::function<bool()>& condition);
 
-// A network of its own for the calling process: loopback and a veth pair
-// (10.77.0.1 and 10.77.0.2) whose first end carries the broadcasts.
-// Whether it could be made.
-bool ownNetwork();
 // Whether this process may make a network of its own (tried in a child).
 bool mayMakeANetwork();
 
