@@ -30,7 +30,6 @@
 #include "FreeLoopbackPort.h"
 #include "IMessageSink.h"
 #include "IPack.h"
-#include "IUserAuthentication.h"
 #include "IUserInfo.h"
 #include "TestPaths.h"
 #include "assetstoremgr/AssetStoreMgr.h"
@@ -38,6 +37,7 @@
 #include "regStore.h"
 #include "transport/ConnectionManager.h"
 #include "transport/OwnNetwork.h"
+#include "transport/RefusingAuthentication.h"
 #include "transport/TransportPreferences.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -52,7 +52,7 @@ constexpr auto kGiveUp = std::chrono::seconds(10);
 // The server's manager as other hosts see it: every module is there. Its
 // logins are those of a server that does not authenticate the sessions of
 // asset-store managers: it is asked nothing.
-class tModulesSink final : public IMessageSink, public IUserAuthentication {
+class tModulesSink final : public IMessageSink, public tRefusingAuthentication {
  public:
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
     *out = nullptr;
@@ -68,18 +68,6 @@ class tModulesSink final : public IMessageSink, public IUserAuthentication {
     if (code != "Test"_4cc || comFailed(createRecPackInstance(reply))) return kcomFailure;
     return (*reply)->putBool("Acce"_4cc, 1);
   }
-
-  tResultCode authenticateUser(const CXString&, const CXString&, int*) override { return kcomFailure; }
-  tResultCode changePassword(const CXString&, const CXString&, const CXString&) override { return kcomFailure; }
-  tResultCode fillUserInfo(const CXString&, IUserInfo*, int*) override { return kcomFailure; }
-  tResultCode getUserContextData(const CXString&, IPack**) override { return kcomFailure; }
-  tResultCode userHasCatalogPermission(const CXString&, const CXString&, const CXString&, int*) override {
-    return kcomFailure;
-  }
-  tResultCode userHasCatalogPermissionOnAnyCatalog(const CXString&, const CXString&, int*) override {
-    return kcomFailure;
-  }
-  tResultCode userHasServerPermission(const CXString&, const CXString&, int*) override { return kcomFailure; }
 };
 
 struct tNetwork {
@@ -206,13 +194,8 @@ void BM_DiscoveryToConnect(benchmark::State& state) {
 }
 BENCHMARK(BM_DiscoveryToConnect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+// The manager and both connection managers, shut down.
+void endNetwork() {
   if (g_network) {
     if (g_network->managerInterface) g_network->managerInterface->close();
     g_network->managerInterface = nullptr;
@@ -224,5 +207,8 @@ int main(int argc, char** argv) {
     delete g_network;
   }
   regUsePath(nullptr);
-  return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return benchMainThen(argc, argv, endNetwork); }

@@ -6,8 +6,8 @@
 //
 // The authenticator works on a users catalog made by the engine in the
 // folder named by VELMORA_BENCH_DIR (else the current folder), with the
-// class library started over its connection-manager double, as in
-// role_save_bench. No real account is asked: the PAM service is the test
+// class library started over its connection-manager double
+// (BenchServerProcess.h). No real account is asked: the PAM service is the test
 // service of Core/OrvanLib/tests/pam.d, which permits everyone; pamtester,
 // which reads /etc/pam.d only, sees that folder there in a mount namespace
 // of the benchmark's own (it needs the right to make one). Run a Release
@@ -27,29 +27,23 @@
 #include <iterator>
 #include <string>
 
-#include "BenchComponents.h"
 #include "BenchFolder.h"
+#include "BenchServerProcess.h"
 #include "CCatalog.h"
 #include "CCategoryItemCollection.h"
 #include "CInterfacePtr.h"
 #include "CPrefs.h"
-#include "CUtils.h"
-#include "CVelmora.h"
 #include "FieldIdentifiers.h"
 #include "IAuthenticator.h"
-#include "IConnectionManager.h"
 #include "IDBSelector.h"
 #include "IRecord.h"
 #include "IStringListTable.h"
 #include "ITable.h"
-#include "IVleDB.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "authentication/Authenticator.h"
 #include "common/ComponentCalls.h"
-#include "comsComponentsFactory.h"
 #include "oiuTime.h"
-#include "options/TreeOptionsStore.h"
 #include "regStore.h"
 #include "secPassword.h"
 #include "serverroot/MigrationFieldRoutines.h"
@@ -71,25 +65,18 @@ constexpr char kUseSystem[] = "$USE_SYSTEM$";
 struct tServer {
   CInterfacePtr<IDatabase> users;
   CInterfacePtr<CAuthenticator> authenticator;
-  TreeOptionsStore* options = nullptr;
   bool pamtesterSeesTheService = false;
 };
 tServer* g_server = nullptr;
 
 // Before the main thread's thread-local objects go, which the catalog's
-// close still uses.
-void endProcess() {
-  if (g_server) {
-    if (g_server->authenticator) g_server->authenticator->close();
-    g_server->authenticator = nullptr;
-    if (g_server->users) g_server->users->close();
-  }
-  CVelmora::exitModuleFromServer();
-  CVelmora::g_pIOptionsMgr = nullptr;
-  CVelmora::g_pIConnectionManager = nullptr;
-  if (g_server) delete g_server->options;
+// close still uses; the library stops at exit.
+void endUsersCatalog() {
+  if (!g_server) return;
+  if (g_server->authenticator) g_server->authenticator->close();
+  g_server->authenticator = nullptr;
+  if (g_server->users) g_server->users->close();
   delete g_server;
-  regUsePath(nullptr);
 }
 
 // The test PAM services in place of /etc/pam.d, for this process and the
@@ -97,40 +84,6 @@ void endProcess() {
 bool testServicesInEtc() {
   return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
          mount(kPamFolder, "/etc/pam.d", nullptr, MS_BIND, nullptr) == 0;
-}
-
-// Records are saved in the default asset-handling set.
-TreeOptionsStore* optionsStore() {
-  CInterfacePtr<IPack> tree, sets, standard;
-  createRecPackInstance(&tree);
-  createListPackInstance(&sets);
-  createRecPackInstance(&standard);
-  standard->putString("SNam"_4cc, CXString("Standard"));
-  standard->putLong("IDEF"_4cc, 1);
-  sets->appendPack(standard);
-  CUtils::setOptionsPackByPath(tree, CXString("/SSET/AHST"), sets);
-  return new TreeOptionsStore(tree);
-}
-
-// The class library over the connection-manager double and the store of
-// `server`, made once the packs can be.
-bool libraryStarted(tServer* server) {
-  if (!benchComponentsStarted(LOGIN_BENCH_COMPONENTS_MODULE)) return false;
-  server->options = optionsStore();
-  for (const char* path : {LOGIN_BENCH_ENGINE_MODULE, LOGIN_BENCH_SERVER_MODULE}) {
-    const osFileSpec module(path);
-    if (comregRegisterModule(&module) != 1) return false;
-  }
-  const osFileSpec connections(LOGIN_BENCH_CONNECTIONS_MODULE);
-  comregUnregister(&CLSID_CConnectionManager);
-  CInterfacePtr<IConnectionManager> manager;
-  if (comregRegister(&connections, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr) != 1 ||
-      comFailed(comGetFramework()->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManager,
-                                                    reinterpret_cast<void**>(&manager)))) {
-    return false;
-  }
-  CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(server->options);
-  return CVelmora::initModuleFromServer(manager) == 1;
 }
 
 // A server process whose preferences are its own: the administrator and
@@ -224,9 +177,10 @@ tServer* server() {
     CInterfacePtr<IDBSelector> selector;
     CInterfacePtr<ITable> records;
     CXString hash;
-    return setPreferences(folder) && libraryStarted(g_server) &&
-           succeeded(comGetFramework()->CoCreateInstance(CLSID_CDBSelector_vle, IID_IDBSelector,
-                                                         reinterpret_cast<void**>(&selector))) &&
+    return setPreferences(folder) &&
+           benchServerProcessStarted({LOGIN_BENCH_COMPONENTS_MODULE, LOGIN_BENCH_ENGINE_MODULE,
+                                      LOGIN_BENCH_SERVER_MODULE, LOGIN_BENCH_CONNECTIONS_MODULE}) &&
+           (selector = benchEngineSelector()) &&
            succeeded(selector->create(CXString((folder / "Users.vkf").string().c_str()), &g_server->users)) &&
            succeeded(g_server->users->getTable(CXString("AssetRecords"), &records)) &&
            makeUserFields(g_server->users, records) &&
@@ -295,11 +249,4 @@ BENCHMARK(BM_Pamtester)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  endProcess();
-  return 0;
-}
+int main(int argc, char** argv) { return benchMainThen(argc, argv, endUsersCatalog); }

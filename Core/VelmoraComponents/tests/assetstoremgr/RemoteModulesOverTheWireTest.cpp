@@ -29,6 +29,7 @@
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
 #include "transport/ConnectionManagerTestSupport.h"
+#include "transport/RefusingAuthentication.h"
 #include "transport/TransportPreferences.h"
 
 namespace {
@@ -40,7 +41,7 @@ constexpr _GUID kWireModule = {0x6D0D0D0D, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0,
 // for the manager's own class ID, a permission), and records each request.
 // Its logins are those of a server that does not authenticate the sessions
 // of asset-store managers: it is asked nothing.
-class RecordingManagerSink final : public IMessageSink, public IUserAuthentication {
+class RecordingManagerSink final : public IMessageSink, public tRefusingAuthentication {
  public:
   struct tRequest {
     unsigned code;
@@ -59,18 +60,6 @@ class RecordingManagerSink final : public IMessageSink, public IUserAuthenticati
   u32 AddRef() override { return ++m_references; }
   u32 Release() override { return --m_references; }
   tResultCode setConnectionMgrServices(IConnectionMgrServices*, int) override { return kcomSuccess; }
-
-  tResultCode authenticateUser(const CXString&, const CXString&, int*) override { return kcomFailure; }
-  tResultCode changePassword(const CXString&, const CXString&, const CXString&) override { return kcomFailure; }
-  tResultCode fillUserInfo(const CXString&, IUserInfo*, int*) override { return kcomFailure; }
-  tResultCode getUserContextData(const CXString&, IPack**) override { return kcomFailure; }
-  tResultCode userHasCatalogPermission(const CXString&, const CXString&, const CXString&, int*) override {
-    return kcomFailure;
-  }
-  tResultCode userHasCatalogPermissionOnAnyCatalog(const CXString&, const CXString&, int*) override {
-    return kcomFailure;
-  }
-  tResultCode userHasServerPermission(const CXString&, const CXString&, int*) override { return kcomFailure; }
 
   tResultCode handleMessage(IUserInfo*, unsigned code, IPack* data, ITarget*, IPack** reply, IUnknown**) override {
     if (code == kmsgPeerGone) return kcomSuccess;
