@@ -5,8 +5,6 @@
 #ifndef BENCH_COMPONENTS_H
 #define BENCH_COMPONENTS_H
 
-#include <benchmark/benchmark.h>
-
 #include "COrvanCOM.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
@@ -19,18 +17,6 @@ inline bool benchComponentsStarted(const char* componentsModule) {
     return comInit() == 1 && comregRegisterModule(&module) == 1;
   }();
   return ok;
-}
-
-// Google Benchmark's main, then `cleanUp`: for what must end while the
-// main thread's thread-local objects still exist (a catalog's close uses
-// them), which an exit handler is too late for.
-inline int benchMainThen(int argc, char** argv, void (*cleanUp)()) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  cleanUp();
-  return 0;
 }
 
 #endif  // BENCH_COMPONENTS_H

@@ -23,6 +23,7 @@
 
 #include "BenchComponents.h"
 #include "BenchFolder.h"
+#include "BenchMain.h"
 #include "COptionsWrapper.h"
 #include "CPreferences.h"
 #include "CPrefs.h"

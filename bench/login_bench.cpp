@@ -28,6 +28,7 @@
 #include <string>
 
 #include "BenchFolder.h"
+#include "BenchMain.h"
 #include "BenchServerProcess.h"
 #include "CCatalog.h"
 #include "CCategoryItemCollection.h"

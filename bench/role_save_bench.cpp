@@ -19,6 +19,7 @@
 
 #include "BenchComponents.h"
 #include "BenchFolder.h"
+#include "BenchMain.h"
 #include "CCatalog.h"
 #include "CCategoryItemCollection.h"
 #include "CInterfacePtr.h"
