@@ -15,6 +15,7 @@
 #include "common/MessageItems.h"
 #include "comsComponentsFactory.h"
 #include "ofiFiles.h"
+#include "serverroot/DBManagerServer.h"
 
 namespace {
 
@@ -109,22 +110,16 @@ tResultCode CRemoteFileManagerServer::handleMessage(IUserInfo* caller, unsigned 
     case krfmGetCurrentFolderCode:
       return comResultOf(getCurrentFolder(reply));
     case krfmCreateFileCode:
-      return comResultOf(requireAdministrator(caller) && createFolder(request, reply));
+      return comResultOf(CDBManagerServer::callerIsAdministrator(caller) && createFolder(request, reply));
     case krfmDeleteFileCode:
-      return comResultOf(requireAdministrator(caller) && deleteFolder(request));
+      return comResultOf(CDBManagerServer::callerIsAdministrator(caller) && deleteFolder(request));
     case krfmRenameFileCode:
-      return comResultOf(requireAdministrator(caller) && renameFolder(request));
+      return comResultOf(CDBManagerServer::callerIsAdministrator(caller) && renameFolder(request));
     case krfmGetFileInfoCode:
       return comResultOf(getFileInfo(request, reply));
     default:
       return comResultOf(uerNoError(kgdbErrUnknownListenerCommand));
   }
-}
-
-int CRemoteFileManagerServer::requireAdministrator(IUserInfo* caller) {
-  int administrator = 0;
-  return (caller && succeeded(caller->getLoggedIn(nullptr, &administrator)) && administrator) ||
-         uerNoError(kgdbErrNeedsServerAdministrator);
 }
 
 int CRemoteFileManagerServer::getPlatform(IPack** reply) {

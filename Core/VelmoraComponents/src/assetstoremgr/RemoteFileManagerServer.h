@@ -7,7 +7,7 @@
 // Every path a request names is confined to the server's volumes
 // (ServerVolumes.h): error 6 otherwise. Creating, deleting and renaming
 // need the caller (the IUserInfo the transport hands each message) to be
-// logged in as the server's administrator, else error 22 and nothing is
+// logged in as the server's administrator, else error 27 and nothing is
 // touched; a volume itself is never deleted or renamed. Only folders are
 // created, deleted and renamed.
 //
@@ -71,9 +71,6 @@ class CRemoteFileManagerServer : public COrvanTarget, public CGDBObject {
   static int appendEntry(const CXString& name, const CXString& path, unsigned fields, unsigned kinds, IPack* list);
   // The resolved existing folder `path` that may be deleted or renamed.
   static int changeableFolder(const CServerVolumes& volumes, const CXString& path, CXString* resolved);
-  // 1 when `caller` is logged in as the server's administrator, else
-  // error 22.
-  static int requireAdministrator(IUserInfo* caller);
 };
 
 #endif  // REMOTE_FILE_MANAGER_SERVER_H

@@ -137,9 +137,4 @@ constexpr int kgdbErrNothingResolved = 2008;
 constexpr int kgdbErrStreamNotConnected = 95;
 constexpr int kgdbErrRemoteFailure = 2000;
 
-// The remote file manager: creating, deleting and renaming folders needs
-// the server's administrator (the number is the module's 22, whose text
-// covers both uses).
-constexpr int kgdbErrNeedsServerAdministrator = kgdbErrCannotAllocate;
-
 #endif  // VELMORA_COMPONENTS_ERRORS_H

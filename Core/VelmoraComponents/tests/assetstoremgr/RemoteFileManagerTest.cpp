@@ -185,7 +185,7 @@ TEST_F(RemoteFileManagerTest, TheClientListsWhatLsAndStatSeeAndGetsTheServersRef
   // back, and nothing is made.
   CXString wanted(inVolume("new").c_str());
   EXPECT_EQ(kcomFailure, files->createFile(CXString(inVolume("x").c_str()), krfmKindFolder, 0, &wanted));
-  EXPECT_EQ(22u, takeError());
+  EXPECT_EQ(27u, takeError());
   EXPECT_FALSE(std::filesystem::exists(inVolume("new")));
   EXPECT_EQ(kcomFailure, files->listFolder(CXString(volume.c_str()), 0, 3, filter, nullptr));
   EXPECT_EQ(8u, takeError());
@@ -283,17 +283,17 @@ TEST_F(RemoteFileManagerTest, AnAdministratorCreatesUnderAUniqueNameAndShapesOnl
   EXPECT_TRUE(std::filesystem::is_directory(inVolume("c")));
 }
 
-TEST_F(RemoteFileManagerTest, AnOrdinaryUserChangesNothingAndGets22) {
+TEST_F(RemoteFileManagerTest, AnOrdinaryUserChangesNothingAndIsRefused) {
   const tNames before = volumeEntries();
   std::string made;
   EXPECT_EQ(kcomFailure, create(clerk, inVolume("new"), "", &made));
-  EXPECT_EQ(22u, takeError());
+  EXPECT_EQ(27u, takeError());
   EXPECT_EQ(kcomFailure, send(clerk, krfmDeleteFileCode, {{krfmPathKey, inVolume("a")}}));
-  EXPECT_EQ(22u, takeError());
+  EXPECT_EQ(27u, takeError());
   EXPECT_EQ(kcomFailure, send(clerk, krfmRenameFileCode, {{krfmPathKey, inVolume("a")}, {krfmNewPathKey, inVolume("z")}}));
-  EXPECT_EQ(22u, takeError());
+  EXPECT_EQ(27u, takeError());
   EXPECT_EQ(kcomFailure, create(nullptr, inVolume("new"), "", &made));
-  EXPECT_EQ(22u, takeError());
+  EXPECT_EQ(27u, takeError());
   EXPECT_EQ(before, volumeEntries());
 }
 
