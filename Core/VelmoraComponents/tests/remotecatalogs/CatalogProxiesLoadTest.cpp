@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,8 +37,6 @@ constexpr auto kBound = std::chrono::seconds(40);
 
 class CatalogProxiesLoadTest : public ServerHostTest {
  protected:
-  std::string readyPath(int listener) const { return pathOf("ready/" + std::to_string(listener)); }
-
   // The name catalog `catalog` gets in round `round`.
   static std::string nameIn(int catalog, int round) { return kCatalogs[catalog] + " " + std::to_string(round); }
 
@@ -76,7 +72,7 @@ class CatalogProxiesLoadTest : public ServerHostTest {
         return;
       }
     }
-    std::ofstream(readyPath(listener)).close();
+    sayReady(listener);
     const auto giveUp = std::chrono::steady_clock::now() + kBound;
     const auto allHeard = [&] {
       for (size_t index = 0; index < kCatalogs.size(); ++index) {
@@ -103,16 +99,7 @@ class CatalogProxiesLoadTest : public ServerHostTest {
   // Once every listener is ready, renames each catalog in each round
   // through the catalog servers' targets.
   void rename(std::ostream& out) {
-    const auto giveUp = std::chrono::steady_clock::now() + kBound;
-    const auto readyCount = [&] {
-      int ready = 0;
-      for (int listener = 1; listener <= kListeners; ++listener) ready += std::filesystem::exists(readyPath(listener));
-      return ready;
-    };
-    while (readyCount() < kListeners && std::chrono::steady_clock::now() < giveUp) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    out << "ready: " << readyCount() << "\n";
+    out << "ready: " << waitUntilReady(1, kListeners, kBound) << "\n";
     CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword);
     int renamed = 0;
     for (int round = 1; round <= kRounds; ++round) {
@@ -148,7 +135,6 @@ TEST_F(CatalogProxiesLoadTest, FortyClientProcessesHearEveryRenameOfEveryCatalog
   listed.push_back({"usersdb=\"true\"", "etc/Users.vkf"});
   listing += ", " + std::to_string(kCatalogs.size()) + " Users";
   writeFile("conf/databases.xml", databasesXML(listed));
-  std::filesystem::create_directories(pathOf("ready"));
   const auto started = std::chrono::steady_clock::now();
   const std::vector<std::vector<std::string>> reports = serveClients(kProcesses, [&](int index, std::ostream& out) {
     if (!waitForCatalogs(listing)) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -73,6 +74,7 @@ std::vector<std::string> ServerHostTest::serveClient(const tClient& client) {
 
 std::vector<std::vector<std::string>> ServerHostTest::serveClients(int processes, const tIndexedClient& client) {
   const auto reportPath = [&](int index) { return pathOf("client-report-" + std::to_string(index) + ".txt"); };
+  std::filesystem::create_directories(pathOf("ready"));
   asHost([&] {
     ASSERT_EQ(1, secSetAdministratorPassword(CXString(kPassword))) << takeError();
     const pid_t host = getpid();
@@ -175,6 +177,23 @@ bool ServerHostTest::waitForCatalogs(const std::string& listing) {
   return false;
 }
 
+void ServerHostTest::sayReady(int index) const { std::ofstream(readyPath(index)).close(); }
+
+int ServerHostTest::waitUntilReady(int first, int last, std::chrono::steady_clock::duration bound) const {
+  const auto giveUp = std::chrono::steady_clock::now() + bound;
+  const auto readyCount = [&] {
+    int ready = 0;
+    for (int index = first; index <= last; ++index) ready += std::filesystem::exists(readyPath(index));
+    return ready;
+  };
+  int ready = readyCount();
+  while (ready <= last - first && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ready = readyCount();
+  }
+  return ready;
+}
+
 void ServerHostTest::runClient(std::ostream& report, const tClient& client) {
   tProductInfo product = {};
   updSetInfo(&product);
@@ -192,7 +211,9 @@ void ServerHostTest::runClient(std::ostream& report, const tClient& client) {
   }
   clientManager = manager;
   bool serving = false;
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Fifty sanitized clients starting at once on a loaded machine may wait
+  // that long for the host to take their first login.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!serving && std::chrono::steady_clock::now() < giveUp) {
     uerResetError();
     serving = connect(manager, kAdministrator, kPassword);

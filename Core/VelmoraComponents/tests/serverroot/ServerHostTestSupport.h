@@ -6,6 +6,7 @@
 #ifndef VELMORACOMPONENTS_TESTS_SERVER_HOST_TEST_SUPPORT_H
 #define VELMORACOMPONENTS_TESTS_SERVER_HOST_TEST_SUPPORT_H
 
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -57,6 +58,12 @@ class ServerHostTest : public ServerProcessTest {
   // administrator; false when it never does.
   bool waitForCatalogs(const std::string& listing);
 
+  // In a client: tells the others that client `index` is ready.
+  void sayReady(int index) const;
+  // In a client: waits until clients `first` to `last` have said they are
+  // ready, or `bound` has passed; how many are.
+  int waitUntilReady(int first, int last, std::chrono::steady_clock::duration bound) const;
+
   std::string address() const { return "127.0.0.1:" + std::to_string(port); }
 
   static constexpr unsigned kReplyMs = 5000;
@@ -66,6 +73,7 @@ class ServerHostTest : public ServerProcessTest {
   CInterfacePtr<IConnectionManager> clientManager;
 
  private:
+  std::string readyPath(int index) const { return pathOf("ready/" + std::to_string(index)); }
   // In the client's process: the real user information and the transport
   // tests' proxy class, a client's product information and a threaded
   // client manager; the host is waited for until it answers a login.
