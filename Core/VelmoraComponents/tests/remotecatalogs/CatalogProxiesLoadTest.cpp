@@ -47,6 +47,24 @@ class CatalogProxiesLoadTest : public ServerHostTest {
     return heard;
   }
 
+  // Opens catalog `name` through the root proxy, fetches its record table
+  // and registers `heard` for its properties; the step that failed, or
+  // null.
+  static const char* openAndListen(IServerDatabases* root, const std::string& name, tRecordingCatalogListener& heard,
+                                   CInterfacePtr<IDatabaseClient>& catalog) {
+    int id = -1;
+    CInterfacePtr<ITableClient> records;
+    CInterfacePtr<IUpdateSource> updates;
+    if (comFailed(root->findCatalogID(CXString(name.c_str()), &id))) return "find";
+    if (comFailed(root->openCatalog(id, &catalog))) return "open";
+    if (comFailed(catalog->getTable(CXString("AssetRecords"), &records)) || !records) return "table";
+    if (comFailed(catalog->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&updates))) ||
+        comFailed(updates->registerUpdateInterface(IID_ICatalogPropertiesListener, heard.properties()))) {
+      return "listen";
+    }
+    return nullptr;
+  }
+
   // Opens every catalog through the root proxy with a table and a
   // listener each, says it is ready and reports what each listener heard
   // once it has heard every round or the time is up.
@@ -59,16 +77,9 @@ class CatalogProxiesLoadTest : public ServerHostTest {
     std::vector<tRecordingCatalogListener> heard(kCatalogs.size());
     std::vector<CInterfacePtr<IDatabaseClient>> catalogs(kCatalogs.size());
     for (size_t index = 0; index < kCatalogs.size(); ++index) {
-      int id = -1;
-      CInterfacePtr<ITableClient> records;
-      CInterfacePtr<IUpdateSource> updates;
-      const char* step = "find";
-      if (comFailed(root->findCatalogID(CXString(kCatalogs[index].c_str()), &id)) ||
-          (step = "open", comFailed(root->openCatalog(id, &catalogs[index]))) ||
-          (step = "table", comFailed(catalogs[index]->getTable(CXString("AssetRecords"), &records))) || !records ||
-          (step = "qi", comFailed(catalogs[index]->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&updates)))) ||
-          (step = "reg", comFailed(updates->registerUpdateInterface(IID_ICatalogPropertiesListener, heard[index].properties())))) {
-        out << "not listening to " << kCatalogs[index] << ": " << step << " " << takeError() << "\n";
+      const char* const failed = openAndListen(root, kCatalogs[index], heard[index], catalogs[index]);
+      if (failed) {
+        out << "not listening to " << kCatalogs[index] << ": " << failed << " " << takeError() << "\n";
         return;
       }
     }
@@ -85,8 +96,8 @@ class CatalogProxiesLoadTest : public ServerHostTest {
     }
     for (size_t index = 0; index < kCatalogs.size(); ++index) {
       const bool inOrder = heard[index].heard() == renamesOf(int(index));
-      out << kCatalogs[index] << ": " << (inOrder ? "every rename" : "heard " + std::to_string(heard[index].heard().size()))
-          << "\n";
+      out << kCatalogs[index] << ": "
+          << (inOrder ? "every rename" : "heard " + std::to_string(heard[index].heard().size())) << "\n";
       CInterfacePtr<IUpdateSource> updates;
       if (succeeded(catalogs[index]->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&updates)))) {
         updates->unregisterUpdateInterface(IID_ICatalogPropertiesListener, heard[index].properties());

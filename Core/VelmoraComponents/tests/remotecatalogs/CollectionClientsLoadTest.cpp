@@ -51,12 +51,18 @@ class CollectionClientsLoadTest : public ServerHostTest {
   void useLargeCatalog(const std::string& relative) {
     namespace fs = std::filesystem;
     const fs::path engine(VLDBENGINE_MODULE_PATH);
-    const fs::path kept = fs::path(ORVANLIB_FIXTURE_DIR) /
-                          ("Big-" + std::to_string(kRecords) + "-" +
-                           std::to_string(static_cast<unsigned long long>(fs::last_write_time(engine).time_since_epoch().count())) + ".vkf");
+    const std::string prefix = "Big-" + std::to_string(kRecords) + "-";
+    const fs::path kept =
+        fs::path(ORVANLIB_FIXTURE_DIR) /
+        (prefix + std::to_string(static_cast<unsigned long long>(fs::last_write_time(engine).time_since_epoch().count())) +
+         ".vkf");
+    fs::create_directories(kept.parent_path());
     if (!fs::exists(kept)) {
+      // Those of an engine built before are of no more use.
+      for (const fs::directory_entry& entry : fs::directory_iterator(kept.parent_path())) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) fs::remove(entry.path());
+      }
       makeCatalogFile("large.vkf", "Big", kRecords);
-      fs::create_directories(kept.parent_path());
       // Complete or not at all, should another run look at the same time.
       const fs::path partial = kept.string() + "." + std::to_string(getpid());
       fs::copy_file(pathOf("large.vkf"), partial, fs::copy_options::overwrite_existing);

@@ -165,7 +165,8 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
         CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword);
         if (!root) return;
         ++connected;
-        do {
+        // One round; the step that went unanswered, or null.
+        const auto round = [&]() -> const char* {
           CInterfacePtr<IPack> list, request, opened, registration, registered, name;
           CInterfacePtr<ITarget> catalog;
           int registrationID = 0;
@@ -173,20 +174,28 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
           request->putLong(kgdbCatalogIDKey, (index + rounds) % 2);
           createRecPackInstance(&registration);
           registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
-          const char* step = "GDBs";
-          const bool answered =
-              succeeded(root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kLoadReplyMs)) &&
-              (step = "list", listedIn(list) == "0 Alpha, 1 Beta") && (step = "IDDB") &&
-              succeeded(root->sendAndWait("IDDB"_4cc, request, nullptr, &opened, &catalog, kLoadReplyMs)) && catalog &&
-              (step = "TGLS") &&
-              succeeded(catalog->sendAndWait(kgdbCatalogListenerList, registration, &sinks[index], &registered,
-                                             nullptr, kLoadReplyMs)) &&
-              registered && succeeded(registered->getLong(kgdbListRegistrationKey, &registrationID)) &&
-              (step = "GTNM") &&
-              succeeded(catalog->sendAndWait("GTNM"_4cc, nullptr, nullptr, &name, nullptr, kLoadReplyMs)) && name;
-          if (!answered && ++missing == 1) {
+          if (comFailed(root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kLoadReplyMs))) return "GDBs";
+          if (listedIn(list) != "0 Alpha, 1 Beta") return "the list";
+          if (comFailed(root->sendAndWait("IDDB"_4cc, request, nullptr, &opened, &catalog, kLoadReplyMs)) ||
+              !catalog) {
+            return "IDDB";
+          }
+          if (comFailed(catalog->sendAndWait(kgdbCatalogListenerList, registration, &sinks[index], &registered,
+                                             nullptr, kLoadReplyMs)) ||
+              !registered || comFailed(registered->getLong(kgdbListRegistrationKey, &registrationID))) {
+            return "TGLS";
+          }
+          if (comFailed(catalog->sendAndWait("GTNM"_4cc, nullptr, nullptr, &name, nullptr, kLoadReplyMs)) || !name) {
+            return "GTNM";
+          }
+          return nullptr;
+        };
+        do {
+          const char* const unanswered = round();
+          // The first that went unanswered says where and why.
+          if (unanswered && ++missing == 1) {
             const std::lock_guard<std::mutex> guard(firstMissingLock);
-            firstMissing = std::string(step) + " error " + std::to_string(takeError()) + " list " + listedIn(list);
+            firstMissing = std::string(unanswered) + " error " + std::to_string(takeError());
           }
           ++rounds;
         } while (std::chrono::steady_clock::now() < until);
