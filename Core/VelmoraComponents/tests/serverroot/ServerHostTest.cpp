@@ -6,7 +6,6 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,15 +13,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "CCommonPreferences.h"
-#include "CPrefs.h"
 #include "CCatalog.h"
 #include "CMultiItemCollection.h"
 #include "CServer.h"
@@ -36,15 +32,10 @@
 #include "SessionFakes.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
-#include "TransportTestClasses.h"
-#include "comRegistry.h"
 #include "comsComponentsFactory.h"
-#include "regStore.h"
 #include "remotecatalogs/DatabaseServer.h"
-#include "secPassword.h"
 #include "serverroot/DBManagerServer.h"
 #include "tables/ServerTargetList.h"
-#include "updProductInfo.h"
 #include "serverroot/ServerHostTestSupport.h"
 #include "CCatalogerChannel.h"
 #include "cataloging/WorkerClientProcess.h"

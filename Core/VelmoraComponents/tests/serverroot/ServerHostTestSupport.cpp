@@ -54,6 +54,16 @@ std::string listedIn(IPack* reply) {
 
 void ServerHostTest::asHost(const std::function<void()>& body) {
   inServerProcess({.isServer = true, .withSession = false}, [&] {
+    // The product the host program says it is. Its error replies name it,
+    // and a client puts the address of a server whose replies name no
+    // product on its exclude list: a login refused while the host has not
+    // yet published its root would keep that client out for good.
+    tProductInfo* product = nullptr;
+    int isSet = 0;
+    ASSERT_EQ(1, updGetInfo(&product, &isSet));
+    tProductInfo host = *product;
+    host.productKind = kupdKindTarnisServer;
+    ASSERT_EQ(1, updSetInfo(&host));
     ASSERT_EQ(1, comregUnregister(&CLSID_CConnectionManager));
     const osFileSpec transport(ERROR_CLASSES_MODULE);
     ASSERT_EQ(1, comregRegister(&transport, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
@@ -211,9 +221,7 @@ void ServerHostTest::runClient(std::ostream& report, const tClient& client) {
   }
   clientManager = manager;
   bool serving = false;
-  // Fifty sanitized clients starting at once on a loaded machine may wait
-  // that long for the host to take their first login.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!serving && std::chrono::steady_clock::now() < giveUp) {
     uerResetError();
     serving = connect(manager, kAdministrator, kPassword);
