@@ -153,7 +153,8 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
     std::vector<std::thread> clients;
     for (int index = 0; index < kClients; ++index) {
       clients.emplace_back([&, index] {
-        CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword);
+        // Fifty logins at once take their time as well.
+        CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword, kLoadReplyMs);
         if (!root) return;
         ++connected;
         // One round; the step that went unanswered, or null.

@@ -139,13 +139,14 @@ CInterfacePtr<IUserInfo> loginOf(const char* login, const char* password) {
 
 }  // namespace
 
-CInterfacePtr<ITarget> ServerHostTest::connect(IConnectionManager* manager, const char* login, const char* password) {
+CInterfacePtr<ITarget> ServerHostTest::connect(IConnectionManager* manager, const char* login, const char* password,
+                                               unsigned timeoutMs) {
   CInterfacePtr<IUserInfo> user = loginOf(login, password);
   CInterfacePtr<IUnknown> proxy;
   CInterfacePtr<ITestProxy> test;
   if (!user ||
       comFailed(manager->createConnection(CLSID_TestProxy, CLSID_CDBManagerServer, CXString(address().c_str()), user,
-                                          1, kReplyMs, &proxy)) ||
+                                          1, timeoutMs, &proxy)) ||
       !proxy || comFailed(proxy->QueryInterface(IID_ITestProxy, reinterpret_cast<void**>(&test)))) {
     return CInterfacePtr<ITarget>();
   }

@@ -45,8 +45,10 @@ class ServerHostTest : public ServerProcessTest {
   std::vector<std::vector<std::string>> serveClients(int processes, const tIndexedClient& client);
 
   // A client connection to the host's root as `login` through the
-  // transport tests' proxy, whose target is handed out; null when refused.
-  CInterfacePtr<ITarget> connect(IConnectionManager* manager, const char* login, const char* password);
+  // transport tests' proxy, whose target is handed out; null when refused
+  // or not made within `timeoutMs`.
+  CInterfacePtr<ITarget> connect(IConnectionManager* manager, const char* login, const char* password,
+                                 unsigned timeoutMs = kReplyMs);
   // The same through the root proxy that the connection manager makes by
   // class ID, as the class library connects.
   CInterfacePtr<IServerDatabases> connectRootProxy(const char* login, const char* password);
