@@ -28,17 +28,25 @@ inline unsigned plainJpegReduction(unsigned width, unsigned height) {
   return m;
 }
 
-// Reads, digests and decodes the file; false when it is no JPEG file that
-// libjpeg reads.
-inline bool plainJpegRead(const std::filesystem::path& path) {
-  std::vector<char> bytes(std::filesystem::file_size(path));
+// Reads the file whole into `bytes` and digests it, as cataloging reads
+// any file; false when it cannot be read.
+inline bool plainReadAndDigest(const std::filesystem::path& path, std::vector<char>* bytes) {
+  bytes->resize(std::filesystem::file_size(path));
   std::ifstream file(path, std::ios::binary);
-  if (!file.read(bytes.data(), std::streamsize(bytes.size()))) return false;
+  if (!file.read(bytes->data(), std::streamsize(bytes->size()))) return false;
   tMD5Context context;
   unsigned char digest[16];
   MD5Init(&context);
-  MD5Update(&context, bytes.data(), int(bytes.size()));
+  MD5Update(&context, bytes->data(), int(bytes->size()));
   MD5Final(digest, &context);
+  return true;
+}
+
+// Reads, digests and decodes the file; false when it is no JPEG file that
+// libjpeg reads.
+inline bool plainJpegRead(const std::filesystem::path& path) {
+  std::vector<char> bytes;
+  if (!plainReadAndDigest(path, &bytes)) return false;
 
   jpeg_decompress_struct decoder;
   jpeg_error_mgr errors;

@@ -1,23 +1,28 @@
-// The cataloging pipeline in process: a folder of 1,000 JPEG files of
+// The cataloging pipeline in process: a folder of 2,000 JPEG files of
 // 2000 x 1500 (about 1 MB each, written once by the application folder's
 // VelmoraSampleImages) cataloged into a fresh local catalog through the
-// POSIX file store and the JPEG filter plug-in, with "CatalogerThreads" 1
-// and one per core, the same folder cataloged a second time (every file a
-// duplicate kept as it is), and beside them in the same run the floor of
-// the same work: the same files read, hashed with the same MD5 and decoded
-// by libjpeg at the scale the filter picks for the 256-pixel thumbnail, on
-// the same number of plain threads. The counter "files/s" of each case
-// compares directly.
+// POSIX file store and the JPEG filter plug-in, with "CatalogerThreads" 1,
+// 2, 4 and 8; the same folder cataloged a second time (every file a
+// duplicate kept as it is); and a folder as large of which a tenth are
+// files no filter recognises (each fails its step, after which its thread
+// rests). Beside them in the same run, the floor of the same work: the
+// same files read, hashed with the same MD5 and decoded by libjpeg at the
+// scale the filter picks for the 256-pixel thumbnail, on the same number of
+// plain threads. The counter "files/s" of each case compares directly.
 //
 // The sample writer's manifest beside the pictures is a file no filter
-// recognises: each run reports it failed, as it would any such file.
+// recognises: each run over that folder reports it failed, as it would any
+// such file.
 //
-// The corpus lies in VELMORA_BENCH_DIR (else the current folder) under
-// "cataloging_corpus"; it is written when missing and kept for later runs.
+// The corpora lie in VELMORA_BENCH_DIR (else the current folder) under
+// "cataloging_corpus_2000" and "cataloging_corpus_mixed" (hard links to
+// the first one's pictures beside the files of bytes); they are written
+// when missing and kept for later runs.
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -49,50 +54,105 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr unsigned kFiles = 1000;
+constexpr unsigned kFiles = 2000;
+constexpr unsigned kUnrecognised = kFiles / 10;
 constexpr const char* kSize = "2000x1500";
 
-fs::path corpusFolder() { return catalogBenchFolder() / "cataloging_corpus"; }
+// A folder to catalog: its files, and how many of them no filter
+// recognises.
+struct tCorpus {
+  fs::path folder;
+  std::vector<fs::path> files;
+  unsigned unrecognised = 0;
+};
 
-// The corpus's JPEG files, written when the folder holds none yet.
-const std::vector<fs::path>& corpus() {
-  static const std::vector<fs::path> files = [] {
-    const fs::path folder = corpusFolder();
-    if (!fs::exists(folder / "manifest.txt")) {
-      const std::string command = std::string(VELMORA_APP_DIR "/bin/VelmoraSampleImages '") + folder.string() +
+std::vector<fs::path> filesIn(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) found.push_back(entry.path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The JPEG files and the sample writer's manifest, written when the folder
+// holds none yet.
+const tCorpus& pictures() {
+  static const tCorpus corpus = [] {
+    tCorpus made{catalogBenchFolder() / "cataloging_corpus_2000", {}, 1};
+    if (!fs::exists(made.folder / "manifest.txt")) {
+      const std::string command = std::string(VELMORA_APP_DIR "/bin/VelmoraSampleImages '") + made.folder.string() +
                                   "' " + std::to_string(kFiles) + " " + kSize;
       if (std::system(command.c_str()) != 0) std::abort();
     }
-    std::vector<fs::path> found;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".jpg") found.push_back(entry.path());
-    }
-    if (found.size() != kFiles) std::abort();
-    return found;
+    made.files = filesIn(made.folder);
+    if (made.files.size() != kFiles + made.unrecognised) std::abort();
+    return made;
   }();
-  return files;
+  return corpus;
+}
+
+// As many files as the pictures' folder has pictures: links to most of
+// them and a tenth of files of bytes as large, which no filter recognises.
+// The folder gets its name once it is whole.
+const tCorpus& mixed() {
+  static const tCorpus corpus = [] {
+    tCorpus made{catalogBenchFolder() / "cataloging_corpus_mixed", {}, kUnrecognised};
+    if (!fs::exists(made.folder)) {
+      const fs::path writing = made.folder.string() + ".part";
+      fs::remove_all(writing);
+      fs::create_directories(writing);
+      unsigned linked = 0;
+      for (const fs::path& file : pictures().files) {
+        if (file.extension() != ".jpg" || linked == kFiles - kUnrecognised) continue;
+        fs::create_hard_link(file, writing / file.filename());
+        ++linked;
+      }
+      // A text line first: of files of the pattern alone, two (whose first
+      // byte is 0x1C, as IPTC data begins) got records.
+      const std::string line = "Velmora benchmark: no picture\n";
+      std::string bytes(fs::file_size(pictures().files.front()), '\0');
+      for (unsigned i = 0; i < kUnrecognised; ++i) {
+        for (size_t at = 0; at < bytes.size(); ++at) bytes[at] = char((at * 131 + i * 7) >> 3);
+        bytes.replace(0, line.size(), line);
+        std::ofstream(writing / ("unknown_" + std::to_string(i) + ".dat"), std::ios::binary) << bytes;
+      }
+      fs::rename(writing, made.folder);
+    }
+    made.files = filesIn(made.folder);
+    if (made.files.size() != kFiles) std::abort();
+    return made;
+  }();
+  return corpus;
 }
 
 // ---- The floor: reading, hashing and decoding on plain threads
 
-void BM_PlainDecodeFloor(benchmark::State& state) {
-  const std::vector<fs::path>& files = corpus();
+// The pictures are read, digested and decoded; the other files, which no
+// filter recognises, read and digested.
+void plainDecodeFloor(benchmark::State& state, const tCorpus& corpus) {
+  const std::vector<fs::path>& files = corpus.files;
   for (auto _ : state) {
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     std::vector<std::thread> threads;
     for (int64_t i = 0; i < state.range(0); ++i) {
       threads.emplace_back([&] {
+        std::vector<char> bytes;
         for (size_t index = next++; index < files.size(); index = next++) {
-          if (!plainJpegRead(files[index])) failed = true;
+          const fs::path& file = files[index];
+          if (!(file.extension() == ".jpg" ? plainJpegRead(file) : plainReadAndDigest(file, &bytes))) failed = true;
         }
       });
     }
     for (std::thread& thread : threads) thread.join();
-    if (failed) state.SkipWithError("a file did not decode");
+    if (failed) state.SkipWithError("a file could not be read");
   }
   state.counters["files/s"] = benchmark::Counter(double(files.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_PlainDecodeFloor(benchmark::State& state) { plainDecodeFloor(state, pictures()); }
+void BM_PlainDecodeFloorMixed(benchmark::State& state) { plainDecodeFloor(state, mixed()); }
 
 // ---- The pipeline
 
@@ -131,46 +191,53 @@ void useThreads(int64_t threads) {
   }
 }
 
-// Counts the files a run reports, so that a run that skipped files does
-// not pass for a fast one.
+// Counts the files a run reports handled and failed, so that a run that
+// skipped files does not pass for a fast one.
 class CFileCounter : public CCatalogingListener {
  public:
-  int assetAdded(const long long&, const _GUID&, unsigned, const CXString&, int32) override { return count(); }
-  int assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32) override { return count(); }
-  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) override { return count(); }
-  int assetFailed(const long long&, const _GUID&, unsigned, const CXString& name, const CXString& error) override {
-    std::fprintf(stderr, "failed %s: %s\n", name.getUTF8String().c_str(), error.getUTF8String().c_str());
-    return 1;
+  int assetAdded(const long long&, const _GUID&, unsigned, const CXString&, int32) override { return count(&handled); }
+  int assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32) override {
+    return count(&handled);
   }
-  std::atomic<unsigned> files{0};
+  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) override { return count(&handled); }
+  int assetFailed(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
+    return count(&failed);
+  }
+  std::atomic<unsigned> handled{0}, failed{0};
 
  private:
-  int count() {
-    ++files;
+  static int count(std::atomic<unsigned>* counter) {
+    ++*counter;
     return 1;
   }
 };
 
-// Whether the run reported every file of the corpus as handled.
-bool catalogCorpus(ActionsWorld& world, CCatalog* catalog, const char* set) {
+// Whether the run reported every file of the corpus, each recognised one
+// handled and each other one failed.
+bool catalogCorpus(ActionsWorld& world, CCatalog* catalog, const tCorpus& corpus, const char* set) {
   CInterfacePtr<CCustomAssetCollection> assets;
   CInterfacePtr<IOrvanErrorList> errors;
   CInterfacePtr<IAssetAccess> access;
   CInterfacePtr<CAsset> folder;
   CFileCounter counter;
-  osFileSpec location(CXString(corpusFolder().c_str()));
-  return world.env->assetStoreMgr->createNativeFileAssetAccess(&location, &access) == kcomSuccess &&
-         CAsset::newObject(world.session, world.session, nullptr, access, 0, &folder) &&
-         CCustomAssetCollection::newObject(world.session, &assets) && assets->add(folder) &&
-         CCataloger::catalogAssets(_GUID{}, assets, catalog, CXString(), CXString(set), CXString(), 0,
-                                   CStdSet<int>(), &counter, &errors) &&
-         counter.files == kFiles;
+  osFileSpec location(CXString(corpus.folder.c_str()));
+  const bool ran =
+      world.env->assetStoreMgr->createNativeFileAssetAccess(&location, &access) == kcomSuccess &&
+      CAsset::newObject(world.session, world.session, nullptr, access, 0, &folder) &&
+      CCustomAssetCollection::newObject(world.session, &assets) && assets->add(folder) &&
+      CCataloger::catalogAssets(_GUID{}, assets, catalog, CXString(), CXString(set), CXString(), 0, CStdSet<int>(),
+                                &counter, &errors);
+  if (ran && counter.handled + counter.failed == corpus.files.size() && counter.failed == corpus.unrecognised) {
+    return true;
+  }
+  std::fprintf(stderr, "%s: %u handled, %u failed\n", corpus.folder.c_str(), counter.handled.load(),
+               counter.failed.load());
+  return false;
 }
 
 // A fresh catalog per iteration; with `again`, one that holds the corpus
 // already, cataloged a second time.
-void catalogIntoFreshCatalog(benchmark::State& state, bool again) {
-  corpus();
+void catalogIntoFreshCatalog(benchmark::State& state, const tCorpus& corpus, bool again) {
   tPipeline& started = pipeline();
   for (auto _ : state) {
     state.PauseTiming();
@@ -179,13 +246,13 @@ void catalogIntoFreshCatalog(benchmark::State& state, bool again) {
     CInterfacePtr<CCatalog> catalog = localCatalog(client);
     // The first run of the duplicates' case is set-up: on every core.
     useThreads(std::max(1u, std::thread::hardware_concurrency()));
-    if (again && !catalogCorpus(started.world, catalog, "Standard")) {
+    if (again && !catalogCorpus(started.world, catalog, corpus, "Standard")) {
       state.SkipWithError("the first run failed");
       break;
     }
     useThreads(state.range(0));
     state.ResumeTiming();
-    if (!catalogCorpus(started.world, catalog, again ? "Second" : "Standard")) {
+    if (!catalogCorpus(started.world, catalog, corpus, again ? "Second" : "Standard")) {
       state.SkipWithError("the run failed");
       break;
     }
@@ -194,16 +261,16 @@ void catalogIntoFreshCatalog(benchmark::State& state, bool again) {
     client = nullptr;
     state.ResumeTiming();
   }
-  state.counters["files/s"] = benchmark::Counter(double(kFiles), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["files/s"] =
+      benchmark::Counter(double(corpus.files.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_CatalogNewFiles(benchmark::State& state) { catalogIntoFreshCatalog(state, false); }
-void BM_CatalogDuplicates(benchmark::State& state) { catalogIntoFreshCatalog(state, true); }
+void BM_CatalogNewFiles(benchmark::State& state) { catalogIntoFreshCatalog(state, pictures(), false); }
+void BM_CatalogDuplicates(benchmark::State& state) { catalogIntoFreshCatalog(state, pictures(), true); }
+void BM_CatalogMixed(benchmark::State& state) { catalogIntoFreshCatalog(state, mixed(), false); }
 
 void threadCounts(benchmark::internal::Benchmark* bench) {
-  const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
-  bench->Arg(1);
-  if (cores > 1) bench->Arg(cores);
+  for (const int64_t threads : {1, 2, 4, 8}) bench->Arg(threads);
   bench->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 }
 
@@ -212,3 +279,5 @@ void threadCounts(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_PlainDecodeFloor)->Apply(threadCounts);
 BENCHMARK(BM_CatalogNewFiles)->Apply(threadCounts);
 BENCHMARK(BM_CatalogDuplicates)->Apply(threadCounts);
+BENCHMARK(BM_PlainDecodeFloorMixed)->Apply(threadCounts);
+BENCHMARK(BM_CatalogMixed)->Apply(threadCounts);

@@ -19,6 +19,7 @@
 
 #include "BenchComponents.h"
 #include "BenchFolder.h"
+#include "BenchMain.h"
 #include "CCatalog.h"
 #include "CCategoryItemCollection.h"
 #include "CInterfacePtr.h"
@@ -258,11 +259,4 @@ BENCHMARK(BM_SaveRoleWithOneChange)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  endServerProcess();
-  return 0;
-}
+int main(int argc, char** argv) { return benchMainThen(argc, argv, endServerProcess); }

@@ -28,6 +28,15 @@ Record* copyRecord(const Record* found, Record* out) {
   return out;
 }
 
+// A directory entry is only as long as its name: the C library's buffer may
+// end closer after a short one than a whole record, so no more than the
+// entry's own length is copied.
+struct dirent* copyEntry(const struct dirent* found, struct dirent* out) {
+  if (!found) return nullptr;
+  std::memcpy(out, found, found->d_reclen < sizeof *out ? found->d_reclen : sizeof *out);
+  return out;
+}
+
 }  // namespace
 
 char* or_realpath(const char* path, char* resolved) {
@@ -66,5 +75,5 @@ struct hostent* or_gethostbyaddr(const void* address, int length, int type, stru
 
 struct dirent* or_readdir(DIR* dir, struct dirent* out) {
   static CCthSimpleLock lock;
-  return serialised<struct dirent*>(lock, nullptr, [&] { return copyRecord(readdir(dir), out); });
+  return serialised<struct dirent*>(lock, nullptr, [&] { return copyEntry(readdir(dir), out); });
 }

@@ -161,8 +161,8 @@ class CCatalogerAssetTag : public COrvanTarget {
   // ---- Information source
 
   // Attaches a module (its class ID) and its field support, which may be
-  // null; the record map is rebuilt for it on its first use. 0 when the
-  // source's category field support cannot be read.
+  // null or the tag's own; the record map is rebuilt for it on its first
+  // use. 0 when the source's category field support cannot be read.
   int setInformationSource(const _GUID& sourceID, IFieldSupport* source);
   // The attached module and its field support with a reference (null for
   // none); always 1.
@@ -320,6 +320,10 @@ class CCatalogerAssetTag : public COrvanTarget {
   // the tag's record fields (made on first use, with a reference); 8000
   // without a record layout.
   int getRecordFieldSupport(IFieldSupport** support);
+  // The record layout's fields by index, with their per-language fields
+  // while the tag is its own source; 8000 without a record layout.
+  int countFields(unsigned* count);
+  int getIndFieldID(unsigned index, _GUID* field);
   // The value interpretation of the record field's definition.
   int getValueInterpretation(const _GUID& field, unsigned* interpretation);
   // The field support of the catalog's categories table: made anew at each
@@ -533,6 +537,8 @@ class CCatalogerAssetTag : public COrvanTarget {
     CStdSet<_GUID>* appends;
     CLayout* layout;
   };
+  // The record source: the attached field support, or the tag's own.
+  IFieldSupport* recordSource();
   int buildRecordFieldMap();
   int buildCategoryFieldMap();
   int buildFieldLinkingMap(bool forCategories);
@@ -614,6 +620,7 @@ class CCatalogerAssetTag : public COrvanTarget {
 
   bool isBaseField(const _GUID& field) const;
   bool isWritingPurpose() const;
+  int assureRecordFieldsForIndexedAccess();
 
   CInterfacePtr<CCatalog> m_catalog;
   CInterfacePtr<CAllCategoriesItemCollection> m_allCategories;
@@ -636,6 +643,14 @@ class CCatalogerAssetTag : public COrvanTarget {
   _GUID m_recordSourceID = NULL_GUID;
   CInterfacePtr<IFieldSupport> m_recordSource;
   CInterfacePtr<IFieldSupport> m_recordMapBuiltFor;
+  // While the tag is its own source it holds no reference to itself (the
+  // tag would never go): the flags stand for it in the two members above.
+  int32 m_sourceIsTag = 0;
+  int32 m_recordMapBuiltForTag = 0;
+  // The record fields by index, and whether they hold the per-language
+  // fields.
+  CStdVector<_GUID> m_recordFieldIDs;
+  int32 m_recordFieldIDsWithLanguages = 0;
   CFieldLinkingMap m_recordFieldMap;
   CStdSet<_GUID> m_recordAppendFields;
   CStdSet<_GUID> m_recordFieldsWritten;

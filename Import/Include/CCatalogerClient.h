@@ -26,9 +26,12 @@
 #include "CStdSet.h"
 #include "CXString.h"
 #include "CatalogingListener.h"
+#include "ItemIdentifier.h"
 #include "OrvanGUID.h"
 
 class CAsset;
+class CAssetCollection;
+class CItem;
 class CItemCollection;
 class CMultiItemCollection;
 class CServer;
@@ -173,6 +176,43 @@ class CCatalogerClient {
                   const CStdSet<int>& recordIDs, CAsset* asset, int force, int includeContained,
                   const CStdSet<_GUID>* fields, IOrvanErrorList** errors);
 
+  // ---- Commands that produce assets. Each reports what it made, the
+  // text of a path or an XML asset reference, as one kProgressing frame
+  // (UTF-8 with its NUL) or, in tool mode, as a "V" line; what cannot be
+  // reported is deleted again unless this process is the desktop client.
+  // A version of 0 or kccCurrentVersion is the asset's current one; any
+  // other is used for the command's duration when the asset keeps
+  // versions.
+
+  static constexpr u32 kccCurrentVersion = 0xFFFFFFFF;
+  // Converts the asset of the record of an open catalog with `converter`
+  // into the container `destination`.
+  int convertAsset(const CXString& assetHandlingSet, int catalogID, int recordID, const CXString& destination,
+                   const CXString& parameters, const _GUID& converter);
+  // Converts the asset that `source` (a path or an XML asset reference)
+  // names.
+  int convertAsset(const CXString& assetHandlingSet, const CXString& source, const CXString& destination,
+                   const CXString& parameters, const _GUID& converter, u32 version);
+  // Writes the preview that `source` gives through `filter` into a new file
+  // of the container `destination`, through the process's local session:
+  // four host-order 32-bit values (bits per pixel, width, height, the
+  // colour space or 0 for a pixmap without a profile), the unpadded rows
+  // top first, then the ICC profile of a pixmap that has one. Error 28 for
+  // a preview that is no pixmap.
+  int getAssetPixmap(const CXString& source, const CXString& destination, const _GUID& filter, u32 version);
+  // Runs the asset action `action` on the records; with `returnResults`
+  // the produced assets are reported (an empty text otherwise).
+  int doAssetAction(const CXString& action, CStdVector<tItemIdentifier>& items, const CXString& destination,
+                    int returnResults);
+  // The class ID of the asset-store manager's module that `name` names by
+  // its class ID text or exactly by its user-interface name; error 265 for
+  // none.
+  int findConverterModule(const CXString& assetHandlingSet, int catalogID, const char* name, _GUID* classID);
+  // Runs the Java trigger action with the packs (each may be null) for the
+  // held server connection.
+  int performVJCTriggerAction(IPack* info, int conditionType, IPack* condition, const _GUID& actionID,
+                              IPack* actionData, IPack* recordData);
+
   // The outcomes of the files of the last catalogAsset or updateItems.
   const tCatalogingOutcomes& lastOutcomes() const { return m_outcomes; }
 
@@ -188,6 +228,12 @@ class CCatalogerClient {
   int runCatalogRequest(IPack* pack, int* previousShowUI, IOrvanErrorList** errors);
   int runCheckInRequest(IPack* pack, int* previousShowUI);
   int runUpdateRequest(IPack* pack, int* previousShowUI, IOrvanErrorList** errors);
+  int runConvertRequest(IPack* pack, int* previousShowUI);
+  int runConvertFileRequest(IPack* pack, int* previousShowUI);
+  int runConvertReferenceRequest(IPack* pack, int* previousShowUI);
+  int runPixmapRequest(IPack* pack, int* previousShowUI);
+  int runAssetActionRequest(IPack* pack, int* previousShowUI);
+  int runTriggerRequest(IPack* pack);
   // Answers kIsAlive; 0 when the loop must end.
   int answerLiveness();
   // Sends an acknowledgement in worker mode.
@@ -195,9 +241,22 @@ class CCatalogerClient {
   // The open collection's item collection of the catalog; error 54 while
   // no catalogs are open.
   int openItemCollection(int catalogID, CItemCollection** items);
+  // Puts the record into the open collection, through its catalog's item
+  // collection, and hands it out; error 54 while no catalogs are open.
+  // The item collection is used, not the multi-catalog collection, since
+  // the latter takes records one by one only locally.
+  int addRecord(int catalogID, int recordID, CItem** item);
   // Tool mode: "<tag>\t<recordID>" after a success, else the
   // getErrorMessage line of the record ID.
   void printResult(int succeeded, char tag, int recordID);
+  // Reports a produced asset's text (see above) for `name`, the record ID
+  // or the source text; 0 when it could not be reported.
+  int reportResult(const CXString& name, const CXString& text);
+  // Reports `produced`, deleting it when that fails; the tool prints the
+  // error line of `name` for a failure.
+  int reportProduced(int succeeded, const CXString& name, CAsset* produced);
+  // The tool's error line of `name`.
+  void printFailure(const CXString& name);
 
   int m_connected = 0;
   CInterfacePtr<CVelmoraSession> m_session;

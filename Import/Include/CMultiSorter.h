@@ -70,6 +70,10 @@ class CMultiSorter : public virtual CObjectHeap {
   // "SortProblems.log" in the logs folder; nothing for any other error.
   virtual void logSortTimeLimit(double start, const CStdSet<CXString>& catalogNames, unsigned count,
                                 const CStdVector<tSortFieldDescriptor>& descriptors) = 0;
+  // For tests of its users: the deadline is checked, and progress reported,
+  // once every `comparisons` comparisons (0 counts as 1) instead of once
+  // every 1,000,000, so that a short sort can run out of time.
+  virtual void setComparisonsPerStep(unsigned comparisons) = 0;
 
  protected:
   CMultiSorter() : CObjectHeap("MultiSorter") {}

@@ -40,6 +40,7 @@
 #ifndef CONNECTION_MANAGER_H
 #define CONNECTION_MANAGER_H
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -450,7 +451,9 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   std::unique_ptr<CTargetManager> m_targetManager;
   CCthSimpleLock m_idleLock;
   std::vector<CRegisteredIdle> m_idle;
-  tIdleSchedule m_idleSchedule;  // the idle thread's, or the pump's
+  // The idle thread's, or that of the pumping thread holding m_idleRun.
+  tIdleSchedule m_idleSchedule;
+  std::mutex m_idleRun;
   int m_hookInstalled = 0;
   CSerialPackList m_replies;
   // The finds of this manager, newest first, and their answers so far, by
@@ -466,10 +469,11 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // Lets one thread at a time select and serve the channels.
   CCthRecursiveLock m_pumpLock;
   // The pump's times, by the transport clock, and the idle handlers' wish
-  // to be called again soon.
-  double m_lastActivity = 0;
-  double m_lastIdle = 0;
-  int m_moreIdleWork = 0;
+  // to be called again soon; threads pumping without the I/O thread read
+  // and write them outside the pump lock.
+  std::atomic<double> m_lastActivity{0};
+  std::atomic<double> m_lastIdle{0};
+  std::atomic<int> m_moreIdleWork{0};
 };
 
 #endif  // CONNECTION_MANAGER_H

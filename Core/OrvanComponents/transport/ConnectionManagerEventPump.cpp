@@ -223,7 +223,9 @@ void CConnectionManager::removeChannelQuietly(IChannel* channel) {
 void CConnectionManager::idleStep() {
   const double now = transportClockNow();
   if ((m_moreIdleWork && now - m_lastActivity > kIdleAfterActivity) || now - m_lastIdle > kIdleInterval) {
-    doIdle(&m_moreIdleWork);
+    int more = 0;
+    doIdle(&more);
+    m_moreIdleWork = more;
     m_lastIdle = now;
   }
 }

@@ -32,6 +32,13 @@ int CConnectionManager::unregisterIdle(IUnknown* handler) {
 }
 
 tResultCode CConnectionManager::doIdle(int* moreWork) {
+  // Several threads may pump events at once: one does the idle work, the
+  // others (and a handler pumping from inside it) find it being done.
+  const std::unique_lock<std::mutex> running(m_idleRun, std::try_to_lock);
+  if (!running.owns_lock()) {
+    if (moreWork) *moreWork = 0;
+    return kcomSuccess;
+  }
   tIdleSchedule& schedule = m_idleSchedule;
   const double now = transportClockNow();
   if (schedule.calls == 0 && schedule.lastFullRound == 0) {

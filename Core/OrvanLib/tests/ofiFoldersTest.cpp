@@ -109,6 +109,25 @@ TEST_F(Folders, AListingGivesEveryNameOnceThenStaysFinished) {
   EXPECT_EQ(2008u, takeError());
 }
 
+// The C library's entries are as long as their names: a buffer full of
+// short ones ends closer than a whole entry after the last. Each entry of a
+// large folder is read, and no more than it.
+TEST_F(Folders, SerialisedReadingOfALargeFolderCopiesEachEntryAndNoMore) {
+  const std::string many = folder.makeFolder("many");
+  std::set<std::string> written = {".", ".."};
+  for (int i = 0; i < 3000; ++i) {
+    written.insert(std::to_string(i));
+    folder.writeFile("many/" + std::to_string(i), "");
+  }
+  DIR* dir = opendir(many.c_str());
+  ASSERT_NE(nullptr, dir);
+  std::set<std::string> names;
+  struct dirent entry;
+  while (or_readdir(dir, &entry)) names.insert(entry.d_name);
+  closedir(dir);
+  EXPECT_EQ(written, names);
+}
+
 TEST_F(Folders, SerialisedCallsCopyTheSystemsAnswers) {
   const std::string real = folder.makeFolder("real");
   ASSERT_EQ(0, symlink(real.c_str(), folder.path("alias").c_str()));

@@ -1,6 +1,7 @@
-// -catalog, -checkin and -update (ToolCommands.h): each argument is one
-// call of the worker-side client, whose errors are printed after the call,
-// so that a failed file of any argument is reported, and reported once.
+// -catalog, -checkin, -update, -convert, -convertFiles and -doassetaction
+// (ToolCommands.h): each argument is one call of the worker-side client,
+// whose errors are printed after the call, so that a failed file of any
+// argument is reported, and reported once.
 
 #include <cerrno>
 #include <climits>
@@ -10,10 +11,12 @@
 #include "CCatalogerClient.h"
 #include "COrvanCOM.h"
 #include "CStdSet.h"
+#include "CStdVector.h"
 #include "CXString.h"
 #include "CommandLine.h"
 #include "IOrvanErrorInfo.h"
 #include "IUnknown.h"
+#include "ItemIdentifier.h"
 #include "ToolCommands.h"
 #include "uerErrors.h"
 
@@ -40,8 +43,9 @@ class CToolCatalog {
  public:
   CToolCatalog() : m_set(g_pszAHSet), m_permissions(g_pszPermTemplate) {}
 
-  // Logs in with a new connection identifier and opens the catalog with
-  // write access, its errors printed; 1 when it opened without any.
+  // Logs in with a new connection identifier and opens the catalog, with
+  // write access unless the command only reads, its errors printed; 1 when
+  // it opened without any. Files are converted without a catalog.
   int open();
   int isOpen() const { return m_opened; }
   // One argument, its errors printed after its call; 1 when it was done
@@ -52,6 +56,8 @@ class CToolCatalog {
   // The client's call of the command; its error list, when it gives one,
   // goes to *errors.
   int call(const char* argument, int recordID, IOrvanErrorList** errors);
+  // The converter of -module, then the record's or the file's conversion.
+  int convert(const char* argument, int recordID);
 
   CCatalogerClient m_client;
   int m_opened = 0;
@@ -61,13 +67,19 @@ class CToolCatalog {
 };
 
 int CToolCatalog::open() {
+  if (g_command == kToolConvertFiles) {
+    m_opened = 1;
+    return 1;
+  }
   m_client.beginCollectError();
   _GUID connection{};
   COrvanCOM* framework = comGetFramework();
   const int made = framework && !comFailed(framework->CoCreateGuid(&connection));
   if (!made) uerNoError(int(kcomFailure));
-  m_opened = made && m_client.openCatalog(1, CXString(g_pszServer), CXString(g_pszUser), CXString(g_pszPassword),
-                                          CXString(connection), CXString(g_pszCatalog), &m_catalogID);
+  const int writeAccess = g_command != kToolConvert;
+  m_opened =
+      made && m_client.openCatalog(writeAccess, CXString(g_pszServer), CXString(g_pszUser), CXString(g_pszPassword),
+                                   CXString(connection), CXString(g_pszCatalog), &m_catalogID);
   const int clean = m_opened && !hasErrors(nullptr);
   m_client.endCollectError(m_opened, 0, nullptr);
   return clean;
@@ -81,6 +93,14 @@ int CToolCatalog::call(const char* argument, int recordID, IOrvanErrorList** err
     case kToolCheckIn:
       return m_client.checkIn(m_set, m_catalogID, recordID, CXString(g_pszCheckinUser), CXString(g_pszComment), 0, 0,
                               nullptr);
+    case kToolConvert:
+    case kToolConvertFiles:
+      return convert(argument, recordID);
+    case kToolAssetAction: {
+      CStdVector<tItemIdentifier> items;
+      return items.add(tItemIdentifier{m_catalogID, recordID}) &&
+             m_client.doAssetAction(CXString(g_pszAssetAction), items, CXString(g_pszDstPath), 0);
+    }
     default: {
       CStdSet<int> records;
       return records.add(recordID) && m_client.updateItems(m_set, m_permissions, m_catalogID, records, nullptr,
@@ -89,9 +109,20 @@ int CToolCatalog::call(const char* argument, int recordID, IOrvanErrorList** err
   }
 }
 
+int CToolCatalog::convert(const char* argument, int recordID) {
+  _GUID converter{};
+  if (!m_client.findConverterModule(m_set, m_catalogID, g_pszModule, &converter)) return 0;
+  const CXString destination(g_pszDstPath);
+  const CXString parameters(g_pszConvParam);
+  if (g_command == kToolConvert)
+    return m_client.convertAsset(m_set, m_catalogID, recordID, destination, parameters, converter);
+  return m_client.convertAsset(m_set, CXString(argument), destination, parameters, converter, 0);
+}
+
 int CToolCatalog::runArgument(const char* argument) {
   int recordID = 0;
-  if (g_command != kToolCatalog && !readRecordID(argument, &recordID)) {
+  const bool takesRecords = g_command != kToolCatalog && g_command != kToolConvertFiles;
+  if (takesRecords && !readRecordID(argument, &recordID)) {
     std::fprintf(stderr, "Error: \"%s\" is not a record ID (a number from 1 to %d)\n", argument, INT_MAX);
     return 0;
   }
@@ -100,7 +131,7 @@ int CToolCatalog::runArgument(const char* argument) {
   const int done = call(argument, recordID, &errors);
   const int clean = done && !hasErrors(errors);
   m_client.endCollectError(done, 0, errors);
-  if (g_command != kToolCheckIn) printOutcomes(argument, m_client.lastOutcomes());
+  if (g_command == kToolCatalog || g_command == kToolUpdate) printOutcomes(argument, m_client.lastOutcomes());
   return clean;
 }
 

@@ -24,14 +24,6 @@ void CInternalMain::run() {
 
 namespace {
 
-// Converting and running asset actions need the client's conversion and
-// asset-action commands, which are not built yet.
-int notImplemented() {
-  std::fprintf(stderr, "Error: the command is not implemented yet (0x%08X)\n", unsigned(kcomNotImplemented));
-  std::fflush(stderr);
-  return 0;
-}
-
 int runCommand(const CListOf<char*>& positional) {
   switch (g_command) {
     case kToolRepair:
@@ -40,12 +32,8 @@ int runCommand(const CListOf<char*>& positional) {
       return encryptPassword(positional);
     case kToolWorker:
       return serveParent();
-    case kToolCatalog:
-    case kToolCheckIn:
-    case kToolUpdate:
-      return runCatalogCommand(positional);
     default:
-      return notImplemented();
+      return runCatalogCommand(positional);
   }
 }
 

@@ -32,16 +32,19 @@ inline constexpr char kToolConnectTimeoutVariable[] = "VELMORA_WORKER_CONNECT_MS
 // requests until it sends its end or its channel fails.
 int serveParent();
 
-// -catalog, -checkin or -update (g_command) over the catalog of -catname:
-// logs in with write access and a new connection identifier, then calls
-// the client once per positional argument, a path for -catalog, a record
-// ID (a decimal number from 1 to 2147483647, else the argument fails with
-// an "Error:" line) for the others. After each call its errors are printed
-// as "Error:" lines, and after each path cataloged and each record updated
-// the line "<argument>: <n> added, <n> updated, <n> ignored, <n> failed"
-// of its files, on stderr. A catalog that cannot be opened fails the command
-// before any argument. 1 only when every argument succeeded and no error
-// line was printed.
+// -catalog, -checkin, -update, -convert or -doassetaction (g_command) over
+// the catalog of -catname: logs in with a new connection identifier and
+// write access (-convert only reads), then calls the client once per
+// positional argument, a path for -catalog, a record ID (a decimal number
+// from 1 to 2147483647, else the argument fails with an "Error:" line) for
+// the others. -convertFiles converts its paths without any catalog or
+// server. The converter is the module that -module names by class ID text
+// or by its exact name; without one each argument fails. After each call
+// its errors are printed as "Error:" lines, and after each path cataloged
+// and each record updated the line "<argument>: <n> added, <n> updated,
+// <n> ignored, <n> failed" of its files, on stderr. A catalog that cannot
+// be opened fails the command before any argument. 1 only when every
+// argument succeeded and no error line was printed.
 int runCatalogCommand(const CListOf<char*>& positional);
 
 // A record ID of the command line: a decimal number from 1 to 2147483647

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -289,4 +290,128 @@ TEST(ServedTool, CatalogsAndUpdatesTheServedCatalogFromTheCommandLine) {
   EXPECT_EQ(ids, resultLines) << updated.out;
   EXPECT_EQ(std::string::npos, updated.err.find("Error:")) << updated.err;
   EXPECT_EQ(20, instance.countRecords());
+}
+
+namespace {
+
+constexpr char kConverterName[] = "Tool Test Converter";
+constexpr char kConverterID[] = "{3D5A7C19-6E2B-4F80-A4D1-95C0B8E2F713}";
+
+// The served copy with the tests' converter among its asset stores, and
+// `count` samples cataloged into its catalog by the tool.
+struct tConvertingInstance {
+  explicit tConvertingInstance(unsigned count) {
+    if (!instance.serving()) return;
+    std::error_code error;
+    std::filesystem::copy_file(VELMORA_TOOL_CONVERTER_MODULE,
+                               instance.root() + "/lib/AssetStores/" +
+                                   std::filesystem::path(VELMORA_TOOL_CONVERTER_MODULE).filename().string(),
+                               error);
+    EXPECT_FALSE(error) << error.message();
+    const std::string samples = instance.writeSamples("samples", count);
+    // The samples' manifest is a file that no filter reads: it fails alone.
+    const tToolRun cataloged = run({"-catalog", samples});
+    for (const std::vector<std::string>& line : linesTagged(cataloged.out, 'A')) {
+      names.push_back(line[1]);
+      records.push_back(line.back());
+    }
+  }
+  // The tool run with the login of the administrator before `arguments`
+  // after the command.
+  tToolRun run(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin() + 1, {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
+                                             "-catname", ServedInstance::kCatalog});
+    return runProgram(instance.root() + "/bin/VelmoraTool", arguments,
+                      {std::string("VELMORA_PASSWORD=") + ServedInstance::kPassword});
+  }
+  std::string folder(const std::string& name) const {
+    const std::string path = instance.root() + "/" + name;
+    std::filesystem::create_directory(path);
+    return path;
+  }
+
+  const ServedInstance instance;
+  std::vector<std::string> names, records;
+};
+
+}  // namespace
+
+// -convert of records and -convertFiles of paths through the converter
+// that -module names, and -doassetaction of a record: each argument's
+// result line, its file, and the failures of a module or an action that
+// does not exist.
+TEST(ServedTool, ConvertsRecordsAndFilesAndRunsAssetActionsFromTheCommandLine) {
+  const tConvertingInstance served(2);
+  ASSERT_TRUE(served.instance.serving());
+  ASSERT_EQ(2u, served.records.size());
+
+  const std::string out = served.folder("converted");
+  const tToolRun converted =
+      served.run({"-convert", "-module", kConverterName, "-destination", out, served.records[0], served.records[1]});
+  EXPECT_EQ(0, converted.status) << converted.err;
+  const std::vector<std::vector<std::string>> results = linesTagged(converted.out, 'V');
+  ASSERT_EQ(2u, results.size()) << converted.out;
+  for (size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(served.records[i], results[i][1]);
+    EXPECT_EQ(out + "/" + served.names[i], results[i][2]);
+    EXPECT_TRUE(std::filesystem::exists(results[i][2]));
+  }
+
+  // A module name in other letter case names no module: every argument
+  // fails.
+  const tToolRun unknown = served.run(
+      {"-convert", "-module", "tool test converter", "-destination", out, served.records[0], served.records[1]});
+  EXPECT_EQ(255, unknown.status);
+  EXPECT_TRUE(linesTagged(unknown.out, 'V').empty()) << unknown.out;
+  EXPECT_NE(std::string::npos, unknown.err.find("Error: ")) << unknown.err;
+
+  // Files convert without the server: its address reaches nothing.
+  const std::string files = served.folder("files");
+  const tToolRun filesConverted = runProgram(
+      served.instance.root() + "/bin/VelmoraTool",
+      {"-convertFiles", "-server", "127.0.0.1:1", "-module", kConverterID, "-destination", files, results[0][2]});
+  EXPECT_EQ(0, filesConverted.status) << filesConverted.err;
+  EXPECT_EQ("V\t" + results[0][2] + "\t" + files + "/" + served.names[0] + "\n", filesConverted.out);
+
+  // An action the set does not define fails the record, after the catalog
+  // opened.
+  const tToolRun action =
+      served.run({"-doassetaction", "-assetaction", "No such action", "-destination", out, served.records[0]});
+  EXPECT_EQ(255, action.status);
+  EXPECT_EQ("", action.out);
+  EXPECT_NE(std::string::npos, action.err.find("Error: ")) << action.err;
+}
+
+// The pool's worker converts a record of the served catalog for its parent:
+// the acknowledgement, the converted file's path as one text with its NUL,
+// and the closing frame.
+TEST(ServedWorker, ConvertsARecordForItsParent) {
+  const tConvertingInstance served(1);
+  ASSERT_TRUE(served.instance.serving());
+  ASSERT_EQ(1u, served.records.size());
+  const std::string out = served.folder("converted");
+  inChildProcess([&] {
+    const tComponentsScope components;
+    ASSERT_TRUE(components.started());
+    tClientWorker worker(served.instance.root() + "/bin/VelmoraTool", {});
+    CInterfacePtr<IPack> request;
+    // {3D5A7C19-6E2B-4F80-A4D1-95C0B8E2F713}
+    const _GUID converter = {0x3D5A7C19, 0x6E2B, 0x4F80, {0xA4, 0xD1, 0x95, 0xC0, 0xB8, 0xE2, 0xF7, 0x13}};
+    ASSERT_EQ(1, CCatalogerChannel::buildConvertAssetOptionPack(
+                     CXString(served.instance.address().c_str()), CXString(ServedInstance::kAdministrator),
+                     CXString(ServedInstance::kPassword), CXString("AssetRecords"), kServedCatalogID,
+                     std::stoi(served.records[0]), CXString(), CXString(out.c_str()), CXString(), converter, CXString(),
+                     CXString(), nullptr, &request, 0, 0))
+        << takeError();
+    ASSERT_TRUE(worker.send(kConvert, request));
+    EXPECT_EQ(u32(kConverting), worker.reply().command);
+    const tFrame result = worker.reply();
+    EXPECT_EQ(u32(kProgressing), result.command) << errorNumberOf(result);
+    const std::string path = out + "/" + served.names[0];
+    EXPECT_EQ(std::vector<unsigned char>(path.c_str(), path.c_str() + path.size() + 1), result.payload);
+    EXPECT_EQ(u32(kFinished), worker.reply().command);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    ASSERT_TRUE(worker.send(kTerminate));
+    EXPECT_EQ(0, worker.exitStatus(kWorkerExitSeconds));
+  });
 }

@@ -42,8 +42,6 @@ void expectOutput(const tOutput& expected, const std::string& actual, const char
   }
 }
 
-const char* const kNotImplemented = "Error: the command is not implemented yet (0x80000001)\n";
-
 struct tRun {
   const char* name;
   std::vector<std::string> arguments;
@@ -69,12 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         tRun{"NoArguments", {}, false, 255, kNothing, kUsageText},
         tRun{"RejectedLine", {"-catalog", "-user"}, false, 255, kNothing, kUsageText},
         tRun{"LibrariesCannotStart", {"-catalog", "p"}, true, 255, kNothing, kUsageText},
-        tRun{"ConversionNotBuiltYet",
+        tRun{"ConversionWithoutItsModule",
              {"-convertFiles", "-module", "m", "-destination", "/tmp", "p"},
              false,
              255,
              kNothing,
-             holding(kNotImplemented)},
+             holding("Error: ")},
         tRun{"ServerNotReached", {"-catalog", "-server", "127.0.0.1:1", "p"}, false, 255, kNothing, holding("Error: ")},
         tRun{"UnknownOptionNamed",
              {"-catalog", "-verbose", "-verbose", "p"},

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "COrvanCOM.h"
 #include "IServerDatabases.h"
@@ -237,6 +239,41 @@ TEST_F(ConnectionManager, AFailingHandlerFailsTheRoundButOthersRun) {
   EXPECT_EQ(kcomFailure, manager->doIdle(&moreWork));
   EXPECT_EQ(2u, failing.calledAt.size());
   EXPECT_EQ(1u, fine.calledAt.size());
+}
+
+// Threads pumping events without the I/O thread each reach the idle work:
+// one runs it while the others, and a handler pumping from inside it, find
+// it being done.
+TEST_F(ConnectionManager, OneThreadAtATimeRunsTheIdleWork) {
+  tIdleHandler handler;
+  tManagerRef manager = clientManager(false);
+  ASSERT_EQ(1, manager->registerIdle(IID_INotifyIdle, &handler));
+  std::promise<void> entered, release;
+  std::shared_future<void> released = release.get_future().share();
+  int innerMoreWork = -1;
+  tResultCode inner = kcomFailure;
+  handler.whileCalled = [&] {
+    inner = manager->doIdle(&innerMoreWork);
+    entered.set_value();
+    released.wait();
+  };
+  std::thread first([&] {
+    int moreWork = 0;
+    EXPECT_EQ(kcomSuccess, manager->doIdle(&moreWork));
+  });
+  entered.get_future().wait();
+  EXPECT_EQ(kcomSuccess, inner);
+  EXPECT_EQ(0, innerMoreWork);
+  int moreWork = -1;
+  EXPECT_EQ(kcomSuccess, manager->doIdle(&moreWork));
+  EXPECT_EQ(0, moreWork);
+  release.set_value();
+  first.join();
+  EXPECT_EQ(1u, handler.calledAt.size());
+  handler.whileCalled = nullptr;
+  advance(0.06);
+  EXPECT_EQ(kcomSuccess, manager->doIdle(&moreWork));
+  EXPECT_EQ(2u, handler.calledAt.size()) << "the next call runs the work again";
 }
 
 TEST_F(ConnectionManager, AnExcludedAddressIsRefusedUntilTheListExpires) {

@@ -3,6 +3,8 @@
 #include "transport/ConnectionManagerTestSupport.h"
 
 #include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -116,6 +118,7 @@ tResultCode tIdleHandler::QueryInterface(const _GUID& iid, void** out) {
 tResultCode tIdleHandler::doIdle(int* flag) {
   calledAt.push_back(transportClockNow());
   flagsOnEntry.push_back(*flag);
+  if (whileCalled) whileCalled();
   *flag = again;
   return fail ? kcomFailure : kcomSuccess;
 }
@@ -168,4 +171,11 @@ bool eventually(const std::function<bool()>& condition) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return condition();
+}
+
+bool mayMakeANetwork() {
+  const pid_t child = fork();
+  if (child == 0) _exit(ownNetwork() ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

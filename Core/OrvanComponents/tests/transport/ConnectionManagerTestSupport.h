@@ -16,6 +16,7 @@
 #include "IUserInfo.h"
 #include "intf_INotifyIdle.h"
 #include "transport/ConnectionManager.h"
+#include "transport/OwnNetwork.h"
 #include "transport/ProtocolTestSupport.h"
 
 // One counted reference on a compiled-in manager.
@@ -125,6 +126,7 @@ class tIdleHandler final : public INotifyIdle {
   std::vector<int> flagsOnEntry;
   int again;
   bool fail = false;
+  std::function<void()> whileCalled;  // run inside each call when set
 
  private:
   std::atomic<u32> m_references{0};
@@ -142,5 +144,8 @@ u32 kindOf(IPack* pack);
 size_t threadCount();
 // Waits until `condition` holds (at most 10 s); whether it does.
 bool eventually(const std::function<bool()>& condition);
+
+// Whether this process may make a network of its own (tried in a child).
+bool mayMakeANetwork();
 
 #endif  // ORVANCOMPONENTS_TESTS_CONNECTION_MANAGER_SUPPORT_H

@@ -5,12 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <set>
 
 #include <chrono>
@@ -249,24 +246,6 @@ TEST_F(Discovery, APackOfTheLargestDatagramSizeGoesOutWithItsLengthAndALargerOne
   EXPECT_EQ(0, client->sendDatagram(channel, packOfSize(16388, 1, false), destination));
   EXPECT_EQ(71u, takeErrorDetails().number);
   EXPECT_EQ("", nextDatagram(receiving, 200));
-}
-
-// A network of its own for the calling process: loopback and a veth pair
-// whose first end carries the broadcasts. Whether it could be made.
-bool ownNetwork() {
-  return unshare(CLONE_NEWNET) == 0 &&
-         std::system("ip link set lo up && ip link add vm0 type veth peer name vm1 &&"
-                     " ip addr add 10.77.0.1/24 dev vm0 && ip addr add 10.77.0.2/24 dev vm1 &&"
-                     " ip link set vm0 up && ip link set vm1 up &&"
-                     " ip route add 255.255.255.255 dev vm0 2>/dev/null") == 0;
-}
-
-// Whether this process may make a network of its own (tried in a child).
-bool mayMakeANetwork() {
-  const pid_t child = fork();
-  if (child == 0) _exit(ownNetwork() ? 0 : 1);
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Two servers on a network of the test's own, one on the default port and

@@ -85,6 +85,8 @@ int CCatalogerAssetTag::initialize(const CXString& assetHandlingSetName, const C
   m_catalog = catalog;
   m_recordSource = nullptr;
   m_recordMapBuiltFor = nullptr;
+  m_sourceIsTag = 0;
+  m_recordMapBuiltForTag = 0;
   m_categorySource = nullptr;
   m_categoryMapBuiltFor = nullptr;
   m_recordSourceID = NULL_GUID;
@@ -135,8 +137,16 @@ int CCatalogerAssetTag::takeAssignedCategories() {
 }
 
 int CCatalogerAssetTag::setInformationSource(const _GUID& sourceID, IFieldSupport* source) {
+  IFieldSupport* const own = &m_xIFieldSupport;
+  const bool wasTag = m_sourceIsTag != 0;
   m_recordSourceID = sourceID;
-  m_recordSource = source;
+  m_sourceIsTag = source == own;
+  // The tag's own fields hold the per-language ones, others' maps do not.
+  if (m_sourceIsTag || (!source && wasTag)) m_recordMapBuiltForTag = 0;
+  if (!source && static_cast<IFieldSupport*>(m_categoryMapBuiltFor) ==
+                     static_cast<IFieldSupport*>(m_catalogCategoryFieldSupport))
+    m_categoryMapBuiltFor = nullptr;
+  m_recordSource = m_sourceIsTag ? nullptr : source;
   m_categorySource = nullptr;
   if (!source) return 1;
   CInterfacePtr<ICategoryFieldSupport> categories;
@@ -148,9 +158,13 @@ int CCatalogerAssetTag::setInformationSource(const _GUID& sourceID, IFieldSuppor
 
 int CCatalogerAssetTag::getInformationSource(_GUID* sourceID, IFieldSupport** source) {
   *sourceID = m_recordSourceID;
-  *source = m_recordSource;
+  *source = recordSource();
   if (*source) (*source)->AddRef();
   return 1;
+}
+
+IFieldSupport* CCatalogerAssetTag::recordSource() {
+  return m_sourceIsTag ? static_cast<IFieldSupport*>(&m_xIFieldSupport) : static_cast<IFieldSupport*>(m_recordSource);
 }
 
 // Filters of the cross-platform client and of remote catalogs report what

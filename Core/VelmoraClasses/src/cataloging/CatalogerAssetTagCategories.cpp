@@ -149,6 +149,8 @@ int CCatalogerAssetTag::removeAll() {
 // supplies the root: its categories would land in a foreign branch.
 int CCatalogerAssetTag::getRootCategory(const _GUID& field, int* root) {
   *root = 0;
+  // The tag writes its own categories where their paths say.
+  if (m_sourceIsTag) return 1;
   CuerSilentScope silent;
   CInterfacePtr<CFieldDefinition> definition;
   CStdPtrSet<CModuleField*> linked;

@@ -28,6 +28,30 @@ int CCatalogerAssetTag::getRecordFieldSupport(IFieldSupport** support) {
   return 1;
 }
 
+int CCatalogerAssetTag::assureRecordFieldsForIndexedAccess() {
+  if (!m_recordFieldIDs.isEmpty() && m_recordFieldIDsWithLanguages == m_sourceIsTag) return 1;
+  if (!m_recordLayout) return uerNoError(kTagOperationRefused);
+  CStdSet<_GUID> fields;
+  CStdSet<_GUID>::CIterator it;
+  _GUID field = {};
+  if (!m_recordLayout->getFieldUIDs(m_sourceIsTag, &fields) || !m_recordFieldIDs.clear() || !fields.iterator(&it))
+    return 0;
+  while (it.next(&field))
+    if (!m_recordFieldIDs.add(field)) return 0;
+  m_recordFieldIDsWithLanguages = m_sourceIsTag;
+  return 1;
+}
+
+int CCatalogerAssetTag::countFields(unsigned* count) {
+  if (!assureRecordFieldsForIndexedAccess()) return 0;
+  *count = m_recordFieldIDs.size();
+  return 1;
+}
+
+int CCatalogerAssetTag::getIndFieldID(unsigned index, _GUID* field) {
+  return assureRecordFieldsForIndexedAccess() && m_recordFieldIDs.get(index, field);
+}
+
 int CCatalogerAssetTag::getValueInterpretation(const _GUID& field, unsigned* interpretation) {
   CInterfacePtr<CFieldDefinition> definition;
   u32 value = 0;
@@ -80,12 +104,12 @@ ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CCatalogerAssetTag, IFieldSupport, queryInterface
 
 tResultCode CCatalogerAssetTag::XIFieldSupport::countFields(unsigned* count) {
   ORVAN_METHOD_PROLOGUE(CCatalogerAssetTag, IFieldSupport);
-  FORWARD_TO_RECORD_SUPPORT(IFieldSupport, IID_IFieldSupport, countFields(count));
+  return comResultOf(pThis->countFields(count));
 }
 
 tResultCode CCatalogerAssetTag::XIFieldSupport::getIndFieldID(unsigned index, _GUID* field) {
   ORVAN_METHOD_PROLOGUE(CCatalogerAssetTag, IFieldSupport);
-  FORWARD_TO_RECORD_SUPPORT(IFieldSupport, IID_IFieldSupport, getIndFieldID(index, field));
+  return comResultOf(pThis->getIndFieldID(index, field));
 }
 
 tResultCode CCatalogerAssetTag::XIFieldSupport::getFieldName(_GUID field, unsigned language, int* found,

@@ -149,7 +149,7 @@ int CCatalogerAssetTag::writeTargets(const _GUID& field, const tAssetTagValue& v
       if (!writeCategoriesTarget(field, value)) return 0;
       continue;
     }
-    if (!storeValue(m_item, m_recordSource, field, target, value, m_recordAppendFields.contains(target) != 0) ||
+    if (!storeValue(m_item, recordSource(), field, target, value, m_recordAppendFields.contains(target) != 0) ||
         !m_recordFieldsWritten.add(target))
       return 0;
     if (value.kind == tAssetTagValue::kEnum && target == g_fidColorMode) m_colorMode = int32(value.integer);
@@ -168,7 +168,7 @@ bool CCatalogerAssetTag::mayRewrite(const _GUID& field, const _GUID& target, con
 // An integer that means no date, time or size is a category ID; any other
 // value becomes the text of the categories to assign.
 int CCatalogerAssetTag::writeCategoriesTarget(const _GUID& field, const tAssetTagValue& value) {
-  const unsigned interpretation = interpretationOf(m_recordSource, field);
+  const unsigned interpretation = interpretationOf(recordSource(), field);
   if (value.kind == tAssetTagValue::kInteger && interpretation != kInterpretationDataSize &&
       interpretation != kInterpretationDateOnly && interpretation != kInterpretationTimeOnly)
     return add(int(value.integer));
@@ -176,7 +176,7 @@ int CCatalogerAssetTag::writeCategoriesTarget(const _GUID& field, const tAssetTa
   CXString text;
   int hasText = 0;
   if (!m_catalog->getVelmoraSession(&session) ||
-      !categoryTextOf(session, m_item, m_recordSource, field, value, &hasText, &text))
+      !categoryTextOf(session, m_item, recordSource(), field, value, &hasText, &text))
     return 0;
   return !hasText || createCategoriesFromString(field, text);
 }

@@ -110,6 +110,14 @@ int CCatalogerClient::openItemCollection(int catalogID, CItemCollection** items)
   return m_collection->getItemCollection(catalogID, items);
 }
 
+int CCatalogerClient::addRecord(int catalogID, int recordID, CItem** item) {
+  CInterfacePtr<CItemCollection> items;
+  int position = -1;
+  int valid = 0;
+  return openItemCollection(catalogID, &items) && items->addItemByID(recordID, &position, &valid) && valid &&
+         items->getItemByID(recordID, item);
+}
+
 int CCatalogerClient::closeCatalogs() {
   m_collection = nullptr;
   m_catalogsOpen = 0;

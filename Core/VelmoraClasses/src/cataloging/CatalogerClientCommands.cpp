@@ -16,24 +16,12 @@
 #include "CUserContext.h"
 #include "CVelmoraSession.h"
 #include "FourCharCode.h"
+#include "cataloging/CollectionEmptiedAtEnd.h"
 #include "uerErrors.h"
 
 namespace {
 
 constexpr unsigned kAssetHandlingSetKind = "AHST"_4cc;
-constexpr unsigned kErrorLineSize = 1024;
-
-// Empties the client's collection when the command ends, however it ends.
-class CEmptiedAtEnd {
- public:
-  explicit CEmptiedAtEnd(CCatalogerClient* client) : m_client(client) {}
-  ~CEmptiedAtEnd() { m_client->emptyCollection(); }
-  CEmptiedAtEnd(const CEmptiedAtEnd&) = delete;
-  CEmptiedAtEnd& operator=(const CEmptiedAtEnd&) = delete;
-
- private:
-  CCatalogerClient* const m_client;
-};
 
 }  // namespace
 
@@ -45,9 +33,7 @@ void CCatalogerClient::printResult(int succeeded, char tag, int recordID) {
     printf("%c\t%d\n", tag, recordID);
     return;
   }
-  char line[kErrorLineSize] = "";
-  getErrorMessage(CXString(recordID), line, sizeof line);
-  puts(line);
+  printFailure(CXString(recordID));
 }
 
 int CCatalogerClient::catalogAsset(const CXString& assetHandlingSet, const CXString& tableName, int catalogID,
@@ -77,13 +63,8 @@ int CCatalogerClient::checkIn(const CXString& assetHandlingSet, int catalogID, i
                               const CXString& comment, int, int keepCheckedOut, const CStdSet<_GUID>* fields) {
   const CEmptiedAtEnd emptied(this);
   if (!acknowledge(kCheckingIn)) return 0;
-  CInterfacePtr<CItemCollection> items;
   CInterfacePtr<CItem> item;
-  int position = -1;
-  int valid = 0;
-  const int done = openItemCollection(catalogID, &items) &&
-                   items->addItemByID(recordID, &position, &valid) && valid &&
-                   items->getItemByID(recordID, &item) &&
+  const int done = addRecord(catalogID, recordID, &item) &&
                    item->checkin(assetHandlingSet, comment, keepCheckedOut, keepCheckedOut, 0, fields);
   printResult(done, 'I', recordID);
   return done;

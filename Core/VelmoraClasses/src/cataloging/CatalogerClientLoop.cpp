@@ -111,7 +111,11 @@ void CCatalogerClient::serveRequest(u32 command, IPack* pack) {
   const int done = pack && runRequest(command, pack, &previousShowUI, &errors);
   endCollectError(done, 0, errors);
   setShowUI(previousShowUI);
-  if (leavesNoSession(command)) disconnect();
+  if (leavesNoSession(command)) {
+    disconnect();
+    // A file conversion's local session, held without a connection.
+    m_session = nullptr;
+  }
 }
 
 int CCatalogerClient::runRequest(u32 command, IPack* pack, int* previousShowUI, IOrvanErrorList** errors) {
@@ -122,15 +126,20 @@ int CCatalogerClient::runRequest(u32 command, IPack* pack, int* previousShowUI, 
       return runCheckInRequest(pack, previousShowUI);
     case kUpdate:
       return runUpdateRequest(pack, previousShowUI, errors);
+    case kConvert:
+      return runConvertRequest(pack, previousShowUI);
     case kConvertFile:
+      return runConvertFileRequest(pack, previousShowUI);
+    case kConvertAssetReference:
+      return runConvertReferenceRequest(pack, previousShowUI);
     case kGetAssetPixmap:
-      // These work without a server.
-      closeCatalogs();
-      [[fallthrough]];
+      return runPixmapRequest(pack, previousShowUI);
+    case kDoAssetAction:
+      return runAssetActionRequest(pack, previousShowUI);
+    case kPerformTriggerAction:
+      return runTriggerRequest(pack);
     default:
-      // Conversions, previews, asset actions and triggers come with their
-      // commands.
-      return uerNoError(int(kcomNotImplemented));
+      return 0;
   }
 }
 

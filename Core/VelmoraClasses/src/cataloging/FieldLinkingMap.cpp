@@ -65,9 +65,11 @@ int CFieldLinkingMap::addField(const _GUID& source, const _GUID& target) {
 }
 
 int CCatalogerAssetTag::buildRecordFieldMap() {
-  if (!m_item || !m_recordLayout || !m_recordSource ||
-      static_cast<IFieldSupport*>(m_recordMapBuiltFor) == static_cast<IFieldSupport*>(m_recordSource))
-    return 1;
+  if (!m_item || !m_recordLayout || !recordSource()) return 1;
+  const bool built = m_sourceIsTag ? m_recordMapBuiltForTag != 0
+                                   : !m_recordMapBuiltForTag && static_cast<IFieldSupport*>(m_recordMapBuiltFor) ==
+                                                                    static_cast<IFieldSupport*>(m_recordSource);
+  if (built) return 1;
   return buildFieldLinkingMap(false);
 }
 
@@ -83,19 +85,21 @@ int CCatalogerAssetTag::buildCategoryFieldMap() {
 // of record fields.
 int CCatalogerAssetTag::buildFieldLinkingMap(bool forCategories) {
   CInterfacePtr<CLayout> categoryLayout;
-  tLinkingSide side = {m_recordSource, &m_recordFieldMap, &m_recordAppendFields, m_recordLayout};
+  tLinkingSide side = {recordSource(), &m_recordFieldMap, &m_recordAppendFields, m_recordLayout};
   if (forCategories) {
     m_categoryMapBuiltFor = m_categorySource;
     if (!m_allCategories->getLayout(&categoryLayout)) return 0;
     side = {m_categorySource, &m_categoryFieldMap, &m_categoryAppendFields, categoryLayout};
   } else {
     m_recordMapBuiltFor = m_recordSource;
+    m_recordMapBuiltForTag = m_sourceIsTag;
   }
   CLayout* const layout = side.layout;
   const bool appendTakesNew = side.appends->isEmpty();
   if (m_purpose == kCatalogerAssetTagReadOnly) return 1;
   CStdSet<_GUID> targets;
-  if (!side.map->clear() || !layout->getFieldUIDs(0, &targets) ||
+  // The tag as its own source also writes the per-language fields.
+  if (!side.map->clear() || !layout->getFieldUIDs(!forCategories && m_sourceIsTag, &targets) ||
       (!forCategories && !m_fieldRestriction.isEmpty() && !targets.retainAll(m_fieldRestriction)))
     return 0;
   CStdSet<_GUID>::CIterator it;

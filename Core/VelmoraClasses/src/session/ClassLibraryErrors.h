@@ -42,6 +42,8 @@ constexpr int kFieldMissing = 146;
 constexpr int kNoValue = 261;
 // The worker channel moved no bytes for as long as its time-out.
 constexpr int kChannelTimedOut = 263;
+// No module of the asset-store manager has the name or class ID asked for.
+constexpr int kNoSuchConverterModule = 265;
 // A catalog offered twice to a multi-catalog collection.
 constexpr int kCatalogAlreadyMember = 266;
 // An update-only cataloging run met an asset that no record holds.

@@ -24,6 +24,7 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CMultiItemCollection.h"
+#include "CServer.h"
 #include "CStdMap.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
@@ -39,6 +40,8 @@
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "catalogs/SuperCollectionClientDouble.h"
+#include "session/AppEnvDoubles.h"
+#include "session/ServerTestSupport.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
@@ -56,6 +59,8 @@ constexpr unsigned kMissingKey = 1003;
 constexpr unsigned kModuleFailed = 0x80000008u;
 constexpr unsigned kUnknownSet = 33087;
 constexpr unsigned kFormatNotInAction = 50102;
+// The asset-store manager's error of a module not active in the set.
+constexpr unsigned kInactive = 508;
 
 // The manager with its fields in view.
 class ActionManagerInView : public CActionManager {
@@ -127,21 +132,24 @@ CInterfacePtr<IPack> actionPack(const tAction& action) {
   return set;
 }
 
-// The asset-handling set "Strict", in which the packer is no active
-// processor and the saver no active store.
-CInterfacePtr<IPack> strictSet() {
-  auto inactive = [](const _GUID& uid) {
-    CInterfacePtr<IPack> module = newRec();
-    module->putString("UID "_4cc, CXString(uid));
-    module->putLong("APMA"_4cc, 0);
+// An asset-handling set named `name` in which the modules `processors`
+// are no active processors and `stores` no active stores.
+CInterfacePtr<IPack> inactiveSet(const char* name, const std::vector<_GUID>& processors,
+                                 const std::vector<_GUID>& stores) {
+  auto inactive = [](const std::vector<_GUID>& uids) {
     CInterfacePtr<IPack> list = newList();
-    list->appendPack(module);
+    for (const _GUID& uid : uids) {
+      CInterfacePtr<IPack> module = newRec();
+      module->putString("UID "_4cc, CXString(uid));
+      module->putLong("APMA"_4cc, 0);
+      list->appendPack(module);
+    }
     return list;
   };
   CInterfacePtr<IPack> set = newRec();
-  set->putString("SNam"_4cc, CXString("Strict"));
-  set->putPack("AAAP"_4cc, inactive(kManifestPacker));
-  set->putPack("AAAS"_4cc, inactive(kSaver));
+  set->putString("SNam"_4cc, CXString(name));
+  set->putPack("AAAP"_4cc, inactive(processors));
+  set->putPack("AAAS"_4cc, inactive(stores));
   return set;
 }
 
@@ -157,7 +165,11 @@ CInterfacePtr<IPack> standardSet() {
 CInterfacePtr<IPack> preferencesWith(const std::vector<tAction>& actions) {
   std::vector<CInterfacePtr<IPack>> sets;
   for (const tAction& action : actions) sets.push_back(actionPack(action));
-  return sharedSets("AASt"_4cc, sets, sharedSets("AHST"_4cc, {standardSet(), strictSet()}));
+  // In "Strict" the packer is no active processor and the saver no active
+  // store; in "Without needy" the needy processor is not active.
+  return sharedSets("AASt"_4cc, sets,
+                    sharedSets("AHST"_4cc, {standardSet(), inactiveSet("Strict", {kManifestPacker}, {kSaver}),
+                                            inactiveSet("Without needy", {kNeedyProcessor}, {})}));
 }
 
 const tModule kPlainSaver = {kSaver};
@@ -526,6 +538,71 @@ TEST(ActionManagerRun, ContinuingAfterErrorsSilencesTheRunAndRestoresTheMode) {
       preferencesWith({lenient}));
 }
 
+// Over a served catalog the action's set is asked of the remote user for
+// the catalog once while it is granted; refused, each record asks again,
+// and the first fails the run with 22 unless the action goes on after
+// errors. The records have no assets, which the lenient runs pass by.
+TEST(ActionManagerRun, TheActionsSetIsAskedOfARemoteUserOncePerCatalogThatPasses) {
+  constexpr unsigned kRefused = 22;
+  const struct {
+    const char* action;
+    bool granted;
+    int result;
+    unsigned error;
+    size_t asked;
+  } cases[] = {
+      {"Remote", false, 0, kRefused, 1},
+      {"Remote lenient", false, 1, 0, 3},
+      {"Remote lenient", true, 1, 0, 1},
+  };
+  const tModule anySaver = {CLSID_ANY_MODULE};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + (c.granted ? " granted" : " refused"));
+    const auto prepare = [&](ServedLogins& logins, CatalogClientDouble&) {
+      CInterfacePtr<IPack> gamma = newRec();
+      gamma->putString("SNam"_4cc, CXString("Gamma"));
+      gamma->putLong("IDEF"_4cc, 1);
+      logins.root.options.tree =
+          sharedSets("AASt"_4cc,
+                     {actionPack({"Remote", {}, {}, {anySaver}}),
+                      actionPack({"Remote lenient", {}, {}, {anySaver}, 0, nullptr, 1})},
+                     sharedSets("AHST"_4cc, {gamma}));
+      logins.root.context.sets = {"Gamma"};
+      if (c.granted) logins.root.context.sets.insert(c.action);
+    };
+    withServedCatalog(prepare, [&](ServedLogins& logins, CCatalog* catalog, CatalogClientDouble& served) {
+      ServedAssetStoreMgr managers;
+      CInterfacePtr<CVelmoraSession> session;
+      CInterfacePtr<CRecordItemCollection> records;
+      ASSERT_EQ(1, catalog->getVelmoraSession(&session));
+      ASSERT_EQ(1, catalog->newRecordItemCollection(1, &records)) << takeError();
+      auto component = SuperCollectionClientDouble::make();
+      for (const int id : addNamedRecords(catalog, served.real, 3)) component->items.push_back({3, id});
+      CMultiRecordItemCollection* made = nullptr;
+      CInterfacePtr<CServer> server;
+      ASSERT_EQ(1, catalog->getServer(&server)) << takeError();
+      ASSERT_EQ(1, CMultiRecordItemCollection::newObject(session, server, component, &made)) << takeError();
+      CInterfacePtr<CMultiItemCollection> multi;
+      multi = made;
+      made->Release();
+      ASSERT_EQ(1, multi->addItemCollection(records)) << takeError();
+      uerResetError();
+      logins.root.context.asked.clear();
+
+      const tOutcome outcome = run(multi, c.action);
+      EXPECT_EQ(c.result, outcome.result);
+      EXPECT_EQ(c.error, outcome.error);
+      const std::string question = "sets " + std::to_string("AASt"_4cc) + "@";
+      size_t asked = 0;
+      for (const std::string& line : logins.root.context.asked) asked += line.rfind(question, 0) == 0;
+      EXPECT_EQ(c.asked, asked);
+      multi->reset();
+      // The environments go before their managers.
+      session->clearAllAppEnvs();
+    });
+  }
+}
+
 namespace {
 
 // The XML form of a record pack of text items and, when `version` is not
@@ -780,6 +857,84 @@ TEST(ActionManagerStages, OnlyTheFirstSaverRuns) {
                        {"Failing saver", {}, {}, {{kSaver, "fail"}}}}));
 }
 
+// The saver's collection pairs each input with its record only when no
+// packer ran, also a record passed beside the package: side-cars and
+// packages have none.
+TEST(ActionManagerStages, TheSaversInputsCarryTheirRecordsOnlyWithoutPackers) {
+  TestFolder logs;
+  const std::string saved = logs.resolvedRoot() + "/saved.log";
+  const std::string saverParm = "items log=" + saved;
+  const tModule saver = {kSaver, saverParm.c_str()};
+  const std::vector<RecordsOfFiles::tRecord> jpegs = {{"JPEG", "a.jpg"}, {"JPEG", "b.jpg"}};
+  const std::vector<RecordsOfFiles::tRecord> mixed = {{"JPEG", "a.jpg"}, {"TIFF", "b.tif"}};
+  const struct {
+    const char* action;
+    const std::vector<RecordsOfFiles::tRecord>& records;
+    // The saved lines; "<id>" stands for the next record's ID, in record
+    // order.
+    std::vector<std::string> saved;
+  } cases[] = {
+      {"Unprocessed", jpegs, {"a.jpg item=<id>", "a.xmp item=none", "b.jpg item=<id>"}},
+      {"Processed", jpegs, {"a.jpg.p item=<id>", "b.jpg.p item=<id>"}},
+      {"Beside the package", mixed, {"manifest.txt item=none", "b.tif item=none"}},
+  };
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        world.asset("a.xmp", "<x:xmpmeta/>");
+        for (const auto& c : cases) {
+          std::filesystem::remove(saved);
+          RecordsOfFiles records(world, c.records);
+          ASSERT_EQ(1, run(records.multi, c.action).result) << c.action;
+          std::vector<std::string> expected;
+          size_t record = 0;
+          for (std::string line : c.saved) {
+            const size_t at = line.find("<id>");
+            if (at != std::string::npos)
+              line.replace(at, 4, std::to_string(records.component->items.at(record++).recordID));
+            expected.push_back(line);
+          }
+          EXPECT_EQ(expected, linesOf(saved)) << c.action;
+        }
+      },
+      preferencesWith({{"Unprocessed", {}, {}, {saver}},
+                       {"Processed", {{kNeedyProcessor}}, {}, {saver}},
+                       {"Beside the package", {}, {{kManifestPacker}}, {saver}, 0, nullptr, 0, 1, {"JPEG"}, 3}}));
+}
+
+// Without an own set each record's processors come from its catalog's
+// environment and the packers and the saver from the session's default
+// one, whatever set the action names; with an own set, all from it.
+TEST(ActionManagerStages, AnOwnAssetHandlingSetServesEveryStage) {
+  TestFolder logs;
+  const std::string saved = logs.resolvedRoot() + "/saved.log";
+  const std::string saverParm = "log=" + saved;
+  const tModule saver = {kSaver, saverParm.c_str()};
+  const struct {
+    const char* action;
+    int result;
+    std::vector<std::string> saved;
+  } cases[] = {
+      {"Own set without the processor", 0, {}},
+      {"Named set without the processor", 1, {"a.jpg.p"}},
+      {"Named set without the packer", 1, {"manifest.txt"}},
+  };
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        for (const auto& c : cases) {
+          std::filesystem::remove(saved);
+          const tOutcome outcome = runOver(world, c.action, {{"JPEG", "a.jpg"}});
+          EXPECT_EQ(c.result, outcome.result) << c.action;
+          if (!c.result) {
+            EXPECT_EQ(kInactive, outcome.error) << c.action;
+          }
+          EXPECT_EQ(c.saved, linesOf(saved)) << c.action;
+        }
+      },
+      preferencesWith({{"Own set without the processor", {{kNeedyProcessor}}, {}, {saver}, 1, "Without needy"},
+                       {"Named set without the processor", {{kNeedyProcessor}}, {}, {saver}, 0, "Without needy"},
+                       {"Named set without the packer", {}, {{kManifestPacker}}, {saver}, 0, "Strict"}}));
+}
+
 namespace {
 
 CInterfacePtr<IPackSDK> zipParameters(const char* parm) {
@@ -880,6 +1035,50 @@ TEST(ActionManagerStages, ModulesOfAnyModuleLevelsAreChosen) {
     EXPECT_EQ(1, canceled);
     EXPECT_TRUE(chosen == CLSID_ANY_MODULE);
   }, preferencesWith({}));
+}
+
+// The one module of its kind is taken without asking: a run with no
+// selector goes through, and a selector is not called; the module taken
+// must be active in the run's environment.
+TEST(ActionManagerStages, TheOnlyModuleOfItsKindIsTakenWithoutAsking) {
+  TestFolder logs;
+  const std::string saved = logs.resolvedRoot() + "/saved.log";
+  const std::string saverParm = "log=" + saved;
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        // Environments made from now on know one packer.
+        ASSERT_EQ(1, comregUnregister(&kPackingProcessor));
+        world.env = nullptr;
+        world.session->clearAllAppEnvs();
+        ASSERT_EQ(1, world.session->getDefaultDefaultAppEnv(&world.env)) << takeError();
+        CStdVector<tModuleSelectorEntry> packers;
+        ASSERT_EQ(1, CActionManager::GetModuleList(world.env, kPackerModules, packers)) << takeError();
+        ASSERT_EQ(1u, packers.size());
+
+        EXPECT_EQ(1, runOver(world, "Any packer", kThreeJPEGs).result) << takeError();
+        EXPECT_EQ((std::vector<std::string>{"manifest.txt"}), linesOf(saved));
+        // The level loads, as its module is chosen while the run goes; then
+        // the one packer there is is not active in the action's own set.
+        std::filesystem::remove(saved);
+        const tOutcome inactive = runOver(world, "Any packer of its own set", kThreeJPEGs);
+        EXPECT_EQ(0, inactive.result);
+        EXPECT_EQ(kInactive, inactive.error);
+        EXPECT_FALSE(std::filesystem::exists(saved));
+
+        auto component = SuperCollectionClientDouble::make();
+        ActionManagerInView manager;
+        ASSERT_EQ(1, manager.Init(emptyRecords(component), nullptr, nullptr, nullptr)) << takeError();
+        manager.SetShowModuleListDialog(selectLast);
+        g_selection = tSelection();
+        _GUID chosen = CLSID_ANY_MODULE;
+        int canceled = 0;
+        EXPECT_EQ(1, manager.AskForModule(kPackerModules, 51006, chosen, &canceled)) << takeError();
+        EXPECT_TRUE(chosen == kManifestPacker);
+        EXPECT_EQ(0, g_selection.calls);
+        EXPECT_EQ(0, canceled);
+      },
+      preferencesWith({{"Any packer", {}, {{CLSID_ANY_MODULE}}, {{kSaver, saverParm.c_str()}}},
+                       {"Any packer of its own set", {}, {{CLSID_ANY_MODULE}}, {{kCatalogingSaver}}, 1, "Strict"}}));
 }
 
 // A progress object that cancels after the second record: the third is not

@@ -19,6 +19,7 @@
 #include "CLayout.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
+#include "CGUIDUtils.h"
 #include "FourCharCode.h"
 #include "ICategoryInformation.h"
 #include "ICategoryList.h"
@@ -31,6 +32,7 @@
 #include "catalogs/CategoryTreeTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "comsComponentsFactory.h"
+#include "guidToString.h"
 #include "intf_IOptions.h"
 #include "ofiFiles.h"
 #include "uStringUtils.h"
@@ -653,5 +655,93 @@ TEST(AssetTagFieldSupport, TheTagDescribesTheRecordFieldsOfItsCatalog) {
     count = 7;
     EXPECT_EQ(kcomSuccess, tables->getTableFieldUIDs(kTitle, nullptr, &count));
     EXPECT_EQ(0u, count) << "a text field has no columns";
+  });
+}
+
+namespace {
+
+// A reference more, then its count without it: what holds the object.
+u32 referencesOf(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+std::string guidText(const _GUID& guid) {
+  CXString text;
+  EXPECT_EQ(1, guidToString(guid, &text, 0));
+  return utf8Of(text);
+}
+
+}  // namespace
+
+// Attached as its own source (as module A, whose categories field files
+// below "Keywords:Auto"), the tag holds no reference to itself, hands
+// itself out as the source, sees the per-language fields of a
+// multiple-language field, writes its own fields where they link all
+// matching fields (and not where only another module's field links) and
+// files its categories at the top.
+TEST(AssetTagFieldSupport, TheTagAsItsOwnSourceWritesItsOwnFieldsAndTheirLanguages) {
+  inChildProcess([] {
+    CategoryTag scope;
+    ASSERT_TRUE(scope.item);
+    const _GUID caption = tagTestField(40);
+    CInterfacePtr<ITable> table = engineTable(scope.client);
+    const unsigned id = addEngineField(table, caption);
+    CInterfacePtr<IPack> options = fieldOptions(1, 3);
+    options->putLong("fFlg"_4cc, kFieldFlagEditable | kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate |
+                                     kFieldFlagLinkAllMatching);
+    setEngineFieldOptions(table, id, options);
+    _GUID german = {};
+    ASSERT_EQ(1, CGUIDUtils::createLanguageFieldUID(caption, 3, &german));
+    scope.engine.add(scope.engine.add(0, "Keywords"), "Auto");
+
+    CInterfacePtr<IAssetInformation> tag = scope.tag(kCatalogerAssetTagAdding);
+    ASSERT_TRUE(tag);
+    CInterfacePtr<IFieldSupport> own = tagPart<IFieldSupport>(tag, IID_IFieldSupport);
+    CInterfacePtr<IAssetInformationSrc2> sources = tagPart<IAssetInformationSrc2>(tag, IID_IAssetInformationSrc2);
+    ASSERT_TRUE(own && sources);
+    auto fieldsOf = [&] {
+      std::set<std::string> fields;
+      unsigned count = 0;
+      _GUID field = {};
+      EXPECT_EQ(kcomSuccess, own->countFields(&count));
+      for (unsigned index = 0; index < count; ++index) {
+        EXPECT_EQ(kcomSuccess, own->getIndFieldID(index, &field));
+        fields.insert(guidText(field));
+      }
+      EXPECT_EQ(kcomFailure, own->getIndFieldID(count, &field)) << "past the end";
+      return fields;
+    };
+    const std::set<std::string> before = fieldsOf();
+    EXPECT_EQ(0u, before.count(guidText(german)));
+    EXPECT_EQ(1u, before.count(guidText(caption)));
+    const u32 held = referencesOf(own);
+
+    TagScope::attach(tag, kModuleA, own);
+    EXPECT_EQ(held, referencesOf(own)) << "no reference to itself";
+    _GUID attachedID = {};
+    CInterfacePtr<IFieldSupport> attached;
+    ASSERT_EQ(kcomSuccess, sources->getInformationSource(&attachedID, &attached));
+    EXPECT_EQ(kModuleA, attachedID);
+    EXPECT_EQ(own.operator->(), attached.operator->());
+    attached = nullptr;
+    std::set<std::string> expected = before;
+    expected.insert(guidText(german));
+    EXPECT_EQ(expected, fieldsOf());
+
+    EXPECT_EQ(kcomSuccess, writeText(tag, kShared, "shared"));
+    EXPECT_EQ(kcomSuccess, writeText(tag, german, "Hallo"));
+    EXPECT_EQ(kcomSuccess, writeText(tag, kTitle, "title"));
+    EXPECT_EQ(kcomSuccess, writeText(tag, g_fidCategories, "Sea"));
+    EXPECT_EQ("shared", textIn(scope.item, kShared));
+    EXPECT_EQ("Hallo", textIn(scope.item, german));
+    EXPECT_EQ("<none>", textIn(scope.item, kTitle)) << "only module A's headline links to it";
+    EXPECT_NE(-1, scope.at("Sea"));
+    EXPECT_EQ(-1, scope.at("Keywords:Auto:Sea"));
+    EXPECT_EQ(std::vector<int>{scope.at("Sea")}, scope.assigned());
+
+    // Another source again: the record map is its own, without languages.
+    TagScope::attach(tag, kModuleA, &scope.source);
+    EXPECT_EQ(before, fieldsOf());
   });
 }

@@ -19,6 +19,7 @@
 #include "IPack.h"
 #include "IReferencedAssets.h"
 #include "TestErrors.h"
+#include "cataloging/AssetLinks.h"
 #include "cataloging/AssetTagTestSupport.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
@@ -41,24 +42,7 @@ std::vector<TestFieldSupport::tField> referencingFields() { return {{g_fidContai
 
 // The item's references of the relation "references", by record ID.
 std::map<int, std::string> referencesOf(CItem* item) {
-  std::map<int, std::string> out;
-  CInterfacePtr<CAssetXRefFieldValue> value;
-  CStdSet<int> ids;
-  CStdMap<int, CXString> names;
-  EXPECT_EQ(1, item->getAssetXRefValue(g_fidContainedAssets, &value)) << takeError();
-  if (!value || !value->getReferences(ID_AssetRelationReferences, &ids) ||
-      !value->getReferencedItemNames(ids, &names)) {
-    return out;
-  }
-  CStdSet<int>::CIterator it;
-  int id = 0;
-  ids.iterator(&it);
-  while (it.next(&id)) {
-    CXString name;
-    names.get(id, &name);
-    out[id] = utf8Of(name);
-  }
-  return out;
+  return assetLinksOf(item, g_fidContainedAssets, ID_AssetRelationReferences);
 }
 
 CInterfacePtr<IPack> newRecordPack(bool list = false) {

@@ -93,15 +93,54 @@ TEST(CatalogerClient, RequestsThatCannotBeReadOrLackTheirPasswordFailBeforeAnyLo
   EXPECT_GT(worker.memorySize(), 0u);
 }
 
-TEST(CatalogerClient, CommandsStillToComeFailAsNotImplementedAndTheLoopGoesOn) {
+// Requests that work without a server acknowledge before their work fails
+// on a file that is not there; those that log in fail at the log-in, before
+// any acknowledgement. The loop serves on after each.
+TEST(CatalogerClient, ProducingRequestsAcknowledgeOnlyOnceTheyMayWorkAndTheLoopGoesOn) {
   tTestWorker worker;
-  for (const u32 command : {u32(kConvert), u32(kConvertFile), u32(kDoAssetAction), u32(kConvertAssetReference),
-                            u32(kPerformTriggerAction), u32(kGetAssetPixmap)}) {
-    SCOPED_TRACE(command);
-    ASSERT_TRUE(worker.send(command, catalogRequest()));
-    const tFrame frame = worker.reply();
+  const CXString missing("/nonexistent/a.tif");
+  const CXString folder("/nonexistent");
+  const CXString server("127.0.0.1:1");
+  CInterfacePtr<IPack> file, pixmap, record, reference, action, trigger;
+  ASSERT_EQ(1, CCatalogerChannel::buildConvertAssetOptionPack(missing, folder, CXString(), _GUID{}, CXString(), nullptr,
+                                                              &file, 0, 0));
+  ASSERT_EQ(1, CCatalogerChannel::buildGetAssetPixmapOptionPack(missing, folder, _GUID{}, &pixmap, 0, 0));
+  ASSERT_EQ(1, CCatalogerChannel::buildConvertAssetOptionPack(server, CXString("anna"), CXString("s3cret"), CXString(),
+                                                              1, 5, CXString(), folder, CXString(), _GUID{}, CXString(),
+                                                              CXString(), nullptr, &record, 0, 0));
+  ASSERT_EQ(1, CCatalogerChannel::buildConvertAssetOptionPack(server, CXString("anna"), CXString("s3cret"), CXString(),
+                                                              -1, -1, missing, folder, CXString(), _GUID{}, CXString(),
+                                                              CXString(), nullptr, &reference, 0, 0));
+  CStdVector<tItemIdentifier> items;
+  items.add(tItemIdentifier{1, 5});
+  ASSERT_EQ(1, CCatalogerChannel::buildDoAssetActionOptionPack(server, CXString("anna"), CXString("s3cret"), CXString(),
+                                                               items, folder, CXString("Export"), CXString(), nullptr,
+                                                               &action, 0, 1));
+  ASSERT_EQ(
+      1, CCatalogerChannel::buildPerformVJCTriggerActionPack(CXString("anna"), CXString("s3cret"), CXString(), nullptr,
+                                                             0, nullptr, _GUID{}, nullptr, nullptr, &trigger));
+  struct {
+    u32 command;
+    IPack* pack;
+    u32 acknowledgement;  // 0: none
+  } const cases[] = {{kConvertFile, file, kConvertingFile},
+                     {kGetAssetPixmap, pixmap, kGettingAssetPixmap},
+                     {kConvert, record, 0},
+                     {kConvertAssetReference, reference, 0},
+                     {kDoAssetAction, action, 0},
+                     {kPerformTriggerAction, trigger, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_TRUE(worker.send(c.command, c.pack));
+    tFrame frame = worker.reply();
+    if (c.acknowledgement) {
+      EXPECT_EQ(c.acknowledgement, frame.command);
+      EXPECT_TRUE(frame.payload.empty());
+      frame = worker.reply();
+    }
     EXPECT_EQ(u32(kError), frame.command);
-    EXPECT_EQ(unsigned(kcomNotImplemented), errorNumberOf(frame));
+    EXPECT_NE(0u, errorNumberOf(frame));
+    EXPECT_NE(unsigned(kcomNotImplemented), errorNumberOf(frame));
   }
   EXPECT_GT(worker.memorySize(), 0u);
 }
@@ -137,8 +176,9 @@ TEST(CatalogerClient, TheParentsProxyStartsProbesAsksAndEndsTheWorker) {
   ASSERT_EQ(1, proxy->isAlive());
   EXPECT_GT(proxy->getMemorySize(), 0u);
   CXString result;
-  EXPECT_EQ(0, proxy->getAssetPixmap(nullptr, CXString("/a.tif"), CXString("/tmp"), _GUID{}, &result, 0, 0));
-  EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+  EXPECT_EQ(0,
+            proxy->getAssetPixmap(nullptr, CXString("/nonexistent/a.tif"), CXString("/tmp"), _GUID{}, &result, 0, 0));
+  EXPECT_NE(0u, takeError());
   EXPECT_EQ(1, proxy->isAlive()) << "a kError leaves the worker serving";
   EXPECT_EQ(1, proxy->terminate());
   EXPECT_EQ(0, proxy->isAlive());
@@ -147,26 +187,8 @@ TEST(CatalogerClient, TheParentsProxyStartsProbesAsksAndEndsTheWorker) {
 
 namespace {
 
-// A worker-mode client of this process connected to a parent channel of
-// the test.
-struct tInProcessWorker : tInTestApplicationFolder {
-  tInProcessWorker() {
-    own.initialize();
-    EXPECT_EQ(1, parent.initialize(&own));
-    std::thread accepting([this] { EXPECT_EQ(1, parent.listen(kReplyTimeoutMs)); });
-    EXPECT_EQ(1, client.initialize(std::to_string(parent.getKey()).c_str(), "unused"));
-    accepting.join();
-    uerResetError();
-  }
-  tFrame reply() {
-    tFrame frame;
-    EXPECT_TRUE(readFrame(parent, &frame));
-    return frame;
-  }
-  CIPCProcess own;
-  CCatalogerChannel parent;
-  CCatalogerClient client;
-};
+// The in-process worker, its library folder that of the tests.
+struct tTestFolderWorker : tInTestApplicationFolder, tInProcessWorker {};
 
 // Collects one error of `number` under `label`.
 void collectError(int number, const char* label) {
@@ -178,7 +200,7 @@ void collectError(int number, const char* label) {
 }  // namespace
 
 TEST(CatalogerClient, TheClosingReplyCarriesTheCollectedErrorsOrTheOneThatFailedTheRequest) {
-  tInProcessWorker worker;
+  tTestFolderWorker worker;
   EXPECT_EQ(1, worker.client.isWorkerMode());
 
   // Nothing collected: a kFinished of length 0.

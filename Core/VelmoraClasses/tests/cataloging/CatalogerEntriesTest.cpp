@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CAppEnv.h"
+#include "CAssetCollection.h"
 #include "CCatalog.h"
 #include "CCataloger.h"
 #include "CCategoriesFieldValue.h"
@@ -17,16 +19,22 @@
 #include "CItemCollection.h"
 #include "CMultiItemCollection.h"
 #include "CPrefsFieldList.h"
+#include "CServer.h"
 #include "CStringEnumFieldValue.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IFieldSupport.h"
+#include "IOrvanErrorInfo.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "cataloging/AssetTagTestSupport.h"
+#include "cataloging/CatalogingEventRecorder.h"
 #include "cataloging/IntegerOptions.h"
 #include "catalogs/CategoryTreeTestSupport.h"
+#include "catalogs/LocalCatalogTestSupport.h"
+#include "session/AppEnvDoubles.h"
+#include "session/ServerTestSupport.h"
 #include "catalogs/SuperCollectionClientDouble.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
@@ -52,6 +60,25 @@ CInterfacePtr<IPack> templateField(const _GUID& field, int type, int mode,
 
 CInterfacePtr<IPack> textField(const _GUID& field, int mode, const char* text) {
   return templateField(field, 0, mode, [text](IPack* p) { p->putString("Valu"_4cc, CXString(text)); });
+}
+
+// The server's one set `name`, the default, using the metadata template
+// "Captions", which fills the title.
+CInterfacePtr<IPack> setWithTemplate(const char* name) {
+  CInterfacePtr<IPack> server = newRec(), sets = newList(), set = newRec();
+  set->putString("SNam"_4cc, CXString(name));
+  set->putLong("IDEF"_4cc, 1);
+  set->putLong("UMDT"_4cc, 1);
+  set->putString("MDTT"_4cc, CXString("Captions"));
+  sets->appendPack(set);
+  server->putPack("AHST"_4cc, sets);
+  CInterfacePtr<IPack> entries = newList(), captions = newRec(), templates = newList();
+  entries->appendPack(textField(kTitle, 0, "From the template"));
+  captions->putString("SNam"_4cc, CXString("Captions"));
+  captions->putPack("Enty"_4cc, entries);
+  templates->appendPack(captions);
+  server->putPack("MDTL"_4cc, templates);
+  return server;
 }
 
 CXString categoriesXML(const std::vector<const char*>& paths) {
@@ -306,20 +333,7 @@ TEST(CatalogerEntries, TheSetsTemplateGivesTheEntryItsFieldList) {
     // The session reads its preferences with the first cataloger.
     CatalogerScope scope(false);
     // The default set of the scope's options, now with a template.
-    CInterfacePtr<IPack> server = newRec(), sets = newList(), set = newRec();
-    set->putString("SNam"_4cc, CXString("Standard"));
-    set->putLong("IDEF"_4cc, 1);
-    set->putLong("UMDT"_4cc, 1);
-    set->putString("MDTT"_4cc, CXString("Captions"));
-    sets->appendPack(set);
-    server->putPack("AHST"_4cc, sets);
-    CInterfacePtr<IPack> entries = newList(), captions = newRec(), templates = newList();
-    entries->appendPack(textField(kTitle, 0, "From the template"));
-    captions->putString("SNam"_4cc, CXString("Captions"));
-    captions->putPack("Enty"_4cc, entries);
-    templates->appendPack(captions);
-    server->putPack("MDTL"_4cc, templates);
-    ASSERT_EQ(kcomSuccess, scope.library.localOptions.tree->putPack("SSET"_4cc, server));
+    ASSERT_EQ(kcomSuccess, scope.library.localOptions.tree->putPack("SSET"_4cc, setWithTemplate("Standard")));
 
     scope.renew(CStdSet<int>());
     ASSERT_TRUE(scope.cataloger);
@@ -468,4 +482,52 @@ TEST(CatalogerMetadataTemplate, CategoriesByPathsAndModes) {
     EXPECT_EQ(1, scope.apply({categoriesField(0, {"Nowhere"})})) << takeError();
     EXPECT_EQ((std::vector<int>{}), scope.categories());
   });
+}
+
+// ---- Sets and templates of a served catalog
+
+// On a catalog served to "clerk", a set whose metadata template the clerk
+// may not use refuses the cataloger with error 22 naming the template, and
+// a run with it never starts; with the template granted the cataloger is
+// made.
+TEST(CatalogerEntries, ATemplateTheRemoteUserMayNotUseRefusesTheRun) {
+  const struct {
+    std::set<std::string> sets;
+    int made;
+  } cases[] = {{{"Photos"}, 0}, {{"Photos", "Captions"}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.made ? "granted" : "not granted");
+    withServedClient(3, [&](ServedLogins& logins, CatalogClientDouble&) {
+      ServedAssetStoreMgr managers;
+      logins.root.options.tree = newRec();
+      logins.root.options.tree->putPack("SSET"_4cc, setWithTemplate("Photos"));
+      logins.root.context.sets = c.sets;
+      CInterfacePtr<CServer> server = logins.open();
+      CInterfacePtr<CCatalog> catalog;
+      CInterfacePtr<CVelmoraSession> session;
+      ASSERT_TRUE(server && server->openCatalog(3, &catalog) && catalog->getVelmoraSession(&session)) << takeError();
+      takeError();
+      CInterfacePtr<CCataloger> cataloger;
+      EXPECT_EQ(c.made, CCataloger::newObject(kRun, kCatalogingNewAssets, catalog, CXString(), CXString("Photos"),
+                                              CXString(), 0, CStdSet<int>(), nullptr, &cataloger));
+      if (!c.made) {
+        EXPECT_EQ("Captions", pendingErrorParam());
+        EXPECT_EQ(22u, takeError());
+        EXPECT_EQ(nullptr, static_cast<CCataloger*>(cataloger));
+        CInterfacePtr<CCustomAssetCollection> assets;
+        CInterfacePtr<IOrvanErrorList> errors;
+        ASSERT_EQ(1, CCustomAssetCollection::newObject(session, &assets)) << takeError();
+        EventRecorder listener(kRun);
+        EXPECT_EQ(0, CCataloger::catalogAssets(kRun, assets, catalog, CXString(), CXString("Photos"), CXString(), 0,
+                                               CStdSet<int>(), &listener, &errors));
+        EXPECT_EQ(22u, takeError());
+        EXPECT_TRUE(listener.take().empty()) << "no started event";
+      }
+      cataloger = nullptr;
+      catalog = nullptr;
+      if (session) session->clearAllAppEnvs();
+      session = nullptr;
+      server->reset();
+    });
+  }
 }

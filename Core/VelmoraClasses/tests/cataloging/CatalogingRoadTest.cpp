@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,7 +26,6 @@
 #include "CCategoryItemCollection.h"
 #include "CItem.h"
 #include "CItemCollection.h"
-#include "CPixelMap.h"
 #include "CPrefs.h"
 #include "PrefsTestSupport.h"
 #include "IAssetAccess.h"
@@ -42,6 +40,7 @@
 #include "cataloging/CatalogingEventRecorder.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
+#include "support/JPEGFiles.h"
 #include "ITable.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
@@ -60,27 +59,6 @@ struct tPicture {
 };
 const tPicture kPictures[] = {
     {"harbour.jpg", 640, 480}, {"trips/coast.jpg", 300, 600}, {"trips/Été/lantern.jpg", 1000, 100}};
-
-int writeBlock(void* data, unsigned size, void* context) {
-  return std::fwrite(data, 1, size, static_cast<std::FILE*>(context)) == size;
-}
-
-// A JPEG file of `width` x `height` whose pixels depend on `seed`.
-void writeJPEG(const fs::path& path, unsigned width, unsigned height, unsigned seed) {
-  fs::create_directories(path.parent_path());
-  CPixelMap map;
-  ASSERT_EQ(1, map.newPixelMap(width, height, 24, upmOrderRGB, upmAlignByte, 1, 0));
-  u8* pixels = map.lockPixels();
-  for (u32 y = 0; y < height; ++y) {
-    for (u32 x = 0; x < width * 3; ++x) pixels[u64(y) * map.rowBytes + x] = u8(x * seed + y);
-  }
-  map.unlockPixels();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_TRUE(file) << path;
-  const int written = map.pixelMapToJPEGStream(85, writeBlock, file);
-  ASSERT_EQ(0, std::fclose(file));
-  ASSERT_EQ(1, written) << path;
-}
 
 // The sets of the server: "Standard", the default, adds and updates;
 // "Second" has the duplicate `action` (0 keep, 1 add and update, 2 update
@@ -214,20 +192,6 @@ struct RoadScope {
   int catalogID = -1;
 };
 
-// The records' categories take the folder categories of the stores, as an
-// administrator links them.
-void linkFolderCategories(RoadScope& scope) {
-  CInterfacePtr<ITable> table = engineTable(scope.client);
-  CInterfacePtr<IFieldProperties> properties;
-  CInterfacePtr<IPack> additional;
-  const unsigned id = recordsFieldID(scope.catalog, g_fidCategories);
-  ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-  ASSERT_EQ(kcomSuccess, properties->getFieldAdditionalProperties(id, &additional)) << takeError();
-  ASSERT_EQ(kcomSuccess,
-            additional->putLong("fFlg"_4cc, kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate | kFieldFlagLinkAllMatching));
-  ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, additional)) << takeError();
-}
-
 // The pictures written into "photos" of a world whose filter manager
 // knows the JPEG filter, with the sets of giveSets.
 void inPhotosWorld(int action, bool allowed, const std::function<void(ActionsWorld&, RoadScope&)>& body) {
@@ -241,7 +205,7 @@ void inPhotosWorld(int action, bool allowed, const std::function<void(ActionsWor
           writeJPEG(world.path("photos/") + kPictures[i].path, kPictures[i].width, kPictures[i].height, i + 3);
         }
         RoadScope scope(world);
-        linkFolderCategories(scope);
+        linkRecordCategories(scope.catalog, scope.client);
         body(world, scope);
       },
       options.tree);

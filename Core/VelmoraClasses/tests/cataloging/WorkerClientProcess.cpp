@@ -122,3 +122,18 @@ int tClientWorker::exitStatus(double seconds) {
   } while (std::chrono::steady_clock::now() < end);
   return kStillRunning;
 }
+
+tInProcessWorker::tInProcessWorker() {
+  own.initialize();
+  EXPECT_EQ(1, parent.initialize(&own));
+  std::thread accepting([this] { EXPECT_EQ(1, parent.listen(kWorkerReplyTimeoutMs)); });
+  EXPECT_EQ(1, client.initialize(std::to_string(parent.getKey()).c_str(), "unused"));
+  accepting.join();
+  uerResetError();
+}
+
+tFrame tInProcessWorker::reply() {
+  tFrame frame;
+  EXPECT_TRUE(readFrame(parent, &frame));
+  return frame;
+}

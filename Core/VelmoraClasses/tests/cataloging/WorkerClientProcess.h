@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CCatalogerChannel.h"
+#include "CCatalogerClient.h"
 #include "CIPCProcess.h"
 
 class IPack;
@@ -58,6 +59,18 @@ class tClientWorker {
 
  private:
   pid_t m_pid = -1;
+};
+
+// A worker-mode client of this process connected to a parent channel of
+// the test, with no error pending.
+struct tInProcessWorker {
+  tInProcessWorker();
+  // The next frame the client sent; a failure of the test when none comes.
+  tFrame reply();
+
+  CIPCProcess own;
+  CCatalogerChannel parent;
+  CCatalogerClient client;
 };
 
 #endif  // VELMORA_CLASSES_TESTS_WORKER_CLIENT_PROCESS_H

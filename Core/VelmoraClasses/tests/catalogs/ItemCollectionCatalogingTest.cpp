@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -25,12 +26,16 @@
 #include "IOrvanErrorInfo.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "TestStrings.h"
+#include "comRegistry.h"
+#include "osFileSpec.h"
 #include "assetrefs/ActionsWorld.h"
 #include "cataloging/CatalogingEventRecorder.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "items/ItemSaveTestSupport.h"
+#include "support/JPEGFiles.h"
 #include "support/VectorContents.h"
 
 namespace {
@@ -105,6 +110,15 @@ std::string storedText(CatalogingCollection& scope, int id, const _GUID& field) 
   if (!stored || !stored->hasValue(field, &has)) return "<unreadable>";
   if (!has) return "<none>";
   return stored->getStringValue(field, &text) ? utf8Of(text) : "<unreadable>";
+}
+
+// The digest `md5sum` gives of the file.
+std::string md5sumOf(const std::string& path) {
+  std::FILE* const pipe = ::popen(("md5sum '" + path + "'").c_str(), "r");
+  char digest[33] = {};
+  const bool read = pipe && std::fread(digest, 1, 32, pipe) == 32;
+  if (pipe) ::pclose(pipe);
+  return read ? std::string(digest) : "<md5sum failed>";
 }
 
 }  // namespace
@@ -282,33 +296,56 @@ TEST(ItemCollectionCataloging, TheRefreshGivesAnUnchangedRecordNameTheNewAssetNa
 
 // Another destination than 0 writes only the metadata bridges and leaves
 // the item unsaved. Destination 0 also has the store and the filters write
-// into the file: whether a filter of those the build installed refuses the
-// file depends on the build, so both outcomes are checked. A write that
-// stands stores the file's MD5 with the pending changes; a refused one
-// fails with the filters' error and stores nothing.
+// into the file: a JPEG file is written by the JPEG filter and the MD5 of
+// the written file stored with the pending changes, without a new
+// modification date; a file no filter takes fails with 89 and stores
+// nothing.
 TEST(ItemCollectionCataloging, TheMetadataWriteReachesTheFileOnlyForDestinationZero) {
-  for (int destination : {1, 0}) {
-    SCOPED_TRACE(destination);
+  const struct {
+    int destination;
+    const char* file;
+    unsigned error;
+    bool saved;
+  } cases[] = {
+      {1, "a.dat", 0, false},
+      {0, "a.jpg", 0, true},
+      {0, "a.dat", 89, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.destination) + " " + c.file);
     inCatalogingWorld(
-        [destination](CatalogingCollection& scope) {
+        [&c](CatalogingCollection& scope) {
+          const osFileSpec jpeg(JPEG_IMPORT_MODULE);
+          ASSERT_EQ(1, comregRegisterModule(&jpeg)) << takeError();
+          // The environments made from now on know the filter.
+          scope.world.env = nullptr;
+          scope.world.session->clearAllAppEnvs();
+          ASSERT_EQ(1, scope.world.session->getDefaultDefaultAppEnv(&scope.world.env)) << takeError();
+          writeJPEG(scope.world.path("a.jpg"), 8, 8, 3);
           addEngineField(engineTable(scope.client), g_fidAssetContentID);
-          const int id = scope.catalogFile("a.dat");
+          const int id = scope.catalogFile(c.file);
           ASSERT_GT(id, 0);
           CInterfacePtr<CItem> item = storedItem(scope.collection, id);
           ASSERT_EQ(1, item->clearValue(g_fidAssetContentID)) << takeError();
           ASSERT_EQ(1, item->save()) << takeError();
+          u32 modified = 0;
+          ASSERT_EQ(1, storedItem(scope.collection, id)->getDateValue(g_fidRecordModificationDate, &modified));
           ASSERT_EQ(1, item->setStringValue(g_fidRecordName, CXString("pending"))) << takeError();
           const int written = item->updateAsset(CXString(), nullptr);
+          // A write that stands may leave what the filter's reads of
+          // unlinked fields recorded.
           const unsigned error = takeError();
-          const bool saved = written && destination == 0;
-          if (destination) {
-            EXPECT_EQ(1, written) << error;
+          EXPECT_EQ(c.error ? 0 : 1, written) << error;
+          if (c.error) {
+            EXPECT_EQ(c.error, error);
           }
-          EXPECT_EQ(written ? 0u : 89u, error);
-          // The file holds its own name: the digest is that of "a.dat".
-          EXPECT_EQ(saved ? "3dbbb6c304c98880394384b3b9304478" : "<none>", storedText(scope, id, g_fidAssetContentID));
-          EXPECT_EQ(saved, storedText(scope, id, g_fidRecordName) == "pending");
+          EXPECT_EQ(c.saved ? md5sumOf(scope.world.path(c.file)) : "<none>",
+                    storedText(scope, id, g_fidAssetContentID));
+          EXPECT_EQ(c.saved, storedText(scope, id, g_fidRecordName) == "pending");
+          u32 after = 0;
+          ASSERT_EQ(1, storedItem(scope.collection, id)->getDateValue(g_fidRecordModificationDate, &after));
+          EXPECT_EQ(modified, after);
         },
-        1, destination);
+        1, c.destination);
   }
 }

@@ -250,6 +250,18 @@ unsigned recordsFieldID(CCatalog* catalog, const _GUID& field) {
   return id;
 }
 
+void linkRecordCategories(CCatalog* catalog, IDatabaseClient* client) {
+  CInterfacePtr<ITable> table = engineTable(client);
+  CInterfacePtr<IFieldProperties> properties;
+  CInterfacePtr<IPack> additional;
+  const unsigned id = recordsFieldID(catalog, g_fidCategories);
+  ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  ASSERT_EQ(kcomSuccess, properties->getFieldAdditionalProperties(id, &additional)) << takeError();
+  ASSERT_EQ(kcomSuccess,
+            additional->putLong("fFlg"_4cc, kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate | kFieldFlagLinkAllMatching));
+  ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, additional)) << takeError();
+}
+
 RecordsCatalogScope::RecordsCatalogScope(int records) : ids(addNamedRecords(catalog, client, records)) {}
 
 unsigned RecordsCatalogScope::shortID(const _GUID& field) { return recordsFieldID(catalog, field); }

@@ -112,6 +112,10 @@ void addRecordsLayoutField(IDatabaseClient* client, IPack* definition);
 std::vector<int> addNamedRecords(CCatalog* catalog, IDatabaseClient* client, int records);
 // The short ID of a field of the records table of `catalog`.
 unsigned recordsFieldID(CCatalog* catalog, const _GUID& field);
+// Links the records' categories of the local catalog `client` (whose
+// catalog object `catalog` is) to every matching source field on add and
+// on update, as an administrator does for the stores' folder categories.
+void linkRecordCategories(CCatalog* catalog, IDatabaseClient* client);
 
 // A started library with a local catalog whose records table holds
 // `records` records (IDs in `ids`, in the order of addition).

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,12 @@ std::string conversionScript(const std::string& result) {
 // A record of the served catalog 5 of the clerk, whose default set "Gamma"
 // the clerk may use, with the library's pool over the scripted worker,
 // which answers every conversion with `result` below the folder (none for
-// ""); the file and URL stores are registered.
+// ""), or runs `workerScript` when one is given; the file and URL stores
+// are registered.
 struct ServedItem {
-  ServedItem(ServedLogins& logins, CatalogClientDouble& served, const char* result)
-      : script(conversionScript(*result ? folder.path(result) : "").c_str()) {
+  ServedItem(ServedLogins& logins, CatalogClientDouble& served, const char* result,
+             const char* workerScript = nullptr)
+      : script(workerScript ? workerScript : conversionScript(*result ? folder.path(result) : "").c_str()) {
     CInterfacePtr<IPack> set = newRec();
     set->putString("SNam"_4cc, CXString("Gamma"));
     set->putLong("IDEF"_4cc, 1);
@@ -107,6 +110,23 @@ struct ServedItem {
     session = nullptr;
     if (server) server->reset();
     EXPECT_TRUE(reapLostChildren());
+  }
+
+  // The test store's access to the folder's file `name`.
+  CInterfacePtr<IAssetAccess> fileAccess(const std::string& name) {
+    CInterfacePtr<IAssetAccess> access;
+    access = TestFileAccess::create(&store, folder.path(name));
+    access->Release();
+    return access;
+  }
+  // Makes `access` the record's asset, in the set "Gamma", and saves it.
+  void referTo(IAssetAccess* access) {
+    CInterfacePtr<CAsset> asset;
+    CInterfacePtr<CAssetReference> reference;
+    ASSERT_EQ(1, CAsset::newObject(session, session, nullptr, access, 1, &asset));
+    ASSERT_EQ(1, CAssetReference::newObject(session, asset, 1, CXString("Gamma"), &reference)) << takeError();
+    ASSERT_EQ(1, item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
+    ASSERT_EQ(1, item->save()) << takeError();
   }
 
   ServedAssetStoreMgr managers;
@@ -172,15 +192,9 @@ TEST(ItemAssetWorker, AVersionedAssetCopiesOnlyWithTheRightToTransfer) {
         link->Release();
         ASSERT_EQ(kcomSuccess, link->setURL(CXString("http://assets.example/photo.tif")));
       } else {
-        access = TestFileAccess::create(&scope.store, scope.folder.path("photo.tif"));
-        access->Release();
+        access = scope.fileAccess("photo.tif");
       }
-      CInterfacePtr<CAsset> asset;
-      CInterfacePtr<CAssetReference> reference;
-      ASSERT_EQ(1, CAsset::newObject(scope.session, scope.session, nullptr, access, 1, &asset));
-      ASSERT_EQ(1, CAssetReference::newObject(scope.session, asset, 1, CXString("Gamma"), &reference)) << takeError();
-      ASSERT_EQ(1, scope.item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
-      ASSERT_EQ(1, scope.item->save()) << takeError();
+      ASSERT_NO_FATAL_FAILURE(scope.referTo(access));
 
       CStdPtrVector<CAsset*> copies;
       EXPECT_EQ(0, scope.item->copyAsset(scope.destination, &copies));
@@ -191,6 +205,59 @@ TEST(ItemAssetWorker, AVersionedAssetCopiesOnlyWithTheRightToTransfer) {
       logins.root.context.granted.insert("$TransferAssets");
       EXPECT_EQ(1, scope.item->copyAsset(scope.destination, &copies)) << takeError();
       EXPECT_TRUE(std::filesystem::exists(scope.folder.path("out/photo.tif")));
+    });
+  }
+}
+
+// ---- Check-in
+
+// Outside the tool a served record's new version is re-cataloged by a
+// worker of the pool: one that acknowledges and ends makes the check-in
+// succeed, one that dies fails it, while the store keeps the version and
+// the record its history line. Inside the tool the re-cataloging runs in
+// this process, whatever the worker would do.
+TEST(ItemAssetWorker, AServedCheckInIsReCatalogedByAWorkerOutsideTheToolOnly) {
+  const std::string finished = conversionScript("");
+  const struct {
+    const char* product;
+    const char* workerScript;
+    int result;
+  } cases[] = {
+      {"ItemAssetWorkerTest", finished.c_str(), 1},
+      {"ItemAssetWorkerTest", "alive 0; die", 0},
+      {"VelmoraTool", "alive 0; die", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.product) + ", worker: " + c.workerScript);
+    withServedClient(5, [&c](ServedLogins& logins, CatalogClientDouble& served) {
+      logins.root.context.granted = {"$ModifyItem", "$ModifyItemAssetReference", "$CheckoutAssets", "$TransferAssets"};
+      for (const _GUID* field : {&g_fidCheckoutUser, &g_fidCheckoutDate, &g_fidCheckoutLocation, &g_fidHistory})
+        addEngineField(engineTable(served.real), *field,
+                       field == &g_fidCheckoutDate ? tFieldType{4u, CXString()} : tFieldType{});
+      ServedItem scope(logins, served, "", c.workerScript);
+      ASSERT_TRUE(scope.item && scope.destination);
+      setProduct(c.product);
+      scope.managers.manager.activeModules = {{CLSID_PosixFileStore, kASMAssetStore}};
+      scope.folder.writeFile("photo.tif", "tiff");
+      scope.store.addVersions("photo.tif", 2);
+      ASSERT_NO_FATAL_FAILURE(scope.referTo(scope.fileAccess("photo.tif")));
+      CInterfacePtr<CAsset> workingCopy;
+      ASSERT_EQ(1, scope.item->checkout(scope.destination, &workingCopy)) << takeError();
+
+      EXPECT_EQ(c.result, scope.item->checkin(CXString(), workingCopy, CXString("served"), 0, 0, nullptr, nullptr))
+          << takeError();
+      uerResetError();
+      {
+        std::lock_guard<std::mutex> guard(scope.store.lock);
+        EXPECT_EQ(3u, scope.store.versionsOf(scope.folder.path("photo.tif"))->size());
+      }
+      int itemID = 0;
+      CInterfacePtr<CItem> reread;
+      ASSERT_EQ(1, scope.item->getID(nullptr, &itemID));
+      ASSERT_EQ(1, scope.collection->getItemByID(itemID, &reread)) << takeError();
+      CXString history;
+      ASSERT_EQ(1, reread->updateValueFromCatalog(g_fidHistory) && reread->getStringValue(g_fidHistory, &history));
+      EXPECT_EQ(0u, history.getUTF8String().find("3\t")) << history.getUTF8String();
     });
   }
 }

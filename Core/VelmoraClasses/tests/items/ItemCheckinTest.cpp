@@ -31,6 +31,7 @@
 #include "uStringUtils.h"
 // After uStringUtils.h, whose text functions it uses.
 #include "assetrefs/ResolutionDoubles.h"
+#include "cataloging/CatalogingEventRecorder.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "items/ItemSaveTestSupport.h"
 #include "session/AssetStoreDoubles.h"
@@ -40,8 +41,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The item of the first of `records` records.
 struct VersionedItem : SaveScope {
-  explicit VersionedItem(bool versioned = true) : SaveScope(1), store(folder.root()) {
+  explicit VersionedItem(bool versioned = true, int records = 1) : SaveScope(records), store(folder.root()) {
     for (const _GUID* field : {&g_fidCheckoutUser, &g_fidCheckoutDate, &g_fidCheckoutLocation, &g_fidHistory})
       addEngineField(engineTable(client), *field, field == &g_fidCheckoutDate ? tFieldType{4u, CXString()} : tFieldType{});
     // Usage is logged where the records keep the date of last use.
@@ -235,6 +237,50 @@ TEST(ItemCheckin, KeepingTheCheckoutKeepsTheFieldsAndTheShortFormNeedsAWorkingCo
     EXPECT_EQ((std::vector<std::string>{"check in photo.tif.xmp", "check in photo.tif"}), scope.events("check in"));
     EXPECT_TRUE(scope.exists("out/photo.tif")) << "the local copy is kept";
     EXPECT_EQ(1, checkedOut(scope.reread()));
+  });
+}
+
+// Stands for a new version that no longer holds the record `dropped`:
+// when the re-cataloging run ends, the container's record lists `kept`
+// alone.
+struct DroppingAtTheEnd : EventRecorder {
+  DroppingAtTheEnd(CItemCollection* collection, int container, int kept)
+      : EventRecorder(_GUID{}), collection(collection), container(container), kept(kept) {}
+  int catalogingFinished(const long long& source, const _GUID& run, int32 cancelled) override {
+    CInterfacePtr<CItem> stored = storedItem(collection, container);
+    EXPECT_EQ(1, stored && link(stored, g_fidContainedAssets, {kept}) && stored->save()) << takeError();
+    return EventRecorder::catalogingFinished(source, run, cancelled);
+  }
+  CItemCollection* const collection;
+  const int container, kept;
+};
+
+bool recordExists(SaveScope& scope, int id) {
+  CInterfacePtr<IRecord> record;
+  CuerSilentScope silent;
+  return engineTable(scope.client)->getRecord(id, nullptr, &record) == kcomSuccess;
+}
+
+// The short check-in of a container whose new version no longer holds one
+// of its two records deletes that record when asked, and only then.
+TEST(ItemCheckin, TheShortFormDeletesWhatTheNewVersionNoLongerContainsWhenAsked) {
+  inChildProcess([] {
+    VersionedItem scope(true, 3);
+    ASSERT_TRUE(scope.item);
+    const int dropped = scope.ids[1], kept = scope.ids[2];
+    DroppingAtTheEnd dropping(scope.collection, scope.ids[0], kept);
+    ASSERT_EQ(1, dropping.registerTo(static_cast<CUpdateSourceBase*>(scope.collection)));
+    for (const int deleteRemoved : {0, 1}) {
+      CInterfacePtr<CItem> item = scope.reread();
+      ASSERT_EQ(1, link(item, g_fidContainedAssets, {dropped, kept}) && item->save()) << takeError();
+      CInterfacePtr<CAsset> workingCopy;
+      ASSERT_EQ(1, item->checkout(scope.destination, &workingCopy)) << takeError();
+      EXPECT_EQ(1, item->checkin(CXString(), CXString("parts"), 0, 0, deleteRemoved, nullptr)) << takeError();
+      EXPECT_EQ(std::vector<int>{kept}, idsUnder(scope.reread(), g_fidContainedAssets)) << deleteRemoved;
+      EXPECT_EQ(!deleteRemoved, recordExists(scope, dropped)) << deleteRemoved;
+      EXPECT_TRUE(recordExists(scope, kept)) << deleteRemoved;
+    }
+    dropping.unregisterAll();
   });
 }
 

@@ -323,8 +323,20 @@ class FilterMgrDouble : public CStackCountedPair<IFilterMgr, IModulesReload>, pu
   }
   tResultCode moveFormatEntry(unsigned int, unsigned int) override APP_ENV_DOUBLE_ANSWER;
   tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override APP_ENV_DOUBLE_ANSWER;
-  tResultCode getPreview(IAssetAccess*, _GUID, unsigned int, unsigned int, void**,
-                         IAssetAccess**) override APP_ENV_DOUBLE_ANSWER;
+  // The object of `previews` kept for the interface asked for, made of
+  // the asset itself; a failure for other interfaces.
+  tResultCode getPreview(IAssetAccess* asset, _GUID iid, unsigned int, unsigned int, void** preview,
+                         IAssetAccess** source) override {
+    for (const auto& [kind, object] : previews) {
+      if (!(kind == iid)) continue;
+      object->AddRef();
+      *preview = object;
+      asset->AddRef();
+      *source = asset;
+      return kcomSuccess;
+    }
+    return kcomFailure;
+  }
   tResultCode close() override {
     m_events->push_back("close filters");
     return kcomSuccess;
@@ -337,6 +349,7 @@ class FilterMgrDouble : public CStackCountedPair<IFilterMgr, IModulesReload>, pu
   }
 
   ModuleShelf modules;
+  std::vector<std::pair<_GUID, IUnknown*>> previews;
   std::function<tResultCode(IAssetAccess* asset, IAssetAccess* alternate, IAssetInformation* info)> readWithAlternate;
   tResultCode reloadAnswer = kcomSuccess;
   // The entries after loadFormatList, which answers `loadAnswer`.

@@ -10,7 +10,7 @@
 #include "IPixmap.h"
 #include "assetstoremgr/AssetAccessKeys.h"
 #include "assetstoremgr/DataStreamClient.h"
-#include "assetstoremgr/RemoteStreams.h"
+#include "assetstoremgr/PixmapClient.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"

@@ -14,7 +14,7 @@
 #include "assetstoremgr/Asset.h"
 #include "assetstoremgr/AssetAccessKeys.h"
 #include "assetstoremgr/DataStreamServer.h"
-#include "assetstoremgr/RemoteStreams.h"
+#include "assetstoremgr/PixmapServerMessageSink.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
@@ -205,7 +205,10 @@ int CAssetAccessServer::servePreview(IPack* request, ITarget* caller, IPack** re
   _GUID preview = NULL_GUID;
   if (!m_access || !m_manager) return noAccess();
   if (!request || !succeeded(request->getGUID(kPreviewKey, &preview))) return uerNoError(kgdbErrInvalidArgument);
-  return CPixmapServerMessageSink::newObject(m_access, preview, caller, reply, newObject);
+  CInterfacePtr<IMessageSink> sink;
+  if (!CPixmapServerMessageSink::newObject(m_access, preview, caller, reply, &sink)) return 0;
+  *newObject = sink.detach();
+  return 1;
 }
 
 tResultCode CAssetAccessServer::XIMessageSink::handleMessage(IUserInfo* caller, unsigned messageCode, IPack* data,

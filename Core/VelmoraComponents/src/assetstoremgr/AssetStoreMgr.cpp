@@ -236,9 +236,3 @@ tResultCode CAssetStoreFilterMgr::XIModulesReload::reloadModules() {
   ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IModulesReload);
   return pThis->reloadModules();
 }
-
-// What later subsystems build answers 0x80000001 until then.
-#define ASM_IMPLEMENT_PENDING_OPERATION(Part, name, parameters) \
-  tResultCode CAssetStoreFilterMgr::X##Part::name parameters { return kcomNotImplemented; }
-ASM_PENDING_SDK_OPERATIONS(ASM_IMPLEMENT_PENDING_OPERATION)
-#undef ASM_IMPLEMENT_PENDING_OPERATION

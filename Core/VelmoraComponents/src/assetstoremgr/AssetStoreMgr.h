@@ -64,10 +64,6 @@ inline constexpr _GUID CLSID_AssetStoreMgrClient = {
 // A choice the user cancelled, or one the manager cannot make.
 inline constexpr tResultCode kcomCancelled = tResultCode(0x80000007u);
 
-// The operations of the interfaces that later subsystems build, by
-// parameter types: X(interface part, name, parameter types).
-#define ASM_PENDING_SDK_OPERATIONS(X) X(IAssetStoreMgrSDK, createNativeFileAssetAccess, (tFileSpec*, IAssetAccess**))
-#define ASM_DECLARE_PENDING_OPERATION(Part, name, parameters) tResultCode name parameters override;
 // The operations that both asset-store interfaces declare alike.
 #define ASM_DECLARE_SHARED_PART_OPERATIONS                                                                           \
   tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt, IAssetAccessCollection** assets)   \
@@ -397,7 +393,8 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   ASM_DECLARE_SHARED_PART_OPERATIONS
   tResultCode doIdle() override;
   tResultCode createAsset(IAsset** asset) override;
-  ASM_PENDING_SDK_OPERATIONS(ASM_DECLARE_PENDING_OPERATION)
+  // The path is the NUL-terminated multibyte text at the start of `path`.
+  tResultCode createNativeFileAssetAccess(tFileSpec* path, IAssetAccess** access) override;
   ORVAN_END_INTERFACE_PART(IAssetStoreMgrSDK)
 
   ORVAN_BEGIN_INTERFACE_PART(IModulesReload, IModulesReload)

@@ -20,7 +20,7 @@
 #include "assetstoremgr/AssetAccessServer.h"
 #include "assetstoremgr/AssetStoreMgr.h"
 #include "assetstoremgr/DataStreamServer.h"
-#include "assetstoremgr/RemoteStreams.h"
+#include "assetstoremgr/PixmapServerMessageSink.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
@@ -38,6 +38,9 @@ constexpr u32 kPermissionCode = "CPrm"_4cc;
 constexpr u32 kServerListCode = "gSLs"_4cc;
 constexpr u32 kFilterMgrCode = "FMgr"_4cc;
 constexpr u32 kPreviewCode = "gPrv"_4cc;
+// A preview request: the preview kind and the asset reference pack.
+constexpr u32 kPreviewKindKey = "PvID"_4cc;
+constexpr u32 kPreviewReferenceKey = "ARef"_4cc;
 
 constexpr u32 kModuleKey = "ASID"_4cc;
 constexpr u32 kMessageKey = "Mess"_4cc;
@@ -295,12 +298,21 @@ tResultCode CAssetStoreFilterMgr::getServerList(IPack** list) {
   return kcomSuccess;
 }
 
-// Previews travel by pixmap servers, which this process does not provide
-// yet.
-int CAssetStoreFilterMgr::handleGetPreview(IPack*, ITarget*, IPack** reply, IMessageSink** newObject) {
+int CAssetStoreFilterMgr::handleGetPreview(IPack* request, ITarget* caller, IPack** reply, IMessageSink** newObject) {
   *reply = nullptr;
   *newObject = nullptr;
-  return uerNoError(int(kcomNotImplemented));
+  _GUID kind = NULL_GUID;
+  CInterfacePtr<IPack> reference;
+  CXString referenceText;
+  bool readable = false;
+  {
+    CuerSilentScope silent;
+    readable = request && succeeded(request->getGUID(kPreviewKindKey, &kind)) &&
+               succeeded(request->getPack(kPreviewReferenceKey, &reference)) && reference &&
+               succeeded(reference->getAsXMLString(&referenceText));
+  }
+  return (readable || uerNoError(kgdbErrInvalidArgument)) &&
+         CPixmapServerMessageSink::newObject(referenceText, kind, caller, reply, newObject);
 }
 
 tResultCode CAssetStoreFilterMgr::XIMessageSink::handleMessage(IUserInfo* caller, unsigned messageCode, IPack* data,

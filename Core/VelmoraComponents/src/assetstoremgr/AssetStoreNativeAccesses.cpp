@@ -72,6 +72,15 @@ tResultCode CAssetStoreFilterMgr::XIAssetStoreMgr::createNativeFileAssetAccess(o
   return pThis->createNativeFileAssetAccess(path, access);
 }
 
+tResultCode CAssetStoreFilterMgr::XIAssetStoreMgrSDK::createNativeFileAssetAccess(tFileSpec* path,
+                                                                                  IAssetAccess** access) {
+  ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IAssetStoreMgrSDK);
+  if (!path || !access) return comResultOf(uerNoError(kgdbErrInvalidArgument));
+  *access = nullptr;
+  osFileSpec file(reinterpret_cast<const char*>(path));
+  return pThis->createNativeFileAssetAccess(&file, access);
+}
+
 tResultCode CAssetStoreFilterMgr::XIAssetStoreMgr::createTempAssetAccessCopy(IAssetAccess* source, const _GUID& kind,
                                                                              IAssetAccess** copy) {
   ORVAN_METHOD_PROLOGUE(CAssetStoreFilterMgr, IAssetStoreMgr);

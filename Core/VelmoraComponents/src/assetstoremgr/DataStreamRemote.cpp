@@ -91,23 +91,23 @@ int dsNewCodec(int level, ICodec** codec) {
   return 0;
 }
 
-int dsGetBlock(IPack* pack, ICodec* codec, unsigned char* block, unsigned length) {
+int dsGetBlock(IPack* pack, ICodec* codec, unsigned char* block, unsigned length, u32 key) {
   unsigned type = 0, size = 0;
   bool present = false;
   {
     CuerSilentScope silent;
-    present = pack && succeeded(pack->getItemInfo(kdsDataKey, &type, &size));
+    present = pack && succeeded(pack->getItemInfo(key, &type, &size));
   }
   if (!present || (!codec && size != length) || size > kdsMaxRequestSize) return uerNoError(kgdbErrInvalidArgument);
-  if (!codec) return succeeded(pack->getByteArray(kdsDataKey, block, &size));
+  if (!codec) return succeeded(pack->getByteArray(key, block, &size));
   std::vector<unsigned char> encoded(size);
-  return succeeded(pack->getByteArray(kdsDataKey, encoded.data(), &size)) &&
+  return succeeded(pack->getByteArray(key, encoded.data(), &size)) &&
          decodeBlock(codec, encoded.data(), size, block, length);
 }
 
-int dsPutBlock(IPack* pack, ICodec* codec, const unsigned char* block, unsigned length) {
-  if (!codec) return succeeded(pack->putByteArray(kdsDataKey, const_cast<unsigned char*>(block), length));
+int dsPutBlock(IPack* pack, ICodec* codec, const unsigned char* block, unsigned length, u32 key) {
+  if (!codec) return succeeded(pack->putByteArray(key, const_cast<unsigned char*>(block), length));
   std::vector<unsigned char> encoded;
   return encodeBlock(codec, block, length, &encoded) &&
-         succeeded(pack->putByteArray(kdsDataKey, encoded.data(), unsigned(encoded.size())));
+         succeeded(pack->putByteArray(key, encoded.data(), unsigned(encoded.size())));
 }

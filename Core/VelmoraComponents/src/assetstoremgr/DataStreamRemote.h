@@ -65,12 +65,13 @@ int dsNewCodec(int level, ICodec** codec);
 // The block coding below drives one direction of `codec`: the caller keeps
 // other threads from that direction meanwhile.
 //
-// The 'Data' of `pack`, of exactly `length` bytes, into `block`: expanded
-// through `codec` when it is given, else copied. Error 6 when the item is
-// missing, of another length, or does not expand to `length` bytes.
-int dsGetBlock(IPack* pack, ICodec* codec, unsigned char* block, unsigned length);
-// `length` bytes of `block` as 'Data' of `pack`, compressed through `codec`
-// when it is given.
-int dsPutBlock(IPack* pack, ICodec* codec, const unsigned char* block, unsigned length);
+// The 'Data' (or `key`) of `pack`, of exactly `length` bytes, into
+// `block`: expanded through `codec` when it is given, else copied. Error 6
+// when the item is missing, of another length, or does not expand to
+// `length` bytes.
+int dsGetBlock(IPack* pack, ICodec* codec, unsigned char* block, unsigned length, u32 key = kdsDataKey);
+// `length` bytes of `block` as 'Data' (or `key`) of `pack`, compressed
+// through `codec` when it is given.
+int dsPutBlock(IPack* pack, ICodec* codec, const unsigned char* block, unsigned length, u32 key = kdsDataKey);
 
 #endif  // ASSET_STORE_MGR_DATA_STREAM_REMOTE_H

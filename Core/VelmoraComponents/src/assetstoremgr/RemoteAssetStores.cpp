@@ -161,8 +161,11 @@ void CRemoteAssetStores::doIdle_locked(bool force) {
 void CRemoteAssetStores::readDiscoveryAnswer_locked() {
   CXString address, alternate;
   int port = 0;
+  // The transport refuses a find-result call without a place for each
+  // result, the answer's flags included.
+  int flags = 0;
   CuerSilentScope noAnswerYetIsNoError;
-  if (comFailed(m_connections->getFindResult(m_pendingDiscoveryID, &address, &port, &alternate, nullptr)) ||
+  if (comFailed(m_connections->getFindResult(m_pendingDiscoveryID, &address, &port, &alternate, &flags)) ||
       address.isEmpty()) {
     return;
   }

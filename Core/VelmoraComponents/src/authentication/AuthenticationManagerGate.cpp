@@ -121,6 +121,12 @@ int CAuthenticationManagerServer::checkConsistency(int* isUserAdministrator, tDe
   return 1;
 }
 
+int CAuthenticationManagerServer::checkConsistency(tAdministrationScope* scope) {
+  return checkConsistency(&scope->isUserAdministrator, &scope->readWrite, &scope->readOnly, &scope->authenticator,
+                          &scope->catalog) &&
+         scope->catalog->getAllCategoriesItemCollection(&scope->categories);
+}
+
 int CAuthenticationManagerServer::computeScope_locked(int* isUserAdministrator, tDepartmentMap* readWriteDepartments,
                                                       tDepartmentMap* readOnlyDepartments) {
   if (isUserAdministrator) *isUserAdministrator = 0;

@@ -37,14 +37,13 @@ AUTH_SERVER_RELAY(departmentStructureChanged, (long long), notifyDepartmentStruc
 
 #undef AUTH_SERVER_RELAY
 
-namespace {
-
-// The server root's options store as IOptionsMgrServer; 0 without one.
 int serverOptions(IOptionsMgrServer** options) {
   CDBManagerServer* const root = CDBManagerServer::getInstance();
   CInterfacePtr<IOptionsMgr> store;
   return root && root->getOptionsMgr(&store) && interfaceOf(static_cast<IOptionsMgr*>(store), IID_IOptionsMgrServer, options);
 }
+
+namespace {
 
 // The upkeep never changes a notification's result: its errors are dropped.
 template <class Work>

@@ -14,10 +14,6 @@
 // The authenticator's channel holds a reference to the sink while the
 // sink listens, so the sink leaves the channel when its peer has gone:
 // only then can the transport's release end it.
-//
-// The handlers of the creation, renaming, duplication and deletion of
-// roles, of departments and of server settings are served by later
-// units; until they are, they fail with kcomNotImplemented (0x80000001).
 
 #ifndef AUTHENTICATION_MANAGER_SERVER_H
 #define AUTHENTICATION_MANAGER_SERVER_H
@@ -31,6 +27,7 @@
 #include "CXString.h"
 #include "IMessageSink.h"
 #include "IOptionsMgr.h"
+#include "IOptionsMgrServer.h"
 #include "IPack.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
@@ -53,6 +50,17 @@ typedef CStdMap<int, CXString> tDepartmentMap;
 // department administrator, only users of a read-write department, or of
 // a read-write or read-only one (a user administrator finds every user).
 enum tQueryRecordItemMode { kQueryAnyUser = 0, kQueryReadWriteUsers = 1, kQueryVisibleUsers = 2 };
+
+// What a handler works with: the caller's administration scope and the
+// users catalog with its categories, as the gate hands them out.
+struct tAdministrationScope {
+  int isUserAdministrator = 0;
+  tDepartmentMap readWrite;
+  tDepartmentMap readOnly;
+  CInterfacePtr<CAuthenticator> authenticator;
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<CAllCategoriesItemCollection> categories;
+};
 
 class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetList {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -87,6 +95,8 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   // them). 1, or 0.
   int checkConsistency(int* isUserAdministrator, tDepartmentMap* readWriteDepartments,
                        tDepartmentMap* readOnlyDepartments, CAuthenticator** authenticator, CCatalog** usersCatalog);
+  // The gate with every output, and the users catalog's categories.
+  int checkConsistency(tAdministrationScope* scope);
 
   // The departments that `user`'s "$UserAdminDepartmentRW" and
   // "$UserAdminDepartmentRO" permissions name, each with everything below
@@ -126,6 +136,8 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   // Roles are the direct children of "$Roles"; path look-ups run
   // silenced, so that "not found" leaves no error: the caller raises its
   // own. Each returns 1, or 0 with the error recorded.
+  // The category "$Roles"; 0, with the tree's error, without it.
+  static int getRolesCategoryItem(CAllCategoriesItemCollection* categories, CCategoryItem** roles);
   // An empty name is never found. Always 1 once the arguments are given.
   static int getRoleCategoryItem(CAuthenticator* authenticator, CAllCategoriesItemCollection* categories,
                                  const CXString& name, int* found, CCategoryItem** role);
@@ -241,6 +253,28 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   static int getAllUsedEntitiesOfCategory(CAllCategoriesItemCollection* categories, CCategoryItem* category,
                                           const CXString& name, CStdSet<CXString>* names);
 
+  // ---- The department tree (DepartmentTree.cpp): department packs of
+  // 'Name', 'ID  ' and 'Kids' (the sub-departments in tree order, left out
+  // when there are none).
+  // The pack of `category` and everything below it; with `isRoot` it has
+  // 'Kids' only, as the pack of "$Configuration:$Departments".
+  static int buildDepartmentsPack(CCategoryItem* category, int isRoot, IPack** departments);
+  // Writes `departments` below `parent` (null: the root pack), with
+  // everything below it: a department without 'ID  ' (or -1) is made, one
+  // with it takes the pack's name, and a present sub-department that the
+  // pack leaves out goes with everything below it. The department's name
+  // goes to `savedName` when given. REQUIRES: the pack passed
+  // checkDepartmentsPack. Not a transaction: what was written before a
+  // failing step stays.
+  static int saveDepartmentsPack(CAuthenticator* authenticator, CAllCategoriesItemCollection* categories,
+                                 CCategoryItem* parent, IPack* departments, CXString* savedName);
+  // Error 112 unless every department of the root pack `departments` has a
+  // name and, when it has an ID, is the department of that ID under the
+  // parent that the pack puts it; a new department's sub-departments are
+  // new too. The save never moves a department, so a pack that would is
+  // refused before anything is written.
+  static int checkDepartmentsPack(CAllCategoriesItemCollection* categories, CCategoryItem* root, IPack* departments);
+
   ORVAN_BEGIN_INTERFACE_PART(IMessageSink, IMessageSink)
   tResultCode handleMessage(IUserInfo* caller, unsigned code, IPack* request, ITarget* sender, IPack** reply,
                             IUnknown** newObject) override;
@@ -285,15 +319,28 @@ class CAuthenticationManagerServer : public COrvanTarget, private CServerTargetL
   int getRoleNames(IPack** reply);
   int getRole(IPack* request, IPack** reply);
   int saveRole(IPack* request);
-  // Served by later units: each fails with kcomNotImplemented.
-  int getServerSettings(IPack** reply);
+  // 'Acro', 'AdRo', 'Arro' and 'Adro' (RoleLifecycle.cpp): a new role, in
+  // a department administrator's read-write department of the lowest ID;
+  // a copy of a role with its department, entries and users; a rename; a
+  // deletion. Errors 110 (a name in use) and 112 (no such role, a role
+  // outside the caller's read-write departments, a name that no category
+  // can hold).
   int createRole(IPack* request, IPack** reply);
+  int duplicateRole(IPack* request, IPack** reply);
   int renameRole(IPack* request);
   int deleteRole(IPack* request);
-  int setAdvancedMode();
+  // 'GDpt' and 'SDpt' (DepartmentTree.cpp): the whole department tree, read
+  // by any administrator and replaced by user administrators only (error
+  // 27 for others).
   int getDepartments(IPack** reply);
   int setDepartments(IPack* request);
-  int duplicateRole(IPack* request, IPack** reply);
+  // 'Asvs', 'Asam' and 'SUSe' (ServerSettings.cpp): what roles can be
+  // given, the end of simple mode, and a user's application options copied
+  // to other users by a user administrator (error 511 for others).
+  int getServerSettings(IPack** reply);
+  // The catalogs open on the server and those that roles name, each once.
+  int getCatalogNamesPack(IPack** names);
+  int setAdvancedMode();
   int setUserSettings(IUserInfo* caller, IPack* request);
   // The handler of `code`; 0 with *known false for a code it does not serve.
   int dispatch(IUserInfo* caller, unsigned code, IPack* request, IPack** reply, bool* known);
@@ -335,5 +382,8 @@ int getDepartmentHierarchyIDs(CAllCategoriesItemCollection* categories, int incl
 int getSetsNames(const CXString& optionPath, IOptionsMgr* options, int withQueries, IPack** names);
 // A new list pack of one string item per name, in the set's order. 1, or 0.
 int copySetToListPack(const CStdSet<CXString>& names, IPack** list);
+// The process's server root's options store as IOptionsMgrServer; 0, with
+// no error of its own, without one.
+int serverOptions(IOptionsMgrServer** options);
 
 #endif  // AUTHENTICATION_MANAGER_SERVER_H

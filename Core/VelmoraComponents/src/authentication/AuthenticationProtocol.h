@@ -87,6 +87,20 @@ inline constexpr u32 kauthUserRolesKey = "Rols"_4cc;
 inline constexpr u32 kauthSetNameKey = "SNam"_4cc;
 inline constexpr u32 kauthSetQueryKey = "QryS"_4cc;
 
+// The server settings ('Asvs'): the mode, the names of users, roles,
+// catalogs and permissions in use; the shared set lists have the keys of
+// their kinds.
+inline constexpr u32 kauthSimpleModeKey = "SiMo"_4cc;
+inline constexpr u32 kauthUserNamesKey = "UNms"_4cc;
+inline constexpr u32 kauthRoleNamesKey = "RNms"_4cc;
+inline constexpr u32 kauthCatalogNamesKey = "CNms"_4cc;
+inline constexpr u32 kauthPermissionNamesKey = "PNms"_4cc;
+// The department pack ('GDpt', 'SDpt'): a department's name, category ID
+// and sub-departments.
+inline constexpr u32 kauthDepartmentNameKey = "Name"_4cc;
+inline constexpr u32 kauthDepartmentIDKey = "ID  "_4cc;
+inline constexpr u32 kauthDepartmentKidsKey = "Kids"_4cc;
+
 // ---- Item types of the templates
 inline constexpr u32 kauthStringType = "UChr"_4cc;
 inline constexpr u32 kauthGUIDType = "gUid"_4cc;

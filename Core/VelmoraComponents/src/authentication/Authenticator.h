@@ -102,6 +102,9 @@ class CAuthenticator : public COrvanTarget, public CGDBObject, private CClosingL
   // Whether the user administration is in simple mode ("$SimpleMode"
   // below "$Configuration").
   int isSimpleMode(int* simple);
+  // The server root the authenticator was made for; null without one. No
+  // reference is added.
+  CDBManagerServer* serverRoot() const { return m_root; }
 
   // ---- Login
   // *isAdministrator tells whether the login is the administrator's.

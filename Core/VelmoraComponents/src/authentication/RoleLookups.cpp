@@ -43,6 +43,15 @@ bool departmentOfMarker(CAllCategoriesItemCollection* categories, const CXString
 
 }  // namespace
 
+int CAuthenticationManagerServer::getRolesCategoryItem(CAllCategoriesItemCollection* categories,
+                                                       CCategoryItem** roles) {
+  *roles = nullptr;
+  if (!categories) return uerNoError(kgdbErrInvalidArgument);
+  int id = 0;
+  return categories->getCategoryTreeItemIDByPath(CXString(kRolesCategory), &id) &&
+         categories->getCategoryItemByID(id, roles);
+}
+
 int CAuthenticationManagerServer::getRoleCategoryItem(CAuthenticator*, CAllCategoriesItemCollection* categories,
                                                       const CXString& name, int* found, CCategoryItem** role) {
   *found = 0;

@@ -24,13 +24,6 @@ constexpr char kPermissionsKind[] = "$Permissions";
 constexpr char kCatalogsCategory[] = "$Catalogs";
 constexpr char kSchedulerJobsKind[] = "$SchedulerJobs";
 
-// The category "$Roles"; 0 when it cannot be found.
-int rolesCategory(CAllCategoriesItemCollection* categories, CCategoryItem** roles) {
-  int id = 0;
-  return categories->getCategoryTreeItemIDByPath(CXString(kRolesCategory), &id) &&
-         categories->getCategoryItemByID(id, roles);
-}
-
 // The named-ID properties pack of one kind.
 int buildKindPack(const tRolePropertyKind& kind, const CRoleProperties& role, IPack** pack) {
   const CNamedStringIDList& list = role.*kind.list;
@@ -92,7 +85,7 @@ int CAuthenticationManagerServer::addRolePermissionsAndConversionsToPack(CAuthen
   int parentID = 0;
   int roleID = 0;
   CXString name;
-  if (!usersCatalog->getAllCategoriesItemCollection(&categories) || !rolesCategory(categories, &roles) ||
+  if (!usersCatalog->getAllCategoriesItemCollection(&categories) || !getRolesCategoryItem(categories, &roles) ||
       !roles->getID(nullptr, &rolesID) || !role->getInt32Value(g_fidCategoryParentID, &parentID)) {
     return 0;
   }
@@ -145,7 +138,7 @@ int CAuthenticationManagerServer::getAllUsedPermissionsPack(CAllCategoriesItemCo
   CInterfacePtr<CCategoryItem> roles;
   CInterfacePtr<CCategoryItem> role;
   CStdSet<CXString> used;
-  if (!rolesCategory(categories, &roles) || !roles->getFirstChildCategoryItem(&role)) return 0;
+  if (!getRolesCategoryItem(categories, &roles) || !roles->getFirstChildCategoryItem(&role)) return 0;
   while (role) {
     CInterfacePtr<CCategoryItem> next;
     if (!getAllUsedEntitiesOfCategory(categories, role, CXString(kPermissionsKind), &used) ||

@@ -34,6 +34,15 @@ inline int addDepartmentIDs(const CStdMap<int, CXString>* departments, CStdSet<i
   return departments->getKeys(&keys) && ids->addAll(keys);
 }
 
+// The department of the lowest ID in `departments`; 0 when it is empty.
+// What a department administrator makes goes there unless it asks for
+// another of its read-write departments.
+inline int lowestDepartmentID(const CStdMap<int, CXString>& departments, int* department) {
+  CStdSet<int> ids;
+  CStdSet<int>::CIterator it;
+  return departments.getKeys(&ids) && ids.iterator(&it) && it.next(department);
+}
+
 // Appends "the user's record is assigned to one of `ids`" to `query`.
 inline int appendUsersCategoryCondition(IQuery* query, tQueryBoolOperation operation, const CStdSet<int>& ids,
                                         unsigned options) {

@@ -12,8 +12,6 @@
 
 namespace {
 
-// "ClientInfoCacheTimeout"
-constexpr char kCacheTimeoutKey[] = "{39B98B4A-0DFD-4f67-A60A-043CA5F14639}";
 constexpr u32 kDefaultCacheTimeout = 300;
 
 using tCacheGuard = CCthLockGuard<CCthRecursiveLock>;
@@ -50,6 +48,8 @@ int CUserContextCache::findUserContextDataCacheEntry(const CXString& key, tUserC
   *record = nullptr;
   tCacheGuard guard(m_lock);
   if (!guard.locked()) return lockFailed();
+  // Else a login's password check would find an expired record.
+  if (!purgeExpiredUserContextDataInCache()) return 0;
   *record = recordOf(key, loginName);
   return *record ? 1 : 0;
 }
@@ -92,7 +92,7 @@ int CUserContextCache::addUserContextDataToCache(const CXString& loginName, cons
 }
 
 int CUserContextCache::purgeExpiredUserContextDataInCache() {
-  const u32 timeout = CPrefs().getPrefInteger(kCacheTimeoutKey, kDefaultCacheTimeout);
+  const u32 timeout = CPrefs().getPrefInteger(kprefClientInfoCacheTimeoutKey, kDefaultCacheTimeout);
   if (timeout == 0) return 1;
   tCacheGuard guard(m_lock);
   if (!guard.locked()) return lockFailed();

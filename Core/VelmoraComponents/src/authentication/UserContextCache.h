@@ -26,6 +26,9 @@
 #include "CXString.h"
 #include "IPack.h"
 
+// "ClientInfoCacheTimeout": the seconds an expiring record lives.
+inline constexpr char kprefClientInfoCacheTimeoutKey[] = "{39B98B4A-0DFD-4f67-A60A-043CA5F14639}";
+
 // One cached login. The cache owns it; a pointer handed out stays valid
 // while the caller holds the cache's lock.
 struct tUserContextCacheRec {

@@ -27,6 +27,7 @@
 #include "authentication/AuthenticationProtocol.h"
 #include "authentication/AuthenticatorSupport.h"
 #include "authentication/DefaultUserPicture.h"
+#include "authentication/UserAdministrationScope.h"
 #include "common/ComponentCalls.h"
 #include "common/VelmoraComponentsErrors.h"
 #include "oiuTime.h"
@@ -55,9 +56,7 @@ int departmentForNewUser(const tDepartmentMap& readWrite, int wanted, int* depar
     *department = wanted;
     return 1;
   }
-  CStdSet<int> ids;
-  CStdSet<int>::CIterator it;
-  return readWrite.getKeys(&ids) && ids.iterator(&it) && it.next(department);
+  return lowestDepartmentID(readWrite, department);
 }
 
 CInterfacePtr<IPack> stringListOf(const CXString& text) {

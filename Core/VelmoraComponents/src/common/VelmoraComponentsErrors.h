@@ -102,6 +102,8 @@ constexpr int kuaErrNoSuchUser = 113;
 constexpr int kuaErrNoSuchRole = 112;
 // User administration: the login name is another user's.
 constexpr int kuaErrNameInUse = 111;
+// User administration: the role name is another role's.
+constexpr int kuaErrRoleNameInUse = 110;
 // User administration: the client's release is older than the first that
 // may administer users; the caller administers neither users nor any
 // department.
@@ -134,5 +136,10 @@ constexpr int kgdbErrNothingResolved = 2008;
 // failure without saying which.
 constexpr int kgdbErrStreamNotConnected = 95;
 constexpr int kgdbErrRemoteFailure = 2000;
+
+// The remote file manager: creating, deleting and renaming folders needs
+// the server's administrator (the number is the module's 22, whose text
+// covers both uses).
+constexpr int kgdbErrNeedsServerAdministrator = kgdbErrCannotAllocate;
 
 #endif  // VELMORA_COMPONENTS_ERRORS_H

@@ -106,6 +106,9 @@ class CSuperCollectionLocal : public COrvanTarget {
                            CStdVector<tSortFieldDescriptor>* fields);
   // Where an arriving item belongs in a list of several catalogs.
   int findInsertPosition_locked(const tItemIdentifier& item, int* position);
+  // For tests: the multi-catalog sorter, made with the first catalog
+  // added; null before.
+  CMultiSorter* multiSorter() const { return m_sorter; }
 
   // ---- Searches (SuperCollectionSearch.cpp): every member collection
   // searches, then the list is rebuilt from them in catalog order and
@@ -266,6 +269,10 @@ class CSuperCollectionLocal : public COrvanTarget {
   // Sorts through the multi-catalog sorter, logging a failed sort; with
   // `ready` 0 an earlier step failed and only the failure is logged.
   int sortAcrossCatalogs_locked(const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress, int ready);
+  // After a sort across catalogs failed: the sorter gets back the fields
+  // the list is still ordered by (none in mode 2), prepared, so that
+  // arriving items are placed by that order.
+  void restoreSorterFields_locked();
   // A flipped sort put in place: two blocks reversed for one field whose
   // items with values can be counted, else sorted again.
   int reverseOrResort_locked(const CStdVector<tSortFieldDescriptor>& fields);

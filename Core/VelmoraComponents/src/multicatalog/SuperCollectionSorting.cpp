@@ -12,6 +12,7 @@
 #include "ITable.h"
 #include "multicatalog/SuperCollectionLocal.h"
 #include "oiuTime.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ int CSuperCollectionLocal::sortAcrossCatalogs_locked(const CStdVector<tSortField
              succeeded(progress->setMaxValue(u64(count) * 3 / 2));
   }
   double deadline = 0;
+  const int sorterTakesFields = result;
   m_sorter->setSortTimeLimit(&deadline);
   if (result) {
     result = m_sorter->setSorting(fields, progress);
@@ -113,6 +115,7 @@ int CSuperCollectionLocal::sortAcrossCatalogs_locked(const CStdVector<tSortField
   }
   m_sorter->setSortTimeLimit(nullptr);
   if (result) return 1;
+  if (sorterTakesFields) restoreSorterFields_locked();
   CStdSet<CXString> names;
   eachCatalog([&](int32, CCollectionEntry& entry) {
     CXString name;
@@ -121,6 +124,16 @@ int CSuperCollectionLocal::sortAcrossCatalogs_locked(const CStdVector<tSortField
   countItems(&count);
   m_sorter->logSortTimeLimit(start, names, count, fields);
   return 0;
+}
+
+void CSuperCollectionLocal::restoreSorterFields_locked() {
+  // The sort's own failure stays the thread's error.
+  const CuerSilentScope silent;
+  // Sorting no items prepares the field sorters taken back, as a sort does:
+  // an arriving item needs the ordinals of the values around its own.
+  CStdVector<tItemIdentifier> none;
+  if (m_sortMode != kSortedByFields || !m_sorter->setSorting(m_sortFields, nullptr) || !m_sorter->sort(none, nullptr))
+    m_sorter->resetSorting();
 }
 
 // ---- The setters
@@ -195,16 +208,19 @@ int CSuperCollectionLocal::setSortDirection(int direction) {
   tSortFieldDescriptor first{};
   if (!m_sortFields.get(0, &first)) return 0;
   if (first.direction == direction) return 1;
-  for (unsigned i = 0; i < m_sortFields.size(); ++i) {
-    tSortFieldDescriptor descriptor{};
-    m_sortFields.get(i, &descriptor);
-    descriptor.direction = flipped(descriptor.direction);
-    m_sortFields.set(i, descriptor);
-  }
   CStdVector<tSortFieldDescriptor> fields;
-  if (!fields.addAll(m_sortFields) || !sortCatalogCollections_locked(fields) || !reverseOrResort_locked(fields)) {
-    return 0;
+  if (!fields.addAll(m_sortFields)) return 0;
+  for (unsigned i = 0; i < fields.size(); ++i) {
+    tSortFieldDescriptor descriptor{};
+    fields.get(i, &descriptor);
+    descriptor.direction = flipped(descriptor.direction);
+    fields.set(i, descriptor);
   }
+  // The flipped fields are kept even when the list cannot follow them; they
+  // are stored only afterwards, so that a failed sort gives the sorter back
+  // the fields the list is still ordered by.
+  const int flippedInPlace = sortCatalogCollections_locked(fields) && reverseOrResort_locked(fields);
+  if (!m_sortFields.clear() || !m_sortFields.addAll(fields) || !flippedInPlace) return 0;
   const int freeDirection = m_freeDirection;
   state.unlock();
   notifyCollectionSortingChanged(kSortedByFields, freeDirection, fields);

@@ -442,16 +442,16 @@ int COptionsMgr::setOptionsPackByPathLocal(IUserContext* checkedFor, const CXStr
     *stored = 1;
     return 1;
   }
-  // A set that another client deleted is not brought back by a change
-  // inside it.
   if (!startsWith(path, "/SSET/") || path.length() <= kSharedListPathLength + 1 ||
       path.getUCharPtrReadOnlyTerminated()[kSharedListPathLength] != '/' || startsWith(path, "/SSET/MoPr")) {
     if (!CUtils::setOptionsPackByPath(root, path, pack)) return 0;
     *stored = 1;
     return checkExpirationDate(path, pack);
   }
+  // A set that another client deleted is not brought back by a change
+  // inside it; a save of the set itself adds it.
   const CXString setPath = path.substring(0, setElementEnd(path));
-  {
+  if (setPath.length() < path.length()) {
     CuerSilentScope silent;
     if (!CUtils::getOptionsPackByPath(root, setPath, nullptr)) return checkExpirationDate(path, pack);
   }

@@ -81,8 +81,6 @@ typedef CCthLockGuard<CGDBSimpleLock> tCacheGuard;
 // The entries of the catalog list and the requests' keys.
 constexpr u32 kNameKey = "Name"_4cc;
 constexpr u32 kLocationKey = "LOCT"_4cc;
-constexpr u32 kSharedKey = "Shar"_4cc;
-constexpr u32 kWebSharedKey = "WShr"_4cc;
 constexpr u32 kDamagedKey = "Dama"_4cc;
 constexpr u32 kCanMigrateKey = "CMig"_4cc;
 constexpr u32 kDescriptionKey = "Desc"_4cc;
@@ -231,7 +229,7 @@ int CDBManagerClient::getCatalogIDs(int onlyShared, int onlyWebShared, CStdSet<i
     tPackRef entry;
     int id = -1, shared = 0, webShared = 0;
     if (comFailed(list->getIndPack(i, &entry)) || comFailed(entry->getLong(kgdbCatalogIDKey, &id)) ||
-        comFailed(entry->getBool(kSharedKey, &shared)) || comFailed(entry->getBool(kWebSharedKey, &webShared))) {
+        comFailed(entry->getBool(kgdbSharedKey, &shared)) || comFailed(entry->getBool(kgdbWebSharedKey, &webShared))) {
       return 0;
     }
     if (onlyShared && !shared) continue;
@@ -263,7 +261,7 @@ int CDBManagerClient::getCatalogInfo(int id, CXString* name, CXString* location,
                                      int* damaged, int* canMigrate) {
   tPackRef entry;
   return findEntry(id, &entry) && readText(entry, kNameKey, name) && readText(entry, kLocationKey, location) &&
-         readFlag(entry, kSharedKey, shared) && readFlag(entry, kWebSharedKey, webShared) &&
+         readFlag(entry, kgdbSharedKey, shared) && readFlag(entry, kgdbWebSharedKey, webShared) &&
          readFlag(entry, kDamagedKey, damaged) && readFlag(entry, kCanMigrateKey, canMigrate);
 }
 
@@ -319,8 +317,8 @@ int CDBManagerClient::setSharing(int id, int shared, int webShared) {
   CInterfacePtr<ITarget> server;
   tPackRef sharing, webSharing;
   if (!target(&server) || !emptyRequest(&sharing) || !emptyRequest(&webSharing) ||
-      comFailed(sharing->putLong(kgdbCatalogIDKey, id)) || comFailed(sharing->putBool(kSharedKey, shared)) ||
-      comFailed(webSharing->putLong(kgdbCatalogIDKey, id)) || comFailed(webSharing->putBool(kWebSharedKey, webShared)) ||
+      comFailed(sharing->putLong(kgdbCatalogIDKey, id)) || comFailed(sharing->putBool(kgdbSharedKey, shared)) ||
+      comFailed(webSharing->putLong(kgdbCatalogIDKey, id)) || comFailed(webSharing->putBool(kgdbWebSharedKey, webShared)) ||
       comFailed(server->sendAndForget("SShr"_4cc, sharing, nullptr)) ||
       comFailed(server->sendAndForget("SWSh"_4cc, webSharing, nullptr))) {
     return 0;

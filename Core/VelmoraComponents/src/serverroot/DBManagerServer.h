@@ -75,6 +75,10 @@ constexpr u32 kgdbCloseMessageKey = "DCMS"_4cc;
 // The catalog information pack and the catalog list reply.
 constexpr u32 kgdbCatalogIDKey = "DBID"_4cc;
 constexpr u32 kgdbCatalogListKey = "DBLs"_4cc;
+// A catalog's sharing flags, in its information pack and the sharing
+// requests.
+constexpr u32 kgdbSharedKey = "Shar"_4cc;
+constexpr u32 kgdbWebSharedKey = "WShr"_4cc;
 // The catalog administration requests: the database selector by class ID
 // or by name, and the catalog's location in that selector's syntax (its
 // four-character code given by value).
@@ -108,6 +112,10 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
 
   // The process's root, or null; no reference is added.
   static CDBManagerServer* getInstance();
+  // `user`, or without one the current session's user, is logged in as
+  // administrator of the server; error 27 otherwise. The server objects
+  // that change the server for all its users ask it.
+  static int callerIsAdministrator(IUserInfo* user);
 
   // ---- Life cycle (IDBManagerServer). Each returns 1, or 0 with the
   // error recorded.
@@ -251,9 +259,6 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   // ---- The message table (DBManagerServerMessages.cpp); each handler
   // returns 1, or 0 with the error recorded.
   int dispatch(IUserInfo* user, unsigned code, IPack* request, ITarget* caller, IPack** reply, IUnknown** newObject);
-  // `user`, or without one the current session's user, is logged in as
-  // administrator; error 27 otherwise.
-  static int callerIsAdministrator(IUserInfo* user);
   // 'GShr', 'GWSh': the flag of the catalog 'DBID' as `key`; an unknown ID
   // reads as not set.
   int replySharingFlag(IPack* request, u32 key, int (CDBManagerServer::*read)(int, int*), IPack** reply);

@@ -12,6 +12,8 @@
 #include "common/MessageItems.h"
 #include "comsComponentsFactory.h"
 #include "IUserInfo.h"
+#include "assetstoremgr/AssetStoreMgrServer.h"
+#include "assetstoremgr/FilterMgrServer.h"
 #include "assetstoremgr/RemoteFileManagerServer.h"
 #include "authentication/AuthenticationManagerServer.h"
 #include "multicatalog/SuperCollectionServer.h"
@@ -22,14 +24,6 @@
 
 namespace {
 
-// {8F579071-66EF-11D5-A0CF-0080AD783050}
-constexpr _GUID CLSID_AssetStoreMgrServer = {
-    0x8F579071, 0x66EF, 0x11D5, {0xA0, 0xCF, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
-// {A61EBAF1-6721-11D5-A0D1-0080AD783050}
-constexpr _GUID CLSID_FilterMgrServer = {0xA61EBAF1, 0x6721, 0x11D5, {0xA0, 0xD1, 0x00, 0x80, 0xAD, 0x78, 0x30, 0x50}};
-
-constexpr u32 kSharedKey = "Shar"_4cc;
-constexpr u32 kWebSharedKey = "WShr"_4cc;
 constexpr u32 kCollectionTableKey = "CTbN"_4cc;
 constexpr char kDefaultCollectionTable[] = "AssetRecords";
 
@@ -96,13 +90,13 @@ int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, I
       return getDatabaseByID(request, reply, &sink) && gdbHandOut(sink, newObject);
     }
     case "GShr"_4cc:
-      return replySharingFlag(request, kSharedKey, &CDBManagerServer::getSharing, reply);
+      return replySharingFlag(request, kgdbSharedKey, &CDBManagerServer::getSharing, reply);
     case "GWSh"_4cc:
-      return replySharingFlag(request, kWebSharedKey, &CDBManagerServer::getWebSharing, reply);
+      return replySharingFlag(request, kgdbWebSharedKey, &CDBManagerServer::getWebSharing, reply);
     case "SShr"_4cc:
-      return callerIsAdministrator(user) && changeSharingFlag(request, kSharedKey, &CDBManagerServer::setSharing);
+      return callerIsAdministrator(user) && changeSharingFlag(request, kgdbSharedKey, &CDBManagerServer::setSharing);
     case "SWSh"_4cc:
-      return callerIsAdministrator(user) && changeSharingFlag(request, kWebSharedKey, &CDBManagerServer::setWebSharing);
+      return callerIsAdministrator(user) && changeSharingFlag(request, kgdbWebSharedKey, &CDBManagerServer::setWebSharing);
     case "GAMr"_4cc:
       return handOutUserAdministration(newObject);
     case "GFMr"_4cc: {

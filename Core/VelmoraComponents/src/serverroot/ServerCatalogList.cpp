@@ -80,8 +80,6 @@ constexpr u32 kDamagedKey = "Dama"_4cc;
 constexpr u32 kPermissionsKey = "UPer"_4cc;
 constexpr u32 kAdministratorKey = "IsAd"_4cc;
 constexpr u32 kGuestKey = "IsGu"_4cc;
-constexpr u32 kSharedKey = "Shar"_4cc;
-constexpr u32 kWebSharedKey = "WShr"_4cc;
 constexpr u32 kCanMigrateKey = "CMig"_4cc;
 constexpr u32 kDescriptionKey = "Desc"_4cc;
 constexpr u32 kDisplayNameKey = "DiNm"_4cc;
@@ -89,7 +87,7 @@ constexpr u32 kDisplayNameKey = "DiNm"_4cc;
 inline constexpr tPackPart GDB_PACK_CATALOG_INFO[] = {
     {kgdbCatalogIDKey, "Long"_4cc},  {kNameKey, "UChr"_4cc},      {kLocationKey, "UChr"_4cc},
     {kDamagedKey, "Bool"_4cc},       {kPermissionsKey, "Long"_4cc}, {kAdministratorKey, "Bool"_4cc},
-    {kGuestKey, "Bool"_4cc},         {kSharedKey, "Bool"_4cc},    {kWebSharedKey, "Bool"_4cc},
+    {kGuestKey, "Bool"_4cc},         {kgdbSharedKey, "Bool"_4cc},    {kgdbWebSharedKey, "Bool"_4cc},
     {kCanMigrateKey, "Bool"_4cc},    {0, 0}};
 inline constexpr tPackPart GDB_PACK_CATALOG_ID_ASW[] = {{kgdbCatalogIDKey, "Long"_4cc}, {0, 0}};
 

@@ -7,11 +7,14 @@
 
 #include "AssetObjTestSupport.h"
 #include "IMessageSink.h"
+#include "IPixmap.h"
+#include "IRemoteModule.h"
 #include "LoopbackTarget.h"
 #include "assetstoremgr/AssetAccessClient.h"
 #include "assetstoremgr/AssetAccessServer.h"
 #include "assetstoremgr/AssetStoreMgr.h"
 #include "ospAppFolders.h"
+#include "TestStrings.h"
 
 namespace {
 
@@ -72,7 +75,7 @@ TEST_F(AssetStoreMgrMessageSinkTest, TestAnswersWhetherTheModuleIsHere) {
   });
 }
 
-TEST_F(AssetStoreMgrMessageSinkTest, UnknownCodesFailWithError6AndThePeersGoingIsNothing) {
+TEST_F(AssetStoreMgrMessageSinkTest, UnknownCodesAndIncompletePreviewRequestsFailWithError6AndThePeersGoingIsNothing) {
   withAssets({}, [](tAssets& assets) {
     CInterfacePtr<ITarget> manager = sinkOf(assets);
     CInterfacePtr<IPack> reply;
@@ -81,6 +84,12 @@ TEST_F(AssetStoreMgrMessageSinkTest, UnknownCodesFailWithError6AndThePeersGoingI
     EXPECT_EQ(kcomFailure,
               manager->sendAndWait("FMgr"_4cc, wrapped("what"_4cc, nullptr), nullptr, &reply, nullptr, 1000));
     EXPECT_EQ(6u, takeError());
+    // A preview request needs both its kind and its asset reference.
+    for (CInterfacePtr<IPack> preview : {recordOf({}), recordOf({{"PvID"_4cc, IID_IPixmap}})}) {
+      EXPECT_EQ(kcomFailure,
+                manager->sendAndWait("FMgr"_4cc, wrapped("gPrv"_4cc, preview), nullptr, &reply, nullptr, 1000));
+      EXPECT_EQ(6u, takeError());
+    }
     EXPECT_EQ(0, manager->sendAndWait(kmsgPeerGone, nullptr, nullptr, &reply, nullptr, 1000));
     EXPECT_EQ(0u, takeError());
   });
@@ -110,6 +119,34 @@ TEST_F(AssetStoreMgrMessageSinkTest, SendReachesTheModulesHandlerOrAManagerLevel
     const tResultCode direct = manager->sendAndWait("CPrm"_4cc, permission, nullptr, &reply, nullptr, 1000);
     EXPECT_EQ(kcomFailure, direct);
     EXPECT_EQ(direct, manager->sendAndWait("Send"_4cc, send, nullptr, &reply, nullptr, 1000));
+    takeError();
+  });
+}
+
+// A plug-in's message to this server's own address is served by the
+// module in this process, which learns the address it was sent to; a
+// client that names itself still asks its server.
+TEST_F(AssetStoreMgrMessageSinkTest, AMessageToTheServersOwnAddressIsServedInItsProcess) {
+  withAssets({}, [](tAssets& assets) {
+    CInterfacePtr<IRemoteModule> modules;
+    ASSERT_EQ(0, assets.manager->QueryInterface(IID_IRemoteModule, reinterpret_cast<void**>(&modules)));
+    std::u16string address = unitsOf(CXString("127.0.0.1:9287"));
+    unsigned short* const self = reinterpret_cast<unsigned short*>(address.data());
+    CInterfacePtr<IDataStream> request = newStream();
+    ASSERT_EQ(0, request->write("abc", 3));
+    ASSERT_EQ(0, request->setPos(0));
+    setServerProduct(true);
+    CInterfacePtr<IDataStream> answer;
+    ASSERT_EQ(0, modules->sendMessage(self, kSecondFileRefStore, request, &answer)) << takeError();
+    ASSERT_EQ(0, answer->setPos(0));
+    std::vector<unsigned char> bytes;
+    ASSERT_EQ(0, CAssetStoreFilterMgr::readWholeStream(answer, &bytes));
+    EXPECT_EQ("127.0.0.1:9287|cba", std::string(bytes.begin(), bytes.end()));
+
+    setServerProduct(false);
+    ASSERT_EQ(0, request->setPos(0));
+    EXPECT_EQ(kcomFailure, modules->sendMessage(self, kSecondFileRefStore, request, &answer));
+    EXPECT_FALSE(answer);
     takeError();
   });
 }

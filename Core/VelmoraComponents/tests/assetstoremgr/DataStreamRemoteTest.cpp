@@ -5,7 +5,6 @@
 // their own.
 
 #include <dirent.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -204,48 +203,11 @@ TEST_F(DataStreamPartsTest, AClientInAnotherProcessReadsWhatTheServerPublishes) 
   setBlockSizes(kBlock, kBlock);
   const std::string bytes = patternBytes(7 * kBlock + 99);
   writeFile("f.bin", bytes);
-  int toClient[2], toServer[2];
-  ASSERT_EQ(0, pipe(toClient));
-  ASSERT_EQ(0, pipe(toServer));
-  fflush(nullptr);
-  const pid_t serving = fork();
-  ASSERT_NE(-1, serving);
-  if (serving == 0) {
-    // The server's process: its port, then its object's target ID, then
-    // it serves until the client is done.
-    close(toClient[0]);
-    close(toServer[1]);
-    startServer();
-    int id = 0;
-    const u16 port = serverPort;
-    char done = 0;
-    const bool told = write(toClient[1], &port, sizeof port) == sizeof port;
-    if (told) publishObject(&id);
-    if (!told || write(toClient[1], &id, sizeof id) != sizeof id || read(toServer[0], &done, 1) != 1) _exit(2);
-    server->shutDown(2000);
-    fflush(nullptr);
-    _exit(HasFailure() ? 1 : 0);
-  }
-  close(toClient[1]);
-  close(toServer[0]);
-  u16 port = 0;
-  int id = 0;
-  ASSERT_EQ(ssize_t(sizeof port), read(toClient[0], &port, sizeof port));
-  serverPort = port;
-  dial(true);
-  ASSERT_EQ(ssize_t(sizeof id), read(toClient[0], &id, sizeof id));
-  bindObject(id);
-  CInterfacePtr<IDataStream> stream = open("f.bin");
-  ASSERT_TRUE(stream);
-  EXPECT_EQ(md5Of(bytes), md5Of(readAll(stream, 5000)));
-  stream = nullptr;
-  serverObject = nullptr;
-  ASSERT_EQ(1, write(toServer[1], "x", 1));
-  int status = 0;
-  ASSERT_EQ(serving, waitpid(serving, &status, 0));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  close(toClient[0]);
-  close(toServer[1]);
+  withServerProcess([&] {
+    CInterfacePtr<IDataStream> stream = open("f.bin");
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(md5Of(bytes), md5Of(readAll(stream, 5000)));
+  });
 }
 
 // ---- Over the wire, the client with and without its I/O thread

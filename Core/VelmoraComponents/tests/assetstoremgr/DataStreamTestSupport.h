@@ -143,6 +143,10 @@ class DataStreamWireTest : public ConnectionManagerTest {
   // client's, connected to it; the server object registered for that
   // connection under *id; the client's target of it.
   void connect(bool threadedClient);
+  // The same with the server in a child process, which serves until
+  // `clientSide` has run here (the client's manager with its threads) and
+  // the test's target of the object is let go; the child's end is checked.
+  void withServerProcess(const std::function<void()>& clientSide);
   void startServer();
   void dial(bool threadedClient);
   void publishObject(int* id);
@@ -156,6 +160,11 @@ class DataStreamWireTest : public ConnectionManagerTest {
   // The connection ends; whether the client's stream heard of it within
   // 10 s.
   bool dropConnection(IDataStream* stream);
+  // The object that publishObject serves, the stream server object unless
+  // a test serves another; and whether the server's user of the
+  // connection is logged in as its administrator.
+  virtual IMessageSink* servedObject() { return &object; }
+  int administrator = 0;
   // The test's block sizes (less the overhead) and compression, set as a
   // user would.
   void setBlockSizes(u32 read, u32 write);

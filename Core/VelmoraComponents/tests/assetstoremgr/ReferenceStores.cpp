@@ -21,6 +21,7 @@
 #include "IPlugInModule.h"
 #include "IRemoteHandler.h"
 #include "ModuleIdentity.h"
+#include "comsComponentsFactory.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -303,7 +304,7 @@ class CReferenceStore : public COrvanTarget {
     const bool pages = m_store.kind == kPages;
     const bool processor = m_store.kind == kProcessor;
     if ((iid == IID_IAssetStore3 && m_store.kind != kTypedFiles) || (iid == IID_IAssetStoreInAsset && !pages) ||
-        (processor && (iid == IID_IAssetStore || iid == IID_IRemoteHandler)) ||
+        (processor && (iid == IID_IAssetStore || iid == IID_IRemoteHandler || iid == IID_IRemoteHandler2)) ||
         (iid == IID_IAssetProcessor && !processor)) {
       *out = nullptr;
       return kcomNoInterface;
@@ -408,6 +409,23 @@ class CReferenceStore : public COrvanTarget {
   }
   ORVAN_END_INTERFACE_PART(IRemoteHandler)
 
+  // A stream over a copy of the file whose path is the request's bytes.
+  ORVAN_BEGIN_INTERFACE_PART(IRemoteHandler2, IRemoteHandler2)
+  tResultCode handleOpenDataStream(_GUID, unsigned short*, IDataStream* request, int, IDataStream** stream) override {
+    FILE* const file = fopen(bytesOf(request).c_str(), "rb");
+    if (!file) return kcomFailure;
+    CInterfacePtr<IDataStream> copy;
+    std::array<char, 4096> buffer;
+    tResultCode result = createMemoryStreamInstance(&copy);
+    for (size_t got = 0; result == 0 && (got = fread(buffer.data(), 1, buffer.size(), file)) > 0;)
+      result = copy->write(buffer.data(), unsigned(got));
+    fclose(file);
+    if (result == 0) result = copy->setPos(0);
+    if (result == 0) *stream = copy.detach();
+    return result;
+  }
+  ORVAN_END_INTERFACE_PART(IRemoteHandler2)
+
   // Writes "<source name>.processed" into the destination folder and
   // hands it out to be deleted with its server.
   ORVAN_BEGIN_INTERFACE_PART(IAssetProcessor, IAssetProcessor)
@@ -461,6 +479,7 @@ ORVAN_INTERFACE_PART(CReferenceStore, IID_IAssetStore3, IAssetStore3)
 ORVAN_INTERFACE_PART(CReferenceStore, IID_IAssetStoreInAsset, IAssetStoreInAsset)
 ORVAN_INTERFACE_PART(CReferenceStore, IID_IReferenceStoreAccesses, IReferenceStoreAccesses)
 ORVAN_INTERFACE_PART(CReferenceStore, IID_IRemoteHandler, IRemoteHandler)
+ORVAN_INTERFACE_PART(CReferenceStore, IID_IRemoteHandler2, IRemoteHandler2)
 ORVAN_INTERFACE_PART(CReferenceStore, IID_IAssetProcessor, IAssetProcessor)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IPlugInModule, queryInterface)
@@ -469,6 +488,7 @@ ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IAssetStore3, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IAssetStoreInAsset, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IReferenceStoreAccesses, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IRemoteHandler, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IRemoteHandler2, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CReferenceStore, IAssetProcessor, queryInterface)
 
 template <size_t N>

@@ -7,7 +7,8 @@
 // (IAssetStoreInAsset). A file reference's bytes are its path, a page
 // reference's its page number. Each store answers a remote message
 // (IRemoteHandler) with the caller's address, "|" and the request's bytes
-// reversed.
+// reversed, and opens for a remote data stream (IRemoteHandler2) a copy of
+// the file whose path the request's bytes are.
 //
 // File accesses answer IUnixFileAssetAccess; they name themselves by the
 // path's last component, have a data stream when the path is a regular

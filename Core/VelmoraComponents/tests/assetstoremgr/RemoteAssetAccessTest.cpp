@@ -190,15 +190,13 @@ TEST_F(RemoteAssetAccessTest, TheServerHandsOutTheHostContainerAndRelatedAssetsA
     stream = nullptr;
     EXPECT_EQ(kcomFailure, host->getDataStream(0, &stream));
     takeError();
-    // Previews travel by objects that this process does not provide yet;
-    // a preview of no pixmap kind is not even asked for.
+    // A preview of no pixmap kind is not even asked for (one of a pixmap
+    // kind is rendered by a worker of the server's pool).
     CInterfacePtr<IRemoteAssetAccess> remote;
     ASSERT_EQ(0, pageProxy->QueryInterface(IID_IRemoteAssetAccess, reinterpret_cast<void**>(&remote)));
     CInterfacePtr<IUnknown> preview;
     EXPECT_EQ(kcomFailure, remote->getRemotePreview(IID_IAssetAccess, &preview));
     EXPECT_EQ(0u, takeError());
-    EXPECT_EQ(kcomFailure, remote->getRemotePreview(IID_IPixmap, &preview));
-    EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
     EXPECT_TRUE(page.wire->take().empty());
 
     // Once the peer has gone only the cached answers are left.

@@ -36,6 +36,12 @@ void recordProduct(const char* name, u16 kind, bool server) {
   updSetInfo(&info);
 }
 
+void setDiscoveryPreferences(int broadcastASM) {
+  CPrefs prefs;
+  ASSERT_EQ(1, prefs.setPrefInteger(kEnableBroadcastKey, 1));
+  ASSERT_EQ(1, prefs.setPrefInteger(kEnableBroadcastASMKey, u32(broadcastASM)));
+}
+
 void newInitialisedManager(IConnectionManager* connections, CInterfacePtr<IAssetStoreMgr>* manager,
                            CAssetStoreFilterMgr** object) {
   COrvanTarget* const made = CAssetStoreFilterMgr::CreateObject();
@@ -181,9 +187,13 @@ tResultCode ConnectionsDouble::findObject(_GUID serverClassID, unsigned* findID)
   return kcomSuccess;
 }
 
-tResultCode ConnectionsDouble::getFindResult(unsigned findID, CXString* name, int* port, CXString* address, int*) {
+tResultCode ConnectionsDouble::getFindResult(unsigned findID, CXString* name, int* port, CXString* address,
+                                             int* flags) {
   EXPECT_EQ(7u, findID);
+  // As the transport, which refuses a call without every result's place.
+  if (!name || !port || !address || !flags) return kcomFailure;
   if (answers.empty()) return kcomFailure;
+  *flags = 1;
   *name = CXString(answers.front().address.c_str());
   *port = answers.front().port;
   *address = CXString(answers.front().alternate.c_str());
@@ -229,9 +239,7 @@ void RemoteManagersTest::start(const char* product, u16 kind, bool server, int b
   if (managerInterface) managerInterface->close();
   managerInterface = nullptr;
   recordProduct(product, kind, server);
-  CPrefs prefs;
-  ASSERT_EQ(1, prefs.setPrefInteger(kEnableBroadcastKey, 1));
-  ASSERT_EQ(1, prefs.setPrefInteger(kEnableBroadcastASMKey, u32(broadcastASM)));
+  setDiscoveryPreferences(broadcastASM);
   newInitialisedManager(&connections, std::addressof(managerInterface), &manager);
 }
 

@@ -27,6 +27,9 @@
 
 // Records the process as product `name` of `kind`, a server or not.
 void recordProduct(const char* name, u16 kind, bool server);
+// Sets EnableBroadcast, and EnableBroadcastASM to `broadcastASM`, in the
+// current registry: a client manager made next discovers with both set.
+void setDiscoveryPreferences(int broadcastASM);
 
 // A new manager initialised over `connections` with an options view of an
 // unbound preferences object and a user "ann" (password "secret"); the

@@ -1,17 +1,20 @@
 // Remote module access between two connection managers over loopback
-// TCP: a client's asset-store manager connects, through the stand-in proxy
-// registered under the manager client's class ID
-// (fixtures/AssetStoreMgrClientStandIn.cpp), to a recording message sink
-// served by a server's connection manager under the manager's class ID.
+// TCP: a client's asset-store manager connects, through the proxy of
+// another host's manager (the built module's class, registered alone), to
+// a recording message sink served by a server's connection manager under
+// the manager's class ID.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "COrvanCOM.h"
 #include "FourCharCode.h"
 #include "IDataStream.h"
@@ -24,7 +27,9 @@
 #include "TestStrings.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
+#include "uStringUtils.h"
 #include "transport/ConnectionManagerTestSupport.h"
+#include "transport/RefusingAuthentication.h"
 #include "transport/TransportPreferences.h"
 
 namespace {
@@ -36,7 +41,7 @@ constexpr _GUID kWireModule = {0x6D0D0D0D, 0x0000, 0x4000, {0x80, 0, 0, 0, 0, 0,
 // for the manager's own class ID, a permission), and records each request.
 // Its logins are those of a server that does not authenticate the sessions
 // of asset-store managers: it is asked nothing.
-class RecordingManagerSink final : public IMessageSink, public IUserAuthentication {
+class RecordingManagerSink final : public IMessageSink, public tRefusingAuthentication {
  public:
   struct tRequest {
     unsigned code;
@@ -55,18 +60,6 @@ class RecordingManagerSink final : public IMessageSink, public IUserAuthenticati
   u32 AddRef() override { return ++m_references; }
   u32 Release() override { return --m_references; }
   tResultCode setConnectionMgrServices(IConnectionMgrServices*, int) override { return kcomSuccess; }
-
-  tResultCode authenticateUser(const CXString&, const CXString&, int*) override { return kcomFailure; }
-  tResultCode changePassword(const CXString&, const CXString&, const CXString&) override { return kcomFailure; }
-  tResultCode fillUserInfo(const CXString&, IUserInfo*, int*) override { return kcomFailure; }
-  tResultCode getUserContextData(const CXString&, IPack**) override { return kcomFailure; }
-  tResultCode userHasCatalogPermission(const CXString&, const CXString&, const CXString&, int*) override {
-    return kcomFailure;
-  }
-  tResultCode userHasCatalogPermissionOnAnyCatalog(const CXString&, const CXString&, int*) override {
-    return kcomFailure;
-  }
-  tResultCode userHasServerPermission(const CXString&, const CXString&, int*) override { return kcomFailure; }
 
   tResultCode handleMessage(IUserInfo*, unsigned code, IPack* data, ITarget*, IPack** reply, IUnknown**) override {
     if (code == kmsgPeerGone) return kcomSuccess;
@@ -116,17 +109,36 @@ class RemoteModulesOverTheWire : public ConnectionManagerTest {
  protected:
   void SetUp() override {
     ConnectionManagerTest::SetUp();
-    const osFileSpec standIn(ASSET_STORE_MGR_CLIENT_STAND_IN);
-    ASSERT_EQ(1, comregRegisterModule(&standIn));
+    startManagers(false);
+  }
+  void TearDown() override {
+    stopManagers();
+    ConnectionManagerTest::TearDown();
+  }
+  // The server's manager serving the sink and the client's asset-store
+  // manager; with `discovering` the client is a desktop client that
+  // discovers the managers of its network.
+  void startManagers(bool discovering) {
+    const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
+    ASSERT_EQ(1, comregRegister(&components, &CLSID_AssetStoreMgrClient, nullptr, nullptr, 0, nullptr));
     setPreference(kprefUseAuthenticatedASMSessionsKey, 0);
     server = serverManager(true);
     ASSERT_EQ(1, server->setServerObject(static_cast<IMessageSink*>(&sink), CLSID_CAssetStoreMgr));
     productKind = kupdKindDesktopClient;
     client = clientManager(true);
+    if (discovering) {
+      // The preferences belong to the product: the client's port, which its
+      // broadcasts go to, is set again under the discovering one's name.
+      ::recordProduct("VelmoraClient", kupdKindDesktopClient, false);
+      setPreference(kprefUseAuthenticatedASMSessionsKey, 0);
+      setPreference(kprefPortSetKey, 1);
+      setPreference(kprefPortNumberKey, serverPort);
+      setDiscoveryPreferences(1);
+    }
     newInitialisedManager(client.interface(), std::addressof(managerInterface), &manager);
     address = unitsOf(CXString(("127.0.0.1:" + std::to_string(serverPort)).c_str()));
   }
-  void TearDown() override {
+  void stopManagers() {
     if (managerInterface) managerInterface->close();
     managerInterface = nullptr;
     for (tManagerRef* held : {&client, &server}) {
@@ -134,7 +146,6 @@ class RemoteModulesOverTheWire : public ConnectionManagerTest {
     }
     client = tManagerRef();
     server = tManagerRef();
-    ConnectionManagerTest::TearDown();
   }
   unsigned short* serverAddress() { return reinterpret_cast<unsigned short*>(address.data()); }
 
@@ -194,6 +205,56 @@ TEST_F(RemoteModulesOverTheWire, APermissionQueryWithoutACatalogSendsNoCatalogNa
   CXString permission;
   ASSERT_EQ(0, asked->getString("Perm"_4cc, &permission));
   EXPECT_EQ("Admin", utf8Of(permission));
+}
+
+// On a network of the test's own, a discovering client's manager finds the
+// server's by broadcast, connects to it under the address it answered
+// from and reaches its module.
+class DiscoveredRemoteModules : public RemoteModulesOverTheWire {
+ protected:
+  void SetUp() override { ConnectionManagerTest::SetUp(); }
+};
+
+TEST_F(DiscoveredRemoteModules, AClientDiscoversTheServersManagerOnItsNetworkAndReachesItsModule) {
+  if (!mayMakeANetwork()) GTEST_SKIP() << "no network namespace with a veth pair can be made here";
+  inChildProcess([&] {
+    ASSERT_TRUE(ownNetwork());
+    startManagers(true);
+    // A new link may drop the first broadcasts: the client asks again
+    // every two seconds.
+    std::string found;
+    auto again = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (found.empty() && std::chrono::steady_clock::now() < giveUp) {
+      const bool force = std::chrono::steady_clock::now() >= again;
+      if (force) again += std::chrono::seconds(2);
+      manager->remoteAssetStores().doIdle(force);
+      unsigned short* next = nullptr;
+      {
+        CuerSilentScope noServerYet;
+        manager->getNextRemoteModule(kWireModule, nullptr, &next);
+      }
+      if (next) {
+        found = utf8Of(CXString(next));
+        uStringDispose(next);
+      }
+      if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(found.empty()) << "no server was discovered";
+    EXPECT_TRUE(found.ends_with(":" + std::to_string(serverPort))) << found;
+
+    CInterfacePtr<IDataStream> request, reply;
+    ASSERT_EQ(0, createMemoryStreamInstance(&request));
+    ASSERT_EQ(0, request->write("ping", 4));
+    std::u16string units = unitsOf(CXString(found.c_str()));
+    ASSERT_EQ(kcomSuccess,
+              manager->sendMessage(reinterpret_cast<unsigned short*>(units.data()), kWireModule, request, &reply))
+        << takeError();
+    char answer[5] = {};
+    ASSERT_EQ(0, reply->read(answer, 4));
+    EXPECT_STREQ("gnip", answer);
+    stopManagers();
+  });
 }
 
 }  // namespace

@@ -163,10 +163,6 @@ TEST_F(AuthenticationManagerServerTest, TheDispatchAnswersUnservedCodesAs42AndTh
       int simple = -1;
       ASSERT_EQ(kcomSuccess, reply->getLong(kauthIsSimpleKey, &simple));
       EXPECT_EQ(0, simple);
-      // What later units serve fails honestly meanwhile.
-      reply = nullptr;
-      EXPECT_EQ(kcomFailure, sink->handleMessage(nullptr, kauthCreateRole, nullptr, nullptr, &reply, nullptr));
-      EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
     });
   });
 }

@@ -5,75 +5,27 @@
 // notifications that ask for it, while every notification still reaches
 // the sink's listener target.
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
-#include "IFileRef.h"
-#include "authentication/AuthenticationManagerServer.h"
-#include "authentication/AuthenticationProtocol.h"
-#include "authentication/AuthenticatorTestSupport.h"
-#include "options/OptionsFiles.h"
-#include "options/OptionsFolders.h"
-#include "options/OptionsMgr.h"
-#include "serverroot/DBManagerServer.h"
-#include "tables/RecordingTarget.h"
+#include "authentication/SinkTestSupport.h"
 
 namespace {
 
-class AuthenticationUpkeepTest : public AuthenticatorTest {
+class AuthenticationUpkeepTest : public SinkTest {
  protected:
   // Runs `body` with a server root over an options store in the test's
-  // folder, whose default asset-handling set is "Standard", and a sink
-  // over the authenticator whose listener target is `heard`, all in a
-  // child process.
+  // folder and a sink over the authenticator whose listener target is
+  // `heard`.
   void withServerRoot(const std::function<void(CAuthenticationManagerServer* sink)>& body) {
-    setOptionsConfigurationFolder(folder.path().c_str());
-    folder.makeFolder("Options");
-    folder.makeFolder("Options/Server");
-    CInterfacePtr<IPack> sets = listPack();
-    CInterfacePtr<IPack> standard = recordPack();
-    standard->putString("SNam"_4cc, CXString("Standard"));
-    standard->putLong("IDEF"_4cc, 1);
-    sets->appendPack(standard);
-    CInterfacePtr<IFileRef> file;
-    ASSERT_EQ(1, getOptionsServerRef(CXString("AssetHandlingSets.xml"), &file));
-    ASSERT_EQ(1, saveToFile(sets, file));
-    COptionsMgr* const store = new COptionsMgr;
-    withLibrary(
-        [&] {
-          CDBManagerServer* const root = new CDBManagerServer;
-          ASSERT_EQ(1, root->initialize()) << takeError();
-          bind();
-          auto* const sink = new CAuthenticationManagerServer;
-          ASSERT_EQ(1, sink->initialize(authenticator)) << takeError();
-          CInterfacePtr<IPack> request, reply;
-          ASSERT_EQ(kcomSuccess, createRecPackInstance(&request));
-          request->putLong(kgdbListCommandKey, int(kgdbListRegister));
-          FakeUserInfo listener;
-          ASSERT_EQ(kcomSuccess, sink->handleMessage(&listener, kauthListenerListCode, request, &heard, &reply, nullptr));
-          body(sink);
-          sink->ExternalRelease();
-          authenticator = nullptr;
-          root->shutdown(tShutdownMode(2), 0);
-          int done = 0;
-          for (int polls = 0; polls < 500 && !done; ++polls) {
-            if (!root->shutdownComplete(&done) || !done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          }
-          root->ExternalRelease();
-        },
-        &store->m_xIOptionsMgr);
-    store->ExternalRelease();
-    setOptionsConfigurationFolder(nullptr);
-  }
-
-  // Whether the options folder of the built-in role `name` exists.
-  bool roleFolderExists(const char* name) {
-    CXString uid, escaped;
-    EXPECT_EQ(1, CAuthenticator::createUniqueRoleID(CXString(name), &uid));
-    EXPECT_EQ(1, escapeForFileName(uid, false, &escaped));
-    return std::filesystem::is_directory(folder.path("Options/Roles/" + utf8Of(escaped)));
+    SinkTest::withServerRoot([&] {
+      // The listener outlives the sink that holds it.
+      FakeUserInfo listener;
+      tSinkRef sink = newSink();
+      listen(sink.get(), &heard, &listener);
+      body(sink.get());
+      sink->handleMessage(&listener, kauthPeerGone, nullptr, nullptr, nullptr, nullptr);
+    });
   }
 
   // The options folder of the user `login`, made with a file in it.

@@ -157,7 +157,7 @@ class AuthenticatorTest : public RoleCatalogTest {
   }
   void bind() {
     authenticator = nullptr;
-    ASSERT_EQ(1, CAuthenticator::newObject(users, nullptr, &authenticator)) << takeError();
+    ASSERT_EQ(1, CAuthenticator::newObject(users, root, &authenticator)) << takeError();
     // Successful calls of the library may leave an error behind, which
     // would hide the error of the call under test.
     uerResetError();
@@ -291,6 +291,9 @@ class AuthenticatorTest : public RoleCatalogTest {
 
   IDatabase* users = nullptr;
   CInterfacePtr<CAuthenticator> authenticator;
+  // The server root that bind() gives the authenticator; none unless a
+  // test makes one.
+  CDBManagerServer* root = nullptr;
 };
 
 #endif  // VELMORACOMPONENTS_TESTS_AUTHENTICATOR_TEST_SUPPORT_H

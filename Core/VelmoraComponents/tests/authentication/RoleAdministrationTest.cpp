@@ -44,23 +44,6 @@ class RoleAdministrationTest : public SinkTest {
     uerResetError();
     return found ? below(top) : "<none>";
   }
-  std::string below(CCategoryItem* category) {
-    std::multiset<std::string> children;
-    CInterfacePtr<CCategoryItem> child;
-    EXPECT_EQ(1, category->getFirstChildCategoryItem(&child));
-    while (child) {
-      CXString name;
-      EXPECT_EQ(1, child->getStringValue(g_fidCategoryName, &name));
-      const std::string nested = below(child);
-      children.insert(utf8Of(name) + (nested.empty() ? "" : "{" + nested + "}"));
-      CInterfacePtr<CCategoryItem> next;
-      EXPECT_EQ(1, child->getNextSiblingCategoryItem(&next));
-      child = next;
-    }
-    std::string text;
-    for (const std::string& entry : children) text += (text.empty() ? "" : " ") + entry;
-    return text;
-  }
   // The role's department markers.
   std::vector<std::string> markersOf(const char* name) {
     CInterfacePtr<CCategoryItem> item = category(rolePath(name).c_str());

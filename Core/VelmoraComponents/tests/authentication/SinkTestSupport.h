@@ -6,15 +6,23 @@
 #ifndef VELMORACOMPONENTS_TESTS_SINK_TEST_SUPPORT_H
 #define VELMORACOMPONENTS_TESTS_SINK_TEST_SUPPORT_H
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "IFileRef.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "authentication/AuthenticationManagerServer.h"
 #include "authentication/AuthenticationProtocol.h"
 #include "authentication/AuthenticatorTestSupport.h"
+#include "options/OptionsFiles.h"
+#include "options/OptionsFolders.h"
+#include "options/OptionsMgr.h"
+#include "serverroot/DBManagerServer.h"
 #include "tables/RecordingTarget.h"
 
 // The sink object itself, released when the test is done with it.
@@ -22,6 +30,23 @@ struct tSinkRelease {
   void operator()(CAuthenticationManagerServer* sink) const { sink->ExternalRelease(); }
 };
 typedef std::unique_ptr<CAuthenticationManagerServer, tSinkRelease> tSinkRef;
+
+// A sink with a listener target that records what the sink sends its
+// client (SinkTest::hear). The target and the client outlive the sink,
+// which leaves the authenticator's channel when it goes.
+struct tHeardSink {
+  RecordingTarget target;
+  FakeUserInfo client;
+  tSinkRef sink;
+  ~tHeardSink() {
+    if (sink) sink->handleMessage(&client, kauthPeerGone, nullptr, nullptr, nullptr, nullptr);
+  }
+  // Forgets what the target has received.
+  void clear() {
+    target.codes.clear();
+    target.packs.clear();
+  }
+};
 
 // The string items of a list pack, in order.
 inline std::vector<std::string> stringsOf(IPack* list) {
@@ -92,8 +117,10 @@ class SinkTest : public AuthenticatorTest {
     user.context = context;
     user.version = version;
     SessionScope session(&user);
+    caller = &user;
     uerResetError();
     body();
+    caller = nullptr;
   }
   // Registers `target` with the sink's listener list as `user`'s.
   void listen(CAuthenticationManagerServer* sink, RecordingTarget* target, IUserInfo* user) {
@@ -105,6 +132,11 @@ class SinkTest : public AuthenticatorTest {
     ASSERT_EQ(kcomSuccess, sink->handleMessage(user, kauthListenerListCode, request, target, &reply, nullptr))
         << takeError();
   }
+  // A new sink into `heard`, with its listener target registered.
+  void hear(tHeardSink* heard) {
+    heard->sink = newSink();
+    listen(heard->sink.get(), &heard->target, &heard->client);
+  }
   // A role `name` holding the server permissions `permissions`, given to
   // a new user `login`.
   void userWithRole(const char* login, const char* name, const std::vector<std::string>& permissions) {
@@ -115,12 +147,88 @@ class SinkTest : public AuthenticatorTest {
     assign(record, {roleID});
   }
   std::string id(const char* path) { return std::to_string(idOf(path)); }
-  // The request `code` with `request`, as the current session.
+  // The names below `category`, each with what is below it in braces,
+  // siblings sorted: a part of the tree as text.
+  std::string below(CCategoryItem* category) {
+    std::multiset<std::string> children;
+    CInterfacePtr<CCategoryItem> child;
+    EXPECT_EQ(1, category->getFirstChildCategoryItem(&child));
+    while (child) {
+      CXString name;
+      EXPECT_EQ(1, child->getStringValue(g_fidCategoryName, &name));
+      const std::string nested = below(child);
+      children.insert(utf8Of(name) + (nested.empty() ? "" : "{" + nested + "}"));
+      CInterfacePtr<CCategoryItem> next;
+      EXPECT_EQ(1, child->getNextSiblingCategoryItem(&next));
+      child = next;
+    }
+    std::string text;
+    for (const std::string& entry : children) text += (text.empty() ? "" : " ") + entry;
+    return text;
+  }
+  // Whether the options folder of the built-in role `name` exists, in the
+  // store of withServerRoot.
+  bool roleFolderExists(const char* name) {
+    CXString uid, escaped;
+    EXPECT_EQ(1, CAuthenticator::createUniqueRoleID(CXString(name), &uid));
+    EXPECT_EQ(1, escapeForFileName(uid, false, &escaped));
+    return std::filesystem::is_directory(folder.path("Options/Roles/" + utf8Of(escaped)));
+  }
+  // Runs `body` with a server root, to which bind() binds the
+  // authenticator, over an options store in the test's folder, whose
+  // default asset-handling set is "Standard"; each list of `sharedSets`
+  // is written first into its file of the store's shared sets.
+  void withServerRoot(const std::function<void()>& body,
+                      const std::vector<std::pair<u32, CInterfacePtr<IPack>>>& sharedSets = {}) {
+    setOptionsConfigurationFolder(folder.path().c_str());
+    folder.makeFolder("Options");
+    folder.makeFolder("Options/Server");
+    CInterfacePtr<IPack> standard = recordPack();
+    standard->putString("SNam"_4cc, CXString("Standard"));
+    standard->putLong("IDEF"_4cc, 1);
+    CInterfacePtr<IPack> handlingSets = listPack();
+    handlingSets->appendPack(standard);
+    std::vector<std::pair<u32, CInterfacePtr<IPack>>> lists = {{"AHST"_4cc, handlingSets}};
+    lists.insert(lists.end(), sharedSets.begin(), sharedSets.end());
+    for (const auto& [code, list] : lists) {
+      CInterfacePtr<IFileRef> file;
+      ASSERT_EQ(1, getOptionsServerRef(CXString(findSupportedSet(code)->fileName), &file));
+      ASSERT_EQ(1, saveToFile(list, file));
+    }
+    COptionsMgr* const store = new COptionsMgr;
+    optionsStore = store;
+    withLibrary(
+        [&] {
+          root = new CDBManagerServer;
+          ASSERT_EQ(1, root->initialize()) << takeError();
+          bind();
+          body();
+          authenticator = nullptr;
+          root->shutdown(tShutdownMode(2), 0);
+          int done = 0;
+          for (int polls = 0; polls < 500 && !done; ++polls) {
+            if (!root->shutdownComplete(&done) || !done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+          root->ExternalRelease();
+          root = nullptr;
+        },
+        &store->m_xIOptionsMgr);
+    optionsStore = nullptr;
+    store->ExternalRelease();
+    setOptionsConfigurationFolder(nullptr);
+  }
+  // The request `code` with `request`, as the current session, whose user
+  // information the message brings. Every handler leaves the thread's
+  // session context as it found it.
   tOutcome ask(CAuthenticationManagerServer* sink, u32 code, IPack* request) {
     tOutcome outcome{};
+    CInterfacePtr<ISessionContext> before, after;
+    scGetCurrentSessionContext(&before);
     uerResetError();
-    outcome.result = sink->handleMessage(nullptr, code, request, nullptr, &outcome.reply, nullptr) == kcomSuccess;
+    outcome.result = sink->handleMessage(caller, code, request, nullptr, &outcome.reply, nullptr) == kcomSuccess;
     outcome.error = takeError();
+    scGetCurrentSessionContext(&after);
+    EXPECT_EQ(static_cast<ISessionContext*>(before), static_cast<ISessionContext*>(after)) << keyText(code);
     return outcome;
   }
   // The tree path of a role, a ":" in its name doubled.
@@ -166,6 +274,10 @@ class SinkTest : public AuthenticatorTest {
   int paris = 0;
   int north = 0;
   int rome = 0;
+  // The user information of the session of as(), while it runs.
+  IUserInfo* caller = nullptr;
+  // The options store of withServerRoot, while it runs.
+  COptionsMgr* optionsStore = nullptr;
 };
 
 #endif  // VELMORACOMPONENTS_TESTS_SINK_TEST_SUPPORT_H

@@ -12,6 +12,8 @@
 
 #include "IAuthenticationManager.h"
 #include "ommMemory.h"
+#include "CFieldDefinition.h"
+#include "CPixmapFieldValue.h"
 #include "IPixmap.h"
 #include "authentication/DefaultUserPicture.h"
 #include "authentication/SinkTestSupport.h"
@@ -509,6 +511,32 @@ TEST_F(UserAdministrationTest, UsersAreCreatedInTheCallersDepartmentAndDeletedWi
     CInterfacePtr<IPixmap> picture;
     ASSERT_EQ(kcomSuccess, createMemoryPixmapInstanceFromJPEG(const_cast<unsigned char*>(g_defaultIcon),
                                                               g_defaultIconSize, 256, 256, &picture));
+    unsigned depth = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, picture->getInfo(&depth, &width, &height));
+    EXPECT_EQ(48u, width);
+    EXPECT_EQ(48u, height);
+  });
+}
+
+// Where the users catalog has a picture field, a new user's record holds
+// the default picture: a JPEG image of 48 by 48.
+TEST_F(UserAdministrationTest, ANewUsersRecordHoldsTheDefaultPictureWhereTheCatalogHasAPictureField) {
+  CInterfacePtr<ITable> records = MigrationTest::tableOf(users, "AssetRecords");
+  ASSERT_EQ(1, createField(users, records, g_fidThumbnail, kFieldTypePicture, nullptr, nullptr, nullptr))
+      << takeError();
+  run([&] {
+    people();
+    tSinkRef sink = newSink();
+    as("boss", [&] { ASSERT_EQ(1, createUser(sink.get(), "pictured").result); });
+    CInterfacePtr<CRecordItem> record = recordOf("pictured");
+    ASSERT_TRUE(record);
+    CInterfacePtr<CPixmapFieldValue> value;
+    ASSERT_EQ(1, record->getPixmapValue(g_fidThumbnail, &value)) << takeError();
+    int has = 0;
+    ASSERT_EQ(1, value->hasValue(&has));
+    ASSERT_EQ(1, has);
+    CInterfacePtr<IPixmap> picture;
+    ASSERT_EQ(1, value->getIPixmap(0, 0, 0, &picture)) << takeError();
     unsigned depth = 0, width = 0, height = 0;
     ASSERT_EQ(kcomSuccess, picture->getInfo(&depth, &width, &height));
     EXPECT_EQ(48u, width);

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr char kTimeoutKey[] = "{39B98B4A-0DFD-4f67-A60A-043CA5F14639}";
-
 double g_now = 1000;
 double testClock() { return g_now; }
 
@@ -104,7 +102,7 @@ TEST_F(UserContextCacheTest, AnUpdateKeepsTheRecordAndItsCreationTime) {
 }
 
 TEST_F(UserContextCacheTest, ExpiringContextsGoAtTheTimeoutAfterTheirCreation) {
-  ASSERT_EQ(1, CPrefs().setPrefInteger(kTimeoutKey, 300));
+  ASSERT_EQ(1, CPrefs().setPrefInteger(kprefClientInfoCacheTimeoutKey, 300));
   ASSERT_EQ(1, cache.addUserContextDataToCache(CXString("login"), CXString(), nullptr, 0));  // a login's record
   ASSERT_EQ(1, cache.addUserContextDataToCache(CXString("built"), CXString(), nullptr, 0));
   ASSERT_EQ(1, cache.addUserContextDataToCache(CXString("kept"), CXString(), context("kept"), 0));
@@ -113,8 +111,9 @@ TEST_F(UserContextCacheTest, ExpiringContextsGoAtTheTimeoutAfterTheirCreation) {
   g_now = 1299.5;
   EXPECT_EQ("built", cachedLogin("built"));
   g_now = 1300;
-  EXPECT_EQ("-", cachedLogin("built"));
+  // The record lookup, which the login's password check makes, purges too.
   EXPECT_FALSE(hasRecord("built"));
+  EXPECT_EQ("-", cachedLogin("built"));
   g_now = 100000;
   EXPECT_EQ(1, cache.purgeExpiredUserContextDataInCache());
   EXPECT_TRUE(hasRecord("login"));
@@ -122,7 +121,7 @@ TEST_F(UserContextCacheTest, ExpiringContextsGoAtTheTimeoutAfterTheirCreation) {
 }
 
 TEST_F(UserContextCacheTest, TimeoutZeroKeepsEverythingAndClearingDropsEverything) {
-  ASSERT_EQ(1, CPrefs().setPrefInteger(kTimeoutKey, 0));
+  ASSERT_EQ(1, CPrefs().setPrefInteger(kprefClientInfoCacheTimeoutKey, 0));
   ASSERT_EQ(1, cache.addUserContextDataToCache(CXString("ann"), CXString(), context("ann"), 1));
   ASSERT_EQ(1, cache.addUserContextDataToCache(CXString("bob"), CXString(), nullptr, 0));
   g_now += 1e9;

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "FieldIdentifiers.h"
@@ -17,6 +20,7 @@
 #include "comsComponentsFactory.h"
 #include "multicatalog/IgnoredCollectionChanges.h"
 #include "multicatalog/SuperCollectionTestSupport.h"
+#include "ospAppFolders.h"
 #include "uerErrors.h"
 
 namespace {
@@ -140,6 +144,71 @@ TEST_F(SuperCollectionSortingTest, ASortAcrossCatalogsReportsToItsProgressOrFail
   ASSERT_EQ(1, fields.get(0, &kept));
   EXPECT_EQ(g_fidRecordName, kept.field);
   EXPECT_TRUE(events.take().empty());
+}
+
+// A progress object whose first step of comparisons outlasts a sort time
+// limit of one second.
+class OutlastingProgress : public TestProgress {
+ public:
+  tResultCode addValue(unsigned long long amount) override {
+    if (!m_waited) {
+      m_waited = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    }
+    return TestProgress::addValue(amount);
+  }
+
+ private:
+  bool m_waited = false;
+};
+
+size_t sortProblemLines() {
+  std::ifstream file(std::string(ospGetLogsDir()) + "/SortProblems.log");
+  size_t lines = 0;
+  for (std::string line; std::getline(file, line);) ++lines;
+  return lines;
+}
+
+TEST_F(SuperCollectionSortingTest, ASortPastItsTimeLimitFailsWith14AndLeavesTheSortAsItWas) {
+  setProduct("VelmoraComponentsTests");
+  const PrefsRegistry registry;
+  const char* limit = nullptr;
+  ASSERT_EQ(1, CPrefs::getConfigInfo("MaxSortTime", &limit, nullptr, nullptr));
+  CInterfacePtr<ISuperCollectionClient> super = newSuperHere();
+  addAll(super, first);
+  addAll(super, second);
+  ASSERT_EQ(kcomSuccess, super->setSorting(sortBy({{g_fidRecordName, 0}}), nullptr)) << takeError();
+  const std::vector<tItem> byName = itemsOf(super);
+  ASSERT_EQ((std::vector<tItem>{a(1), b(0), a(0), a(2), b(1), b(2)}), byName);
+  events.take();
+
+  // The engine checks the limit after every comparison, and the first
+  // check comes after the limit.
+  ASSERT_EQ(1, CPrefs().setPrefInteger(limit, 1));
+  objectOf(super)->multiSorter()->setComparisonsPerStep(1);
+  const size_t logged = sortProblemLines();
+  uerResetError();
+  OutlastingProgress progress;
+  EXPECT_EQ(kcomFailure, super->setSorting(sortBy({{g_fidPixelX, 1}}), &progress));
+  EXPECT_EQ(14u, takeError()) << "the engine's error of a sort past its time limit";
+  ASSERT_EQ(1, CPrefs().setPrefInteger(limit, 0));
+  EXPECT_EQ(logged + 1, sortProblemLines());
+  EXPECT_EQ(byName, itemsOf(super));
+  CStdVector<tSortFieldDescriptor> fields;
+  int mode = 0;
+  ASSERT_EQ(kcomSuccess, super->getSorting(&mode, static_cast<int*>(nullptr), &fields));
+  tSortFieldDescriptor kept{};
+  EXPECT_EQ(1, mode);
+  ASSERT_EQ(1u, fields.size());
+  ASSERT_EQ(1, fields.get(0, &kept));
+  EXPECT_EQ(g_fidRecordName, kept.field);
+  EXPECT_TRUE(events.take().empty());
+
+  // A record that arrives afterwards takes its place by name, the order the
+  // list still has, not by the fields of the sort that failed.
+  int baker = 0;
+  outsideSession([&] { baker = addAsset(engineTableOf(first.client), "Baker"); });
+  EXPECT_EQ((std::vector<tItem>{a(1), b(0), {first.id, baker}, a(0), a(2), b(1), b(2)}), itemsOf(super));
 }
 
 TEST_F(SuperCollectionSortingTest, ChangesThatChangeNothingAnnounceNothing) {

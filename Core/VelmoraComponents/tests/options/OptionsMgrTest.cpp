@@ -110,6 +110,15 @@ TEST_F(OptionsMgrTest, AChangeInsideADeletedSetSucceedsAndChangesNothing) {
   uerResetError();
 }
 
+TEST_F(OptionsMgrTest, ASetSavedAtItsOwnPathIsAddedToItsList) {
+  const char* const added = "/SSET/BacJ/[SNam]:[Hourly]";
+  ASSERT_EQ(1, store->saveOptionsPackLocal(nullptr, CXString(added), namedSet("Hourly", 5)));
+  EXPECT_EQ(5, stored(added));
+  EXPECT_EQ(1, stored(kJobPath)) << "the sets beside it stay";
+  ASSERT_EQ(1, store->close());
+  EXPECT_EQ(5, onDisk(added));
+}
+
 TEST_F(OptionsMgrTest, AFailedWriteKeepsItsPathForALaterPass) {
   ASSERT_EQ(1, store->saveOptionsPackLocal(nullptr, CXString(kJobPath), namedSet("Nightly", 5)));
   // A cache that cannot be read stops the write.

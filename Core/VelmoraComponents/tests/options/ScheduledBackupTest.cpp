@@ -1,13 +1,17 @@
 // Scheduled backups over the real options store as the local session's
 // store, in a server process: the configuration archive of a backup job,
-// and the backup thread running a job asked to run now.
+// and the backup thread running a job asked to run now or retrying a
+// schedule it could not work out.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -20,6 +24,9 @@
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "IFileRef.h"
+#include "INotifyOptionsMgr.h"
+#include "IOptionsMgr.h"
+#include "RecordingOptionsStore.h"
 #include "IPack.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
@@ -53,11 +60,75 @@ CInterfacePtr<IPack> jobSetPack(int subject, bool runNow, const std::string& des
   return set;
 }
 
+// The real store as the session sees it, whose reads fail while
+// `failReads` is set; everything else, listeners included, goes through
+// (the recording store gives only its interface answers).
+class ReadFailingOptionsStore final : public RecordingOptionsStore {
+ public:
+  explicit ReadFailingOptionsStore(IOptionsMgr* real) : m_real(real) {
+    real->QueryInterface(IID_INotifyOptionsMgr, reinterpret_cast<void**>(&m_notify));
+  }
+
+  tResultCode loadOptionsPack(const CXString& path, IPack** pack) override {
+    return failReads ? kcomFailure : m_real->loadOptionsPack(path, pack);
+  }
+  tResultCode loadUserOptions(IPack** pack) override {
+    return failReads ? kcomFailure : m_real->loadUserOptions(pack);
+  }
+  tResultCode saveOptionsPack(const CXString& path, IPack* pack) override {
+    return m_real->saveOptionsPack(path, pack);
+  }
+  tResultCode saveUserLRUs(IPack* lruPack) override { return m_real->saveUserLRUs(lruPack); }
+  tResultCode copyUserSet(int listKey, const CXString& from, const CXString& to, int toServer) override {
+    return m_real->copyUserSet(listKey, from, to, toServer);
+  }
+  tResultCode renameUserSet(int listKey, const CXString& oldName, const CXString& newName) override {
+    return m_real->renameUserSet(listKey, oldName, newName);
+  }
+  tResultCode deleteUserSet(int listKey, const CXString& name) override {
+    return m_real->deleteUserSet(listKey, name);
+  }
+  tResultCode newUserSetFromPack(int listKey, const CXString& name, int toServer, IPack* pack) override {
+    return m_real->newUserSetFromPack(listKey, name, toServer, pack);
+  }
+  tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged* listener) override {
+    return m_notify->addPreferencesChangeListener(path, listener);
+  }
+  tResultCode removePreferencesChangeListener(const CXString& path, INotifyPrefsChanged* listener) override {
+    return m_notify->removePreferencesChangeListener(path, listener);
+  }
+  tResultCode removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged* listener) override {
+    return m_notify->removeAllPreferencesChangeListenerEntries(listener);
+  }
+
+  std::atomic<bool> failReads{false};
+
+ private:
+  CInterfacePtr<IOptionsMgr> m_real;
+  CInterfacePtr<INotifyOptionsMgr> m_notify;
+};
+
+// The backup thread's clock: the real time, with the moment of each call,
+// which the thread makes once per cycle.
+std::mutex g_cyclesLock;
+std::vector<std::chrono::steady_clock::time_point> g_cycles;
+
+unsigned recordingClock() {
+  const std::lock_guard<std::mutex> guard(g_cyclesLock);
+  g_cycles.push_back(std::chrono::steady_clock::now());
+  return unsigned(std::time(nullptr));
+}
+
+std::vector<std::chrono::steady_clock::time_point> cycles() {
+  const std::lock_guard<std::mutex> guard(g_cyclesLock);
+  return g_cycles;
+}
+
 class ScheduledBackupTest : public ServerProcessTest {
  protected:
   // Runs `body` in a server process whose local session works over a real
   // options store of "conf/Options" holding `job`, with the packer's
-  // manager served.
+  // manager served; with `gated` set the session reads through `gate`.
   void withStore(IPack* job, const std::function<void(COptionsMgr* store, ServedBackupAssetStoreMgr&)>& body) {
     withStore(std::vector<CInterfacePtr<IPack>>{CInterfacePtr<IPack>(job)}, body);
   }
@@ -77,7 +148,9 @@ class ScheduledBackupTest : public ServerProcessTest {
       COptionsMgr* const store = new COptionsMgr;
       CInterfacePtr<IOptionsMgr> served;
       store->ExternalQueryInterface(IID_IOptionsMgr, reinterpret_cast<void**>(&served));
-      CVelmora::g_pIOptionsMgr = served;
+      std::optional<ReadFailingOptionsStore> readGate;
+      if (gated) gate = &readGate.emplace(served);
+      CVelmora::g_pIOptionsMgr = gated ? static_cast<IOptionsMgr*>(gate) : static_cast<IOptionsMgr*>(served);
       ASSERT_EQ(1, CVelmora::initModuleFromServer(CVelmora::g_pIConnectionManager)) << takeError();
       {
         ServedBackupAssetStoreMgr managers;
@@ -86,6 +159,7 @@ class ScheduledBackupTest : public ServerProcessTest {
       CVelmoraSession::releaseLocalVelmoraSession();
       CVelmora::exitModuleFromServer();
       CVelmora::g_pIOptionsMgr = nullptr;
+      gate = nullptr;
       served = nullptr;
       store->ExternalRelease();
       setOptionsConfigurationFolder(nullptr);
@@ -111,6 +185,9 @@ class ScheduledBackupTest : public ServerProcessTest {
     }
     return value;
   }
+
+  bool gated = false;
+  ReadFailingOptionsStore* gate = nullptr;
 };
 
 TEST_F(ScheduledBackupTest, TheConfigurationArchiveHoldsTheOptionsAndTheTopLevelFilesAndReplacesTheLastOne) {
@@ -255,6 +332,33 @@ TEST_F(ScheduledBackupTest, ASavedConfigurationWakesTheThreadAndSavedStatisticsD
     EXPECT_EQ(2, storedItem(store, "Stat", "Stat"_4cc));
     thread.stop();
     EXPECT_TRUE(thread.join(5000));
+  });
+}
+
+TEST_F(ScheduledBackupTest, AScheduleThatCannotBeWorkedOutIsTriedAgainAfterASecond) {
+  gated = true;
+  withStore(jobSetPack(3, true, pathOf("backups")), [&](COptionsMgr* store, ServedBackupAssetStoreMgr&) {
+    gate->failReads = true;
+    CBackupThread::setClock(recordingClock);
+    CBackupThread thread;
+    ASSERT_EQ(1, thread.initialize());
+    ASSERT_TRUE(thread.start());
+    for (int polls = 0; polls < 500 && cycles().size() < 2; ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    gate->failReads = false;
+    const std::vector<std::chrono::steady_clock::time_point> failed = cycles();
+    EXPECT_EQ(-1, storedItem(store, "Stat", "Stat"_4cc)) << "nothing ran while the job could not be read";
+    // The store reads again: the next cycle runs the job.
+    for (int polls = 0; polls < 500 && storedItem(store, "Stat", "Stat"_4cc) != 2; ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(2, storedItem(store, "Stat", "Stat"_4cc));
+    thread.stop();
+    EXPECT_TRUE(thread.join(5000));
+    CBackupThread::setClock(nullptr);
+    ASSERT_GE(failed.size(), 2u);
+    const auto retry = std::chrono::duration_cast<std::chrono::milliseconds>(failed[1] - failed[0]);
+    EXPECT_GE(retry.count(), 990);
+    EXPECT_LT(retry.count(), 3000);
   });
 }
 

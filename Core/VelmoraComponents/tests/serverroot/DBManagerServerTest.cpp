@@ -60,6 +60,7 @@
 #include "IRecord.h"
 #include "FourCharCode.h"
 #include "authentication/Authenticator.h"
+#include "authentication/UserContextCache.h"
 #include "uscTextProtection.h"
 #include "MailManager.h"
 #include "CPermissions.h"
@@ -67,6 +68,10 @@
 #include "authentication/ListEntries.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
+#include "IRemoteModule.h"
+#include "assetstoremgr/AssetStoreMgr.h"
+#include "LoopbackTarget.h"
+#include "UserInfoDouble.h"
 
 namespace {
 
@@ -117,6 +122,16 @@ CInterfacePtr<IDBManagerServer> managerOf(CDBManagerServer* root) {
   CInterfacePtr<IDBManagerServer> manager;
   EXPECT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IDBManagerServer, reinterpret_cast<void**>(&manager)));
   return manager;
+}
+
+// Registers the test plug-ins of `indexes` as server plug-ins.
+void registerServerPlugIns(std::initializer_list<unsigned> indexes) {
+  const osFileSpec module(TEST_PLUG_INS_MODULE_PATH);
+  for (unsigned index : indexes) {
+    const _GUID classID = testPlugInClassID(index);
+    const std::string progID = "Velmora.TestPlugIn." + std::to_string(index);
+    ASSERT_EQ(1, comregRegister(&module, &classID, progID.c_str(), "", 1, &CATID_ServerPlugInModule));
+  }
 }
 
 // A catalog of the list as "<id> <name> <flags>".
@@ -524,13 +539,8 @@ std::vector<std::string> authenticationMethods(IDatabase* users) {
 TEST_F(DBManagerServerTest, TheUsersCatalogListsOneMethodPerAuthenticatingPlugInOnce) {
   writeFile("conf/databases.xml", databasesXML({}));
   makeCatalogFile("etc/Users.vkf", "Users");
-  const osFileSpec module(TEST_PLUG_INS_MODULE_PATH);
   const unsigned plugIns[] = {1, kTestPlugInUnnamedMethod, kTestPlugInPlain};
-  for (unsigned index : plugIns) {
-    const _GUID classID = testPlugInClassID(index);
-    const std::string progID = "Velmora.TestPlugIn." + std::to_string(index);
-    ASSERT_EQ(1, comregRegister(&module, &classID, progID.c_str(), "", 1, &CATID_ServerPlugInModule));
-  }
+  registerServerPlugIns({1, kTestPlugInUnnamedMethod, kTestPlugInPlain});
   const auto guidText = [](const _GUID& guid) {
     CXString text;
     EXPECT_EQ(1, guidToString(guid, &text, 1));
@@ -719,23 +729,52 @@ TEST_F(DBManagerServerTest, AUsersCatalogUserLogsInThroughTheRootAndHasItsContex
   });
 }
 
+// The test plug-ins' journal since the last reading (TestServerPlugIns.h).
+std::string plugInJournal() {
+  void* const library = dlopen(TEST_PLUG_INS_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
+  if (!library) return "<not loaded>";
+  const auto journal = reinterpret_cast<tTestPlugInJournal>(dlsym(library, kTestPlugInJournalSymbol));
+  dlclose(library);
+  CXString lines;
+  if (journal) journal(&lines);
+  return utf8Of(lines);
+}
+
+// The values of a context's fields that user modules define, sorted.
+std::vector<std::string> moduleFieldValues(IPack* context) {
+  CInterfacePtr<IPack> definitions, values;
+  unsigned count = 0;
+  std::vector<std::string> found;
+  EXPECT_EQ(kcomSuccess, context->getPack("FDef"_4cc, &definitions));
+  EXPECT_EQ(kcomSuccess, context->getPack("FVal"_4cc, &values));
+  if (!definitions || !values || comFailed(definitions->countItems(&count))) return found;
+  for (unsigned index = 0; index < count; ++index) {
+    unsigned key = 0;
+    int flag = -1;
+    CInterfacePtr<IPack> definition;
+    CXString value;
+    EXPECT_EQ(kcomSuccess, definitions->getIndKey(index, &key));
+    EXPECT_EQ(kcomSuccess, definitions->getPack(key, &definition));
+    EXPECT_EQ(kcomSuccess, definition->getLong("Flag"_4cc, &flag));
+    if (flag != 1) continue;
+    EXPECT_EQ(kcomSuccess, values->getString(key, &value));
+    found.push_back(utf8Of(value));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 // A user of an external user module logs in through the root; a second
-// login within the cache's lifetime does not ask the module again.
+// login within the cache's lifetime does not ask the module again, one
+// after it does.
 TEST_F(DBManagerServerTest, AnExternalModulesUserLogsInOnceWithinTheCacheTime) {
   writeFile("conf/databases.xml", databasesXML({}));
   makeCatalogFile("etc/Users.vkf", "Users");
-  const osFileSpec module(TEST_PLUG_INS_MODULE_PATH);
+  registerServerPlugIns({1});
   const _GUID classID = testPlugInClassID(1);
-  ASSERT_EQ(1, comregRegister(&module, &classID, "Velmora.TestPlugIn.1", "", 1, &CATID_ServerPlugInModule));
   withRoot({.isServer = true}, true, [&] {
     ASSERT_EQ(1, startupResult) << takeError();
-    void* const library = dlopen(TEST_PLUG_INS_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(nullptr, library);
-    const auto journal = reinterpret_cast<tTestPlugInJournal>(dlsym(library, kTestPlugInJournalSymbol));
-    dlclose(library);
-    ASSERT_NE(nullptr, journal);
-    CXString lines;
-    journal(&lines);
+    plugInJournal();
     CInterfacePtr<IUserAuthentication> authentication;
     ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
                                                         reinterpret_cast<void**>(&authentication)));
@@ -744,13 +783,13 @@ TEST_F(DBManagerServerTest, AnExternalModulesUserLogsInOnceWithinTheCacheTime) {
     uerResetError();
     EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("ext1"), CXString("pw1"), &administrator))
         << takeError();
-    journal(&lines);
-    EXPECT_NE(std::string::npos, utf8Of(lines).find("1 authenticate ext1|")) << utf8Of(lines);
-    EXPECT_NE(std::string::npos, utf8Of(lines).find("1 getUserFields ext1|")) << utf8Of(lines);
+    std::string lines = plugInJournal();
+    EXPECT_NE(std::string::npos, lines.find("1 authenticate ext1|")) << lines;
+    EXPECT_NE(std::string::npos, lines.find("1 getUserFields ext1|")) << lines;
     EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("ext1"), CXString("pw1"), &administrator))
         << takeError();
-    journal(&lines);
-    EXPECT_EQ(std::string::npos, utf8Of(lines).find("authenticate")) << utf8Of(lines);
+    lines = plugInJournal();
+    EXPECT_EQ(std::string::npos, lines.find("authenticate")) << lines;
     CXString uniqueID;
     ASSERT_EQ(1, CAuthenticator::createUniqueUserID(classID, CXString("key1"), &uniqueID));
     CInterfacePtr<IPack> context;
@@ -763,26 +802,16 @@ TEST_F(DBManagerServerTest, AnExternalModulesUserLogsInOnceWithinTheCacheTime) {
     EXPECT_EQ(utf8Of(uniqueID), utf8Of(stored));
     // The module's fields, which the repair steps' layout lacks: one
     // definition of the module's each, and their values.
-    CInterfacePtr<IPack> definitions, values;
-    ASSERT_EQ(kcomSuccess, context->getPack("FDef"_4cc, &definitions));
-    ASSERT_EQ(kcomSuccess, context->getPack("FVal"_4cc, &values));
-    unsigned count = 0;
-    std::vector<std::string> moduleValues;
-    ASSERT_EQ(kcomSuccess, definitions->countItems(&count));
-    for (unsigned index = 0; index < count; ++index) {
-      unsigned key = 0;
-      int flag = -1;
-      CInterfacePtr<IPack> definition;
-      ASSERT_EQ(kcomSuccess, definitions->getIndKey(index, &key));
-      ASSERT_EQ(kcomSuccess, definitions->getPack(key, &definition));
-      ASSERT_EQ(kcomSuccess, definition->getLong("Flag"_4cc, &flag));
-      if (flag != 1) continue;
-      CXString value;
-      EXPECT_EQ(kcomSuccess, values->getString(key, &value));
-      moduleValues.push_back(utf8Of(value));
-    }
-    std::sort(moduleValues.begin(), moduleValues.end());
-    EXPECT_EQ((std::vector<std::string>{"Ext1", "v1"}), moduleValues);
+    EXPECT_EQ((std::vector<std::string>{"Ext1", "v1"}), moduleFieldValues(context));
+
+    // Past the cache's lifetime the module is asked again.
+    ASSERT_EQ(1, CPrefs().setPrefInteger(kprefClientInfoCacheTimeoutKey, 1));
+    plugInJournal();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("ext1"), CXString("pw1"), &administrator))
+        << takeError();
+    lines = plugInJournal();
+    EXPECT_NE(std::string::npos, lines.find("1 authenticate ext1|")) << lines;
   });
 }
 
@@ -792,9 +821,8 @@ TEST_F(DBManagerServerTest, AnExternalModulesUserLogsInOnceWithinTheCacheTime) {
 TEST_F(DBManagerServerTest, AFailingCallOfAnExternalModuleFailsTheContextOrLeavesTheModuleOut) {
   writeFile("conf/databases.xml", databasesXML({}));
   makeCatalogFile("etc/Users.vkf", "Users");
-  const osFileSpec module(TEST_PLUG_INS_MODULE_PATH);
+  registerServerPlugIns({1});
   const _GUID classID = testPlugInClassID(1);
-  ASSERT_EQ(1, comregRegister(&module, &classID, "Velmora.TestPlugIn.1", "", 1, &CATID_ServerPlugInModule));
   withRoot({.isServer = true}, true, [&] {
     ASSERT_EQ(1, startupResult) << takeError();
     std::vector<tServerModuleDesc> modules;
@@ -842,13 +870,8 @@ TEST_F(DBManagerServerTest, AFailingCallOfAnExternalModuleFailsTheContextOrLeave
 TEST_F(DBManagerServerTest, UserModulesAddTheirUsersToTheListAndNameThem) {
   writeFile("conf/databases.xml", databasesXML({}));
   makeCatalogFile("etc/Users.vkf", "Users");
-  const osFileSpec module(TEST_PLUG_INS_MODULE_PATH);
   const unsigned plugIns[] = {1, 3};
-  for (unsigned index : plugIns) {
-    const _GUID classID = testPlugInClassID(index);
-    const std::string progID = "Velmora.TestPlugIn." + std::to_string(index);
-    ASSERT_EQ(1, comregRegister(&module, &classID, progID.c_str(), "", 1, &CATID_ServerPlugInModule));
-  }
+  registerServerPlugIns({1, 3});
   withRoot({.isServer = true}, true, [&] {
     ASSERT_EQ(1, startupResult) << takeError();
     // The users catalog's login names are indexed for sorting only; the
@@ -1171,8 +1194,6 @@ int boolIn(IPack* pack, u32 key) {
   return value;
 }
 
-constexpr unsigned kNotImplemented = unsigned(kcomNotImplemented);
-
 TEST_F(DBManagerServerTest, TheRootsMessagesAnswerOrFailWithTheirErrors) {
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
@@ -1214,10 +1235,9 @@ TEST_F(DBManagerServerTest, TheRootsMessagesAnswerOrFailWithTheirErrors) {
         {"options of the server from options that cannot bind", "GOPT"_4cc, catalogRequest(-1), true, nullptr,
          failed, kgdbErrNoInterface},
         {"options store", "GOMr"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
-        {"file browser", "GFMr"_4cc, tPack(), true, nullptr, failed, kNotImplemented},
+        {"file browser", "GFMr"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
         {"multi-catalog collection", "GSuC"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
-        {"asset-store manager whose module makes none", "GASM"_4cc, tPack(), true, nullptr, failed,
-         kgdbErrCannotCreateComponent},
+        {"asset-store manager", "GASM"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
         {"catalog administration without request", "NWDS"_4cc, tPack(), true, nullptr, failed,
          kgdbErrInvalidArgument},
         {"catalog administration by a clerk", "NWDS"_4cc, tPack(), true, &clerk, failed, kgdbErrPermissionMissing},
@@ -1980,24 +2000,6 @@ IDatabase* publishedUsersCatalog(CDBManagerServer* root, int id) {
   return users;
 }
 
-// The category at a ":"-separated path of the users catalog, made where
-// missing.
-int roleCategory(IDatabase* users, const std::string& path) {
-  CInterfacePtr<IDBCategoriesPrivate> categories;
-  EXPECT_EQ(kcomSuccess, users->QueryInterface(IID_IDBCategoriesPrivate, reinterpret_cast<void**>(&categories)));
-  int parent = 0;
-  std::stringstream names(path);
-  for (std::string name; std::getline(names, name, ':');) {
-    int found = 0, id = 0;
-    EXPECT_EQ(kcomSuccess, categories->findCategoryByName(parent, CXString(name.c_str()), &found, &id));
-    if (!found) {
-      EXPECT_EQ(kcomSuccess, categories->addCategory(parent, CXString(name.c_str()), &id)) << takeError();
-    }
-    parent = id;
-  }
-  return parent;
-}
-
 bool hasRoleCategory(IDatabase* users, int parent, const char* name) {
   CInterfacePtr<IDBCategoriesPrivate> categories;
   int found = 0, id = 0;
@@ -2225,6 +2227,173 @@ TEST_F(DBManagerServerTest, TheCatalogServersUserQueriesComeFromTheUsersRoles) {
     ASSERT_EQ(kcomSuccess, createRecPackInstance(&close));
     close->putLong(kgdbCloseDelayKey, 0);
     EXPECT_EQ(kcomSuccess, sink->handleMessage(nullptr, kgdbCloseCatalog, close, nullptr, nullptr, nullptr));
+  });
+}
+
+// Other hosts' managers ask this server whether one of its users holds a
+// permission: the asset-store manager answers from the users catalog's
+// authenticator, through its remote module access for the server's own
+// address and through its message sink for a peer's 'CPrm'. No catalog
+// asks for a server permission, a catalog for that catalog's.
+TEST_F(DBManagerServerTest, TheAssetStoreManagerAnswersPermissionQuestionsFromTheUsersRoles) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    IDatabase* const users = publishedUsersCatalog(root, 0);
+    const int staff = roleCategory(users, "$Roles:Staff");
+    roleCategory(users, "$Roles:Staff:$ServerPermissions:$BrowseUsers");
+    roleCategory(users, "$Roles:Staff:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+    addUsersCatalogUser(users, "clerk", "pw", {staff});
+    // A manager of this program's own, beside the root: the session's
+    // comes from the components module, whose server root is another.
+    CAssetStoreFilterMgr* const manager = new CAssetStoreFilterMgr;
+    CInterfacePtr<IRemoteModule7> modules;
+    CInterfacePtr<IMessageSink> sink;
+    ASSERT_EQ(kcomSuccess, manager->ExternalQueryInterface(IID_IRemoteModule7, reinterpret_cast<void**>(&modules)));
+    ASSERT_EQ(kcomSuccess, manager->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&sink)));
+    manager->ExternalRelease();
+    const CInterfacePtr<ITarget> peer = LoopbackTarget::to(sink);
+    // The calls read their texts only.
+    const auto units = [](const CXString& text) {
+      return const_cast<unsigned short*>(text.getUCharPtrReadOnlyTerminated());
+    };
+    const CXString server("127.0.0.1:9287");
+
+    const struct {
+      const char* user;
+      const char* catalog;
+      const char* permission;
+      int has;
+    } cases[] = {{"clerk", "", "$BrowseUsers", 1},          {"clerk", "", "$UserAdmin", 0},
+                 {"clerk", "Alpha", "$OpenCatalog", 1},     {"clerk", "Alpha", "$DeleteItem", 0},
+                 {"clerk", "Gamma", "$OpenCatalog", 0},     {"velmora", "", "$UserAdmin", 1}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.user) + " " + c.catalog + " " + c.permission);
+      const CXString catalog(c.catalog), user(c.user);
+      int has = -1;
+      ASSERT_EQ(kcomSuccess, modules->hasUserPermission(units(server), *c.catalog ? units(catalog) : nullptr,
+                                                        units(user), c.permission, &has))
+          << takeError();
+      EXPECT_EQ(c.has, has);
+
+      tPack question, reply;
+      ASSERT_EQ(kcomSuccess, createRecPackInstance(&question));
+      question->putString("UNam"_4cc, CXString(c.user));
+      question->putString("Perm"_4cc, CXString(c.permission));
+      if (*c.catalog) question->putString("CNam"_4cc, CXString(c.catalog));
+      ASSERT_EQ(kcomSuccess, peer->sendAndWait("CPrm"_4cc, question, nullptr, &reply, nullptr, 1000)) << takeError();
+      has = -1;
+      ASSERT_EQ(kcomSuccess, reply->getBool("HPrm"_4cc, &has));
+      EXPECT_EQ(c.has, has);
+    }
+    // A user the users catalog does not know holds nothing.
+    int has = -1;
+    modules->hasUserPermission(units(server), nullptr, units(CXString("nobody")), "$BrowseUsers", &has);
+    EXPECT_EQ(0, has);
+    uerResetError();
+  });
+}
+
+// Two user modules that know one login both add their fields and roles to
+// its context: a field of the layout that both give keeps the first
+// module's value, a field outside it gets a definition per module, and a
+// role both name counts once.
+TEST_F(DBManagerServerTest, TwoUserModulesKnowingOneLoginBothAddTheirFieldsAndRoles) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  registerServerPlugIns({1, 3});
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    IDatabase* const users = publishedUsersCatalog(root, 0);
+    const int staff = roleCategory(users, "$Roles:Staff");
+    CInterfacePtr<ITable> records;
+    unsigned firstNameKey = 0;
+    ASSERT_EQ(kcomSuccess, users->getTable(CXString("AssetRecords"), &records));
+    ASSERT_EQ(1, createField(users, records, g_fidFirstName, kMigrationFieldString, &firstNameKey, nullptr, nullptr))
+        << takeError();
+    std::vector<tServerModuleDesc> modules;
+    ASSERT_EQ(1, root->getServerModulesSupportingInterface(IID_ITestServerPlugIn, modules));
+    ASSERT_EQ(2u, modules.size());
+    std::vector<unsigned> order;
+    for (const tServerModuleDesc& module : modules) {
+      CInterfacePtr<ITestServerPlugIn> control;
+      ASSERT_EQ(kcomSuccess, module.module->QueryInterface(IID_ITestServerPlugIn, reinterpret_cast<void**>(&control)));
+      const unsigned index = module.classID == testPlugInClassID(1) ? 1 : 3;
+      if (index == 3) control->answer("knowsEveryLogin", 1);
+      order.push_back(index);
+    }
+    CInterfacePtr<CAuthenticator> authenticator;
+    ASSERT_EQ(1, root->getAuthenticator(&authenticator));
+    CInterfacePtr<IPack> context;
+    ASSERT_EQ(1, authenticator->getUserContextData(CXString("ext1"), 0, &context)) << takeError();
+    EXPECT_EQ((std::vector<std::string>{"v1", "v3"}), moduleFieldValues(context));
+    CInterfacePtr<IPack> values;
+    CXString firstName;
+    ASSERT_EQ(kcomSuccess, context->getPack("FVal"_4cc, &values));
+    ASSERT_EQ(kcomSuccess, values->getString(firstNameKey, &firstName));
+    EXPECT_EQ("Ext" + std::to_string(order[0]), utf8Of(firstName));
+    CXString uniqueID, expected;
+    ASSERT_EQ(kcomSuccess, context->getString("UsID"_4cc, &uniqueID));
+    const std::string firstKey = "key" + std::to_string(order[0]);
+    CAuthenticator::createUniqueUserID(testPlugInClassID(order[0]), CXString(firstKey.c_str()), &expected);
+    EXPECT_EQ(utf8Of(expected), utf8Of(uniqueID));
+    CInterfacePtr<IPack> roles;
+    unsigned count = 0;
+    ASSERT_EQ(kcomSuccess, context->getPack("Rols"_4cc, &roles));
+    ASSERT_EQ(kcomSuccess, roles->countItems(&count));
+    EXPECT_EQ(1u, count);
+    CXString name;
+    EXPECT_EQ(kcomSuccess, roles->getString(unsigned(staff), &name));
+    EXPECT_EQ("Staff", utf8Of(name));
+  });
+  for (unsigned index : {1u, 3u}) {
+    const _GUID classID = testPlugInClassID(index);
+    comregUnregister(&classID);
+  }
+}
+
+// User information that holds the context it is given, as the session's
+// does.
+struct tHoldingUserInfo final : RecordingUserInfo {
+  tResultCode setIUserContext(IUserContext* attached) override {
+    held = attached;
+    return RecordingUserInfo::setIUserContext(attached);
+  }
+  CInterfacePtr<IUserContext> held;
+};
+
+// The session's user information gets the context of a login name, or of
+// a unique ID together with the login name the context has.
+TEST_F(DBManagerServerTest, FillingTheUserInformationGivesItTheContextAndByUniqueIDTheLoginName) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    addUsersCatalogUser(publishedUsersCatalog(root, 0), "ann", "pw", {});
+    CXString uniqueID;
+    ASSERT_EQ(1, CAuthenticator::createUniqueUserID(AUTHENTICATION_METHOD_UID_BUILTIN, CXString("ann"), &uniqueID));
+    CInterfacePtr<IUserAuthentication> authentication;
+    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
+                                                        reinterpret_cast<void**>(&authentication)));
+    const struct {
+      CXString asked;
+      const char* loginName;  // what the information holds afterwards
+    } cases[] = {{uniqueID, "ann"}, {CXString("ann"), "(set by the session)"}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(utf8Of(c.asked));
+      tHoldingUserInfo info;
+      info.loginName = CXString("(set by the session)");
+      int writeAccess = 7;
+      ASSERT_EQ(kcomSuccess, authentication->fillUserInfo(c.asked, &info, &writeAccess)) << takeError();
+      EXPECT_EQ(7, writeAccess);
+      EXPECT_EQ(c.loginName, utf8Of(info.loginName));
+      CInterfacePtr<IUserContext> context;
+      ASSERT_EQ(kcomSuccess, info.QueryInterface(IID_IUserContext, reinterpret_cast<void**>(&context)));
+      CXString login;
+      ASSERT_EQ(kcomSuccess, context->getLoginName(&login));
+      EXPECT_EQ("ann", utf8Of(login));
+    }
   });
 }
 

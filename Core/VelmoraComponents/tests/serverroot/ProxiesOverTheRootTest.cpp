@@ -24,6 +24,7 @@
 #include "IAuthenticationManager.h"
 #include "IDatabaseClient.h"
 #include "IQuery.h"
+#include "IRemoteFileManager.h"
 #include "IServerDatabases.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
@@ -514,6 +515,39 @@ TEST_F(ProxiesOverTheRootTest, TheUserAdministrationProxyReachesTheRealSinkAndHe
     for (const CInterfacePtr<IMessageSink>& sink : handedOut) {
       sink->handleMessage(nullptr, 0xFFFFFFFFu, nullptr, nullptr, nullptr, nullptr);
     }
+  });
+}
+
+// The remote file manager through the root proxy: 'GFMr' hands an
+// administrator the real sink, which its client proxy reaches; the server
+// serves the volumes it lists, its catalogs and logs folders, and nothing
+// outside them.
+TEST_F(ProxiesOverTheRootTest, TheRootHandsAnAdministratorTheRemoteFileManagerOfItsVolumes) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  FakeUserInfo administrator;
+  administrator.login = "velmora";
+  administrator.loggedIn = 1;
+  FakeUserContext context{"U:velmora"};
+  administrator.context = &context;
+  withRootProxy(administrator, [&](CDBManagerServer*, IServerDatabases* proxy) {
+    CInterfacePtr<IRemoteFileManager> files;
+    ASSERT_EQ(kcomSuccess, proxy->getRemoteFileManager(&files)) << takeError();
+    unsigned platform = 0;
+    EXPECT_EQ(kcomSuccess, files->getPlatform(&platform)) << takeError();
+    EXPECT_EQ(1u, platform);
+    CInterfacePtr<IPack> volumes, first, entries;
+    ASSERT_EQ(kcomSuccess, files->listVolumes(&volumes)) << takeError();
+    unsigned count = 0;
+    volumes->countItems(&count);
+    EXPECT_EQ(2u, count);
+    ASSERT_EQ(kcomSuccess, volumes->getIndPack(0, &first));
+    CXString catalogs, filter;
+    ASSERT_EQ(kcomSuccess, first->getString(krfmVolumePathKey, &catalogs));
+    EXPECT_EQ(kcomSuccess, files->listFolder(catalogs, 0, krfmKindFolder | krfmKindFile, filter, &entries))
+        << takeError();
+    entries = nullptr;
+    EXPECT_EQ(kcomFailure, files->listFolder(CXString("/"), 0, krfmKindFolder, filter, &entries));
+    EXPECT_EQ(6u, takeError());
   });
 }
 

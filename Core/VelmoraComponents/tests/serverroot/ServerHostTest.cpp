@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -25,6 +26,7 @@
 #include "IServerDatabases.h"
 #include "CVelmora.h"
 #include "IConnectionManager.h"
+#include "IDBSelector.h"
 #include "IPack.h"
 #include "ITarget.h"
 #include "IUserInfo.h"
@@ -90,6 +92,51 @@ TEST_F(ServerHostTest, WithoutAUsableOptionsStoreTheHostFailsToInitialiseAndSays
     EXPECT_NE(0, status);
     EXPECT_NE(std::string::npos, said.find("The server could not initialize")) << said;
   });
+}
+
+// At start-up every role of the users catalog gets its folder in the
+// options store; a store that cannot make them fails neither the start-up
+// nor anything the host reports.
+TEST_F(ServerHostTest, StartUpGivesEachRoleItsOptionsFolderAndAStoreThatCannotFailsNothing) {
+  namespace fs = std::filesystem;
+  writeFile("conf/databases.xml", databasesXML({}));
+  makeCatalogFile("etc/Users.vkf", "Users");
+  makeCatalogFile("etc/Statistics.vkf", "Stats");
+  {
+    CInterfacePtr<IDatabase> users;
+    ASSERT_EQ(kcomSuccess, selector->open(CXString(pathOf("etc/Users.vkf").c_str()), 1, &users)) << takeError();
+    roleCategory(users, "$Roles:Staff");
+    roleCategory(users, "$Roles:Crew");
+    ASSERT_EQ(kcomSuccess, users->close());
+  }
+  for (const bool blocked : {false, true}) {
+    SCOPED_TRACE(blocked ? "a file where the roles' folder belongs" : "a usable store");
+    fs::remove_all(pathOf("conf/Options"));
+    if (blocked) {
+      fs::create_directories(pathOf("conf/Options"));
+      writeFile("conf/Options/Roles", "");
+    }
+    asHost([&] {
+      CVelmora::g_pIOptionsMgr = nullptr;
+      // Blocked, the signal waits for the host's own wait.
+      sigset_t signals;
+      sigemptyset(&signals);
+      sigaddset(&signals, SIGTERM);
+      ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &signals, nullptr));
+      ASSERT_EQ(0, kill(getpid(), SIGTERM));
+      EXPECT_EQ(0, runServerHost()) << takeError();
+      for (const tLoggedEvent& event : takeEvents()) EXPECT_NE(2u, event.notificationClass) << event.text;
+    });
+    if (blocked) {
+      EXPECT_TRUE(fs::is_regular_file(pathOf("conf/Options/Roles")));
+    } else {
+      std::vector<std::string> folders;
+      for (const auto& entry : fs::directory_iterator(pathOf("conf/Options/Roles"))) {
+        if (entry.is_directory()) folders.push_back(entry.path().filename().string());
+      }
+      EXPECT_EQ(2u, folders.size()) << ::testing::PrintToString(folders);
+    }
+  }
 }
 
 // Clients log in over loopback: the administrator of the preferences with
@@ -208,7 +255,7 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
 // requests of its parent: the host accepts the password, and the request
 // gets past the log-in and the root's multi-catalog collection to fail
 // later without an error of its own (the worker's 260); a preview request
-// fails as the worker's own command still to come; a refused password fails
+// whose pack is a catalog pack fails on reading it; a refused password fails
 // its request with the transport's 86, and the worker serves on.
 TEST_F(ServerHostTest, AWorkersRequestsPassTheHostsPasswordCheckAndARefusedOneFailsOnlyItsRequest) {
   makeCatalogFile("catalogs/A.vkf", "Alpha");
@@ -247,7 +294,7 @@ TEST_F(ServerHostTest, AWorkersRequestsPassTheHostsPasswordCheckAndARefusedOneFa
     out << "alive: " << (worker.memorySize() > 0 ? "yes" : "no") << "\n";
   });
   EXPECT_EQ((std::vector<std::string>{"1 right: 17 104 VelmoraClasses", "1 right: 17 104 VelmoraClasses",
-                                      "23 right: 17 80000001 VelmoraClasses", "1 right: 17 104 VelmoraClasses",
+                                      "23 right: 17 3eb OrvanLib", "1 right: 17 104 VelmoraClasses",
                                       "1 wrong: 17 56 OrvanComponents", "alive: yes"}),
             report);
 }

@@ -222,16 +222,22 @@ void ServerHostTest::runClient(std::ostream& report, const tClient& client) {
   }
   clientManager = manager;
   bool serving = false;
+  // The first refusal says why: a host that refused for good puts its
+  // address on the exclude list, and every later attempt fails with 3015.
+  unsigned firstError = 0, lastError = 0;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!serving && std::chrono::steady_clock::now() < giveUp) {
     uerResetError();
     serving = connect(manager, kAdministrator, kPassword);
-    if (!serving) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (serving) break;
+    lastError = takeError();
+    if (!firstError) firstError = lastError;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (serving) {
     client(report);
   } else {
-    report << "the host never answered: " << takeError() << "\n";
+    report << "the host never answered: first " << firstError << ", last " << lastError << "\n";
   }
   clientManager = nullptr;
   manager->shutDown(2000);

@@ -11,12 +11,14 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string>
 
 #include "CVelmora.h"
 #include "IRecord.h"
 #include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "FourCharCode.h"
+#include "IDatabase.h"
 #include "IUserInfo.h"
 #include "comsComponentsFactory.h"
 #include "options/TreeOptionsStore.h"
@@ -136,4 +138,20 @@ std::vector<tLoggedEvent> ServerProcessTest::takeEvents() {
   std::vector<tLoggedEvent> taken;
   taken.swap(serverEvents().events);
   return taken;
+}
+
+int roleCategory(IDatabase* users, const std::string& path) {
+  CInterfacePtr<IDBCategoriesPrivate> categories;
+  EXPECT_EQ(kcomSuccess, users->QueryInterface(IID_IDBCategoriesPrivate, reinterpret_cast<void**>(&categories)));
+  int parent = 0;
+  std::stringstream names(path);
+  for (std::string name; std::getline(names, name, ':');) {
+    int found = 0, id = 0;
+    EXPECT_EQ(kcomSuccess, categories->findCategoryByName(parent, CXString(name.c_str()), &found, &id));
+    if (!found) {
+      EXPECT_EQ(kcomSuccess, categories->addCategory(parent, CXString(name.c_str()), &id)) << takeError();
+    }
+    parent = id;
+  }
+  return parent;
 }

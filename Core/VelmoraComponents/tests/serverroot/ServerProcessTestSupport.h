@@ -59,4 +59,8 @@ class ServerProcessTest : public LocalCatalogTest {
   static std::vector<tLoggedEvent> takeEvents();
 };
 
+// The category at a ":"-separated path of a catalog (a users catalog's
+// "$Roles:Staff"), made where missing; its ID.
+int roleCategory(IDatabase* users, const std::string& path);
+
 #endif  // VELMORACOMPONENTS_TESTS_SERVER_PROCESS_TEST_SUPPORT_H

@@ -37,7 +37,7 @@ class CMultiSorterImpl : public CMultiSorter {
   int initialize(ITempFile* tempFile);
   // For tests: a shorter step, so that a sort stops after a chosen number
   // of comparisons; another log file for "SortProblems.log".
-  void setComparisonsPerStep(unsigned comparisons) { comparisonsPerStep = comparisons ? comparisons : 1; }
+  void setComparisonsPerStep(unsigned comparisons) override { comparisonsPerStep = comparisons ? comparisons : 1; }
   void setProblemLog(CProblemLog* log) { problemLog = log; }
 
   int setSorting(const CStdVector<tSortFieldDescriptor>& descriptors, IProgress* progress) override;

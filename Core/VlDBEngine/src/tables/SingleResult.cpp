@@ -504,6 +504,10 @@ int CSingleResult::doFind_Categories() {
 }
 
 int CSingleResult::mergeCategoryRecords(const std::set<int>& categories, IIDList* list) {
+  // An empty index answers position 0 for both ends of any run.
+  int count = 0;
+  if (!ok(m_integerIndex->getCount(&count))) return 0;
+  if (count < 1) return 1;
   std::set<int> records;
   for (auto run = categories.begin(); run != categories.end();) {
     auto end = std::next(run);

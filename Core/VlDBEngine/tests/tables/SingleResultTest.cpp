@@ -558,7 +558,7 @@ class CategoryResultTest : public ConditionResultTest, public ::testing::WithPar
     ASSERT_EQ(1, table->setName("AssetRecords"));
     int flag = 0;
     ASSERT_EQ(1, table->load(&flag)) << takeError();
-    for (const std::vector<int>& categories : kAssignments) ids.push_back(addWithCategories(categories));
+    for (const std::vector<int>& categories : assignments) ids.push_back(addWithCategories(categories));
   }
   void TearDown() override {
     database.categories = nullptr;
@@ -597,7 +597,7 @@ class CategoryResultTest : public ConditionResultTest, public ::testing::WithPar
     return out;
   }
 
-  static inline const std::vector<std::vector<int>> kAssignments = {{1}, {2}, {3}, {8}, {2, 3}, {}, {5}};
+  std::vector<std::vector<int>> assignments = {{1}, {2}, {3}, {8}, {2, 3}, {}, {5}};
   CategoryTree tree;
   struct PairsRelease {
     void operator()(CVleIDPairTable* relation) const { relation->ExternalRelease(); }
@@ -632,6 +632,27 @@ TEST_P(CategoryResultTest, CategoriesFindTheirRecordsAsTheFlagsAsk) {
     EXPECT_EQ(GetParam() < 12 ? c.pairs : c.index, found(query({categories(c.categories, c.flags)})));
   }
   EXPECT_EQ((std::vector<unsigned char>{kdkwSkipAliases, kdkwAliasOriginal}), tree.modes);
+}
+
+// A table none of whose records has a category: its category index is
+// empty, which an index lookup reports as position 0 on both sides.
+class UnassignedCategoryResultTest : public CategoryResultTest {
+ protected:
+  void SetUp() override {
+    assignments = {{}, {}};
+    CategoryResultTest::SetUp();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, UnassignedCategoryResultTest, ::testing::Values(11u, 12u));
+
+TEST_P(UnassignedCategoryResultTest, CategoriesFindNoRecordAndNoErrorInATableWithoutAssignments) {
+  for (const unsigned flags : {0u, unsigned(CSingleCondition::kFlagCategoriesBelow)}) {
+    int error = 0;
+    EXPECT_TRUE(found(query({categories({2, 3}, flags)}), &error).empty());
+    EXPECT_EQ(0, error);
+  }
+  EXPECT_EQ(records({0, 1}), found(query({categories({}, 0, kQueryFindHasNoValue)})));
 }
 
 TEST_P(CategoryResultTest, AnyOrNoCategoryFindsTheAssignedOrTheOtherRecords) {
