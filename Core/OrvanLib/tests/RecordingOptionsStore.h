@@ -4,11 +4,13 @@
 // `sortDescending` and 'DSFG' of `sortField` (each none when negative or
 // empty, and no pack at all when none is set, so that readers take their
 // defaults) and no other; it writes down the preference listeners it is
-// given and dropped.
+// given and dropped, from any thread (a server's collections register them
+// on the threads of their clients' requests).
 
 #ifndef ORVANLIB_TESTS_RECORDING_OPTIONS_STORE_H
 #define ORVANLIB_TESTS_RECORDING_OPTIONS_STORE_H
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,11 +54,13 @@ class RecordingOptionsStore : public IOptionsMgr, public INotifyOptionsMgr {
   tResultCode newUserSetFromPack(int, const CXString&, int, IPack*) override { return kcomFailure; }
   tResultCode addPreferencesChangeListener(const CXString& path, INotifyPrefsChanged*) override {
     const std::string text = path.getCharBuf();
+    const std::lock_guard<std::mutex> guard(m_eventsLock);
     events.push_back("listen " + text.substr(text.rfind('/') + 1));
     return kcomSuccess;
   }
   tResultCode removePreferencesChangeListener(const CXString&, INotifyPrefsChanged*) override { return kcomSuccess; }
   tResultCode removeAllPreferencesChangeListenerEntries(INotifyPrefsChanged*) override {
+    const std::lock_guard<std::mutex> guard(m_eventsLock);
     events.push_back("stop");
     return kcomSuccess;
   }
@@ -65,6 +69,9 @@ class RecordingOptionsStore : public IOptionsMgr, public INotifyOptionsMgr {
   int sortAfterOpen = -1;
   int sortDescending = -1;
   std::string sortField;
+
+ private:
+  std::mutex m_eventsLock;
 };
 
 #endif  // ORVANLIB_TESTS_RECORDING_OPTIONS_STORE_H

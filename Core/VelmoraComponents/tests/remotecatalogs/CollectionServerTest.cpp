@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -670,5 +672,48 @@ TEST_F(CollectionProxyTest, StatisticsKeepThePermissionQueriesOnceFetched) {
     std::vector<int> counts;
     ASSERT_TRUE(gdbLongArrayOf(kept.reply, kgdbCatCountsKey, &counts));
     EXPECT_EQ((std::vector<int>{0, 0}), counts);
+  });
+}
+
+namespace {
+
+// An administrator whose rights the catalog server reads once for each
+// fetch of the permission queries: it counts the reads and makes the first
+// one slow, so that requests arriving meanwhile meet a fetch in progress.
+class tCountedAdministrator final : public FakeUserInfo {
+ public:
+  tResultCode getLoggedIn(int* known, int* value) override {
+    if (++asked == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return FakeUserInfo::getLoggedIn(known, value);
+  }
+  std::atomic<int> asked{0};
+};
+
+}  // namespace
+
+// Statistics requests that arrive at once before the permission queries
+// were fetched fetch them once between them, and all succeed.
+TEST_F(CollectionProxyTest, ConcurrentFirstStatisticsRequestsFetchThePermissionQueriesOnce) {
+  withCollection([&] {
+    CInterfacePtr<IMessageSink> tree = categoriesOf(catalog);
+    ASSERT_TRUE(tree);
+    tCountedAdministrator administrator;
+    administrator.context = &context;
+    administrator.loggedIn = 1;
+    constexpr int kRequests = 8;
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int index = 0; index < kRequests; ++index) {
+      threads.emplace_back([&] {
+        const SessionScope session(&administrator);
+        tPack request = packOfLongs({{kgdbCatFlagsKey, 0}});
+        int asked[] = {1};
+        request->putLongArray(kgdbCatIDKey, asked, 1);
+        if (ask(kgdbCatStatistics, request, tree).result != kcomSuccess) ++failed;
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(0, failed.load());
+    EXPECT_EQ(1, administrator.asked.load());
   });
 }

@@ -6,7 +6,6 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,15 +14,12 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "CCommonPreferences.h"
-#include "CPrefs.h"
 #include "CCatalog.h"
 #include "CMultiItemCollection.h"
 #include "CServer.h"
@@ -33,22 +29,16 @@
 #include "IDBSelector.h"
 #include "IPack.h"
 #include "ITarget.h"
-#include "FreeLoopbackPort.h"
 #include "IUserInfo.h"
 #include "ServerHost.h"
 #include "SessionFakes.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
-#include "TransportTestClasses.h"
-#include "comRegistry.h"
 #include "comsComponentsFactory.h"
-#include "regStore.h"
 #include "remotecatalogs/DatabaseServer.h"
-#include "secPassword.h"
 #include "serverroot/DBManagerServer.h"
 #include "tables/ServerTargetList.h"
-#include "updProductInfo.h"
-#include "serverroot/ServerProcessTestSupport.h"
+#include "serverroot/ServerHostTestSupport.h"
 #include "CCatalogerChannel.h"
 #include "cataloging/WorkerClientProcess.h"
 #include "CUtils.h"
@@ -56,135 +46,6 @@
 #include "uisString.h"
 
 namespace {
-
-class ServerHostTest : public ServerProcessTest {
- protected:
-  // In a server process without the class library started: the real
-  // connection manager in place of the tests' double, a registry of the
-  // test's own and the host's port.
-  void asHost(const std::function<void()>& body) {
-    inServerProcess({.isServer = true, .withSession = false}, [&] {
-      ASSERT_EQ(1, comregUnregister(&CLSID_CConnectionManager));
-      const osFileSpec transport(ERROR_CLASSES_MODULE);
-      ASSERT_EQ(1, comregRegister(&transport, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
-      CVelmora::g_pIConnectionManager = nullptr;
-      regUsePath(pathOf("registry").c_str());
-      port = freeLoopbackPort();
-      CPrefs().setPrefInteger(kprefPortSetKey, 1);
-      CPrefs().setPrefInteger(kprefPortNumberKey, port);
-      CPrefs().setPrefInteger(kprefWaitOnShutdownKey, 30);
-      body();
-      regUsePath(nullptr);
-    });
-  }
-
-  // Serves as the host while `client` runs in a process of its own over
-  // the real transport, which it starts as a client of the host's port;
-  // the client's report lines. The client's end, however it ends, stops the
-  // host with SIGTERM.
-  std::vector<std::string> serveClient(const std::function<void(std::ostream& report)>& client) {
-    const std::string reportPath = pathOf("client-report.txt");
-    asHost([&] {
-      ASSERT_EQ(1, secSetAdministratorPassword(CXString(kPassword))) << takeError();
-      const pid_t host = getpid();
-      const pid_t child = fork();
-      ASSERT_LE(0, child);
-      if (child == 0) {
-        std::ofstream report(reportPath);
-        runClient(report, client);
-        report.close();
-        _exit(0);
-      }
-      // Blocked before the watcher starts, so that its signal waits for the
-      // host's own wait.
-      sigset_t signals;
-      sigemptyset(&signals);
-      sigaddset(&signals, SIGTERM);
-      sigaddset(&signals, SIGINT);
-      ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &signals, nullptr));
-      int status = -1;
-      std::thread watcher([&] {
-        waitpid(child, &status, 0);
-        kill(host, SIGTERM);
-      });
-      EXPECT_EQ(0, runServerHost()) << takeError();
-      watcher.join();
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    });
-    std::vector<std::string> lines;
-    std::ifstream in(reportPath);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
-  // A client connection to the host's root as `login`; null when refused.
-  CInterfacePtr<ITarget> connect(IConnectionManager* manager, const char* login, const char* password) {
-    CInterfacePtr<IUserInfo> user;
-    CInterfacePtr<IUnknown> proxy;
-    CInterfacePtr<ITestProxy> test;
-    if (comFailed(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo,
-                                                      reinterpret_cast<void**>(&user)))) {
-      return CInterfacePtr<ITarget>();
-    }
-    user->setLoginName(CXString(login));
-    user->setPassword(CXString(password));
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-    if (comFailed(manager->createConnection(CLSID_TestProxy, CLSID_CDBManagerServer, CXString(address.c_str()), user,
-                                            1, kReplyMs, &proxy)) ||
-        !proxy || comFailed(proxy->QueryInterface(IID_ITestProxy, reinterpret_cast<void**>(&test)))) {
-      return CInterfacePtr<ITarget>();
-    }
-    return CInterfacePtr<ITarget>(test->target());
-  }
-
-  static constexpr unsigned kReplyMs = 5000;
-  static constexpr char kAdministrator[] = "velmora";
-  static constexpr char kPassword[] = "s3cret";
-  unsigned port = 0;
-  CInterfacePtr<IConnectionManager> clientManager;
-
- private:
-  // In the client's process: the real user information and the transport
-  // tests' proxy class, a client's product information and a threaded
-  // client manager; the host is waited for until it answers a login.
-  void runClient(std::ostream& report, const std::function<void(std::ostream& report)>& client) {
-    tProductInfo product = {};
-    updSetInfo(&product);
-    const osFileSpec components(ERROR_CLASSES_MODULE);
-    const osFileSpec classes(TRANSPORT_TEST_CLASSES);
-    CInterfacePtr<IConnectionManager> manager;
-    if (comregUnregister(&CLSID_CUserInfo) != 1 ||
-        comregRegister(&components, &CLSID_CUserInfo, nullptr, nullptr, 0, nullptr) != 1 ||
-        comregRegisterModule(&classes) != 1 ||
-        comFailed(comGetFramework()->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManager,
-                                                      reinterpret_cast<void**>(&manager))) ||
-        comFailed(manager->init(CLSID_CNetworkProtoTCP, 1, 1, 1, 7))) {
-      report << "no client transport\n";
-      return;
-    }
-    clientManager = manager;
-    bool serving = false;
-    // The first refusal says why: a host that refused for good puts its
-    // address on the exclude list, and every later attempt fails with 3015.
-    unsigned firstError = 0, lastError = 0;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!serving && std::chrono::steady_clock::now() < giveUp) {
-      uerResetError();
-      serving = connect(manager, kAdministrator, kPassword);
-      if (serving) break;
-      lastError = takeError();
-      if (!firstError) firstError = lastError;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (serving) {
-      client(report);
-    } else {
-      report << "the host never answered: first " << firstError << ", last " << lastError << "\n";
-    }
-    clientManager = nullptr;
-    manager->shutDown(2000);
-  }
-};
 
 // A client's own sink, offered with its registrations: it takes the
 // servers' notices.
@@ -196,28 +57,6 @@ class tNoticeSink final : public CStackCounted<IMessageSink> {
   }
   tResultCode setConnectionMgrServices(IConnectionMgrServices*, int) override { return kcomSuccess; }
 };
-
-// The catalogs a reply of 'GDBs' lists, as "<id> <name>".
-std::string listedIn(IPack* reply) {
-  CInterfacePtr<IPack> list;
-  unsigned count = 0;
-  if (!reply || comFailed(reply->getPack(kgdbCatalogListKey, &list)) || comFailed(list->countItems(&count))) {
-    return "<no list>";
-  }
-  std::string listed;
-  for (unsigned index = 0; index < count; ++index) {
-    CInterfacePtr<IPack> info;
-    int id = -1;
-    CXString name;
-    if (comFailed(list->getIndPack(index, &info)) || comFailed(info->getLong(kgdbCatalogIDKey, &id)) ||
-        comFailed(info->getString("Name"_4cc, &name))) {
-      return "<bad entry>";
-    }
-    listed += (listed.empty() ? "" : ", ") + std::to_string(id) + " " + name.getCharBuf();
-  }
-  return listed;
-}
-
 
 TEST_F(ServerHostTest, SigtermEndsAServingHostWithinTheShutdownTimeOutAndTheFileKeepsItsCatalogs) {
   makeCatalogFile("catalogs/A.vkf", "Alpha");
@@ -355,14 +194,18 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
   const auto started = std::chrono::steady_clock::now();
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
     std::atomic<int> connected{0}, rounds{0}, missing{0};
+    std::mutex firstMissingLock;
+    std::string firstMissing;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     std::vector<std::thread> clients;
     for (int index = 0; index < kClients; ++index) {
       clients.emplace_back([&, index] {
-        CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword);
+        // Fifty logins at once take their time as well.
+        CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword, kLoadReplyMs);
         if (!root) return;
         ++connected;
-        do {
+        // One round; the step that went unanswered, or null.
+        const auto round = [&]() -> const char* {
           CInterfacePtr<IPack> list, request, opened, registration, registered, name;
           CInterfacePtr<ITarget> catalog;
           int registrationID = 0;
@@ -370,22 +213,36 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
           request->putLong(kgdbCatalogIDKey, (index + rounds) % 2);
           createRecPackInstance(&registration);
           registration->putLong(kgdbListCommandKey, int(kgdbListRegister));
-          const bool answered =
-              succeeded(root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kLoadReplyMs)) &&
-              listedIn(list) == "0 Alpha, 1 Beta" &&
-              succeeded(root->sendAndWait("IDDB"_4cc, request, nullptr, &opened, &catalog, kLoadReplyMs)) && catalog &&
-              succeeded(catalog->sendAndWait(kgdbCatalogListenerList, registration, &sinks[index], &registered,
-                                             nullptr, kLoadReplyMs)) &&
-              registered && succeeded(registered->getLong(kgdbListRegistrationKey, &registrationID)) &&
-              succeeded(catalog->sendAndWait("GTNM"_4cc, nullptr, nullptr, &name, nullptr, kLoadReplyMs)) && name;
-          if (!answered) ++missing;
+          if (comFailed(root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kLoadReplyMs))) return "GDBs";
+          if (listedIn(list) != "0 Alpha, 1 Beta") return "the list";
+          if (comFailed(root->sendAndWait("IDDB"_4cc, request, nullptr, &opened, &catalog, kLoadReplyMs)) ||
+              !catalog) {
+            return "IDDB";
+          }
+          if (comFailed(catalog->sendAndWait(kgdbCatalogListenerList, registration, &sinks[index], &registered,
+                                             nullptr, kLoadReplyMs)) ||
+              !registered || comFailed(registered->getLong(kgdbListRegistrationKey, &registrationID))) {
+            return "TGLS";
+          }
+          if (comFailed(catalog->sendAndWait("GTNM"_4cc, nullptr, nullptr, &name, nullptr, kLoadReplyMs)) || !name) {
+            return "GTNM";
+          }
+          return nullptr;
+        };
+        do {
+          const char* const unanswered = round();
+          // The first that went unanswered says where and why.
+          if (unanswered && ++missing == 1) {
+            const std::lock_guard<std::mutex> guard(firstMissingLock);
+            firstMissing = std::string(unanswered) + " error " + std::to_string(takeError());
+          }
           ++rounds;
         } while (std::chrono::steady_clock::now() < until);
       });
     }
     for (std::thread& client : clients) client.join();
     out << "connected: " << connected << "\n";
-    out << "missing replies: " << missing << "\n";
+    out << "missing replies: " << missing << (missing ? " first " + firstMissing : "") << "\n";
     out << "served: " << (rounds >= kClients ? "every client" : "too few rounds") << "\n";
   });
   served = std::chrono::steady_clock::now() - started;
@@ -404,10 +261,9 @@ TEST_F(ServerHostTest, AWorkersRequestsPassTheHostsPasswordCheckAndARefusedOneFa
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
-    const std::string address = "127.0.0.1:" + std::to_string(port);
     const auto catalogRequest = [&](const char* password) {
       CInterfacePtr<IPack> pack;
-      CCatalogerChannel::buildCatalogOptionPack(CXString(address.c_str()), CXString(kAdministrator),
+      CCatalogerChannel::buildCatalogOptionPack(CXString(address().c_str()), CXString(kAdministrator),
                                                 CXString(password), CXString("/a.tif"), CXString("AssetRecords"), 0,
                                                 CXString(), CXString(), 0, CXString(), nullptr, &pack, 0,
                                                 CStdSet<int>());
@@ -455,23 +311,13 @@ TEST_F(ServerHostTest, TheClassLibrarysServerLogsInOverLoopbackListsAndOpensACat
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
-    const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
-    comregUnregister(&CLSID_CDBManagerClient);
-    if (comregRegister(&components, &CLSID_CDBManagerClient, nullptr, nullptr, 0, nullptr) != 1 ||
-        !CVelmora::initModule()) {
+    if (!useModulesRootProxy(out)) return;
+    if (!CVelmora::initModule()) {
       out << "no class library: " << takeError() << "\n";
       return;
     }
-    const CXString address(("127.0.0.1:" + std::to_string(port)).c_str());
-    // The host takes logins while it still publishes its catalogs.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (std::string listed; listed != "0 Alpha" && std::chrono::steady_clock::now() < giveUp;) {
-      CInterfacePtr<ITarget> root = connect(clientManager, kAdministrator, kPassword);
-      CInterfacePtr<IPack> list;
-      if (root) root->sendAndWait("GDBs"_4cc, nullptr, nullptr, &list, nullptr, kReplyMs);
-      listed = listedIn(list);
-      if (listed != "0 Alpha") std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const CXString address(this->address().c_str());
+    waitForCatalogs("0 Alpha");
     {
       CuerSilentScope silent;
       CInterfacePtr<CServer> refused;
@@ -514,14 +360,12 @@ TEST_F(ServerHostTest, TheClassLibrarysServerMakesAMultiCatalogCollectionOverLoo
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
-    const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
-    comregUnregister(&CLSID_CDBManagerClient);
-    if (comregRegister(&components, &CLSID_CDBManagerClient, nullptr, nullptr, 0, nullptr) != 1 ||
-        !CVelmora::initModule()) {
+    if (!useModulesRootProxy(out)) return;
+    if (!CVelmora::initModule()) {
       out << "no class library: " << takeError() << "\n";
       return;
     }
-    const CXString address(("127.0.0.1:" + std::to_string(port)).c_str());
+    const CXString address(this->address().c_str());
     CInterfacePtr<CServer> server;
     CInterfacePtr<CMultiItemCollection> collection;
     unsigned count = 99, total = 0;

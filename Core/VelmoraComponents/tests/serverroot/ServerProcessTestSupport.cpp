@@ -14,6 +14,7 @@
 #include <string>
 
 #include "CVelmora.h"
+#include "IRecord.h"
 #include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "FourCharCode.h"
@@ -92,11 +93,20 @@ void ServerProcessTest::inServerProcess(const tProcess& process, const std::func
   });
 }
 
-void ServerProcessTest::makeCatalogFile(const std::string& relative, const std::string& name) {
+void ServerProcessTest::makeCatalogFile(const std::string& relative, const std::string& name, int records) {
   std::filesystem::create_directories(std::filesystem::path(pathOf(relative)).parent_path());
   CInterfacePtr<IDatabase> db;
   ASSERT_EQ(kcomSuccess, selector->create(CXString(pathOf(relative).c_str()), &db)) << relative << takeError();
   EXPECT_EQ(kcomSuccess, db->setName(CXString(name.c_str()))) << takeError();
+  if (records > 0) {
+    CInterfacePtr<ITable> assets = MigrationTest::tableOf(db, "AssetRecords");
+    for (int index = 0; index < records; ++index) {
+      CInterfacePtr<IRecord> record;
+      int id = 0;
+      ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+      ASSERT_EQ(kcomSuccess, assets->addRecord(record, &id, 1, nullptr)) << takeError();
+    }
+  }
   EXPECT_EQ(kcomSuccess, db->close());
 }
 

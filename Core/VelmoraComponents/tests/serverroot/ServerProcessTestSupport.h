@@ -46,8 +46,8 @@ class ServerProcessTest : public LocalCatalogTest {
   std::string installation() const { return folder.path("install"); }
   std::string pathOf(const std::string& relative) const { return installation() + "/" + relative; }
   // A catalog file made by the engine at `relative` below the root, named
-  // `name`, closed again.
-  void makeCatalogFile(const std::string& relative, const std::string& name);
+  // `name`, with `records` empty records, closed again.
+  void makeCatalogFile(const std::string& relative, const std::string& name, int records = 0);
   // The text of a file below the root; empty when it cannot be read.
   std::string fileText(const std::string& relative) const;
   void writeFile(const std::string& relative, const std::string& text) const;

@@ -22,6 +22,7 @@
 #include "transport/ConnectionManagerTestSupport.h"
 #include "transport/Target.h"
 #include "updProductInfo.h"
+#include "updProductInfoInternal.h"
 
 namespace {
 
@@ -508,6 +509,24 @@ TEST_F(ListenerLists, TheRegistrationCarriesTheProductAndEndsQuietlyWhenTheConne
   EXPECT_EQ(-1, ann.registration.registrationID());
   // Released, the registration binds again.
   EXPECT_EQ(1, ann.registration.initialize(ann.serverObject, kListCode));
+}
+
+// A process that never said what product it is registers as product 0.
+TEST_F(ListenerLists, WithoutProductInformationTheRegistrationCarriesProductZero) {
+  tProductInfo* product = nullptr;
+  int isSet = 0;
+  ASSERT_EQ(1, updGetInfo(&product, &isSet));
+  tProductInfo desktop = *product;
+  desktop.productKind = kupdKindDesktopClient;
+  ASSERT_EQ(1, updSetInfo(&desktop));
+  updForgetInfo();
+  registeredClient("ann");
+  ASSERT_EQ(1, updSetInfo(&desktop));
+  CXString login, host;
+  int administrator = 0, productID = -1;
+  unsigned registrationID = 0;
+  ASSERT_EQ(1, list.getIndConnectedClient(0, &login, &host, &administrator, &registrationID, &productID));
+  EXPECT_EQ(0, productID);
 }
 
 // Registrations, sweeps and broadcasts from many threads while peers go.

@@ -1,0 +1,85 @@
+// What the tests of the catalog server's host share: the host in a server
+// process of the test's own, over the real connection manager on a free
+// loopback port, serving clients that run in processes of their own over
+// the real transport until the last of them ends.
+
+#ifndef VELMORACOMPONENTS_TESTS_SERVER_HOST_TEST_SUPPORT_H
+#define VELMORACOMPONENTS_TESTS_SERVER_HOST_TEST_SUPPORT_H
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "IConnectionManager.h"
+#include "IPack.h"
+#include "IServerDatabases.h"
+#include "ITarget.h"
+#include "serverroot/ServerProcessTestSupport.h"
+
+// The catalogs a reply of 'GDBs' lists, as "<id> <name>, ...".
+std::string listedIn(IPack* reply);
+
+class ServerHostTest : public ServerProcessTest {
+ protected:
+  // A client's part: it writes its report lines to `report`.
+  using tClient = std::function<void(std::ostream& report)>;
+  // The part of client process `index` of several.
+  using tIndexedClient = std::function<void(int index, std::ostream& report)>;
+
+  // In a server process without the class library started: the real
+  // connection manager in place of the tests' double, a registry of the
+  // test's own and the host's port.
+  void asHost(const std::function<void()>& body);
+
+  // Serves as the host while `client` runs in a process of its own over
+  // the real transport, which it starts as a client of the host's port;
+  // the client's report lines. The client's end, however it ends, stops the
+  // host with SIGTERM.
+  std::vector<std::string> serveClient(const tClient& client);
+  // The same for `processes` clients at once, each in a process of its
+  // own; the host stops when the last has ended. Each one's report lines,
+  // in the order of their indexes.
+  std::vector<std::vector<std::string>> serveClients(int processes, const tIndexedClient& client);
+
+  // A client connection to the host's root as `login` through the
+  // transport tests' proxy, whose target is handed out; null when refused
+  // or not made within `timeoutMs`.
+  CInterfacePtr<ITarget> connect(IConnectionManager* manager, const char* login, const char* password,
+                                 unsigned timeoutMs = kReplyMs);
+  // The same through the root proxy that the connection manager makes by
+  // class ID, as the class library connects.
+  CInterfacePtr<IServerDatabases> connectRootProxy(const char* login, const char* password);
+  // In a client: makes the module's root proxy class the one the registry
+  // gives for its class ID; false, with the error reported, if it cannot.
+  static bool useModulesRootProxy(std::ostream& report);
+  // In a client: waits until the host, which takes logins while it still
+  // publishes its catalogs, lists `listing` (as `listedIn` gives it) to the
+  // administrator; false when it never does.
+  bool waitForCatalogs(const std::string& listing);
+
+  // In a client: tells the others that client `index` is ready.
+  void sayReady(int index) const;
+  // In a client: waits until clients `first` to `last` have said they are
+  // ready, or `bound` has passed; how many are.
+  int waitUntilReady(int first, int last, std::chrono::steady_clock::duration bound) const;
+
+  std::string address() const { return "127.0.0.1:" + std::to_string(port); }
+
+  static constexpr unsigned kReplyMs = 5000;
+  static constexpr char kAdministrator[] = "velmora";
+  static constexpr char kPassword[] = "s3cret";
+  unsigned port = 0;
+  CInterfacePtr<IConnectionManager> clientManager;
+
+ private:
+  std::string readyPath(int index) const { return pathOf("ready/" + std::to_string(index)); }
+  // In the client's process: the real user information and the transport
+  // tests' proxy class, a client's product information and a threaded
+  // client manager; the host is waited for until it answers a login.
+  void runClient(std::ostream& report, const tClient& client);
+};
+
+#endif  // VELMORACOMPONENTS_TESTS_SERVER_HOST_TEST_SUPPORT_H
