@@ -310,7 +310,7 @@ struct tConvertingInstance {
     EXPECT_FALSE(error) << error.message();
     const std::string samples = instance.writeSamples("samples", count);
     // The samples' manifest is a file that no filter reads: it fails alone.
-    const tToolRun cataloged = run({"-catalog", samples});
+    cataloged = run({"-catalog", samples});
     for (const std::vector<std::string>& line : linesTagged(cataloged.out, 'A')) {
       names.push_back(line[1]);
       records.push_back(line.back());
@@ -331,6 +331,7 @@ struct tConvertingInstance {
   }
 
   const ServedInstance instance;
+  tToolRun cataloged;  // the samples' cataloging, which a failing case shows
   std::vector<std::string> names, records;
 };
 
@@ -343,7 +344,7 @@ struct tConvertingInstance {
 TEST(ServedTool, ConvertsRecordsAndFilesAndRunsAssetActionsFromTheCommandLine) {
   const tConvertingInstance served(2);
   ASSERT_TRUE(served.instance.serving());
-  ASSERT_EQ(2u, served.records.size());
+  ASSERT_EQ(2u, served.records.size()) << served.cataloged.out << served.cataloged.err;
 
   const std::string out = served.folder("converted");
   const tToolRun converted =
@@ -388,7 +389,7 @@ TEST(ServedTool, ConvertsRecordsAndFilesAndRunsAssetActionsFromTheCommandLine) {
 TEST(ServedWorker, ConvertsARecordForItsParent) {
   const tConvertingInstance served(1);
   ASSERT_TRUE(served.instance.serving());
-  ASSERT_EQ(1u, served.records.size());
+  ASSERT_EQ(1u, served.records.size()) << served.cataloged.out << served.cataloged.err;
   const std::string out = served.folder("converted");
   inChildProcess([&] {
     const tComponentsScope components;
