@@ -121,9 +121,9 @@ class CCatalogerServer : public CUpdateSourceBase {
   // kGetAssetPixmap; the session is not used.
   int getAssetPixmap(CVelmoraSession* session, const CXString& assetText, const CXString& destinationFolder,
                      const _GUID& pixmapInterfaceID, CXString* result, u32 version, int showUI);
-  // kDoAssetAction on the items. A result collection is not made yet: with
-  // `result` given the request fails as not implemented (0x80000001)
-  // before anything is sent.
+  // kDoAssetAction on the items. With `result` given the worker is asked
+  // for the produced assets, handed out as a collection (one reference)
+  // read from the text it reports.
   int doAssetAction(CVelmoraSession* session, const CXString& table, const CStdVector<tItemIdentifier>& items,
                     const CXString& actionName, CAsset* asset, CAssetCollection** result);
   // kPerformTriggerAction with the caller's trigger pack; afterwards the

@@ -287,6 +287,41 @@ TEST(ItemAssetWorker, AServedRecordsActionGoesToAWorker) {
   });
 }
 
+// Asked for its results, the action gets the assets the worker reports as
+// a collection: the produced file, or none when the worker reports none.
+TEST(ItemAssetWorker, AServedRecordsActionHandsOutTheAssetsTheWorkerProduced) {
+  for (const char* produced : {"out/produced.jpg", ""}) {
+    SCOPED_TRACE(*produced ? produced : "nothing produced");
+    withServedClient(5, [&](ServedLogins& logins, CatalogClientDouble& served) {
+      ServedItem scope(logins, served, produced);
+      ASSERT_TRUE(scope.item);
+      if (*produced) scope.folder.writeFile(produced, "jpeg");
+      CInterfacePtr<SuperCollectionClientDouble> component = SuperCollectionClientDouble::make();
+      int itemID = 0;
+      scope.item->getID(nullptr, &itemID);
+      component->items = {{5, itemID}};
+      logins.root.superCollection = component;
+      CAssetCollection* result = nullptr;
+      ASSERT_EQ(1, scope.item->doAssetAction(CXString("Archive"), nullptr, &result)) << takeError();
+      ASSERT_TRUE(result);
+      std::vector<std::string> paths;
+      CAssetCollection::CIterator* assets = nullptr;
+      ASSERT_EQ(1, result->iterator(&assets));
+      while (assets->hasNext()) {
+        CInterfacePtr<CAsset> asset;
+        ASSERT_EQ(1, assets->next(&asset));
+        CXString path;
+        ASSERT_EQ(1, asset->getFilePath(&path)) << takeError();
+        paths.push_back(path.getUTF8String());
+      }
+      assets->Release();
+      result->Release();
+      EXPECT_EQ(*produced ? std::vector<std::string>{scope.folder.path(produced)} : std::vector<std::string>{}, paths);
+      logins.root.superCollection = nullptr;
+    });
+  }
+}
+
 struct LocalRecords : SaveScope {
   LocalRecords() : SaveScope(3), collection(newCollection()) {
     if (collection) item = storedItem(collection, ids[1]);
