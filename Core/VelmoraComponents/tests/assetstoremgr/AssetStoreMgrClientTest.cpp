@@ -52,7 +52,7 @@ class ScriptedTarget final : public ITarget {
                           unsigned timeoutMs) override {
     {
       const std::lock_guard<std::mutex> guard(m_lock);
-      sent.push_back({code, keysOf(data), reply != nullptr, sink != nullptr, timeoutMs});
+      sent.push_back({code, keyTextOf(data), reply != nullptr, sink != nullptr, timeoutMs});
     }
     if (failSends) return kcomFailure;
     if (reply && replyOf) *reply = replyOf(code).detach();
@@ -76,18 +76,6 @@ class ScriptedTarget final : public ITarget {
   tResultCode getAddressString(CXString*) override { return kcomFailure; }
   tResultCode getHostAddressString(CXString*) override { return kcomFailure; }
 
-  static std::string keysOf(IPack* pack) {
-    unsigned count = 0;
-    std::string keys;
-    if (!pack || pack->countItems(&count) != 0) return "(none)";
-    for (unsigned i = 0; i < count; ++i) {
-      unsigned key = 0;
-      pack->getIndKey(i, &key);
-      const char text[] = {char(key >> 24), char(key >> 16), char(key >> 8), char(key), 0};
-      keys += (keys.empty() ? "" : " ") + std::string(text);
-    }
-    return keys;
-  }
 
   bool failSends = false;
   int connected = 1;

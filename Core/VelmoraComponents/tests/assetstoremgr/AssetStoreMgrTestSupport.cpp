@@ -180,3 +180,16 @@ CInterfacePtr<ITestAssetStoreModule> loadedModule(IAssetStoreMgr* manager, const
   if (manager) manager->getModule(classID, &module);
   return testModule(module);
 }
+
+std::string keyTextOf(IPack* pack) {
+  unsigned count = 0;
+  std::string keys;
+  if (!pack || pack->countItems(&count) != 0) return "(none)";
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned key = 0;
+    pack->getIndKey(i, &key);
+    const char text[] = {char(key >> 24), char(key >> 16), char(key >> 8), char(key), 0};
+    keys += (keys.empty() ? "" : " ") + std::string(text);
+  }
+  return keys;
+}

@@ -82,5 +82,7 @@ class AssetStoreMgrTest : public LocalCatalogTest {
 CInterfacePtr<ITestAssetStoreModule> testModule(IUnknown* module);
 // The module of `classID` through `manager`, or null.
 CInterfacePtr<ITestAssetStoreModule> loadedModule(IAssetStoreMgr* manager, const _GUID& classID);
+// The keys of `pack` in order, joined by " "; "(none)" for no pack.
+std::string keyTextOf(IPack* pack);
 
 #endif  // VELMORACOMPONENTS_TESTS_ASSET_STORE_MGR_TEST_SUPPORT_H

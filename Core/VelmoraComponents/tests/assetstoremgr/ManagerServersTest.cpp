@@ -63,19 +63,6 @@ CInterfacePtr<IPack> requestOf(const std::vector<tItem>& items) {
   return pack;
 }
 
-// The keys of `pack` in order, joined by " ".
-std::string keysOf(IPack* pack) {
-  unsigned count = 0;
-  std::string keys;
-  pack->countItems(&count);
-  for (unsigned i = 0; i < count; ++i) {
-    unsigned key = 0;
-    pack->getIndKey(i, &key);
-    const char text[] = {char(key >> 24), char(key >> 16), char(key >> 8), char(key), 0};
-    keys += (keys.empty() ? "" : " ") + std::string(text);
-  }
-  return keys;
-}
 
 std::string taken(unsigned short* units) {
   const std::string text = units ? CXString(units).getUTF8String() : std::string("(null)");
@@ -283,7 +270,7 @@ TEST_F(ManagerServers, TheFormatListServerCountsAndHandsOutEntries) {
     ASSERT_TRUE(interfaceOf(handedOut.newObject, IID_IMessageSink, &entryServer));
     tAnswer described = call(entryServer, reader, "Info"_4cc, requestOf({longItem("Lang"_4cc, 7)}));
     ASSERT_EQ(kcomSuccess, described.result);
-    EXPECT_EQ("FiID Fomt Filt Actv Indx FlIx dExt dTyp", keysOf(described.reply));
+    EXPECT_EQ("FiID Fomt Filt Actv Indx FlIx dExt dTyp", keyTextOf(described.reply));
     unsigned short* units = nullptr;
     CXString text;
     ASSERT_EQ(kcomSuccess, entry->getUIName(7, &units));

@@ -27,19 +27,6 @@ std::string utf8(unsigned short* text) {
   return made;
 }
 
-// The keys of a creation pack, in order, joined by " ".
-std::string keysOf(IPack* pack) {
-  unsigned count = 0;
-  std::string keys;
-  pack->countItems(&count);
-  for (unsigned i = 0; i < count; ++i) {
-    unsigned key = 0;
-    pack->getIndKey(i, &key);
-    const char text[] = {char(key >> 24), char(key >> 16), char(key >> 8), char(key), 0};
-    keys += (keys.empty() ? "" : " ") + std::string(text);
-  }
-  return keys;
-}
 
 class RemoteAssetAccessTest : public AssetObjTest {
  protected:
@@ -73,7 +60,7 @@ TEST_F(RemoteAssetAccessTest, TheCreationPackCarriesWhatTheAccessGives) {
   withAssets({}, [](tAssets& assets) {
     const std::string doc = (assets.folder / "doc.pdf").string();
     tServed file = serve(assets, assets.file(doc));
-    EXPECT_EQ("cDat mDat NmEx NmCt hDSt ARef", keysOf(file.creationPack));
+    EXPECT_EQ("cDat mDat NmEx NmCt hDSt ARef", keyTextOf(file.creationPack));
     EXPECT_EQ("doc.pdf", textOf(file.creationPack, "NmCt"_4cc).getUTF8String());
     CInterfacePtr<IPack> reference;
     ASSERT_EQ(0, file.creationPack->getPack("ARef"_4cc, &reference));
@@ -82,7 +69,7 @@ TEST_F(RemoteAssetAccessTest, TheCreationPackCarriesWhatTheAccessGives) {
     EXPECT_EQ(describe(savedPack(asset)), describe(reference));
 
     tServed page = serve(assets, assets.page(doc, 2));
-    EXPECT_EQ("cDat mDat NmCt hDSt AInA ARef", keysOf(page.creationPack));
+    EXPECT_EQ("cDat mDat NmCt hDSt AInA ARef", keyTextOf(page.creationPack));
 
     // An access in memory gives its Macintosh codes.
     CXString name("memory.jpg"), type("JPEG"), creator("8BIM");
