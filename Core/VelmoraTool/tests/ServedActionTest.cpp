@@ -16,9 +16,14 @@
 #include <vector>
 
 #include "ActionPlugIns.h"
+#include "CAsset.h"
 #include "CAssetActions.h"
+#include "CAssetCollection.h"
+#include "CCatalog.h"
 #include "CCatalogerChannel.h"
 #include "CInterfacePtr.h"
+#include "CItemCollection.h"
+#include "CMultiItemCollection.h"
 #include "CPreferences.h"
 #include "CServer.h"
 #include "CVelmoraSession.h"
@@ -80,11 +85,7 @@ struct tActionInstance {
                   instance.root() + "/lib/AssetStores/" + fs::path(ACTION_PLUG_INS_MODULE).filename().string(), error);
     EXPECT_FALSE(error) << error.message();
     const std::string samples = instance.writeSamples("samples", count);
-    const tToolRun cataloged = runProgram(
-        instance.root() + "/bin/VelmoraTool",
-        {"-catalog", "-server", instance.address(), "-user", ServedInstance::kAdministrator, "-catname",
-         ServedInstance::kCatalog, samples},
-        {std::string("VELMORA_PASSWORD=") + ServedInstance::kPassword});
+    const tToolRun cataloged = run({"-catalog", samples});
     std::istringstream lines(cataloged.out);
     // "A <name> ... <record ID>" per added file.
     for (std::string line; std::getline(lines, line);) {
@@ -96,7 +97,21 @@ struct tActionInstance {
     EXPECT_EQ(count, records.size()) << cataloged.out << cataloged.err;
   }
 
+  // The tool run with the administrator's log-in after the command.
+  tToolRun run(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin() + 1, {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
+                                             "-catname", ServedInstance::kCatalog});
+    return runProgram(instance.root() + "/bin/VelmoraTool", arguments,
+                      {std::string("VELMORA_PASSWORD=") + ServedInstance::kPassword});
+  }
   std::string path(const std::string& name) const { return instance.root() + "/" + name; }
+  // The paths of the records' files saved into `folder`, each name with
+  // `suffix`, in the records' order.
+  std::vector<std::string> saved(const std::string& folder, const std::string& suffix) const {
+    std::vector<std::string> files;
+    for (const std::string& name : names) files.push_back(folder + "/" + name + suffix);
+    return files;
+  }
   std::string folder(const std::string& name) const {
     fs::create_directory(path(name));
     return path(name);
@@ -188,8 +203,7 @@ TEST(ServedWorkerAction, ReportsWhatTheActionMadeAsOneText) {
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.action << ", results " << c.wantResult);
       const std::string out = served.folder("out" + std::to_string(++run));
-      std::vector<std::string> made;
-      for (const std::string& name : served.names) made.push_back(out + "/" + name + c.suffix);
+      std::vector<std::string> made = served.saved(out, c.suffix);
       std::string text;
       for (const std::string& file : made) text += (text.empty() ? "" : "\n") + file;
 
@@ -228,4 +242,80 @@ TEST(ServedWorkerAction, ProducedFilesThatCannotBeReportedGo) {
   for (std::string line; std::getline(log, line);) ++processed;
   EXPECT_EQ(2, processed);
   EXPECT_EQ(std::vector<std::string>{}, filesIn(out));
+}
+
+// From the command line the action on the records prints nothing and
+// leaves its files in the destination.
+TEST(ServedToolAction, RunsAnActionOnServedRecordsFromTheCommandLine) {
+  const tActionInstance served(2);
+  ASSERT_TRUE(served.instance.serving());
+  ASSERT_EQ(2u, served.records.size());
+  asClient([&] { served.storeActions(); });
+  const std::string out = served.folder("out");
+  const tToolRun done =
+      served.run({"-doassetaction", "-assetaction", kCopyAction, "-destination", out,
+                  std::to_string(served.records[0]), std::to_string(served.records[1])});
+  EXPECT_EQ(0, done.status) << done.err;
+  EXPECT_EQ("", done.out);
+  std::vector<std::string> made = served.saved(out, "");
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, filesIn(out));
+}
+
+// A client's action on served records goes through the library's pool to
+// the tool, and the client gets the produced files as its result.
+TEST(ServedWorkerAction, AClientsActionGoesThroughThePoolAndHandsBackTheFiles) {
+  const tActionInstance served(2);
+  ASSERT_TRUE(served.instance.serving());
+  ASSERT_EQ(2u, served.records.size());
+  const std::string out = served.folder("out");
+  asClient([&] {
+    served.storeActions();
+    CInterfacePtr<CServer> server;
+    CInterfacePtr<CVelmoraSession> session;
+    CInterfacePtr<CMultiItemCollection> records;
+    CInterfacePtr<CAsset> target;
+    CInterfacePtr<CAssetCollection> result;
+    ASSERT_EQ(1, CServer::openConnection(CXString(served.instance.address().c_str()),
+                                         CXString(ServedInstance::kAdministrator), CXString(ServedInstance::kPassword),
+                                         nullptr, &server))
+        << takeError();
+    ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
+    CInterfacePtr<CCatalog> catalog;
+    CInterfacePtr<CItemCollection> items;
+    ASSERT_EQ(1, server->openCatalog(kServedCatalogID, &catalog)) << takeError();
+    ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 0, &items)) << takeError();
+    ASSERT_EQ(1, server->newMultiItemCollection(CXString("AssetRecords"), &records)) << takeError();
+    ASSERT_EQ(1, records->addItemCollection(items)) << takeError();
+    for (const int record : served.records) {
+      int position = -1, valid = 0;
+      ASSERT_EQ(1, items->addItemByID(record, &position, &valid)) << takeError();
+      EXPECT_EQ(1, valid);
+    }
+    ASSERT_EQ(1, CAsset::newObject(nullptr, session, CXString(out.c_str()), CXString(), 0, &target)) << takeError();
+    ASSERT_EQ(1, records->doAssetAction(CXString(kCopyAction), target, &result)) << takeError();
+    ASSERT_TRUE(result);
+    std::vector<std::string> handedBack;
+    CInterfacePtr<CAssetCollection::CIterator> walk;
+    ASSERT_EQ(1, result->iterator(&walk)) << takeError();
+    while (walk->hasNext()) {
+      CInterfacePtr<CAsset> asset;
+      CXString path;
+      ASSERT_EQ(1, walk->next(&asset)) << takeError();
+      ASSERT_EQ(1, asset->getFilePath(&path)) << takeError();
+      handedBack.push_back(path.getUTF8String());
+    }
+    EXPECT_EQ(served.saved(out, ""), handedBack);
+    walk = nullptr;
+    result = nullptr;
+    target = nullptr;
+    records = nullptr;
+    items = nullptr;
+    catalog = nullptr;
+    session = nullptr;
+    server->reset();
+  });
+  std::vector<std::string> made = served.saved(out, "");
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, filesIn(out));
 }

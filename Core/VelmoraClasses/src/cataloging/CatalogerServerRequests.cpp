@@ -5,6 +5,7 @@
 #include "CCatalogerServer.h"
 
 #include "CAsset.h"
+#include "CAssetCollection.h"
 #include "CCatalog.h"
 #include "CCatalogerManager.h"
 #include "CInterfacePtr.h"
@@ -177,25 +178,26 @@ int CCatalogerServer::getAssetPixmap(CVelmoraSession*, const CXString& assetText
 int CCatalogerServer::doAssetAction(CVelmoraSession* session, const CXString& table,
                                     const CStdVector<tItemIdentifier>& items, const CXString& actionName,
                                     CAsset* asset, CAssetCollection** result) {
-  // The resulting assets come back as a collection text, which cannot be
-  // made into a collection yet.
-  if (result) {
-    *result = nullptr;
-    return uerNoError(int(kcomNotImplemented));
-  }
+  if (result) *result = nullptr;
   CInterfacePtr<IPack> remoteStores, pack;
   CXString userID, assetText;
   if (!readLogin(session, &userID) || !session->getRemoteAssetStoreList(&remoteStores) ||
       !assetTextOf(asset, &assetText) ||
       !CCatalogerChannel::buildDoAssetActionOptionPack(m_serverAddress, m_loginName, m_password, table, items,
                                                        assetText, actionName, userID, remoteStores, &pack,
-                                                       updGetProductHasUI(), 0) ||
+                                                       updGetProductHasUI(), result != nullptr) ||
       !sendRequest(kDoAssetAction, pack))
     return 0;
   m_tableName = table;
   addAllCatalogIDsToSet(items, &m_catalogIDs);
+  // The produced assets come back as their collection text.
   CXString text;
-  return convertAssetLoop(kDoingAssetAction, &text);
+  CInterfacePtr<CCustomAssetCollection> produced;
+  if (!convertAssetLoop(kDoingAssetAction, &text) ||
+      (result && !CCustomAssetCollection::newObject(session, CXString(), text, &produced)))
+    return 0;
+  if (result) *result = produced.detach();
+  return 1;
 }
 
 int CCatalogerServer::performVJCTriggerAction(IPack* triggerPack) {
