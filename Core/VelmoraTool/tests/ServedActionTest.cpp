@@ -1,10 +1,11 @@
-// Asset actions on records of a served catalog, run by the tool as the
-// pool's worker: the actions are shared asset actions of the server, which
-// a client of the test stores through the options store, over the native
-// file store's saver and the processors of the action tests' modules,
-// which the test places among the copy's asset stores. The parent (the
-// test) reads the acknowledgement, the one text of what the action made
-// and the closing frame, and looks at the destination folder.
+// Asset actions on records of a served catalog, run by the tool: as the
+// worker of a parent (the test), which reads the acknowledgement, the one
+// text of what the action made and the closing frame; as the worker of a
+// client's pool, which hands the produced files back; and from the command
+// line. The actions are shared asset actions of the server, which a client
+// of the test stores through the options store, over the native file
+// store's saver and the processors of the action tests' modules, which the
+// test places among the copy's asset stores.
 
 #include <gtest/gtest.h>
 
@@ -117,15 +118,22 @@ struct tActionInstance {
     return path(name);
   }
 
+  // A connection of the administrator's client; null when it fails.
+  CInterfacePtr<CServer> connect() const {
+    CInterfacePtr<CServer> server;
+    EXPECT_EQ(1, CServer::openConnection(CXString(instance.address().c_str()), CXString(ServedInstance::kAdministrator),
+                                         CXString(ServedInstance::kPassword), nullptr, &server))
+        << takeError();
+    return server;
+  }
+
   // Stores the actions as the administrator's client.
   void storeActions() const {
-    CInterfacePtr<CServer> server;
+    const CInterfacePtr<CServer> server = connect();
     CInterfacePtr<CVelmoraSession> session;
     CInterfacePtr<CPreferences> preferences;
     CInterfacePtr<CAssetActions> actions;
-    ASSERT_EQ(1, CServer::openConnection(CXString(instance.address().c_str()), CXString(ServedInstance::kAdministrator),
-                                         CXString(ServedInstance::kPassword), nullptr, &server))
-        << takeError();
+    ASSERT_TRUE(server);
     ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
     ASSERT_EQ(1, session->getPreferences(&preferences)) << takeError();
     ASSERT_EQ(1, preferences->getAssetActions(&actions)) << takeError();
@@ -176,11 +184,15 @@ void withWorker(const tActionInstance& served, Body body) {
   });
 }
 
+std::vector<std::string> sorted(std::vector<std::string> paths) {
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
 std::vector<std::string> filesIn(const std::string& folder) {
   std::vector<std::string> files;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
+  return sorted(files);
 }
 
 }  // namespace
@@ -203,7 +215,7 @@ TEST(ServedWorkerAction, ReportsWhatTheActionMadeAsOneText) {
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.action << ", results " << c.wantResult);
       const std::string out = served.folder("out" + std::to_string(++run));
-      std::vector<std::string> made = served.saved(out, c.suffix);
+      const std::vector<std::string> made = served.saved(out, c.suffix);
       std::string text;
       for (const std::string& file : made) text += (text.empty() ? "" : "\n") + file;
 
@@ -214,8 +226,7 @@ TEST(ServedWorkerAction, ReportsWhatTheActionMadeAsOneText) {
       const std::string expected = c.wantResult ? text : std::string();
       EXPECT_EQ(std::vector<unsigned char>(expected.c_str(), expected.c_str() + expected.size() + 1), result.payload);
       EXPECT_EQ(u32(kFinished), worker.reply().command);
-      std::sort(made.begin(), made.end());
-      EXPECT_EQ(made, filesIn(out));
+      EXPECT_EQ(sorted(made), filesIn(out));
     }
     ASSERT_TRUE(worker.send(kTerminate));
     EXPECT_EQ(0, worker.exitStatus(kWorkerExitSeconds));
@@ -244,24 +255,6 @@ TEST(ServedWorkerAction, ProducedFilesThatCannotBeReportedGo) {
   EXPECT_EQ(std::vector<std::string>{}, filesIn(out));
 }
 
-// From the command line the action on the records prints nothing and
-// leaves its files in the destination.
-TEST(ServedToolAction, RunsAnActionOnServedRecordsFromTheCommandLine) {
-  const tActionInstance served(2);
-  ASSERT_TRUE(served.instance.serving());
-  ASSERT_EQ(2u, served.records.size());
-  asClient([&] { served.storeActions(); });
-  const std::string out = served.folder("out");
-  const tToolRun done =
-      served.run({"-doassetaction", "-assetaction", kCopyAction, "-destination", out,
-                  std::to_string(served.records[0]), std::to_string(served.records[1])});
-  EXPECT_EQ(0, done.status) << done.err;
-  EXPECT_EQ("", done.out);
-  std::vector<std::string> made = served.saved(out, "");
-  std::sort(made.begin(), made.end());
-  EXPECT_EQ(made, filesIn(out));
-}
-
 // A client's action on served records goes through the library's pool to
 // the tool, and the client gets the produced files as its result.
 TEST(ServedWorkerAction, AClientsActionGoesThroughThePoolAndHandsBackTheFiles) {
@@ -271,18 +264,15 @@ TEST(ServedWorkerAction, AClientsActionGoesThroughThePoolAndHandsBackTheFiles) {
   const std::string out = served.folder("out");
   asClient([&] {
     served.storeActions();
-    CInterfacePtr<CServer> server;
+    const CInterfacePtr<CServer> server = served.connect();
     CInterfacePtr<CVelmoraSession> session;
+    CInterfacePtr<CCatalog> catalog;
+    CInterfacePtr<CItemCollection> items;
     CInterfacePtr<CMultiItemCollection> records;
     CInterfacePtr<CAsset> target;
     CInterfacePtr<CAssetCollection> result;
-    ASSERT_EQ(1, CServer::openConnection(CXString(served.instance.address().c_str()),
-                                         CXString(ServedInstance::kAdministrator), CXString(ServedInstance::kPassword),
-                                         nullptr, &server))
-        << takeError();
+    ASSERT_TRUE(server);
     ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
-    CInterfacePtr<CCatalog> catalog;
-    CInterfacePtr<CItemCollection> items;
     ASSERT_EQ(1, server->openCatalog(kServedCatalogID, &catalog)) << takeError();
     ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 0, &items)) << takeError();
     ASSERT_EQ(1, server->newMultiItemCollection(CXString("AssetRecords"), &records)) << takeError();
@@ -315,7 +305,21 @@ TEST(ServedWorkerAction, AClientsActionGoesThroughThePoolAndHandsBackTheFiles) {
     session = nullptr;
     server->reset();
   });
-  std::vector<std::string> made = served.saved(out, "");
-  std::sort(made.begin(), made.end());
-  EXPECT_EQ(made, filesIn(out));
+  EXPECT_EQ(sorted(served.saved(out, "")), filesIn(out));
+}
+
+// From the command line the action on the records prints nothing and
+// leaves its files in the destination.
+TEST(ServedToolAction, RunsAnActionOnServedRecordsFromTheCommandLine) {
+  const tActionInstance served(2);
+  ASSERT_TRUE(served.instance.serving());
+  ASSERT_EQ(2u, served.records.size());
+  asClient([&] { served.storeActions(); });
+  const std::string out = served.folder("out");
+  const tToolRun done =
+      served.run({"-doassetaction", "-assetaction", kCopyAction, "-destination", out,
+                  std::to_string(served.records[0]), std::to_string(served.records[1])});
+  EXPECT_EQ(0, done.status) << done.err;
+  EXPECT_EQ("", done.out);
+  EXPECT_EQ(sorted(served.saved(out, "")), filesIn(out));
 }
