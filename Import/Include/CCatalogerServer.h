@@ -121,9 +121,10 @@ class CCatalogerServer : public CUpdateSourceBase {
   // kGetAssetPixmap; the session is not used.
   int getAssetPixmap(CVelmoraSession* session, const CXString& assetText, const CXString& destinationFolder,
                      const _GUID& pixmapInterfaceID, CXString* result, u32 version, int showUI);
-  // kDoAssetAction on the items. With `result` given the worker is asked
-  // for the produced assets, handed out as a collection (one reference)
-  // read from the text it reports.
+  // kDoAssetAction on the items. With `result` given the request asks for
+  // the produced assets, which come back as a collection of the session
+  // read from their text without an asset-handling set, with one
+  // reference for the caller.
   int doAssetAction(CVelmoraSession* session, const CXString& table, const CStdVector<tItemIdentifier>& items,
                     const CXString& actionName, CAsset* asset, CAssetCollection** result);
   // kPerformTriggerAction with the caller's trigger pack; afterwards the

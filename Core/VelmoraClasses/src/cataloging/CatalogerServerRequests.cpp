@@ -190,13 +190,13 @@ int CCatalogerServer::doAssetAction(CVelmoraSession* session, const CXString& ta
     return 0;
   m_tableName = table;
   addAllCatalogIDsToSet(items, &m_catalogIDs);
+  // The produced assets come back as their collection text.
   CXString text;
-  if (!convertAssetLoop(kDoingAssetAction, &text)) return 0;
-  if (!result) return 1;
-  // The worker reports the produced assets as a collection text.
   CInterfacePtr<CCustomAssetCollection> produced;
-  if (!CCustomAssetCollection::newObject(session, CXString(), text, &produced)) return 0;
-  *result = produced.detach();
+  if (!convertAssetLoop(kDoingAssetAction, &text) ||
+      (result && !CCustomAssetCollection::newObject(session, CXString(), text, &produced)))
+    return 0;
+  if (result) *result = produced.detach();
   return 1;
 }
 
