@@ -2,7 +2,8 @@
 // (AuthenticationManagerServer.h, UserCreation.cpp), in a process with a
 // server root whose options store keeps the users' option files in the
 // test's folder: the copy starts with the source's own sets and
-// application options under its own name and unique ID, without the
+// application options (a source without options of its own: those it
+// would be seeded with) under its own name and unique ID, without the
 // source's collections, written to its own folder; the source's options
 // stay as they were.
 
@@ -141,6 +142,25 @@ TEST_F(DuplicatedUserOptionsTest, ARefusedCopyGivesNoOneTheSourcesOptions) {
     EXPECT_EQ(-1, applicationValueOf("bob"));
     EXPECT_EQ("<none>", setsOf(optionsOf(optionsStore, "bob"), "RQry"_4cc));
     EXPECT_EQ(42, applicationValueOf("ann"));
+  });
+}
+
+// A user who never logged in has no options of its own; the copy starts
+// with those the source would get, seeded from the default user's.
+TEST_F(DuplicatedUserOptionsTest, ACopyOfAUserWithoutOptionsStartsAsTheSourceWould) {
+  withServerRoot([&] {
+    scene();
+    member("bob", "$Configuration:$Departments:Paris", {});
+    writeUserList("DefaultUser", "RecordQueries.xml", setListOf({namedSet("Default", 9)}));
+    const ContextsFromAuthenticator contexts(authenticator);
+    tSinkRef sink = newSink();
+    as("boss", [&] { EXPECT_EQ(1, duplicateUser(sink.get(), "bob", "bobby").result); });
+    EXPECT_EQ("Default=9", setsOf(optionsOf(optionsStore, "bobby"), "RQry"_4cc));
+    EXPECT_EQ("Default=9", setsOf(optionsOf(optionsStore, "bob"), "RQry"_4cc));
+    ASSERT_EQ(1, optionsStore->writeUnsavedPaths()) << takeError();
+    COptionsMgr* const reread = new COptionsMgr;
+    EXPECT_EQ("Default=9", setsOf(optionsOf(reread, "bobby"), "RQry"_4cc));
+    reread->ExternalRelease();
   });
 }
 
