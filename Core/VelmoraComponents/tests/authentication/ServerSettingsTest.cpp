@@ -6,22 +6,12 @@
 
 #include <set>
 
-#include "CUtils.h"
 #include "authentication/SinkTestSupport.h"
-#include "options/OptionsTestSupport.h"
 
 namespace {
 
 // {3AB9CAD0-430A-11D2-8CB2-0000C000CDD3}: the engine's database selector.
 constexpr _GUID kEngineSelector = {0x3AB9CAD0, 0x430A, 0x11D2, {0x8C, 0xB2, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
-
-// The options store takes users' contexts from the test's authenticator,
-// which the server root does not know.
-CAuthenticator* g_contextsFrom = nullptr;
-
-int contextFromAuthenticator(const CXString& uid, IUserContext** context) {
-  return g_contextsFrom && g_contextsFrom->getIUserContextByUniqueID(uid, context);
-}
 
 // A record-query set: its name and query.
 CInterfacePtr<IPack> querySet(const char* name, const char* query) {
@@ -70,40 +60,6 @@ class ServerSettingsTest : public SinkTest {
     int simple = -1;
     if (answer.reply) answer.reply->getLong(kauthIsSimpleKey, &simple);
     return simple;
-  }
-  static std::string uidOf(const char* login) {
-    CXString uid;
-    const CXString name(login);
-    EXPECT_EQ(1, scGetUserUIDByName(&name, &uid));
-    return utf8Of(uid);
-  }
-  // The 'Valu' of the user's application options; -1 without it.
-  int applicationValueOf(const char* login) {
-    CXString path;
-    CInterfacePtr<IUserContext> context;
-    CInterfacePtr<IPack> options;
-    EXPECT_EQ(1, CUtils::getApplicationOptionsPath(CXString(uidOf(login).c_str()), 0, &path));
-    EXPECT_EQ(1, authenticator->getIUserContextByUniqueID(CXString(uidOf(login).c_str()), &context)) << takeError();
-    if (!optionsStore->readUserOptions(context, true) || !optionsStore->loadOptionsPackLocal(context, path, &options)) {
-      uerResetError();
-      return -1;
-    }
-    return setValueOf(options);
-  }
-  // Gives `login` application options whose 'Valu' is `value`.
-  void writeApplicationOptions(const char* login, int value) {
-    CXString path;
-    ASSERT_EQ(1, CUtils::getApplicationOptionsPath(CXString(uidOf(login).c_str()), 0, &path));
-    const std::string text = utf8Of(path);
-    const size_t open = text.rfind(":[") + 2;
-    CInterfacePtr<IPack> application = recordPack();
-    application->putString("UID "_4cc, CXString(text.substr(open, text.size() - open - 1).c_str()));
-    application->putLong("Valu"_4cc, value);
-    CInterfacePtr<IFileRef> user, file;
-    bool created = false;
-    ASSERT_EQ(1, getOptionsUserRef(CXString(uidOf(login).c_str()), CXString(), true, &user, &created));
-    ASSERT_EQ(1, childRef(user, CXString("ModulePreferences.xml"), &file));
-    ASSERT_EQ(1, saveToFile(setListOf({application}), file));
   }
 };
 
@@ -221,8 +177,7 @@ TEST_F(ServerSettingsTest, UserSettingsAreCopiedByTheOptionsStoreForUserAdminist
     scene();
     member("ann", "$Configuration:$Departments:Paris", {});
     member("cid", "$Configuration:$Departments:Paris", {});
-    g_contextsFrom = authenticator;
-    COptionsMgr::setUserContextSource(contextFromAuthenticator);
+    const ContextsFromAuthenticator contexts(authenticator);
     writeApplicationOptions("ann", 42);
     writeApplicationOptions("cid", 7);
     tSinkRef sink = newSink();
@@ -263,8 +218,6 @@ TEST_F(ServerSettingsTest, UserSettingsAreCopiedByTheOptionsStoreForUserAdminist
       EXPECT_EQ(42, applicationValueOf("ann")) << c.what;
     }
     EXPECT_EQ(42, applicationValueOf("boss"));
-    COptionsMgr::setUserContextSource(nullptr);
-    g_contextsFrom = nullptr;
   });
 }
 

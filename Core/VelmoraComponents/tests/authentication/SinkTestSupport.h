@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CUtils.h"
 #include "IFileRef.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
@@ -22,6 +23,7 @@
 #include "options/OptionsFiles.h"
 #include "options/OptionsFolders.h"
 #include "options/OptionsMgr.h"
+#include "options/OptionsTestSupport.h"
 #include "serverroot/DBManagerServer.h"
 #include "tables/RecordingTarget.h"
 
@@ -97,6 +99,28 @@ inline CInterfacePtr<IPack> stringList(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) EXPECT_EQ(kcomSuccess, list->appendString(CXString(text.c_str())));
   return list;
 }
+
+// While it lives, the options store takes users' contexts from
+// `authenticator`, which the server root does not know.
+class ContextsFromAuthenticator {
+ public:
+  explicit ContextsFromAuthenticator(CAuthenticator* authenticator) {
+    s_authenticator = authenticator;
+    COptionsMgr::setUserContextSource(contextOf);
+  }
+  ~ContextsFromAuthenticator() {
+    COptionsMgr::setUserContextSource(nullptr);
+    s_authenticator = nullptr;
+  }
+  ContextsFromAuthenticator(const ContextsFromAuthenticator&) = delete;
+  ContextsFromAuthenticator& operator=(const ContextsFromAuthenticator&) = delete;
+
+ private:
+  static int contextOf(const CXString& uid, IUserContext** context) {
+    return s_authenticator && s_authenticator->getIUserContextByUniqueID(uid, context);
+  }
+  static inline CAuthenticator* s_authenticator = nullptr;
+};
 
 class SinkTest : public AuthenticatorTest {
  protected:
@@ -217,6 +241,53 @@ class SinkTest : public AuthenticatorTest {
     store->ExternalRelease();
     setOptionsConfigurationFolder(nullptr);
   }
+  static std::string uidOf(const char* login) {
+    CXString uid;
+    const CXString name(login);
+    EXPECT_EQ(1, scGetUserUIDByName(&name, &uid));
+    return utf8Of(uid);
+  }
+  // Writes `list` as the file `fileName` of `login`'s options folder.
+  void writeUserList(const char* login, const char* fileName, IPack* list) {
+    CInterfacePtr<IFileRef> user, file;
+    bool created = false;
+    ASSERT_EQ(1, getOptionsUserRef(CXString(uidOf(login).c_str()), CXString(), true, &user, &created));
+    ASSERT_EQ(1, childRef(user, CXString(fileName), &file));
+    ASSERT_EQ(1, saveToFile(list, file));
+  }
+  // The path of `login`'s application options.
+  static CXString applicationPathOf(const char* login) {
+    CXString path;
+    EXPECT_EQ(1, CUtils::getApplicationOptionsPath(CXString(uidOf(login).c_str()), 0, &path));
+    return path;
+  }
+  // Gives `login` application options whose 'Valu' is `value`.
+  void writeApplicationOptions(const char* login, int value) {
+    const std::string path = utf8Of(applicationPathOf(login));
+    const size_t open = path.rfind(":[") + 2;
+    CInterfacePtr<IPack> application = recordPack();
+    application->putString("UID "_4cc, CXString(path.substr(open, path.size() - open - 1).c_str()));
+    application->putLong("Valu"_4cc, value);
+    writeUserList(login, "ModulePreferences.xml", setListOf({application}));
+  }
+  // The context of `login`, whose options `store` has then loaded.
+  CInterfacePtr<IUserContext> withOptionsLoaded(COptionsMgr* store, const char* login) {
+    CInterfacePtr<IUserContext> context;
+    EXPECT_EQ(1, authenticator->getIUserContextByUniqueID(CXString(uidOf(login).c_str()), &context)) << takeError();
+    EXPECT_EQ(1, store->readUserOptions(context, true)) << login << ": " << takeError();
+    return context;
+  }
+  // The 'Valu' of the user's application options in `store` (that of
+  // withServerRoot when none is given); -1 without it.
+  int applicationValueOf(const char* login, COptionsMgr* store = nullptr) {
+    if (!store) store = optionsStore;
+    CInterfacePtr<IPack> options;
+    if (!store->loadOptionsPackLocal(withOptionsLoaded(store, login), applicationPathOf(login), &options)) {
+      uerResetError();
+      return -1;
+    }
+    return setValueOf(options);
+  }
   // The request `code` with `request`, as the current session, whose user
   // information the message brings. Every handler leaves the thread's
   // session context as it found it.
@@ -230,6 +301,13 @@ class SinkTest : public AuthenticatorTest {
     scGetCurrentSessionContext(&after);
     EXPECT_EQ(static_cast<ISessionContext*>(before), static_cast<ISessionContext*>(after)) << keyText(code);
     return outcome;
+  }
+  // 'AdUs': a copy `copy` of the user `source`.
+  tOutcome duplicateUser(CAuthenticationManagerServer* sink, const char* source, const char* copy) {
+    CInterfacePtr<IPack> request = recordPack();
+    request->putString(kauthUserNameKey, CXString(source));
+    request->putString(kauthNewUserNameKey, CXString(copy));
+    return ask(sink, kauthDuplicateUser, request);
   }
   // The tree path of a role, a ":" in its name doubled.
   static std::string rolePath(const char* name) {

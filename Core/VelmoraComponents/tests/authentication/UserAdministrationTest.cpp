@@ -110,12 +110,6 @@ class UserAdministrationTest : public SinkTest {
     request->putString(kauthUserNameKey, CXString(login));
     return ask(sink, kauthDeleteUser, request);
   }
-  tOutcome duplicateUser(CAuthenticationManagerServer* sink, const char* source, const char* copy) {
-    CInterfacePtr<IPack> request = recordPack();
-    request->putString(kauthUserNameKey, CXString(source));
-    request->putString(kauthNewUserNameKey, CXString(copy));
-    return ask(sink, kauthDuplicateUser, request);
-  }
   bool hasUser(const char* login) {
     int found = 0;
     CInterfacePtr<CRecordItem> record;
