@@ -30,6 +30,7 @@
 #include "CXString.h"
 #include "CatalogerProtocol.h"
 #include "IPack.h"
+#include "ServedClient.h"
 #include "ServedInstance.h"
 #include "ToolFolder.h"
 #include "TestErrors.h"
@@ -170,26 +171,6 @@ class tCountingListener final : public CCatalogingListener {
     return 1;
   }
 };
-
-// The libraries as a client program starts them, in a child process of
-// the test; `body` runs while they are up.
-template <class Body>
-void asClient(Body body) {
-  inChildProcess([&] {
-    tProductInfo info{};
-    info.productKind = kupdKindDesktopClient;
-    info.isAnyClient = 1;
-    updSetInfo(&info);
-    ASSERT_EQ(1, OrvanLib_init(VELMORA_TOOL_APP_DIR "/bin/VelmoraToolWorkerTests"));
-    ASSERT_LT(0, comInit());
-    comregRegisterModules();
-    ASSERT_EQ(1, CVelmora::initModule()) << takeError();
-    body();
-    CVelmora::exitModule();
-    comExit();
-    OrvanLib_exit();
-  });
-}
 
 }  // namespace
 

@@ -1,0 +1,38 @@
+// The libraries as a client program starts them, for the tests that reach
+// a served instance (ServedInstance.h) as a client does: in a child process
+// of the test, since the class library starts once per process.
+
+#ifndef VELMORA_TOOL_TESTS_SERVED_CLIENT_H
+#define VELMORA_TOOL_TESTS_SERVED_CLIENT_H
+
+#include <gtest/gtest.h>
+
+#include "COrvanCOM.h"
+#include "CVelmora.h"
+#include "ChildProcess.h"
+#include "OrvanLib.h"
+#include "TestErrors.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
+#include "updProductInfo.h"
+
+// Runs `body` in a child process while the libraries are up.
+template <class Body>
+void asClient(Body body) {
+  inChildProcess([&] {
+    tProductInfo info{};
+    info.productKind = kupdKindDesktopClient;
+    info.isAnyClient = 1;
+    updSetInfo(&info);
+    ASSERT_EQ(1, OrvanLib_init(VELMORA_TOOL_APP_DIR "/bin/VelmoraToolWorkerTests"));
+    ASSERT_LT(0, comInit());
+    comregRegisterModules();
+    ASSERT_EQ(1, CVelmora::initModule()) << takeError();
+    body();
+    CVelmora::exitModule();
+    comExit();
+    OrvanLib_exit();
+  });
+}
+
+#endif  // VELMORA_TOOL_TESTS_SERVED_CLIENT_H
