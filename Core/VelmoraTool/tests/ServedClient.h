@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "CServer.h"
 #include "CVelmora.h"
 #include "ChildProcess.h"
 #include "OrvanLib.h"
+#include "ServedInstance.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -33,6 +36,16 @@ void asClient(Body body) {
     comExit();
     OrvanLib_exit();
   });
+}
+
+// The connection of the instance's administrator, from inside `asClient`;
+// none, and a failure of the test, when the log-in fails.
+inline CInterfacePtr<CServer> administratorConnection(const ServedInstance& instance) {
+  CInterfacePtr<CServer> server;
+  EXPECT_EQ(1, CServer::openConnection(CXString(instance.address().c_str()), CXString(ServedInstance::kAdministrator),
+                                       CXString(ServedInstance::kPassword), nullptr, &server))
+      << takeError();
+  return server;
 }
 
 #endif  // VELMORA_TOOL_TESTS_SERVED_CLIENT_H

@@ -121,12 +121,10 @@ TEST(ServedPreview, AClientReadsTheWorkerRenderedPreviewOfAServerFileByRectangle
   const std::set<std::string> before = renderedFiles(stem);
 
   asClient([&] {
-    CInterfacePtr<CServer> server;
+    const CInterfacePtr<CServer> server = administratorConnection(instance);
     CInterfacePtr<CVelmoraSession> session;
     CInterfacePtr<CAppEnv> env;
-    ASSERT_EQ(1, CServer::openConnection(CXString(instance.address().c_str()), CXString(ServedInstance::kAdministrator),
-                                         CXString(ServedInstance::kPassword), nullptr, &server))
-        << takeError();
+    ASSERT_TRUE(server);
     ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
     ASSERT_EQ(1, session->getAppEnv(CXString(), CXString(), 0, 0, nullptr, &env)) << takeError();
     CInterfacePtr<IRemoteModule6> manager;
