@@ -22,9 +22,11 @@
 #include "CInterfacePtr.h"
 #include "CServer.h"
 #include "CVelmoraSession.h"
+#include "IAssetAccess.h"
 #include "IAssetStoreMgr.h"
 #include "IPack.h"
 #include "IPixmap.h"
+#include "IRemoteAssetAccess.h"
 #include "IRemoteModule.h"
 #include "ServedClient.h"
 #include "ServedInstance.h"
@@ -105,15 +107,64 @@ double meanError(const std::string& expected, const std::string& read) {
   return total / double(read.size());
 }
 
+// Checks the preview of `sample` that the server rendered into a new file
+// of the render folder (one that is not among `before`), then lets it go
+// (`preview` is emptied) and checks that the server deletes the file.
+void expectServedPreview(CInterfacePtr<IUnknown>& preview, const tSample& sample, const std::string& stem,
+                         const std::set<std::string>& before) {
+  ASSERT_TRUE(preview);
+  CInterfacePtr<IPixmap> pixmap;
+  ASSERT_EQ(kcomSuccess, preview->QueryInterface(IID_IPixmap, reinterpret_cast<void**>(&pixmap)));
+  unsigned depth = 0, width = 0, height = 0;
+  ASSERT_EQ(kcomSuccess, pixmap->getInfo(&depth, &width, &height)) << takeError();
+  EXPECT_EQ(24u, depth);
+  ASSERT_EQ(sample.width, width);
+  ASSERT_EQ(sample.height, height);
+
+  std::set<std::string> rendered = renderedFiles(stem);
+  for (const std::string& old : before) rendered.erase(old);
+  ASSERT_EQ(1u, rendered.size()) << "the worker's preview file in " << kRenderFolder;
+  const std::string renderedPath = *rendered.begin();
+  const std::string file = fileBytes(renderedPath);
+  const uint64_t rowBytes = pixmapRowBytes(width, depth);
+  ASSERT_GE(file.size(), 16 + rowBytes * height);
+  // A plain pixmap: no colour space.
+  const uint32_t header[4] = {depth, width, height, 0};
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(header), sizeof header), file.substr(0, sizeof header));
+
+  const struct {
+    unsigned left, top, right, bottom;
+  } rects[] = {{0, 0, width, 1}, {3, 2, width - 5, 9}, {width - 1, height - 1, width, height}};
+  for (const auto& r : rects) {
+    SCOPED_TRACE(testing::Message() << r.left << "," << r.top << " - " << r.right << "," << r.bottom);
+    std::string read(pixmapRowBytes(r.right - r.left, depth) * (r.bottom - r.top), '\0');
+    ASSERT_EQ(kcomSuccess,
+              pixmap->getPixelsInRect(r.left, r.top, r.right, r.bottom, unsigned(read.size()), read.data()))
+        << takeError();
+    EXPECT_LE(meanError(fileRect(file, depth, rowBytes, r.left, r.top, r.right, r.bottom), read), kJPEGMeanError);
+  }
+
+  pixmap = nullptr;
+  preview = nullptr;
+  const auto giveUp = std::chrono::steady_clock::now() + kDeletionWait;
+  while (fs::exists(renderedPath) && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(fs::exists(renderedPath)) << "the server kept " << renderedPath;
+}
+
 }  // namespace
 
 // The client's manager reaches the manager of the server it logged in to,
-// its preferred server; the rectangles come from the file the worker
-// wrote, which stays until the client lets the preview go.
+// its preferred server, and asks it for the preview of the file's
+// reference; or it asks the server for an access to the file, and that
+// access for its preview. Either way the rectangles come from the file the
+// worker wrote, which stays until the client lets the preview go.
 TEST(ServedPreview, AClientReadsTheWorkerRenderedPreviewOfAServerFileByRectangles) {
   const ServedInstance instance;
   ASSERT_TRUE(instance.serving());
-  const std::string samples = instance.writeSamples("samples", 1);
+  // The installation's assets folder, the one folder a server serves
+  // assets from by default.
+  const std::string samples = instance.writeSamples("Assets", 1);
   ASSERT_FALSE(samples.empty());
   const tSample sample = firstSample(samples);
   ASSERT_TRUE(fs::exists(sample.path)) << sample.path;
@@ -127,52 +178,28 @@ TEST(ServedPreview, AClientReadsTheWorkerRenderedPreviewOfAServerFileByRectangle
     ASSERT_TRUE(server);
     ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
     ASSERT_EQ(1, session->getAppEnv(CXString(), CXString(), 0, 0, nullptr, &env)) << takeError();
-    CInterfacePtr<IRemoteModule6> manager;
-    ASSERT_EQ(kcomSuccess, env->assetStoreMgr->QueryInterface(IID_IRemoteModule6, reinterpret_cast<void**>(&manager)));
     const CInterfacePtr<IPack> reference = referencePackOf(session, sample.path);
     ASSERT_TRUE(reference);
-
-    CInterfacePtr<IUnknown> preview;
-    ASSERT_EQ(kcomSuccess, manager->getRemotePreview(reference, IID_IPixmap, &preview)) << takeError();
-    ASSERT_TRUE(preview);
-    CInterfacePtr<IPixmap> pixmap;
-    ASSERT_EQ(kcomSuccess, preview->QueryInterface(IID_IPixmap, reinterpret_cast<void**>(&pixmap)));
-    unsigned depth = 0, width = 0, height = 0;
-    ASSERT_EQ(kcomSuccess, pixmap->getInfo(&depth, &width, &height)) << takeError();
-    EXPECT_EQ(24u, depth);
-    EXPECT_EQ(sample.width, width);
-    EXPECT_EQ(sample.height, height);
-
-    std::set<std::string> rendered = renderedFiles(stem);
-    for (const std::string& old : before) rendered.erase(old);
-    ASSERT_EQ(1u, rendered.size()) << "the worker's preview file in " << kRenderFolder;
-    const std::string renderedPath = *rendered.begin();
-    const std::string file = fileBytes(renderedPath);
-    const uint64_t rowBytes = pixmapRowBytes(width, depth);
-    ASSERT_GE(file.size(), 16 + rowBytes * height);
-    // A plain pixmap: no colour space.
-    const uint32_t header[4] = {depth, width, height, 0};
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(header), sizeof header), file.substr(0, sizeof header));
-
-    const struct {
-      unsigned left, top, right, bottom;
-    } rects[] = {{0, 0, width, 1}, {3, 2, width - 5, 9}, {width - 1, height - 1, width, height}};
-    for (const auto& r : rects) {
-      SCOPED_TRACE(testing::Message() << r.left << "," << r.top << " - " << r.right << "," << r.bottom);
-      std::string read(pixmapRowBytes(r.right - r.left, depth) * (r.bottom - r.top), '\0');
-      ASSERT_EQ(kcomSuccess, pixmap->getPixelsInRect(r.left, r.top, r.right, r.bottom, unsigned(read.size()),
-                                                     read.data()))
-          << takeError();
-      EXPECT_LE(meanError(fileRect(file, depth, rowBytes, r.left, r.top, r.right, r.bottom), read), kJPEGMeanError);
+    {
+      SCOPED_TRACE("the manager's preview of a reference");
+      CInterfacePtr<IRemoteModule6> manager;
+      CInterfacePtr<IUnknown> preview;
+      ASSERT_EQ(kcomSuccess, env->assetStoreMgr->QueryInterface(IID_IRemoteModule6, reinterpret_cast<void**>(&manager)));
+      ASSERT_EQ(kcomSuccess, manager->getRemotePreview(reference, IID_IPixmap, &preview)) << takeError();
+      expectServedPreview(preview, sample, stem, before);
     }
-
-    pixmap = nullptr;
-    preview = nullptr;
-    const auto giveUp = std::chrono::steady_clock::now() + kDeletionWait;
-    while (fs::exists(renderedPath) && std::chrono::steady_clock::now() < giveUp)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(fs::exists(renderedPath)) << "the server kept " << renderedPath;
-    manager = nullptr;
+    {
+      SCOPED_TRACE("a remote access's preview");
+      CInterfacePtr<IRemoteModule5> manager;
+      CInterfacePtr<IAssetAccess> access;
+      CInterfacePtr<IRemoteAssetAccess> remote;
+      CInterfacePtr<IUnknown> preview;
+      ASSERT_EQ(kcomSuccess, env->assetStoreMgr->QueryInterface(IID_IRemoteModule5, reinterpret_cast<void**>(&manager)));
+      ASSERT_EQ(kcomSuccess, manager->getRemoteAssetAccess(reference, &access)) << takeError();
+      ASSERT_EQ(kcomSuccess, access->QueryInterface(IID_IRemoteAssetAccess, reinterpret_cast<void**>(&remote)));
+      ASSERT_EQ(kcomSuccess, remote->getRemotePreview(IID_IPixmap, &preview)) << takeError();
+      expectServedPreview(preview, sample, stem, before);
+    }
     env = nullptr;
     session = nullptr;
     server->reset();
