@@ -152,21 +152,46 @@ void expectServedPreview(CInterfacePtr<IUnknown>& preview, const tSample& sample
   EXPECT_FALSE(fs::exists(renderedPath)) << "the server kept " << renderedPath;
 }
 
+// The preview that the server makes of the asset of `reference`, asked
+// for as the client's manager asks for one: none, with the error left,
+// when the server refuses it.
+CInterfacePtr<IUnknown> previewOfReference(IAssetStoreMgr* manager, IPack* reference) {
+  CInterfacePtr<IRemoteModule6> asker;
+  CInterfacePtr<IUnknown> preview;
+  EXPECT_EQ(kcomSuccess, manager->QueryInterface(IID_IRemoteModule6, reinterpret_cast<void**>(&asker)));
+  if (asker && comFailed(asker->getRemotePreview(reference, IID_IPixmap, &preview))) preview = nullptr;
+  return preview;
+}
+
+// The same through the server's access to the asset.
+CInterfacePtr<IUnknown> previewOfServedAccess(IAssetStoreMgr* manager, IPack* reference) {
+  CInterfacePtr<IRemoteModule5> asker;
+  CInterfacePtr<IAssetAccess> access;
+  CInterfacePtr<IRemoteAssetAccess> remote;
+  CInterfacePtr<IUnknown> preview;
+  EXPECT_EQ(kcomSuccess, manager->QueryInterface(IID_IRemoteModule5, reinterpret_cast<void**>(&asker)));
+  if (!asker || comFailed(asker->getRemoteAssetAccess(reference, &access))) return preview;
+  EXPECT_EQ(kcomSuccess, access->QueryInterface(IID_IRemoteAssetAccess, reinterpret_cast<void**>(&remote)));
+  if (remote && comFailed(remote->getRemotePreview(IID_IPixmap, &preview))) preview = nullptr;
+  return preview;
+}
+
 }  // namespace
 
 // The client's manager reaches the manager of the server it logged in to,
-// its preferred server, and asks it for the preview of the file's
-// reference; or it asks the server for an access to the file, and that
-// access for its preview. Either way the rectangles come from the file the
-// worker wrote, which stays until the client lets the preview go.
-TEST(ServedPreview, AClientReadsTheWorkerRenderedPreviewOfAServerFileByRectangles) {
+// its preferred server, and asks it for the preview of a file's reference,
+// or for an access to the file and that access for its preview. Either way
+// the rectangles come from the file the worker wrote, which stays until
+// the client lets the preview go; a file outside the folders the server
+// serves assets from is refused both ways, before anything is rendered.
+TEST(ServedPreview, AClientReadsTheWorkerRenderedPreviewOfAServedFileByRectangles) {
   const ServedInstance instance;
   ASSERT_TRUE(instance.serving());
   // The installation's assets folder, the one folder a server serves
   // assets from by default.
-  const std::string samples = instance.writeSamples("Assets", 1);
-  ASSERT_FALSE(samples.empty());
-  const tSample sample = firstSample(samples);
+  const std::string served = instance.writeSamples("Assets", 1), outside = instance.writeSamples("Outside", 1);
+  ASSERT_FALSE(served.empty() || outside.empty());
+  const tSample sample = firstSample(served);
   ASSERT_TRUE(fs::exists(sample.path)) << sample.path;
   const std::string stem = fs::path(sample.path).stem().string();
   const std::set<std::string> before = renderedFiles(stem);
@@ -178,28 +203,22 @@ TEST(ServedPreview, AClientReadsTheWorkerRenderedPreviewOfAServerFileByRectangle
     ASSERT_TRUE(server);
     ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
     ASSERT_EQ(1, session->getAppEnv(CXString(), CXString(), 0, 0, nullptr, &env)) << takeError();
-    const CInterfacePtr<IPack> reference = referencePackOf(session, sample.path);
-    ASSERT_TRUE(reference);
-    {
-      SCOPED_TRACE("the manager's preview of a reference");
-      CInterfacePtr<IRemoteModule6> manager;
-      CInterfacePtr<IUnknown> preview;
-      ASSERT_EQ(kcomSuccess, env->assetStoreMgr->QueryInterface(IID_IRemoteModule6, reinterpret_cast<void**>(&manager)));
-      ASSERT_EQ(kcomSuccess, manager->getRemotePreview(reference, IID_IPixmap, &preview)) << takeError();
+    const CInterfacePtr<IPack> reference = referencePackOf(session, sample.path),
+                               refused = referencePackOf(session, firstSample(outside).path);
+    ASSERT_TRUE(reference && refused);
+    const struct {
+      const char* road;
+      CInterfacePtr<IUnknown> (*ask)(IAssetStoreMgr* manager, IPack* reference);
+    } roads[] = {{"the manager's preview of a reference", previewOfReference},
+                 {"a served access's preview", previewOfServedAccess}};
+    for (const auto& r : roads) {
+      SCOPED_TRACE(r.road);
+      CInterfacePtr<IUnknown> preview = r.ask(env->assetStoreMgr, reference);
       expectServedPreview(preview, sample, stem, before);
+      EXPECT_FALSE(r.ask(env->assetStoreMgr, refused));
+      EXPECT_EQ(27u, takeError());
     }
-    {
-      SCOPED_TRACE("a remote access's preview");
-      CInterfacePtr<IRemoteModule5> manager;
-      CInterfacePtr<IAssetAccess> access;
-      CInterfacePtr<IRemoteAssetAccess> remote;
-      CInterfacePtr<IUnknown> preview;
-      ASSERT_EQ(kcomSuccess, env->assetStoreMgr->QueryInterface(IID_IRemoteModule5, reinterpret_cast<void**>(&manager)));
-      ASSERT_EQ(kcomSuccess, manager->getRemoteAssetAccess(reference, &access)) << takeError();
-      ASSERT_EQ(kcomSuccess, access->QueryInterface(IID_IRemoteAssetAccess, reinterpret_cast<void**>(&remote)));
-      ASSERT_EQ(kcomSuccess, remote->getRemotePreview(IID_IPixmap, &preview)) << takeError();
-      expectServedPreview(preview, sample, stem, before);
-    }
+    EXPECT_EQ(before, renderedFiles(stem));
     env = nullptr;
     session = nullptr;
     server->reset();
