@@ -1,21 +1,21 @@
 // A preview rendered on the server, read by a client: the client's
 // asset-store manager asks the served instance's manager over loopback for
-// the preview of a file on the server, the server's worker pool has the
-// tool write the preview pixmap file, and the client reads that file's
-// pixels by rectangles through the pixmap server.
+// the preview of a file on the server (by its reference, or through the
+// server's access to it), the server's worker pool has the tool write the
+// preview pixmap file, and the client reads that file's pixels by
+// rectangles through the pixmap server.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "CAppEnv.h"
 #include "CAssetReference.h"
@@ -42,12 +42,13 @@ constexpr auto kDeletionWait = std::chrono::seconds(10);
 // more than 20.
 constexpr double kJPEGMeanError = 8;
 
-// The first sample of the manifest that writeSamples wrote into `folder`.
+// A sample image and its size.
 struct tSample {
   std::string path;
   unsigned width = 0, height = 0;
 };
 
+// The first sample of the manifest that writeSamples wrote into `folder`.
 tSample firstSample(const std::string& folder) {
   std::ifstream manifest(folder + "/manifest.txt");
   std::string line;
