@@ -10,10 +10,13 @@
 #include <cstring>
 #include <string>
 
+#include "CAppEnv.h"
 #include "CCommonPreferences.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CVelmora.h"
+#include "CVelmoraSession.h"
+#include "IAssetStoreMgr.h"
 #include "IConnectionManager.h"
 #include "IDBManagerServer.h"
 #include "IOrvanErrorInfo.h"
@@ -70,6 +73,17 @@ void waitForStopSignal(const sigset_t& signals) {
   }
 }
 
+// The asset-store manager that the root serves with is also a server
+// object of its own: other hosts' managers connect to it by its class ID
+// for previews rendered here, remote asset accesses and server actions.
+int publishAssetStoreMgr(IConnectionManager* transport) {
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<CAppEnv> environment;
+  return CVelmoraSession::getLocalVelmoraSession(&session) && session &&
+         session->getDefaultDefaultAppEnv(&environment) && environment && environment->assetStoreMgr &&
+         !comFailed(transport->setServerObject(environment->assetStoreMgr, CLSID_CAssetStoreMgr));
+}
+
 void shutDown(IDBManagerServer* root) {
   root->shutdown(kShutdownDelayed, kShutdownBySignal);
   int done = 0;
@@ -106,6 +120,8 @@ int runServerHost() {
     status = failed("publish its root object");
   } else if (comFailed(root->initialize())) {
     status = failed("initialize");
+  } else if (!publishAssetStoreMgr(transport)) {
+    status = failed("publish its asset-store manager");
   } else if (comFailed(root->startup())) {
     status = failed("start up");
   } else {
@@ -115,6 +131,9 @@ int runServerHost() {
     shutDown(root);
   }
   root = nullptr;
+  // The class library's stop leaves the worker pool to the host: its
+  // workers end here, while the library and the transport still run.
+  CVelmora::g_catalogerManager.close();
   transport->shutDown(kTransportStopMs);
   CVelmora::exitModuleFromServer();
   return status;

@@ -1,22 +1,25 @@
-// The client side of the served tests: the libraries as a client program
-// starts them, in a child process of the test, so that the component
-// framework starts once in that process and never in the test's own.
+// The libraries as a client program starts them, for the tests that reach
+// a served instance (ServedInstance.h) as a client does: in a child process
+// of the test, since the class library starts once per process.
 
 #ifndef VELMORA_TOOL_TESTS_SERVED_CLIENT_H
 #define VELMORA_TOOL_TESTS_SERVED_CLIENT_H
 
 #include <gtest/gtest.h>
 
+#include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "CServer.h"
 #include "CVelmora.h"
 #include "ChildProcess.h"
 #include "OrvanLib.h"
+#include "ServedInstance.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "updProductInfo.h"
 
-// `body` runs while the libraries are up.
+// Runs `body` in a child process while the libraries are up.
 template <class Body>
 void asClient(Body body) {
   inChildProcess([&] {
@@ -33,6 +36,16 @@ void asClient(Body body) {
     comExit();
     OrvanLib_exit();
   });
+}
+
+// The connection of the instance's administrator, from inside `asClient`;
+// none, and a failure of the test, when the log-in fails.
+inline CInterfacePtr<CServer> administratorConnection(const ServedInstance& instance) {
+  CInterfacePtr<CServer> server;
+  EXPECT_EQ(1, CServer::openConnection(CXString(instance.address().c_str()), CXString(ServedInstance::kAdministrator),
+                                       CXString(ServedInstance::kPassword), nullptr, &server))
+      << takeError();
+  return server;
 }
 
 #endif  // VELMORA_TOOL_TESTS_SERVED_CLIENT_H

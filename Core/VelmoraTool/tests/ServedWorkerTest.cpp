@@ -183,12 +183,10 @@ TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
   const std::string samples = instance.writeSamples("samples", 20);
   ASSERT_FALSE(samples.empty());
   asClient([&] {
-    CInterfacePtr<CServer> server;
+    const CInterfacePtr<CServer> server = administratorConnection(instance);
     CInterfacePtr<CCatalog> catalog;
     int id = -1;
-    ASSERT_EQ(1, CServer::openConnection(CXString(instance.address().c_str()), CXString(ServedInstance::kAdministrator),
-                                         CXString(ServedInstance::kPassword), nullptr, &server))
-        << takeError();
+    ASSERT_TRUE(server);
     ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &id)) << takeError();
     ASSERT_EQ(1, server->openCatalog(id, &catalog)) << takeError();
 

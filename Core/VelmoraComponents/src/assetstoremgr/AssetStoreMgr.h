@@ -329,9 +329,14 @@ class CAssetStoreFilterMgr : public COrvanTarget, public CGDBObject {
   tResultCode handleRemoteHasUserPermission(IPack* request, IPack** reply);
   // The configured server list pack; an empty pack without one.
   tResultCode getServerList(IPack** list);
-  // A preview of the asset as a pixmap server: not provided yet, records
-  // 0x80000001 and returns 0.
+  // The preview of kind 'PvID' of the asset of the reference 'ARef',
+  // rendered by a worker and published as a pixmap server. Only an asset
+  // that the server would serve the caller through 'gAss' is rendered.
   int handleGetPreview(IPack* request, ITarget* caller, IPack** reply, IMessageSink** newObject);
+  // The access to the asset of the reference-list pack `reference`, as the
+  // server serves it to remote callers (inside the restricted asset
+  // folders of a server).
+  tResultCode servedAccessOf(IPack* reference, IAssetAccess** access);
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStoreMgr, IAssetStoreMgr)
   tResultCode initialize(IFilterMgr* filterMgr, IOptions* options, IConnectionManager* connections,

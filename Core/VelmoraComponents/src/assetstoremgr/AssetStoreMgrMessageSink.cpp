@@ -218,18 +218,24 @@ tResultCode CAssetStoreFilterMgr::handleRemoteOpenDataStream(IUserInfo* user, IP
 tResultCode CAssetStoreFilterMgr::handleRemoteGetAssetAccess(IUserInfo*, IPack* request, ITarget*, IPack** reply,
                                                              IUnknown** newObject) {
   CInterfacePtr<IPack> description;
-  CInterfacePtr<IDataStream> stream;
-  CInterfacePtr<IAsset> asset;
   CInterfacePtr<IAssetAccess> access;
   if (!request || !hasItem(request, kMessageKey) || !succeeded(request->getPack(kMessageKey, &description)))
     return comResultOf(uerNoError(kgdbErrInvalidArgument));
-  if (!succeeded(createMemoryStreamInstance(&stream)) || !CPackUtils::writePackToDataStream(description, stream))
+  const tResultCode result = servedAccessOf(description, &access);
+  if (comFailed(result)) return result;
+  return CAssetAccessServer::createInstance(access, &m_xIFilterMgr, reply, newObject) ? kcomSuccess : kcomFailure;
+}
+
+tResultCode CAssetStoreFilterMgr::servedAccessOf(IPack* reference, IAssetAccess** access) {
+  *access = nullptr;
+  CInterfacePtr<IDataStream> stream;
+  CInterfacePtr<IAsset> asset;
+  if (!succeeded(createMemoryStreamInstance(&stream)) || !CPackUtils::writePackToDataStream(reference, stream))
     return kcomFailure;
   tResultCode result = CAssetObj::createInstance(&m_xIAssetStoreMgr, m_assetStoreMgrOptions, &asset);
   if (!comFailed(result)) result = asset->loadFromStream(stream);
-  if (!comFailed(result)) result = asset->getAccess(0, &access);
-  if (comFailed(result)) return result;
-  return CAssetAccessServer::createInstance(access, &m_xIFilterMgr, reply, newObject) ? kcomSuccess : kcomFailure;
+  if (!comFailed(result)) result = asset->getAccess(0, access);
+  return result;
 }
 
 tResultCode CAssetStoreFilterMgr::handleRemoteDoServerAssetAction(IPack* request, ITarget* caller, IPack** reply,
@@ -311,7 +317,11 @@ int CAssetStoreFilterMgr::handleGetPreview(IPack* request, ITarget* caller, IPac
                succeeded(request->getPack(kPreviewReferenceKey, &reference)) && reference &&
                succeeded(reference->getAsXMLString(&referenceText));
   }
-  return (readable || uerNoError(kgdbErrInvalidArgument)) &&
+  if (!readable) return uerNoError(kgdbErrInvalidArgument);
+  // The worker would open whatever the client names: the server renders
+  // only what it would serve the client as an asset.
+  CInterfacePtr<IAssetAccess> served;
+  return !comFailed(servedAccessOf(reference, &served)) &&
          CPixmapServerMessageSink::newObject(referenceText, kind, caller, reply, newObject);
 }
 
