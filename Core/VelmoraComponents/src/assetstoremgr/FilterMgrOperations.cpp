@@ -16,6 +16,7 @@
 #include "assetstoremgr/AssetStoreMgr.h"
 #include "assetstoremgr/FormatEntry.h"
 #include "assetstoremgr/MultiTypeAsset.h"
+#include "assetstoremgr/PixmapServer.h"
 #include "assetstoremgr/SourceMarks.h"
 #include "common/ComponentCalls.h"
 #include "uerErrors.h"
@@ -29,6 +30,29 @@ constexpr unsigned kGenericFormatIndex = 0xFFFFFFFF;
 tResultCode noFilterHandled() {
   uerNoError(kgdbErrNoFilterForAsset);
   return kcomFailure;
+}
+
+// A server renders its previews in a worker and hands out the pixmap of
+// the rendered file, of the interface `type`.
+tResultCode serverPreview(IAssetAccess* asset, const _GUID& type, void** preview) {
+  CInterfacePtr<IUnknown> pixmap;
+  if (!CPixmapServer::newObject(asset, type, &pixmap) || comFailed(pixmap->QueryInterface(type, preview))) {
+    return kcomFailure;
+  }
+  return kcomSuccess;
+}
+
+// The preview that the server of a remote asset renders, when no filter
+// here reads the asset; its failure is no error of the walk.
+bool remotePreview(IAssetAccess* asset, const _GUID& type, void** preview) {
+  CInterfacePtr<IRemoteAssetAccess> remote;
+  if (!interfaceOf(asset, IID_IRemoteAssetAccess, &remote)) return false;
+  {
+    CuerSilentScope silent;
+    if (comFailed(remote->getRemotePreview(type, reinterpret_cast<IUnknown**>(preview)))) return false;
+  }
+  uerResetError();
+  return true;
 }
 
 // Whether the access is a file of a file store.
@@ -194,9 +218,7 @@ tResultCode CAssetStoreFilterMgr::writeAssetInformationFilterMgr(IAssetInformati
 
 tResultCode CAssetStoreFilterMgr::getPreview(IAssetAccess* asset, int useGeneric, const _GUID& type, unsigned width,
                                              unsigned height, void** preview, IAssetAccess** multiTypeAsset) {
-  // A server hands out a pixmap server object instead, which comes with
-  // the remote pixmaps.
-  if (updProductIsServer()) return kcomNotImplemented;
+  if (updProductIsServer()) return serverPreview(asset, type, preview);
   CInterfacePtr<IAssetAccess> multiType;
   if (multiTypeAsset && *multiTypeAsset) {
     multiType = *multiTypeAsset;
@@ -237,6 +259,7 @@ tResultCode CAssetStoreFilterMgr::getPreview(IAssetAccess* asset, int useGeneric
       made = succeeded(filter1->getPreview(multiType, kGenericFormatIndex, type, width, height, preview));
     }
   }
+  if (!made && !stopped) made = remotePreview(asset, type, preview);
   if (!made) return stopped ? last : noFilterHandled();
   if (isFileAsset(asset)) {
     CInterfacePtr<IMultiTypeAsset> wrapper;
