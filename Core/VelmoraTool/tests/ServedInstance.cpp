@@ -95,6 +95,12 @@ std::string ServedInstance::writeSamples(const std::string& name, unsigned count
   return written.status == 0 ? folder : std::string();
 }
 
+tToolRun ServedInstance::runTool(std::vector<std::string> arguments) const {
+  arguments.insert(arguments.begin() + 1,
+                   {"-server", address(), "-user", kAdministrator, "-catname", kCatalog});
+  return runProgram(m_root + "/bin/VelmoraTool", arguments, {passwordVariable()});
+}
+
 int ServedInstance::countRecords() const {
   const tToolRun found =
       runProgram(m_root + "/bin/VelmoraSearch",

@@ -12,6 +12,9 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
+
+#include "ToolFolder.h"
 
 class ServedInstance {
  public:
@@ -35,6 +38,9 @@ class ServedInstance {
   // Writes `count` sample JPEGs (nested folders, with a manifest) into the
   // new folder `name` of the copy; the folder's path, empty on failure.
   std::string writeSamples(const std::string& name, unsigned count) const;
+  // The copy's VelmoraTool run with the administrator's log-in to the
+  // catalog after the command, the first of `arguments`.
+  tToolRun runTool(std::vector<std::string> arguments) const;
   // The number of records of the served catalog, as a client counts them
   // through a search of every record; -1 when the search fails.
   int countRecords() const;
