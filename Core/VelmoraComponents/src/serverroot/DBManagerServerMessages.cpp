@@ -170,18 +170,18 @@ int CDBManagerServer::changeSharingFlag(IUserInfo* user, IPack* request, u32 key
   if (!catalogIDOf(request, &catalogID) || !gdbNeedsItem(request, key) || comFailed(request->getBool(key, &value))) {
     return 0;
   }
-  // An administrator may name a catalog the list lacks, which changes
-  // nothing; anyone else is refused for it, as for a catalog without the
-  // right.
-  if (!isAdministrator(user)) {
-    CInterfacePtr<IDatabase> database;
-    CXString name;
-    if (!getOpenDB(catalogID, &database, nullptr, nullptr) || !database || comFailed(database->getName(&name)) ||
-        !callerHasCatalogPermission(user, name, CXString(kModifySettingsPermission))) {
-      return uerNoError(kgdbErrPermissionMissing);
-    }
+  if (isAdministrator(user)) return (this->*write)(catalogID, value);
+  CInterfacePtr<IDatabase> database;
+  CXString name;
+  int named = 0;
+  {
+    // An administrator may name a catalog the list lacks, which changes
+    // nothing; anyone else is refused for it as for one without the right.
+    CuerSilentScope silent;
+    named = getOpenDB(catalogID, &database, nullptr, nullptr) && database && succeeded(database->getName(&name));
   }
-  return (this->*write)(catalogID, value);
+  return (named || uerNoError(kgdbErrPermissionMissing)) &&
+         callerHasCatalogPermission(user, name, CXString(kModifySettingsPermission)) && (this->*write)(catalogID, value);
 }
 
 int CDBManagerServer::handOutUserAdministration(IUnknown** newObject) {

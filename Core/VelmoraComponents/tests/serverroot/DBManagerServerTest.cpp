@@ -2072,6 +2072,43 @@ TEST_F(DBManagerServerTest, AUsersCatalogUserSeesTheSharedCatalogsItsRolesOpen) 
   });
 }
 
+// A catalog's publication flags belong to its settings: a user whose role
+// may change Alpha's settings changes its flags; Beta, which the role only
+// opens, and a catalog the list lacks are refused with 27 and keep theirs.
+TEST_F(DBManagerServerTest, AUsersCatalogUserChangesTheSharingOfTheCatalogsWhoseSettingsItsRolesMayChange) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("catalogs/B.vkf", "Beta");
+  makeCatalogFile("etc/Users.vkf", "Users");
+  writeFile("conf/databases.xml",
+            databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}, {"shared=\"true\"", "catalogs/B.vkf"}}));
+  FakeUserInfo clerk;
+  clerk.login = "clerk";
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    IDatabase* const users = publishedUsersCatalog(root, 2);
+    const int staff = roleCategory(users, "$Roles:Staff");
+    roleCategory(users, "$Roles:Staff:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+    roleCategory(users, "$Roles:Staff:$Catalogs:Alpha:$Permissions:$ModifyCatalogSettings");
+    roleCategory(users, "$Roles:Staff:$Catalogs:Beta:$Permissions:$OpenCatalog");
+    addUsersCatalogUser(users, "clerk", "pw", {staff});
+    const SessionScope session(&clerk);
+    for (const auto& [id, granted] : {std::pair{0, true}, std::pair{1, false}, std::pair{9, false}}) {
+      for (const auto& [code, key] : {std::pair{"SShr"_4cc, "Shar"_4cc}, std::pair{"SWSh"_4cc, "WShr"_4cc}}) {
+        const tRootAnswer answer = askRoot(root, code, flagRequest(id, key, code == "SWSh"_4cc), true, &clerk);
+        EXPECT_EQ(granted ? kcomSuccess : kcomFailure, answer.result) << id;
+        EXPECT_EQ(granted ? 0u : unsigned(kgdbErrPermissionMissing), answer.error) << id;
+      }
+      int shared = -1, webShared = -1;
+      if (id != 9) {
+        EXPECT_EQ(1, root->getSharing(id, &shared));
+        EXPECT_EQ(1, root->getWebSharing(id, &webShared));
+        EXPECT_EQ((std::pair{!granted, granted}), (std::pair{shared == 1, webShared == 1})) << id;
+      }
+    }
+    uerResetError();
+  });
+}
+
 // The facade's password change reaches the users catalog: the old password
 // is refused afterwards and the new one logs in.
 TEST_F(DBManagerServerTest, AUsersCatalogUsersPasswordChangesThroughTheRoot) {
