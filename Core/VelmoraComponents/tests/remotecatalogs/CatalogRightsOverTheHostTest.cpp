@@ -34,7 +34,7 @@ class CatalogRightsOverTheHostTest : public ServerHostTest {
   }
 
   // Logs `login` in, reports the names of the catalogs it is shown, and
-  // what opening each of the host's catalogs, changing its sharing and
+  // what opening each of the host's catalogs, making it web-shared and
   // compressing it give.
   void reportRights(const char* login, std::ostream& out) {
     CInterfacePtr<CServer> server;
@@ -79,8 +79,10 @@ class CatalogRightsOverTheHostTest : public ServerHostTest {
 // Alpha and Beta are shared. The reader's role opens Alpha without further
 // rights and names no other catalog; the keeper's role may also change
 // Alpha's settings. Each is shown and may open only Alpha, a catalog its
-// role does not name stays closed to it, and only the keeper gets past the
-// right to change Alpha's settings.
+// role does not name stays closed to it (76), and only the keeper gets past
+// the right to change Alpha's settings: its web-sharing change reaches the
+// server and its compression runs there, while the reader is refused both
+// (22) before anything is sent.
 TEST_F(CatalogRightsOverTheHostTest, AUsersRolesGiveItsCatalogsAndTheirRightsThroughTheProxies) {
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   makeCatalogFile("catalogs/B.vkf", "Beta");
