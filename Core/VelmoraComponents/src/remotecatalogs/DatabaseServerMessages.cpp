@@ -159,16 +159,7 @@ int CDatabaseServer::handleCatalogMessage(IUserInfo* user, unsigned code, IPack*
 int CDatabaseServer::mayModify(IUserInfo* user) { return hasCatalogPermission(user, kModifySettingsPermission); }
 
 int CDatabaseServer::hasCatalogPermission(IUserInfo* user, const char* permission) {
-  if (!user) return 1;
-  int administrator = 0, granted = 0;
-  CXString loginName;
-  if (succeeded(user->getLoggedIn(nullptr, &administrator)) && administrator) return 1;
-  CDBManagerServer* const root = CDBManagerServer::getInstance();
-  if (root && succeeded(user->getLoginName(&loginName))) {
-    CuerSilentScope silent;  // a permission that cannot be read is not granted
-    if (!root->userHasCatalogPermission(loginName, m_catalogName, CXString(permission), &granted)) granted = 0;
-  }
-  return granted || uerNoError(kgdbErrPermissionMissing);
+  return !user || CDBManagerServer::callerHasCatalogPermission(user, m_catalogName, CXString(permission));
 }
 
 int CDatabaseServer::mayClose(IUserInfo* user) {

@@ -116,6 +116,12 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   // administrator of the server; error 27 otherwise. The server objects
   // that change the server for all its users ask it.
   static int callerIsAdministrator(IUserInfo* user);
+  // The same without recording an error.
+  static int isAdministrator(IUserInfo* user);
+  // `user` is logged in as administrator or holds the catalog permission
+  // `permission` on the catalog `catalogName`; error 27 otherwise. A
+  // permission that cannot be read is not granted.
+  static int callerHasCatalogPermission(IUserInfo* user, const CXString& catalogName, const CXString& permission);
 
   // ---- Life cycle (IDBManagerServer). Each returns 1, or 0 with the
   // error recorded.
@@ -262,8 +268,9 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   // 'GShr', 'GWSh': the flag of the catalog 'DBID' as `key`; an unknown ID
   // reads as not set.
   int replySharingFlag(IPack* request, u32 key, int (CDBManagerServer::*read)(int, int*), IPack** reply);
-  // 'SShr', 'SWSh': sets the flag of the catalog 'DBID' from `key`.
-  int changeSharingFlag(IPack* request, u32 key, int (CDBManagerServer::*write)(int, int));
+  // 'SShr', 'SWSh': sets the flag of the catalog 'DBID' from `key`, for a
+  // caller with the right to change that catalog's settings.
+  int changeSharingFlag(IUserInfo* user, IPack* request, u32 key, int (CDBManagerServer::*write)(int, int));
   int handOutUserAdministration(IUnknown** newObject);
   // The component `classID` bound to the root's `manager`.
   int handOutManager(const _GUID& classID, IUnknown* manager, IUnknown** newObject);

@@ -4,8 +4,10 @@
 // administration (CatalogAdministration.cpp) and the per-user messages
 // (ServerRelays.cpp) and the relays of 'PlMs' (ManagerRelays.cpp).
 //
-// Changing a catalog's publication and browsing the server's disk concern
-// the whole server, so they need a caller logged in as administrator.
+// Browsing the server's disk concerns the whole server, so it needs a
+// caller logged in as administrator. A catalog's publication belongs to its
+// settings: it takes the right to change them, the right the class library
+// asks for before it sends the change, which the root does not answer.
 
 #include "COrvanCOM.h"
 #include "ISetBaseObject.h"
@@ -26,6 +28,7 @@ namespace {
 
 constexpr u32 kCollectionTableKey = "CTbN"_4cc;
 constexpr char kDefaultCollectionTable[] = "AssetRecords";
+constexpr char kModifySettingsPermission[] = "$ModifyCatalogSettings";
 
 // What a shut-down server no longer does: hand out catalogs and change its
 // list.
@@ -94,9 +97,9 @@ int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, I
     case "GWSh"_4cc:
       return replySharingFlag(request, kgdbWebSharedKey, &CDBManagerServer::getWebSharing, reply);
     case "SShr"_4cc:
-      return callerIsAdministrator(user) && changeSharingFlag(request, kgdbSharedKey, &CDBManagerServer::setSharing);
+      return changeSharingFlag(user, request, kgdbSharedKey, &CDBManagerServer::setSharing);
     case "SWSh"_4cc:
-      return callerIsAdministrator(user) && changeSharingFlag(request, kgdbWebSharedKey, &CDBManagerServer::setWebSharing);
+      return changeSharingFlag(user, request, kgdbWebSharedKey, &CDBManagerServer::setWebSharing);
     case "GAMr"_4cc:
       return handOutUserAdministration(newObject);
     case "GFMr"_4cc: {
@@ -125,11 +128,27 @@ int CDBManagerServer::dispatch(IUserInfo* user, unsigned code, IPack* request, I
 }
 
 int CDBManagerServer::callerIsAdministrator(IUserInfo* user) {
+  return isAdministrator(user) || uerNoError(kgdbErrPermissionMissing);
+}
+
+int CDBManagerServer::isAdministrator(IUserInfo* user) {
   CInterfacePtr<IUserInfo> current;
   if (!user && scGetCurrentUserInfo(&current)) user = current;
   int administrator = 0;
-  return (user && succeeded(user->getLoggedIn(nullptr, &administrator)) && administrator) ||
-         uerNoError(kgdbErrPermissionMissing);
+  return user && succeeded(user->getLoggedIn(nullptr, &administrator)) && administrator;
+}
+
+int CDBManagerServer::callerHasCatalogPermission(IUserInfo* user, const CXString& catalogName,
+                                                 const CXString& permission) {
+  if (isAdministrator(user)) return 1;
+  int granted = 0;
+  CXString loginName;
+  CDBManagerServer* const root = getInstance();
+  if (user && root && succeeded(user->getLoginName(&loginName))) {
+    CuerSilentScope silent;  // a permission that cannot be read is not granted
+    if (!root->userHasCatalogPermission(loginName, catalogName, permission, &granted)) granted = 0;
+  }
+  return granted || uerNoError(kgdbErrPermissionMissing);
 }
 
 int CDBManagerServer::replySharingFlag(IPack* request, u32 key, int (CDBManagerServer::*read)(int, int*), IPack** reply) {
@@ -143,10 +162,26 @@ int CDBManagerServer::replySharingFlag(IPack* request, u32 key, int (CDBManagerS
   return 1;
 }
 
-int CDBManagerServer::changeSharingFlag(IPack* request, u32 key, int (CDBManagerServer::*write)(int, int)) {
+int CDBManagerServer::changeSharingFlag(IUserInfo* user, IPack* request, u32 key,
+                                        int (CDBManagerServer::*write)(int, int)) {
+  CInterfacePtr<IUserInfo> current;
+  if (!user && scGetCurrentUserInfo(&current)) user = current;
   int catalogID = -1, value = 0;
-  return catalogIDOf(request, &catalogID) && gdbNeedsItem(request, key) && succeeded(request->getBool(key, &value)) &&
-         (this->*write)(catalogID, value);
+  if (!catalogIDOf(request, &catalogID) || !gdbNeedsItem(request, key) || comFailed(request->getBool(key, &value))) {
+    return 0;
+  }
+  if (isAdministrator(user)) return (this->*write)(catalogID, value);
+  CInterfacePtr<IDatabase> database;
+  CXString name;
+  int named = 0;
+  {
+    // An administrator may name a catalog the list lacks, which changes
+    // nothing; anyone else is refused for it as for one without the right.
+    CuerSilentScope silent;
+    named = getOpenDB(catalogID, &database, nullptr, nullptr) && database && succeeded(database->getName(&name));
+  }
+  return (named || uerNoError(kgdbErrPermissionMissing)) &&
+         callerHasCatalogPermission(user, name, CXString(kModifySettingsPermission)) && (this->*write)(catalogID, value);
 }
 
 int CDBManagerServer::handOutUserAdministration(IUnknown** newObject) {

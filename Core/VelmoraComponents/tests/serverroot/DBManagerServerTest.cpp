@@ -2008,40 +2008,6 @@ bool hasRoleCategory(IDatabase* users, int parent, const char* name) {
   return found != 0;
 }
 
-// A built-in user with a dated password (so that a login has nothing to
-// save) in the given role categories, assigned as a client's save stores
-// them: big-endian IDs in ascending order.
-void addUsersCatalogUser(IDatabase* users, const char* login, const char* password, std::vector<int> roles) {
-  CInterfacePtr<ITable> records;
-  CInterfacePtr<IFieldProperties> properties;
-  ASSERT_EQ(kcomSuccess, users->getTable(CXString("AssetRecords"), &records));
-  ASSERT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-  const auto fieldOf = [&](const _GUID& field) {
-    unsigned id = 0;
-    tFieldType type;
-    int found = 0;
-    EXPECT_EQ(kcomSuccess, properties->getByGlobalID(field, &id, nullptr, &type, nullptr, &found));
-    EXPECT_EQ(1, found);
-    return id;
-  };
-  CXString hash;
-  ASSERT_EQ(1, uscHashString(CXString(password), kuscHashMD5, 0, &hash));
-  CInterfacePtr<IRecord> record;
-  ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
-  ASSERT_EQ(kcomSuccess, record->putString(fieldOf(g_fidLoginName), CXString(login)));
-  ASSERT_EQ(kcomSuccess, record->putString(fieldOf(g_fidUserUniqueID), CXString(login)));
-  ASSERT_EQ(kcomSuccess, record->putString(fieldOf(g_fidPassword), hash));
-  ASSERT_EQ(kcomSuccess, record->putDate(fieldOf(g_fidPasswordModificationDate), oiuCurrentTime()));
-  std::sort(roles.begin(), roles.end());
-  std::vector<unsigned char> bytes;
-  for (int id : roles) {
-    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back((unsigned char)(u32(id) >> shift));
-  }
-  ASSERT_EQ(kcomSuccess, record->putBinary(kRecordEntryCategories, bytes.data(), int(bytes.size())));
-  int id = 0;
-  ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
-}
-
 std::vector<std::string> namesOf(const std::vector<tPack>& packs) {
   std::vector<std::string> names;
   for (const tPack& pack : packs) {
@@ -2102,6 +2068,43 @@ TEST_F(DBManagerServerTest, AUsersCatalogUserSeesTheSharedCatalogsItsRolesOpen) 
     EXPECT_EQ(kcomSuccess, authentication->userHasCatalogPermissionOnAnyCatalog(
                                CXString("clerk"), CXString("$ModifyCatalogSettings"), &granted));
     EXPECT_EQ(0, granted);
+    uerResetError();
+  });
+}
+
+// A catalog's publication flags belong to its settings: a user whose role
+// may change Alpha's settings changes its flags; Beta, which the role only
+// opens, and a catalog the list lacks are refused with 27 and keep theirs.
+TEST_F(DBManagerServerTest, AUsersCatalogUserChangesTheSharingOfTheCatalogsWhoseSettingsItsRolesMayChange) {
+  makeCatalogFile("catalogs/A.vkf", "Alpha");
+  makeCatalogFile("catalogs/B.vkf", "Beta");
+  makeCatalogFile("etc/Users.vkf", "Users");
+  writeFile("conf/databases.xml",
+            databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}, {"shared=\"true\"", "catalogs/B.vkf"}}));
+  FakeUserInfo clerk;
+  clerk.login = "clerk";
+  withRoot({.isServer = true}, true, [&] {
+    ASSERT_EQ(1, startupResult) << takeError();
+    IDatabase* const users = publishedUsersCatalog(root, 2);
+    const int staff = roleCategory(users, "$Roles:Staff");
+    roleCategory(users, "$Roles:Staff:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+    roleCategory(users, "$Roles:Staff:$Catalogs:Alpha:$Permissions:$ModifyCatalogSettings");
+    roleCategory(users, "$Roles:Staff:$Catalogs:Beta:$Permissions:$OpenCatalog");
+    addUsersCatalogUser(users, "clerk", "pw", {staff});
+    const SessionScope session(&clerk);
+    for (const auto& [id, granted] : {std::pair{0, true}, std::pair{1, false}, std::pair{9, false}}) {
+      for (const auto& [code, key] : {std::pair{"SShr"_4cc, "Shar"_4cc}, std::pair{"SWSh"_4cc, "WShr"_4cc}}) {
+        const tRootAnswer answer = askRoot(root, code, flagRequest(id, key, code == "SWSh"_4cc), true, &clerk);
+        EXPECT_EQ(granted ? kcomSuccess : kcomFailure, answer.result) << id;
+        EXPECT_EQ(granted ? 0u : unsigned(kgdbErrPermissionMissing), answer.error) << id;
+      }
+      int shared = -1, webShared = -1;
+      if (id != 9) {
+        EXPECT_EQ(1, root->getSharing(id, &shared));
+        EXPECT_EQ(1, root->getWebSharing(id, &webShared));
+        EXPECT_EQ((std::pair{!granted, granted}), (std::pair{shared == 1, webShared == 1})) << id;
+      }
+    }
     uerResetError();
   });
 }

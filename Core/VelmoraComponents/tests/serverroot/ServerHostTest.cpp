@@ -62,14 +62,8 @@ TEST_F(ServerHostTest, SigtermEndsAServingHostWithinTheShutdownTimeOutAndTheFile
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
   asHost([&] {
-    // Blocked, the signal waits for the host's own wait.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &signals, nullptr));
-    ASSERT_EQ(0, kill(getpid(), SIGTERM));
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(0, runServerHost()) << takeError();
+    EXPECT_EQ(0, startAndStopHost()) << takeError();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     const std::vector<tLoggedEvent> events = takeEvents();
     EXPECT_NE(events.end(), std::find(events.begin(), events.end(), tLoggedEvent{0, "Database \"Alpha\" opened"}));
@@ -118,13 +112,7 @@ TEST_F(ServerHostTest, StartUpGivesEachRoleItsOptionsFolderAndAStoreThatCannotFa
     }
     asHost([&] {
       CVelmora::g_pIOptionsMgr = nullptr;
-      // Blocked, the signal waits for the host's own wait.
-      sigset_t signals;
-      sigemptyset(&signals);
-      sigaddset(&signals, SIGTERM);
-      ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &signals, nullptr));
-      ASSERT_EQ(0, kill(getpid(), SIGTERM));
-      EXPECT_EQ(0, runServerHost()) << takeError();
+      EXPECT_EQ(0, startAndStopHost()) << takeError();
       for (const tLoggedEvent& event : takeEvents()) EXPECT_NE(2u, event.notificationClass) << event.text;
     });
     if (blocked) {

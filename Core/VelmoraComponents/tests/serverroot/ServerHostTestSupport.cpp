@@ -78,6 +78,25 @@ void ServerHostTest::asHost(const std::function<void()>& body) {
   });
 }
 
+int ServerHostTest::startAndStopHost() {
+  // Blocked, the signal waits for the host's own wait.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  EXPECT_EQ(0, pthread_sigmask(SIG_BLOCK, &signals, nullptr));
+  EXPECT_EQ(0, kill(getpid(), SIGTERM));
+  return runServerHost();
+}
+
+void ServerHostTest::makeUsersCatalogFile(const std::function<void(IDatabase* users)>& fill) {
+  makeCatalogFile("etc/Users.vkf", "Users");
+  asHost([&] { EXPECT_EQ(0, startAndStopHost()) << takeError(); });
+  CInterfacePtr<IDatabase> users;
+  ASSERT_EQ(kcomSuccess, selector->open(CXString(pathOf("etc/Users.vkf").c_str()), 1, &users)) << takeError();
+  fill(users);
+  EXPECT_EQ(kcomSuccess, users->close());
+}
+
 std::vector<std::string> ServerHostTest::serveClient(const tClient& client) {
   return serveClients(1, [&](int, std::ostream& report) { client(report); }).front();
 }

@@ -33,6 +33,13 @@ class ServerHostTest : public ServerProcessTest {
   // connection manager in place of the tests' double, a registry of the
   // test's own and the host's port.
   void asHost(const std::function<void()>& body);
+  // As the host, runs it with a SIGTERM already waiting: it starts up and
+  // shuts down again. The host's result.
+  static int startAndStopHost();
+  // "etc/Users.vkf" as the host's start-up leaves a users catalog, then
+  // filled by `fill` and closed again: the host opens it with its roles and
+  // users already in place.
+  void makeUsersCatalogFile(const std::function<void(IDatabase* users)>& fill);
 
   // Serves as the host while `client` runs in a process of its own over
   // the real transport, which it starts as a client of the host's port;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -17,6 +18,8 @@
 #include "IRecord.h"
 #include "CVelmoraSession.h"
 #include "ChildProcess.h"
+#include "CItem.h"
+#include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IDatabase.h"
 #include "IUserInfo.h"
@@ -26,8 +29,11 @@
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
+#include "ITable.h"
 #include "ofiFiles.h"
+#include "oiuTime.h"
 #include "oslSystemLog.h"
+#include "uscTextProtection.h"
 #include "updProductInfo.h"
 
 namespace {
@@ -154,4 +160,35 @@ int roleCategory(IDatabase* users, const std::string& path) {
     parent = id;
   }
   return parent;
+}
+
+void addUsersCatalogUser(IDatabase* users, const char* login, const char* password, std::vector<int> roles) {
+  CInterfacePtr<ITable> records;
+  CInterfacePtr<IFieldProperties> properties;
+  ASSERT_EQ(kcomSuccess, users->getTable(CXString("AssetRecords"), &records));
+  ASSERT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  const auto fieldOf = [&](const _GUID& field) {
+    unsigned id = 0;
+    tFieldType type;
+    int found = 0;
+    EXPECT_EQ(kcomSuccess, properties->getByGlobalID(field, &id, nullptr, &type, nullptr, &found));
+    EXPECT_EQ(1, found);
+    return id;
+  };
+  CXString hash;
+  ASSERT_EQ(1, uscHashString(CXString(password), kuscHashMD5, 0, &hash));
+  CInterfacePtr<IRecord> record;
+  ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+  ASSERT_EQ(kcomSuccess, record->putString(fieldOf(g_fidLoginName), CXString(login)));
+  ASSERT_EQ(kcomSuccess, record->putString(fieldOf(g_fidUserUniqueID), CXString(login)));
+  ASSERT_EQ(kcomSuccess, record->putString(fieldOf(g_fidPassword), hash));
+  ASSERT_EQ(kcomSuccess, record->putDate(fieldOf(g_fidPasswordModificationDate), oiuCurrentTime()));
+  std::sort(roles.begin(), roles.end());
+  std::vector<unsigned char> bytes;
+  for (int id : roles) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back((unsigned char)(u32(id) >> shift));
+  }
+  ASSERT_EQ(kcomSuccess, record->putBinary(kRecordEntryCategories, bytes.data(), int(bytes.size())));
+  int id = 0;
+  ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
 }

@@ -62,5 +62,9 @@ class ServerProcessTest : public LocalCatalogTest {
 // The category at a ":"-separated path of a catalog (a users catalog's
 // "$Roles:Staff"), made where missing; its ID.
 int roleCategory(IDatabase* users, const std::string& path);
+// A built-in user with a dated password (so that a login has nothing to
+// save) in the given role categories, assigned as a client's save stores
+// them: big-endian IDs in ascending order.
+void addUsersCatalogUser(IDatabase* users, const char* login, const char* password, std::vector<int> roles);
 
 #endif  // VELMORACOMPONENTS_TESTS_SERVER_PROCESS_TEST_SUPPORT_H
