@@ -19,6 +19,7 @@
 #include "IFilterMgr.h"
 #include "IFormatEntry.h"
 #include "IMultiTypeAsset.h"
+#include "IRemoteAssetAccess.h"
 #include "InformationTarget.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
@@ -28,6 +29,7 @@
 #include "comsComponentsFactory.h"
 #include "intf_IOptions.h"
 #include "uStringUtils.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -466,6 +468,65 @@ TEST_F(FilterMgr, APreviewComesFromTheFirstFilterThatMakesOneThroughAReusableWra
     EXPECT_EQ(kcomSuccess, filters->getPreview(asset, NULL_GUID, 64, 64, &preview, nullptr));
     EXPECT_EQ(kcomFailure, filters->getPreview(assetOf(manager, "text"), NULL_GUID, 64, 64, &preview, nullptr));
     EXPECT_EQ(unsigned(kNoFilterError), takeError());
+  });
+}
+
+// An asset as a client holds one of another host: its bytes are read
+// here, and its server renders a preview on request (a text here).
+class RemoteAssetDouble : public CAssetAccessStub, public IRemoteAssetAccess {
+ public:
+  explicit RemoteAssetDouble(IAssetAccess* local) : m_local(local) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
+    if (iid == IID_IRemoteAssetAccess) *out = static_cast<IRemoteAssetAccess*>(this);
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_count; }
+  u32 Release() override { return --m_count; }
+  int hasDataStream() override { return 1; }
+  tResultCode getDataStream(int mode, IDataStream** stream) override { return m_local->getDataStream(mode, stream); }
+  tResultCode getRemotePreview(const _GUID&, IUnknown** preview) override {
+    ++asked;
+    if (!rendered) {
+      uerNoError(6);
+      return kcomFailure;
+    }
+    *preview = reinterpret_cast<IUnknown*>(const_cast<char*>("Server"));
+    return kcomSuccess;
+  }
+
+  bool rendered = true;
+  unsigned asked = 0;
+
+ private:
+  CInterfacePtr<IAssetAccess> m_local;
+  u32 m_count = 1;
+};
+
+// When no filter here makes the preview of another host's asset, its
+// server's preview is taken, and its failure leaves the walk's own error.
+TEST_F(FilterMgr, AnAssetOfAnotherHostThatNoFilterReadsGetsItsServersPreview) {
+  withSession({{"Photos", {}, {}, {}, {}, {}, 0}}, false, [](tSession& s) {
+    const CInterfacePtr<IAssetStoreMgr> manager = s.manager("Photos");
+    const CInterfacePtr<IFilterMgr> filters = filterMgrOf(manager);
+    ASSERT_TRUE(filters);
+    RemoteAssetDouble unread(assetOf(manager, "text"));
+    void* preview = nullptr;
+    ASSERT_EQ(kcomSuccess, filters->getPreview(&unread, NULL_GUID, 64, 64, &preview, nullptr)) << takeError();
+    EXPECT_STREQ("Server", static_cast<const char*>(preview));
+    EXPECT_EQ(0u, takeError());
+    unread.rendered = false;
+    EXPECT_EQ(kcomFailure, filters->getPreview(&unread, NULL_GUID, 64, 64, &preview, nullptr));
+    EXPECT_EQ(unsigned(kNoFilterError), takeError());
+    EXPECT_EQ(2u, unread.asked);
+
+    RemoteAssetDouble read(assetOf(manager, "MAGC"));
+    ASSERT_EQ(kcomSuccess, filters->getPreview(&read, NULL_GUID, 64, 64, &preview, nullptr)) << takeError();
+    EXPECT_EQ(0u, read.asked) << "a filter here made it";
   });
 }
 
