@@ -506,13 +506,13 @@ TEST_F(AssetStoreMgr, NativeFileAccessesComeFromThePosixStoreEvenWhenItIsOff) {
       EXPECT_EQ(utf8 ? 2 : 1, asset->pathForm());
       EXPECT_EQ(path, utf8Of(asset->pathname()));
     }
-    // The SDK's form reads the path at the start of its file specification.
+    // The SDK's form reads the path at the start of the file record it is given.
     CInterfacePtr<IAssetStoreMgrSDK> sdk;
     ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IAssetStoreMgrSDK, reinterpret_cast<void**>(&sdk)));
-    std::string spec = path;
-    spec.resize(path.size() + 64, '\0');
+    std::string fileRecord = path;
+    fileRecord.resize(path.size() + 64, '\0');
     CInterfacePtr<IAssetAccess> access;
-    ASSERT_EQ(kcomSuccess, sdk->createNativeFileAssetAccess(reinterpret_cast<tFileSpec*>(spec.data()), &access));
+    ASSERT_EQ(kcomSuccess, sdk->createNativeFileAssetAccess(reinterpret_cast<tFileSpec*>(fileRecord.data()), &access));
     CInterfacePtr<ITestStoreAsset> asset;
     ASSERT_EQ(kcomSuccess, access->QueryInterface(IID_ITestStoreAsset, reinterpret_cast<void**>(&asset)));
     EXPECT_EQ(path, utf8Of(asset->pathname()));
