@@ -22,6 +22,7 @@
 #include "IServerDatabases.h"
 #include "ISetProgress.h"
 #include "IUserAuthentication.h"
+#include "transport/RefusingAuthentication.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "TransportTestClasses.h"
@@ -43,7 +44,7 @@ constexpr _GUID kPlainObjectClass = {0x5EC0DE22, 0x0000, 0x4000, {0x80, 0, 0, 0,
 
 // A server object that records the users of the calls it serves; with
 // `authenticating` it also checks logins against its own passwords.
-class tServerObject final : public IMessageSink, public IUserAuthentication {
+class tServerObject final : public IMessageSink, public tRefusingAuthentication {
  public:
   struct tCall {
     std::string login;
@@ -103,15 +104,6 @@ class tServerObject final : public IMessageSink, public IUserAuthentication {
     if (!grantsWriting) *writeAccess = 0;
     return kcomSuccess;
   }
-  tResultCode getUserContextData(const CXString&, IPack**) override { return kcomFailure; }
-  tResultCode userHasCatalogPermission(const CXString&, const CXString&, const CXString&, int*) override {
-    return kcomFailure;
-  }
-  tResultCode userHasCatalogPermissionOnAnyCatalog(const CXString&, const CXString&, int*) override {
-    return kcomFailure;
-  }
-  tResultCode userHasServerPermission(const CXString&, const CXString&, int*) override { return kcomFailure; }
-
   std::vector<tCall> calls() {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_calls;
