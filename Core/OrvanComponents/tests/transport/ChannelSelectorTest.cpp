@@ -22,7 +22,7 @@ class ChannelSelector : public ProtocolTest {
   void SetUp() override {
     ProtocolTest::SetUp();
     initialisedProtocol();
-    const u16 port = freePort();
+    const u16 port = u16(freeLoopbackPort());
     setPreference(kprefPortSetKey, 1);
     setPreference(kprefPortNumberKey, port);
     ASSERT_EQ(0, protocol->createServer(&server, &listenChannel));

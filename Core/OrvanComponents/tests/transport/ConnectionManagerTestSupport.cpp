@@ -75,7 +75,7 @@ tManagerRef ConnectionManagerTest::clientManager(bool threaded) {
 
 tManagerRef ConnectionManagerTest::serverManager(bool threaded, u32 version) {
   recordProduct(true);
-  serverPort = freePort();
+  serverPort = u16(freeLoopbackPort());
   setPreference(kprefPortSetKey, 1);
   setPreference(kprefPortNumberKey, serverPort);
   tManagerRef manager = newManager();

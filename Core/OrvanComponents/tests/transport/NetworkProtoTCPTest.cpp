@@ -62,7 +62,7 @@ TEST_F(NetworkProtoTCP, TheNetworkHandsOutOneInitialisedProtocolPerClass) {
 
 TEST_F(NetworkProtoTCP, ConnectedAndAcceptedChannelsExchangePacks) {
   initialisedProtocol();
-  const u16 port = freePort();
+  const u16 port = u16(freeLoopbackPort());
   setPreference(kprefPortSetKey, 1);
   setPreference(kprefPortNumberKey, port);
   CInterfacePtr<IServer> server;
@@ -152,7 +152,7 @@ TEST_F(NetworkProtoTCP, BroadcastChannelsOpenOnTheirPorts) {
   EXPECT_EQ(0u, utf8Of(text).find("0.0.0.0:")) << utf8Of(text);
   EXPECT_NE("0.0.0.0:0", utf8Of(text));  // an ephemeral port
 
-  const u16 port = freePort();
+  const u16 port = u16(freeLoopbackPort());
   setPreference(kprefPortSetKey, 1);
   setPreference(kprefPortNumberKey, port);
   CInterfacePtr<IServer> server;

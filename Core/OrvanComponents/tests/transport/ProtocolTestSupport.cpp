@@ -41,17 +41,6 @@ tPortHolder::~tPortHolder() {
   if (m_socket >= 0) close(m_socket);
 }
 
-u16 freePort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  socklen_t size = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-  close(probe);
-  return ntohs(address.sin_port);
-}
-
 bool listensOn(u16 port) {
   std::ifstream table("/proc/net/tcp");
   std::string line;

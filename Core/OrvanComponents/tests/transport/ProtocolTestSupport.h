@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "FreeLoopbackPort.h"
 #include "INetworkProtoTCP.h"
 #include "IServer.h"
 #include "transport/TransportTestSupport.h"
@@ -39,8 +40,6 @@ class tPortHolder {
   bool m_held = false;
 };
 
-// A TCP port that nothing on 0.0.0.0 uses now.
-u16 freePort();
 // Whether /proc/net/tcp lists a socket listening on `port`.
 bool listensOn(u16 port);
 

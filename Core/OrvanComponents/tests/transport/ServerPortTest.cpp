@@ -91,7 +91,7 @@ TEST_F(ServerPort, WithoutAConfiguredPortTheNextFallbackListens) {
   SKIP_UNLESS_DEFAULT_PORTS_FREE();
   // "PortNumber" holds a free port, but no file gave it: the default rules.
   setPreference(kprefPortSetKey, 0);
-  setPreference(kprefPortNumberKey, freePort());
+  setPreference(kprefPortNumberKey, freeLoopbackPort());
   tPortHolder taken(9287);
   ASSERT_TRUE(taken.held());
   tEventLog log;
@@ -118,7 +118,7 @@ TEST_F(ServerPort, WithEveryFallbackTakenTheLastPortTriedIsReported) {
 
 TEST_F(ServerPort, ATakenConfiguredPortFailsAtOnce) {
   // A file gave the port: only that one is tried, whatever it is.
-  const u16 configured = freePort();
+  const u16 configured = u16(freeLoopbackPort());
   setPreference(kprefPortSetKey, 1);
   setPreference(kprefPortNumberKey, configured);
   tPortHolder taken(configured);
@@ -143,7 +143,7 @@ TEST_F(ServerPort, AConfiguredDefaultPortHasNoFallback) {
 }
 
 TEST_F(ServerPort, TheServerStopsListeningWhenReleased) {
-  const u16 configured = freePort();
+  const u16 configured = u16(freeLoopbackPort());
   setPreference(kprefPortSetKey, 1);
   setPreference(kprefPortNumberKey, configured);
   ASSERT_EQ(0, createServer());
