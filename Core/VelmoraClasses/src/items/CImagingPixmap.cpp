@@ -59,17 +59,23 @@ int CImagingPixmap::initialize(CItem* item, const CXString& assetHandlingSet, un
 }
 
 // The colour-managed form first; a filter that has none answers plain
-// pixels.
+// pixels. The preview goes before a spooled picture is read back, so that
+// its memory is there for the picture's.
 int CImagingPixmap::loadPreview(CAsset* asset) {
   CInterfacePtr<IUnknown> colorSync;
   CInterfacePtr<IICCPixmap> icc;
-  if (asset->getPreview(m_assetHandlingSet, IID_IColorSyncPixmap, 0, 0, reinterpret_cast<void**>(&colorSync)) &&
-      colorSync && !comFailed(colorSync->QueryInterface(IID_IICCPixmap, reinterpret_cast<void**>(&icc))))
-    return m_picture->load(icc, nullptr);
-  icc = nullptr;
   CInterfacePtr<IPixmap> plain;
-  if (!asset->getPreview(m_assetHandlingSet, IID_IPixmap, 0, 0, reinterpret_cast<void**>(&plain)) || !plain) return 0;
-  return m_picture->load(nullptr, plain);
+  if (!asset->getPreview(m_assetHandlingSet, IID_IColorSyncPixmap, 0, 0, reinterpret_cast<void**>(&colorSync)) ||
+      !colorSync || comFailed(colorSync->QueryInterface(IID_IICCPixmap, reinterpret_cast<void**>(&icc)))) {
+    icc = nullptr;
+    if (!asset->getPreview(m_assetHandlingSet, IID_IPixmap, 0, 0, reinterpret_cast<void**>(&plain)) || !plain)
+      return 0;
+  }
+  if (!m_picture->load(icc, plain)) return 0;
+  colorSync = nullptr;
+  icc = nullptr;
+  plain = nullptr;
+  return m_picture->finishLoad();
 }
 
 void CImagingPixmap::reset() {

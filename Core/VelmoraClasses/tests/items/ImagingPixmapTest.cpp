@@ -6,6 +6,7 @@
 
 #include <lcms2.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "items/ImagingExportParameters.h"
 #include "items/ItemSaveTestSupport.h"
 #include "items/PixmapTestSupport.h"
+#include "ommMemoryInternal.h"
 #include "session/ClassLibraryErrors.h"
 #include "upmColorConversion.h"
 
@@ -270,6 +272,106 @@ TEST(ImagingPicture, RGBWithAlphaThroughItsProfileKeepsItsAlpha) {
   EXPECT_EQ(40, copy[3]);
   EXPECT_EQ(80, copy[7]);
   EXPECT_NEAR(30, copy[0], 1) << "sRGB to sRGB keeps the colour";
+}
+
+// Memory running out for blocks of at least `bytes`: the first such
+// allocation fails, or every one when `always`.
+class LargeAllocationsFail {
+ public:
+  explicit LargeAllocationsFail(size_t bytes, bool always = false) {
+    s_bytes = bytes;
+    s_always = always;
+    s_failed = 0;
+    ommSetAllocator({allocate, reallocate});
+  }
+  ~LargeAllocationsFail() { ommSetAllocator({nullptr, nullptr}); }
+  LargeAllocationsFail(const LargeAllocationsFail&) = delete;
+  LargeAllocationsFail& operator=(const LargeAllocationsFail&) = delete;
+
+  unsigned failed() const { return s_failed; }
+
+ private:
+  static bool fails(size_t bytes) {
+    if (bytes < s_bytes || (s_failed && !s_always)) return false;
+    ++s_failed;
+    return true;
+  }
+  static void* allocate(size_t bytes) { return fails(bytes) ? nullptr : std::calloc(1, bytes); }
+  static void* reallocate(void* block, size_t bytes) { return fails(bytes) ? nullptr : std::realloc(block, bytes); }
+
+  static inline size_t s_bytes = 0;
+  static inline bool s_always = false;
+  static inline unsigned s_failed = 0;
+};
+
+// A picture whose map cannot be had while the preview is held goes through
+// a temporary file and ends as the same picture a direct load gives.
+TEST(ImagingPicture, APictureWithoutMemoryForItsMapGoesThroughATemporaryFile) {
+  tBytes rgb, oneBit(2048);
+  for (unsigned i = 0; i < 64 * 48; ++i) rgb.insert(rgb.end(), {u8(i), u8(i / 7), u8(255 - i % 251)});
+  for (size_t i = 0; i < oneBit.size(); ++i) oneBit[i] = u8(i * 37);
+  ICCPixmapDouble profiled(24, 64, 48, 6, rgb, wideGamutProfile());
+  ICCPixmapDouble lineArt(1, 256, 64, 14, oneBit);
+  const tPixmapRef gray = memoryPixmap(8, 64, 48);
+  const struct {
+    const char* name;
+    IICCPixmap* icc;
+    IPixmap* plain;
+    size_t bytes;
+  } cases[] = {
+      {"RGB converted to sRGB after the spool", &profiled, nullptr, rgb.size()},
+      {"1-bit", &lineArt, nullptr, oneBit.size()},
+      {"plain gray, inverted row by row", nullptr, gray, 64 * 48},
+  };
+  for (const auto& c : cases) {
+    CImagingPicture direct;
+    ASSERT_EQ(1, direct.load(c.icc, c.plain)) << c.name;
+    EXPECT_FALSE(direct.spooled()) << c.name;
+
+    CImagingPicture spooled;
+    {
+      LargeAllocationsFail noMemory(c.bytes);
+      takeError();
+      ASSERT_EQ(1, spooled.load(c.icc, c.plain)) << c.name;
+      EXPECT_EQ(1u, noMemory.failed()) << c.name;
+      EXPECT_EQ(0u, takeError()) << c.name << ": the spool answers the failed allocation";
+    }
+    ASSERT_TRUE(spooled.spooled()) << c.name;
+    EXPECT_FALSE(spooled.loaded()) << c.name << ": loaded only once read back";
+    ASSERT_EQ(1, spooled.finishLoad()) << c.name;
+    EXPECT_FALSE(spooled.spooled()) << c.name;
+    EXPECT_EQ(picturePixels(direct), picturePixels(spooled)) << c.name;
+    EXPECT_EQ(direct.profileSize(), spooled.profileSize()) << c.name;
+    EXPECT_EQ(colorSpaceOf(direct), colorSpaceOf(spooled)) << c.name;
+  }
+}
+
+TEST(ImagingPicture, AFailedSpoolLeavesNoPicture) {
+  tBytes rgb(64 * 48 * 3, 9);
+  ICCPixmapDouble preview(24, 64, 48, 6, rgb);
+  {
+    // Nor is there memory once the preview has gone.
+    CImagingPicture picture;
+    {
+      LargeAllocationsFail noMemory(rgb.size(), true);
+      ASSERT_EQ(1, picture.load(&preview, nullptr));
+      EXPECT_EQ(0, picture.finishLoad());
+      EXPECT_EQ(2u, noMemory.failed());
+    }
+    EXPECT_EQ(unsigned(kOutOfMemory), takeError());
+    EXPECT_FALSE(picture.loaded());
+    EXPECT_FALSE(picture.spooled());
+    EXPECT_EQ(0, picture.getInfo(nullptr, nullptr, nullptr, nullptr));
+  }
+  {
+    // The preview's rows cannot be read one at a time.
+    ICCPixmapDouble truncated(24, 64, 48, 6, tBytes(rgb.begin(), rgb.begin() + 64 * 3 * 10));
+    CImagingPicture picture;
+    LargeAllocationsFail noMemory(rgb.size());
+    EXPECT_EQ(0, picture.load(&truncated, nullptr));
+    EXPECT_FALSE(picture.spooled());
+    EXPECT_FALSE(picture.loaded());
+  }
 }
 
 // The same edits on a pixel map made of the same pixels.
