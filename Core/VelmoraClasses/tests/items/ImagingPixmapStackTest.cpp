@@ -8,6 +8,7 @@
 
 #include <lcms2.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -67,6 +68,20 @@ tBytes toSRGB(const tBytes& pixels, const tBytes& profile, cmsUInt32Number input
   cmsCloseProfile(sRGB);
   if (input) cmsCloseProfile(input);
   return out;
+}
+
+// The pixels converted by libvips (support/VipsICCReference.cpp), through
+// files of `folder`.
+tBytes vipsToSRGB(const tBytes& rgb, unsigned width, unsigned height, const char* profile, const std::string& folder) {
+  const std::string in = folder + "/vips-in.rgb", out = folder + "/vips-out.rgb";
+  std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+  // The program's runtime is not held to the leak check: libvips keeps
+  // what it made for the process.
+  const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0 '") +
+                              VIPS_ICC_REFERENCE_PROGRAM + "' " + std::to_string(width) + " " +
+                              std::to_string(height) + " '" + in + "' '" + profile + "' '" + out + "'";
+  EXPECT_EQ(0, std::system(command.c_str())) << command;
+  return fileBytes(out);
 }
 
 // Distinct, saturated samples: `channels` bytes for each of `count` pixels.
@@ -167,6 +182,8 @@ unsigned profileSizeOf(CImagingPixmap* pixmap) {
   return size;
 }
 
+// The conversion is Little CMS's own, and within a level per channel of
+// libvips's.
 TEST(ImagingPixmapStack, AProfiledRGBPreviewIsSRGBOnceLoaded) {
   inImagingWorld([](ImagingWorld& world) {
     const tBytes profile = fileBytes(kWideGamutProfile);
@@ -174,10 +191,17 @@ TEST(ImagingPixmapStack, AProfiledRGBPreviewIsSRGBOnceLoaded) {
     const tBytes rgb = samples(16 * 8, 3);
     const CInterfacePtr<CImagingPixmap> pixmap = world.pixmap({kColorManaged, 24, 16, 8, 6, profile, rgb});
     ASSERT_TRUE(pixmap);
+    const tBytes loaded = pixelsOf(pixmap);
     const tBytes expected = toSRGB(rgb, profile, TYPE_RGB_8, TYPE_RGB_8, 16 * 8, 3);
     EXPECT_NE(rgb, expected) << "the profile must move the colours for the case to show anything";
-    EXPECT_EQ(expected, pixelsOf(pixmap));
+    EXPECT_EQ(expected, loaded);
     EXPECT_EQ(0u, profileSizeOf(pixmap));
+
+    const tBytes vips = vipsToSRGB(rgb, 16, 8, kWideGamutProfile, world.world.root);
+    ASSERT_EQ(loaded.size(), vips.size());
+    int largest = 0;
+    for (size_t at = 0; at < vips.size(); ++at) largest = std::max(largest, std::abs(int(loaded[at]) - int(vips[at])));
+    EXPECT_LE(largest, 1);
   });
 }
 
