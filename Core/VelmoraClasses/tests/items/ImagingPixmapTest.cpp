@@ -1,6 +1,8 @@
 // The picture of the imaging pixmap read from previews of every kind the
-// filters answer, its display copy, rectangles and edits, and its
-// IICCPixmap. Profiles are made by the test with Little CMS.
+// filters answer (also through a temporary file when memory for its map
+// runs out), its display copy, rectangles and edits, and its IICCPixmap;
+// the pixmap of a record item, also of a version of its asset. Profiles
+// are made by the test with Little CMS.
 
 #include <gtest/gtest.h>
 
@@ -10,18 +12,29 @@
 #include <cstring>
 #include <vector>
 
+#include "CAsset.h"
+#include "CAssetReference.h"
+#include "CCatalog.h"
 #include "CImagingPixmap.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
+#include "CVelmoraSession.h"
+#include "FieldIdentifiers.h"
+#include "IAssetAccessVersions.h"
+#include "TestFolder.h"
 #include "ChildProcess.h"
 #include "CPixelMap.h"
 #include "TestErrors.h"
+#include "uStringUtils.h"
+// After uStringUtils.h, whose text functions it uses.
+#include "assetrefs/ResolutionDoubles.h"
 #include "items/CImagingPicture.h"
 #include "items/CImagingPixmapImpl.h"
 #include "items/ImagingExportParameters.h"
 #include "items/ItemSaveTestSupport.h"
 #include "items/PixmapTestSupport.h"
 #include "ommMemoryInternal.h"
+#include "session/AssetStoreDoubles.h"
 #include "session/ClassLibraryErrors.h"
 #include "upmColorConversion.h"
 
@@ -471,6 +484,66 @@ TEST(ImagingPixmap, AnItemWithoutAssetReferenceMakesNoPixmap) {
     takeError();
     EXPECT_EQ(0, CImagingPixmap::newObject(nullptr, CXString(), 0, &pixmap));
     EXPECT_EQ(unsigned(kMissingMember), takeError());
+  });
+}
+
+// The record's asset is a file of four versions in the test store, read
+// through a file store of the manager double, whose filters answer the
+// picture of the version the asset uses.
+struct VersionedPreviews : OneItem {
+  VersionedPreviews() : store(folder.root()) {
+    AssetStoreMgrDouble& manager = managers.manager;
+    manager.store = &store;
+    manager.modules.add(CLSID_PosixFileStore, &files);
+    manager.activeModules = {{CLSID_PosixFileStore, kASMAssetStore}};
+    for (u8 version = 1; version <= 4; ++version) pictures.emplace_back(8, 2, 1, 7, tBytes{version, u8(10 * version)});
+    manager.filters.previewOf = [this](IAssetAccess* asset, const _GUID& iid, void** preview) {
+      CInterfacePtr<IAssetAccessVersions> versions;
+      u32 version = 0;
+      if (!(iid == IID_IColorSyncPixmap) ||
+          comFailed(asset->QueryInterface(IID_IAssetAccessVersions, reinterpret_cast<void**>(&versions))) ||
+          comFailed(versions->getVersion(&version)) || version < 1 || version > pictures.size())
+        return kcomFailure;
+      *preview = static_cast<IColorSyncPixmap*>(&pictures[version - 1]);
+      return kcomSuccess;
+    };
+    folder.writeFile("photo.tif", "tiff");
+    store.addVersions("photo.tif", 4);
+    CInterfacePtr<CVelmoraSession> session;
+    CInterfacePtr<CAssetReference> reference;
+    CXString setName;
+    referenced = item && catalog->getVelmoraSession(&session) &&
+                 session->getAppEnv(CXString(), catalog, 0, 0, &setName, nullptr) &&
+                 CAssetReference::newObject(session, newStoreAsset(session, &store, folder.path("photo.tif")), 1,
+                                            setName, &reference) &&
+                 item->setAssetReferenceValue(g_fidAssetReference, reference) && item->save();
+  }
+
+  TestFolder folder;
+  TestAssetStore store;
+  ResolvingStoreModule files{&store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""},
+                             true};
+  std::vector<ICCPixmapDouble> pictures;
+  bool referenced = false;
+};
+
+// Version 0 takes the asset as it is: its newest version here.
+TEST(ImagingPixmap, AVersionAskedForShowsThatVersionsPicture) {
+  inChildProcess([] {
+    VersionedPreviews scope;
+    ASSERT_TRUE(scope.referenced) << takeError();
+    const struct {
+      unsigned version;
+      tBytes pixels;
+    } cases[] = {{0, {4, 40}}, {3, {3, 30}}, {1, {1, 10}}};
+    for (const auto& c : cases) {
+      CImagingPixmap* pixmap = nullptr;
+      ASSERT_EQ(1, CImagingPixmap::newObject(scope.item, CXString(), c.version, &pixmap)) << c.version << takeError();
+      tBytes pixels(2);
+      EXPECT_EQ(1, pixmap->getPixelsInRect(0, 0, 2, 1, 2, pixels.data())) << c.version;
+      EXPECT_EQ(c.pixels, pixels) << c.version;
+      pixmap->Release();
+    }
   });
 }
 
