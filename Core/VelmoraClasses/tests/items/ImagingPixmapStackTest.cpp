@@ -222,8 +222,10 @@ TEST(ImagingPixmapStack, ACMYKPreviewKeepsItsProfileForTheDisplay) {
 
 TEST(ImagingPixmapStack, APlainGrayPreviewOfZerosIsWhite) {
   inImagingWorld([](ImagingWorld& world) {
+    takeError();
     const CInterfacePtr<CImagingPixmap> pixmap = world.pixmap({kPlain, 8, 5, 3, 0, {}, tBytes(15, 0)});
     ASSERT_TRUE(pixmap);
+    EXPECT_EQ(0u, takeError()) << "the colour-managed form that no filter had";
     EXPECT_EQ(tBytes(15, 255), pixelsOf(pixmap));
     EXPECT_EQ(tBytes(60, 255), displayOf(pixmap));
   });
