@@ -4,8 +4,11 @@
 
 #include "items/CImagingPicture.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "CInterfacePtr.h"
 #include "IFileRef.h"
@@ -170,9 +173,12 @@ int CImagingPicture::readPixels(IICCPixmap* icc, IPixmap* plain, bool invert) {
   return read;
 }
 
-// The file is the stream's own: released, it goes.
+// The file is the stream's own: released, it goes. Memory is short here,
+// so the row buffer is asked for without throwing.
 int CImagingPicture::spool(IICCPixmap* icc, IPixmap* plain, bool invert) {
   const u64 rowSize = m_map.rowBytes, size = rowSize * m_map.height;
+  // Byte-aligned rows are packed: the file's rows are the map's.
+  assert(rowSize == pixmapRowBytes(m_map.width, m_map.bitsPerPixel));
   if (size > UINT32_MAX) return 0;
   CInterfacePtr<IFileRef> file;
   CInterfacePtr<IDataStream> stream;
@@ -182,9 +188,10 @@ int CImagingPicture::spool(IICCPixmap* icc, IPixmap* plain, bool invert) {
     return 0;
   }
   if (comFailed(stream->setSize(size))) return 0;
-  std::vector<u8> row(rowSize);
+  const std::unique_ptr<u8[]> row(new (std::nothrow) u8[rowSize]);
+  if (!row) return uerNoError(kOutOfMemory);
   for (unsigned y = 0; y < m_map.height; ++y)
-    if (!readRows(icc, plain, y, y + 1, rowSize, row.data(), invert) || comFailed(stream->write(row.data(), rowSize)))
+    if (!readRows(icc, plain, y, y + 1, rowSize, row.get(), invert) || comFailed(stream->write(row.get(), rowSize)))
       return 0;
   m_spool = stream;
   return 1;

@@ -51,6 +51,13 @@ tBytes fileBytes(const std::string& path) {
   return tBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The bytes of a profile the system packages (scripts/install-deps).
+tBytes packagedProfile(const char* path) {
+  const tBytes bytes = fileBytes(path);
+  EXPECT_FALSE(bytes.empty()) << path;
+  return bytes;
+}
+
 std::string fileText(const std::string& path) {
   const tBytes bytes = fileBytes(path);
   return std::string(bytes.begin(), bytes.end());
@@ -100,6 +107,12 @@ void addCaptionField(IDatabaseClient* client) {
   ASSERT_EQ(kcomSuccess, createRecPackInstance(&options));
   options->putLong("fFlg"_4cc, int(kFieldFlagEditable | kFieldFlagLinkOnSave | kFieldFlagLinkAllMatching));
   setEngineFieldOptions(table, id, options);
+}
+
+// A colour-managed preview of distinct samples with a packaged profile.
+tPreparedPreview profiledPreview(unsigned bits, unsigned width, unsigned height, tICCColorSpace colorSpace,
+                                 const char* profile) {
+  return {kColorManaged, bits, width, height, colorSpace, packagedProfile(profile), samples(width * height, bits / 8)};
 }
 
 // A world with the imaging plug-ins and one local catalog whose items
@@ -186,13 +199,11 @@ unsigned profileSizeOf(CImagingPixmap* pixmap) {
 // libvips's.
 TEST(ImagingPixmapStack, AProfiledRGBPreviewIsSRGBOnceLoaded) {
   inImagingWorld([](ImagingWorld& world) {
-    const tBytes profile = fileBytes(kWideGamutProfile);
-    ASSERT_FALSE(profile.empty()) << kWideGamutProfile;
-    const tBytes rgb = samples(16 * 8, 3);
-    const CInterfacePtr<CImagingPixmap> pixmap = world.pixmap({kColorManaged, 24, 16, 8, 6, profile, rgb});
+    const tPreparedPreview preview = profiledPreview(24, 16, 8, 6, kWideGamutProfile);
+    const CInterfacePtr<CImagingPixmap> pixmap = world.pixmap(preview);
     ASSERT_TRUE(pixmap);
-    const tBytes loaded = pixelsOf(pixmap);
-    const tBytes expected = toSRGB(rgb, profile, TYPE_RGB_8, TYPE_RGB_8, 16 * 8, 3);
+    const tBytes loaded = pixelsOf(pixmap), &rgb = preview.pixels;
+    const tBytes expected = toSRGB(rgb, preview.profile, TYPE_RGB_8, TYPE_RGB_8, 16 * 8, 3);
     EXPECT_NE(rgb, expected) << "the profile must move the colours for the case to show anything";
     EXPECT_EQ(expected, loaded);
     EXPECT_EQ(0u, profileSizeOf(pixmap));
@@ -207,11 +218,10 @@ TEST(ImagingPixmapStack, AProfiledRGBPreviewIsSRGBOnceLoaded) {
 
 TEST(ImagingPixmapStack, ACMYKPreviewKeepsItsProfileForTheDisplay) {
   inImagingWorld([](ImagingWorld& world) {
-    const tBytes profile = fileBytes(kCMYKProfile);
-    ASSERT_FALSE(profile.empty()) << kCMYKProfile;
-    const tBytes cmyk = samples(8 * 4, 4);
-    const CInterfacePtr<CImagingPixmap> pixmap = world.pixmap({kColorManaged, 32, 8, 4, 10, profile, cmyk});
+    const tPreparedPreview preview = profiledPreview(32, 8, 4, 10, kCMYKProfile);
+    const CInterfacePtr<CImagingPixmap> pixmap = world.pixmap(preview);
     ASSERT_TRUE(pixmap);
+    const tBytes &profile = preview.profile, &cmyk = preview.pixels;
     EXPECT_EQ(unsigned(profile.size()), profileSizeOf(pixmap));
     EXPECT_EQ(cmyk, pixelsOf(pixmap)) << "CMYK stays as it came";
     tBytes expected = toSRGB(cmyk, profile, TYPE_CMYK_8, TYPE_BGRA_8, 8 * 4, 4);
@@ -247,21 +257,21 @@ TEST(ImagingPixmapStack, AReferenceToAFileThatWentMakesNoPixmap) {
 // a pixmap without picture answers.
 TEST(ImagingPixmapStack, TheWrapperReadsTheLoadedPicture) {
   inImagingWorld([](ImagingWorld& world) {
-    const tBytes cmyk = samples(4 * 2, 4), profile = fileBytes(kCMYKProfile);
-    const CInterfacePtr<CImagingPixmap> pixmap = world.pixmap({kColorManaged, 32, 4, 2, 10, profile, cmyk});
+    const tPreparedPreview preview = profiledPreview(32, 4, 2, 10, kCMYKProfile);
+    const CInterfacePtr<CImagingPixmap> pixmap = world.pixmap(preview);
     ASSERT_TRUE(pixmap);
     CInterfacePtr<IICCPixmap> icc;
     ASSERT_EQ(1, CImagingPixmapImpl::createInstance(pixmap, &icc));
     unsigned bits = 0, width = 0, height = 0, colorSpace = 0, size = 0;
     ASSERT_EQ(kcomSuccess, icc->getInfo(&bits, &width, &height, &colorSpace));
     EXPECT_EQ((std::vector<unsigned>{32, 4, 2, 10}), (std::vector<unsigned>{bits, width, height, colorSpace}));
-    tBytes rows(cmyk.size());
+    tBytes rows(preview.pixels.size());
     ASSERT_EQ(kcomSuccess, icc->getPixelsInRect(0, 0, 4, 2, unsigned(rows.size()), rows.data()));
-    EXPECT_EQ(cmyk, rows);
+    EXPECT_EQ(preview.pixels, rows);
     ASSERT_EQ(kcomSuccess, icc->getProfileSize(&size));
     tBytes read(size);
     ASSERT_EQ(kcomSuccess, icc->getProfileData(read.data(), size));
-    EXPECT_EQ(profile, read);
+    EXPECT_EQ(preview.profile, read);
     const unsigned char* data = nullptr;
     EXPECT_EQ(kcomNotImplemented, icc->getProfileDataPtr(&data));
 

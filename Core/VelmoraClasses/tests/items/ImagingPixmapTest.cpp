@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "CAsset.h"
@@ -34,6 +35,7 @@
 #include "items/ItemSaveTestSupport.h"
 #include "items/PixmapTestSupport.h"
 #include "ommMemoryInternal.h"
+#include "PreparedPicture.h"
 #include "session/AssetStoreDoubles.h"
 #include "session/ClassLibraryErrors.h"
 #include "upmColorConversion.h"
@@ -63,56 +65,6 @@ tBytes wideGamutProfile() {
   cmsFreeToneCurve(gamma);
   return bytes;
 }
-
-// The picture of a colour-managed preview: answers IColorSyncPixmap and
-// IICCPixmap over packed pixels and profile bytes. Lives on the test's
-// stack.
-class ICCPixmapDouble : public IColorSyncPixmap, public IICCPixmap {
- public:
-  ICCPixmapDouble(unsigned bits, unsigned width, unsigned height, tICCColorSpace colorSpace, tBytes pixels,
-                  tBytes profile = {})
-      : m_bits(bits), m_width(width), m_height(height), m_colorSpace(colorSpace), m_pixels(std::move(pixels)),
-        m_profile(std::move(profile)) {}
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IICCPixmap ? static_cast<IICCPixmap*>(this)
-           : iid == IID_IColorSyncPixmap || iid == IID_IUnknown ? static_cast<void*>(static_cast<IColorSyncPixmap*>(this))
-                                                                 : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-
-  tResultCode getProfile(void**) override { return kcomNotImplemented; }
-  tResultCode getInfo(unsigned* bits, unsigned* width, unsigned* height, unsigned* colorSpace) override {
-    *bits = m_bits, *width = m_width, *height = m_height, *colorSpace = m_colorSpace;
-    return kcomSuccess;
-  }
-  tResultCode getProfileSize(unsigned* size) override {
-    *size = unsigned(m_profile.size());
-    return kcomSuccess;
-  }
-  tResultCode getProfileData(void* buffer, unsigned size) override {
-    std::memcpy(buffer, m_profile.data(), std::min<size_t>(size, m_profile.size()));
-    return kcomSuccess;
-  }
-  tResultCode getProfileDataPtr(const unsigned char**) override { return kcomNotImplemented; }
-  tResultCode releaseProfileDataPtr() override { return kcomNotImplemented; }
-  tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned size,
-                              void* buffer) override {
-    const size_t row = (size_t(m_width) * m_bits + 7) / 8;
-    if (left != 0 || right != m_width || bottom > m_height || top > bottom || size < row * (bottom - top) ||
-        m_pixels.size() < row * bottom)
-      return kcomFailure;
-    std::memcpy(buffer, m_pixels.data() + row * top, row * (bottom - top));
-    return kcomSuccess;
-  }
-
- private:
-  unsigned m_bits, m_width, m_height;
-  tICCColorSpace m_colorSpace;
-  tBytes m_pixels, m_profile;
-};
 
 tBytes picturePixels(const CImagingPicture& picture) {
   unsigned bits = 0, width = 0, height = 0;
@@ -145,7 +97,7 @@ tBytes rgbPixels() {
 
 TEST(ImagingPicture, AnEmbeddedProfileTurnsRGBIntoSRGBAtLoadAndIsDropped) {
   const tBytes profile = wideGamutProfile();
-  ICCPixmapDouble preview(24, 4, 3, 6, rgbPixels(), profile);
+  CPreparedPicture preview(24, 4, 3, 6, rgbPixels(), profile);
   CImagingPicture picture;
   ASSERT_EQ(1, picture.load(&preview, nullptr));
 
@@ -168,7 +120,7 @@ TEST(ImagingPicture, AProfileOfAnotherColourSpaceIsKeptButNotApplied) {
   // A CMYK picture whose profile describes RGB: the transform is refused
   // and the display goes through the plain CMYK conversion.
   const tBytes cmyk = {0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255};
-  ICCPixmapDouble preview(32, 4, 1, 10, cmyk, wideGamutProfile());
+  CPreparedPicture preview(32, 4, 1, 10, cmyk, wideGamutProfile());
   CImagingPicture picture;
   ASSERT_EQ(1, picture.load(&preview, nullptr));
   EXPECT_GT(picture.profileSize(), 0u);
@@ -207,7 +159,7 @@ TEST(ImagingPicture, PlainGrayIsInvertedSoThatAllZeroLoadsWhite) {
 
 TEST(ImagingPicture, OneBitCopiesAsOpaqueBlackAndWhiteAndAdjustsAsGray) {
   // Row of 10 pixels: 1 0 1 1 0 0 0 0 | 0 1.
-  ICCPixmapDouble preview(1, 10, 1, 14, {0xB0, 0x40});
+  CPreparedPicture preview(1, 10, 1, 14, {0xB0, 0x40});
   CImagingPicture picture;
   ASSERT_EQ(1, picture.load(&preview, nullptr));
   const tBytes copy = displayCopy(picture);
@@ -224,7 +176,7 @@ TEST(ImagingPicture, OneBitCopiesAsOpaqueBlackAndWhiteAndAdjustsAsGray) {
 }
 
 TEST(ImagingPicture, RectanglesAreCheckedAndRepackedFromTheirFirstPixel) {
-  ICCPixmapDouble preview(1, 10, 1, 14, {0xB0, 0x40});
+  CPreparedPicture preview(1, 10, 1, 14, {0xB0, 0x40});
   CImagingPicture picture;
   ASSERT_EQ(1, picture.load(&preview, nullptr));
   u8 out[2] = {0xEE, 0xEE};
@@ -252,7 +204,7 @@ TEST(ImagingPicture, RectanglesAreCheckedAndRepackedFromTheirFirstPixel) {
 
 TEST(ImagingPicture, WithoutAPictureOnlyTheRectangleRaisesAnError) {
   CImagingPicture picture;
-  ICCPixmapDouble unreadable(24, 4, 3, 6, {});  // its pixels cannot be read
+  CPreparedPicture unreadable(24, 4, 3, 6, {});  // its pixels cannot be read
   EXPECT_EQ(0, picture.load(&unreadable, nullptr));
   EXPECT_EQ(0, picture.load(nullptr, memoryPixmap(4, 2, 2))) << "a plain depth without colour space";
   takeError();
@@ -277,7 +229,7 @@ TEST(ImagingPicture, TheDisplayCopyRefusesAShortBufferWithoutWriting) {
 }
 
 TEST(ImagingPicture, RGBWithAlphaThroughItsProfileKeepsItsAlpha) {
-  ICCPixmapDouble preview(32, 2, 1, 15, {10, 20, 30, 40, 50, 60, 70, 80}, profileBytes(cmsCreate_sRGBProfile()));
+  CPreparedPicture preview(32, 2, 1, 15, {10, 20, 30, 40, 50, 60, 70, 80}, profileBytes(cmsCreate_sRGBProfile()));
   CImagingPicture picture;
   ASSERT_EQ(1, picture.load(&preview, nullptr));
   EXPECT_GT(picture.profileSize(), 0u) << "only 24-bit RGB is converted at load";
@@ -323,8 +275,8 @@ TEST(ImagingPicture, APictureWithoutMemoryForItsMapGoesThroughATemporaryFile) {
   tBytes rgb, oneBit(2048);
   for (unsigned i = 0; i < 64 * 48; ++i) rgb.insert(rgb.end(), {u8(i), u8(i / 7), u8(255 - i % 251)});
   for (size_t i = 0; i < oneBit.size(); ++i) oneBit[i] = u8(i * 37);
-  ICCPixmapDouble profiled(24, 64, 48, 6, rgb, wideGamutProfile());
-  ICCPixmapDouble lineArt(1, 256, 64, 14, oneBit);
+  CPreparedPicture profiled(24, 64, 48, 6, rgb, wideGamutProfile());
+  CPreparedPicture lineArt(1, 256, 64, 14, oneBit);
   const tPixmapRef gray = memoryPixmap(8, 64, 48);
   const struct {
     const char* name;
@@ -361,7 +313,7 @@ TEST(ImagingPicture, APictureWithoutMemoryForItsMapGoesThroughATemporaryFile) {
 
 TEST(ImagingPicture, AFailedSpoolLeavesNoPicture) {
   tBytes rgb(64 * 48 * 3, 9);
-  ICCPixmapDouble preview(24, 64, 48, 6, rgb);
+  CPreparedPicture preview(24, 64, 48, 6, rgb);
   {
     // Nor is there memory once the preview has gone.
     CImagingPicture picture;
@@ -378,7 +330,7 @@ TEST(ImagingPicture, AFailedSpoolLeavesNoPicture) {
   }
   {
     // The preview's rows cannot be read one at a time.
-    ICCPixmapDouble truncated(24, 64, 48, 6, tBytes(rgb.begin(), rgb.begin() + 64 * 3 * 10));
+    CPreparedPicture truncated(24, 64, 48, 6, tBytes(rgb.begin(), rgb.begin() + 64 * 3 * 10));
     CImagingPicture picture;
     LargeAllocationsFail noMemory(rgb.size());
     EXPECT_EQ(0, picture.load(&truncated, nullptr));
@@ -504,8 +456,7 @@ struct VersionedPreviews : OneItem {
           comFailed(asset->QueryInterface(IID_IAssetAccessVersions, reinterpret_cast<void**>(&versions))) ||
           comFailed(versions->getVersion(&version)) || version < 1 || version > pictures.size())
         return kcomFailure;
-      *preview = static_cast<IColorSyncPixmap*>(&pictures[version - 1]);
-      return kcomSuccess;
+      return pictures[version - 1].QueryInterface(IID_IColorSyncPixmap, preview);
     };
     folder.writeFile("photo.tif", "tiff");
     store.addVersions("photo.tif", 4);
@@ -523,7 +474,7 @@ struct VersionedPreviews : OneItem {
   TestAssetStore store;
   ResolvingStoreModule files{&store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""},
                              true};
-  std::vector<ICCPixmapDouble> pictures;
+  std::deque<CPreparedPicture> pictures;
   bool referenced = false;
 };
 
