@@ -38,7 +38,9 @@ class CImagingPixmap : public virtual CObjectHeap {
   // `assetHandlingSet`, at `version` (0: the asset as it is), with a
   // reference for the caller. Fails with the error of the reference,
   // asset or filter layer when no preview can be read; error 1000 when
-  // memory runs out.
+  // memory runs out. A picture whose pixel map cannot be allocated while
+  // the preview holds its pixels goes through a temporary file and is read
+  // back once the preview is released.
   static int newObject(CItem* item, const CXString& assetHandlingSet, unsigned version, CImagingPixmap** out);
 
   ~CImagingPixmap() override;

@@ -4,10 +4,15 @@
 
 #include "items/CImagingPicture.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "CInterfacePtr.h"
+#include "IFileRef.h"
+#include "comsComponentsFactory.h"
 #include "items/ImagingColorTransform.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
@@ -84,6 +89,7 @@ void CImagingPicture::clear() {
   m_loaded = false;
   m_colorSpace = 0;
   m_profile.clear();
+  m_spool = nullptr;
 }
 
 int CImagingPicture::load(IICCPixmap* icc, IPixmap* plain) {
@@ -95,15 +101,65 @@ int CImagingPicture::load(IICCPixmap* icc, IPixmap* plain) {
   } else if (!plain || comFailed(plain->getInfo(&bits, &width, &height)) || !(colorSpace = colorSpaceOfDepth(bits))) {
     return 0;
   }
-  if (!m_map.newPixelMap(width, height, bits, sampleOrderOf(colorSpace, bits), upmAlignByte, bits > 16, 0)) return 0;
+  // Only a description the map takes is worth spooling when its pixels
+  // cannot be had.
+  if (!CPixelMap::initPixelMap(&m_map, width, height, bits, sampleOrderOf(colorSpace, bits), upmAlignByte, bits > 16,
+                               0))
+    return 0;
   m_colorSpace = colorSpace;
-  if (!readPixels(icc, plain, !icc)) {
+  bool allocated;
+  {
+    // Memory running out here is not a failure yet: the spool takes over.
+    CuerSilentScope silent;
+    allocated = allocatePixels();
+  }
+  const bool read = allocated ? readPixels(icc, plain, !icc) : spool(icc, plain, !icc);
+  if (!read) {
     clear();
     return 0;
   }
   if (icc) readProfile(icc);
+  if (!m_spool) complete();
+  return 1;
+}
+
+int CImagingPicture::finishLoad() {
+  if (!m_spool) return m_loaded;
+  const CInterfacePtr<IDataStream> stream = m_spool;
+  m_spool = nullptr;
+  const u64 size = u64(m_map.rowBytes) * m_map.height;
+  if (!allocatePixels() || comFailed(stream->setPos(0))) {
+    clear();
+    return 0;
+  }
+  u8* const pixels = m_map.lockPixels();
+  const bool read = pixels ? !comFailed(stream->read(pixels, size)) : size == 0;
+  m_map.unlockPixels();
+  if (!read) {
+    clear();
+    return 0;
+  }
+  complete();
+  return 1;
+}
+
+int CImagingPicture::allocatePixels() {
+  return m_map.newPixelMap(m_map.width, m_map.height, m_map.bitsPerPixel, m_map.sampleOrder, m_map.alignment,
+                           m_map.isColor, 0);
+}
+
+void CImagingPicture::complete() {
   m_loaded = true;
   if (m_colorSpace == kRGB && !m_profile.empty()) convertToSRGB();
+}
+
+int CImagingPicture::readRows(IICCPixmap* icc, IPixmap* plain, unsigned top, unsigned bottom, u64 size, u8* out,
+                              bool invert) const {
+  const unsigned width = m_map.width;
+  const tResultCode read = icc ? icc->getPixelsInRect(0, top, width, bottom, unsigned(size), out)
+                               : plain->getPixelsInRect(0, top, width, bottom, unsigned(size), out);
+  if (comFailed(read)) return 0;
+  if (invert && (m_colorSpace == kGray || m_colorSpace == kGrayA)) invertGray(out, size, m_colorSpace);
   return 1;
 }
 
@@ -112,13 +168,33 @@ int CImagingPicture::readPixels(IICCPixmap* icc, IPixmap* plain, bool invert) {
   if (size > UINT32_MAX) return 0;
   u8* const pixels = m_map.lockPixels();
   if (!pixels) return size == 0;
-  const unsigned width = m_map.width, height = m_map.height;
-  const tResultCode read = icc ? icc->getPixelsInRect(0, 0, width, height, unsigned(size), pixels)
-                               : plain->getPixelsInRect(0, 0, width, height, unsigned(size), pixels);
-  if (!comFailed(read) && invert && (m_colorSpace == kGray || m_colorSpace == kGrayA))
-    invertGray(pixels, size, m_colorSpace);
+  const int read = readRows(icc, plain, 0, m_map.height, size, pixels, invert);
   m_map.unlockPixels();
-  return !comFailed(read);
+  return read;
+}
+
+// The file is the stream's own: released, it goes. Memory is short here,
+// so the row buffer is asked for without throwing.
+int CImagingPicture::spool(IICCPixmap* icc, IPixmap* plain, bool invert) {
+  const u64 rowSize = m_map.rowBytes, size = rowSize * m_map.height;
+  // Byte-aligned rows are packed: the file's rows are the map's.
+  assert(rowSize == pixmapRowBytes(m_map.width, m_map.bitsPerPixel));
+  if (size > UINT32_MAX) return 0;
+  CInterfacePtr<IFileRef> file;
+  CInterfacePtr<IDataStream> stream;
+  if (comFailed(createFileRefInstance(&file)) || comFailed(file->createAsTempFile(nullptr))) return 0;
+  if (comFailed(file->openFile(kFileAccessWrite, &stream))) {
+    file->deleteFile();
+    return 0;
+  }
+  if (comFailed(stream->setSize(size))) return 0;
+  const std::unique_ptr<u8[]> row(new (std::nothrow) u8[rowSize]);
+  if (!row) return uerNoError(kOutOfMemory);
+  for (unsigned y = 0; y < m_map.height; ++y)
+    if (!readRows(icc, plain, y, y + 1, rowSize, row.get(), invert) || comFailed(stream->write(row.get(), rowSize)))
+      return 0;
+  m_spool = stream;
+  return 1;
 }
 
 // A profile that cannot be read leaves the picture without one, silently.

@@ -8,13 +8,20 @@
 //
 // Operations return 1 for success and 0 for failure; only getPixelsInRect
 // raises errors of its own.
+//
+// A picture whose pixel map cannot be allocated while the preview still
+// holds its own copy of the pixels goes through a temporary file: load
+// writes the preview's rows there, the caller releases the preview, and
+// finishLoad reads them back into a map allocated then.
 
 #ifndef VELMORA_CLASSES_ITEMS_C_IMAGING_PICTURE_H
 #define VELMORA_CLASSES_ITEMS_C_IMAGING_PICTURE_H
 
 #include <vector>
 
+#include "CInterfacePtr.h"
 #include "CPixelMap.h"
+#include "IDataStream.h"
 #include "IPixmap.h"
 
 class CImagingPicture {
@@ -28,9 +35,16 @@ class CImagingPicture {
   // 1 one bit, 8 gray, 16 gray with alpha, 24 RGB, 32 RGB with alpha;
   // other depths are refused). The profile of `icc` is kept when it can be
   // read; a 24-bit RGB picture is then converted to sRGB and drops it. On
-  // failure no picture is loaded.
+  // failure no picture is loaded. A picture that had to be spooled is not
+  // loaded before finishLoad.
   int load(IICCPixmap* icc, IPixmap* plain);
-  // Frees the pixels and the profile.
+  // Reads a spooled picture back from its file into a new pixel map; for a
+  // picture loaded directly, whether it is loaded. On failure no picture
+  // is loaded.
+  // REQUIRES: the caller has released the preview given to load.
+  int finishLoad();
+  bool spooled() const { return bool(m_spool); }
+  // Frees the pixels, the profile and the spool file.
   void clear();
   bool loaded() const { return m_loaded; }
 
@@ -66,9 +80,19 @@ class CImagingPicture {
   int filter(upmFilterType type, double first, double second, void* buffer, unsigned bufferSize);
 
  private:
-  // Reads the whole preview into the allocated map; `invertGray` for plain
-  // pixmaps.
+  // Rows top to bottom - 1 of the preview into `out` (`size` bytes),
+  // gray inverted when `invertGray` (plain pixmaps).
+  int readRows(IICCPixmap* icc, IPixmap* plain, unsigned top, unsigned bottom, u64 size, u8* out,
+               bool invertGray) const;
+  // Reads the whole preview into the allocated map.
   int readPixels(IICCPixmap* icc, IPixmap* plain, bool invertGray);
+  // Writes the preview's rows, one at a time, to a new temporary file,
+  // kept in m_spool.
+  int spool(IICCPixmap* icc, IPixmap* plain, bool invertGray);
+  // New pixels for the map's description.
+  int allocatePixels();
+  // Marks the picture loaded and turns profiled RGB into sRGB.
+  void complete();
   void readProfile(IICCPixmap* icc);
   void convertToSRGB();
   // Pixel by pixel, without profile; `out` holds width x height x 4 bytes.
@@ -84,6 +108,8 @@ class CImagingPicture {
   bool m_loaded = false;
   tICCColorSpace m_colorSpace = 0;
   std::vector<u8> m_profile;
+  // The rows of a picture waiting for finishLoad.
+  CInterfacePtr<IDataStream> m_spool;
 };
 
 #endif  // VELMORA_CLASSES_ITEMS_C_IMAGING_PICTURE_H

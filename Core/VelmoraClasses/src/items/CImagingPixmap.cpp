@@ -59,17 +59,31 @@ int CImagingPixmap::initialize(CItem* item, const CXString& assetHandlingSet, un
 }
 
 // The colour-managed form first; a filter that has none answers plain
-// pixels.
+// pixels. The first form's failure is no error of the load: left pending,
+// it would stand for the error of a later call. The preview goes before a
+// spooled picture is read back, so that its memory is there for the
+// picture's.
 int CImagingPixmap::loadPreview(CAsset* asset) {
   CInterfacePtr<IUnknown> colorSync;
   CInterfacePtr<IICCPixmap> icc;
-  if (asset->getPreview(m_assetHandlingSet, IID_IColorSyncPixmap, 0, 0, reinterpret_cast<void**>(&colorSync)) &&
-      colorSync && !comFailed(colorSync->QueryInterface(IID_IICCPixmap, reinterpret_cast<void**>(&icc))))
-    return m_picture->load(icc, nullptr);
-  icc = nullptr;
   CInterfacePtr<IPixmap> plain;
-  if (!asset->getPreview(m_assetHandlingSet, IID_IPixmap, 0, 0, reinterpret_cast<void**>(&plain)) || !plain) return 0;
-  return m_picture->load(nullptr, plain);
+  bool colorManaged;
+  {
+    CuerSilentScope silent;
+    colorManaged =
+        asset->getPreview(m_assetHandlingSet, IID_IColorSyncPixmap, 0, 0, reinterpret_cast<void**>(&colorSync)) &&
+        colorSync && !comFailed(colorSync->QueryInterface(IID_IICCPixmap, reinterpret_cast<void**>(&icc)));
+  }
+  if (!colorManaged) {
+    icc = nullptr;
+    if (!asset->getPreview(m_assetHandlingSet, IID_IPixmap, 0, 0, reinterpret_cast<void**>(&plain)) || !plain)
+      return 0;
+  }
+  if (!m_picture->load(icc, plain)) return 0;
+  colorSync = nullptr;
+  icc = nullptr;
+  plain = nullptr;
+  return m_picture->finishLoad();
 }
 
 void CImagingPixmap::reset() {

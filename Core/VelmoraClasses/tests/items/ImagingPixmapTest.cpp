@@ -1,25 +1,42 @@
 // The picture of the imaging pixmap read from previews of every kind the
-// filters answer, its display copy, rectangles and edits, and its
-// IICCPixmap. Profiles are made by the test with Little CMS.
+// filters answer (also through a temporary file when memory for its map
+// runs out), its display copy, rectangles and edits, and its IICCPixmap;
+// the pixmap of a record item, also of a version of its asset. Profiles
+// are made by the test with Little CMS.
 
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
+#include "CAsset.h"
+#include "CAssetReference.h"
+#include "CCatalog.h"
 #include "CImagingPixmap.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
+#include "CVelmoraSession.h"
+#include "FieldIdentifiers.h"
+#include "IAssetAccessVersions.h"
+#include "TestFolder.h"
 #include "ChildProcess.h"
 #include "CPixelMap.h"
 #include "TestErrors.h"
+#include "uStringUtils.h"
+// After uStringUtils.h, whose text functions it uses.
+#include "assetrefs/ResolutionDoubles.h"
 #include "items/CImagingPicture.h"
 #include "items/CImagingPixmapImpl.h"
 #include "items/ImagingExportParameters.h"
 #include "items/ItemSaveTestSupport.h"
 #include "items/PixmapTestSupport.h"
+#include "ommMemoryInternal.h"
+#include "PreparedPicture.h"
+#include "session/AssetStoreDoubles.h"
 #include "session/ClassLibraryErrors.h"
 #include "upmColorConversion.h"
 
@@ -48,56 +65,6 @@ tBytes wideGamutProfile() {
   cmsFreeToneCurve(gamma);
   return bytes;
 }
-
-// The picture of a colour-managed preview: answers IColorSyncPixmap and
-// IICCPixmap over packed pixels and profile bytes. Lives on the test's
-// stack.
-class ICCPixmapDouble : public IColorSyncPixmap, public IICCPixmap {
- public:
-  ICCPixmapDouble(unsigned bits, unsigned width, unsigned height, tICCColorSpace colorSpace, tBytes pixels,
-                  tBytes profile = {})
-      : m_bits(bits), m_width(width), m_height(height), m_colorSpace(colorSpace), m_pixels(std::move(pixels)),
-        m_profile(std::move(profile)) {}
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IICCPixmap ? static_cast<IICCPixmap*>(this)
-           : iid == IID_IColorSyncPixmap || iid == IID_IUnknown ? static_cast<void*>(static_cast<IColorSyncPixmap*>(this))
-                                                                 : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-
-  tResultCode getProfile(void**) override { return kcomNotImplemented; }
-  tResultCode getInfo(unsigned* bits, unsigned* width, unsigned* height, unsigned* colorSpace) override {
-    *bits = m_bits, *width = m_width, *height = m_height, *colorSpace = m_colorSpace;
-    return kcomSuccess;
-  }
-  tResultCode getProfileSize(unsigned* size) override {
-    *size = unsigned(m_profile.size());
-    return kcomSuccess;
-  }
-  tResultCode getProfileData(void* buffer, unsigned size) override {
-    std::memcpy(buffer, m_profile.data(), std::min<size_t>(size, m_profile.size()));
-    return kcomSuccess;
-  }
-  tResultCode getProfileDataPtr(const unsigned char**) override { return kcomNotImplemented; }
-  tResultCode releaseProfileDataPtr() override { return kcomNotImplemented; }
-  tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned size,
-                              void* buffer) override {
-    const size_t row = (size_t(m_width) * m_bits + 7) / 8;
-    if (left != 0 || right != m_width || bottom > m_height || top > bottom || size < row * (bottom - top) ||
-        m_pixels.size() < row * bottom)
-      return kcomFailure;
-    std::memcpy(buffer, m_pixels.data() + row * top, row * (bottom - top));
-    return kcomSuccess;
-  }
-
- private:
-  unsigned m_bits, m_width, m_height;
-  tICCColorSpace m_colorSpace;
-  tBytes m_pixels, m_profile;
-};
 
 tBytes picturePixels(const CImagingPicture& picture) {
   unsigned bits = 0, width = 0, height = 0;
@@ -130,7 +97,7 @@ tBytes rgbPixels() {
 
 TEST(ImagingPicture, AnEmbeddedProfileTurnsRGBIntoSRGBAtLoadAndIsDropped) {
   const tBytes profile = wideGamutProfile();
-  ICCPixmapDouble preview(24, 4, 3, 6, rgbPixels(), profile);
+  CPreparedPicture preview(24, 4, 3, 6, rgbPixels(), profile);
   CImagingPicture picture;
   ASSERT_EQ(1, picture.load(&preview, nullptr));
 
@@ -153,7 +120,7 @@ TEST(ImagingPicture, AProfileOfAnotherColourSpaceIsKeptButNotApplied) {
   // A CMYK picture whose profile describes RGB: the transform is refused
   // and the display goes through the plain CMYK conversion.
   const tBytes cmyk = {0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255};
-  ICCPixmapDouble preview(32, 4, 1, 10, cmyk, wideGamutProfile());
+  CPreparedPicture preview(32, 4, 1, 10, cmyk, wideGamutProfile());
   CImagingPicture picture;
   ASSERT_EQ(1, picture.load(&preview, nullptr));
   EXPECT_GT(picture.profileSize(), 0u);
@@ -192,7 +159,7 @@ TEST(ImagingPicture, PlainGrayIsInvertedSoThatAllZeroLoadsWhite) {
 
 TEST(ImagingPicture, OneBitCopiesAsOpaqueBlackAndWhiteAndAdjustsAsGray) {
   // Row of 10 pixels: 1 0 1 1 0 0 0 0 | 0 1.
-  ICCPixmapDouble preview(1, 10, 1, 14, {0xB0, 0x40});
+  CPreparedPicture preview(1, 10, 1, 14, {0xB0, 0x40});
   CImagingPicture picture;
   ASSERT_EQ(1, picture.load(&preview, nullptr));
   const tBytes copy = displayCopy(picture);
@@ -209,7 +176,7 @@ TEST(ImagingPicture, OneBitCopiesAsOpaqueBlackAndWhiteAndAdjustsAsGray) {
 }
 
 TEST(ImagingPicture, RectanglesAreCheckedAndRepackedFromTheirFirstPixel) {
-  ICCPixmapDouble preview(1, 10, 1, 14, {0xB0, 0x40});
+  CPreparedPicture preview(1, 10, 1, 14, {0xB0, 0x40});
   CImagingPicture picture;
   ASSERT_EQ(1, picture.load(&preview, nullptr));
   u8 out[2] = {0xEE, 0xEE};
@@ -237,7 +204,7 @@ TEST(ImagingPicture, RectanglesAreCheckedAndRepackedFromTheirFirstPixel) {
 
 TEST(ImagingPicture, WithoutAPictureOnlyTheRectangleRaisesAnError) {
   CImagingPicture picture;
-  ICCPixmapDouble unreadable(24, 4, 3, 6, {});  // its pixels cannot be read
+  CPreparedPicture unreadable(24, 4, 3, 6, {});  // its pixels cannot be read
   EXPECT_EQ(0, picture.load(&unreadable, nullptr));
   EXPECT_EQ(0, picture.load(nullptr, memoryPixmap(4, 2, 2))) << "a plain depth without colour space";
   takeError();
@@ -262,7 +229,7 @@ TEST(ImagingPicture, TheDisplayCopyRefusesAShortBufferWithoutWriting) {
 }
 
 TEST(ImagingPicture, RGBWithAlphaThroughItsProfileKeepsItsAlpha) {
-  ICCPixmapDouble preview(32, 2, 1, 15, {10, 20, 30, 40, 50, 60, 70, 80}, profileBytes(cmsCreate_sRGBProfile()));
+  CPreparedPicture preview(32, 2, 1, 15, {10, 20, 30, 40, 50, 60, 70, 80}, profileBytes(cmsCreate_sRGBProfile()));
   CImagingPicture picture;
   ASSERT_EQ(1, picture.load(&preview, nullptr));
   EXPECT_GT(picture.profileSize(), 0u) << "only 24-bit RGB is converted at load";
@@ -270,6 +237,106 @@ TEST(ImagingPicture, RGBWithAlphaThroughItsProfileKeepsItsAlpha) {
   EXPECT_EQ(40, copy[3]);
   EXPECT_EQ(80, copy[7]);
   EXPECT_NEAR(30, copy[0], 1) << "sRGB to sRGB keeps the colour";
+}
+
+// Memory running out for blocks of at least `bytes`: the first such
+// allocation fails, or every one when `always`.
+class LargeAllocationsFail {
+ public:
+  explicit LargeAllocationsFail(size_t bytes, bool always = false) {
+    s_bytes = bytes;
+    s_always = always;
+    s_failed = 0;
+    ommSetAllocator({allocate, reallocate});
+  }
+  ~LargeAllocationsFail() { ommSetAllocator({nullptr, nullptr}); }
+  LargeAllocationsFail(const LargeAllocationsFail&) = delete;
+  LargeAllocationsFail& operator=(const LargeAllocationsFail&) = delete;
+
+  unsigned failed() const { return s_failed; }
+
+ private:
+  static bool fails(size_t bytes) {
+    if (bytes < s_bytes || (s_failed && !s_always)) return false;
+    ++s_failed;
+    return true;
+  }
+  static void* allocate(size_t bytes) { return fails(bytes) ? nullptr : std::calloc(1, bytes); }
+  static void* reallocate(void* block, size_t bytes) { return fails(bytes) ? nullptr : std::realloc(block, bytes); }
+
+  static inline size_t s_bytes = 0;
+  static inline bool s_always = false;
+  static inline unsigned s_failed = 0;
+};
+
+// A picture whose map cannot be had while the preview is held goes through
+// a temporary file and ends as the same picture a direct load gives.
+TEST(ImagingPicture, APictureWithoutMemoryForItsMapGoesThroughATemporaryFile) {
+  tBytes rgb, oneBit(2048);
+  for (unsigned i = 0; i < 64 * 48; ++i) rgb.insert(rgb.end(), {u8(i), u8(i / 7), u8(255 - i % 251)});
+  for (size_t i = 0; i < oneBit.size(); ++i) oneBit[i] = u8(i * 37);
+  CPreparedPicture profiled(24, 64, 48, 6, rgb, wideGamutProfile());
+  CPreparedPicture lineArt(1, 256, 64, 14, oneBit);
+  const tPixmapRef gray = memoryPixmap(8, 64, 48);
+  const struct {
+    const char* name;
+    IICCPixmap* icc;
+    IPixmap* plain;
+    size_t bytes;
+  } cases[] = {
+      {"RGB converted to sRGB after the spool", &profiled, nullptr, rgb.size()},
+      {"1-bit", &lineArt, nullptr, oneBit.size()},
+      {"plain gray, inverted row by row", nullptr, gray, 64 * 48},
+  };
+  for (const auto& c : cases) {
+    CImagingPicture direct;
+    ASSERT_EQ(1, direct.load(c.icc, c.plain)) << c.name;
+    EXPECT_FALSE(direct.spooled()) << c.name;
+
+    CImagingPicture spooled;
+    {
+      LargeAllocationsFail noMemory(c.bytes);
+      takeError();
+      ASSERT_EQ(1, spooled.load(c.icc, c.plain)) << c.name;
+      EXPECT_EQ(1u, noMemory.failed()) << c.name;
+      EXPECT_EQ(0u, takeError()) << c.name << ": the spool answers the failed allocation";
+    }
+    ASSERT_TRUE(spooled.spooled()) << c.name;
+    EXPECT_FALSE(spooled.loaded()) << c.name << ": loaded only once read back";
+    ASSERT_EQ(1, spooled.finishLoad()) << c.name;
+    EXPECT_FALSE(spooled.spooled()) << c.name;
+    EXPECT_EQ(picturePixels(direct), picturePixels(spooled)) << c.name;
+    EXPECT_EQ(direct.profileSize(), spooled.profileSize()) << c.name;
+    EXPECT_EQ(colorSpaceOf(direct), colorSpaceOf(spooled)) << c.name;
+  }
+}
+
+TEST(ImagingPicture, AFailedSpoolLeavesNoPicture) {
+  tBytes rgb(64 * 48 * 3, 9);
+  CPreparedPicture preview(24, 64, 48, 6, rgb);
+  {
+    // Nor is there memory once the preview has gone.
+    CImagingPicture picture;
+    {
+      LargeAllocationsFail noMemory(rgb.size(), true);
+      ASSERT_EQ(1, picture.load(&preview, nullptr));
+      EXPECT_EQ(0, picture.finishLoad());
+      EXPECT_EQ(2u, noMemory.failed());
+    }
+    EXPECT_EQ(unsigned(kOutOfMemory), takeError());
+    EXPECT_FALSE(picture.loaded());
+    EXPECT_FALSE(picture.spooled());
+    EXPECT_EQ(0, picture.getInfo(nullptr, nullptr, nullptr, nullptr));
+  }
+  {
+    // The preview's rows cannot be read one at a time.
+    CPreparedPicture truncated(24, 64, 48, 6, tBytes(rgb.begin(), rgb.begin() + 64 * 3 * 10));
+    CImagingPicture picture;
+    LargeAllocationsFail noMemory(rgb.size());
+    EXPECT_EQ(0, picture.load(&truncated, nullptr));
+    EXPECT_FALSE(picture.spooled());
+    EXPECT_FALSE(picture.loaded());
+  }
 }
 
 // The same edits on a pixel map made of the same pixels.
@@ -369,6 +436,65 @@ TEST(ImagingPixmap, AnItemWithoutAssetReferenceMakesNoPixmap) {
     takeError();
     EXPECT_EQ(0, CImagingPixmap::newObject(nullptr, CXString(), 0, &pixmap));
     EXPECT_EQ(unsigned(kMissingMember), takeError());
+  });
+}
+
+// The record's asset is a file of four versions in the test store, read
+// through a file store of the manager double, whose filters answer the
+// picture of the version the asset uses.
+struct VersionedPreviews : OneItem {
+  VersionedPreviews() : store(folder.root()) {
+    AssetStoreMgrDouble& manager = managers.manager;
+    manager.store = &store;
+    manager.modules.add(CLSID_PosixFileStore, &files);
+    manager.activeModules = {{CLSID_PosixFileStore, kASMAssetStore}};
+    for (u8 version = 1; version <= 4; ++version) pictures.emplace_back(8, 2, 1, 7, tBytes{version, u8(10 * version)});
+    manager.filters.previewOf = [this](IAssetAccess* asset, const _GUID& iid, void** preview) {
+      CInterfacePtr<IAssetAccessVersions> versions;
+      u32 version = 0;
+      if (!(iid == IID_IColorSyncPixmap) ||
+          comFailed(asset->QueryInterface(IID_IAssetAccessVersions, reinterpret_cast<void**>(&versions))) ||
+          comFailed(versions->getVersion(&version)) || version < 1 || version > pictures.size())
+        return kcomFailure;
+      return pictures[version - 1].QueryInterface(IID_IColorSyncPixmap, preview);
+    };
+    folder.writeFile("photo.tif", "tiff");
+    store.addVersions("photo.tif", 4);
+    CInterfacePtr<CVelmoraSession> session;
+    CInterfacePtr<CAssetReference> reference;
+    CXString setName;
+    referenced = item && catalog->getVelmoraSession(&session) &&
+                 session->getAppEnv(CXString(), catalog, 0, 0, &setName, nullptr) &&
+                 CAssetReference::newObject(session, newStoreAsset(session, &store, folder.path("photo.tif")), 1,
+                                            setName, &reference) &&
+                 item->setAssetReferenceValue(g_fidAssetReference, reference) && item->save();
+  }
+
+  TestFolder folder;
+  TestAssetStore store;
+  ResolvingStoreModule files{&store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""},
+                             true};
+  std::deque<CPreparedPicture> pictures;
+  bool referenced = false;
+};
+
+// Version 0 takes the asset as it is: its newest version here.
+TEST(ImagingPixmap, AVersionAskedForShowsThatVersionsPicture) {
+  inChildProcess([] {
+    VersionedPreviews scope;
+    ASSERT_TRUE(scope.referenced) << takeError();
+    const struct {
+      unsigned version;
+      tBytes pixels;
+    } cases[] = {{0, {4, 40}}, {3, {3, 30}}, {1, {1, 10}}};
+    for (const auto& c : cases) {
+      CImagingPixmap* pixmap = nullptr;
+      ASSERT_EQ(1, CImagingPixmap::newObject(scope.item, CXString(), c.version, &pixmap)) << c.version << takeError();
+      tBytes pixels(2);
+      EXPECT_EQ(1, pixmap->getPixelsInRect(0, 0, 2, 1, 2, pixels.data())) << c.version;
+      EXPECT_EQ(c.pixels, pixels) << c.version;
+      pixmap->Release();
+    }
   });
 }
 

@@ -323,10 +323,18 @@ class FilterMgrDouble : public CStackCountedPair<IFilterMgr, IModulesReload>, pu
   }
   tResultCode moveFormatEntry(unsigned int, unsigned int) override APP_ENV_DOUBLE_ANSWER;
   tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override APP_ENV_DOUBLE_ANSWER;
-  // The object of `previews` kept for the interface asked for, made of
-  // the asset itself; a failure for other interfaces.
+  // The answer of `previewOf`, or else the object of `previews` kept for
+  // the interface asked for; either made of the asset itself. A failure
+  // for other interfaces.
   tResultCode getPreview(IAssetAccess* asset, _GUID iid, unsigned int, unsigned int, void** preview,
                          IAssetAccess** source) override {
+    if (previewOf) {
+      const tResultCode made = previewOf(asset, iid, preview);
+      if (comFailed(made)) return made;
+      asset->AddRef();
+      *source = asset;
+      return made;
+    }
     for (const auto& [kind, object] : previews) {
       if (!(kind == iid)) continue;
       object->AddRef();
@@ -350,6 +358,9 @@ class FilterMgrDouble : public CStackCountedPair<IFilterMgr, IModulesReload>, pu
 
   ModuleShelf modules;
   std::vector<std::pair<_GUID, IUnknown*>> previews;
+  // When set, the preview of each call instead of `previews`: made for
+  // the asset, with a reference.
+  std::function<tResultCode(IAssetAccess* asset, const _GUID& iid, void** preview)> previewOf;
   std::function<tResultCode(IAssetAccess* asset, IAssetAccess* alternate, IAssetInformation* info)> readWithAlternate;
   tResultCode reloadAnswer = kcomSuccess;
   // The entries after loadFormatList, which answers `loadAnswer`.
