@@ -231,7 +231,6 @@ struct tCheckedOutInstance {
                                          &destination))
               << takeError();
           ASSERT_EQ(1, record.item->checkout(destination, &copy)) << takeError();
-          env = nullptr;
         },
         root);
     checkedOut = fs::exists(versions / kCheckedOutMark) && fileBytes(workingCopy) == original;
