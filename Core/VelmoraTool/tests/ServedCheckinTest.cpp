@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +24,10 @@
 #include "CItemCollection.h"
 #include "CLocalCatalogs.h"
 #include "CVelmoraSession.h"
+#include "CFieldDefinition.h"
 #include "CatalogerProtocol.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "IAssetRef.h"
 #include "IAssetStore.h"
 #include "IAssetStoreMgr.h"
@@ -92,7 +95,9 @@ void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(
 
 // The catalog's layout gains the fields the class library's check-out and
 // check-in write, through the engine, before the server opens the file:
-// the date a date, the others texts.
+// the date a date, the others texts, all of them editable and linked to no
+// asset's information, so that re-cataloging a record leaves them as the
+// check-in wrote them.
 void addCheckoutFields(const std::string& root) {
   asClient(
       [&] {
@@ -111,12 +116,16 @@ void addCheckoutFields(const std::string& root) {
         ASSERT_EQ(kcomSuccess, object->QueryInterface(IID_IDatabase, reinterpret_cast<void**>(&database)));
         ASSERT_EQ(kcomSuccess, database->getTable(CXString("AssetRecords"), &table)) << takeError();
         ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+        CInterfacePtr<IPack> flags;
+        ASSERT_EQ(kcomSuccess, createRecPackInstance(&flags));
+        ASSERT_EQ(kcomSuccess, flags->putLong("fFlg"_4cc, int(kFieldFlagEditable)));
         for (const _GUID* field : {&g_fidCheckoutUser, &g_fidCheckoutDate, &g_fidCheckoutLocation, &g_fidHistory}) {
           unsigned id = 0;
           const tFieldType type = field == &g_fidCheckoutDate ? tFieldType{4u, CXString()} : tFieldType{};
           ASSERT_EQ(kcomSuccess, table->makeNewFieldID(&id)) << takeError();
           ASSERT_EQ(kcomSuccess, table->createField(id, CXString("Check-out"), type)) << takeError();
           ASSERT_EQ(kcomSuccess, properties->setGlobalID(id, *field)) << takeError();
+          ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, flags)) << takeError();
         }
       },
       root);
@@ -239,8 +248,9 @@ struct tCheckedOutInstance {
 
   // Expects the record checked in: the edited file the store's version 3,
   // cataloged (its data size the record's), the check-out fields cleared,
-  // the history's first line naming version 3 with the administrator and
-  // `comment`, and the working copy gone.
+  // the history's first line naming version 3 with the administrator,
+  // `comment` and the time the record was held (the check-in comes seconds
+  // after the check-out), and the working copy gone.
   void expectCheckedIn(const std::string& comment) const {
     EXPECT_EQ(edited, fileBytes(versions / "3"));
     EXPECT_NE(original.size(), edited.size()) << "the versions differ in size";
@@ -270,10 +280,11 @@ struct tCheckedOutInstance {
         tab = first.find('\t', start);
         parts.push_back(first.substr(start, tab - start));
       }
-      ASSERT_LE(4u, parts.size()) << history;
+      ASSERT_EQ(5u, parts.size()) << history;
       EXPECT_EQ("3", parts[0]) << history;
       EXPECT_EQ(ServedInstance::kAdministrator, parts[2]);
       EXPECT_EQ(comment, parts[3]);
+      EXPECT_TRUE(std::regex_match(parts[4], std::regex("[0-9]+:[0-5][0-9]:[0-5][0-9]"))) << history;
       EXPECT_NE(std::string::npos, history.find("\r2\t")) << "the versions before stay listed: " << history;
     });
   }
