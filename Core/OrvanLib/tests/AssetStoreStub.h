@@ -16,7 +16,8 @@ class CAssetStoreStub : public IAssetStore {
  public:
   tResultCode countSupportedRelations(unsigned int*) override ASSET_STORE_STUB_ANSWER;
   tResultCode getIndSupportedRelation(unsigned int, _GUID*) override ASSET_STORE_STUB_ANSWER;
-  tResultCode getRelationNames(_GUID, unsigned int, unsigned short**, unsigned short**) override ASSET_STORE_STUB_ANSWER;
+  tResultCode getRelationNames(_GUID, unsigned int, unsigned short**,
+                               unsigned short**) override ASSET_STORE_STUB_ANSWER;
   // Adds nothing, which does not end the manager's walk.
   tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override { return kcomSuccess; }
   tResultCode createAssetRef(IAssetAccess*, IAssetRef**) override ASSET_STORE_STUB_ANSWER;

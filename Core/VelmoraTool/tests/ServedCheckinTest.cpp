@@ -20,11 +20,11 @@
 #include "CAssetReference.h"
 #include "CCatalog.h"
 #include "CCatalogerChannel.h"
+#include "CFieldDefinition.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CLocalCatalogs.h"
 #include "CVelmoraSession.h"
-#include "CFieldDefinition.h"
 #include "CatalogerProtocol.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
@@ -196,7 +196,8 @@ CInterfacePtr<CAsset> versionedAsset(CVelmoraSession* session, IAssetStoreMgr* m
 // The served copy with the versioned store among its asset stores and the
 // check-out fields in its catalog; its one record's asset is the versioned
 // file "Vault/photo.jpg", whose two versions hold the sample, checked out by
-// the administrator into the folder "out" of the copy. The working copy
+// the administrator into the folder "out" of the copy (storeCheckedOut
+// tells whether the store and the working copy show it). The working copy
 // then holds `edited`, another sample.
 struct tCheckedOutInstance {
   tCheckedOutInstance()
@@ -242,7 +243,7 @@ struct tCheckedOutInstance {
           ASSERT_EQ(1, record.item->checkout(destination, &copy)) << takeError();
         },
         root);
-    checkedOut = fs::exists(versions / kCheckedOutMark) && fileBytes(workingCopy) == original;
+    storeCheckedOut = fs::exists(versions / kCheckedOutMark) && fileBytes(workingCopy) == original;
     writeBytes(workingCopy, edited);
   }
 
@@ -264,8 +265,7 @@ struct tCheckedOutInstance {
       EXPECT_EQ(0, isCheckedOut);
       for (const _GUID* field : {&g_fidCheckoutUser, &g_fidCheckoutDate, &g_fidCheckoutLocation}) {
         int has = -1;
-        EXPECT_EQ(1, record.item->updateValueFromCatalog(*field) && record.item->hasValue(*field, &has))
-            << takeError();
+        EXPECT_EQ(1, record.item->updateValueFromCatalog(*field) && record.item->hasValue(*field, &has)) << takeError();
         EXPECT_EQ(0, has);
       }
       int size = 0;
@@ -294,7 +294,7 @@ struct tCheckedOutInstance {
   const fs::path versions;
   const std::string workingCopy;
   std::string original, edited;
-  bool checkedOut = false;
+  bool storeCheckedOut = false;
 };
 
 }  // namespace
@@ -304,52 +304,53 @@ struct tCheckedOutInstance {
 // and the check-out ends: the tool prints the record's "I" line, nothing on
 // standard error, and exits with 0.
 TEST(ServedTool, ChecksInACheckedOutRecordFromTheCommandLine) {
-  const tCheckedOutInstance served;
-  ASSERT_TRUE(served.served.instance.serving());
-  ASSERT_FALSE(served.served.record.empty()) << served.served.cataloged.out << served.served.cataloged.err;
-  ASSERT_TRUE(served.checkedOut);
-  const tToolRun checkedIn = served.served.instance.runTool({"-checkin", "-comment", "retouched", served.served.record});
+  const tCheckedOutInstance checkedOut;
+  ASSERT_TRUE(checkedOut.served.instance.serving());
+  ASSERT_FALSE(checkedOut.served.record.empty()) << checkedOut.served.cataloged.out << checkedOut.served.cataloged.err;
+  ASSERT_TRUE(checkedOut.storeCheckedOut);
+  const tToolRun checkedIn =
+      checkedOut.served.instance.runTool({"-checkin", "-comment", "retouched", checkedOut.served.record});
   EXPECT_EQ(0, checkedIn.status) << checkedIn.err;
-  EXPECT_EQ("I\t" + served.served.record + "\n", checkedIn.out);
+  EXPECT_EQ("I\t" + checkedOut.served.record + "\n", checkedIn.out);
   EXPECT_EQ("", checkedIn.err);
-  served.expectCheckedIn("retouched");
-  EXPECT_EQ(1, served.served.instance.countRecords());
+  checkedOut.expectCheckedIn("retouched");
+  EXPECT_EQ(1, checkedOut.served.instance.countRecords());
 }
 
-// The same through the tool as the worker of a parent: the acknowledgement,
-// then the closing frame with no errors.
+// The same check-in asked of the tool as the worker of a parent: the
+// acknowledgement, then the closing frame with no errors, and the record
+// ends checked in as above.
 TEST(ServedWorker, ChecksInACheckedOutRecordForItsParent) {
-  const tCheckedOutInstance served;
-  ASSERT_TRUE(served.served.instance.serving());
-  ASSERT_FALSE(served.served.record.empty()) << served.served.cataloged.out << served.served.cataloged.err;
-  ASSERT_TRUE(served.checkedOut);
-  const std::string address = served.served.instance.address();
+  const tCheckedOutInstance checkedOut;
+  ASSERT_TRUE(checkedOut.served.instance.serving());
+  ASSERT_FALSE(checkedOut.served.record.empty()) << checkedOut.served.cataloged.out << checkedOut.served.cataloged.err;
+  ASSERT_TRUE(checkedOut.storeCheckedOut);
+  const std::string address = checkedOut.served.instance.address();
   asClient([&] {
     int catalogID = -1;
     {
-      const CInterfacePtr<CServer> server = administratorConnection(served.served.instance);
+      const CInterfacePtr<CServer> server = administratorConnection(checkedOut.served.instance);
       ASSERT_TRUE(server);
       ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &catalogID)) << takeError();
       server->reset();
     }
     CInterfacePtr<IPack> request;
     ASSERT_EQ(kcomSuccess, createRecPackInstance(&request));
-    const std::pair<u32, const char*> texts[] = {
-        {kccKeyServer, address.c_str()},
-        {kccKeyLogin, ServedInstance::kAdministrator},
-        {kccKeyPassword, ServedInstance::kPassword},
-        {kccKeyTable, "AssetRecords"},
-        {kccKeyCheckInUser, ""},
-        {kccKeyComment, "from the parent"},
-        {kccKeyAssetHandlingSet, ""},
-        {kccKeyUserID, ""}};
+    const std::pair<u32, const char*> texts[] = {{kccKeyServer, address.c_str()},
+                                                 {kccKeyLogin, ServedInstance::kAdministrator},
+                                                 {kccKeyPassword, ServedInstance::kPassword},
+                                                 {kccKeyTable, "AssetRecords"},
+                                                 {kccKeyCheckInUser, ""},
+                                                 {kccKeyComment, "from the parent"},
+                                                 {kccKeyAssetHandlingSet, ""},
+                                                 {kccKeyUserID, ""}};
     for (const auto& t : texts) ASSERT_EQ(kcomSuccess, request->putString(t.first, CXString(t.second)));
     ASSERT_EQ(kcomSuccess, request->putLong(kccKeyCatalogID, catalogID));
-    ASSERT_EQ(kcomSuccess, request->putLong(kccKeyRecordID, std::stoi(served.served.record)));
+    ASSERT_EQ(kcomSuccess, request->putLong(kccKeyRecordID, std::stoi(checkedOut.served.record)));
     ASSERT_EQ(kcomSuccess, request->putBool(kccKeyShowUI, 0));
     ASSERT_EQ(kcomSuccess, request->putBool(kccKeyKeepCheckedOut, 0));
 
-    tClientWorker worker(served.root + "/bin/VelmoraTool", {});
+    tClientWorker worker(checkedOut.root + "/bin/VelmoraTool", {});
     ASSERT_TRUE(worker.send(kCheckIn, request));
     EXPECT_EQ(u32(kCheckingIn), worker.reply().command);
     const tFrame closing = worker.reply();
@@ -358,5 +359,5 @@ TEST(ServedWorker, ChecksInACheckedOutRecordForItsParent) {
     ASSERT_TRUE(worker.send(kTerminate));
     EXPECT_EQ(0, worker.exitStatus(20.0));
   });
-  served.expectCheckedIn("from the parent");
+  checkedOut.expectCheckedIn("from the parent");
 }
