@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CServer.h"
@@ -19,15 +21,16 @@
 #include "comRegistry.h"
 #include "updProductInfo.h"
 
-// Runs `body` in a child process while the libraries are up.
+// Runs `body` in a child process while the libraries are up, started from
+// the application folder `appFolder` (its modules and plug-ins).
 template <class Body>
-void asClient(Body body) {
+void asClient(Body body, const std::string& appFolder = VELMORA_TOOL_APP_DIR) {
   inChildProcess([&] {
     tProductInfo info{};
     info.productKind = kupdKindDesktopClient;
     info.isAnyClient = 1;
     updSetInfo(&info);
-    ASSERT_EQ(1, OrvanLib_init(VELMORA_TOOL_APP_DIR "/bin/VelmoraToolWorkerTests"));
+    ASSERT_EQ(1, OrvanLib_init((appFolder + "/bin/VelmoraToolWorkerTests").c_str()));
     ASSERT_LT(0, comInit());
     comregRegisterModules();
     ASSERT_EQ(1, CVelmora::initModule()) << takeError();

@@ -32,14 +32,14 @@ std::string passwordVariable() { return std::string("VELMORA_PASSWORD=") + Serve
 
 }  // namespace
 
-ServedInstance::ServedInstance() {
+ServedInstance::ServedInstance(const std::function<void(const std::string& root)>& prepare) {
   char pattern[] = "/tmp/velmora-served-XXXXXX";
   EXPECT_NE(nullptr, mkdtemp(pattern));
   m_root = pattern;
-  make();
+  make(prepare);
 }
 
-void ServedInstance::make() {
+void ServedInstance::make(const std::function<void(const std::string& root)>& prepare) {
   std::error_code error;
   fs::copy(VELMORA_TOOL_APP_DIR, m_root, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
   ASSERT_FALSE(error) << error.message();
@@ -48,6 +48,7 @@ void ServedInstance::make() {
                                    {"-port", std::to_string(m_port), "-admin", kAdministrator, kCatalog},
                                    {passwordVariable()});
   ASSERT_EQ(0, made.status) << made.err;
+  if (prepare) prepare(m_root);
   startServer();
 }
 

@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@ class ServedInstance {
   static constexpr char kCatalog[] = "Sample";
 
   // Copies, configures and starts; a failure of the test when the server
-  // does not start (serving() is then false).
-  ServedInstance();
+  // does not start (serving() is then false). `prepare`, given the copy's
+  // root, changes the installation after its catalog is made and before
+  // the server opens it.
+  explicit ServedInstance(const std::function<void(const std::string& root)>& prepare = {});
   // Stops the server with SIGTERM and removes the copy.
   ~ServedInstance();
   ServedInstance(const ServedInstance&) = delete;
@@ -46,7 +49,7 @@ class ServedInstance {
   int countRecords() const;
 
  private:
-  void make();
+  void make(const std::function<void(const std::string& root)>& prepare);
   void startServer();
 
   std::string m_root;

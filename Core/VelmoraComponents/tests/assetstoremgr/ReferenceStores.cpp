@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "AssetStoreStub.h"
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
 #include "CXString.h"
@@ -340,12 +341,7 @@ class CReferenceStore : public COrvanTarget {
   tResultCode showSetupDialog(int*) override REFERENCE_STORES_NOT_PROVIDED;
   ORVAN_END_INTERFACE_PART(IPlugInModule)
 
-  ORVAN_BEGIN_INTERFACE_PART(IAssetStore, IAssetStore)
-  tResultCode countSupportedRelations(unsigned int*) override REFERENCE_STORES_NOT_PROVIDED;
-  tResultCode getIndSupportedRelation(unsigned int, _GUID*) override REFERENCE_STORES_NOT_PROVIDED;
-  tResultCode getRelationNames(_GUID, unsigned int, unsigned short**,
-                               unsigned short**) override REFERENCE_STORES_NOT_PROVIDED;
-  tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override { return kcomSuccess; }
+  ORVAN_BEGIN_INTERFACE_PART(IAssetStore, CAssetStoreStub)
   tResultCode createAssetRef(IAssetAccess* access, IAssetRef** ref) override {
     ORVAN_METHOD_PROLOGUE(CReferenceStore, IAssetStore);
     return pThis->fileReference(access, ref);
@@ -355,21 +351,7 @@ class CReferenceStore : public COrvanTarget {
     const std::string bytes = bytesOf(stream);
     return bytes.empty() ? kcomFailure : CReference::make(pThis->m_store, bytes, ref);
   }
-  tResultCode createAssetAccess(_GUID, unsigned int, IAssetAccess**) override REFERENCE_STORES_NOT_PROVIDED;
-  tResultCode browseForAsset(unsigned int, unsigned short*, IAssetAccess**) override REFERENCE_STORES_NOT_PROVIDED;
-  tResultCode browseForMultipleAssets(unsigned int, unsigned short*,
-                                      IAssetAccessCollection**) override REFERENCE_STORES_NOT_PROVIDED;
-  tResultCode canBrowseForAsset(unsigned int) override { return 1; }
-  tResultCode canBrowseForMultipleAssets(unsigned int) override { return 1; }
-  tResultCode createTempAssetAccess(IAssetAccess*, _GUID, IAssetAccess**) override REFERENCE_STORES_NOT_PROVIDED;
   tResultCode canCreateAssetRef() override { return kcomSuccess; }
-  tResultCode canConvertToAssetAccessCollection(IUnknown*, int* can) override {
-    *can = 0;
-    return kcomSuccess;
-  }
-  tResultCode convertToAssetAccessCollection(IUnknown*,
-                                             IAssetAccessCollection**) override REFERENCE_STORES_NOT_PROVIDED;
-  tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override REFERENCE_STORES_NOT_PROVIDED;
   ORVAN_END_INTERFACE_PART(IAssetStore)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetStore3, IAssetStore3)
