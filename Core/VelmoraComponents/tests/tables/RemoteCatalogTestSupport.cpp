@@ -8,13 +8,13 @@
 #include "CVelmoraSession.h"
 #include "FieldIdentifiers.h"
 #include "IObjectPack.h"
-#include "intf_IUpdateSource.h"
 #include "IQuery.h"
 #include "IRecordBrowser.h"
 #include "ISessionContext.h"
 #include "SessionFakes.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "intf_IUpdateSource.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "scSessionContext.h"
 #include "tables/RecordBrowserServer.h"
@@ -109,7 +109,8 @@ class RemoteCatalogTest::tServerObject final : public IMessageSink {
   // root publishes one: 1, or 0 with the error recorded.
   int bindCatalogServer() {
     CDatabaseServer* const server = new CDatabaseServer;
-    const int made = succeeded(server->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&catalogServer)));
+    const int made =
+        succeeded(server->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&catalogServer)));
     server->Release();  // the sink's reference keeps it
     int catalogID = 0;
     return made && succeeded(m_test->engine->getID(&catalogID)) && server->setID(catalogID) &&

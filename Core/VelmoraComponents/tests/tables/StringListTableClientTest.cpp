@@ -117,8 +117,7 @@ TEST_P(StringListRemoteTest, AServerThatRefusesAllEntriesIsAskedEachReadItself) 
 }
 
 // The same reads from the copy of all entries and from the server itself.
-class StringListReadTest : public StringListTest,
-                           public ::testing::WithParamInterface<std::tuple<tSinkMaker, bool>> {
+class StringListReadTest : public StringListTest, public ::testing::WithParamInterface<std::tuple<tSinkMaker, bool>> {
  protected:
   StringListReadTest() : StringListTest(std::get<0>(GetParam())) {}
   bool fromCopy() const { return std::get<1>(GetParam()); }
