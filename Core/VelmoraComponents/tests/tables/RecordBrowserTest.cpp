@@ -1,5 +1,6 @@
 // Record browsers served over loopback TCP: a client walks every record of
-// a real catalog through the proxy and the server sink.
+// a real catalog through the proxy and the server sink, made by the test or
+// handed out by the catalog server.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,9 @@
 
 namespace {
 
-class RecordBrowserRemoteTest : public RemoteCatalogTest {
+class RecordBrowserRemoteTest : public RemoteCatalogTest, public ::testing::WithParamInterface<tSinkMaker> {
  protected:
+  RecordBrowserRemoteTest() : RemoteCatalogTest(GetParam()) {}
   void SetUp() override {
     RemoteCatalogTest::SetUp();
     ASSERT_FALSE(HasFatalFailure());
@@ -76,7 +78,7 @@ class RecordBrowserRemoteTest : public RemoteCatalogTest {
   unsigned end = 0;
 };
 
-TEST_F(RecordBrowserRemoteTest, AWalkReachesEveryRecordInOrderEndsWithTheEnginesErrorAndStartsAgain) {
+TEST_P(RecordBrowserRemoteTest, AWalkReachesEveryRecordInOrderEndsWithTheEnginesErrorAndStartsAgain) {
   int count = 0;
   EXPECT_EQ(kcomSuccess, browser->countRecords(&count)) << takeError();
   EXPECT_EQ(3, count);
@@ -86,7 +88,7 @@ TEST_F(RecordBrowserRemoteTest, AWalkReachesEveryRecordInOrderEndsWithTheEngines
   EXPECT_EQ(ids, walk());
 }
 
-TEST_F(RecordBrowserRemoteTest, ARecordArrivesWithItsFieldsAndTheServersID) {
+TEST_P(RecordBrowserRemoteTest, ARecordArrivesWithItsFieldsAndTheServersID) {
   CInterfacePtr<IRecord> record;
   ASSERT_EQ(kcomSuccess, browser->getFirstRecord(&record)) << takeError();
   int id = 0;
@@ -100,7 +102,7 @@ TEST_F(RecordBrowserRemoteTest, ARecordArrivesWithItsFieldsAndTheServersID) {
   EXPECT_EQ(storedFields, fields);
 }
 
-TEST_F(RecordBrowserRemoteTest, AfterThePeerGoneCodeTheServerIsUnboundAndUnknownCodesFail) {
+TEST_P(RecordBrowserRemoteTest, AfterThePeerGoneCodeTheServerIsUnboundAndUnknownCodesFail) {
   CInterfacePtr<IPack> reply;
   EXPECT_EQ(kcomFailure, server->served()->handleMessage(nullptr, 99, nullptr, nullptr, &reply, nullptr));
   EXPECT_EQ(42u, takeError());
@@ -109,5 +111,7 @@ TEST_F(RecordBrowserRemoteTest, AfterThePeerGoneCodeTheServerIsUnboundAndUnknown
   EXPECT_EQ(kcomFailure, browser->getFirstRecord(&record));
   EXPECT_EQ(14u, takeError());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sinks, RecordBrowserRemoteTest, allSinkMakers(), sinkMakerName);
 
 }  // namespace

@@ -4,13 +4,18 @@
 
 #include <string>
 
+#include "CVelmora.h"
+#include "CVelmoraSession.h"
 #include "FieldIdentifiers.h"
+#include "IObjectPack.h"
 #include "IQuery.h"
 #include "IRecordBrowser.h"
 #include "ISessionContext.h"
 #include "SessionFakes.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "intf_IUpdateSource.h"
+#include "remotecatalogs/DatabaseServer.h"
 #include "scSessionContext.h"
 #include "tables/RecordBrowserServer.h"
 #include "tables/ServerTargetList.h"
@@ -21,6 +26,10 @@
 
 namespace {
 constexpr unsigned kOpenTimeoutMs = 10000;
+// The items of the catalog server's hand-out requests.
+constexpr u32 kTableNameKey = "TBNM"_4cc;
+constexpr u32 kQueryKey = "MURY"_4cc;
+constexpr u32 kRecordIDsKey = "FLID"_4cc;
 }  // namespace
 
 // ---- tRecordedSink
@@ -66,6 +75,12 @@ std::vector<unsigned> tRecordedSink::take() {
 
 // ---- The test server object
 
+std::string nameOf(tSinkMaker maker) {
+  return maker == tSinkMaker::kCatalogServer ? "CatalogServer" : "TestObject";
+}
+
+std::string sinkMakerName(const ::testing::TestParamInfo<tSinkMaker>& info) { return nameOf(info.param); }
+
 class RemoteCatalogTest::tServerObject final : public IMessageSink {
  public:
   explicit tServerObject(RemoteCatalogTest* test) : m_test(test) {}
@@ -78,12 +93,96 @@ class RemoteCatalogTest::tServerObject final : public IMessageSink {
   u32 Release() override { return 1; }
   tResultCode setConnectionMgrServices(IConnectionMgrServices*, int) override { return kcomSuccess; }
 
-  tResultCode handleMessage(IUserInfo*, unsigned code, IPack*, ITarget*, IPack**, IUnknown** object) override {
+  tResultCode handleMessage(IUserInfo* caller, unsigned code, IPack*, ITarget*, IPack**, IUnknown** object) override {
+    CInterfacePtr<IMessageSink> served;
+    if (!(catalogServer ? handOut(caller, code, &served) : make(code, &served))) return kcomFailure;
+    recorded = new tRecordedSink(served, quirks);
+    // The test's own reference, so that it may read the recorder after the
+    // transport let go of it.
+    handedOut.emplace_back(recorded);
+    recorded->AddRef();
+    *object = recorded;
+    return kcomSuccess;
+  }
+
+  // A catalog server object bound to the engine catalog, as the server
+  // root publishes one: 1, or 0 with the error recorded.
+  int bindCatalogServer() {
+    CDatabaseServer* const server = new CDatabaseServer;
+    const int made =
+        succeeded(server->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&catalogServer)));
+    server->Release();  // the sink's reference keeps it
+    int catalogID = 0;
+    return made && succeeded(m_test->engine->getID(&catalogID)) && server->setID(catalogID) &&
+           server->setSingleObject(m_test->engine) &&
+           succeeded(m_test->engine->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&engineEvents)));
+  }
+
+  // Lets go of the catalog server object once its catalog has closed. The
+  // server root closes a catalog through its server object ('CLOS'), which
+  // then leaves the engine's listeners; one that closed behind its back,
+  // as the tests close theirs, it keeps registered, and the engine, which
+  // holds its listeners after its close, would keep it.
+  void releaseCatalogServer() {
+    if (!catalogServer) return;
+    for (const _GUID* events : {&IID_IClosingListener, &IID_ICatalogPropertiesListener}) {
+      CInterfacePtr<IUnknown> listener;
+      if (succeeded(catalogServer->QueryInterface(*events, reinterpret_cast<void**>(&listener)))) {
+        engineEvents->unregisterUpdateInterface(*events, listener);
+      }
+    }
+    engineEvents = nullptr;
+    catalogServer = nullptr;
+  }
+
+  tServerQuirks quirks;
+  tRecordedSink* recorded = nullptr;
+  std::vector<CInterfacePtr<IMessageSink>> handedOut;
+  // The catalog server object as the table servers see it.
+  tTableServerOwner owner;
+  FakeCollection accessibleCategories;
+  // The catalog server object whose hand-outs are handed out, if any, and
+  // the engine events it listens to.
+  CInterfacePtr<IMessageSink> catalogServer;
+  CInterfacePtr<IUpdateSource> engineEvents;
+
+ private:
+  // The sink of `code` as the catalog server hands it out to `caller`
+  // for the client's request.
+  int handOut(IUserInfo* caller, unsigned code, IMessageSink** sink) {
+    CInterfacePtr<IPack> request;
+    if (comFailed(createRecPackInstance(&request))) return 0;
+    unsigned handOutCode = 0;
+    if (code == kOpenTable) {
+      handOutCode = "GTBL"_4cc;
+      request->putString(kTableNameKey, CXString("AssetRecords"));
+    } else if (code == kOpenStringList) {
+      CXString name;
+      handOutCode = "GTST"_4cc;
+      if (comFailed(m_test->engineList->getName(&name))) return 0;
+      request->putString(kTableNameKey, name);
+    } else if (code == kOpenBrowser) {
+      CInterfacePtr<IObjectPack> form;
+      CInterfacePtr<IPack> query;
+      handOutCode = "NRBW"_4cc;
+      if (comFailed(m_test->browsedQuery()->QueryInterface(IID_IObjectPack, reinterpret_cast<void**>(&form))) ||
+          comFailed(form->getPack(&query)) || comFailed(request->putPack(kQueryKey, query)) ||
+          comFailed(request->putLongArray(kRecordIDsKey, nullptr, 0))) {
+        return 0;
+      }
+    }
+    CInterfacePtr<IUnknown> object;
+    return succeeded(catalogServer->handleMessage(caller, handOutCode, request, nullptr, nullptr, &object)) &&
+           object && succeeded(object->QueryInterface(IID_IMessageSink, reinterpret_cast<void**>(sink)));
+  }
+
+  // The sink of `code`, made over the engine catalog's objects.
+  int make(unsigned code, IMessageSink** sink) {
     CInterfacePtr<IUnknown> engineObject;
-    COrvanTarget* sink = nullptr;
+    COrvanTarget* made = nullptr;
     if (code == kOpenStringList) {
       engineObject = static_cast<IStringListTable*>(m_test->engineList);
-      sink = newServer<CStringListTableServer>(engineObject);
+      made = newServer<CStringListTableServer>(engineObject);
     } else if (code == kOpenTable) {
       CInterfacePtr<ITable> table = m_test->kit.engineTableOf(m_test->catalog);
       owner.database = m_test->engine;
@@ -94,41 +193,25 @@ class RemoteCatalogTest::tServerObject final : public IMessageSink {
       int catalogID = 0;
       if (!scGetCurrentSessionContext(&session) || comFailed(m_test->engine->getID(&catalogID)) ||
           comFailed(session->putAllAccessibleCategoriesCollection(catalogID, &accessibleCategories)))
-        return kcomFailure;
+        return 0;
       CTableServer* const server = new CTableServer;
       if (server->initialize(&owner, CXString("AssetRecords"), table) && server->setSingleObject(table)) {
-        sink = server;
+        made = server;
       } else {
         server->ExternalRelease();
       }
     } else if (code == kOpenBrowser) {
       CInterfacePtr<IRecordBrowser> browser;
-      if (comFailed(m_test->engine->createRecordBrowser(m_test->browsedQuery(), nullptr, &browser))) return kcomFailure;
+      if (comFailed(m_test->engine->createRecordBrowser(m_test->browsedQuery(), nullptr, &browser))) return 0;
       engineObject = static_cast<IRecordBrowser*>(browser);
-      sink = newServer<CRecordBrowserServer>(engineObject);
+      made = newServer<CRecordBrowserServer>(engineObject);
     }
-    if (!sink) return kcomFailure;
-    CInterfacePtr<IMessageSink> served;
-    const tResultCode asked = sink->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&served));
-    sink->ExternalRelease();
-    if (comFailed(asked)) return kcomFailure;
-    recorded = new tRecordedSink(served, quirks);
-    // The test's own reference, so that it may read the recorder after the
-    // transport let go of it.
-    handedOut.emplace_back(recorded);
-    recorded->AddRef();
-    *object = recorded;
-    return kcomSuccess;
+    if (!made) return 0;
+    const tResultCode asked = made->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(sink));
+    made->ExternalRelease();
+    return succeeded(asked);
   }
 
-  tServerQuirks quirks;
-  tRecordedSink* recorded = nullptr;
-  std::vector<CInterfacePtr<IMessageSink>> handedOut;
-  // The catalog server object as the table servers see it.
-  tTableServerOwner owner;
-  FakeCollection accessibleCategories;
-
- private:
   template <class Server>
   static COrvanTarget* newServer(IUnknown* engineObject) {
     Server* const server = new Server;
@@ -165,6 +248,10 @@ void RemoteCatalogTest::SetUp() {
   ASSERT_TRUE(m_serverChannel);
 
   m_object = new tServerObject(this);
+  if (sinkMaker == tSinkMaker::kCatalogServer) {
+    ASSERT_NO_FATAL_FAILURE(startSession());
+    ASSERT_EQ(1, m_object->bindCatalogServer()) << takeError();
+  }
   // An administrator the connection logged in, who may do everything in
   // the catalog: what the server sinks add of their own is under test, not
   // the engine's permission checks.
@@ -192,13 +279,30 @@ void RemoteCatalogTest::TearDown() {
   m_serverChannel = nullptr;
   m_accepted.clear();
   if (m_object) m_object->handedOut.clear();
-  delete m_object;
-  m_object = nullptr;
   engineList = nullptr;
   engine = nullptr;
   catalog = nullptr;
+  // The catalog server object lets go of the catalog when the catalog has
+  // closed.
   kit.TearDown();
+  if (m_object) m_object->releaseCatalogServer();
+  delete m_object;
+  m_object = nullptr;
+  endSession();
   ConnectionManagerTest::TearDown();
+}
+
+void RemoteCatalogTest::startSession() {
+  CVelmora::g_pIOptionsMgr = static_cast<IOptionsMgr*>(&m_sessionOptions);
+  ASSERT_EQ(1, CVelmora::initModuleFromServer(CVelmora::g_pIConnectionManager)) << takeError();
+  m_sessionStarted = true;
+}
+
+void RemoteCatalogTest::endSession() {
+  if (!m_sessionStarted) return;
+  CVelmoraSession::releaseLocalVelmoraSession();
+  CVelmora::exitModuleFromServer();
+  m_sessionStarted = false;
 }
 
 CInterfacePtr<IQuery> RemoteCatalogTest::browsedQuery() {

@@ -1,18 +1,25 @@
 // What the tests of the remote table forms share: real engine catalogs
 // opened in-process through the local catalog kit, a threaded server and
 // client connection manager joined by one loopback TCP connection, and a
-// test server object on the server that opens the server sinks over the
-// engine catalog's objects and hands each out as a new target, as the
-// catalog server object will. Every sink it hands out sits behind a
-// recorder that keeps the codes of the requests that reach it and may
-// refuse chosen codes, as an older server would.
+// test server object on the server that hands out server sinks over the
+// engine catalog's objects as new targets. The sinks are made by the test
+// server object itself, with a table-server owner of its own, or handed
+// out by a catalog server object bound to the engine catalog through the
+// requests a client sends it ('GTBL', 'GTST', 'NRBW'), for the case's time
+// in a process with the class library's local session, which that object
+// needs. Every sink it hands out sits behind a recorder that keeps the
+// codes of the requests that reach it and may refuse chosen codes, as an
+// older server would.
 
 #ifndef VELMORACOMPONENTS_TESTS_REMOTE_CATALOG_TEST_SUPPORT_H
 #define VELMORACOMPONENTS_TESTS_REMOTE_CATALOG_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -21,6 +28,7 @@
 #include "IQuery.h"
 #include "IMessageSink.h"
 #include "ITarget.h"
+#include "RecordingOptionsStore.h"
 #include "SessionFakes.h"
 #include "tables/LocalCatalogTestSupport.h"
 #include "transport/ConnectionManagerTestSupport.h"
@@ -84,8 +92,19 @@ constexpr unsigned kOpenStringList = "OpSL"_4cc;  // the string-list table of th
 constexpr unsigned kOpenBrowser = "OpRB"_4cc;     // a browser over the asset records named kBrowsedName
 constexpr char kBrowsedName[] = "Browsed";
 
+// Who makes the server sinks that the test server object hands out.
+enum class tSinkMaker {
+  kTestObject,     // the test server object itself
+  kCatalogServer,  // a catalog server object bound to the engine catalog
+};
+// Both, for the cases that run over either, named by `sinkMakerName`.
+inline auto allSinkMakers() { return ::testing::Values(tSinkMaker::kTestObject, tSinkMaker::kCatalogServer); }
+std::string nameOf(tSinkMaker maker);
+std::string sinkMakerName(const ::testing::TestParamInfo<tSinkMaker>& info);
+
 class RemoteCatalogTest : public ConnectionManagerTest {
  protected:
+  explicit RemoteCatalogTest(tSinkMaker maker = tSinkMaker::kTestObject) : sinkMaker(maker) {}
   void SetUp() override;
   void TearDown() override;
 
@@ -100,9 +119,15 @@ class RemoteCatalogTest : public ConnectionManagerTest {
   CInterfacePtr<IDatabase> engine;
   // The engine's string-list table of the label field.
   CInterfacePtr<IStringListTable> engineList;
+  const tSinkMaker sinkMaker;
 
  private:
   class tServerObject;
+  // The class library's local session, for the catalog server object.
+  void startSession();
+  void endSession();
+  RecordingOptionsStore m_sessionOptions;
+  bool m_sessionStarted = false;
   // The user of the connection's session on the server.
   FakeUserContext userContext{"ann-uid"};
   FakeUserInfo user;

@@ -1,10 +1,11 @@
 // String-list tables served over loopback TCP: the client proxy with its
 // copy of all entries, and the server sink over the engine's table with
-// its listeners.
+// its listeners, made by the test or handed out by the catalog server.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "IPack.h"
@@ -26,8 +27,9 @@ class tRegistration : public CClientTargetList {
   tRegistration() { m_replyTimeout = kTimeoutMs; }
 };
 
-class StringListRemoteTest : public RemoteCatalogTest {
+class StringListTest : public RemoteCatalogTest {
  protected:
+  explicit StringListTest(tSinkMaker maker) : RemoteCatalogTest(maker) {}
   void TearDown() override {
     if (proxy) proxy->close();
     proxy = nullptr;
@@ -72,7 +74,12 @@ class StringListRemoteTest : public RemoteCatalogTest {
   tRecordingSink listener;
 };
 
-TEST_F(StringListRemoteTest, TheFirstReadFetchesAllEntriesAndLaterReadsSendNothingUntilAChange) {
+class StringListRemoteTest : public StringListTest, public ::testing::WithParamInterface<tSinkMaker> {
+ protected:
+  StringListRemoteTest() : StringListTest(GetParam()) {}
+};
+
+TEST_P(StringListRemoteTest, TheFirstReadFetchesAllEntriesAndLaterReadsSendNothingUntilAChange) {
   ASSERT_NO_FATAL_FAILURE(connect());
   EventRecorder events;
   events.name(proxySource, "proxy");
@@ -101,7 +108,7 @@ TEST_F(StringListRemoteTest, TheFirstReadFetchesAllEntriesAndLaterReadsSendNothi
   tCatalogKit::stopListening(proxy, IID_IStringListTableListener, events);
 }
 
-TEST_F(StringListRemoteTest, AServerThatRefusesAllEntriesIsAskedEachReadItself) {
+TEST_P(StringListRemoteTest, AServerThatRefusesAllEntriesIsAskedEachReadItself) {
   ASSERT_NO_FATAL_FAILURE(connect({kgdbSLGetAllEntries}));
   const int first = count();
   EXPECT_EQ((std::vector<unsigned>{kgdbSLGetAllEntries, kgdbSLCountEntries}), server->take());
@@ -110,10 +117,18 @@ TEST_F(StringListRemoteTest, AServerThatRefusesAllEntriesIsAskedEachReadItself) 
 }
 
 // The same reads from the copy of all entries and from the server itself.
-class StringListReadTest : public StringListRemoteTest, public ::testing::WithParamInterface<bool> {};
+class StringListReadTest : public StringListTest, public ::testing::WithParamInterface<std::tuple<tSinkMaker, bool>> {
+ protected:
+  StringListReadTest() : StringListTest(std::get<0>(GetParam())) {}
+  bool fromCopy() const { return std::get<1>(GetParam()); }
+};
+
+std::string readName(const ::testing::TestParamInfo<std::tuple<tSinkMaker, bool>>& info) {
+  return nameOf(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Copy" : "Server");
+}
 
 TEST_P(StringListReadTest, ATextOfTheDefaultLanguageOnlyIsReadForAnyLanguageAsNotFound) {
-  ASSERT_NO_FATAL_FAILURE(connect(GetParam() ? std::set<unsigned>{} : std::set<unsigned>{kgdbSLGetAllEntries}));
+  ASSERT_NO_FATAL_FAILURE(connect(fromCopy() ? std::set<unsigned>{} : std::set<unsigned>{kgdbSLGetAllEntries}));
   const CXString zero("Zero");
   int id = 0;
   ASSERT_EQ(kcomSuccess, proxy->appendEntry(0, &zero, &id)) << takeError();
@@ -128,9 +143,10 @@ TEST_P(StringListReadTest, ATextOfTheDefaultLanguageOnlyIsReadForAnyLanguageAsNo
   EXPECT_EQ(id, atID);
   EXPECT_EQ(1, found);
 }
-INSTANTIATE_TEST_SUITE_P(CopyAndServer, StringListReadTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(CopyAndServer, StringListReadTest, ::testing::Combine(allSinkMakers(), ::testing::Bool()),
+                         readName);
 
-TEST_F(StringListRemoteTest, WithoutATextAnIDIsNotLookedUpAndTheUnservedOperationsFail) {
+TEST_P(StringListRemoteTest, WithoutATextAnIDIsNotLookedUpAndTheUnservedOperationsFail) {
   ASSERT_NO_FATAL_FAILURE(connect());
   int found = 5;
   EXPECT_EQ(kcomSuccess, proxy->getEntryByID(12345, 7, nullptr, &found));
@@ -150,7 +166,7 @@ TEST_F(StringListRemoteTest, WithoutATextAnIDIsNotLookedUpAndTheUnservedOperatio
   EXPECT_EQ(6u, takeError());
 }
 
-TEST_F(StringListRemoteTest, TheServerAnswersItsNameAndRefusesAnUnknownCode) {
+TEST_P(StringListRemoteTest, TheServerAnswersItsNameAndRefusesAnUnknownCode) {
   target = open(kOpenStringList, &server);
   CInterfacePtr<IPack> reply;
   ASSERT_EQ(kcomSuccess, target->sendAndWait(kgdbSLGetName, nullptr, nullptr, &reply, nullptr, kTimeoutMs))
@@ -165,7 +181,7 @@ TEST_F(StringListRemoteTest, TheServerAnswersItsNameAndRefusesAnUnknownCode) {
 }
 
 // The engine's closing, as the engine tells the server sink.
-TEST_F(StringListRemoteTest, AfterTheEngineListClosesTheProxyIsClosedAndItsListenersWereToldOnce) {
+TEST_P(StringListRemoteTest, AfterTheEngineListClosesTheProxyIsClosedAndItsListenersWereToldOnce) {
   ASSERT_NO_FATAL_FAILURE(connect());
   EventRecorder events;
   events.name(proxySource, "proxy");
@@ -204,7 +220,7 @@ TEST_F(StringListRemoteTest, AfterTheEngineListClosesTheProxyIsClosedAndItsListe
   tCatalogKit::stopListening(proxy, IID_IClosingListener, events);
 }
 
-TEST_F(StringListRemoteTest, TheServerFollowsTheEngineListOnlyWhileASinkIsRegistered) {
+TEST_P(StringListRemoteTest, TheServerFollowsTheEngineListOnlyWhileASinkIsRegistered) {
   target = open(kOpenStringList, &server);
   tRecordingSink& sink = listener;
   tRegistration registration;
@@ -226,11 +242,13 @@ TEST_F(StringListRemoteTest, TheServerFollowsTheEngineListOnlyWhileASinkIsRegist
   registration.exit();
 }
 
-TEST_F(StringListRemoteTest, ThePeerGoneCodeReleasesTheEngineList) {
+TEST_P(StringListRemoteTest, ThePeerGoneCodeReleasesTheEngineList) {
   target = open(kOpenStringList, &server);
   CInterfacePtr<IPack> reply;
   EXPECT_EQ(kcomSuccess, server->served()->handleMessage(nullptr, kmsgPeerGone, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(kmsgFinished, server->served()->handleMessage(nullptr, kgdbSLGetName, nullptr, nullptr, &reply, nullptr));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sinks, StringListRemoteTest, allSinkMakers(), sinkMakerName);
 
 }  // namespace

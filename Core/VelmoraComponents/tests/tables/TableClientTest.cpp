@@ -1,6 +1,7 @@
 // The table client proxy over loopback TCP against a table server on a
-// real catalog: what its two caches spare the wire, its registration with
-// the server, its closing and the notifications it refuses.
+// real catalog, made by the test or handed out by the catalog server: what
+// its two caches spare the wire, its registration with the server, its
+// closing and the notifications it refuses.
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,9 @@
 
 namespace {
 
-class TableClientTest : public RemoteCatalogTest {
+class TableClientTest : public RemoteCatalogTest, public ::testing::WithParamInterface<tSinkMaker> {
  protected:
+  TableClientTest() : RemoteCatalogTest(GetParam()) {}
   void TearDown() override {
     proxy = nullptr;
     RemoteCatalogTest::TearDown();
@@ -80,7 +82,7 @@ class TableClientTest : public RemoteCatalogTest {
   int catalogID = 0;
 };
 
-TEST_F(TableClientTest, TheCountOfAllRecordsIsAskedOnceAndThenKeptByTheNotifications) {
+TEST_P(TableClientTest, TheCountOfAllRecordsIsAskedOnceAndThenKeptByTheNotifications) {
   ASSERT_NO_FATAL_FAILURE(connect());
   tCatalogKit::listen(proxy, IID_ITableItemsListener, events);
   server->take();
@@ -98,7 +100,7 @@ TEST_F(TableClientTest, TheCountOfAllRecordsIsAskedOnceAndThenKeptByTheNotificat
   tCatalogKit::stopListening(proxy, IID_ITableItemsListener, events);
 }
 
-TEST_F(TableClientTest, ACountUnderAHostItemNeverTouchesTheCache) {
+TEST_P(TableClientTest, ACountUnderAHostItemNeverTouchesTheCache) {
   ASSERT_NO_FATAL_FAILURE(connect());
   kit.addAsset(kit.engineTableOf(catalog), "Unhosted");
   EXPECT_EQ(0u, count(4711));
@@ -110,7 +112,7 @@ TEST_F(TableClientTest, ACountUnderAHostItemNeverTouchesTheCache) {
   EXPECT_EQ(std::vector<unsigned>{kgdbTPCountRecords}, server->take());
 }
 
-TEST_F(TableClientTest, FieldDefinitionsAreLoadedOnceAndHandedOutAsCopies) {
+TEST_P(TableClientTest, FieldDefinitionsAreLoadedOnceAndHandedOutAsCopies) {
   ASSERT_NO_FATAL_FAILURE(connect());
   const unsigned field = kit.nameField(catalog);
   CInterfacePtr<IPack> one;
@@ -131,7 +133,7 @@ TEST_F(TableClientTest, FieldDefinitionsAreLoadedOnceAndHandedOutAsCopies) {
   EXPECT_TRUE(server->take().empty());
 }
 
-TEST_F(TableClientTest, TheFirstListenerRegistersWithTheServerAndTheLastLeavesIt) {
+TEST_P(TableClientTest, TheFirstListenerRegistersWithTheServerAndTheLastLeavesIt) {
   ASSERT_NO_FATAL_FAILURE(connect());
   EventRecorder other;
   tCatalogKit::listen(proxy, IID_ITableItemsListener, events);
@@ -144,7 +146,7 @@ TEST_F(TableClientTest, TheFirstListenerRegistersWithTheServerAndTheLastLeavesIt
 }
 
 // The engine's closing, as the engine tells the table server.
-TEST_F(TableClientTest, AfterTheServersCloseOnlyAKnownCountOfAllRecordsIsAnswered) {
+TEST_P(TableClientTest, AfterTheServersCloseOnlyAKnownCountOfAllRecordsIsAnswered) {
   ASSERT_NO_FATAL_FAILURE(connect());
   tCatalogKit::listen(proxy, IID_IClosingListener, events);
   kit.addAsset(proxy, kit.nameField(catalog), "Counted");
@@ -168,7 +170,7 @@ TEST_F(TableClientTest, AfterTheServersCloseOnlyAKnownCountOfAllRecordsIsAnswere
   tCatalogKit::stopListening(proxy, IID_IClosingListener, events);
 }
 
-TEST_F(TableClientTest, AnUpdateReachesTheListenersOnlyWithItsChangedFields) {
+TEST_P(TableClientTest, AnUpdateReachesTheListenersOnlyWithItsChangedFields) {
   ASSERT_NO_FATAL_FAILURE(connect());
   tCatalogKit::listen(proxy, IID_ITableItemsListener, events);
   const unsigned field = kit.nameField(catalog);
@@ -195,7 +197,7 @@ TEST_F(TableClientTest, AnUpdateReachesTheListenersOnlyWithItsChangedFields) {
   tCatalogKit::stopListening(proxy, IID_ITableItemsListener, events);
 }
 
-TEST_F(TableClientTest, ARecordRequestAnsweredWithoutAPackAndABindingWithoutATargetFail) {
+TEST_P(TableClientTest, ARecordRequestAnsweredWithoutAPackAndABindingWithoutATargetFail) {
   ASSERT_NO_FATAL_FAILURE(connect({{}, {kgdbTPGetRecord}}));
   CInterfacePtr<IRecord> record;
   EXPECT_EQ(kcomFailure, proxy->getRecord(1, CStdSet<unsigned>(), &record));
@@ -208,5 +210,7 @@ TEST_F(TableClientTest, ARecordRequestAnsweredWithoutAPackAndABindingWithoutATar
   EXPECT_EQ(kcomFailure, unbound->init(nullptr));
   EXPECT_EQ(75u, takeError());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sinks, TableClientTest, allSinkMakers(), sinkMakerName);
 
 }  // namespace

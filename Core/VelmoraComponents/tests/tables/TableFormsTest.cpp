@@ -1,8 +1,9 @@
-// One suite of record-table cases over the three forms a caller may hold
-// a catalog table in, which must answer alike: the engine's table itself,
+// One suite of record-table cases over the forms a caller may hold a
+// catalog table in, which must answer alike: the engine's table itself,
 // the local table of a catalog opened in this process, and the client
-// proxy talking to its table server over loopback TCP. The closing cases
-// run over the two client forms, which close with their catalog.
+// proxy talking to its table server over loopback TCP, a server the test
+// made or the one the catalog server handed out. The closing cases run
+// over the client forms, which close with their catalog.
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,14 @@
 
 namespace {
 
-enum tForm { kEngineForm, kLocalForm, kProxyForm };
+enum tForm { kEngineForm, kLocalForm, kProxyForm, kServedProxyForm };
 
 std::string formName(const ::testing::TestParamInfo<tForm>& info) {
-  static const char* const kNames[] = {"Engine", "Local", "Proxy"};
+  static const char* const kNames[] = {"Engine", "Local", "Proxy", "CatalogServerProxy"};
   return kNames[info.param];
 }
+
+bool isProxy(tForm form) { return form == kProxyForm || form == kServedProxyForm; }
 
 // The engine's table seen as a table client, calling it directly; its
 // events are the engine table's own.
@@ -96,6 +99,8 @@ class tEngineTableClient final : public ITableClient {
 
 class TableFormsTest : public RemoteCatalogTest, public ::testing::WithParamInterface<tForm> {
  protected:
+  TableFormsTest()
+      : RemoteCatalogTest(GetParam() == kServedProxyForm ? tSinkMaker::kCatalogServer : tSinkMaker::kTestObject) {}
   void SetUp() override {
     RemoteCatalogTest::SetUp();
     ASSERT_FALSE(HasFatalFailure());
@@ -110,7 +115,8 @@ class TableFormsTest : public RemoteCatalogTest, public ::testing::WithParamInte
         sourceName = "table";
         events.name(sourceOf(table), sourceName);
         break;
-      case kProxyForm: {
+      case kProxyForm:
+      case kServedProxyForm: {
         CInterfacePtr<ITarget> target = open(kOpenTable, &server);
         ASSERT_TRUE(target);
         CTableClient* const proxy = new CTableClient;
@@ -245,7 +251,8 @@ TEST_P(TableFormsTest, ARecordAddedThroughTheEngineReachesTheListeners) {
   tCatalogKit::stopListening(table, IID_ITableItemsListener, events);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, TableFormsTest, ::testing::Values(kEngineForm, kLocalForm, kProxyForm), formName);
+INSTANTIATE_TEST_SUITE_P(Forms, TableFormsTest,
+                         ::testing::Values(kEngineForm, kLocalForm, kProxyForm, kServedProxyForm), formName);
 
 // The client forms close with their catalog. The local form then fails
 // with error 14; the proxy, whose target is gone, without an error of its
@@ -302,7 +309,7 @@ TEST_P(TableClientFormsTest, CallsWhileTheCatalogClosesSucceedOrFailAsClosed) {
         if (table->countRecords(-2, &records) != kcomSuccess ||
             table->getRecord(1, fields, &record) != kcomSuccess) {
           const unsigned error = takeError();
-          EXPECT_TRUE(GetParam() == kProxyForm || error != 0u);
+          EXPECT_TRUE(isProxy(GetParam()) || error != 0u);
         }
       }
     });
@@ -315,6 +322,7 @@ TEST_P(TableClientFormsTest, CallsWhileTheCatalogClosesSucceedOrFailAsClosed) {
   EXPECT_EQ(0, valid);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, TableClientFormsTest, ::testing::Values(kLocalForm, kProxyForm), formName);
+INSTANTIATE_TEST_SUITE_P(Forms, TableClientFormsTest, ::testing::Values(kLocalForm, kProxyForm, kServedProxyForm),
+                         formName);
 
 }  // namespace

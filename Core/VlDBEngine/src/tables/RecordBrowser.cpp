@@ -45,7 +45,10 @@ int CRecordBrowser::newBrowser(IIDList* ids, ITableBrowsing* table, IIDList* fie
 void CRecordBrowser::init(IIDList* ids, ITableBrowsing* table, IIDList* fields) {
   m_ids = ids;
   m_table = table;
-  m_fields = fields;
+  // The table reads only the fields of a list it is given, none of an empty
+  // one; an empty list asks for every field, as none does.
+  int count = 0;
+  m_fields = fields && (comFailed(fields->countIDs(&count)) || count > 0) ? fields : nullptr;
   m_cursor = -1;
 }
 

@@ -14,6 +14,8 @@
 #include "database/CollectionTestSupport.h"
 #include "FourCharCode.h"
 #include "IPack.h"
+#include "IIDList.h"
+#include "IRecord.h"
 #include "IRecordBrowser.h"
 #include "IVleDB.h"
 
@@ -149,6 +151,22 @@ TEST_F(VleDatabaseResultsTest, ARecordBrowserHandsOutTheSearchedRecordsWithTheFi
   EXPECT_EQ(0, database->createRecordBrowser(named("NoSuchTable", "A"), nullptr, &missing));
   EXPECT_NE(0u, takeError());
   EXPECT_FALSE(missing);
+}
+
+// A client that names no field sends an empty field list.
+TEST_F(VleDatabaseResultsTest, ARecordBrowserWithAnEmptyFieldListReadsEveryFieldAsOneWithout) {
+  addAsset("A");
+  CInterfacePtr<IIDList> noFields;
+  ASSERT_EQ(kcomSuccess, createMemIDListInstance(&noFields));
+  for (IIDList* fields : {static_cast<IIDList*>(nullptr), static_cast<IIDList*>(noFields)}) {
+    CInterfacePtr<IRecordBrowser> browser;
+    ASSERT_EQ(1, database->createRecordBrowser(named("AssetRecords", "A"), fields, &browser)) << takeError();
+    CInterfacePtr<IRecord> record;
+    ASSERT_EQ(kcomSuccess, browser->getFirstRecord(&record)) << takeError();
+    CXString title;
+    EXPECT_EQ(kcomSuccess, record->getString(1, &title)) << (fields ? "empty list" : "no list");
+    EXPECT_EQ("A", std::string(title.getCharBuf()));
+  }
 }
 
 // ---- The category search
