@@ -32,11 +32,16 @@ std::string passwordVariable() { return std::string("VELMORA_PASSWORD=") + Serve
 
 }  // namespace
 
-ServedInstance::ServedInstance() {
+ServedInstance::ServedInstance() : ServedInstance(nullptr) {}
+
+ServedInstance::ServedInstance(const std::function<void(const std::string& root)>& prepare) {
   char pattern[] = "/tmp/velmora-served-XXXXXX";
   EXPECT_NE(nullptr, mkdtemp(pattern));
   m_root = pattern;
   make();
+  if (testing::Test::HasFatalFailure()) return;
+  if (prepare) prepare(m_root);
+  if (!testing::Test::HasFatalFailure()) startServer();
 }
 
 void ServedInstance::make() {
@@ -48,7 +53,6 @@ void ServedInstance::make() {
                                    {"-port", std::to_string(m_port), "-admin", kAdministrator, kCatalog},
                                    {passwordVariable()});
   ASSERT_EQ(0, made.status) << made.err;
-  startServer();
 }
 
 ServedInstance::~ServedInstance() {

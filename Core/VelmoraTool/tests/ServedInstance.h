@@ -11,6 +11,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class ServedInstance {
   // Copies, configures and starts; a failure of the test when the server
   // does not start (serving() is then false).
   ServedInstance();
+  // The same, with `prepare` run on the copy's root after the catalog is
+  // made and before the server opens it.
+  explicit ServedInstance(const std::function<void(const std::string& root)>& prepare);
   // Stops the server with SIGTERM and removes the copy.
   ~ServedInstance();
   ServedInstance(const ServedInstance&) = delete;

@@ -1,0 +1,241 @@
+// Writing a record's values back into its asset through a served catalog:
+// a client of the server program on loopback has an item of the served
+// catalog write its metadata into its JPEG file, as the server's default
+// asset-handling set decides; a second log-in then reads the record as the
+// server holds it, and the test reads the file.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "CAssetHandlingSets.h"
+#include "CAssetReference.h"
+#include "CCatalog.h"
+#include "CFieldDefinition.h"
+#include "CInterfacePtr.h"
+#include "CItem.h"
+#include "CItemCollection.h"
+#include "CLocalCatalogs.h"
+#include "CPreferences.h"
+#include "CServer.h"
+#include "CVelmoraSession.h"
+#include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "IDatabase.h"
+#include "IDatabaseClient.h"
+#include "IGetBaseObject.h"
+#include "IPack.h"
+#include "ITable.h"
+#include "ServedClient.h"
+#include "ServedInstance.h"
+#include "TestStrings.h"
+#include "ToolFolder.h"
+
+namespace {
+
+constexpr char kSetName[] = "Write-back";
+constexpr char kCaption[] = "Written back through the served catalog";
+
+// The flags of a field that stores none: linking when adding, when
+// updating and over all matching fields.
+constexpr int kDefaultFieldFlags = kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate | kFieldFlagLinkAllMatching;
+
+// The served catalog's records table as its administrator sets it up
+// before serving it: the caption links for saving, so that a write-back
+// offers it to the filters, and the records keep their asset's content
+// digest. Made in the catalog file, opened locally in a client process.
+void prepareCatalog(const std::string& root) {
+  asClient([&] {
+    const std::string path = root + "/catalogs/" + ServedInstance::kCatalog + ".vkf";
+    CLocalCatalogs* const catalogs = CLocalCatalogs::getInstance();
+    CInterfacePtr<CCatalog> catalog;
+    CInterfacePtr<IDatabaseClient> client;
+    CInterfacePtr<IGetBaseObject> base;
+    CInterfacePtr<IUnknown> engine;
+    CInterfacePtr<IDatabase> database;
+    CInterfacePtr<ITable> table;
+    CInterfacePtr<IFieldProperties> properties;
+    CInterfacePtr<IPack> caption;
+    ASSERT_TRUE(catalogs);
+    ASSERT_EQ(1, catalogs->open(CXString(path.c_str()), 0, &catalog)) << takeError();
+    ASSERT_EQ(1, catalog->checkConsistency(nullptr, &client)) << takeError();
+    ASSERT_EQ(kcomSuccess, client->QueryInterface(IID_IGetBaseObject, reinterpret_cast<void**>(&base)));
+    ASSERT_EQ(kcomSuccess, base->getSingleObject(&engine));
+    ASSERT_EQ(kcomSuccess, engine->QueryInterface(IID_IDatabase, reinterpret_cast<void**>(&database)));
+    ASSERT_EQ(kcomSuccess, database->getTable(CXString("AssetRecords"), &table)) << takeError();
+    ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+    ASSERT_EQ(kcomSuccess, properties->getFieldAdditionalProperties("ICap"_4cc, &caption)) << takeError();
+    int flags = kDefaultFieldFlags, stored = 0;
+    ASSERT_EQ(kcomSuccess, caption->hasKey("fFlg"_4cc, &stored));
+    if (stored) {
+      ASSERT_EQ(kcomSuccess, caption->getLong("fFlg"_4cc, &flags));
+    }
+    ASSERT_EQ(kcomSuccess, caption->putLong("fFlg"_4cc, flags | int(kFieldFlagLinkOnSave)));
+    ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties("ICap"_4cc, caption)) << takeError();
+    unsigned digest = 0;
+    ASSERT_EQ(kcomSuccess, table->makeNewFieldID(&digest)) << takeError();
+    ASSERT_EQ(kcomSuccess, table->createField(digest, CXString("Asset content ID"), tFieldType{})) << takeError();
+    ASSERT_EQ(kcomSuccess, properties->setGlobalID(digest, g_fidAssetContentID)) << takeError();
+  });
+}
+
+// The served copy with one sample cataloged by the tool from the folder
+// the server serves assets from.
+struct tWriteBackInstance {
+  tWriteBackInstance() {
+    if (!instance.serving()) return;
+    const std::string folder = instance.writeSamples("Assets", 1);
+    std::ifstream manifest(folder + "/manifest.txt");
+    std::string line;
+    std::getline(manifest, line);
+    file = folder + "/" + line.substr(0, line.find('\t'));
+    unread = folder + "/manifest.txt";
+    cataloged = instance.runTool({"-catalog", folder});
+    // "A <name> ... <record ID>" for the sample; the manifest fails alone.
+    const size_t added = cataloged.out.find("A\t");
+    if (added == std::string::npos) return;
+    const std::string record = cataloged.out.substr(added, cataloged.out.find('\n', added) - added);
+    id = std::stoi(record.substr(record.rfind('\t') + 1));
+  }
+
+  const ServedInstance instance{prepareCatalog};
+  tToolRun cataloged;  // the sample's cataloging, which a failing case shows
+  std::string file, unread;  // the sample, and a file that no filter reads
+  int id = -1;
+};
+
+// Runs `body` with the record `id` as a new log-in of the administrator
+// reads it from the served catalog; from inside `asClient`.
+void withRecord(const ServedInstance& instance, int id,
+                const std::function<void(CVelmoraSession*, CItem*)>& body) {
+  const CInterfacePtr<CServer> server = administratorConnection(instance);
+  ASSERT_TRUE(server);
+  {
+    CInterfacePtr<CVelmoraSession> session;
+    CInterfacePtr<CCatalog> catalog;
+    CInterfacePtr<CItemCollection> records;
+    CInterfacePtr<CItem> item;
+    int catalogID = -1;
+    ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
+    ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &catalogID)) << takeError();
+    ASSERT_EQ(1, server->openCatalog(catalogID, &catalog)) << takeError();
+    ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
+    ASSERT_EQ(1, records->getItemByID(id, &item)) << takeError();
+    body(session, item);
+  }
+  server->reset();
+}
+
+// The text of the item's field, "<none>" without a value.
+std::string textOf(CItem* item, const _GUID& field) {
+  int has = 0;
+  CXString text;
+  EXPECT_EQ(1, item->hasValue(field, &has)) << takeError();
+  if (!has) return "<none>";
+  EXPECT_EQ(1, item->getStringValue(field, &text)) << takeError();
+  return utf8Of(text);
+}
+
+// What the server holds of the record.
+struct tStoredRecord {
+  std::string caption, digest;
+  unsigned modified = 0;
+};
+
+tStoredRecord storedRecord(const ServedInstance& instance, int id) {
+  tStoredRecord stored;
+  withRecord(instance, id, [&](CVelmoraSession*, CItem* item) {
+    stored.caption = textOf(item, g_fidCaption);
+    stored.digest = textOf(item, g_fidAssetContentID);
+    EXPECT_EQ(1, item->getDateValue(g_fidRecordModificationDate, &stored.modified)) << takeError();
+  });
+  return stored;
+}
+
+// The digest `md5sum` gives of the file.
+std::string md5sumOf(const std::string& path) {
+  const tToolRun summed = runProgram("/usr/bin/md5sum", {path});
+  EXPECT_EQ(0, summed.status) << summed.err;
+  return summed.out.substr(0, summed.out.find(' '));
+}
+
+// Gives the server's asset-handling set of the tests the write-metadata
+// mode and destination through the options store, as an administrator
+// sets them: a new set, or one in place of the set as stored.
+void setWriteBack(CVelmoraSession* session, int mode, int destination) {
+  CInterfacePtr<CPreferences> preferences;
+  CInterfacePtr<CAssetHandlingSets> sets;
+  CInterfacePtr<IPack> pack;
+  const CXString name(kSetName);
+  ASSERT_EQ(1, session->getPreferences(&preferences)) << takeError();
+  ASSERT_EQ(1, preferences->getAssetHandlingSets(&sets)) << takeError();
+  ASSERT_EQ(1, sets->createDefaultSetPack(&pack)) << takeError();
+  ASSERT_EQ(kcomSuccess, pack->putLong("CWMD"_4cc, mode));
+  ASSERT_EQ(kcomSuccess, pack->putLong("WrDs"_4cc, destination));
+  ASSERT_EQ(1, sets->isServerSet(name) ? sets->replaceSetWithPack(name, pack) : sets->newSetFromPack(name, 1, pack))
+      << takeError();
+}
+
+}  // namespace
+
+// Mode 0 writes nothing; another destination than 0 writes only the
+// metadata bridges and leaves the record as stored; destination 0 has the
+// JPEG filter write the caption into the file and the pending change
+// reach the served record without a new modification date. An asset that
+// no filter takes fails the write with 89 and stores nothing.
+TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackReachesOnTheServer) {
+  const tWriteBackInstance served;
+  ASSERT_TRUE(served.instance.serving());
+  ASSERT_GT(served.id, 0) << served.cataloged.out << served.cataloged.err;
+  const struct {
+    const char* what;
+    int mode, destination;
+    bool otherAsset;
+    unsigned error;
+    bool written;
+  } cases[] = {
+      {"mode 0", 0, 0, false, 0, false},
+      {"only the bridges", 1, 1, false, 0, false},
+      {"into the file", 1, 0, false, 0, true},
+      {"a file no filter takes", 1, 0, true, 89, false},
+  };
+  asClient([&] {
+    const tStoredRecord cataloged = storedRecord(served.instance, served.id);
+    ASSERT_EQ("<none>", cataloged.caption);
+    ASSERT_EQ(md5sumOf(served.file), cataloged.digest);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::string before = fileText(served.file);
+      withRecord(served.instance, served.id, [&](CVelmoraSession* session, CItem* item) {
+        setWriteBack(session, c.mode, c.destination);
+        if (!c.otherAsset) return;
+        CInterfacePtr<CAssetReference> reference;
+        ASSERT_EQ(1, CAssetReference::newObject(session, CXString(served.unread.c_str()), CXString(), &reference))
+            << takeError();
+        ASSERT_EQ(1, item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
+        ASSERT_EQ(1, item->save()) << takeError();
+      });
+      const tStoredRecord stored = storedRecord(served.instance, served.id);
+      withRecord(served.instance, served.id, [&](CVelmoraSession*, CItem* item) {
+        ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(kCaption))) << takeError();
+        const int written = item->updateAsset(CXString(kSetName), nullptr);
+        const unsigned error = takeError();
+        EXPECT_EQ(c.error ? 0 : 1, written) << error;
+        if (c.error) {
+          EXPECT_EQ(c.error, error);
+        }
+      });
+      const std::string after = fileText(served.file);
+      EXPECT_EQ(c.written, before != after);
+      if (c.written) {
+        EXPECT_NE(std::string::npos, after.find(kCaption));
+      }
+      const tStoredRecord updated = storedRecord(served.instance, served.id);
+      EXPECT_EQ(c.written ? kCaption : stored.caption, updated.caption);
+      EXPECT_EQ(c.written ? md5sumOf(served.file) : stored.digest, updated.digest);
+      EXPECT_EQ(stored.modified, updated.modified);
+    }
+  });
+}
