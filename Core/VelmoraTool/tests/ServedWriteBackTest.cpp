@@ -223,9 +223,7 @@ TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackReachesOnTheServer) {
         const int written = item->updateAsset(CXString(kSetName), nullptr);
         const unsigned error = takeError();
         EXPECT_EQ(c.error ? 0 : 1, written) << error;
-        if (c.error) {
-          EXPECT_EQ(c.error, error);
-        }
+        EXPECT_EQ(c.error, error);
       });
       const std::string after = fileText(served.file);
       EXPECT_EQ(c.written, before != after);
