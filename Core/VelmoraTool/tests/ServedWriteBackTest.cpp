@@ -1,7 +1,7 @@
 // Writing a record's values back into its asset through a served catalog:
 // a client of the server program on loopback has an item of the served
-// catalog write its metadata into its JPEG file, as the server's default
-// asset-handling set decides; a second log-in then reads the record as the
+// catalog write its metadata into its JPEG file, as an asset-handling set
+// of the server decides; a later log-in then reads the record as the
 // server holds it, and the test reads the file.
 
 #include <gtest/gtest.h>
@@ -36,7 +36,6 @@
 namespace {
 
 constexpr char kSetName[] = "Write-back";
-constexpr char kCaption[] = "Written back through the served catalog";
 
 // The flags of a field that stores none: linking when adding, when
 // updating and over all matching fields.
@@ -178,13 +177,32 @@ void setWriteBack(CVelmoraSession* session, int mode, int destination) {
       << takeError();
 }
 
+enum class tRoad { kUpdate, kUpdateUnlinked, kSave };
+
+// Has the item write its metadata back, as `updateAsset` asked for every
+// field or for a field that links not for saving, or as the save's
+// write-back after the caption changed.
+int writeBack(CItem* item, tRoad road) {
+  const CXString set(kSetName);
+  CStdSet<_GUID> unlinked;
+  switch (road) {
+    case tRoad::kUpdate: return item->updateAsset(set, nullptr);
+    case tRoad::kUpdateUnlinked: return unlinked.add(g_fidRecordName) && item->updateAsset(set, &unlinked);
+    case tRoad::kSave: return item->save(set);
+  }
+  return 0;
+}
+
 }  // namespace
 
-// Mode 0 writes nothing; another destination than 0 writes only the
-// metadata bridges and leaves the record as stored; destination 0 has the
-// JPEG filter write the caption into the file and the pending change
-// reach the served record without a new modification date. An asset that
-// no filter takes fails the write with 89 and stores nothing.
+// Mode 0 writes nothing, and neither does a write asked for a field that
+// links not for saving; another destination than 0 writes only the
+// metadata bridges and leaves the record as stored. Destination 0 has the
+// JPEG filter write the caption into the file, and the file's new digest
+// and the pending change reach the served record, without a new
+// modification date when the write was asked for. An asset that no filter
+// takes fails that write with 89 and stores nothing, while the save it
+// follows stands, with no error left.
 TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackReachesOnTheServer) {
   const tWriteBackInstance served;
   ASSERT_TRUE(served.instance.serving());
@@ -192,14 +210,18 @@ TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackReachesOnTheServer) {
   const struct {
     const char* what;
     int mode, destination;
+    tRoad road;
     bool otherAsset;
     unsigned error;
-    bool written;
+    bool intoFile, recordSaved;
   } cases[] = {
-      {"mode 0", 0, 0, false, 0, false},
-      {"only the bridges", 1, 1, false, 0, false},
-      {"into the file", 1, 0, false, 0, true},
-      {"a file no filter takes", 1, 0, true, 89, false},
+      {"mode 0", 0, 0, tRoad::kUpdate, false, 0, false, false},
+      {"only the bridges", 1, 1, tRoad::kUpdate, false, 0, false, false},
+      {"no field linked for saving", 1, 0, tRoad::kUpdateUnlinked, false, 0, false, false},
+      {"into the file", 1, 0, tRoad::kUpdate, false, 0, true, true},
+      {"after a save", 1, 0, tRoad::kSave, false, 0, true, true},
+      {"a file no filter takes", 1, 0, tRoad::kUpdate, true, 89, false, false},
+      {"a file no filter takes, after a save", 1, 0, tRoad::kSave, true, 0, false, true},
   };
   asClient([&] {
     const tStoredRecord cataloged = storedRecord(served.instance, served.id);
@@ -207,33 +229,35 @@ TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackReachesOnTheServer) {
     ASSERT_EQ(md5sumOf(served.file), cataloged.digest);
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
-      const std::string before = fileText(served.file);
+      const std::string asset = c.otherAsset ? served.unread : served.file;
+      const std::string caption = std::string("Written back: ") + c.what;
       withRecord(served.instance, served.id, [&](CVelmoraSession* session, CItem* item) {
         setWriteBack(session, c.mode, c.destination);
         if (!c.otherAsset) return;
         CInterfacePtr<CAssetReference> reference;
-        ASSERT_EQ(1, CAssetReference::newObject(session, CXString(served.unread.c_str()), CXString(), &reference))
+        ASSERT_EQ(1, CAssetReference::newObject(session, CXString(asset.c_str()), CXString(), &reference))
             << takeError();
         ASSERT_EQ(1, item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
         ASSERT_EQ(1, item->save()) << takeError();
       });
       const tStoredRecord stored = storedRecord(served.instance, served.id);
+      const std::string before = fileText(asset);
       withRecord(served.instance, served.id, [&](CVelmoraSession*, CItem* item) {
-        ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(kCaption))) << takeError();
-        const int written = item->updateAsset(CXString(kSetName), nullptr);
+        ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(caption.c_str()))) << takeError();
+        const int written = writeBack(item, c.road);
         const unsigned error = takeError();
         EXPECT_EQ(c.error ? 0 : 1, written) << error;
         EXPECT_EQ(c.error, error);
       });
-      const std::string after = fileText(served.file);
-      EXPECT_EQ(c.written, before != after);
-      if (c.written) {
-        EXPECT_NE(std::string::npos, after.find(kCaption));
-      }
+      const std::string after = fileText(asset);
+      EXPECT_EQ(c.intoFile, before != after);
+      EXPECT_EQ(c.intoFile, after.find(caption) != std::string::npos);
       const tStoredRecord updated = storedRecord(served.instance, served.id);
-      EXPECT_EQ(c.written ? kCaption : stored.caption, updated.caption);
-      EXPECT_EQ(c.written ? md5sumOf(served.file) : stored.digest, updated.digest);
-      EXPECT_EQ(stored.modified, updated.modified);
+      EXPECT_EQ(c.recordSaved ? caption : stored.caption, updated.caption);
+      EXPECT_EQ(c.intoFile ? md5sumOf(asset) : stored.digest, updated.digest);
+      if (c.road != tRoad::kSave) {
+        EXPECT_EQ(stored.modified, updated.modified);
+      }
     }
   });
 }
