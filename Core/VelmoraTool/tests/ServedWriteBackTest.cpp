@@ -30,8 +30,8 @@
 #include "ITable.h"
 #include "ServedClient.h"
 #include "ServedInstance.h"
-#include "TestStrings.h"
 #include "ToolFolder.h"
+#include "support/ItemText.h"
 
 namespace {
 
@@ -127,16 +127,6 @@ void withRecord(const ServedInstance& instance, int id,
   server->reset();
 }
 
-// The text of the item's field, "<none>" without a value.
-std::string textOf(CItem* item, const _GUID& field) {
-  int has = 0;
-  CXString text;
-  EXPECT_EQ(1, item->hasValue(field, &has)) << takeError();
-  if (!has) return "<none>";
-  EXPECT_EQ(1, item->getStringValue(field, &text)) << takeError();
-  return utf8Of(text);
-}
-
 // What the server holds of the record.
 struct tStoredRecord {
   std::string caption, digest;
@@ -146,8 +136,8 @@ struct tStoredRecord {
 tStoredRecord storedRecord(const ServedInstance& instance, int id) {
   tStoredRecord stored;
   withRecord(instance, id, [&](CVelmoraSession*, CItem* item) {
-    stored.caption = textOf(item, g_fidCaption);
-    stored.digest = textOf(item, g_fidAssetContentID);
+    stored.caption = textIn(item, g_fidCaption);
+    stored.digest = textIn(item, g_fidAssetContentID);
     EXPECT_EQ(1, item->getDateValue(g_fidRecordModificationDate, &stored.modified)) << takeError();
   });
   return stored;
