@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "CAssetHandlingSets.h"
 #include "CAssetReference.h"
@@ -29,6 +33,9 @@
 #include "IPack.h"
 #include "ITable.h"
 #include "ServedClient.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "osFileSpec.h"
 #include "ServedInstance.h"
 #include "ToolFolder.h"
 #include "support/ItemText.h"
@@ -167,6 +174,39 @@ void setWriteBack(CVelmoraSession* session, int mode, int destination) {
       << takeError();
 }
 
+// The served catalog's reference that the test bridge was handed, from its
+// bytes in the file byte order as hexadecimal text.
+CInterfacePtr<IPack> referenceOf(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  CInterfacePtr<IPack> pack;
+  EXPECT_EQ(kcomSuccess, createPackInstance(&pack));
+  EXPECT_EQ(kcomSuccess,
+            pack->readFromBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size())));
+  EXPECT_EQ(kcomSuccess, pack->swap(0));
+  return pack;
+}
+
+// Checks that the bridge's log holds the one call `call` for the record
+// `id` of the served catalog, reading `caption`; the log is then emptied.
+void expectBridgeCall(const ServedInstance& instance, const std::string& log, const char* call, int id,
+                      const std::string& caption) {
+  std::vector<std::string> fields;
+  std::istringstream line(fileText(log));
+  for (std::string field; std::getline(line, field, '\t');) fields.push_back(field);
+  std::filesystem::remove(log);
+  ASSERT_EQ(4u, fields.size()) << "one call of four fields";
+  EXPECT_EQ(call, fields[0]);
+  EXPECT_EQ(std::to_string(id), fields[1]);
+  EXPECT_EQ(caption + "\n", fields[3]);
+  const CInterfacePtr<IPack> reference = referenceOf(fields[2]);
+  CXString address, login;
+  ASSERT_EQ(kcomSuccess, reference->getString("Addr"_4cc, &address));
+  ASSERT_EQ(kcomSuccess, reference->getString("Logi"_4cc, &login));
+  EXPECT_EQ(instance.address(), address.getUTF8String());
+  EXPECT_EQ(ServedInstance::kAdministrator, login.getUTF8String());
+}
+
 enum class tRoad { kUpdate, kUpdateUnlinked, kSave };
 
 // Has the item write its metadata back, as `updateAsset` asked for every
@@ -203,17 +243,21 @@ TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackReachesOnTheServer) {
     tRoad road;
     bool otherAsset;
     unsigned error;
-    bool intoFile, recordSaved;
+    bool bridged, intoFile, recordSaved;
   } cases[] = {
-      {"mode 0", 0, 0, tRoad::kUpdate, false, 0, false, false},
-      {"only the bridges", 1, 1, tRoad::kUpdate, false, 0, false, false},
-      {"no field linked for saving", 1, 0, tRoad::kUpdateUnlinked, false, 0, false, false},
-      {"into the file", 1, 0, tRoad::kUpdate, false, 0, true, true},
-      {"after a save", 1, 0, tRoad::kSave, false, 0, true, true},
-      {"a file no filter takes", 1, 0, tRoad::kUpdate, true, 89, false, false},
-      {"a file no filter takes, after a save", 1, 0, tRoad::kSave, true, 0, false, true},
+      {"mode 0", 0, 0, tRoad::kUpdate, false, 0, false, false, false},
+      {"only the bridges", 1, 1, tRoad::kUpdate, false, 0, true, false, false},
+      {"no field linked for saving", 1, 0, tRoad::kUpdateUnlinked, false, 0, false, false, false},
+      {"into the file", 1, 0, tRoad::kUpdate, false, 0, true, true, true},
+      {"after a save", 1, 0, tRoad::kSave, false, 0, true, true, true},
+      {"a file no filter takes", 1, 0, tRoad::kUpdate, true, 89, true, false, false},
+      {"a file no filter takes, after a save", 1, 0, tRoad::kSave, true, 0, true, false, true},
   };
+  const std::string log = served.instance.root() + "/bridge.log";
   asClient([&] {
+    const osFileSpec bridge(WRITE_BACK_BRIDGE_MODULE);
+    ASSERT_EQ(1, comregRegisterModule(&bridge)) << takeError();
+    ASSERT_EQ(0, setenv("VELMORA_WRITE_BACK_BRIDGE_LOG", log.c_str(), 1));
     const tStoredRecord cataloged = storedRecord(served.instance, served.id);
     ASSERT_EQ("<none>", cataloged.caption);
     ASSERT_EQ(md5sumOf(served.file), cataloged.digest);
@@ -232,6 +276,7 @@ TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackReachesOnTheServer) {
       });
       const tStoredRecord stored = storedRecord(served.instance, served.id);
       const std::string before = fileText(asset);
+      std::filesystem::remove(log);
       withRecord(served.instance, served.id, [&](CVelmoraSession*, CItem* item) {
         ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(caption.c_str()))) << takeError();
         const int written = writeBack(item, c.road);
@@ -239,6 +284,11 @@ TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackReachesOnTheServer) {
         EXPECT_EQ(c.error ? 0 : 1, written) << error;
         EXPECT_EQ(c.error, error);
       });
+      if (c.bridged) {
+        expectBridgeCall(served.instance, log, "write", served.id, caption);
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(log)) << fileText(log);
+      }
       const std::string after = fileText(asset);
       EXPECT_EQ(c.intoFile, before != after);
       EXPECT_EQ(c.intoFile, after.find(caption) != std::string::npos);
