@@ -159,7 +159,8 @@ std::string md5sumOf(const std::string& path) {
 
 // Gives the server's asset-handling set of the tests the write-metadata
 // mode and destination through the options store, as an administrator
-// sets them: a new set, or one in place of the set as stored.
+// sets them: a new set, which the store makes no default, or one in place
+// of the set as stored, marked the default set.
 void setWriteBack(CVelmoraSession* session, int mode, int destination) {
   CInterfacePtr<CPreferences> preferences;
   CInterfacePtr<CAssetHandlingSets> sets;
@@ -170,6 +171,7 @@ void setWriteBack(CVelmoraSession* session, int mode, int destination) {
   ASSERT_EQ(1, sets->createDefaultSetPack(&pack)) << takeError();
   ASSERT_EQ(kcomSuccess, pack->putLong("CWMD"_4cc, mode));
   ASSERT_EQ(kcomSuccess, pack->putLong("WrDs"_4cc, destination));
+  ASSERT_EQ(kcomSuccess, pack->putLong("IDEF"_4cc, 1));
   ASSERT_EQ(1, sets->isServerSet(name) ? sets->replaceSetWithPack(name, pack) : sets->newSetFromPack(name, 1, pack))
       << takeError();
 }
@@ -232,8 +234,11 @@ int writeBack(CItem* item, tRoad road) {
 // and the pending change reach the served record, without a new
 // modification date when the write was asked for. An asset that no filter
 // takes fails that write with 89 and stores nothing, while the save it
-// follows stands, with no error left.
-TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackReachesOnTheServer) {
+// follows stands, with no error left. Every write that runs hands the
+// client's bridge the record's ID, its caption and the served catalog's
+// reference, and so does the delete of the record once the set is the
+// default one.
+TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackAndDeleteReach) {
   const tWriteBackInstance served;
   ASSERT_TRUE(served.instance.serving());
   ASSERT_GT(served.id, 0) << served.cataloged.out << served.cataloged.err;
@@ -299,5 +304,18 @@ TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackReachesOnTheServer) {
         EXPECT_EQ(stored.modified, updated.modified);
       }
     }
+
+    // With the set the default one, a delete of the record without its
+    // asset has the bridge remove the record's reference from the asset.
+    SCOPED_TRACE("the delete");
+    withRecord(served.instance, served.id, [&](CVelmoraSession* session, CItem*) {
+      setWriteBack(session, 1, 0);
+    });
+    withRecord(served.instance, served.id, [&](CVelmoraSession*, CItem* item) {
+      EXPECT_EQ(1, item->deleteItem()) << takeError();
+      EXPECT_EQ(0u, takeError());
+    });
+    expectBridgeCall(served.instance, log, "remove", served.id, std::string("Written back: ") + cases[6].what);
   });
+  EXPECT_EQ(0, served.instance.countRecords());
 }
