@@ -33,11 +33,11 @@
 #include "IPack.h"
 #include "ITable.h"
 #include "ServedClient.h"
+#include "ServedInstance.h"
+#include "ToolFolder.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
-#include "ServedInstance.h"
-#include "ToolFolder.h"
 #include "support/ItemText.h"
 
 namespace {
