@@ -36,10 +36,13 @@ ServedInstance::ServedInstance(const std::function<void(const std::string& root)
   char pattern[] = "/tmp/velmora-served-XXXXXX";
   EXPECT_NE(nullptr, mkdtemp(pattern));
   m_root = pattern;
-  make(prepare);
+  make();
+  if (testing::Test::HasFatalFailure()) return;
+  if (prepare) prepare(m_root);
+  if (!testing::Test::HasFatalFailure()) startServer();
 }
 
-void ServedInstance::make(const std::function<void(const std::string& root)>& prepare) {
+void ServedInstance::make() {
   std::error_code error;
   fs::copy(VELMORA_TOOL_APP_DIR, m_root, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
   ASSERT_FALSE(error) << error.message();
@@ -48,8 +51,6 @@ void ServedInstance::make(const std::function<void(const std::string& root)>& pr
                                    {"-port", std::to_string(m_port), "-admin", kAdministrator, kCatalog},
                                    {passwordVariable()});
   ASSERT_EQ(0, made.status) << made.err;
-  if (prepare) prepare(m_root);
-  startServer();
 }
 
 ServedInstance::~ServedInstance() {

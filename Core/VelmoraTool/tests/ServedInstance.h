@@ -49,7 +49,7 @@ class ServedInstance {
   int countRecords() const;
 
  private:
-  void make(const std::function<void(const std::string& root)>& prepare);
+  void make();
   void startServer();
 
   std::string m_root;

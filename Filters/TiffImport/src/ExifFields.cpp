@@ -243,7 +243,10 @@ std::optional<tFieldValue> readValue(const tExifField& row, const Exiv2::ExifDat
 
 // ---- Values of the information
 
+// A field without a value answers with a failed read, which is no error of
+// the write: left on the thread, it would stand for the next real failure.
 std::optional<tFieldValue> informationValue(const tExifField& row, IAssetInformation* info) {
+  CuerSilentScope absentIsNoError;
   switch (fieldTypeOf(row.kind)) {
     case tFieldType::kString: {
       unsigned short* units = nullptr;

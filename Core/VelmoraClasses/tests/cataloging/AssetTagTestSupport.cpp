@@ -277,11 +277,3 @@ std::string readText(IAssetInformation* tag, const _GUID& field) {
   return text;
 }
 
-std::string textIn(CItem* item, const _GUID& field) {
-  int has = 0;
-  CXString text;
-  EXPECT_EQ(1, item->hasValue(field, &has)) << takeError();
-  if (!has) return "<none>";
-  EXPECT_EQ(1, item->getStringValue(field, &text)) << takeError();
-  return text.getUTF8String();
-}

@@ -40,6 +40,7 @@
 #include "IAssetInformation.h"
 #include "IFieldSupport.h"
 #include "items/ItemSaveTestSupport.h"
+#include "support/ItemText.h"
 
 // A catalog field or a module field of the tests.
 _GUID tagTestField(unsigned number);
@@ -143,8 +144,5 @@ CInterfacePtr<Interface> tagPart(IUnknown* tag, const _GUID& iid) {
 tResultCode writeText(IAssetInformation* tag, const _GUID& field, const char* text);
 // The text the tag reads for `field`, or "<failed>".
 std::string readText(IAssetInformation* tag, const _GUID& field);
-
-// The item's text of `field`, "<none>" when it has no value.
-std::string textIn(CItem* item, const _GUID& field);
 
 #endif  // VELMORA_CLASSES_TESTS_ASSET_TAG_TEST_SUPPORT_H

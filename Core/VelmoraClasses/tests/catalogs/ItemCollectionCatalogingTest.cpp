@@ -332,13 +332,11 @@ TEST(ItemCollectionCataloging, TheMetadataWriteReachesTheFileOnlyForDestinationZ
           ASSERT_EQ(1, storedItem(scope.collection, id)->getDateValue(g_fidRecordModificationDate, &modified));
           ASSERT_EQ(1, item->setStringValue(g_fidRecordName, CXString("pending"))) << takeError();
           const int written = item->updateAsset(CXString(), nullptr);
-          // A write that stands may leave what the filter's reads of
-          // unlinked fields recorded.
+          // A write that stands leaves no error: the filters' reads of
+          // fields without a value are no failure.
           const unsigned error = takeError();
           EXPECT_EQ(c.error ? 0 : 1, written) << error;
-          if (c.error) {
-            EXPECT_EQ(c.error, error);
-          }
+          EXPECT_EQ(c.error, error);
           EXPECT_EQ(c.saved ? md5sumOf(scope.world.path(c.file)) : "<none>",
                     storedText(scope, id, g_fidAssetContentID));
           EXPECT_EQ(c.saved, storedText(scope, id, g_fidRecordName) == "pending");

@@ -40,6 +40,7 @@
 #include "comsComponentsFactory.h"
 #include "locLocaleFiles.h"
 #include "osFileSpec.h"
+#include "support/ItemText.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -294,16 +295,6 @@ class FilterPlugInsTag : public FilterPlugInsRead {
     for (const tExpectedText& expected : file.texts) {
       EXPECT_EQ(expected.text, textIn(item, *expected.field)) << utf8Of(CXString(*expected.field));
     }
-  }
-
-  // The item's text of `field`, "<none>" when it has no value.
-  static std::string textIn(CItem* item, const _GUID& field) {
-    int has = 0;
-    CXString text;
-    EXPECT_EQ(1, item->hasValue(field, &has)) << takeError();
-    if (!has) return "<none>";
-    EXPECT_EQ(1, item->getStringValue(field, &text)) << takeError();
-    return text.getUTF8String();
   }
 };
 
