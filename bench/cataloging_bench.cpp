@@ -253,7 +253,9 @@ struct tStageTimes {
   double nanoseconds[kCatalogingStageCount] = {};
 
   void addCounted() {
-    for (const auto& [stage, name] : kStages) nanoseconds[stage] += double(CCatalogingStageTimes::getNanoseconds(stage));
+    for (const auto& [stage, name] : kStages) {
+      nanoseconds[stage] += double(CCatalogingStageTimes::getNanoseconds(stage));
+    }
   }
   void giveCounters(benchmark::State& state, size_t files) const {
     double all = 0;

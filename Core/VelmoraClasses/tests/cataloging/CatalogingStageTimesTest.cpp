@@ -67,9 +67,8 @@ TEST_F(CatalogingStageTimes, AStageInsideAnotherCountsForTheInnerOneAlone) {
     restInStage(kCatalogingStageThumbnail);
     std::this_thread::sleep_for(std::chrono::nanoseconds(kStageRestNs));
   }
-  const u64 whole = u64(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now() - before)
-                            .count());
+  const u64 whole =
+      u64(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - before).count());
   const u64 filter = stageNs(kCatalogingStageFilterRead), thumbnail = stageNs(kCatalogingStageThumbnail);
   EXPECT_GE(filter, kStageRestNs);
   EXPECT_GE(thumbnail, kStageRestNs);
