@@ -9,6 +9,9 @@
 // same files read, hashed with the same MD5 and decoded by libjpeg at the
 // scale the filter picks for the 256-pixel thumbnail, on the same number of
 // plain threads. The counter "files/s" of each case compares directly.
+// Beside it, each run splits its cost per file into the pipeline's stages:
+// "<stage> ms", the time the run's threads spent in the stage per file,
+// and "<stage> %", the stage's share of the time of all stages.
 //
 // The sample writer's manifest beside the pictures is a file no filter
 // recognises: each run over that folder reports it failed, as it would any
@@ -30,6 +33,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "BenchComponents.h"
@@ -45,6 +49,7 @@
 #include "PrefsTestSupport.h"
 #include "TestPaths.h"
 #include "assetrefs/ActionsWorld.h"
+#include "cataloging/CatalogingStageTimes.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "comRegistry.h"
@@ -235,10 +240,39 @@ bool catalogCorpus(ActionsWorld& world, CCatalog* catalog, const tCorpus& corpus
   return false;
 }
 
+// The pipeline's stages, as the counters name them.
+constexpr std::pair<tCatalogingStage, const char*> kStages[] = {
+    {kCatalogingStageDuplicateLookup, "lookup"}, {kCatalogingStageStoreReads, "stores"},
+    {kCatalogingStageFilterRead, "filter"},      {kCatalogingStageThumbnail, "thumbnail"},
+    {kCatalogingStageContentMD5, "md5"},         {kCatalogingStageQueueWait, "queue wait"},
+    {kCatalogingStageSave, "save"}};
+static_assert(std::size(kStages) == kCatalogingStageCount);
+
+// The time per stage of the timed runs, summed over their threads.
+struct tStageTimes {
+  double nanoseconds[kCatalogingStageCount] = {};
+
+  void addCounted() {
+    for (const auto& [stage, name] : kStages) {
+      nanoseconds[stage] += double(CCatalogingStageTimes::getNanoseconds(stage));
+    }
+  }
+  void giveCounters(benchmark::State& state, size_t files) const {
+    double all = 0;
+    for (const double spent : nanoseconds) all += spent;
+    const double runsFiles = double(state.iterations()) * double(files);
+    for (const auto& [stage, name] : kStages) {
+      state.counters[std::string(name) + " ms"] = nanoseconds[stage] / runsFiles / 1e6;
+      state.counters[std::string(name) + " %"] = all > 0 ? 100 * nanoseconds[stage] / all : 0;
+    }
+  }
+};
+
 // A fresh catalog per iteration; with `again`, one that holds the corpus
 // already, cataloged a second time.
 void catalogIntoFreshCatalog(benchmark::State& state, const tCorpus& corpus, bool again) {
   tPipeline& started = pipeline();
+  tStageTimes stages;
   for (auto _ : state) {
     state.PauseTiming();
     LocalCatalogs catalogs;
@@ -252,17 +286,22 @@ void catalogIntoFreshCatalog(benchmark::State& state, const tCorpus& corpus, boo
     }
     useThreads(state.range(0));
     state.ResumeTiming();
-    if (!catalogCorpus(started.world, catalog, corpus, again ? "Second" : "Standard")) {
+    CCatalogingStageTimes::start();
+    const bool ran = catalogCorpus(started.world, catalog, corpus, again ? "Second" : "Standard");
+    CCatalogingStageTimes::stop();
+    if (!ran) {
       state.SkipWithError("the run failed");
       break;
     }
     state.PauseTiming();
+    stages.addCounted();
     catalog = nullptr;
     client = nullptr;
     state.ResumeTiming();
   }
   state.counters["files/s"] =
       benchmark::Counter(double(corpus.files.size()), benchmark::Counter::kIsIterationInvariantRate);
+  stages.giveCounters(state, corpus.files.size());
 }
 
 void BM_CatalogNewFiles(benchmark::State& state) { catalogIntoFreshCatalog(state, pictures(), false); }

@@ -16,6 +16,7 @@
 #include "IPixmap.h"
 #include "cataloging/AssetTagValue.h"
 #include "cataloging/CatalogerAssetTagErrors.h"
+#include "cataloging/CatalogingStageTimes.h"
 #include "comsComponentsFactory.h"
 #include "intf_IOptions.h"
 #include "uerErrors.h"
@@ -121,6 +122,7 @@ int processThumbnail(CAppEnv*, IPixmap* pixmap, int maxSide, int optimize, int h
 }
 
 int CCatalogerAssetTag::writePictureTarget(const _GUID& target, tAssetTagPictures* pictures) {
+  CCatalogingStageScope stage(kCatalogingStageThumbnail);
   unsigned type = 0;
   if (!getFieldType(target, &type)) return 0;
   if (type != kFieldTypePicture) return uerNoError(kTagValueNotTaken);

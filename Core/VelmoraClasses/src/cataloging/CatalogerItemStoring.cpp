@@ -11,6 +11,7 @@
 #include "FieldIdentifiers.h"
 #include "oiuTime.h"
 #include "session/ClassLibraryErrors.h"
+#include "cataloging/CatalogingStageTimes.h"
 #include "cataloging/QueuedItem.h"
 #include "uerErrors.h"
 
@@ -80,6 +81,7 @@ int CCataloger::processNextItem(CStdPtrSet<IAssetAccess*>* copied) {
 }
 
 int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAccess*>* copied) {
+  CCatalogingStageScope stage(kCatalogingStageSave);
   CQueuedItem queued;
   queued.container = container;
   // Known first: a silent record fails without an event too.

@@ -18,6 +18,7 @@
 #include "IPack.h"
 #include "IVaultStoreAssetAccess.h"
 #include "cataloging/CatalogerPreferences.h"
+#include "cataloging/CatalogingStageTimes.h"
 #include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
 #include "uerErrors.h"
@@ -164,13 +165,17 @@ int CCataloger::fillNewRecord(CNewRecord* record) {
   if (!stores) return uerNoError(kMissingMember);
   if (!readAssetInformation(entry, record->read, record->tag, nullptr)) return 0;
   if (!(m_flags & kCatalogingSkipFilters) && entry->appEnv->filterMgr) {
+    CCatalogingStageScope stage(kCatalogingStageFilterRead);
     CInterfacePtr<IFilterMgr4> filters;
     if (succeeded(entry->appEnv->filterMgr->QueryInterface(IID_IFilterMgr4, reinterpret_cast<void**>(&filters))) &&
         !answered(filters->readAssetInformation(record->original, record->read, record->tag))) {
       return 0;
     }
   }
-  if (!answered(stores->readAssetInformation(record->read, record->tag))) return 0;
+  {
+    CCatalogingStageScope stage(kCatalogingStageStoreReads);
+    if (!answered(stores->readAssetInformation(record->read, record->tag))) return 0;
+  }
   if (record->read != record->original && catalogerPreferenceOn("AssignSourceCategoriesFromOriginal") &&
       !readOriginalCategories(record)) {
     return 0;
@@ -183,6 +188,7 @@ int CCataloger::fillNewRecord(CNewRecord* record) {
 // The categories of the original's location, read by the stores through a
 // tag that takes nothing else.
 int CCataloger::readOriginalCategories(CNewRecord* record) {
+  CCatalogingStageScope stage(kCatalogingStageStoreReads);
   CCatalogEntry* const entry = record->entry;
   CStdSet<_GUID> categoriesOnly;
   CInterfacePtr<IAssetInformation> restricted;
@@ -196,6 +202,7 @@ int CCataloger::readOriginalCategories(CNewRecord* record) {
 // The metadata bridges read the side files of the asset; they know the
 // catalog by its reference pack in stream byte order.
 int CCataloger::readMetadataSideFiles(CNewRecord* record) {
+  CCatalogingStageScope stage(kCatalogingStageStoreReads);
   CInterfacePtr<IPack> catalogReference;
   unsigned size = 0;
   const unsigned char* bytes = nullptr;

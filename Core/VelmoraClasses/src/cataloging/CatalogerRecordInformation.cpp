@@ -16,6 +16,7 @@
 #include "CVelmoraSession.h"
 #include "FieldIdentifiers.h"
 #include "IPixmap.h"
+#include "cataloging/CatalogingStageTimes.h"
 #include "cataloging/RecordFieldsSource.h"
 #include "oiuTime.h"
 #include "session/ComponentResult.h"
@@ -58,6 +59,11 @@ int writeThumbnailStatistics(IAssetInformation* tag, CItem* item) {
     return 0;
   }
   return setInteger(tag, g_fidThumbnailMeanValue, mean) && setInteger(tag, g_fidThumbnailStdDevValue, deviation);
+}
+
+int buildContentMD5(IAssetAccess* access, CXString* digest) {
+  CCatalogingStageScope stage(kCatalogingStageContentMD5);
+  return CAssetHelper::buildIAssetAccessContentMD5(access, digest);
 }
 
 // Pixels along one side: the size in inches times the resolution, rounded
@@ -121,7 +127,7 @@ int CCataloger::readOriginalCatalogingAssetInfo(CCatalogEntry* entry, IAssetAcce
   }
   if (canSetField(tag, g_fidOriginalAssetContentID)) {
     CXString digest;
-    if (!CAssetHelper::buildIAssetAccessContentMD5(original, &digest) ||
+    if (!buildContentMD5(original, &digest) ||
         !setFieldStringValue(tag, g_fidOriginalAssetContentID, digest)) {
       return 0;
     }
@@ -144,7 +150,7 @@ int CCataloger::postProcessAssetInformation(CCatalogEntry* entry, CItemCollectio
   }
   if (canSetField(tag, g_fidAssetContentID)) {
     CXString digest = contentID;
-    if (digest.isEmpty() && !CAssetHelper::buildIAssetAccessContentMD5(access, &digest)) return 0;
+    if (digest.isEmpty() && !buildContentMD5(access, &digest)) return 0;
     if (!setFieldStringValue(tag, g_fidAssetContentID, digest)) return 0;
   }
   CXString name;

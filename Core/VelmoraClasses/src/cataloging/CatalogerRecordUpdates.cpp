@@ -19,6 +19,7 @@
 #include "IFilterMgr.h"
 #include "IPack.h"
 #include "ItemQueue.h"
+#include "cataloging/CatalogingStageTimes.h"
 #include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
 #include "uStringUtils.h"
@@ -56,6 +57,7 @@ int clearLinkedValue(CItem* record, const _GUID& field) {
 }
 
 int readThroughFilters(CAppEnv* appEnv, IAssetAccess* access, IAssetAccess* secondAccess, IAssetInformation* tag) {
+  CCatalogingStageScope stage(kCatalogingStageFilterRead);
   if (!appEnv->filterMgr) return uerNoError(kMissingMember);
   CInterfacePtr<IFilterMgr4> withSecond;
   if (secondAccess &&
@@ -69,6 +71,7 @@ int readThroughFilters(CAppEnv* appEnv, IAssetAccess* access, IAssetAccess* seco
 // The bridges are told the record by its catalog's reference, in stream
 // byte order, and its ID.
 int readThroughStores(CCatalogEntry* entry, IAssetAccess* access, CItem* record, IAssetInformation* tag) {
+  CCatalogingStageScope stage(kCatalogingStageStoreReads);
   IAssetStoreMgr* const stores = entry->appEnv->assetStoreMgr;
   CInterfacePtr<IPack> catalogReference;
   int recordID = -1;

@@ -23,6 +23,7 @@
 #include "IAssetInformation.h"
 #include "QueryUtils.h"
 #include "cataloging/CatalogerPreferences.h"
+#include "cataloging/CatalogingStageTimes.h"
 #include "session/ClassLibraryErrors.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -344,6 +345,7 @@ int CCataloger::needsDuplicateCheck(CCatalogEntry* entry, int* check, int* actio
 
 int CCataloger::findAssetInCatalog(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
                                    CXString* modificationID, CStdSet<int>* found, int* viaOriginal) {
+  CCatalogingStageScope stage(kCatalogingStageDuplicateLookup);
   CAssetBaseInfo info;
   if (!getAssetBaseInfo(entry, access, &info) ||
       !entry->duplicateCheck.findAsset(collection, access, info, found, viaOriginal, nullptr)) {

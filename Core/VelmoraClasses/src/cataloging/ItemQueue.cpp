@@ -4,9 +4,11 @@
 #include "ItemQueue.h"
 
 #include <new>
+#include <optional>
 
 #include "CCthLockGuard.h"
 #include "CItem.h"
+#include "cataloging/CatalogingStageTimes.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 
@@ -157,12 +159,14 @@ int CItemQueue::setMaximumQueueSize(unsigned size) {
 }
 
 int CItemQueue::addItem(CItemContainer* container) {
+  std::optional<CCatalogingStageScope> waiting;
   for (;;) {
     {
       CCthLockGuard<CCthRecursiveLock> guard(m_lock);
       if (!guard.locked() || m_shutdown) return 0;
       if (m_items.size() < m_maximumSize) return m_items.add(container);
     }
+    if (!waiting) waiting.emplace(kCatalogingStageQueueWait);
     m_itemTaken.wait(kFullQueueWaitMs);
   }
 }
