@@ -298,7 +298,11 @@ int CPhysicalFile::useJournaling(int on) {
   if (!m_writable) return dbeRaiseForFile(this, kdbeErrReadOnly);
   if (m_cache && !m_cache->removeAllPages()) return 0;
   m_super.setFlags(u8(m_super.getFlags() & ~CSuperPage::kFlagNeedsRepair));
-  if (!flush()) return 0;
+  // What was written directly reaches the disk before the flag, which must
+  // never stand over data that a crash lost. Without a write since the file
+  // was opened, made or last flushed, nothing is unforced but a new file's
+  // header page, which the flag's own write and sync carry whole.
+  if (m_writtenSinceFlush && !flush()) return 0;
   // The flag is on disk before the first journaled write: a crash after a
   // commit then finds the journal at the next open.
   const u8 without = m_super.getFlags();

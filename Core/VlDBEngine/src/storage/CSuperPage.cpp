@@ -101,7 +101,6 @@ void CSuperPage::setToDefaults(tByteOrderState byteOrder) {
 
 int CSuperPage::initialWrite() {
   if (!m_file->setFileSize(m_record.headerSize) || !flushRec() || !m_maps.flush()) return 0;
-  m_recordDirty = 0;
   m_mapsDirty = 0;
   return 1;
 }
@@ -196,7 +195,9 @@ int CSuperPage::checkFileMaps() { return m_maps.checkConsistency(headerPages(), 
 int CSuperPage::flushRec() {
   tSuperRecord stored = m_record;
   if (m_swapped) swapRecord(&stored);
-  return m_file->writeBytes(&stored, 0, kRecordSize);
+  if (!m_file->writeBytes(&stored, 0, kRecordSize)) return 0;
+  m_recordDirty = 0;
+  return 1;
 }
 
 int CSuperPage::flush_noLock() {
@@ -204,10 +205,7 @@ int CSuperPage::flush_noLock() {
   // Maps that outgrew the header area would be written over data pages.
   if (m_mapsDirty && kMapsDirectoryOffset + m_maps.getSizeOnDisk() > m_record.headerSize) return raiseDamaged();
   const bool wasDirty = m_recordDirty || m_mapsDirty;
-  if (m_recordDirty) {
-    if (!flushRec()) return 0;
-    m_recordDirty = 0;
-  }
+  if (m_recordDirty && !flushRec()) return 0;
   int result = 1;
   if (m_mapsDirty) {
     result = m_maps.flush();

@@ -97,7 +97,8 @@ class CSuperPage : public CJournalRecordCheck {
 
   // ---- Writing
 
-  // Writes the record in the file's byte order.
+  // Writes the record in the file's byte order; once written, it is no
+  // longer dirty, so that the next flush does not write it again.
   int flushRec();
   // Writes what is dirty and, when anything was, syncs the file. While
   // flushing is suppressed, writes nothing and succeeds. A failed write

@@ -399,6 +399,37 @@ TEST_F(PhysicalFileTest, TheJournalFlagIsOnDiskBeforeTheJournalStartsAndGoesWhen
   EXPECT_EQ(0, flagsOnDisk() & CSuperPage::kFlagJournaled);
 }
 
+// The flag's sync carries a new file's header page; data written directly
+// before the switch is forced first, so that the flag never stands over
+// data a crash lost. A close with nothing to commit forces nothing.
+TEST_F(PhysicalFileTest, SwitchingTheJournalOnForcesWrittenDataBeforeTheFlagAndNothingElse) {
+  for (const bool written : {false, true}) {
+    SCOPED_TRACE(written ? "after a direct write" : "a new catalog");
+    std::filesystem::remove(catalog);
+    tPhysicalFile file = createCatalog();
+    if (written) writeLocked(*file, newLogicalFile(*file), 0, "direct");
+    const int before = faults->syncs, folderSyncs = faults->folderSyncs;
+    ASSERT_EQ(1, file->useJournaling(1));
+    const int switched = faults->syncs;
+    if (written) {
+      EXPECT_LT(before + 1, switched);
+    } else {
+      EXPECT_EQ(before + 1, switched);
+    }
+    ASSERT_EQ(1, file->close(0));
+    EXPECT_EQ(switched, faults->syncs);
+    EXPECT_EQ(folderSyncs, faults->folderSyncs);
+
+    file = openCatalog();
+    int journaled = 0;
+    file->usesJournaling(&journaled);
+    EXPECT_EQ(1, journaled);
+    if (written) {
+      EXPECT_EQ("direct", readBack(logicalFile(*file, 1), 0, 6));
+    }
+  }
+}
+
 // ---- Damaged catalogs
 
 // Stands for the offset of the first map entry of logical file 1.

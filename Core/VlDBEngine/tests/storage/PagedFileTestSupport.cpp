@@ -45,7 +45,7 @@ class FaultyStream : public CTestCounted<IDataStream> {
   int32 write(const void* buffer, u64 count) override { return spoiled() ? kcomFailure : m_real->write(buffer, count); }
   int32 flush() override {
     if (spoiled()) return kcomFailure;
-    if (m_inFolder) ++m_faults->folderSyncs;
+    ++(m_inFolder ? m_faults->folderSyncs : m_faults->syncs);
     return m_real->flush();
   }
 

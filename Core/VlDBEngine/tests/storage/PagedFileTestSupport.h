@@ -44,6 +44,8 @@ struct tFileFaults {
   std::atomic<bool> growSparsely{false};
   // The free bytes that getDiskSpace answers; negative: the real answer.
   std::atomic<long long> diskSpace{-1};
+  // The syncs that the streams of the reference's own file made.
+  std::atomic<int> syncs{0};
 };
 
 // A reference to `path` that answers as a real one, but by `faults`.
