@@ -6,9 +6,9 @@
 
 #include <vector>
 
+#include "CCthLockGuard.h"
 #include "CFieldDefinition.h"
 #include "CItem.h"
-#include "CCthLockGuard.h"
 #include "CStdMap.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
@@ -118,8 +118,7 @@ int putValueOf(IRecord* record, const tFieldValuesFieldDesc& field, IPack* value
     }
     case kFieldTypeReal: {
       double number = 0;
-      return succeeded(record->getReal(field.fieldID, &number)) &&
-             succeeded(value->putDouble(kValuesValueKey, number));
+      return succeeded(record->getReal(field.fieldID, &number)) && succeeded(value->putDouble(kValuesValueKey, number));
     }
     case kFieldTypeDate: {
       unsigned date = 0;
@@ -143,8 +142,7 @@ int putValueOf(IRecord* record, const tFieldValuesFieldDesc& field, IPack* value
 
 // The item's pack: its identifier and a value pack for each field that
 // its record holds.
-int itemValuesPack(const tItemIdentifier& item, const tFieldValuesCatalogEntry& entry, IRecord* record,
-                   IPack** pack) {
+int itemValuesPack(const tItemIdentifier& item, const tFieldValuesCatalogEntry& entry, IRecord* record, IPack** pack) {
   CInterfacePtr<IPack> made, values;
   if (!succeeded(createRecPackInstance(&made)) || !succeeded(createListPackInstance(&values)) ||
       !succeeded(made->putLong(kValuesCatalogKey, item.catalogID)) ||
@@ -214,8 +212,7 @@ int CSuperCollectionLocal::getItemFieldValues(CStdVector<tItemIdentifier>* items
         CInterfacePtr<ITable> table;
         CInterfacePtr<IFieldProperties> properties;
         entry.collection = member.collection();
-        return memberTable(member.database(), &table, &properties) &&
-               fieldValuesEntryOf(properties, fields, &entry) &&
+        return memberTable(member.database(), &table, &properties) && fieldValuesEntryOf(properties, fields, &entry) &&
                (entries.put(catalogID, entry) || uerNoError(kgdbErrOutOfMemory));
       })) {
     return 0;

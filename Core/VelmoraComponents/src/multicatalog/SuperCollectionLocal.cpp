@@ -126,29 +126,29 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
 
 // The operations both interfaces share, X(name, parameters, arguments),
 // and those that come later, X(name, parameters).
-#define SUPER_COLLECTION_SHARED_OPERATIONS(X)                                                                     \
-  X(close, (), ())                                                                                                \
-  X(removeCatalog, (int catalogID), (catalogID))                                                                  \
-  X(countItems, (unsigned int* count), (count))                                                                   \
-  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers),       \
-    (start, count, identifiers))                                                                                  \
-  X(setFreesorted, (), ())                                                                                        \
-  X(setSortDirection, (int direction), (direction))                                                               \
-  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))        \
-  X(getSorting, (int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields), (mode, direction, fields)) \
-  X(find, (const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine), (queries, combine))                   \
-  X(findAll, (), ())                                                                                              \
-  X(moveItem, (unsigned int from, unsigned int to), (from, to))                                                   \
-  X(addItem, (int catalogID, int itemID, unsigned int* position), (catalogID, itemID, position))                  \
-  X(addItems, (CStdVector<tItemIdentifier> & identifiers, IProgress * progress), (identifiers, progress))         \
-  X(removeItem, (int catalogID, int itemID, int* position), (catalogID, itemID, position))                        \
-  X(removeItems, (const CStdVector<tItemIdentifier>& identifiers), (identifiers))                                 \
+#define SUPER_COLLECTION_SHARED_OPERATIONS(X)                                                                      \
+  X(close, (), ())                                                                                                 \
+  X(removeCatalog, (int catalogID), (catalogID))                                                                   \
+  X(countItems, (unsigned int* count), (count))                                                                    \
+  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers),        \
+    (start, count, identifiers))                                                                                   \
+  X(setFreesorted, (), ())                                                                                         \
+  X(setSortDirection, (int direction), (direction))                                                                \
+  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))         \
+  X(getSorting, (int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields), (mode, direction, fields))  \
+  X(find, (const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine), (queries, combine))                    \
+  X(findAll, (), ())                                                                                               \
+  X(moveItem, (unsigned int from, unsigned int to), (from, to))                                                    \
+  X(addItem, (int catalogID, int itemID, unsigned int* position), (catalogID, itemID, position))                   \
+  X(addItems, (CStdVector<tItemIdentifier> & identifiers, IProgress * progress), (identifiers, progress))          \
+  X(removeItem, (int catalogID, int itemID, int* position), (catalogID, itemID, position))                         \
+  X(removeItems, (const CStdVector<tItemIdentifier>& identifiers), (identifiers))                                  \
   X(getItemFieldValues, (CStdVector<tItemIdentifier> * identifiers, const CStdSet<_GUID>& fields, IPack** values), \
     (identifiers, fields, values))
-#define SUPER_COLLECTION_LATER_OPERATIONS(X)                                                                       \
-  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount))     \
-  X(getItemFieldsWithStatistics,                                                                                   \
-    (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* ranges))                         \
+#define SUPER_COLLECTION_LATER_OPERATIONS(X)                                                                   \
+  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount)) \
+  X(getItemFieldsWithStatistics,                                                                               \
+    (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* ranges))                     \
   X(getItemFieldStatistics, (IPack * range, CStdPtrVector<IPack*> * ranges))
 
 #define SUPER_COLLECTION_FORWARD_ENGINE(name, parameters, arguments) \

@@ -282,8 +282,8 @@ class CSuperCollectionLocal : public COrvanTarget {
   enum tAddWay { kAddAppending, kAddSingleSorted, kAddMultiSorted };
   // The batch's side under the state lock with the thread's events
   // ignored; *changed and the rest as updateSorting_locked reports them.
-  int addItems_locked(CStdVector<tItemIdentifier>& items, IProgress* progress, int* changed, int* mode,
-                      int* direction, CStdVector<tSortFieldDescriptor>* fields);
+  int addItems_locked(CStdVector<tItemIdentifier>& items, IProgress* progress, int* changed, int* mode, int* direction,
+                      CStdVector<tSortFieldDescriptor>* fields);
   // The catalog's collection given the batch's records of it; in a sorted
   // way its whole content then follows in the list.
   int addToMember_locked(int catalogID, ICollection* collection, tAddWay way, CStdVector<tItemIdentifier>& items,
