@@ -197,6 +197,15 @@ int fieldValuesEntryOf(IFieldProperties* properties, const CStdSet<_GUID>& field
 
 }  // namespace
 
+template <class Visit>
+int CSuperCollectionLocal::eachMemberTable(Visit visit) {
+  return eachCatalog([&](int32 catalogID, CCollectionEntry& member) {
+    CInterfacePtr<ITable> table;
+    CInterfacePtr<IFieldProperties> properties;
+    return memberTable(member.database(), &table, &properties) && visit(catalogID, member, table, properties);
+  });
+}
+
 int CSuperCollectionLocal::getItemFieldValues(CStdVector<tItemIdentifier>* items, const CStdSet<_GUID>& fields,
                                               IPack** values) {
   tValuesGuard state(m_stateLock);
@@ -207,12 +216,10 @@ int CSuperCollectionLocal::getItemFieldValues(CStdVector<tItemIdentifier>* items
     items = &everything;
   }
   CStdMap<int32, tFieldValuesCatalogEntry> entries;
-  if (!eachCatalog([&](int32 catalogID, CCollectionEntry& member) {
+  if (!eachMemberTable([&](int32 catalogID, CCollectionEntry& member, ITable*, IFieldProperties* properties) {
         tFieldValuesCatalogEntry entry;
-        CInterfacePtr<ITable> table;
-        CInterfacePtr<IFieldProperties> properties;
         entry.collection = member.collection();
-        return memberTable(member.database(), &table, &properties) && fieldValuesEntryOf(properties, fields, &entry) &&
+        return fieldValuesEntryOf(properties, fields, &entry) &&
                (entries.put(catalogID, entry) || uerNoError(kgdbErrOutOfMemory));
       })) {
     return 0;
@@ -244,11 +251,9 @@ int CSuperCollectionLocal::getFieldUIDs_deprecatedIn8(CStdVector<_GUID>* fields)
   if (!fields->clear()) return 0;
   tValuesGuard state(m_stateLock);
   if (!state.locked()) return 0;
-  return eachCatalog([&](int32, CCollectionEntry& member) {
-    CInterfacePtr<ITable> table;
-    CInterfacePtr<IFieldProperties> properties;
+  return eachMemberTable([&](int32, CCollectionEntry&, ITable* table, IFieldProperties* properties) {
     int count = 0;
-    if (!memberTable(member.database(), &table, &properties) || !succeeded(table->countFields(&count))) return 0;
+    if (!succeeded(table->countFields(&count))) return 0;
     for (int index = 0; index < count; ++index) {
       unsigned fieldID = 0;
       _GUID guid = NULL_GUID;
@@ -272,14 +277,9 @@ int CSuperCollectionLocal::getFieldInfo_deprecatedIn8(const _GUID& field, unsign
   tFieldType fieldType;
   CXString fieldName;
   // The visit stops at the first table that has the field.
-  const int read = eachCatalog([&](int32, CCollectionEntry& member) {
-    CInterfacePtr<ITable> table;
-    CInterfacePtr<IFieldProperties> properties;
+  const int read = eachMemberTable([&](int32, CCollectionEntry&, ITable*, IFieldProperties* properties) {
     int found = 0;
-    if (!memberTable(member.database(), &table, &properties) ||
-        !succeeded(properties->getByGlobalID(field, &fieldID, &fieldName, &fieldType, &fieldFlags, &found))) {
-      return 0;
-    }
+    if (!succeeded(properties->getByGlobalID(field, &fieldID, &fieldName, &fieldType, &fieldFlags, &found))) return 0;
     if (found) holder = properties;
     return found ? 0 : 1;
   });
@@ -302,14 +302,9 @@ int CSuperCollectionLocal::countItemsTotal_deprecatedIn8(unsigned int* total) {
   *total = 0;
   tValuesGuard state(m_stateLock);
   if (!state.locked()) return 0;
-  return eachCatalog([&](int32, CCollectionEntry& member) {
-    CInterfacePtr<ITable> table;
-    CInterfacePtr<IFieldProperties> properties;
+  return eachMemberTable([&](int32, CCollectionEntry&, ITable* table, IFieldProperties*) {
     unsigned count = 0;
-    if (!memberTable(member.database(), &table, &properties) ||
-        !succeeded(table->countRecords(kAllRecordsOfTable, &count))) {
-      return 0;
-    }
+    if (!succeeded(table->countRecords(kAllRecordsOfTable, &count))) return 0;
     *total += count;
     return 1;
   });

@@ -12,7 +12,6 @@
 #include "CCthLockGuard.h"
 #include "IProgress.h"
 #include "ModuleIdentity.h"
-#include "multicatalog/IgnoredCollectionChanges.h"
 #include "multicatalog/SuperCollectionLocal.h"
 
 namespace {
@@ -207,22 +206,12 @@ int CSuperCollectionLocal::addItems(CStdVector<tItemIdentifier>& items, IProgres
     text.loadRsrc(getModuleRsrcFile(), kAddingItemsResource, getModuleDefaultLanguage());
     if (!succeeded(progress->init(text, 0, 1)) || !succeeded(progress->setMaxValue(items.size()))) return 0;
   }
-  CCthLockGuard<CCthRecursiveLock> state(m_stateLock);
-  if (!state.locked()) return 0;
-  unsigned count = 0;
-  int changed = 0, mode = 0, direction = 0;
-  CStdVector<tSortFieldDescriptor> fields;
-  {
-    const CIgnoredCollectionChanges ignored;
-    if (!addItems_locked(items, progress, &changed, &mode, &direction, &fields) || !countItems(&count)) return 0;
-  }
-  state.unlock();
-  notifyCollectionContentChanged(count);
-  if (changed) notifyCollectionSortingChanged(mode, direction, fields);
-  return 1;
+  return changeAsBatch([&](int* changed, int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields) {
+    return addItems_locked(items, progress, changed, mode, direction, fields);
+  });
 }
 
-int CSuperCollectionLocal::removeListed(const CStdVector<tItemIdentifier>& items, unsigned* count) {
+int CSuperCollectionLocal::removeListed(const CStdVector<tItemIdentifier>& items) {
   CStdSet<tItemIdentifier> leaving;
   for (unsigned i = 0; i < items.size(); ++i) {
     tItemIdentifier item{};
@@ -235,30 +224,17 @@ int CSuperCollectionLocal::removeListed(const CStdVector<tItemIdentifier>& items
         return static_cast<CStdSet<tItemIdentifier>*>(context)->contains(item) != 0;
       },
       &leaving);
-  *count = m_items.size();
   return 1;
 }
 
 int CSuperCollectionLocal::removeItems(const CStdVector<tItemIdentifier>& items) {
-  CCthLockGuard<CCthRecursiveLock> state(m_stateLock);
-  if (!state.locked()) return 0;
-  unsigned count = 0;
-  int changed = 0, mode = 0, direction = 0;
-  CStdVector<tSortFieldDescriptor> fields;
-  {
-    const CIgnoredCollectionChanges ignored;
-    if (!eachCatalog([&](int32 catalogID, CCollectionEntry& entry) {
-          std::vector<int32> ids = recordIDsOfCatalog(items, catalogID);
-          return succeeded(entry.collection()->removeRecordsByID(ids.data(), int32(ids.size()), nullptr));
-        }) ||
-        !removeListed(items, &count) || !updateSorting_locked(0, &changed, &mode, &direction, &fields)) {
-      return 0;
-    }
-  }
-  state.unlock();
-  notifyCollectionContentChanged(count);
-  if (changed) notifyCollectionSortingChanged(mode, direction, fields);
-  return 1;
+  return changeAsBatch([&](int* changed, int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields) {
+    return eachCatalog([&](int32 catalogID, CCollectionEntry& entry) {
+             std::vector<int32> ids = recordIDsOfCatalog(items, catalogID);
+             return succeeded(entry.collection()->removeRecordsByID(ids.data(), int32(ids.size()), nullptr));
+           }) &&
+           removeListed(items) && updateSorting_locked(0, changed, mode, direction, fields);
+  });
 }
 
 // ---- Copying another list

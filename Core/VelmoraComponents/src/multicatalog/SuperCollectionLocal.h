@@ -30,6 +30,7 @@
 #include <atomic>
 #include <vector>
 
+#include "CCthLockGuard.h"
 #include "CCthRecursiveLock.h"
 #include "CCthSimpleLock.h"
 #include "CInterfacePtr.h"
@@ -52,6 +53,7 @@
 #include "intf_IUpdateSource.h"
 #include "multicatalog/ChangeListEntry.h"
 #include "multicatalog/CollectionEntry.h"
+#include "multicatalog/IgnoredCollectionChanges.h"
 
 // {05BF235E-3BE7-424E-8F38-EAB8C085C6AA}
 inline constexpr _GUID CLSID_CSuperCollectionLocal = {
@@ -294,8 +296,8 @@ class CSuperCollectionLocal : public COrvanTarget {
   // Drops from `items` those of the catalog that its collection does not
   // hold, or whose check fails.
   static int dropMissing(CStdVector<tItemIdentifier>& items, int catalogID, ICollection* collection);
-  // Takes every item that `items` holds out of the list; the new count.
-  int removeListed(const CStdVector<tItemIdentifier>& items, unsigned* count);
+  // Takes every item that `items` holds out of the list.
+  int removeListed(const CStdVector<tItemIdentifier>& items);
   // The catalog's collection's items added to the list, after the others
   // or, with `inFront`, reversed before them; *added tells how many.
   int appendItemsOf(int catalogID, ICollection* collection, int inFront, unsigned* added);
@@ -315,6 +317,15 @@ class CSuperCollectionLocal : public COrvanTarget {
   // announces it.
   template <class Search>
   int searchEachCatalog(Search search);
+  // Runs `work(changed, mode, direction, fields)` under the state lock with
+  // the thread's catalog events ignored; then announces the new count and,
+  // when the work reports a change, the sorting it reports.
+  template <class Work>
+  int changeAsBatch(Work work);
+  // Every member's table through `visit(table, properties)` until it
+  // answers 0; 0 when one did or a table cannot be had.
+  template <class Visit>
+  int eachMemberTable(Visit visit);
   // Queues a filled entry.
   int queueChange(const tChangeListEntry& change);
   // Discards the catalog's queued changes, which its new content holds.
@@ -389,6 +400,23 @@ inline int CSuperCollectionLocal::eachCatalog(Visit visit) {
   while (it.next(&catalogID, &entry)) {
     if (!visit(catalogID, entry)) return 0;
   }
+  return 1;
+}
+
+template <class Work>
+inline int CSuperCollectionLocal::changeAsBatch(Work work) {
+  CCthLockGuard<CCthRecursiveLock> state(m_stateLock);
+  if (!state.locked()) return 0;
+  unsigned count = 0;
+  int changed = 0, mode = 0, direction = 0;
+  CStdVector<tSortFieldDescriptor> fields;
+  {
+    const CIgnoredCollectionChanges ignored;
+    if (!work(&changed, &mode, &direction, &fields) || !countItems(&count)) return 0;
+  }
+  state.unlock();
+  notifyCollectionContentChanged(count);
+  if (changed) notifyCollectionSortingChanged(mode, direction, fields);
   return 1;
 }
 

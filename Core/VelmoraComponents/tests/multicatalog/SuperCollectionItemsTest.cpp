@@ -21,16 +21,6 @@ CStdVector<tItemIdentifier> identifiers(const std::vector<tItem>& items) {
   return made;
 }
 
-std::vector<tItem> itemsIn(const CStdVector<tItemIdentifier>& vector) {
-  std::vector<tItem> items;
-  for (unsigned i = 0; i < vector.size(); ++i) {
-    tItemIdentifier item{};
-    vector.get(i, &item);
-    items.emplace_back(item.catalogID, item.recordID);
-  }
-  return items;
-}
-
 std::vector<tItem> joined(std::vector<tItem> first, const std::vector<tItem>& second) {
   first.insert(first.end(), second.begin(), second.end());
   return first;
