@@ -191,7 +191,6 @@ int CSuperCollectionLocal::addItems_locked(CStdVector<tItemIdentifier>& items, I
       })) {
     return 0;
   }
-  *changed = 0;
   if (way == kAddMultiSorted) return updateSorting_locked(0, changed, mode, direction, fields);
   if (way == kAddAppending) {
     tItemsLockGuard list(m_itemsLock);
