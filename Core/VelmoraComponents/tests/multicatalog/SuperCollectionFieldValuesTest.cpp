@@ -241,6 +241,44 @@ TEST_F(SuperCollectionFieldValuesTest, RequestedItemsComeInTheirOrderWithoutThos
   EXPECT_FALSE(result);
 }
 
+TEST_F(SuperCollectionFieldValuesTest, AStringListValueIsOneNumberOrAnArrayOfThem) {
+  CInterfacePtr<ITable> records = engineTableOf(two.client);
+  int count = 0;
+  ASSERT_EQ(kcomSuccess, records->countFields(&count));
+  CInterfacePtr<IFieldProperties> properties;
+  ASSERT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  unsigned listField = 0;
+  _GUID listGUID = NULL_GUID;
+  for (int index = 0; index < count && listField == 0; ++index) {
+    unsigned fieldID = 0;
+    tFieldType type;
+    int found = 0;
+    ASSERT_EQ(kcomSuccess, records->getIndField(index, &fieldID, nullptr, &type));
+    ASSERT_EQ(kcomSuccess, properties->getGlobalID(fieldID, &listGUID, &found));
+    if (type.type == 7 && found) listField = fieldID;
+  }
+  ASSERT_NE(0u, listField);
+  // The first record holds one value, the second two.
+  const std::vector<std::vector<int>> held = {{3}, {3, 5}};
+  outsideSession([&] {
+    for (size_t index = 0; index < held.size(); ++index) {
+      std::vector<int> values = held[index];
+      CInterfacePtr<IRecord> changes;
+      ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
+      ASSERT_EQ(kcomSuccess, changes->putIntegerArray(listField, values.data(), unsigned(values.size())));
+      ASSERT_EQ(kcomSuccess, records->updateRecord(two.records[index], changes, 1, nullptr)) << takeError();
+    }
+  });
+  CInterfacePtr<ISuperCollectionClient> super = bothCatalogs();
+  CStdVector<tItemIdentifier> asked;
+  asked.add({two.id, two.records[0]});
+  asked.add({two.id, two.records[1]});
+  CStdSet<_GUID> fields;
+  fields.add(listGUID);
+  EXPECT_EQ((std::vector<std::string>{prefix(two.item(0)) + " ? 7 Long 3", prefix(two.item(1)) + " ? 7 Long 3 5"}),
+            valuesOf(super, &asked, fields));
+}
+
 // ---- Field information for older clients
 
 TEST_F(SuperCollectionFieldValuesTest, TheFieldsOfAllMembersAreListedOnceInOrderOfAppearance) {
