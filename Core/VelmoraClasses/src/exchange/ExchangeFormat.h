@@ -1,0 +1,36 @@
+// The fixed bytes of the tab-separated exchange files that the writers and
+// the readers share: banners, directives and the stand-ins of the control
+// bytes inside a token (doc/exchange-format.md).
+
+#ifndef VELMORA_CLASSES_EXCHANGE_FORMAT_H
+#define VELMORA_CLASSES_EXCHANGE_FORMAT_H
+
+namespace exchange {
+
+// Banners by kind; the version 3 ones announce string lists as packs.
+inline constexpr char kRecordBannerV3[] = "v7.5.3 Orvan(r) Velmora(r) Record Export";
+inline constexpr char kRecordBannerV1[] = "v5.0 Orvan(r) Velmora(r) Record Export";
+inline constexpr char kKeywordBannerV3[] = "v7.5.3 Orvan(r) Velmora(r) Keyword Export";
+inline constexpr char kKeywordBannerV2[] = "v6.0 Orvan(r) Velmora(r) Keyword Export";
+inline constexpr char kKeywordBannerV1[] = "v5.0 Orvan(r) Velmora(r) Keyword Export";
+
+inline constexpr char kUTF8Directive[] = "%UTF-8";
+inline constexpr char kFieldNamesDirective[] = "%Fieldnames";
+inline constexpr char kFieldUIDsDirective[] = "%FieldUIDs";
+inline constexpr char kDataDirective[] = "%Data";
+
+inline constexpr char kTokenEnd = '\t';
+inline constexpr char kLineEnd = '\r';
+// A token cannot hold the separators themselves, so the text's TAB, CR and
+// LF travel as these three bytes.
+inline constexpr char kEscapedTab = 0x1D;
+inline constexpr char kEscapedCR = 0x1E;
+inline constexpr char kEscapedLF = 0x1F;
+
+// Version 3 writes the values of string lists as list packs, versions 1 and
+// 2 as display texts.
+inline constexpr int kPackedStringListVersion = 3;
+
+}  // namespace exchange
+
+#endif  // VELMORA_CLASSES_EXCHANGE_FORMAT_H
