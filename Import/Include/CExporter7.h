@@ -17,6 +17,8 @@
 #define C_EXPORTER_7_H
 
 #include "CInterfacePtr.h"
+#include "CItemCollection.h"
+#include "CLayout.h"
 #include "CStdPtrMap.h"
 #include "CStdPtrSet.h"
 #include "CStdSet.h"
@@ -27,8 +29,6 @@
 
 class CCategoryItem;
 class CItem;
-class CItemCollection;
-class CLayout;
 class CMultiCategoryItemCollection;
 class CMultiItemCollection;
 class CStringEnumFieldValue;

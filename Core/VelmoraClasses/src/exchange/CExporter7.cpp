@@ -23,10 +23,6 @@ namespace {
 // The title of the writers' progress dialog.
 constexpr unsigned kExportProgressTitle = 32828;
 
-constexpr u32 kTableFieldType = 10;
-constexpr u32 kStringListFieldType = 7;
-constexpr u32 kSeveralValuesInterpretation = 7;
-
 bool needsEscape(char byte) {
   return byte == exchange::kTokenEnd || byte == exchange::kLineEnd || byte == '\n';
 }
@@ -122,7 +118,7 @@ int CExporter7::hasMultipleStringList(CLayout* layout, int* found) {
         !definition->getValueInterpretation(&interpretation)) {
       return 0;
     }
-    if (type == kStringListFieldType && interpretation == kSeveralValuesInterpretation) {
+    if (type == kFieldTypeStringEnum && interpretation == kValueInterpretationMultipleValues) {
       *found = 1;
       return 1;
     }
@@ -151,7 +147,7 @@ int CExporter7::writeFieldNames() {
     CInterfacePtr<CLayout> layout;
     u32 type = 0;
     if (!findDefiningLayout(field, &layout, &type)) return 0;
-    if (!layout || type == kTableFieldType) {
+    if (!layout || type == kFieldTypeTable) {
       if (!m_exportFields.remove(field)) return 0;
       continue;
     }

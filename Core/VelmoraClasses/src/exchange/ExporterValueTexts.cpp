@@ -117,35 +117,35 @@ int CExporter7::getFieldValueAsString(CItem* item, const _GUID& field, u32 type,
   }
   if (!*hasValue) return 1;
   switch (type) {
-    case 0:
+    case kFieldTypeString:
       return item->getStringValue(field, text);
-    case 1: {
+    case kFieldTypeBoolean: {
       int value = 0;
       if (!item->getBooleanValue(field, &value)) return 0;
       *text = CXString(value ? "1" : "0");
       return 1;
     }
-    case 2: {
+    case kFieldTypeInt32: {
       int value = 0;
       if (!item->getInt32Value(field, &value)) return 0;
       *text = CXString(value);
       return 1;
     }
-    case 3: {
+    case kFieldTypeReal: {
       double value = 0;
       if (!item->getRealValue(field, &value)) return 0;
       *text = realText(value);
       return 1;
     }
-    case 4: {
+    case kFieldTypeDate: {
       unsigned seconds = 0;
       return item->getDateValue(field, &seconds) && CStringUtils::formatDateTimeUniversal(seconds, text);
     }
-    case 5:
-    case 6:
-    case 8:
+    case kFieldTypeBinary:
+    case kFieldTypePicture:
+    case kFieldTypeAudio:
       return binaryText(item, field, text);
-    case 7: {
+    case kFieldTypeStringEnum: {
       if (field == g_fidCategoryType) {
         int value = 0;
         if (!item->getInt32Value(field, &value)) return 0;
@@ -158,7 +158,7 @@ int CExporter7::getFieldValueAsString(CItem* item, const _GUID& field, u32 type,
       if (!*hasValue) return 1;
       return value->getID(&id) && getMultipleStringFromStringListField(field, value, id, item, text);
     }
-    case 9: {
+    case kFieldTypeInt64: {
       long long value = 0;
       if (!item->getInt64Value(field, &value)) return 0;
       uiuInt64ToString(value, text);
