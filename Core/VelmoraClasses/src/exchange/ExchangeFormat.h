@@ -5,6 +5,8 @@
 #ifndef VELMORA_CLASSES_EXCHANGE_FORMAT_H
 #define VELMORA_CLASSES_EXCHANGE_FORMAT_H
 
+#include "FourCharCode.h"
+
 namespace exchange {
 
 // Banners by kind; the version 3 ones announce string lists as packs.
@@ -30,6 +32,14 @@ inline constexpr char kEscapedLF = 0x1F;
 // Version 3 writes the values of string lists as list packs, versions 1 and
 // 2 as display texts.
 inline constexpr int kPackedStringListVersion = 3;
+
+// The readers' errors: a file that breaks the format, and a banner of the
+// other kind or none known.
+inline constexpr int kMalformedFile = 51103;
+inline constexpr int kWrongBanner = 32827;
+
+// The record of a version-3 string-list pack holds the value's name here.
+inline constexpr u32 kStringListNameKey = "FVal"_4cc;
 
 }  // namespace exchange
 

@@ -13,7 +13,6 @@
 #include "CStringEnumFieldValue.h"
 #include "CStringUtils.h"
 #include "FieldIdentifiers.h"
-#include "FourCharCode.h"
 #include "IPack.h"
 #include "comsComponentsFactory.h"
 #include "exchange/ExchangeFormat.h"
@@ -24,7 +23,6 @@
 
 namespace {
 
-constexpr u32 kListEntryNameKey = "FVal"_4cc;
 constexpr int kUnsavedExportItemID = -1;
 
 // Upper-case hexadecimal, two digits per byte.
@@ -69,7 +67,7 @@ int packNames(CFieldDefinition* definition, const CStdSet<int>& ids, IPack** lis
     CXString name;
     CInterfacePtr<IPack> entry;
     if (!definition->getStringEnumName(id, &name) || !succeeded(createRecPackInstance(&entry)) ||
-        !succeeded(entry->putString(kListEntryNameKey, name)) || !succeeded(names->appendPack(entry))) {
+        !succeeded(entry->putString(exchange::kStringListNameKey, name)) || !succeeded(names->appendPack(entry))) {
       return 0;
     }
   }
