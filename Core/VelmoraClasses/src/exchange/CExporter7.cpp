@@ -10,11 +10,9 @@
 #include "CFieldDefinition.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
-#include "COrvanCOM.h"
 #include "FieldIdentifiers.h"
-#include "ModuleIdentity.h"
-#include "ISetProgress.h"
 #include "exchange/ExchangeFormat.h"
+#include "exchange/ExchangeProgress.h"
 #include "session/ComponentResult.h"
 #include "ommMemory.h"
 
@@ -52,17 +50,8 @@ int CExporter7::initialize(IDataStream* stream, const CStdPtrSet<CItemCollection
 }
 
 int CExporter7::makeProgress() {
-  CXString title;
-  title.loadRsrc(getModuleRsrcFile(), kExportProgressTitle, getModuleDefaultLanguage());
   m_progress = nullptr;
-  CInterfacePtr<IProgress> dialog;
-  if (comFailed(comGetFramework()->CoCreateInstance(CLSID_CProgressDialog, IID_IProgress,
-                                                     reinterpret_cast<void**>(&dialog))) ||
-      comFailed(dialog->init(title, 1, 1))) {
-    return 0;
-  }
-  m_progress = dialog;
-  return 1;
+  return exchange::newProgressDialog(kExportProgressTitle, &m_progress);
 }
 
 int CExporter7::initializeAllExportFields() {

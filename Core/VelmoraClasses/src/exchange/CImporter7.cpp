@@ -15,11 +15,9 @@
 #include "CItemCollection.h"
 #include "CLayout.h"
 #include "CLocaleDescriptor.h"
-#include "COrvanCOM.h"
 #include "CVelmoraSession.h"
-#include "ISetProgress.h"
-#include "ModuleIdentity.h"
 #include "exchange/ExchangeFormat.h"
+#include "exchange/ExchangeProgress.h"
 #include "ommMemory.h"
 #include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
@@ -99,17 +97,8 @@ int CImporter7::bindCatalog() {
 }
 
 int CImporter7::makeProgress() {
-  CXString title;
-  title.loadRsrc(getModuleRsrcFile(), m_keywordMode ? kKeywordImportTitle : kRecordImportTitle,
-                 getModuleDefaultLanguage());
-  CInterfacePtr<IProgress> dialog;
-  if (!succeeded(comGetFramework()->CoCreateInstance(CLSID_CProgressDialog, IID_IProgress,
-                                                      reinterpret_cast<void**>(&dialog))) ||
-      !succeeded(dialog->init(title, 1, 1)) || !succeeded(dialog->setMaxValue(m_streamSize))) {
-    return 0;
-  }
-  m_progress = dialog;
-  return 1;
+  return exchange::newProgressDialog(m_keywordMode ? kKeywordImportTitle : kRecordImportTitle, &m_progress) &&
+         succeeded(m_progress->setMaxValue(m_streamSize));
 }
 
 int CImporter7::usePermissionTemplate(const CXString& name) {

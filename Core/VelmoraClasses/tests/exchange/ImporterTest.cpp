@@ -24,7 +24,9 @@
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "FormatTestSupport.h"
+#include "FourCharCode.h"
 #include "IDataStream.h"
+#include "IPack.h"
 #include "TestErrors.h"
 #include "CVelmoraSession.h"
 #include "catalogs/CategoryTreeTestSupport.h"
@@ -32,6 +34,7 @@
 #include "session/AppEnvDoubles.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
+#include "ummBytes.h"
 
 namespace {
 
@@ -76,6 +79,27 @@ CInterfacePtr<CItemCollection> allRecords(CCatalog* catalog) {
 }
 
 std::string header(const std::string& lines) { return std::string(kRecordBanner) + "\r" + lines; }
+
+// The hexadecimal token of a version-3 string list holding `names`.
+std::string hexPack(const std::vector<const char*>& names) {
+  CInterfacePtr<IPack> list;
+  EXPECT_EQ(kcomSuccess, createListPackInstance(&list));
+  for (const char* name : names) {
+    CInterfacePtr<IPack> entry;
+    EXPECT_EQ(kcomSuccess, createRecPackInstance(&entry));
+    EXPECT_EQ(kcomSuccess, entry->putString("FVal"_4cc, CXString(name)));
+    EXPECT_EQ(kcomSuccess, list->appendPack(entry));
+  }
+  EXPECT_EQ(kcomSuccess, list->swap(1));
+  unsigned size = 0;
+  const unsigned char* bytes = nullptr;
+  EXPECT_EQ(kcomSuccess, list->getSize(&size));
+  EXPECT_EQ(kcomSuccess, list->getPtr(&bytes));
+  std::string text(size_t(size) * 2, '\0');
+  ummBin2Hex(bytes, text.data(), size);
+  EXPECT_EQ(kcomSuccess, list->releasePtr());
+  return text;
+}
 
 // The catalog of CategoriesScope whose session makes application
 // environments with the default asset-handling set over the asset-store
@@ -228,6 +252,18 @@ TEST(Importer, SetsValuesFromText) {
     int has = 1;
     EXPECT_EQ(1, item->hasValue(g_fidContainedAssets, &has));
     EXPECT_EQ(0, has);
+
+    // A version-3 list keeps the names it knows, exactly as spelled.
+    importer.m_version = 3;
+    CInterfacePtr<CStringEnumFieldValue> mode;
+    CStdSet<int> ids;
+    ASSERT_EQ(1, item->getStringEnumValue(g_fidColorMode, &mode));
+    EXPECT_EQ(1, importer.setMultipleStringListField(g_fidColorMode, mode, item,
+                                                     CXString(hexPack({"grayscale", "Grayscale", "Nope"}).c_str())))
+        << takeError();
+    EXPECT_EQ(1, mode->getIDs(&ids));
+    EXPECT_EQ(1u, ids.size());
+    EXPECT_EQ(1, ids.contains(1));
   });
 }
 
