@@ -56,8 +56,8 @@ class CExporter7 {
   // The text of a string-list value whose own ID is `valueID`: the display
   // text in version 2, the hexadecimal list pack of its names in version 3;
   // "" for an item never saved or without a value.
-  int getMultipleStringFromStringListField(const _GUID& field, CStringEnumFieldValue* value, int valueID,
-                                           CItem* item, CXString* text);
+  int getMultipleStringFromStringListField(const _GUID& field, CStringEnumFieldValue* value, int valueID, CItem* item,
+                                           CXString* text);
 
   // Fills the export field set and the layouts from the collection set and
   // chooses the version.
@@ -84,7 +84,8 @@ class CExporter7 {
   int writeFieldUIDs();
   // The first layout, by catalog ID, that defines `field`, with its type.
   int findDefiningLayout(const _GUID& field, CLayout** layout, u32* type);
-  // Whether `layout` defines a string list of several values among `fields`.
+  // Whether `layout` defines one of the export fields as a string list of
+  // several values.
   int hasMultipleStringList(CLayout* layout, int* found);
 
   CStdPtrSet<CItemCollection*> m_collections;

@@ -84,8 +84,7 @@ class CImporter7 {
   int setFieldValueFromString(CItem* item, const _GUID& field, u32 type, const CXString& text);
   // Fills `value` from its text form: the display text in versions 1 and
   // 2, the hexadecimal list pack of names in version 3 (odd length: 51103).
-  int setMultipleStringListField(const _GUID& field, CStringEnumFieldValue* value, CItem* item,
-                                 const CXString& text);
+  int setMultipleStringListField(const _GUID& field, CStringEnumFieldValue* value, CItem* item, const CXString& text);
 
  protected:
   CInterfacePtr<IDataStream> m_stream;

@@ -26,8 +26,7 @@ int CCategoryExporter7::initialize(IDataStream* stream, CItemCollection* collect
 int CCategoryExporter7::initialize(IDataStream* stream, CMultiCategoryItemCollection* collection, int utf8,
                                    int progress) {
   CStdPtrSet<CItemCollection*> collections;
-  return exchange::collectionSet(collection, &CMultiCategoryItemCollection::getCategoryItemCollection,
-                                 &collections) &&
+  return exchange::collectionSet(collection, &CMultiCategoryItemCollection::getCategoryItemCollection, &collections) &&
          initialize(stream, collections, 1, utf8, progress);
 }
 
@@ -36,8 +35,8 @@ int CCategoryExporter7::exportCategoryItem(CCategoryItem* category) {
   if (!category->getType(&type)) return 0;
   if (type == kCategoryRoot) return 1;
   int catalogID = 0, id = 0, parent = 0;
-  if (!CExporter7::exportItem(category) || !category->getID(&catalogID, &id) || !writeTAB() ||
-      !write(CXString(id)) || !parentID(category, &parent) || !writeTAB() || !write(CXString(parent))) {
+  if (!CExporter7::exportItem(category) || !category->getID(&catalogID, &id) || !writeTAB() || !write(CXString(id)) ||
+      !parentID(category, &parent) || !writeTAB() || !write(CXString(parent))) {
     return 0;
   }
   if (type == kCategoryRelated) {

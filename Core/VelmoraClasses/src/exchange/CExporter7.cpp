@@ -13,17 +13,15 @@
 #include "FieldIdentifiers.h"
 #include "exchange/ExchangeFormat.h"
 #include "exchange/ExchangeProgress.h"
-#include "session/ComponentResult.h"
 #include "ommMemory.h"
+#include "session/ComponentResult.h"
 
 namespace {
 
 // The title of the writers' progress dialog.
 constexpr unsigned kExportProgressTitle = 32828;
 
-bool needsEscape(char byte) {
-  return byte == exchange::kTokenEnd || byte == exchange::kLineEnd || byte == '\n';
-}
+bool needsEscape(char byte) { return byte == exchange::kTokenEnd || byte == exchange::kLineEnd || byte == '\n'; }
 
 char escaped(char byte) {
   switch (byte) {

@@ -20,8 +20,8 @@ inline int newProgressDialog(unsigned titleID, IProgress** dialog) {
   CXString title;
   title.loadRsrc(getModuleRsrcFile(), titleID, getModuleDefaultLanguage());
   CInterfacePtr<IProgress> made;
-  if (!succeeded(comGetFramework()->CoCreateInstance(CLSID_CProgressDialog, IID_IProgress,
-                                                      reinterpret_cast<void**>(&made))) ||
+  if (!succeeded(
+          comGetFramework()->CoCreateInstance(CLSID_CProgressDialog, IID_IProgress, reinterpret_cast<void**>(&made))) ||
       !succeeded(made->init(title, 1, 1))) {
     return 0;
   }

@@ -169,8 +169,8 @@ int CExporter7::getFieldValueAsString(CItem* item, const _GUID& field, u32 type,
 
 // The value's own ID names one value only; the list form takes all of them
 // from the value.
-int CExporter7::getMultipleStringFromStringListField(const _GUID& field, CStringEnumFieldValue* value,
-                                                     int /*valueID*/, CItem* item, CXString* text) {
+int CExporter7::getMultipleStringFromStringListField(const _GUID& field, CStringEnumFieldValue* value, int /*valueID*/,
+                                                     CItem* item, CXString* text) {
   *text = CXString();
   int catalogID = 0, itemID = 0, has = 0;
   if (!item->getID(&catalogID, &itemID)) return 0;

@@ -38,8 +38,7 @@ int setDate(CItem* item, const _GUID& field, const CXString& text) {
   bool read = false;
   {
     CuerSilentScope silent;
-    read = CStringUtils::parseDateTime(nullptr, text, &seconds) ||
-           CStringUtils::parseDateTimeUniversal(text, &seconds);
+    read = CStringUtils::parseDateTime(nullptr, text, &seconds) || CStringUtils::parseDateTimeUniversal(text, &seconds);
   }
   return !read || item->setDateValue(field, seconds);
 }

@@ -196,7 +196,11 @@ TEST(Exporter, HeaderBytesAndEscapes) {
     EXPECT_EQ(1, writer.writeTAB());
     EXPECT_EQ(1, writer.writeReplaceControls("x\r\ny"));
     EXPECT_EQ(1, writer.writeLn());
-    EXPECT_EQ("a\x1D" "b\x1E" "c\x1D\x1E-\xC3\xA9\tx\x1E\x1Fy\r", bytesOf(stream));
+    EXPECT_EQ(
+        "a\x1D"
+        "b\x1E"
+        "c\x1D\x1E-\xC3\xA9\tx\x1E\x1Fy\r",
+        bytesOf(stream));
   }
 }
 
@@ -245,9 +249,8 @@ TEST(Exporter, RecordLineHoldsEachTypeAndTheCategoryPaths) {
       ASSERT_EQ(1, CGUIDUtils::convertStringToGUID(CXString(text.c_str()), &guid)) << text;
       order.push_back(guid);
     }
-    EXPECT_TRUE(std::is_sorted(order.begin(), order.end(), [](const _GUID& x, const _GUID& y) {
-      return std::memcmp(&x, &y, sizeof x) > 0;
-    }));
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end(),
+                               [](const _GUID& x, const _GUID& y) { return std::memcmp(&x, &y, sizeof x) > 0; }));
 
     const auto lines = file.data();
     const std::vector<std::string>& line = lines[0];
@@ -269,7 +272,8 @@ TEST(Exporter, RecordLineHoldsEachTypeAndTheCategoryPaths) {
         {&g_fidColorMode, "Grayscale"},
         {&g_fidCaption, ""},
     };
-    for (const tColumn& c : columns) EXPECT_EQ(c.text, line[file.column(*c.field)]) << CXString(*c.field).getUTF8String();
+    for (const tColumn& c : columns)
+      EXPECT_EQ(c.text, line[file.column(*c.field)]) << CXString(*c.field).getUTF8String();
     // Ascending category IDs; the one the catalog lacks is left out.
     EXPECT_EQ("a", line[uids.size()]);
     EXPECT_EQ("a:x::y", line[uids.size() + 1]);

@@ -21,6 +21,7 @@
 #include "CItemCollection.h"
 #include "CLayout.h"
 #include "CStringEnumFieldValue.h"
+#include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "FormatTestSupport.h"
@@ -28,12 +29,11 @@
 #include "IDataStream.h"
 #include "IPack.h"
 #include "TestErrors.h"
-#include "CVelmoraSession.h"
 #include "catalogs/CategoryTreeTestSupport.h"
 #include "catalogs/ItemCollectionTestSupport.h"
-#include "session/AppEnvDoubles.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
+#include "session/AppEnvDoubles.h"
 #include "ummBytes.h"
 
 namespace {
@@ -45,8 +45,8 @@ constexpr char kRecordBanner[] = "v5.0 Orvan(r) Velmora(r) Record Export";
 // The importer with its columns and version in view.
 struct ReadableImporter : CImporter7 {
   using CImporter7::m_columns;
-  using CImporter7::m_version;
   using CImporter7::m_token;
+  using CImporter7::m_version;
 
   tField* column(unsigned index) {
     tField* column = nullptr;
@@ -161,13 +161,14 @@ TEST(Importer, RefusesMalformedHeaders) {
 TEST(Importer, ResolvesColumnsByIdentifierThenName) {
   inChildProcess([] {
     ImportScope scope;
-    const std::string uids = CXString(g_fidCaption).getUTF8String() + "\t{not a guid}\t\t" +
-                             CXString(g_fidWidth).getUTF8String();
+    const std::string uids =
+        CXString(g_fidCaption).getUTF8String() + "\t{not a guid}\t\t" + CXString(g_fidWidth).getUTF8String();
     ReadableImporter importer;
-    ASSERT_EQ(1, importer.initialize(streamOf(header("%Fieldnames\rWhatever\tNotes\tNo such field\r%FieldUIDs\r" +
-                                                     uids + "\r%Data\r")),
-                                     allRecords(scope.catalog), 0))
+    ASSERT_EQ(1, importer.initialize(
+                     streamOf(header("%Fieldnames\rWhatever\tNotes\tNo such field\r%FieldUIDs\r" + uids + "\r%Data\r")),
+                     allRecords(scope.catalog), 0))
         << takeError();
+    EXPECT_EQ(0u, takeError());
     EXPECT_EQ(1, importer.m_version);
     ASSERT_EQ(4u, importer.m_columns.size());
     struct tExpected {
@@ -195,7 +196,10 @@ TEST(Importer, ReadsTokens) {
     ImportScope scope;
     const std::string big(3000, 'x');
     ReadableImporter importer;
-    ASSERT_EQ(1, importer.initialize(streamOf(header("%Data\ra\x1D" "b\x1E\x1F" "c\tx\ny\r" + big + "\rtail")),
+    ASSERT_EQ(1, importer.initialize(streamOf(header("%Data\ra\x1D"
+                                                     "b\x1E\x1F"
+                                                     "c\tx\ny\r" +
+                                                     big + "\rtail")),
                                      allRecords(scope.catalog), 0))
         << takeError();
     int last = 0, end = 1;
@@ -294,8 +298,9 @@ TEST(Importer, ReadsBackWhatTheWriterWrote) {
     ASSERT_EQ(1, mode->setFromDisplayString(CXString("Grayscale")));
     ASSERT_EQ(1, written->setStringEnumValue(g_fidColorMode, mode));
 
-    const _GUID kWritten[] = {g_fidNotes, g_fidCannotBeDeleted, g_fidPixelX, g_fidWidth, g_fidAssetCreationDate,
-                              g_fidAssetDataSize64Bit, g_fidContainedAssets, g_fidColorMode};
+    const _GUID kWritten[] = {g_fidNotes,           g_fidCannotBeDeleted,   g_fidPixelX,
+                              g_fidWidth,           g_fidAssetCreationDate, g_fidAssetDataSize64Bit,
+                              g_fidContainedAssets, g_fidColorMode};
     CInterfacePtr<IDataStream> stream;
     ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
     CRecordExporter7 writer;
