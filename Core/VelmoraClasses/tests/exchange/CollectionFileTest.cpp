@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,17 +24,23 @@
 #include "CMultiItemCollection.h"
 #include "CPrefs.h"
 #include "CServer.h"
+#include "CVelmora.h"
+#include "ConnectionManagerRecord.h"
 #include "ChildProcess.h"
 #include "FourCharCode.h"
 #include "IAssetStore.h"
 #include "IPack.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
+#include "TestFolder.h"
 #include "assetrefs/ResolutionDoubles.h"
+#include "catalogs/SuperCollectionClientDouble.h"
+#include "IUserInfo.h"
 #include "items/ItemSaveTestSupport.h"
 #include "session/AssetStoreDoubles.h"
 #include "support/PackObjects.h"
 #include "support/VectorContents.h"
+#include "uscTextProtection.h"
 
 namespace {
 
@@ -298,6 +305,63 @@ TEST(CollectionFile, TheRememberPasswordPreferenceIsWrittenAsItStands) {
       EXPECT_EQ(remember, stored);
     }
   });
+}
+
+const std::map<std::string, std::string> kHosts = {{"server.example", "192.0.2.7"}};
+
+// The connection manager finds the addresses of `hosts` (none: it finds
+// none).
+void resolveHosts(const std::map<std::string, std::string>* hosts) {
+  CInterfacePtr<IConnectionManagerRecord> manager;
+  ASSERT_EQ(kcomSuccess, CVelmora::g_pIConnectionManager->QueryInterface(IID_IConnectionManagerRecord,
+                                                                         reinterpret_cast<void**>(&manager)));
+  manager->resolveHosts(hosts);
+}
+
+// A served catalog whose user remembers the password: its reference keeps
+// 'Pass' in the file only while the preference says so.
+TEST(CollectionFile, StoredPasswordsStayOnlyWhenPasswordsAreRemembered) {
+  for (const int remember : {0, 1}) {
+    withServedCatalog([](ServedLogins&, CatalogClientDouble&) { resolveHosts(&kHosts); },
+                      [remember](ServedLogins&, CCatalog* catalog, CatalogClientDouble&) {
+                        const TestFolder folder;
+                        // The installation key that protects the password, in the test's folder.
+                        CPrefs().setPrefString(kprefInstallationKeyFileKey, folder.path("installation.key").c_str(), 1);
+                        setProduct("Velmora");
+                        ASSERT_EQ(1, CPrefs().setPrefBool("RememberPassword", remember));
+                        uerResetError();
+                        CInterfacePtr<CVelmoraSession> session;
+                        CInterfacePtr<IUserInfo> user;
+                        ASSERT_EQ(1, catalog->getVelmoraSession(&session));
+                        ASSERT_EQ(1, session->getIUserInfo(&user));
+                        user->setRememberPassword(1);
+                        CInterfacePtr<CItemCollection> member;
+                        CInterfacePtr<CMultiItemCollection> multi;
+                        ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 0, &member)) << takeError();
+                        ASSERT_EQ(1, CMultiItemCollection::newObject(CXString("AssetRecords"),
+                                                                     SuperCollectionClientDouble::make(), &multi));
+                        ASSERT_EQ(1, multi->addItemCollection(member)) << takeError();
+                        const std::string path = folder.path("Served.vcol");
+                        ASSERT_EQ(1, CCollectionFile_7::saveUnicode(nullptr, multi, CXString(path.c_str())))
+                            << takeError();
+                        multi->reset();
+                        CInterfacePtr<IPack> references;
+                        ASSERT_EQ(kcomSuccess, recordOf(path)->getPack("DBSP"_4cc, &references));
+                        unsigned type = 0, size = 0;
+                        ASSERT_EQ(kcomSuccess, references->getIndPtr(0, &type, nullptr, &size));
+                        std::string bytes(size, '\0');
+                        references->getIndPtr(0, &type, reinterpret_cast<unsigned char*>(bytes.data()), &size);
+                        CInterfacePtr<IPack> reference = newRec();
+                        ASSERT_EQ(kcomSuccess, reference->readFromBuffer(
+                                                   reinterpret_cast<const unsigned char*>(bytes.data()), size));
+                        int hasPassword = -1;
+                        reference->hasKey("Pass"_4cc, &hasPassword);
+                        EXPECT_EQ(remember, hasPassword);
+                        reference->hasKey("Logi"_4cc, &hasPassword);
+                        EXPECT_EQ(1, hasPassword);
+                        resolveHosts(nullptr);
+                      });
+  }
 }
 
 TEST(CollectionFile, AGivenCollectionReceivesTheFilesCatalogsAndItemsBesideItsOwn) {
