@@ -7,16 +7,20 @@
 #include <new>
 
 #include "CCthLockGuard.h"
+#include "CInterfacePtr.h"
 #include "IChannel.h"
+#include "IServer.h"
 #include "ModuleIdentity.h"
 #include "OrvanComponentsErrors.h"
-#include "transport/TCP_Socket.h"
+#include "transport/IServerSocket.h"
 #include "uerErrors.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CChannelSelectorTCP, COrvanTarget)
 ORVAN_INTERFACE_PART(CChannelSelectorTCP, IID_IChannelSelector, IChannelSelector)
+ORVAN_INTERFACE_PART(CChannelSelectorTCP, IID_IChannelSelectorWakeUp, IChannelSelectorWakeUp)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CChannelSelectorTCP, IChannelSelector)
+ORVAN_IMPLEMENT_IUNKNOWN(CChannelSelectorTCP, IChannelSelectorWakeUp)
 
 namespace {
 
@@ -66,15 +70,49 @@ int CChannelSelectorTCP::addChannel(IChannel* channel, fd_set* set) {
   return 1;
 }
 
+void CChannelSelectorTCP::addServer(IServer* server) {
+  CInterfacePtr<IServerSocket> listening;
+  CTCP_Socket* socket = nullptr;
+  if (!server || comFailed(server->QueryInterface(IID_IServerSocket, reinterpret_cast<void**>(&listening))) ||
+      comFailed(listening->getSocket(&socket))) {
+    return;
+  }
+  m_listening = *socket;
+  const int number = m_listening.getUnixOrWinSocket();
+  if (number >= 0 && number > m_highest) m_highest = number;
+}
+
+void CChannelSelectorTCP::setReadBit(int number, int* highest) {
+  if (number < 0) return;
+  FD_SET(number, &m_readSet);
+  if (number > *highest) *highest = number;
+}
+
+bool CChannelSelectorTCP::takeReadBit(int number) {
+  if (number < 0 || !FD_ISSET(number, &m_readSet)) return false;
+  FD_CLR(number, &m_readSet);
+  return true;
+}
+
 tResultCode CChannelSelectorTCP::select(unsigned ms) {
   if (m_highest < 0) return kTimedOut;
+  // The listening and wake-up numbers join the read set for the system's
+  // call only: no channel owns them, so every question leaves them alone.
+  int highest = m_highest;
+  const int listening = m_listening.getUnixOrWinSocket();
+  setReadBit(listening, &highest);
+  setReadBit(m_wakeUp.descriptor(), &highest);
   timeval limit{time_t(ms / 1000), suseconds_t((ms % 1000) * 1000)};
-  const int ready = ::select(m_highest + 1, &m_readSet, &m_writeSet, nullptr, ms == kWaitWithoutLimit ? nullptr : &limit);
+  const int ready = ::select(highest + 1, &m_readSet, &m_writeSet, nullptr, ms == kWaitWithoutLimit ? nullptr : &limit);
+  const bool connectionWaits = takeReadBit(listening);
+  const bool woken = takeReadBit(m_wakeUp.descriptor());
+  if (woken) m_wakeUp.take();
   if (ready < 0) return kSelectFailed;
   for (int number : m_readNumbers) {
     if (!CTCP_Socket::noSocketError(number)) return kSelectFailed;
   }
-  return ready > 0 ? kSomethingReady : kTimedOut;
+  // A wake-up alone is a wait that ended early, with nothing ready.
+  return connectionWaits || ready - int(woken) > 0 ? kSomethingReady : kTimedOut;
 }
 
 bool CChannelSelectorTCP::ownsNumber_locked(IChannel* channel, int number) {
@@ -129,6 +167,7 @@ tResultCode CChannelSelectorTCP::XIChannelSelector::clearSets() {
   FD_ZERO(&pThis->m_writeSet);
   pThis->m_readNumbers.clear();
   pThis->m_highest = -1;
+  pThis->m_listening = CTCP_Socket();
   return kcomSuccess;
 }
 
@@ -175,5 +214,23 @@ tResultCode CChannelSelectorTCP::XIChannelSelector::removeChannel(IChannel* chan
   CCthLockGuard guard(pThis->m_lock);
   const auto entry = pThis->m_channels.find(number);
   if (entry != pThis->m_channels.end() && entry->second == channel) pThis->m_channels.erase(entry);
+  return kcomSuccess;
+}
+
+tResultCode CChannelSelectorTCP::XIChannelSelectorWakeUp::addServerToReadSet(IServer* server) {
+  ORVAN_METHOD_PROLOGUE(CChannelSelectorTCP, IChannelSelectorWakeUp);
+  pThis->addServer(server);
+  return kcomSuccess;
+}
+
+tResultCode CChannelSelectorTCP::XIChannelSelectorWakeUp::wakeUp() {
+  ORVAN_METHOD_PROLOGUE(CChannelSelectorTCP, IChannelSelectorWakeUp);
+  pThis->m_wakeUp.wakeUp();
+  return kcomSuccess;
+}
+
+tResultCode CChannelSelectorTCP::XIChannelSelectorWakeUp::pause(unsigned ms) {
+  ORVAN_METHOD_PROLOGUE(CChannelSelectorTCP, IChannelSelectorWakeUp);
+  pThis->m_wakeUp.pause(ms);
   return kcomSuccess;
 }

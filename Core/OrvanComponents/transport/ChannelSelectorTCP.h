@@ -2,7 +2,9 @@
 // (IChannelSelector.h), a wrapper of the system's select over descriptor
 // sets of 1024 bits. The map from socket numbers to channels holds no
 // references; it only tells whether a ready number still belongs to the
-// channel that asks.
+// channel that asks. Its waits also end when another thread wakes it or a
+// connection comes to the listening server of the round
+// (IChannelSelectorWakeUp.h).
 
 #ifndef CHANNEL_SELECTOR_TCP_H
 #define CHANNEL_SELECTOR_TCP_H
@@ -15,6 +17,9 @@
 #include "CCthSimpleLock.h"
 #include "COrvanTarget.h"
 #include "IChannelSelector.h"
+#include "transport/IChannelSelectorWakeUp.h"
+#include "transport/SelectWakeUp.h"
+#include "transport/TCP_Socket.h"
 
 class CChannelSelectorTCP : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -39,9 +44,22 @@ class CChannelSelectorTCP : public COrvanTarget {
   tResultCode removeChannel(IChannel* channel) override;
   ORVAN_END_INTERFACE_PART(IChannelSelector)
 
+  ORVAN_BEGIN_INTERFACE_PART(IChannelSelectorWakeUp, IChannelSelectorWakeUp)
+  tResultCode addServerToReadSet(IServer* server) override;
+  tResultCode wakeUp() override;
+  tResultCode pause(unsigned ms) override;
+  ORVAN_END_INTERFACE_PART(IChannelSelectorWakeUp)
+
  private:
   int addChannel(IChannel* channel, fd_set* set);
+  void addServer(IServer* server);
   tResultCode select(unsigned ms);
+  // Sets `number`'s bit in the read set for the system's select, raising
+  // the highest number; *highest is it. -1 (none) changes nothing.
+  void setReadBit(int number, int* highest);
+  // Whether the system's select reported `number` readable; clears its
+  // bit, so that no channel question ever sees it.
+  bool takeReadBit(int number);
   // Whether `set` reports `channel` ready, consuming the report.
   bool takeReady(IChannel* channel, fd_set* set);
   bool isClosed(IChannel* channel);
@@ -61,6 +79,10 @@ class CChannelSelectorTCP : public COrvanTarget {
   fd_set m_writeSet;
   std::vector<int> m_readNumbers;
   int m_highest = -1;
+  // The listening server's socket of this round, held so that its number
+  // cannot pass to another socket while it is in the read set.
+  CTCP_Socket m_listening;
+  CSelectWakeUp m_wakeUp;
 };
 
 #endif  // CHANNEL_SELECTOR_TCP_H

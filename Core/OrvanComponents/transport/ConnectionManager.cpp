@@ -243,11 +243,13 @@ void CConnectionManager::handleUpdateMessage(void* manager, int message, void* /
 
 int CConnectionManager::createSelectors() {
   if (comFailed(m_protocol->createChannelSelector(&m_readSelector))) return 0;
+  m_readSelector->QueryInterface(IID_IChannelSelectorWakeUp, reinterpret_cast<void**>(&m_readWakeUp));
   // The listen types are kept without effect on TCP: threaded managers
   // read with one selector and write with the other.
   m_readSelector->setSelectorType(tSelectorListenType(m_threaded ? 1 : 3));
   if (!m_threaded) return 1;
   if (comFailed(m_protocol->createChannelSelector(&m_writeSelector))) return 0;
+  m_writeSelector->QueryInterface(IID_IChannelSelectorWakeUp, reinterpret_cast<void**>(&m_writeWakeUp));
   m_writeSelector->setSelectorType(tSelectorListenType(2));
   return 1;
 }
@@ -336,6 +338,8 @@ void CConnectionManager::OnFinalRelease() {
     m_broadcastListenChannel = nullptr;
     m_broadcastChannel = nullptr;
     m_listeningServer = nullptr;
+    m_readWakeUp = nullptr;
+    m_writeWakeUp = nullptr;
     m_readSelector = nullptr;
     m_writeSelector = nullptr;
     m_protocol = nullptr;

@@ -62,6 +62,7 @@
 #include "ITarget.h"
 #include "intf_INotifyIdle.h"
 #include "intf_IUpdateSource.h"
+#include "transport/IChannelSelectorWakeUp.h"
 #include "transport/RequestQueue.h"
 #include "transport/SerialPackList.h"
 #include "transport/TransportActivityMonitor.h"
@@ -187,7 +188,8 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   int freeTarget(int id, int* channelUnused);
 
   // ---- Channels.
-  // Appends `channel` to the channel list, with a reference.
+  // Appends `channel` to the channel list, with a reference, and wakes
+  // the pump's select so that its next round selects the channel too.
   int appendChannel(IChannel* channel);
   // Whether `channel` is in the channel list.
   int hasChannel(IChannel* channel);
@@ -258,6 +260,8 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   int handleIncomingRequests(u32 ms);
   tResultCode handlePendingWrite(u32 ms) override;
   void setIOThreadID(pthread_t thread) override;
+  void endEventWait() override;
+  void endWriteWait() override;
 
   // The load monitors of ordinary requests and of long tasks, which the
   // request handler marks.
@@ -320,6 +324,9 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // Whether the time-out sweep should close `channel`, and whether that is
   // to be reported.
   int channelTimedOut(IChannel* channel, const tChannelTimeouts& limits, int* report) const;
+  // Appends `channel` to the list, without waking the pump: for the pump
+  // itself, whose next round selects it anyway.
+  int listChannel(IChannel* channel);
   // Takes `channel` out of the list and the selectors, and keeps it for
   // the sweep.
   int forgetChannel(IChannel* channel);
@@ -338,7 +345,10 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // The channels of this round, with the read (and, unthreaded, write)
   // sets filled; under the channel-list lock.
   int selectChannels(IChannel* onlyChannel, std::vector<CInterfacePtr<IChannel>>* channels);
-  tResultCode selectRound(u32 ms, bool noChannels);
+  // Lets a connection to the listening server end the round's select;
+  // whether there is a server to wait on.
+  bool watchListeningServer();
+  tResultCode selectRound(u32 ms, bool nothingToSelect);
   // Serves what the selector found ready; *handled 1 when a pack was read.
   void serveReadyChannels(tResultCode selected, const std::vector<CInterfacePtr<IChannel>>& channels, int* handled);
   int handleChannelReadEvent(IChannel* channel, int* gotPack);
@@ -425,6 +435,9 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   CInterfacePtr<INetworkProto> m_protocol;
   CInterfacePtr<IChannelSelector> m_readSelector;
   CInterfacePtr<IChannelSelector> m_writeSelector;  // threaded managers only
+  // The selectors' wake-ups; null for a protocol whose selectors have none.
+  CInterfacePtr<IChannelSelectorWakeUp> m_readWakeUp;
+  CInterfacePtr<IChannelSelectorWakeUp> m_writeWakeUp;
   CCthSimpleLock m_serverLock;
   CInterfacePtr<IServer> m_listeningServer;
   CInterfacePtr<IChannel> m_broadcastListenChannel;

@@ -39,11 +39,26 @@ int newQuitPack(IPack** pack) {
 }  // namespace
 
 int CConnectionManager::appendChannel(IChannel* channel) {
+  if (!listChannel(channel)) return 0;
+  endEventWait();
+  return 1;
+}
+
+int CConnectionManager::listChannel(IChannel* channel) {
   if (!channel) return uerNoError(kcomsErrInvalidArgument);
   CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   m_channels.emplace_back(channel);
   return 1;
+}
+
+void CConnectionManager::endEventWait() {
+  if (m_readWakeUp) m_readWakeUp->wakeUp();
+}
+
+void CConnectionManager::endWriteWait() {
+  m_writeEvent.set();
+  if (m_writeWakeUp) m_writeWakeUp->wakeUp();
 }
 
 int CConnectionManager::hasChannel(IChannel* channel) {

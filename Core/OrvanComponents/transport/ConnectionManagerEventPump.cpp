@@ -68,7 +68,9 @@ tResultCode CConnectionManager::handleNextEventInternal(u32 ms, IChannel* onlyCh
     if (!pump.locked()) return comResultOf(uerNoError(kcomsErrLockFailed));
     std::vector<CInterfacePtr<IChannel>> channels;
     if (!selectChannels(onlyChannel, &channels)) return kcomFailure;
-    const tResultCode selected = selectRound(ms, channels.empty());
+    // A round over one channel waits for that channel alone.
+    const bool watching = !onlyChannel && watchListeningServer();
+    const tResultCode selected = selectRound(ms, channels.empty() && !watching);
     if (selected != kSelectReady && selected != kSelectNothing && selected != kSelectError) return selected;
     serveReadyChannels(selected, channels, &handled);
   }
@@ -93,7 +95,7 @@ int CConnectionManager::acceptConnection(int* accepted) {
     if (comFailed(m_listeningServer->acceptNextConnection(&channel)) || !channel) return 1;
   }
   *accepted = 1;
-  return appendChannel(channel);
+  return listChannel(channel);
 }
 
 int CConnectionManager::selectChannels(IChannel* onlyChannel, std::vector<CInterfacePtr<IChannel>>* channels) {
@@ -109,11 +111,23 @@ int CConnectionManager::selectChannels(IChannel* onlyChannel, std::vector<CInter
   return 1;
 }
 
-tResultCode CConnectionManager::selectRound(u32 ms, bool noChannels) {
+bool CConnectionManager::watchListeningServer() {
+  CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
+  if (!guard.locked() || !m_listeningServer || !m_readWakeUp) return false;
+  return !comFailed(m_readWakeUp->addServerToReadSet(m_listeningServer));
+}
+
+tResultCode CConnectionManager::selectRound(u32 ms, bool nothingToSelect) {
   if (m_moreIdleWork) return m_readSelector->select(kMoreIdleWorkSelectMs);
-  if (!noChannels) return m_readSelector->select(ms);
+  if (!nothingToSelect) return m_readSelector->select(ms);
   if (m_serverProcess && m_ioThreadID == pthread_self() && m_ioThread) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // A wake-up ends the pause, as it ends a select, for a channel added
+    // meanwhile or a shut-down.
+    if (m_readWakeUp) {
+      m_readWakeUp->pause(ms);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
   }
   return kSelectNothing;
 }

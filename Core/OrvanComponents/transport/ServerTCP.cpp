@@ -13,8 +13,10 @@
 
 ORVAN_BEGIN_INTERFACE_MAP(CServerTCP, COrvanTarget)
 ORVAN_INTERFACE_PART(CServerTCP, IID_IServer, IServer)
+ORVAN_INTERFACE_PART(CServerTCP, IID_IServerSocket, IServerSocket)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CServerTCP, IServer)
+ORVAN_IMPLEMENT_IUNKNOWN(CServerTCP, IServerSocket)
 
 CServerTCP* CServerTCP::newInstance(CNetworkProtoTCP* protocol, const CTCP_Socket& socket, u16 port) {
   CServerTCP* server = new (std::nothrow) CServerTCP;
@@ -68,5 +70,12 @@ tResultCode CServerTCP::XIServer::getServerName(CXString* name) {
   ORVAN_METHOD_PROLOGUE(CServerTCP, IServer);
   if (!pThis->requireInit(name)) return kcomFailure;
   *name = CXString();
+  return kcomSuccess;
+}
+
+tResultCode CServerTCP::XIServerSocket::getSocket(CTCP_Socket** socket) {
+  ORVAN_METHOD_PROLOGUE(CServerTCP, IServerSocket);
+  if (!socket || !pThis->m_socket.isValid()) return kcomFailure;
+  *socket = &pThis->m_socket;
   return kcomSuccess;
 }

@@ -1,12 +1,14 @@
 // CServerTCP: the listening socket of a server process (IServer.h), made by
 // the protocol's createServer only. It holds a reference on its protocol,
-// which accepts its connections, and closes the socket when it goes.
+// which accepts its connections, and closes the socket when it goes; the
+// protocol's selectors wait on the socket through IServerSocket.
 
 #ifndef SERVER_TCP_H
 #define SERVER_TCP_H
 
 #include "COrvanTarget.h"
 #include "IServer.h"
+#include "transport/IServerSocket.h"
 #include "transport/TCP_Socket.h"
 
 class CNetworkProtoTCP;
@@ -30,6 +32,10 @@ class CServerTCP : public COrvanTarget {
   tResultCode getAddressPort(int* port) override;
   tResultCode getServerName(CXString* name) override;
   ORVAN_END_INTERFACE_PART(IServer)
+
+  ORVAN_BEGIN_INTERFACE_PART(IServerSocket, IServerSocket)
+  tResultCode getSocket(CTCP_Socket** socket) override;
+  ORVAN_END_INTERFACE_PART(IServerSocket)
 
  private:
   // Error 21 before init, 10 for a missing out-argument.

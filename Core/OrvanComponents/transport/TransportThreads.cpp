@@ -9,13 +9,22 @@ CTransportServiceThread::~CTransportServiceThread() {
   join(kcthWaitForever);
 }
 
+int CTransportServiceThread::stop() {
+  const int wasAsked = CCthThread::stop();
+  m_stopAsked.set();
+  endLoopWait();
+  return wasAsked;
+}
+
+void CTransportServiceThread::pause(u32 ms) { m_stopAsked.wait(ms); }
+
 void CIOThread::run() {
   m_manager->setIOThreadID(cthGetCurrentThreadID());
   while (!shouldStop()) {
     int handled = 0;
     // A failed round pauses as an idle one does, so that a manager whose
     // rounds fail does not keep a core busy.
-    if (comFailed(m_manager->handleNextEvent(kSelectWaitMs, &handled)) || !handled) sleepMilliSecs(kIdlePauseMs);
+    if (comFailed(m_manager->handleNextEvent(kSelectWaitMs, &handled)) || !handled) pause(kIdlePauseMs);
   }
 }
 
@@ -27,7 +36,7 @@ void CIdleThread::run() {
   while (!shouldStop()) {
     int moreWork = 0;
     m_manager->doIdle(&moreWork);
-    if (!moreWork) sleepMilliSecs(kIdlePauseMs);
+    if (!moreWork) pause(kIdlePauseMs);
     jniDoIdle();
   }
 }

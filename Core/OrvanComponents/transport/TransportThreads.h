@@ -2,13 +2,16 @@
 // (reads the sockets and queues what arrives), the write thread (writes
 // what channels have pending) and the idle thread (runs the registered
 // idle handlers). Each runs until asked to stop and reaches the manager
-// through ITransportServiceLoops only.
+// through ITransportServiceLoops only. Asking a thread to stop also ends
+// the wait it is in, in the manager or in its own pause, so that it ends
+// at once rather than when its round is out.
 
 #ifndef TRANSPORT_THREADS_H
 #define TRANSPORT_THREADS_H
 
 #include <pthread.h>
 
+#include "CCthEvent.h"
 #include "CCthThread.h"
 #include "IUnknown.h"
 
@@ -26,6 +29,10 @@ class ITransportServiceLoops {
   // One round of the idle handlers; *moreWork (0 on entry) set when one
   // asked to be called again at once.
   virtual tResultCode doIdle(int* moreWork) = 0;
+  // End the wait of the handleNextEvent, respectively handlePendingWrite,
+  // call in progress, or else of the next one. Any thread.
+  virtual void endEventWait() = 0;
+  virtual void endWriteWait() = 0;
 
  protected:
   ~ITransportServiceLoops() = default;
@@ -36,8 +43,18 @@ class CTransportServiceThread : public CCthThread {
   CTransportServiceThread(const char* name, ITransportServiceLoops* manager) : CCthThread(name), m_manager(manager) {}
   ~CTransportServiceThread() override;
 
+  int stop() override;
+
  protected:
+  // Sleeps `ms` milliseconds, or less when the thread is asked to stop.
+  void pause(u32 ms);
+  // Ends the wait in the manager that the thread's loop may be in.
+  virtual void endLoopWait() {}
+
   ITransportServiceLoops* const m_manager;
+
+ private:
+  CCthEvent m_stopAsked{1};
 };
 
 // Waits at most kSelectWaitMs per event and sleeps kIdlePauseMs after a
@@ -49,6 +66,9 @@ class CIOThread : public CTransportServiceThread {
   static constexpr u32 kIdlePauseMs = 10;
   explicit CIOThread(ITransportServiceLoops* manager) : CTransportServiceThread("IOThread", manager) {}
   void run() override;
+
+ protected:
+  void endLoopWait() override { m_manager->endEventWait(); }
 };
 
 class CWriteThread : public CTransportServiceThread {
@@ -56,6 +76,9 @@ class CWriteThread : public CTransportServiceThread {
   static constexpr u32 kWriteWaitMs = 470;
   explicit CWriteThread(ITransportServiceLoops* manager) : CTransportServiceThread("WriteThread", manager) {}
   void run() override;
+
+ protected:
+  void endLoopWait() override { m_manager->endWriteWait(); }
 };
 
 // Rounds of the idle handlers at most every kIdlePauseMs unless one asks

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -243,15 +246,19 @@ struct tCheckedOutInstance {
           ASSERT_EQ(1, record.item->checkout(destination, &copy)) << takeError();
         },
         root);
+    const std::time_t checkedOutBy = std::time(nullptr);
     storeCheckedOut = fs::exists(versions / kCheckedOutMark) && fileBytes(workingCopy) == original;
     writeBytes(workingCopy, edited);
+    // Catalog dates count whole seconds: a check-in within the check-out's
+    // second would have held the record for no time at all.
+    while (std::time(nullptr) <= checkedOutBy) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 
   // Expects the record checked in: the edited file the store's version 3,
   // cataloged (its data size the record's), the check-out fields cleared,
   // the history's first line naming version 3 with the administrator,
-  // `comment` and the time the record was held (the check-in comes seconds
-  // after the check-out), and the working copy gone.
+  // `comment` and the time the record was held (the check-in comes in a
+  // later second than the check-out), and the working copy gone.
   void expectCheckedIn(const std::string& comment) const {
     EXPECT_EQ(edited, fileBytes(versions / "3"));
     EXPECT_NE(original.size(), edited.size()) << "the versions differ in size";

@@ -1,15 +1,18 @@
 // The channel selector over loopback channels of the protocol: exactly the
 // ready channels are reported, once each; an empty selector answers at
 // once; a socket number that passed to another channel never answers for
-// the old one.
+// the old one; a wake-up or a waiting connection ends a wait without limit.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "COrvanCOM.h"
 #include "CPrefs.h"
 #include "IChannelSelector.h"
+#include "transport/IChannelSelectorWakeUp.h"
 #include "transport/ProtocolTestSupport.h"
 
 namespace {
@@ -28,6 +31,7 @@ class ChannelSelector : public ProtocolTest {
     ASSERT_EQ(0, protocol->createServer(&server, &listenChannel));
     address = newAddress(("127.0.0.1:" + std::to_string(port)).c_str());
     ASSERT_EQ(0, protocol->createChannelSelector(&selector));
+    ASSERT_EQ(0, selector->QueryInterface(IID_IChannelSelectorWakeUp, reinterpret_cast<void**>(&wakeUp)));
   }
 
   // A connected pair: the client end and the accepted end.
@@ -48,6 +52,7 @@ class ChannelSelector : public ProtocolTest {
   tChannelRef listenChannel;
   CInterfacePtr<IAddress> address;
   CInterfacePtr<IChannelSelector> selector;
+  CInterfacePtr<IChannelSelectorWakeUp> wakeUp;
 };
 
 TEST_F(ChannelSelector, AnEmptySelectorAnswersTimedOutAtOnce) {
@@ -140,6 +145,52 @@ TEST_F(ChannelSelector, ARemovedOrClearedChannelIsNotReported) {
   EXPECT_EQ(0, selector->clearSets());
   EXPECT_EQ(1, selector->select(0));
   EXPECT_EQ(kNo, selector->isChannelReadable(accepted));
+}
+
+// The waits below have no limit: a wake-up that failed to end one would
+// hang the test rather than pass it.
+TEST_F(ChannelSelector, AWakeUpEndsTheWaitInProgressOrTheNextOneAsTimedOut) {
+  auto [client, accepted] = connectedPair();
+  ASSERT_EQ(0, selector->addChannelToReadSet(accepted));
+  // Given before the wait, it ends the next one; then it is taken.
+  ASSERT_EQ(0, wakeUp->wakeUp());
+  EXPECT_EQ(1, selector->select(0xFFFFFFFF));
+  EXPECT_EQ(1, selector->select(0));
+  // Given by another thread while the selector waits.
+  for (bool pausing : {false, true}) {
+    std::thread waker([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      wakeUp->wakeUp();
+    });
+    if (pausing) {
+      EXPECT_EQ(0, wakeUp->pause(0xFFFFFFFF));
+    } else {
+      EXPECT_EQ(1, selector->select(0xFFFFFFFF));
+    }
+    waker.join();
+  }
+  // A channel's readiness is still reported beside a wake-up.
+  sendByte(client, accepted);
+  ASSERT_EQ(0, selector->clearSets());
+  ASSERT_EQ(0, selector->addChannelToReadSet(accepted));
+  ASSERT_EQ(0, wakeUp->wakeUp());
+  ASSERT_EQ(0, selector->select(0xFFFFFFFF));
+  EXPECT_EQ(kYes, selector->isChannelReadable(accepted));
+}
+
+TEST_F(ChannelSelector, AConnectionWaitingAtTheServerEndsTheWaitUntilTheSetsAreCleared) {
+  ASSERT_EQ(0, wakeUp->addServerToReadSet(server));
+  tChannelRef client;
+  ASSERT_EQ(0, protocol->connectToAddress(address, &client));
+  EXPECT_EQ(0, selector->select(0xFFFFFFFF));
+  // The server's readiness belongs to no channel.
+  EXPECT_EQ(kNo, selector->isChannelReadable(client));
+  EXPECT_EQ(kNo, selector->isChannelReadable(listenChannel));
+  unsigned pending = 0;
+  ASSERT_EQ(0, server->countPendingConnections(&pending));
+  EXPECT_EQ(1u, pending);
+  EXPECT_EQ(0, selector->clearSets());
+  EXPECT_EQ(1, selector->select(0xFFFFFFFF));  // empty again: answered at once
 }
 
 }  // namespace

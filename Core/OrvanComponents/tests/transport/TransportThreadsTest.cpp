@@ -23,7 +23,8 @@ struct tLoopCall {
 };
 
 // Records the calls; handleNextEvent answers `handled` and doIdle
-// `moreWork`.
+// `moreWork`. With `waitUntilEnded` the event and write calls wait, as a
+// select without limit does, until their wait is ended.
 class tRecordingManager final : public ITransportServiceLoops {
  public:
   void setIOThreadID(pthread_t thread) override {
@@ -34,9 +35,16 @@ class tRecordingManager final : public ITransportServiceLoops {
   tResultCode handleNextEvent(u32 ms, int* handled) override {
     *handled = handledAnswer;
     const tResultCode recorded = add(ms);
+    waitForEnd(&m_eventWaitEnded);
     return failRounds ? kcomFailure : recorded;
   }
-  tResultCode handlePendingWrite(u32 ms) override { return add(ms); }
+  tResultCode handlePendingWrite(u32 ms) override {
+    const tResultCode recorded = add(ms);
+    waitForEnd(&m_writeWaitEnded);
+    return recorded;
+  }
+  void endEventWait() override { end(&m_eventWaitEnded); }
+  void endWriteWait() override { end(&m_writeWaitEnded); }
   tResultCode doIdle(int* moreWork) override {
     std::unique_lock<std::mutex> guard(m_lock);
     moreWorkOnEntry.push_back(*moreWork);
@@ -58,8 +66,20 @@ class tRecordingManager final : public ITransportServiceLoops {
   std::vector<int> moreWorkOnEntry;
   bool ioThreadFromItself = false;
   size_t callsBeforeIOThreadID = 99;
+  bool waitUntilEnded = false;
 
  private:
+  void waitForEnd(bool* ended) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_changed.wait(guard, [&] { return !waitUntilEnded || *ended; });
+    *ended = false;
+  }
+  void end(bool* ended) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    *ended = true;
+    m_changed.notify_all();
+  }
+
   tResultCode add(u32 ms) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_calls.push_back({ms, tLoopClock::now()});
@@ -70,6 +90,8 @@ class tRecordingManager final : public ITransportServiceLoops {
   std::mutex m_lock;
   std::condition_variable m_changed;
   std::vector<tLoopCall> m_calls;
+  bool m_eventWaitEnded = false;
+  bool m_writeWaitEnded = false;
 };
 
 // Runs `thread` until `count` calls were recorded, then stops it.
@@ -131,6 +153,25 @@ TEST(TransportThreads, TheIdleLoopPausesUnlessAHandlerAsksForMore) {
     if (!moreWork) {
       for (double pause : pausesOf(calls)) EXPECT_GE(pause, 49.0);
     }
+  }
+}
+
+// Asking the IO or the write thread to stop ends the wait its loop is in,
+// so the thread ends without waiting that round out.
+TEST(TransportThreads, StoppingEndsTheWaitOfTheLoopsRound) {
+  for (bool io : {true, false}) {
+    tRecordingManager manager;
+    manager.waitUntilEnded = true;
+    CIOThread ioThread(&manager);
+    CWriteThread writeThread(&manager);
+    CCthThread& thread = io ? static_cast<CCthThread&>(ioThread) : writeThread;
+    ASSERT_EQ(1, thread.start());
+    manager.waitForCalls(1);
+    thread.stop();
+    EXPECT_EQ(1, thread.join(10000)) << (io ? "IO" : "write");
+    // A thread still waiting is let go, so that the test ends.
+    manager.endEventWait();
+    manager.endWriteWait();
   }
 }
 
