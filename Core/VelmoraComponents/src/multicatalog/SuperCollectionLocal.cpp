@@ -131,7 +131,11 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
   X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))        \
   X(getSorting, (int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields), (mode, direction, fields)) \
   X(find, (const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine), (queries, combine))                   \
-  X(findAll, (), ())
+  X(findAll, (), ())                                                                                              \
+  X(getItemFieldsWithStatistics,                                                                                  \
+    (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* results),                       \
+    (fields, locale, results))                                                                                    \
+  X(getItemFieldStatistics, (IPack * request, CStdPtrVector<IPack*> * results), (request, results))
 #define SUPER_COLLECTION_LATER_OPERATIONS(X)                                                                       \
   X(moveItem, (unsigned int from, unsigned int to))                                                                \
   X(addItem, (int catalogID, int itemID, unsigned int* position))                                                  \
@@ -139,10 +143,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
   X(removeItem, (int catalogID, int itemID, int* position))                                                        \
   X(removeItems, (const CStdVector<tItemIdentifier>& identifiers))                                                 \
   X(getItemFieldValues, (CStdVector<tItemIdentifier> * identifiers, const CStdSet<_GUID>& fields, IPack** values)) \
-  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount))     \
-  X(getItemFieldsWithStatistics,                                                                                   \
-    (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* ranges))                         \
-  X(getItemFieldStatistics, (IPack * range, CStdPtrVector<IPack*> * ranges))
+  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount))
 
 #define SUPER_COLLECTION_FORWARD_ENGINE(name, parameters, arguments) \
   SUPER_COLLECTION_FORWARD(ISuperCollection, name, parameters, arguments)

@@ -19,8 +19,12 @@
 // searches run in every member collection and rebuild the list from them
 // (SuperCollectionSearch.cpp).
 //
-// The item operations, field values, statistics and saved lists come
-// later: their slots fail as not implemented.
+// Field statistics (SuperCollectionStatistics.cpp) count the items of all
+// members into common value buckets of a field, through each member
+// collection's statistics.
+//
+// The item operations, field values, the calendar and text statistics and
+// saved lists come later: their slots fail as not implemented.
 
 #ifndef SUPER_COLLECTION_LOCAL_H
 #define SUPER_COLLECTION_LOCAL_H
@@ -38,6 +42,7 @@
 #include "CXString.h"
 #include "ClosingListener.h"
 #include "CollectionListener.h"
+#include "ICollectionStatistics.h"
 #include "IGetBaseObject.h"
 #include "INotifyOptionsMgr.h"
 #include "IQuery.h"
@@ -49,6 +54,7 @@
 #include "intf_IUpdateSource.h"
 #include "multicatalog/ChangeListEntry.h"
 #include "multicatalog/CollectionEntry.h"
+#include "multicatalog/FieldWithStatistics.h"
 
 // {05BF235E-3BE7-424E-8F38-EAB8C085C6AA}
 inline constexpr _GUID CLSID_CSuperCollectionLocal = {
@@ -127,6 +133,60 @@ class CSuperCollectionLocal : public COrvanTarget {
   // count and the sort update's outputs, any of them null.
   int reloadItemsAfterFind_locked(unsigned int* count, int* sortingChanged, int* mode, int* direction,
                                   CStdVector<tSortFieldDescriptor>* sortFields);
+
+  // ---- Field statistics (SuperCollectionStatistics.cpp and
+  // SuperCollectionNumericStatistics.cpp). Answers are record packs, one
+  // reference each held by `results`; an answer with no item in the field
+  // leaves `results` as it was, so callers pass an empty vector.
+  // The fields with statistics of every member (all the table's fields
+  // when `fields` is empty), each once with the items of all members that
+  // have a value, ordered by name in `locale`.
+  int getItemFieldsWithStatistics(const CStdSet<_GUID>& fields, const CXString& locale,
+                                  CStdPtrVector<IPack*>* results);
+  // A request pack (a field pack or a bucket pack of an earlier answer)
+  // answered with the buckets of its field's kind.
+  int getItemFieldStatistics(IPack* request, CStdPtrVector<IPack*>* results);
+  // Counts the items of every member into `buckets` and answers one pack
+  // for each non-empty bucket, in array order; text buckets are relabelled
+  // and bounded from the values found in them.
+  int getItemFieldStatistics(const _GUID& field, unsigned type, unsigned valueInterpretation, const CXString& locale,
+                             int timeZoneOffset, tItemFieldStatisticsEntry* buckets, unsigned bucketCount,
+                             unsigned level, CStdPtrVector<IPack*>* results);
+  // The field's type and value interpretation (the last member having the
+  // field decides), items with a value and value range over all members,
+  // and each member's string-list table of the field; null outputs are
+  // not computed.
+  int prepareItemFieldStatistics(const _GUID& field, unsigned* type, unsigned* valueInterpretation,
+                                 CStdPtrMap<int, IStringListTable*>* stringLists, unsigned* itemCount,
+                                 tItemFieldStatisticsEntry* range);
+  static int fieldIsSuppressedForStatistics(IPack* properties);
+  static bool compareFieldWithStatistics(void* collator, tFieldWithStatistics* const& first,
+                                         tFieldWithStatistics* const& second);
+  // Buckets of numbers, zooming in while a single bucket holds every item
+  // and can be split; the interval [min, max] is inclusive.
+  int getItemIntFieldStatistics(const _GUID& field, const CXString& locale, long long min, long long max,
+                                unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemDataSizeFieldStatistics(const _GUID& field, const CXString& locale, long long min, long long max,
+                                     unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemFloat64FieldStatistics(const _GUID& field, const CXString& locale, double min, double max,
+                                    unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemBoolFieldStatistics(const _GUID& field, const CXString& locale, int min, int max, unsigned level,
+                                 CStdPtrVector<IPack*>* results);
+  // The calendar and text kinds come later and fail as not implemented.
+  int getItemDateFieldStatistics(const _GUID& field, const CXString& locale, int timeZoneOffset, unsigned min,
+                                 unsigned max, unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemDateOnlyFieldStatistics(const _GUID& field, const CXString& locale, unsigned min, unsigned max,
+                                     unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemTimeOnlyFieldStatistics(const _GUID& field, const CXString& locale, unsigned min, unsigned max,
+                                     unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemStringFieldStatistics(const _GUID& field, const CXString& locale, const CXString& min,
+                                   const CXString& max, unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemCatalogNameFieldStatistics(const _GUID& field, const CXString& locale, const CXString& min,
+                                        const CXString& max, unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemStringListFieldStatistics(const _GUID& field, const CXString& locale, int min, int max, unsigned level,
+                                       CStdPtrVector<IPack*>* results);
+  int getTopItemStringFieldStatistics(const _GUID& field, const CXString& locale, const CXString& min,
+                                      const CXString& max, unsigned topCount, CStdPtrVector<IPack*>* results);
 
   // ---- Catalog events (SuperCollectionChanges.cpp). An item change is
   // queued, then applied when no other thread holds the state lock, else
@@ -244,6 +304,13 @@ class CSuperCollectionLocal : public COrvanTarget {
   // announces it.
   template <class Search>
   int searchEachCatalog(Search search);
+  // What a member knows of a statistics field; `visit(catalogID, entry,
+  // field)` for each member whose collection counts the field, under the
+  // state lock, until one answers 0; 0 when a member could not be read.
+  struct tStatisticsField;
+  int statisticsFieldIn(CCollectionEntry& entry, const _GUID& field, tStatisticsField* found);
+  template <class Visit>
+  int eachCatalogCounting(const _GUID& field, Visit visit);
   // Queues a filled entry.
   int queueChange(const tChangeListEntry& change);
   // Discards the catalog's queued changes, which its new content holds.
