@@ -135,15 +135,16 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
   X(getItemFieldsWithStatistics,                                                                                  \
     (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* results),                       \
     (fields, locale, results))                                                                                    \
-  X(getItemFieldStatistics, (IPack * request, CStdPtrVector<IPack*> * results), (request, results))
+  X(getItemFieldStatistics, (IPack * request, CStdPtrVector<IPack*> * results), (request, results))               \
+  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount),    \
+    (field, start, counts, dayCount))
 #define SUPER_COLLECTION_LATER_OPERATIONS(X)                                                                       \
   X(moveItem, (unsigned int from, unsigned int to))                                                                \
   X(addItem, (int catalogID, int itemID, unsigned int* position))                                                  \
   X(addItems, (CStdVector<tItemIdentifier> & identifiers, IProgress * progress))                                   \
   X(removeItem, (int catalogID, int itemID, int* position))                                                        \
   X(removeItems, (const CStdVector<tItemIdentifier>& identifiers))                                                 \
-  X(getItemFieldValues, (CStdVector<tItemIdentifier> * identifiers, const CStdSet<_GUID>& fields, IPack** values)) \
-  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount))
+  X(getItemFieldValues, (CStdVector<tItemIdentifier> * identifiers, const CStdSet<_GUID>& fields, IPack** values))
 
 #define SUPER_COLLECTION_FORWARD_ENGINE(name, parameters, arguments) \
   SUPER_COLLECTION_FORWARD(ISuperCollection, name, parameters, arguments)

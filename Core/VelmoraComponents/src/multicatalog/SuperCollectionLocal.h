@@ -23,8 +23,8 @@
 // members into common value buckets of a field, through each member
 // collection's statistics.
 //
-// The item operations, field values, the calendar and text statistics and
-// saved lists come later: their slots fail as not implemented.
+// The item operations, field values, the text statistics and saved lists
+// come later: their slots fail as not implemented.
 
 #ifndef SUPER_COLLECTION_LOCAL_H
 #define SUPER_COLLECTION_LOCAL_H
@@ -172,13 +172,21 @@ class CSuperCollectionLocal : public COrvanTarget {
                                     unsigned level, CStdPtrVector<IPack*>* results);
   int getItemBoolFieldStatistics(const _GUID& field, const CXString& locale, int min, int max, unsigned level,
                                  CStdPtrVector<IPack*>* results);
-  // The calendar and text kinds come later and fail as not implemented.
+  // Calendar buckets (SuperCollectionCalendarStatistics.cpp): years,
+  // months or days of local time (`timeZoneOffset` seconds from UTC);
+  // centuries, years, months or days of date-only values, whose packs
+  // carry the granularity as level; hours down to milliseconds of
+  // time-only values.
   int getItemDateFieldStatistics(const _GUID& field, const CXString& locale, int timeZoneOffset, unsigned min,
                                  unsigned max, unsigned level, CStdPtrVector<IPack*>* results);
   int getItemDateOnlyFieldStatistics(const _GUID& field, const CXString& locale, unsigned min, unsigned max,
                                      unsigned level, CStdPtrVector<IPack*>* results);
   int getItemTimeOnlyFieldStatistics(const _GUID& field, const CXString& locale, unsigned min, unsigned max,
                                      unsigned level, CStdPtrVector<IPack*>* results);
+  // counts[i]: the records of every member's table with a value on day i
+  // from `start` (seconds since 1970 UTC).
+  int getDailyStatistics(const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount);
+  // The text kinds come later and fail as not implemented.
   int getItemStringFieldStatistics(const _GUID& field, const CXString& locale, const CXString& min,
                                    const CXString& max, unsigned level, CStdPtrVector<IPack*>* results);
   int getItemCatalogNameFieldStatistics(const _GUID& field, const CXString& locale, const CXString& min,

@@ -535,17 +535,11 @@ int CSuperCollectionLocal::getItemFieldStatistics(IPack* request, CStdPtrVector<
   }
 }
 
-// ---- The kinds that come later
+// ---- The text kinds, which come later
 
 #define SUPER_COLLECTION_STATISTICS_LATER(name, parameters) \
   int CSuperCollectionLocal::name parameters { return uerNoError(int(kcomNotImplemented)); }
 
-SUPER_COLLECTION_STATISTICS_LATER(getItemDateFieldStatistics, (const _GUID&, const CXString&, int, unsigned, unsigned,
-                                                               unsigned, CStdPtrVector<IPack*>*))
-SUPER_COLLECTION_STATISTICS_LATER(getItemDateOnlyFieldStatistics,
-                                  (const _GUID&, const CXString&, unsigned, unsigned, unsigned, CStdPtrVector<IPack*>*))
-SUPER_COLLECTION_STATISTICS_LATER(getItemTimeOnlyFieldStatistics,
-                                  (const _GUID&, const CXString&, unsigned, unsigned, unsigned, CStdPtrVector<IPack*>*))
 SUPER_COLLECTION_STATISTICS_LATER(getItemStringFieldStatistics, (const _GUID&, const CXString&, const CXString&,
                                                                  const CXString&, unsigned, CStdPtrVector<IPack*>*))
 SUPER_COLLECTION_STATISTICS_LATER(getItemCatalogNameFieldStatistics,

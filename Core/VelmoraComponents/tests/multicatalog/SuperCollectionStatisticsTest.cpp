@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "comsComponentsFactory.h"
 #include "multicatalog/SuperCollectionTestSupport.h"
 #include "uerErrors.h"
+#include "uiuDateTime.h"
 
 namespace {
 
@@ -62,8 +64,44 @@ const tStatisticsTestField kUnindexed{{0x51A7000A, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1
                                       0, false, false};
 const tStatisticsTestField kFirstOnly{{0x51A7000B, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}}, "Alone", kFieldTypeInt32, 0,
                                       kSorted, false, true};
-const tStatisticsTestField* const kFields[] = {&kSpread, &kSame,   &kNarrow, &kSize,      &kZeroSize, &kDpi,
-                                               &kPlainReal, &kFlag, &kHidden, &kUnindexed, &kFirstOnly};
+const tStatisticsTestField kAdded{{0x51A7000C, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}}, "Added", kFieldTypeDate, 0, kSorted,
+                                  false, false};
+const tStatisticsTestField kDay{{0x51A7000D, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}}, "Day", kFieldTypeInt32, 5, kSorted,
+                                false, false};
+const tStatisticsTestField kEra{{0x51A7000E, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}}, "Era", kFieldTypeInt32, 5, kSorted,
+                                false, false};
+const tStatisticsTestField kClock{{0x51A7000F, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}}, "Clock", kFieldTypeInt32, 6, kSorted,
+                                  false, false};
+const tStatisticsTestField kShift{{0x51A70010, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}}, "Shift", kFieldTypeInt32, 6, kSorted,
+                                  false, false};
+const tStatisticsTestField kInstant{{0x51A70011, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}}, "Instant", kFieldTypeInt32, 6,
+                                    kSorted, false, false};
+const tStatisticsTestField* const kFields[] = {&kSpread, &kSame,   &kNarrow, &kSize,  &kZeroSize, &kDpi,
+                                               &kPlainReal, &kFlag, &kHidden, &kUnindexed, &kFirstOnly, &kAdded,
+                                               &kDay,  &kEra,   &kClock,  &kShift, &kInstant};
+
+// Seconds since 1970 UTC of a UTC calendar time.
+double utc(int year, int month, int day, int hour = 0, int minute = 0) {
+  std::tm time{};
+  time.tm_year = year - 1900;
+  time.tm_mon = month - 1;
+  time.tm_mday = day;
+  time.tm_hour = hour;
+  time.tm_min = minute;
+  return double(timegm(&time));
+}
+
+double dateOnly(int year, unsigned month, unsigned day) {
+  unsigned value = 0;
+  uiuMakeDateOnly(year, month, day, &value);
+  return value;
+}
+
+double timeOnly(int hour, int minute, int second = 0, int millisecond = 0) {
+  unsigned value = 0;
+  uiuMakeTimeOnly(hour, minute, second, millisecond, &value);
+  return value;
+}
 const _GUID kNoSuchField{0x51A700FF, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}};
 
 using tRow = std::vector<std::pair<const tStatisticsTestField*, double>>;
@@ -146,12 +184,19 @@ class SuperCollectionStatisticsTest : public SuperCollectionTest {
     first = statisticsCatalog("First.vkf", {{{&kSpread, 5}, {&kSame, 7}, {&kNarrow, 120}, {&kSize, 5242880},
                                              {&kZeroSize, 0}, {&kDpi, 3.2}, {&kPlainReal, 300}, {&kFlag, 1},
                                              {&kHidden, 4}, {&kUnindexed, 3}, {&kFirstOnly, 8}},
-                                            {{&kSpread, 9}, {&kSame, 7}, {&kNarrow, 125}, {&kDpi, 50}, {&kFlag, 0}},
-                                            {{&kFirstOnly, 9}}},
+                                            {{&kSpread, 9}, {&kSame, 7}, {&kNarrow, 125}, {&kDpi, 50}, {&kFlag, 0},
+                                             {&kAdded, utc(1998, 3, 10, 12)}, {&kDay, dateOnly(1998, 0, 0)},
+                                             {&kEra, dateOnly(1890, 1, 1)}, {&kClock, timeOnly(8, 15)},
+                                             {&kShift, timeOnly(10, 5)}, {&kInstant, timeOnly(12, 0)}},
+                                            {{&kFirstOnly, 9}, {&kAdded, utc(2001, 7, 4, 9)},
+                                             {&kDay, dateOnly(1998, 5, 0)}, {&kClock, timeOnly(20, 30)},
+                                             {&kShift, timeOnly(17, 40)}, {&kInstant, timeOnly(12, 0, 0, 250)}},
+                                            {{&kAdded, utc(2001, 7, 20, 23)}, {&kDay, dateOnly(1998, 5, 17)}}},
                               true);
     second = statisticsCatalog("Second.vkf", {{{&kSpread, 10}, {&kSame, 7}, {&kNarrow, 130}, {&kSize, 6291456},
                                                {&kDpi, 870}, {&kPlainReal, 300}, {&kFlag, 1}, {&kHidden, 6}},
-                                              {{&kSpread, 15}, {&kSize, 7340032}},
+                                              {{&kSpread, 15}, {&kSize, 7340032}, {&kAdded, utc(2003, 1, 1, 0, 30)},
+                                               {&kEra, dateOnly(2010, 6, 1)}, {&kClock, timeOnly(12, 0)}},
                                               {{&kSpread, 20}, {&kZeroSize, 0}}},
                                false);
     super = newSuperHere();
@@ -204,6 +249,9 @@ class SuperCollectionStatisticsTest : public SuperCollectionTest {
               break;
             case kFieldTypeBoolean:
               ASSERT_EQ(kcomSuccess, record->putBool(id, value != 0));
+              break;
+            case kFieldTypeDate:
+              ASSERT_EQ(kcomSuccess, record->putDate(id, unsigned(value)));
               break;
             default:
               ASSERT_EQ(kcomSuccess, record->putInteger(id, int(value)));
@@ -470,6 +518,96 @@ TEST_F(SuperCollectionStatisticsTest, TextBucketsAreRelabelledFromTheValuesFound
   // Type codes from 10 on have no statistics.
   EXPECT_EQ(0, object().getItemFieldStatistics(kSpread.guid, 10, 0, CXString("en"), 0, buckets.data(), 3, 0,
                                                &results));
+}
+
+CInterfacePtr<IPack> secondsRequest(double min, double max, int offset) {
+  CInterfacePtr<IPack> request = requestFor(kAdded);
+  EXPECT_EQ(kcomSuccess, request->putLong("TzOf"_4cc, offset));
+  if (max >= min) {
+    EXPECT_EQ(kcomSuccess, request->putUInt64("minV"_4cc, static_cast<unsigned long long>(min)));
+    EXPECT_EQ(kcomSuccess, request->putUInt64("maxV"_4cc, static_cast<unsigned long long>(max)));
+  }
+  return request;
+}
+
+TEST_F(SuperCollectionStatisticsTest, DateBucketsAreYearsMonthsOrDaysOfLocalTime) {
+  std::vector<tBucket> years = answerTo(secondsRequest(0, -1, 0));
+  EXPECT_EQ((std::vector<std::string>{"1998", "2001", "2003"}), labelsOf(years));
+  EXPECT_EQ((std::vector<int>{1, 2, 1}), countsOf(years));
+  ASSERT_EQ(3u, years.size());
+  EXPECT_EQ(1, years[1].flag);
+  EXPECT_EQ(static_cast<long long>(utc(2001, 1, 1)), years[1].min);
+  EXPECT_EQ(static_cast<long long>(utc(2002, 1, 1)) - 1, years[1].max);
+  const std::vector<tBucket> months = answerTo(secondsRequest(double(years[1].min), double(years[1].max), 0));
+  EXPECT_EQ((std::vector<std::string>{"July"}), labelsOf(months));
+  EXPECT_EQ((std::vector<int>{2}), countsOf(months));
+  ASSERT_EQ(1u, months.size());
+  const std::vector<tBucket> days = answerTo(secondsRequest(double(months[0].min), double(months[0].max), 0));
+  EXPECT_EQ((std::vector<std::string>{"4", "20"}), labelsOf(days));
+  for (const tBucket& day : days) EXPECT_EQ(0, day.flag);
+  // An hour east of UTC a year starts an hour before its UTC midnight.
+  years = answerTo(secondsRequest(0, -1, 3600));
+  ASSERT_EQ(3u, years.size());
+  EXPECT_EQ(static_cast<long long>(utc(1998, 1, 1)) - 3600, years[0].min);
+}
+
+TEST_F(SuperCollectionStatisticsTest, DateOnlyBucketsKeepUnknownMonthsAndDaysApart) {
+  CInterfacePtr<IPack> request = requestFor(kDay);
+  std::vector<tBucket> years = answerTo(request);
+  EXPECT_EQ((std::vector<std::string>{"1998"}), labelsOf(years));
+  EXPECT_EQ((std::vector<int>{3}), countsOf(years));
+  ASSERT_EQ(1u, years.size());
+  EXPECT_EQ(1, years[0].level);
+  const std::vector<tBucket> months = answerTo(intervalRequest(kDay, years[0].min, years[0].max));
+  ASSERT_EQ(2u, months.size());
+  EXPECT_EQ(static_cast<long long>(dateOnly(1998, 0, 0)), months[0].min);
+  EXPECT_EQ(std::make_pair(1, 0), std::make_pair(months[0].items, months[0].flag));
+  EXPECT_EQ("May", months[1].label);
+  EXPECT_EQ(std::make_pair(2, 1), std::make_pair(months[1].items, months[1].flag));
+  EXPECT_EQ(2, months[1].level);
+  const std::vector<tBucket> days = answerTo(intervalRequest(kDay, months[1].min, months[1].max));
+  ASSERT_EQ(2u, days.size());
+  EXPECT_EQ(static_cast<long long>(dateOnly(1998, 5, 0)), days[0].min);
+  EXPECT_EQ("17", days[1].label);
+  EXPECT_EQ((std::vector<int>{1, 1}), countsOf(days));
+  EXPECT_EQ(3, days[1].level);
+  // Values more than a century apart: centuries.
+  const std::vector<tBucket> centuries = answerTo(requestFor(kEra));
+  EXPECT_EQ((std::vector<std::string>{"1800...1899", "2000...2099"}), labelsOf(centuries));
+  for (const tBucket& century : centuries) EXPECT_EQ(0, century.level);
+}
+
+TEST_F(SuperCollectionStatisticsTest, TimeOnlyBucketsNarrowFromHoursToMilliseconds) {
+  struct tTimeCase {
+    const tStatisticsTestField* field;
+    std::vector<std::string> labels;
+    int expandable;
+  };
+  const tTimeCase cases[] = {
+      {&kClock, {"00:00:00...09:59:59.999", "10:00:00...19:59:59.999", "20:00:00...29:59:59.999"}, 1},
+      {&kShift, {"10:00:00...10:59:59.999", "17:00:00...17:59:59.999"}, 1},
+      {&kInstant, {"12:00:00", "12:00:00.250"}, 0},
+  };
+  for (const tTimeCase& c : cases) {
+    SCOPED_TRACE(c.field->name);
+    const std::vector<tBucket> buckets = answerTo(requestFor(*c.field));
+    EXPECT_EQ(c.labels, labelsOf(buckets));
+    for (const tBucket& bucket : buckets) EXPECT_EQ(c.expandable, bucket.flag) << bucket.label;
+  }
+}
+
+TEST_F(SuperCollectionStatisticsTest, DailyCountsAddUpTheMembersTables) {
+  std::vector<unsigned> counts(17, 99);
+  ASSERT_EQ(kcomSuccess,
+            super->getDailyStatistics(kAdded.guid, unsigned(utc(2001, 7, 4)), counts.data(), unsigned(counts.size())))
+      << takeError();
+  std::vector<unsigned> expected(17, 0);
+  expected[0] = expected[16] = 1;
+  EXPECT_EQ(expected, counts);
+  // A field that no member has counts nothing.
+  std::fill(counts.begin(), counts.end(), 99);
+  ASSERT_EQ(kcomSuccess, super->getDailyStatistics(kNoSuchField, 0, counts.data(), unsigned(counts.size())));
+  EXPECT_EQ(std::vector<unsigned>(17, 0), counts);
 }
 
 }  // namespace
