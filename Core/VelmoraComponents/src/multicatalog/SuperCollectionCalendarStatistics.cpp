@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -21,13 +20,13 @@
 #include "CLocaleDescriptor.h"
 #include "ITable.h"
 #include "ModuleIdentity.h"
+#include "multicatalog/StatisticsBuckets.h"
 #include "multicatalog/SuperCollectionLocal.h"
 #include "uiuDateTime.h"
 
 namespace {
 
 using tGuard = CCthLockGuard<CCthRecursiveLock>;
-using tBuckets = std::vector<tItemFieldStatisticsEntry>;
 
 constexpr long long kDaySeconds = 86400;
 constexpr long long kMonthSpan = 31 * kDaySeconds;
@@ -38,15 +37,6 @@ constexpr unsigned kUnknownMonthLabel = 1117, kUnknownDayLabel = 1118;
 // The granularities of date-only buckets, which their packs carry as level.
 constexpr unsigned kCenturies = 0, kYears = 1, kMonths = 2, kDays = 3;
 constexpr unsigned kHourMilliseconds = 3600000, kMinuteMilliseconds = 60000, kSecondMilliseconds = 1000;
-
-int newBuckets(size_t count, tBuckets* buckets) {
-  try {
-    buckets->assign(count, tItemFieldStatisticsEntry());
-  } catch (const std::bad_alloc&) {
-    return uerNoError(kgdbErrOutOfMemory);
-  }
-  return 1;
-}
 
 CXString decimal(long long value) { return CXString(value); }
 
@@ -126,12 +116,12 @@ int CSuperCollectionLocal::getItemDateFieldStatistics(const _GUID& field, const 
   int year = 0;
   long long yearStart = 0;
   yearHolding(lo, &year, &yearStart);
-  tBuckets buckets;
+  tStatisticsBuckets buckets;
   if (span <= kMonthSpan) {
     unsigned month = 0;
     long long monthStart = 0;
     monthHolding(lo, year, yearStart, &month, &monthStart);
-    if (!newBuckets(size_t(daysOfMonth(year, month)), &buckets)) return 0;
+    if (!newStatisticsBuckets(size_t(daysOfMonth(year, month)), &buckets)) return 0;
     for (size_t d = 0; d < buckets.size(); ++d) {
       const long long first = storedSeconds(monthStart + static_cast<long long>(d) * kDaySeconds, timeZoneOffset);
       setBounds(&buckets[d], first, std::min(first + kDaySeconds - 1, top));
@@ -139,7 +129,7 @@ int CSuperCollectionLocal::getItemDateFieldStatistics(const _GUID& field, const 
     }
   } else if (span <= kYearSpan) {
     CInterfacePtr<CLocaleDescriptor> descriptor;
-    if (!CLocaleDescriptor::newObject(locale, &descriptor) || !newBuckets(12, &buckets)) return 0;
+    if (!CLocaleDescriptor::newObject(locale, &descriptor) || !newStatisticsBuckets(12, &buckets)) return 0;
     long long start = yearStart;
     for (unsigned month = 1; month <= 12; ++month) {
       tItemFieldStatisticsEntry& bucket = buckets[month - 1];
@@ -181,11 +171,11 @@ int CSuperCollectionLocal::getItemDateOnlyFieldStatistics(const _GUID& field, co
   if (lo > hi) return 1;
   const int ly = uiuGetDateOnlyYear(lo), hy = uiuGetDateOnlyYear(hi);
   const unsigned lm = uiuGetDateOnlyMonth(lo);
-  tBuckets buckets;
+  tStatisticsBuckets buckets;
   switch (granularity) {
     case kCenturies: {
       const unsigned first = unsigned(ly) / 100 * 100;
-      if (!newBuckets((unsigned(hy) + 99) / 100 - unsigned(ly) / 100 + 1, &buckets)) return 0;
+      if (!newStatisticsBuckets((unsigned(hy) + 99) / 100 - unsigned(ly) / 100 + 1, &buckets)) return 0;
       for (size_t i = 0; i < buckets.size(); ++i) {
         const int century = int(first + 100 * unsigned(i));
         setBounds(&buckets[i], dateOnly(century, 0, 0), dateOnly(century + 99, 12, 31));
@@ -195,7 +185,7 @@ int CSuperCollectionLocal::getItemDateOnlyFieldStatistics(const _GUID& field, co
       break;
     }
     case kYears:
-      if (!newBuckets(size_t(hy - ly) + 1, &buckets)) return 0;
+      if (!newStatisticsBuckets(size_t(hy - ly) + 1, &buckets)) return 0;
       for (size_t i = 0; i < buckets.size(); ++i) {
         const int year = ly + int(i);
         setBounds(&buckets[i], dateOnly(year, 0, 0), dateOnly(year, 12, 31));
@@ -205,7 +195,7 @@ int CSuperCollectionLocal::getItemDateOnlyFieldStatistics(const _GUID& field, co
       break;
     case kMonths: {
       CInterfacePtr<CLocaleDescriptor> descriptor;
-      if (!CLocaleDescriptor::newObject(locale, &descriptor) || !newBuckets(13, &buckets)) return 0;
+      if (!CLocaleDescriptor::newObject(locale, &descriptor) || !newStatisticsBuckets(13, &buckets)) return 0;
       setBounds(&buckets[0], dateOnly(ly, 0, 0), dateOnly(ly, 0, 0));
       buckets[0].displayText = resourceText(kUnknownMonthLabel);
       for (unsigned month = 1; month <= 12; ++month) {
@@ -216,7 +206,7 @@ int CSuperCollectionLocal::getItemDateOnlyFieldStatistics(const _GUID& field, co
       break;
     }
     default:
-      if (!newBuckets(size_t(daysOfMonth(ly, lm)) + 1, &buckets)) return 0;
+      if (!newStatisticsBuckets(size_t(daysOfMonth(ly, lm)) + 1, &buckets)) return 0;
       for (unsigned day = 0; day < buckets.size(); ++day) {
         setBounds(&buckets[day], dateOnly(ly, lm, day), dateOnly(ly, lm, day));
         buckets[day].displayText = day ? decimal(day) : resourceText(kUnknownDayLabel);
@@ -266,8 +256,8 @@ int CSuperCollectionLocal::getItemTimeOnlyFieldStatistics(const _GUID& field, co
     width = step * kHourMilliseconds;
     buckets = (h2 - low) / step + 1;
   }
-  tBuckets entries;
-  if (!newBuckets(buckets, &entries)) return 0;
+  tStatisticsBuckets entries;
+  if (!newStatisticsBuckets(buckets, &entries)) return 0;
   for (unsigned i = 0; i < buckets; ++i) {
     const unsigned minimum = first + i * width, maximum = minimum + width - 1;
     setBounds(&entries[i], minimum, maximum);

@@ -23,8 +23,8 @@
 // members into common value buckets of a field, through each member
 // collection's statistics.
 //
-// The item operations, field values, the text statistics and saved lists
-// come later: their slots fail as not implemented.
+// The item operations, field values and saved lists come later: their
+// slots fail as not implemented.
 
 #ifndef SUPER_COLLECTION_LOCAL_H
 #define SUPER_COLLECTION_LOCAL_H
@@ -32,6 +32,7 @@
 #include <atomic>
 #include <vector>
 
+#include "CCthLockGuard.h"
 #include "CCthRecursiveLock.h"
 #include "CCthSimpleLock.h"
 #include "CInterfacePtr.h"
@@ -48,6 +49,7 @@
 #include "IQuery.h"
 #include "ISuperCollection.h"
 #include "ISuperCollectionClient.h"
+#include "ITable.h"
 #include "common/ComponentCalls.h"
 #include "intf_IItemListener.h"
 #include "intf_INotifyIdle.h"
@@ -186,7 +188,10 @@ class CSuperCollectionLocal : public COrvanTarget {
   // counts[i]: the records of every member's table with a value on day i
   // from `start` (seconds since 1970 UTC).
   int getDailyStatistics(const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount);
-  // The text kinds come later and fail as not implemented.
+  // Text buckets (SuperCollectionTextStatistics.cpp): by the unit after
+  // the prefix the interval's ends share, one per member catalog name (the
+  // interval is not used), one per string-list entry ID; and up to
+  // `topCount` most frequent values within [min, max].
   int getItemStringFieldStatistics(const _GUID& field, const CXString& locale, const CXString& min,
                                    const CXString& max, unsigned level, CStdPtrVector<IPack*>* results);
   int getItemCatalogNameFieldStatistics(const _GUID& field, const CXString& locale, const CXString& min,
@@ -195,6 +200,14 @@ class CSuperCollectionLocal : public COrvanTarget {
                                        CStdPtrVector<IPack*>* results);
   int getTopItemStringFieldStatistics(const _GUID& field, const CXString& locale, const CXString& min,
                                       const CXString& max, unsigned topCount, CStdPtrVector<IPack*>* results);
+  int getTopItemFieldStatistics(const _GUID& field, unsigned type, unsigned valueInterpretation, const CXString& locale,
+                                int timeZoneOffset, unsigned topCount, tItemFieldStatisticsEntry* range,
+                                CStdPtrVector<IPack*>* results);
+  // Entries by lower bound under a CCollator; by label in a language ID
+  // (-1, 0 or 1); the larger item count first.
+  static int compareItemFieldStatisticsEntries(const void* first, const void* second, void* collator);
+  static int compareStatisticEntries(const void* first, const void* second, void* language);
+  static bool reduceTopItems(void*, tItemFieldStatisticsEntry* const& first, tItemFieldStatisticsEntry* const& second);
 
   // ---- Catalog events (SuperCollectionChanges.cpp). An item change is
   // queued, then applied when no other thread holds the state lock, else
@@ -315,7 +328,16 @@ class CSuperCollectionLocal : public COrvanTarget {
   // What a member knows of a statistics field; `visit(catalogID, entry,
   // field)` for each member whose collection counts the field, under the
   // state lock, until one answers 0; 0 when a member could not be read.
-  struct tStatisticsField;
+  struct tStatisticsField {
+    int found = 0;
+    unsigned index = 0;
+    tFieldType type;
+    unsigned indexing = 0;
+    CInterfacePtr<IPack> properties;
+    CInterfacePtr<ICollectionStatistics> statistics;
+
+    bool counted() const { return found && statistics && !fieldIsSuppressedForStatistics(properties); }
+  };
   int statisticsFieldIn(CCollectionEntry& entry, const _GUID& field, tStatisticsField* found);
   template <class Visit>
   int eachCatalogCounting(const _GUID& field, Visit visit);
@@ -394,6 +416,17 @@ inline int CSuperCollectionLocal::eachCatalog(Visit visit) {
     if (!visit(catalogID, entry)) return 0;
   }
   return 1;
+}
+
+template <class Visit>
+inline int CSuperCollectionLocal::eachCatalogCounting(const _GUID& field, Visit visit) {
+  CCthLockGuard<CCthRecursiveLock> state(m_stateLock);
+  if (!state.locked()) return 0;
+  return eachCatalog([&](int32 catalogID, CCollectionEntry& entry) {
+    tStatisticsField found;
+    if (!statisticsFieldIn(entry, field, &found)) return 0;
+    return int(!found.counted() || visit(catalogID, entry, found));
+  });
 }
 
 #endif  // SUPER_COLLECTION_LOCAL_H

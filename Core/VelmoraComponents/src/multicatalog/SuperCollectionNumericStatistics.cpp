@@ -13,7 +13,6 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "CFieldDefinition.h"
@@ -21,12 +20,12 @@
 #include "CStringUtils.h"
 #include "ModuleIdentity.h"
 #include "Preferences.h"
+#include "multicatalog/StatisticsBuckets.h"
 #include "multicatalog/SuperCollectionLocal.h"
 
 namespace {
 
 using tWide = __int128;
-using tBuckets = std::vector<tItemFieldStatisticsEntry>;
 
 constexpr unsigned kMaxPasses = 1000;
 constexpr unsigned kDataSizeInterpretation = 4;
@@ -37,15 +36,6 @@ constexpr unsigned kTrueLabel = 1115, kFalseLabel = 1116;
 // Measurement units of the view preferences; points are laid out as
 // inches.
 constexpr int kInches = 0, kPoints = 4;
-
-int newBuckets(size_t count, tBuckets* buckets) {
-  try {
-    buckets->assign(count, tItemFieldStatisticsEntry());
-  } catch (const std::bad_alloc&) {
-    return uerNoError(kgdbErrOutOfMemory);
-  }
-  return 1;
-}
 
 long long narrowed(tWide value) {
   return static_cast<long long>(std::clamp<tWide>(value, LLONG_MIN, LLONG_MAX));
@@ -82,7 +72,7 @@ struct tCounted {
   const tItemFieldStatisticsEntry* first = nullptr;
 };
 
-tCounted countedOf(const tBuckets& buckets) {
+tCounted countedOf(const tStatisticsBuckets& buckets) {
   tCounted counted;
   for (const tItemFieldStatisticsEntry& bucket : buckets) {
     if (!bucket.itemCount) continue;
@@ -187,8 +177,8 @@ int CSuperCollectionLocal::getItemIntFieldStatistics(const _GUID& field, const C
       }
     }
     bucketWidth = lo == top ? 1 : step;
-    tBuckets buckets;
-    if (!newBuckets(size_t((bucketWidth + top - lo) / bucketWidth), &buckets)) return 0;
+    tStatisticsBuckets buckets;
+    if (!newStatisticsBuckets(size_t((bucketWidth + top - lo) / bucketWidth), &buckets)) return 0;
     for (size_t i = 0; i < buckets.size(); ++i) {
       tItemFieldStatisticsEntry& bucket = buckets[i];
       const tWide first = i == 0 ? start : lo + tWide(i) * bucketWidth;
@@ -249,8 +239,8 @@ int CSuperCollectionLocal::getItemDataSizeFieldStatistics(const _GUID& field, co
       while (top - step >= hi) top -= step;
     }
     if (top == lo) step = 1;
-    tBuckets buckets;
-    if (!newBuckets(size_t((top - lo) / step + 1), &buckets)) return 0;
+    tStatisticsBuckets buckets;
+    if (!newStatisticsBuckets(size_t((top - lo) / step + 1), &buckets)) return 0;
     size_t built = 0;
     for (; built < buckets.size() && lo <= hi; ++built) {
       tItemFieldStatisticsEntry& bucket = buckets[built];
@@ -322,9 +312,9 @@ int CSuperCollectionLocal::getItemFloat64FieldStatistics(const _GUID& field, con
       min = big * toInt32(std::floor(lo / big));
       max = min + 10 * width;
     }
-    tBuckets buckets;
+    tStatisticsBuckets buckets;
     std::vector<double> starts, ends;
-    if (!newBuckets(kMaxRealBuckets, &buckets)) return 0;
+    if (!newStatisticsBuckets(kMaxRealBuckets, &buckets)) return 0;
     size_t built = 0;
     for (double first = min; built < kMaxRealBuckets && first <= max; ++built, first += width) {
       const double last = std::nextafter(built + 1 == kMaxRealBuckets ? max : first + width, -DBL_MAX);
@@ -366,8 +356,8 @@ int CSuperCollectionLocal::getItemBoolFieldStatistics(const _GUID& field, const 
   } else {
     values = {0, 1};
   }
-  tBuckets buckets;
-  if (!newBuckets(values.size(), &buckets)) return 0;
+  tStatisticsBuckets buckets;
+  if (!newStatisticsBuckets(values.size(), &buckets)) return 0;
   for (size_t i = 0; i < values.size(); ++i) {
     buckets[i].numericMinimum.integer = buckets[i].numericMaximum.integer = values[i];
     buckets[i].displayText.loadRsrc(getModuleRsrcFile(), values[i] ? kTrueLabel : kFalseLabel,

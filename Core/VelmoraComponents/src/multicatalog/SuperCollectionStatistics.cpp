@@ -23,6 +23,7 @@
 #include "ITable.h"
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
+#include "multicatalog/StatisticsBuckets.h"
 #include "multicatalog/SuperCollectionLocal.h"
 #include "uiuLanguage.h"
 
@@ -51,9 +52,10 @@ constexpr int kSuppressedForStatistics = 0x800;
 
 constexpr unsigned kSortIndex = 1, kContainIndex = 2, kWordIndex = 4;
 constexpr unsigned kCategoriesPseudoField = 0xFFFFFFFF;
+// The pseudo fields answer with small negative numbers.
+bool isPseudoField(unsigned index) { return int(index) < 0; }
 constexpr unsigned kMultipleValues = 7;
 constexpr unsigned kFirstTypeWithoutStatistics = 10;
-constexpr u32 kBoundUnits = 255;
 
 unsigned interpretationOf(IPack* properties) {
   int interpretation = 0;
@@ -88,36 +90,16 @@ u32 sharedPrefixLength(const CXString& a, const CXString& b) {
   return p;
 }
 
-// `prefix` followed by U+FFFF up to the length of a bound, so that every
-// text that starts with the prefix sorts at or below it.
-CXString upperBoundOf(const CXString& prefix) {
-  CXString bound = prefix.substring(0, kBoundUnits);
-  const unsigned short highest = 0xFFFF;
-  while (bound.length() < kBoundUnits) bound.append(&highest, 1);
-  return bound;
-}
-
-// A label of at least two characters keeps its first one and has the rest
-// in lower case, so that the words of a word index read alike.
-CXString capitalised(const CXString& text) {
-  if (text.length() < 2) return text;
-  CXString rest = text.substring(1, text.length() - 1);
-  rest.toLower();
-  CXString label = text.substring(0, 1);
-  label.append(rest);
-  return label;
-}
-
 // A text bucket bounded and labelled from the values found in it.
 void relabelFromValuesFound(tItemFieldStatisticsEntry* bucket) {
   const u32 p = sharedPrefixLength(bucket->firstTextFound, bucket->lastTextFound);
   const CXString prefix = bucket->firstTextFound.substring(0, p);
-  bucket->textMinimum = prefix.substring(0, kBoundUnits);
-  bucket->textMaximum = upperBoundOf(prefix);
+  bucket->textMinimum = prefix.substring(0, kStatisticsBoundUnits);
+  bucket->textMaximum = textUpperBound(prefix);
   bucket->flag = bucket->firstTextFound != bucket->lastTextFound;
   CXString label = prefix;
   if (bucket->flag) label.append(CXString("..."));
-  bucket->displayText = capitalised(label);
+  bucket->displayText = capitalisedLabel(label);
 }
 
 int putBounds(IPack* pack, unsigned type, const tItemFieldStatisticsEntry& bucket) {
@@ -228,17 +210,6 @@ void clampToUInt32(tRequestInterval* interval) {
 
 }  // namespace
 
-struct CSuperCollectionLocal::tStatisticsField {
-  int found = 0;
-  unsigned index = 0;
-  tFieldType type;
-  unsigned indexing = 0;
-  tPackRef properties;
-  CInterfacePtr<ICollectionStatistics> statistics;
-
-  bool counted() const { return found && statistics && !fieldIsSuppressedForStatistics(properties); }
-};
-
 int CSuperCollectionLocal::fieldIsSuppressedForStatistics(IPack* properties) {
   int flags = 0;
   return properties && succeeded(properties->getLong(kFieldFlagsKey, &flags)) && (flags & kSuppressedForStatistics);
@@ -259,22 +230,16 @@ int CSuperCollectionLocal::statisticsFieldIn(CCollectionEntry& entry, const _GUI
     return 0;
   }
   if (!found->found) return 1;
-  if (!succeeded(properties->getFieldAdditionalProperties(found->index, &found->properties))) return 0;
+  // The pseudo fields (catalog name, record ID) have no definition of their
+  // own, so nothing suppresses them.
+  if (!isPseudoField(found->index) &&
+      !succeeded(properties->getFieldAdditionalProperties(found->index, &found->properties))) {
+    return 0;
+  }
   if (!interfaceOf(static_cast<ICollection*>(entry.collection()), IID_ICollectionStatistics, &found->statistics)) {
     found->statistics = nullptr;
   }
   return 1;
-}
-
-template <class Visit>
-int CSuperCollectionLocal::eachCatalogCounting(const _GUID& field, Visit visit) {
-  tGuard state(m_stateLock);
-  if (!state.locked()) return 0;
-  return eachCatalog([&](int32 catalogID, CCollectionEntry& entry) {
-    tStatisticsField found;
-    if (!statisticsFieldIn(entry, field, &found)) return 0;
-    return int(!found.counted() || visit(catalogID, entry, found));
-  });
 }
 
 // ---- The field list
@@ -534,18 +499,3 @@ int CSuperCollectionLocal::getItemFieldStatistics(IPack* request, CStdPtrVector<
       return 1;
   }
 }
-
-// ---- The text kinds, which come later
-
-#define SUPER_COLLECTION_STATISTICS_LATER(name, parameters) \
-  int CSuperCollectionLocal::name parameters { return uerNoError(int(kcomNotImplemented)); }
-
-SUPER_COLLECTION_STATISTICS_LATER(getItemStringFieldStatistics, (const _GUID&, const CXString&, const CXString&,
-                                                                 const CXString&, unsigned, CStdPtrVector<IPack*>*))
-SUPER_COLLECTION_STATISTICS_LATER(getItemCatalogNameFieldStatistics,
-                                  (const _GUID&, const CXString&, const CXString&, const CXString&, unsigned,
-                                   CStdPtrVector<IPack*>*))
-SUPER_COLLECTION_STATISTICS_LATER(getItemStringListFieldStatistics,
-                                  (const _GUID&, const CXString&, int, int, unsigned, CStdPtrVector<IPack*>*))
-SUPER_COLLECTION_STATISTICS_LATER(getTopItemStringFieldStatistics, (const _GUID&, const CXString&, const CXString&,
-                                                                    const CXString&, unsigned, CStdPtrVector<IPack*>*))

@@ -19,6 +19,7 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IRecord.h"
+#include "IStringListTable.h"
 #include "ITable.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
@@ -76,9 +77,18 @@ const tStatisticsTestField kShift{{0x51A70010, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}}, 
                                   false, false};
 const tStatisticsTestField kInstant{{0x51A70011, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}}, "Instant", kFieldTypeInt32, 6,
                                     kSorted, false, false};
+const tStatisticsTestField kWords{{0x51A70012, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}}, "Words", kFieldTypeString, 0, 4, false,
+                                  false};
+// String-list fields keep their entries in a list named as the field.
+const tStatisticsTestField kColors{{0x51A70013, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}}, "Colors", kFieldTypeStringEnum, 0,
+                                   kSorted, false, false};
+const tStatisticsTestField kStars{{0x51A70014, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}}, "Stars", kFieldTypeStringEnum, 9,
+                                  kSorted, false, false};
 const tStatisticsTestField* const kFields[] = {&kSpread, &kSame,   &kNarrow, &kSize,  &kZeroSize, &kDpi,
                                                &kPlainReal, &kFlag, &kHidden, &kUnindexed, &kFirstOnly, &kAdded,
-                                               &kDay,  &kEra,   &kClock,  &kShift, &kInstant};
+                                               &kDay,  &kEra,   &kClock,  &kShift, &kInstant, &kWords,
+                                               &kColors, &kStars};
+constexpr unsigned kEnglish = 1;
 
 // Seconds since 1970 UTC of a UTC calendar time.
 double utc(int year, int month, int day, int hour = 0, int minute = 0) {
@@ -104,7 +114,15 @@ double timeOnly(int hour, int minute, int second = 0, int millisecond = 0) {
 }
 const _GUID kNoSuchField{0x51A700FF, 1, 1, {1, 1, 1, 1, 1, 1, 1, 1}};
 
-using tRow = std::vector<std::pair<const tStatisticsTestField*, double>>;
+// A number, or a text for a text field.
+struct tValue {
+  tValue(double value) : number(value) {}
+  tValue(const char* value) : text(value) {}
+  double number = 0;
+  const char* text = nullptr;
+};
+
+using tRow = std::vector<std::pair<const tStatisticsTestField*, tValue>>;
 
 // One bucket of an answer.
 struct tBucket {
@@ -187,17 +205,23 @@ class SuperCollectionStatisticsTest : public SuperCollectionTest {
                                             {{&kSpread, 9}, {&kSame, 7}, {&kNarrow, 125}, {&kDpi, 50}, {&kFlag, 0},
                                              {&kAdded, utc(1998, 3, 10, 12)}, {&kDay, dateOnly(1998, 0, 0)},
                                              {&kEra, dateOnly(1890, 1, 1)}, {&kClock, timeOnly(8, 15)},
-                                             {&kShift, timeOnly(10, 5)}, {&kInstant, timeOnly(12, 0)}},
+                                             {&kShift, timeOnly(10, 5)}, {&kInstant, timeOnly(12, 0)},
+                                             {&kWords, "red"}},
                                             {{&kFirstOnly, 9}, {&kAdded, utc(2001, 7, 4, 9)},
                                              {&kDay, dateOnly(1998, 5, 0)}, {&kClock, timeOnly(20, 30)},
-                                             {&kShift, timeOnly(17, 40)}, {&kInstant, timeOnly(12, 0, 0, 250)}},
-                                            {{&kAdded, utc(2001, 7, 20, 23)}, {&kDay, dateOnly(1998, 5, 17)}}},
+                                             {&kShift, timeOnly(17, 40)}, {&kInstant, timeOnly(12, 0, 0, 250)},
+                                             {&kWords, "red"}},
+                                            {{&kAdded, utc(2001, 7, 20, 23)}, {&kDay, dateOnly(1998, 5, 17)},
+                                             {&kWords, "blue"}},
+                                            {{&kWords, "green"}, {&kColors, 2}, {&kStars, 3}}},
                               true);
     second = statisticsCatalog("Second.vkf", {{{&kSpread, 10}, {&kSame, 7}, {&kNarrow, 130}, {&kSize, 6291456},
                                                {&kDpi, 870}, {&kPlainReal, 300}, {&kFlag, 1}, {&kHidden, 6}},
                                               {{&kSpread, 15}, {&kSize, 7340032}, {&kAdded, utc(2003, 1, 1, 0, 30)},
-                                               {&kEra, dateOnly(2010, 6, 1)}, {&kClock, timeOnly(12, 0)}},
-                                              {{&kSpread, 20}, {&kZeroSize, 0}}},
+                                               {&kEra, dateOnly(2010, 6, 1)}, {&kClock, timeOnly(12, 0)},
+                                               {&kWords, "red"}},
+                                              {{&kSpread, 20}, {&kZeroSize, 0}, {&kWords, "blue"}},
+                                              {{&kWords, "red"}, {&kColors, 3}, {&kStars, 1}}},
                                false);
     super = newSuperHere();
     addAll(super, first);
@@ -219,7 +243,22 @@ class SuperCollectionStatisticsTest : public SuperCollectionTest {
         if (field->firstOnly && !isFirst) continue;
         unsigned id = 0;
         ASSERT_EQ(kcomSuccess, table->makeNewFieldID(&id));
-        ASSERT_EQ(kcomSuccess, table->createField(id, CXString(field->name), tFieldType{field->type, ""}))
+        const bool listed = field->type == kFieldTypeStringEnum;
+        if (listed) {
+          // The second catalog's colours know one entry more.
+          CInterfacePtr<IStringListTable> list;
+          ASSERT_EQ(kcomSuccess, engineOf(made.client)->createStringListTable(CXString(field->name), &list))
+              << takeError();
+          std::vector<std::pair<int, const char*>> entries = {{1, "Red"}, {2, "Blue"}};
+          if (field == &kStars) entries = {{1, "1 star"}, {2, "2 stars"}, {3, "3 stars"}};
+          if (field == &kColors && !isFirst) entries.emplace_back(3, "Amber");
+          for (const auto& [entry, name] : entries) {
+            const CXString text(name);
+            ASSERT_EQ(kcomSuccess, list->appendEntryGivenID(kEnglish, &text, entry)) << takeError();
+          }
+        }
+        ASSERT_EQ(kcomSuccess, table->createField(id, CXString(field->name),
+                                                  tFieldType{field->type, CXString(listed ? field->name : "")}))
             << takeError();
         ASSERT_EQ(kcomSuccess, properties->setGlobalID(id, field->guid));
         CInterfacePtr<IPack> additional;
@@ -238,9 +277,13 @@ class SuperCollectionStatisticsTest : public SuperCollectionTest {
       for (const tRow& row : rows) {
         CInterfacePtr<IRecord> record;
         ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
-        for (const auto& [field, value] : row) {
+        for (const auto& [field, given] : row) {
           const unsigned id = ids.at(field);
+          const double value = given.number;
           switch (field->type) {
+            case kFieldTypeString:
+              ASSERT_EQ(kcomSuccess, record->putString(id, CXString(given.text)));
+              break;
             case kFieldTypeReal:
               ASSERT_EQ(kcomSuccess, record->putReal(id, value));
               break;
@@ -252,6 +295,9 @@ class SuperCollectionStatisticsTest : public SuperCollectionTest {
               break;
             case kFieldTypeDate:
               ASSERT_EQ(kcomSuccess, record->putDate(id, unsigned(value)));
+              break;
+            case kFieldTypeStringEnum:
+              ASSERT_EQ(kcomSuccess, record->putStringEnum(id, int(value)));
               break;
             default:
               ASSERT_EQ(kcomSuccess, record->putInteger(id, int(value)));
@@ -608,6 +654,79 @@ TEST_F(SuperCollectionStatisticsTest, DailyCountsAddUpTheMembersTables) {
   std::fill(counts.begin(), counts.end(), 99);
   ASSERT_EQ(kcomSuccess, super->getDailyStatistics(kNoSuchField, 0, counts.data(), unsigned(counts.size())));
   EXPECT_EQ(std::vector<unsigned>(17, 0), counts);
+}
+
+TEST_F(SuperCollectionStatisticsTest, TextBucketsDrillDownByTheUnitAfterTheSharedPrefix) {
+  outsideSession([&] {
+    for (const char* name : {"Apple", "Apricot"}) addAsset(engineTableOf(first.client), name);
+    addAsset(engineTableOf(second.client), "Banana");
+  });
+  ASSERT_EQ(kcomSuccess, super->findAll());
+  std::vector<tBucket> letters = answerTo(requestFor(g_fidRecordName, kFieldTypeString, 0));
+  EXPECT_EQ((std::vector<std::string>{"Ap...", "Banana"}), labelsOf(letters));
+  EXPECT_EQ((std::vector<int>{2, 1}), countsOf(letters));
+  ASSERT_EQ(2u, letters.size());
+  EXPECT_EQ(1, letters[0].flag);
+  EXPECT_EQ(0, letters[1].flag);
+  CInterfacePtr<IPack> drill = requestFor(g_fidRecordName, kFieldTypeString, 0);
+  ASSERT_EQ(kcomSuccess, drill->putString("minV"_4cc, CXString("Apple")));
+  ASSERT_EQ(kcomSuccess, drill->putString("maxV"_4cc, CXString("Apricot")));
+  const std::vector<tBucket> words = answerTo(drill);
+  EXPECT_EQ((std::vector<std::string>{"Apple", "Apricot"}), labelsOf(words));
+  EXPECT_EQ((std::vector<int>{1, 1}), countsOf(words));
+  // An interval whose lower end sorts above its upper end fails.
+  ASSERT_EQ(kcomSuccess, drill->putString("minV"_4cc, CXString("Banana")));
+  CStdPtrVector<IPack*> results;
+  EXPECT_EQ(kcomFailure, super->getItemFieldStatistics(drill, &results));
+}
+
+TEST_F(SuperCollectionStatisticsTest, CatalogNameBucketsCountEachMembersItems) {
+  CXString firstName, secondName;
+  ASSERT_EQ(kcomSuccess, engineOf(first.client)->getName(&firstName));
+  ASSERT_EQ(kcomSuccess, engineOf(second.client)->getName(&secondName));
+  const std::vector<tBucket> names = answerTo(requestFor(g_fidCatalogName, kFieldTypeString, 0));
+  ASSERT_EQ(2u, names.size());
+  EXPECT_EQ(utf8(firstName), names[0].label);
+  EXPECT_EQ(utf8(secondName), names[1].label);
+  EXPECT_EQ(int(first.records.size()), names[0].items);
+  EXPECT_EQ(int(second.records.size()), names[1].items);
+}
+
+TEST_F(SuperCollectionStatisticsTest, MostFrequentValuesAreMergedOverTheMembers) {
+  struct tTopCase {
+    int top;
+    std::vector<std::string> values;
+    std::vector<int> counts;
+  };
+  // red 2 + 2, blue 1 + 1, green 1 in the first catalog only. Each member
+  // answers its own most frequent values, so with two asked for the first
+  // one leaves out blue or green, which tie there: blue stays second by its
+  // count or, tied with green, by text order.
+  for (const tTopCase& c : {tTopCase{2, {"red", "blue"}, {4}}, tTopCase{10, {"red", "blue", "green"}, {4, 2, 1}}}) {
+    SCOPED_TRACE(c.top);
+    CInterfacePtr<IPack> request = requestFor(kWords);
+    ASSERT_EQ(kcomSuccess, request->putLong("TopI"_4cc, c.top));
+    const std::vector<tBucket> top = answerTo(request);
+    EXPECT_EQ(c.values, labelsOf(top));
+    std::vector<int> counts = countsOf(top);
+    counts.resize(c.counts.size());
+    EXPECT_EQ(c.counts, counts);
+    for (const tBucket& value : top) EXPECT_EQ(-1, value.level) << "no level";
+  }
+}
+
+TEST_F(SuperCollectionStatisticsTest, StringListBucketsAreLabelledFromTheMembersLists) {
+  // Amber is known to the second catalog's list only; plain lists sort by
+  // label.
+  EXPECT_EQ((std::vector<std::string>{"Amber", "Blue"}), labelsOf(answerTo(requestFor(kColors))));
+  // Ratings are shown as stars, in entry order.
+  const std::vector<tBucket> stars = answerTo(requestFor(kStars));
+  EXPECT_EQ((std::vector<std::string>{"*", "***"}), labelsOf(stars));
+  ASSERT_EQ(2u, stars.size());
+  EXPECT_EQ(std::make_pair(1LL, 1LL), std::make_pair(stars[0].min, stars[0].max));
+  EXPECT_EQ(0, stars[0].flag);
+  // An interval that misses the entries answers nothing.
+  EXPECT_TRUE(answerTo(intervalRequest(kStars, 5, 9)).empty());
 }
 
 }  // namespace
