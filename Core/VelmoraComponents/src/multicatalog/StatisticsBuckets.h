@@ -1,6 +1,7 @@
 // What the bucket rules of the multi-catalog collection's field statistics
-// share: bucket arrays whose allocation failure is error 1000, the upper
-// bound of a text bucket and the letter case of text labels.
+// share: the keys of their request and answer packs, bucket arrays whose
+// allocation failure is error 1000, the upper bound of a text bucket and
+// the letter case of text labels.
 
 #ifndef STATISTICS_BUCKETS_H
 #define STATISTICS_BUCKETS_H
@@ -9,9 +10,24 @@
 #include <vector>
 
 #include "CXString.h"
+#include "FourCharCode.h"
 #include "ItemFieldStatistics.h"
 #include "common/VelmoraComponentsErrors.h"
 #include "uerErrors.h"
+
+// Keys of the request, field and bucket packs.
+constexpr u32 kFieldKey = "GUID"_4cc;
+constexpr u32 kTypeKey = "Type"_4cc;
+constexpr u32 kInterpretationKey = "VInt"_4cc;
+constexpr u32 kMinimumKey = "minV"_4cc;
+constexpr u32 kMaximumKey = "maxV"_4cc;
+constexpr u32 kTopCountKey = "TopI"_4cc;
+constexpr u32 kLocaleKey = "Locl"_4cc;
+constexpr u32 kLevelKey = "Levl"_4cc;
+constexpr u32 kTimeZoneKey = "TzOf"_4cc;
+constexpr u32 kItemCountKey = "nItm"_4cc;
+constexpr u32 kFlagKey = "Flag"_4cc;
+constexpr u32 kLabelKey = "dStr"_4cc;
 
 using tStatisticsBuckets = std::vector<tItemFieldStatisticsEntry>;
 

@@ -4,8 +4,10 @@
 // value range merged over the members and the bucket counter. Each member
 // collection counts its own items through the engine's collection
 // statistics; a member without them, without the field or whose field is
-// suppressed for statistics adds nothing. The bucket rules of the number
-// kinds are in SuperCollectionNumericStatistics.cpp.
+// suppressed for statistics adds nothing. The bucket rules of each kind
+// are in SuperCollectionNumericStatistics.cpp,
+// SuperCollectionCalendarStatistics.cpp and
+// SuperCollectionTextStatistics.cpp.
 
 #include <algorithm>
 #include <cfloat>
@@ -32,19 +34,6 @@ namespace {
 using tGuard = CCthLockGuard<CCthRecursiveLock>;
 using tPackRef = CInterfacePtr<IPack>;
 
-// Keys of the request, field and bucket packs.
-constexpr u32 kFieldKey = "GUID"_4cc;
-constexpr u32 kTypeKey = "Type"_4cc;
-constexpr u32 kInterpretationKey = "VInt"_4cc;
-constexpr u32 kMinimumKey = "minV"_4cc;
-constexpr u32 kMaximumKey = "maxV"_4cc;
-constexpr u32 kTopCountKey = "TopI"_4cc;
-constexpr u32 kLocaleKey = "Locl"_4cc;
-constexpr u32 kLevelKey = "Levl"_4cc;
-constexpr u32 kTimeZoneKey = "TzOf"_4cc;
-constexpr u32 kItemCountKey = "nItm"_4cc;
-constexpr u32 kFlagKey = "Flag"_4cc;
-constexpr u32 kLabelKey = "dStr"_4cc;
 // Of a field's additional properties.
 constexpr u32 kValueInterpretationKey = "fVlI"_4cc;
 constexpr u32 kFieldFlagsKey = "fFlg"_4cc;

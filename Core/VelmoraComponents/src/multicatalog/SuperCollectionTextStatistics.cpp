@@ -17,7 +17,6 @@
 #include "CFieldDefinition.h"
 #include "CLocaleDescriptor.h"
 #include "FieldIdentifiers.h"
-#include "FourCharCode.h"
 #include "IStringListTable.h"
 #include "comsComponentsFactory.h"
 #include "multicatalog/StatisticsBuckets.h"
@@ -226,13 +225,13 @@ int CSuperCollectionLocal::getTopItemFieldStatistics(const _GUID& field, unsigne
     const tItemFieldStatisticsEntry& entry = *ordered[i];
     CInterfacePtr<IPack> pack;
     if (!succeeded(createRecPackInstance(&pack)) ||
-        !succeeded(pack->putString("dStr"_4cc, capitalisedLabel(entry.textMinimum))) ||
-        !succeeded(pack->putString("minV"_4cc, entry.textMinimum)) ||
-        !succeeded(pack->putString("maxV"_4cc, entry.textMinimum)) || !succeeded(pack->putGUID("GUID"_4cc, field)) ||
-        !succeeded(pack->putLong("Type"_4cc, int(type))) || !succeeded(pack->putString("Locl"_4cc, locale)) ||
-        !succeeded(pack->putLong("TzOf"_4cc, timeZoneOffset)) ||
-        !succeeded(pack->putLong("VInt"_4cc, int(valueInterpretation))) ||
-        !succeeded(pack->putLong("nItm"_4cc, int(entry.itemCount))) || !succeeded(pack->putLong("Flag"_4cc, 0)) ||
+        !succeeded(pack->putString(kLabelKey, capitalisedLabel(entry.textMinimum))) ||
+        !succeeded(pack->putString(kMinimumKey, entry.textMinimum)) ||
+        !succeeded(pack->putString(kMaximumKey, entry.textMinimum)) || !succeeded(pack->putGUID(kFieldKey, field)) ||
+        !succeeded(pack->putLong(kTypeKey, int(type))) || !succeeded(pack->putString(kLocaleKey, locale)) ||
+        !succeeded(pack->putLong(kTimeZoneKey, timeZoneOffset)) ||
+        !succeeded(pack->putLong(kInterpretationKey, int(valueInterpretation))) ||
+        !succeeded(pack->putLong(kItemCountKey, int(entry.itemCount))) || !succeeded(pack->putLong(kFlagKey, 0)) ||
         !results->add(pack)) {
       return 0;
     }
