@@ -17,6 +17,7 @@
 
 #include "IAssetStore.h"
 #include "assetrefs/AssetReferenceDoubles.h"
+#include "uStringUtils.h"
 
 class ResolvingStoreModule;
 

@@ -17,7 +17,8 @@ constexpr int kgdbErrInvalidArgument = 6;
 // A request or reply pack that the request needs is missing or malformed,
 // or a server object holds no table (it was reset or its table closed).
 constexpr int kgdbErrNoTable = 8;
-// The user's record has no such field (the user context).
+// The user's record has no such field (the user context), or no member
+// table of a multi-catalog collection has the field asked about.
 constexpr int kgdbErrNoSuchUserField = 10;
 // The catalog object asked for is not there: a string-list table detached
 // from its engine table, or no users catalog.

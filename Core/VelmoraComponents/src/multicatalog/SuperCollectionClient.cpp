@@ -18,7 +18,6 @@ namespace {
 typedef CInterfacePtr<IPack> tPackRef;
 typedef CCthLockGuard<CCthSimpleLock> tGuard;
 
-constexpr unsigned kUnknownCount = 0xFFFFFFFF;
 // The catalog of every event: the list spans catalogs.
 constexpr int32 kWholeList = -1;
 
@@ -165,10 +164,6 @@ int CSuperCollectionClient::send(unsigned code, IPack* request, IPack** reply, I
 int CSuperCollectionClient::takeCount(IPack* reply, int notify, unsigned* count) {
   int value = 0;
   if (!longOf(reply, kscNewCountKey, &value)) return 0;
-  {
-    const tGuard guard(m_lock);
-    m_count = unsigned(value);
-  }
   if (count) *count = unsigned(value);
   if (notify) m_collectionSource.notifyCollectionContentChanged(this, kWholeList, value);
   return 1;
@@ -199,13 +194,13 @@ int CSuperCollectionClient::removeCatalog(int catalogID) {
          sendForCount(kscRemoveCatalog, request);
 }
 
+// Always the server's count, never one kept from replies and pushes: the
+// member collections change the list behind this proxy's back (a record
+// added through a member's own client), and the push telling of it may
+// arrive only after the next count is asked for, which would then leave
+// the newest records out of the list read up to that count.
 int CSuperCollectionClient::countItems(unsigned* count) {
   if (!count) return uerNoError(kgdbErrInvalidArgument);
-  {
-    const tGuard guard(m_lock);
-    *count = m_count;
-    if (m_count != kUnknownCount) return 1;
-  }
   return sendForCount(kscCount, nullptr, 0, count);
 }
 
@@ -310,7 +305,6 @@ int CSuperCollectionClient::getSorting(int* mode, _GUID* field, int* direction) 
 int CSuperCollectionClient::closeOnce() {
   {
     const tGuard guard(m_lock);
-    m_count = kUnknownCount;
     if (m_closed) return 0;
     m_closed = 1;
   }

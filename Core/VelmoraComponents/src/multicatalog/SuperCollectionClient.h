@@ -5,11 +5,11 @@
 // registers its own message sink with the sink's listener list and turns
 // the pushes into calls of its collection and closing listeners.
 //
-// It caches the item count (every reply and push that carries one renews
-// it; closing forgets it) and the sorting (its own sorting requests drop
-// it, the sorting push replaces it), so that the frequent questions need
-// no message. The lock guards only the closed flag and the caches and is
-// never held across a send or a listener call.
+// It caches the sorting (its own sorting requests drop it, the sorting
+// push replaces it), so that the frequent question needs no message; the
+// item count is asked of the server each time (see countItems). The lock
+// guards only the closed flag and the cache and is never held across a
+// send or a listener call.
 //
 // It closes once: by close() (which also closes the server sink), by
 // '!Clo' from the server, or when the connection went; later pushes are
@@ -105,8 +105,8 @@ class CSuperCollectionClient : public COrvanTarget, private CClientTargetList {
   // Sends `code` and waits, as a long task with `longTask`; a non-null
   // `reply` must come back (error 8).
   int send(unsigned code, IPack* request, IPack** reply, IMessageSink* progressSink = nullptr, int longTask = 0);
-  // Sends `code` and takes the reply's 'CCnt' into the cache, to the
-  // collection listeners with `notify` and into *count when given.
+  // Sends `code` and hands the reply's 'CCnt' to the collection listeners
+  // with `notify` and into *count when given.
   int sendForCount(unsigned code, IPack* request, int notify = 0, unsigned* count = nullptr);
   int takeCount(IPack* reply, int notify, unsigned* count);
   // A sorting request; the next getSorting asks again.
@@ -124,7 +124,6 @@ class CSuperCollectionClient : public COrvanTarget, private CClientTargetList {
   CInterfacePtr<ITarget> m_target;
   CCthSimpleLock m_lock;
   int m_closed = 0;
-  unsigned m_count = 0xFFFFFFFF;
   int m_sortingValid = 0;
   int m_sortMode = 0;
   int m_sortDirection = 0;

@@ -65,6 +65,12 @@ int CSuperCollectionLocal::recordIDsOf(ICollection* collection, int32 count, std
   return 1;
 }
 
+int CSuperCollectionLocal::memberTable(IDatabase* database, ITable** table, IFieldProperties** properties) {
+  return succeeded(database->getTable(m_tableName, table)) &&
+         (interfaceOf(static_cast<ITable*>(*table), IID_IFieldProperties, properties) ||
+          uerNoError(kgdbErrUnavailable));
+}
+
 namespace {
 
 // The engine object behind an in-process client, as `iid`.
@@ -118,57 +124,52 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
 #define SUPER_COLLECTION_FORWARD(Part, name, parameters, arguments) \
   GDB_FORWARD_PART(CSuperCollectionLocal, Part, name, parameters, arguments)
 
-// The operations both interfaces share, X(name, parameters, arguments),
-// and those that come later, X(name, parameters).
-#define SUPER_COLLECTION_SHARED_OPERATIONS(X)                                                                     \
-  X(close, (), ())                                                                                                \
-  X(removeCatalog, (int catalogID), (catalogID))                                                                  \
-  X(countItems, (unsigned int* count), (count))                                                                   \
-  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers),       \
-    (start, count, identifiers))                                                                                  \
-  X(setFreesorted, (), ())                                                                                        \
-  X(setSortDirection, (int direction), (direction))                                                               \
-  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))        \
-  X(getSorting, (int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields), (mode, direction, fields)) \
-  X(find, (const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine), (queries, combine))                   \
-  X(findAll, (), ())                                                                                              \
-  X(getItemFieldsWithStatistics,                                                                                  \
-    (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* results),                       \
-    (fields, locale, results))                                                                                    \
-  X(getItemFieldStatistics, (IPack * request, CStdPtrVector<IPack*> * results), (request, results))               \
-  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount),    \
+// The operations both interfaces share, X(name, parameters, arguments).
+#define SUPER_COLLECTION_SHARED_OPERATIONS(X)                                                                      \
+  X(close, (), ())                                                                                                 \
+  X(removeCatalog, (int catalogID), (catalogID))                                                                   \
+  X(countItems, (unsigned int* count), (count))                                                                    \
+  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers),        \
+    (start, count, identifiers))                                                                                   \
+  X(setFreesorted, (), ())                                                                                         \
+  X(setSortDirection, (int direction), (direction))                                                                \
+  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))         \
+  X(getSorting, (int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields), (mode, direction, fields))  \
+  X(find, (const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine), (queries, combine))                    \
+  X(findAll, (), ())                                                                                               \
+  X(moveItem, (unsigned int from, unsigned int to), (from, to))                                                    \
+  X(addItem, (int catalogID, int itemID, unsigned int* position), (catalogID, itemID, position))                   \
+  X(addItems, (CStdVector<tItemIdentifier> & identifiers, IProgress * progress), (identifiers, progress))          \
+  X(removeItem, (int catalogID, int itemID, int* position), (catalogID, itemID, position))                         \
+  X(removeItems, (const CStdVector<tItemIdentifier>& identifiers), (identifiers))                                  \
+  X(getItemFieldValues, (CStdVector<tItemIdentifier> * identifiers, const CStdSet<_GUID>& fields, IPack** values), \
+    (identifiers, fields, values))                                                                                 \
+  X(getItemFieldsWithStatistics,                                                                                   \
+    (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* results),                        \
+    (fields, locale, results))                                                                                     \
+  X(getItemFieldStatistics, (IPack * request, CStdPtrVector<IPack*> * results), (request, results))                \
+  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount),     \
     (field, start, counts, dayCount))
-#define SUPER_COLLECTION_LATER_OPERATIONS(X)                                                                       \
-  X(moveItem, (unsigned int from, unsigned int to))                                                                \
-  X(addItem, (int catalogID, int itemID, unsigned int* position))                                                  \
-  X(addItems, (CStdVector<tItemIdentifier> & identifiers, IProgress * progress))                                   \
-  X(removeItem, (int catalogID, int itemID, int* position))                                                        \
-  X(removeItems, (const CStdVector<tItemIdentifier>& identifiers))                                                 \
-  X(getItemFieldValues, (CStdVector<tItemIdentifier> * identifiers, const CStdSet<_GUID>& fields, IPack** values))
 
 #define SUPER_COLLECTION_FORWARD_ENGINE(name, parameters, arguments) \
   SUPER_COLLECTION_FORWARD(ISuperCollection, name, parameters, arguments)
 #define SUPER_COLLECTION_FORWARD_CLIENT(name, parameters, arguments) \
   SUPER_COLLECTION_FORWARD(ISuperCollectionClient, name, parameters, arguments)
-#define SUPER_COLLECTION_LATER_ENGINE(name, parameters) \
-  SUPER_COLLECTION_NOT_IMPLEMENTED(ISuperCollection, name, parameters)
 #define SUPER_COLLECTION_LATER_CLIENT(name, parameters) \
   SUPER_COLLECTION_NOT_IMPLEMENTED(ISuperCollectionClient, name, parameters)
 
 SUPER_COLLECTION_SHARED_OPERATIONS(SUPER_COLLECTION_FORWARD_ENGINE)
 SUPER_COLLECTION_SHARED_OPERATIONS(SUPER_COLLECTION_FORWARD_CLIENT)
-SUPER_COLLECTION_LATER_OPERATIONS(SUPER_COLLECTION_LATER_ENGINE)
-SUPER_COLLECTION_LATER_OPERATIONS(SUPER_COLLECTION_LATER_CLIENT)
 
 SUPER_COLLECTION_FORWARD_ENGINE(addCatalog, (IDatabase * database, ICollection* collection), (database, collection))
-SUPER_COLLECTION_LATER_ENGINE(cloneItemIDs, (ISuperCollection * source))
+SUPER_COLLECTION_FORWARD_ENGINE(cloneItemIDs, (ISuperCollection * source), (source))
 SUPER_COLLECTION_FORWARD_CLIENT(addCatalog, (IDatabaseClient * database, ICollectionClient* collection),
                                 (database, collection))
 SUPER_COLLECTION_FORWARD_CLIENT(setSorting, (const _GUID& field, IProgress* progress), (field, progress))
 SUPER_COLLECTION_FORWARD_CLIENT(getSorting, (int* mode, _GUID* field, int* direction), (mode, field, direction))
 SUPER_COLLECTION_LATER_CLIENT(save, (const CXString& name, int option, unsigned int flags, IPack** setPack))
 SUPER_COLLECTION_LATER_CLIENT(load, (const CXString& name))
-SUPER_COLLECTION_LATER_CLIENT(cloneItemIDs, (ISuperCollectionClient * source))
+SUPER_COLLECTION_FORWARD_CLIENT(cloneItemIDs, (ISuperCollectionClient * source), (source))
 SUPER_COLLECTION_LATER_CLIENT(find, (const CXString& sourceTable, const CStdVector<tItemIdentifier>& sourceItems,
                                      const CXString& recordFilterName, const CStdPtrMap<int, IQuery*>& queries))
 
@@ -428,6 +429,12 @@ int CSuperCollectionLocal::addCatalog(IDatabaseClient* database, ICollectionClie
   return addCatalog(engineDatabase, engineCollection);
 }
 
+int CSuperCollectionLocal::cloneItemIDs(ISuperCollectionClient* source) {
+  CInterfacePtr<ISuperCollection> engineSource;
+  if (!engineObjectOf(source, IID_ISuperCollection, &engineSource)) return uerNoError(kgdbErrInvalidArgument);
+  return cloneItemIDs(static_cast<ISuperCollection*>(engineSource));
+}
+
 int CSuperCollectionLocal::detach(int catalogID, CCollectionEntry& entry) {
   const int dropped = !m_sorter || m_sorter->removeCollection(catalogID, entry.collection());
   stopListeningTo(entry.collection());
@@ -445,24 +452,6 @@ int CSuperCollectionLocal::removeCatalog(int catalogID) {
   state.unlock();
   notifyCollectionContentChanged(count);
   return dropped;
-}
-
-// ---- Reading the list
-
-int CSuperCollectionLocal::countItems(unsigned int* count) {
-  tItemsGuard items(m_itemsLock);
-  if (!items.locked()) return 0;
-  *count = m_items.size();
-  return 1;
-}
-
-int CSuperCollectionLocal::getItemIdentifiers(unsigned int start, unsigned int count,
-                                              CStdVector<tItemIdentifier>* identifiers) {
-  tItemsGuard items(m_itemsLock);
-  if (!items.locked() || !identifiers->clear()) return 0;
-  const unsigned first = start < m_items.size() ? start : m_items.size();
-  const unsigned n = count < m_items.size() - first ? count : m_items.size() - first;
-  return identifiers->addAll(m_items, first, n);
 }
 
 // ---- Announcements

@@ -17,14 +17,16 @@
 // The member collections' item events are queued and applied to the list
 // (SuperCollectionChanges.cpp) without making the reporting thread wait;
 // searches run in every member collection and rebuild the list from them
-// (SuperCollectionSearch.cpp).
+// (SuperCollectionSearch.cpp). Items are read, moved, added and removed
+// one by one or in batches (SuperCollectionItems.cpp), and the values of
+// a few fields of many items are read at once (SuperCollectionFieldValues.cpp).
 //
 // Field statistics (SuperCollectionStatistics.cpp) count the items of all
 // members into common value buckets of a field, through each member
 // collection's statistics.
 //
-// The item operations, field values and saved lists come later: their
-// slots fail as not implemented.
+// The record filters and saved lists come later: their slots fail as
+// not implemented.
 
 #ifndef SUPER_COLLECTION_LOCAL_H
 #define SUPER_COLLECTION_LOCAL_H
@@ -57,6 +59,7 @@
 #include "multicatalog/ChangeListEntry.h"
 #include "multicatalog/CollectionEntry.h"
 #include "multicatalog/FieldWithStatistics.h"
+#include "multicatalog/IgnoredCollectionChanges.h"
 
 // {05BF235E-3BE7-424E-8F38-EAB8C085C6AA}
 inline constexpr _GUID CLSID_CSuperCollectionLocal = {
@@ -90,10 +93,57 @@ class CSuperCollectionLocal : public COrvanTarget {
   // list; every call tells the closing listeners hasClosed(-1).
   int close();
 
+  // ---- The items (SuperCollectionItems.cpp). Reading and moving take
+  // only the item-list lock. A single item is added or removed through its
+  // catalog's collection, whose event on this thread changes the list; a
+  // batch changes the collections with its thread's events ignored and
+  // then the list itself, announcing one content change.
   int countItems(unsigned int* count);
   // The items from `start` on, at most `count` of them; fewer or none past
   // the end.
   int getItemIdentifiers(unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers);
+  // The item's position, or -1.
+  int getItemIndex(int catalogID, int recordID);
+  // The same for older clients of the server form; always 1.
+  int getItemIndex_deprecatedIn8(int catalogID, int recordID, int* index);
+  // Moves the item at `from` so that it ends at `to` and makes the list
+  // free-sorted; both must be positions of the list.
+  int moveItem(unsigned int from, unsigned int to);
+  // Error 6 for a catalog that is not a member. `index` (may be null)
+  // receives the new item's position, and is left alone when the record
+  // was an item already or is not in the catalog.
+  int addItem(int catalogID, int recordID, unsigned int* index);
+  // On return `items` holds those that were new and of member catalogs;
+  // appended to an unsorted list, also without those that their collection
+  // refused. `progress` may be null.
+  int addItems(CStdVector<tItemIdentifier>& items, IProgress* progress);
+  // A non-member catalog fails without an error; *index receives the
+  // item's position before, or -1.
+  int removeItem(int catalogID, int recordID, int* index);
+  // Identifiers that are not items are ignored.
+  int removeItems(const CStdVector<tItemIdentifier>& items);
+  // The source's items in its order, unchecked against the member
+  // catalogs: the caller clones between lists of the same catalogs.
+  int cloneItemIDs(ISuperCollection* source);
+  // Error 6 for a source that is no in-process list.
+  int cloneItemIDs(ISuperCollectionClient* source);
+
+  // ---- Field values (SuperCollectionFieldValues.cpp), under the state
+  // lock. The values of `fields` of `items` (null: every item, in list
+  // order) as one pack: 'List' of one pack per item whose record can be
+  // read, each with 'CaID', 'RcID' and 'List' of a pack per field with a
+  // value ('GUID', 'Type', 'Val '). An item of a non-member catalog fails
+  // the call.
+  int getItemFieldValues(CStdVector<tItemIdentifier>* items, const CStdSet<_GUID>& fields, IPack** values);
+  // For older clients of the server form: the fields of every member
+  // table, each once, in order of first appearance.
+  int getFieldUIDs_deprecatedIn8(CStdVector<_GUID>* fields);
+  // What the first member table that has `field` tells of it; error 10
+  // when none has it. Any output may be null.
+  int getFieldInfo_deprecatedIn8(const _GUID& field, unsigned int* type, unsigned int* flags, CXString* name,
+                                 int* fieldFlagBit10);
+  // The records of every member table, found or not.
+  int countItemsTotal_deprecatedIn8(unsigned int* total);
 
   // ---- Sorting (SuperCollectionSorting.cpp).
   // In mode 2 `field` is left alone; mode 1 without a descriptor fails.
@@ -306,6 +356,27 @@ class CSuperCollectionLocal : public COrvanTarget {
   void stopListeningTo(ICollection* collection);
   // The first `count` record IDs of a collection, in its order.
   static int recordIDsOf(ICollection* collection, int32 count, std::vector<int32>* ids);
+  // A member's table of the list's table, with its field properties.
+  int memberTable(IDatabase* database, ITable** table, IFieldProperties** properties);
+  // The ways a batch is added: appended to the list, or the list read
+  // anew from sorted collections.
+  enum tAddWay { kAddAppending, kAddSingleSorted, kAddMultiSorted };
+  // The batch's side under the state lock with the thread's events
+  // ignored; *changed and the rest as updateSorting_locked reports them.
+  int addItems_locked(CStdVector<tItemIdentifier>& items, IProgress* progress, int* changed, int* mode, int* direction,
+                      CStdVector<tSortFieldDescriptor>* fields);
+  // The catalog's collection given the batch's records of it; in a sorted
+  // way its whole content then follows in the list.
+  int addToMember_locked(int catalogID, ICollection* collection, tAddWay way, CStdVector<tItemIdentifier>& items,
+                         IProgress* progress);
+  // Drops from `items` repeats and those that are listed already or of no
+  // member catalog. The caller holds both locks.
+  int dropListedOrForeign(CStdVector<tItemIdentifier>& items);
+  // Drops from `items` those of the catalog that its collection does not
+  // hold, or whose check fails.
+  static int dropMissing(CStdVector<tItemIdentifier>& items, int catalogID, ICollection* collection);
+  // Takes every item that `items` holds out of the list.
+  int removeListed(const CStdVector<tItemIdentifier>& items);
   // The catalog's collection's items added to the list, after the others
   // or, with `inFront`, reversed before them; *added tells how many.
   int appendItemsOf(int catalogID, ICollection* collection, int inFront, unsigned* added);
@@ -325,6 +396,15 @@ class CSuperCollectionLocal : public COrvanTarget {
   // announces it.
   template <class Search>
   int searchEachCatalog(Search search);
+  // Runs `work(changed, mode, direction, fields)` under the state lock with
+  // the thread's catalog events ignored; then announces the new count and,
+  // when the work reports a change, the sorting it reports.
+  template <class Work>
+  int changeAsBatch(Work work);
+  // Every member's table through `visit(table, properties)` until it
+  // answers 0; 0 when one did or a table cannot be had.
+  template <class Visit>
+  int eachMemberTable(Visit visit);
   // What a member knows of a statistics field; `visit(catalogID, entry,
   // field)` for each member whose collection counts the field, under the
   // state lock, until one answers 0; 0 when a member could not be read.
@@ -415,6 +495,23 @@ inline int CSuperCollectionLocal::eachCatalog(Visit visit) {
   while (it.next(&catalogID, &entry)) {
     if (!visit(catalogID, entry)) return 0;
   }
+  return 1;
+}
+
+template <class Work>
+inline int CSuperCollectionLocal::changeAsBatch(Work work) {
+  CCthLockGuard<CCthRecursiveLock> state(m_stateLock);
+  if (!state.locked()) return 0;
+  unsigned count = 0;
+  int changed = 0, mode = 0, direction = 0;
+  CStdVector<tSortFieldDescriptor> fields;
+  {
+    const CIgnoredCollectionChanges ignored;
+    if (!work(&changed, &mode, &direction, &fields) || !countItems(&count)) return 0;
+  }
+  state.unlock();
+  notifyCollectionContentChanged(count);
+  if (changed) notifyCollectionSortingChanged(mode, direction, fields);
   return 1;
 }
 

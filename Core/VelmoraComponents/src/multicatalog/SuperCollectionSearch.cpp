@@ -10,7 +10,6 @@
 #include "CItemCollection.h"
 #include "StatisticsManager.h"
 #include "comsComponentsFactory.h"
-#include "multicatalog/IgnoredCollectionChanges.h"
 #include "multicatalog/SuperCollectionLocal.h"
 
 namespace {
@@ -21,24 +20,12 @@ using tGuard = CCthLockGuard<CCthRecursiveLock>;
 
 template <class Search>
 int CSuperCollectionLocal::searchEachCatalog(Search search) {
-  tGuard state(m_stateLock);
-  if (!state.locked()) return 0;
-  unsigned count = 0;
-  int changed = 0, mode = 0, direction = 0;
-  CStdVector<tSortFieldDescriptor> fields;
-  {
-    const CIgnoredCollectionChanges ignored;
-    if (!eachCatalog([&](int32 catalogID, CCollectionEntry& entry) {
-          return succeeded(search(catalogID, entry.collection()));
-        }) ||
-        !reloadItemsAfterFind_locked(&count, &changed, &mode, &direction, &fields)) {
-      return 0;
-    }
-  }
-  state.unlock();
-  notifyCollectionContentChanged(count);
-  if (changed) notifyCollectionSortingChanged(mode, direction, fields);
-  return 1;
+  return changeAsBatch([&](int* changed, int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields) {
+    return eachCatalog([&](int32 catalogID, CCollectionEntry& entry) {
+             return succeeded(search(catalogID, entry.collection()));
+           }) &&
+           reloadItemsAfterFind_locked(nullptr, changed, mode, direction, fields);
+  });
 }
 
 int CSuperCollectionLocal::reloadItemsAfterFind_locked(unsigned int* count, int* sortingChanged, int* mode,

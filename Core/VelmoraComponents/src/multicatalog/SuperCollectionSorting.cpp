@@ -258,10 +258,7 @@ int CSuperCollectionLocal::reverseOrResort_locked(const CStdVector<tSortFieldDes
 int CSuperCollectionLocal::sortFieldsIndexedIn_locked(IDatabase* database, int* indexed) {
   CInterfacePtr<ITable> table;
   CInterfacePtr<IFieldProperties> properties;
-  if (!succeeded(database->getTable(m_tableName, &table)) ||
-      !interfaceOf(static_cast<ITable*>(table), IID_IFieldProperties, &properties)) {
-    return 0;
-  }
+  if (!memberTable(database, &table, &properties)) return 0;
   for (unsigned i = 0; i < m_sortFields.size() && *indexed; ++i) {
     tSortFieldDescriptor descriptor{};
     m_sortFields.get(i, &descriptor);

@@ -203,10 +203,14 @@ std::vector<tItem> SuperCollectionTest::memberItems() {
 std::vector<tItem> SuperCollectionTest::itemsOf(ISuperCollectionClient* super) {
   CStdVector<tItemIdentifier> found;
   EXPECT_EQ(kcomSuccess, super->getItemIdentifiers(0, 0x7FFFFFFF, &found));
+  return itemsIn(found);
+}
+
+std::vector<tItem> SuperCollectionTest::itemsIn(const CStdVector<tItemIdentifier>& identifiers) {
   std::vector<tItem> items;
-  for (unsigned i = 0; i < found.size(); ++i) {
+  for (unsigned i = 0; i < identifiers.size(); ++i) {
     tItemIdentifier item{};
-    found.get(i, &item);
+    identifiers.get(i, &item);
     items.emplace_back(item.catalogID, item.recordID);
   }
   return items;

@@ -81,6 +81,7 @@ class SuperCollectionTest : public LocalCatalogTest {
   // collection's order.
   std::vector<tItem> memberItems();
   static std::vector<tItem> itemsOf(ISuperCollectionClient* super);
+  static std::vector<tItem> itemsIn(const CStdVector<tItemIdentifier>& identifiers);
   // The items of `catalog` at the given record indexes.
   static std::vector<tItem> itemsAt(const tCatalog& catalog, const std::vector<size_t>& indexes);
   // Sets the resort limit of the registry.

@@ -568,7 +568,9 @@ TEST_F(ProxiesOverTheRootTest, TheRootHandsOutAMultiCatalogCollectionWhoseProxyC
       EXPECT_EQ(kcomSuccess, super->countItems(&count)) << takeError();
       EXPECT_EQ(0u, count);
     }
-    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), "SCgc"_4cc)) << "the count is cached";
+    // Members change the list behind the proxy's back: each count is the
+    // server's.
+    EXPECT_EQ(2, std::count(codes.begin(), codes.end(), "SCgc"_4cc));
     EXPECT_EQ(kcomSuccess, super->findAll()) << takeError();
     EXPECT_EQ(kcomSuccess, super->setSortDirection(1)) << takeError();
     int mode = 0, direction = 0;

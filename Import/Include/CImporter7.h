@@ -1,0 +1,118 @@
+// The reader of the tab-separated exchange files (doc/exchange-format.md
+// of the class library) that the record and the keyword import share: it
+// binds the target collection and its catalog, reads the banner and the
+// header, resolves each column to a field of the catalog's layout, and
+// reads tokens and sets field values from their text.
+//
+// Use: construct, initialize (which ends with the header read and the
+// stream at the first data line), optionally usePermissionTemplate, one
+// import run, destroy. The importer never closes the stream. It runs on
+// its caller's thread and is not shared.
+//
+// Operations return 1 on success and 0 on failure. Errors of the format:
+// 51103 for a malformed file, 32827 for a banner of the other kind or an
+// unknown one; the catalog, collection and layout calls fail with their
+// own.
+
+#ifndef C_IMPORTER_7_H
+#define C_IMPORTER_7_H
+
+#include "CInterfacePtr.h"
+#include "CStdSet.h"
+#include "CStdVector.h"
+#include "CXString.h"
+#include "IDataStream.h"
+#include "IProgress.h"
+#include "OrvanGUID.h"
+
+class CAppEnv;
+class CAsset;
+class CCatalog;
+class CItem;
+class CItemCollection;
+class CLayout;
+class CStringEnumFieldValue;
+class CVelmoraSession;
+
+class CImporter7 {
+ public:
+  // One column of the file, described by the header.
+  struct tField {
+    CXString name;
+    // From "%FieldUIDs"; NULL_GUID when the file gives none.
+    _GUID fileUID = NULL_GUID;
+    // The catalog field the column feeds; NULL_GUID until resolved.
+    _GUID fieldUID = NULL_GUID;
+    int resolved = 0;
+    // The column's token of the current line, and whether it belongs to
+    // an ordinary field of that line (keyword import).
+    CXString value;
+    int hasValue = 0;
+  };
+
+  CImporter7();
+  CImporter7(const CImporter7&) = delete;
+  CImporter7& operator=(const CImporter7&) = delete;
+  virtual ~CImporter7();
+
+  // Binds `stream` (read from position 0) and `target` (a category
+  // collection imports keywords, any other records), then reads the banner
+  // and the header; with `progress` a progress dialog follows the stream.
+  int initialize(IDataStream* stream, CItemCollection* target, int progress);
+  // The permission template of the records created later. Always 1.
+  int usePermissionTemplate(const CXString& name);
+
+  // Reads the banner and sets the version.
+  int checkHeaderVersion();
+  // Reads the directives up to "%Data" and resolves the columns.
+  int importHeader();
+  // Reads the next token into the token buffer, which stays locked and
+  // valid until the caller unlocks it or reads again; `lastInLine` tells
+  // whether the token ended its line. A read past the stream's end fails.
+  int readToken(char** token, int* lastInLine);
+  // Decodes a token: as UTF-8 after a "%UTF-8" directive, else with the
+  // text type's default decoding.
+  int tokenToString(const char* token, CXString* text);
+  // Locks the token buffer and returns its address; `size` may be null.
+  char* getTokenAndLock(u32* size);
+  // Whether at most one byte of the stream is left.
+  int isEndOfStream(int* end);
+
+  // Sets `field` (of the type code `type`) of `item` from its text form;
+  // an empty text, the categories field, the category tree identifiers, an
+  // unreadable date and the table type leave the item as it was.
+  int setFieldValueFromString(CItem* item, const _GUID& field, u32 type, const CXString& text);
+  // Fills `value` from its text form: the display text in versions 1 and
+  // 2, the hexadecimal list pack of names in version 3 (odd length: 51103).
+  int setMultipleStringListField(const _GUID& field, CStringEnumFieldValue* value, CItem* item, const CXString& text);
+
+ protected:
+  CInterfacePtr<IDataStream> m_stream;
+  CInterfacePtr<CItemCollection> m_target;
+  int m_keywordMode = 0;
+  u64 m_streamSize = 0;
+  CInterfacePtr<CVelmoraSession> m_session;
+  CInterfacePtr<CCatalog> m_catalog;
+  CInterfacePtr<CAsset> m_centralAssetLocation;
+  CInterfacePtr<CLayout> m_layout;
+  CInterfacePtr<CAppEnv> m_appEnv;
+  CXString m_permissionTemplate;
+  CInterfacePtr<IProgress> m_progress;
+  int m_version = 0;
+  int m_utf8 = 0;
+  unsigned char** m_token = nullptr;
+  CStdVector<tField*> m_columns;
+
+ private:
+  int bindCatalog();
+  int makeProgress();
+  // Reads the line after a "%Fieldnames" or "%FieldUIDs" directive into
+  // the columns, by position.
+  int readColumnLine(int uids);
+  // The column record at `index`, made when missing.
+  int columnAt(unsigned index, tField** column);
+  int resolveColumns();
+  int resolveColumn(tField* column, const CStdSet<unsigned>& languages);
+};
+
+#endif  // C_IMPORTER_7_H
