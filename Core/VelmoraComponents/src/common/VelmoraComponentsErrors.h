@@ -43,7 +43,9 @@ constexpr int kgdbErrNoListenerSink = 30;
 // gets a message code it does not serve.
 constexpr int kgdbErrUnknownListenerCommand = 42;
 // What an operation needs is gone: the table has no field properties, or
-// the catalog server object that made a table server has let it go.
+// the catalog server object that made a table server has let it go; or a
+// statistics request asks for the most frequent values of a field that is
+// not text.
 constexpr int kgdbErrUnavailable = 43;
 // A table server was given an object that is not a table.
 constexpr int kgdbErrNotATable = 45;

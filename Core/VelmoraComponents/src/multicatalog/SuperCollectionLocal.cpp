@@ -124,8 +124,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
 #define SUPER_COLLECTION_FORWARD(Part, name, parameters, arguments) \
   GDB_FORWARD_PART(CSuperCollectionLocal, Part, name, parameters, arguments)
 
-// The operations both interfaces share, X(name, parameters, arguments),
-// and those that come later, X(name, parameters).
+// The operations both interfaces share, X(name, parameters, arguments).
 #define SUPER_COLLECTION_SHARED_OPERATIONS(X)                                                                      \
   X(close, (), ())                                                                                                 \
   X(removeCatalog, (int catalogID), (catalogID))                                                                   \
@@ -144,26 +143,23 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
   X(removeItem, (int catalogID, int itemID, int* position), (catalogID, itemID, position))                         \
   X(removeItems, (const CStdVector<tItemIdentifier>& identifiers), (identifiers))                                  \
   X(getItemFieldValues, (CStdVector<tItemIdentifier> * identifiers, const CStdSet<_GUID>& fields, IPack** values), \
-    (identifiers, fields, values))
-#define SUPER_COLLECTION_LATER_OPERATIONS(X)                                                                   \
-  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount)) \
-  X(getItemFieldsWithStatistics,                                                                               \
-    (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* ranges))                     \
-  X(getItemFieldStatistics, (IPack * range, CStdPtrVector<IPack*> * ranges))
+    (identifiers, fields, values))                                                                                 \
+  X(getItemFieldsWithStatistics,                                                                                   \
+    (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* results),                        \
+    (fields, locale, results))                                                                                     \
+  X(getItemFieldStatistics, (IPack * request, CStdPtrVector<IPack*> * results), (request, results))                \
+  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount),     \
+    (field, start, counts, dayCount))
 
 #define SUPER_COLLECTION_FORWARD_ENGINE(name, parameters, arguments) \
   SUPER_COLLECTION_FORWARD(ISuperCollection, name, parameters, arguments)
 #define SUPER_COLLECTION_FORWARD_CLIENT(name, parameters, arguments) \
   SUPER_COLLECTION_FORWARD(ISuperCollectionClient, name, parameters, arguments)
-#define SUPER_COLLECTION_LATER_ENGINE(name, parameters) \
-  SUPER_COLLECTION_NOT_IMPLEMENTED(ISuperCollection, name, parameters)
 #define SUPER_COLLECTION_LATER_CLIENT(name, parameters) \
   SUPER_COLLECTION_NOT_IMPLEMENTED(ISuperCollectionClient, name, parameters)
 
 SUPER_COLLECTION_SHARED_OPERATIONS(SUPER_COLLECTION_FORWARD_ENGINE)
 SUPER_COLLECTION_SHARED_OPERATIONS(SUPER_COLLECTION_FORWARD_CLIENT)
-SUPER_COLLECTION_LATER_OPERATIONS(SUPER_COLLECTION_LATER_ENGINE)
-SUPER_COLLECTION_LATER_OPERATIONS(SUPER_COLLECTION_LATER_CLIENT)
 
 SUPER_COLLECTION_FORWARD_ENGINE(addCatalog, (IDatabase * database, ICollection* collection), (database, collection))
 SUPER_COLLECTION_FORWARD_ENGINE(cloneItemIDs, (ISuperCollection * source), (source))

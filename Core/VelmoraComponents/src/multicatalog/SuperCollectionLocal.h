@@ -21,8 +21,12 @@
 // one by one or in batches (SuperCollectionItems.cpp), and the values of
 // a few fields of many items are read at once (SuperCollectionFieldValues.cpp).
 //
-// The statistics, record filters and saved lists come later: their slots
-// fail as not implemented.
+// Field statistics (SuperCollectionStatistics.cpp) count the items of all
+// members into common value buckets of a field, through each member
+// collection's statistics.
+//
+// The record filters and saved lists come later: their slots fail as
+// not implemented.
 
 #ifndef SUPER_COLLECTION_LOCAL_H
 #define SUPER_COLLECTION_LOCAL_H
@@ -41,6 +45,7 @@
 #include "CXString.h"
 #include "ClosingListener.h"
 #include "CollectionListener.h"
+#include "ICollectionStatistics.h"
 #include "IGetBaseObject.h"
 #include "INotifyOptionsMgr.h"
 #include "IQuery.h"
@@ -53,6 +58,7 @@
 #include "intf_IUpdateSource.h"
 #include "multicatalog/ChangeListEntry.h"
 #include "multicatalog/CollectionEntry.h"
+#include "multicatalog/FieldWithStatistics.h"
 #include "multicatalog/IgnoredCollectionChanges.h"
 
 // {05BF235E-3BE7-424E-8F38-EAB8C085C6AA}
@@ -179,6 +185,79 @@ class CSuperCollectionLocal : public COrvanTarget {
   // count and the sort update's outputs, any of them null.
   int reloadItemsAfterFind_locked(unsigned int* count, int* sortingChanged, int* mode, int* direction,
                                   CStdVector<tSortFieldDescriptor>* sortFields);
+
+  // ---- Field statistics (SuperCollectionStatistics.cpp and
+  // SuperCollectionNumericStatistics.cpp). Answers are record packs, one
+  // reference each held by `results`; an answer with no item in the field
+  // leaves `results` as it was, so callers pass an empty vector.
+  // The fields with statistics of every member (all the table's fields
+  // when `fields` is empty), each once with the items of all members that
+  // have a value, ordered by name in `locale`.
+  int getItemFieldsWithStatistics(const CStdSet<_GUID>& fields, const CXString& locale,
+                                  CStdPtrVector<IPack*>* results);
+  // A request pack (a field pack or a bucket pack of an earlier answer)
+  // answered with the buckets of its field's kind.
+  int getItemFieldStatistics(IPack* request, CStdPtrVector<IPack*>* results);
+  // Counts the items of every member into `buckets` and answers one pack
+  // for each non-empty bucket, in array order; text buckets are relabelled
+  // and bounded from the values found in them.
+  int getItemFieldStatistics(const _GUID& field, unsigned type, unsigned valueInterpretation, const CXString& locale,
+                             int timeZoneOffset, tItemFieldStatisticsEntry* buckets, unsigned bucketCount,
+                             unsigned level, CStdPtrVector<IPack*>* results);
+  // The field's type and value interpretation (the last member having the
+  // field decides), items with a value and value range over all members,
+  // and each member's string-list table of the field; null outputs are
+  // not computed.
+  int prepareItemFieldStatistics(const _GUID& field, unsigned* type, unsigned* valueInterpretation,
+                                 CStdPtrMap<int, IStringListTable*>* stringLists, unsigned* itemCount,
+                                 tItemFieldStatisticsEntry* range);
+  static int fieldIsSuppressedForStatistics(IPack* properties);
+  static bool compareFieldWithStatistics(void* collator, tFieldWithStatistics* const& first,
+                                         tFieldWithStatistics* const& second);
+  // Buckets of numbers, zooming in while a single bucket holds every item
+  // and can be split; the interval [min, max] is inclusive.
+  int getItemIntFieldStatistics(const _GUID& field, const CXString& locale, long long min, long long max,
+                                unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemDataSizeFieldStatistics(const _GUID& field, const CXString& locale, long long min, long long max,
+                                     unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemFloat64FieldStatistics(const _GUID& field, const CXString& locale, double min, double max,
+                                    unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemBoolFieldStatistics(const _GUID& field, const CXString& locale, int min, int max, unsigned level,
+                                 CStdPtrVector<IPack*>* results);
+  // Calendar buckets (SuperCollectionCalendarStatistics.cpp): years,
+  // months or days of local time (`timeZoneOffset` seconds from UTC);
+  // centuries, years, months or days of date-only values, whose packs
+  // carry the granularity as level; hours down to milliseconds of
+  // time-only values.
+  int getItemDateFieldStatistics(const _GUID& field, const CXString& locale, int timeZoneOffset, unsigned min,
+                                 unsigned max, unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemDateOnlyFieldStatistics(const _GUID& field, const CXString& locale, unsigned min, unsigned max,
+                                     unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemTimeOnlyFieldStatistics(const _GUID& field, const CXString& locale, unsigned min, unsigned max,
+                                     unsigned level, CStdPtrVector<IPack*>* results);
+  // counts[i]: the records of every member's table with a value on day i
+  // from `start` (seconds since 1970 UTC).
+  int getDailyStatistics(const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount);
+  // Text buckets (SuperCollectionTextStatistics.cpp): by the unit after
+  // the prefix the interval's ends share, one per member catalog name (the
+  // interval is not used), one per string-list entry ID; and up to
+  // `topCount` most frequent values within [min, max].
+  int getItemStringFieldStatistics(const _GUID& field, const CXString& locale, const CXString& min,
+                                   const CXString& max, unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemCatalogNameFieldStatistics(const _GUID& field, const CXString& locale, const CXString& min,
+                                        const CXString& max, unsigned level, CStdPtrVector<IPack*>* results);
+  int getItemStringListFieldStatistics(const _GUID& field, const CXString& locale, int min, int max, unsigned level,
+                                       CStdPtrVector<IPack*>* results);
+  int getTopItemStringFieldStatistics(const _GUID& field, const CXString& locale, const CXString& min,
+                                      const CXString& max, unsigned topCount, CStdPtrVector<IPack*>* results);
+  int getTopItemFieldStatistics(const _GUID& field, unsigned type, unsigned valueInterpretation, const CXString& locale,
+                                int timeZoneOffset, unsigned topCount, tItemFieldStatisticsEntry* range,
+                                CStdPtrVector<IPack*>* results);
+  // Entries by lower bound under a CCollator; by label in a language ID
+  // (-1, 0 or 1); the larger item count first.
+  static int compareItemFieldStatisticsEntries(const void* first, const void* second, void* collator);
+  static int compareStatisticEntries(const void* first, const void* second, void* language);
+  static bool reduceTopItems(void*, tItemFieldStatisticsEntry* const& first, tItemFieldStatisticsEntry* const& second);
 
   // ---- Catalog events (SuperCollectionChanges.cpp). An item change is
   // queued, then applied when no other thread holds the state lock, else
@@ -326,6 +405,22 @@ class CSuperCollectionLocal : public COrvanTarget {
   // answers 0; 0 when one did or a table cannot be had.
   template <class Visit>
   int eachMemberTable(Visit visit);
+  // What a member knows of a statistics field; `visit(catalogID, entry,
+  // field)` for each member whose collection counts the field, under the
+  // state lock, until one answers 0; 0 when a member could not be read.
+  struct tStatisticsField {
+    int found = 0;
+    unsigned index = 0;
+    tFieldType type;
+    unsigned indexing = 0;
+    CInterfacePtr<IPack> properties;
+    CInterfacePtr<ICollectionStatistics> statistics;
+
+    bool counted() const { return found && statistics && !fieldIsSuppressedForStatistics(properties); }
+  };
+  int statisticsFieldIn(CCollectionEntry& entry, const _GUID& field, tStatisticsField* found);
+  template <class Visit>
+  int eachCatalogCounting(const _GUID& field, Visit visit);
   // Queues a filled entry.
   int queueChange(const tChangeListEntry& change);
   // Discards the catalog's queued changes, which its new content holds.
@@ -418,6 +513,17 @@ inline int CSuperCollectionLocal::changeAsBatch(Work work) {
   notifyCollectionContentChanged(count);
   if (changed) notifyCollectionSortingChanged(mode, direction, fields);
   return 1;
+}
+
+template <class Visit>
+inline int CSuperCollectionLocal::eachCatalogCounting(const _GUID& field, Visit visit) {
+  CCthLockGuard<CCthRecursiveLock> state(m_stateLock);
+  if (!state.locked()) return 0;
+  return eachCatalog([&](int32 catalogID, CCollectionEntry& entry) {
+    tStatisticsField found;
+    if (!statisticsFieldIn(entry, field, &found)) return 0;
+    return int(!found.counted() || visit(catalogID, entry, found));
+  });
 }
 
 #endif  // SUPER_COLLECTION_LOCAL_H
