@@ -57,10 +57,9 @@ bool parseArguments(int argc, char** argv, tArguments* arguments) {
   return arguments->server && arguments->user && arguments->catalog && arguments->query;
 }
 
-// The asset names of the records `query` finds, in name order.
-int findNames(CCatalog* catalog, IQuery* query, std::vector<std::string>* names) {
-  CInterfacePtr<CRecordItemCollection> records;
-  if (!catalog->newRecordItemCollection(1, &records) || !records->find(query, kQueryCombineNew)) return 0;
+// The asset names of the records `query` finds in `records`, in name order.
+int namesIn(CRecordItemCollection* records, IQuery* query, std::vector<std::string>* names) {
+  if (!records->find(query, kQueryCombineNew)) return 0;
   int count = 0;
   CStdVector<int> ids;
   if (!records->countItems(&count, nullptr) || !records->getItemIDs(0, count, &ids)) return 0;
@@ -75,6 +74,18 @@ int findNames(CCatalog* catalog, IQuery* query, std::vector<std::string>* names)
   }
   std::sort(names->begin(), names->end());
   return 1;
+}
+
+// The asset names of the records `query` finds, in name order.
+int findNames(CCatalog* catalog, IQuery* query, std::vector<std::string>* names) {
+  CInterfacePtr<CRecordItemCollection> records;
+  if (!catalog->newRecordItemCollection(1, &records)) return 0;
+  const int found = namesIn(records, query, names);
+  // Closed now, while the connection is up, rather than when the library
+  // stops: a collection still open as the transport shut down was once left
+  // held by its own client.
+  records->close();
+  return found;
 }
 
 int search(const tArguments& arguments) {
