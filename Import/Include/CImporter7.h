@@ -115,4 +115,31 @@ class CImporter7 {
   int resolveColumn(tField* column, const CStdSet<unsigned>& languages);
 };
 
+// Record lines: each one becomes a new record of the target collection,
+// its columns set the resolved fields that may be edited, and the category
+// paths after them assign categories, made when the catalog lacks them.
+// With a central asset location the record's asset is copied there. Every
+// record made is added to the target collection; records are never matched
+// against those the catalog already holds. Initialised over a record
+// collection, it takes record files only. Error 46071: the asset could not
+// be copied, and the new record was deleted again.
+class CRecordImporter7 : public CImporter7 {
+ public:
+  ~CRecordImporter7() override = default;
+
+  // Imports the lines left, up to the first that fails, the stream's end or
+  // the user's cancelling (which is success).
+  int importItems();
+  // Imports one line; `item` (may be null) receives the new record with a
+  // reference.
+  int importItem(CItem** item);
+
+ private:
+  // The field columns of the line; `last` tells whether they ended it.
+  int importFields(CItem* item, int* last);
+  // The rest of the line, one category path per token.
+  int importCategories(CItem* item, int last);
+  int copyAssetToCentralLocation(CItem* item);
+};
+
 #endif  // C_IMPORTER_7_H

@@ -37,6 +37,9 @@ inline constexpr int kPackedStringListVersion = 3;
 // other kind or none known.
 inline constexpr int kMalformedFile = 51103;
 inline constexpr int kWrongBanner = 32827;
+// A record import could not copy a record's asset to the catalog's central
+// asset location.
+inline constexpr int kAssetNotCopied = 46071;
 
 // The record of a version-3 string-list pack holds the value's name here.
 inline constexpr u32 kStringListNameKey = "FVal"_4cc;
