@@ -19,6 +19,7 @@
 #include "CCatalog.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
+#include "CImporter7.h"
 #include "CItemCollection.h"
 #include "CStdPtrVector.h"
 #include "CVelmoraSession.h"
@@ -33,6 +34,8 @@
 #include "IUserInfo.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
+#include "comsComponentsFactory.h"
+#include "ummBytes.h"
 #include "UserInfoDouble.h"
 #include "uStringUtils.h"
 // After uStringUtils.h, whose text functions it uses.
@@ -504,6 +507,53 @@ TEST(CatalogCentralAssetLocation, TheCopyComesBeforeItsSideCarsAndAllCanBeDelete
     deleteIAssetAccesses(&created);
     EXPECT_FALSE(scope.exists("vault/a.tif") || scope.exists("vault/a.tif.xmp"));
     EXPECT_TRUE(scope.exists("a.tif") && scope.exists("a.tif.xmp"));
+  });
+}
+
+// A record import into a catalog with an exclusive location copies each
+// new record's asset there and points the record at the copy; a record
+// whose asset cannot be copied (it has none) is deleted again with 46071,
+// and the import stops there.
+TEST(CatalogCentralAssetLocation, ARecordImportCopiesEachNewRecordsAssetThere) {
+  inChildProcess([] {
+    LocationScope scope(1);
+    ASSERT_TRUE(scope.ready);
+    scope.folder.writeFile("b.tif", "tiff");
+    ASSERT_EQ(1, scope.catalog->setProperties(scope.properties("vault", 3))) << takeError();
+    CStdArray<unsigned char> core;
+    CInterfacePtr<CAssetReference> reference = scope.referenceOf("b.tif");
+    ASSERT_TRUE(reference && reference->getCoreValue(&core));
+    std::string hex(size_t(core.count) * 2, '\0');
+    ummBin2Hex(core.elements, hex.data(), core.count);
+    const std::string file = std::string("v5.0 Orvan(r) Velmora(r) Record Export\r%FieldUIDs\r") +
+                             CXString(g_fidAssetReference).getUTF8String() + "\r%Data\r" + hex + "\r\r";
+    CInterfacePtr<IDataStream> stream;
+    ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
+    ASSERT_EQ(kcomSuccess, stream->write(file.data(), file.size()));
+    CInterfacePtr<CItemCollection> target;
+    ASSERT_EQ(1, scope.catalog->newItemCollection(CXString("AssetRecords"), 0, &target)) << takeError();
+    int count = 0;
+    unsigned before = 0, after = 0;
+    ASSERT_EQ(1, target->countItems(&count, &before));
+
+    CRecordImporter7 importer;
+    ASSERT_EQ(1, importer.initialize(stream, target, 0)) << takeError();
+    CInterfacePtr<CItem> copied;
+    ASSERT_EQ(1, importer.importItem(&copied)) << takeError();
+    EXPECT_TRUE(scope.exists("vault/b.tif"));
+    EXPECT_TRUE(scope.exists("b.tif")) << "the original stays";
+    CInterfacePtr<CAssetReference> stored;
+    CInterfacePtr<CAsset> asset;
+    CInterfacePtr<IAssetAccess> access;
+    ASSERT_EQ(1, copied->getAssetReferenceValue(g_fidAssetReference, &stored));
+    ASSERT_TRUE(stored && stored->getAsset(0, &asset) && asset->checkConsistency(nullptr, &access));
+    EXPECT_EQ("vault/b.tif", static_cast<TestFileAccess*>(static_cast<IAssetAccess*>(access))->relativePath());
+
+    EXPECT_EQ(0, importer.importItem(nullptr));
+    EXPECT_EQ(46071u, takeError());
+    EXPECT_EQ(1, target->countItems(&count, &after));
+    EXPECT_EQ(1, count) << "the deleted record is not in the collection";
+    EXPECT_EQ(before + 1, after) << "nor in the catalog";
   });
 }
 
