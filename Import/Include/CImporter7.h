@@ -18,6 +18,7 @@
 #define C_IMPORTER_7_H
 
 #include "CInterfacePtr.h"
+#include "CStdMap.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "CXString.h"
@@ -28,6 +29,8 @@
 class CAppEnv;
 class CAsset;
 class CCatalog;
+class CCategoryItem;
+class CCategoryItemCollection;
 class CItem;
 class CItemCollection;
 class CLayout;
@@ -140,6 +143,43 @@ class CRecordImporter7 : public CImporter7 {
   // The rest of the line, one category path per token.
   int importCategories(CItem* item, int last);
   int copyAssetToCentralLocation(CItem* item);
+};
+
+// Keyword lines: the importer rebuilds the file's category tree in the
+// catalog, mapping the file's category IDs to the catalog's as it goes. A
+// category of the same name (case ignored) below the mapped parent is
+// reused, else the line's kind of category is made; the other columns set
+// its fields. Related categories whose original comes later are made as
+// ordinary ones first and related after the last line; those whose
+// original never comes keep a marked name. Error 52011 after a run that
+// reused names from elsewhere in a tree of unique names; 51103 for a kind
+// of category it cannot make and for a line too long.
+class CCategoryImporter7 : public CImporter7 {
+ public:
+  ~CCategoryImporter7() override = default;
+
+  // The banner must be that of a keyword file.
+  int initialize(IDataStream* stream, CCategoryItemCollection* categories, int progress);
+  // Imports the lines left, then resolves the related categories.
+  int importCategories();
+  // Turns the placeholders of `pending` (catalog ID to the file ID of its
+  // original) whose original `mapped` holds into related categories and
+  // removes them; marks the names of those left.
+  int resolveAliasCategories(const CStdMap<int, int>& mapped, CStdMap<int, int>* pending);
+
+ private:
+  struct tRun;
+  struct tLine;
+  int readLine(tRun* run, tLine* line);
+  // The catalog ID of the line's category, found or made.
+  int findOrCreate(tRun* run, const tLine& line, int* id);
+  int createCategory(tRun* run, const tLine& line, CCategoryItem* parent, CCategoryItem** created);
+  // The ordinary columns of the line into the category, which is saved.
+  int setColumnValues(int id);
+  int reportProgress(tRun* run, int always);
+
+  CInterfacePtr<CCategoryItemCollection> m_categories;
+  int m_keepNamesUnique = 0;
 };
 
 #endif  // C_IMPORTER_7_H

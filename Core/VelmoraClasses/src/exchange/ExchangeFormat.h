@@ -40,6 +40,9 @@ inline constexpr int kWrongBanner = 32827;
 // A record import could not copy a record's asset to the catalog's central
 // asset location.
 inline constexpr int kAssetNotCopied = 46071;
+// A keyword import took categories of the names it read from elsewhere in
+// a tree whose names are unique.
+inline constexpr int kNamesReused = 52011;
 
 // The record of a version-3 string-list pack holds the value's name here.
 inline constexpr u32 kStringListNameKey = "FVal"_4cc;
