@@ -17,6 +17,8 @@
 #include "CItem.h"
 #include "CVelmoraSession.h"
 #include "ChildProcess.h"
+#include "FourCharCode.h"
+#include "IPack.h"
 #include "FieldIdentifiers.h"
 #include "IDataStream.h"
 #include "TestErrors.h"
@@ -213,5 +215,35 @@ TEST(KeywordImporter, RefusesWhatItCannotImport) {
       std::sort(expected.begin(), expected.end());
       EXPECT_EQ(expected, treeOf(scope.otherCategories));
     }
+  });
+}
+
+// With unique category names a name that exists outside the subtree of
+// the line's parent is taken from there, and the run ends with 52011; without, the
+// category is made where the line says.
+TEST(KeywordImporter, TakesANameFromElsewhereWhenNamesAreUnique) {
+  inChildProcess([] {
+    KeywordScope scope;
+    CategoryRecordSet engine(scope.otherClient);
+    engine.add(engine.add(0, "Places"), "Rome");
+    const std::vector<std::string> before = treeOf(scope.otherCategories);
+    const std::string file = keywordFile("Other\t0\t1\t0\rrome\t0\t2\t1\r");
+    CInterfacePtr<IPack> settings;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&settings));
+    ASSERT_EQ(kcomSuccess, settings->putBool("UKWN"_4cc, 1));
+    ASSERT_EQ(kcomSuccess, scope.otherClient->setProperties(0, settings)) << takeError();
+    EXPECT_EQ(0, importKeywords(scope.otherCategories, file));
+    EXPECT_EQ(52011u, takeError());
+    std::vector<std::string> expected = before;
+    expected.push_back("Other");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, treeOf(scope.otherCategories));
+
+    ASSERT_EQ(kcomSuccess, settings->putBool("UKWN"_4cc, 0));
+    ASSERT_EQ(kcomSuccess, scope.otherClient->setProperties(0, settings)) << takeError();
+    EXPECT_EQ(1, importKeywords(scope.otherCategories, file)) << takeError();
+    expected.push_back("Other:rome");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, treeOf(scope.otherCategories));
   });
 }
