@@ -167,8 +167,9 @@ SUPER_COLLECTION_FORWARD_CLIENT(addCatalog, (IDatabaseClient * database, ICollec
                                 (database, collection))
 SUPER_COLLECTION_FORWARD_CLIENT(setSorting, (const _GUID& field, IProgress* progress), (field, progress))
 SUPER_COLLECTION_FORWARD_CLIENT(getSorting, (int* mode, _GUID* field, int* direction), (mode, field, direction))
-SUPER_COLLECTION_LATER_CLIENT(save, (const CXString& name, int option, unsigned int flags, IPack** setPack))
-SUPER_COLLECTION_LATER_CLIENT(load, (const CXString& name))
+SUPER_COLLECTION_FORWARD_CLIENT(save, (const CXString& name, int serverSet, unsigned int flags, IPack** setPack),
+                                (name, serverSet, flags, setPack))
+SUPER_COLLECTION_FORWARD_CLIENT(load, (const CXString& name), (name))
 SUPER_COLLECTION_FORWARD_CLIENT(cloneItemIDs, (ISuperCollectionClient * source), (source))
 SUPER_COLLECTION_LATER_CLIENT(find, (const CXString& sourceTable, const CStdVector<tItemIdentifier>& sourceItems,
                                      const CXString& recordFilterName, const CStdPtrMap<int, IQuery*>& queries))

@@ -25,13 +25,18 @@
 // members into common value buckets of a field, through each member
 // collection's statistics.
 //
-// The record filters and saved lists come later: their slots fail as
-// not implemented.
+// A list of the record table is saved under a name in the collection sets
+// and loaded again (SuperCollectionSavedLists.cpp): the set names the
+// member catalogs and a list file in the "Collections" folder, which holds
+// the items.
+//
+// The record filters come later: their slot fails as not implemented.
 
 #ifndef SUPER_COLLECTION_LOCAL_H
 #define SUPER_COLLECTION_LOCAL_H
 
 #include <atomic>
+#include <map>
 #include <vector>
 
 #include "CCthLockGuard.h"
@@ -46,6 +51,7 @@
 #include "ClosingListener.h"
 #include "CollectionListener.h"
 #include "ICollectionStatistics.h"
+#include "IFileRef.h"
 #include "IGetBaseObject.h"
 #include "INotifyOptionsMgr.h"
 #include "IQuery.h"
@@ -253,6 +259,24 @@ class CSuperCollectionLocal : public COrvanTarget {
   int getTopItemFieldStatistics(const _GUID& field, unsigned type, unsigned valueInterpretation, const CXString& locale,
                                 int timeZoneOffset, unsigned topCount, tItemFieldStatisticsEntry* range,
                                 CStdPtrVector<IPack*>* results);
+
+  // ---- Saved lists (SuperCollectionSavedLists.cpp), of the record table
+  // only: for another table they fail without an error.
+  // Registers the set `name` (a server set unless `serverSet` is 0) with
+  // `flags` and a new list file; `setPack` receives the finished set pack.
+  // A failure removes the list file and the set again.
+  int save(const CXString& name, int serverSet, unsigned int flags, IPack** setPack);
+  // Empties the list, free-sorted, and adds the saved items of the member
+  // catalogs, found by location or else by file name; a set without
+  // catalogs leaves the list empty.
+  int load(const CXString& name);
+  // Puts the member catalogs' locations under 'List' of `setPack` and
+  // writes the items, as (catalog index, record) pairs, to `file`.
+  int saveRecordListToFile(IFileRef* file, IPack* setPack);
+  // A new empty list file with a GUID name in the "Collections" folder;
+  // either output may be null.
+  int createUniqueCollectionFile(int serverSet, IFileRef** file, CXString* fileName);
+
   // Entries by lower bound under a CCollator; by label in a language ID
   // (-1, 0 or 1); the larger item count first.
   static int compareItemFieldStatisticsEntries(const void* first, const void* second, void* collator);
@@ -347,6 +371,13 @@ class CSuperCollectionLocal : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IGetBaseObject)
 
  private:
+  // Saved lists: whether this is the record table; the catalog that each
+  // index of a saved 'List' stands for (none: no entry); the saved items of
+  // those catalogs, from the list file of the set of that kind.
+  int isRecordTable() const;
+  int catalogsOfSavedList_locked(IPack* catalogList, std::map<int32, int32>* catalogOfIndex);
+  int readSavedItems_locked(IPack* set, int serverSet, CStdVector<tItemIdentifier>* items);
+
   // The keep-sorted flag and the sort limit from the search preferences,
   // with the option path and the default sort; any output may be null.
   int readSearchPreferences(CXString* path, int* sortAfterOpen, _GUID* sortField, int* sortDescending);

@@ -90,6 +90,9 @@ class SuperCollectionTest : public LocalCatalogTest {
   // that no interface offers.
   static CSuperCollectionLocal* objectOf(ISuperCollectionClient* super);
 
+  // The test's user, whose rights a test may widen.
+  FakeUserContext& userContext() { return m_context; }
+
   RecordingOptionsStore options;
   EventRecorder events;
   std::map<int, CInterfacePtr<ICollection>> members;
