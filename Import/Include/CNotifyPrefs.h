@@ -13,6 +13,8 @@
 #ifndef C_NOTIFY_PREFS_H
 #define C_NOTIFY_PREFS_H
 
+#include <atomic>
+
 #include "COrvanTarget.h"
 #include "INotifyOptionsMgr.h"
 
@@ -65,7 +67,9 @@ class CNotifyPrefsAdapter : public COrvanTarget {
 
   void releaseContext();
 
-  CVelmoraSession* m_session = nullptr;
+  // Taken by exchange in unregister, so that of two threads withdrawing at
+  // once only one gives the session back.
+  std::atomic<CVelmoraSession*> m_session{nullptr};
   void* m_context = nullptr;
   int m_ownsContext = 0;
   tNotifyPrefsCallback m_callback = nullptr;

@@ -171,6 +171,9 @@ class CVelmoraSession : public virtual CObjectHeap, private CNotifyPrefs {
   int initializeRemote(IServerDatabases* server);
   int initializeLocal();
   int subscribeToPreferences();
+  // Stops hearing the options store's preference changes; called without
+  // this session's lock held.
+  void withdrawFromOptionsStore();
   // Runs `call` with the options manager's listener registry.
   template <class Call>
   int withListenerRegistry(Call call);

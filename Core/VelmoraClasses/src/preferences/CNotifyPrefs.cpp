@@ -58,28 +58,30 @@ int CNotifyPrefsAdapter::registerTo(CVelmoraSession* session) {
 int CNotifyPrefsAdapter::isRegistered() { return m_session ? 1 : 0; }
 
 int CNotifyPrefsAdapter::getRegistrationSource(CVelmoraSession** session) {
-  if (!m_session) return 0;
-  m_session->AddRef();
-  *session = m_session;
+  CVelmoraSession* const registered = m_session;
+  if (!registered) return 0;
+  registered->AddRef();
+  *session = registered;
   return 1;
 }
 
 int CNotifyPrefsAdapter::addPreferencesChangeListenerPath(const CXString& path) {
-  if (!m_session) return 0;
-  m_session->addPreferencesListener(path, listener());
+  CVelmoraSession* const session = m_session;
+  if (!session) return 0;
+  session->addPreferencesListener(path, listener());
   return 1;
 }
 
 int CNotifyPrefsAdapter::removePreferencesChangeListenerPath(const CXString& path) {
-  if (!m_session) return 0;
-  m_session->removePreferencesListener(path, listener());
+  CVelmoraSession* const session = m_session;
+  if (!session) return 0;
+  session->removePreferencesListener(path, listener());
   return 1;
 }
 
 int CNotifyPrefsAdapter::unregister() {
-  CVelmoraSession* const session = m_session;
+  CVelmoraSession* const session = m_session.exchange(nullptr);
   if (!session) return 0;
-  m_session = nullptr;
   session->removeAllPreferencesListenerEntries(listener());
   session->ReleaseChild();
   return 1;

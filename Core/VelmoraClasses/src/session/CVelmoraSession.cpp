@@ -199,7 +199,9 @@ void CVelmoraSession::reset() {
     return;
   }
   m_resetting = 1;
-  unregister();
+  m_lock.unlock();
+  withdrawFromOptionsStore();
+  m_lock.lock();
   m_pendingPrefPaths.clear();
   clearAllAppEnvs();
   m_optionsMgr = nullptr;
@@ -213,10 +215,13 @@ void CVelmoraSession::reset() {
   m_lock.unlock();
 }
 
+// Outside this session's lock: the options store calls its listeners, this
+// session among them, under its own lock, so withdrawing from it while
+// holding ours deadlocks with a change the store is announcing.
+void CVelmoraSession::withdrawFromOptionsStore() { unregister(); }
+
 void CVelmoraSession::clearChildren() {
-  m_lock.lock();
-  unregister();
-  m_lock.unlock();
+  withdrawFromOptionsStore();
   clearAllAppEnvs();
   dropUserContext();
 }
