@@ -82,11 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)started;
   if (size > 1 << 20) return 0;
   std::ofstream(g_input, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
-  CCollectionSpec spec;
+  CCollectionSpec settings;
   CMultiItemCollection* collection = nullptr;
   CServer* server = nullptr;
   const int loaded =
-      CCollectionFile_7::loadUnicode(CXString(g_input.c_str()), &spec, nullptr, nullptr, &collection, &server);
+      CCollectionFile_7::loadUnicode(CXString(g_input.c_str()), &settings, nullptr, nullptr, &collection, &server);
   if (loaded) {
     fuzzCheck(collection != nullptr);
     checkItemsBelong(collection);

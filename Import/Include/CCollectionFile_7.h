@@ -1,7 +1,7 @@
 // CCollectionFile_7: collection files, which save a multi-catalog
-// collection (CMultiItemCollection.h) with its specification
+// collection (CMultiItemCollection.h) with its settings
 // (CCollectionSpec.h) so that a client can open it again later: how to
-// reach each catalog again, the items in order, and the specification's
+// reach each catalog again, the items in order, and the settings'
 // layouts and ID lists. Format: Core/VelmoraClasses/doc/collection_files.md.
 //
 // Files of the current format start with "Velmora Collection 7.0" and are
@@ -34,13 +34,13 @@ class CCollectionFile_7 {
   CCollectionFile_7() = delete;
 
   // Writes the file at the POSIX path `path`, replacing an earlier file
-  // only once the new one is complete. Without `spec` the file holds no
+  // only once the new one is complete. Without `settings` the file holds no
   // layouts and ID lists. The catalogs' references keep their stored
   // passwords only while the "RememberPassword" preference is set.
-  static int saveUnicode(CCollectionSpec* spec, CMultiItemCollection* collection, const CXString& path);
+  static int saveUnicode(CCollectionSpec* settings, CMultiItemCollection* collection, const CXString& path);
 
   // Reads the file at `path` (opened as an asset of the local session)
-  // into `spec` (required) and the collection. When `*collection` holds a
+  // into `settings` (required) and the collection. When `*collection` holds a
   // collection, the file's catalogs and items are added to it; when it is
   // null, the collection is made (in this process, or on the server of the
   // first remote catalog) and handed out with one reference; it is handed
@@ -56,8 +56,9 @@ class CCollectionFile_7 {
   // catalog's own error). A load in which only some catalogs could be
   // opened succeeds with error 530 pending, without the items of the
   // others; items that name no catalog of the file are not restored.
-  static int loadUnicode(const CXString& path, CCollectionSpec* spec, tCollectionFileCatalogCallback catalogCallback,
-                         tCatalogLoginCallback loginCallback, CMultiItemCollection** collection, CServer** server);
+  static int loadUnicode(const CXString& path, CCollectionSpec* settings,
+                         tCollectionFileCatalogCallback catalogCallback, tCatalogLoginCallback loginCallback,
+                         CMultiItemCollection** collection, CServer** server);
 
   // Puts the collection's items as 'ATCL', catalogs named by their position
   // in `catalogIDs`.

@@ -1,7 +1,7 @@
 // The window layout of an older collection file ("Velmora Collection 6.0"):
 // such a file keeps the geometry of the collection window as flat keys at
-// the top level of its record pack, where today's specification keeps two
-// trees of view packs (CCollectionSpec.h, 'ReLa' and 'PaLa'). The
+// the top level of its record pack, where today's collection settings keep
+// two trees of view packs (CCollectionSpec.h, 'ReLa' and 'PaLa'). The
 // conversion rebuilds one tree from those keys; the tree's shape is fixed
 // and only its numbers and texts come from the file.
 //
@@ -22,7 +22,7 @@
 
 class IPack;
 
-// The layout of the first set (`firstLayout` 1, the specification's 'ReLa')
+// The layout of the first set (`firstLayout` 1, the settings' 'ReLa')
 // or of the second (0, its 'PaLa') built from `source`, with one reference
 // for the caller. Returns 1, or 0 leaving `layout` untouched when a key of
 // the source cannot be read as its type or a pack cannot be made.

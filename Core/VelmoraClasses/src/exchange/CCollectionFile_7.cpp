@@ -1,5 +1,5 @@
 // Collection files (CCollectionFile_7.h): the save of a multi-catalog
-// collection with its specification, and the load that opens the file's
+// collection with its settings, and the load that opens the file's
 // catalogs again. Every byte of a loaded file is untrusted: the record pack
 // and each catalog reference are checked whole before use, and item
 // positions are checked against the catalogs of the file.
@@ -257,34 +257,35 @@ int openCatalogs(IPack* record, tCollectionFileCatalogCallback catalogCallback, 
   return 1;
 }
 
-// The specification of the file; an older file's layouts are rebuilt
+// The collection settings of the file; an older file's layouts are rebuilt
 // from its window geometry.
-int loadSpecification(IPack* record, int olderFormat, const CStdVector<int>& catalogIDs, CCollectionSpec* spec) {
-  if (!spec->LoadFromPack(record, &catalogIDs, 1)) return 0;
+int loadSettings(IPack* record, int olderFormat, const CStdVector<int>& catalogIDs, CCollectionSpec* settings) {
+  if (!settings->LoadFromPack(record, &catalogIDs, 1)) return 0;
   if (!olderFormat) return 1;
   CInterfacePtr<IPack> first;
   CInterfacePtr<IPack> second;
   if (!create_C6_RecursiveLayoutPack(record, &first, 1) || !create_C6_RecursiveLayoutPack(record, &second, 0)) return 0;
-  spec->m_firstLayout = first;
-  spec->m_secondLayout = second;
+  settings->m_firstLayout = first;
+  settings->m_secondLayout = second;
   return 1;
 }
 
 }  // namespace
 
-int CCollectionFile_7::saveUnicode(CCollectionSpec* spec, CMultiItemCollection* collection, const CXString& path) {
+int CCollectionFile_7::saveUnicode(CCollectionSpec* settings, CMultiItemCollection* collection, const CXString& path) {
   const int rememberPassword = CPrefs().getPrefBool(kRememberPasswordPreference, 0) ? 1 : 0;
   CStdVector<int> catalogIDs;
   CInterfacePtr<IPack> record;
   if (comFailed(createRecPackInstance(&record)) ||
       !putCatalogReferences(collection, rememberPassword, record, &catalogIDs) ||
-      !saveCollectionToPack(collection, catalogIDs, record) || (spec && !spec->SaveToPack(record, &catalogIDs, 1)) ||
+      !saveCollectionToPack(collection, catalogIDs, record) ||
+      (settings && !settings->SaveToPack(record, &catalogIDs, 1)) ||
       comFailed(record->putLong(kRememberPasswordKey, rememberPassword)) || comFailed(record->swap(1)))
     return 0;
   return writeCollectionFile(path, record);
 }
 
-int CCollectionFile_7::loadUnicode(const CXString& path, CCollectionSpec* spec,
+int CCollectionFile_7::loadUnicode(const CXString& path, CCollectionSpec* settings,
                                    tCollectionFileCatalogCallback catalogCallback, tCatalogLoginCallback loginCallback,
                                    CMultiItemCollection** collection, CServer** server) {
   tLoadedCatalogs loaded{collection, server, {}, false};
@@ -295,7 +296,7 @@ int CCollectionFile_7::loadUnicode(const CXString& path, CCollectionSpec* spec,
     if (!readCollectionFile(path, &record, &olderFormat) || !openCatalogs(record, catalogCallback, loginCallback, &loaded))
       return 0;
     if (!*collection) return uerNoError(kCatalogsNotOpened);
-    if (!loadSpecification(record, olderFormat, loaded.catalogIDs, spec)) return 0;
+    if (!loadSettings(record, olderFormat, loaded.catalogIDs, settings)) return 0;
   }
   // Items that cannot be restored leave the catalogs loaded.
   loadCollectionFromPack(*collection, loaded.catalogIDs, record);

@@ -1,7 +1,7 @@
 // Collection files (CCollectionFile_7.h) over real local catalogs and the
 // real local multi-catalog collection, read back through the test asset
 // store: a saved collection loads again with its catalogs, items in order
-// and specification; an older file gets its layouts from its geometry;
+// and settings; an older file gets its layouts from its geometry;
 // catalogs that cannot be opened are left out with their items; broken
 // files are refused without handing anything out. Each case runs in a
 // child process with a started library.
@@ -190,12 +190,12 @@ struct CollectionFileScope : SaveScope {
   }
   std::string path(const char* name) const { return catalogs.folder.path(name); }
 
-  // Loads `name` into `*multi` (made when null) and `spec`.
-  int load(const char* name, CCollectionSpec* spec, CMultiItemCollection** multi,
+  // Loads `name` into `*multi` (made when null) and `settings`.
+  int load(const char* name, CCollectionSpec* settings, CMultiItemCollection** multi,
            tCollectionFileCatalogCallback callback = nullptr) {
     CServer* server = nullptr;
     const bool given = *multi != nullptr;
-    const int loaded = CCollectionFile_7::loadUnicode(CXString(path(name).c_str()), spec, callback, nullptr, multi,
+    const int loaded = CCollectionFile_7::loadUnicode(CXString(path(name).c_str()), settings, callback, nullptr, multi,
                                                       &server);
     EXPECT_EQ(nullptr, server) << "every catalog is local";
     if (!given && *multi) {
@@ -216,7 +216,7 @@ struct CollectionFileScope : SaveScope {
   std::vector<CInterfacePtr<CMultiItemCollection>> made;
 };
 
-TEST(CollectionFile, ASavedCollectionLoadsBackWithItsCatalogsItemsAndSpecification) {
+TEST(CollectionFile, ASavedCollectionLoadsBackWithItsCatalogsItemsAndSettings) {
   inChildProcess([] {
     CollectionFileScope scope;
     ASSERT_LT(scope.firstID, scope.secondID);
@@ -226,13 +226,13 @@ TEST(CollectionFile, ASavedCollectionLoadsBackWithItsCatalogsItemsAndSpecificati
                                                 {scope.firstID, scope.ids[2]}};
     // Added second catalog first: the file still names catalogs by ID.
     CMultiItemCollection* const saved = scope.collectionOf({scope.secondCatalog, scope.catalog}, items);
-    CCollectionSpec spec;
-    spec.m_firstLayout = newRec();
-    spec.m_firstLayout->putLong("Test"_4cc, 7);
+    CCollectionSpec settings;
+    settings.m_firstLayout = newRec();
+    settings.m_firstLayout->putLong("Test"_4cc, 7);
     auto* const set = new CStdSet<int>;
     set->add(scope.secondIDs[3]);
-    spec.m_itemSets.put(scope.secondID, set);
-    ASSERT_EQ(1, CCollectionFile_7::saveUnicode(&spec, saved, CXString(scope.path("Trip.vcol").c_str())))
+    settings.m_itemSets.put(scope.secondID, set);
+    ASSERT_EQ(1, CCollectionFile_7::saveUnicode(&settings, saved, CXString(scope.path("Trip.vcol").c_str())))
         << takeError();
 
     EXPECT_EQ(kCurrentHeader, fileBytes(scope.path("Trip.vcol")).substr(0, 22));
@@ -254,23 +254,23 @@ TEST(CollectionFile, ASavedCollectionLoadsBackWithItsCatalogsItemsAndSpecificati
               longsOf(record, "ATCL"_4cc));
     EXPECT_EQ((std::vector<int>{1, scope.secondIDs[3]}), longsOf(record, "EXCT"_4cc));
 
-    CCollectionSpec loadedSpec;
+    CCollectionSpec loadedSettings;
     CMultiItemCollection* loaded = nullptr;
-    ASSERT_EQ(1, scope.load("Trip.vcol", &loadedSpec, &loaded)) << takeError();
+    ASSERT_EQ(1, scope.load("Trip.vcol", &loadedSettings, &loaded)) << takeError();
     ASSERT_NE(nullptr, loaded);
     EXPECT_EQ(0u, takeError());
     EXPECT_EQ((std::vector<int>{scope.firstID, scope.secondID}), catalogsOf(loaded));
     EXPECT_EQ(items, itemsOf(loaded));
-    ASSERT_TRUE(loadedSpec.m_firstLayout);
-    EXPECT_EQ(bytesOf(spec.m_firstLayout), bytesOf(loadedSpec.m_firstLayout));
-    EXPECT_FALSE(loadedSpec.m_secondLayout);
+    ASSERT_TRUE(loadedSettings.m_firstLayout);
+    EXPECT_EQ(bytesOf(settings.m_firstLayout), bytesOf(loadedSettings.m_firstLayout));
+    EXPECT_FALSE(loadedSettings.m_secondLayout);
     CStdSet<int>* loadedSet = nullptr;
-    ASSERT_EQ(1, loadedSpec.m_itemSets.get(scope.secondID, &loadedSet));
+    ASSERT_EQ(1, loadedSettings.m_itemSets.get(scope.secondID, &loadedSet));
     EXPECT_EQ(1, loadedSet->contains(scope.secondIDs[3]));
   });
 }
 
-TEST(CollectionFile, AnEmptyCollectionWithoutSpecificationLoadsBackEmpty) {
+TEST(CollectionFile, AnEmptyCollectionWithoutSettingsLoadsBackEmpty) {
   inChildProcess([] {
     CollectionFileScope scope;
     CMultiItemCollection* const saved = scope.collectionOf({scope.catalog});
@@ -282,9 +282,9 @@ TEST(CollectionFile, AnEmptyCollectionWithoutSpecificationLoadsBackEmpty) {
     record->getItemInfo("ATCL"_4cc, &type, &size);
     EXPECT_EQ(0u, size);
 
-    CCollectionSpec spec;
+    CCollectionSpec settings;
     CMultiItemCollection* loaded = nullptr;
-    ASSERT_EQ(1, scope.load("Empty.vcol", &spec, &loaded)) << takeError();
+    ASSERT_EQ(1, scope.load("Empty.vcol", &settings, &loaded)) << takeError();
     EXPECT_EQ((std::vector<int>{scope.firstID}), catalogsOf(loaded));
     EXPECT_TRUE(itemsOf(loaded).empty());
   });
@@ -372,8 +372,8 @@ TEST(CollectionFile, AGivenCollectionReceivesTheFilesCatalogsAndItemsBesideItsOw
     CMultiItemCollection* const saved = scope.collectionOf({scope.secondCatalog}, {filed});
     ASSERT_EQ(1, CCollectionFile_7::saveUnicode(nullptr, saved, CXString(scope.path("Trip.vcol").c_str())));
     CMultiItemCollection* given = scope.collectionOf({scope.catalog}, {own});
-    CCollectionSpec spec;
-    ASSERT_EQ(1, scope.load("Trip.vcol", &spec, &given)) << takeError();
+    CCollectionSpec settings;
+    ASSERT_EQ(1, scope.load("Trip.vcol", &settings, &given)) << takeError();
     EXPECT_EQ((std::vector<int>{scope.firstID, scope.secondID}), catalogsOf(given));
     EXPECT_EQ((std::vector<tItemIdentifier>{own, filed}), itemsOf(given));
   });
@@ -391,14 +391,14 @@ TEST(CollectionFile, AnOlderFileGetsItsLayoutsFromItsWindowGeometry) {
     record->putPack("ReLa"_4cc, ignored);
     writeFile(scope.path("Old.vcol"), kOlderHeader + storedBytesOf(record));
 
-    CCollectionSpec spec;
+    CCollectionSpec settings;
     CMultiItemCollection* loaded = nullptr;
-    ASSERT_EQ(1, scope.load("Old.vcol", &spec, &loaded)) << takeError();
+    ASSERT_EQ(1, scope.load("Old.vcol", &settings, &loaded)) << takeError();
     EXPECT_EQ((std::vector<tItemIdentifier>{{scope.firstID, scope.ids[2]}}), itemsOf(loaded));
-    ASSERT_TRUE(spec.m_firstLayout && spec.m_secondLayout);
+    ASSERT_TRUE(settings.m_firstLayout && settings.m_secondLayout);
     int left = 0, width = 0;
-    spec.m_firstLayout->getLong("Left"_4cc, &left);
-    spec.m_secondLayout->getLong("Wide"_4cc, &width);
+    settings.m_firstLayout->getLong("Left"_4cc, &left);
+    settings.m_secondLayout->getLong("Wide"_4cc, &width);
     EXPECT_EQ(33, left);
     EXPECT_EQ(640, width);
   });
@@ -412,9 +412,9 @@ TEST(CollectionFile, CatalogsThatCannotBeOpenedAreLeftOutWithTheirItems) {
                                                          bytesOf(unopenableReference()),
                                                          bytesOf(referenceOf(scope.secondCatalog))},
                                                         {2, scope.secondIDs[0], 1, 5, 0, scope.ids[1]})));
-    CCollectionSpec spec;
+    CCollectionSpec settings;
     CMultiItemCollection* loaded = nullptr;
-    ASSERT_EQ(1, scope.load("Trip.vcol", &spec, &loaded));
+    ASSERT_EQ(1, scope.load("Trip.vcol", &settings, &loaded));
     EXPECT_EQ(kCatalogsNotOpened, takeError());
     EXPECT_EQ((std::vector<int>{scope.firstID, scope.secondID}), catalogsOf(loaded));
     EXPECT_EQ((std::vector<tItemIdentifier>{{scope.secondID, scope.secondIDs[0]}, {scope.firstID, scope.ids[1]}}),
@@ -427,14 +427,14 @@ TEST(CollectionFile, ALastCatalogThatCannotBeOpenedWithoutCollectionFailsWithIts
     CollectionFileScope scope;
     writeFile(scope.path("Trip.vcol"),
               kCurrentHeader + storedBytesOf(fileRecord({bytesOf(unopenableReference())}, {0, 1})));
-    CCollectionSpec spec;
+    CCollectionSpec settings;
     CMultiItemCollection* loaded = nullptr;
-    EXPECT_EQ(0, scope.load("Trip.vcol", &spec, &loaded));
+    EXPECT_EQ(0, scope.load("Trip.vcol", &settings, &loaded));
     EXPECT_EQ(kClassNotMade, takeError());
     EXPECT_EQ(nullptr, loaded);
 
     writeFile(scope.path("None.vcol"), kCurrentHeader + storedBytesOf(fileRecord({}, {})));
-    EXPECT_EQ(0, scope.load("None.vcol", &spec, &loaded));
+    EXPECT_EQ(0, scope.load("None.vcol", &settings, &loaded));
     EXPECT_EQ(kCatalogsNotOpened, takeError());
     EXPECT_EQ(nullptr, loaded);
   });
@@ -446,9 +446,9 @@ TEST(CollectionFile, ItemsNamingNoCatalogOfTheFileAreNotRestored) {
     writeFile(scope.path("Trip.vcol"),
               kCurrentHeader + storedBytesOf(fileRecord({bytesOf(referenceOf(scope.catalog))},
                                                         {0, scope.ids[0], 1, scope.ids[1]})));
-    CCollectionSpec spec;
+    CCollectionSpec settings;
     CMultiItemCollection* loaded = nullptr;
-    ASSERT_EQ(1, scope.load("Trip.vcol", &spec, &loaded)) << takeError();
+    ASSERT_EQ(1, scope.load("Trip.vcol", &settings, &loaded)) << takeError();
     EXPECT_EQ((std::vector<int>{scope.firstID}), catalogsOf(loaded));
     EXPECT_TRUE(itemsOf(loaded).empty());
   });
@@ -461,9 +461,9 @@ TEST(CollectionFile, ACatalogCallbackThatCancelsFailsTheLoad) {
     CollectionFileScope scope;
     CMultiItemCollection* const saved = scope.collectionOf({scope.catalog});
     ASSERT_EQ(1, CCollectionFile_7::saveUnicode(nullptr, saved, CXString(scope.path("Trip.vcol").c_str())));
-    CCollectionSpec spec;
+    CCollectionSpec settings;
     CMultiItemCollection* loaded = nullptr;
-    EXPECT_EQ(0, scope.load("Trip.vcol", &spec, &loaded, refuseEveryCatalog));
+    EXPECT_EQ(0, scope.load("Trip.vcol", &settings, &loaded, refuseEveryCatalog));
     EXPECT_EQ(nullptr, loaded);
   });
 }
@@ -493,18 +493,18 @@ TEST(CollectionFile, BrokenFilesAreRefusedAndHandNothingOut) {
     };
     for (const tCase& c : cases) {
       writeFile(scope.path("Broken.vcol"), c.bytes);
-      CCollectionSpec spec;
-      spec.m_firstLayout = newRec();
-      IPack* const layout = spec.m_firstLayout;
+      CCollectionSpec settings;
+      settings.m_firstLayout = newRec();
+      IPack* const layout = settings.m_firstLayout;
       CMultiItemCollection* loaded = nullptr;
-      EXPECT_EQ(0, scope.load("Broken.vcol", &spec, &loaded)) << c.name;
+      EXPECT_EQ(0, scope.load("Broken.vcol", &settings, &loaded)) << c.name;
       const unsigned error = takeError();
       if (c.error)
         EXPECT_EQ(c.error, error) << c.name;
       else
         EXPECT_NE(0u, error) << c.name;
       EXPECT_EQ(nullptr, loaded) << c.name;
-      EXPECT_EQ(layout, static_cast<IPack*>(spec.m_firstLayout)) << c.name;
+      EXPECT_EQ(layout, static_cast<IPack*>(settings.m_firstLayout)) << c.name;
       EXPECT_EQ(c.bytes, fileBytes(scope.path("Broken.vcol"))) << c.name;
     }
   });
@@ -515,10 +515,10 @@ TEST(CollectionFile, AFailedSaveLeavesTheEarlierFile) {
     CollectionFileScope scope;
     CMultiItemCollection* const saved = scope.collectionOf({scope.catalog});
     writeFile(scope.path("Trip.vcol"), "earlier");
-    CCollectionSpec spec;
+    CCollectionSpec settings;
     // A list of a catalog that is no member cannot be named in the file.
-    spec.m_itemLists.put(scope.secondID, new CStdVector<int>);
-    EXPECT_EQ(0, CCollectionFile_7::saveUnicode(&spec, saved, CXString(scope.path("Trip.vcol").c_str())));
+    settings.m_itemLists.put(scope.secondID, new CStdVector<int>);
+    EXPECT_EQ(0, CCollectionFile_7::saveUnicode(&settings, saved, CXString(scope.path("Trip.vcol").c_str())));
     takeError();
     EXPECT_EQ("earlier", fileBytes(scope.path("Trip.vcol")));
   });
