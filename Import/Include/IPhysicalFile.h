@@ -116,6 +116,13 @@ class IPhysicalFile : public IUnknown {
   virtual tResultCode startRepairing() = 0;
   virtual tResultCode endRepairing() = 0;
   virtual tResultCode getFileSize(unsigned long long* bytes) = 0;
+  // On: every outermost write unlock commits what its section wrote (a
+  // journaled file's commit, or the flush of every page without a
+  // journal), whatever the commit granularity says, so that a change is on
+  // disk when the call that made it returns. For a server that answers a
+  // client's change only once it would survive a crash. Not kept in the
+  // file; off when the file is opened.
+  virtual tResultCode setCommitEveryWrite(int on) = 0;
 
  protected:
   ~IPhysicalFile() = default;

@@ -71,6 +71,12 @@ class IVleDBSettings : public IUnknown {
   virtual tResultCode getFlushImmediately(int* flush) = 0;
   virtual tResultCode setFlushImmediately(int flush) = 0;
   virtual tResultCode isReadOnly(int* readOnly) = 0;
+  // Switches the catalog's redo journal on or off; kept in the catalog,
+  // which opens with it again (its committed changes then survive a crash).
+  virtual tResultCode useJournaling(int on) = 0;
+  // On: every change is committed to disk before the call that made it
+  // returns, rather than every few write sections. Not kept in the catalog.
+  virtual tResultCode setCommitEveryWrite(int on) = 0;
 
  protected:
   ~IVleDBSettings() = default;

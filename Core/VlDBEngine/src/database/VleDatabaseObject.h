@@ -178,6 +178,10 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int setProperties(int kind, IPack* properties);
   int getFlushImmediately(int* flush);
   int setFlushImmediately(int flush);
+  // The redo journal switched on or off, as the properties' switch does.
+  int useJournaling(int on);
+  // Every change committed before the call that made it returns.
+  int setCommitEveryWrite(int on);
 
   // ---- Tables
   int getTable(const CXString& name, ITable** table) override;

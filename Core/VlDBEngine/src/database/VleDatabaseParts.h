@@ -151,7 +151,9 @@
   F(getDiskUsage, (unsigned* reclaimableKB, unsigned* freeKB), (reclaimableKB, freeKB))                            \
   F(getFlushImmediately, (int* flush), (flush))                                                                     \
   F(setFlushImmediately, (int flush), (flush))                                                                      \
-  F(isReadOnly, (int* readOnly), (readOnly, 0))
+  F(isReadOnly, (int* readOnly), (readOnly, 0))                                                                     \
+  F(useJournaling, (int on), (on))                                                                                  \
+  F(setCommitEveryWrite, (int on), (on))
 
 #define VLEDB_IDATABASETRIGGERS_OPERATIONS(F, S)                                                                  \
   F(installTrigger, (int sourceType, IPack* trigger, unsigned* triggerID), (sourceType, trigger, triggerID))        \

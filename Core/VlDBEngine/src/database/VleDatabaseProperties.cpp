@@ -118,11 +118,7 @@ int CVleDatabaseObject::getCatalogProperties_alreadyLocked(IPack** properties) {
 int CVleDatabaseObject::setCatalogProperties_alreadyLocked(IPack* properties) {
   if (!checkFile()) return 0;
   int value = 0;
-  if (longItem(properties, kJournalingKey, &value)) {
-    if (!writeLock()) return 0;
-    const int switched = !comFailed(m_physicalFile->useJournaling(value != 0));
-    if (!writeUnlock(switched, __FILE__, __LINE__) || !switched) return 0;
-  }
+  if (longItem(properties, kJournalingKey, &value) && !useJournaling(value)) return 0;
   if (longItem(properties, kUniqueCategoryNamesKey, &value) &&
       comFailed(properties->putBool(kUniqueCategoryNamesStoredKey, value != 0))) {
     return 0;
@@ -153,6 +149,16 @@ int CVleDatabaseObject::getFlushImmediately(int* flush) {
   if (!checkFile() || !readLock()) return 0;
   const int read = m_misc->getFlushImmediately(flush);
   return readUnlock() && read;
+}
+
+int CVleDatabaseObject::useJournaling(int on) {
+  if (!checkFile() || !writeLock()) return 0;
+  const int switched = !comFailed(m_physicalFile->useJournaling(on != 0));
+  return writeUnlock(switched, __FILE__, __LINE__) && switched;
+}
+
+int CVleDatabaseObject::setCommitEveryWrite(int on) {
+  return checkFile() && !comFailed(m_physicalFile->setCommitEveryWrite(on));
 }
 
 int CVleDatabaseObject::setFlushImmediately(int flush) {

@@ -94,6 +94,7 @@ int CPhysicalFile::initialRead(int* needsRepair) {
   if (needsRepair) *needsRepair = (m_super.getFlags() & CSuperPage::kFlagNeedsRepair) ? 1 : 0;
   // The first outermost write unlock after opening commits.
   m_flushCountdown = 0;
+  m_commitEveryWrite = 0;
   return 1;
 }
 
@@ -365,6 +366,14 @@ int CPhysicalFile::setFlushing(int on) {
     m_super.suppressFlushing();
   }
   return 1;
+}
+
+int CPhysicalFile::setCommitEveryWrite(int on) {
+  if (!writeLock()) return 0;
+  m_commitEveryWrite = on ? 1 : 0;
+  // The sections deferred so far commit with the next unlock.
+  if (m_commitEveryWrite) m_flushCountdown = 0;
+  return writeUnlock(1, __FILE__, __LINE__);
 }
 
 int CPhysicalFile::getFlushing(int* on) {

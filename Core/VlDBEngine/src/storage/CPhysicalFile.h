@@ -20,7 +20,9 @@
 // 1)-th, or at idle once 5 seconds passed since an unlock deferred its
 // commit; a file without journal writes its super record and the logical
 // files marked flush-immediately at every unlock and leaves other pages to
-// idle time. A flush that fails is reported in the system log (event 286)
+// idle time. A file told to commit every write (setCommitEveryWrite, as a
+// server's catalogs are) commits, or flushes every page, at every
+// outermost unlock. A flush that fails is reported in the system log (event 286)
 // and tried again at idle; the changes stay cached.
 //
 // A catalog that does not journal carries the needs-repair mark (bit 0 of
@@ -119,6 +121,7 @@ void dbeSetFileIDListClass(const tFileIDListClass& listClass);
   X(startRepairing, (), ())                                                                 \
   X(endRepairing, (), ())                                                                   \
   X(getFileSize, (unsigned long long* bytes), (bytes))                                       \
+  X(setCommitEveryWrite, (int on), (on))                                                    \
   X(createAsBackupFile, (IFileRef* file, tByteOrderState byteOrder, int maxLogicalFile),    \
     (file, byteOrder, maxLogicalFile))                                                      \
   X(makeBackupPhysFile, (IFileRef* file, IPhysicalFile** backup), (file, backup))           \
@@ -227,6 +230,8 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   int setFlushing(int on);
   int getFlushing(int* on);
   int doIdle(int* unused);
+  // On: every outermost write unlock commits (IPhysicalFile.h).
+  int setCommitEveryWrite(int on);
 
   // ---- Byte and page access
 
@@ -440,6 +445,7 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   unsigned m_flushCountdown = 0;
   double m_lastDeferral = 0;
   int m_flushAllImmediately = 0;
+  int m_commitEveryWrite = 0;
   std::atomic<unsigned> m_fullFlushes{0};
 
   CCommonSimpleLock m_liveLock;

@@ -89,7 +89,9 @@ void CPhysicalFile::flushAtUnlock(int success, const char* sourceFile, int line)
   if (!success || !m_writable || m_super.isFlushingSuppressed()) return;
   // Lock calls made by the flush are nested ones.
   m_writeDepth = 1;
-  const int flushed = (m_flushAllImmediately || m_paged.usesJournaling()) ? flush() : flushSelectedLogicalFiles();
+  const int flushed = (m_flushAllImmediately || m_commitEveryWrite || m_paged.usesJournaling())
+                          ? flush()
+                          : flushSelectedLogicalFiles();
   m_writeDepth = 0;
   if (!flushed) {
     // Written since flush stays set: idle time tries again.
@@ -99,7 +101,7 @@ void CPhysicalFile::flushAtUnlock(int success, const char* sourceFile, int line)
 }
 
 void CPhysicalFile::resetFlushCountdown() {
-  m_flushCountdown = m_paged.usesJournaling() ? m_environment.journalGranularity() : 0;
+  m_flushCountdown = m_paged.usesJournaling() && !m_commitEveryWrite ? m_environment.journalGranularity() : 0;
 }
 
 void CPhysicalFile::reportFailedWrite(const char* sourceFile, int line) {

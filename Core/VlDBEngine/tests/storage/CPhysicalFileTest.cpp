@@ -213,6 +213,34 @@ TEST_F(PhysicalFileTest, AJournaledFileCommitsFirstThenEveryEleventhUnlockAndAtI
   EXPECT_EQ(++commits, file->countFullFlushes());
 }
 
+TEST_F(PhysicalFileTest, AFileToldToCommitEveryWriteCommitsAtEveryUnlockAndForgetsItWhenReopened) {
+  tPhysicalFile file = createCatalog();
+  tLogicalFile lf = newLogicalFile(*file);
+  ASSERT_EQ(1, file->close(0));
+  file = openCatalog();
+  lf = logicalFile(*file, 1);
+  ASSERT_EQ(1, file->useJournaling(1));
+  writeLocked(*file, lf, 0, patternOf(8, 1));
+  unsigned commits = file->countFullFlushes();
+  writeLocked(*file, lf, 8, patternOf(8, 2));
+  ASSERT_EQ(commits, file->countFullFlushes()) << "deferred by the granularity";
+  // The deferred section goes with the switch's own unlock.
+  ASSERT_EQ(1, file->setCommitEveryWrite(1));
+  EXPECT_EQ(++commits, file->countFullFlushes());
+  for (unsigned k = 2; k < 6; ++k) {
+    writeLocked(*file, lf, 8 * k, patternOf(8, k));
+    EXPECT_EQ(++commits, file->countFullFlushes()) << "unlock " << k;
+  }
+  lf = nullptr;
+  ASSERT_EQ(1, file->close(0));
+  file = openCatalog();
+  lf = logicalFile(*file, 1);
+  writeLocked(*file, lf, 0, patternOf(8, 7));
+  commits = file->countFullFlushes();
+  writeLocked(*file, lf, 8, patternOf(8, 8));
+  EXPECT_EQ(commits, file->countFullFlushes()) << "a new open defers again";
+}
+
 // ---- Failed writes
 
 TEST_F(PhysicalFileTest, AFailedWriteIsLoggedWithTheOriginalErrorAndNotFlushed) {
