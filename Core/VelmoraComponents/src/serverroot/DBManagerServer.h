@@ -360,8 +360,12 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
               int* catalogID);
   // What reopenDatabase does once the catalog is published.
   int adoptSpecialCatalog(IDatabase* database, unsigned flags);
-  // Rebuilds a damaged users catalog: 1 when it can be published.
-  static int repairUsersCatalog(IDatabase* database);
+  // Rebuilds a damaged catalog, logging it (`name` quoted): 0 when it
+  // stays damaged.
+  static int repairDamagedCatalog(IDatabase* database, const CXString& name);
+  // Switches the engine's journal on and has every change committed before
+  // the server answers it; logs why when that fails.
+  static int makeCrashSafe(IDatabase* database, const CXString& name);
   // Appends the "Database" element of one catalog to `root`.
   static int appendDatabaseElement(IDOMDocument* document, IDOMElement* root, unsigned flags, const _GUID& classID,
                                    const CXString& location);

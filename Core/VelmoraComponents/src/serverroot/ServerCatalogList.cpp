@@ -61,11 +61,11 @@ constexpr tFlagAttribute kFlagAttributes[] = {{"shared", CDBNotifyItem::kShared}
 // System-log events.
 constexpr int kCatalogOpenedEvent = 264;
 constexpr int kCatalogNotOpenedEvent = 265;
-constexpr int kUsersCatalogDamagedEvent = 286;
-constexpr int kUsersCatalogRebuiltEvent = 288;
-constexpr unsigned kUsersCatalogDamagedResource = 114;
-constexpr unsigned kUsersCatalogRebuiltResource = 115;
-constexpr unsigned kUsersCatalogNotRebuiltResource = 116;
+constexpr int kCatalogDamagedEvent = 286;
+constexpr int kCatalogRebuiltEvent = 288;
+constexpr unsigned kCatalogDamagedResource = 114;
+constexpr unsigned kCatalogRebuiltResource = 115;
+constexpr unsigned kCatalogNotRebuiltResource = 116;
 
 // The permission bits of the information pack: an administrator's, and a
 // user's while there is no authenticator or on a catalog not shared.
@@ -98,9 +98,11 @@ void logEvent(unsigned severity, int event, const CXString& text) {
   oslReportEvent(severity, event, &parameter, nullptr);
 }
 
-void logResource(unsigned severity, int event, unsigned resource) {
+// The resource's text with `name` in place of its "%s".
+void logResource(unsigned severity, int event, unsigned resource, const CXString& name) {
   CXString text;
   text.loadRsrc(getModuleRsrcFile(), resource, getModuleDefaultLanguage());
+  text.replaceAllSubstrings(CXString("%s"), name);
   logEvent(severity, event, text);
 }
 
@@ -259,15 +261,28 @@ int CDBManagerServer::adoptSpecialCatalog(IDatabase* database, unsigned flags) {
 
 // ---- Publishing
 
-int CDBManagerServer::repairUsersCatalog(IDatabase* database) {
+int CDBManagerServer::repairDamagedCatalog(IDatabase* database, const CXString& name) {
   int damaged = 0;
   if (comFailed(database->isDamaged(&damaged))) return 0;
   if (!damaged) return 1;
-  logResource(koslError, kUsersCatalogDamagedEvent, kUsersCatalogDamagedResource);
+  logResource(koslError, kCatalogDamagedEvent, kCatalogDamagedResource, name);
   const int rebuilt = succeeded(database->rebuild(nullptr));
-  logResource(koslInfo, kUsersCatalogRebuiltEvent,
-              rebuilt ? kUsersCatalogRebuiltResource : kUsersCatalogNotRebuiltResource);
+  logResource(koslInfo, kCatalogRebuiltEvent, rebuilt ? kCatalogRebuiltResource : kCatalogNotRebuiltResource, name);
   return rebuilt;
+}
+
+int CDBManagerServer::makeCrashSafe(IDatabase* database, const CXString& name) {
+  CInterfacePtr<IVleDBSettings> settings;
+  int readOnly = 0;
+  // Another selector's catalogs keep their own ways; a read-only catalog
+  // is never written.
+  if (!interfaceOf(database, IID_IVleDBSettings, &settings) || comFailed(database->isReadOnly(&readOnly)) ||
+      readOnly) {
+    return 1;
+  }
+  if (succeeded(settings->useJournaling(1)) && succeeded(settings->setCommitEveryWrite(1))) return 1;
+  logEvent(koslError, kCatalogNotOpenedEvent, quoted(name) + CXString(": ") + takeErrorText());
+  return 0;
 }
 
 int CDBManagerServer::appendDatabase(IDatabase* database, unsigned flags, const _GUID& classID,
@@ -288,7 +303,16 @@ int CDBManagerServer::publish(IDatabase* database, unsigned flags, const _GUID& 
                               int* catalogID) {
   const int users = (flags & CDBNotifyItem::kUsersCatalog) != 0;
   const int statistics = (flags & CDBNotifyItem::kStatisticsCatalog) != 0;
-  if (users && !repairUsersCatalog(database)) return 0;
+  CXString name;
+  database->getName(&name);
+  // A catalog that a crash left damaged is rebuilt before anyone sees it;
+  // the users catalog is served only whole.
+  if (!repairDamagedCatalog(database, quoted(name)) && users) return 0;
+  // Served catalogs journal and commit every change before the server
+  // answers it, so that what a client was told is stored survives a
+  // crash of the server. One that cannot is still served; the log says
+  // why.
+  makeCrashSafe(database, name);
   CDatabaseServer* const server = new (std::nothrow) CDatabaseServer;
   if (!server) return uerNoError(kgdbErrOutOfMemory);
   CInterfacePtr<IMessageSink> sink;
