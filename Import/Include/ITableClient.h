@@ -34,6 +34,14 @@ class ITableClient : public IUnknown {
   // Stores a new record; `added` (may be null) receives the stored record
   // with its new ID.
   virtual tResultCode addRecord(IRecord* record, IRecord** added) = 0;
+  // Stores a new record unless `guard` finds records that `examined` does
+  // not hold: then nothing is stored, `found` (emptied first) receives
+  // their IDs and `added` (may be null) stays null. The search and the add
+  // are one step against every other guarded add of the table, from
+  // whichever client, so that of two clients that looked for a record of
+  // the same asset and found none only one stores it.
+  virtual tResultCode addRecordUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined,
+                                           IRecord** added, CStdSet<int>* found) = 0;
   // Stores the values of `record` into the record of its ID; `updated`
   // (may be null) receives the stored record.
   virtual tResultCode updateRecord(IRecord* record, IRecord** updated) = 0;

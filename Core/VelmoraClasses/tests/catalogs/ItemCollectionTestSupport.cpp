@@ -168,6 +168,12 @@ tResultCode CountingTableClient::addRecord(IRecord* record, IRecord** added) {
   return real->addRecord(record, added);
 }
 
+tResultCode CountingTableClient::addRecordUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined,
+                                                      IRecord** added, CStdSet<int>* found) {
+  tally("addRecordUnlessFound");
+  return real->addRecordUnlessFound(record, guard, examined, added, found);
+}
+
 tResultCode CountingTableClient::updateRecord(IRecord* record, IRecord** updated) {
   tally("updateRecord");
   int id = 0;

@@ -75,6 +75,8 @@ class CountingTableClient final : public ITableClient, public CallTally {
   tResultCode countRecords(int hostID, unsigned* count) override;
   tResultCode getRecord(int recordID, const CStdSet<unsigned>& fieldIDs, IRecord** record) override;
   tResultCode addRecord(IRecord* record, IRecord** added) override;
+  tResultCode addRecordUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined, IRecord** added,
+                                   CStdSet<int>* found) override;
   tResultCode updateRecord(IRecord* record, IRecord** updated) override;
   tResultCode updateRecordsByQuery(IQuery* query, IRecord* values) override;
   tResultCode deleteRecord(int recordID) override;

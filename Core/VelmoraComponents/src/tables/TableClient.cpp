@@ -39,6 +39,10 @@ TABLE_CLIENT_FORWARD(countRecords, (int hostID, unsigned int* count), (hostID, c
 TABLE_CLIENT_FORWARD(getRecord, (int recordID, const CStdSet<unsigned int>& fieldIDs, IRecord** record),
                      (recordID, fieldIDs, record))
 TABLE_CLIENT_FORWARD(addRecord, (IRecord * record, IRecord** added), (record, added))
+TABLE_CLIENT_FORWARD(addRecordUnlessFound,
+                     (IRecord * record, IQuery* guard, const CStdSet<int>& examined, IRecord** added,
+                      CStdSet<int>* found),
+                     (record, guard, examined, added, found))
 TABLE_CLIENT_FORWARD(updateRecord, (IRecord * record, IRecord** updated), (record, updated))
 TABLE_CLIENT_FORWARD(updateRecordsByQuery, (IQuery * query, IRecord* values), (query, values))
 TABLE_CLIENT_FORWARD(deleteRecord, (int recordID), (recordID))
@@ -258,12 +262,33 @@ int CTableClient::getRecord(int recordID, const CStdSet<unsigned int>& fieldIDs,
 int CTableClient::addRecord(IRecord* record, IRecord** added) {
   tPackRef request;
   tPackRef reply;
+  return dataPackOf(record, &request) && send(kgdbTPAddRecord, request, &reply) && addedRecordOf(reply, added);
+}
+
+int CTableClient::addRecordUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined, IRecord** added,
+                                       CStdSet<int>* found) {
+  tPackRef request;
+  tPackRef values;
+  tPackRef guardPack;
+  tPackRef reply;
+  found->clear();
+  if (added) *added = nullptr;
+  if (!newPack(&request) || !dataPackOf(record, &values) || !queryPackOf(guard, &guardPack) ||
+      !succeeded(request->putPack(kgdbTPRecordPackKey, values)) ||
+      !succeeded(request->putPack(kgdbTPQueryPackKey, guardPack)) ||
+      !gdbPutRecordIDs(request, kgdbTPIDListKey, examined) || !send(kgdbTPAddRecordUnlessFound, request, &reply) ||
+      !reply || !gdbReadRecordIDs(reply, kgdbTPIDListKey, found)) {
+    return 0;
+  }
+  return !found->isEmpty() || addedRecordOf(reply, added);
+}
+
+int CTableClient::addedRecordOf(IPack* reply, IRecord** added) {
   tPackRef stored;
   CInterfacePtr<IRecord> made;
   int newID = 0;
   int hasStored = 0;
-  if (!dataPackOf(record, &request) || !send(kgdbTPAddRecord, request, &reply) || !reply ||
-      !succeeded(reply->getLong(kgdbTPRecordIDKey, &newID)) || !cacheCount(reply) ||
+  if (!reply || !succeeded(reply->getLong(kgdbTPRecordIDKey, &newID)) || !cacheCount(reply) ||
       !succeeded(reply->hasKey(kgdbTPRecordPackKey, &hasStored)))
     return 0;
   if (!added) return 1;

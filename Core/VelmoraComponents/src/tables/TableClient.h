@@ -52,6 +52,8 @@ class CTableClient : public COrvanTarget, private CClientTargetList {
   int countRecords(int hostID, unsigned int* count);
   int getRecord(int recordID, const CStdSet<unsigned int>& fieldIDs, IRecord** record);
   int addRecord(IRecord* record, IRecord** added);
+  int addRecordUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined, IRecord** added,
+                           CStdSet<int>* found);
   int updateRecord(IRecord* record, IRecord** updated);
   int updateRecordsByQuery(IQuery* query, IRecord* values);
   int deleteRecord(int recordID);
@@ -80,6 +82,8 @@ class CTableClient : public COrvanTarget, private CClientTargetList {
   tResultCode countRecords(int hostID, unsigned int* count) override;
   tResultCode getRecord(int recordID, const CStdSet<unsigned int>& fieldIDs, IRecord** record) override;
   tResultCode addRecord(IRecord* record, IRecord** added) override;
+  tResultCode addRecordUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined, IRecord** added,
+                                   CStdSet<int>* found) override;
   tResultCode updateRecord(IRecord* record, IRecord** updated) override;
   tResultCode updateRecordsByQuery(IQuery* query, IRecord* values) override;
   tResultCode deleteRecord(int recordID) override;
@@ -110,6 +114,9 @@ class CTableClient : public COrvanTarget, private CClientTargetList {
   int send(unsigned code, IPack* request, IPack** reply);
   // Key 32 of `pack` into the count cache; 0 without it.
   int cacheCount(IPack* pack);
+  // The record that an add's reply describes: its new ID (31), with the
+  // stored values (47) when the reply holds them; the count cached.
+  int addedRecordOf(IPack* reply, IRecord** added);
   int fieldNotification(unsigned code, IPack* data);
   int recordNotification(unsigned code, IPack* data);
   // Lets go of the catalog, the registration and the target.

@@ -7,6 +7,7 @@
 #include "IRecord.h"
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
+#include "tables/GuardedAdd.h"
 #include "uiuLanguage.h"
 
 ORVAN_OFFSETOF_BEGIN
@@ -39,6 +40,10 @@ TABLE_LOCAL_FORWARD(countRecords, (int hostID, unsigned int* count), (hostID, co
 TABLE_LOCAL_FORWARD(getRecord, (int recordID, const CStdSet<unsigned int>& fieldIDs, IRecord** record),
                     (recordID, fieldIDs, record))
 TABLE_LOCAL_FORWARD(addRecord, (IRecord * record, IRecord** added), (record, added))
+TABLE_LOCAL_FORWARD(addRecordUnlessFound,
+                    (IRecord * record, IQuery* guard, const CStdSet<int>& examined, IRecord** added,
+                     CStdSet<int>* found),
+                    (record, guard, examined, added, found))
 TABLE_LOCAL_FORWARD(updateRecord, (IRecord * record, IRecord** updated), (record, updated))
 TABLE_LOCAL_FORWARD(updateRecordsByQuery, (IQuery * query, IRecord* values), (query, values))
 TABLE_LOCAL_FORWARD(deleteRecord, (int recordID), (recordID))
@@ -144,6 +149,15 @@ int CTableLocal::addRecord(IRecord* record, IRecord** added) {
   if (!stored || !succeeded(stored->setID(newID))) return 0;
   if (added) *added = stored.detach();
   return 1;
+}
+
+int CTableLocal::addRecordUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined, IRecord** added,
+                                      CStdSet<int>* found) {
+  CInterfacePtr<ITable> table;
+  if (added) *added = nullptr;
+  found->clear();
+  return boundTable(&table) &&
+         gdbAddRecordUnlessFound(table, guard, examined, found, [&] { return addRecord(record, added); });
 }
 
 int CTableLocal::updateRecord(IRecord* record, IRecord** updated) {

@@ -64,6 +64,9 @@ class CTableLocal : public COrvanTarget, private virtual CGDBObject {
   int getRecord(int recordID, const CStdSet<unsigned int>& fieldIDs, IRecord** record);
   // The stored record gets its new ID; a null `added` receives nothing.
   int addRecord(IRecord* record, IRecord** added);
+  // The guarded add of GuardedAdd.h.
+  int addRecordUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined, IRecord** added,
+                           CStdSet<int>* found);
   // The record's own ID names the record to update.
   int updateRecord(IRecord* record, IRecord** updated);
   int updateRecordsByQuery(IQuery* query, IRecord* values);
@@ -85,6 +88,8 @@ class CTableLocal : public COrvanTarget, private virtual CGDBObject {
   tResultCode countRecords(int hostID, unsigned int* count) override;
   tResultCode getRecord(int recordID, const CStdSet<unsigned int>& fieldIDs, IRecord** record) override;
   tResultCode addRecord(IRecord* record, IRecord** added) override;
+  tResultCode addRecordUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined, IRecord** added,
+                                   CStdSet<int>* found) override;
   tResultCode updateRecord(IRecord* record, IRecord** updated) override;
   tResultCode updateRecordsByQuery(IQuery* query, IRecord* values) override;
   tResultCode deleteRecord(int recordID) override;

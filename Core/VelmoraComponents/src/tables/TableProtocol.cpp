@@ -2,6 +2,9 @@
 
 #include "tables/TableProtocol.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "CInterfacePtr.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
@@ -26,6 +29,19 @@ int listNamesViewKey(const CStdSet<CXString>& viewKeys, IPack* list, int* named)
 }
 
 }  // namespace
+
+int gdbReadRecordIDs(IPack* pack, u32 key, CStdSet<int>* ids) {
+  unsigned count = 0;
+  if (!succeeded(pack->getLongArray(key, nullptr, &count))) return 0;
+  std::vector<int> read(count);
+  if (count > 0 && !succeeded(pack->getLongArray(key, read.data(), &count))) return 0;
+  return ids->addAll(read.data(), unsigned(std::min<size_t>(count, read.size())));
+}
+
+int gdbPutRecordIDs(IPack* pack, u32 key, const CStdSet<int>& ids) {
+  CStdArray<int> all;
+  return ids.toArray(&all) && succeeded(pack->putLongArray(key, all.elements, all.count));
+}
 
 int gdbPatchFieldDefinitionForClient(IPack* definition, u32 clientVersion, int* patched) {
   int flags = 0;

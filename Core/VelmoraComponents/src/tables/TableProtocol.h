@@ -1,7 +1,7 @@
 // The wire contract between a table's client proxy and its table server:
 // message codes, pack keys, the templates of the fixed-shape replies and
 // the forms that older clients get. Both sides include this; only the
-// field-definition helpers at the end have code.
+// record-ID and field-definition helpers at the end have code.
 //
 // A field definition pack is the engine's; this side reads only its flags
 // (33), ID (34), GUID (44) and additional properties (46), and in those the
@@ -41,6 +41,12 @@ constexpr u32 kgdbTPGetAllFields = 25;
 constexpr u32 kgdbTPListenerList = 26;
 constexpr u32 kgdbTPGetRecord = "GRID"_4cc;
 constexpr u32 kgdbTPUpdateFormulaFields = "UpFF"_4cc;
+// The add of a record unless a guard query finds a record that the client
+// has not examined (GuardedAdd.h): the request holds the record (47), the
+// guard (48) and the examined IDs ('IDLi'); the reply holds the records
+// found ('IDLi', empty when the record was added) and, when it was, what
+// the add replies (31, 32, 47).
+constexpr u32 kgdbTPAddRecordUnlessFound = "AdUF"_4cc;
 // Delivered by the transport to every sink of a connection that has gone.
 constexpr u32 kgdbTPPeerGone = 0xFFFFFFFF;
 // A listener-list command or the peer-gone code found the server closed:
@@ -107,6 +113,13 @@ inline constexpr tPackPart GDB_TP_PACK_GET_EXTERNAL_NAME_ASW[] = {
     {kgdbTPExternalNameKey, kgdbTPTextType}, {kgdbTPNameFoundKey, kgdbTPBoolType}, {0, 0}};
 inline constexpr tPackPart GDB_TP_PACK_GET_KEEP_RECOVERABLE_ASW[] = {{kgdbTPKeepRecoverableKey, kgdbTPBoolType},
                                                                       {0, 0}};
+
+// ---- Record ID sets as a Long array. Each returns 1, or 0 with the
+// error recorded.
+
+// Adds the IDs of the array `key` of `pack` to `ids`; a missing array fails.
+int gdbReadRecordIDs(IPack* pack, u32 key, CStdSet<int>* ids);
+int gdbPutRecordIDs(IPack* pack, u32 key, const CStdSet<int>& ids);
 
 // ---- Field definitions. Each returns 1, or 0 with the error recorded.
 

@@ -16,6 +16,7 @@
 #include "intf_IUpdateSource.h"
 #include "scSessionContext.h"
 #include "tables/CategoryIDs.h"
+#include "tables/GuardedAdd.h"
 #include "tables/TableProtocol.h"
 #include "uiuLanguage.h"
 
@@ -260,6 +261,7 @@ int CTableServer::dispatch(IUserInfo* user, unsigned code, IPack* request, IPack
     case kgdbTPGetKeepRecoverable:
       return present(reply) && newReply(reply, GDB_TP_PACK_GET_KEEP_RECOVERABLE_ASW, 0);
     case kgdbTPAddRecord: return addRecord(request, reply);
+    case kgdbTPAddRecordUnlessFound: return addRecordUnlessFound(request, reply);
     case kgdbTPUpdateRecord: return updateRecord(request, reply);
     case kgdbTPUpdateRecordsByQuery: return updateRecordsByQuery(request);
     case kgdbTPDeleteRecord: return deleteRecord(request, reply);
@@ -336,6 +338,34 @@ int CTableServer::addRecord(IPack* request, IPack** reply) {
     return 0;
   return !stored || (succeeded(stored->getIPack(&storedPack)) &&
                      succeeded((*reply)->putPack(kgdbTPRecordPackKey, storedPack)));
+}
+
+int CTableServer::addRecordUnlessFound(IPack* request, IPack** reply) {
+  tHeld held;
+  CInterfacePtr<IRecord> record;
+  CInterfacePtr<IQuery> guard;
+  tPackRef guardPack;
+  CStdSet<int> examined, found;
+  if (!present(request) || !present(reply) || !hold(kNeedsTable, &held) ||
+      !nestedRecordOf(request, kgdbTPRecordPackKey, &record) ||
+      !succeeded(request->getPack(kgdbTPQueryPackKey, &guardPack)) || !queryOf(guardPack, &guard) ||
+      !gdbReadRecordIDs(request, kgdbTPIDListKey, &examined)) {
+    return 0;
+  }
+  int newID = 0;
+  CInterfacePtr<IRecord> stored;
+  const int done = gdbAddRecordUnlessFound(held.table, guard, examined, &found, [&] {
+    return approved(
+        held.transactions, [&](CTableTransactions* t) { return t->addRecord(record); },
+        [&] { return succeeded(held.table->addRecord(record, &newID, 0, &stored)); },
+        [](CTableTransactions* t) { return t->addRecordFinished(); });
+  });
+  if (!done || !succeeded(createRecPackInstance(reply)) || !gdbPutRecordIDs(*reply, kgdbTPIDListKey, found)) return 0;
+  if (!found.isEmpty()) return 1;
+  tPackRef storedPack;
+  return succeeded((*reply)->putLong(kgdbTPRecordIDKey, newID)) && putRecordCount(held.table, *reply) &&
+         (!stored ||
+          (succeeded(stored->getIPack(&storedPack)) && succeeded((*reply)->putPack(kgdbTPRecordPackKey, storedPack))));
 }
 
 int CTableServer::updateRecord(IPack* request, IPack** reply) {

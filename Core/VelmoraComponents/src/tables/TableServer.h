@@ -116,6 +116,8 @@ class CTableServer : public COrvanTarget, public CServerTargetList {
   int dispatch(IUserInfo* user, unsigned code, IPack* request, IPack** reply);
 
   int addRecord(IPack* request, IPack** reply);
+  // The add unless its guard finds records the client has not examined.
+  int addRecordUnlessFound(IPack* request, IPack** reply);
   int updateRecord(IPack* request, IPack** reply);
   int updateRecordsByQuery(IPack* request);
   int deleteRecord(IPack* request, IPack** reply);

@@ -10,13 +10,16 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "IIDList.h"
 #include "IPack.h"
+#include "IQuery.h"
 #include "IRecord.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "intf_IUpdateSource.h"
+#include "tables/GuardedAdd.h"
 #include "tables/RemoteCatalogTestSupport.h"
 #include "tables/TableClient.h"
 #include "uiuLanguage.h"
@@ -68,6 +71,12 @@ class tEngineTableClient final : public ITableClient {
     stored->setID(id);
     if (added) *added = stored.detach();
     return kcomSuccess;
+  }
+  tResultCode addRecordUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined, IRecord** added,
+                                   CStdSet<int>* found) override {
+    if (added) *added = nullptr;
+    return comResultOf(
+        gdbAddRecordUnlessFound(m_table, guard, examined, found, [&] { return succeeded(addRecord(record, added)); }));
   }
   tResultCode updateRecord(IRecord* record, IRecord** updated) override {
     int id = 0;
@@ -156,6 +165,21 @@ class TableFormsTest : public RemoteCatalogTest, public ::testing::WithParamInte
     return all;
   }
 
+  CInterfacePtr<IRecord> namedRecord(const char* name) {
+    CInterfacePtr<IRecord> record;
+    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+    EXPECT_EQ(kcomSuccess, record->putString(kit.nameField(catalog), CXString(name)));
+    return record;
+  }
+  CInterfacePtr<IQuery> nameQuery(const char* name) {
+    CInterfacePtr<IQuery> query;
+    EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
+    EXPECT_EQ(kcomSuccess, query->setTable(CXString("AssetRecords")));
+    EXPECT_EQ(kcomSuccess,
+              query->appendCondition(kQueryOr, kit.nameField(catalog), nullptr, kQueryFindEqual, CXString(name)));
+    return query;
+  }
+
   std::unique_ptr<tEngineTableClient> engineForm;
   CInterfacePtr<ITableClient> table;
   tRecordedSink* server = nullptr;
@@ -240,6 +264,74 @@ TEST_P(TableFormsTest, AFieldDefinitionIsTheOneOfAllDefinitionsAndAnUnknownField
   CInterfacePtr<IPack> missing;
   EXPECT_EQ(kcomFailure, table->getFieldDefinition(0x7FFFFFF0u, &missing));
   EXPECT_NE(0u, takeError());
+}
+
+// The guard is the query of an asset's records that a cataloger ran
+// before it decided to add one; the records it looked at and found to hold
+// other assets are the examined ones.
+TEST_P(TableFormsTest, AGuardedAddStoresOnlyWhenItsGuardFindsNoRecordBeyondTheExaminedOnes) {
+  const unsigned field = kit.nameField(catalog);
+  const int alpha = kit.addAsset(table, field, "Alpha");
+  CStdSet<int> found;
+  CInterfacePtr<IRecord> added;
+  ASSERT_EQ(kcomSuccess,
+            table->addRecordUnlessFound(namedRecord("Alpha"), nameQuery("Alpha"), CStdSet<int>(), &added, &found))
+      << takeError();
+  EXPECT_FALSE(added);
+  EXPECT_EQ(1u, found.size());
+  EXPECT_TRUE(found.contains(alpha));
+  EXPECT_EQ(1u, count());
+
+  CStdSet<int> examined;
+  examined.add(alpha);
+  ASSERT_EQ(kcomSuccess,
+            table->addRecordUnlessFound(namedRecord("Alpha"), nameQuery("Alpha"), examined, &added, &found))
+      << takeError();
+  ASSERT_TRUE(added);
+  EXPECT_TRUE(found.isEmpty());
+  int second = 0;
+  EXPECT_EQ(kcomSuccess, added->getID(&second));
+  EXPECT_NE(alpha, second);
+  EXPECT_EQ(2u, count());
+
+  // The second record is news to a client that examined only the first.
+  added = nullptr;
+  ASSERT_EQ(kcomSuccess,
+            table->addRecordUnlessFound(namedRecord("Alpha"), nameQuery("Alpha"), examined, &added, &found))
+      << takeError();
+  EXPECT_FALSE(added);
+  EXPECT_EQ(1u, found.size());
+  EXPECT_TRUE(found.contains(second));
+  ASSERT_EQ(kcomSuccess,
+            table->addRecordUnlessFound(namedRecord("Beta"), nameQuery("Beta"), CStdSet<int>(), nullptr, &found))
+      << takeError();
+  EXPECT_TRUE(found.isEmpty());
+  EXPECT_EQ(3u, count());
+}
+
+// Clients that all found no record race to add one: exactly one stores it,
+// the others hear of its record.
+TEST_P(TableFormsTest, OfGuardedAddsThatRaceForOneAssetExactlyOneStores) {
+  constexpr int kClients = 8;
+  std::atomic<int> ready{0}, stored{0}, refused{0};
+  std::vector<std::thread> clients;
+  for (int client = 0; client < kClients; ++client) {
+    clients.emplace_back([&] {
+      CInterfacePtr<IRecord> record = namedRecord("Contested");
+      CInterfacePtr<IQuery> guard = nameQuery("Contested");
+      ++ready;
+      while (ready.load() < kClients) std::this_thread::yield();
+      CStdSet<int> found;
+      CInterfacePtr<IRecord> added;
+      if (table->addRecordUnlessFound(record, guard, CStdSet<int>(), &added, &found) != kcomSuccess) return;
+      if (added) ++stored;
+      if (found.size() == 1) ++refused;
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  EXPECT_EQ(1, stored.load());
+  EXPECT_EQ(kClients - 1, refused.load());
+  EXPECT_EQ(1u, count());
 }
 
 TEST_P(TableFormsTest, ARecordAddedThroughTheEngineReachesTheListeners) {
