@@ -214,8 +214,10 @@ class CDuplicateCheck {
   // content ID, then, when that found nothing, the search by identifiers.
   // `viaOriginal` (may be null) becomes 1 when a record matched through its
   // original-asset fields; `first` (may be null) gets one found record.
+  // `examined` (may be null) receives the records that the search by
+  // identifiers found and that hold other assets.
   int findAsset(CItemCollection* collection, IAssetAccess* access, CAssetBaseInfo& info, CStdSet<int>* found,
-                int* viaOriginal, CItem** first);
+                int* viaOriginal, CItem** first, CStdSet<int>* examined = nullptr);
   // Every record whose content ID (and, where asked, name) matches counts;
   // succeeds finding nothing when no content index exists or `info` has no
   // content ID.
@@ -224,7 +226,11 @@ class CDuplicateCheck {
   // Candidates found by identifiers and name count only when their stored
   // reference (or original reference) resolves to `access`.
   int searchCatalogForAsset(CItemCollection* collection, IAssetAccess* access, CAssetBaseInfo& info,
-                            CStdSet<int>* found, int* viaOriginal, CItem** first);
+                            CStdSet<int>* found, int* viaOriginal, CItem** first, CStdSet<int>* examined = nullptr);
+  // The query of both searches as one, for the guarded add of the asset's
+  // new record (CItem::saveUnlessFound): what findAsset would look at for
+  // `info` (with its content ID) and `access`; null when no criterion holds.
+  int guardQuery(CItemCollection* collection, IAssetAccess* access, const CAssetBaseInfo& info, IQuery** query) const;
 
   // The query texts of the two searches; empty when no criterion holds.
   // `name` is the asset's name, `inAsset` whether the asset lies inside
@@ -632,6 +638,12 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int checkForDuplicates(CQueuedItem* queued);
   int findDuplicates(CQueuedItem* queued);
   int saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* copied);
+  // Saves the item; a new record under a duplicate check is added only as
+  // one step with the check (CItem::saveUnlessFound), whichever process or
+  // thread stores another record of the asset at the same time. When one
+  // came first, `queued->duplicates` holds it afterwards and nothing was
+  // saved. 1 when that is settled, 0 when the save or a check failed.
+  int saveCheckedItem(CQueuedItem* queued);
   int finishUnsavedItem(CQueuedItem* queued, int failed);
   int fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access,
                           CItem* item);

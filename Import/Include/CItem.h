@@ -57,6 +57,7 @@ class IAssetAccess;
 class IAssetInformation;
 class IDataStream;
 class IOrvanErrorList;
+class IQuery;
 class IRecord;
 
 typedef int32 tAssetUsage;
@@ -137,6 +138,13 @@ class CItem : public virtual CObjectHeap {
   // a collection of the table made for the call). A stored item with
   // nothing pending writes nothing.
   int save(const CXString& assetHandlingSet, bool writeMetadata, CItemCollection* linkCollection);
+  // save(set) of a new item whose add is guarded
+  // (CItemCollection::createItemUnlessFound): when `guard` finds records
+  // that `examined` lacks, nothing is written, the item stays new with its
+  // values and `found` receives their IDs. An item that is stored already
+  // saves as save(set) does, and `found` stays empty.
+  int saveUnlessFound(const CXString& assetHandlingSet, IQuery* guard, const CStdSet<int>& examined,
+                      CStdSet<int>* found);
   // REQUIRES: m_lock is held. Writes what differs from the loaded values;
   // `modifiedFields` (may be null) receives the fields written. A refused
   // write keeps the pending changes for the next save.
@@ -501,7 +509,17 @@ class CItem : public virtual CObjectHeap {
   // field from the modified-fields map.
   int compareEntry_locked(u32 id, const _GUID& field, int* changed, int* keep);
   int compareCategories_locked(int* changed);
-  int writePending_locked(CItemCollection* collection);
+  // What a guarded add of a new item takes and answers (saveUnlessFound).
+  struct tAddGuard {
+    IQuery* query;
+    const CStdSet<int>* examined;
+    CStdSet<int>* found;
+  };
+  int saveItem(const CXString& assetHandlingSet, bool writeMetadata, CItemCollection* linkCollection,
+               const tAddGuard* guard);
+  // save_locked, a new item's add guarded when `guard` is given.
+  int save_locked(CStdSet<_GUID>* modifiedFields, const tAddGuard* guard);
+  int writePending_locked(CItemCollection* collection, const tAddGuard* guard);
   int linkName(CXString* name);
   // Keeps the reverse field of one cross-reference field in line.
   int updateLinks(const CXString& setName, CCatalog* catalog, CInterfacePtr<CItemCollection>& links, const _GUID& field,

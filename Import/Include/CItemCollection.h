@@ -213,6 +213,11 @@ class CItemCollection : public virtual CObjectHeap,
   // A new item made with the presets of the permission template `name`.
   virtual int createItem(const CXString& name, CItem** item);
   virtual int createItem(IRecord* record, IRecord** stored);
+  // The add of `record` unless `guard` finds records that `examined` lacks
+  // (ITableClient::addRecordUnlessFound): then `found` gets their IDs and
+  // nothing is stored.
+  int createItemUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined, IRecord** stored,
+                            CStdSet<int>* found);
   virtual int saveItem(IRecord* record, IRecord** stored);
   virtual int deleteItem(int id);
   // The presets of the layout's fields, and the permissions of the

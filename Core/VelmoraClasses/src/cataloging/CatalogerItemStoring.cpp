@@ -12,6 +12,7 @@
 #include "oiuTime.h"
 #include "session/ClassLibraryErrors.h"
 #include "cataloging/CatalogingStageTimes.h"
+#include "cataloging/CatalogingTestHooks.h"
 #include "cataloging/QueuedItem.h"
 #include "uerErrors.h"
 
@@ -132,14 +133,50 @@ int CCataloger::findDuplicates(CQueuedItem* queued) {
     return 0;
   }
   queued->duplicate = nullptr;
-  return queued->entry.duplicateCheck.findAsset(queued->entry.collection, queued->access, info, &queued->duplicates,
-                                                nullptr, &queued->duplicate);
+  queued->guard = nullptr;
+  CDuplicateCheck& check = queued->entry.duplicateCheck;
+  return check.findAsset(queued->entry.collection, queued->access, info, &queued->duplicates, nullptr,
+                         &queued->duplicate, &queued->examined) &&
+         (!queued->duplicates.isEmpty() ||
+          check.guardQuery(queued->entry.collection, queued->access, info, &queued->guard));
+}
+
+// Each refusal makes the check see at least one record more, which it then
+// finds to be the asset's or examines; a catalog that keeps changing under
+// the check more often than this fails the record rather than the run.
+constexpr unsigned kMostGuardedAdds = 64;
+
+int CCataloger::saveCheckedItem(CQueuedItem* queued) {
+  const CXString& set = queued->entry.assetHandlingSetName;
+  if (queued->method != kAssetProcessingAdded || !queued->checksDuplicates || !queued->guard) {
+    return queued->item->save(set);
+  }
+  for (unsigned attempt = 0; attempt < kMostGuardedAdds; ++attempt) {
+    CStdSet<int> found;
+    if (!queued->item->saveUnlessFound(set, queued->guard, queued->examined, &found)) return 0;
+    if (found.isEmpty()) return 1;
+    // Another record of the asset, or of one like it, was stored since
+    // the check: the check runs again and says which.
+    if (!findDuplicates(queued)) return 0;
+    if (!queued->duplicates.isEmpty()) return 1;
+    if (!queued->guard) return queued->item->save(set);
+  }
+  return uerNoError(kCatalogChangedDuringSave);
 }
 
 int CCataloger::saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* copied) {
   if (queued->method == kAssetProcessingAdded && queued->checksDuplicates &&
       oiuCurrentPreciseTime() - queued->checkTime > kDuplicateCheckAge && !findDuplicates(queued)) {
     return finishUnsavedItem(queued, 1);
+  }
+  passCatalogingTestHook(kCatalogingSaveHook, queued->access);
+  if (queued->duplicates.isEmpty() && !saveCheckedItem(queued)) {
+    unsigned number = 0;
+    uerGetError(&number);
+    fireQueuedItemEvent(queued, kAssetProcessingFailed, nullptr, nullptr);
+    int aborted = 0;
+    if (number == kCatalogCannotGrow && m_abortState.hasAborted(&aborted) && !aborted) setAborted();
+    return 0;
   }
   if (!queued->duplicates.isEmpty()) {
     // Another record of the asset was stored while this one waited.
@@ -149,14 +186,6 @@ int CCataloger::saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* c
     }
     fireQueuedItemEvent(queued, kAssetProcessingIgnored, queued->access, queued->item);
     return 1;
-  }
-  if (!queued->item->save(queued->entry.assetHandlingSetName)) {
-    unsigned number = 0;
-    uerGetError(&number);
-    fireQueuedItemEvent(queued, kAssetProcessingFailed, nullptr, nullptr);
-    int aborted = 0;
-    if (number == kCatalogCannotGrow && m_abortState.hasAborted(&aborted) && !aborted) setAborted();
-    return 0;
   }
   fireQueuedItemEvent(queued, assetProcessingMethod(queued->method), queued->access, queued->item);
   if (queued->method == kAssetProcessingUpdated) queued->item->logUsage(kAssetUsageUpdated, nullptr);

@@ -18,6 +18,7 @@
 #include "IPack.h"
 #include "IVaultStoreAssetAccess.h"
 #include "cataloging/CatalogerPreferences.h"
+#include "cataloging/CatalogingTestHooks.h"
 #include "cataloging/CatalogingStageTimes.h"
 #include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
@@ -163,6 +164,7 @@ int CCataloger::fillNewRecord(CNewRecord* record) {
   CCatalogEntry* const entry = record->entry;
   IAssetStoreMgr* const stores = entry->appEnv ? static_cast<IAssetStoreMgr*>(entry->appEnv->assetStoreMgr) : nullptr;
   if (!stores) return uerNoError(kMissingMember);
+  passCatalogingTestHook(kCatalogingReadHook, record->original);
   if (!readAssetInformation(entry, record->read, record->tag, nullptr)) return 0;
   if (!(m_flags & kCatalogingSkipFilters) && entry->appEnv->filterMgr) {
     CCatalogingStageScope stage(kCatalogingStageFilterRead);

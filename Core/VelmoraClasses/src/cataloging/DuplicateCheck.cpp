@@ -50,17 +50,19 @@ CXString nameOrNone(const _GUID& field, const CXString& name) {
   return F(field) + " == " + getEscapedQueryValue(name) + " || " + F(field) + " !*";
 }
 
+// `text` read as a query of the collection's table.
+int parsedQuery(CItemCollection* collection, const CXString& text, IQuery** query) {
+  CInterfacePtr<CCatalog> catalog;
+  CXString table;
+  return collection->getCatalog(&catalog) && collection->getTableName(&table) &&
+         quFromString(text, uiuGetCurrentLocale(), catalog, table, 0, query);
+}
+
 // Runs `text` as the collection's query and visits every record found; the
 // collection is left without a query, also when a visit fails.
 int runQuery(CItemCollection* collection, const CXString& text, const std::function<int(CItem*)>& visit) {
-  CInterfacePtr<CCatalog> catalog;
-  CXString table;
   CInterfacePtr<IQuery> query;
-  if (!collection->getCatalog(&catalog) || !collection->getTableName(&table) ||
-      !quFromString(text, uiuGetCurrentLocale(), catalog, table, 0, &query) ||
-      !collection->find(query, kQueryCombineNew)) {
-    return 0;
-  }
+  if (!parsedQuery(collection, text, &query) || !collection->find(query, kQueryCombineNew)) return 0;
   int count = 0;
   CStdVector<int> ids;
   int visited = collection->countItems(&count, nullptr) && collection->getItemIDs(0, count, &ids);
@@ -224,14 +226,29 @@ int CDuplicateCheck::initialize(CItemCollection* collection, const CXString& set
 }
 
 int CDuplicateCheck::findAsset(CItemCollection* collection, IAssetAccess* access, CAssetBaseInfo& info,
-                               CStdSet<int>* found, int* viaOriginal, CItem** first) {
+                               CStdSet<int>* found, int* viaOriginal, CItem** first, CStdSet<int>* examined) {
   found->clear();
+  if (examined) examined->clear();
   if (first) *first = nullptr;
   if (contentIDIndexed || originalContentIDIndexed) {
     searchCatalogForAssetMD5(collection, access, info, found, viaOriginal, first);
   }
   if (found->size() != 0) return 1;
-  return searchCatalogForAsset(collection, access, info, found, viaOriginal, first);
+  return searchCatalogForAsset(collection, access, info, found, viaOriginal, first, examined);
+}
+
+int CDuplicateCheck::guardQuery(CItemCollection* collection, IAssetAccess* access, const CAssetBaseInfo& info,
+                                IQuery** query) const {
+  *query = nullptr;
+  const int inAsset = isInsideAsset(access);
+  CXString text = assetQueryText(info, info.assetName, inAsset);
+  if ((contentIDIndexed || originalContentIDIndexed) && !info.contentID.isEmpty()) {
+    CXString name;
+    if (contentMatchUsesName(inAsset) && !CAssetHelper::getIAssetAccessName(access, &name)) return 0;
+    const CXString content = contentQueryText(info.contentID, name);
+    text = text.isEmpty() ? content : CXString("(") + content + ") || (" + text + ")";
+  }
+  return text.isEmpty() || parsedQuery(collection, text, query);
 }
 
 // A base information without a content ID comes from a lookup on a reading
@@ -262,7 +279,8 @@ int CDuplicateCheck::searchCatalogForAssetMD5(CItemCollection* collection, IAsse
 }
 
 int CDuplicateCheck::searchCatalogForAsset(CItemCollection* collection, IAssetAccess* access, CAssetBaseInfo& info,
-                                           CStdSet<int>* found, int* viaOriginal, CItem** first) {
+                                           CStdSet<int>* found, int* viaOriginal, CItem** first,
+                                           CStdSet<int>* examined) {
   if (viaOriginal) *viaOriginal = 0;
   const CXString text = assetQueryText(info, info.assetName, isInsideAsset(access));
   if (text.isEmpty()) return 1;
@@ -277,9 +295,10 @@ int CDuplicateCheck::searchCatalogForAsset(CItemCollection* collection, IAssetAc
     if (!same && hasOriginalReference) {
       CCataloger::isSameAsset(item, g_fidOriginalAssetReference, access, assetHandlingSetName, &original);
     }
-    if (!same && !original) return 1;
     int id = 0, catalogID = 0;
-    if (!item->getID(&catalogID, &id) || !found->add(id)) return 0;
+    if (!item->getID(&catalogID, &id)) return 0;
+    if (!same && !original) return !examined || examined->add(id) ? 1 : 0;
+    if (!found->add(id)) return 0;
     if (original && viaOriginal) *viaOriginal = 1;
     if (first && !*first) {
       item->AddRef();

@@ -9,6 +9,7 @@
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CStdSet.h"
+#include "IQuery.h"
 
 // One record taken from the item queue, with what storing it needs.
 struct CCataloger::CQueuedItem {
@@ -28,6 +29,10 @@ struct CCataloger::CQueuedItem {
   double checkTime = 0;
   CStdSet<int> duplicates;
   CInterfacePtr<CItem> duplicate;
+  // What the check looked at when it found no duplicate: its query and the
+  // records it found holding other assets, which guard the record's add.
+  CInterfacePtr<IQuery> guard;
+  CStdSet<int> examined;
 };
 
 #endif  // QUEUED_ITEM_H

@@ -228,6 +228,13 @@ int CItemCollection::createItem(IRecord* record, IRecord** stored) {
   return checkConsistency(nullptr, nullptr, nullptr, &table) && succeeded(table->addRecord(record, stored));
 }
 
+int CItemCollection::createItemUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined,
+                                           IRecord** stored, CStdSet<int>* found) {
+  CInterfacePtr<ITableClient> table;
+  return checkConsistency(nullptr, nullptr, nullptr, &table) &&
+         succeeded(table->addRecordUnlessFound(record, guard, examined, stored, found));
+}
+
 int CItemCollection::saveItem(IRecord* record, IRecord** stored) {
   CInterfacePtr<ITableClient> table;
   return checkConsistency(nullptr, nullptr, nullptr, &table) && succeeded(table->updateRecord(record, stored));

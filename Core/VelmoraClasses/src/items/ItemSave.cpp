@@ -70,6 +70,18 @@ int CItem::save() { return save(CXString()); }
 int CItem::save(const CXString& assetHandlingSet) { return save(assetHandlingSet, true, nullptr); }
 
 int CItem::save(const CXString& assetHandlingSet, bool writeMetadata, CItemCollection* linkCollection) {
+  return saveItem(assetHandlingSet, writeMetadata, linkCollection, nullptr);
+}
+
+int CItem::saveUnlessFound(const CXString& assetHandlingSet, IQuery* guard, const CStdSet<int>& examined,
+                           CStdSet<int>* found) {
+  found->clear();
+  const tAddGuard added{guard, &examined, found};
+  return saveItem(assetHandlingSet, true, nullptr, &added);
+}
+
+int CItem::saveItem(const CXString& assetHandlingSet, bool writeMetadata, CItemCollection* linkCollection,
+                    const tAddGuard* addGuard) {
   CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CItemCollection> collection;
   CInterfacePtr<CCatalog> catalog;
@@ -87,8 +99,10 @@ int CItem::save(const CXString& assetHandlingSet, bool writeMetadata, CItemColle
   if (!hasModifyPermission() || !stampModificationDate_locked(layout) ||
       !getAssetXRefValues_locked(g_fidContainerAssets, &storedContainers, &currentContainers) ||
       !getAssetXRefValues_locked(g_fidContainedAssets, &storedContained, &currentContained) ||
-      !save_locked(&modifiedFields))
+      !save_locked(&modifiedFields, addGuard))
     return 0;
+  // Another record of the asset came first: this item was not written.
+  if (addGuard && !addGuard->found->isEmpty()) return 1;
   if (writeMetadata) saveMetadata_locked(modifiedFields, setName);
   CXString name;
   CInterfacePtr<CItemCollection> links(linkCollection);
@@ -142,7 +156,9 @@ int CItem::updateLinks(const CXString& setName, CCatalog* catalog, CInterfacePtr
   return updateAssetXRefs(setName, links, m_itemID, name, stored, current, reverse);
 }
 
-int CItem::save_locked(CStdSet<_GUID>* modifiedFields) {
+int CItem::save_locked(CStdSet<_GUID>* modifiedFields) { return save_locked(modifiedFields, nullptr); }
+
+int CItem::save_locked(CStdSet<_GUID>* modifiedFields, const tAddGuard* guard) {
   CInterfacePtr<CItemCollection> collection;
   if (!checkConsistency(nullptr, &collection)) return 0;
   int changed = m_itemID == kUnsavedItemID;
@@ -160,7 +176,9 @@ int CItem::save_locked(CStdSet<_GUID>* modifiedFields) {
   }
   if (!m_modifiedFields.removeAll(dropped)) return 0;
   if (!changed) return 1;
-  if (!writePending_locked(collection)) return 0;
+  if (!writePending_locked(collection, guard)) return 0;
+  // Not written: the pending values stay for a save that is not refused.
+  if (guard && !guard->found->isEmpty()) return 1;
   CStdMap<unsigned, _GUID>::CIterator written;
   if (modifiedFields && m_modifiedFields.iterator(&written)) {
     while (written.next(&id, &field)) modifiedFields->add(field);
@@ -243,11 +261,16 @@ int CItem::compareCategories_locked(int* changed) {
 
 // A refused add or update keeps the pending record, so that its values stay
 // readable and the next save sends them again.
-int CItem::writePending_locked(CItemCollection* collection) {
+int CItem::writePending_locked(CItemCollection* collection, const tAddGuard* guard) {
   CInterfacePtr<IRecord> returned;
   if (m_itemID == kUnsavedItemID) {
     int itemID = kUnsavedItemID;
-    if (!collection->createItem(m_pending, &returned) || !succeeded(returned->getID(&itemID))) return 0;
+    const int added =
+        guard ? collection->createItemUnlessFound(m_pending, guard->query, *guard->examined, &returned, guard->found)
+              : collection->createItem(m_pending, &returned);
+    if (!added) return 0;
+    if (guard && !guard->found->isEmpty()) return 1;
+    if (!succeeded(returned->getID(&itemID))) return 0;
     m_itemID = itemID;
     if (!succeeded(m_loaded->setID(itemID)) || !collection->addItemByID(itemID, nullptr, nullptr)) return 0;
   } else if (!succeeded(m_pending->setID(m_itemID)) || !collection->saveItem(m_pending, &returned)) {

@@ -46,6 +46,8 @@ constexpr int kChannelTimedOut = 263;
 constexpr int kNoSuchConverterModule = 265;
 // A catalog offered twice to a multi-catalog collection.
 constexpr int kCatalogAlreadyMember = 266;
+// The records of an asset kept changing while its new record was stored.
+constexpr int kCatalogChangedDuringSave = 267;
 // An update-only cataloging run met an asset that no record holds.
 constexpr int kNoRecordToUpdate = 18489;
 // Memory ran out.
