@@ -2,12 +2,14 @@
 
 #include "ServerHost.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "CAppEnv.h"
@@ -23,6 +25,7 @@
 #include "IServerDatabases.h"
 #include "OrvanLib.h"
 #include "comRegistry.h"
+#include "oslSystemLog.h"
 #include "ospAppFolders.h"
 #include "updProductInfo.h"
 
@@ -84,6 +87,17 @@ int publishAssetStoreMgr(IConnectionManager* transport) {
          !comFailed(transport->setServerObject(environment->assetStoreMgr, CLSID_CAssetStoreMgr));
 }
 
+// The server's events (catalogs opened, rebuilt after a crash, refused) go
+// to a log file of the installation, "VelmoraServer.log" in its logs
+// folder: a server often runs where no system log keeps them.
+void logEventsToFile() {
+  const std::string folder = ospGetLogsDir();
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  const int fd = open((folder + "/" + kServerHostEventLog).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd >= 0 && !oslLogToFileDes(unsigned(fd))) close(fd);
+}
+
 void shutDown(IDBManagerServer* root) {
   root->shutdown(kShutdownDelayed, kShutdownBySignal);
   int done = 0;
@@ -97,6 +111,7 @@ int runServerHost() {
     std::fprintf(stderr, "The server could not enter its installation folder %s\n", installationRoot().c_str());
     return 1;
   }
+  logEventsToFile();
   // Blocked before any thread starts, so that the signals reach only the
   // wait below.
   sigset_t signals;

@@ -12,6 +12,9 @@
 
 // The line the host prints on its standard output once it serves.
 inline constexpr char kServerHostServing[] = "Velmora server started";
+// The file in the installation's logs folder (var/logs) that its events
+// are appended to.
+inline constexpr char kServerHostEventLog[] = "VelmoraServer.log";
 
 // Starts the base library, the component framework and the class library
 // as a server, then runs the host. The process's exit status.

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CServer.h"
+#include "CStdSet.h"
 #include "CVelmora.h"
+#include "CatalogingListener.h"
 #include "ChildProcess.h"
 #include "OrvanLib.h"
 #include "ServedInstance.h"
@@ -50,5 +53,38 @@ inline CInterfacePtr<CServer> administratorConnection(const ServedInstance& inst
       << takeError();
   return server;
 }
+
+// The events of a cataloging run, as its progress frames number them.
+enum tCatalogingEvent { kStarted, kFinishedEvent, kCounting, kAdded, kUpdated, kIgnored, kFailed };
+
+// The run ID of the served tests' runs.
+inline constexpr _GUID kServedRun = {0x5EED0177, 0x0198, 0x0001, {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}};
+
+// Counts each kind of event of the runs it hears, and the records added.
+class tCountingListener final : public CCatalogingListener {
+ public:
+  int catalogingStarted(const long long&, const _GUID&, tCatalogingPurpose) override { return count(kStarted); }
+  int catalogingFinished(const long long&, const _GUID&, int32) override { return count(kFinishedEvent); }
+  int assetAdded(const long long&, const _GUID&, unsigned, const CXString&, int32 recordID) override {
+    records.add(recordID);
+    return count(kAdded);
+  }
+  int assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32) override {
+    return count(kUpdated);
+  }
+  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) override { return count(kIgnored); }
+  int assetFailed(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
+    return count(kFailed);
+  }
+
+  std::map<int, int> events;
+  CStdSet<int> records;
+
+ private:
+  int count(int event) {
+    ++events[event];
+    return 1;
+  }
+};
 
 #endif  // VELMORA_TOOL_TESTS_SERVED_CLIENT_H

@@ -28,7 +28,7 @@ class ServedInstance {
   // root, changes the installation after its catalog is made and before
   // the server opens it.
   explicit ServedInstance(const std::function<void(const std::string& root)>& prepare = {});
-  // Stops the server with SIGTERM and removes the copy.
+  // Stops the server with SIGTERM (when it runs) and removes the copy.
   ~ServedInstance();
   ServedInstance(const ServedInstance&) = delete;
   ServedInstance& operator=(const ServedInstance&) = delete;
@@ -38,23 +38,50 @@ class ServedInstance {
   // "localhost:<port>".
   std::string address() const;
 
+  // Starts the server program; a failure of the test when it does not
+  // report that it serves. REQUIRES: it does not run.
+  void startServer();
+  // Stops it with SIGTERM and waits for it; a failure of the test unless
+  // it ends with status 0.
+  void stopServer();
+  // Kills it with SIGKILL and waits for it.
+  void killServer();
+  // What the server wrote on its standard output and error, and its log
+  // of events (var/logs/VelmoraServer.log).
+  std::string serverOutput() const;
+  std::string serverLog() const;
+
   // Writes `count` sample JPEGs (nested folders, with a manifest) into the
   // new folder `name` of the copy; the folder's path, empty on failure.
   std::string writeSamples(const std::string& name, unsigned count) const;
   // The copy's VelmoraTool run with the administrator's log-in to the
-  // catalog after the command, the first of `arguments`.
-  tToolRun runTool(std::vector<std::string> arguments) const;
-  // The number of records of the served catalog, as a client counts them
-  // through a search of every record; -1 when the search fails.
-  int countRecords() const;
+  // catalog `catalog` after the command, the first of `arguments`, and
+  // `environment` ("NAME=value") added to the test's and the password's.
+  tToolRun runTool(std::vector<std::string> arguments, const std::vector<std::string>& environment = {},
+                   const std::string& catalog = kCatalog) const;
+  // The copy's program `name` (in bin) with `arguments`, the password in
+  // its environment.
+  tToolRun runProgram(const std::string& name, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment = {}) const;
+  // The number of records of the served catalog `catalog`, as a client
+  // counts them through a search of every record; -1 when the search fails.
+  int countRecords(const std::string& catalog = kCatalog) const;
+  // The asset names of those records, in name order; empty when the search
+  // fails.
+  std::vector<std::string> recordNames(const std::string& catalog = kCatalog) const;
 
  private:
   void make();
-  void startServer();
+  // Sends `signal` to the server and waits for it to end: its wait status.
+  int endServer(int signal);
+  tToolRun searchAll(const std::string& catalog) const;
 
   std::string m_root;
   unsigned m_port = 0;
   pid_t m_server = -1;
 };
+
+// "VELMORA_PASSWORD=<the instance's administrator's password>".
+std::string servedPasswordVariable();
 
 #endif  // VELMORA_TOOL_TESTS_SERVED_INSTANCE_H

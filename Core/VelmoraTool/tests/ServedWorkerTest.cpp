@@ -58,8 +58,6 @@ class tComponentsScope {
   const bool m_started;
 };
 
-enum tEvent { kStarted, kFinishedEvent, kCounting, kAdded, kUpdated, kIgnored, kFailed };
-
 // A cataloging request of `folder` for the instance's administrator.
 CInterfacePtr<IPack> catalogRequest(const ServedInstance& instance, const std::string& folder) {
   CInterfacePtr<IPack> pack;
@@ -143,37 +141,6 @@ TEST(ServedWorker, CatalogsFoldersIntoAServedCatalogForItsParent) {
   EXPECT_EQ(25, instance.countRecords());
 }
 
-namespace {
-
-constexpr _GUID kRun = {0x5EED0177, 0x0198, 0x0001, {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}};
-
-// Counts each kind of event of the runs it hears.
-class tCountingListener final : public CCatalogingListener {
- public:
-  int catalogingStarted(const long long&, const _GUID&, tCatalogingPurpose) override { return count(kStarted); }
-  int catalogingFinished(const long long&, const _GUID&, int32) override { return count(kFinishedEvent); }
-  int assetAdded(const long long&, const _GUID&, unsigned, const CXString&, int32 recordID) override {
-    records.add(recordID);
-    return count(kAdded);
-  }
-  int assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32) override { return count(kUpdated); }
-  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) override { return count(kIgnored); }
-  int assetFailed(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
-    return count(kFailed);
-  }
-
-  std::map<int, int> events;
-  CStdSet<int> records;
-
- private:
-  int count(int event) {
-    ++events[event];
-    return 1;
-  }
-};
-
-}  // namespace
-
 // A client's cataloging run and its update of the new records go through
 // the library's pool to a tool it starts, which works on the served
 // catalog for the client's log-in.
@@ -192,7 +159,7 @@ TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
 
     tCountingListener cataloged;
     CInterfacePtr<IOrvanErrorList> errors;
-    EXPECT_EQ(1, CVelmora::g_catalogerManager.catalogAssets(kRun, catalog, CXString("AssetRecords"),
+    EXPECT_EQ(1, CVelmora::g_catalogerManager.catalogAssets(kServedRun, catalog, CXString("AssetRecords"),
                                                             CXString(samples.c_str()), CXString(), CXString(), 0,
                                                             CStdSet<int>(), &cataloged, 0, &errors))
         << takeError();
@@ -202,7 +169,7 @@ TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
     ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
     tCountingListener updated;
     errors = nullptr;
-    EXPECT_EQ(1, CVelmora::g_catalogerManager.updateItems(kRun, records, cataloged.records, 1, 1, CXString(),
+    EXPECT_EQ(1, CVelmora::g_catalogerManager.updateItems(kServedRun, records, cataloged.records, 1, 1, CXString(),
                                                           CXString(), 0, nullptr, &updated, &errors))
         << takeError();
     EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kUpdated, 20}}), updated.events);

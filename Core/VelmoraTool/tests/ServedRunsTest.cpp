@@ -1,0 +1,291 @@
+// Cataloging runs of the tool into a served catalog while other things
+// happen: files deleted and truncated while they are read or stored, and
+// several tools cataloging one folder at the same moment. The moments are
+// the tool's test hooks (dbgTestHooks.h), which hold the tool until the
+// test has acted; each line the tool prints is then checked against what
+// the catalog holds.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CCatalog.h"
+#include "CVelmora.h"
+#include "IOrvanErrorInfo.h"
+#include "ServedClient.h"
+#include "ServedInstance.h"
+#include "TestHookServer.h"
+#include "ToolFolder.h"
+#include "dbgTestHooks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kReadHook[] = "cataloging.read";
+constexpr char kSaveHook[] = "cataloging.save";
+
+// The lines of a run: per kind ('A', 'E', 'I', 'U') the file names, and
+// the reason of each failed file.
+struct tRunLines {
+  std::map<char, std::multiset<std::string>> names;
+  std::map<std::string, std::string> reasons;
+  std::vector<std::string> other;
+};
+
+tRunLines linesOf(const tToolRun& run) {
+  tRunLines lines;
+  std::istringstream text(run.out + run.err);
+  for (std::string line; std::getline(text, line);) {
+    std::vector<std::string> fields;
+    std::istringstream parts(line);
+    for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
+    if (fields.size() >= 2 && fields[0].size() == 1 && std::string("AEIU").find(fields[0][0]) != std::string::npos) {
+      lines.names[fields[0][0]].insert(fields[1]);
+      if (fields[0] == "E") lines.reasons[fields[1]] = fields.size() > 2 ? fields[2] : std::string();
+    } else {
+      lines.other.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// The sample files below `folder`, by file name.
+std::map<std::string, fs::path> samplesIn(const std::string& folder) {
+  std::map<std::string, fs::path> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    if (entry.path().extension() == ".jpg") files[entry.path().filename().string()] = entry.path();
+  return files;
+}
+
+}  // namespace
+
+// Files that vanish or shrink while the run reads them fail with the reason
+// and leave no record; files that vanish or shrink once their records are
+// built are stored. Every "A" line is a record of the catalog, and every
+// record has its line.
+TEST(ServedRuns, FilesDeletedOrTruncatedDuringARunGiveLinesThatTheCatalogBearsOut) {
+  ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", 12);
+  ASSERT_FALSE(samples.empty());
+  const std::map<std::string, fs::path> files = samplesIn(samples);
+  ASSERT_EQ(12u, files.size());
+  // Four files, each changed at one of the hooks: deleted or truncated to
+  // a few bytes as the filters are about to read it, or as its record is
+  // about to be stored.
+  auto file = files.begin();
+  const std::string deletedOnRead = (file++)->first, truncatedOnRead = (file++)->first, deletedOnSave = (file++)->first,
+                    truncatedOnSave = (file++)->first;
+  std::mutex lock;
+  std::set<std::string> done;
+  TestHookServer hooks(instance.root(), [&](const std::string& point, const std::string& name) {
+    const auto at = files.find(name);
+    if (at == files.end()) return;
+    const bool onRead = point == kReadHook, onSave = point == kSaveHook;
+    std::error_code ignored;
+    if ((onRead && name == deletedOnRead) || (onSave && name == deletedOnSave)) {
+      fs::remove(at->second, ignored);
+    } else if ((onRead && name == truncatedOnRead) || (onSave && name == truncatedOnSave)) {
+      fs::resize_file(at->second, 64, ignored);
+    } else {
+      return;
+    }
+    const std::lock_guard<std::mutex> guard(lock);
+    done.insert(name);
+  });
+  const tToolRun run = instance.runTool({"-catalog", samples}, {hooks.environment()});
+  EXPECT_EQ((std::set<std::string>{deletedOnRead, truncatedOnRead, deletedOnSave, truncatedOnSave}), done)
+      << "every change was made at its hook";
+  tRunLines lines = linesOf(run);
+  EXPECT_EQ(1u, lines.names['E'].count(deletedOnRead)) << run.out << run.err;
+  EXPECT_NE("", lines.reasons[deletedOnRead]);
+  // Each file has one line, and a failed one its reason.
+  for (const auto& [name, path] : files) {
+    size_t count = 0;
+    for (const auto& [kind, names] : lines.names) count += names.count(name);
+    EXPECT_EQ(1u, count) << name;
+  }
+  for (const auto& [name, reason] : lines.reasons) EXPECT_NE("", reason) << name;
+  const std::vector<std::string> records = instance.recordNames();
+  EXPECT_EQ(std::multiset<std::string>(records.begin(), records.end()), lines.names['A']) << run.out << run.err;
+  // A record built before its file went is stored; a file that went before
+  // it was read has none. (Whether the filter makes a record of the first
+  // bytes of a picture is the filter's affair: the line says which.)
+  EXPECT_EQ(0, std::count(records.begin(), records.end(), deletedOnRead));
+  for (const std::string& stored : {deletedOnSave, truncatedOnSave})
+    EXPECT_EQ(1, std::count(records.begin(), records.end(), stored)) << stored;
+}
+
+namespace {
+
+// Holds the tools that pass the save hook until every tool still running
+// waits there, then lets them all go: so every tool has checked a file for
+// duplicates before any of them stores it.
+class tSaveBarrier {
+ public:
+  explicit tSaveBarrier(int tools) : m_running(tools) {}
+
+  void arrive() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    ++m_arrivals;
+    const unsigned round = m_round;
+    if (++m_waiting >= m_running) {
+      release();
+      return;
+    }
+    m_changed.wait(guard, [&] { return m_round != round; });
+  }
+  // A tool that ended waits no more.
+  void leave() {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (--m_running > 0 && m_waiting >= m_running) release();
+  }
+  int arrivals() {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return m_arrivals;
+  }
+
+ private:
+  void release() {
+    m_waiting = 0;
+    ++m_round;
+    m_changed.notify_all();
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_changed;
+  int m_running;
+  int m_waiting = 0;
+  int m_arrivals = 0;
+  unsigned m_round = 0;
+};
+
+}  // namespace
+
+// Four tools catalog the same folder at once, with duplicate checking in
+// force (as the tool runs by default), each check of the file made before
+// any tool stores it: one record, one tool reports it added, the others a
+// duplicate. The folder holds one file, so that no tool's look-up before
+// reading comes after another tool's record: every round is a race of all
+// four.
+TEST(ServedRuns, FourToolsCatalogingOneFolderAtOnceMakeOneRecordPerFile) {
+  constexpr int kTools = 4, kRounds = 20, kFiles = 1;
+  ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  int expected = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string samples = instance.writeSamples("round" + std::to_string(round), kFiles);
+    ASSERT_FALSE(samples.empty());
+    tSaveBarrier barrier(kTools);
+    TestHookServer hooks(instance.root(), [&](const std::string& point, const std::string&) {
+      if (point == kSaveHook) barrier.arrive();
+    });
+    std::vector<tToolRun> runs(kTools);
+    std::vector<std::thread> tools;
+    for (int tool = 0; tool < kTools; ++tool) {
+      tools.emplace_back([&, tool] {
+        runs[size_t(tool)] = instance.runTool({"-catalog", samples}, {hooks.environment()});
+        barrier.leave();
+      });
+    }
+    for (std::thread& tool : tools) tool.join();
+    EXPECT_EQ(kFiles * kTools, barrier.arrivals()) << "every tool came to store the file";
+    // How often the tools printed each kind of line of each file.
+    std::map<std::pair<char, std::string>, int> seen;
+    for (const tToolRun& run : runs) {
+      for (const auto& [kind, names] : linesOf(run).names)
+        for (const std::string& name : names) ++seen[{kind, name}];
+    }
+    expected += kFiles;
+    ASSERT_EQ(expected, instance.countRecords());
+    for (const auto& [name, file] : samplesIn(samples)) {
+      EXPECT_EQ(1, (seen[{'A', name}])) << name;
+      EXPECT_EQ(kTools - 1, (seen[{'I', name}])) << name;
+    }
+  }
+}
+
+// Two runs of one client into one catalog go to two workers of the
+// library's pool, which both check the file before either stores it: one
+// record, one run reports it added and the other a duplicate.
+TEST(ServedRuns, TwoWorkersOfOnePoolCatalogingOneFolderAtOnceMakeOneRecordPerFile) {
+  constexpr int kWorkers = 2, kRounds = 5;
+  ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  std::vector<std::string> folders;
+  for (int round = 0; round < kRounds; ++round)
+    folders.push_back(instance.writeSamples("round" + std::to_string(round), 1));
+  asClient([&] {
+    const CInterfacePtr<CServer> server = administratorConnection(instance);
+    ASSERT_TRUE(server);
+    int id = -1;
+    CInterfacePtr<CCatalog> catalog;
+    ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &id)) << takeError();
+    ASSERT_EQ(1, server->openCatalog(id, &catalog)) << takeError();
+    // The workers that the pool starts take the hooks' socket from the
+    // environment they inherit, and keep it for their lives: one socket
+    // serves every round, each with a barrier of its own.
+    std::mutex lock;
+    tSaveBarrier* current = nullptr;
+    TestHookServer hooks(instance.root(), [&](const std::string& point, const std::string&) {
+      tSaveBarrier* barrier = nullptr;
+      {
+        const std::lock_guard<std::mutex> guard(lock);
+        barrier = current;
+      }
+      if (point == kSaveHook && barrier) barrier->arrive();
+    });
+    const std::string variable = hooks.environment();
+    ASSERT_EQ(0, setenv(kdbgTestHooksVariable, variable.substr(variable.find('=') + 1).c_str(), 1));
+    for (const std::string& folder : folders) {
+      SCOPED_TRACE(folder);
+      tSaveBarrier barrier(kWorkers);
+      {
+        const std::lock_guard<std::mutex> guard(lock);
+        current = &barrier;
+      }
+      std::vector<tCountingListener> runs(kWorkers);
+      std::vector<std::thread> clients;
+      for (tCountingListener& run : runs) {
+        clients.emplace_back([&] {
+          CInterfacePtr<IOrvanErrorList> errors;
+          EXPECT_EQ(1, CVelmora::g_catalogerManager.catalogAssets(kServedRun, catalog, CXString("AssetRecords"),
+                                                                  CXString(folder.c_str()), CXString(), CXString(), 0,
+                                                                  CStdSet<int>(), &run, 0, &errors))
+              << takeError();
+          barrier.leave();
+        });
+      }
+      for (std::thread& client : clients) client.join();
+      {
+        const std::lock_guard<std::mutex> guard(lock);
+        current = nullptr;
+      }
+      EXPECT_EQ(kWorkers, barrier.arrivals()) << "both workers came to store the file";
+      int added = 0, ignored = 0;
+      for (tCountingListener& run : runs) {
+        added += run.events[kAdded];
+        ignored += run.events[kIgnored];
+      }
+      EXPECT_EQ(1, added);
+      EXPECT_EQ(kWorkers - 1, ignored);
+    }
+    unsetenv(kdbgTestHooksVariable);
+    catalog = nullptr;
+    server->reset();
+  });
+  EXPECT_EQ(kRounds, instance.countRecords());
+}
