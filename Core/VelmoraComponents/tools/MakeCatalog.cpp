@@ -17,6 +17,14 @@
 // "conf/server.xml" (made when there is none), from which the server takes
 // them at every start. An installation without users and statistics
 // catalogs gets empty ones in "etc", which the server opens at its start.
+//
+// While the installation's server runs (it holds the claim on the list,
+// ofiClaims.h), the list is its alone: the catalog is made and published
+// by the server itself, through its catalog administration, as its
+// administrator (the login of "conf/server.xml", the password from
+// VELMORA_PASSWORD) adds one from a client, and it is served at once.
+// -port and -admin, which the server reads only when it starts, are then
+// refused, as is a run without the password.
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +41,10 @@
 #include "IDOMElement.h"
 #include "IDOMCharacterData.h"
 #include "CPrefs.h"
+#include "CServer.h"
+#include "IDOMNode.h"
+#include "ofiClaims.h"
+#include "uerErrors.h"
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "comsComponentsFactory.h"
@@ -58,6 +70,10 @@ constexpr char kServerFile[] = "server.xml";
 constexpr char kServerRoot[] = "Config";
 // The engine's catalog selector, which opens ".vkf" files.
 constexpr char kSelectorClassID[] = "{3AB9CAD0-430A-11D2-8CB2-0000C000CDD3}";
+// The claim that the running server holds on the list.
+constexpr char kListClaimFile[] = "databases.xml.lock";
+// The port of a server whose configuration names none.
+constexpr unsigned kDefaultServerPort = 9287;
 
 // The parent of the installation's "etc" folder.
 std::filesystem::path installationRoot() { return std::filesystem::path(ospGetEtcDir()).parent_path(); }
@@ -217,19 +233,86 @@ bool makeDefaultAssetHandlingSet() {
   return bool(out);
 }
 
-int makeCatalog(const char* name) {
-  const std::string location = std::string("catalogs/") + name + ".vkf";
+// The text of the element `name` of the server's configuration file;
+// empty when the file or the element is missing.
+std::string serverSetting(const char* name) {
+  CInterfacePtr<IDOMDocument> document;
+  CInterfacePtr<IDOMElement> root, element;
+  CInterfacePtr<IDOMNode> text;
+  CXString value;
+  CuerSilentScope silent;
+  if (!std::filesystem::exists(installationRoot() / "conf" / kServerFile) ||
+      !xmlReadConfigFile(kServerFile, 0, &document) || comFailed(document->getDocumentElement(&root)) || !root ||
+      !xmlGetElementByNameNS(root, CXString(kServerConfigNamespaceURI), CXString(name), &element) || !element ||
+      comFailed(element->getFirstChild(&text)) || !text || comFailed(text->getNodeValue(&value))) {
+    return std::string();
+  }
+  return value.getUTF8String();
+}
+
+// The catalog `name` at `location`, made and published by the running
+// server of the installation, shared as the list's own entries are.
+int addThroughServer(const tArguments& arguments, const std::string& location) {
+  if (arguments.port || arguments.administrator) {
+    std::fprintf(stderr,
+                 "VelmoraMakeCatalog: the server of this installation is running, and reads -port and -admin only "
+                 "when it starts: stop the server first\n");
+    return 1;
+  }
+  const char* const password = std::getenv("VELMORA_PASSWORD");
+  const std::string administrator = serverSetting("Administrator");
+  if (!password || !*password || administrator.empty()) {
+    std::fprintf(stderr,
+                 "VelmoraMakeCatalog: the server of this installation is running: give its administrator's password "
+                 "in VELMORA_PASSWORD to add the catalog through it, or stop the server first\n");
+    return 1;
+  }
+  const std::string port = serverSetting("PortNumber");
+  const std::string address = "localhost:" + (port.empty() ? std::to_string(kDefaultServerPort) : port);
+  std::error_code error;
+  std::filesystem::create_directories((installationRoot() / location).parent_path(), error);
+  CInterfacePtr<CServer> server;
+  int id = -1;
+  if (!CServer::openConnection(CXString(address.c_str()), CXString(administrator.c_str()), CXString(password),
+                               nullptr, &server)) {
+    return clientProgramFailed(kProgram, "log in to the running server of this installation");
+  }
+  if (!server->addNewCatalog(CXString(), CXString(location.c_str()), &id) || !server->setSharing(id, 1, 0)) {
+    return clientProgramFailed(kProgram, "add the catalog through the running server");
+  }
+  return 0;
+}
+
+int makeCatalog(const tArguments& arguments) {
+  const std::string location = std::string("catalogs/") + arguments.name + ".vkf";
   const std::filesystem::path path = installationRoot() / location;
   if (std::filesystem::exists(path)) {
     std::fprintf(stderr, "VelmoraMakeCatalog: %s exists already\n", path.c_str());
     return 1;
   }
-  if (!makeServerCatalogs()) return clientProgramFailed(kProgram, "make the server's users and statistics catalogs");
-  if (!makeDefaultAssetHandlingSet()) return clientProgramFailed(kProgram, "make the server's asset-handling set");
-  if (!createCatalogFile(path)) return clientProgramFailed(kProgram, "make the catalog");
-  if (!listCatalog(location)) return clientProgramFailed(kProgram, "list the catalog in databases.xml");
-  std::printf("%s\n", path.c_str());
-  return 0;
+  const CXString claimPath((std::filesystem::path(ospGetConfDir()) / kListClaimFile).c_str());
+  int claim = -1, serverRuns = 0;
+  if (!ofiClaimFile(claimPath, &claim, &serverRuns) && !serverRuns) {
+    return clientProgramFailed(kProgram, "claim the catalog list");
+  }
+  int status = 0;
+  if (serverRuns) {
+    status = addThroughServer(arguments, location);
+  } else {
+    status = setUpServer(arguments);
+    if (status == 0 && !makeServerCatalogs()) {
+      status = clientProgramFailed(kProgram, "make the server's users and statistics catalogs");
+    } else if (status == 0 && !makeDefaultAssetHandlingSet()) {
+      status = clientProgramFailed(kProgram, "make the server's asset-handling set");
+    } else if (status == 0 && !createCatalogFile(path)) {
+      status = clientProgramFailed(kProgram, "make the catalog");
+    } else if (status == 0 && !listCatalog(location)) {
+      status = clientProgramFailed(kProgram, "list the catalog in databases.xml");
+    }
+    ofiReleaseClaim(claim);
+  }
+  if (status == 0) std::printf("%s\n", path.c_str());
+  return status;
 }
 
 }  // namespace
@@ -240,8 +323,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: VelmoraMakeCatalog [-port <number>] [-admin <login>] <name>\n");
     return 2;
   }
-  return runClientProgram(kProgram, kProgram, argv[0], [&] {
-    const int status = setUpServer(arguments);
-    return status == 0 ? makeCatalog(arguments.name) : status;
-  });
+  return runClientProgram(kProgram, kProgram, argv[0], [&] { return makeCatalog(arguments); });
 }

@@ -131,14 +131,17 @@ int runServerHost() {
   } else if (comFailed(comGetFramework()->CoCreateInstance(CLSID_CDBManagerServer, IID_IDBManagerServer,
                                                            reinterpret_cast<void**>(&root)))) {
     status = failed("create its root object");
-  } else if (comFailed(transport->setServerObject(root, CLSID_CDBManagerServer))) {
-    status = failed("publish its root object");
   } else if (comFailed(root->initialize())) {
     status = failed("initialize");
   } else if (!publishAssetStoreMgr(transport)) {
     status = failed("publish its asset-store manager");
   } else if (comFailed(root->startup())) {
     status = failed("start up");
+  } else if (comFailed(transport->setServerObject(root, CLSID_CDBManagerServer))) {
+    // Published once every catalog is open: a client that logs in earlier
+    // would see a list that lacks the catalogs still being opened (a
+    // catalog that a crash left damaged is rebuilt first).
+    status = failed("publish its root object");
   } else {
     std::printf("%s\n", kServerHostServing);
     std::fflush(stdout);

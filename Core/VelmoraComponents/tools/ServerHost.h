@@ -1,8 +1,8 @@
 // The catalog server's host: the process that serves the catalogs. It
-// creates the server root by class ID, gives it to the connection manager
-// as the server object, and the asset-store manager it serves with as the
-// server object of other hosts' managers, starts it, and shuts it down on
-// SIGTERM or SIGINT.
+// creates the server root by class ID, starts it, then gives it to the
+// connection manager as the server object (so that clients find every
+// catalog open), and the asset-store manager it serves with as the server
+// object of other hosts' managers, and shuts it down on SIGTERM or SIGINT.
 //
 // serverHostMain is the program's whole run; runServerHost the part after
 // the libraries are up, which tests call in a child process of their own.

@@ -79,6 +79,9 @@ constexpr int kgdbErrModuleNotActive = 508;
 // The system's random source cannot be read (the authenticator's session
 // identifier).
 constexpr int kgdbErrNoRandomSource = 513;
+// Another process holds the claim on the catalog list (a server of the
+// same installation runs).
+constexpr int kgdbErrCatalogListInUse = 514;
 // Base library: the user cancelled (never silenced); out of memory; an index at or past the end.
 constexpr int kgdbErrUserCanceled = 1;
 constexpr int kgdbErrOutOfMemory = 1000;

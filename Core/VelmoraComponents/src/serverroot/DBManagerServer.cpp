@@ -13,6 +13,7 @@
 #include "IServerDatabases.h"
 #include "ITableTransactionInternal.h"
 #include "ModuleIdentity.h"
+#include "ofiClaims.h"
 #include "options/BackupThread.h"
 #include "plugins/TableTransactions.h"
 #include "updProductInfo.h"
@@ -94,6 +95,7 @@ CDBManagerServer::~CDBManagerServer() {
     entry->close();
     entry->ExternalRelease();
   }
+  ofiReleaseClaim(m_listClaim);
   CDBManagerServer* self = this;
   g_instance.compare_exchange_strong(self, nullptr);
   decreaseModuleUsage(__FILE__, __LINE__);

@@ -372,6 +372,9 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   // Reads one "Database" element and reopens its catalog; 0 when it was
   // skipped or failed.
   int reopenElement(IDOMElement* element);
+  // Takes the claim on the catalog list (ofiClaims.h) that the running
+  // server holds for its life; error 514 when another process holds it.
+  int claimCatalogList();
   // The caller's administrator flag and login name; 0 when unreadable.
   static int callerOf(int* isAdministrator, CXString* loginName, IUserInfo** user);
   CInterfacePtr<IOptions> m_applicationOptions;
@@ -411,6 +414,26 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   static int appendElement(IDOMDocument* document, IDOMElement* root, const tAttributes& attributes,
                            const CXString& classID, const CXString& location);
   std::vector<tUnopened> m_unopened;
+  // One "Database" element's attributes as read, texts and its flags and
+  // class ID; 0 when it lacks a readable class ID or location.
+  static int readElement(IDOMElement* element, tUnopened* read, unsigned* flags, _GUID* classID);
+  // A catalog this run removed from the list (it closed before the
+  // shut-down), which the file no longer names. Under the list lock.
+  struct tListed {
+    _GUID classID;
+    CXString location;
+  };
+  std::vector<tListed> m_removed;
+  // Whether the list, the unopened elements or the removed catalogs name
+  // the catalog. REQUIRES: the read lock is held.
+  bool isKnown_locked(const _GUID& classID, const CXString& location);
+  // Appends the elements of the file as it is now that this run does not
+  // know, so that a save never drops an element that the server did not
+  // remove itself (one a person added while it ran). REQUIRES: the read
+  // lock is held.
+  int appendForeign_locked(IDOMDocument* document, IDOMElement* root);
+  // The descriptor of the list's claim; -1 before startup.
+  int m_listClaim = -1;
 };
 
 template <class Read>

@@ -147,6 +147,8 @@ int CDBManagerServer::unregisterDatabase(int catalogID) {
     found = m_first && m_first->getByID_locked(catalogID, &entry);
     if (!m_first) uerNoError(kgdbErrNoSuchOpenCatalog);
     if (found) {
+      // Taken out of the file as well, by this run's own saves.
+      if (!m_shutDown) m_removed.push_back(tListed{entry->selectorClassID(), entry->connectString()});
       if (entry == m_first) m_first = entry->next() == entry ? nullptr : entry->next();
       entry->unlink();
       entry->close();

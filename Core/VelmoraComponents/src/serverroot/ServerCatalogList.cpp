@@ -11,8 +11,10 @@
 // class ID as braced upper-case GUID text) and "ConnectString" (the
 // catalog's location as the selector takes it).
 
+#include <algorithm>
 #include <climits>
 #include <new>
+#include <string>
 
 #include "CCthLockGuard.h"
 #include "COrvanCOM.h"
@@ -26,7 +28,9 @@
 #include "StatisticsManager.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
+#include "ofiClaims.h"
 #include "oslSystemLog.h"
+#include "ospAppFolders.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "scSessionContext.h"
 #include "serverroot/DBManagerServer.h"
@@ -38,6 +42,8 @@
 namespace {
 
 constexpr char kFileName[] = "databases.xml";
+// Beside the list: its claim, held by the running server (ofiClaims.h).
+constexpr char kClaimFileName[] = "databases.xml.lock";
 constexpr char kNamespace[] = "http://www.orvan.com/ns/DatabasesConfig/1.0";
 constexpr char kDocumentType[] = "Databases";
 constexpr char kRootElement[] = "Databases";
@@ -171,9 +177,20 @@ int copySubPack(IPack* from, IPack* to, u32 key) {
 
 // ---- Reopening at start-up
 
+int CDBManagerServer::claimCatalogList() {
+  if (m_listClaim >= 0) return 1;
+  const CXString path((std::string(ospGetConfDir()) + "/" + kClaimFileName).c_str());
+  int heldElsewhere = 0;
+  if (ofiClaimFile(path, &m_listClaim, &heldElsewhere)) return 1;
+  if (!heldElsewhere) return 0;
+  CXString parameter((std::string(ospGetConfDir()) + "/" + kFileName).c_str());
+  return uerNoErrorParam(kgdbErrCatalogListInUse, &parameter);
+}
+
 int CDBManagerServer::reopenDatabases() {
   CInterfacePtr<IDOMDocument> document;
   CInterfacePtr<IDOMElement> root;
+  if (!claimCatalogList()) return 0;
   if (!xmlReadConfigFile(kFileName, 0, &document) || comFailed(document->getDocumentElement(&root)) || !root) {
     return 0;
   }
@@ -196,9 +213,8 @@ int CDBManagerServer::reopenDatabases() {
   return 1;
 }
 
-int CDBManagerServer::reopenElement(IDOMElement* element) {
-  tUnopened read;
-  unsigned flags = 0;
+int CDBManagerServer::readElement(IDOMElement* element, tUnopened* read, unsigned* flags, _GUID* classID) {
+  *flags = 0;
   for (const auto& attribute : kFlagAttributes) {
     int has = 0;
     CXString value;
@@ -206,14 +222,18 @@ int CDBManagerServer::reopenElement(IDOMElement* element) {
         comFailed(element->getAttribute(CXString(attribute.name), &value))) {
       continue;
     }
-    read.attributes.emplace_back(CXString(attribute.name), value);
-    if (value == CXString(kTrue)) flags |= attribute.flag;
+    read->attributes.emplace_back(CXString(attribute.name), value);
+    if (value == CXString(kTrue)) *flags |= attribute.flag;
   }
+  return childText(element, kClassIDElement, &read->classID) && classIDOf(read->classID, classID) &&
+         childText(element, kLocationElement, &read->location);
+}
+
+int CDBManagerServer::reopenElement(IDOMElement* element) {
+  tUnopened read;
+  unsigned flags = 0;
   _GUID classID = {};
-  if (!childText(element, kClassIDElement, &read.classID) || !classIDOf(read.classID, &classID) ||
-      !childText(element, kLocationElement, &read.location)) {
-    return 0;
-  }
+  if (!readElement(element, &read, &flags, &classID)) return 0;
   // A statistics catalog is never web-shared.
   if (flags & CDBNotifyItem::kStatisticsCatalog) flags &= ~CDBNotifyItem::kWebShared;
   read.beforeCatalogID = m_lastCatalogID + 1;
@@ -339,6 +359,12 @@ int CDBManagerServer::publish(IDatabase* database, unsigned flags, const _GUID& 
     entry->ExternalRelease();
     return 0;
   }
+  // Published again, the catalog is written again.
+  m_removed.erase(std::remove_if(m_removed.begin(), m_removed.end(),
+                                 [&](const tListed& removed) {
+                                   return removed.classID == classID && removed.location == location;
+                                 }),
+                  m_removed.end());
   if (m_first) {
     m_first->linkBefore(entry);  // before the head: at the end of the ring
   } else {
@@ -397,6 +423,55 @@ int CDBManagerServer::addListToDocument_locked(CDBNotifyItem* first, IDOMDocumen
   return appendUnopened_locked(document, root, INT_MAX, &unopened);
 }
 
+bool CDBManagerServer::isKnown_locked(const _GUID& classID, const CXString& location) {
+  const auto same = [&](const _GUID& otherID, const CXString& otherLocation) {
+    return otherID == classID && otherLocation == location;
+  };
+  if (m_first) {
+    CDBNotifyItem* entry = m_first;
+    do {
+      if (same(entry->selectorClassID(), entry->connectString())) return true;
+      entry = entry->next();
+    } while (entry != m_first);
+  }
+  for (const tUnopened& kept : m_unopened) {
+    _GUID keptID = {};
+    if (classIDOf(kept.classID, &keptID) && same(keptID, kept.location)) return true;
+  }
+  for (const tListed& removed : m_removed)
+    if (same(removed.classID, removed.location)) return true;
+  return false;
+}
+
+int CDBManagerServer::appendForeign_locked(IDOMDocument* document, IDOMElement* root) {
+  CInterfacePtr<IDOMDocument> current;
+  CInterfacePtr<IDOMElement> currentRoot;
+  {
+    // No file, or one the server cannot read, holds nothing to keep.
+    CuerSilentScope silent;
+    if (!xmlReadConfigFile(kFileName, 0, &current) || comFailed(current->getDocumentElement(&currentRoot)) ||
+        !currentRoot) {
+      return 1;
+    }
+  }
+  CInterfacePtr<IDOMElement> element;
+  for (int more = xmlGetFirstElement(currentRoot, &element); more;) {
+    tUnopened read;
+    unsigned flags = 0;
+    _GUID classID = {};
+    int keep = 0;
+    {
+      CuerSilentScope silent;
+      keep = readElement(element, &read, &flags, &classID) && !isKnown_locked(classID, read.location);
+    }
+    if (keep && !appendElement(document, root, read.attributes, read.classID, read.location)) return 0;
+    CInterfacePtr<IDOMElement> next;
+    more = xmlGetNextElement(element, &next);
+    element = next;
+  }
+  return 1;
+}
+
 int CDBManagerServer::savePersistenceData() {
   const std::lock_guard<std::mutex> saving(m_saveLock);
   const CListLock locked(m_listLock, false);
@@ -404,8 +479,8 @@ int CDBManagerServer::savePersistenceData() {
   CInterfacePtr<IDOMElement> root;
   return locked.held() && xmlCreateNewDocumentOfType(CXString(kDocumentType), CXString(), CXString(), &document) &&
          succeeded(document->createElementNS(CXString(kNamespace), CXString(kRootElement), &root)) &&
-         addListToDocument_locked(m_first, document, root, 0) && succeeded(document->appendChild(root)) &&
-         xmlWriteConfigFile(document, 0, kFileName);
+         addListToDocument_locked(m_first, document, root, 0) && appendForeign_locked(document, root) &&
+         succeeded(document->appendChild(root)) && xmlWriteConfigFile(document, 0, kFileName);
 }
 
 int CDBManagerServer::addDatabaseToStartupConfig(const CXString& location, const _GUID& classID, int shared,
