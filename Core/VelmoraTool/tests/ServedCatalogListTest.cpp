@@ -21,12 +21,6 @@ namespace {
 
 std::string listText(const ServedInstance& instance) { return fileText(instance.root() + "/conf/databases.xml"); }
 
-size_t occurrences(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 }  // namespace
 
 TEST(ServedCatalogList, ACatalogMadeWhileTheServerRunsIsServedAtOnceAndAfterARestart) {
@@ -39,7 +33,7 @@ TEST(ServedCatalogList, ACatalogMadeWhileTheServerRunsIsServedAtOnceAndAfterARes
   const tToolRun cataloged = instance.runTool({"-catalog", samples}, {}, "Second");
   EXPECT_EQ(6, instance.countRecords("Second")) << cataloged.out << cataloged.err;
   instance.stopServer();
-  EXPECT_EQ(1u, occurrences(listText(instance), "catalogs/Second.vkf")) << listText(instance);
+  EXPECT_EQ(1u, occurrencesIn(listText(instance), "catalogs/Second.vkf")) << listText(instance);
   instance.startServer();
   ASSERT_TRUE(instance.serving());
   EXPECT_EQ(6, instance.countRecords("Second"));
@@ -75,7 +69,7 @@ TEST(ServedCatalogList, WhileTheServerRunsWhatItCannotTakeIsRefusedAndMakesNothi
     EXPECT_FALSE(std::filesystem::exists(instance.root() + "/catalogs/Third.vkf"));
   }
   EXPECT_EQ(server, fileText(instance.root() + "/conf/server.xml"));
-  EXPECT_EQ(0u, occurrences(listText(instance), "Third"));
+  EXPECT_EQ(0u, occurrencesIn(listText(instance), "Third"));
 }
 
 // An entry that a person added to the list while the server ran stays in
@@ -95,11 +89,11 @@ TEST(ServedCatalogList, TheServerNeverWritesAListWithoutAnEntryItDidNotRemove) {
   // The server saves its list when a catalog is published, and when it
   // stops.
   ASSERT_EQ(0, instance.runProgram("VelmoraMakeCatalog", {"Second"}).status);
-  EXPECT_EQ(1u, occurrences(listText(instance), "catalogs/ByHand.vkf")) << listText(instance);
-  EXPECT_EQ(1u, occurrences(listText(instance), "catalogs/Second.vkf"));
+  EXPECT_EQ(1u, occurrencesIn(listText(instance), "catalogs/ByHand.vkf")) << listText(instance);
+  EXPECT_EQ(1u, occurrencesIn(listText(instance), "catalogs/Second.vkf"));
   instance.stopServer();
-  EXPECT_EQ(1u, occurrences(listText(instance), "catalogs/ByHand.vkf")) << listText(instance);
-  EXPECT_EQ(1u, occurrences(listText(instance), "catalogs/Sample.vkf"));
+  EXPECT_EQ(1u, occurrencesIn(listText(instance), "catalogs/ByHand.vkf")) << listText(instance);
+  EXPECT_EQ(1u, occurrencesIn(listText(instance), "catalogs/Sample.vkf"));
 }
 
 // The second one is given a port of its own, so that its catalog list is

@@ -1,27 +1,23 @@
-// A served installation for the tests that need a real catalog server: a
-// private copy of the build's application folder with the catalog
-// "Sample", an administrator whose password the test knows, and the
-// server program serving it on a free loopback port for the object's life.
-// Everything is made by the application folder's own programs
-// (VelmoraMakeCatalog, VelmoraServer, VelmoraSampleImages), as a user makes
-// it from a shell.
+// A served installation for the tests that need a real catalog server
+// (ServedInstallation.h), whose failures are failures of the test: made
+// and serving for the object's life unless the test stops or kills its
+// server.
 
 #ifndef VELMORA_TOOL_TESTS_SERVED_INSTANCE_H
 #define VELMORA_TOOL_TESTS_SERVED_INSTANCE_H
-
-#include <sys/types.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "ServedInstallation.h"
 #include "ToolFolder.h"
 
 class ServedInstance {
  public:
-  static constexpr char kAdministrator[] = "served-admin";
-  static constexpr char kPassword[] = "pässwörd 7";
-  static constexpr char kCatalog[] = "Sample";
+  static constexpr const char* kAdministrator = CServedInstallation::kAdministrator;
+  static constexpr const char* kPassword = CServedInstallation::kPassword;
+  static constexpr const char* kCatalog = CServedInstallation::kCatalog;
 
   // Copies, configures and starts; a failure of the test when the server
   // does not start (serving() is then false). `prepare`, given the copy's
@@ -33,10 +29,10 @@ class ServedInstance {
   ServedInstance(const ServedInstance&) = delete;
   ServedInstance& operator=(const ServedInstance&) = delete;
 
-  bool serving() const { return m_server > 0; }
-  const std::string& root() const { return m_root; }
+  bool serving() const { return m_installation.serving(); }
+  const std::string& root() const { return m_installation.root(); }
   // "localhost:<port>".
-  std::string address() const;
+  std::string address() const { return m_installation.address(); }
 
   // Starts the server program; a failure of the test when it does not
   // report that it serves. REQUIRES: it does not run.
@@ -46,23 +42,23 @@ class ServedInstance {
   void stopServer();
   // Kills it with SIGKILL and waits for it.
   void killServer();
-  // What the server wrote on its standard output and error, and its log
-  // of events (var/logs/VelmoraServer.log).
-  std::string serverOutput() const;
-  std::string serverLog() const;
+  std::string serverOutput() const { return m_installation.serverOutput(); }
+  std::string serverLog() const { return m_installation.serverLog(); }
 
   // Writes `count` sample JPEGs (nested folders, with a manifest) into the
   // new folder `name` of the copy; the folder's path, empty on failure.
   std::string writeSamples(const std::string& name, unsigned count) const;
   // The copy's VelmoraTool run with the administrator's log-in to the
   // catalog `catalog` after the command, the first of `arguments`, and
-  // `environment` ("NAME=value") added to the test's and the password's.
+  // `environment` ("NAME=value") before the password's.
   tToolRun runTool(std::vector<std::string> arguments, const std::vector<std::string>& environment = {},
                    const std::string& catalog = kCatalog) const;
   // The copy's program `name` (in bin) with `arguments`, the password in
-  // its environment.
+  // its environment after `environment`.
   tToolRun runProgram(const std::string& name, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment = {}) const;
+                      const std::vector<std::string>& environment = {}) const {
+    return m_installation.runProgram(name, arguments, environment);
+  }
   // The number of records of the served catalog `catalog`, as a client
   // counts them through a search of every record; -1 when the search fails.
   int countRecords(const std::string& catalog = kCatalog) const;
@@ -71,17 +67,9 @@ class ServedInstance {
   std::vector<std::string> recordNames(const std::string& catalog = kCatalog) const;
 
  private:
-  void make();
-  // Sends `signal` to the server and waits for it to end: its wait status.
-  int endServer(int signal);
   tToolRun searchAll(const std::string& catalog) const;
 
-  std::string m_root;
-  unsigned m_port = 0;
-  pid_t m_server = -1;
+  CServedInstallation m_installation;
 };
-
-// "VELMORA_PASSWORD=<the instance's administrator's password>".
-std::string servedPasswordVariable();
 
 #endif  // VELMORA_TOOL_TESTS_SERVED_INSTANCE_H

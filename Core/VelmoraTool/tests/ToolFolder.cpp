@@ -1,11 +1,7 @@
-// The tests' application folders for the tool, and running it there
-// (ToolFolder.h).
+// The tests' application folders for the tool (ToolFolder.h).
 
 #include "ToolFolder.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,11 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "TestPaths.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -35,14 +28,6 @@ void placeModule(const fs::path& module, const fs::path& folder) {
   std::error_code linkFailed;
   fs::create_hard_link(module, place, linkFailed);
   if (linkFailed) fs::copy_file(module, place);
-}
-
-// Reads `fd` to its end.
-std::string drain(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
-  return text;
 }
 
 }  // namespace
@@ -85,47 +70,4 @@ ToolFolder::~ToolFolder() {
 
 tToolRun ToolFolder::run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) const {
   return runProgram(program(), arguments, environment);
-}
-
-tToolRun runProgram(const std::string& path, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment) {
-  std::vector<char*> argv{const_cast<char*>(path.c_str())};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (char** variable = environ; *variable; ++variable) envp.push_back(*variable);
-  for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
-  envp.push_back(nullptr);
-
-  int out[2], err[2];
-  EXPECT_EQ(0, pipe2(out, O_CLOEXEC));
-  EXPECT_EQ(0, pipe2(err, O_CLOEXEC));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  close(err[1]);
-  tToolRun result;
-  EXPECT_EQ(0, spawned);
-  // The outputs are a few kilobytes, less than a pipe holds, so reading one
-  // after the other never blocks the tool.
-  result.out = drain(out[0]);
-  result.err = drain(err[0]);
-  close(out[0]);
-  close(err[0]);
-  int status = 0;
-  if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
-}
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }

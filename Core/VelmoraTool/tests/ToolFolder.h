@@ -11,11 +11,7 @@
 #include <string>
 #include <vector>
 
-struct tToolRun {
-  int status = -1;  // the exit status, or -1 when the tool did not exit
-  std::string out;  // what it wrote on stdout
-  std::string err;  // and on stderr
-};
+#include "ProgramRuns.h"
 
 class ToolFolder {
  public:
@@ -45,12 +41,5 @@ class ToolFolder {
  private:
   std::string m_root;
 };
-
-// Runs the program at `path` as ToolFolder::run runs the tool.
-tToolRun runProgram(const std::string& path, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment = {});
-
-// The text of a file; empty when it cannot be read.
-std::string fileText(const std::string& path);
 
 #endif  // VELMORA_TOOL_TESTS_TOOL_FOLDER_H

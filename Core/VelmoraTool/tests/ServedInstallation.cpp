@@ -1,0 +1,126 @@
+// A served installation (ServedInstallation.h).
+
+#include "ServedInstallation.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "FreeLoopbackPort.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kStartTimeout = std::chrono::seconds(60);
+constexpr char kStartedLine[] = "Velmora server started";
+
+}  // namespace
+
+std::string servedPasswordVariable() { return std::string("VELMORA_PASSWORD=") + CServedInstallation::kPassword; }
+
+std::vector<std::string> searchedNames(const tToolRun& search) {
+  std::vector<std::string> names;
+  std::istringstream lines(search.out);
+  std::string line;
+  // The first line is the count.
+  for (std::getline(lines, line); search.status == 0 && std::getline(lines, line);) names.push_back(line);
+  return names;
+}
+
+CServedInstallation::~CServedInstallation() {
+  if (m_server > 0) endServer(SIGKILL);
+  if (m_root.empty()) return;
+  std::error_code ignored;
+  fs::remove_all(m_root, ignored);
+}
+
+std::string CServedInstallation::make(const std::string& appFolder) {
+  char pattern[] = "/tmp/velmora-served-XXXXXX";
+  if (!mkdtemp(pattern)) return "no folder for the installation";
+  m_root = pattern;
+  std::error_code error;
+  fs::copy(appFolder, m_root, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+  if (error) return "the application folder was not copied: " + error.message();
+  m_port = freeLoopbackPort();
+  const tToolRun made =
+      runProgram("VelmoraMakeCatalog", {"-port", std::to_string(m_port), "-admin", kAdministrator, kCatalog});
+  return made.status == 0 ? std::string() : "the catalog was not made: " + made.err;
+}
+
+int CServedInstallation::endServer(int signal) {
+  int status = 0;
+  if (m_server <= 0) return status;
+  kill(m_server, signal);
+  waitpid(m_server, &status, 0);
+  m_server = -1;
+  return status;
+}
+
+std::string CServedInstallation::serverOutput() const { return fileText(m_root + "/var/server.out"); }
+
+std::string CServedInstallation::serverLog() const { return fileText(m_root + "/var/logs/VelmoraServer.log"); }
+
+std::string CServedInstallation::startServer() {
+  if (m_server > 0) return "the server runs already";
+  const std::string program = m_root + "/bin/VelmoraServer", output = m_root + "/var/server.out";
+  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  std::vector<char*> envp = childEnvironment({});
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  // Appended: a restarted server's output follows the earlier one's.
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t server = -1;
+  const size_t earlier = fileText(output).size();
+  const int spawned = posix_spawn(&server, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return "the server program was not started";
+  m_server = server;
+  const auto giveUp = std::chrono::steady_clock::now() + kStartTimeout;
+  while (fileText(output).find(kStartedLine, earlier) == std::string::npos) {
+    int status = 0;
+    if (waitpid(m_server, &status, WNOHANG) == m_server || std::chrono::steady_clock::now() > giveUp) {
+      m_server = -1;
+      return "the server did not start: " + fileText(output).substr(earlier);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::string();
+}
+
+std::string CServedInstallation::address() const { return "localhost:" + std::to_string(m_port); }
+
+std::string CServedInstallation::writeSamples(const std::string& name, unsigned count) const {
+  const std::string folder = m_root + "/" + name;
+  const tToolRun written = runProgram("VelmoraSampleImages", {folder, std::to_string(count)});
+  return written.status == 0 ? folder : std::string();
+}
+
+tToolRun CServedInstallation::runProgram(const std::string& name, const std::vector<std::string>& arguments,
+                                         const std::vector<std::string>& environment) const {
+  std::vector<std::string> variables(environment);
+  variables.push_back(servedPasswordVariable());
+  return ::runProgram(m_root + "/bin/" + name, arguments, variables);
+}
+
+std::vector<std::string> CServedInstallation::toolArguments(const std::string& command,
+                                                            const std::vector<std::string>& arguments,
+                                                            const std::string& catalog) const {
+  std::vector<std::string> all = {command, "-server", address(), "-user", kAdministrator, "-catname", catalog};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return all;
+}
+
+tToolRun CServedInstallation::searchAll(const std::string& catalog, const std::string& query) const {
+  return runProgram("VelmoraSearch", {"-server", address(), "-user", kAdministrator, "-catname", catalog,
+                                      query.empty() ? "\"Asset data size\" >= 0" : query});
+}
