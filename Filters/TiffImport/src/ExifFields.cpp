@@ -52,14 +52,19 @@ struct tExifField {
   const char* key;
   // The key of the reference tag of a GPS value, or null.
   const char* referenceKey;
+  // Whether a write puts the information's value into the tag. The
+  // software and the lens are read only: their fields are filled from XMP
+  // first, whose CreatorTool (an editor) and aux:Lens name other things
+  // than the camera's own Software and LensModel, which a write would lose.
+  bool written = true;
 };
 
 const tExifField kExifFields[] = {
     {&g_fidCameraManufacturer, tExifKind::kText, "Exif.Image.Make", nullptr},
     {&g_fidCameraModel, tExifKind::kText, "Exif.Image.Model", nullptr},
-    {&g_fidCreatingSoftware, tExifKind::kText, "Exif.Image.Software", nullptr},
+    {&g_fidCreatingSoftware, tExifKind::kText, "Exif.Image.Software", nullptr, false},
     {&g_fidImageOrientation, tExifKind::kShort, "Exif.Image.Orientation", nullptr},
-    {&g_fidLensModel, tExifKind::kText, "Exif.Photo.LensModel", nullptr},
+    {&g_fidLensModel, tExifKind::kText, "Exif.Photo.LensModel", nullptr, false},
     {&g_fidFlashFired, tExifKind::kFlash, "Exif.Photo.Flash", nullptr},
     {&g_fidDateCaptured, tExifKind::kDate, "Exif.Image.DateTime", nullptr},
     {&g_fidDateTimeOriginal, tExifKind::kDate, "Exif.Photo.DateTimeOriginal", nullptr},
@@ -554,6 +559,7 @@ tResultCode exfWriteFields(IAssetInformation* info, std::vector<u8>* structure, 
     const Exiv2::ByteOrder order = decode(structure->data(), structure->size(), &data);
     tWrittenRows written;
     for (const tExifField& row : kExifFields) {
+      if (!row.written) continue;
       const std::optional<tFieldValue> value = informationValue(row, info);
       if (value && *value != readValue(row, data, order) && writeValue(row, *value, data, order))
         written.push_back(&row);
