@@ -212,14 +212,8 @@ int CParser::readReal(const CXString& item, double* number) {
     ++i;
     mantissa += digits();
   }
-  bool shaped = mantissa > 0;
-  if (shaped && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    shaped = digits() > 0;
-  }
   CXString param(item);
-  if (!shaped || i != text.size()) return uerNoErrorParam(kQueryNotANumber, &param);
+  if (mantissa == 0 || i != text.size()) return uerNoErrorParam(kQueryNotANumber, &param);
   // The base library's decimal reader, which takes either decimal sign.
   unsigned char pascal[kPascalSize] = {};
   upsCStr2PStr(text.c_str(), kPascalSize, pascal);
