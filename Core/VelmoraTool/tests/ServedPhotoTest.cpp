@@ -20,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "CCatalog.h"
+#include "CLocalCatalogs.h"
 #include "CPixmapCompare.h"
+#include "FourCharCode.h"
+#include "IPack.h"
 #include "ServedClient.h"
 #include "ServedInstance.h"
 #include "ToolFolder.h"
@@ -528,6 +532,72 @@ TEST_F(ServedPhotos, MakesCatalogsFromATemplateOrBare) {
   EXPECT_EQ(0, bare.status) << bare.err;
   EXPECT_TRUE(fs::exists(root() + "/catalogs/Bare.vkf"));
   EXPECT_EQ(2, runProgram(root() + "/bin/VelmoraMakeCatalog", {"-bare", "-template", "Photo", "Both"}).status);
+}
+
+// The record fields of a catalog file by identifier, from its layout.
+std::map<std::string, CInterfacePtr<IPack>> recordFieldsOf(const std::string& path) {
+  std::map<std::string, CInterfacePtr<IPack>> fields;
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<IPack> properties, layout;
+  EXPECT_EQ(1, CLocalCatalogs::getInstance()->open(CXString(path.c_str()), 0, &catalog)) << path;
+  if (!catalog) return fields;
+  EXPECT_EQ(1, catalog->getProperties(&properties));
+  EXPECT_EQ(kcomSuccess, properties->getPack("ReFL"_4cc, &layout));
+  unsigned count = 0;
+  layout->countItems(&count);
+  for (unsigned i = 0; i < count; ++i) {
+    CInterfacePtr<IPack> field;
+    _GUID uid = {};
+    char text[64] = {};
+    if (layout->getIndPack(i, &field) != kcomSuccess || field->getGUID("GUID"_4cc, &uid) != kcomSuccess) continue;
+    std::snprintf(text, sizeof text, "%08X-%04X", uid.Data1, uid.Data2);
+    fields[text + std::to_string(uid.Data3)] = field;
+  }
+  return fields;
+}
+
+int longOf(IPack* pack, u32 key) {
+  int value = -1;
+  pack->getLong(key, &value);
+  return value;
+}
+
+// A field's names by language.
+std::map<unsigned, std::string> namesOf(IPack* field) {
+  std::map<unsigned, std::string> names;
+  CInterfacePtr<IPack> pack;
+  unsigned count = 0;
+  if (field->getPack("FNam"_4cc, &pack) != kcomSuccess || pack->countItems(&count) != kcomSuccess) return names;
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned language = 0;
+    CXString name;
+    if (pack->getIndKey(i, &language) == kcomSuccess && pack->getString(language, &name) == kcomSuccess)
+      names[language] = name.getUTF8String();
+  }
+  return names;
+}
+
+TEST_F(ServedPhotos, ATemplateCatalogKeepsEveryFieldOfTheDefaultLayout) {
+  const std::string password = std::string("VELMORA_PASSWORD=") + ServedInstance::kPassword;
+  ASSERT_EQ(0, runProgram(root() + "/bin/VelmoraMakeCatalog", {"-bare", "Plain"}, {password}).status);
+  ASSERT_EQ(0, runProgram(root() + "/bin/VelmoraMakeCatalog", {"-template", "photo", "Photos"}, {password}).status);
+  asClient(
+      [&] {
+        const auto plain = recordFieldsOf(root() + "/catalogs/Plain.vkf");
+        const auto photos = recordFieldsOf(root() + "/catalogs/Photos.vkf");
+        ASSERT_FALSE(plain.empty());
+        EXPECT_EQ(plain.size() + 21, photos.size()) << "the photo fields besides the default ones";
+        for (const auto& [uid, field] : plain) {
+          SCOPED_TRACE(uid);
+          ASSERT_EQ(1u, photos.count(uid));
+          IPack* const photo = photos.at(uid);
+          for (const u32 key : {"FTyp"_4cc, "Flgs"_4cc, "VInt"_4cc}) EXPECT_EQ(longOf(field, key), longOf(photo, key));
+          EXPECT_EQ(namesOf(field), namesOf(photo));
+          const bool caption = uid.rfind("AF4B2E34", 0) == 0;
+          EXPECT_EQ(caption ? 3 : longOf(field, "Indx"_4cc), longOf(photo, "Indx"_4cc)) << "only the caption's words";
+        }
+      },
+      root());
 }
 
 }  // namespace
