@@ -499,7 +499,7 @@ TEST_F(ServedPhotos, WritesTheThumbnailsAndAContactSheet) {
       best[file] = best.count(file) ? std::min(best[file], difference) : difference;
     }
     for (const auto& [file, difference] : best) EXPECT_LE(difference, kThumbnailMeanError) << file;
-  });
+  }, root());
   EXPECT_EQ(kPhotos + 1, images);
   EXPECT_EQ(1u, pngs) << "the picture with transparency keeps it";
 
