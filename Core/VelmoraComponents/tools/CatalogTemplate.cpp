@@ -19,8 +19,7 @@ bool succeeded(tResultCode result) { return !comFailed(result); }
 
 // What a template may hold of a catalog it was saved from but never gives
 // to a new one: its name, mirroring, central asset location and sharing.
-constexpr u32 kCatalogOwnKeys[] = {"CNam"_4cc, "Mirr"_4cc, "MMod"_4cc, "CALO"_4cc,
-                                   "CALS"_4cc, "SHAR"_4cc, "PCTI"_4cc};
+constexpr u32 kCatalogOwnKeys[] = {"CNam"_4cc, "Mirr"_4cc, "MMod"_4cc, "CALO"_4cc, "CALS"_4cc, "SHAR"_4cc, "PCTI"_4cc};
 
 // A copy of `pack`: the template's layout is a live node of the session's
 // cached options, which applying it must not change.
@@ -39,8 +38,8 @@ int templateLayout(CCatalog* catalog, const CXString& name, IPack** layout) {
   CXString chosen = name;
   return catalog->getVelmoraSession(&session) && session->getPreferences(&preferences) &&
          preferences->getCatalogTemplateSets(&templates) &&
-         (!chosen.isEmpty() || templates->getDefaultSetName(&chosen)) &&
-         templates->getLayoutPack(chosen, &stored) && copyOf(stored, layout);
+         (!chosen.isEmpty() || templates->getDefaultSetName(&chosen)) && templates->getLayoutPack(chosen, &stored) &&
+         copyOf(stored, layout);
 }
 
 // The layout as a new catalog takes it: every field rewritten ('LUAF'),

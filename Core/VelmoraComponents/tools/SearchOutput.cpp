@@ -69,8 +69,7 @@ bool namedAs(CFieldDefinition* definition, const CXString& name) {
   return false;
 }
 
-int findColumns(CRecordItemCollection* records, const std::vector<std::string>& names,
-                std::vector<tColumn>* columns) {
+int findColumns(CRecordItemCollection* records, const std::vector<std::string>& names, std::vector<tColumn>* columns) {
   CInterfacePtr<CLayout> layout;
   CStdSet<_GUID> uids;
   CStdArray<_GUID> fields;
@@ -82,8 +81,7 @@ int findColumns(CRecordItemCollection* records, const std::vector<std::string>& 
     column.name = name;
     for (u32 i = 0; i < fields.count && !column.definition; ++i) {
       CInterfacePtr<CFieldDefinition> definition;
-      if (layout->getFieldDefinition(fields.elements[i], &definition) &&
-          namedAs(definition, CXString(name.c_str()))) {
+      if (layout->getFieldDefinition(fields.elements[i], &definition) && namedAs(definition, CXString(name.c_str()))) {
         column.field = fields.elements[i];
         column.definition = definition;
         definition->getFieldType(&column.type);
@@ -100,11 +98,20 @@ std::string cell(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -245,11 +252,20 @@ std::string html(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -265,8 +281,10 @@ std::string sizeText(CItem* item) {
   }
   char text[32];
   if (bytes < 1024) return std::to_string(bytes) + " bytes";
-  if (bytes < 1024 * 1024) std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024.0);
-  else std::snprintf(text, sizeof text, "%.1f MB", bytes / (1024.0 * 1024.0));
+  if (bytes < 1024 * 1024)
+    std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024.0);
+  else
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / (1024.0 * 1024.0));
   return text;
 }
 

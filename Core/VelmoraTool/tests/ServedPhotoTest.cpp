@@ -62,8 +62,8 @@ std::vector<std::string> tagsOf(unsigned i) {
       "-EXIF:Make=Maker " + number(i % 3),
       "-EXIF:Model=Model " + number(i),
       "-EXIF:LensModel=Lens " + number(10 * i + 5),
-      "-EXIF:DateTimeOriginal=" + number(2016 + i) + ":0" + number(1 + i % 9) + ":1" + number(i) + " 0" +
-          number(i) + ":07:0" + number(i),
+      "-EXIF:DateTimeOriginal=" + number(2016 + i) + ":0" + number(1 + i % 9) + ":1" + number(i) + " 0" + number(i) +
+          ":07:0" + number(i),
       "-EXIF:CreateDate=" + number(2016 + i) + ":0" + number(1 + i % 9) + ":1" + number(i) + " 1" + number(i) +
           ":30:00",
       "-EXIF:ExposureTime=1/" + number(100 * (i + 1)),
@@ -177,8 +177,8 @@ tPicture decodeJPEG(const std::string& path) {
   if (tjDecompressHeader3(decoder, reinterpret_cast<const u8*>(bytes.data()), bytes.size(), &width, &height,
                           &subsampling, &colours) == 0) {
     picture.pixels.resize(size_t(width) * height * 3);
-    if (tjDecompress2(decoder, reinterpret_cast<const u8*>(bytes.data()), bytes.size(), picture.pixels.data(), width,
-                      0, height, TJPF_RGB, 0) == 0) {
+    if (tjDecompress2(decoder, reinterpret_cast<const u8*>(bytes.data()), bytes.size(), picture.pixels.data(), width, 0,
+                      height, TJPF_RGB, 0) == 0) {
       picture.width = unsigned(width), picture.height = unsigned(height), picture.channels = 3;
     }
   }
@@ -214,7 +214,8 @@ tPicture reduced(const tPicture& picture, unsigned width, unsigned height) {
       for (unsigned c = 0; c < picture.channels; ++c) {
         double sum = 0;
         for (unsigned yy = y0; yy < y1; ++yy)
-          for (unsigned xx = x0; xx < x1; ++xx) sum += picture.pixels[(size_t(yy) * picture.width + xx) * picture.channels + c];
+          for (unsigned xx = x0; xx < x1; ++xx)
+            sum += picture.pixels[(size_t(yy) * picture.width + xx) * picture.channels + c];
         out.pixels[(size_t(y) * width + x) * picture.channels + c] = u8(std::lround(sum / ((x1 - x0) * (y1 - y0))));
       }
     }
@@ -259,8 +260,8 @@ class ServedPhotos : public ::testing::Test {
     ASSERT_EQ(kPhotos, originals.size());
     for (unsigned i = 0; i < kPhotos; ++i) {
       // Two photos share their name in two folders.
-      const std::string relative =
-          i < 2 ? "photos/twin" + number(i) + "/same.jpg" : "photos/set" + number(i % 2) + "/photo " + number(i, 2) + ".jpg";
+      const std::string relative = i < 2 ? "photos/twin" + number(i) + "/same.jpg"
+                                         : "photos/set" + number(i % 2) + "/photo " + number(i, 2) + ".jpg";
       fs::create_directories(fs::path(root + "/" + relative).parent_path());
       fs::copy_file(originals[i], root + "/" + relative);
       std::vector<std::string> arguments = {"-q", "-overwrite_original"};
@@ -271,9 +272,9 @@ class ServedPhotos : public ::testing::Test {
       s_photos.push_back({relative, tagsOf(i)});
     }
     // A picture with transparency, whose thumbnail keeps it.
-    const tToolRun drawn = runProgram("/usr/bin/convert", {"-size", "300x200", "gradient:red-blue", "-alpha", "set",
-                                                           "-channel", "A", "-evaluate", "set", "40%",
-                                                           root + "/photos/clear.png"});
+    const tToolRun drawn =
+        runProgram("/usr/bin/convert", {"-size", "300x200", "gradient:red-blue", "-alpha", "set", "-channel", "A",
+                                        "-evaluate", "set", "40%", root + "/photos/clear.png"});
     ASSERT_EQ(0, drawn.status) << drawn.err;
     const tToolRun cataloged = s_instance->runTool({"-catalog", root + "/photos/"});
     ASSERT_EQ(0, cataloged.status) << cataloged.out << cataloged.err;
@@ -441,8 +442,12 @@ TEST_F(ServedPhotos, PrintsPathsAndTheValuesExiftoolReads) {
           EXPECT_EQ(want, listed);
           break;
         }
-        case tReference::kDate: EXPECT_EQ(isoOf(want), got); break;
-        case tReference::kFlash: EXPECT_EQ((std::stoi(want) & 1) ? "true" : "false", got); break;
+        case tReference::kDate:
+          EXPECT_EQ(isoOf(want), got);
+          break;
+        case tReference::kFlash:
+          EXPECT_EQ((std::stoi(want) & 1) ? "true" : "false", got);
+          break;
         case tReference::kNumber:
           ASSERT_FALSE(got.empty());
           EXPECT_NEAR(std::stod(want), std::stod(got), 1e-5 * std::max(1.0, std::fabs(std::stod(want))));
@@ -459,7 +464,8 @@ TEST_F(ServedPhotos, WritesTheThumbnailsAndAContactSheet) {
   EXPECT_EQ(std::to_string(kPhotos + 1) + " found", split(written.out, '\n')[0]);
 
   std::multimap<std::string, std::string> originals;  // asset name to path: the twins share theirs
-  for (const tPhoto& photo : s_photos) originals.emplace(fs::path(photo.path).filename().string(), root() + "/" + photo.path);
+  for (const tPhoto& photo : s_photos)
+    originals.emplace(fs::path(photo.path).filename().string(), root() + "/" + photo.path);
   originals.emplace("clear.png", root() + "/photos/clear.png");
   const std::string page = fileText(sheet);
   unsigned images = 0, pngs = 0;
@@ -484,22 +490,25 @@ TEST_F(ServedPhotos, WritesTheThumbnailsAndAContactSheet) {
   }
   // The comparison on memory pixmaps, which need the libraries started; a
   // twin's thumbnail matches one of the two photos of its name.
-  asClient([&] {
-    std::map<std::string, double> best;  // by thumbnail file
-    for (const auto& [name, file, original] : pictures) {
-      SCOPED_TRACE(name);
-      const tPicture thumbnail = decode(file), full = decode(original);
-      ASSERT_GT(thumbnail.width, 0u) << file;
-      ASSERT_GT(full.width, 0u) << original;
-      EXPECT_EQ(256u, std::max(thumbnail.width, thumbnail.height));
-      EXPECT_EQ(full.channels, thumbnail.channels);
-      const unsigned width = thumbnail.width / kComparedFraction, height = thumbnail.height / kComparedFraction;
-      const double difference = meanDifference(reduced(thumbnail, width, height),
-                                               reduced(reduced(full, thumbnail.width, thumbnail.height), width, height));
-      best[file] = best.count(file) ? std::min(best[file], difference) : difference;
-    }
-    for (const auto& [file, difference] : best) EXPECT_LE(difference, kThumbnailMeanError) << file;
-  }, root());
+  asClient(
+      [&] {
+        std::map<std::string, double> best;  // by thumbnail file
+        for (const auto& [name, file, original] : pictures) {
+          SCOPED_TRACE(name);
+          const tPicture thumbnail = decode(file), full = decode(original);
+          ASSERT_GT(thumbnail.width, 0u) << file;
+          ASSERT_GT(full.width, 0u) << original;
+          EXPECT_EQ(256u, std::max(thumbnail.width, thumbnail.height));
+          EXPECT_EQ(full.channels, thumbnail.channels);
+          const unsigned width = thumbnail.width / kComparedFraction, height = thumbnail.height / kComparedFraction;
+          const double difference =
+              meanDifference(reduced(thumbnail, width, height),
+                             reduced(reduced(full, thumbnail.width, thumbnail.height), width, height));
+          best[file] = best.count(file) ? std::min(best[file], difference) : difference;
+        }
+        for (const auto& [file, difference] : best) EXPECT_LE(difference, kThumbnailMeanError) << file;
+      },
+      root());
   EXPECT_EQ(kPhotos + 1, images);
   EXPECT_EQ(1u, pngs) << "the picture with transparency keeps it";
 
@@ -510,10 +519,17 @@ TEST_F(ServedPhotos, WritesTheThumbnailsAndAContactSheet) {
                        << "<script>window.addEventListener('load', () => { document.body.dataset.images = "
                           "[...document.images].every(i => i.complete && i.naturalWidth > 0) ? 'loaded' : "
                           "'broken'; });</script>\n";
-  std::vector<std::string> flags = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                    "--disable-background-networking", "--disable-component-update",
-                                    "--disable-sync", "--user-data-dir=" + root() + "/chromium-profile",
-                                    "--virtual-time-budget=10000", "--dump-dom", "file://" + probe};
+  std::vector<std::string> flags = {"--headless",
+                                    "--disable-gpu",
+                                    "--disable-quic",
+                                    "--no-first-run",
+                                    "--disable-background-networking",
+                                    "--disable-component-update",
+                                    "--disable-sync",
+                                    "--user-data-dir=" + root() + "/chromium-profile",
+                                    "--virtual-time-budget=10000",
+                                    "--dump-dom",
+                                    "file://" + probe};
   if (geteuid() == 0) flags.insert(flags.begin(), "--no-sandbox");
   if (!fs::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
   const tToolRun opened = runProgram("/usr/bin/chromium", flags);
@@ -524,7 +540,8 @@ TEST_F(ServedPhotos, WritesTheThumbnailsAndAContactSheet) {
 
 TEST_F(ServedPhotos, MakesCatalogsFromATemplateOrBare) {
   const std::string password = std::string("VELMORA_PASSWORD=") + ServedInstance::kPassword;
-  const tToolRun unknown = runProgram(root() + "/bin/VelmoraMakeCatalog", {"-template", "Nothing", "Other"}, {password});
+  const tToolRun unknown =
+      runProgram(root() + "/bin/VelmoraMakeCatalog", {"-template", "Nothing", "Other"}, {password});
   EXPECT_EQ(1, unknown.status);
   EXPECT_NE(std::string::npos, unknown.err.find("Nothing")) << unknown.err;
   EXPECT_FALSE(fs::exists(root() + "/catalogs/Other.vkf")) << "a catalog that could not get its template is removed";

@@ -146,8 +146,7 @@ bool namesACalendarTime(const std::string& text) {
   if (month < 1 || month > 12) return false;
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   if (day < 1 || day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
-  return text.size() == kUniversalTimeSeparator ||
-         (number(11, 2) < 24 && number(14, 2) < 60 && number(17, 2) < 60);
+  return text.size() == kUniversalTimeSeparator || (number(11, 2) < 24 && number(14, 2) < 60 && number(17, 2) < 60);
 }
 
 // "yyyy-MM-dd HH:mm:ss" (or with "T" for the blank), or the date alone at
@@ -155,7 +154,8 @@ bool namesACalendarTime(const std::string& text) {
 bool parseUniversal(std::string text, unsigned* time, bool* withTime) {
   CuerSilentScope silent;
   if (hasUniversalShape(text) && !namesACalendarTime(text)) return false;
-  if (text.size() > kUniversalTimeSeparator && text[kUniversalTimeSeparator] == 'T') text[kUniversalTimeSeparator] = ' ';
+  if (text.size() > kUniversalTimeSeparator && text[kUniversalTimeSeparator] == 'T')
+    text[kUniversalTimeSeparator] = ' ';
   *withTime = text.find(' ') != std::string::npos;
   return CStringUtils::parseDateTimeUniversal(CXString((*withTime ? text : text + " 00:00:00").c_str()), time);
 }

@@ -4,8 +4,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -261,7 +261,8 @@ int CParser::readDateOnly(const CXString& item, tConditionValue* value) {
 int CParser::readDate(const CXString& item, tConditionValue* value) {
   unsigned time = 0;
   unsigned options = 0;
-  const bool placeholder = item.startsWith(CXString("${"), kStringCompareExact) && item.endsWith(CXString("}"), kStringCompareExact);
+  const bool placeholder =
+      item.startsWith(CXString("${"), kStringCompareExact) && item.endsWith(CXString("}"), kStringCompareExact);
   int read = 0;
   if (!placeholder) {
     CuerSilentScope silent;
