@@ -3,7 +3,7 @@
 // that the server opens it at its next start; on request it also sets the
 // server's port and administrator.
 //
-//   VelmoraMakeCatalog [-port <number>] [-admin <login>] <name>
+//   VelmoraMakeCatalog [-port <number>] [-admin <login>] [-template <name> | -bare] <name>
 //
 // With -admin, <login> becomes the administrator's name and the password
 // in the environment variable VELMORA_PASSWORD his password (kept only as
@@ -11,7 +11,10 @@
 //
 // The file is "catalogs/<name>.vkf" below the installation's root (the
 // parent of the folder of the program), made through the process's local
-// catalogs as any client makes one; its name is the name given. An existing
+// catalogs as any client makes one; its name is the name given. Its layout
+// is that of the catalog template <name> of the installation's options
+// (conf/Options/Server/CatalogTemplates.xml), by default the shared default
+// template, the photo template; -bare keeps the default layout. An existing
 // file is never replaced. The list is made when the installation has none.
 // The port and the administrator go into the server's configuration file,
 // "conf/server.xml" (made when there is none), from which the server takes
@@ -35,6 +38,7 @@
 #include <string>
 
 #include "CCatalog.h"
+#include "CatalogTemplate.h"
 #include "CInterfacePtr.h"
 #include "CLocalCatalogs.h"
 #include "IDOMDocument.h"
@@ -140,6 +144,9 @@ struct tArguments {
   const char* name = nullptr;
   const char* port = nullptr;
   const char* administrator = nullptr;
+  // The catalog template, or null for the shared default one.
+  const char* catalogTemplate = nullptr;
+  bool bare = false;
 };
 
 bool parseArguments(int argc, char** argv, tArguments* arguments) {
@@ -147,7 +154,10 @@ bool parseArguments(int argc, char** argv, tArguments* arguments) {
     const char** option = nullptr;
     if (std::strcmp(argv[index], "-port") == 0) option = &arguments->port;
     if (std::strcmp(argv[index], "-admin") == 0) option = &arguments->administrator;
-    if (option) {
+    if (std::strcmp(argv[index], "-template") == 0) option = &arguments->catalogTemplate;
+    if (std::strcmp(argv[index], "-bare") == 0) {
+      arguments->bare = true;
+    } else if (option) {
       if (++index == argc) return false;
       *option = argv[index];
     } else if (arguments->name || !*argv[index] || std::strchr(argv[index], '/')) {
@@ -156,7 +166,7 @@ bool parseArguments(int argc, char** argv, tArguments* arguments) {
       arguments->name = argv[index];
     }
   }
-  return arguments->name != nullptr;
+  return arguments->name != nullptr && !(arguments->bare && arguments->catalogTemplate);
 }
 
 // The server's configuration file with the port and the administrator
@@ -189,15 +199,19 @@ int setUpServer(const tArguments& arguments) {
   return written ? 0 : clientProgramFailed(kProgram, "write the server's configuration");
 }
 
-// A new, empty catalog file at `path`.
-bool createCatalogFile(const std::filesystem::path& path) {
+// A new, empty catalog file at `path`, which `prepare` (when given) then
+// changes; a file that could not be prepared is removed again, so that the
+// command can be run anew.
+bool createCatalogFile(const std::filesystem::path& path, const std::function<bool(CCatalog*)>& prepare = {}) {
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
   CCatalog* catalog = nullptr;
   CLocalCatalogs* const catalogs = CLocalCatalogs::getInstance();
   if (error || !catalogs || !catalogs->create(CXString(path.c_str()), &catalog)) return false;
+  const bool prepared = !prepare || prepare(catalog);
   catalog->Release();
-  return true;
+  if (!prepared) std::filesystem::remove(path, error);
+  return prepared;
 }
 
 // The users and statistics catalogs the server opens at every start, made
@@ -233,6 +247,12 @@ bool makeDefaultAssetHandlingSet() {
   return bool(out);
 }
 
+// The catalog template asked for applied to the new catalog.
+bool applyTemplate(CCatalog* catalog, const tArguments& arguments) {
+  return arguments.bare ||
+         applyCatalogTemplate(catalog, CXString(arguments.catalogTemplate ? arguments.catalogTemplate : ""));
+}
+
 // The text of the element `name` of the server's configuration file;
 // empty when the file or the element is missing.
 std::string serverSetting(const char* name) {
@@ -250,8 +270,9 @@ std::string serverSetting(const char* name) {
   return value.getUTF8String();
 }
 
-// The catalog `name` at `location`, made and published by the running
-// server of the installation, shared as the list's own entries are.
+// The catalog at `location`, made and published by the running server of
+// the installation, shared as the list's own entries are, with the
+// catalog template asked for.
 int addThroughServer(const tArguments& arguments, const std::string& location) {
   if (arguments.port || arguments.administrator) {
     std::fprintf(stderr,
@@ -280,11 +301,16 @@ int addThroughServer(const tArguments& arguments, const std::string& location) {
   if (!server->addNewCatalog(CXString(), CXString(location.c_str()), &id) || !server->setSharing(id, 1, 0)) {
     return clientProgramFailed(kProgram, "add the catalog through the running server");
   }
+  CInterfacePtr<CCatalog> catalog;
+  if (!server->openCatalog(id, &catalog) || !applyTemplate(catalog, arguments)) {
+    return clientProgramFailed(kProgram, "give the catalog its template");
+  }
   return 0;
 }
 
 int makeCatalog(const tArguments& arguments) {
-  const std::string location = std::string("catalogs/") + arguments.name + ".vkf";
+  const char* const name = arguments.name;
+  const std::string location = std::string("catalogs/") + name + ".vkf";
   const std::filesystem::path path = installationRoot() / location;
   if (std::filesystem::exists(path)) {
     std::fprintf(stderr, "VelmoraMakeCatalog: %s exists already\n", path.c_str());
@@ -304,7 +330,8 @@ int makeCatalog(const tArguments& arguments) {
       status = clientProgramFailed(kProgram, "make the server's users and statistics catalogs");
     } else if (status == 0 && !makeDefaultAssetHandlingSet()) {
       status = clientProgramFailed(kProgram, "make the server's asset-handling set");
-    } else if (status == 0 && !createCatalogFile(path)) {
+    } else if (status == 0 &&
+               !createCatalogFile(path, [&](CCatalog* catalog) { return applyTemplate(catalog, arguments); })) {
       status = clientProgramFailed(kProgram, "make the catalog");
     } else if (status == 0 && !listCatalog(location)) {
       status = clientProgramFailed(kProgram, "list the catalog in databases.xml");
@@ -320,7 +347,8 @@ int makeCatalog(const tArguments& arguments) {
 int main(int argc, char** argv) {
   tArguments arguments;
   if (!parseArguments(argc, argv, &arguments)) {
-    std::fprintf(stderr, "usage: VelmoraMakeCatalog [-port <number>] [-admin <login>] <name>\n");
+    std::fprintf(stderr,
+                 "usage: VelmoraMakeCatalog [-port <number>] [-admin <login>] [-template <name> | -bare] <name>\n");
     return 2;
   }
   return runClientProgram(kProgram, kProgram, argv[0], [&] { return makeCatalog(arguments); });
