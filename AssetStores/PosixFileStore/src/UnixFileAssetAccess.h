@@ -17,10 +17,12 @@
 #ifndef UNIX_FILE_ASSET_ACCESS_H
 #define UNIX_FILE_ASSET_ACCESS_H
 
+#include <string>
+#include <vector>
 #include "CAppleDoubleUtils.h"
+
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
-#include "IAssetAccess.h"
 #include "IAssetAccess.h"
 #include "IMacFileAssetAccess2.h"
 #include "IUnixFileAssetAccess3.h"
@@ -45,6 +47,12 @@ constexpr int kUnixFileErrorNotFound = 3;
 constexpr int kUnixFileErrorDelete = 4;
 constexpr int kUnixFileErrorCreate = 5;
 constexpr int kUnixFileErrorCopy = 11;
+// Entries of a folder that a walk hands out but that are never read (the
+// folder walk's rule, UnixFileAssetParser.h).
+constexpr int kUnixFileErrorNotAFile = 12;
+constexpr int kUnixFileErrorDanglingLink = 13;
+constexpr int kUnixFileErrorLinkOutside = 14;
+constexpr int kUnixFileErrorLinkLoop = 15;
 
 class CUnixFileAssetAccess : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -68,6 +76,18 @@ class CUnixFileAssetAccess : public COrvanTarget {
   tResultCode getPathname(char* buffer, unsigned size);
   const char* path() const { return m_path; }
   int isFile() const { return m_isFile; }
+
+  // ---- The folder walk (UnixFileAssetParser.h)
+
+  // The folders of the walk that handed this access out, links resolved:
+  // its top folder first, the folder that listed the access last; empty
+  // when no walk did.
+  const std::vector<std::string>& walkFolders() const { return m_walkFolders; }
+  void setWalkFolders(const std::vector<std::string>& folders) { m_walkFolders = folders; }
+  // Makes the access stand for an entry at `path` (taken as it is) that is
+  // never read: its data stream and its walk fail with module error
+  // `error`, naming the entry, and nothing else about it is looked at.
+  void refuse(int error, const char* path);
 
   tResultCode getNameInContainer(unsigned short** name);
   // The text after the last "." of the last path component; empty without.
@@ -187,10 +207,15 @@ class CUnixFileAssetAccess : public COrvanTarget {
   int copyForks(IAssetAccess* source);
   void copyDates(IAssetAccess* source);
 
+  // The refusal's error, and that error recorded when there is one.
+  tResultCode refusal() const;
+
   CInterfacePtr<IOptions> m_options;
   u32 m_flags;
   char m_path[kofiPathBufferSize] = {};
   int m_isFile = 0;
+  std::vector<std::string> m_walkFolders;
+  int m_refusal = 0;
   CFileSharingInfo* m_sharing;
   CAppleDoubleUtils m_appleDouble;
 };

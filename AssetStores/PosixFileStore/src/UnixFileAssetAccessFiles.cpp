@@ -70,16 +70,29 @@ int makeEntry(const char* path, bool folder, bool ownerOnly) {
 
 int CUnixFileAssetAccess::unlinkPath(const char* path) { return unlink(path); }
 
+tResultCode CUnixFileAssetAccess::refusal() const {
+  return m_refusal ? unixModuleError(m_refusal, m_path) : kcomSuccess;
+}
+
+// Only a regular file is read: a named pipe or a device would hold the
+// reader until something wrote to it, a socket cannot be opened at all.
 tResultCode CUnixFileAssetAccess::getDataStream(int write, IDataStream** out) {
+  *out = nullptr;
+  if (m_refusal) return refusal();
+  struct stat status;
+  if (stat(m_path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    return unixModuleError(kUnixFileErrorNotAFile, m_path);
+  }
   osFileSpec file(m_path);
   return createFileStreamInstance(&file, 0, write != 0, out);
 }
 
 tResultCode CUnixFileAssetAccess::openAssetParser(IAssetParser** out) {
   *out = nullptr;
+  if (m_refusal) return refusal();
   CUnixFileAssetParser* const parser = new (std::nothrow) CUnixFileAssetParser;
   if (!parser) return unixBaseError(kOutOfMemory);
-  tResultCode result = parser->initialize(m_options, m_path, m_isFile, m_sharing);
+  tResultCode result = parser->initialize(m_options, m_path, m_isFile, m_sharing, m_walkFolders);
   if (result == kcomSuccess) {
     result = parser->ExternalQueryInterface(IID_IAssetParser, reinterpret_cast<void**>(out));
   }

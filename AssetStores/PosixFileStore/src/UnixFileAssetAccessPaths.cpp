@@ -78,6 +78,12 @@ tResultCode CUnixFileAssetAccess::setPathname(const char* path) {
   return kcomSuccess;
 }
 
+void CUnixFileAssetAccess::refuse(int error, const char* path) {
+  m_refusal = error;
+  copyResolved(path, m_path);
+  m_isFile = 1;
+}
+
 tResultCode CUnixFileAssetAccess::setPathname(const unsigned short* path) {
   std::string composed, decomposed;
   if (!path || !unixUTF8Of(path, &composed)) return unixModuleError(kUnixFileErrorNotFound);
