@@ -18,6 +18,8 @@
 #ifndef C_CATALOGER_H
 #define C_CATALOGER_H
 
+#include <atomic>
+
 #include "AXRManager.h"
 #include "CCatalogFieldSupport.h"
 #include "CCthRecursiveLock.h"
@@ -339,10 +341,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // whose events reach `listener` (may be null) and whose collected errors
   // go to *errors (may be null). Succeeds also when assets failed, were
   // canceled or the run was aborted; error 28 without a catalog.
-  static int catalogAssets(const _GUID& runID, CAssetCollection* assets, CCatalog* catalog,
-                           const CXString& tableName, const CXString& assetHandlingSetName,
-                           const CXString& permissionTemplateName, u32 flags, const CStdSet<int>& categoryIDs,
-                           CCatalogingListener* listener, IOrvanErrorList** errors);
+  static int catalogAssets(const _GUID& runID, CAssetCollection* assets, CCatalog* catalog, const CXString& tableName,
+                           const CXString& assetHandlingSetName, const CXString& permissionTemplateName, u32 flags,
+                           const CStdSet<int>& categoryIDs, CCatalogingListener* listener, IOrvanErrorList** errors);
   // An update run over `recordIDs` of `collection`: every record's asset is
   // read again on the cataloging threads and the refreshed records are
   // stored on the calling thread. A record whose asset cannot be had fails
@@ -480,7 +481,6 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   CWorkManager& workManager() { return m_workManager; }
   CAXRManager& axrManager() { return m_axrManager; }
 
-
   // ---- Updating cataloged records and checking in working copies
   // One work-queue entry of an update run, on a cataloging thread: the
   // refreshed record is queued for storing as updated.
@@ -525,9 +525,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // hands out the record with `method` (added, updated or ignored) and
   // appends the copies made to `copies`. A failure is collected under the
   // asset's name and fired as failed (not after a user cancel).
-  int catalogSingleAsset(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
-                         int virtualItemID, int containerVirtualItemID, const _GUID& relation, int containerWasCopied,
-                         CItem** item, assetProcessingMethod* method, CStdPtrVector<IAssetAccess*>* copies);
+  int catalogSingleAsset(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access, int virtualItemID,
+                         int containerVirtualItemID, const _GUID& relation, int containerWasCopied, CItem** item,
+                         assetProcessingMethod* method, CStdPtrVector<IAssetAccess*>* copies);
   // Queues the assets that `container` contains (no others it relates to);
   // 1 when no parser opens for it or it is a folder already entered.
   int addSubAssetsToWorkQueue(CAppEnv* appEnv, IAssetAccess* container, int containerVirtualItemID,
@@ -586,16 +586,20 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // Whether the run ended early, read without fail.
   bool runEnded();
   bool userCanceled();
+  // Whether the failure at hand (the thread's error) is reported for its
+  // asset: not after the run ended, whose end caused it. When the server of
+  // `entry`'s catalog no longer answers, the run is aborted, and only its
+  // first failure is reported, its error then the lost connection's.
+  bool reportsFailure(CCatalogEntry* entry);
   // The existing records in `found` handled by `action`, or a new record.
   int decideDuplicate(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
                       const CStdSet<int>& found, int viaOriginal, const CXString& modificationID, int action,
-                      int containerVirtualItemID, const _GUID& relation, CItem** item,
-                      assetProcessingMethod* method);
+                      int containerVirtualItemID, const _GUID& relation, CItem** item, assetProcessingMethod* method);
   int keepDuplicates(CItemCollection* collection, const CStdSet<int>& found, int containerVirtualItemID,
                      const _GUID& relation, const CCatalogEntry& entry, CItem** item);
   int refreshDuplicates(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
-                        const CStdSet<int>& found, int viaOriginal, const CXString& modificationID,
-                        int virtualItemID, int containerVirtualItemID, CItem** item, assetProcessingMethod* method);
+                        const CStdSet<int>& found, int viaOriginal, const CXString& modificationID, int virtualItemID,
+                        int containerVirtualItemID, CItem** item, assetProcessingMethod* method);
   // Queues a refreshed record that is not the step's own to be stored
   // without an event of its own.
   int storeRefreshedSilently(CItem* record, int virtualItemID, IAssetAccess* access);
@@ -620,6 +624,8 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   CAbortManager m_abortState;
   CCthSimpleLock m_abortLock;
   CUpdateSourceCataloging<CCataloger> m_eventSource;
+  // Whether a failure has reported the loss of the server.
+  std::atomic<int> m_serverLossReported{0};
 
   // ---- Building new records (CatalogerNewRecords.cpp)
   struct CNewRecord;
@@ -645,8 +651,7 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // saved. 1 when that is settled, 0 when the save or a check failed.
   int saveCheckedItem(CQueuedItem* queued);
   int finishUnsavedItem(CQueuedItem* queued, int failed);
-  int fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access,
-                          CItem* item);
+  int fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access, CItem* item);
   int resolveContainerLinks(CQueuedItem* queued);
   int rehostAssetReference(CQueuedItem* queued, CAssetReference* host);
   int giveDuplicateTheLinks(CQueuedItem* queued);

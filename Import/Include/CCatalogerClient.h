@@ -63,6 +63,8 @@ struct tCatalogingOutcomes {
   unsigned updated = 0;
   unsigned ignored = 0;
   unsigned failed = 0;
+  // The names of the failed files, whose lines said why.
+  CStdSet<CXString> failedFiles;
 };
 
 class CCatalogerClientCatalogingListener : public CCatalogingListener {
@@ -91,7 +93,7 @@ class CCatalogerClientCatalogingListener : public CCatalogingListener {
 
  private:
   // Counts a file's outcome of `method` in m_outcomes.
-  void count(int method);
+  void count(int method, const CXString* name);
 
   CCatalogerChannel* const m_channel;
   tCatalogingOutcomes* const m_outcomes;
@@ -139,13 +141,12 @@ class CCatalogerClient {
   // table) of every catalog of `catalogIDs`, reusing what is open. The
   // remote asset-store list, with a set, goes to each catalog's asset-store
   // manager. A failure to open disconnects.
-  int openCatalogs(int writeAccess, const CXString& serverAddress, const CXString& loginName,
-                   const CXString& password, const CXString& sessionId, const CXString& tableName,
-                   const CStdSet<int>& catalogIDs, const CXString* assetHandlingSet, int forCataloging,
-                   IPack* remoteAssetStores);
+  int openCatalogs(int writeAccess, const CXString& serverAddress, const CXString& loginName, const CXString& password,
+                   const CXString& sessionId, const CXString& tableName, const CStdSet<int>& catalogIDs,
+                   const CXString* assetHandlingSet, int forCataloging, IPack* remoteAssetStores);
   int openCatalog(int writeAccess, const CXString& serverAddress, const CXString& loginName, const CXString& password,
-                  const CXString& sessionId, const CXString& tableName, int catalogID,
-                  const CXString* assetHandlingSet, int forCataloging, IPack* remoteAssetStores);
+                  const CXString& sessionId, const CXString& tableName, int catalogID, const CXString* assetHandlingSet,
+                  int forCataloging, IPack* remoteAssetStores);
   // Tool mode: the catalog of the server that `catalogName` names, opened
   // with the default table; its ID goes to *catalogID.
   int openCatalog(int writeAccess, const CXString& serverAddress, const CXString& loginName, const CXString& password,
@@ -218,6 +219,9 @@ class CCatalogerClient {
 
   int isWorkerMode() const { return m_workerMode; }
   int isConnected() const { return m_connected; }
+  // Whether the server of the connection answers a liveness probe; 0
+  // without a connection. Records no error.
+  int serverAnswers();
 
  private:
   // Runs one request frame of `command` whose pack is `pack` (null when it

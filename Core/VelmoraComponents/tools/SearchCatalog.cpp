@@ -1,10 +1,13 @@
 // VelmoraSearch: searches the records of a served catalog, as a client of
 // its server, and shows what it found (SearchOutput.h).
 //
-//   VelmoraSearch -server <address> -user <login> -catname <name>
+//   VelmoraSearch [-server <address>] -user <login> -catname <name>
 //                 [-fields <name>,...] [-thumbnails <folder>] [-sheet <file.html>] <query>
 //
-// The password comes from the environment variable VELMORA_PASSWORD. The
+// The server is localhost:9287 without -server; an unknown option is
+// refused with the usage text (exit status 2), as a line without a user,
+// catalog or query is. The password comes from the environment variable
+// VELMORA_PASSWORD. The
 // query is a text of the query language ('"Asset Name" ? harbour').
 // Prints "<count> found", then each record's folder path with its name, in
 // that order; with -fields a table of those fields' values instead.
@@ -34,6 +37,8 @@
 namespace {
 
 constexpr char kProgram[] = "VelmoraSearch";
+// The server without -server: this machine's, at the default port.
+constexpr char kDefaultServer[] = "localhost:9287";
 
 struct tArguments {
   const char* server = nullptr;
@@ -66,13 +71,18 @@ bool parseArguments(int argc, char** argv, tArguments* arguments) {
     if (option != std::end(options)) {
       if (++index == argc) return false;
       *option->value = argv[index];
+    } else if (argv[index][0] == '-') {
+      // A query never begins with "-": a mistyped option is not searched for.
+      std::fprintf(stderr, "VelmoraSearch: unknown option %s\n", argv[index]);
+      return false;
     } else if (arguments->query) {
       return false;
     } else {
       arguments->query = argv[index];
     }
   }
-  return arguments->server && arguments->user && arguments->catalog && arguments->query;
+  if (!arguments->server) arguments->server = kDefaultServer;
+  return arguments->user && arguments->catalog && arguments->query;
 }
 
 // Shows the records `query` finds, as `output` asks.
@@ -92,13 +102,18 @@ int search(const tArguments& arguments) {
   CInterfacePtr<CServer> server;
   CInterfacePtr<CCatalog> catalog;
   int id = -1;
-  if (!CServer::openConnection(CXString(arguments.server), CXString(arguments.user),
-                               CXString(password ? password : ""), nullptr, &server)) {
-    return clientProgramFailed(kProgram, "log in");
+  if (!CServer::openConnection(CXString(arguments.server), CXString(arguments.user), CXString(password ? password : ""),
+                               nullptr, &server)) {
+    clientProgramFailed(kProgram, "log in");
+    if (!password || !*password) std::fprintf(stderr, "%s: no password was given in VELMORA_PASSWORD\n", kProgram);
+    return 1;
   }
-  if (!server->findCatalogID(CXString(arguments.catalog), &id) || !server->openCatalog(id, &catalog)) {
-    return clientProgramFailed(kProgram, "open the catalog");
+  if (!server->findCatalogID(CXString(arguments.catalog), &id)) {
+    std::fprintf(stderr, "%s: there is no catalog named \"%s\" on the server %s\n", kProgram, arguments.catalog,
+                 arguments.server);
+    return 1;
   }
+  if (!server->openCatalog(id, &catalog)) return clientProgramFailed(kProgram, "open the catalog");
   CInterfacePtr<IQuery> query;
   if (!quFromString(CXString(arguments.query), uiuGetCurrentLocale(), catalog, CXString("AssetRecords"), 0, &query)) {
     return clientProgramFailed(kProgram, "read the query");
@@ -113,8 +128,10 @@ int main(int argc, char** argv) {
   tArguments arguments;
   if (!parseArguments(argc, argv, &arguments)) {
     std::fprintf(stderr,
-                 "usage: VelmoraSearch -server <address> -user <login> -catname <name> [-fields <name>,...]\n"
-                 "                     [-thumbnails <folder>] [-sheet <file.html>] <query>\n");
+                 "usage: VelmoraSearch [-server <address>] -user <login> -catname <name> [-fields <name>,...]\n"
+                 "                     [-thumbnails <folder>] [-sheet <file.html>] <query>\n"
+                 "The server is localhost:9287 unless -server names another; the password comes from "
+                 "VELMORA_PASSWORD.\n");
     return 2;
   }
   return runClientProgram(kProgram, kProgram, argv[0], [&] { return search(arguments); });

@@ -48,6 +48,8 @@ class CToolCatalog {
   // it opened without any. Files are converted without a catalog.
   int open();
   int isOpen() const { return m_opened; }
+  // Whether the server of the catalog no longer answers.
+  int serverLost();
   // One argument, its errors printed after its call; 1 when it was done
   // without any.
   int runArgument(const char* argument);
@@ -82,8 +84,16 @@ int CToolCatalog::open() {
                                    CXString(connection), CXString(g_pszCatalog), &m_catalogID);
   const int clean = m_opened && !hasErrors(nullptr);
   m_client.endCollectError(m_opened, 0, nullptr);
+  if (!m_opened && !*g_pszPassword) {
+    std::fprintf(stderr,
+                 "Error: no password was given: the tool takes it from -password or from the environment "
+                 "variable %s\n",
+                 kToolPasswordVariable);
+  }
   return clean;
 }
+
+int CToolCatalog::serverLost() { return g_command != kToolConvertFiles && !m_client.serverAnswers(); }
 
 int CToolCatalog::call(const char* argument, int recordID, IOrvanErrorList** errors) {
   switch (g_command) {
@@ -155,9 +165,12 @@ int runCatalogCommand(const CListOf<char*>& positional) {
   int allDone = catalog.open();
   if (!catalog.isOpen()) return 0;
   for (u32 i = 0; i < positional.count; ++i) {
-    if (!catalog.runArgument(positional.elements[i])) allDone = 0;
+    const int done = catalog.runArgument(positional.elements[i]);
+    if (!done) allDone = 0;
     std::fflush(stdout);
     std::fflush(stderr);
+    // Without the server nothing more can be done: the run has said why.
+    if (!done && catalog.serverLost()) break;
   }
   return allDone;
 }

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "CCommonPreferences.h"
+
 unsigned g_command = kToolWorker;
 char* g_pszUser = nullptr;
 char* g_pszPassword = nullptr;
@@ -29,6 +31,7 @@ char* g_pszAssetAction = nullptr;
 int g_bForce = 0;
 int g_bIncludeContained = 0;
 int g_bHelpAsked = 0;
+int g_bUnknownOption = 0;
 
 namespace {
 
@@ -189,7 +192,9 @@ int parseCommandLine(int argc, char** argv, CListOf<char*>* positional) {
     }
     const tOption* option = findOption(argument + 1);
     if (!option) {
-      if (named.insert(argument).second) std::fprintf(stderr, "VelmoraTool: ignoring unknown option %s\n", argument);
+      if (named.insert(argument).second) std::fprintf(stderr, "VelmoraTool: unknown option %s\n", argument);
+      g_bUnknownOption = 1;
+      valid = false;
       continue;
     }
     switch (option->kind) {
@@ -229,6 +234,7 @@ void printHelp(FILE* to) {
     std::fprintf(to, "  %s\n%s     %s\n\n", kUsage[i].synopsis, spaced ? "\n" : "", kUsage[i].description);
   }
   std::fprintf(to, "A command that logs in without -password takes the password from %s.\n", kToolPasswordVariable);
+  std::fprintf(to, "Without -server it logs in to localhost:%u.\n", unsigned(CCommonPreferences::getDefaultPort()));
   std::fflush(to);
 }
 
@@ -239,6 +245,7 @@ void resetCommandLine() {
     if (option.flag) *option.flag = 0;
   }
   g_bHelpAsked = 0;
+  g_bUnknownOption = 0;
   g_passwordCopy.clear();
   g_encryptCopy.clear();
 }

@@ -50,6 +50,12 @@ extern int g_bForce;
 extern int g_bIncludeContained;
 // Set when "-h", "-help" or "--help" stood in an option position.
 extern int g_bHelpAsked;
+// Set when an option the tool does not know stood in the line.
+extern int g_bUnknownOption;
+
+// The exit status of a line refused for an unknown option; other refused
+// lines end with 255.
+constexpr int kToolUnknownOptionStatus = 2;
 
 // The environment variable a command that logs in takes its password from
 // when the command line gives none.
@@ -58,8 +64,10 @@ constexpr const char* kToolPasswordVariable = "VELMORA_PASSWORD";
 // Parses argv[1] to argv[argc - 1] into the variables and `positional` (in
 // command-line order): 1 when the line is well formed. A value option given
 // twice or standing last makes it ill formed; parsing then goes on with the
-// next argument. Each unknown option is named once on stderr and otherwise
-// ignored. REQUIRES: the variables are as resetCommandLine leaves them.
+// next argument. An unknown option, named once on stderr, makes it ill
+// formed too (g_bUnknownOption): a mistyped option must not let the command
+// run without it. REQUIRES: the variables are as resetCommandLine leaves
+// them.
 int parseCommandLine(int argc, char** argv, CListOf<char*>* positional);
 
 // Whether the parsed line is accepted for its command, filling the defaults

@@ -103,7 +103,7 @@ int toolMain(int argc, char** argv) {
   }
   if (!valid || !checkArguments(positional)) {
     printHelp();
-    return endEarly(-1);
+    return endEarly(g_bUnknownOption ? kToolUnknownOptionStatus : -1);
   }
   if (!initApp() || !startCommandThread(positional)) {
     exitApp();

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
               "-server",
               "localhost",
               "-server"},
-        tLine{"UnknownOptionIgnored", {"-catalog", "-verbose", "p"}, 1, kToolCatalog, {"p"}, "", "localhost", ""},
+        tLine{"UnknownOptionRefused", {"-catalog", "-verbose", "p"}, 0, kToolCatalog, {"p"}, kUnset, kUnset, kUnset},
         tLine{"CheckInUserLast", {"-checkin", "-checkinuser"}, 0, kToolCheckIn, {}, kUnset, kUnset, kUnset},
         tLine{"CheckInUserFromUser", {"-checkin", "-user", "u", "5"}, 1, kToolCheckIn, {"5"}, "u", "localhost", "u"},
         tLine{"CheckInUserOwn",
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         tLine{"RepairAlone", {"-repair"}, 0, kToolRepair, {}, kUnset, kUnset, kUnset},
         tLine{"CatalogWithoutPath", {"-catalog"}, 0, kToolCatalog, {}, "", "localhost", ""},
         tLine{"EmptyArgumentIsPositional", {"-catalog", ""}, 1, kToolCatalog, {""}, "", "localhost", ""},
-        tLine{"LoneDashIgnored", {"-catalog", "-", "p"}, 1, kToolCatalog, {"p"}, "", "localhost", ""},
+        tLine{"LoneDashRefused", {"-catalog", "-", "p"}, 0, kToolCatalog, {"p"}, kUnset, kUnset, kUnset},
         tLine{"HelpAsUserValue", {"-catalog", "-user", "-h", "p"}, 1, kToolCatalog, {"p"}, "-h", "localhost", "-h"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "COrvanCOM.h"
 #include "CMultiItemCollection.h"
+#include "COrvanCOM.h"
 #include "CServer.h"
 #include "CVelmoraSession.h"
 #include "IOrvanErrorInfo.h"
@@ -64,14 +64,16 @@ CInterfacePtr<IOrvanErrorInfo> errorOfFailedRequest() {
 void printErrorLine(const CXString& text) { fprintf(stderr, "Error: %s\n", text.getUTF8String().c_str()); }
 
 // One "Error:" line per error of the list, "name:message", up to the first
-// that cannot be read.
-void printErrorList(IOrvanErrorList* list, unsigned count) {
+// that cannot be read; none for the files in `printed`, whose failed lines
+// gave their errors on the same stream already.
+void printErrorList(IOrvanErrorList* list, unsigned count, const CStdSet<CXString>& printed) {
   for (unsigned index = 0; index < count; ++index) {
     unsigned short* label = nullptr;
     CInterfacePtr<IOrvanErrorInfo> error;
     if (comFailed(list->getIndError(index, &label, &error)) || !error) return;
     CXString name(label);
     uStringDispose(label);
+    if (!name.isEmpty() && printed.contains(name)) continue;
     CXString param, message;
     uisString255 counted = {};
     if (!comFailed(error->getMessageParam(&counted, sizeof counted))) param = &counted;
@@ -97,8 +99,7 @@ int CCatalogerClient::initialize(const char* xKey, const char*, u32 connectTimeo
 
 int CCatalogerClient::connect(const CXString& serverAddress, int writeAccess, const CXString& loginName,
                               const CXString& password, const CXString& sessionId) {
-  if (m_connected && m_serverAddress == serverAddress && m_loginName == loginName &&
-      (m_writeAccess || !writeAccess))
+  if (m_connected && m_serverAddress == serverAddress && m_loginName == loginName && (m_writeAccess || !writeAccess))
     return 1;
   disconnect();
   const CXString identifier = sessionId.isEmpty() ? newSessionIdentifier() : sessionId;
@@ -127,6 +128,11 @@ int CCatalogerClient::disconnect() {
   m_server = nullptr;
   m_connected = 0;
   return 1;
+}
+
+int CCatalogerClient::serverAnswers() {
+  int alive = 0;
+  return m_connected && m_server && m_server->isAlive(&alive) && alive;
 }
 
 int CCatalogerClient::checkCurrentState() {
@@ -173,7 +179,7 @@ int CCatalogerClient::endCollectError(int succeeded, int, IOrvanErrorList* error
       CInterfacePtr<IPack> pack;
       if (uerCreatePackFromCollectedErrors(list, &pack)) sendPack(m_channel, kFinished, pack);
     } else {
-      printErrorList(list, count);
+      printErrorList(list, count, m_outcomes.failedFiles);
     }
   } else {
     CInterfacePtr<IOrvanErrorInfo> error = errorOfFailedRequest();

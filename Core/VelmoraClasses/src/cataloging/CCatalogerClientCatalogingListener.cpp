@@ -82,8 +82,9 @@ int CCatalogerClientCatalogingListener::assetFailed(const long long&, const _GUI
   return 1;
 }
 
-void CCatalogerClientCatalogingListener::count(int method) {
+void CCatalogerClientCatalogingListener::count(int method, const CXString* name) {
   if (!m_outcomes) return;
+  if (method == 6 && name) m_outcomes->failedFiles.add(*name);
   switch (method) {
     case 3:
       ++m_outcomes->added;
@@ -114,7 +115,7 @@ void CCatalogerClientCatalogingListener::fireCatalogingListenerMessage(int metho
   if (name) progress.name = *name;
   if (canceled) progress.canceled = *canceled;
   if (message) progress.message = *message;
-  count(method);
+  count(method, name);
   if (!m_channel) {
     // A failed file's line is an error: it goes where the errors go. Each
     // line is flushed, so that a caller reading both streams sees every

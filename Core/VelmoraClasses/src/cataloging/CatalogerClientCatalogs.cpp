@@ -29,8 +29,8 @@ bool holdsAll(const CStdSet<int>& held, const CStdSet<int>& wanted) {
 
 int CCatalogerClient::openCatalogs(int writeAccess, const CXString& serverAddress, const CXString& loginName,
                                    const CXString& password, const CXString& sessionId, const CXString& tableName,
-                                   const CStdSet<int>& catalogIDs, const CXString* assetHandlingSet,
-                                   int forCataloging, IPack* remoteAssetStores) {
+                                   const CStdSet<int>& catalogIDs, const CXString* assetHandlingSet, int forCataloging,
+                                   IPack* remoteAssetStores) {
   const CXString table = tableName.isEmpty() ? CXString(kccDefaultTableName) : tableName;
   if (!connect(serverAddress, writeAccess, loginName, password, sessionId)) return 0;
   CStdSet<int> held;
@@ -76,18 +76,23 @@ int CCatalogerClient::openCatalog(int writeAccess, const CXString& serverAddress
                                   int catalogID, const CXString* assetHandlingSet, int forCataloging,
                                   IPack* remoteAssetStores) {
   CStdSet<int> catalogIDs;
-  return catalogIDs.add(catalogID) && openCatalogs(writeAccess, serverAddress, loginName, password, sessionId,
-                                                   tableName, catalogIDs, assetHandlingSet, forCataloging,
-                                                   remoteAssetStores);
+  return catalogIDs.add(catalogID) &&
+         openCatalogs(writeAccess, serverAddress, loginName, password, sessionId, tableName, catalogIDs,
+                      assetHandlingSet, forCataloging, remoteAssetStores);
 }
 
 int CCatalogerClient::openCatalog(int writeAccess, const CXString& serverAddress, const CXString& loginName,
                                   const CXString& password, const CXString& sessionId, const CXString& catalogName,
                                   int* catalogID) {
   int id = -1;
-  if (!connect(serverAddress, writeAccess, loginName, password, sessionId) ||
-      !m_server->findCatalogID(catalogName, &id) ||
-      !openCatalog(writeAccess, serverAddress, loginName, password, sessionId, CXString(), id, nullptr, 0, nullptr))
+  if (!connect(serverAddress, writeAccess, loginName, password, sessionId)) return 0;
+  if (!m_server->findCatalogID(catalogName, &id)) {
+    // The look-up records nothing when the server has no such catalog (or
+    // hides it from the user): the name and the server say what failed.
+    CXString named = CXString("\"") + catalogName + "\" on the server " + serverAddress;
+    return uerNoErrorParam(kNoSuchServedCatalog, &named);
+  }
+  if (!openCatalog(writeAccess, serverAddress, loginName, password, sessionId, CXString(), id, nullptr, 0, nullptr))
     return 0;
   *catalogID = id;
   return 1;
@@ -101,8 +106,8 @@ int CCatalogerClient::setRemoteAssetStoreList(int catalogID, const CXString* ass
   CInterfacePtr<CAppEnv> env;
   CXString resolved;
   return openItemCollection(catalogID, &items) && items->getCatalog(&catalog) &&
-         m_session->getAppEnv(*assetHandlingSet, catalog, 0, forCataloging, &resolved, &env) &&
-         env->assetStoreMgr && !comFailed(env->assetStoreMgr->setRemoteAssetStoreListPack(remoteAssetStores));
+         m_session->getAppEnv(*assetHandlingSet, catalog, 0, forCataloging, &resolved, &env) && env->assetStoreMgr &&
+         !comFailed(env->assetStoreMgr->setRemoteAssetStoreListPack(remoteAssetStores));
 }
 
 int CCatalogerClient::openItemCollection(int catalogID, CItemCollection** items) {

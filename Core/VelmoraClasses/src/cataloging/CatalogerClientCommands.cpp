@@ -45,18 +45,21 @@ int CCatalogerClient::catalogAsset(const CXString& assetHandlingSet, const CXStr
   CInterfacePtr<CAppEnv> env;
   CXString resolvedSet;
   CInterfacePtr<CCustomAssetCollection> assetCollection;
+  m_outcomes = tCatalogingOutcomes();
   if (!openItemCollection(catalogID, &items) || !items->getCatalog(&catalog) ||
       !m_session->getAppEnv(assetHandlingSet, catalog, 0, 1, &resolvedSet, &env) ||
       !CUserContext::canAccessSet(catalog, kAssetHandlingSetKind, resolvedSet, kHasPermissionRecord, __FILE__,
                                   __LINE__) ||
-      !CCustomAssetCollection::newObject(m_session, resolvedSet, assets, &assetCollection))
+      !CCustomAssetCollection::newObject(m_session, resolvedSet, assets, &assetCollection)) {
+    // Nothing of the argument was cataloged: it failed as a whole.
+    m_outcomes.failed = 1;
     return 0;
+  }
   // Without a parent the events are the tool's lines.
-  m_outcomes = {};
   CCatalogerClientCatalogingListener listener(m_workerMode ? &m_channel : nullptr, &m_outcomes);
   return acknowledge(kCataloging) &&
-         CCataloger::catalogAssets(_GUID{}, assetCollection, catalog, tableName, resolvedSet, permissionTemplate,
-                                   flags, categories, &listener, errors);
+         CCataloger::catalogAssets(_GUID{}, assetCollection, catalog, tableName, resolvedSet, permissionTemplate, flags,
+                                   categories, &listener, errors);
 }
 
 int CCatalogerClient::checkIn(const CXString& assetHandlingSet, int catalogID, int recordID, const CXString&,
@@ -70,13 +73,13 @@ int CCatalogerClient::checkIn(const CXString& assetHandlingSet, int catalogID, i
   return done;
 }
 
-int CCatalogerClient::updateItems(const CXString& assetHandlingSet, const CXString& permissionTemplate,
-                                  int catalogID, const CStdSet<int>& recordIDs, CAsset* asset, int force,
-                                  int includeContained, const CStdSet<_GUID>* fields, IOrvanErrorList** errors) {
+int CCatalogerClient::updateItems(const CXString& assetHandlingSet, const CXString& permissionTemplate, int catalogID,
+                                  const CStdSet<int>& recordIDs, CAsset* asset, int force, int includeContained,
+                                  const CStdSet<_GUID>* fields, IOrvanErrorList** errors) {
   const CEmptiedAtEnd emptied(this);
   const u32 flags = (force ? kccUpdateForced : 0) | (includeContained ? kccUpdateIncludingContained : 0);
   if (!acknowledge(kUpdating)) return 0;
-  m_outcomes = {};
+  m_outcomes = tCatalogingOutcomes();
   CCatalogerClientCatalogingListener listener(m_workerMode ? &m_channel : nullptr, &m_outcomes);
   CInterfacePtr<CItemCollection> items;
   if (!openItemCollection(catalogID, &items)) return 0;

@@ -9,11 +9,11 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "FieldIdentifiers.h"
-#include "oiuTime.h"
-#include "session/ClassLibraryErrors.h"
 #include "cataloging/CatalogingStageTimes.h"
 #include "cataloging/CatalogingTestHooks.h"
 #include "cataloging/QueuedItem.h"
+#include "oiuTime.h"
+#include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 
 namespace {
@@ -89,9 +89,8 @@ int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAcce
   container->isSilent(&queued.silent);
   int catalogID = -1;
   int failed = !container->getVirtualItemID(&queued.virtualItemID) ||
-               !container->getAssetRelationID(&queued.relation) ||
-               !container->getProcessingMethod(&queued.method) || !container->getItem(&queued.item) ||
-               !queued.item->getID(&catalogID, &queued.recordID) ||
+               !container->getAssetRelationID(&queued.relation) || !container->getProcessingMethod(&queued.method) ||
+               !container->getItem(&queued.item) || !queued.item->getID(&catalogID, &queued.recordID) ||
                !(m_entries.get(catalogID, &queued.entry) || uerNoError(kMissingMember)) ||
                !queued.item->hasValue(g_fidContainerAssets, &queued.hasLinks);
   container->getAssetAccess(&queued.access);
@@ -173,7 +172,16 @@ int CCataloger::saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* c
   if (queued->duplicates.isEmpty() && !saveCheckedItem(queued)) {
     unsigned number = 0;
     uerGetError(&number);
-    fireQueuedItemEvent(queued, kAssetProcessingFailed, nullptr, nullptr);
+    if (reportsFailure(&queued->entry)) {
+      // Collected under the asset's name: its line gives this error.
+      CXString name;
+      {
+        CuerSilentScope silent;
+        getAssetName(queued->access, queued->item, &name);
+      }
+      uerCollectLastError(&name);
+      fireQueuedItemEvent(queued, kAssetProcessingFailed, nullptr, nullptr);
+    }
     int aborted = 0;
     if (number == kCatalogCannotGrow && m_abortState.hasAborted(&aborted) && !aborted) setAborted();
     return 0;
@@ -192,8 +200,7 @@ int CCataloger::saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* c
   {
     CuerSilentScope silent;
     int wasCopied = 0;
-    if (queued->entry.deleteSources && queued->access && queued->container->wasAssetCopied(&wasCopied) &&
-        wasCopied) {
+    if (queued->entry.deleteSources && queued->access && queued->container->wasAssetCopied(&wasCopied) && wasCopied) {
       copied->add(queued->access);
     }
   }

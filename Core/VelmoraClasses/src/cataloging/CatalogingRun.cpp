@@ -13,6 +13,7 @@
 #include "CAssetHelper.h"
 #include "CCatalog.h"
 #include "CCataloger.h"
+#include "CServer.h"
 #include "IAssetStoreMgr.h"
 #include "IOrvanErrorInfo.h"
 #include "cataloging/AssetWalk.h"
@@ -40,8 +41,7 @@ int forEachAsset(CAssetCollection* assets, const std::function<bool()>& ended,
 }  // namespace
 
 int catalogsAsOneAsset(IAssetAccess* access) {
-  return access->hasDataStream() == 0 || CMacBundle::isMacBundle(access) || CSCORMBundle::isSCORMBundle(access) ? 1
-                                                                                                                : 0;
+  return access->hasDataStream() == 0 || CMacBundle::isMacBundle(access) || CSCORMBundle::isSCORMBundle(access) ? 1 : 0;
 }
 
 int forEachContainedAsset(CAppEnv* appEnv, IAssetAccess* container, CEnteredFolders& entered,
@@ -115,6 +115,23 @@ bool CCataloger::runEnded() {
   return m_abortState.hasAborted(&aborted) && aborted;
 }
 
+bool CCataloger::reportsFailure(CCatalogEntry* entry) {
+  if (runEnded()) return false;
+  CInterfacePtr<CServer> server;
+  int alive = 1;
+  {
+    CuerSilentScope silent;
+    if (!entry || !entry->catalog || !entry->catalog->getServer(&server) || !server || !server->isAlive(&alive)) {
+      alive = 1;
+    }
+  }
+  if (alive) return true;
+  setAborted();
+  if (m_serverLossReported.exchange(1)) return false;
+  uerNoError(kServerConnectionLost);
+  return true;
+}
+
 bool CCataloger::userCanceled() {
   int canceled = 0;
   return m_abortState.hasUserCanceled(&canceled) && canceled;
@@ -124,8 +141,9 @@ bool CCataloger::userCanceled() {
 
 int CCataloger::countAssetsToBeCataloged(CAppEnv* appEnv, CAssetCollection* assets) {
   if (!appEnv || !shouldCountAssets(m_flags, appEnv->options)) return 1;
-  const int done = forEachAsset(assets, [this] { return runEnded(); },
-                                [&](IAssetAccess* access) { return countAssetsToBeCataloged(appEnv, access); });
+  const int done = forEachAsset(
+      assets, [this] { return runEnded(); },
+      [&](IAssetAccess* access) { return countAssetsToBeCataloged(appEnv, access); });
   fireCatalogingEvent(kAssetProcessingCounting, true, nullptr, nullptr, nullptr);
   return done;
 }
@@ -137,6 +155,7 @@ int CCataloger::countAssetsToBeCataloged(CAppEnv* appEnv, IAssetAccess* access) 
   }
   if (!checkForBeingCanceled()) return 0;
   if (userCanceled() || (m_flags & kCatalogingNoSubAssets)) return 1;
-  return forEachContainedAsset(appEnv, access, m_countedFolders, [this] { return runEnded(); },
-                               [&](IAssetAccess* contained) { return countAssetsToBeCataloged(appEnv, contained); });
+  return forEachContainedAsset(
+      appEnv, access, m_countedFolders, [this] { return runEnded(); },
+      [&](IAssetAccess* contained) { return countAssetsToBeCataloged(appEnv, contained); });
 }

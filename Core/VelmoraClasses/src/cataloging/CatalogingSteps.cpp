@@ -92,8 +92,8 @@ int CCataloger::processQueueEntry(CCatalogingThread* thread, const CAssetQueueEn
               : catalogSingleQueueAsset(collection, access, containerVirtualItemID, relation, containerWasCopied);
 }
 
-int CCataloger::catalogSingleQueueAsset(CItemCollection* collection, IAssetAccess* access,
-                                        int containerVirtualItemID, const _GUID& relation, int containerWasCopied) {
+int CCataloger::catalogSingleQueueAsset(CItemCollection* collection, IAssetAccess* access, int containerVirtualItemID,
+                                        const _GUID& relation, int containerWasCopied) {
   CCatalogEntry entry;
   if (!getCatalogEntryFromCollection(collection, &entry)) return 0;
   if (!catalogsAsOneAsset(access)) return addSubAssetsToWorkQueue(entry.appEnv, access, -1, 0, entry.catalogID);
@@ -121,12 +121,12 @@ int CCataloger::catalogSingleQueueAsset(CItemCollection* collection, IAssetAcces
 
 int CCataloger::addSubAssetsToWorkQueue(CAppEnv* appEnv, IAssetAccess* container, int containerVirtualItemID,
                                         int containerWasCopied, int catalogID) {
-  return forEachContainedAsset(appEnv, container, m_queuedFolders, [this] { return runEnded(); },
-                               [&](IAssetAccess* contained) {
-                                 return m_workManager.addAsset(contained, containerVirtualItemID,
-                                                               ID_AssetRelationContains, containerWasCopied,
-                                                               catalogID);
-                               });
+  return forEachContainedAsset(
+      appEnv, container, m_queuedFolders, [this] { return runEnded(); },
+      [&](IAssetAccess* contained) {
+        return m_workManager.addAsset(contained, containerVirtualItemID, ID_AssetRelationContains, containerWasCopied,
+                                      catalogID);
+      });
 }
 
 // ---- The decision for one new asset
@@ -167,7 +167,7 @@ int CCataloger::catalogSingleAsset(CCatalogEntry* entry, CItemCollection* collec
                              containerVirtualItemID, &made, &decided);
   }
   if (!done) {
-    if (!userCanceled()) {
+    if (!userCanceled() && reportsFailure(entry)) {
       uerCollectLastError(&name);
       fireCatalogingEvent(kAssetProcessingFailed, false, access, nullptr, nullptr);
     }
@@ -236,9 +236,9 @@ int CCataloger::storeRefreshedSilently(CItem* record, int virtualItemID, IAssetA
          container->markSilent() && m_itemQueue.addItem(container);
 }
 
-int CCataloger::refreshDuplicate(CCatalogEntry* entry, CItemCollection* collection, CItem* record,
-                                 IAssetAccess* access, int viaOriginal, const CXString& modificationID,
-                                 int containerVirtualItemID, int* upToDate) {
+int CCataloger::refreshDuplicate(CCatalogEntry* entry, CItemCollection* collection, CItem* record, IAssetAccess* access,
+                                 int viaOriginal, const CXString& modificationID, int containerVirtualItemID,
+                                 int* upToDate) {
   const bool subAssetsWanted = !(m_flags & kCatalogingNoSubAssets);
   if (!viaOriginal) {
     return updateAssetInCatalog(entry, collection, record, access, nullptr, nullptr, subAssetsWanted, modificationID,

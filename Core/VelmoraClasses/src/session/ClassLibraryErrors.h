@@ -48,6 +48,10 @@ constexpr int kNoSuchConverterModule = 265;
 constexpr int kCatalogAlreadyMember = 266;
 // The records of an asset kept changing while its new record was stored.
 constexpr int kCatalogChangedDuringSave = 267;
+// The server serves the user no catalog of the name asked for.
+constexpr int kNoSuchServedCatalog = 268;
+// The connection to the server of a run's catalog was lost.
+constexpr int kServerConnectionLost = 269;
 // An update-only cataloging run met an asset that no record holds.
 constexpr int kNoRecordToUpdate = 18489;
 // Memory ran out.
