@@ -15,7 +15,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "ServedInstance.h"
 #include "TestHookServer.h"
 #include "ToolFolder.h"
+#include "ToolRunLines.h"
 #include "dbgTestHooks.h"
 
 namespace fs = std::filesystem;
@@ -35,31 +35,6 @@ namespace {
 
 constexpr char kReadHook[] = "cataloging.read";
 constexpr char kSaveHook[] = "cataloging.save";
-
-// The lines of a run: per kind ('A', 'E', 'I', 'U') the file names, and
-// the reason of each failed file.
-struct tRunLines {
-  std::map<char, std::multiset<std::string>> names;
-  std::map<std::string, std::string> reasons;
-  std::vector<std::string> other;
-};
-
-tRunLines linesOf(const tToolRun& run) {
-  tRunLines lines;
-  std::istringstream text(run.out + run.err);
-  for (std::string line; std::getline(text, line);) {
-    std::vector<std::string> fields;
-    std::istringstream parts(line);
-    for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
-    if (fields.size() >= 2 && fields[0].size() == 1 && std::string("AEIU").find(fields[0][0]) != std::string::npos) {
-      lines.names[fields[0][0]].insert(fields[1]);
-      if (fields[0] == "E") lines.reasons[fields[1]] = fields.size() > 2 ? fields[2] : std::string();
-    } else {
-      lines.other.push_back(line);
-    }
-  }
-  return lines;
-}
 
 // The sample files below `folder`, by file name.
 std::map<std::string, fs::path> samplesIn(const std::string& folder) {
