@@ -59,11 +59,11 @@ TEST(ServedFolders, EntriesThatAreNotFilesEndTheRunAtOnceEachWithOneLineAndACoun
     ASSERT_EQ(0, symlink(target.c_str(), (samples + "/" + name).c_str()));
     refused.push_back(name);
   }
-  // Links inside the tree are followed: to a file and to a folder, whose
-  // files are then met twice (and the second time found already stored).
+  // Links inside the tree are followed: a file met twice is found stored
+  // the second time; a folder is walked once, whichever way comes first.
   ASSERT_EQ(0, symlink(files[1].c_str(), (samples + "/again.jpg").c_str()));
   ASSERT_EQ(0, symlink(files[2].parent_path().c_str(), (samples + "/againFolder").c_str()));
-  const unsigned again = 1 + unsigned(samplesIn(files[2].parent_path().string()).size());
+  const unsigned again = 1;
   // The superuser reads every folder.
   if (geteuid() != 0) {
     ASSERT_EQ(0, mkdir((samples + "/locked").c_str(), 0));
@@ -82,7 +82,11 @@ TEST(ServedFolders, EntriesThatAreNotFilesEndTheRunAtOnceEachWithOneLineAndACoun
     EXPECT_EQ(0u, occurrencesIn(run.err, name + ":")) << run.err;
   }
   EXPECT_EQ(size_t(3), lines.names.count('A') ? lines.names.at('A').size() : 0u) << output;
-  EXPECT_EQ(1u, occurrencesIn(run.err, outcomesLine(samples, 3, again, unsigned(refused.size())))) << run.err;
+  EXPECT_EQ(std::multiset<std::string>{files[1].filename().string()},
+            lines.names.count('I') ? lines.names.at('I') : std::multiset<std::string>())
+      << output;
+  // The manifest beside the samples is a file no filter reads.
+  EXPECT_EQ(1u, occurrencesIn(run.err, outcomesLine(samples, 3, again, unsigned(refused.size()) + 1))) << output;
   EXPECT_EQ(1u, occurrencesIn(run.err, outcomesLine(missing, 0, 0, 1))) << run.err;
   EXPECT_NE(0, run.status) << "a run with failed files does not report success";
   EXPECT_EQ(3, instance.countRecords());

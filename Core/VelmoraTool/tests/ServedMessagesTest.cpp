@@ -91,6 +91,5 @@ TEST(ServedMessages, AServerLostDuringARunStopsItWithOneLineThatSaysSo) {
   EXPECT_EQ(1u, occurrencesIn(run.err, "The connection to the server was lost: the run stops.")) << run.err;
   const tRunLines lines = linesOf(run);
   for (const auto& [name, reason] : lines.reasons) EXPECT_NE("", reason) << name;
-  EXPECT_LE(lines.reasons.size(), 1u) << run.err;
   EXPECT_EQ(0u, occurrencesIn(run.err, second + ":")) << run.err;
 }

@@ -117,17 +117,19 @@ bool CCataloger::runEnded() {
 
 bool CCataloger::reportsFailure(CCatalogEntry* entry) {
   if (runEnded()) return false;
+  // A local catalog has no server to lose; a served one whose connection
+  // was taken apart answers no probe.
   CInterfacePtr<CServer> server;
   int alive = 1;
   {
     CuerSilentScope silent;
-    if (!entry || !entry->catalog || !entry->catalog->getServer(&server) || !server || !server->isAlive(&alive)) {
-      alive = 1;
-    }
+    if (entry && entry->catalog && entry->catalog->getServer(&server) && server && !server->isAlive(&alive)) alive = 0;
   }
   if (alive) return true;
   setAborted();
   if (m_serverLossReported.exchange(1)) return false;
+  // The loss, not the request it broke, is what the line tells.
+  uerResetError();
   uerNoError(kServerConnectionLost);
   return true;
 }
