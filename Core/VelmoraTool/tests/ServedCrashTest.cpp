@@ -59,7 +59,7 @@ TEST(ServedCrash, ACatalogThatACrashLeftDamagedIsRebuiltBeforeItIsServed) {
       ASSERT_EQ(kcomSuccess, catalog->getTable(CXString("AssetRecords"), &records)) << takeError();
       ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
       int id = 0;
-      ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+      ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
       // Gone without closing the catalog, as a crash leaves it.
       _exit(::testing::Test::HasFailure() ? 1 : 0);
     });

@@ -357,7 +357,7 @@ int CTableServer::addRecordUnlessFound(IPack* request, IPack** reply) {
   const int done = gdbAddRecordUnlessFound(held.table, guard, examined, &found, [&] {
     return approved(
         held.transactions, [&](CTableTransactions* t) { return t->addRecord(record); },
-        [&] { return succeeded(held.table->addRecord(record, &newID, 0, &stored)); },
+        [&] { return succeeded(held.table->addRecord(record, &newID, &stored)); },
         [](CTableTransactions* t) { return t->addRecordFinished(); });
   });
   if (!done || !succeeded(createRecPackInstance(reply)) || !gdbPutRecordIDs(*reply, kgdbTPIDListKey, found)) return 0;
