@@ -38,25 +38,25 @@
 #include <string>
 
 #include "CCatalog.h"
-#include "CatalogTemplate.h"
 #include "CInterfacePtr.h"
 #include "CLocalCatalogs.h"
-#include "IDOMDocument.h"
-#include "IDOMElement.h"
-#include "IDOMCharacterData.h"
+#include "COrvanCOM.h"
 #include "CPrefs.h"
 #include "CServer.h"
-#include "IDOMNode.h"
-#include "ofiClaims.h"
-#include "uerErrors.h"
-#include "FourCharCode.h"
-#include "IPack.h"
-#include "comsComponentsFactory.h"
+#include "CatalogTemplate.h"
 #include "ClientProgram.h"
-#include "COrvanCOM.h"
+#include "FourCharCode.h"
+#include "IDOMCharacterData.h"
+#include "IDOMDocument.h"
+#include "IDOMElement.h"
+#include "IDOMNode.h"
+#include "IPack.h"
+#include "VelmoraNamespaces.h"
+#include "comsComponentsFactory.h"
+#include "ofiClaims.h"
 #include "ospAppFolders.h"
 #include "secPassword.h"
-#include "VelmoraNamespaces.h"
+#include "uerErrors.h"
 #include "xmlConfigFiles.h"
 #include "xmlDOMUtils.h"
 #include "xmlRead.h"
@@ -103,7 +103,8 @@ struct tConfigDocument {
   bool set(const char* name, const std::string& text) const {
     CInterfacePtr<IDOMElement> element, old;
     if (!newElement(name, text, &element)) return false;
-    if (xmlGetElementByNameNS(root, ns, CXString(name), &old) && old) return succeeded(root->replaceChild(element, old));
+    if (xmlGetElementByNameNS(root, ns, CXString(name), &old) && old)
+      return succeeded(root->replaceChild(element, old));
     return succeeded(root->appendChild(element));
   }
 };
@@ -191,11 +192,12 @@ int setUpServer(const tArguments& arguments) {
     if (!secSetAdministratorPassword(CXString(password))) return clientProgramFailed(kProgram, "hash the password");
     hash = CPrefs().getPrefString(kprefAdministratorPasswordKey, CXString()).getUTF8String();
   }
-  const bool written = editConfigFile(kServerFile, kServerRoot, kServerConfigNamespaceURI, [&](const tConfigDocument& config) {
-    return (!arguments.port || config.set("PortNumber", std::to_string(port))) &&
-           (!arguments.administrator || (config.set("Administrator", arguments.administrator) &&
-                                         config.set("AdministratorPassword", hash)));
-  });
+  const bool written =
+      editConfigFile(kServerFile, kServerRoot, kServerConfigNamespaceURI, [&](const tConfigDocument& config) {
+        return (!arguments.port || config.set("PortNumber", std::to_string(port))) &&
+               (!arguments.administrator ||
+                (config.set("Administrator", arguments.administrator) && config.set("AdministratorPassword", hash)));
+      });
   return written ? 0 : clientProgramFailed(kProgram, "write the server's configuration");
 }
 
@@ -294,8 +296,8 @@ int addThroughServer(const tArguments& arguments, const std::string& location) {
   std::filesystem::create_directories((installationRoot() / location).parent_path(), error);
   CInterfacePtr<CServer> server;
   int id = -1;
-  if (!CServer::openConnection(CXString(address.c_str()), CXString(administrator.c_str()), CXString(password),
-                               nullptr, &server)) {
+  if (!CServer::openConnection(CXString(address.c_str()), CXString(administrator.c_str()), CXString(password), nullptr,
+                               &server)) {
     return clientProgramFailed(kProgram, "log in to the running server of this installation");
   }
   if (!server->addNewCatalog(CXString(), CXString(location.c_str()), &id) || !server->setSharing(id, 1, 0)) {
@@ -303,7 +305,13 @@ int addThroughServer(const tArguments& arguments, const std::string& location) {
   }
   CInterfacePtr<CCatalog> catalog;
   if (!server->openCatalog(id, &catalog) || !applyTemplate(catalog, arguments)) {
-    return clientProgramFailed(kProgram, "give the catalog its template");
+    const int failed = clientProgramFailed(kProgram, "give the catalog its template");
+    // As without a server, a catalog that could not be prepared is not left
+    // behind: the server forgets it, then its file goes.
+    CuerSilentScope silent;
+    catalog = nullptr;
+    if (server->removeCatalog(id, 0, CXString())) std::filesystem::remove(installationRoot() / location, error);
+    return failed;
   }
   return 0;
 }

@@ -30,8 +30,10 @@ std::vector<std::string> searchedNames(const tToolRun& search) {
   std::vector<std::string> names;
   std::istringstream lines(search.out);
   std::string line;
-  // The first line is the count.
-  for (std::getline(lines, line); search.status == 0 && std::getline(lines, line);) names.push_back(line);
+  // The first line is the count; each further one a record's folder path
+  // and its name.
+  for (std::getline(lines, line); search.status == 0 && std::getline(lines, line);)
+    names.push_back(line.substr(line.rfind('/') + 1));
   return names;
 }
 

@@ -31,10 +31,10 @@
 #include "CItemCollection.h"
 #include "CPrefs.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "IOrvanErrorInfo.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
-#include "FourCharCode.h"
 #include "TestStrings.h"
 #include "assetrefs/ActionsWorld.h"
 #include "cataloging/IntegerOptions.h"
@@ -118,7 +118,8 @@ struct LentEnvironment {
 
 // A new local catalog in the world's session, with catalogers over it.
 struct CatalogingScope {
-  explicit CatalogingScope(ActionsWorld& world) : world(world), client(catalogs.create()), catalog(localCatalog(client)) {
+  explicit CatalogingScope(ActionsWorld& world)
+      : world(world), client(catalogs.create()), catalog(localCatalog(client)) {
     EXPECT_EQ(1, catalog->getID(&catalogID));
   }
 
@@ -161,7 +162,9 @@ void inCatalogingWorld(const std::function<void(ActionsWorld&)>& body) {
 // sibling's folder, to the folder itself and to the top, and "again", a
 // link to the tree beside it. Six assets get a record of their own: the
 // bundle and the package are one asset each, and no store of the world
-// opens packages.
+// opens packages. The links to the folder itself and to the top lead back
+// into the walk: each comes once as a refused entry, a failed asset of its
+// own, which makes eight assets decided.
 void makeTree(ActionsWorld& world) {
   const fs::path tree = world.path("tree");
   for (const char* folder : {"sub", "sibling", "App.app/Contents", "course"}) fs::create_directories(tree / folder);
@@ -196,8 +199,8 @@ unsigned currentOf(CCataloger* cataloger) {
 }  // namespace
 
 // Counting enters each folder once, whatever links lead back into it, and
-// counts what gets a record: files, the bundle and the package, but
-// neither folders nor the side-car. Without contained assets
+// counts what gets a record or fails: files, the bundle, the package and
+// the two refused links, but neither folders nor the side-car. Without contained assets
 // nothing inside a folder counts; without counting no event comes.
 TEST(CatalogingRun, CountingEntersEachFolderOnceAndCountsWhatGetsARecord) {
   inCatalogingWorld([](ActionsWorld& world) {
@@ -207,7 +210,7 @@ TEST(CatalogingRun, CountingEntersEachFolderOnceAndCountsWhatGetsARecord) {
       u32 flags;
       unsigned total;
       std::vector<std::string> lastEvents;
-    } cases[] = {{0, 6, {"counting 6"}}, {kCatalogingNoSubAssets, 0, {"counting 0"}}, {kCatalogingNoCounting, 0, {}}};
+    } cases[] = {{0, 8, {"counting 8"}}, {kCatalogingNoSubAssets, 0, {"counting 0"}}, {kCatalogingNoCounting, 0, {}}};
     for (const auto& c : cases) {
       SCOPED_TRACE(c.flags);
       CInterfacePtr<CCataloger> cataloger = scope.cataloger(c.flags);
@@ -238,15 +241,15 @@ TEST(CatalogingRun, CountingEntersEachFolderOnceAndCountsWhatGetsARecord) {
 
 // The threads' walk queues a folder's children as top-level assets and
 // enters no folder twice, also when contained assets are left out: each
-// asset with a record of its own is decided once and the side-car is
-// ignored once.
+// asset with a record of its own and each refused link is decided once and
+// the side-car is ignored once.
 TEST(CatalogingRun, TheWalkDecidesEachAssetOnceAndIgnoresTheSideCar) {
   inCatalogingWorld([](ActionsWorld& world) {
     makeTree(world);
     CatalogingScope scope(world);
     ASSERT_EQ(1, uerBeginCollectingErrors());
     for (const auto& [flags, decided] : std::vector<std::pair<u32, unsigned>>{
-             {kCatalogingSkipFilters, 6}, {kCatalogingSkipFilters | kCatalogingNoSubAssets, 6}}) {
+             {kCatalogingSkipFilters, 8}, {kCatalogingSkipFilters | kCatalogingNoSubAssets, 8}}) {
       SCOPED_TRACE(flags);
       CInterfacePtr<CCataloger> cataloger = scope.cataloger(flags);
       ASSERT_TRUE(cataloger);
@@ -276,8 +279,8 @@ TEST(CatalogingRun, ARunIsFramedByItsStartedAndFinishedEvents) {
     ASSERT_EQ(1, assets->add(world.asset("empty/")));
     RunEventRecorder listener;
     CInterfacePtr<IOrvanErrorList> errors;
-    EXPECT_EQ(0, CCataloger::catalogAssets(kRun, assets, nullptr, CXString(), CXString(), CXString(), 0,
-                                           CStdSet<int>(), &listener, &errors));
+    EXPECT_EQ(0, CCataloger::catalogAssets(kRun, assets, nullptr, CXString(), CXString(), CXString(), 0, CStdSet<int>(),
+                                           &listener, &errors));
     EXPECT_EQ(unsigned(kNotAllowed), takeError());
     EXPECT_TRUE(listener.taken().empty());
 
@@ -316,8 +319,8 @@ struct Duplicates {
       CInterfacePtr<CAssetReference> reference;
       ASSERT_EQ(1, entry.collection->createItem(CXString(), &item)) << takeError();
       ASSERT_EQ(1, item->setInt32Value(g_fidAlmostUniqueAssetID, info.almostUniqueID)) << takeError();
-      ASSERT_EQ(1, CAssetReference::newObject(scope.world.session, scope.world.asset("photo.jpg"), 1, CXString(),
-                                              &reference))
+      ASSERT_EQ(
+          1, CAssetReference::newObject(scope.world.session, scope.world.asset("photo.jpg"), 1, CXString(), &reference))
           << takeError();
       ASSERT_EQ(1, item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
       ASSERT_EQ(1, item->save()) << takeError();
