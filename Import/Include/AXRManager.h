@@ -32,7 +32,8 @@ class CAXRManager {
     int recordID = 0;
     // The record's asset name, else its record name.
     CXString name;
-    // Null when the record has no asset reference with a value.
+    // Null when the record has no asset reference with a value; else its
+    // levels, without the record.
     CInterfacePtr<CAssetReference> reference;
 
     bool operator==(const CMapValue& other) const { return recordID == other.recordID; }

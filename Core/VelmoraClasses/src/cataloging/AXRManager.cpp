@@ -6,6 +6,8 @@
 #include <new>
 
 #include "CAssetXRefFieldValue.h"
+#include "CVelmoraSession.h"
+#include "IPack.h"
 #include "CCthLockGuard.h"
 #include "CItem.h"
 #include "CItemCollection.h"
@@ -24,6 +26,16 @@ int textIfSet(CItem* item, const _GUID& field, CXString* text) {
   int has = 0;
   if (!item->hasValue(field, &has)) return 0;
   return !has || item->getStringValue(field, text);
+}
+
+// A copy of `reference` that holds its levels only. The reference an item
+// hands out holds the item, and a run maps every record it stores: the
+// copy lets each stored record go once it is saved.
+int levelsOnly(CAssetReference* reference, CAssetReference** copy) {
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<IPack> levels;
+  return reference->getVelmoraSession(&session) && reference->getAsPack(&levels) &&
+         CAssetReference::newObject(session, levels, CXString(), copy);
 }
 
 int hasContainedAssetsField(CItemCollection* collection, int* has) {
@@ -90,8 +102,10 @@ int CAXRManager::setMappedItem(int id, CItem* item) {
   if (has) {
     CInterfacePtr<CAssetReference> reference;
     int holdsValue = 0;
-    if (!item->getAssetReferenceValue(g_fidAssetReference, &reference) || !reference->hasValue(&holdsValue)) return 0;
-    if (holdsValue) value.reference = reference;
+    if (!item->getAssetReferenceValue(g_fidAssetReference, &reference) || !reference->hasValue(&holdsValue) ||
+        (holdsValue && !levelsOnly(reference, &value.reference))) {
+      return 0;
+    }
   }
   Guard guard(m_lock);
   return guard.locked() && m_mappedItems.put(id, value);
