@@ -28,16 +28,6 @@ int textIfSet(CItem* item, const _GUID& field, CXString* text) {
   return !has || item->getStringValue(field, text);
 }
 
-// A copy of `reference` that holds its levels only. The reference an item
-// hands out holds the item, and a run maps every record it stores: the
-// copy lets each stored record go once it is saved.
-int levelsOnly(CAssetReference* reference, CAssetReference** copy) {
-  CInterfacePtr<CVelmoraSession> session;
-  CInterfacePtr<IPack> levels;
-  return reference->getVelmoraSession(&session) && reference->getAsPack(&levels) &&
-         CAssetReference::newObject(session, levels, CXString(), copy);
-}
-
 int hasContainedAssetsField(CItemCollection* collection, int* has) {
   CInterfacePtr<CLayout> layout;
   return collection->getLayout(&layout) && layout->hasFieldDefinition(g_fidContainedAssets, has);
@@ -84,13 +74,15 @@ int CAXRManager::hasMapping(int id, int* has) {
 
 int CAXRManager::getMappedItemInfo(int id, int* recordID, CXString* name, CAssetReference** reference) {
   if (reference) *reference = nullptr;
-  Guard guard(m_lock);
   CMapValue value;
-  if (!guard.locked() || !m_mappedItems.get(id, &value)) return 0;
+  {
+    Guard guard(m_lock);
+    if (!guard.locked() || !m_mappedItems.get(id, &value)) return 0;
+  }
   if (recordID) *recordID = value.recordID;
   if (name) *name = value.name;
-  if (reference) *reference = value.reference.detach();
-  return 1;
+  if (!reference || !value.referenceLevels) return 1;
+  return CAssetReference::newObject(value.session, value.referenceLevels, CXString(), reference);
 }
 
 int CAXRManager::setMappedItem(int id, CItem* item) {
@@ -103,7 +95,8 @@ int CAXRManager::setMappedItem(int id, CItem* item) {
     CInterfacePtr<CAssetReference> reference;
     int holdsValue = 0;
     if (!item->getAssetReferenceValue(g_fidAssetReference, &reference) || !reference->hasValue(&holdsValue) ||
-        (holdsValue && !levelsOnly(reference, &value.reference))) {
+        (holdsValue &&
+         (!reference->getVelmoraSession(&value.session) || !reference->getAsPack(&value.referenceLevels)))) {
       return 0;
     }
   }
