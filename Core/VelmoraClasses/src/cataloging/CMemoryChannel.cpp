@@ -108,6 +108,8 @@ int CMemoryChannel::read(void* buffer, unsigned length, unsigned timeoutMs) {
       next += done;
       remaining -= done;
       deadline = ipcNow() + seconds(timeoutMs);
+      // Only a ready report that no bytes followed tells of a closed end.
+      reportedReady = false;
       continue;
     }
     if (reportedReady) peerClosed = true;
