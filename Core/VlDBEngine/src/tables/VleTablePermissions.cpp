@@ -10,6 +10,7 @@
 
 #include "CPermissions.h"
 #include "CVelmora7DB.h"
+#include "FieldIdentifiers.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
 #include "tables/SingleResult.h"
@@ -25,6 +26,7 @@ constexpr unsigned kCurrentClientVersion = 0x80000;
 constexpr unsigned kCurrentNamesVersion = 14;
 constexpr const char* kCategoriesTable = "Categories";
 constexpr const char* kModifyPermissions = "$ModifyItemPermissions";
+constexpr const char* kCreatePermission = "$CreateItem";
 // The table-level view right, whatever the catalog's format version.
 constexpr const char* kViewItem = "$ViewItem";
 // The highest code unit pads the probe for release 7.0 keys to the
@@ -347,6 +349,25 @@ int CVleTable::checkPermission(const CXString& name, IRecord* record) {
     if (set.hasPermission(static_cast<IUserContext*>(context), name)) return 1;
   }
   return uerNoErrorParam(kdbeErrPermissionDenied, &parameter);
+}
+
+int CVleTable::parentCategoryOf(IRecord* record, int* parent) {
+  *parent = 0;
+  unsigned field = 0;
+  int found = 0, has = 0;
+  if (comFailed(masterTable()->getByGlobalID(tableName(), g_fidCategoryParentID, &field, &found))) return 0;
+  if (!found) return 1;
+  if (comFailed(record->hasFieldEntry(field, &has))) return 0;
+  return !has || !comFailed(record->getInteger(field, parent));
+}
+
+int CVleTable::checkAddPermission(IRecord* record) {
+  if (!currentUser() || (m_database && m_database->isUsersDatabase())) return 1;
+  if (!(tableName() == kCategoriesTable) || !m_database) {
+    return checkPermission(CXString(kCreatePermission), static_cast<IRecord*>(nullptr));
+  }
+  int parent = 0;
+  return parentCategoryOf(record, &parent) && m_database->checkCategoryPermission(CXString(kCreatePermission), parent);
 }
 
 int CVleTable::checkPermission(const CXString& name, IPack* permissions) {
