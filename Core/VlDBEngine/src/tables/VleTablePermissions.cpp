@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "common/CurrentUser.h"
 #include "CPermissions.h"
 #include "CVelmora7DB.h"
 #include "FieldIdentifiers.h"
@@ -15,7 +16,6 @@
 #include "IUserInfo.h"
 #include "tables/SingleResult.h"
 #include "comsComponentsFactory.h"
-#include "scSessionContext.h"
 
 namespace {
 
@@ -34,13 +34,8 @@ constexpr const char* kViewItem = "$ViewItem";
 constexpr unsigned short kHighestUnit = 0xFFFF;
 constexpr u32 kProbeLength = 255;
 
-// The current session's user information (null, with success, when there
-// is none).
-CInterfacePtr<IUserInfo> currentUser() {
-  CInterfacePtr<IUserInfo> user;
-  if (!scGetCurrentUserInfo(&user)) user = nullptr;
-  return user;
-}
+// Null on the engine's and the server's own threads (common/CurrentUser.h).
+CInterfacePtr<IUserInfo> currentUser() { return dbeCurrentUser(); }
 
 // The client's product version; a client that does not tell it counts as
 // the default client.
