@@ -363,20 +363,10 @@ int CSuperCollectionClient::itemPush(unsigned code, IPack* data) {
 
 int CSuperCollectionClient::updatePush(IPack* data) {
   int catalogID = 0, recordID = 0, oldPosition = 0, newPosition = 0, moved = 0;
-  unsigned type = 0, size = 0;
+  CStdSet<_GUID> fields;
   if (!longOf(data, kscCatalogKey, &catalogID) || !longOf(data, kscPushRecordKey, &recordID) ||
       !longOf(data, kscOldIndexKey, &oldPosition) || !longOf(data, kscNewIndexKey, &newPosition) ||
-      !succeeded(data->getBool(kscMovedKey, &moved)) ||
-      !succeeded(data->getItemPtr(kscChangedFieldsKey, &type, nullptr, &size)) || type != kscGUIDItemType ||
-      size % sizeof(_GUID)) {
-    return 0;
-  }
-  std::vector<_GUID> guids(size / sizeof(_GUID));
-  unsigned read = size;
-  CStdSet<_GUID> fields;
-  if ((size && !succeeded(data->getItemPtr(kscChangedFieldsKey, &type, reinterpret_cast<unsigned char*>(guids.data()),
-                                           &read))) ||
-      !fields.addAll(guids.data(), unsigned(guids.size()))) {
+      !succeeded(data->getBool(kscMovedKey, &moved)) || !scGUIDsOf(data, kscChangedFieldsKey, &fields)) {
     return 0;
   }
   m_collectionSource.notifyCollectionItemUpdated(this, catalogID, recordID, oldPosition, newPosition, moved, fields);

@@ -126,7 +126,8 @@ class CSuperCollectionLocal : public COrvanTarget {
   int addItem(int catalogID, int recordID, unsigned int* index);
   // On return `items` holds those that were new and of member catalogs;
   // appended to an unsorted list, also without those that their collection
-  // refused. `progress` may be null.
+  // refused. `progress` may be null; once it is cancelled, the members
+  // after the one at work get none of their items.
   int addItems(CStdVector<tItemIdentifier>& items, IProgress* progress);
   // A non-member catalog fails without an error; *index receives the
   // item's position before, or -1.
@@ -290,7 +291,8 @@ class CSuperCollectionLocal : public COrvanTarget {
   int save(const CXString& name, int serverSet, unsigned int flags, IPack** setPack);
   // Empties the list, free-sorted, and adds the saved items of the member
   // catalogs, found by location or else by file name; a set without
-  // catalogs leaves the list empty.
+  // catalogs leaves the list empty. A set whose list file is no plain file
+  // name fails, the list left empty.
   int load(const CXString& name);
   // Puts the member catalogs' locations under 'List' of `setPack` and
   // writes the items, as (catalog index, record) pairs, to `file`.
@@ -298,6 +300,12 @@ class CSuperCollectionLocal : public COrvanTarget {
   // A new empty list file with a GUID name in the "Collections" folder;
   // either output may be null.
   int createUniqueCollectionFile(int serverSet, IFileRef** file, CXString* fileName);
+  // The file `name` in the "Collections" folder of the server or of the
+  // current user, which is made when missing and `create` is set. Only a
+  // plain file name is taken (error 6 otherwise): no path separator, no
+  // "." or ".." and no NUL, so that no name reaches outside the folder.
+  static int collectionFileOf(int serverSet, int create, const CXString& name, IFileRef** file);
+  static int isPlainFileName(const CXString& name);
 
   // Entries by lower bound under a CCollator; by label in a language ID
   // (-1, 0 or 1); the larger item count first.
@@ -471,6 +479,9 @@ class CSuperCollectionLocal : public COrvanTarget {
   // way its whole content then follows in the list.
   int addToMember_locked(int catalogID, ICollection* collection, tAddWay way, CStdVector<tItemIdentifier>& items,
                          IProgress* progress);
+  // The same for a member that gets none of the batch: its items leave
+  // `items`, and in a sorted way its content follows in the list.
+  int skipMember_locked(int catalogID, ICollection* collection, tAddWay way, CStdVector<tItemIdentifier>& items);
   // Drops from `items` repeats and those that are listed already or of no
   // member catalog. The caller holds both locks.
   int dropListedOrForeign(CStdVector<tItemIdentifier>& items);

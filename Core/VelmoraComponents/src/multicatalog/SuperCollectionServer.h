@@ -9,10 +9,15 @@
 // The sink has no lock of its own: the in-process collection's locks guard
 // its state, and the listener list has its own.
 //
-// Not served yet: the item operations, field information, field values,
-// statistics, saved lists and collection files, copying another sink and
-// the record-filter search; their codes fail with kcomNotImplemented
-// (0x80000001). Nor are the catalog event relays of clients before 8.0.
+// Requests that name other objects of the server by target ID ('SCad' a
+// catalog's collection, 'ClII' another multi-catalog collection) reach
+// only the objects of the caller's own connection, and the collection of
+// 'SCad' must be one of the catalog the request names. Collection file
+// names from clients ('CSSF', 'DSSF', and a saved list's file that 'Load'
+// opens) must be plain file names in the collections folder.
+//
+// Not served yet: the catalog event relays of clients before 8.0; 'SCad'
+// from such a client adds the catalog without them.
 
 #ifndef SUPER_COLLECTION_SERVER_H
 #define SUPER_COLLECTION_SERVER_H
@@ -55,28 +60,83 @@ class CSuperCollectionServer : public CSuperCollectionLocal, public CServerTarge
   ORVAN_END_INTERFACE_PART(IMessageSink)
 
  private:
-  // ---- The message table (SuperCollectionServerMessages.cpp). Each
-  // handler returns 1, or 0 with the error recorded.
-  int dispatch(unsigned code, IPack* request, ITarget* caller, IPack** reply);
-  int addCatalog(IPack* request, IPack** reply);
-  int removeCatalog(IPack* request, IPack** reply);
-  int getIdentifiers(IPack* request, IPack** reply);
-  int find(IPack* request, IPack** reply);
-  int setSorting(IPack* request, ITarget* caller, IPack** reply);
+  // What a handler is given of a message.
+  struct tMessage {
+    IPack* request;
+    ITarget* caller;
+    IPack** reply;
+    IUnknown** created;
+  };
+  // Each handler returns 1, or 0 with the error recorded.
+  typedef int (CSuperCollectionServer::*tHandler)(const tMessage& message);
+  // The handler of `code`; null for a code outside the message table.
+  static tHandler handlerOf(unsigned code);
+
+  // ---- Membership, counts, searches and sorting
+  // (SuperCollectionServerMessages.cpp).
+  int serveAddCatalog(const tMessage& message);
+  int serveRemoveCatalog(const tMessage& message);
+  int serveMakeEmptySink(const tMessage& message);
+  int serveCloneItems(const tMessage& message);
+  int serveAcknowledge(const tMessage& message);
+  int serveSetFlag(const tMessage& message);
+  int serveGetFlag(const tMessage& message);
+  int serveIsSuper(const tMessage& message);
+  int serveHasMoreFields(const tMessage& message);
+  int serveCount(const tMessage& message);
+  int serveCountTotal(const tMessage& message);
+  int serveFindAll(const tMessage& message);
+  int serveFind(const tMessage& message);
+  int serveFilter(const tMessage& message);
+  int serveSetSorting(const tMessage& message);
+  int serveGetSorting(const tMessage& message);
+  int serveSetDirection(const tMessage& message);
+  int serveGetDirection(const tMessage& message);
+  int serveSetFreesorted(const tMessage& message);
   // The one field of an older client's request, in the collection's
   // current direction.
   int oneFieldOf(IPack* request, CStdVector<tSortFieldDescriptor>* fields);
-  int setDirection(IPack* request);
-  int getSorting(IPack** reply);
-  int getDirection(IPack** reply);
   // A reply of 'Kcnt' and 'CCnt', both the count.
   int replyCount(IPack** reply);
-  // The engine collection behind the collection sink `targetID` of this
-  // connection.
-  int collectionOfTarget(int targetID, ICollection** collection);
+  // The sink of `targetID`, when it is one of this sink's own connection.
+  int sinkOfOwnTarget(int targetID, IMessageSink** sink);
+  // The engine collection of the collection server `targetID` of this
+  // connection, when it is one of catalog `catalogID` (else error 6).
+  int collectionOfCatalog(int targetID, int catalogID, ICollection** collection);
   int connectionManager(IConnectionManager** manager);
   // Every item of the catalog goes, for a collection that starts empty.
   int emptyCatalog(ICollection* collection);
+
+  // ---- Items, field information, field values and statistics
+  // (SuperCollectionServerItems.cpp).
+  int serveGetIdentifiers(const tMessage& message);
+  int serveGetPosition(const tMessage& message);
+  int serveAddItem(const tMessage& message);
+  int serveAddItems(const tMessage& message);
+  int serveRemoveItem(const tMessage& message);
+  int serveRemoveItems(const tMessage& message);
+  int serveMoveItem(const tMessage& message);
+  int serveCountFields(const tMessage& message);
+  int serveFieldAtIndex(const tMessage& message);
+  int serveFieldType(const tMessage& message);
+  int serveFieldSortable(const tMessage& message);
+  int serveFieldName(const tMessage& message);
+  int serveFieldDescriptions(const tMessage& message);
+  int serveGetFieldValues(const tMessage& message);
+  int serveDailyStatistics(const tMessage& message);
+  int serveFieldsWithStatistics(const tMessage& message);
+  int serveFieldStatistics(const tMessage& message);
+  // The field information of the request's 'Kfid', into a new reply.
+  int fieldInfoOf(const tMessage& message, unsigned* type, unsigned* flags, CXString* name);
+  // A reply of 'Kidx' `index` and 'CCnt'.
+  int replyIndex(int index, IPack** reply);
+
+  // ---- Saved lists and collection files (SuperCollectionServerFiles.cpp).
+  int serveSave(const tMessage& message);
+  int serveLoad(const tMessage& message);
+  int serveLoadForServer(const tMessage& message);
+  int serveWriteCollectionFile(const tMessage& message);
+  int serveDeleteCollectionFile(const tMessage& message);
 
   // `code` with `pack` to every listener target, which are not waited for.
   void push(unsigned code, IPack* pack);

@@ -34,6 +34,7 @@
 #include "SessionScope.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "multicatalog/SetKeepingStore.h"
 #include "multicatalog/SuperCollectionTestSupport.h"
 
 namespace {
@@ -43,21 +44,6 @@ constexpr _GUID kUnknownRelation = {0x1D3B6A90, 0x77C1, 0x4E0B, {0x8C, 0x55, 0x2
 constexpr _GUID kVideoType = guidAssetTypeVideoShot;
 constexpr _GUID kPageType = guidAssetTypePage;
 constexpr unsigned kSetMissing = 33087;
-
-// The recording store that also keeps the user's record filter sets (the
-// list 'RecF' below the user's path) and gives an empty server list.
-class FilterSetStore : public RecordingOptionsStore {
- public:
-  FilterSetStore() { createListPackInstance(&sets); }
-  tResultCode loadOptionsPack(const CXString& path, IPack** pack) override {
-    const std::string text = path.getCharBuf();
-    if (text.size() < 5 || text.compare(text.size() - 5, 5, "/RecF") != 0) {
-      return RecordingOptionsStore::loadOptionsPack(path, pack);
-    }
-    return text.rfind("/SSET/", 0) == 0 ? createListPackInstance(pack) : sets->createCopy(pack);
-  }
-  CInterfacePtr<IPack> sets;
-};
 
 // A record filter set as the user's preferences hold it; a type mode of
 // -1 stores no restriction.
@@ -183,7 +169,7 @@ class SuperCollectionRecordFiltersTest : public SuperCollectionTest {
       pack->putLong("UQue"_4cc, 1);
       pack->putString("Quer"_4cc, CXString(set.query));
     }
-    ASSERT_EQ(kcomSuccess, store.sets->appendPack(pack));
+    ASSERT_EQ(kcomSuccess, store.filterSets->appendPack(pack));
   }
 
   // Writes both sides of each (from, to, relation) of `catalog`: the
@@ -299,7 +285,7 @@ class SuperCollectionRecordFiltersTest : public SuperCollectionTest {
   }
   std::vector<tItem> ofOne(const std::vector<size_t>& indexes) { return sorted(itemsAt(one, indexes)); }
 
-  FilterSetStore store;
+  SetKeepingStore store;
   tCatalog one, two;
 };
 
