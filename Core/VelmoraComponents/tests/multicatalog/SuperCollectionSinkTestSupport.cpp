@@ -22,56 +22,6 @@
 #include "regStore.h"
 #include "serverroot/MigrationTestSupport.h"
 
-// ---- The target table
-
-int tTargetTable::add(IMessageSink* sink, int connection) {
-  const int id = m_nextID++;
-  m_targets[id] = tTarget{CInterfacePtr<IMessageSink>(sink), connection};
-  sink->setConnectionMgrServices(static_cast<IConnectionMgrServices*>(this), id);
-  return id;
-}
-
-tResultCode tTargetTable::QueryInterface(const _GUID& iid, void** out) {
-  *out = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IConnectionMgrServices) *out = static_cast<IConnectionMgrServices*>(this);
-  if (iid == IID_IConnectionManager) *out = static_cast<IConnectionManager*>(this);
-  if (iid == IID_IConnectionTargets) *out = static_cast<IConnectionTargets*>(this);
-  return *out ? kcomSuccess : kcomNoInterface;
-}
-
-tResultCode tTargetTable::findTarget(int targetID, IMessageSink** sink) {
-  const auto found = m_targets.find(targetID);
-  if (found == m_targets.end()) return kcomFailure;
-  *sink = found->second.sink;
-  (*sink)->AddRef();
-  return kcomSuccess;
-}
-
-tResultCode tTargetTable::setChannelByTargetID(IMessageSink* sink, int targetID) {
-  ++channelMoves;
-  const int connection = connectionOf(targetID);
-  if (!connection) return kcomFailure;
-  for (auto& [id, target] : m_targets) {
-    if (target.sink == sink) target.connection = connection;
-  }
-  return kcomSuccess;
-}
-
-tResultCode tTargetTable::findTargetOfSameConnection(int ownTargetID, int targetID, IMessageSink** sink) {
-  const int own = connectionOf(ownTargetID);
-  if (!own || connectionOf(targetID) != own) {
-    // As the transport: the target of another connection is unknown.
-    uerNoError(81);
-    return kcomFailure;
-  }
-  return findTarget(targetID, sink);
-}
-
-int tTargetTable::connectionOf(int targetID) const {
-  const auto found = m_targets.find(targetID);
-  return found == m_targets.end() ? 0 : found->second.connection;
-}
-
 // ---- The fixture
 
 const std::vector<std::vector<std::pair<const char*, int>>> SuperCollectionSinkTest::kAssets = {

@@ -3,9 +3,9 @@
 // catalogs of named records, a catalog server and a collection server of
 // every record for each catalog as the root hands them out, and the sink
 // that the root makes for 'GSuC', called in process with request packs.
-// The transport's target table is a table of the test, whose targets each
-// lie on a numbered connection: the sink and the collection servers on
-// connection 1.
+// The transport's target table is a table of the test (TargetTable.h),
+// whose targets each lie on a numbered connection: the sink and the
+// collection servers on connection 1.
 
 #ifndef VELMORACOMPONENTS_TESTS_SUPER_COLLECTION_SINK_TEST_SUPPORT_H
 #define VELMORACOMPONENTS_TESTS_SUPER_COLLECTION_SINK_TEST_SUPPORT_H
@@ -17,73 +17,17 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
-#include "IConnectionManager.h"
 #include "IMessageSink.h"
 #include "IPack.h"
 #include "ISuperCollection.h"
 #include "SessionFakes.h"
 #include "multicatalog/SetKeepingStore.h"
+#include "multicatalog/TargetTable.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/ServerProcessTestSupport.h"
 
 // An item as (catalog ID, record ID).
 using tSinkItem = std::pair<int, int>;
-
-// The transport's targets for sinks called in process: IDs from 1 up, each
-// on the connection it was added for. It answers the connection manager's
-// target lookups and the lookup limited to one connection as the
-// transport does; everything else fails.
-class tTargetTable final : public IConnectionMgrServices, public IConnectionManager, public IConnectionTargets {
- public:
-  // Registers `sink` on `connection` and tells it its ID and these
-  // services; the ID.
-  int add(IMessageSink* sink, int connection);
-  // Forgets every target.
-  void clear() { m_targets.clear(); }
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override;
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-
-  tResultCode getActivityQuotient(double*) override { return kcomNotImplemented; }
-  tResultCode getHostName(const CXString&, CXString*) override { return kcomNotImplemented; }
-  tResultCode getHostAddress(const CXString&, CXString*) override { return kcomNotImplemented; }
-
-  tResultCode init(_GUID, int, int, unsigned, unsigned) override { return kcomNotImplemented; }
-  tResultCode setServerObject(IUnknown*, _GUID) override { return kcomNotImplemented; }
-  tResultCode createConnection(const _GUID&, const _GUID&, const CXString&, IUserInfo*, int, unsigned,
-                               IUnknown**) override {
-    return kcomNotImplemented;
-  }
-  tResultCode createConnection(const _GUID&, const _GUID&, const CXString&, IUserInfo*, int, IUnknown**) override {
-    return kcomNotImplemented;
-  }
-  tResultCode findObject(_GUID, unsigned*) override { return kcomNotImplemented; }
-  tResultCode getFindResult(unsigned, CXString*, int*, CXString*, int*) override { return kcomNotImplemented; }
-  tResultCode handleNextEvent(unsigned, int*) override { return kcomNotImplemented; }
-  tResultCode handleIncomingRequests(unsigned) override { return kcomNotImplemented; }
-  tResultCode shutDown(unsigned) override { return kcomNotImplemented; }
-  tResultCode usesIOThread(int*) override { return kcomNotImplemented; }
-  tResultCode findTarget(int targetID, IMessageSink** sink) override;
-  // Moves `sink`'s target to the connection of `targetID`.
-  tResultCode setChannelByTargetID(IMessageSink* sink, int targetID) override;
-  tResultCode isConnectionIdInUse(const CXString&, int, int*) override { return kcomNotImplemented; }
-
-  tResultCode findTargetOfSameConnection(int ownTargetID, int targetID, IMessageSink** sink) override;
-
-  // The connection of `targetID`, 0 for an unknown one.
-  int connectionOf(int targetID) const;
-  // How often setChannelByTargetID was called.
-  int channelMoves = 0;
-
- private:
-  struct tTarget {
-    CInterfacePtr<IMessageSink> sink;
-    int connection;
-  };
-  std::map<int, tTarget> m_targets;
-  int m_nextID = 1;
-};
 
 class SuperCollectionSinkTest : public ServerProcessTest {
  protected:
