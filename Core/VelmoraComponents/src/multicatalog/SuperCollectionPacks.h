@@ -67,6 +67,17 @@ constexpr u32 kscItemDeleted = "!SRD"_4cc;
 constexpr u32 kscContentChanged = "!SCC"_4cc;
 constexpr u32 kscSortingChanged = "!SrC"_4cc;
 constexpr u32 kscClosed = "!Clo"_4cc;
+// The catalog event relays of clients before release 8.0.
+constexpr u32 kscRelayNameChanged = "!SNC"_4cc;
+constexpr u32 kscRelayPropertiesChanged = "!SPC"_4cc;
+constexpr u32 kscRelayDamaged = "!SID"_4cc;
+constexpr u32 kscRelayAccessibility = "!SAC"_4cc;
+constexpr u32 kscRelayItemAdded = "!STA"_4cc;
+constexpr u32 kscRelayItemUpdated = "!STU"_4cc;
+constexpr u32 kscRelayItemDeleted = "!STD"_4cc;
+constexpr u32 kscRelayFieldAdded = "!SFA"_4cc;
+constexpr u32 kscRelayFieldUpdated = "!SFU"_4cc;
+constexpr u32 kscRelayFieldDeleted = "!SFD"_4cc;
 
 // Keys.
 constexpr u32 kscCatalogIDKey = "DBID"_4cc;
@@ -122,9 +133,15 @@ constexpr u32 kscSharedKey = "StSh"_4cc;
 constexpr u32 kscSetPackKey = "SPck"_4cc;
 constexpr u32 kscReplacedFileKey = "FnSg"_4cc;
 constexpr u32 kscFileNameKey = "CFna"_4cc;
+constexpr u32 kscCatalogNameKey = "Kcnm"_4cc;
+constexpr u32 kscAccessibleKey = "Kcac"_4cc;
+// The number 34, not a four-character code.
+constexpr u32 kscFieldNumberKey = 0x00000022;
 
-// The client release from which the sorting pack carries every sort field.
+// The client release from which the sorting pack carries every sort field,
+// and the one before which the sink relays catalog events.
 constexpr unsigned kscRelease81 = 0x80100;
+constexpr unsigned kscRelease80 = 0x80000;
 
 // Identifier pairs: one Long array, catalog ID then record ID per item. An
 // odd count is malformed (error 6).

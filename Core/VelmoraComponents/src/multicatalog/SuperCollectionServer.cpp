@@ -12,6 +12,9 @@
 
 ORVAN_BEGIN_INTERFACE_MAP(CSuperCollectionServer, CSuperCollectionLocal)
 ORVAN_INTERFACE_PART(CSuperCollectionServer, IID_IMessageSink, IMessageSink)
+ORVAN_INTERFACE_PART(CSuperCollectionServer, IID_ITableItemsListener, ITableItemsListener)
+ORVAN_INTERFACE_PART(CSuperCollectionServer, IID_ITableLayoutListener, ITableLayoutListener)
+ORVAN_INTERFACE_PART(CSuperCollectionServer, IID_ICatalogPropertiesListener, ICatalogPropertiesListener)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionServer, IMessageSink)
 
@@ -51,7 +54,7 @@ CSuperCollectionServer::~CSuperCollectionServer() = default;
 tResultCode CSuperCollectionServer::handleMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* caller,
                                                   IPack** reply, IUnknown** created) {
   if (code == kscListenerList) return CServerTargetList::handleMessage(user, request, caller, reply);
-  if (code == kscClose || code == kmsgPeerGone) return comResultOf(close());
+  if (code == kscClose || code == kmsgPeerGone) return comResultOf(closeWithRelays());
   const tHandler handler = handlerOf(code);
   if (!handler) return comResultOf(uerNoError(kgdbErrUnknownListenerCommand));
   return comResultOf((this->*handler)(tMessage{request, caller, reply, created}));

@@ -16,16 +16,25 @@
 // names from clients ('CSSF', 'DSSF', and a saved list's file that 'Load'
 // opens) must be plain file names in the collections folder.
 //
-// Not served yet: the catalog event relays of clients before 8.0; 'SCad'
-// from such a client adds the catalog without them.
+// For a client before release 8.0, the sink also relays the catalog,
+// table-item and layout events of each catalog it adds, until the catalog
+// leaves or the sink closes (SuperCollectionRelays.cpp). Closing, also when
+// the client has gone, always closes the collection; a relay that could not
+// be ended makes the result a failure.
 
 #ifndef SUPER_COLLECTION_SERVER_H
 #define SUPER_COLLECTION_SERVER_H
 
+#include <map>
+
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "IConnectionManager.h"
+#include "CCthSimpleLock.h"
 #include "IMessageSink.h"
+#include "intf_ICatalogPropertiesListener.h"
+#include "intf_ITableItemsListener.h"
+#include "intf_ITableLayoutListener.h"
 #include "multicatalog/SuperCollectionLocal.h"
 #include "tables/ServerTargetList.h"
 
@@ -58,6 +67,31 @@ class CSuperCollectionServer : public CSuperCollectionLocal, public CServerTarge
                             IUnknown** created) override;
   tResultCode setConnectionMgrServices(IConnectionMgrServices* services, int targetID) override;
   ORVAN_END_INTERFACE_PART(IMessageSink)
+
+  // The relayed events (SuperCollectionRelays.cpp): 0 once the push was
+  // made, 0x80000008 when it could not be.
+  ORVAN_BEGIN_INTERFACE_PART(ICatalogPropertiesListener, ICatalogPropertiesListener)
+  tResultCode catalogNameChanged(long long source, int32 catalog, CXString name) override;
+  tResultCode catalogPropertiesChanged(long long source, int32 catalog) override;
+  tResultCode catalogIsDamaged(long long source, int32 catalog) override;
+  tResultCode catalogAccessibilityHasChanged(long long source, int32 catalog, int32 accessible) override;
+  ORVAN_END_INTERFACE_PART(ICatalogPropertiesListener)
+
+  ORVAN_BEGIN_INTERFACE_PART(ITableItemsListener, ITableItemsListener)
+  tResultCode tableItemAdded(long long source, int32 catalog, int32 recordID) override;
+  tResultCode tableItemUpdated(long long source, int32 catalog, int32 recordID,
+                               const CStdSet<_GUID>& changedFields) override;
+  tResultCode tableItemDeleted(long long source, int32 catalog, int32 recordID) override;
+  ORVAN_END_INTERFACE_PART(ITableItemsListener)
+
+  ORVAN_BEGIN_INTERFACE_PART(ITableLayoutListener, ITableLayoutListener)
+  tResultCode fieldAdded(long long source, int32 catalog, const CXString& table, const _GUID& field,
+                         unsigned fieldNumber) override;
+  tResultCode fieldUpdated(long long source, int32 catalog, const CXString& table, const _GUID& field,
+                           unsigned fieldNumber) override;
+  tResultCode fieldDeleted(long long source, int32 catalog, const CXString& table, const _GUID& field,
+                           unsigned fieldNumber) override;
+  ORVAN_END_INTERFACE_PART(ITableLayoutListener)
 
  private:
   // What a handler is given of a message.
@@ -138,6 +172,21 @@ class CSuperCollectionServer : public CSuperCollectionLocal, public CServerTarge
   int serveWriteCollectionFile(const tMessage& message);
   int serveDeleteCollectionFile(const tMessage& message);
 
+  // ---- Catalog event relays (SuperCollectionRelays.cpp), each 1, or 0
+  // with the error recorded.
+  // The sink's listener parts on the catalog's table of the collection's
+  // table and on its database; a registration that fails undoes the others.
+  int registerUpdateInterfaces(int catalogID, IDatabase* database);
+  // Ends the catalog's relay; a catalog without one has nothing to end.
+  int unregisterUpdateInterfaces(int catalogID);
+  // Ends every relay, trying all; 0 when one could not be ended.
+  int unregisterAllUpdateInterfaces();
+  // Ends every relay, then closes the collection whatever came of that.
+  int closeWithRelays();
+  // A relay push of `code` for the catalog, whose pack `fill` completes.
+  template <class Fill>
+  tResultCode pushRelay(unsigned code, int catalogID, Fill fill);
+
   // `code` with `pack` to every listener target, which are not waited for.
   void push(unsigned code, IPack* pack);
   // An item push: catalog, record, position and the count.
@@ -147,6 +196,13 @@ class CSuperCollectionServer : public CSuperCollectionLocal, public CServerTarge
   CInterfacePtr<IConnectionMgrServices> m_services;
   // Set by 'sflg' for good: catalogs that 'SCad' adds are emptied first.
   int m_collectionFlag = 0;
+  // The catalogs whose events are relayed, with what the relay listens to.
+  struct tRelay {
+    CInterfacePtr<IDatabase> database;
+    CInterfacePtr<ITable> table;
+  };
+  CCthSimpleLock m_relaysLock;
+  std::map<int, tRelay> m_relays;
 };
 
 #endif  // SUPER_COLLECTION_SERVER_H

@@ -16,6 +16,7 @@
 #include "multicatalog/SinkRequestItems.h"
 #include "multicatalog/SuperCollectionPacks.h"
 #include "multicatalog/SuperCollectionServer.h"
+#include "scSessionContext.h"
 #include "serverroot/DBManagerServer.h"
 #include "tables/ProgressHelpers.h"
 
@@ -122,6 +123,9 @@ int CSuperCollectionServer::serveAddCatalog(const tMessage& message) {
       (m_collectionFlag && !emptyCatalog(collection)) || !addCatalog(database, collection)) {
     return 0;
   }
+  // Clients before 8.0 hear the catalog's own events through this sink;
+  // without its relay the catalog stays a member all the same.
+  if (scGetCurrentClientVersion() < kscRelease80 && !registerUpdateInterfaces(catalogID, database)) return 0;
   unsigned count = 0;
   return countItems(&count) && scNewReply(message.reply) &&
          succeeded((*message.reply)->putLong(kscCatalogKey, catalogID)) &&
@@ -141,7 +145,7 @@ int CSuperCollectionServer::serveRemoveCatalog(const tMessage& message) {
       return 0;
     }
   }
-  return removeCatalog(catalogID) && replyCount(message.reply);
+  return unregisterUpdateInterfaces(catalogID) && removeCatalog(catalogID) && replyCount(message.reply);
 }
 
 int CSuperCollectionServer::serveMakeEmptySink(const tMessage& message) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,13 +16,19 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
+#include "IRecord.h"
+#include "ITable.h"
 #include "LoopbackTarget.h"
 #include "TestErrors.h"
 #include "TestProgress.h"
 #include "comsComponentsFactory.h"
+#include "intf_ICatalogPropertiesListener.h"
 #include "multicatalog/SuperCollectionPacks.h"
 #include "multicatalog/SuperCollectionSinkTestSupport.h"
+#include "serverroot/MigrationTestSupport.h"
 #include "tables/ProgressHelpers.h"
+#include "tables/RecordingTarget.h"
+#include "tables/ServerTargetList.h"
 
 namespace {
 
@@ -525,6 +532,138 @@ TEST_F(SuperCollectionServerTest, TheSortingReplyTakesTheFormOfTheCallersRelease
       EXPECT_EQ(version < kscRelease81, hasKey(sorting.reply, kscFieldKey)) << version;
       EXPECT_EQ(version >= kscRelease81, hasKey(sorting.reply, kscSortFieldsKey)) << version;
     }
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Catalog event relays of clients before 8.0
+
+// {3F5C2B18-77D0-4E2A-9B61-0C4E8D2A7F15}
+constexpr _GUID kExtraField = {0x3F5C2B18, 0x77D0, 0x4E2A, {0x9B, 0x61, 0x0C, 0x4E, 0x8D, 0x2A, 0x7F, 0x15}};
+
+class SuperCollectionRelaysTest : public SuperCollectionSinkTest {
+ protected:
+  // `client` registered as a listener of the sink.
+  void listen(RecordingTarget& client) {
+    CInterfacePtr<IPack> request = packOfLongs({{kgdbListCommandKey, int(kgdbListRegister)}}), reply;
+    ASSERT_EQ(kcomSuccess, sink->handleMessage(&administrator, kscListenerList, request, &client, &reply, nullptr))
+        << takeError();
+  }
+  // What the client heard since the last call, relays only, as texts:
+  // "<push> <catalog>[ <value>]".
+  static std::vector<std::string> relaysHeard(RecordingTarget& client) {
+    std::vector<std::string> heard;
+    const std::vector<unsigned> codes = client.received();
+    for (size_t index = 0; index < codes.size(); ++index) {
+      const unsigned code = codes[index];
+      if ((code >> 24) != '!' || ((code >> 16) & 0xFF) != 'S' || code == kscContentChanged || code == kscItemAdded ||
+          code == kscItemUpdated || code == kscItemDeleted) {
+        continue;
+      }
+      IPack* const pack = client.packs[index];
+      std::string text = std::string{char(code >> 24), char(code >> 16), char(code >> 8), char(code)} + " " +
+                         std::to_string(longOf(pack, kscCatalogKey));
+      if (hasKey(pack, kscPushRecordKey)) text += " " + std::to_string(longOf(pack, kscPushRecordKey));
+      if (hasKey(pack, kscCatalogNameKey)) text += " " + textOf(pack, kscCatalogNameKey);
+      if (hasKey(pack, kscFieldNumberKey)) text += " field";
+      if (hasKey(pack, kscChangedFieldsKey)) {
+        CStdSet<_GUID> fields;
+        text += scGUIDsOf(pack, kscChangedFieldsKey, &fields) ? " fields " + std::to_string(fields.size()) : " bad";
+      }
+      heard.push_back(text);
+    }
+    client.codes.clear();
+    client.packs.clear();
+    return heard;
+  }
+  // Changes of the first catalog: a record added, changed and deleted, a
+  // field made, indexed and deleted, the catalog renamed.
+  void changeFirstCatalog() {
+    CInterfacePtr<IDatabase> database;
+    ASSERT_EQ(1, root->getDatabase(served[0].id, &database));
+    CInterfacePtr<ITable> records = MigrationTest::tableOf(database, "AssetRecords");
+    const unsigned name = fieldID(records, g_fidRecordName);
+    CInterfacePtr<IRecord> record, changes;
+    int id = 0;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+    ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
+    changes->putString(name, CXString("Golf"));
+    ASSERT_EQ(kcomSuccess, records->updateRecord(id, changes, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, records->deleteRecord(id)) << takeError();
+    unsigned field = 0;
+    tFieldType type;
+    ASSERT_EQ(kcomSuccess, records->makeNewFieldID(&field));
+    ASSERT_EQ(kcomSuccess, records->createField(field, CXString("Extra"), type)) << takeError();
+    // A field is in the layout once it has a GUID.
+    CInterfacePtr<IFieldProperties> properties;
+    ASSERT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+    ASSERT_EQ(kcomSuccess, properties->setGlobalID(field, kExtraField)) << takeError();
+    ASSERT_EQ(kcomSuccess, records->setIndexing(field, 1)) << takeError();
+    ASSERT_EQ(kcomSuccess, records->deleteField(field)) << takeError();
+    ASSERT_EQ(kcomSuccess, database->setName(CXString("Renamed"))) << takeError();
+    lastRecord = id;
+  }
+  int lastRecord = 0;
+  // Outlives the sink, whose listener it is.
+  RecordingTarget client;
+};
+
+TEST_F(SuperCollectionRelaysTest, AClientBeforeRelease8HearsItsCatalogsEventsUntilTheCatalogLeaves) {
+  withSink([&] {
+    administrator.version = 0x7FF00;
+    listen(client);
+    addCatalogs();
+    relaysHeard(client);
+    changeFirstCatalog();
+    const std::string first = std::to_string(served[0].id), record = std::to_string(lastRecord);
+    const std::vector<std::string> heard = relaysHeard(client);
+    for (const std::string& expected :
+         {"!STA " + first + " " + record, "!STD " + first + " " + record, "!SFA " + first + " field",
+          "!SFU " + first + " field", "!SFD " + first + " field", "!SNC " + first + " Renamed"}) {
+      EXPECT_LE(1, std::count(heard.begin(), heard.end(), expected))
+          << expected << " in " << testing::PrintToString(heard);
+    }
+    EXPECT_NE(heard.end(), std::find_if(heard.begin(), heard.end(), [&](const std::string& text) {
+                return text.rfind("!STU " + first + " " + record + " fields ", 0) == 0;
+              }));
+    // The catalog events the engine raises seldom (a damaged catalog, one
+    // out of reach, its property pack changed), told to the sink's
+    // listener part as the engine tells it.
+    CInterfacePtr<ICatalogPropertiesListener> properties;
+    ASSERT_EQ(kcomSuccess, sink->QueryInterface(IID_ICatalogPropertiesListener, reinterpret_cast<void**>(&properties)));
+    EXPECT_EQ(kcomSuccess, properties->catalogPropertiesChanged(0, served[0].id));
+    EXPECT_EQ(kcomSuccess, properties->catalogIsDamaged(0, served[0].id));
+    EXPECT_EQ(kcomSuccess, properties->catalogAccessibilityHasChanged(0, served[0].id, 0));
+    properties = nullptr;
+    const std::vector<std::string> seldom = relaysHeard(client);
+    EXPECT_EQ((std::vector<std::string>{"!SPC " + first, "!SID " + first, "!SAC " + first}), seldom);
+    // Only the changed catalog spoke; once it left, it speaks no more.
+    for (const std::string& text : heard) EXPECT_EQ(first, text.substr(5, first.size())) << text;
+    ASSERT_EQ(kcomSuccess, ask(kscRemoveCatalog, packOfLongs({{kscCatalogKey, served[0].id}})).result);
+    changeFirstCatalog();
+    EXPECT_TRUE(relaysHeard(client).empty());
+    // The others' relays go with the sink when its client has gone.
+    ASSERT_EQ(kcomSuccess, ask(kmsgPeerGone, nullptr, nullptr, false).result);
+    EXPECT_EQ(0, longOf(ask(kscCount).reply, kscNewCountKey));
+    CInterfacePtr<IDatabase> database;
+    ASSERT_EQ(1, root->getDatabase(served[1].id, &database));
+    ASSERT_EQ(kcomSuccess, database->setName(CXString("Quiet")));
+    EXPECT_TRUE(relaysHeard(client).empty());
+  });
+}
+
+TEST_F(SuperCollectionRelaysTest, AClientOfRelease8HearsNoRelay) {
+  withSink([&] {
+    administrator.version = 0x80000;
+    listen(client);
+    addCatalogs();
+    relaysHeard(client);
+    changeFirstCatalog();
+    EXPECT_TRUE(relaysHeard(client).empty());
   });
 }
 
