@@ -8,6 +8,7 @@
 #define VELMORA_FUZZ_SUPER_COLLECTION_REQUEST_CODES_H
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 #include "IMessageSink.h"
@@ -59,11 +60,15 @@ inline constexpr unsigned kSuperCollectionRequestCodes[] = {kscAddCatalog,
                                                             "Nope"_4cc,
                                                             kmsgPeerGone};
 
-// The index of `code` in the list.
+// The index of `code` in `codes`.
+template <size_t size>
+unsigned char superCollectionCodeIndex(const unsigned (&codes)[size], unsigned code) {
+  return static_cast<unsigned char>(std::find(std::begin(codes), std::end(codes), code) - std::begin(codes));
+}
+
+// The index of `code` in the request list.
 inline unsigned char superCollectionRequestIndex(unsigned code) {
-  return static_cast<unsigned char>(
-      std::find(std::begin(kSuperCollectionRequestCodes), std::end(kSuperCollectionRequestCodes), code) -
-      std::begin(kSuperCollectionRequestCodes));
+  return superCollectionCodeIndex(kSuperCollectionRequestCodes, code);
 }
 
 #endif  // VELMORA_FUZZ_SUPER_COLLECTION_REQUEST_CODES_H

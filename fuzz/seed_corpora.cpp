@@ -69,6 +69,7 @@
 #include "ommMemory.h"
 #include "osFileSpec.h"
 #include "QueryUtils.h"
+#include "SuperCollectionPushCodes.h"
 #include "SuperCollectionRequestCodes.h"
 #include "queries/QuickSearchQueryUtils.h"
 #include "regStore.h"
@@ -723,6 +724,77 @@ void superCollectionRequestSeeds() {
   seed(kTarget, "list-file-cut", std::string(1, '\5') + file.substr(0, file.size() / 2));
 }
 
+// Runs of pushes to the multi-catalog collection's client proxy as its
+// sink sends them (first byte 0): the list's events, a sorting, the relays
+// of an older client, the closing; and of replies to its operations (first
+// byte 1), each as the sink's handler answers it. Each message by its
+// index in the fuzzer's lists, a 16-bit length and the pack.
+void superCollectionPushSeeds() {
+  constexpr const char* kTarget = "super_collection_push_fuzzer";
+  const auto message = [](unsigned index, IPack* pack) {
+    const std::string bytes = pack ? packBytes(pack) : std::string();
+    require(bytes.size() < 0x10000, "push size");
+    return std::string(1, char(index)) + char(bytes.size() & 0xFF) + char(bytes.size() >> 8) + bytes;
+  };
+  const auto push = [&](unsigned code, IPack* pack) {
+    return message(superCollectionCodeIndex(kSuperCollectionPushCodes, code), pack);
+  };
+  const auto reply = [&](unsigned code, IPack* pack) {
+    return message(superCollectionCodeIndex(kSuperCollectionReplyCodes, code), pack);
+  };
+  const auto longs = [](std::initializer_list<std::pair<u32, int>> items) {
+    CInterfacePtr<IPack> pack;
+    require(!comFailed(createRecPackInstance(&pack)), "pack");
+    for (const auto& [key, value] : items) pack->putLong(key, value);
+    return pack;
+  };
+  CStdVector<tItemIdentifier> items;
+  items.add({0, 1});
+  items.add({1, 2});
+  CStdSet<_GUID> fields;
+  fields.add(g_fidRecordName);
+  CStdVector<tSortFieldDescriptor> byName;
+  byName.add({g_fidRecordName, 1});
+
+  CInterfacePtr<IPack> added =
+      longs({{kscCatalogKey, 0}, {kscPushRecordKey, 4}, {kscPushIndexKey, 1}, {kscNewCountKey, 3}});
+  CInterfacePtr<IPack> updated =
+      longs({{kscCatalogKey, 0}, {kscPushRecordKey, 4}, {kscOldIndexKey, 1}, {kscNewIndexKey, 0}});
+  updated->putBool(kscMovedKey, 1);
+  require(scPutGUIDs(updated, kscChangedFieldsKey, fields) == 1, "changed fields");
+  CInterfacePtr<IPack> sorting = longs({{kscSortModeKey, 1}, {kscDirectionKey, 1}});
+  require(scPutSortFields(sorting, byName) == 1, "sort fields");
+  CInterfacePtr<IPack> renamed = longs({{kscCatalogKey, 0}});
+  renamed->putString(kscCatalogNameKey, CXString("Renamed"));
+  CInterfacePtr<IPack> field = longs({{kscCatalogKey, 0}, {kscFieldNumberKey, 7}});
+  seed(kTarget, "pushes",
+       std::string(1, '\0') + push(kscContentChanged, longs({{kscNewCountKey, 2}})) + push(kscItemAdded, added) +
+           push(kscItemUpdated, updated) + push(kscItemDeleted, added) + push(kscSortingChanged, sorting) +
+           push(kscRelayNameChanged, renamed) +
+           push(kscRelayItemAdded, longs({{kscCatalogKey, 0}, {kscPushRecordKey, 4}})) +
+           push(kscRelayFieldAdded, field) + push(kscItemAdded, nullptr) + push(kscClosed, nullptr) +
+           push(kscContentChanged, longs({{kscNewCountKey, 1}})));
+
+  CInterfacePtr<IPack> identifiers, ranges, days = longs({}), saved = longs({}), setPack = longs({});
+  require(!comFailed(createRecPackInstance(&identifiers)) && scPutIdentifierBytes(identifiers, items) == 1,
+          "identifier bytes");
+  require(!comFailed(createListPackInstance(&ranges)), "ranges");
+  ranges->appendPack(longs({{"Cont"_4cc, 2}}));
+  const int counts[] = {4, 5, 6, 7, 8};
+  days->putLongArray(kscDayCountsKey, const_cast<int*>(counts), 5);
+  setPack->putString("File"_4cc, CXString("Fuzz.list"));
+  saved->putPack(kscSetPackKey, setPack);
+  const CInterfacePtr<IPack> count = longs({{kscNewCountKey, 2}});
+  const CInterfacePtr<IPack> position = longs({{kscIndexKey, 1}, {kscNewCountKey, 2}});
+  seed(kTarget, "replies",
+       std::string(1, '\1') + reply(kscCount, count) + reply(kscGetIdentifiers, identifiers) + reply(kscFind, count) +
+           reply(kscFindAll, count) + reply(kscGetSorting, sorting) + reply(kscAddItem, position) +
+           reply(kscRemoveItem, position) + reply(kscAddItems, count) + reply(kscRemoveItems, count) +
+           reply(kscCloneItems, count) + reply(kscFieldValues, ranges) + reply(kscDailyStatistics, days) +
+           reply(kscFieldsWithStatistics, ranges) + reply(kscFieldStatistics, ranges) + reply(kscSave, saved) +
+           reply(kscLoad, count) + reply(kscRemoveCatalog, count) + reply(kscCount, nullptr));
+}
+
 // A saved collection of catalogs 7 and 3 with item 0, a list with a
 // leading item 0 and both layout packs, behind a vector byte of (7, 3) and
 // one with a gone catalog (7, -1).
@@ -1299,5 +1371,6 @@ int main(int argc, char** argv) {
   btreeSeeds();
   redoJournalSeeds();
   superCollectionRequestSeeds();
+  superCollectionPushSeeds();
   return 0;
 }
