@@ -80,7 +80,7 @@ CInterfacePtr<IDatabase> openCatalog(int index) {
     benchRequire(createRecordInstance(&record) == kcomSuccess &&
                  record->putString(name, CXString(("Asset " + std::to_string(i)).c_str())) == kcomSuccess &&
                  record->putInteger(pixels, i % 4000) == kcomSuccess &&
-                 records->addRecord(record, &id, 1, nullptr) == kcomSuccess);
+                 records->addRecord(record, &id, nullptr) == kcomSuccess);
   }
   return db;
 }

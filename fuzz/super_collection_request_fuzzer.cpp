@@ -128,7 +128,7 @@ bool startFramework() {
     int id = 0;
     fuzzCheck(createRecordInstance(&record) == kcomSuccess &&
               record->putString(nameField, CXString(name)) == kcomSuccess &&
-              g_table->addRecord(record, &id, 1, nullptr) == kcomSuccess);
+              g_table->addRecord(record, &id, nullptr) == kcomSuccess);
     g_records.push_back(id);
   }
   std::atexit(closeCatalog);

@@ -102,7 +102,7 @@ class SuperCollectionOverTheHostTest : public ServerHostTest {
       int id = 0;
       EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
       record->putString(nameField, CXString(text));
-      EXPECT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+      EXPECT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
       ids.push_back(id);
     }
     for (const auto& [container, asset] : contains) {
@@ -115,7 +115,7 @@ class SuperCollectionOverTheHostTest : public ServerHostTest {
       EXPECT_EQ(1, value->getCoreValue(&has, &bytes));
       EXPECT_EQ(kcomSuccess, createRecordInstance(&changes));
       changes->putBinary(held, bytes.elements, int(bytes.count));
-      EXPECT_EQ(kcomSuccess, records->updateRecord(ids.at(container), changes, 1, nullptr)) << takeError();
+      EXPECT_EQ(kcomSuccess, records->updateRecord(ids.at(container), changes, nullptr)) << takeError();
     }
     records = nullptr;
     EXPECT_EQ(kcomSuccess, db->close());

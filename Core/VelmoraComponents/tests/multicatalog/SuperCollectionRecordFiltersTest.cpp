@@ -207,7 +207,7 @@ class SuperCollectionRecordFiltersTest : public SuperCollectionTest {
     CInterfacePtr<IRecord> changes;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
     ASSERT_EQ(kcomSuccess, changes->putBinary(number, const_cast<unsigned char*>(bytes), int(size)));
-    ASSERT_EQ(kcomSuccess, records->updateRecord(recordID, changes, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, records->updateRecord(recordID, changes, nullptr)) << takeError();
   }
 
   // New categories of the catalog, assigned to records by index.
@@ -517,7 +517,7 @@ class SuperCollectionSubTablesTest : public SuperCollectionRecordFiltersTest {
       EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
       EXPECT_EQ(kcomSuccess, record->putInteger(field, host));
       int id = 0;
-      EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+      EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
       ids.push_back(id);
     }
     return ids;
@@ -632,7 +632,7 @@ TEST_F(SuperCollectionRecordFiltersTest, AContainmentChainOfTwentyThousandLevels
         ASSERT_EQ(1, value->getCoreValue(&has, &bytes));
         ASSERT_EQ(kcomSuccess, record->putBinary(field, bytes.elements, int(bytes.count)));
       }
-      ASSERT_EQ(kcomSuccess, records->addRecord(record, &below, 1, nullptr)) << takeError();
+      ASSERT_EQ(kcomSuccess, records->addRecord(record, &below, nullptr)) << takeError();
       deep.records.push_back(below);
     }
   });

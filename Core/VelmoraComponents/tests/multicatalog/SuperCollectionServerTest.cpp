@@ -589,10 +589,10 @@ class SuperCollectionRelaysTest : public SuperCollectionSinkTest {
     CInterfacePtr<IRecord> record, changes;
     int id = 0;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
-    ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
     ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
     changes->putString(name, CXString("Golf"));
-    ASSERT_EQ(kcomSuccess, records->updateRecord(id, changes, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, records->updateRecord(id, changes, nullptr)) << takeError();
     ASSERT_EQ(kcomSuccess, records->deleteRecord(id)) << takeError();
     unsigned field = 0;
     tFieldType type;

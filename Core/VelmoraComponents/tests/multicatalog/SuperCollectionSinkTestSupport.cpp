@@ -57,7 +57,7 @@ void SuperCollectionSinkTest::makeCatalog(const std::string& relative, const std
     ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
     record->putString(nameField, CXString(text));
     record->putInteger(pixels, value);
-    ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
     records->push_back(id);
   }
   table = nullptr;
