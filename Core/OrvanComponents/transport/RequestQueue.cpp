@@ -148,7 +148,11 @@ tResultCode CRequestQueue::pushToEnd(tRequestQueueing kind, u32 messageID, IPack
   request.messageID = messageID;
   request.pack = pack;
   request.channel = channel;
-  switch (kind) {
+  return push(request);
+}
+
+tResultCode CRequestQueue::push(tRequest request) {
+  switch (request.kind) {
     case kRequestDispatch:
     case kRequestHold:
       return m_core->enqueue(request);

@@ -36,6 +36,9 @@ struct tRequest {
   u32 messageID = 0;  // the message's 'cMID'
   CInterfacePtr<IPack> pack;
   CInterfacePtr<IChannel> channel;  // the channel the request came on
+  // The transport clock's time before which the request was not to be
+  // served (a login the throttle made wait); 0 when it was not held.
+  double notBefore = 0;
 };
 
 // Serves one request; reports its own errors.
@@ -112,6 +115,8 @@ class CRequestQueue {
   // 0 or kcomFailure (error 30 the lock, 1000 memory, 19 a long-task thread
   // that does not start). Unknown kinds do nothing and succeed.
   tResultCode pushToEnd(tRequestQueueing kind, u32 messageID, IPack* pack, IChannel* channel);
+  // The same for a request made already.
+  tResultCode push(tRequest request);
   // Waits for a request of the dispatch queue (kind 0, without limit) or
   // the hold queue (kind 2, at most `ms`) and serves it: 1 when one was
   // served, else 0 (at once for other kinds and after shutDown).

@@ -301,7 +301,8 @@ TEST_F(Connecting, TheServersUserMayWriteOnlyAsTheLoginGranted) {
     CTCP_Socket near;
     ASSERT_EQ(1, near.create());
     ASSERT_EQ(1, near.connect(address));
-    const tChannelRef peer = newChannel(near, kChannelStream, "127.0.0.1:5000");
+    const tChannelRef peer = clientEndOver(near, "127.0.0.1:5000");
+    ASSERT_TRUE(peer);
     tPackRef request, userPack;
     ASSERT_EQ(0, createRecPackInstance(&request));
     request->putLong(kmsgKindKey, int(kmsgConnectRequest));
@@ -370,7 +371,7 @@ TEST_F(Connecting, AnAcknowledgementOfAServerTooOldIsRefused) {
     tSocketAddress from = {};
     CTCP_Socket far;
     ASSERT_EQ(1, listener.socket.accept(&from, &far));
-    const tChannelRef peer = newChannel(far, kChannelStream, "127.0.0.1:5000");
+    const tChannelRef peer = serverEndOver(far, "127.0.0.1:5000");
     const tPackRef request = nextPack(peer);
     tPackRef answer;
     ASSERT_EQ(0, createRecPackInstance(&answer));

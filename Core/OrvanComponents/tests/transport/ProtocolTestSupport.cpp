@@ -4,9 +4,11 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +17,8 @@
 
 #include "COrvanCOM.h"
 #include "IConnectionManager.h"
+#include "transport/IChannelTransport.h"
+#include "transport/IServerSocket.h"
 #include "oslSystemLog.h"
 
 void ProtocolTest::SetUp() {
@@ -99,4 +103,62 @@ tPackRef exchangePack(IChannel* from, IChannel* to, IPack* pack) {
     if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return arrived;
+}
+
+bool finishHandshake(IChannel* channel) {
+  CInterfacePtr<IChannelTransport> secured;
+  if (comFailed(channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&secured)))) return false;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (secured->isEncrypted() != 0) {
+    CTCP_Socket* socket = nullptr;
+    channel->getSocket(&socket);
+    if (!socket->waitUntilReady(false, 10000) || std::chrono::steady_clock::now() > giveUp) return false;
+    tPackRef none;
+    if (channel->readPack(&none, 0) != 0) return false;
+  }
+  return true;
+}
+
+std::pair<tChannelRef, tChannelRef> connectAndAccept(INetworkProto* protocol, IServer* server, IAddress* address) {
+  tChannelRef client, accepted;
+  tResultCode connected = kcomFailure;
+  std::thread dialler([&] { connected = protocol->connectToAddress(address, &client); });
+  CInterfacePtr<IServerSocket> listening;
+  std::vector<CTCP_Socket> sockets;
+  if (!comFailed(server->QueryInterface(IID_IServerSocket, reinterpret_cast<void**>(&listening)))) {
+    listening->getSockets(&sockets);
+  }
+  for (int tries = 0; !accepted && tries < 100 && !sockets.empty(); ++tries) {
+    pollfd wait = {sockets.front().getUnixOrWinSocket(), POLLIN, 0};
+    if (poll(&wait, 1, 10000) <= 0) break;
+    server->acceptNextConnection(&accepted);
+  }
+  // The server's part of the hand-shake: the client's hello, answered.
+  if (accepted) finishHandshake(accepted);
+  dialler.join();
+  if (connected != 0 || !accepted) return {tChannelRef(), tChannelRef()};
+  return {client, accepted};
+}
+
+tChannelRef serverEndOver(const CTCP_Socket& socket, const char* address) {
+  tChannelRef channel = newChannel(socket, kChannelStream, address);
+  CInterfacePtr<IChannelTransport> secured;
+  EXPECT_EQ(0, channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&secured)));
+  EXPECT_EQ(0, secured->expectEncryption());
+  return channel;
+}
+
+tChannelRef clientEndOver(const CTCP_Socket& socket, const char* address, const std::function<void()>& serve) {
+  tChannelRef channel = newChannel(socket, kChannelStream, address);
+  CInterfacePtr<IChannelTransport> secured;
+  EXPECT_EQ(0, channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&secured)));
+  std::atomic<bool> done{false};
+  tResultCode shaken = kcomFailure;
+  std::thread handshake([&] {
+    shaken = secured->encryptAsClient("", 10000);
+    done = true;
+  });
+  while (serve && !done) serve();
+  handshake.join();
+  return shaken == 0 ? channel : tChannelRef();
 }

@@ -5,7 +5,9 @@
 #ifndef ORVANCOMPONENTS_TESTS_PROTOCOL_SUPPORT_H
 #define ORVANCOMPONENTS_TESTS_PROTOCOL_SUPPORT_H
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "FreeLoopbackPort.h"
 #include "INetworkProtoTCP.h"
@@ -53,6 +55,24 @@ class tEventLog {
  private:
   std::string m_path;
 };
+
+// A connection made through `protocol` to `server`, which no manager
+// serves: the client's end, encrypted, and the accepted end, whose side of
+// the TLS hand-shake is read here while the client waits for it. Null ends
+// when it cannot be made.
+std::pair<tChannelRef, tChannelRef> connectAndAccept(INetworkProto* protocol, IServer* server, IAddress* address);
+// A server's end of a connection over `socket`, with the peer's address
+// `address`, which expects the peer's TLS hand-shake.
+tChannelRef serverEndOver(const CTCP_Socket& socket, const char* address);
+// A client's end of a connection over `socket`, with the peer's address
+// `address`, encrypted: the hand-shake runs on a thread of its own while
+// `serve` is called (with the server's IO thread, nothing needs to be
+// done). Null when the hand-shake fails.
+tChannelRef clientEndOver(const CTCP_Socket& socket, const char* address,
+                          const std::function<void()>& serve = nullptr);
+// Reads `channel` until its TLS hand-shake is complete (at most 10 s);
+// whether it is.
+bool finishHandshake(IChannel* channel);
 
 // Waits until the channel holds at least `count` bytes (at most 10 s).
 bool waitForChannelBytes(IChannel* channel, unsigned count);

@@ -31,8 +31,8 @@
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/MigrationFieldRoutines.h"
 #include "uStringUtils.h"
+#include "secPassword.h"
 #include "uerErrors.h"
-#include "uscTextProtection.h"
 
 namespace {
 
@@ -421,7 +421,7 @@ int migrateUserRecordsTo_6_1(IDatabase* db) {
              migrationCallSucceeded(changes->putUndefined(fields.password));
     }
     return migrationCallSucceeded(changes->putStringEnum(fields.method, kBuiltInMethod)) &&
-           (isPasswordHash(password) || (uscHashString(password, kuscHashMD5, 0, &hash) &&
+           (isPasswordHash(password) || (secHashPassword(password, &hash) &&
                                          migrationCallSucceeded(changes->putString(fields.password, hash))));
   });
 }
