@@ -55,16 +55,15 @@ constexpr unsigned char kHttpStart[4] = {'G', 'E', 'T', ' '};
 
 tResultCode answer(bool yes) { return yes ? kYes : kNo; }
 
-CCthSimpleLock& readPackLock() {
-  static CCthSimpleLock lock;
+CFastLock& readPackLock() {
+  static CFastLock lock;
   return lock;
 }
 
 // What the reads of every channel share under the readPack lock: the bytes
-// taken from a socket, and those a session decrypted, before the frame
-// reader takes them.
-std::vector<unsigned char>& receivedBytes() {
-  static std::vector<unsigned char> bytes;
+// taken from a socket before the frame reader (or the session) takes them.
+unsigned char* receivedBytes() {
+  static unsigned char* const bytes = new unsigned char[kReadStep];
   return bytes;
 }
 
@@ -129,7 +128,7 @@ tResultCode CChannel::XIChannel::readTimedOut(unsigned seconds) {
 tResultCode CChannel::XIChannel::writeTimedOut(unsigned seconds) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
   if (pThis->m_type == kChannelBroadcastListen) return kNo;
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_queueLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_queueLock);
   const u32 started = pThis->m_writeStartTime;
   const bool waiting = !pThis->m_queue.empty() || pThis->m_packUnderWay;
   return answer(started != 0 && waiting && oiuCurrentTime() > started + seconds);
@@ -144,13 +143,13 @@ tResultCode CChannel::XIChannel::connectTimedOut(unsigned seconds) {
 
 tResultCode CChannel::XIChannel::lastWriteDone(unsigned /*seconds*/) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_queueLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_queueLock);
   return answer(pThis->m_writeStartTime != 0 && pThis->m_closing && pThis->m_queue.empty());
 }
 
 tResultCode CChannel::XIChannel::setInaccessible() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_socketLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_socketLock);
   pThis->m_accessible = 0;
   pThis->closeSocket();
   return kcomSuccess;
@@ -169,13 +168,13 @@ tResultCode CChannel::XIChannel::getSocket(CTCP_Socket** socket) {
 
 tResultCode CChannel::XIChannel::hasSomethingToWrite() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_queueLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_queueLock);
   return answer(pThis->m_somethingToWrite || pThis->m_packUnderWay || pThis->m_staging);
 }
 
 tResultCode CChannel::XIChannel::increaseUsage() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_socketLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_socketLock);
   if (!guard.locked()) return comResultOf(uerNoError(kcomsErrLockFailed));
   ++pThis->m_usage;
   return kcomSuccess;
@@ -183,7 +182,7 @@ tResultCode CChannel::XIChannel::increaseUsage() {
 
 tResultCode CChannel::XIChannel::decreaseUsage() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_socketLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_socketLock);
   if (!guard.locked()) return comResultOf(uerNoError(kcomsErrLockFailed));
   if (pThis->m_usage > 0 && --pThis->m_usage == 0) return comResultOf(pThis->closeSocket());
   return kcomSuccess;
@@ -191,13 +190,13 @@ tResultCode CChannel::XIChannel::decreaseUsage() {
 
 tResultCode CChannel::XIChannel::isUsed() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_socketLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_socketLock);
   return answer(pThis->m_usage > 0);
 }
 
 tResultCode CChannel::XIChannel::setBusy(int busy) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_socketLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_socketLock);
   const bool wasBusy = pThis->m_busy != 0;
   pThis->m_busy = busy;
   return answer(wasBusy);
@@ -205,7 +204,7 @@ tResultCode CChannel::XIChannel::setBusy(int busy) {
 
 tResultCode CChannel::XIChannel::isBusy() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_socketLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_socketLock);
   return answer(pThis->m_busy != 0);
 }
 
@@ -235,7 +234,7 @@ tResultCode CChannel::XIChannelTransport::encryptAsClient(const std::string& ser
 
 tResultCode CChannel::XIChannelTransport::isEncrypted() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_writeLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_writeLock);
   return answer(pThis->m_security == kEncrypted && pThis->m_tls->established());
 }
 
@@ -243,7 +242,7 @@ tResultCode CChannel::XIChannelTransport::getPeerCertificate(std::string* finger
                                                               std::string* reason) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
   if (!fingerprint || !verified) return comResultOf(uerNoError(kcomsErrInvalidArgument));
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_writeLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_writeLock);
   CTlsSession* const session = pThis->m_security == kEncrypted ? pThis->m_tls.get() : nullptr;
   *fingerprint = session ? session->peerFingerprint() : std::string();
   *verified = session && session->peerVerified(reason);
@@ -252,7 +251,7 @@ tResultCode CChannel::XIChannelTransport::getPeerCertificate(std::string* finger
 
 tResultCode CChannel::XIChannelTransport::limitUntilLogin(unsigned largest) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
-  CCthLockGuard<CCthSimpleLock> guard(readPackLock());
+  CCthLockGuard<CFastLock> guard(readPackLock());
   pThis->m_reader.setLargestPack(largest);
   pThis->m_reader.countIn(&CFrameBudget::process(), transportIncomingFramesBudget());
   pThis->m_beforeLogin = true;
@@ -261,7 +260,7 @@ tResultCode CChannel::XIChannelTransport::limitUntilLogin(unsigned largest) {
 
 tResultCode CChannel::XIChannelTransport::setLoggedIn() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
-  CCthLockGuard<CCthSimpleLock> guard(readPackLock());
+  CCthLockGuard<CFastLock> guard(readPackLock());
   pThis->m_reader.setLargestPack(transportLargestPackSize());
   pThis->m_beforeLogin = false;
   return kcomSuccess;
@@ -317,14 +316,14 @@ int CChannel::closeSocket() {
 }
 
 int CChannel::numBytesAvailable(unsigned* count) {
-  CCthLockGuard<CCthSimpleLock> guard(m_socketLock);
+  CCthLockGuard<CFastLock> guard(m_socketLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   return m_socket.getDataPending(count) ? 1 : uerNoErrorNative(kcomsErrSocketFailed, errno);
 }
 
 int CChannel::read(unsigned char* buffer, unsigned* length) {
   if (!requireType(kChannelStream)) return 0;
-  CCthLockGuard<CCthSimpleLock> guard(m_socketLock);
+  CCthLockGuard<CFastLock> guard(m_socketLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   return m_socket.receive(buffer, length);
 }
@@ -333,7 +332,7 @@ int CChannel::readFrom(unsigned char* buffer, unsigned* length, IAddress** sende
   if (m_type == kChannelStream) return uerNoError(kcomsErrInvalidState);
   tSocketAddress from = {};
   {
-    CCthLockGuard<CCthSimpleLock> guard(m_socketLock);
+    CCthLockGuard<CFastLock> guard(m_socketLock);
     if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
     if (!m_socket.receiveFrom(buffer, length, &from)) return uerNoErrorNative(kcomsErrSocketFailed, errno);
   }
@@ -378,26 +377,23 @@ int CChannel::broadcast(const unsigned char* bytes, unsigned length) {
 
 // ---- Reading
 
-int CChannel::receive(std::vector<unsigned char>* buffer, u32* got, bool* ended) {
-  buffer->resize(kReadStep);
-  CCthLockGuard<CCthSimpleLock> guard(m_socketLock);
+int CChannel::receive(unsigned char* buffer, u32* got, bool* ended) {
+  CCthLockGuard<CFastLock> guard(m_socketLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  if (!m_socket.receiveWithoutWaiting(buffer->data(), kReadStep, got, ended)) {
+  if (!m_socket.receiveWithoutWaiting(buffer, kReadStep, got, ended)) {
     return uerNoErrorNative(kcomsErrSocketFailed, errno);
   }
-  buffer->resize(*got);
   return 1;
 }
 
-int CChannel::readFrom(const std::vector<unsigned char>& bytes, size_t* taken, IPack** pack) {
-  const u32 available = u32(bytes.size() - *taken);
+int CChannel::readFrom(const unsigned char* bytes, size_t size, size_t* taken, IPack** pack) {
   const int read = m_reader.readPack(
       [&](unsigned char* into, u32 length) {
-        std::memcpy(into, bytes.data() + *taken, length);
+        std::memcpy(into, bytes + *taken, length);
         *taken += length;
         return 1;
       },
-      available, pack);
+      u32(size - *taken), pack);
   m_http = m_reader.isHttp();
   return read;
 }
@@ -409,7 +405,7 @@ int CChannel::decideSecurity() {
     std::unique_ptr<CTlsSession> session =
         context ? CTlsSession::newSession(context.get(), CTlsSession::kServer, std::string()) : nullptr;
     if (!session) return 0;
-    CCthLockGuard<CCthSimpleLock> guard(m_writeLock);
+    CCthLockGuard<CFastLock> guard(m_writeLock);
     m_tls = std::move(session);
     m_security = kEncrypted;
     return 1;
@@ -424,7 +420,7 @@ int CChannel::decideSecurity() {
 }
 
 int CChannel::sendSessionOutput() {
-  CCthLockGuard<CCthSimpleLock> guard(m_writeLock);
+  CCthLockGuard<CFastLock> guard(m_writeLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   const size_t before = m_staged.size();
   if (!m_tls->takeOutgoing(&m_staged)) return 0;
@@ -452,7 +448,7 @@ int CChannel::decryptPending(const unsigned char* bytes, u32 length) {
 
 int CChannel::takePending(IPack** pack) {
   size_t taken = 0;
-  const int read = readFrom(m_pending, &taken, pack);
+  const int read = readFrom(m_pending.data(), m_pending.size(), &taken, pack);
   m_pending.erase(m_pending.begin(), m_pending.begin() + long(taken));
   if (m_pending.empty() && m_pending.capacity() > kReadStep) std::vector<unsigned char>().swap(m_pending);
   return read;
@@ -461,27 +457,27 @@ int CChannel::takePending(IPack** pack) {
 int CChannel::readPack(IPack** pack) {
   if (!pack) return uerNoError(kcomsErrInvalidArgument);
   *pack = nullptr;
-  CCthLockGuard<CCthSimpleLock> guard(readPackLock());
+  CCthLockGuard<CFastLock> guard(readPackLock());
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   // Bytes left from an earlier read go first: they may hold whole packs.
   if (m_security != kExpectingTls && !m_pending.empty()) {
     const int read = takePending(pack);
     if (!read || *pack) return read;
   }
-  std::vector<unsigned char>& received = receivedBytes();
+  unsigned char* const received = receivedBytes();
   u32 got = 0;
   bool ended = false;
-  if (!receive(&received, &got, &ended)) return 0;
+  if (!receive(received, &got, &ended)) return 0;
   // A peer that closed its end is found by the channel selector, as
   // before any read.
   if (got == 0) return 1;
   m_lastReadTime = oiuCurrentTime();
   switch (m_security.load()) {
     case kEncrypted:
-      if (!decryptPending(received.data(), got)) return 0;
+      if (!decryptPending(received, got)) return 0;
       break;
     case kExpectingTls:
-      m_pending.insert(m_pending.end(), received.begin(), received.end());
+      m_pending.insert(m_pending.end(), received, received + got);
       if (!decideSecurity()) return 0;
       if (m_security == kExpectingTls) return 1;
       if (m_security == kEncrypted) {
@@ -492,13 +488,13 @@ int CChannel::readPack(IPack** pack) {
       break;
     case kPlain: {
       if (!m_pending.empty()) {
-        m_pending.insert(m_pending.end(), received.begin(), received.end());
+        m_pending.insert(m_pending.end(), received, received + got);
         break;
       }
       // Straight from what arrived; only what the reader left waits.
       size_t taken = 0;
-      const int read = readFrom(received, &taken, pack);
-      m_pending.assign(received.begin() + long(taken), received.end());
+      const int read = readFrom(received, got, &taken, pack);
+      m_pending.assign(received + taken, received + got);
       return read;
     }
   }
@@ -514,7 +510,7 @@ int CChannel::encryptAsClient(const std::string& serverName, u32 ms) {
               : nullptr;
   if (!session) return 0;
   const tClock::time_point deadline = tClock::now() + std::chrono::milliseconds(ms);
-  std::vector<unsigned char> bytes;
+  std::vector<unsigned char> bytes(kReadStep);
   for (;;) {
     bool done = false;
     if (!session->handshake(&done)) {
@@ -537,7 +533,7 @@ int CChannel::encryptAsClient(const std::string& serverName, u32 ms) {
       if (m_address) m_address->getAsString(&address);
       return uerNoErrorParam(kcomsErrNoConnectReply, &address);
     }
-    if (!receive(&bytes, &got, &ended)) return 0;
+    if (!receive(bytes.data(), &got, &ended)) return 0;
     if (ended) {
       CXString reason("the server closed the connection during the hand-shake");
       return uerNoErrorParam(kcomsErrTlsFailed, &reason);
@@ -546,7 +542,7 @@ int CChannel::encryptAsClient(const std::string& serverName, u32 ms) {
   }
   // Records that came with the hand-shake's last ones stay in the session
   // for the first read.
-  CCthLockGuard<CCthSimpleLock> writeGuard(m_writeLock);
+  CCthLockGuard<CFastLock> writeGuard(m_writeLock);
   m_tls = std::move(session);
   m_security = kEncrypted;
   return 1;
@@ -557,7 +553,7 @@ int CChannel::encryptAsClient(const std::string& serverName, u32 ms) {
 int CChannel::queuePackForWrite(IPack* pack, int last) {
   if (!pack) return uerNoError(kcomsErrInvalidArgument);
   int queued = m_http || !comFailed(pack->swap(1));
-  CCthLockGuard<CCthSimpleLock> guard(m_queueLock);
+  CCthLockGuard<CFastLock> guard(m_queueLock);
   if (queued && m_closing) queued = uerNoError(kcomsErrInvalidState);
   if (queued) {
     if (m_queue.empty() && !m_packUnderWay) m_writeStartTime = oiuCurrentTime();
@@ -573,7 +569,7 @@ int CChannel::queuePackForWrite(IPack* pack, int last) {
 }
 
 void CChannel::takeNextPack(int* done) {
-  CCthLockGuard<CCthSimpleLock> guard(m_queueLock);
+  CCthLockGuard<CFastLock> guard(m_queueLock);
   if (!m_queue.empty()) {
     m_packUnderWay = m_queue.front();
     m_queue.pop_front();
@@ -587,13 +583,13 @@ void CChannel::takeNextPack(int* done) {
 }
 
 bool CChannel::somethingQueued() {
-  CCthLockGuard<CCthSimpleLock> guard(m_queueLock);
+  CCthLockGuard<CFastLock> guard(m_queueLock);
   return !m_queue.empty() || m_packUnderWay;
 }
 
 int CChannel::writePendingData(int* done) {
   *done = 0;
-  CCthLockGuard<CCthSimpleLock> guard(m_writeLock);
+  CCthLockGuard<CFastLock> guard(m_writeLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   const int written = writePendingData_locked(done);
   // A close that came while this thread wrote left the descriptor to it.
@@ -659,7 +655,7 @@ int CChannel::writeStep_locked(int* done, bool* blocked) {
     m_packMade = written && finished;
     if (written && !*blocked) written = sendStaged_locked(blocked);
   }
-  CCthLockGuard<CCthSimpleLock> queueGuard(m_queueLock);
+  CCthLockGuard<CFastLock> queueGuard(m_queueLock);
   if (written && m_packMade && !*blocked) {
     m_packUnderWay = nullptr;
     m_packMade = false;
@@ -792,10 +788,14 @@ int CChannel::writeQueued_locked(bool* blocked) {
 
 int CChannel::writeWithoutWaiting(int* everythingLeft) {
   *everythingLeft = 0;
-  // Whoever holds the write lock writes what was queued before it lets go;
-  // a pack queued meanwhile is found by the look after the release.
+  // Whoever holds the write lock writes what was queued before it lets go
+  // (and leaves what the socket did not take to the write thread); a pack
+  // queued meanwhile is found by the look after the release.
   while (somethingQueued() || m_staging) {
-    if (!m_writeLock.tryLock()) return 1;
+    if (!m_writeLock.tryLock()) {
+      *everythingLeft = 1;
+      return 1;
+    }
     bool blocked = false;
     const int written = m_socketClosed ? uerNoError(kcomsErrChannelClosed) : writeQueued_locked(&blocked);
     if (m_closeAfterWrite.exchange(0)) m_socket.close();
@@ -809,7 +809,7 @@ int CChannel::writeWithoutWaiting(int* everythingLeft) {
 
 int CChannel::writeAll(u32 ms) {
   const tClock::time_point deadline = tClock::now() + std::chrono::milliseconds(ms);
-  CCthLockGuard<CCthSimpleLock> guard(m_writeLock);
+  CCthLockGuard<CFastLock> guard(m_writeLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   int result = 1;
   for (;;) {

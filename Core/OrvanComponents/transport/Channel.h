@@ -37,7 +37,7 @@
 #include <memory>
 #include <string>
 
-#include "CCthSimpleLock.h"
+#include "transport/FastLock.h"
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
 #include "IAddress.h"
@@ -126,12 +126,12 @@ class CChannel : public COrvanTarget {
   ICodec* codec();
 
   // ---- Reading (under the readPack lock)
-  // Takes what the socket holds into `buffer` (the process's scratch):
+  // Takes what the socket holds, at most kReadStep bytes, into `buffer`:
   // *got bytes; *ended when the peer closed its end.
-  int receive(std::vector<unsigned char>* buffer, u32* got, bool* ended);
-  // The frame reader over `bytes`, *taken of them consumed already; a
+  int receive(unsigned char* buffer, u32* got, bool* ended);
+  // The frame reader over `size` bytes, *taken of them consumed already; a
   // pack they complete in *pack.
-  int readFrom(const std::vector<unsigned char>& bytes, size_t* taken, IPack** pack);
+  int readFrom(const unsigned char* bytes, size_t size, size_t* taken, IPack** pack);
   // A server's end decides from the first bytes (m_pending) whether they
   // begin a TLS hand-shake, an HTTP request or neither (error 93).
   int decideSecurity();
@@ -171,7 +171,7 @@ class CChannel : public COrvanTarget {
 
   int encryptAsClient(const std::string& serverName, u32 ms);
 
-  CCthSimpleLock m_socketLock;
+  CFastLock m_socketLock;
   std::atomic<int> m_accessible{1};  // read without the socket lock
   int m_busy = 0;
   tChannelType m_type = kChannelStream;
@@ -183,13 +183,13 @@ class CChannel : public COrvanTarget {
   u32 m_usage = 0;
   CInterfacePtr<IAddress> m_address;
 
-  CCthSimpleLock m_queueLock;
+  CFastLock m_queueLock;
   std::deque<CInterfacePtr<IPack>> m_queue;
   int m_closing = 0;
   int m_somethingToWrite = 0;
   std::atomic<u32> m_writeStartTime{0};
 
-  CCthSimpleLock m_writeLock;
+  CFastLock m_writeLock;
   // Changed under both the write and the queue lock.
   CInterfacePtr<IPack> m_packUnderWay;
   // Of the pack under way: whether its header went, the body bytes made or

@@ -69,6 +69,7 @@
 #include "transport/SerialPackList.h"
 #include "transport/TransportActivityMonitor.h"
 #include "transport/TransportThreads.h"
+#include "transport/WakeEvent.h"
 
 class CTargetManager;
 class CUserInfo;
@@ -480,7 +481,7 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   std::unique_ptr<CTransportServiceThread> m_writeThread;
   std::unique_ptr<CTransportServiceThread> m_idleThread;
   std::vector<std::unique_ptr<CTransportServiceThread>> m_endingThreads;
-  CCthEvent m_writeEvent{0};
+  CWakeEvent m_writeEvent;
   std::unique_ptr<CTargetManager> m_targetManager;
   CCthSimpleLock m_idleLock;
   std::vector<CRegisteredIdle> m_idle;

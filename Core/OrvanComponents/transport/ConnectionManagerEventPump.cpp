@@ -187,8 +187,9 @@ void CConnectionManager::serveReadyChannels(tResultCode selected, const std::vec
     }
     *handled = 1;
     // A read may leave bytes for the peer that its socket did not take
-    // (an encrypted channel's hand-shake): the write thread sends them.
-    if (m_threaded && yes(channel->hasSomethingToWrite())) endWriteWait();
+    // (an encrypted channel's hand-shake): written here, or else by the
+    // write thread.
+    if (m_threaded && yes(channel->hasSomethingToWrite())) writeWithoutWaiting(channel);
   }
 }
 

@@ -53,7 +53,8 @@ class IChannelTransport : public IUnknown {
 
   // Writes what is queued on the calling thread while the socket takes it
   // without waiting, unless another thread is writing (which then writes
-  // it); *everythingLeft tells whether nothing is left to write.
+  // it); *everythingLeft tells whether nothing is left for the write thread
+  // (also when the other thread writes it).
   virtual tResultCode writeWithoutWaiting(int* everythingLeft) = 0;
   // Writes everything queued, waiting for the socket at most `ms` in all;
   // fails (error 84) when it cannot.

@@ -19,10 +19,12 @@
 
 #include "CCthEvent.h"
 #include "CCthSimpleLock.h"
+#include "transport/FastLock.h"
 #include "CCthThread.h"
 #include "CInterfacePtr.h"
 #include "IChannel.h"
 #include "IPack.h"
+#include "transport/WakeEvent.h"
 
 enum tRequestQueueing : int32 {
   kRequestDispatch = 0,   // served by the dispatch threads
@@ -48,7 +50,7 @@ typedef void (*tRequestHandler)(tRequest* request, void* context);
 // events, the shut-down flag and the handler. A dispatch thread that does
 // not end within shutDown's wait keeps it alive, so the queue may go
 // before the thread's last handler returns.
-class CRequestQueueCore : private CCthSimpleLock {
+class CRequestQueueCore : private CFastLock {
  public:
   CRequestQueueCore(tRequestHandler handler, void* context) : m_handler(handler), m_context(context) {}
 
@@ -69,8 +71,8 @@ class CRequestQueueCore : private CCthSimpleLock {
   std::deque<tRequest> m_holdQueue;
   const tRequestHandler m_handler;
   void* const m_context;
-  CCthEvent m_dispatchEvent{0};
-  CCthEvent m_holdEvent{0};
+  CWakeEvent m_dispatchEvent;
+  CWakeEvent m_holdEvent;
   std::atomic<int> m_shutDown{0};
 };
 

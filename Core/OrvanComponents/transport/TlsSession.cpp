@@ -123,17 +123,20 @@ int CTlsSession::decrypt(std::vector<unsigned char>* plain, bool* closed) {
   if (closed) *closed = false;
   std::lock_guard<std::mutex> guard(m_lock);
   m_calls->ERR_clear_error();
+  // Read in steps into a buffer of the call's own: a vector grown ahead
+  // of the library's read would be cleared for nothing.
+  unsigned char step[kPlainStep];
   for (;;) {
-    const size_t held = plain->size();
-    try {
-      plain->resize(held + kPlainStep);
-    } catch (const std::bad_alloc&) {
-      return uerNoError(kcomsErrOutOfMemory);
-    }
     size_t got = 0;
-    const int result = m_calls->SSL_read_ex(m_ssl, plain->data() + held, kPlainStep, &got);
-    plain->resize(held + (result == 1 ? got : 0));
-    if (result == 1) continue;
+    const int result = m_calls->SSL_read_ex(m_ssl, step, sizeof step, &got);
+    if (result == 1) {
+      try {
+        plain->insert(plain->end(), step, step + got);
+      } catch (const std::bad_alloc&) {
+        return uerNoError(kcomsErrOutOfMemory);
+      }
+      continue;
+    }
     const int kind = m_calls->SSL_get_error(m_ssl, result);
     if (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE) return 1;
     if (kind == SSL_ERROR_ZERO_RETURN && closed) {

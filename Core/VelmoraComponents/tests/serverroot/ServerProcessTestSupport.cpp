@@ -33,6 +33,7 @@
 #include "ofiFiles.h"
 #include "oiuTime.h"
 #include "oslSystemLog.h"
+#include "secPassword.h"
 #include "uscTextProtection.h"
 #include "updProductInfo.h"
 
@@ -176,7 +177,7 @@ void addUsersCatalogUser(IDatabase* users, const char* login, const char* passwo
     return id;
   };
   CXString hash;
-  ASSERT_EQ(1, uscHashString(CXString(password), kuscHashMD5, 0, &hash));
+  ASSERT_EQ(1, secHashPassword(CXString(password), &hash));
   CInterfacePtr<IRecord> record;
   ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
   ASSERT_EQ(kcomSuccess, record->putString(fieldOf(g_fidLoginName), CXString(login)));
