@@ -517,7 +517,13 @@ int CChannel::encryptAsClient(const std::string& serverName, u32 ms) {
       // The alert that tells the server why goes out if it can.
       std::vector<unsigned char> alert;
       if (session->takeOutgoing(&alert) && !alert.empty()) m_socket.send(alert.data(), u32(alert.size()));
-      return 0;
+      std::string reason;
+      if (!verifies || session->peerVerified(&reason)) return 0;
+      // The hand-shake failed because the server's certificate is not
+      // vouched for: that, not the library's words for it, is the error.
+      uerResetError();
+      CXString untrusted(reason.c_str());
+      return uerNoErrorParam(kcomsErrServerNotTrusted, &untrusted);
     }
     std::vector<unsigned char> out;
     if (!session->takeOutgoing(&out)) return 0;

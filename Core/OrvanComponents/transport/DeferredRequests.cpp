@@ -68,12 +68,14 @@ void CDeferredRequests::run() {
       m_changed.wait(guard);
       continue;
     }
-    const double now = transportClockNow();
     const double next = m_held.begin()->first;
-    if (next > now) {
-      m_changed.wait_for(guard, std::chrono::duration<double>(next - now));
+    if (next > transportClockNow()) {
+      transportClockWaitingFor(next);
+      const double now = transportClockNow();
+      if (next > now) m_changed.wait_for(guard, std::chrono::duration<double>(next - now));
       continue;
     }
+    const double now = transportClockNow();
     std::vector<tRequest> due;
     while (!m_held.empty() && m_held.begin()->first <= now) {
       due.push_back(m_held.begin()->second);

@@ -21,8 +21,7 @@ double CLoginThrottle::takeTurn(tCount* count, double now) {
 
 void CLoginThrottle::prune(tCounts* counts, double now) {
   for (auto entry = counts->begin(); entry != counts->end();) {
-    const bool stale = now - entry->second.lastFailure > kForgetAfter && entry->second.nextTurn <= now;
-    entry = stale ? counts->erase(entry) : std::next(entry);
+    entry = isStale(entry->second, now) ? counts->erase(entry) : std::next(entry);
   }
   if (counts->size() <= kMostKept) return;
   std::vector<std::pair<double, std::string>> ages;
@@ -31,13 +30,22 @@ void CLoginThrottle::prune(tCounts* counts, double now) {
   for (size_t index = 0; index < counts->size() - kMostKept; ++index) counts->erase(ages[index].second);
 }
 
+bool CLoginThrottle::isStale(const tCount& count, double now) {
+  return now - count.lastFailure > kForgetAfter && count.nextTurn <= now;
+}
+
 double CLoginThrottle::admit(const std::string& login, const std::string& address, double now) {
   std::lock_guard<std::mutex> guard(m_lock);
-  const auto name = m_logins.find(login);
-  const auto from = m_addresses.find(address);
   double turn = now;
-  if (name != m_logins.end()) turn = std::max(turn, takeTurn(&name->second, now));
-  if (from != m_addresses.end()) turn = std::max(turn, takeTurn(&from->second, now));
+  for (auto [counts, key] : {std::pair{&m_logins, &login}, std::pair{&m_addresses, &address}}) {
+    const auto found = counts->find(*key);
+    if (found == counts->end()) continue;
+    if (isStale(found->second, now)) {
+      counts->erase(found);
+      continue;
+    }
+    turn = std::max(turn, takeTurn(&found->second, now));
+  }
   return turn;
 }
 

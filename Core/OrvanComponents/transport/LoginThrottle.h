@@ -8,8 +8,8 @@
 // same attempts made one after another. A login that succeeds resets the
 // counts of its name and its address.
 //
-// Times are the transport clock's (TransportClock.h), in seconds. Counts
-// that have not grown for an hour are forgotten, and at most kMostKept of
+// Times are the transport clock's (TransportClock.h), in seconds. A count
+// that has not grown for an hour is forgotten, and at most kMostKept of
 // each kind are kept (the stalest go first), so that guesses under ever
 // new names take no more memory than that. One lock guards the counts;
 // nothing waits under it.
@@ -49,6 +49,8 @@ class CLoginThrottle {
   };
   typedef std::map<std::string, tCount> tCounts;
 
+  // Whether `count` has not grown for kForgetAfter and holds no turn.
+  static bool isStale(const tCount& count, double now);
   // The time of an attempt on `count` made at `now`, its turn taken.
   static double takeTurn(tCount* count, double now);
   // Forgets the counts that have not grown since `now` - kForgetAfter,

@@ -95,17 +95,30 @@ int CServerIdentity::readConfigured(const std::string& certificateFile, const st
   return readPem(certificateText, false, true, certificateFile) && readPem(keyText, true, false, keyFile);
 }
 
+int CServerIdentity::writeNew(const std::string& path) {
+  std::string made;
+  if (!make() || !pemText(&made)) return 0;
+  if (!publishOnce(path, made)) return failed(path, std::strerror(errno));
+  m_file = path;
+  return 1;
+}
+
 int CServerIdentity::readOrMakeInstallationFile() {
   const std::string file = installationFile();
   std::string text;
   if (!readWhole(file, &text)) {
     // Made once for the installation; another server starting at the same
     // time may have written it first, and then its file is read.
-    std::string made;
-    if (!make() || !pemText(&made)) return 0;
-    if (!publishOnce(file, made)) {
-      reportIdentityEvent(koslWarning, "The server's certificate cannot be kept in " + file + " (" + std::strerror(errno) +
-                                   "): clients will see a new one when the server starts again");
+    int written = 0;
+    {
+      CuerSilentScope keptForThisProcessOnly;
+      written = writeNew(file);
+    }
+    if (!written) {
+      if (!m_key || !m_certificate) return failed(file, "no identity can be made");
+      reportIdentityEvent(koslWarning, "The server's certificate cannot be kept in " + file + " (" +
+                                           std::strerror(errno) +
+                                           "): clients will see a new one when the server starts again");
       return 1;
     }
     m_calls->EVP_PKEY_free(m_key);

@@ -40,6 +40,10 @@ class CServerIdentity {
 
   // The path of the installation's own identity file.
   static std::string installationFile();
+  // Makes a new identity and writes it as the file `path`, mode 0600,
+  // unless a file is there already: whether `path` holds an identity
+  // afterwards (error 91 when not).
+  int writeNew(const std::string& path);
 
  private:
   int readConfigured(const std::string& certificateFile, const std::string& keyFile);

@@ -12,6 +12,7 @@
 namespace {
 
 std::atomic<double (*)()> g_clock{oiuCurrentPreciseTime};
+std::atomic<void (*)(double)> g_waitHandler{nullptr};
 
 struct tWakers {
   std::mutex lock;
@@ -45,4 +46,10 @@ CTransportClockWaker::CTransportClockWaker(std::function<void()> wake) : m_wake(
 CTransportClockWaker::~CTransportClockWaker() {
   std::lock_guard<std::mutex> guard(wakers().lock);
   std::erase(wakers().list, &m_wake);
+}
+
+void transportClockSetWaitHandler(void (*handler)(double due)) { g_waitHandler = handler; }
+
+void transportClockWaitingFor(double due) {
+  if (void (*const handler)(double) = g_waitHandler.load()) handler(due);
 }

@@ -15,6 +15,15 @@ double transportClockNow();
 void transportClockSet(double (*clock)());
 // Calls every registered waker: the replaced clock has moved. For tests.
 void transportClockMoved();
+// For tests: `handler` is told (on the waiting thread, which then reads
+// the clock again) of every time of the clock that something of the
+// transport is about to wait for, so that a test's clock may move there.
+// It may move the clock, but not call transportClockMoved, whose wakers
+// may need a lock its caller holds. Null: none.
+void transportClockSetWaitHandler(void (*handler)(double due));
+// Tells the wait handler, if any, that the calling thread is about to wait
+// until `due`.
+void transportClockWaitingFor(double due);
 
 // A waker registered for its life: `wake` is called (on the thread that
 // moves the clock) whenever the clock is replaced or moved.
