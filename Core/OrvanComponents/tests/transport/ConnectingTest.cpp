@@ -23,6 +23,7 @@
 
 #include "COrvanCOM.h"
 #include "CPrefs.h"
+#include "RecordingRelay.h"
 #include "IAssetStoreMgr.h"
 #include "IObjectPack.h"
 #include "IServerDatabases.h"
@@ -625,53 +626,6 @@ TEST_F(Connecting, PartlyReceivedFramesOfAllConnectionsStayWithinTheBudget) {
 
 namespace {
 
-// A relay between a client and the server that records what passes, as
-// one who listens in on the network would.
-class tRecordingRelay {
- public:
-  explicit tRecordingRelay(u16 serverPort) : m_thread([this, serverPort] { run(serverPort); }) {}
-  ~tRecordingRelay() {
-    m_listener.socket.close();
-    m_thread.join();
-  }
-  u16 port() const { return ntohs(m_listener.address.sin_port); }
-  std::string capture() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_capture;
-  }
-
- private:
-  void run(u16 serverPort) {
-    tSocketAddress from = {}, server = {};
-    CTCP_Socket client, upstream;
-    initAddressHost(&server, serverPort, CXString("127.0.0.1"));
-    if (!m_listener.socket.accept(&from, &client) || !upstream.create() || !upstream.connect(server)) return;
-    pollfd ends[2] = {{client.getUnixOrWinSocket(), POLLIN, 0}, {upstream.getUnixOrWinSocket(), POLLIN, 0}};
-    CTCP_Socket* const sockets[2] = {&client, &upstream};
-    for (;;) {
-      if (poll(ends, 2, 10000) <= 0) break;
-      bool ended = false;
-      for (int side = 0; side < 2 && !ended; ++side) {
-        if (!(ends[side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        unsigned char bytes[65536];
-        u32 got = 0;
-        ended = !sockets[side]->receiveWithoutWaiting(bytes, sizeof bytes, &got, &ended) || ended ||
-                !sockets[1 - side]->send(bytes, got);
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_capture.append(reinterpret_cast<const char*>(bytes), got);
-      }
-      if (ended) break;
-    }
-    client.close();
-    upstream.close();
-  }
-
-  tLoopbackListener m_listener;
-  std::mutex m_lock;
-  std::string m_capture;
-  std::thread m_thread;
-};
-
 // The forms in which a text could stand in packs: UTF-8, UTF-16 of either
 // byte order.
 std::vector<std::string> formsOf(const std::string& text) {
@@ -696,6 +650,7 @@ TEST_F(Connecting, AListenerOnTheWireSeesNeitherThePasswordNorWhatACallCarries) 
   start();
   root.passwords = {{"ann", "Lantern-7361-secret"}};
   tRecordingRelay relay(serverPort);
+  ASSERT_NE(0u, relay.port());
   CInterfacePtr<ITarget> target;
   ASSERT_EQ(1, connect(user("ann", "Lantern-7361-secret"), CLSID_CDBManagerServer,
                        "127.0.0.1:" + std::to_string(relay.port()), &target))
