@@ -239,7 +239,7 @@ tResultCode CChannel::XIChannelTransport::isEncrypted() {
 }
 
 tResultCode CChannel::XIChannelTransport::getPeerCertificate(std::string* fingerprint, int* verified,
-                                                              std::string* reason) {
+                                                             std::string* reason) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
   if (!fingerprint || !verified) return comResultOf(uerNoError(kcomsErrInvalidArgument));
   CCthLockGuard<CFastLock> guard(pThis->m_writeLock);
@@ -269,6 +269,12 @@ tResultCode CChannel::XIChannelTransport::setLoggedIn() {
 tResultCode CChannel::XIChannelTransport::isBeforeLogin() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
   return answer(pThis->m_beforeLogin);
+}
+
+tResultCode CChannel::XIChannelTransport::hasBytesToRead() {
+  ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
+  CCthLockGuard<CFastLock> guard(readPackLock());
+  return answer(!pThis->m_pending.empty());
 }
 
 tResultCode CChannel::XIChannelTransport::writeWithoutWaiting(int* everythingLeft) {

@@ -37,13 +37,13 @@
 #include <memory>
 #include <string>
 
-#include "transport/FastLock.h"
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
 #include "IAddress.h"
 #include "IChannel.h"
 #include "ICodec.h"
 #include "IPack.h"
+#include "transport/FastLock.h"
 #include "transport/IChannelTransport.h"
 #include "transport/PackFrameReader.h"
 #include "transport/TCP_Socket.h"
@@ -97,6 +97,7 @@ class CChannel : public COrvanTarget {
   tResultCode limitUntilLogin(unsigned largest) override;
   tResultCode setLoggedIn() override;
   tResultCode isBeforeLogin() override;
+  tResultCode hasBytesToRead() override;
   tResultCode writeWithoutWaiting(int* everythingLeft) override;
   tResultCode writeAll(unsigned ms) override;
   ORVAN_END_INTERFACE_PART(IChannelTransport)
@@ -104,9 +105,9 @@ class CChannel : public COrvanTarget {
  private:
   // How the channel's bytes are protected.
   enum tSecurity {
-    kPlain,          // in the clear (a channel nobody encrypts, or HTTP)
-    kExpectingTls,   // a server's end before the peer's first bytes
-    kEncrypted,      // through m_tls
+    kPlain,         // in the clear (a channel nobody encrypts, or HTTP)
+    kExpectingTls,  // a server's end before the peer's first bytes
+    kEncrypted,     // through m_tls
   };
 
   // The methods of the operations return success flags.

@@ -10,6 +10,7 @@
 #include "OrvanComponentsErrors.h"
 #include "transport/ConnectionManager.h"
 #include "transport/ErrorDisplayOff.h"
+#include "transport/IChannelTransport.h"
 #include "transport/MessageCodes.h"
 #include "transport/TransportClock.h"
 #include "uerErrors.h"
@@ -214,7 +215,11 @@ int CConnectionManager::handleChannelEvent(IChannel* channel, int* gotPack) {
   if (!requireInit()) return 0;
   if (!channel) return uerNoError(kcomsErrInvalidArgument);
   // Every complete pack is taken: packs that one read brought in together
-  // would otherwise wait in the channel until more bytes arrive.
+  // would otherwise wait in the channel until more bytes arrive. Once the
+  // channel holds none of the bytes it took, what the socket holds is the
+  // next round's: its select finds it.
+  CInterfacePtr<IChannelTransport> buffered;
+  channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&buffered));
   for (;;) {
     if (!yes(channel->isAccessible())) return 1;
     CInterfacePtr<IPack> pack;
@@ -236,6 +241,7 @@ int CConnectionManager::handleChannelEvent(IChannel* channel, int* gotPack) {
     if (!pack) return 1;
     *gotPack = 1;
     if (!routePack(channel, pack)) return 0;
+    if (buffered && buffered->hasBytesToRead() != kcomSuccess) return 1;
   }
 }
 

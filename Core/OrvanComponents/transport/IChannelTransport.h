@@ -51,6 +51,10 @@ class IChannelTransport : public IUnknown {
   // logged in yet.
   virtual tResultCode isBeforeLogin() = 0;
 
+  // 0 (yes) when bytes the channel took from its socket wait for the next
+  // readPack (they may hold a whole pack).
+  virtual tResultCode hasBytesToRead() = 0;
+
   // Writes what is queued on the calling thread while the socket takes it
   // without waiting, unless another thread is writing (which then writes
   // it); *everythingLeft tells whether nothing is left for the write thread
