@@ -226,8 +226,7 @@ int CConnectionManager::createListeningServer_locked() {
   if (comFailed(m_protocol->createServer(&m_listeningServer, &first))) return 0;
   CInterfacePtr<IServerSocket> sockets;
   m_broadcastListenChannels.assign(1, first);
-  if (!comFailed(m_listeningServer->QueryInterface(IID_IServerSocket, reinterpret_cast<void**>(&sockets))) &&
-      sockets) {
+  if (!comFailed(m_listeningServer->QueryInterface(IID_IServerSocket, reinterpret_cast<void**>(&sockets))) && sockets) {
     sockets->getListenChannels(&m_broadcastListenChannels);
   }
   for (const CInterfacePtr<IChannel>& channel : m_broadcastListenChannels) {

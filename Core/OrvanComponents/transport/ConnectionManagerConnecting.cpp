@@ -353,7 +353,8 @@ int CConnectionManager::takeLoginTurn(const tRequest& request, const CXString& l
   }
   tRequest held = request;
   held.notBefore = turn;
-  if (held.kind != kRequestLongTask) held.kind = m_requestQueue->dispatchThreadCount() ? kRequestDispatch : kRequestHold;
+  if (held.kind != kRequestLongTask)
+    held.kind = m_requestQueue->dispatchThreadCount() ? kRequestDispatch : kRequestHold;
   if (!m_deferredRequests->hold(held)) return 0;
   *deferred = 1;
   return 0;

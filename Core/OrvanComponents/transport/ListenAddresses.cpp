@@ -23,7 +23,8 @@ int listenAddresses(const CXString& setting, std::vector<tSocketAddress>* addres
     tSocketAddress address;
     if (!getHostAddress(name, &address)) return uerNoErrorParam(kcomsErrUnknownHost, &name);
     bool listed = false;
-    for (const tSocketAddress& earlier : *addresses) listed = listed || earlier.sin_addr.s_addr == address.sin_addr.s_addr;
+    for (const tSocketAddress& earlier : *addresses)
+      listed = listed || earlier.sin_addr.s_addr == address.sin_addr.s_addr;
     if (!listed) addresses->push_back(address);
     start = end == std::string::npos ? end : text.find_first_not_of(kSeparators, end);
   }

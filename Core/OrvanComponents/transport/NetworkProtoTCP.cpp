@@ -14,8 +14,8 @@
 #include "CCommonPreferences.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
-#include "IConnectionManager.h"
 #include "CPrefs.h"
+#include "IConnectionManager.h"
 #include "ModuleIdentity.h"
 #include "OrvanComponentsErrors.h"
 #include "oslSystemLog.h"
@@ -273,8 +273,7 @@ int CNetworkProtoTCP::connectToAddress(IAddress* address, u32 ms, IChannel** cha
     return 0;
   }
   made->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&secured));
-  if (!secured || comFailed(secured->encryptAsClient(hostOf(text), ms)) ||
-      !checkServerCertificate(secured, text)) {
+  if (!secured || comFailed(secured->encryptAsClient(hostOf(text), ms)) || !checkServerCertificate(secured, text)) {
     made->setInaccessible();
     return 0;
   }

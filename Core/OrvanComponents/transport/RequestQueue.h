@@ -19,11 +19,11 @@
 
 #include "CCthEvent.h"
 #include "CCthSimpleLock.h"
-#include "transport/FastLock.h"
 #include "CCthThread.h"
 #include "CInterfacePtr.h"
 #include "IChannel.h"
 #include "IPack.h"
+#include "transport/FastLock.h"
 #include "transport/WakeEvent.h"
 
 enum tRequestQueueing : int32 {

@@ -56,8 +56,8 @@ void reportUnwritableLog(const std::string& file) {
 std::string securityLogFile() { return std::string(ospGetLogsDir()) + kLogFileName; }
 
 void securityLogLine(const char* event, const CXString& login, const CXString& address, const std::string& detail) {
-  std::string line = utcNow() + " " + event + " login=" + quoted(login.getUTF8String()) +
-                     " address=" + address.getUTF8String();
+  std::string line =
+      utcNow() + " " + event + " login=" + quoted(login.getUTF8String()) + " address=" + address.getUTF8String();
   if (!detail.empty()) line += " " + detail;
   line += "\n";
   const std::string file = securityLogFile();

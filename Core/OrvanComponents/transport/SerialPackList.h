@@ -12,11 +12,11 @@
 #ifndef SERIAL_PACK_LIST_H
 #define SERIAL_PACK_LIST_H
 
-#include "transport/FastLock.h"
 #include "CInterfacePtr.h"
 #include "CStdMap.h"
 #include "IChannel.h"
 #include "IPack.h"
+#include "transport/FastLock.h"
 #include "transport/WakeEvent.h"
 
 // One waiting caller: the channel of its request and, once delivered, the

@@ -164,16 +164,15 @@ int CServerIdentity::make() {
   char host[256] = "Velmora server";
   gethostname(host, sizeof host - 1);
   X509_NAME* const name = m_calls->X509_get_subject_name(m_certificate);
-  const bool made =
-      m_calls->X509_set_version(m_certificate, 2) == 1 &&
-      m_calls->ASN1_INTEGER_set_int64(m_calls->X509_get_serialNumber(m_certificate), serial | 1) == 1 &&
-      m_calls->X509_gmtime_adj(m_calls->X509_getm_notBefore(m_certificate), -kSecondsPerDay) &&
-      m_calls->X509_gmtime_adj(m_calls->X509_getm_notAfter(m_certificate), kValidDays * kSecondsPerDay) &&
-      m_calls->X509_set_pubkey(m_certificate, m_key) == 1 &&
-      m_calls->X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(host),
-                                          -1, -1, 0) == 1 &&
-      m_calls->X509_set_issuer_name(m_certificate, name) == 1 &&
-      m_calls->X509_sign(m_certificate, m_key, m_calls->EVP_sha256()) > 0;
+  const bool made = m_calls->X509_set_version(m_certificate, 2) == 1 &&
+                    m_calls->ASN1_INTEGER_set_int64(m_calls->X509_get_serialNumber(m_certificate), serial | 1) == 1 &&
+                    m_calls->X509_gmtime_adj(m_calls->X509_getm_notBefore(m_certificate), -kSecondsPerDay) &&
+                    m_calls->X509_gmtime_adj(m_calls->X509_getm_notAfter(m_certificate), kValidDays * kSecondsPerDay) &&
+                    m_calls->X509_set_pubkey(m_certificate, m_key) == 1 &&
+                    m_calls->X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                                                        reinterpret_cast<const unsigned char*>(host), -1, -1, 0) == 1 &&
+                    m_calls->X509_set_issuer_name(m_certificate, name) == 1 &&
+                    m_calls->X509_sign(m_certificate, m_key, m_calls->EVP_sha256()) > 0;
   return made ? 1 : failed(what, tlsLibraryReason(m_calls, "the certificate cannot be signed"));
 }
 

@@ -30,7 +30,7 @@ struct tSocketRecord {
   enum tState : int { kOpen = 0, kClosed = 1, kFailed = 2 };
   tSocketRecord(int number) : descriptor(number) {}
   const int descriptor;
-  u32 references = 1;            // under the socket mutex
+  u32 references = 1;                // under the socket mutex
   std::atomic<tState> state{kOpen};  // changed under the socket mutex
 };
 

@@ -92,7 +92,8 @@ CTlsSession::~CTlsSession() {
 
 int CTlsSession::failed_locked(int result, int number) {
   const int kind = m_calls->SSL_get_error(m_ssl, result);
-  const char* fallback = kind == SSL_ERROR_ZERO_RETURN ? "the peer closed the connection" : "the peer broke the protocol";
+  const char* fallback =
+      kind == SSL_ERROR_ZERO_RETURN ? "the peer closed the connection" : "the peer broke the protocol";
   CXString reason(tlsLibraryReason(m_calls, fallback).c_str());
   return uerNoErrorParam(number, &reason);
 }

@@ -39,9 +39,7 @@ u32 transportFragmentSize() {
 
 u32 transportLargestPackSize() { return preference(kprefLargestPackSizeKey, kDefaultLargestPackSize); }
 
-u32 transportIncomingFramesBudget() {
-  return preference(kprefIncomingFramesBudgetKey, kDefaultIncomingFramesBudget);
-}
+u32 transportIncomingFramesBudget() { return preference(kprefIncomingFramesBudgetKey, kDefaultIncomingFramesBudget); }
 
 CXString transportListenAddresses() { return text(kprefListenAddressesKey); }
 

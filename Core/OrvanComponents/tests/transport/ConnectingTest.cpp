@@ -23,13 +23,12 @@
 
 #include "COrvanCOM.h"
 #include "CPrefs.h"
-#include "RecordingRelay.h"
 #include "IAssetStoreMgr.h"
 #include "IObjectPack.h"
 #include "IServerDatabases.h"
 #include "ISetProgress.h"
 #include "IUserAuthentication.h"
-#include "transport/RefusingAuthentication.h"
+#include "RecordingRelay.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "TransportTestClasses.h"
@@ -37,9 +36,10 @@
 #include "comsComponentsFactory.h"
 #include "transport/ConnectionManagerTestSupport.h"
 #include "transport/ExcludeList.h"
-#include "transport/MessageCodes.h"
 #include "transport/FrameFormat.h"
 #include "transport/KnownServers.h"
+#include "transport/MessageCodes.h"
+#include "transport/RefusingAuthentication.h"
 #include "transport/ServerIdentity.h"
 #include "transport/SocketAddress.h"
 #include "transport/TransportClock.h"
@@ -198,7 +198,6 @@ class Connecting : public ConnectionManagerTest {
   static void moveClockTo(double seconds) { setNow(seconds); }
 
  protected:
-
   // createConnection's result; the proxy's target in *target.
   int connect(IUserInfo* who, const _GUID& serverClass = CLSID_CDBManagerServer, std::string address = "",
               ITarget** target = nullptr, unsigned ms = kConnectMs) {
@@ -276,8 +275,8 @@ u32 answerKind(tTlsClient& client, IPack* request) {
   bool closed = false;
   const std::string header = client.receive(4, 10000, &closed);
   if (header.size() != 4) return 0;
-  const std::string body = client.receive(frameWord(reinterpret_cast<const unsigned char*>(header.data())), 10000,
-                                          &closed);
+  const std::string body =
+      client.receive(frameWord(reinterpret_cast<const unsigned char*>(header.data())), 10000, &closed);
   tPackRef answer = newPack();
   loadUnchecked(answer, body.data(), unsigned(body.size()));
   if (comFailed(answer->swap(0))) return 0;
@@ -561,7 +560,8 @@ TEST_F(Connecting, BeforeALoginAFrameLongerThan64KiBClosesTheConnection) {
   const struct {
     const char* what;
     u32 header;
-  } cases[] = {{"plain, a GiB less one", 0x3FFFFFFF}, {"compressed, 1023 MiB", kFrameFlag | (1023u << 20)},
+  } cases[] = {{"plain, a GiB less one", 0x3FFFFFFF},
+               {"compressed, 1023 MiB", kFrameFlag | (1023u << 20)},
                {"one byte too many", kLargestFrameBeforeLogin + 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,11 +17,11 @@
 
 #include "COrvanCOM.h"
 #include "IConnectionManager.h"
+#include "oslSystemLog.h"
 #include "transport/FrameFormat.h"
 #include "transport/IChannelTransport.h"
 #include "transport/IServerSocket.h"
 #include "transport/TlsContexts.h"
-#include "oslSystemLog.h"
 
 void ProtocolTest::SetUp() {
   TransportTest::SetUp();

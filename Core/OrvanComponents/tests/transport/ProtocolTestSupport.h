@@ -70,8 +70,7 @@ tChannelRef serverEndOver(const CTCP_Socket& socket, const char* address);
 // `address`, encrypted: the hand-shake runs on a thread of its own while
 // `serve` is called (with the server's IO thread, nothing needs to be
 // done). Null when the hand-shake fails.
-tChannelRef clientEndOver(const CTCP_Socket& socket, const char* address,
-                          const std::function<void()>& serve = nullptr);
+tChannelRef clientEndOver(const CTCP_Socket& socket, const char* address, const std::function<void()>& serve = nullptr);
 // Reads `channel` until its TLS hand-shake is complete (at most 10 s);
 // whether it is.
 bool finishHandshake(IChannel* channel);

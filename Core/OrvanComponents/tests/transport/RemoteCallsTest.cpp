@@ -584,8 +584,7 @@ TEST_F(RemoteCalls, AConnectionIsAcceptedInARoundOfItsOwn) {
   server->getChannels(&channels);
   const tChannelRef served = channels.back();
   // The server's side of the hand-shake runs in the rounds pumped meanwhile.
-  const tChannelRef peer =
-      clientEndOver(first, "127.0.0.1:5000", [&] { server->handleNextEvent(20, &handled); });
+  const tChannelRef peer = clientEndOver(first, "127.0.0.1:5000", [&] { server->handleNextEvent(20, &handled); });
   ASSERT_TRUE(peer);
 
   // A request waits on the first connection while a second one comes.

@@ -132,8 +132,7 @@ class CAuthenticator : public COrvanTarget, public CGDBObject, private CClosingL
   // Runs `check` (null: any external module's) without the main lock but
   // for an external module's; *legacy when a built-in password matched an
   // old unsalted digest. Error 99 when it fails.
-  int runPasswordCheck(const CXString& loginName, const CXString& password, const tPasswordCheck* check,
-                       int* legacy);
+  int runPasswordCheck(const CXString& loginName, const CXString& password, const tPasswordCheck* check, int* legacy);
   // REQUIRES: the main lock is held. After a passing check of a built-in
   // password: an old digest is replaced with the salted hash, and a record
   // without a password date gets one, saved.

@@ -11,13 +11,13 @@
 #include "CPrefs.h"
 #include "CStringEnumFieldValue.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "IAuthenticator.h"
 #include "authentication/Authenticator.h"
 #include "authentication/AuthenticatorSupport.h"
 #include "authentication/SessionIdentifier.h"
-#include "FourCharCode.h"
-#include "comsComponentsFactory.h"
 #include "common/VelmoraComponentsErrors.h"
+#include "comsComponentsFactory.h"
 #include "oiuTime.h"
 #include "secPassword.h"
 #include "uerErrors.h"
@@ -179,11 +179,12 @@ int CAuthenticator::readPasswordCheck_locked(CRecordItem* record, tPasswordCheck
   return 1;
 }
 
-int CAuthenticator::runPasswordCheck(const CXString& loginName, const CXString& password,
-                                     const tPasswordCheck* check, int* legacy) {
+int CAuthenticator::runPasswordCheck(const CXString& loginName, const CXString& password, const tPasswordCheck* check,
+                                     int* legacy) {
   *legacy = 0;
   int passed = 0;
-  if (!check || !(check->method == AUTHENTICATION_METHOD_UID_BUILTIN || check->method == AUTHENTICATION_METHOD_UID_SYSTEM)) {
+  if (!check ||
+      !(check->method == AUTHENTICATION_METHOD_UID_BUILTIN || check->method == AUTHENTICATION_METHOD_UID_SYSTEM)) {
     // External modules are reached through the server root's plug-ins,
     // which the main lock guards.
     tMainGuard guard(m_lock);

@@ -28,10 +28,10 @@
 #include "common/VelmoraComponentsErrors.h"
 #include "comsComponentsFactory.h"
 #include "guidToString.h"
+#include "secPassword.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/MigrationFieldRoutines.h"
 #include "uStringUtils.h"
-#include "secPassword.h"
 #include "uerErrors.h"
 
 namespace {

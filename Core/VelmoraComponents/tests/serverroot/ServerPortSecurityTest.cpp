@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "COrvanCOM.h"
+#include "FreeLoopbackPort.h"
 #include "IOrvanErrorInfo.h"
 #include "IPack.h"
 #include "ITarget.h"
-#include "FreeLoopbackPort.h"
 #include "RecordingRelay.h"
 #include "TestErrors.h"
 #include "serverroot/ServerHostTestSupport.h"

@@ -14,28 +14,28 @@
 #include <sstream>
 #include <string>
 
+#include "CItem.h"
 #include "CVelmora.h"
-#include "IRecord.h"
 #include "CVelmoraSession.h"
 #include "ChildProcess.h"
-#include "CItem.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IDatabase.h"
+#include "IRecord.h"
+#include "ITable.h"
 #include "IUserInfo.h"
-#include "comsComponentsFactory.h"
-#include "options/TreeOptionsStore.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
-#include "ITable.h"
+#include "comsComponentsFactory.h"
 #include "ofiFiles.h"
 #include "oiuTime.h"
+#include "options/TreeOptionsStore.h"
 #include "oslSystemLog.h"
 #include "secPassword.h"
-#include "uscTextProtection.h"
 #include "updProductInfo.h"
+#include "uscTextProtection.h"
 
 namespace {
 

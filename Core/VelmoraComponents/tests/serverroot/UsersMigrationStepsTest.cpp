@@ -22,10 +22,10 @@
 #include "common/VelmoraComponentsErrors.h"
 #include "comsComponentsFactory.h"
 #include "guidToString.h"
+#include "secPassword.h"
 #include "serverroot/MigrationFieldRoutines.h"
 #include "serverroot/MigrationTestSupport.h"
 #include "serverroot/UsersMigrationSteps.h"
-#include "secPassword.h"
 #include "uscTextProtection.h"
 
 namespace {
