@@ -6,7 +6,13 @@
 #define USER_RECORD_UTILS_H
 
 class CXString;
+class IDataStream;
 class IDOMNode;
+
+// 1 when the stream holds more than 5 bytes and begins with "<?" and the
+// letters x, m and l in either case (no byte-order mark or white space
+// before them); the stream is left after the bytes read.
+int xusrQuickTest(IDataStream* stream);
 
 // The values of all child nodes of `node` joined in order (the empty text
 // when it has none): the element's text, whatever mix of text, CDATA and
