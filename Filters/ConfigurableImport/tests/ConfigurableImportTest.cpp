@@ -8,9 +8,12 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "AssetAccessStub.h"
+#include "AssetStoreMgrStub.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CPackOwner.h"
@@ -18,6 +21,7 @@
 #include "FilterTestHost.h"
 #include "FourCharCode.h"
 #include "GenericFormat.h"
+#include "IAssetStore.h"
 #include "IFilterMgr.h"
 #include "IPixmap.h"
 #include "IPlugInModule.h"
@@ -39,7 +43,8 @@ namespace {
 // An asset of a name extension and a Macintosh type, without data or fork.
 class CTypedAsset final : public CAssetAccessStub {
  public:
-  CTypedAsset(const char* extension, const char* type) : m_extension(extension), m_type(type) {}
+  CTypedAsset(const char* extension, const char* type, std::string name = "")
+      : m_extension(extension), m_type(type), m_name(std::move(name)) {}
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
     *out = iid == IID_IUnknown || iid == IID_IAssetAccess ? static_cast<IAssetAccess*>(this) : nullptr;
     return *out ? kcomSuccess : kcomNoInterface;
@@ -51,6 +56,9 @@ class CTypedAsset final : public CAssetAccessStub {
     if (!*m_extension) return kcomFailure;
     return CXString(m_extension).getNewUString(extension) ? kcomSuccess : kcomFailure;
   }
+  tResultCode getNameInContainer(unsigned short** name) override {
+    return !m_name.empty() && CXString(m_name.c_str()).getNewUString(name) ? kcomSuccess : kcomFailure;
+  }
   tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) override {
     if (!*m_type || !CXString(m_type).getNewUString(type)) return kcomFailure;
     *creator = nullptr;
@@ -60,6 +68,63 @@ class CTypedAsset final : public CAssetAccessStub {
  private:
   const char* m_extension;
   const char* m_type;
+  std::string m_name;
+};
+
+// The files of the POSIX file store of the built module.
+IAssetStore* posixStore() {
+  static IAssetStore* const store = [] {
+    const osFileSpec module(POSIX_FILE_STORE_MODULE);
+    IAssetStore* made = nullptr;
+    comregRegisterModule(&module);
+    comGetFramework()->CoCreateInstance(CLSID_PosixFileStore, IID_IAssetStore, reinterpret_cast<void**>(&made));
+    return made;
+  }();
+  return store;
+}
+
+CInterfacePtr<IAssetAccess> fileAsset(const std::string& path) {
+  CInterfacePtr<IAssetAccess> access;
+  CInterfacePtr<IUnixFileAssetAccess2> file;
+  std::string bytes = path;
+  if (!posixStore() || posixStore()->createAssetAccess(IID_IUnixFileAssetAccess, 0, &access) != kcomSuccess ||
+      access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) != kcomSuccess ||
+      file->setPathname(bytes.data()) != kcomSuccess) {
+    return CInterfacePtr<IAssetAccess>();
+  }
+  return access;
+}
+
+// The asset-store manager of a filter that runs external commands: native
+// files of the POSIX file store, and templates of a name and extension for
+// the temporary files made from them.
+class CPreviewHost final : public CAssetStoreMgrStub {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IAssetStoreMgr ? static_cast<IAssetStoreMgr*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** out) override {
+    CInterfacePtr<IAssetAccess> access = fileAsset(path->getUTF8String());
+    *out = access.detach();
+    return *out ? kcomSuccess : kcomFailure;
+  }
+  tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream*, IDataStream*, unsigned short**,
+                                            unsigned short**, unsigned short** extension, unsigned int*, unsigned int*,
+                                            IAssetAccess** access) override {
+    m_extensions.push_back(CXString(*extension).getUTF8String());
+    m_templates.push_back(
+        std::make_unique<CTypedAsset>(m_extensions.back().c_str(), "", CXString(*name).getUTF8String()));
+    *access = m_templates.back().get();
+    return kcomSuccess;
+  }
+  std::vector<std::string> extensions() const { return m_extensions; }
+
+ private:
+  std::vector<std::string> m_extensions;
+  std::vector<std::unique_ptr<CTypedAsset>> m_templates;
 };
 
 _GUID idOf(u32 first) { return {first, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}}; }
@@ -82,25 +147,29 @@ class ConfigurableImportTest : public InstalledLocales {
   }
 
   // Stores a definition and appends its ID to the list.
-  void define(u32 id, const char* name, const char* extension, const char* type) {
+  void define(u32 id, const char* name, const char* extension, const char* type, const std::string& command = "") {
     CPackOwner pack;
     ASSERT_EQ(1, upkNewRec(&pack.pack));
     upkRecPutCXString(pack.pack, "name"_4cc, CXString(name));
     upkRecPutCXString(pack.pack, "extn"_4cc, CXString(extension));
     upkRecPutCXString(pack.pack, "type"_4cc, CXString(type));
     upkRecPutCXString(pack.pack, "FFID"_4cc, CXString("application/x-generic"));
+    if (!command.empty()) {
+      upkRecPutBool(pack.pack, "eapp"_4cc, 1);
+      upkRecPutCXString(pack.pack, "cmdL"_4cc, CXString(command.c_str()));
+    }
     options.binaries[CMemoryOptions::key(idOf(id))].assign(reinterpret_cast<const char*>(*pack.pack),
                                                            ommGetHdlSize(pack.pack));
     const _GUID guid = idOf(id);
     options.binaries[CMemoryOptions::key(kGenericFormatIDListOption)].append(reinterpret_cast<const char*>(&guid),
                                                                              sizeof guid);
   }
-  void start() {
+  void start(IUnknown* withHost = nullptr) {
     ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_ConfigurableImport, IID_IFilter1,
                                                                reinterpret_cast<void**>(&filter)));
     CInterfacePtr<IPlugInModule> module;
     ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
-    ASSERT_EQ(kcomSuccess, module->initialize(host.unknown(), &options));
+    ASSERT_EQ(kcomSuccess, module->initialize(withHost ? withHost : host.unknown(), &options));
   }
   std::string text(tResultCode (IFilter1::*query)(unsigned, unsigned short**), unsigned index) {
     unsigned short* units = nullptr;
@@ -201,6 +270,43 @@ TEST_F(ConfigurableImportTest, PreviewsArePixmapsOnly) {
   CTypedAsset other("jpg", "");
   EXPECT_EQ(kcomFailure, filter->getPreview(&other, 0, IID_IPixmap, 0, 0, &preview));
   takeError();
+}
+
+TEST_F(ConfigurableImportTest, TheExternalCommandsPreviewIsTheThumbnail) {
+  ASSERT_EQ(0, std::system(("convert -size 8x6 xc:red '" + folder + "/red.jpg'").c_str()));
+  define(1, "Previewed", "tif", "", "cp '" + folder + "/red.jpg' $PREVIEW.jpg && test -e $INPUT");
+  define(2, "Failing", "eps", "", "test -e $INPUT && exit 1; : $PREVIEW.jpg");
+  CPreviewHost manager;
+  start(&manager);
+  const struct {
+    const char* name;
+    unsigned format;
+    unsigned width;
+  } cases[] = {{"a b.tif", 0, 8}, {"x.eps", 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CInterfacePtr<IAssetAccess> asset = fileAsset(file(c.name, {}));
+    ASSERT_TRUE(asset);
+    CRecordingAssetInformation info(CRecordingAssetInformation::fieldsOf(filter));
+    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(asset, c.format, &info));
+    CInterfacePtr<IPixmap> thumbnail = info.pixmap(g_fidThumbnail);
+    ASSERT_TRUE(thumbnail) << "a failing command falls back to the chain";
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, thumbnail->getInfo(&bits, &width, &height));
+    if (c.width) {
+      EXPECT_EQ(c.width, width);
+    } else {
+      EXPECT_NE(8u, width);
+      EXPECT_EQ(19u, takeError());
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"jpg", "xml", "jpg", "xml"}), manager.extensions())
+      << "a preview and a metadata file for each run";
+  void* preview = nullptr;
+  CInterfacePtr<IAssetAccess> asset = fileAsset(file("c.tif", {}));
+  ASSERT_EQ(kcomSuccess, filter->getPreview(asset, 0, IID_IPixmap, 0, 0, &preview));
+  static_cast<IPixmap*>(preview)->Release();
+  filter = nullptr;  // before the manager it holds
 }
 
 TEST_F(ConfigurableImportTest, ReleasingTheFilterMarksTheListToBeReadAgain) {

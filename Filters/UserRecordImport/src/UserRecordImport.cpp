@@ -148,7 +148,7 @@ tResultCode CUserRecordImport::readAssetInformation(IAssetAccess* asset, unsigne
         (element = elementNamed(name)) && xusrGetChildText(node, &text)) {
       if (!element->collected) {
         setFieldString(info, *element->field, text);
-      } else if (!text.isEmpty()) {
+      } else {
         CXString& joined = element->field == &g_fidEmailAddress ? emails : groups;
         if (!joined.isEmpty()) joined += CXString("\r");
         joined += text;

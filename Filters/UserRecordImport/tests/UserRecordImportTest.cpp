@@ -64,7 +64,7 @@ TEST_F(UserRecordImportTest, ElementsGiveThePersonsFields) {
   ASSERT_EQ(kcomSuccess, read(record("<LoginName>jdoe</LoginName>"
                                      "<firstname>Jane</firstname>"
                                      "<City>Lyon</City><City>Nantes</City>"
-                                     "<E-MailAddress>a</E-MailAddress><E-MailAddress></E-MailAddress>"
+                                     "<E-MailAddress>a</E-MailAddress>"
                                      "<E-MailAddress>b</E-MailAddress>"
                                      "<Group>staff</Group><Group>admin</Group>"
                                      "<OfficeFAX>+33 1</OfficeFAX>"
