@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -405,6 +406,59 @@ TEST_F(BTreeTest, CharacterKeysAreBigEndianPairsOfAtMost48Characters) {
                                     9},
                                    {pairs, 9}}),
             rows());
+}
+
+// ---- Node directories
+
+// Searches remember where in a node's front-compressed entries to begin
+// (node directories, kept beside the cached page); a write of the page's
+// bytes that the tree did not make takes them with it, and the next
+// searches read the node as it is now.
+TEST_F(BTreeTest, NodesWrittenBehindTheTreesBackAreSearchedAsTheyAreNow) {
+  makeTree();
+  std::vector<std::string> keys;
+  for (unsigned i = 0; i < 500; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "key-%04u", i);
+    keys.push_back(key);
+    add(key, 7);
+  }
+  ASSERT_EQ(2u, walkTree(*tree()).levels);
+  int position = -1;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      ASSERT_EQ(1, dbtFindBTreeEntry(tree(), bytesOf(keys[i]), unsigned(keys[i].size()), 7, &position));
+      ASSERT_EQ(int(i), position);
+    }
+  }
+  // The leftmost leaf: the child of the root's first entry.
+  const unsigned leaf = u32At(readBack(logical(), nodeOffset(*tree(), tree()->rootNode), 32), 20);
+  const unsigned long long at = nodeOffset(*tree(), leaf);
+  const unsigned page = unsigned(at / 32768);
+  const auto sidecarOf = [&](unsigned n) {
+    CCachePage* cached = nullptr;
+    EXPECT_EQ(kcomSuccess, logical()->getPage(n, kPageAccessRead, &cached));
+    CPageSidecar* const sidecar = cached ? cached->getSidecar() : nullptr;
+    if (cached) cached->Release();
+    return sidecar;
+  };
+  ASSERT_NE(nullptr, sidecarOf(page)) << "the searches left directories of the page's nodes";
+
+  // Entry 40 of the leaf ("key-0040", record ID 7) gets record ID 8: its
+  // last stored byte.
+  const std::string node = readBack(logical(), at, 2048);
+  unsigned offset = 16;
+  for (int i = 0; i < 40; ++i) offset += 2 + (unsigned char)node[offset + 1];
+  offset += 2 + (unsigned char)node[offset + 1] - 1;
+  ASSERT_EQ('\x07', node[offset]);
+  poke(at + offset, "\x08");
+  EXPECT_EQ(nullptr, sidecarOf(page));
+  EXPECT_EQ(0, dbtFindBTreeEntry(tree(), bytesOf(keys[40]), 8, 7, &position));
+  ASSERT_EQ(1, dbtFindBTreeEntry(tree(), bytesOf(keys[40]), 8, 8, &position));
+  EXPECT_EQ(40, position);
+  tBTreeEntry entry = {};
+  ASSERT_EQ(1, dbtGetIndEntry(tree(), 40, &entry));
+  EXPECT_EQ(8, entry.value);
 }
 
 // ---- Growing, shrinking and the free list
