@@ -95,10 +95,15 @@ void swap16At(unsigned char* at) { put16(at, swap16((unsigned short)get16(at)));
 
 int isInner(const unsigned char* node) { return (get16(node + kFlags) & kInnerFlag) ? 1 : 0; }
 
+// The record ID at the end of a KVStr.
+int recordIDOf(const tKVStr& kv) {
+  const unsigned char* id = kv.bytes + kv.length - 4;
+  return int((unsigned(id[0]) << 24) | (unsigned(id[1]) << 16) | (unsigned(id[2]) << 8) | id[3]);
+}
+
 void fillEntry(const tKVStr& kv, tBTreeEntry* entry) {
   const unsigned keyLength = kv.length - 4;
-  const unsigned char* id = kv.bytes + keyLength;
-  entry->value = int((unsigned(id[0]) << 24) | (unsigned(id[1]) << 16) | (unsigned(id[2]) << 8) | id[3]);
+  entry->value = recordIDOf(kv);
   memcpy(entry->key, kv.bytes, keyLength);
   entry->keyLength = keyLength;
 }
@@ -470,8 +475,9 @@ class CNode {
   CBTreePageDirectories* directories(int create) const {
     if (!m_source) return nullptr;
     CPageSidecar* sidecar = m_source->getSidecar();
-    if (!sidecar && create) sidecar = m_source->installSidecar(new CBTreePageDirectories);
-    return dynamic_cast<CBTreePageDirectories*>(sidecar);
+    if (!sidecar && create) sidecar = m_source->installSidecar(new (std::nothrow) CBTreePageDirectories);
+    return sidecar && sidecar->kind() == CBTreePageDirectories::kKind ? static_cast<CBTreePageDirectories*>(sidecar)
+                                                                       : nullptr;
   }
   // The node's directory, or null.
   CBTreeNodeDirectory* directory() const {
@@ -648,6 +654,17 @@ struct tLeafPlace {
   // The ordinal the KVStr takes in the leaf.
   unsigned ordinal = 0;
 };
+
+// Where the entry that makes a node split goes: before the entry at index
+// `at` (kAtEnd after the last; kNoPlace for a changed separator), whether
+// it continues an ascending run of one key, and the room it needs.
+struct tSplitPlace {
+  unsigned at = 0;
+  int run = 0;
+  unsigned room = 0;
+};
+constexpr unsigned kAtEnd = ~0u - 1;
+constexpr unsigned kNoPlace = ~0u;
 
 // Where an entry stands: its leaf, its offset and ordinal in the leaf, its
 // position in the tree and its KVStr; for a search's result, also the
@@ -1350,7 +1367,12 @@ class CTree {
     if (lacksRoom) {
       unsigned right = 0;
       tKVStr splitKey;
-      if (!splitNode(leaf, 0, &right, &splitKey)) return 0;
+      // Without a search's place the entry goes after the tree's last.
+      const unsigned at = found ? found->place.ordinal : kAtEnd;
+      // The entry before the place holds every byte of the new entry's key
+      // only when it holds the same key.
+      const int run = found && found->place.ordinal > 0 && found->place.sharedBefore + 4 >= kv.length;
+      if (!splitNode(leaf, 0, tSplitPlace{at, run, kv.length + kLeafSlack}, &right, &splitKey)) return 0;
       if (compareKVStr(kv, splitKey) >= 0) *target = right;
       // The entries moved: the place is looked for again.
       found = nullptr;
@@ -1431,16 +1453,15 @@ class CTree {
     return 1;
   }
 
-  // Moves the entries of `ref` from offset 1032 on into a new right
+  // Moves the entries of `ref` from the split point on into a new right
   // neighbour (*right), whose first KVStr is *splitKey, and enters the new
   // node in the parent, making a new root when `ref` was the root.
-  int splitNode(unsigned ref, unsigned level, unsigned* right, tKVStr* splitKey) {
+  int splitNode(unsigned ref, unsigned level, const tSplitPlace& place, unsigned* right, tKVStr* splitKey) {
     if (level > kMaxLevels) return damage();
     tNodeImage image;
     if (!readImage(ref, &image)) return 0;
     const std::vector<unsigned> offsets = image.offsets();
-    size_t split = 0;
-    while (split < image.entries.size() && offsets[split] < kSplitOffset) ++split;
+    const size_t split = splitPoint(image, offsets, place);
     if (split == 0 || split == image.entries.size()) return damage();
     if (!allocNode(right)) return 0;
     if (!image.parent && !newRoot(ref, image, &image.parent)) return 0;
@@ -1464,6 +1485,30 @@ class CTree {
     return addTreeNodeEntry(ref, entry, level + 1);
   }
 
+  // Where a split of the node `image` (its entries at `offsets`) moves the
+  // entries on: at the first entry from offset 1032 on, so that random
+  // additions leave both halves to fill; but an entry that continues an
+  // ascending run (the same key as the entry before its place, or after
+  // the last entry of the rightmost node of its level) is followed by more
+  // of its kind, never by entries before it: then every entry before its
+  // place stays, as long as they fill half the node (and leave room for the
+  // entry when it is to join them), and the run goes on in the new node.
+  // An entry placed at the end takes the last entry with it, so that the
+  // new node is never empty.
+  static size_t splitPoint(const tNodeImage& image, const std::vector<unsigned>& offsets, const tSplitPlace& place) {
+    const size_t count = image.entries.size();
+    size_t split = 0;
+    while (split < count && offsets[split] < kSplitOffset) ++split;
+    if (place.at == kNoPlace) return split;
+    const size_t at = std::min<size_t>(place.at, count);
+    if (at == 0 || !(place.run || (at == count && !image.right))) return split;
+    const size_t kept = at == count ? count - 1 : at;
+    // An entry placed before the entries that move joins those that stay.
+    const int joins = at < count;
+    const unsigned room = kNodeSize - std::min(offsets[kept], kNodeSize);
+    return kept > 0 && offsets[kept] >= kSplitOffset && (!joins || room >= place.room) ? kept : split;
+  }
+
   // Makes a new root above `ref` (described by `image`) with one entry for
   // it; *root: the new root.
   int newRoot(unsigned ref, const tNodeImage& image, unsigned* root) {
@@ -1483,7 +1528,7 @@ class CTree {
     unsigned parent = 0;
     tNodeImage image;
     size_t at = 0;
-    if (!fieldOf(child, kParent, &parent) || !parentWithRoom(child, entry.kv.length, level, &parent, &image, &at)) {
+    if (!fieldOf(child, kParent, &parent) || !parentWithRoom(child, entry.kv.length, 1, level, &parent, &image, &at)) {
       return 0;
     }
     image.entries[at].count -= entry.count;
@@ -1492,16 +1537,20 @@ class CTree {
   }
 
   // The image of *parent with room for an entry with a KVStr of
-  // `kvLength` bytes: a parent that lacks it is split first, and *parent
-  // becomes the node that holds child's entry then. *at: child's entry.
-  int parentWithRoom(unsigned child, unsigned kvLength, unsigned level, unsigned* parent, tNodeImage* image,
-                     size_t* at) {
+  // `kvLength` bytes, to be added after child's entry (`adding`) or to
+  // replace its separator: a parent that lacks it is split first, and
+  // *parent becomes the node that holds child's entry then. *at: child's
+  // entry.
+  int parentWithRoom(unsigned child, unsigned kvLength, int adding, unsigned level, unsigned* parent,
+                     tNodeImage* image, size_t* at) {
     if (!readImage(*parent, image)) return 0;
     if (kvLength + kInnerSlack > image->freeSpace()) {
       unsigned right = 0;
       tKVStr splitKey;
-      if (!splitNode(*parent, level, &right, &splitKey) || !fieldOf(child, kParent, parent) ||
-          !readImage(*parent, image)) {
+      const int childAt = image->find(child);
+      const unsigned place = adding && childAt >= 0 ? unsigned(childAt) + 1 : kNoPlace;
+      if (!splitNode(*parent, level, tSplitPlace{place, 0, kvLength + kInnerSlack}, &right, &splitKey) ||
+          !fieldOf(child, kParent, parent) || !readImage(*parent, image)) {
         return 0;
       }
     }
@@ -1518,7 +1567,7 @@ class CTree {
       if (level > kMaxLevels) return damage();
       tNodeImage image;
       size_t at = 0;
-      if (!parentWithRoom(child, kv.length, level, &parent, &image, &at)) return 0;
+      if (!parentWithRoom(child, kv.length, 0, level, &parent, &image, &at)) return 0;
       image.entries[at].kv = kv;
       if (!writeImage(parent, image)) return 0;
       if (at != 0 || !image.parent) return 1;
@@ -1679,11 +1728,7 @@ class CLeafCursor {
   }
 
   const tKVStr& kv() const { return m_walker->kv(); }
-  int recordID() const {
-    tBTreeEntry entry;
-    fillEntry(kv(), &entry);
-    return entry.value;
-  }
+  int recordID() const { return recordIDOf(kv()); }
 
  private:
   // Takes the leaf `ref` (its key-value strings start anew) and stands on
@@ -1939,6 +1984,37 @@ int dbtGetBTreeValues(dbtBTree5Rec* tree, int first, int* count, int* recordIDs)
     *recordIDs++ = at.recordID();
     return kVisitGoOn;
   });
+}
+
+int dbtGetValuesInPageOrder(dbtBTree5Rec* tree, std::vector<int>* ids, int* complete) {
+  ids->clear();
+  *complete = 1;
+  if (!tree->rootNode) return 1;
+  unsigned pages = 0;
+  if (comFailed(tree->logicalFile->getSize(&pages))) return 0;
+  try {
+    ids->reserve(tree->entryCount);
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kdbeErrOutOfMemory);
+  }
+  // Every node of the file is a tree node or a free one, and free nodes
+  // carry the inner flag: the leaves are the nodes without it.
+  for (unsigned page = 0; page < pages && *complete; ++page) {
+    CNode held;
+    if (!held.take(tree->logicalFile, page, 0, kPageAccessRead)) return 0;
+    for (unsigned k = page == 0 ? 1 : 0; k < kNodesPerPage && *complete; ++k) {
+      const unsigned char* const node = held.data() + k * kNodeSize;
+      const unsigned used = get16(node + kUsed);
+      if (used < kNodeHeaderSize || used > kNodeSize) *complete = 0;
+      if (!*complete || isInner(node)) continue;
+      for (CEntryWalker walker(node); *complete && !walker.atEnd();) {
+        *complete = walker.next() && ids->size() < tree->entryCount;
+        if (*complete) ids->push_back(recordIDOf(walker.kv()));
+      }
+    }
+  }
+  if (ids->size() != tree->entryCount) *complete = 0;
+  return 1;
 }
 
 int dbtGetEntryIndices(dbtBTree5Rec* tree, const CStdSet<int>& ids, int wanted, CStdVector<int>* positions) {

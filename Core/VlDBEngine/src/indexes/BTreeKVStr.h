@@ -14,9 +14,11 @@
 constexpr unsigned kBTreeMaxKeyLength = 96;
 constexpr unsigned kBTreeMaxKVStr = kBTreeMaxKeyLength + 4;
 
+// Only the first `length` bytes mean anything: the rest is left as it
+// comes, since KVStrs are made and copied on every step of a walk.
 struct tKVStr {
   unsigned length = 0;
-  unsigned char bytes[kBTreeMaxKVStr] = {};
+  unsigned char bytes[kBTreeMaxKVStr];
 };
 
 inline tKVStr buildKVStr(const unsigned char* key, unsigned keyLength, unsigned recordID) {

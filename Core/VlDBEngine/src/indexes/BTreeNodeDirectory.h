@@ -111,8 +111,9 @@ class CBTreeNodeDirectory {
 class CBTreePageDirectories : public CPageSidecar {
  public:
   static constexpr unsigned kNodes = 16;
+  static constexpr unsigned kKind = 0x42545244;  // "BTRD"
 
-  CBTreePageDirectories() = default;
+  CBTreePageDirectories() : CPageSidecar(kKind) {}
   ~CBTreePageDirectories() override;
 
   // The directory of node `node` of the page (0 to 15), or null.

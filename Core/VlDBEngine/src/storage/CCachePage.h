@@ -40,10 +40,16 @@ typedef void (*tPageSwapProc)(void* context, unsigned char* buffer, unsigned len
 // page deletes it whenever its content may change behind its owner's back.
 class CPageSidecar {
  public:
-  CPageSidecar() = default;
+  // `kind` tells the sidecars of the structures apart, as a cast would,
+  // but at the cost of a comparison.
+  explicit CPageSidecar(unsigned kind) : m_kind(kind) {}
   CPageSidecar(const CPageSidecar&) = delete;
   CPageSidecar& operator=(const CPageSidecar&) = delete;
   virtual ~CPageSidecar() = default;
+  unsigned kind() const { return m_kind; }
+
+ private:
+  const unsigned m_kind;
 };
 
 class CCachePage : public CPageListLink {

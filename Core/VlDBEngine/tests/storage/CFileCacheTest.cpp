@@ -287,7 +287,7 @@ TEST_F(FileCache, ASwappedPageIsWrittenInDiskOrderAndKeptInHostOrder) {
 // A sidecar that says when it goes.
 class CountedSidecar : public CPageSidecar {
  public:
-  explicit CountedSidecar(int* deleted) : m_deleted(deleted) {}
+  explicit CountedSidecar(int* deleted) : CPageSidecar(0), m_deleted(deleted) {}
   ~CountedSidecar() override { ++*m_deleted; }
 
  private:
