@@ -196,6 +196,47 @@ TEST_F(JournaledFile, APageChangedByEveryPendingTransactionReadsItsNewestContent
   uerResetError();
 }
 
+// A small transaction mostly writes the pages that the one before it wrote:
+// the journal keeps their newest content, so that neither a write (which
+// records what it changes) nor a read goes back to the base file or to the
+// pending redo files that hold the page.
+TEST_F(JournaledFile, APageWrittenAgainIsTakenFromItsCopyNotReadBack) {
+  openJournaled();
+  faults->failWrites = true;  // every transaction stays pending
+  std::string expected = pageOf(30);
+  ASSERT_EQ(1, writePage(file, 3, expected));
+  ASSERT_EQ(1, file.flush());
+  const unsigned long long before = streamReadsOfThisThread();
+  for (unsigned k = 1; k <= 3; ++k) {
+    expected = patched(expected, 10 * k, "xy");
+    ASSERT_EQ(1, writePage(file, 3, expected));
+    ASSERT_EQ(1, file.flush());
+    EXPECT_EQ(expected, readPage(file, 3)) << k;
+  }
+  EXPECT_EQ(before, streamReadsOfThisThread()) << "nothing read back";
+  EXPECT_EQ(initialPage(5), readPage(file, 5));
+  EXPECT_LT(before, streamReadsOfThisThread()) << "a page the journal does not hold comes from the base file";
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(expected, basePage(3));
+  uerResetError();
+}
+
+// A page that a size change takes away, or adds anew, is no longer as its
+// copy: an added page reads as zeros.
+TEST_F(JournaledFile, APageCutAwayAndAddedAgainReadsAsAddedNotAsItsCopy) {
+  openJournaled();
+  ASSERT_EQ(1, writePage(file, 5, pageOf(55)));
+  ASSERT_EQ(1, file.flush());
+  ASSERT_EQ(1, file.setSize(4));
+  ASSERT_EQ(1, file.setSize(8));
+  EXPECT_EQ(std::string(kTestPageSize, '\0'), readPage(file, 5));
+  ASSERT_EQ(1, writePage(file, 6, pageOf(66)));
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(std::string(kTestPageSize, '\0'), basePage(5));
+  EXPECT_EQ(pageOf(66), basePage(6));
+}
+
 TEST_F(JournaledFile, APendingPageReadsTheSameBeforeAndAfterItIsRetired) {
   openJournaled();
   faults->failWrites = true;
