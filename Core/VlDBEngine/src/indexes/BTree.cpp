@@ -1268,9 +1268,8 @@ class CTree {
 
  private:
   int takeHeader(tPageAccess access, CNode* header) {
-    unsigned pages = 0;
-    if (comFailed(m_t.logicalFile->getSize(&pages))) return 0;
-    if (pages == 0) return damage();
+    if (!m_pages && !filePages(&m_pages)) return 0;
+    if (m_pages == 0) return damage();
     unsigned char* data = nullptr;
     CCachePage* source = nullptr;
     if (m_pins.take(m_t.logicalFile, 0, access, &data, &source)) {
@@ -1295,10 +1294,13 @@ class CTree {
     if (ref == 0 || (m_t.byteOffsets && ref % kNodeSize != 0)) return damage();
     *page = m_t.byteOffsets ? ref / kTreePageSize : ref / kNodesPerPage;
     *offset = m_t.byteOffsets ? ref % kTreePageSize : (ref % kNodesPerPage) * kNodeSize;
-    unsigned pages = 0;
-    if (comFailed(m_t.logicalFile->getSize(&pages))) return 0;
-    return *page < pages ? 1 : damage();
+    return *page < m_pages || (filePages(&m_pages) && *page < m_pages) ? 1 : damage();
   }
+
+  // The logical file's page count, asked again only for a page beyond the
+  // count last known: within one call the file only grows, by the tree's
+  // own new pages.
+  int filePages(unsigned* pages) { return !comFailed(m_t.logicalFile->getSize(pages)); }
 
   void convertAt(unsigned char* at) const {
     const unsigned ref = get32(at);
@@ -1697,6 +1699,8 @@ class CTree {
   CPagePins m_pins;
   tPathStep m_path[kMaxPath];
   unsigned m_pathLength = 0;
+  // The logical file's pages as last asked (locate).
+  unsigned m_pages = 0;
 };
 
 // A scan's place: the entry it stands on, in its leaf, whose page stays

@@ -35,7 +35,7 @@ class CBTreeNodeDirectory {
  public:
   // A directory made from a walk of the node has a point at every this
   // many entries.
-  static constexpr unsigned kSpacing = 16;
+  static constexpr unsigned kSpacing = 8;
 
   // One entry of the node: where it starts, its ordinal in the node, the
   // sum of the counts of the inner entries before it (0 in a leaf), and
