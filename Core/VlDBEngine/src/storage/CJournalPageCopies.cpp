@@ -28,7 +28,7 @@ int CJournalPageCopies::read(unsigned page, void* data) {
 void CJournalPageCopies::keep(unsigned page, const void* data) {
   tCopy* copy = find(page);
   if (!copy && m_copies.size() >= m_most) {
-    // The copy written longest ago makes way.
+    // The copy kept longest ago makes way.
     copy = &*std::min_element(m_copies.begin(), m_copies.end(),
                               [](const tCopy& a, const tCopy& b) { return a.written < b.written; });
   }
@@ -49,8 +49,9 @@ void CJournalPageCopies::keep(unsigned page, const void* data) {
 }
 
 void CJournalPageCopies::forget(unsigned page) {
-  m_copies.erase(std::remove_if(m_copies.begin(), m_copies.end(), [page](const tCopy& copy) { return copy.page == page; }),
-                 m_copies.end());
+  m_copies.erase(
+      std::remove_if(m_copies.begin(), m_copies.end(), [page](const tCopy& copy) { return copy.page == page; }),
+      m_copies.end());
 }
 
 void CJournalPageCopies::forgetFrom(unsigned first) {

@@ -1,11 +1,12 @@
-// CJournalPageCopies: the newest content of the pages last written through
-// a paged file's journal (CPagedFile.h), a few of them, in memory. A page
-// written again, as the same pages of a catalog are in every small
-// transaction, is diffed against its copy rather than read back from the
-// base file and every pending redo file; a page read back that the journal
-// holds comes from its copy too. A copy is the content of the page's newest
-// write, byte for byte, and goes when anything may change the page
-// otherwise (a size change, the journal's end); the owner keeps that rule.
+// CJournalPageCopies: the newest content of the pages last written or read
+// through a paged file's journal (CPagedFile.h), a few of them, in memory. A
+// page written again, as the same pages of a catalog are in every small
+// transaction, or written after it was read, is diffed against its copy
+// rather than read back from the base file and every pending redo file; a
+// page read back that the journal holds comes from its copy too. A copy is
+// the page's newest content, byte for byte (that of its newest write, or
+// what a read found), and goes when anything may change the page otherwise
+// (a size change, the journal's end); the owner keeps that rule.
 //
 // No lock of its own: the owner calls it under its transaction lock.
 
@@ -26,7 +27,7 @@ class CJournalPageCopies {
   // kept.
   int read(unsigned page, void* data);
   // Keeps `data` as the newest content of `page`, in place of its copy or
-  // of the copy written longest ago when `most` are kept. Without memory
+  // of the copy kept longest ago when `most` are kept. Without memory
   // the page has no copy.
   void keep(unsigned page, const void* data);
   // Forgets the copy of `page`.

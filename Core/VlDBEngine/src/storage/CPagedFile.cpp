@@ -13,13 +13,13 @@
 #include "CCthLockGuard.h"
 #include "CCthThread.h"
 #include "COrvanCOM.h"
-#include "storage/CJournalPageCopies.h"
-#include "storage/CPagedFileFinalizer.h"
-#include "storage/CPagedFileTransaction.h"
 #include "CXString.h"
 #include "common/EngineEvents.h"
 #include "common/VlDBEngineErrors.h"
 #include "ommMemory.h"
+#include "storage/CJournalPageCopies.h"
+#include "storage/CPagedFileFinalizer.h"
+#include "storage/CPagedFileTransaction.h"
 #include "uerErrors.h"
 
 namespace {
@@ -196,7 +196,11 @@ int CPagedFile::readPageJournaled(unsigned page, void* data) {
   // Under the transaction lock, so the finalizer cannot retire a
   // transaction between the look-up and the read.
   tTransactionGuard guard(m_transactionLock);
-  return guard.locked() && newestContent(page, data);
+  if (!guard.locked()) return 0;
+  if (m_copies && m_copies->read(page, data)) return 1;
+  if (!currentContent(page, data)) return 0;
+  noteRead(page, data);
+  return 1;
 }
 
 int CPagedFile::writePageJournaled(unsigned page, const void* data) {
@@ -249,6 +253,15 @@ void CPagedFile::noteWritten(unsigned page, const void* data) {
     // journal held before, which the copy may no longer be.
     m_copies->forget(page);
   }
+}
+
+void CPagedFile::noteRead(unsigned page, const void* data) {
+  // A page that the cache reads while small transactions follow one
+  // another is most often one that the next commit writes: with its copy,
+  // that write finds what it changes without reading the page back from the
+  // base file and every pending redo file. Under bulk changes a copy would
+  // only push out others.
+  if (m_copies && m_copiedPages <= kPageCopies && m_previousPages <= kPageCopies) m_copies->keep(page, data);
 }
 
 int CPagedFile::currentContent(unsigned page, void* data) {

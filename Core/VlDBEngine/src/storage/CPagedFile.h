@@ -29,13 +29,13 @@
 #include "CCthEvent.h"
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
-#include "storage/CPtrQueue.h"
 #include "CStdMap.h"
-#include "storage/CommonLocks.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
 #include "IOrvanErrorInfo.h"
 #include "storage/CJournalRecordCheck.h"
+#include "storage/CPtrQueue.h"
+#include "storage/CommonLocks.h"
 
 class CJournalPageCopies;
 class CPagedFileFinalizer;
@@ -169,6 +169,9 @@ class CPagedFile {
   // Keeps `data` as the page's newest content, or, null, forgets it (a
   // page added, a write that failed).
   void noteWritten(unsigned page, const void* data);
+  // Keeps `data`, the newest content of `page` just read back, as its copy
+  // while transactions are small.
+  void noteRead(unsigned page, const void* data);
   // The pending transactions in commit order, then the active one: at most
   // kRedoFileCount + 1 (transaction lock held).
   int journalTransactions(CPagedFileTransaction** ts, unsigned* count);
@@ -238,9 +241,9 @@ class CPagedFile {
   // The content a page had before a write, to find what it changes
   // (transaction lock held).
   std::vector<u8> m_prior;
-  // The newest content of the pages written last, while the journal runs
-  // (transaction lock held): the pages of a small transaction, most of them
-  // written again by the next (a single add writes some 20, and a commit
+  // The newest content of the pages written or read back last, while the
+  // journal runs (transaction lock held): the pages of a small transaction,
+  // most of them written again by the next (a single add writes some 20, and a commit
   // of a thousand adds to a small catalog some 40). At most 1 MiB of
   // catalog pages. The transaction whose pages were counted last, the
   // pages it had then, and those of the one before it.
