@@ -368,6 +368,11 @@ void psdPixmapSeeds() {
   cmyk.compression = 1;
   psbLayered.layers = layerSection({cmyk}, true);
   seed(target, "psb-cmyk-layer", psbLayered.bytes());
+  // A CMYK layer of two colours and transparency, which was converted past
+  // the end of its pixels.
+  tDocument cmykShort = doc(4, 4, 8, 0);
+  cmykShort.layers = layerSection({layer(0, 0, 2, 3, {0, 1, -1, -2})});
+  seed(target, "cmyk-layer-two-colours", cmykShort.bytes());
 
   // ImageMagick's files of a small picture.
   const fs::path scratch = g_output / "psd-scratch";
@@ -506,6 +511,11 @@ void pngSeeds() {
   seed("mng_pixmap_fuzzer", "one", mng(3, 2, {embedded(image(3, 2))}));
   seed("mng_pixmap_fuzzer", "animation", animation);
   seed("mng_pixmap_fuzzer", "hidden_loop", hiddenLoop);
+  // The time-out found by fuzzing: 98 million turns over a tall canvas.
+  seed("mng_pixmap_fuzzer", "tall_hidden_loop",
+       mng(8, 2560, {chunk("DEFI", std::string("\0\1\1\0", 4)), chunk("LOOP", std::string(1, '\0') + u32be(98000000)),
+                     chunk("FRAM", std::string("\1\0\2\0\0\0", 6) + u32be(1)), embedded(rgbaImage(2, 2, 0xFF0000FF)),
+                     chunk("ENDL", std::string(1, '\0'))}));
   const fs::path jng = fs::temp_directory_path() / "seed_corpora.jng";
   const std::string command = std::string(SEED_CORPORA_CONVERT_PROGRAM) + " -size 5x3 xc:blue " + jng.string();
   if (std::system(command.c_str()) == 0) {
