@@ -13,8 +13,10 @@
 #define PNG_INFO_H
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
+#include "CByteReader.h"
 #include "CXString.h"
 #include "OrvanTypes.h"
 
@@ -87,6 +89,32 @@ class CPNGInfo {
   u32 m_xmpChunkLength = 0;
   u64 m_firstIDATOffset = 0;
 };
+
+// The chunk type of four letters, as the file holds it (big-endian).
+constexpr u32 pngChunkType(const char (&name)[5]) {
+  return u32(u8(name[0])) << 24 | u32(u8(name[1])) << 16 | u32(u8(name[2])) << 8 | u32(u8(name[3]));
+}
+
+// One chunk of a walk: its type, its data length, the offset of its length
+// field, and a reader over the leading bytes of its data that the walk was
+// asked for.
+struct tPngChunk {
+  u32 type;
+  u32 length;
+  u64 offset;
+  CByteReader data;
+};
+// How many leading bytes of a chunk of `type` and `length` the walk reads.
+using tPngChunkWanted = std::function<u32(u32 type, u32 length)>;
+using tPngChunkVisit = std::function<void(const tPngChunk& chunk)>;
+
+// Walks the chunks of `stream` after its 8-byte signature, which is not
+// checked, handing each to `visit` with up to `wanted` leading bytes of its
+// data (fewer when no memory can be had for them); CRCs are not checked.
+// 1 when the chunk sequence reads cleanly to the end; 0 when the stream is
+// shorter than 8 bytes, a read fails or a chunk runs past the end, which is
+// found before its data are read or allocated.
+int pngWalkChunks(IDataStream* stream, const tPngChunkWanted& wanted, const tPngChunkVisit& visit);
 
 // Scans the chunks of `stream` after its 8-byte signature, which is not
 // checked, into `info`. 1 when the chunk sequence reads cleanly to the end;

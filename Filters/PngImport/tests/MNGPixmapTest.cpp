@@ -20,6 +20,7 @@
 #include "IPixmap.h"
 #include "JpegTestDoubles.h"
 #include "MNGPixmap.h"
+#include "MNGRowBudget.h"
 #include "OpenTemporaryFiles.h"
 #include "PngTestFiles.h"
 #include "TestPaths.h"
@@ -173,6 +174,44 @@ TEST_F(MNGPixmap, AFrameThatNeverCoversTheCanvasEndsTheDecode) {
   const std::string endl = chunk("ENDL", std::string(1, '\0'));
   EXPECT_FALSE(decoded(mng(8, 8, {defi, loop, fram, embedded(rgbaImage(2, 2, 0xFF0000FF)), endl})));
   uerResetError();
+}
+
+TEST_F(MNGPixmap, ALoopOverATallCanvasEndsWithinWhatOneWalkDraws) {
+  // Found by fuzzing: 98 million turns of a frame over an 8 x 10240 canvas
+  // drew its background a thousand times over before the decode gave up.
+  const std::string fram = chunk("FRAM", std::string("\1\0\2\0\0\0", 6) + u32be(1));
+  const std::string defi = chunk("DEFI", std::string("\0\1\1\0", 4));
+  const std::string loop = chunk("LOOP", std::string(1, '\0') + u32be(98000000));
+  const std::string endl = chunk("ENDL", std::string(1, '\0'));
+  const std::string tall = mng(8, 10240, {defi, loop, fram, embedded(rgbaImage(2, 2, 0xFF0000FF)), endl});
+  CInterfacePtr<IDataStream> stream;
+  ASSERT_EQ(kcomSuccess, JpegAsset::streamOf(tall, &stream));
+  // The first background, the frame's and the image's two rows.
+  EXPECT_EQ(kRowRequestsPerDrawnRow * (10240u + 10240u + 2u), mngRowBudget(stream));
+  EXPECT_FALSE(decoded(tall));
+  uerResetError();
+}
+
+TEST(MNGRowBudget, CountsTheRowsOneWalkThroughTheChunksDraws) {
+  const std::string back = chunk("BACK", std::string("\xFF\xFF\0\0\0\0\1", 7));
+  const struct {
+    const char* what;
+    std::string bytes;
+    u64 rows;
+  } cases[] = {
+      {"one image", mng(6, 4, {embedded(image(6, 4))}), 4 + 4},
+      {"a background and a smaller image", mng(6, 4, {back, embedded(image(2, 2))}), 4 + 4 + 2},
+      {"an image taller than the canvas", mng(6, 4, {embedded(image(2, 9))}), 4 + 4},
+      {"a PNG", image(3, 5), 5 + 5},
+      {"no header first", file(kMNGSignature, {chunk("BACK", "\0\0\0\0\0\0"), chunk("MEND", "")}), 0},
+      {"a header cut short", file(kMNGSignature, {chunk("MHDR", std::string(6, '\0')), chunk("MEND", "")}), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CInterfacePtr<IDataStream> stream;
+    ASSERT_EQ(kcomSuccess, JpegAsset::streamOf(c.bytes, &stream));
+    EXPECT_EQ(kRowRequestsPerDrawnRow * c.rows, mngRowBudget(stream));
+  }
 }
 
 TEST_F(MNGPixmap, TheSpoolGoesWithTheLastReference) {
