@@ -3,8 +3,9 @@
 // would send them. The input is a run of requests, each a byte choosing
 // the code, a 16-bit length and that many bytes of a pack (none: the
 // request goes without one). Whatever the bytes, every request ends with a
-// result, never a crash; after the run the server is reset as when its
-// client goes, and the catalog's table still counts and reads its records.
+// result, never a crash, and lets go of the catalog's locks; after the run
+// the server is reset as when its client goes, and the catalog's table
+// still counts and reads its records.
 //
 // Packs, records and queries are objects of OrvanComponents and the
 // catalog engine is the built VlDBEngine module: the fuzzer registers both
@@ -92,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CInterfacePtr<IPack> reply;
     server->handleMessage(&g_user, code, request, nullptr, &reply);
+    // A request that kept a lock would make the next writer wait for ever.
+    fuzzCheck(!g_owner.catalogLocked());
     uerResetError();
   }
   server->handleMessage(&g_user, kgdbTPPeerGone, nullptr, nullptr, nullptr);

@@ -179,6 +179,28 @@ TEST_F(PhysicalFileTest, AReaderThatLockedTwiceKeepsTheWriterOutUntilItsSecondUn
   EXPECT_EQ(1, written.load());
 }
 
+TEST_F(PhysicalFileTest, AReaderAskingForTheWriteLockIsRefusedAndTheLockStaysUsable) {
+  tPhysicalFile file = createCatalog();
+  int locked = 0;
+  ASSERT_EQ(1, file->isLocked(&locked));
+  EXPECT_EQ(0, locked);
+  ASSERT_EQ(1, file->readLock());
+  ASSERT_EQ(1, file->isLocked(&locked));
+  EXPECT_EQ(1, locked);
+  // It would wait for its own read lock for ever.
+  EXPECT_EQ(0, file->writeLock());
+  EXPECT_EQ(8017u, takeError());
+  ASSERT_EQ(1, file->readUnlock());
+  ASSERT_EQ(1, file->isLocked(&locked));
+  EXPECT_EQ(0, locked);
+  ASSERT_EQ(1, file->writeLock());
+  ASSERT_EQ(1, file->isLocked(&locked));
+  EXPECT_EQ(1, locked);
+  ASSERT_EQ(1, file->writeUnlock(1, __FILE__, __LINE__));
+  ASSERT_EQ(1, file->isLocked(&locked));
+  EXPECT_EQ(0, locked);
+}
+
 // ---- The commit schedule
 
 TEST_F(PhysicalFileTest, AJournaledFileCommitsFirstThenEveryEleventhUnlockAndAtIdleAfterFiveSeconds) {
