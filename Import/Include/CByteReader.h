@@ -22,6 +22,7 @@
 #ifndef CBYTE_READER_H
 #define CBYTE_READER_H
 
+#include <cassert>
 #include <cstring>
 
 #include "OrvanTypes.h"
@@ -75,6 +76,15 @@ class CByteReader {
   }
   u32 readBE32() { return read<u32, 4>(ummReadBE32); }
   u64 readBE64() { return read<u64, 8>(ummReadBE64); }
+  // A big-endian number of `count` bytes, as formats with fields of a
+  // stated width store them. REQUIRES: count <= 8.
+  u64 readBEN(unsigned count) {
+    assert(count <= 8);
+    const u8* bytes = take(count);
+    u64 value = 0;
+    for (unsigned i = 0; bytes && i < count; ++i) value = value << 8 | bytes[i];
+    return value;
+  }
   u16 readLE16() { return read<u16, 2>(ummReadLE16); }
   u32 readLE32() { return read<u32, 4>(ummReadLE32); }
   u64 readLE64() { return read<u64, 8>(ummReadLE64); }
