@@ -16,10 +16,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
+#include <iterator>
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "FuzzFolder.h"
+#include "FuzzRequestCodes.h"
 #include "IDBSelector.h"
 #include "IIDList.h"
 #include "ISessionContext.h"
@@ -38,13 +40,7 @@
 namespace {
 
 // Every served code, a refused one and the peer-gone code.
-constexpr unsigned kCodes[] = {
-    kgdbTPGetKeepRecoverable, kgdbTPAddRecord, kgdbTPUpdateRecord, kgdbTPUpdateRecordsByQuery,
-    kgdbTPDeleteRecord, kgdbTPDeleteRecordsByQuery, kgdbTPCountRecords, kgdbTPSetIndexing, kgdbTPGetIndexing,
-    kgdbTPCreateField, kgdbTPDeleteField, kgdbTPMakeNewFieldID, kgdbTPHasFieldProperties, kgdbTPSetExternalName,
-    kgdbTPGetExternalName, kgdbTPSetGlobalID, kgdbTPSetFieldAdditionalProperties,
-    kgdbTPSetGlobalAdditionalProperties, kgdbTPGetGlobalAdditionalProperties, kgdbTPGetAllFields,
-    kgdbTPListenerList, kgdbTPGetRecord, kgdbTPUpdateFormulaFields, 10, kgdbTPPeerGone};
+using fuzz_codes::kTableRequests;
 
 FakeUserContext g_context("U:fuzz");
 FakeUserInfo g_user;
@@ -82,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzCheck(server->setSingleObject(g_table) == 1);
   size_t at = 0;
   while (at + 3 <= size) {
-    const unsigned code = kCodes[data[at] % (sizeof(kCodes) / sizeof(kCodes[0]))];
+    const unsigned code = kTableRequests[data[at] % std::size(kTableRequests)];
     const size_t length = std::min<size_t>(size - at - 3, size_t(data[at + 1]) | size_t(data[at + 2]) << 8);
     const unsigned char* bytes = data + at + 3;
     at += 3 + length;
