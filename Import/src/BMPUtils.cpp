@@ -9,6 +9,7 @@
 
 #include "IDataStream.h"
 #include "IUnknown.h"
+#include "ValueHelpers.h"
 
 static_assert(sizeof(tBitmapFileHeader) == 14 && sizeof(tBitmapOS2Header) == 12 && sizeof(tBitmapWinHeader) == 40 &&
               sizeof(tBitmapOS2Header20) == 64 && sizeof(tBitmapWinHeader4) == 108 &&
@@ -23,13 +24,14 @@ constexpr u32 kFileHeaderBytes = 14;
 constexpr u32 kWinHeaderBytes = 40;
 constexpr u32 kMaskBlockBytes = 16;
 
+// Reverses a field's bytes with the base library's swappers.
 template <typename T>
 void swapField(T& value) {
   static_assert(sizeof(T) == 2 || sizeof(T) == 4);
   if constexpr (sizeof(T) == 2)
-    value = T(u16(value << 8 | u16(value) >> 8));
+    value = T(swap16(u16(value)));
   else
-    value = T(__builtin_bswap32(u32(value)));
+    value = T(swap32(u32(value)));
 }
 
 bool readAt(IDataStream* stream, u64 offset, void* buffer, u64 bytes) {
