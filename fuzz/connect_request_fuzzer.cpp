@@ -161,6 +161,18 @@ struct tRig {
     fuzzCheck(manager->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
     fuzzCheck(manager->setServerObject(static_cast<IMessageSink*>(&root), kClasses[0]));
     fuzzCheck(manager->setServerObject(static_cast<IMessageSink*>(&root), kClasses[1]));
+    connect();
+  }
+
+  // A new connection for the requests that follow. The manager closes a
+  // channel once its last target has gone, as when a client frees its
+  // target, so that later requests on it get no answer.
+  void connect() {
+    if (channel) manager->removeChannel(channel);
+    channel = nullptr;
+    peer = nullptr;
+    near.close();
+    far.close();
     fuzzCheck(fuzzConnectLoopbackPair(&near, &far));
     channel = channelOver(far);
     peer = channelOver(near);
@@ -226,8 +238,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CXString login;
       user->getLoginName(&login);
       fuzzCheck(login == CXString("ann"));
-      int freed = 0;
-      rig.manager->freeTarget(longOf(answer, kmsgTargetIDKey), &freed);
+      int unused = 0;
+      rig.manager->freeTarget(longOf(answer, kmsgTargetIDKey), &unused);
+      if (unused) rig.connect();
     }
   }
   uerResetError();
