@@ -55,7 +55,10 @@ int stringToKey(const CXString& text, u32* key);
 // trailing part shorter than one value is not written), the text of a
 // 'UChr' item as it is, hexadecimal bytes in lines of 128 bytes, each line
 // preceded by `lineBreak` when the item is longer than one line. 1, or 0
-// for 'reco', 'list' and types without XML form.
+// for 'reco', 'list' and types without XML form, and error 505 for a text
+// with a character no XML document may hold (a control character but tab,
+// line feed and carriage return, a lone surrogate, U+FFFE or U+FFFF),
+// which would make a document that cannot be read again.
 int xmlPackContentText(u32 type, const unsigned char* data, u32 size, unsigned short lineBreak, CXString* content);
 // The "double_binary" text of the 'Dble' values: each value's bit pattern
 // as a signed decimal integer, separated by one blank.
