@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kErrorOutOfMemory = 1000;
 
-
 // The `bits` bits at bit `position` of `row`, most significant first.
 unsigned bitField(const u8* row, u64 position, unsigned bits) {
   unsigned value = 0;

@@ -110,8 +110,7 @@ tResultCode CChannel::XIChannel::writeTimedOut(unsigned seconds) {
 tResultCode CChannel::XIChannel::connectTimedOut(unsigned seconds) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
   const bool silent = pThis->m_lastReadTime == 0 || pThis->m_writeStartTime == 0;
-  return answer(pThis->m_type == kChannelStream && silent &&
-                oiuCurrentTime() > pThis->m_creationTime + seconds);
+  return answer(pThis->m_type == kChannelStream && silent && oiuCurrentTime() > pThis->m_creationTime + seconds);
 }
 
 tResultCode CChannel::XIChannel::lastWriteDone(unsigned /*seconds*/) {

@@ -247,9 +247,9 @@ bool CGIFReader::getPixmap(u32 index, IPixmap** pixmap) {
   const u8 backgroundIndex = m_header[11];
   const tColorTableEntry background =
       backgroundIndex < m_globalTable.size() ? m_globalTable[backgroundIndex] : tColorTableEntry{255, 255, 255};
-  return CGIFPixmap::createPixmapInstance(
-      screenWidth(m_header), screenHeight(m_header), image, indices.get(), u32(pixels) + kIndexSlack,
-      image.hasLocalTable() ? localTable : m_globalTable, background, entry.transparentIndex, m_withAlpha, pixmap);
+  return CGIFPixmap::createPixmapInstance(screenWidth(m_header), screenHeight(m_header), image, indices.get(),
+                                          u32(pixels) + kIndexSlack, image.hasLocalTable() ? localTable : m_globalTable,
+                                          background, entry.transparentIndex, m_withAlpha, pixmap);
 }
 
 IPixmap* CGIFReader::currentPage() {

@@ -11,14 +11,10 @@ namespace {
 
 constexpr u32 kHeightBytes = 8;  // width, then height
 
-bool isHeader(u32 type) {
-  return type == pngChunkType("MHDR") || type == pngChunkType("IHDR") || type == pngChunkType("JHDR") ||
-         type == pngChunkType("BASI");
-}
+bool isHeader(u32 type) { return type == "MHDR"_4cc || type == "IHDR"_4cc || type == "JHDR"_4cc || type == "BASI"_4cc; }
 
 bool drawsCanvas(u32 type) {
-  for (const u32 drawing : {pngChunkType("FRAM"), pngChunkType("BACK"), pngChunkType("SHOW"), pngChunkType("PAST"),
-                            pngChunkType("CLON"), pngChunkType("MAGN")}) {
+  for (const u32 drawing : {"FRAM"_4cc, "BACK"_4cc, "SHOW"_4cc, "PAST"_4cc, "CLON"_4cc, "MAGN"_4cc}) {
     if (type == drawing) return true;
   }
   return false;
@@ -45,7 +41,7 @@ u64 mngRowBudget(IDataStream* stream) {
         }
         if (!canvas) return;
         if (drawsCanvas(chunk.type)) rows = saturatingAdd(rows, canvas);
-        if (isHeader(chunk.type) && chunk.type != pngChunkType("MHDR") && data.ok()) {
+        if (isHeader(chunk.type) && chunk.type != "MHDR"_4cc && data.ok()) {
           rows = saturatingAdd(rows, std::min<u64>(height, canvas));
         }
       });

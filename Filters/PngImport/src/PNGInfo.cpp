@@ -31,7 +31,6 @@ constexpr u32 kPHYsBytes = 12;
 constexpr u32 kInflatePiece = 4096;
 constexpr double kCentimetresPerInch = 2.54;
 
-
 const char* const kTextKeywords[kPngTextCount] = {
     "Title",  "Author",    "Description", "Copyright", "Creation Time", "Software",
     "Disclaimer", "Warning", "Source",    "Comment",   "HELIOS ICCref", "HELIOS RefID",
@@ -97,7 +96,7 @@ size_t fieldLength(const u8* from, const u8* end) {
 
 void readHeader(CByteReader data, u32 type, bool sizeFixed, bool* mhdrSeen, CPNGInfo* info) {
   if (data.left() < 8) return;
-  if (type == pngChunkType("MHDR")) {
+  if (type == "MHDR"_4cc) {
     if (*mhdrSeen) return;
     *mhdrSeen = true;
   } else if (sizeFixed) {
@@ -105,7 +104,7 @@ void readHeader(CByteReader data, u32 type, bool sizeFixed, bool* mhdrSeen, CPNG
   }
   info->m_width = data.readBE32();
   info->m_height = data.readBE32();
-  if (type != pngChunkType("IHDR") || data.left() < 2) return;
+  if (type != "IHDR"_4cc || data.left() < 2) return;
   const u8 depth = data.readU8();
   const u8 colourType = data.readU8();
   if (colourType == 0) {
@@ -164,11 +163,11 @@ void readText(u32 type, CByteReader chunk, u64 chunkOffset, CPNGInfo* info) {
   const std::string keyword(reinterpret_cast<const char*>(data), keywordLength);
   const u8* text = data + keywordLength + 1;
   int kind = kPngLatin1;
-  if (type == pngChunkType("zTXt")) {
+  if (type == "zTXt"_4cc) {
     // zlib is the only method; the others must not pass for another kind.
     if (text == end || *text++ != 0) return;
     kind = kPngZlibLatin1;
-  } else if (type == pngChunkType("iTXt")) {
+  } else if (type == "iTXt"_4cc) {
     if (end - text < 2) return;
     const u8 compressed = text[0];
     const u8 method = text[1];
@@ -189,30 +188,28 @@ void readText(u32 type, CByteReader chunk, u64 chunkOffset, CPNGInfo* info) {
   getTextInfo(keyword.c_str(), kind, text, u64(end - text), chunkOffset, length, info);
 }
 
-bool isTextChunk(u32 type) {
-  return type == pngChunkType("tEXt") || type == pngChunkType("zTXt") || type == pngChunkType("iTXt");
-}
+bool isTextChunk(u32 type) { return type == "tEXt"_4cc || type == "zTXt"_4cc || type == "iTXt"_4cc; }
 
 // How many bytes of the chunk's data are read: the header chunks' leading
 // bytes, the text and profile chunks whole, nothing of the others.
 u32 bytesToRead(u32 type, u32 length) {
-  if (type == pngChunkType("IHDR") || type == pngChunkType("JHDR")) return std::min(length, kHeaderChunkBytes);
-  if (type == pngChunkType("MHDR")) return std::min(length, kMHDRBytes);
-  if (type == pngChunkType("pHYs")) return std::min(length, kPHYsBytes);
-  if (type == pngChunkType("iCCP") || isTextChunk(type)) return length;
+  if (type == "IHDR"_4cc || type == "JHDR"_4cc) return std::min(length, kHeaderChunkBytes);
+  if (type == "MHDR"_4cc) return std::min(length, kMHDRBytes);
+  if (type == "pHYs"_4cc) return std::min(length, kPHYsBytes);
+  if (type == "iCCP"_4cc || isTextChunk(type)) return length;
   return 0;
 }
 
 // Acts on one chunk of the scan.
 void readChunk(const tPngChunk& chunk, bool* mhdrSeen, CPNGInfo* info) {
   const u32 type = chunk.type;
-  if (type == pngChunkType("IDAT")) info->setFirstImageDataChunkOffset(chunk.offset);
+  if (type == "IDAT"_4cc) info->setFirstImageDataChunkOffset(chunk.offset);
   if (chunk.data.atEnd()) return;
-  if (type == pngChunkType("IHDR") || type == pngChunkType("JHDR") || type == pngChunkType("MHDR")) {
+  if (type == "IHDR"_4cc || type == "JHDR"_4cc || type == "MHDR"_4cc) {
     readHeader(chunk.data, type, *mhdrSeen, mhdrSeen, info);
-  } else if (type == pngChunkType("pHYs")) {
+  } else if (type == "pHYs"_4cc) {
     readPhysicalSize(chunk.data, info);
-  } else if (type == pngChunkType("iCCP")) {
+  } else if (type == "iCCP"_4cc) {
     readICCProfile(chunk.data, info);
   } else if (isTextChunk(type)) {
     readText(type, chunk.data, chunk.offset, info);

@@ -18,6 +18,7 @@
 
 #include "CByteReader.h"
 #include "CXString.h"
+#include "FourCharCode.h"
 #include "OrvanTypes.h"
 
 class IDataStream;
@@ -90,12 +91,7 @@ class CPNGInfo {
   u64 m_firstIDATOffset = 0;
 };
 
-// The chunk type of four letters, as the file holds it (big-endian).
-constexpr u32 pngChunkType(const char (&name)[5]) {
-  return u32(u8(name[0])) << 24 | u32(u8(name[1])) << 16 | u32(u8(name[2])) << 8 | u32(u8(name[3]));
-}
-
-// One chunk of a walk: its type, its data length, the offset of its length
+// One chunk of a walk: its type (as "IHDR"_4cc), its data length, the offset of its length
 // field, and a reader over the leading bytes of its data that the walk was
 // asked for.
 struct tPngChunk {

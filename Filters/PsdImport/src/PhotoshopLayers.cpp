@@ -224,7 +224,8 @@ bool CLayerRecord::getPixmap(CBaseDL& dl, const u64& channelDataPosition, int sw
   for (const CChannelInfo& channel : channels) colorCount = std::max(colorCount, channel.id + 1);
   // The conversion to RGB reads every colour of the mode from each pixel:
   // a CMYK or Lab layer without all of them has no page.
-  if (colorCount == 0 || colorCount >= 5 || (converted && u32(colorCount) < CPhotoshopUtils::colorChannels(colorMode))) {
+  if (colorCount == 0 || colorCount >= 5 ||
+      (converted && u32(colorCount) < CPhotoshopUtils::colorChannels(colorMode))) {
     return false;
   }
   const u32 bytesPerPixel = u32(colorCount) + (hasAlpha ? 1 : 0);

@@ -37,7 +37,6 @@ constexpr u32 kRowSizesPerRead = 4096;
 constexpr tICCColorSpace kSpaceNone = 0, kSpaceLab = 2, kSpaceRGB = 6, kSpaceGray = 7, kSpaceCMYK = 10,
                          kSpaceRGBA = 15, kSpaceGrayA = 16, kSpaceLabA = 18, kSpaceCMYKA = 19;
 
-
 u8 clampByte(double value) { return value <= 0 ? 0 : value >= 255 ? 255 : u8(value); }
 
 bool isGrayMode(u16 mode) { return mode == kpsdModeGrayscale || mode == kpsdModeDuotone; }
