@@ -18,6 +18,7 @@
 
 namespace fuzz_codes {
 
+// clang-format off
 // table_request_fuzzer: requests to a table server.
 constexpr unsigned kTableRequests[] = {
     kgdbTPGetKeepRecoverable, kgdbTPAddRecord, kgdbTPUpdateRecord, kgdbTPUpdateRecordsByQuery,
@@ -45,6 +46,7 @@ constexpr unsigned kListNotifications[] = {kgdbSLEntryAdded, kgdbSLEntryUpdated,
 // The browser proxy's own calls, whose replies the input gives.
 enum tBrowserCall : unsigned { kBrowserCount, kBrowserFirst, kBrowserNext };
 constexpr unsigned kBrowserCalls[] = {kBrowserCount, kBrowserFirst, kBrowserNext};
+// clang-format on
 
 // The choice byte of `code` in `codes`; the table's size when it is not there.
 template <size_t kCount>

@@ -161,22 +161,14 @@ struct tRig {
     fuzzCheck(manager->init(CLSID_CNetworkProtoTCP, 0, 1, 0, 7));
     fuzzCheck(manager->setServerObject(static_cast<IMessageSink*>(&root), kClasses[0]));
     fuzzCheck(manager->setServerObject(static_cast<IMessageSink*>(&root), kClasses[1]));
-    connect();
-  }
-
-  // A new connection for the requests that follow. The manager closes a
-  // channel once its last target has gone, as when a client frees its
-  // target, so that later requests on it get no answer.
-  void connect() {
-    if (channel) manager->removeChannel(channel);
-    channel = nullptr;
-    peer = nullptr;
-    near.close();
-    far.close();
     fuzzCheck(fuzzConnectLoopbackPair(&near, &far));
     channel = channelOver(far);
     peer = channelOver(near);
     fuzzCheck(manager->appendChannel(channel));
+    // The fuzzer's own hold on the connection, as a client's other targets
+    // hold it: the manager closes a channel once nothing uses it, so that
+    // after a freed login no later request would be answered.
+    fuzzCheck(!comFailed(channel->increaseUsage()));
   }
 
   static CInterfacePtr<IChannel> channelOver(const CTCP_Socket& socket) {
@@ -238,9 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CXString login;
       user->getLoginName(&login);
       fuzzCheck(login == CXString("ann"));
-      int unused = 0;
-      rig.manager->freeTarget(longOf(answer, kmsgTargetIDKey), &unused);
-      if (unused) rig.connect();
+      int unused = 1;
+      fuzzCheck(rig.manager->freeTarget(longOf(answer, kmsgTargetIDKey), &unused) && !unused);
     }
   }
   uerResetError();

@@ -23,6 +23,7 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "FuzzRequestCodes.h"
+#include "IFileRef.h"
 #include "IPack.h"
 #include "IQuery.h"
 #include "IRecord.h"
@@ -30,7 +31,6 @@
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
-#include "IFileRef.h"
 #include "options/OptionSets.h"
 #include "options/OptionsFiles.h"
 #include "osFileSpec.h"
@@ -257,7 +257,8 @@ void notificationSeeds() {
            request(kTableNotifications, kgdbTPFieldAdded, field) +
            request(kTableNotifications, kgdbTPFieldUpdated, field) +
            request(kTableNotifications, kgdbTPRecordDeleted, packOf({{kgdbTPRecordIDKey, 5}})) +
-           request(kTableNotifications, kgdbTPFieldDeleted, field) + request(kTableNotifications, kgdbTPClose, nullptr));
+           request(kTableNotifications, kgdbTPFieldDeleted, field) +
+           request(kTableNotifications, kgdbTPClose, nullptr));
   CInterfacePtr<IPack> entry = packOf({{kgdbSLEntryIDKey, 4}, {kgdbSLPositionKey, 0}});
   seed("client_notification_fuzzer", "list",
        "\1" + request(kListNotifications, kgdbSLEntryAdded, entry) +
@@ -274,8 +275,8 @@ void notificationSeeds() {
 // servers' requests carry most: IDs, a count, a name and a nested record.
 // `prefix` is the input's leading byte, `between` the caller byte, and
 // the choices run from `firstChoice`.
-void everyCodeSeeds(const char* target, const std::string& name, const std::string& prefix,
-                    const std::string& between, unsigned firstChoice = 0) {
+void everyCodeSeeds(const char* target, const std::string& name, const std::string& prefix, const std::string& between,
+                    unsigned firstChoice = 0) {
   CInterfacePtr<IPack> record;
   require(namedRecord("Seed")->getIPack(&record) == kcomSuccess, "record pack");
   CInterfacePtr<IPack> items = packOf({{1, 1}, {2, 0}, {31, 1}, {"ID  "_4cc, 1}});

@@ -515,9 +515,10 @@ void pngSeeds() {
   seed("mng_pixmap_fuzzer", "hidden_loop", hiddenLoop);
   // The time-out found by fuzzing: 98 million turns over a tall canvas.
   seed("mng_pixmap_fuzzer", "tall_hidden_loop",
-       mng(8, 2560, {chunk("DEFI", std::string("\0\1\1\0", 4)), chunk("LOOP", std::string(1, '\0') + u32be(98000000)),
-                     chunk("FRAM", std::string("\1\0\2\0\0\0", 6) + u32be(1)), embedded(rgbaImage(2, 2, 0xFF0000FF)),
-                     chunk("ENDL", std::string(1, '\0'))}));
+       mng(8, 2560,
+           {chunk("DEFI", std::string("\0\1\1\0", 4)), chunk("LOOP", std::string(1, '\0') + u32be(98000000)),
+            chunk("FRAM", std::string("\1\0\2\0\0\0", 6) + u32be(1)), embedded(rgbaImage(2, 2, 0xFF0000FF)),
+            chunk("ENDL", std::string(1, '\0'))}));
   const fs::path jng = fs::temp_directory_path() / "seed_corpora.jng";
   const std::string command = std::string(SEED_CORPORA_CONVERT_PROGRAM) + " -size 5x3 xc:blue " + jng.string();
   if (std::system(command.c_str()) == 0) {
@@ -1295,8 +1296,8 @@ void pictureSeeds() {
          std::string(1, '\5') + bigEndian(8, 2) + bigEndian(6, 2) + "\1" + char(operation) +
              bigEndian(profiled ? u32(profile.size()) : 0, 2) + (profiled ? profile : "") + pixels);
   }
-  seed("imaging_pixmap_fuzzer", "grey-8", std::string(1, '\3') + bigEndian(8, 2) + bigEndian(6, 2) + "\2\2" +
-                                              bigEndian(0, 2) + pixels.substr(0, 48));
+  seed("imaging_pixmap_fuzzer", "grey-8",
+       std::string(1, '\3') + bigEndian(8, 2) + bigEndian(6, 2) + "\2\2" + bigEndian(0, 2) + pixels.substr(0, 48));
   // pixmap_compare_fuzzer: both depths (3: 24 bits, 1: 8), both sizes
   // (width in 3 + 1 bytes, height in 2), the no-difference colour, the
   // tolerance, the flags, the result's depth and a rectangle.

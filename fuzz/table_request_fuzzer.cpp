@@ -12,10 +12,10 @@
 // (TABLE_FUZZER_COMPONENTS_MODULE, TABLE_FUZZER_ENGINE_MODULE). The
 // catalog lives in a folder of its own and serves every input.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <iterator>
 
 #include "CInterfacePtr.h"
