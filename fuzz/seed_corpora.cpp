@@ -1261,7 +1261,7 @@ void gifSeeds() {
     const char* options;
   } files[] = {
       {"gradient", "-size 9x7 gradient:red-blue"},
-      {"interlaced", "-size 12x10 plasma:fractal -seed 4 -colors 16 -interlace GIF"},
+      {"interlaced", "-size 12x10 gradient:yellow-navy -colors 16 -interlace GIF"},
       {"transparent", "-size 6x5 xc:none -fill green -draw 'rectangle 1,1 3,3'"},
       {"animation", "-delay 10 -size 8x6 xc:red -size 8x6 xc:blue -loop 0"},
       {"two-colours", "-size 16x3 pattern:checkerboard -colors 2"},
