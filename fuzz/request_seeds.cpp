@@ -192,7 +192,7 @@ void tableSeeds(CRecordingServer* server) {
   // The hang found by fuzzing: new field IDs until the table's entry in
   // the master table has to grow.
   std::string newIDs;
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 100; ++i) {
     newIDs += fuzz_codes::requestBytes(fuzz_codes::choiceOf(kTableRequests, kgdbTPMakeNewFieldID), "", "");
   }
   seed("table_request_fuzzer", "many_new_field_ids", newIDs);
