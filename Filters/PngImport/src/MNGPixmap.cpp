@@ -15,6 +15,7 @@
 
 #include "CCthThread.h"
 #include "IFileRef.h"
+#include "MNGLoopPatches.h"
 #include "MNGRowBudget.h"
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
@@ -90,6 +91,7 @@ mng_bool MNG_DECL readData(mng_handle handle, mng_ptr buffer, mng_uint32 length,
   if (comFailed(data->source->setPos(data->position)) || comFailed(data->source->read(buffer, count))) {
     return MNG_FALSE;
   }
+  mngApplyPatches(data->loopPatches, data->position, static_cast<u8*>(buffer), count);
   data->position += count;
   *read = count;
   return MNG_TRUE;
@@ -165,6 +167,7 @@ int CMNGPixmap::initialize(IDataStream* stream) {
   if (!stream || comFailed(stream->getSize(&size))) return 0;
   CMNGUserData data(this, stream, size);
   data.rowBudget = mngRowBudget(stream);
+  data.loopPatches = mngLoopPatches(stream);
   m_initialized = decode(&data) && flushRow(&data);
   if (!m_initialized) m_spool = nullptr;
   return m_initialized;

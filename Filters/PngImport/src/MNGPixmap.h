@@ -10,8 +10,9 @@
 // its canvas gives up after kMaxDisplayResumes resumes, once it has asked
 // for more canvas rows than one walk through its chunks can draw (see
 // MNGRowBudget.h), once it has allocated kMaxMNGBlocks blocks or
-// kMaxMNGBlockBytes, or as soon as the calling thread is asked to stop. A
-// first frame that only a loop's later turns complete is not shown.
+// kMaxMNGBlockBytes, or as soon as the calling thread is asked to stop.
+// Every loop of the file runs once (MNGLoopPatches.h), so that a first
+// frame that only a loop's later turns complete is not shown.
 //
 // A pixmap and its decoding belong to one thread; libmng is used
 // synchronously and its timers are never armed.
@@ -26,6 +27,7 @@
 #include "COrvanTarget.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
+#include "MNGLoopPatches.h"
 
 // The resumes of libmng's display before a decode that never shows a whole
 // frame fails.
@@ -59,6 +61,8 @@ struct CMNGUserData {
   // or for the thread's stop request.
   u64 lineRequests = 0;
   u64 rowBudget = 0;
+  // The bytes that make each loop of the file run once (MNGLoopPatches.h).
+  std::vector<tMngPatch> loopPatches;
   bool frozen = false;
 };
 
