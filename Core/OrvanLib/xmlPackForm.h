@@ -38,6 +38,11 @@ const CXString& xmlPackNamespace();
 // The element name of an item type, or null for a type without XML form
 // ('PACK' and every code outside the table).
 const char* xmlPackElementName(u32 type);
+// Whether no key of the record of `size` bytes at `data` (as
+// upkEnumerateWith takes them) stands twice: a document of a record that
+// repeats a key would read back without the repeat, so such a record is not
+// written (error 1003).
+bool xmlPackRecordKeysUnique(const unsigned char* data, u32 size);
 // The item type of an element name (exact comparison): 1, or 0 for an
 // unknown name.
 int stringToPackType(const CXString& name, u32* type);

@@ -163,6 +163,24 @@ TEST_F(PackXMLToNode, TextsWithCharactersNoDocumentMayHoldAreNotWritten) {
   }
 }
 
+TEST_F(PackXMLToNode, ARecordThatRepeatsAKeyIsNotWritten) {
+  // Found by fuzzing: an options cache whose set held one key twice was
+  // written to an XML file that read back without the second.
+  // The record's type and count, then per member its size, key, type and
+  // value, in host order: the writers take no pack that a put would make.
+  const Pack repeated(bytesOf<u32>({"reco"_4cc, 3, 4, kItem, kLong, 1, 4, kLong, kLong, 2, 4, kItem, kLong, 3}));
+  const Pack holding = recordOf({nested(kHeld, repeated)});
+  CInterfacePtr<IDOMDocument> document = newDocument();
+  for (const Pack* pack : {&repeated, &holding}) {
+    uerResetError();
+    EXPECT_EQ("<failed>", packXML(pack->get()));
+    EXPECT_EQ(1003u, takeError());
+    CInterfacePtr<IDOMNode> node;
+    EXPECT_EQ(0, xmlPackToNode(pack->get(), document, &node));
+    EXPECT_EQ(1003u, takeError());
+  }
+}
+
 TEST(PackXMLWrite, TheStreamIsEmptiedAndItsFailuresFailTheCall) {
   MemoryStream stream;
   stream.bytes = std::string(5000, 'x');
