@@ -3,7 +3,7 @@
 // that the server opens it at its next start; on request it also sets the
 // server's port and administrator.
 //
-//   VelmoraMakeCatalog [-port <number>] [-admin <login>] <name>
+//   VelmoraMakeCatalog [-port <number>] [-admin <login>] [-template <name> | -bare] <name>
 //
 // With -admin, <login> becomes the administrator's name and the password
 // in the environment variable VELMORA_PASSWORD his password (kept only as
@@ -11,7 +11,10 @@
 //
 // The file is "catalogs/<name>.vkf" below the installation's root (the
 // parent of the folder of the program), made through the process's local
-// catalogs as any client makes one; its name is the name given. An existing
+// catalogs as any client makes one; its name is the name given. Its layout
+// is that of the catalog template <name> of the installation's options
+// (conf/Options/Server/CatalogTemplates.xml), by default the shared default
+// template, the photo template; -bare keeps the default layout. An existing
 // file is never replaced. The list is made when the installation has none.
 // The port and the administrator go into the server's configuration file,
 // "conf/server.xml" (made when there is none), from which the server takes
@@ -27,6 +30,7 @@
 #include <string>
 
 #include "CCatalog.h"
+#include "CatalogTemplate.h"
 #include "CInterfacePtr.h"
 #include "CLocalCatalogs.h"
 #include "IDOMDocument.h"
@@ -124,6 +128,9 @@ struct tArguments {
   const char* name = nullptr;
   const char* port = nullptr;
   const char* administrator = nullptr;
+  // The catalog template, or null for the shared default one.
+  const char* catalogTemplate = nullptr;
+  bool bare = false;
 };
 
 bool parseArguments(int argc, char** argv, tArguments* arguments) {
@@ -131,7 +138,10 @@ bool parseArguments(int argc, char** argv, tArguments* arguments) {
     const char** option = nullptr;
     if (std::strcmp(argv[index], "-port") == 0) option = &arguments->port;
     if (std::strcmp(argv[index], "-admin") == 0) option = &arguments->administrator;
-    if (option) {
+    if (std::strcmp(argv[index], "-template") == 0) option = &arguments->catalogTemplate;
+    if (std::strcmp(argv[index], "-bare") == 0) {
+      arguments->bare = true;
+    } else if (option) {
       if (++index == argc) return false;
       *option = argv[index];
     } else if (arguments->name || !*argv[index] || std::strchr(argv[index], '/')) {
@@ -140,7 +150,7 @@ bool parseArguments(int argc, char** argv, tArguments* arguments) {
       arguments->name = argv[index];
     }
   }
-  return arguments->name != nullptr;
+  return arguments->name != nullptr && !(arguments->bare && arguments->catalogTemplate);
 }
 
 // The server's configuration file with the port and the administrator
@@ -173,15 +183,19 @@ int setUpServer(const tArguments& arguments) {
   return written ? 0 : clientProgramFailed(kProgram, "write the server's configuration");
 }
 
-// A new, empty catalog file at `path`.
-bool createCatalogFile(const std::filesystem::path& path) {
+// A new, empty catalog file at `path`, which `prepare` (when given) then
+// changes; a file that could not be prepared is removed again, so that the
+// command can be run anew.
+bool createCatalogFile(const std::filesystem::path& path, const std::function<bool(CCatalog*)>& prepare = {}) {
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
   CCatalog* catalog = nullptr;
   CLocalCatalogs* const catalogs = CLocalCatalogs::getInstance();
   if (error || !catalogs || !catalogs->create(CXString(path.c_str()), &catalog)) return false;
+  const bool prepared = !prepare || prepare(catalog);
   catalog->Release();
-  return true;
+  if (!prepared) std::filesystem::remove(path, error);
+  return prepared;
 }
 
 // The users and statistics catalogs the server opens at every start, made
@@ -217,7 +231,14 @@ bool makeDefaultAssetHandlingSet() {
   return bool(out);
 }
 
-int makeCatalog(const char* name) {
+// The catalog template asked for applied to the new catalog.
+bool applyTemplate(CCatalog* catalog, const tArguments& arguments) {
+  return arguments.bare ||
+         applyCatalogTemplate(catalog, CXString(arguments.catalogTemplate ? arguments.catalogTemplate : ""));
+}
+
+int makeCatalog(const tArguments& arguments) {
+  const char* const name = arguments.name;
   const std::string location = std::string("catalogs/") + name + ".vkf";
   const std::filesystem::path path = installationRoot() / location;
   if (std::filesystem::exists(path)) {
@@ -226,7 +247,8 @@ int makeCatalog(const char* name) {
   }
   if (!makeServerCatalogs()) return clientProgramFailed(kProgram, "make the server's users and statistics catalogs");
   if (!makeDefaultAssetHandlingSet()) return clientProgramFailed(kProgram, "make the server's asset-handling set");
-  if (!createCatalogFile(path)) return clientProgramFailed(kProgram, "make the catalog");
+  if (!createCatalogFile(path, [&](CCatalog* catalog) { return applyTemplate(catalog, arguments); }))
+    return clientProgramFailed(kProgram, "make the catalog");
   if (!listCatalog(location)) return clientProgramFailed(kProgram, "list the catalog in databases.xml");
   std::printf("%s\n", path.c_str());
   return 0;
@@ -237,11 +259,12 @@ int makeCatalog(const char* name) {
 int main(int argc, char** argv) {
   tArguments arguments;
   if (!parseArguments(argc, argv, &arguments)) {
-    std::fprintf(stderr, "usage: VelmoraMakeCatalog [-port <number>] [-admin <login>] <name>\n");
+    std::fprintf(stderr,
+                 "usage: VelmoraMakeCatalog [-port <number>] [-admin <login>] [-template <name> | -bare] <name>\n");
     return 2;
   }
   return runClientProgram(kProgram, kProgram, argv[0], [&] {
     const int status = setUpServer(arguments);
-    return status == 0 ? makeCatalog(arguments.name) : status;
+    return status == 0 ? makeCatalog(arguments) : status;
   });
 }

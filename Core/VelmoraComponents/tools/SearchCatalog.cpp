@@ -1,12 +1,16 @@
 // VelmoraSearch: searches the records of a served catalog, as a client of
-// its server, and prints how many matched and their asset names.
+// its server, and shows what it found (SearchOutput.h).
 //
-//   VelmoraSearch -server <address> -user <login> -catname <name> <query>
+//   VelmoraSearch -server <address> -user <login> -catname <name>
+//                 [-fields <name>,...] [-thumbnails <folder>] [-sheet <file.html>] <query>
 //
 // The password comes from the environment variable VELMORA_PASSWORD. The
 // query is a text of the query language ('"Asset Name" ? harbour').
-// Prints "<count> found", then one asset name per line in name order.
-// Exit status 0 when the search ran, 1 when it could not.
+// Prints "<count> found", then each record's folder path with its name, in
+// that order; with -fields a table of those fields' values instead.
+// -thumbnails writes the records' thumbnails into the folder, -sheet a
+// contact sheet page over them. Exit status 0 when the search ran, 1 when
+// it could not.
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +28,7 @@
 #include "ClientProgram.h"
 #include "FieldIdentifiers.h"
 #include "QueryUtils.h"
+#include "SearchOutput.h"
 #include "uiuLanguage.h"
 
 namespace {
@@ -35,13 +40,26 @@ struct tArguments {
   const char* user = nullptr;
   const char* catalog = nullptr;
   const char* query = nullptr;
+  const char* fields = nullptr;
+  const char* thumbnails = nullptr;
+  const char* sheet = nullptr;
 };
+
+tSearchOutput outputOf(const tArguments& arguments) {
+  tSearchOutput output;
+  if (arguments.fields) output.fields = searchFieldNames(arguments.fields);
+  if (arguments.thumbnails) output.thumbnails = arguments.thumbnails;
+  if (arguments.sheet) output.sheet = arguments.sheet;
+  return output;
+}
 
 bool parseArguments(int argc, char** argv, tArguments* arguments) {
   const struct {
     const char* name;
     const char** value;
-  } options[] = {{"-server", &arguments->server}, {"-user", &arguments->user}, {"-catname", &arguments->catalog}};
+  } options[] = {{"-server", &arguments->server},         {"-user", &arguments->user},
+                 {"-catname", &arguments->catalog},       {"-fields", &arguments->fields},
+                 {"-thumbnails", &arguments->thumbnails}, {"-sheet", &arguments->sheet}};
   for (int index = 1; index < argc; ++index) {
     const auto option = std::find_if(std::begin(options), std::end(options),
                                      [&](const auto& each) { return std::strcmp(each.name, argv[index]) == 0; });
@@ -57,35 +75,16 @@ bool parseArguments(int argc, char** argv, tArguments* arguments) {
   return arguments->server && arguments->user && arguments->catalog && arguments->query;
 }
 
-// The asset names of the records `query` finds in `records`, in name order.
-int namesIn(CRecordItemCollection* records, IQuery* query, std::vector<std::string>* names) {
-  if (!records->find(query, kQueryCombineNew)) return 0;
-  int count = 0;
-  CStdVector<int> ids;
-  if (!records->countItems(&count, nullptr) || !records->getItemIDs(0, count, &ids)) return 0;
-  for (unsigned index = 0; index < ids.size(); ++index) {
-    int id = 0;
-    CInterfacePtr<CItem> item;
-    CXString name;
-    if (!ids.get(index, &id) || !records->getItemByID(id, &item) || !item->getStringValue(g_fidAssetName, &name)) {
-      return 0;
-    }
-    names->push_back(name.getUTF8String());
-  }
-  std::sort(names->begin(), names->end());
-  return 1;
-}
-
-// The asset names of the records `query` finds, in name order.
-int findNames(CCatalog* catalog, IQuery* query, std::vector<std::string>* names) {
+// Shows the records `query` finds, as `output` asks.
+int showFound(CCatalog* catalog, IQuery* query, const tSearchOutput& output) {
   CInterfacePtr<CRecordItemCollection> records;
   if (!catalog->newRecordItemCollection(1, &records)) return 0;
-  const int found = namesIn(records, query, names);
+  const int shown = records->find(query, kQueryCombineNew) && printFoundRecords(records, output);
   // Closed now, while the connection is up, rather than when the library
   // stops: a collection still open as the transport shut down was once left
   // held by its own client.
   records->close();
-  return found;
+  return shown;
 }
 
 int search(const tArguments& arguments) {
@@ -104,10 +103,7 @@ int search(const tArguments& arguments) {
   if (!quFromString(CXString(arguments.query), uiuGetCurrentLocale(), catalog, CXString("AssetRecords"), 0, &query)) {
     return clientProgramFailed(kProgram, "read the query");
   }
-  std::vector<std::string> names;
-  if (!findNames(catalog, query, &names)) return clientProgramFailed(kProgram, "search");
-  std::printf("%zu found\n", names.size());
-  for (const std::string& name : names) std::printf("%s\n", name.c_str());
+  if (!showFound(catalog, query, outputOf(arguments))) return clientProgramFailed(kProgram, "search");
   return 0;
 }
 
@@ -116,7 +112,9 @@ int search(const tArguments& arguments) {
 int main(int argc, char** argv) {
   tArguments arguments;
   if (!parseArguments(argc, argv, &arguments)) {
-    std::fprintf(stderr, "usage: VelmoraSearch -server <address> -user <login> -catname <name> <query>\n");
+    std::fprintf(stderr,
+                 "usage: VelmoraSearch -server <address> -user <login> -catname <name> [-fields <name>,...]\n"
+                 "                     [-thumbnails <folder>] [-sheet <file.html>] <query>\n");
     return 2;
   }
   return runClientProgram(kProgram, kProgram, argv[0], [&] { return search(arguments); });

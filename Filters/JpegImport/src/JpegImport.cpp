@@ -203,18 +203,23 @@ tResultCode CJpegImport::readAssetInformation(IAssetAccess* asset, unsigned form
   }
   setFileFormat(information, formatIndex);
   if (!getInformation(stream, &info)) return kcomSuccess;
-  transferData(stream, info, information);
+  CXString photoshopSoftware;
+  transferData(stream, info, information, &photoshopSoftware);
   getThumbnail(stream, info, information);
   readItemsWithSubFilter(CLSID_XMPFilter, stream, info.m_xmp, information);
   readItemsWithSubFilter(CLSID_EXIFFilter, stream, info.m_exif, information);
   readIPTC(asset, stream, info, information);
   setXPTexts(info, information);
+  // The first value of a field is the one kept: the program that the XMP
+  // (CreatorTool) or EXIF (Software) names comes before the reader that
+  // Photoshop's version resource names.
+  setFieldString(information, g_fidCreatingSoftware, photoshopSoftware);
   return kcomSuccess;
 }
 
-void CJpegImport::transferData(IDataStream* stream, const CJPEGinfo& info, IAssetInformation* information) {
+void CJpegImport::transferData(IDataStream* stream, const CJPEGinfo& info, IAssetInformation* information,
+                               CXString* photoshopSoftware) {
   double horizontal = -1, vertical = -1;
-  CXString creatingSoftware;
   const tHandle photoshop = itemData(stream, info.m_photoshop);
   const u8* block = photoshop ? *photoshop : nullptr;
   const u32 blockSize = photoshop ? ommGetHdlSize(photoshop.get()) : 0;
@@ -229,10 +234,8 @@ void CJpegImport::transferData(IDataStream* stream, const CJPEGinfo& info, IAsse
       vertical = resolution.vertical / 65536.0;
     }
     tVersionInfo version;
-    if (photoshopGetVersionInfo(block, blockSize, &version)) creatingSoftware = version.reader;
+    if (photoshopGetVersionInfo(block, blockSize, &version)) *photoshopSoftware = version.reader;
   }
-  if (info.m_identification[0] != 0) creatingSoftware = info.m_identification;
-  setFieldString(information, g_fidCreatingSoftware, creatingSoftware);
 
   if (info.m_components == 1 || info.m_components == 3 || info.m_components == 4) {
     information->setFieldEnumValue(g_fidColorModel, info.m_components == 1 ? 0 : info.m_components == 3 ? 1 : 3);

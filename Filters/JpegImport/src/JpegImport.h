@@ -74,7 +74,12 @@ class CJpegImport : public CRasterFilterModule {
                      unsigned char*** out);
 
  private:
-  void transferData(IDataStream* stream, const CJPEGinfo& info, IAssetInformation* information);
+  // The image fields; the reader named by the Photoshop version resource,
+  // when there is one, into *photoshopSoftware. The APP13 segment's own
+  // identifier ("Photoshop 3.0") names the form of its resources, whatever
+  // program wrote them, and so is no creating software.
+  void transferData(IDataStream* stream, const CJPEGinfo& info, IAssetInformation* information,
+                    CXString* photoshopSoftware);
   void getThumbnail(IDataStream* stream, const CJPEGinfo& info, IAssetInformation* information);
   // The JFIF or JFXX thumbnail, else the Photoshop one; with `largeOnly`
   // each only when its larger side reaches `size`. Null when none does.

@@ -236,8 +236,14 @@ TEST_F(JpegImport, ReadsTheFieldValuesOfGeneratedFiles) {
        },
        {},
        {},
-       // The APP13 segment's identification replaces the reader's name.
-       {{&g_fidImageURL, "http://example.test/a"}, {&g_fidCreatingSoftware, "Photoshop 3.0"}}},
+       // The reader's name, not the APP13 segment's identifier, which
+       // names the form of the resources whatever program wrote them.
+       {{&g_fidImageURL, "http://example.test/a"}, {&g_fidCreatingSoftware, "Reader"}}},
+      {"no creating software from the APP13 identifier alone",
+       [] { return JpegFile(30, 20).photoshop(record(1035, "http://example.test/b")).bytes(); },
+       {},
+       {},
+       {{&g_fidImageURL, "http://example.test/b"}, {&g_fidCreatingSoftware, ""}}},
       {"ICC profile of the APP2 chunks",
        [] {
          return JpegFile(30, 20)

@@ -44,6 +44,7 @@ enum class tExifKind {
   kLatitude,    // three RATIONALs and 'N' or 'S'
   kLongitude,   // three RATIONALs and 'E' or 'W'
   kAltitude,    // RATIONAL and a reference byte
+  kFlash,       // SHORT whose bit 0 tells that the flash fired
 };
 
 struct tExifField {
@@ -52,11 +53,20 @@ struct tExifField {
   const char* key;
   // The key of the reference tag of a GPS value, or null.
   const char* referenceKey;
+  // Whether a write puts the information's value into the tag. The
+  // software and the lens are read only: their fields are filled from XMP
+  // first, whose CreatorTool (an editor) and aux:Lens name other things
+  // than the camera's own Software and LensModel, which a write would lose.
+  bool written = true;
 };
 
 const tExifField kExifFields[] = {
     {&g_fidCameraManufacturer, tExifKind::kText, "Exif.Image.Make", nullptr},
     {&g_fidCameraModel, tExifKind::kText, "Exif.Image.Model", nullptr},
+    {&g_fidCreatingSoftware, tExifKind::kText, "Exif.Image.Software", nullptr, false},
+    {&g_fidImageOrientation, tExifKind::kShort, "Exif.Image.Orientation", nullptr},
+    {&g_fidLensModel, tExifKind::kText, "Exif.Photo.LensModel", nullptr, false},
+    {&g_fidFlashFired, tExifKind::kFlash, "Exif.Photo.Flash", nullptr},
     {&g_fidDateCaptured, tExifKind::kDate, "Exif.Image.DateTime", nullptr},
     {&g_fidDateTimeOriginal, tExifKind::kDate, "Exif.Photo.DateTimeOriginal", nullptr},
     {&g_fidDateTimeDigitized, tExifKind::kDate, "Exif.Photo.DateTimeDigitized", nullptr},
@@ -79,10 +89,10 @@ const char* const kImageDataKeys[] = {"Exif.Image.StripOffsets", "Exif.Image.Til
 const char kASCIIComment[8] = {'A', 'S', 'C', 'I', 'I', 0, 0, 0};
 const char kUnicodeComment[8] = {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0};
 
-// A value as the information holds it: text, date or real.
-typedef std::variant<std::string, unsigned, double> tFieldValue;
+// A value as the information holds it: text, date, real or boolean.
+typedef std::variant<std::string, unsigned, double, bool> tFieldValue;
 
-enum class tFieldType { kString, kDate, kReal };
+enum class tFieldType { kString, kDate, kReal, kBoolean };
 
 tFieldType fieldTypeOf(tExifKind kind) {
   switch (kind) {
@@ -92,6 +102,8 @@ tFieldType fieldTypeOf(tExifKind kind) {
       return tFieldType::kString;
     case tExifKind::kDate:
       return tFieldType::kDate;
+    case tExifKind::kFlash:
+      return tFieldType::kBoolean;
     default:
       return tFieldType::kReal;
   }
@@ -226,6 +238,8 @@ std::optional<tFieldValue> readTags(const tExifField& row, const Exiv2::ExifData
       if (const std::optional<double> altitude = rationalAt(*datum, 0))
         return reference && reference->toLong(0) == 1 ? -*altitude : *altitude;
       return std::nullopt;
+    case tExifKind::kFlash:
+      return (datum->toLong(0) & 1) != 0;
   }
   return std::nullopt;
 }
@@ -266,6 +280,11 @@ std::optional<tFieldValue> informationValue(const tExifField& row, IAssetInforma
       if (info->getFieldRealValue(*row.field, &real) != kcomSuccess || !std::isfinite(real)) return std::nullopt;
       return real;
     }
+    case tFieldType::kBoolean: {
+      int value = 0;
+      if (info->getFieldBooleanValue(*row.field, &value) != kcomSuccess) return std::nullopt;
+      return value != 0;
+    }
   }
   return std::nullopt;
 }
@@ -282,6 +301,8 @@ void setInformationValue(const tExifField& row, const tFieldValue& value, IAsset
     info->setFieldStringValue(*row.field, const_cast<unsigned short*>(converted.getUCharPtrReadOnlyTerminated()));
   } else if (const unsigned* date = std::get_if<unsigned>(&value)) {
     info->setFieldDateValue(*row.field, *date);
+  } else if (const bool* fired = std::get_if<bool>(&value)) {
+    info->setFieldBooleanValue(*row.field, *fired);
   } else {
     info->setFieldRealValue(*row.field, std::get<double>(value));
   }
@@ -413,6 +434,14 @@ bool writeValue(const tExifField& row, const tFieldValue& value, Exiv2::ExifData
       return writePosition(row, std::get<double>(value), 90, "NS", data);
     case tExifKind::kLongitude:
       return writePosition(row, std::get<double>(value), 180, "EW", data);
+    case tExifKind::kFlash: {
+      // Only whether it fired: the tag's other bits (mode, return light,
+      // red-eye) stay as the camera wrote them.
+      const Exiv2::Exifdatum* const datum = findDatum(data, row.key);
+      const long others = datum && datum->count() > 0 ? datum->toLong(0) & ~1L & 0xFFFF : 0;
+      setOne<Exiv2::UShortValue>(data, row.key, u16(others | (std::get<bool>(value) ? 1 : 0)));
+      return true;
+    }
     case tExifKind::kAltitude: {
       const double altitude = std::get<double>(value);
       const std::optional<Exiv2::URational> rational = overThousand(std::fabs(altitude));
@@ -485,6 +514,10 @@ tResultCode guarded(Body body) {
 const tFieldEntry3 g_exfFieldEntries[] = {
     {g_fidCameraManufacturer, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidCameraModel, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidCreatingSoftware, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidImageOrientation, 3, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidLensModel, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidFlashFired, 1, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidDateCaptured, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidDateTimeOriginal, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidDateTimeDigitized, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
@@ -526,6 +559,7 @@ tResultCode exfWriteFields(IAssetInformation* info, std::vector<u8>* structure, 
     const Exiv2::ByteOrder order = decode(structure->data(), structure->size(), &data);
     tWrittenRows written;
     for (const tExifField& row : kExifFields) {
+      if (!row.written) continue;
       const std::optional<tFieldValue> value = informationValue(row, info);
       if (value && *value != readValue(row, data, order) && writeValue(row, *value, data, order))
         written.push_back(&row);

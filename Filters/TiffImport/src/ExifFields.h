@@ -6,6 +6,8 @@
 //
 // The map is this filter's own choice, tag (IFD) to field:
 //   0x010F Make, 0x0110 Model (IFD0)     g_fidCameraManufacturer, g_fidCameraModel  string
+//   0x0131 Software (IFD0)               g_fidCreatingSoftware, read only           string
+//   0x0112 Orientation (IFD0)            g_fidImageOrientation (1 to 8)             real
 //   0x0132 DateTime (IFD0)               g_fidDateCaptured                          date
 //   0x9003 DateTimeOriginal,
 //   0x9004 DateTimeDigitized (EXIF)      g_fidDateTimeOriginal, g_fidDateTimeDigitized  date
@@ -15,6 +17,9 @@
 //   0xA405 FocalLengthIn35mmFilm (EXIF)  g_fidExposureTime (s), g_fidFNumber, g_fidExposureBias,
 //                                        g_fidFocalLength (mm), g_fidFocalLength35mmFilm  real
 //   0x8827 ISOSpeedRatings (EXIF)        g_fidISOSpeed: the first value as decimal text  string
+//   0xA434 LensModel (EXIF)              g_fidLensModel, read only                  string
+//   0x9209 Flash (EXIF)                  g_fidFlashFired: bit 0, the flash fired; a
+//                                        write sets that bit and keeps the others   boolean
 //   0x9286 UserComment (EXIF)            g_fidUserComment: "ASCII\0\0\0" and "UNICODE\0"
 //                                        comments only                               string
 //   0x0001-0x0006 (GPS)                  g_fidGPSLatitude, g_fidGPSLongitude (degrees, south
@@ -62,8 +67,8 @@ bool exfIsTIFFHeader(const u8* bytes, size_t size);
 // kcomFailure, setting nothing, when there is no TIFF header.
 tResultCode exfReadFields(const u8* structure, size_t size, IAssetInformation* info);
 
-// Writes into the structure each mapped field whose value in `info`
-// differs from the structure's own; a field without a value in `info` is
+// Writes into the structure each mapped field but the read-only ones whose
+// value in `info` differs from the structure's own; a field without a value in `info` is
 // left as it is. *changed tells whether any did: when none did the bytes
 // are untouched, never re-encoded. kcomFailure, leaving the bytes as they
 // were, when they are not a TIFF structure, when it holds image data (strip

@@ -21,6 +21,10 @@ namespace {
 const std::pair<const _GUID*, const char*> kMapFields[] = {
     {&g_fidCameraManufacturer, "manufacturer"},
     {&g_fidCameraModel, "model"},
+    {&g_fidCreatingSoftware, "software"},
+    {&g_fidImageOrientation, "orientation"},
+    {&g_fidLensModel, "lens"},
+    {&g_fidFlashFired, "flash"},
     {&g_fidDateCaptured, "date captured"},
     {&g_fidDateTimeOriginal, "date original"},
     {&g_fidDateTimeDigitized, "date digitized"},
@@ -112,6 +116,17 @@ std::vector<std::string> setFieldNames(IAssetInformation* info) {
     if (info->isFieldValueSet(*field, &isSet) == kcomSuccess && isSet) names.push_back(name);
   }
   return names;
+}
+
+std::optional<bool> booleanField(IAssetInformation* info, const _GUID& field) {
+  int value = 0;
+  if (info->getFieldBooleanValue(field, &value) != kcomSuccess) return std::nullopt;
+  return value != 0;
+}
+
+void setBoolean(IAssetInformation* info, const _GUID& field, bool value) {
+  info->clearField(field);
+  EXPECT_EQ(kcomSuccess, info->setFieldBooleanValue(field, value));
 }
 
 void setString(IAssetInformation* info, const _GUID& field, const char* utf8) {

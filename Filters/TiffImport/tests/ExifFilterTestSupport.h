@@ -63,6 +63,7 @@ CInterfacePtr<IAssetInformation> exifInformation(const std::vector<const _GUID*>
 std::optional<std::string> stringField(IAssetInformation* info, const _GUID& field);
 std::optional<double> realField(IAssetInformation* info, const _GUID& field);
 std::optional<unsigned> dateField(IAssetInformation* info, const _GUID& field);
+std::optional<bool> booleanField(IAssetInformation* info, const _GUID& field);
 // The fields of the map that have a value.
 std::vector<std::string> setFieldNames(IAssetInformation* info);
 
@@ -70,6 +71,7 @@ std::vector<std::string> setFieldNames(IAssetInformation* info);
 void setString(IAssetInformation* info, const _GUID& field, const char* utf8);
 void setReal(IAssetInformation* info, const _GUID& field, double value);
 void setDate(IAssetInformation* info, const _GUID& field, unsigned value);
+void setBoolean(IAssetInformation* info, const _GUID& field, bool value);
 
 // The Unix time of a local "YYYY-MM-DD HH:MM:SS".
 unsigned localTime(const char* text);

@@ -153,8 +153,24 @@ TEST_F(ExifRead, ABlockWithoutSubIFDsGivesItsIFD0Fields) {
   tags["Exif.Image.Model"] = "VX-1";
   tags["Exif.Image.DateTime"] = "2024:02:29 13:05:00";
   tags["Exif.Image.Orientation"] = uint16_t(6);
-  const std::vector<std::string> expected = {"manufacturer", "model", "date captured"};
+  const std::vector<std::string> expected = {"manufacturer", "model", "orientation", "date captured"};
   EXPECT_EQ(expected, setFieldNames(read(encodedBlock(tags, Exiv2::bigEndian))));
+}
+
+TEST_F(ExifRead, TheSoftwareOrientationLensAndFlashAreRead) {
+  for (const u16 flash : {u16(0x19), u16(0x10)}) {
+    SCOPED_TRACE(flash);
+    Exiv2::ExifData tags;
+    tags["Exif.Image.Software"] = "Darkroom 4.2";
+    tags["Exif.Image.Orientation"] = uint16_t(8);
+    tags["Exif.Photo.LensModel"] = "VX 35mm f/1.4";
+    tags["Exif.Photo.Flash"] = uint16_t(flash);
+    CInterfacePtr<IAssetInformation> info = read(encodedBlock(tags, Exiv2::littleEndian));
+    EXPECT_EQ("Darkroom 4.2", stringField(info, g_fidCreatingSoftware));
+    EXPECT_EQ(8.0, realField(info, g_fidImageOrientation));
+    EXPECT_EQ("VX 35mm f/1.4", stringField(info, g_fidLensModel));
+    EXPECT_EQ((flash & 1) != 0, booleanField(info, g_fidFlashFired)) << "bit 0: the flash fired";
+  }
 }
 
 TEST_F(ExifRead, DamagedChainsGiveWhatLiesInsideTheBlock) {

@@ -119,6 +119,26 @@ TEST_P(ExifWrite, ChangedExposureDateAndPositionReadBackEqual) {
   }
 }
 
+// The software and the lens are the camera's own, which the record's
+// values (filled from XMP first) must not replace; whether the flash fired
+// is one bit of a tag whose other bits stay.
+TEST_P(ExifWrite, FlashAndOrientationAreWrittenSoftwareAndLensKept) {
+  Exiv2::ExifData tags = cameraTags();
+  tags["Exif.Image.Software"] = "Camera 1.0";
+  tags["Exif.Photo.LensModel"] = "VX 50mm";
+  tags["Exif.Photo.Flash"] = uint16_t(0x18);
+  CInterfacePtr<IAssetInformation> info = exifInformation();
+  setString(info, g_fidCreatingSoftware, "Editor 7");
+  setString(info, g_fidLensModel, "Another lens");
+  setBoolean(info, g_fidFlashFired, true);
+  setReal(info, g_fidImageOrientation, 6);
+  const Exiv2::ExifData back = decodedTags(written(encodedBlock(tags, Exiv2::littleEndian), info));
+  EXPECT_EQ("Camera 1.0", tagText(back, "Exif.Image.Software"));
+  EXPECT_EQ("VX 50mm", tagText(back, "Exif.Photo.LensModel"));
+  EXPECT_EQ(std::to_string(0x19), tagText(back, "Exif.Photo.Flash"));
+  EXPECT_EQ("6", tagText(back, "Exif.Image.Orientation"));
+}
+
 TEST_P(ExifWrite, RealsBecomeTheirRationals) {
   const struct {
     const _GUID* field;

@@ -139,6 +139,12 @@ class CParser {
   int addValueCondition(tQueryBoolOperation operation, const tFieldDesc& field, tQueryFindOperation find,
                         const CXString& item, IQuery* query);
   int readInt32(const tFieldDesc& field, const CXString& item, tConditionValue* value);
+  // A decimal number of the item as a whole (sign, digits, for a real a
+  // fraction after "." or ","), as the base library's decimal reader takes
+  // it; error 45257 when the item is none, 45258 when the integer lies
+  // outside [lowest, highest] or the real is not finite.
+  static int readInteger(const CXString& item, long long lowest, long long highest, long long* number);
+  static int readReal(const CXString& item, double* number);
   int readDataSize(const CXString& item, unsigned long long* size);
   int readDateOnly(const CXString& item, tConditionValue* value);
   int readDate(const CXString& item, tConditionValue* value);

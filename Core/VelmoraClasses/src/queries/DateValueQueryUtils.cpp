@@ -118,24 +118,46 @@ bool parseLocalised(const CXString& value, const CXString& locale, tDateFormatCa
   return false;
 }
 
+// Where the date of the universal form ends and its time begins.
+constexpr size_t kUniversalTimeSeparator = 10;
+
 // Whether the value has the universal form's shape: digits where its
-// fields are, its separators between them, and nothing after them.
+// fields are, its separators between them, and nothing after them. The
+// time may also follow a "T", as ISO 8601 writes it.
 bool hasUniversalShape(const std::string& text) {
   static const char kShape[] = "dddd-dd-dd dd:dd:dd";
   const size_t length = text.size();
-  if (length != 10 && length != sizeof kShape - 1) return false;
+  if (length != kUniversalTimeSeparator && length != sizeof kShape - 1) return false;
   for (size_t i = 0; i < length; ++i) {
     const bool digit = text[i] >= '0' && text[i] <= '9';
-    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
+    const bool separator = text[i] == kShape[i] || (i == kUniversalTimeSeparator && text[i] == 'T');
+    if (kShape[i] == 'd' ? !digit : !separator) return false;
   }
   return true;
 }
 
-// "yyyy-MM-dd HH:mm:ss", or the date alone at midnight.
-bool parseUniversal(const CXString& value, unsigned* time, bool* withTime) {
+// Whether the fields of a value of the universal form's shape name a day
+// of the calendar and a time of that day: the form's reader rolls a 13th
+// month or a 45th day over into later days.
+bool namesACalendarTime(const std::string& text) {
+  const auto number = [&](size_t at, size_t digits) { return std::atoi(text.substr(at, digits).c_str()); };
+  const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day < 1 || day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  return text.size() == kUniversalTimeSeparator || (number(11, 2) < 24 && number(14, 2) < 60 && number(17, 2) < 60);
+}
+
+// "yyyy-MM-dd HH:mm:ss" (or with "T" for the blank), or the date alone at
+// midnight.
+bool parseUniversal(std::string text, unsigned* time, bool* withTime) {
   CuerSilentScope silent;
-  *withTime = value.indexOf(' ') >= 0;
-  return CStringUtils::parseDateTimeUniversal(*withTime ? value : value + " 00:00:00", time);
+  if (hasUniversalShape(text) && !namesACalendarTime(text)) return false;
+  if (text.size() > kUniversalTimeSeparator && text[kUniversalTimeSeparator] == 'T')
+    text[kUniversalTimeSeparator] = ' ';
+  *withTime = text.find(' ') != std::string::npos;
+  return CStringUtils::parseDateTimeUniversal(CXString((*withTime ? text : text + " 00:00:00").c_str()), time);
 }
 
 }  // namespace
@@ -164,8 +186,8 @@ int quDateValueFromString(const CXString& text, const CXString& locale, unsigned
     const CXString value(bytes.c_str());
     bool withTime = false;
     const bool universal = hasUniversalShape(bytes);
-    read = (universal && parseUniversal(value, time, &withTime)) || parseLocalised(value, locale, cache, time) ||
-           (!universal && parseUniversal(value, time, &withTime));
+    read = (universal && parseUniversal(bytes, time, &withTime)) ||
+           (!universal && (parseLocalised(value, locale, cache, time) || parseUniversal(bytes, time, &withTime)));
     if (withTime) flags = kCarriesTime;
   }
   if (!read) {

@@ -37,6 +37,8 @@ const CXString kRecordsTable("AssetRecords");
 const CXString kCategoriesTable("Categories");
 const CXString kRelationsTable("RecordCategoryRelations");
 constexpr u32 kTextType = "text"_4cc;
+// The field type of texts.
+constexpr u32 kStringFieldType = 0;
 // The similarity ranges of thumbnail conditions: those of the application's
 // thumbnail similarity options by default.
 constexpr int kMeanRange = 10;
@@ -209,6 +211,12 @@ int CParser::addConditionFromString(const CXString& table, tFieldList& fields, t
     if ((m_tabForm && !m_input.checkNextChar('\t', 1)) ||
         !m_input.getNextItem(&item, (field->indexing & kIndexWord) != 0)) {
       return 0;
+    }
+    // Only a text equals the empty value; a comparison of any other field
+    // without a value would be read as 0, false or an unreadable date.
+    if (item.isEmpty() && field->fieldType.type != kStringFieldType && !categories) {
+      CXString param = fieldText + " " + comparison;
+      return uerNoErrorParam(kQueryMissingValue, &param);
     }
     if (m_allOperations) {
       tConditionValue ignored;

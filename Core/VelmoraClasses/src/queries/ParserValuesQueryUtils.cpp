@@ -3,7 +3,9 @@
 // string-enumeration fields.
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -115,10 +117,10 @@ int CParser::readValue(const tFieldDesc& field, const CXString& item, tCondition
     case kInt32Type:
       return readInt32(field, item, value);
     case kRealType: {
-      unsigned char pascal[kPascalSize] = {};
-      upsCStr2PStr(utf8Of(item).c_str(), kPascalSize, pascal);
+      double number = 0;
+      if (!readReal(item, &number)) return 0;
       value->type = "Dble"_4cc;
-      setBytes(&value->bytes, ups2Double(pascal));
+      setBytes(&value->bytes, number);
       return 1;
     }
     case kDateType:
@@ -146,8 +148,8 @@ int CParser::readValue(const tFieldDesc& field, const CXString& item, tCondition
         unsigned long long size = 0;
         if (!readDataSize(item, &size)) return 0;
         number = (long long)size;
-      } else {
-        number = uiuStringToInt64(&item);
+      } else if (!readInteger(item, LLONG_MIN, LLONG_MAX, &number)) {
+        return 0;
       }
       value->type = "Lo64"_4cc;
       setBytes(&value->bytes, number);
@@ -174,10 +176,49 @@ int CParser::readInt32(const tFieldDesc& field, const CXString& item, tCondition
     if (!readDataSize(item, &size)) return 0;
     number = unsigned(size);
   } else {
-    number = unsigned(std::atoi(utf8Of(item).c_str()));
+    long long read = 0;
+    if (!readInteger(item, INT_MIN, INT_MAX, &read)) return 0;
+    number = unsigned(int(read));
   }
   value->type = "Long"_4cc;
   setBytes(&value->bytes, number);
+  return 1;
+}
+
+int CParser::readInteger(const CXString& item, long long lowest, long long highest, long long* number) {
+  const std::string text = utf8Of(item);
+  const size_t first = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  CXString param(item);
+  if (first == text.size() || text.find_first_not_of("0123456789", first) != std::string::npos) {
+    return uerNoErrorParam(kQueryNotANumber, &param);
+  }
+  errno = 0;
+  const long long read = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno == ERANGE || read < lowest || read > highest) return uerNoErrorParam(kQueryNumberOutOfRange, &param);
+  *number = read;
+  return 1;
+}
+
+int CParser::readReal(const CXString& item, double* number) {
+  std::string text = utf8Of(item);
+  size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  const auto digits = [&] {
+    const size_t start = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    return i - start;
+  };
+  size_t mantissa = digits();
+  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    ++i;
+    mantissa += digits();
+  }
+  CXString param(item);
+  if (mantissa == 0 || i != text.size()) return uerNoErrorParam(kQueryNotANumber, &param);
+  // The base library's decimal reader, which takes either decimal sign.
+  unsigned char pascal[kPascalSize] = {};
+  upsCStr2PStr(text.c_str(), kPascalSize, pascal);
+  *number = ups2Double(pascal);
+  if (!std::isfinite(*number)) return uerNoErrorParam(kQueryNumberOutOfRange, &param);
   return 1;
 }
 
@@ -202,8 +243,10 @@ int CParser::readDateOnly(const CXString& item, tConditionValue* value) {
     CInterfacePtr<CLocaleDescriptor> locale;
     if (!uiuUniversalStrToDateOnly(&item, &dateOnly) &&
         !(CLocaleDescriptor::newObject(&locale) && CStringUtils::parseDateOnly(locale, item, &dateOnly))) {
-      setText(item, &value->type, &value->bytes);
-      return 1;
+      // The engine takes no text for a number: passed on, the value would
+      // fail the search instead of naming itself.
+      CXString param(item);
+      return uerNoErrorParam(kQueryBadDate, &param);
     }
   }
   value->type = "Long"_4cc;
@@ -211,19 +254,21 @@ int CParser::readDateOnly(const CXString& item, tConditionValue* value) {
   return 1;
 }
 
-// A relative value ("$today", "$now") that cannot be read is an error: the
-// engine could not read it either. Any other unreadable value is passed as
-// text, which the engine reads itself.
+// A placeholder ("${...}") is passed as text, which the engine evaluates as
+// a formula when it searches. Any other value that cannot be read is an
+// error naming it: passed on, an impossible date such as "2024-13-45" was
+// read by the engine's date function into some other day, or into none.
 int CParser::readDate(const CXString& item, tConditionValue* value) {
   unsigned time = 0;
   unsigned options = 0;
-  const bool relative = startsWithToday(item) || item.startsWith(CXString("$now"), kStringCompareIgnoreCase);
+  const bool placeholder =
+      item.startsWith(CXString("${"), kStringCompareExact) && item.endsWith(CXString("}"), kStringCompareExact);
   int read = 0;
-  {
+  if (!placeholder) {
     CuerSilentScope silent;
     read = quDateValueFromString(item, m_languages.getLocale(), &time, &options, &m_dateFormats);
   }
-  if (!read && relative) {
+  if (!read && !placeholder) {
     CXString param(item);
     return uerNoErrorParam(kQueryBadDate, &param);
   }

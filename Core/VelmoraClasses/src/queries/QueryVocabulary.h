@@ -20,6 +20,11 @@ constexpr int kQueryReferenceMissing = 45230;
 constexpr int kQueryBadBoolValue = 45236;
 constexpr int kQueryBadComparison = 45239;
 constexpr int kQueryBadDate = 45253;
+// A comparison that needs a value has none; a number that is none, or that
+// the field's type cannot hold.
+constexpr int kQueryMissingValue = 45256;
+constexpr int kQueryNotANumber = 45257;
+constexpr int kQueryNumberOutOfRange = 45258;
 
 // Token numbers beyond the comparisons (0 to 14).
 constexpr unsigned kTokenTrue = 15;

@@ -86,6 +86,18 @@ TEST(QueryText, SyntaxErrorsNameWhereTheTextStops) {
         {"Title < x", "error 45239 <"},
         {"Approved == maybe", "error 45236 maybe"},
         {"Status == nothing", "error 45215 nothing"},
+        // Values that cannot be used name themselves rather than match 0,
+        // false or some other day.
+        {"Count ==", "error 45256 Count =="},
+        {"Approved != \"\"", "error 45256 Approved !="},
+        {"Count == 12abc", "error 45257 12abc"},
+        {"Count >= 2147483648", "error 45258 2147483648"},
+        {"Big < 99999999999999999999", "error 45258 99999999999999999999"},
+        {"Weight < 2.5.1", "error 45257 2.5.1"},
+        {"Weight < 1e9", "error 45257 1e9"},
+        {"Shot < whenever", "error 45253 whenever"},
+        {"Shot < 2024-13-45", "error 45253 2024-13-45"},
+        {"Shot < \"2023-02-29 10:00:00\"", "error 45253 2023-02-29 10:00:00"},
         // Nesting beyond the bound fails where it goes too deep.
         {deep, "error 45215 " + deep.substr(kqoMaxNesting + 1)},
         {"Categories == (" + deep + ")", "error 45215 " + deep.substr(kqoMaxNesting) + ")"},
@@ -191,12 +203,15 @@ TEST(QueryText, ValuesAreConvertedByFieldType) {
                      {"Approved == 15", 0, "or Approved == Bool:1"},
                      {"Approved != FALSE", 0, "or Approved != Bool:0"},
                      {"Approved == wahr", 0, "or Approved == Bool:1"},
-                     {"Count == 12abc", 0, "or Count == Long:12"},
+                     {"Count == -12", 0, "or Count == Long:-12"},
                      {"Weight >= 2.5", 0, "or Weight >= Dble:2.500000"},
+                     {"Weight >= -2,5", 0, "or Weight >= Dble:-2.500000"},
                      {"Big > -5", 0, "or Big > Lo64:-5"},
                      {"Shot < \"2024-01-02 10:00:00\"", 0, "or Shot < Long:1704178800 options 1"},
                      {"Shot < 2024-01-02", 0, "or Shot < Long:1704142800"},
-                     {"Shot < whenever", 0, "or Shot < UChr:whenever"},
+                     {"Shot < 2024-01-02T10:00:00", 0, "or Shot < Long:1704178800 options 1"},
+                     {"Shot < \"${today()}\"", 0, "or Shot < UChr:${today()}"},
+                     {"Title ==", 0, "or Title == UChr:"},
                      {"Status == Draft", 0, "or Status == Long:7"},
                      {"Status == fertig", 0, "or Status == Long:9"},
                      {"Status == 0xff", 0, "or Status == Long:12"},
@@ -227,7 +242,9 @@ TEST(QueryText, DateValuesCountFromTheLocalDay) {
                 twoAndAHalfHoursAgo == "or Shot > Long:" + std::to_string(end - 9000) + " options 1")
         << twoAndAHalfHoursAgo;
     EXPECT_EQ("error 45253 $today-7h", parseQuery(scope.catalog, "Shot > $today-7h"));
-    EXPECT_EQ("or Shot < UChr:whenever", parseQuery(scope.catalog, "Shot < whenever"));
+    // A placeholder is left to the engine, which evaluates it when it
+    // searches.
+    EXPECT_EQ("or Shot < UChr:${today() - 1}", parseQuery(scope.catalog, "Shot < \"${today() - 1}\""));
   });
 }
 

@@ -366,8 +366,8 @@ TEST_F(FilterPlugInsTag, TenJpegsGiveTheirRecordsEveryField) {
                     photoshopBlock(folder, "240.8bim", resolution240 + reader),
                     noJfifDensity + " " + exifCentimetres,
                     {{&g_fidHorizontalResolution, 240}},
-                    // The segment's identification, not the reader's name.
-                    {{&g_fidCreatingSoftware, "Photoshop 3.0"}}},
+                    // The reader's name: the segment's identifier names no program.
+                    {{&g_fidCreatingSoftware, "Reader"}}},
                    {"jfif-over-photoshop.jpg",
                     "30x20",
                     photoshopBlock(folder, "jfif.8bim", resolution240),
