@@ -20,9 +20,10 @@ constexpr u64 kChunkHeader = 8;  // length and type
 }  // namespace
 
 std::vector<tMngPatch> mngLoopPatches(IDataStream* stream) {
-  std::vector<tMngPatch> patches;
+  // The loops found before a chunk that does not read are kept: libmng
+  // reads up to MEND and passes over what follows.
   std::vector<tMngPatch> found;
-  const int walked = pngWalkChunks(
+  pngWalkChunks(
       stream, [](u32 type, u32 length) { return type == "LOOP"_4cc ? length : 0; },
       [&](const tPngChunk& chunk) {
         if (chunk.type != "LOOP"_4cc || chunk.data.left() < kLoopCountEnd) return;
@@ -43,8 +44,7 @@ std::vector<tMngPatch> mngLoopPatches(IDataStream* stream) {
                          std::vector<u8>(data.begin() + kLoopCountOffset, data.begin() + kLoopCountEnd)});
         found.push_back({chunk.offset + kChunkHeader + chunk.length, std::vector<u8>(stored, stored + 4)});
       });
-  if (walked) patches = std::move(found);
-  return patches;
+  return found;
 }
 
 void mngApplyPatches(const std::vector<tMngPatch>& patches, u64 position, u8* buffer, u64 count) {

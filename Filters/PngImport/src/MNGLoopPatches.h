@@ -20,8 +20,8 @@ struct tMngPatch {
 
 // For each LOOP chunk of `stream` whose data hold an iteration count above
 // one, the count set to one and the chunk's CRC made anew over its type and
-// changed data. Empty for a file without such loops or whose chunks do not
-// read as PNG chunks.
+// changed data; the loops before a chunk that does not read are among
+// them. Empty for a file without such loops.
 std::vector<tMngPatch> mngLoopPatches(IDataStream* stream);
 
 // Lays the patches that fall in [position, position + count) over `buffer`,

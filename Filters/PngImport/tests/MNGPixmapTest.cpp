@@ -171,8 +171,8 @@ TEST_F(MNGPixmap, LoopsRunOnceSoThatTheDecodeEndsWithTheCanvas) {
   // run inside one display call without waiting: frames of a hidden image
   // 2^31 times, 98 million turns over a tall canvas (found by fuzzing: it
   // drew its background a thousand times over before the decode gave up),
-  // and billions of turns around nothing (found by fuzzing: libmng calls
-  // back nothing while it turns).
+  // and billions of turns around nothing (found by fuzzing twice: libmng
+  // calls back nothing while it turns, and reads no further than MEND).
   const std::string fram = chunk("FRAM", std::string("\1\0\2\0\0\0", 6) + u32be(1));
   const std::string defi = chunk("DEFI", std::string("\0\1\1\0", 4));
   const std::string endl = chunk("ENDL", std::string(1, '\0'));
@@ -186,6 +186,7 @@ TEST_F(MNGPixmap, LoopsRunOnceSoThatTheDecodeEndsWithTheCanvas) {
       {"hidden frames", mng(8, 8, {defi, loop(0x7FFFFFFF), fram, hidden, endl}), 8, 8},
       {"a tall canvas", mng(8, 10240, {defi, loop(98000000), fram, hidden, endl}), 8, 10240},
       {"nothing", mng(8, 2560, {defi, loop(0xFED65C80u), endl}), 8, 2560},
+      {"nothing, and a byte after the end", mng(8, 2560, {defi, loop(0xFED65C80u), endl}) + "!", 8, 2560},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
