@@ -78,6 +78,24 @@ TEST_F(PhysicalFileTest, ATemporaryFileAnswersThatItIsOne) {
   EXPECT_EQ("scratch", readBack(lf, 40000, 7));
 }
 
+TEST_F(PhysicalFileTest, ATemporaryFileKeepsNoNameInTheFolderSoAProcessThatDiesLeavesNothing) {
+  tPhysicalFile file = newFile(kEngineFileTemporary);
+  ASSERT_EQ(1, file->createTemp());
+  CInterfacePtr<IFileRef> ref;
+  ASSERT_EQ(1, file->getFileRef(&ref));
+  CXString path;
+  ASSERT_EQ(kcomSuccess, ref->getNativePath(&path));
+  ASSERT_NE(nullptr, path.getCharBuf());
+  struct stat info;
+  EXPECT_NE(0, lstat(path.getCharBuf(), &info)) << path.getCharBuf() << " is still in the folder";
+  // The file still serves, pages written out of the cache included.
+  tLogicalFile lf = newLogicalFile(*file);
+  const std::string bytes = patternOf(3 * kPage, 5);
+  writeLocked(*file, lf, 0, bytes);
+  EXPECT_EQ(bytes, readBack(lf, 0, int(bytes.size())));
+  EXPECT_EQ(1, file->close(0));
+}
+
 // ---- Open elsewhere
 
 TEST_F(PhysicalFileTest, ASecondProcessThatOpensTheCatalogGets2010) {
