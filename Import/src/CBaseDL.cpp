@@ -33,12 +33,8 @@ int CBaseDL::read(void* data, const unsigned long long& length) { return read(&m
 
 template <class T>
 int CBaseDL::readSwapped(T* value, int swap) {
-  static_assert(sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
   if (!read(value, sizeof(T))) return 0;
-  if (!swap) return 1;
-  if constexpr (sizeof(T) == 2) swap16Array(value, 1);
-  if constexpr (sizeof(T) == 4) swap32Array(value, 1);
-  if constexpr (sizeof(T) == 8) swap64Array(value, 1);
+  if (swap) swapInPlace(value);
   return 1;
 }
 
