@@ -62,7 +62,7 @@ bool addRecords(CVleDatabaseObject* database, ITable* table) {
       CInterfacePtr<IRecord> record;
       int id = 0;
       if (comFailed(createRecordInstance(&record)) || comFailed(record->putString(kTextField, textOf(number))) ||
-          comFailed(table->addRecord(record, &id, 1, nullptr))) {
+          comFailed(table->addRecord(record, &id, nullptr))) {
         database->writeUnlock(0, __FILE__, __LINE__);
         return false;
       }

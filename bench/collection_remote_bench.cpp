@@ -79,7 +79,7 @@ CInterfacePtr<IDatabase> openCatalog() {
     int id = 0;
     benchRequire(createRecordInstance(&record) == kcomSuccess &&
                  record->putString(nameField, CXString(("Asset " + std::to_string(i)).c_str())) == kcomSuccess &&
-                 records->addRecord(record, &id, 1, nullptr) == kcomSuccess);
+                 records->addRecord(record, &id, nullptr) == kcomSuccess);
   }
   return db;
 }

@@ -288,7 +288,7 @@ class CEngineSide {
     record->putDate(kDate, r.date);
     record->putString(kKeywords, CXString(r.keywords.c_str()));
     int id = 0;
-    check(!comFailed(m_table->addRecord(record, &id, 1, nullptr)), "an add failed");
+    check(!comFailed(m_table->addRecord(record, &id, nullptr)), "an add failed");
   }
 
   static CInterfacePtr<IQuery> newQuery() {

@@ -153,7 +153,7 @@ bool addUser(ITable* records, const char* login, const CXString& password, int m
          succeeded(record->putStringEnum(fieldID(records, g_fidAuthenticationMethod), method)) &&
          succeeded(record->putDate(fieldID(records, g_fidPasswordModificationDate), oiuCurrentTime())) &&
          succeeded(record->putBool(fieldID(records, g_fidLoginActive), 1)) &&
-         succeeded(records->addRecord(record, &id, 1, nullptr));
+         succeeded(records->addRecord(record, &id, nullptr));
 }
 
 // The category of the roles, which a user's context reads.

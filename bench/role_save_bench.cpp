@@ -154,7 +154,7 @@ bool addMember(IDatabase* users, CCatalog* catalog) {
   unsigned char assigned[4] = {(unsigned char)(u32(roleID) >> 24), (unsigned char)(u32(roleID) >> 16),
                                (unsigned char)(u32(roleID) >> 8), (unsigned char)u32(roleID)};
   return succeeded(record->putBinary(kRecordEntryCategories, assigned, 4)) &&
-         succeeded(records->addRecord(record, &recordID, 1, nullptr));
+         succeeded(records->addRecord(record, &recordID, nullptr));
 }
 
 // The users catalog, the authenticator, the sink and the administrator's

@@ -107,7 +107,7 @@ struct tCatalog {
       const std::string name = "IMG_" + std::to_string(i) + ".tif";
       benchRequire(createRecordInstance(&record) == kcomSuccess &&
                    record->putString(nameField, CXString(name.c_str())) == kcomSuccess &&
-                   table->addRecord(record, &id, 1, nullptr) == kcomSuccess);
+                   table->addRecord(record, &id, nullptr) == kcomSuccess);
       ids.push_back(id);
     }
     user.context = &userContext;
@@ -227,7 +227,7 @@ void BM_ChangeNotificationReachesClients(benchmark::State& state) {
     ++round;
     const std::string name = "Changed " + std::to_string(round);
     benchRequire(change->putString(served.nameField, CXString(name.c_str())) == kcomSuccess &&
-                 served.table->updateRecord(served.ids[0], change, 1, nullptr) == kcomSuccess);
+                 served.table->updateRecord(served.ids[0], change, nullptr) == kcomSuccess);
     for (const auto& counter : counters) {
       while (counter->heard < round) std::this_thread::yield();
     }

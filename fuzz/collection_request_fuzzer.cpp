@@ -101,7 +101,7 @@ bool startFramework() {
     int id = 0;
     fuzzCheck(createRecordInstance(&record) == kcomSuccess &&
               record->putString(nameField, CXString(name)) == kcomSuccess &&
-              g_table->addRecord(record, &id, 1, nullptr) == kcomSuccess);
+              g_table->addRecord(record, &id, nullptr) == kcomSuccess);
   }
   auto* const server = new CDatabaseServer;
   fuzzCheck(server->ExternalQueryInterface(IID_IMessageSink, reinterpret_cast<void**>(&g_catalog)) == kcomSuccess);

@@ -87,7 +87,7 @@ bool startFramework() {
     CInterfacePtr<IRecord> record;
     int id = 0;
     fuzzCheck(createRecordInstance(&record) == 0 && record->putString(g_nameField, CXString(kBrowsed)) == 0 &&
-              g_table->addRecord(record, &id, 1, nullptr) == 0);
+              g_table->addRecord(record, &id, nullptr) == 0);
   }
   return true;
 }

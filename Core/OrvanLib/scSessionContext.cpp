@@ -95,3 +95,13 @@ int scGetUserUIDByName(const CXString* name, CXString* out) {
 }
 
 }  // extern "C"
+
+CscActingAsServer::CscActingAsServer() {
+  scGetCurrentSessionContext(&m_saved);
+  scSetCurrentSessionContext(nullptr);
+}
+
+CscActingAsServer::~CscActingAsServer() {
+  scSetCurrentSessionContext(m_saved);
+  if (m_saved) m_saved->Release();
+}

@@ -95,15 +95,16 @@ class ITable : public IUnknown {
   virtual tResultCode countRecords(int hostItemID, unsigned* count) = 0;
   // `fields` null reads every field.
   virtual tResultCode getRecord(int id, IIDList* fields, IRecord** record) = 0;
-  // With `skipPermissionCheck` non-zero the "$CreateItem" permission is not
-  // checked.
-  virtual tResultCode addRecord(IRecord* record, int* newID, int skipPermissionCheck, IRecord** stored) = 0;
-  virtual tResultCode updateRecord(int id, IRecord* changes, int skipPermissionCheck, IRecord** stored) = 0;
+  // Every change is checked against the rights of the calling thread's
+  // current user (a refusal is error 3006); a thread without one works with
+  // every right. There is no way around the check through this interface.
+  virtual tResultCode addRecord(IRecord* record, int* newID, IRecord** stored) = 0;
+  virtual tResultCode updateRecord(int id, IRecord* changes, IRecord** stored) = 0;
   virtual tResultCode updateRecordsByQuery(IQuery* query, IRecord* changes) = 0;
   // `fields` null recomputes every formula field.
   virtual tResultCode updateFormulaFields(int id, CStdSet<unsigned>* fields, int touchModificationDate) = 0;
   virtual tResultCode deleteRecord(int id) = 0;
-  virtual tResultCode deleteRecordsByQuery(IQuery* query, int skipPermissionCheck) = 0;
+  virtual tResultCode deleteRecordsByQuery(IQuery* query) = 0;
   virtual tResultCode setIndexing(unsigned fieldID, unsigned flags) = 0;
   virtual tResultCode getIndexing(unsigned fieldID, unsigned* flags) = 0;
   virtual tResultCode createField(unsigned fieldID, const CXString& name, const tFieldType& type) = 0;
@@ -355,15 +356,13 @@ class IObjectPermissions : public IUnknown {
 #define ITABLE_OPERATIONS(X)                                                                            \
   X(countRecords, (int hostItemID, unsigned* count), (hostItemID, count))                               \
   X(getRecord, (int id, IIDList* fields, IRecord** record), (id, fields, record))                       \
-  X(addRecord, (IRecord* record, int* newID, int skipPermissionCheck, IRecord** stored),                \
-    (record, newID, skipPermissionCheck, stored))                                                       \
-  X(updateRecord, (int id, IRecord* changes, int skipPermissionCheck, IRecord** stored),                \
-    (id, changes, skipPermissionCheck, stored))                                                         \
+  X(addRecord, (IRecord* record, int* newID, IRecord** stored), (record, newID, stored))                \
+  X(updateRecord, (int id, IRecord* changes, IRecord** stored), (id, changes, stored))                  \
   X(updateRecordsByQuery, (IQuery* query, IRecord* changes), (query, changes))                          \
   X(updateFormulaFields, (int id, CStdSet<unsigned>* fields, int touchModificationDate),                \
     (id, fields, touchModificationDate))                                                                \
   X(deleteRecord, (int id), (id))                                                                       \
-  X(deleteRecordsByQuery, (IQuery* query, int skipPermissionCheck), (query, skipPermissionCheck))       \
+  X(deleteRecordsByQuery, (IQuery* query), (query))                                                     \
   X(setIndexing, (unsigned fieldID, unsigned flags), (fieldID, flags))                                  \
   X(getIndexing, (unsigned fieldID, unsigned* flags), (fieldID, flags))                                 \
   X(createField, (unsigned fieldID, const CXString& name, const tFieldType& type), (fieldID, name, type)) \

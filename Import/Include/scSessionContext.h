@@ -49,4 +49,20 @@ int scGetUserUIDByName(const CXString* name, CXString* out);
 
 }  // extern "C"
 
+// Runs the calling thread, while it lives, as the server itself: no current
+// session context, so no current user and every right. It comes back at
+// its end. For the records the server keeps of its own on a user's request
+// thread (the search statistics, the comments of the sites community),
+// after the user's part has been checked.
+class CscActingAsServer {
+ public:
+  CscActingAsServer();
+  ~CscActingAsServer();
+  CscActingAsServer(const CscActingAsServer&) = delete;
+  CscActingAsServer& operator=(const CscActingAsServer&) = delete;
+
+ private:
+  ISessionContext* m_saved = nullptr;
+};
+
 #endif  // SC_SESSION_CONTEXT_H

@@ -27,7 +27,6 @@
 #include "ILocalDatabases.h"
 #include "IPack.h"
 #include "IQuery.h"
-#include "ISessionContext.h"
 #include "ISetBaseObject.h"
 #include "QueryUtils.h"
 #include "comsComponentsFactory.h"
@@ -79,17 +78,12 @@ int isCaller(IPack* message) {
   return author == caller ? 1 : uerNoError(kNotAllowed);
 }
 
-// Runs `work` with the thread's session context removed, so that the
-// catalog work is done as the server itself, and sets the context back;
-// failing to set it back fails the call whatever the work gave.
+// Runs `work` as the server itself (scSessionContext.h): the catalog work
+// is the server's, the caller's part having been checked.
 template <class Work>
 int asServer(Work work) {
-  CInterfacePtr<ISessionContext> saved;
-  const bool had = scGetCurrentSessionContext(&saved);
-  if (had && !scSetCurrentSessionContext(nullptr)) return 0;
-  const int result = work();
-  if (had && !scSetCurrentSessionContext(saved)) return 0;
-  return result;
+  const CscActingAsServer server;
+  return work();
 }
 
 // The frame of every operation: the author check while the caller's

@@ -268,7 +268,10 @@ int CStatisticsManagerImpl::logSearchTerms(const CStdSet<CXString>& catalogNames
         !fillRecord_locked(record, catalogNames, searchTerms, foundBeforeLiveFilter, found))
       return 0;
   }
-  return !comFailed(table->addRecord(record, nullptr, 1, nullptr));
+  // The statistics are the server's own record of the find: the user who
+  // searched needs no right in the statistics catalog.
+  const CscActingAsServer server;
+  return !comFailed(table->addRecord(record, nullptr, nullptr));
 }
 
 // ---- The logger

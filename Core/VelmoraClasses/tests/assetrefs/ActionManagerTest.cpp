@@ -385,7 +385,7 @@ struct RecordsOfFiles {
       if (*row.format) {
         EXPECT_EQ(kcomSuccess, record->putString(format, CXString(row.format)));
       }
-      EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+      EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
       ids.push_back(id);
       component->items.push_back({catalogID, id});
     }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "IUserInfo.h"
 #include "comsComponentsFactory.h"
+#include "scSessionContext.h"
 
 void* FakeCatalog::interfaceFor(const _GUID& iid) {
   if (iid == IID_IUnknown || iid == IID_IDatabase) return static_cast<IDatabase*>(this);
@@ -85,11 +87,12 @@ void FakeTable::addField(unsigned id, const _GUID& guid, u32 code, const char* f
   fields[id] = field;
 }
 
-tResultCode FakeTable::addRecord(IRecord* record, int*, int skipPermissionCheck, IRecord**) {
+tResultCode FakeTable::addRecord(IRecord* record, int*, IRecord**) {
   CInterfacePtr<IPack> data;
   if (comFailed(record->getDataPack(&data))) return kcomFailure;
   added.push_back(data);
-  skippedPermissionChecks.push_back(skipPermissionCheck);
+  CInterfacePtr<IUserInfo> user;
+  addedWithUser.push_back(scGetCurrentUserInfo(&user) && user ? 1 : 0);
   return kcomSuccess;
 }
 

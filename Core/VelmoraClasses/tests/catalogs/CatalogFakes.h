@@ -172,12 +172,12 @@ class FakeTable : public ITable,
   // ITable
   tResultCode countRecords(int, unsigned*) override CATALOG_FAKE_NOT_IMPLEMENTED;
   tResultCode getRecord(int, IIDList*, IRecord**) override CATALOG_FAKE_NOT_IMPLEMENTED;
-  tResultCode addRecord(IRecord* record, int* newID, int skipPermissionCheck, IRecord** stored) override;
-  tResultCode updateRecord(int, IRecord*, int, IRecord**) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode addRecord(IRecord* record, int* newID, IRecord** stored) override;
+  tResultCode updateRecord(int, IRecord*, IRecord**) override CATALOG_FAKE_NOT_IMPLEMENTED;
   tResultCode updateRecordsByQuery(IQuery*, IRecord*) override CATALOG_FAKE_NOT_IMPLEMENTED;
   tResultCode updateFormulaFields(int, CStdSet<unsigned>*, int) override CATALOG_FAKE_NOT_IMPLEMENTED;
   tResultCode deleteRecord(int) override CATALOG_FAKE_NOT_IMPLEMENTED;
-  tResultCode deleteRecordsByQuery(IQuery*, int) override CATALOG_FAKE_NOT_IMPLEMENTED;
+  tResultCode deleteRecordsByQuery(IQuery*) override CATALOG_FAKE_NOT_IMPLEMENTED;
   tResultCode setIndexing(unsigned, unsigned) override CATALOG_FAKE_NOT_IMPLEMENTED;
   tResultCode getIndexing(unsigned, unsigned*) override CATALOG_FAKE_NOT_IMPLEMENTED;
   tResultCode createField(unsigned, const CXString&, const tFieldType&) override CATALOG_FAKE_NOT_IMPLEMENTED;
@@ -246,9 +246,10 @@ class FakeTable : public ITable,
 
   std::string name;
   std::map<unsigned, tField> fields;
-  // The data packs of the added records, and how they were added.
+  // The data packs of the added records, and whether the adding thread
+  // had a current user then.
   std::vector<CInterfacePtr<IPack>> added;
-  std::vector<int> skippedPermissionChecks;
+  std::vector<int> addedWithUser;
   bool failsQueries = false;
   CUpdateSourceClosing<FakeTable> closing;
   CUpdateSourceTableLayout<FakeTable> layout;

@@ -72,7 +72,7 @@ int CategoriesScope::addAssetRecord(const std::vector<int>& categories) {
     for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<unsigned char>(unsigned(id) >> shift));
   EXPECT_EQ(kcomSuccess, record->putBinary(kCategoriesKey, bytes.data(), int(bytes.size())));
   int id = -1;
-  EXPECT_EQ(kcomSuccess, engineTable(client)->addRecord(record, &id, 1, nullptr)) << takeError();
+  EXPECT_EQ(kcomSuccess, engineTable(client)->addRecord(record, &id, nullptr)) << takeError();
   return id;
 }
 

@@ -214,7 +214,7 @@ void addAssignedRecords(IDatabaseClient* client, const std::vector<int>& categor
       for (int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<unsigned char>(unsigned(id) >> shift));
     ASSERT_EQ(kcomSuccess, record->putBinary(kRecordEntryCategories, bytes.data(), int(bytes.size())));
     int id = 0;
-    ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
   }
 }
 

@@ -234,7 +234,7 @@ std::vector<int> addNamedRecords(CCatalog* catalog, IDatabaseClient* client, int
     int id = 0;
     EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
     EXPECT_EQ(kcomSuccess, record->putString(name, CXString(index)));
-    EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+    EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
     ids.push_back(id);
   }
   return ids;
@@ -316,7 +316,7 @@ void addHostedRows(IDatabaseClient* client, const CXString& subTable, std::map<i
     int id = 0;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
     ASSERT_EQ(kcomSuccess, record->putInteger(host, hostItem));
-    ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
     (*rows)[hostItem].push_back(id);
   }
 }

@@ -861,7 +861,7 @@ TEST(MultiItemCollectionOverTheLocalComponent, TheCacheReadsWhatTheComponentHold
     ASSERT_EQ(1, second->getID(&secondID));
     CInterfacePtr<IRecord> record;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
-    ASSERT_EQ(kcomSuccess, engineTable(secondClient)->addRecord(record, &added, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, engineTable(secondClient)->addRecord(record, &added, nullptr)) << takeError();
     const std::vector<tItemIdentifier> after = identifiers(multi, 0, 100);
     ASSERT_EQ(8u, after.size());
     EXPECT_EQ((tItemIdentifier{secondID, added}), after.back());

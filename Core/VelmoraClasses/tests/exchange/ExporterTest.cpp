@@ -367,7 +367,7 @@ TEST(Exporter, TwoCatalogsShareTheColumns) {
     CInterfacePtr<IRecord> record;
     int other = -1;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
-    ASSERT_EQ(kcomSuccess, engineTable(secondClient)->addRecord(record, &other, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, engineTable(secondClient)->addRecord(record, &other, nullptr)) << takeError();
 
     CInterfacePtr<CItem> mine = recordItem(scope.catalog, first), theirs = recordItem(second, other);
     ASSERT_TRUE(mine && theirs);

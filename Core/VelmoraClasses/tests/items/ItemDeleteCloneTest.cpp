@@ -138,7 +138,7 @@ TEST(ItemDelete, OnAServerARefusalDeletesNothing) {
                       CInterfacePtr<IRecord> record;
                       int id = 0;
                       ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
-                      ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+                      ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
                       CInterfacePtr<CRecordItemCollection> records;
                       ASSERT_EQ(1, catalog->newRecordItemCollection(1, &records)) << takeError();
                       CInterfacePtr<CItem> item = storedItem(records, id);
@@ -235,7 +235,7 @@ TEST(ItemClone, FormulaValuesAreTheEnginesToWrite) {
     CInterfacePtr<IRecord> record;
     int id = 0;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
-    ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
     CInterfacePtr<CItemCollection> collection = scope.newCollection("AssetRecords", true);
     ASSERT_TRUE(collection);
     CInterfacePtr<CItem> item = storedItem(collection, id);

@@ -353,7 +353,7 @@ TEST(ItemFieldAccess, ATableFieldYieldsTheHostsRecords) {
       int id = 0;
       ASSERT_EQ(kcomSuccess, createRecordInstance(&row));
       ASSERT_EQ(kcomSuccess, row->putInteger(hostField, host));
-      ASSERT_EQ(kcomSuccess, rows->addRecord(row, &id, 1, nullptr)) << takeError();
+      ASSERT_EQ(kcomSuccess, rows->addRecord(row, &id, nullptr)) << takeError();
       rowIDs.push_back(id);
     }
     CInterfacePtr<CItemCollection> collection = scope.newCollection();

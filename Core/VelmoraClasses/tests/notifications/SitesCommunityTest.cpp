@@ -123,7 +123,8 @@ class CommentsScope : public RecordsCatalogScope {
     if (CVelmoraSession::getLocalVelmoraSession(&session)) session->clearAllAppEnvs();
   }
 
-  // A comment row of `thread`, added through the engine: its ID.
+  // A comment row of `thread`, added through the engine by the server: its
+  // ID.
   int addComment(int thread, const char* author, unsigned date, const char* text) {
     CInterfacePtr<IRecord> record;
     int id = 0;
@@ -132,16 +133,19 @@ class CommentsScope : public RecordsCatalogScope {
     record->putString(m_commentFields.author, CXString(author));
     record->putString(m_commentFields.text, CXString(text));
     record->putInteger(m_commentFields.host, thread);
-    EXPECT_EQ(kcomSuccess, comments->addRecord(record, &id, 1, nullptr)) << takeError();
+    const CscActingAsServer server;  // alice holds no right to add rows
+    EXPECT_EQ(kcomSuccess, comments->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
-  // A thread row of the asset record, added through the engine: its ID.
+  // A thread row of the asset record, added through the engine by the
+  // server: its ID.
   int addThread() {
     CInterfacePtr<IRecord> record;
     int id = 0;
     EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
     record->putInteger(m_threadFields.host, ids[0]);
-    EXPECT_EQ(kcomSuccess, threads->addRecord(record, &id, 1, nullptr)) << takeError();
+    const CscActingAsServer server;
+    EXPECT_EQ(kcomSuccess, threads->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
   // Runs `read` as the server reads the rows, without the caller's session

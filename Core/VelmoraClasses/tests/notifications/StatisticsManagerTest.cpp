@@ -79,7 +79,6 @@ TEST_F(StatisticsManagerTest, AFindWritesOneRecord) {
   IPack* const record = table.added[0];
   EXPECT_EQ((std::vector<unsigned>{kDate, kCatalogs, kTerms, kBefore, kFound}), fieldsOf(record))
       << "no user field without a current user";
-  EXPECT_EQ(1, table.skippedPermissionChecks[0]);
 
   unsigned date = 0;
   ASSERT_EQ(kcomSuccess, record->getLong(kDate, reinterpret_cast<int*>(&date)));
@@ -117,6 +116,8 @@ TEST_F(StatisticsManagerTest, TheCurrentUserIsWritten) {
   ISessionContext* const session = static_cast<ISessionContext*>(made);
   scSetCurrentSessionContext(session);
   const int logged = find({"sun"}, {"Pictures"});
+  CInterfacePtr<ISessionContext> after;
+  scGetCurrentSessionContext(&after);
   scSetCurrentSessionContext(nullptr);
   session->Release();
 
@@ -125,6 +126,10 @@ TEST_F(StatisticsManagerTest, TheCurrentUserIsWritten) {
   CXString uid;
   ASSERT_EQ(kcomSuccess, table.added[0]->getString(kUser, &uid));
   EXPECT_STREQ("U:dora", uid.getCharBuf());
+  // The record is the server's: added without the user, whose rights in
+  // the statistics catalog do not matter, and whose session comes back.
+  EXPECT_EQ(std::vector<int>{0}, table.addedWithUser);
+  EXPECT_EQ(session, static_cast<ISessionContext*>(after));
 }
 
 TEST_F(StatisticsManagerTest, AFindWithoutTermsOrCatalogsWritesNothing) {

@@ -9,7 +9,10 @@
 // the users catalog and the statistics catalog apart; every other catalog
 // is an ordinary catalog of asset records and categories. Everything goes
 // through the engine's interfaces on the caller's thread, while the catalog
-// is not yet shared.
+// is not yet shared, and with the caller's rights: a server's start and a
+// local process have no current user, whom the engine lets change
+// everything, and a catalog added or cloned over the wire is the
+// administrator's.
 
 #ifndef DATABASE_MIGRATION_H
 #define DATABASE_MIGRATION_H

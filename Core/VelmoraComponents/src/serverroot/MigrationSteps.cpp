@@ -107,7 +107,7 @@ int convertWindowsFolderPath(ITable* categories, int id, IRecord* record, unsign
   return migrationCallSucceeded(createRecordInstance(&changes)) &&
          migrationCallSucceeded(changes->putUndefined(windowsPath)) &&
          migrationCallSucceeded(changes->putString(urlPath, uri)) &&
-         migrationCallSucceeded(categories->updateRecord(id, changes, 1, nullptr));
+         migrationCallSucceeded(categories->updateRecord(id, changes, nullptr));
 }
 
 // The Windows folder categories: by the type's index when it has one,

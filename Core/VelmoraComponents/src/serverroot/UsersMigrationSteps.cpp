@@ -199,7 +199,7 @@ int setLiveQueryFlags(ITable* table, const tLiveQueryFields& fields, int id) {
   }
   return migrationCallSucceeded(createRecordInstance(&changes)) &&
          migrationCallSucceeded(changes->putInteger(fields.flags, (category ? 1 : 0) | (records ? 2 : 0))) &&
-         migrationCallSucceeded(table->updateRecord(id, changes, 1, nullptr));
+         migrationCallSucceeded(table->updateRecord(id, changes, nullptr));
 }
 
 int migrateLiveQueries(IDatabase* db, IDBCategoriesPrivate* categories) {
@@ -306,7 +306,7 @@ int forEachUser(IDatabase* db,
     CInterfacePtr<IRecord> changes;
     int put = 0;
     if (!migrationCallSucceeded(createRecordInstance(&changes)) || !action(records, user, changes, &put)) return 0;
-    return !put || migrationCallSucceeded(records->updateRecord(id, changes, 1, nullptr));
+    return !put || migrationCallSucceeded(records->updateRecord(id, changes, nullptr));
   });
 }
 

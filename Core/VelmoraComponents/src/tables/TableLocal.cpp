@@ -140,7 +140,7 @@ int CTableLocal::addRecord(IRecord* record, IRecord** added) {
   CInterfacePtr<ITable> table;
   CInterfacePtr<IRecord> stored;
   int newID = 0;
-  if (!boundTable(&table) || !succeeded(table->addRecord(record, &newID, 0, &stored))) return 0;
+  if (!boundTable(&table) || !succeeded(table->addRecord(record, &newID, &stored))) return 0;
   if (!stored || !succeeded(stored->setID(newID))) return 0;
   if (added) *added = stored.detach();
   return 1;
@@ -150,7 +150,7 @@ int CTableLocal::updateRecord(IRecord* record, IRecord** updated) {
   CInterfacePtr<ITable> table;
   int id = 0;
   return boundTable(&table) && record && succeeded(record->getID(&id)) &&
-         succeeded(table->updateRecord(id, record, 0, updated));
+         succeeded(table->updateRecord(id, record, updated));
 }
 
 int CTableLocal::updateRecordsByQuery(IQuery* query, IRecord* values) {
@@ -165,7 +165,7 @@ int CTableLocal::deleteRecord(int recordID) {
 
 int CTableLocal::deleteRecordsByQuery(IQuery* query) {
   CInterfacePtr<ITable> table;
-  return boundTable(&table) && succeeded(table->deleteRecordsByQuery(query, 0));
+  return boundTable(&table) && succeeded(table->deleteRecordsByQuery(query));
 }
 
 int CTableLocal::updateFormulaFields(int recordID, const CStdSet<unsigned int>& fieldIDs, int updateModificationDate) {

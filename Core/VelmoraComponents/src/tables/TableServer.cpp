@@ -329,7 +329,7 @@ int CTableServer::addRecord(IPack* request, IPack** reply) {
   if (!present(request) || !present(reply) || !hold(kNeedsTable, &held) || !recordOf(request, &record)) return 0;
   const int added = approved(
       held.transactions, [&](CTableTransactions* t) { return t->addRecord(record); },
-      [&] { return succeeded(held.table->addRecord(record, &newID, 0, &stored)); },
+      [&] { return succeeded(held.table->addRecord(record, &newID, &stored)); },
       [](CTableTransactions* t) { return t->addRecordFinished(); });
   if (!added || !succeeded(held.table->countRecords(-2, &count)) ||
       !newReply(reply, GDB_TP_PACK_ADD_RECORD_ASW, newID, int(count)))
@@ -353,7 +353,7 @@ int CTableServer::updateRecord(IPack* request, IPack** reply) {
     return 0;
   const int updated = approved(
       held.transactions, [&](CTableTransactions* t) { return t->updateRecord(id, record); },
-      [&] { return succeeded(held.table->updateRecord(id, record, 0, &stored)); },
+      [&] { return succeeded(held.table->updateRecord(id, record, &stored)); },
       [](CTableTransactions* t) { return t->updateRecordFinished(); });
   if (!updated || !reply) return updated;
   if (stored && categories && !removeInaccessibleAssignedCategories(catalogID, stored)) return 0;
@@ -387,7 +387,7 @@ int CTableServer::deleteRecordsByQuery(IPack* request, IPack** reply) {
   tHeld held;
   CInterfacePtr<IQuery> query;
   return present(request) && hold(kNeedsTable, &held) && queryOf(request, &query) &&
-         succeeded(held.table->deleteRecordsByQuery(query, 0)) &&
+         succeeded(held.table->deleteRecordsByQuery(query)) &&
          (!reply || (succeeded(createRecPackInstance(reply)) && putRecordCount(held.table, *reply)));
 }
 

@@ -10,8 +10,8 @@
 // without sinks is its last.
 //
 // Every add, update, delete and search runs with the permission checks of
-// the client's user: the engine's switch that skips them is for callers in
-// this process, and no request can set it.
+// the client's user, which the engine's public interface makes on every
+// change.
 //
 // After the client's connection goes or the engine table closes, the
 // object holds no table: every request then fails with error 8.

@@ -425,7 +425,7 @@ TEST_F(AuthenticatorTest, TheRecordsDisplayNameCountsMissingNamesAsEmpty) {
     ASSERT_EQ(kcomSuccess, record->putString(fieldID(records, g_fidFirstName), CXString("Ann")));
     ASSERT_EQ(kcomSuccess, record->putString(fieldID(records, g_fidLastName), CXString("Lee")));
     int id = 0;
-    ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr));
+    ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr));
     addUser({.login = "bare"});
     bind();
     CXString name;

@@ -191,7 +191,7 @@ class AuthenticatorTest : public RoleCatalogTest {
                                              unsigned(oiuCurrentTime() + user.expiresIn)));
     }
     int id = 0;
-    EXPECT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+    EXPECT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
   CInterfacePtr<CRecordItem> recordOf(const char* login) {
@@ -285,7 +285,7 @@ class AuthenticatorTest : public RoleCatalogTest {
     CInterfacePtr<IRecord> stored;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
     ASSERT_EQ(kcomSuccess, changes->putBinary(kRecordEntryCategories, bytes.data(), int(bytes.size())));
-    ASSERT_EQ(kcomSuccess, MigrationTest::tableOf(users, "AssetRecords")->updateRecord(recordID, changes, 1, &stored))
+    ASSERT_EQ(kcomSuccess, MigrationTest::tableOf(users, "AssetRecords")->updateRecord(recordID, changes, &stored))
         << takeError();
   }
 

@@ -205,7 +205,7 @@ class UserAdministrationTest : public SinkTest {
     changes->putString(fieldID(records, g_fidFirstName), CXString("Ann"));
     changes->putString(fieldID(records, g_fidLastName), CXString("Lee"));
     changes->putString(fieldID(records, g_fidPassword), CXString(hashOf("old").c_str()));
-    ASSERT_EQ(kcomSuccess, records->updateRecord(ann, changes, 1, &stored)) << takeError();
+    ASSERT_EQ(kcomSuccess, records->updateRecord(ann, changes, &stored)) << takeError();
   }
 };
 
@@ -284,7 +284,7 @@ TEST_F(UserAdministrationTest, ReadingFindsOnlyTheUsersOfTheCallersScope) {
       CInterfacePtr<IRecord> changes, stored;
       ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
       changes->putString(fieldID(records, g_fidFirstName), CXString(first));
-      ASSERT_EQ(kcomSuccess, records->updateRecord(addUser({.login = "twin"}), changes, 1, &stored));
+      ASSERT_EQ(kcomSuccess, records->updateRecord(addUser({.login = "twin"}), changes, &stored));
     }
     userWithRole("mixed", "Mixed",
                  {"$UserAdminDepartmentRW" + std::to_string(paris), "$UserAdminDepartmentRO" + std::to_string(rome)});

@@ -52,7 +52,7 @@ class UserListsTest : public AuthenticatorTest {
     if (last) {
       EXPECT_EQ(kcomSuccess, changes->putString(fieldID(records, g_fidLastName), CXString(last)));
     }
-    EXPECT_EQ(kcomSuccess, records->updateRecord(id, changes, 1, &stored)) << takeError();
+    EXPECT_EQ(kcomSuccess, records->updateRecord(id, changes, &stored)) << takeError();
     return id;
   }
   void contentIndex(const _GUID& field) {
@@ -342,7 +342,7 @@ class PermissionQueriesTest : public UserListsTest {
       ASSERT_EQ(kcomSuccess, record->putString(fieldID(records, g_fidRecordName), CXString(name)));
       ASSERT_EQ(kcomSuccess, record->putBinary(0xFFFFFFFC, bytes.data(), int(bytes.size())));
       int id = 0;
-      ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+      ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
     }
   }
   // A role of "Photos": `open` "$OpenCatalog", `viewAll` "$ViewItem" on

@@ -188,14 +188,14 @@ class SuperCollectionChangesTest : public SuperCollectionTest {
   tItem addRecord(tCatalog& catalog, const char* name, int pixels = -1) {
     CInterfacePtr<ITable> table = engineTableOf(catalog.client);
     int id = 0;
-    EXPECT_EQ(kcomSuccess, table->addRecord(recordOf(table, name, pixels), &id, 1, nullptr)) << takeError();
+    EXPECT_EQ(kcomSuccess, table->addRecord(recordOf(table, name, pixels), &id, nullptr)) << takeError();
     const std::lock_guard<std::mutex> guard(m_recordsMutex);
     catalog.records.push_back(id);
     return {catalog.id, id};
   }
   void updateRecord(const tItem& item, const tCatalog& catalog, const char* name, int pixels = -1) {
     CInterfacePtr<ITable> table = engineTableOf(catalog.client);
-    EXPECT_EQ(kcomSuccess, table->updateRecord(item.second, recordOf(table, name, pixels), 1, nullptr)) << takeError();
+    EXPECT_EQ(kcomSuccess, table->updateRecord(item.second, recordOf(table, name, pixels), nullptr)) << takeError();
   }
   void deleteRecord(const tItem& item, const tCatalog& catalog) {
     EXPECT_EQ(kcomSuccess, engineTableOf(catalog.client)->deleteRecord(item.second)) << takeError();

@@ -133,7 +133,7 @@ class SuperCollectionFieldValuesTest : public SuperCollectionTest {
     CInterfacePtr<IRecord> changes;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
     ASSERT_EQ(kcomSuccess, changes->putLongInteger(fieldID, value));
-    ASSERT_EQ(kcomSuccess, records->updateRecord(catalog.records.at(index), changes, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, records->updateRecord(catalog.records.at(index), changes, nullptr)) << takeError();
   }
 
   // Assigns new categories of the given names to the record at `index`.
@@ -152,7 +152,7 @@ class SuperCollectionFieldValuesTest : public SuperCollectionTest {
     CInterfacePtr<IRecord> changes;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
     ASSERT_EQ(kcomSuccess, changes->putBinary(kRecordEntryCategories, words.data(), int(words.size())));
-    ASSERT_EQ(kcomSuccess, engineTableOf(catalog.client)->updateRecord(catalog.records.at(index), changes, 1, nullptr))
+    ASSERT_EQ(kcomSuccess, engineTableOf(catalog.client)->updateRecord(catalog.records.at(index), changes, nullptr))
         << takeError();
   }
 
@@ -266,7 +266,7 @@ TEST_F(SuperCollectionFieldValuesTest, AStringListValueIsOneNumberOrAnArrayOfThe
       CInterfacePtr<IRecord> changes;
       ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
       ASSERT_EQ(kcomSuccess, changes->putIntegerArray(listField, values.data(), unsigned(values.size())));
-      ASSERT_EQ(kcomSuccess, records->updateRecord(two.records[index], changes, 1, nullptr)) << takeError();
+      ASSERT_EQ(kcomSuccess, records->updateRecord(two.records[index], changes, nullptr)) << takeError();
     }
   });
   CInterfacePtr<ISuperCollectionClient> super = bothCatalogs();

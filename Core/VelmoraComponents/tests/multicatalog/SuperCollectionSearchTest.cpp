@@ -183,8 +183,8 @@ TEST_F(SuperCollectionSearchTest, ASearchFailingPartWayAnnouncesNothingAndReleas
 // A statistics table that refuses new records when told to.
 class RefusingTable : public FakeTable {
  public:
-  tResultCode addRecord(IRecord* record, int* id, int skipPermissionCheck, IRecord** stored) override {
-    return refuses ? kcomFailure : FakeTable::addRecord(record, id, skipPermissionCheck, stored);
+  tResultCode addRecord(IRecord* record, int* id, IRecord** stored) override {
+    return refuses ? kcomFailure : FakeTable::addRecord(record, id, stored);
   }
   bool refuses = false;
 };

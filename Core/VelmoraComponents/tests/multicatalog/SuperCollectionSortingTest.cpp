@@ -351,7 +351,7 @@ TEST_F(SuperCollectionSortingTest, AListOverTheLimitStaysInCatalogOrderUntilItSh
       ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
       ASSERT_EQ(kcomSuccess, record->putInteger(pixels, 1000 + i));
       int id = 0;
-      ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+      ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
     }
   });
   const tCatalog one = newCatalog("One.vkf", {{"Zero", 0}});

@@ -304,7 +304,7 @@ class SuperCollectionStatisticsTest : public SuperCollectionTest {
           }
         }
         int id = 0;
-        ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+        ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
         made.records.push_back(id);
       }
     });

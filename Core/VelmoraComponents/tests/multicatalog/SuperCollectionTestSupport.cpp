@@ -106,7 +106,7 @@ SuperCollectionTest::tCatalog SuperCollectionTest::newCatalogOutsideSession(cons
       EXPECT_EQ(kcomSuccess, record->putInteger(pixels, asset.pixels));
     }
     int id = 0;
-    EXPECT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+    EXPECT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
     made.records.push_back(id);
   }
   return made;

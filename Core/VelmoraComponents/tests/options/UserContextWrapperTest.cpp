@@ -461,7 +461,7 @@ TEST_F(UserContextItemTest, AnItemIsGrantedByItsTableOrByItsOwnPermissionsForThe
     ASSERT_EQ(kcomSuccess, record->putBinary(kRecordEntryPermissions, const_cast<unsigned char*>(external.data()),
                                              int(external.size())));
     int id = 0;
-    ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
     CInterfacePtr<CRecordItemCollection> records;
     ASSERT_EQ(1, catalog->newRecordItemCollection(1, &records)) << takeError();
     CInterfacePtr<CItem> stored;

@@ -245,12 +245,17 @@ class TransactionsTest : public PlugInsTest {
     made->Release();
     journal();
   }
+  // A record added by the user as an administrator, whose adds the
+  // engine lets through.
   int addedRecord() {
     CInterfacePtr<IRecord> record;
     EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
     int id = 0;
     CInterfacePtr<IRecord> stored;
-    EXPECT_EQ(kcomSuccess, tableInUse->addRecord(record, &id, 1, &stored)) << takeError();
+    const int wasAdministrator = user.loggedIn;
+    user.loggedIn = 1;
+    EXPECT_EQ(kcomSuccess, tableInUse->addRecord(record, &id, &stored)) << takeError();
+    user.loggedIn = wasAdministrator;
     return id;
   }
 

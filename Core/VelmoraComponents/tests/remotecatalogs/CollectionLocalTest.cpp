@@ -36,7 +36,7 @@ class CollectionLocalTest : public LocalCatalogTest {
       ASSERT_EQ(kcomSuccess, record->putString(name, CXString(text)));
       ASSERT_EQ(kcomSuccess, record->putInteger(rating, stars));
       int id = 0;
-      ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+      ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
       ids.push_back(id);
     }
   }

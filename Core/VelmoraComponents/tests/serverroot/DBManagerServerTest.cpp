@@ -709,7 +709,7 @@ TEST_F(DBManagerServerTest, AUsersCatalogUserLogsInThroughTheRootAndHasItsContex
                                                      nullptr, &dated));
     ASSERT_EQ(kcomSuccess, record->putDate(dateID, oiuCurrentTime()));
     int id = 0;
-    ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
     CInterfacePtr<IUserAuthentication> authentication;
     ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
                                                         reinterpret_cast<void**>(&authentication)));

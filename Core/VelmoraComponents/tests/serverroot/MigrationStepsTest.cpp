@@ -41,7 +41,7 @@ class MigrationStepsTest : public MigrationTest {
     ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
     ASSERT_EQ(kcomSuccess, changes->putStringEnum(fieldID(categories, g_fidCategoryType), type));
     ASSERT_EQ(kcomSuccess, changes->putString(fieldID(categories, g_fidCategoryWinFolderPath), CXString(windowsPath)));
-    ASSERT_EQ(kcomSuccess, categories->updateRecord(id, changes, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->updateRecord(id, changes, nullptr)) << takeError();
   }
   std::string categoryText(IDatabase* db, int id, const _GUID& field) {
     CInterfacePtr<ITable> categories = tableOf(db, "Categories");

@@ -110,7 +110,7 @@ void ServerProcessTest::makeCatalogFile(const std::string& relative, const std::
       CInterfacePtr<IRecord> record;
       int id = 0;
       ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
-      ASSERT_EQ(kcomSuccess, assets->addRecord(record, &id, 1, nullptr)) << takeError();
+      ASSERT_EQ(kcomSuccess, assets->addRecord(record, &id, nullptr)) << takeError();
     }
   }
   EXPECT_EQ(kcomSuccess, db->close());
@@ -190,5 +190,5 @@ void addUsersCatalogUser(IDatabase* users, const char* login, const char* passwo
   }
   ASSERT_EQ(kcomSuccess, record->putBinary(kRecordEntryCategories, bytes.data(), int(bytes.size())));
   int id = 0;
-  ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+  ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
 }

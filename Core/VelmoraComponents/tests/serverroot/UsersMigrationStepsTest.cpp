@@ -107,7 +107,7 @@ class UsersMigrationStepsTest : public MigrationTest {
       EXPECT_EQ(kcomSuccess, record->putString(fieldID(records, g_fidUserUniqueID), CXString(uniqueID)));
     }
     int id = 0;
-    EXPECT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+    EXPECT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
   std::string stringOf(IDatabase* db, const char* table, int id, const _GUID& field) {
@@ -137,7 +137,7 @@ class UsersMigrationStepsTest : public MigrationTest {
     CInterfacePtr<IRecord> changes;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
     ASSERT_EQ(kcomSuccess, changes->putString(field, CXString(text)));
-    ASSERT_EQ(kcomSuccess, categories->updateRecord(id, changes, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->updateRecord(id, changes, nullptr)) << takeError();
   }
   static std::string md5Of(const char* text) {
     CXString hash;

@@ -275,7 +275,7 @@ CInterfacePtr<IRecord> namedRecord(unsigned field, const std::string& name) {
 
 int LocalCatalogTest::addAsset(ITable* table, const std::string& name) {
   int id = 0;
-  EXPECT_EQ(kcomSuccess, table->addRecord(namedRecord(fieldID(table, g_fidRecordName), name), &id, 1, nullptr))
+  EXPECT_EQ(kcomSuccess, table->addRecord(namedRecord(fieldID(table, g_fidRecordName), name), &id, nullptr))
       << takeError();
   return id;
 }

@@ -64,7 +64,7 @@ class tEngineTableClient final : public ITableClient {
   tResultCode addRecord(IRecord* record, IRecord** added) override {
     int id = 0;
     CInterfacePtr<IRecord> stored;
-    if (comFailed(m_table->addRecord(record, &id, 0, &stored))) return kcomFailure;
+    if (comFailed(m_table->addRecord(record, &id, &stored))) return kcomFailure;
     stored->setID(id);
     if (added) *added = stored.detach();
     return kcomSuccess;
@@ -72,13 +72,13 @@ class tEngineTableClient final : public ITableClient {
   tResultCode updateRecord(IRecord* record, IRecord** updated) override {
     int id = 0;
     record->getID(&id);
-    return m_table->updateRecord(id, record, 0, updated);
+    return m_table->updateRecord(id, record, updated);
   }
   tResultCode updateRecordsByQuery(IQuery* query, IRecord* values) override {
     return m_table->updateRecordsByQuery(query, values);
   }
   tResultCode deleteRecord(int recordID) override { return m_table->deleteRecord(recordID); }
-  tResultCode deleteRecordsByQuery(IQuery* query) override { return m_table->deleteRecordsByQuery(query, 0); }
+  tResultCode deleteRecordsByQuery(IQuery* query) override { return m_table->deleteRecordsByQuery(query); }
   tResultCode getAllFieldDefinitions(IPack** definitions) override {
     return m_properties->getAllFieldDefinitions(oiuGetModuleDefaultLanguage(), definitions);
   }

@@ -54,11 +54,11 @@ class tBareTable final : public CStackCounted<ITable> {
   tResultCode getRecord(int id, IIDList* fields, IRecord** record) override {
     return m_real->getRecord(id, fields, record);
   }
-  tResultCode addRecord(IRecord* record, int* newID, int skip, IRecord** stored) override {
-    return m_real->addRecord(record, newID, skip, stored);
+  tResultCode addRecord(IRecord* record, int* newID, IRecord** stored) override {
+    return m_real->addRecord(record, newID, stored);
   }
-  tResultCode updateRecord(int id, IRecord* changes, int skip, IRecord** stored) override {
-    return m_real->updateRecord(id, changes, skip, stored);
+  tResultCode updateRecord(int id, IRecord* changes, IRecord** stored) override {
+    return m_real->updateRecord(id, changes, stored);
   }
   tResultCode updateRecordsByQuery(IQuery* query, IRecord* changes) override {
     return m_real->updateRecordsByQuery(query, changes);
@@ -67,7 +67,7 @@ class tBareTable final : public CStackCounted<ITable> {
     return m_real->updateFormulaFields(id, fields, touch);
   }
   tResultCode deleteRecord(int id) override { return m_real->deleteRecord(id); }
-  tResultCode deleteRecordsByQuery(IQuery* query, int skip) override { return m_real->deleteRecordsByQuery(query, skip); }
+  tResultCode deleteRecordsByQuery(IQuery* query) override { return m_real->deleteRecordsByQuery(query); }
   tResultCode setIndexing(unsigned field, unsigned flags) override { return m_real->setIndexing(field, flags); }
   tResultCode getIndexing(unsigned field, unsigned* flags) override { return m_real->getIndexing(field, flags); }
   tResultCode createField(unsigned field, const CXString& name, const tFieldType& type) override {
@@ -435,7 +435,7 @@ TEST_F(TableServerTest, ThePeerGoneCodeResetsTheServer) {
   int id = 0;
   CInterfacePtr<IRecord> record;
   ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
-  ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+  ASSERT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
   EXPECT_TRUE(sink.codes.empty());
 }
 
@@ -774,7 +774,7 @@ class TableServerCategoriesTest : public TableServerTest {
     c9 = addCategory(owner.database, 0, "Nine");
     accessible.ids = {c5, c7};
     CInterfacePtr<IRecord> stored = recordWithCategories({c3, c5, c9});
-    ASSERT_EQ(kcomSuccess, table->addRecord(stored, &id, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, table->addRecord(stored, &id, nullptr)) << takeError();
     user.loggedIn = 0;
   }
   // The categories the engine stores for the record.

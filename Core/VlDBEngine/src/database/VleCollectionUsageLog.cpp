@@ -9,6 +9,7 @@
 #include "IRecord.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
+#include "common/UncheckedChangeScope.h"
 #include "common/VlDBEngineErrors.h"
 #include "database/VleCollection.h"
 #include "database/VleDatabaseObject.h"
@@ -62,6 +63,8 @@ int putCurrentUser(IFieldProperties* fields, IRecord* record) {
 
 int CVleCollection::logUsage(int32 recordID, tAssetUsage usage, const CXString* comment) {
   if (!checkAccessible()) return 0;
+  // A use is logged for whoever used the record, whatever they may change.
+  const CUncheckedChangeScope usersOwnUse;
   const int now = int(oiuCurrentTime());
   CInterfacePtr<ITable> table;
   CInterfacePtr<IFieldProperties> fields;
@@ -74,7 +77,7 @@ int CVleCollection::logUsage(int32 recordID, tAssetUsage usage, const CXString* 
   if (found) {
     CInterfacePtr<IRecord> stamp;
     if (!ok(createRecordInstance(&stamp)) || !ok(stamp->putInteger(field, now)) ||
-        !ok(table->updateRecord(recordID, stamp, 1, nullptr))) {
+        !ok(table->updateRecord(recordID, stamp, nullptr))) {
       return 0;
     }
   }
@@ -89,5 +92,5 @@ int CVleCollection::logUsage(int32 recordID, tAssetUsage usage, const CXString* 
          putIntegerIfPresent(historyFields, entry, g_fidDate, now) &&
          putIntegerIfPresent(historyFields, entry, g_fidAssetUsage, int(usage)) &&
          (!comment || putStringIfPresent(historyFields, entry, g_fidAssetUsageAdditionalInformation, *comment)) &&
-         putCurrentUser(historyFields, entry) && ok(historyTable->addRecord(entry, nullptr, 1, nullptr));
+         putCurrentUser(historyFields, entry) && ok(historyTable->addRecord(entry, nullptr, nullptr));
 }

@@ -18,6 +18,7 @@
 #include "IPack.h"
 #include "IRecord.h"
 #include "ITable.h"
+#include "common/UncheckedChangeScope.h"
 #include "common/VlDBEngineErrors.h"
 #include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
@@ -68,6 +69,16 @@ int CVleDatabaseObject::underCategoryTreeLock(const std::function<int()>& work) 
 int CVleDatabaseObject::checkCategoryExists(int id) {
   int exists = 0;
   return id == 0 || (m_categoryTree->categoryByIDExists(id, &exists) && (exists || uerNoError(kdbeErrUnknownCategory)));
+}
+
+int CVleDatabaseObject::addCategoryRecord(IRecord* record, int* id) {
+  const CUncheckedChangeScope checkedOnTheCategory;
+  return ok(m_categoryTable->addRecord(record, id, nullptr));
+}
+
+int CVleDatabaseObject::updateCategoryRecord(int id, IRecord* changes) {
+  const CUncheckedChangeScope checkedOnTheCategory;
+  return ok(m_categoryTable->updateRecord(id, changes, nullptr));
 }
 
 // ---- Checks
@@ -163,7 +174,7 @@ int CVleDatabaseObject::addCategoryOfKind(int parent, const tCategoryKind& kind,
            ok(createRecordInstance(&record)) && ok(record->putString(m_categoryFields[kCategoryName], name)) &&
            ok(record->putInteger(m_categoryFields[kCategoryParent], parent)) && putKindFields(record, kind, 0) &&
            addInitialCategoryPermissions(parent, record) && underCategoryTreeLock([&]() -> int {
-             return ok(m_categoryTable->addRecord(record, &id, 1, nullptr)) &&
+             return addCategoryRecord(record, &id) &&
                     (kind.type == kRelatedCategory ? m_categoryTree->addRelatedCategory(parent, kind.original, id, name)
                                                    : m_categoryTree->addCategory(parent, id, name, kind.type)) &&
                     setCategoryTreeDirty();
@@ -226,7 +237,7 @@ int CVleDatabaseObject::changeCategoryKind(int id, const tCategoryKind& kind, CC
                      (m_categoryTree->getCategory(0, id, nullptr, nullptr, nullptr, &name, nullptr) &&
                       checkMasterCategoryName(id, name))) &&
                     ok(createRecordInstance(&record)) && putKindFields(record, kind, 1) &&
-                    ok(m_categoryTable->updateRecord(id, record, 1, nullptr)) &&
+                    updateCategoryRecord(id, record) &&
                     (kind.type == kRelatedCategory ? m_categoryTree->setRelatedCategory(id, kind.original)
                                                    : m_categoryTree->setCategoryType(id, kind.type)) &&
                     setCategoryTreeDirty();
@@ -304,7 +315,7 @@ int CVleDatabaseObject::setCategoryName(int id, const CXString& name, CCommonCol
       if (exists) return uerNoErrorParam(kdbeErrCategoryNameExists, &parameter);
       if (current.equals(name, kStringCompareExact)) return 1;
       renamed = ok(createRecordInstance(&record)) && ok(record->putString(m_categoryFields[kCategoryName], name)) &&
-                ok(m_categoryTable->updateRecord(id, record, 1, nullptr)) &&
+                updateCategoryRecord(id, record) &&
                 m_categoryTree->setCategoryName(id, name) && setCategoryTreeDirty();
       return renamed;
     });
@@ -346,7 +357,7 @@ int CVleDatabaseObject::setParentCategory(int id, int newParent, CCommonCollecti
              moved = ok(createRecordInstance(&record)) &&
                      ok(record->putInteger(m_categoryFields[kCategoryParent], newParent)) &&
                      m_categoryTree->setParent(id, newParent) && setCategoryTreeDirty() &&
-                     ok(m_categoryTable->updateRecord(id, record, 1, nullptr));
+                     updateCategoryRecord(id, record);
              return moved;
            });
   });

@@ -19,6 +19,7 @@
 #include "ITable.h"
 #include "database/MirrorSettings.h"
 #include "schema/TableList.h"
+#include "common/UncheckedChangeScope.h"
 #include "common/VlDBEngineErrors.h"
 #include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
@@ -200,9 +201,13 @@ int CVleDatabaseObject::deleteTableEntryFromMirror(tMirrorTableType kind, const 
 }
 
 // ---- Records
+//
+// A mirror copies the changes its master made and checked: the copies are
+// the engine's own, whoever's thread carries them.
 
 int CVleDatabaseObject::addTableEntryToMirror(const CXString& table, int recordID, IPack* pack) {
   tNotices notices;
+  const CUncheckedChangeScope mastersChange;
   const int added = underWriteLock(this, [&]() -> int {
     CInterfacePtr<ITableServer> server;
     CInterfacePtr<IRecord> record;
@@ -216,6 +221,7 @@ int CVleDatabaseObject::addTableEntryToMirror(const CXString& table, int recordI
 
 int CVleDatabaseObject::updateTableEntryInMirror(const CXString& table, int recordID, IPack* pack) {
   tNotices notices;
+  const CUncheckedChangeScope mastersChange;
   const int updated = underWriteLock(this, [&]() -> int {
     CInterfacePtr<ITable> records;
     CInterfacePtr<IRecord> record, stored;
@@ -233,7 +239,7 @@ int CVleDatabaseObject::updateTableEntryInMirror(const CXString& table, int reco
         return 0;
       }
     }
-    return ok(records->updateRecord(recordID, record, 1, nullptr)) &&
+    return ok(records->updateRecord(recordID, record, nullptr)) &&
            (!followsCategoryRecords(table) || followMirroredCategory(recordID, stored, record, &notices));
   });
   if (updated) tell(notices);
@@ -242,6 +248,7 @@ int CVleDatabaseObject::updateTableEntryInMirror(const CXString& table, int reco
 
 int CVleDatabaseObject::deleteTableEntryFromMirror(const CXString& table, int recordID) {
   tNotices notices;
+  const CUncheckedChangeScope mastersChange;
   const int deleted = underWriteLock(this, [&]() -> int {
     CInterfacePtr<ITable> records;
     return tableInterface(table, IID_ITable, reinterpret_cast<void**>(&records)) &&

@@ -824,6 +824,10 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   // A new category of `kind`; notifies and hands out the ID on success.
   int addCategoryOfKind(int parent, const tCategoryKind& kind, const CXString& name, int* newID,
                         CCommonCollection* coll);
+  // The category record's add and change, whose rights the edit has
+  // checked on the category: the table does not ask them of the user again.
+  int addCategoryRecord(IRecord* record, int* id);
+  int updateCategoryRecord(int id, IRecord* changes);
   // Makes the category one of `kind` (record and tree); notifies.
   int changeCategoryKind(int id, const tCategoryKind& kind, CCommonCollection* coll);
   // A path directory of `path`, with the path's URI form when it has one.

@@ -79,16 +79,18 @@ class CCommonTable : public CAbstractTable {
   CCommonTable(CCommonDatabase* database, IMasterTable* master);
   ~CCommonTable() override;
 
-  // ---- Slots of the record table, in order.
-  virtual int addRecord(IRecord* record, int* newID, int skipPermissionCheck, IRecord** stored);
-  virtual int updateRecord(int id, IRecord* changes, int skipPermissionCheck, IRecord** stored);
+  // ---- Slots of the record table, in order. The changes skip the
+  // current user's permission checks only inside the engine's own
+  // CUncheckedChangeScope (common/UncheckedChangeScope.h).
+  virtual int addRecord(IRecord* record, int* newID, IRecord** stored);
+  virtual int updateRecord(int id, IRecord* changes, IRecord** stored);
   virtual int updateRecordsByQuery(IQuery* query, IRecord* changes) = 0;
   // Recomputes the formula fields of a stored record quietly, with the
   // modification date set to now when asked and the table has one, and
   // tells the listeners as an update does.
   virtual int updateFormulaFields(int id, CStdSet<unsigned>* fields, int touchModificationDate);
   virtual int deleteRecord(int id);
-  virtual int deleteRecordsByQuery(IQuery* query, int skipPermissionCheck) = 0;
+  virtual int deleteRecordsByQuery(IQuery* query) = 0;
   // Under the read lock: countRecords_alreadyLocked.
   virtual int countRecords(int hostItemID, unsigned* count);
   virtual int setIndexing(unsigned fieldID, unsigned flags);
@@ -141,7 +143,7 @@ class CCommonTable : public CAbstractTable {
   virtual int updateRecord_func_alreadyLocked(int id, IRecord* changes, IRecord** previous, int* existed,
                                               IRecord** updated, IPack** indexInfo, int quiet, int skipPermissionCheck,
                                               CStdSet<unsigned>* formulaFields, IRecord** formulaValues) = 0;
-  virtual int deleteRecordByQuery(int id, int skipPermissionCheck);
+  virtual int deleteRecordByQuery(int id);
   virtual int deleteRecord_func_alreadyLocked(int id, IRecord** deleted, int* existed, IPack** indexInfo, int quiet,
                                               int skipPermissionCheck) = 0;
   virtual int setIndexing_func_alreadyLocked(unsigned fieldID, unsigned flags) = 0;
@@ -283,13 +285,13 @@ class CCommonTable : public CAbstractTable {
   // An update under the write lock, then its notices. The by-query batch
   // converts the dates of the changes once, before its first record.
   // `formulaFields` (null: all) are the formula fields recomputed.
-  int changeRecord(int id, IRecord* changes, int quiet, int skipPermissionCheck, IRecord** formulaValues,
-                   int convertDates, CStdSet<unsigned>* formulaFields = nullptr);
+  int changeRecord(int id, IRecord* changes, int quiet, IRecord** formulaValues, int convertDates,
+                   CStdSet<unsigned>* formulaFields = nullptr);
   // A delete under the write lock, then its notices and triggers. A
   // permission refusal releases the lock as a success (nothing changed).
   // By query: quiet, no category notice, and the triggers' outcome is the
   // result.
-  int removeRecord(int id, int skipPermissionCheck, int byQuery);
+  int removeRecord(int id, int byQuery);
 
   // The trigger manager's call `fire` with the catalog's IDatabase, this
   // table's ITable and the acting user's UID.

@@ -8,6 +8,7 @@
 
 #include "FieldIdentifiers.h"
 #include "IMasterTable.h"
+#include "common/UncheckedChangeScope.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
 
@@ -32,23 +33,24 @@ int CCommonTable::announceAdded(IRecord* record, int id, IPack* positions) {
          (!m_database || m_database->notifyCategoryRecordAssignmentChanged(categories));
 }
 
-int CCommonTable::addRecord(IRecord* record, int* newID, int skipPermissionCheck, IRecord** formulaValues) {
+int CCommonTable::addRecord(IRecord* record, int* newID, IRecord** formulaValues) {
   if (!writeLock()) return 0;
   CInterfacePtr<IPack> positions;
   int id = 0;
-  const int added = checkOpen() && adjustDateValues(record, 0) &&
-                    addRecord_func_alreadyLocked(record, &id, &positions, -2, skipPermissionCheck, formulaValues) &&
-                    fireRecordAdded(record, id);
+  const int added =
+      checkOpen() && adjustDateValues(record, 0) &&
+      addRecord_func_alreadyLocked(record, &id, &positions, -2, CUncheckedChangeScope::active(), formulaValues) &&
+      fireRecordAdded(record, id);
   if (!writeUnlock(added, __FILE__, __LINE__) || !added || !announceAdded(record, id, positions)) return 0;
   if (newID) *newID = id;
   return 1;
 }
 
-int CCommonTable::updateRecord(int id, IRecord* changes, int skipPermissionCheck, IRecord** formulaValues) {
-  return changeRecord(id, changes, 0, skipPermissionCheck, formulaValues, 1);
+int CCommonTable::updateRecord(int id, IRecord* changes, IRecord** formulaValues) {
+  return changeRecord(id, changes, 0, formulaValues, 1);
 }
 
-int CCommonTable::updateRecordByQuery(int id, IRecord* changes) { return changeRecord(id, changes, 1, 0, nullptr, 0); }
+int CCommonTable::updateRecordByQuery(int id, IRecord* changes) { return changeRecord(id, changes, 1, nullptr, 0); }
 
 int CCommonTable::updateFormulaFields(int id, CStdSet<unsigned>* fields, int touchModificationDate) {
   CInterfacePtr<IRecord> changes;
@@ -59,18 +61,18 @@ int CCommonTable::updateFormulaFields(int id, CStdSet<unsigned>* fields, int tou
     if (!getByGlobalID(g_fidRecordModificationDate, &field, nullptr, nullptr, nullptr, &found)) return 0;
     if (found && comFailed(changes->putDate(field, oiuCurrentTime()))) return 0;
   }
-  return changeRecord(id, changes, 1, 0, nullptr, 0, fields);
+  return changeRecord(id, changes, 1, nullptr, 0, fields);
 }
 
-int CCommonTable::changeRecord(int id, IRecord* changes, int quiet, int skipPermissionCheck, IRecord** formulaValues,
-                               int convertDates, CStdSet<unsigned>* formulaFields) {
+int CCommonTable::changeRecord(int id, IRecord* changes, int quiet, IRecord** formulaValues, int convertDates,
+                               CStdSet<unsigned>* formulaFields) {
   if (!writeLock()) return 0;
   CInterfacePtr<IRecord> previous, updated;
   CInterfacePtr<IPack> positions;
   int existed = 0;
   const int changed = checkOpen() && (!convertDates || adjustDateValues(changes, 0)) &&
                       updateRecord_func_alreadyLocked(id, changes, &previous, &existed, &updated, &positions, quiet,
-                                                      skipPermissionCheck, formulaFields, formulaValues) &&
+                                                      CUncheckedChangeScope::active(), formulaFields, formulaValues) &&
                       fireRecordUpdated(previous, updated, id);
   if (!writeUnlock(changed, __FILE__, __LINE__) || !changed) return 0;
   if (!existed) return 1;
@@ -82,20 +84,18 @@ int CCommonTable::changeRecord(int id, IRecord* changes, int quiet, int skipPerm
   return converted;
 }
 
-int CCommonTable::deleteRecord(int id) { return removeRecord(id, 0, 0); }
+int CCommonTable::deleteRecord(int id) { return removeRecord(id, 0); }
 
-int CCommonTable::deleteRecordByQuery(int id, int skipPermissionCheck) {
-  return removeRecord(id, skipPermissionCheck, 1);
-}
+int CCommonTable::deleteRecordByQuery(int id) { return removeRecord(id, 1); }
 
-int CCommonTable::removeRecord(int id, int skipPermissionCheck, int byQuery) {
+int CCommonTable::removeRecord(int id, int byQuery) {
   if (!writeLock()) return 0;
   CInterfacePtr<IRecord> record;
   CInterfacePtr<IPack> positions;
   CStdSet<int> categories;
   int existed = 0;
   int deleted = checkOpen() && deleteRecord_func_alreadyLocked(id, &record, &existed, &positions, byQuery,
-                                                               skipPermissionCheck);
+                                                               CUncheckedChangeScope::active());
   deleted = deleted && (byQuery || !record || !existed || getCategories(record, &categories));
   const int refused = !deleted && permissionRefused();
   if (!writeUnlock(deleted || refused, __FILE__, __LINE__) || !deleted) return 0;

@@ -127,7 +127,7 @@ class CVleTable : public CCommonTable {
   // lock: update quietly (a record gone meanwhile ends the batch), delete
   // (a record gone meanwhile is skipped).
   int updateRecordsByQuery(IQuery* query, IRecord* changes) override;
-  int deleteRecordsByQuery(IQuery* query, int skipPermissionCheck) override;
+  int deleteRecordsByQuery(IQuery* query) override;
   int search(IQuery* query, IIDList* found) override;
   int searchIn(IQuery* query, IIDList* found) override;
   int searchExtend(IQuery* query, IIDList* found) override;

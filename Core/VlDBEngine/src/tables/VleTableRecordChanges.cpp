@@ -15,6 +15,7 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IQuery.h"
+#include "common/UncheckedChangeScope.h"
 #include "database/MirrorTextFilter.h"
 #include "comsComponentsFactory.h"
 
@@ -185,7 +186,9 @@ int CVleTable::deleteHostedRecords(const CXString& subTable, int id) {
   if (comFailed(masterTable()->QueryInterface(IID_IDatabase, reinterpret_cast<void**>(&catalog))) || !catalog) {
     return uerNoError(kdbeErrNoInterface);
   }
-  return !comFailed(catalog->getTable(subTable, &table)) && !comFailed(table->deleteRecordsByQuery(query, 1));
+  // The right to delete the host covers the records it hosts.
+  const CUncheckedChangeScope hostsOwn;
+  return !comFailed(catalog->getTable(subTable, &table)) && !comFailed(table->deleteRecordsByQuery(query));
 }
 
 int CVleTable::removeFromIndexes(IRecord* record, int id, IPack** indexInfo) {
@@ -276,6 +279,6 @@ int CVleTable::updateRecordsByQuery(IQuery* query, IRecord* changes) {
   });
 }
 
-int CVleTable::deleteRecordsByQuery(IQuery* query, int skipPermissionCheck) {
-  return forEachFound(query, [&](int id) { return deleteRecordByQuery(id, skipPermissionCheck); });
+int CVleTable::deleteRecordsByQuery(IQuery* query) {
+  return forEachFound(query, [&](int id) { return deleteRecordByQuery(id); });
 }

@@ -35,7 +35,7 @@ int addRecord(ITable* table, const std::vector<std::pair<unsigned, std::string>>
   for (const auto& [field, text] : texts) record->putString(field, CXString(text.c_str()));
   for (const auto& [field, number] : numbers) record->putInteger(field, number);
   int id = 0;
-  EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+  EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
   return id;
 }
 

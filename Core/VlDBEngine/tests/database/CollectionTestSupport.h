@@ -323,7 +323,7 @@ class CollectionTest : public CategoryCatalogTest {
     EXPECT_EQ(1, database->getTable("AssetRecords", &table)) << takeError();
     EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
     EXPECT_EQ(kcomSuccess, record->putString(1, title));
-    EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+    EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
   CInterfacePtr<ITable> assets() {

@@ -217,7 +217,7 @@ TEST_F(CommonCollectionTest, UpdatesAndDeletionsOfMembersAreAnnounced) {
   CInterfacePtr<IRecord> change;
   ASSERT_EQ(kcomSuccess, createRecordInstance(&change));
   ASSERT_EQ(kcomSuccess, change->putString(1, "Changed"));
-  for (const int id : records) ASSERT_EQ(kcomSuccess, assets()->updateRecord(id, change, 1, nullptr)) << takeError();
+  for (const int id : records) ASSERT_EQ(kcomSuccess, assets()->updateRecord(id, change, nullptr)) << takeError();
   EXPECT_EQ((tEvents{"item updated " + std::to_string(records[0]) + " 0 0 fields 1",
                      "item updated " + std::to_string(records[2]) + " 1 1 fields 1"}),
             items.take());

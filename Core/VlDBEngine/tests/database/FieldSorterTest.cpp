@@ -289,7 +289,7 @@ class StringEnumSorterTest : public FieldSorterTest {
       CInterfacePtr<IRecord> record;
       ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
       ASSERT_EQ(kcomSuccess, record->putStringEnum(color, values[i]));
-      ASSERT_EQ(kcomSuccess, table->updateRecord(int(i + 1), record, 1, nullptr)) << takeError();
+      ASSERT_EQ(kcomSuccess, table->updateRecord(int(i + 1), record, nullptr)) << takeError();
     }
   }
   tSorter colorSorter(tStringEnumSortType first, tStringEnumSortType second, int32 direction = 0) {

@@ -64,7 +64,7 @@ class SortCatalogsTest : public CatalogObjectTest {
     ASSERT_EQ(1, one.database->getTable("AssetRecords", &table)) << takeError();
     for (const int value : values) {
       int recordID = 0;
-      ASSERT_EQ(kcomSuccess, table->addRecord(recordWith(value), &recordID, 1, nullptr)) << takeError();
+      ASSERT_EQ(kcomSuccess, table->addRecord(recordWith(value), &recordID, nullptr)) << takeError();
     }
     CInterfacePtr<IQuery> all;
     ASSERT_EQ(kcomSuccess, createQueryInstance(&all));

@@ -88,7 +88,7 @@ class VleCollectionSortingTest : public VleCollectionTest {
     if (asset.rating) {
       EXPECT_EQ(kcomSuccess, record->putInteger(kRating, *asset.rating));
     }
-    EXPECT_EQ(kcomSuccess, assets()->addRecord(record, &id, 1, nullptr)) << takeError();
+    EXPECT_EQ(kcomSuccess, assets()->addRecord(record, &id, nullptr)) << takeError();
     model[id] = asset;
     return id;
   }
@@ -96,7 +96,7 @@ class VleCollectionSortingTest : public VleCollectionTest {
     CInterfacePtr<IRecord> change;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&change));
     ASSERT_EQ(kcomSuccess, change->putString(1, title));
-    ASSERT_EQ(kcomSuccess, assets()->updateRecord(id, change, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, assets()->updateRecord(id, change, nullptr)) << takeError();
     model[id].title = title;
   }
 

@@ -194,7 +194,7 @@ TEST_F(VleCollectionTest, UpdatesOfMembersAreAnnouncedAtTheirPositions) {
   ASSERT_EQ(kcomSuccess, createRecordInstance(&change));
   ASSERT_EQ(kcomSuccess, change->putString(1, "Changed"));
   for (const size_t index : {1u, 2u}) {
-    ASSERT_EQ(kcomSuccess, assets()->updateRecord(records[index], change, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, assets()->updateRecord(records[index], change, nullptr)) << takeError();
   }
   EXPECT_EQ(tEvents{"item updated " + std::to_string(records[2]) + " 1 1 fields 1"}, items.take());
 }
@@ -281,7 +281,7 @@ TEST_F(VleCollectionTest, TheViewPermissionAdmitsOnlyTheCallersOwnKeys) {
     EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
     EXPECT_EQ(kcomSuccess, record->putString(1, "V"));
     EXPECT_EQ(1, CVleTable::putPermissionsPackToRecord(record, permissionsPack({{holder, "$ViewItem"}})));
-    EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, 1, nullptr)) << takeError();
+    EXPECT_EQ(kcomSuccess, table->addRecord(record, &id, nullptr)) << takeError();
     return id;
   };
   const int32 ann = viewable("U:{7}:ann"), bob = viewable("U:{8}:bob"), staff = viewable("R:{2}:staff");

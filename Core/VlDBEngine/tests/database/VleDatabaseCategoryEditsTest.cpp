@@ -333,7 +333,7 @@ TEST_F(VleDatabaseCategoryEditsTest, ADeleteTakesRelatedCategoriesAndTheSubtreeA
   CInterfacePtr<ITable> records;
   int asset = 0;
   ASSERT_EQ(1, database->getTable("AssetRecords", &records)) << takeError();
-  ASSERT_EQ(kcomSuccess, records->addRecord(recordWithCategories({child, other}), &asset, 1, nullptr)) << takeError();
+  ASSERT_EQ(kcomSuccess, records->addRecord(recordWithCategories({child, other}), &asset, nullptr)) << takeError();
   events.take();
 
   ASSERT_EQ(1, database->deleteCategory(top, nullptr)) << takeError();
@@ -381,7 +381,7 @@ TEST_F(VleDatabaseCategoryEditsTest, ADeleteRefusedPartWayMarksTheStoredTreeForW
       ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
       ASSERT_EQ(1, CVleTable::putPermissionsPackToRecord(
                        changes, permissionsPack({{kUser, "$DeleteItem"}, {kUser, "$ViewItem"}})));
-      ASSERT_EQ(kcomSuccess, categories->updateRecord(id, changes, 1, nullptr)) << takeError();
+      ASSERT_EQ(kcomSuccess, categories->updateRecord(id, changes, nullptr)) << takeError();
     }
   }
   reopen();
@@ -435,7 +435,7 @@ TEST_F(VleDatabaseCategoryEditsTest, AMoveNeedsTheRightToCreateBelowTheNewParent
     CInterfacePtr<IRecord> changes;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
     ASSERT_EQ(1, CVleTable::putPermissionsPackToRecord(changes, permissionsPack(assignments)));
-    ASSERT_EQ(kcomSuccess, categories->updateRecord(id, changes, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->updateRecord(id, changes, nullptr)) << takeError();
   };
   setPermissions(moved, {{kUser, "$ModifyItem"}, {kUser, "$ViewItem"}});
   events.take();

@@ -295,7 +295,7 @@ TEST_F(VleDatabaseCategoryLookupsTest, AnOlderStoredTreeTakesNamesAndKindsFromTh
   ASSERT_EQ(1, database->getTable("Categories", &categories)) << takeError();
   ASSERT_EQ(kcomSuccess, createRecordInstance(&nameless));
   ASSERT_EQ(kcomSuccess, nameless->putInteger(kTestCategoryType, 4));
-  ASSERT_EQ(kcomSuccess, categories->addRecord(nameless, &unnamed, 1, nullptr)) << takeError();
+  ASSERT_EQ(kcomSuccess, categories->addRecord(nameless, &unnamed, nullptr)) << takeError();
   categories = nullptr;
   EXPECT_EQ(8u, categoryRecords()) << "every record counts, also one the tree lacks";
 

@@ -59,14 +59,14 @@ class VleDatabaseCategoryRepairTest : public MaintainedCatalogTest {
     if (parent != kNoParent) made->putInteger(field(g_fidCategoryParentID), parent);
     if (original != kNoParent) made->putInteger(field(g_fidCategoryOriginalID), original);
     int id = 0;
-    EXPECT_EQ(kcomSuccess, categories()->addRecord(made, &id, 1, nullptr)) << takeError();
+    EXPECT_EQ(kcomSuccess, categories()->addRecord(made, &id, nullptr)) << takeError();
     return id;
   }
   void setParentInTable(int id, int parent) {
     CInterfacePtr<IRecord> changes;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
     changes->putInteger(field(g_fidCategoryParentID), parent);
-    ASSERT_EQ(kcomSuccess, categories()->updateRecord(id, changes, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories()->updateRecord(id, changes, nullptr)) << takeError();
   }
   int intInTable(int id, const _GUID& guid) {
     CInterfacePtr<IRecord> read;

@@ -663,7 +663,7 @@ class StringEnumLayoutTest : public VleDatabaseLayoutsTest {
     EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
     record->putStringEnum(mood_, value);
     int id = 0;
-    EXPECT_EQ(kcomSuccess, records->addRecord(record, &id, 1, nullptr)) << takeError();
+    EXPECT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
 

@@ -821,7 +821,7 @@ TEST_F(VleDatabaseMirrorSlaveTest, AMasterAndTheSlaveItsMirrorFeedsHoldTheSameCa
   CInterfacePtr<IRecord> rename;
   ASSERT_EQ(kcomSuccess, createRecordInstance(&rename));
   rename->putString(fieldID(master.get(), "AssetRecords", g_fidRecordName), "a renamed");
-  ASSERT_EQ(kcomSuccess, table(master.get(), "AssetRecords")->updateRecord(assets[0], rename, 1, nullptr))
+  ASSERT_EQ(kcomSuccess, table(master.get(), "AssetRecords")->updateRecord(assets[0], rename, nullptr))
       << takeError();
   ASSERT_EQ(kcomSuccess, table(master.get(), "AssetRecords")->deleteRecord(assets[1])) << takeError();
   addAssets(master.get(), {"c"});

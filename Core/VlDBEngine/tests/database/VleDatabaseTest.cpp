@@ -579,7 +579,7 @@ class VleDatabasePermissionsTest : public VleDatabaseTest {
         withChildPermissions(permissionsPack({{kUser, "$ModifyItem"}}), permissionsPack({{kUser, "$DeleteItem"}}));
     CInterfacePtr<IRecord> record = newRecord();
     ASSERT_EQ(1, CVleTable::putPermissionsPackToRecord(record, own));
-    ASSERT_EQ(kcomSuccess, categories->addRecord(record, &category, 1, nullptr)) << takeError();
+    ASSERT_EQ(kcomSuccess, categories->addRecord(record, &category, nullptr)) << takeError();
     user.setIUserContext(&context);
   }
   void TearDown() override {

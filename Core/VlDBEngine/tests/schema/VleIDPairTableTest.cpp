@@ -50,12 +50,12 @@ class FakeRecordTable : public ITable, public ITableBrowsingPrivate {
 
   tResultCode countRecords(int, unsigned*) override { return kcomNotImplemented; }
   tResultCode getRecord(int, IIDList*, IRecord**) override { return kcomNotImplemented; }
-  tResultCode addRecord(IRecord*, int*, int, IRecord**) override { return kcomNotImplemented; }
-  tResultCode updateRecord(int, IRecord*, int, IRecord**) override { return kcomNotImplemented; }
+  tResultCode addRecord(IRecord*, int*, IRecord**) override { return kcomNotImplemented; }
+  tResultCode updateRecord(int, IRecord*, IRecord**) override { return kcomNotImplemented; }
   tResultCode updateRecordsByQuery(IQuery*, IRecord*) override { return kcomNotImplemented; }
   tResultCode updateFormulaFields(int, CStdSet<unsigned>*, int) override { return kcomNotImplemented; }
   tResultCode deleteRecord(int) override { return kcomNotImplemented; }
-  tResultCode deleteRecordsByQuery(IQuery*, int) override { return kcomNotImplemented; }
+  tResultCode deleteRecordsByQuery(IQuery*) override { return kcomNotImplemented; }
   tResultCode setIndexing(unsigned, unsigned) override { return kcomNotImplemented; }
   tResultCode getIndexing(unsigned, unsigned*) override { return kcomNotImplemented; }
   tResultCode createField(unsigned, const CXString&, const tFieldType&) override { return kcomNotImplemented; }

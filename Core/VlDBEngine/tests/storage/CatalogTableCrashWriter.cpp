@@ -43,12 +43,12 @@ int made(ITable* table, const tTableChange& change, std::map<unsigned, int>* ids
   switch (change.kind) {
     case kTableCrashAdd: {
       int id = 0;
-      if (comFailed(table->addRecord(recordOf(change), &id, 1, nullptr))) return 0;
+      if (comFailed(table->addRecord(recordOf(change), &id, nullptr))) return 0;
       (*ids)[change.key] = id;
       return 1;
     }
     case kTableCrashUpdate:
-      return !comFailed(table->updateRecord((*ids)[change.key], recordOf(change), 1, nullptr));
+      return !comFailed(table->updateRecord((*ids)[change.key], recordOf(change), nullptr));
     case kTableCrashDelete: {
       const int id = (*ids)[change.key];
       ids->erase(change.key);

@@ -36,7 +36,7 @@ class RecordBrowserTest : public RecordTableTest {
       record->putString(kLabelField, label);
       record->putInteger(kSizeField, int(ids.size()));
       int id = -1;
-      ASSERT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+      ASSERT_EQ(1, table->addRecord(record, &id, nullptr)) << takeError();
       ids.push_back(id);
     }
   }

@@ -216,7 +216,7 @@ class ConditionResultTest : public RecordTableTest {
     if (row.flag) record->putInteger(kFlag, *row.flag);
     if (row.big) record->putLongInteger(kBig, static_cast<unsigned long long>(*row.big));
     int id = -1;
-    EXPECT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+    EXPECT_EQ(1, table->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
 
@@ -578,7 +578,7 @@ class CategoryResultTest : public ConditionResultTest, public ::testing::WithPar
     }
     if (!bytes.empty()) record->putBinary(CSingleCondition::kCategoriesField, bytes.data(), int(bytes.size()));
     int id = -1;
-    EXPECT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+    EXPECT_EQ(1, table->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
   std::function<void(IQuery*)> categories(std::vector<int> wanted, unsigned flags,
@@ -749,7 +749,7 @@ class SearchStatisticsTest : public ConditionResultTest {
     ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
     record->putInteger(kKeyword, 2);
     int id = -1;
-    ASSERT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+    ASSERT_EQ(1, table->addRecord(record, &id, nullptr)) << takeError();
     statisticsTable.addField(kTerms, g_fidSearchTerms, 0, "Terms");
     statisticsCatalog.tables["AssetRecords"] = &statisticsTable;
     manager.initialize(&statisticsCatalog);
@@ -941,7 +941,7 @@ class ThumbnailResultTest : public ConditionResultTest {
       record->putInteger(kMean, value[0]);
       record->putInteger(kDeviation, value[1]);
       int id = -1;
-      ASSERT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+      ASSERT_EQ(1, table->addRecord(record, &id, nullptr)) << takeError();
       pictures.push_back(id);
     }
   }
@@ -1000,7 +1000,7 @@ TEST_F(ThumbnailResultTest, AReferenceRecordNamedByTextLendsItsValues) {
   record->putInteger(kMean, 104);
   record->putInteger(kDeviation, 30);
   int reference = -1;
-  ASSERT_EQ(1, table->addRecord(record, &reference, 0, nullptr)) << takeError();
+  ASSERT_EQ(1, table->addRecord(record, &reference, nullptr)) << takeError();
   const auto named = [](const char* name) {
     return [=](IQuery* q) {
       const CXString text = name;

@@ -27,7 +27,7 @@ class VleTableDiskSpaceTest : public RecordTableTest {
     EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
     record->putString(kTitle, "title");
     int id = -1;
-    return table->addRecord(record, &id, 0, nullptr);
+    return table->addRecord(record, &id, nullptr);
   }
 
   double clock = 10;

@@ -127,7 +127,7 @@ class VleTableFormulasTest : public RecordTableTest {
     record->putString(kTitle, CXString(title));
     record->putInteger(kCount, count);
     int id = 0;
-    EXPECT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+    EXPECT_EQ(1, table->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
   static CInterfacePtr<IRecord> recordWithTitle(const char* title) {
@@ -207,7 +207,7 @@ TEST_F(VleTableFormulasTest, AFailingFormulaFollowsItsFailureSettingAndIsLoggedW
   const int id = add("t", 7);
   for (const tCase& c : cases) setProperties("Photos", c.formula);
   const std::vector<std::string> logged = loggedWhile(
-      [&] { ASSERT_EQ(1, table->updateRecord(id, recordWithTitle("u"), 0, nullptr)) << takeError(); });
+      [&] { ASSERT_EQ(1, table->updateRecord(id, recordWithTitle("u"), nullptr)) << takeError(); });
   CInterfacePtr<IRecord> record = stored(id);
   for (const tCase& c : cases) {
     EXPECT_EQ(c.expected, valueText(record, c.formula.field, 2)) << "field " << c.formula.field;
@@ -274,7 +274,7 @@ TEST_F(VleTableFormulasTest, AnAncestorReferenceReadsTheHostRecordAndAnyOtherTab
   record->putInteger(3, host);
   int id = 0;
   const std::vector<std::string> logged =
-      loggedWhile([&] { ASSERT_EQ(1, versions->addRecord(record, &id, 0, nullptr)) << takeError(); });
+      loggedWhile([&] { ASSERT_EQ(1, versions->addRecord(record, &id, nullptr)) << takeError(); });
   ASSERT_EQ(1u, logged.size());
   EXPECT_NE(std::string::npos, logged[0].find("Formula Field 'Field F11': field not found")) << logged[0];
   CInterfacePtr<IRecord> read;
@@ -318,7 +318,7 @@ TEST_F(VleTableFormulasTest, CategoriesAsTextArePathsOfTheCategoriesThatStillExi
   for (const tCase& c : cases) {
     CInterfacePtr<IRecord> record = recordWithCategories(c.assigned);
     int id = 0;
-    ASSERT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+    ASSERT_EQ(1, table->addRecord(record, &id, nullptr)) << takeError();
     CInterfacePtr<IRecord> read = stored(id);
     EXPECT_EQ(c.text, valueText(read, 10, 0));
     EXPECT_EQ("|", valueText(read, 11, 0)) << "the empty text without the second argument";
@@ -355,7 +355,7 @@ TEST_F(VleTableFormulasTest, StringEnumerationsStoreKnownEntriesOnlyAndReadAsThe
   const int id = add("t", good);
   setProperties("Photos", {12, 7, "\"Nope\""});
   setProperties("Photos", {13, 7, "99"});
-  ASSERT_EQ(1, table->updateRecord(id, recordWithTitle("u"), 0, nullptr)) << takeError();
+  ASSERT_EQ(1, table->updateRecord(id, recordWithTitle("u"), nullptr)) << takeError();
   CInterfacePtr<IRecord> record = stored(id);
   EXPECT_EQ(std::to_string(bad), valueText(record, 10, 7));
   EXPECT_EQ(std::to_string(good), valueText(record, 11, 7)) << "a value ID the list knows";

@@ -165,7 +165,7 @@ class VleTableMigrationTest : public RecordTableTest {
       EXPECT_EQ(1, CVleTable::putPermissionsPackToRecord(record, permissions));
     }
     int id = 0;
-    EXPECT_EQ(1, table->addRecord(record, &id, 1, nullptr)) << takeError();
+    EXPECT_EQ(1, table->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
   // Migrates as the database does: the file first, then the table.
@@ -324,7 +324,7 @@ TEST_F(VleTableMigrationTest, MirroringHandsOnEveryRecordWithItsTextFiltered) {
   ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
   ASSERT_EQ(kcomSuccess, record->putString(kTitle, CXString(units)));
   int id = 0;
-  ASSERT_EQ(1, table->addRecord(record, &id, 1, nullptr)) << takeError();
+  ASSERT_EQ(1, table->addRecord(record, &id, nullptr)) << takeError();
   const int plain = add("plain");
   CFakeMirrorHandler mirror;
   EXPECT_EQ(1, table->performInitialMirroring()) << "a catalog that does not mirror";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "support/IndexContentTestSupport.h"
 #include "tables/RecordTableTestSupport.h"
 #include "TestStrings.h"
+#include "common/UncheckedChangeScope.h"
 #include "comsComponentsFactory.h"
 #include "intf_INotifyTableRecordsInternal.h"
 #include "intf_ITableItemsListener.h"
@@ -94,7 +96,7 @@ class VleTableRecordsTest : public RecordTableTest {
   }
   int add(IRecord* record) {
     int id = -1;
-    EXPECT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+    EXPECT_EQ(1, table->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
   CInterfacePtr<IRecord> read(int id, const std::vector<unsigned>& fields) {
@@ -197,7 +199,7 @@ TEST_F(VleTableRecordsTest, RandomChangesLeaveWhatAFullRebuildMakes) {
         CVleTable::putPermissionsPackToRecord(
             changes, permissionsPack({{kHolders[pick(3)], "$ViewItem"}, {kHolders[pick(3)], "$ViewItem"}}));
     }
-    ASSERT_EQ(1, table->updateRecord(ids[which], changes, 0, nullptr)) << takeError();
+    ASSERT_EQ(1, table->updateRecord(ids[which], changes, nullptr)) << takeError();
   }
   const std::string incremental = snapshot();
   EXPECT_NE(std::string::npos, incremental.find("=")) << incremental;
@@ -239,7 +241,7 @@ TEST_F(VleTableRecordsTest, MissingRecordsDeleteQuietlyAndFailToUpdate) {
   ASSERT_EQ(1, table->deleteRecord(77));
   EXPECT_TRUE(log.events.empty());
   CInterfacePtr<IRecord> changes = newRecord("x", 1);
-  EXPECT_EQ(0, table->updateRecord(77, changes, 0, nullptr));
+  EXPECT_EQ(0, table->updateRecord(77, changes, nullptr));
   EXPECT_NE(0u, takeError());
   EXPECT_EQ(0, table->updateRecordByQuery(77, changes));
 }
@@ -250,7 +252,7 @@ TEST_F(VleTableRecordsTest, NoticesFollowTheChangeInOrder) {
                                               static_cast<INotifyTableRecordsInternal*>(&log)));
   const int id = add(newRecord("a", 1));
   CInterfacePtr<IRecord> changes = newRecord("b", 2);
-  ASSERT_EQ(1, table->updateRecord(id, changes, 0, nullptr)) << takeError();
+  ASSERT_EQ(1, table->updateRecord(id, changes, nullptr)) << takeError();
   ASSERT_EQ(1, table->deleteRecord(id)) << takeError();
   const std::string i = std::to_string(id);
   EXPECT_EQ((std::vector<std::string>{"item added 17 " + i, "record added with positions 0 " + i,
@@ -267,7 +269,7 @@ TEST_F(VleTableRecordsTest, EachChangeFiresItsTriggersExceptInAMirroringSlave) {
     database.mirroringSlave = slave;
     database.triggerListQuestions = 0;
     const int id = add(newRecord("t", 1));
-    ASSERT_EQ(1, table->updateRecord(id, newRecord("u", 2), 0, nullptr)) << takeError();
+    ASSERT_EQ(1, table->updateRecord(id, newRecord("u", 2), nullptr)) << takeError();
     ASSERT_EQ(1, table->deleteRecord(id)) << takeError();
     EXPECT_EQ(slave ? 0 : 3, database.triggerListQuestions) << slave;
   }
@@ -279,7 +281,7 @@ TEST_F(VleTableRecordsTest, AFailureInsideTheTransactionIsDamageAndLeavesItPendi
   database.mirrored = 1;
   const int reports = database.reports;
   int id = 0;
-  EXPECT_EQ(0, table->addRecord(newRecord("lost", 1), &id, 0, nullptr));
+  EXPECT_EQ(0, table->addRecord(newRecord("lost", 1), &id, nullptr));
   EXPECT_EQ(unsigned(kdbeErrDamaged), takeError());
   EXPECT_EQ(reports + 1, database.reports);
   EXPECT_EQ(0, id) << "no ID for a failed add";
@@ -316,7 +318,7 @@ TEST_F(VleTableRecordsTest, AssetRecordsRefuseAnAddWithoutCreateItemAndChangeNot
   const std::string before = fileBytes(catalog);
   SessionScope current(&user);
   int id = 0;
-  EXPECT_EQ(0, table->addRecord(newRecord("a", 1), &id, 0, nullptr));
+  EXPECT_EQ(0, table->addRecord(newRecord("a", 1), &id, nullptr));
   EXPECT_EQ("$CreateItem", pendingErrorParam());
   EXPECT_EQ(unsigned(kdbeErrPermissionDenied), takeError());
   unsigned count = 1;
@@ -326,18 +328,20 @@ TEST_F(VleTableRecordsTest, AssetRecordsRefuseAnAddWithoutCreateItemAndChangeNot
   lock();
 }
 
-TEST_F(VleTableRecordsTest, AssetRecordsTakeAnAddInTheUsersCatalogOrWithoutThePermissionCheck) {
+TEST_F(VleTableRecordsTest, AssetRecordsTakeAnAddInTheUsersCatalogOrAsTheEnginesOwnChange) {
   useAssetRecords();
   struct tCase {
     const char* name;
     int usersCatalog;
-    int skipPermissionCheck;
+    bool enginesOwn;
   };
-  for (const tCase& c : {tCase{"users catalog", 1, 0}, tCase{"permission check skipped", 0, 1}}) {
+  for (const tCase& c : {tCase{"users catalog", 1, false}, tCase{"the engine's own change", 0, true}}) {
     database.usersDatabase = c.usersCatalog;
     SessionScope current(&user);
+    std::optional<CUncheckedChangeScope> unchecked;
+    if (c.enginesOwn) unchecked.emplace();
     int id = 0;
-    EXPECT_EQ(1, table->addRecord(newRecord("a", 1), &id, c.skipPermissionCheck, nullptr)) << c.name << takeError();
+    EXPECT_EQ(1, table->addRecord(newRecord("a", 1), &id, nullptr)) << c.name << takeError();
     EXPECT_NE(0, id) << c.name;
   }
   unsigned count = 0;
@@ -366,7 +370,7 @@ TEST_F(VleTableRecordsTest, AssetRecordsReadTheirCategoriesBackAndAnnounceThem) 
   int undefined = -1;
   ASSERT_EQ(kcomSuccess, some->isEntryUndefined(0xFFFFFFFFu, &undefined));
   EXPECT_EQ(0, undefined);
-  ASSERT_EQ(1, table->updateRecord(id, recordWithCategories({5}), 0, nullptr)) << takeError();
+  ASSERT_EQ(1, table->updateRecord(id, recordWithCategories({5}), nullptr)) << takeError();
   ASSERT_EQ(1, table->deleteRecord(id)) << takeError();
   const std::vector<std::set<int>> expected = {{5, 7, 9}, {9}, {5}};
   EXPECT_EQ(expected, database.categoryNotices);
@@ -481,7 +485,7 @@ TEST_F(VleTableRecordRightsTest, EveryRecordOperationNeedsItsRightAndRevealsNoth
     return [this, change](int id) {
       CInterfacePtr<IRecord> changes = changesWithTitle("changed");
       change(changes);
-      return table->updateRecord(id, changes, 0, nullptr);
+      return table->updateRecord(id, changes, nullptr);
     };
   };
   auto bobs = [this] { return addBobsRecord(); };
@@ -548,19 +552,21 @@ TEST_F(VleTableRecordRightsTest, ARecordTheUserMayNotViewAnswersAsOneThatDoesNot
   const unsigned missing = takeError();
   EXPECT_EQ(0, table->getRecord(id, nullptr, &read));
   EXPECT_EQ(missing, takeError());
-  EXPECT_EQ(0, table->updateRecord(id + 100, changesWithTitle("x"), 0, nullptr));
+  EXPECT_EQ(0, table->updateRecord(id + 100, changesWithTitle("x"), nullptr));
   EXPECT_EQ(missing, takeError());
-  EXPECT_EQ(0, table->updateRecord(id, changesWithTitle("x"), 0, nullptr));
+  EXPECT_EQ(0, table->updateRecord(id, changesWithTitle("x"), nullptr));
   EXPECT_EQ(missing, takeError());
-  // A view permission in the record names the user: he sees it.
+  // A view permission in the record names the user: he sees it. The
+  // record is the engine's: the user may not add one.
   context.roles = {"R:{2}:staff"};
-  const int shared = add(newRecord("shared", 2));
+  int shared = 0;
   {
+    const CUncheckedChangeScope enginesOwn;
+    shared = add(newRecord("shared", 2));
     CInterfacePtr<IRecord> changes;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&changes));
     ASSERT_EQ(1, CVleTable::putPermissionsPackToRecord(changes, permissionsPack({{"R:{2}:staff", "$ViewItem"}})));
-    grant({"$ModifyItem", "$ModifyItemPermissions"});
-    ASSERT_EQ(1, table->updateRecord(shared, changes, 1, nullptr)) << takeError();
+    ASSERT_EQ(1, table->updateRecord(shared, changes, nullptr)) << takeError();
   }
   EXPECT_EQ(1, table->getRecord(shared, nullptr, &read)) << takeError();
 }
@@ -581,17 +587,17 @@ TEST_F(VleTableRecordRightsTest, AReadShowsTheTriggersGetTriggersShowsAndAnUpdat
   // triggers; what ann leaves out of her own goes, bob's stays.
   grant({"$ViewItem", "$ModifyItem"});
   read->putString(kTitle, CXString("again"));
-  ASSERT_EQ(1, table->updateRecord(id, read, 0, nullptr)) << takeError();
+  ASSERT_EQ(1, table->updateRecord(id, read, nullptr)) << takeError();
   EXPECT_EQ("again | | 1 U:{8}:bob,2 U:{7}:ann", stored(id));
   grant({"$ViewItem", "$ModifyItem", "$ModifyItemTriggers"});
   CInterfacePtr<IRecord> changes = changesWithTitle("none of ann's");
   ASSERT_EQ(kcomSuccess, changes->setEntryUndefined(CVleTable::kTriggersField));
-  ASSERT_EQ(1, table->updateRecord(id, changes, 0, nullptr)) << takeError();
+  ASSERT_EQ(1, table->updateRecord(id, changes, nullptr)) << takeError();
   EXPECT_EQ("none of ann's | | 1 U:{8}:bob", stored(id));
   // Replacing bob's trigger is ignored as saveTrigger ignores it.
   changes = changesWithTitle("bob's replaced?");
   ASSERT_EQ(1, putPackToRecord(changes, CVleTable::kTriggersField, triggerList({{1, kAnn}})));
-  ASSERT_EQ(1, table->updateRecord(id, changes, 0, nullptr)) << takeError();
+  ASSERT_EQ(1, table->updateRecord(id, changes, nullptr)) << takeError();
   EXPECT_EQ("bob's replaced? | | 1 U:{8}:bob", stored(id));
 
   // A trigger administrator reads and writes every trigger.
@@ -600,7 +606,7 @@ TEST_F(VleTableRecordRightsTest, AReadShowsTheTriggersGetTriggersShowsAndAnUpdat
   ASSERT_EQ(1, getPackFromRecord(read, CVleTable::kTriggersField, &triggers));
   EXPECT_EQ("1 U:{8}:bob", ownersOf(triggers));
   ASSERT_EQ(kcomSuccess, changes->setEntryUndefined(CVleTable::kTriggersField));
-  ASSERT_EQ(1, table->updateRecord(id, changes, 0, nullptr)) << takeError();
+  ASSERT_EQ(1, table->updateRecord(id, changes, nullptr)) << takeError();
   EXPECT_EQ("bob's replaced? | | ", stored(id));
 }
 
@@ -616,13 +622,13 @@ TEST_F(VleTableRecordRightsTest, PermissionBytesThatMakeNoPackAreRefusedBeforeAn
     SessionScope current(&user);
     CInterfacePtr<IRecord> changes = changesWithTitle("junk");
     ASSERT_EQ(kcomSuccess, changes->putBinary(CVleTable::kPermissionsField, junk, sizeof junk));
-    EXPECT_EQ(0, table->updateRecord(id, changes, 0, nullptr));
+    EXPECT_EQ(0, table->updateRecord(id, changes, nullptr));
     EXPECT_EQ(unsigned(kdbeErrBadArgument), takeError());
   }
   CInterfacePtr<IRecord> added = newRecord("junk", 2);
   ASSERT_EQ(kcomSuccess, added->putBinary(CVleTable::kPermissionsField, junk, sizeof junk));
   int newID = 0;
-  EXPECT_EQ(0, table->addRecord(added, &newID, 0, nullptr));
+  EXPECT_EQ(0, table->addRecord(added, &newID, nullptr));
   EXPECT_EQ(unsigned(kdbeErrBadArgument), takeError());
   EXPECT_EQ(reports, database.reports) << "no damage";
   EXPECT_EQ(bytes, catalogBytes());
@@ -685,9 +691,9 @@ TEST_F(VleTableRecordsTest, AClosedTableRefusesRecordOperations) {
   const int id = add(newRecord("a", 1));
   ASSERT_EQ(1, table->close());
   CInterfacePtr<IRecord> record;
-  EXPECT_EQ(0, table->addRecord(newRecord("b", 2), nullptr, 0, nullptr));
+  EXPECT_EQ(0, table->addRecord(newRecord("b", 2), nullptr, nullptr));
   EXPECT_EQ(unsigned(kdbeErrTableClosed), takeError());
-  EXPECT_EQ(0, table->updateRecord(id, newRecord("c", 3), 0, nullptr));
+  EXPECT_EQ(0, table->updateRecord(id, newRecord("c", 3), nullptr));
   EXPECT_EQ(unsigned(kdbeErrTableClosed), takeError());
   EXPECT_EQ(0, table->deleteRecord(id));
   EXPECT_EQ(unsigned(kdbeErrTableClosed), takeError());

@@ -181,7 +181,7 @@ class TableSearchTest : public RecordTableTest {
     if (item.number) record->putInteger(kNumber, *item.number);
     record->putString(kKeyword, item.keyword.c_str());
     int id = -1;
-    EXPECT_EQ(1, into->addRecord(record, &id, 0, nullptr)) << takeError();
+    EXPECT_EQ(1, into->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
   // A further record table of the catalog, loaded and handed out by the
@@ -456,7 +456,7 @@ class SubTableSearchTest : public TableSearchTest {
     if (host) record->putInteger(kHostField, *host);
     record->putString(kLabel, label);
     int id = -1;
-    EXPECT_EQ(1, into->addRecord(record, &id, 0, nullptr)) << takeError();
+    EXPECT_EQ(1, into->addRecord(record, &id, nullptr)) << takeError();
     return id;
   }
   static std::function<void(IQuery*)> label(tQueryBoolOperation op, const char* table, const char* text) {
@@ -638,7 +638,7 @@ TEST_F(TableSearchTest, ReadersSeeEachWriteWholeWhileAWriterChangesRecords) {
       const bool six = round % 2 == 0;
       changes->putInteger(kNumber, six ? 6 : 5);
       changes->putString(kName, six ? "six" : "five");
-      EXPECT_EQ(1, table->updateRecord(id, changes, 0, nullptr)) << takeError();
+      EXPECT_EQ(1, table->updateRecord(id, changes, nullptr)) << takeError();
     }
   }
   for (std::thread& reader : readers) reader.join();
@@ -716,7 +716,7 @@ TEST_F(TableSearchTest, RelationRepairKeepsOnlyThePairsOfRecordsThatExist) {
   ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
   record->putString(kName, "holiday");
   int album = -1;
-  ASSERT_EQ(1, albums->addRecord(record, &album, 0, nullptr)) << takeError();
+  ASSERT_EQ(1, albums->addRecord(record, &album, nullptr)) << takeError();
   ASSERT_EQ(1, master->createTableEntry("Links", 3));
   ASSERT_EQ(1, master->defineRelation("Links", "Photos", "Albums")) << takeError();
   CInterfacePtr<ITempFile> temp;
@@ -753,7 +753,7 @@ TEST_F(TableSearchTest, RecordsAreUpdatedAndDeletedByQuery) {
   const std::set<int> changed = expected(simple({{kQueryOr, kAtLeast5}}));
   EXPECT_EQ(changed, found(build(simple({{kQueryOr, nameCondition(kQueryFindEqual, "changed", nullptr)}}))));
 
-  ASSERT_EQ(kcomSuccess, photos()->deleteRecordsByQuery(build(simple({{kQueryOr, kAtMost3}})), 1)) << takeError();
+  ASSERT_EQ(kcomSuccess, photos()->deleteRecordsByQuery(build(simple({{kQueryOr, kAtMost3}})))) << takeError();
   std::set<int> left = all();
   for (const int id : expected(simple({{kQueryOr, kAtMost3}}))) left.erase(id);
   EXPECT_EQ(left, found(build(simple({}))));

@@ -69,7 +69,7 @@ class VleTableTriggersTest : public RecordTableTest {
     CInterfacePtr<IRecord> record;
     ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
     ASSERT_EQ(kcomSuccess, record->putString(1, CXString("photo")));
-    ASSERT_EQ(1, table->addRecord(record, &id, 0, nullptr)) << takeError();
+    ASSERT_EQ(1, table->addRecord(record, &id, nullptr)) << takeError();
   }
   void TearDown() override {
     CTriggerList::setClock(nullptr);
