@@ -7,6 +7,8 @@
 #ifndef VALUE_HELPERS_H
 #define VALUE_HELPERS_H
 
+#include <type_traits>
+
 #include "OrvanGUID.h"
 #include "OrvanTypes.h"
 
@@ -44,7 +46,7 @@ void swapFloat64Array(void* data, int count);
 // place: the form the readers of fixed-layout headers swap their fields in.
 template <typename T>
 void swapInPlace(T* value) {
-  static_assert(sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+  static_assert(std::is_integral_v<T> && (sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
   if constexpr (sizeof(T) == 2)
     *value = T(swap16(u16(*value)));
   else if constexpr (sizeof(T) == 4)

@@ -46,7 +46,13 @@ int CBaseDL::readInt64(long long* value, int swap) { return readSwapped(value, s
 int CBaseDL::readInt32(int* value, int swap) { return readSwapped(value, swap); }
 int CBaseDL::readInt16(short* value, int swap) { return readSwapped(value, swap); }
 int CBaseDL::readInt8(signed char* value) { return read(value, 1); }
-int CBaseDL::readFloat64(double* value, int swap) { return readSwapped(value, swap); }
+// A double's bytes are reversed as bytes: converted to an integer it would
+// lose them.
+int CBaseDL::readFloat64(double* value, int swap) {
+  if (!read(value, sizeof *value)) return 0;
+  if (swap) swapFloat64Array(value, 1);
+  return 1;
+}
 
 int CBaseDL::readGUID(_GUID* guid, int swap) {
   // A GUID cut off by the end of the data leaves the cursor where it was.
