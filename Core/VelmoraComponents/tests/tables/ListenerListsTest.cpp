@@ -481,7 +481,10 @@ TEST_F(ListenerLists, TheClientRegistrationKeepsItsStates) {
   EXPECT_EQ(1, count());
 
   // A registration whose server has gone is forgotten without an error.
+  // Until the client's IO thread reads the closed connection, a send still
+  // lands in the socket's buffer and succeeds.
   server->shutDown(2000);
+  ASSERT_TRUE(eventually([&] { return ann.channel->isAccessible() != kcomSuccess; }));
   EXPECT_EQ(0, ann.registration.unregisterTarget());
   EXPECT_EQ(-1, ann.registration.registrationID());
   EXPECT_EQ(0u, takeErrorDetails().number);
