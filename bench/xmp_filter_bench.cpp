@@ -1,10 +1,14 @@
 // Metadata reads per second over 1,000 generated XMP side-cars: the XMP
 // filter reading every field it supports (its units compiled in), beside
-// libexiv2 reading the same files' XMP in process and `exiftool -fast`
-// reading the whole folder as one process, all in the same run.
+// exempi doing alike with the packets in memory (started once, each packet
+// parsed, every property of the filter's field map asked for and the
+// packet serialised, as the filter stores it whole), libexiv2 reading the
+// same files' XMP in process and `exiftool -fast` reading the whole folder
+// as one process, all in the same run.
 
 #include <benchmark/benchmark.h>
 
+#include <exempi/xmp.h>
 #include <exiv2/exiv2.hpp>
 
 #include <cstdlib>
@@ -18,8 +22,10 @@
 #include "COrvanCOM.h"
 #include "FilterFieldsInformation.h"
 #include "FuzzBytesAsset.h"
+#include "MyMetaXAP.h"
 #include "TestPaths.h"
 #include "XmpImport.h"
+#include "XmpMaps.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
 #include "uerErrors.h"
@@ -118,6 +124,58 @@ void BM_XmpFilterReadsSideCars(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSideCars);
 }
 
+// The property paths of the filter's field map, as the filter asks them.
+std::vector<std::pair<const char*, std::string>> fieldMapPaths() {
+  std::vector<std::pair<const char*, std::string>> paths;
+  for (const tXmpMapEntry& entry : g_xmpVelmoraMap) {
+    for (unsigned r = 0; r < entry.rowCount; ++r) {
+      const tXmpMapRow& row = entry.rows[r];
+      const std::string name = row.name;
+      const size_t slash = name.find('/');
+      std::string path = name;
+      if (slash != std::string::npos &&
+          !CMyMetaXAP::ComposeStructFieldPath(row.ns, name.substr(0, slash).c_str(), row.ns,
+                                              name.substr(slash + 1).c_str(), &path)) {
+        continue;
+      }
+      paths.emplace_back(row.ns, path);
+    }
+  }
+  return paths;
+}
+
+void BM_ExempiReadsFieldMap(benchmark::State& state) {
+  const Corpus& c = corpus();
+  const std::vector<std::pair<const char*, std::string>> paths = fieldMapPaths();
+  if (!xmp_init()) {
+    state.SkipWithError("exempi did not start");
+    return;
+  }
+  XmpStringPtr value = xmp_string_new();
+  XmpStringPtr serialised = xmp_string_new();
+  for (auto _ : state) {
+    for (const std::string& packet : c.packets) {
+      XmpPtr xmp = xmp_new_empty();
+      if (!xmp || !xmp_parse(xmp, packet.data(), packet.size())) {
+        state.SkipWithError("a packet was not parsed");
+        return;
+      }
+      unsigned found = 0;
+      for (const auto& [ns, path] : paths) {
+        uint32_t bits = 0;
+        found += xmp_get_property(xmp, ns, path.c_str(), value, &bits) ? 1 : 0;
+      }
+      benchmark::DoNotOptimize(found);
+      xmp_serialize(xmp, serialised, kXmpSerialReadOnlyPacket, 0);
+      xmp_free(xmp);
+    }
+  }
+  xmp_string_free(serialised);
+  xmp_string_free(value);
+  xmp_terminate();
+  state.SetItemsProcessed(state.iterations() * kSideCars);
+}
+
 void BM_Exiv2ReadsSideCars(benchmark::State& state) {
   const Corpus& c = corpus();
   for (auto _ : state) {
@@ -146,5 +204,6 @@ void BM_ExiftoolFastReadsSideCars(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_XmpFilterReadsSideCars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExempiReadsFieldMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Exiv2ReadsSideCars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExiftoolFastReadsSideCars)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -21,6 +21,9 @@
 #ifndef C_CATALOGER_CLIENT_H
 #define C_CATALOGER_CLIENT_H
 
+#include <map>
+#include <string>
+
 #include "CCatalogerChannel.h"
 #include "CInterfacePtr.h"
 #include "CStdSet.h"
@@ -57,12 +60,19 @@ int setShowUI(int show);
 // was when the name cannot be made UTF-8.
 int getErrorMessage(const CXString& name, char* buffer, unsigned size);
 
-// How the files of a cataloging or update run ended.
-struct tCatalogingOutcomes {
+// How files of a cataloging or update run ended.
+struct tCatalogingCounts {
   unsigned added = 0;
   unsigned updated = 0;
   unsigned ignored = 0;
   unsigned failed = 0;
+};
+
+// The counts of a run, and with `byNameWanted` the same counts per name of
+// the events (a file's name), for a run of several files named apart.
+struct tCatalogingOutcomes : tCatalogingCounts {
+  bool byNameWanted = false;
+  std::map<std::string, tCatalogingCounts> byName;
 };
 
 class CCatalogerClientCatalogingListener : public CCatalogingListener {
@@ -91,7 +101,7 @@ class CCatalogerClientCatalogingListener : public CCatalogingListener {
 
  private:
   // Counts a file's outcome of `method` in m_outcomes.
-  void count(int method);
+  void count(int method, const CXString* name);
 
   CCatalogerChannel* const m_channel;
   tCatalogingOutcomes* const m_outcomes;
@@ -215,6 +225,8 @@ class CCatalogerClient {
 
   // The outcomes of the files of the last catalogAsset or updateItems.
   const tCatalogingOutcomes& lastOutcomes() const { return m_outcomes; }
+  // Whether the later runs count their outcomes by name too.
+  void countOutcomesByName(bool wanted) { m_outcomesByName = wanted; }
 
   int isWorkerMode() const { return m_workerMode; }
   int isConnected() const { return m_connected; }
@@ -269,6 +281,7 @@ class CCatalogerClient {
   int m_workerMode = 0;
   CCatalogerChannel m_channel;
   tCatalogingOutcomes m_outcomes;
+  bool m_outcomesByName = false;
 };
 
 #endif  // C_CATALOGER_CLIENT_H

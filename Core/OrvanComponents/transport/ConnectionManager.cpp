@@ -28,10 +28,12 @@
 ORVAN_BEGIN_INTERFACE_MAP(CConnectionManager, COrvanTarget)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionManager, IConnectionManager)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionMgrServices, IConnectionMgrServices)
+ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionTargets, IConnectionTargets)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IUpdateSource, IUpdateSource)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionManager)
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionMgrServices)
+ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionTargets)
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IUpdateSource)
 ORVAN_IMPLEMENT_CREATABLE(CConnectionManager, CLSID_CConnectionManager, "Orvan.nop.ConnectionManager.1",
                           "Orvan Network Connection Manager")
@@ -137,6 +139,17 @@ tResultCode CConnectionManager::XIConnectionMgrServices::getHostName(const CXStr
 tResultCode CConnectionManager::XIConnectionMgrServices::getHostAddress(const CXString& address, CXString* numeric) {
   ORVAN_METHOD_PROLOGUE(CConnectionManager, IConnectionMgrServices);
   return comResultOf(pThis->getHostAddress(address, numeric));
+}
+
+// ---- IConnectionTargets
+
+tResultCode CConnectionManager::XIConnectionTargets::findTargetOfSameConnection(int ownTargetID, int targetID,
+                                                                                IMessageSink** sink) {
+  ORVAN_METHOD_PROLOGUE(CConnectionManager, IConnectionTargets);
+  if (!pThis->requireInit()) return kcomFailure;
+  CCthLockGuard<CCthRecursiveLock> guard(pThis->m_serverObjectLock);
+  if (!guard.locked()) return comResultOf(uerNoError(kcomsErrLockFailed));
+  return comResultOf(pThis->m_targetManager->findTargetBeside(ownTargetID, targetID, sink));
 }
 
 // ---- IUpdateSource

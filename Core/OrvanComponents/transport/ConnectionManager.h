@@ -108,6 +108,10 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   tResultCode getHostAddress(const CXString& address, CXString* numeric) override;
   ORVAN_END_INTERFACE_PART(IConnectionMgrServices)
 
+  ORVAN_BEGIN_INTERFACE_PART(IConnectionTargets, IConnectionTargets)
+  tResultCode findTargetOfSameConnection(int ownTargetID, int targetID, IMessageSink** sink) override;
+  ORVAN_END_INTERFACE_PART(IConnectionTargets)
+
   ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)
   tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* handler) override;
   tResultCode unregisterUpdateInterface(const _GUID& iid, IUnknown* handler) override;

@@ -4,6 +4,8 @@
 // 'FrTa' frees a target, 'Quit' closes the channel; a failure of a request
 // that wants a reply goes back as an error reply and is not shown here.
 
+#include <optional>
+
 #include "CCthLockGuard.h"
 #include "IOrvanErrorInfo.h"
 #include "IUserInfo.h"
@@ -205,6 +207,11 @@ int CConnectionManager::handleMessageObjectMessage(IPack* pack, IChannel* channe
   CInterfacePtr<ISessionContext> context;
   CInterfacePtr<IUserInfo> user;
   if (!enterTarget(targetID, channel, !wantsReply, &sink, &context, &user)) return 0;
+  // A server's object message runs for its logged-in caller, whose context
+  // the thread now carries; the catalog engine asserts that it keeps it,
+  // since it gives a thread without a user every right.
+  std::optional<CscServedRequest> served;
+  if (m_serverProcess) served.emplace();
   if (comFailed(pack->getLong(kmsgMessageCodeKey, &code))) return 0;
   tPackRef data;
   if (has(pack, kmsgDataKey) && comFailed(pack->getPack(kmsgDataKey, &data))) return 0;

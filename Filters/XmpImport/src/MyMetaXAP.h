@@ -46,7 +46,9 @@ class CMyMetaXAP {
   CMyMetaXAP& operator=(const CMyMetaXAP&) = delete;
 
   // Takes g_xmpToolkitLock and makes an empty packet; the lock stays held
-  // until `close`. When no packet can be made, error 1000 is recorded.
+  // until `close`. When no packet can be made, error 1000 is recorded. The
+  // toolkit starts with the first packet of the module and ends when the
+  // module unloads.
   int initialize();
   // Drops the packet and releases the lock; nothing when there is none.
   void close();
@@ -116,6 +118,12 @@ class CMyMetaXAP {
   static int DecodeFromBase64(const char* text, unsigned long length, std::string* data);
 
  private:
+  // getRealXMPPath, also telling whether the actual property exists and,
+  // when `value` is given, its raw value: a caller that reads the property
+  // then asks exempi once, not twice.
+  bool resolveXMPPath(const char* ns, const char* path, int cut, std::string* actualNs, std::string* actualPath,
+                      unsigned* options, std::string* value);
+
   struct _Xmp* m_xmp = nullptr;  // exempi's packet
   std::vector<unsigned> m_pieceSizes;
 };

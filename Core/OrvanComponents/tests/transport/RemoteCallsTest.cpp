@@ -50,6 +50,7 @@ class tScriptedSink final : public IMessageSink {
     std::thread::id thread;
     std::string callerLogin;
     std::string currentLogin;  // of the thread's session context; "-" without one
+    int servingRequest;        // scIsServingRequest on the thread
   };
 
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
@@ -63,7 +64,7 @@ class tScriptedSink final : public IMessageSink {
   tResultCode handleMessage(IUserInfo* caller, unsigned code, IPack* data, ITarget* callback, IPack** replyData,
                             IUnknown** replyObject) override {
     if (code == kmsgPeerGone) return kcomSuccess;
-    tCall call = {code, std::this_thread::get_id(), loginOf(caller), "-"};
+    tCall call = {code, std::this_thread::get_id(), loginOf(caller), "-", scIsServingRequest()};
     CInterfacePtr<IUserInfo> current;
     {
       CuerSilentScope silent;
@@ -698,6 +699,9 @@ TEST_F(RemoteRequests, EachRequestRunsAsItsOwnUserAndLeavesNoUserBehind) {
   EXPECT_EQ(sink.calls()[0].thread, other.calls()[0].thread);
   EXPECT_EQ("ann", sink.calls()[0].currentLogin);
   EXPECT_EQ("bob", other.calls()[0].currentLogin);
+  // A server's request thread is marked as serving its caller.
+  EXPECT_EQ(1, sink.calls()[0].servingRequest);
+  EXPECT_EQ(1, other.calls()[0].servingRequest);
 }
 
 TEST_F(RemoteRequests, AHandlerFailureTravelsWholeAndOneWithoutAnErrorIs77) {

@@ -195,6 +195,13 @@ bool ServerHostTest::useModulesRootProxy(std::ostream& report) {
   return true;
 }
 
+bool ServerHostTest::startClassLibrary(std::ostream& report) {
+  if (!useModulesRootProxy(report)) return false;
+  if (CVelmora::initModule()) return true;
+  report << "no class library: " << takeError() << "\n";
+  return false;
+}
+
 bool ServerHostTest::waitForCatalogs(const std::string& listing) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (std::string listed; std::chrono::steady_clock::now() < giveUp;) {

@@ -62,6 +62,9 @@ class ServerHostTest : public ServerProcessTest {
   // In a client: makes the module's root proxy class the one the registry
   // gives for its class ID; false, with the error reported, if it cannot.
   static bool useModulesRootProxy(std::ostream& report);
+  // In a client: the module's root proxy as above, then the class library
+  // started over it; false, with the error reported, if either fails.
+  static bool startClassLibrary(std::ostream& report);
   // In a client: waits until the host, which takes logins while it still
   // publishes its catalogs, lists `listing` (as `listedIn` gives it) to the
   // administrator; false when it never does.
