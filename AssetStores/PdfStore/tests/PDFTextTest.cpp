@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "PdfTestSupport.h"
 #include "ommMemoryInternal.h"
@@ -29,14 +30,18 @@ std::string written(CPDFText text) {
   return writtenBytes([&](IDataStream* stream) { return text.writeObjectData(stream); });
 }
 
-// Counts the base library's blocks while installed; fails them when asked.
+// Counts the base library's blocks allocated on the test's own thread while
+// installed, failing them when asked; other threads allocate as ever.
 struct CountingAllocator {
   static inline std::atomic<int> blocks{0};
   static inline bool fail = false;
+  static inline std::thread::id owner;
   explicit CountingAllocator(bool failing) {
     blocks = 0;
     fail = failing;
+    owner = std::this_thread::get_id();
     ommSetAllocator({[](size_t bytes) -> void* {
+                       if (std::this_thread::get_id() != owner) return calloc(1, bytes);
                        ++blocks;
                        return fail ? nullptr : calloc(1, bytes);
                      },
