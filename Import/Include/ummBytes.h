@@ -55,5 +55,9 @@ inline void ummWriteLE16(u8* bytes, u16 value) {
   bytes[0] = u8(value);
   bytes[1] = u8(value >> 8);
 }
+inline void ummWriteLE32(u8* bytes, u32 value) {
+  ummWriteLE16(bytes, u16(value));
+  ummWriteLE16(bytes + 2, u16(value >> 16));
+}
 
 #endif  // UMM_BYTES_H
