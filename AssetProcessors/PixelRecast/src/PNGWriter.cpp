@@ -112,6 +112,10 @@ bool writeRows(tPNGWrite* write, int passes) {
 int encode(tPNGWrite* write) {
   if (setjmp(png_jmpbuf(write->png))) return 0;
   png_set_write_fn(write->png, write, writeData, flushData);
+  // A profile that libpng finds unsound is left out with a warning rather
+  // than ending the whole image: a source's broken profile must not make
+  // its conversion fail.
+  png_set_benign_errors(write->png, 1);
   png_set_IHDR(write->png, write->info, write->width, write->height, write->bitsPerPixel == 1 ? 1 : 8,
                colorTypeOf(write->bitsPerPixel),
                write->parameters->m_interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
