@@ -103,12 +103,6 @@ std::string sRGBProfile() {
   return bytes;
 }
 
-CParameters parametersOf(const char* text) {
-  CParameters parameters;
-  EXPECT_EQ(1, parameters.initFromString(CXString(text)));
-  return parameters;
-}
-
 std::string writtenPNG(IPixmap* pixmap, const char* parameters, unsigned char** xmp = nullptr,
                        unsigned char** icc = nullptr) {
   const tStreamRef stream = memoryStream();

@@ -16,11 +16,19 @@
 #include "CInterfacePtr.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
+#include "Parameters.h"
 #include "TestUnknown.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
 
 typedef CInterfacePtr<IPixmap> tPixmapRef;
+
+// Parameters read from `text`, which must be accepted.
+inline CParameters parametersOf(const char* text) {
+  CParameters parameters;
+  EXPECT_EQ(1, parameters.initFromString(CXString(text)));
+  return parameters;
+}
 typedef CInterfacePtr<IDataStream> tStreamRef;
 
 // A memory pixmap of `bitsPerPixel` holding `pixels` (packed rows).
@@ -141,7 +149,7 @@ class CTestICCPixmap : public CTestCounted<IICCPixmap>, public IPixmap {
                               void* buffer) override {
     const u64 rowBytes = pixmapRowBytes(right - left, m_bits);
     if (right > m_width || bottom > m_height || left >= right || top >= bottom ||
-        bufferSize < rowBytes * (bottom - top) || m_bits % 8 != 0) {
+        bufferSize < rowBytes * (bottom - top) || (m_bits % 8 != 0 && left != 0)) {
       return kcomFailure;
     }
     const u64 stride = pixmapRowBytes(m_width, m_bits);
