@@ -21,7 +21,7 @@
 #include "IPixmap.h"
 #include "Parameters.h"
 #include "PixmapAccess.h"
-#include "ommMemory.h"
+#include "ScopedHandle.h"
 #include "uerErrors.h"
 
 namespace {
@@ -69,14 +69,12 @@ int colorTypeOf(unsigned bitsPerPixel) {
   }
 }
 
-u32 handleSize(unsigned char** handle) { return handle && *handle ? ommGetHdlSize(handle) : 0; }
-
 void setMetadata(tPNGWrite* write) {
   const CParameters& parameters = *write->parameters;
   // Dots per inch to pixels per metre.
   const auto perMetre = png_uint_32(std::lround(parameters.m_resolution / 2.54 * 100));
   png_set_pHYs(write->png, write->info, perMetre, perMetre, PNG_RESOLUTION_METER);
-  if (const u32 size = handleSize(write->icc)) {
+  if (const u32 size = handleBytes(write->icc)) {
     png_set_iCCP(write->png, write->info, "ICCProfile", PNG_COMPRESSION_TYPE_BASE, *write->icc, size);
   }
   if (write->xmpText) {
@@ -167,14 +165,14 @@ int writePixmapToPNG(IPixmap* pixmap, const CParameters& parameters, unsigned ch
   if (write.rowBytes > 0xFFFFFFFFu) return 0;
   const std::unique_ptr<u8[]> row(new (std::nothrow) u8[write.rowBytes]);
   std::unique_ptr<char[]> xmpText;
-  if (const u32 size = handleSize(xmp)) {
+  if (const u32 size = handleBytes(xmp)) {
     xmpText.reset(new (std::nothrow) char[size + 1]);
     if (xmpText) {
       std::memcpy(xmpText.get(), *xmp, size);
       xmpText[size] = 0;
     }
   }
-  if (!row || (handleSize(xmp) && !xmpText)) {
+  if (!row || (handleBytes(xmp) && !xmpText)) {
     uerNoError(1000);
     return 0;
   }

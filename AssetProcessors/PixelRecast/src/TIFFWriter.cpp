@@ -18,6 +18,7 @@
 #include "Parameters.h"
 #include "PhotoshopResources.h"
 #include "PixmapAccess.h"
+#include "ScopedHandle.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
 
@@ -101,24 +102,6 @@ void putLE32(u8* out, u32 value) {
   for (int i = 0; i < 4; ++i) out[i] = u8(value >> (8 * i));
 }
 
-u32 handleSize(unsigned char** handle) { return handle && *handle ? ommGetHdlSize(handle) : 0; }
-
-// A handle that frees itself.
-class CHandle {
- public:
-  CHandle() = default;
-  ~CHandle() {
-    if (m_handle) ommDisposeHdl(m_handle);
-  }
-  CHandle(const CHandle&) = delete;
-  CHandle& operator=(const CHandle&) = delete;
-  unsigned char*** out() { return &m_handle; }
-  unsigned char** get() const { return m_handle; }
-
- private:
-  unsigned char** m_handle = nullptr;
-};
-
 // The IFD under construction, its entries' long data written to the stream
 // as they come.
 class CTIFFDirectory {
@@ -160,7 +143,7 @@ class CTIFFDirectory {
     return add(tag, kTypeRational, 1, bytes, 8);
   }
   bool addBytes(u16 tag, unsigned char** handle) {
-    const u32 size = handleSize(handle);
+    const u32 size = handleBytes(handle);
     return size == 0 || add(tag, kTypeByte, size, *handle, size);
   }
 
@@ -272,8 +255,8 @@ bool newDeflateCodec(int rate, ICodec** codec) {
 }
 
 bool writeMetadata(CTIFFDirectory* directory, unsigned char** iptc, unsigned char** xmp, unsigned char** icc) {
-  if (handleSize(iptc)) {
-    CHandle resources;
+  if (handleBytes(iptc)) {
+    CScopedHandle resources;
     if (!directory->addBytes(kTagIPTC, iptc) || !ommNewHdl(0, 0, resources.out()) ||
         !photoshopSetAnpaHdl(iptc, resources.get()) || !directory->addBytes(kTagPhotoshop, resources.get())) {
       return false;
