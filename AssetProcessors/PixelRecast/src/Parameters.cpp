@@ -167,7 +167,11 @@ const char* keywordOf(const tKeywordValue* table, u32 count, u32 code) {
 std::string formatNumber(double number, u32 decimals) {
   CXString text;
   text.floatToString(number, decimals);
-  return text.getUTF8String();
+  std::string written = text.getUTF8String();
+  // A small negative number rounds to "-0", which reads back as 0 and would
+  // then be written without its sign.
+  if (written == "-0") written = "0";
+  return written;
 }
 
 void appendItem(std::string* out, const char* key, const std::string& value) {

@@ -216,6 +216,7 @@ TEST(Parameters, WrittenFormIsStable) {
       "CropBottom=1,5cm CropTop=0.0099%in",
       "TransparencyBackgroundColor=-1 CompressionRate=99999999999 AssetVersion=-2",
       "Scale=0.004% SourceDPI=1.04",
+      "MaxHeight=-0.004 CropLeft=-0.001in",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
