@@ -20,6 +20,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "FuzzFolder.h"
+#include "FuzzPackBytes.h"
 #include "IPack.h"
 #include "IRecord.h"
 #include "ITarget.h"
@@ -86,15 +87,6 @@ bool startFramework() {
   return true;
 }
 
-// The pack of one message, null for none or unreadable bytes.
-CInterfacePtr<IPack> packOf(const unsigned char* bytes, size_t length) {
-  CInterfacePtr<IPack> pack;
-  if (!length) return pack;
-  fuzzCheck(createPackInstance(&pack) == 0);
-  if (pack->readFromBuffer(bytes, unsigned(length)) != 0) pack = nullptr;
-  return pack;
-}
-
 // What a caller reads of each proxy after the run.
 void readTable(CTableClient* table) {
   unsigned count = 0;
@@ -129,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (at + 3 <= size) {
     const unsigned choice = data[at];
     const size_t length = std::min<size_t>(size - at - 3, size_t(data[at + 1]) | size_t(data[at + 2]) << 8);
-    CInterfacePtr<IPack> pack = packOf(data + at + 3, length);
+    CInterfacePtr<IPack> pack = fuzzPackOf(data + at + 3, length);
     at += 3 + length;
     if (form == 0) {
       table->handleMessage(kTableCodes[choice % std::size(kTableCodes)], pack);

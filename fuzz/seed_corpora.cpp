@@ -42,6 +42,7 @@
 #include "CatalogReferenceFixture.h"
 #include "EtherShareBuilder.h"
 #include "ExifTestBlocks.h"
+#include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
 #include "ICCProfileBuilder.h"
@@ -54,6 +55,7 @@
 #include "ILogicalFile.h"
 #include "IObjectPack.h"
 #include "IPack.h"
+#include "IQuery.h"
 #include "IVleDB.h"
 #include "PhotoshopResourcesBuilder.h"
 #include "PsdFileBuilder.h"
@@ -67,6 +69,8 @@
 #include "ommMemory.h"
 #include "osFileSpec.h"
 #include "QueryUtils.h"
+#include "SuperCollectionPushCodes.h"
+#include "SuperCollectionRequestCodes.h"
 #include "queries/QuickSearchQueryUtils.h"
 #include "regStore.h"
 #include "uerErrors.h"
@@ -614,6 +618,183 @@ struct tXRefSeed {
   } references[4];
 };
 
+// Runs of requests to the multi-catalog collection's sink, as a client of
+// release 8.1 sends them (first byte 4), each code by its index in the
+// fuzzer's list, a 16-bit length and the request pack; and list files of
+// saved lists (first byte 5), a whole one and one cut short.
+void superCollectionRequestSeeds() {
+  constexpr const char* kTarget = "super_collection_request_fuzzer";
+  const auto request = [](unsigned code, IPack* pack) {
+    const std::string bytes = pack ? packBytes(pack) : std::string();
+    require(bytes.size() < 0x10000, "request size");
+    return std::string(1, char(superCollectionRequestIndex(code))) + char(bytes.size() & 0xFF) +
+           char(bytes.size() >> 8) + bytes;
+  };
+  const auto newPack = [] {
+    CInterfacePtr<IPack> pack;
+    require(!comFailed(createRecPackInstance(&pack)), "pack");
+    return pack;
+  };
+  CStdVector<tItemIdentifier> items;
+  for (int catalogID : {0, 1}) {
+    for (int recordID : {1, 2, 3}) items.add({catalogID, recordID});
+  }
+  CStdSet<_GUID> fields;
+  fields.add(g_fidRecordName);
+  fields.add(g_fidPixelX);
+
+  CInterfacePtr<IPack> range = newPack(), pairs = newPack(), one = newPack(), move = newPack();
+  range->putLong(kscIndexKey, 0);
+  range->putLong(kscCountKey, 10);
+  require(scPutIdentifierPairs(pairs, kscIdentifierPairsKey, items) == 1, "pairs");
+  one->putLong(kscCatalogKey, 0);
+  one->putLong(kscRecordKey, 2);
+  move->putLong(kscMoveFromKey, 2);
+  move->putLong(kscMoveToKey, 0);
+  seed(kTarget, "items", std::string(1, '\4') + request(kscCount, nullptr) + request(kscGetIdentifiers, range) +
+                             request(kscRemoveItems, pairs) + request(kscAddItems, pairs) +
+                             request(kscGetPosition, one) + request(kscRemoveItem, one) + request(kscAddItem, one) +
+                             request(kscMoveItem, move) + request(kscCountTotal, nullptr));
+
+  CInterfacePtr<IPack> values = newPack(), statistics = newPack(), daily = newPack(), field = newPack(),
+                       index = newPack();
+  require(scPutGUIDs(values, kscFieldsKey, fields) == 1 &&
+              scPutIdentifierPairs(values, kscRecordKey, items) == 1 &&
+              scPutGUIDs(statistics, kscFieldsKey, fields) == 1,
+          "field sets");
+  statistics->putString(kscLocaleKey, CXString("en"));
+  daily->putGUID(kscDateFieldKey, g_fidRecordCreationDate);
+  daily->putLong(kscFirstDayKey, 0);
+  daily->putLong(kscDaysKey, 3);
+  field->putGUID(kscFieldKey, g_fidRecordName);
+  index->putLong(kscIndexKey, 0);
+  seed(kTarget, "fields", std::string(1, '\4') + request(kscFieldValues, values) +
+                              request(kscFieldsWithStatistics, statistics) + request(kscDailyStatistics, daily) +
+                              request(kscCountFields, nullptr) + request(kscFieldAtIndex, index) +
+                              request(kscFieldType, field) + request(kscFieldSortable, field) +
+                              request(kscFieldName, field) + request(kscFieldDescriptions, nullptr));
+
+  CInterfacePtr<IPack> sorting = newPack(), direction = newPack();
+  CStdVector<tSortFieldDescriptor> byName;
+  byName.add({g_fidRecordName, 1});
+  require(scPutSortFields(sorting, byName) == 1, "sort fields");
+  direction->putLong(kscDirectionKey, 0);
+  seed(kTarget, "sorting", std::string(1, '\4') + request(kscSetSorting, sorting) + request(kscGetSorting, nullptr) +
+                               request(kscSetDirection, direction) + request(kscGetDirection, nullptr) +
+                               request(kscSetFreesorted, nullptr) + request(kscGetSorting, field));
+
+  CInterfacePtr<IPack> save = newPack(), name = newPack(), write = newPack(), remove = newPack();
+  save->putString(kscSetNameKey, CXString("Mine"));
+  save->putBool(kscSharedKey, 0);
+  save->putLong(kscFlagKey, 0);
+  name->putString(kscSetNameKey, CXString("Mine"));
+  write->putString(kscReplacedFileKey, CXString(""));
+  write->putBool(kscSharedKey, 0);
+  remove->putString(kscFileNameKey, CXString("Missing.list"));
+  remove->putBool(kscSharedKey, 1);
+  seed(kTarget, "saved-lists", std::string(1, '\4') + request(kscSave, save) + request(kscRemoveItems, pairs) +
+                                   request(kscLoad, name) + request(kscLoadForServer, name) +
+                                   request(kscWriteCollectionFile, write) + request(kscDeleteCollectionFile, remove));
+
+  CInterfacePtr<IPack> search = newPack(), filter = newPack(), target = newPack();
+  CInterfacePtr<IQuery> query;
+  CStdPtrMap<int, IQuery*> queries;
+  require(!comFailed(createQueryInstance(&query)) && !comFailed(query->setTable(CXString("AssetRecords"))) &&
+              !comFailed(query->setSpecial(kQueryFindAll)) && queries.put(0, query),
+          "query");
+  search->putLong(kscCombineKey, 0);
+  require(putMultiQuery(queries, search) == 1 && putMultiQuery(queries, filter) == 1 &&
+              scPutIdentifierPairs(filter, kscRecordKey, items) == 1,
+          "queries");
+  filter->putString(kscSourceTableKey, CXString("AssetRecords"));
+  filter->putString(kscFilterSetKey, CXString(""));
+  target->putLong(kscTargetIDKey, 1);
+  seed(kTarget, "searches", std::string(1, '\4') + request(kscFind, search) + request(kscFindAll, nullptr) +
+                                request(kscFilter, filter) + request(kscMakeEmpty, nullptr) +
+                                request(kscCloneItems, target) + request(kscClose, nullptr) +
+                                request(kscCount, nullptr));
+
+  CInterfacePtr<IPack> list = newPack();
+  const int saved[] = {0, 1, 0, 2, 0, 3, 5, 1};
+  require(!comFailed(list->putItemPtr("ATCL"_4cc, "Long"_4cc, reinterpret_cast<const unsigned char*>(saved),
+                                      sizeof saved)),
+          "list file");
+  const std::string file = packBytes(list);
+  seed(kTarget, "list-file", std::string(1, '\5') + file);
+  seed(kTarget, "list-file-cut", std::string(1, '\5') + file.substr(0, file.size() / 2));
+}
+
+// Runs of pushes to the multi-catalog collection's client proxy as its
+// sink sends them (first byte 0): the list's events, a sorting, the relays
+// of an older client, the closing; and of replies to its operations (first
+// byte 1), each as the sink's handler answers it. Each message by its
+// index in the fuzzer's lists, a 16-bit length and the pack.
+void superCollectionPushSeeds() {
+  constexpr const char* kTarget = "super_collection_push_fuzzer";
+  const auto message = [](unsigned index, IPack* pack) {
+    const std::string bytes = pack ? packBytes(pack) : std::string();
+    require(bytes.size() < 0x10000, "push size");
+    return std::string(1, char(index)) + char(bytes.size() & 0xFF) + char(bytes.size() >> 8) + bytes;
+  };
+  const auto push = [&](unsigned code, IPack* pack) {
+    return message(superCollectionCodeIndex(kSuperCollectionPushCodes, code), pack);
+  };
+  const auto reply = [&](unsigned code, IPack* pack) {
+    return message(superCollectionCodeIndex(kSuperCollectionReplyCodes, code), pack);
+  };
+  const auto longs = [](std::initializer_list<std::pair<u32, int>> items) {
+    CInterfacePtr<IPack> pack;
+    require(!comFailed(createRecPackInstance(&pack)), "pack");
+    for (const auto& [key, value] : items) pack->putLong(key, value);
+    return pack;
+  };
+  CStdVector<tItemIdentifier> items;
+  items.add({0, 1});
+  items.add({1, 2});
+  CStdSet<_GUID> fields;
+  fields.add(g_fidRecordName);
+  CStdVector<tSortFieldDescriptor> byName;
+  byName.add({g_fidRecordName, 1});
+
+  CInterfacePtr<IPack> added =
+      longs({{kscCatalogKey, 0}, {kscPushRecordKey, 4}, {kscPushIndexKey, 1}, {kscNewCountKey, 3}});
+  CInterfacePtr<IPack> updated =
+      longs({{kscCatalogKey, 0}, {kscPushRecordKey, 4}, {kscOldIndexKey, 1}, {kscNewIndexKey, 0}});
+  updated->putBool(kscMovedKey, 1);
+  require(scPutGUIDs(updated, kscChangedFieldsKey, fields) == 1, "changed fields");
+  CInterfacePtr<IPack> sorting = longs({{kscSortModeKey, 1}, {kscDirectionKey, 1}});
+  require(scPutSortFields(sorting, byName) == 1, "sort fields");
+  CInterfacePtr<IPack> renamed = longs({{kscCatalogKey, 0}});
+  renamed->putString(kscCatalogNameKey, CXString("Renamed"));
+  CInterfacePtr<IPack> field = longs({{kscCatalogKey, 0}, {kscFieldNumberKey, 7}});
+  seed(kTarget, "pushes",
+       std::string(1, '\0') + push(kscContentChanged, longs({{kscNewCountKey, 2}})) + push(kscItemAdded, added) +
+           push(kscItemUpdated, updated) + push(kscItemDeleted, added) + push(kscSortingChanged, sorting) +
+           push(kscRelayNameChanged, renamed) +
+           push(kscRelayItemAdded, longs({{kscCatalogKey, 0}, {kscPushRecordKey, 4}})) +
+           push(kscRelayFieldAdded, field) + push(kscItemAdded, nullptr) + push(kscClosed, nullptr) +
+           push(kscContentChanged, longs({{kscNewCountKey, 1}})));
+
+  CInterfacePtr<IPack> identifiers, ranges, days = longs({}), saved = longs({}), setPack = longs({});
+  require(!comFailed(createRecPackInstance(&identifiers)) && scPutIdentifierBytes(identifiers, items) == 1,
+          "identifier bytes");
+  require(!comFailed(createListPackInstance(&ranges)), "ranges");
+  ranges->appendPack(longs({{"Cont"_4cc, 2}}));
+  const int counts[] = {4, 5, 6, 7, 8};
+  days->putLongArray(kscDayCountsKey, const_cast<int*>(counts), 5);
+  setPack->putString("File"_4cc, CXString("Fuzz.list"));
+  saved->putPack(kscSetPackKey, setPack);
+  const CInterfacePtr<IPack> count = longs({{kscNewCountKey, 2}});
+  const CInterfacePtr<IPack> position = longs({{kscIndexKey, 1}, {kscNewCountKey, 2}});
+  seed(kTarget, "replies",
+       std::string(1, '\1') + reply(kscCount, count) + reply(kscGetIdentifiers, identifiers) + reply(kscFind, count) +
+           reply(kscFindAll, count) + reply(kscGetSorting, sorting) + reply(kscAddItem, position) +
+           reply(kscRemoveItem, position) + reply(kscAddItems, count) + reply(kscRemoveItems, count) +
+           reply(kscCloneItems, count) + reply(kscFieldValues, ranges) + reply(kscDailyStatistics, days) +
+           reply(kscFieldsWithStatistics, ranges) + reply(kscFieldStatistics, ranges) + reply(kscSave, saved) +
+           reply(kscLoad, count) + reply(kscRemoveCatalog, count) + reply(kscCount, nullptr));
+}
+
 // A saved collection of catalogs 7 and 3 with item 0, a list with a
 // leading item 0 and both layout packs, behind a vector byte of (7, 3) and
 // one with a gone catalog (7, -1).
@@ -1149,6 +1330,39 @@ void redoJournalSeeds() {
 
 }  // namespace
 
+// Format definitions of the configurable filter, in host and in big-endian
+// order, and user-record files, all read by configurable_filter_fuzzer.
+void configurableFilterSeeds() {
+  const char* const target = "configurable_filter_fuzzer";
+  const auto definition = [](bool withThumbnail) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack), "definition pack");
+    upkRecPutCXString(pack, "name"_4cc, CXString("Layouts"));
+    upkRecPutCXString(pack, "extn"_4cc, CXString("lay"));
+    upkRecPutCXString(pack, "type"_4cc, CXString("LAY "));
+    upkRecPutCXString(pack, "FFID"_4cc, CXString("application/x-layout"));
+    if (withThumbnail) upkRecPutPtr(pack, "thmb"_4cc, "Byte"_4cc, "\x89PNG\r\n\x1a\n", 8);
+    upkRecPutBool(pack, "eapp"_4cc, 1);
+    for (u32 key : {"cmdW"_4cc, "cmdM"_4cc, "cmdL"_4cc, "cmdS"_4cc}) {
+      upkRecPutCXString(pack, key, CXString("conv \"$INPUT\" $PREVIEW.jpg"));
+    }
+    upkRecPutBool(pack, "lckL"_4cc, 1);
+    return pack;
+  };
+  unsigned char** plain = definition(false);
+  seed(target, "definition", bytesOf(plain));
+  require(upkSwap(plain, 0), "definition in big-endian order");
+  seed(target, "definition-big-endian", bytesOf(plain));
+  upkDispose(plain);
+  unsigned char** pictured = definition(true);
+  seed(target, "definition-thumbnail", bytesOf(pictured));
+  upkDispose(pictured);
+  seed(target, "user-record",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VelmoraUserRecord><LoginName>jdoe</LoginName>"
+       "<FirstName>Jane</FirstName><E-MailAddress>a@b</E-MailAddress><E-MailAddress>c@d</E-MailAddress>"
+       "<Group>staff</Group><Description>x <![CDATA[y]]> &amp; z</Description></VelmoraUserRecord>");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: seed_corpora <source folder> <output folder>\n");
@@ -1157,6 +1371,7 @@ int main(int argc, char** argv) {
   g_output = argv[2];
   uerSetMode(kuerModeSilent);
   packSeeds();
+  configurableFilterSeeds();
   categoryTreeSeeds();
   registrySeeds();
   imageSeeds();
@@ -1189,5 +1404,7 @@ int main(int argc, char** argv) {
   catalogerFrameSeeds();
   btreeSeeds();
   redoJournalSeeds();
+  superCollectionRequestSeeds();
+  superCollectionPushSeeds();
   return 0;
 }

@@ -33,18 +33,19 @@
 #include "CatalogTemplate.h"
 #include "CInterfacePtr.h"
 #include "CLocalCatalogs.h"
+#include "COrvanCOM.h"
+#include "CPrefs.h"
+#include "ClientProgram.h"
+#include "FourCharCode.h"
+#include "IDOMCharacterData.h"
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
-#include "IDOMCharacterData.h"
-#include "CPrefs.h"
-#include "FourCharCode.h"
 #include "IPack.h"
+#include "VelmoraNamespaces.h"
 #include "comsComponentsFactory.h"
-#include "ClientProgram.h"
-#include "COrvanCOM.h"
+#include "ofiFiles.h"
 #include "ospAppFolders.h"
 #include "secPassword.h"
-#include "VelmoraNamespaces.h"
 #include "xmlConfigFiles.h"
 #include "xmlDOMUtils.h"
 #include "xmlRead.h"
@@ -187,13 +188,15 @@ int setUpServer(const tArguments& arguments) {
 // changes; a file that could not be prepared is removed again, so that the
 // command can be run anew.
 bool createCatalogFile(const std::filesystem::path& path, const std::function<bool(CCatalog*)>& prepare = {}) {
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
   CCatalog* catalog = nullptr;
   CLocalCatalogs* const catalogs = CLocalCatalogs::getInstance();
-  if (error || !catalogs || !catalogs->create(CXString(path.c_str()), &catalog)) return false;
+  if (!ofiCreateFolders(CXString(path.parent_path().c_str()), 0) || !catalogs ||
+      !catalogs->create(CXString(path.c_str()), &catalog)) {
+    return false;
+  }
   const bool prepared = !prepare || prepare(catalog);
   catalog->Release();
+  std::error_code error;
   if (!prepared) std::filesystem::remove(path, error);
   return prepared;
 }
@@ -218,9 +221,8 @@ bool makeDefaultAssetHandlingSet() {
   if (std::filesystem::exists(path)) return true;
   CInterfacePtr<IPack> sets, standard;
   CXString xml;
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
-  if (error || !succeeded(createListPackInstance(&sets)) || !succeeded(createRecPackInstance(&standard)) ||
+  if (!ofiCreateFolders(CXString(path.parent_path().c_str()), 0) || !succeeded(createListPackInstance(&sets)) ||
+      !succeeded(createRecPackInstance(&standard)) ||
       !succeeded(standard->putString("SNam"_4cc, CXString("Standard"))) || !succeeded(sets->appendPack(standard)) ||
       !succeeded(sets->getAsXMLString(&xml))) {
     return false;

@@ -16,6 +16,7 @@
 #include "intf_IUpdateSource.h"
 #include "scSessionContext.h"
 #include "tables/CategoryIDs.h"
+#include "tables/CategoryRecordRule.h"
 #include "tables/TableProtocol.h"
 #include "uiuLanguage.h"
 
@@ -314,6 +315,11 @@ int CTableServer::hidesCategories(CTableServerOwner* owner, int* catalogID) {
   return owner->getDatabaseID(catalogID) ? 1 : -1;
 }
 
+int CTableServer::servesCategories() {
+  tLocked locked(m_lock);
+  return gdbIsCategoryTable(m_tableName);
+}
+
 int CTableServer::putRecordCount(ITable* table, IPack* pack) {
   unsigned count = 0;
   return succeeded(table->countRecords(-2, &count)) && succeeded(pack->putLong(kgdbTPRecordCountKey, int(count)));
@@ -327,6 +333,7 @@ int CTableServer::addRecord(IPack* request, IPack** reply) {
   int newID = 0;
   unsigned count = 0;
   if (!present(request) || !present(reply) || !hold(kNeedsTable, &held) || !recordOf(request, &record)) return 0;
+  if (servesCategories()) return gdbRefuseCategoryRecord();
   const int added = approved(
       held.transactions, [&](CTableTransactions* t) { return t->addRecord(record); },
       [&] { return succeeded(held.table->addRecord(record, &newID, &stored)); },
@@ -351,6 +358,9 @@ int CTableServer::updateRecord(IPack* request, IPack** reply) {
   const int categories = hidesCategories(held.owner, &catalogID);
   if (categories < 0 || (categories && !addInaccessibleAssignedCategories(catalogID, held.table, id, record)))
     return 0;
+  if (servesCategories() && (!(held.properties || uerNoError(kgdbErrUnavailable)) ||
+                             !gdbCheckCategoryUpdate(held.table, held.properties, id, record)))
+    return 0;
   const int updated = approved(
       held.transactions, [&](CTableTransactions* t) { return t->updateRecord(id, record); },
       [&] { return succeeded(held.table->updateRecord(id, record, &stored)); },
@@ -368,6 +378,7 @@ int CTableServer::updateRecordsByQuery(IPack* request) {
   CInterfacePtr<IQuery> query;
   tPackRef queryPack;
   return present(request) && hold(kNeedsTable, &held) && nestedRecordOf(request, kgdbTPRecordPackKey, &values) &&
+         (!servesCategories() || (hold(kNeedsProperties, &held) && gdbCheckCategoriesUpdate(held.properties, values))) &&
          succeeded(request->getPack(kgdbTPQueryPackKey, &queryPack)) && queryOf(queryPack, &query) &&
          succeeded(held.table->updateRecordsByQuery(query, values));
 }
@@ -376,6 +387,7 @@ int CTableServer::deleteRecord(IPack* request, IPack** reply) {
   tHeld held;
   int id = 0;
   if (!present(request) || !hold(kNeedsTable, &held) || !longOf(request, kgdbTPArgumentKey, &id)) return 0;
+  if (servesCategories()) return gdbRefuseCategoryRecord();
   const int deleted = approved(
       held.transactions, [&](CTableTransactions* t) { return t->deleteRecord(id); },
       [&] { return succeeded(held.table->deleteRecord(id)); },
@@ -386,8 +398,8 @@ int CTableServer::deleteRecord(IPack* request, IPack** reply) {
 int CTableServer::deleteRecordsByQuery(IPack* request, IPack** reply) {
   tHeld held;
   CInterfacePtr<IQuery> query;
-  return present(request) && hold(kNeedsTable, &held) && queryOf(request, &query) &&
-         succeeded(held.table->deleteRecordsByQuery(query)) &&
+  return present(request) && hold(kNeedsTable, &held) && (!servesCategories() || gdbRefuseCategoryRecord()) &&
+         queryOf(request, &query) && succeeded(held.table->deleteRecordsByQuery(query)) &&
          (!reply || (succeeded(createRecPackInstance(reply)) && putRecordCount(held.table, *reply)));
 }
 

@@ -100,11 +100,7 @@ TEST_F(CatalogRightsOverTheHostTest, AUsersRolesGiveItsCatalogsAndTheirRightsThr
   // One after the other, so that the keeper's change of Alpha's flags
   // cannot reach the reader's view of them.
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
-    if (!useModulesRootProxy(out)) return;
-    if (!CVelmora::initModule()) {
-      out << "no class library: " << takeError() << "\n";
-      return;
-    }
+    if (!startClassLibrary(out)) return;
     if (!waitForCatalogs("0 Alpha, 1 Beta, 2 Users")) out << "the host never listed its catalogs\n";
     for (const char* login : {"reader", "keeper"}) {
       out << login << "\n";

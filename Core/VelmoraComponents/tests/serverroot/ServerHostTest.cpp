@@ -299,11 +299,7 @@ TEST_F(ServerHostTest, TheClassLibrarysServerLogsInOverLoopbackListsAndOpensACat
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
-    if (!useModulesRootProxy(out)) return;
-    if (!CVelmora::initModule()) {
-      out << "no class library: " << takeError() << "\n";
-      return;
-    }
+    if (!startClassLibrary(out)) return;
     const CXString address(this->address().c_str());
     waitForCatalogs("0 Alpha");
     {
@@ -348,11 +344,7 @@ TEST_F(ServerHostTest, TheClassLibrarysServerMakesAMultiCatalogCollectionOverLoo
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
-    if (!useModulesRootProxy(out)) return;
-    if (!CVelmora::initModule()) {
-      out << "no class library: " << takeError() << "\n";
-      return;
-    }
+    if (!startClassLibrary(out)) return;
     const CXString address(this->address().c_str());
     CInterfacePtr<CServer> server;
     CInterfacePtr<CMultiItemCollection> collection;

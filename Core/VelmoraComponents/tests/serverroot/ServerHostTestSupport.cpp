@@ -69,10 +69,11 @@ void ServerHostTest::asHost(const std::function<void()>& body) {
     ASSERT_EQ(1, comregRegister(&transport, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
     CVelmora::g_pIConnectionManager = nullptr;
     regUsePath(pathOf("registry").c_str());
-    port = freeLoopbackPort();
+    if (!port) port = freeLoopbackPort();
     CPrefs().setPrefInteger(kprefPortSetKey, 1);
     CPrefs().setPrefInteger(kprefPortNumberKey, port);
     CPrefs().setPrefInteger(kprefWaitOnShutdownKey, 30);
+    for (const auto& [key, value] : hostPreferences) CPrefs().setPrefString(key.c_str(), CXString(value.c_str()));
     body();
     regUsePath(nullptr);
   });
@@ -145,6 +146,10 @@ std::vector<std::vector<std::string>> ServerHostTest::serveClients(int processes
 
 namespace {
 
+// The transport's refusal of a server whose certificate is not the one
+// its address was first seen with.
+constexpr unsigned kServerCertificateChanged = 88;
+
 CInterfacePtr<IUserInfo> loginOf(const char* login, const char* password) {
   CInterfacePtr<IUserInfo> user;
   if (comFailed(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo,
@@ -159,13 +164,14 @@ CInterfacePtr<IUserInfo> loginOf(const char* login, const char* password) {
 }  // namespace
 
 CInterfacePtr<ITarget> ServerHostTest::connect(IConnectionManager* manager, const char* login, const char* password,
-                                               unsigned timeoutMs) {
+                                               unsigned timeoutMs, const std::string& at) {
   CInterfacePtr<IUserInfo> user = loginOf(login, password);
   CInterfacePtr<IUnknown> proxy;
   CInterfacePtr<ITestProxy> test;
+  const std::string where = at.empty() ? address() : at;
   if (!user ||
-      comFailed(manager->createConnection(CLSID_TestProxy, CLSID_CDBManagerServer, CXString(address().c_str()), user,
-                                          1, timeoutMs, &proxy)) ||
+      comFailed(manager->createConnection(CLSID_TestProxy, CLSID_CDBManagerServer, CXString(where.c_str()), user, 1,
+                                          timeoutMs, &proxy)) ||
       !proxy || comFailed(proxy->QueryInterface(IID_ITestProxy, reinterpret_cast<void**>(&test)))) {
     return CInterfacePtr<ITarget>();
   }
@@ -193,6 +199,13 @@ bool ServerHostTest::useModulesRootProxy(std::ostream& report) {
     return false;
   }
   return true;
+}
+
+bool ServerHostTest::startClassLibrary(std::ostream& report) {
+  if (!useModulesRootProxy(report)) return false;
+  if (CVelmora::initModule()) return true;
+  report << "no class library: " << takeError() << "\n";
+  return false;
 }
 
 bool ServerHostTest::waitForCatalogs(const std::string& listing) {
@@ -251,6 +264,8 @@ void ServerHostTest::runClient(std::ostream& report, const tClient& client) {
     if (serving) break;
     lastError = takeError();
     if (!firstError) firstError = lastError;
+    // A host whose certificate the client refuses stays refused.
+    if (lastError == kServerCertificateChanged) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (serving) {

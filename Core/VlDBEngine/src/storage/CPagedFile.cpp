@@ -399,7 +399,9 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
   // transaction that changed either.
   u64 size = m_size, most = m_size;
   unsigned recorded = m_recordCheck ? m_recordCheck->recordedPages() : 0;
+  const unsigned headerPages = m_recordCheck ? m_recordCheck->recordedHeaderPages() : 0;
   CPagedFileTransaction* resizing = nullptr;
+  CPagedFileTransaction* headerWriter = nullptr;
   for (int i = 0; i < count; ++i) {
     CPagedFileTransaction* const t = replay[i];
     int setsSize = 0;
@@ -433,6 +435,8 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
       // size change it as much as a size does.
       if (!sound || (setsSize && resulting != recorded)) return raiseDamagedJournal(t);
       if (setsSize || writesRecord || size != before) resizing = t;
+      // Pages ascend: the first tells whether any lies in the header area.
+      if (pages.count() > 0 && pages[0] < headerPages) headerWriter = t;
     }
     if (size > most) {
       int room = 0;
@@ -444,7 +448,29 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
   // A transaction replayed again after the finalizer had applied later ones
   // may hold an older record than the file has: only the end must agree.
   if (resizing && size != recorded) return raiseDamagedJournal(resizing);
-  return 1;
+  // The record alone does not make the header area: the directory and the
+  // maps that an open reads beside it must hold too, as the replay leaves
+  // them (a header area grows only with a new record, so the header pages
+  // before the replay tell which transactions touch it).
+  int sound = 1;
+  if (headerWriter && !checkHeaderAreaAfter(replay, count, size, &sound)) return 0;
+  return sound ? 1 : raiseDamagedJournal(headerWriter);
+}
+
+int CPagedFile::checkHeaderAreaAfter(CPagedFileTransaction* const* replay, int count, u64 pages, int* sound) {
+  class CReplayedPages : public CJournalRecordCheck::CPages {
+   public:
+    CReplayedPages(CPagedFile* file, CPagedFileTransaction* const* replay, int count)
+        : m_file(file), m_replay(replay), m_count(unsigned(count)) {}
+    int read(unsigned page, void* content) override { return m_file->contentAfter(m_replay, m_count, page, content); }
+
+   private:
+    CPagedFile* const m_file;
+    CPagedFileTransaction* const* const m_replay;
+    const unsigned m_count;
+  };
+  CReplayedPages replayed(this, replay, count);
+  return m_recordCheck->headerAreaSoundIn(replayed, pages, sound);
 }
 
 int CPagedFile::checkRecordOf(CPagedFileTransaction* const* replay, int i, const CTransactionPages& pages,

@@ -112,7 +112,9 @@ class CPagedFile {
   // check, writes a record page that fails the record's own checks, sets a
   // size that the record does not hold then, or, having changed the size
   // (by a size or by pages appended) or the record, leaves the file at the
-  // end another size than its record says, makes the journal damaged, and
+  // end another size than its record says, or, having written a page of
+  // the header area, leaves a header area whose record, directory or page
+  // maps an open of the file refuses, makes the journal damaged, and
   // so do an ID that no engine gives (negative or the largest) and two redo
   // files committed under one ID: error 8015 naming the redo file, logged
   // as event 286, and every file stays as it was. On failure the journal
@@ -187,6 +189,10 @@ class CPagedFile {
   // and *recorded becomes that record's page count.
   int checkRecordOf(CPagedFileTransaction* const* replay, int i, const CTransactionPages& pages, int* writesRecord,
                     unsigned* recorded, int* sound);
+  // *sound: whether the header area, as the `count` transactions leave it
+  // in a file of `pages` pages, passes an open's checks (the record check's
+  // headerAreaSoundIn).
+  int checkHeaderAreaAfter(CPagedFileTransaction* const* replay, int count, u64 pages, int* sound);
   // Error 8015 naming the redo file of `t`, logged; returns 0.
   int raiseDamagedJournal(CPagedFileTransaction* t);
   // Queues the transactions loaded from the redo files, sorted, from

@@ -16,6 +16,7 @@
 
 #include "IDatabase.h"
 #include "TriggerManager.h"
+#include "common/UncheckedChangeScope.h"
 #include "scSessionContext.h"
 
 ORVAN_OFFSETOF_BEGIN
@@ -41,7 +42,7 @@ int CCommonTable::adjustDateValues(IRecord*, int) { return tableNotImplemented()
 // ---- The record forms of ITablePrivate
 
 int CCommonTable::addRecord_func_alreadyLocked(int id, IRecord* record) {
-  return addRecord_func_alreadyLocked(record, nullptr, nullptr, id, 1, nullptr);
+  return addRecord_func_alreadyLocked(record, nullptr, nullptr, id, CUncheckedChangeScope::active(), nullptr);
 }
 
 // ---- Counting

@@ -190,7 +190,7 @@ class CCommonTable : public CAbstractTable {
   int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
   int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
   int hasFieldProperties() const { return m_hasFieldProperties; }
-  // The record under the given ID, without permission check.
+  // The record under the given ID, checked as an add is.
   int addRecord_func_alreadyLocked(int id, IRecord* record);
   // The part of `iid`, with a reference, by the rule for IFieldProperties.
   tResultCode queryTableInterface(const _GUID& iid, void** out);

@@ -136,13 +136,19 @@ TEST_F(JournaledFile, ACommitWritesTheChangedRangesOfEachWriteInTheBigEndianLayo
   uerResetError();
 }
 
-// A record that any page content passes, for a file of `pages` pages.
+// A record, and a header area, that any page content passes, for a file
+// of `pages` pages.
 class AnyRecord : public CJournalRecordCheck {
  public:
   explicit AnyRecord(unsigned pages) : m_pages(pages) {}
   unsigned recordedPages() override { return m_pages; }
+  unsigned recordedHeaderPages() override { return 1; }
   int recordedPagesIn(const void*, unsigned* pages) override {
     *pages = m_pages;
+    return 1;
+  }
+  int headerAreaSoundIn(CPages&, u64, int* sound) override {
+    *sound = 1;
     return 1;
   }
 
