@@ -6,18 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <tiffio.h>
 
 #include "Parameters.h"
 #include "PixelRecastTestSupport.h"
 #include "PixmapAccess.h"
 #include "TIFFWriter.h"
 #include "TestErrors.h"
+#include "TestFolder.h"
+#include "TestPaths.h"
+
+// Last: libtiff declares int32 and int64 of its own, deprecated, which the
+// headers above must not meet.
+#include <tiffio.h>
 
 namespace {
 
@@ -255,6 +260,45 @@ TEST(TIFFWriter, MetadataGoesUnderItsTagsAsBytes) {
   EXPECT_EQ("8BIM", resources.substr(0, 4));
   EXPECT_EQ(1028, u8(resources[4]) << 8 | u8(resources[5]));
   EXPECT_NE(std::string::npos, resources.find(iptc));
+}
+
+// tiffdump (libtiff-tools) lists the entries as another program sees them.
+TEST(TIFFWriter, TiffdumpListsTheEntries) {
+  const CTestHandle iptc(std::string("\x1c\x02\x78\x00\x02hi", 7)), xmp("<x/>"), icc(std::string(200, '\x44'));
+  const tPixmapRef pixmap = memoryPixmap(32, 5, 3, gradientPixels(4, 5, 3));
+  TestFolder folder;
+  const std::string path = folder.writeFile(
+      "dump.tif", writtenTIFF(pixmap, kColorSpaceRGBAlpha, "Resolution=300", iptc.get(), xmp.get(), icc.get()));
+  FILE* pipe = popen((std::string(TIFFDUMP_PROGRAM) + " '" + path + "'").c_str(), "r");
+  ASSERT_NE(nullptr, pipe);
+  std::string dump;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe)) dump += buffer;
+  pclose(pipe);
+  const char* const lines[] = {"ImageWidth (256) LONG (4) 1<5>\n",
+                               "ImageLength (257) LONG (4) 1<3>\n",
+                               "BitsPerSample (258) SHORT (3) 4<8 8 8 8>\n",
+                               "Compression (259) SHORT (3) 1<1>\n",
+                               "Photometric (262) SHORT (3) 1<2>\n",
+                               "SamplesPerPixel (277) SHORT (3) 1<4>\n",
+                               "RowsPerStrip (278) LONG (4) 1<3>\n",
+                               "StripByteCounts (279) LONG (4) 1<60>\n",
+                               "XResolution (282) RATIONAL (5) 1<300>\n",
+                               "YResolution (283) RATIONAL (5) 1<300>\n",
+                               "PlanarConfig (284) SHORT (3) 1<1>\n",
+                               "ResolutionUnit (296) SHORT (3) 1<2>\n",
+                               "ExtraSamples (338) SHORT (3) 1<1>\n",
+                               "700 (0x2bc) BYTE (1) 4<",
+                               "34152 (0x8568) BYTE (1) 7<",
+                               "34377 (0x8649) BYTE (1) ",
+                               "ICC Profile (34675) BYTE (1) 200<"};
+  size_t at = 0;
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const size_t found = dump.find(line, at);
+    ASSERT_NE(std::string::npos, found) << dump;
+    at = found;
+  }
 }
 
 TEST(TIFFWriter, PixelDataEndingAtAnOddOffsetIsPadded) {
