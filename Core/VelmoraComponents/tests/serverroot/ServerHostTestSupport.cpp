@@ -149,6 +149,8 @@ namespace {
 // The transport's refusal of a server whose certificate is not the one
 // its address was first seen with.
 constexpr unsigned kServerCertificateChanged = 88;
+// The transport's failure to reach an address where nothing listens.
+constexpr unsigned kConnectFailed = 23;
 
 CInterfacePtr<IUserInfo> loginOf(const char* login, const char* password) {
   CInterfacePtr<IUserInfo> user;
@@ -256,6 +258,7 @@ void ServerHostTest::runClient(std::ostream& report, const tClient& client) {
   bool serving = false;
   // The first refusal says why: a host that refused for good puts its
   // address on the exclude list, and every later attempt fails with 3015.
+  // An attempt before the host listens is no refusal: it fails to connect.
   unsigned firstError = 0, lastError = 0;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!serving && std::chrono::steady_clock::now() < giveUp) {
@@ -263,7 +266,7 @@ void ServerHostTest::runClient(std::ostream& report, const tClient& client) {
     serving = connect(manager, kAdministrator, kPassword);
     if (serving) break;
     lastError = takeError();
-    if (!firstError) firstError = lastError;
+    if (!firstError && lastError != kConnectFailed) firstError = lastError;
     // A host whose certificate the client refuses stays refused.
     if (lastError == kServerCertificateChanged) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
