@@ -55,5 +55,14 @@ inline void ummWriteLE16(u8* bytes, u16 value) {
   bytes[0] = u8(value);
   bytes[1] = u8(value >> 8);
 }
+inline void ummWriteLE32(u8* bytes, u32 value) {
+  ummWriteLE16(bytes, u16(value));
+  ummWriteLE16(bytes + 2, u16(value >> 16));
+}
+inline u64 ummReadLE64(const u8* bytes) { return u64(ummReadLE32(bytes + 4)) << 32 | ummReadLE32(bytes); }
+inline void ummWriteLE64(u8* bytes, u64 value) {
+  ummWriteLE32(bytes, u32(value));
+  ummWriteLE32(bytes + 4, u32(value >> 32));
+}
 
 #endif  // UMM_BYTES_H
