@@ -323,7 +323,7 @@ int CZipEntryList::completeEntry(IDataStream* stream, tZipEntry* entry) {
   }
   if (localFlags & kzipFlagDataDescriptor) {
     // The descriptor's values are not used (the central directory's stand),
-    // but it must be there; a rewrite writes none.
+    // but it must be there; a rewrite writes none (writeToStream).
     u8 descriptor[16];
     const u64 descriptorAt = dataStart + stored;
     u32 signature = 0;
@@ -337,7 +337,6 @@ int CZipEntryList::completeEntry(IDataStream* stream, tZipEntry* entry) {
   if (comFailed(createSubStreamInstance(stream, dataStart + headerSize, stored - headerSize, &window))) return 0;
   if (entry->name.empty()) entry->name = std::move(localName);
   if (entry->extraField.empty()) entry->extraField = std::move(localExtra);
-  entry->setFlags(u16(entry->flags() & ~kzipFlagDataDescriptor));
   std::memcpy(entry->encryptionHeader, encryptionHeader, sizeof encryptionHeader);
   entry->dataStream = window;
   return 1;

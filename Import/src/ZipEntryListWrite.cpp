@@ -76,9 +76,18 @@ int CZipEntryList::copyStream(IDataStream* src, IDataStream* dst) {
 }
 
 int CZipEntryList::writeCentralDirectoryStructure(IDataStream* dst, u64* written) {
-  u64 count = 0;
+  // Completing reads the archive stream, which may be the destination
+  // itself (when appending): every entry is completed before the first
+  // header is written at the position the caller gave.
+  u64 start = 0;
+  if (comFailed(dst->getPos(&start))) return 0;
+  std::vector<tZipEntry*> listed;
   for (const std::unique_ptr<tZipEntry>& entry : m_entries) {
-    if (entry->deleted || !completeEntry(m_stream, entry.get())) continue;
+    if (!entry->deleted && completeEntry(m_stream, entry.get())) listed.push_back(entry.get());
+  }
+  if (comFailed(dst->setPos(start))) return 0;
+  u64 count = 0;
+  for (tZipEntry* entry : listed) {
     if (!writeCentralHeader(*entry, dst)) return 0;
     ++count;
   }
@@ -127,8 +136,11 @@ int CZipEntryList::writeEntries(IDataStream* dst) {
   u64 written = 0;
   for (const std::unique_ptr<tZipEntry>& entry : m_entries) {
     if (entry->deleted) continue;
-    if (!completeEntry(m_stream, entry.get()) || !writeEntryAsLocalFileHeader(*entry, dst) ||
-        !copyStream(entry->dataStream, dst)) {
+    if (!completeEntry(m_stream, entry.get())) return 0;
+    // The sizes and CRC stand in the headers written here: no descriptor
+    // follows the copied data.
+    entry->setFlags(u16(entry->flags() & ~kzipFlagDataDescriptor));
+    if (!writeEntryAsLocalFileHeader(*entry, dst) || !copyStream(entry->dataStream, dst)) {
       return 0;
     }
     ++written;
@@ -194,10 +206,23 @@ int CZipEntryList::positionBehindLastEntry(u64* position) {
     if (!readAt(m_stream, last->localHeaderOffset, header, sizeof header)) return 0;
     CByteReader reader(header, sizeof header);
     if (reader.readLE32() != kzipLocalHeaderSignature) return 0;
-    reader.skip(22);
+    reader.skip(2);
+    const u16 flags = reader.readLE16();
+    reader.skip(10);
+    const u32 compressed32 = reader.readLE32();
+    reader.skip(4);
     const u64 nameLength = reader.readLE16();
     const u64 extraLength = reader.readLE16();
     *position = last->localHeaderOffset + kzipLocalHeaderSize + nameLength + extraLength + last->compressedSize;
+    // The last entry's header promises a data descriptor behind its data
+    // (writers that encrypt or stream write one): the new entry goes behind
+    // it, or the old entry would lose it.
+    if (flags & kzipFlagDataDescriptor) {
+      const bool zip64 = compressed32 == k32BitLimit || last->compressedSize > k32BitLimit;
+      u8 signature[4];
+      const bool signed_ = readAt(m_stream, *position, signature, 4) && ummReadLE32(signature) == kzipDescriptorSignature;
+      *position += (signed_ ? 4 : 0) + 4 + (zip64 ? 16 : 8);
+    }
   }
   return !comFailed(m_stream->setPos(*position));
 }

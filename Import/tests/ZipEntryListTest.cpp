@@ -300,7 +300,9 @@ TEST_F(ZipEntryListTest, AppendingBehindAnEncryptedLastEntry) {
                        "b, c = z.getinfo('b.txt'), z.getinfo('c.txt')\n"
                        "raw = open('out.zip', 'rb').read()\n"
                        "n, m = struct.unpack('<HH', raw[b.header_offset + 26:b.header_offset + 30])\n"
-                       "assert c.header_offset == b.header_offset + 30 + n + m + b.compress_size\n"
+                       "assert b.flag_bits & 8  # zip writes a descriptor behind encrypted data\n"
+                       "assert raw[b.header_offset + 30 + n + m + b.compress_size:][:4] == b'PK\\x07\\x08'\n"
+                       "assert c.header_offset == b.header_offset + 30 + n + m + b.compress_size + 16\n"
                        "end = struct.unpack('<I', raw[-6:-2])[0]\n"
                        "assert end == c.header_offset + 30 + 5 + 7, end\n"
                        "assert z.read('c.txt') == b'charlie'\n"));
