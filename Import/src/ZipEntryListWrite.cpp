@@ -220,7 +220,8 @@ int CZipEntryList::positionBehindLastEntry(u64* position) {
     if (flags & kzipFlagDataDescriptor) {
       const bool zip64 = compressed32 == k32BitLimit || last->compressedSize > k32BitLimit;
       u8 signature[4];
-      const bool signed_ = readAt(m_stream, *position, signature, 4) && ummReadLE32(signature) == kzipDescriptorSignature;
+      const bool signed_ =
+          readAt(m_stream, *position, signature, 4) && ummReadLE32(signature) == kzipDescriptorSignature;
       *position += (signed_ ? 4 : 0) + 4 + (zip64 ? 16 : 8);
     }
   }

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "BytesAsset.h"
+#include "TestErrors.h"
 #include "ZipRawArchive.h"
 #include "ZipTestSupport.h"
 #include "ummBytes.h"
@@ -221,6 +223,48 @@ TEST_F(ZipEntryListTest, DeletingAndWritingBackOntoTheArchiveItself) {
   EXPECT_LT(fileBytes(folder.path("out.zip")).size(), before);
   EXPECT_TRUE(runIn(folder, "unzip -tq out.zip > /dev/null"));
   EXPECT_TRUE(runIn(folder, "test \"$(zipinfo -1 out.zip | tr '\\n' ' ')\" = 'a.txt c.txt '"));
+}
+
+// An archive stream that reads but refuses every write.
+class CReadOnlyArchive final : public IDataStream {
+ public:
+  explicit CReadOnlyArchive(IDataStream* inner) : m_inner(inner) {}
+  tResultCode QueryInterface(const _GUID&, void** out) override {
+    *out = nullptr;
+    return kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  int32 getSize(u64* size) override { return m_inner->getSize(size); }
+  int32 setSize(u64) override { return kcomFailure; }
+  int32 getPos(u64* position) override { return m_inner->getPos(position); }
+  int32 setPos(u64 position) override { return m_inner->setPos(position); }
+  int32 movePos(int64 distance) override { return m_inner->movePos(distance); }
+  int32 read(void* buffer, u64 count) override { return m_inner->read(buffer, count); }
+  int32 write(const void*, u64) override { return kcomFailure; }
+  int32 flush() override { return kcomSuccess; }
+
+ private:
+  IDataStream* m_inner;
+};
+
+TEST_F(ZipEntryListTest, FailedCopyBackKeepsTheNewArchive) {
+  for (const char* name : {"a.txt", "b.txt"}) folder.writeFile(name, std::string(3000, name[0]));
+  ASSERT_TRUE(runIn(folder, "zip -q out.zip a.txt b.txt"));
+  const std::string before = fileBytes(folder.path("out.zip"));
+  CInterfacePtr<IDataStream> inner = memoryStream(before);
+  CReadOnlyArchive archive(inner);
+  ASSERT_EQ(1, list.initFromStream(&archive, 10437));
+  ASSERT_EQ(1, list.deleteEntryByName(CXString("a.txt")));
+  uerResetError();
+  EXPECT_EQ(0, list.writeToStream(&archive));
+  const std::string kept = pendingErrorParam();
+  EXPECT_EQ(unsigned(kzipErrArchiveKeptInFile), takeError());
+  list.removeAll();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(before, streamBytes(inner));
+  EXPECT_TRUE(runIn(folder, "unzip -tq '" + kept + "' > /dev/null && test \"$(zipinfo -1 '" + kept + "')\" = b.txt"));
+  std::remove(kept.c_str());
 }
 
 TEST_F(ZipEntryListTest, WritingBackDropsDataDescriptors) {
