@@ -4,7 +4,10 @@
 // parsed, every property of the filter's field map asked for and the
 // packet serialised, as the filter stores it whole), libexiv2 reading the
 // same files' XMP in process and `exiftool -fast` reading the whole folder
-// as one process, all in the same run.
+// as one process, all in the same run. And writes: the filter writing a
+// title, keywords, a position and a label into each packet in memory,
+// beside libexiv2 parsing, setting and serialising the same properties of
+// the same packets.
 
 #include <benchmark/benchmark.h>
 
@@ -15,19 +18,24 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchFolder.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "CXString.h"
+#include "FieldIdentifiers.h"
 #include "FilterFieldsInformation.h"
 #include "FuzzBytesAsset.h"
 #include "MyMetaXAP.h"
 #include "TestPaths.h"
+#include "TestStreams.h"
 #include "XmpImport.h"
 #include "XmpMaps.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
+#include "uStringUtils.h"
 #include "uerErrors.h"
 
 namespace {
@@ -201,8 +209,76 @@ void BM_ExiftoolFastReadsSideCars(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSideCars);
 }
 
+// The values both writers put into every packet.
+constexpr char kTitle[] = "Harbour at dawn";
+constexpr char kKeywords[] = "sea\rboats\rmorning";
+constexpr double kLatitude = 48.1375, kLongitude = -13.4083;
+constexpr char kLabel[] = "-65536";  // the filter's text of the colour #FF0000
+
+CInterfacePtr<IAssetInformation> writtenValues(CXmpImport* xmp) {
+  CInterfacePtr<IAssetInformation> info = filterFieldsInformation(xmp);
+  for (const auto& [field, text] :
+       {std::pair{&g_fidTitle, kTitle}, {&g_fidKeywords, kKeywords}, {&g_fidLabel, kLabel}}) {
+    unsigned short* units = nullptr;
+    if (!CXString(text).getNewUString(&units)) std::abort();
+    info->setFieldStringValue(*field, units);
+    uStringDispose(units);
+  }
+  info->setFieldRealValue(g_fidGPSLatitude, kLatitude);
+  info->setFieldRealValue(g_fidGPSLongitude, kLongitude);
+  return info;
+}
+
+void BM_XmpFilterWritesSideCars(benchmark::State& state) {
+  const Corpus& c = corpus();
+  CXmpImport* const xmp = filter();
+  const CInterfacePtr<IAssetInformation> info = writtenValues(xmp);
+  for (auto _ : state) {
+    for (const std::string& packet : c.packets) {
+      MemoryStream stream;
+      stream.bytes = packet;
+      CBytesAsset asset(&stream);
+      if (xmp->writeAssetInformation(info, 0, &asset) != kcomSuccess) {
+        state.SkipWithError("a side-car was not written");
+        return;
+      }
+      benchmark::DoNotOptimize(stream.bytes.size());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kSideCars);
+}
+
+void BM_Exiv2WritesSideCars(benchmark::State& state) {
+  const Corpus& c = corpus();
+  for (auto _ : state) {
+    for (const std::string& packet : c.packets) {
+      Exiv2::XmpData data;
+      if (Exiv2::XmpParser::decode(data, packet) != 0) {
+        state.SkipWithError("a side-car was not parsed");
+        return;
+      }
+      data["Xmp.dc.title"] = std::string("lang=x-default ") + kTitle;
+      Exiv2::Value::AutoPtr keywords = Exiv2::Value::create(Exiv2::xmpBag);
+      for (const char* keyword : {"sea", "boats", "morning"}) keywords->read(keyword);
+      data.add(Exiv2::XmpKey("Xmp.dc.subject"), keywords.get());
+      data["Xmp.exif.GPSLatitude"] = "48,08.2500N";
+      data["Xmp.exif.GPSLongitude"] = "13,24.4980W";
+      data["Xmp.xmp.Label"] = "#FF0000";
+      std::string written;
+      if (Exiv2::XmpParser::encode(written, data, Exiv2::XmpParser::useCompactFormat, 4096) != 0) {
+        state.SkipWithError("a side-car was not written");
+        return;
+      }
+      benchmark::DoNotOptimize(written.size());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kSideCars);
+}
+
 }  // namespace
 
+BENCHMARK(BM_XmpFilterWritesSideCars)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Exiv2WritesSideCars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmpFilterReadsSideCars)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExempiReadsFieldMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Exiv2ReadsSideCars)->Unit(benchmark::kMillisecond);

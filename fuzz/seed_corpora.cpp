@@ -1387,6 +1387,39 @@ void redoJournalSeeds() {
 
 }  // namespace
 
+// Format definitions of the configurable filter, in host and in big-endian
+// order, and user-record files, all read by configurable_filter_fuzzer.
+void configurableFilterSeeds() {
+  const char* const target = "configurable_filter_fuzzer";
+  const auto definition = [](bool withThumbnail) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack), "definition pack");
+    upkRecPutCXString(pack, "name"_4cc, CXString("Layouts"));
+    upkRecPutCXString(pack, "extn"_4cc, CXString("lay"));
+    upkRecPutCXString(pack, "type"_4cc, CXString("LAY "));
+    upkRecPutCXString(pack, "FFID"_4cc, CXString("application/x-layout"));
+    if (withThumbnail) upkRecPutPtr(pack, "thmb"_4cc, "Byte"_4cc, "\x89PNG\r\n\x1a\n", 8);
+    upkRecPutBool(pack, "eapp"_4cc, 1);
+    for (u32 key : {"cmdW"_4cc, "cmdM"_4cc, "cmdL"_4cc, "cmdS"_4cc}) {
+      upkRecPutCXString(pack, key, CXString("conv \"$INPUT\" $PREVIEW.jpg"));
+    }
+    upkRecPutBool(pack, "lckL"_4cc, 1);
+    return pack;
+  };
+  unsigned char** plain = definition(false);
+  seed(target, "definition", bytesOf(plain));
+  require(upkSwap(plain, 0), "definition in big-endian order");
+  seed(target, "definition-big-endian", bytesOf(plain));
+  upkDispose(plain);
+  unsigned char** pictured = definition(true);
+  seed(target, "definition-thumbnail", bytesOf(pictured));
+  upkDispose(pictured);
+  seed(target, "user-record",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VelmoraUserRecord><LoginName>jdoe</LoginName>"
+       "<FirstName>Jane</FirstName><E-MailAddress>a@b</E-MailAddress><E-MailAddress>c@d</E-MailAddress>"
+       "<Group>staff</Group><Description>x <![CDATA[y]]> &amp; z</Description></VelmoraUserRecord>");
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: seed_corpora <source folder> <output folder>\n");
@@ -1395,6 +1428,7 @@ int main(int argc, char** argv) {
   g_output = argv[2];
   uerSetMode(kuerModeSilent);
   packSeeds();
+  configurableFilterSeeds();
   categoryTreeSeeds();
   registrySeeds();
   imageSeeds();

@@ -114,9 +114,11 @@ void CConnectionManager::serveRequest(tRequest* request) {
     const int wantsReply = request->pack && has(request->pack, kmsgSerialKey) &&
                            !comFailed(request->pack->getLong(kmsgSerialKey, &serial));
     tPackRef reply;
-    int closeChannel = 0, finishedTarget = 0;
-    const int handled = handleRequestOfKind(*request, wantsReply ? &reply : nullptr, &closeChannel, &finishedTarget);
-    const int replied = wantsReply && request->channel &&
+    int closeChannel = 0, finishedTarget = 0, deferred = 0;
+    const int handled =
+        handleRequestOfKind(*request, wantsReply ? &reply : nullptr, &closeChannel, &finishedTarget, &deferred);
+    // A request held for later is answered when it is served again.
+    const int replied = wantsReply && request->channel && !deferred &&
                         sendReply(request->channel, u32(serial), reply, handled, finishedTarget != 0);
     // A finished sink's target goes after its reply has left: the channel
     // closes with the last usage of it.
@@ -128,7 +130,7 @@ void CConnectionManager::serveRequest(tRequest* request) {
 }
 
 int CConnectionManager::handleRequestOfKind(const tRequest& request, IPack** reply, int* closeChannel,
-                                            int* finishedTarget) {
+                                            int* finishedTarget, int* deferred) {
   if (!request.pack || !request.channel) return uerNoError(kcomsErrInvalidArgument);
   tPackRef ignored;
   switch (request.messageID) {
@@ -137,7 +139,7 @@ int CConnectionManager::handleRequestOfKind(const tRequest& request, IPack** rep
     case kmsgQuit:
       return removeChannel(request.channel);
     case kmsgConnectRequest:
-      return handleMessageServerObjectRequest(request.pack, request.channel, reply ? reply : &ignored);
+      return handleMessageServerObjectRequest(request, reply ? reply : &ignored, deferred);
     case kmsgFreeTarget:
       return handleMessageFreeTarget(request.pack, request.channel, closeChannel);
     case kmsgHTTPRequest:

@@ -46,6 +46,10 @@ void ServedInstance::make() {
   std::error_code error;
   fs::copy(VELMORA_TOOL_APP_DIR, m_root, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
   ASSERT_FALSE(error) << error.message();
+  // The tests catalog the sample images only: the configurable filter would
+  // also catalog the samples' manifest, a file of no known format.
+  fs::remove(m_root + "/lib/Filters/ConfigurableImport.so", error);
+  ASSERT_FALSE(error) << error.message();
   m_port = freeLoopbackPort();
   const tToolRun made = runProgram(m_root + "/bin/VelmoraMakeCatalog",
                                    {"-port", std::to_string(m_port), "-admin", kAdministrator, kCatalog},

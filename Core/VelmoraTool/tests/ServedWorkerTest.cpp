@@ -197,7 +197,9 @@ TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
                                                             CXString(samples.c_str()), CXString(), CXString(), 0,
                                                             CStdSet<int>(), &cataloged, 0, &errors))
         << takeError();
-    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, 20}, {kFailed, 1}}), cataloged.events);
+    // The samples' manifest, a file of no known format, is cataloged by the
+    // configurable filter of the pool's tool.
+    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, 21}}), cataloged.events);
 
     CInterfacePtr<CItemCollection> records;
     ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
@@ -206,12 +208,12 @@ TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
     EXPECT_EQ(1, CVelmora::g_catalogerManager.updateItems(kRun, records, cataloged.records, 1, 1, CXString(),
                                                           CXString(), 0, nullptr, &updated, &errors))
         << takeError();
-    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kUpdated, 20}}), updated.events);
+    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kUpdated, 21}}), updated.events);
     records = nullptr;
     catalog = nullptr;
     server->reset();
   });
-  EXPECT_EQ(20, instance.countRecords());
+  EXPECT_EQ(21, instance.countRecords());
 }
 
 

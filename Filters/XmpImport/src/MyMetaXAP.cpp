@@ -331,7 +331,10 @@ int CMyMetaXAP::setStringList(const char* ns, const char* path, CListOf<CXString
       (options & kXmpPropArrayIsOrdered) ? kXmpPropIsArray | kXmpPropArrayIsOrdered : kXmpPropIsArray;
   for (u32 i = 0; i < list.count; ++i) {
     std::string value;
-    if (!utf8Of(list.elements[i], &value) || !xmp_append_array_item(m_xmp, ns, path, arrayForm, value.c_str(), 0))
+    // Into the actual array: an alias of its first item (photoshop:Author)
+    // names no array to append to.
+    if (!utf8Of(list.elements[i], &value) ||
+        !xmp_append_array_item(m_xmp, actualNs.c_str(), actualPath.c_str(), arrayForm, value.c_str(), 0))
       return 0;
   }
   return 1;

@@ -85,8 +85,9 @@ class CMyMetaXAP {
   virtual int setInteger(const char* ns, const char* path, int value);
   virtual int setInteger64(const char* ns, const char* path, long long value);
   virtual int setDate(const char* ns, const char* path, unsigned seconds);
-  // Appends the texts as items of an array (ordered when the existing one
-  // is); existing items stay.
+  // Appends the texts as items of the array the path names, or an alias
+  // stands for (ordered when the existing one is, or the alias's array is
+  // ordered); existing items stay.
   virtual int setStringList(const char* ns, const char* path, CListOf<CXString>& list);
   virtual int setFloat(const char* ns, const char* path, double value);
   // A writable packet with its wrapper and 4096 bytes of padding replaces

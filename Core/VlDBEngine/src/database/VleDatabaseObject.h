@@ -430,6 +430,9 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int removeTriggerByID(int sourceType, unsigned triggerID);
   int getTriggers(int sourceType, IPack** triggers);
   int getAllTriggers(int sourceType, IPack** triggers);
+  // Of the view of the engine's tables: 1 when the catalog properties
+  // cannot be read either.
+  int hasCatalogTriggers() override;
   // A read-only catalog is refused (8042).
   int saveTrigger(int sourceType, int triggerID, IPack* trigger);
   // The trigger list of the source in `properties` (a new empty one when

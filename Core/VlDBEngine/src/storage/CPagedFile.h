@@ -23,19 +23,21 @@
 #define CPAGED_FILE_H
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "CCthEvent.h"
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
-#include "storage/CPtrQueue.h"
 #include "CStdMap.h"
-#include "storage/CommonLocks.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
 #include "IOrvanErrorInfo.h"
 #include "storage/CJournalRecordCheck.h"
+#include "storage/CPtrQueue.h"
+#include "storage/CommonLocks.h"
 
+class CJournalPageCopies;
 class CPagedFileFinalizer;
 class CPagedFileTransaction;
 class CTransactionPages;
@@ -164,6 +166,14 @@ class CPagedFile {
   // The newest content of `page`, written or committed (transaction lock
   // held).
   int currentContent(unsigned page, void* data);
+  // currentContent, from the page's copy when the journal keeps one.
+  int newestContent(unsigned page, void* data);
+  // Keeps `data` as the page's newest content, or, null, forgets it (a
+  // page added, a write that failed).
+  void noteWritten(unsigned page, const void* data);
+  // Keeps `data`, the newest content of `page` just read back, as its copy
+  // while transactions are small.
+  void noteRead(unsigned page, const void* data);
   // The pending transactions in commit order, then the active one: at most
   // kRedoFileCount + 1 (transaction lock held).
   int journalTransactions(CPagedFileTransaction** ts, unsigned* count);
@@ -237,6 +247,17 @@ class CPagedFile {
   // The content a page had before a write, to find what it changes
   // (transaction lock held).
   std::vector<u8> m_prior;
+  // The newest content of the pages written or read back last, while the
+  // journal runs (transaction lock held): the pages of a small transaction,
+  // most of them written again by the next (a single add writes some 20, and a commit
+  // of a thousand adds to a small catalog some 40). At most 1 MiB of
+  // catalog pages. The transaction whose pages were counted last, the
+  // pages it had then, and those of the one before it.
+  static constexpr unsigned kPageCopies = 32;
+  std::unique_ptr<CJournalPageCopies> m_copies;
+  long long m_copiedTransaction = 0;
+  unsigned m_copiedPages = 0;
+  unsigned m_previousPages = 0;
   CCthRecursiveLock m_directLock;
   CInterfacePtr<IFileRef> m_file;
   CInterfacePtr<IDataStream> m_stream;

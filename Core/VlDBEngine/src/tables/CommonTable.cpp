@@ -139,6 +139,9 @@ int CCommonTable::fireTrigger(Fire&& fire) {
 }
 
 int CCommonTable::fireRecordAdded(IRecord* record, int id) {
+  // Only the catalog's triggers can fire for a new record: a catalog
+  // without any spares every add the user's lookup and the lists' copies.
+  if (m_database && !m_database->hasCatalogTriggers()) return 1;
   return fireTrigger([&](CTriggerManager* manager, IDatabase* catalog, ITable* table, CXString* user) {
     manager->fireRecordAdded(catalog, table, record, id, user);
   });

@@ -241,6 +241,9 @@ class CCommonTable : public CAbstractTable {
   // After a record was added and the lock released: the table-items and
   // record listeners, then the record's categories to the database.
   int announceAdded(IRecord* record, int id, IPack* positions);
+  // Where a change puts the index positions of its record: `positions`
+  // while record listeners are registered, else nowhere.
+  IPack** positionsWanted(IPack** positions);
   // Empties the field-definition cache.
   void clearFieldDefinitionCache();
   // kdbeErrOutOfRange for kReservedField.

@@ -245,6 +245,8 @@ class CTestDatabase : public CDamageRecorder,
   int notifyCategoryRecordAssignmentChanged(const CStdSet<int>& categories) override;
   // Not offered by the test catalog: fails with 0x80000001.
   int checkCategoryPermission(const CXString& permission, int categoryID) override;
+  // Always 1: the trigger manager decides.
+  int hasCatalogTriggers() override { return 1; }
   // The date fields (type 4) of the master table's entry for `table`.
   int getDateFields(const CXString& table, CStdSet<unsigned>* fields) override;
   // The master table's table names.

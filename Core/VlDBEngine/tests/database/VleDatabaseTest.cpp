@@ -847,8 +847,11 @@ class VleDatabaseTriggersTest : public VleDatabasePermissionsTest {
   FakeUserInfo administrator;
 };
 
+// The tables ask whether the catalog keeps any trigger before they fire
+// those of an added record: the answer follows the lists.
 TEST_F(VleDatabaseTriggersTest, TheFirstTriggerMakesTheSourceKeyAndTheLastOneRemovedDropsItButNotTheItem) {
   EXPECT_FALSE(storedTriggers());
+  EXPECT_EQ(0, database->hasCatalogTriggers());
   unsigned id = 0;
   ASSERT_EQ(kcomSuccess, triggers->installTrigger(6, trigger(kUser, 1), &id)) << takeError();
   CInterfacePtr<IPack> stored = storedTriggers();
@@ -856,17 +859,21 @@ TEST_F(VleDatabaseTriggersTest, TheFirstTriggerMakesTheSourceKeyAndTheLastOneRem
   EXPECT_TRUE(hasKey(stored, "Cats"_4cc));
   EXPECT_FALSE(hasKey(stored, "Recs"_4cc));
   EXPECT_EQ(std::vector<int>{1}, all(6));
+  EXPECT_EQ(1, database->hasCatalogTriggers());
 
   categories = nullptr;
   ASSERT_EQ(1, database->close()) << takeError();
   database = open();
   triggers = of<IDatabaseTriggers>(database.get(), IID_IDatabaseTriggers);
   EXPECT_EQ(std::vector<int>{1}, all(6)) << "stored with the catalog";
+  EXPECT_EQ(1, database->hasCatalogTriggers());
   ASSERT_EQ(kcomSuccess, triggers->removeTriggerByID(6, id)) << takeError();
   stored = storedTriggers();
   ASSERT_TRUE(stored);
   EXPECT_FALSE(hasKey(stored, "Cats"_4cc));
   EXPECT_TRUE(all(6).empty());
+  EXPECT_EQ(0, database->hasCatalogTriggers());
+  EXPECT_EQ(0u, takeError());
 }
 
 TEST_F(VleDatabaseTriggersTest, AManagerSeesAndChangesOnlyHisOwnTriggers) {
