@@ -23,6 +23,7 @@
 #include "indexes/BTree.h"
 #include "AppleDoubleBuilder.h"
 #include "BitmapFileBuilder.h"
+#include "CByteReader.h"
 #include "CAssetXRefFieldValue.h"
 #include "CCatalogerChannel.h"
 #include "CCatalogPersistence.h"
@@ -62,6 +63,7 @@
 #include "ResourceForkBuilder.h"
 #include "JPEGTestImages.h"
 #include "JpegTestFiles.h"
+#include "MacBinaryTestAssets.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
@@ -374,6 +376,11 @@ void psdPixmapSeeds() {
   cmyk.compression = 1;
   psbLayered.layers = layerSection({cmyk}, true);
   seed(target, "psb-cmyk-layer", psbLayered.bytes());
+  // A CMYK layer of two colours and transparency, which was converted past
+  // the end of its pixels.
+  tDocument cmykShort = doc(4, 4, 8, 0);
+  cmykShort.layers = layerSection({layer(0, 0, 2, 3, {0, 1, -1, -2})});
+  seed(target, "cmyk-layer-two-colours", cmykShort.bytes());
 
   // ImageMagick's files of a small picture.
   const fs::path scratch = g_output / "psd-scratch";
@@ -512,6 +519,12 @@ void pngSeeds() {
   seed("mng_pixmap_fuzzer", "one", mng(3, 2, {embedded(image(3, 2))}));
   seed("mng_pixmap_fuzzer", "animation", animation);
   seed("mng_pixmap_fuzzer", "hidden_loop", hiddenLoop);
+  // The time-out found by fuzzing: 98 million turns over a tall canvas.
+  seed("mng_pixmap_fuzzer", "tall_hidden_loop",
+       mng(8, 2560,
+           {chunk("DEFI", std::string("\0\1\1\0", 4)), chunk("LOOP", std::string(1, '\0') + u32be(98000000)),
+            chunk("FRAM", std::string("\1\0\2\0\0\0", 6) + u32be(1)), embedded(rgbaImage(2, 2, 0xFF0000FF)),
+            chunk("ENDL", std::string(1, '\0'))}));
   const fs::path jng = fs::temp_directory_path() / "seed_corpora.jng";
   const std::string command = std::string(SEED_CORPORA_CONVERT_PROGRAM) + " -size 5x3 xc:blue " + jng.string();
   if (std::system(command.c_str()) == 0) {
@@ -887,19 +900,42 @@ CInterfacePtr<IPack> newRecPack() {
 }
 
 // The bytes a POSIX file store reference to `path` keeps in its stream.
-std::string unixReferenceData(const char* path) {
-  CInterfacePtr<IPack> reference;
+// A record of text items in the stream form a file store reads a request
+// or a stored reference in.
+std::string streamedRecord(std::initializer_list<std::pair<u32, const char*>> texts) {
+  CInterfacePtr<IPack> record;
   CInterfacePtr<IDataStream> stream;
-  require(!comFailed(createRecPackInstance(&reference)) && !comFailed(createMemoryStreamInstance(&stream)), "objects");
-  reference->putString("Srvr"_4cc, CXString("host"));
-  reference->putString("Locl"_4cc, CXString(path));
+  require(!comFailed(createRecPackInstance(&record)) && !comFailed(createMemoryStreamInstance(&stream)), "objects");
+  for (const auto& [key, text] : texts) record->putString(key, CXString(text));
   u64 size = 0;
-  require(CPackUtils::writePackToDataStream(reference, stream) && !comFailed(stream->getSize(&size)) &&
+  require(CPackUtils::writePackToDataStream(record, stream) && !comFailed(stream->getSize(&size)) &&
               !comFailed(stream->setPos(0)),
-          "file reference");
+          "streamed record");
   std::string bytes(size, '\0');
-  require(!size || !comFailed(stream->read(bytes.data(), size)), "file reference bytes");
+  require(!size || !comFailed(stream->read(bytes.data(), size)), "streamed record bytes");
   return bytes;
+}
+
+std::string unixReferenceData(const char* path) { return streamedRecord({{"Srvr"_4cc, "host"}, {"Locl"_4cc, path}}); }
+
+// The Windows (first byte bit 0 clear) and Mac OS file-reference stores'
+// inputs of their tests' forms: clients' requests (bit 1 clear) naming a
+// file by Macintosh location, share path or local path, and stored
+// references (bit 1 set).
+void fileRefSeeds() {
+  const char* target = "file_ref_request_fuzzer";
+  seed(target, "windows-request-mac-location",
+       std::string(1, '\0') + streamedRecord({{"mSrv"_4cc, "srv1"}, {"mLcP"_4cc, "Pictures:dir:a.jpg"}}));
+  seed(target, "windows-request-path", std::string(1, '\0') + streamedRecord({{"uLcP"_4cc, "/srv/pub/dir/a.jpg"}}));
+  seed(target, "windows-reference-unc",
+       std::string(1, '\2') + streamedRecord({{"UNCP"_4cc, "\\\\srv1\\pub\\dir\\a.jpg"}}));
+  seed(target, "windows-reference-local", std::string(1, '\2') + streamedRecord({{"LocP"_4cc, "/tmp/a.jpg"}}));
+  seed(target, "mac-request-share",
+       std::string(1, '\1') + streamedRecord({{"UNC "_4cc, "\\\\srv1\\pub\\dir\\a.jpg"}, {"USER"_4cc, "ann"}}));
+  seed(target, "mac-request-path",
+       std::string(1, '\1') + streamedRecord({{"uLcP"_4cc, "/srv/pub/dir/a.jpg"}, {"USER"_4cc, "bob"}}));
+  seed(target, "mac-reference",
+       std::string(1, '\3') + streamedRecord({{"mSrv"_4cc, "srv1"}, {"mLcP"_4cc, "Pictures:dir:a.jpg"}}));
 }
 
 // The field bytes (first byte 0) of asset references: a file, and a member
@@ -942,6 +978,31 @@ void assetReferenceSeeds() {
 // References of the fuzzer's fixture catalog, as the catalog database
 // describes it, and of a catalog of a server, with and without a stored
 // password, each behind the login callback's answer 1.
+// Collection files as the collection file writer lays them out: the
+// header, then the record pack in storage order with the catalogs'
+// references as byte items ('DBSP'), the items as pairs of catalog place
+// and record ID ('ATCL') and the password setting; the older header too,
+// and a file of the local catalog's and a remote one's references.
+void collectionFileSeeds(IPack* local, IPack* remote) {
+  const auto file = [](const char* header, std::initializer_list<IPack*> catalogs, std::vector<int> items) {
+    CInterfacePtr<IPack> references, record = newRecPack();
+    require(!comFailed(createListPackInstance(&references)), "list pack");
+    for (IPack* catalog : catalogs) {
+      const std::string bytes = packBytes(catalog);
+      references->appendPtr("Byte"_4cc, reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size()));
+    }
+    record->putPack("DBSP"_4cc, references);
+    if (!items.empty()) record->putLongArray("ATCL"_4cc, items.data(), unsigned(items.size()));
+    record->putLong("RMPW"_4cc, 0);
+    require(!comFailed(record->swap(1)), "storage order");
+    return std::string(header) + packBytes(record);
+  };
+  seed("collection_file_fuzzer", "local-items", file("Velmora Collection 7.0", {local}, {0, 1, 0, 2, 0, 99}));
+  seed("collection_file_fuzzer", "empty", file("Velmora Collection 7.0", {local}, {}));
+  seed("collection_file_fuzzer", "older-header", file("Velmora Collection 6.0", {local}, {0, 1}));
+  seed("collection_file_fuzzer", "two-catalogs", file("Velmora Collection 7.0", {local, remote}, {0, 1, 1, 5}));
+}
+
 void catalogReferenceSeeds() {
   const CXString path(catalogReferenceFixture().c_str());
   CInterfacePtr<IFileRef> file;
@@ -973,6 +1034,7 @@ void catalogReferenceSeeds() {
   remote->putByteArray("Pass"_4cc, *password, ommGetHdlSize(password));
   ommDisposeHdl(password);
   seed("catalog_reference_fuzzer", "remote-remembered", "\1" + packBytes(remote));
+  collectionFileSeeds(local, remote);
 }
 
 // Messages of the discussion comments module in the stream byte order, each
@@ -1420,6 +1482,163 @@ void configurableFilterSeeds() {
        "<Group>staff</Group><Description>x <![CDATA[y]]> &amp; z</Description></VelmoraUserRecord>");
 }
 
+// What ImageMagick writes for `options` (output last), or "" when it fails.
+std::string convertOutput(const std::string& options, const char* extension) {
+  const fs::path out = fs::temp_directory_path() / (std::string("seed_corpora_convert.") + extension);
+  const std::string command = std::string(SEED_CORPORA_CONVERT_PROGRAM) + " " + options + " " + out.string();
+  const std::string bytes = std::system(command.c_str()) == 0 ? readFile(out) : std::string();
+  fs::remove(out);
+  return bytes;
+}
+
+// The first image's LZW data of a GIF, as gif_lzw_fuzzer reads it: the
+// initial code size less one, a byte for the cuts, then the sub-blocks'
+// bytes; "" when the file has no image.
+std::string firstImageCodes(const std::string& gif) {
+  CByteReader reader(gif.data(), gif.size());
+  reader.skip(10);
+  const u8 screenFlags = reader.readU8();
+  reader.skip(2);
+  if (screenFlags & 0x80) reader.skip(3u << ((screenFlags & 7) + 1));
+  while (reader.ok() && !reader.atEnd()) {
+    const u8 introducer = reader.readU8();
+    if (introducer == 0x21) {  // an extension: its label, then sub-blocks
+      reader.skip(1);
+      for (u8 count = reader.readU8(); count != 0 && reader.ok(); count = reader.readU8()) reader.skip(count);
+      continue;
+    }
+    if (introducer != 0x2C) return "";
+    reader.skip(8);
+    const u8 imageFlags = reader.readU8();
+    if (imageFlags & 0x80) reader.skip(3u << ((imageFlags & 7) + 1));
+    const u8 codeSize = reader.readU8();
+    std::string codes = {char(codeSize - 1), '\x5A'};
+    for (u8 count = reader.readU8(); count != 0 && reader.ok(); count = reader.readU8()) {
+      const u8* block = reader.readBytes(count);
+      if (block) codes.append(reinterpret_cast<const char*>(block), count);
+    }
+    return reader.ok() ? codes : "";
+  }
+  return "";
+}
+
+// GIF files as ImageMagick writes them (the GIF tests check the reader
+// against giflib's and gifsicle's files): a still picture, an interlaced
+// one, one with transparency and an animation; the LZW target gets their
+// first images' code streams.
+void gifSeeds() {
+  const struct {
+    const char* name;
+    const char* options;
+  } files[] = {
+      {"gradient", "-size 9x7 gradient:red-blue"},
+      {"interlaced", "-size 12x10 gradient:yellow-navy -colors 16 -interlace GIF"},
+      {"transparent", "-size 6x5 xc:none -fill green -draw 'rectangle 1,1 3,3'"},
+      {"animation", "-delay 10 -size 8x6 xc:red -size 8x6 xc:blue -loop 0"},
+      {"two-colours", "-size 16x3 pattern:checkerboard -colors 2"},
+  };
+  for (const auto& file : files) {
+    const std::string gif = convertOutput(file.options, "gif");
+    require(!gif.empty(), file.name);
+    seed("gif_reader_fuzzer", file.name, gif);
+    const std::string codes = firstImageCodes(gif);
+    require(!codes.empty(), "GIF image data");
+    seed("gif_lzw_fuzzer", file.name, codes);
+  }
+}
+
+std::string bigEndian(u32 value, int bytes) {
+  std::string out;
+  for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out += char(value >> shift);
+  return out;
+}
+
+// Pictures of the imaging and comparison targets, in the layouts their
+// fuzzers read: depth, sizes and settings, then a gradient's bytes.
+void pictureSeeds() {
+  const std::string profile = icc_builder::profile(4, {{"desc", icc_builder::descTag("Seed RGB", u"")}});
+  std::string pixels;
+  for (int i = 0; i < 8 * 6 * 4; ++i) pixels += char(i * 5);
+  // imaging_pixmap_fuzzer: depth choice (5: 24 bits, 8: 48), width,
+  // height, colour space, operation, the profile's length and bytes.
+  for (unsigned operation = 0; operation < 6; ++operation) {
+    const bool profiled = operation % 2 == 0;
+    seed("imaging_pixmap_fuzzer", "rgb-operation-" + std::to_string(operation),
+         std::string(1, '\5') + bigEndian(8, 2) + bigEndian(6, 2) + "\1" + char(operation) +
+             bigEndian(profiled ? u32(profile.size()) : 0, 2) + (profiled ? profile : "") + pixels);
+  }
+  seed("imaging_pixmap_fuzzer", "grey-8",
+       std::string(1, '\3') + bigEndian(8, 2) + bigEndian(6, 2) + "\2\2" + bigEndian(0, 2) + pixels.substr(0, 48));
+  // pixmap_compare_fuzzer: both depths (3: 24 bits, 1: 8), both sizes
+  // (width in 3 + 1 bytes, height in 2), the no-difference colour, the
+  // tolerance, the flags, the result's depth and a rectangle.
+  const std::string size = bigEndian(8, 3) + std::string(1, '\0') + bigEndian(6, 2);
+  const std::string rect = bigEndian(1, 4) + bigEndian(1, 4) + bigEndian(5, 4) + bigEndian(4, 4);
+  for (u8 flags = 0; flags < 8; flags += 3) {
+    seed("pixmap_compare_fuzzer", "rgb-flags-" + std::to_string(flags),
+         std::string("\3\3") + size + size + bigEndian(0xFFFFFF, 3) + bigEndian(4, 2) + char(flags) + '\0' + rect +
+             pixels + pixels);
+  }
+  seed("pixmap_compare_fuzzer", "grey-against-rgb",
+       std::string("\1\3") + size + size + bigEndian(0, 3) + bigEndian(0, 2) + '\1' + '\0' + rect + pixels + pixels);
+}
+
+// MacBinary containers of the store's tests' builder: with and without
+// resource fork, with the signature of MacBinary III, and a long name.
+void macBinarySeeds() {
+  tTestContainer plain;
+  seed("macbinary_fuzzer", "plain", containerBytes(plain));
+  tTestContainer dataOnly;
+  dataOnly.rsrc.clear();
+  seed("macbinary_fuzzer", "data-only", containerBytes(dataOnly));
+  tTestContainer signed3;
+  signed3.signature = true;
+  signed3.data = std::string(300, 'd');
+  seed("macbinary_fuzzer", "macbinary-iii", containerBytes(signed3));
+  tTestContainer longName;
+  longName.name = std::string(63, 'n');
+  longName.padResource = false;
+  seed("macbinary_fuzzer", "long-name", containerBytes(longName));
+}
+
+// Transport inputs in the encodings of their fuzzers: connection requests
+// (flags, version, class, then the user's login, argument, password and
+// command), discovery datagrams (a choice, then the kind, find ID, class,
+// protocol, port, flags and name), HTTP request heads after "GET ", and
+// peer messages (kind, item count, then key, type and bytes per item).
+void transportSeeds() {
+  const auto text = [](const std::string& bytes) { return char(bytes.size()) + bytes; };
+  const std::string version = bigEndian(0x00080500, 4);
+  const std::string ann = text("ann") + text("") + text("secret") + '\0';
+  seed("connect_request_fuzzer", "login", "\x75" + version + '\0' + ann);
+  seed("connect_request_fuzzer", "wrong-password",
+       "\x75" + version + '\0' + text("ann") + text("") + text("guess") + '\0');
+  seed("connect_request_fuzzer", "without-user", "\x35" + version + '\0');
+  seed("connect_request_fuzzer", "arbitrary-user", "\xF5" + version + '\0' + ann);
+  seed("connect_request_fuzzer", "two-logins", "\x75" + version + '\0' + ann + "\x77" + version + '\1' + ann);
+
+  const std::string port = bigEndian(9300, 2);
+  seed("discovery_datagram_fuzzer", "request",
+       std::string(1, '\1') + '\0' + '\1' + '\0' + '\0' + port + '\0' + text(""));
+  seed("discovery_datagram_fuzzer", "answer",
+       std::string(1, '\0') + '\1' + '\1' + '\0' + '\0' + port + '\3' + text("Catalog server"));
+  seed("discovery_datagram_fuzzer", "raw", std::string(1, '\2') + text(bigEndian(8, 4) + "Xyzw1234"));
+
+  seed("http_request_fuzzer", "ping", "/ping HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  seed("http_request_fuzzer", "hail", "/hail HTTP/1.0\r\n\r\n");
+  seed("http_request_fuzzer", "not-found", "/index.html HTTP/1.1\r\nUser-Agent: seed\r\n\r\n");
+
+  // Keys by their place in the fuzzer's table: 1 serial, 3 target,
+  // 4 message code, 5 data, 7 wants data; types 0 number, 1 flag, 4 pack.
+  const auto number = [](u8 key, u32 value) { return std::string{char(key), '\0'} + bigEndian(value, 4); };
+  const std::string message = std::string(1, '\0') + '\5' + number(1, 1) + number(3, 0) + number(4, 7) +
+                              std::string{'\5', '\4'} + std::string{'\7', '\1', '\1'};
+  seed("remote_request_fuzzer", "object-message", message);
+  seed("remote_request_fuzzer", "reply", std::string(1, '\1') + '\2' + number(1, 1) + std::string{'\5', '\4'});
+  seed("remote_request_fuzzer", "free-target-and-quit",
+       message + std::string(1, '\3') + '\1' + number(3, 1) + std::string(1, '\4') + '\0');
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: seed_corpora <source folder> <output folder>\n");
@@ -1429,6 +1648,10 @@ int main(int argc, char** argv) {
   uerSetMode(kuerModeSilent);
   packSeeds();
   configurableFilterSeeds();
+  gifSeeds();
+  pictureSeeds();
+  macBinarySeeds();
+  transportSeeds();
   categoryTreeSeeds();
   registrySeeds();
   imageSeeds();
@@ -1448,6 +1671,7 @@ int main(int argc, char** argv) {
   catalogSeeds();
   assetXRefSeeds();
   assetReferenceSeeds();
+  fileRefSeeds();
   collectionSpecSeeds();
   catalogReferenceSeeds();
   sitesCommunitySeeds();

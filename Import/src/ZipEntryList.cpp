@@ -184,7 +184,7 @@ int CZipEntryList::readCentralDirectory(IDataStream* stream, u64 offset, u64 siz
   m_entries.reserve(count);
   for (u64 index = 0; index < count; ++index) {
     auto entry = std::make_unique<tZipEntry>();
-    reader.readBytes(entry->centralHeader, kzipCentralHeaderSize);
+    reader.copyBytes(entry->centralHeader, kzipCentralHeaderSize);
     const u8* image = entry->centralHeader;
     if (reader.failed() || ummReadLE32(image) != kzipCentralHeaderSignature) return 0;
     entry->compressedSize = ummReadLE32(image + 20);
@@ -193,9 +193,9 @@ int CZipEntryList::readCentralDirectory(IDataStream* stream, u64 offset, u64 siz
     const u16 nameLength = ummReadLE16(image + 28);
     const u16 extraLength = ummReadLE16(image + 30);
     const u16 commentLength = ummReadLE16(image + 32);
-    const u8* name = reader.bytes(nameLength);
-    const u8* extra = reader.bytes(extraLength);
-    const u8* comment = reader.bytes(commentLength);
+    const u8* name = reader.readBytes(nameLength);
+    const u8* extra = reader.readBytes(extraLength);
+    const u8* comment = reader.readBytes(commentLength);
     if (reader.failed()) return 0;
     entry->name.assign(name, name + nameLength);
     entry->extraField.assign(extra, extra + extraLength);

@@ -107,7 +107,7 @@ int parseExtraFieldData(const u8* data, u64 length, tExtraFieldProc procedure, v
     const u16 tag = reader.readLE16();
     const u16 size = u16(std::min<u64>(reader.readLE16(), reader.left()));
     int more = 1;
-    result = procedure(tag, size, reader.bytes(size), context, &more);
+    result = procedure(tag, size, reader.readBytes(size), context, &more);
     if (!result || !more) break;
   }
   return result;

@@ -122,12 +122,12 @@ tResultCode CChannel::XIChannel::readPack(IPack** pack, unsigned /*unused*/) {
 tResultCode CChannel::XIChannel::readTimedOut(unsigned seconds) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
   const u32 lastRead = pThis->m_lastReadTime;
-  return answer(pThis->m_type != kChannelBroadcastListen && lastRead != 0 && oiuCurrentTime() > lastRead + seconds);
+  return answer(pThis->m_type == kChannelStream && lastRead != 0 && oiuCurrentTime() > lastRead + seconds);
 }
 
 tResultCode CChannel::XIChannel::writeTimedOut(unsigned seconds) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  if (pThis->m_type == kChannelBroadcastListen) return kNo;
+  if (pThis->m_type != kChannelStream) return kNo;
   CCthLockGuard<CFastLock> guard(pThis->m_queueLock);
   const u32 started = pThis->m_writeStartTime;
   const bool waiting = !pThis->m_queue.empty() || pThis->m_packUnderWay;
@@ -137,8 +137,7 @@ tResultCode CChannel::XIChannel::writeTimedOut(unsigned seconds) {
 tResultCode CChannel::XIChannel::connectTimedOut(unsigned seconds) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
   const bool silent = pThis->m_lastReadTime == 0 || pThis->m_writeStartTime == 0;
-  return answer(pThis->m_type != kChannelBroadcastListen && silent &&
-                oiuCurrentTime() > pThis->m_creationTime + seconds);
+  return answer(pThis->m_type == kChannelStream && silent && oiuCurrentTime() > pThis->m_creationTime + seconds);
 }
 
 tResultCode CChannel::XIChannel::lastWriteDone(unsigned /*seconds*/) {

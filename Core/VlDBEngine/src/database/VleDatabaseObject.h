@@ -230,6 +230,8 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int readLock();
   int tryReadLock();
   int readUnlock();
+  // As IDatabasePrivate::isLocked; 8038 once closed.
+  int isLocked(int* locked);
   int writeLock();
   // Writes a changed category tree back first when the file journals.
   int writeUnlock(int success, const char* sourceFile, int line);

@@ -259,6 +259,14 @@ class CCommonTable : public CAbstractTable {
     const int done = checkOpen() && read();
     return readUnlock() && done;
   }
+  // Under the write lock, on an open table: `change`, which writes and so
+  // must never run under the read lock alone.
+  template <class Change>
+  int underWriteLock(Change&& change) {
+    if (!writeLock()) return 0;
+    const int done = checkOpen() && change();
+    return writeUnlock(done, __FILE__, __LINE__) && done;
+  }
 
  private:
   // The notices a field change sends.

@@ -228,6 +228,7 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode countRelations(int* count) override;
   tResultCode getIndRelation(int index, CXString* relation, CXString* left, CXString* right) override;
   tResultCode getCatalogProperties(IPack**) override { return kcomNotImplemented; }
+  tResultCode isLocked(int*) override { return kcomNotImplemented; }
 
   // The mirror GUID when `mirrored`.
   int useMirroring(_GUID* mirrorID) override;
