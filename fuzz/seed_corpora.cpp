@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "indexes/BTree.h"
@@ -605,6 +606,26 @@ void textSeeds() {
   for (const char* path : {"/opt/velmora/bin/VelmoraTool", "bin/velmorad", "VelmoraTool", "/velmorad"}) {
     seed("library_path_fuzzer", "path-" + std::to_string(++number), path);
   }
+}
+
+// Rows of the PDF object model's tests: dates, text strings of each table
+// and values with every byte that a written form escapes.
+void pdfValuesSeeds() {
+  const std::pair<const char*, std::string> values[] = {
+      {"date-full", "D:20240115093005+01'00'"},
+      {"date-year", "D:2009"},
+      {"date-utc", "D:20240115093005Z"},
+      {"date-bad", "D:20x9"},
+      {"doc-ligature", "\x93\x41\x9F"},
+      {"name-blanks", "a b#c\nd\r"},
+      {"name-delimiters", "/%()<>[]{}"},
+      {"literal-escapes", "()\\\x01\x08\x09\x0A\x0C\x0D"},
+      {"producer", "Orvan\xAE Velmora\xAE"},
+      {"member-name", "<12>Report.pdf"},
+      {"mac-roman", "\xA0\xAA\xC9\xDE\xF0\xFF"},
+      {"zero-bytes", std::string("\0\x01\x7F", 3)},
+  };
+  for (const auto& [name, bytes] : values) seed("pdf_values_fuzzer", name, bytes);
 }
 
 void xmlSeeds(const fs::path& source) {
@@ -1666,6 +1687,7 @@ int main(int argc, char** argv) {
   jpegFilterSeeds();
   pngSeeds();
   textSeeds();
+  pdfValuesSeeds();
   xmlSeeds(argv[1]);
   startComponents();
   catalogSeeds();
