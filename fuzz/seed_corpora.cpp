@@ -77,6 +77,8 @@
 #include "queries/QuickSearchQueryUtils.h"
 #include "regStore.h"
 #include "uerErrors.h"
+#include "ZipCrypt.h"
+#include "ZipUtils.h"
 #include "ulzLZW.h"
 #include "ummBytes.h"
 #include "upkPack.h"
@@ -1120,6 +1122,61 @@ void seedTexts(const char* target, std::initializer_list<tNamedText> texts) {
   for (const tNamedText& text : texts) seed(target, text.name, text.text);
 }
 
+// ZIP archives like the tests': made by Info-ZIP zip (stored, deflated,
+// bzip2, encrypted with "secret", a piped entry with a data descriptor,
+// a comment, forced ZIP64) and by Python's zipfile (a prefixed archive),
+// and one written by the entry list's own appender.
+void zipSeeds() {
+  const char* target = "zip_archive_fuzzer";
+  const fs::path scratch = g_output / "zip-scratch";
+  fs::create_directories(scratch);
+  std::string text;
+  for (int line = 0; line < 300; ++line) text += "line " + std::to_string(line * 7 % 31) + " of the text\n";
+  std::ofstream(scratch / "a.txt", std::ios::binary) << text;
+  std::ofstream(scratch / "b.txt", std::ios::binary) << "bravo";
+  const struct {
+    const char* name;
+    const char* command;
+  } tools[] = {
+      {"stored.zip", "zip -q -0 stored.zip a.txt b.txt"},
+      {"deflated.zip", "zip -q deflated.zip a.txt b.txt"},
+      {"bzip2.zip", "zip -q -Z bzip2 bzip2.zip a.txt"},
+      {"encrypted.zip", "zip -q -P secret encrypted.zip a.txt b.txt"},
+      {"piped.zip", "cat a.txt | zip -q -P secret - - | cat > piped.zip"},
+      {"comment.zip", "echo 'the comment' | zip -q -z comment.zip b.txt"},
+      {"zip64.zip", "zip -q -fz zip64.zip a.txt b.txt"},
+      {"prefixed.zip",
+       "/usr/bin/python3 -c \"import zipfile; open('prefixed.zip', 'wb').write(b'abc'); "
+       "z = zipfile.ZipFile('prefixed.zip', 'a'); z.writestr('a.txt', b'alpha'); z.close()\""},
+  };
+  for (const auto& tool : tools) {
+    const std::string command = "cd '" + scratch.string() + "' && " + tool.command;
+    if (std::system(command.c_str()) != 0) continue;
+    std::ifstream in(scratch / tool.name, std::ios::binary);
+    seed(target, tool.name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  fs::remove_all(scratch);
+  CInterfacePtr<IDataStream> archive;
+  CZipEntryList list;
+  if (createMemoryStreamInstance(&archive) != kcomSuccess || !list.initFromStream(archive, 20100)) return;
+  for (const char* name : {"one.txt", "two.txt"}) {
+    const std::string data = std::string(name) + " holds this";
+    tZipEntry entry;
+    entry.setName(CXString(name));
+    entry.setVersionNeeded(20);
+    entry.setCrc32(zipCrc32(0, data.data(), data.size()));
+    entry.setSizes(data.size(), data.size());
+    CInterfacePtr<IDataStream> stored;
+    if (createMemoryStreamInstance(&stored) != kcomSuccess || stored->write(data.data(), data.size()) != kcomSuccess ||
+        !list.appendToStream(entry, stored))
+      return;
+  }
+  u64 size = 0;
+  if (!list.finishAppendEntriesToStream() || comFailed(archive->getSize(&size))) return;
+  std::string bytes(size_t(size), '\0');
+  if (!comFailed(archive->setPos(0)) && !comFailed(archive->read(bytes.data(), size))) seed(target, "appended.zip", bytes);
+}
+
 // Formula texts of every kind of term: arithmetic, comparisons, the
 // conditional, logic, texts, the caller's function and an error.
 void formulaSeeds() {
@@ -1645,6 +1702,7 @@ int main(int argc, char** argv) {
   queryTextSeeds();
   quickSearchSeeds();
   formulaSeeds();
+  zipSeeds();
   optionPathSeeds();
   packageSeeds();
   catalogerFrameSeeds();

@@ -62,5 +62,9 @@ inline void ummWriteLE32(u8* bytes, u32 value) {
   ummWriteLE16(bytes, u16(value));
   ummWriteLE16(bytes + 2, u16(value >> 16));
 }
+inline void ummWriteLE64(u8* bytes, u64 value) {
+  ummWriteLE32(bytes, u32(value));
+  ummWriteLE32(bytes + 4, u32(value >> 32));
+}
 
 #endif  // UMM_BYTES_H
