@@ -1,8 +1,9 @@
 // What the benchmarks of remote calls share: a connected pair of loopback
-// TCP sockets, a stream channel over one of them, and two threaded
-// connection managers of the compiled-in class joined by one loopback
-// connection, whose serving end registers sinks for the calling end to
-// call. The caller starts the component framework first.
+// TCP sockets, a stream channel over one of them, the encryption of two
+// such channels, and two threaded connection managers of the compiled-in
+// class joined by one loopback connection, plain or encrypted, whose
+// serving end registers sinks for the calling end to call. The caller
+// starts the component framework first.
 
 #ifndef BENCH_LOOPBACK_H
 #define BENCH_LOOPBACK_H
@@ -11,12 +12,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "CInterfacePtr.h"
 #include "IChannel.h"
 #include "INetworkProtoTCP.h"
 #include "transport/Channel.h"
 #include "transport/ConnectionManager.h"
+#include "transport/IChannelTransport.h"
 #include "transport/TCP_Socket.h"
 #include "transport/Target.h"
 #include "updProductInfo.h"
@@ -55,10 +58,34 @@ inline CInterfacePtr<IChannel> benchChannelOver(const CTCP_Socket& socket) {
   return channel;
 }
 
+inline CInterfacePtr<IChannelTransport> benchTransportOf(IChannel* channel) {
+  CInterfacePtr<IChannelTransport> transport;
+  benchRequire(!comFailed(channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&transport))));
+  return transport;
+}
+
+// Encrypts the connection of `client` and `server` (channels over the two
+// ends of one loopback connection) as the transport does: the client's
+// hand-shake on a thread of its own, the server's answered by its reads.
+inline void benchEncrypt(IChannel* client, IChannel* server) {
+  CInterfacePtr<IChannelTransport> near = benchTransportOf(client), far = benchTransportOf(server);
+  benchRequire(!comFailed(far->expectEncryption()));
+  std::thread handshake([&] { benchRequire(!comFailed(near->encryptAsClient("", 10000))); });
+  CTCP_Socket* socket = nullptr;
+  server->getSocket(&socket);
+  while (far->isEncrypted() != kcomSuccess) {
+    benchRequire(socket->waitUntilReady(false, 10000));
+    CInterfacePtr<IPack> none;
+    benchRequire(!comFailed(server->readPack(&none, 0)));
+  }
+  handshake.join();
+}
+
 // The managers of one multi-threaded client process named `product`, the
-// serving one with `dispatchThreads` dispatch threads.
+// serving one with `dispatchThreads` dispatch threads, their connection
+// encrypted when `encrypted`.
 struct tBenchManagers {
-  tBenchManagers(const char* product, u32 dispatchThreads) {
+  tBenchManagers(const char* product, u32 dispatchThreads, bool encrypted = false) {
     tProductInfo info = {};
     std::strncpy(info.productName, product, sizeof info.productName - 1);
     info.isMultiThreaded = 1;
@@ -69,6 +96,7 @@ struct tBenchManagers {
                  server->init(CLSID_CNetworkProtoTCP, 1, 1, dispatchThreads, 7));
     callerEnd = benchChannelOver(sockets.near);
     serverEnd = benchChannelOver(sockets.far);
+    if (encrypted) benchEncrypt(callerEnd, serverEnd);
     benchRequire(caller->appendChannel(callerEnd) && server->appendChannel(serverEnd));
   }
   ~tBenchManagers() {

@@ -1,22 +1,34 @@
-// The catalog engine beside SQLite 3 on the same work, in one process run.
+// The catalog engine beside SQLite 3 on the same work, at several catalog
+// sizes (default 20,000, 200,000 and 1,000,000 records).
 //
-// Each of N records (default 200,000) has a unique text name, a unique
-// integer and a date, each with a sort index, and a keywords text of 4
-// words out of 20 with a word index. The engine works through the catalog
-// database object: a catalog with the default layout, its journal on with
-// the commit granularity 0, a record table made with
-// createTableWithFieldProperties and setIndexing. SQLite works through
-// prepared statements in WAL mode, with an FTS5 table for the keywords.
+// Each of N records has a unique text name, a unique integer and a date,
+// each with a sort index, and a keywords text of 4 words out of 20 with a
+// word index. The engine works through the catalog database object: a
+// catalog with the default layout, its journal on with the commit
+// granularity 0, a record table made with createTableWithFieldProperties
+// and setIndexing. SQLite works through prepared statements in WAL mode,
+// with an FTS5 table for the keywords.
 //
-// Printed per work: the engine's figure, SQLite's, and their ratio; for
-// the bulk add also the peak memory each side added to the process.
+// Each side runs in a process of its own (the program started again with
+// --side), so that neither side's memory, page cache or allocator state
+// weighs on the other's figures; the two run alternately, engine first,
+// for each round, and each figure is the median of the rounds. Printed per
+// size, one table: per work the engine's figure, SQLite's, and their
+// ratio; for the bulk add also the peak memory each side added to its
+// process; and the size of the files, the catalog's after its close and the
+// database's after a checkpoint that empties its WAL.
 //
 // Both work in the folder named by VELMORA_BENCH_DIR, else the current
 // folder. Run a Release build:
-//   build/release-bench/bench/engine_vs_sqlite [records] [lookups] [durable adds]
+//   build/release-bench/bench/engine_vs_sqlite [--rounds R] [--lookups L] [--durable D] [records ...]
+// One side alone, printing its figures as "name value" lines:
+//   build/release-bench/bench/engine_vs_sqlite --side engine|sqlite records lookups durable
 
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +36,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,15 +167,17 @@ std::vector<tRecord> makeRecords(int count) {
   return records;
 }
 
-// ---- One figure beside its anchor
+// ---- A side's figures: one "name value" line each, read by the driver.
 
-void printHeader() { std::printf("%-44s %16s %16s %10s\n", "work", "engine", "sqlite", "engine/sqlite"); }
-
-// `ratioOf` names what the ratio compares: times, throughputs or memory.
-void printRow(const char* work, double engine, double sqlite, const char* unit, const char* ratioOf = "time") {
-  std::printf("%-44s %12.1f %-3s %12.1f %-3s %9.2fx %s\n", work, engine, unit, sqlite, unit,
-              sqlite > 0 ? engine / sqlite : 0.0, ratioOf);
+void emit(const char* name, double value) {
+  std::printf("%s %.6g\n", name, value);
   std::fflush(stdout);
+}
+
+double fileMB(const std::filesystem::path& path) {
+  std::error_code failed;
+  const auto bytes = std::filesystem::file_size(path, failed);
+  return failed ? 0 : double(bytes) / (1024.0 * 1024.0);
 }
 
 // ---- The engine's side
@@ -171,13 +186,19 @@ class CEngineSide {
  public:
   CEngineSide(const std::filesystem::path& path) : m_path(path) {}
   ~CEngineSide() {
-    if (m_database) {
-      m_table = nullptr;
-      m_browsing = nullptr;
-      m_database->close();
-      m_database->ExternalRelease();
-    }
+    close();
     removeCatalogFiles(m_path);
+  }
+
+  // Closes the catalog, which applies its journal to the file.
+  void close() {
+    if (!m_database) return;
+    m_table = nullptr;
+    m_browsing = nullptr;
+    m_temp = nullptr;
+    check(m_database->close(), "the catalog could not be closed");
+    m_database->ExternalRelease();
+    m_database = nullptr;
   }
 
   void create() {
@@ -366,6 +387,9 @@ class CSqliteSide {
     check(sqliteRun(m_db, (std::string("PRAGMA synchronous=") + mode).c_str()), "no synchronous mode");
   }
 
+  // Copies the WAL into the database and empties it.
+  void checkpoint() { check(sqliteRun(m_db, "PRAGMA wal_checkpoint(TRUNCATE)"), "the checkpoint failed"); }
+
   // Adds the records in transactions of `perCommit` (1: each on its own).
   void add(const std::vector<tRecord>& records, size_t from, size_t to, int perCommit) {
     for (size_t i = from; i < to;) {
@@ -475,121 +499,280 @@ double bestMillis(int runs, Work work) {
   return best * 1000;
 }
 
-}  // namespace
+// ---- Each side's work, in a process of its own
 
-int main(int argc, char** argv) {
-  const int count = argc > 1 ? std::atoi(argv[1]) : 200'000;
-  const int lookups = argc > 2 ? std::atoi(argv[2]) : 2'000;
-  const int durable = argc > 3 ? std::atoi(argv[3]) : 100;
-  check(count >= 1000 && lookups > 0 && durable > 0, "usage: engine_vs_sqlite [records] [lookups] [durable adds]");
+// The size of one run: records in the bulk add, lookups of each kind, and
+// durable adds after them.
+struct tWork {
+  int records = 0;
+  int lookups = 0;
+  int durable = 0;
+};
+
+// The records looked up, the same on both sides.
+std::vector<size_t> lookupPicks(const tWork& work) {
+  std::mt19937 random(7);
+  std::vector<size_t> picks(static_cast<size_t>(work.lookups));
+  for (size_t& pick : picks) pick = random() % size_t(work.records);
+  return picks;
+}
+
+// The most this process has been resident, in MB.
+double peakResidentMB() {
+  struct rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+void runEngine(const tWork& work, const std::filesystem::path& folder) {
   check(benchComponentsStarted(ENGINE_VS_SQLITE_COMPONENTS_MODULE), "the framework did not start");
-  const std::filesystem::path folder = catalogBenchFolder();
   usePreferences(folder);
-  const std::vector<tRecord> records = makeRecords(count + durable);
-  const size_t bulk = size_t(count);
-  std::printf("%d records, %d lookups, %d durable adds, in %s\n", count, lookups, durable, folder.c_str());
-  printHeader();
-
-  CSqliteSide sqlite((folder / "engine_vs_sqlite.sqlite").string());
-  CEngineSide engine(folder / "engine_vs_sqlite.vkf");
-
-  // Bulk add.
-  double sqliteMB = 0, engineMB = 0, sqliteAdd = 0, engineAdd = 0;
-  {
-    const CPeakMemory peak;
-    sqlite.create("NORMAL");
-    sqliteAdd = timed([&] { sqlite.add(records, 0, bulk, kRecordsPerCommit); });
-    sqliteMB = peak.addedMB();
-  }
+  const std::vector<tRecord> records = makeRecords(work.records + work.durable);
+  const size_t bulk = size_t(work.records);
+  const std::filesystem::path path = folder / "engine_vs_sqlite.vkf";
+  CEngineSide engine(path);
   {
     const CPeakMemory peak;
     engine.create();
     commitEveryUnlock();
-    engineAdd = timed([&] { engine.add(records, 0, bulk, kRecordsPerCommit); });
-    engineMB = peak.addedMB();
+    emit("add", work.records / timed([&] { engine.add(records, 0, bulk, kRecordsPerCommit); }));
+    emit("peak", peak.addedMB());
   }
-  printRow("bulk add, 1000 per commit (records/s)", count / engineAdd, count / sqliteAdd, "r/s", "throughput");
-  printRow("peak memory added by the bulk add", engineMB, sqliteMB, "MB", "memory");
 
-  // Exact lookups.
-  std::mt19937 random(7);
-  std::vector<size_t> picks(static_cast<size_t>(lookups));
-  for (size_t& pick : picks) pick = random() % bulk;
+  const std::vector<size_t> picks = lookupPicks(work);
   CInterfacePtr<IIDList> found = engine.newList();
   int misses = 0;
-  const double engineText = microsPerCall(
-      lookups, [&](int i) { misses += engine.searchText(kName, records[picks[size_t(i)]].name, found) != 1; });
-  const double sqliteText =
-      microsPerCall(lookups, [&](int i) { misses += sqlite.byName(records[picks[size_t(i)]].name) != 1; });
-  printRow("exact lookup by text, query + search (us)", engineText, sqliteText, "us");
-  const double engineNumber = microsPerCall(
-      lookups, [&](int i) { misses += engine.searchNumber(records[picks[size_t(i)]].number, found) != 1; });
-  const double sqliteNumber =
-      microsPerCall(lookups, [&](int i) { misses += sqlite.byNumber(records[picks[size_t(i)]].number) != 1; });
-  printRow("exact lookup by integer, query + search (us)", engineNumber, sqliteNumber, "us");
-  const double engineSingle = microsPerCall(
-      lookups, [&](int i) { misses += engine.singleStringSearch(records[picks[size_t(i)]].name, found) != 1; });
-  printRow("exact lookup by text, singleStringSearch (us)", engineSingle, sqliteText, "us");
+  emit("text", microsPerCall(work.lookups, [&](int i) {
+         misses += engine.searchText(kName, records[picks[size_t(i)]].name, found) != 1;
+       }));
+  emit("number", microsPerCall(work.lookups, [&](int i) {
+         misses += engine.searchNumber(records[picks[size_t(i)]].number, found) != 1;
+       }));
+  emit("single", microsPerCall(work.lookups, [&](int i) {
+         misses += engine.singleStringSearch(records[picks[size_t(i)]].name, found) != 1;
+       }));
   check(misses == 0, "a lookup did not find its record");
 
-  // Two-word AND search, the IDs read.
-  std::vector<int> engineIDs, sqliteIDs;
-  int engineHits = 0, sqliteHits = 0;
-  const double engineWords =
-      bestMillis(5, [&] { engineHits = engine.searchWords(kWords[2], kWords[11], found, &engineIDs); });
-  const double sqliteWords = bestMillis(5, [&] { sqliteHits = sqlite.words(kWords[2], kWords[11], &sqliteIDs); });
-  check(engineHits == sqliteHits, "the word searches disagree");
-  std::printf("  (two-word AND search: %d hits)\n", engineHits);
-  printRow("two-word AND search, IDs read (ms)", engineWords, sqliteWords, "ms");
+  std::vector<int> ids;
+  int hits = 0;
+  emit("words", bestMillis(5, [&] { hits = engine.searchWords(kWords[2], kWords[11], found, &ids); }));
+  emit("hits", hits);
 
-  // Sorts of all records.
   CInterfacePtr<IIDList> all = engine.newList();
-  const double engineAll = bestMillis(3, [&] { engine.searchAll(all); });
+  emit("all", bestMillis(3, [&] { engine.searchAll(all); }));
   int sorted = 0;
-  const double engineByText = bestMillis(3, [&] { sorted = engine.sortByText(all); });
-  check(sorted == count, "the sort by text lost records");
-  const double sqliteByText = bestMillis(3, [&] { sorted = sqlite.sortByName(&sqliteIDs); });
-  check(sorted == count, "ORDER BY name lost records");
-  std::printf("  (the list of all records for the engine's sorts: %.1f ms)\n", engineAll);
-  printRow("sort all IDs by text (ms)", engineByText, sqliteByText, "ms");
-  const double engineByNumber = bestMillis(3, [&] { sorted = engine.sortByNumber(all); });
-  check(sorted == count, "the sort by integer lost records");
-  const double sqliteByNumber = bestMillis(3, [&] { sorted = sqlite.sortByNumber(&sqliteIDs); });
-  printRow("sort all IDs by integer (ms)", engineByNumber, sqliteByNumber, "ms");
+  emit("sortText", bestMillis(3, [&] { sorted = engine.sortByText(all); }));
+  check(sorted == work.records, "the sort by text lost records");
+  emit("sortNumber", bestMillis(3, [&] { sorted = engine.sortByNumber(all); }));
+  check(sorted == work.records, "the sort by integer lost records");
 
-  // Durable single adds: a commit per add.
-  sqlite.synchronous("FULL");
-  commitEveryUnlock();
-  const double engineBefore = bytesWritten();
-  const double engineDurable = timed([&] { engine.add(records, bulk, bulk + size_t(durable), 1); }) * 1000 / durable;
-  // What the finalizer writes of these adds after the time ends counts
-  // with the next work; the share of the commits is what matters.
-  const double engineKB = (bytesWritten() - engineBefore) / 1024 / durable;
-  const double sqliteBefore = bytesWritten();
-  const double sqliteDurable = timed([&] { sqlite.add(records, bulk, bulk + size_t(durable), 1); }) * 1000 / durable;
-  const double sqliteKB = (bytesWritten() - sqliteBefore) / 1024 / durable;
-  printRow("durable single add, WAL FULL (ms)", engineDurable, sqliteDurable, "ms");
-  printRow("bytes written per durable add (KB)", engineKB, sqliteKB, "KB", "bytes");
+  // Durable single adds: a commit per add. What the finalizer writes of
+  // these adds after the time ends counts with the close; the share of the
+  // commits is what matters.
+  const double before = bytesWritten();
+  emit("durable", timed([&] { engine.add(records, bulk, bulk + size_t(work.durable), 1); }) * 1000 / work.durable);
+  emit("durableKB", (bytesWritten() - before) / 1024 / work.durable);
 
-  // Journaled catalog create + open + close, the best of five.
-  const std::filesystem::path createdCatalog = folder / "engine_vs_sqlite_created.vkf";
-  const std::string createdDatabase = (folder / "engine_vs_sqlite_created.sqlite").string();
-  const double engineCreate = bestMillis(5, [&] {
-    removeCatalogFiles(createdCatalog);
-    check(createJournaledCatalogThenOpen(createdCatalog), "the catalog could not be made or opened");
-  });
-  const double sqliteCreate = bestMillis(5, [&] {
-    removeSqliteFiles(createdDatabase);
-    check(createWalDatabaseThenOpen(createdDatabase), "the database could not be made or opened");
-  });
-  removeCatalogFiles(createdCatalog);
-  removeSqliteFiles(createdDatabase);
-  printRow("journaled catalog create + open + close (ms)", engineCreate, sqliteCreate, "ms");
+  found = nullptr;
+  all = nullptr;
+  engine.close();
+  emit("fileMB", fileMB(path));
 
-  struct rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("process: peak resident %.1f MB, %ld minor faults\n", double(usage.ru_maxrss) / 1024.0, usage.ru_minflt);
+  const std::filesystem::path created = folder / "engine_vs_sqlite_created.vkf";
+  emit("create", bestMillis(5, [&] {
+         removeCatalogFiles(created);
+         check(createJournaledCatalogThenOpen(created), "the catalog could not be made or opened");
+       }));
+  removeCatalogFiles(created);
+  emit("resident", peakResidentMB());
   regUsePath(nullptr);
   std::remove((folder / "engine_vs_sqlite.registry").c_str());
+}
+
+void runSqlite(const tWork& work, const std::filesystem::path& folder) {
+  const std::vector<tRecord> records = makeRecords(work.records + work.durable);
+  const size_t bulk = size_t(work.records);
+  const std::string path = (folder / "engine_vs_sqlite.sqlite").string();
+  CSqliteSide sqlite(path);
+  {
+    const CPeakMemory peak;
+    sqlite.create("NORMAL");
+    emit("add", work.records / timed([&] { sqlite.add(records, 0, bulk, kRecordsPerCommit); }));
+    emit("peak", peak.addedMB());
+  }
+
+  const std::vector<size_t> picks = lookupPicks(work);
+  int misses = 0;
+  emit("text", microsPerCall(work.lookups,
+                             [&](int i) { misses += sqlite.byName(records[picks[size_t(i)]].name) != 1; }));
+  emit("number", microsPerCall(work.lookups,
+                               [&](int i) { misses += sqlite.byNumber(records[picks[size_t(i)]].number) != 1; }));
+  check(misses == 0, "a lookup did not find its record");
+
+  std::vector<int> ids;
+  int hits = 0;
+  emit("words", bestMillis(5, [&] { hits = sqlite.words(kWords[2], kWords[11], &ids); }));
+  emit("hits", hits);
+  int sorted = 0;
+  emit("sortText", bestMillis(3, [&] { sorted = sqlite.sortByName(&ids); }));
+  check(sorted == work.records, "ORDER BY name lost records");
+  emit("sortNumber", bestMillis(3, [&] { sorted = sqlite.sortByNumber(&ids); }));
+  check(sorted == work.records, "ORDER BY number lost records");
+
+  sqlite.synchronous("FULL");
+  const double before = bytesWritten();
+  emit("durable", timed([&] { sqlite.add(records, bulk, bulk + size_t(work.durable), 1); }) * 1000 / work.durable);
+  emit("durableKB", (bytesWritten() - before) / 1024 / work.durable);
+  sqlite.checkpoint();
+  emit("fileMB", fileMB(path));
+
+  const std::string created = (folder / "engine_vs_sqlite_created.sqlite").string();
+  emit("create", bestMillis(5, [&] {
+         removeSqliteFiles(created);
+         check(createWalDatabaseThenOpen(created), "the database could not be made or opened");
+       }));
+  removeSqliteFiles(created);
+  emit("resident", peakResidentMB());
+}
+
+// ---- The driver: both sides at every size, side by side
+
+typedef std::map<std::string, double> tFigures;
+
+// Runs this program again for one side of `work`; the figures it printed.
+tFigures runSide(const char* side, const tWork& work) {
+  int out[2];
+  check(pipe(out) == 0, "no pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::string arguments[] = {"engine_vs_sqlite", "--side", side, std::to_string(work.records),
+                             std::to_string(work.lookups), std::to_string(work.durable)};
+  char* argv[std::size(arguments) + 1] = {};
+  for (size_t i = 0; i < std::size(arguments); ++i) argv[i] = arguments[i].data();
+  pid_t child = 0;
+  const bool spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  tFigures figures;
+  FILE* in = fdopen(out[0], "r");
+  char name[64];
+  double value = 0;
+  while (in && std::fscanf(in, "%63s %lf", name, &value) == 2) figures[name] = value;
+  if (in) std::fclose(in);
+  int status = 0;
+  check(spawned && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+        "a side's process failed");
+  return figures;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + long(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// Each figure's median over the rounds.
+tFigures medians(const std::vector<tFigures>& rounds) {
+  std::map<std::string, std::vector<double>> values;
+  for (const tFigures& round : rounds)
+    for (const auto& [name, value] : round) values[name].push_back(value);
+  tFigures result;
+  for (const auto& [name, list] : values) result[name] = median(list);
+  return result;
+}
+
+// One row of a size's table: the engine's figure `name` beside SQLite's
+// figure `anchor` (the same name when null).
+struct tRow {
+  const char* name;
+  const char* work;
+  const char* unit;
+  const char* ratioOf;
+  const char* anchor = nullptr;
+};
+
+const tRow kRows[] = {
+    {"add", "bulk add, 1000 per commit (records/s)", "r/s", "throughput"},
+    {"peak", "peak memory added by the bulk add", "MB", "memory"},
+    {"text", "exact lookup by text, query + search (us)", "us", "time"},
+    {"number", "exact lookup by integer, query + search (us)", "us", "time"},
+    {"single", "exact lookup by text, singleStringSearch (us)", "us", "time", "text"},
+    {"words", "two-word AND search, IDs read (ms)", "ms", "time"},
+    {"sortText", "sort all IDs by text (ms)", "ms", "time"},
+    {"sortNumber", "sort all IDs by integer (ms)", "ms", "time"},
+    {"durable", "durable single add, WAL FULL (ms)", "ms", "time"},
+    {"durableKB", "bytes written per durable add (KB)", "KB", "bytes"},
+    {"fileMB", "file after close / after checkpoint (MB)", "MB", "size"},
+    {"create", "journaled catalog create + open + close (ms)", "ms", "time"},
+    {"resident", "process peak resident (MB)", "MB", "memory"},
+};
+
+void printTable(const tWork& work, int rounds, const tFigures& engine, const tFigures& sqlite) {
+  std::printf("\n%d records, %d lookups, %d durable adds; median of %d round%s\n", work.records, work.lookups,
+              work.durable, rounds, rounds == 1 ? "" : "s");
+  std::printf("%-46s %16s %16s %10s\n", "work", "engine", "sqlite", "engine/sqlite");
+  for (const tRow& row : kRows) {
+    const double ours = engine.at(row.name), theirs = sqlite.at(row.anchor ? row.anchor : row.name);
+    std::printf("%-46s %12.1f %-3s %12.1f %-3s %9.2fx %s\n", row.work, ours, row.unit, theirs, row.unit,
+                theirs > 0 ? ours / theirs : 0.0, row.ratioOf);
+  }
+  std::printf("  (two-word AND search: %.0f hits; the list of all records for the engine's sorts: %.1f ms)\n",
+              engine.at("hits"), engine.at("all"));
+  std::fflush(stdout);
+}
+
+// Both sides of `work`, alternately, `rounds` times; the table.
+void compare(const tWork& work, int rounds) {
+  std::vector<tFigures> engine, sqlite;
+  for (int round = 0; round < rounds; ++round) {
+    engine.push_back(runSide("engine", work));
+    sqlite.push_back(runSide("sqlite", work));
+    check(engine.back().at("hits") == sqlite.back().at("hits"), "the word searches disagree");
+  }
+  printTable(work, rounds, medians(engine), medians(sqlite));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::filesystem::path folder = catalogBenchFolder();
+  tWork work;
+  work.lookups = 2'000;
+  work.durable = 100;
+  if (argc == 6 && std::string(argv[1]) == "--side") {
+    work = tWork{std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])};
+    check(work.records >= 1000 && work.lookups > 0 && work.durable > 0, "a side needs records, lookups, durable adds");
+    const std::string side = argv[2];
+    check(side == "engine" || side == "sqlite", "the side is engine or sqlite");
+    side == "engine" ? runEngine(work, folder) : runSqlite(work, folder);
+    return 0;
+  }
+  int rounds = 1;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    int* const option = argument == "--rounds"    ? &rounds
+                        : argument == "--lookups" ? &work.lookups
+                        : argument == "--durable" ? &work.durable
+                                                  : nullptr;
+    if (option && i + 1 < argc) {
+      *option = std::atoi(argv[++i]);
+    } else {
+      sizes.push_back(std::atoi(argv[i]));
+    }
+  }
+  if (sizes.empty()) sizes = {20'000, 200'000, 1'000'000};
+  const bool sound = rounds > 0 && work.lookups > 0 && work.durable > 0 &&
+                     std::all_of(sizes.begin(), sizes.end(), [](int n) { return n >= 1000; });
+  check(sound, "usage: engine_vs_sqlite [--rounds R] [--lookups L] [--durable D] [records ...]");
+  std::printf("in %s; each side in a process of its own, the two alternately\n", folder.c_str());
+  for (const int records : sizes) {
+    work.records = records;
+    compare(work, rounds);
+  }
   return 0;
 }

@@ -49,7 +49,6 @@
 #include "secPassword.h"
 #include "serverroot/MigrationFieldRoutines.h"
 #include "updProductInfo.h"
-#include "uscTextProtection.h"
 
 extern char** environ;
 
@@ -184,8 +183,7 @@ tServer* server() {
            (selector = benchEngineSelector()) &&
            succeeded(selector->create(CXString((folder / "Users.vkf").string().c_str()), &g_server->users)) &&
            succeeded(g_server->users->getTable(CXString("AssetRecords"), &records)) &&
-           makeUserFields(g_server->users, records) &&
-           uscHashString(CXString(kPassword), kuscHashMD5, 0, &hash) == 1 &&
+           makeUserFields(g_server->users, records) && secHashPassword(CXString(kPassword), &hash) == 1 &&
            addUser(records, kBuiltInUser, hash, 1) && addUser(records, kSystemUser, CXString(kUseSystem), 2) &&
            CAuthenticator::newObject(g_server->users, nullptr, &g_server->authenticator) == 1 &&
            makeRolesCategory(g_server->authenticator);

@@ -6,9 +6,12 @@
 // and the same 100 MB copied through a raw loopback socket in 64 KiB
 // writes, the floor under the plain path.
 //
+// Each channel figure also with the connection encrypted (TLS 1.3, as the
+// transport encrypts every connection it makes), beside the same without.
+//
 // Remote calls between two threaded connection managers over one loopback
-// connection: an empty call's round trip beside a raw ping-pong of 100
-// bytes on a plain loopback socket, calls per second from eight callers
+// connection: an empty call's round trip, plain and encrypted, beside a raw
+// ping-pong of 100 bytes on a plain loopback socket, calls per second from eight callers
 // while every dispatch thread of the serving side is busy, and sixteen
 // callers of 10,000 calls each that must all get their own replies.
 //
@@ -99,13 +102,15 @@ CInterfacePtr<IPack> packOf(const std::string& bytes) {
   return pack;
 }
 
-// One channel sends 100 packs, another rebuilds them.
-void sendAndReceive(benchmark::State& state, bool compress) {
+// One channel sends 100 packs, another rebuilds them; the connection
+// encrypted when `encrypt`.
+void sendAndReceive(benchmark::State& state, bool compress, bool encrypt = false) {
   const tData& bytes = data();
   for (auto _ : state) {
     state.PauseTiming();
     tBenchSockets pair;
     CInterfacePtr<IChannel> sender = benchChannelOver(pair.near), receiver = benchChannelOver(pair.far);
+    if (encrypt) benchEncrypt(sender, receiver);
     if (compress) {
       CInterfacePtr<IChannel2> second;
       sender->QueryInterface(IID_IChannel2, reinterpret_cast<void**>(&second));
@@ -114,10 +119,10 @@ void sendAndReceive(benchmark::State& state, bool compress) {
     std::vector<CInterfacePtr<IPack>> packs;
     for (int index = 0; index < kPacks; ++index) packs.push_back(packOf(bytes.packs[index % bytes.packs.size()]));
     state.ResumeTiming();
+    // The writer waits for the socket as the transport's write thread does.
     std::thread writer([&] {
       for (IPack* pack : packs) require(!comFailed(sender->queuePackForWrite(pack, 0)));
-      int done = 0;
-      while (sender->hasSomethingToWrite() == 0) require(!comFailed(sender->writePendingData(&done)));
+      require(!comFailed(benchTransportOf(sender)->writeAll(600000)));
     });
     int arrived = 0;
     while (arrived < kPacks) {
@@ -137,6 +142,8 @@ void sendAndReceive(benchmark::State& state, bool compress) {
 
 void BM_ChannelCompressed(benchmark::State& state) { sendAndReceive(state, true); }
 void BM_ChannelPlain(benchmark::State& state) { sendAndReceive(state, false); }
+void BM_ChannelCompressedTLS(benchmark::State& state) { sendAndReceive(state, true, true); }
+void BM_ChannelPlainTLS(benchmark::State& state) { sendAndReceive(state, false, true); }
 
 void BM_ZlibLevel1(benchmark::State& state) {
   const tData& bytes = data();
@@ -202,9 +209,9 @@ class tBenchSink final : public IMessageSink {
 // connection, the serving one with `dispatchThreads` dispatch threads and
 // `sink` registered on its end; `target` calls it.
 struct tCallingPair {
-  tCallingPair(IMessageSink* sink, u32 dispatchThreads)
+  tCallingPair(IMessageSink* sink, u32 dispatchThreads, bool encrypted = false)
       : managers((require(benchComponentsStarted(TRANSPORT_BENCH_COMPONENTS_MODULE)), "TransportBench"),
-                 dispatchThreads),
+                 dispatchThreads, encrypted),
         target(managers.serve(sink, nullptr)) {}
   ~tCallingPair() { target = nullptr; }
   tResultCode call() {
@@ -216,12 +223,15 @@ struct tCallingPair {
   CInterfacePtr<ITarget> target;
 };
 
-void BM_RemoteCallEmpty(benchmark::State& state) {
+void remoteCallsEmpty(benchmark::State& state, bool encrypted) {
   tBenchSink sink(0);
-  tCallingPair pair(&sink, 1);
+  tCallingPair pair(&sink, 1, encrypted);
   for (auto _ : state) require(pair.call() == kcomSuccess);
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
+
+void BM_RemoteCallEmpty(benchmark::State& state) { remoteCallsEmpty(state, false); }
+void BM_RemoteCallEmptyTLS(benchmark::State& state) { remoteCallsEmpty(state, true); }
 
 void BM_RawPingPong100(benchmark::State& state) {
   tBenchSockets pair;
@@ -303,10 +313,13 @@ void BM_SixteenCallersGetTheirOwnReplies(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ChannelCompressed)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChannelCompressedTLS)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZlibLevel1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChannelPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChannelPlainTLS)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawLoopbackCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RemoteCallEmpty)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RemoteCallEmptyTLS)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RawPingPong100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RemoteCallsDispatchBusy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SixteenCallersGetTheirOwnReplies)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

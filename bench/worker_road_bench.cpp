@@ -1,13 +1,16 @@
 // The fixed costs of the worker road beside their floors on the same
 // machine: a worker started to its first kAlive beside a fork and exec of a
 // trivial program, one liveness probe (and the eight a pool search makes
-// over eight free workers) beside one round trip of a frame over a local
-// socket, and one progress frame of the worker's listener. A pool search
+// over eight free workers) beside one round trip of a frame over the
+// channel in process and of an 8-byte header over a plain AF_UNIX socket
+// pair, and one progress frame of the worker's listener. A pool search
 // over eight free workers probes each of them: eight probes per request.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -127,6 +130,34 @@ void BM_LocalSocketRoundTrip(benchmark::State& state) {
   ommDisposeHdl(frame);
 }
 BENCHMARK(BM_LocalSocketRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// The floor of a frame's round trip: an 8-byte header each way over a
+// plain blocking AF_UNIX socket pair, echoed by a thread.
+void BM_PlainUnixSocketRoundTrip(benchmark::State& state) {
+  int ends[2] = {-1, -1};
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) {
+    state.SkipWithError("no socket pair");
+    return;
+  }
+  std::thread echo([&] {
+    char header[8];
+    while (read(ends[1], header, sizeof header) == ssize_t(sizeof header)) {
+      if (write(ends[1], header, sizeof header) != ssize_t(sizeof header)) break;
+    }
+  });
+  char header[8] = {};
+  for (auto _ : state) {
+    if (write(ends[0], header, sizeof header) != ssize_t(sizeof header) ||
+        read(ends[0], header, sizeof header) != ssize_t(sizeof header)) {
+      state.SkipWithError("the echo failed");
+      break;
+    }
+  }
+  close(ends[0]);
+  echo.join();
+  close(ends[1]);
+}
+BENCHMARK(BM_PlainUnixSocketRoundTrip)->Unit(benchmark::kMicrosecond);
 
 void BM_LivenessProbeOfAWorker(benchmark::State& state) {
   tStartedWorker worker;

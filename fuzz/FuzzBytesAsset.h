@@ -58,7 +58,8 @@ class CBytesStream final : public IDataStream {
 
 class CBytesAsset final : public CAssetAccessStub {
  public:
-  explicit CBytesAsset(CBytesStream* stream) : m_stream(stream) {}
+  // Any stream that lives as long as the asset, writable ones too.
+  explicit CBytesAsset(IDataStream* stream) : m_stream(stream) {}
 
   tResultCode QueryInterface(const _GUID&, void** out) override {
     *out = nullptr;
@@ -73,7 +74,7 @@ class CBytesAsset final : public CAssetAccessStub {
   }
 
  private:
-  CBytesStream* m_stream;
+  IDataStream* m_stream;
 };
 
 #endif  // FUZZ_FUZZ_BYTES_ASSET_H

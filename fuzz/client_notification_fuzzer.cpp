@@ -20,6 +20,8 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "FuzzFolder.h"
+#include "FuzzPackBytes.h"
+#include "FuzzRequestCodes.h"
 #include "IPack.h"
 #include "IRecord.h"
 #include "ITarget.h"
@@ -36,11 +38,9 @@
 
 namespace {
 
-constexpr unsigned kTableCodes[] = {kgdbTPRecordAdded, kgdbTPRecordUpdated, kgdbTPRecordDeleted, kgdbTPFieldAdded,
-                                    kgdbTPFieldUpdated, kgdbTPFieldDeleted, kgdbTPClose, kmsgPeerGone, 99};
-constexpr unsigned kListCodes[] = {kgdbSLEntryAdded, kgdbSLEntryUpdated, kgdbSLEntryDeleted, kgdbSLEntriesChanged,
-                                   kgdbSLClose, kmsgPeerGone, 99};
-constexpr unsigned kBrowserRequests[] = {0, 1, 2};  // count, first, next
+using fuzz_codes::kBrowserCalls;
+using fuzz_codes::kListNotifications;
+using fuzz_codes::kTableNotifications;
 
 // The proxies' server: no connection, only the pack of the next reply.
 class tFuzzTarget final : public ITarget {
@@ -86,15 +86,6 @@ bool startFramework() {
   return true;
 }
 
-// The pack of one message, null for none or unreadable bytes.
-CInterfacePtr<IPack> packOf(const unsigned char* bytes, size_t length) {
-  CInterfacePtr<IPack> pack;
-  if (!length) return pack;
-  fuzzCheck(createPackInstance(&pack) == 0);
-  if (pack->readFromBuffer(bytes, unsigned(length)) != 0) pack = nullptr;
-  return pack;
-}
-
 // What a caller reads of each proxy after the run.
 void readTable(CTableClient* table) {
   unsigned count = 0;
@@ -129,20 +120,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (at + 3 <= size) {
     const unsigned choice = data[at];
     const size_t length = std::min<size_t>(size - at - 3, size_t(data[at + 1]) | size_t(data[at + 2]) << 8);
-    CInterfacePtr<IPack> pack = packOf(data + at + 3, length);
+    CInterfacePtr<IPack> pack = fuzzPackOf(data + at + 3, length);
     at += 3 + length;
     if (form == 0) {
-      table->handleMessage(kTableCodes[choice % std::size(kTableCodes)], pack);
+      table->handleMessage(kTableNotifications[choice % std::size(kTableNotifications)], pack);
     } else if (form == 1) {
-      list->handleMessage(kListCodes[choice % std::size(kListCodes)], pack);
+      list->handleMessage(kListNotifications[choice % std::size(kListNotifications)], pack);
     } else {
       g_target.next = pack;
       int count = 0;
       CInterfacePtr<IRecord> record;
-      const unsigned request = kBrowserRequests[choice % std::size(kBrowserRequests)];
-      if (request == 0) browser->countRecords(&count);
-      if (request == 1) browser->getFirstRecord(&record);
-      if (request == 2) browser->getNextRecord(&record);
+      const unsigned request = kBrowserCalls[choice % std::size(kBrowserCalls)];
+      if (request == fuzz_codes::kBrowserCount) browser->countRecords(&count);
+      if (request == fuzz_codes::kBrowserFirst) browser->getFirstRecord(&record);
+      if (request == fuzz_codes::kBrowserNext) browser->getNextRecord(&record);
       g_target.next = nullptr;
     }
     uerResetError();

@@ -165,6 +165,10 @@ struct tRig {
     channel = channelOver(far);
     peer = channelOver(near);
     fuzzCheck(manager->appendChannel(channel));
+    // The fuzzer's own hold on the connection, as a client's other targets
+    // hold it: the manager closes a channel once nothing uses it, so that
+    // after a freed login no later request would be answered.
+    fuzzCheck(!comFailed(channel->increaseUsage()));
   }
 
   static CInterfacePtr<IChannel> channelOver(const CTCP_Socket& socket) {
@@ -226,8 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CXString login;
       user->getLoginName(&login);
       fuzzCheck(login == CXString("ann"));
-      int freed = 0;
-      rig.manager->freeTarget(longOf(answer, kmsgTargetIDKey), &freed);
+      int unused = 1;
+      fuzzCheck(rig.manager->freeTarget(longOf(answer, kmsgTargetIDKey), &unused) && !unused);
     }
   }
   uerResetError();

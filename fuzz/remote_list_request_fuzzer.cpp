@@ -21,6 +21,7 @@
 #include "COrvanCOM.h"
 #include "FieldIdentifiers.h"
 #include "FuzzFolder.h"
+#include "FuzzRequestCodes.h"
 #include "IDBSelector.h"
 #include "IDatabase.h"
 #include "IQuery.h"
@@ -42,12 +43,8 @@
 namespace {
 
 // Every served code of each sink, a refused one and the peer-gone code.
-constexpr unsigned kListCodes[] = {
-    kgdbSLCountEntries, kgdbSLGetIndEntry, kgdbSLGetEntryByID, kgdbSLAppendEntry, kgdbSLInsertEntry,
-    kgdbSLInsertEntryAtEntry, kgdbSLAppendEntryGivenID, kgdbSLInsertEntryGivenID, kgdbSLInsertEntryAtEntryGivenID,
-    kgdbSLUpdateEntry, kgdbSLDeleteEntry, kgdbSLDeleteEntryByID, kgdbSLGetName, kgdbSLListenerList,
-    kgdbSLGetAllEntries, 99, kmsgPeerGone};
-constexpr unsigned kBrowserCodes[] = {kgdbRBCountRecords, kgdbRBFirstRecord, kgdbRBNextRecord, 99, kmsgPeerGone};
+using fuzz_codes::kBrowserRequests;
+using fuzz_codes::kListRequests;
 
 // Held for the process's life and let go by closeCatalog as it ends, while
 // the engine's statics, made before, are still there.
@@ -128,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)started;
   if (size < 1) return 0;
   const bool list = data[0] & 1;
-  const unsigned* const codes = list ? kListCodes : kBrowserCodes;
-  const size_t codeCount = list ? std::size(kListCodes) : std::size(kBrowserCodes);
+  const unsigned* const codes = list ? kListRequests : kBrowserRequests;
+  const size_t codeCount = list ? std::size(kListRequests) : std::size(kBrowserRequests);
   CInterfacePtr<IMessageSink> sink = newSink(list);
   size_t at = 1;
   while (at + 3 <= size) {

@@ -18,11 +18,13 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "indexes/BTree.h"
 #include "AppleDoubleBuilder.h"
 #include "BitmapFileBuilder.h"
+#include "CByteReader.h"
 #include "CAssetXRefFieldValue.h"
 #include "CCatalogerChannel.h"
 #include "CCatalogPersistence.h"
@@ -42,6 +44,7 @@
 #include "CatalogReferenceFixture.h"
 #include "EtherShareBuilder.h"
 #include "ExifTestBlocks.h"
+#include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
 #include "ICCProfileBuilder.h"
@@ -54,12 +57,14 @@
 #include "ILogicalFile.h"
 #include "IObjectPack.h"
 #include "IPack.h"
+#include "IQuery.h"
 #include "IVleDB.h"
 #include "PhotoshopResourcesBuilder.h"
 #include "PsdFileBuilder.h"
 #include "ResourceForkBuilder.h"
 #include "JPEGTestImages.h"
 #include "JpegTestFiles.h"
+#include "MacBinaryTestAssets.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
@@ -67,9 +72,13 @@
 #include "ommMemory.h"
 #include "osFileSpec.h"
 #include "QueryUtils.h"
+#include "SuperCollectionPushCodes.h"
+#include "SuperCollectionRequestCodes.h"
 #include "queries/QuickSearchQueryUtils.h"
 #include "regStore.h"
 #include "uerErrors.h"
+#include "ZipCrypt.h"
+#include "ZipUtils.h"
 #include "ulzLZW.h"
 #include "ummBytes.h"
 #include "upkPack.h"
@@ -368,6 +377,11 @@ void psdPixmapSeeds() {
   cmyk.compression = 1;
   psbLayered.layers = layerSection({cmyk}, true);
   seed(target, "psb-cmyk-layer", psbLayered.bytes());
+  // A CMYK layer of two colours and transparency, which was converted past
+  // the end of its pixels.
+  tDocument cmykShort = doc(4, 4, 8, 0);
+  cmykShort.layers = layerSection({layer(0, 0, 2, 3, {0, 1, -1, -2})});
+  seed(target, "cmyk-layer-two-colours", cmykShort.bytes());
 
   // ImageMagick's files of a small picture.
   const fs::path scratch = g_output / "psd-scratch";
@@ -506,6 +520,12 @@ void pngSeeds() {
   seed("mng_pixmap_fuzzer", "one", mng(3, 2, {embedded(image(3, 2))}));
   seed("mng_pixmap_fuzzer", "animation", animation);
   seed("mng_pixmap_fuzzer", "hidden_loop", hiddenLoop);
+  // The time-out found by fuzzing: 98 million turns over a tall canvas.
+  seed("mng_pixmap_fuzzer", "tall_hidden_loop",
+       mng(8, 2560,
+           {chunk("DEFI", std::string("\0\1\1\0", 4)), chunk("LOOP", std::string(1, '\0') + u32be(98000000)),
+            chunk("FRAM", std::string("\1\0\2\0\0\0", 6) + u32be(1)), embedded(rgbaImage(2, 2, 0xFF0000FF)),
+            chunk("ENDL", std::string(1, '\0'))}));
   const fs::path jng = fs::temp_directory_path() / "seed_corpora.jng";
   const std::string command = std::string(SEED_CORPORA_CONVERT_PROGRAM) + " -size 5x3 xc:blue " + jng.string();
   if (std::system(command.c_str()) == 0) {
@@ -588,6 +608,26 @@ void textSeeds() {
   }
 }
 
+// Rows of the PDF object model's tests: dates, text strings of each table
+// and values with every byte that a written form escapes.
+void pdfValuesSeeds() {
+  const std::pair<const char*, std::string> values[] = {
+      {"date-full", "D:20240115093005+01'00'"},
+      {"date-year", "D:2009"},
+      {"date-utc", "D:20240115093005Z"},
+      {"date-bad", "D:20x9"},
+      {"doc-ligature", "\x93\x41\x9F"},
+      {"name-blanks", "a b#c\nd\r"},
+      {"name-delimiters", "/%()<>[]{}"},
+      {"literal-escapes", "()\\\x01\x08\x09\x0A\x0C\x0D"},
+      {"producer", "Orvan\xAE Velmora\xAE"},
+      {"member-name", "<12>Report.pdf"},
+      {"mac-roman", "\xA0\xAA\xC9\xDE\xF0\xFF"},
+      {"zero-bytes", std::string("\0\x01\x7F", 3)},
+  };
+  for (const auto& [name, bytes] : values) seed("pdf_values_fuzzer", name, bytes);
+}
+
 void xmlSeeds(const fs::path& source) {
   const fs::path strings = source / "Core/OrvanLib/resources/OrvanLib.lproj/en/Strings.xml";
   seed("xml_fuzzer", "Strings.xml", readFile(strings));
@@ -613,6 +653,183 @@ struct tXRefSeed {
     const char* asset;
   } references[4];
 };
+
+// Runs of requests to the multi-catalog collection's sink, as a client of
+// release 8.1 sends them (first byte 4), each code by its index in the
+// fuzzer's list, a 16-bit length and the request pack; and list files of
+// saved lists (first byte 5), a whole one and one cut short.
+void superCollectionRequestSeeds() {
+  constexpr const char* kTarget = "super_collection_request_fuzzer";
+  const auto request = [](unsigned code, IPack* pack) {
+    const std::string bytes = pack ? packBytes(pack) : std::string();
+    require(bytes.size() < 0x10000, "request size");
+    return std::string(1, char(superCollectionRequestIndex(code))) + char(bytes.size() & 0xFF) +
+           char(bytes.size() >> 8) + bytes;
+  };
+  const auto newPack = [] {
+    CInterfacePtr<IPack> pack;
+    require(!comFailed(createRecPackInstance(&pack)), "pack");
+    return pack;
+  };
+  CStdVector<tItemIdentifier> items;
+  for (int catalogID : {0, 1}) {
+    for (int recordID : {1, 2, 3}) items.add({catalogID, recordID});
+  }
+  CStdSet<_GUID> fields;
+  fields.add(g_fidRecordName);
+  fields.add(g_fidPixelX);
+
+  CInterfacePtr<IPack> range = newPack(), pairs = newPack(), one = newPack(), move = newPack();
+  range->putLong(kscIndexKey, 0);
+  range->putLong(kscCountKey, 10);
+  require(scPutIdentifierPairs(pairs, kscIdentifierPairsKey, items) == 1, "pairs");
+  one->putLong(kscCatalogKey, 0);
+  one->putLong(kscRecordKey, 2);
+  move->putLong(kscMoveFromKey, 2);
+  move->putLong(kscMoveToKey, 0);
+  seed(kTarget, "items", std::string(1, '\4') + request(kscCount, nullptr) + request(kscGetIdentifiers, range) +
+                             request(kscRemoveItems, pairs) + request(kscAddItems, pairs) +
+                             request(kscGetPosition, one) + request(kscRemoveItem, one) + request(kscAddItem, one) +
+                             request(kscMoveItem, move) + request(kscCountTotal, nullptr));
+
+  CInterfacePtr<IPack> values = newPack(), statistics = newPack(), daily = newPack(), field = newPack(),
+                       index = newPack();
+  require(scPutGUIDs(values, kscFieldsKey, fields) == 1 &&
+              scPutIdentifierPairs(values, kscRecordKey, items) == 1 &&
+              scPutGUIDs(statistics, kscFieldsKey, fields) == 1,
+          "field sets");
+  statistics->putString(kscLocaleKey, CXString("en"));
+  daily->putGUID(kscDateFieldKey, g_fidRecordCreationDate);
+  daily->putLong(kscFirstDayKey, 0);
+  daily->putLong(kscDaysKey, 3);
+  field->putGUID(kscFieldKey, g_fidRecordName);
+  index->putLong(kscIndexKey, 0);
+  seed(kTarget, "fields", std::string(1, '\4') + request(kscFieldValues, values) +
+                              request(kscFieldsWithStatistics, statistics) + request(kscDailyStatistics, daily) +
+                              request(kscCountFields, nullptr) + request(kscFieldAtIndex, index) +
+                              request(kscFieldType, field) + request(kscFieldSortable, field) +
+                              request(kscFieldName, field) + request(kscFieldDescriptions, nullptr));
+
+  CInterfacePtr<IPack> sorting = newPack(), direction = newPack();
+  CStdVector<tSortFieldDescriptor> byName;
+  byName.add({g_fidRecordName, 1});
+  require(scPutSortFields(sorting, byName) == 1, "sort fields");
+  direction->putLong(kscDirectionKey, 0);
+  seed(kTarget, "sorting", std::string(1, '\4') + request(kscSetSorting, sorting) + request(kscGetSorting, nullptr) +
+                               request(kscSetDirection, direction) + request(kscGetDirection, nullptr) +
+                               request(kscSetFreesorted, nullptr) + request(kscGetSorting, field));
+
+  CInterfacePtr<IPack> save = newPack(), name = newPack(), write = newPack(), remove = newPack();
+  save->putString(kscSetNameKey, CXString("Mine"));
+  save->putBool(kscSharedKey, 0);
+  save->putLong(kscFlagKey, 0);
+  name->putString(kscSetNameKey, CXString("Mine"));
+  write->putString(kscReplacedFileKey, CXString(""));
+  write->putBool(kscSharedKey, 0);
+  remove->putString(kscFileNameKey, CXString("Missing.list"));
+  remove->putBool(kscSharedKey, 1);
+  seed(kTarget, "saved-lists", std::string(1, '\4') + request(kscSave, save) + request(kscRemoveItems, pairs) +
+                                   request(kscLoad, name) + request(kscLoadForServer, name) +
+                                   request(kscWriteCollectionFile, write) + request(kscDeleteCollectionFile, remove));
+
+  CInterfacePtr<IPack> search = newPack(), filter = newPack(), target = newPack();
+  CInterfacePtr<IQuery> query;
+  CStdPtrMap<int, IQuery*> queries;
+  require(!comFailed(createQueryInstance(&query)) && !comFailed(query->setTable(CXString("AssetRecords"))) &&
+              !comFailed(query->setSpecial(kQueryFindAll)) && queries.put(0, query),
+          "query");
+  search->putLong(kscCombineKey, 0);
+  require(putMultiQuery(queries, search) == 1 && putMultiQuery(queries, filter) == 1 &&
+              scPutIdentifierPairs(filter, kscRecordKey, items) == 1,
+          "queries");
+  filter->putString(kscSourceTableKey, CXString("AssetRecords"));
+  filter->putString(kscFilterSetKey, CXString(""));
+  target->putLong(kscTargetIDKey, 1);
+  seed(kTarget, "searches", std::string(1, '\4') + request(kscFind, search) + request(kscFindAll, nullptr) +
+                                request(kscFilter, filter) + request(kscMakeEmpty, nullptr) +
+                                request(kscCloneItems, target) + request(kscClose, nullptr) +
+                                request(kscCount, nullptr));
+
+  CInterfacePtr<IPack> list = newPack();
+  const int saved[] = {0, 1, 0, 2, 0, 3, 5, 1};
+  require(!comFailed(list->putItemPtr("ATCL"_4cc, "Long"_4cc, reinterpret_cast<const unsigned char*>(saved),
+                                      sizeof saved)),
+          "list file");
+  const std::string file = packBytes(list);
+  seed(kTarget, "list-file", std::string(1, '\5') + file);
+  seed(kTarget, "list-file-cut", std::string(1, '\5') + file.substr(0, file.size() / 2));
+}
+
+// Runs of pushes to the multi-catalog collection's client proxy as its
+// sink sends them (first byte 0): the list's events, a sorting, the relays
+// of an older client, the closing; and of replies to its operations (first
+// byte 1), each as the sink's handler answers it. Each message by its
+// index in the fuzzer's lists, a 16-bit length and the pack.
+void superCollectionPushSeeds() {
+  constexpr const char* kTarget = "super_collection_push_fuzzer";
+  const auto message = [](unsigned index, IPack* pack) {
+    const std::string bytes = pack ? packBytes(pack) : std::string();
+    require(bytes.size() < 0x10000, "push size");
+    return std::string(1, char(index)) + char(bytes.size() & 0xFF) + char(bytes.size() >> 8) + bytes;
+  };
+  const auto push = [&](unsigned code, IPack* pack) {
+    return message(superCollectionCodeIndex(kSuperCollectionPushCodes, code), pack);
+  };
+  const auto reply = [&](unsigned code, IPack* pack) {
+    return message(superCollectionCodeIndex(kSuperCollectionReplyCodes, code), pack);
+  };
+  const auto longs = [](std::initializer_list<std::pair<u32, int>> items) {
+    CInterfacePtr<IPack> pack;
+    require(!comFailed(createRecPackInstance(&pack)), "pack");
+    for (const auto& [key, value] : items) pack->putLong(key, value);
+    return pack;
+  };
+  CStdVector<tItemIdentifier> items;
+  items.add({0, 1});
+  items.add({1, 2});
+  CStdSet<_GUID> fields;
+  fields.add(g_fidRecordName);
+  CStdVector<tSortFieldDescriptor> byName;
+  byName.add({g_fidRecordName, 1});
+
+  CInterfacePtr<IPack> added =
+      longs({{kscCatalogKey, 0}, {kscPushRecordKey, 4}, {kscPushIndexKey, 1}, {kscNewCountKey, 3}});
+  CInterfacePtr<IPack> updated =
+      longs({{kscCatalogKey, 0}, {kscPushRecordKey, 4}, {kscOldIndexKey, 1}, {kscNewIndexKey, 0}});
+  updated->putBool(kscMovedKey, 1);
+  require(scPutGUIDs(updated, kscChangedFieldsKey, fields) == 1, "changed fields");
+  CInterfacePtr<IPack> sorting = longs({{kscSortModeKey, 1}, {kscDirectionKey, 1}});
+  require(scPutSortFields(sorting, byName) == 1, "sort fields");
+  CInterfacePtr<IPack> renamed = longs({{kscCatalogKey, 0}});
+  renamed->putString(kscCatalogNameKey, CXString("Renamed"));
+  CInterfacePtr<IPack> field = longs({{kscCatalogKey, 0}, {kscFieldNumberKey, 7}});
+  seed(kTarget, "pushes",
+       std::string(1, '\0') + push(kscContentChanged, longs({{kscNewCountKey, 2}})) + push(kscItemAdded, added) +
+           push(kscItemUpdated, updated) + push(kscItemDeleted, added) + push(kscSortingChanged, sorting) +
+           push(kscRelayNameChanged, renamed) +
+           push(kscRelayItemAdded, longs({{kscCatalogKey, 0}, {kscPushRecordKey, 4}})) +
+           push(kscRelayFieldAdded, field) + push(kscItemAdded, nullptr) + push(kscClosed, nullptr) +
+           push(kscContentChanged, longs({{kscNewCountKey, 1}})));
+
+  CInterfacePtr<IPack> identifiers, ranges, days = longs({}), saved = longs({}), setPack = longs({});
+  require(!comFailed(createRecPackInstance(&identifiers)) && scPutIdentifierBytes(identifiers, items) == 1,
+          "identifier bytes");
+  require(!comFailed(createListPackInstance(&ranges)), "ranges");
+  ranges->appendPack(longs({{"Cont"_4cc, 2}}));
+  const int counts[] = {4, 5, 6, 7, 8};
+  days->putLongArray(kscDayCountsKey, const_cast<int*>(counts), 5);
+  setPack->putString("File"_4cc, CXString("Fuzz.list"));
+  saved->putPack(kscSetPackKey, setPack);
+  const CInterfacePtr<IPack> count = longs({{kscNewCountKey, 2}});
+  const CInterfacePtr<IPack> position = longs({{kscIndexKey, 1}, {kscNewCountKey, 2}});
+  seed(kTarget, "replies",
+       std::string(1, '\1') + reply(kscCount, count) + reply(kscGetIdentifiers, identifiers) + reply(kscFind, count) +
+           reply(kscFindAll, count) + reply(kscGetSorting, sorting) + reply(kscAddItem, position) +
+           reply(kscRemoveItem, position) + reply(kscAddItems, count) + reply(kscRemoveItems, count) +
+           reply(kscCloneItems, count) + reply(kscFieldValues, ranges) + reply(kscDailyStatistics, days) +
+           reply(kscFieldsWithStatistics, ranges) + reply(kscFieldStatistics, ranges) + reply(kscSave, saved) +
+           reply(kscLoad, count) + reply(kscRemoveCatalog, count) + reply(kscCount, nullptr));
+}
 
 // A saved collection of catalogs 7 and 3 with item 0, a list with a
 // leading item 0 and both layout packs, behind a vector byte of (7, 3) and
@@ -704,19 +921,42 @@ CInterfacePtr<IPack> newRecPack() {
 }
 
 // The bytes a POSIX file store reference to `path` keeps in its stream.
-std::string unixReferenceData(const char* path) {
-  CInterfacePtr<IPack> reference;
+// A record of text items in the stream form a file store reads a request
+// or a stored reference in.
+std::string streamedRecord(std::initializer_list<std::pair<u32, const char*>> texts) {
+  CInterfacePtr<IPack> record;
   CInterfacePtr<IDataStream> stream;
-  require(!comFailed(createRecPackInstance(&reference)) && !comFailed(createMemoryStreamInstance(&stream)), "objects");
-  reference->putString("Srvr"_4cc, CXString("host"));
-  reference->putString("Locl"_4cc, CXString(path));
+  require(!comFailed(createRecPackInstance(&record)) && !comFailed(createMemoryStreamInstance(&stream)), "objects");
+  for (const auto& [key, text] : texts) record->putString(key, CXString(text));
   u64 size = 0;
-  require(CPackUtils::writePackToDataStream(reference, stream) && !comFailed(stream->getSize(&size)) &&
+  require(CPackUtils::writePackToDataStream(record, stream) && !comFailed(stream->getSize(&size)) &&
               !comFailed(stream->setPos(0)),
-          "file reference");
+          "streamed record");
   std::string bytes(size, '\0');
-  require(!size || !comFailed(stream->read(bytes.data(), size)), "file reference bytes");
+  require(!size || !comFailed(stream->read(bytes.data(), size)), "streamed record bytes");
   return bytes;
+}
+
+std::string unixReferenceData(const char* path) { return streamedRecord({{"Srvr"_4cc, "host"}, {"Locl"_4cc, path}}); }
+
+// The Windows (first byte bit 0 clear) and Mac OS file-reference stores'
+// inputs of their tests' forms: clients' requests (bit 1 clear) naming a
+// file by Macintosh location, share path or local path, and stored
+// references (bit 1 set).
+void fileRefSeeds() {
+  const char* target = "file_ref_request_fuzzer";
+  seed(target, "windows-request-mac-location",
+       std::string(1, '\0') + streamedRecord({{"mSrv"_4cc, "srv1"}, {"mLcP"_4cc, "Pictures:dir:a.jpg"}}));
+  seed(target, "windows-request-path", std::string(1, '\0') + streamedRecord({{"uLcP"_4cc, "/srv/pub/dir/a.jpg"}}));
+  seed(target, "windows-reference-unc",
+       std::string(1, '\2') + streamedRecord({{"UNCP"_4cc, "\\\\srv1\\pub\\dir\\a.jpg"}}));
+  seed(target, "windows-reference-local", std::string(1, '\2') + streamedRecord({{"LocP"_4cc, "/tmp/a.jpg"}}));
+  seed(target, "mac-request-share",
+       std::string(1, '\1') + streamedRecord({{"UNC "_4cc, "\\\\srv1\\pub\\dir\\a.jpg"}, {"USER"_4cc, "ann"}}));
+  seed(target, "mac-request-path",
+       std::string(1, '\1') + streamedRecord({{"uLcP"_4cc, "/srv/pub/dir/a.jpg"}, {"USER"_4cc, "bob"}}));
+  seed(target, "mac-reference",
+       std::string(1, '\3') + streamedRecord({{"mSrv"_4cc, "srv1"}, {"mLcP"_4cc, "Pictures:dir:a.jpg"}}));
 }
 
 // The field bytes (first byte 0) of asset references: a file, and a member
@@ -759,6 +999,31 @@ void assetReferenceSeeds() {
 // References of the fuzzer's fixture catalog, as the catalog database
 // describes it, and of a catalog of a server, with and without a stored
 // password, each behind the login callback's answer 1.
+// Collection files as the collection file writer lays them out: the
+// header, then the record pack in storage order with the catalogs'
+// references as byte items ('DBSP'), the items as pairs of catalog place
+// and record ID ('ATCL') and the password setting; the older header too,
+// and a file of the local catalog's and a remote one's references.
+void collectionFileSeeds(IPack* local, IPack* remote) {
+  const auto file = [](const char* header, std::initializer_list<IPack*> catalogs, std::vector<int> items) {
+    CInterfacePtr<IPack> references, record = newRecPack();
+    require(!comFailed(createListPackInstance(&references)), "list pack");
+    for (IPack* catalog : catalogs) {
+      const std::string bytes = packBytes(catalog);
+      references->appendPtr("Byte"_4cc, reinterpret_cast<const unsigned char*>(bytes.data()), unsigned(bytes.size()));
+    }
+    record->putPack("DBSP"_4cc, references);
+    if (!items.empty()) record->putLongArray("ATCL"_4cc, items.data(), unsigned(items.size()));
+    record->putLong("RMPW"_4cc, 0);
+    require(!comFailed(record->swap(1)), "storage order");
+    return std::string(header) + packBytes(record);
+  };
+  seed("collection_file_fuzzer", "local-items", file("Velmora Collection 7.0", {local}, {0, 1, 0, 2, 0, 99}));
+  seed("collection_file_fuzzer", "empty", file("Velmora Collection 7.0", {local}, {}));
+  seed("collection_file_fuzzer", "older-header", file("Velmora Collection 6.0", {local}, {0, 1}));
+  seed("collection_file_fuzzer", "two-catalogs", file("Velmora Collection 7.0", {local, remote}, {0, 1, 1, 5}));
+}
+
 void catalogReferenceSeeds() {
   const CXString path(catalogReferenceFixture().c_str());
   CInterfacePtr<IFileRef> file;
@@ -790,6 +1055,7 @@ void catalogReferenceSeeds() {
   remote->putByteArray("Pass"_4cc, *password, ommGetHdlSize(password));
   ommDisposeHdl(password);
   seed("catalog_reference_fuzzer", "remote-remembered", "\1" + packBytes(remote));
+  collectionFileSeeds(local, remote);
 }
 
 // Messages of the discussion comments module in the stream byte order, each
@@ -854,6 +1120,61 @@ struct tNamedText {
 };
 void seedTexts(const char* target, std::initializer_list<tNamedText> texts) {
   for (const tNamedText& text : texts) seed(target, text.name, text.text);
+}
+
+// ZIP archives like the tests': made by Info-ZIP zip (stored, deflated,
+// bzip2, encrypted with "secret", a piped entry with a data descriptor,
+// a comment, forced ZIP64) and by Python's zipfile (a prefixed archive),
+// and one written by the entry list's own appender.
+void zipSeeds() {
+  const char* target = "zip_archive_fuzzer";
+  const fs::path scratch = g_output / "zip-scratch";
+  fs::create_directories(scratch);
+  std::string text;
+  for (int line = 0; line < 300; ++line) text += "line " + std::to_string(line * 7 % 31) + " of the text\n";
+  std::ofstream(scratch / "a.txt", std::ios::binary) << text;
+  std::ofstream(scratch / "b.txt", std::ios::binary) << "bravo";
+  const struct {
+    const char* name;
+    const char* command;
+  } tools[] = {
+      {"stored.zip", "zip -q -0 stored.zip a.txt b.txt"},
+      {"deflated.zip", "zip -q deflated.zip a.txt b.txt"},
+      {"bzip2.zip", "zip -q -Z bzip2 bzip2.zip a.txt"},
+      {"encrypted.zip", "zip -q -P secret encrypted.zip a.txt b.txt"},
+      {"piped.zip", "cat a.txt | zip -q -P secret - - | cat > piped.zip"},
+      {"comment.zip", "echo 'the comment' | zip -q -z comment.zip b.txt"},
+      {"zip64.zip", "zip -q -fz zip64.zip a.txt b.txt"},
+      {"prefixed.zip",
+       "/usr/bin/python3 -c \"import zipfile; open('prefixed.zip', 'wb').write(b'abc'); "
+       "z = zipfile.ZipFile('prefixed.zip', 'a'); z.writestr('a.txt', b'alpha'); z.close()\""},
+  };
+  for (const auto& tool : tools) {
+    const std::string command = "cd '" + scratch.string() + "' && " + tool.command;
+    if (std::system(command.c_str()) != 0) continue;
+    std::ifstream in(scratch / tool.name, std::ios::binary);
+    seed(target, tool.name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  fs::remove_all(scratch);
+  CInterfacePtr<IDataStream> archive;
+  CZipEntryList list;
+  if (createMemoryStreamInstance(&archive) != kcomSuccess || !list.initFromStream(archive, 20100)) return;
+  for (const char* name : {"one.txt", "two.txt"}) {
+    const std::string data = std::string(name) + " holds this";
+    tZipEntry entry;
+    entry.setName(CXString(name));
+    entry.setVersionNeeded(20);
+    entry.setCrc32(zipCrc32(0, data.data(), data.size()));
+    entry.setSizes(data.size(), data.size());
+    CInterfacePtr<IDataStream> stored;
+    if (createMemoryStreamInstance(&stored) != kcomSuccess || stored->write(data.data(), data.size()) != kcomSuccess ||
+        !list.appendToStream(entry, stored))
+      return;
+  }
+  u64 size = 0;
+  if (!list.finishAppendEntriesToStream() || comFailed(archive->getSize(&size))) return;
+  std::string bytes(size_t(size), '\0');
+  if (!comFailed(archive->setPos(0)) && !comFailed(archive->read(bytes.data(), size))) seed(target, "appended.zip", bytes);
 }
 
 // Formula texts of every kind of term: arithmetic, comparisons, the
@@ -1149,6 +1470,196 @@ void redoJournalSeeds() {
 
 }  // namespace
 
+// Format definitions of the configurable filter, in host and in big-endian
+// order, and user-record files, all read by configurable_filter_fuzzer.
+void configurableFilterSeeds() {
+  const char* const target = "configurable_filter_fuzzer";
+  const auto definition = [](bool withThumbnail) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack), "definition pack");
+    upkRecPutCXString(pack, "name"_4cc, CXString("Layouts"));
+    upkRecPutCXString(pack, "extn"_4cc, CXString("lay"));
+    upkRecPutCXString(pack, "type"_4cc, CXString("LAY "));
+    upkRecPutCXString(pack, "FFID"_4cc, CXString("application/x-layout"));
+    if (withThumbnail) upkRecPutPtr(pack, "thmb"_4cc, "Byte"_4cc, "\x89PNG\r\n\x1a\n", 8);
+    upkRecPutBool(pack, "eapp"_4cc, 1);
+    for (u32 key : {"cmdW"_4cc, "cmdM"_4cc, "cmdL"_4cc, "cmdS"_4cc}) {
+      upkRecPutCXString(pack, key, CXString("conv \"$INPUT\" $PREVIEW.jpg"));
+    }
+    upkRecPutBool(pack, "lckL"_4cc, 1);
+    return pack;
+  };
+  unsigned char** plain = definition(false);
+  seed(target, "definition", bytesOf(plain));
+  require(upkSwap(plain, 0), "definition in big-endian order");
+  seed(target, "definition-big-endian", bytesOf(plain));
+  upkDispose(plain);
+  unsigned char** pictured = definition(true);
+  seed(target, "definition-thumbnail", bytesOf(pictured));
+  upkDispose(pictured);
+  seed(target, "user-record",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VelmoraUserRecord><LoginName>jdoe</LoginName>"
+       "<FirstName>Jane</FirstName><E-MailAddress>a@b</E-MailAddress><E-MailAddress>c@d</E-MailAddress>"
+       "<Group>staff</Group><Description>x <![CDATA[y]]> &amp; z</Description></VelmoraUserRecord>");
+}
+
+// What ImageMagick writes for `options` (output last), or "" when it fails.
+std::string convertOutput(const std::string& options, const char* extension) {
+  const fs::path out = fs::temp_directory_path() / (std::string("seed_corpora_convert.") + extension);
+  const std::string command = std::string(SEED_CORPORA_CONVERT_PROGRAM) + " " + options + " " + out.string();
+  const std::string bytes = std::system(command.c_str()) == 0 ? readFile(out) : std::string();
+  fs::remove(out);
+  return bytes;
+}
+
+// The first image's LZW data of a GIF, as gif_lzw_fuzzer reads it: the
+// initial code size less one, a byte for the cuts, then the sub-blocks'
+// bytes; "" when the file has no image.
+std::string firstImageCodes(const std::string& gif) {
+  CByteReader reader(gif.data(), gif.size());
+  reader.skip(10);
+  const u8 screenFlags = reader.readU8();
+  reader.skip(2);
+  if (screenFlags & 0x80) reader.skip(3u << ((screenFlags & 7) + 1));
+  while (reader.ok() && !reader.atEnd()) {
+    const u8 introducer = reader.readU8();
+    if (introducer == 0x21) {  // an extension: its label, then sub-blocks
+      reader.skip(1);
+      for (u8 count = reader.readU8(); count != 0 && reader.ok(); count = reader.readU8()) reader.skip(count);
+      continue;
+    }
+    if (introducer != 0x2C) return "";
+    reader.skip(8);
+    const u8 imageFlags = reader.readU8();
+    if (imageFlags & 0x80) reader.skip(3u << ((imageFlags & 7) + 1));
+    const u8 codeSize = reader.readU8();
+    std::string codes = {char(codeSize - 1), '\x5A'};
+    for (u8 count = reader.readU8(); count != 0 && reader.ok(); count = reader.readU8()) {
+      const u8* block = reader.readBytes(count);
+      if (block) codes.append(reinterpret_cast<const char*>(block), count);
+    }
+    return reader.ok() ? codes : "";
+  }
+  return "";
+}
+
+// GIF files as ImageMagick writes them (the GIF tests check the reader
+// against giflib's and gifsicle's files): a still picture, an interlaced
+// one, one with transparency and an animation; the LZW target gets their
+// first images' code streams.
+void gifSeeds() {
+  const struct {
+    const char* name;
+    const char* options;
+  } files[] = {
+      {"gradient", "-size 9x7 gradient:red-blue"},
+      {"interlaced", "-size 12x10 gradient:yellow-navy -colors 16 -interlace GIF"},
+      {"transparent", "-size 6x5 xc:none -fill green -draw 'rectangle 1,1 3,3'"},
+      {"animation", "-delay 10 -size 8x6 xc:red -size 8x6 xc:blue -loop 0"},
+      {"two-colours", "-size 16x3 pattern:checkerboard -colors 2"},
+  };
+  for (const auto& file : files) {
+    const std::string gif = convertOutput(file.options, "gif");
+    require(!gif.empty(), file.name);
+    seed("gif_reader_fuzzer", file.name, gif);
+    const std::string codes = firstImageCodes(gif);
+    require(!codes.empty(), "GIF image data");
+    seed("gif_lzw_fuzzer", file.name, codes);
+  }
+}
+
+std::string bigEndian(u32 value, int bytes) {
+  std::string out;
+  for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out += char(value >> shift);
+  return out;
+}
+
+// Pictures of the imaging and comparison targets, in the layouts their
+// fuzzers read: depth, sizes and settings, then a gradient's bytes.
+void pictureSeeds() {
+  const std::string profile = icc_builder::profile(4, {{"desc", icc_builder::descTag("Seed RGB", u"")}});
+  std::string pixels;
+  for (int i = 0; i < 8 * 6 * 4; ++i) pixels += char(i * 5);
+  // imaging_pixmap_fuzzer: depth choice (5: 24 bits, 8: 48), width,
+  // height, colour space, operation, the profile's length and bytes.
+  for (unsigned operation = 0; operation < 6; ++operation) {
+    const bool profiled = operation % 2 == 0;
+    seed("imaging_pixmap_fuzzer", "rgb-operation-" + std::to_string(operation),
+         std::string(1, '\5') + bigEndian(8, 2) + bigEndian(6, 2) + "\1" + char(operation) +
+             bigEndian(profiled ? u32(profile.size()) : 0, 2) + (profiled ? profile : "") + pixels);
+  }
+  seed("imaging_pixmap_fuzzer", "grey-8",
+       std::string(1, '\3') + bigEndian(8, 2) + bigEndian(6, 2) + "\2\2" + bigEndian(0, 2) + pixels.substr(0, 48));
+  // pixmap_compare_fuzzer: both depths (3: 24 bits, 1: 8), both sizes
+  // (width in 3 + 1 bytes, height in 2), the no-difference colour, the
+  // tolerance, the flags, the result's depth and a rectangle.
+  const std::string size = bigEndian(8, 3) + std::string(1, '\0') + bigEndian(6, 2);
+  const std::string rect = bigEndian(1, 4) + bigEndian(1, 4) + bigEndian(5, 4) + bigEndian(4, 4);
+  for (u8 flags = 0; flags < 8; flags += 3) {
+    seed("pixmap_compare_fuzzer", "rgb-flags-" + std::to_string(flags),
+         std::string("\3\3") + size + size + bigEndian(0xFFFFFF, 3) + bigEndian(4, 2) + char(flags) + '\0' + rect +
+             pixels + pixels);
+  }
+  seed("pixmap_compare_fuzzer", "grey-against-rgb",
+       std::string("\1\3") + size + size + bigEndian(0, 3) + bigEndian(0, 2) + '\1' + '\0' + rect + pixels + pixels);
+}
+
+// MacBinary containers of the store's tests' builder: with and without
+// resource fork, with the signature of MacBinary III, and a long name.
+void macBinarySeeds() {
+  tTestContainer plain;
+  seed("macbinary_fuzzer", "plain", containerBytes(plain));
+  tTestContainer dataOnly;
+  dataOnly.rsrc.clear();
+  seed("macbinary_fuzzer", "data-only", containerBytes(dataOnly));
+  tTestContainer signed3;
+  signed3.signature = true;
+  signed3.data = std::string(300, 'd');
+  seed("macbinary_fuzzer", "macbinary-iii", containerBytes(signed3));
+  tTestContainer longName;
+  longName.name = std::string(63, 'n');
+  longName.padResource = false;
+  seed("macbinary_fuzzer", "long-name", containerBytes(longName));
+}
+
+// Transport inputs in the encodings of their fuzzers: connection requests
+// (flags, version, class, then the user's login, argument, password and
+// command), discovery datagrams (a choice, then the kind, find ID, class,
+// protocol, port, flags and name), HTTP request heads after "GET ", and
+// peer messages (kind, item count, then key, type and bytes per item).
+void transportSeeds() {
+  const auto text = [](const std::string& bytes) { return char(bytes.size()) + bytes; };
+  const std::string version = bigEndian(0x00080500, 4);
+  const std::string ann = text("ann") + text("") + text("secret") + '\0';
+  seed("connect_request_fuzzer", "login", "\x75" + version + '\0' + ann);
+  seed("connect_request_fuzzer", "wrong-password",
+       "\x75" + version + '\0' + text("ann") + text("") + text("guess") + '\0');
+  seed("connect_request_fuzzer", "without-user", "\x35" + version + '\0');
+  seed("connect_request_fuzzer", "arbitrary-user", "\xF5" + version + '\0' + ann);
+  seed("connect_request_fuzzer", "two-logins", "\x75" + version + '\0' + ann + "\x77" + version + '\1' + ann);
+
+  const std::string port = bigEndian(9300, 2);
+  seed("discovery_datagram_fuzzer", "request",
+       std::string(1, '\1') + '\0' + '\1' + '\0' + '\0' + port + '\0' + text(""));
+  seed("discovery_datagram_fuzzer", "answer",
+       std::string(1, '\0') + '\1' + '\1' + '\0' + '\0' + port + '\3' + text("Catalog server"));
+  seed("discovery_datagram_fuzzer", "raw", std::string(1, '\2') + text(bigEndian(8, 4) + "Xyzw1234"));
+
+  seed("http_request_fuzzer", "ping", "/ping HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  seed("http_request_fuzzer", "hail", "/hail HTTP/1.0\r\n\r\n");
+  seed("http_request_fuzzer", "not-found", "/index.html HTTP/1.1\r\nUser-Agent: seed\r\n\r\n");
+
+  // Keys by their place in the fuzzer's table: 1 serial, 3 target,
+  // 4 message code, 5 data, 7 wants data; types 0 number, 1 flag, 4 pack.
+  const auto number = [](u8 key, u32 value) { return std::string{char(key), '\0'} + bigEndian(value, 4); };
+  const std::string message = std::string(1, '\0') + '\5' + number(1, 1) + number(3, 0) + number(4, 7) +
+                              std::string{'\5', '\4'} + std::string{'\7', '\1', '\1'};
+  seed("remote_request_fuzzer", "object-message", message);
+  seed("remote_request_fuzzer", "reply", std::string(1, '\1') + '\2' + number(1, 1) + std::string{'\5', '\4'});
+  seed("remote_request_fuzzer", "free-target-and-quit",
+       message + std::string(1, '\3') + '\1' + number(3, 1) + std::string(1, '\4') + '\0');
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: seed_corpora <source folder> <output folder>\n");
@@ -1157,6 +1668,11 @@ int main(int argc, char** argv) {
   g_output = argv[2];
   uerSetMode(kuerModeSilent);
   packSeeds();
+  configurableFilterSeeds();
+  gifSeeds();
+  pictureSeeds();
+  macBinarySeeds();
+  transportSeeds();
   categoryTreeSeeds();
   registrySeeds();
   imageSeeds();
@@ -1171,11 +1687,13 @@ int main(int argc, char** argv) {
   jpegFilterSeeds();
   pngSeeds();
   textSeeds();
+  pdfValuesSeeds();
   xmlSeeds(argv[1]);
   startComponents();
   catalogSeeds();
   assetXRefSeeds();
   assetReferenceSeeds();
+  fileRefSeeds();
   collectionSpecSeeds();
   catalogReferenceSeeds();
   sitesCommunitySeeds();
@@ -1184,10 +1702,13 @@ int main(int argc, char** argv) {
   queryTextSeeds();
   quickSearchSeeds();
   formulaSeeds();
+  zipSeeds();
   optionPathSeeds();
   packageSeeds();
   catalogerFrameSeeds();
   btreeSeeds();
   redoJournalSeeds();
+  superCollectionRequestSeeds();
+  superCollectionPushSeeds();
   return 0;
 }

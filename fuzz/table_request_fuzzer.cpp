@@ -3,22 +3,25 @@
 // would send them. The input is a run of requests, each a byte choosing
 // the code, a 16-bit length and that many bytes of a pack (none: the
 // request goes without one). Whatever the bytes, every request ends with a
-// result, never a crash; after the run the server is reset as when its
-// client goes, and the catalog's table still counts and reads its records.
+// result, never a crash, and lets go of the catalog's locks; after the run
+// the server is reset as when its client goes, and the catalog's table
+// still counts and reads its records.
 //
 // Packs, records and queries are objects of OrvanComponents and the
 // catalog engine is the built VlDBEngine module: the fuzzer registers both
 // (TABLE_FUZZER_COMPONENTS_MODULE, TABLE_FUZZER_ENGINE_MODULE). The
 // catalog lives in a folder of its own and serves every input.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
+#include <iterator>
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "FuzzFolder.h"
+#include "FuzzRequestCodes.h"
 #include "IDBSelector.h"
 #include "IIDList.h"
 #include "ISessionContext.h"
@@ -37,13 +40,7 @@
 namespace {
 
 // Every served code, a refused one and the peer-gone code.
-constexpr unsigned kCodes[] = {
-    kgdbTPGetKeepRecoverable, kgdbTPAddRecord, kgdbTPUpdateRecord, kgdbTPUpdateRecordsByQuery,
-    kgdbTPDeleteRecord, kgdbTPDeleteRecordsByQuery, kgdbTPCountRecords, kgdbTPSetIndexing, kgdbTPGetIndexing,
-    kgdbTPCreateField, kgdbTPDeleteField, kgdbTPMakeNewFieldID, kgdbTPHasFieldProperties, kgdbTPSetExternalName,
-    kgdbTPGetExternalName, kgdbTPSetGlobalID, kgdbTPSetFieldAdditionalProperties,
-    kgdbTPSetGlobalAdditionalProperties, kgdbTPGetGlobalAdditionalProperties, kgdbTPGetAllFields,
-    kgdbTPListenerList, kgdbTPGetRecord, kgdbTPUpdateFormulaFields, 10, kgdbTPPeerGone};
+using fuzz_codes::kTableRequests;
 
 FakeUserContext g_context("U:fuzz");
 FakeUserInfo g_user;
@@ -81,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzCheck(server->setSingleObject(g_table) == 1);
   size_t at = 0;
   while (at + 3 <= size) {
-    const unsigned code = kCodes[data[at] % (sizeof(kCodes) / sizeof(kCodes[0]))];
+    const unsigned code = kTableRequests[data[at] % std::size(kTableRequests)];
     const size_t length = std::min<size_t>(size - at - 3, size_t(data[at + 1]) | size_t(data[at + 2]) << 8);
     const unsigned char* bytes = data + at + 3;
     at += 3 + length;
@@ -92,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CInterfacePtr<IPack> reply;
     server->handleMessage(&g_user, code, request, nullptr, &reply);
+    // A request that kept a lock would make the next writer wait for ever.
+    fuzzCheck(!g_owner.catalogLocked());
     uerResetError();
   }
   server->handleMessage(&g_user, kgdbTPPeerGone, nullptr, nullptr, nullptr);

@@ -1,7 +1,10 @@
 // Whole packets through the XMP filter: the field values read into an
-// information that takes every field, the preview, then the wrapper's list
-// and thumbnail readers on the standard properties of whatever parsed.
-// Nothing may crash, throw, or read or write outside its buffers.
+// information that takes every field, the preview, the write of the values
+// read back into a copy of the packet, then the wrapper's list and
+// thumbnail readers on the standard properties of whatever parsed, and the
+// custom field map step with the input's second half as the map over its
+// first half as the packet. Nothing may crash, throw, or read or write
+// outside its buffers.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +15,13 @@
 #include "FieldIdentifiers.h"
 #include "FilterFieldsInformation.h"
 #include "FuzzBytesAsset.h"
+#include "IDOMElement.h"
 #include "IPixmap.h"
+#include "IPlugInModule.h"
 #include "MyMetaXAP.h"
 #include "TestPaths.h"
+#include "TestStreams.h"
+#include "XmpCustomFields.h"
 #include "XmpImport.h"
 #include "XmpMaps.h"
 #include "XmpNamespaces.h"
@@ -48,6 +55,20 @@ void readProperties(const uint8_t* data, size_t size) {
   }
 }
 
+// The map of the second half applied to the packet of the first, into an
+// information whose fields, by the filter's names, are those of the filter.
+void applyCustomFields(CXmpImport* filter, const uint8_t* data, size_t size) {
+  CBytesStream packet(data, size / 2), map(data + size / 2, size - size / 2);
+  CBytesAsset mapAsset(&map);
+  CInterfacePtr<IDOMElement> fields;
+  const CInterfacePtr<IAssetInformation> info = filterFieldsInformation(filter, true);
+  CMyMetaXAP xap;
+  if (!info || !CXmpCustomFields::readFromXMLAsset(&mapAsset, &fields) || !xap.initialize() || !xap.parse(&packet)) {
+    return;
+  }
+  CXmpCustomFields::applyMap(fields, xap, info);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,7 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CBytesStream stream(data, size);
     CBytesAsset asset(&stream);
     const CInterfacePtr<IAssetInformation> info = filterFieldsInformation(filter);
-    if (info) filter->readAssetInformation(&asset, 0, info);
+    if (info && filter->readAssetInformation(&asset, 0, info) == kcomSuccess) {
+      MemoryStream copy;
+      copy.bytes.assign(reinterpret_cast<const char*>(data), size);
+      CBytesAsset written(&copy);
+      filter->writeAssetInformation(info, 0, &written);
+    }
     void* preview = nullptr;
     CBytesStream again(data, size);
     CBytesAsset previewed(&again);
@@ -66,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       static_cast<IPixmap*>(preview)->Release();
     }
   }
-  filter->ExternalRelease();
   readProperties(data, size);
+  applyCustomFields(filter, data, size);
+  filter->ExternalRelease();
   uerResetError();
   return 0;
 }

@@ -89,6 +89,23 @@ constexpr int kcomsErrServerTooOld = 85;
 constexpr int kcomsErrNotLoggedIn = 86;
 // The server has no object of the class a client asks for.
 constexpr int kcomsErrNoServerObject = 87;
+// The server shows another certificate than the one the known-servers
+// file holds for its address (parameter: the address and the file).
+constexpr int kcomsErrServerCertificateChanged = 88;
+// The encrypted connection could not be set up, or the TLS library cannot
+// be had (parameter: the reason).
+constexpr int kcomsErrTlsFailed = 89;
+// The server's certificate is not one the trusted certificate authorities
+// vouch for, for the name the client used (parameter: the reason).
+constexpr int kcomsErrServerNotTrusted = 90;
+// The server's key and certificate cannot be read or made (parameter: the
+// file and the reason).
+constexpr int kcomsErrServerIdentity = 91;
+// The server holds as many partly received messages as it may: the
+// connection that would exceed its budget is closed.
+constexpr int kcomsErrIncomingBudgetSpent = 92;
+// The peer does not speak TLS where it must.
+constexpr int kcomsErrNotEncrypted = 93;
 
 // The base library's number for exhausted memory, raised here when an object
 // made on the way (a query read from a pack, a part) cannot be allocated.

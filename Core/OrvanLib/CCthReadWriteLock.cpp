@@ -69,3 +69,10 @@ int CCthReadWriteLock::writeunlock() {
   unlock();
   return m_gate.set() && result ? 1 : 0;
 }
+
+int CCthReadWriteLock::isHeld() {
+  if (!lock()) return 1;
+  const int held = m_hasWriter || m_readers > 0 ? 1 : 0;
+  unlock();
+  return held;
+}

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "ofiFiles.h"
 #include "oiuTime.h"
 
 namespace {
@@ -19,7 +20,7 @@ void CLogger::initialize(unsigned mask, const char* path) {
   m_mask = mask;
   m_startTime = oiuCurrentPreciseTime();
   if (!m_lock.lock()) return;
-  if (FILE* file = fopen(m_path.c_str(), "we")) fclose(file);
+  if (FILE* file = ofiOpenLogFile(m_path.c_str(), 1)) fclose(file);
   m_lock.unlock();
 }
 
@@ -42,7 +43,7 @@ void CLogger::dump(unsigned category, const char* data, unsigned length) {
 }
 
 void CLogger::append(const char* data, size_t length) {
-  FILE* file = fopen(m_path.c_str(), "ae");
+  FILE* file = ofiOpenLogFile(m_path.c_str(), 0);
   if (!file) return;
   fwrite(data, 1, length, file);
   fclose(file);

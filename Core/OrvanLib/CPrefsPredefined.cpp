@@ -48,7 +48,8 @@ const tPredefinedPref g_predefined[] = {
     {"VelmoraToolMaxInactiveTimeToLive", "{3FED0DEE-D747-4352-A272-EEA28D501916}", nullptr, 900u, 0, 86400},
     {"VelmoraToolMaxMemorySizeToLive", "{3FED0DEF-D747-4352-A272-EEA28D501916}", nullptr, 0u, 0, 2147483647},
     {"DirectoryServicesNodePath", "{C15DC05A-F0C0-470d-8773-2C19CC4E9148}", "/NetInfo/root", 0, 0, 0},
-    {"DirectoryServicesAuthType", "{C15DC05B-F0C0-470d-8773-2C19CC4E9148}", "dsAuthMethodStandard:dsAuthNodeNativeCanUseClearText", 0, 0, 0},
+    {"DirectoryServicesAuthType", "{C15DC05B-F0C0-470d-8773-2C19CC4E9148}",
+     "dsAuthMethodStandard:dsAuthNodeNativeCanUseClearText", 0, 0, 0},
     {"EnableBroadcast", "{91C3D3A3-13DE-4a92-B4DA-E68BE7AD737F}", nullptr, 1u, 0, 1},
     {"EnableBroadcastASM", "{3F6D6BC9-1C8B-42e9-BA1A-54AC7D2E8ACB}", nullptr, 0u, 0, 1},
     {"EnablePreviewPreloading", "{4E2914D4-FD77-40e7-892F-CBEA85CD2C4A}", nullptr, 1u, 0, 1},
@@ -104,6 +105,17 @@ const tPredefinedPref g_predefined[] = {
     {"UnbufferedFileIO", "{334D453B-8372-4ca5-A6CC-6D9AEFD3DABD}", nullptr, 1u, 0, 1},
     {"LogVelmoraToolTermination", "{37A6DC66-DBB2-4b15-B3AE-EE01F31827E1}", nullptr, 0u, 0, 1},
     {"LogCatalogingAsset", "{1B898E9D-A651-4883-890F-99A577C70C87}", nullptr, 0u, 0, 1},
+    // The security of the server's port: the addresses it listens on (every
+    // interface when empty), its own certificate and key (made at its first
+    // start when unset), the certificate authorities a client trusts (none:
+    // it pins each server's certificate in the known-servers file), that
+    // file, and the bytes of partly received frames a server holds.
+    {"ListenAddresses", "{80ADEC44-B544-4A1F-B5B3-169279CA9DD2}", "", 0, 0, 0},
+    {"ServerCertificateFile", "{D7CD50EA-13D1-4B57-A6A2-C3BDFCB9E70E}", "", 0, 0, 0},
+    {"ServerPrivateKeyFile", "{65BF09C7-9B87-427C-BD1F-9B1A85F64B96}", "", 0, 0, 0},
+    {"TrustedCertificatesFile", "{98591A8A-8A67-4B06-BDFF-0638624B6D46}", "", 0, 0, 0},
+    {"KnownServersFile", "{528EC8F1-018A-4AFA-BFCB-66073DD8336A}", "", 0, 0, 0},
+    {"IncomingFramesBudget", "{7706093B-1C06-4524-B0C4-A2D3D222EC4B}", nullptr, 268435456u, 65536, 2147483647},
 };
 
 const unsigned g_predefinedCount = sizeof g_predefined / sizeof g_predefined[0];

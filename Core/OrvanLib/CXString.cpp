@@ -273,8 +273,16 @@ void CXString::getIsoStr(uisString255* out, u32 byteSize) const {
 const char* CXString::getCharBuf() const { return updateCharBuffer(1); }
 
 std::string CXString::getUTF8String() const {
-  const char* utf8 = getCharBuf();
-  return utf8 ? utf8 : "";
+  u32 count = 0;
+  const unsigned short* units = getUCharPtrReadOnly(&count);
+  const u64 needed = utf8EncodedLength(units, count) + 1;
+  if (needed > kommMaxPtrSize) {
+    uerNoError(kErrMemory);
+    return std::string();
+  }
+  std::string text(needed, '\0');
+  text.resize(utf8Encode(units, count, text.data(), u32(needed)));
+  return text;
 }
 
 const char* CXString::updateCharBuffer(int always) const {

@@ -1,10 +1,14 @@
 // The MD5 message digest, written from RFC 1321 (MD5.h). Words are read and
-// written little-endian whatever the host's byte order.
+// written little-endian whatever the host's byte order, through the base
+// library's byte-order helpers (CByteReader.h, ummBytes.h).
 
 #include "MD5.h"
 
 #include <cstdio>
 #include <cstring>
+
+#include "CByteReader.h"
+#include "ummBytes.h"
 
 namespace {
 
@@ -25,18 +29,11 @@ constexpr u32 kSines[64] = {
 
 u32 rotateLeft(u32 x, unsigned n) { return (x << n) | (x >> (32 - n)); }
 
-u32 loadLittleEndian(const unsigned char* bytes) {
-  return u32(bytes[0]) | u32(bytes[1]) << 8 | u32(bytes[2]) << 16 | u32(bytes[3]) << 24;
-}
-
-void storeLittleEndian(u32 value, unsigned char* bytes) {
-  for (int i = 0; i < 4; ++i) bytes[i] = (unsigned char)(value >> (8 * i));
-}
-
 // Hashes one 64-byte block into the state.
 void transform(u32 state[4], const unsigned char block[64]) {
   u32 x[16];
-  for (int i = 0; i < 16; ++i) x[i] = loadLittleEndian(block + 4 * i);
+  CByteReader words(block, 64);
+  for (u32& word : x) word = words.readLE32();
   u32 a = state[0], b = state[1], c = state[2], d = state[3];
   for (unsigned i = 0; i < 64; ++i) {
     const unsigned round = i / 16;
@@ -104,8 +101,8 @@ void MD5Update(tMD5Context* context, const char* data, int length) {
 
 void MD5Final(unsigned char digest[16], tMD5Context* context) {
   unsigned char bitCount[8];
-  storeLittleEndian(context->count[0], bitCount);
-  storeLittleEndian(context->count[1], bitCount + 4);
+  ummWriteLE32(bitCount, context->count[0]);
+  ummWriteLE32(bitCount + 4, context->count[1]);
 
   // Pad with 0x80 and zeros to 56 bytes modulo 64, then append the length.
   static const unsigned char padding[64] = {0x80};
@@ -114,7 +111,7 @@ void MD5Final(unsigned char digest[16], tMD5Context* context) {
   MD5Update(context, reinterpret_cast<const char*>(padding), int(padLength));
   MD5Update(context, reinterpret_cast<const char*>(bitCount), 8);
 
-  for (int i = 0; i < 4; ++i) storeLittleEndian(context->state[i], digest + 4 * i);
+  for (int i = 0; i < 4; ++i) ummWriteLE32(digest + 4 * i, context->state[i]);
   std::memset(context, 0, sizeof(*context));
 }
 

@@ -158,7 +158,7 @@ int getResourceFileSpec(const CXString& name, const CXString& moduleSpec, unsign
   if (dot != std::string::npos && dot > slash) path.resize(dot);
   std::string folder = path.substr(0, slash + 1) + bundleName(path.substr(slash + 1)) + ".lproj/";
   if (withLanguageFolder) folder += utf8(localeOf(language, useLanguage)) + "/";
-  if (cache && !createFolderRecursive(CXString(folder.c_str()))) return 0;
+  if (cache && !ofiCreateFolders(CXString(folder.c_str()), 0)) return 0;
   *out = CXString((folder + resourceName).c_str());
   return 1;
 }
@@ -279,18 +279,6 @@ int getNodeValue_withAllSiblings(IDOMNode* node, CXString* text, int trim) {
     *text = CXString(bytes.c_str());
   }
   return 1;
-}
-
-int createFolderRecursive(const CXString& folderPath) {
-  std::string path = utf8(folderPath);
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path.empty() || ofiExistsFile(CXString(path.c_str()))) return 1;
-  const size_t slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0 && !createFolderRecursive(CXString(path.substr(0, slash).c_str()))) {
-    return 0;
-  }
-  ofiCreateFolder(CXString(path.c_str()));
-  return ofiExistsFolder(CXString(path.c_str()));
 }
 
 int getTitleElement(IDOMDocument* document, CXString* title) {

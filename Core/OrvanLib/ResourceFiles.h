@@ -93,9 +93,6 @@ CXString getMD5edApplicationFolder();
 // default language as openResourceFile finds it.
 int getPixmapFromJPEGFile(const CXString& name, const CXString& moduleSpec, IPixmap** pixmap);
 
-// Creates the folder and its missing parents; whether it exists afterwards.
-int createFolderRecursive(const CXString& folderPath);
-
 #include "ResourceFilesWalk.h"
 
 #endif  // RESOURCE_FILES_H

@@ -20,9 +20,13 @@
 #include "CXString.h"
 #include "ofiFiles.h"
 #include "ofiInternal.h"
+#include "oslSystemLog.h"
 #include "uerErrors.h"
 
 namespace {
+
+// The system log's event that carries a text of its own ("%s").
+constexpr int kLogRefusedEvent = 284;
 
 struct t_OpenFile {
   std::string path;  // the name the file was opened by
@@ -191,6 +195,26 @@ int ofiOpenFile(const CXString& path, int mode, int* fd) {
   }
   *fd = opened;
   return 1;
+}
+
+FILE* ofiOpenLogFile(const char* path, int truncate) {
+  const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0600);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ELOOP) {
+      CXString text = CXString("A symbolic link stands in the place of the log file ") + path + "; it is not written";
+      oslReportEvent(koslWarning, kLogRefusedEvent, &text, nullptr);
+    }
+    errno = error;
+    return nullptr;
+  }
+  FILE* const file = fdopen(fd, "a");
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
 }
 
 int ofiClose(int fd) {

@@ -132,6 +132,8 @@ int ofiDelete(unsigned char** ref) {
 int ofiCreateDir(unsigned char** ref) {
   char path[kofiPathBufferSize];
   if (!ofiGetPathFromUnixFileRef(ref, sizeof path, path)) return 0;
-  if (mkdir(path, 0777) != 0) return noFileErr(0, kofiErrPermission, path);
+  // The folders made through references hold the system's own files
+  // (options, collections): only its user reads them.
+  if (mkdir(path, 0700) != 0) return noFileErr(0, kofiErrPermission, path);
   return ofiUpdateFileRef(&ref);
 }

@@ -58,12 +58,44 @@ int ofiExistsFile(const CXString& path) {
 
 int ofiExistsFolder(const CXString& path) { return ofiExistsFile(path); }
 
-int ofiCreateFolder(const CXString& path) {
-  const char* name = path.getCharBuf();
+namespace {
+
+// Never 0777: a folder is the owner's alone, or others may read it, never
+// change it.
+constexpr mode_t kPrivateFolder = 0700;
+constexpr mode_t kSharedFolder = 0755;
+
+int createFolder(const char* name, mode_t mode) {
   const int savedErrno = errno;
-  const bool ok = name && ofiCallWithPath(name, [](const char* candidate) { return mkdir(candidate, 0777) == 0; });
+  const bool ok = name && ofiCallWithPath(name, [mode](const char* candidate) { return mkdir(candidate, mode) == 0; });
   errno = savedErrno;
   return ok ? 1 : 0;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat info;
+  const int savedErrno = errno;
+  const bool folder = ofiStatPath(path.c_str(), &info) && S_ISDIR(info.st_mode);
+  errno = savedErrno;
+  return folder;
+}
+
+}  // namespace
+
+int ofiCreateFolder(const CXString& path) { return createFolder(path.getCharBuf(), kPrivateFolder); }
+
+int ofiCreateFolders(const CXString& path, int shared) {
+  const char* name = path.getCharBuf();
+  std::string folder = name ? name : "";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty()) return 0;
+  if (isFolder(folder)) return 1;
+  const size_t slash = folder.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !ofiCreateFolders(CXString(folder.substr(0, slash).c_str()), shared)) {
+    return 0;
+  }
+  createFolder(folder.c_str(), shared ? kSharedFolder : kPrivateFolder);
+  return isFolder(folder) ? 1 : 0;
 }
 
 int ofiDeleteFolder(const CXString& path) {

@@ -66,7 +66,9 @@ std::string serverFolderOr(const char* serverName, Fallback fallback) {
 }
 
 std::string createdVar() {
-  mkdir((std::string(getAppFolderPath()) + "/var").c_str(), 0750);  // its failure shows in later uses
+  // The registry and the logs are the installation's own: its user's alone.
+  // A failure shows in later uses.
+  mkdir((std::string(getAppFolderPath()) + "/var").c_str(), 0700);
   return inRoot("/var");
 }
 

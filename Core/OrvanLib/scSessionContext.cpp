@@ -26,6 +26,13 @@ CCthLocalReference<ISessionContext>& currentContexts() {
   return g_pICurrentSessionContext;
 }
 
+// How many served requests the calling thread is inside (CscServedRequest);
+// acting as the server sets it to 0 for a while.
+int& servedRequests() {
+  static thread_local int depth = 0;
+  return depth;
+}
+
 // The user information of `context` (may be null) with a reference added;
 // a context without one is no error here.
 bool currentUserInfo(ISessionContext* context, IUserInfo** out) {
@@ -94,14 +101,22 @@ int scGetUserUIDByName(const CXString* name, CXString* out) {
   return 1;
 }
 
+int scIsServingRequest() { return servedRequests() > 0 ? 1 : 0; }
+
 }  // extern "C"
 
-CscActingAsServer::CscActingAsServer() {
+CscServedRequest::CscServedRequest() { ++servedRequests(); }
+
+CscServedRequest::~CscServedRequest() { --servedRequests(); }
+
+CscActingAsServer::CscActingAsServer() : m_servedRequests(servedRequests()) {
   scGetCurrentSessionContext(&m_saved);
   scSetCurrentSessionContext(nullptr);
+  servedRequests() = 0;
 }
 
 CscActingAsServer::~CscActingAsServer() {
+  servedRequests() = m_servedRequests;
   scSetCurrentSessionContext(m_saved);
   if (m_saved) m_saved->Release();
 }

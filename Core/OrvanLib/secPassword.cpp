@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -89,21 +90,45 @@ bool md5DigestMatches(const char* password, const char* storedDigest) {
   return right;
 }
 
-bool administratorPasswordIsRight(const CXString& password) {
-  const CXString stored = CPrefs().getPrefString(kprefAdministratorPasswordKey, "");
-  const char* const storedHash = stored.getCharBuf();
-  const char* const utf8 = password.getCharBuf();
+// The digest older servers stored for a user whose password was never set.
+constexpr char kEmptyPasswordDigest[] = "d41d8cd98f00b204e9800998ecf8427e";
+
+// Whether `utf8` matches the stored form `storedHash` (secPasswordMatches).
+bool matchesStoredForm(const char* utf8, const char* storedHash, bool* legacy) {
+  *legacy = false;
   if (!storedHash || !*storedHash || !utf8) return false;  // an empty hash matches nothing
   if (storedHash[0] == '$') {
     const tCryptCalls* const calls = cryptOrError();
     return calls && cryptMatches(*calls, utf8, storedHash);
   }
-  if (!md5DigestMatches(utf8, storedHash)) return false;
+  if (uscSecretsEqual(storedHash, kEmptyPasswordDigest) || !md5DigestMatches(utf8, storedHash)) return false;
+  *legacy = true;
+  return true;
+}
+
+bool administratorPasswordIsRight(const CXString& password) {
+  const CXString stored = CPrefs().getPrefString(kprefAdministratorPasswordKey, "");
+  const char* const utf8 = password.getCharBuf();
+  bool legacy = false;
+  if (!matchesStoredForm(utf8, stored.getCharBuf(), &legacy)) return false;
+  if (!legacy) return true;
   // The right password replaces the old digest; where it cannot, the old
   // digest still serves.
   const CuerSilentScope silent;
   storeAdministratorHash(utf8);
   return true;
+}
+
+// The setting of the login cache's digests: SHA-512 with few rounds and a
+// salt made once per process.
+const char* cacheDigestSetting() {
+  static char setting[CRYPT_GENSALT_OUTPUT_SIZE] = {};
+  static std::once_flag made;
+  std::call_once(made, [] {
+    const tCryptCalls* const calls = cryptOrError();
+    if (calls && !calls->crypt_gensalt_rn("$6$", 1000, nullptr, 0, setting, sizeof setting)) setting[0] = '\0';
+  });
+  return setting;
 }
 
 // The user's password field from the user database. When the user is not
@@ -168,6 +193,34 @@ int secCheckPassword(const CXString& user, const CXString& password, char* isAdm
 int secSetAdministratorPassword(const CXString& password) {
   const char* const utf8 = password.getCharBuf();
   return utf8 && storeAdministratorHash(utf8) ? 1 : 0;
+}
+
+int secHashPassword(const CXString& password, CXString* hash) {
+  const char* const utf8 = password.getCharBuf();
+  std::string hashed;
+  if (!utf8 || !hashPassword(utf8, &hashed)) return 0;
+  *hash = CXString(hashed.c_str());
+  return 1;
+}
+
+int secPasswordMatches(const CXString& password, const CXString& stored, int* legacy) {
+  bool old = false;
+  const bool right = matchesStoredForm(password.getCharBuf(), stored.getCharBuf(), &old);
+  if (legacy) *legacy = right && old ? 1 : 0;
+  return right ? 1 : 0;
+}
+
+int secLoginCacheDigest(const CXString& password, CXString* digest) {
+  const char* const setting = cacheDigestSetting();
+  const char* const utf8 = password.getCharBuf();
+  const tCryptCalls* const calls = setting[0] && utf8 ? cryptOrError() : nullptr;
+  auto data = std::unique_ptr<crypt_data>(calls ? new (std::nothrow) crypt_data{} : nullptr);
+  if (!data) return 0;
+  const char* const hashed = calls->crypt_r(utf8, setting, data.get());
+  const bool made = hashed && hashed[0] == '$';
+  if (made) *digest = CXString(hashed);
+  explicit_bzero(data.get(), sizeof *data);
+  return made ? 1 : 0;
 }
 
 int ni_authenticateUser(const char*, const char*, const char*, const char*) { return 0; }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CByteReader.h"
 #include "CPixelMap.h"
 #include "ommMemory.h"
 #include "ummBits.h"
@@ -105,14 +106,14 @@ void expandRowToPixels24or32(const u8* row, u32 count, u32 bits, const upmColorT
         break;
       }
       case 16: {
-        const u8* pixel = row + u64(x) * 2;
+        // 5 bits each of red, green and blue, or the grey level and alpha.
+        const u16 pixel = CByteReader(row + u64(x) * 2, 2).readBE16();
         if (isColor) {
-          putRGB(out, map5to8[(pixel[0] >> 2) & 31], map5to8[((pixel[0] & 3) << 3) | (pixel[1] >> 5)],
-                 map5to8[pixel[1] & 31]);
+          putRGB(out, map5to8[(pixel >> 10) & 31], map5to8[(pixel >> 5) & 31], map5to8[pixel & 31]);
         } else {
-          const u8 level = 255 - pixel[0];
+          const u8 level = u8(255 - (pixel >> 8));
           putRGB(out, level, level, level);
-          if (step == 4) out[3] = pixel[1];
+          if (step == 4) out[3] = u8(pixel);
         }
         break;
       }

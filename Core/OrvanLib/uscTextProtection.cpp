@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "CByteReader.h"
 #include "CPrefs.h"
 #include "CXString.h"
 #include "CommHdlOwner.h"
@@ -69,7 +70,7 @@ bool parseHexBytes(const char** text, unsigned char* out, size_t count) {
 bool parseNumber(const char** text, u32* out) {
   unsigned char bytes[4];
   if (!parseHexBytes(text, bytes, 4)) return false;
-  *out = u32(bytes[0]) << 24 | u32(bytes[1]) << 16 | u32(bytes[2]) << 8 | bytes[3];
+  *out = CByteReader(bytes, sizeof bytes).readBE32();
   return true;
 }
 
@@ -159,8 +160,10 @@ void openBlocks(const tProtectionKey& key, int variant, unsigned char** in, u32 
 }
 
 int32 carriedLength(const CuscSecretBlock& plain) {
-  const unsigned char* const header = plain.data();
-  return int32(u32(header[1]) << 24 | u32(header[2]) << 16 | u32(header[3]) << 8 | header[4]);
+  // The marker, then the length.
+  CByteReader header(plain.data(), plain.size());
+  header.skip(1);
+  return int32(header.readBE32());
 }
 
 // Whether an opened block is just what protect makes: the marker, a length
@@ -267,8 +270,8 @@ int uscGetDecryptedPassword(IPack* pack, unsigned key, CXString* password) {
     return 0;
   unsigned short units[kMaxPasswordUnits];
   const u32 count = u32(length) / 2;
-  for (u32 i = 0; i < count; ++i)
-    units[i] = static_cast<unsigned short>(plain.data()[2 * i] << 8 | plain.data()[2 * i + 1]);
+  CByteReader text(plain.data(), u64(count) * 2);
+  for (u32 i = 0; i < count; ++i) units[i] = text.readBE16();
   password->setUChars(units, count, 0);
   explicit_bzero(units, sizeof units);
   return 1;

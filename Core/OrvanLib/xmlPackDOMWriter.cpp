@@ -49,6 +49,7 @@ int blockToNode(const unsigned char* bytes, u32 size, tPackToNodeRefCon* state, 
 // carry their key text.
 int membersToNode(u32 type, u32 size, const unsigned char* data, tPackToNodeRefCon* state, IDOMElement* element) {
   const bool record = type == "reco"_4cc;
+  if (record && !xmlPackRecordKeysUnique(data, size)) return uerNoError(1003);
   ++state->depth;
   const int built =
       upkEnumerateWith(record, data, size,

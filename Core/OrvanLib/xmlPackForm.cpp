@@ -4,8 +4,10 @@
 
 #include "xmlPackForm.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "CXString.h"
 #include "ValueHelpers.h"
@@ -63,6 +65,16 @@ int stringToPackType(const CXString& name, u32* type) {
     }
   }
   return 0;
+}
+
+bool xmlPackRecordKeysUnique(const unsigned char* data, u32 size) {
+  std::vector<u32> keys;
+  upkEnumerateWith(true, data, size, [&](u32 key, u32, u32, const unsigned char*, unsigned char*) {
+    keys.push_back(key);
+    return true;
+  });
+  std::sort(keys.begin(), keys.end());
+  return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
 }
 
 void xmlPackKeyText(u32 key, char* text) {

@@ -38,6 +38,11 @@ const CXString& xmlPackNamespace();
 // The element name of an item type, or null for a type without XML form
 // ('PACK' and every code outside the table).
 const char* xmlPackElementName(u32 type);
+// Whether no key of the record of `size` bytes at `data` (as
+// upkEnumerateWith takes them) stands twice: a document of a record that
+// repeats a key would read back without the repeat, so such a record is not
+// written (error 1003).
+bool xmlPackRecordKeysUnique(const unsigned char* data, u32 size);
 // The item type of an element name (exact comparison): 1, or 0 for an
 // unknown name.
 int stringToPackType(const CXString& name, u32* type);
@@ -55,7 +60,10 @@ int stringToKey(const CXString& text, u32* key);
 // trailing part shorter than one value is not written), the text of a
 // 'UChr' item as it is, hexadecimal bytes in lines of 128 bytes, each line
 // preceded by `lineBreak` when the item is longer than one line. 1, or 0
-// for 'reco', 'list' and types without XML form.
+// for 'reco', 'list' and types without XML form, and error 505 for a text
+// with a character no XML document may hold (a control character but tab,
+// line feed and carriage return, a lone surrogate, U+FFFE or U+FFFF),
+// which would make a document that cannot be read again.
 int xmlPackContentText(u32 type, const unsigned char* data, u32 size, unsigned short lineBreak, CXString* content);
 // The "double_binary" text of the 'Dble' values: each value's bit pattern
 // as a signed decimal integer, separated by one blank.

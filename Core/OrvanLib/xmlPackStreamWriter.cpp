@@ -84,6 +84,7 @@ int writeBlock(const unsigned char* bytes, u32 size, tPackToXMLState* state, con
 
 int writeMembers(u32 type, u32 size, const unsigned char* data, tPackToXMLState* state) {
   const bool record = type == "reco"_4cc;
+  if (record && !xmlPackRecordKeysUnique(data, size)) return uerNoError(kErrDamagedPack);
   ++state->depth;
   const int written = upkEnumerateWith(
       record, data, size,

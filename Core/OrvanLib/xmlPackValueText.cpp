@@ -26,6 +26,8 @@ constexpr u32 kHexLineBytes = 128;
 constexpr int kFixedOne = 65536;  // 1.0 in 16.16 fixed point
 constexpr int kDoubleDigits = 16;
 constexpr int kFixedDigits = 12;
+// A value the XML form cannot hold, as for an item type without one.
+constexpr int kErrNoXMLForm = 505;
 
 template <class T>
 T loadValue(const unsigned char* at) {
@@ -223,6 +225,23 @@ int wordValues(const CXString& text, Make make, unsigned char*** out) {
 
 int64 integerOf(const CXString& word) { return stringToInt64(word); }
 
+// Whether every character of the UTF-16 text is one that an XML document
+// may hold: tab, line feed, carriage return, U+0020 to U+FFFD but for
+// lone surrogates, and pairs of surrogates.
+bool holdsOnlyXMLCharacters(const unsigned short* units, u32 count) {
+  for (u32 i = 0; i < count; ++i) {
+    const unsigned short unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 == count || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) return false;
+      ++i;
+    } else if ((unit < 0x20 && unit != 0x09 && unit != 0x0A && unit != 0x0D) || (unit >= 0xDC00 && unit <= 0xDFFF) ||
+               unit >= 0xFFFE) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- Writing values
@@ -230,7 +249,9 @@ int64 integerOf(const CXString& word) { return stringToInt64(word); }
 int xmlPackContentText(u32 type, const unsigned char* data, u32 size, unsigned short lineBreak, CXString* content) {
   try {
     if (type == "UChr"_4cc) {
-      content->setUChars(reinterpret_cast<const unsigned short*>(data), size / 2, 0);
+      const auto* units = reinterpret_cast<const unsigned short*>(data);
+      if (!holdsOnlyXMLCharacters(units, size / 2)) return uerNoError(kErrNoXMLForm);
+      content->setUChars(units, size / 2, 0);
       return 1;
     }
     std::string text;

@@ -16,6 +16,9 @@ std::string keyOf(const _GUID& field) { return CXString(field).getCharBuf(); }
 
 CRecordingAssetInformation::CRecordingAssetInformation(const CStdSet<_GUID>& fields) {
   CMemoryAssetInformation::newObject(fields, &m_values);
+  CStdSet<_GUID>::CIterator it;
+  fields.iterator(&it);
+  for (_GUID field; it.next(&field);) m_accepted.insert(keyOf(field));
 }
 
 CStdSet<_GUID> CRecordingAssetInformation::fieldsOf(IUnknown* filter) {
@@ -36,6 +39,16 @@ CStdSet<_GUID> CRecordingAssetInformation::fieldsOf(IUnknown* filter) {
 void CRecordingAssetInformation::refuse(const _GUID& field) {
   std::lock_guard<std::mutex> guard(m_lock);
   m_refused.insert(keyOf(field));
+}
+
+void CRecordingAssetInformation::failReads(const _GUID& field) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_failingReads.insert(keyOf(field));
+}
+
+bool CRecordingAssetInformation::reads(const _GUID& field) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return !m_failingReads.count(keyOf(field));
 }
 
 void CRecordingAssetInformation::failStores(const _GUID& field) {
@@ -97,14 +110,22 @@ size_t CRecordingAssetInformation::count() {
 
 tResultCode CRecordingAssetInformation::QueryInterface(const _GUID& iid, void** out) {
   *out = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IAssetInformation) {
-    *out = static_cast<IAssetInformation*>(this);
+  if (iid == IID_IUnknown || iid == IID_IAssetInformation) *out = static_cast<IAssetInformation*>(this);
+  if (iid == IID_IAssetInformation2) *out = static_cast<IAssetInformation2*>(this);
+  if (*out) {
     AddRef();
     return kcomSuccess;
   }
   // The source interfaces are the memory information's own.
   if (iid == IID_IAssetInformationSrc2 || iid == IID_IAssetInformationSrc) return m_values->QueryInterface(iid, out);
   return kcomNoInterface;
+}
+
+tResultCode CRecordingAssetInformation::canGetFieldValue(_GUID field, int* canGet) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  const std::string key = keyOf(field);
+  *canGet = m_accepted.count(key) && !m_refused.count(key);
+  return kcomSuccess;
 }
 
 tResultCode CRecordingAssetInformation::canSetFieldValue(_GUID field, int* canSet) {
@@ -174,27 +195,27 @@ tResultCode CRecordingAssetInformation::setFieldPixmapValue(_GUID field, IPixmap
 }
 
 tResultCode CRecordingAssetInformation::getFieldBooleanValue(_GUID field, int* value) {
-  return m_values->getFieldBooleanValue(field, value);
+  return reads(field) ? m_values->getFieldBooleanValue(field, value) : kcomFailure;
 }
 
 tResultCode CRecordingAssetInformation::getFieldIntegerValue(_GUID field, int* value) {
-  return m_values->getFieldIntegerValue(field, value);
+  return reads(field) ? m_values->getFieldIntegerValue(field, value) : kcomFailure;
 }
 
 tResultCode CRecordingAssetInformation::getFieldEnumValue(_GUID field, int* value) {
-  return m_values->getFieldEnumValue(field, value);
+  return reads(field) ? m_values->getFieldEnumValue(field, value) : kcomFailure;
 }
 
 tResultCode CRecordingAssetInformation::getFieldRealValue(_GUID field, double* value) {
-  return m_values->getFieldRealValue(field, value);
+  return reads(field) ? m_values->getFieldRealValue(field, value) : kcomFailure;
 }
 
 tResultCode CRecordingAssetInformation::getFieldDateValue(_GUID field, unsigned* value) {
-  return m_values->getFieldDateValue(field, value);
+  return reads(field) ? m_values->getFieldDateValue(field, value) : kcomFailure;
 }
 
 tResultCode CRecordingAssetInformation::getFieldStringValue(_GUID field, unsigned short** text) {
-  return m_values->getFieldStringValue(field, text);
+  return reads(field) ? m_values->getFieldStringValue(field, text) : kcomFailure;
 }
 
 tResultCode CRecordingAssetInformation::getFieldBinaryValueSize(_GUID field, int* size) {

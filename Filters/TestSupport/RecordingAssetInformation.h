@@ -8,7 +8,9 @@
 // string-enumeration field), the order of the set calls, and the pictures
 // handed over (which the memory information does not keep). It answers
 // IAssetInformationSrc2 through the memory information, so that sub-filter
-// calls mark their source on it.
+// calls mark their source on it, and IAssetInformation2, under which a
+// field it accepts and does not refuse can be read whether or not it holds
+// a value, as a catalog reads the fields it has.
 //
 // Safe to share among threads. It lives on the test's stack: references
 // are counted, never deleted.
@@ -28,7 +30,7 @@
 #include "IAssetInformation.h"
 #include "IPixmap.h"
 
-class CRecordingAssetInformation final : public IAssetInformation {
+class CRecordingAssetInformation final : public IAssetInformation, public IAssetInformation2 {
  public:
   // Accepts `fields`; fieldsOf(filter) for the fields of a filter's table.
   explicit CRecordingAssetInformation(const CStdSet<_GUID>& fields);
@@ -43,6 +45,9 @@ class CRecordingAssetInformation final : public IAssetInformation {
   void refuse(const _GUID& field);
   // From now on every store into `field` fails, though it may be set.
   void failStores(const _GUID& field);
+  // From now on every read of the field's value fails, as a catalog's read
+  // of a record that cannot be loaded.
+  void failReads(const _GUID& field);
 
   bool has(const _GUID& field);
   // The value of the field's kind; "" / 0 when none is set.
@@ -81,17 +86,23 @@ class CRecordingAssetInformation final : public IAssetInformation {
   tResultCode getFieldBinaryValue(_GUID field, void* data, int size, int* written) override;
   tResultCode getFieldPixmapValue(_GUID field, IPixmap** pixmap) override;
 
+  tResultCode canGetFieldValue(_GUID field, int* canGet) override;
+
  private:
   // Records the call; false when the field's store is to fail.
   bool admits(const _GUID& field);
+  // False when reads of the field are to fail.
+  bool reads(const _GUID& field);
   // Whether a store into the field of GUID text `key` succeeds. REQUIRES:
   // m_lock is held.
   bool takes(const std::string& key) const;
 
   CInterfacePtr<IAssetInformation> m_values;
   std::mutex m_lock;
-  std::set<std::string> m_refused;  // field GUID texts
-  std::set<std::string> m_failing;  // field GUID texts
+  std::set<std::string> m_accepted;  // field GUID texts
+  std::set<std::string> m_refused;   // field GUID texts
+  std::set<std::string> m_failing;   // field GUID texts
+  std::set<std::string> m_failingReads;
   std::vector<_GUID> m_setCalls;
   std::map<std::string, CInterfacePtr<IPixmap>> m_pixmaps;
   std::atomic<u32> m_references{1};

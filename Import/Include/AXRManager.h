@@ -20,8 +20,10 @@
 #include "CStdMap.h"
 #include "CStdSet.h"
 #include "CXString.h"
+#include "IPack.h"
 
 class CItem;
+class CVelmoraSession;
 class CItemCollection;
 
 class CAXRManager {
@@ -32,8 +34,13 @@ class CAXRManager {
     int recordID = 0;
     // The record's asset name, else its record name.
     CXString name;
-    // Null when the record has no asset reference with a value.
-    CInterfacePtr<CAssetReference> reference;
+    // The levels of the record's asset reference in pack form, and the
+    // session to make the reference in: the reference an item hands out
+    // holds the item, and a run maps every record it stores, which must
+    // go once it is saved. Null when the record has no asset reference
+    // with a value.
+    CInterfacePtr<IPack> referenceLevels;
+    CInterfacePtr<CVelmoraSession> session;
 
     bool operator==(const CMapValue& other) const { return recordID == other.recordID; }
   };
@@ -47,8 +54,9 @@ class CAXRManager {
   int createVirtualItemID(int* id);
   int deleteVirtualItemID(int id);
   int hasMapping(int id, int* has);
-  // Each out-parameter may be null; the reference comes with one reference
-  // (null when there is none). 0 when `id` is not mapped.
+  // Each out-parameter may be null; the reference, made anew from the
+  // mapped levels, comes with one reference (null when there is none). 0
+  // when `id` is not mapped or the reference cannot be made.
   int getMappedItemInfo(int id, int* recordID, CXString* name, CAssetReference** reference);
   // Maps `id` to the stored `item`; when a query of the item fails the
   // mapping stays as it was.

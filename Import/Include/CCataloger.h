@@ -616,6 +616,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   CCatalogingProgress m_progress;
   CStdSet<_GUID> m_fieldsToUpdate;
   int m_logCatalogingAsset = 0;
+  // Moves when a record is queued and when a cataloging thread turns idle:
+  // what the owning thread waits for while the run's threads read.
+  CWakeUpCount m_runActivity;
   CItemQueue m_itemQueue;
   CWorkManager m_workManager;
   CAXRManager m_axrManager;

@@ -21,6 +21,9 @@
 #ifndef C_CATALOGER_CLIENT_H
 #define C_CATALOGER_CLIENT_H
 
+#include <map>
+#include <string>
+
 #include "CCatalogerChannel.h"
 #include "CInterfacePtr.h"
 #include "CStdSet.h"
@@ -57,12 +60,19 @@ int setShowUI(int show);
 // was when the name cannot be made UTF-8.
 int getErrorMessage(const CXString& name, char* buffer, unsigned size);
 
-// How the files of a cataloging or update run ended.
-struct tCatalogingOutcomes {
+// How files of a cataloging or update run ended.
+struct tCatalogingCounts {
   unsigned added = 0;
   unsigned updated = 0;
   unsigned ignored = 0;
   unsigned failed = 0;
+};
+
+// The counts of a run, and with `byNameWanted` the same counts per name of
+// the events (a file's name), for a run of several files named apart.
+struct tCatalogingOutcomes : tCatalogingCounts {
+  bool byNameWanted = false;
+  std::map<std::string, tCatalogingCounts> byName;
   // The names of the failed files, whose lines said why.
   CStdSet<CXString> failedFiles;
 };
@@ -216,6 +226,8 @@ class CCatalogerClient {
 
   // The outcomes of the files of the last catalogAsset or updateItems.
   const tCatalogingOutcomes& lastOutcomes() const { return m_outcomes; }
+  // Whether the later runs count their outcomes by name too.
+  void countOutcomesByName(bool wanted) { m_outcomesByName = wanted; }
 
   int isWorkerMode() const { return m_workerMode; }
   int isConnected() const { return m_connected; }
@@ -273,6 +285,7 @@ class CCatalogerClient {
   int m_workerMode = 0;
   CCatalogerChannel m_channel;
   tCatalogingOutcomes m_outcomes;
+  bool m_outcomesByName = false;
 };
 
 #endif  // C_CATALOGER_CLIENT_H

@@ -32,6 +32,9 @@ class CCthReadWriteLock : public CCthSimpleLock {
   // Read locks that the writer still holds keep the next writer out until
   // they are released.
   int writeunlock();
+  // 1 while a writer or any reader holds the lock, whichever thread, else
+  // 0: for checks that an operation let go of what it took.
+  int isHeld();
 
  private:
   bool callerIsWriter();

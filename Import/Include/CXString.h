@@ -169,8 +169,9 @@ class CXString {
   // cannot be allocated (error 1000). The buffer is reused while the text
   // fits, so a text of stable size allocates once.
   const char* getCharBuf() const;
-  // The same text as a string of its own; empty when the buffer cannot be
-  // allocated.
+  // The same text as a string of its own; empty when the text is too long
+  // for one block. Unlike getCharBuf it leaves the string's own buffer alone,
+  // so threads may read one string at once.
   std::string getUTF8String() const;
   // Rebuilds the multibyte buffer; with `always` other than 1 only when one
   // exists. Returns the buffer (null when there is none).

@@ -69,7 +69,8 @@ class IChannel : public IUnknown {
   // Writes at most one fragment of the pack under way; *done 1 when a pack
   // was finished (or the queue found empty).
   virtual tResultCode writePendingData(int* done) = 0;
-  // Time-out tests, in seconds.
+  // Time-out tests, in seconds; a datagram channel (either broadcast kind)
+  // connects to no peer and never times out.
   virtual tResultCode readTimedOut(unsigned seconds) = 0;
   virtual tResultCode writeTimedOut(unsigned seconds) = 0;
   virtual tResultCode connectTimedOut(unsigned seconds) = 0;

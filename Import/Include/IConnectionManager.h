@@ -78,4 +78,22 @@ class IConnectionMgrServices : public IUnknown {
   ~IConnectionMgrServices() = default;
 };
 
+// {6C2F0E71-93B4-4A5D-8E1C-2B7D5A40F9C3}
+inline constexpr _GUID IID_IConnectionTargets = {
+    0x6C2F0E71, 0x93B4, 0x4A5D, {0x8E, 0x1C, 0x2B, 0x7D, 0x5A, 0x40, 0xF9, 0xC3}};
+
+// How a served object reaches another object of its own client: a client
+// names targets by ID, and IDs count up across every connection, so a
+// lookup by ID alone would let it reach the objects of other users.
+class IConnectionTargets : public IUnknown {
+ public:
+  // The sink of `targetID`, with a reference, when it is reached through
+  // the connection of `ownTargetID` (the asking object's own target); a
+  // target of another connection counts as unknown (error 81).
+  virtual tResultCode findTargetOfSameConnection(int ownTargetID, int targetID, IMessageSink** sink) = 0;
+
+ protected:
+  ~IConnectionTargets() = default;
+};
+
 #endif  // I_CONNECTION_MANAGER_H

@@ -143,6 +143,9 @@ class IDatabasePrivate : public IUnknown {
   virtual tResultCode countRelations(int* count) = 0;
   virtual tResultCode getIndRelation(int index, CXString* relation, CXString* left, CXString* right) = 0;
   virtual tResultCode getCatalogProperties(IPack** properties) = 0;
+  // *locked 1 while any thread holds the catalog's read or write lock, else
+  // 0: for checks that a request let go of every lock it took.
+  virtual tResultCode isLocked(int* locked) = 0;
 
  protected:
   ~IDatabasePrivate() = default;

@@ -90,7 +90,7 @@ class IFileRef : public IUnknown {
   // The path, "/" unless it ends with one, then `name`; an empty name
   // changes nothing.
   virtual tResultCode appendFileOrFolder(const CXString* name) = 0;
-  // Creates the folder (permissions 0777 less the file-creation mask).
+  // Creates the folder, for this system's own user only (mode 0700).
   virtual tResultCode createDir() = 0;
   // Changes nothing: streams of file references do no buffering.
   virtual tResultCode setUnbuffered() = 0;

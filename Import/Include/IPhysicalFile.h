@@ -113,6 +113,9 @@ class IPhysicalFile : public IUnknown {
   virtual tResultCode readUnlock() = 0;
   virtual tResultCode writeLock() = 0;
   virtual tResultCode writeUnlock(int success, const char* sourceFile, int line) = 0;
+  // *locked 1 while any thread holds the read or the write lock, else 0:
+  // for checks that an operation let go of every lock it took.
+  virtual tResultCode isLocked(int* locked) = 0;
   virtual tResultCode startRepairing() = 0;
   virtual tResultCode endRepairing() = 0;
   virtual tResultCode getFileSize(unsigned long long* bytes) = 0;

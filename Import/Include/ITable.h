@@ -145,7 +145,7 @@ class ITablePrivate : public IUnknown {
   virtual tResultCode updateRecord_func_alreadyLocked(int id, IRecord* changes) = 0;
   virtual tResultCode deleteRecord_func_alreadyLocked(int id) = 0;
   virtual tResultCode getIndexing_alreadyLocked(unsigned fieldID, unsigned* flags) = 0;
-  // Under the given ID, without permission check.
+  // Under the given ID, checked as addRecord is.
   virtual tResultCode addRecord_func_alreadyLocked(int id, IRecord* record) = 0;
   virtual tResultCode getRecord_alreadyLocked(int id, IIDList* fields, IRecord** record, int searchInProgress) = 0;
 
@@ -240,8 +240,8 @@ class IFieldPropertiesPrivate : public IUnknown {
 
 class ITableServer : public IUnknown {
  public:
-  // Under the given ID, without permission check; `notify` non-zero tells
-  // the listeners.
+  // Under the given ID, checked as ITable::addRecord is; `notify` non-zero
+  // tells the listeners.
   virtual tResultCode addRecord(IRecord* record, int id, int notify) = 0;
   // Builds the field's indexes anew aside and puts them in place; with
   // `newField` set (a field that holds no values yet) they start empty

@@ -20,6 +20,7 @@
 #include "CInterfacePtr.h"
 #include "CObjectHeap.h"
 #include "CStdPtrVector.h"
+#include "CWakeUpCount.h"
 #include "IAssetAccess.h"
 
 class CItem;
@@ -87,6 +88,9 @@ class CItemQueue {
 
   // REQUIRES: no item has been added yet.
   int setMaximumQueueSize(unsigned size);
+  // Signalled after each added item, for a consumer that waits for one.
+  // REQUIRES: no item has been added yet; `added` outlives the queue.
+  void notifyAddedTo(CWakeUpCount* added) { m_addedNotice = added; }
   // Appends `container` with a reference of the queue's own, waiting in
   // steps of at most 100 ms while the queue is full. 0, adding nothing,
   // once the queue is shut down.
@@ -104,6 +108,7 @@ class CItemQueue {
   unsigned m_maximumSize = 0;
   // Set when an item leaves and at shutdown, waking one waiting producer.
   CCthEvent m_itemTaken;
+  CWakeUpCount* m_addedNotice = nullptr;
   int m_shutdown = 0;
 };
 

@@ -7,6 +7,8 @@
 #ifndef VALUE_HELPERS_H
 #define VALUE_HELPERS_H
 
+#include <type_traits>
+
 #include "OrvanGUID.h"
 #include "OrvanTypes.h"
 
@@ -39,6 +41,19 @@ void swap64Array(void* data, int count);
 void swapFloat64Array(void* data, int count);
 
 }  // extern "C"
+
+// Reverses the bytes of a 2-, 4- or 8-byte integer of either signedness in
+// place: the form the readers of fixed-layout headers swap their fields in.
+template <typename T>
+void swapInPlace(T* value) {
+  static_assert(std::is_integral_v<T> && (sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+  if constexpr (sizeof(T) == 2)
+    *value = T(swap16(u16(*value)));
+  else if constexpr (sizeof(T) == 4)
+    *value = T(swap32(u32(*value)));
+  else
+    *value = T(swap64(u64(*value)));
+}
 
 // 1 when the two identifiers are equal in all 16 bytes.
 int IsEqualGUID(const _GUID& a, const _GUID& b);

@@ -14,6 +14,7 @@
 #define WORK_MANAGER_H
 
 #include <atomic>
+#include <deque>
 
 #include "CCthRecursiveLock.h"
 #include "CCthThread.h"
@@ -23,9 +24,11 @@
 #include "CStdPtrMap.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
+#include "CWakeUpCount.h"
 #include "IAssetAccess.h"
 
 class CCatalogingThread;
+class CWorkManager;
 
 // What a cataloging thread asks of the cataloger that runs it.
 class CCatalogingSteps {
@@ -71,17 +74,20 @@ class CAssetQueueEntry {
 };
 
 // A thread of the run: until asked to stop it lets the cataloger read the
-// next asset, and sleeps 250 ms whenever there was nothing to do or the
-// asset failed.
+// next asset. A step that did nothing (no entry, or the asset failed) goes
+// straight on to the next entry while entries wait; with the queue empty
+// the thread rests until an entry arrives or the run stops, at most 250 ms.
 class CCatalogingThread : public CCthThread {
  public:
   // Holds a reference on `cataloger` for the thread object's life.
-  explicit CCatalogingThread(CCatalogingSteps* cataloger);
+  // `manager` is the work manager that runs the thread, whose entries it
+  // waits for; a thread object that is never started may have none.
+  explicit CCatalogingThread(CCatalogingSteps* cataloger, CWorkManager* manager = nullptr);
   // Stops the thread and waits until it has ended.
   ~CCatalogingThread() override;
 
   void run() override;
-  // 0 while the thread sleeps after finding nothing to do and once it has
+  // 0 while the thread rests after finding nothing to do and once it has
   // ended, else 1.
   int isWorking(int* working);
   // The thread's own copy of the catalog entry's item collection, with one
@@ -91,6 +97,7 @@ class CCatalogingThread : public CCthThread {
 
  private:
   CCatalogingSteps* const m_cataloger;
+  CWorkManager* const m_manager;
   CStdPtrMap<int, CItemCollection*> m_workCollections;
   std::atomic<int> m_working{1};
 };
@@ -121,6 +128,15 @@ class CWorkManager {
   int getQueueSize(unsigned* size);
   // 1 while entries wait or a thread is not idle.
   int isWorking(int* working);
+  // Signalled each time one of the run's threads turns idle, so that the
+  // owner, waiting for the run's records, sees the run's end at once.
+  // REQUIRES: called before startWorking; `activity` outlives the manager.
+  void notifyIdleTo(CWakeUpCount* activity) { m_idleNotice = activity; }
+  // Called by a run thread whose step did nothing: returns at once while
+  // entries wait or once the manager is stopped; otherwise clears
+  // `*working`, rests until an entry is added or the manager stops, at most
+  // `ms`, and sets it again.
+  void restUntilWork(std::atomic<int>* working, unsigned ms);
   // Discards the queue, marks the manager stopped and asks every thread to
   // stop. Called from outside the run it waits until each thread has
   // finished its current asset and deletes it. Called from one of the run's
@@ -136,10 +152,15 @@ class CWorkManager {
   bool isRunThread_locked(CCthThread* thread) const;
 
   CCthRecursiveLock m_lock;
-  CStdVector<CAssetQueueEntry> m_queue;
+  // Taken from the front: a folder of many thousand files queues them all
+  // at once, and a vector would move the rest at each take.
+  std::deque<CAssetQueueEntry> m_queue;
   // Started threads not yet joined, stopped ones included.
   CStdSet<CCatalogingThread*> m_threads;
   int m_stopped = 0;
+  // Moves with each added entry and at the stop, waking resting threads.
+  CWakeUpCount m_workAdded;
+  CWakeUpCount* m_idleNotice = nullptr;
 };
 
 #endif  // WORK_MANAGER_H

@@ -103,7 +103,7 @@ int ofiCreate(unsigned char** ref);
 int ufiCreateNewFile(const CXString& path);
 // Unlinks the existing file. Default 2006.
 int ofiDelete(unsigned char** ref);
-// Creates the folder (mode 0777 less the umask) and rebuilds the reference
+// Creates the folder (mode 0700, as ofiCreateFolder) and rebuilds the reference
 // in place. Default 2006.
 int ofiCreateDir(unsigned char** ref);
 

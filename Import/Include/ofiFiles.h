@@ -24,6 +24,8 @@
 
 #include <dirent.h>
 
+#include <cstdio>
+
 #include "OrvanTypes.h"
 
 class CXString;
@@ -97,6 +99,12 @@ const char* ofiGetAppPath();
 int ofiOpenFile(const CXString& path, int mode, int* fd);
 // Closes a descriptor and removes it from the open files. Default 2000.
 int ofiClose(int fd);
+// Opens the log file `path` to append lines to it, emptied first with
+// `truncate`, and made with mode 0600 when it does not exist: logs name
+// users, paths and queries. A symbolic link in its place is never followed:
+// the open fails (errno ELOOP) and the refusal goes to the system log.
+// Null on failure, with errno kept for the caller and no error recorded.
+FILE* ofiOpenLogFile(const char* path, int truncate);
 
 // Reads or writes exactly `count` bytes; the end of the file before `count`
 // bytes is a failure. Default 2016.
@@ -174,8 +182,14 @@ int ofiGetCurrentFolder(CXString* path);
 // Whether the path exists (a file or a folder alike); report nothing.
 int ofiExistsFile(const CXString& path);
 int ofiExistsFolder(const CXString& path);
-// Creates a folder (permissions 0777 less the umask); reports nothing.
+// Creates a folder that only the system's own user reads (mode 0700: its
+// state, catalogs, options, logs and caches); reports nothing.
 int ofiCreateFolder(const CXString& path);
+// Creates `path` and every folder above it that is missing, as
+// ofiCreateFolder does, or with mode 0755 when `shared`: other users of the
+// machine must read them. 1 when `path` is a folder at the end (a folder
+// that already exists keeps its mode); reports nothing.
+int ofiCreateFolders(const CXString& path, int shared);
 // Deletes a folder tree. What is a folder is decided without following
 // symbolic links: a link is unlinked and its target left as it is; any other
 // entry gets the write permission bits and is unlinked; folders are emptied

@@ -46,14 +46,30 @@ unsigned scGetCurrentClientVersion();
 int scGetUserUID(IUserContext* user, CXString* out);
 // Sets *out to the unique ID text of the user called `name`. Returns 1.
 int scGetUserUIDByName(const CXString* name, CXString* out);
+// 1 while the calling thread serves a client's request in a server process
+// (CscServedRequest below) and does not act as the server (CscActingAsServer).
+int scIsServingRequest();
 
 }  // extern "C"
 
+// Marks the calling thread, while it lives, as serving a client's request
+// in a server process; the connection manager makes one around each
+// request it serves. Such a thread always carries its caller: the catalog
+// engine, which gives a thread without a current user every right (its own
+// maintenance threads have none), asserts so in a debug build.
+class CscServedRequest {
+ public:
+  CscServedRequest();
+  ~CscServedRequest();
+  CscServedRequest(const CscServedRequest&) = delete;
+  CscServedRequest& operator=(const CscServedRequest&) = delete;
+};
+
 // Runs the calling thread, while it lives, as the server itself: no current
-// session context, so no current user and every right. It comes back at
-// its end. For the records the server keeps of its own on a user's request
-// thread (the search statistics, the comments of the sites community),
-// after the user's part has been checked.
+// session context, so no current user and every right, and no request
+// served. Both come back at its end. For the records the server keeps of
+// its own on a user's request thread (the search statistics, the comments
+// of the sites community), after the user's part has been checked.
 class CscActingAsServer {
  public:
   CscActingAsServer();
@@ -63,6 +79,7 @@ class CscActingAsServer {
 
  private:
   ISessionContext* m_saved = nullptr;
+  int m_servedRequests = 0;
 };
 
 #endif  // SC_SESSION_CONTEXT_H

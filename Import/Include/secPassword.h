@@ -10,8 +10,9 @@
 // salt, yescrypt where the system's crypt has it, else SHA-512 ("$y$..." or
 // "$6$..."), as the system keeps its own accounts' passwords. Older
 // installations kept the lower-case hexadecimal MD5 digest of the UTF-8
-// password, without a salt: it is still accepted, and the first right
-// password replaces it with the salted hash.
+// password, without a salt: it is still accepted (but for the digest of the
+// empty password), and the first right password replaces it with the
+// salted hash.
 //
 // Passwords and digests are never logged, shown or put into errors.
 
@@ -39,6 +40,25 @@ int secCheckPassword(const CXString& user, const CXString& password, char* isAdm
 // AdministratorPassword. 0 when the hash cannot be made (error 2000 naming
 // the missing library) or stored; the preference is then unchanged.
 int secSetAdministratorPassword(const CXString& password);
+
+// The stored form of a password of the users catalog, the same as the
+// administrator's: its salted crypt(3) hash. 0 when it cannot be made
+// (error 2000 naming the missing library).
+int secHashPassword(const CXString& password, CXString* hash);
+
+// Whether `password` matches the stored form `stored`: a crypt(3) hash,
+// or the lower-case hexadecimal MD5 digest that older installations kept
+// (*legacy is then set, when not null, and the caller replaces it with the
+// salted hash). An empty stored form matches nothing, and neither does the
+// digest of the empty password, which older servers gave every new user
+// whose password was never set. Compared in constant time.
+int secPasswordMatches(const CXString& password, const CXString& stored, int* legacy);
+
+// A digest of `password` for a cache kept in memory: salted with a key
+// made at random once per process and hashed with few rounds, so that what
+// the cache holds is worth nothing outside the process. 0 when it cannot
+// be made.
+int secLoginCacheDigest(const CXString& password, CXString* digest);
 
 // Asks the platform's directory service (node path, authentication method,
 // user, password). There is no such service here: always 0.

@@ -29,7 +29,9 @@ int ummHex2Bin(const char* text, void* data, u32 count);
 }  // extern "C"
 
 // Numbers stored in file formats, read from and written to byte buffers in a
-// given byte order whatever the host's.
+// given byte order whatever the host's. A parser of outside bytes reads them
+// through the bounded reader built on these (CByteReader.h), never from a
+// raw pointer of its own.
 inline u16 ummReadBE16(const u8* bytes) { return u16(bytes[0] << 8 | bytes[1]); }
 inline u32 ummReadBE32(const u8* bytes) {
   return u32(bytes[0]) << 24 | u32(bytes[1]) << 16 | u32(bytes[2]) << 8 | bytes[3];
@@ -51,9 +53,18 @@ inline void ummWriteBE64(u8* bytes, u64 value) {
   ummWriteBE32(bytes, u32(value >> 32));
   ummWriteBE32(bytes + 4, u32(value));
 }
+inline u64 ummReadLE64(const u8* bytes) { return u64(ummReadLE32(bytes + 4)) << 32 | ummReadLE32(bytes); }
 inline void ummWriteLE16(u8* bytes, u16 value) {
   bytes[0] = u8(value);
   bytes[1] = u8(value >> 8);
+}
+inline void ummWriteLE32(u8* bytes, u32 value) {
+  ummWriteLE16(bytes, u16(value));
+  ummWriteLE16(bytes + 2, u16(value >> 16));
+}
+inline void ummWriteLE64(u8* bytes, u64 value) {
+  ummWriteLE32(bytes, u32(value));
+  ummWriteLE32(bytes + 4, u32(value >> 32));
 }
 
 #endif  // UMM_BYTES_H

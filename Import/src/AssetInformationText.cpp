@@ -1,4 +1,5 @@
-// Setting a text field of an asset's information (AssetInformationText.h).
+// Setting and reading the text fields of an asset's information
+// (AssetInformationText.h).
 
 #include "AssetInformationText.h"
 
@@ -16,4 +17,24 @@ int setFieldStringValue(IAssetInformation* information, const _GUID& field, cons
   const bool set = information->setFieldStringValue(field, units) == kcomSuccess;
   uStringDispose(units);
   return set;
+}
+
+int getFieldStringValue(IAssetInformation* information, const _GUID& field, CXString* text) {
+  unsigned short* units = nullptr;
+  if (information->getFieldStringValue(field, &units) != kcomSuccess) return 0;
+  *text = CXString(units);
+  uStringDispose(units);
+  return 1;
+}
+
+std::vector<CXString> listItemsOfText(const CXString& text) {
+  std::vector<CXString> pieces;
+  u32 start = 0;
+  for (u32 index = 0; index <= text.length(); ++index) {
+    const unsigned short unit = index < text.length() ? text.charAt(index) : '\r';
+    if (unit != '\r' && unit != '\n') continue;
+    if (index > start) pieces.push_back(text.substring(start, index - start));
+    start = index + 1;
+  }
+  return pieces;
 }

@@ -9,6 +9,7 @@
 
 #include "IDataStream.h"
 #include "IUnknown.h"
+#include "ValueHelpers.h"
 
 static_assert(sizeof(tBitmapFileHeader) == 14 && sizeof(tBitmapOS2Header) == 12 && sizeof(tBitmapWinHeader) == 40 &&
               sizeof(tBitmapOS2Header20) == 64 && sizeof(tBitmapWinHeader4) == 108 &&
@@ -22,15 +23,6 @@ constexpr bool kHostIsBigEndian = std::endian::native == std::endian::big;
 constexpr u32 kFileHeaderBytes = 14;
 constexpr u32 kWinHeaderBytes = 40;
 constexpr u32 kMaskBlockBytes = 16;
-
-template <typename T>
-void swapField(T& value) {
-  static_assert(sizeof(T) == 2 || sizeof(T) == 4);
-  if constexpr (sizeof(T) == 2)
-    value = T(u16(value << 8 | u16(value) >> 8));
-  else
-    value = T(__builtin_bswap32(u32(value)));
-}
 
 bool readAt(IDataStream* stream, u64 offset, void* buffer, u64 bytes) {
   return !comFailed(stream->setPos(offset)) && !comFailed(stream->read(buffer, bytes));
@@ -153,7 +145,7 @@ int getBitmapInformation(IDataStream* stream, int bare, tBitmapInfo* info) {
   }
   u32 storedSize = 0;
   if (!readAt(stream, info->infoHeaderOffset, &storedSize, sizeof storedSize)) return 0;
-  if constexpr (kHostIsBigEndian) swapField(storedSize);
+  if constexpr (kHostIsBigEndian) swapInPlace(&storedSize);
   const u32 headerBytes = readInfoHeader(stream, storedSize, info);
   if (headerBytes == 0 || !isBitmapDescribable(*info)) return 0;
   if (bare) {
@@ -334,60 +326,60 @@ void swapBGR2RGB(u8* data, u32 length) {
 }
 
 void swapBitmapFileHeader(tBitmapFileHeader* header) {
-  for (u16& word : header->words) swapField(word);
+  for (u16& word : header->words) swapInPlace(&word);
 }
 
 void swapBitmapOS2Header(tBitmapOS2Header* header) {
-  swapField(header->size);
-  for (u16* field : {&header->width, &header->height, &header->planes, &header->bitsPerPixel}) swapField(*field);
+  swapInPlace(&header->size);
+  for (u16* field : {&header->width, &header->height, &header->planes, &header->bitsPerPixel}) swapInPlace(field);
 }
 
 void swapBitmapOS2Header20(tBitmapOS2Header20* h) {
   for (u32* field : {&h->size, &h->width, &h->height, &h->compression, &h->imageSize, &h->xResolution,
                      &h->yResolution, &h->colorsUsed, &h->colorsImportant, &h->size1, &h->size2, &h->colorEncoding,
                      &h->identifier})
-    swapField(*field);
+    swapInPlace(field);
   for (u16* field : {&h->planes, &h->bitsPerPixel, &h->units, &h->reserved, &h->recording, &h->rendering})
-    swapField(*field);
+    swapInPlace(field);
 }
 
 void swapBitmapWinHeader(tBitmapWinHeader* h) {
-  swapField(h->width);
-  swapField(h->height);
-  swapField(h->planes);
-  swapField(h->bitsPerPixel);
+  swapInPlace(&h->width);
+  swapInPlace(&h->height);
+  swapInPlace(&h->planes);
+  swapInPlace(&h->bitsPerPixel);
   for (u32* field : {&h->size, &h->compression, &h->imageSize, &h->xPixelsPerMeter, &h->yPixelsPerMeter,
                      &h->colorsUsed, &h->colorsImportant})
-    swapField(*field);
+    swapInPlace(field);
 }
 
 void swapBitmapWinHeader4(tBitmapWinHeader4* h) {
   swapBitmapWinHeader(&h->base);
   for (u32* field : {&h->redMask, &h->greenMask, &h->blueMask, &h->alphaMask, &h->colorSpaceType, &h->gammaRed,
                      &h->gammaGreen, &h->gammaBlue})
-    swapField(*field);
-  for (u32& point : h->endPoints) swapField(point);
+    swapInPlace(field);
+  for (u32& point : h->endPoints) swapInPlace(&point);
 }
 
 void swapBitmapWinHeader5(tBitmapWinHeader5* h) {
   swapBitmapWinHeader4(&h->base);
-  for (u32* field : {&h->intent, &h->profileData, &h->profileSize, &h->reserved}) swapField(*field);
+  for (u32* field : {&h->intent, &h->profileData, &h->profileSize, &h->reserved}) swapInPlace(field);
 }
 
 void swapIconCursorHeader(tIconCursorHeader* header) {
-  for (u16* field : {&header->reserved, &header->type, &header->count}) swapField(*field);
+  for (u16* field : {&header->reserved, &header->type, &header->count}) swapInPlace(field);
 }
 
 void swapIconDirectoryEntry(tIconDirectoryEntry* entry) {
-  swapField(entry->planes);
-  swapField(entry->bitsPerPixel);
-  swapField(entry->bytesInRes);
-  swapField(entry->imageOffset);
+  swapInPlace(&entry->planes);
+  swapInPlace(&entry->bitsPerPixel);
+  swapInPlace(&entry->bytesInRes);
+  swapInPlace(&entry->imageOffset);
 }
 
 void swapCursorDirectoryEntry(tCursorDirectoryEntry* entry) {
-  swapField(entry->hotSpotX);
-  swapField(entry->hotSpotY);
-  swapField(entry->bytesInRes);
-  swapField(entry->imageOffset);
+  swapInPlace(&entry->hotSpotX);
+  swapInPlace(&entry->hotSpotY);
+  swapInPlace(&entry->bytesInRes);
+  swapInPlace(&entry->imageOffset);
 }

@@ -31,11 +31,6 @@ constexpr u64 kMaxCompanionSize = 0xFFFFFFFEu;
 constexpr u32 kFinderInfoSize = sizeof(tFInfo);
 constexpr u32 kFileDatesSize = 8;
 
-void swapInPlace(u16* value) { *value = swap16(*value); }
-void swapInPlace(int16_t* value) { *value = int16_t(swap16(u16(*value))); }
-void swapInPlace(u32* value) { *value = swap32(*value); }
-void swapInPlace(int32_t* value) { *value = int32_t(swap32(u32(*value))); }
-
 bool isKnownHeader(const tAppleSingleHeader& header) {
   return (header.magic == kAppleDoubleMagic || header.magic == kAppleSingleMagic) &&
          (header.version == kAppleSingleVersion1 || header.version == kAppleSingleVersion2);

@@ -1,4 +1,5 @@
-// The pixels of a described bitmap (CBMPPixmap.h).
+// The pixels of a described bitmap (CBMPPixmap.h); its masks and stored
+// pixels are read through the bounded reader (CByteReader.h).
 
 #include "CBMPPixmap.h"
 
@@ -7,15 +8,13 @@
 #include <limits>
 #include <new>
 
+#include "CByteReader.h"
 #include "IAssetAccess.h"
 #include "uerErrors.h"
 
 namespace {
 
 constexpr int kErrorOutOfMemory = 1000;
-
-u32 littleEndian16(const u8* p) { return u32(p[0]) | u32(p[1]) << 8; }
-u32 littleEndian32(const u8* p) { return littleEndian16(p) | littleEndian16(p + 2) << 16; }
 
 // The `bits` bits at bit `position` of `row`, most significant first.
 unsigned bitField(const u8* row, u64 position, unsigned bits) {
@@ -121,12 +120,11 @@ bool CBMPPixmap::readMasks(const tBitmapInfo& info) {
   }
   u8 masks[16];
   if (comFailed(m_stream->setPos(at)) || comFailed(m_stream->read(masks, sizeof masks))) return false;
-  tChannel* channels[] = {&m_red, &m_green, &m_blue, &m_alpha};
-  for (int i = 0; i < 4; ++i) {
-    tChannel& channel = *channels[i];
-    channel.mask = littleEndian32(masks + 4 * i);
-    channel.bits = u32(std::popcount(channel.mask));
-    if (channel.mask) channel.shift = u32(std::countr_zero(channel.mask));
+  CByteReader fields(masks, sizeof masks);
+  for (tChannel* channel : {&m_red, &m_green, &m_blue, &m_alpha}) {
+    channel->mask = fields.readLE32();
+    channel->bits = u32(std::popcount(channel->mask));
+    if (channel->mask) channel->shift = u32(std::countr_zero(channel->mask));
   }
   return true;
 }
@@ -219,16 +217,18 @@ bool CBMPPixmap::writeDirectRow(const u8* row, unsigned left, unsigned right, u8
     case 8:
       std::memcpy(out, row + left, right - left);
       return true;
-    case 16:
-      for (unsigned x = left; x < right; ++x) writeBitFieldPixel(littleEndian16(row + 2 * u64(x)), out);
+    case 16: {
+      CByteReader pixels(row + 2 * u64(left), 2 * u64(right - left));
+      for (unsigned x = left; x < right; ++x) writeBitFieldPixel(pixels.readLE16(), out);
       return true;
+    }
     case 24:
     case 32: {
       const unsigned bytes = m_storedBits / 8;
       for (unsigned x = left; x < right; ++x) {
         const u8* p = row + u64(x) * bytes;
         if (bytes == 4 && m_compression == kBitmapCompressionBitFields) {
-          writeBitFieldPixel(littleEndian32(p), out);
+          writeBitFieldPixel(CByteReader(p, 4).readLE32(), out);
           continue;
         }
         *out++ = p[2];

@@ -33,12 +33,8 @@ int CBaseDL::read(void* data, const unsigned long long& length) { return read(&m
 
 template <class T>
 int CBaseDL::readSwapped(T* value, int swap) {
-  static_assert(sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
   if (!read(value, sizeof(T))) return 0;
-  if (!swap) return 1;
-  if constexpr (sizeof(T) == 2) swap16Array(value, 1);
-  if constexpr (sizeof(T) == 4) swap32Array(value, 1);
-  if constexpr (sizeof(T) == 8) swap64Array(value, 1);
+  if (swap) swapInPlace(value);
   return 1;
 }
 
@@ -50,7 +46,13 @@ int CBaseDL::readInt64(long long* value, int swap) { return readSwapped(value, s
 int CBaseDL::readInt32(int* value, int swap) { return readSwapped(value, swap); }
 int CBaseDL::readInt16(short* value, int swap) { return readSwapped(value, swap); }
 int CBaseDL::readInt8(signed char* value) { return read(value, 1); }
-int CBaseDL::readFloat64(double* value, int swap) { return readSwapped(value, swap); }
+// A double's bytes are reversed as bytes: converted to an integer it would
+// lose them.
+int CBaseDL::readFloat64(double* value, int swap) {
+  if (!read(value, sizeof *value)) return 0;
+  if (swap) swapFloat64Array(value, 1);
+  return 1;
+}
 
 int CBaseDL::readGUID(_GUID* guid, int swap) {
   // A GUID cut off by the end of the data leaves the cursor where it was.

@@ -1,4 +1,5 @@
-// HDR toning (CHDRTransform.h).
+// HDR toning (CHDRTransform.h), its block read through the bounded reader
+// (CByteReader.h).
 
 #include "CHDRTransform.h"
 
@@ -7,22 +8,21 @@
 #include <cmath>
 #include <cstring>
 
+#include "CByteReader.h"
+
 namespace {
 
 constexpr u32 kBlockSize = 74;
-
-float bigEndianFloat(const u8* bytes) {
-  const u32 bits = u32(bytes[0]) << 24 | u32(bytes[1]) << 16 | u32(bytes[2]) << 8 | bytes[3];
-  return std::bit_cast<float>(bits);
-}
 
 }  // namespace
 
 bool CHDRTransform::initFromPtr(const u8* data, u32 size) {
   if (!data || size != kBlockSize || std::memcmp(data, "hdrt", 4) != 0) return false;
-  m_method = data[65];
-  const float exposure = bigEndianFloat(data + 66);
-  const float gamma = bigEndianFloat(data + 70);
+  CByteReader fields(data, size);
+  fields.skip(65);
+  m_method = fields.readU8();
+  const float exposure = std::bit_cast<float>(fields.readBE32());
+  const float gamma = std::bit_cast<float>(fields.readBE32());
   // The comparisons also turn a NaN into the default.
   m_exposure = exposure >= -20.0f && exposure <= 20.0f ? exposure : 0.0f;
   m_gamma = gamma >= 0.1f && gamma <= 9.99f ? gamma : 1.0f;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "FourCharCode.h"
 #include "ValueHelpers.h"
 #include "oiuTime.h"
 #include "uerErrors.h"
@@ -22,14 +23,10 @@ static_assert(sizeof(tICCProfileHeader) == 128 && offsetof(tICCProfileHeader, at
               offsetof(tICCProfileHeader, creator) == 80);
 static_assert(sizeof(tICCTagEntry) == 12);
 
-constexpr u32 fourCC(const char (&code)[5]) {
-  return u32(u8(code[0])) << 24 | u32(u8(code[1])) << 16 | u32(u8(code[2])) << 8 | u32(u8(code[3]));
-}
-
-constexpr u32 kProfileSignature = fourCC("acsp");
-constexpr u32 kDescriptionTag = fourCC("desc");
-constexpr u32 kTextDescriptionType = fourCC("desc");
-constexpr u32 kMultiLocalizedType = fourCC("mluc");
+constexpr u32 kProfileSignature = "acsp"_4cc;
+constexpr u32 kDescriptionTag = "desc"_4cc;
+constexpr u32 kTextDescriptionType = "desc"_4cc;
+constexpr u32 kMultiLocalizedType = "mluc"_4cc;
 constexpr unsigned kBufferSize = 32768;
 constexpr u64 kHeaderSize = 128;
 constexpr u64 kTagEntrySize = 12;

@@ -183,6 +183,7 @@ struct tDecodeJob {
   JSAMPARRAY rows;
   u32 stripRows;
   u32 rowsInStrip;  // rows of the strip read so far
+  bool firstOutputPass;
 };
 
 // Runs step(job): 1 when the step returned, 0 when the error exit ended it.
@@ -209,8 +210,29 @@ void openStep(tDecodeJob* job) {
   if (job->stepOk) job->stepOk = jpeg_start_decompress(decompressor);
 }
 
+// Reads the scans a progressive image's data hold before an output pass,
+// so that one pass shows them all at once: an output pass costs as much as
+// a whole baseline decode, and one per scan repeated that work for every
+// scan. Reading stops at the scan bound; the scans before it still make
+// the image, and the next pass's read meets the bound.
+void absorbInputStep(tDecodeJob* job) {
+  jpeg_decompress_struct* decompressor = &job->decompressor;
+  while (decompressor->input_scan_number < kMaxScans) {
+    const int status = jpeg_consume_input(decompressor);
+    if (status == JPEG_SUSPENDED || status == JPEG_REACHED_EOI) break;
+  }
+  job->stepOk = true;
+}
+
+// The first pass of data that end before the image's end shows the scans
+// read whole, which needs no more input; a later pass the current scan,
+// which fails where the data end (the image is then complete once).
 void startOutputStep(tDecodeJob* job) {
-  job->stepOk = jpeg_start_output(&job->decompressor, job->decompressor.input_scan_number);
+  jpeg_decompress_struct* decompressor = &job->decompressor;
+  int scan = decompressor->input_scan_number;
+  if (job->firstOutputPass && !jpeg_input_complete(decompressor) && scan > 1) --scan;
+  job->firstOutputPass = false;
+  job->stepOk = jpeg_start_output(decompressor, scan);
 }
 
 void finishOutputStep(tDecodeJob* job) { job->stepOk = jpeg_finish_output(&job->decompressor); }
@@ -243,8 +265,12 @@ class CDecodePass {
   tOutcome run() {
     if (!runGuarded(&m_job, openStep) || !m_job.stepOk || !allocateStrip()) return failure();
     const bool buffered = m_job.decompressor.buffered_image;
+    m_job.firstOutputPass = true;
     for (;;) {
-      if (buffered && (!runGuarded(&m_job, startOutputStep) || !m_job.stepOk)) return failure();
+      if (buffered && (!runGuarded(&m_job, absorbInputStep) || !runGuarded(&m_job, startOutputStep) ||
+                       !m_job.stepOk)) {
+        return failure();
+      }
       if (const tOutcome pass = deliverPass(); pass != tOutcome::kSuccess) return pass;
       if (!buffered) return tOutcome::kSuccess;
       if (!runGuarded(&m_job, finishOutputStep) || !m_job.stepOk) return failure();

@@ -37,7 +37,11 @@ constexpr tICCColorSpace kColorSpaceRGB = 6;
 constexpr tICCColorSpace kColorSpaceGray = 7;
 constexpr tICCColorSpace kColorSpaceCMYK = 10;
 
-thread_local bool t_failPixelMapAllocation = false;
+// Held as its inverse, so that it starts non-zero: mold 1.10 places a
+// lone zero-filled thread-local byte at the start of the read-only-after-
+// relocation segment and misaligns that segment, which the loader then
+// refuses to protect in the test programs that compile this in.
+thread_local bool t_allowPixelMapAllocation = true;
 
 u32 ceilDiv(u32 value, u32 divisor) { return u32((u64(value) + divisor - 1) / divisor); }
 
@@ -174,7 +178,7 @@ CBaseJPEGPixmap::CBaseJPEGPixmap() { increaseModuleUsage(__FILE__, __LINE__); }
 
 CBaseJPEGPixmap::~CBaseJPEGPixmap() { decreaseModuleUsage(__FILE__, __LINE__); }
 
-void CBaseJPEGPixmap::setFailPixelMapAllocation(bool fail) { t_failPixelMapAllocation = fail; }
+void CBaseJPEGPixmap::setFailPixelMapAllocation(bool fail) { t_allowPixelMapAllocation = !fail; }
 
 void CBaseJPEGPixmap::OnFinalRelease() {
   releasePixels();
@@ -259,7 +263,7 @@ int CBaseJPEGPixmap::initialize(void* source, tJPEGInputDataType type, const CJP
   JPEGParam param{};
   if (!setPixmapData(info, 1, convert, &m_pixelMap, &param, width, height)) return 0;
   CPixelMap& map = m_pixelMap;
-  if (t_failPixelMapAllocation || !map.newPixelMap(map.width, map.height, map.bitsPerPixel, map.sampleOrder,
+  if (!t_allowPixelMapAllocation || !map.newPixelMap(map.width, map.height, map.bitsPerPixel, map.sampleOrder,
                                                    map.alignment, map.isColor, map.hasColorTable)) {
     if (!setPixmapData(info, 0, convert, &map, &param, width, height) || !createSpool()) {
       releasePixels();

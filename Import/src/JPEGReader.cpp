@@ -1,7 +1,8 @@
 // The marker scan of the JPEG reader core (JPEGReader.h): the segments in
 // front of the first start-of-scan, read from a memory block or through a
 // buffered loader by one walk over two byte sources, and the records it
-// fills. Relies on the loader (CDataLoading.h) and the memory handles.
+// fills. Relies on the loader (CDataLoading.h), the memory handles and the
+// bounded reader (CByteReader.h), which reads every field of a segment.
 //
 // Segment lengths come from the file: a segment records an item only when
 // its header fits and the item lies wholly inside the segment, so that a
@@ -15,10 +16,10 @@
 #include <memory>
 #include <new>
 
+#include "CByteReader.h"
 #include "CDataLoading.h"
 #include "IDataStream.h"
 #include "ommMemory.h"
-#include "ummBytes.h"
 
 // ---- Item lists and the record
 
@@ -195,12 +196,6 @@ constexpr char kXMPIdentifier[] = "http://ns.adobe.com/xap/1.0/";
 constexpr u32 kXMPIdentifierLength = sizeof kXMPIdentifier - 1;
 static_assert(kXMPIdentifierLength == 28);
 
-u32 bigEndianN(const u8* bytes, u32 width) {
-  u32 value = 0;
-  for (u32 i = 0; i < width; ++i) value = value << 8 | bytes[i];
-  return value;
-}
-
 bool isFrameMarker(u8 code) {
   return (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) || code == 0xF7;
 }
@@ -226,7 +221,7 @@ class CSegmentReader {
   // Reads the segment of `code` and moves behind it.
   bool read(u8 code) {
     if (!m_in.need(2)) return false;
-    const u32 length = ummReadBE16(m_in.at());
+    const u32 length = CByteReader(m_in.at(), 2).readBE16();
     if (length < 2) return false;
     m_body = length - 2;
     m_start = m_in.position() + 2;
@@ -245,6 +240,13 @@ class CSegmentReader {
     if (count > m_body || !m_in.need(2 + count)) return nullptr;
     return m_in.at() + 2;
   }
+  // A reader over the same bytes; failed when they are not there.
+  CByteReader fields(u32 count) {
+    const u8* bytes = header(count);
+    CByteReader reader(bytes, bytes ? count : 0);
+    if (!bytes) reader.fail();
+    return reader;
+  }
   bool bodyStartsWith(const char* identifier, u32 length) {
     const u8* bytes = header(length);
     return bytes && std::memcmp(bytes, identifier, length) == 0;
@@ -257,11 +259,13 @@ class CSegmentReader {
   }
 
   bool readFrame(u8 code) {
-    const u8* frame = header(6);
-    if (!frame) return false;
-    m_info->m_height = ummReadBE16(frame + 1);
-    m_info->m_width = ummReadBE16(frame + 3);
-    m_info->m_components = frame[5];
+    // Precision, height, width, components.
+    CByteReader frame = fields(6);
+    if (frame.failed()) return false;
+    frame.skip(1);
+    m_info->m_height = frame.readBE16();
+    m_info->m_width = frame.readBE16();
+    m_info->m_components = frame.readU8();
     m_info->m_frameMarker = code;
     return true;
   }
@@ -294,12 +298,14 @@ class CSegmentReader {
     if (m_info->m_thumbnails.count != 0) return;
     if (bodyStartsWithName("JFIF")) {
       // Identifier, version, unit, two densities, thumbnail width and height.
-      const u8* jfif = header(14);
-      if (!jfif || ummReadBE16(jfif + 5) > 0x01FF) return;
-      m_info->m_jfifUnit = jfif[7];
-      m_info->m_jfifXDensity = ummReadBE16(jfif + 8);
-      m_info->m_jfifYDensity = ummReadBE16(jfif + 10);
-      recordThumbnail(kjpegThumbnailRGB, jfif[12], jfif[13], 14);
+      CByteReader jfif = fields(14);
+      jfif.skip(5);
+      if (jfif.readBE16() > 0x01FF || jfif.failed()) return;
+      m_info->m_jfifUnit = jfif.readU8();
+      m_info->m_jfifXDensity = jfif.readBE16();
+      m_info->m_jfifYDensity = jfif.readBE16();
+      const u8 width = jfif.readU8(), height = jfif.readU8();
+      recordThumbnail(kjpegThumbnailRGB, width, height, 14);
     } else if (bodyStartsWithName("JFXX")) {
       const u8* jfxx = header(6);
       if (!jfxx) return;
@@ -370,12 +376,16 @@ class CSegmentReader {
 
   // JPEG-LS oversize dimensions: height, then width, of `width` bytes each.
   void readLSE() {
-    const u8* lse = header(2);
-    if (!lse || lse[0] != kLSEOversizeID || lse[1] < 1 || lse[1] > 4) return;
-    const u32 width = lse[1];
-    if (!(lse = header(2 + 2 * width))) return;
-    m_state.lseHeight = bigEndianN(lse + 2, width);
-    m_state.lseWidth = bigEndianN(lse + 2 + width, width);
+    CByteReader lse = fields(2);
+    const u8 id = lse.readU8(), width = lse.readU8();
+    if (lse.failed() || id != kLSEOversizeID || width < 1 || width > 4) return;
+    CByteReader sizes = fields(2 + 2 * u32(width));
+    sizes.skip(2);
+    const u32 height = u32(sizes.readBEN(width));
+    const u32 across = u32(sizes.readBEN(width));
+    if (sizes.failed()) return;
+    m_state.lseHeight = height;
+    m_state.lseWidth = across;
   }
 
   Source& m_in;

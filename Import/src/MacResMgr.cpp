@@ -1,8 +1,9 @@
 // The resource-fork reader (MacResMgr.h): the map read at opening, resource
 // data loaded on request (all of it at opening in write mode), and the
 // Resource Manager-style front end. The changes and the rewrite are in
-// MacResFileWriter.cpp. Relies on the data stream of the fork and the base
-// library's handles.
+// MacResFileWriter.cpp. Relies on the data stream of the fork, the base
+// library's handles and its bounded reader (CByteReader.h), which reads
+// every field of the map.
 
 #include "MacResMgr.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <set>
 
+#include "CByteReader.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "ommMemory.h"
@@ -23,12 +25,6 @@ constexpr u32 kMapHeaderSize = 30;
 constexpr u32 kTypeEntrySize = 8;
 constexpr u32 kRefEntrySize = 12;
 constexpr int16_t kFirstUniqueID = 128;
-
-u16 bigEndian16(const u8* bytes) { return u16(bytes[0] << 8 | bytes[1]); }
-
-u32 bigEndian24(const u8* bytes) { return u32(bytes[0]) << 16 | u32(bytes[1]) << 8 | bytes[2]; }
-
-u32 bigEndian32(const u8* bytes) { return u32(bytes[0]) << 24 | bigEndian24(bytes + 1); }
 
 struct tFindByID {
   u32 type;
@@ -124,18 +120,25 @@ bool CMacResFile::readMap() {
   u64 size = 0;
   u8 header[kHeaderSize];
   if (m_stream->getSize(&size) != kcomSuccess || !readInside(0, size, 0, header, kHeaderSize)) return false;
-  m_header = {bigEndian32(header), bigEndian32(header + 4), bigEndian32(header + 8), bigEndian32(header + 12)};
+  CByteReader headerFields(header, kHeaderSize);
+  m_header.dataOffset = headerFields.readBE32();
+  m_header.mapOffset = headerFields.readBE32();
+  m_header.dataLength = headerFields.readBE32();
+  m_header.mapLength = headerFields.readBE32();
   if (u64(m_header.dataOffset) + m_header.dataLength > size || u64(m_header.mapOffset) + m_header.mapLength > size) {
     return false;
   }
   u8 map[kMapHeaderSize];
   if (!readInside(m_header.mapOffset, m_header.mapLength, m_header.mapOffset, map, kMapHeaderSize)) return false;
-  m_nextMap = bigEndian32(map + 16);
-  m_fileReference = bigEndian16(map + 20);
-  m_fileAttributes = bigEndian16(map + 22);
-  const auto typeListOffset = int16_t(bigEndian16(map + 24));
-  const auto nameListOffset = int16_t(bigEndian16(map + 26));
-  const auto typesMinusOne = int16_t(bigEndian16(map + 28));
+  // A copy of the header, then the fields.
+  CByteReader mapFields(map, kMapHeaderSize);
+  mapFields.skip(kHeaderSize);
+  m_nextMap = mapFields.readBE32();
+  m_fileReference = mapFields.readBE16();
+  m_fileAttributes = mapFields.readBE16();
+  const auto typeListOffset = int16_t(mapFields.readBE16());
+  const auto nameListOffset = int16_t(mapFields.readBE16());
+  const auto typesMinusOne = int16_t(mapFields.readBE16());
   if (typeListOffset < 0 || nameListOffset < 0 || typesMinusOne < 0) return false;
   return readResEntries(u64(m_header.mapOffset) + u16(typeListOffset), u64(m_header.mapOffset) + u16(nameListOffset),
                         typesMinusOne);
@@ -145,7 +148,8 @@ bool CMacResFile::readResEntries(u64 typeList, u64 nameList, int16_t countMinusO
   const u64 mapStart = m_header.mapOffset;
   const u64 mapLength = m_header.mapLength;
   u8 count[2];
-  if (!readInside(mapStart, mapLength, typeList, count, 2) || int16_t(bigEndian16(count)) != countMinusOne) {
+  if (!readInside(mapStart, mapLength, typeList, count, 2) ||
+      int16_t(CByteReader(count, sizeof count).readBE16()) != countMinusOne) {
     return false;
   }
   m_types.reserve(u32(countMinusOne) + 1);
@@ -153,13 +157,16 @@ bool CMacResFile::readResEntries(u64 typeList, u64 nameList, int16_t countMinusO
   for (u32 t = 0; t <= u32(countMinusOne); ++t) {
     u8 entry[kTypeEntrySize];
     if (!readInside(mapStart, mapLength, typeList + 2 + u64(t) * kTypeEntrySize, entry, kTypeEntrySize)) return false;
-    const tResTypeListEntry type{bigEndian32(entry), int16_t(bigEndian16(entry + 4)), u32(m_refs.size())};
+    CByteReader fields(entry, kTypeEntrySize);
+    const u32 code = fields.readBE32();
+    const auto countMinusOneOfType = int16_t(fields.readBE16());
+    const tResTypeListEntry type{code, countMinusOneOfType, u32(m_refs.size())};
     // Reference lists of a sound map do not overlap, so their entries fit
     // in the map together; this also bounds what a damaged map can make us
     // allocate.
     references += u32(type.countMinusOne) + 1;
     if (type.countMinusOne < 0 || references * kRefEntrySize > mapLength) return false;
-    const u64 refList = typeList + bigEndian16(entry + 6);
+    const u64 refList = typeList + fields.readBE16();
     for (u32 r = 0; r <= u32(type.countMinusOne); ++r) {
       tRefListEntry ref{};
       if (!readReference(refList + u64(r) * kRefEntrySize, nameList, &ref)) return false;
@@ -175,8 +182,12 @@ bool CMacResFile::readReference(u64 position, u64 nameList, tRefListEntry* entry
   const u64 mapLength = m_header.mapLength;
   u8 bytes[kRefEntrySize];
   if (!readInside(mapStart, mapLength, position, bytes, kRefEntrySize)) return false;
-  *entry = {int16_t(bigEndian16(bytes)), -1, bytes[4], bigEndian24(bytes + 5), nullptr};
-  const auto nameOffset = int16_t(bigEndian16(bytes + 2));
+  // ID, name offset, attributes, data offset (24 bits), handle.
+  CByteReader fields(bytes, kRefEntrySize);
+  const auto id = int16_t(fields.readBE16());
+  const auto nameOffset = int16_t(fields.readBE16());
+  const u8 attributes = fields.readU8();
+  *entry = {id, -1, attributes, fields.readBE24(), nullptr};
   if (nameOffset < 0) return true;
   u8 name[256];
   const u64 namePosition = nameList + u16(nameOffset);
@@ -194,7 +205,7 @@ bool CMacResFile::getNewDataHandle(tRefListEntry* entry) {
   const u64 position = areaStart + entry->dataOffset;
   u8 length[4];
   if (!readInside(areaStart, areaLength, position, length, 4)) return false;
-  const u32 size = bigEndian32(length);
+  const u32 size = CByteReader(length, 4).readBE32();
   // The length is checked against the data area before anything is
   // allocated: a damaged fork must not make us allocate what it claims.
   if (size > kommMaxHandleSize || size > areaLength - (position + 4 - areaStart)) return false;

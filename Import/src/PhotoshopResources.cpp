@@ -1,6 +1,8 @@
 // The records of a Photoshop image-resource block (PhotoshopResources.h):
 // the walk, deleting and inserting, and the getters and setters of the
-// resources that the filters read and write.
+// resources that the filters read and write. The block's fields are read
+// through the bounded reader (CByteReader.h) and written with the base
+// library's byte-order helpers (ummBytes.h).
 
 #include "PhotoshopResources.h"
 
@@ -9,11 +11,13 @@
 #include <cstring>
 #include <string>
 
+#include "CByteReader.h"
 #include "CHDRTransform.h"
 #include "CSpotColor.h"
 #include "CStdMap.h"
 #include "ValueHelpers.h"
 #include "ommMemory.h"
+#include "ummBytes.h"
 #include "ummHandles.h"
 
 namespace {
@@ -26,11 +30,8 @@ constexpr u32 kRecordHeaderSize = 6;  // signature and ID, before the name
 constexpr u8 kCaptionName[] = {7, 'C', 'a', 'p', 't', 'i', 'o', 'n'};
 constexpr u8 kEmptyName[] = {0};
 
-u16 bigEndian16(const u8* bytes) { return u16(bytes[0] << 8 | bytes[1]); }
-
-u32 bigEndian32(const u8* bytes) { return u32(bytes[0]) << 24 | u32(bytes[1]) << 16 | u32(bytes[2]) << 8 | bytes[3]; }
-
-bool isSignature(const u8* bytes) { return std::memcmp(bytes, "8BIM", 4) == 0 || std::memcmp(bytes, "PHUT", 4) == 0; }
+// Whether the bytes at the reader's position begin a record.
+bool atSignature(const CByteReader& bytes) { return bytes.startsWith("8BIM", 4) || bytes.startsWith("PHUT", 4); }
 
 // One record of a block, by offsets from the block's start.
 struct tRecord {
@@ -49,22 +50,24 @@ enum class tWalkEnd { kFound, kEnd, kMalformed };
 // an unknown signature or a record that does not fit ends malformed; one
 // that runs out of records (4 bytes or fewer left) ends at the end.
 tWalkEnd findRecord(const u8* block, u32 size, u16 id, tRecord* record) {
-  u64 at = 0;
-  while (size - at > 4) {
-    const u8* const header = block + at;
-    if (!isSignature(header) || size - at < kRecordHeaderSize + 1) return tWalkEnd::kMalformed;
-    const u64 nameField = (u64(header[kRecordHeaderSize]) + 2) & ~u64(1);
-    const u64 sizeOffset = at + kRecordHeaderSize + nameField;
-    if (sizeOffset + 4 > size) return tWalkEnd::kMalformed;
-    const u64 dataOffset = sizeOffset + 4;
-    const u32 dataSize = bigEndian32(block + sizeOffset);
-    if (dataOffset + dataSize > size) return tWalkEnd::kMalformed;
+  CByteReader reader(block, size);
+  while (reader.left() > 4) {
+    const u64 at = reader.offset();
+    if (!atSignature(reader) || reader.left() < kRecordHeaderSize + 1) return tWalkEnd::kMalformed;
+    reader.skip(4);
+    const u16 recordID = reader.readBE16();
+    // The name is a Pascal string padded to an even length, its length
+    // byte included.
+    reader.skip(((u64(reader.readU8()) + 2) & ~u64(1)) - 1);
+    const u32 dataSize = reader.readBE32();
+    if (reader.failed() || dataSize > reader.left()) return tWalkEnd::kMalformed;
+    const u64 dataOffset = reader.offset();
     const u64 end = std::min<u64>(dataOffset + dataSize + (dataSize & 1), size);
-    if (bigEndian16(header + 4) == id) {
+    if (recordID == id) {
       *record = {u32(at), id, u32(at + kRecordHeaderSize), u32(dataOffset), dataSize, u32(end)};
       return tWalkEnd::kFound;
     }
-    at = end;
+    reader.seek(end);
   }
   return tWalkEnd::kEnd;
 }
@@ -73,7 +76,9 @@ tWalkEnd findRecord(const u8* block, u32 size, u16 id, tRecord* record) {
 // nothing much or another record.
 bool findWellPlaced(const u8* block, u32 size, u16 id, tRecord* record) {
   if (!block || findRecord(block, size, id, record) != tWalkEnd::kFound) return false;
-  return size - record->end < 4 || isSignature(block + record->end);
+  CByteReader after(block, size);
+  after.seek(record->end);
+  return after.left() < 4 || atSignature(after);
 }
 
 // The data of record `id` and their size.
@@ -121,14 +126,13 @@ bool replaceRecordFromHandle(u16 id, unsigned char** content, const u8* name, un
 
 // A UTF-16 text of the version information: its count, then that many
 // big-endian units, read only when all of them are there.
-bool readVersionText(const u8* data, u32 size, u32* at, CXString* text) {
-  if (size - *at < 4) return false;
-  const u64 count = bigEndian32(data + *at);
-  if (count * 2 > size - *at - 4) return false;
-  *at += 4;
+bool readVersionText(CByteReader* data, CXString* text) {
+  CByteReader reader = *data;
+  const u64 count = reader.readBE32();
+  if (reader.failed() || count * 2 > reader.left()) return false;
   std::u16string units(count, u'\0');
-  for (u64 i = 0; i < count; ++i) units[i] = bigEndian16(data + *at + 2 * i);
-  *at += u32(count * 2);
+  for (char16_t& unit : units) unit = reader.readBE16();
+  *data = reader;
   text->setUChars(reinterpret_cast<const unsigned short*>(units.data()), u32(count), 0);
   return true;
 }
@@ -220,8 +224,10 @@ bool photoshopGetResInfo(const u8* block, u32 size, tPhotoshopResolution* out) {
   const u8* data = nullptr;
   u32 dataSize = 0;
   if (!findData(block, size, kPhotoshopResolutionID, &data, &dataSize) || dataSize != 16) return false;
-  *out = {bigEndian32(data),     bigEndian16(data + 4),  bigEndian16(data + 6),
-          bigEndian32(data + 8), bigEndian16(data + 12), bigEndian16(data + 14)};
+  // The braces read their fields in order.
+  CByteReader fields(data, dataSize);
+  *out = {fields.readBE32(), fields.readBE16(), fields.readBE16(),
+          fields.readBE32(), fields.readBE16(), fields.readBE16()};
   return true;
 }
 
@@ -279,16 +285,15 @@ bool photoshopGetVersionInfo(const u8* block, u32 size, tVersionInfo* out) {
   if (!findData(block, size, kPhotoshopVersionInfoID, &data, &dataSize)) return false;
   // Each field is read while the data hold it; the first that they do not
   // hold ends the reading.
+  CByteReader fields(data, dataSize);
   if (dataSize < 5) {
-    if (dataSize == 4) out->version = bigEndian32(data);
+    if (dataSize == 4) out->version = fields.readBE32();
     return true;
   }
-  out->version = bigEndian32(data);
-  out->hasRealMergedData = data[4];
-  u32 at = 5;
-  if (readVersionText(data, dataSize, &at, &out->writer) && readVersionText(data, dataSize, &at, &out->reader) &&
-      dataSize - at >= 4) {
-    out->fileVersion = bigEndian32(data + at);
+  out->version = fields.readBE32();
+  out->hasRealMergedData = fields.readU8();
+  if (readVersionText(&fields, &out->writer) && readVersionText(&fields, &out->reader) && fields.left() >= 4) {
+    out->fileVersion = fields.readBE32();
   }
   return true;
 }
@@ -302,25 +307,28 @@ bool photoshopGetJPEGThumbnail(const u8* block, u32 size, bool* isOldForm, unsig
   if (!*isOldForm && !(findData(block, size, kPhotoshopThumbnailID, &data, &dataSize) && dataSize >= 28)) {
     return false;
   }
-  u32 words[6];
-  for (int i = 0; i < 6; ++i) words[i] = bigEndian32(data + 4 * i);
-  *header = {
-      words[0], words[1], words[2], words[3], words[4], words[5], bigEndian16(data + 24), bigEndian16(data + 26)};
-  return ummAppendPtrToHdl(data + 28, dataSize - 28, thumbnail);
+  CByteReader fields(data, dataSize);
+  *header = {fields.readBE32(), fields.readBE32(), fields.readBE32(), fields.readBE32(),
+             fields.readBE32(), fields.readBE32(), fields.readBE16(), fields.readBE16()};
+  return ummAppendPtrToHdl(fields.current(), u32(fields.left()), thumbnail);
 }
 
 bool photoshopGetAlternateSpotColors(const u8* block, u32 size, CStdMap<int, CSpotColor>* map) {
   const u8* data = nullptr;
   u32 dataSize = 0;
   if (!findData(block, size, kPhotoshopSpotColorsID, &data, &dataSize) || dataSize <= 4) return false;
-  const u32 count = bigEndian16(data + 2);
-  if (u64(count) * 14 > dataSize - 4) return true;
+  // Version, count, then per colour its ID, colour space and four
+  // components.
+  CByteReader fields(data, dataSize);
+  fields.skip(2);
+  const u32 count = fields.readBE16();
+  if (u64(count) * 14 > fields.left()) return true;
   if (!map->clear()) return false;
   for (u32 i = 0; i < count; ++i) {
-    const u8* const entry = data + 4 + 14 * i;
-    CSpotColor color(bigEndian16(entry + 4), bigEndian16(entry + 6), bigEndian16(entry + 8), bigEndian16(entry + 10),
-                     bigEndian16(entry + 12));
-    if (!map->put(int(bigEndian32(entry)), color)) return false;
+    const int id = int(fields.readBE32());
+    u16 values[5];
+    for (u16& value : values) value = fields.readBE16();
+    if (!map->put(id, CSpotColor(values[0], values[1], values[2], values[3], values[4]))) return false;
   }
   return true;
 }
@@ -352,13 +360,11 @@ bool photoshopSetURLString(const CXString& url, unsigned char** handle) {
 
 bool photoshopSetResInfo(const tPhotoshopResolution& resolution, unsigned char** handle) {
   u8 record[16];
-  const auto put16 = [&](int at, u16 value) { record[at] = u8(value >> 8), record[at + 1] = u8(value); };
-  const auto put32 = [&](int at, u32 value) { put16(at, u16(value >> 16)), put16(at + 2, u16(value)); };
-  put32(0, resolution.horizontal);
-  put16(4, resolution.horizontalUnit);
-  put16(6, resolution.widthUnit);
-  put32(8, resolution.vertical);
-  put16(12, resolution.verticalUnit);
-  put16(14, resolution.heightUnit);
+  ummWriteBE32(record, resolution.horizontal);
+  ummWriteBE16(record + 4, resolution.horizontalUnit);
+  ummWriteBE16(record + 6, resolution.widthUnit);
+  ummWriteBE32(record + 8, resolution.vertical);
+  ummWriteBE16(record + 12, resolution.verticalUnit);
+  ummWriteBE16(record + 14, resolution.heightUnit);
   return replaceRecord(kPhotoshopResolutionID, record, sizeof record, nullptr, handle);
 }

@@ -130,16 +130,17 @@ TEST_F(JPEGDecompress, ArithmeticCodedMatchesTheLibrary) {
   EXPECT_TRUE(sameRows(referenceRows(m_rgb, 1), sink.passes.at(0)));
 }
 
-TEST_F(JPEGDecompress, ProgressiveDeliversEveryRowOncePerScan) {
+// The scans of a whole progressive image are read first and shown in one
+// pass: every row once, the final image.
+TEST_F(JPEGDecompress, ProgressiveDeliversEveryRowOnceInOnePass) {
   const std::string jpeg = transformed(m_rgb, "-progressive");
-  const size_t scans = markerOffsets(jpeg, 0xDA).size();
-  ASSERT_GT(scans, 2u);
+  ASSERT_GT(markerOffsets(jpeg, 0xDA).size(), 2u);
   TestRowSink sink;
   sink.rowBytes = 37 * 3;
   ASSERT_EQ(0, decodeFromPtr(jpeg, 0, &sink));
-  ASSERT_EQ(scans, sink.passes.size());
-  for (const auto& pass : sink.passes) EXPECT_EQ(23u, pass.size());
-  EXPECT_TRUE(sameRows(referenceRows(jpeg, 1), sink.passes.back()));
+  ASSERT_EQ(1u, sink.passes.size());
+  EXPECT_EQ(23u, sink.passes.front().size());
+  EXPECT_TRUE(sameRows(referenceRows(jpeg, 1), sink.passes.front()));
 }
 
 TEST_F(JPEGDecompress, ProgressiveFailureAfterACompletePassSucceeds) {
@@ -317,9 +318,12 @@ TEST_F(JPEGDecompress, ProgressiveDecodeEndsAfter1000Scans) {
   repeated += "\xFF\xD9";
   TestRowSink sink;
   sink.rowBytes = 8;
-  // The passes completed before the bound make the image.
+  // The scans read before the bound make the image, shown whole once; the
+  // reading goes no further than one scan past the bound.
   EXPECT_EQ(0, decodeOnce(repeated, jpegIgnoreRestartMarker, 0, &sink));
-  EXPECT_EQ(1000u, sink.passes.size());
+  ASSERT_GE(sink.passes.size(), 1u);
+  EXPECT_LE(sink.passes.size(), 2u);
+  EXPECT_EQ(8u, sink.passes.front().size());
 }
 
 TEST_F(JPEGDecompress, ScaleFromTheHeader) {

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "CAssetUtils.h"
+#include "CByteReader.h"
 #include "IDataStream.h"
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
@@ -138,7 +139,12 @@ tResultCode CMacBinaryAssetAccess::getFileNameExtension(unsigned short** extensi
 }
 
 tResultCode CMacBinaryAssetAccess::getFinderFlags(unsigned short* flags) {
-  *flags = (unsigned short)(m_header[kMacBinaryFinderFlagsHigh] << 8 | m_header[kMacBinaryFinderFlagsLow]);
+  // The high byte of the flags lies apart from the low one.
+  CByteReader header(m_header, kMacBinaryHeaderSize);
+  header.seek(kMacBinaryFinderFlagsHigh);
+  const u8 high = header.readU8();
+  header.seek(kMacBinaryFinderFlagsLow);
+  *flags = (unsigned short)(high << 8 | header.readU8());
   return kcomSuccess;
 }
 

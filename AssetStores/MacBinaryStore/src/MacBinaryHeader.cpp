@@ -1,8 +1,12 @@
-// The MacBinary header's fields and plausibility test (MacBinaryHeader.h).
+// The MacBinary header's fields and plausibility test (MacBinaryHeader.h);
+// the fields are read through the bounded reader (CByteReader.h).
 
 #include "MacBinaryHeader.h"
 
 #include <cstring>
+
+#include "CByteReader.h"
+#include "ummBytes.h"
 
 namespace {
 
@@ -43,16 +47,12 @@ bool forksFit(const tMacBinaryHeader header, u64 hostSize) {
 }  // namespace
 
 u32 macBinaryGet32(const tMacBinaryHeader header, u32 offset) {
-  return u32(header[offset]) << 24 | u32(header[offset + 1]) << 16 | u32(header[offset + 2]) << 8 |
-         u32(header[offset + 3]);
+  CByteReader fields(header, kMacBinaryHeaderSize);
+  fields.seek(offset);
+  return fields.readBE32();
 }
 
-void macBinaryPut32(tMacBinaryHeader header, u32 offset, u32 value) {
-  header[offset] = u8(value >> 24);
-  header[offset + 1] = u8(value >> 16);
-  header[offset + 2] = u8(value >> 8);
-  header[offset + 3] = u8(value);
-}
+void macBinaryPut32(tMacBinaryHeader header, u32 offset, u32 value) { ummWriteBE32(header + offset, value); }
 
 u64 macBinaryPadded(u64 length) {
   return (length + kMacBinaryBlockSize - 1) / kMacBinaryBlockSize * kMacBinaryBlockSize;

@@ -11,6 +11,7 @@
 
 #include "AssetInformationText.h"
 #include "CAssetUtils.h"
+#include "CByteReader.h"
 #include "CInterfacePtr.h"
 #include "CStringUtils.h"
 #include "CXString.h"
@@ -44,7 +45,7 @@ int unixFileID(const char* path) {
   MD5Init(&context);
   MD5Update(&context, path, int(std::strlen(path)));
   MD5Final(digest, &context);
-  return int(u32(digest[0]) << 24 | u32(digest[1]) << 16 | u32(digest[2]) << 8 | u32(digest[3]));
+  return int(CByteReader(digest, sizeof digest).readBE32());
 }
 
 // Sets a text field directly, whether or not the information asks for it.

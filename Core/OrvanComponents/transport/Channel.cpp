@@ -3,9 +3,12 @@
 #include "transport/Channel.h"
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <new>
 
 #include "CCommonPreferences.h"
@@ -15,8 +18,11 @@
 #include "OrvanComponentsErrors.h"
 #include "oiuTime.h"
 #include "transport/AddressTCP.h"
+#include "transport/FrameBudget.h"
 #include "transport/FrameFormat.h"
 #include "transport/SocketAddress.h"
+#include "transport/TlsContexts.h"
+#include "transport/TlsSession.h"
 #include "transport/TransportPreferences.h"
 #include "transport/ZLibCodec.h"
 #include "uerErrors.h"
@@ -24,9 +30,11 @@
 ORVAN_BEGIN_INTERFACE_MAP(CChannel, COrvanTarget)
 ORVAN_INTERFACE_PART(CChannel, IID_IChannel, IChannel)
 ORVAN_INTERFACE_PART(CChannel, IID_IChannel2, IChannel2)
+ORVAN_INTERFACE_PART(CChannel, IID_IChannelTransport, IChannelTransport)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CChannel, IChannel)
 ORVAN_IMPLEMENT_IUNKNOWN(CChannel, IChannel2)
+ORVAN_IMPLEMENT_IUNKNOWN(CChannel, IChannelTransport)
 ORVAN_IMPLEMENT_CREATABLE(CChannel, CLSID_Channel, "Orvan.nop.Channel.1", "Orvan Network Channel Utility")
 
 namespace {
@@ -39,12 +47,31 @@ constexpr u32 kSendBufferMargin = 100;
 // The least room a compressed chunk is given, however small the fragments.
 constexpr u32 kLeastChunkRoom = 64;
 constexpr int kCompressionLevel = 1;
+// The most bytes one read takes from the socket.
+constexpr u32 kReadStep = 64 * 1024;
+// The first byte of every TLS record that begins a hand-shake.
+constexpr unsigned char kTlsHandshakeRecord = 0x16;
+constexpr unsigned char kHttpStart[4] = {'G', 'E', 'T', ' '};
 
 tResultCode answer(bool yes) { return yes ? kYes : kNo; }
 
-CCthSimpleLock& readPackLock() {
-  static CCthSimpleLock lock;
+CFastLock& readPackLock() {
+  static CFastLock lock;
   return lock;
+}
+
+// What the reads of every channel share under the readPack lock: the bytes
+// taken from a socket before the frame reader (or the session) takes them.
+unsigned char* receivedBytes() {
+  static unsigned char* const bytes = new unsigned char[kReadStep];
+  return bytes;
+}
+
+typedef std::chrono::steady_clock tClock;
+
+u32 msUntil(tClock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - tClock::now()).count();
+  return left > 0 ? u32(left) : 0;
 }
 
 }  // namespace
@@ -95,13 +122,13 @@ tResultCode CChannel::XIChannel::readPack(IPack** pack, unsigned /*unused*/) {
 tResultCode CChannel::XIChannel::readTimedOut(unsigned seconds) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
   const u32 lastRead = pThis->m_lastReadTime;
-  return answer(pThis->m_type != kChannelBroadcastListen && lastRead != 0 && oiuCurrentTime() > lastRead + seconds);
+  return answer(pThis->m_type == kChannelStream && lastRead != 0 && oiuCurrentTime() > lastRead + seconds);
 }
 
 tResultCode CChannel::XIChannel::writeTimedOut(unsigned seconds) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  if (pThis->m_type == kChannelBroadcastListen) return kNo;
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_queueLock);
+  if (pThis->m_type != kChannelStream) return kNo;
+  CCthLockGuard<CFastLock> guard(pThis->m_queueLock);
   const u32 started = pThis->m_writeStartTime;
   const bool waiting = !pThis->m_queue.empty() || pThis->m_packUnderWay;
   return answer(started != 0 && waiting && oiuCurrentTime() > started + seconds);
@@ -110,19 +137,18 @@ tResultCode CChannel::XIChannel::writeTimedOut(unsigned seconds) {
 tResultCode CChannel::XIChannel::connectTimedOut(unsigned seconds) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
   const bool silent = pThis->m_lastReadTime == 0 || pThis->m_writeStartTime == 0;
-  return answer(pThis->m_type != kChannelBroadcastListen && silent &&
-                oiuCurrentTime() > pThis->m_creationTime + seconds);
+  return answer(pThis->m_type == kChannelStream && silent && oiuCurrentTime() > pThis->m_creationTime + seconds);
 }
 
 tResultCode CChannel::XIChannel::lastWriteDone(unsigned /*seconds*/) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_queueLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_queueLock);
   return answer(pThis->m_writeStartTime != 0 && pThis->m_closing && pThis->m_queue.empty());
 }
 
 tResultCode CChannel::XIChannel::setInaccessible() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_socketLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_socketLock);
   pThis->m_accessible = 0;
   pThis->closeSocket();
   return kcomSuccess;
@@ -141,13 +167,13 @@ tResultCode CChannel::XIChannel::getSocket(CTCP_Socket** socket) {
 
 tResultCode CChannel::XIChannel::hasSomethingToWrite() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_queueLock);
-  return answer(pThis->m_somethingToWrite || pThis->m_packUnderWay);
+  CCthLockGuard<CFastLock> guard(pThis->m_queueLock);
+  return answer(pThis->m_somethingToWrite || pThis->m_packUnderWay || pThis->m_staging);
 }
 
 tResultCode CChannel::XIChannel::increaseUsage() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_socketLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_socketLock);
   if (!guard.locked()) return comResultOf(uerNoError(kcomsErrLockFailed));
   ++pThis->m_usage;
   return kcomSuccess;
@@ -155,7 +181,7 @@ tResultCode CChannel::XIChannel::increaseUsage() {
 
 tResultCode CChannel::XIChannel::decreaseUsage() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_socketLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_socketLock);
   if (!guard.locked()) return comResultOf(uerNoError(kcomsErrLockFailed));
   if (pThis->m_usage > 0 && --pThis->m_usage == 0) return comResultOf(pThis->closeSocket());
   return kcomSuccess;
@@ -163,13 +189,13 @@ tResultCode CChannel::XIChannel::decreaseUsage() {
 
 tResultCode CChannel::XIChannel::isUsed() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_socketLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_socketLock);
   return answer(pThis->m_usage > 0);
 }
 
 tResultCode CChannel::XIChannel::setBusy(int busy) {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_socketLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_socketLock);
   const bool wasBusy = pThis->m_busy != 0;
   pThis->m_busy = busy;
   return answer(wasBusy);
@@ -177,7 +203,7 @@ tResultCode CChannel::XIChannel::setBusy(int busy) {
 
 tResultCode CChannel::XIChannel::isBusy() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel);
-  CCthLockGuard<CCthSimpleLock> guard(pThis->m_socketLock);
+  CCthLockGuard<CFastLock> guard(pThis->m_socketLock);
   return answer(pThis->m_busy != 0);
 }
 
@@ -192,6 +218,72 @@ tResultCode CChannel::XIChannel2::allowCompression() {
 tResultCode CChannel::XIChannel2::isHTTP() {
   ORVAN_METHOD_PROLOGUE(CChannel, IChannel2);
   return answer(pThis->m_http);
+}
+
+tResultCode CChannel::XIChannelTransport::expectEncryption() {
+  ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
+  pThis->m_security = kExpectingTls;
+  return kcomSuccess;
+}
+
+tResultCode CChannel::XIChannelTransport::encryptAsClient(const std::string& serverName, unsigned ms) {
+  ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
+  return comResultOf(pThis->encryptAsClient(serverName, ms));
+}
+
+tResultCode CChannel::XIChannelTransport::isEncrypted() {
+  ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
+  CCthLockGuard<CFastLock> guard(pThis->m_writeLock);
+  return answer(pThis->m_security == kEncrypted && pThis->m_tls->established());
+}
+
+tResultCode CChannel::XIChannelTransport::getPeerCertificate(std::string* fingerprint, int* verified,
+                                                             std::string* reason) {
+  ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
+  if (!fingerprint || !verified) return comResultOf(uerNoError(kcomsErrInvalidArgument));
+  CCthLockGuard<CFastLock> guard(pThis->m_writeLock);
+  CTlsSession* const session = pThis->m_security == kEncrypted ? pThis->m_tls.get() : nullptr;
+  *fingerprint = session ? session->peerFingerprint() : std::string();
+  *verified = session && session->peerVerified(reason);
+  return kcomSuccess;
+}
+
+tResultCode CChannel::XIChannelTransport::limitUntilLogin(unsigned largest) {
+  ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
+  CCthLockGuard<CFastLock> guard(readPackLock());
+  pThis->m_reader.setLargestPack(largest);
+  pThis->m_reader.countIn(&CFrameBudget::process(), transportIncomingFramesBudget());
+  pThis->m_beforeLogin = true;
+  return kcomSuccess;
+}
+
+tResultCode CChannel::XIChannelTransport::setLoggedIn() {
+  ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
+  CCthLockGuard<CFastLock> guard(readPackLock());
+  pThis->m_reader.setLargestPack(transportLargestPackSize());
+  pThis->m_beforeLogin = false;
+  return kcomSuccess;
+}
+
+tResultCode CChannel::XIChannelTransport::isBeforeLogin() {
+  ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
+  return answer(pThis->m_beforeLogin);
+}
+
+tResultCode CChannel::XIChannelTransport::hasBytesToRead() {
+  ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
+  CCthLockGuard<CFastLock> guard(readPackLock());
+  return answer(!pThis->m_pending.empty());
+}
+
+tResultCode CChannel::XIChannelTransport::writeWithoutWaiting(int* everythingLeft) {
+  ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
+  return comResultOf(pThis->writeWithoutWaiting(everythingLeft));
+}
+
+tResultCode CChannel::XIChannelTransport::writeAll(unsigned ms) {
+  ORVAN_METHOD_PROLOGUE(CChannel, IChannelTransport);
+  return comResultOf(pThis->writeAll(ms));
 }
 
 CChannel::CChannel()
@@ -229,33 +321,23 @@ int CChannel::closeSocket() {
 }
 
 int CChannel::numBytesAvailable(unsigned* count) {
-  CCthLockGuard<CCthSimpleLock> guard(m_socketLock);
+  CCthLockGuard<CFastLock> guard(m_socketLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   return m_socket.getDataPending(count) ? 1 : uerNoErrorNative(kcomsErrSocketFailed, errno);
 }
 
 int CChannel::read(unsigned char* buffer, unsigned* length) {
   if (!requireType(kChannelStream)) return 0;
-  CCthLockGuard<CCthSimpleLock> guard(m_socketLock);
+  CCthLockGuard<CFastLock> guard(m_socketLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   return m_socket.receive(buffer, length);
-}
-
-int CChannel::receiveExactly(unsigned char* buffer, u32 length) {
-  while (length > 0) {
-    u32 got = length;
-    if (!read(buffer, &got)) return uerNoErrorNative(kcomsErrSocketFailed, errno);
-    buffer += got;
-    length -= got;
-  }
-  return 1;
 }
 
 int CChannel::readFrom(unsigned char* buffer, unsigned* length, IAddress** sender) {
   if (m_type == kChannelStream) return uerNoError(kcomsErrInvalidState);
   tSocketAddress from = {};
   {
-    CCthLockGuard<CCthSimpleLock> guard(m_socketLock);
+    CCthLockGuard<CFastLock> guard(m_socketLock);
     if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
     if (!m_socket.receiveFrom(buffer, length, &from)) return uerNoErrorNative(kcomsErrSocketFailed, errno);
   }
@@ -281,10 +363,6 @@ int CChannel::writeTo(const unsigned char* bytes, unsigned length, IAddress* des
 int CChannel::write(const unsigned char* bytes, unsigned length) {
   if (m_type == kChannelBroadcast) return broadcast(bytes, length);
   if (!requireType(kChannelStream)) return 0;
-  return sendAll(bytes, length);
-}
-
-int CChannel::sendAll(const unsigned char* bytes, u32 length) {
   return m_socket.send(bytes, length) ? 1 : uerNoErrorNative(kcomsErrSocketFailed, errno);
 }
 
@@ -302,24 +380,191 @@ int CChannel::broadcast(const unsigned char* bytes, unsigned length) {
   return 1;
 }
 
-int CChannel::readPack(IPack** pack) {
-  if (!pack) return uerNoError(kcomsErrInvalidArgument);
-  *pack = nullptr;
-  CCthLockGuard<CCthSimpleLock> guard(readPackLock());
+// ---- Reading
+
+int CChannel::receive(unsigned char* buffer, u32* got, bool* ended) {
+  CCthLockGuard<CFastLock> guard(m_socketLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  unsigned available = 0;
-  if (!numBytesAvailable(&available)) return 0;
-  if (available > 0) m_lastReadTime = oiuCurrentTime();
+  if (!m_socket.receiveWithoutWaiting(buffer, kReadStep, got, ended)) {
+    return uerNoErrorNative(kcomsErrSocketFailed, errno);
+  }
+  return 1;
+}
+
+int CChannel::readFrom(const unsigned char* bytes, size_t size, size_t* taken, IPack** pack) {
   const int read = m_reader.readPack(
-      [this](unsigned char* buffer, u32 length) { return receiveExactly(buffer, length); }, available, pack);
+      [&](unsigned char* into, u32 length) {
+        std::memcpy(into, bytes + *taken, length);
+        *taken += length;
+        return 1;
+      },
+      u32(size - *taken), pack);
   m_http = m_reader.isHttp();
   return read;
 }
 
+int CChannel::decideSecurity() {
+  if (m_pending.empty()) return 1;
+  if (m_pending[0] == kTlsHandshakeRecord) {
+    const tTlsContext context = tlsServerContext();
+    std::unique_ptr<CTlsSession> session =
+        context ? CTlsSession::newSession(context.get(), CTlsSession::kServer, std::string()) : nullptr;
+    if (!session) return 0;
+    CCthLockGuard<CFastLock> guard(m_writeLock);
+    m_tls = std::move(session);
+    m_security = kEncrypted;
+    return 1;
+  }
+  const size_t compared = std::min(m_pending.size(), sizeof kHttpStart);
+  if (!std::equal(m_pending.begin(), m_pending.begin() + long(compared), kHttpStart)) {
+    return uerNoError(kcomsErrNotEncrypted);
+  }
+  // An HTTP request is answered in the clear; the frame reader reads it.
+  if (compared == sizeof kHttpStart) m_security = kPlain;
+  return 1;
+}
+
+int CChannel::sendSessionOutput() {
+  CCthLockGuard<CFastLock> guard(m_writeLock);
+  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  const size_t before = m_staged.size();
+  if (!m_tls->takeOutgoing(&m_staged)) return 0;
+  if (m_staged.size() == before) return 1;
+  m_staging = true;
+  bool blocked = false;
+  return sendStaged_locked(&blocked);
+}
+
+int CChannel::decryptPending(const unsigned char* bytes, u32 length) {
+  if (!m_tls->receive(bytes, length)) return 0;
+  if (!m_tls->established()) {
+    bool done = false;
+    const int stepped = m_tls->handshake(&done);
+    // The hand-shake's answer, or the alert of its failure, goes out.
+    const int sent = sendSessionOutput();
+    if (!stepped || !sent) return 0;
+    if (!done) return 1;
+  }
+  bool closed = false;
+  if (!m_tls->decrypt(&m_pending, &closed)) return 0;
+  // A reply the peer asked for (a key update) goes out at once.
+  return !m_tls->hasOutgoing() || sendSessionOutput();
+}
+
+int CChannel::takePending(IPack** pack) {
+  size_t taken = 0;
+  const int read = readFrom(m_pending.data(), m_pending.size(), &taken, pack);
+  m_pending.erase(m_pending.begin(), m_pending.begin() + long(taken));
+  if (m_pending.empty() && m_pending.capacity() > kReadStep) std::vector<unsigned char>().swap(m_pending);
+  return read;
+}
+
+int CChannel::readPack(IPack** pack) {
+  if (!pack) return uerNoError(kcomsErrInvalidArgument);
+  *pack = nullptr;
+  CCthLockGuard<CFastLock> guard(readPackLock());
+  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  // Bytes left from an earlier read go first: they may hold whole packs.
+  if (m_security != kExpectingTls && !m_pending.empty()) {
+    const int read = takePending(pack);
+    if (!read || *pack) return read;
+  }
+  unsigned char* const received = receivedBytes();
+  u32 got = 0;
+  bool ended = false;
+  if (!receive(received, &got, &ended)) return 0;
+  // A peer that closed its end is found by the channel selector, as
+  // before any read.
+  if (got == 0) return 1;
+  m_lastReadTime = oiuCurrentTime();
+  switch (m_security.load()) {
+    case kEncrypted:
+      if (!decryptPending(received, got)) return 0;
+      break;
+    case kExpectingTls:
+      m_pending.insert(m_pending.end(), received, received + got);
+      if (!decideSecurity()) return 0;
+      if (m_security == kExpectingTls) return 1;
+      if (m_security == kEncrypted) {
+        std::vector<unsigned char> hello;
+        hello.swap(m_pending);
+        if (!decryptPending(hello.data(), u32(hello.size()))) return 0;
+      }
+      break;
+    case kPlain: {
+      if (!m_pending.empty()) {
+        m_pending.insert(m_pending.end(), received, received + got);
+        break;
+      }
+      // Straight from what arrived; only what the reader left waits.
+      size_t taken = 0;
+      const int read = readFrom(received, got, &taken, pack);
+      m_pending.assign(received + taken, received + got);
+      return read;
+    }
+  }
+  return takePending(pack);
+}
+
+int CChannel::encryptAsClient(const std::string& serverName, u32 ms) {
+  if (!requireType(kChannelStream)) return 0;
+  bool verifies = false;
+  const tTlsContext context = tlsClientContext(&verifies);
+  std::unique_ptr<CTlsSession> session =
+      context ? CTlsSession::newSession(context.get(), CTlsSession::kClient, verifies ? serverName : std::string())
+              : nullptr;
+  if (!session) return 0;
+  const tClock::time_point deadline = tClock::now() + std::chrono::milliseconds(ms);
+  std::vector<unsigned char> bytes(kReadStep);
+  for (;;) {
+    bool done = false;
+    if (!session->handshake(&done)) {
+      // The alert that tells the server why goes out if it can.
+      std::vector<unsigned char> alert;
+      if (session->takeOutgoing(&alert) && !alert.empty()) m_socket.send(alert.data(), u32(alert.size()));
+      std::string reason;
+      if (!verifies || session->peerVerified(&reason)) return 0;
+      // The hand-shake failed because the server's certificate is not
+      // vouched for: that, not the library's words for it, is the error.
+      uerResetError();
+      CXString untrusted(reason.c_str());
+      return uerNoErrorParam(kcomsErrServerNotTrusted, &untrusted);
+    }
+    std::vector<unsigned char> out;
+    if (!session->takeOutgoing(&out)) return 0;
+    if (!out.empty() && !m_socket.send(out.data(), u32(out.size()))) {
+      return uerNoErrorNative(kcomsErrSocketFailed, errno);
+    }
+    if (done) break;
+    u32 got = 0;
+    bool ended = false;
+    if (!m_socket.waitUntilReady(false, msUntil(deadline))) {
+      // As for a connection request that is not answered in time.
+      CXString address;
+      if (m_address) m_address->getAsString(&address);
+      return uerNoErrorParam(kcomsErrNoConnectReply, &address);
+    }
+    if (!receive(bytes.data(), &got, &ended)) return 0;
+    if (ended) {
+      CXString reason("the server closed the connection during the hand-shake");
+      return uerNoErrorParam(kcomsErrTlsFailed, &reason);
+    }
+    if (!session->receive(bytes.data(), got)) return 0;
+  }
+  // Records that came with the hand-shake's last ones stay in the session
+  // for the first read.
+  CCthLockGuard<CFastLock> writeGuard(m_writeLock);
+  m_tls = std::move(session);
+  m_security = kEncrypted;
+  return 1;
+}
+
+// ---- Writing
+
 int CChannel::queuePackForWrite(IPack* pack, int last) {
   if (!pack) return uerNoError(kcomsErrInvalidArgument);
   int queued = m_http || !comFailed(pack->swap(1));
-  CCthLockGuard<CCthSimpleLock> guard(m_queueLock);
+  CCthLockGuard<CFastLock> guard(m_queueLock);
   if (queued && m_closing) queued = uerNoError(kcomsErrInvalidState);
   if (queued) {
     if (m_queue.empty() && !m_packUnderWay) m_writeStartTime = oiuCurrentTime();
@@ -335,20 +580,27 @@ int CChannel::queuePackForWrite(IPack* pack, int last) {
 }
 
 void CChannel::takeNextPack(int* done) {
-  CCthLockGuard<CCthSimpleLock> guard(m_queueLock);
+  CCthLockGuard<CFastLock> guard(m_queueLock);
   if (!m_queue.empty()) {
     m_packUnderWay = m_queue.front();
     m_queue.pop_front();
     m_written = 0;
+    m_headerDone = false;
+    m_packMade = false;
   }
   m_somethingToWrite = !m_queue.empty();
   *done = m_queue.empty();
   m_writeStartTime = oiuCurrentTime();
 }
 
+bool CChannel::somethingQueued() {
+  CCthLockGuard<CFastLock> guard(m_queueLock);
+  return !m_queue.empty() || m_packUnderWay;
+}
+
 int CChannel::writePendingData(int* done) {
   *done = 0;
-  CCthLockGuard<CCthSimpleLock> guard(m_writeLock);
+  CCthLockGuard<CFastLock> guard(m_writeLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   const int written = writePendingData_locked(done);
   // A close that came while this thread wrote left the descriptor to it.
@@ -356,52 +608,152 @@ int CChannel::writePendingData(int* done) {
   return written;
 }
 
+int CChannel::sendStaged_locked(bool* blocked) {
+  *blocked = false;
+  while (m_stagedSent < m_staged.size()) {
+    const iovec piece = {m_staged.data() + m_stagedSent, m_staged.size() - m_stagedSent};
+    u32 sent = 0;
+    if (!m_socket.sendWithoutWaiting(&piece, 1, &sent)) return uerNoErrorNative(kcomsErrSocketFailed, errno);
+    if (sent == 0) {
+      *blocked = true;
+      return 1;
+    }
+    m_stagedSent += sent;
+  }
+  m_staged.clear();
+  m_stagedSent = 0;
+  m_staging = false;
+  // A large chunk's room is given back; small ones are kept for the next.
+  if (m_staged.capacity() > 4 * size_t(kReadStep)) std::vector<unsigned char>().swap(m_staged);
+  return 1;
+}
+
+int CChannel::stage_locked(const unsigned char* bytes, u32 length) {
+  try {
+    if (m_security == kEncrypted) {
+      if (!m_tls->encrypt(bytes, length, &m_staged)) return 0;
+    } else {
+      m_staged.insert(m_staged.end(), bytes, bytes + length);
+    }
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kcomsErrOutOfMemory);
+  }
+  m_staging = !m_staged.empty();
+  return 1;
+}
+
 int CChannel::writePendingData_locked(int* done) {
+  bool blocked = false;
+  return writeStep_locked(done, &blocked);
+}
+
+int CChannel::writeStep_locked(int* done, bool* blocked) {
+  *blocked = false;
   if (m_socketClosed) return uerNoError(kcomsErrChannelClosed);
-  const bool starting = !m_packUnderWay;
-  if (starting) takeNextPack(done);
-  if (!m_packUnderWay) return 1;
-  const int written = m_http ? writeRequestReply(done) : writeFrame(starting, done);
-  CCthLockGuard<CCthSimpleLock> queueGuard(m_queueLock);
-  if (written && *done) {
+  // What an earlier write made leaves first, whole.
+  if (!sendStaged_locked(blocked)) return 0;
+  if (*blocked) return 1;
+  if (!m_packUnderWay) {
+    takeNextPack(done);
+    if (!m_packUnderWay) return 1;
+    *done = 0;
+  }
+  // A pack whose last bytes were made already is done once they have left.
+  int written = 1;
+  if (!m_packMade) {
+    bool finished = false;
+    written = m_http ? stageRequestReply_locked(&finished) : writeFrame_locked(&finished, blocked);
+    m_packMade = written && finished;
+    if (written && !*blocked) written = sendStaged_locked(blocked);
+  }
+  CCthLockGuard<CFastLock> queueGuard(m_queueLock);
+  if (written && m_packMade && !*blocked) {
     m_packUnderWay = nullptr;
+    m_packMade = false;
+    *done = 1;
   } else {
     m_somethingToWrite = 1;
   }
   return written;
 }
 
-int CChannel::writeFrame(bool starting, int* done) {
+int CChannel::writeFrame_locked(bool* finished, bool* blocked) {
   unsigned size = 0;
   if (comFailed(m_packUnderWay->getSize(&size))) return 0;
   if (size > kFrameLengthMask) return uerNoError(kcomsErrInvalidState);
-  if (starting) {
+  if (!m_headerDone && m_written == 0) {
     const u64 framed = u64(size) + kFrameHeaderSize;
     m_sendingCompressed = m_compressionAllowed && ((m_fragmentSize != 0 && m_fragmentSize < framed) ||
                                                    m_sendBufferSize < u64(size) + kSendBufferMargin);
-    unsigned char header[kFrameHeaderSize];
-    putFrameWord(size | (m_sendingCompressed ? kFrameFlag : 0), header);
-    if (!sendAll(header, sizeof header)) return 0;
   }
   const unsigned char* bytes = nullptr;
   if (comFailed(m_packUnderWay->getPtr(&bytes))) return 0;
-  int sent;
+  int written;
   if (m_sendingCompressed) {
-    sent = writeCompressedChunk(bytes, size, done);
+    written = stageCompressedChunk_locked(bytes, size, finished);
   } else {
-    const u32 remaining = size - m_written;
-    const u32 count = m_fragmentSize ? std::min(m_fragmentSize, remaining) : remaining;
-    sent = sendAll(bytes + m_written, count);
-    if (sent) m_written += count;
-    *done = sent && m_written == size;
+    written = sendPlainFragment_locked(bytes, size, finished, blocked);
   }
   m_packUnderWay->releasePtr();
-  return sent;
+  return written;
 }
 
-int CChannel::writeCompressedChunk(const unsigned char* bytes, u32 size, int* done) {
+int CChannel::sendPlainFragment_locked(const unsigned char* bytes, u32 size, bool* finished, bool* blocked) {
+  unsigned char header[kFrameHeaderSize];
+  putFrameWord(size, header);
+  const u32 remaining = size - m_written;
+  const u32 count = m_fragmentSize ? std::min(m_fragmentSize, remaining) : remaining;
+  if (m_security == kEncrypted) {
+    // The header and the fragment in one run of records.
+    std::vector<unsigned char> plain;
+    try {
+      plain.reserve(kFrameHeaderSize + count);
+    } catch (const std::bad_alloc&) {
+      return uerNoError(kcomsErrOutOfMemory);
+    }
+    if (!m_headerDone) plain.insert(plain.end(), header, header + kFrameHeaderSize);
+    plain.insert(plain.end(), bytes + m_written, bytes + m_written + count);
+    if (!stage_locked(plain.data(), u32(plain.size()))) return 0;
+    m_headerDone = true;
+    m_written += count;
+    *finished = m_written == size;
+    return 1;
+  }
+  // In the clear the fragment goes straight from the pack, after what is
+  // left of the header, in one call; what the socket did not take is sent
+  // by the next.
+  const u32 headerLeft = m_headerDone ? 0 : kFrameHeaderSize;
+  iovec pieces[2] = {{header, headerLeft}, {const_cast<unsigned char*>(bytes) + m_written, count}};
+  u32 sent = 0;
+  if (!m_socket.sendWithoutWaiting(headerLeft ? pieces : pieces + 1, headerLeft ? 2 : 1, &sent)) {
+    return uerNoErrorNative(kcomsErrSocketFailed, errno);
+  }
+  *blocked = sent < headerLeft + count;
+  if (sent < headerLeft) {
+    // The rest of a header that left in part goes before the body.
+    if (sent > 0) {
+      m_staged.assign(header + sent, header + kFrameHeaderSize);
+      m_staging = true;
+      m_headerDone = true;
+    }
+    *finished = false;
+    return 1;
+  }
+  m_headerDone = true;
+  m_written += sent - headerLeft;
+  *finished = m_written == size;
+  return 1;
+}
+
+int CChannel::stageCompressedChunk_locked(const unsigned char* bytes, u32 size, bool* finished) {
   ICodec* zlib = codec();
   if (!zlib) return 0;
+  if (!m_headerDone) {
+    unsigned char header[kFrameHeaderSize];
+    putFrameWord(size | kFrameFlag, header);
+    if (!stage_locked(header, kFrameHeaderSize)) return 0;
+    m_headerDone = true;
+  }
   const u32 remaining = size - m_written;
   unsigned room = 0;
   zlib->getMaxEncodedSize(remaining, &room);
@@ -419,20 +771,70 @@ int CChannel::writeCompressedChunk(const unsigned char* bytes, u32 size, int* do
   }
   const bool last = m_written + consumed == size;
   putFrameWord(produced | (last ? 0 : kFrameFlag), m_chunk.data());
-  if (!sendAll(m_chunk.data(), kFrameHeaderSize + produced)) return 0;
+  if (!stage_locked(m_chunk.data(), kFrameHeaderSize + produced)) return 0;
   m_written += consumed;
-  *done = last;
+  *finished = last;
   return 1;
 }
 
-int CChannel::writeRequestReply(int* done) {
+int CChannel::stageRequestReply_locked(bool* finished) {
   unsigned type = 0;
   unsigned size = 0;
   if (comFailed(m_packUnderWay->getItemInfo(kHttpTextKey, &type, &size))) return 0;
   std::vector<unsigned char> text(size);
   if (comFailed(m_packUnderWay->getItemPtr(kHttpTextKey, &type, text.data(), &size))) return 0;
-  if (m_written < size && !sendAll(text.data() + m_written, size - m_written)) return 0;
+  if (!stage_locked(text.data(), size)) return 0;
   m_written = size;
-  *done = 1;
+  *finished = true;
   return 1;
+}
+
+int CChannel::writeQueued_locked(bool* blocked) {
+  for (;;) {
+    int done = 0;
+    if (!writeStep_locked(&done, blocked)) return 0;
+    if (*blocked || !somethingQueued()) return 1;
+  }
+}
+
+int CChannel::writeWithoutWaiting(int* everythingLeft) {
+  *everythingLeft = 0;
+  // Whoever holds the write lock writes what was queued before it lets go
+  // (and leaves what the socket did not take to the write thread); a pack
+  // queued meanwhile is found by the look after the release.
+  while (somethingQueued() || m_staging) {
+    if (!m_writeLock.tryLock()) {
+      *everythingLeft = 1;
+      return 1;
+    }
+    bool blocked = false;
+    const int written = m_socketClosed ? uerNoError(kcomsErrChannelClosed) : writeQueued_locked(&blocked);
+    if (m_closeAfterWrite.exchange(0)) m_socket.close();
+    m_writeLock.unlock();
+    if (!written) return 0;
+    if (blocked) return 1;
+  }
+  *everythingLeft = 1;
+  return 1;
+}
+
+int CChannel::writeAll(u32 ms) {
+  const tClock::time_point deadline = tClock::now() + std::chrono::milliseconds(ms);
+  CCthLockGuard<CFastLock> guard(m_writeLock);
+  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  int result = 1;
+  for (;;) {
+    bool blocked = false;
+    if (m_socketClosed || !writeQueued_locked(&blocked)) {
+      result = m_socketClosed ? uerNoError(kcomsErrChannelClosed) : 0;
+      break;
+    }
+    if (!blocked) break;
+    if (!m_socket.waitUntilReady(true, msUntil(deadline))) {
+      result = uerNoError(kcomsErrChannelClosed);
+      break;
+    }
+  }
+  if (m_closeAfterWrite.exchange(0)) m_socket.close();
+  return result;
 }

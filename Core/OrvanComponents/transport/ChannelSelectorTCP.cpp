@@ -66,20 +66,19 @@ int CChannelSelectorTCP::addChannel(IChannel* channel, fd_set* set) {
   m_channels[number] = channel;
   FD_SET(number, set);
   if (number > m_highest) m_highest = number;
-  if (set == &m_readSet) m_readNumbers.push_back(number);
   return 1;
 }
 
 void CChannelSelectorTCP::addServer(IServer* server) {
   CInterfacePtr<IServerSocket> listening;
-  CTCP_Socket* socket = nullptr;
   if (!server || comFailed(server->QueryInterface(IID_IServerSocket, reinterpret_cast<void**>(&listening))) ||
-      comFailed(listening->getSocket(&socket))) {
+      comFailed(listening->getSockets(&m_listening))) {
     return;
   }
-  m_listening = *socket;
-  const int number = m_listening.getUnixOrWinSocket();
-  if (number >= 0 && number > m_highest) m_highest = number;
+  for (const CTCP_Socket& socket : m_listening) {
+    const int number = socket.getUnixOrWinSocket();
+    if (number >= 0 && number > m_highest) m_highest = number;
+  }
 }
 
 void CChannelSelectorTCP::setReadBit(int number, int* highest) {
@@ -99,18 +98,18 @@ tResultCode CChannelSelectorTCP::select(unsigned ms) {
   // The listening and wake-up numbers join the read set for the system's
   // call only: no channel owns them, so every question leaves them alone.
   int highest = m_highest;
-  const int listening = m_listening.getUnixOrWinSocket();
-  setReadBit(listening, &highest);
+  for (const CTCP_Socket& socket : m_listening) setReadBit(socket.getUnixOrWinSocket(), &highest);
   setReadBit(m_wakeUp.descriptor(), &highest);
   timeval limit{time_t(ms / 1000), suseconds_t((ms % 1000) * 1000)};
   const int ready = ::select(highest + 1, &m_readSet, &m_writeSet, nullptr, ms == kWaitWithoutLimit ? nullptr : &limit);
-  const bool connectionWaits = takeReadBit(listening);
+  bool connectionWaits = false;
+  for (const CTCP_Socket& socket : m_listening) connectionWaits |= takeReadBit(socket.getUnixOrWinSocket());
+  m_connectionWaited = connectionWaits;
   const bool woken = takeReadBit(m_wakeUp.descriptor());
   if (woken) m_wakeUp.take();
+  // A socket that failed is readable, and its channel's read fails: it
+  // needs no question of its own in every round.
   if (ready < 0) return kSelectFailed;
-  for (int number : m_readNumbers) {
-    if (!CTCP_Socket::noSocketError(number)) return kSelectFailed;
-  }
   // A wake-up alone is a wait that ended early, with nothing ready.
   return connectionWaits || ready - int(woken) > 0 ? kSomethingReady : kTimedOut;
 }
@@ -165,9 +164,9 @@ tResultCode CChannelSelectorTCP::XIChannelSelector::clearSets() {
   pThis->m_channels.clear();
   FD_ZERO(&pThis->m_readSet);
   FD_ZERO(&pThis->m_writeSet);
-  pThis->m_readNumbers.clear();
   pThis->m_highest = -1;
-  pThis->m_listening = CTCP_Socket();
+  pThis->m_listening.clear();
+  pThis->m_connectionWaited = false;
   return kcomSuccess;
 }
 
@@ -227,6 +226,11 @@ tResultCode CChannelSelectorTCP::XIChannelSelectorWakeUp::wakeUp() {
   ORVAN_METHOD_PROLOGUE(CChannelSelectorTCP, IChannelSelectorWakeUp);
   pThis->m_wakeUp.wakeUp();
   return kcomSuccess;
+}
+
+tResultCode CChannelSelectorTCP::XIChannelSelectorWakeUp::connectionWaited() {
+  ORVAN_METHOD_PROLOGUE(CChannelSelectorTCP, IChannelSelectorWakeUp);
+  return answer(pThis->m_connectionWaited);
 }
 
 tResultCode CChannelSelectorTCP::XIChannelSelectorWakeUp::pause(unsigned ms) {

@@ -48,6 +48,7 @@ class CChannelSelectorTCP : public COrvanTarget {
   tResultCode addServerToReadSet(IServer* server) override;
   tResultCode wakeUp() override;
   tResultCode pause(unsigned ms) override;
+  tResultCode connectionWaited() override;
   ORVAN_END_INTERFACE_PART(IChannelSelectorWakeUp)
 
  private:
@@ -77,11 +78,12 @@ class CChannelSelectorTCP : public COrvanTarget {
   std::map<int, IChannel*> m_channels;
   fd_set m_readSet;
   fd_set m_writeSet;
-  std::vector<int> m_readNumbers;
   int m_highest = -1;
-  // The listening server's socket of this round, held so that its number
-  // cannot pass to another socket while it is in the read set.
-  CTCP_Socket m_listening;
+  // The listening server's sockets of this round, held so that their
+  // numbers cannot pass to other sockets while they are in the read set,
+  // and whether the last select found a connection waiting at one.
+  std::vector<CTCP_Socket> m_listening;
+  bool m_connectionWaited = false;
   CSelectWakeUp m_wakeUp;
 };
 

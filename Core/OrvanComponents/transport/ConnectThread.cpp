@@ -5,14 +5,28 @@
 
 #include "COrvanCOM.h"
 #include "transport/ErrorDisplayOff.h"
+#include "transport/IProtocolConnect.h"
 #include "uerErrors.h"
 
-CConnectThread::CConnectThread(INetworkProto* protocol, IAddress* address, std::shared_ptr<tConnectOutcome> outcome)
-    : CCthThread("Connect"), m_protocol(protocol), m_address(address), m_outcome(std::move(outcome)) {}
+int connectWithin(INetworkProto* protocol, IAddress* address, u32 ms, IChannel** channel) {
+  CInterfacePtr<IProtocolConnect> timed;
+  {
+    CuerSilentScope anotherProtocolMayNotKnowIt;
+    protocol->QueryInterface(IID_IProtocolConnect, reinterpret_cast<void**>(&timed));
+  }
+  const tResultCode connected =
+      timed ? timed->connectWithin(address, ms, channel) : protocol->connectToAddress(address, channel);
+  return !comFailed(connected) && *channel;
+}
 
-int CConnectThread::launch(INetworkProto* protocol, IAddress* address, std::shared_ptr<tConnectOutcome>* outcome) {
+CConnectThread::CConnectThread(INetworkProto* protocol, IAddress* address, u32 ms,
+                               std::shared_ptr<tConnectOutcome> outcome)
+    : CCthThread("Connect"), m_protocol(protocol), m_address(address), m_ms(ms), m_outcome(std::move(outcome)) {}
+
+int CConnectThread::launch(INetworkProto* protocol, IAddress* address, u32 ms,
+                           std::shared_ptr<tConnectOutcome>* outcome) {
   auto shared = std::make_shared<tConnectOutcome>();
-  auto* const thread = new CConnectThread(protocol, address, shared);
+  auto* const thread = new CConnectThread(protocol, address, ms, shared);
   thread->setAutoDelete();
   if (!thread->start()) {
     delete thread;
@@ -26,7 +40,7 @@ void CConnectThread::run() {
   CErrorDisplayOff displayOff;
   CInterfacePtr<IChannel> channel;
   CInterfacePtr<IOrvanErrorInfo> error;
-  if (comFailed(m_protocol->connectToAddress(m_address, &channel)) || !channel) {
+  if (!connectWithin(m_protocol, m_address, m_ms, &channel)) {
     channel = nullptr;
     COrvanCOM* const com = comGetFramework();
     if (com) com->GetErrorInfo(&error);

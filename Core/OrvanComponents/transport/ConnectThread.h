@@ -18,6 +18,10 @@
 #include "INetworkProto.h"
 #include "IOrvanErrorInfo.h"
 
+// The protocol's connect, its hand-shake waiting at most `ms` where the
+// protocol lets a caller say so (IProtocolConnect.h). Success flag.
+int connectWithin(INetworkProto* protocol, IAddress* address, u32 ms, IChannel** channel);
+
 // The outcome of one connect: the channel, or the error object of the
 // failure; `ended` once either is there.
 struct tConnectOutcome {
@@ -31,15 +35,17 @@ class CConnectThread : public CCthThread {
  public:
   // Starts the connect; the thread owns itself from then on. Success flag
   // (0: no thread could be started, and *outcome is left alone).
-  static int launch(INetworkProto* protocol, IAddress* address, std::shared_ptr<tConnectOutcome>* outcome);
+  // The hand-shake waits at most `ms` for the server.
+  static int launch(INetworkProto* protocol, IAddress* address, u32 ms, std::shared_ptr<tConnectOutcome>* outcome);
 
   void run() override;
 
  private:
-  CConnectThread(INetworkProto* protocol, IAddress* address, std::shared_ptr<tConnectOutcome> outcome);
+  CConnectThread(INetworkProto* protocol, IAddress* address, u32 ms, std::shared_ptr<tConnectOutcome> outcome);
 
   CInterfacePtr<INetworkProto> m_protocol;
   CInterfacePtr<IAddress> m_address;
+  const u32 m_ms;
   std::shared_ptr<tConnectOutcome> m_outcome;
 };
 

@@ -18,6 +18,7 @@
 #include "scSessionContext.h"
 #include "transport/ErrorDisplayOff.h"
 #include "transport/ExcludeList.h"
+#include "transport/IServerSocket.h"
 #include "transport/SocketAddress.h"
 #include "transport/TargetManager.h"
 #include "transport/TransportClock.h"
@@ -28,10 +29,12 @@
 ORVAN_BEGIN_INTERFACE_MAP(CConnectionManager, COrvanTarget)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionManager, IConnectionManager)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionMgrServices, IConnectionMgrServices)
+ORVAN_INTERFACE_PART(CConnectionManager, IID_IConnectionTargets, IConnectionTargets)
 ORVAN_INTERFACE_PART(CConnectionManager, IID_IUpdateSource, IUpdateSource)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionManager)
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionMgrServices)
+ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IConnectionTargets)
 ORVAN_IMPLEMENT_IUNKNOWN(CConnectionManager, IUpdateSource)
 ORVAN_IMPLEMENT_CREATABLE(CConnectionManager, CLSID_CConnectionManager, "Orvan.nop.ConnectionManager.1",
                           "Orvan Network Connection Manager")
@@ -139,6 +142,17 @@ tResultCode CConnectionManager::XIConnectionMgrServices::getHostAddress(const CX
   return comResultOf(pThis->getHostAddress(address, numeric));
 }
 
+// ---- IConnectionTargets
+
+tResultCode CConnectionManager::XIConnectionTargets::findTargetOfSameConnection(int ownTargetID, int targetID,
+                                                                                IMessageSink** sink) {
+  ORVAN_METHOD_PROLOGUE(CConnectionManager, IConnectionTargets);
+  if (!pThis->requireInit()) return kcomFailure;
+  CCthLockGuard<CCthRecursiveLock> guard(pThis->m_serverObjectLock);
+  if (!guard.locked()) return comResultOf(uerNoError(kcomsErrLockFailed));
+  return comResultOf(pThis->m_targetManager->findTargetBeside(ownTargetID, targetID, sink));
+}
+
 // ---- IUpdateSource
 
 tResultCode CConnectionManager::XIUpdateSource::registerUpdateInterface(const _GUID& iid, IUnknown* handler) {
@@ -221,15 +235,24 @@ int CConnectionManager::createListeningServer() {
 }
 
 int CConnectionManager::createListeningServer_locked() {
-  if (comFailed(m_protocol->createServer(&m_listeningServer, &m_broadcastListenChannel))) return 0;
-  return appendChannel(m_broadcastListenChannel);
+  CInterfacePtr<IChannel> first;
+  if (comFailed(m_protocol->createServer(&m_listeningServer, &first))) return 0;
+  CInterfacePtr<IServerSocket> sockets;
+  m_broadcastListenChannels.assign(1, first);
+  if (!comFailed(m_listeningServer->QueryInterface(IID_IServerSocket, reinterpret_cast<void**>(&sockets))) && sockets) {
+    sockets->getListenChannels(&m_broadcastListenChannels);
+  }
+  for (const CInterfacePtr<IChannel>& channel : m_broadcastListenChannels) {
+    if (!appendChannel(channel)) return 0;
+  }
+  return 1;
 }
 
 int CConnectionManager::renewListeningServer() {
   CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  if (m_broadcastListenChannel) removeChannel(m_broadcastListenChannel);
-  m_broadcastListenChannel = nullptr;
+  for (const CInterfacePtr<IChannel>& channel : m_broadcastListenChannels) removeChannel(channel);
+  m_broadcastListenChannels.clear();
   m_listeningServer = nullptr;
   return createListeningServer_locked();
 }
@@ -305,6 +328,11 @@ int CConnectionManager::shutDown(u32 ms) {
     while (std::chrono::steady_clock::now() < end && !comFailed(handleNextEvent(kShutDownPumpRoundMs, &handled))) {
     }
   }
+  {
+    // Held logins are dropped first: their release would queue them.
+    std::lock_guard<std::mutex> guard(m_deferredLock);
+    if (m_deferredRequests) m_deferredRequests->shutDown();
+  }
   destroyChannelList();
   m_replies.removeAllPacks();
   stopThread(&m_ioThread, ms);
@@ -326,6 +354,7 @@ void CConnectionManager::OnFinalRelease() {
   {
     CuerSilentScope silent;
     // Threads still running would call into what goes below.
+    m_deferredRequests.reset();
     stopThread(&m_ioThread, 0);
     stopThread(&m_writeThread, 0);
     stopThread(&m_idleThread, 0);
@@ -335,7 +364,7 @@ void CConnectionManager::OnFinalRelease() {
     m_targetManager.reset();
     for (const CInterfacePtr<IChannel>& channel : m_channels) channel->setInaccessible();
     m_channels.clear();
-    m_broadcastListenChannel = nullptr;
+    m_broadcastListenChannels.clear();
     m_broadcastChannel = nullptr;
     m_listeningServer = nullptr;
     m_readWakeUp = nullptr;

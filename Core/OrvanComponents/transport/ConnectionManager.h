@@ -62,11 +62,14 @@
 #include "ITarget.h"
 #include "intf_INotifyIdle.h"
 #include "intf_IUpdateSource.h"
+#include "transport/DeferredRequests.h"
 #include "transport/IChannelSelectorWakeUp.h"
+#include "transport/LoginThrottle.h"
 #include "transport/RequestQueue.h"
 #include "transport/SerialPackList.h"
 #include "transport/TransportActivityMonitor.h"
 #include "transport/TransportThreads.h"
+#include "transport/WakeEvent.h"
 
 class CTargetManager;
 class CUserInfo;
@@ -107,6 +110,10 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   tResultCode getHostName(const CXString& address, CXString* name) override;
   tResultCode getHostAddress(const CXString& address, CXString* numeric) override;
   ORVAN_END_INTERFACE_PART(IConnectionMgrServices)
+
+  ORVAN_BEGIN_INTERFACE_PART(IConnectionTargets, IConnectionTargets)
+  tResultCode findTargetOfSameConnection(int ownTargetID, int targetID, IMessageSink** sink) override;
+  ORVAN_END_INTERFACE_PART(IConnectionTargets)
 
   ORVAN_BEGIN_INTERFACE_PART(IUpdateSource, IUpdateSource)
   tResultCode registerUpdateInterface(const _GUID& iid, IUnknown* handler) override;
@@ -157,10 +164,11 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // stays open. Success flag.
   int createConnection(const _GUID& clientClassID, const _GUID& serverClassID, const CXString& address,
                        IUserInfo* user, int wantWriteAccess, u32 timeoutMs, IUnknown** proxy);
-  // Opens a stream channel to `address`; in a product with a user
+  // Opens a stream channel to `address`, waiting at most `timeoutMs` for
+  // the server's side of its hand-shake; in a product with a user
   // interface on a connect thread, while a progress the user may cancel
   // shows. Success flag.
-  int connectToAddressProgress(IAddress* address, IChannel** channel);
+  int connectToAddressProgress(IAddress* address, u32 timeoutMs, IChannel** channel);
   // Gives `user` the GUID of this client process unless it has one.
   static void setClientGUIDtoUserInfo(IUserInfo* user);
 
@@ -332,16 +340,26 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   int forgetChannel(IChannel* channel);
   // Sends the client's last 'Quit' on `channel` at once.
   int sendQuitAtOnce(IChannel* channel);
-  // Writes what `channel` has queued on the calling thread, in at most two
-  // tries, for a pack that must leave before the channel closes. Success
-  // flag: 1 when all has left.
+  // Writes what `channel` has queued on the calling thread, waiting for
+  // the socket as long as the send time-out allows, for a pack that must
+  // leave before the channel closes. Success flag: 1 when all has left.
   int writeQueuedAtOnce(IChannel* channel);
+  // Writes what `channel` has queued on the calling thread as far as its
+  // socket takes it without waiting, and leaves the rest to the write
+  // thread, which it wakes.
+  void writeWithoutWaiting(IChannel* channel);
   // Takes the next channel of those to release; null when there is none.
   CInterfacePtr<IChannel> takeUnusedChannel();
   // ---- Event pump (ConnectionManagerEventPump.cpp). Each a success flag.
   // Accepts one pending connection of the listening server; *accepted 1
   // when it did.
   int acceptConnection(int* accepted);
+  // Accepts every connection waiting at the listening server, which the
+  // round's select found; *accepted 1 when there was one.
+  int acceptWaitingConnections(int* accepted);
+  // Writes a line of the security log for a connection whose peer had not
+  // logged in and whose read failed (SecurityLog.h).
+  void reportDroppedChannel(IChannel* channel);
   // The channels of this round, with the read (and, unthreaded, write)
   // sets filled; under the channel-list lock.
   int selectChannels(IChannel* onlyChannel, std::vector<CInterfacePtr<IChannel>>* channels);
@@ -372,10 +390,12 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // ---- Requests (ConnectionManagerRequests.cpp).
   void serveRequest(tRequest* request);
   // Handles the request by its kind; *reply (when one is wanted),
-  // *closeChannel and *finishedTarget (the target of a sink that answered
-  // 17, to be freed once the reply has left; 0 for none) say what follows.
-  // Success flag.
-  int handleRequestOfKind(const tRequest& request, IPack** reply, int* closeChannel, int* finishedTarget);
+  // *closeChannel, *finishedTarget (the target of a sink that answered
+  // 17, to be freed once the reply has left; 0 for none) and *deferred (the
+  // request is held, to be served again later) say what follows. Success
+  // flag.
+  int handleRequestOfKind(const tRequest& request, IPack** reply, int* closeChannel, int* finishedTarget,
+                          int* deferred);
   int handleMessageObjectMessage(IPack* pack, IChannel* channel, IPack** reply, int* finishedTarget);
   // The sink of target `id` on `channel` and its context, made the
   // thread's for the call; in a server process only for a logged-in user.
@@ -386,11 +406,16 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
                        IUnknown* replyObject, IPack** reply);
   int handleMessageFreeTarget(IPack* pack, IChannel* channel, int* closeChannel);
   // A client's 'soRQ' (ConnectionManagerConnecting.cpp): its version and
-  // user checked, a target of the server object registered for `channel`,
-  // the 'soAK' in *reply. Errors: 3015 a client version this server does
-  // not speak, 86 no user or a refused login, 87 no server object of the
-  // class. Success flag.
-  int handleMessageServerObjectRequest(IPack* pack, IChannel* channel, IPack** reply);
+  // user checked, a target of the server object registered for its
+  // channel, the 'soAK' in *reply. A login that the throttle makes wait
+  // is held (*deferred) and served again at its time; the login's check
+  // runs without any lock of the manager's held. Errors: 3015 a client
+  // version this server does not speak, 86 no user or a refused login, 87
+  // no server object of the class. Success flag.
+  int handleMessageServerObjectRequest(const tRequest& request, IPack** reply, int* deferred);
+  // The throttle's turn of a login request: 1 to check it now, 0 when it
+  // has been held (*deferred) or cannot be.
+  int takeLoginTurn(const tRequest& request, const CXString& login, const CXString& address, int* deferred);
   // An HTTP request read from the server port (ConnectionManagerHTTP.cpp):
   // its answer queued as `channel`'s last pack. Success flag: whether it
   // was queued.
@@ -440,7 +465,8 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   CInterfacePtr<IChannelSelectorWakeUp> m_writeWakeUp;
   CCthSimpleLock m_serverLock;
   CInterfacePtr<IServer> m_listeningServer;
-  CInterfacePtr<IChannel> m_broadcastListenChannel;
+  // The discovery channels of the listening server, one per address.
+  std::vector<CInterfacePtr<IChannel>> m_broadcastListenChannels;
   CInterfacePtr<IChannel> m_broadcastChannel;  // under the channel-list lock
   _GUID m_protocolClassID = {};
   int m_serveRequestsInBackground = 0;
@@ -459,8 +485,7 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   std::unique_ptr<CTransportServiceThread> m_writeThread;
   std::unique_ptr<CTransportServiceThread> m_idleThread;
   std::vector<std::unique_ptr<CTransportServiceThread>> m_endingThreads;
-  CCthEvent m_writeEvent{0};
-  u32 m_writeBackOff = 0;
+  CWakeEvent m_writeEvent;
   std::unique_ptr<CTargetManager> m_targetManager;
   CCthSimpleLock m_idleLock;
   std::vector<CRegisteredIdle> m_idle;
@@ -469,6 +494,10 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   std::mutex m_idleRun;
   int m_hookInstalled = 0;
   CSerialPackList m_replies;
+  // The failed logins of a server process, and the logins made to wait.
+  CLoginThrottle m_loginThrottle;
+  std::mutex m_deferredLock;
+  std::unique_ptr<CDeferredRequests> m_deferredRequests;
   // The finds of this manager, newest first, and their answers so far, by
   // find ID: under the find lock. findObject sends one request at a time.
   struct tFindRequest {
@@ -479,8 +508,10 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   std::vector<tFindRequest> m_finds;
   std::map<u32, std::vector<CInterfacePtr<IPack>>> m_findAnswers;
   CCthSimpleLock m_findObjectLock;
-  // Lets one thread at a time select and serve the channels.
+  // Lets one thread at a time select and serve the channels; the error of
+  // the last read that failed, under it.
   CCthRecursiveLock m_pumpLock;
+  unsigned m_lastReadFailure = 0;
   // The pump's times, by the transport clock, and the idle handlers' wish
   // to be called again soon; threads pumping without the I/O thread read
   // and write them outside the pump lock.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 
 #include "CCommonPreferences.h"
 #include "CCthLockGuard.h"
@@ -12,31 +13,50 @@
 #include "comsComponentsFactory.h"
 #include "oslSystemLog.h"
 #include "transport/ConnectionManager.h"
+#include "transport/IChannelTransport.h"
 #include "transport/MessageCodes.h"
+#include "transport/SecurityLog.h"
 #include "transport/TargetManager.h"
 #include "uerErrors.h"
 
 namespace {
 
 constexpr int kEventChannelTimeout = 281;
-// The write thread's select back-off grows by this step up to its limit.
-constexpr u32 kWriteBackOffStep = 20;
-constexpr u32 kWriteBackOffLimit = 999;
 
 bool yes(tResultCode answer) { return answer == kcomSuccess; }
 
-void reportTimeout(IChannel* channel) {
+void reportTimeout(IChannel* channel);
+
+CXString peerOf(IChannel* channel) {
   CInterfacePtr<IAddress> address;
   CXString peer;
   if (!comFailed(channel->getAddress(&address)) && address) address->getAsString(&peer);
-  oslReportEvent(koslInfo, kEventChannelTimeout, &peer, nullptr);
+  return peer;
+}
+
+// Whether the channel is a server's end whose peer has not logged in.
+bool beforeLogin(IChannel* channel) {
+  CInterfacePtr<IChannelTransport> bounded;
+  return !comFailed(channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&bounded))) && bounded &&
+         bounded->isBeforeLogin() == kcomSuccess;
 }
 
 int newQuitPack(IPack** pack) {
   return !comFailed(createRecPackInstance(pack)) && !comFailed((*pack)->putLong(kmsgKindKey, int(kmsgQuit)));
 }
 
+void reportTimeout(IChannel* channel) {
+  CXString peer = peerOf(channel);
+  oslReportEvent(koslInfo, kEventChannelTimeout, &peer, nullptr);
+  if (beforeLogin(channel)) securityLogLine("dropped", CXString(), peer, "reason=time-out");
+}
+
 }  // namespace
+
+void CConnectionManager::reportDroppedChannel(IChannel* channel) {
+  if (!beforeLogin(channel)) return;
+  securityLogLine("dropped", CXString(), peerOf(channel), "error=" + std::to_string(m_lastReadFailure));
+}
 
 int CConnectionManager::appendChannel(IChannel* channel) {
   if (!listChannel(channel)) return 0;
@@ -100,10 +120,23 @@ int CConnectionManager::sendQuitAtOnce(IChannel* channel) {
 }
 
 int CConnectionManager::writeQueuedAtOnce(IChannel* channel) {
-  if (m_threaded) m_writeEvent.set();
-  int done = 0;
-  if (comFailed(channel->writePendingData(&done))) return 0;
-  return done || !comFailed(channel->writePendingData(&done));
+  CInterfacePtr<IChannelTransport> writer;
+  if (comFailed(channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&writer))) || !writer) {
+    int done = 0;
+    return !comFailed(channel->writePendingData(&done)) && (done || !comFailed(channel->writePendingData(&done)));
+  }
+  // As long as a write to this peer may take before it counts as timed out.
+  return !comFailed(writer->writeAll(CCommonPreferences::getSendToClientTimeout() * 1000));
+}
+
+void CConnectionManager::writeWithoutWaiting(IChannel* channel) {
+  CInterfacePtr<IChannelTransport> writer;
+  int everythingLeft = 0;
+  if (!comFailed(channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&writer))) && writer) {
+    CuerSilentScope leftToTheWriteThread;
+    writer->writeWithoutWaiting(&everythingLeft);
+  }
+  if (!everythingLeft && m_threaded) endWriteWait();
 }
 
 int CConnectionManager::forgetChannel(IChannel* channel) {
@@ -186,7 +219,9 @@ int CConnectionManager::sendPack(IChannel* channel, IPack* pack, int datagram) {
   if (datagram) return sendDatagram(channel, pack, nullptr);
   if (!yes(channel->isAccessible())) return uerNoError(kcomsErrChannelClosed);
   if (comFailed(channel->queuePackForWrite(pack, 0))) return 0;
-  if (m_threaded) m_writeEvent.set();
+  // The sending thread writes what the socket takes at once; the write
+  // thread (or the pump's next round) what is left.
+  writeWithoutWaiting(channel);
   return 1;
 }
 
@@ -195,14 +230,13 @@ int CConnectionManager::sendForceQuit(IChannel* channel) {
   if (!channel || !yes(channel->isAccessible())) return 1;
   CInterfacePtr<IPack> quit;
   if (!newQuitPack(&quit) || comFailed(channel->queuePackForWrite(quit, 1))) return 0;
-  if (m_threaded) m_writeEvent.set();
+  writeWithoutWaiting(channel);
   return 1;
 }
 
 tResultCode CConnectionManager::handlePendingWrite(u32 ms) {
   if (!requireInit()) return kcomFailure;
   if (!m_writeSelector) return comResultOf(uerNoError(kcomsErrInvalidState));
-  if (!m_writeEvent.wait(ms)) return kcomSuccess;
   std::vector<CInterfacePtr<IChannel>> pending;
   {
     CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
@@ -214,33 +248,27 @@ tResultCode CConnectionManager::handlePendingWrite(u32 ms) {
       pending.push_back(channel);
     }
   }
-  const tResultCode selected = m_writeSelector->select(m_writeBackOff);
-  if (selected == 1) {
-    m_writeBackOff = m_writeBackOff <= kWriteBackOffLimit ? m_writeBackOff + kWriteBackOffStep : m_writeBackOff;
-  } else if (selected == 0) {
-    m_writeBackOff = 0;
-    CuerSilentScope silent;
+  // Nothing left over: the thread sleeps until a sender leaves something.
+  // Else it waits until a socket can take more, or a sender wakes it.
+  if (pending.empty()) {
+    m_writeEvent.wait(ms);
+    return kcomSuccess;
+  }
+  m_writeEvent.reset();
+  const tResultCode selected = m_writeSelector->select(ms);
+  CuerSilentScope silent;
+  if (selected == 0) {
     for (const CInterfacePtr<IChannel>& channel : pending) {
-      int done = 0;
       if (yes(m_writeSelector->isChannelWriteable(channel)) && yes(channel->isAccessible())) {
-        channel->writePendingData(&done);
+        writeWithoutWaiting(channel);
       }
     }
   } else if (selected == 2) {
-    m_writeBackOff = 0;
-    CuerSilentScope silent;
     for (const CInterfacePtr<IChannel>& channel : pending) {
       if (yes(m_writeSelector->channelHasError(channel))) removeChannel(channel);
     }
-  } else {
+  } else if (selected != 1) {
     return selected;
-  }
-  CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
-  for (const CInterfacePtr<IChannel>& channel : m_channels) {
-    if (yes(channel->hasSomethingToWrite())) {
-      m_writeEvent.set();
-      break;
-    }
   }
   return kcomSuccess;
 }

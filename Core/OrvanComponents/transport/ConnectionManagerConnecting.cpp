@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <mutex>
+#include <new>
+#include <string>
 
 #include "CCthLockGuard.h"
 #include "COrvanCOM.h"
@@ -26,8 +28,11 @@
 #include "transport/ErrorDisplayOff.h"
 #include "transport/ErrorPack.h"
 #include "transport/ExcludeList.h"
+#include "transport/IChannelTransport.h"
 #include "transport/MessageCodes.h"
+#include "transport/SecurityLog.h"
 #include "transport/Target.h"
+#include "transport/TransportClock.h"
 #include "transport/TransportPreferences.h"
 #include "transport/UserInfo.h"
 #include "uerErrors.h"
@@ -105,6 +110,13 @@ void takeOnUsersLanguage(IUserInfo* user) {
   CXString locale;
   if (!comFailed(user->getDefaultLanguage(&language)) && language) uiuSetModuleDefaultLanguage(int(language));
   if (!comFailed(user->getDefaultLocale(&locale)) && locale.length()) uiuSetCurrentLocale(&locale);
+}
+
+// The address without its port: the client's host, whose failed logins
+// count together.
+CXString hostOfAddress(const CXString& address) {
+  const int32 colon = address.lastIndexOf(':');
+  return colon < 0 ? address : address.substring(0, u32(colon));
 }
 
 // The user's login checked by the server object's authentication, or by
@@ -213,7 +225,7 @@ int CConnectionManager::createConnection(const _GUID& clientClassID, const _GUID
   CInterfacePtr<IAddress> server;
   CInterfacePtr<IChannel> channel;
   if (comFailed(m_protocol->createAddress(&server)) || comFailed(server->setFromString(address)) ||
-      !connectToAddressProgress(server, &channel) || !appendChannel(channel)) {
+      !connectToAddressProgress(server, timeoutMs, &channel) || !appendChannel(channel)) {
     return 0;
   }
   if (!requestServerObject(channel, serverClassID, address, user, wantWriteAccess, timeoutMs, client)) {
@@ -225,11 +237,11 @@ int CConnectionManager::createConnection(const _GUID& clientClassID, const _GUID
   return 1;
 }
 
-int CConnectionManager::connectToAddressProgress(IAddress* address, IChannel** channel) {
+int CConnectionManager::connectToAddressProgress(IAddress* address, u32 timeoutMs, IChannel** channel) {
   *channel = nullptr;
   std::shared_ptr<tConnectOutcome> outcome;
-  if (!interactive() || !CConnectThread::launch(m_protocol, address, &outcome)) {
-    return !comFailed(m_protocol->connectToAddress(address, channel)) && *channel;
+  if (!interactive() || !CConnectThread::launch(m_protocol, address, timeoutMs, &outcome)) {
+    return connectWithin(m_protocol, address, timeoutMs, channel);
   }
   CInterfacePtr<IProgress> progress;
   {
@@ -321,8 +333,39 @@ int CConnectionManager::takeServerObject(IPack* reply, IChannel* channel, const 
   return !comFailed(client->init(target));
 }
 
-int CConnectionManager::handleMessageServerObjectRequest(IPack* pack, IChannel* channel, IPack** reply) {
+int CConnectionManager::takeLoginTurn(const tRequest& request, const CXString& login, const CXString& address,
+                                      int* deferred) {
+  // A request served again has had its turn.
+  if (request.notBefore > 0) return 1;
+  const double now = transportClockNow();
+  const double turn = m_loginThrottle.admit(login.getUTF8String(), address.getUTF8String(), now);
+  if (turn <= now) return 1;
+  securityLogLine("throttled", login, address, "wait=" + std::to_string(int(turn - now + 0.5)) + "s");
+  {
+    std::lock_guard<std::mutex> guard(m_deferredLock);
+    if (!m_deferredRequests) {
+      m_deferredRequests.reset(new (std::nothrow) CDeferredRequests([this](const tRequest& held) {
+        CuerSilentScope leftToTheClientsTimeOut;
+        m_requestQueue->push(held);
+      }));
+    }
+    if (!m_deferredRequests) return uerNoError(kcomsErrOutOfMemory);
+  }
+  tRequest held = request;
+  held.notBefore = turn;
+  if (held.kind != kRequestLongTask)
+    held.kind = m_requestQueue->dispatchThreadCount() ? kRequestDispatch : kRequestHold;
+  if (!m_deferredRequests->hold(held)) return 0;
+  *deferred = 1;
+  return 0;
+}
+
+int CConnectionManager::handleMessageServerObjectRequest(const tRequest& request, IPack** reply, int* deferred) {
+  IPack* const pack = request.pack;
+  IChannel* const channel = request.channel;
   *reply = nullptr;
+  // A held login whose client has gone is not checked any more.
+  if (request.notBefore > 0 && channel->isAccessible() != kcomSuccess) return uerNoError(kcomsErrChannelClosed);
   int version = 0, wantWriteAccess = 1, serial = 0;
   _GUID serverClassID = {};
   {
@@ -340,15 +383,34 @@ int CConnectionManager::handleMessageServerObjectRequest(IPack* pack, IChannel* 
   CInterfacePtr<IUserInfo> info;
   CUserInfo* user = nullptr;
   if (!newServerUser(pack, serverClassID, &info, &user)) return 0;
+  CInterfacePtr<IMessageSink> sink;
+  if (!findServerObjectSink(serverClassID, &sink)) return uerNoError(kcomsErrNoServerObject);
+  CXString login, address;
+  info->getLoginName(&login);
+  info->getAddressString(&address);
+  const CXString host = hostOfAddress(address);
+  if (!takeLoginTurn(request, login, host, deferred)) return 0;
   int targetID = 0, writeAccess = wantWriteAccess ? 1 : 0;
+  // The check may take long (a slow hash, another system's accounts): no
+  // lock of the manager's is held meanwhile, so that the requests of users
+  // who are logged in, and other logins, go on.
+  if (!authenticate(sink, serverClassID, user, &writeAccess)) {
+    unsigned refusal = 0;
+    uerGetError(&refusal);
+    m_loginThrottle.failed(login.getUTF8String(), host.getUTF8String(), transportClockNow());
+    securityLogLine("refused", login, address, "error=" + std::to_string(refusal));
+    return 0;
+  }
+  m_loginThrottle.succeeded(login.getUTF8String(), host.getUTF8String());
   {
     CCthLockGuard<CCthRecursiveLock> guard(m_serverObjectLock);
     if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-    CInterfacePtr<IMessageSink> sink;
-    if (!findServerObjectSink(serverClassID, &sink)) return uerNoError(kcomsErrNoServerObject);
-    if (!authenticate(sink, serverClassID, user, &writeAccess)) return 0;
     CInterfacePtr<ISessionContext> context;
     if (!createSessionContext(info, &context) || !addTarget(channel, sink, context, 0, &targetID)) return 0;
+  }
+  CInterfacePtr<IChannelTransport> bounded;
+  if (!comFailed(channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&bounded))) && bounded) {
+    bounded->setLoggedIn();
   }
   tPackRef made;
   if (comFailed(createRecPackInstance(&made)) || !put(made->putLong(kmsgKindKey, int(kmsgConnectReply))) ||

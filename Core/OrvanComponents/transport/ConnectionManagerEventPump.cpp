@@ -10,6 +10,7 @@
 #include "OrvanComponentsErrors.h"
 #include "transport/ConnectionManager.h"
 #include "transport/ErrorDisplayOff.h"
+#include "transport/IChannelTransport.h"
 #include "transport/MessageCodes.h"
 #include "transport/TransportClock.h"
 #include "uerErrors.h"
@@ -62,7 +63,9 @@ tResultCode CConnectionManager::handleNextEventInternal(u32 ms, IChannel* onlyCh
   if (!requireInit()) return kcomFailure;
   CErrorDisplayOff displayOff;
   int handled = 0;
-  if (!acceptConnection(&handled)) return kcomFailure;
+  // Selectors that wait on the listening server say when a connection
+  // waits; without one the server is asked before every round.
+  if (!m_readWakeUp && !acceptConnection(&handled)) return kcomFailure;
   if (!handled) {
     CCthLockGuard<CCthRecursiveLock> pump(m_pumpLock);
     if (!pump.locked()) return comResultOf(uerNoError(kcomsErrLockFailed));
@@ -72,7 +75,9 @@ tResultCode CConnectionManager::handleNextEventInternal(u32 ms, IChannel* onlyCh
     const bool watching = !onlyChannel && watchListeningServer();
     const tResultCode selected = selectRound(ms, channels.empty() && !watching);
     if (selected != kSelectReady && selected != kSelectNothing && selected != kSelectError) return selected;
-    serveReadyChannels(selected, channels, &handled);
+    // A round that accepts serves no channel: theirs is the next.
+    if (watching && yes(m_readWakeUp->connectionWaited()) && !acceptWaitingConnections(&handled)) return kcomFailure;
+    if (!handled) serveReadyChannels(selected, channels, &handled);
   }
   if (handled) {
     m_lastActivity = transportClockNow();
@@ -98,6 +103,22 @@ int CConnectionManager::acceptConnection(int* accepted) {
   return listChannel(channel);
 }
 
+int CConnectionManager::acceptWaitingConnections(int* accepted) {
+  for (;;) {
+    CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
+    if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+    CInterfacePtr<IChannel> channel;
+    {
+      // None left waiting, or a client that gave up before it was
+      // accepted: no failure of ours.
+      CuerSilentScope silent;
+      if (!m_listeningServer || comFailed(m_listeningServer->acceptNextConnection(&channel)) || !channel) return 1;
+    }
+    *accepted = 1;
+    if (!listChannel(channel)) return 0;
+  }
+}
+
 int CConnectionManager::selectChannels(IChannel* onlyChannel, std::vector<CInterfacePtr<IChannel>>* channels) {
   CCthLockGuard<CCthRecursiveLock> guard(m_channelListLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
@@ -120,7 +141,7 @@ bool CConnectionManager::watchListeningServer() {
 tResultCode CConnectionManager::selectRound(u32 ms, bool nothingToSelect) {
   if (m_moreIdleWork) return m_readSelector->select(kMoreIdleWorkSelectMs);
   if (!nothingToSelect) return m_readSelector->select(ms);
-  if (m_serverProcess && m_ioThreadID == pthread_self() && m_ioThread) {
+  if (m_ioThread && pthread_equal(m_ioThreadID, pthread_self())) {
     // A wake-up ends the pause, as it ends a select, for a channel added
     // meanwhile or a shut-down.
     if (m_readWakeUp) {
@@ -161,10 +182,15 @@ void CConnectionManager::serveReadyChannels(tResultCode selected, const std::vec
     if (!yes(m_readSelector->isChannelReadable(channel))) continue;
     int gotPack = 0;
     if (!handleChannelReadEvent(channel, &gotPack)) {
+      reportDroppedChannel(channel);
       removeChannelQuietly(channel);
-    } else {
-      *handled = 1;
+      continue;
     }
+    *handled = 1;
+    // A read may leave bytes for the peer that its socket did not take
+    // (an encrypted channel's hand-shake): written here, or else by the
+    // write thread.
+    if (m_threaded && yes(channel->hasSomethingToWrite())) writeWithoutWaiting(channel);
   }
 }
 
@@ -189,17 +215,33 @@ int CConnectionManager::handleChannelEvent(IChannel* channel, int* gotPack) {
   if (!requireInit()) return 0;
   if (!channel) return uerNoError(kcomsErrInvalidArgument);
   // Every complete pack is taken: packs that one read brought in together
-  // would otherwise wait in the channel until more bytes arrive.
+  // would otherwise wait in the channel until more bytes arrive. Once the
+  // channel holds none of the bytes it took, what the socket holds is the
+  // next round's: its select finds it.
+  CInterfacePtr<IChannelTransport> buffered;
+  channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&buffered));
   for (;;) {
     if (!yes(channel->isAccessible())) return 1;
     CInterfacePtr<IPack> pack;
     {
-      CuerSilentScope silent;
-      if (comFailed(channel->readPack(&pack, 0))) return 0;
+      // The read's failure is the pump's, not a caller's. On the IO thread,
+      // which has no error of its own, it is taken from the thread again,
+      // for the security log of a dropped connection.
+      const bool ioThread = m_ioThread && pthread_equal(m_ioThreadID, pthread_self());
+      const int previousMode = uerSetMode(ioThread ? kuerModeRecord : kuerModeSilent);
+      const int read = !comFailed(channel->readPack(&pack, 0));
+      m_lastReadFailure = 0;
+      if (ioThread) {
+        uerGetError(&m_lastReadFailure);
+        uerResetError();
+      }
+      uerSetMode(previousMode);
+      if (!read) return 0;
     }
     if (!pack) return 1;
     *gotPack = 1;
     if (!routePack(channel, pack)) return 0;
+    if (buffered && buffered->hasBytesToRead() != kcomSuccess) return 1;
   }
 }
 

@@ -4,6 +4,8 @@
 // 'FrTa' frees a target, 'Quit' closes the channel; a failure of a request
 // that wants a reply goes back as an error reply and is not shown here.
 
+#include <optional>
+
 #include "CCthLockGuard.h"
 #include "IOrvanErrorInfo.h"
 #include "IUserInfo.h"
@@ -112,9 +114,11 @@ void CConnectionManager::serveRequest(tRequest* request) {
     const int wantsReply = request->pack && has(request->pack, kmsgSerialKey) &&
                            !comFailed(request->pack->getLong(kmsgSerialKey, &serial));
     tPackRef reply;
-    int closeChannel = 0, finishedTarget = 0;
-    const int handled = handleRequestOfKind(*request, wantsReply ? &reply : nullptr, &closeChannel, &finishedTarget);
-    const int replied = wantsReply && request->channel &&
+    int closeChannel = 0, finishedTarget = 0, deferred = 0;
+    const int handled =
+        handleRequestOfKind(*request, wantsReply ? &reply : nullptr, &closeChannel, &finishedTarget, &deferred);
+    // A request held for later is answered when it is served again.
+    const int replied = wantsReply && request->channel && !deferred &&
                         sendReply(request->channel, u32(serial), reply, handled, finishedTarget != 0);
     // A finished sink's target goes after its reply has left: the channel
     // closes with the last usage of it.
@@ -126,7 +130,7 @@ void CConnectionManager::serveRequest(tRequest* request) {
 }
 
 int CConnectionManager::handleRequestOfKind(const tRequest& request, IPack** reply, int* closeChannel,
-                                            int* finishedTarget) {
+                                            int* finishedTarget, int* deferred) {
   if (!request.pack || !request.channel) return uerNoError(kcomsErrInvalidArgument);
   tPackRef ignored;
   switch (request.messageID) {
@@ -135,7 +139,7 @@ int CConnectionManager::handleRequestOfKind(const tRequest& request, IPack** rep
     case kmsgQuit:
       return removeChannel(request.channel);
     case kmsgConnectRequest:
-      return handleMessageServerObjectRequest(request.pack, request.channel, reply ? reply : &ignored);
+      return handleMessageServerObjectRequest(request, reply ? reply : &ignored, deferred);
     case kmsgFreeTarget:
       return handleMessageFreeTarget(request.pack, request.channel, closeChannel);
     case kmsgHTTPRequest:
@@ -205,6 +209,11 @@ int CConnectionManager::handleMessageObjectMessage(IPack* pack, IChannel* channe
   CInterfacePtr<ISessionContext> context;
   CInterfacePtr<IUserInfo> user;
   if (!enterTarget(targetID, channel, !wantsReply, &sink, &context, &user)) return 0;
+  // A server's object message runs for its logged-in caller, whose context
+  // the thread now carries; the catalog engine asserts that it keeps it,
+  // since it gives a thread without a user every right.
+  std::optional<CscServedRequest> served;
+  if (m_serverProcess) served.emplace();
   if (comFailed(pack->getLong(kmsgMessageCodeKey, &code))) return 0;
   tPackRef data;
   if (has(pack, kmsgDataKey) && comFailed(pack->getPack(kmsgDataKey, &data))) return 0;

@@ -113,6 +113,13 @@ bool readField(IPack* pack, IOrvanErrorInfo* error, const tReadField& field, tRe
   return true;
 }
 
+// The source file of an error as a peer is told it: its name without the
+// folders, which tell of the build machine and nothing of the error.
+CXString fileNameOnly(const CXString& path) {
+  const int32 slash = path.lastIndexOf('/');
+  return slash < 0 ? path : path.substring(u32(slash + 1), path.length() - u32(slash + 1));
+}
+
 void readFields(IPack* pack, IOrvanErrorInfo* error, tReadState* state) {
   int has = 0;
   if (comFailed(pack->hasKey(kProductIDKey, &has))) return;
@@ -139,6 +146,11 @@ int createErrorInfoPack(IOrvanErrorInfo* error, IPack** pack) {
   for (unsigned index = 0; index < count; ++index) {
     unsigned key = 0, type = 0, size = 0;
     if (comFailed(fields->getIndKey(index, &key)) || comFailed(fields->getItemInfo(key, &type, &size))) break;
+    if (key == kFileKey) {
+      CXString path;
+      if (comFailed(fields->getString(key, &path)) || comFailed(made->putString(key, fileNameOnly(path)))) break;
+      continue;
+    }
     std::vector<unsigned char> bytes(size);
     if (comFailed(fields->getItemPtr(key, &type, bytes.data(), &size)) ||
         comFailed(made->putItemPtr(key, type, bytes.data(), size))) {
@@ -157,7 +169,7 @@ int createUnknownErrorPack(IPack** pack) {
   made->putLong(kNumberKey, kcomsErrUnknownRemoteError);
   made->putString(kMessageKey, message);
   made->putLong(kLineKey, __LINE__);
-  made->putString(kFileKey, CXString(__FILE__));
+  made->putString(kFileKey, fileNameOnly(CXString(__FILE__)));
   *pack = made.detach();
   return 1;
 }

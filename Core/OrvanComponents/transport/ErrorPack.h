@@ -4,7 +4,9 @@
 // error fields use the keys of the base library's error packs
 // (Core/OrvanLib/doc/error_packs.md); the transport adds 'cMID', 'cPID'
 // (the 16-bit product ID of the process that made the pack) and, on a
-// reply, 'Ser#' (Core/OrvanComponents/doc/transport_messages.md).
+// reply, 'Ser#' (Core/OrvanComponents/doc/transport_messages.md). The
+// source file an error names ('erFN') goes to the peer without its
+// folders: where this program was built is no business of the peer's.
 
 #ifndef ERROR_PACK_H
 #define ERROR_PACK_H

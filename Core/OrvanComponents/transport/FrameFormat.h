@@ -15,7 +15,9 @@
 
 #include <vector>
 
+#include "CByteReader.h"
 #include "OrvanTypes.h"
+#include "ummBytes.h"
 
 class IPack;
 
@@ -23,16 +25,10 @@ constexpr u32 kFrameFlag = 0x80000000u;
 constexpr u32 kFrameLengthMask = 0x7FFFFFFFu;
 constexpr u32 kFrameHeaderSize = 4;
 
-inline u32 frameWord(const unsigned char* bytes) {
-  return u32(bytes[0]) << 24 | u32(bytes[1]) << 16 | u32(bytes[2]) << 8 | u32(bytes[3]);
-}
+// A header word of the kFrameHeaderSize bytes at `bytes`.
+inline u32 frameWord(const unsigned char* bytes) { return CByteReader(bytes, kFrameHeaderSize).readBE32(); }
 
-inline void putFrameWord(u32 word, unsigned char* bytes) {
-  bytes[0] = static_cast<unsigned char>(word >> 24);
-  bytes[1] = static_cast<unsigned char>(word >> 16);
-  bytes[2] = static_cast<unsigned char>(word >> 8);
-  bytes[3] = static_cast<unsigned char>(word);
-}
+inline void putFrameWord(u32 word, unsigned char* bytes) { ummWriteBE32(bytes, word); }
 
 // The datagram of a pack in host order (left as it was): 1, or 0 after
 // recording an error (11 for a pack larger than a datagram may carry).

@@ -5,7 +5,8 @@
 // next round sees the work at once rather than after its time limit; and a
 // listening server's waiting connections end the owner's select as its
 // channels' readiness does. A selector that does not answer this interface
-// leaves its owner's waits to run their time. Operations answer 0.
+// leaves its owner's waits to run their time. Operations answer 0, the
+// question 0 for yes and 1 for no.
 
 #ifndef I_CHANNEL_SELECTOR_WAKE_UP_H
 #define I_CHANNEL_SELECTOR_WAKE_UP_H
@@ -31,6 +32,9 @@ class IChannelSelectorWakeUp : public IUnknown {
   virtual tResultCode wakeUp() = 0;
   // Waits `ms` milliseconds, or less when woken.
   virtual tResultCode pause(unsigned ms) = 0;
+  // 0 (yes) when the last select found a connection waiting at the server
+  // of addServerToReadSet, 1 (no) otherwise.
+  virtual tResultCode connectionWaited() = 0;
 
  protected:
   ~IChannelSelectorWakeUp() = default;

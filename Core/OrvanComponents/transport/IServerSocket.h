@@ -1,13 +1,20 @@
-// IServerSocket: the listening socket of the TCP protocol's server
-// (ServerTCP.h), by which the protocol's selectors wait for its
-// connections. Answered by servers of this module only; the socket stays
-// the server's. The operation answers 0, or kcomFailure without socket.
+// IServerSocket: the listening sockets of the TCP protocol's server
+// (ServerTCP.h), one for each address it listens on, by which the
+// protocol's selectors wait for its connections, and its discovery
+// channels, one for each address as well. Answered by servers of this
+// module only; sockets and channels stay the server's. The operations
+// answer 0, or kcomFailure without socket.
 
 #ifndef I_SERVER_SOCKET_H
 #define I_SERVER_SOCKET_H
 
 #include "IUnknown.h"
 #include "OrvanGUID.h"
+
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "IChannel.h"
 
 class CTCP_Socket;
 
@@ -17,7 +24,11 @@ inline constexpr _GUID IID_IServerSocket = {
 
 class IServerSocket : public IUnknown {
  public:
-  virtual tResultCode getSocket(CTCP_Socket** socket) = 0;
+  // The listening sockets, in the order of the addresses.
+  virtual tResultCode getSockets(std::vector<CTCP_Socket>* sockets) = 0;
+  // The discovery channels (kChannelBroadcastListen), the one createServer
+  // handed out first.
+  virtual tResultCode getListenChannels(std::vector<CInterfacePtr<IChannel>>* channels) = 0;
 
  protected:
   ~IServerSocket() = default;

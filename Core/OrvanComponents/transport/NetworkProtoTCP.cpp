@@ -4,28 +4,39 @@
 
 #include <sys/socket.h>
 
+#include <arpa/inet.h>
+#include <poll.h>
+
 #include <cerrno>
+#include <iterator>
 #include <string>
 
 #include "CCommonPreferences.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
-#include "IConnectionManager.h"
 #include "CPrefs.h"
+#include "IConnectionManager.h"
 #include "ModuleIdentity.h"
 #include "OrvanComponentsErrors.h"
 #include "oslSystemLog.h"
 #include "transport/AddressTCP.h"
 #include "transport/ChannelSelectorTCP.h"
+#include "transport/IChannelTransport.h"
+#include "transport/KnownServers.h"
+#include "transport/ListenAddresses.h"
 #include "transport/ServerTCP.h"
 #include "transport/SocketAddress.h"
+#include "transport/TlsContexts.h"
+#include "transport/TransportPreferences.h"
 #include "uerErrors.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CNetworkProtoTCP, COrvanTarget)
 ORVAN_INTERFACE_PART(CNetworkProtoTCP, IID_INetworkProtoTCP, INetworkProtoTCP)
 ORVAN_INTERFACE_PART(CNetworkProtoTCP, IID_INetworkProto, INetworkProtoTCP)
+ORVAN_INTERFACE_PART(CNetworkProtoTCP, IID_IProtocolConnect, IProtocolConnect)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CNetworkProtoTCP, INetworkProtoTCP)
+ORVAN_IMPLEMENT_IUNKNOWN(CNetworkProtoTCP, IProtocolConnect)
 ORVAN_IMPLEMENT_CREATABLE(CNetworkProtoTCP, CLSID_CNetworkProtoTCP, "Orvan.nop.NetworkProtoTCP.1",
                           "Orvan Network TCP Protocol")
 
@@ -59,19 +70,64 @@ u16 serverPort(int* configured) {
   return *configured ? CCommonPreferences::getServerPort() : CCommonPreferences::getDefaultPort();
 }
 
-// Binds `socket` to 0.0.0.0 on `port`, or, when the port was not
-// configured, on the first free fallback port; *port is the last port tried.
-int bindServerPort(CTCP_Socket& socket, int configured, u16* port) {
-  tSocketAddress address;
-  initAddress(&address, *port);
-  if (socket.bind(address)) return 1;
-  if (configured) return 0;
-  for (u16 step : kFallbackSteps) {
-    *port = u16(*port + step);
-    initAddress(&address, *port);
-    if (socket.bind(address)) return 1;
+// Listening TCP sockets on each of `addresses` at `port`, or, when the
+// port was not configured and one of them cannot be bound, at the first
+// fallback port where all can; *port is the last port tried. Success flag.
+int bindServerPorts(const std::vector<tSocketAddress>& addresses, int configured, u16* port,
+                    std::vector<CTCP_Socket>* sockets) {
+  for (size_t step = 0;; ++step) {
+    sockets->clear();
+    bool bound = true;
+    for (tSocketAddress address : addresses) {
+      address.sin_port = htons(*port);
+      CTCP_Socket socket;
+      if (!socket.create()) {
+        reportEvent(koslError, kEventCannotCreateSocket);
+        return 0;
+      }
+      sockets->push_back(socket);
+      if (!(bound = socket.bind(address))) break;
+    }
+    if (bound) return 1;
+    const int systemError = errno;
+    for (CTCP_Socket& socket : *sockets) socket.close();
+    sockets->clear();
+    if (configured || step == std::size(kFallbackSteps)) {
+      errno = systemError;
+      return 0;
+    }
+    *port = u16(*port + kFallbackSteps[step]);
   }
-  return 0;
+}
+
+// The host part of an address object's text ("host:port").
+std::string hostOf(const CXString& address) {
+  CXString host;
+  u16 port = 0;
+  CuerSilentScope aHostWithoutPortIsTheWholeText;
+  if (!parseAddrString(address, &host, &port, 1)) host = address;
+  return host.getUTF8String();
+}
+
+// The server's certificate on a channel that has just been encrypted: one
+// the trusted authorities vouched for, else the one the known-servers file
+// holds for `address` (pinned when it holds none). Success flag.
+int checkServerCertificate(IChannelTransport* channel, const CXString& address) {
+  std::string fingerprint, reason;
+  int verified = 0;
+  if (comFailed(channel->getPeerCertificate(&fingerprint, &verified, &reason))) return 0;
+  if (verified) return 1;
+  if (fingerprint.empty()) {
+    CXString why("the server showed no certificate");
+    return uerNoErrorParam(kcomsErrServerNotTrusted, &why);
+  }
+  bool verifies = false;
+  if (!tlsClientContext(&verifies)) return 0;
+  if (verifies) {
+    CXString why(reason.c_str());
+    return uerNoErrorParam(kcomsErrServerNotTrusted, &why);
+  }
+  return checkKnownServer(address.getUTF8String(), fingerprint);
 }
 
 }  // namespace
@@ -83,11 +139,21 @@ int bindServerPort(CTCP_Socket& socket, int configured, u16* port) {
   }
 CNETWORKPROTOTCP_FORWARD(init, (), ())
 CNETWORKPROTOTCP_FORWARD(openDefaultBroadcastChannel, (IChannel * *channel), (channel))
-CNETWORKPROTOTCP_FORWARD(connectToAddress, (IAddress * address, IChannel** channel), (address, channel))
 CNETWORKPROTOTCP_FORWARD(createAddress, (IAddress * *address), (address))
 CNETWORKPROTOTCP_FORWARD(createServer, (IServer * *server, IChannel** broadcastListenChannel),
                          (server, broadcastListenChannel))
 #undef CNETWORKPROTOTCP_FORWARD
+
+tResultCode CNetworkProtoTCP::XINetworkProtoTCP::connectToAddress(IAddress* address, IChannel** channel) {
+  ORVAN_METHOD_PROLOGUE(CNetworkProtoTCP, INetworkProtoTCP);
+  return comResultOf(
+      pThis->connectToAddress(address, CCommonPreferences::getConnectingClientTimeout() * 1000, channel));
+}
+
+tResultCode CNetworkProtoTCP::XIProtocolConnect::connectWithin(IAddress* address, unsigned ms, IChannel** channel) {
+  ORVAN_METHOD_PROLOGUE(CNetworkProtoTCP, IProtocolConnect);
+  return comResultOf(pThis->connectToAddress(address, ms, channel));
+}
 
 tResultCode CNetworkProtoTCP::XINetworkProtoTCP::broadcastsSupported(int* supported) {
   ORVAN_METHOD_PROLOGUE(CNetworkProtoTCP, INetworkProtoTCP);
@@ -185,7 +251,7 @@ int CNetworkProtoTCP::createAddressFromSockAddr(const tSocketAddress& socketAddr
   return 1;
 }
 
-int CNetworkProtoTCP::connectToAddress(IAddress* address, IChannel** channel) {
+int CNetworkProtoTCP::connectToAddress(IAddress* address, u32 ms, IChannel** channel) {
   if (!requireInit()) return 0;
   if (!address || !channel) return uerNoError(kcomsErrInvalidArgument);
   *channel = nullptr;
@@ -200,27 +266,52 @@ int CNetworkProtoTCP::connectToAddress(IAddress* address, IChannel** channel) {
     socket.close();
     return uerNoError_func(kcomsErrConnectFailed, systemError, 1, &host, __FILE__, __LINE__);
   }
-  if (createChannel(socket, kChannelStream, address, channel)) return 1;
-  socket.close();
-  return 0;
-}
-
-int CNetworkProtoTCP::acceptNextConnection(const CTCP_Socket& listening, IChannel** channel) {
-  *channel = nullptr;
-  CTCP_Socket server = listening;
-  CTCP_Socket accepted;
-  tSocketAddress peer = {};
-  if (!server.accept(&peer, &accepted)) return 0;
-  CInterfacePtr<IAddress> address;
-  if (createAddressFromSockAddr(peer, &address) && createChannel(accepted, kChannelStream, address, channel)) {
-    return 1;
+  CInterfacePtr<IChannel> made;
+  CInterfacePtr<IChannelTransport> secured;
+  if (!createChannel(socket, kChannelStream, address, &made)) {
+    socket.close();
+    return 0;
   }
-  accepted.close();
-  return 0;
+  made->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&secured));
+  if (!secured || comFailed(secured->encryptAsClient(hostOf(text), ms)) || !checkServerCertificate(secured, text)) {
+    made->setInaccessible();
+    return 0;
+  }
+  *channel = made.detach();
+  return 1;
 }
 
-int CNetworkProtoTCP::countPendingConnections(CTCP_Socket& listening, u32* count) {
-  return listening.countPendingConnections(count) ? 1 : uerNoErrorNative(kcomsErrSocketFailed, errno);
+int CNetworkProtoTCP::acceptNextConnection(const std::vector<CTCP_Socket>& listening, IChannel** channel) {
+  *channel = nullptr;
+  for (CTCP_Socket server : listening) {
+    CTCP_Socket accepted;
+    tSocketAddress peer = {};
+    {
+      CuerSilentScope noneWaitingHere;
+      if (!server.accept(&peer, &accepted)) continue;
+    }
+    CInterfacePtr<IAddress> address;
+    CInterfacePtr<IChannel> made;
+    CInterfacePtr<IChannelTransport> secured;
+    if (createAddressFromSockAddr(peer, &address) && createChannel(accepted, kChannelStream, address, &made) &&
+        !comFailed(made->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&secured))) &&
+        !comFailed(secured->expectEncryption()) && !comFailed(secured->limitUntilLogin(kLargestFrameBeforeLogin))) {
+      *channel = made.detach();
+      return 1;
+    }
+    accepted.close();
+    return 0;
+  }
+  return uerNoErrorNative(kcomsErrSocketFailed, EAGAIN);
+}
+
+int CNetworkProtoTCP::countPendingConnections(const std::vector<CTCP_Socket>& listening, u32* count) {
+  std::vector<pollfd> waits;
+  for (const CTCP_Socket& socket : listening) waits.push_back({socket.getUnixOrWinSocket(), POLLIN, 0});
+  const int ready = poll(waits.data(), waits.size(), 0);
+  if (ready < 0) return uerNoErrorNative(kcomsErrSocketFailed, errno);
+  *count = ready > 0 ? 1 : 0;
+  return 1;
 }
 
 int CNetworkProtoTCP::createDatagramChannel(CTCP_Socket& socket, tChannelType type, IChannel** channel) {
@@ -259,7 +350,7 @@ int CNetworkProtoTCP::openDefaultBroadcastChannel(IChannel** channel) {
   return 0;
 }
 
-int CNetworkProtoTCP::openDefaultBroadcastListenChannel(IChannel** channel) {
+int CNetworkProtoTCP::openBroadcastListenChannel(const tSocketAddress& at, IChannel** channel) {
   int configured = 0;
   const u16 port = serverPort(&configured);
   CTCP_Socket socket;
@@ -267,8 +358,8 @@ int CNetworkProtoTCP::openDefaultBroadcastListenChannel(IChannel** channel) {
     reportEvent(koslError, kEventCannotCreateSocket);
     return 0;
   }
-  tSocketAddress address;
-  initAddress(&address, port);
+  tSocketAddress address = at;
+  address.sin_port = htons(port);
   if (!socket.bind(address)) {
     const int systemError = errno;
     reportPortEvent(koslError, kEventCannotBind, port);
@@ -283,37 +374,40 @@ int CNetworkProtoTCP::createServer(IServer** server, IChannel** broadcastListenC
   if (!server || !broadcastListenChannel) return uerNoError(kcomsErrInvalidArgument);
   *server = nullptr;
   *broadcastListenChannel = nullptr;
-  CInterfacePtr<IChannel> listenChannel;
-  if (!openDefaultBroadcastListenChannel(&listenChannel)) return 0;
+  std::vector<tSocketAddress> addresses;
+  if (!listenAddresses(transportListenAddresses(), &addresses)) return 0;
+  std::vector<CInterfacePtr<IChannel>> listenChannels;
+  for (const tSocketAddress& address : addresses) {
+    CInterfacePtr<IChannel> listenChannel;
+    if (!openBroadcastListenChannel(address, &listenChannel)) return 0;
+    listenChannels.push_back(listenChannel);
+  }
 
   int configured = 0;
   u16 port = serverPort(&configured);
-  CTCP_Socket socket;
-  if (!socket.create()) {
-    reportEvent(koslError, kEventCannotCreateSocket);
-    return 0;
-  }
-  if (!bindServerPort(socket, configured, &port)) {
+  std::vector<CTCP_Socket> sockets;
+  if (!bindServerPorts(addresses, configured, &port, &sockets)) {
     const int systemError = errno;
     reportPortEvent(koslError, kEventCannotBind, port);
-    socket.close();
     return uerNoErrorNative(kcomsErrSocketFailed, systemError);
   }
-  if (!socket.listen()) {
+  for (CTCP_Socket& socket : sockets) {
+    if (socket.listen() && socket.makeNonBlocking()) continue;
     const int systemError = errno;
     reportPortEvent(koslError, kEventCannotListen, port);
-    socket.close();
+    for (CTCP_Socket& opened : sockets) opened.close();
     return uerNoErrorNative(kcomsErrSocketFailed, systemError);
   }
   reportPortEvent(koslInfo, kEventListening, port);
 
-  CServerTCP* made = CServerTCP::newInstance(this, socket, port);
+  CServerTCP* made = CServerTCP::newInstance(this, sockets, port, listenChannels);
   if (!made) {
-    socket.close();
+    for (CTCP_Socket& socket : sockets) socket.close();
     return uerNoError(kcomsErrCannotCreate);
   }
   made->ExternalQueryInterface(IID_IServer, reinterpret_cast<void**>(server));
   made->ExternalRelease();
-  *broadcastListenChannel = listenChannel.detach();
+  *broadcastListenChannel = listenChannels.front();
+  (*broadcastListenChannel)->AddRef();
   return 1;
 }

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "FourCharCode.h"
 #include "ModuleIdentity.h"
 #include "OrvanComponentsErrors.h"
 #include "comsComponentsFactory.h"
+#include "transport/FrameBudget.h"
 #include "transport/FrameFormat.h"
 #include "uerErrors.h"
 
@@ -33,10 +35,47 @@ int malformed() { return uerNoError(kcomsErrMalformedMessage); }
 CPackFrameReader::CPackFrameReader(u32 largestPack, tCodecSource codec)
     : m_largestPack(largestPack), m_codec(std::move(codec)) {}
 
-int CPackFrameReader::take(const tSource& source, u32* available, std::vector<unsigned char>* buffer, u32 wanted) {
+CPackFrameReader::~CPackFrameReader() {
+  if (m_budget) m_budget->release(m_reserved);
+}
+
+void CPackFrameReader::countIn(CFrameBudget* budget, u64 limit) {
+  m_budget = budget;
+  m_budgetLimit = limit;
+}
+
+int CPackFrameReader::makeRoom(std::vector<unsigned char>* buffer, size_t size, size_t ceiling) {
+  if (size <= buffer->capacity()) return 1;
+  // The buffer grows by half at a time, never beyond what it can need, so
+  // that what is reserved stays close to what has arrived.
+  const size_t room = std::min(std::max(size, buffer->capacity() + buffer->capacity() / 2), std::max(size, ceiling));
+  const u64 growth = room - buffer->capacity();
+  if (m_budget && !m_budget->reserve(growth, m_budgetLimit)) return uerNoError(kcomsErrIncomingBudgetSpent);
+  try {
+    buffer->reserve(room);
+  } catch (const std::bad_alloc&) {
+    if (m_budget) m_budget->release(growth);
+    return uerNoError(kcomsErrOutOfMemory);
+  }
+  m_reserved += growth;
+  return 1;
+}
+
+void CPackFrameReader::recount() {
+  if (!m_budget) return;
+  const u64 held = m_body.capacity() + m_chunk.capacity() + m_request.capacity();
+  if (held < m_reserved) {
+    m_budget->release(m_reserved - held);
+    m_reserved = held;
+  }
+}
+
+int CPackFrameReader::take(const tSource& source, u32* available, std::vector<unsigned char>* buffer, u32 wanted,
+                           u32 ceiling) {
   const u32 count = std::min(wanted, *available);
   if (count == 0) return 1;
   const size_t held = buffer->size();
+  if (!makeRoom(buffer, held + count, ceiling)) return 0;
   buffer->resize(held + count);
   if (!source(buffer->data() + held, count)) return 0;
   *available -= count;
@@ -70,7 +109,7 @@ int CPackFrameReader::readRequestBytes(const tSource& source, u32* available, IP
     if (m_request.size() >= kLargestRequestHead) return uerNoError(kcomsErrFrameTooLarge);
     // One byte at a time: the bytes behind the empty line belong to the
     // next request.
-    if (!take(source, available, &m_request, 1)) return 0;
+    if (!take(source, available, &m_request, 1, kLargestRequestHead)) return 0;
     if (m_request.size() >= sizeof kEmptyLine &&
         std::equal(m_request.end() - sizeof kEmptyLine, m_request.end(), kEmptyLine)) {
       return finishRequest(pack);
@@ -85,7 +124,8 @@ int CPackFrameReader::finishRequest(IPack** pack) {
       comFailed(made->putItemPtr(kHttpTextKey, kTextItemType, m_request.data(), u32(m_request.size())))) {
     return 0;
   }
-  m_request.clear();
+  std::vector<unsigned char>().swap(m_request);
+  recount();
   *pack = made.detach();
   return 1;
 }
@@ -119,7 +159,9 @@ int CPackFrameReader::readFrameBytes(const tSource& source, u32* available, IPac
     if (!readChunkBytes(source, available)) return 0;
   } else {
     while (*available > 0 && m_body.size() < m_length) {
-      if (!take(source, available, &m_body, std::min<u32>(kBodyStep, m_length - u32(m_body.size())))) return 0;
+      if (!take(source, available, &m_body, std::min<u32>(kBodyStep, m_length - u32(m_body.size())), m_length)) {
+        return 0;
+      }
     }
   }
   const bool complete = m_lastChunk && !m_inChunk && m_body.size() == m_length;
@@ -147,7 +189,7 @@ int CPackFrameReader::readChunkBytes(const tSource& source, u32* available) {
       *available -= kFrameHeaderSize;
       if (!startChunk(frameWord(header))) return 0;
     }
-    if (!take(source, available, &m_chunk, m_chunkLength - u32(m_chunk.size()))) return 0;
+    if (!take(source, available, &m_chunk, m_chunkLength - u32(m_chunk.size()), m_chunkLength)) return 0;
     if (m_chunk.size() < m_chunkLength) return 1;
     ICodec* codec = m_codec();
     const int expanded = codec && expandChunk(codec);
@@ -172,6 +214,7 @@ int CPackFrameReader::expandChunk(ICodec* codec) {
     // overrun it.
     const u32 room = u32(std::min<unsigned long long>(kExpansionStep, m_length - m_body.size() + 1ull));
     const size_t held = m_body.size();
+    if (!makeRoom(&m_body, held + room, size_t(m_length) + 1)) return 0;
     m_body.resize(held + room);
     unsigned consumed = u32(m_chunk.size()) - offset;
     unsigned produced = room;
@@ -206,6 +249,8 @@ int CPackFrameReader::finishFrame(IPack** pack) {
     }
   }
   std::vector<unsigned char>().swap(m_body);
+  std::vector<unsigned char>().swap(m_chunk);
+  recount();
   m_lastChunk = true;
   if (!made) return malformed();
   *pack = made.detach();

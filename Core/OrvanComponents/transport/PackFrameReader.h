@@ -14,6 +14,11 @@
 // 64 KiB fails the read (error 25), as does a body that does not expand to
 // its frame's length or is no pack (error 26). After a failure the reader
 // is spent: the channel is dropped.
+//
+// A reader that counts in a budget (FrameBudget.h) reserves every growth
+// of its buffers there before making it; a growth the budget refuses fails
+// the read (error 92). What it holds goes back to the budget when a frame
+// is complete and when the reader goes.
 
 #ifndef PACK_FRAME_READER_H
 #define PACK_FRAME_READER_H
@@ -24,6 +29,8 @@
 #include "CInterfacePtr.h"
 #include "ICodec.h"
 #include "IPack.h"
+
+class CFrameBudget;
 
 class CPackFrameReader {
  public:
@@ -37,6 +44,15 @@ class CPackFrameReader {
   typedef std::function<ICodec*()> tCodecSource;
 
   CPackFrameReader(u32 largestPack, tCodecSource codec);
+  ~CPackFrameReader();
+  CPackFrameReader(const CPackFrameReader&) = delete;
+  CPackFrameReader& operator=(const CPackFrameReader&) = delete;
+
+  // The largest frame accepted from the next frame header on.
+  void setLargestPack(u32 largestPack) { m_largestPack = largestPack; }
+  // Counts the reader's buffers in `budget`, which may hold at most `limit`
+  // bytes for all its readers. REQUIRES: nothing read yet.
+  void countIn(CFrameBudget* budget, u64 limit);
 
   // Consumes at most `available` bytes of `source`: 1 with *pack the pack
   // they complete (one reference for the caller) or null; 0 after recording
@@ -60,9 +76,15 @@ class CPackFrameReader {
   int finishRequest(IPack** pack);
   // Takes up to `wanted` bytes (at most *available) into `buffer` behind
   // what it holds; 1, or 0 after the source failed.
-  static int take(const tSource& source, u32* available, std::vector<unsigned char>* buffer, u32 wanted);
+  int take(const tSource& source, u32* available, std::vector<unsigned char>* buffer, u32 wanted, u32 ceiling);
+  // Makes room for `size` bytes in `buffer`, which never needs more than
+  // `ceiling`: reserved in the budget first, when the reader counts in
+  // one. 1, or 0 with error 92 (or 1000).
+  int makeRoom(std::vector<unsigned char>* buffer, size_t size, size_t ceiling);
+  // Gives the budget back what the buffers no longer hold.
+  void recount();
 
-  const u32 m_largestPack;
+  u32 m_largestPack;
   const tCodecSource m_codec;
   tMode m_mode = kUndecided;
   bool m_spent = false;
@@ -81,6 +103,10 @@ class CPackFrameReader {
   // The request head under way.
   std::vector<unsigned char> m_request;
   CInterfacePtr<ICodec2> m_codecState;
+  // The budget counted in, its limit, and the bytes reserved there now.
+  CFrameBudget* m_budget = nullptr;
+  u64 m_budgetLimit = 0;
+  u64 m_reserved = 0;
 };
 
 #endif  // PACK_FRAME_READER_H

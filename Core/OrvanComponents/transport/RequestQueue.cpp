@@ -38,14 +38,18 @@ void endThread(CCthThread* thread, u32 ms) {
 }  // namespace
 
 tResultCode CRequestQueueCore::enqueue(const tRequest& request) {
-  CCthLockGuard<CCthSimpleLock> guard(*this);
-  if (!guard.locked()) return comResultOf(uerNoError(kcomsErrLockFailed));
   const bool dispatch = request.kind == kRequestDispatch;
-  try {
-    (dispatch ? m_dispatchQueue : m_holdQueue).push_back(request);
-  } catch (const std::bad_alloc&) {
-    return comResultOf(uerNoError(kcomsErrOutOfMemory));
+  {
+    CCthLockGuard<CFastLock> guard(*this);
+    if (!guard.locked()) return comResultOf(uerNoError(kcomsErrLockFailed));
+    try {
+      (dispatch ? m_dispatchQueue : m_holdQueue).push_back(request);
+    } catch (const std::bad_alloc&) {
+      return comResultOf(uerNoError(kcomsErrOutOfMemory));
+    }
   }
+  // Woken after the lock is free, so that the woken thread does not wait
+  // for it again at once.
   (dispatch ? m_dispatchEvent : m_holdEvent).set();
   return kcomSuccess;
 }
@@ -61,7 +65,7 @@ int CRequestQueueCore::processNextRequest(tRequestQueueing kind, u32 ms) {
 }
 
 bool CRequestQueueCore::takeNext(tRequestQueueing kind, tRequest* request) {
-  CCthLockGuard<CCthSimpleLock> guard(*this);
+  CCthLockGuard<CFastLock> guard(*this);
   if (m_shutDown) {
     m_dispatchEvent.set();
     m_holdEvent.set();
@@ -77,7 +81,7 @@ bool CRequestQueueCore::takeNext(tRequestQueueing kind, tRequest* request) {
 }
 
 void CRequestQueueCore::shutDown() {
-  CCthLockGuard<CCthSimpleLock> guard(*this);
+  CCthLockGuard<CFastLock> guard(*this);
   m_shutDown = 1;
   m_dispatchEvent.set();
   m_holdEvent.set();
@@ -148,7 +152,11 @@ tResultCode CRequestQueue::pushToEnd(tRequestQueueing kind, u32 messageID, IPack
   request.messageID = messageID;
   request.pack = pack;
   request.channel = channel;
-  switch (kind) {
+  return push(request);
+}
+
+tResultCode CRequestQueue::push(tRequest request) {
+  switch (request.kind) {
     case kRequestDispatch:
     case kRequestHold:
       return m_core->enqueue(request);

@@ -23,6 +23,8 @@
 #include "CInterfacePtr.h"
 #include "IChannel.h"
 #include "IPack.h"
+#include "transport/FastLock.h"
+#include "transport/WakeEvent.h"
 
 enum tRequestQueueing : int32 {
   kRequestDispatch = 0,   // served by the dispatch threads
@@ -36,6 +38,9 @@ struct tRequest {
   u32 messageID = 0;  // the message's 'cMID'
   CInterfacePtr<IPack> pack;
   CInterfacePtr<IChannel> channel;  // the channel the request came on
+  // The transport clock's time before which the request was not to be
+  // served (a login the throttle made wait); 0 when it was not held.
+  double notBefore = 0;
 };
 
 // Serves one request; reports its own errors.
@@ -45,7 +50,7 @@ typedef void (*tRequestHandler)(tRequest* request, void* context);
 // events, the shut-down flag and the handler. A dispatch thread that does
 // not end within shutDown's wait keeps it alive, so the queue may go
 // before the thread's last handler returns.
-class CRequestQueueCore : private CCthSimpleLock {
+class CRequestQueueCore : private CFastLock {
  public:
   CRequestQueueCore(tRequestHandler handler, void* context) : m_handler(handler), m_context(context) {}
 
@@ -66,8 +71,8 @@ class CRequestQueueCore : private CCthSimpleLock {
   std::deque<tRequest> m_holdQueue;
   const tRequestHandler m_handler;
   void* const m_context;
-  CCthEvent m_dispatchEvent{0};
-  CCthEvent m_holdEvent{0};
+  CWakeEvent m_dispatchEvent;
+  CWakeEvent m_holdEvent;
   std::atomic<int> m_shutDown{0};
 };
 
@@ -112,6 +117,8 @@ class CRequestQueue {
   // 0 or kcomFailure (error 30 the lock, 1000 memory, 19 a long-task thread
   // that does not start). Unknown kinds do nothing and succeed.
   tResultCode pushToEnd(tRequestQueueing kind, u32 messageID, IPack* pack, IChannel* channel);
+  // The same for a request made already.
+  tResultCode push(tRequest request);
   // Waits for a request of the dispatch queue (kind 0, without limit) or
   // the hold queue (kind 2, at most `ms`) and serves it: 1 when one was
   // served, else 0 (at once for other kinds and after shutDown).

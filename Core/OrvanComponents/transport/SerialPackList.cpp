@@ -7,14 +7,14 @@
 #include "uerErrors.h"
 
 int CSerialPackList::addWaiter(u32 serial, tWaiterRec* waiter) {
-  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  CCthLockGuard<CFastLock> guard(m_lock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   if (m_waiters.contains(serial)) return uerNoError(kcomsErrInvalidArgument);
   return m_waiters.put(serial, waiter) || uerNoError(kcomsErrOutOfMemory);
 }
 
 void CSerialPackList::removeWaiter(u32 serial) {
-  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  CCthLockGuard<CFastLock> guard(m_lock);
   m_waiters.remove(serial, nullptr);
 }
 
@@ -27,7 +27,7 @@ void CSerialPackList::wake_locked(tWaiterRec* waiter, IPack* reply) {
 
 int CSerialPackList::putPack(IChannel* channel, u32 serial, IPack* pack) {
   if (!pack) return uerNoError(kcomsErrInvalidArgument);
-  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  CCthLockGuard<CFastLock> guard(m_lock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   tWaiterRec* waiter = nullptr;
   if (m_waiters.get(serial, &waiter) && waiter->channel == channel) wake_locked(waiter, pack);
@@ -38,7 +38,7 @@ int CSerialPackList::getPack(u32 serial, IPack** pack, int* channelGone) {
   if (!pack) return uerNoError(kcomsErrInvalidArgument);
   *pack = nullptr;
   if (channelGone) *channelGone = 0;
-  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  CCthLockGuard<CFastLock> guard(m_lock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   tWaiterRec* waiter = nullptr;
   if (!m_waiters.get(serial, &waiter) || !waiter->woken) return 1;
@@ -52,18 +52,22 @@ int CSerialPackList::waitForPack(u32 serial, IPack** pack, u32 ms) {
   *pack = nullptr;
   tWaiterRec* waiter = nullptr;
   {
-    CCthLockGuard<CCthSimpleLock> guard(m_lock);
+    CCthLockGuard<CFastLock> guard(m_lock);
     if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
     if (!m_waiters.get(serial, &waiter)) return uerNoError(kcomsErrInvalidArgument);
   }
   // The waiter stays entered until its caller removes it, so it lives on
-  // through this wait.
-  waiter->event.wait(ms);
+  // through this wait. Once woken it is its caller's alone: the reply is
+  // taken without the lock, which the waking thread may still hold.
+  if (waiter->event.wait(ms)) {
+    *pack = waiter->reply.detach();
+    return 1;
+  }
   return getPack(serial, pack, nullptr);
 }
 
 void CSerialPackList::removeChannel(IChannel* channel) {
-  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  CCthLockGuard<CFastLock> guard(m_lock);
   CStdMap<u32, tWaiterRec*>::CIterator walk;
   m_waiters.iterator(&walk);
   tWaiterRec* waiter = nullptr;
@@ -73,7 +77,7 @@ void CSerialPackList::removeChannel(IChannel* channel) {
 }
 
 void CSerialPackList::removeAllPacks() {
-  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  CCthLockGuard<CFastLock> guard(m_lock);
   CStdMap<u32, tWaiterRec*>::CIterator walk;
   m_waiters.iterator(&walk);
   tWaiterRec* waiter = nullptr;

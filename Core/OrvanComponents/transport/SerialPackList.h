@@ -7,23 +7,23 @@
 // or for numbers no call uses.
 //
 // One lock guards the table; callers sleep outside it on their waiter's
-// event.
+// event, which is set once, under the lock, after the reply is stored.
 
 #ifndef SERIAL_PACK_LIST_H
 #define SERIAL_PACK_LIST_H
 
-#include "CCthEvent.h"
-#include "CCthSimpleLock.h"
 #include "CInterfacePtr.h"
 #include "CStdMap.h"
 #include "IChannel.h"
 #include "IPack.h"
+#include "transport/FastLock.h"
+#include "transport/WakeEvent.h"
 
 // One waiting caller: the channel of its request and, once delivered, the
 // reply. `woken` is set when the reply came or the channel went.
 struct tWaiterRec {
   explicit tWaiterRec(IChannel* requestChannel) : channel(requestChannel) {}
-  CCthEvent event{0};
+  CWakeEvent event;
   IChannel* channel;
   CInterfacePtr<IPack> reply;
   bool woken = false;
@@ -60,7 +60,7 @@ class CSerialPackList {
  private:
   void wake_locked(tWaiterRec* waiter, IPack* reply);
 
-  CCthSimpleLock m_lock;
+  CFastLock m_lock;
   CStdMap<u32, tWaiterRec*> m_waiters;
 };
 

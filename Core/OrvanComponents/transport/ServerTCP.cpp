@@ -18,27 +18,32 @@ ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CServerTCP, IServer)
 ORVAN_IMPLEMENT_IUNKNOWN(CServerTCP, IServerSocket)
 
-CServerTCP* CServerTCP::newInstance(CNetworkProtoTCP* protocol, const CTCP_Socket& socket, u16 port) {
+CServerTCP* CServerTCP::newInstance(CNetworkProtoTCP* protocol, const std::vector<CTCP_Socket>& sockets, u16 port,
+                                    const std::vector<CInterfacePtr<IChannel>>& channels) {
   CServerTCP* server = new (std::nothrow) CServerTCP;
-  if (server) server->init(protocol, socket, port);
+  if (server) server->init(protocol, sockets, port, channels);
   return server;
 }
 
 CServerTCP::CServerTCP() { increaseModuleUsage(__FILE__, __LINE__); }
 
 CServerTCP::~CServerTCP() {
-  if (!m_socket.close()) uerNoErrorNative(kcomsErrSocketFailed, errno);
+  for (CTCP_Socket& socket : m_sockets) {
+    if (!socket.close()) uerNoErrorNative(kcomsErrSocketFailed, errno);
+  }
   if (m_protocol) m_protocol->ExternalRelease();
   decreaseModuleUsage(__FILE__, __LINE__);
 }
 
-int CServerTCP::init(CNetworkProtoTCP* protocol, const CTCP_Socket& socket, u16 port) {
+int CServerTCP::init(CNetworkProtoTCP* protocol, const std::vector<CTCP_Socket>& sockets, u16 port,
+                     const std::vector<CInterfacePtr<IChannel>>& channels) {
   if (m_protocol) return uerNoError(kcomsErrAlreadyInitialised);
   if (!protocol) return uerNoError(kcomsErrInvalidArgument);
   protocol->ExternalAddRef();
   m_protocol = protocol;
-  m_socket = socket;
+  m_sockets = sockets;
   m_port = port;
+  m_listenChannels = channels;
   return 1;
 }
 
@@ -50,13 +55,13 @@ int CServerTCP::requireInit(const void* out) const {
 tResultCode CServerTCP::XIServer::acceptNextConnection(IChannel** channel) {
   ORVAN_METHOD_PROLOGUE(CServerTCP, IServer);
   if (!pThis->requireInit(channel)) return kcomFailure;
-  return comResultOf(pThis->m_protocol->acceptNextConnection(pThis->m_socket, channel));
+  return comResultOf(pThis->m_protocol->acceptNextConnection(pThis->m_sockets, channel));
 }
 
 tResultCode CServerTCP::XIServer::countPendingConnections(unsigned* count) {
   ORVAN_METHOD_PROLOGUE(CServerTCP, IServer);
   if (!pThis->requireInit(count)) return kcomFailure;
-  return comResultOf(pThis->m_protocol->countPendingConnections(pThis->m_socket, count));
+  return comResultOf(pThis->m_protocol->countPendingConnections(pThis->m_sockets, count));
 }
 
 tResultCode CServerTCP::XIServer::getAddressPort(int* port) {
@@ -73,9 +78,16 @@ tResultCode CServerTCP::XIServer::getServerName(CXString* name) {
   return kcomSuccess;
 }
 
-tResultCode CServerTCP::XIServerSocket::getSocket(CTCP_Socket** socket) {
+tResultCode CServerTCP::XIServerSocket::getSockets(std::vector<CTCP_Socket>* sockets) {
   ORVAN_METHOD_PROLOGUE(CServerTCP, IServerSocket);
-  if (!socket || !pThis->m_socket.isValid()) return kcomFailure;
-  *socket = &pThis->m_socket;
+  if (!sockets || pThis->m_sockets.empty()) return kcomFailure;
+  *sockets = pThis->m_sockets;
+  return kcomSuccess;
+}
+
+tResultCode CServerTCP::XIServerSocket::getListenChannels(std::vector<CInterfacePtr<IChannel>>* channels) {
+  ORVAN_METHOD_PROLOGUE(CServerTCP, IServerSocket);
+  if (!channels) return kcomFailure;
+  *channels = pThis->m_listenChannels;
   return kcomSuccess;
 }

@@ -6,12 +6,16 @@
 
 #include "transport/TCP_Socket.h"
 
+#include <fcntl.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <new>
@@ -23,9 +27,11 @@
 #include "uerErrors.h"
 
 struct tSocketRecord {
-  int descriptor;
-  u32 references;
-  enum : int { kOpen = 0, kClosed = 1, kFailed = 2 } state;
+  enum tState : int { kOpen = 0, kClosed = 1, kFailed = 2 };
+  tSocketRecord(int number) : descriptor(number) {}
+  const int descriptor;
+  u32 references = 1;                // under the socket mutex
+  std::atomic<tState> state{kOpen};  // changed under the socket mutex
 };
 
 namespace {
@@ -83,7 +89,7 @@ int CTCP_Socket::adopt(int descriptor) {
     ::close(descriptor);
     return uerNoErrorNative(kcomsErrSocketFailed, EMFILE);
   }
-  tSocketRecord* record = new (std::nothrow) tSocketRecord{descriptor, 1, tSocketRecord::kOpen};
+  tSocketRecord* record = new (std::nothrow) tSocketRecord(descriptor);
   try {
     if (!record) throw std::bad_alloc();
     std::lock_guard<std::mutex> guard(socketMutex());
@@ -100,10 +106,11 @@ int CTCP_Socket::adopt(int descriptor) {
 }
 
 // A closed record answers -1, so that its calls fail with EBADF and never
-// reach the descriptor it still holds.
+// reach the descriptor it still holds. The record lives as long as this
+// handle, and its descriptor stays open until the last handle goes, so a
+// number read just before a close still names this socket.
 int CTCP_Socket::descriptor() const {
-  std::lock_guard<std::mutex> guard(socketMutex());
-  return m_record && m_record->state != tSocketRecord::kClosed ? m_record->descriptor : -1;
+  return m_record && m_record->state.load() != tSocketRecord::kClosed ? m_record->descriptor : -1;
 }
 
 int CTCP_Socket::create() {
@@ -132,10 +139,7 @@ int CTCP_Socket::close() {
   return 1;
 }
 
-int CTCP_Socket::isOpen() const {
-  std::lock_guard<std::mutex> guard(socketMutex());
-  return m_record && m_record->state == tSocketRecord::kOpen;
-}
+int CTCP_Socket::isOpen() const { return m_record && m_record->state.load() == tSocketRecord::kOpen; }
 
 int CTCP_Socket::connect(const tSocketAddress& address) {
   int result;
@@ -150,6 +154,12 @@ int CTCP_Socket::bind(const tSocketAddress& address) {
 }
 
 int CTCP_Socket::listen() { return ::listen(descriptor(), kListenBacklog) == 0; }
+
+int CTCP_Socket::makeNonBlocking() {
+  const int number = descriptor();
+  const int flags = fcntl(number, F_GETFL);
+  return flags >= 0 && fcntl(number, F_SETFL, flags | O_NONBLOCK) == 0;
+}
 
 int CTCP_Socket::accept(tSocketAddress* peer, CTCP_Socket* accepted) {
   socklen_t size = sizeof *peer;
@@ -197,6 +207,53 @@ int CTCP_Socket::send(const void* bytes, u32 length) {
     length -= u32(sent);
   }
   return 1;
+}
+
+int CTCP_Socket::sendWithoutWaiting(const iovec* pieces, int count, u32* sent) {
+  *sent = 0;
+  msghdr message = {};
+  message.msg_iov = const_cast<iovec*>(pieces);
+  message.msg_iovlen = size_t(count);
+  ssize_t result;
+  do {
+    result = ::sendmsg(descriptor(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (result < 0 && errno == EINTR);
+  if (result >= 0) {
+    *sent = u32(result);
+    return 1;
+  }
+  return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
+int CTCP_Socket::receiveWithoutWaiting(void* buffer, u32 capacity, u32* got, bool* ended) {
+  *got = 0;
+  *ended = false;
+  ssize_t result;
+  do {
+    result = recv(descriptor(), buffer, capacity, MSG_DONTWAIT);
+  } while (result < 0 && errno == EINTR);
+  if (result > 0) {
+    *got = u32(result);
+    return 1;
+  }
+  if (result == 0) {
+    *ended = capacity > 0;
+    return 1;
+  }
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return 1;
+  int error = 0;
+  getSocketError(&error);
+  return 0;
+}
+
+int CTCP_Socket::waitUntilReady(bool forWriting, u32 ms) {
+  pollfd wait = {descriptor(), short(forWriting ? POLLOUT : POLLIN), 0};
+  if (wait.fd < 0) return 0;
+  int ready;
+  do {
+    ready = poll(&wait, 1, ms > 0x7FFFFFFF ? -1 : int(ms));
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
 }
 
 int CTCP_Socket::sendTo(const void* bytes, u32 length, const tSocketAddress& destination) {

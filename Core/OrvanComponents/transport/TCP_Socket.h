@@ -7,6 +7,10 @@
 // list under one mutex, so that the state of a descriptor can be asked by
 // its number (noSocketError).
 //
+// The descriptor of a handle is read without the mutex: a record's
+// descriptor never changes, and its state is atomic, so that the sends and
+// receives of different sockets never wait on each other.
+//
 // Operations answer 1 for success and 0 for failure. Creation and accept
 // record error 24 with the system's error number; the other calls leave the
 // error to their callers and keep a socket error in the record's state
@@ -18,6 +22,7 @@
 #define TCP_SOCKET_H
 
 #include <netinet/in.h>
+#include <sys/uio.h>
 
 #include "OrvanTypes.h"
 
@@ -51,6 +56,10 @@ class CTCP_Socket {
   int connect(const tSocketAddress& address);
   int bind(const tSocketAddress& address);
   int listen();
+  // Calls on the socket no longer wait: an accept with no connection
+  // waiting fails at once (EAGAIN), for a listening socket that several
+  // threads may accept from.
+  int makeNonBlocking();
   // The next connection, as a new socket in *accepted (no send delay), and
   // its peer's address.
   int accept(tSocketAddress* peer, CTCP_Socket* accepted);
@@ -63,6 +72,17 @@ class CTCP_Socket {
 
   // All `length` bytes, or failure.
   int send(const void* bytes, u32 length);
+  // As many bytes of the pieces, in order, as the socket takes without
+  // waiting (one system call): *sent is their count, 0 when it takes none.
+  // A failed socket fails.
+  int sendWithoutWaiting(const iovec* pieces, int count, u32* sent);
+  // At most `capacity` bytes that the socket holds now, without waiting:
+  // *got is their count, 0 when it holds none; *ended set when the peer
+  // has closed its end. A failed socket fails.
+  int receiveWithoutWaiting(void* buffer, u32 capacity, u32* got, bool* ended);
+  // Waits at most `ms` until the socket can take bytes (`forWriting`) or
+  // holds some (or has failed or ended); whether it can.
+  int waitUntilReady(bool forWriting, u32 ms);
   // One datagram.
   int sendTo(const void* bytes, u32 length, const tSocketAddress& destination);
   // One receive of at most *length bytes, topped up once when the rest is

@@ -56,6 +56,14 @@ int CTargetManager::findTarget(int id, IMessageSink** sink, ISessionContext** co
   return 1;
 }
 
+int CTargetManager::findTargetBeside(int ownID, int id, IMessageSink** sink) {
+  CCthLockGuard<CCthRecursiveLock> guard(*this);
+  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+  tTargetMapEntry own;
+  if (!m_targets.get(ownID, &own) || !own.channel) return unknownTarget();
+  return findTarget(id, sink, nullptr, own.channel);
+}
+
 int CTargetManager::freeTarget(int id, int* channelUnused, IChannel* onlyChannel) {
   CCthLockGuard<CCthRecursiveLock> guard(*this);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);

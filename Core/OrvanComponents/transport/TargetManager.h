@@ -56,6 +56,11 @@ class CTargetManager : public CCthRecursiveLock {
   // the objects registered for its own connection. Error 10 for ID 0, 81
   // for an unknown ID unless the thread's errors are silent. Success flag.
   int findTarget(int id, IMessageSink** sink, ISessionContext** context, IChannel* onlyChannel = nullptr);
+  // The sink of `id`, with a reference, when its entry shares the channel
+  // of `ownID`'s entry: a peer's object reaches only the other objects of
+  // its own connection. Error 81 (unless silent) when either is unknown or
+  // they lie on different channels. Success flag.
+  int findTargetBeside(int ownID, int id, IMessageSink** sink);
   // Forgets `id`: gives back its channel usage and, when that was the
   // channel's last, tells the sink its peer has gone; *channelUnused (may
   // be null) says so. With `onlyChannel` an entry of another channel is

@@ -2,18 +2,28 @@
 
 #include "transport/TransportPreferences.h"
 
+#include <string>
+
 #include "CPrefs.h"
+#include "ospAppFolders.h"
 #include "uerErrors.h"
 
 namespace {
 
 constexpr u32 kDefaultBufferSize = 65536;
 constexpr u32 kDefaultLargestPackSize = 1u << 30;
+constexpr u32 kDefaultIncomingFramesBudget = 256u << 20;
+constexpr char kKnownServersFileName[] = "/known_servers";
 
 // A preference that is not stored is no error: its default applies.
 u32 preference(const char* key, u32 defaultValue) {
   CuerSilentScope notStoredIsNoError;
   return CPrefs().getPrefInteger(key, defaultValue);
+}
+
+CXString text(const char* key) {
+  CuerSilentScope notStoredIsNoError;
+  return CPrefs().getPrefString(key, CXString());
 }
 
 }  // namespace
@@ -28,6 +38,22 @@ u32 transportFragmentSize() {
 }
 
 u32 transportLargestPackSize() { return preference(kprefLargestPackSizeKey, kDefaultLargestPackSize); }
+
+u32 transportIncomingFramesBudget() { return preference(kprefIncomingFramesBudgetKey, kDefaultIncomingFramesBudget); }
+
+CXString transportListenAddresses() { return text(kprefListenAddressesKey); }
+
+CXString transportServerCertificateFile() { return text(kprefServerCertificateFileKey); }
+
+CXString transportServerPrivateKeyFile() { return text(kprefServerPrivateKeyFileKey); }
+
+CXString transportTrustedCertificatesFile() { return text(kprefTrustedCertificatesFileKey); }
+
+CXString transportKnownServersFile() {
+  const CXString configured = text(kprefKnownServersFileKey);
+  if (configured.length()) return configured;
+  return CXString((std::string(ospGetUserConfDir()) + kKnownServersFileName).c_str());
+}
 
 bool transportAllowsCompression() { return preference(kprefAllowCompressingKey, 0) != 0; }
 

@@ -6,6 +6,7 @@
 #ifndef TRANSPORT_PREFERENCES_H
 #define TRANSPORT_PREFERENCES_H
 
+#include "CXString.h"
 #include "OrvanTypes.h"
 
 inline constexpr char kprefSendBufferSizeKey[] = "{6856FBEA-F817-45d1-91C6-B2A1CB8481D4}";
@@ -18,6 +19,20 @@ inline constexpr char kprefUseAuthenticatedASMSessionsKey[] = "{770122E2-C880-43
 inline constexpr char kprefEnableBroadcastKey[] = "{91C3D3A3-13DE-4a92-B4DA-E68BE7AD737F}";
 inline constexpr char kprefIsCatalogServerKey[] = "{3282B129-A969-40b6-80D1-C9D3B872B95E}";
 
+// The settings of the channel's security (conf/server.xml or client.xml,
+// by these names): "ListenAddresses", "ServerCertificateFile",
+// "ServerPrivateKeyFile", "TrustedCertificatesFile", "KnownServersFile"
+// and "IncomingFramesBudget".
+inline constexpr char kprefListenAddressesKey[] = "{80ADEC44-B544-4A1F-B5B3-169279CA9DD2}";
+inline constexpr char kprefServerCertificateFileKey[] = "{D7CD50EA-13D1-4B57-A6A2-C3BDFCB9E70E}";
+inline constexpr char kprefServerPrivateKeyFileKey[] = "{65BF09C7-9B87-427C-BD1F-9B1A85F64B96}";
+inline constexpr char kprefTrustedCertificatesFileKey[] = "{98591A8A-8A67-4B06-BDFF-0638624B6D46}";
+inline constexpr char kprefKnownServersFileKey[] = "{528EC8F1-018A-4AFA-BFCB-66073DD8336A}";
+inline constexpr char kprefIncomingFramesBudgetKey[] = "{7706093B-1C06-4524-B0C4-A2D3D222EC4B}";
+
+// The largest frame a connection may send before its user has logged in.
+inline constexpr u32 kLargestFrameBeforeLogin = 64 * 1024;
+
 // The socket buffers: 65536 bytes unless set.
 u32 transportSendBufferSize();
 u32 transportReceiveBufferSize();
@@ -26,6 +41,21 @@ u32 transportReceiveBufferSize();
 u32 transportFragmentSize();
 // The largest pack a channel accepts from its peer: 1 GiB unless set.
 u32 transportLargestPackSize();
+
+// The most bytes of partly received frames that a server holds for all
+// its connections together: "IncomingFramesBudget", 256 MiB unless set.
+u32 transportIncomingFramesBudget();
+
+// The texts of the security settings, empty when unset: the addresses to
+// listen on (blanks, commas or semicolons between them), the server's
+// certificate and private key files, the file of the certificate
+// authorities that clients trust. The known-servers file is the setting's,
+// else "known_servers" in the user's configuration folder.
+CXString transportListenAddresses();
+CXString transportServerCertificateFile();
+CXString transportServerPrivateKeyFile();
+CXString transportTrustedCertificatesFile();
+CXString transportKnownServersFile();
 
 // Whether connections may compress their packs ("AllowCompressingServer-
 // ClientMessages", off unless set).

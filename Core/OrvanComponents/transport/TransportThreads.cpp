@@ -22,9 +22,7 @@ void CIOThread::run() {
   m_manager->setIOThreadID(cthGetCurrentThreadID());
   while (!shouldStop()) {
     int handled = 0;
-    // A failed round pauses as an idle one does, so that a manager whose
-    // rounds fail does not keep a core busy.
-    if (comFailed(m_manager->handleNextEvent(kSelectWaitMs, &handled)) || !handled) pause(kIdlePauseMs);
+    if (comFailed(m_manager->handleNextEvent(kSelectWaitMs, &handled))) pause(kIdlePauseMs);
   }
 }
 

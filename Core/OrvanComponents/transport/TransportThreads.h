@@ -57,9 +57,10 @@ class CTransportServiceThread : public CCthThread {
   CCthEvent m_stopAsked{1};
 };
 
-// Waits at most kSelectWaitMs per event and sleeps kIdlePauseMs after a
-// call that found nothing or failed, so an idle server still answers
-// within 10 ms.
+// Waits at most kSelectWaitMs per event; whatever gives it work (a new
+// channel, a shut-down) ends the wait at once (IChannelSelectorWakeUp.h).
+// Only a call that failed is followed by a pause of kIdlePauseMs, so that
+// a manager whose rounds fail does not keep a core busy.
 class CIOThread : public CTransportServiceThread {
  public:
   static constexpr u32 kSelectWaitMs = 970;

@@ -35,7 +35,7 @@ class Prefs : public ::testing::Test {
 };
 
 TEST(PredefinedPrefs, TheTableHoldsItsRowsInOrder) {
-  ASSERT_EQ(92u, g_predefinedCount);
+  ASSERT_EQ(98u, g_predefinedCount);
   std::set<std::string> names, keys;
   for (unsigned i = 0; i < g_predefinedCount; ++i) {
     const tPredefinedPref& row = g_predefined[i];
@@ -46,8 +46,8 @@ TEST(PredefinedPrefs, TheTableHoldsItsRowsInOrder) {
       EXPECT_GE(row.maximum, int64(row.integerDefault)) << row.name;
     }
   }
-  EXPECT_EQ(92u, names.size());
-  EXPECT_EQ(92u, keys.size());
+  EXPECT_EQ(98u, names.size());
+  EXPECT_EQ(98u, keys.size());
   struct {
     unsigned index;
     const char* name;
@@ -58,6 +58,8 @@ TEST(PredefinedPrefs, TheTableHoldsItsRowsInOrder) {
       {34, "VelmoraToolMaxMemorySizeToLive", "{3FED0DEF-D747-4352-A272-EEA28D501916}"},
       {36, "DirectoryServicesAuthType", "{C15DC05B-F0C0-470d-8773-2C19CC4E9148}"},
       {91, "LogCatalogingAsset", "{1B898E9D-A651-4883-890F-99A577C70C87}"},
+      {92, "ListenAddresses", "{80ADEC44-B544-4A1F-B5B3-169279CA9DD2}"},
+      {97, "IncomingFramesBudget", "{7706093B-1C06-4524-B0C4-A2D3D222EC4B}"},
   };
   for (const auto& row : rows) {
     EXPECT_STREQ(row.name, g_predefined[row.index].name);

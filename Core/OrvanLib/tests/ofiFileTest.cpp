@@ -13,6 +13,7 @@
 #include "TestFolder.h"
 #include "ofiFiles.h"
 #include "ofiInternal.h"
+#include "oslSystemLog.h"
 
 namespace {
 
@@ -370,6 +371,49 @@ TEST_F(FileLayer, AReplacedFileKeepsItsAccessAndANewFileIsPrivate) {
     EXPECT_EQ(c.otherOwner ? 4321u : geteuid(), info.st_uid);
     EXPECT_EQ(c.otherOwner ? 8765u : getegid(), info.st_gid);
   }
+}
+
+// A log names users, paths and queries: a new one is the owner's alone,
+// whatever the file-creation mask, and a link put in its place is refused,
+// reported, and what it names stays as it was.
+TEST_F(FileLayer, ALogFileIsPrivateAndNeverWrittenThroughALink) {
+  const mode_t savedMask = umask(0);
+  const std::string log = folder.path("new.log");
+  FILE* file = ofiOpenLogFile(log.c_str(), 0);
+  umask(savedMask);
+  ASSERT_NE(nullptr, file);
+  fputs("first\n", file);
+  fclose(file);
+  struct stat info;
+  ASSERT_EQ(0, stat(log.c_str(), &info));
+  EXPECT_EQ(mode_t(0600), info.st_mode & 07777);
+
+  ASSERT_NE(nullptr, file = ofiOpenLogFile(log.c_str(), 0));
+  fputs("second\n", file);
+  fclose(file);
+  EXPECT_EQ("first\nsecond\n", TestFolder::read(log));
+  ASSERT_NE(nullptr, file = ofiOpenLogFile(log.c_str(), 1));
+  fclose(file);
+  EXPECT_EQ("", TestFolder::read(log));
+
+  const std::string target = folder.writeFile("target.txt", "keep");
+  const std::string linked = folder.path("linked.log");
+  ASSERT_EQ(0, symlink(target.c_str(), linked.c_str()));
+  const std::string events = folder.path("events.txt");
+  const int eventsFd = open(events.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(eventsFd, 0);
+  ASSERT_EQ(1, oslLogToFileDes(unsigned(eventsFd)));
+  for (const int truncate : {0, 1}) {
+    EXPECT_EQ(nullptr, ofiOpenLogFile(linked.c_str(), truncate));
+    EXPECT_EQ(ELOOP, errno);
+  }
+  oslLogToFileDes(0xFFFF);  // not a descriptor: back to the system log
+  close(eventsFd);
+  EXPECT_EQ(0u, takeError());
+  EXPECT_EQ("keep", TestFolder::read(target));
+  const std::string warning =
+      "Warning: A symbolic link stands in the place of the log file " + linked + "; it is not written\n";
+  EXPECT_EQ(warning + warning, TestFolder::read(events));
 }
 
 TEST(LowDescriptors, SparesAreBelow256AndGivenBackOneAtATime) {

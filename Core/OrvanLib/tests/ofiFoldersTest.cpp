@@ -87,6 +87,34 @@ TEST_F(Folders, CreateRenameAndAttributes) {
   EXPECT_EQ(2008u, takeError());
 }
 
+// The system's folders are its user's alone, or readable by others where
+// they must be, never writable by them, whatever the file-creation mask.
+TEST_F(Folders, FoldersAreMadeWithTheirParentsPrivateOrSharedNeverOpenToAll) {
+  const mode_t savedMask = umask(0);
+  const std::string made = folder.path("made");
+  const std::string privateTree = folder.path("private/a/b/");
+  const std::string sharedTree = folder.path("shared/a");
+  const int single = ofiCreateFolder(text(made));
+  const int privateMade = ofiCreateFolders(text(privateTree), 0);
+  const int sharedMade = ofiCreateFolders(text(sharedTree), 1);
+  umask(savedMask);
+  EXPECT_EQ(1, single);
+  EXPECT_EQ(mode_t(0700), modeOf(made));
+  EXPECT_EQ(1, privateMade);
+  EXPECT_EQ(1, sharedMade);
+  for (const char* name : {"private", "private/a", "private/a/b"})
+    EXPECT_EQ(mode_t(0700), modeOf(folder.path(name))) << name;
+  for (const char* name : {"shared", "shared/a"}) EXPECT_EQ(mode_t(0755), modeOf(folder.path(name))) << name;
+
+  EXPECT_EQ(1, ofiCreateFolders(text(sharedTree), 0));  // exists: kept as it is
+  EXPECT_EQ(mode_t(0755), modeOf(sharedTree));
+  const std::string file = folder.writeFile("file.txt", "x");
+  EXPECT_EQ(0, ofiCreateFolders(text(file), 0));
+  EXPECT_EQ(0, ofiCreateFolders(text(file + "/below"), 0));
+  EXPECT_EQ(0, ofiCreateFolders(text(""), 0));
+  EXPECT_EQ(0u, takeError());
+}
+
 TEST_F(Folders, AListingGivesEveryNameOnceThenStaysFinished) {
   folder.writeFile("a", "");
   folder.writeFile("b", "");

@@ -61,9 +61,7 @@ TEST_F(AppFolders, AClientUsesConfAndVar) {
   EXPECT_EQ(root + "/var/registry", ospGetRegistryPath());
   struct stat info;
   ASSERT_EQ(0, stat((root + "/var").c_str(), &info));  // created for the registry
-  const mode_t mask = umask(0);
-  umask(mask);
-  EXPECT_EQ(mode_t(0750 & ~mask), info.st_mode & 0777);
+  EXPECT_EQ(mode_t(0700), info.st_mode & 0777);        // the registry and the logs are the installation's own
   EXPECT_EQ(root + "/var", ospGetAppDataDir());
   EXPECT_EQ(root + "/var/logs", ospGetLogsDir());
   EXPECT_EQ(root + "/etc", ospGetEtcDir());

@@ -156,6 +156,43 @@ TEST_F(SessionContext, TheThreadHoldsOneReferenceToItsContext) {
   EXPECT_EQ(0u, user.held());
 }
 
+// A served request marks its thread, the server acting for itself takes the
+// user and the mark away, and each scope gives back what it found.
+TEST_F(SessionContext, AServedRequestMarksItsThreadAndTheServerActingForItselfDoesNot) {
+  FakeUserInfo user;
+  ISessionContext* const context = newContext(&user);
+  EXPECT_EQ(0, scIsServingRequest());
+  {
+    const CscServedRequest served;
+    scSetCurrentSessionContext(context);
+    EXPECT_EQ(1, scIsServingRequest());
+    {
+      const CscActingAsServer server;
+      EXPECT_EQ(0, scIsServingRequest());
+      IUserInfo* current = nullptr;
+      EXPECT_EQ(0, scGetCurrentUserInfo(&current));
+      {
+        const CscServedRequest nested;
+        EXPECT_EQ(1, scIsServingRequest());
+      }
+      EXPECT_EQ(0, scIsServingRequest());
+      // Another thread is not marked by this one's request.
+      int elsewhere = -1;
+      std::thread([&] { elsewhere = scIsServingRequest(); }).join();
+      EXPECT_EQ(0, elsewhere);
+    }
+    EXPECT_EQ(1, scIsServingRequest());
+    ISessionContext* back = nullptr;
+    ASSERT_EQ(1, scGetCurrentSessionContext(&back));
+    EXPECT_EQ(context, back);
+    back->Release();
+  }
+  EXPECT_EQ(0, scIsServingRequest());
+  scSetCurrentSessionContext(nullptr);
+  EXPECT_EQ(0u, takeError());
+  EXPECT_EQ(0u, context->Release());
+}
+
 TEST_F(SessionContext, AContextWithoutUserReportsError8000) {
   ISessionContext* const context = newContext(nullptr);
   IUserInfo* user = nullptr;

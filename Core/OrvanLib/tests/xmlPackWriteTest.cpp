@@ -132,6 +132,55 @@ TEST_F(PackXMLToNode, APACKItemFailsTheStreamingWriterWithError505AndTheDOMWrite
   }
 }
 
+TEST_F(PackXMLToNode, TextsWithCharactersNoDocumentMayHoldAreNotWritten) {
+  // Found by fuzzing: an option set's name holding U+0014 was written into
+  // an options file that could not be read again.
+  const struct {
+    const char* what;
+    std::u16string text;
+    bool written;
+  } cases[] = {
+      {"tab, line feed and carriage return", u"a\tb\nc\rd", true},
+      {"a surrogate pair", u"\U0001F600", true},
+      {"U+FFFD", u"\uFFFD", true},
+      {"a control character", u"\u0014rip", false},
+      {"NUL", std::u16string(u"ab") + u'\0', false},
+      {"a lone high surrogate", std::u16string(1, char16_t(0xD83D)) + u"x", false},
+      {"a lone low surrogate", std::u16string(1, char16_t(0xDE00)), false},
+      {"U+FFFE", u"\uFFFE", false},
+  };
+  CInterfacePtr<IDOMDocument> document = newDocument();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes(reinterpret_cast<const char*>(c.text.data()), c.text.size() * 2);
+    const Pack pack = recordOf({{kItem, "UChr"_4cc, bytes}});
+    uerResetError();
+    EXPECT_EQ(c.written, packXML(pack.get()) != "<failed>");
+    EXPECT_EQ(c.written ? 0u : 505u, takeError());
+    CInterfacePtr<IDOMNode> node;
+    EXPECT_EQ(c.written ? 1 : 0, xmlPackToNode(pack.get(), document, &node));
+    takeError();
+  }
+}
+
+TEST_F(PackXMLToNode, ARecordThatRepeatsAKeyIsNotWritten) {
+  // Found by fuzzing: an options cache whose set held one key twice was
+  // written to an XML file that read back without the second.
+  // The record's type and count, then per member its size, key, type and
+  // value, in host order: the writers take no pack that a put would make.
+  const Pack repeated(bytesOf<u32>({"reco"_4cc, 3, 4, kItem, kLong, 1, 4, kLong, kLong, 2, 4, kItem, kLong, 3}));
+  const Pack holding = recordOf({nested(kHeld, repeated)});
+  CInterfacePtr<IDOMDocument> document = newDocument();
+  for (const Pack* pack : {&repeated, &holding}) {
+    uerResetError();
+    EXPECT_EQ("<failed>", packXML(pack->get()));
+    EXPECT_EQ(1003u, takeError());
+    CInterfacePtr<IDOMNode> node;
+    EXPECT_EQ(0, xmlPackToNode(pack->get(), document, &node));
+    EXPECT_EQ(1003u, takeError());
+  }
+}
+
 TEST(PackXMLWrite, TheStreamIsEmptiedAndItsFailuresFailTheCall) {
   MemoryStream stream;
   stream.bytes = std::string(5000, 'x');

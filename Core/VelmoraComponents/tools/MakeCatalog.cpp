@@ -54,6 +54,7 @@
 #include "VelmoraNamespaces.h"
 #include "comsComponentsFactory.h"
 #include "ofiClaims.h"
+#include "ofiFiles.h"
 #include "ospAppFolders.h"
 #include "secPassword.h"
 #include "uerErrors.h"
@@ -205,13 +206,15 @@ int setUpServer(const tArguments& arguments) {
 // changes; a file that could not be prepared is removed again, so that the
 // command can be run anew.
 bool createCatalogFile(const std::filesystem::path& path, const std::function<bool(CCatalog*)>& prepare = {}) {
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
   CCatalog* catalog = nullptr;
   CLocalCatalogs* const catalogs = CLocalCatalogs::getInstance();
-  if (error || !catalogs || !catalogs->create(CXString(path.c_str()), &catalog)) return false;
+  if (!ofiCreateFolders(CXString(path.parent_path().c_str()), 0) || !catalogs ||
+      !catalogs->create(CXString(path.c_str()), &catalog)) {
+    return false;
+  }
   const bool prepared = !prepare || prepare(catalog);
   catalog->Release();
+  std::error_code error;
   if (!prepared) std::filesystem::remove(path, error);
   return prepared;
 }
@@ -236,9 +239,8 @@ bool makeDefaultAssetHandlingSet() {
   if (std::filesystem::exists(path)) return true;
   CInterfacePtr<IPack> sets, standard;
   CXString xml;
-  std::error_code error;
-  std::filesystem::create_directories(path.parent_path(), error);
-  if (error || !succeeded(createListPackInstance(&sets)) || !succeeded(createRecPackInstance(&standard)) ||
+  if (!ofiCreateFolders(CXString(path.parent_path().c_str()), 0) || !succeeded(createListPackInstance(&sets)) ||
+      !succeeded(createRecPackInstance(&standard)) ||
       !succeeded(standard->putString("SNam"_4cc, CXString("Standard"))) || !succeeded(sets->appendPack(standard)) ||
       !succeeded(sets->getAsXMLString(&xml))) {
     return false;

@@ -19,7 +19,9 @@
 #include <string>
 
 #include "CPixelMap.h"
+#include "CXString.h"
 #include "OrvanLib.h"
+#include "ofiFiles.h"
 
 namespace {
 
@@ -98,9 +100,8 @@ int writeSamples(const std::filesystem::path& root, unsigned count, const tSize*
     const std::filesystem::path folder = std::filesystem::path(kFolders[number % countOf(kFolders)]);
     const tSize size = fixedSize ? *fixedSize : kSizes[number % countOf(kSizes)];
     const std::filesystem::path relative = folder / nameOf(number);
-    std::error_code error;
-    std::filesystem::create_directories(root / folder, error);
-    if (error || !writeJPEG(root / relative, size, number)) {
+    // The samples are for any user to catalog.
+    if (!ofiCreateFolders(CXString((root / folder).c_str()), 1) || !writeJPEG(root / relative, size, number)) {
       std::fprintf(stderr, "VelmoraSampleImages: could not write %s\n", (root / relative).c_str());
       return 1;
     }
@@ -124,9 +125,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "VelmoraSampleImages: the base library did not start\n");
     return 1;
   }
-  std::error_code error;
-  std::filesystem::create_directories(argv[1], error);
-  const int status = error ? 1 : writeSamples(argv[1], unsigned(count), argc == 4 ? &fixedSize : nullptr);
+  const int status = !ofiCreateFolders(CXString(argv[1]), 1)
+                         ? 1
+                         : writeSamples(argv[1], unsigned(count), argc == 4 ? &fixedSize : nullptr);
   OrvanLib_exit();
   return status;
 }

@@ -21,6 +21,7 @@
 #include "CUtils.h"
 #include "FieldIdentifiers.h"
 #include "IPack.h"
+#include "ofiFiles.h"
 #include "oiuTime.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
@@ -324,9 +325,8 @@ int writeSheet(const std::vector<tFoundRecord>& found, const fs::path& sheet, co
 int writeImages(std::vector<tFoundRecord>* found, const tSearchOutput& output) {
   fs::path folder = output.thumbnails;
   if (folder.empty()) folder = fs::path(output.sheet).replace_extension().string() + "_thumbnails";
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) return failed("could not make the folder " + folder.string());
+  // The page and its pictures are for whoever the user shows them to.
+  if (!ofiCreateFolders(CXString(folder.c_str()), 1)) return failed("could not make the folder " + folder.string());
   for (tFoundRecord& record : *found) writeThumbnail(&record, folder);
   return output.sheet.empty() || writeSheet(*found, output.sheet, folder);
 }

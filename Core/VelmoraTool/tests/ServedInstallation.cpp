@@ -51,6 +51,10 @@ std::string CServedInstallation::make(const std::string& appFolder) {
   std::error_code error;
   fs::copy(appFolder, m_root, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
   if (error) return "the application folder was not copied: " + error.message();
+  // The tests catalog the sample images only: the configurable filter would
+  // also catalog the samples' manifest, a file of no known format.
+  fs::remove(m_root + "/lib/Filters/ConfigurableImport.so", error);
+  if (error) return "the configurable filter was not removed: " + error.message();
   m_port = freeLoopbackPort();
   const tToolRun made =
       runProgram("VelmoraMakeCatalog", {"-port", std::to_string(m_port), "-admin", kAdministrator, kCatalog});

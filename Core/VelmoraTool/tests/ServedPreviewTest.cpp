@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "CAppEnv.h"
 #include "CAssetReference.h"
 #include "CInterfacePtr.h"
@@ -192,9 +194,15 @@ TEST(ServedPreview, AClientReadsTheWorkerRenderedPreviewOfAServedFileByRectangle
   // assets from by default.
   const std::string served = instance.writeSamples("Assets", 1), outside = instance.writeSamples("Outside", 1);
   ASSERT_FALSE(served.empty() || outside.empty());
-  const tSample sample = firstSample(served);
+  tSample sample = firstSample(served);
   ASSERT_TRUE(fs::exists(sample.path)) << sample.path;
-  const std::string stem = fs::path(sample.path).stem().string();
+  // The worker renders into the machine's shared temporary folder under the
+  // asset's name: a name of this process's own keeps the previews of other
+  // runs on the machine out of the count.
+  const fs::path original(sample.path);
+  const std::string stem = original.stem().string() + "-" + std::to_string(getpid());
+  sample.path = (original.parent_path() / (stem + original.extension().string())).string();
+  fs::rename(original, sample.path);
   const std::set<std::string> before = renderedFiles(stem);
 
   asClient([&] {

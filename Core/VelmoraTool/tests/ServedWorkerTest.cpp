@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -163,7 +164,9 @@ TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
                                                             CXString(samples.c_str()), CXString(), CXString(), 0,
                                                             CStdSet<int>(), &cataloged, 0, &errors))
         << takeError();
-    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, 20}, {kFailed, 1}}), cataloged.events);
+    // The samples' manifest, a file of no known format, is cataloged by the
+    // configurable filter of the pool's tool.
+    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, 21}}), cataloged.events);
 
     CInterfacePtr<CItemCollection> records;
     ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
@@ -172,12 +175,12 @@ TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
     EXPECT_EQ(1, CVelmora::g_catalogerManager.updateItems(kServedRun, records, cataloged.records, 1, 1, CXString(),
                                                           CXString(), 0, nullptr, &updated, &errors))
         << takeError();
-    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kUpdated, 20}}), updated.events);
+    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kUpdated, 21}}), updated.events);
     records = nullptr;
     catalog = nullptr;
     server->reset();
   });
-  EXPECT_EQ(20, instance.countRecords());
+  EXPECT_EQ(21, instance.countRecords());
 }
 
 
@@ -236,6 +239,58 @@ TEST(ServedTool, CatalogsAndUpdatesTheServedCatalogFromTheCommandLine) {
   EXPECT_EQ(ids, resultLines) << updated.out;
   EXPECT_EQ(std::string::npos, updated.err.find("Error:")) << updated.err;
   EXPECT_EQ(20, instance.countRecords());
+}
+
+// Files given one by one are cataloged as a folder's are, each with its
+// closing line, in the order given: consecutive files share a run, a file
+// whose name an earlier one of the run has starts the next run, and a
+// folder or a path that is no file keeps a run of its own.
+TEST(ServedTool, CatalogsFileArgumentsEachWithItsLine) {
+  const ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", 12);
+  ASSERT_FALSE(samples.empty());
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(samples + "/Family")) {
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 3u);
+  // A copy under the name of the first file, its content made another
+  // picture's, so that it is no duplicate.
+  const std::string sameName = samples + "/again/" + fs::path(files.front()).filename().string();
+  fs::create_directories(samples + "/again");
+  fs::copy_file(fs::directory_iterator(samples + "/Trips/Coast")->path(), sameName);
+  const std::string missing = samples + "/no such file.jpg";
+
+  std::vector<std::string> arguments = {"-catalog",  "-server", instance.address(), "-user", ServedInstance::kAdministrator,
+                                        "-catname", ServedInstance::kCatalog};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  arguments.push_back(sameName);
+  arguments.push_back(missing);
+  arguments.push_back(samples + "/Work");
+  const std::vector<std::string> environment = {std::string("VELMORA_PASSWORD=") + ServedInstance::kPassword};
+  const tToolRun run = runProgram(instance.root() + "/bin/VelmoraTool", arguments, environment);
+  EXPECT_EQ(255, run.status) << run.err;
+  std::vector<std::string> closing;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" updated, ") != std::string::npos) closing.push_back(line);
+  }
+  std::vector<std::string> expected;
+  for (const std::string& file : files) expected.push_back(file + ": 1 added, 0 updated, 0 ignored, 0 failed");
+  expected.push_back(sameName + ": 1 added, 0 updated, 0 ignored, 0 failed");
+  ASSERT_EQ(expected.size() + 2, closing.size()) << run.err;
+  EXPECT_EQ(expected, std::vector<std::string>(closing.begin(), closing.begin() + long(expected.size())));
+  EXPECT_EQ(0u, closing[expected.size()].rfind(missing + ": 0 added", 0)) << closing[expected.size()];
+  EXPECT_EQ(0u, closing.back().rfind(samples + "/Work: ", 0)) << closing.back();
+  size_t work = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(samples + "/Work")) {
+    if (entry.is_regular_file()) ++work;
+  }
+  EXPECT_EQ(files.size() + 1 + work, linesTagged(run.out, 'A').size()) << run.out;
+  EXPECT_EQ(int(files.size() + 1 + work), instance.countRecords());
 }
 
 namespace {

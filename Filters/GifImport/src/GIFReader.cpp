@@ -1,11 +1,13 @@
 // The GIF reader (GIFReader.h): the scan of a file's blocks, and each
-// image decoded into a page when it is asked for.
+// image decoded into a page when it is asked for. The header's and the
+// descriptors' fields are read through the bounded reader (CByteReader.h).
 
 #include "GIFReader.h"
 
 #include <cstring>
 #include <new>
 
+#include "CByteReader.h"
 #include "uerErrors.h"
 
 namespace {
@@ -21,16 +23,29 @@ constexpr u32 kIndexSlack = 256;
 // squared, which would take 4 GB of indices before a byte is read.
 constexpr u64 kMostPixels = u64(1) << 28;
 
-u16 littleEndian16(const u8* bytes) { return u16(bytes[0] | bytes[1] << 8); }
-
-tImageDesc descriptorOf(const u8* bytes) {
+// The 10 bytes of a descriptor: the separator, the rectangle and the flags.
+tImageDesc descriptorOf(const u8 (&bytes)[10]) {
+  CByteReader fields(bytes, sizeof bytes);
+  fields.skip(1);
   tImageDesc image;
-  image.left = littleEndian16(bytes + 1);
-  image.top = littleEndian16(bytes + 3);
-  image.width = littleEndian16(bytes + 5);
-  image.height = littleEndian16(bytes + 7);
-  image.flags = bytes[9];
+  image.left = fields.readLE16();
+  image.top = fields.readLE16();
+  image.width = fields.readLE16();
+  image.height = fields.readLE16();
+  image.flags = fields.readU8();
   return image;
+}
+
+// The logical screen's width and height, from the 13 bytes of the header.
+u16 screenWidth(const u8 (&header)[13]) {
+  CByteReader fields(header, sizeof header);
+  fields.skip(6);
+  return fields.readLE16();
+}
+u16 screenHeight(const u8 (&header)[13]) {
+  CByteReader fields(header, sizeof header);
+  fields.skip(8);
+  return fields.readLE16();
 }
 
 }  // namespace
@@ -65,7 +80,7 @@ bool CGIFReader::initialize(IAssetAccess* asset, bool withAlpha) {
   m_withAlpha = withAlpha;
   if (asset && !comFailed(asset->getDataStream(0, &m_stream)) && m_stream && scan()) {
     m_initialized = true;
-    describeImage(withAlpha ? 32 : 24, littleEndian16(m_header + 6), littleEndian16(m_header + 8));
+    describeImage(withAlpha ? 32 : 24, screenWidth(m_header), screenHeight(m_header));
     return true;
   }
   resetMembers();
@@ -156,8 +171,8 @@ bool CGIFReader::scanExtension(tGifImageEntry* pending) {
 bool CGIFReader::getImageSizes(u32* width, u32* height, double* horizontalResolution,
                                double* verticalResolution) const {
   if (!m_initialized) return false;
-  *width = littleEndian16(m_header + 6);
-  *height = littleEndian16(m_header + 8);
+  *width = screenWidth(m_header);
+  *height = screenHeight(m_header);
   *horizontalResolution = *verticalResolution = kScreenResolution;
   return true;
 }
@@ -232,9 +247,9 @@ bool CGIFReader::getPixmap(u32 index, IPixmap** pixmap) {
   const u8 backgroundIndex = m_header[11];
   const tColorTableEntry background =
       backgroundIndex < m_globalTable.size() ? m_globalTable[backgroundIndex] : tColorTableEntry{255, 255, 255};
-  return CGIFPixmap::createPixmapInstance(
-      littleEndian16(m_header + 6), littleEndian16(m_header + 8), image, indices.get(), u32(pixels) + kIndexSlack,
-      image.hasLocalTable() ? localTable : m_globalTable, background, entry.transparentIndex, m_withAlpha, pixmap);
+  return CGIFPixmap::createPixmapInstance(screenWidth(m_header), screenHeight(m_header), image, indices.get(),
+                                          u32(pixels) + kIndexSlack, image.hasLocalTable() ? localTable : m_globalTable,
+                                          background, entry.transparentIndex, m_withAlpha, pixmap);
 }
 
 IPixmap* CGIFReader::currentPage() {
@@ -272,8 +287,8 @@ tResultCode CGIFReader::setPage(unsigned index) {
 
 tResultCode CGIFReader::getMaxSizes(unsigned* width, unsigned* height) {
   if (!m_initialized) return kcomFailure;
-  *width = littleEndian16(m_header + 6);
-  *height = littleEndian16(m_header + 8);
+  *width = screenWidth(m_header);
+  *height = screenHeight(m_header);
   return kcomSuccess;
 }
 

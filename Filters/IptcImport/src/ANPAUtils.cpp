@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CByteReader.h"
 #include "FilterModule.h"
 #include "IDataStream.h"
 // StreamRanges.h holds an interface pointer to a file it only declares.
@@ -61,12 +62,15 @@ bool CANPAUtils::readSpan(u64 offset, tSpan* span) {
   }
   std::memcpy(&span->item, header, kHeaderSize);
   span->dataOffset = offset + kHeaderSize;
-  span->dataLength = u64(header[3]) << 8 | header[4];
+  CByteReader fields(header, kHeaderSize);
+  fields.skip(3);
+  span->dataLength = fields.readBE16();
+  // An extended length: the length field names the bytes that hold it.
   if (header[3] == 0x80 && header[4] == kExtendedSize) {
     u8 length[kExtendedSize];
     if (size - span->dataOffset < kExtendedSize || m_stream->read(length, kExtendedSize) != kcomSuccess) return false;
     span->dataOffset += kExtendedSize;
-    span->dataLength = u64(length[0]) << 24 | u64(length[1]) << 16 | u64(length[2]) << 8 | length[3];
+    span->dataLength = CByteReader(length, kExtendedSize).readBE32();
   }
   if (span->dataLength > size - span->dataOffset) return false;
   span->end = span->dataOffset + span->dataLength;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ANPAUtils.h"
+#include "AssetInformationText.h"
 #include "CInterfacePtr.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
@@ -57,36 +58,16 @@ std::string withCarriageReturns(const std::string& bytes) {
   return out;
 }
 
-// The pieces of a list text cut at CR or LF, without empty ones.
-std::vector<CXString> listPieces(const CXString& text) {
-  std::vector<CXString> pieces;
-  u32 start = 0;
-  for (u32 index = 0; index <= text.length(); ++index) {
-    const unsigned short unit = index < text.length() ? text.charAt(index) : '\r';
-    if (unit != '\r' && unit != '\n') continue;
-    if (index > start) pieces.push_back(text.substring(start, index - start));
-    start = index + 1;
-  }
-  return pieces;
-}
-
 bool insert(CANPAUtils* editor, const tAnpaMapEntry& entry, const std::string& bytes) {
   return editor->insertItem(entry.record, entry.dataset, bytes.data(), bytes.size());
-}
-
-bool fieldText(IAssetInformation* info, const _GUID& field, CXString* text) {
-  unsigned short* units = nullptr;
-  if (info->getFieldStringValue(field, &units) != kcomSuccess) return false;
-  *text = CXString(units);
-  uStringDispose(units);
-  return true;
 }
 
 bool streamBytes(IDataStream* stream, u64 from, std::string* bytes) {
   u64 size = 0;
   if (stream->getSize(&size) != kcomSuccess || from > size) return false;
   bytes->resize(size - from);
-  return stream->setPos(from) == kcomSuccess && (bytes->empty() || stream->read(bytes->data(), bytes->size()) == kcomSuccess);
+  return stream->setPos(from) == kcomSuccess &&
+         (bytes->empty() || stream->read(bytes->data(), bytes->size()) == kcomSuccess);
 }
 
 // Replaces the whole content of `stream` by `bytes`; on failure the old
@@ -130,7 +111,7 @@ bool CIptcImport::writeStringRow(const tAnpaMapEntry& entry, const CXString& tex
   const _GUID& field = *entry.field;
   std::string bytes;
   if (isListField(field)) {
-    for (const CXString& piece : listPieces(text)) {
+    for (const CXString& piece : listItemsOfText(text)) {
       if (!encodeWithin(piece, encoding.c_str(), entry.maxLength, &bytes) || !insert(editor, entry, bytes)) {
         return false;
       }
@@ -197,7 +178,7 @@ bool CIptcImport::writeRow(const tAnpaMapEntry& entry, IAssetInformation* info, 
            insert(editor, entry, digits);
   }
   CXString text;
-  return fieldText(info, field, &text) && writeStringRow(entry, text, encoding, editor, caption);
+  return getFieldStringValue(info, field, &text) && writeStringRow(entry, text, encoding, editor, caption);
 }
 
 tResultCode CIptcImport::writeAssetInformation(IAssetInformation* info, unsigned, IAssetAccess* asset) {
@@ -220,8 +201,8 @@ tResultCode CIptcImport::writeAssetInformation(IAssetInformation* info, unsigned
   int hasVersion = 0;
   std::string record;
   if (!editor.hasItem(kRecordVersionRecord, kRecordVersionDataset, &hasVersion) ||
-      (!hasVersion && !editor.insertItem(kRecordVersionRecord, kRecordVersionDataset, kRecordVersion,
-                                         sizeof kRecordVersion)) ||
+      (!hasVersion &&
+       !editor.insertItem(kRecordVersionRecord, kRecordVersionDataset, kRecordVersion, sizeof kRecordVersion)) ||
       !streamBytes(copy, 0, &record) || !replaceContent(stream, record)) {
     return kcomFailure;
   }

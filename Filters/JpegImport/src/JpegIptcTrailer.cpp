@@ -1,5 +1,6 @@
 // The IPTC trailer reader (JpegIptcTrailer.h). Every number comes from the
-// file, so each range is checked against the stream before it is read.
+// file, so each range is checked against the stream before it is read; the
+// fields are read through the bounded reader (CByteReader.h).
 
 #include "JpegIptcTrailer.h"
 
@@ -7,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "CByteReader.h"
 #include "IDataStream.h"
 #include "OrvanTypes.h"
-#include "ummBytes.h"
 #include "ummHandles.h"
 
 namespace {
@@ -25,10 +26,6 @@ int byteOrderOf(const u8* tag) {
   if (std::memcmp(tag, "AXS!", 4) == 0) return 0;
   return -1;
 }
-
-u32 read32(const u8* bytes, bool littleEndian) { return littleEndian ? ummReadLE32(bytes) : ummReadBE32(bytes); }
-
-u32 read16(const u8* bytes, bool littleEndian) { return littleEndian ? ummReadLE16(bytes) : ummReadBE16(bytes); }
 
 bool readAt(IDataStream* stream, u64 offset, void* buffer, u64 length) {
   return stream->setPos(offset) == kcomSuccess && stream->read(buffer, length) == kcomSuccess;
@@ -46,20 +43,23 @@ int jpegGetTrailerAnpaHdl(IDataStream* stream, unsigned char*** out) {
   }
   const int order = byteOrderOf(tail);
   if (order < 0) return 0;
-  const bool little = order == 1;
-  const u64 directory = read32(tail + 4, little);
+  const bool big = order == 0;
+  CByteReader tailFields(tail + 4, kTrailerTail - 4);
+  const u64 directory = tailFields.read32(big);
   if (directory > size || size - directory < kDirectoryHeader) return 0;
   u8 header[kDirectoryHeader];
   if (!readAt(stream, directory, header, kDirectoryHeader)) return 0;
   // Only the entries that the file holds behind the header are read.
   const u64 room = (size - directory - kDirectoryHeader) / kEntrySize;
-  std::vector<u8> entries(std::min<u64>(read16(header + 6, little), room) * kEntrySize);
+  CByteReader headerFields(header, kDirectoryHeader);
+  headerFields.skip(6);
+  std::vector<u8> entries(std::min<u64>(headerFields.read16(big), room) * kEntrySize);
   if (!entries.empty() && !readAt(stream, directory + kDirectoryHeader, entries.data(), entries.size())) return 0;
-  for (size_t at = 0; at < entries.size(); at += kEntrySize) {
-    const u8* entry = entries.data() + at;
-    if (read32(entry, little) != kIPTCKind) continue;
-    const u64 length = read32(entry + 4, little);
-    const u64 offset = read32(entry + 8, little);
+  for (CByteReader reader(entries.data(), entries.size()); !reader.atEnd();) {
+    CByteReader entry = reader.subReader(kEntrySize);
+    if (entry.read32(big) != kIPTCKind) continue;
+    const u64 length = entry.read32(big);
+    const u64 offset = entry.read32(big);
     if (length == 0 || offset > directory || directory - offset < length) return 0;
     std::vector<u8> data(length);
     return readAt(stream, offset, data.data(), length) && ummNewHdlFromPtr(data.data(), u32(length), out);

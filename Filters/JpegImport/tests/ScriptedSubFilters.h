@@ -20,6 +20,7 @@
 
 #include "AssetAccessStub.h"
 #include "CInterfacePtr.h"
+#include "CommandOutput.h"
 #include "FilterModule.h"
 #include "IDataStream.h"
 #include "SubFilterClassIDs.h"
@@ -33,18 +34,6 @@ inline std::string bytesOf(IDataStream* stream) {
   if (!stream || stream->getSize(&size) != kcomSuccess || stream->setPos(0) != kcomSuccess) return "<none>";
   std::string bytes(size, '\0');
   return stream->read(bytes.data(), size) == kcomSuccess ? bytes : "<unread>";
-}
-
-// What `command` prints on its standard output.
-inline std::string commandOutput(const std::string& command) {
-  std::string output;
-  FILE* const pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  size_t got = 0;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-  pclose(pipe);
-  return output;
 }
 
 // A stream over another whose write that would pass `failingAfter`

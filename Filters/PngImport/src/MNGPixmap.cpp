@@ -15,6 +15,8 @@
 
 #include "CCthThread.h"
 #include "IFileRef.h"
+#include "MNGLoopPatches.h"
+#include "MNGRowBudget.h"
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
@@ -89,6 +91,7 @@ mng_bool MNG_DECL readData(mng_handle handle, mng_ptr buffer, mng_uint32 length,
   if (comFailed(data->source->setPos(data->position)) || comFailed(data->source->read(buffer, count))) {
     return MNG_FALSE;
   }
+  mngApplyPatches(data->loopPatches, data->position, static_cast<u8*>(buffer), count);
   data->position += count;
   *read = count;
   return MNG_TRUE;
@@ -116,9 +119,8 @@ mng_ptr MNG_DECL getCanvasLine(mng_handle handle, mng_uint32 line) {
   CMNGUserData* const data = userData(handle);
   // A loop of frames that show nothing runs inside one display call and
   // never waits for a timer: it is stopped here, where it still asks for
-  // rows, once it has drawn more than the resumes allow.
-  if (!data->frozen && (++data->lineRequests > kMaxDisplayResumes * (u64(data->pixmap->height()) + 1) ||
-                        stopRequested())) {
+  // rows, once it has asked for more than the first frame can need.
+  if (!data->frozen && (++data->lineRequests > data->rowBudget || stopRequested())) {
     data->frozen = true;
     mng_display_freeze(handle);
   }
@@ -164,6 +166,8 @@ int CMNGPixmap::initialize(IDataStream* stream) {
   m_initialized = false;
   if (!stream || comFailed(stream->getSize(&size))) return 0;
   CMNGUserData data(this, stream, size);
+  data.rowBudget = mngRowBudget(stream);
+  data.loopPatches = mngLoopPatches(stream);
   m_initialized = decode(&data) && flushRow(&data);
   if (!m_initialized) m_spool = nullptr;
   return m_initialized;

@@ -7,10 +7,12 @@
 //
 // Every count comes from the file: a canvas whose spool would pass 4 GiB
 // is refused before the file is sized, and an animation that never covers
-// its canvas gives up after kMaxDisplayResumes resumes (or, when it never
-// waits, once it has drawn that many canvases or allocated kMaxMNGBlocks
-// blocks or kMaxMNGBlockBytes), or as soon as the calling thread is asked
-// to stop.
+// its canvas gives up after kMaxDisplayResumes resumes, once it has asked
+// for more canvas rows than one walk through its chunks can draw (see
+// MNGRowBudget.h), once it has allocated kMaxMNGBlocks blocks or
+// kMaxMNGBlockBytes, or as soon as the calling thread is asked to stop.
+// Every loop of the file runs once (MNGLoopPatches.h), so that a first
+// frame that only a loop's later turns complete is not shown.
 //
 // A pixmap and its decoding belong to one thread; libmng is used
 // synchronously and its timers are never armed.
@@ -25,6 +27,7 @@
 #include "COrvanTarget.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
+#include "MNGLoopPatches.h"
 
 // The resumes of libmng's display before a decode that never shows a whole
 // frame fails.
@@ -53,9 +56,13 @@ struct CMNGUserData {
   u32 currentRow = 0;
   // Set by a refresh that covers the whole canvas.
   bool firstFrame = false;
-  // Canvas rows handed out, and whether the display was stopped for their
-  // number or for the thread's stop request.
+  // Canvas rows handed out, the most the first frame may need
+  // (MNGRowBudget.h), and whether the display was stopped for their number
+  // or for the thread's stop request.
   u64 lineRequests = 0;
+  u64 rowBudget = 0;
+  // The bytes that make each loop of the file run once (MNGLoopPatches.h).
+  std::vector<tMngPatch> loopPatches;
   bool frozen = false;
 };
 

@@ -1,7 +1,8 @@
 // The chunk scan of PNG, JNG and MNG files and the decoding of their texts
-// (PNGInfo.h). Reads through the buffered loader (CDataLoading.h); zlib
-// inflates the compressed texts and profiles, the ICC reader (ICCProfile.h)
-// names the profiles.
+// (PNGInfo.h). Reads through the buffered loader (CDataLoading.h), each
+// chunk's bytes through the bounded reader (CByteReader.h); zlib inflates
+// the compressed texts and profiles, the ICC reader (ICCProfile.h) names
+// the profiles.
 
 #include "PNGInfo.h"
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <strings.h>
 
+#include "CByteReader.h"
 #include "CDataLoading.h"
 #include "ICCProfile.h"
 #include "IDataStream.h"
@@ -28,14 +30,6 @@ constexpr u32 kMHDRBytes = 28;
 constexpr u32 kPHYsBytes = 12;
 constexpr u32 kInflatePiece = 4096;
 constexpr double kCentimetresPerInch = 2.54;
-
-constexpr u32 chunkType(const char (&name)[5]) {
-  return u32(u8(name[0])) << 24 | u32(u8(name[1])) << 16 | u32(u8(name[2])) << 8 | u32(u8(name[3]));
-}
-
-u32 bigEndian32(const u8* bytes) {
-  return u32(bytes[0]) << 24 | u32(bytes[1]) << 16 | u32(bytes[2]) << 8 | u32(bytes[3]);
-}
 
 const char* const kTextKeywords[kPngTextCount] = {
     "Title",  "Author",    "Description", "Copyright", "Creation Time", "Software",
@@ -100,19 +94,19 @@ size_t fieldLength(const u8* from, const u8* end) {
   return zero ? size_t(static_cast<const u8*>(zero) - from) : std::string::npos;
 }
 
-void readHeader(const u8* data, u32 length, u32 type, bool sizeFixed, bool* mhdrSeen, CPNGInfo* info) {
-  if (length < 8) return;
-  if (type == chunkType("MHDR")) {
+void readHeader(CByteReader data, u32 type, bool sizeFixed, bool* mhdrSeen, CPNGInfo* info) {
+  if (data.left() < 8) return;
+  if (type == "MHDR"_4cc) {
     if (*mhdrSeen) return;
     *mhdrSeen = true;
   } else if (sizeFixed) {
     return;
   }
-  info->m_width = bigEndian32(data);
-  info->m_height = bigEndian32(data + 4);
-  if (type != chunkType("IHDR") || length < 10) return;
-  const u8 depth = data[8];
-  const u8 colourType = data[9];
+  info->m_width = data.readBE32();
+  info->m_height = data.readBE32();
+  if (type != "IHDR"_4cc || data.left() < 2) return;
+  const u8 depth = data.readU8();
+  const u8 colourType = data.readU8();
   if (colourType == 0) {
     info->m_colorMode = depth == 1 ? 0 : 1;
   } else if (colourType == 4) {
@@ -126,11 +120,12 @@ double perInch(u32 perMetre) {
   return perMetre == 0 ? 72.0 : perMetre / 100.0 * kCentimetresPerInch;
 }
 
-void readPhysicalSize(const u8* data, u32 length, CPNGInfo* info) {
-  if (length < 9) return;
-  const bool metres = data[8] == 1;
-  info->m_horizontalResolution = metres ? perInch(bigEndian32(data)) : 72.0;
-  info->m_verticalResolution = metres ? perInch(bigEndian32(data + 4)) : 72.0;
+void readPhysicalSize(CByteReader data, CPNGInfo* info) {
+  if (data.left() < 9) return;
+  const u32 horizontal = data.readBE32(), vertical = data.readBE32();
+  const bool metres = data.readU8() == 1;
+  info->m_horizontalResolution = metres ? perInch(horizontal) : 72.0;
+  info->m_verticalResolution = metres ? perInch(vertical) : 72.0;
 }
 
 CXString iccProfileName(std::vector<u8>& profile) {
@@ -142,7 +137,9 @@ CXString iccProfileName(std::vector<u8>& profile) {
   return name;
 }
 
-void readICCProfile(const u8* data, u32 length, CPNGInfo* info) {
+void readICCProfile(CByteReader chunk, CPNGInfo* info) {
+  const u8* const data = chunk.current();
+  const u64 length = chunk.left();
   const u8* const end = data + length;
   const size_t nameLength = fieldLength(data, end);
   if (nameLength == std::string::npos || nameLength + 2 > length) return;
@@ -157,18 +154,20 @@ void readICCProfile(const u8* data, u32 length, CPNGInfo* info) {
 }
 
 // Hands a text chunk to getTextInfo: its keyword, kind and text.
-void readText(u32 type, const u8* data, u32 length, u64 chunkOffset, CPNGInfo* info) {
+void readText(u32 type, CByteReader chunk, u64 chunkOffset, CPNGInfo* info) {
+  const u8* const data = chunk.current();
+  const u32 length = u32(chunk.left());
   const u8* const end = data + length;
   const size_t keywordLength = fieldLength(data, end);
   if (keywordLength == std::string::npos) return;
   const std::string keyword(reinterpret_cast<const char*>(data), keywordLength);
   const u8* text = data + keywordLength + 1;
   int kind = kPngLatin1;
-  if (type == chunkType("zTXt")) {
+  if (type == "zTXt"_4cc) {
     // zlib is the only method; the others must not pass for another kind.
     if (text == end || *text++ != 0) return;
     kind = kPngZlibLatin1;
-  } else if (type == chunkType("iTXt")) {
+  } else if (type == "iTXt"_4cc) {
     if (end - text < 2) return;
     const u8 compressed = text[0];
     const u8 method = text[1];
@@ -189,60 +188,63 @@ void readText(u32 type, const u8* data, u32 length, u64 chunkOffset, CPNGInfo* i
   getTextInfo(keyword.c_str(), kind, text, u64(end - text), chunkOffset, length, info);
 }
 
-bool isTextChunk(u32 type) {
-  return type == chunkType("tEXt") || type == chunkType("zTXt") || type == chunkType("iTXt");
-}
+bool isTextChunk(u32 type) { return type == "tEXt"_4cc || type == "zTXt"_4cc || type == "iTXt"_4cc; }
 
 // How many bytes of the chunk's data are read: the header chunks' leading
 // bytes, the text and profile chunks whole, nothing of the others.
 u32 bytesToRead(u32 type, u32 length) {
-  if (type == chunkType("IHDR") || type == chunkType("JHDR")) return std::min(length, kHeaderChunkBytes);
-  if (type == chunkType("MHDR")) return std::min(length, kMHDRBytes);
-  if (type == chunkType("pHYs")) return std::min(length, kPHYsBytes);
-  if (type == chunkType("iCCP") || isTextChunk(type)) return length;
+  if (type == "IHDR"_4cc || type == "JHDR"_4cc) return std::min(length, kHeaderChunkBytes);
+  if (type == "MHDR"_4cc) return std::min(length, kMHDRBytes);
+  if (type == "pHYs"_4cc) return std::min(length, kPHYsBytes);
+  if (type == "iCCP"_4cc || isTextChunk(type)) return length;
   return 0;
+}
+
+// Acts on one chunk of the scan.
+void readChunk(const tPngChunk& chunk, bool* mhdrSeen, CPNGInfo* info) {
+  const u32 type = chunk.type;
+  if (type == "IDAT"_4cc) info->setFirstImageDataChunkOffset(chunk.offset);
+  if (chunk.data.atEnd()) return;
+  if (type == "IHDR"_4cc || type == "JHDR"_4cc || type == "MHDR"_4cc) {
+    readHeader(chunk.data, type, *mhdrSeen, mhdrSeen, info);
+  } else if (type == "pHYs"_4cc) {
+    readPhysicalSize(chunk.data, info);
+  } else if (type == "iCCP"_4cc) {
+    readICCProfile(chunk.data, info);
+  } else if (isTextChunk(type)) {
+    readText(type, chunk.data, chunk.offset, info);
+  }
 }
 
 struct tScan {
   CDataLoading* loader;
   u8* cursor;
   unsigned long long size;
-  bool mhdrSeen;
 };
 
-// Acts on one chunk whose length and type were read; false when the data
-// cannot be read.
-bool readChunk(tScan* scan, u32 type, u32 length, u64 chunkOffset, CPNGInfo* info) {
-  if (type == chunkType("IDAT")) info->setFirstImageDataChunkOffset(chunkOffset);
-  const u32 wanted = bytesToRead(type, length);
-  std::unique_ptr<u8[]> data;
-  if (wanted > 0) data.reset(new (std::nothrow) u8[wanted]);
-  const u32 reading = data ? wanted : 0;  // a chunk without memory is skipped
-  if (reading > 0 && !scan->loader->read(&scan->cursor, data.get(), reading)) return false;
-  if (!scan->loader->skipBytes(&scan->cursor, u64(length - reading) + kCRCSize)) return false;
-  if (reading == 0) return true;
-  if (type == chunkType("IHDR") || type == chunkType("JHDR") || type == chunkType("MHDR")) {
-    readHeader(data.get(), reading, type, scan->mhdrSeen, &scan->mhdrSeen, info);
-  } else if (type == chunkType("pHYs")) {
-    readPhysicalSize(data.get(), reading, info);
-  } else if (type == chunkType("iCCP")) {
-    readICCProfile(data.get(), reading, info);
-  } else {
-    readText(type, data.get(), reading, chunkOffset, info);
-  }
-  return true;
+// Reads one chunk whose length and type were read, the `wanted` leading
+// bytes of its data into *data; false when the data cannot be read.
+bool loadChunk(tScan* scan, u32 length, u32 wanted, std::unique_ptr<u8[]>* data, u32* read) {
+  data->reset(wanted > 0 ? new (std::nothrow) u8[wanted] : nullptr);
+  *read = *data ? wanted : 0;  // a chunk without memory is skipped
+  if (*read > 0 && !scan->loader->read(&scan->cursor, data->get(), *read)) return false;
+  return scan->loader->skipBytes(&scan->cursor, u64(length - *read) + kCRCSize);
 }
 
-bool scanChunks(tScan* scan, CPNGInfo* info) {
+bool scanChunks(tScan* scan, const tPngChunkWanted& wanted, const tPngChunkVisit& visit) {
   if (!scan->loader->setPos(kSignatureSize, &scan->cursor)) return false;
   while (!scan->loader->hasEndReached(&scan->cursor)) {
     const u64 chunkOffset = scan->loader->getPos(&scan->cursor);
     u8 header[8];
     if (!scan->loader->read(&scan->cursor, header, sizeof header)) return false;
-    const u32 length = bigEndian32(header);
+    CByteReader fields(header, sizeof header);
+    const u32 length = fields.readBE32(), type = fields.readBE32();
     // Checked before anything is allocated: the length comes from the file.
     if (u64(length) + kCRCSize > scan->size - chunkOffset - sizeof header) return false;
-    if (!readChunk(scan, bigEndian32(header + 4), length, chunkOffset, info)) return false;
+    std::unique_ptr<u8[]> data;
+    u32 read = 0;
+    if (!loadChunk(scan, length, std::min(length, wanted(type, length)), &data, &read)) return false;
+    visit(tPngChunk{type, length, chunkOffset, CByteReader(data.get(), read)});
   }
   return true;
 }
@@ -287,15 +289,20 @@ int CPNGInfo::getFirstImageDataChunkOffset(u64* offset) const {
   return m_firstIDATOffset != 0;
 }
 
-int pngGetInfo(IDataStream* stream, CPNGInfo* info) {
-  info->reset();
+int pngWalkChunks(IDataStream* stream, const tPngChunkWanted& wanted, const tPngChunkVisit& visit) {
   CDataLoading* const loader = new (std::nothrow) CDataLoading;
   if (!loader) return 0;
-  tScan scan = {loader, nullptr, 0, false};
+  tScan scan = {loader, nullptr, 0};
   const int scanned = loader->setStream(stream, &scan.cursor, 0, kLoaderBuffer) && loader->getSize(&scan.size) &&
-                      scan.size >= kSignatureSize && scanChunks(&scan, info);
+                      scan.size >= kSignatureSize && scanChunks(&scan, wanted, visit);
   loader->ExternalRelease();
   return scanned;
+}
+
+int pngGetInfo(IDataStream* stream, CPNGInfo* info) {
+  info->reset();
+  bool mhdrSeen = false;
+  return pngWalkChunks(stream, bytesToRead, [&](const tPngChunk& chunk) { readChunk(chunk, &mhdrSeen, info); });
 }
 
 void getTextInfo(const char* keyword, int kind, const u8* text, u64 length, const u64& chunkOffset, u32 chunkLength,

@@ -13,9 +13,12 @@
 #define PNG_INFO_H
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
+#include "CByteReader.h"
 #include "CXString.h"
+#include "FourCharCode.h"
 #include "OrvanTypes.h"
 
 class IDataStream;
@@ -87,6 +90,27 @@ class CPNGInfo {
   u32 m_xmpChunkLength = 0;
   u64 m_firstIDATOffset = 0;
 };
+
+// One chunk of a walk: its type (as "IHDR"_4cc), its data length, the offset of its length
+// field, and a reader over the leading bytes of its data that the walk was
+// asked for.
+struct tPngChunk {
+  u32 type;
+  u32 length;
+  u64 offset;
+  CByteReader data;
+};
+// How many leading bytes of a chunk of `type` and `length` the walk reads.
+using tPngChunkWanted = std::function<u32(u32 type, u32 length)>;
+using tPngChunkVisit = std::function<void(const tPngChunk& chunk)>;
+
+// Walks the chunks of `stream` after its 8-byte signature, which is not
+// checked, handing each to `visit` with up to `wanted` leading bytes of its
+// data (fewer when no memory can be had for them); CRCs are not checked.
+// 1 when the chunk sequence reads cleanly to the end; 0 when the stream is
+// shorter than 8 bytes, a read fails or a chunk runs past the end, which is
+// found before its data are read or allocated.
+int pngWalkChunks(IDataStream* stream, const tPngChunkWanted& wanted, const tPngChunkVisit& visit);
 
 // Scans the chunks of `stream` after its 8-byte signature, which is not
 // checked, into `info`. 1 when the chunk sequence reads cleanly to the end;

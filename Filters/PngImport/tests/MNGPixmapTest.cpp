@@ -19,7 +19,9 @@
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "JpegTestDoubles.h"
+#include "MNGLoopPatches.h"
 #include "MNGPixmap.h"
+#include "MNGRowBudget.h"
 #include "OpenTemporaryFiles.h"
 #include "PngTestFiles.h"
 #include "TestPaths.h"
@@ -164,15 +166,90 @@ TEST_F(MNGPixmap, WhatDoesNotDecodeGivesNoPixmap) {
   }
 }
 
-TEST_F(MNGPixmap, AFrameThatNeverCoversTheCanvasEndsTheDecode) {
-  // A loop of frames of a hidden image: libmng draws their background
-  // 2^31 times without ever waiting.
+TEST_F(MNGPixmap, LoopsRunOnceSoThatTheDecodeEndsWithTheCanvas) {
+  // Loops around frames that never cover the canvas, which libmng would
+  // run inside one display call without waiting: frames of a hidden image
+  // 2^31 times, 98 million turns over a tall canvas (found by fuzzing: it
+  // drew its background a thousand times over before the decode gave up),
+  // and billions of turns around nothing (found by fuzzing twice: libmng
+  // calls back nothing while it turns, and reads no further than MEND).
   const std::string fram = chunk("FRAM", std::string("\1\0\2\0\0\0", 6) + u32be(1));
   const std::string defi = chunk("DEFI", std::string("\0\1\1\0", 4));
-  const std::string loop = chunk("LOOP", std::string(1, '\0') + u32be(0x7FFFFFFF));
   const std::string endl = chunk("ENDL", std::string(1, '\0'));
-  EXPECT_FALSE(decoded(mng(8, 8, {defi, loop, fram, embedded(rgbaImage(2, 2, 0xFF0000FF)), endl})));
-  uerResetError();
+  const auto loop = [](u32 turns) { return chunk("LOOP", std::string(1, '\0') + u32be(turns)); };
+  const std::string hidden = embedded(rgbaImage(2, 2, 0xFF0000FF));
+  const struct {
+    const char* what;
+    std::string bytes;
+    unsigned width, height;
+  } cases[] = {
+      {"hidden frames", mng(8, 8, {defi, loop(0x7FFFFFFF), fram, hidden, endl}), 8, 8},
+      {"a tall canvas", mng(8, 10240, {defi, loop(98000000), fram, hidden, endl}), 8, 10240},
+      {"nothing", mng(8, 2560, {defi, loop(0xFED65C80u), endl}), 8, 2560},
+      {"nothing, and a byte after the end", mng(8, 2560, {defi, loop(0xFED65C80u), endl}) + "!", 8, 2560},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CInterfacePtr<IPixmap> pixmap = decoded(c.bytes);
+    ASSERT_TRUE(pixmap);
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
+    EXPECT_EQ(c.width, width);
+    EXPECT_EQ(c.height, height);
+  }
+  // The row budget of the tall canvas: the first background, the frame's
+  // and the image's two rows.
+  CInterfacePtr<IDataStream> stream;
+  ASSERT_EQ(kcomSuccess, JpegAsset::streamOf(cases[1].bytes, &stream));
+  EXPECT_EQ(kRowRequestsPerDrawnRow * (10240u + 10240u + 2u), mngRowBudget(stream));
+  // A loop around the first frame still shows it, its CRC made anew.
+  const std::string first = image(5, 3);
+  const CInterfacePtr<IPixmap> shown = decoded(mng(5, 3, {loop(1000000), embedded(first), endl}));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(libpngRGBA(first), pixelsOf(shown));
+}
+
+TEST(MNGLoopPatches, SetEachLoopsCountToOneWithItsCRC) {
+  const std::string loop = chunk("LOOP", std::string(1, '\0') + u32be(77));
+  const std::string once = chunk("LOOP", std::string(1, '\0') + u32be(1));
+  const std::string bytes = mng(2, 2, {loop, embedded(image(2, 2)), chunk("ENDL", std::string(1, '\0')), once});
+  CInterfacePtr<IDataStream> stream;
+  ASSERT_EQ(kcomSuccess, JpegAsset::streamOf(bytes, &stream));
+  const std::vector<tMngPatch> patches = mngLoopPatches(stream);
+  ASSERT_EQ(2u, patches.size());  // the count and the CRC of the first loop only
+  std::string patched = bytes;
+  mngApplyPatches(patches, 0, reinterpret_cast<u8*>(patched.data()), patched.size());
+  const size_t at = bytes.find(loop);
+  EXPECT_EQ(once, patched.substr(at, once.size()));
+  // Pieces of the file get the patches that fall inside them.
+  std::string pieces = bytes;
+  for (size_t from = 0; from < pieces.size(); from += 7) {
+    const size_t count = std::min<size_t>(7, pieces.size() - from);
+    mngApplyPatches(patches, from, reinterpret_cast<u8*>(pieces.data()) + from, count);
+  }
+  EXPECT_EQ(patched, pieces);
+}
+
+TEST(MNGRowBudget, CountsTheRowsOneWalkThroughTheChunksDraws) {
+  const std::string back = chunk("BACK", std::string("\xFF\xFF\0\0\0\0\1", 7));
+  const struct {
+    const char* what;
+    std::string bytes;
+    u64 rows;
+  } cases[] = {
+      {"one image", mng(6, 4, {embedded(image(6, 4))}), 4 + 4},
+      {"a background and a smaller image", mng(6, 4, {back, embedded(image(2, 2))}), 4 + 4 + 2},
+      {"an image taller than the canvas", mng(6, 4, {embedded(image(2, 9))}), 4 + 4},
+      {"a PNG", image(3, 5), 5 + 5},
+      {"no header first", file(kMNGSignature, {chunk("BACK", "\0\0\0\0\0\0"), chunk("MEND", "")}), 0},
+      {"a header cut short", file(kMNGSignature, {chunk("MHDR", std::string(6, '\0')), chunk("MEND", "")}), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CInterfacePtr<IDataStream> stream;
+    ASSERT_EQ(kcomSuccess, JpegAsset::streamOf(c.bytes, &stream));
+    EXPECT_EQ(kRowRequestsPerDrawnRow * c.rows, mngRowBudget(stream));
+  }
 }
 
 TEST_F(MNGPixmap, TheSpoolGoesWithTheLastReference) {

@@ -1,12 +1,14 @@
 // The description of a Photoshop document (PhotoshopInfo.h).
 //
-// Relies on the Photoshop image resources for the header and the
-// resolution record, and on the resource-fork reader for old documents.
+// Relies on the Photoshop image resources for the resolution record, on
+// the resource-fork reader for old documents and on the bounded reader
+// (CByteReader.h) for every field read.
 
 #include "PhotoshopInfo.h"
 
 #include <cstring>
 
+#include "CByteReader.h"
 #include "MacResMgr.h"
 #include "PhotoshopResources.h"
 #include "ommMemory.h"
@@ -18,17 +20,14 @@ constexpr u32 kHeaderSize = 26;
 constexpr u32 kForkImageInfoSize = 10;
 constexpr u32 kResolutionSize = 16;
 
-u32 be16(const u8* p) { return u32(p[0]) << 8 | p[1]; }
-u32 be32(const u8* p) { return be16(p) << 16 | be16(p + 2); }
-
-// Reads a big-endian number of `bytes` bytes at the stream's position.
+// Reads a big-endian number of 2, 4 or 8 bytes at the stream's position.
 tResultCode readNumber(IDataStream* stream, u32 bytes, u64* value) {
   u8 raw[8] = {};
   const tResultCode result = stream->read(raw, bytes);
   if (result != kcomSuccess) return result;
-  *value = 0;
-  for (u32 i = 0; i < bytes; ++i) *value = *value << 8 | raw[i];
-  return kcomSuccess;
+  CByteReader reader(raw, bytes);
+  *value = bytes == 8 ? reader.readBE64() : bytes == 4 ? reader.readBE32() : reader.readBE16();
+  return reader.failed() ? kcomFailure : kcomSuccess;
 }
 
 tResultCode currentPos(IDataStream* stream, u64* pos) { return stream->getPos(pos); }
@@ -61,16 +60,18 @@ tResultCode describeForkDocument(tPhotoshopInfo* info) {
       !fork.sizeResource(data, &size) || size != kForkImageInfoSize) {
     return kcomFailure;
   }
-  const u8* fields = *data;
-  info->channels = u16(be16(fields));
-  info->height = be16(fields + 2);
-  info->width = be16(fields + 4);
-  info->bitsPerChannel = u16(be16(fields + 6));
-  info->colorMode = u16(be16(fields + 8));
+  CByteReader fields(*data, size);
+  info->channels = fields.readBE16();
+  info->height = fields.readBE16();
+  info->width = fields.readBE16();
+  info->bitsPerChannel = fields.readBE16();
+  info->colorMode = fields.readBE16();
   if (fork.get1Resource(kpsdResourceType, kPhotoshopResolutionID, &data) && fork.sizeResource(data, &size) &&
       size == kResolutionSize) {
-    info->horizontalResolution = be32(*data) / 65536.0;
-    info->verticalResolution = be32(*data + 8) / 65536.0;
+    CByteReader resolution(*data, size);
+    info->horizontalResolution = resolution.readBE32() / 65536.0;
+    resolution.skip(4);
+    info->verticalResolution = resolution.readBE32() / 65536.0;
   }
   return kcomSuccess;
 }
@@ -100,18 +101,21 @@ void readImageResources(tPhotoshopInfo* info) {
 
 tResultCode describeDataForkDocument(tPhotoshopInfo* info) {
   IDataStream* stream = info->stream;
-  tPhotoshopHeader header;
-  static_assert(sizeof header == kHeaderSize);
+  u8 raw[kHeaderSize];
   tResultCode result = stream->setPos(0);
-  if (result == kcomSuccess) result = stream->read(&header, kHeaderSize);
+  if (result == kcomSuccess) result = stream->read(raw, kHeaderSize);
   if (result != kcomSuccess) return result;
-  swapPhotoshopHeader(&header);
-  info->version = header.version;
-  info->channels = header.channels;
-  info->height = u32(header.rows[0]) << 16 | header.rows[1];
-  info->width = u32(header.columns[0]) << 16 | header.columns[1];
-  info->bitsPerChannel = header.depth;
-  info->colorMode = header.mode;
+  // Signature, version, 6 reserved bytes, channels, rows, columns, depth
+  // and mode.
+  CByteReader header(raw, kHeaderSize);
+  header.skip(4);
+  info->version = header.readBE16();
+  header.skip(6);
+  info->channels = header.readBE16();
+  info->height = header.readBE32();
+  info->width = header.readBE32();
+  info->bitsPerChannel = header.readBE16();
+  info->colorMode = header.readBE16();
 
   u64 length = 0;
   result = skipSection(stream, 4, &info->colorModeDataOffset, &length);
@@ -153,9 +157,10 @@ tResultCode quickTest(IAssetAccess* asset, u32 formatIndex, int writable, tPhoto
   u8 start[6] = {};
   bool matches = false;
   if (info->stream->getSize(&size) == kcomSuccess && size >= 7 && info->stream->setPos(0) == kcomSuccess &&
-      info->stream->read(start, sizeof start) == kcomSuccess && be32(start) == kSignature8BPS) {
-    const u32 version = be16(start + 4);
-    matches = (formatIndex == 0 && version == 1) || (formatIndex == 1 && version == 2);
+      info->stream->read(start, sizeof start) == kcomSuccess) {
+    CByteReader fields(start, sizeof start);
+    const u32 signature = fields.readBE32(), version = fields.readBE16();
+    matches = signature == kSignature8BPS && ((formatIndex == 0 && version == 1) || (formatIndex == 1 && version == 2));
   }
   if (!matches && formatIndex == 0 && isResourceForkDocument(asset)) {
     info->isResourceForkDocument = 1;

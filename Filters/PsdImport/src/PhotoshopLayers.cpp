@@ -6,6 +6,7 @@
 #include "PhotoshopLayers.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -218,9 +219,15 @@ bool CLayerRecord::getPixmap(CBaseDL& dl, const u64& channelDataPosition, int sw
     return true;
   }
   const bool hasAlpha = CPhotoshopUtils::supportsAlphaChannel(colorMode, u32(channelCount));
+  const bool converted = colorMode == kpsdModeCMYK || colorMode == kpsdModeLab;
   int colorCount = 0;
   for (const CChannelInfo& channel : channels) colorCount = std::max(colorCount, channel.id + 1);
-  if (colorCount == 0 || colorCount >= 5) return false;
+  // The conversion to RGB reads every colour of the mode from each pixel:
+  // a CMYK or Lab layer without all of them has no page.
+  if (colorCount == 0 || colorCount >= 5 ||
+      (converted && u32(colorCount) < CPhotoshopUtils::colorChannels(colorMode))) {
+    return false;
+  }
   const u32 bytesPerPixel = u32(colorCount) + (hasAlpha ? 1 : 0);
   CUpmPixelMap* map = CUpmPixelMap::create(8 * bytesPerPixel, u32(canvasWidth), u32(canvasHeight));
   if (!map) return false;
@@ -232,7 +239,7 @@ bool CLayerRecord::getPixmap(CBaseDL& dl, const u64& channelDataPosition, int sw
     ok = ok && dl.setPos(position) && (!isColor || readChannel(dl, swap, channel, map, channel.id, false, hasAlpha));
     position = saturatingAdd(position, channel.length);
   }
-  if (ok && (colorMode == kpsdModeCMYK || colorMode == kpsdModeLab)) convertColors(map, hasAlpha);
+  if (ok && converted) convertColors(map, hasAlpha);
   position = channelDataPosition;
   const int alphaIndex = int(map->bitsPerPixel() / 8) - 1;
   for (const CChannelInfo& channel : channels) {
@@ -244,7 +251,7 @@ bool CLayerRecord::getPixmap(CBaseDL& dl, const u64& channelDataPosition, int sw
     position = saturatingAdd(position, channel.length);
   }
   if (ok) {
-    finish(map, colorMode == kpsdModeCMYK || colorMode == kpsdModeLab ? 3 : u32(colorCount), hasAlpha);
+    finish(map, converted ? 3 : u32(colorCount), hasAlpha);
     map->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(out));
     pixmap = *out;
   }
@@ -308,8 +315,11 @@ bool CLayerRecord::readChannel(CBaseDL& dl, int swap, const CChannelInfo& info, 
 }
 
 // CMYK (stored inverted) and Lab become RGB inside the layer; CMYK pixels
-// shrink to 3 bytes (4 with alpha), packed in place front to back.
+// shrink to 3 bytes (4 with alpha), packed in place front to back. The map
+// holds every colour of the mode, and the alpha byte after them when
+// `hasAlpha`.
 void CLayerRecord::convertColors(CUpmPixelMap* map, bool hasAlpha) const {
+  assert(map->bitsPerPixel() / 8 >= CPhotoshopUtils::colorChannels(colorMode) + (hasAlpha ? 1 : 0));
   const tClip clip = clipToCanvas(top, left, bottom, right, canvasWidth, canvasHeight);
   const bool cmyk = colorMode == kpsdModeCMYK;
   const u32 inStride = map->bitsPerPixel() / 8, outStride = cmyk ? (hasAlpha ? 4 : 3) : inStride;

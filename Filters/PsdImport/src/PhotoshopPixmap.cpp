@@ -2,9 +2,10 @@
 // the row-start table, the channel rows and their reduction to bytes, the
 // matte, and the conversions of the IPixmap form.
 //
-// Relies on PackBits decoding and the HDR toning of the Photoshop image
-// resources, on the base library's CMYK and Lab converter, on Little CMS
-// for embedded profiles and on the layer records for the pages.
+// Reads its fields through the bounded reader (CByteReader.h). Relies on
+// PackBits decoding and the HDR toning of the Photoshop image resources, on
+// the base library's CMYK and Lab converter, on Little CMS for embedded
+// profiles and on the layer records for the pages.
 
 #include "PhotoshopPixmap.h"
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <new>
 
+#include "CByteReader.h"
 #include "MacResMgr.h"
 #include "ModuleIdentity.h"
 #include "PackBits.h"
@@ -34,9 +36,6 @@ constexpr u32 kRowSizesPerRead = 4096;
 
 constexpr tICCColorSpace kSpaceNone = 0, kSpaceLab = 2, kSpaceRGB = 6, kSpaceGray = 7, kSpaceCMYK = 10,
                          kSpaceRGBA = 15, kSpaceGrayA = 16, kSpaceLabA = 18, kSpaceCMYKA = 19;
-
-u32 be16(const u8* p) { return u32(p[0]) << 8 | p[1]; }
-u32 be32(const u8* p) { return be16(p) << 16 | be16(p + 2); }
 
 u8 clampByte(double value) { return value <= 0 ? 0 : value >= 255 ? 255 : u8(value); }
 
@@ -221,8 +220,9 @@ tResultCode CBasePhotoshopPixmap::readRowStarts(const tPhotoshopInfo& info) {
   for (u64 row = 0; row < rows && result == kcomSuccess;) {
     const u32 count = u32(std::min<u64>(kRowSizesPerRead, rows - row));
     result = m_stream->read(sizes, u64(count) * entrySize);
+    CByteReader table(sizes, u64(count) * entrySize);
     for (u32 i = 0; i < count && result == kcomSuccess; ++i, ++row) {
-      const u32 rowSize = entrySize == 4 ? be32(sizes + 4 * i) : be16(sizes + 2 * i);
+      const u32 rowSize = entrySize == 4 ? table.readBE32() : table.readBE16();
       if (rowSize > dataBytes) result = kcomFailure;
       m_rowStarts[row] = start;
       start += rowSize;
@@ -344,13 +344,12 @@ void CBasePhotoshopPixmap::reduceSamples(u32 left, u32 right) {
   // Bitmap rows are bits whatever the depth field says.
   if (m_colorMode == kpsdModeBitmap) return;
   u8* row = m_row.get();
+  CByteReader samples(row + u64(m_bytesPerSample) * left, u64(m_bytesPerSample) * (right - left));
   if (m_bytesPerSample == 2) {
     const u32 shift = m_fileBitsPerChannel - 8;
-    for (u32 x = left; x < right; ++x) row[x] = u8(std::min<u32>(255, be16(row + 2 * u64(x)) >> shift));
+    for (u32 x = left; x < right; ++x) row[x] = u8(std::min<u32>(255, samples.readBE16() >> shift));
   } else if (m_bytesPerSample == 4) {
-    for (u32 x = left; x < right; ++x) {
-      row[x] = m_hdrTransform.calcPixelValue(std::bit_cast<float>(be32(row + 4 * u64(x))));
-    }
+    for (u32 x = left; x < right; ++x) row[x] = m_hdrTransform.calcPixelValue(std::bit_cast<float>(samples.readBE32()));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "CByteReader.h"
 #include "CommHdlOwner.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
@@ -110,7 +111,7 @@ bool readLayerCount(const tPhotoshopInfo& info, int* count) {
       info.stream->read(bytes, 2) != kcomSuccess) {
     return false;
   }
-  const int16_t stored = int16_t(u16(bytes[0] << 8 | bytes[1]));
+  const auto stored = int16_t(CByteReader(bytes, sizeof bytes).readBE16());
   *count = stored < 0 ? -int(stored) : int(stored);
   return true;
 }

@@ -341,7 +341,13 @@ TEST_F(PhotoshopLayers, ChannelsThatCannotBeReadFailTheirPage) {
   ASSERT_NE(std::string::npos, lengthAt);
   hugeChannelDoc.layers.replace(rowAt + 2, 4, u32be(0xF0000000u));
   hugeChannelDoc.layers.replace(lengthAt + 2, 8, psd_file::u64be(u64(1) << 40));
-  for (const tDocument& doc : {canvas(3, 3, 2, 2, {zip}), longRowDoc, hugeChannelDoc}) {
+  // CMYK and Lab layers converted from fewer colours than their mode has
+  // (with transparency, as the overflow found by fuzzing had).
+  const tDocument missingColours[] = {canvas(4, 4, 3, 2, {layer(0, 0, 2, 3, {0, 1})}),
+                                      canvas(4, 4, 3, 2, {layer(0, 0, 2, 3, {0, 1, 2, -1, -2})}),
+                                      canvas(9, 3, 3, 2, {layer(0, 0, 2, 3, {0, -1})})};
+  for (const tDocument& doc : {canvas(3, 3, 2, 2, {zip}), longRowDoc, hugeChannelDoc, missingColours[0],
+                               missingColours[1], missingColours[2]}) {
     CLayeredDocument document(doc);
     EXPECT_EQ(2u, document.pageCount());
     EXPECT_EQ(kcomFailure, document.pages->setPage(1));

@@ -22,6 +22,7 @@
 #include <string>
 #include <variant>
 
+#include "CByteReader.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
 #include "IAssetInformation.h"
@@ -177,9 +178,8 @@ std::optional<std::string> decodeComment(const Exiv2::Exifdatum& datum, Exiv2::B
     return informationText(std::string(reinterpret_cast<const char*>(body), bodySize));
   if (std::memcmp(prefix, kUnicodeComment, sizeof kUnicodeComment) != 0) return std::nullopt;
   std::vector<unsigned short> units;
-  for (size_t i = 0; i + 1 < bodySize; i += 2) {
-    const unsigned short unit =
-        order == Exiv2::bigEndian ? (body[i] << 8 | body[i + 1]) : (body[i + 1] << 8 | body[i]);
+  for (CByteReader reader(body, bodySize & ~size_t(1)); !reader.atEnd();) {
+    const unsigned short unit = reader.read16(order == Exiv2::bigEndian);
     if (unit == 0) break;
     units.push_back(unit);
   }

@@ -68,6 +68,30 @@ int base64Value(unsigned char c) {
   return -1;
 }
 
+// exempi's start-up registers its namespaces and aliases and its end takes
+// them down again, a third of the time of a small packet's read: the
+// toolkit starts with the module's first packet and ends when the module
+// unloads.
+class CXmpToolkit {
+ public:
+  CXmpToolkit() : m_started(xmp_init()) {}
+  ~CXmpToolkit() {
+    if (m_started) xmp_terminate();
+  }
+  CXmpToolkit(const CXmpToolkit&) = delete;
+  CXmpToolkit& operator=(const CXmpToolkit&) = delete;
+
+  bool started() const { return m_started; }
+
+ private:
+  const bool m_started;
+};
+
+bool toolkitStarted() {
+  static const CXmpToolkit toolkit;
+  return toolkit.started();
+}
+
 }  // namespace
 
 CMyMetaXAP::~CMyMetaXAP() { close(); }
@@ -75,14 +99,13 @@ CMyMetaXAP::~CMyMetaXAP() { close(); }
 int CMyMetaXAP::initialize() {
   if (m_xmp) return 1;
   if (!g_xmpToolkitLock.lock()) return 0;
-  if (!xmp_init()) {
+  if (!toolkitStarted()) {
     g_xmpToolkitLock.unlock();
     return 0;
   }
   m_xmp = xmp_new_empty();
   if (!m_xmp) {
     uerNoError(1000);
-    xmp_terminate();
     g_xmpToolkitLock.unlock();
     return 0;
   }
@@ -93,7 +116,6 @@ void CMyMetaXAP::close() {
   if (!m_xmp) return;
   xmp_free(m_xmp);
   m_xmp = nullptr;
-  xmp_terminate();
   g_xmpToolkitLock.unlock();
 }
 
@@ -198,12 +220,17 @@ int CMyMetaXAP::getString(const char* ns, const char* path, CXString* text) {
 int CMyMetaXAP::getStringList(const char* ns, const char* path, int allowDuplicates, int clearFirst,
                               CListOf<CXString>* list) {
   if (clearFirst) list->removeAll();
-  std::string actualNs, actualPath;
+  std::string actualNs, actualPath, value;
   unsigned options = 0;
-  if (!getRealXMPPath(ns, path, 1, &actualNs, &actualPath, &options)) return 0;
+  // A property that is not there has no text, as a plain value or as items.
+  if (!m_xmp || !resolveXMPPath(ns, path, 1, &actualNs, &actualPath, &options, &value)) return 0;
   if ((options & kXmpPropCompositeMask) == 0) {
     CXString text;
-    if (!getString(actualNs.c_str(), actualPath.c_str(), &text)) return 0;
+    try {
+      text.setFromUTF8(value.c_str());
+    } catch (...) {
+      return 0;
+    }
     if (text.isEmpty()) return 1;
     if (!clearFirst && !allowDuplicates && listHolds(*list, text)) return 1;
     return list->append(text);
@@ -304,7 +331,10 @@ int CMyMetaXAP::setStringList(const char* ns, const char* path, CListOf<CXString
       (options & kXmpPropArrayIsOrdered) ? kXmpPropIsArray | kXmpPropArrayIsOrdered : kXmpPropIsArray;
   for (u32 i = 0; i < list.count; ++i) {
     std::string value;
-    if (!utf8Of(list.elements[i], &value) || !xmp_append_array_item(m_xmp, ns, path, arrayForm, value.c_str(), 0))
+    // Into the actual array: an alias of its first item (photoshop:Author)
+    // names no array to append to.
+    if (!utf8Of(list.elements[i], &value) ||
+        !xmp_append_array_item(m_xmp, actualNs.c_str(), actualPath.c_str(), arrayForm, value.c_str(), 0))
       return 0;
   }
   return 1;
@@ -348,20 +378,29 @@ void CMyMetaXAP::deleteProperty(const char* ns, const char* path) {
 int CMyMetaXAP::getRealXMPPath(const char* ns, const char* path, int cut, std::string* actualNs,
                                std::string* actualPath, unsigned* options) {
   if (!m_xmp) return 0;
+  resolveXMPPath(ns, path, cut, actualNs, actualPath, options, nullptr);
+  return 1;
+}
+
+bool CMyMetaXAP::resolveXMPPath(const char* ns, const char* path, int cut, std::string* actualNs,
+                                std::string* actualPath, unsigned* options, std::string* value) {
   unsigned bits = 0;
+  bool exists = false;
   if (const tXmpAlias* alias = findXmpAlias(ns, path)) {
     *actualNs = alias->actualNamespace;
     *actualPath = alias->actualPath;
     if (cut) actualPath->erase(std::min(actualPath->find('['), actualPath->size()));
-    if (!get(actualNs->c_str(), actualPath->c_str(), nullptr, &bits)) bits = alias->actualForm;
+    exists = get(actualNs->c_str(), actualPath->c_str(), value, &bits) != 0;
+    if (!exists) bits = alias->actualForm;
   } else {
     *actualNs = ns;
     *actualPath = path;
-    if (!get(ns, path, nullptr, &bits)) bits = 0;
+    exists = get(ns, path, value, &bits) != 0;
+    if (!exists) bits = 0;
   }
   if (*actualPath == "UsageTerms" && *actualNs == kXmpNsXMPRights) bits |= kXmpPropArrayIsAltText;
   *options = bits;
-  return 1;
+  return exists;
 }
 
 int CMyMetaXAP::ComposeArrayItemPath(const char*, const char* arrayName, long index, std::string* path) {

@@ -46,7 +46,9 @@ class CMyMetaXAP {
   CMyMetaXAP& operator=(const CMyMetaXAP&) = delete;
 
   // Takes g_xmpToolkitLock and makes an empty packet; the lock stays held
-  // until `close`. When no packet can be made, error 1000 is recorded.
+  // until `close`. When no packet can be made, error 1000 is recorded. The
+  // toolkit starts with the first packet of the module and ends when the
+  // module unloads.
   int initialize();
   // Drops the packet and releases the lock; nothing when there is none.
   void close();
@@ -83,8 +85,9 @@ class CMyMetaXAP {
   virtual int setInteger(const char* ns, const char* path, int value);
   virtual int setInteger64(const char* ns, const char* path, long long value);
   virtual int setDate(const char* ns, const char* path, unsigned seconds);
-  // Appends the texts as items of an array (ordered when the existing one
-  // is); existing items stay.
+  // Appends the texts as items of the array the path names, or an alias
+  // stands for (ordered when the existing one is, or the alias's array is
+  // ordered); existing items stay.
   virtual int setStringList(const char* ns, const char* path, CListOf<CXString>& list);
   virtual int setFloat(const char* ns, const char* path, double value);
   // A writable packet with its wrapper and 4096 bytes of padding replaces
@@ -116,6 +119,12 @@ class CMyMetaXAP {
   static int DecodeFromBase64(const char* text, unsigned long length, std::string* data);
 
  private:
+  // getRealXMPPath, also telling whether the actual property exists and,
+  // when `value` is given, its raw value: a caller that reads the property
+  // then asks exempi once, not twice.
+  bool resolveXMPPath(const char* ns, const char* path, int cut, std::string* actualNs, std::string* actualPath,
+                      unsigned* options, std::string* value);
+
   struct _Xmp* m_xmp = nullptr;  // exempi's packet
   std::vector<unsigned> m_pieceSizes;
 };

@@ -1,6 +1,8 @@
 #include "XmpFieldTexts.h"
 
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "OrvanTypes.h"
@@ -23,6 +25,34 @@ int xmpCoordinateValue(const std::string& text, double* value) {
   const char last = text.empty() ? 0 : char(std::toupper(static_cast<unsigned char>(text.back())));
   *value = (last == 'S' || last == 'W') ? -magnitude : magnitude;
   return 1;
+}
+
+std::string xmpCoordinateText(double value, char positive, char negative) {
+  if (!std::isfinite(value) || std::fabs(value) > 360) return std::string();
+  // Counted in ten-thousandths of a minute, so that rounding carries.
+  const long long units = std::llround(std::fabs(value) * 60 * 10000);
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld,%02lld.%04lld%c", units / 600000, units / 10000 % 60, units % 10000,
+                value < 0 ? negative : positive);
+  return text;
+}
+
+std::string xmpWholeRationalText(double value) {
+  if (!std::isfinite(value) || std::fabs(value) >= 2147483648.0) return std::string();
+  return std::to_string(int(std::fabs(value))) + "/1";
+}
+
+std::string xmpLabelColour(const CXString& text) {
+  std::string digits;
+  try {
+    digits = text.getUTF8String();
+  } catch (...) {
+  }
+  // strtoll, unlike atoi, is defined for numbers too large for an int.
+  const unsigned long long number = static_cast<unsigned long long>(std::strtoll(digits.c_str(), nullptr, 10));
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "#%06X", unsigned(number & 0xFFFFFFu));
+  return colour;
 }
 
 CXString xmpLabelText(const std::string& label) {

@@ -1,5 +1,5 @@
 // The XMP filter (XmpImport.h): registration, tables, the quick test and
-// previews. Reading is in XmpImportRead.cpp.
+// previews. Reading is in XmpImportRead.cpp, writing in XmpImportWrite.cpp.
 
 #include "XmpImport.h"
 
@@ -190,8 +190,8 @@ int CXmpImport::quickTest(IDataStream* stream) {
   return startsWith(head, kXmpMetaPrefix) ? 1 : 0;
 }
 
-int CXmpImport::openPacket(IAssetAccess* asset, CMyMetaXAP* xap, IDataStream** stream) {
-  if (!asset || asset->getDataStream(0, stream) != kcomSuccess || !*stream || !quickTest(*stream)) return 0;
+int CXmpImport::openPacket(IAssetAccess* asset, int mode, CMyMetaXAP* xap, IDataStream** stream) {
+  if (!asset || asset->getDataStream(mode, stream) != kcomSuccess || !*stream || !quickTest(*stream)) return 0;
   if (!xap->initialize()) return 0;
   return xap->parse(*stream) ? 1 : -1;
 }
@@ -201,7 +201,7 @@ tResultCode CXmpImport::getPreview(IAssetAccess* asset, unsigned, _GUID type, un
   *preview = nullptr;
   CMyMetaXAP xap;
   CInterfacePtr<IDataStream> stream;
-  if (openPacket(asset, &xap, &stream) != 1) return kcomFailure;
+  if (openPacket(asset, 0, &xap, &stream) != 1) return kcomFailure;
   IPixmap* pixmap = nullptr;
   if (!xap.getPixmap(kXmpNsXMP, "Thumbnails", &pixmap) && !xap.getPixmap(kXmpNsXMP, "PageInfo", &pixmap)) {
     return kcomFailure;

@@ -1,8 +1,10 @@
 // CXmpImport: the filter of XMP packets (the XmpImport plug-in), for side-car
 // files and for the packets other filters cut out of their files and hand
 // over as a data stream. Reading turns the properties of the map
-// (XmpMaps.h) and a few structures into field values and keeps the packet
-// itself; previews are the packet's JPEG thumbnails.
+// (XmpMaps.h), a few structures and the administrator's custom map
+// (XmpCustomFields.h) into field values and keeps the packet itself;
+// writing puts the values of the writable map entries back into the
+// packet; previews are the packet's JPEG thumbnails.
 //
 // Every call parses its own packet through a CMyMetaXAP, whose process-wide
 // lock makes the XMP work of all calls run one at a time.
@@ -33,6 +35,17 @@ class CXmpImport : public CFilterModule {
   // IID_IPixmap with one reference; 0x80000001 for any other interface.
   tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width, unsigned height,
                          void** preview) override;
+  // Writes the values of the map entries the catalog may change (not the
+  // camera's make and model, its EXIF exposure values or the aux and raw
+  // settings) and the derived-from IDs into the asset's packet, and
+  // replaces the stream with the new packet (writable, 4096 bytes of
+  // padding). A field the information knows (IAssetInformation2) but that
+  // holds no value removes its property. 0 when the packet was changed and
+  // written; 0x80000008, the stream untouched, when nothing was to change,
+  // the stream holds no packet that parses, reading a value or writing a
+  // text fails, or the new packet cannot be made; 0x80000008 too when the
+  // stream refuses the new packet.
+  tResultCode writeAssetInformation(IAssetInformation* info, unsigned formatIndex, IAssetAccess* asset) override;
   tResultCode getUIName(unsigned language, unsigned short** name) override;
   // The urgency, label and rating values are named by the module's own
   // strings, in the texts the asset tag matches against a catalog's
@@ -52,9 +65,10 @@ class CXmpImport : public CFilterModule {
   ~CXmpImport() override = default;
 
  private:
-  // Opens and parses the asset's packet into `xap`; 0 when the stream does
-  // not open or fails the quick test, -1 when it does not parse.
-  int openPacket(IAssetAccess* asset, CMyMetaXAP* xap, IDataStream** stream);
+  // Opens the asset's data stream in `mode` (IAssetAccess::getDataStream)
+  // and parses its packet into `xap`; 0 when the stream does not open or
+  // fails the quick test, -1 when it does not parse.
+  int openPacket(IAssetAccess* asset, int mode, CMyMetaXAP* xap, IDataStream** stream);
   void readTypedEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, unsigned type, IAssetInformation* info);
   void readStringEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info);
   void readRealEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info);
@@ -65,6 +79,12 @@ class CXmpImport : public CFilterModule {
   void readFonts(CMyMetaXAP& xap, IAssetInformation* info);
   void readGPSFields(CMyMetaXAP& xap, IAssetInformation* info);
   void readXMPMetaData(CMyMetaXAP& xap, IDataStream* stream, IAssetInformation* info);
+  // Writes the writable map entries; 0 when reading a value or writing a
+  // text, list or date failed. *changed tells whether the packet changed.
+  int writeMapEntries(CMyMetaXAP& xap, IAssetInformation* info, bool* changed);
+  int writeEntryValue(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info);
+  // Whether a derived-from ID was written.
+  bool writeDerivedFromFields(CMyMetaXAP& xap, IAssetInformation* info);
   CXString moduleString(unsigned stringID);
 };
 

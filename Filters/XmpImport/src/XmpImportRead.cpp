@@ -1,5 +1,6 @@
 // Reading an XMP packet into field values (XmpImport.h): the map entries by
-// the type of their field, then the structures no map row names.
+// the type of their field, then the structures no map row names, then the
+// administrator's custom fields.
 
 #include <strings.h>
 
@@ -18,6 +19,7 @@
 #include "IPixmap.h"
 #include "MyMetaXAP.h"
 #include "VelmoraNamespaces.h"
+#include "XmpCustomFields.h"
 #include "XmpFieldTexts.h"
 #include "XmpImport.h"
 #include "XmpMaps.h"
@@ -41,19 +43,6 @@ CXString joined(const CListOf<CXString>& list, const char* separator) {
   return text;
 }
 
-// The path of a row's property: a name "structure/field" names the field
-// of the structure, both in the row's namespace.
-std::string rowPath(const tXmpMapRow& row) {
-  const std::string name = row.name;
-  const size_t slash = name.find('/');
-  if (slash == std::string::npos) return name;
-  std::string path;
-  if (!CMyMetaXAP::ComposeStructFieldPath(row.ns, name.substr(0, slash).c_str(), row.ns, name.substr(slash + 1).c_str(),
-                                          &path))
-    return std::string();
-  return path;
-}
-
 std::string structField(const char* ns, const std::string& structure, const char* fieldNs, const char* field) {
   std::string path;
   return CMyMetaXAP::ComposeStructFieldPath(ns, structure.c_str(), fieldNs, field, &path) ? path : std::string();
@@ -69,7 +58,7 @@ std::string arrayItem(const char* ns, const char* array, int index) {
 tResultCode CXmpImport::readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) {
   CMyMetaXAP xap;
   CInterfacePtr<IDataStream> stream;
-  const int opened = openPacket(asset, &xap, &stream);
+  const int opened = openPacket(asset, 0, &xap, &stream);
   if (opened == 0) return kcomFailure;
   setFileFormat(info, formatIndex);
   if (opened < 0) return kcomSuccess;
@@ -94,6 +83,7 @@ tResultCode CXmpImport::readAssetInformation(IAssetAccess* asset, unsigned forma
     readColorFields(xap, info);
     readFonts(xap, info);
     readGPSFields(xap, info);
+    CXmpCustomFields::readCustomFields(host(), xap, info);
   }
   readXMPMetaData(xap, stream, info);
   return enumStored ? kcomSuccess : kcomFailure;
@@ -102,7 +92,7 @@ tResultCode CXmpImport::readAssetInformation(IAssetAccess* asset, unsigned forma
 void CXmpImport::readTypedEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, unsigned type, IAssetInformation* info) {
   for (unsigned r = 0; r < entry.rowCount; ++r) {
     const tXmpMapRow& row = entry.rows[r];
-    const std::string path = rowPath(row);
+    const std::string path = xmpRowPath(row);
     int flag = 0;
     unsigned date = 0;
     IPixmap* pixmap = nullptr;
@@ -129,7 +119,7 @@ void CXmpImport::readTypedEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, unsi
 void CXmpImport::readStringEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info) {
   for (unsigned r = 0; r < entry.rowCount; ++r) {
     CListOf<CXString> list;
-    xap.getStringList(entry.rows[r].ns, rowPath(entry.rows[r]).c_str(), 0, 1, &list);
+    xap.getStringList(entry.rows[r].ns, xmpRowPath(entry.rows[r]).c_str(), 0, 1, &list);
     if (list.count) {
       setFieldString(info, entry.field, joined(list, "\r"));
       return;
@@ -141,7 +131,7 @@ void CXmpImport::readRealEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAsse
   const bool coordinate = entry.field == g_fidGPSLatitude || entry.field == g_fidGPSLongitude;
   for (unsigned r = 0; r < entry.rowCount; ++r) {
     const tXmpMapRow& row = entry.rows[r];
-    const std::string path = rowPath(row);
+    const std::string path = xmpRowPath(row);
     double value = 0;
     if (coordinate) {
       std::string text;
@@ -160,7 +150,7 @@ void CXmpImport::readRealEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAsse
 
 int CXmpImport::readStringEnumEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info) {
   std::string value;
-  if (!entry.rowCount || !xap.get(entry.rows[0].ns, rowPath(entry.rows[0]).c_str(), &value, nullptr)) return 1;
+  if (!entry.rowCount || !xap.get(entry.rows[0].ns, xmpRowPath(entry.rows[0]).c_str(), &value, nullptr)) return 1;
   CXString text;
   if (entry.field == g_fidLabel) {
     text = xmpLabelText(value);

@@ -3,13 +3,16 @@
 #include <iterator>
 
 #include "FieldIdentifiers.h"
+#include "MyMetaXAP.h"
 #include "XmpNamespaces.h"
 
 namespace {
 
 // Rows that several fields read alike: the creators, the title, and the
 // EXIF values read both as numbers and as texts.
-const tXmpMapRow kSharedAuthorRows[] = {{kXmpNsPhotoshop, "Author", 0},
+// The creators are written as the items of dc:creator, which
+// photoshop:Author names the first of.
+const tXmpMapRow kSharedAuthorRows[] = {{kXmpNsPhotoshop, "Author", 1},
                                         {kXmpNsXMP, "Authors", 1},
                                         {kXmpNsXMP, "Author", 0},
                                         {kXmpNsDC, "creator", 0},
@@ -203,3 +206,14 @@ const tXmpMapEntry g_xmpVelmoraMap[kXmpVelmoraMapCount] = {
     XMP_ENTRY(g_fidLabel, kLabelRows),
     XMP_ENTRY(g_fidUserComment, kUserCommentRows),
 };
+
+std::string xmpRowPath(const tXmpMapRow& row) {
+  const std::string name = row.name;
+  const size_t slash = name.find('/');
+  if (slash == std::string::npos) return name;
+  std::string path;
+  if (!CMyMetaXAP::ComposeStructFieldPath(row.ns, name.substr(0, slash).c_str(), row.ns, name.substr(slash + 1).c_str(),
+                                          &path))
+    return std::string();
+  return path;
+}

@@ -5,6 +5,8 @@
 #ifndef XMP_MAPS_H
 #define XMP_MAPS_H
 
+#include <string>
+
 #include "OrvanGUID.h"
 
 struct tXmpMapRow {
@@ -23,5 +25,9 @@ struct tXmpMapEntry {
 
 inline constexpr unsigned kXmpVelmoraMapCount = 91;
 extern const tXmpMapEntry g_xmpVelmoraMap[kXmpVelmoraMapCount];
+
+// The property path of a row, the structure field composed for a name with
+// a slash; empty when the row's namespace has no prefix to compose with.
+std::string xmpRowPath(const tXmpMapRow& row);
 
 #endif  // XMP_MAPS_H

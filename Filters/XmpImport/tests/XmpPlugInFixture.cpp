@@ -31,7 +31,7 @@ void XmpPlugInFixture::TearDown() {
   InstalledLocales::TearDown();
 }
 
-tResultCode XmpPlugInFixture::read(const std::string& bytes, RecordingInformation* information) {
+tResultCode XmpPlugInFixture::read(const std::string& bytes, IAssetInformation* information) {
   JpegAsset asset(bytes);
   return filter->readAssetInformation(&asset, 0, information);
 }

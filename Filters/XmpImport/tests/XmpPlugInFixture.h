@@ -12,7 +12,7 @@
 #include "FilterModule.h"
 #include "InstalledLocales.h"
 
-class RecordingInformation;
+class IAssetInformation;
 
 class XmpPlugInFixture : public InstalledLocales {
  protected:
@@ -20,7 +20,7 @@ class XmpPlugInFixture : public InstalledLocales {
   void TearDown() override;
 
   // The filter's reading of `bytes` as the data stream of an asset.
-  tResultCode read(const std::string& bytes, RecordingInformation* information);
+  tResultCode read(const std::string& bytes, IAssetInformation* information);
 
   CInterfacePtr<IFilter1> filter;
 };

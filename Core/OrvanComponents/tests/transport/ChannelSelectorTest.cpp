@@ -14,6 +14,7 @@
 #include "IChannelSelector.h"
 #include "transport/IChannelSelectorWakeUp.h"
 #include "transport/ProtocolTestSupport.h"
+#include "transport/SocketAddress.h"
 
 namespace {
 
@@ -36,10 +37,9 @@ class ChannelSelector : public ProtocolTest {
 
   // A connected pair: the client end and the accepted end.
   std::pair<tChannelRef, tChannelRef> connectedPair() {
-    tChannelRef client, accepted;
-    EXPECT_EQ(0, protocol->connectToAddress(address, &client));
-    EXPECT_EQ(0, server->acceptNextConnection(&accepted));
-    return {client, accepted};
+    auto pair = connectAndAccept(protocol, server, address);
+    EXPECT_TRUE(pair.first && pair.second);
+    return pair;
   }
 
   // One byte from `from`, there to be read at `to`.
@@ -180,9 +180,16 @@ TEST_F(ChannelSelector, AWakeUpEndsTheWaitInProgressOrTheNextOneAsTimedOut) {
 
 TEST_F(ChannelSelector, AConnectionWaitingAtTheServerEndsTheWaitUntilTheSetsAreCleared) {
   ASSERT_EQ(0, wakeUp->addServerToReadSet(server));
-  tChannelRef client;
-  ASSERT_EQ(0, protocol->connectToAddress(address, &client));
+  // A connection that waits to be accepted, made below the protocol,
+  // which would wait for the server's side of the hand-shake.
+  CTCP_Socket dialled;
+  tSocketAddress at = {};
+  ASSERT_EQ(1, makeSocketAddress(address, &at));
+  ASSERT_EQ(1, dialled.create());
+  ASSERT_EQ(1, dialled.connect(at));
+  tChannelRef client = newChannel(dialled, kChannelStream);
   EXPECT_EQ(0, selector->select(0xFFFFFFFF));
+  EXPECT_EQ(kYes, wakeUp->connectionWaited());
   // The server's readiness belongs to no channel.
   EXPECT_EQ(kNo, selector->isChannelReadable(client));
   EXPECT_EQ(kNo, selector->isChannelReadable(listenChannel));
@@ -191,6 +198,7 @@ TEST_F(ChannelSelector, AConnectionWaitingAtTheServerEndsTheWaitUntilTheSetsAreC
   EXPECT_EQ(1u, pending);
   EXPECT_EQ(0, selector->clearSets());
   EXPECT_EQ(1, selector->select(0xFFFFFFFF));  // empty again: answered at once
+  EXPECT_EQ(kNo, wakeUp->connectionWaited());
 }
 
 }  // namespace

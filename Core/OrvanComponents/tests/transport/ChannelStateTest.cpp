@@ -123,6 +123,10 @@ TEST_F(ChannelState, TimeOutsCountOnlyWhatIsWaiting) {
   tLoopbackPair pair;
   tChannelRef channel = newChannel(pair.near, kChannelStream);
   tChannelRef other = newChannel(pair.far, kChannelStream);
+  tSocketAddress bound;
+  const CTCP_Socket datagrams = boundDatagramSocket(&bound);
+  const tChannelRef datagramChannels[] = {newChannel(datagrams, kChannelBroadcastListen),
+                                          newChannel(datagrams, kChannelBroadcast)};
   EXPECT_EQ(1, channel->writeTimedOut(0));
   EXPECT_EQ(1, channel->readTimedOut(0));
   ASSERT_EQ(0, channel->queuePackForWrite(packOfSize(64, 1, true), 0));
@@ -141,9 +145,13 @@ TEST_F(ChannelState, TimeOutsCountOnlyWhatIsWaiting) {
   EXPECT_EQ(1, channel->connectTimedOut(60));
   ASSERT_EQ(0, channel->writePendingData(&done));
   EXPECT_EQ(1, channel->writeTimedOut(0));
-  tSocketAddress bound;
-  tChannelRef listen = newChannel(boundDatagramSocket(&bound), kChannelBroadcastListen);
-  EXPECT_EQ(1, listen->connectTimedOut(0));
+  // Datagram channels wait for no peer: found by fuzzing, a server's own
+  // broadcast channel was dropped as a connection that never answered.
+  for (const tChannelRef& datagram : datagramChannels) {
+    EXPECT_EQ(1, datagram->connectTimedOut(0));
+    EXPECT_EQ(1, datagram->readTimedOut(0));
+    EXPECT_EQ(1, datagram->writeTimedOut(0));
+  }
 }
 
 TEST_F(ChannelState, DatagramsCarryTheirPackAfterItsLength) {

@@ -144,7 +144,7 @@ TEST_F(ChannelWrite, PacksArriveByteForByteAtAChannelOnTheOtherEnd) {
   size_t arrived = 0;
   for (int guard = 0; guard < 200000 && arrived < packs.size(); ++guard) {
     tPackRef pack;
-    ASSERT_EQ(0, receiver->readPack(&pack, 0));
+    ASSERT_EQ(0, receiver->readPack(&pack, 0)) << takeErrorDetails().number;
     if (!pack) {
       waitForBytes(pair.far, 1);
       continue;

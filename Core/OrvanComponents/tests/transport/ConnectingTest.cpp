@@ -8,21 +8,27 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "COrvanCOM.h"
+#include "CPrefs.h"
 #include "IAssetStoreMgr.h"
 #include "IObjectPack.h"
 #include "IServerDatabases.h"
 #include "ISetProgress.h"
 #include "IUserAuthentication.h"
-#include "transport/RefusingAuthentication.h"
+#include "RecordingRelay.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "TransportTestClasses.h"
@@ -30,9 +36,15 @@
 #include "comsComponentsFactory.h"
 #include "transport/ConnectionManagerTestSupport.h"
 #include "transport/ExcludeList.h"
+#include "transport/FrameFormat.h"
+#include "transport/KnownServers.h"
 #include "transport/MessageCodes.h"
+#include "transport/RefusingAuthentication.h"
+#include "transport/ServerIdentity.h"
 #include "transport/SocketAddress.h"
+#include "transport/TransportClock.h"
 #include "transport/TransportPreferences.h"
+#include "transport/opensslLibraries.h"
 #include "uerErrors.h"
 #include "updProductInfo.h"
 
@@ -177,8 +189,15 @@ class Connecting : public ConnectionManagerTest {
     client = clientManager(true);
   }
 
-  std::string serverAddress() const { return "127.0.0.1:" + std::to_string(serverPort); }
+  std::string serverAddress(const char* host = "127.0.0.1") const {
+    return std::string(host) + ":" + std::to_string(serverPort);
+  }
 
+ public:
+  static double clockNow() { return now(); }
+  static void moveClockTo(double seconds) { setNow(seconds); }
+
+ protected:
   // createConnection's result; the proxy's target in *target.
   int connect(IUserInfo* who, const _GUID& serverClass = CLSID_CDBManagerServer, std::string address = "",
               ITarget** target = nullptr, unsigned ms = kConnectMs) {
@@ -202,6 +221,67 @@ class Connecting : public ConnectionManagerTest {
   tManagerRef server;
   tManagerRef client;
 };
+
+// The transport's waits for its clock (a login the throttle holds): with
+// `jumping` the clock moves to the time waited for at once, else the
+// wait is recorded for the test, which moves the clock itself.
+struct tClockWaits {
+  static void handle(double due) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (jumping) {
+      if (Connecting::clockNow() < due) Connecting::moveClockTo(due);
+      return;
+    }
+    waitedFor.push_back(due);
+    changed.notify_all();
+  }
+  // The next time waited for that the test has not taken, within 10 s; 0
+  // when none comes.
+  static double next() {
+    std::unique_lock<std::mutex> guard(lock);
+    if (!changed.wait_for(guard, std::chrono::seconds(10), [] { return taken < waitedFor.size(); })) return 0;
+    return waitedFor[taken++];
+  }
+  static inline std::mutex lock;
+  static inline std::condition_variable changed;
+  static inline bool jumping = true;
+  static inline std::vector<double> waitedFor;
+  static inline size_t taken = 0;
+};
+
+// A request of a client of the test's own: 'soRQ' for the root, as `who`
+// (none when null).
+tPackRef connectRequest(int serial, IUserInfo* who = nullptr) {
+  tPackRef request;
+  EXPECT_EQ(0, createRecPackInstance(&request));
+  request->putLong(kmsgKindKey, int(kmsgConnectRequest));
+  request->putLong(kmsgVersionKey, 7);
+  request->putLong(kmsgSerialKey, serial);
+  request->putGUID("cSOC"_4cc, CLSID_CDBManagerServer);
+  if (who) {
+    CInterfacePtr<IObjectPack> packed;
+    tPackRef userPack;
+    EXPECT_EQ(kcomSuccess, who->QueryInterface(IID_IObjectPack, reinterpret_cast<void**>(&packed)));
+    EXPECT_EQ(0, packed->getPack(&userPack));
+    request->putPack("cUIN"_4cc, userPack);
+  }
+  return request;
+}
+
+// The kind of the answer to a connection request `request` sent through
+// `client` (0 when none comes within 10 s).
+u32 answerKind(tTlsClient& client, IPack* request) {
+  if (!client.send(frameOf(request))) return 0;
+  bool closed = false;
+  const std::string header = client.receive(4, 10000, &closed);
+  if (header.size() != 4) return 0;
+  const std::string body =
+      client.receive(frameWord(reinterpret_cast<const unsigned char*>(header.data())), 10000, &closed);
+  tPackRef answer = newPack();
+  loadUnchecked(answer, body.data(), unsigned(body.size()));
+  if (comFailed(answer->swap(0))) return 0;
+  return u32(longOf(answer, kmsgKindKey));
+}
 
 TEST_F(Connecting, AClientGetsAProxyWhoseCallsReachTheServerObjectAsTheServersUser) {
   start();
@@ -301,7 +381,8 @@ TEST_F(Connecting, TheServersUserMayWriteOnlyAsTheLoginGranted) {
     CTCP_Socket near;
     ASSERT_EQ(1, near.create());
     ASSERT_EQ(1, near.connect(address));
-    const tChannelRef peer = newChannel(near, kChannelStream, "127.0.0.1:5000");
+    const tChannelRef peer = clientEndOver(near, "127.0.0.1:5000");
+    ASSERT_TRUE(peer);
     tPackRef request, userPack;
     ASSERT_EQ(0, createRecPackInstance(&request));
     request->putLong(kmsgKindKey, int(kmsgConnectRequest));
@@ -370,7 +451,7 @@ TEST_F(Connecting, AnAcknowledgementOfAServerTooOldIsRefused) {
     tSocketAddress from = {};
     CTCP_Socket far;
     ASSERT_EQ(1, listener.socket.accept(&from, &far));
-    const tChannelRef peer = newChannel(far, kChannelStream, "127.0.0.1:5000");
+    const tChannelRef peer = serverEndOver(far, "127.0.0.1:5000");
     const tPackRef request = nextPack(peer);
     tPackRef answer;
     ASSERT_EQ(0, createRecPackInstance(&answer));
@@ -425,6 +506,219 @@ TEST_F(Connecting, ACancelledConnectFailsWith1AndAProductWithoutUIConnectsDirect
   ::close(full);
   ASSERT_EQ(1, comregUnregister(&CLSID_CProgressDialog));
   ASSERT_EQ(1, comregRegister(&module, &CLSID_CProgressDialog, nullptr, nullptr, 0, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// Three hundred guesses at ann's password over one connection, then the
+// right one: each guess after the fifth waits its turn (one second,
+// doubling up to thirty), the right one as long as the last guess;
+// meanwhile bob, from another address, logs in at once, and a success lets
+// ann in at once again.
+TEST_F(Connecting, FailedLoginsWaitLongerWhileOtherUsersLogInAtOnce) {
+  start();
+  root.passwords = {{"ann", "secret"}, {"bob", "bobs"}};
+  // The guesses come from 127.0.0.2, bob's login from 127.0.0.1.
+  tTlsClient guesser(serverPort, "127.0.0.1", "127.0.0.2");
+  ASSERT_TRUE(guesser.connected());
+  tClockWaits::jumping = true;
+  transportClockSetWaitHandler(tClockWaits::handle);
+  const double started = now();
+  for (int guess = 0; guess < 300; ++guess) {
+    const std::string password = "guess" + std::to_string(guess);
+    ASSERT_EQ(kmsgErrorReply, answerKind(guesser, connectRequest(guess + 1, user("ann", password.c_str())))) << guess;
+  }
+  EXPECT_EQ(1 + 2 + 4 + 8 + 16 + 30.0 * 290, now() - started);
+  EXPECT_EQ(300u, root.checked.size()) << "every guess is checked, in its turn";
+
+  tClockWaits::jumping = false;
+  u32 rightOne = 0;
+  std::thread ann([&] { rightOne = answerKind(guesser, connectRequest(301, user("ann", "secret"))); });
+  const double due = tClockWaits::next();
+  EXPECT_EQ(30.0, due - now());
+  // Held, the right password waits outside every lock of the server's.
+  EXPECT_EQ(1, connect(user("bob", "bobs"))) << takeErrorDetails().number;
+  EXPECT_EQ(301u, root.checked.size()) << "only bob's login was checked";
+  setNow(due);
+  transportClockMoved();
+  ann.join();
+  EXPECT_EQ(kmsgConnectReply, rightOne);
+  // The success reset ann's and the address's counts: no wait.
+  EXPECT_EQ(kmsgErrorReply, answerKind(guesser, connectRequest(302, user("ann", "guess"))));
+  EXPECT_EQ(kmsgConnectReply, answerKind(guesser, connectRequest(303, user("ann", "secret"))));
+  EXPECT_EQ(1u, tClockWaits::waitedFor.size());
+  transportClockSetWaitHandler(nullptr);
+}
+
+// Until its user has logged in a connection may send no frame longer than
+// 64 KiB, plain or compressed: a longer one closes it as soon as its header
+// has come. Afterwards LargestPackSize bounds its frames.
+TEST_F(Connecting, BeforeALoginAFrameLongerThan64KiBClosesTheConnection) {
+  start();
+  const struct {
+    const char* what;
+    u32 header;
+  } cases[] = {{"plain, a GiB less one", 0x3FFFFFFF},
+               {"compressed, 1023 MiB", kFrameFlag | (1023u << 20)},
+               {"one byte too many", kLargestFrameBeforeLogin + 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tTlsClient guest(serverPort);
+    ASSERT_TRUE(guest.connected());
+    std::string header(4, '\0');
+    putFrameWord(c.header, reinterpret_cast<unsigned char*>(header.data()));
+    ASSERT_TRUE(guest.send(header + std::string(1024, 'x')));
+    EXPECT_TRUE(guest.closedByServer(10000));
+  }
+  // A frame of 64 KiB is read (and, holding no user, refused).
+  tTlsClient guest(serverPort);
+  ASSERT_TRUE(guest.connected());
+  tPackRef request = connectRequest(5);
+  const std::string filler(kLargestFrameBeforeLogin - 200, 'f');
+  request->putItemPtr("fill"_4cc, "Byte"_4cc, reinterpret_cast<const unsigned char*>(filler.data()),
+                      unsigned(filler.size()));
+  const std::string frame = frameOf(request);
+  ASSERT_LE(frame.size() - 4, size_t(kLargestFrameBeforeLogin));
+  ASSERT_TRUE(guest.send(frame));
+  bool closed = false;
+  const std::string answer = guest.receive(4, 10000, &closed);
+  EXPECT_EQ(4u, answer.size()) << "an error reply's frame";
+  // A logged-in client sends larger packs.
+  CInterfacePtr<ITarget> target;
+  ASSERT_EQ(1, connect(user("ann", "secret"), CLSID_CDBManagerServer, "", &target));
+  tPackRef large = packOfSize(1 << 20, 3, false), reply;
+  EXPECT_EQ(kcomSuccess, target->sendAndWait(5, large, nullptr, &reply, nullptr, kConnectMs));
+  EXPECT_EQ(1u, root.calls().size());
+}
+
+// All connections together hold at most IncomingFramesBudget of frames
+// they have not received whole: the one that would exceed it is closed,
+// the others read on.
+TEST_F(Connecting, PartlyReceivedFramesOfAllConnectionsStayWithinTheBudget) {
+  setPreference(kprefIncomingFramesBudgetKey, 160 * 1024);
+  start();
+  tPackRef request = connectRequest(7);
+  const std::string filler(60 * 1024, 'f');
+  request->putItemPtr("fill"_4cc, "Byte"_4cc, reinterpret_cast<const unsigned char*>(filler.data()),
+                      unsigned(filler.size()));
+  const std::string frame = frameOf(request);
+  const std::string begun = frame.substr(0, frame.size() - 10);
+  std::vector<std::unique_ptr<tTlsClient>> guests;
+  for (int index = 0; index < 3; ++index) {
+    guests.push_back(std::make_unique<tTlsClient>(serverPort));
+    ASSERT_TRUE(guests.back()->connected());
+    ASSERT_TRUE(guests.back()->send(begun));
+  }
+  // The third frame's room would pass 160 KiB: its connection goes; the
+  // first two end their frames and are answered.
+  EXPECT_TRUE(guests[2]->closedByServer(10000));
+  for (int index = 0; index < 2; ++index) {
+    SCOPED_TRACE(index);
+    ASSERT_TRUE(guests[index]->send(frame.substr(begun.size())));
+    bool closed = false;
+    EXPECT_EQ(4u, guests[index]->receive(4, 10000, &closed).size());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The forms in which a text could stand in packs: UTF-8, UTF-16 of either
+// byte order.
+std::vector<std::string> formsOf(const std::string& text) {
+  std::string big, little;
+  for (const char letter : text) {
+    big += std::string{'\0', letter};
+    little += std::string{letter, '\0'};
+  }
+  return {text, big, little};
+}
+
+std::string identityFile(const TestFolder& folder, const char* name) {
+  const std::string path = folder.path(name);
+  CServerIdentity identity(opensslCalls(nullptr));
+  EXPECT_EQ(1, identity.writeNew(path)) << takeErrorDetails().param;
+  return path;
+}
+
+// A login and a call through a relay: the relay sees a TLS hand-shake and
+// records, neither the password nor the call's text in any of its forms.
+TEST_F(Connecting, AListenerOnTheWireSeesNeitherThePasswordNorWhatACallCarries) {
+  start();
+  root.passwords = {{"ann", "Lantern-7361-secret"}};
+  tRecordingRelay relay(serverPort);
+  ASSERT_NE(0u, relay.port());
+  CInterfacePtr<ITarget> target;
+  ASSERT_EQ(1, connect(user("ann", "Lantern-7361-secret"), CLSID_CDBManagerServer,
+                       "127.0.0.1:" + std::to_string(relay.port()), &target))
+      << takeErrorDetails().number;
+  tPackRef data = newPack(), reply;
+  ASSERT_EQ(0, data->putString("text"_4cc, CXString("Saffron record of the catalog")));
+  ASSERT_EQ(kcomSuccess, target->sendAndWait(5, data, nullptr, &reply, nullptr, kConnectMs));
+  ASSERT_EQ(1u, root.calls().size());
+  target = nullptr;
+  client->shutDown(2000);
+  const std::string capture = relay.capture();
+  ASSERT_GT(capture.size(), 100u);
+  EXPECT_EQ('\x16', capture[0]) << "the client's first bytes begin a TLS hand-shake";
+  for (const char* secret : {"Lantern-7361-secret", "Saffron record"}) {
+    for (const std::string& form : formsOf(secret)) {
+      EXPECT_EQ(std::string::npos, capture.find(form)) << secret;
+    }
+  }
+}
+
+// A client pins the certificate a server shows the first time and refuses
+// the server once it shows another; one that trusts certificate
+// authorities takes the certificates they vouch for, for the address it
+// connects to, and refuses others.
+TEST_F(Connecting, AServerShowingAnotherCertificateThanTheOnePinnedIsRefused) {
+  const std::string first = identityFile(store.folder, "first.pem");
+  const std::string second = identityFile(store.folder, "second.pem");
+  ASSERT_EQ(1, CPrefs().setPrefString(kprefServerCertificateFileKey, CXString(first.c_str())));
+  start();
+  ASSERT_EQ(1, connect(user("ann", "secret"))) << takeErrorDetails().number;
+  const std::string pinned = knownServerFingerprint(serverAddress());
+  EXPECT_EQ(64u, pinned.size());
+  ASSERT_EQ(1, connect(user("ann", "secret"))) << "the same certificate again";
+
+  ASSERT_EQ(1, CPrefs().setPrefString(kprefServerCertificateFileKey, CXString(second.c_str())));
+  EXPECT_EQ(0, connect(user("ann", "secret")));
+  const tTakenError refusal = takeErrorDetails();
+  EXPECT_EQ(88u, refusal.number);
+  EXPECT_NE(std::string::npos, refusal.param.find(serverAddress())) << refusal.param;
+  EXPECT_NE(std::string::npos, refusal.param.find(store.folder.path("known_servers"))) << refusal.param;
+  EXPECT_EQ(pinned, knownServerFingerprint(serverAddress())) << "the pin stays";
+  EXPECT_EQ(0u, streamChannels(client.manager));
+  EXPECT_EQ((std::vector<std::string>{"ann/secret", "ann/secret"}), root.checked) << "the refused one sent nothing";
+
+  // A certificate of the address itself, which the client trusts as its
+  // own authority.
+  const std::string vouched = std::string(TLS_FIXTURE_DIR) + "/vouched-127.0.0.1.pem";
+  ASSERT_EQ(1, CPrefs().setPrefString(kprefTrustedCertificatesFileKey, CXString(vouched.c_str())));
+  EXPECT_EQ(0, connect(user("ann", "secret")));
+  const tTakenError untrusted = takeErrorDetails();
+  EXPECT_EQ(90u, untrusted.number) << "the second identity is vouched for by nobody: " << untrusted.param;
+  ASSERT_EQ(1, CPrefs().setPrefString(kprefServerCertificateFileKey, CXString(vouched.c_str())));
+  EXPECT_EQ(1, connect(user("ann", "secret"))) << takeErrorDetails().param;
+  EXPECT_EQ(pinned, knownServerFingerprint(serverAddress())) << "a vouched-for server is not pinned";
+}
+
+// The identity a server makes for itself is written once, readable by its
+// user alone; a second writer keeps the first one's file.
+TEST_F(Connecting, AServersOwnIdentityIsWrittenOnceForItsUserAlone) {
+  const std::string path = identityFile(store.folder, "identity.pem");
+  struct stat status = {};
+  ASSERT_EQ(0, stat(path.c_str(), &status));
+  EXPECT_EQ(0600u, status.st_mode & 0777);
+  const std::string text = readFile(path);
+  EXPECT_NE(std::string::npos, text.find("-----BEGIN PRIVATE KEY-----"));
+  EXPECT_NE(std::string::npos, text.find("-----BEGIN CERTIFICATE-----"));
+  identityFile(store.folder, "identity.pem");
+  EXPECT_EQ(text, readFile(path));
 }
 
 }  // namespace

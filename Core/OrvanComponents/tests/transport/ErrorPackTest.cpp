@@ -78,6 +78,33 @@ TEST_F(ErrorPackReplies, AnErrorComesBackWholeWithTheProductThatMadeIt) {
   EXPECT_EQ(fieldsOf(error), takenFields());
 }
 
+// Where this program was built is no business of the peer's: the file an
+// error names travels without its folders.
+TEST_F(ErrorPackReplies, TheSourceFileTravelsWithoutItsFolders) {
+  const struct {
+    const char* recorded;
+    const char* sent;
+  } cases[] = {{"/home/build/velmora/Core/VlDBEngine/src/storage/CPagedFile.cpp", "CPagedFile.cpp"},
+               {"../../Core/OrvanComponents/transport/Channel.cpp", "Channel.cpp"},
+               {"Place.cpp", "Place.cpp"},
+               {"", ""}};
+  for (const auto& c : cases) {
+    CInterfacePtr<IOrvanErrorInfo> error = newError();
+    error->setNumber(2008);
+    error->setFileName(CXString(c.recorded));
+    tPackRef pack;
+    ASSERT_EQ(1, createErrorInfoPack(error, &pack));
+    CXString file;
+    pack->getString("erFN"_4cc, &file);
+    EXPECT_EQ(c.sent, utf8Of(file)) << c.recorded;
+  }
+  tPackRef unknown;
+  ASSERT_EQ(1, createUnknownErrorPack(&unknown));
+  CXString file;
+  ASSERT_EQ(0, unknown->getString("erFN"_4cc, &file));
+  EXPECT_EQ("ErrorPack.cpp", utf8Of(file));
+}
+
 TEST_F(ErrorPackReplies, APackThatBreaksOffRaisesWhatWasReadBeforeIt) {
   // Only the kind: an error without number or texts.
   EXPECT_EQ(kcomFailure, setErrorFromPack(errorPack({}), CXString(), 0));

@@ -15,6 +15,7 @@
 #include "IConnectionManager.h"
 #include "INetwork.h"
 #include "TestStrings.h"
+#include "transport/IChannelTransport.h"
 #include "transport/ProtocolTestSupport.h"
 
 namespace {
@@ -73,11 +74,14 @@ TEST_F(NetworkProtoTCP, ConnectedAndAcceptedChannelsExchangePacks) {
   EXPECT_EQ(0u, waiting);
 
   CInterfacePtr<IAddress> address = newAddress(("127.0.0.1:" + std::to_string(port)).c_str());
-  tChannelRef client, accepted;
-  ASSERT_EQ(0, protocol->connectToAddress(address, &client)) << takeErrorDetails().number;
-  EXPECT_EQ(0, server->countPendingConnections(&waiting));
-  EXPECT_EQ(1u, waiting);
-  ASSERT_EQ(0, server->acceptNextConnection(&accepted));
+  auto [client, accepted] = connectAndAccept(protocol, server, address);
+  ASSERT_TRUE(client && accepted) << takeErrorDetails().number;
+  // Both ends encrypt what they exchange.
+  for (IChannel* end : {static_cast<IChannel*>(client), static_cast<IChannel*>(accepted)}) {
+    CInterfacePtr<IChannelTransport> secured;
+    ASSERT_EQ(0, end->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&secured)));
+    EXPECT_EQ(0, secured->isEncrypted());
+  }
 
   tChannelType type = kChannelBroadcast;
   EXPECT_EQ(0, accepted->getChannelType(&type));

@@ -4,9 +4,11 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +18,10 @@
 #include "COrvanCOM.h"
 #include "IConnectionManager.h"
 #include "oslSystemLog.h"
+#include "transport/FrameFormat.h"
+#include "transport/IChannelTransport.h"
+#include "transport/IServerSocket.h"
+#include "transport/TlsContexts.h"
 
 void ProtocolTest::SetUp() {
   TransportTest::SetUp();
@@ -99,4 +105,140 @@ tPackRef exchangePack(IChannel* from, IChannel* to, IPack* pack) {
     if (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return arrived;
+}
+
+bool finishHandshake(IChannel* channel) {
+  CInterfacePtr<IChannelTransport> secured;
+  if (comFailed(channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&secured)))) return false;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (secured->isEncrypted() != 0) {
+    CTCP_Socket* socket = nullptr;
+    channel->getSocket(&socket);
+    if (!socket->waitUntilReady(false, 10000) || std::chrono::steady_clock::now() > giveUp) return false;
+    tPackRef none;
+    if (channel->readPack(&none, 0) != 0) return false;
+  }
+  return true;
+}
+
+std::pair<tChannelRef, tChannelRef> connectAndAccept(INetworkProto* protocol, IServer* server, IAddress* address) {
+  tChannelRef client, accepted;
+  tResultCode connected = kcomFailure;
+  std::thread dialler([&] { connected = protocol->connectToAddress(address, &client); });
+  CInterfacePtr<IServerSocket> listening;
+  std::vector<CTCP_Socket> sockets;
+  if (!comFailed(server->QueryInterface(IID_IServerSocket, reinterpret_cast<void**>(&listening)))) {
+    listening->getSockets(&sockets);
+  }
+  for (int tries = 0; !accepted && tries < 100 && !sockets.empty(); ++tries) {
+    pollfd wait = {sockets.front().getUnixOrWinSocket(), POLLIN, 0};
+    if (poll(&wait, 1, 10000) <= 0) break;
+    server->acceptNextConnection(&accepted);
+  }
+  // The server's part of the hand-shake: the client's hello, answered.
+  if (accepted) finishHandshake(accepted);
+  dialler.join();
+  if (connected != 0 || !accepted) return {tChannelRef(), tChannelRef()};
+  return {client, accepted};
+}
+
+tChannelRef serverEndOver(const CTCP_Socket& socket, const char* address) {
+  tChannelRef channel = newChannel(socket, kChannelStream, address);
+  CInterfacePtr<IChannelTransport> secured;
+  EXPECT_EQ(0, channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&secured)));
+  EXPECT_EQ(0, secured->expectEncryption());
+  return channel;
+}
+
+tChannelRef clientEndOver(const CTCP_Socket& socket, const char* address, const std::function<void()>& serve) {
+  tChannelRef channel = newChannel(socket, kChannelStream, address);
+  CInterfacePtr<IChannelTransport> secured;
+  EXPECT_EQ(0, channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&secured)));
+  std::atomic<bool> done{false};
+  tResultCode shaken = kcomFailure;
+  std::thread handshake([&] {
+    shaken = secured->encryptAsClient("", 10000);
+    done = true;
+  });
+  while (serve && !done) serve();
+  handshake.join();
+  return shaken == 0 ? channel : tChannelRef();
+}
+
+tTlsClient::tTlsClient(u16 port, const char* host, const char* from) {
+  tSocketAddress address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  inet_pton(AF_INET, host, &address.sin_addr);
+  tSocketAddress source = {};
+  source.sin_family = AF_INET;
+  if (from) inet_pton(AF_INET, from, &source.sin_addr);
+  bool verifies = false;
+  const tTlsContext context = tlsClientContext(&verifies);
+  if (!context || !m_socket.create() || (from && !m_socket.bind(source)) || !m_socket.connect(address)) return;
+  std::unique_ptr<CTlsSession> session = CTlsSession::newSession(context.get(), CTlsSession::kClient, "");
+  for (int step = 0; session && step < 100; ++step) {
+    bool done = false;
+    std::vector<unsigned char> out;
+    if (!session->handshake(&done) || !session->takeOutgoing(&out)) return;
+    if (!out.empty() && !m_socket.send(out.data(), u32(out.size()))) return;
+    if (done) {
+      m_session = std::move(session);
+      return;
+    }
+    unsigned char bytes[16384];
+    u32 got = 0;
+    bool ended = false;
+    if (!m_socket.waitUntilReady(false, 10000) || !m_socket.receiveWithoutWaiting(bytes, sizeof bytes, &got, &ended) ||
+        ended || !session->receive(bytes, got)) {
+      return;
+    }
+  }
+}
+
+bool tTlsClient::send(const std::string& plain) {
+  std::vector<unsigned char> cipher;
+  return m_session &&
+         m_session->encrypt(reinterpret_cast<const unsigned char*>(plain.data()), u32(plain.size()), &cipher) &&
+         m_socket.send(cipher.data(), u32(cipher.size()));
+}
+
+std::string tTlsClient::receive(size_t count, unsigned ms, bool* closed) {
+  *closed = false;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (m_session && m_received.size() < count && !*closed) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !m_socket.waitUntilReady(false, unsigned(left.count()))) break;
+    unsigned char bytes[16384];
+    u32 got = 0;
+    bool ended = false;
+    if (!m_socket.receiveWithoutWaiting(bytes, sizeof bytes, &got, &ended) || ended) {
+      *closed = true;
+      break;
+    }
+    std::vector<unsigned char> plain;
+    bool said = false;
+    if (!m_session->receive(bytes, got) || !m_session->decrypt(&plain, &said)) {
+      *closed = true;
+      break;
+    }
+    m_received.append(plain.begin(), plain.end());
+    *closed = said;
+  }
+  const std::string taken = m_received.substr(0, std::min(count, m_received.size()));
+  m_received.erase(0, taken.size());
+  return taken;
+}
+
+bool tTlsClient::closedByServer(unsigned ms) {
+  bool closed = false;
+  receive(std::string::npos, ms, &closed);
+  return closed;
+}
+
+std::string frameOf(IPack* pack) {
+  const std::string bytes = wireBytesOf(pack);
+  std::string frame(kFrameHeaderSize, '\0');
+  putFrameWord(u32(bytes.size()), reinterpret_cast<unsigned char*>(frame.data()));
+  return frame + bytes;
 }

@@ -50,6 +50,7 @@ class tScriptedSink final : public IMessageSink {
     std::thread::id thread;
     std::string callerLogin;
     std::string currentLogin;  // of the thread's session context; "-" without one
+    int servingRequest;        // scIsServingRequest on the thread
   };
 
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
@@ -63,7 +64,7 @@ class tScriptedSink final : public IMessageSink {
   tResultCode handleMessage(IUserInfo* caller, unsigned code, IPack* data, ITarget* callback, IPack** replyData,
                             IUnknown** replyObject) override {
     if (code == kmsgPeerGone) return kcomSuccess;
-    tCall call = {code, std::this_thread::get_id(), loginOf(caller), "-"};
+    tCall call = {code, std::this_thread::get_id(), loginOf(caller), "-", scIsServingRequest()};
     CInterfacePtr<IUserInfo> current;
     {
       CuerSilentScope silent;
@@ -217,10 +218,13 @@ class RemoteCalls : public ConnectionManagerTest {
 struct tDialledConnection {
   tDialledConnection(INetworkProtoTCP* protocol, CConnectionManager* manager) {
     const std::string address = "127.0.0.1:" + std::to_string(ntohs(listener.address.sin_port));
-    EXPECT_EQ(0, protocol->connectToAddress(newAddress(address.c_str()), &channel));
+    // The dial waits for the far end's side of the hand-shake.
+    std::thread dialler([&] { EXPECT_EQ(0, protocol->connectToAddress(newAddress(address.c_str()), &channel)); });
     tSocketAddress from = {};
     EXPECT_EQ(1, listener.socket.accept(&from, &far));
-    peer = newChannel(far, kChannelStream, "127.0.0.1:5000");
+    peer = serverEndOver(far, "127.0.0.1:5000");
+    EXPECT_TRUE(finishHandshake(peer));
+    dialler.join();
     EXPECT_EQ(1, manager->appendChannel(channel));
   }
   tLoopbackListener listener;
@@ -347,9 +351,12 @@ TEST_P(RemoteCallsByClientKind, APeerProcessKilledMidCallNeverHangsTheCaller) {
   }
   close(told[1]);
   close(listening);
+  // The peer speaks no TLS: the connection is made below the protocol.
   const std::string address = "127.0.0.1:" + std::to_string(ntohs(bound.sin_port));
-  tChannelRef channel;
-  ASSERT_EQ(0, moduleProtocol()->connectToAddress(newAddress(address.c_str()), &channel));
+  CTCP_Socket dialled;
+  ASSERT_EQ(1, dialled.create());
+  ASSERT_EQ(1, dialled.connect(bound));
+  tChannelRef channel = newChannel(dialled, kChannelStream, address.c_str());
   ASSERT_EQ(1, manager->appendChannel(channel));
   CInterfacePtr<ITarget> remote;
   ASSERT_EQ(1, newTarget(5, channel, nullptr, manager.manager, &remote));
@@ -577,7 +584,9 @@ TEST_F(RemoteCalls, AConnectionIsAcceptedInARoundOfItsOwn) {
   std::vector<CInterfacePtr<IChannel>> channels;
   server->getChannels(&channels);
   const tChannelRef served = channels.back();
-  const tChannelRef peer = newChannel(first, kChannelStream, "127.0.0.1:5000");
+  // The server's side of the hand-shake runs in the rounds pumped meanwhile.
+  const tChannelRef peer = clientEndOver(first, "127.0.0.1:5000", [&] { server->handleNextEvent(20, &handled); });
+  ASSERT_TRUE(peer);
 
   // A request waits on the first connection while a second one comes.
   ASSERT_TRUE(writePackNow(peer, packWith({{kmsgKindKey, int(kmsgObjectMessage)},
@@ -631,7 +640,7 @@ class RemoteRequests : public RemoteCalls {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(1, made->near.create());
     EXPECT_EQ(1, made->near.connect(address));
-    made->peer = newChannel(made->near, kChannelStream, "127.0.0.1:5000");
+    made->peer = clientEndOver(made->near, "127.0.0.1:5000");
     made->channel = acceptedChannel();
     EXPECT_TRUE(made->channel);
     return made;
@@ -698,6 +707,9 @@ TEST_F(RemoteRequests, EachRequestRunsAsItsOwnUserAndLeavesNoUserBehind) {
   EXPECT_EQ(sink.calls()[0].thread, other.calls()[0].thread);
   EXPECT_EQ("ann", sink.calls()[0].currentLogin);
   EXPECT_EQ("bob", other.calls()[0].currentLogin);
+  // A server's request thread is marked as serving its caller.
+  EXPECT_EQ(1, sink.calls()[0].servingRequest);
+  EXPECT_EQ(1, other.calls()[0].servingRequest);
 }
 
 TEST_F(RemoteRequests, AHandlerFailureTravelsWholeAndOneWithoutAnErrorIs77) {

@@ -3,16 +3,21 @@
 // one did, and the system log's account of either. The default-port cases
 // need 9287 and its fallbacks free and skip otherwise.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CPrefs.h"
+#include "TestStrings.h"
+#include "transport/IServerSocket.h"
 #include "transport/ProtocolTestSupport.h"
+#include "transport/TransportPreferences.h"
 
 namespace {
 
@@ -150,6 +155,71 @@ TEST_F(ServerPort, TheServerStopsListeningWhenReleased) {
   EXPECT_TRUE(listensOn(configured));
   server = CInterfacePtr<IServer>();
   EXPECT_FALSE(listensOn(configured));
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a connection to `host`:`port` is accepted there.
+bool connects(const char* host, u16 port) {
+  CTCP_Socket socket;
+  tSocketAddress address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  inet_pton(AF_INET, host, &address.sin_addr);
+  const bool made = socket.create() && socket.connect(address);
+  socket.close();
+  return made;
+}
+
+// ListenAddresses names the addresses the server listens on, for TCP and
+// for discovery; unset, it listens on every interface.
+TEST_F(ServerPort, TheServerListensOnTheAddressesItIsGivenAndOnEveryOneWithoutThem) {
+  const u16 port = u16(freeLoopbackPort());
+  setPreference(kprefPortSetKey, 1);
+  setPreference(kprefPortNumberKey, port);
+  const struct {
+    const char* setting;
+    std::vector<std::string> discovery;  // the addresses of the discovery channels
+    bool first, second, third;           // 127.0.0.1, .2, .3 accept connections
+  } cases[] = {
+      {"", {"0.0.0.0"}, true, true, true},
+      {"127.0.0.1", {"127.0.0.1"}, true, false, false},
+      {" 127.0.0.2, 127.0.0.3;127.0.0.2", {"127.0.0.2", "127.0.0.3"}, false, true, true},
+      {"localhost", {"127.0.0.1"}, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    ASSERT_EQ(1, CPrefs().setPrefString(kprefListenAddressesKey, CXString(c.setting)));
+    ASSERT_EQ(0, createServer()) << takeErrorDetails().number;
+    EXPECT_EQ(c.first, connects("127.0.0.1", port));
+    EXPECT_EQ(c.second, connects("127.0.0.2", port));
+    EXPECT_EQ(c.third, connects("127.0.0.3", port));
+    CInterfacePtr<IServerSocket> sockets;
+    std::vector<CInterfacePtr<IChannel>> channels;
+    ASSERT_EQ(0, server->QueryInterface(IID_IServerSocket, reinterpret_cast<void**>(&sockets)));
+    ASSERT_EQ(0, sockets->getListenChannels(&channels));
+    std::vector<std::string> bound;
+    for (IChannel* channel : channels) {
+      CInterfacePtr<IAddress> address;
+      CXString text;
+      ASSERT_EQ(0, channel->getAddress(&address));
+      address->getAsString(&text);
+      bound.push_back(utf8Of(text));
+    }
+    std::vector<std::string> expected;
+    for (const std::string& host : c.discovery) expected.push_back(host + ":" + std::to_string(port));
+    EXPECT_EQ(expected, bound);
+    server = CInterfacePtr<IServer>();
+    listenChannel = tChannelRef();
+  }
+  // A name that gives no address starts no server: it listens nowhere
+  // rather than everywhere.
+  ASSERT_EQ(1, CPrefs().setPrefString(kprefListenAddressesKey, CXString("no-such-host.invalid")));
+  EXPECT_NE(0, createServer());
+  EXPECT_EQ(35u, takeErrorDetails().number);
+  EXPECT_FALSE(listensOn(port));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The target manager over channels of real loopback connections: IDs of
-// either end, lookups, freeing with the peer-gone call, moving a sink to
-// another channel and the search for a client's connection ID.
+// either end, lookups (also those limited to one connection), freeing with
+// the peer-gone call, moving a sink to another channel and the search for
+// a client's connection ID.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,24 @@ TEST_F(TargetManager, FindHandsOutTheSinkAndContext) {
   EXPECT_EQ(context.operator->(), foundContext);
   found->Release();
   foundContext->Release();
+}
+
+TEST_F(TargetManager, AnObjectReachesOnlyTheTargetsOfItsOwnConnection) {
+  CTargetManager targets(1);
+  const int asking = add(targets, first.channel, &sink);
+  const int beside = add(targets, first.channel, &other);
+  const int elsewhere = add(targets, second.channel, &sink);
+  IMessageSink* found = nullptr;
+  ASSERT_EQ(1, targets.findTargetBeside(asking, beside, &found));
+  EXPECT_EQ(&other, found);
+  found->Release();
+  // Another user's object, and an asker the manager does not know.
+  for (const auto& [own, id] : {std::pair{asking, elsewhere}, std::pair{99, beside}, std::pair{asking, 99}}) {
+    found = nullptr;
+    EXPECT_EQ(0, targets.findTargetBeside(own, id, &found));
+    EXPECT_EQ(nullptr, found);
+    EXPECT_EQ(unsigned(kcomsErrUnknownTarget), takeErrorDetails().number);
+  }
 }
 
 TEST_F(TargetManager, FreeingTheLastTargetOfAChannelTellsItsSink) {

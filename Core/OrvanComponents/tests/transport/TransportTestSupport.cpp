@@ -42,6 +42,8 @@ void TransportTest::SetUp() {
   setProduct("TransportTest");
   setPreference(kprefSendBufferSizeKey, 65536);
   setPreference(kprefMessageFragmentSizeKey, 0);
+  // The servers this test's clients pin are the test's own.
+  ASSERT_EQ(1, CPrefs().setPrefString(kprefKnownServersFileKey, CXString(store.folder.path("known_servers").c_str())));
 }
 
 void TransportTest::setPreference(const char* key, u32 value) { ASSERT_EQ(1, CPrefs().setPrefInteger(key, value)); }

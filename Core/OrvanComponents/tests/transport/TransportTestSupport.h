@@ -18,7 +18,7 @@ typedef CInterfacePtr<IChannel> tChannelRef;
 
 // The tests' transport preferences: a registry of the test's own with
 // "SendBufferSize" 65536 and "MessageFragmentSize" 0, set through the
-// preferences as a user would.
+// preferences as a user would, and a known-servers file of the test's own.
 class TransportTest : public OrvanComponentsTest {
  protected:
   void SetUp() override;

@@ -113,20 +113,18 @@ std::vector<double> pausesOf(const std::vector<tLoopCall>& calls) {
   return pauses;
 }
 
-TEST(TransportThreads, TheIOLoopWaitsInSelectAndPausesBrieflyWhenIdle) {
+TEST(TransportThreads, TheIOLoopWaitsInSelectAndGoesOnWhenARoundHandledNothing) {
   tRecordingManager manager;
   CIOThread thread(&manager);
+  // A round that handled nothing ended its select because the time ran
+  // out or the thread was woken for new work: the next round follows at
+  // once, with the same wait.
   const std::vector<tLoopCall> calls = runFor(thread, manager, 6);
   // The thread recorded itself before its first call.
   EXPECT_TRUE(manager.ioThreadFromItself);
   EXPECT_EQ(0u, manager.callsBeforeIOThreadID);
+  ASSERT_GE(calls.size(), 6u);
   for (const tLoopCall& call : calls) EXPECT_EQ(970u, call.ms);
-  // Nothing handled: a pause of 10 ms before each next call, never one of
-  // the order of a select wait.
-  for (double pause : pausesOf(calls)) {
-    EXPECT_GE(pause, 9.0);
-    EXPECT_LT(pause, 900.0);
-  }
 }
 
 TEST(TransportThreads, AFailedIORoundPausesAsAnIdleOneDoes) {

@@ -6,6 +6,8 @@
 #include <new>
 
 #include "CAssetXRefFieldValue.h"
+#include "CVelmoraSession.h"
+#include "IPack.h"
 #include "CCthLockGuard.h"
 #include "CItem.h"
 #include "CItemCollection.h"
@@ -72,13 +74,15 @@ int CAXRManager::hasMapping(int id, int* has) {
 
 int CAXRManager::getMappedItemInfo(int id, int* recordID, CXString* name, CAssetReference** reference) {
   if (reference) *reference = nullptr;
-  Guard guard(m_lock);
   CMapValue value;
-  if (!guard.locked() || !m_mappedItems.get(id, &value)) return 0;
+  {
+    Guard guard(m_lock);
+    if (!guard.locked() || !m_mappedItems.get(id, &value)) return 0;
+  }
   if (recordID) *recordID = value.recordID;
   if (name) *name = value.name;
-  if (reference) *reference = value.reference.detach();
-  return 1;
+  if (!reference || !value.referenceLevels) return 1;
+  return CAssetReference::newObject(value.session, value.referenceLevels, CXString(), reference);
 }
 
 int CAXRManager::setMappedItem(int id, CItem* item) {
@@ -90,8 +94,11 @@ int CAXRManager::setMappedItem(int id, CItem* item) {
   if (has) {
     CInterfacePtr<CAssetReference> reference;
     int holdsValue = 0;
-    if (!item->getAssetReferenceValue(g_fidAssetReference, &reference) || !reference->hasValue(&holdsValue)) return 0;
-    if (holdsValue) value.reference = reference;
+    if (!item->getAssetReferenceValue(g_fidAssetReference, &reference) || !reference->hasValue(&holdsValue) ||
+        (holdsValue &&
+         (!reference->getVelmoraSession(&value.session) || !reference->getAsPack(&value.referenceLevels)))) {
+      return 0;
+    }
   }
   Guard guard(m_lock);
   return guard.locked() && m_mappedItems.put(id, value);

@@ -82,24 +82,39 @@ int CCatalogerClientCatalogingListener::assetFailed(const long long&, const _GUI
   return 1;
 }
 
-void CCatalogerClientCatalogingListener::count(int method, const CXString* name) {
-  if (!m_outcomes) return;
-  if (method == 6 && name) m_outcomes->failedFiles.add(*name);
+namespace {
+
+void countIn(tCatalogingCounts* counts, int method) {
   switch (method) {
     case 3:
-      ++m_outcomes->added;
+      ++counts->added;
       break;
     case 4:
-      ++m_outcomes->updated;
+      ++counts->updated;
       break;
     case 5:
-      ++m_outcomes->ignored;
+      ++counts->ignored;
       break;
     case 6:
-      ++m_outcomes->failed;
+      ++counts->failed;
       break;
     default:
       break;
+  }
+}
+
+}  // namespace
+
+void CCatalogerClientCatalogingListener::count(int method, const CXString* name) {
+  if (!m_outcomes) return;
+  countIn(m_outcomes, method);
+  if (method == 6 && name) m_outcomes->failedFiles.add(*name);
+  if (!m_outcomes->byNameWanted || !name || method < 3 || method > 6) return;
+  try {
+    countIn(&m_outcomes->byName[name->getUTF8String()], method);
+  } catch (...) {
+    // A name that cannot be counted leaves its file's own line at zero;
+    // the run's totals and lines stay whole.
   }
 }
 

@@ -11,6 +11,7 @@
 #include "CPrefs.h"
 #include "CXString.h"
 #include "cataloging/IPCSupport.h"
+#include "ofiFiles.h"
 #include "oiuTime.h"
 #include "ommMemory.h"
 #include "ospAppFolders.h"
@@ -125,7 +126,7 @@ void CCatalogerServer::logVelmoraToolTermination(const char* reason) {
     return;
   std::call_once(g_logFileBuilt,
                  [] { snprintf(g_szLogFile, sizeof g_szLogFile, "%s/VelmoraTools.log", ospGetLogsDir()); });
-  FILE* log = fopen(g_szLogFile, "a+");
+  FILE* log = ofiOpenLogFile(g_szLogFile, 0);
   if (!log) return;
   const double now = ipcWallTime();
   const CXString date{unsigned(oiuCurrentTime())};

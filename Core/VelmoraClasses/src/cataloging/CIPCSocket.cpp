@@ -6,6 +6,7 @@
 #include "CIPCSocket.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,17 +27,20 @@ constexpr unsigned kRetryPauseMs = 20;
 std::mutex g_bindMaskLock;
 
 // Runs `attempt` until it succeeds or `timeoutMs` (whole seconds) has passed
-// since `start` (ipcNow), pausing kRetryPauseMs unless the attempt asks to
-// retry at once. The attempt runs at least once.
-template <class Attempt>
-int retryUntil(double start, unsigned timeoutMs, Attempt attempt) {
+// since `start` (ipcNow), calling `pause(kRetryPauseMs)` between attempts
+// unless the attempt asks to retry at once. The attempt runs at least once.
+template <class Attempt, class Pause>
+int retryUntil(double start, unsigned timeoutMs, Attempt attempt, Pause pause) {
   for (;;) {
     bool retryAtOnce = false;
     if (attempt(&retryAtOnce)) return 1;
     if (ipcWholeSecondsPassed(start, timeoutMs)) return 0;
-    if (!retryAtOnce) ipcSleep(kRetryPauseMs);
+    if (!retryAtOnce) pause(kRetryPauseMs);
   }
 }
+
+// A connect that failed has nothing to wait for but time.
+void sleepBetweenAttempts(unsigned ms) { ipcSleep(ms); }
 
 bool peerIsOwnUser(int descriptor) {
   ucred peer = {};
@@ -168,7 +172,8 @@ int CIPCSocket::connect(int key, unsigned timeoutMs) {
   if (m_descriptor == -1 || !address.initialize(key)) return 0;
   bool retryAtOnce = false;
   if (m_blocking) return connectOnce(address, &retryAtOnce);
-  return retryUntil(ipcNow(), timeoutMs, [&](bool* atOnce) { return connectOnce(address, atOnce); });
+  return retryUntil(
+      ipcNow(), timeoutMs, [&](bool* atOnce) { return connectOnce(address, atOnce); }, sleepBetweenAttempts);
 }
 
 int CIPCSocket::acceptOnce(CIPCSocket* connection, bool* retryAtOnce) {
@@ -190,10 +195,17 @@ int CIPCSocket::acceptOnce(CIPCSocket* connection, bool* retryAtOnce) {
 int CIPCSocket::accept(CIPCSocket* connection, unsigned timeoutMs) {
   if (m_descriptor == -1) return 0;
   const double start = ipcNow();
-  if (!retryUntil(start, timeoutMs, [&](bool*) { return ::listen(m_descriptor, 1) == 0 ? 1 : 0; })) return 0;
+  if (!retryUntil(
+          start, timeoutMs, [&](bool*) { return ::listen(m_descriptor, 1) == 0 ? 1 : 0; }, sleepBetweenAttempts)) {
+    return 0;
+  }
   bool retryAtOnce = false;
   if (m_blocking) return acceptOnce(connection, &retryAtOnce);
-  return retryUntil(start, timeoutMs, [&](bool* atOnce) { return acceptOnce(connection, atOnce); });
+  // A connecting peer makes the listening socket readable: the wait ends
+  // with its arrival, not at the pause's end.
+  return retryUntil(
+      start, timeoutMs, [&](bool* atOnce) { return acceptOnce(connection, atOnce); },
+      [&](unsigned ms) { ipcWaitForDescriptor(m_descriptor, POLLIN, ms); });
 }
 
 int CIPCSocket::write(const void* buffer, unsigned length, unsigned* written) {

@@ -1,8 +1,13 @@
 // The worker channel's byte transport (CMemoryChannel.h) over non-blocking
-// local sockets, polled: a pass without progress sleeps 10 ms, so data
-// flows at full speed and a stall costs at most 10 ms of latency.
+// local sockets: a pass without progress waits on the socket's descriptor,
+// so a transfer goes on the moment the peer has read or written, and the
+// wait's bound is only the time-out or the parent's next liveness check.
 
 #include "CMemoryChannel.h"
+
+#include <poll.h>
+
+#include <algorithm>
 
 #include "CIPCProcess.h"
 #include "cataloging/IPCSupport.h"
@@ -11,10 +16,17 @@
 
 namespace {
 
-constexpr unsigned kIdlePauseMs = 10;
+constexpr unsigned kConnectRetryMs = 10;
 constexpr double kLivenessInterval = 0.2;
 
 double seconds(unsigned timeoutMs) { return timeoutMs / 1000.0; }
+
+// The milliseconds from now until `when` (ipcNow), rounded up, so that a
+// wait that ends at them has reached `when`; 0 once it has passed.
+unsigned millisecondsUntil(double when) {
+  const double left = when - ipcNow();
+  return left > 0 ? unsigned(left * 1000) + 1 : 0;
+}
 
 }  // namespace
 
@@ -53,7 +65,7 @@ int CMemoryChannel::connect(unsigned timeoutMs) {
     const double remaining = deadline - ipcNow();
     const unsigned attemptMs = remaining > 0 ? unsigned(remaining * 1000) : 0;
     if (m_primary.connect(int(m_key), attemptMs)) return 1;
-    ipcSleep(kIdlePauseMs);
+    ipcSleep(kConnectRetryMs);
     if (ipcNow() >= deadline) return 0;
   }
 }
@@ -70,7 +82,7 @@ int CMemoryChannel::write(const void* data, unsigned length, unsigned timeoutMs)
       remaining -= written;
       deadline = ipcNow() + seconds(timeoutMs);
     } else {
-      ipcSleep(kIdlePauseMs);
+      ipcWaitForDescriptor(dataSocket().getDescriptor(), POLLOUT, millisecondsUntil(deadline));
     }
   }
   if (remaining == 0) return 1;
@@ -83,6 +95,11 @@ int CMemoryChannel::read(void* buffer, unsigned length, unsigned timeoutMs) {
   unsigned remaining = length;
   double deadline = ipcNow() + seconds(timeoutMs);
   double nextLivenessCheck = ipcNow() + kLivenessInterval;
+  // Set once the socket reported data that a read then found to be none:
+  // the peer has closed its end, the descriptor stays ready for ever, and
+  // the wait becomes a pause until the time-out or the next liveness check.
+  bool peerClosed = false;
+  bool reportedReady = false;
   while (remaining > 0) {
     if (ipcNow() >= deadline) return uerNoError(kChannelTimedOut);
     unsigned done = 0;
@@ -91,9 +108,17 @@ int CMemoryChannel::read(void* buffer, unsigned length, unsigned timeoutMs) {
       next += done;
       remaining -= done;
       deadline = ipcNow() + seconds(timeoutMs);
+      // Only a ready report that no bytes followed tells of a closed end.
+      reportedReady = false;
       continue;
     }
-    ipcSleep(kIdlePauseMs);
+    if (reportedReady) peerClosed = true;
+    const unsigned waitMs = millisecondsUntil(m_parent ? std::min(deadline, nextLivenessCheck) : deadline);
+    if (peerClosed) {
+      ipcSleep(waitMs);
+    } else {
+      reportedReady = ipcWaitForDescriptor(dataSocket().getDescriptor(), POLLIN, waitMs) != 0;
+    }
     if (m_parent && ipcNow() >= nextLivenessCheck) {
       if (workerHasEnded()) return 0;
       nextLivenessCheck += kLivenessInterval;

@@ -40,6 +40,10 @@ int CCatalogerClient::catalogAsset(const CXString& assetHandlingSet, const CXStr
                                    const CXString& assets, const CXString& permissionTemplate, u32 flags, int,
                                    const CStdSet<int>& categories, IOrvanErrorList** errors) {
   const CEmptiedAtEnd emptied(this);
+  // First of all: a run that fails before it starts has no outcomes, not
+  // those of the run before.
+  m_outcomes = {};
+  m_outcomes.byNameWanted = m_outcomesByName;
   CInterfacePtr<CItemCollection> items;
   CInterfacePtr<CCatalog> catalog;
   CInterfacePtr<CAppEnv> env;
@@ -78,8 +82,8 @@ int CCatalogerClient::updateItems(const CXString& assetHandlingSet, const CXStri
                                   const CStdSet<_GUID>* fields, IOrvanErrorList** errors) {
   const CEmptiedAtEnd emptied(this);
   const u32 flags = (force ? kccUpdateForced : 0) | (includeContained ? kccUpdateIncludingContained : 0);
-  if (!acknowledge(kUpdating)) return 0;
   m_outcomes = tCatalogingOutcomes();
+  if (!acknowledge(kUpdating)) return 0;
   CCatalogerClientCatalogingListener listener(m_workerMode ? &m_channel : nullptr, &m_outcomes);
   CInterfacePtr<CItemCollection> items;
   if (!openItemCollection(catalogID, &items)) return 0;

@@ -5,7 +5,6 @@
 
 #include "CCataloger.h"
 #include "CCthLockGuard.h"
-#include "CCthThread.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "FieldIdentifiers.h"
@@ -18,7 +17,9 @@
 
 namespace {
 
-// The wait for more records while the cataloging threads still read.
+// The longest wait for more records while the cataloging threads still
+// read; a queued record or a thread turning idle ends it sooner, and the
+// bound keeps a cancel seen in time.
 constexpr unsigned kWaitForRecordsMs = 150;
 
 // A record that waited at least this long (seconds) after its duplicate
@@ -51,12 +52,17 @@ int CCataloger::processItems(unsigned depth, CStdPtrSet<IAssetAccess*>* copied) 
     int aborted = 0;
     if (!m_abortState.hasAborted(&aborted)) return 0;
     if (aborted) return 1;
+    // Read before the looks below: what happens after them ends the wait.
+    const uint64_t seen = m_runActivity.current();
     if (processNextItem(copied)) continue;
     int working = 0;
     unsigned waiting = 0;
+    // A record that failed leaves the next one waiting.
+    if (!m_itemQueue.getQueueSize(&waiting)) return 0;
+    if (waiting) continue;
     if (!checkForBeingCanceled() || !m_workManager.isWorking(&working)) return 0;
     if (working) {
-      CCthThread::sleepMilliSecs(kWaitForRecordsMs);
+      m_runActivity.waitPast(seen, kWaitForRecordsMs);
     } else {
       if (!m_itemQueue.getQueueSize(&waiting)) return 0;
       if (!waiting) break;

@@ -41,7 +41,10 @@ bool nonEmptyText(CItem* item, const _GUID& field, CXString* text) {
 
 }  // namespace
 
-CCataloger::CCataloger() : CObjectHeap("CCataloger") {}
+CCataloger::CCataloger() : CObjectHeap("CCataloger") {
+  m_itemQueue.notifyAddedTo(&m_runActivity);
+  m_workManager.notifyIdleTo(&m_runActivity);
+}
 
 CCataloger::~CCataloger() { reset(); }
 

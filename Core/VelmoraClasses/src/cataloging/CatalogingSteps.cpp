@@ -20,6 +20,7 @@
 #include "FieldIdentifiers.h"
 #include "IOrvanErrorInfo.h"
 #include "cataloging/AssetWalk.h"
+#include "ofiFiles.h"
 #include "ospAppFolders.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
@@ -38,7 +39,7 @@ class CStepLogFile {
     }
     char name[1024];
     snprintf(name, sizeof name, "%s%cVelmoraCatalogerAsset_%u.log", ospGetLogsDir(), '/', unsigned(gettid()));
-    FILE* file = fopen(name, "w");
+    FILE* file = ofiOpenLogFile(name, 1);
     if (!file) return;
     // The path is data: it may hold anything, "%" included.
     fputs(text.getUTF8String().c_str(), file);

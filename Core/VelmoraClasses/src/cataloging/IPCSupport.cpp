@@ -4,6 +4,7 @@
 
 #include "cataloging/IPCSupport.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +24,9 @@ class CSystemClock : public IIPCClock {
   }
   double wallTime() override { return oiuCurrentPreciseTime(); }
   void sleep(unsigned ms) override { CCthThread::sleepMilliSecs(ms); }
+  int waitForDescriptor(int descriptor, short events, unsigned ms) override {
+    return ipcPollDescriptor(descriptor, events, ms);
+  }
 };
 
 CSystemClock g_systemClock;
@@ -58,3 +62,14 @@ double ipcWallTime() { return g_clock.load()->wallTime(); }
 bool ipcWholeSecondsPassed(double start, unsigned timeoutMs) { return ipcNow() - start >= double(timeoutMs / 1000); }
 
 void ipcSleep(unsigned ms) { g_clock.load()->sleep(ms); }
+
+int ipcWaitForDescriptor(int descriptor, short events, unsigned ms) {
+  return g_clock.load()->waitForDescriptor(descriptor, events, ms);
+}
+
+int ipcPollDescriptor(int descriptor, short events, unsigned ms) {
+  // A signal cuts the wait short; the caller's loop looks again and waits
+  // the rest.
+  pollfd waiting = {descriptor, events, 0};
+  return poll(&waiting, 1, int(ms)) > 0 ? 1 : 0;
+}

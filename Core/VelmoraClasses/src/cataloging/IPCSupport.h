@@ -55,6 +55,10 @@ class IIPCClock {
   // Seconds since 1970, with their fraction.
   virtual double wallTime() = 0;
   virtual void sleep(unsigned ms) = 0;
+  // Waits until `descriptor` is ready for `events` (poll's), at most `ms`
+  // milliseconds; 1 when it is ready (an error or hang-up counts as ready,
+  // the next read or write tells), 0 when the time passed.
+  virtual int waitForDescriptor(int descriptor, short events, unsigned ms) = 0;
 };
 
 // Makes `clock` the clock of every later reading and pause (null: the
@@ -71,5 +75,11 @@ double ipcWallTime();
 bool ipcWholeSecondsPassed(double start, unsigned timeoutMs);
 // Sleeps `ms` milliseconds.
 void ipcSleep(unsigned ms);
+// Waits until `descriptor` is ready for `events`, at most `ms`
+// milliseconds (IIPCClock::waitForDescriptor).
+int ipcWaitForDescriptor(int descriptor, short events, unsigned ms);
+// The system's wait of IIPCClock::waitForDescriptor, through poll, for
+// clocks of tests that wait for real.
+int ipcPollDescriptor(int descriptor, short events, unsigned ms);
 
 #endif  // IPC_SUPPORT_H

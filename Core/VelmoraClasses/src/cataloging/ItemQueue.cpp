@@ -164,7 +164,11 @@ int CItemQueue::addItem(CItemContainer* container) {
     {
       CCthLockGuard<CCthRecursiveLock> guard(m_lock);
       if (!guard.locked() || m_shutdown) return 0;
-      if (m_items.size() < m_maximumSize) return m_items.add(container);
+      if (m_items.size() < m_maximumSize) {
+        if (!m_items.add(container)) return 0;
+        if (m_addedNotice) m_addedNotice->signal();
+        return 1;
+      }
     }
     if (!waiting) waiting.emplace(kCatalogingStageQueueWait);
     m_itemTaken.wait(kFullQueueWaitMs);

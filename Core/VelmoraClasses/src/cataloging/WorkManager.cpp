@@ -15,8 +15,9 @@
 
 namespace {
 
-// How long a thread that found nothing to do waits before it asks again.
-constexpr unsigned kIdleSleepMs = 250;
+// The longest a thread that found the queue empty rests before it asks
+// again; an added entry or the stop ends the rest sooner.
+constexpr unsigned kIdleRestMs = 250;
 // The upper bound of the preference "CatalogerThreads".
 constexpr unsigned kMaximumThreads = 32;
 
@@ -51,8 +52,8 @@ int CAssetQueueEntry::getData(IAssetAccess** access, IAssetAccess** second, CIte
   return 1;
 }
 
-CCatalogingThread::CCatalogingThread(CCatalogingSteps* cataloger)
-    : CCthThread("CatalogerThread"), m_cataloger(cataloger) {
+CCatalogingThread::CCatalogingThread(CCatalogingSteps* cataloger, CWorkManager* manager)
+    : CCthThread("CatalogerThread"), m_cataloger(cataloger), m_manager(manager) {
   m_cataloger->AddRef();
 }
 
@@ -72,9 +73,7 @@ void CCatalogingThread::run() {
   }
   while (!shouldStop()) {
     if (m_cataloger->processNextAsset(this)) continue;
-    m_working = 0;
-    sleepMilliSecs(kIdleSleepMs);
-    m_working = 1;
+    m_manager->restUntilWork(&m_working, kIdleRestMs);
   }
   // The run's errors were handed to its error list asset by asset; what is
   // left here is not shown.
@@ -118,7 +117,7 @@ int CWorkManager::startWorking(CCatalogingSteps* cataloger) {
   if (!guard.locked()) return 0;
   int done = 1;
   for (unsigned i = threadCount(); i > 0; --i) {
-    CCatalogingThread* const thread = new (std::nothrow) CCatalogingThread(cataloger);
+    CCatalogingThread* const thread = new (std::nothrow) CCatalogingThread(cataloger, this);
     if (!thread) return uerNoError(kOutOfMemory);
     // A thread that never runs would count as busy for ever.
     if (!m_threads.add(thread) || !thread->start()) {
@@ -132,10 +131,17 @@ int CWorkManager::startWorking(CCatalogingSteps* cataloger) {
 
 int CWorkManager::addAsset(IAssetAccess* access, IAssetAccess* second, CItem* item, int parentVirtualItemID,
                            const _GUID& relation, int containerCopied, int catalogID) {
-  CCthLockGuard<CCthRecursiveLock> guard(m_lock);
-  if (!guard.locked() || m_stopped) return 0;
-  return m_queue.add(
-      CAssetQueueEntry(access, second, item, parentVirtualItemID, relation, containerCopied, catalogID));
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+    if (!guard.locked() || m_stopped) return 0;
+    try {
+      m_queue.emplace_back(access, second, item, parentVirtualItemID, relation, containerCopied, catalogID);
+    } catch (const std::bad_alloc&) {
+      return uerNoError(kOutOfMemory);
+    }
+  }
+  m_workAdded.signal();
+  return 1;
 }
 
 int CWorkManager::addAsset(IAssetAccess* access, int parentVirtualItemID, const _GUID& relation,
@@ -149,14 +155,16 @@ int CWorkManager::addAsset(IAssetAccess* access, int catalogID) {
 
 int CWorkManager::getNextAsset(CAssetQueueEntry* entry) {
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
-  if (!guard.locked() || m_stopped || m_queue.isEmpty()) return 0;
-  return m_queue.remove(0, entry);
+  if (!guard.locked() || m_stopped || m_queue.empty()) return 0;
+  *entry = std::move(m_queue.front());
+  m_queue.pop_front();
+  return 1;
 }
 
 int CWorkManager::getQueueSize(unsigned* size) {
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
   if (!guard.locked()) return 0;
-  *size = m_queue.size();
+  *size = unsigned(m_queue.size());
   return 1;
 }
 
@@ -164,7 +172,7 @@ int CWorkManager::isWorking(int* working) {
   *working = 0;
   CCthLockGuard<CCthRecursiveLock> guard(m_lock);
   if (!guard.locked()) return 0;
-  if (!m_queue.isEmpty()) {
+  if (!m_queue.empty()) {
     *working = 1;
     return 1;
   }
@@ -173,6 +181,20 @@ int CWorkManager::isWorking(int* working) {
   if (!m_threads.iterator(&it)) return 0;
   while (!*working && it.next(&thread)) thread->isWorking(working);
   return 1;
+}
+
+void CWorkManager::restUntilWork(std::atomic<int>* working, unsigned ms) {
+  // Read before the look at the queue: an entry added after the look still
+  // ends the rest at once.
+  const uint64_t seen = m_workAdded.current();
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(m_lock);
+    if (!guard.locked() || m_stopped || !m_queue.empty()) return;
+    *working = 0;
+  }
+  if (m_idleNotice) m_idleNotice->signal();
+  m_workAdded.waitPast(seen, ms);
+  *working = 1;
 }
 
 bool CWorkManager::isRunThread_locked(CCthThread* thread) const {
@@ -191,6 +213,7 @@ int CWorkManager::stopWorking() {
     CCatalogingThread* thread = nullptr;
     if (m_threads.iterator(&it))
       while (it.next(&thread)) thread->stop();
+    m_workAdded.signal();
     // A run thread that joined the others could meet one of them joining
     // it; they all end after their step and wait for a caller outside.
     if (isRunThread_locked(cthGetCurrentThread())) return 1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "CByteReader.h"
 #include "CCatalog.h"
 #include "CCthLockGuard.h"
 #include "CFieldDefinition.h"
@@ -304,10 +305,8 @@ int CItem::readCategoryEntry(IRecord* record, CStdArray<int>* ids) {
   CStdArray<unsigned char> bytes;
   if (!bytes.initialize(u32(size)) || !ids->initialize(u32(size) / 4)) return 0;
   if (size && !succeeded(record->getBinary(kRecordEntryCategories, bytes.elements, &size))) return 0;
-  for (u32 index = 0; index < ids->count; ++index) {
-    const unsigned char* const at = bytes.elements + 4 * index;
-    ids->elements[index] = int(u32(at[0]) << 24 | u32(at[1]) << 16 | u32(at[2]) << 8 | u32(at[3]));
-  }
+  CByteReader words(bytes.elements, u32(size));
+  for (u32 index = 0; index < ids->count; ++index) ids->elements[index] = int(words.readBE32());
   return 1;
 }
 

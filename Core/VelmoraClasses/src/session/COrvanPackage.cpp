@@ -1,5 +1,7 @@
 // The typed package (COrvanPackage.h): item walks that never leave the
-// buffer, typed reads and writes, and the byte-order conversion.
+// buffer, typed reads and writes, and the byte-order conversion. The
+// package is kept in the host's order, its words loaded as they lie and
+// swapped with the base library's swappers (ValueHelpers.h).
 
 #include "COrvanPackage.h"
 
@@ -12,6 +14,7 @@
 #include "FourCharCode.h"
 #include "IDataStream.h"
 #include "IPack.h"
+#include "ValueHelpers.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
 #include "uStringUtils.h"
@@ -48,8 +51,6 @@ u32 read32(const unsigned char* at) {
 
 void write32(unsigned char* at, u32 value) { std::memcpy(at, &value, 4); }
 
-u32 reversed(u32 value) { return __builtin_bswap32(value); }
-
 bool isKnownType(u32 type) { return std::find(std::begin(kKnownTypes), std::end(kKnownTypes), type) != std::end(kKnownTypes); }
 
 u64 padded(u32 size) { return (u64(size) + 3) & ~u64(3); }
@@ -66,25 +67,25 @@ bool swapData(u32 type, unsigned char* data, u32 size, bool toHost, u32 depth);
 bool swapItems(bool record, unsigned char* data, u32 size, bool toHost, u32 depth) {
   if (depth > kupkMaxNesting) return uerNoError(kWrongFormat);
   if (size < 4) return true;
-  if (toHost) write32(data, reversed(read32(data)));
+  if (toHost) write32(data, swap32(read32(data)));
   const u32 count = read32(data);
   const u32 header = record ? 12 : 8;
   u64 offset = 4;
   for (u32 i = 0; i < count && offset + header <= size; ++i) {
     unsigned char* item = data + offset;
-    const u32 rawSize = toHost ? reversed(read32(item)) : read32(item);
+    const u32 rawSize = toHost ? swap32(read32(item)) : read32(item);
     const u64 end = offset + header + padded(rawSize);
     if (end > size) break;
     if (toHost) {
-      for (u32 word = 0; word < header; word += 4) write32(item + word, reversed(read32(item + word)));
+      for (u32 word = 0; word < header; word += 4) write32(item + word, swap32(read32(item + word)));
     }
     if (!swapData(read32(item + header - 4), item + header, rawSize, toHost, depth)) return false;
     if (!toHost) {
-      for (u32 word = 0; word < header; word += 4) write32(item + word, reversed(read32(item + word)));
+      for (u32 word = 0; word < header; word += 4) write32(item + word, swap32(read32(item + word)));
     }
     offset = end;
   }
-  if (!toHost) write32(data, reversed(read32(data)));
+  if (!toHost) write32(data, swap32(read32(data)));
   return true;
 }
 
@@ -119,10 +120,10 @@ bool swapData(u32 type, unsigned char* data, u32 size, bool toHost, u32 depth) {
 // A whole package: the tag first on the way in, last on the way out.
 bool swapPackage(std::vector<unsigned char>& bytes, bool toHost) {
   if (bytes.size() < 4) return false;
-  if (toHost) write32(bytes.data(), reversed(read32(bytes.data())));
+  if (toHost) write32(bytes.data(), swap32(read32(bytes.data())));
   const u32 tag = read32(bytes.data());
   if (!swapData(tag, bytes.data() + 4, u32(bytes.size() - 4), toHost, 0)) return false;
-  if (!toHost) write32(bytes.data(), reversed(read32(bytes.data())));
+  if (!toHost) write32(bytes.data(), swap32(read32(bytes.data())));
   return true;
 }
 
@@ -172,7 +173,7 @@ int COrvanPackage::initializeFromData(const void* bytes, u32 size) {
   std::vector<unsigned char> copy(begin, begin + size);
   const u32 tag = read32(copy.data());
   if (!isKnownType(tag)) {
-    if (!isKnownType(reversed(tag))) {
+    if (!isKnownType(swap32(tag))) {
       m_bytes.reset();
       return uerNoError(kUnknownData);
     }

@@ -119,6 +119,10 @@ TEST(CatalogerClient, ProducingRequestsAcknowledgeOnlyOnceTheyMayWorkAndTheLoopG
   ASSERT_EQ(
       1, CCatalogerChannel::buildPerformVJCTriggerActionPack(CXString("anna"), CXString("s3cret"), CXString(), nullptr,
                                                              0, nullptr, _GUID{}, nullptr, nullptr, &trigger));
+  // The trigger's server is the machine's own on the default port, where
+  // another program's server may be listening: the refused port fails the
+  // same way every time.
+  ASSERT_EQ(kcomSuccess, trigger->putString(kccKeyServer, server));
   struct {
     u32 command;
     IPack* pack;

@@ -125,10 +125,27 @@ tTestClock::tTestClock() : m_steadyStart(ipcNow()), m_wallStart(ipcWallTime()), 
 
 tTestClock::~tTestClock() { ipcSetClock(m_replaced); }
 
+namespace {
+
+constexpr unsigned kHurriedShare = 10;
+
+}  // namespace
+
 void tTestClock::sleep(unsigned ms) {
-  constexpr unsigned kHurriedShare = 10;
   std::this_thread::sleep_for(std::chrono::microseconds(hurried ? ms * 1000 / kHurriedShare : ms * 1000));
   m_passed += ms / 1000.0;
+}
+
+int tTestClock::waitForDescriptor(int descriptor, short events, unsigned ms) {
+  const unsigned share = hurried ? kHurriedShare : 1;
+  const auto start = std::chrono::steady_clock::now();
+  const int ready = ipcPollDescriptor(descriptor, events, ms / share);
+  if (!ready) {
+    m_passed += ms / 1000.0;
+    return 0;
+  }
+  m_passed += share * std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return 1;
 }
 
 tWorkerScript::tWorkerScript(const char* script) { setenv(kWorkerScriptVariable, script, 1); }

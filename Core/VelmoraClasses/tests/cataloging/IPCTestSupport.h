@@ -39,10 +39,12 @@ double secondsOf(Run run) {
 }
 
 // The clock of the IPC layer and the pool while it lives (ipcSetClock):
-// its time moves only when a test advances it and when a pause passes. A
-// pause takes its full time for real, so that a worker starts and answers
-// as it would; while `hurried`, a tenth of it, so that a time-out of
-// many seconds passes in a fraction of one.
+// its time moves only when a test advances it and when a pause or a wait
+// for a descriptor passes. A pause takes its full time for real, so that a
+// worker starts and answers as it would; while `hurried`, a tenth of it,
+// so that a time-out of many seconds passes in a fraction of one. A wait
+// for a descriptor ends for real when the descriptor is ready, and then
+// moves the clock by the time it really took (ten times it while hurried).
 class tTestClock : public IIPCClock {
  public:
   tTestClock();
@@ -53,6 +55,7 @@ class tTestClock : public IIPCClock {
   double now() override { return m_steadyStart + m_passed; }
   double wallTime() override { return m_wallStart + m_passed; }
   void sleep(unsigned ms) override;
+  int waitForDescriptor(int descriptor, short events, unsigned ms) override;
   void advance(double seconds) { m_passed += seconds; }
   // Seconds of the clock that `run` takes.
   template <class Run>

@@ -181,7 +181,8 @@ TEST(WorkManager, QueueIsFirstInFirstOutUntilStopped) {
 }
 
 // Busy from the start until every thread has found the queue empty once,
-// idle once all are, busy again as soon as an entry waits.
+// idle once all are, busy again as soon as an entry waits and while a
+// thread works on it (a resting thread wakes for it at once).
 TEST(WorkManager, IsWorkingUntilEveryThreadFoundTheQueueEmpty) {
   ThreadsSetting threads(2);
   CountingStep step;
@@ -196,8 +197,13 @@ TEST(WorkManager, IsWorkingUntilEveryThreadFoundTheQueueEmpty) {
   EXPECT_EQ(1, workingOf(manager));
   gate.unlock();
   EXPECT_TRUE(becomes(manager, 0));
+  gate.lock();
   ASSERT_EQ(1, manager.addAsset(nullptr, 3));
   EXPECT_EQ(1, workingOf(manager));
+  ASSERT_TRUE(step.waitFor([&] { return step.taken.size() == 3; }));
+  EXPECT_EQ(1, workingOf(manager));
+  gate.unlock();
+  EXPECT_TRUE(becomes(manager, 0));
 }
 
 // A failing step costs its thread a pause, not its life.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CAsset.h"
+#include "AXRManager.h"
 #include "CAssetReference.h"
 #include "CCataloger.h"
 #include "CCatalog.h"
@@ -346,4 +347,32 @@ TEST(ItemCollectionCataloging, TheMetadataWriteReachesTheFileOnlyForDestinationZ
         },
         1, c.destination);
   }
+}
+
+// A run maps each record it stores to its virtual ID: the mapping keeps
+// the record's reference as its levels and not the record, which goes once
+// it is saved.
+TEST(ItemCollectionCataloging, TheRunsMapOfStoredRecordsKeepsNoRecord) {
+  inCatalogingWorld([](CatalogingCollection& scope) {
+    const int id = scope.catalogFile("a.jpg");
+    ASSERT_GT(id, 0);
+    CInterfacePtr<CItem> item = storedItem(scope.collection, id);
+    ASSERT_TRUE(item);
+    CAXRManager manager;
+    int virtualID = 0;
+    ASSERT_EQ(1, manager.createVirtualItemID(&virtualID));
+    ASSERT_EQ(1, manager.setMappedItem(virtualID, item)) << takeError();
+    CInterfacePtr<CAssetReference> mapped, stored;
+    ASSERT_EQ(1, manager.getMappedItemInfo(virtualID, nullptr, nullptr, &mapped));
+    ASSERT_TRUE(mapped);
+    CObjectHeap* parent = nullptr;
+    ASSERT_EQ(1, mapped->getParent(&parent));
+    EXPECT_EQ(nullptr, dynamic_cast<CItem*>(parent)) << "the mapped reference holds no record";
+    if (parent) parent->Release();
+    ASSERT_EQ(1, item->getAssetReferenceValue(g_fidAssetReference, &stored)) << takeError();
+    CXString mappedXML, storedXML;
+    ASSERT_EQ(1, mapped->getAsXML(&mappedXML));
+    ASSERT_EQ(1, stored->getAsXML(&storedXML));
+    EXPECT_EQ(storedXML.getUTF8String(), mappedXML.getUTF8String());
+  });
 }

@@ -32,6 +32,7 @@
 #include "CStdSet.h"
 #include "CXString.h"
 #include "ClosingListener.h"
+#include "IAuthenticator.h"
 #include "IDatabase.h"
 #include "IPack.h"
 #include "IQuery.h"
@@ -109,7 +110,8 @@ class CAuthenticator : public COrvanTarget, public CGDBObject, private CClosingL
   // ---- Login
   // *isAdministrator tells whether the login is the administrator's.
   int authenticateUser(const CXString& loginName, const CXString& password, int* isAdministrator);
-  // Checks the old password; the new one is stored as a built-in hash.
+  // Checks the old password; the new one is stored as a built-in one, its
+  // salted hash (secPassword.h).
   int changePassword(const CXString& loginName, const CXString& oldPassword, const CXString& newPassword);
   // The first record whose login name equals `loginName`; *found 0 (and
   // success) when there is none.
@@ -118,6 +120,24 @@ class CAuthenticator : public COrvanTarget, public CGDBObject, private CClosingL
   // method; error 99 when it fails.
   int authenticateUsersCatalogUserRecord_locked(const CXString& loginName, const CXString& password,
                                                 CRecordItem* record);
+  // How a user record's password is checked: by its method, and for the
+  // built-in one against the stored form (secPassword.h).
+  struct tPasswordCheck {
+    _GUID method = AUTHENTICATION_METHOD_UID_BUILTIN;
+    int methodRead = 1;
+    CXString stored;
+  };
+  // REQUIRES: the main lock is held. The record's check.
+  int readPasswordCheck_locked(CRecordItem* record, tPasswordCheck* check);
+  // Runs `check` (null: any external module's) without the main lock but
+  // for an external module's; *legacy when a built-in password matched an
+  // old unsalted digest. Error 99 when it fails.
+  int runPasswordCheck(const CXString& loginName, const CXString& password, const tPasswordCheck* check, int* legacy);
+  // REQUIRES: the main lock is held. After a passing check of a built-in
+  // password: an old digest is replaced with the salted hash, and a record
+  // without a password date gets one, saved.
+  int completePasswordCheck_locked(const CXString& password, CRecordItem* record, const tPasswordCheck& check,
+                                   int legacy);
   // Error 104 when the login is switched off or has expired; an expired
   // one is switched off.
   int isAccountActive(const CXString& loginName, CRecordItem* record);
@@ -274,7 +294,6 @@ class CAuthenticator : public COrvanTarget, public CGDBObject, private CClosingL
   // REQUIRES: the main lock is held. The method table's GUID of the
   // record's method value; `known` 0 when the record has none in the table.
   int mappedMethodOf(CRecordItem* record, int* known, _GUID* method);
-  int checkBuiltInPassword_locked(const CXString& password, CRecordItem* record);
   int saveWithPasswordChange(const CXString& newPassword, CRecordItem* record);
   // The record's part of a context: field definitions and values, the
   // roles kept (a department becomes 'Dept'), method, unique ID and

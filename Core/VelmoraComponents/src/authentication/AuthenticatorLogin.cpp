@@ -11,17 +11,16 @@
 #include "CPrefs.h"
 #include "CStringEnumFieldValue.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "IAuthenticator.h"
 #include "authentication/Authenticator.h"
 #include "authentication/AuthenticatorSupport.h"
 #include "authentication/SessionIdentifier.h"
-#include "FourCharCode.h"
-#include "comsComponentsFactory.h"
 #include "common/VelmoraComponentsErrors.h"
+#include "comsComponentsFactory.h"
 #include "oiuTime.h"
 #include "secPassword.h"
 #include "uerErrors.h"
-#include "uscTextProtection.h"
 
 namespace {
 
@@ -38,8 +37,6 @@ constexpr int kMayNotChangePassword = 2;
 constexpr int kPasswordNeverExpires = 4;
 
 constexpr u32 kUserIDKey = "UsID"_4cc;
-
-int passwordHash(const CXString& password, CXString* hash) { return uscHashString(password, kuscHashMD5, 0, hash); }
 
 int valueOf(CItem* item, const _GUID& field, int* has) { return item->hasValue(field, has); }
 
@@ -92,48 +89,59 @@ int CAuthenticator::authenticateUser(const CXString& loginName, const CXString& 
     return 1;
   }
   *isAdministrator = name.equals(administrator, kStringCompareIgnoreCase);
-  tMainGuard guard(m_lock);
-  if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
-  // The caller is not logged in yet: its rights must not hide its record.
-  const CWithoutSessionContext asServer;
+  // Password checks are slow by design (a salted hash, another system's
+  // accounts): none runs under the main lock, so that one login never
+  // holds up the others, nor the requests of users logged in already.
   if (*isAdministrator) {
     char ignored = 0;
     return secCheckPassword(name, password, &ignored);
   }
   // Only the password check is taken from the cache: whether the account
   // may still log in is read from its record every time.
-  CXString hash;
-  if (!passwordHash(password, &hash)) return 0;
-  int cached = 0;
+  CXString digest;
   {
     CCthLockGuard<CCthRecursiveLock> cacheGuard(m_cache.lock());
     tUserContextCacheRec* record = nullptr;
-    cached = cacheGuard.locked() && silently([&] { return m_cache.findUserContextDataCacheEntry(name, &record); }) &&
-             !record->passwordHash.isEmpty() && record->passwordHash == hash;
-  }
-  int found = 0;
-  CInterfacePtr<CRecordItem> record;
-  if (!getUserRecordItem(name, &found, &record)) return 0;
-  int external = 0;
-  if (!loginName.isEmpty()) {
-    int mustChange = 0;
-    if (found) {
-      if (!cached && !authenticateUsersCatalogUserRecord_locked(name, password, record)) return 0;
-      if (!passwordMustBeChanged(record, &mustChange)) return 0;
-      if (mustChange) return uerNoError(kuaErrPasswordMustBeChanged);
-    } else {
-      if (!cached && !authenticateByExternalModule(name, password, nullptr)) return 0;
-      external = 1;
+    if (cacheGuard.locked() && silently([&] { return m_cache.findUserContextDataCacheEntry(name, &record); })) {
+      digest = record->passwordHash;
     }
   }
+  // The cache's digest is checked as a stored password is, in constant time.
+  const int cached = !digest.isEmpty() && secPasswordMatches(password, digest, nullptr);
+  const bool checked = !loginName.isEmpty() && !cached;
+  int found = 0;
+  CInterfacePtr<CRecordItem> record;
+  tPasswordCheck check;
+  {
+    tMainGuard guard(m_lock);
+    if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+    // The caller is not logged in yet: its rights must not hide its record.
+    const CWithoutSessionContext asServer;
+    if (!getUserRecordItem(name, &found, &record)) return 0;
+    if (found && checked && !readPasswordCheck_locked(record, &check)) return 0;
+  }
+  int legacy = 0;
+  if (checked && !runPasswordCheck(name, password, found ? &check : nullptr, &legacy)) return 0;
+  tMainGuard guard(m_lock);
+  if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+  const CWithoutSessionContext asServer;
+  if (found && !loginName.isEmpty()) {
+    int mustChange = 0;
+    if (checked && !completePasswordCheck_locked(password, record, check, legacy)) return 0;
+    if (!passwordMustBeChanged(record, &mustChange)) return 0;
+    if (mustChange) return uerNoError(kuaErrPasswordMustBeChanged);
+  }
   if (found && !isAccountActive(name, record)) return 0;
+  // A password whose digest cannot be made is checked again next time.
+  if (!cached && !silently([&] { return secLoginCacheDigest(password, &digest); })) digest = CXString();
   {
     CCthLockGuard<CCthRecursiveLock> cacheGuard(m_cache.lock());
     tUserContextCacheRec* entry = nullptr;
+    const int external = !found && !loginName.isEmpty();
     if (cacheGuard.locked() &&
         (silently([&] { return m_cache.findUserContextDataCacheEntry(name, &entry); }) ||
          silently([&] { return m_cache.addUserContextDataToCache(name, CXString(), nullptr, external, &entry); }))) {
-      entry->passwordHash = hash;
+      entry->passwordHash = digest;
     }
   }
   CInterfacePtr<IPack> context;
@@ -159,45 +167,69 @@ int CAuthenticator::mappedMethodOf(CRecordItem* record, int* known, _GUID* metho
   return 1;
 }
 
-int CAuthenticator::authenticateUsersCatalogUserRecord_locked(const CXString& loginName, const CXString& password,
-                                                              CRecordItem* record) {
-  _GUID method = AUTHENTICATION_METHOD_UID_BUILTIN;
-  CXString stored;
+int CAuthenticator::readPasswordCheck_locked(CRecordItem* record, tPasswordCheck* check) {
   int hasPassword = 0;
   if (!silently([&] { return valueOf(record, g_fidPassword, &hasPassword); })) hasPassword = 0;
-  if (hasPassword && !record->getStringValue(g_fidPassword, &stored)) return 0;
-  if (stored == CXString(kSystemPassword)) method = AUTHENTICATION_METHOD_UID_SYSTEM;
+  if (hasPassword && !record->getStringValue(g_fidPassword, &check->stored)) return 0;
+  if (check->stored == CXString(kSystemPassword)) check->method = AUTHENTICATION_METHOD_UID_SYSTEM;
   int known = 0;
   _GUID mapped = {};
-  const int methodRead = silently([&] { return mappedMethodOf(record, &known, &mapped); });
-  if (methodRead && known) method = mapped;
+  check->methodRead = silently([&] { return mappedMethodOf(record, &known, &mapped); });
+  if (check->methodRead && known) check->method = mapped;
+  return 1;
+}
+
+int CAuthenticator::runPasswordCheck(const CXString& loginName, const CXString& password, const tPasswordCheck* check,
+                                     int* legacy) {
+  *legacy = 0;
   int passed = 0;
-  if (method == AUTHENTICATION_METHOD_UID_BUILTIN) {
-    passed = methodRead && checkBuiltInPassword_locked(password, record);
-  } else if (method == AUTHENTICATION_METHOD_UID_SYSTEM) {
+  if (!check ||
+      !(check->method == AUTHENTICATION_METHOD_UID_BUILTIN || check->method == AUTHENTICATION_METHOD_UID_SYSTEM)) {
+    // External modules are reached through the server root's plug-ins,
+    // which the main lock guards.
+    tMainGuard guard(m_lock);
+    if (!guard.locked()) return uerNoError(kgdbErrLockFailed);
+    if (!check) return authenticateByExternalModule(loginName, password, nullptr);
+    passed = authenticateByExternalModule(loginName, password, &check->method);
+  } else if (check->method == AUTHENTICATION_METHOD_UID_BUILTIN) {
+    // A record without a stored password has none set: it cannot log in.
+    passed = check->methodRead && secPasswordMatches(password, check->stored, legacy);
+  } else {
     char ignored = 0;
     passed = silently([&] { return secCheckPassword(loginName, password, &ignored); });
-  } else {
-    passed = authenticateByExternalModule(loginName, password, &method);
   }
   return passed || uerNoError(kuaErrAuthenticationFailed);
 }
 
-// The first passing check of a record without a modification date gives it
-// one, so that the password's age counts from then.
-int CAuthenticator::checkBuiltInPassword_locked(const CXString& password, CRecordItem* record) {
-  CXString stored;
-  CXString hash;
-  int has = 0;
-  if (!valueOf(record, g_fidPassword, &has) || (has && !record->getStringValue(g_fidPassword, &stored))) return 0;
-  if (stored.isEmpty() && !passwordHash(CXString(), &stored)) return 0;
-  if (!passwordHash(password, &hash) || !(stored == hash)) return 0;
+int CAuthenticator::authenticateUsersCatalogUserRecord_locked(const CXString& loginName, const CXString& password,
+                                                              CRecordItem* record) {
+  tPasswordCheck check;
+  int legacy = 0;
+  return readPasswordCheck_locked(record, &check) && runPasswordCheck(loginName, password, &check, &legacy) &&
+         completePasswordCheck_locked(password, record, check, legacy);
+}
+
+// A passing built-in check replaces an old digest with the salted hash, and
+// gives a record without a modification date one, so that the password's
+// age counts from then.
+int CAuthenticator::completePasswordCheck_locked(const CXString& password, CRecordItem* record,
+                                                 const tPasswordCheck& check, int legacy) {
+  if (!(check.method == AUTHENTICATION_METHOD_UID_BUILTIN)) return 1;
+  int changed = 0;
+  if (legacy) {
+    CXString hash;
+    // Where the new hash cannot be made or kept, the old digest still serves.
+    changed = silently([&] { return secHashPassword(password, &hash) && record->setStringValue(g_fidPassword, hash); });
+  }
   int dated = 0;
   int inLayout = 0;
   if (!silently([&] { return valueOf(record, g_fidPasswordModificationDate, &dated); })) dated = 0;
-  if (dated) return 1;
-  if (!layoutHas(record, g_fidPasswordModificationDate, &inLayout)) return 0;
-  return !inLayout || (record->setDateValue(g_fidPasswordModificationDate, oiuCurrentTime()) && record->save());
+  if (!dated) {
+    if (!layoutHas(record, g_fidPasswordModificationDate, &inLayout)) return 0;
+    if (inLayout && !record->setDateValue(g_fidPasswordModificationDate, oiuCurrentTime())) return 0;
+    changed = changed || inLayout;
+  }
+  return !changed || record->save();
 }
 
 int CAuthenticator::isAccountActive(const CXString&, CRecordItem* record) {
@@ -257,7 +289,8 @@ int CAuthenticator::changePassword(const CXString& loginName, const CXString& ol
   return saveWithPasswordChange(newPassword, record) && m_cache.removeUserContextDataCacheEntry(loginName);
 }
 
-// Whatever the user's method was, the new password is a built-in hash.
+// Whatever the user's method was, the new password is a built-in one, kept
+// as its salted hash.
 int CAuthenticator::saveWithPasswordChange(const CXString& newPassword, CRecordItem* record) {
   int has = 0;
   int options = 0;
@@ -266,7 +299,7 @@ int CAuthenticator::saveWithPasswordChange(const CXString& newPassword, CRecordI
   if (options & kMayNotChangePassword) return uerNoError(kuaErrNotPermitted);
   CXString hash;
   int inLayout = 0;
-  if (!passwordHash(newPassword, &hash) || !record->setStringValue(g_fidPassword, hash) ||
+  if (!secHashPassword(newPassword, &hash) || !record->setStringValue(g_fidPassword, hash) ||
       !layoutHas(record, g_fidPasswordModificationDate, &inLayout) ||
       (inLayout && !record->setDateValue(g_fidPasswordModificationDate, oiuCurrentTime()))) {
     return 0;

@@ -38,20 +38,9 @@ int silently(Step step) {
 
 // The thread's session context is put aside while the users catalog is
 // read and written for someone else, so that the caller's catalog rights
-// do not restrict it, and is given back however the work ends.
-class CWithoutSessionContext {
- public:
-  CWithoutSessionContext() {
-    scGetCurrentSessionContext(&m_saved);
-    scSetCurrentSessionContext(nullptr);
-  }
-  ~CWithoutSessionContext() { scSetCurrentSessionContext(m_saved); }
-  CWithoutSessionContext(const CWithoutSessionContext&) = delete;
-  CWithoutSessionContext& operator=(const CWithoutSessionContext&) = delete;
-
- private:
-  CInterfacePtr<ISessionContext> m_saved;
-};
+// do not restrict it, and is given back however the work ends: the server
+// acts for itself (scSessionContext.h).
+typedef CscActingAsServer CWithoutSessionContext;
 
 // The key of a unique user ID: what follows "U:", the braced GUID and ":".
 inline CXString uniqueUserIDKey(const CXString& uniqueID) {

@@ -1,6 +1,6 @@
 // Creating, duplicating and deleting users ('Acus', 'AdUs', 'Adus';
 // AuthenticationManagerServer.h).
-// A new user has the empty password, its login name as unique ID and the
+// A new user has no password, its login name as unique ID and the
 // default picture; a department administrator's new user belongs to one
 // of its read-write departments. A copy gets the source's field values
 // (never its password), the roles of the source that the caller may see,
@@ -31,7 +31,6 @@
 #include "common/ComponentCalls.h"
 #include "common/VelmoraComponentsErrors.h"
 #include "oiuTime.h"
-#include "uscTextProtection.h"
 
 namespace {
 
@@ -78,12 +77,11 @@ int setDefaultPicture(CRecordItem* record) {
 int writeNewUser(CLayout* layout, CRecordItem* record, const CXString& loginName, const CStdSet<int>& categories) {
   int dated = 0;
   int pictured = 0;
-  CXString emptyHash;
   CInterfacePtr<CCategoriesFieldValue> assigned;
+  // No password is stored: the user cannot log in until one is set.
   return layout->hasFieldDefinition(g_fidRecordCreationDate, &dated) &&
          (!dated || record->setDateValue(g_fidRecordCreationDate, oiuCurrentTime())) &&
-         record->setStringValue(g_fidLoginName, loginName) && uscHashString(CXString(), kuscHashMD5, 0, &emptyHash) &&
-         record->setStringValue(g_fidPassword, emptyHash) && record->setStringValue(g_fidUserUniqueID, loginName) &&
+         record->setStringValue(g_fidLoginName, loginName) && record->setStringValue(g_fidUserUniqueID, loginName) &&
          record->getCategoriesValue(&assigned) && assigned->addIDs(categories) &&
          record->setCategoriesValue(assigned) && layout->hasFieldDefinition(g_fidThumbnail, &pictured) &&
          (!pictured || setDefaultPicture(record));

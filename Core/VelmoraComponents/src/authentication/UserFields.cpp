@@ -24,7 +24,7 @@
 #include "common/ComponentCalls.h"
 #include "common/VelmoraComponentsErrors.h"
 #include "oiuTime.h"
-#include "uscTextProtection.h"
+#include "secPassword.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ int writeValue(CRecordItem* record, CLayout* layout, const _GUID& field, u32 typ
       int dated = 0;
       return layout->hasFieldDefinition(g_fidPasswordModificationDate, &dated) &&
              (!dated || record->setDateValue(g_fidPasswordModificationDate, oiuCurrentTime())) &&
-             uscHashString(text, kuscHashMD5, 0, &hash) && record->setStringValue(field, hash);
+             secHashPassword(text, &hash) && record->setStringValue(field, hash);
     }
     case kFieldTypeBoolean: {
       int value = 0;

@@ -31,6 +31,10 @@ constexpr int kgdbErrNotBound = 14;
 constexpr int kgdbErrLockFailed = 15;
 // The user may not see the category whose ID is the parameter.
 constexpr int kgdbErrCategoryNotAccessible = 17;
+// A category record made, deleted or changed in a field of the category
+// tree (name, parent, kind) as a plain table record, which only the
+// category operations may do (tables/CategoryRecordRule.h).
+constexpr int kgdbErrCategoryTreeField = 124;
 // The table has no update source to listen to.
 constexpr int kgdbErrNoUpdateSource = 20;
 // An object or buffer cannot be allocated.

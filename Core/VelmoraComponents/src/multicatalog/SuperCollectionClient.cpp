@@ -25,18 +25,6 @@ int newPack(IPack** pack) { return succeeded(createRecPackInstance(pack)); }
 
 int longOf(IPack* pack, u32 key, int* value) { return succeeded(pack->getLong(key, value)); }
 
-// The ID under which the server knows the object behind another proxy on
-// this connection.
-int peerTargetIDOf(IUnknown* proxy, int* targetID) {
-  CInterfacePtr<IGetBaseObject> base;
-  CInterfacePtr<IUnknown> object;
-  CInterfacePtr<ITarget> target;
-  return (interfaceOf(proxy, IID_IGetBaseObject, &base) || uerNoError(kgdbErrInvalidArgument)) &&
-         succeeded(base->getSingleObject(&object)) &&
-         (interfaceOf(static_cast<IUnknown*>(object), IID_ITarget, &target) || uerNoError(kgdbErrInvalidArgument)) &&
-         succeeded(target->getPeerTargetID(targetID));
-}
-
 }  // namespace
 
 ORVAN_OFFSETOF_BEGIN
@@ -68,29 +56,6 @@ tResultCode CSuperCollectionClient::XIMessageClient::init(ITarget* target) {
   ORVAN_METHOD_PROLOGUE(CSuperCollectionClient, IMessageClient);
   return comResultOf(pThis->initMessageClient(target));
 }
-
-// The operations whose messages the server does not serve yet.
-#define SUPER_COLLECTION_CLIENT_NOT_BUILT(name, parameters)          \
-  tResultCode CSuperCollectionClient::XISuperCollectionClient::name parameters { \
-    uerNoError(int(kcomNotImplemented));                                         \
-    return kcomFailure;                                                          \
-  }
-SUPER_COLLECTION_CLIENT_NOT_BUILT(save, (const CXString&, int, unsigned int, IPack**))
-SUPER_COLLECTION_CLIENT_NOT_BUILT(load, (const CXString&))
-SUPER_COLLECTION_CLIENT_NOT_BUILT(moveItem, (unsigned int, unsigned int))
-SUPER_COLLECTION_CLIENT_NOT_BUILT(addItem, (int, int, unsigned int*))
-SUPER_COLLECTION_CLIENT_NOT_BUILT(addItems, (CStdVector<tItemIdentifier>&, IProgress*))
-SUPER_COLLECTION_CLIENT_NOT_BUILT(removeItem, (int, int, int*))
-SUPER_COLLECTION_CLIENT_NOT_BUILT(removeItems, (const CStdVector<tItemIdentifier>&))
-SUPER_COLLECTION_CLIENT_NOT_BUILT(cloneItemIDs, (ISuperCollectionClient*))
-SUPER_COLLECTION_CLIENT_NOT_BUILT(getItemFieldValues, (CStdVector<tItemIdentifier>*, const CStdSet<_GUID>&, IPack**))
-SUPER_COLLECTION_CLIENT_NOT_BUILT(getDailyStatistics, (const _GUID&, unsigned int, unsigned int*, unsigned int))
-SUPER_COLLECTION_CLIENT_NOT_BUILT(getItemFieldsWithStatistics,
-                                  (const CStdSet<_GUID>&, const CXString&, CStdPtrVector<IPack*>*))
-SUPER_COLLECTION_CLIENT_NOT_BUILT(getItemFieldStatistics, (IPack*, CStdPtrVector<IPack*>*))
-SUPER_COLLECTION_CLIENT_NOT_BUILT(find, (const CXString&, const CStdVector<tItemIdentifier>&, const CXString&,
-                                         const CStdPtrMap<int, IQuery*>&))
-#undef SUPER_COLLECTION_CLIENT_NOT_BUILT
 
 tResultCode CSuperCollectionClient::XIMessageSink::handleMessage(IUserInfo*, unsigned code, IPack* data, ITarget*,
                                                                  IPack**, IUnknown**) {
@@ -151,9 +116,21 @@ int CSuperCollectionClient::getSingleObject(IUnknown** object) {
   return 1;
 }
 
+int CSuperCollectionClient::peerTargetIDOf(IUnknown* proxy, int* targetID) {
+  CInterfacePtr<IGetBaseObject> base;
+  CInterfacePtr<IUnknown> object;
+  CInterfacePtr<ITarget> target;
+  return (interfaceOf(proxy, IID_IGetBaseObject, &base) || uerNoError(kgdbErrInvalidArgument)) &&
+         succeeded(base->getSingleObject(&object)) &&
+         (interfaceOf(static_cast<IUnknown*>(object), IID_ITarget, &target) || uerNoError(kgdbErrInvalidArgument)) &&
+         succeeded(target->getPeerTargetID(targetID));
+}
+
+int CSuperCollectionClient::bound() const { return m_target || uerNoError(kgdbErrNoTarget); }
+
 int CSuperCollectionClient::send(unsigned code, IPack* request, IPack** reply, IMessageSink* progressSink,
                                  int longTask) {
-  if (!m_target) return uerNoError(kgdbErrNoTarget);
+  if (!bound()) return 0;
   const auto sending = longTask ? &ITarget::sendAndWait_longTask : &ITarget::sendAndWait;
   if (comFailed(((*m_target).*sending)(code, request, progressSink, reply, nullptr, replyTimeout()))) return 0;
   return !reply || *reply || uerNoError(kgdbErrNoTable);
@@ -177,9 +154,8 @@ int CSuperCollectionClient::sendForCount(unsigned code, IPack* request, int noti
 int CSuperCollectionClient::addCatalog(IDatabaseClient* catalog, ICollectionClient* collection) {
   int catalogID = -1, targetID = 0;
   tPackRef request;
-  if (!m_target) return uerNoError(kgdbErrNoTarget);
-  return ((catalog && collection) || uerNoError(kgdbErrInvalidArgument)) && succeeded(catalog->getID(&catalogID)) &&
-         peerTargetIDOf(collection, &targetID) && newPack(&request) &&
+  return bound() && ((catalog && collection) || uerNoError(kgdbErrInvalidArgument)) &&
+         succeeded(catalog->getID(&catalogID)) && peerTargetIDOf(collection, &targetID) && newPack(&request) &&
          succeeded(request->putLong(kscCatalogIDKey, catalogID)) &&
          succeeded(request->putLong(kscTargetIDKey, targetID)) && sendForCount(kscAddCatalog, request);
 }
@@ -200,13 +176,13 @@ int CSuperCollectionClient::removeCatalog(int catalogID) {
 // arrive only after the next count is asked for, which would then leave
 // the newest records out of the list read up to that count.
 int CSuperCollectionClient::countItems(unsigned* count) {
-  if (!count) return uerNoError(kgdbErrInvalidArgument);
+  if (!bound() || (!count && !uerNoError(kgdbErrInvalidArgument))) return 0;
   return sendForCount(kscCount, nullptr, 0, count);
 }
 
 int CSuperCollectionClient::getItemIdentifiers(unsigned start, unsigned count,
                                                CStdVector<tItemIdentifier>* identifiers) {
-  if (!identifiers) return uerNoError(kgdbErrInvalidArgument);
+  if (!bound() || (!identifiers && !uerNoError(kgdbErrInvalidArgument))) return 0;
   tPackRef request, reply;
   return newPack(&request) && succeeded(request->putLong(kscIndexKey, int(start))) &&
          succeeded(request->putLong(kscCountKey, int(count))) && send(kscGetIdentifiers, request, &reply) &&
@@ -226,9 +202,7 @@ int CSuperCollectionClient::findAll() { return sendForCount(kscFindAll, nullptr)
 // ---- Sorting
 
 int CSuperCollectionClient::sendSorting(unsigned code, IPack* request, IProgress* progress) {
-  CInterfacePtr<IMessageSink> progressSink;
-  if (progress && !getMessageSinkFromProgressClient(progress, &progressSink)) return 0;
-  if (!send(code, request, nullptr, progressSink, code == kscSetSorting)) return 0;
+  if (!sendWithProgress(code, request, nullptr, progress, code == kscSetSorting)) return 0;
   const tGuard guard(m_lock);
   m_sortingValid = 0;
   return 1;
@@ -255,18 +229,28 @@ int CSuperCollectionClient::setFreesorted() { return sendSorting(kscSetFreesorte
 
 int CSuperCollectionClient::cacheSorting(IPack* sorting, int* mode, int* direction,
                                          CStdVector<tSortFieldDescriptor>* fields) {
-  int newMode = 0, newDirection = 0;
-  if (!longOf(sorting, kscSortModeKey, &newMode) || !longOf(sorting, kscDirectionKey, &newDirection)) return 0;
+  int newMode = 0, newDirection = 0, hasFields = 0;
+  if (!longOf(sorting, kscSortModeKey, &newMode) || !longOf(sorting, kscDirectionKey, &newDirection) ||
+      !succeeded(sorting->hasKey(kscSortFieldsKey, &hasFields)) || (!hasFields && !uerNoError(kgdbErrNoTable))) {
+    return 0;
+  }
+  CStdVector<tSortFieldDescriptor> read;
+  const int whole = scSortFieldsOf(sorting, &read);
   const tGuard guard(m_lock);
-  m_sortFields.clear();
-  const int read = scSortFieldsOf(sorting, &m_sortFields);
+  // A list read only in part is no sorting of the list: kept, it would
+  // answer every later question wrongly without asking the server.
+  if (!whole) {
+    m_sortingValid = 0;
+    return 0;
+  }
+  m_sortFields = read;
   m_sortMode = newMode;
   m_sortDirection = newDirection;
   m_sortingValid = 1;
   if (mode) *mode = m_sortMode;
   if (direction) *direction = m_sortDirection;
   if (fields) *fields = m_sortFields;
-  return read;
+  return 1;
 }
 
 int CSuperCollectionClient::getSorting(int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields) {
@@ -363,20 +347,10 @@ int CSuperCollectionClient::itemPush(unsigned code, IPack* data) {
 
 int CSuperCollectionClient::updatePush(IPack* data) {
   int catalogID = 0, recordID = 0, oldPosition = 0, newPosition = 0, moved = 0;
-  unsigned type = 0, size = 0;
+  CStdSet<_GUID> fields;
   if (!longOf(data, kscCatalogKey, &catalogID) || !longOf(data, kscPushRecordKey, &recordID) ||
       !longOf(data, kscOldIndexKey, &oldPosition) || !longOf(data, kscNewIndexKey, &newPosition) ||
-      !succeeded(data->getBool(kscMovedKey, &moved)) ||
-      !succeeded(data->getItemPtr(kscChangedFieldsKey, &type, nullptr, &size)) || type != kscGUIDItemType ||
-      size % sizeof(_GUID)) {
-    return 0;
-  }
-  std::vector<_GUID> guids(size / sizeof(_GUID));
-  unsigned read = size;
-  CStdSet<_GUID> fields;
-  if ((size && !succeeded(data->getItemPtr(kscChangedFieldsKey, &type, reinterpret_cast<unsigned char*>(guids.data()),
-                                           &read))) ||
-      !fields.addAll(guids.data(), unsigned(guids.size()))) {
+      !succeeded(data->getBool(kscMovedKey, &moved)) || !scGUIDsOf(data, kscChangedFieldsKey, &fields)) {
     return 0;
   }
   m_collectionSource.notifyCollectionItemUpdated(this, catalogID, recordID, oldPosition, newPosition, moved, fields);

@@ -6,18 +6,18 @@
 // the pushes into calls of its collection and closing listeners.
 //
 // It caches the sorting (its own sorting requests drop it, the sorting
-// push replaces it), so that the frequent question needs no message; the
-// item count is asked of the server each time (see countItems). The lock
-// guards only the closed flag and the cache and is never held across a
-// send or a listener call.
+// push replaces it, a sorting that cannot be read whole leaves it to be
+// asked again), so that the frequent question needs no message; the item
+// count is asked of the server each time (see countItems). The lock guards
+// only the closed flag and the cache and is never held across a send or a
+// listener call.
+//
+// The item operations, field values, statistics and saved lists are in
+// SuperCollectionClientItems.cpp.
 //
 // It closes once: by close() (which also closes the server sink), by
 // '!Clo' from the server, or when the connection went; later pushes are
 // answered with 17.
-//
-// Not built yet: the item operations, field values, statistics, saved
-// lists, cloneItemIDs and the record-filter search fail with
-// kcomNotImplemented (0x80000001) without sending.
 
 #ifndef SUPER_COLLECTION_CLIENT_H
 #define SUPER_COLLECTION_CLIENT_H
@@ -37,21 +37,40 @@
 #include "tables/ClientTargetList.h"
 
 // The operations the proxy sends, X(name, parameters, arguments).
-#define SUPER_COLLECTION_PROXY_OPERATIONS(X)                                                                      \
-  X(close, (), ())                                                                                                \
-  X(addCatalog, (IDatabaseClient * catalog, ICollectionClient * collection), (catalog, collection))               \
-  X(removeCatalog, (int catalogID), (catalogID))                                                                  \
-  X(countItems, (unsigned int* count), (count))                                                                   \
-  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers),       \
-    (start, count, identifiers))                                                                                  \
-  X(setSortDirection, (int direction), (direction))                                                               \
-  X(setSorting, (const _GUID& field, IProgress* progress), (field, progress))                                     \
-  X(setFreesorted, (), ())                                                                                        \
-  X(getSorting, (int* mode, _GUID* field, int* direction), (mode, field, direction))                              \
-  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))        \
-  X(getSorting, (int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields), (mode, direction, fields)) \
-  X(find, (const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine), (queries, combine))                   \
-  X(findAll, (), ())
+#define SUPER_COLLECTION_PROXY_OPERATIONS(X)                                                                         \
+  X(close, (), ())                                                                                                   \
+  X(addCatalog, (IDatabaseClient * catalog, ICollectionClient * collection), (catalog, collection))                  \
+  X(removeCatalog, (int catalogID), (catalogID))                                                                     \
+  X(countItems, (unsigned int* count), (count))                                                                      \
+  X(getItemIdentifiers, (unsigned int start, unsigned int count, CStdVector<tItemIdentifier>* identifiers),          \
+    (start, count, identifiers))                                                                                     \
+  X(setSortDirection, (int direction), (direction))                                                                  \
+  X(setSorting, (const _GUID& field, IProgress* progress), (field, progress))                                        \
+  X(setFreesorted, (), ())                                                                                           \
+  X(getSorting, (int* mode, _GUID* field, int* direction), (mode, field, direction))                                 \
+  X(setSorting, (const CStdVector<tSortFieldDescriptor>& fields, IProgress* progress), (fields, progress))           \
+  X(getSorting, (int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields), (mode, direction, fields))    \
+  X(find, (const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine), (queries, combine))                      \
+  X(findAll, (), ())                                                                                                 \
+  X(save, (const CXString& name, int shared, unsigned int flags, IPack** setPack), (name, shared, flags, setPack))   \
+  X(load, (const CXString& name), (name))                                                                            \
+  X(moveItem, (unsigned int from, unsigned int to), (from, to))                                                      \
+  X(addItem, (int catalogID, int itemID, unsigned int* position), (catalogID, itemID, position))                     \
+  X(addItems, (CStdVector<tItemIdentifier> & identifiers, IProgress * progress), (identifiers, progress))            \
+  X(removeItem, (int catalogID, int itemID, int* position), (catalogID, itemID, position))                           \
+  X(removeItems, (const CStdVector<tItemIdentifier>& identifiers), (identifiers))                                    \
+  X(cloneItemIDs, (ISuperCollectionClient * source), (source))                                                       \
+  X(getItemFieldValues, (CStdVector<tItemIdentifier> * identifiers, const CStdSet<_GUID>& fields, IPack** values),   \
+    (identifiers, fields, values))                                                                                   \
+  X(getDailyStatistics, (const _GUID& field, unsigned int start, unsigned int* counts, unsigned int dayCount),       \
+    (field, start, counts, dayCount))                                                                                \
+  X(getItemFieldsWithStatistics,                                                                                     \
+    (const CStdSet<_GUID>& fields, const CXString& locale, CStdPtrVector<IPack*>* ranges), (fields, locale, ranges)) \
+  X(getItemFieldStatistics, (IPack * range, CStdPtrVector<IPack*> * ranges), (range, ranges))                        \
+  X(find,                                                                                                            \
+    (const CXString& sourceTable, const CStdVector<tItemIdentifier>& sourceItems, const CXString& recordFilterName,  \
+     const CStdPtrMap<int, IQuery*>& queries),                                                                       \
+    (sourceTable, sourceItems, recordFilterName, queries))
 
 class CSuperCollectionClient : public COrvanTarget, private CClientTargetList {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -102,17 +121,33 @@ class CSuperCollectionClient : public COrvanTarget, private CClientTargetList {
   ORVAN_END_INTERFACE_PART(IGetBaseObject)
 
  private:
+  // Error 9 before a target was given.
+  int bound() const;
+  // The ID under which the server knows the object behind another proxy
+  // (a collection's or a multi-catalog collection's) on this connection.
+  static int peerTargetIDOf(IUnknown* proxy, int* targetID);
   // Sends `code` and waits, as a long task with `longTask`; a non-null
   // `reply` must come back (error 8).
   int send(unsigned code, IPack* request, IPack** reply, IMessageSink* progressSink = nullptr, int longTask = 0);
+  // The same with the caller's progress (may be null) through a progress
+  // client of its own.
+  int sendWithProgress(unsigned code, IPack* request, IPack** reply, IProgress* progress, int longTask);
+  // A request of the item's 'Kcid' and 'Krid', whose reply's 'Kidx' goes
+  // to *position when asked and whose 'CCnt' must be there.
+  int sendForPosition(unsigned code, int catalogID, int recordID, int* position);
+  // A request of `items` as identifier pairs under `key`, for the count.
+  int sendItems(unsigned code, const CStdVector<tItemIdentifier>& items, IProgress* progress);
+  // The packs of a reply's list appended to `results`, in order.
+  static int appendListOf(IPack* reply, CStdPtrVector<IPack*>* results);
   // Sends `code` and hands the reply's 'CCnt' to the collection listeners
   // with `notify` and into *count when given.
   int sendForCount(unsigned code, IPack* request, int notify = 0, unsigned* count = nullptr);
   int takeCount(IPack* reply, int notify, unsigned* count);
   // A sorting request; the next getSorting asks again.
   int sendSorting(unsigned code, IPack* request, IProgress* progress);
-  // Reads the sorting pack into the cache and marks it valid, keeping the
-  // fields read before a failing entry.
+  // Reads the sorting pack into the cache and marks it valid. A pack
+  // without its items changes nothing; a field list that cannot be read
+  // whole leaves the cache to be asked again.
   int cacheSorting(IPack* sorting, int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields);
   // The pushes.
   int itemPush(unsigned code, IPack* data);

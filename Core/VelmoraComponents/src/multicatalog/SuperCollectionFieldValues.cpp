@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "CByteReader.h"
 #include "CCthLockGuard.h"
 #include "CFieldDefinition.h"
 #include "CItem.h"
@@ -79,10 +80,8 @@ int putCategoriesOf(IRecord* record, IPack* value) {
   std::vector<unsigned char> bytes;
   if (!bytesOf(record, kRecordEntryCategories, &bytes)) return 0;
   std::vector<int> ids(bytes.size() / 4);
-  for (size_t i = 0; i < ids.size(); ++i) {
-    const unsigned char* const word = &bytes[i * 4];
-    ids[i] = int(u32(word[0]) << 24 | u32(word[1]) << 16 | u32(word[2]) << 8 | u32(word[3]));
-  }
+  CByteReader words(bytes.data(), bytes.size());
+  for (int& id : ids) id = int(words.readBE32());
   return succeeded(value->putLongArray(kValuesValueKey, ids.data(), unsigned(ids.size())));
 }
 

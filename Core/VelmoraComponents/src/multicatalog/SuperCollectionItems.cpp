@@ -172,6 +172,15 @@ int CSuperCollectionLocal::addToMember_locked(int catalogID, ICollection* collec
   return added == int32(ids.size()) || dropMissing(items, catalogID, collection);
 }
 
+int CSuperCollectionLocal::skipMember_locked(int catalogID, ICollection* collection, tAddWay way,
+                                             CStdVector<tItemIdentifier>& items) {
+  unsigned appended = 0;
+  return items.removeAll(
+             [](void* context, const tItemIdentifier& item) { return item.catalogID == *static_cast<int*>(context); },
+             &catalogID) &&
+         (way == kAddAppending || appendItemsOf(catalogID, collection, 0, &appended));
+}
+
 int CSuperCollectionLocal::addItems_locked(CStdVector<tItemIdentifier>& items, IProgress* progress, int* changed,
                                            int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields) {
   tAddWay way = kAddAppending;
@@ -186,8 +195,14 @@ int CSuperCollectionLocal::addItems_locked(CStdVector<tItemIdentifier>& items, I
       if (!m_items.clear()) return 0;
     }
   }
+  int canceled = 0;
   if (!eachCatalog([&](int32 catalogID, CCollectionEntry& entry) {
-        return addToMember_locked(catalogID, entry.collection(), way, items, progress);
+        // The members report their progress but stop for nobody: a
+        // cancellation takes effect between them.
+        int asked = 0;
+        canceled = canceled || (progress && succeeded(progress->getCanceled(&asked)) && asked);
+        return canceled ? skipMember_locked(catalogID, entry.collection(), way, items)
+                        : addToMember_locked(catalogID, entry.collection(), way, items, progress);
       })) {
     return 0;
   }

@@ -116,11 +116,6 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
 
 // ---- The interface parts
 
-#define SUPER_COLLECTION_NOT_IMPLEMENTED(Part, name, parameters) \
-  tResultCode CSuperCollectionLocal::X##Part::name parameters {  \
-    uerNoError(int(kcomNotImplemented));                         \
-    return kcomFailure;                                          \
-  }
 #define SUPER_COLLECTION_FORWARD(Part, name, parameters, arguments) \
   GDB_FORWARD_PART(CSuperCollectionLocal, Part, name, parameters, arguments)
 
@@ -155,8 +150,6 @@ ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionLocal, IGetBaseObject)
   SUPER_COLLECTION_FORWARD(ISuperCollection, name, parameters, arguments)
 #define SUPER_COLLECTION_FORWARD_CLIENT(name, parameters, arguments) \
   SUPER_COLLECTION_FORWARD(ISuperCollectionClient, name, parameters, arguments)
-#define SUPER_COLLECTION_LATER_CLIENT(name, parameters) \
-  SUPER_COLLECTION_NOT_IMPLEMENTED(ISuperCollectionClient, name, parameters)
 
 SUPER_COLLECTION_SHARED_OPERATIONS(SUPER_COLLECTION_FORWARD_ENGINE)
 SUPER_COLLECTION_SHARED_OPERATIONS(SUPER_COLLECTION_FORWARD_CLIENT)
@@ -171,8 +164,10 @@ SUPER_COLLECTION_FORWARD_CLIENT(save, (const CXString& name, int serverSet, unsi
                                 (name, serverSet, flags, setPack))
 SUPER_COLLECTION_FORWARD_CLIENT(load, (const CXString& name), (name))
 SUPER_COLLECTION_FORWARD_CLIENT(cloneItemIDs, (ISuperCollectionClient * source), (source))
-SUPER_COLLECTION_LATER_CLIENT(find, (const CXString& sourceTable, const CStdVector<tItemIdentifier>& sourceItems,
-                                     const CXString& recordFilterName, const CStdPtrMap<int, IQuery*>& queries))
+SUPER_COLLECTION_FORWARD_CLIENT(find,
+                                (const CXString& sourceTable, const CStdVector<tItemIdentifier>& sourceItems,
+                                 const CXString& recordFilterName, const CStdPtrMap<int, IQuery*>& queries),
+                                (sourceTable, sourceItems, recordFilterName, queries))
 
 GDB_FORWARD_PART(CSuperCollectionLocal, IClosingListener, hasClosed, (long long source, int32 catalogID),
                  (source, catalogID))

@@ -30,7 +30,11 @@
 // member catalogs and a list file in the "Collections" folder, which holds
 // the items.
 //
-// The record filters come later: their slot fails as not implemented.
+// A record filter (SuperCollectionRecordFilters.cpp) replaces the list by
+// the items that stand in a relation of a record filter set of the user's
+// preferences to a set of selected items: the assets they contain or
+// reference, their alternates, themselves, the records sharing their
+// categories, or the related records of a sub-table or super-table.
 
 #ifndef SUPER_COLLECTION_LOCAL_H
 #define SUPER_COLLECTION_LOCAL_H
@@ -65,6 +69,7 @@
 #include "multicatalog/ChangeListEntry.h"
 #include "multicatalog/CollectionEntry.h"
 #include "multicatalog/FieldWithStatistics.h"
+#include "multicatalog/FilterApplyState.h"
 #include "multicatalog/IgnoredCollectionChanges.h"
 
 // {05BF235E-3BE7-424E-8F38-EAB8C085C6AA}
@@ -121,7 +126,8 @@ class CSuperCollectionLocal : public COrvanTarget {
   int addItem(int catalogID, int recordID, unsigned int* index);
   // On return `items` holds those that were new and of member catalogs;
   // appended to an unsorted list, also without those that their collection
-  // refused. `progress` may be null.
+  // refused. `progress` may be null; once it is cancelled, the members
+  // after the one at work get none of their items.
   int addItems(CStdVector<tItemIdentifier>& items, IProgress* progress);
   // A non-member catalog fails without an error; *index receives the
   // item's position before, or -1.
@@ -191,6 +197,23 @@ class CSuperCollectionLocal : public COrvanTarget {
   // count and the sort update's outputs, any of them null.
   int reloadItemsAfterFind_locked(unsigned int* count, int* sortingChanged, int* mode, int* direction,
                                   CStdVector<tSortFieldDescriptor>* sortFields);
+
+  // ---- Record filters (SuperCollectionRecordFilters.cpp). Empties the
+  // list, then fills it with the items in the relation of the record filter
+  // set `recordFilterName` (the default set when empty) to `sourceItems`
+  // of the table `sourceTable`, narrowed by asset type and, when the set
+  // uses its query, by `queries` (catalog ID to the query made of the
+  // set's query text); the list stays empty when the run fails. A newer run
+  // on another thread, or close, takes the collection over: this run then
+  // fails at its next check, without an error of its own, having added
+  // nothing.
+  int find(const CXString& sourceTable, const CStdVector<tItemIdentifier>& sourceItems,
+           const CXString& recordFilterName, const CStdPtrMap<int, IQuery*>& queries);
+  // Whether the run on this thread still owns the collection.
+  int filterNotCanceled();
+  // Catalog ID to the member's table `tableName`, in catalog order;
+  // members without such a table are left out.
+  int buildTableMap(const CXString& tableName, CStdPtrMap<int, ITable*>* map);
 
   // ---- Field statistics (SuperCollectionStatistics.cpp and
   // SuperCollectionNumericStatistics.cpp). Answers are record packs, one
@@ -268,7 +291,8 @@ class CSuperCollectionLocal : public COrvanTarget {
   int save(const CXString& name, int serverSet, unsigned int flags, IPack** setPack);
   // Empties the list, free-sorted, and adds the saved items of the member
   // catalogs, found by location or else by file name; a set without
-  // catalogs leaves the list empty.
+  // catalogs leaves the list empty. A set whose list file is no plain file
+  // name fails, the list left empty.
   int load(const CXString& name);
   // Puts the member catalogs' locations under 'List' of `setPack` and
   // writes the items, as (catalog index, record) pairs, to `file`.
@@ -276,6 +300,12 @@ class CSuperCollectionLocal : public COrvanTarget {
   // A new empty list file with a GUID name in the "Collections" folder;
   // either output may be null.
   int createUniqueCollectionFile(int serverSet, IFileRef** file, CXString* fileName);
+  // The file `name` in the "Collections" folder of the server or of the
+  // current user, which is made when missing and `create` is set. Only a
+  // plain file name is taken (error 6 otherwise): no path separator, no
+  // "." or ".." and no NUL, so that no name reaches outside the folder.
+  static int collectionFileOf(int serverSet, int create, const CXString& name, IFileRef** file);
+  static int isPlainFileName(const CXString& name);
 
   // Entries by lower bound under a CCollator; by label in a language ID
   // (-1, 0 or 1); the larger item count first.
@@ -370,6 +400,12 @@ class CSuperCollectionLocal : public COrvanTarget {
   tResultCode getSingleObject(IUnknown** object) override;
   ORVAN_END_INTERFACE_PART(IGetBaseObject)
 
+ protected:
+  // Called after each reference that a record filter's relation walk
+  // follows, before the run checks whether it was cancelled; does nothing
+  // here (a test's subclass holds a run there).
+  virtual void filterStepTaken(const tItemIdentifier& reached);
+
  private:
   // Saved lists: whether this is the record table; the catalog that each
   // index of a saved 'List' stands for (none: no entry); the saved items of
@@ -382,6 +418,49 @@ class CSuperCollectionLocal : public COrvanTarget {
   // with the option path and the default sort; any output may be null.
   int readSearchPreferences(CXString* path, int* sortAfterOpen, _GUID* sortField, int* sortDescending);
   static int hasSearchPreferences();
+  // ---- Record filters: the steps of a run, each 1 or 0 (the error on
+  // the thread; none when the run was cancelled).
+  int readFilterSet(const CXString& name, tFilterApplyState& state);
+  // Both table maps and a find-nothing query per catalog of the list's.
+  int prepareFilterTables(const CXString& sourceTable, tFilterApplyState& state);
+  int selectByRelation(tFilterApplyState& state, const CStdVector<tItemIdentifier>& items);
+  // Follows the cross-references of the state's relation and direction
+  // from `items`, depth first, as far as the state's scope says.
+  int enumerateAssetXRefs(tFilterApplyState& state, const CStdVector<tItemIdentifier>& items);
+  // One reference from `from` to `to`: `to` joins the result unless it
+  // was met before; *descend says whether its references are followed.
+  static int applyFilterToReferencedRecord(tFilterApplyState& state, const tItemIdentifier& from,
+                                           const tItemIdentifier& to, int* descend);
+  int applyAssetTypeFilter(tFilterApplyState& state);
+  // The list becomes the records sharing a category (every category with
+  // `matchAll`) with the items.
+  int applyCategoryFilter(tFilterApplyState& state, const CStdVector<tItemIdentifier>& items, int matchAll);
+  // The items lie in a table below the list's, or the list's table below
+  // theirs: the related records of each table between, in turn.
+  int applySuperTableFilter(tFilterApplyState& state, const CStdVector<tItemIdentifier>& items);
+  int applySubTableFilter(tFilterApplyState& state, const CStdVector<tItemIdentifier>& items);
+  // The host records of sub-table records, one per record that has one;
+  // the records of the table `lowerName` hosted by the given records.
+  int getSuperTableItems(const CStdPtrMap<int, ITable*>& lowerTables, const CStdVector<tItemIdentifier>& lowerItems,
+                         const CStdPtrMap<int, ITable*>& upperTables, CStdVector<tItemIdentifier>* hosts);
+  int getSubTableItems(const CStdPtrMap<int, ITable*>& upperTables, const CStdVector<tItemIdentifier>& upperItems,
+                       const CStdPtrMap<int, ITable*>& lowerTables, const CXString& lowerName,
+                       CStdVector<tItemIdentifier>* hosted);
+  // Each of `items` whose catalog has a table in `upperTables` and a host
+  // field in its table of `lowerTables`, through `visit(lower, hostField,
+  // item)` under the state lock, until it answers 0.
+  template <class Visit>
+  int eachItemWithHostField(const CStdPtrMap<int, ITable*>& lowerTables, const CStdPtrMap<int, ITable*>& upperTables,
+                            const CStdVector<tItemIdentifier>& items, Visit visit);
+  // The result added, then the set's query applied (or the list read anew
+  // and sorted without one).
+  int applyQuery(tFilterApplyState& state, const CStdPtrMap<int, IQuery*>& queries);
+  // Adds `items` and runs the search in one batch, announced once, while
+  // this thread's run owns the collection.
+  int filterSearch(CStdVector<tItemIdentifier>& items, const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine);
+  // Every member's side of find(queries, combine).
+  int searchMembers_locked(const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine);
+
   // The three listener parts, with the collection's update source.
   int listenTo(ICollection* collection);
   void stopListeningTo(ICollection* collection);
@@ -400,6 +479,9 @@ class CSuperCollectionLocal : public COrvanTarget {
   // way its whole content then follows in the list.
   int addToMember_locked(int catalogID, ICollection* collection, tAddWay way, CStdVector<tItemIdentifier>& items,
                          IProgress* progress);
+  // The same for a member that gets none of the batch: its items leave
+  // `items`, and in a sorted way its content follows in the list.
+  int skipMember_locked(int catalogID, ICollection* collection, tAddWay way, CStdVector<tItemIdentifier>& items);
   // Drops from `items` repeats and those that are listed already or of no
   // member catalog. The caller holds both locks.
   int dropListedOrForeign(CStdVector<tItemIdentifier>& items);

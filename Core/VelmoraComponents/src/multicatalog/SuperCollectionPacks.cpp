@@ -101,6 +101,25 @@ int scIdentifierBytesOf(IPack* pack, CStdVector<tItemIdentifier>* items) {
   return replaceWithPairs(values, items);
 }
 
+int scPutGUIDs(IPack* pack, u32 key, const CStdSet<_GUID>& guids) {
+  CStdArray<_GUID> listed;
+  return guids.toArray(&listed) &&
+         succeeded(pack->putItemPtr(key, kscGUIDItemType, reinterpret_cast<const unsigned char*>(listed.elements),
+                                    unsigned(listed.count * sizeof(_GUID))));
+}
+
+int scGUIDsOf(IPack* pack, u32 key, CStdSet<_GUID>* guids) {
+  unsigned type = 0, size = 0;
+  if (!gdbNeedsItem(pack, key) || !succeeded(pack->getItemInfo(key, &type, &size))) return 0;
+  if (type != kscGUIDItemType || size % sizeof(_GUID)) return uerNoError(kgdbErrInvalidArgument);
+  std::vector<_GUID> listed(size / sizeof(_GUID));
+  unsigned read = size;
+  if (size && !succeeded(pack->getItemPtr(key, &type, reinterpret_cast<unsigned char*>(listed.data()), &read))) {
+    return 0;
+  }
+  return guids->clear() && guids->addAll(listed.data(), unsigned(listed.size()));
+}
+
 int scPutSortFields(IPack* pack, const CStdVector<tSortFieldDescriptor>& fields) {
   tPackRef list;
   if (!succeeded(createListPackInstance(&list))) return 0;

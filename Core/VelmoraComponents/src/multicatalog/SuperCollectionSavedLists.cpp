@@ -100,19 +100,30 @@ int savedPairsOf(IPack* pack, std::vector<int32>* pairs) {
   return succeeded(pack->getItemPtr(kSavedItems, &type, reinterpret_cast<unsigned char*>(pairs->data()), &read));
 }
 
-// The list file `name` in the "Collections" folder of the set's owner,
-// which is made when missing and `create` is set.
-int listFileOf(int serverSet, int create, CXString name, IFileRef** file) {
+}  // namespace
+
+int CSuperCollectionLocal::isPlainFileName(const CXString& name) {
+  if (name.isEmpty() || name == CXString(".") || name == CXString("..")) return 0;
+  for (u32 index = 0; index < name.length(); ++index) {
+    const unsigned short unit = name.charAt(index);
+    if (unit == '/' || unit == '\\' || unit == 0) return 0;
+  }
+  return 1;
+}
+
+int CSuperCollectionLocal::collectionFileOf(int serverSet, int create, const CXString& name, IFileRef** file) {
+  // Names come from clients and from sets they may write: one that would
+  // leave the folder opens nothing.
+  if (!isPlainFileName(name)) return uerNoError(kgdbErrInvalidArgument);
   CInterfacePtr<IFileRef> folder;
+  CXString leaf = name;
   if (!CCollectionSet::getCollectionsFolderRef(nullptr, serverSet, create, &folder) ||
-      !succeeded(folder->appendFileOrFolder(&name))) {
+      !succeeded(folder->appendFileOrFolder(&leaf))) {
     return 0;
   }
   *file = folder.detach();
   return 1;
 }
-
-}  // namespace
 
 int CSuperCollectionLocal::isRecordTable() const {
   return m_tableName.equals(CXString(kRecordTable), kStringCompareExact);
@@ -126,7 +137,7 @@ int CSuperCollectionLocal::createUniqueCollectionFile(int serverSet, IFileRef** 
   int exists = 1;
   while (exists) {
     candidate = nullptr;
-    if (!newListFileName(&name) || !listFileOf(serverSet, 1, name, &candidate) ||
+    if (!newListFileName(&name) || !collectionFileOf(serverSet, 1, name, &candidate) ||
         !succeeded(candidate->fileExists(&exists))) {
       return 0;
     }
@@ -250,7 +261,7 @@ int CSuperCollectionLocal::readSavedItems_locked(IPack* set, int serverSet, CStd
   int exists = 0;
   if (!succeeded(set->getPack(kCatalogList, &catalogList)) ||
       !catalogsOfSavedList_locked(catalogList, &catalogOfIndex) || !succeeded(set->getString(kListFile, &fileName)) ||
-      !listFileOf(serverSet, 0, fileName, &file) || !succeeded(file->fileExists(&exists))) {
+      !collectionFileOf(serverSet, 0, fileName, &file) || !succeeded(file->fileExists(&exists))) {
     return 0;
   }
   if (!exists) return uerNoError(kListFileMissing);

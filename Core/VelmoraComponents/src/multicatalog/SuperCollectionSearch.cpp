@@ -53,26 +53,35 @@ int findNothingOn(const CXString& table, IQuery** query) {
 
 }  // namespace
 
+int CSuperCollectionLocal::searchMembers_locked(const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine) {
+  CInterfacePtr<IQuery> nothing;
+  if (!findNothingOn(m_tableName, &nothing)) return 0;
+  return eachCatalog([&](int32 catalogID, CCollectionEntry& entry) {
+    ICollection* const collection = entry.collection();
+    CInterfacePtr<IQuery> query;
+    if (!queries.get(catalogID, &query)) return succeeded(collection->queryNew(nothing));
+    switch (combine) {
+      case kQueryCombineNew:
+        return succeeded(collection->queryNew(query));
+      case kQueryCombineWithin:
+        return succeeded(collection->queryIn(query));
+      case kQueryCombineExtend:
+        return succeeded(collection->queryExtend(query));
+      default:
+        return 1;
+    }
+  });
+}
+
 int CSuperCollectionLocal::find(const CStdPtrMap<int, IQuery*>& queries, tQueryCombine combine) {
   // The engine adds the search terms and catalog names of the queries it
   // runs on this thread to the current logger.
   CSearchStatisticsLogger logger;
-  CInterfacePtr<IQuery> nothing;
-  if (!findNothingOn(m_tableName, &nothing)) return 0;
-  const int found = searchEachCatalog([&](int32 catalogID, ICollection* collection) {
-    CInterfacePtr<IQuery> query;
-    if (!queries.get(catalogID, &query)) return collection->queryNew(nothing);
-    switch (combine) {
-      case kQueryCombineNew:
-        return collection->queryNew(query);
-      case kQueryCombineWithin:
-        return collection->queryIn(query);
-      case kQueryCombineExtend:
-        return collection->queryExtend(query);
-      default:
-        return kcomSuccess;
-    }
-  });
+  const int found =
+      changeAsBatch([&](int* changed, int* mode, int* direction, CStdVector<tSortFieldDescriptor>* fields) {
+        return searchMembers_locked(queries, combine) &&
+               reloadItemsAfterFind_locked(nullptr, changed, mode, direction, fields);
+      });
   // The list was rebuilt and announced: a log that cannot be written
   // leaves its error on the thread but does not undo the search.
   if (found) logger.log();

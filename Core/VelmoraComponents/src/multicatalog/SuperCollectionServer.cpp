@@ -12,6 +12,9 @@
 
 ORVAN_BEGIN_INTERFACE_MAP(CSuperCollectionServer, CSuperCollectionLocal)
 ORVAN_INTERFACE_PART(CSuperCollectionServer, IID_IMessageSink, IMessageSink)
+ORVAN_INTERFACE_PART(CSuperCollectionServer, IID_ITableItemsListener, ITableItemsListener)
+ORVAN_INTERFACE_PART(CSuperCollectionServer, IID_ITableLayoutListener, ITableLayoutListener)
+ORVAN_INTERFACE_PART(CSuperCollectionServer, IID_ICatalogPropertiesListener, ICatalogPropertiesListener)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CSuperCollectionServer, IMessageSink)
 
@@ -49,10 +52,12 @@ CSuperCollectionServer::~CSuperCollectionServer() = default;
 // ---- Requests
 
 tResultCode CSuperCollectionServer::handleMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* caller,
-                                                  IPack** reply, IUnknown**) {
+                                                  IPack** reply, IUnknown** created) {
   if (code == kscListenerList) return CServerTargetList::handleMessage(user, request, caller, reply);
-  if (code == kscClose || code == kmsgPeerGone) return comResultOf(close());
-  return comResultOf(dispatch(code, request, caller, reply));
+  if (code == kscClose || code == kmsgPeerGone) return comResultOf(closeWithRelays());
+  const tHandler handler = handlerOf(code);
+  if (!handler) return comResultOf(uerNoError(kgdbErrUnknownListenerCommand));
+  return comResultOf((this->*handler)(tMessage{request, caller, reply, created}));
 }
 
 // ---- Pushes
@@ -81,15 +86,11 @@ void CSuperCollectionServer::notifyCollectionItemDeleted(int catalogID, int reco
 
 void CSuperCollectionServer::notifyCollectionItemUpdated(int catalogID, int recordID, int oldIndex, int newIndex,
                                                          int moved, const CStdSet<_GUID>& fields) {
-  CStdArray<_GUID> changed;
   CInterfacePtr<IPack> pack;
-  if (!fields.toArray(&changed) || !succeeded(createRecPackInstance(&pack)) ||
-      !succeeded(pack->putLong(kscCatalogKey, catalogID)) || !succeeded(pack->putLong(kscPushRecordKey, recordID)) ||
-      !succeeded(pack->putLong(kscOldIndexKey, oldIndex)) || !succeeded(pack->putLong(kscNewIndexKey, newIndex)) ||
-      !succeeded(pack->putBool(kscMovedKey, moved)) ||
-      !succeeded(pack->putItemPtr(kscChangedFieldsKey, kscGUIDItemType,
-                                  reinterpret_cast<const unsigned char*>(changed.elements),
-                                  unsigned(changed.count * sizeof(_GUID))))) {
+  if (!succeeded(createRecPackInstance(&pack)) || !succeeded(pack->putLong(kscCatalogKey, catalogID)) ||
+      !succeeded(pack->putLong(kscPushRecordKey, recordID)) || !succeeded(pack->putLong(kscOldIndexKey, oldIndex)) ||
+      !succeeded(pack->putLong(kscNewIndexKey, newIndex)) || !succeeded(pack->putBool(kscMovedKey, moved)) ||
+      !scPutGUIDs(pack, kscChangedFieldsKey, fields)) {
     return;
   }
   push(kscItemUpdated, pack);

@@ -16,6 +16,7 @@
 #include "IUserInfo.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
+#include "ofiFiles.h"
 #include "options/OptionSets.h"
 #include "options/OptionsFiles.h"
 #include "options/OptionsFolders.h"
@@ -70,10 +71,11 @@ int findUserFolder(const CXString& uid, const CXString& name, std::filesystem::p
   }
   const std::filesystem::path users = nativePathOf(options) / "Users";
   *folder = users / guidFolder.getUTF8String() / nameFolder.getUTF8String();
-  std::error_code failed;
-  std::filesystem::create_directories(folder->parent_path(), failed);
   CXString named = uid;
-  if (failed) return uerNoErrorParam(kgdbErrInvalidArgument, &named);
+  if (!ofiCreateFolders(CXString(folder->parent_path().c_str()), 0)) {
+    return uerNoErrorParam(kgdbErrInvalidArgument, &named);
+  }
+  std::error_code failed;
   *exists = std::filesystem::is_directory(*folder, failed);
   if (*exists) return 1;
   const std::string older[] = {wholeUID.getUTF8String(), encodeFileName(name.getUTF8String()),

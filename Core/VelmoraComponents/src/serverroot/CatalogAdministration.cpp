@@ -143,8 +143,7 @@ int CDBManagerServer::addExisting_silent(IPack* request, IPack** reply) {
     if (database) database->close();
     return 0;
   }
-  return appendDatabase(database, flags, classID, location, reply) && adoptSpecialCatalog(database, flags) &&
-         listChanged();
+  return appendDatabase(database, flags, classID, location, reply) && listChanged();
 }
 
 int CDBManagerServer::addClone_silent(IPack* request, IPack** reply) {

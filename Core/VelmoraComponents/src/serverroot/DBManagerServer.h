@@ -354,11 +354,13 @@ class CDBManagerServer : public COrvanTarget, private CGDBObject, private CDBNot
   // Sets or clears `flag` of the entry under the write lock, then saves the
   // list and tells the clients.
   int changeFlag(int catalogID, unsigned flag, int set);
-  // Steps of appendDatabase: the catalog server, the migration and the
-  // list entry; *catalogID the ID taken (-1 when none was).
+  // Steps of appendDatabase: the catalog server, the migration, the special
+  // catalog's adoption and the list entry; *catalogID the ID taken (-1 when
+  // none was).
   int publish(IDatabase* database, unsigned flags, const _GUID& selectorClassID, const CXString& location,
               int* catalogID);
-  // What reopenDatabase does once the catalog is published.
+  // The authenticator of a users catalog, the statistics manager of a
+  // statistics catalog; made before the catalog is listed.
   int adoptSpecialCatalog(IDatabase* database, unsigned flags);
   // Rebuilds a damaged catalog, logging it (`name` quoted): 0 when it
   // stays damaged.

@@ -262,7 +262,7 @@ int CDBManagerServer::reopenDatabase(const _GUID& classID, const CXString& locat
     return 0;
   }
   if (published) *published = 1;
-  return adoptSpecialCatalog(database, flags) && notifyChangedDatabaseList();
+  return notifyChangedDatabaseList();
 }
 
 int CDBManagerServer::adoptSpecialCatalog(IDatabase* database, unsigned flags) {
@@ -344,8 +344,12 @@ int CDBManagerServer::publish(IDatabase* database, unsigned flags, const _GUID& 
   // The ID is taken even when a later step fails: IDs are never reused.
   *catalogID = ++m_lastCatalogID;
   server->setID(*catalogID);
+  // A special catalog enters the list only with what serves it in place: a
+  // client that sees the users catalog listed may log in as one of its
+  // users at once, and until its authenticator is set logins go to the
+  // base library, which knows none of those users.
   if (comFailed(database->setID(*catalogID)) || comFailed(binding->setSingleObject(database)) ||
-      !migrateDatabaseSilently(database, users, statistics)) {
+      !migrateDatabaseSilently(database, users, statistics) || !adoptSpecialCatalog(database, flags)) {
     return 0;
   }
   CDBNotifyItem* const entry = new (std::nothrow) CDBNotifyItem(this);

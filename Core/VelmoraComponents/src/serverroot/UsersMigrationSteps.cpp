@@ -28,11 +28,11 @@
 #include "common/VelmoraComponentsErrors.h"
 #include "comsComponentsFactory.h"
 #include "guidToString.h"
+#include "secPassword.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/MigrationFieldRoutines.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
-#include "uscTextProtection.h"
 
 namespace {
 
@@ -420,9 +420,13 @@ int migrateUserRecordsTo_6_1(IDatabase* db) {
       return migrationCallSucceeded(changes->putStringEnum(fields.method, kSystemMethod)) &&
              migrationCallSucceeded(changes->putUndefined(fields.password));
     }
-    return migrationCallSucceeded(changes->putStringEnum(fields.method, kBuiltInMethod)) &&
-           (isPasswordHash(password) || (uscHashString(password, kuscHashMD5, 0, &hash) &&
-                                         migrationCallSucceeded(changes->putString(fields.password, hash))));
+    // An old digest stays until its user's next login replaces it; a
+    // password in the clear becomes its salted hash, and an empty one none
+    // at all: that user logs in once a password is set.
+    if (!migrationCallSucceeded(changes->putStringEnum(fields.method, kBuiltInMethod))) return 0;
+    if (password.isEmpty()) return migrationCallSucceeded(changes->putUndefined(fields.password));
+    return isPasswordHash(password) ||
+           (secHashPassword(password, &hash) && migrationCallSucceeded(changes->putString(fields.password, hash)));
   });
 }
 

@@ -16,6 +16,7 @@
 #include "intf_IUpdateSource.h"
 #include "scSessionContext.h"
 #include "tables/CategoryIDs.h"
+#include "tables/CategoryRecordRule.h"
 #include "tables/GuardedAdd.h"
 #include "tables/TableProtocol.h"
 #include "uiuLanguage.h"
@@ -35,8 +36,8 @@ ORVAN_IMPLEMENT_IUNKNOWN(CTableServer, ITableItemsListener)
 GDB_IMPLEMENT_SET_BASE_OBJECT_PART(CTableServer)
 GDB_FORWARD_PART(CTableServer, IClosingListener, hasClosed, (long long source, int32 catalogID), (source, catalogID))
 
-tResultCode CTableServer::XIMessageSink::handleMessage(IUserInfo* user, unsigned code, IPack* request,
-                                                       ITarget* sender, IPack** reply, IUnknown**) {
+tResultCode CTableServer::XIMessageSink::handleMessage(IUserInfo* user, unsigned code, IPack* request, ITarget* sender,
+                                                       IPack** reply, IUnknown**) {
   ORVAN_METHOD_PROLOGUE(CTableServer, IMessageSink);
   return pThis->handleMessage(user, code, request, sender, reply);
 }
@@ -47,10 +48,10 @@ tResultCode CTableServer::XIMessageSink::setConnectionMgrServices(IConnectionMgr
   return kcomSuccess;
 }
 
-#define TABLE_SERVER_EVENT(Part, name, parameters, call)                 \
-  tResultCode CTableServer::X##Part::name parameters {                   \
-    ORVAN_METHOD_PROLOGUE(CTableServer, Part);                           \
-    return comResultOf(pThis->call);                                     \
+#define TABLE_SERVER_EVENT(Part, name, parameters, call) \
+  tResultCode CTableServer::X##Part::name parameters {   \
+    ORVAN_METHOD_PROLOGUE(CTableServer, Part);           \
+    return comResultOf(pThis->call);                     \
   }
 TABLE_SERVER_EVENT(ITableLayoutListener, fieldAdded,
                    (long long, int32, const CXString&, const _GUID&, unsigned fieldID), fieldAdded(fieldID))
@@ -195,9 +196,8 @@ int CTableServer::initialize(CTableServerOwner* owner, const CXString& tableName
   if (!owner || !owner->getIDatabase(&database) ||
       !owner->createTableTransactions(database, tableName, table, &transactions))
     return 0;
-  if (!scGetCurrentUserInfo(&user) || !userContextOf(user, &context) ||
-      !succeeded(context->getRoleUIDs(&viewKeys)) || !succeeded(context->getUniqueUserID(&uid)) ||
-      !viewKeys.add(uid))
+  if (!scGetCurrentUserInfo(&user) || !userContextOf(user, &context) || !succeeded(context->getRoleUIDs(&viewKeys)) ||
+      !succeeded(context->getUniqueUserID(&uid)) || !viewKeys.add(uid))
     return 0;
   tLocked locked(m_lock);
   if (!locked.held()) return uerNoError(kgdbErrLockFailed);
@@ -260,29 +260,52 @@ int CTableServer::dispatch(IUserInfo* user, unsigned code, IPack* request, IPack
   switch (code) {
     case kgdbTPGetKeepRecoverable:
       return present(reply) && newReply(reply, GDB_TP_PACK_GET_KEEP_RECOVERABLE_ASW, 0);
-    case kgdbTPAddRecord: return addRecord(request, reply);
-    case kgdbTPAddRecordUnlessFound: return addRecordUnlessFound(request, reply);
-    case kgdbTPUpdateRecord: return updateRecord(request, reply);
-    case kgdbTPUpdateRecordsByQuery: return updateRecordsByQuery(request);
-    case kgdbTPDeleteRecord: return deleteRecord(request, reply);
-    case kgdbTPDeleteRecordsByQuery: return deleteRecordsByQuery(request, reply);
-    case kgdbTPCountRecords: return countRecords(request, reply);
-    case kgdbTPSetIndexing: return setIndexing(request);
-    case kgdbTPGetIndexing: return getIndexing(request, reply);
-    case kgdbTPCreateField: return createField(request);
-    case kgdbTPDeleteField: return deleteField(request);
-    case kgdbTPMakeNewFieldID: return makeNewFieldID(reply);
-    case kgdbTPHasFieldProperties: return hasFieldProperties(reply);
-    case kgdbTPSetExternalName: return setExternalName(request);
-    case kgdbTPGetExternalName: return getExternalName(request, reply);
-    case kgdbTPSetGlobalID: return setGlobalID(request);
-    case kgdbTPSetFieldAdditionalProperties: return setFieldAdditionalProperties(request);
-    case kgdbTPSetGlobalAdditionalProperties: return setGlobalAdditionalProperties(request);
-    case kgdbTPGetGlobalAdditionalProperties: return getGlobalAdditionalProperties(reply);
-    case kgdbTPGetAllFields: return getAllFields(user, request, reply);
-    case kgdbTPGetRecord: return getRecord(request, reply);
-    case kgdbTPUpdateFormulaFields: return updateFormulaFields(request);
-    default: return uerNoError(kgdbErrUnknownListenerCommand);
+    case kgdbTPAddRecord:
+      return addRecord(request, reply);
+    case kgdbTPAddRecordUnlessFound:
+      return addRecordUnlessFound(request, reply);
+    case kgdbTPUpdateRecord:
+      return updateRecord(request, reply);
+    case kgdbTPUpdateRecordsByQuery:
+      return updateRecordsByQuery(request);
+    case kgdbTPDeleteRecord:
+      return deleteRecord(request, reply);
+    case kgdbTPDeleteRecordsByQuery:
+      return deleteRecordsByQuery(request, reply);
+    case kgdbTPCountRecords:
+      return countRecords(request, reply);
+    case kgdbTPSetIndexing:
+      return setIndexing(request);
+    case kgdbTPGetIndexing:
+      return getIndexing(request, reply);
+    case kgdbTPCreateField:
+      return createField(request);
+    case kgdbTPDeleteField:
+      return deleteField(request);
+    case kgdbTPMakeNewFieldID:
+      return makeNewFieldID(reply);
+    case kgdbTPHasFieldProperties:
+      return hasFieldProperties(reply);
+    case kgdbTPSetExternalName:
+      return setExternalName(request);
+    case kgdbTPGetExternalName:
+      return getExternalName(request, reply);
+    case kgdbTPSetGlobalID:
+      return setGlobalID(request);
+    case kgdbTPSetFieldAdditionalProperties:
+      return setFieldAdditionalProperties(request);
+    case kgdbTPSetGlobalAdditionalProperties:
+      return setGlobalAdditionalProperties(request);
+    case kgdbTPGetGlobalAdditionalProperties:
+      return getGlobalAdditionalProperties(reply);
+    case kgdbTPGetAllFields:
+      return getAllFields(user, request, reply);
+    case kgdbTPGetRecord:
+      return getRecord(request, reply);
+    case kgdbTPUpdateFormulaFields:
+      return updateFormulaFields(request);
+    default:
+      return uerNoError(kgdbErrUnknownListenerCommand);
   }
 }
 
@@ -316,6 +339,11 @@ int CTableServer::hidesCategories(CTableServerOwner* owner, int* catalogID) {
   return owner->getDatabaseID(catalogID) ? 1 : -1;
 }
 
+int CTableServer::servesCategories() {
+  tLocked locked(m_lock);
+  return gdbIsCategoryTable(m_tableName);
+}
+
 int CTableServer::putRecordCount(ITable* table, IPack* pack) {
   unsigned count = 0;
   return succeeded(table->countRecords(-2, &count)) && succeeded(pack->putLong(kgdbTPRecordCountKey, int(count)));
@@ -329,6 +357,7 @@ int CTableServer::addRecord(IPack* request, IPack** reply) {
   int newID = 0;
   unsigned count = 0;
   if (!present(request) || !present(reply) || !hold(kNeedsTable, &held) || !recordOf(request, &record)) return 0;
+  if (servesCategories()) return gdbRefuseCategoryRecord();
   const int added = approved(
       held.transactions, [&](CTableTransactions* t) { return t->addRecord(record); },
       [&] { return succeeded(held.table->addRecord(record, &newID, &stored)); },
@@ -336,8 +365,8 @@ int CTableServer::addRecord(IPack* request, IPack** reply) {
   if (!added || !succeeded(held.table->countRecords(-2, &count)) ||
       !newReply(reply, GDB_TP_PACK_ADD_RECORD_ASW, newID, int(count)))
     return 0;
-  return !stored || (succeeded(stored->getIPack(&storedPack)) &&
-                     succeeded((*reply)->putPack(kgdbTPRecordPackKey, storedPack)));
+  return !stored ||
+         (succeeded(stored->getIPack(&storedPack)) && succeeded((*reply)->putPack(kgdbTPRecordPackKey, storedPack)));
 }
 
 int CTableServer::addRecordUnlessFound(IPack* request, IPack** reply) {
@@ -379,7 +408,9 @@ int CTableServer::updateRecord(IPack* request, IPack** reply) {
       !nestedRecordOf(request, kgdbTPRecordPackKey, &record))
     return 0;
   const int categories = hidesCategories(held.owner, &catalogID);
-  if (categories < 0 || (categories && !addInaccessibleAssignedCategories(catalogID, held.table, id, record)))
+  if (categories < 0 || (categories && !addInaccessibleAssignedCategories(catalogID, held.table, id, record))) return 0;
+  if (servesCategories() && (!(held.properties || uerNoError(kgdbErrUnavailable)) ||
+                             !gdbCheckCategoryUpdate(held.table, held.properties, id, record)))
     return 0;
   const int updated = approved(
       held.transactions, [&](CTableTransactions* t) { return t->updateRecord(id, record); },
@@ -388,8 +419,8 @@ int CTableServer::updateRecord(IPack* request, IPack** reply) {
   if (!updated || !reply) return updated;
   if (stored && categories && !removeInaccessibleAssignedCategories(catalogID, stored)) return 0;
   return succeeded(createRecPackInstance(reply)) &&
-         (!stored || (succeeded(stored->getIPack(&storedPack)) &&
-                      succeeded((*reply)->putPack(kgdbTPRecordPackKey, storedPack))));
+         (!stored ||
+          (succeeded(stored->getIPack(&storedPack)) && succeeded((*reply)->putPack(kgdbTPRecordPackKey, storedPack))));
 }
 
 int CTableServer::updateRecordsByQuery(IPack* request) {
@@ -398,6 +429,8 @@ int CTableServer::updateRecordsByQuery(IPack* request) {
   CInterfacePtr<IQuery> query;
   tPackRef queryPack;
   return present(request) && hold(kNeedsTable, &held) && nestedRecordOf(request, kgdbTPRecordPackKey, &values) &&
+         (!servesCategories() ||
+          (hold(kNeedsProperties, &held) && gdbCheckCategoriesUpdate(held.properties, values))) &&
          succeeded(request->getPack(kgdbTPQueryPackKey, &queryPack)) && queryOf(queryPack, &query) &&
          succeeded(held.table->updateRecordsByQuery(query, values));
 }
@@ -406,6 +439,7 @@ int CTableServer::deleteRecord(IPack* request, IPack** reply) {
   tHeld held;
   int id = 0;
   if (!present(request) || !hold(kNeedsTable, &held) || !longOf(request, kgdbTPArgumentKey, &id)) return 0;
+  if (servesCategories()) return gdbRefuseCategoryRecord();
   const int deleted = approved(
       held.transactions, [&](CTableTransactions* t) { return t->deleteRecord(id); },
       [&] { return succeeded(held.table->deleteRecord(id)); },
@@ -416,8 +450,8 @@ int CTableServer::deleteRecord(IPack* request, IPack** reply) {
 int CTableServer::deleteRecordsByQuery(IPack* request, IPack** reply) {
   tHeld held;
   CInterfacePtr<IQuery> query;
-  return present(request) && hold(kNeedsTable, &held) && queryOf(request, &query) &&
-         succeeded(held.table->deleteRecordsByQuery(query)) &&
+  return present(request) && hold(kNeedsTable, &held) && (!servesCategories() || gdbRefuseCategoryRecord()) &&
+         queryOf(request, &query) && succeeded(held.table->deleteRecordsByQuery(query)) &&
          (!reply || (succeeded(createRecPackInstance(reply)) && putRecordCount(held.table, *reply)));
 }
 
@@ -453,8 +487,7 @@ int CTableServer::updateFormulaFields(IPack* request) {
   int id = 0;
   int touch = 0;
   if (!present(request) || !hold(kNeedsOwner, &held) || !longOf(request, kgdbTPRecordIDKey, &id) ||
-      !formulaFieldsOf(request, &fields) ||
-      !succeeded(request->getBool(kgdbTPTouchModificationDateKey, &touch)) ||
+      !formulaFieldsOf(request, &fields) || !succeeded(request->getBool(kgdbTPTouchModificationDateKey, &touch)) ||
       !succeeded(createRecordInstance(&none)))
     return 0;
   return approved(
@@ -479,8 +512,8 @@ int CTableServer::getIndexing(IPack* request, IPack** reply) {
   tHeld held;
   int field = 0;
   unsigned mode = 0;
-  return present(request) && present(reply) && hold(kNeedsTable, &held) &&
-         longOf(request, kgdbTPFieldIDKey, &field) && succeeded(held.table->getIndexing(unsigned(field), &mode)) &&
+  return present(request) && present(reply) && hold(kNeedsTable, &held) && longOf(request, kgdbTPFieldIDKey, &field) &&
+         succeeded(held.table->getIndexing(unsigned(field), &mode)) &&
          newReply(reply, GDB_TP_PACK_GET_INDEXING_ASW, int(mode));
 }
 
@@ -538,8 +571,7 @@ int CTableServer::setExternalName(IPack* request) {
   return changeFieldProperty(request, [](IFieldProperties* properties, unsigned field, IPack* pack) -> int {
     int language = 0;
     CXString name;
-    return longOf(pack, kgdbTPLanguageKey, &language) &&
-           succeeded(pack->getString(kgdbTPExternalNameKey, &name)) &&
+    return longOf(pack, kgdbTPLanguageKey, &language) && succeeded(pack->getString(kgdbTPExternalNameKey, &name)) &&
            succeeded(properties->setExternalName(field, name, unsigned(language)));
   });
 }
@@ -676,7 +708,8 @@ int CTableServer::sendRecordNotification(u32 code, int recordID, const CStdSet<_
   if (changedFields) {
     CStdArray<_GUID> guids;
     if (!changedFields->toArray(&guids) ||
-        !succeeded(pack->putItemPtr(kgdbTPArgumentKey, "gUid"_4cc, reinterpret_cast<const unsigned char*>(guids.elements),
+        !succeeded(pack->putItemPtr(kgdbTPArgumentKey, "gUid"_4cc,
+                                    reinterpret_cast<const unsigned char*>(guids.elements),
                                     unsigned(guids.count * sizeof(_GUID)))))
       return 0;
   }
@@ -718,8 +751,7 @@ int CTableServer::sendFieldNotification(u32 code, unsigned fieldID) {
     opener = m_openingUser;
     viewKeys = m_viewKeys;
   }
-  if (!opener ||
-      !succeeded(held.properties->getAllFieldDefinitions(oiuGetModuleDefaultLanguage(), &definitions)) ||
+  if (!opener || !succeeded(held.properties->getAllFieldDefinitions(oiuGetModuleDefaultLanguage(), &definitions)) ||
       !succeeded(definitions->getPack(fieldID, &definition)) ||
       !gdbPatchFieldDefinitionForClient(definition, scGetCurrentClientVersion(), &patched) ||
       !maySeeAllFields(opener, held.owner, &granted) ||

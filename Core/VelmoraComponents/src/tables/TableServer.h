@@ -11,7 +11,8 @@
 //
 // Every add, update, delete and search runs with the permission checks of
 // the client's user, which the engine's public interface makes on every
-// change.
+// change. Category records are made, deleted and moved in the tree through
+// the category operations only (CategoryRecordRule.h).
 //
 // After the client's connection goes or the engine table closes, the
 // object holds no table: every request then fails with error 8.
@@ -146,6 +147,8 @@ class CTableServer : public COrvanTarget, public CServerTargetList {
   // access only (*catalogID then the owner's catalog), 0 when not, -1 when
   // the catalog ID cannot be had.
   int hidesCategories(CTableServerOwner* owner, int* catalogID);
+  // Whether this table's records are the category tree's.
+  int servesCategories();
   // The count of all records into `pack` under key 32.
   static int putRecordCount(ITable* table, IPack* pack);
   // Whether `user` holds "$ModifyCatalogSettings" for the owner's catalog.

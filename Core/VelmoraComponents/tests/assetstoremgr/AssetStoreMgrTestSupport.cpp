@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "CAppEnv.h"
+#include "CLocaleDescriptor.h"
 #include "COrvanCOM.h"
 #include "CUtils.h"
 #include "CVelmora.h"
@@ -22,6 +23,7 @@
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comRegistryInternal.h"
+#include "locLocaleFiles.h"
 #include "options/RoleTestSupport.h"
 #include "options/TreeOptionsStore.h"
 
@@ -167,6 +169,18 @@ bool AssetStoreMgrTest::libraryHasLiveObjects(const std::string& path) {
   const bool live = canUnload && canUnload() != 0;
   dlclose(library);
   return live;
+}
+
+void AssetStoreMgrLocalesTest::SetUp() {
+  AssetStoreMgrTest::SetUp();
+  locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
+  ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
+}
+
+void AssetStoreMgrLocalesTest::TearDown() {
+  locUseFolder(nullptr);
+  EXPECT_EQ(1, CLocaleDescriptor::initializeFromDisk());
+  AssetStoreMgrTest::TearDown();
 }
 
 CInterfacePtr<ITestAssetStoreModule> testModule(IUnknown* module) {

@@ -78,6 +78,14 @@ class AssetStoreMgrTest : public LocalCatalogTest {
   std::string m_libraryFolder;
 };
 
+// The same with the committed locale files as the installed languages, in
+// which the plug-ins name their formats and a catalog its fields.
+class AssetStoreMgrLocalesTest : public AssetStoreMgrTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // The module behind `module`'s test interface; null when it has none.
 CInterfacePtr<ITestAssetStoreModule> testModule(IUnknown* module);
 // The module of `classID` through `manager`, or null.

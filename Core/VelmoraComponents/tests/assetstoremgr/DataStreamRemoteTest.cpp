@@ -431,9 +431,17 @@ TEST_P(DataStreamOverTheWire, AWriteUpdatesTheCachedBlocksItCovers) {
   ASSERT_EQ(0, stream->setPos(kBlock - 2));
   ASSERT_EQ(0, stream->write("WXYZ", 4));
   ASSERT_EQ(0, stream->flush()) << takeError();
-  const size_t asked = object.recorder->count(kdsReadCode);
+  // Block 1 itself is not asked for again; the read-ahead the read starts
+  // (block 4) may arrive at any time.
+  auto blockOneAsked = [&] {
+    size_t asked = 0;
+    for (const tStreamRequest& request : object.recorder->requests())
+      asked += request.code == kdsReadCode && request.position == kBlock;
+    return asked;
+  };
+  const size_t asked = blockOneAsked();
   EXPECT_EQ("YZ" + bytes.substr(kBlock + 2, 8), readAt(stream, kBlock, 10));
-  EXPECT_EQ(asked, object.recorder->count(kdsReadCode));
+  EXPECT_EQ(asked, blockOneAsked());
 }
 
 TEST_P(DataStreamOverTheWire, AWriteDropsTheReadsItOverlapsAndTheirLateAnswers) {

@@ -1,14 +1,17 @@
 // A record's values written back into a JPEG file through the filter
-// manager, with the built JPEG and TIFF filter plug-ins in the library
+// manager, with the built JPEG, TIFF and XMP filter plug-ins in the library
 // folder: the manager hands the write to the JPEG filter, which reaches
-// the TIFF filter for EXIF through the same manager, and the next read
-// through the manager gives the new values.
+// the TIFF filter for EXIF and the XMP filter for its packet through the
+// same manager, and the next read through the manager, and exiftool, give
+// the new values.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "CMemoryAssetInformation.h"
+#include "CommandOutput.h"
 #include "FieldIdentifiers.h"
 #include "IFilterMgr.h"
 #include "JPEGTestImages.h"
@@ -21,7 +24,7 @@ namespace {
 
 class FilterMgrJpegWriteBack : public AssetStoreMgrTest {
  protected:
-  FilterMgrJpegWriteBack() { m_filterModules = {JPEG_IMPORT_MODULE, TIFF_IMPORT_MODULE}; }
+  FilterMgrJpegWriteBack() { m_filterModules = {JPEG_IMPORT_MODULE, TIFF_IMPORT_MODULE, XMP_IMPORT_MODULE}; }
 };
 
 CInterfacePtr<IAssetInformation> urlAndExposure() {
@@ -74,6 +77,42 @@ TEST_F(FilterMgrJpegWriteBack, ARecordWrittenThroughTheManagerIsReadBackFromTheF
     double exposure = 0;
     EXPECT_EQ(kcomSuccess, after->getFieldRealValue(g_fidExposureTime, &exposure));
     EXPECT_DOUBLE_EQ(1.0 / 125, exposure);
+  });
+}
+
+// What exiftool reads of `tag` ("XMP-dc:Title") in the file, lists joined
+// by CR.
+std::string exiftoolValue(const std::string& path, const char* tag) {
+  const std::string command = std::string(EXIFTOOL_PROGRAM) + " -s3 -sep '\\r' '-" + tag + "' '" + path + "'";
+  int status = 0;
+  std::string value = commandOutput(command, &status);
+  EXPECT_EQ(0, status) << command;
+  if (!value.empty() && value.back() == '\n') value.pop_back();
+  for (size_t at; (at = value.find("\\r")) != std::string::npos;) value.replace(at, 2, "\r");
+  return value;
+}
+
+TEST_F(FilterMgrJpegWriteBack, ATitleAndKeywordsReachTheFilesXmpPacket) {
+  withSession({{"Photos", {}, {}, {}, {}, {}}}, false, [](tSession& s) {
+    const CInterfacePtr<IAssetStoreMgr> manager = s.manager("Photos");
+    CInterfacePtr<IFilterMgr> filters;
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
+    CFileAsset asset(::testing::TempDir() + "filter_mgr_jpeg_xmp_write_back.jpg", encodedImage(16, 16, 24));
+    CStdSet<_GUID> fields;
+    fields.add(g_fidTitle);
+    fields.add(g_fidKeywords);
+    CInterfacePtr<IAssetInformation> values;
+    ASSERT_EQ(1, CMemoryAssetInformation::newObject(fields, &values));
+    for (const auto& [field, text] : {std::pair{&g_fidTitle, "Harbour at dawn"}, {&g_fidKeywords, "sea\rboats"}}) {
+      unsigned short* units = nullptr;
+      ASSERT_EQ(0, uStringNewFromCharString(text, &units));
+      EXPECT_EQ(kcomSuccess, values->setFieldStringValue(*field, units));
+      uStringDispose(units);
+    }
+    ASSERT_EQ(kcomSuccess, filters->writeAssetInformation(values, &asset));
+    EXPECT_EQ("Harbour at dawn", exiftoolValue(asset.path, "XMP-dc:Title"));
+    EXPECT_EQ("sea\rboats", exiftoolValue(asset.path, "XMP-dc:Subject"));
   });
 }
 

@@ -47,22 +47,12 @@ namespace {
 
 constexpr unsigned kEnglishLanguage = 1;
 
-class FilterPlugInsRead : public AssetStoreMgrTest {
+// The plug-ins' format names are their string resources in the installed
+// languages: those of the committed locale files.
+class FilterPlugInsRead : public AssetStoreMgrLocalesTest {
  protected:
   FilterPlugInsRead() {
     m_filterModules = {JPEG_IMPORT_MODULE, PNG_IMPORT_MODULE, PSD_IMPORT_MODULE, XMP_IMPORT_MODULE, TIFF_IMPORT_MODULE};
-  }
-  // The plug-ins' format names are their string resources in the installed
-  // languages: those of the committed locale files.
-  void SetUp() override {
-    AssetStoreMgrTest::SetUp();
-    locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");
-    ASSERT_EQ(1, CLocaleDescriptor::initializeFromDisk());
-  }
-  void TearDown() override {
-    locUseFolder(nullptr);
-    EXPECT_EQ(1, CLocaleDescriptor::initializeFromDisk());
-    AssetStoreMgrTest::TearDown();
   }
 };
 

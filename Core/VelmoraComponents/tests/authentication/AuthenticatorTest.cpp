@@ -123,6 +123,10 @@ TEST_F(AuthenticatorTest, TheRecordCheckFollowsTheStoredPasswordAndTheMethod) {
     addUser({.login = "hash", .password = secret.c_str()});
     addUser({.login = "empty", .password = ""});
     addUser({.login = "none"});
+    addUser({.login = "digestOfEmpty", .password = hashOf("").c_str()});
+    CXString salted;
+    ASSERT_EQ(1, secHashPassword(CXString("pw"), &salted));
+    addUser({.login = "salted", .password = salted.getCharBuf()});
     addUser({.login = "system", .password = "$USE_SYSTEM$"});
     addUser({.login = "method2", .password = secret.c_str(), .method = kSystem});
     addUser({.login = "module", .password = secret.c_str(), .method = kExternal});
@@ -134,12 +138,19 @@ TEST_F(AuthenticatorTest, TheRecordCheckFollowsTheStoredPasswordAndTheMethod) {
       int passed;
       unsigned error;
     } cases[] = {
-        {"hash", "secret", kPermittingPam, 1, 0},
         {"hash", "Secret", kPermittingPam, 0, kuaErrAuthenticationFailed},
-        {"empty", "", kPermittingPam, 1, 0},
+        {"hash", "secret", kPermittingPam, 1, 0},
+        // The old digest passed once and is the salted hash now.
+        {"hash", "secret", kPermittingPam, 1, 0},
+        // A user whose password was never set cannot log in, whatever an
+        // older release stored for it.
+        {"empty", "", kPermittingPam, 0, kuaErrAuthenticationFailed},
         {"empty", "x", kPermittingPam, 0, kuaErrAuthenticationFailed},
-        {"none", "", kPermittingPam, 1, 0},
+        {"none", "", kPermittingPam, 0, kuaErrAuthenticationFailed},
         {"none", "x", kPermittingPam, 0, kuaErrAuthenticationFailed},
+        {"digestOfEmpty", "", kPermittingPam, 0, kuaErrAuthenticationFailed},
+        {"salted", "pw", kPermittingPam, 1, 0},
+        {"salted", "Pw", kPermittingPam, 0, kuaErrAuthenticationFailed},
         {"system", "any", kPermittingPam, 1, 0},
         {"system", "any", kDenyingPam, 0, kuaErrAuthenticationFailed},
         {"method2", "wrong", kPermittingPam, 1, 0},
@@ -151,6 +162,8 @@ TEST_F(AuthenticatorTest, TheRecordCheckFollowsTheStoredPasswordAndTheMethod) {
       CPrefs().setPrefString(kprefPamServiceKey, c.pam);
       EXPECT_EQ((std::pair{c.passed, c.error}), checkRecord(c.login, c.password)) << c.login << " " << c.password;
     }
+    EXPECT_TRUE(isSaltedHashOf("secret", stringOf("hash", g_fidPassword)));
+    EXPECT_EQ(hashOf(""), stringOf("digestOfEmpty", g_fidPassword));
   });
 }
 
@@ -288,17 +301,19 @@ TEST_F(AuthenticatorTest, ChangingAPasswordChecksTheOldOneAndStoresTheNewHash) {
       EXPECT_EQ(c.error, takeError()) << c.login;
     }
     EXPECT_EQ(hashOf("old"), stringOf("ann", g_fidPassword));
-    EXPECT_EQ(hashOf("old"), stringOf("fixed", g_fidPassword));
+    // The old password was right: its digest became the salted hash, the
+    // password itself stays.
+    EXPECT_TRUE(isSaltedHashOf("old", stringOf("fixed", g_fidPassword)));
     // The old password's login record goes with it.
     ASSERT_EQ(1, authenticator->userContextCache().addUserContextDataToCache(CXString("ann"), CXString(), nullptr, 0));
     const unsigned before = oiuCurrentTime();
     ASSERT_EQ(1, authenticator->changePassword(CXString("ann"), CXString("old"), CXString("new"))) << takeError();
     EXPECT_FALSE(cached("ann"));
-    EXPECT_EQ(hashOf("new"), stringOf("ann", g_fidPassword));
+    EXPECT_TRUE(isSaltedHashOf("new", stringOf("ann", g_fidPassword)));
     EXPECT_LE(before, dateOf("ann", g_fidPasswordModificationDate));
     EXPECT_EQ(4, integerOf("ann", g_fidPasswordOptions));
     ASSERT_EQ(1, authenticator->changePassword(CXString("system"), CXString("any"), CXString("new"))) << takeError();
-    EXPECT_EQ(hashOf("new"), stringOf("system", g_fidPassword));
+    EXPECT_TRUE(isSaltedHashOf("new", stringOf("system", g_fidPassword)));
   });
 }
 

@@ -76,10 +76,19 @@ struct tUser {
   bool withUniqueID = true;  // the login name as its key
 };
 
+// The unsalted MD5 digest that older releases stored for a password.
 inline std::string hashOf(const char* password) {
   CXString hash;
   EXPECT_EQ(1, uscHashString(CXString(password), kuscHashMD5, 0, &hash));
   return utf8Of(hash);
+}
+
+// Whether `stored` is the salted crypt(3) hash that a password is stored
+// as now, of `password`.
+inline bool isSaltedHashOf(const char* password, const std::string& stored) {
+  int legacy = 1;
+  return !stored.empty() && stored[0] == '$' &&
+         secPasswordMatches(CXString(password), CXString(stored.c_str()), &legacy) == 1 && legacy == 0;
 }
 
 class AuthenticatorTest : public RoleCatalogTest {

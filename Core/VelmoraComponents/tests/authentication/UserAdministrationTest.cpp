@@ -348,7 +348,7 @@ TEST_F(UserAdministrationTest, ASavedUserPackBecomesTheUser) {
       EXPECT_TRUE(fieldsOf(pack).back() == g_fidPassword);
       EXPECT_EQ("new", textOf(pack, g_fidPassword));
     });
-    EXPECT_EQ(hashOf("pässwörd"), stringOf("ann", g_fidPassword));
+    EXPECT_TRUE(isSaltedHashOf("pässwörd", stringOf("ann", g_fidPassword)));
     EXPECT_NE(0u, dateOf("ann", g_fidPasswordModificationDate));
     EXPECT_EQ("Anna", stringOf("ann", g_fidFirstName));
     EXPECT_EQ("<none>", stringOf("ann", g_fidLastName));
@@ -358,7 +358,7 @@ TEST_F(UserAdministrationTest, ASavedUserPackBecomesTheUser) {
     EXPECT_TRUE(rolesOf(sink.get(), "boss", "ann").empty()) << "'Rols' empty takes every role away";
     EXPECT_EQ(-1, departmentOf("ann"));
 
-    // A password entry without a value clears it; the empty one logs in.
+    // A password entry without a value clears it: no password logs in.
     kept = entriesOf(sink.get(), "ann");
     as("boss", [&] {
       EXPECT_EQ(1, saveUser(sink.get(), "ann",
@@ -366,7 +366,8 @@ TEST_F(UserAdministrationTest, ASavedUserPackBecomesTheUser) {
                                      paris))
                        .result);
     });
-    EXPECT_EQ(1, logsIn("ann", ""));
+    EXPECT_EQ(0, logsIn("ann", ""));
+    EXPECT_EQ(0, logsIn("ann", "pässwörd"));
     EXPECT_EQ(paris, departmentOf("ann"));
 
     // A login-name entry renames; 'LNam' does nothing; another user's login
@@ -390,7 +391,7 @@ TEST_F(UserAdministrationTest, ASavedUserPackBecomesTheUser) {
     });
     EXPECT_EQ("anna", stringOf("anna", g_fidLoginName));
     EXPECT_EQ("Anna", stringOf("anna", g_fidFirstName));
-    EXPECT_EQ(1, logsIn("anna", ""));
+    EXPECT_EQ(0, logsIn("anna", "")) << "renamed, still without a password";
 
     // A department administrator assigns only the roles of its
     // departments, keeps those it cannot see, and names one of its
@@ -447,9 +448,9 @@ TEST_F(UserAdministrationTest, UsersAreCreatedInTheCallersDepartmentAndDeletedWi
       EXPECT_TRUE(stringsOf(subPack(made.reply, kauthUserRolesKey)).empty());
     });
     EXPECT_EQ((std::vector<unsigned>{kauthUserAdded}), target.received());
-    EXPECT_EQ(hashOf(""), stringOf("newbie", g_fidPassword));
+    EXPECT_EQ("<none>", stringOf("newbie", g_fidPassword)) << "no password until one is set";
     EXPECT_EQ("newbie", stringOf("newbie", g_fidUserUniqueID));
-    EXPECT_EQ(1, logsIn("newbie", ""));
+    EXPECT_EQ(0, logsIn("newbie", ""));
     as("paris", [&] {
       EXPECT_EQ(unsigned(kuaErrNameInUse), createUser(sink.get(), "bob").error) << "also a user paris cannot see";
       const tOutcome made = createUser(sink.get(), "pnew");
@@ -581,7 +582,7 @@ TEST_F(UserAdministrationTest, ACopyGetsTheSourcesValuesRolesAndDepartmentButNot
     });
     EXPECT_EQ("Ann", stringOf("annie", g_fidFirstName));
     EXPECT_EQ("annie", stringOf("annie", g_fidUserUniqueID));
-    EXPECT_EQ(hashOf(""), stringOf("annie", g_fidPassword)) << "never the source's password";
+    EXPECT_EQ("<none>", stringOf("annie", g_fidPassword)) << "never the source's password";
     EXPECT_EQ(departmentOf("ann"), departmentOf("annie"));
     EXPECT_EQ(rolesOf(sink.get(), "boss", "ann"), rolesOf(sink.get(), "boss", "annie"));
     as("paris", [&] {

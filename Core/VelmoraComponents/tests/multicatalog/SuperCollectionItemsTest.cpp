@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -309,6 +310,43 @@ TEST_F(SuperCollectionItemsTest, ABatchWhoseProgressCannotStartChangesNothing) {
   EXPECT_EQ(4u, itemsOf(super).size());
   EXPECT_EQ(4u, memberItems().size());
   EXPECT_TRUE(events.take().empty());
+}
+
+// A progress whose user asks to stop once the first member has begun
+// (after the batch's own caption, a member's).
+class CancelingProgress : public TestProgress {
+ public:
+  tResultCode getCanceled(int* canceled) override {
+    *canceled = captions.size() > 1;
+    return kcomSuccess;
+  }
+};
+
+// The members do not stop for a cancellation; the batch stops before the
+// next member, which keeps its items in the list also when it is sorted.
+TEST_F(SuperCollectionItemsTest, ACanceledBatchLeavesTheMembersAfterTheCurrentOneAsTheyWere) {
+  for (const bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "free");
+    options.sortAfterOpen = sorted ? 1 : -1;
+    options.sortField = sorted ? CXString(g_fidRecordName).getCharBuf() : "";
+    CInterfacePtr<ISuperCollectionClient> super = newSuper();
+    join(super, two);
+    join(super, three);
+    ASSERT_EQ(kcomSuccess, unchecked([&] {
+                return super->removeItems(identifiers({two.item(0), three.item(0), three.item(2)}));
+              }));
+    CStdVector<tItemIdentifier> batch = identifiers({three.item(2), two.item(0), three.item(0)});
+    CancelingProgress progress;
+    ASSERT_EQ(kcomSuccess, unchecked([&] { return super->addItems(batch, &progress); })) << takeError();
+    EXPECT_EQ(std::vector<tItem>{two.item(0)}, itemsIn(batch));
+    std::vector<tItem> listed = itemsOf(super), held = memberItems();
+    std::sort(listed.begin(), listed.end());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, listed);
+    EXPECT_EQ(3u, listed.size());
+    super->close();
+    members.clear();
+  }
 }
 
 // ---- Copying another list

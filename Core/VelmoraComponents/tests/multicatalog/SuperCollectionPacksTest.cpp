@@ -7,6 +7,7 @@
 
 #include "CInterfacePtr.h"
 #include "CXString.h"
+#include "FourCharCode.h"
 #include "OrvanGUID.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
@@ -71,6 +72,48 @@ TEST(SuperCollectionPacksTest, IdentifierPairsRoundTripAndAnOddCountIsRefused) {
   EXPECT_EQ(unsigned(kgdbErrInvalidArgument), takeError());
   EXPECT_EQ(0, scIdentifierPairsOf(newPack(), kscIdentifierPairsKey, &read));
   EXPECT_EQ(unsigned(kgdbErrNoTable), takeError());
+}
+
+TEST(SuperCollectionPacksTest, AGUIDSetRoundTripsAndAnyOtherShapeIsMalformed) {
+  constexpr u32 kKey = "FIDs"_4cc;
+  const _GUID one = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}}, two = {9, 9, 9, {9, 9, 9, 9, 9, 9, 9, 9}};
+  for (const CStdSet<_GUID>& guids : {CStdSet<_GUID>(), [&] {
+                                        CStdSet<_GUID> both;
+                                        both.add(one);
+                                        both.add(two);
+                                        return both;
+                                      }()}) {
+    tPackRef pack = newPack();
+    ASSERT_EQ(1, scPutGUIDs(pack, kKey, guids));
+    CStdSet<_GUID> read;
+    read.add(NULL_GUID);
+    ASSERT_EQ(1, scGUIDsOf(pack, kKey, &read)) << takeError();
+    EXPECT_EQ(guids.size(), read.size());
+    EXPECT_EQ(guids.contains(one), read.contains(one));
+    EXPECT_EQ(0, read.contains(NULL_GUID)) << "the reader replaces the set";
+  }
+  struct tCase {
+    const char* name;
+    u32 type;
+    unsigned size;
+    unsigned error;
+  };
+  const unsigned char bytes[32] = {};
+  const tCase cases[] = {
+      {"24 bytes", kscGUIDItemType, 24, 6},
+      {"another type", "Byte"_4cc, 16, 6},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPackRef pack = newPack();
+    ASSERT_EQ(kcomSuccess, pack->putItemPtr(kKey, c.type, bytes, c.size));
+    CStdSet<_GUID> read;
+    EXPECT_EQ(0, scGUIDsOf(pack, kKey, &read));
+    EXPECT_EQ(c.error, takeError());
+  }
+  CStdSet<_GUID> read;
+  EXPECT_EQ(0, scGUIDsOf(newPack(), kKey, &read));
+  EXPECT_EQ(8u, takeError()) << "a missing item";
 }
 
 TEST(SuperCollectionPacksTest, TheSortingPackForTheCurrentClientCarriesEveryFieldInOrder) {

@@ -21,119 +21,13 @@
 #include "TestFolder.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
+#include "multicatalog/SetKeepingStore.h"
 #include "multicatalog/SuperCollectionTestSupport.h"
 
 namespace {
 
-constexpr unsigned kName = "SNam"_4cc;
-constexpr unsigned kSetList = "Cols"_4cc;
 // A search in which the catalogs without a query find nothing.
 constexpr tQueryCombine kSearchAnew = tQueryCombine(0);
-
-// The recording store that also keeps the collection sets of the user
-// ('Cols' below any user path) and of the server ("/SSET/Cols") as a store
-// would, and gives real "Server" and "User" options folders below `root`.
-class SetKeepingStore : public RecordingOptionsStore, public IOptionsMgrServer {
- public:
-  SetKeepingStore() {
-    createListPackInstance(&userSets);
-    createListPackInstance(&serverSets);
-  }
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (iid != IID_IOptionsMgrServer) return RecordingOptionsStore::QueryInterface(iid, out);
-    *out = static_cast<IOptionsMgrServer*>(this);
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-
-  tResultCode loadOptionsPack(const CXString& path, IPack** pack) override {
-    IPack* const list = listAt(path, "/Cols");
-    return list ? list->createCopy(pack) : RecordingOptionsStore::loadOptionsPack(path, pack);
-  }
-  tResultCode newUserSetFromPack(int key, const CXString& name, int toServer, IPack* pack) override {
-    CInterfacePtr<IPack> set;
-    if (unsigned(key) != kSetList || comFailed(pack->createCopy(&set)) || comFailed(set->putString(kName, name))) {
-      return kcomFailure;
-    }
-    return (toServer ? serverSets : userSets)->appendPack(set);
-  }
-  // Replaces the set that `pack` names.
-  tResultCode saveOptionsPack(const CXString& path, IPack* pack) override {
-    IPack* const list = listAt(path, "/Cols/");
-    CXString name;
-    unsigned index = 0;
-    if (failSaves || !list || comFailed(pack->getString(kName, &name)) || !find(list, name, &index)) {
-      return kcomFailure;
-    }
-    return comFailed(list->deleteIndItem(index)) ? kcomFailure : list->insertPack(index, pack);
-  }
-  tResultCode deleteUserSet(int, const CXString& name) override {
-    for (IPack* list : {static_cast<IPack*>(userSets), static_cast<IPack*>(serverSets)}) {
-      unsigned index = 0;
-      if (find(list, name, &index)) return list->deleteIndItem(index);
-    }
-    return kcomFailure;
-  }
-
-  tResultCode getOptionsFileRef(const CXString&, const CXString&, int server, IFileRef** ref) override {
-    const std::string folder = root + (server ? "/Server" : "/User");
-    std::filesystem::create_directories(folder);
-    const CXString path(folder.c_str());
-    CInterfacePtr<IFileRef> made;
-    if (comFailed(createFileRefInstance(&made)) || comFailed(made->setNativePath(&path))) return kcomFailure;
-    *ref = made.detach();
-    return kcomSuccess;
-  }
-  tResultCode close() override { return kcomSuccess; }
-  tResultCode mergeSharedSetsFromPath(const CXString&, tHandleDuplicatesMode) override { return kcomNotImplemented; }
-  tResultCode mergeSharedSetsFromPack(IPack*, tHandleDuplicatesMode) override { return kcomNotImplemented; }
-  tResultCode duplicateUser(const CXString&, const CXString&) override { return kcomNotImplemented; }
-  tResultCode deleteUser(const CXString&) override { return kcomNotImplemented; }
-  tResultCode createRoleDirectory(const CXString&) override { return kcomNotImplemented; }
-  tResultCode deleteRoleDirectory(const CXString&) override { return kcomNotImplemented; }
-  tResultCode renameRoleDirectory(const CXString&, const CXString&) override { return kcomNotImplemented; }
-  tResultCode setUserSettings(IUserInfo*, const CXString&, IPack*) override { return kcomNotImplemented; }
-  tResultCode backup(IFileRef*, const CXString&) override { return kcomNotImplemented; }
-
-  // The set named `name` of either list, or null.
-  CInterfacePtr<IPack> set(const char* name) {
-    CInterfacePtr<IPack> found;
-    for (IPack* list : {static_cast<IPack*>(userSets), static_cast<IPack*>(serverSets)}) {
-      unsigned index = 0;
-      if (find(list, CXString(name), &index)) list->getIndPack(index, &found);
-    }
-    return found;
-  }
-
-  std::string root;
-  bool failSaves = false;
-  CInterfacePtr<IPack> userSets;
-  CInterfacePtr<IPack> serverSets;
-
- private:
-  // The list that `path` names: "/SSET" or a user path, then `tail`.
-  IPack* listAt(const CXString& path, const std::string& tail) {
-    const std::string text = path.getCharBuf();
-    const size_t at = text.find(tail);
-    if (at == std::string::npos || (tail == "/Cols" && at + tail.size() != text.size())) return nullptr;
-    return text.rfind("/SSET/", 0) == 0 ? static_cast<IPack*>(serverSets) : static_cast<IPack*>(userSets);
-  }
-  static bool find(IPack* list, const CXString& name, unsigned* index) {
-    unsigned count = 0;
-    list->countItems(&count);
-    for (unsigned i = 0; i < count; ++i) {
-      CInterfacePtr<IPack> set;
-      CXString found;
-      if (!comFailed(list->getIndPack(i, &set)) && !comFailed(set->getString(kName, &found)) && found == name) {
-        *index = i;
-        return true;
-      }
-    }
-    return false;
-  }
-};
 
 class SuperCollectionSavedListsTest : public SuperCollectionTest {
  protected:
@@ -306,7 +200,7 @@ TEST_F(SuperCollectionSavedListsTest, EmptyListsAndSetsWithoutCatalogsEmptyTheLi
   CInterfacePtr<IPack> bare;
   ASSERT_EQ(kcomSuccess, createRecPackInstance(&bare));
   ASSERT_EQ(kcomSuccess, bare->putLong("Flgs"_4cc, 0));
-  ASSERT_EQ(kcomSuccess, store.newUserSetFromPack(int(kSetList), CXString("Bare"), 0, bare));
+  ASSERT_EQ(kcomSuccess, store.newUserSetFromPack(int(kSetKeepingStoreList), CXString("Bare"), 0, bare));
 
   for (const char* name : {"Empty", "Bare"}) {
     SCOPED_TRACE(name);
@@ -331,6 +225,37 @@ TEST_F(SuperCollectionSavedListsTest, LoadFailuresLeaveTheListEmpty) {
   ASSERT_EQ(kcomSuccess, super->findAll());
   EXPECT_EQ(kcomFailure, load(super, "Mine")) << "a damaged list file";
   EXPECT_TRUE(itemsOf(super).empty());
+}
+
+// A set's list file name is anybody's to write through the options store:
+// one that is not a plain file name opens nothing outside the folder, not
+// even a real list file there.
+TEST_F(SuperCollectionSavedListsTest, AListFileNameThatLeavesTheFolderFailsTheLoad) {
+  CInterfacePtr<ISuperCollectionClient> super = reorderedList();
+  CInterfacePtr<IPack> set = save(super, "Mine");
+  ASSERT_TRUE(set);
+  const std::string saved = listFilePath(set);
+  std::filesystem::copy_file(saved, folder.root() + "/Outside.list");
+  const std::string fileName = textOf(set, "File"_4cc);
+  for (const std::string& name : {std::string("../../Outside.list"), "sub/" + fileName, std::string(".."),
+                                  fileName + std::string(1, '\0'), std::string()}) {
+    SCOPED_TRACE(name);
+    CInterfacePtr<IPack> stored = store.set("Mine");
+    ASSERT_TRUE(stored);
+    CXString text;
+    if (name.find('\0') != std::string::npos) {
+      text = CXString(fileName.c_str());
+      const unsigned short nul = 0;
+      text.append(&nul, 1);
+    } else {
+      text = CXString(name.c_str());
+    }
+    ASSERT_EQ(kcomSuccess, stored->putString("File"_4cc, text));
+    ASSERT_EQ(kcomSuccess, store.saveOptionsPack(CXString("/U/Cols/Mine"), stored));
+    ASSERT_EQ(kcomSuccess, super->findAll());
+    EXPECT_EQ(kcomFailure, load(super, "Mine"));
+    EXPECT_TRUE(itemsOf(super).empty());
+  }
 }
 
 TEST_F(SuperCollectionSavedListsTest, AFailedSaveRemovesItsFileAndSet) {

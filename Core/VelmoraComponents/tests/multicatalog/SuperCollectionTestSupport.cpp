@@ -134,10 +134,10 @@ CInterfacePtr<ISuperCollectionClient> SuperCollectionTest::newSuper(const char* 
   return super;
 }
 
-CInterfacePtr<ISuperCollectionClient> SuperCollectionTest::newSuperHere(const char* table) {
+CInterfacePtr<ISuperCollectionClient> SuperCollectionTest::newSuperHere(const char* table, CSuperCollectionLocal* made) {
   startSession();
   CInterfacePtr<ISuperCollectionClient> super;
-  CSuperCollectionLocal* const made = new CSuperCollectionLocal;
+  if (!made) made = new CSuperCollectionLocal;
   EXPECT_EQ(1, made->initialize(CXString(table))) << takeError();
   EXPECT_EQ(kcomSuccess, made->ExternalQueryInterface(IID_ISuperCollectionClient, reinterpret_cast<void**>(&super)));
   made->ExternalRelease();

@@ -63,8 +63,10 @@ class SuperCollectionTest : public LocalCatalogTest {
   CInterfacePtr<ISuperCollectionClient> newSuper(const char* table = "AssetRecords");
   // The same made by this program's own copy of the class, whose code and
   // per-thread flag of ignored catalog events the test reaches directly
-  // (objectOf): the manager's object runs the module's copy.
-  CInterfacePtr<ISuperCollectionClient> newSuperHere(const char* table = "AssetRecords");
+  // (objectOf): the manager's object runs the module's copy. A test's
+  // subclass may give its own object, which the collection then owns.
+  CInterfacePtr<ISuperCollectionClient> newSuperHere(const char* table = "AssetRecords",
+                                                     CSuperCollectionLocal* made = nullptr);
   // The engine collection behind a local collection.
   static CInterfacePtr<ICollection> engineCollectionOf(ICollectionClient* collection);
   // The in-process interface of the same object.
@@ -90,8 +92,10 @@ class SuperCollectionTest : public LocalCatalogTest {
   // that no interface offers.
   static CSuperCollectionLocal* objectOf(ISuperCollectionClient* super);
 
-  // The test's user, whose rights a test may widen.
+  // The test's user, whose rights a test may widen, and its information,
+  // for a session of another thread.
   FakeUserContext& userContext() { return m_context; }
+  FakeUserInfo& user() { return m_user; }
 
   RecordingOptionsStore options;
   EventRecorder events;

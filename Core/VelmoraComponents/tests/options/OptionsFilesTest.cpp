@@ -141,6 +141,28 @@ TEST_F(OptionsFiles, AnUnchangedListWritesNeitherFile) {
   EXPECT_EQ(bytesOf(changed), bytesOf(read("RecordQueries.xml", "RQry"_4cc)));
 }
 
+TEST_F(OptionsFiles, AListNoXMLFileCanHoldIsNotSavedAndTheFilesStay) {
+  // Found by fuzzing: a set named with U+0014 was written into an XML file
+  // that no read could take again.
+  CInterfacePtr<IPack> saved = setList("set", 2);
+  ASSERT_EQ(1, saveToFile(saved, file("Collections.xml")));
+  const std::string xml = TestFolder::read(folder.path("Collections.xml"));
+  const std::string cache = TestFolder::read(folder.path("Collections.pack"));
+  CInterfacePtr<IPack> unwritable = setList("set", 1);
+  CInterfacePtr<IPack> set;
+  ASSERT_FALSE(comFailed(createRecPackInstance(&set)));
+  const unsigned short name[] = {0x14, 'r', 'i', 'p'};
+  CXString text;
+  text.setUChars(name, 4, 0);
+  ASSERT_FALSE(comFailed(set->putString("SNam"_4cc, text)));
+  ASSERT_FALSE(comFailed(unwritable->appendPack(set)));
+  EXPECT_EQ(0, saveToFile(unwritable, file("Collections.xml")));
+  uerResetError();
+  EXPECT_EQ(xml, TestFolder::read(folder.path("Collections.xml")));
+  EXPECT_EQ(cache, TestFolder::read(folder.path("Collections.pack")));
+  EXPECT_EQ(bytesOf(saved), bytesOf(read("Collections.xml", "Cols"_4cc)));
+}
+
 TEST_F(OptionsFiles, XMLThatDoesNotParseFailsTheRead) {
   folder.writeFile("PrintSets.xml", "<not a pack");
   EXPECT_FALSE(read("PrintSets.xml", "PrtS"_4cc));

@@ -59,11 +59,12 @@ class CatalogRightsOverTheHostTest : public ServerHostTest {
       out << name << " open: " << outcome(server->openCatalog(id, &catalog)) << "\n";
       if (!catalog) continue;
       // The change is sent without waiting for the server: once sent, the
-      // flags are read again until it has arrived or a bound has passed.
+      // flags are read again until its notice has come back. The bound only
+      // ends a failing run; a loaded machine took over two seconds.
       const int sent = server->setSharing(id, 1, 1);
       out << name << " web sharing: " << outcome(sent) << "\n";
       int webShared = -1;
-      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       do {
         if (webShared != -1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         server->getCatalogInfo(id, nullptr, nullptr, nullptr, &webShared, nullptr, nullptr);
@@ -100,11 +101,7 @@ TEST_F(CatalogRightsOverTheHostTest, AUsersRolesGiveItsCatalogsAndTheirRightsThr
   // One after the other, so that the keeper's change of Alpha's flags
   // cannot reach the reader's view of them.
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
-    if (!useModulesRootProxy(out)) return;
-    if (!CVelmora::initModule()) {
-      out << "no class library: " << takeError() << "\n";
-      return;
-    }
+    if (!startClassLibrary(out)) return;
     if (!waitForCatalogs("0 Alpha, 1 Beta, 2 Users")) out << "the host never listed its catalogs\n";
     for (const char* login : {"reader", "keeper"}) {
       out << login << "\n";

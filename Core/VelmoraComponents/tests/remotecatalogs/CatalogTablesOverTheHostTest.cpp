@@ -1,7 +1,8 @@
 // The table, string-list and record-browser proxies over the sinks that the
 // real catalog server of a host hands out for 'GTBL', 'GTST' and 'NRBW', in
 // a client process over loopback TCP: what a client writes through them
-// the server's engine catalog keeps, and what it reads comes from there.
+// the server's engine catalog keeps, and what it reads comes from there;
+// and what the rights of the client's user let it change of each table.
 
 #include <gtest/gtest.h>
 
@@ -10,23 +11,29 @@
 #include <thread>
 #include <vector>
 
+#include "CAuthenticationManager.h"
 #include "CInterfacePtr.h"
 #include "CStdSet.h"
+#include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IDatabaseClient.h"
+#include "IIDList.h"
 #include "IObjectPack.h"
 #include "IQuery.h"
 #include "IRecord.h"
 #include "IRecordBrowser.h"
 #include "IStringListTable.h"
 #include "intf_IStringListTableListener.h"
+#include "ITable.h"
 #include "ITableClient.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
 #include "serverroot/DBManagerServer.h"
+#include "serverroot/MigrationTestSupport.h"
 #include "serverroot/ServerHostTestSupport.h"
+#include "tables/CategoryRecordRule.h"
 #include "tables/RecordBrowserClient.h"
 
 namespace {
@@ -155,6 +162,154 @@ TEST_F(CatalogTablesOverTheHostTest, TheProxiesReadAndWriteTheHostsCatalogThroug
   });
   EXPECT_EQ((std::vector<std::string>{"records: 3", "added: 4", "read back: 1", "deleted: 1 3", "label: 1 1 Violet",
                                       "browsed: 3"}),
+            report);
+}
+
+// ---- The rights a client's changes need
+
+// Each table a client may open, with the text field "Note" that the
+// changes write, one record to change and, for the categories, the field
+// of the tree's name.
+struct tRightsTable {
+  const char* name;
+  unsigned note = 0;
+  int record = 0;
+  unsigned treeName = 0;
+};
+
+// What a change through the table proxy gave: "1", or "0 <error>".
+std::string outcomeOf(tResultCode result) { return succeeded(result) ? "1" : "0 " + std::to_string(takeError()); }
+
+class TableRightsOverTheHostTest : public CatalogTablesOverTheHostTest {
+ protected:
+  static constexpr char kUserPassword[] = "pw";
+  static constexpr const char* kRights[] = {"$ViewItem", "$CreateItem", "$ModifyItem", "$DeleteItem"};
+
+  // Alpha with a record in each table: an asset record, a record of its
+  // sub-table "AssetRecords/Notes" and the category "Trips", made through
+  // the category operations.
+  void makeAlpha() {
+    makeCatalogFile("catalogs/A.vkf", "Alpha", 1);
+    CInterfacePtr<IDatabase> alpha;
+    ASSERT_EQ(kcomSuccess, selector->open(CXString(pathOf("catalogs/A.vkf").c_str()), 0, &alpha)) << takeError();
+    CInterfacePtr<ITable> notes;
+    ASSERT_EQ(kcomSuccess, alpha->createTableWithFieldProperties(CXString("AssetRecords/Notes"), &notes))
+        << takeError();
+    CInterfacePtr<IDBCategoriesPrivate> categories;
+    ASSERT_TRUE(interfaceOf(alpha, IID_IDBCategoriesPrivate, &categories));
+    for (tRightsTable& table : tables) {
+      CInterfacePtr<ITable> engine = MigrationTest::tableOf(alpha, table.name);
+      ASSERT_EQ(kcomSuccess, engine->makeNewFieldID(&table.note));
+      ASSERT_EQ(kcomSuccess, engine->createField(table.note, CXString("Note"), tFieldType{}));
+      CInterfacePtr<IIDList> all;
+      int count = 0;
+      ASSERT_EQ(kcomSuccess, createMemIDListInstance(&all));
+      ASSERT_EQ(kcomSuccess, engine->searchAll(all));
+      ASSERT_EQ(kcomSuccess, all->countIDs(&count));
+      if (count > 0) {
+        ASSERT_EQ(kcomSuccess, all->getIDs(0, 1, &table.record, &count));
+      } else if (gdbIsCategoryTable(CXString(table.name))) {
+        ASSERT_EQ(kcomSuccess, categories->addCategory(0, CXString("Trips"), &table.record)) << takeError();
+        CInterfacePtr<IFieldProperties> fields;
+        int found = 0;
+        ASSERT_TRUE(interfaceOf(engine, IID_IFieldProperties, &fields));
+        ASSERT_EQ(kcomSuccess,
+                  fields->getByGlobalID(g_fidCategoryName, &table.treeName, nullptr, nullptr, nullptr, &found));
+        ASSERT_EQ(1, found);
+      } else {
+        CInterfacePtr<IRecord> record;
+        ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+        ASSERT_EQ(kcomSuccess, engine->addRecord(record, &table.record, nullptr)) << takeError();
+      }
+    }
+    ASSERT_EQ(kcomSuccess, alpha->close());
+  }
+
+  // The reader's role opens Alpha and has no other right; the keeper's
+  // holds every record right on each table.
+  void makeUsers() {
+    makeUsersCatalogFile([&](IDatabase* users) {
+      const int readers = roleCategory(users, "$Roles:Readers");
+      roleCategory(users, "$Roles:Readers:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+      const int keepers = roleCategory(users, "$Roles:Keepers");
+      roleCategory(users, "$Roles:Keepers:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+      for (const tRightsTable& table : tables) {
+        for (const char* right : kRights) {
+          CXString name;
+          CAuthenticationManager::buildTablePermission(CXString(table.name), 0, CXString(right), &name);
+          roleCategory(users, "$Roles:Keepers:$Catalogs:Alpha:$Permissions:" + utf8Of(name));
+        }
+      }
+      addUsersCatalogUser(users, "reader", kUserPassword, {readers});
+      addUsersCatalogUser(users, "keeper", kUserPassword, {keepers});
+    });
+  }
+
+  // As `login`: an add, an update of the note, one of the tree's name for
+  // the category, and a delete, in each table.
+  void change(const char* login, std::ostream& out) {
+    CInterfacePtr<IServerDatabases> root = connectRootProxy(login, kUserPassword);
+    CInterfacePtr<IDatabaseClient> catalog;
+    if (!root || comFailed(root->openCatalog(0, &catalog))) {
+      out << login << " no catalog: " << takeError() << "\n";
+      return;
+    }
+    for (const tRightsTable& table : tables) {
+      const std::string prefix = std::string(login) + " " + table.name + " ";
+      CInterfacePtr<ITableClient> proxy;
+      if (comFailed(catalog->getTable(CXString(table.name), &proxy)) || !proxy) {
+        out << prefix << "no table: " << takeError() << "\n";
+        continue;
+      }
+      CInterfacePtr<IRecord> added, note, stored;
+      createRecordInstance(&added);
+      out << prefix << "add: " << outcomeOf(proxy->addRecord(added, &stored)) << "\n";
+      createRecordInstance(&note);
+      note->setID(table.record);
+      note->putString(table.note, CXString("seen"));
+      out << prefix << "update: " << outcomeOf(proxy->updateRecord(note, &stored)) << "\n";
+      if (gdbIsCategoryTable(CXString(table.name))) {
+        CInterfacePtr<IRecord> renamed;
+        createRecordInstance(&renamed);
+        renamed->setID(table.record);
+        renamed->putString(table.treeName, CXString("Voyages"));
+        out << prefix << "rename: " << outcomeOf(proxy->updateRecord(renamed, &stored)) << "\n";
+      }
+      out << prefix << "delete: " << outcomeOf(proxy->deleteRecord(table.record)) << "\n";
+    }
+    catalog->close();
+    root->close();
+  }
+
+  tRightsTable tables[3] = {{"AssetRecords"}, {"AssetRecords/Notes"}, {"Categories"}};
+};
+
+// A user who may open the catalog and nothing more changes no record of
+// any table: adds are refused for want of "$CreateItem" (3006), updates and
+// deletes of records he may not view as a read of them is (8008). With the
+// table's rights, the same changes are made. Category records are made,
+// renamed and deleted through the category operations alone, whoever asks
+// (124); their other fields change as any record's.
+TEST_F(TableRightsOverTheHostTest, EachTableChangesOnlyWithItsRightsAndCategoriesOnlyThroughTheirOperations) {
+  makeAlpha();
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  makeUsers();
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    if (!useModulesRootProxy(out)) return;
+    if (!waitForCatalogs("0 Alpha, 1 Users")) out << "the host never listed its catalogs\n";
+    for (const char* login : {"reader", "keeper"}) change(login, out);
+  });
+  EXPECT_EQ((std::vector<std::string>{
+                "reader AssetRecords add: 0 3006",      "reader AssetRecords update: 0 8008",
+                "reader AssetRecords delete: 0 8008",   "reader AssetRecords/Notes add: 0 3006",
+                "reader AssetRecords/Notes update: 0 8008", "reader AssetRecords/Notes delete: 0 8008",
+                "reader Categories add: 0 124",         "reader Categories update: 0 8008",
+                "reader Categories rename: 0 8008",     "reader Categories delete: 0 124",
+                "keeper AssetRecords add: 1",           "keeper AssetRecords update: 1",
+                "keeper AssetRecords delete: 1",        "keeper AssetRecords/Notes add: 1",
+                "keeper AssetRecords/Notes update: 1",  "keeper AssetRecords/Notes delete: 1",
+                "keeper Categories add: 0 124",         "keeper Categories update: 1",
+                "keeper Categories rename: 0 124",      "keeper Categories delete: 0 124"}),
             report);
 }
 

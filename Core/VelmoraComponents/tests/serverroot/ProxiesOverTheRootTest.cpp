@@ -584,9 +584,9 @@ TEST_F(ProxiesOverTheRootTest, TheRootHandsOutAMultiCatalogCollectionWhoseProxyC
     CStdVector<tItemIdentifier> items;
     EXPECT_EQ(kcomSuccess, super->getItemIdentifiers(0, 10, &items)) << takeError();
     EXPECT_EQ(0u, items.size());
-    // Not served yet: the failure says so.
+    // The server's own answer comes back: the catalog is no member.
     EXPECT_EQ(kcomFailure, super->addItem(0, 1, nullptr));
-    EXPECT_EQ(unsigned(kcomNotImplemented), takeError());
+    EXPECT_EQ(unsigned(kgdbErrInvalidArgument), takeError());
     EXPECT_EQ(kcomSuccess, super->close());
     EXPECT_EQ(kcomSuccess, super->removeCatalog(0));
     deferred.flush();

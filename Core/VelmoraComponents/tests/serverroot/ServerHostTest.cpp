@@ -181,6 +181,8 @@ TEST_F(ServerHostTest, FiftyClientsOnLoopbackListOpenAndLetGoOfCatalogsAtOnce) {
   std::chrono::steady_clock::duration served{};
   const auto started = std::chrono::steady_clock::now();
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    // A login may be answered before the host has opened both catalogs.
+    if (!waitForCatalogs("0 Alpha, 1 Beta")) out << "the host never listed its catalogs\n";
     std::atomic<int> connected{0}, rounds{0}, missing{0};
     std::mutex firstMissingLock;
     std::string firstMissing;
@@ -299,11 +301,7 @@ TEST_F(ServerHostTest, TheClassLibrarysServerLogsInOverLoopbackListsAndOpensACat
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
-    if (!useModulesRootProxy(out)) return;
-    if (!CVelmora::initModule()) {
-      out << "no class library: " << takeError() << "\n";
-      return;
-    }
+    if (!startClassLibrary(out)) return;
     const CXString address(this->address().c_str());
     waitForCatalogs("0 Alpha");
     {
@@ -348,11 +346,7 @@ TEST_F(ServerHostTest, TheClassLibrarysServerMakesAMultiCatalogCollectionOverLoo
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
   const std::vector<std::string> report = serveClient([&](std::ostream& out) {
-    if (!useModulesRootProxy(out)) return;
-    if (!CVelmora::initModule()) {
-      out << "no class library: " << takeError() << "\n";
-      return;
-    }
+    if (!startClassLibrary(out)) return;
     const CXString address(this->address().c_str());
     CInterfacePtr<CServer> server;
     CInterfacePtr<CMultiItemCollection> collection;

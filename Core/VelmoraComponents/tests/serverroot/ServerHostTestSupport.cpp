@@ -69,10 +69,11 @@ void ServerHostTest::asHost(const std::function<void()>& body) {
     ASSERT_EQ(1, comregRegister(&transport, &CLSID_CConnectionManager, nullptr, nullptr, 0, nullptr));
     CVelmora::g_pIConnectionManager = nullptr;
     regUsePath(pathOf("registry").c_str());
-    port = freeLoopbackPort();
+    if (!port) port = freeLoopbackPort();
     CPrefs().setPrefInteger(kprefPortSetKey, 1);
     CPrefs().setPrefInteger(kprefPortNumberKey, port);
     CPrefs().setPrefInteger(kprefWaitOnShutdownKey, 30);
+    for (const auto& [key, value] : hostPreferences) CPrefs().setPrefString(key.c_str(), CXString(value.c_str()));
     body();
     regUsePath(nullptr);
   });
@@ -145,6 +146,12 @@ std::vector<std::vector<std::string>> ServerHostTest::serveClients(int processes
 
 namespace {
 
+// The transport's refusal of a server whose certificate is not the one
+// its address was first seen with.
+constexpr unsigned kServerCertificateChanged = 88;
+// The transport's failure to reach an address where nothing listens.
+constexpr unsigned kConnectFailed = 23;
+
 CInterfacePtr<IUserInfo> loginOf(const char* login, const char* password) {
   CInterfacePtr<IUserInfo> user;
   if (comFailed(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo,
@@ -159,13 +166,14 @@ CInterfacePtr<IUserInfo> loginOf(const char* login, const char* password) {
 }  // namespace
 
 CInterfacePtr<ITarget> ServerHostTest::connect(IConnectionManager* manager, const char* login, const char* password,
-                                               unsigned timeoutMs) {
+                                               unsigned timeoutMs, const std::string& at) {
   CInterfacePtr<IUserInfo> user = loginOf(login, password);
   CInterfacePtr<IUnknown> proxy;
   CInterfacePtr<ITestProxy> test;
+  const std::string where = at.empty() ? address() : at;
   if (!user ||
-      comFailed(manager->createConnection(CLSID_TestProxy, CLSID_CDBManagerServer, CXString(address().c_str()), user,
-                                          1, timeoutMs, &proxy)) ||
+      comFailed(manager->createConnection(CLSID_TestProxy, CLSID_CDBManagerServer, CXString(where.c_str()), user, 1,
+                                          timeoutMs, &proxy)) ||
       !proxy || comFailed(proxy->QueryInterface(IID_ITestProxy, reinterpret_cast<void**>(&test)))) {
     return CInterfacePtr<ITarget>();
   }
@@ -193,6 +201,13 @@ bool ServerHostTest::useModulesRootProxy(std::ostream& report) {
     return false;
   }
   return true;
+}
+
+bool ServerHostTest::startClassLibrary(std::ostream& report) {
+  if (!useModulesRootProxy(report)) return false;
+  if (CVelmora::initModule()) return true;
+  report << "no class library: " << takeError() << "\n";
+  return false;
 }
 
 bool ServerHostTest::waitForCatalogs(const std::string& listing) {
@@ -243,6 +258,7 @@ void ServerHostTest::runClient(std::ostream& report, const tClient& client) {
   bool serving = false;
   // The first refusal says why: a host that refused for good puts its
   // address on the exclude list, and every later attempt fails with 3015.
+  // An attempt before the host listens is no refusal: it fails to connect.
   unsigned firstError = 0, lastError = 0;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!serving && std::chrono::steady_clock::now() < giveUp) {
@@ -250,7 +266,9 @@ void ServerHostTest::runClient(std::ostream& report, const tClient& client) {
     serving = connect(manager, kAdministrator, kPassword);
     if (serving) break;
     lastError = takeError();
-    if (!firstError) firstError = lastError;
+    if (!firstError && lastError != kConnectFailed) firstError = lastError;
+    // A host whose certificate the client refuses stays refused.
+    if (lastError == kServerCertificateChanged) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (serving) {

@@ -53,15 +53,19 @@ class ServerHostTest : public ServerProcessTest {
 
   // A client connection to the host's root as `login` through the
   // transport tests' proxy, whose target is handed out; null when refused
-  // or not made within `timeoutMs`.
+  // or not made within `timeoutMs`. `at` is the address to connect to
+  // (the host's when empty).
   CInterfacePtr<ITarget> connect(IConnectionManager* manager, const char* login, const char* password,
-                                 unsigned timeoutMs = kReplyMs);
+                                 unsigned timeoutMs = kReplyMs, const std::string& at = "");
   // The same through the root proxy that the connection manager makes by
   // class ID, as the class library connects.
   CInterfacePtr<IServerDatabases> connectRootProxy(const char* login, const char* password);
   // In a client: makes the module's root proxy class the one the registry
   // gives for its class ID; false, with the error reported, if it cannot.
   static bool useModulesRootProxy(std::ostream& report);
+  // In a client: the module's root proxy as above, then the class library
+  // started over it; false, with the error reported, if either fails.
+  static bool startClassLibrary(std::ostream& report);
   // In a client: waits until the host, which takes logins while it still
   // publishes its catalogs, lists `listing` (as `listedIn` gives it) to the
   // administrator; false when it never does.
@@ -73,12 +77,18 @@ class ServerHostTest : public ServerProcessTest {
   // ready, or `bound` has passed; how many are.
   int waitUntilReady(int first, int last, std::chrono::steady_clock::duration bound) const;
 
-  std::string address() const { return "127.0.0.1:" + std::to_string(port); }
+  std::string address() const { return hostAddress + ":" + std::to_string(port); }
 
   static constexpr unsigned kReplyMs = 5000;
   static constexpr char kAdministrator[] = "velmora";
   static constexpr char kPassword[] = "s3cret";
+  // The host's port: a free one picked by each asHost, unless the test
+  // picked one first, which its hosts then keep.
   unsigned port = 0;
+  // The address the clients know the host by.
+  std::string hostAddress = "127.0.0.1";
+  // Text preferences (key, value) the host gets beside the port's.
+  std::vector<std::pair<std::string, std::string>> hostPreferences;
   CInterfacePtr<IConnectionManager> clientManager;
 
  private:

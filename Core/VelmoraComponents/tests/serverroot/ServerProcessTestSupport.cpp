@@ -14,27 +14,28 @@
 #include <sstream>
 #include <string>
 
+#include "CItem.h"
 #include "CVelmora.h"
-#include "IRecord.h"
 #include "CVelmoraSession.h"
 #include "ChildProcess.h"
-#include "CItem.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IDatabase.h"
+#include "IRecord.h"
+#include "ITable.h"
 #include "IUserInfo.h"
-#include "comsComponentsFactory.h"
-#include "options/TreeOptionsStore.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "comRegistry.h"
-#include "ITable.h"
+#include "comsComponentsFactory.h"
 #include "ofiFiles.h"
 #include "oiuTime.h"
+#include "options/TreeOptionsStore.h"
 #include "oslSystemLog.h"
-#include "uscTextProtection.h"
+#include "secPassword.h"
 #include "updProductInfo.h"
+#include "uscTextProtection.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ void addUsersCatalogUser(IDatabase* users, const char* login, const char* passwo
     return id;
   };
   CXString hash;
-  ASSERT_EQ(1, uscHashString(CXString(password), kuscHashMD5, 0, &hash));
+  ASSERT_EQ(1, secHashPassword(CXString(password), &hash));
   CInterfacePtr<IRecord> record;
   ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
   ASSERT_EQ(kcomSuccess, record->putString(fieldOf(g_fidLoginName), CXString(login)));

@@ -22,6 +22,7 @@
 #include "common/VelmoraComponentsErrors.h"
 #include "comsComponentsFactory.h"
 #include "guidToString.h"
+#include "secPassword.h"
 #include "serverroot/MigrationFieldRoutines.h"
 #include "serverroot/MigrationTestSupport.h"
 #include "serverroot/UsersMigrationSteps.h"
@@ -271,12 +272,13 @@ TEST_F(UsersMigrationStepsTest, StoredPasswordsBecomeMethodsAndHashes) {
     int method;
     std::string password;
   } cases[] = {
+      // "$" and a salted hash of the password in the clear.
       {{"sam", "$USE_SYSTEM$", 0}, 2, "<none>"},
-      {{"ann", "secret", 0}, 1, md5Of("secret")},
+      {{"ann", "secret", 0}, 1, "$secret"},
       {{"bob", storedHash.c_str(), 0}, 1, storedHash},
-      {{"eve", nullptr, 0}, 1, md5Of("")},
-      {{"joe", "", 0}, 1, md5Of("")},
-      {{"kim", "0123456789abcdef0123456789abcdeX", 0}, 1, md5Of("0123456789abcdef0123456789abcdeX")},
+      {{"eve", nullptr, 0}, 1, "<none>"},
+      {{"joe", "", 0}, 1, "<none>"},
+      {{"kim", "0123456789abcdef0123456789abcdeX", 0}, 1, "$0123456789abcdef0123456789abcdeX"},
   };
   std::vector<int> ids;
   for (const auto& entry : cases) ids.push_back(addUser(db, entry.user));
@@ -284,7 +286,16 @@ TEST_F(UsersMigrationStepsTest, StoredPasswordsBecomeMethodsAndHashes) {
   for (size_t index = 0; index < ids.size(); ++index) {
     SCOPED_TRACE(cases[index].user.login);
     EXPECT_EQ(cases[index].method, integerOf(db, "AssetRecords", ids[index], g_fidAuthenticationMethod, true));
-    EXPECT_EQ(cases[index].password, stringOf(db, "AssetRecords", ids[index], g_fidPassword));
+    const std::string stored = stringOf(db, "AssetRecords", ids[index], g_fidPassword);
+    const std::string& expected = cases[index].password;
+    if (expected[0] == '$' && expected != "$USE_SYSTEM$") {
+      int legacy = 1;
+      EXPECT_EQ('$', stored[0]);
+      EXPECT_EQ(1, secPasswordMatches(CXString(expected.c_str() + 1), CXString(stored.c_str()), &legacy));
+      EXPECT_EQ(0, legacy);
+    } else {
+      EXPECT_EQ(expected, stored);
+    }
   }
   EXPECT_EQ(32u, md5Of("secret").size());
 }

@@ -5,6 +5,8 @@
 #ifndef VELMORACOMPONENTS_TESTS_TABLE_SERVER_OWNER_H
 #define VELMORACOMPONENTS_TESTS_TABLE_SERVER_OWNER_H
 
+#include "CInterfacePtr.h"
+#include "IDatabase.h"
 #include "common/ComponentCalls.h"
 #include "tables/TableServer.h"
 
@@ -22,6 +24,16 @@ class tTableServerOwner final : public CTableServerOwner {
     if (transactions) transactions->AddRef();
     *made = transactions;
     return 1;
+  }
+
+  // Whether any thread still holds the catalog's read or write lock (or
+  // the catalog cannot say): after a request has been answered none may,
+  // or the next writer waits for ever.
+  bool catalogLocked() const {
+    CInterfacePtr<IDatabasePrivate> engine;
+    int locked = 1;
+    return comFailed(database->QueryInterface(IID_IDatabasePrivate, reinterpret_cast<void**>(&engine))) || !engine ||
+           comFailed(engine->isLocked(&locked)) || locked;
   }
 
   IDatabase* database = nullptr;

@@ -169,8 +169,11 @@ class TableServerTest : public MigrationTest {
     made->ExternalRelease();
     return nullptr;
   }
+  // Every request lets go of the catalog's locks before it answers.
   tResultCode send(unsigned code, IPack* request, IPack** reply = nullptr, ITarget* sender = nullptr) {
-    return server->handleMessage(&user, code, request, sender, reply);
+    const tResultCode result = server->handleMessage(&user, code, request, sender, reply);
+    EXPECT_FALSE(owner.catalogLocked()) << "request " << code;
+    return result;
   }
   // Registers `sink` in the listener list; its registration ID.
   int registerSink(ITarget* sink) {
@@ -602,6 +605,21 @@ TEST_F(TableServerTest, UpdatesAndDeletionsByQueryChangeWhatTheQueryFinds) {
   EXPECT_EQ(kcomFailure, send(kgdbTPUpdateRecordsByQuery, withoutQuery));
   EXPECT_NE(0u, takeError());
   EXPECT_EQ("Beta", nameOf(beta));
+}
+
+TEST_F(TableServerTest, NewFieldIDsKeepComingWhenTheTablesEntryGrows) {
+  // Found by fuzzing: each new ID lengthens the table's entry in the master
+  // table, which was written under the read lock; once the entry's record
+  // had to grow, the request waited for ever for its own lock.
+  std::vector<int> made;
+  for (int i = 0; i < 600; ++i) {
+    tPack reply;
+    ASSERT_EQ(kcomSuccess, send(kgdbTPMakeNewFieldID, nullptr, &reply)) << "request " << i << ": " << takeError();
+    made.push_back(longIn(reply, kgdbTPFieldIDKey));
+  }
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made.end(), std::adjacent_find(made.begin(), made.end()));
+  EXPECT_EQ(0u, count());
 }
 
 TEST_F(TableServerTest, ExternalNamesAndGlobalPropertiesRoundTrip) {

@@ -24,6 +24,9 @@ class CCommonDatabase {
   // category `categoryID` (0: the root); a refusal is error 3006 naming
   // the permission.
   virtual int checkCategoryPermission(const CXString& permission, int categoryID) = 0;
+  // 0 only when the catalog keeps no trigger of any source, so that an
+  // added record, which has no trigger list of its own yet, fires none.
+  virtual int hasCatalogTriggers() = 0;
 
  protected:
   virtual ~CCommonDatabase() = default;

@@ -392,17 +392,22 @@ int CVleDatabaseObject::deleteCategory(int id, CCommonCollection* coll) {
 
 namespace {
 
-// A record the user may not see is left by the table as if it were not
-// there: the category cannot go without it (3006, "$DeleteItem").
-int checkRecordGone(ITable* categories, int category) {
+// Deletes the category's record. One the user may not see the table keeps,
+// refusing it as it refuses a read (8008): the category cannot go without
+// it, for want of the right to (3006, "$DeleteItem").
+int deleteCategoryRecord(ITable* categories, int category) {
   CInterfacePtr<IIDList> ids;
   int present = 0, position = 0;
   if (!ok(categories->QueryInterface(IID_IIDList, reinterpret_cast<void**>(&ids))) || !ids) {
     return uerNoError(kdbeErrNoInterface);
   }
-  if (!ok(ids->hasID(category, &present, &position))) return 0;
+  if (ok(categories->deleteRecord(category))) return 1;
+  unsigned error = 0;
+  uerGetError(&error);
+  if (error != unsigned(kdbeErrNotFound) || !ok(ids->hasID(category, &present, &position)) || !present) return 0;
+  uerResetError();
   CXString parameter(kDeletePermission);
-  return !present || uerNoErrorParam(kdbeErrPermissionDenied, &parameter);
+  return uerNoErrorParam(kdbeErrPermissionDenied, &parameter);
 }
 
 // One category of a delete walk whose deletion has begun: its related
@@ -462,7 +467,7 @@ int CVleDatabaseObject::deleteThisAndAllSubCategories(int id, ITable* categories
     if (!m_categoryTree->categoryByIDExists(category, &stillThere)) return 0;
     // Gone already when a step that it began itself came back to it.
     if (!stillThere) continue;
-    if (!ok(categories->deleteRecord(category)) || !checkRecordGone(categories, category) ||
+    if (!deleteCategoryRecord(categories, category) ||
         !ok(server->removeCategoryAssignments(category)) || !m_categoryTree->deleteCategory(category) ||
         !ok(deleted->appendIDs(&category, 1))) {
       return 0;

@@ -14,6 +14,10 @@ int CVleDatabaseObject::readUnlock() {
   return (m_physicalFile || closedError()) && !comFailed(m_physicalFile->readUnlock());
 }
 
+int CVleDatabaseObject::isLocked(int* locked) {
+  return (m_physicalFile || closedError()) && !comFailed(m_physicalFile->isLocked(locked));
+}
+
 int CVleDatabaseObject::writeLock() {
   return (m_physicalFile || closedError()) && !comFailed(m_physicalFile->writeLock());
 }

@@ -234,6 +234,8 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int readLock();
   int tryReadLock();
   int readUnlock();
+  // As IDatabasePrivate::isLocked; 8038 once closed.
+  int isLocked(int* locked);
   int writeLock();
   // Writes a changed category tree back first when the file journals.
   int writeUnlock(int success, const char* sourceFile, int line);
@@ -434,6 +436,9 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int removeTriggerByID(int sourceType, unsigned triggerID);
   int getTriggers(int sourceType, IPack** triggers);
   int getAllTriggers(int sourceType, IPack** triggers);
+  // Of the view of the engine's tables: 1 when the catalog properties
+  // cannot be read either.
+  int hasCatalogTriggers() override;
   // A read-only catalog is refused (8042).
   int saveTrigger(int sourceType, int triggerID, IPack* trigger);
   // The trigger list of the source in `properties` (a new empty one when

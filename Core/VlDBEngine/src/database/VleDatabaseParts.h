@@ -129,7 +129,8 @@
     (relation, left, right))                                                                                        \
   F(countRelations, (int* count), (count))                                                                          \
   F(getIndRelation, (int index, CXString* relation, CXString* left, CXString* right), (index, relation, left, right)) \
-  F(getCatalogProperties, (IPack** properties), (properties))
+  F(getCatalogProperties, (IPack** properties), (properties))                                                      \
+  F(isLocked, (int* locked), (locked))
 
 #define VLEDB_IUPDATESOURCE_OPERATIONS(F, S)                                                                      \
   F(registerUpdateInterface, (const _GUID& iid, IUnknown* listener), (iid, listener))                              \

@@ -5,6 +5,7 @@
 // sessions and the engine's own maintenance, are not restricted.
 
 #include "CAuthenticationManager.h"
+#include "common/CurrentUser.h"
 #include "CCthLockGuard.h"
 #include "CPermissions.h"
 #include "FourCharCode.h"
@@ -16,7 +17,6 @@
 #include "database/VleDatabaseObject.h"
 #include "tables/VleTable.h"
 #include "comsComponentsFactory.h"
-#include "scSessionContext.h"
 #include "uerErrors.h"
 
 namespace {
@@ -29,12 +29,8 @@ constexpr const char* kCategoriesTable = "Categories";
 
 typedef CCthLockGuard<CCommonRecursiveLock> tObjectGuard;
 
-// The calling thread's user information; null when there is none.
-CInterfacePtr<IUserInfo> currentUser() {
-  CInterfacePtr<IUserInfo> user;
-  if (!scGetCurrentUserInfo(&user)) user = nullptr;
-  return user;
-}
+// Null on the engine's and the server's own threads (common/CurrentUser.h).
+CInterfacePtr<IUserInfo> currentUser() { return dbeCurrentUser(); }
 
 CInterfacePtr<IUserContext> userContextOf(IUserInfo* user) {
   CInterfacePtr<IUserContext> context;

@@ -18,6 +18,7 @@
 #include "IProgress.h"
 #include "IRecord.h"
 #include "schema/TableList.h"
+#include "common/UncheckedChangeScope.h"
 #include "common/VlDBEngineErrors.h"
 #include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
@@ -345,6 +346,9 @@ int CVleDatabaseObject::addTableEntry(int recordID, IPack* record) {
   if (m_rebuildKind != kMirrorRecord) return 1;
   if (!m_rebuildTable) return uerNoError(kdbeErrNoObject);
   CInterfacePtr<IRecord> made;
+  // A rebuild writes back what the catalog held: the records are the
+  // engine's, not the user's who asked for it.
+  const CUncheckedChangeScope rebuilt;
   if (!ok(createRecordInstance(&made)) || !ok(made->putDataPack(record)) ||
       !ok(m_rebuildTable->addRecord_func_alreadyLocked(recordID, made))) {
     return 0;

@@ -138,3 +138,25 @@ int CVleDatabaseObject::getTriggers(int sourceType, IPack** triggers) {
 }
 
 int CVleDatabaseObject::getAllTriggers(int sourceType, IPack** triggers) { return readTriggers(sourceType, triggers); }
+
+int CVleDatabaseObject::hasCatalogTriggers() {
+  // A question, not a failure: nothing it meets is left on the thread.
+  const CuerSilentScope silent;
+  if (!readLock()) return 1;
+  int has = 1;
+  {
+    const tObjectGuard guard(m_objectLock);
+    CInterfacePtr<IPack> properties, all;
+    int present = 1;
+    unsigned count = 1;
+    if (guard.locked() && cachedProperties_alreadyLocked(&properties) &&
+        !comFailed(properties->hasKey(kTriggersKey, &present))) {
+      // An emptied source's list goes (setTriggersToPropertiesPack), so an
+      // empty pack of lists holds none.
+      has = present && (comFailed(properties->getPack(kTriggersKey, &all)) || comFailed(all->countItems(&count)) ||
+                        count > 0);
+    }
+  }
+  readUnlock();
+  return has;
+}

@@ -27,6 +27,8 @@
 #include <optional>
 #include <vector>
 
+#include "indexes/BTreeKVStr.h"
+#include "indexes/BTreeNodeDirectory.h"
 #include "storage/CAbstractFile.h"
 #include "ILogicalFile.h"
 #include "IStringIndex.h"
@@ -40,8 +42,8 @@ constexpr unsigned kNodeSize = 2048;
 constexpr unsigned kNodesPerPage = 16;
 constexpr unsigned kTreePageSize = kNodeSize * kNodesPerPage;
 constexpr unsigned kNodeHeaderSize = 16;
-constexpr unsigned kMaxKeyLength = 96;
-constexpr unsigned kMaxKVStr = kMaxKeyLength + 4;
+constexpr unsigned kMaxKeyLength = kBTreeMaxKeyLength;
+constexpr unsigned kMaxKVStr = kBTreeMaxKVStr;
 constexpr unsigned kMaxLevels = 52;
 constexpr unsigned kLeafEntryHead = 2;
 constexpr unsigned kInnerEntryHead = 10;
@@ -93,54 +95,15 @@ void swap16At(unsigned char* at) { put16(at, swap16((unsigned short)get16(at)));
 
 int isInner(const unsigned char* node) { return (get16(node + kFlags) & kInnerFlag) ? 1 : 0; }
 
-// A key-value string: the key, then the record ID in big-endian order.
-struct tKVStr {
-  unsigned length = 0;
-  unsigned char bytes[kMaxKVStr] = {};
-};
-
-tKVStr buildKVStr(const unsigned char* key, unsigned keyLength, unsigned recordID) {
-  tKVStr kv;
-  const unsigned kept = std::min(keyLength, kMaxKeyLength);
-  if (kept) memcpy(kv.bytes, key, kept);
-  for (unsigned i = 0; i < 4; ++i) kv.bytes[kept + i] = (unsigned char)(recordID >> (24 - 8 * i));
-  kv.length = kept + 4;
-  return kv;
-}
-
-// Unsigned, as memcmp, but inline: keys are short, and the walks through
-// a node compare with every entry they pass.
-int compareBytes(const unsigned char* a, const unsigned char* b, unsigned length) {
-  for (unsigned i = 0; i < length; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  }
-  return 0;
-}
-
-// REQUIRES: both lengths are at least 4.
-int compareKeys(const tKVStr& a, const tKVStr& b) {
-  const unsigned ka = a.length - 4, kb = b.length - 4;
-  const int c = compareBytes(a.bytes, b.bytes, std::min(ka, kb));
-  if (c != 0 || ka == kb) return c;
-  return ka < kb ? -1 : 1;
-}
-
-int compareKVStr(const tKVStr& a, const tKVStr& b) {
-  const int c = compareKeys(a, b);
-  return c != 0 ? c : compareBytes(a.bytes + a.length - 4, b.bytes + b.length - 4, 4);
-}
-
-unsigned sharedPrefix(const tKVStr& a, const tKVStr& b) {
-  const unsigned limit = std::min(a.length, b.length);
-  unsigned n = 0;
-  while (n < limit && a.bytes[n] == b.bytes[n]) ++n;
-  return n;
+// The record ID at the end of a KVStr.
+int recordIDOf(const tKVStr& kv) {
+  const unsigned char* id = kv.bytes + kv.length - 4;
+  return int((unsigned(id[0]) << 24) | (unsigned(id[1]) << 16) | (unsigned(id[2]) << 8) | id[3]);
 }
 
 void fillEntry(const tKVStr& kv, tBTreeEntry* entry) {
   const unsigned keyLength = kv.length - 4;
-  const unsigned char* id = kv.bytes + keyLength;
-  entry->value = int((unsigned(id[0]) << 24) | (unsigned(id[1]) << 16) | (unsigned(id[2]) << 8) | id[3]);
+  entry->value = recordIDOf(kv);
   memcpy(entry->key, kv.bytes, keyLength);
   entry->keyLength = keyLength;
 }
@@ -456,7 +419,9 @@ void swapPageProc(void*, unsigned char* buffer, unsigned length, unsigned page, 
   swapPageNodes(buffer, int(length), page, direction);
 }
 
-// A node pinned in its cached page.
+// A node pinned in its cached page. The tree's pins keep the page's node
+// directories (BTreeNodeDirectory.h): every change the tree makes to a
+// node through them is carried into the node's directory, or drops it.
 class CNode {
  public:
   CNode() = default;
@@ -464,21 +429,31 @@ class CNode {
   CNode& operator=(const CNode&) = delete;
   ~CNode() { release(); }
 
-  int take(ILogicalFile* file, unsigned page, unsigned offset, tPageAccess access) {
+  // `keepDirectories` 0 for a page about to be laid out anew, whose
+  // directories go with its content.
+  int take(ILogicalFile* file, unsigned page, unsigned offset, tPageAccess access, int keepDirectories = 1) {
     release();
     if (comFailed(file->getPage(page, access, &m_page))) {
       m_page = nullptr;
       return 0;
     }
     unsigned char* data = nullptr;
-    m_page->getBasePointer(&data, swapPageProc, nullptr);
+    if (keepDirectories) {
+      m_page->getBasePointerKeepingSidecar(&data, swapPageProc, nullptr);
+    } else {
+      m_page->getBasePointer(&data, swapPageProc, nullptr);
+    }
     m_data = data + offset;
+    m_source = m_page;
+    m_slot = offset / kNodeSize;
     return 1;
   }
-  // Stands on bytes of a page that another holds.
-  void borrow(unsigned char* data) {
+  // Stands on the node at `offset` of a page that another holds.
+  void borrow(unsigned char* page, unsigned offset, CCachePage* source) {
     release();
-    m_data = data;
+    m_data = page + offset;
+    m_source = source;
+    m_slot = offset / kNodeSize;
   }
   void release() {
     if (m_page) {
@@ -487,14 +462,40 @@ class CNode {
     }
     m_page = nullptr;
     m_data = nullptr;
+    m_source = nullptr;
   }
   unsigned char* data() const { return m_data; }
   unsigned field(unsigned at) const { return get32(m_data + at); }
   unsigned used() const { return get16(m_data + kUsed); }
+  // The node's place among the nodes of its page.
+  unsigned slot() const { return m_slot; }
+
+  // The directories of the node's page; with `create`, made when it has
+  // none. Null without them.
+  CBTreePageDirectories* directories(int create) const {
+    if (!m_source) return nullptr;
+    CPageSidecar* sidecar = m_source->getSidecar();
+    if (!sidecar && create) sidecar = m_source->installSidecar(new (std::nothrow) CBTreePageDirectories);
+    return sidecar && sidecar->kind() == CBTreePageDirectories::kKind ? static_cast<CBTreePageDirectories*>(sidecar)
+                                                                       : nullptr;
+  }
+  // The node's directory, or null.
+  CBTreeNodeDirectory* directory() const {
+    CBTreePageDirectories* const all = directories(0);
+    return all ? all->directory(m_slot) : nullptr;
+  }
+  // Drops the node's directory before the tree changes the node in a way
+  // it does not carry into it. REQUIRES: the tree is being written.
+  void dropDirectory() const {
+    if (CBTreePageDirectories* const all = directories(0)) all->drop(m_slot);
+  }
 
  private:
   CCachePage* m_page = nullptr;
   unsigned char* m_data = nullptr;
+  // The page that holds the node, whoever holds its pin.
+  CCachePage* m_source = nullptr;
+  unsigned m_slot = 0;
 };
 
 // The pages that one call on a tree has taken, each held until the call
@@ -515,22 +516,24 @@ class CPagePins {
     }
   }
 
-  // The bytes of `page`, held until the pins go; 0 with *data null when
-  // every pin is in use, 0 with an error when the page cannot be taken.
-  int take(ILogicalFile* file, unsigned page, tPageAccess access, unsigned char** data) {
+  // The bytes of `page` and the page, held until the pins go; 0 with *data
+  // null when every pin is in use, 0 with an error when the page cannot be
+  // taken.
+  int take(ILogicalFile* file, unsigned page, tPageAccess access, unsigned char** data, CCachePage** source) {
     *data = nullptr;
     const int writable = access != kPageAccessRead;
     tPin* pin = m_pins;
     while (pin < m_pins + m_count && pin->number != page) ++pin;
     if (pin < m_pins + m_count && (pin->writable || !writable)) {
       *data = pin->data;
+      *source = pin->page;
       return 1;
     }
     if (pin == m_pins + kMaxPins) return 0;
     CCachePage* taken = nullptr;
     if (comFailed(file->getPage(page, access, &taken))) return 0;
     unsigned char* bytes = nullptr;
-    taken->getBasePointer(&bytes, swapPageProc, nullptr);
+    taken->getBasePointerKeepingSidecar(&bytes, swapPageProc, nullptr);
     if (pin == m_pins + m_count) {
       ++m_count;
     } else {
@@ -539,6 +542,7 @@ class CPagePins {
     }
     *pin = tPin{page, writable, taken, bytes};
     *data = bytes;
+    *source = taken;
     return 1;
   }
 
@@ -647,7 +651,20 @@ struct tLeafPlace {
   unsigned end = 0;
   unsigned sharedBefore = 0;
   unsigned sharedAt = 0;
+  // The ordinal the KVStr takes in the leaf.
+  unsigned ordinal = 0;
 };
+
+// Where the entry that makes a node split goes: before the entry at index
+// `at` (kAtEnd after the last; kNoPlace for a changed separator), whether
+// it continues an ascending run of one key, and the room it needs.
+struct tSplitPlace {
+  unsigned at = 0;
+  int run = 0;
+  unsigned room = 0;
+};
+constexpr unsigned kAtEnd = ~0u - 1;
+constexpr unsigned kNoPlace = ~0u;
 
 // Where an entry stands: its leaf, its offset and ordinal in the leaf, its
 // position in the tree and its KVStr; for a search's result, also the
@@ -702,8 +719,9 @@ class CTree {
     unsigned page = 0, offset = 0;
     if (!locate(ref, &page, &offset)) return 0;
     unsigned char* data = nullptr;
-    if (m_pins.take(m_t.logicalFile, page, access, &data)) {
-      node->borrow(data + offset);
+    CCachePage* source = nullptr;
+    if (m_pins.take(m_t.logicalFile, page, access, &data, &source)) {
+      node->borrow(data, offset, source);
     } else if (data || !node->take(m_t.logicalFile, page, offset, access)) {
       return 0;
     }
@@ -756,6 +774,8 @@ class CTree {
     if (offsets.back() > kNodeSize) return damage();
     CNode node;
     if (!takeNode(ref, kPageAccessWrite, &node, 0)) return 0;
+    node.dropDirectory();
+    m_pathLength = 0;
     unsigned char* data = node.data();
     put32(data + kParent, image.parent);
     put32(data + kLeft, image.left);
@@ -775,6 +795,8 @@ class CTree {
   int freeNode(unsigned ref) {
     CNode node;
     if (!takeNode(ref, kPageAccessWrite, &node, 0)) return 0;
+    node.dropDirectory();
+    m_pathLength = 0;
     put32(node.data() + kParent, 0);
     put32(node.data() + kLeft, 0);
     put32(node.data() + kRight, m_t.freeNode);
@@ -806,7 +828,7 @@ class CTree {
     }
     if (comFailed(m_t.logicalFile->setSize(page + 1))) return 0;
     CNode zeroed;
-    if (!zeroed.take(m_t.logicalFile, page, 0, kPageAccessNew)) return 0;
+    if (!zeroed.take(m_t.logicalFile, page, 0, kPageAccessNew, 0)) return 0;
     memset(zeroed.data(), 0, kTreePageSize);
     zeroed.release();
     for (unsigned k = page == 0 ? 1 : 0; k < kNodesPerPage; ++k) {
@@ -843,6 +865,140 @@ class CTree {
     return ok && given;
   }
 
+  // ---- Node directories (BTreeNodeDirectory.h)
+
+  // The directory to begin a walk through `node` with, or null to walk it
+  // from its first entry. An inner node gets one at its first walk, a leaf
+  // at its second while its page stays cached: most leaves a lookup in a
+  // large tree walks are not walked again before their page goes, while
+  // those that adds and runs of lookups come back to are walked often. A
+  // directory that no longer knows the node as it is goes unused (a writer
+  // drops it).
+  const CBTreeNodeDirectory* directoryFor(const CNode& node, tPageAccess access) {
+    CBTreePageDirectories* const all = node.directories(1);
+    if (!all) return nullptr;
+    if (const CBTreeNodeDirectory* const found = all->directory(node.slot())) {
+      if (found->used() == node.used()) return found;
+      if (access == kPageAccessRead) return nullptr;
+      all->drop(node.slot());
+    }
+    if (!isInner(node.data()) && !all->wasSeen(node.slot())) {
+      all->markSeen(node.slot());
+      return nullptr;
+    }
+    std::unique_ptr<CBTreeNodeDirectory> made = makeDirectory(node.data());
+    return made ? all->publish(node.slot(), std::move(made)) : nullptr;
+  }
+
+  // A directory of the node from a walk of all its entries; null when the
+  // node breaks the layout (which the walk that wanted it then reports) or
+  // memory runs out.
+  static std::unique_ptr<CBTreeNodeDirectory> makeDirectory(const unsigned char* data) {
+    std::unique_ptr<CBTreeNodeDirectory> made(new (std::nothrow) CBTreeNodeDirectory(get16(data + kUsed)));
+    if (!made) return nullptr;
+    const int inner = isInner(data);
+    unsigned ordinal = 0, before = 0;
+    try {
+      for (CEntryWalker walker(data); !walker.atEnd(); ++ordinal) {
+        if (!walker.next()) return nullptr;
+        if (ordinal > 0 && ordinal % CBTreeNodeDirectory::kSpacing == 0) {
+          made->add(walker.offset(), ordinal, before, walker.kv().bytes, walker.kv().length);
+        }
+        if (inner) before += walker.count();
+      }
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    made->close(ordinal);
+    return made;
+  }
+
+  // Stands `walker` on point `i` of the directory, whose KVStr it takes,
+  // when the node holds that entry where the point says; 0 otherwise.
+  static int standOnPoint(const unsigned char* data, const CBTreeNodeDirectory& directory, int i,
+                          CEntryWalker* walker, CBTreeNodeDirectory::tPoint* point) {
+    if (i < 0) return 0;
+    *point = directory[size_t(i)];
+    const unsigned head = isInner(data) ? kInnerEntryHead : kLeafEntryHead, used = get16(data + kUsed);
+    if (point->offset + head > used) return 0;
+    const unsigned char* const compressed = data + point->offset + head - 2;
+    const unsigned prefix = compressed[0], suffix = compressed[1];
+    if (prefix > point->kvLength || point->offset + head + suffix > used) return 0;
+    const unsigned taken = std::min(suffix, kMaxKVStr - prefix);
+    const unsigned char* const kv = directory.kvOf(*point);
+    if (prefix + taken != point->kvLength || memcmp(compressed + 2, kv + prefix, taken) != 0) return 0;
+    tKVStr whole;
+    whole.length = point->kvLength;
+    memcpy(whole.bytes, kv, whole.length);
+    walker->standOn(point->offset, whole);
+    return 1;
+  }
+
+  // Stands `walker` on the last entry of `node` that its directory places
+  // below `search` (with `orEqual`, not above it), compared by `match`; 0
+  // when the walk begins at the node's first entry.
+  int startAtPoint(const CNode& node, tPageAccess access, const tKVStr& search, int orEqual, CEntryWalker* walker,
+                   CKeyMatch* match, CBTreeNodeDirectory::tPoint* point) {
+    const CBTreeNodeDirectory* const directory = directoryFor(node, access);
+    if (!directory || !standOnPoint(node.data(), *directory, directory->lastBelow(search, orEqual), walker, point)) {
+      return 0;
+    }
+    match->compare(*walker);
+    return 1;
+  }
+
+  // Stands `walker` on the last entry at or before ordinal `ordinal` that
+  // the directory of the leaf `node` has; 0 when there is none.
+  int startAtOrdinal(const CNode& node, unsigned ordinal, CEntryWalker* walker, CBTreeNodeDirectory::tPoint* point) {
+    const CBTreeNodeDirectory* const directory = directoryFor(node, kPageAccessRead);
+    return directory && standOnPoint(node.data(), *directory, directory->lastAtOrdinal(ordinal), walker, point);
+  }
+
+  // Stands `walker` on the last entry of the inner `node` before which its
+  // entries hold at most `position` leaf entries, as its directory has it;
+  // 0 when there is none.
+  int startAtPosition(const CNode& node, tPageAccess access, unsigned position, CEntryWalker* walker,
+                      CBTreeNodeDirectory::tPoint* point) {
+    const CBTreeNodeDirectory* const directory = directoryFor(node, access);
+    return directory && standOnPoint(node.data(), *directory, directory->lastAtPosition(position), walker, point);
+  }
+
+  // Whether the node's directory knows it as it is: it was made from a walk
+  // that checked every entry, and has followed every change since, so the
+  // node keeps the layout.
+  static int layoutKnown(const CNode& node) {
+    const CBTreeNodeDirectory* const directory = node.directory();
+    return directory && directory->used() == node.used();
+  }
+
+  // The node's directory when it knew the node as it was before a change
+  // that left `usedBefore`; any other goes.
+  static CBTreeNodeDirectory* directoryBefore(const CNode& node, unsigned usedBefore) {
+    CBTreePageDirectories* const all = node.directories(0);
+    CBTreeNodeDirectory* const directory = all ? all->directory(node.slot()) : nullptr;
+    if (!directory || directory->used() == usedBefore) return directory;
+    all->drop(node.slot());
+    return nullptr;
+  }
+
+  // Carries an entry inserted at `place` into the leaf's directory: the
+  // bytes from place.offset to place.end became `length`, the first
+  // `addedLength` of them the new entry's.
+  static void noteInsertion(const CNode& node, unsigned usedBefore, const tLeafPlace& place, unsigned length,
+                            unsigned addedLength, const tKVStr& kv) {
+    if (CBTreeNodeDirectory* const directory = directoryBefore(node, usedBefore)) {
+      directory->entryInserted(place.offset, place.end, length, addedLength, place.ordinal, kv);
+    }
+  }
+
+  // Carries the removal of entry `ordinal` into the leaf's directory: the
+  // bytes from `from` to `to` became what the node's used now tells.
+  static void noteRemoval(const CNode& node, unsigned usedBefore, unsigned from, unsigned to, unsigned ordinal) {
+    if (CBTreeNodeDirectory* const directory = directoryBefore(node, usedBefore)) {
+      directory->entryRemoved(from, to, node.used() - usedBefore + (to - from), ordinal);
+    }
+  }
+
   // ---- Searches
 
   // The first entry not below `search`; at the end of the tree, the last
@@ -866,6 +1022,7 @@ class CTree {
   int findLeaf(const tKVStr& search, int orEqual, tPageAccess access, unsigned* leaf, unsigned* before) {
     *leaf = m_t.rootNode;
     *before = 0;
+    m_pathLength = 0;
     for (unsigned depth = 0;; ++depth) {
       // The statistic counts the levels that searches for a first entry
       // not below a key pass through.
@@ -873,7 +1030,10 @@ class CTree {
       CNode node;
       if (!takeNode(*leaf, access, &node)) return 0;
       if (!isInner(node.data())) return 1;
-      if (!descend(node, depth, search, orEqual, leaf, before)) return 0;
+      const unsigned ref = *leaf;
+      unsigned entry = 0;
+      if (!descend(node, depth, search, orEqual, access, leaf, before, &entry)) return 0;
+      if (m_pathLength < kMaxPath) m_path[m_pathLength++] = tPathStep{ref, entry};
     }
   }
 
@@ -881,20 +1041,28 @@ class CTree {
   // whose KVStr is below `search` (or not above it, with `orEqual`), or of
   // the first entry when none is; *before grows by the counts of the
   // entries before it.
-  int descend(const CNode& node, unsigned depth, const tKVStr& search, int orEqual, unsigned* child, unsigned* before) {
+  int descend(const CNode& node, unsigned depth, const tKVStr& search, int orEqual, tPageAccess access, unsigned* child,
+              unsigned* before, unsigned* entry) {
     if (depth >= kMaxLevels) return damage();
     CEntryWalker walker(node.data());
     CKeyMatch match(search);
-    if (walker.atEnd() || !walker.next()) return damage();
-    match.compare(walker);
+    CBTreeNodeDirectory::tPoint point;
+    if (startAtPoint(node, access, search, orEqual, &walker, &match, &point)) {
+      *before += point.before;
+    } else {
+      if (walker.atEnd() || !walker.next()) return damage();
+      match.compare(walker);
+    }
     unsigned count = walker.count();
     *child = walker.child();
+    *entry = walker.offset();
     // An entry below `search` passes in either mode.
     const unsigned char* const data = node.data();
     const auto pass = [&](unsigned offset) {
       *before += count;
       count = get32(data + offset);
       *child = get32(data + offset + 4);
+      *entry = offset;
     };
     while (!walker.atEnd()) {
       match.skipBelow(&walker, pass);
@@ -947,6 +1115,8 @@ class CTree {
     CEntryWalker walker(node.data());
     CKeyMatch match(search);
     unsigned taken = 0;
+    CBTreeNodeDirectory::tPoint point;
+    if (startAtPoint(node, kPageAccessRead, search, 1, &walker, &match, &point)) taken = point.ordinal + 1u;
     while (!walker.atEnd()) {
       taken += match.skipBelow(&walker, [](unsigned) {});
       if (walker.atEnd()) break;
@@ -958,15 +1128,19 @@ class CTree {
     // finds nothing in its leaf.
     if (!taken && before) return damage();
     at->index = int(before + taken) - 1;
-    return !taken || leafEntry(ref, node.data(), taken - 1, at->index, at);
+    return !taken || leafEntry(ref, node, taken - 1, at->index, at);
   }
 
-  // The entry at `ordinal` of the leaf `ref` (its bytes `data`), which
-  // stands at `index` in the tree; a shorter leaf is damage.
-  int leafEntry(unsigned ref, const unsigned char* data, unsigned ordinal, int index, tEntrySpec* at) {
-    CEntryWalker walker(data);
-    for (unsigned i = 0;; ++i) {
-      if (walker.atEnd() || !walker.skip()) return damage();
+  // The entry at `ordinal` of the leaf `ref` (held by `node`), which stands
+  // at `index` in the tree; a shorter leaf is damage.
+  int leafEntry(unsigned ref, const CNode& node, unsigned ordinal, int index, tEntrySpec* at) {
+    CEntryWalker walker(node.data());
+    unsigned i = 0;
+    CBTreeNodeDirectory::tPoint point;
+    const int onPoint = startAtOrdinal(node, ordinal, &walker, &point);
+    if (onPoint) i = point.ordinal;
+    for (;; ++i) {
+      if ((!onPoint || i != point.ordinal) && (walker.atEnd() || !walker.skip())) return damage();
       if (i == ordinal) {
         walker.materialize();
         *at = tEntrySpec{ref, walker.offset(), ordinal, index, walker.kv(), {}};
@@ -983,11 +1157,14 @@ class CTree {
       CNode node;
       if (!takeNode(ref, access, &node)) return 0;
       // Only the counts, and the entry found, need their bytes built.
-      if (!isInner(node.data())) return leafEntry(ref, node.data(), unsigned(index - before), int(index), at);
+      if (!isInner(node.data())) return leafEntry(ref, node, unsigned(index - before), int(index), at);
       CEntryWalker walker(node.data());
       if (depth >= kMaxLevels) return damage();
-      for (;;) {
-        if (walker.atEnd() || !walker.skip()) return damage();
+      CBTreeNodeDirectory::tPoint point;
+      int onEntry = startAtPosition(node, access, unsigned(index - before), &walker, &point);
+      if (onEntry) before += point.before;
+      for (;; onEntry = 0) {
+        if (!onEntry && (walker.atEnd() || !walker.skip())) return damage();
         if (before + walker.count() > index) break;
         before += walker.count();
       }
@@ -1091,12 +1268,12 @@ class CTree {
 
  private:
   int takeHeader(tPageAccess access, CNode* header) {
-    unsigned pages = 0;
-    if (comFailed(m_t.logicalFile->getSize(&pages))) return 0;
-    if (pages == 0) return damage();
+    if (!m_pages && !filePages(&m_pages)) return 0;
+    if (m_pages == 0) return damage();
     unsigned char* data = nullptr;
-    if (m_pins.take(m_t.logicalFile, 0, access, &data)) {
-      header->borrow(data);
+    CCachePage* source = nullptr;
+    if (m_pins.take(m_t.logicalFile, 0, access, &data, &source)) {
+      header->borrow(data, 0, source);
       return 1;
     }
     return !data && header->take(m_t.logicalFile, 0, 0, access);
@@ -1117,10 +1294,13 @@ class CTree {
     if (ref == 0 || (m_t.byteOffsets && ref % kNodeSize != 0)) return damage();
     *page = m_t.byteOffsets ? ref / kTreePageSize : ref / kNodesPerPage;
     *offset = m_t.byteOffsets ? ref % kTreePageSize : (ref % kNodesPerPage) * kNodeSize;
-    unsigned pages = 0;
-    if (comFailed(m_t.logicalFile->getSize(&pages))) return 0;
-    return *page < pages ? 1 : damage();
+    return *page < m_pages || (filePages(&m_pages) && *page < m_pages) ? 1 : damage();
   }
+
+  // The logical file's page count, asked again only for a page beyond the
+  // count last known: within one call the file only grows, by the tree's
+  // own new pages.
+  int filePages(unsigned* pages) { return !comFailed(m_t.logicalFile->getSize(pages)); }
 
   void convertAt(unsigned char* at) const {
     const unsigned ref = get32(at);
@@ -1158,13 +1338,18 @@ class CTree {
       if (!parent) break;
       CNode node;
       if (!takeNode(parent, kPageAccessWrite, &node)) return 0;
-      // Only the children are read: the entries' bytes stay unbuilt.
-      CEntryWalker walker(node.data());
-      for (;;) {
-        if (walker.atEnd() || !walker.skip()) return damage();
-        if (walker.child() == child) break;
+      unsigned offset = 0;
+      if (!pathEntry(node, parent, child, &offset)) {
+        // Only the children are read: the entries' bytes stay unbuilt.
+        CEntryWalker walker(node.data());
+        for (;;) {
+          if (walker.atEnd() || !walker.skip()) return damage();
+          if (walker.child() == child) break;
+        }
+        offset = walker.offset();
       }
-      put32(node.data() + walker.offset(), walker.count() + delta);
+      put32(node.data() + offset, get32(node.data() + offset) + delta);
+      if (CBTreeNodeDirectory* const directory = node.directory()) directory->countChanged(offset, delta);
       child = parent;
     }
     return adjustEntryCount(delta);
@@ -1184,17 +1369,22 @@ class CTree {
     if (lacksRoom) {
       unsigned right = 0;
       tKVStr splitKey;
-      if (!splitNode(leaf, 0, &right, &splitKey)) return 0;
+      // Without a search's place the entry goes after the tree's last.
+      const unsigned at = found ? found->place.ordinal : kAtEnd;
+      // The entry before the place holds every byte of the new entry's key
+      // only when it holds the same key.
+      const int run = found && found->place.ordinal > 0 && found->place.sharedBefore + 4 >= kv.length;
+      if (!splitNode(leaf, 0, tSplitPlace{at, run, kv.length + kLeafSlack}, &right, &splitKey)) return 0;
       if (compareKVStr(kv, splitKey) >= 0) *target = right;
       // The entries moved: the place is looked for again.
       found = nullptr;
     }
     CNode node;
     if (!takeNode(*target, kPageAccessWrite, &node)) return 0;
-    if (found) return insertLeafEntry(node.data(), kv, found->place, found->key, first);
+    if (found) return insertLeafEntry(node, kv, found->place, found->key, first);
     tLeafPlace place;
     tKVStr after;
-    return findLeafPlace(node.data(), kv, &place, &after) && insertLeafEntry(node.data(), kv, place, after, first);
+    return findLeafPlace(node.data(), kv, &place, &after) && insertLeafEntry(node, kv, place, after, first);
   }
 
   // The place of `kv` in a leaf: before its first greater entry (*after),
@@ -1203,29 +1393,35 @@ class CTree {
   int findLeafPlace(const unsigned char* leaf, const tKVStr& kv, tLeafPlace* place, tKVStr* after) {
     CEntryWalker walker(leaf);
     CKeyMatch match(kv);
-    while (!walker.atEnd()) {
+    unsigned ordinal = 0;
+    for (; !walker.atEnd(); ++ordinal) {
       if (!walker.next()) return damage();
       if (match.compare(walker) > 0) {
-        *place = tLeafPlace{walker.offset(), walker.end(), match.sharedBefore(), match.shared()};
+        *place = tLeafPlace{walker.offset(), walker.end(), match.sharedBefore(), match.shared(), ordinal};
         *after = walker.kv();
         return walker.restWellFormed() ? 1 : damage();
       }
     }
-    *place = tLeafPlace{walker.used(), walker.used(), match.shared(), 0};
+    *place = tLeafPlace{walker.used(), walker.used(), match.shared(), 0, ordinal};
     return 1;
   }
 
   // Inserts `kv` in place at `place` of the leaf, before `after` when the
   // place is not the leaf's end, which is compressed against `kv` then.
   // REQUIRES: the leaf has room for it.
-  int insertLeafEntry(unsigned char* leaf, const tKVStr& kv, const tLeafPlace& place, const tKVStr& after,
+  int insertLeafEntry(const CNode& node, const tKVStr& kv, const tLeafPlace& place, const tKVStr& after,
                       int* first) {
+    unsigned char* const leaf = node.data();
     *first = place.offset == kNodeHeaderSize;
     const tEntryValue added{&kv, place.sharedBefore};
+    const unsigned usedBefore = node.used();
     const int fits = place.end > place.offset
                          ? spliceEntries(leaf, place.offset, place.end, {added, {&after, place.sharedAt}})
                          : spliceEntries(leaf, place.offset, place.offset, {added});
-    return fits ? 1 : damage();
+    if (!fits) return damage();
+    const unsigned length = node.used() - usedBefore + (place.end - place.offset);
+    noteInsertion(node, usedBefore, place, length, kLeafEntryHead + kv.length - place.sharedBefore, kv);
+    return 1;
   }
 
   // Removes the entry `ordinal` of `leaf` in place, compressing the one
@@ -1243,6 +1439,7 @@ class CTree {
       if (i == ordinal) break;
     }
     const unsigned at = walker.offset();
+    const unsigned usedBefore = node.used();
     int fits;
     if (walker.atEnd()) {
       fits = spliceEntries(node.data(), at, walker.end(), {});
@@ -1252,20 +1449,21 @@ class CTree {
       const unsigned shared = at > kNodeHeaderSize ? sharedPrefix(before, walker.kv()) : 0;
       fits = spliceEntries(node.data(), at, walker.end(), {{&walker.kv(), shared}});
     }
+    if (!fits) return damage();
     *empty = node.used() == kNodeHeaderSize;
-    return fits ? 1 : damage();
+    noteRemoval(node, usedBefore, at, walker.end(), ordinal);
+    return 1;
   }
 
-  // Moves the entries of `ref` from offset 1032 on into a new right
+  // Moves the entries of `ref` from the split point on into a new right
   // neighbour (*right), whose first KVStr is *splitKey, and enters the new
   // node in the parent, making a new root when `ref` was the root.
-  int splitNode(unsigned ref, unsigned level, unsigned* right, tKVStr* splitKey) {
+  int splitNode(unsigned ref, unsigned level, const tSplitPlace& place, unsigned* right, tKVStr* splitKey) {
     if (level > kMaxLevels) return damage();
     tNodeImage image;
     if (!readImage(ref, &image)) return 0;
     const std::vector<unsigned> offsets = image.offsets();
-    size_t split = 0;
-    while (split < image.entries.size() && offsets[split] < kSplitOffset) ++split;
+    const size_t split = splitPoint(image, offsets, place);
     if (split == 0 || split == image.entries.size()) return damage();
     if (!allocNode(right)) return 0;
     if (!image.parent && !newRoot(ref, image, &image.parent)) return 0;
@@ -1289,6 +1487,30 @@ class CTree {
     return addTreeNodeEntry(ref, entry, level + 1);
   }
 
+  // Where a split of the node `image` (its entries at `offsets`) moves the
+  // entries on: at the first entry from offset 1032 on, so that random
+  // additions leave both halves to fill; but an entry that continues an
+  // ascending run (the same key as the entry before its place, or after
+  // the last entry of the rightmost node of its level) is followed by more
+  // of its kind, never by entries before it: then every entry before its
+  // place stays, as long as they fill half the node (and leave room for the
+  // entry when it is to join them), and the run goes on in the new node.
+  // An entry placed at the end takes the last entry with it, so that the
+  // new node is never empty.
+  static size_t splitPoint(const tNodeImage& image, const std::vector<unsigned>& offsets, const tSplitPlace& place) {
+    const size_t count = image.entries.size();
+    size_t split = 0;
+    while (split < count && offsets[split] < kSplitOffset) ++split;
+    if (place.at == kNoPlace) return split;
+    const size_t at = std::min<size_t>(place.at, count);
+    if (at == 0 || !(place.run || (at == count && !image.right))) return split;
+    const size_t kept = at == count ? count - 1 : at;
+    // An entry placed before the entries that move joins those that stay.
+    const int joins = at < count;
+    const unsigned room = kNodeSize - std::min(offsets[kept], kNodeSize);
+    return kept > 0 && offsets[kept] >= kSplitOffset && (!joins || room >= place.room) ? kept : split;
+  }
+
   // Makes a new root above `ref` (described by `image`) with one entry for
   // it; *root: the new root.
   int newRoot(unsigned ref, const tNodeImage& image, unsigned* root) {
@@ -1308,7 +1530,7 @@ class CTree {
     unsigned parent = 0;
     tNodeImage image;
     size_t at = 0;
-    if (!fieldOf(child, kParent, &parent) || !parentWithRoom(child, entry.kv.length, level, &parent, &image, &at)) {
+    if (!fieldOf(child, kParent, &parent) || !parentWithRoom(child, entry.kv.length, 1, level, &parent, &image, &at)) {
       return 0;
     }
     image.entries[at].count -= entry.count;
@@ -1317,16 +1539,20 @@ class CTree {
   }
 
   // The image of *parent with room for an entry with a KVStr of
-  // `kvLength` bytes: a parent that lacks it is split first, and *parent
-  // becomes the node that holds child's entry then. *at: child's entry.
-  int parentWithRoom(unsigned child, unsigned kvLength, unsigned level, unsigned* parent, tNodeImage* image,
-                     size_t* at) {
+  // `kvLength` bytes, to be added after child's entry (`adding`) or to
+  // replace its separator: a parent that lacks it is split first, and
+  // *parent becomes the node that holds child's entry then. *at: child's
+  // entry.
+  int parentWithRoom(unsigned child, unsigned kvLength, int adding, unsigned level, unsigned* parent,
+                     tNodeImage* image, size_t* at) {
     if (!readImage(*parent, image)) return 0;
     if (kvLength + kInnerSlack > image->freeSpace()) {
       unsigned right = 0;
       tKVStr splitKey;
-      if (!splitNode(*parent, level, &right, &splitKey) || !fieldOf(child, kParent, parent) ||
-          !readImage(*parent, image)) {
+      const int childAt = image->find(child);
+      const unsigned place = adding && childAt >= 0 ? unsigned(childAt) + 1 : kNoPlace;
+      if (!splitNode(*parent, level, tSplitPlace{place, 0, kvLength + kInnerSlack}, &right, &splitKey) ||
+          !fieldOf(child, kParent, parent) || !readImage(*parent, image)) {
         return 0;
       }
     }
@@ -1343,7 +1569,7 @@ class CTree {
       if (level > kMaxLevels) return damage();
       tNodeImage image;
       size_t at = 0;
-      if (!parentWithRoom(child, kv.length, level, &parent, &image, &at)) return 0;
+      if (!parentWithRoom(child, kv.length, 0, level, &parent, &image, &at)) return 0;
       image.entries[at].kv = kv;
       if (!writeImage(parent, image)) return 0;
       if (at != 0 || !image.parent) return 1;
@@ -1410,6 +1636,11 @@ class CTree {
       CEntryWalker walker(node.data());
       CKeyMatch match(search);
       unsigned ordinal = 0;
+      CBTreeNodeDirectory::tPoint point;
+      if (hop == 0 && startAtPoint(node, access, search, 0, &walker, &match, &point)) {
+        ordinal = point.ordinal + 1u;
+        position += ordinal;
+      }
       while (!walker.atEnd()) {
         const unsigned skipped = match.skipBelow(&walker, [](unsigned) {});
         position += skipped;
@@ -1420,11 +1651,11 @@ class CTree {
         if (c >= 0) {
           *at = tEntrySpec{ref,          walker.offset(), ordinal,
                            int(position), walker.kv(),
-                           {walker.offset(), walker.end(), match.sharedBefore(), match.shared()}};
+                           {walker.offset(), walker.end(), match.sharedBefore(), match.shared(), ordinal}};
           *equal = c == 0;
           // A change about to be made here meets damage in the rest of the
           // leaf before it changes anything.
-          return access == kPageAccessRead || walker.restWellFormed() ? 1 : damage();
+          return access == kPageAccessRead || layoutKnown(node) || walker.restWellFormed() ? 1 : damage();
         }
         ++position;
         ++ordinal;
@@ -1434,7 +1665,7 @@ class CTree {
       if (!right) {
         const unsigned used = node.used();
         walker.materialize();
-        *at = tEntrySpec{ref, used, ordinal, int(position), walker.kv(), {used, used, match.shared(), 0}};
+        *at = tEntrySpec{ref, used, ordinal, int(position), walker.kv(), {used, used, match.shared(), 0, ordinal}};
         *equal = 0;
         return 1;
       }
@@ -1442,8 +1673,34 @@ class CTree {
     }
   }
 
+  // The inner nodes the last descent passed, each with the offset of the
+  // entry it went down through, until the call rewrites a node: the counts
+  // that an add or a removal changes above its leaf are those entries.
+  struct tPathStep {
+    unsigned node;
+    unsigned entry;
+  };
+  static constexpr unsigned kMaxPath = 16;
+
+  // The offset of `child`'s entry in the inner node `ref` (held by `node`)
+  // as the last descent found it, when the node still holds it there.
+  int pathEntry(const CNode& node, unsigned ref, unsigned child, unsigned* offset) const {
+    for (unsigned i = 0; i < m_pathLength; ++i) {
+      if (m_path[i].node != ref) continue;
+      const unsigned at = m_path[i].entry;
+      if (at < kNodeHeaderSize || at + kInnerEntryHead > node.used() || get32(node.data() + at + 4) != child) return 0;
+      *offset = at;
+      return 1;
+    }
+    return 0;
+  }
+
   dbtBTree5Rec& m_t;
   CPagePins m_pins;
+  tPathStep m_path[kMaxPath];
+  unsigned m_pathLength = 0;
+  // The logical file's pages as last asked (locate).
+  unsigned m_pages = 0;
 };
 
 // A scan's place: the entry it stands on, in its leaf, whose page stays
@@ -1475,11 +1732,7 @@ class CLeafCursor {
   }
 
   const tKVStr& kv() const { return m_walker->kv(); }
-  int recordID() const {
-    tBTreeEntry entry;
-    fillEntry(kv(), &entry);
-    return entry.value;
-  }
+  int recordID() const { return recordIDOf(kv()); }
 
  private:
   // Takes the leaf `ref` (its key-value strings start anew) and stands on
@@ -1735,6 +1988,37 @@ int dbtGetBTreeValues(dbtBTree5Rec* tree, int first, int* count, int* recordIDs)
     *recordIDs++ = at.recordID();
     return kVisitGoOn;
   });
+}
+
+int dbtGetValuesInPageOrder(dbtBTree5Rec* tree, std::vector<int>* ids, int* complete) {
+  ids->clear();
+  *complete = 1;
+  if (!tree->rootNode) return 1;
+  unsigned pages = 0;
+  if (comFailed(tree->logicalFile->getSize(&pages))) return 0;
+  try {
+    ids->reserve(tree->entryCount);
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kdbeErrOutOfMemory);
+  }
+  // Every node of the file is a tree node or a free one, and free nodes
+  // carry the inner flag: the leaves are the nodes without it.
+  for (unsigned page = 0; page < pages && *complete; ++page) {
+    CNode held;
+    if (!held.take(tree->logicalFile, page, 0, kPageAccessRead)) return 0;
+    for (unsigned k = page == 0 ? 1 : 0; k < kNodesPerPage && *complete; ++k) {
+      const unsigned char* const node = held.data() + k * kNodeSize;
+      const unsigned used = get16(node + kUsed);
+      if (used < kNodeHeaderSize || used > kNodeSize) *complete = 0;
+      if (!*complete || isInner(node)) continue;
+      for (CEntryWalker walker(node); *complete && !walker.atEnd();) {
+        *complete = walker.next() && ids->size() < tree->entryCount;
+        if (*complete) ids->push_back(recordIDOf(walker.kv()));
+      }
+    }
+  }
+  if (ids->size() != tree->entryCount) *complete = 0;
+  return 1;
 }
 
 int dbtGetEntryIndices(dbtBTree5Rec* tree, const CStdSet<int>& ids, int wanted, CStdVector<int>* positions) {

@@ -25,6 +25,7 @@
 #define BTREE_H
 
 #include <memory>
+#include <vector>
 
 #include "storage/CCachePage.h"
 #include "CStdSet.h"
@@ -138,6 +139,14 @@ int dbtEnumerateEntries(dbtBTree5Rec* tree, int first, int count, tBTreeEntryPro
 // the entries that exist (0 from a `first` at or past the end). A negative
 // `first` raises 1003.
 int dbtGetBTreeValues(dbtBTree5Rec* tree, int first, int* count, int* recordIDs);
+// The record ID of every entry, in the order of the tree's pages rather
+// than of its keys: each page is read once, where a walk in key order
+// reads a page again for each of its leaves once the tree is larger than
+// the page cache. *complete 0 (without an error) when the leaves found do
+// not hold exactly the tree's entry count, or a node breaks the layout: the
+// caller then walks the tree in key order, which reports damage as every
+// walk does.
+int dbtGetValuesInPageOrder(dbtBTree5Rec* tree, std::vector<int>* ids, int* complete);
 // Appends in ascending order the position of every entry whose record ID
 // is in `ids` (`wanted` 1) or is not (`wanted` 0).
 int dbtGetEntryIndices(dbtBTree5Rec* tree, const CStdSet<int>& ids, int wanted, CStdVector<int>* positions);

@@ -6,10 +6,12 @@ ORVAN_BEGIN_INTERFACE_MAP(CBTreeIntegerIndex, COrvanTarget)
 ORVAN_INTERFACE_PART(CBTreeIntegerIndex, IID_IIntegerIndex, IIntegerIndex)
 ORVAN_INTERFACE_PART(CBTreeIntegerIndex, IID_IAdvancedIndex, IAdvancedIndex)
 ORVAN_INTERFACE_PART(CBTreeIntegerIndex, IID_IIntegerEqualRun, IIntegerEqualRun)
+ORVAN_INTERFACE_PART(CBTreeIntegerIndex, IID_IIndexRecordIDs, IIndexRecordIDs)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CBTreeIntegerIndex, IIntegerIndex)
 ORVAN_IMPLEMENT_IUNKNOWN(CBTreeIntegerIndex, IAdvancedIndex)
 ORVAN_IMPLEMENT_IUNKNOWN(CBTreeIntegerIndex, IIntegerEqualRun)
+ORVAN_IMPLEMENT_IUNKNOWN(CBTreeIntegerIndex, IIndexRecordIDs)
 
 #define CBTREEINTEGERINDEX_FORWARD(Part, name, parameters, arguments) \
   tResultCode CBTreeIntegerIndex::X##Part::name parameters {          \
@@ -24,6 +26,8 @@ IINTEGERINDEX_OPERATIONS(CBTREEINTEGERINDEX_FORWARD_INDEX)
 IADVANCEDINDEX_OPERATIONS(CBTREEINTEGERINDEX_FORWARD_ADVANCED)
 CBTREEINTEGERINDEX_FORWARD(IIntegerEqualRun, findEqualRun, (u32 key, int* first, int* last, int* lastID),
                            (key, first, last, lastID))
+CBTREEINTEGERINDEX_FORWARD(IIndexRecordIDs, getRecordIDsUnordered, (std::vector<int>* ids, int* complete),
+                           (ids, complete))
 #undef CBTREEINTEGERINDEX_FORWARD_INDEX
 #undef CBTREEINTEGERINDEX_FORWARD_ADVANCED
 #undef CBTREEINTEGERINDEX_FORWARD

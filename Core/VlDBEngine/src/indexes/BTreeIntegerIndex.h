@@ -3,8 +3,8 @@
 // as its four bytes big-endian, in signed mode with the sign bit inverted
 // first, so that the bytes order as the numbers do: signed -1, 0, 1 are
 // 7F FF FF FF, 80 00 00 00, 80 00 00 01. The mode is not stored; the owner
-// sets it after every open or create. Also answers IAdvancedIndex
-// and IIntegerEqualRun.
+// sets it after every open or create. Also answers IAdvancedIndex,
+// IIntegerEqualRun and IIndexRecordIDs (IIndexRecordIDs.h).
 
 #ifndef BTREE_INTEGER_INDEX_H
 #define BTREE_INTEGER_INDEX_H
@@ -13,6 +13,7 @@
 #include "COrvanTarget.h"
 #include "IIntegerIndex.h"
 #include "indexes/IEqualRunIndex.h"
+#include "indexes/IIndexRecordIDs.h"
 
 struct tBTreeIntegerKeys {
   typedef u32 tKey;
@@ -67,6 +68,9 @@ class CBTreeIntegerIndex : public COrvanTarget, public CBTreeKeyIndex<tBTreeInte
   ORVAN_BEGIN_INTERFACE_PART(IIntegerEqualRun, IIntegerEqualRun)
   tResultCode findEqualRun(u32 key, int* first, int* last, int* lastID) override;
   ORVAN_END_INTERFACE_PART(IIntegerEqualRun)
+  ORVAN_BEGIN_INTERFACE_PART(IIndexRecordIDs, IIndexRecordIDs)
+  tResultCode getRecordIDsUnordered(std::vector<int>* ids, int* complete) override;
+  ORVAN_END_INTERFACE_PART(IIndexRecordIDs)
 #undef CBTREEINTEGERINDEX_DECLARE_OPERATION
 
  protected:

@@ -126,6 +126,10 @@ class CBTreeKeyIndex : public CAbstractFile {
     if (*last >= *first) *lastID = entry.value;
     return 1;
   }
+  // As IIndexRecordIDs (IIndexRecordIDs.h).
+  int getRecordIDsUnordered(std::vector<int>* ids, int* complete) {
+    return requireTree() && dbtGetValuesInPageOrder(&m_tree, ids, complete);
+  }
   int findEntry(tKey key, int recordID, int* position) {
     unsigned char bytes[Keys::kKeyBytes];
     return requireTree() && dbtFindBTreeEntry(&m_tree, encode(key, bytes), Keys::kKeyBytes, recordID, position);

@@ -53,10 +53,12 @@ ORVAN_BEGIN_INTERFACE_MAP(CStringIndex, COrvanTarget)
 ORVAN_INTERFACE_PART(CStringIndex, IID_IStringIndex, IStringIndex)
 ORVAN_INTERFACE_PART(CStringIndex, IID_IAdvancedIndex, IAdvancedIndex)
 ORVAN_INTERFACE_PART(CStringIndex, IID_IStringEqualRun, IStringEqualRun)
+ORVAN_INTERFACE_PART(CStringIndex, IID_IIndexRecordIDs, IIndexRecordIDs)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CStringIndex, IStringIndex)
 ORVAN_IMPLEMENT_IUNKNOWN(CStringIndex, IAdvancedIndex)
 ORVAN_IMPLEMENT_IUNKNOWN(CStringIndex, IStringEqualRun)
+ORVAN_IMPLEMENT_IUNKNOWN(CStringIndex, IIndexRecordIDs)
 ORVAN_IMPLEMENT_CREATABLE(CStringIndex, CLSID_CStringIndex, "Orvan.vle.StringIndex.1",
                           "Velmora database engine string index file")
 
@@ -71,6 +73,7 @@ ISTRINGINDEX_OPERATIONS(CSTRINGINDEX_FORWARD_INDEX)
 IADVANCEDINDEX_OPERATIONS(CSTRINGINDEX_FORWARD_ADVANCED)
 CSTRINGINDEX_FORWARD(IStringEqualRun, findEqualRun, (const CXString& text, int* first, int* last, int* lastID),
                      (text, first, last, lastID))
+CSTRINGINDEX_FORWARD(IIndexRecordIDs, getRecordIDsUnordered, (std::vector<int>* ids, int* complete), (ids, complete))
 #undef CSTRINGINDEX_FORWARD_ADVANCED
 #undef CSTRINGINDEX_FORWARD_INDEX
 #undef CSTRINGINDEX_FORWARD
@@ -248,6 +251,10 @@ int CStringIndex::findEntry(const CXString& text, int recordID, int* position) {
     unsigned char key[kKeyBytes];
     return dbtFindBTreeEntry(&m_tree, key, keyOf(text, key, 1), recordID, position);
   });
+}
+
+int CStringIndex::getRecordIDsUnordered(std::vector<int>* ids, int* complete) {
+  return locked([&] { return dbtGetValuesInPageOrder(&m_tree, ids, complete); });
 }
 
 int CStringIndex::findEqualRun(const CXString& text, int* first, int* last, int* lastID) {

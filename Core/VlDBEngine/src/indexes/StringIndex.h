@@ -13,7 +13,8 @@
 // caller serialises them with other use. Class operations return 1, or 0
 // with the error raised; the interface parts turn that into result codes.
 // The class is creatable (Orvan.vle.StringIndex.1) and also answers
-// IAdvancedIndex and IStringEqualRun (IEqualRunIndex.h).
+// IAdvancedIndex, IStringEqualRun (IEqualRunIndex.h) and IIndexRecordIDs
+// (IIndexRecordIDs.h).
 
 #ifndef STRING_INDEX_H
 #define STRING_INDEX_H
@@ -26,6 +27,7 @@
 #include "storage/CommonLocks.h"
 #include "IStringIndex.h"
 #include "indexes/IEqualRunIndex.h"
+#include "indexes/IIndexRecordIDs.h"
 #include "indexes/StringIndexKeys.h"
 
 class CXString;
@@ -68,6 +70,8 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   int findEntry(const CXString& text, int recordID, int* position);
   // As IStringEqualRun (IEqualRunIndex.h).
   int findEqualRun(const CXString& text, int* first, int* last, int* lastID);
+  // As IIndexRecordIDs (IIndexRecordIDs.h).
+  int getRecordIDsUnordered(std::vector<int>* ids, int* complete);
   int getValues(int first, int* count, int* recordIDs);
   int addEntry(const CXString& text, int recordID, int* existed, int* position);
   int deleteEntry(const CXString& text, int recordID, int* found, int* position);
@@ -116,6 +120,9 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   ORVAN_BEGIN_INTERFACE_PART(IStringEqualRun, IStringEqualRun)
   tResultCode findEqualRun(const CXString& text, int* first, int* last, int* lastID) override;
   ORVAN_END_INTERFACE_PART(IStringEqualRun)
+  ORVAN_BEGIN_INTERFACE_PART(IIndexRecordIDs, IIndexRecordIDs)
+  tResultCode getRecordIDsUnordered(std::vector<int>* ids, int* complete) override;
+  ORVAN_END_INTERFACE_PART(IIndexRecordIDs)
 #undef CSTRINGINDEX_DECLARE_OPERATION
 
  private:

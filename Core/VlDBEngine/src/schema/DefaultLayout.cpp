@@ -62,6 +62,11 @@ int CDefaultLayout::getIndRelation(int, CXString*, CXString*, CXString*) { retur
 
 int CDefaultLayout::getCatalogProperties(IPack** properties) { return !comFailed(createRecPackInstance(properties)); }
 
+int CDefaultLayout::isLocked(int* locked) {
+  *locked = 0;
+  return 1;
+}
+
 ORVAN_BEGIN_INTERFACE_MAP(CDefaultLayout, COrvanTarget)
 ORVAN_INTERFACE_PART(CDefaultLayout, IID_IDatabasePrivate, IDatabasePrivate)
 ORVAN_END_INTERFACE_MAP()
@@ -76,3 +81,4 @@ DEFAULT_LAYOUT_FORWARD(CDefaultLayout, IDatabasePrivate, countRelations, (int* c
 DEFAULT_LAYOUT_FORWARD(CDefaultLayout, IDatabasePrivate, getIndRelation,
                        (int index, CXString* relation, CXString* left, CXString* right), (index, relation, left, right))
 DEFAULT_LAYOUT_FORWARD(CDefaultLayout, IDatabasePrivate, getCatalogProperties, (IPack** properties), (properties))
+DEFAULT_LAYOUT_FORWARD(CDefaultLayout, IDatabasePrivate, isLocked, (int* locked), (locked))

@@ -35,6 +35,8 @@ class CDefaultLayout : public COrvanTarget {
   int getIndRelation(int index, CXString* relation, CXString* left, CXString* right);
   // A new empty record pack.
   int getCatalogProperties(IPack** properties);
+  // The layout has no file and so no lock: always 0.
+  int isLocked(int* locked);
 
   ORVAN_BEGIN_INTERFACE_PART(IDatabasePrivate, IDatabasePrivate)
   tResultCode countTables(int* count) override;
@@ -43,6 +45,7 @@ class CDefaultLayout : public COrvanTarget {
   tResultCode countRelations(int* count) override;
   tResultCode getIndRelation(int index, CXString* relation, CXString* left, CXString* right) override;
   tResultCode getCatalogProperties(IPack** properties) override;
+  tResultCode isLocked(int* locked) override;
   ORVAN_END_INTERFACE_PART(IDatabasePrivate)
 };
 

@@ -297,11 +297,19 @@ int CTableRecFields::deleteField(unsigned id) {
   return assureFieldList() && ok(m_fields->deleteItem(id)) && ok(m_entry->putPack(kFieldListKey, m_fields));
 }
 
+// The lowest free ID from one sorted walk: a search of the list for every
+// candidate took time in the square of the IDs made, and a client could
+// make the server spin with requests for new IDs.
 int CTableRecFields::makeNewFieldID(unsigned* id) {
   std::vector<int32> used;
   if (!assureUsedFieldList() || !usedFieldIDs(&used)) return 0;
+  std::vector<u32> taken(used.begin(), used.end());
+  std::sort(taken.begin(), taken.end());
   u32 candidate = kFirstFieldID;
-  while (std::find(used.begin(), used.end(), int32(candidate)) != used.end()) ++candidate;
+  for (const u32 value : taken) {
+    if (value > candidate) break;
+    if (value == candidate) ++candidate;
+  }
   used.push_back(int32(candidate));
   if (!ok(m_entry->putLongArray(kUsedFieldsKey, used.data(), unsigned(used.size())))) return 0;
   *id = candidate;

@@ -23,7 +23,17 @@ CCachePage::~CCachePage() {
   assert(m_referenceCount == 0);
   CGlobalCache::getInstance()->removePageFromLists(this);
   flushLocked();
+  dropSidecar();
   if (m_buffer) CCacheResourceMgr::getInstance()->releasePageBuffer(m_buffer, kPageSize);
+}
+
+void CCachePage::dropSidecar() { delete m_sidecar.exchange(nullptr, std::memory_order_acq_rel); }
+
+CPageSidecar* CCachePage::installSidecar(CPageSidecar* sidecar) {
+  CPageSidecar* installed = nullptr;
+  if (m_sidecar.compare_exchange_strong(installed, sidecar, std::memory_order_acq_rel)) return sidecar;
+  delete sidecar;
+  return installed;
 }
 
 int CCachePage::swapsBytes() { return m_swapProc && m_file->isSwapped() ? 1 : 0; }
@@ -32,11 +42,15 @@ void CCachePage::convert(unsigned char* buffer, tSwapDirection direction) {
   m_swapProc(m_swapContext, buffer, kPageSize, m_page, direction);
 }
 
-void CCachePage::pinLocked(unsigned char** data) {
+void CCachePage::pinLocked(unsigned char** data, int keepSidecar) {
   assert(m_buffer);
   *data = m_buffer;
   ++m_pinCount;
-  if (m_access != kPageAccessRead) m_dirty = 1;
+  if (m_access != kPageAccessRead) {
+    m_dirty = 1;
+    // Whatever the holder writes, the sidecar no longer tells.
+    if (!keepSidecar) dropSidecar();
+  }
 }
 
 int CCachePage::getBasePointer(unsigned char** data) {
@@ -107,6 +121,7 @@ int CCachePage::writeBytes(const unsigned char* source, int offset, int length) 
   if (!guard.locked()) return 0;
   assert(m_buffer);
   m_dirty = 1;
+  dropSidecar();
   memcpy(m_buffer + offset, source, size_t(length));
   return 1;
 }
@@ -126,11 +141,20 @@ int CCachePage::getBasePointer(unsigned char** data, tPageSwapProc procedure, vo
   return 1;
 }
 
+int CCachePage::getBasePointerKeepingSidecar(unsigned char** data, tPageSwapProc procedure, void* context) {
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  setSwapProcLocked(procedure, context);
+  pinLocked(data, 1);
+  return 1;
+}
+
 void CCachePage::setSwapProcLocked(tPageSwapProc procedure, void* context) {
   // The buffer was loaded as stored, without a procedure to convert it.
   if (procedure && procedure != m_swapProc && m_file->isSwapped() && m_buffer) {
     procedure(context, m_buffer, kPageSize, m_page, kSwapDiskToHost);
     if (m_access != kPageAccessRead) m_dirty = 1;
+    dropSidecar();
   }
   m_swapProc = procedure;
   m_swapContext = context;
@@ -210,6 +234,7 @@ int CCachePage::loadLocked(unsigned char* buffer, tPageAccess access) {
     }
     if (swapsBytes()) convert(buffer, kSwapDiskToHost);
   }
+  dropSidecar();
   m_buffer = buffer;
   m_access = access;
   m_dirty = 0;
@@ -250,6 +275,7 @@ int CCachePage::tryToReleasePageBuffer(unsigned char** buffer) {
     if (m_referenceCount == 0 && flushLocked()) {
       *buffer = m_buffer;
       m_buffer = nullptr;
+      dropSidecar();
       handedOver = 1;
     }
     m_referenceLock.unlock();

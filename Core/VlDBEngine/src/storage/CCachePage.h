@@ -34,6 +34,24 @@ enum tSwapDirection : int { kSwapHostToDisk = 0, kSwapDiskToHost = 1 };
 typedef void (*tPageSwapProc)(void* context, unsigned char* buffer, unsigned length, unsigned page,
                               tSwapDirection direction);
 
+// What the structure that owns a page derives from its content and keeps
+// beside its buffer (the B-tree's node directories, BTreeNodeDirectory.h),
+// so that it need not derive it again while the page stays cached. The
+// page deletes it whenever its content may change behind its owner's back.
+class CPageSidecar {
+ public:
+  // `kind` tells the sidecars of the structures apart, as a cast would,
+  // but at the cost of a comparison.
+  explicit CPageSidecar(unsigned kind) : m_kind(kind) {}
+  CPageSidecar(const CPageSidecar&) = delete;
+  CPageSidecar& operator=(const CPageSidecar&) = delete;
+  virtual ~CPageSidecar() = default;
+  unsigned kind() const { return m_kind; }
+
+ private:
+  const unsigned m_kind;
+};
+
 class CCachePage : public CPageListLink {
  public:
   static constexpr unsigned kPageSize = 32768;
@@ -66,6 +84,19 @@ class CCachePage : public CPageListLink {
   int setSwapProc(tPageSwapProc procedure, void* context);
   // setSwapProc, then getBasePointer, under one taking of the page lock.
   int getBasePointer(unsigned char** data, tPageSwapProc procedure, void* context);
+  // As getBasePointer(data, procedure, context), but a page opened for
+  // writing keeps its sidecar: the caller changes the content only in ways
+  // it carries into the sidecar as well.
+  int getBasePointerKeepingSidecar(unsigned char** data, tPageSwapProc procedure, void* context);
+
+  // The sidecar, or null. REQUIRES: the caller holds a pin, and changes of
+  // the content and sidecar exclude one another's readers (writers of a
+  // catalog hold its write lock, readers its read lock).
+  CPageSidecar* getSidecar() const { return m_sidecar.load(std::memory_order_acquire); }
+  // Gives the page `sidecar` (owned from here on) unless it has one
+  // already; the sidecar it has afterwards: `sidecar` is deleted when
+  // another was installed first. REQUIRES: as getSidecar.
+  CPageSidecar* installSidecar(CPageSidecar* sidecar);
 
   // Writes the page if it is dirty; then access read and clean. A clean
   // page succeeds without writing.
@@ -108,10 +139,11 @@ class CCachePage : public CPageListLink {
   // REQUIRE: the page lock is held.
   int swapsBytes();
   void convert(unsigned char* buffer, tSwapDirection direction);
-  void pinLocked(unsigned char** data);
+  void pinLocked(unsigned char** data, int keepSidecar = 0);
   void setSwapProcLocked(tPageSwapProc procedure, void* context);
   int flushLocked();
   int loadLocked(unsigned char* buffer, tPageAccess access);
+  void dropSidecar();
   void mergeAccessLocked(tPageAccess access);
   int assignLocked(int* dirty);
 
@@ -128,6 +160,7 @@ class CCachePage : public CPageListLink {
   CCommonSimpleLock m_pageLock;
   unsigned char* m_buffer = nullptr;
   unsigned m_pinCount = 0;
+  std::atomic<CPageSidecar*> m_sidecar{nullptr};
   CCachedPhysicalFile* m_file;
   CCommonSimpleLock m_referenceLock;
   unsigned m_referenceCount = 0;

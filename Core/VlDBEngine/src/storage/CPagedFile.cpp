@@ -13,12 +13,13 @@
 #include "CCthLockGuard.h"
 #include "CCthThread.h"
 #include "COrvanCOM.h"
-#include "storage/CPagedFileFinalizer.h"
-#include "storage/CPagedFileTransaction.h"
 #include "CXString.h"
 #include "common/EngineEvents.h"
 #include "common/VlDBEngineErrors.h"
 #include "ommMemory.h"
+#include "storage/CJournalPageCopies.h"
+#include "storage/CPagedFileFinalizer.h"
+#include "storage/CPagedFileTransaction.h"
 #include "uerErrors.h"
 
 namespace {
@@ -195,7 +196,11 @@ int CPagedFile::readPageJournaled(unsigned page, void* data) {
   // Under the transaction lock, so the finalizer cannot retire a
   // transaction between the look-up and the read.
   tTransactionGuard guard(m_transactionLock);
-  return guard.locked() && currentContent(page, data);
+  if (!guard.locked()) return 0;
+  if (m_copies && m_copies->read(page, data)) return 1;
+  if (!currentContent(page, data)) return 0;
+  noteRead(page, data);
+  return 1;
 }
 
 int CPagedFile::writePageJournaled(unsigned page, const void* data) {
@@ -213,12 +218,50 @@ int CPagedFile::writePageJournaled(unsigned page, const void* data) {
   const bool record = m_recordCheck && page == CJournalRecordCheck::kRecordPage;
   if (data && !record && page < m_size) {
     m_prior.resize(m_pageSize);
-    written = currentContent(page, m_prior.data());
+    written = newestContent(page, m_prior.data());
     prior = m_prior.data();
   }
   written = written && m_active->writePage(page, data, prior) && m_pageMap.put(page, m_active);
+  noteWritten(page, written ? data : nullptr);
   m_transactionLock.unlock();
   return written;
+}
+
+int CPagedFile::newestContent(unsigned page, void* data) {
+  return (m_copies && m_copies->read(page, data)) || currentContent(page, data);
+}
+
+void CPagedFile::noteWritten(unsigned page, const void* data) {
+  if (!m_copies) return;
+  unsigned pages = 0;
+  if (!m_active->getPageNumbers(nullptr, &pages)) pages = ~0u;
+  const long long id = m_active->getTransactionID();
+  if (id != m_copiedTransaction) {
+    m_copiedTransaction = id;
+    m_previousPages = m_copiedPages;
+  }
+  m_copiedPages = pages;
+  // Copies serve small transactions that follow small ones. Those of a bulk
+  // change (more pages than there are copies, or after one) would only
+  // push each other out: they go, with their memory.
+  if (pages > kPageCopies || m_previousPages > kPageCopies) {
+    m_copies->clear();
+  } else if (data) {
+    m_copies->keep(page, data);
+  } else {
+    // An added page reads as zeros; a failed write leaves what the
+    // journal held before, which the copy may no longer be.
+    m_copies->forget(page);
+  }
+}
+
+void CPagedFile::noteRead(unsigned page, const void* data) {
+  // A page that the cache reads while small transactions follow one
+  // another is most often one that the next commit writes: with its copy,
+  // that write finds what it changes without reading the page back from the
+  // base file and every pending redo file. Under bulk changes a copy would
+  // only push out others.
+  if (m_copies && m_copiedPages <= kPageCopies && m_previousPages <= kPageCopies) m_copies->keep(page, data);
 }
 
 int CPagedFile::currentContent(unsigned page, void* data) {
@@ -266,6 +309,8 @@ int CPagedFile::setSizeJournaled(unsigned pages) {
     return 0;
   }
   m_active->setResultingBaseFileSize(pages);
+  // Pages that go, and pages added anew, are not as their copies were.
+  if (m_copies) m_copies->forgetFrom(std::min(m_size, pages));
   int recorded = 1;
   for (unsigned page = m_size; recorded && page < pages; ++page) {
     recorded = m_active->writePage(page, nullptr) && m_pageMap.put(page, m_active);
@@ -337,6 +382,7 @@ int CPagedFile::useJournaling(int on) {
 int CPagedFile::startJournal() {
   tTransactionGuard guard(m_transactionLock);
   if (!guard.locked()) return 0;
+  m_copies.reset(new (std::nothrow) CJournalPageCopies(m_pageSize, kPageCopies));
   int created = 0;
   for (int n = 0; n < kRedoFileCount; ++n) {
     m_transactions[n] = new (std::nothrow) CPagedFileTransaction;
@@ -399,7 +445,9 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
   // transaction that changed either.
   u64 size = m_size, most = m_size;
   unsigned recorded = m_recordCheck ? m_recordCheck->recordedPages() : 0;
+  const unsigned headerPages = m_recordCheck ? m_recordCheck->recordedHeaderPages() : 0;
   CPagedFileTransaction* resizing = nullptr;
+  CPagedFileTransaction* headerWriter = nullptr;
   for (int i = 0; i < count; ++i) {
     CPagedFileTransaction* const t = replay[i];
     int setsSize = 0;
@@ -433,6 +481,8 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
       // size change it as much as a size does.
       if (!sound || (setsSize && resulting != recorded)) return raiseDamagedJournal(t);
       if (setsSize || writesRecord || size != before) resizing = t;
+      // Pages ascend: the first tells whether any lies in the header area.
+      if (pages.count() > 0 && pages[0] < headerPages) headerWriter = t;
     }
     if (size > most) {
       int room = 0;
@@ -444,7 +494,29 @@ int CPagedFile::checkReplay(CPagedFileTransaction* const* replay, int count) {
   // A transaction replayed again after the finalizer had applied later ones
   // may hold an older record than the file has: only the end must agree.
   if (resizing && size != recorded) return raiseDamagedJournal(resizing);
-  return 1;
+  // The record alone does not make the header area: the directory and the
+  // maps that an open reads beside it must hold too, as the replay leaves
+  // them (a header area grows only with a new record, so the header pages
+  // before the replay tell which transactions touch it).
+  int sound = 1;
+  if (headerWriter && !checkHeaderAreaAfter(replay, count, size, &sound)) return 0;
+  return sound ? 1 : raiseDamagedJournal(headerWriter);
+}
+
+int CPagedFile::checkHeaderAreaAfter(CPagedFileTransaction* const* replay, int count, u64 pages, int* sound) {
+  class CReplayedPages : public CJournalRecordCheck::CPages {
+   public:
+    CReplayedPages(CPagedFile* file, CPagedFileTransaction* const* replay, int count)
+        : m_file(file), m_replay(replay), m_count(unsigned(count)) {}
+    int read(unsigned page, void* content) override { return m_file->contentAfter(m_replay, m_count, page, content); }
+
+   private:
+    CPagedFile* const m_file;
+    CPagedFileTransaction* const* const m_replay;
+    const unsigned m_count;
+  };
+  CReplayedPages replayed(this, replay, count);
+  return m_recordCheck->headerAreaSoundIn(replayed, pages, sound);
 }
 
 int CPagedFile::checkRecordOf(CPagedFileTransaction* const* replay, int i, const CTransactionPages& pages,
@@ -551,6 +623,7 @@ CInterfacePtr<IOrvanErrorInfo> CPagedFile::stopFinalizer() {
 void CPagedFile::destroyTransactions() {
   m_active = nullptr;
   m_pageMap.clear();
+  m_copies.reset();
   for (CPagedFileTransaction*& t : m_transactions) {
     if (!t) continue;
     m_freePool.remove(t);

@@ -23,19 +23,21 @@
 #define CPAGED_FILE_H
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "CCthEvent.h"
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
-#include "storage/CPtrQueue.h"
 #include "CStdMap.h"
-#include "storage/CommonLocks.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
 #include "IOrvanErrorInfo.h"
 #include "storage/CJournalRecordCheck.h"
+#include "storage/CPtrQueue.h"
+#include "storage/CommonLocks.h"
 
+class CJournalPageCopies;
 class CPagedFileFinalizer;
 class CPagedFileTransaction;
 class CTransactionPages;
@@ -112,7 +114,9 @@ class CPagedFile {
   // check, writes a record page that fails the record's own checks, sets a
   // size that the record does not hold then, or, having changed the size
   // (by a size or by pages appended) or the record, leaves the file at the
-  // end another size than its record says, makes the journal damaged, and
+  // end another size than its record says, or, having written a page of
+  // the header area, leaves a header area whose record, directory or page
+  // maps an open of the file refuses, makes the journal damaged, and
   // so do an ID that no engine gives (negative or the largest) and two redo
   // files committed under one ID: error 8015 naming the redo file, logged
   // as event 286, and every file stays as it was. On failure the journal
@@ -162,6 +166,14 @@ class CPagedFile {
   // The newest content of `page`, written or committed (transaction lock
   // held).
   int currentContent(unsigned page, void* data);
+  // currentContent, from the page's copy when the journal keeps one.
+  int newestContent(unsigned page, void* data);
+  // Keeps `data` as the page's newest content, or, null, forgets it (a
+  // page added, a write that failed).
+  void noteWritten(unsigned page, const void* data);
+  // Keeps `data`, the newest content of `page` just read back, as its copy
+  // while transactions are small.
+  void noteRead(unsigned page, const void* data);
   // The pending transactions in commit order, then the active one: at most
   // kRedoFileCount + 1 (transaction lock held).
   int journalTransactions(CPagedFileTransaction** ts, unsigned* count);
@@ -187,6 +199,10 @@ class CPagedFile {
   // and *recorded becomes that record's page count.
   int checkRecordOf(CPagedFileTransaction* const* replay, int i, const CTransactionPages& pages, int* writesRecord,
                     unsigned* recorded, int* sound);
+  // *sound: whether the header area, as the `count` transactions leave it
+  // in a file of `pages` pages, passes an open's checks (the record check's
+  // headerAreaSoundIn).
+  int checkHeaderAreaAfter(CPagedFileTransaction* const* replay, int count, u64 pages, int* sound);
   // Error 8015 naming the redo file of `t`, logged; returns 0.
   int raiseDamagedJournal(CPagedFileTransaction* t);
   // Queues the transactions loaded from the redo files, sorted, from
@@ -231,6 +247,17 @@ class CPagedFile {
   // The content a page had before a write, to find what it changes
   // (transaction lock held).
   std::vector<u8> m_prior;
+  // The newest content of the pages written or read back last, while the
+  // journal runs (transaction lock held): the pages of a small transaction,
+  // most of them written again by the next (a single add writes some 20, and a commit
+  // of a thousand adds to a small catalog some 40). At most 1 MiB of
+  // catalog pages. The transaction whose pages were counted last, the
+  // pages it had then, and those of the one before it.
+  static constexpr unsigned kPageCopies = 32;
+  std::unique_ptr<CJournalPageCopies> m_copies;
+  long long m_copiedTransaction = 0;
+  unsigned m_copiedPages = 0;
+  unsigned m_previousPages = 0;
   CCthRecursiveLock m_directLock;
   CInterfacePtr<IFileRef> m_file;
   CInterfacePtr<IDataStream> m_stream;

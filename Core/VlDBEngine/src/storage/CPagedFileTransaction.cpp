@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "CByteReader.h"
 #include "CCthLockGuard.h"
 #include "CXString.h"
 #include "common/VlDBEngineErrors.h"
@@ -104,12 +105,14 @@ bool CPagedFileTransaction::readEntries() {
   }
   m_records.clear();
   m_pageRecords.clear();
-  const u32 mark = ummReadBE32(header + 8);
+  // The transaction ID, then the mark of the form.
+  CByteReader fields(header, kHeaderLength);
+  const auto id = (long long)fields.readBE64();
+  const u32 mark = fields.readBE32();
   const bool read = mark == kSealedMark  ? readRangesRecords(length, kSealedHeaderLength)
                     : mark == kRangesMark ? readRangesRecords(length, kRangesHeaderLength)
                                           : readWholePageEntries(header, length);
   if (!read) return false;
-  const long long id = (long long)ummReadBE64(header);
   if (id != 0 && m_sealed && !sealHolds(header)) {
     m_tornID = id;
     return false;
@@ -132,22 +135,29 @@ bool CPagedFileTransaction::sealHolds(const u8* header) {
     at += count;
   }
   sum.add(sealed, kRangesHeaderLength);
-  return sum.value() == ummReadBE64(sealed + kRangesHeaderLength);
+  CByteReader seal(sealed, kSealedHeaderLength);
+  seal.skip(kRangesHeaderLength);
+  return sum.value() == seal.readBE64();
 }
 
 bool CPagedFileTransaction::readWholePageEntries(const u8* header, u64 length) {
-  const unsigned count = ummReadBE32(header + 16);
+  // ID, size flag, resulting size and the count of entries.
+  CByteReader fields(header, kHeaderLength);
+  fields.skip(8);
+  const u32 sizeFlag = fields.readBE32();
+  const u32 resultingSize = fields.readBE32();
+  const unsigned count = fields.readBE32();
   if (count > (length - kHeaderLength) / (u64(m_pageSize) + 4)) return false;
   for (unsigned slot = 0; slot < count; ++slot) {
     u8 number[4];
     if (!readAt(entryOffset(slot), number, sizeof number)) return false;
-    m_pageRecords[ummReadBE32(number)].push_back(slot);
+    m_pageRecords[CByteReader(number, sizeof number).readBE32()].push_back(slot);
     m_records.push_back({entryOffset(slot) + 4, m_pageSize, kWholePage});
   }
   m_rangesForm = 0;
   m_sealed = 0;
-  m_sizeFlag = ummReadBE32(header + 8) != 0 ? 1 : 0;
-  m_resultingSize = ummReadBE32(header + 12);
+  m_sizeFlag = sizeFlag != 0 ? 1 : 0;
+  m_resultingSize = resultingSize;
   m_count = count;
   return true;
 }
@@ -156,27 +166,35 @@ bool CPagedFileTransaction::readRangesRecords(u64 length, u64 first) {
   constexpr u64 kRecordHeader = 12;
   u8 header[12];
   if (length < first || !readAt(kHeaderLength, header, sizeof header)) return false;
-  const unsigned count = ummReadBE32(header + 8);
+  // Size flag, resulting size and the count of records.
+  CByteReader fields(header, sizeof header);
+  const u32 sizeFlag = fields.readBE32();
+  const u32 resultingSize = fields.readBE32();
+  const unsigned count = fields.readBE32();
   if (count > (length - first) / kRecordHeader) return false;
   u64 at = first;
   for (unsigned i = 0; i < count; ++i) {
     u8 bytes[kRecordHeader];
     if (length - at < kRecordHeader || !readAt(at, bytes, sizeof bytes)) return false;
-    const tRecord record = {at + kRecordHeader, ummReadBE32(bytes + 8), ummReadBE32(bytes + 4)};
+    // Page, kind and length.
+    CByteReader recordFields(bytes, sizeof bytes);
+    const u32 page = recordFields.readBE32();
+    const u32 kind = recordFields.readBE32();
+    const tRecord record = {at + kRecordHeader, recordFields.readBE32(), kind};
     if (record.length > length - record.body) return false;
     const bool known = (record.kind == kWholePage && record.length == m_pageSize) ||
                        (record.kind == kAddedPage && record.length == 0) ||
                        (record.kind == kChangedRanges && readRangesBody(record));
     if (!known) m_malformed = 1;
-    m_pageRecords[ummReadBE32(bytes)].push_back(unsigned(m_records.size()));
+    m_pageRecords[page].push_back(unsigned(m_records.size()));
     m_records.push_back(record);
     at = record.body + record.length;
   }
   m_rangesForm = 1;
   m_sealed = first == kSealedHeaderLength ? 1 : 0;
   m_end = at;
-  m_sizeFlag = ummReadBE32(header) != 0 ? 1 : 0;
-  m_resultingSize = ummReadBE32(header + 4);
+  m_sizeFlag = sizeFlag != 0 ? 1 : 0;
+  m_resultingSize = resultingSize;
   m_count = count;
   return true;
 }

@@ -149,7 +149,12 @@ int CPhysicalFile::createTemp() {
   // written only when the cache needs their memory.
   m_super.suppressFlushing();
   m_temporary = 1;
-  if (initFile(file, kByteOrderHost)) return 1;
+  const int made = initFile(file, kByteOrderHost);
+  // The open stream keeps the file; without its name in the folder nothing
+  // is left behind when the process ends without closing it (killed, or
+  // crashed), nor when the file could not be set up.
+  file->deleteFile();
+  if (made) return 1;
   m_paged.close();
   m_open = 0;
   return 0;

@@ -11,9 +11,10 @@
 //
 // Locking: every structure of the file is read under the read lock and
 // changed under the write lock. The writer thread may take read and write
-// locks again freely; a thread holding a read lock must not ask for the
-// write lock. The readers table, the live list of logical files and the
-// ID-list pool have simple locks of their own, taken innermost.
+// locks again freely; a thread holding a read lock that asks for the write
+// lock is refused (8017) rather than left waiting for itself. The readers
+// table, the live list of logical files and the ID-list pool have simple
+// locks of their own, taken innermost.
 //
 // Flushing: the outermost write unlock flushes. A journaled file commits at
 // the first unlock after opening and then at every (JournalGranularity +
@@ -118,6 +119,7 @@ void dbeSetFileIDListClass(const tFileIDListClass& listClass);
   X(readUnlock, (), ())                                                                     \
   X(writeLock, (), ())                                                                      \
   X(writeUnlock, (int success, const char* sourceFile, int line), (success, sourceFile, line)) \
+  X(isLocked, (int* locked), (locked))                                                      \
   X(startRepairing, (), ())                                                                 \
   X(endRepairing, (), ())                                                                   \
   X(getFileSize, (unsigned long long* bytes), (bytes))                                       \
@@ -220,6 +222,8 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   // With `success` 0 the failure is reported (event 286, naming the
   // calling thread's error) and nothing is flushed.
   virtual int writeUnlock(int success, const char* sourceFile, int line);
+  // *locked 1 while a writer or any reader holds the lock; always 1.
+  int isLocked(int* locked);
 
   // ---- Flushing
 
@@ -384,6 +388,8 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   void resetFlushCountdown();
   void reportFailedWrite(const char* sourceFile, int line);
   int isWriter();
+  // Whether the calling thread holds a read lock (and is no writer).
+  bool isReader();
   // Takes the read side for a thread that does not hold it yet, waiting or
   // not.
   int enterRead(bool wait);

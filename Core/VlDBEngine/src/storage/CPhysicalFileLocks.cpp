@@ -3,6 +3,7 @@
 // outermost write unlock flushes or defers, and idle time catches up with
 // deferred commits and failed flushes.
 
+#include <cassert>
 #include <cstdio>
 
 #include "storage/CFileCache.h"
@@ -59,6 +60,10 @@ int CPhysicalFile::writeLock() {
     ++m_writeDepth;
     return 1;
   }
+  // A reader asking for the write lock would wait for its own read lock
+  // for ever: the operation fails instead.
+  assert(!isReader());
+  if (isReader()) return uerNoError(kdbeErrLockFailed);
   if (!m_rwLock.writelock()) return 0;
   m_writer = cthGetCurrentThreadID();
   m_hasWriter = 1;
@@ -108,6 +113,13 @@ void CPhysicalFile::reportFailedWrite(const char* sourceFile, int line) {
   m_environment.reportFailedWrite(failedWriteText(sourceFile, line));
 }
 
+bool CPhysicalFile::isReader() {
+  if (!m_readersLock.lock()) return false;
+  const bool reading = m_readers.count(cthGetCurrentThreadID()) != 0;
+  m_readersLock.unlock();
+  return reading;
+}
+
 int CPhysicalFile::enterRead(bool wait) {
   if (isWriter()) return 1;
   const pthread_t self = cthGetCurrentThreadID();
@@ -149,6 +161,13 @@ int CPhysicalFile::readUnlock() {
   }
   m_readersLock.unlock();
   return release ? m_rwLock.readunlock() : 1;
+}
+
+int CPhysicalFile::isLocked(int* locked) {
+  if (!m_readersLock.lock()) return 0;
+  *locked = m_hasWriter || !m_readers.empty() || m_rwLock.isHeld() ? 1 : 0;
+  m_readersLock.unlock();
+  return 1;
 }
 
 int CPhysicalFile::doIdle(int*) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "storage/CHeaderAreaImage.h"
 #include "storage/CHeaderFileAccess.h"
 #include "CXString.h"
 #include "FourCharCode.h"
@@ -169,15 +170,34 @@ int CSuperPage::load() {
     // The journal's committed transactions may hold a newer header.
     if (!m_file->useJournaling(1) || !loadSuperRecord()) return 0;
   }
-  setMapsParams();
-  u64 fileBytes = 0;
-  if (!m_file->getFileSize(&fileBytes) || !checkHeaderGeometry(fileBytes)) return 0;
-  if (!m_maps.load(m_record.logicalFileCount, m_record.pageCount - headerPages())) return 0;
+  if (!loadMaps()) return 0;
   if (m_kind == kEngineFileTemporary) suppressFlushing();
   m_recordDirty = 0;
   m_mapsDirty = 0;
   m_loaded = 1;
   return 1;
+}
+
+int CSuperPage::loadMaps() {
+  setMapsParams();
+  u64 fileBytes = 0;
+  return m_file->getFileSize(&fileBytes) && checkHeaderGeometry(fileBytes) &&
+         m_maps.load(m_record.logicalFileCount, m_record.pageCount - headerPages());
+}
+
+int CSuperPage::headerAreaSoundIn(CPages& pages, u64 filePages, int* sound) {
+  CHeaderAreaImage image(pages, kPageSize, pagesToBytes(filePages), m_file);
+  CSuperPage probe(m_kind);
+  probe.setPhysFile(&image);
+  {
+    CuerSilentScope silent;
+    *sound = probe.loadSuperRecord() && probe.loadMaps() && probe.checkSuperPageRec() && probe.checkFileMaps();
+  }
+  if (image.failedPage() < 0) return 1;
+  // The silenced read fails again, now with its error: a page that cannot
+  // be read says nothing of the journal.
+  std::vector<u8> content(kPageSize);
+  return pages.read(u32(image.failedPage()), content.data()) ? uerNoError(kdbeErrInternal) : 0;
 }
 
 int CSuperPage::checkSuperPageRec() {

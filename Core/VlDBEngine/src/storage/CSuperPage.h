@@ -133,12 +133,18 @@ class CSuperPage : public CJournalRecordCheck {
 
   // ---- For the redo journal's check (CJournalRecordCheck.h)
 
-  // The page count of the record read last.
+  // The page count and the header pages of the record read last.
   unsigned recordedPages() override { return m_record.pageCount; }
+  unsigned recordedHeaderPages() override { return headerPages(); }
   // Whether the record at the start of `content` passes what an open checks
   // of it (mark and byte order, version, geometry) for a file of the page
   // count it holds, which *pages becomes. The record read last stays.
   int recordedPagesIn(const void* content, unsigned* pages) override;
+  // Loads the record and the maps of `pages` into a super record of its
+  // own, with the checks of load and of the physical file's consistency
+  // check (checkSuperPageRec, checkFileMaps); the record and maps in use
+  // stay.
+  int headerAreaSoundIn(CPages& pages, u64 filePages, int* sound) override;
 
   // ---- Logical files
 
@@ -221,6 +227,8 @@ class CSuperPage : public CJournalRecordCheck {
   // lies inside a file of `fileBytes` bytes (else 8011). The older format's
   // fixed header size is checked with the version, as the record is read.
   int checkHeaderGeometry(u64 fileBytes);
+  // After the record: its geometry against the file, then the maps.
+  int loadMaps();
   int checkVersion();
   // Takes `stored`, a record as the file holds it, as the record: checks
   // its mark, notes its byte order and checks its version.

@@ -17,18 +17,12 @@ u64 mix(u64 lane, u64 word) {
   return lane ^ (lane >> 29);
 }
 
-u64 loadLittleEndian(const u8* bytes) {
-  u64 word = 0;
-  for (int i = 7; i >= 0; --i) word = word << 8 | bytes[i];
-  return word;
-}
-
 }  // namespace
 
 CRedoChecksum::CRedoChecksum() { std::memcpy(m_lanes, kSeeds, sizeof m_lanes); }
 
 void CRedoChecksum::addBlock(const u8* block) {
-  for (int lane = 0; lane < 4; ++lane) m_lanes[lane] = mix(m_lanes[lane], loadLittleEndian(block + 8 * lane));
+  for (int lane = 0; lane < 4; ++lane) m_lanes[lane] = mix(m_lanes[lane], ummReadLE64(block + 8 * lane));
 }
 
 void CRedoChecksum::add(const void* bytes, size_t count) {
@@ -56,7 +50,7 @@ u64 CRedoChecksum::value() const {
   std::memcpy(lanes, m_lanes, sizeof lanes);
   u8 last[kBlock] = {};
   std::memcpy(last, m_tail, m_tailLength);
-  for (int lane = 0; lane < 4; ++lane) lanes[lane] = mix(lanes[lane], loadLittleEndian(last + 8 * lane));
+  for (int lane = 0; lane < 4; ++lane) lanes[lane] = mix(lanes[lane], ummReadLE64(last + 8 * lane));
   u64 value = mix(m_length, lanes[0]);
   for (int lane = 1; lane < 4; ++lane) value = mix(value, lanes[lane]);
   return value;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "CByteReader.h"
+
 namespace {
 
 // Whether the eight bytes at `a` and `b` are equal, in one load each.
@@ -43,15 +45,13 @@ void encodeChangedRanges(const u8* before, const u8* after, unsigned size, std::
 }
 
 int applyChangedRanges(const u8* body, u64 length, u8* page, unsigned size) {
-  u64 at = 0;
-  while (at < length) {
-    if (length - at < kRedoRangeHeader) return 0;
-    const u32 offset = ummReadBE32(body + at);
-    const u32 count = ummReadBE32(body + at + 4);
-    at += kRedoRangeHeader;
-    if (offset > size || count > size - offset || count > length - at) return 0;
-    if (page) std::memcpy(page + offset, body + at, count);
-    at += count;
+  CByteReader ranges(body, length);
+  while (!ranges.atEnd()) {
+    const u32 offset = ranges.readBE32();
+    const u32 count = ranges.readBE32();
+    if (ranges.failed() || offset > size || count > size - offset || count > ranges.left()) return 0;
+    const u8* bytes = ranges.readBytes(count);
+    if (page) std::memcpy(page + offset, bytes, count);
   }
   return 1;
 }

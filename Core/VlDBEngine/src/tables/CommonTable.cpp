@@ -16,6 +16,7 @@
 
 #include "IDatabase.h"
 #include "TriggerManager.h"
+#include "common/UncheckedChangeScope.h"
 #include "scSessionContext.h"
 
 ORVAN_OFFSETOF_BEGIN
@@ -41,7 +42,7 @@ int CCommonTable::adjustDateValues(IRecord*, int) { return tableNotImplemented()
 // ---- The record forms of ITablePrivate
 
 int CCommonTable::addRecord_func_alreadyLocked(int id, IRecord* record) {
-  return addRecord_func_alreadyLocked(record, nullptr, nullptr, id, 1, nullptr);
+  return addRecord_func_alreadyLocked(record, nullptr, nullptr, id, CUncheckedChangeScope::active(), nullptr);
 }
 
 // ---- Counting
@@ -138,6 +139,9 @@ int CCommonTable::fireTrigger(Fire&& fire) {
 }
 
 int CCommonTable::fireRecordAdded(IRecord* record, int id) {
+  // Only the catalog's triggers can fire for a new record: a catalog
+  // without any spares every add the user's lookup and the lists' copies.
+  if (m_database && !m_database->hasCatalogTriggers()) return 1;
   return fireTrigger([&](CTriggerManager* manager, IDatabase* catalog, ITable* table, CXString* user) {
     manager->fireRecordAdded(catalog, table, record, id, user);
   });

@@ -190,7 +190,7 @@ class CCommonTable : public CAbstractTable {
   int registerUpdateInterface(const _GUID& iid, IUnknown* listener);
   int unregisterUpdateInterface(const _GUID& iid, IUnknown* listener);
   int hasFieldProperties() const { return m_hasFieldProperties; }
-  // The record under the given ID, without permission check.
+  // The record under the given ID, checked as an add is.
   int addRecord_func_alreadyLocked(int id, IRecord* record);
   // The part of `iid`, with a reference, by the rule for IFieldProperties.
   tResultCode queryTableInterface(const _GUID& iid, void** out);
@@ -241,6 +241,9 @@ class CCommonTable : public CAbstractTable {
   // After a record was added and the lock released: the table-items and
   // record listeners, then the record's categories to the database.
   int announceAdded(IRecord* record, int id, IPack* positions);
+  // Where a change puts the index positions of its record: `positions`
+  // while record listeners are registered, else nowhere.
+  IPack** positionsWanted(IPack** positions);
   // Empties the field-definition cache.
   void clearFieldDefinitionCache();
   // kdbeErrOutOfRange for kReservedField.
@@ -255,6 +258,14 @@ class CCommonTable : public CAbstractTable {
     if (!readLock()) return 0;
     const int done = checkOpen() && read();
     return readUnlock() && done;
+  }
+  // Under the write lock, on an open table: `change`, which writes and so
+  // must never run under the read lock alone.
+  template <class Change>
+  int underWriteLock(Change&& change) {
+    if (!writeLock()) return 0;
+    const int done = checkOpen() && change();
+    return writeUnlock(done, __FILE__, __LINE__) && done;
   }
 
  private:

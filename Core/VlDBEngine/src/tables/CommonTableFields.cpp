@@ -141,8 +141,9 @@ int CCommonTable::getIndField(int index, unsigned* fieldID, CXString* name, tFie
   return underReadLock([&] { return getIndField_alreadyLocked(index, fieldID, name, type); });
 }
 
+// The new ID is written into the table's master entry.
 int CCommonTable::makeNewFieldID(unsigned* fieldID) {
-  return underReadLock([&] { return makeNewFieldID_alreadyLocked(fieldID); });
+  return underWriteLock([&] { return makeNewFieldID_alreadyLocked(fieldID); });
 }
 
 int CCommonTable::hasField(unsigned fieldID, int* has) {
@@ -188,9 +189,7 @@ int CCommonTable::getGlobalAdditionalProperties(IPack** properties) {
 
 // Properties of the table as a whole: no field definition changes.
 int CCommonTable::setGlobalAdditionalProperties(IPack* properties) {
-  if (!writeLock()) return 0;
-  const int set = checkOpen() && setGlobalAdditionalProperties_func_alreadyLocked(properties);
-  return writeUnlock(set, __FILE__, __LINE__) && set;
+  return underWriteLock([&] { return setGlobalAdditionalProperties_func_alreadyLocked(properties); });
 }
 
 int CCommonTable::setFieldProperties(unsigned fieldID, unsigned indexing, const CXString& name, unsigned language,

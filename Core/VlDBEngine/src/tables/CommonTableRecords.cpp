@@ -25,6 +25,13 @@ int permissionRefused() {
 
 }  // namespace
 
+IPack** CCommonTable::positionsWanted(IPack** positions) {
+  // Only the record listeners are handed the positions; the pack of every
+  // index's position is not made for none. One that registers meanwhile
+  // gets this change without it, as a change made without notices has it.
+  return m_recordsSource.countUpdateInterfaces() ? positions : nullptr;
+}
+
 int CCommonTable::announceAdded(IRecord* record, int id, IPack* positions) {
   m_itemsSource.notifyTableItemAdded(this, m_database ? m_database->getDatabaseID() : 0, id);
   m_recordsSource.notifyRecordAdded(id, record, positions);
@@ -37,10 +44,10 @@ int CCommonTable::addRecord(IRecord* record, int* newID, IRecord** formulaValues
   if (!writeLock()) return 0;
   CInterfacePtr<IPack> positions;
   int id = 0;
-  const int added =
-      checkOpen() && adjustDateValues(record, 0) &&
-      addRecord_func_alreadyLocked(record, &id, &positions, -2, CUncheckedChangeScope::active(), formulaValues) &&
-      fireRecordAdded(record, id);
+  const int added = checkOpen() && adjustDateValues(record, 0) &&
+                    addRecord_func_alreadyLocked(record, &id, positionsWanted(&positions), -2,
+                                                 CUncheckedChangeScope::active(), formulaValues) &&
+                    fireRecordAdded(record, id);
   if (!writeUnlock(added, __FILE__, __LINE__) || !added || !announceAdded(record, id, positions)) return 0;
   if (newID) *newID = id;
   return 1;

@@ -10,8 +10,9 @@
 
 #include "CInterfacePtr.h"
 #include "CStringUtils.h"
-#include "common/EngineEvents.h"
 #include "IUserInfo.h"
+#include "common/EngineEvents.h"
+#include "ofiFiles.h"
 #include "oiuTime.h"
 #include "ospAppFolders.h"
 #include "scSessionContext.h"
@@ -65,12 +66,12 @@ void CProblemLog::append(const CXString& text) {
     folder_ = ospGetLogsDir();
     path_ = folder_ + "/" + fileName_;
   }
-  FILE* file = std::fopen(path_.c_str(), "a+e");
+  FILE* file = ofiOpenLogFile(path_.c_str(), 0);
   if (!file && errno == ENOENT && !folder_.empty()) {
     // The logs may name users and queries: only the server's own user
     // reads them.
     mkdir(folder_.c_str(), 0700);
-    file = std::fopen(path_.c_str(), "a+e");
+    file = ofiOpenLogFile(path_.c_str(), 0);
   }
   int written = 0;
   int error = errno;

@@ -456,6 +456,13 @@ class CVleTable : public CCommonTable {
   // The same against a permissions pack (may be null), without the
   // write-access and logged-in rules; no current user: kdbeErrNoCurrentUser.
   int checkPermission(const CXString& name, IPack* permissions);
+  // "$CreateItem" for a new record of this table, for the current user:
+  // none in the users catalog (the authenticator adds its records for
+  // users without rights in it); in "Categories" on the record's parent
+  // category, as the category operations ask for it; else on the table.
+  int checkAddPermission(IRecord* record);
+  // The parent category a category record names (0, the root, when none).
+  int parentCategoryOf(IRecord* record, int* parent);
   // Whether the current user holds the catalog permission; 0 without
   // error when not.
   int hasCatalogPermission(const CXString& name);

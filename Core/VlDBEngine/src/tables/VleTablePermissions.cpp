@@ -8,13 +8,14 @@
 
 #include <vector>
 
+#include "common/CurrentUser.h"
 #include "CPermissions.h"
 #include "CVelmora7DB.h"
+#include "FieldIdentifiers.h"
 #include "IUserContext.h"
 #include "IUserInfo.h"
 #include "tables/SingleResult.h"
 #include "comsComponentsFactory.h"
-#include "scSessionContext.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr unsigned kCurrentClientVersion = 0x80000;
 constexpr unsigned kCurrentNamesVersion = 14;
 constexpr const char* kCategoriesTable = "Categories";
 constexpr const char* kModifyPermissions = "$ModifyItemPermissions";
+constexpr const char* kCreatePermission = "$CreateItem";
 // The table-level view right, whatever the catalog's format version.
 constexpr const char* kViewItem = "$ViewItem";
 // The highest code unit pads the probe for release 7.0 keys to the
@@ -32,13 +34,8 @@ constexpr const char* kViewItem = "$ViewItem";
 constexpr unsigned short kHighestUnit = 0xFFFF;
 constexpr u32 kProbeLength = 255;
 
-// The current session's user information (null, with success, when there
-// is none).
-CInterfacePtr<IUserInfo> currentUser() {
-  CInterfacePtr<IUserInfo> user;
-  if (!scGetCurrentUserInfo(&user)) user = nullptr;
-  return user;
-}
+// Null on the engine's and the server's own threads (common/CurrentUser.h).
+CInterfacePtr<IUserInfo> currentUser() { return dbeCurrentUser(); }
 
 // The client's product version; a client that does not tell it counts as
 // the default client.
@@ -347,6 +344,25 @@ int CVleTable::checkPermission(const CXString& name, IRecord* record) {
     if (set.hasPermission(static_cast<IUserContext*>(context), name)) return 1;
   }
   return uerNoErrorParam(kdbeErrPermissionDenied, &parameter);
+}
+
+int CVleTable::parentCategoryOf(IRecord* record, int* parent) {
+  *parent = 0;
+  unsigned field = 0;
+  int found = 0, has = 0;
+  if (comFailed(masterTable()->getByGlobalID(tableName(), g_fidCategoryParentID, &field, &found))) return 0;
+  if (!found) return 1;
+  if (comFailed(record->hasFieldEntry(field, &has))) return 0;
+  return !has || !comFailed(record->getInteger(field, parent));
+}
+
+int CVleTable::checkAddPermission(IRecord* record) {
+  if (!currentUser() || (m_database && m_database->isUsersDatabase())) return 1;
+  if (!(tableName() == kCategoriesTable) || !m_database) {
+    return checkPermission(CXString(kCreatePermission), static_cast<IRecord*>(nullptr));
+  }
+  int parent = 0;
+  return parentCategoryOf(record, &parent) && m_database->checkCategoryPermission(CXString(kCreatePermission), parent);
 }
 
 int CVleTable::checkPermission(const CXString& name, IPack* permissions) {

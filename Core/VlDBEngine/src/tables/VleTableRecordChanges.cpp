@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kAssetRecords = "AssetRecords";
 constexpr unsigned kLongItem = "Long"_4cc;
 
 }  // namespace
@@ -59,11 +58,7 @@ int CVleTable::fieldRebuildPending(int id) const {
 int CVleTable::addRecord_func_alreadyLocked(IRecord* record, int* newID, IPack** indexInfo, int id,
                                             int skipPermissionCheck, IRecord** formulaValues) {
   if (!checkState() || !checkDiskSpace() || !checkDatabaseFileSize()) return 0;
-  const int usersCatalog = m_database && m_database->isUsersDatabase();
-  if (!usersCatalog && tableName() == kAssetRecords && !skipPermissionCheck &&
-      !checkPermission(CXString("$CreateItem"), static_cast<IRecord*>(nullptr))) {
-    return 0;
-  }
+  if (!skipPermissionCheck && !checkAddPermission(record)) return 0;
   CInterfacePtr<IRecordFile> records;
   CInterfacePtr<IPack> pack;
   tPermissionsChange permissions;
@@ -209,11 +204,18 @@ int CVleTable::deleteRecord_func_alreadyLocked(int id, IRecord** deleted, int* e
     return 0;
   }
   if (!present) return 1;
-  int visible = 1;
-  // A record the user may not view is answered as one the file does not
-  // hold.
-  if (!skipPermissionCheck && !mayViewRecord(id, &visible)) return 0;
-  if (!visible) return 1;
+  // A record the user may not view fails as a read and an update of it
+  // fail (kdbeErrNotFound); a batch passes it by, as it passes by a record
+  // deleted since its search.
+  if (!skipPermissionCheck) {
+    int visible = 1;
+    if (!quiet) {
+      if (!checkVisible(id)) return 0;
+    } else {
+      if (!mayViewRecord(id, &visible)) return 0;
+      if (!visible) return 1;
+    }
+  }
   CInterfacePtr<IRecord> record;
   const int read = readStoredRecord(id, quiet, 0, &record);
   if (existed) *existed = read;
@@ -242,7 +244,8 @@ int CVleTable::deleteRecord_func_alreadyLocked(int id, IRecord** deleted, int* e
 int CVleTable::addRecord(IRecord* record, int id, int notify) {
   if (!writeLock()) return 0;
   CInterfacePtr<IPack> positions;
-  const int added = addRecord_func_alreadyLocked(record, nullptr, notify ? &positions : nullptr, id, 1, nullptr);
+  const int added = addRecord_func_alreadyLocked(record, nullptr, notify ? &positions : nullptr, id,
+                                                 CUncheckedChangeScope::active(), nullptr);
   if (!writeUnlock(added, __FILE__, __LINE__) || !added) return 0;
   return !notify || announceAdded(record, id, positions);
 }

@@ -15,6 +15,7 @@
 #include "schema/FieldTypeCodes.h"
 #include "FourCharCode.h"
 #include "IIndexIterator.h"
+#include "indexes/IIndexRecordIDs.h"
 #include "uiuLanguage.h"
 
 namespace {
@@ -24,6 +25,9 @@ int ok(tResultCode result) { return !comFailed(result); }
 // Record IDs of the table's index are subtracted from the result list this
 // many at a time (4 MiB of IDs).
 constexpr int kSubtractRun = 1 << 20;
+// An index of at most this many entries hands its IDs over in the order
+// of its pages, all at once (16 MiB of IDs).
+constexpr int kUnorderedMost = 4 * kSubtractRun;
 // A list of IDs is compared with the table's this many at a time.
 constexpr int kCompareChunk = 1024;
 // A field's additional properties: the flag of a field that holds texts of
@@ -98,10 +102,22 @@ void ascendingOnce(std::vector<int>* ids) {
   }
 }
 
-// Removes from `list` every record ID that `index` holds. The index gives
-// its IDs in key order, which is no order of IDs: they are handed to the
-// list ascending, in runs of up to kSubtractRun, as a list matches a sorted
-// run against its entries in one pass.
+// Hands `ids`, ascending, to the list being subtracted from, in runs of up
+// to kSubtractRun.
+int subtractAscending(IIDListExtension* extension, std::vector<int>* ids) {
+  for (size_t at = 0; at < ids->size(); at += kSubtractRun) {
+    const int run = int(std::min(ids->size() - at, size_t(kSubtractRun)));
+    if (!ok(extension->subtractBufferPartial(ids->data() + at, run, kIDBufferSorted))) return 0;
+  }
+  return 1;
+}
+
+// Removes from `list` every record ID that `index` holds. An index that can
+// (IIndexRecordIDs.h) hands them over in the order of its pages, which
+// reads each page once. Otherwise the index gives its IDs in key order,
+// which is no order of IDs: they are handed to the list ascending, in runs
+// of up to kSubtractRun, as a list matches a sorted run against its
+// entries in one pass.
 template <class Index>
 int subtractIndexIDs(Index* index, IIDList* list) {
   CInterfacePtr<IIDListExtension> extension;
@@ -111,6 +127,20 @@ int subtractIndexIDs(Index* index, IIDList* list) {
   }
   if (!ok(index->getCount(&count)) || !ok(extension->beginSubtract())) return 0;
   std::vector<int> ids;
+  CInterfacePtr<IIndexRecordIDs> unordered;
+  if (count <= kUnorderedMost &&
+      !comFailed(index->QueryInterface(IID_IIndexRecordIDs, reinterpret_cast<void**>(&unordered))) && unordered) {
+    int complete = 0;
+    if (!ok(unordered->getRecordIDsUnordered(&ids, &complete))) {
+      extension->endSubtract();
+      return 0;
+    }
+    if (complete) {
+      ascendingOnce(&ids);
+      const int done = subtractAscending(extension, &ids);
+      return ok(extension->endSubtract()) && done;
+    }
+  }
   int done = 1;
   for (int position = 0; done && position < count; position += kSubtractRun) {
     int got = std::min(kSubtractRun, count - position);
@@ -118,7 +148,7 @@ int subtractIndexIDs(Index* index, IIDList* list) {
     done = ok(index->getValues(position, &got, ids.data()));
     ids.resize(size_t(std::max(0, std::min(got, int(ids.size())))));
     ascendingOnce(&ids);
-    done = done && (ids.empty() || ok(extension->subtractBufferPartial(ids.data(), int(ids.size()), kIDBufferSorted)));
+    done = done && subtractAscending(extension, &ids);
   }
   return ok(extension->endSubtract()) && done;
 }

@@ -228,6 +228,7 @@ class CTestDatabase : public CDamageRecorder,
   tResultCode countRelations(int* count) override;
   tResultCode getIndRelation(int index, CXString* relation, CXString* left, CXString* right) override;
   tResultCode getCatalogProperties(IPack**) override { return kcomNotImplemented; }
+  tResultCode isLocked(int*) override { return kcomNotImplemented; }
 
   // The mirror GUID when `mirrored`.
   int useMirroring(_GUID* mirrorID) override;
@@ -245,6 +246,8 @@ class CTestDatabase : public CDamageRecorder,
   int notifyCategoryRecordAssignmentChanged(const CStdSet<int>& categories) override;
   // Not offered by the test catalog: fails with 0x80000001.
   int checkCategoryPermission(const CXString& permission, int categoryID) override;
+  // Always 1: the trigger manager decides.
+  int hasCatalogTriggers() override { return 1; }
   // The date fields (type 4) of the master table's entry for `table`.
   int getDateFields(const CXString& table, CStdSet<unsigned>* fields) override;
   // The master table's table names.

@@ -70,6 +70,7 @@ class UnreadableTables : public IDatabasePrivate {
   tResultCode countRelations(int*) override { return kcomFailure; }
   tResultCode getIndRelation(int, CXString*, CXString*, CXString*) override { return kcomFailure; }
   tResultCode getCatalogProperties(IPack**) override { return kcomFailure; }
+  tResultCode isLocked(int*) override { return kcomFailure; }
 };
 
 class VleDatabaseBackupTest : public CatalogObjectTest {

@@ -663,6 +663,50 @@ TEST_F(VleDatabasePermissionsTest, ACategoryCheckGrantsByRoleOrTheCategorysOwnSe
   }
 }
 
+// A category record added through the table, as a category operation
+// would add it, needs "$CreateItem" on the parent it names: by a role's
+// permission on the table, else by the parent's own set.
+TEST_F(VleDatabasePermissionsTest, ACategoryRecordAddedThroughTheTableNeedsTheRightOnItsParent) {
+  CInterfacePtr<IRecord> record = newRecord();
+  ASSERT_EQ(1, CVleTable::putPermissionsPackToRecord(record, permissionsPack({{kUser, "$CreateItem"}})));
+  int creatable = 0;
+  ASSERT_EQ(kcomSuccess, categories->addRecord(record, &creatable, nullptr)) << takeError();
+  CInterfacePtr<IFieldProperties> fields;
+  ASSERT_EQ(kcomSuccess, categories->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&fields)));
+  unsigned parentField = 0;
+  int found = 0;
+  ASSERT_EQ(kcomSuccess, fields->getByGlobalID(g_fidCategoryParentID, &parentField, nullptr, nullptr, nullptr, &found));
+  ASSERT_EQ(1, found);
+  struct tCase {
+    const char* name;
+    std::vector<std::string> rolePermissions;
+    int parent;
+    tResultCode expected;
+  };
+  const std::vector<tCase> cases = {
+      {"below a category whose set lacks it", {}, category, kcomFailure},
+      {"at the top without a role's right", {"$ModifyItem"}, 0, kcomFailure},
+      {"at the top by a role's right", {"$CreateItem"}, 0, kcomSuccess},
+      {"below a category whose set grants it", {}, creatable, kcomSuccess},
+  };
+  for (const tCase& c : cases) {
+    context.catalogPermissions.clear();
+    for (const std::string& permission : c.rolePermissions) {
+      context.catalogPermissions.push_back(categoriesPermission(permission.c_str()).getCharBuf());
+    }
+    CInterfacePtr<IRecord> child = newRecord();
+    ASSERT_EQ(kcomSuccess, child->putInteger(parentField, c.parent));
+    SessionScope current(&user);
+    uerResetError();
+    int id = 0;
+    EXPECT_EQ(c.expected, categories->addRecord(child, &id, nullptr)) << c.name;
+    if (c.expected != kcomSuccess) {
+      EXPECT_EQ("$CreateItem", pendingErrorParam()) << c.name;
+      EXPECT_EQ(unsigned(kdbeErrPermissionDenied), takeError()) << c.name;
+    }
+  }
+}
+
 TEST_F(VleDatabasePermissionsTest, CatalogPermissionsNeedAUserContextOnlyWhenThereIsAUser) {
   EXPECT_EQ(1, database->hasCatalogPermission("$TriggerAdmin"));
   context.catalogPermissions = {"$ManageCatalogTriggers"};
@@ -803,8 +847,11 @@ class VleDatabaseTriggersTest : public VleDatabasePermissionsTest {
   FakeUserInfo administrator;
 };
 
+// The tables ask whether the catalog keeps any trigger before they fire
+// those of an added record: the answer follows the lists.
 TEST_F(VleDatabaseTriggersTest, TheFirstTriggerMakesTheSourceKeyAndTheLastOneRemovedDropsItButNotTheItem) {
   EXPECT_FALSE(storedTriggers());
+  EXPECT_EQ(0, database->hasCatalogTriggers());
   unsigned id = 0;
   ASSERT_EQ(kcomSuccess, triggers->installTrigger(6, trigger(kUser, 1), &id)) << takeError();
   CInterfacePtr<IPack> stored = storedTriggers();
@@ -812,17 +859,21 @@ TEST_F(VleDatabaseTriggersTest, TheFirstTriggerMakesTheSourceKeyAndTheLastOneRem
   EXPECT_TRUE(hasKey(stored, "Cats"_4cc));
   EXPECT_FALSE(hasKey(stored, "Recs"_4cc));
   EXPECT_EQ(std::vector<int>{1}, all(6));
+  EXPECT_EQ(1, database->hasCatalogTriggers());
 
   categories = nullptr;
   ASSERT_EQ(1, database->close()) << takeError();
   database = open();
   triggers = of<IDatabaseTriggers>(database.get(), IID_IDatabaseTriggers);
   EXPECT_EQ(std::vector<int>{1}, all(6)) << "stored with the catalog";
+  EXPECT_EQ(1, database->hasCatalogTriggers());
   ASSERT_EQ(kcomSuccess, triggers->removeTriggerByID(6, id)) << takeError();
   stored = storedTriggers();
   ASSERT_TRUE(stored);
   EXPECT_FALSE(hasKey(stored, "Cats"_4cc));
   EXPECT_TRUE(all(6).empty());
+  EXPECT_EQ(0, database->hasCatalogTriggers());
+  EXPECT_EQ(0u, takeError());
 }
 
 TEST_F(VleDatabaseTriggersTest, AManagerSeesAndChangesOnlyHisOwnTriggers) {

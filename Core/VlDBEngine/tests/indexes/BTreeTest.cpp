@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -139,6 +140,7 @@ class BTreeModelTest : public BTreeTest, public testing::WithParamInterface<int>
     ASSERT_EQ(unsigned(model.size()), dbtGetEntryCount(tree()));
     const std::vector<tTreeRow> expected = model.rows();
     EXPECT_EQ(expected, rows());
+    checkValuesInPageOrder(expected);
     const tTreeShape shape = walkTree(*tree());
     ASSERT_EQ("", shape.fault);
     EXPECT_EQ(expected, shape.rows);
@@ -161,6 +163,20 @@ class BTreeModelTest : public BTreeTest, public testing::WithParamInterface<int>
                                      &position));
       EXPECT_EQ(0u, takeError());
     }
+  }
+
+  // The record IDs read page by page are those of the entries, in some
+  // order.
+  void checkValuesInPageOrder(const std::vector<tTreeRow>& expected) {
+    std::vector<int> ids;
+    int complete = 0;
+    ASSERT_EQ(1, dbtGetValuesInPageOrder(tree(), &ids, &complete)) << takeError();
+    EXPECT_EQ(1, complete);
+    std::vector<int> wanted;
+    for (const tTreeRow& row : expected) wanted.push_back(int(row.second));
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(wanted, ids);
   }
 
   // `steps` random changes, adding with `addShare` percent.
@@ -232,11 +248,12 @@ TEST_P(BTreeModelTest, KeysThatGoOnWithTheIDBytesBeforeThemKeepTheirPlace) {
 
 // The bytes that a fixed run of appends, adds and removals leaves in the
 // tree's pages, stale bytes past each node's end included, as the way of
-// editing nodes made them when these digests were taken: a change in how
-// nodes are edited must not change what is stored.
+// editing nodes and of choosing where they split made them when these
+// digests were taken: a change in how nodes are edited (or how searches
+// find their place) must not change what is stored.
 TEST_P(BTreeModelTest, AFixedRunOfChangesStoresTheSameBytes) {
-  const unsigned long long kDigests[] = {/* byte offsets */ 5572928854281457995ull,
-                                         /* node numbers */ 5693435087938890406ull};
+  const unsigned long long kDigests[] = {/* byte offsets */ 16939699709122929977ull,
+                                         /* node numbers */ 14859764602228417200ull};
   makeTree(GetParam());
   std::vector<tBTreeEntry> appended(300);
   for (size_t i = 0; i < appended.size(); ++i) {
@@ -407,6 +424,59 @@ TEST_F(BTreeTest, CharacterKeysAreBigEndianPairsOfAtMost48Characters) {
             rows());
 }
 
+// ---- Node directories
+
+// Searches remember where in a node's front-compressed entries to begin
+// (node directories, kept beside the cached page); a write of the page's
+// bytes that the tree did not make takes them with it, and the next
+// searches read the node as it is now.
+TEST_F(BTreeTest, NodesWrittenBehindTheTreesBackAreSearchedAsTheyAreNow) {
+  makeTree();
+  std::vector<std::string> keys;
+  for (unsigned i = 0; i < 500; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "key-%04u", i);
+    keys.push_back(key);
+    add(key, 7);
+  }
+  ASSERT_EQ(2u, walkTree(*tree()).levels);
+  int position = -1;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      ASSERT_EQ(1, dbtFindBTreeEntry(tree(), bytesOf(keys[i]), unsigned(keys[i].size()), 7, &position));
+      ASSERT_EQ(int(i), position);
+    }
+  }
+  // The leftmost leaf: the child of the root's first entry.
+  const unsigned leaf = u32At(readBack(logical(), nodeOffset(*tree(), tree()->rootNode), 32), 20);
+  const unsigned long long at = nodeOffset(*tree(), leaf);
+  const unsigned page = unsigned(at / 32768);
+  const auto sidecarOf = [&](unsigned n) {
+    CCachePage* cached = nullptr;
+    EXPECT_EQ(kcomSuccess, logical()->getPage(n, kPageAccessRead, &cached));
+    CPageSidecar* const sidecar = cached ? cached->getSidecar() : nullptr;
+    if (cached) cached->Release();
+    return sidecar;
+  };
+  ASSERT_NE(nullptr, sidecarOf(page)) << "the searches left directories of the page's nodes";
+
+  // Entry 40 of the leaf ("key-0040", record ID 7) gets record ID 8: its
+  // last stored byte.
+  const std::string node = readBack(logical(), at, 2048);
+  unsigned offset = 16;
+  for (int i = 0; i < 40; ++i) offset += 2 + (unsigned char)node[offset + 1];
+  offset += 2 + (unsigned char)node[offset + 1] - 1;
+  ASSERT_EQ('\x07', node[offset]);
+  poke(at + offset, "\x08");
+  EXPECT_EQ(nullptr, sidecarOf(page));
+  EXPECT_EQ(0, dbtFindBTreeEntry(tree(), bytesOf(keys[40]), 8, 7, &position));
+  ASSERT_EQ(1, dbtFindBTreeEntry(tree(), bytesOf(keys[40]), 8, 8, &position));
+  EXPECT_EQ(40, position);
+  tBTreeEntry entry = {};
+  ASSERT_EQ(1, dbtGetIndEntry(tree(), 40, &entry));
+  EXPECT_EQ(8, entry.value);
+}
+
 // ---- Growing, shrinking and the free list
 
 // A 96-byte key that ascends with n and shares little with its neighbours.
@@ -415,6 +485,53 @@ std::string ascendingKey(unsigned n) {
   std::string key = u32Bytes(swap32(n));
   while (key.size() < kMaxKey) key.push_back(char(rng()));
   return key;
+}
+
+// ---- Where nodes split
+
+class BTreeSplitTest : public BTreeTest {
+ protected:
+  // The tree nodes that the entries take when added in the order given, in
+  // a tree of their own.
+  unsigned nodesFor(const std::vector<tTreeRow>& rows) {
+    makeTree(1, 1);
+    for (const auto& [key, id] : rows) add(key, id);
+    const tTreeShape shape = walkTree(*tree());
+    EXPECT_EQ("", shape.fault);
+    std::vector<tTreeRow> sorted = rows;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, shape.rows);
+    closeCatalog();
+    return shape.treeNodes;
+  }
+  static std::vector<tTreeRow> shuffled(std::vector<tTreeRow> rows) {
+    std::shuffle(rows.begin(), rows.end(), std::mt19937(31));
+    return rows;
+  }
+};
+
+// A node split at its middle leaves both halves to fill, which random
+// additions do; entries that come in ascending order never come back to the
+// left half, so there a node keeps its entries and the new one starts the
+// next node: added in order, the entries take fewer nodes than at random
+// (where splitting at the middle every time they would take more).
+TEST_F(BTreeSplitTest, EntriesAddedInKeyOrderFillTheirNodes) {
+  std::vector<tTreeRow> ascending;
+  for (unsigned i = 0; i < 6000; ++i) ascending.push_back({ascendingKey(i).substr(0, 12), i});
+  const unsigned inOrder = nodesFor(ascending), atRandom = nodesFor(shuffled(ascending));
+  EXPECT_LT(inOrder * 10, atRandom * 8) << inOrder << " nodes in order, " << atRandom << " at random";
+}
+
+// A word index receives each word's new records after the word's earlier
+// ones, in the middle of the tree: such a run continues in a node of its
+// own, and the entries of the other keys keep theirs.
+TEST_F(BTreeSplitTest, RunsOfOneKeyAddedInRecordOrderFillTheirNodes) {
+  std::vector<tTreeRow> inRecordOrder;
+  for (unsigned id = 1; id <= 4000; ++id) {
+    for (const char* word : {"cedar", "fjord", "moss"}) inRecordOrder.push_back({word, id * 3});
+  }
+  const unsigned inOrder = nodesFor(inRecordOrder), atRandom = nodesFor(shuffled(inRecordOrder));
+  EXPECT_LT(inOrder * 10, atRandom * 8) << inOrder << " nodes in record order, " << atRandom << " at random";
 }
 
 TEST_F(BTreeTest, DeletingEveryEntryOfADeepTreeFreesEveryNodeAndTheFileKeepsItsSize) {
@@ -679,6 +796,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, BTreeDamageTest,
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) ? "InTheTemporaryFile" : "InACatalog");
                          });
+
+// Read page by page, leaves that do not hold the tree's entries, or a node
+// that breaks the layout, leave the reading to a walk in key order.
+TEST_F(BTreeFilledTest, ValuesReadPageByPageThatDoNotAddUpAreNotTaken) {
+  fill();
+  std::vector<int> ids;
+  int complete = 0;
+  ASSERT_EQ(1, dbtGetValuesInPageOrder(tree(), &ids, &complete));
+  EXPECT_EQ(1, complete);
+  EXPECT_EQ(held.size(), ids.size());
+  ++tree()->entryCount;
+  ASSERT_EQ(1, dbtGetValuesInPageOrder(tree(), &ids, &complete));
+  EXPECT_EQ(0, complete);
+  --tree()->entryCount;
+  poke(nodeOffset(*tree(), tree()->rootNode) + 12, u16Bytes(2049));
+  ASSERT_EQ(1, dbtGetValuesInPageOrder(tree(), &ids, &complete));
+  EXPECT_EQ(0, complete);
+  EXPECT_EQ(0u, takeError());
+}
 
 TEST_F(BTreeFilledTest, AFreeListOrHeaderOffTheFileIsDamage) {
   fill();

@@ -1,9 +1,11 @@
 // The page cache of one file: access states and their merge, byte access
-// bounds, byte-order conversion, flushing, releasing and discarding pages.
+// bounds, byte-order conversion, flushing, releasing and discarding pages,
+// and what a page keeps beside its buffer (its sidecar) across them.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -278,6 +280,101 @@ TEST_F(FileCache, ASwappedPageIsWrittenInDiskOrderAndKeptInHostOrder) {
   const unsigned char diskWord[4] = {4, 3, 2, 1};
   EXPECT_EQ(0, memcmp(file.diskPage(1, 0).data() + 8, diskWord, 4));
   EXPECT_EQ(0, memcmp(pageBytes(page.get()).data() + 8, word, 4));
+}
+
+// ---- Sidecars
+
+// A sidecar that says when it goes.
+class CountedSidecar : public CPageSidecar {
+ public:
+  explicit CountedSidecar(int* deleted) : CPageSidecar(0), m_deleted(deleted) {}
+  ~CountedSidecar() override { ++*m_deleted; }
+
+ private:
+  int* m_deleted;
+};
+
+struct SidecarCase {
+  const char* what;
+  // Does it to page 0 of logical file 1 of `file`, which holds a sidecar.
+  std::function<void(FakePhysicalFile& file)> act;
+  bool kept;
+};
+
+void PrintTo(const SidecarCase& c, std::ostream* out) { *out << c.what; }
+
+class Sidecar : public PageCacheTest, public testing::WithParamInterface<SidecarCase> {};
+
+// What a structure derives from a page's content stays beside it only while
+// the content is the one it was derived from: a pin that may write, a write,
+// or the buffer's going deletes it, unless the pin's holder keeps the
+// sidecar in step itself.
+TEST_P(Sidecar, APageKeepsItsSidecarOnlyWhileItsContentStaysAsItWas) {
+  FakePhysicalFile file;
+  int deleted = 0;
+  {
+    PageRef page = getPage(file, 1, 0, kPageAccessRead);
+    CPageSidecar* const sidecar = new CountedSidecar(&deleted);
+    ASSERT_EQ(sidecar, page->installSidecar(sidecar));
+    // A second one gives way to the first.
+    EXPECT_EQ(sidecar, page->installSidecar(new CountedSidecar(&deleted)));
+    EXPECT_EQ(1, deleted);
+  }
+  GetParam().act(file);
+  EXPECT_EQ(GetParam().kept ? 1 : 2, deleted);
+  PageRef page = getPage(file, 1, 0, kPageAccessRead);
+  EXPECT_EQ(GetParam().kept, page.get() && page->getSidecar() != nullptr);
+}
+
+void pinned(FakePhysicalFile& file, tPageAccess access, bool keep) {
+  PageRef page = getPage(file, 1, 0, access);
+  unsigned char* data = nullptr;
+  if (keep) {
+    page->getBasePointerKeepingSidecar(&data, nullptr, nullptr);
+  } else {
+    page->getBasePointer(&data);
+  }
+  page->releaseBasePointer();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, Sidecar,
+    testing::Values(
+        SidecarCase{"a pin for reading", [](FakePhysicalFile& file) { pinned(file, kPageAccessRead, false); }, true},
+        SidecarCase{"a pin for writing that keeps it",
+                    [](FakePhysicalFile& file) { pinned(file, kPageAccessWrite, true); }, true},
+        SidecarCase{"a pin for writing", [](FakePhysicalFile& file) { pinned(file, kPageAccessWrite, false); }, false},
+        SidecarCase{"a pin for reading of a page still to be written",
+                    [](FakePhysicalFile& file) {
+                      getPage(file, 1, 0, kPageAccessWrite);
+                      pinned(file, kPageAccessRead, false);
+                    },
+                    false},
+        SidecarCase{"bytes written",
+                    [](FakePhysicalFile& file) {
+                      const unsigned char byte = 1;
+                      getPage(file, 1, 0, kPageAccessWrite)->writeBytes(&byte, 40, 1);
+                    },
+                    false},
+        SidecarCase{"a flush of what a keeping pin wrote",
+                    [](FakePhysicalFile& file) {
+                      pinned(file, kPageAccessWrite, true);
+                      file.cache().flushPage(1, 0, nullptr);
+                    },
+                    true},
+        SidecarCase{"the page released from the cache",
+                    [](FakePhysicalFile& file) { file.cache().releasePage(1, 0, nullptr); }, false}));
+
+TEST_F(FileCache, APageThatLosesItsBufferToAnotherLosesItsSidecar) {
+  cacheSizeMB = 1;
+  applyEnvironment();
+  FakePhysicalFile file;
+  int deleted = 0;
+  getPage(file, 1, 0, kPageAccessRead)->installSidecar(new CountedSidecar(&deleted));
+  // 32 pages of 32 KB fill the limit: the 33rd takes the oldest buffer.
+  for (unsigned page = 1; page <= 32; ++page) getPage(file, 1, page, kPageAccessRead);
+  EXPECT_EQ(1, deleted);
+  EXPECT_EQ(nullptr, getPage(file, 1, 0, kPageAccessRead)->getSidecar());
 }
 
 }  // namespace

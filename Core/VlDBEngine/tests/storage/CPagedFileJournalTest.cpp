@@ -10,9 +10,9 @@
 #include <ostream>
 #include <thread>
 
+#include "ThreadTestSupport.h"
 #include "storage/CPagedFileTransaction.h"
 #include "storage/JournalTestSupport.h"
-#include "ThreadTestSupport.h"
 
 namespace {
 
@@ -112,12 +112,12 @@ TEST_F(JournaledFile, ACommitWritesTheChangedRangesOfEachWriteInTheBigEndianLayo
   const auto committed = std::find(ids.begin(), ids.end(), 1ull);
   ASSERT_NE(ids.end(), committed);
   const std::string path = redo(int(committed - ids.begin()));
-  const std::string expected = sealedRedoBytes(
-      1, 1, kInitialPages + 1,
-      {{5, CPagedFileTransaction::kChangedRanges, changedRanges({{10, "abcd"}, {300, "x"}})},
-       {2, CPagedFileTransaction::kWholePage, pageOf(2)},
-       {5, CPagedFileTransaction::kChangedRanges, changedRanges({{100, "y"}})},
-       {kInitialPages, CPagedFileTransaction::kAddedPage, ""}});
+  const std::string expected =
+      sealedRedoBytes(1, 1, kInitialPages + 1,
+                      {{5, CPagedFileTransaction::kChangedRanges, changedRanges({{10, "abcd"}, {300, "x"}})},
+                       {2, CPagedFileTransaction::kWholePage, pageOf(2)},
+                       {5, CPagedFileTransaction::kChangedRanges, changedRanges({{100, "y"}})},
+                       {kInitialPages, CPagedFileTransaction::kAddedPage, ""}});
   const std::string bytes = fileBytes(path);
   EXPECT_EQ(expected, bytes);
   // Where the older form keeps its resulting size and entry count: an
@@ -136,13 +136,19 @@ TEST_F(JournaledFile, ACommitWritesTheChangedRangesOfEachWriteInTheBigEndianLayo
   uerResetError();
 }
 
-// A record that any page content passes, for a file of `pages` pages.
+// A record, and a header area, that any page content passes, for a file
+// of `pages` pages.
 class AnyRecord : public CJournalRecordCheck {
  public:
   explicit AnyRecord(unsigned pages) : m_pages(pages) {}
   unsigned recordedPages() override { return m_pages; }
+  unsigned recordedHeaderPages() override { return 1; }
   int recordedPagesIn(const void*, unsigned* pages) override {
     *pages = m_pages;
+    return 1;
+  }
+  int headerAreaSoundIn(CPages&, u64, int* sound) override {
+    *sound = 1;
     return 1;
   }
 
@@ -194,6 +200,71 @@ TEST_F(JournaledFile, APageChangedByEveryPendingTransactionReadsItsNewestContent
   EXPECT_EQ(expected, basePage(3));
   EXPECT_EQ(patched(initialPage(6), 4, "z"), basePage(6));  // each write put the last one back
   uerResetError();
+}
+
+// A small transaction mostly writes the pages that the one before it wrote:
+// the journal keeps their newest content, so that neither a write (which
+// records what it changes) nor a read goes back to the base file or to the
+// pending redo files that hold the page.
+TEST_F(JournaledFile, APageWrittenAgainIsTakenFromItsCopyNotReadBack) {
+  openJournaled();
+  faults->failWrites = true;  // every transaction stays pending
+  std::string expected = pageOf(30);
+  ASSERT_EQ(1, writePage(file, 3, expected));
+  ASSERT_EQ(1, file.flush());
+  const unsigned long long before = streamReadsOfThisThread();
+  for (unsigned k = 1; k <= 3; ++k) {
+    expected = patched(expected, 10 * k, "xy");
+    ASSERT_EQ(1, writePage(file, 3, expected));
+    ASSERT_EQ(1, file.flush());
+    EXPECT_EQ(expected, readPage(file, 3)) << k;
+  }
+  EXPECT_EQ(before, streamReadsOfThisThread()) << "nothing read back";
+  EXPECT_EQ(initialPage(5), readPage(file, 5));
+  EXPECT_LT(before, streamReadsOfThisThread()) << "a page the journal does not hold comes from the base file";
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(expected, basePage(3));
+  uerResetError();
+}
+
+// The pages a single add writes are mostly pages the cache has just read:
+// between small transactions a page read back is kept too, so that its
+// write finds what it changes without reading it back again.
+TEST_F(JournaledFile, APageReadThenWrittenIsNotReadBackForItsWrite) {
+  openJournaled();
+  faults->failWrites = true;  // every transaction stays pending
+  ASSERT_EQ(1, writePage(file, 3, patched(initialPage(3), 10, "ab")));
+  ASSERT_EQ(1, file.flush());
+  const unsigned long long beforeRead = streamReadsOfThisThread();
+  const std::string read = readPage(file, 5);
+  EXPECT_EQ(initialPage(5), read);
+  EXPECT_LT(beforeRead, streamReadsOfThisThread()) << "a page the journal does not hold comes from the base file";
+  const unsigned long long beforeWrite = streamReadsOfThisThread();
+  const std::string expected = patched(read, 20, "cd");
+  ASSERT_EQ(1, writePage(file, 5, expected));
+  ASSERT_EQ(1, file.flush());
+  EXPECT_EQ(expected, readPage(file, 5));
+  EXPECT_EQ(beforeWrite, streamReadsOfThisThread()) << "nothing read back";
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(expected, basePage(5));
+  uerResetError();
+}
+
+// A page that a size change takes away, or adds anew, is no longer as its
+// copy: an added page reads as zeros.
+TEST_F(JournaledFile, APageCutAwayAndAddedAgainReadsAsAddedNotAsItsCopy) {
+  openJournaled();
+  ASSERT_EQ(1, writePage(file, 5, pageOf(55)));
+  ASSERT_EQ(1, file.flush());
+  ASSERT_EQ(1, file.setSize(4));
+  ASSERT_EQ(1, file.setSize(8));
+  EXPECT_EQ(std::string(kTestPageSize, '\0'), readPage(file, 5));
+  ASSERT_EQ(1, writePage(file, 6, pageOf(66)));
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(std::string(kTestPageSize, '\0'), basePage(5));
+  EXPECT_EQ(pageOf(66), basePage(6));
 }
 
 TEST_F(JournaledFile, APendingPageReadsTheSameBeforeAndAfterItIsRetired) {
@@ -431,10 +502,9 @@ TEST_F(RecoveredJournal, ChangedRangesAreReplayedOntoThePagesAsTheTransactionsBe
                                {{2, CPagedFileTransaction::kChangedRanges, changedRanges({{11, "XY"}, {300, "q"}})},
                                 {kInitialPages, CPagedFileTransaction::kChangedRanges, changedRanges({{0, "k"}})},
                                 {3, CPagedFileTransaction::kChangedRanges, changedRanges({})}}));
-  const std::map<unsigned, std::string> expected = {
-      {2, patched(patched(pageOf(42), 10, "aXY"), 300, "q")},
-      {3, patched(initialPage(3), 500, "zz")},
-      {kInitialPages, patched(std::string(kTestPageSize, '\0'), 0, "k")}};
+  const std::map<unsigned, std::string> expected = {{2, patched(patched(pageOf(42), 10, "aXY"), 300, "q")},
+                                                    {3, patched(initialPage(3), 500, "zz")},
+                                                    {kInitialPages, patched(std::string(kTestPageSize, '\0'), 0, "k")}};
   faults->failWrites = true;  // keeps everything pending for a while
   openJournaled();
   for (const auto& [page, content] : expected) EXPECT_EQ(content, readPage(file, page)) << page;
@@ -475,10 +545,9 @@ std::string withByteChanged(std::string bytes, size_t offset) {
 // the disk, a block of its records did not. The commits before it replay.
 TEST_F(RecoveredJournal, ASealedCommitCutShortIsDiscardedAndThoseBeforeItReplayed) {
   writeRedo(0, sealedRedoBytes(5, 0, 0, {{2, CPagedFileTransaction::kWholePage, pageOf(52)}}));
-  const std::string cut = sealedRedoBytes(
-      6, 0, 0,
-      {{3, CPagedFileTransaction::kChangedRanges, changedRanges({{20, "torn"}})},
-       {2, CPagedFileTransaction::kWholePage, pageOf(62)}});
+  const std::string cut = sealedRedoBytes(6, 0, 0,
+                                          {{3, CPagedFileTransaction::kChangedRanges, changedRanges({{20, "torn"}})},
+                                           {2, CPagedFileTransaction::kWholePage, pageOf(62)}});
   writeRedo(3, withByteChanged(cut, cut.size() - 100));
   openJournaled();
   EXPECT_EQ(pageOf(52), readPage(file, 2));
@@ -560,14 +629,13 @@ INSTANTIATE_TEST_SUITE_P(
         tBrokenRedo{"RangesHeaderCut", rangesRedoBytes(1, 0, 0, {}).substr(0, 28)},
         // Sealed commits whose one sync a crash cut short: records, header
         // or checksum left as they were before.
-        tBrokenRedo{"SealedRecordsLeftOld",
-                    withByteChanged(sealedRedoBytes(1, 0, 0, {{1, CPagedFileTransaction::kWholePage, pageOf(1)}}),
-                                    100)},
+        tBrokenRedo{
+            "SealedRecordsLeftOld",
+            withByteChanged(sealedRedoBytes(1, 0, 0, {{1, CPagedFileTransaction::kWholePage, pageOf(1)}}), 100)},
         tBrokenRedo{"SealedSizeLeftOld",
                     withByteChanged(sealedRedoBytes(1, 1, 9, {{8, CPagedFileTransaction::kAddedPage, ""}}), 27)},
         tBrokenRedo{"SealedChecksumLeftOld",
-                    withByteChanged(sealedRedoBytes(1, 0, 0, {{1, CPagedFileTransaction::kWholePage, pageOf(1)}}),
-                                    35)},
+                    withByteChanged(sealedRedoBytes(1, 0, 0, {{1, CPagedFileTransaction::kWholePage, pageOf(1)}}), 35)},
         tBrokenRedo{"SealedHeaderCut", sealedRedoBytes(1, 0, 0, {}).substr(0, 36)}),
     [](const testing::TestParamInfo<tBrokenRedo>& info) { return info.param.name; });
 
@@ -613,7 +681,8 @@ TEST_P(DamagedJournal, FailsWith8015NamingTheRedoFileAndChangesNoFile) {
   }
   const std::vector<std::string> lines = events.lines();
   ASSERT_EQ(1u, lines.size());
-  EXPECT_NE(std::string::npos, lines[0].find(named + ": A read or write went past the end of a file in the catalog.")) << lines[0];
+  EXPECT_NE(std::string::npos, lines[0].find(named + ": A read or write went past the end of a file in the catalog."))
+      << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -627,42 +696,36 @@ INSTANTIATE_TEST_SUITE_P(
         tDamagedJournal{"SizeInsideTheHeaderArea", {{1, redoBytes(4, 1, 2, {})}}, 1, {3, 0xFFFFFFFFu}},
         tDamagedJournal{"SizeBeyondTheFormatsLimit", {{0, redoBytes(1, 1, 21, {})}}, 0, {1, 20}},
         tDamagedJournal{"GrowthBeyondTheFreeSpace",
-                        {{2, redoBytes(1, 1, 8 + 11, [] {
-                            std::vector<std::pair<unsigned, std::string>> added;
-                            for (unsigned page = 8; page < 8 + 11; ++page) added.emplace_back(page, pageOf(page));
-                            return added;
-                          }())}},
+                        {{2, redoBytes(1, 1, 8 + 11,
+                                       [] {
+                                         std::vector<std::pair<unsigned, std::string>> added;
+                                         for (unsigned page = 8; page < 8 + 11; ++page)
+                                           added.emplace_back(page, pageOf(page));
+                                         return added;
+                                       }())}},
                         2,
                         {},
                         10},
         // Without a size, only as many pages as it holds may be appended.
         tDamagedJournal{"PageFarBeyondTheEnd", {{0, redoBytes(1, 0, 0, {{0xFFFFFFF0u, pageOf(1)}})}}, 0},
-        tDamagedJournal{"PageBeyondThoseItAppends",
-                        {{0, redoBytes(1, 0, 0, {{8, pageOf(1)}, {10, pageOf(2)}})}},
-                        0},
-        tDamagedJournal{"AppendingBeyondTheFreeSpace",
-                        {{4, redoBytes(1, 0, 0, {{8, pageOf(1)}, {9, pageOf(2)}})}},
-                        4,
-                        {},
-                        1},
+        tDamagedJournal{"PageBeyondThoseItAppends", {{0, redoBytes(1, 0, 0, {{8, pageOf(1)}, {10, pageOf(2)}})}}, 0},
+        tDamagedJournal{
+            "AppendingBeyondTheFreeSpace", {{4, redoBytes(1, 0, 0, {{8, pageOf(1)}, {9, pageOf(2)}})}}, 4, {}, 1},
         // The first transaction is sound, the second is not: neither is
         // replayed.
-        tDamagedJournal{"ALaterTransaction",
-                        {{0, redoBytes(7, 0, 0, {{1, pageOf(1)}})}, {3, redoBytes(8, 1, 0, {})}},
-                        3},
+        tDamagedJournal{
+            "ALaterTransaction", {{0, redoBytes(7, 0, 0, {{1, pageOf(1)}})}, {3, redoBytes(8, 1, 0, {})}}, 3},
         tDamagedJournal{"IDBeyondAnyCount", {{2, redoBytes(0x8000000000000000ull, 0, 0, {})}}, 2},
         // Only the newest commit can be cut short by a crash: one whose
         // checksum fails before a later one had been complete.
-        tDamagedJournal{"ASealedCommitFailingBeforeALaterOne",
-                        {{1, withByteChanged(sealedRedoBytes(3, 0, 0,
-                                                             {{1, CPagedFileTransaction::kWholePage, pageOf(31)}}),
-                                             100)},
-                         {2, sealedRedoBytes(4, 0, 0, {{2, CPagedFileTransaction::kWholePage, pageOf(42)}})}},
-                        1},
+        tDamagedJournal{
+            "ASealedCommitFailingBeforeALaterOne",
+            {{1, withByteChanged(sealedRedoBytes(3, 0, 0, {{1, CPagedFileTransaction::kWholePage, pageOf(31)}}), 100)},
+             {2, sealedRedoBytes(4, 0, 0, {{2, CPagedFileTransaction::kWholePage, pageOf(42)}})}},
+            1},
         // No transaction shares its ID: either one replayed drops the other.
-        tDamagedJournal{"OneIDTwice",
-                        {{0, redoBytes(4, 0, 0, {{1, pageOf(41)}})}, {3, redoBytes(4, 0, 0, {{2, pageOf(42)}})}},
-                        3},
+        tDamagedJournal{
+            "OneIDTwice", {{0, redoBytes(4, 0, 0, {{1, pageOf(41)}})}, {3, redoBytes(4, 0, 0, {{2, pageOf(42)}})}}, 3},
         tDamagedJournal{"OneIDTwiceAfterAGap",
                         {{0, redoBytes(1, 0, 0, {{1, pageOf(11)}})},
                          {2, redoBytes(5, 0, 0, {{2, pageOf(52)}})},

@@ -2,7 +2,8 @@
 // anything is replayed: a transaction that sets a size its record does not
 // hold, writes a record page that is no sound record, or holds a page
 // twice, or a journal that leaves the catalog another size than its record
-// says, is damaged. The open fails with 8015
+// says, or a header area (directory and page maps) that its open refuses,
+// is damaged. The open fails with 8015
 // naming the redo file, the event is logged, and the catalog and every redo
 // file keep their bytes, so that the catalog stays whole and the journal
 // can be examined.
@@ -244,6 +245,61 @@ INSTANTIATE_TEST_SUITE_P(
                               {2, redoBytes(2, 1, kCatalogPages, {})}};
                         }, 2}),
     [](const testing::TestParamInfo<tHostileJournal>& info) { return info.param.name; });
+
+// The catalog's own record page with its record kept and random bytes over
+// the directory or the page maps behind it (doc/catalog_file_header.md):
+// the record alone passes, the header area as a replay would leave it does
+// not, and an open after the replay would refuse it (8011) for ever.
+struct tHeaderDamage {
+  const char* name;
+  size_t from, to;
+};
+
+constexpr tHeaderDamage kHeaderDamages[] = {
+    {"FirstDirectoryEntries", 24, 32},
+    {"WholeDirectory", 24, 16384},
+    {"FirstMapEntries", 16384, 16424},
+};
+constexpr int kHeaderDamageCases = 40;
+
+class DamagedHeaderArea : public JournalCheckedCatalog, public testing::WithParamInterface<int> {};
+
+// Case n damages the area of kHeaderDamages[n % 3] with the bytes of seed
+// n, in redo file n % 5, as the one entry of a committed transaction 1.
+TEST_P(DamagedHeaderArea, FailsWith8015AndLeavesTheCatalogAndItsRedoFileAsTheyWere) {
+  const int n = GetParam();
+  const tHeaderDamage& damage = kHeaderDamages[n % std::size(kHeaderDamages)];
+  std::mt19937 random(static_cast<unsigned>(n));
+  std::string page = record.bytes;
+  for (size_t at = damage.from; at < damage.to; ++at) page[at] = char(random() & 0xFF);
+  ASSERT_NE(record.bytes, page);
+  const int redo = n % CPagedFile::kRedoFileCount;
+  expectRefused({{redo, redoBytes(1, 0, 0, {{0, page}})}}, redo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Random, DamagedHeaderArea, testing::Range(0, kHeaderDamageCases),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(kHeaderDamages[info.param % std::size(kHeaderDamages)].name) +
+                                  std::to_string(info.param);
+                         });
+
+TEST_F(JournalCheckedCatalog, AResizeThatRewritesTheHeaderAreaIsReplayed) {
+  // The grown catalog's record and maps with its new pages, as one
+  // transaction that sets its size, over the catalog as it was.
+  const std::string grown = grownCatalog();
+  ASSERT_EQ(17 * kPage, grown.size());
+  ASSERT_NE(before.substr(0, kPage), grown.substr(0, kPage));
+  std::ofstream(catalog, std::ios::binary) << before;
+  tEntries entries;
+  for (unsigned page = 0; page < 17; ++page) {
+    if (page == 0 || page >= kCatalogPages) entries.emplace_back(page, grown.substr(page * kPage, kPage));
+  }
+  std::ofstream(redoPath(catalog, 4), std::ios::binary) << redoBytes(1, 1, 17, entries);
+  std::string expected = grown;
+  // Pages 1 to 8 were not in the transaction: they keep the catalog's own.
+  expected.replace(kPage, (kCatalogPages - 1) * kPage, before.substr(kPage, (kCatalogPages - 1) * kPage));
+  expectReplayedInto(expected);
+}
 
 TEST_F(JournalCheckedCatalog, RandomSizesInsideTheBoundsThatTheRecordDoesNotHoldAreRefused) {
   const unsigned seed = std::random_device()();

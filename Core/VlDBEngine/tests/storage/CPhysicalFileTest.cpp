@@ -78,6 +78,24 @@ TEST_F(PhysicalFileTest, ATemporaryFileAnswersThatItIsOne) {
   EXPECT_EQ("scratch", readBack(lf, 40000, 7));
 }
 
+TEST_F(PhysicalFileTest, ATemporaryFileKeepsNoNameInTheFolderSoAProcessThatDiesLeavesNothing) {
+  tPhysicalFile file = newFile(kEngineFileTemporary);
+  ASSERT_EQ(1, file->createTemp());
+  CInterfacePtr<IFileRef> ref;
+  ASSERT_EQ(1, file->getFileRef(&ref));
+  CXString path;
+  ASSERT_EQ(kcomSuccess, ref->getNativePath(&path));
+  ASSERT_NE(nullptr, path.getCharBuf());
+  struct stat info;
+  EXPECT_NE(0, lstat(path.getCharBuf(), &info)) << path.getCharBuf() << " is still in the folder";
+  // The file still serves, pages written out of the cache included.
+  tLogicalFile lf = newLogicalFile(*file);
+  const std::string bytes = patternOf(3 * kPage, 5);
+  writeLocked(*file, lf, 0, bytes);
+  EXPECT_EQ(bytes, readBack(lf, 0, int(bytes.size())));
+  EXPECT_EQ(1, file->close(0));
+}
+
 // ---- Open elsewhere
 
 TEST_F(PhysicalFileTest, ASecondProcessThatOpensTheCatalogGets2010) {
@@ -177,6 +195,28 @@ TEST_F(PhysicalFileTest, AReaderThatLockedTwiceKeepsTheWriterOutUntilItsSecondUn
   ASSERT_EQ(1, file->readUnlock());
   writer.join();
   EXPECT_EQ(1, written.load());
+}
+
+TEST_F(PhysicalFileTest, AReaderAskingForTheWriteLockIsRefusedAndTheLockStaysUsable) {
+  tPhysicalFile file = createCatalog();
+  int locked = 0;
+  ASSERT_EQ(1, file->isLocked(&locked));
+  EXPECT_EQ(0, locked);
+  ASSERT_EQ(1, file->readLock());
+  ASSERT_EQ(1, file->isLocked(&locked));
+  EXPECT_EQ(1, locked);
+  // It would wait for its own read lock for ever.
+  EXPECT_EQ(0, file->writeLock());
+  EXPECT_EQ(8017u, takeError());
+  ASSERT_EQ(1, file->readUnlock());
+  ASSERT_EQ(1, file->isLocked(&locked));
+  EXPECT_EQ(0, locked);
+  ASSERT_EQ(1, file->writeLock());
+  ASSERT_EQ(1, file->isLocked(&locked));
+  EXPECT_EQ(1, locked);
+  ASSERT_EQ(1, file->writeUnlock(1, __FILE__, __LINE__));
+  ASSERT_EQ(1, file->isLocked(&locked));
+  EXPECT_EQ(0, locked);
 }
 
 // ---- The commit schedule

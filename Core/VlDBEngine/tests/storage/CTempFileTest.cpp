@@ -198,8 +198,10 @@ TEST_F(TempFile, ReleasedIDListsComeBackEmptyFromThePool) {
 }
 
 TEST_F(TempFile, StructuresOutliveTheFileAndTheFileLeavesNothingOnDisk) {
+  // Its name goes once it is open, so that a process that dies with it open
+  // leaves nothing in the folder either.
   const std::string path = diskPath();
-  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path));
   IStringIndex* index = nullptr;
   ASSERT_EQ(1, file->createStringIndexFile(&index));
   file.reset();

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kWriteFailed = 2016;
 
+thread_local unsigned long long t_streamReads = 0;
+
 // A stream that forwards to a real one unless its faults say otherwise.
 class FaultyStream : public CTestCounted<IDataStream> {
  public:
@@ -41,7 +43,10 @@ class FaultyStream : public CTestCounted<IDataStream> {
   int32 getPos(u64* position) override { return m_real->getPos(position); }
   int32 setPos(u64 position) override { return m_real->setPos(position); }
   int32 movePos(int64 distance) override { return m_real->movePos(distance); }
-  int32 read(void* buffer, u64 count) override { return m_real->read(buffer, count); }
+  int32 read(void* buffer, u64 count) override {
+    ++t_streamReads;
+    return m_real->read(buffer, count);
+  }
   int32 write(const void* buffer, u64 count) override { return spoiled() ? kcomFailure : m_real->write(buffer, count); }
   int32 flush() override {
     if (spoiled()) return kcomFailure;
@@ -140,6 +145,8 @@ tFileRef fileRefFor(const std::string& path) {
   }
   return ref;
 }
+
+unsigned long long streamReadsOfThisThread() { return t_streamReads; }
 
 tFileRef faultyFileRef(const std::string& path, std::shared_ptr<tFileFaults> faults) {
   const tFileRef real = fileRefFor(path);

@@ -50,6 +50,9 @@ struct tFileFaults {
 
 // A reference to `path` that answers as a real one, but by `faults`.
 tFileRef faultyFileRef(const std::string& path, std::shared_ptr<tFileFaults> faults);
+// The reads that the calling thread made so far through the streams of
+// such references (base and redo files alike).
+unsigned long long streamReadsOfThisThread();
 
 // A page of kTestPageSize bytes whose content is given by `seed`: the bytes
 // of different seeds differ.

@@ -311,21 +311,36 @@ TEST_F(VleTableRecordsTest, TheMirrorGetsFilteredTextWhileCallerAndListenersKeep
   EXPECT_TRUE(log.title == CXString(units)) << "the listeners' record";
 }
 
-TEST_F(VleTableRecordsTest, AssetRecordsRefuseAnAddWithoutCreateItemAndChangeNothing) {
-  useAssetRecords();
-  unlock();
-  ASSERT_EQ(kcomSuccess, physicalFile()->flush());
-  const std::string before = fileBytes(catalog);
-  SessionScope current(&user);
-  int id = 0;
-  EXPECT_EQ(0, table->addRecord(newRecord("a", 1), &id, nullptr));
-  EXPECT_EQ("$CreateItem", pendingErrorParam());
-  EXPECT_EQ(unsigned(kdbeErrPermissionDenied), takeError());
-  unsigned count = 1;
-  ASSERT_EQ(1, table->countRecords(-2, &count));
-  EXPECT_EQ(0u, count);
-  EXPECT_EQ(before, fileBytes(catalog));
-  lock();
+// Asset records and the records of any other table alike, by the add and
+// by the server's add under a given ID.
+TEST_F(VleTableRecordsTest, EveryTableRefusesAnAddWithoutCreateItemAndChangesNothing) {
+  for (const bool assetRecords : {false, true}) {
+    if (assetRecords) useAssetRecords();
+    const char* const name = assetRecords ? "AssetRecords" : "Photos";
+    unlock();
+    ASSERT_EQ(kcomSuccess, physicalFile()->flush());
+    const std::string before = fileBytes(catalog);
+    {
+      SessionScope current(&user);
+      int id = 0;
+      EXPECT_EQ(0, table->addRecord(newRecord("a", 1), &id, nullptr)) << name;
+      EXPECT_EQ("$CreateItem", pendingErrorParam()) << name;
+      EXPECT_EQ(unsigned(kdbeErrPermissionDenied), takeError()) << name;
+      EXPECT_EQ(0, table->addRecord(newRecord("b", 2), 40, 1)) << name;
+      EXPECT_EQ(unsigned(kdbeErrPermissionDenied), takeError()) << name;
+    }
+    unsigned count = 1;
+    ASSERT_EQ(1, table->countRecords(-2, &count));
+    EXPECT_EQ(0u, count) << name;
+    EXPECT_EQ(before, fileBytes(catalog)) << name;
+    context.tablePermissions = {std::string(name) + "/$CreateItem"};
+    {
+      SessionScope current(&user);
+      EXPECT_EQ(1, table->addRecord(newRecord("c", 3), nullptr, nullptr)) << name << " " << takeError();
+    }
+    context.tablePermissions.clear();
+    lock();
+  }
 }
 
 TEST_F(VleTableRecordsTest, AssetRecordsTakeAnAddInTheUsersCatalogOrAsTheEnginesOwnChange) {
@@ -515,7 +530,8 @@ TEST_F(VleTableRecordRightsTest, EveryRecordOperationNeedsItsRightAndRevealsNoth
        "bob's | | 1 U:{8}:bob,2 U:{7}:ann"},
       {"update of a record the user may not view", bobs, {"$ModifyItem"}, "$ViewItem", 0, kdbeErrNotFound,
        update([](IRecord*) {}), "changed | | 1 U:{8}:bob,2 U:{7}:ann"},
-      {"delete of a record the user may not view", bobs, {"$DeleteItem"}, "$ViewItem", 1, 0, remove, "error 8008"},
+      {"delete of a record the user may not view", bobs, {"$DeleteItem"}, "$ViewItem", 0, kdbeErrNotFound, remove,
+       "error 8008"},
   };
   for (const tCase& c : cases) {
     const int id = c.record();
@@ -555,6 +571,8 @@ TEST_F(VleTableRecordRightsTest, ARecordTheUserMayNotViewAnswersAsOneThatDoesNot
   EXPECT_EQ(0, table->updateRecord(id + 100, changesWithTitle("x"), nullptr));
   EXPECT_EQ(missing, takeError());
   EXPECT_EQ(0, table->updateRecord(id, changesWithTitle("x"), nullptr));
+  EXPECT_EQ(missing, takeError());
+  EXPECT_EQ(0, table->deleteRecord(id));
   EXPECT_EQ(missing, takeError());
   // A view permission in the record names the user: he sees it. The
   // record is the engine's: the user may not add one.
@@ -660,7 +678,7 @@ TEST_P(VleTableDatesTest, DatesRoundTripAndAreStoredInTheCatalogsTimeBase) {
   }
   const unsigned date = 1500000000;
   user.version = c.client;
-  context.tablePermissions = {"Photos/$ViewItem"};
+  context.tablePermissions = {"Photos/$ViewItem", "Photos/$CreateItem"};
   std::unique_ptr<SessionScope> current;
   if (c.withUser) current = std::make_unique<SessionScope>(&user);
   CInterfacePtr<IRecord> record = newRecord("d", 1);

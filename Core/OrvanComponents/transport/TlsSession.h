@@ -1,0 +1,91 @@
+// CTlsSession: the TLS 1.3 record layer of one connection, over bytes
+// rather than a socket. The channel hands it the bytes that arrived and
+// sends the bytes it gives back, so that the channel's own socket calls,
+// time-outs and locks stay what they are: a session never blocks and never
+// touches the socket. Sessions are made on the process's contexts
+// (TlsContexts.h), which hold the identity and the checks of either side.
+//
+// One lock guards the library's state, so that the reading and the writing
+// thread of a channel may use one session at once; it is held for the
+// library's work on bytes only. Bytes the session makes for the peer on its
+// own (the hand-shake, a reply the peer asked for, an alert) wait in it
+// until takeOutgoing or encrypt moves them out, in order.
+//
+// Operations return 1, or 0 with the error recorded: 89 for a hand-shake
+// that failed (its reason as the parameter), 26 for records that are
+// broken or that the peer ended with an alert.
+
+#ifndef TLS_SESSION_H
+#define TLS_SESSION_H
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "OrvanTypes.h"
+
+struct ssl_st;
+struct ssl_ctx_st;
+struct bio_st;
+struct tOpenSSLCalls;
+
+class CTlsSession {
+ public:
+  enum tRole { kClient, kServer };
+
+  // A session of `role` on `context` (SSL_CTX, which the session holds a
+  // reference on). A client names the server it expects (`serverName`, a
+  // host name or a numeric address), which a context that verifies
+  // certificates checks; empty for none. Null, with the error recorded,
+  // when the library or memory fails.
+  static std::unique_ptr<CTlsSession> newSession(ssl_ctx_st* context, tRole role, const std::string& serverName);
+  ~CTlsSession();
+  CTlsSession(const CTlsSession&) = delete;
+  CTlsSession& operator=(const CTlsSession&) = delete;
+
+  // Bytes that arrived from the peer, kept until the hand-shake or
+  // decrypt consumes them.
+  int receive(const unsigned char* bytes, u32 length);
+  // Takes the hand-shake as far as the bytes received allow; *done once it
+  // is complete on this side.
+  int handshake(bool* done);
+  bool established();
+  // Appends to *plain every byte of plain text that the records received
+  // so far hold; *closed set (when not null) once the peer said it closes.
+  int decrypt(std::vector<unsigned char>* plain, bool* closed);
+  // Encrypts `length` bytes into records appended to *cipher, after the
+  // bytes the session had waiting for the peer. REQUIRES: established().
+  int encrypt(const unsigned char* bytes, u32 length, std::vector<unsigned char>* cipher);
+  // Appends the bytes waiting for the peer to *cipher.
+  int takeOutgoing(std::vector<unsigned char>* cipher);
+  // Whether bytes wait for the peer.
+  bool hasOutgoing();
+
+  // The SHA-256 digest of the peer's certificate as 64 lower-case
+  // hexadecimal digits; empty when the peer showed none.
+  std::string peerFingerprint();
+  // Whether the certificate chain the peer showed was verified, and the
+  // reason when it was not (for a context that verifies).
+  bool peerVerified(std::string* reason);
+
+ private:
+  CTlsSession(const tOpenSSLCalls* calls, ssl_st* ssl, bio_st* in, bio_st* out);
+  // Moves the output BIO's bytes to *cipher. Under the lock.
+  int drain_locked(std::vector<unsigned char>* cipher);
+  // Records the library's reason for the failure of a call that answered
+  // `result` as error `number`. Under the lock.
+  int failed_locked(int result, int number);
+
+  std::mutex m_lock;
+  const tOpenSSLCalls* const m_calls;
+  ssl_st* const m_ssl;
+  bio_st* const m_in;   // the peer's bytes, owned by m_ssl
+  bio_st* const m_out;  // bytes for the peer, owned by m_ssl
+};
+
+// The library's reason for its last failure on this thread (its error
+// queue, emptied), for messages; `fallback` when it gives none.
+std::string tlsLibraryReason(const tOpenSSLCalls* calls, const char* fallback);
+
+#endif  // TLS_SESSION_H

@@ -1,0 +1,69 @@
+// The key-value strings of the B-tree store (BTree.h,
+// Core/VlDBEngine/doc/btree_pages.md): an entry's key, cut to 96 bytes,
+// then its record ID as 4 big-endian bytes; and their order, by key bytes
+// (a key that is a prefix of another is smaller), then by record ID as an
+// unsigned number. Shared by the store and its node directories
+// (BTreeNodeDirectory.h).
+
+#ifndef BTREE_KVSTR_H
+#define BTREE_KVSTR_H
+
+#include <algorithm>
+#include <cstring>
+
+constexpr unsigned kBTreeMaxKeyLength = 96;
+constexpr unsigned kBTreeMaxKVStr = kBTreeMaxKeyLength + 4;
+
+// Only the first `length` bytes mean anything: the rest is left as it
+// comes, since KVStrs are made and copied on every step of a walk.
+struct tKVStr {
+  unsigned length = 0;
+  unsigned char bytes[kBTreeMaxKVStr];
+};
+
+inline tKVStr buildKVStr(const unsigned char* key, unsigned keyLength, unsigned recordID) {
+  tKVStr kv;
+  const unsigned kept = std::min(keyLength, kBTreeMaxKeyLength);
+  if (kept) memcpy(kv.bytes, key, kept);
+  for (unsigned i = 0; i < 4; ++i) kv.bytes[kept + i] = (unsigned char)(recordID >> (24 - 8 * i));
+  kv.length = kept + 4;
+  return kv;
+}
+
+// Unsigned, as memcmp, but inline: keys are short, and the walks through
+// a node compare with every entry they pass.
+inline int compareBytes(const unsigned char* a, const unsigned char* b, unsigned length) {
+  for (unsigned i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+// The order of two KVStrs given by their bytes and lengths: below 0, 0 or
+// above 0. REQUIRES: both lengths are at least 4.
+inline int compareKeyBytes(const unsigned char* a, unsigned aLength, const unsigned char* b, unsigned bLength) {
+  const unsigned ka = aLength - 4, kb = bLength - 4;
+  const int c = compareBytes(a, b, std::min(ka, kb));
+  if (c != 0 || ka == kb) return c;
+  return ka < kb ? -1 : 1;
+}
+
+inline int compareKVStrBytes(const unsigned char* a, unsigned aLength, const unsigned char* b, unsigned bLength) {
+  const int c = compareKeyBytes(a, aLength, b, bLength);
+  return c != 0 ? c : compareBytes(a + aLength - 4, b + bLength - 4, 4);
+}
+
+inline int compareKeys(const tKVStr& a, const tKVStr& b) { return compareKeyBytes(a.bytes, a.length, b.bytes, b.length); }
+
+inline int compareKVStr(const tKVStr& a, const tKVStr& b) {
+  return compareKVStrBytes(a.bytes, a.length, b.bytes, b.length);
+}
+
+inline unsigned sharedPrefix(const tKVStr& a, const tKVStr& b) {
+  const unsigned limit = std::min(a.length, b.length);
+  unsigned n = 0;
+  while (n < limit && a.bytes[n] == b.bytes[n]) ++n;
+  return n;
+}
+
+#endif  // BTREE_KVSTR_H

@@ -1,0 +1,106 @@
+// Node directories of the B-tree store (BTreeNodeDirectory.h): their
+// points, the searches over them, and the changes of the tree carried into
+// them.
+
+#include "indexes/BTreeNodeDirectory.h"
+
+#include <algorithm>
+#include <cassert>
+
+void CBTreeNodeDirectory::add(unsigned offset, unsigned ordinal, unsigned before, const unsigned char* kv,
+                              unsigned length) {
+  assert(length >= 4 && length <= kBTreeMaxKVStr);
+  assert(m_points.empty() || (m_points.back().offset < offset && m_points.back().ordinal < ordinal));
+  tPoint point;
+  point.offset = (unsigned short)offset;
+  point.ordinal = (unsigned short)ordinal;
+  point.before = before;
+  point.kvAt = unsigned(m_kvs.size());
+  point.kvLength = length;
+  m_kvs.insert(m_kvs.end(), kv, kv + length);
+  m_points.push_back(point);
+}
+
+int CBTreeNodeDirectory::lastBelow(const tKVStr& search, int orEqual) const {
+  return lastWhere([&](const tPoint& point) {
+    const int c = compareKVStrBytes(kvOf(point), point.kvLength, search.bytes, search.length);
+    return orEqual ? c <= 0 : c < 0;
+  });
+}
+
+int CBTreeNodeDirectory::lastAtOrdinal(unsigned ordinal) const {
+  return lastWhere([ordinal](const tPoint& point) { return point.ordinal <= ordinal; });
+}
+
+int CBTreeNodeDirectory::lastAtPosition(unsigned position) const {
+  return lastWhere([position](const tPoint& point) { return point.before <= position; });
+}
+
+void CBTreeNodeDirectory::entryInserted(unsigned from, unsigned to, unsigned length, unsigned addedLength,
+                                        unsigned ordinal, const tKVStr& added) {
+  const unsigned delta = length - (to - from);
+  size_t next = m_points.size();
+  for (size_t i = 0; i < m_points.size(); ++i) {
+    tPoint& point = m_points[i];
+    if (point.offset < from) continue;
+    // The entry that stood at `from` now follows the new one; those after
+    // it moved with the bytes.
+    point.offset = (unsigned short)(point.offset == from ? from + addedLength : point.offset + delta);
+    ++point.ordinal;
+    if (next == m_points.size()) next = i;
+  }
+  m_used += delta;
+  ++m_entries;
+  // The new entry becomes a point where it falls into a long stretch
+  // without one, so that no walk from a point grows beyond twice the
+  // spacing however the entries are added.
+  const unsigned before = next > 0 ? m_points[next - 1].ordinal : 0;
+  const unsigned after = next < m_points.size() ? m_points[next].ordinal : m_entries;
+  if (after - before <= 2 * kSpacing) return;
+  tPoint point;
+  point.offset = (unsigned short)from;
+  point.ordinal = (unsigned short)ordinal;
+  point.kvAt = unsigned(m_kvs.size());
+  point.kvLength = added.length;
+  m_kvs.insert(m_kvs.end(), added.bytes, added.bytes + added.length);
+  m_points.insert(m_points.begin() + long(next), point);
+}
+
+void CBTreeNodeDirectory::entryRemoved(unsigned from, unsigned to, unsigned length, unsigned ordinal) {
+  const unsigned delta = length - (to - from);
+  std::vector<tPoint> kept;
+  kept.reserve(m_points.size());
+  for (tPoint point : m_points) {
+    if (point.offset == from && point.ordinal == ordinal) continue;
+    if (point.offset > from) {
+      // The entry after the one removed now stands where it stood.
+      point.offset = (unsigned short)(point.offset < to ? from : point.offset + delta);
+      --point.ordinal;
+    }
+    kept.push_back(point);
+  }
+  m_points.swap(kept);
+  m_used += delta;
+  --m_entries;
+}
+
+void CBTreeNodeDirectory::countChanged(unsigned offset, unsigned delta) {
+  for (tPoint& point : m_points) {
+    if (point.offset > offset) point.before += delta;
+  }
+}
+
+CBTreePageDirectories::~CBTreePageDirectories() {
+  for (std::atomic<CBTreeNodeDirectory*>& node : m_nodes) delete node.load(std::memory_order_acquire);
+}
+
+CBTreeNodeDirectory* CBTreePageDirectories::publish(unsigned node, std::unique_ptr<CBTreeNodeDirectory> made) {
+  CBTreeNodeDirectory* expected = nullptr;
+  if (m_nodes[node].compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return made.release();
+  return expected;
+}
+
+void CBTreePageDirectories::drop(unsigned node) {
+  delete m_nodes[node].exchange(nullptr, std::memory_order_acq_rel);
+  m_seen.fetch_and(~(1u << node), std::memory_order_relaxed);
+}

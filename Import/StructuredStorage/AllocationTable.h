@@ -1,0 +1,87 @@
+// The allocation tables of a compound file: CBAT serves the main table
+// (blocks are sectors of the file, behind the header area) and the mini
+// table (blocks are mini sectors of the mini stream); CBlockList notices a
+// chain that returns to a block it has visited.
+//
+// A table is built once when the file is opened and never changes: the
+// library never allocates sectors. Every lookup reads the table's bytes
+// from the file again; nothing is cached. Routines return 1 or 0.
+
+#ifndef ALLOCATION_TABLE_H
+#define ALLOCATION_TABLE_H
+
+#include <set>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "IDataStream.h"
+#include "SSTFormat.h"
+
+class CBlockList {
+ public:
+  // 0 when the block was already in the list (or memory ran short).
+  int add(u32 block);
+  int contains(u32 block) const { return m_blocks.count(block) != 0; }
+  u32 size() const { return u32(m_blocks.size()); }
+
+ private:
+  std::set<u32> m_blocks;
+};
+
+class CBAT {
+ public:
+  CBAT() = default;
+  CBAT(const CBAT&) = delete;
+  CBAT& operator=(const CBAT&) = delete;
+
+  // The main table of `file`: its sector list from the header's entries and
+  // the extra allocation blocks, and the header area's size (detected for
+  // sectors other than 512 bytes). Fails on shifts that do not give a
+  // usable sector, on a table that claims more sectors than the file
+  // holds, and on an extra-block chain that loops.
+  int initAsBAT(IDataStream* file, const tSST_Header& header);
+  // The mini table, whose sectors the main table's chain from the header's
+  // first mini-table sector lists, over the mini stream `miniStream`.
+  int initAsSBAT(IDataStream* miniStream, IDataStream* file, const tSST_Header& header, const CBAT& mainTable);
+  // Appends the table sectors listed in the extra allocation blocks.
+  int buildXBatBlocks(const tSST_Header& header);
+
+  u32 getBlockSize() const { return m_blockSize; }
+  u32 getBase() const { return m_base; }
+
+  // The table's entry `index`: the block that follows block `index`.
+  int getBlockNumber(u32 index, u32* next) const;
+  // The ceil(size / block size) blocks of a stream of `size` bytes that
+  // starts at `start`, taken as they follow without looking at markers (a
+  // chain that loops yields its blocks again). Fails for size 0, and for a
+  // stream that declares more blocks than the data stream can hold, before
+  // anything is allocated.
+  int getBlockIndicesOfStream(u32 start, u32 size, std::vector<u32>* blocks) const;
+  // The length of the chain from `start`; fails on a loop.
+  int getBlockCount(u32 start, u32* count) const;
+  // Reads block `block` into `buffer` of `length` bytes; a block cut off
+  // by the data stream's end reads what is there and leaves the rest zero.
+  int getBlockData(u32 block, u8* buffer, u32 length) const;
+  // 1 when `length` bytes at `offset` inside block `block` lie within the
+  // data stream's current size: the file never grows.
+  int fitsBlockData(u32 block, u32 offset, u32 length) const;
+  // Writes `length` bytes at `offset` inside block `block`; refused unless
+  // they fit (fitsBlockData).
+  int writeBlockData(u32 block, u32 offset, const u8* data, u32 length) const;
+
+ private:
+  int setSizes(u32 blockShift, u32 tableShift);
+  int detectBase(const tSST_Header& header);
+  u32 entriesPerTableSector() const { return m_tableSectorSize / 4; }
+  u64 blockPosition(u32 block) const;
+
+  bool m_isMainTable = false;
+  u32 m_blockSize = 0;
+  u32 m_tableSectorSize = 0;
+  std::vector<u32> m_tableSectors;
+  CInterfacePtr<IDataStream> m_dataStream;
+  CInterfacePtr<IDataStream> m_tableStream;
+  u32 m_base = kSSTHeaderSize;
+};
+
+#endif  // ALLOCATION_TABLE_H

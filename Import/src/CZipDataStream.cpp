@@ -1,0 +1,181 @@
+// The entry data stream (CZipDataStream.h). Relies on the codec components
+// of OrvanComponents, made by class ID through the component framework,
+// and on the traditional cipher and CRC-32 of ZipCrypt.h.
+
+#include "CZipDataStream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "CCthLockGuard.h"
+#include "COrvanCOM.h"
+#include "ModuleIdentity.h"
+
+ORVAN_BEGIN_INTERFACE_MAP(CZipDataStream, COrvanTarget)
+ORVAN_INTERFACE_PART(CZipDataStream, IID_IDataStream, IDataStream)
+ORVAN_END_INTERFACE_MAP()
+ORVAN_IMPLEMENT_IUNKNOWN(CZipDataStream, IDataStream)
+
+#define CZIP_DATA_STREAM_FORWARD(name, parameters, arguments) \
+  int32 CZipDataStream::XIDataStream::name parameters {       \
+    ORVAN_METHOD_PROLOGUE(CZipDataStream, IDataStream);       \
+    return pThis->name arguments;                             \
+  }
+CZIP_DATA_STREAM_FORWARD(getSize, (u64 * size), (size))
+CZIP_DATA_STREAM_FORWARD(setSize, (u64 size), (size))
+CZIP_DATA_STREAM_FORWARD(getPos, (u64 * position), (position))
+CZIP_DATA_STREAM_FORWARD(setPos, (u64 position), (position))
+CZIP_DATA_STREAM_FORWARD(movePos, (int64 distance), (distance))
+CZIP_DATA_STREAM_FORWARD(read, (void* buffer, u64 count), (buffer, count))
+CZIP_DATA_STREAM_FORWARD(write, (const void* buffer, u64 count), (buffer, count))
+CZIP_DATA_STREAM_FORWARD(flush, (), ())
+#undef CZIP_DATA_STREAM_FORWARD
+
+CZipDataStream::CZipDataStream() { increaseModuleUsage(__FILE__, __LINE__); }
+
+CZipDataStream::~CZipDataStream() { decreaseModuleUsage(__FILE__, __LINE__); }
+
+tResultCode CZipDataStream::initialize(int mode, u16 method, IDataStream* stored, u64 uncompressedSize, u32 crc32,
+                                       IDataStream* cache, int encrypted, const tDecryptionKey& key) {
+  if (mode != 0) return kcomNotImplemented;
+  if ((method != kzipStored && method != kzipDeflated && method != kzipBZip2) || !stored || !cache) {
+    return kcomFailure;
+  }
+  m_stored = stored;
+  m_cache = cache;
+  m_position = m_decoded = m_consumed = 0;
+  m_carryCount = m_carryOffset = 0;
+  m_uncompressedSize = uncompressedSize;
+  m_expectedCrc = crc32;
+  m_crc = 0;
+  m_damaged = false;
+  m_encrypted = encrypted;
+  m_key = key;
+  m_method = method;
+  if (comFailed(m_cache->setPos(0)) || comFailed(m_stored->getSize(&m_storedSize))) return kcomFailure;
+  try {
+    m_input.assign(std::min<u64>(m_storedSize, kBlockSize), 0);
+    if (method != kzipStored) m_output.assign(kBlockSize, 0);
+  } catch (const std::bad_alloc&) {
+    finishDecoding();
+    return kcomFailure;
+  }
+  if (method != kzipStored) {
+    COrvanCOM* const framework = comGetFramework();
+    const _GUID& clsid = method == kzipDeflated ? CLSID_ZLibCodec : CLSID_BZip2Codec;
+    const int raw = 1;
+    if (!framework || comFailed(framework->CoCreateInstance(clsid, IID_ICodec, reinterpret_cast<void**>(&m_codec))) ||
+        !m_codec || (method == kzipDeflated && comFailed(m_codec->setOption(kcodecOptionRaw, &raw, sizeof raw)))) {
+      finishDecoding();
+      return kcomFailure;
+    }
+  }
+  m_initialized = true;
+  return kcomSuccess;
+}
+
+void CZipDataStream::finishDecoding() {
+  m_codec = nullptr;
+  std::vector<u8>().swap(m_input);
+  std::vector<u8>().swap(m_output);
+}
+
+tResultCode CZipDataStream::getSize(u64* size) {
+  *size = m_uncompressedSize;
+  return kcomSuccess;
+}
+
+tResultCode CZipDataStream::setSize(u64) { return kcomNotImplemented; }
+
+tResultCode CZipDataStream::write(const void*, u64) { return kcomNotImplemented; }
+
+tResultCode CZipDataStream::flush() { return kcomSuccess; }
+
+tResultCode CZipDataStream::getPos(u64* position) {
+  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  *position = m_position;
+  return kcomSuccess;
+}
+
+tResultCode CZipDataStream::setPos(u64 position) {
+  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  if (position > m_uncompressedSize) return kcomFailure;
+  m_position = position;
+  return kcomSuccess;
+}
+
+tResultCode CZipDataStream::movePos(int64 distance) {
+  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  const u64 magnitude = distance < 0 ? u64(0) - u64(distance) : u64(distance);
+  if (distance < 0 ? magnitude > m_position : magnitude > m_uncompressedSize - m_position) return kcomFailure;
+  m_position = distance < 0 ? m_position - magnitude : m_position + magnitude;
+  return kcomSuccess;
+}
+
+tResultCode CZipDataStream::read(void* buffer, u64 count) {
+  CCthLockGuard<CCthSimpleLock> guard(m_lock);
+  if (!m_initialized || m_damaged || count > m_uncompressedSize - m_position) return kcomFailure;
+  if (count == 0) return kcomSuccess;
+  if (m_position + count > m_decoded && !decodeUpTo(m_position + count)) return kcomFailure;
+  if (comFailed(m_cache->setPos(m_position)) || comFailed(m_cache->read(buffer, count))) return kcomFailure;
+  m_position += count;
+  return kcomSuccess;
+}
+
+int CZipDataStream::decodeUpTo(u64 target) {
+  if (comFailed(m_cache->setPos(m_decoded))) return 0;
+  while (m_decoded < target) {
+    if (m_consumed >= m_storedSize || !decodeBlock()) return 0;
+  }
+  return 1;
+}
+
+int CZipDataStream::decodeBlock() {
+  const u32 block = u32(std::min<u64>(m_storedSize - m_consumed, kBlockSize));
+  u8* input = m_input.data();
+  u32 carried = 0;
+  if (m_encrypted) {
+    // Bytes the decoder left over were decrypted already: the key has
+    // moved past them, so they are kept rather than read again.
+    std::memmove(input, input + m_carryOffset, m_carryCount);
+    carried = m_carryCount;
+  }
+  const u32 fresh = block - carried;
+  if (comFailed(m_stored->setPos(m_consumed + carried)) || comFailed(m_stored->read(input + carried, fresh))) {
+    return 0;
+  }
+  if (m_encrypted) decryptBuffer(&m_key, input + carried, fresh);
+  if (!m_codec) {
+    m_consumed += block;
+    m_carryCount = m_carryOffset = 0;
+    return takeDecoded(input, block);
+  }
+  unsigned taken = block;
+  unsigned produced = unsigned(m_output.size());
+  const int final = m_consumed + block == m_storedSize;
+  if (comFailed(m_codec->decodePart(input, &taken, m_output.data(), &produced, final))) return 0;
+  // A decoder that neither takes nor gives is stuck on damaged data.
+  if (taken == 0 && produced == 0) return 0;
+  m_consumed += taken;
+  m_carryOffset = taken;
+  m_carryCount = block - taken;
+  return takeDecoded(m_output.data(), produced);
+}
+
+int CZipDataStream::takeDecoded(const u8* bytes, u64 count) {
+  if (count > m_uncompressedSize - m_decoded) {
+    m_damaged = true;
+    return 0;
+  }
+  if (comFailed(m_cache->write(bytes, count))) return 0;
+  m_crc = zipCrc32(m_crc, bytes, count);
+  m_decoded += count;
+  if (m_decoded < m_uncompressedSize) return 1;
+  finishDecoding();
+  if (m_crc != m_expectedCrc) {
+    m_damaged = true;
+    return 0;
+  }
+  return 1;
+}
