@@ -43,8 +43,8 @@ GDB_FORWARD_PART(CDBManagerServer, IDBManagerServer, getAuthenticatorSessionUID,
 GDB_FORWARD_PART(CDBManagerServer, INotifyIdle, doIdle, (int* busy), (busy))
 
 tResultCode CDBManagerServer::XIDBManagerServer::appendDatabaseToDatabasesXml(const CXString& location,
-                                                                              const _GUID& selectorClassID, int shared,
-                                                                              int webShared) {
+                                                                              const _GUID& selectorClassID,
+                                                                              int shared, int webShared) {
   ORVAN_METHOD_PROLOGUE(CDBManagerServer, IDBManagerServer);
   return comResultOf(pThis->addDatabaseToStartupConfig(location, selectorClassID, shared, webShared));
 }
@@ -52,8 +52,8 @@ tResultCode CDBManagerServer::XIDBManagerServer::appendDatabaseToDatabasesXml(co
 // The engine asks for the forwarder through its own interface, through
 // which it tells the plug-ins of field changes.
 tResultCode CDBManagerServer::XIDBManagerServer::createTableTransactions(IDatabase* database, const CXString& name,
-                                                                         ITable* table,
-                                                                         ITableTransactionInternal** transactions) {
+                                                                        ITable* table,
+                                                                        ITableTransactionInternal** transactions) {
   ORVAN_METHOD_PROLOGUE(CDBManagerServer, IDBManagerServer);
   if (!transactions) return comResultOf(uerNoError(kgdbErrNoTable));
   *transactions = nullptr;
@@ -110,8 +110,6 @@ void CDBManagerServer::OnFinalRelease() {
 CDBManagerServer* CDBManagerServer::getInstance() { return g_instance; }
 
 int CDBManagerServer::initialize() {
-  // A second server of the installation stops before it starts anything.
-  if (!claimCatalogList()) return 0;
   CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CAppEnv> environment;
   if (!CVelmoraSession::getLocalVelmoraSession(&session) || !session ||
