@@ -598,6 +598,9 @@ TEST_F(ServedPhotos, ATemplateCatalogKeepsEveryFieldOfTheDefaultLayout) {
   const std::string password = std::string("VELMORA_PASSWORD=") + ServedInstance::kPassword;
   ASSERT_EQ(0, runProgram(root() + "/bin/VelmoraMakeCatalog", {"-bare", "Plain"}, {password}).status);
   ASSERT_EQ(0, runProgram(root() + "/bin/VelmoraMakeCatalog", {"-template", "photo", "Photos"}, {password}).status);
+  // The running server made and serves both files: they are read here
+  // while it is stopped, as a catalog file is only ever opened by one.
+  s_instance->stopServer();
   asClient(
       [&] {
         const auto plain = recordFieldsOf(root() + "/catalogs/Plain.vkf");
@@ -615,6 +618,7 @@ TEST_F(ServedPhotos, ATemplateCatalogKeepsEveryFieldOfTheDefaultLayout) {
         }
       },
       root());
+  s_instance->startServer();
 }
 
 }  // namespace

@@ -203,6 +203,13 @@ TEST(ServedRuns, TwoWorkersOfOnePoolCatalogingOneFolderAtOnceMakeOneRecordPerFil
   std::vector<std::string> folders;
   for (int round = 0; round < kRounds; ++round)
     folders.push_back(instance.writeSamples("round" + std::to_string(round), 1));
+  // The runs of this process use the application folder's filters, whose
+  // configurable one would also catalog the samples' manifest: each folder
+  // keeps its one photo only.
+  for (const std::string& folder : folders) {
+    std::error_code ignored;
+    fs::remove(folder + "/manifest.txt", ignored);
+  }
   asClient([&] {
     const CInterfacePtr<CServer> server = administratorConnection(instance);
     ASSERT_TRUE(server);

@@ -49,7 +49,6 @@ int CCatalogerClient::catalogAsset(const CXString& assetHandlingSet, const CXStr
   CInterfacePtr<CAppEnv> env;
   CXString resolvedSet;
   CInterfacePtr<CCustomAssetCollection> assetCollection;
-  m_outcomes = tCatalogingOutcomes();
   if (!openItemCollection(catalogID, &items) || !items->getCatalog(&catalog) ||
       !m_session->getAppEnv(assetHandlingSet, catalog, 0, 1, &resolvedSet, &env) ||
       !CUserContext::canAccessSet(catalog, kAssetHandlingSetKind, resolvedSet, kHasPermissionRecord, __FILE__,
