@@ -23,6 +23,11 @@ class ITableTransactionInternal;
 inline constexpr _GUID IID_IDBManagerServer = {
     0xD3C25062, 0xBA82, 0x11D2, {0xA7, 0x61, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
 
+// The file beside the catalog list (in the configuration folder) whose claim
+// (ofiClaims.h) the running server of an installation holds: the list is
+// then its alone, and a second server does not start.
+inline constexpr char kdbmCatalogListClaimFile[] = "databases.xml.lock";
+
 // How the catalogs close at shutdown: at once after letting their engines
 // finish (0), or after warning their clients and waiting for them to go
 // (1); any other mode closes them at once without the pause.
@@ -43,8 +48,8 @@ class IDBManagerServer : public IUnknown {
   virtual tResultCode shutdownComplete(int* done) = 0;
   // Adds a catalog to the published list for the next start-up, without
   // opening it.
-  virtual tResultCode appendDatabaseToDatabasesXml(const CXString& location, const _GUID& selectorClassID,
-                                                   int shared, int webShared) = 0;
+  virtual tResultCode appendDatabaseToDatabasesXml(const CXString& location, const _GUID& selectorClassID, int shared,
+                                                   int webShared) = 0;
   // The open engine database of the served catalog `catalogID`, with a
   // reference.
   virtual tResultCode getDatabase(int catalogID, IDatabase** database) = 0;

@@ -46,6 +46,7 @@
 #include "CatalogTemplate.h"
 #include "ClientProgram.h"
 #include "FourCharCode.h"
+#include "IDBManagerServer.h"
 #include "IDOMCharacterData.h"
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
@@ -75,8 +76,6 @@ constexpr char kServerFile[] = "server.xml";
 constexpr char kServerRoot[] = "Config";
 // The engine's catalog selector, which opens ".vkf" files.
 constexpr char kSelectorClassID[] = "{3AB9CAD0-430A-11D2-8CB2-0000C000CDD3}";
-// The claim that the running server holds on the list.
-constexpr char kListClaimFile[] = "databases.xml.lock";
 // The port of a server whose configuration names none.
 constexpr unsigned kDefaultServerPort = 9287;
 
@@ -326,7 +325,7 @@ int makeCatalog(const tArguments& arguments) {
     std::fprintf(stderr, "VelmoraMakeCatalog: %s exists already\n", path.c_str());
     return 1;
   }
-  const CXString claimPath((std::filesystem::path(ospGetConfDir()) / kListClaimFile).c_str());
+  const CXString claimPath((std::filesystem::path(ospGetConfDir()) / kdbmCatalogListClaimFile).c_str());
   int claim = -1, serverRuns = 0;
   if (!ofiClaimFile(claimPath, &claim, &serverRuns) && !serverRuns) {
     return clientProgramFailed(kProgram, "claim the catalog list");

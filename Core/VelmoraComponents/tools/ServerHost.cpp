@@ -25,6 +25,7 @@
 #include "IServerDatabases.h"
 #include "OrvanLib.h"
 #include "comRegistry.h"
+#include "ofiClaims.h"
 #include "oslSystemLog.h"
 #include "ospAppFolders.h"
 #include "updProductInfo.h"
@@ -61,8 +62,9 @@ std::string installationRoot() {
 CInterfacePtr<IConnectionManager> startTransport() {
   CInterfacePtr<IConnectionManager> manager;
   COrvanCOM* const framework = comGetFramework();
-  if (!framework || comFailed(framework->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManager,
-                                                          reinterpret_cast<void**>(&manager))) ||
+  if (!framework ||
+      comFailed(framework->CoCreateInstance(CLSID_CConnectionManager, IID_IConnectionManager,
+                                            reinterpret_cast<void**>(&manager))) ||
       comFailed(manager->init(CLSID_CNetworkProtoTCP, 1, 1, kDispatchThreads, kProtocolVersion))) {
     manager = nullptr;
   }
@@ -98,6 +100,17 @@ void logEventsToFile() {
   if (fd >= 0 && !oslLogToFileDes(unsigned(fd))) close(fd);
 }
 
+// Whether another server of the installation runs (it holds the claim on
+// the catalog list): this one then stops before it starts anything. The
+// claim is taken back at once; the root takes it for good at its start.
+bool anotherServerRuns() {
+  const CXString path((std::string(ospGetConfDir()) + "/" + kdbmCatalogListClaimFile).c_str());
+  int claim = -1, heldElsewhere = 0;
+  const int claimed = ofiClaimFile(path, &claim, &heldElsewhere);
+  ofiReleaseClaim(claim);
+  return !claimed && heldElsewhere;
+}
+
 void shutDown(IDBManagerServer* root) {
   root->shutdown(kShutdownDelayed, kShutdownBySignal);
   int done = 0;
@@ -112,6 +125,13 @@ int runServerHost() {
     return 1;
   }
   logEventsToFile();
+  if (anotherServerRuns()) {
+    std::fprintf(stderr,
+                 "The server could not start up: the catalog list %s/%s is in use by another running server of this "
+                 "installation; stop that server first.\n",
+                 ospGetConfDir(), "databases.xml");
+    return 1;
+  }
   // Blocked before any thread starts, so that the signals reach only the
   // wait below.
   sigset_t signals;

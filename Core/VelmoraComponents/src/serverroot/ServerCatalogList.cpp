@@ -42,8 +42,6 @@
 namespace {
 
 constexpr char kFileName[] = "databases.xml";
-// Beside the list: its claim, held by the running server (ofiClaims.h).
-constexpr char kClaimFileName[] = "databases.xml.lock";
 constexpr char kNamespace[] = "http://www.orvan.com/ns/DatabasesConfig/1.0";
 constexpr char kDocumentType[] = "Databases";
 constexpr char kRootElement[] = "Databases";
@@ -90,11 +88,17 @@ constexpr u32 kCanMigrateKey = "CMig"_4cc;
 constexpr u32 kDescriptionKey = "Desc"_4cc;
 constexpr u32 kDisplayNameKey = "DiNm"_4cc;
 
-inline constexpr tPackPart GDB_PACK_CATALOG_INFO[] = {
-    {kgdbCatalogIDKey, "Long"_4cc},  {kNameKey, "UChr"_4cc},      {kLocationKey, "UChr"_4cc},
-    {kDamagedKey, "Bool"_4cc},       {kPermissionsKey, "Long"_4cc}, {kAdministratorKey, "Bool"_4cc},
-    {kGuestKey, "Bool"_4cc},         {kgdbSharedKey, "Bool"_4cc},    {kgdbWebSharedKey, "Bool"_4cc},
-    {kCanMigrateKey, "Bool"_4cc},    {0, 0}};
+inline constexpr tPackPart GDB_PACK_CATALOG_INFO[] = {{kgdbCatalogIDKey, "Long"_4cc},
+                                                      {kNameKey, "UChr"_4cc},
+                                                      {kLocationKey, "UChr"_4cc},
+                                                      {kDamagedKey, "Bool"_4cc},
+                                                      {kPermissionsKey, "Long"_4cc},
+                                                      {kAdministratorKey, "Bool"_4cc},
+                                                      {kGuestKey, "Bool"_4cc},
+                                                      {kgdbSharedKey, "Bool"_4cc},
+                                                      {kgdbWebSharedKey, "Bool"_4cc},
+                                                      {kCanMigrateKey, "Bool"_4cc},
+                                                      {0, 0}};
 inline constexpr tPackPart GDB_PACK_CATALOG_ID_ASW[] = {{kgdbCatalogIDKey, "Long"_4cc}, {0, 0}};
 
 CXString quoted(const CXString& name) { return CXString("\"") + name + CXString("\""); }
@@ -157,8 +161,7 @@ int classIDOf(const CXString& text, _GUID* classID) {
 
 int switchEngineStatisticsOff(IDatabase* database) {
   CInterfacePtr<IDatabaseStatistics> statistics;
-  return !interfaceOf(database, IID_IDatabaseStatistics, &statistics) ||
-         succeeded(statistics->enableStatistics(0));
+  return !interfaceOf(database, IID_IDatabaseStatistics, &statistics) || succeeded(statistics->enableStatistics(0));
 }
 
 int boolOf(IDatabase* database, tResultCode (IDatabase::*question)(int*), int* value) {
@@ -179,7 +182,7 @@ int copySubPack(IPack* from, IPack* to, u32 key) {
 
 int CDBManagerServer::claimCatalogList() {
   if (m_listClaim >= 0) return 1;
-  const CXString path((std::string(ospGetConfDir()) + "/" + kClaimFileName).c_str());
+  const CXString path((std::string(ospGetConfDir()) + "/" + kdbmCatalogListClaimFile).c_str());
   int heldElsewhere = 0;
   if (ofiClaimFile(path, &m_listClaim, &heldElsewhere)) return 1;
   if (!heldElsewhere) return 0;
@@ -246,8 +249,7 @@ int CDBManagerServer::reopenElement(IDOMElement* element) {
   return 0;
 }
 
-int CDBManagerServer::reopenDatabase(const _GUID& classID, const CXString& location, unsigned flags,
-                                     int* published) {
+int CDBManagerServer::reopenDatabase(const _GUID& classID, const CXString& location, unsigned flags, int* published) {
   if (published) *published = 0;
   // The event of a failure names this catalog's own error.
   uerResetError();
@@ -296,8 +298,7 @@ int CDBManagerServer::makeCrashSafe(IDatabase* database, const CXString& name) {
   int readOnly = 0;
   // Another selector's catalogs keep their own ways; a read-only catalog
   // is never written.
-  if (!interfaceOf(database, IID_IVleDBSettings, &settings) || comFailed(database->isReadOnly(&readOnly)) ||
-      readOnly) {
+  if (!interfaceOf(database, IID_IVleDBSettings, &settings) || comFailed(database->isReadOnly(&readOnly)) || readOnly) {
     return 1;
   }
   if (succeeded(settings->useJournaling(1)) && succeeded(settings->setCommitEveryWrite(1))) return 1;
@@ -401,8 +402,7 @@ int CDBManagerServer::appendDatabaseElement(IDOMDocument* document, IDOMElement*
   return classIDText(classID, &text) && appendElement(document, root, attributes, text, location);
 }
 
-int CDBManagerServer::appendUnopened_locked(IDOMDocument* document, IDOMElement* root, int catalogID,
-                                            size_t* next) {
+int CDBManagerServer::appendUnopened_locked(IDOMDocument* document, IDOMElement* root, int catalogID, size_t* next) {
   for (; *next < m_unopened.size() && m_unopened[*next].beforeCatalogID <= catalogID; ++*next) {
     const tUnopened& kept = m_unopened[*next];
     if (!appendElement(document, root, kept.attributes, kept.classID, kept.location)) return 0;
@@ -494,8 +494,7 @@ int CDBManagerServer::addDatabaseToStartupConfig(const CXString& location, const
   CInterfacePtr<IDOMElement> root;
   const unsigned flags = (shared ? CDBNotifyItem::kShared : 0) | (webShared ? CDBNotifyItem::kWebShared : 0);
   return xmlReadConfigFile(kFileName, 0, &document) && succeeded(document->getDocumentElement(&root)) && root &&
-         appendDatabaseElement(document, root, flags, classID, location) &&
-         xmlWriteConfigFile(document, 0, kFileName);
+         appendDatabaseElement(document, root, flags, classID, location) && xmlWriteConfigFile(document, 0, kFileName);
 }
 
 // ---- What clients see
@@ -527,13 +526,14 @@ int CDBManagerServer::createDatabaseInfoPack(CDBNotifyItem* entry, IPack** pack)
   CXString location;
   CInterfacePtr<IPack> made, properties;
   if (comFailed(database->getLocationString(&location)) || !boolOf(database, &IDatabase::canMigrate, &canMigrate) ||
-      comFailed(comsCreatePack(&made, GDB_PACK_CATALOG_INFO, entry->catalogID(), &name, &location, damaged,
-                               permissions, administrator, guest, shared,
-                               int((entry->flags() & CDBNotifyItem::kWebShared) != 0), canMigrate))) {
+      comFailed(comsCreatePack(&made, GDB_PACK_CATALOG_INFO, entry->catalogID(), &name, &location, damaged, permissions,
+                               administrator, guest, shared, int((entry->flags() & CDBNotifyItem::kWebShared) != 0),
+                               canMigrate))) {
     return 0;
   }
-  if (!damaged && (comFailed(database->getProperties(0, &properties)) || !properties ||
-                   !copySubPack(properties, made, kDescriptionKey) || !copySubPack(properties, made, kDisplayNameKey))) {
+  if (!damaged &&
+      (comFailed(database->getProperties(0, &properties)) || !properties ||
+       !copySubPack(properties, made, kDescriptionKey) || !copySubPack(properties, made, kDisplayNameKey))) {
     return 0;
   }
   *pack = made.detach();
