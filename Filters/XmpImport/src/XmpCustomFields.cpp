@@ -209,25 +209,25 @@ int CXmpCustomFields::parseFieldSpec(IDOMElement* element, const std::string& ns
       !CMyMetaXAP::ComposeStructFieldPath(ns.c_str(), basePath.c_str(), ns.c_str(), step.c_str(), &path)) {
     return 1;
   }
-  const CInterfacePtr<IDOMElement> spec = childElement(element, "spec");
-  if (!spec) return collectValue(ns, path);
+  const CInterfacePtr<IDOMElement> selector = childElement(element, "spec");
+  if (!selector) return collectValue(ns, path);
   unsigned options = 0;
   if (!m_xap.get(ns.c_str(), path.c_str(), nullptr, &options) || (options & kOrderedArray) != kOrderedArray) return 1;
-  const CInterfacePtr<IDOMElement> specList = childElement(spec, "specList");
+  const CInterfacePtr<IDOMElement> choices = childElement(selector, "specList");
   const int count = m_xap.countArrayItems(ns.c_str(), path.c_str());
   for (int i = 1; i <= count; ++i) {
     std::string item;
-    if (CMyMetaXAP::ComposeArrayItemPath(ns.c_str(), path.c_str(), i, &item) && isEntry(specList, ns, item)) {
-      return parseFieldSpec(spec, ns, item);
+    if (CMyMetaXAP::ComposeArrayItemPath(ns.c_str(), path.c_str(), i, &item) && isEntry(choices, ns, item)) {
+      return parseFieldSpec(selector, ns, item);
     }
   }
   return 1;
 }
 
-int CXmpCustomFields::isEntry(IDOMElement* specList, const std::string& ns, const std::string& itemPath) {
-  if (!specList) return 0;
+int CXmpCustomFields::isEntry(IDOMElement* choices, const std::string& ns, const std::string& itemPath) {
+  if (!choices) return 0;
   CInterfacePtr<IDOMElement> entry;
-  for (int more = xmlGetFirstElement(specList, &entry); more;) {
+  for (int more = xmlGetFirstElement(choices, &entry); more;) {
     if (nameIs(entry, "specEntry")) {
       CXString element, value, actual;
       std::string fieldPath;

@@ -68,13 +68,13 @@ class CXmpCustomFields {
   // Walks the Field elements, collecting values; a Field without Name or
   // Namespace, or whose value fails, ends the walk.
   void parseFieldsList(IDOMElement* fields);
-  // Reads the value that `element`'s XPath (and spec) names below
+  // Reads the value that `element`'s XPath (and item selector) names below
   // `basePath` into the collected values; 0 when the element has no XPath
   // or a value cannot be collected. A missing property is no failure.
   int parseFieldSpec(IDOMElement* element, const std::string& ns, const std::string& basePath);
-  // Whether every specEntry of `specList` (null: none matches) names a
+  // Whether every entry of the selector's `choices` (null: none matches) names a
   // structure field of the item whose text is its Value.
-  int isEntry(IDOMElement* specList, const std::string& ns, const std::string& itemPath);
+  int isEntry(IDOMElement* choices, const std::string& ns, const std::string& itemPath);
   // Collects the property at `path` as a value of the current field's type.
   int collectValue(const std::string& ns, const std::string& path);
   // Adds a text, joined by CR to a text collected for the same field before.

@@ -184,10 +184,10 @@ std::string mapOf(const std::string& fields, const char* root = "VelmoraXMPCusto
          "</Version><Fields>" + fields + "</Fields></" + root + ">";
 }
 
-std::string fieldOf(const std::string& name, const std::string& path, const std::string& spec = "",
+std::string fieldOf(const std::string& name, const std::string& path, const std::string& selector = "",
                     const char* ns = kTestNamespace) {
   return "<Field><Name>" + name + "</Name>" + (ns ? std::string("<Namespace>") + ns + "</Namespace>" : "") + "<XPath>" +
-         path + "</XPath>" + spec + "</Field>";
+         path + "</XPath>" + selector + "</Field>";
 }
 
 // The packet of the map cases: a bag, an ordered list of names, and an
@@ -205,7 +205,7 @@ const char kPacket[] =
     "<rdf:li rdf:parseType=\"Resource\"><s:job>lead</s:job><s:medium>film</s:medium><s:who>Later</s:who></rdf:li>"
     "</rdf:Seq></s:crew>";
 
-std::string specOf(const std::string& entries, const std::string& path) {
+std::string selectorOf(const std::string& entries, const std::string& path) {
   return "<spec><specList>" + entries + "</specList><XPath>" + path + "</XPath></spec>";
 }
 
@@ -217,7 +217,7 @@ TEST_F(XmpCustomFields, FillTheFieldsTheAdministratorMapsFromEveryRead) {
   TestFolder folder;
   ASSERT_TRUE(folder.ok());
   const std::string dc = "http://purl.org/dc/elements/1.1/";
-  const std::string twoEntries = specOf(entryOf("job", "lead") + entryOf("medium", "film"), "who");
+  const std::string twoEntries = selectorOf(entryOf("job", "lead") + entryOf("medium", "film"), "who");
   struct tExpected {
     const _GUID* field;
     std::string text;
@@ -244,9 +244,9 @@ TEST_F(XmpCustomFields, FillTheFieldsTheAdministratorMapsFromEveryRead) {
       {"two Fields of one text field joined by CR",
        mapOf(fieldOf("Shoot", "title") + fieldOf("Shoot", "place")),
        {{&kShoot, "Harbour\rQuay"}}},
-      {"a spec on a bag gives nothing, on an ordered list it searches the items",
-       mapOf(fieldOf("Shoot", "subject", specOf("", ""), dc.c_str()) +
-             fieldOf("People", "creator", specOf("", ""), dc.c_str())),
+      {"an item selector on a bag gives nothing, on an ordered list it searches the items",
+       mapOf(fieldOf("Shoot", "subject", selectorOf("", ""), dc.c_str()) +
+             fieldOf("People", "creator", selectorOf("", ""), dc.c_str())),
        {{&kShoot, "<none>"}, {&kPeople, "Ann"}}},
       {"the first item whose two fields match exactly", mapOf(fieldOf("Role", "crew", twoEntries)), {{&kRole, "Cleo"}}},
       {"a missing property adds nothing and the walk goes on",
