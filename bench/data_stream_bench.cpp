@@ -36,7 +36,7 @@
 #include "assetstoremgr/DataStreamRemote.h"
 #include "assetstoremgr/DataStreamServer.h"
 #include "comsComponentsFactory.h"
-#include "regStore.h"
+#include "configuration/regStore.h"
 
 namespace {
 
@@ -107,7 +107,8 @@ void BM_RemoteStreamRead(benchmark::State& state) {
   for (auto _ : state) {
     CInterfacePtr<IDataStream> stream;
     benchRequire(CDataStreamClient::newObject(kOpen, serving.target, nullptr, 0, &stream) == 1);
-    for (size_t done = 0; done < kFileSize; done += kPiece) benchRequire(!comFailed(stream->read(buffer.data(), kPiece)));
+    for (size_t done = 0; done < kFileSize; done += kPiece)
+      benchRequire(!comFailed(stream->read(buffer.data(), kPiece)));
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFileSize));
 }

@@ -35,7 +35,7 @@
 #include "TestPaths.h"
 #include "assetstoremgr/AssetStoreMgr.h"
 #include "comsComponentsFactory.h"
-#include "regStore.h"
+#include "configuration/regStore.h"
 #include "transport/ConnectionManager.h"
 #include "transport/OwnNetwork.h"
 #include "transport/RefusingAuthentication.h"
@@ -115,8 +115,8 @@ bool startManager(tNetwork* network) {
   const int wrapped = COptionsWrapper::createOptionsWrapper(
       preferences, CXString("{0A1B2C3D-0000-4000-8000-000000000004}"), 1, CXString(), &options);
   preferences->Release();
-  if (!wrapped || comFailed(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo,
-                                                                reinterpret_cast<void**>(&user)))) {
+  if (!wrapped ||
+      comFailed(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo, reinterpret_cast<void**>(&user)))) {
     return false;
   }
   user->setLoginName(CXString("bench"));

@@ -44,10 +44,8 @@
 #include "BenchComponents.h"
 #include "CInterfacePtr.h"
 #include "CPrefs.h"
-#include "storage/CTempFile.h"
 #include "CXString.h"
 #include "CatalogBenchSupport.h"
-#include "schema/DefaultLayout.h"
 #include "FourCharCode.h"
 #include "IDatabase.h"
 #include "IFileRef.h"
@@ -62,9 +60,11 @@
 #include "ITempFile.h"
 #include "SqliteBenchSupport.h"
 #include "TestPaths.h"
-#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
-#include "regStore.h"
+#include "configuration/regStore.h"
+#include "database/VleDatabaseObject.h"
+#include "schema/DefaultLayout.h"
+#include "storage/CTempFile.h"
 #include "uerErrors.h"
 #include "updProductInfo.h"
 
@@ -603,10 +603,10 @@ void runSqlite(const tWork& work, const std::filesystem::path& folder) {
 
   const std::vector<size_t> picks = lookupPicks(work);
   int misses = 0;
-  emit("text", microsPerCall(work.lookups,
-                             [&](int i) { misses += sqlite.byName(records[picks[size_t(i)]].name) != 1; }));
-  emit("number", microsPerCall(work.lookups,
-                               [&](int i) { misses += sqlite.byNumber(records[picks[size_t(i)]].number) != 1; }));
+  emit("text",
+       microsPerCall(work.lookups, [&](int i) { misses += sqlite.byName(records[picks[size_t(i)]].name) != 1; }));
+  emit("number",
+       microsPerCall(work.lookups, [&](int i) { misses += sqlite.byNumber(records[picks[size_t(i)]].number) != 1; }));
   check(misses == 0, "a lookup did not find its record");
 
   std::vector<int> ids;
@@ -648,8 +648,9 @@ tFigures runSide(const char* side, const tWork& work) {
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
-  std::string arguments[] = {"engine_vs_sqlite", "--side", side, std::to_string(work.records),
-                             std::to_string(work.lookups), std::to_string(work.durable)};
+  std::string arguments[] = {
+      "engine_vs_sqlite",          "--side", side, std::to_string(work.records), std::to_string(work.lookups),
+      std::to_string(work.durable)};
   char* argv[std::size(arguments) + 1] = {};
   for (size_t i = 0; i < std::size(arguments); ++i) argv[i] = arguments[i].data();
   pid_t child = 0;

@@ -44,8 +44,8 @@
 #include "TestPaths.h"
 #include "authentication/Authenticator.h"
 #include "common/ComponentCalls.h"
+#include "configuration/regStore.h"
 #include "oiuTime.h"
-#include "regStore.h"
 #include "secPassword.h"
 #include "serverroot/MigrationFieldRoutines.h"
 #include "updProductInfo.h"
@@ -104,16 +104,13 @@ bool setPreferences(const std::filesystem::path& folder) {
 // The user fields a login reads, the login name indexed as the login's
 // query needs it, and the built-in and system method values 1 and 2.
 bool makeUserFields(IDatabase* users, ITable* records) {
-  for (const auto& [field, type] : {std::pair{&g_fidLoginName, kMigrationFieldString},
-                                    std::pair{&g_fidPassword, kMigrationFieldString},
-                                    std::pair{&g_fidUserUniqueID, kMigrationFieldString},
-                                    std::pair{&g_fidPasswordOptions, kMigrationFieldInteger},
-                                    std::pair{&g_fidLoginExpirationDate, kMigrationFieldDate},
-                                    std::pair{&g_fidFirstName, kMigrationFieldString},
-                                    std::pair{&g_fidMiddleName, kMigrationFieldString},
-                                    std::pair{&g_fidLastName, kMigrationFieldString},
-                                    std::pair{&g_fidPasswordModificationDate, kMigrationFieldDate},
-                                    std::pair{&g_fidLoginActive, kMigrationFieldBoolean}}) {
+  for (const auto& [field, type] :
+       {std::pair{&g_fidLoginName, kMigrationFieldString}, std::pair{&g_fidPassword, kMigrationFieldString},
+        std::pair{&g_fidUserUniqueID, kMigrationFieldString}, std::pair{&g_fidPasswordOptions, kMigrationFieldInteger},
+        std::pair{&g_fidLoginExpirationDate, kMigrationFieldDate}, std::pair{&g_fidFirstName, kMigrationFieldString},
+        std::pair{&g_fidMiddleName, kMigrationFieldString}, std::pair{&g_fidLastName, kMigrationFieldString},
+        std::pair{&g_fidPasswordModificationDate, kMigrationFieldDate},
+        std::pair{&g_fidLoginActive, kMigrationFieldBoolean}}) {
     if (!createField(users, records, *field, type, nullptr, nullptr, nullptr)) return false;
   }
   CInterfacePtr<IStringListTable> methods;

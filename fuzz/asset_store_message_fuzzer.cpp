@@ -44,8 +44,8 @@
 #include "assetstoremgr/AssetAccessKeys.h"
 #include "assetstoremgr/AssetAccessServer.h"
 #include "comsComponentsFactory.h"
+#include "configuration/regStore.h"
 #include "osFileSpec.h"
-#include "regStore.h"
 #include "tables/RecordingTarget.h"
 #include "uerErrors.h"
 #include "updProductInfo.h"
@@ -53,10 +53,10 @@
 namespace {
 
 // The manager's codes, one nobody serves and the peer-gone code.
-constexpr unsigned kManagerCodes[] = {"Test"_4cc, "Send"_4cc, "OStr"_4cc, "gAss"_4cc, "DSAA"_4cc, "CPrm"_4cc,
+constexpr unsigned kManagerCodes[] = {"Test"_4cc, "Send"_4cc, "OStr"_4cc, "gAss"_4cc, "DSAA"_4cc,  "CPrm"_4cc,
                                       "gSLs"_4cc, "FMgr"_4cc, "gPrv"_4cc, "Nope"_4cc, kmsgPeerGone};
 // The asset-access server's codes, and one it serves as nothing to do.
-constexpr unsigned kAccessCodes[] = {kOpenStreamCode, kContainerCode,     kHostCode,
+constexpr unsigned kAccessCodes[] = {kOpenStreamCode,    kContainerCode,     kHostCode,
                                      kRelatedByNameCode, kRemotePreviewCode, "Nope"_4cc};
 
 FuzzOptions g_options;

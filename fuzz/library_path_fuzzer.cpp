@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "OrvanLibServices.h"
+#include "runtime/OrvanLibServices.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "CRegistry.h"
 #include "FuzzFolder.h"
+#include "configuration/regStore.h"
 #include "oslSystemLog.h"
-#include "regStore.h"
 #include "uerErrors.h"
 
 namespace {
@@ -34,13 +34,12 @@ const std::string& registryPath() {
   return path;
 }
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CuerSilentScope silent;
-  std::ofstream(registryPath(), std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                          std::streamsize(size));
+  std::ofstream(registryPath(), std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), std::streamsize(size));
   regUsePath(registryPath().c_str());
   CRegistry registry;
   fuzzCheck(registry.keyExists(kRegistryRootUser, nullptr) == 1);

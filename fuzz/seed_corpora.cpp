@@ -21,25 +21,20 @@
 #include <utility>
 #include <vector>
 
-#include "indexes/BTree.h"
 #include "AppleDoubleBuilder.h"
 #include "BitmapFileBuilder.h"
-#include "CByteReader.h"
 #include "CAssetXRefFieldValue.h"
-#include "CCatalogerChannel.h"
+#include "CByteReader.h"
 #include "CCatalogPersistence.h"
+#include "CCatalogerChannel.h"
 #include "CCollectionSpec.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "COrvanPackage.h"
-#include "storage/CPagedFile.h"
-#include "storage/CPagedFileTransaction.h"
-#include "storage/CPhysicalFile.h"
 #include "CPackUtils.h"
 #include "CPixelMap.h"
 #include "CPixmapFieldValue.h"
 #include "CRegistry.h"
-#include "storage/CSuperPage.h"
 #include "CXString.h"
 #include "CatalogReferenceFixture.h"
 #include "EtherShareBuilder.h"
@@ -47,43 +42,48 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
-#include "ICCProfileBuilder.h"
-#include "PngTestFiles.h"
 #include "IAssetAccess.h"
 #include "IAssetStore.h"
+#include "ICCProfileBuilder.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
-#include "IOrvanErrorInfo.h"
 #include "ILogicalFile.h"
 #include "IObjectPack.h"
+#include "IOrvanErrorInfo.h"
 #include "IPack.h"
 #include "IQuery.h"
 #include "IVleDB.h"
-#include "PhotoshopResourcesBuilder.h"
-#include "PsdFileBuilder.h"
-#include "ResourceForkBuilder.h"
 #include "JPEGTestImages.h"
 #include "JpegTestFiles.h"
 #include "MacBinaryTestAssets.h"
-#include "TestPaths.h"
-#include "comRegistry.h"
-#include "comsComponentsFactory.h"
-#include "dkwCategoryTree.h"
-#include "ommMemory.h"
-#include "osFileSpec.h"
+#include "PhotoshopResourcesBuilder.h"
+#include "PngTestFiles.h"
+#include "PsdFileBuilder.h"
 #include "QueryUtils.h"
+#include "ResourceForkBuilder.h"
 #include "SuperCollectionPushCodes.h"
 #include "SuperCollectionRequestCodes.h"
-#include "queries/QuickSearchQueryUtils.h"
-#include "regStore.h"
-#include "uerErrors.h"
+#include "TestPaths.h"
 #include "ZipCrypt.h"
 #include "ZipUtils.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "configuration/regStore.h"
+#include "dkwCategoryTree.h"
+#include "indexes/BTree.h"
+#include "ommMemory.h"
+#include "osFileSpec.h"
+#include "queries/QuickSearchQueryUtils.h"
+#include "storage/CPagedFile.h"
+#include "storage/CPagedFileTransaction.h"
+#include "storage/CPhysicalFile.h"
+#include "storage/CSuperPage.h"
+#include "uerErrors.h"
+#include "uiuDateTime.h"
 #include "ulzLZW.h"
 #include "ummBytes.h"
 #include "upkPack.h"
 #include "uscTextProtection.h"
-#include "uiuDateTime.h"
 #include "uthThumbnail.h"
 
 namespace fs = std::filesystem;
@@ -225,8 +225,8 @@ void imageSeeds() {
 // files of one and of several images.
 void bitmapSeeds() {
   using namespace bitmap_test;
-  const std::string gradient = storedRows({std::string("\x01\x02\x03\x40\x50\x60\x70\x80\x90", 9),
-                                           std::string("\xA0\xB0\xC0\x11\x22\x33\x44\x55\x66", 9)});
+  const std::string gradient = storedRows(
+      {std::string("\x01\x02\x03\x40\x50\x60\x70\x80\x90", 9), std::string("\xA0\xB0\xC0\x11\x22\x33\x44\x55\x66", 9)});
   const std::string fourColors = colorTable({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {255, 255, 255}});
   struct tSeed {
     const char* name;
@@ -263,9 +263,9 @@ void bitmapSeeds() {
   seeds[8].layout.bits = 1;
   seeds[8].layout.table = colorTable({{0, 0, 0}, {255, 255, 255}});
   for (const tSeed& s : seeds) seed("bmp_fuzzer", s.name, bitmapFile(s.layout));
-  const std::string oneBit = iconImageData(2, 2, 1, colorTable({{255, 0, 0}, {0, 0, 255}}),
-                                           storedRows({"\xC0", std::string(1, '\0')}),
-                                           storedRows({"\x40", std::string(1, '\0')}));
+  const std::string oneBit =
+      iconImageData(2, 2, 1, colorTable({{255, 0, 0}, {0, 0, 255}}), storedRows({"\xC0", std::string(1, '\0')}),
+                    storedRows({"\x40", std::string(1, '\0')}));
   const std::string trueColor =
       iconImageData(1, 1, 32, "", storedRows({"\x01\x02\x03\xC8"}), storedRows({std::string(1, '\0')}));
   seed("bmp_fuzzer", "icon-1", iconFile(1, {{2, 2, 2, 0, 1, 1, 0, oneBit}}));
@@ -416,14 +416,20 @@ void psdPixmapSeeds() {
 void resourceForkSeeds() {
   using namespace rsrc_builder;
   seed("resource_fork_fuzzer", "types",
-       forkBytes({{"ANPA", 10000, "", "\x1c\x02\x78\x00\x05" "hello"},
+       forkBytes({{"ANPA", 10000, "",
+                   "\x1c\x02\x78\x00\x05"
+                   "hello"},
                   {"PICT", 128, "first", "one", 0x20},
                   {"PICT", 129, "", "two"},
                   {"PICT", 131, "third", "three"},
                   {"icns", -16455, "", std::string(40, 'i')}},
                  nullptr, 0x0080));
   seed("resource_fork_fuzzer", "separate-type-count",
-       forkBytes({{"TEXT", 128, "note", "text"}, {"STR ", 128, "note", "\x03" "abc"}}, nullptr, 0, true));
+       forkBytes({{"TEXT", 128, "note", "text"},
+                  {"STR ", 128, "note",
+                   "\x03"
+                   "abc"}},
+                 nullptr, 0, true));
 }
 
 // The EXIF field map's seeds, from the TIFF and EXIF filters' tests'
@@ -455,18 +461,18 @@ void jpegReaderSeeds() {
   const std::string exifBlock = std::string("II*\0\x08\0\0\0\x02\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0", 22) +
                                 std::string("\x9B\x9C\x01\0\x08\0\0\0\x26\0\0\0\0\0\0\0", 16) +
                                 std::string("T\0i\0t\0\0\0", 8);
-  const std::string segments =
-      writtenSegment(0xE1, std::string("Exif\0\0", 6) + exifBlock) +
-      writtenSegment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 41)) +
-      writtenSegment(0xE2, std::string("ICC_PROFILE\0\x01\x01profile", 21)) +
-      writtenSegment(0xED, std::string("Photoshop 3.0\08BIM", 18)) +
-      writtenSegment(0xEB, std::string("HELIOS\0data", 11)) + writtenSegment(0xFE, "\x1C\x02\x05title");
+  const std::string segments = writtenSegment(0xE1, std::string("Exif\0\0", 6) + exifBlock) +
+                               writtenSegment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta/>", 41)) +
+                               writtenSegment(0xE2, std::string("ICC_PROFILE\0\x01\x01profile", 21)) +
+                               writtenSegment(0xED, std::string("Photoshop 3.0\08BIM", 18)) +
+                               writtenSegment(0xEB, std::string("HELIOS\0data", 11)) +
+                               writtenSegment(0xFE, "\x1C\x02\x05title");
   const std::string rgb = encodedImage(19, 11, 24);
-  const std::string thumbnail =
-      writtenSegment(0xE0, std::string("JFXX\0\x13\x02\x01", 8) + std::string(6, '\x80'));
+  const std::string thumbnail = writtenSegment(0xE0, std::string("JFXX\0\x13\x02\x01", 8) + std::string(6, '\x80'));
   require(!segments.empty() && !rgb.empty() && !thumbnail.empty(), "JPEG segments");
   seed(target, "metadata", rgb.substr(0, 2) + thumbnail + segments + rgb.substr(2));
-  seed(target, "lse", headerOnly(frameSegment(0xF7, 0, 0, 1) + writtenSegment(0xF8, std::string("\x04\x02\x00\x10\x00\x18", 6))));
+  seed(target, "lse",
+       headerOnly(frameSegment(0xF7, 0, 0, 1) + writtenSegment(0xF8, std::string("\x04\x02\x00\x10\x00\x18", 6))));
   seed(target, "lossless", headerOnly(frameSegment(0xC3, 8, 8, 1)));
 }
 
@@ -483,17 +489,18 @@ void jpegFilterSeeds() {
   require(!small.empty(), "JPEG image");
   const std::string resources = psd_builder::record(1035, "http://example.test/\r\n") +
                                 psd_builder::record(1005, psd_builder::resolution(240 << 16, 240 << 16)) +
-                                psd_builder::record(1028, "\x1C\x02\x78\x00\x03" "abc") +
+                                psd_builder::record(1028,
+                                                    "\x1C\x02\x78\x00\x03"
+                                                    "abc") +
                                 psd_builder::record(1036, std::string(28, '\0') + small);
-  const JpegFile metadata =
-      JpegFile(19, 11)
-          .jfif(1, 300, 300, 2, 1, std::string(6, '\x40'))
-          .exif(exifBlock({exifShort(0x0112, 6), exifRational(0x011A, 72, 1), exifShort(0x0128, 2),
-                           exifXPText(0x9C9E, u"a; b,c")}))
-          .xmp("<x:xmpmeta/>")
-          .icc("profile")
-          .photoshop(resources)
-          .comment("\x1C\x02\x05title");
+  const JpegFile metadata = JpegFile(19, 11)
+                                .jfif(1, 300, 300, 2, 1, std::string(6, '\x40'))
+                                .exif(exifBlock({exifShort(0x0112, 6), exifRational(0x011A, 72, 1),
+                                                 exifShort(0x0128, 2), exifXPText(0x9C9E, u"a; b,c")}))
+                                .xmp("<x:xmpmeta/>")
+                                .icc("profile")
+                                .photoshop(resources)
+                                .comment("\x1C\x02\x05title");
   const std::string file = metadata.bytes();
   seed(target, "metadata", file + iptcTrailer("\x1C\x02\x05trail", u32(file.size()), true));
   seed(target, "prefixed", metadata.bytes(std::string(128, '\0')));
@@ -506,14 +513,15 @@ void pngSeeds() {
   using namespace png_files;
   const std::string profile = icc_builder::profile(4, {{"desc", icc_builder::descTag("Seed RGB", u"")}});
   const std::string metadata =
-      image(9, 7, {pHYs(2835, 2835, 1), iCCP("own", profile), tEXt("Title", "t"), zTXt("Comment", "a\nb"),
-                   iTXt("Author", "Zo\xC3\xAB"), iTXt("Description", "d", true),
-                   iTXt("XML:com.adobe.xmp", "<x:xmpmeta/>")});
+      image(9, 7,
+            {pHYs(2835, 2835, 1), iCCP("own", profile), tEXt("Title", "t"), zTXt("Comment", "a\nb"),
+             iTXt("Author", "Zo\xC3\xAB"), iTXt("Description", "d", true), iTXt("XML:com.adobe.xmp", "<x:xmpmeta/>")});
   const std::string animation = mng(4, 3, {embedded(image(4, 3)), embedded(rgbaImage(4, 3, 0x10203040))});
   const std::string hiddenLoop =
-      mng(8, 8, {chunk("DEFI", std::string("\0\1\1\0", 4)), chunk("LOOP", std::string(1, '\0') + u32be(5)),
-                 chunk("FRAM", std::string("\1\0\2\0\0\0", 6) + u32be(1)), embedded(rgbaImage(2, 2, 0xFF0000FF)),
-                 chunk("ENDL", std::string(1, '\0'))});
+      mng(8, 8,
+          {chunk("DEFI", std::string("\0\1\1\0", 4)), chunk("LOOP", std::string(1, '\0') + u32be(5)),
+           chunk("FRAM", std::string("\1\0\2\0\0\0", 6) + u32be(1)), embedded(rgbaImage(2, 2, 0xFF0000FF)),
+           chunk("ENDL", std::string(1, '\0'))});
   seed("png_info_fuzzer", "metadata", metadata);
   seed("png_info_fuzzer", "jng", file(kJNGSignature, {JHDR(5, 5), chunk("IEND", "")}));
   seed("png_info_fuzzer", "mng", animation);
@@ -586,8 +594,8 @@ void fieldValueSeeds() {
 
 void textSeeds() {
   const std::string text = "Velmora catalogs caf\xC3\xA9 \xF0\x9F\x98\x80 \xED\xA0\x80 \xC0\xAF line\r\nend";
-  for (const unsigned char choice : {0, 5, 17, 40}) seed("text_decode_fuzzer", "text-" + std::to_string(choice),
-                                                         std::string(1, char(choice)) + text);
+  for (const unsigned char choice : {0, 5, 17, 40})
+    seed("text_decode_fuzzer", "text-" + std::to_string(choice), std::string(1, char(choice)) + text);
   unsigned char** protectedText = nullptr;
   require(ommNewHdl(0, 0, &protectedText) && uscEncryptText(0x2A, "secret password", 15, protectedText),
           "text protection");
@@ -612,18 +620,12 @@ void textSeeds() {
 // and values with every byte that a written form escapes.
 void pdfValuesSeeds() {
   const std::pair<const char*, std::string> values[] = {
-      {"date-full", "D:20240115093005+01'00'"},
-      {"date-year", "D:2009"},
-      {"date-utc", "D:20240115093005Z"},
-      {"date-bad", "D:20x9"},
-      {"doc-ligature", "\x93\x41\x9F"},
-      {"name-blanks", "a b#c\nd\r"},
-      {"name-delimiters", "/%()<>[]{}"},
-      {"literal-escapes", "()\\\x01\x08\x09\x0A\x0C\x0D"},
-      {"producer", "Orvan\xAE Velmora\xAE"},
-      {"member-name", "<12>Report.pdf"},
-      {"mac-roman", "\xA0\xAA\xC9\xDE\xF0\xFF"},
-      {"zero-bytes", std::string("\0\x01\x7F", 3)},
+      {"date-full", "D:20240115093005+01'00'"},  {"date-year", "D:2009"},
+      {"date-utc", "D:20240115093005Z"},         {"date-bad", "D:20x9"},
+      {"doc-ligature", "\x93\x41\x9F"},          {"name-blanks", "a b#c\nd\r"},
+      {"name-delimiters", "/%()<>[]{}"},         {"literal-escapes", "()\\\x01\x08\x09\x0A\x0C\x0D"},
+      {"producer", "Orvan\xAE Velmora\xAE"},     {"member-name", "<12>Report.pdf"},
+      {"mac-roman", "\xA0\xAA\xC9\xDE\xF0\xFF"}, {"zero-bytes", std::string("\0\x01\x7F", 3)},
   };
   for (const auto& [name, bytes] : values) seed("pdf_values_fuzzer", name, bytes);
 }
@@ -631,7 +633,8 @@ void pdfValuesSeeds() {
 void xmlSeeds(const fs::path& source) {
   const fs::path strings = source / "Core/OrvanLib/resources/OrvanLib.lproj/en/Strings.xml";
   seed("xml_fuzzer", "Strings.xml", readFile(strings));
-  seed("xml_fuzzer", "VlDBEngine-Strings.xml", readFile(source / "Core/VlDBEngine/resources/VlDBEngine.lproj/en/Strings.xml"));
+  seed("xml_fuzzer", "VlDBEngine-Strings.xml",
+       readFile(source / "Core/VlDBEngine/resources/VlDBEngine.lproj/en/Strings.xml"));
   for (const char* locale : {"en.xml", "de.xml"}) {
     seed("pack_xml_fuzzer", locale, readFile(source / "conf/locales" / locale));
   }
@@ -687,15 +690,15 @@ void superCollectionRequestSeeds() {
   one->putLong(kscRecordKey, 2);
   move->putLong(kscMoveFromKey, 2);
   move->putLong(kscMoveToKey, 0);
-  seed(kTarget, "items", std::string(1, '\4') + request(kscCount, nullptr) + request(kscGetIdentifiers, range) +
-                             request(kscRemoveItems, pairs) + request(kscAddItems, pairs) +
-                             request(kscGetPosition, one) + request(kscRemoveItem, one) + request(kscAddItem, one) +
-                             request(kscMoveItem, move) + request(kscCountTotal, nullptr));
+  seed(kTarget, "items",
+       std::string(1, '\4') + request(kscCount, nullptr) + request(kscGetIdentifiers, range) +
+           request(kscRemoveItems, pairs) + request(kscAddItems, pairs) + request(kscGetPosition, one) +
+           request(kscRemoveItem, one) + request(kscAddItem, one) + request(kscMoveItem, move) +
+           request(kscCountTotal, nullptr));
 
   CInterfacePtr<IPack> values = newPack(), statistics = newPack(), daily = newPack(), field = newPack(),
                        index = newPack();
-  require(scPutGUIDs(values, kscFieldsKey, fields) == 1 &&
-              scPutIdentifierPairs(values, kscRecordKey, items) == 1 &&
+  require(scPutGUIDs(values, kscFieldsKey, fields) == 1 && scPutIdentifierPairs(values, kscRecordKey, items) == 1 &&
               scPutGUIDs(statistics, kscFieldsKey, fields) == 1,
           "field sets");
   statistics->putString(kscLocaleKey, CXString("en"));
@@ -704,20 +707,21 @@ void superCollectionRequestSeeds() {
   daily->putLong(kscDaysKey, 3);
   field->putGUID(kscFieldKey, g_fidRecordName);
   index->putLong(kscIndexKey, 0);
-  seed(kTarget, "fields", std::string(1, '\4') + request(kscFieldValues, values) +
-                              request(kscFieldsWithStatistics, statistics) + request(kscDailyStatistics, daily) +
-                              request(kscCountFields, nullptr) + request(kscFieldAtIndex, index) +
-                              request(kscFieldType, field) + request(kscFieldSortable, field) +
-                              request(kscFieldName, field) + request(kscFieldDescriptions, nullptr));
+  seed(kTarget, "fields",
+       std::string(1, '\4') + request(kscFieldValues, values) + request(kscFieldsWithStatistics, statistics) +
+           request(kscDailyStatistics, daily) + request(kscCountFields, nullptr) + request(kscFieldAtIndex, index) +
+           request(kscFieldType, field) + request(kscFieldSortable, field) + request(kscFieldName, field) +
+           request(kscFieldDescriptions, nullptr));
 
   CInterfacePtr<IPack> sorting = newPack(), direction = newPack();
   CStdVector<tSortFieldDescriptor> byName;
   byName.add({g_fidRecordName, 1});
   require(scPutSortFields(sorting, byName) == 1, "sort fields");
   direction->putLong(kscDirectionKey, 0);
-  seed(kTarget, "sorting", std::string(1, '\4') + request(kscSetSorting, sorting) + request(kscGetSorting, nullptr) +
-                               request(kscSetDirection, direction) + request(kscGetDirection, nullptr) +
-                               request(kscSetFreesorted, nullptr) + request(kscGetSorting, field));
+  seed(kTarget, "sorting",
+       std::string(1, '\4') + request(kscSetSorting, sorting) + request(kscGetSorting, nullptr) +
+           request(kscSetDirection, direction) + request(kscGetDirection, nullptr) +
+           request(kscSetFreesorted, nullptr) + request(kscGetSorting, field));
 
   CInterfacePtr<IPack> save = newPack(), name = newPack(), write = newPack(), remove = newPack();
   save->putString(kscSetNameKey, CXString("Mine"));
@@ -728,9 +732,10 @@ void superCollectionRequestSeeds() {
   write->putBool(kscSharedKey, 0);
   remove->putString(kscFileNameKey, CXString("Missing.list"));
   remove->putBool(kscSharedKey, 1);
-  seed(kTarget, "saved-lists", std::string(1, '\4') + request(kscSave, save) + request(kscRemoveItems, pairs) +
-                                   request(kscLoad, name) + request(kscLoadForServer, name) +
-                                   request(kscWriteCollectionFile, write) + request(kscDeleteCollectionFile, remove));
+  seed(kTarget, "saved-lists",
+       std::string(1, '\4') + request(kscSave, save) + request(kscRemoveItems, pairs) + request(kscLoad, name) +
+           request(kscLoadForServer, name) + request(kscWriteCollectionFile, write) +
+           request(kscDeleteCollectionFile, remove));
 
   CInterfacePtr<IPack> search = newPack(), filter = newPack(), target = newPack();
   CInterfacePtr<IQuery> query;
@@ -745,16 +750,16 @@ void superCollectionRequestSeeds() {
   filter->putString(kscSourceTableKey, CXString("AssetRecords"));
   filter->putString(kscFilterSetKey, CXString(""));
   target->putLong(kscTargetIDKey, 1);
-  seed(kTarget, "searches", std::string(1, '\4') + request(kscFind, search) + request(kscFindAll, nullptr) +
-                                request(kscFilter, filter) + request(kscMakeEmpty, nullptr) +
-                                request(kscCloneItems, target) + request(kscClose, nullptr) +
-                                request(kscCount, nullptr));
+  seed(kTarget, "searches",
+       std::string(1, '\4') + request(kscFind, search) + request(kscFindAll, nullptr) + request(kscFilter, filter) +
+           request(kscMakeEmpty, nullptr) + request(kscCloneItems, target) + request(kscClose, nullptr) +
+           request(kscCount, nullptr));
 
   CInterfacePtr<IPack> list = newPack();
   const int saved[] = {0, 1, 0, 2, 0, 3, 5, 1};
-  require(!comFailed(list->putItemPtr("ATCL"_4cc, "Long"_4cc, reinterpret_cast<const unsigned char*>(saved),
-                                      sizeof saved)),
-          "list file");
+  require(
+      !comFailed(list->putItemPtr("ATCL"_4cc, "Long"_4cc, reinterpret_cast<const unsigned char*>(saved), sizeof saved)),
+      "list file");
   const std::string file = packBytes(list);
   seed(kTarget, "list-file", std::string(1, '\5') + file);
   seed(kTarget, "list-file-cut", std::string(1, '\5') + file.substr(0, file.size() / 2));
@@ -848,7 +853,8 @@ void collectionSpecSeeds() {
   firstList->add(12);
   secondList->add(5);
   require(content.m_itemLists.put(7, firstList) && content.m_itemLists.put(3, secondList), "lists");
-  require(!comFailed(createRecPackInstance(&content.m_firstLayout)) && !comFailed(createRecPackInstance(&content.m_secondLayout)),
+  require(!comFailed(createRecPackInstance(&content.m_firstLayout)) &&
+              !comFailed(createRecPackInstance(&content.m_secondLayout)),
           "layouts");
   content.m_firstLayout->putLong("Wdth"_4cc, 640);
   content.m_secondLayout->putLong("Hght"_4cc, 480);
@@ -899,8 +905,8 @@ void catalogSeeds() {
   CInterfacePtr<ILogicalFile> logical;
   require(file->create(&number, &logical) && file->writeLock(), "logical file");
   const std::string bytes = "logical file bytes";
-  const int written = !comFailed(logical->writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), 0,
-                                                     int(bytes.size())));
+  const int written =
+      !comFailed(logical->writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), 0, int(bytes.size())));
   require(file->writeUnlock(written, __FILE__, __LINE__) && written, "write");
   logical = nullptr;
   file->close(0);
@@ -1088,7 +1094,6 @@ void sitesCommunitySeeds() {
   }
 }
 
-
 // Query texts: the tab form, the free form the converter writes of it, the
 // text the quick search writes of words of every kind, a quoted word and a
 // date value.
@@ -1174,7 +1179,8 @@ void zipSeeds() {
   u64 size = 0;
   if (!list.finishAppendEntriesToStream() || comFailed(archive->getSize(&size))) return;
   std::string bytes(size_t(size), '\0');
-  if (!comFailed(archive->setPos(0)) && !comFailed(archive->read(bytes.data(), size))) seed(target, "appended.zip", bytes);
+  if (!comFailed(archive->setPos(0)) && !comFailed(archive->read(bytes.data(), size)))
+    seed(target, "appended.zip", bytes);
 }
 
 // Formula texts of every kind of term: arithmetic, comparisons, the
@@ -1319,7 +1325,8 @@ void catalogerFrameSeeds() {
   const std::string catalog = frame(kCatalogAsset, std::string(40, 'c'));
   seed(target, "cut", asStream + catalog.substr(0, catalog.size() - 9));
   const u32 oversized[2] = {kProgressing, kccMaxFrameLength + 1};
-  seed(target, "oversized", asStream + std::string(reinterpret_cast<const char*>(oversized), sizeof oversized) + "tail");
+  seed(target, "oversized",
+       asStream + std::string(reinterpret_cast<const char*>(oversized), sizeof oversized) + "tail");
 }
 
 // B-trees as the store writes them into a logical file of a temporary
@@ -1343,8 +1350,8 @@ void btreeSeeds() {
       // Keys of changing length, some alike, so that nodes fill unevenly.
       const std::string key = "key " + std::to_string(i * 7919 % 1000) + std::string(i % 60, char('a' + i % 26));
       int existed = 0, position = 0;
-      require(dbtAddBTreeEntry(&tree, reinterpret_cast<const unsigned char*>(key.data()), unsigned(key.size()),
-                               int(i), &existed, &position),
+      require(dbtAddBTreeEntry(&tree, reinterpret_cast<const unsigned char*>(key.data()), unsigned(key.size()), int(i),
+                               &existed, &position),
               "entry");
     }
     unsigned pages = 0;
@@ -1374,7 +1381,8 @@ std::string committedTransaction(unsigned long long id, unsigned size, const std
   ummWriteBE32(bytes + 8, size ? 1 : 0);
   ummWriteBE32(bytes + 12, size);
   ummWriteBE32(bytes + 16, unsigned(pages.size()));
-  for (size_t i = 0; i < pages.size(); ++i) ummWriteBE32(bytes + CPagedFileTransaction::kHeaderLength + 4 * i, pages[i]);
+  for (size_t i = 0; i < pages.size(); ++i)
+    ummWriteBE32(bytes + CPagedFileTransaction::kHeaderLength + 4 * i, pages[i]);
   return compact;
 }
 

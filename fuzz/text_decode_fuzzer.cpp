@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CXString.h"
-#include "CXStringUTF8.h"
+#include "runtime/CXStringUTF8.h"
 #include "uerErrors.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "PdfTestSupport.h"
-#include "ommMemoryInternal.h"
+#include "runtime/ommMemoryInternal.h"
 
 namespace {
 

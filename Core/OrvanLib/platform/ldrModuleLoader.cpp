@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cthPosix.h"
+#include "runtime/cthPosix.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "TestErrors.h"
 #include "TestUnknown.h"
-#include "ommMemoryInternal.h"
+#include "runtime/ommMemoryInternal.h"
 
 namespace {
 

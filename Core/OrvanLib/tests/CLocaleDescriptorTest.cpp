@@ -16,8 +16,8 @@
 #include "TestPaths.h"
 #include "TestStreams.h"
 #include "VelmoraNamespaces.h"
-#include "locLocaleFiles.h"
 #include "ommMemory.h"
+#include "runtime/locLocaleFiles.h"
 #include "upkPack.h"
 #include "xmlPackXML.h"
 
@@ -27,9 +27,7 @@
 
 namespace {
 
-std::string utf8(const CXString& text) {
-  return text.getUTF8String();
-}
+std::string utf8(const CXString& text) { return text.getUTF8String(); }
 
 // The text of a locale file as the pack writer spells it.
 std::string localeText(const char* locale, int languageID, const char* extra = "", bool sortMap = true) {
@@ -112,8 +110,8 @@ TEST_F(LocaleDescriptor, LanguageIDsFollowTheFallbackChain) {
     const char* asked;
     unsigned expected;
   } const cases[] = {
-      {"de_DE", "de_AT", 1}, {"de", "de_AT", 7}, {"deu", "de_AT", 7}, {"de_AT", "de_AT", 7},
-      {"deu_AT", "de_AT", 7}, {"de", "de", 7},   {"en", "xx", 1},
+      {"de_DE", "de_AT", 1},  {"de", "de_AT", 7}, {"deu", "de_AT", 7}, {"de_AT", "de_AT", 7},
+      {"deu_AT", "de_AT", 7}, {"de", "de", 7},    {"en", "xx", 1},
   };
   for (const auto& c : cases) {
     write("l.xml", localeText(c.registered, 7));
@@ -262,9 +260,9 @@ TEST_F(InstalledLocales, CollationFollowsTheLanguage) {
   EXPECT_EQ(0, abc.compareTo(capitalAbc, 1, kStringCompareIgnoreCase));
   EXPECT_NE(0, abc.compareTo(capitalAbc, 1, kStringCompareExact));
   EXPECT_NE(0, a.compareTo(aUmlaut, 1, kStringCompareIgnoreCase));  // accents count
-  EXPECT_EQ(-1, aUmlaut.compareTo(z, 2, kStringCompareExact));       // German
-  EXPECT_EQ(1, aUmlaut.compareTo(z, 7, kStringCompareExact));        // Swedish
-  EXPECT_EQ(0, a.compareTo(capitalB, 999, kStringCompareExact));     // no such language
+  EXPECT_EQ(-1, aUmlaut.compareTo(z, 2, kStringCompareExact));      // German
+  EXPECT_EQ(1, aUmlaut.compareTo(z, 7, kStringCompareExact));       // Swedish
+  EXPECT_EQ(0, a.compareTo(capitalB, 999, kStringCompareExact));    // no such language
   EXPECT_EQ(0u, takeError());
 }
 

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "CCreateQTMovieThreadAction.h"
 #include "CQuickTimeUtils.h"
 #include "IPixmap.h"
 #include "MovieTestSupport.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
+#include "imaging/CCreateQTMovieThreadAction.h"
 #include "platform/imaging/CDecodedImage.h"
 #include "platform/imaging/CPlatformMovie.h"
 #include "platform/imaging/ffmpegLibraries.h"

@@ -15,11 +15,11 @@
 
 #include "ComponentTestSupport.h"
 #include "TestErrors.h"
+#include "configuration/regKeyTree.h"
+#include "configuration/regStore.h"
 #include "ommMemory.h"
-#include "oslSystemLogCalls.h"
 #include "regChanges.h"
-#include "regKeyTree.h"
-#include "regStore.h"
+#include "runtime/oslSystemLogCalls.h"
 #include "upkPack.h"
 
 namespace {

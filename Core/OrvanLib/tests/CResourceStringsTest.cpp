@@ -8,14 +8,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "CResourceStrings.h"
 #include "FieldIdentifiers.h"
 #include "ModuleIdentity.h"
-#include "ResourceFiles.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
-#include "ospAppFolders.h"
 #include "XMLTestSupport.h"
+#include "configuration/CResourceStrings.h"
+#include "configuration/ResourceFiles.h"
+#include "ospAppFolders.h"
 #include "xmlRead.h"
 
 namespace {
@@ -27,9 +27,7 @@ std::string readFile(const std::string& path) {
   return bytes.str();
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Sets the file's modification time `seconds` from now.
 void age(const std::string& path, long seconds) {
@@ -121,9 +119,9 @@ TEST_F(ResourceStringsTest, ADamagedCacheFallsBackToTheXML) {
   { CResourceStrings built(&record, 1); }
   const std::string good = readFile(cachePath());
   const std::vector<std::string> damaged = {
-      good.substr(0, 10),                                       // short header
-      good.substr(0, good.size() - 3),                          // short entry
-      std::string(good).replace(4, 4, std::string("\1\0\0\0", 4)),  // another version
+      good.substr(0, 10),                                                    // short header
+      good.substr(0, good.size() - 3),                                       // short entry
+      std::string(good).replace(4, 4, std::string("\1\0\0\0", 4)),           // another version
       std::string(good).replace(12, 4, std::string("\xff\xff\xff\x7f", 4)),  // huge count
       std::string(good).replace(20, 4, std::string("\xff\xff\xff\xff", 4)),  // huge length
       std::string(good).replace(24, 4, std::string("\x40\0\0\0", 4)),        // unit count off
@@ -267,8 +265,9 @@ class OwnFieldNamesTest : public XMLTest {
 
 TEST_F(OwnFieldNamesTest, AnEntryWithoutContentIsSkipped) {
   const std::string user = utf8(CXString(g_fidUser));
-  writeNames("<string id=\"" + user + "\">User</string>\n<string id=\"{empty}\"/>\n<string id=\"{also-empty}\"></string>\n" +
-             "<string id=\"" + user + "_3\">Third</string>\n<string id=\"{after}\">After</string>\n");
+  writeNames("<string id=\"" + user +
+             "\">User</string>\n<string id=\"{empty}\"/>\n<string id=\"{also-empty}\"></string>\n" + "<string id=\"" +
+             user + "_3\">Third</string>\n<string id=\"{after}\">After</string>\n");
   EXPECT_EQ("User", fieldName(g_fidUser));
   EXPECT_EQ("Third", enumName(g_fidUser, 3));
   EXPECT_EQ("", enumName(g_fidUser, 4));

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestErrors.h"
-#include "ommMemoryInternal.h"
+#include "runtime/ommMemoryInternal.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <climits>
 #include <string>
 
-#include "CStringUtilsInternal.h"
 #include "ComponentTestSupport.h"
 #include "FormatTestSupport.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
+#include "configuration/CStringUtilsInternal.h"
 #include "uiuDateTime.h"
 
 namespace {

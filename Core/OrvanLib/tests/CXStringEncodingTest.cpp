@@ -5,9 +5,9 @@
 #include <string>
 
 #include "CXString.h"
-#include "CXStringUTF8.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
+#include "runtime/CXStringUTF8.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "ommMemory.h"
-#include "ommMemoryInternal.h"
+#include "runtime/ommMemoryInternal.h"
 #include "uStringUtils.h"
 #include "uisString.h"
 

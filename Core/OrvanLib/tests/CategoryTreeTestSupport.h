@@ -16,8 +16,8 @@
 #include "PackTestSupport.h"
 #include "TestStrings.h"
 #include "dkwCategoryTree.h"
-#include "dkwTreeHandle.h"
 #include "ommMemory.h"
+#include "runtime/dkwTreeHandle.h"
 #include "uisString.h"
 #include "upkPack.h"
 

@@ -14,7 +14,7 @@
 #include "IOrvanErrorInfo.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
-#include "comsComponentsFactoryInternal.h"
+#include "runtime/comsComponentsFactoryInternal.h"
 #include "uerErrors.h"
 
 namespace {

@@ -11,14 +11,14 @@
 #include "CCommonPreferences.h"
 #include "CLocaleDescriptor.h"
 #include "CPackOwner.h"
-#include "ConfigFileInternal.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
 #include "VelmoraNamespaces.h"
 #include "XMLTestSupport.h"
-#include "locLocaleFiles.h"
+#include "configuration/ConfigFileInternal.h"
+#include "runtime/locLocaleFiles.h"
+#include "runtime/xmlConfigFilesInternal.h"
 #include "umsMessages.h"
-#include "xmlConfigFilesInternal.h"
 #include "upkPack.h"
 
 namespace {
@@ -53,8 +53,7 @@ class ConfigFileLoading : public XMLTest {
 
   // Writes the configuration file with `settings` inside a document element
   // whose default namespace is `ns`.
-  void writeConfig(const std::string& settings, const std::string& ns = kClientNS,
-                   const char* name = "client.xml") {
+  void writeConfig(const std::string& settings, const std::string& ns = kClientNS, const char* name = "client.xml") {
     std::ofstream(folder + "/" + name) << "<Config xmlns=\"" << ns << "\" xmlns:o=\"urn:other\">" << settings
                                        << "</Config>";
   }
@@ -275,7 +274,8 @@ TEST_F(ConfigFileLoading, TheLowLevelLanguageNeedsTheWritersPrefix) {
 
   EXPECT_EQ(1u, loadLanguageIDLowLevel());  // no file
   takeError();
-  std::ofstream(folder + "/client.xml") << "<ns:C xmlns:ns=\"" << kClientNS << "\"><ns:Language>de</ns:Language></ns:C>";
+  std::ofstream(folder + "/client.xml") << "<ns:C xmlns:ns=\"" << kClientNS
+                                        << "\"><ns:Language>de</ns:Language></ns:C>";
   EXPECT_EQ(2u, loadLanguageIDLowLevel());
   std::ofstream(userFolder + "/client.xml") << "<C xmlns=\"" << kClientNS << "\"><Language>de</Language></C>";
   EXPECT_EQ(1u, loadLanguageIDLowLevel());  // the user's file comes first

@@ -1,7 +1,7 @@
 // The key table of a pack's item index: the first position under each key
 // is the one kept, through any growth, for keys that differ anywhere.
 
-#include "CupkKeyPositions.h"
+#include "runtime/CupkKeyPositions.h"
 
 #include <gtest/gtest.h>
 

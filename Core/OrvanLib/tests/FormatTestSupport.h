@@ -13,7 +13,7 @@
 #include <string>
 
 #include "CLocaleDescriptor.h"
-#include "ObjectHeapOwner.h"
+#include "runtime/ObjectHeapOwner.h"
 
 // A time zone for the C library (TZ, POSIX form) and ICU's default zone
 // (an ICU zone ID), both restored at the end of the scope. ICU reads TZ

@@ -2,7 +2,7 @@
 
 #include "CLocaleDescriptor.h"
 #include "TestPaths.h"
-#include "locLocaleFiles.h"
+#include "runtime/locLocaleFiles.h"
 
 void InstalledLocales::SetUp() {
   locUseFolder(VELMORA_SOURCE_DIR "/conf/locales");

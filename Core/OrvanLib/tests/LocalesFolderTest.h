@@ -12,7 +12,7 @@
 
 #include "CLocaleDescriptor.h"
 #include "TestFolder.h"
-#include "locLocaleFiles.h"
+#include "runtime/locLocaleFiles.h"
 
 class LocalesFolderTest : public ::testing::Test {
  protected:

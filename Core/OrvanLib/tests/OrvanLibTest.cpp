@@ -15,7 +15,6 @@
 
 #include "ChildProcess.h"
 #include "ComponentTestSupport.h"
-#include "OrvanLibServices.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "dlgDialogs.h"
@@ -31,6 +30,7 @@
 #include "platform/osPamAuthentication.h"
 #include "platform/osProcessLocale.h"
 #include "platform/uuidLibrary.h"
+#include "runtime/OrvanLibServices.h"
 
 namespace {
 
@@ -39,11 +39,11 @@ constexpr unsigned kBadArgument = 2001;
 constexpr size_t kPathBufferSize = 1024;
 constexpr char kLibraryFromAppFolder[] = "/../lib/libOrvanLib.so";
 
-const std::vector<std::string> kStartOrder = {"cthInit", "ommInit", "ofiInit",     "uiuInit", "umsInit",
+const std::vector<std::string> kStartOrder = {"cthInit", "ommInit",     "ofiInit", "uiuInit", "umsInit",
                                               "oslInit", "xStringInit", "regInit", "comInit"};
-const std::vector<std::string> kStopOrder = {
-    "comExit", "regExit", "oiuExit", "CLocaleDescriptor::exitModule", "xStringExit", "oslExit",
-    "umsExit", "ofiExit", "uiuExit", "ommExit",                       "cthExit"};
+const std::vector<std::string> kStopOrder = {"comExit",     "regExit", "oiuExit", "CLocaleDescriptor::exitModule",
+                                             "xStringExit", "oslExit", "umsExit", "ofiExit",
+                                             "uiuExit",     "ommExit", "cthExit"};
 
 // ---- Stand-ins for the library's services: entry I of each list keeps the
 // name of the library's own entry I and records its call in g_calls.

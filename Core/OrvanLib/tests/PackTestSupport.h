@@ -13,7 +13,7 @@
 
 #include "FourCharCode.h"
 #include "ommMemory.h"
-#include "ommMemoryInternal.h"
+#include "runtime/ommMemoryInternal.h"
 #include "ummHandles.h"
 #include "upkPack.h"
 

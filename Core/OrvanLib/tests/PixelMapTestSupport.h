@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CPixelMap.h"
-#include "ommMemoryInternal.h"
+#include "runtime/ommMemoryInternal.h"
 
 // A map of the given description whose pixel bytes are `bytes`, row after
 // row, each row `packedRowBytes` long (the rest of a padded row stays 0).

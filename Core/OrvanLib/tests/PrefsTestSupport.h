@@ -13,9 +13,9 @@
 #include "CPrefs.h"
 #include "ComponentTestSupport.h"
 #include "TestStrings.h"
-#include "regStore.h"
+#include "configuration/regStore.h"
+#include "runtime/updProductInfoInternal.h"
 #include "updProductInfo.h"
-#include "updProductInfoInternal.h"
 
 // Records the product information of a product named `name`.
 inline void setProduct(const char* name, bool server = false) {

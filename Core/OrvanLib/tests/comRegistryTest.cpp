@@ -1,5 +1,5 @@
 #include "comRegistry.h"
-#include "comRegistryInternal.h"
+#include "runtime/comRegistryInternal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "comsComponentsFactory.h"
-#include "comsComponentsFactoryInternal.h"
+#include "runtime/comsComponentsFactoryInternal.h"
 
 #include <gtest/gtest.h>
 

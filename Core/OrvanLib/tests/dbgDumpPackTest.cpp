@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "CXString.h"
-#include "dbgDumpPackLines.h"
 #include "ommMemory.h"
+#include "runtime/dbgDumpPackLines.h"
 #include "upkPack.h"
 
 namespace {

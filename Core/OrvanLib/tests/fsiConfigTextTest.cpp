@@ -8,7 +8,7 @@
 
 #include "CFileSharingInfo.h"
 #include "FileSharingTestSupport.h"
-#include "fsiConfigText.h"
+#include "configuration/fsiConfigText.h"
 
 namespace {
 

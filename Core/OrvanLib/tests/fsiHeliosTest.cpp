@@ -15,8 +15,8 @@
 
 #include "CFileSharingInfo.h"
 #include "FileSharingTestSupport.h"
-#include "fsiHelios.h"
-#include "fsiMachine.h"
+#include "configuration/fsiHelios.h"
+#include "configuration/fsiMachine.h"
 #include "ofiFiles.h"
 #include "osuSystem.h"
 

@@ -11,7 +11,7 @@
 
 #include "CFileSharingInfo.h"
 #include "FileSharingTestSupport.h"
-#include "fsiMountedVolumes.h"
+#include "configuration/fsiMountedVolumes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "CFileSharingInfo.h"
-#include "fsiDecompositionTable.h"
-#include "fsiNames.h"
+#include "configuration/fsiDecompositionTable.h"
+#include "configuration/fsiNames.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "PackTestSupport.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
-#include "ofiInternal.h"
 #include "platform/osMountTable.h"
+#include "runtime/ofiInternal.h"
 #include "upkPack.h"
 
 namespace {
@@ -237,11 +237,9 @@ TEST(FileVolumeSpace, BlocksCountInFragmentsElseInBlocks) {
     fsblkcnt_t available;
     unsigned long long bytes;
   } cases[] = {
-      {4096, 1024, 10, 10240},  // counted in fragments, not blocks
-      {1024, 4096, 10, 40960},
-      {4096, 0, 10, 40960},  // no fragment size: blocks
-      {4096, 4096, 0, 0},
-      {1u << 20, 1u << 20, 1ull << 24, 1ull << 44},
+      {4096, 1024, 10, 10240},                        // counted in fragments, not blocks
+      {1024, 4096, 10, 40960}, {4096, 0, 10, 40960},  // no fragment size: blocks
+      {4096, 4096, 0, 0},      {1u << 20, 1u << 20, 1ull << 24, 1ull << 44},
   };
   for (const auto& c : cases) {
     struct statvfs volume = {};

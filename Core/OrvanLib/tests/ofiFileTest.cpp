@@ -12,8 +12,8 @@
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "ofiFiles.h"
-#include "ofiInternal.h"
 #include "oslSystemLog.h"
+#include "runtime/ofiInternal.h"
 
 namespace {
 
@@ -250,8 +250,8 @@ TEST_F(FileLayer, AnOwnFileOpensOnlyAsARegularFileOfThisUserNeverThroughALink) {
     const char* name;
     unsigned error;  // 0: opens
   } cases[] = {
-      {"own.redo", 0},         {"linked.redo", 2007}, {"dangling.redo", 2007},
-      {"folder.redo", 2007},   {"pipe.redo", 2007},   {"missing.redo", 2008},
+      {"own.redo", 0},       {"linked.redo", 2007}, {"dangling.redo", 2007},
+      {"folder.redo", 2007}, {"pipe.redo", 2007},   {"missing.redo", 2008},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -347,10 +347,8 @@ TEST_F(FileLayer, AReplacedFileKeepsItsAccessAndANewFileIsPrivate) {
     bool keepAccess;
     mode_t expectedMode;
   } cases[] = {
-      {"new", false, 0, false, true, 0600},
-      {"readable", true, 0644, false, true, 0644},
-      {"executable", true, 0750, false, true, 0750},
-      {"foreign", true, 0640, true, true, 0640},
+      {"new", false, 0, false, true, 0600},          {"readable", true, 0644, false, true, 0644},
+      {"executable", true, 0750, false, true, 0750}, {"foreign", true, 0640, true, true, 0640},
       {"private", true, 0644, false, false, 0600},
   };
   for (const auto& c : cases) {

@@ -12,10 +12,10 @@
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "ofiFiles.h"
-#include "ofiInternal.h"
 #include "platform/osMountTable.h"
+#include "runtime/ofiInternal.h"
+#include "runtime/updProductInfoInternal.h"
 #include "updProductInfo.h"
-#include "updProductInfoInternal.h"
 
 namespace {
 

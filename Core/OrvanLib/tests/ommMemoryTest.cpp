@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TestErrors.h"
-#include "ommMemoryInternal.h"
+#include "runtime/ommMemoryInternal.h"
 #include "ummHandles.h"
 
 namespace {

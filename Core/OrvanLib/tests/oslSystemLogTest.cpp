@@ -12,7 +12,7 @@
 
 #include "CXString.h"
 #include "TestFolder.h"
-#include "oslSystemLogCalls.h"
+#include "runtime/oslSystemLogCalls.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ptuThreadUtilsInternal.h"
+#include "runtime/ptuThreadUtilsInternal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "TestErrors.h"
 #include "ommMemory.h"
-#include "ommMemoryInternal.h"
+#include "runtime/ommMemoryInternal.h"
 #include "uisString.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "TestErrors.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
-#include "comsComponentsFactoryInternal.h"
+#include "runtime/comsComponentsFactoryInternal.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 #include "uisString.h"

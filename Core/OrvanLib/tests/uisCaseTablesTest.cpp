@@ -1,4 +1,4 @@
-#include "uisCaseTables.h"
+#include "runtime/uisCaseTables.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "CLocaleDescriptor.h"
 #include "CPrefs.h"
 #include "PrefsTestSupport.h"
-#include "uiuLanguageInternal.h"
+#include "runtime/uiuLanguageInternal.h"
 
 namespace {
 

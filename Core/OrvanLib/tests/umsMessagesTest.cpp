@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "umsMessagesClock.h"
+#include "runtime/umsMessagesClock.h"
 
 namespace {
 

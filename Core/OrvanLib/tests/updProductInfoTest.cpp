@@ -7,7 +7,7 @@
 
 #include "CXString.h"
 #include "TestErrors.h"
-#include "updProductInfoInternal.h"
+#include "runtime/updProductInfoInternal.h"
 
 namespace {
 

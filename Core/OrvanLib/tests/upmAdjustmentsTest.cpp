@@ -1,4 +1,4 @@
-#include "upmAdjustments.h"
+#include "imaging/upmAdjustments.h"
 
 #include <gtest/gtest.h>
 

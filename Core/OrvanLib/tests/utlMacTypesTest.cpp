@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CXString.h"
-#include "utlTypeMap.h"
+#include "runtime/utlTypeMap.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "TestErrors.h"
 #include "XMLTestSupport.h"
 #include "ofiFiles.h"
-#include "xmlConfigFilesInternal.h"
+#include "runtime/xmlConfigFilesInternal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
   Import/Include/FieldIdentifiers.h   the declarations of the g_fid constants
                                       and of the table that names them
-  Core/OrvanLib/FieldIdentifiers.cpp  their values, defined once in
+  Core/OrvanLib/runtime/FieldIdentifiers.cpp  their values, defined once in
                                       libOrvanLib
 
 Catalogs store these identifiers with their field definitions, and filters,
@@ -230,7 +230,7 @@ FIELD_COUNT = 598
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, os.pardir)
 HEADER = os.path.join(ROOT, "Import", "Include", "FieldIdentifiers.h")
-SOURCE = os.path.join(ROOT, "Core", "OrvanLib", "FieldIdentifiers.cpp")
+SOURCE = os.path.join(ROOT, "Core", "OrvanLib", "runtime", "FieldIdentifiers.cpp")
 
 
 def field_values():

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates Core/OrvanLib/fsiDecompositionTable.cpp, the one-level
+"""Generates Core/OrvanLib/configuration/fsiDecompositionTable.cpp, the one-level
 decomposition table of the file-sharing name mapping:
 
   g_fsiDecompositionTable   precomposed unit -> base unit + combining mark
@@ -37,7 +37,7 @@ import sys
 from pathlib import Path
 
 UCD_DIR = "/usr/share/unicode"
-OUTPUT = Path(__file__).resolve().parent.parent / "fsiDecompositionTable.cpp"
+OUTPUT = Path(__file__).resolve().parent.parent / "configuration" / "fsiDecompositionTable.cpp"
 SCRIPT_PATH = "Core/OrvanLib/tools/make_fsi_decomposition_table.py"
 
 LAST_VERSION = (3, 1)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates Core/OrvanLib/uisCaseTables.cpp, the two character tables of the
+"""Generates Core/OrvanLib/runtime/uisCaseTables.cpp, the two character tables of the
 counted-string functions:
 
   g_uisUpperTable       lower-case unit -> upper-case unit (uisUpper, uisLower,
@@ -87,7 +87,7 @@ import tempfile
 from pathlib import Path
 
 UCD_DIR = "/usr/share/unicode"
-OUTPUT = Path(__file__).resolve().parent.parent / "uisCaseTables.cpp"
+OUTPUT = Path(__file__).resolve().parent.parent / "runtime" / "uisCaseTables.cpp"
 SCRIPT_PATH = "Core/OrvanLib/tools/make_uis_case_tables.py"
 
 REPERTOIRE_VERSION = "1.1"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates Core/OrvanLib/upmColorMaps.cpp, the two 17 x 17 x 17 lookup
+"""Generates Core/OrvanLib/imaging/upmColorMaps.cpp, the two 17 x 17 x 17 lookup
 tables of colorConvertPixelToRGB (upmColorConversion.h):
 
   cmy_Map  [cyan][magenta][yellow] -> red, green, blue
@@ -11,7 +11,7 @@ these tables, so they are generated once and committed: a change shows in
 every rendering and must be made on purpose. Standard library only.
 
 Usage:
-  make_upm_color_maps.py            rewrite upmColorMaps.cpp beside tools/
+  make_upm_color_maps.py            rewrite imaging/upmColorMaps.cpp
   make_upm_color_maps.py --check    fail unless the committed file is what
                                     this script generates
 
@@ -230,7 +230,7 @@ def generate():
 
 
 def main():
-    target = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "upmColorMaps.cpp")
+    target = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "imaging", "upmColorMaps.cpp")
     text = generate()
     if sys.argv[1:] == ["--check"]:
         with open(target, encoding="utf-8") as f:

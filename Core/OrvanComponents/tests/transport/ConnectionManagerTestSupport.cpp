@@ -14,9 +14,9 @@
 
 #include "CPrefs.h"
 #include "oiuTime.h"
+#include "runtime/updProductInfoInternal.h"
 #include "transport/MessageCodes.h"
 #include "transport/TransportClock.h"
-#include "updProductInfoInternal.h"
 
 std::atomic<double> ConnectionManagerTest::s_now{0};
 

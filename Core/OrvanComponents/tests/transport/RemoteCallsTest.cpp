@@ -26,13 +26,13 @@
 #include "OrvanComponentsErrors.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
+#include "runtime/updProductInfoInternal.h"
 #include "scSessionContext.h"
 #include "transport/ConnectionManagerTestSupport.h"
 #include "transport/MessageCodes.h"
 #include "transport/SocketAddress.h"
 #include "transport/Target.h"
 #include "uerErrors.h"
-#include "updProductInfoInternal.h"
 
 namespace {
 
@@ -244,7 +244,8 @@ TEST_P(RemoteCallsByClientKind, ACallRoundTripsItsDataAndTheSinkSeesTheCallersVe
   CInterfacePtr<ITarget> remote = target(serve(&sink, user("ann")));
   for (int round = 0; round < 3; ++round) {
     tPackRef reply;
-    ASSERT_EQ(kcomSuccess, remote->sendAndWait(42, packWith({{kTestDataKey, round}}), nullptr, &reply, nullptr, kCallMs));
+    ASSERT_EQ(kcomSuccess,
+              remote->sendAndWait(42, packWith({{kTestDataKey, round}}), nullptr, &reply, nullptr, kCallMs));
     EXPECT_EQ(round + 1, longOf(reply, kTestDataKey));
   }
   const std::vector<tScriptedSink::tCall> calls = sink.calls();
@@ -491,8 +492,8 @@ TEST_F(RemoteCalls, TheObjectMessageCarriesItsKeysAndAReplyWithoutDataSucceeds) 
   std::thread peer([&] {
     tPackRef call = nextPack(connection.peer);
     EXPECT_TRUE(hasKey(call, kmsgSerialKey));
-    writePackNow(connection.peer, packWith({{kmsgKindKey, int(kmsgObjectReply)},
-                                            {kmsgSerialKey, longOf(call, kmsgSerialKey)}}));
+    writePackNow(connection.peer,
+                 packWith({{kmsgKindKey, int(kmsgObjectReply)}, {kmsgSerialKey, longOf(call, kmsgSerialKey)}}));
   });
   tPackRef reply = packWith({});
   EXPECT_EQ(kcomSuccess, remote->sendAndWait(4, nullptr, nullptr, &reply, nullptr, kCallMs));

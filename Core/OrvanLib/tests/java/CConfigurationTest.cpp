@@ -1,4 +1,4 @@
-#include "CConfiguration.h"
+#include "configuration/CConfiguration.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CJNIInitArgs.h"
 #include "VelmoraNamespaces.h"
 #include "XMLTestSupport.h"
+#include "configuration/CJNIInitArgs.h"
 #include "updProductInfo.h"
 
 namespace {

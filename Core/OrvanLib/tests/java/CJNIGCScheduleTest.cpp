@@ -1,4 +1,4 @@
-#include "CJNIGCSchedule.h"
+#include "configuration/CJNIGCSchedule.h"
 
 #include <gtest/gtest.h>
 

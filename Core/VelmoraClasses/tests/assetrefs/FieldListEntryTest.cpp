@@ -15,8 +15,8 @@
 #include "CVelmoraSession.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
-#include "ObjectHeapOwner.h"
 #include "TestErrors.h"
+#include "runtime/ObjectHeapOwner.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "CXString.h"
 #include "FourCharCode.h"
-#include "ObjectHeapOwner.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "runtime/ObjectHeapOwner.h"
 
 namespace {
 

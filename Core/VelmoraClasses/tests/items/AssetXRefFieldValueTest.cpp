@@ -13,10 +13,10 @@
 
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
-#include "ObjectHeapOwner.h"
-#include "support/PackBytes.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "runtime/ObjectHeapOwner.h"
+#include "support/PackBytes.h"
 
 namespace {
 

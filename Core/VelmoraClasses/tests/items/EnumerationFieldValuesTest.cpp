@@ -16,10 +16,10 @@
 #include "FourCharCode.h"
 #include "IStringListTable.h"
 #include "InstalledLocales.h"
-#include "ObjectHeapOwner.h"
-#include "queries/QueryTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "queries/QueryTestSupport.h"
+#include "runtime/ObjectHeapOwner.h"
 
 namespace {
 
@@ -62,8 +62,7 @@ class EnumerationFieldValuesTest : public InstalledLocales {
   CInterfacePtr<CFieldDefinition> field(const char* name, u32 interpretation, const std::vector<tEntry>& entries) {
     CInterfacePtr<IStringListTable> list;
     if (!entries.empty()) {
-      EXPECT_EQ(kcomSuccess, engineDatabase(scope.client)->createStringListTable(CXString(name), &list))
-          << takeError();
+      EXPECT_EQ(kcomSuccess, engineDatabase(scope.client)->createStringListTable(CXString(name), &list)) << takeError();
     }
     if (scope.catalog->getStringListTable(CXString(name), &list) != 1) {
       ADD_FAILURE() << "no string list " << name << ": " << takeError();
@@ -174,7 +173,7 @@ TEST_F(EnumerationFieldValuesTest, AnEmptyOrResetLabelSaysSo) {
 }
 
 // Table order 3, 5, 2, 17, 8, 9.
-const std::vector<tEntry> kColours = {{3, "Red", "Rot"},   {5, "Green", "Grün"},     {2, "Blue", "Blau"},
+const std::vector<tEntry> kColours = {{3, "Red", "Rot"},     {5, "Green", "Grün"},   {2, "Blue", "Blau"},
                                       {17, "Cyan", nullptr}, {8, "Gift", "Mitgift"}, {9, "Poison", "Gift"}};
 
 TEST_F(EnumerationFieldValuesTest, SelectionsHoldOnlyEnumeratedIDs) {
@@ -287,7 +286,8 @@ TEST_F(EnumerationFieldValuesTest, AResetSelectionKeepsItsIDs) {
 
 // Ratings are the leading numbers of the value names; stars parse to the
 // first value of that number, enumeration IDs to their own rating.
-constexpr tEntry kRatings[] = {{11, "1 poor", nullptr}, {12, "2", nullptr}, {13, "3 good", nullptr}, {14, "x", nullptr}};
+constexpr tEntry kRatings[] = {
+    {11, "1 poor", nullptr}, {12, "2", nullptr}, {13, "3 good", nullptr}, {14, "x", nullptr}};
 
 TEST_F(EnumerationFieldValuesTest, RatingsReadStarsAndEnumerationIDs) {
   auto ratings = field("Ratings", kValueInterpretationRating, {std::begin(kRatings), std::end(kRatings)});

@@ -23,11 +23,11 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "InstalledLocales.h"
-#include "ObjectHeapOwner.h"
-#include "session/SessionTestSupport.h"
-#include "items/StringEnumTestSupport.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "items/StringEnumTestSupport.h"
+#include "runtime/ObjectHeapOwner.h"
+#include "session/SessionTestSupport.h"
 #include "uiuLanguage.h"
 
 namespace {

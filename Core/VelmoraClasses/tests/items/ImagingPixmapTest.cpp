@@ -19,23 +19,23 @@
 #include "CImagingPixmap.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
+#include "CPixelMap.h"
 #include "CVelmoraSession.h"
+#include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccessVersions.h"
-#include "TestFolder.h"
-#include "ChildProcess.h"
-#include "CPixelMap.h"
 #include "TestErrors.h"
+#include "TestFolder.h"
 #include "uStringUtils.h"
 // After uStringUtils.h, whose text functions it uses.
+#include "PreparedPicture.h"
 #include "assetrefs/ResolutionDoubles.h"
 #include "items/CImagingPicture.h"
 #include "items/CImagingPixmapImpl.h"
 #include "items/ImagingExportParameters.h"
 #include "items/ItemSaveTestSupport.h"
 #include "items/PixmapTestSupport.h"
-#include "ommMemoryInternal.h"
-#include "PreparedPicture.h"
+#include "runtime/ommMemoryInternal.h"
 #include "session/AssetStoreDoubles.h"
 #include "session/ClassLibraryErrors.h"
 #include "upmColorConversion.h"
@@ -190,10 +190,8 @@ TEST(ImagingPicture, RectanglesAreCheckedAndRepackedFromTheirFirstPixel) {
     const char* name;
     unsigned left, top, right, bottom, size;
   } refused[] = {
-      {"right past the width", 0, 0, 11, 1, 16},
-      {"bottom past the height", 0, 0, 10, 2, 16},
-      {"left above right", 5, 0, 4, 1, 16},
-      {"top above bottom", 0, 1, 10, 0, 16},
+      {"right past the width", 0, 0, 11, 1, 16}, {"bottom past the height", 0, 0, 10, 2, 16},
+      {"left above right", 5, 0, 4, 1, 16},      {"top above bottom", 0, 1, 10, 0, 16},
       {"buffer below the rows", 0, 0, 10, 1, 1},
   };
   for (const auto& c : refused) {
@@ -472,8 +470,8 @@ struct VersionedPreviews : OneItem {
 
   TestFolder folder;
   TestAssetStore store;
-  ResolvingStoreModule files{&store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""},
-                             true};
+  ResolvingStoreModule files{
+      &store, ResolvingStoreModule::kFiles, {"Files", CLSID_PosixFileStore, false, {}, nullptr, ""}, true};
   std::deque<CPreparedPicture> pictures;
   bool referenced = false;
 };
@@ -507,8 +505,9 @@ TEST(ImagingExportParameters, TheChoicesBecomeTheConvertersItemsInOrder) {
       {{1, 99, 1, 5, 1, 200, 1, 1},
        "Format=TIFF Compression=Flate CompressionRate=5 Resolution=300 StoreIPTC=1 StoreXMP=1 "
        "ShowTransparencyGrid=1 EnlargeImage=1 Scale=200"},
-      {{1, 14, 0, 5, 0, -3, 7, 0}, "Format=TIFF Compression=None ColorSpace=LineArt Resolution=300 StoreIPTC=1 "
-                                   "StoreXMP=0"},
+      {{1, 14, 0, 5, 0, -3, 7, 0},
+       "Format=TIFF Compression=None ColorSpace=LineArt Resolution=300 StoreIPTC=1 "
+       "StoreXMP=0"},
       {{2, 2, 0, 1, 0, 0, 0, 0}, "Format=BMP ColorSpace=LAB Resolution=300 StoreIPTC=0 StoreXMP=0"},
       {{3, 7, 0, 60, 0, 0, 0, 0}, "Format=PDF JPEGQuality=60 ColorSpace=GRAY Resolution=300 StoreIPTC=0 StoreXMP=0"},
       {{4, 10, 0, 1, 0, 0, 0, 0}, "Format=SCT ColorSpace=CMYK Resolution=300 StoreIPTC=0 StoreXMP=0"},

@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-#include "ObjectHeapOwner.h"
 #include "TestErrors.h"
 #include "items/PixmapTestSupport.h"
+#include "runtime/ObjectHeapOwner.h"
 #include "session/ClassLibraryErrors.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "CTimeOnlyFieldValue.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
-#include "ObjectHeapOwner.h"
 #include "TestErrors.h"
 #include "items/ItemSaveTestSupport.h"
+#include "runtime/ObjectHeapOwner.h"
 #include "uiuDateTime.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <atomic>
 #include <thread>
 
-#include "notifications/ListenerTestSupport.h"
 #include "TestErrors.h"
 #include "intf_ICollectionListener.h"
-#include "ommMemoryInternal.h"
+#include "notifications/ListenerTestSupport.h"
+#include "runtime/ommMemoryInternal.h"
 
 namespace {
 

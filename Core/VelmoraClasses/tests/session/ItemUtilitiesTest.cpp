@@ -8,23 +8,23 @@
 #include <filesystem>
 #include <string>
 
-#include "session/AppEnvDoubles.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CUtils.h"
 #include "CVelmoraSession.h"
-#include "items/CategoryPath.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IOrvanErrorInfo.h"
 #include "ModuleIdentity.h"
-#include "support/PackObjects.h"
-#include "ResourceFiles.h"
-#include "session/SessionTestSupport.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestStrings.h"
+#include "configuration/ResourceFiles.h"
+#include "items/CategoryPath.h"
+#include "session/AppEnvDoubles.h"
+#include "session/SessionTestSupport.h"
+#include "support/PackObjects.h"
 #include "uerErrors.h"
 
 namespace {

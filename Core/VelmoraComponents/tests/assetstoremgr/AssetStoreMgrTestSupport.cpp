@@ -22,10 +22,10 @@
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
-#include "comRegistryInternal.h"
-#include "locLocaleFiles.h"
 #include "options/RoleTestSupport.h"
 #include "options/TreeOptionsStore.h"
+#include "runtime/comRegistryInternal.h"
+#include "runtime/locLocaleFiles.h"
 
 namespace fs = std::filesystem;
 

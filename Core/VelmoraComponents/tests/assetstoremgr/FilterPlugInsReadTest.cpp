@@ -38,8 +38,8 @@
 #include "TestStrings.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
 #include "comsComponentsFactory.h"
-#include "locLocaleFiles.h"
 #include "osFileSpec.h"
+#include "runtime/locLocaleFiles.h"
 #include "support/ItemText.h"
 #include "uStringUtils.h"
 

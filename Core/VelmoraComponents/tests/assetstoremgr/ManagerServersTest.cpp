@@ -32,8 +32,8 @@
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
 #include "assetstoremgr/FilterMgrServer.h"
 #include "comsComponentsFactory.h"
+#include "configuration/regStore.h"
 #include "ofiFiles.h"
-#include "regStore.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -56,13 +56,15 @@ CInterfacePtr<IPack> requestOf(const std::vector<tItem>& items) {
   CInterfacePtr<IPack> pack;
   EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
   for (const tItem& item : items) {
-    if (item.isGUID) pack->putGUID(item.key, item.guid);
-    else if (item.isBool) pack->putBool(item.key, item.value);
-    else pack->putLong(item.key, item.value);
+    if (item.isGUID)
+      pack->putGUID(item.key, item.guid);
+    else if (item.isBool)
+      pack->putBool(item.key, item.value);
+    else
+      pack->putLong(item.key, item.value);
   }
   return pack;
 }
-
 
 std::string taken(unsigned short* units) {
   const std::string text = units ? CXString(units).getUTF8String() : std::string("(null)");
@@ -298,9 +300,8 @@ TEST_F(ManagerServers, TheFormatListServerCountsAndHandsOutEntries) {
     takeError();
 
     // This filter manager moves no entry.
-    EXPECT_EQ(kcomFailure, call(server, reader, "Move"_4cc,
-                                requestOf({longItem("from"_4cc, 0), longItem("tooo"_4cc, 1)}))
-                               .result);
+    EXPECT_EQ(kcomFailure,
+              call(server, reader, "Move"_4cc, requestOf({longItem("from"_4cc, 0), longItem("tooo"_4cc, 1)})).result);
     takeError();
     EXPECT_EQ(kcomSuccess, call(server, reader, "lFoL"_4cc).result);
     EXPECT_EQ(kcomSuccess, call(server, reader, "sFoL"_4cc).result);
@@ -351,7 +352,8 @@ TEST_F(ManagerServers, OnlyAnAdministratorSwitchesAFormatOrRebuildsTheList) {
     EXPECT_FALSE(switched.reply);
     EXPECT_EQ(0, activeOnly(magic));
     // An unavailable format keeps its flag.
-    EXPECT_EQ(kcomSuccess, call(serverOfEntry(1), administrator, "sAct"_4cc, requestOf({boolItem("Actv"_4cc, 1)})).result);
+    EXPECT_EQ(kcomSuccess,
+              call(serverOfEntry(1), administrator, "sAct"_4cc, requestOf({boolItem("Actv"_4cc, 1)})).result);
     takeError();
     EXPECT_EQ(0, activeOnly(old));
 

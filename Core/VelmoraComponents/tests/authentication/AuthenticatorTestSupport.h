@@ -18,15 +18,18 @@
 #include <thread>
 #include <vector>
 
+#include "CAuthenticationManager.h"
 #include "CCatalog.h"
 #include "CCategoryItemCollection.h"
 #include "CGUIDUtils.h"
 #include "CItem.h"
 #include "CPrefs.h"
-#include "CAuthenticationManager.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "IAuthenticator.h"
 #include "IRecord.h"
+#include "ISessionContext.h"
+#include "PrefsTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "UserManagementListener.h"
@@ -35,21 +38,17 @@
 #include "authentication/RoleListener.h"
 #include "common/VelmoraComponentsErrors.h"
 #include "comsComponentsFactory.h"
+#include "configuration/regStore.h"
 #include "guidToString.h"
 #include "oiuTime.h"
-#include "PrefsTestSupport.h"
-#include "regStore.h"
-#include "scSessionContext.h"
-#include "ISessionContext.h"
-#include "FourCharCode.h"
-#include "secPassword.h"
-#include "serverroot/MigrationFieldRoutines.h"
-#include "serverroot/MigrationTestSupport.h"
 #include "options/RoleProperties.h"
 #include "options/RoleTestSupport.h"
 #include "options/TreeOptionsStore.h"
+#include "scSessionContext.h"
+#include "secPassword.h"
+#include "serverroot/MigrationFieldRoutines.h"
+#include "serverroot/MigrationTestSupport.h"
 #include "uscTextProtection.h"
-
 
 inline constexpr char kPamFolder[] = VELMORA_SOURCE_DIR "/Core/OrvanLib/tests/pam.d";
 inline constexpr char kPermittingPam[] = "velmora-test-permit";
@@ -72,7 +71,7 @@ struct tUser {
   int options = -1;
   int changedDaysAgo = -1;  // the password modification date
   int active = -1;
-  long long expiresIn = 0;  // seconds from now; 0: no date
+  long long expiresIn = 0;   // seconds from now; 0: no date
   bool withUniqueID = true;  // the login name as its key
 };
 
@@ -98,11 +97,11 @@ class AuthenticatorTest : public RoleCatalogTest {
     regUsePath(folder.path("registry").c_str());
     setProduct("Velmora Test", true);
     CPrefs prefs;
-    for (const auto& [key, value] : {std::pair{kprefAdministratorKey, std::string("Admin")},
-                                     std::pair{kprefGuestKey, std::string("Guest")},
-                                     std::pair{kprefPamConfigFolderKey, std::string(kPamFolder)},
-                                     std::pair{kprefPamServiceKey, std::string(kPermittingPam)},
-                                     std::pair{kprefAdministratorPasswordKey, hashOf("s3cret")}}) {
+    for (const auto& [key, value] :
+         {std::pair{kprefAdministratorKey, std::string("Admin")}, std::pair{kprefGuestKey, std::string("Guest")},
+          std::pair{kprefPamConfigFolderKey, std::string(kPamFolder)},
+          std::pair{kprefPamServiceKey, std::string(kPermittingPam)},
+          std::pair{kprefAdministratorPasswordKey, hashOf("s3cret")}}) {
       ASSERT_EQ(1, prefs.setPrefString(key, value.c_str())) << key;
     }
     users = newCatalog("Users.vkf");
@@ -121,10 +120,10 @@ class AuthenticatorTest : public RoleCatalogTest {
   void makeUserFields(bool withDates) {
     CInterfacePtr<ITable> records = MigrationTest::tableOf(users, "AssetRecords");
     std::vector<std::pair<const _GUID*, unsigned>> fields = {
-        {&g_fidLoginName, kMigrationFieldString},       {&g_fidPassword, kMigrationFieldString},
-        {&g_fidUserUniqueID, kMigrationFieldString},    {&g_fidPasswordOptions, kMigrationFieldInteger},
+        {&g_fidLoginName, kMigrationFieldString},         {&g_fidPassword, kMigrationFieldString},
+        {&g_fidUserUniqueID, kMigrationFieldString},      {&g_fidPasswordOptions, kMigrationFieldInteger},
         {&g_fidLoginExpirationDate, kMigrationFieldDate}, {&g_fidFirstName, kMigrationFieldString},
-        {&g_fidMiddleName, kMigrationFieldString},      {&g_fidLastName, kMigrationFieldString}};
+        {&g_fidMiddleName, kMigrationFieldString},        {&g_fidLastName, kMigrationFieldString}};
     if (withDates) {
       fields.push_back({&g_fidPasswordModificationDate, kMigrationFieldDate});
       fields.push_back({&g_fidLoginActive, kMigrationFieldBoolean});

@@ -18,8 +18,8 @@
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
+#include "configuration/regStore.h"
 #include "multicatalog/SuperCollectionPacks.h"
-#include "regStore.h"
 #include "serverroot/MigrationTestSupport.h"
 
 // ---- The fixture

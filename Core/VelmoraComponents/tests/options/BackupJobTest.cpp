@@ -22,9 +22,9 @@
 #include "IPack.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
+#include "configuration/regStore.h"
 #include "options/BackupJob.h"
 #include "options/RoleTestSupport.h"
-#include "regStore.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/ServerProcessTestSupport.h"
 

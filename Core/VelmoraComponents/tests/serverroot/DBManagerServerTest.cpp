@@ -27,51 +27,51 @@
 #include "CItem.h"
 #include "CLocaleDescriptor.h"
 #include "COrvanCOM.h"
+#include "CPermissions.h"
 #include "CPrefs.h"
-#include "IVleDB.h"
-#include "TestPaths.h"
 #include "CVelmora.h"
 #include "CVelmoraSession.h"
 #include "ComponentCategories.h"
-#include "ModuleIdentity.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "IAuthenticator.h"
+#include "IRecord.h"
+#include "IRemoteModule.h"
 #include "IServerDatabases.h"
 #include "IStringListTable.h"
 #include "IUserAuthentication.h"
+#include "IVleDB.h"
+#include "LoopbackTarget.h"
+#include "MailManager.h"
+#include "ModuleIdentity.h"
+#include "RecordingManagerServers.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "StatisticsManager.h"
 #include "TestErrors.h"
-#include "RecordingManagerServers.h"
+#include "TestPaths.h"
 #include "TestServerPlugIns.h"
 #include "TestStrings.h"
+#include "UserInfoDouble.h"
+#include "VersionsText.h"
+#include "assetstoremgr/AssetStoreMgr.h"
+#include "authentication/Authenticator.h"
+#include "authentication/ListEntries.h"
+#include "authentication/UserContextCache.h"
 #include "comRegistry.h"
-#include "guidToString.h"
 #include "comsComponentsFactory.h"
+#include "configuration/regStore.h"
+#include "guidToString.h"
 #include "intf_IUpdateSource.h"
-#include "regStore.h"
+#include "oiuTime.h"
 #include "remotecatalogs/CatalogShell.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "secPassword.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/MigrationFieldRoutines.h"
-#include "oiuTime.h"
-#include "IRecord.h"
-#include "FourCharCode.h"
-#include "authentication/Authenticator.h"
-#include "authentication/UserContextCache.h"
-#include "uscTextProtection.h"
-#include "MailManager.h"
-#include "CPermissions.h"
-#include "VersionsText.h"
-#include "authentication/ListEntries.h"
 #include "serverroot/ServerProcessTestSupport.h"
 #include "tables/RecordingTarget.h"
-#include "IRemoteModule.h"
-#include "assetstoremgr/AssetStoreMgr.h"
-#include "LoopbackTarget.h"
-#include "UserInfoDouble.h"
+#include "uscTextProtection.h"
 
 namespace {
 
@@ -234,16 +234,21 @@ TEST_F(DBManagerServerTest, StartUpPublishesTheListedCatalogsInFileOrderThenTheD
     std::vector<std::string> catalogs;
     std::vector<tLoggedEvent> events;
   };
-  const std::string three = databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}, {"", "catalogs/B.vkf"},
-                                          {"webshared=\"true\"", "catalogs/C.vkf"}});
+  const std::string three = databasesXML(
+      {{"shared=\"true\"", "catalogs/A.vkf"}, {"", "catalogs/B.vkf"}, {"webshared=\"true\"", "catalogs/C.vkf"}});
   const std::string withMissing =
       databasesXML({{"", "catalogs/A.vkf"}, {"", "catalogs/Missing.vkf"}, {"", "catalogs/B.vkf"}});
   const std::string incomplete =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Databases>\n<Databases xmlns=\"http://www.orvan.com/ns/DatabasesConfig/1.0\">"
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Databases>\n<Databases "
+      "xmlns=\"http://www.orvan.com/ns/DatabasesConfig/1.0\">"
       "<Database><ConnectString>catalogs/A.vkf</ConnectString></Database>"
-      "<Database><Clsid>" + std::string(kEngineClassID) + "</Clsid></Database>"
+      "<Database><Clsid>" +
+      std::string(kEngineClassID) +
+      "</Clsid></Database>"
       "<Database><Clsid>no class ID</Clsid><ConnectString>catalogs/A.vkf</ConnectString></Database>"
-      "<Database><Clsid>" + std::string(kEngineClassID) + "</Clsid><ConnectString>catalogs/B.vkf</ConnectString>"
+      "<Database><Clsid>" +
+      std::string(kEngineClassID) +
+      "</Clsid><ConnectString>catalogs/B.vkf</ConnectString>"
       "</Database></Databases>";
   const std::vector<std::pair<std::string, std::string>> abc = {
       {"catalogs/A.vkf", "Alpha"}, {"catalogs/B.vkf", "Beta"}, {"catalogs/C.vkf", "Gamma"}};
@@ -312,11 +317,10 @@ TEST_F(DBManagerServerTest, SavingWritesEveryCatalogWithItsFlagsAndKeepsWhatCoul
   makeCatalogFile("catalogs/A.vkf", "Alpha");
   makeCatalogFile("catalogs/B.vkf", "Beta");
   makeCatalogFile("catalogs/S.vkf", "Stats");
-  writeFile("conf/databases.xml",
-            databasesXML({{"webshared=\"true\" shared=\"true\"", "catalogs/A.vkf"},
-                          {"shared=\"True\"", "catalogs/Gone.vkf"},
-                          {"shared=\"True\"", "catalogs/B.vkf"},
-                          {"webshared=\"true\" statisticsdb=\"true\"", "catalogs/S.vkf"}}));
+  writeFile("conf/databases.xml", databasesXML({{"webshared=\"true\" shared=\"true\"", "catalogs/A.vkf"},
+                                                {"shared=\"True\"", "catalogs/Gone.vkf"},
+                                                {"shared=\"True\"", "catalogs/B.vkf"},
+                                                {"webshared=\"true\" statisticsdb=\"true\"", "catalogs/S.vkf"}}));
   const std::string engine = kEngineClassID;
   const std::vector<std::string> written = {" shared=\"true\" webshared=\"true\"|" + engine + "|catalogs/A.vkf",
                                             " shared=\"True\"|" + engine + "|catalogs/Gone.vkf",
@@ -331,17 +335,14 @@ TEST_F(DBManagerServerTest, SavingWritesEveryCatalogWithItsFlagsAndKeepsWhatCoul
     // One more element for the next start, the running list unchanged.
     _GUID engineID = {};
     ASSERT_EQ(1, com_getComponentRegistryInterface()->stringToGUID(const_cast<char*>(kEngineClassID), &engineID));
-    ASSERT_EQ(kcomSuccess, managerOf(root)
-                               ->appendDatabaseToDatabasesXml(CXString("catalogs/New.vkf"), engineID, 1, 0));
+    ASSERT_EQ(kcomSuccess, managerOf(root)->appendDatabaseToDatabasesXml(CXString("catalogs/New.vkf"), engineID, 1, 0));
     EXPECT_EQ(3u, catalogs().size());
     std::vector<std::string> appended = written;
     appended.push_back(" shared=\"true\"|" + engine + "|catalogs/New.vkf");
     EXPECT_EQ(appended, elementsOf(fileText("conf/databases.xml")));
   });
   // Reread by the next run, the file gives the same catalogs.
-  withRoot(true, [&] {
-    EXPECT_EQ((std::vector<std::string>{"0 Alpha 6", "1 Beta 0", "2 Stats 16"}), catalogs());
-  });
+  withRoot(true, [&] { EXPECT_EQ((std::vector<std::string>{"0 Alpha 6", "1 Beta 0", "2 Stats 16"}), catalogs()); });
 }
 
 TEST_F(DBManagerServerTest, ACatalogThatClosesByItselfLeavesTheListAndTheFile) {
@@ -409,8 +410,8 @@ TEST_F(DBManagerServerTest, AdministratorsSeeEveryCatalogAndOthersNoneWithoutUse
         seen[0]->getIndKey(index, &key);
         keys.push_back(key);
       }
-      EXPECT_EQ((std::vector<u32>{"DBID"_4cc, "Name"_4cc, "LOCT"_4cc, "Dama"_4cc, "UPer"_4cc, "IsAd"_4cc,
-                                  "IsGu"_4cc, "Shar"_4cc, "WShr"_4cc, "CMig"_4cc, "Desc"_4cc}),
+      EXPECT_EQ((std::vector<u32>{"DBID"_4cc, "Name"_4cc, "LOCT"_4cc, "Dama"_4cc, "UPer"_4cc, "IsAd"_4cc, "IsGu"_4cc,
+                                  "Shar"_4cc, "WShr"_4cc, "CMig"_4cc, "Desc"_4cc}),
                 keys);
 
       tPack request, reply;
@@ -513,7 +514,8 @@ std::vector<std::string> authenticationMethods(IDatabase* users) {
   CStdSet<unsigned> languages;
   EXPECT_EQ(kcomSuccess, users->getTable(CXString("AssetRecords"), &records));
   EXPECT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-  EXPECT_EQ(kcomSuccess, properties->getByGlobalID(g_fidAuthenticationMethod, &fieldID, nullptr, &type, nullptr, &found));
+  EXPECT_EQ(kcomSuccess,
+            properties->getByGlobalID(g_fidAuthenticationMethod, &fieldID, nullptr, &type, nullptr, &found));
   EXPECT_EQ(kcomSuccess, users->getStringListTable(type.qualifier, &list)) << takeError();
   EXPECT_EQ(1, CLocaleDescriptor::getInstalledLanguageIDs(&languages));
   std::vector<std::string> methods;
@@ -621,8 +623,8 @@ TEST_F(DBManagerServerTest, WithoutUsersCatalogTheAdministratorLogsInByThePrefer
   withRoot(false, [&] {
     ASSERT_EQ(1, secSetAdministratorPassword(CXString("s3cret"))) << takeError();
     CInterfacePtr<IUserAuthentication> authentication;
-    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
-                                                        reinterpret_cast<void**>(&authentication)));
+    ASSERT_EQ(kcomSuccess,
+              root->ExternalQueryInterface(IID_IUserAuthentication, reinterpret_cast<void**>(&authentication)));
     int administrator = -1;
     EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("velmora"), CXString("s3cret"), &administrator))
         << takeError();
@@ -639,7 +641,7 @@ TEST_F(DBManagerServerTest, WithoutUsersCatalogTheAdministratorLogsInByThePrefer
     EXPECT_FALSE(context);
     int granted = -1;
     EXPECT_EQ(kcomFailure, authentication->userHasCatalogPermission(CXString("velmora"), CXString("Alpha"),
-                                                                     CXString("$Open"), &granted));
+                                                                    CXString("$Open"), &granted));
     EXPECT_EQ(unsigned(kgdbErrNoCatalogObject), takeError());
     EXPECT_EQ(kcomFailure,
               authentication->userHasCatalogPermissionOnAnyCatalog(CXString("velmora"), CXString("$Open"), &granted));
@@ -661,8 +663,8 @@ TEST_F(DBManagerServerTest, WithAUsersCatalogTheRootLogsInThroughItsAuthenticato
     _GUID uid = {};
     ASSERT_EQ(kcomSuccess, managerOf(root)->getAuthenticatorSessionUID(&uid)) << takeError();
     CInterfacePtr<IUserAuthentication> authentication;
-    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
-                                                        reinterpret_cast<void**>(&authentication)));
+    ASSERT_EQ(kcomSuccess,
+              root->ExternalQueryInterface(IID_IUserAuthentication, reinterpret_cast<void**>(&authentication)));
     int administrator = -1;
     EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("worker"), CXString(uid), &administrator))
         << takeError();
@@ -691,9 +693,9 @@ TEST_F(DBManagerServerTest, AUsersCatalogUserLogsInThroughTheRootAndHasItsContex
     ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
     CXString hash;
     ASSERT_EQ(1, uscHashString(CXString("pw"), kuscHashMD5, 0, &hash));
-    for (const auto& [field, value] : {std::pair{&g_fidLoginName, CXString("ann")},
-                                       std::pair{&g_fidUserUniqueID, CXString("ann")},
-                                       std::pair{&g_fidPassword, hash}}) {
+    for (const auto& [field, value] :
+         {std::pair{&g_fidLoginName, CXString("ann")}, std::pair{&g_fidUserUniqueID, CXString("ann")},
+          std::pair{&g_fidPassword, hash}}) {
       unsigned fieldID = 0;
       tFieldType type;
       int found = 0;
@@ -705,14 +707,14 @@ TEST_F(DBManagerServerTest, AUsersCatalogUserLogsInThroughTheRootAndHasItsContex
     unsigned dateID = 0;
     tFieldType dateType;
     int dated = 0;
-    ASSERT_EQ(kcomSuccess, properties->getByGlobalID(g_fidPasswordModificationDate, &dateID, nullptr, &dateType,
-                                                     nullptr, &dated));
+    ASSERT_EQ(kcomSuccess,
+              properties->getByGlobalID(g_fidPasswordModificationDate, &dateID, nullptr, &dateType, nullptr, &dated));
     ASSERT_EQ(kcomSuccess, record->putDate(dateID, oiuCurrentTime()));
     int id = 0;
     ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
     CInterfacePtr<IUserAuthentication> authentication;
-    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
-                                                        reinterpret_cast<void**>(&authentication)));
+    ASSERT_EQ(kcomSuccess,
+              root->ExternalQueryInterface(IID_IUserAuthentication, reinterpret_cast<void**>(&authentication)));
     int administrator = -1;
     EXPECT_EQ(kcomSuccess, authentication->authenticateUser(CXString("ann"), CXString("pw"), &administrator))
         << takeError();
@@ -776,8 +778,8 @@ TEST_F(DBManagerServerTest, AnExternalModulesUserLogsInOnceWithinTheCacheTime) {
     ASSERT_EQ(1, startupResult) << takeError();
     plugInJournal();
     CInterfacePtr<IUserAuthentication> authentication;
-    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
-                                                        reinterpret_cast<void**>(&authentication)));
+    ASSERT_EQ(kcomSuccess,
+              root->ExternalQueryInterface(IID_IUserAuthentication, reinterpret_cast<void**>(&authentication)));
     int administrator = -1;
     EXPECT_EQ(kcomFailure, authentication->authenticateUser(CXString("ext1"), CXString("wrong"), &administrator));
     uerResetError();
@@ -832,12 +834,12 @@ TEST_F(DBManagerServerTest, AFailingCallOfAnExternalModuleFailsTheContextOrLeave
     ASSERT_EQ(kcomSuccess,
               modules[0].module->QueryInterface(IID_ITestServerPlugIn, reinterpret_cast<void**>(&control)));
     CInterfacePtr<IUserAuthentication> authentication;
-    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
-                                                        reinterpret_cast<void**>(&authentication)));
+    ASSERT_EQ(kcomSuccess,
+              root->ExternalQueryInterface(IID_IUserAuthentication, reinterpret_cast<void**>(&authentication)));
     CXString uniqueID;
     ASSERT_EQ(1, CAuthenticator::createUniqueUserID(classID, CXString("key1"), &uniqueID));
-    for (const char* call : {"getUserFieldDefinitions", "countFields", "getIndFieldID", "getFieldType",
-                             "getFieldName", "getFieldValue", "countRoles", "getRoleName"}) {
+    for (const char* call : {"getUserFieldDefinitions", "countFields", "getIndFieldID", "getFieldType", "getFieldName",
+                             "getFieldValue", "countRoles", "getRoleName"}) {
       control->answer(call, kcomFailure);
       CInterfacePtr<IPack> context;
       EXPECT_EQ(kcomFailure, authentication->getUserContextData(uniqueID, &context)) << call;
@@ -890,8 +892,8 @@ TEST_F(DBManagerServerTest, UserModulesAddTheirUsersToTheListAndNameThem) {
     for (const tServerModuleDesc& loaded : modules) {
       for (unsigned index : plugIns) {
         if (!(loaded.classID == testPlugInClassID(index))) continue;
-        ASSERT_EQ(kcomSuccess, loaded.module->QueryInterface(IID_ITestServerPlugIn,
-                                                             reinterpret_cast<void**>(&control[index])));
+        ASSERT_EQ(kcomSuccess,
+                  loaded.module->QueryInterface(IID_ITestServerPlugIn, reinterpret_cast<void**>(&control[index])));
       }
     }
     ASSERT_EQ(2u, control.size());
@@ -902,8 +904,7 @@ TEST_F(DBManagerServerTest, UserModulesAddTheirUsersToTheListAndNameThem) {
       return utf8Of(id);
     };
     CInterfacePtr<IUserContext> administrator;
-    ASSERT_EQ(1, authenticator->getIUserContext(CCommonPreferences::getAdministrator(), &administrator))
-        << takeError();
+    ASSERT_EQ(1, authenticator->getIUserContext(CCommonPreferences::getAdministrator(), &administrator)) << takeError();
     FakeUserInfo user;
     user.context = administrator;
     SessionScope session(&user);
@@ -1168,7 +1169,7 @@ struct tRootAnswer {
 };
 
 tRootAnswer askRoot(CDBManagerServer* root, unsigned code, IPack* request = nullptr, bool withSlots = true,
-            IUserInfo* user = nullptr) {
+                    IUserInfo* user = nullptr) {
   tRootAnswer answer;
   answer.result = root->handleMessage(user, code, request, nullptr, withSlots ? &answer.reply : nullptr,
                                       withSlots ? &answer.object : nullptr);
@@ -1232,17 +1233,15 @@ TEST_F(DBManagerServerTest, TheRootsMessagesAnswerOrFailWithTheirErrors) {
          kgdbErrNoCatalogObject},
         {"options of a catalog that is not open", "GOPT"_4cc, catalogRequest(99), true, nullptr, failed,
          kgdbErrNoSuchOpenCatalog},
-        {"options of the server from options that cannot bind", "GOPT"_4cc, catalogRequest(-1), true, nullptr,
-         failed, kgdbErrNoInterface},
+        {"options of the server from options that cannot bind", "GOPT"_4cc, catalogRequest(-1), true, nullptr, failed,
+         kgdbErrNoInterface},
         {"options store", "GOMr"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
         {"file browser", "GFMr"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
         {"multi-catalog collection", "GSuC"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
         {"asset-store manager", "GASM"_4cc, tPack(), true, nullptr, kcomSuccess, 0},
-        {"catalog administration without request", "NWDS"_4cc, tPack(), true, nullptr, failed,
-         kgdbErrInvalidArgument},
+        {"catalog administration without request", "NWDS"_4cc, tPack(), true, nullptr, failed, kgdbErrInvalidArgument},
         {"catalog administration by a clerk", "NWDS"_4cc, tPack(), true, &clerk, failed, kgdbErrPermissionMissing},
-        {"catalog ID by location without request", "DGID"_4cc, tPack(), true, nullptr, failed,
-         kgdbErrInvalidArgument},
+        {"catalog ID by location without request", "DGID"_4cc, tPack(), true, nullptr, failed, kgdbErrInvalidArgument},
         {"relay without plug-in host", "PlMs"_4cc, tPack(), true, nullptr, failed, kgdbErrNoTable},
         {"unknown code", "Nope"_4cc, tPack(), true, nullptr, failed, kgdbErrUnknownListenerCommand},
         {"peer gone without targets", kmsgPeerGone, tPack(), true, nullptr, kcomSuccess, 0},
@@ -1652,8 +1651,8 @@ TEST_F(CatalogAdministrationTest, CopiesGoIntoTheServersFoldersForAnAdministrato
   std::filesystem::create_directories(pathOf("backups"));
   withRoot(true, [&] {
     const SessionScope session(&administrator);
-    EXPECT_EQ(kcomSuccess, askRoot(root, "CPDS"_4cc, sourceRequest(0, "catalogs/Copy.vkf"), true, &administrator)
-                               .result)
+    EXPECT_EQ(kcomSuccess,
+              askRoot(root, "CPDS"_4cc, sourceRequest(0, "catalogs/Copy.vkf"), true, &administrator).result)
         << takeError();
     EXPECT_TRUE(exists("catalogs/Copy.vkf"));
     RecordingTarget caller;
@@ -1675,8 +1674,7 @@ TEST_F(CatalogAdministrationTest, CopiesGoIntoTheServersFoldersForAnAdministrato
       const char* untouched;
     } refused[] = {
         {"copy by a clerk", "CPDS"_4cc, "catalogs/Clerk.vkf", &clerk, kgdbErrPermissionMissing, "catalogs/Clerk.vkf"},
-        {"clone by a clerk", "ADCS"_4cc, "catalogs/Clerk.vkf", &clerk, kgdbErrPermissionMissing,
-         "catalogs/Clerk.vkf"},
+        {"clone by a clerk", "ADCS"_4cc, "catalogs/Clerk.vkf", &clerk, kgdbErrPermissionMissing, "catalogs/Clerk.vkf"},
         {"copy up and out", "CPDS"_4cc, "catalogs/../conf/Out.vkf", &administrator, kgdbErrCannotAllocate,
          "conf/Out.vkf"},
         {"copy to an absolute path outside", "CPDS"_4cc, pathOf("Out.vkf"), &administrator, kgdbErrCannotAllocate,
@@ -1706,13 +1704,13 @@ TEST_F(CatalogAdministrationTest, CatalogIDsAreFoundByLocationAndSelectorsAreLis
     ASSERT_EQ(1, root->getDatabase(0, &database));
     ASSERT_EQ(kcomSuccess, database->getLocationString(&location));
 
-    EXPECT_EQ(0, longIn(askRoot(root, "DGID"_4cc, textRequest({{"LocS"_4cc, utf8Of(location)}})).reply,
-                        kgdbCatalogIDKey));
+    EXPECT_EQ(0,
+              longIn(askRoot(root, "DGID"_4cc, textRequest({{"LocS"_4cc, utf8Of(location)}})).reply, kgdbCatalogIDKey));
     const tRootAnswer unknown = askRoot(root, "DGID"_4cc, textRequest({{"LocS"_4cc, "catalogs/None.vkf"}}));
     EXPECT_EQ(kcomSuccess, unknown.result);
     EXPECT_EQ(-1, longIn(unknown.reply, kgdbCatalogIDKey));
-    EXPECT_EQ(0, longIn(askRoot(root, "IDoL"_4cc, textRequest({{"LOCT"_4cc, utf8Of(location)}})).reply,
-                        kgdbCatalogIDKey));
+    EXPECT_EQ(0,
+              longIn(askRoot(root, "IDoL"_4cc, textRequest({{"LOCT"_4cc, utf8Of(location)}})).reply, kgdbCatalogIDKey));
     const tRootAnswer nowhere = askRoot(root, "IDoL"_4cc, textRequest({{"LOCT"_4cc, "catalogs/None.vkf"}}));
     EXPECT_EQ(kcomFailure, nowhere.result);
     EXPECT_EQ(506u, nowhere.error);
@@ -2051,8 +2049,8 @@ TEST_F(DBManagerServerTest, AUsersCatalogUserSeesTheSharedCatalogsItsRolesOpen) 
     }
 
     CInterfacePtr<IUserAuthentication> authentication;
-    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
-                                                        reinterpret_cast<void**>(&authentication)));
+    ASSERT_EQ(kcomSuccess,
+              root->ExternalQueryInterface(IID_IUserAuthentication, reinterpret_cast<void**>(&authentication)));
     int granted = -1;
     EXPECT_EQ(kcomSuccess, authentication->userHasCatalogPermission(CXString("clerk"), CXString("Beta"),
                                                                     CXString("$OpenCatalog"), &granted))
@@ -2061,8 +2059,8 @@ TEST_F(DBManagerServerTest, AUsersCatalogUserSeesTheSharedCatalogsItsRolesOpen) 
     EXPECT_EQ(kcomSuccess, authentication->userHasCatalogPermission(CXString("clerk"), CXString("Gamma"),
                                                                     CXString("$OpenCatalog"), &granted));
     EXPECT_EQ(0, granted);
-    EXPECT_EQ(kcomSuccess, authentication->userHasCatalogPermissionOnAnyCatalog(
-                               CXString("clerk"), CXString("$OpenCatalog"), &granted))
+    EXPECT_EQ(kcomSuccess, authentication->userHasCatalogPermissionOnAnyCatalog(CXString("clerk"),
+                                                                                CXString("$OpenCatalog"), &granted))
         << takeError();
     EXPECT_EQ(1, granted);
     EXPECT_EQ(kcomSuccess, authentication->userHasCatalogPermissionOnAnyCatalog(
@@ -2118,8 +2116,8 @@ TEST_F(DBManagerServerTest, AUsersCatalogUsersPasswordChangesThroughTheRoot) {
     ASSERT_EQ(1, startupResult) << takeError();
     addUsersCatalogUser(publishedUsersCatalog(root, 0), "ann", "pw", {});
     CInterfacePtr<IUserAuthentication> authentication;
-    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
-                                                        reinterpret_cast<void**>(&authentication)));
+    ASSERT_EQ(kcomSuccess,
+              root->ExternalQueryInterface(IID_IUserAuthentication, reinterpret_cast<void**>(&authentication)));
     EXPECT_EQ(kcomFailure, authentication->changePassword(CXString("ann"), CXString("wrong"), CXString("new")));
     uerResetError();
     EXPECT_EQ(kcomSuccess, authentication->changePassword(CXString("ann"), CXString("pw"), CXString("new")))
@@ -2160,8 +2158,7 @@ TEST_F(DBManagerServerTest, ARenamedCatalogKeepsItsPlaceInTheRolesThroughTwoRena
         tPack rename;
         ASSERT_EQ(kcomSuccess, createRecPackInstance(&rename));
         rename->putString(kgdbCatalogNameKey, CXString(name));
-        EXPECT_EQ(kcomSuccess,
-                  catalog->handleMessage(&administrator, "STNM"_4cc, rename, nullptr, nullptr, nullptr))
+        EXPECT_EQ(kcomSuccess, catalog->handleMessage(&administrator, "STNM"_4cc, rename, nullptr, nullptr, nullptr))
             << takeError();
       }
     }
@@ -2268,9 +2265,9 @@ TEST_F(DBManagerServerTest, TheAssetStoreManagerAnswersPermissionQuestionsFromTh
       const char* catalog;
       const char* permission;
       int has;
-    } cases[] = {{"clerk", "", "$BrowseUsers", 1},          {"clerk", "", "$UserAdmin", 0},
-                 {"clerk", "Alpha", "$OpenCatalog", 1},     {"clerk", "Alpha", "$DeleteItem", 0},
-                 {"clerk", "Gamma", "$OpenCatalog", 0},     {"velmora", "", "$UserAdmin", 1}};
+    } cases[] = {{"clerk", "", "$BrowseUsers", 1},      {"clerk", "", "$UserAdmin", 0},
+                 {"clerk", "Alpha", "$OpenCatalog", 1}, {"clerk", "Alpha", "$DeleteItem", 0},
+                 {"clerk", "Gamma", "$OpenCatalog", 0}, {"velmora", "", "$UserAdmin", 1}};
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.user) + " " + c.catalog + " " + c.permission);
       const CXString catalog(c.catalog), user(c.user);
@@ -2377,8 +2374,8 @@ TEST_F(DBManagerServerTest, FillingTheUserInformationGivesItTheContextAndByUniqu
     CXString uniqueID;
     ASSERT_EQ(1, CAuthenticator::createUniqueUserID(AUTHENTICATION_METHOD_UID_BUILTIN, CXString("ann"), &uniqueID));
     CInterfacePtr<IUserAuthentication> authentication;
-    ASSERT_EQ(kcomSuccess, root->ExternalQueryInterface(IID_IUserAuthentication,
-                                                        reinterpret_cast<void**>(&authentication)));
+    ASSERT_EQ(kcomSuccess,
+              root->ExternalQueryInterface(IID_IUserAuthentication, reinterpret_cast<void**>(&authentication)));
     const struct {
       CXString asked;
       const char* loginName;  // what the information holds afterwards

@@ -10,10 +10,10 @@
 #include "FourCharCode.h"
 #include "IRecord.h"
 #include "ModuleIdentity.h"
-#include "ResourceFiles.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
+#include "configuration/ResourceFiles.h"
 #include "osFileSpec.h"
 #include "oslSystemLog.h"
 

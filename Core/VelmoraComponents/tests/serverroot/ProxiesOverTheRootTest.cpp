@@ -19,25 +19,25 @@
 #include "CInterfacePtr.h"
 #include "CPrefs.h"
 #include "CXString.h"
-#include "ICollectionClient.h"
-#include "ISuperCollectionClient.h"
 #include "IAuthenticationManager.h"
+#include "ICollectionClient.h"
 #include "IDatabaseClient.h"
 #include "IQuery.h"
 #include "IRemoteFileManager.h"
 #include "IServerDatabases.h"
+#include "ISuperCollectionClient.h"
 #include "SessionFakes.h"
 #include "SessionScope.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
-#include "comsComponentsFactory.h"
-#include "intf_IUpdateSource.h"
+#include "authentication/Authenticator.h"
 #include "authentication/RoleListener.h"
-#include "regStore.h"
+#include "comsComponentsFactory.h"
+#include "configuration/regStore.h"
+#include "intf_IUpdateSource.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "remotecatalogs/LoggedInUser.h"
 #include "remotecatalogs/RecordingCatalogListener.h"
-#include "authentication/Authenticator.h"
 #include "serverroot/DBManagerClient.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/ServerProcessTestSupport.h"
@@ -80,7 +80,8 @@ class tDirectTarget final : public ITarget {
   }
   tResultCode sendAndWait(unsigned code, IPack* data, IMessageSink* replySink, IPack** reply, ITarget** newTarget,
                           unsigned) override {
-    CInterfacePtr<ITarget> callback(replySink ? new tDirectTarget(replySink, nullptr, m_deferred, m_handedOut) : nullptr);
+    CInterfacePtr<ITarget> callback(replySink ? new tDirectTarget(replySink, nullptr, m_deferred, m_handedOut)
+                                              : nullptr);
     if (m_codes) m_codes->push_back(code);
     CInterfacePtr<IUnknown> object;
     const tResultCode result = m_sink->handleMessage(m_user, code, data, callback, reply, &object);
@@ -241,17 +242,13 @@ TEST_F(ProxiesOverTheRootTest, TheProxiesReadAndChangeTheRealRootAndHearACatalog
 
     CInterfacePtr<IUpdateSource> source;
     ASSERT_EQ(kcomSuccess, catalog->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&source)));
-    ASSERT_EQ(kcomSuccess,
-              source->registerUpdateInterface(IID_ICatalogPropertiesListener,
-                                              events.properties()));
-    ASSERT_EQ(kcomSuccess,
-              source->registerUpdateInterface(IID_IClosingListener, events.closing()));
+    ASSERT_EQ(kcomSuccess, source->registerUpdateInterface(IID_ICatalogPropertiesListener, events.properties()));
+    ASSERT_EQ(kcomSuccess, source->registerUpdateInterface(IID_IClosingListener, events.closing()));
 
     CInterfacePtr<IPack> rename;
     ASSERT_EQ(kcomSuccess, createRecPackInstance(&rename));
     rename->putString(kgdbCatalogNameKey, CXString("Archive"));
-    ASSERT_EQ(kcomSuccess,
-              catalogServer->handleMessage(&administrator, "STNM"_4cc, rename, nullptr, nullptr, nullptr))
+    ASSERT_EQ(kcomSuccess, catalogServer->handleMessage(&administrator, "STNM"_4cc, rename, nullptr, nullptr, nullptr))
         << takeError();
     deferred.flush();
     ASSERT_FALSE(events.heard().empty());
@@ -492,8 +489,8 @@ TEST_F(ProxiesOverTheRootTest, TheUserAdministrationProxyReachesTheRealSinkAndHe
     ASSERT_EQ(kcomSuccess, administration->QueryInterface(IID_IUpdateSource, reinterpret_cast<void**>(&source)));
     ASSERT_EQ(kcomSuccess, source->registerUpdateInterface(IID_IUserManagementListener, &updates)) << takeError();
     int granted = -1;
-    EXPECT_EQ(kcomFailure, administration->userHasPermission(CXString("velmora"), nullptr, CXString("$Open"),
-                                                             &granted));
+    EXPECT_EQ(kcomFailure,
+              administration->userHasPermission(CXString("velmora"), nullptr, CXString("$Open"), &granted));
     EXPECT_EQ(42u, takeError());
     int simple = -1;
     EXPECT_EQ(kcomSuccess, administration->isSimpleMode(&simple)) << takeError();

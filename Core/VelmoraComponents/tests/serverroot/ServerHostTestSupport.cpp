@@ -26,7 +26,7 @@
 #include "TransportTestClasses.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
-#include "regStore.h"
+#include "configuration/regStore.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "secPassword.h"
 #include "serverroot/DBManagerServer.h"
@@ -154,8 +154,7 @@ constexpr unsigned kConnectFailed = 23;
 
 CInterfacePtr<IUserInfo> loginOf(const char* login, const char* password) {
   CInterfacePtr<IUserInfo> user;
-  if (comFailed(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo,
-                                                    reinterpret_cast<void**>(&user)))) {
+  if (comFailed(comGetFramework()->CoCreateInstance(CLSID_CUserInfo, IID_IUserInfo, reinterpret_cast<void**>(&user)))) {
     return CInterfacePtr<IUserInfo>();
   }
   user->setLoginName(CXString(login));

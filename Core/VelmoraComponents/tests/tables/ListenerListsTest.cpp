@@ -17,12 +17,12 @@
 #include "SessionFakes.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
+#include "runtime/updProductInfoInternal.h"
 #include "tables/ClientTargetList.h"
 #include "tables/ServerTargetList.h"
 #include "transport/ConnectionManagerTestSupport.h"
 #include "transport/Target.h"
 #include "updProductInfo.h"
-#include "updProductInfoInternal.h"
 
 namespace {
 
@@ -300,7 +300,8 @@ TEST_F(ListenerLists, TargetedSendsSelectByUserAndRegistration) {
   ASSERT_EQ(1, list.sendToTargetsSetClosingTime(kPing, nullptr, 0, kClientSpecLoginName, &login));
   ASSERT_EQ(1, list.sendToTargetsSetClosingTime(kPing + 1, nullptr, 0, kClientSpecLoggedInUsers, nullptr));
   ASSERT_EQ(1, list.sendToTargetsSetClosingTime(kPing + 2, nullptr, 0, kClientSpecAll, nullptr));
-  ASSERT_TRUE(eventually([&] { return admin.heard().size() == 1 && ann.heard().size() == 3 && bob.heard().size() == 2; }));
+  ASSERT_TRUE(
+      eventually([&] { return admin.heard().size() == 1 && ann.heard().size() == 3 && bob.heard().size() == 2; }));
   EXPECT_EQ(std::vector<unsigned>{kPing + 2}, admin.heard());
   EXPECT_EQ((std::vector<unsigned>{kPing, kPing + 1, kPing + 2}), ann.heard());
   EXPECT_EQ((std::vector<unsigned>{kPing + 1, kPing + 2}), bob.heard());
@@ -371,13 +372,15 @@ TEST_F(ListenerLists, AnotherSessionCannotSubscribeOrUnregisterARegistration) {
   tClient& mallory = connectClient("mallory");
   const int annID = ann.registration.registrationID();
   tPackRef reply;
-  ASSERT_EQ(kcomSuccess, mallory.serverObject->sendAndWait(
-                             kListCode, packOf({{kgdbListCommandKey, int(kgdbListAddKind)}, {kgdbListRegistrationKey, annID},
-                                                {kgdbListKindKey, int(kActivity)}}),
-                             nullptr, &reply, nullptr, 10000));
-  ASSERT_EQ(kcomSuccess, mallory.serverObject->sendAndWait(
-                             kListCode, packOf({{kgdbListCommandKey, int(kgdbListUnregister)}, {kgdbListRegistrationKey, annID}}),
-                             nullptr, &reply, nullptr, 10000));
+  ASSERT_EQ(kcomSuccess, mallory.serverObject->sendAndWait(kListCode,
+                                                           packOf({{kgdbListCommandKey, int(kgdbListAddKind)},
+                                                                   {kgdbListRegistrationKey, annID},
+                                                                   {kgdbListKindKey, int(kActivity)}}),
+                                                           nullptr, &reply, nullptr, 10000));
+  ASSERT_EQ(kcomSuccess,
+            mallory.serverObject->sendAndWait(
+                kListCode, packOf({{kgdbListCommandKey, int(kgdbListUnregister)}, {kgdbListRegistrationKey, annID}}),
+                nullptr, &reply, nullptr, 10000));
   EXPECT_EQ(1u, count());
   ASSERT_EQ(1, list.sendToAllRegisteredTargets(kPing, kActivity, nullptr));
   ASSERT_EQ(1, list.sendToAllTargets(kPing + 1, nullptr));
@@ -436,14 +439,15 @@ TEST_F(ListenerListRequests, MalformedRequestsFailAndUnknownRegistrationsChangeN
       {"a command that is no Long", stringCommand.detach(), kcomFailure, 6},
       {"an unknown command", packOf({{kgdbListCommandKey, int("XXXX"_4cc)}}).detach(), kcomFailure, 42},
       {"a product ID that is no Long", stringProduct.detach(), kcomFailure, 6},
-      {"AddL without its kind", packOf({{kgdbListCommandKey, int(kgdbListAddKind)}, {kgdbListRegistrationKey, 1}}).detach(),
-       kcomFailure, 6},
+      {"AddL without its kind",
+       packOf({{kgdbListCommandKey, int(kgdbListAddKind)}, {kgdbListRegistrationKey, 1}}).detach(), kcomFailure, 6},
       {"UNRG without its ID", packOf({{kgdbListCommandKey, int(kgdbListUnregister)}}).detach(), kcomFailure, 6},
       {"AddL of an unknown ID",
-       packOf({{kgdbListCommandKey, int(kgdbListAddKind)}, {kgdbListRegistrationKey, 9}, {kgdbListKindKey, 5}}).detach(),
+       packOf({{kgdbListCommandKey, int(kgdbListAddKind)}, {kgdbListRegistrationKey, 9}, {kgdbListKindKey, 5}})
+           .detach(),
        kcomSuccess, 0},
-      {"UNRG of an unknown ID", packOf({{kgdbListCommandKey, int(kgdbListUnregister)}, {kgdbListRegistrationKey, 9}}).detach(),
-       kcomSuccess, 0},
+      {"UNRG of an unknown ID",
+       packOf({{kgdbListCommandKey, int(kgdbListUnregister)}, {kgdbListRegistrationKey, 9}}).detach(), kcomSuccess, 0},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.what);
@@ -455,8 +459,9 @@ TEST_F(ListenerListRequests, MalformedRequestsFailAndUnknownRegistrationsChangeN
     if (each.request) each.request->Release();
   }
   tPackRef answer;
-  ASSERT_EQ(kcomSuccess, list.handleMessage(ann, packOf({{kgdbListCommandKey, int(kgdbListRegister)}, {kgdbListProductIDKey, 2133}}),
-                                            nullptr, &answer));
+  ASSERT_EQ(kcomSuccess,
+            list.handleMessage(ann, packOf({{kgdbListCommandKey, int(kgdbListRegister)}, {kgdbListProductIDKey, 2133}}),
+                               nullptr, &answer));
   int registrationID = 0;
   ASSERT_EQ(0, answer->getLong(kgdbListRegistrationKey, &registrationID));
   EXPECT_EQ(2, registrationID);

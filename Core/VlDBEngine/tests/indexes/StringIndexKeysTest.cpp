@@ -13,12 +13,12 @@
 #include "CLocaleDescriptor.h"
 #include "CXString.h"
 #include "LocalesFolderTest.h"
-#include "indexes/StringIndexKeys.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "VelmoraNamespaces.h"
-#include "locLocaleFiles.h"
+#include "indexes/StringIndexKeys.h"
+#include "runtime/locLocaleFiles.h"
 
 namespace {
 

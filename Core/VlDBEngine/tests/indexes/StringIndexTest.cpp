@@ -16,13 +16,13 @@
 #include "CLocaleDescriptor.h"
 #include "COrvanCOM.h"
 #include "CXString.h"
-#include "indexes/FileIDList.h"
-#include "storage/HeaderTestSupport.h"
-#include "storage/IDListFileTestSupport.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
-#include "locLocaleFiles.h"
+#include "indexes/FileIDList.h"
 #include "osFileSpec.h"
+#include "runtime/locLocaleFiles.h"
+#include "storage/HeaderTestSupport.h"
+#include "storage/IDListFileTestSupport.h"
 
 namespace {
 

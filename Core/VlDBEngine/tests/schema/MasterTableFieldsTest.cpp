@@ -22,11 +22,11 @@
 #include "CInterfacePtr.h"
 #include "CLocaleDescriptor.h"
 #include "CPackUtils.h"
-#include "database/DatabaseTestSupport.h"
 #include "FieldIdentifiers.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
-#include "locLocaleFiles.h"
+#include "database/DatabaseTestSupport.h"
+#include "runtime/locLocaleFiles.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"
 
@@ -86,7 +86,8 @@ class MasterTableFieldsTest : public MasterTableTest {
   void addOverrides(const char* table) {
     ASSERT_EQ(1, master->setFieldAdditionalProperties(table, kRecordID, newRecordPack(),
                                                       namesPack({{0, "Nummer"}, {kEnglish, "Number"}})));
-    ASSERT_EQ(1, master->setFieldAdditionalProperties(table, kCatalogName, newRecordPack(), namesPack({{0, "Katalog"}})));
+    ASSERT_EQ(1,
+              master->setFieldAdditionalProperties(table, kCatalogName, newRecordPack(), namesPack({{0, "Katalog"}})));
   }
 
   unsigned flagsOf(const char* table, unsigned id) {

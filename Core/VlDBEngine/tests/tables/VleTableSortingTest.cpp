@@ -16,10 +16,10 @@
 #include "FourCharCode.h"
 #include "IDListTestSupport.h"
 #include "TestPaths.h"
-#include "tables/SortedTableTestSupport.h"
 #include "TestStrings.h"
+#include "runtime/locLocaleFiles.h"
+#include "tables/SortedTableTestSupport.h"
 #include "tables/VleTableTestSupport.h"
-#include "locLocaleFiles.h"
 #include "uiuLanguage.h"
 
 namespace {
@@ -166,7 +166,6 @@ class VleTableSortingTest : public VleTableTest {
     EXPECT_EQ(1, table->sortIDs(sortedList(ids), field, type, target, &left)) << takeError();
     return left ? idsOf(left) : std::vector<int>{-1};
   }
-
 };
 
 // All records, a tenth of them (copied entry by entry) and half of them
@@ -245,11 +244,8 @@ TEST_F(VleTableSortingTest, ATenthOfTheTableIsCopiedEntryByEntryAndMoreIsCopiedW
   };
   const std::vector<tCase> cases = {
       {rangeOf(1, kRecords), 1, true, false},  // all records: whole, nothing to trim
-      {rangeOf(1, kRecords), 0, true, false},
-      {{3, 14, 22, 39}, 1, false, false},  // n = N / 10
-      {{3, 14, 22, 38, 39}, 1, true, true},
-      {{3, 14, 22, 38, 39}, 0, false, false},
-      {rangeOf(5, 30), 0, false, false},
+      {rangeOf(1, kRecords), 0, true, false}, {{3, 14, 22, 39}, 1, false, false},  // n = N / 10
+      {{3, 14, 22, 38, 39}, 1, true, true},   {{3, 14, 22, 38, 39}, 0, false, false}, {rangeOf(5, 30), 0, false, false},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.ids.size() << " IDs, advanced " << c.advanced);
@@ -321,11 +317,9 @@ TEST_F(VleTableSortingTest, BadRequestsFailWithTheirErrorsAndReturnNoList) {
     unsigned error;
   };
   const std::vector<tCase> cases = {
-      {kNumber, kSortIndexNone, integers, 8010},
-      {kNumber, tSortIndexType(7), integers, 8010},
+      {kNumber, kSortIndexNone, integers, 8010},    {kNumber, tSortIndexType(7), integers, 8010},
       {kNumber, kSortIndexSigned32, reals, 8016},  // the target lacks the type's interface
-      {kNumber, kSortIndexSigned32, nullptr, 8016},
-      {kUnindexed, kSortIndexSigned32, integers, 8049},
+      {kNumber, kSortIndexSigned32, nullptr, 8016}, {kUnindexed, kSortIndexSigned32, integers, 8049},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "field " << c.field << " type " << c.type);

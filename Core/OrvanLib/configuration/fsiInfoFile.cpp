@@ -12,8 +12,8 @@
 #include "CXString.h"
 #include "fsiConfigText.h"
 #include "ofiFiles.h"
-#include "ofiInternal.h"
 #include "platform/osFileSharingPlatform.h"
+#include "runtime/ofiInternal.h"
 #include "uerErrors.h"
 #include "upkPack.h"
 

@@ -16,7 +16,7 @@
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
 #include "ModuleIdentity.h"
-#include "ResourceFiles.h"
+#include "configuration/ResourceFiles.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"
 
@@ -60,8 +60,8 @@ std::unique_ptr<CLanguageFieldNames> readFieldNames(unsigned language) {
     int hasID = 0;
     CXString key, name;
     return !comFailed(element->hasAttribute(CXString("id"), &hasID)) && hasID &&
-           !comFailed(element->getAttribute(CXString("id"), &key)) &&
-           getNodeValue_withAllSiblings(content, &name, 0) && table->put(key, name);
+           !comFailed(element->getAttribute(CXString("id"), &key)) && getNodeValue_withAllSiblings(content, &name, 0) &&
+           table->put(key, name);
   });
   return read ? std::move(table) : nullptr;
 }

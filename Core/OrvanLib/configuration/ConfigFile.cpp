@@ -9,17 +9,17 @@
 
 #include "CInterfacePtr.h"
 #include "CLocaleDescriptor.h"
+#include "ConfigFileInternal.h"
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
 #include "VelmoraNamespaces.h"
-#include "ConfigFileInternal.h"
 #include "ofiFiles.h"
 #include "ommMemory.h"
 #include "ospAppFolders.h"
+#include "runtime/xmlConfigFilesInternal.h"
 #include "uerErrors.h"
 #include "updProductInfo.h"
 #include "xmlConfigFiles.h"
-#include "xmlConfigFilesInternal.h"
 
 namespace {
 

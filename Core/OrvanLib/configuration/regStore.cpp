@@ -20,12 +20,12 @@
 #include "CRegistry.h"
 #include "CXString.h"
 #include "ofiFiles.h"
-#include "ofiInternal.h"
 #include "ommMemory.h"
 #include "oslSystemLog.h"
 #include "ospAppFolders.h"
 #include "regChanges.h"
 #include "regKeyTree.h"
+#include "runtime/ofiInternal.h"
 #include "uerErrors.h"
 #include "ummHandles.h"
 
@@ -55,7 +55,7 @@ bool gModuleInitialized = false;
 u32 gNumberOfKeysOpened = 0;
 bool gKeyOpenedForWriting = false;
 tFileIdentity theFileIdentity;
-std::string g_pathOverride;  // test hook
+std::string g_pathOverride;     // test hook
 bool g_skipForcedSync = false;  // test hook
 // Counts every change of the store held (regChangeCount); read without the
 // module lock.
@@ -65,7 +65,6 @@ CCthRecursiveLock& prefsLock() {
   static CCthRecursiveLock lock;
   return lock;
 }
-
 
 tFileIdentity identityOf(const struct stat& info) {
   return {true, info.st_dev, info.st_ino, info.st_size, info.st_mtim};

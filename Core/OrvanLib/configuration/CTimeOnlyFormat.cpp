@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <new>
 
-#include "ObjectHeapOwner.h"
 #include "icuSupport.h"
+#include "runtime/ObjectHeapOwner.h"
 #include "uerErrors.h"
 #include "uiuDateTime.h"
 

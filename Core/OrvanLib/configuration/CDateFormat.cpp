@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <new>
 
-#include "ObjectHeapOwner.h"
 #include "icuSupport.h"
+#include "runtime/ObjectHeapOwner.h"
 #include "uerErrors.h"
 
 namespace {

@@ -13,19 +13,19 @@
 #include "CCthLockGuard.h"
 #include "CCthSimpleLock.h"
 #include "CLocaleDescriptor.h"
-#include "IDOMDocumentType.h"
-#include "ModuleIdentity.h"
-#include "updProductInfo.h"
-#include "uiuLanguage.h"
-#include "comsComponentsFactory.h"
-#include "MD5.h"
 #include "ConfigFile.h"
+#include "IDOMDocumentType.h"
+#include "MD5.h"
+#include "ModuleIdentity.h"
+#include "comsComponentsFactory.h"
 #include "ofiFiles.h"
-#include "ofiInternal.h"
 #include "ommMemory.h"
 #include "ospAppFolders.h"
 #include "osuSharedLibrary.h"
+#include "runtime/ofiInternal.h"
 #include "uerErrors.h"
+#include "uiuLanguage.h"
+#include "updProductInfo.h"
 #include "xmlRead.h"
 
 namespace {
@@ -36,9 +36,7 @@ constexpr char kVersionsFileName[] = "versions.txt";
 constexpr u32 kVersionsTextLimit = 16000;
 constexpr unsigned kBaseLibraryVersionsMessage = 2008;
 
-std::string utf8(const CXString& text) {
-  return text.getUTF8String();
-}
+std::string utf8(const CXString& text) { return text.getUTF8String(); }
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -275,7 +273,8 @@ int getNodeValue_withAllSiblings(IDOMNode* node, CXString* text, int trim) {
     std::string bytes = utf8(*text);
     const char* const blanks = "\t \n\r";
     const size_t first = bytes.find_first_not_of(blanks);
-    bytes = first == std::string::npos ? std::string() : bytes.substr(first, bytes.find_last_not_of(blanks) - first + 1);
+    bytes =
+        first == std::string::npos ? std::string() : bytes.substr(first, bytes.find_last_not_of(blanks) - first + 1);
     *text = CXString(bytes.c_str());
   }
   return 1;

@@ -14,9 +14,9 @@
 
 #include "CPrefs.h"
 #include "CXString.h"
+#include "configuration/regStore.h"
 #include "ofiFiles.h"
 #include "ofiInternal.h"
-#include "regStore.h"
 #include "uerErrors.h"
 
 namespace {

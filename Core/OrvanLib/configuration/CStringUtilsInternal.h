@@ -7,7 +7,7 @@
 #include "CLocaleDescriptor.h"
 #include "CNumberFormat.h"
 #include "CXString.h"
-#include "ObjectHeapOwner.h"
+#include "runtime/ObjectHeapOwner.h"
 
 // Makes an object with `make(T** out)`, runs `use(T&)` on it and drops it;
 // 0 when it cannot be made, else what `use` returns.

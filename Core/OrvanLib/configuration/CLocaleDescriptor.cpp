@@ -9,7 +9,7 @@
 #include <string>
 
 #include "icuSupport.h"
-#include "locLocaleFiles.h"
+#include "runtime/locLocaleFiles.h"
 #include "uerErrors.h"
 #include "uiuLanguage.h"
 

@@ -11,9 +11,9 @@
 #include "ModuleIdentity.h"
 #include "VelmoraNamespaces.h"
 #include "ospAppFolders.h"
+#include "runtime/xmlConfigFilesInternal.h"
 #include "uiuLanguage.h"
 #include "updProductInfo.h"
-#include "xmlConfigFilesInternal.h"
 #include "xmlDOMUtils.h"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include "CCthLockGuard.h"
 #include "CCthRecursiveLock.h"
-#include "CResourceStrings.h"
 #include "CXString.h"
 #include "ModuleIdentity.h"
-#include "ResourceFiles.h"
+#include "configuration/CResourceStrings.h"
+#include "configuration/ResourceFiles.h"
 #include "uiuLanguage.h"
 
 void xStringExitFieldNames();
@@ -47,7 +47,8 @@ tStringLists* g_stringLists = nullptr;
 std::u16string moduleNameOf(const tRsrcFileRec* file) {
   u32 count = 0;
   const unsigned short* const units = file->path.getUCharPtrReadOnly(&count);
-  const std::u16string path = units ? std::u16string(reinterpret_cast<const char16_t*>(units), count) : std::u16string();
+  const std::u16string path =
+      units ? std::u16string(reinterpret_cast<const char16_t*>(units), count) : std::u16string();
   const size_t slash = path.rfind(u'/');
   std::u16string name = slash == std::u16string::npos ? std::u16string() : path.substr(slash + 1, 256);
   const size_t dot = name.rfind(u'.');

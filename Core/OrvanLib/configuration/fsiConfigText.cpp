@@ -13,8 +13,8 @@
 
 #include "CFileSharingInfo.h"
 #include "ofiFiles.h"
-#include "ofiInternal.h"
 #include "platform/osFileSharingPlatform.h"
+#include "runtime/ofiInternal.h"
 #include "uerErrors.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <new>
 
-#include "ObjectHeapOwner.h"
 #include "icuSupport.h"
+#include "runtime/ObjectHeapOwner.h"
 #include "uerErrors.h"
 
 namespace {

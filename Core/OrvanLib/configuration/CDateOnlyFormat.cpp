@@ -15,8 +15,8 @@
 #include <memory>
 #include <new>
 
-#include "ObjectHeapOwner.h"
 #include "icuSupport.h"
+#include "runtime/ObjectHeapOwner.h"
 #include "uerErrors.h"
 #include "uiuDateTime.h"
 
