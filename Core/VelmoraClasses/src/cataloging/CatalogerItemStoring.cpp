@@ -257,7 +257,11 @@ int CCataloger::finishUnsavedItem(CQueuedItem* queued, int failed) {
 
 int CCataloger::fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access,
                                     CItem* item) {
-  return queued->silent || fireCatalogingEvent(method, false, access, item, nullptr);
+  if (queued->silent) return 1;
+  // The events keep the order of the queue: the records saved before this
+  // one are committed and reported first.
+  if (m_saveBatch) m_saveBatch->end();
+  return fireCatalogingEvent(method, false, access, item, nullptr);
 }
 
 int CCataloger::reportSavedItem(const CQueuedItem* queued) {

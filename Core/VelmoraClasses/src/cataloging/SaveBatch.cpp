@@ -46,6 +46,9 @@ void CSaveBatch::keepReport(std::function<int()> report) { m_reports.push_back(s
 
 int CSaveBatch::end() {
   int all = 1;
+  // A commit that fails is reported in the system log by the engine; the
+  // thread's error stays the caller's.
+  CuerSilentScope silent;
   for (const CInterfacePtr<IVleDBSettings>& settings : m_catalogs) {
     if (!succeeded(settings->deferCommitsOfThread(0))) all = 0;
   }

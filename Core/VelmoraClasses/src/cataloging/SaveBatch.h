@@ -38,8 +38,8 @@ class CSaveBatch {
   // A saved record's report (`report` fires its event), given at the end.
   void keepReport(std::function<int()> report);
   // Makes the commits the joined catalogs deferred, then gives the reports
-  // in the order kept; the batch is empty afterwards. 0 when a commit or a
-  // report failed; every one is still tried.
+  // in the order kept; the batch is empty afterwards and may be joined
+  // again. 0 when a commit or a report failed; every one is still tried.
   int end();
 
  private:

@@ -296,9 +296,9 @@ TEST_F(PhysicalFileTest, AThreadDeferringItsCommitsMakesThemAsOneWhenItStops) {
     writeLocked(*file, lf, 8 * k, patternOf(8, k));
     EXPECT_EQ(commits, file->countFullFlushes()) << "unlock " << k << " waits";
   }
-  EXPECT_EQ(0, std::async(std::launch::async, [&] { return file->deferCommitsOfThread(1); }).get())
-      << "a second thread";
-  EXPECT_EQ(8017u, takeError());
+  const unsigned refused =
+      std::async(std::launch::async, [&] { return file->deferCommitsOfThread(1) ? 0u : takeError(); }).get();
+  EXPECT_EQ(8017u, refused) << "a second thread";
   ASSERT_EQ(1, std::async(std::launch::async, [&] { return file->deferCommitsOfThread(0); }).get());
   EXPECT_EQ(commits, file->countFullFlushes()) << "another thread's off changes nothing";
   ASSERT_EQ(1, file->deferCommitsOfThread(0));
