@@ -21,8 +21,7 @@ class IDataStream;
 
 // An identifier of this system's own: the interface had none before.
 // {9A91EBDC-4008-49DF-88E7-9BC327663C57}
-inline constexpr _GUID IID_IArchive = {
-    0x9A91EBDC, 0x4008, 0x49DF, {0x88, 0xE7, 0x9B, 0xC3, 0x27, 0x66, 0x3C, 0x57}};
+inline constexpr _GUID IID_IArchive = {0x9A91EBDC, 0x4008, 0x49DF, {0x88, 0xE7, 0x9B, 0xC3, 0x27, 0x66, 0x3C, 0x57}};
 
 class IArchive : public IUnknown {
  public:

@@ -72,7 +72,8 @@ tResultCode createArchiveAccess(IZipStore* store, IAssetAccess* host, IAssetAcce
   *out = nullptr;
   tMultiByteEncoding encoding = 0;
   int ignoreEncrypted = 0;
-  if (!store || store->getEncoding(&encoding) != kcomSuccess || store->getIgnoreCrypted(&ignoreEncrypted) != kcomSuccess) {
+  if (!store || store->getEncoding(&encoding) != kcomSuccess ||
+      store->getIgnoreCrypted(&ignoreEncrypted) != kcomSuccess) {
     return kcomFailure;
   }
   return createArchiveAccess(store, host, encoding, ignoreEncrypted, out);
@@ -110,14 +111,27 @@ bool CZipArchive::completedEntry(const CXString& name, tZipEntry* entry) {
 }
 
 tResultCode CZipArchive::getEntriesCount(u64* count) {
-  *count = m_entries.count();
+  *count = m_entries.count() - m_deleted;
   return kcomSuccess;
+}
+
+// Indexes count the entries not deleted through this object; the list keeps
+// deleted entries in their places, so only after a deletion is it walked.
+bool CZipArchive::entryAt(u64 index, tZipEntry* entry) {
+  if (m_deleted == 0) return index < m_entries.count() && m_entries.get(index, entry);
+  for (u64 at = 0; at < m_entries.count(); ++at) {
+    tZipEntry* listed = nullptr;
+    if (!m_entries.getPtr(at, &listed)) return false;
+    if (listed->deleted) continue;
+    if (index-- == 0) return m_entries.get(at, entry);
+  }
+  return false;
 }
 
 tResultCode CZipArchive::getAccessByIndex(int decrypt, u64 index, IAssetAccess** out) {
   *out = nullptr;
   tZipEntry entry;
-  if (index >= m_entries.count() || !m_entries.get(index, &entry)) return kcomFailure;
+  if (!entryAt(index, &entry)) return kcomFailure;
   if (m_ignoreEncrypted && entry.isEncrypted()) return kcomFailure;
   return createZipAssetAccess(decrypt, 1, entry, out);
 }
@@ -137,9 +151,9 @@ tResultCode CZipArchive::createZipAssetAccess(int decrypt, int byIndex, const tZ
   tZipEntry completed = entry;
   if (entry.isEncrypted() && decrypt && m_entries.completeEntry(m_stream, &completed)) {
     unsigned short* hostName = nullptr;
-    const bool asked = m_store && m_host->getNameInContainer(&hostName) == kcomSuccess &&
-                       m_store->getDecryptionKey(completed, CXString(hostName), entry.getName(), byIndex, &key) ==
-                           kcomSuccess;
+    const bool asked =
+        m_store && m_host->getNameInContainer(&hostName) == kcomSuccess &&
+        m_store->getDecryptionKey(completed, CXString(hostName), entry.getName(), byIndex, &key) == kcomSuccess;
     uStringDispose(hostName);
     if (!asked) return zipStoreError(kzipErrNoKey, __FILE__, __LINE__);
   }
@@ -211,7 +225,9 @@ tResultCode CZipArchive::getExtraFieldByName(const CXString& name, u8** field, u
 }
 
 tResultCode CZipArchive::deleteEntryByName(const CXString& name) {
-  return m_entries.deleteEntryByName(name) ? kcomSuccess : kcomFailure;
+  if (!m_entries.deleteEntryByName(name)) return kcomFailure;
+  ++m_deleted;
+  return kcomSuccess;
 }
 
 tResultCode CZipArchive::getArchiveComment(CXString* comment) {
@@ -228,7 +244,8 @@ tResultCode CZipArchive::isSameAsset(IAssetAccess* other, int* same) {
   }
   CInterfacePtr<IAssetAccess> otherHost;
   int sameHost = 0;
-  if (otherArchive->getHostAsset(&otherHost) != kcomSuccess || m_host->isSameAsset(otherHost, &sameHost) != kcomSuccess) {
+  if (otherArchive->getHostAsset(&otherHost) != kcomSuccess ||
+      m_host->isSameAsset(otherHost, &sameHost) != kcomSuccess) {
     return kcomFailure;
   }
   *same = sameHost ? 1 : 0;
@@ -256,7 +273,7 @@ tResultCode CZipArchive::findRelatedAssetByName(_GUID relation, unsigned short* 
 
 // ---- The interface parts hand every call to the class.
 
-#define ZIP_ARCHIVE_CALL(Part, call)            \
+#define ZIP_ARCHIVE_CALL(Part, call)        \
   ORVAN_METHOD_PROLOGUE(CZipArchive, Part); \
   return pThis->call
 
@@ -305,8 +322,8 @@ tResultCode CZipArchive::XIAssetAccess::isSameAsset(IAssetAccess* other, int* sa
 tResultCode CZipArchive::XIAssetAccess::openAssetParser(IAssetParser** parser) {
   ZIP_ARCHIVE_CALL(IAssetAccess, openAssetParser(parser));
 }
-tResultCode CZipArchive::XIAssetAccess::findRelatedAssetByName(_GUID relation, unsigned short* name,
-                                                               IAssetAccess* hint, IAssetAccess** related) {
+tResultCode CZipArchive::XIAssetAccess::findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess* hint,
+                                                               IAssetAccess** related) {
   ZIP_ARCHIVE_CALL(IAssetAccess, findRelatedAssetByName(relation, name, hint, related));
 }
 tResultCode CZipArchive::XIAssetAccess::getNameInContainer(unsigned short**) { return kcomNotImplemented; }

@@ -105,6 +105,8 @@ class CZipArchive : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IArchive)
 
  private:
+  // A copy of the entry at `index` among those not deleted.
+  bool entryAt(u64 index, tZipEntry* entry);
   // The entry of that name, completed.
   bool completedEntry(const CXString& name, tZipEntry* entry);
   // The entry access, with the store's key when the entry is encrypted and
@@ -117,6 +119,7 @@ class CZipArchive : public COrvanTarget {
   CInterfacePtr<IZipStore> m_store;
   tMultiByteEncoding m_encoding = 10437;
   int m_ignoreEncrypted = 0;
+  u64 m_deleted = 0;
 };
 
 // The creation time that the entry's extra field gives (extended timestamp

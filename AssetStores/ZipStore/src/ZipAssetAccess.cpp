@@ -157,7 +157,7 @@ tResultCode CZipAssetAccess::getContainer(IAssetAccess** container) {
   std::string folder = folderPart();
   if (!folder.empty()) folder.pop_back();
   return CZipContainer::createZipContainer(m_archive, folder.c_str(), m_encoding, container) ? kcomSuccess
-                                                                                              : kcomFailure;
+                                                                                             : kcomFailure;
 }
 
 // ---- Data

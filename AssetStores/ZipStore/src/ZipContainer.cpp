@@ -28,8 +28,7 @@ int CZipContainer::createZipContainer(IArchive* archive, const char* path, tMult
   // A container without its archive still names itself; what it would ask
   // the archive fails then.
   container->initialize(archive, path, encoding);
-  const bool handed =
-      container->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(out)) == kcomSuccess;
+  const bool handed = container->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(out)) == kcomSuccess;
   container->ExternalRelease();
   return handed ? 1 : 0;
 }
@@ -59,7 +58,7 @@ tResultCode CZipContainer::getContainer(IAssetAccess** container) {
     return kcomFailure;
   }
   return createZipContainer(archive, m_path.substr(0, slash).c_str(), m_encoding, container) ? kcomSuccess
-                                                                                              : kcomFailure;
+                                                                                             : kcomFailure;
 }
 
 tResultCode CZipContainer::getDataStream(int, IDataStream** stream) {
@@ -89,7 +88,7 @@ tResultCode CZipContainer::createRelatedAsset(_GUID relation, int interactive, I
 
 // ---- The interface part hands every call to the class.
 
-#define ZIP_CONTAINER_CALL(call)                         \
+#define ZIP_CONTAINER_CALL(call)                      \
   ORVAN_METHOD_PROLOGUE(CZipContainer, IAssetAccess); \
   return pThis->call
 
