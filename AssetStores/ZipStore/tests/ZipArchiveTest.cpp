@@ -242,4 +242,32 @@ TEST_F(ZipArchiveTest, ContainerChainOfAnEntry) {
   EXPECT_EQ("top.txt", takeText(pathOf(found)));
 }
 
+// An archive inside an archive: the inner one's host is the outer one's
+// entry, stored or deflated.
+TEST_F(ZipArchiveTest, ArchiveNestedInAnArchive) {
+  ASSERT_TRUE(python("inner.zip", "z.writestr('deep/note.txt', 'inner words', zipfile.ZIP_DEFLATED)\n"));
+  ASSERT_TRUE(python("outer.zip",
+                     "z.write('inner.zip', 'stored/inner.zip')\n"
+                     "z.write('inner.zip', 'deflated/inner.zip', zipfile.ZIP_DEFLATED)\n"));
+  const std::string before = TestFolder::read(folder.path("outer.zip"));
+  for (const char* path : {"stored/inner.zip", "deflated/inner.zip"}) {
+    const tAccessRef outerEntry = entry("outer.zip", path);
+    ASSERT_TRUE(outerEntry) << path;
+    tAccessRef inner;
+    ASSERT_EQ(kcomSuccess, createArchiveAccess(&store, outerEntry, &inner)) << path;
+    EXPECT_EQ(std::vector<std::string>{"deep/note.txt"}, parsed(inner)) << path;
+    tAccessRef note;
+    ASSERT_EQ(kcomSuccess, archiveOf(inner)->getAccessByName(0, "deep/note.txt", &note));
+    EXPECT_EQ("inner words", data(note)) << path;
+    tAccessRef noteHost;
+    ASSERT_EQ(kcomSuccess, part<IZipAssetAccess>(note, IID_IZipAssetAccess)->getHostAsset(&noteHost));
+    int same = 0;
+    ASSERT_EQ(kcomSuccess, noteHost->isSameAsset(outerEntry, &same));
+    EXPECT_EQ(1, same) << path;
+    // The outer entry's data cannot be written: the inner entry stays.
+    EXPECT_EQ(kcomFailure, note->deleteAsset()) << path;
+  }
+  EXPECT_EQ(before, TestFolder::read(folder.path("outer.zip")));
+}
+
 }  // namespace zip_archive_test
