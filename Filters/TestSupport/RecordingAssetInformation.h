@@ -28,6 +28,7 @@
 #include "CInterfacePtr.h"
 #include "CStdSet.h"
 #include "IAssetInformation.h"
+#include "ICategoryList.h"
 #include "IPixmap.h"
 
 class CRecordingAssetInformation final : public IAssetInformation, public IAssetInformation2 {
@@ -48,6 +49,9 @@ class CRecordingAssetInformation final : public IAssetInformation, public IAsset
   // From now on every read of the field's value fails, as a catalog's read
   // of a record that cannot be loaded.
   void failReads(const _GUID& field);
+  // From now on it answers ICategoryList with `categories`, which must
+  // outlive it.
+  void offerCategories(ICategoryList* categories) { m_categories = categories; }
 
   bool has(const _GUID& field);
   // The value of the field's kind; "" / 0 when none is set.
@@ -104,6 +108,7 @@ class CRecordingAssetInformation final : public IAssetInformation, public IAsset
   std::set<std::string> m_failing;   // field GUID texts
   std::set<std::string> m_failingReads;
   std::vector<_GUID> m_setCalls;
+  ICategoryList* m_categories = nullptr;
   std::map<std::string, CInterfacePtr<IPixmap>> m_pixmaps;
   std::atomic<u32> m_references{1};
 };
