@@ -100,6 +100,12 @@ std::vector<_GUID> CRecordingAssetInformation::setCalls() {
   return m_setCalls;
 }
 
+std::vector<int> CRecordingAssetInformation::integersOffered(const _GUID& field) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  const auto found = m_integers.find(keyOf(field));
+  return found == m_integers.end() ? std::vector<int>() : found->second;
+}
+
 size_t CRecordingAssetInformation::count() {
   std::set<std::string> holding;
   for (const _GUID& field : setCalls()) {
@@ -165,6 +171,10 @@ tResultCode CRecordingAssetInformation::setFieldBooleanValue(_GUID field, int va
 }
 
 tResultCode CRecordingAssetInformation::setFieldIntegerValue(_GUID field, int value) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_integers[keyOf(field)].push_back(value);
+  }
   return admits(field) ? m_values->setFieldIntegerValue(field, value) : kcomFailure;
 }
 

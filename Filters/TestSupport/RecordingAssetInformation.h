@@ -62,6 +62,9 @@ class CRecordingAssetInformation final : public IAssetInformation, public IAsset
   CInterfacePtr<IPixmap> pixmap(const _GUID& field);
   // Every field a setter was called for, refused ones included, in order.
   std::vector<_GUID> setCalls();
+  // Every integer offered for `field`, in order (the memory information
+  // keeps the first only, as a field of many values gets each in turn).
+  std::vector<int> integersOffered(const _GUID& field);
   // The fields that hold a value.
   size_t count();
 
@@ -108,6 +111,7 @@ class CRecordingAssetInformation final : public IAssetInformation, public IAsset
   std::set<std::string> m_failing;   // field GUID texts
   std::set<std::string> m_failingReads;
   std::vector<_GUID> m_setCalls;
+  std::map<std::string, std::vector<int>> m_integers;  // field GUID texts
   ICategoryList* m_categories = nullptr;
   std::map<std::string, CInterfacePtr<IPixmap>> m_pixmaps;
   std::atomic<u32> m_references{1};

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -269,22 +268,18 @@ TEST_F(ConfigurableImportTest, TheForksStringListFindsOrAddsCategories) {
   const struct {
     const char* what;
     std::string list;
-    std::vector<std::string> names;  // the tree afterwards, "Alpha" there before
-    size_t assigned;
-    int lastID;  // the field's value: the last string's category
+    std::vector<std::string> names;  // the tree afterwards, "Alpha" (1) there before
+    std::vector<int> assigned;
   } cases[] = {
       {"found, added and decoded",
        std::string("\0\3\5Alpha\4Beta\4Caf\216", 18),
        {"Alpha", "Beta", "Caf\xC3\xA9"},
-       3,
-       3},
-      {"the count is not trusted", std::string("\0\1\4Beta\5Gamma", 13), {"Alpha", "Beta", "Gamma"}, 2, 3},
-      {"empty strings are skipped", std::string("\0\3\0\4Beta\0", 9), {"Alpha", "Beta"}, 1, 2},
-      {"a string past the end ends the list", std::string("\0\2\4Beta\11Gam", 11), {"Alpha", "Beta"}, 1, 2},
-      {"the same name twice is one category", std::string("\0\2\4Beta\4Beta", 12), {"Alpha", "Beta"}, 2, 2},
-      {"found only", std::string("\0\1\5Alpha", 8), {"Alpha"}, 1, 1},
+       {1, 2, 3}},
+      {"the count is not trusted", std::string("\0\1\4Beta\5Gamma", 13), {"Alpha", "Beta", "Gamma"}, {2, 3}},
+      {"empty strings are skipped", std::string("\0\3\0\4Beta\0", 9), {"Alpha", "Beta"}, {2}},
+      {"a string past the end ends the list", std::string("\0\2\4Beta\11Gam", 11), {"Alpha", "Beta"}, {2}},
+      {"the same name twice is one category", std::string("\0\2\4Beta\4Beta", 12), {"Alpha", "Beta"}, {2, 2}},
   };
-
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = file("a.xyz", {{"STR#", 128, "", c.list}});
@@ -295,9 +290,7 @@ TEST_F(ConfigurableImportTest, TheForksStringListFindsOrAddsCategories) {
     info.offerCategories(&tree);
     ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&asset, 0xFFFFFFFFu, &info));
     EXPECT_EQ(c.names, tree.names());
-    const std::vector<_GUID> calls = info.setCalls();
-    EXPECT_EQ(c.assigned, size_t(std::count(calls.begin(), calls.end(), g_fidCategories)));
-    EXPECT_EQ(c.lastID, info.integer(g_fidCategories));
+    EXPECT_EQ(c.assigned, info.integersOffered(g_fidCategories));
   }
 }
 
