@@ -42,6 +42,7 @@
 #include "storage/CSuperPage.h"
 #include "CXString.h"
 #include "CatalogReferenceFixture.h"
+#include "CompoundFileBuilder.h"
 #include "EtherShareBuilder.h"
 #include "ExifTestBlocks.h"
 #include "FieldIdentifiers.h"
@@ -1519,10 +1520,35 @@ void configurableFilterSeeds() {
   unsigned char** pictured = definition(true);
   seed(target, "definition-thumbnail", bytesOf(pictured));
   upkDispose(pictured);
+  using namespace rsrc_builder;
+  seed(target, "fork-notes-categories",
+       forkBytes({{"TEXT", 128, "", "Caf\x8e notes"},
+                  {"STR#", 128, "", std::string("\0\3\5Alpha\0\4Caf\216", 14)},
+                  {"STR ", -16396, "", "\x06Writer"},
+                  {"STR ", 1, "", "\x05Other"},
+                  {"PICT", 128, "", std::string(16, '\0')}}));
+  seed(target, "fork-short-string-list", forkBytes({{"STR#", 128, "", std::string("\0\2\11Gam", 6)}}));
   seed(target, "user-record",
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VelmoraUserRecord><LoginName>jdoe</LoginName>"
        "<FirstName>Jane</FirstName><E-MailAddress>a@b</E-MailAddress><E-MailAddress>c@d</E-MailAddress>"
        "<Group>staff</Group><Description>x <![CDATA[y]]> &amp; z</Description></VelmoraUserRecord>");
+}
+
+// Compound files of the library's tests' writer: nested storages, mini
+// and main streams and an empty one, with 512- and 4096-byte sectors.
+void compoundFileSeeds() {
+  const auto pattern = [](size_t size, char seed) {
+    std::string bytes(size, seed);
+    for (size_t i = 0; i < size; ++i) bytes[i] = char(bytes[i] + i * 131);
+    return bytes;
+  };
+  const std::vector<CompoundNode> tree = {
+      compoundStream(u"Small", pattern(100, 1)), compoundStream(u"Large", pattern(5000, 2)),
+      compoundStorage(u"Folder", {compoundStream(u"Inner", pattern(300, 3)),
+                                  compoundStorage(u"Deeper", {compoundStream(u"\x05SummaryInformation", "")})})};
+  seed("compound_file_fuzzer", "tree-512", CompoundFileBuilder().build(tree));
+  seed("compound_file_fuzzer", "tree-4096", CompoundFileBuilder(12, 4096).build({tree[0], tree[2]}));
+  seed("compound_file_fuzzer", "empty-root", CompoundFileBuilder().build({}));
 }
 
 // What ImageMagick writes for `options` (output last), or "" when it fails.
@@ -1691,6 +1717,7 @@ int main(int argc, char** argv) {
   uerSetMode(kuerModeSilent);
   packSeeds();
   configurableFilterSeeds();
+  compoundFileSeeds();
   gifSeeds();
   pictureSeeds();
   macBinarySeeds();
