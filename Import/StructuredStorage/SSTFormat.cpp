@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "CByteReader.h"
 #include "IDataStream.h"
 #include "ummBytes.h"
 
@@ -27,10 +28,8 @@ void writeLE64(u8* bytes, u64 value) {
 }
 
 void decodeGUID(const u8* bytes, _GUID* guid) {
-  guid->Data1 = ummReadLE32(bytes);
-  guid->Data2 = ummReadLE16(bytes + 4);
-  guid->Data3 = ummReadLE16(bytes + 6);
-  std::memcpy(guid->Data4, bytes + 8, sizeof guid->Data4);
+  CByteReader reader(bytes, u64(16));
+  sstReadGUID(reader, guid);
 }
 
 void encodeGUID(const _GUID& guid, u8* bytes) {
@@ -209,3 +208,10 @@ int32 getLongFromPtr(const void* bytes) { return int32(getULongFromPtr(bytes)); 
 u16 getUShortFromPtr(const void* bytes) { return ummReadLE16(static_cast<const u8*>(bytes)); }
 
 double getFloatFromPtr(const void* bytes) { return std::bit_cast<double>(readLE64(static_cast<const u8*>(bytes))); }
+
+void sstReadGUID(CByteReader& reader, _GUID* guid) {
+  guid->Data1 = reader.readLE32();
+  guid->Data2 = reader.readLE16();
+  guid->Data3 = reader.readLE16();
+  reader.copyBytes(guid->Data4, sizeof guid->Data4);
+}

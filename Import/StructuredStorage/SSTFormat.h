@@ -14,6 +14,7 @@
 #include "OrvanTypes.h"
 #include "SSTTypes.h"
 
+class CByteReader;
 class IDataStream;
 
 constexpr u32 kSSTHeaderSize = 512;
@@ -90,6 +91,10 @@ void decodeSSTDirEntry(const u8* bytes, tSST_DirEntry* entry);
 void encodeSSTDirEntry(const tSST_DirEntry& entry, u8* bytes);
 // The entry's name: its units up to the first zero, at most 32.
 u32 sstNameLength(const tSST_DirEntry& entry);
+
+// A GUID as compound files and property sets store it: the first three
+// fields little-endian, then the eight bytes as they stand.
+void sstReadGUID(CByteReader& reader, _GUID* guid);
 
 // Values at any (also unaligned) byte position, little-endian, for the
 // record readers of the Office formats. REQUIRES: the bytes lie inside a
