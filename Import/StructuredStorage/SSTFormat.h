@@ -1,8 +1,9 @@
 // The records of the compound-file container: the 512-byte header, the
 // 128-byte directory entry, the sector markers, and the routines that read
-// and write them through a data stream. Fields are decoded from and encoded
-// to their little-endian bytes with the byte-order helpers of ummBytes.h,
-// so a record is never a copy of outside bytes.
+// and write them through a data stream. Fields are decoded from their
+// little-endian bytes through the bounded reader and encoded with the
+// byte-order helpers of ummBytes.h, so a record is never a copy of outside
+// bytes.
 //
 // Routines return 1 for success and 0 for failure; the storage layer turns
 // 0 into its failure code.
