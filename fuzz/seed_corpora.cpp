@@ -48,6 +48,7 @@
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
 #include "ICCProfileBuilder.h"
+#include "BiffRecordBuilder.h"
 #include "PropertySetBuilder.h"
 #include "PropertySets.h"
 #include "PngTestFiles.h"
@@ -315,6 +316,18 @@ void propertySetSeeds() {
                      {2, ps::typed(11, ps::le16(0))}}}}));
   seed("property_set_fuzzer", "utf-16",
        ps::stream({{SST_FMTID_SummaryInformation, {{1, ps::codePage(1200)}, {2, ps::unicode(u"Title")}}}}));
+}
+
+// Record streams of the BIFF record tests' writer: a small workbook with a
+// shared-string table continued in UTF-16, and a record with a CONTINUE
+// run.
+void biffRecordsSeeds() {
+  seed("biff_records_fuzzer", "workbook", biff::sampleWorkbook());
+  seed("biff_records_fuzzer", "continued-label",
+       biff::record(0x0204, biff::le16(0) + biff::le16(0) + biff::le16(15) + biff::le16(12) + std::string(1, '\0') +
+                                "abc") +
+           biff::record(0x003C, std::string(1, '\0') + "defg") +
+           biff::record(0x003C, std::string(1, '\0') + "hijkl") + biff::record(0x000A, ""));
 }
 
 // Companions as the POSIX file store's tests build them: a complete
@@ -1712,6 +1725,7 @@ int main(int argc, char** argv) {
   bitmapSeeds();
   iccProfileSeeds();
   propertySetSeeds();
+  biffRecordsSeeds();
   photoshopResourcesSeeds();
   psdPixmapSeeds();
   resourceForkSeeds();
