@@ -49,6 +49,9 @@
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
 #include "ICCProfileBuilder.h"
+#include "BiffRecordBuilder.h"
+#include "PropertySetBuilder.h"
+#include "PropertySets.h"
 #include "PngTestFiles.h"
 #include "IAssetAccess.h"
 #include "IAssetStore.h"
@@ -283,6 +286,49 @@ void iccProfileSeeds() {
        profile(2, {{"cprt", descTag("Copyright", u"")}, {"desc", descTag("Plain", u"Fancy", true)}}));
   seed("icc_profile_fuzzer", "mluc-v4", profile(4, {{"desc", mlucTag({{"enUS", u"First"}, {"svSE", u"Andra"}})}}));
   seed("icc_profile_fuzzer", "no-description", profile(2, {{"cprt", descTag("Copyright", u"")}}));
+}
+
+// Property-set streams of the property-set tests' writer: a summary set
+// with every value kind, a dictionary and a thumbnail; a document-summary
+// stream with its user-defined second section; a set in UTF-16.
+void propertySetSeeds() {
+  namespace ps = propertyset;
+  using namespace std::string_literals;
+  seed("property_set_fuzzer", "summary",
+       ps::stream({{SST_FMTID_SummaryInformation,
+                    {{1, ps::codePage(1252)},
+                     {0, ps::dictionary({{2, "Title\0"s}, {7, "Caf\xE9\0"s}})},
+                     {2, ps::string8("Report\0"s)},
+                     {3, ps::unicode(u"Subject")},
+                     {7, ps::typed(3, ps::le32(42))},
+                     {8, ps::typed(11, ps::le16(0xFFFF))},
+                     {9, ps::typed(4, ps::le32(0x3FC00000))},
+                     {12, ps::typed(64, ps::le64(128790414900000000ull))},
+                     {13, ps::blob("blob")},
+                     {17, ps::clipboard(0xFFFFFFFF, ps::le32(8) + std::string(40, 'b'))}}}}));
+  seed("property_set_fuzzer", "document-summary",
+       ps::stream({{SST_FMTID_DocSummaryInformation,
+                    {{1, ps::codePage(65001)},
+                     {12, ps::variants({ps::string8("Worksheets\0"s), ps::typed(3, ps::le32(2))})},
+                     {13, ps::strings({"Sheet1\0"s, "Sheet2\0"s})}}},
+                   {SST_FMTID_UserDefinedProperties,
+                    {{1, ps::codePage(65001)},
+                     {0, ps::dictionary({{2, "Checked\0"s}})},
+                     {2, ps::typed(11, ps::le16(0))}}}}));
+  seed("property_set_fuzzer", "utf-16",
+       ps::stream({{SST_FMTID_SummaryInformation, {{1, ps::codePage(1200)}, {2, ps::unicode(u"Title")}}}}));
+}
+
+// Record streams of the BIFF record tests' writer: a small workbook with a
+// shared-string table continued in UTF-16, and a record with a CONTINUE
+// run.
+void biffRecordsSeeds() {
+  seed("biff_records_fuzzer", "workbook", biff::sampleWorkbook());
+  seed("biff_records_fuzzer", "continued-label",
+       biff::record(0x0204, biff::le16(0) + biff::le16(0) + biff::le16(15) + biff::le16(12) + std::string(1, '\0') +
+                                "abc") +
+           biff::record(0x003C, std::string(1, '\0') + "defg") +
+           biff::record(0x003C, std::string(1, '\0') + "hijkl") + biff::record(0x000A, ""));
 }
 
 // Companions as the POSIX file store's tests build them: a complete
@@ -1727,6 +1773,8 @@ int main(int argc, char** argv) {
   imageSeeds();
   bitmapSeeds();
   iccProfileSeeds();
+  propertySetSeeds();
+  biffRecordsSeeds();
   photoshopResourcesSeeds();
   psdPixmapSeeds();
   resourceForkSeeds();
