@@ -205,6 +205,15 @@ std::string hexDigits(u64 value, u32 count) {
   return digits;
 }
 
+// The path of the folder that holds the file `access`.
+bool containingFolderOf(IAssetAccess* access, std::string* folder) {
+  if (!pathOf(access, folder)) return false;
+  const size_t slash = folder->rfind('/');
+  if (slash == std::string::npos) return false;
+  folder->resize(slash);
+  return true;
+}
+
 bool deleteAndFail(IAssetAccess* access) {
   if (access) access->deleteAsset();
   return false;
@@ -500,6 +509,13 @@ int CTmpFileHandling::extract(IAssetStoreMgr* mgr, IAssetAccess* source, const c
     made->deleteAsset();
     *info = twin;
   } else {
+    // Whatever else holds the final name (a file of the wrong content, or
+    // not the user's) gives way to the data just written.
+    CXString finalName;
+    std::string folder;
+    if (buildTempFileName(code, length, ext, &finalName) && containingFolderOf(made, &folder)) {
+      unlink((folder + "/" + finalName.getUTF8String()).c_str());
+    }
     if (!renameTempFileAsset(&written)) return deleteAndFail(made);
     *info = written;
   }
