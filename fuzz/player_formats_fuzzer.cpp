@@ -1,15 +1,18 @@
-// Feeds arbitrary bytes to the readers of the portable-player and raw
-// video formats. So far the raw YUV reader: the input's first line is the
-// file name, the rest its frames. Besides running clean it checks what the
-// reader promises: a name it takes gives even dimensions of at most 16384
-// and a positive frame rate, the file it describes holds whole frames, and
-// a preview is a picture of the name's size.
+// Feeds arbitrary bytes to the readers of the animation, portable-player
+// and raw video formats. So far the FLIC reader, over the whole input, and
+// the raw YUV reader, whose file name is the input's first line and its
+// frames the rest. Besides running clean it checks what the readers
+// promise: a FLIC is described exactly when it is recognised; a YUV name
+// taken gives even dimensions of at most 16384 and a positive frame rate,
+// the file it describes holds whole frames, and a preview is a picture of
+// the name's size.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "CXString.h"
+#include "FlicReader.h"
 #include "FuzzBytesAsset.h"
 #include "FuzzCheck.h"
 #include "YUVReader.h"
@@ -63,9 +66,21 @@ void readYUV(const std::string& name, const uint8_t* data, size_t size) {
   }
 }
 
+void readFlic(const uint8_t* data, size_t size) {
+  CBytesStream stream(data, size);
+  CNamedBytesAsset file("a.flc", &stream);
+  const int recognised = CFlicReader::isFlic(&file);
+  u32 width = 0, height = 0, bitRate = 0;
+  u16 aspectX = 0, aspectY = 0;
+  double duration = 0, rate = 0;
+  fuzzCheck(recognised ==
+            CFlicReader::getFlicMetadata(&file, &width, &height, &aspectX, &aspectY, &duration, &rate, &bitRate));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  readFlic(data, size);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const size_t line = bytes.find('\n');
   if (line == std::string::npos) return 0;
