@@ -5,26 +5,10 @@
 
 #include <string>
 
-#include "AssetAccessStub.h"
 #include "FlicReader.h"
-#include "TestUnknown.h"
-#include "comsComponentsFactory.h"
+#include "VideoTestFile.h"
 
 namespace flic_reader_test {
-
-class CFlicFile final : public CTestCounted<CAssetAccessStub> {
- public:
-  explicit CFlicFile(std::string bytes) : CTestCounted(IID_IAssetAccess), m_bytes(std::move(bytes)) {}
-  int hasDataStream() override { return 0; }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    if (createMemoryStreamInstance(out) != kcomSuccess) return kcomFailure;
-    return (*out)->write(m_bytes.data(), m_bytes.size());
-  }
-
- private:
-  void released(u32) override {}
-  std::string m_bytes;
-};
 
 void putLE(std::string* bytes, size_t offset, u32 value, unsigned count) {
   for (unsigned i = 0; i < count; ++i) (*bytes)[offset + i] = char(value >> (8 * i));
@@ -77,13 +61,13 @@ TEST(FlicReader, TheHeaderMustFitTheFile) {
       {"nothing", "", 0},
   };
   for (const auto& item : cases) {
-    CFlicFile file(item.bytes);
+    CVideoTestFile file(item.bytes);
     EXPECT_EQ(item.ok, CFlicReader::isFlic(&file)) << item.what;
   }
 }
 
 TEST(FlicReader, TheHeaderFillsWhatTheCallerHasNotSet) {
-  CFlicFile file(flicFile({}));
+  CVideoTestFile file(flicFile({}));
   u32 width = 0, height = 0, bitRate = 0;
   u16 aspectX = 0, aspectY = 0;
   double duration = 0, rate = 0;
@@ -108,7 +92,7 @@ TEST(FlicReader, TheHeaderFillsWhatTheCallerHasNotSet) {
 
 TEST(FlicReader, ASpeedOrFrameCountOfZeroLeavesTheTimesUnknown) {
   for (const tHeader& header : {tHeader{.speed = 0}, tHeader{.frames = 0}}) {
-    CFlicFile file(flicFile(header));
+    CVideoTestFile file(flicFile(header));
     u32 width = 0, bitRate = 0;
     double duration = 0, rate = 0;
     ASSERT_EQ(1, CFlicReader::getFlicMetadata(&file, &width, nullptr, nullptr, nullptr, &duration, &rate, &bitRate));
@@ -117,7 +101,7 @@ TEST(FlicReader, ASpeedOrFrameCountOfZeroLeavesTheTimesUnknown) {
     EXPECT_EQ(0.0, rate);
     EXPECT_EQ(0u, bitRate);
   }
-  CFlicFile broken(flicFile({.sizeError = 1}));
+  CVideoTestFile broken(flicFile({.sizeError = 1}));
   u32 width = 0;
   EXPECT_EQ(0, CFlicReader::getFlicMetadata(&broken, &width, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(0u, width);

@@ -13,35 +13,10 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "AssetAccessStub.h"
-#include "TestUnknown.h"
+#include "VideoTestFile.h"
 #include "YUVReader.h"
-#include "comsComponentsFactory.h"
-#include "uStringUtils.h"
 
 namespace yuv_reader_test {
-
-// A file of `bytes` named `name`.
-class CNamedFile final : public CTestCounted<CAssetAccessStub> {
- public:
-  CNamedFile(std::string name, std::string bytes)
-      : CTestCounted(IID_IAssetAccess), m_name(std::move(name)), m_bytes(std::move(bytes)) {}
-
-  tResultCode getNameInContainer(unsigned short** name) override {
-    return CXString(m_name.c_str()).getNewUString(name) ? kcomSuccess : kcomFailure;
-  }
-  int hasDataStream() override { return 0; }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    if (createMemoryStreamInstance(out) != kcomSuccess) return kcomFailure;
-    return (*out)->write(m_bytes.data(), m_bytes.size());
-  }
-
- private:
-  void released(u32) override {}
-
-  std::string m_name;
-  std::string m_bytes;
-};
 
 constexpr u32 kWidth = 352, kHeight = 288;
 const u64 kFrame = CYUVReader::frameSize(kWidth, kHeight);
@@ -128,7 +103,7 @@ TEST(YUVReader, MyAtofReadsSignsDigitsAndOneComma) {
 }
 
 TEST(YUVReader, TheSizeMustHoldWholeFrames) {
-  CNamedFile clip("clip_352x288_25.yuv", std::string(25 * kFrame, '\x80'));
+  CVideoTestFile clip(std::string(25 * kFrame, '\x80'), "clip_352x288_25.yuv");
   CYUVReader reader(&clip);
   double duration = 0, rate = 0;
   u32 width = 0, height = 0, bitRate = 0;
@@ -140,7 +115,7 @@ TEST(YUVReader, TheSizeMustHoldWholeFrames) {
   EXPECT_EQ(288u, height);
   EXPECT_EQ(30412u, bitRate);
 
-  CNamedFile odd("clip_352x288_25.yuv", std::string(kFrame + 1, '\x80'));
+  CVideoTestFile odd(std::string(kFrame + 1, '\x80'), "clip_352x288_25.yuv");
   CYUVReader oddReader(&odd);
   EXPECT_EQ(0, oddReader.getYUVInfo(&duration, nullptr, nullptr, nullptr, nullptr));
   IPixmap* preview = nullptr;
@@ -150,7 +125,7 @@ TEST(YUVReader, TheSizeMustHoldWholeFrames) {
 
 TEST(YUVReader, ThePreviewIsTheFrameOfItsTimeAsFFmpegConvertsIt) {
   const std::string frames = gradientFrames(25);
-  CNamedFile clip("grad_352x288_10.yuv", frames);
+  CVideoTestFile clip(frames, "grad_352x288_10.yuv");
   CYUVReader reader(&clip);
   ASSERT_EQ(1, reader.getYUVInfo(nullptr, nullptr, nullptr, nullptr, nullptr));
   const struct {
