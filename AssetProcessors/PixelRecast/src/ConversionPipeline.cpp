@@ -45,6 +45,21 @@ int parameterError(const char* cause) {
   return uerNoErrorParam(kPixelRecastParameterError, &text);
 }
 
+// A working-pixmap operation that failed: the pixmap's own error stays
+// when it recorded one; a refusal it left unexplained (a filter kernel
+// that the size or resolution makes too small, say) becomes 51012.
+int operationFailed(const char* operation) {
+  unsigned pending = 0;
+  uerGetError(&pending);
+  return pending ? 0 : parameterError(operation);
+}
+
+// 1 when the working pixmap's operation succeeded, else as
+// operationFailed.
+int succeeded(tResultCode result, const char* operation) {
+  return result == kcomSuccess ? 1 : operationFailed(operation);
+}
+
 double roundHalfUp(double value) { return std::trunc(value + 0.5); }
 
 // A pixel count from a rounded value: 0 when it is no count the pixmap
@@ -263,7 +278,7 @@ int CConversion::createWorkingPixmap() {
   if (m_working->QueryInterface(IID_IPixmapOperations, reinterpret_cast<void**>(&m_operations)) != kcomSuccess) {
     return 0;
   }
-  return m_operations->setInfo(m_target.bitsPerPixel, m_width, m_height) == kcomSuccess;
+  return succeeded(m_operations->setInfo(m_target.bitsPerPixel, m_width, m_height), "working pixmap");
 }
 
 int CConversion::copyRows() {
@@ -297,8 +312,9 @@ int CConversion::copyRows() {
     if (complementTarget) {
       for (u64 i = 0; i < targetBytes; ++i) buffer[i] = u8(~buffer[i]);
     }
-    if (m_operations->setPixelsInRect(m_target.bitsPerPixel, m_width, 1, unsigned(targetBytes), buffer.get(), 0, y,
-                                      m_width, y + 1) != kcomSuccess) {
+    if (!succeeded(m_operations->setPixelsInRect(m_target.bitsPerPixel, m_width, 1, unsigned(targetBytes), buffer.get(),
+                                                 0, y, m_width, y + 1),
+                   "working pixmap")) {
       return 0;
     }
   }
@@ -338,10 +354,10 @@ int CConversion::planSizes() {
 }
 
 int CConversion::rotateAndFlip() {
-  if (m_quarterTurns != 0 && m_operations->rotate(m_quarterTurns) != kcomSuccess) return 0;
+  if (m_quarterTurns != 0 && !succeeded(m_operations->rotate(m_quarterTurns), "RotD")) return 0;
   if (m_quarterTurns % 2) std::swap(m_width, m_height);
   const int flipH = m_parameters.m_flipHorizontal != 0, flipV = m_parameters.m_flipVertical != 0;
-  return !(flipH || flipV) || m_operations->flip(flipH, flipV) == kcomSuccess;
+  return !(flipH || flipV) || succeeded(m_operations->flip(flipH, flipV), "FlipH");
 }
 
 int CConversion::scale() {
@@ -353,10 +369,10 @@ int CConversion::scale() {
   }
   // The memory pixmap resamples only in one direction at a time.
   if (((widthGrows && heightShrinks) || (widthShrinks && heightGrows)) &&
-      m_operations->setInfo(bits, m_width, m_finalHeight) != kcomSuccess) {
+      !succeeded(m_operations->setInfo(bits, m_width, m_finalHeight), "Height")) {
     return 0;
   }
-  return m_operations->setInfo(bits, m_finalWidth, m_finalHeight) == kcomSuccess;
+  return succeeded(m_operations->setInfo(bits, m_finalWidth, m_finalHeight), "Width");
 }
 
 int CConversion::applyFilter() {
@@ -373,7 +389,7 @@ int CConversion::applyFilter() {
   double radius = kSizes[p.m_filterSize].radiusPerDot * resolution;
   if (p.m_filter == kFilterGauss || p.m_filter == kFilterSharp || p.m_filter == kFilterUnsharpMask) radius *= 2;
   const tIPixmapFilterParams params = {kCodes[p.m_filter], radius, kSizes[p.m_filterSize].strength};
-  return m_operations->filter(params) == kcomSuccess;
+  return succeeded(m_operations->filter(params), "Filter");
 }
 
 int CConversion::write(unsigned char** iptc, unsigned char** xmp, IDataStream* stream) {

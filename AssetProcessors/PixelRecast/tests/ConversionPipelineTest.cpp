@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -495,6 +496,55 @@ TEST(ConversionPipeline, TheLoweredLimitRefusesLargerPictures) {
   EXPECT_EQ(unsigned(kPixelRecastParameterError), takeError());
   EXPECT_EQ(1, bProcessPixmapToFormat(source, parametersOf("Format=PNG Width=4000 Height=4000"), nullptr, nullptr,
                                       stream, 72, 72));
+  setWorkingPixmapByteLimit(0);
+}
+
+// Parameter sets drawn at random from values that matter to the pipeline:
+// each conversion writes a file its library reads, or fails with 51012.
+TEST(ConversionPipeline, RandomParameterSetsWriteAReadableFileOrFailWith51012) {
+  const std::vector<std::vector<const char*>> choices = {
+      {"Format=JPEG", "Format=PNG", "Format=TIFF", "Format=GIF", "Format=SCT"},
+      {"", "Width=0", "Width=1", "Width=37", "Width=300%", "Width=1in", "Width=-4", "Width=0.4", "Width=50%in"},
+      {"", "Height=0", "Height=1", "Height=23", "Height=2cm", "Height=10pc", "Height=1e9"},
+      {"", "MaxWidth=40", "MaxHeight=9", "BBox=1", "EnlargeImage=0"},
+      {"", "CropLeft=3", "CropRight=50%", "CropTop=-5", "CropBottom=15", "CropLeft=0.1in"},
+      {"", "RotD=90", "RotD=-270", "RotD=181", "RotD=45", "FlipH=1", "FlipV=1"},
+      {"", "ColorSpace=GRAY", "ColorSpace=CMYK", "ColorSpace=LAB", "ColorSpace=LineArt", "ColorSpace=RGB"},
+      {"", "CSExclude=4", "CSExclude=8", "CSExclude=28"},
+      {"", "Filter=Blur", "Filter=Sharp FilterSize=l", "Filter=Median FilterSize=s", "Filter=Noise"},
+      {"", "Resolution=1", "Resolution=300", "Resolution=50%", "SourceDPI=600"},
+      {"", "ShowTransparencyGrid=1", "TransparencyBackgroundColor=0", "Compression=Flate", "UseInterlace=1"},
+  };
+  setWorkingPixmapByteLimit(64 << 20);
+  const tPixmapRef source = memoryPixmap(32, 16, 16, gradientPixels(4, 16, 16));
+  std::mt19937 random(234);
+  for (int run = 0; run < 1500; ++run) {
+    std::string text;
+    for (const auto& choice : choices) text += std::string(choice[random() % choice.size()]) + " ";
+    SCOPED_TRACE(text);
+    const CParameters parameters = parametersOf(text.c_str());
+    const tStreamRef stream = memoryStream();
+    uerResetError();
+    if (!bProcessPixmapToFormat(source, parameters, nullptr, nullptr, stream, 72, 72)) {
+      const unsigned error = takeError();
+      EXPECT_TRUE(error == unsigned(kPixelRecastParameterError) || error == 1000) << error;
+      continue;
+    }
+    const std::string bytes = streamBytes(stream);
+    switch (parameters.m_format) {
+      case kFormatJPEG:
+        EXPECT_TRUE(readJPEG(bytes).read);
+        break;
+      case kFormatPNG:
+        EXPECT_TRUE(readPNG(bytes).read);
+        break;
+      case kFormatTIFF:
+        EXPECT_TRUE(readTIFF(bytes).read);
+        break;
+      default:
+        ADD_FAILURE() << "a format not offered yet was written";
+    }
+  }
   setWorkingPixmapByteLimit(0);
 }
 
