@@ -4,7 +4,9 @@
 // the same work on the same pixels in the same run, on one thread:
 // vips_resize to the same width and vips_jpegsave_buffer at quality 80.
 // The PSNR between the two decoded outputs is reported with the pipeline's
-// figure, so that speed is not bought with a worse picture.
+// figure, so that speed is not bought with a worse picture. Times are the
+// process's CPU time: libvips works in threads of its own even at a
+// concurrency of 1.
 
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -209,7 +211,7 @@ void VipsResizeToJPEG(benchmark::State& state) {
   state.counters["conversions/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(PipelineToJPEG)->Unit(benchmark::kMillisecond);
-BENCHMARK(VipsResizeToJPEG)->Unit(benchmark::kMillisecond);
+BENCHMARK(PipelineToJPEG)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(VipsResizeToJPEG)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
