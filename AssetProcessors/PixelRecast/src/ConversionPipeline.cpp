@@ -122,7 +122,9 @@ tICCColorSpace requestedColorSpace(const CParameters& parameters, tICCColorSpace
 // The colour space and depth the working pixmap has, by the requested
 // target, the source and the format.
 tTarget targetOf(const CParameters& parameters, tICCColorSpace source, unsigned sourceBits) {
-  const bool grid = parameters.m_showTransparencyGrid;
+  // A grid without squares is never laid, so the alpha kept for it would
+  // reach writers that cannot take it.
+  const bool grid = parameters.m_showTransparencyGrid && parameters.m_gridSize != 0;
   const u32 format = parameters.m_format;
   const tTarget rgb = {kColorSpaceRGB, 24}, gray = {kColorSpaceGray, 8};
   switch (requestedColorSpace(parameters, source)) {

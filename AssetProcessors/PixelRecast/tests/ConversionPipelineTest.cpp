@@ -423,6 +423,10 @@ TEST(ConversionPipeline, TransparencyGridShowsUnderTransparentPixels) {
   noSquares.m_gridSize = 0;
   EXPECT_EQ(PNG_COLOR_TYPE_RGB_ALPHA, readPNG(converted(transparent, noSquares)).colorType)
       << "a grid without squares is left out";
+  noSquares.m_format = kFormatJPEG;
+  const tJPEGFile jpeg = readJPEG(converted(half, noSquares));
+  ASSERT_EQ(3, jpeg.components) << "alpha kept for a grid that is not laid is removed for JPEG";
+  EXPECT_NEAR(255 * (1 - a) + 200 * a, jpeg.pixels[0], 4);
 }
 
 // A pixmap that cannot be read.
