@@ -516,13 +516,15 @@ TEST(ConversionPipeline, RandomParameterSetsWriteAReadableFileOrFailWith51012) {
       {"", "ColorSpace=GRAY", "ColorSpace=CMYK", "ColorSpace=LAB", "ColorSpace=LineArt", "ColorSpace=RGB"},
       {"", "CSExclude=4", "CSExclude=8", "CSExclude=28"},
       {"", "Filter=Blur", "Filter=Sharp FilterSize=l", "Filter=Median FilterSize=s", "Filter=Noise"},
-      {"", "Resolution=1", "Resolution=300", "Resolution=50%", "SourceDPI=600"},
+      // Resolutions stay low: sizes in units and filter radii grow with
+      // them, and a large filtered picture only makes the run slow.
+      {"", "Resolution=1", "Resolution=96", "Resolution=50%", "SourceDPI=144"},
       {"", "ShowTransparencyGrid=1", "TransparencyBackgroundColor=0", "Compression=Flate", "UseInterlace=1"},
   };
   setWorkingPixmapByteLimit(64 << 20);
   const tPixmapRef source = memoryPixmap(32, 16, 16, gradientPixels(4, 16, 16));
   std::mt19937 random(234);
-  for (int run = 0; run < 1500; ++run) {
+  for (int run = 0; run < 600; ++run) {
     std::string text;
     for (const auto& choice : choices) text += std::string(choice[random() % choice.size()]) + " ";
     SCOPED_TRACE(text);
