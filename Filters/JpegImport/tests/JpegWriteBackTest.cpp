@@ -39,6 +39,7 @@
 #include "RasterFilterOptions.h"
 #include "ScriptedSubFilters.h"
 #include "SubFilterClassIDs.h"
+#include "TestFolder.h"
 #include "TestPaths.h"
 #include "TestUnknown.h"
 #include "WriteBackFileAsset.h"
@@ -141,10 +142,14 @@ class JpegWriteBack : public InstalledLocales {
     ASSERT_EQ(1, CMemoryAssetInformation::newObject(fields, &information));
   }
 
+  // In a folder of the test's own: the shared temporary folder is also
+  // used by other runs of these tests at the same time.
   std::string path() const {
-    return ::testing::TempDir() + "jpeg_write_back_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-           ".jpg";
+    return folder.path(std::string("jpeg_write_back_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jpg");
   }
+
+  TestFolder folder;
 
   void setURL(const char* url) {
     unsigned short* text = nullptr;
