@@ -142,14 +142,7 @@ class JpegWriteBack : public InstalledLocales {
     ASSERT_EQ(1, CMemoryAssetInformation::newObject(fields, &information));
   }
 
-  // In a folder of the test's own: the shared temporary folder is also
-  // used by other runs of these tests at the same time.
-  std::string path() const {
-    return folder.path(std::string("jpeg_write_back_") +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jpg");
-  }
-
-  TestFolder folder;
+  std::string path() const { return folder.path("written.jpg"); }
 
   void setURL(const char* url) {
     unsigned short* text = nullptr;
@@ -186,6 +179,8 @@ class JpegWriteBack : public InstalledLocales {
   COptionsDouble options;
   CScriptedJpegImport* filter = nullptr;
   CInterfacePtr<IAssetInformation> information;
+  // The written files, private to the test: other test processes may run the same test.
+  TestFolder folder;
 };
 
 TEST_F(JpegWriteBack, ValuesEqualToTheFilesLeaveItAndItsDateAlone) {
