@@ -54,6 +54,7 @@ class CLayout;
 class CMultiItemCollection;
 class CPrefsFieldDef;
 class CPrefsFieldList;
+class CSaveBatch;
 class CVelmoraSession;
 class IAssetInformation;
 class IFieldSupport;
@@ -620,6 +621,8 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // what the owning thread waits for while the run's threads read.
   CWakeUpCount m_runActivity;
   CItemQueue m_itemQueue;
+  // The batch the owning thread is saving; null outside one.
+  CSaveBatch* m_saveBatch = nullptr;
   CWorkManager m_workManager;
   CAXRManager m_axrManager;
   CThreadErrorManager m_threadErrors;
@@ -642,6 +645,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // ---- Storing records (CatalogerItemStoring.cpp, CatalogerContainerLinks.cpp)
   struct CQueuedItem;
   int processItems(unsigned depth, CStdPtrSet<IAssetAccess*>* copied);
+  // Stores what the item queue holds, up to a bound, as one batch of saves
+  // (SaveBatch.h). As processNextItem for the last record taken.
+  int storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied);
   void deleteMovedSources(const CStdPtrSet<IAssetAccess*>& copied);
   int storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAccess*>* copied);
   int checkForDuplicates(CQueuedItem* queued);
@@ -655,6 +661,8 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int saveCheckedItem(CQueuedItem* queued);
   int finishUnsavedItem(CQueuedItem* queued, int failed);
   int fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access, CItem* item);
+  // The event of a record saved: at the end of the batch it was saved in.
+  int reportSavedItem(const CQueuedItem* queued);
   int resolveContainerLinks(CQueuedItem* queued);
   int rehostAssetReference(CQueuedItem* queued, CAssetReference* host);
   int giveDuplicateTheLinks(CQueuedItem* queued);

@@ -1,13 +1,17 @@
 // A recursive lock: the owning thread may take it again, and it is free once
 // it has been released as often as it was taken.
 //
-// Every operation returns 1 on success and 0 when a POSIX call fails;
-// nothing is recorded as an error and nothing throws.
+// Every operation returns 1 on success and 0 where it says so; nothing is
+// recorded as an error and nothing throws.
 
 #ifndef CCTH_RECURSIVE_LOCK_H
 #define CCTH_RECURSIVE_LOCK_H
 
 #include <pthread.h>
+
+#include <atomic>
+
+#include "CCthLockWord.h"
 
 class CCthRecursiveLock {
  public:
@@ -27,14 +31,15 @@ class CCthRecursiveLock {
   int tryLock();
 
  private:
-  bool ownedByOther(pthread_t caller) const;
-  // Records one more hold by `caller`; the mutex is held.
+  bool ownedBy(pthread_t caller) const;
+  // Records the first hold of `caller`, which has just taken the word.
   void take(pthread_t caller);
 
-  pthread_mutex_t m_mutex = PTHREAD_MUTEX_INITIALIZER;
-  pthread_cond_t m_condition = PTHREAD_COND_INITIALIZER;
-  pthread_t m_owner{};  // meaningful only while m_count is above 0
-  int m_count = 0;
+  CCthLockWord m_word;
+  // Set by the owner alone, and cleared before the word is freed: a thread
+  // that reads itself here holds the lock.
+  std::atomic<pthread_t> m_owner{};
+  std::atomic<int> m_count{0};
 };
 
 #endif  // CCTH_RECURSIVE_LOCK_H

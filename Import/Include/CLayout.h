@@ -125,7 +125,7 @@ class CLayout : public virtual CObjectHeap,
   typedef void (CUpdateSourceTableLayout<CLayout>::*tNotify)(CLayout*, int32, const CXString&, const _GUID&, unsigned);
   int refetchField(int32 catalog, const _GUID& field, unsigned shortID, tNotify notify);
   // Whether the session and the table client are held; error 54 if not.
-  int hasMembers();
+  int hasMembers_locked();
 
   CCthRecursiveLock m_lock;
   CVelmoraSession* m_session = nullptr;

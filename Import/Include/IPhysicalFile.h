@@ -126,6 +126,13 @@ class IPhysicalFile : public IUnknown {
   // client's change only once it would survive a crash. Not kept in the
   // file; off when the file is opened.
   virtual tResultCode setCommitEveryWrite(int on) = 0;
+  // On: a commit due at an outermost write unlock of the calling thread
+  // waits until the thread switches this off, which makes it then, once
+  // for all the sections that deferred it; the unlocks of other threads
+  // commit as before (and with them what this thread wrote). One thread
+  // at a time: another's on is refused (8017); off from a thread that
+  // does not defer changes nothing.
+  virtual tResultCode deferCommitsOfThread(int on) = 0;
 
  protected:
   ~IPhysicalFile() = default;

@@ -77,6 +77,13 @@ class IVleDBSettings : public IUnknown {
   // On: every change is committed to disk before the call that made it
   // returns, rather than every few write sections. Not kept in the catalog.
   virtual tResultCode setCommitEveryWrite(int on) = 0;
+  // On: the commits that the calling thread's changes would make are left
+  // until it switches this off again, which then makes one commit of them
+  // all (so that a thread storing many records commits them together);
+  // the changes of other threads commit as before, and with them what the
+  // deferring thread wrote so far. One thread at a time (8017 for a
+  // second); off from any other thread changes nothing.
+  virtual tResultCode deferCommitsOfThread(int on) = 0;
 
  protected:
   ~IVleDBSettings() = default;

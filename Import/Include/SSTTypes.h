@@ -1,6 +1,8 @@
 // Plain values that the compound-file interfaces hand out: the FILETIME of
 // directory entries (100-nanosecond units since 1601-01-01, as its low and
-// high 32-bit halves) and the element description that `stat` fills.
+// high 32-bit halves), the element description that `stat` fills, and the
+// descriptions of properties and property sets that their enumerators
+// deliver.
 
 #ifndef SST_TYPES_H
 #define SST_TYPES_H
@@ -40,6 +42,26 @@ class CStatStg {
   _GUID clsid{};
   u32 stateBits = 0;
   u32 reserved = 0;
+};
+
+// One property of a property set, as its enumerator lists it.
+class CStatPropStg {
+ public:
+  CXString name;
+  u32 propid = 0xFFFFFFFF;
+  u32 type = 1;
+};
+
+// A property set's description. Nothing fills it: the enumerator of a
+// storage's property sets, whose records these are, is not provided.
+class CStatPropSetStg {
+ public:
+  _GUID fmtid{};
+  _GUID clsid{};
+  u32 flags = 0;
+  tSST_Filetime modified;
+  tSST_Filetime created;
+  tSST_Filetime accessed;
 };
 
 #endif  // SST_TYPES_H

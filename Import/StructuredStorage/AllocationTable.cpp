@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "CByteReader.h"
 #include "uerErrors.h"
-#include "ummBytes.h"
 
 namespace {
 
@@ -103,10 +103,12 @@ int CBAT::buildXBatBlocks(const tSST_Header& header) {
   while (remaining != 0) {
     if (!visited.add(next)) return 0;
     if (!readAt(m_tableStream, u64(next) * m_tableSectorSize + m_base, sector.data(), m_tableSectorSize)) break;
+    CByteReader reader(sector.data(), u64(sector.size()));
     const u32 take = std::min(remaining, perBlock);
-    for (u32 i = 0; i < take; ++i) m_tableSectors.push_back(ummReadLE32(&sector[i * 4]));
+    for (u32 i = 0; i < take; ++i) m_tableSectors.push_back(reader.readLE32());
     remaining -= take;
-    next = ummReadLE32(&sector[perBlock * 4]);
+    reader.seek(u64(perBlock) * 4);
+    next = reader.readLE32();
   }
   return 1;
 }
@@ -128,7 +130,8 @@ int CBAT::getBlockNumber(u32 index, u32* next) const {
   const u64 position = u64(index % perSector) * 4 + u64(m_tableSectorSize) * m_tableSectors[index / perSector] + m_base;
   u8 bytes[4];
   if (!readAt(m_tableStream, position, bytes, sizeof bytes)) return 0;
-  *next = ummReadLE32(bytes);
+  CByteReader reader(bytes, u64(sizeof bytes));
+  *next = reader.readLE32();
   return 1;
 }
 

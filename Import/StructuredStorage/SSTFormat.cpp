@@ -4,8 +4,10 @@
 #include "SSTFormat.h"
 
 #include <bit>
+#include <cassert>
 #include <cstring>
 
+#include "CByteReader.h"
 #include "IDataStream.h"
 #include "ummBytes.h"
 
@@ -24,13 +26,6 @@ u64 readLE64(const u8* bytes) { return u64(ummReadLE32(bytes + 4)) << 32 | ummRe
 void writeLE64(u8* bytes, u64 value) {
   ummWriteLE32(bytes, u32(value));
   ummWriteLE32(bytes + 4, u32(value >> 32));
-}
-
-void decodeGUID(const u8* bytes, _GUID* guid) {
-  guid->Data1 = ummReadLE32(bytes);
-  guid->Data2 = ummReadLE16(bytes + 4);
-  guid->Data3 = ummReadLE16(bytes + 6);
-  std::memcpy(guid->Data4, bytes + 8, sizeof guid->Data4);
 }
 
 void encodeGUID(const _GUID& guid, u8* bytes) {
@@ -65,24 +60,27 @@ void newDirectorySector(u8* sector) {
 }  // namespace
 
 void decodeSSTHeader(const u8* bytes, tSST_Header* header) {
-  header->signature = readLE64(bytes);
-  header->minorVersion = ummReadLE16(bytes + 24);
-  header->majorVersion = ummReadLE16(bytes + 26);
-  header->byteOrder = ummReadLE16(bytes + 28);
-  header->sectorShift = ummReadLE16(bytes + kHeaderSectorShift);
-  header->miniSectorShift = ummReadLE16(bytes + 32);
-  header->reserved1 = ummReadLE16(bytes + 34);
-  header->reserved2 = ummReadLE32(bytes + 36);
-  header->directorySectors = ummReadLE32(bytes + 40);
-  header->tableSectors = ummReadLE32(bytes + 44);
-  header->firstDirectorySector = ummReadLE32(bytes + 48);
-  header->transactionSignature = ummReadLE32(bytes + 52);
-  header->miniStreamCutoff = ummReadLE32(bytes + 56);
-  header->firstMiniTableSector = ummReadLE32(bytes + 60);
-  header->miniTableSectors = ummReadLE32(bytes + 64);
-  header->firstDifatSector = ummReadLE32(bytes + 68);
-  header->difatSectors = ummReadLE32(bytes + 72);
-  for (u32 i = 0; i < kSSTHeaderDifatCount; ++i) header->difat[i] = ummReadLE32(bytes + kHeaderDifat + i * 4);
+  CByteReader reader(bytes, u64(kSSTHeaderSize));
+  header->signature = reader.readLE64();
+  reader.skip(16);  // the class id, which nothing uses
+  header->minorVersion = reader.readLE16();
+  header->majorVersion = reader.readLE16();
+  header->byteOrder = reader.readLE16();
+  header->sectorShift = reader.readLE16();
+  header->miniSectorShift = reader.readLE16();
+  header->reserved1 = reader.readLE16();
+  header->reserved2 = reader.readLE32();
+  header->directorySectors = reader.readLE32();
+  header->tableSectors = reader.readLE32();
+  header->firstDirectorySector = reader.readLE32();
+  header->transactionSignature = reader.readLE32();
+  header->miniStreamCutoff = reader.readLE32();
+  header->firstMiniTableSector = reader.readLE32();
+  header->miniTableSectors = reader.readLE32();
+  header->firstDifatSector = reader.readLE32();
+  header->difatSectors = reader.readLE32();
+  for (u32& sector : header->difat) sector = reader.readLE32();
+  assert(reader.ok() && reader.atEnd());
 }
 
 void encodeSSTHeader(const tSST_Header& header, u8* bytes) {
@@ -148,20 +146,22 @@ int createSSTHeader(IDataStream* stream, tSST_Header* header) {
 }
 
 void decodeSSTDirEntry(const u8* bytes, tSST_DirEntry* entry) {
-  for (u32 i = 0; i < kSSTNameUnits; ++i) entry->name[i] = ummReadLE16(bytes + i * 2);
-  entry->nameLength = ummReadLE16(bytes + kEntryNameLength);
-  entry->type = bytes[66];
-  entry->colour = bytes[67];
-  entry->leftSibling = ummReadLE32(bytes + 68);
-  entry->rightSibling = ummReadLE32(bytes + 72);
-  entry->child = ummReadLE32(bytes + 76);
-  decodeGUID(bytes + kEntryClsid, &entry->clsid);
-  entry->stateBits = ummReadLE32(bytes + 96);
-  entry->created = {ummReadLE32(bytes + 100), ummReadLE32(bytes + 104)};
-  entry->modified = {ummReadLE32(bytes + 108), ummReadLE32(bytes + 112)};
-  entry->startSector = ummReadLE32(bytes + kEntryStart);
-  entry->size = ummReadLE32(bytes + 120);
-  entry->sizeHigh = ummReadLE32(bytes + 124);
+  CByteReader reader(bytes, u64(kSSTDirEntrySize));
+  for (u16& unit : entry->name) unit = reader.readLE16();
+  entry->nameLength = reader.readLE16();
+  entry->type = reader.readU8();
+  entry->colour = reader.readU8();
+  entry->leftSibling = reader.readLE32();
+  entry->rightSibling = reader.readLE32();
+  entry->child = reader.readLE32();
+  sstReadGUID(reader, &entry->clsid);
+  entry->stateBits = reader.readLE32();
+  entry->created = {reader.readLE32(), reader.readLE32()};
+  entry->modified = {reader.readLE32(), reader.readLE32()};
+  entry->startSector = reader.readLE32();
+  entry->size = reader.readLE32();
+  entry->sizeHigh = reader.readLE32();
+  assert(reader.ok() && reader.atEnd());
 }
 
 void encodeSSTDirEntry(const tSST_DirEntry& entry, u8* bytes) {
@@ -209,3 +209,10 @@ int32 getLongFromPtr(const void* bytes) { return int32(getULongFromPtr(bytes)); 
 u16 getUShortFromPtr(const void* bytes) { return ummReadLE16(static_cast<const u8*>(bytes)); }
 
 double getFloatFromPtr(const void* bytes) { return std::bit_cast<double>(readLE64(static_cast<const u8*>(bytes))); }
+
+void sstReadGUID(CByteReader& reader, _GUID* guid) {
+  guid->Data1 = reader.readLE32();
+  guid->Data2 = reader.readLE16();
+  guid->Data3 = reader.readLE16();
+  reader.copyBytes(guid->Data4, sizeof guid->Data4);
+}

@@ -1,8 +1,9 @@
 // The records of the compound-file container: the 512-byte header, the
 // 128-byte directory entry, the sector markers, and the routines that read
-// and write them through a data stream. Fields are decoded from and encoded
-// to their little-endian bytes with the byte-order helpers of ummBytes.h,
-// so a record is never a copy of outside bytes.
+// and write them through a data stream. Fields are decoded from their
+// little-endian bytes through the bounded reader and encoded with the
+// byte-order helpers of ummBytes.h, so a record is never a copy of outside
+// bytes.
 //
 // Routines return 1 for success and 0 for failure; the storage layer turns
 // 0 into its failure code.
@@ -14,6 +15,7 @@
 #include "OrvanTypes.h"
 #include "SSTTypes.h"
 
+class CByteReader;
 class IDataStream;
 
 constexpr u32 kSSTHeaderSize = 512;
@@ -90,6 +92,10 @@ void decodeSSTDirEntry(const u8* bytes, tSST_DirEntry* entry);
 void encodeSSTDirEntry(const tSST_DirEntry& entry, u8* bytes);
 // The entry's name: its units up to the first zero, at most 32.
 u32 sstNameLength(const tSST_DirEntry& entry);
+
+// A GUID as compound files and property sets store it: the first three
+// fields little-endian, then the eight bytes as they stand.
+void sstReadGUID(CByteReader& reader, _GUID* guid);
 
 // Values at any (also unaligned) byte position, little-endian, for the
 // record readers of the Office formats. REQUIRES: the bytes lie inside a

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "ModuleIdentity.h"
+#include "PropertySets.h"
+#include "StructPropertyStorage.h"
 #include "StructStream.h"
 #include "ValueHelpers.h"
 #include "uerErrors.h"
@@ -117,6 +119,29 @@ tResultCode CStructStorage::openStorage(const unsigned short* name, IStructStora
   child->m_directoryIndex = index;
   *storage = child->handOut();
   return kcomSuccess;
+}
+
+tResultCode CStructStorage::openPropertySet(const _GUID& fmtid, IUnknown** set) {
+  *set = nullptr;
+  CXString name;
+  if (!fmtidToPropertySetName(fmtid, &name)) return kcomNotImplemented;
+  CStructDirectory* const dir = directory();
+  int found = 0;
+  tSST_DirEntry entry;
+  u32 index = 0;
+  if (!dir || !dir->getChildByName(m_directoryIndex, name.getUCharPtrReadOnlyTerminated(), &found, &entry, &index) ||
+      !found)
+    return kcomFailure;
+  // A set kept as a storage (a non-simple property set) is not read.
+  if (entry.type == kSSTTypeStorage) return kcomNotImplemented;
+  CInterfacePtr<IDataStream> stream;
+  if (entry.type != kSSTTypeStream ||
+      !CStructStream::createStream(&m_xIInternalStorage, entry.startSector, entry.size, 0, 0, 1, &stream))
+    return kcomFailure;
+  IStructPropertyStorage* opened = nullptr;
+  const tResultCode result = CStructPropertyStorage::open(stream, fmtid, &opened);
+  *set = opened;
+  return result;
 }
 
 tResultCode CStructStorage::setClass(const _GUID& clsid) {
@@ -273,17 +298,16 @@ tResultCode CStructStorage::XIInternalStorage::getDirectory(CStructDirectory** f
   return pThis->getDirectory(found);
 }
 
-// ---- IStructPropertySetStorage: property sets are read by a unit of
-// their own that is not part of this library yet.
+// ---- IStructPropertySetStorage
 
 tResultCode CStructStorage::XIStructPropertySetStorage::create(const _GUID&, const _GUID*, unsigned, unsigned,
                                                                IUnknown**) {
   return kcomNotImplemented;
 }
 
-tResultCode CStructStorage::XIStructPropertySetStorage::open(const _GUID&, unsigned, IUnknown** storage) {
-  *storage = nullptr;
-  return kcomNotImplemented;
+tResultCode CStructStorage::XIStructPropertySetStorage::open(const _GUID& fmtid, unsigned, IUnknown** storage) {
+  ORVAN_METHOD_PROLOGUE(CStructStorage, IStructPropertySetStorage);
+  return pThis->openPropertySet(fmtid, storage);
 }
 
 tResultCode CStructStorage::XIStructPropertySetStorage::del(const _GUID&) { return kcomNotImplemented; }

@@ -36,6 +36,10 @@ class CStructStorage final : public COrvanTarget {
   tResultCode openStorage(const unsigned short* name, IStructStorage** storage);
   tResultCode setClass(const _GUID& clsid);
   tResultCode stat(CStatStg* stat);
+  // The property set `fmtid`, read-only: 0x80000001 for a set this library
+  // does not know or one kept as a storage, 0x80000008 when its stream is
+  // missing or holds no section of that set.
+  tResultCode openPropertySet(const _GUID& fmtid, IUnknown** set);
   tResultCode getHostAsset(IAssetAccess** asset);
 
   tResultCode getBat(unsigned size, CBAT** table);

@@ -14,6 +14,7 @@
 
 #include <jpeglib.h>
 
+#include "ImageFileReaders.h"
 #include "JPEGWriter.h"
 #include "Parameters.h"
 #include "PhotoshopResources.h"
@@ -23,78 +24,6 @@
 #include "TestPaths.h"
 
 namespace {
-
-struct tMarker {
-  int code;
-  std::string data;
-};
-
-// What libjpeg reads from a file.
-struct tJPEGFile {
-  bool read = false;
-  unsigned width = 0, height = 0;
-  int components = 0;
-  J_COLOR_SPACE colorSpace = JCS_UNKNOWN;
-  bool adobe = false;
-  int adobeTransform = -1;
-  int densityUnit = -1;
-  unsigned xDensity = 0, yDensity = 0;
-  std::vector<u16> luminanceTable;
-  std::vector<tMarker> markers;
-  std::vector<u8> pixels;
-};
-
-struct tReadErrors {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-};
-
-void readErrorExit(j_common_ptr decompressor) {
-  std::longjmp(reinterpret_cast<tReadErrors*>(decompressor->err)->jump, 1);
-}
-
-void decodeInto(jpeg_decompress_struct* decompressor, const std::string& bytes, tJPEGFile* file) {
-  jpeg_mem_src(decompressor, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  for (int code : {JPEG_APP0 + 1, JPEG_APP0 + 2, JPEG_APP0 + 13}) jpeg_save_markers(decompressor, code, 0xFFFF);
-  jpeg_read_header(decompressor, TRUE);
-  for (jpeg_saved_marker_ptr m = decompressor->marker_list; m; m = m->next) {
-    file->markers.push_back({m->marker, std::string(reinterpret_cast<const char*>(m->data), m->data_length)});
-  }
-  file->colorSpace = decompressor->jpeg_color_space;
-  file->adobe = decompressor->saw_Adobe_marker;
-  file->adobeTransform = decompressor->Adobe_transform;
-  file->densityUnit = decompressor->density_unit;
-  file->xDensity = decompressor->X_density;
-  file->yDensity = decompressor->Y_density;
-  if (decompressor->quant_tbl_ptrs[0]) {
-    file->luminanceTable.assign(decompressor->quant_tbl_ptrs[0]->quantval,
-                                decompressor->quant_tbl_ptrs[0]->quantval + 64);
-  }
-  jpeg_start_decompress(decompressor);
-  file->width = decompressor->output_width;
-  file->height = decompressor->output_height;
-  file->components = decompressor->output_components;
-  const size_t rowBytes = size_t(file->width) * file->components;
-  file->pixels.resize(rowBytes * file->height);
-  while (decompressor->output_scanline < decompressor->output_height) {
-    JSAMPROW row = file->pixels.data() + rowBytes * decompressor->output_scanline;
-    jpeg_read_scanlines(decompressor, &row, 1);
-  }
-  jpeg_finish_decompress(decompressor);
-  file->read = true;
-}
-
-tJPEGFile readJPEG(const std::string& bytes) {
-  tJPEGFile file;
-  jpeg_decompress_struct decompressor = {};
-  tReadErrors errors;
-  decompressor.err = jpeg_std_error(&errors.pub);
-  errors.pub.error_exit = readErrorExit;
-  jpeg_create_decompress(&decompressor);
-  if (!setjmp(errors.jump)) decodeInto(&decompressor, bytes, &file);
-  jpeg_destroy_decompress(&decompressor);
-  return file;
-}
 
 std::vector<u16> libraryLuminanceTable(int quality) {
   jpeg_compress_struct compressor = {};

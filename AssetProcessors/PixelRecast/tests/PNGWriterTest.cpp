@@ -9,99 +9,14 @@
 #include <string>
 #include <vector>
 
-#include <lcms2.h>
 #include <png.h>
 
+#include "ImageFileReaders.h"
 #include "PNGWriter.h"
 #include "Parameters.h"
 #include "PixelRecastTestSupport.h"
 
 namespace {
-
-// What libpng reads from a file.
-struct tPNGFile {
-  bool read = false;
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  int colorType = -1;
-  int bitDepth = 0;
-  int interlace = -1;
-  png_uint_32 xPerMetre = 0;
-  png_uint_32 yPerMetre = 0;
-  int physUnit = -1;
-  std::string iccName;
-  std::string icc;
-  std::string xmpKey;
-  std::string xmp;
-  int xmpCompression = 99;
-  std::vector<std::vector<u8>> rows;
-};
-
-struct tReadSource {
-  const std::string* bytes;
-  size_t position;
-};
-
-void readData(png_structp png, png_bytep data, png_size_t length) {
-  auto* source = static_cast<tReadSource*>(png_get_io_ptr(png));
-  if (source->position + length > source->bytes->size()) png_error(png, "cut");
-  std::memcpy(data, source->bytes->data() + source->position, length);
-  source->position += length;
-}
-
-void readInto(png_structp png, png_infop info, tPNGFile* file) {
-  png_read_info(png, info);
-  png_get_IHDR(png, info, &file->width, &file->height, &file->bitDepth, &file->colorType, &file->interlace, nullptr,
-               nullptr);
-  png_get_pHYs(png, info, &file->xPerMetre, &file->yPerMetre, &file->physUnit);
-  png_charp name = nullptr;
-  int compression = 0;
-  png_bytep profile = nullptr;
-  png_uint_32 profileSize = 0;
-  if (png_get_iCCP(png, info, &name, &compression, &profile, &profileSize)) {
-    file->iccName = name;
-    file->icc.assign(reinterpret_cast<const char*>(profile), profileSize);
-  }
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  const size_t rowBytes = png_get_rowbytes(png, info);
-  file->rows.assign(file->height, std::vector<u8>(rowBytes));
-  std::vector<png_bytep> pointers;
-  for (auto& row : file->rows) pointers.push_back(row.data());
-  png_read_image(png, pointers.data());
-  png_read_end(png, info);
-  png_textp texts = nullptr;
-  const int count = png_get_text(png, info, &texts, nullptr);
-  for (int i = 0; i < count; ++i) {
-    file->xmpKey = texts[i].key;
-    file->xmp.assign(texts[i].text, texts[i].compression >= 1 ? texts[i].itxt_length : texts[i].text_length);
-    file->xmpCompression = texts[i].compression;
-  }
-  file->read = true;
-}
-
-tPNGFile readPNG(const std::string& bytes) {
-  tPNGFile file;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  tReadSource source{&bytes, 0};
-  if (!setjmp(png_jmpbuf(png))) {
-    png_set_read_fn(png, &source, readData);
-    readInto(png, info, &file);
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  return file;
-}
-
-std::string sRGBProfile() {
-  cmsHPROFILE profile = cmsCreate_sRGBProfile();
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::string bytes(size, '\0');
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
-}
 
 std::string writtenPNG(IPixmap* pixmap, const char* parameters, unsigned char** xmp = nullptr,
                        unsigned char** icc = nullptr) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ImageFileReaders.h"
 #include "Parameters.h"
 #include "PixelRecastTestSupport.h"
 #include "PixmapAccess.h"
@@ -61,73 +62,6 @@ tIFD parseIFD(const std::string& bytes) {
 
 std::string entryBytes(const std::string& bytes, const tEntry& entry) {
   return entry.count <= 4 ? std::string() : bytes.substr(entry.value, entry.count);
-}
-
-// libtiff over a file in memory.
-struct tMemoryFile {
-  std::string bytes;
-  toff_t position = 0;
-};
-
-tsize_t readProc(thandle_t handle, tdata_t buffer, tsize_t size) {
-  auto* file = static_cast<tMemoryFile*>(handle);
-  const toff_t available = file->position < file->bytes.size() ? file->bytes.size() - file->position : 0;
-  const tsize_t count = tsize_t(std::min<toff_t>(available, toff_t(size)));
-  std::memcpy(buffer, file->bytes.data() + file->position, count);
-  file->position += count;
-  return count;
-}
-tsize_t writeProc(thandle_t, tdata_t, tsize_t) { return 0; }
-toff_t seekProc(thandle_t handle, toff_t offset, int whence) {
-  auto* file = static_cast<tMemoryFile*>(handle);
-  file->position = whence == SEEK_SET   ? offset
-                   : whence == SEEK_CUR ? file->position + offset
-                                        : file->bytes.size() + offset;
-  return file->position;
-}
-int closeProc(thandle_t) { return 0; }
-toff_t sizeProc(thandle_t handle) { return static_cast<tMemoryFile*>(handle)->bytes.size(); }
-int mapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
-void unmapProc(thandle_t, tdata_t, toff_t) {}
-
-// What libtiff reads: the tags the writer sets and the decoded strip, read
-// as the file holds it (mode "c": libtiff does not cut it into strips of its
-// own).
-struct tTIFFImage {
-  bool read = false;
-  u32 width = 0, length = 0;
-  u16 photometric = 0, samples = 0, bitsPerSample = 0, compression = 0, resolutionUnit = 0;
-  float xResolution = 0;
-  u16 extraCount = 0, extraKind = 0;
-  u32 strips = 0;
-  std::string strip;
-};
-
-tTIFFImage readTIFF(const std::string& bytes) {
-  tTIFFImage image;
-  tMemoryFile file{bytes};
-  TIFFSetWarningHandler(nullptr);
-  TIFF* tiff =
-      TIFFClientOpen("memory", "rc", &file, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc, unmapProc);
-  if (!tiff) return image;
-  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &image.width);
-  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &image.length);
-  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &image.photometric);
-  TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &image.samples);
-  TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &image.bitsPerSample);
-  TIFFGetField(tiff, TIFFTAG_COMPRESSION, &image.compression);
-  TIFFGetField(tiff, TIFFTAG_RESOLUTIONUNIT, &image.resolutionUnit);
-  TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &image.xResolution);
-  u16* extra = nullptr;
-  if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &image.extraCount, &extra) && image.extraCount) {
-    image.extraKind = extra[0];
-  }
-  image.strips = TIFFNumberOfStrips(tiff);
-  image.strip.resize(TIFFStripSize(tiff));
-  const tsize_t decoded = TIFFReadEncodedStrip(tiff, 0, image.strip.data(), tsize_t(image.strip.size()));
-  image.read = decoded == tsize_t(image.strip.size());
-  TIFFClose(tiff);
-  return image;
 }
 
 std::string writtenTIFF(IPixmap* pixmap, tICCColorSpace colorSpace, const char* parameters = "",

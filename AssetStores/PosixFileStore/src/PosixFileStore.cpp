@@ -4,6 +4,7 @@
 
 #include "PosixFileStore.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "CXString.h"
@@ -23,6 +24,13 @@ namespace {
 constexpr int kOutOfMemory = 1000;
 constexpr unsigned kNameString = 100;
 constexpr char kTemporaryFolder[] = "/tmp";
+
+// The temporary folder of the machine: the one TMPDIR names, as POSIX
+// programs take it, when it is an absolute path, else "/tmp".
+const char* temporaryFolder() {
+  const char* const named = std::getenv("TMPDIR");
+  return named && named[0] == '/' ? named : kTemporaryFolder;
+}
 
 const _GUID kStoreCategories[] = {CATID_AssetStoreModule};
 
@@ -66,8 +74,7 @@ ORVAN_INTERFACE_PART(CPosixFileStore, IID_IFieldSupport4, IFieldSupport4)
 ORVAN_END_INTERFACE_MAP()
 
 ORVAN_IMPLEMENT_CREATABLE(CPosixFileStore, CLSID_PosixFileStore, "Orvan.AssetStore.UnixFile.1",
-                          "Orvan POSIX File Store: the files of the local file system as assets", 1,
-                          kStoreCategories)
+                          "Orvan POSIX File Store: the files of the local file system as assets", 1, kStoreCategories)
 
 CPosixFileStore::CPosixFileStore() : m_fieldSupport(sizeof kFields / sizeof kFields[0], kFields) {
   increaseModuleUsage(__FILE__, __LINE__);
@@ -146,7 +153,7 @@ tResultCode CPosixFileStore::createTempAssetAccess(IAssetAccess* source, _GUID k
   CUnixFileAssetAccess* const folder =
       new (std::nothrow) CUnixFileAssetAccess(m_options, kUnixFilePrivateEntries, &m_sharing);
   if (!folder) return unixBaseError(kOutOfMemory);
-  tResultCode result = folder->setPathname(kTemporaryFolder);
+  tResultCode result = folder->setPathname(temporaryFolder());
   if (result == kcomSuccess) result = folder->createRelatedAsset(ID_AssetRelationContains, source, out);
   folder->ExternalRelease();
   return result;
@@ -185,7 +192,7 @@ tResultCode CPosixFileStore::handleMessage(_GUID, unsigned short*, IDataStream* 
 
 // ---- The nested interface parts hand every call to the class.
 
-#define POSIX_STORE_CALL(Part, call)                  \
+#define POSIX_STORE_CALL(Part, call)            \
   ORVAN_METHOD_PROLOGUE(CPosixFileStore, Part); \
   return pThis->call
 

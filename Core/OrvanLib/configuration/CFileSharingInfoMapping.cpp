@@ -236,6 +236,9 @@ int CFileSharingInfo::mapFromUnixPath(const char* unixPath, CXString* zone, CXSt
     *path = fsiStoredToClient(textOf(rest, entry->encoding), entry->escaping);
     return 1;
   }
+  // The mount table is read without the lock: every thread naming a file
+  // asks this, and the table is no member.
+  guard.unlock();
   tHoldingVolume holding;
   if (!findHoldingVolume(unixPath, &holding)) return 0;
   zone->setChars(nullptr);
@@ -269,6 +272,7 @@ int CFileSharingInfo::mapFromUnixPath(const char* unixPath, CXString* unc) {
     *unc = uncOf(host, CXString(share.c_str()), CXString(rest));
     return 1;
   }
+  guard.unlock();
   tHoldingVolume holding;
   if (!findHoldingVolume(unixPath, &holding) || holding.server.isEmpty()) return 0;
   // A network volume stands for its share path, whatever its mount point is

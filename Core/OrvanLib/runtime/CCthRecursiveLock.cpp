@@ -1,46 +1,53 @@
-// The recursive lock: an owner and a hold count guarded by a mutex, with a
-// condition on which other threads wait until the count drops to 0.
+// The recursive lock: a lock word with the owning thread and its count of
+// holds beside it. Only the owner changes the count while it holds the
+// word, so the count needs no lock of its own.
 
 #include "CCthRecursiveLock.h"
 
-#include "cthPosix.h"
-
 CCthRecursiveLock::CCthRecursiveLock(unsigned) {}
 
-CCthRecursiveLock::~CCthRecursiveLock() {
-  pthread_cond_destroy(&m_condition);
-  pthread_mutex_destroy(&m_mutex);
+CCthRecursiveLock::~CCthRecursiveLock() = default;
+
+bool CCthRecursiveLock::ownedBy(pthread_t caller) const {
+  return m_count.load(std::memory_order_relaxed) > 0 && pthread_equal(m_owner.load(std::memory_order_relaxed), caller);
 }
 
-bool CCthRecursiveLock::ownedByOther(pthread_t caller) const { return m_count > 0 && !pthread_equal(m_owner, caller); }
-
 void CCthRecursiveLock::take(pthread_t caller) {
-  ++m_count;
-  m_owner = caller;
+  m_owner.store(caller, std::memory_order_relaxed);
+  m_count.store(1, std::memory_order_relaxed);
 }
 
 int CCthRecursiveLock::lock() {
   const pthread_t caller = pthread_self();
-  CthMutexGuard guard(&m_mutex);
-  if (!guard.locked()) return 0;
-  if (!cthWaitUntil(&m_condition, &m_mutex, kcthWaitForever, [&] { return !ownedByOther(caller); })) return 0;
+  if (ownedBy(caller)) {
+    m_count.fetch_add(1, std::memory_order_relaxed);
+    return 1;
+  }
+  m_word.acquire();
   take(caller);
   return 1;
 }
 
 int CCthRecursiveLock::unlock() {
-  CthMutexGuard guard(&m_mutex);
-  // Releasing a free lock would drive the count below 0 and let the next
-  // two takers in together.
-  if (!guard.locked() || m_count == 0) return 0;
-  if (--m_count == 0 && pthread_cond_signal(&m_condition) != 0) return 0;
+  const int count = m_count.load(std::memory_order_relaxed);
+  // Releasing a free lock would free the word of the next taker and let
+  // two in together.
+  if (count == 0) return 0;
+  m_count.store(count - 1, std::memory_order_relaxed);
+  if (count == 1) {
+    m_owner.store(pthread_t(), std::memory_order_relaxed);
+    m_word.release();
+  }
   return 1;
 }
 
 int CCthRecursiveLock::tryLock() {
   const pthread_t caller = pthread_self();
-  CthMutexGuard guard(&m_mutex);
-  if (!guard.locked() || ownedByOther(caller)) return 0;
+  if (ownedBy(caller)) {
+    m_count.fetch_add(1, std::memory_order_relaxed);
+    return 1;
+  }
+  if (!m_word.tryAcquire()) return 0;
   take(caller);
   return 1;
 }

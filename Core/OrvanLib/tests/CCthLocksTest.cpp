@@ -112,6 +112,35 @@ TEST(RecursiveLock, AWaiterEntersAfterTheLastUnlock) {
   EXPECT_TRUE(entered);
 }
 
+// Threads that take the lock twice over, or try for it, while others hold
+// it: every increment is made under the lock, and no waiter is left asleep.
+TEST(RecursiveLock, KeepsCountersExactUnderContentionWithNestedHolds) {
+  CCthRecursiveLock lock;
+  long counter = 0;
+  std::atomic<long> tried{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 3000; ++i) {
+        if (t % 3 == 2) {
+          if (!lock.tryLock()) continue;
+          ++tried;
+        } else {
+          lock.lock();
+        }
+        lock.lock();
+        ++counter;
+        lock.unlock();
+        lock.unlock();
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(4 * 3000 + tried.load(), counter);
+  EXPECT_EQ(1, lock.tryLock());
+  EXPECT_EQ(1, lock.unlock());
+}
+
 TEST(RecursiveLock, UnlockingAFreeLockFailsAndChangesNothing) {
   CCthRecursiveLock lock;
   EXPECT_EQ(0, lock.unlock());

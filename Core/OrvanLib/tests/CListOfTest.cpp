@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <vector>
 
+#include "CListOfPointer.h"
 #include "CXString.h"
 #include "TestContainers.h"
 
@@ -50,6 +52,75 @@ TEST(ListOf, AFailedChangeLeavesTheListAsItWas) {
   ASSERT_EQ(2u, list.count);
   EXPECT_EQ(1, list.elements[0].value());
   EXPECT_EQ(2, list.elements[1].value());
+}
+
+}  // namespace
+
+namespace {
+
+// Counts its live instances; makes no more than `budget` through the
+// allocation an owning list copies with.
+struct Counted {
+  static inline int live = 0;
+  static inline int budget = 1000;
+  Counted() { ++live; }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted& other) {
+    value = other.value;
+    return *this;
+  }
+  virtual ~Counted() { --live; }
+  static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept {
+    if (budget == 0) return nullptr;
+    --budget;
+    return ::operator new(size, tag);
+  }
+  static void operator delete(void* block) noexcept { ::operator delete(block); }
+  int value = 0;
+};
+
+struct Derived : Counted {
+  static inline int destroyed = 0;
+  ~Derived() override { ++destroyed; }
+};
+
+Counted* made(int value) {
+  Counted* const element = new (std::nothrow) Counted();
+  element->value = value;
+  return element;
+}
+
+TEST(ListOfPointer, OwnsItsElementsAndCopiesThemInOrder) {
+  {
+    CListOfPointer<Counted> list;
+    ASSERT_EQ(1, list.append(made(1)));
+    ASSERT_EQ(1, list.append(nullptr));
+    ASSERT_EQ(1, list.append(new (std::nothrow) Derived()));
+    EXPECT_EQ(2, Counted::live);
+    // Deleted through the virtual destructor.
+    ASSERT_EQ(1, list.removeAll());
+    EXPECT_EQ(0, Counted::live);
+    EXPECT_EQ(1, Derived::destroyed);
+    EXPECT_EQ(0u, list.count);
+    for (int value : {4, 5, 6}) list.append(made(value));
+  }
+  EXPECT_EQ(0, Counted::live);
+
+  CListOfPointer<Counted> source;
+  for (int value : {1, 2, 3}) source.append(made(value));
+  const CListOfPointer<Counted> copy(source);
+  ASSERT_EQ(3u, copy.count);
+  for (u32 i = 0; i < 3; ++i) {
+    EXPECT_NE(source.elements[i], copy.elements[i]);
+    EXPECT_EQ(int(i) + 1, copy.elements[i]->value);
+  }
+  // A copy that cannot make its second element stops there.
+  Counted::budget = 1;
+  const CListOfPointer<Counted> cut(source);
+  Counted::budget = 1000;
+  ASSERT_EQ(1u, cut.count);
+  EXPECT_EQ(1, cut.elements[0]->value);
+  EXPECT_EQ(7, Counted::live);
 }
 
 }  // namespace

@@ -39,6 +39,7 @@
 #include "RasterFilterOptions.h"
 #include "ScriptedSubFilters.h"
 #include "SubFilterClassIDs.h"
+#include "TestFolder.h"
 #include "TestPaths.h"
 #include "TestUnknown.h"
 #include "WriteBackFileAsset.h"
@@ -141,10 +142,7 @@ class JpegWriteBack : public InstalledLocales {
     ASSERT_EQ(1, CMemoryAssetInformation::newObject(fields, &information));
   }
 
-  std::string path() const {
-    return ::testing::TempDir() + "jpeg_write_back_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-           ".jpg";
-  }
+  std::string path() const { return folder.path("written.jpg"); }
 
   void setURL(const char* url) {
     unsigned short* text = nullptr;
@@ -181,6 +179,8 @@ class JpegWriteBack : public InstalledLocales {
   COptionsDouble options;
   CScriptedJpegImport* filter = nullptr;
   CInterfacePtr<IAssetInformation> information;
+  // The written files, private to the test: other test processes may run the same test.
+  TestFolder folder;
 };
 
 TEST_F(JpegWriteBack, ValuesEqualToTheFilesLeaveItAndItsDateAlone) {

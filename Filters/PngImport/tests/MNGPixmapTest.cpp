@@ -24,6 +24,7 @@
 #include "MNGRowBudget.h"
 #include "OpenTemporaryFiles.h"
 #include "PngTestFiles.h"
+#include "TestFolder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "uerErrors.h"
@@ -45,14 +46,14 @@ std::string libpngRGBA(const std::string& png) {
 
 // ImageMagick's JNG of a plain image of `colour`.
 std::string jngOf(u32 width, u32 height, const std::string& colour) {
-  const std::string path = ::testing::TempDir() + "mngpixmap_test.jng";
+  // A folder of its own: the tests that ask for pictures run in several processes at once.
+  const TestFolder folder;
+  const std::string path = folder.path("image.jng");
   const std::string command = std::string(IMAGEMAGICK_CONVERT) + " -size " + std::to_string(width) + "x" +
                               std::to_string(height) + " xc:" + colour + " " + path;
   EXPECT_EQ(0, std::system(command.c_str())) << command;
   std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::remove(path.c_str());
-  return bytes;
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class MNGPixmap : public ::testing::Test {

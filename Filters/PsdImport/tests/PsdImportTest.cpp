@@ -18,11 +18,11 @@
 #include "COrvanCOM.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
+#include "FilterPlugInTest.h"
 #include "ICCProfileBuilder.h"
 #include "IFieldSupport.h"
 #include "IPixmap.h"
 #include "IPlugInModule.h"
-#include "FilterPlugInTest.h"
 #include "InstalledLocales.h"
 #include "JPEGTestImages.h"
 #include "JpegTestDoubles.h"
@@ -30,6 +30,7 @@
 #include "PsdFileBuilder.h"
 #include "PsdTestSupport.h"
 #include "RasterFilterOptions.h"
+#include "TestFolder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "uStringUtils.h"
@@ -150,10 +151,8 @@ TEST_F(PsdImport, RefusesOtherFilesAndTheOtherVersion) {
     std::string file;
     u32 formatIndex;
   } cases[] = {
-      {"six bytes", std::string("8BPS\0\1", 6), 0},
-      {"PSB as PSD", psb.bytes(), 0},
-      {"PSD as PSB", rgbDocument().bytes(), 1},
-      {"another index", rgbDocument().bytes(), 2},
+      {"six bytes", std::string("8BPS\0\1", 6), 0}, {"PSB as PSD", psb.bytes(), 0},
+      {"PSD as PSB", rgbDocument().bytes(), 1},     {"another index", rgbDocument().bytes(), 2},
       {"not Photoshop", std::string(64, 'x'), 0},
   };
   for (const auto& test : cases) {
@@ -227,18 +226,26 @@ TEST_F(PsdImport, FillsTheFieldsFromTheHeaderAndTheImageResources) {
         {g_fidClippingPath, '-', "unset"},
         {g_fidNumberOfLayers, '-', "unset"},
         {g_fidImageURL, '-', "unset"}}},
-      {"resolution", rgbDocument(record(1005, psd_builder::resolution(300 << 16, 150 << 16))),
+      {"resolution",
+       rgbDocument(record(1005, psd_builder::resolution(300 << 16, 150 << 16))),
        {{g_fidHorizontalResolution, 'r', "300"}, {g_fidVerticalResolution, 'r', "150"}}},
-      {"paths without clipping path", rgbDocument(record(2000, path) + record(2001, path)),
+      {"paths without clipping path",
+       rgbDocument(record(2000, path) + record(2001, path)),
        {{g_fidClippingPath, 't', "Clipping path"}, {g_fidNumberOfPaths, 'i', "2"}}},
-      {"named clipping path", rgbDocument(record(2000, path, "Edge") + record(2999, std::string("\x04" "Edge\0\1", 7))),
+      {"named clipping path",
+       rgbDocument(record(2000, path, "Edge") + record(2999, std::string("\x04"
+                                                                         "Edge\0\1",
+                                                                         7))),
        {{g_fidClippingPath, 't', "Edge"}, {g_fidNumberOfPaths, 'i', "1"}}},
       {"PackBits", packBits, {{g_fidCompression, 't', "PackBits"}}},
-      {"indexed", withMode(kpsdModeIndexed, 1, std::string(768, '\0')),
+      {"indexed",
+       withMode(kpsdModeIndexed, 1, std::string(768, '\0')),
        {{g_fidColorModel, '-', "unset"}, {g_fidColorMode, 'i', "2"}}},
-      {"multichannel of 4", withMode(kpsdModeMultichannel, 4),
+      {"multichannel of 4",
+       withMode(kpsdModeMultichannel, 4),
        {{g_fidColorModel, 'i', "3"}, {g_fidColorMode, 'i', "2"}, {g_fidColorChannels, 'i', "4"}}},
-      {"multichannel of 2", withMode(kpsdModeMultichannel, 2),
+      {"multichannel of 2",
+       withMode(kpsdModeMultichannel, 2),
        {{g_fidColorModel, 'i', "0"}, {g_fidColorMode, 'i', "1"}}},
       {"greyscale", withMode(kpsdModeGrayscale, 1), {{g_fidColorModel, 'i', "0"}, {g_fidColorMode, 'i', "1"}}},
       {"CMYK", withMode(kpsdModeCMYK, 4), {{g_fidColorModel, 'i', "3"}}},
@@ -247,7 +254,8 @@ TEST_F(PsdImport, FillsTheFieldsFromTheHeaderAndTheImageResources) {
       {"HSB", withMode(kpsdModeHSB, 3), {{g_fidColorModel, 'i', "12"}}},
       {"duotone", withMode(kpsdModeDuotone, 1, std::string(16, '\0')), {{g_fidColorModel, 'i', "10"}}},
       {"layer count -3", withLayerCount(-3, false), {{g_fidNumberOfLayers, 'i', "3"}}},
-      {"software", rgbDocument(record(1057, psd_builder::versionInfo(u"Painter", u"Painter 7.0"))),
+      {"software",
+       rgbDocument(record(1057, psd_builder::versionInfo(u"Painter", u"Painter 7.0"))),
        {{g_fidCreatingSoftware, 't', "Painter 7.0"}}},
       {"URL", rgbDocument(record(1035, "http://example.org/a")), {{g_fidImageURL, 't', "http://example.org/a"}}},
       {"ICC profile", rgbDocument(record(1039, profile)), {{g_fidICCProfileName, 't', "Studio RGB"}}},
@@ -297,13 +305,13 @@ tPicture pictureOf(IPixmap* pixmap) {
 }
 
 TEST_F(PsdImport, ReadsTheFieldsOfADocumentImageMagickWrites) {
-  const std::string path = ::testing::TempDir() + "psd_import_fields.psd";
-  const std::string command = std::string(CONVERT_PROGRAM) + " -size 5x3 xc:blue -depth 8 -units PixelsPerInch -density 300 '" +
-                              path + "'";
+  const TestFolder folder;
+  const std::string path = folder.path("fields.psd");
+  const std::string command =
+      std::string(CONVERT_PROGRAM) + " -size 5x3 xc:blue -depth 8 -units PixelsPerInch -density 300 '" + path + "'";
   ASSERT_EQ(0, std::system(command.c_str())) << command;
   std::ifstream file(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::remove(path.c_str());
   RecordingInformation information;
   ASSERT_EQ(kcomSuccess, read(bytes, 0, &information));
   // ImageMagick stores the resolution to the nearest 1/65536 above.

@@ -28,6 +28,7 @@
 #include "ResourceForkBuilder.h"
 #include "ScriptedSubFilters.h"
 #include "SubFilterClassIDs.h"
+#include "TestFolder.h"
 #include "TestPaths.h"
 #include "TestUnknown.h"
 #include "comsComponentsFactory.h"
@@ -87,7 +88,10 @@ class CScriptedPsdImport final : public CScriptedSubFilters<CPsdImport> {
 };
 
 const std::string kHeader("\x1C\x01\x3C\x00", 4);
-const std::string kIPTC("\x1C\x02\x78\x00\x07" "Caption", 12);
+const std::string kIPTC(
+    "\x1C\x02\x78\x00\x07"
+    "Caption",
+    12);
 const std::string kXMP = "<x:xmpmeta>one</x:xmpmeta>";
 
 // A 2 x 1 RGB document with the resources given and a layer section, so
@@ -129,10 +133,13 @@ class PsdSubFilters : public ::testing::Test {
 // ---- Reading
 
 TEST_F(PsdSubFilters, XmpAndExifAreWindowsOfExactlyTheirBytes) {
-  const std::string exif("MM\0*\0\0\0\x08" "exif-body", 17);
-  CStoredAsset asset(document(record(1060, kXMP) + record(1058, exif) + record(1005, psd_builder::resolution(
-                                                                                         72 << 16, 72 << 16)))
-                         .bytes());
+  const std::string exif(
+      "MM\0*\0\0\0\x08"
+      "exif-body",
+      17);
+  CStoredAsset asset(
+      document(record(1060, kXMP) + record(1058, exif) + record(1005, psd_builder::resolution(72 << 16, 72 << 16)))
+          .bytes());
   RecordingInformation information;
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&asset, 0, &information));
   for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"XMP", kXMP}, {"EXIF", exif}}) {
@@ -203,8 +210,8 @@ TEST_F(PsdSubFilters, AChangedXmpPacketMovesTheRestOfTheFileByTheDifference) {
     const std::string written = asset.bytes();
     const tDocument after = document(record(1028, kIPTC) + record(1060, packet));
     EXPECT_EQ(after.bytes(), written);
-    EXPECT_EQ(int64_t(original.size()) + int64_t(packet.size()) - int64_t(kXMP.size()) +
-                  int64_t(packet.size() % 2) - int64_t(kXMP.size() % 2),
+    EXPECT_EQ(int64_t(original.size()) + int64_t(packet.size()) - int64_t(kXMP.size()) + int64_t(packet.size() % 2) -
+                  int64_t(kXMP.size() % 2),
               int64_t(written.size()));
     EXPECT_EQ(after.resources.size(), sectionLength(written));
   }
@@ -295,17 +302,24 @@ TEST_F(PsdSubFilters, ImageMagickAndExiv2ReadTheWrittenDocument) {
       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
       "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:CreatorTool=\"Velmora test\"/>"
       "</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
-  const std::string iptc("\x1C\x02\x00\x00\x02\x00\x04" "\x1C\x02\x78\x00\x0B" "Hello there", 23);
+  const std::string iptc(
+      "\x1C\x02\x00\x00\x02\x00\x04"
+      "\x1C\x02\x78\x00\x0B"
+      "Hello there",
+      23);
   CStoredAsset asset(document(record(1060, "<old/>")).bytes());
   filter->replies = {{"IPTC", kHeader + iptc}, {"XMP", xmp}};
   RecordingInformation information;
   ASSERT_EQ(kcomSuccess, filter->writeAssetInformation(&information, 0, &asset));
-  const std::string path = ::testing::TempDir() + "psd_written_back.psd";
+  const TestFolder folder;
+  const std::string path = folder.path("written_back.psd");
   std::ofstream(path, std::ios::binary) << asset.bytes();
-  EXPECT_EQ("PSD 2x1\n", commandOutput(std::string(IDENTIFY_PROGRAM) + " -format '%m %wx%h\\n' '" + path + "[0]' 2>&1"));
-  EXPECT_NE(std::string::npos, commandOutput(std::string(EXIV2_PROGRAM) + " -pi '" + path + "' 2>&1").find("Hello there"));
-  EXPECT_NE(std::string::npos, commandOutput(std::string(EXIV2_PROGRAM) + " -px '" + path + "' 2>&1").find("Velmora test"));
-  if (!HasFailure()) std::remove(path.c_str());
+  EXPECT_EQ("PSD 2x1\n",
+            commandOutput(std::string(IDENTIFY_PROGRAM) + " -format '%m %wx%h\\n' '" + path + "[0]' 2>&1"));
+  EXPECT_NE(std::string::npos,
+            commandOutput(std::string(EXIV2_PROGRAM) + " -pi '" + path + "' 2>&1").find("Hello there"));
+  EXPECT_NE(std::string::npos,
+            commandOutput(std::string(EXIV2_PROGRAM) + " -px '" + path + "' 2>&1").find("Velmora test"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cataloging/CatalogingStageTimes.h"
 #include "cataloging/CatalogingTestHooks.h"
 #include "cataloging/QueuedItem.h"
+#include "cataloging/SaveBatch.h"
 #include "oiuTime.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
@@ -35,6 +36,10 @@ constexpr tAssetUsage kAssetUsageUpdated = 20;
 
 constexpr int kProcessItemSkip = 1;
 
+// Records saved under one commit at most: their reports wait for it, so
+// the bound keeps the run's lines coming.
+constexpr unsigned kMostRecordsPerCommit = 32;
+
 }  // namespace
 
 int CCataloger::startItemProcessing(unsigned depth) {
@@ -54,7 +59,7 @@ int CCataloger::processItems(unsigned depth, CStdPtrSet<IAssetAccess*>* copied) 
     if (aborted) return 1;
     // Read before the looks below: what happens after them ends the wait.
     const uint64_t seen = m_runActivity.current();
-    if (processNextItem(copied)) continue;
+    if (storeQueuedBatch(copied)) continue;
     int working = 0;
     unsigned waiting = 0;
     // A record that failed leaves the next one waiting.
@@ -78,6 +83,23 @@ void CCataloger::deleteMovedSources(const CStdPtrSet<IAssetAccess*>& copied) {
   IAssetAccess* source = nullptr;
   if (!copied.iterator(&it)) return;
   while (it.next(&source)) source->deleteAsset();
+}
+
+int CCataloger::storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied) {
+  CSaveBatch batch;
+  m_saveBatch = &batch;
+  int stored = 0;
+  for (unsigned taken = 0; taken < kMostRecordsPerCommit; ++taken) {
+    int aborted = 0;
+    unsigned waiting = 0;
+    if (taken > 0 && (!m_abortState.hasAborted(&aborted) || aborted)) break;
+    // This thread alone takes from the queue: what it counts stays there.
+    if (!m_itemQueue.getQueueSize(&waiting) || !waiting) break;
+    stored = processNextItem(copied);
+  }
+  m_saveBatch = nullptr;
+  batch.end();
+  return stored;
 }
 
 int CCataloger::processNextItem(CStdPtrSet<IAssetAccess*>* copied) {
@@ -174,6 +196,7 @@ int CCataloger::saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* c
       oiuCurrentPreciseTime() - queued->checkTime > kDuplicateCheckAge && !findDuplicates(queued)) {
     return finishUnsavedItem(queued, 1);
   }
+  if (m_saveBatch) m_saveBatch->join(queued->entry.catalog);
   passCatalogingTestHook(kCatalogingSaveHook, queued->access);
   if (queued->duplicates.isEmpty() && !saveCheckedItem(queued)) {
     unsigned number = 0;
@@ -201,7 +224,7 @@ int CCataloger::saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* c
     fireQueuedItemEvent(queued, kAssetProcessingIgnored, queued->access, queued->item);
     return 1;
   }
-  fireQueuedItemEvent(queued, assetProcessingMethod(queued->method), queued->access, queued->item);
+  reportSavedItem(queued);
   if (queued->method == kAssetProcessingUpdated) queued->item->logUsage(kAssetUsageUpdated, nullptr);
   {
     CuerSilentScope silent;
@@ -234,7 +257,22 @@ int CCataloger::finishUnsavedItem(CQueuedItem* queued, int failed) {
 
 int CCataloger::fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access,
                                     CItem* item) {
-  return queued->silent || fireCatalogingEvent(method, false, access, item, nullptr);
+  if (queued->silent) return 1;
+  // The events keep the order of the queue: the records saved before this
+  // one are committed and reported first.
+  if (m_saveBatch) m_saveBatch->end();
+  return fireCatalogingEvent(method, false, access, item, nullptr);
+}
+
+int CCataloger::reportSavedItem(const CQueuedItem* queued) {
+  const assetProcessingMethod method = assetProcessingMethod(queued->method);
+  if (!m_saveBatch) return fireQueuedItemEvent(queued, method, queued->access, queued->item);
+  if (queued->silent) return 1;
+  CInterfacePtr<IAssetAccess> access(queued->access);
+  CInterfacePtr<CItem> item(queued->item);
+  m_saveBatch->keepReport(
+      [this, method, access, item] { return fireCatalogingEvent(method, false, access, item, nullptr); });
+  return 1;
 }
 
 int CCataloger::addReferencedAsset(IAssetAccess* access, int catalogID, int recordID) {

@@ -10,11 +10,11 @@
 #include "CCthLockGuard.h"
 #include "CFieldDefinition.h"
 #include "CVelmoraSession.h"
+#include "IPack.h"
+#include "ITableClient.h"
 #include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
 #include "session/HeldReference.h"
-#include "IPack.h"
-#include "ITableClient.h"
 #include "uerErrors.h"
 
 namespace {
@@ -142,11 +142,7 @@ int CLayout::checkConsistency(CVelmoraSession** session, ITableClient** client) 
   return complete ? 1 : uerNoError(kMissingMember);
 }
 
-int CLayout::hasMembers() {
-  CInterfacePtr<CVelmoraSession> session;
-  CInterfacePtr<ITableClient> client;
-  return checkConsistency(&session, &client);
-}
+int CLayout::hasMembers_locked() { return m_session && m_client ? 1 : uerNoError(kMissingMember); }
 
 int CLayout::getVelmoraSession(CVelmoraSession** session) { return checkConsistency(session, nullptr); }
 
@@ -196,10 +192,10 @@ int CLayout::hasFieldDefinition(const _GUID& field, int* has) {
   return 1;
 }
 
+// Asked for every field of every record and query: one hold of the lock.
 int CLayout::getFieldDefinition(const _GUID& field, CFieldDefinition** definition) {
-  if (!hasMembers()) return 0;
   Guard guard(m_lock);
-  if (!guard.locked()) return 0;
+  if (!guard.locked() || !hasMembers_locked()) return 0;
   _GUID key = field;
   m_languageFields.get(field, &key);
   if (m_definitions.get(key, definition)) return 1;
@@ -216,9 +212,8 @@ int CLayout::getFieldUIDs(int withLanguageFields, CStdSet<_GUID>* uids) {
 }
 
 int CLayout::findFieldUID(u32 shortID, _GUID* uid) {
-  if (!hasMembers()) return 0;
   Guard guard(m_lock);
-  if (!guard.locked()) return 0;
+  if (!guard.locked() || !hasMembers_locked()) return 0;
   CStdPtrMap<_GUID, CFieldDefinition*>::CIterator it;
   m_definitions.iterator(&it);
   _GUID key = {};

@@ -8,31 +8,35 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CAsset.h"
-#include "CAssetReference.h"
 #include "CAssetCollection.h"
+#include "CAssetReference.h"
 #include "CCatalog.h"
-#include "CFieldDefinition.h"
-#include "CCategoriesFieldValue.h"
 #include "CCataloger.h"
+#include "CCategoriesFieldValue.h"
 #include "CCategoryItemCollection.h"
+#include "CFieldDefinition.h"
 #include "CItem.h"
 #include "CItemCollection.h"
-#include "CPrefs.h"
-#include "PrefsTestSupport.h"
-#include "IAssetAccess.h"
 #include "CPixmapFieldValue.h"
+#include "CPrefs.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "IAssetAccess.h"
 #include "IOrvanErrorInfo.h"
+#include "ITable.h"
+#include "IVleDB.h"
+#include "PrefsTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TestStrings.h"
@@ -40,10 +44,11 @@
 #include "cataloging/CatalogingEventRecorder.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
-#include "support/JPEGFiles.h"
-#include "ITable.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
+#include "session/ComponentResult.h"
+#include "support/JPEGFiles.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -283,6 +288,47 @@ TEST(CatalogingRoad, AFolderOfJpegFilesGetsARecordPerFile) {
   });
 }
 
+// At each record's added event, whether another thread could take over
+// the deferral of the catalog's commits: it cannot while the storing
+// thread still holds back the commit of the batch the record is in.
+class CommitCheckingRecorder : public EventRecorder {
+ public:
+  CommitCheckingRecorder(const _GUID& run, IVleDBSettings* settings) : EventRecorder(run), m_settings(settings) {}
+
+  int assetAdded(const long long& source, const _GUID& run, unsigned count, const CXString& name, int32 id) override {
+    const int deferrable = std::async(std::launch::async, [this] {
+                             CuerSilentScope silent;
+                             const int taken = succeeded(m_settings->deferCommitsOfThread(1));
+                             return taken && succeeded(m_settings->deferCommitsOfThread(0));
+                           }).get();
+    if (!deferrable) ++heldBack;
+    return EventRecorder::assetAdded(source, run, count, name, id);
+  }
+
+  std::atomic<unsigned> heldBack{0};
+
+ private:
+  IVleDBSettings* const m_settings;
+};
+
+// A catalog that commits every write, as a server's do: the records of a
+// run are stored in batches under one commit each, and every record is
+// reported added only once its batch is committed.
+TEST(CatalogingRoad, ARecordIsReportedAddedOnlyOnceItsBatchIsCommitted) {
+  inPhotosWorld(1, false, [](ActionsWorld&, RoadScope& scope) {
+    CInterfacePtr<IVleDBSettings> settings;
+    ASSERT_EQ(kcomSuccess,
+              engineDatabase(scope.client)->QueryInterface(IID_IVleDBSettings, reinterpret_cast<void**>(&settings)));
+    ASSERT_EQ(kcomSuccess, settings->useJournaling(1));
+    ASSERT_EQ(kcomSuccess, settings->setCommitEveryWrite(1));
+    CommitCheckingRecorder listener(kRun, settings);
+    ASSERT_EQ(1, scope.catalogPhotos(&listener)) << takeError();
+    EXPECT_EQ(std::size(kPictures), eventsOf(listener.take(), "added", false).size());
+    EXPECT_EQ(0u, listener.heldBack.load());
+    EXPECT_EQ(std::size(kPictures), scope.records().size());
+  });
+}
+
 // A second run over the same folder after one file changed and one was
 // added, with each duplicate handling of the set: the records it leaves
 // and the event each file gets.
@@ -296,8 +342,10 @@ TEST(CatalogingRoad, ASecondRunOverTheFolderFollowsTheDuplicateAction) {
       {0, false, 4, {"added new.jpg", "ignored coast.jpg", "ignored harbour.jpg", "ignored lantern.jpg"}},
       {0, true, 7, {"added coast.jpg", "added harbour.jpg", "added lantern.jpg", "added new.jpg"}},
       {1, false, 4, {"added new.jpg", "ignored coast.jpg", "ignored lantern.jpg", "updated harbour.jpg"}},
-      {2, false, 3, {"failed new.jpg", "ignored coast.jpg", "ignored lantern.jpg", "ignored new.jpg",
-                     "updated harbour.jpg"}},
+      {2,
+       false,
+       3,
+       {"failed new.jpg", "ignored coast.jpg", "ignored lantern.jpg", "ignored new.jpg", "updated harbour.jpg"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "action " << c.action << (c.allowed ? ", duplicates allowed" : ""));

@@ -16,6 +16,7 @@
 #include "IFilterMgr.h"
 #include "JPEGTestImages.h"
 #include "PhotoshopResourcesBuilder.h"
+#include "TestFolder.h"
 #include "WriteBackFileAsset.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
 #include "uStringUtils.h"
@@ -57,7 +58,8 @@ TEST_F(FilterMgrJpegWriteBack, ARecordWrittenThroughTheManagerIsReadBackFromTheF
     CInterfacePtr<IFilterMgr> filters;
     ASSERT_TRUE(manager);
     ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
-    CFileAsset asset(::testing::TempDir() + "filter_mgr_jpeg_write_back.jpg", jpegWithURL("http://old/page"));
+    const TestFolder folder;
+    CFileAsset asset(folder.path("write_back.jpg"), jpegWithURL("http://old/page"));
 
     const CInterfacePtr<IAssetInformation> before = urlAndExposure();
     ASSERT_EQ(kcomSuccess, filters->readAssetInformation(&asset, before));
@@ -98,7 +100,8 @@ TEST_F(FilterMgrJpegWriteBack, ATitleAndKeywordsReachTheFilesXmpPacket) {
     CInterfacePtr<IFilterMgr> filters;
     ASSERT_TRUE(manager);
     ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
-    CFileAsset asset(::testing::TempDir() + "filter_mgr_jpeg_xmp_write_back.jpg", encodedImage(16, 16, 24));
+    const TestFolder folder;
+    CFileAsset asset(folder.path("xmp_write_back.jpg"), encodedImage(16, 16, 24));
     CStdSet<_GUID> fields;
     fields.add(g_fidTitle);
     fields.add(g_fidKeywords);

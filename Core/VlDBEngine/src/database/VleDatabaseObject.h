@@ -182,6 +182,7 @@ class CVleDatabaseObject : public COrvanTarget, public CVleDatabase {
   int useJournaling(int on);
   // Every change committed before the call that made it returns.
   int setCommitEveryWrite(int on);
+  int deferCommitsOfThread(int on);
 
   // ---- Tables
   int getTable(const CXString& name, ITable** table) override;

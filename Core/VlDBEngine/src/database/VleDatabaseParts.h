@@ -154,7 +154,8 @@
   F(setFlushImmediately, (int flush), (flush))                                                                      \
   F(isReadOnly, (int* readOnly), (readOnly, 0))                                                                     \
   F(useJournaling, (int on), (on))                                                                                  \
-  F(setCommitEveryWrite, (int on), (on))
+  F(setCommitEveryWrite, (int on), (on))                                                                            \
+  F(deferCommitsOfThread, (int on), (on))
 
 #define VLEDB_IDATABASETRIGGERS_OPERATIONS(F, S)                                                                  \
   F(installTrigger, (int sourceType, IPack* trigger, unsigned* triggerID), (sourceType, trigger, triggerID))        \

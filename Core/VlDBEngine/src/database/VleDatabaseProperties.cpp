@@ -3,11 +3,11 @@
 // Listeners hear of a change after every lock is released.
 
 #include "CCthLockGuard.h"
-#include "schema/DBMiscTable.h"
 #include "FourCharCode.h"
 #include "IPack.h"
-#include "database/VleDatabaseObject.h"
 #include "comsComponentsFactory.h"
+#include "database/VleDatabaseObject.h"
+#include "schema/DBMiscTable.h"
 
 namespace {
 
@@ -159,6 +159,10 @@ int CVleDatabaseObject::useJournaling(int on) {
 
 int CVleDatabaseObject::setCommitEveryWrite(int on) {
   return checkFile() && !comFailed(m_physicalFile->setCommitEveryWrite(on));
+}
+
+int CVleDatabaseObject::deferCommitsOfThread(int on) {
+  return checkFile() && !comFailed(m_physicalFile->deferCommitsOfThread(on));
 }
 
 int CVleDatabaseObject::setFlushImmediately(int flush) {

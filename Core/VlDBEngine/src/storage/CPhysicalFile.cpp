@@ -7,18 +7,19 @@
 
 #include <cstring>
 
-#include "storage/CFileCache.h"
-#include "storage/CLogicalFile.h"
+#include "CCthThread.h"
 #include "CPrefs.h"
 #include "CXString.h"
-#include "common/EngineEvents.h"
 #include "IDatabase.h"
 #include "IFileRef.h"
 #include "ModuleIdentity.h"
-#include "common/VlDBEngineErrors.h"
 #include "common/CachedPreference.h"
+#include "common/EngineEvents.h"
+#include "common/VlDBEngineErrors.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
+#include "storage/CFileCache.h"
+#include "storage/CLogicalFile.h"
 #include "uerErrors.h"
 #include "updProductInfo.h"
 
@@ -379,6 +380,20 @@ int CPhysicalFile::setCommitEveryWrite(int on) {
   // The sections deferred so far commit with the next unlock.
   if (m_commitEveryWrite) m_flushCountdown = 0;
   return writeUnlock(1, __FILE__, __LINE__);
+}
+
+int CPhysicalFile::deferCommitsOfThread(int on) {
+  const pthread_t self = cthGetCurrentThreadID();
+  if (on) {
+    pthread_t none{};
+    if (m_deferringThread.compare_exchange_strong(none, self) || pthread_equal(none, self)) return 1;
+    return uerNoError(kdbeErrLockFailed);
+  }
+  if (!pthread_equal(m_deferringThread.load(), self)) return 1;
+  m_deferringThread.store(pthread_t());
+  if (!m_commitDeferred.exchange(0)) return 1;
+  // An empty section: its unlock finds the commit due and makes it.
+  return writeLock() && writeUnlock(1, __FILE__, __LINE__);
 }
 
 int CPhysicalFile::getFlushing(int* on) {

@@ -23,8 +23,11 @@
 // files marked flush-immediately at every unlock and leaves other pages to
 // idle time. A file told to commit every write (setCommitEveryWrite, as a
 // server's catalogs are) commits, or flushes every page, at every
-// outermost unlock. A flush that fails is reported in the system log (event 286)
-// and tried again at idle; the changes stay cached.
+// outermost unlock. A thread that defers its commits (deferCommitsOfThread)
+// leaves a commit due at its unlocks until it stops deferring, when one
+// commit takes them all, unless another thread's unlock commits first. A
+// flush that fails is reported in the system log (event 286) and tried
+// again at idle; the changes stay cached.
 //
 // A catalog that does not journal carries the needs-repair mark (bit 0 of
 // the record's flags) on disk while it has changes that may not all be on
@@ -124,6 +127,7 @@ void dbeSetFileIDListClass(const tFileIDListClass& listClass);
   X(endRepairing, (), ())                                                                   \
   X(getFileSize, (unsigned long long* bytes), (bytes))                                       \
   X(setCommitEveryWrite, (int on), (on))                                                    \
+  X(deferCommitsOfThread, (int on), (on))                                                   \
   X(createAsBackupFile, (IFileRef* file, tByteOrderState byteOrder, int maxLogicalFile),    \
     (file, byteOrder, maxLogicalFile))                                                      \
   X(makeBackupPhysFile, (IFileRef* file, IPhysicalFile** backup), (file, backup))           \
@@ -236,6 +240,9 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   int doIdle(int* unused);
   // On: every outermost write unlock commits (IPhysicalFile.h).
   int setCommitEveryWrite(int on);
+  // The calling thread's commits wait until it switches this off
+  // (IPhysicalFile.h).
+  int deferCommitsOfThread(int on);
 
   // ---- Byte and page access
 
@@ -452,6 +459,10 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   double m_lastDeferral = 0;
   int m_flushAllImmediately = 0;
   int m_commitEveryWrite = 0;
+  // The thread whose commits wait (none: a null ID), and whether one of its
+  // unlocks left a commit that was due.
+  std::atomic<pthread_t> m_deferringThread{};
+  std::atomic<int> m_commitDeferred{0};
   std::atomic<unsigned> m_fullFlushes{0};
 
   CCommonSimpleLock m_liveLock;

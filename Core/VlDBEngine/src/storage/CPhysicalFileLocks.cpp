@@ -6,14 +6,14 @@
 #include <cassert>
 #include <cstdio>
 
-#include "storage/CFileCache.h"
+#include "CCthThread.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
-#include "storage/CPhysicalFile.h"
 #include "CXString.h"
-#include "CCthThread.h"
 #include "IOrvanErrorInfo.h"
 #include "common/VlDBEngineErrors.h"
+#include "storage/CFileCache.h"
+#include "storage/CPhysicalFile.h"
 #include "uerErrors.h"
 #include "uisString.h"
 
@@ -51,9 +51,7 @@ CXString failedWriteText(const char* sourceFile, int line) {
 
 }  // namespace
 
-int CPhysicalFile::isWriter() {
-  return m_hasWriter && pthread_equal(m_writer.load(), cthGetCurrentThreadID()) ? 1 : 0;
-}
+int CPhysicalFile::isWriter() { return m_hasWriter && pthread_equal(m_writer.load(), cthGetCurrentThreadID()) ? 1 : 0; }
 
 int CPhysicalFile::writeLock() {
   if (isWriter()) {
@@ -80,7 +78,13 @@ int CPhysicalFile::writeUnlock(int success, const char* sourceFile, int line) {
     if (m_flushCountdown > 0) {
       --m_flushCountdown;
       m_lastDeferral = m_environment.now();
+    } else if (pthread_equal(m_deferringThread.load(), m_writer.load())) {
+      // The countdown stays at 0: the commit is due, and made when the
+      // thread stops deferring, or by the next unlock of another thread.
+      m_commitDeferred = 1;
+      m_lastDeferral = m_environment.now();
     } else {
+      m_commitDeferred = 0;
       flushAtUnlock(success, sourceFile, line);
       resetFlushCountdown();
     }
@@ -94,9 +98,8 @@ void CPhysicalFile::flushAtUnlock(int success, const char* sourceFile, int line)
   if (!success || !m_writable || m_super.isFlushingSuppressed()) return;
   // Lock calls made by the flush are nested ones.
   m_writeDepth = 1;
-  const int flushed = (m_flushAllImmediately || m_commitEveryWrite || m_paged.usesJournaling())
-                          ? flush()
-                          : flushSelectedLogicalFiles();
+  const int flushed =
+      (m_flushAllImmediately || m_commitEveryWrite || m_paged.usesJournaling()) ? flush() : flushSelectedLogicalFiles();
   m_writeDepth = 0;
   if (!flushed) {
     // Written since flush stays set: idle time tries again.

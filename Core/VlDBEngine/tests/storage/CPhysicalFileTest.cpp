@@ -13,17 +13,18 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "COrvanCOM.h"
 #include "CXString.h"
-#include "support/ChildProcess.h"
-#include "storage/HeaderTestSupport.h"
-#include "storage/PhysicalFileTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
+#include "storage/HeaderTestSupport.h"
+#include "storage/PhysicalFileTestSupport.h"
+#include "support/ChildProcess.h"
 #include "uerErrors.h"
 
 namespace {
@@ -35,7 +36,6 @@ std::string patternOf(size_t length, unsigned seed) {
   for (size_t i = 0; i < length; ++i) bytes[i] = char((i * 131 + seed * 7 + i / 251) & 0xFF);
   return bytes;
 }
-
 
 // ---- Made by class ID
 
@@ -281,6 +281,52 @@ TEST_F(PhysicalFileTest, AFileToldToCommitEveryWriteCommitsAtEveryUnlockAndForge
   EXPECT_EQ(commits, file->countFullFlushes()) << "a new open defers again";
 }
 
+TEST_F(PhysicalFileTest, AThreadDeferringItsCommitsMakesThemAsOneWhenItStops) {
+  tPhysicalFile file = createCatalog();
+  tLogicalFile lf = newLogicalFile(*file);
+  ASSERT_EQ(1, file->close(0));
+  file = openCatalog();
+  lf = logicalFile(*file, 1);
+  ASSERT_EQ(1, file->useJournaling(1));
+  ASSERT_EQ(1, file->setCommitEveryWrite(1));
+  unsigned commits = file->countFullFlushes();
+  ASSERT_EQ(1, file->deferCommitsOfThread(1));
+  ASSERT_EQ(1, file->deferCommitsOfThread(1)) << "asked again by the same thread";
+  for (unsigned k = 0; k < 5; ++k) {
+    writeLocked(*file, lf, 8 * k, patternOf(8, k));
+    EXPECT_EQ(commits, file->countFullFlushes()) << "unlock " << k << " waits";
+  }
+  const unsigned refused =
+      std::async(std::launch::async, [&] { return file->deferCommitsOfThread(1) ? 0u : takeError(); }).get();
+  EXPECT_EQ(8017u, refused) << "a second thread";
+  ASSERT_EQ(1, std::async(std::launch::async, [&] { return file->deferCommitsOfThread(0); }).get());
+  EXPECT_EQ(commits, file->countFullFlushes()) << "another thread's off changes nothing";
+  ASSERT_EQ(1, file->deferCommitsOfThread(0));
+  EXPECT_EQ(++commits, file->countFullFlushes()) << "the five sections in one commit";
+  ASSERT_EQ(1, file->deferCommitsOfThread(0));
+  EXPECT_EQ(commits, file->countFullFlushes()) << "nothing was left";
+  writeLocked(*file, lf, 48, patternOf(8, 6));
+  EXPECT_EQ(++commits, file->countFullFlushes()) << "every write commits again";
+}
+
+TEST_F(PhysicalFileTest, AnotherThreadsUnlockCommitsWhatTheDeferringThreadWrote) {
+  tPhysicalFile file = createCatalog();
+  tLogicalFile lf = newLogicalFile(*file);
+  ASSERT_EQ(1, file->close(0));
+  file = openCatalog();
+  lf = logicalFile(*file, 1);
+  ASSERT_EQ(1, file->useJournaling(1));
+  ASSERT_EQ(1, file->setCommitEveryWrite(1));
+  unsigned commits = file->countFullFlushes();
+  ASSERT_EQ(1, file->deferCommitsOfThread(1));
+  writeLocked(*file, lf, 0, patternOf(8, 1));
+  EXPECT_EQ(commits, file->countFullFlushes());
+  std::async(std::launch::async, [&] { writeLocked(*file, lf, 8, patternOf(8, 2)); }).get();
+  EXPECT_EQ(++commits, file->countFullFlushes()) << "the other thread commits both sections";
+  ASSERT_EQ(1, file->deferCommitsOfThread(0));
+  EXPECT_EQ(commits, file->countFullFlushes()) << "nothing was left to commit";
+}
+
 // ---- Failed writes
 
 TEST_F(PhysicalFileTest, AFailedWriteIsLoggedWithTheOriginalErrorAndNotFlushed) {
@@ -294,8 +340,8 @@ TEST_F(PhysicalFileTest, AFailedWriteIsLoggedWithTheOriginalErrorAndNotFlushed) 
   ASSERT_EQ(1, file->writeUnlock(0, "Writer.cpp", 42));
   EXPECT_EQ(before, file->countFullFlushes());
   ASSERT_EQ(1u, events().size());
-  EXPECT_EQ("Error during write operation at Writer.cpp (42), original error 8010 at " + std::string(__FILE__) +
-                " (" + std::to_string(line) + ")",
+  EXPECT_EQ("Error during write operation at Writer.cpp (42), original error 8010 at " + std::string(__FILE__) + " (" +
+                std::to_string(line) + ")",
             events()[0]);
   // The failure's error stays with the thread for the caller to report.
   EXPECT_EQ(8010u, takeError());

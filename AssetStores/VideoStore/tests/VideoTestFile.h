@@ -1,0 +1,39 @@
+// A file of the video store's tests: its bytes in a memory stream of
+// OrvanComponents, opened anew on each request, under a name of the
+// test's. It lives on the test's stack: references are counted, never
+// deleted.
+
+#ifndef VIDEO_STORE_TESTS_VIDEO_TEST_FILE_H
+#define VIDEO_STORE_TESTS_VIDEO_TEST_FILE_H
+
+#include <string>
+#include <utility>
+
+#include "AssetAccessStub.h"
+#include "CXString.h"
+#include "IDataStream.h"
+#include "TestUnknown.h"
+#include "comsComponentsFactory.h"
+
+class CVideoTestFile final : public CTestCounted<CAssetAccessStub> {
+ public:
+  explicit CVideoTestFile(std::string bytes, std::string name = "video")
+      : CTestCounted(IID_IAssetAccess), m_name(std::move(name)), m_bytes(std::move(bytes)) {}
+
+  tResultCode getNameInContainer(unsigned short** name) override {
+    return CXString(m_name.c_str()).getNewUString(name) ? kcomSuccess : kcomFailure;
+  }
+  int hasDataStream() override { return 0; }
+  tResultCode getDataStream(int, IDataStream** out) override {
+    if (createMemoryStreamInstance(out) != kcomSuccess) return kcomFailure;
+    return (*out)->write(m_bytes.data(), m_bytes.size());
+  }
+
+ private:
+  void released(u32) override {}
+
+  std::string m_name;
+  std::string m_bytes;
+};
+
+#endif  // VIDEO_STORE_TESTS_VIDEO_TEST_FILE_H
