@@ -23,7 +23,7 @@ const upkTypeRule* upkFindTypeRule(u32 type) {
 
 bool upkSizeRuleHolds(u32 type, u32 size) {
   const upkTypeRule* rule = upkFindTypeRule(type);
-  return !rule || (size >= rule->minimum && size % rule->multiple == 0);
+  return !rule || upkSizeRuleHolds(*rule, size);
 }
 
 bool upkItemWalker::next(upkItem* item) {
