@@ -15,7 +15,7 @@
 //
 //   build/test/bench/served_memory [connections]
 //
-// `connections` (200 unless given) is the count of the last case.
+// `connections` (200 unless given) is the count of the last two cases.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -231,6 +231,16 @@ size_t atOnce(unsigned port, unsigned connections, bool encrypted, const std::fu
 }
 
 std::vector<tCase> cases(unsigned holders) {
+  const auto holding = [holders](unsigned port) {
+    // Every connection holds its part until all have sent theirs.
+    std::atomic<unsigned> arrived{0};
+    return atOnce(port, holders, true, [&](CHostileClient& client) {
+      client.sendWord(64u << 10) && client.sendFill(60u << 10, 'h');
+      ++arrived;
+      while (arrived < holders) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+  };
   return {
       {"4 connections, 250 MiB each of a frame announced as 1 GiB - 1",
        [](unsigned port) {
@@ -267,17 +277,9 @@ std::vector<tCase> cases(unsigned holders) {
          return atOnce(port, 1, false,
                        [](CHostileClient& client) { client.send("GET /", 5) && client.sendFill(kSentEach, 'a'); });
        }},
-      {"many connections, each holding 60 KiB of a 64 KiB frame",
-       [holders](unsigned port) {
-         // Every connection holds its part until all have sent theirs.
-         std::atomic<unsigned> arrived{0};
-         return atOnce(port, holders, true, [&](CHostileClient& client) {
-           client.sendWord(64u << 10) && client.sendFill(60u << 10, 'h');
-           ++arrived;
-           while (arrived < holders) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-           std::this_thread::sleep_for(std::chrono::milliseconds(200));
-         });
-       }},
+      {"many connections, each holding 60 KiB of a 64 KiB frame", holding},
+      // What the closed connections held is used again, not kept.
+      {"as many again, once those have closed", holding},
   };
 }
 
