@@ -75,8 +75,14 @@ inline constexpr upkTypeRule kupkTypeRules[] = {
     {"Dble"_4cc, 0, 8, kupkSwap64, "Float"},    {"PACK"_4cc, 0, 1, kupkNotConvertible, "Unknown"},
 };
 
-// The rule of `type`, or null for a type the format does not know.
-const upkTypeRule* upkFindTypeRule(u32 type);
+// The rule of `type`, or null for a type the format does not know. Inline,
+// as the walks over every item of a pack ask it once per item.
+inline const upkTypeRule* upkFindTypeRule(u32 type) {
+  for (const upkTypeRule& rule : kupkTypeRules) {
+    if (rule.type == type) return &rule;
+  }
+  return nullptr;
+}
 // True when `size` bytes of data suit `type`; any size suits an unknown type.
 bool upkSizeRuleHolds(u32 type, u32 size);
 constexpr bool upkMultiplesArePowersOfTwo() {
@@ -175,8 +181,22 @@ class upkItemWalker {
   }
   // Reads the item at the current position and steps behind it. False, and
   // no step, when the item (its padding included) does not lie within the
-  // body.
-  bool next(upkItem* item);
+  // body. Inline, as every walk over a pack's items calls it once an item.
+  bool next(upkItem* item) {
+    const u32 header = upkItemHeaderSize(record_);
+    if (u64(offset_) + header > size_) return false;
+    const u32 size = word(offset_);
+    const u64 length = upkItemLength(record_, size);
+    if (offset_ + length > size_) return false;
+    item->offset = offset_;
+    item->length = u32(length);
+    item->key = record_ ? word(offset_ + 4) : 0;
+    item->type = word(offset_ + header - 4);
+    item->size = size;
+    item->data = body_ + offset_ + header;
+    offset_ += u32(length);
+    return true;
+  }
 
  private:
   u32 word(u32 offset) const {
