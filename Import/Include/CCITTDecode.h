@@ -97,8 +97,12 @@ void T6vertical(tCCITTG4State* state, int delta);
 // matches no mode, an extension code or the end of the bits end decoding,
 // the rows not reached staying white. REQUIRES: columns > 0.
 void ccittDecodeGroup4(const CCCITTBits& bits, u32 columns, u32 rows, u8* out);
-// Decodes one-dimensional Group 3 data whose rows each start on a byte
-// boundary with an EOL, likewise. REQUIRES: columns > 0.
+// Decodes one-dimensional Group 3 data whose rows each begin with an EOL,
+// likewise: a row is looked for from the byte boundary after the one
+// before (its code starts after the first 1 bit within 32 bits), which an
+// EOL's eleven leading zeros also cover when rows are not byte-aligned. A
+// code without a run is skipped at the start of a row and ends the row
+// later in it. REQUIRES: columns > 0.
 void ccittDecodeGroup3(const CCCITTBits& bits, u32 columns, u32 rows, u8* out);
 
 #endif  // CCITT_DECODE_H

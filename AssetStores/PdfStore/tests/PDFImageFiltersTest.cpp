@@ -133,6 +133,8 @@ TEST(PDFImageFiltersTest, CCITTStripsOfLibtiffDecodeToTheImagesPixels) {
   } cases[] = {
       {"group 4", -1, libtiffStrip(image, COMPRESSION_CCITTFAX4, 0)},
       {"group 3 one-dimensional, byte-aligned", 0, libtiffStrip(image, COMPRESSION_CCITTFAX3, GROUP3OPT_FILLBITS)},
+      // An EOL's eleven zeros cover the bits skipped to the next byte.
+      {"group 3 one-dimensional, not aligned", 0, libtiffStrip(image, COMPRESSION_CCITTFAX3, 0)},
   };
   for (const auto& c : cases) {
     tImageRecord record;
