@@ -3,10 +3,13 @@
 // predictor) beside zlib's inflate alone; a 4960 x 7016 Group 4 page (an
 // A4 page at 600 dpi) beside libtiff's TIFFReadEncodedStrip of the same
 // strip; a 4000 x 3000 JPEG beside libjpeg-turbo's full-size decode.
-// The ratio of each pair is the anchor's time over the filter's.
+// The ratio of each pair is the anchor's time over the filter's. Filling
+// a stream with the encoded bytes is not timed; the filter's own copy of
+// them is.
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -22,6 +25,17 @@
 #include <tiffio.h>
 
 namespace {
+
+// Freed blocks of up to 256 MB stay in the heap, for the filters and the
+// anchors alike: glibc otherwise maps every block above 32 MB afresh, so
+// that the Flate filter's first estimate (three times the 11 MB input)
+// paid its page faults on every iteration while the anchor's 20 MB
+// block was reused.
+const int gKeepFreedBlocks = [] {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  return 0;
+}();
 
 using Bytes = std::vector<unsigned char>;
 
@@ -68,12 +82,15 @@ void BM_FlateWithPNGUp(benchmark::State& state) {
   params.m_flateLZW.m_colors = kFlateColors;
   params.m_flateLZW.m_columns = kFlateColumns;
   for (auto _ : state) {
+    state.PauseTiming();
     CPDFStream stream;
     stream.appendPtr(flate.encoded.data(), u32(flate.encoded.size()));
+    state.ResumeTiming();
     if (!stream.applyFilter(CPDFText("FlateDecode"), nullptr, &params)) state.SkipWithError("filter failed");
     benchmark::DoNotOptimize(stream.getSize());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(flate.decodedSize));
+  state.counters["coded_bytes"] = double(flate.encoded.size());
 }
 BENCHMARK(BM_FlateWithPNGUp)->Unit(benchmark::kMillisecond);
 
@@ -150,8 +167,10 @@ void BM_CCITTGroup4Page(benchmark::State& state) {
   params.m_ccittFax.m_blackIs1 = true;
   CPDFImage* image = new CPDFImage;
   for (auto _ : state) {
+    state.PauseTiming();
     CPDFStream stream;
     stream.appendPtr(page.strip.data(), u32(page.strip.size()));
+    state.ResumeTiming();
     if (!stream.applyFilter(CPDFText("CCITTFaxDecode"), image, &params)) state.SkipWithError("filter failed");
     benchmark::DoNotOptimize(stream.getSize());
   }
@@ -215,8 +234,10 @@ void BM_DCTFilter(benchmark::State& state) {
   CPDFImage* image = new CPDFImage;
   image->m_colorKind = kPDFColorRGB;
   for (auto _ : state) {
+    state.PauseTiming();
     CPDFStream stream;
     stream.appendPtr(jpeg.data(), u32(jpeg.size()));
+    state.ResumeTiming();
     if (!stream.applyFilter(CPDFText("DCTDecode"), image, nullptr)) state.SkipWithError("filter failed");
     benchmark::DoNotOptimize(stream.getSize());
   }

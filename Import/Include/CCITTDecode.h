@@ -76,8 +76,13 @@ struct tCCITTG4State {
 
   u32 columns;
   u8* row;
+  // Changing elements, each row's strictly increasing in valid data, so
+  // at most columns + 1 of them; further ones (of damaged data) are not
+  // recorded. The reference row ends with sentinels at the row's end.
   std::vector<u32> reference;
+  u32 referenceCount = 0;
   std::vector<u32> current;
+  u32 currentCount = 0;
   int64 a0 = -1;
   u32 color = 0;  // of a0: 0 white, 1 black
   size_t b1Index = 0;
@@ -95,7 +100,8 @@ void T6vertical(tCCITTG4State* state, int delta);
 // Decodes `rows` rows of Group 4 data into `out` (rows x ((columns + 7) /
 // 8) zero bytes). An EOL ends its row; the end-of-block code, a code that
 // matches no mode, an extension code or the end of the bits end decoding,
-// the rows not reached staying white. REQUIRES: columns > 0.
+// the rows not reached staying white. Allocates two rows of changing
+// elements, 8 x (columns + 6) bytes. REQUIRES: columns > 0.
 void ccittDecodeGroup4(const CCCITTBits& bits, u32 columns, u32 rows, u8* out);
 // Decodes one-dimensional Group 3 data whose rows each begin with an EOL,
 // likewise: a row is looked for from the byte boundary after the one

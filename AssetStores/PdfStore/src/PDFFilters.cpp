@@ -228,7 +228,10 @@ int decodeCCITT(const u8* data, u32 size, u32 columns, u32 rows, bool blackIs1, 
                 void (*decode)(const CCCITTBits&, u32, u32, u8*)) {
   if (columns == 0) return 0;
   const u64 total = u64(rows) * ((u64(columns) + 7) / 8);
-  if (total > pdfFilterOutputLimit() || !ommResizeHdl(out, u32(total))) return 0;
+  // The Group 4 decoder's two rows of changing elements take 8 bytes a
+  // column: a wide row of few rows costs that, not its output.
+  const u64 working = std::max(total, 8 * (u64(columns) + 8));
+  if (working > pdfFilterOutputLimit() || !ommResizeHdl(out, u32(total))) return 0;
   u8* pixels = *out;
   std::memset(pixels, 0, total);
   decode(CCCITTBits(CByteReader(data, size)), columns, rows, pixels);

@@ -169,6 +169,8 @@ TEST(PDFImageFiltersTest, CCITTRowsEndAtAnEOLAndDecodingAtTheEndOfBlock) {
   CScopedOutputLimit limit(1 << 16);
   EXPECT_EQ(std::nullopt, imageFilter("CCF", g4, record.image, *ccittParams(-1, 65535, 65535, true)))
       << "past the output limit";
+  EXPECT_EQ(std::nullopt, imageFilter("CCF", g4, record.image, *ccittParams(-1, 1 << 15, 1, true)))
+      << "rows of changing elements past the output limit";
 }
 
 // ---- DCT

@@ -197,16 +197,24 @@ void TIFFdecodeHuffman(const CCCITTBits& bytes, u64* bitPosition, const tCCITTCo
   }
 }
 
-tCCITTG4State::tCCITTG4State(u32 columns, u8* row) : columns(columns), row(row) {
+namespace {
+
+// Sentinels after a reference row: b1 and b2 are always found.
+constexpr u32 kSentinels = 4;
+
+}  // namespace
+
+tCCITTG4State::tCCITTG4State(u32 columns, u8* row)
+    : columns(columns), row(row), reference(u64(columns) + 2 + kSentinels, columns), current(reference.size()) {
   // The row above the first is white: no changing element.
-  reference.assign(4, columns);
+  referenceCount = kSentinels;
 }
 
 void tCCITTG4State::nextRow(u8* nextRowBytes) {
+  std::fill_n(current.begin() + currentCount, kSentinels, columns);
   reference.swap(current);
-  // Sentinels past the row's end: b1 and b2 are always found.
-  reference.insert(reference.end(), 4, columns);
-  current.clear();
+  referenceCount = currentCount + kSentinels;
+  currentCount = 0;
   row = nextRowBytes;
   a0 = -1;
   color = 0;
@@ -217,7 +225,7 @@ void tCCITTG4State::findB1() {
   size_t i = b1Index;
   // a0 may lie left of the last b1 after a vertical mode to the left.
   while (i > 0 && int64(reference[i - 1]) > a0) --i;
-  while (int64(reference[i]) <= a0 && i + 3 < reference.size()) ++i;
+  while (int64(reference[i]) <= a0 && i + 3 < referenceCount) ++i;
   // Elements at even indexes change to black, at odd ones to white.
   if ((i & 1) != color) ++i;
   b1Index = i;
@@ -226,10 +234,10 @@ void tCCITTG4State::findB1() {
 }
 
 void T6setA0(tCCITTG4State* state, int64 position) {
-  const u32 last = state->current.empty() ? 0 : state->current.back();
+  const u32 last = state->currentCount ? state->current[state->currentCount - 1] : 0;
   const u32 at = u32(std::clamp<int64>(position, last, state->columns));
   if (state->color) setBits(state->row, last, at);
-  state->current.push_back(at);
+  if (state->currentCount < state->columns + 2) state->current[state->currentCount++] = at;
   state->a0 = at;
   state->color ^= 1;
 }
