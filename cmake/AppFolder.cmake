@@ -25,7 +25,7 @@ foreach(_folder IN LISTS VELMORA_MODULE_FOLDERS)
 endforeach()
 
 set(VELMORA_INCLUDE_DIR "${CMAKE_SOURCE_DIR}/Import/Include")
-set(VELMORA_GLUE_DIR "${CMAKE_SOURCE_DIR}/Import/src")
+set(VELMORA_GLUE_DIR "${CMAKE_SOURCE_DIR}/Import/src/moduleglue")
 
 # velmora_compile_glue(<target> <module name> [WITHOUT_ENTRY_POINTS])
 # Compiles the module glue (Import/src/CMakeLists.txt) into a deliverable:

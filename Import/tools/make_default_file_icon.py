@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generates the pictures of files the filters know nothing else to show for:
 
-- Import/src/DefaultFileIcon.cpp, the built-in icon of the configurable and
+- Import/src/metadatafilters/DefaultFileIcon.cpp, the built-in icon of the configurable and
   the user-record filters (g_defaultIcon): a 64 x 64 sheet of paper with a
   folded corner, grey lines of text on it;
 - Filters/ConfigurableImport/etc/ConfigurableImport_Thumbnails/default.jpg,
@@ -24,7 +24,7 @@ import subprocess
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
-SOURCE = ROOT / "Import" / "src" / "DefaultFileIcon.cpp"
+SOURCE = ROOT / "Import" / "src" / "metadatafilters" / "DefaultFileIcon.cpp"
 THUMBNAIL = ROOT / "Filters" / "ConfigurableImport" / "etc" / "ConfigurableImport_Thumbnails" / "default.jpg"
 
 GROUND = (244, 244, 246)
