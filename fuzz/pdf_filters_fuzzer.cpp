@@ -11,8 +11,10 @@
 // (1 early change, 2 black is 1), rows (2), colour kind, image width (2),
 // image height (2).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "CByteReader.h"
 #include "DecodeParams.h"

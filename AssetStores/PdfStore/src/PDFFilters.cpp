@@ -376,6 +376,9 @@ int decodeDCT(const u8* data, u32 size, unsigned char** out, u32* width, u32* he
   // header read found, at full size.
   if (jpegGetFrameComponentsFromPtr(data, size) != *components) return 0;
   if (!ommResizeHdl(out, u32(total))) return 0;
+  // Rows a tolerant pass cannot decode stay black, not the encoded bytes
+  // the handle held.
+  std::memset(*out, 0, total);
   tDCTRows rows{};
   rows.pixels = *out;
   rows.rowBytes = rowBytes;
