@@ -2,7 +2,7 @@
 // what the fuzz targets and benchmarks that read whole files through a
 // filter hand it. On request it also answers the filter's field support as
 // its own fields, as a catalog's information answers the catalog's, for the
-// steps that look fields up by name.
+// steps that look fields up by name, and a category tree as the catalog's.
 
 #ifndef FUZZ_FILTER_FIELDS_INFORMATION_H
 #define FUZZ_FILTER_FIELDS_INFORMATION_H
@@ -13,12 +13,15 @@
 #include "CMemoryAssetInformation.h"
 #include "CStdSet.h"
 #include "FilterModule.h"
+#include "ICategoryList.h"
 
-// The memory information `values` with the field support of `filter`;
-// counted, deleted by its last release.
+// The memory information `values` with the field support of `filter`
+// (when given) and the category tree `categories` (when given); counted,
+// deleted by its last release.
 class CFieldsOfFilterInformation final : public IAssetInformation {
  public:
-  CFieldsOfFilterInformation(IAssetInformation* values, CFilterModule* filter) : m_values(values), m_filter(filter) {}
+  CFieldsOfFilterInformation(IAssetInformation* values, CFilterModule* filter, ICategoryList* categories)
+      : m_values(values), m_filter(filter), m_categories(categories) {}
 
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
     *out = nullptr;
@@ -27,7 +30,8 @@ class CFieldsOfFilterInformation final : public IAssetInformation {
       AddRef();
       return kcomSuccess;
     }
-    if (iid == IID_IFieldSupport) return m_filter->ExternalQueryInterface(iid, out);
+    if (iid == IID_IFieldSupport && m_filter) return m_filter->ExternalQueryInterface(iid, out);
+    if (iid == IID_ICategoryList && m_categories) return m_categories->QueryInterface(iid, out);
     return m_values->QueryInterface(iid, out);
   }
   u32 AddRef() override { return ++m_references; }
@@ -66,12 +70,15 @@ class CFieldsOfFilterInformation final : public IAssetInformation {
 
   CInterfacePtr<IAssetInformation> m_values;
   CFilterModule* const m_filter;
+  ICategoryList* const m_categories;
   std::atomic<u32> m_references{1};
 };
 
 // Null when the information cannot be made. With `withFields` it answers
-// the filter's IFieldSupport; the filter must outlive it then.
-inline CInterfacePtr<IAssetInformation> filterFieldsInformation(CFilterModule* filter, bool withFields = false) {
+// the filter's IFieldSupport, with `categories` ICategoryList; the filter
+// and the tree must outlive it then.
+inline CInterfacePtr<IAssetInformation> filterFieldsInformation(CFilterModule* filter, bool withFields = false,
+                                                                ICategoryList* categories = nullptr) {
   CStdSet<_GUID> fields;
   unsigned count = 0;
   filter->countFields(&count);
@@ -81,9 +88,9 @@ inline CInterfacePtr<IAssetInformation> filterFieldsInformation(CFilterModule* f
   }
   CInterfacePtr<IAssetInformation> made;
   CMemoryAssetInformation::newObject(fields, &made);
-  if (!made || !withFields) return made;
+  if (!made || (!withFields && !categories)) return made;
   CInterfacePtr<IAssetInformation> wrapped;
-  *&wrapped = new CFieldsOfFilterInformation(made, filter);
+  *&wrapped = new CFieldsOfFilterInformation(made, withFields ? filter : nullptr, categories);
   return wrapped;
 }
 

@@ -1,6 +1,7 @@
-// A data stream over a fuzz input's bytes, and an asset that hands it out:
-// the file of the fuzz targets that read whole files through a filter's
-// readers. Neither counts references: both live on the target's stack.
+// A data stream over a fuzz input's bytes, and assets that hand it out as
+// their data (the file of the fuzz targets that read whole files through a
+// filter's readers) or as their resource fork alone. None counts
+// references: they live on the target's stack.
 
 #ifndef FUZZ_FUZZ_BYTES_ASSET_H
 #define FUZZ_FUZZ_BYTES_ASSET_H
@@ -75,6 +76,26 @@ class CBytesAsset final : public CAssetAccessStub {
 
  private:
   IDataStream* m_stream;
+};
+
+class CBytesForkAsset final : public CAssetAccessStub {
+ public:
+  explicit CBytesForkAsset(IDataStream* fork) : m_fork(fork) {}
+
+  tResultCode QueryInterface(const _GUID&, void** out) override {
+    *out = nullptr;
+    return kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  int hasDataStream() override { return 0; }
+  tResultCode getRsrcStream(int, IDataStream** out) override {
+    *out = m_fork;
+    return kcomSuccess;
+  }
+
+ private:
+  IDataStream* m_fork;
 };
 
 #endif  // FUZZ_FUZZ_BYTES_ASSET_H

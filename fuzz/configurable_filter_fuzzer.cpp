@@ -1,7 +1,11 @@
 // Outside bytes through the configurable and the user-record filters: the
 // input as a stored format definition loaded by its ID, in the host's and
-// in the other byte order, and saved back; and as a user-record file read
-// into an information that takes every field of the user-record filter.
+// in the other byte order, and saved back; as the resource fork of an
+// asset that no definition takes, read by the configurable filter into an
+// information that takes its fields and offers a category tree (notes
+// from 'TEXT', categories from 'STR#', the creating software from 'STR '),
+// then its 'PICT' preview asked for; and as a user-record file read into
+// an information that takes every field of the user-record filter.
 // Nothing may crash, throw, or read or write outside its buffers.
 
 #include <cstddef>
@@ -10,10 +14,12 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "ConfigurableImport.h"
 #include "FilterFieldsInformation.h"
 #include "FuzzBytesAsset.h"
 #include "GenericFormat.h"
 #include "IPixmap.h"
+#include "MemoryCategoryList.h"
 #include "MemoryOptions.h"
 #include "TestPaths.h"
 #include "TestStreams.h"
@@ -52,6 +58,24 @@ void loadDefinition(const std::string& bytes, const _GUID& storedUnder) {
   format->Release();
 }
 
+constexpr unsigned kNoDefinition = 0xFFFFFFFFu;
+
+void readFork(const uint8_t* data, size_t size) {
+  CConfigurableImport* const filter = new CConfigurableImport;
+  {
+    CBytesStream stream(data, size);
+    CBytesForkAsset asset(&stream);
+    CMemoryCategoryList tree;
+    const CInterfacePtr<IAssetInformation> info = filterFieldsInformation(filter, false, &tree);
+    if (info) filter->readAssetInformation(&asset, kNoDefinition, info);
+    void* preview = nullptr;
+    if (filter->getPreview(&asset, kNoDefinition, IID_IPixmap, 0, 0, &preview) == kcomSuccess) {
+      static_cast<IPixmap*>(preview)->Release();
+    }
+  }
+  filter->ExternalRelease();
+}
+
 void readUserRecord(const uint8_t* data, size_t size) {
   CUserRecordImport* const filter = new CUserRecordImport;
   {
@@ -71,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   loadDefinition(bytes, kDefinitionID);
   loadDefinition(bytes, kReversedID);
+  readFork(data, size);
   readUserRecord(data, size);
   uerResetError();
   return 0;

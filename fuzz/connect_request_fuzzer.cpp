@@ -18,6 +18,9 @@
 
 #include <arpa/inet.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -177,11 +180,17 @@ struct tRig {
     return made;
   }
 
-  // The answer the peer reads, after the manager has written it.
+  // The answer the peer reads, after the manager has written it. The peer
+  // waits until its socket has bytes, not for a fixed number of reads,
+  // which a loaded machine can outrun. Every request is answered, so only
+  // a missing answer waits the whole bound.
   CInterfacePtr<IPack> answer() {
-    for (int round = 0; round < 200; ++round) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
       int done = 0;
       channel->writePendingData(&done);
+      pollfd readable = {near.getUnixOrWinSocket(), POLLIN, 0};
+      if (poll(&readable, 1, 50) <= 0) continue;
       CInterfacePtr<IPack> read;
       fuzzCheck(!comFailed(peer->readPack(&read, 0)));
       if (read) return read;

@@ -20,25 +20,6 @@ void fuzzCheck(bool condition) {
   if (!condition) std::abort();
 }
 
-class CForkAsset final : public CAssetAccessStub {
- public:
-  explicit CForkAsset(CBytesStream* fork) : m_fork(fork) {}
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  int hasDataStream() override { return 0; }
-  tResultCode getRsrcStream(int, IDataStream** out) override {
-    *out = m_fork;
-    return kcomSuccess;
-  }
-
- private:
-  CBytesStream* m_fork;
-};
-
 int countVisit(u32, tRefListEntry*, const u8*, void* context, int*) {
   ++*static_cast<size_t*>(context);
   return 1;
@@ -99,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CBytesStream stream(data, size);
   CMacResFile file;
   if (file.use(&stream, 0)) walk(&file, size);
-  CForkAsset asset(&stream);
+  CBytesForkAsset asset(&stream);
   CMacResMgr manager;
   if (manager.openResFile(&asset, 0)) {
     int16_t count = 0;

@@ -42,6 +42,7 @@
 #include "storage/CSuperPage.h"
 #include "CXString.h"
 #include "CatalogReferenceFixture.h"
+#include "CompoundFileBuilder.h"
 #include "EtherShareBuilder.h"
 #include "ExifTestBlocks.h"
 #include "FieldIdentifiers.h"
@@ -1124,8 +1125,10 @@ void seedTexts(const char* target, std::initializer_list<tNamedText> texts) {
 
 // ZIP archives like the tests': made by Info-ZIP zip (stored, deflated,
 // bzip2, encrypted with "secret", a piped entry with a data descriptor,
-// a comment, forced ZIP64) and by Python's zipfile (a prefixed archive),
-// and one written by the entry list's own appender.
+// a comment, forced ZIP64) and by Python's zipfile (a prefixed archive;
+// entries with the Macintosh extra blocks, an extended timestamp and
+// AppleDouble companions beside them and under "__MACOSX/"), and one
+// written by the entry list's own appender.
 void zipSeeds() {
   const char* target = "zip_archive_fuzzer";
   const fs::path scratch = g_output / "zip-scratch";
@@ -1134,6 +1137,25 @@ void zipSeeds() {
   for (int line = 0; line < 300; ++line) text += "line " + std::to_string(line * 7 % 31) + " of the text\n";
   std::ofstream(scratch / "a.txt", std::ios::binary) << text;
   std::ofstream(scratch / "b.txt", std::ios::binary) << "bravo";
+  std::ofstream(scratch / "macintosh.py", std::ios::binary)
+      << "import zipfile, struct\n"
+      "z = zipfile.ZipFile('macintosh.zip', 'w')\n"
+      "def put(name, extra, data):\n"
+      "    i = zipfile.ZipInfo(name)\n"
+      "    i.extra = extra\n"
+      "    z.writestr(i, data)\n"
+      "def block(tag, d):\n"
+      "    return struct.pack('<HH', tag, len(d)) + d\n"
+      "put('a/jlee.txt', block(0x07C8, b'JLEETEXTttxt\\x01\\x02' + b'\\0' * 6 + struct.pack('>I', 3600000000)), 'j')\n"
+      "put('a/b/zpit.txt', block(0x2605, b'ZPIT\\x03abcAPPLMACS') + block(0x2705, b'ZPITJPEG8BIM\\x00\\x20'), 'z')\n"
+      "put('smart.txt', block(0x334D, b'\\0' * 6 + b'GIFfogle') + block(0x4D63, b'dZipTIFF8BIM') +\n"
+      "    struct.pack('<HHBIII', 0x5455, 13, 7, 1, 2, 3), 's')\n"
+      "ad = struct.pack('>II16xH', 0x00051607, 0x00020000, 2)\n"
+      "ad += struct.pack('>III', 9, 50, 32) + struct.pack('>III', 2, 82, 4)\n"
+      "ad += b'PDF prvw\\x04\\x00' + b'\\0' * 22 + b'fork'\n"
+      "put('__MACOSX/a/._jlee.txt', b'', ad)\n"
+      "put('._smart.txt', b'', ad)\n"
+      "z.close()\n";
   const struct {
     const char* name;
     const char* command;
@@ -1148,6 +1170,7 @@ void zipSeeds() {
       {"prefixed.zip",
        "/usr/bin/python3 -c \"import zipfile; open('prefixed.zip', 'wb').write(b'abc'); "
        "z = zipfile.ZipFile('prefixed.zip', 'a'); z.writestr('a.txt', b'alpha'); z.close()\""},
+      {"macintosh.zip", "/usr/bin/python3 macintosh.py"},
   };
   for (const auto& tool : tools) {
     const std::string command = "cd '" + scratch.string() + "' && " + tool.command;
@@ -1497,10 +1520,35 @@ void configurableFilterSeeds() {
   unsigned char** pictured = definition(true);
   seed(target, "definition-thumbnail", bytesOf(pictured));
   upkDispose(pictured);
+  using namespace rsrc_builder;
+  seed(target, "fork-notes-categories",
+       forkBytes({{"TEXT", 128, "", "Caf\x8e notes"},
+                  {"STR#", 128, "", std::string("\0\3\5Alpha\0\4Caf\216", 14)},
+                  {"STR ", -16396, "", "\x06Writer"},
+                  {"STR ", 1, "", "\x05Other"},
+                  {"PICT", 128, "", std::string(16, '\0')}}));
+  seed(target, "fork-short-string-list", forkBytes({{"STR#", 128, "", std::string("\0\2\11Gam", 6)}}));
   seed(target, "user-record",
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VelmoraUserRecord><LoginName>jdoe</LoginName>"
        "<FirstName>Jane</FirstName><E-MailAddress>a@b</E-MailAddress><E-MailAddress>c@d</E-MailAddress>"
        "<Group>staff</Group><Description>x <![CDATA[y]]> &amp; z</Description></VelmoraUserRecord>");
+}
+
+// Compound files of the library's tests' writer: nested storages, mini
+// and main streams and an empty one, with 512- and 4096-byte sectors.
+void compoundFileSeeds() {
+  const auto pattern = [](size_t size, char seed) {
+    std::string bytes(size, seed);
+    for (size_t i = 0; i < size; ++i) bytes[i] = char(bytes[i] + i * 131);
+    return bytes;
+  };
+  const std::vector<CompoundNode> tree = {
+      compoundStream(u"Small", pattern(100, 1)), compoundStream(u"Large", pattern(5000, 2)),
+      compoundStorage(u"Folder", {compoundStream(u"Inner", pattern(300, 3)),
+                                  compoundStorage(u"Deeper", {compoundStream(u"\x05SummaryInformation", "")})})};
+  seed("compound_file_fuzzer", "tree-512", CompoundFileBuilder().build(tree));
+  seed("compound_file_fuzzer", "tree-4096", CompoundFileBuilder(12, 4096).build({tree[0], tree[2]}));
+  seed("compound_file_fuzzer", "empty-root", CompoundFileBuilder().build({}));
 }
 
 // What ImageMagick writes for `options` (output last), or "" when it fails.
@@ -1669,6 +1717,7 @@ int main(int argc, char** argv) {
   uerSetMode(kuerModeSilent);
   packSeeds();
   configurableFilterSeeds();
+  compoundFileSeeds();
   gifSeeds();
   pictureSeeds();
   macBinarySeeds();

@@ -2,9 +2,11 @@
 // directory read with comments in cp437 and in UTF-8, every entry
 // completed, each read whole and in odd pieces through the entry data
 // stream (a memory cache; the key of "secret" for encrypted entries), the
-// archive written to a second memory stream and read again. Sizes are
-// capped so that a run stays short; the reader's own limits are the
-// format's.
+// archive written to a second memory stream and read again. Then the same
+// bytes as the host of an archive object: each entry's access asked for its
+// names, extension, container chain, Macintosh data (extra blocks and the
+// companion entry with its resource fork) and dates. Sizes are capped so
+// that a run stays short; the reader's own limits are the format's.
 //
 // Streams and codecs come from the built module
 // (ZIP_FUZZER_COMPONENTS_MODULE).
@@ -15,14 +17,21 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "CXString.h"
 #include "CZipDataStream.h"
 #include "FuzzCheck.h"
+#include "IArchive.h"
+#include "IMacFileAssetAccess2.h"
+#include "IZipAssetAccess.h"
+#include "IZipStore.h"
 #include "TestPaths.h"
+#include "ZipArchive.h"
 #include "ZipCrypt.h"
 #include "ZipUtils.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
+#include "uStringUtils.h"
 #include "uerErrors.h"
 
 namespace {
@@ -87,6 +96,136 @@ void readArchive(IDataStream* stream, tMultiByteEncoding encoding, bool again) {
   if (list.writeToStream(written)) readArchive(written, encoding, false);
 }
 
+// The archive file: a memory stream in both modes, named "fuzz.zip". Lives
+// on the caller's stack; its references are not counted.
+class MemoryHost final : public IAssetAccess {
+ public:
+  explicit MemoryHost(IDataStream* stream) : m_stream(stream) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (!(iid == IID_IUnknown || iid == IID_IAssetAccess)) return kcomNoInterface;
+    *out = static_cast<IAssetAccess*>(this);
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode getNameInContainer(unsigned short** name) override {
+    return uStringNewFromCharString("fuzz.zip", name) ? kcomSuccess : kcomFailure;
+  }
+  tResultCode getDataStream(int, IDataStream** stream) override {
+    m_stream->AddRef();
+    *stream = m_stream;
+    return kcomSuccess;
+  }
+  tResultCode isSameAsset(IAssetAccess* other, int* same) override {
+    *same = other == this;
+    return kcomSuccess;
+  }
+  int hasDataStream() override { return 0; }
+  tResultCode getMacFileInfo(unsigned short**, unsigned short**) override { return kcomNotImplemented; }
+  tResultCode getFileNameExtension(unsigned short**) override { return kcomNotImplemented; }
+  tResultCode deleteAsset() override { return kcomNotImplemented; }
+  tResultCode getContainer(IAssetAccess**) override { return kcomNotImplemented; }
+  tResultCode openAssetParser(IAssetParser**) override { return kcomNotImplemented; }
+  tResultCode createRelatedAsset(_GUID, int, IAssetAccess*, IAssetAccess**) override { return kcomNotImplemented; }
+  tResultCode copyFrom(IAssetAccess*) override { return kcomNotImplemented; }
+  tResultCode getRsrcStream(int, IDataStream**) override { return kcomNotImplemented; }
+  tResultCode getAssetDates(unsigned int*, unsigned int*) override { return kcomNotImplemented; }
+  tResultCode showInContainer() override { return kcomNotImplemented; }
+  tResultCode findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*, IAssetAccess**) override {
+    return kcomNotImplemented;
+  }
+
+ private:
+  IDataStream* m_stream;
+};
+
+// The store's services: the key of "secret" where it fits.
+class SecretStore final : public IZipStore {
+ public:
+  explicit SecretStore(tMultiByteEncoding encoding) : m_encoding(encoding) {}
+  tResultCode QueryInterface(const _GUID&, void** out) override {
+    *out = nullptr;
+    return kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode getDecryptionKey(const tZipEntry& entry, const CXString&, const CXString&, int,
+                               tDecryptionKey* key) override {
+    if (!checkDecryptionKey(keyOf("secret"), entry, key)) *key = {0, 0, 0};
+    return kcomSuccess;
+  }
+  tResultCode getAssetStoreMgr(IAssetStoreMgr** manager) override {
+    *manager = nullptr;
+    return kcomNotImplemented;
+  }
+  tResultCode getEncoding(tMultiByteEncoding* encoding) override {
+    *encoding = m_encoding;
+    return kcomSuccess;
+  }
+  tResultCode getIgnoreCrypted(int* ignore) override {
+    *ignore = 0;
+    return kcomSuccess;
+  }
+
+ private:
+  tMultiByteEncoding m_encoding;
+};
+
+void askText(tResultCode result, unsigned short* text) {
+  if (result == kcomSuccess) fuzzCheck(text != nullptr);
+  uStringDispose(text);
+}
+
+void askEntry(IAssetAccess* entry) {
+  unsigned short *text = nullptr, *creator = nullptr;
+  askText(entry->getNameInContainer(&text), text);
+  askText(entry->getFileNameExtension(&text), text);
+  const tResultCode mac = entry->getMacFileInfo(&text, &creator);
+  askText(mac, text);
+  askText(mac, creator);
+  CInterfacePtr<IMacFileAssetAccess2> finder;
+  u16 flags = 0;
+  if (entry->QueryInterface(IID_IMacFileAssetAccess2, reinterpret_cast<void**>(&finder)) == kcomSuccess) {
+    finder->getFinderFlags(&flags);
+  }
+  CInterfacePtr<IDataStream> fork;
+  if (entry->getRsrcStream(0, &fork) == kcomSuccess) {
+    u64 size = 0;
+    fuzzCheck(fork->getSize(&size) == kcomSuccess);
+    std::vector<u8> bytes(size_t(size < kMostDecoded ? size : kMostDecoded));
+    fork->read(bytes.data(), bytes.size());
+  }
+  unsigned created = 0, modified = 0;
+  entry->getAssetDates(&created, &modified);
+  CInterfacePtr<IZipAssetAccess> zip;
+  fuzzCheck(entry->QueryInterface(IID_IZipAssetAccess, reinterpret_cast<void**>(&zip)) == kcomSuccess);
+  askText(zip->getPathname(&text), text);
+  // The chain ends at the top level, at most one step per byte of the path.
+  CInterfacePtr<IAssetAccess> container;
+  for (tResultCode result = entry->getContainer(&container); result == kcomSuccess && container;) {
+    askText(container->getNameInContainer(&text), text);
+    CInterfacePtr<IAssetAccess> above;
+    result = container->getContainer(&above);
+    container = above;
+  }
+}
+
+void readAsArchive(IDataStream* stream, tMultiByteEncoding encoding) {
+  MemoryHost host(stream);
+  SecretStore store(encoding);
+  CInterfacePtr<IAssetAccess> archive;
+  if (createArchiveAccess(&store, &host, &archive) != kcomSuccess) return;
+  CInterfacePtr<IArchive> entries;
+  fuzzCheck(archive->QueryInterface(IID_IArchive, reinterpret_cast<void**>(&entries)) == kcomSuccess);
+  u64 count = 0;
+  fuzzCheck(entries->getEntriesCount(&count) == kcomSuccess);
+  for (u64 i = 0; i < count && i < kMostEntries; ++i) {
+    CInterfacePtr<IAssetAccess> entry;
+    if (entries->getAccessByIndex(1, i, &entry) == kcomSuccess) askEntry(entry);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -97,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzCheck(createMemoryStreamInstance(&stream) == kcomSuccess);
     if (size) fuzzCheck(stream->write(data, size) == kcomSuccess);
     readArchive(stream, encoding, true);
+    readAsArchive(stream, encoding);
   }
   return 0;
 }

@@ -100,6 +100,12 @@ std::vector<_GUID> CRecordingAssetInformation::setCalls() {
   return m_setCalls;
 }
 
+std::vector<int> CRecordingAssetInformation::integersOffered(const _GUID& field) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  const auto found = m_integers.find(keyOf(field));
+  return found == m_integers.end() ? std::vector<int>() : found->second;
+}
+
 size_t CRecordingAssetInformation::count() {
   std::set<std::string> holding;
   for (const _GUID& field : setCalls()) {
@@ -118,6 +124,7 @@ tResultCode CRecordingAssetInformation::QueryInterface(const _GUID& iid, void** 
   }
   // The source interfaces are the memory information's own.
   if (iid == IID_IAssetInformationSrc2 || iid == IID_IAssetInformationSrc) return m_values->QueryInterface(iid, out);
+  if (iid == IID_ICategoryList && m_categories) return m_categories->QueryInterface(iid, out);
   return kcomNoInterface;
 }
 
@@ -164,6 +171,10 @@ tResultCode CRecordingAssetInformation::setFieldBooleanValue(_GUID field, int va
 }
 
 tResultCode CRecordingAssetInformation::setFieldIntegerValue(_GUID field, int value) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_integers[keyOf(field)].push_back(value);
+  }
   return admits(field) ? m_values->setFieldIntegerValue(field, value) : kcomFailure;
 }
 

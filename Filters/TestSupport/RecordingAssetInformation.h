@@ -28,6 +28,7 @@
 #include "CInterfacePtr.h"
 #include "CStdSet.h"
 #include "IAssetInformation.h"
+#include "ICategoryList.h"
 #include "IPixmap.h"
 
 class CRecordingAssetInformation final : public IAssetInformation, public IAssetInformation2 {
@@ -48,6 +49,9 @@ class CRecordingAssetInformation final : public IAssetInformation, public IAsset
   // From now on every read of the field's value fails, as a catalog's read
   // of a record that cannot be loaded.
   void failReads(const _GUID& field);
+  // From now on it answers ICategoryList with `categories`, which must
+  // outlive it.
+  void offerCategories(ICategoryList* categories) { m_categories = categories; }
 
   bool has(const _GUID& field);
   // The value of the field's kind; "" / 0 when none is set.
@@ -58,6 +62,9 @@ class CRecordingAssetInformation final : public IAssetInformation, public IAsset
   CInterfacePtr<IPixmap> pixmap(const _GUID& field);
   // Every field a setter was called for, refused ones included, in order.
   std::vector<_GUID> setCalls();
+  // Every integer offered for `field`, in order (the memory information
+  // keeps the first only, as a field of many values gets each in turn).
+  std::vector<int> integersOffered(const _GUID& field);
   // The fields that hold a value.
   size_t count();
 
@@ -104,6 +111,8 @@ class CRecordingAssetInformation final : public IAssetInformation, public IAsset
   std::set<std::string> m_failing;   // field GUID texts
   std::set<std::string> m_failingReads;
   std::vector<_GUID> m_setCalls;
+  std::map<std::string, std::vector<int>> m_integers;  // field GUID texts
+  ICategoryList* m_categories = nullptr;
   std::map<std::string, CInterfacePtr<IPixmap>> m_pixmaps;
   std::atomic<u32> m_references{1};
 };

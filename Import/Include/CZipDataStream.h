@@ -89,6 +89,11 @@ class CZipDataStream : public COrvanTarget {
   u32 m_carryCount = 0;
   u32 m_carryOffset = 0;
   u16 m_method = kzipDeflated;
+  // During a read past the decoded bytes: the part of the reader's buffer
+  // that decoding fills, from the stream offset m_serveStart to m_serveEnd.
+  u8* m_serve = nullptr;
+  u64 m_serveStart = 0;
+  u64 m_serveEnd = 0;
   u32 m_expectedCrc = 0;
   u32 m_crc = 0;
   bool m_damaged = false;

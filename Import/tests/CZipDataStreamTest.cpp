@@ -34,12 +34,14 @@ class CReadCountingStream final : public IDataStream {
   int32 movePos(int64 distance) override { return m_inner->movePos(distance); }
   int32 read(void* buffer, u64 count) override {
     ++reads;
+    bytes += count;
     return m_inner->read(buffer, count);
   }
   int32 write(const void* buffer, u64 count) override { return m_inner->write(buffer, count); }
   int32 flush() override { return m_inner->flush(); }
 
   int reads = 0;
+  u64 bytes = 0;
 
  private:
   IDataStream* m_inner;
@@ -142,6 +144,30 @@ TEST_F(CZipDataStreamTest, RereadsComeFromTheCache) {
   ASSERT_EQ(kcomSuccess, data->read(&byte, 1));
   EXPECT_EQ(big.front(), byte);
   EXPECT_EQ(reads, counting.reads);
+}
+
+// Reads that start past what is decoded, span decoded and new bytes, or
+// cross many blocks, in this order; each stored byte is read once.
+TEST_F(CZipDataStreamTest, ReadsAcrossTheDecodedBytes) {
+  const std::string text = TestFolder::read(folder.path("text.txt"));
+  ASSERT_TRUE(runIn(folder, "zip -q out.zip text.txt && zip -q -P secret crypt.zip text.txt"));
+  const struct {
+    u64 at;
+    u64 count;
+  } reads[] = {{100000, 10}, {99990, 30}, {0, 5}, {150000, 120000}, {text.size() - 3, 3}, {5, 99985}};
+  for (const char* archive : {"out.zip", "crypt.zip"}) {
+    tZipEntry entry = entryOf(archive, "text.txt");
+    CReadCountingStream counting(entry.dataStream);
+    CInterfacePtr<IDataStream> data;
+    ASSERT_EQ(kcomSuccess, openEntry(entry, data, &counting)) << archive;
+    for (const auto& read : reads) {
+      std::string bytes(size_t(read.count), '\0');
+      ASSERT_EQ(kcomSuccess, data->setPos(read.at));
+      ASSERT_EQ(kcomSuccess, data->read(bytes.data(), read.count)) << archive << " at " << read.at;
+      EXPECT_EQ(text.substr(size_t(read.at), size_t(read.count)), bytes) << archive << " at " << read.at;
+    }
+    EXPECT_EQ(entry.compressedSize, counting.bytes + (entry.isEncrypted() ? kzipEncryptionHeaderSize : 0)) << archive;
+  }
 }
 
 TEST_F(CZipDataStreamTest, PositionLimitsAndRefusals) {

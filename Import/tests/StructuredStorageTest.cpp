@@ -2,10 +2,14 @@
 // byte by byte (CompoundFileBuilder.h): the header check, trees and bytes
 // with mini streams, main streams and extra allocation blocks, both
 // header-area sizes of 4096-byte sectors, stream positions, in-place
-// writes, new files, damaged and hostile files, and lifetimes.
+// writes, new files, damaged and hostile files, and lifetimes; then what
+// an independent reader (Debian's olefile) sees in such files and in ours.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -13,6 +17,7 @@
 
 #include "ByteTestSupport.h"
 #include "CInterfacePtr.h"
+#include "CommandOutput.h"
 #include "CompoundFileBuilder.h"
 #include "IDataStream.h"
 #include "IStructPropertySetStorage.h"
@@ -380,4 +385,105 @@ TEST(StructuredStoragePropertySets, OnlyStoragesWithPropertySetStreamsAnswerTheI
   IUnknown* set = nullptr;
   EXPECT_EQ(kcomNotImplemented, sets->open(_GUID{}, 0, &set));
   EXPECT_EQ(kcomNoInterface, folder->QueryInterface(IID_IStructPropertySetStorage, reinterpret_cast<void**>(&none)));
+}
+
+namespace {
+
+// What Debian's olefile (python3-olefile), an independent reader, sees in
+// the compound file `bytes`: "root <class ID>", then per element in its
+// order "storage <path>" or "stream <path> <hex bytes>", paths joined by
+// '/'.
+std::string olefileListing(const std::string& bytes) {
+  std::string path = ::testing::TempDir() + "compound-olefile-XXXXXX";
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return "<no temporary file>";
+  const bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  close(fd);
+  const char* const script =
+      "import sys, olefile\n"
+      "ole = olefile.OleFileIO(sys.argv[1])\n"
+      "print('root', ole.root.clsid)\n"
+      "for p in ole.listdir(streams=True, storages=True):\n"
+      "    name = '/'.join(p)\n"
+      "    if ole.get_type(p) == olefile.STGTY_STORAGE:\n"
+      "        print('storage', name)\n"
+      "    else:\n"
+      "        print('stream', name, ole.openstream(p).read().hex())\n";
+  int status = -1;
+  const std::string listing =
+      written ? commandOutput(std::string("/usr/bin/python3 -c \"") + script + "\" " + path, &status) : "";
+  unlink(path.c_str());
+  return status == 0 ? listing : "<olefile failed>";
+}
+
+std::string hexOf(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    hex += digits[u8(c) >> 4];
+    hex += digits[u8(c) & 15];
+  }
+  return hex;
+}
+
+// The listing olefile gives for a root of class `clsid` (its text) holding
+// `children`; olefile lists a storage's elements sorted by name, each
+// storage before what it holds.
+std::string expectedListing(const std::string& clsid, const std::vector<CompoundNode>& children) {
+  std::vector<std::string> lines;
+  const std::function<void(const std::vector<CompoundNode>&, const std::string&)> walk =
+      [&](const std::vector<CompoundNode>& nodes, const std::string& prefix) {
+        for (const CompoundNode& node : nodes) {
+          const std::string name =
+              prefix + CXString(reinterpret_cast<const unsigned short*>(node.name.c_str())).getUTF8String();
+          lines.push_back(node.type == 1 ? "storage " + name : "stream " + name + " " + hexOf(node.data));
+          walk(node.children, name + "/");
+        }
+      };
+  walk(children, "");
+  std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return a.substr(a.find(' ') + 1) < b.substr(b.find(' ') + 1);
+  });
+  std::string listing = "root " + clsid + "\n";
+  for (const std::string& line : lines) listing += line + "\n";
+  return listing;
+}
+
+}  // namespace
+
+// The writer the tests build on, and the library's own writes, checked by a
+// reader that shares no code with either: olefile must see the tree and the
+// bytes our reader is tested against, the bytes and class our library
+// writes in place, and an empty root in a new file.
+TEST(StructuredStorageCrossCheck, AnIndependentReaderSeesWhatOurReaderAndWritesSee) {
+  for (const u32 shift : {9u, 12u}) {
+    SCOPED_TRACE(testing::Message() << "sector shift " << shift);
+    // olefile takes the header area to fill the first sector.
+    CompoundFileBuilder builder(shift, 1u << shift);
+    const std::vector<CompoundNode> tree = compoundSampleTree();
+    const std::string bytes = builder.build(tree);
+    EXPECT_EQ(expectedListing("", tree), olefileListing(bytes));
+
+    CInterfacePtr<IDataStream> file = compoundMemoryFile(bytes);
+    CInterfacePtr<IStructStorage> root;
+    ASSERT_EQ(kcomSuccess, openCompoundRoot(file, &root, 2));
+    std::vector<CompoundNode> written = tree;
+    const std::string ten = "0123456789";
+    for (const char16_t* name : {u"Small", u"Large"}) {
+      CInterfacePtr<IDataStream> stream;
+      ASSERT_EQ(kcomSuccess, root->openStream(compoundName(name), nullptr, 2, 0, &stream));
+      ASSERT_EQ(kcomSuccess, stream->setPos(85));
+      ASSERT_EQ(kcomSuccess, stream->write(ten.data(), ten.size()));
+      ASSERT_EQ(kcomSuccess, stream->flush());
+    }
+    written[0].data.replace(85, 10, ten);
+    written[1].data.replace(85, 10, ten);
+    const _GUID clsid = {0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    ASSERT_EQ(kcomSuccess, root->setClass(clsid));
+    EXPECT_EQ(expectedListing("12345678-9ABC-DEF0-0102-030405060708", written), olefileListing(streamBytes(file)));
+  }
+  CInterfacePtr<IDataStream> created = compoundMemoryFile("");
+  CInterfacePtr<IStructStorage> root;
+  ASSERT_EQ(kcomSuccess, sstCreateDocfile(created, 2, 0, &root));
+  EXPECT_EQ("root \n", olefileListing(streamBytes(created)));
 }

@@ -88,4 +88,19 @@ TEST(ZipCryptKeyOrder, WordByWordKeyZeroFirst) {
   EXPECT_FALSE((tDecryptionKey{1, 1, 1}) < (tDecryptionKey{1, 1, 1}));
 }
 
+// The CRC-32 of the ZIP format (zlib's values) over lengths around the
+// sixteen bytes it takes per step, whole and continued from a first part.
+TEST(ZipCrc32Test, MatchesZlibAcrossStepBoundaries) {
+  std::string bytes;
+  for (int i = 0; i < 100; ++i) bytes += char((i * 37 + 11) & 0xFF);
+  const struct {
+    size_t length;
+    u32 crc;
+  } cases[] = {{0, 0},           {1, 0x45d03605},  {9, 0x17dc5f9e},  {15, 0x53605ee3}, {16, 0x24e8a988},
+               {17, 0xcdfc844a}, {31, 0x4745364c}, {32, 0xa9f48115}, {33, 0xfe728587}, {100, 0x7d11b4c9}};
+  for (const auto& c : cases) EXPECT_EQ(c.crc, zipCrc32(0, bytes.data(), c.length)) << c.length;
+  EXPECT_EQ(0xcbf43926u, zipCrc32(0, "123456789", 9));
+  EXPECT_EQ(0x7d11b4c9u, zipCrc32(zipCrc32(0, bytes.data(), 50), bytes.data() + 50, 50));
+}
+
 }  // namespace

@@ -26,6 +26,7 @@
 #include "IPixmap.h"
 #include "IPlugInModule.h"
 #include "InstalledLocales.h"
+#include "MemoryCategoryList.h"
 #include "MemoryOptions.h"
 #include "RecordingAssetInformation.h"
 #include "ResourceForkBuilder.h"
@@ -256,6 +257,41 @@ TEST_F(ConfigurableImportTest, TheForkGivesNotesAndCreatingSoftware) {
   EXPECT_FALSE(info.has(g_fidFileFormat));
   EXPECT_FALSE(info.has(g_fidCategories));
   EXPECT_TRUE(info.pixmap(g_fidThumbnail));
+}
+
+// The 'STR#' strings run to the resource's end whatever its count says;
+// each names a category under the root, found when the tree has it and
+// added otherwise, then assigned. Empty strings are skipped, and a string
+// that runs past the end ends the list.
+TEST_F(ConfigurableImportTest, TheForksStringListFindsOrAddsCategories) {
+  start();
+  const struct {
+    const char* what;
+    std::string list;
+    std::vector<std::string> names;  // the tree afterwards, "Alpha" (1) there before
+    std::vector<int> assigned;
+  } cases[] = {
+      {"found, added and decoded",
+       std::string("\0\3\5Alpha\4Beta\4Caf\216", 18),
+       {"Alpha", "Beta", "Caf\xC3\xA9"},
+       {1, 2, 3}},
+      {"the count is not trusted", std::string("\0\1\4Beta\5Gamma", 13), {"Alpha", "Beta", "Gamma"}, {2, 3}},
+      {"empty strings are skipped", std::string("\0\3\0\4Beta\0", 9), {"Alpha", "Beta"}, {2}},
+      {"a string past the end ends the list", std::string("\0\2\4Beta\11Gam", 11), {"Alpha", "Beta"}, {2}},
+      {"the same name twice is one category", std::string("\0\2\4Beta\4Beta", 12), {"Alpha", "Beta"}, {2, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = file("a.xyz", {{"STR#", 128, "", c.list}});
+    CTestFileAsset asset(path);
+    CMemoryCategoryList tree;
+    tree.add("Alpha");
+    CRecordingAssetInformation info(CRecordingAssetInformation::fieldsOf(filter));
+    info.offerCategories(&tree);
+    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&asset, 0xFFFFFFFFu, &info));
+    EXPECT_EQ(c.names, tree.names());
+    EXPECT_EQ(c.assigned, info.integersOffered(g_fidCategories));
+  }
 }
 
 TEST_F(ConfigurableImportTest, PreviewsArePixmapsOnly) {

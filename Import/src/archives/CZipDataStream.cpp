@@ -117,9 +117,22 @@ tResultCode CZipDataStream::read(void* buffer, u64 count) {
   CCthLockGuard<CCthSimpleLock> guard(m_lock);
   if (!m_initialized || m_damaged || count > m_uncompressedSize - m_position) return kcomFailure;
   if (count == 0) return kcomSuccess;
-  if (m_position + count > m_decoded && !decodeUpTo(m_position + count)) return kcomFailure;
-  if (comFailed(m_cache->setPos(m_position)) || comFailed(m_cache->read(buffer, count))) return kcomFailure;
-  m_position += count;
+  // What is decoded already comes from the cache; what is not is handed to
+  // the reader as it is decoded, rather than read back from the cache.
+  const u64 end = m_position + count;
+  const u64 cached = std::min(end, std::max(m_decoded, m_position)) - m_position;
+  if (cached && (comFailed(m_cache->setPos(m_position)) || comFailed(m_cache->read(buffer, cached)))) {
+    return kcomFailure;
+  }
+  if (end > m_decoded) {
+    m_serve = static_cast<u8*>(buffer) + cached;
+    m_serveStart = m_position + cached;
+    m_serveEnd = end;
+    const int decoded = decodeUpTo(end);
+    m_serve = nullptr;
+    if (!decoded) return kcomFailure;
+  }
+  m_position = end;
   return kcomSuccess;
 }
 
@@ -134,13 +147,11 @@ int CZipDataStream::decodeUpTo(u64 target) {
 int CZipDataStream::decodeBlock() {
   const u32 block = u32(std::min<u64>(m_storedSize - m_consumed, kBlockSize));
   u8* input = m_input.data();
-  u32 carried = 0;
-  if (m_encrypted) {
-    // Bytes the decoder left over were decrypted already: the key has
-    // moved past them, so they are kept rather than read again.
-    std::memmove(input, input + m_carryOffset, m_carryCount);
-    carried = m_carryCount;
-  }
+  // Bytes the decoder left over are kept rather than read again: the key of
+  // an encrypted entry has moved past them, and a compressed entry leaves
+  // most of each block to the next call.
+  std::memmove(input, input + m_carryOffset, m_carryCount);
+  const u32 carried = m_carryCount;
   const u32 fresh = block - carried;
   if (comFailed(m_stored->setPos(m_consumed + carried)) || comFailed(m_stored->read(input + carried, fresh))) {
     return 0;
@@ -169,6 +180,10 @@ int CZipDataStream::takeDecoded(const u8* bytes, u64 count) {
     return 0;
   }
   if (comFailed(m_cache->write(bytes, count))) return 0;
+  // The bytes of the read in progress go straight to its buffer.
+  const u64 from = std::max(m_decoded, m_serveStart);
+  const u64 to = std::min(m_decoded + count, m_serveEnd);
+  if (m_serve && from < to) std::memcpy(m_serve + (from - m_serveStart), bytes + (from - m_decoded), size_t(to - from));
   m_crc = zipCrc32(m_crc, bytes, count);
   m_decoded += count;
   if (m_decoded < m_uncompressedSize) return 1;

@@ -13,22 +13,23 @@
 namespace {
 
 // Table 0 is the byte step's; table k advances a byte k further, so that
-// eight bytes are taken per step (slicing by eight): the entry data stream
-// checks every decoded byte.
-constexpr std::array<std::array<u32, 256>, 8> makeCrcTables() {
-  std::array<std::array<u32, 256>, 8> tables = {};
+// sixteen bytes are taken per step (slicing by sixteen): the entry data
+// stream checks every decoded byte.
+constexpr int kCrcSlices = 16;
+constexpr std::array<std::array<u32, 256>, kCrcSlices> makeCrcTables() {
+  std::array<std::array<u32, 256>, kCrcSlices> tables = {};
   for (u32 n = 0; n < 256; ++n) {
     u32 c = n;
     for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
     tables[0][n] = c;
   }
   for (u32 n = 0; n < 256; ++n) {
-    for (int k = 1; k < 8; ++k) tables[k][n] = tables[0][tables[k - 1][n] & 0xFF] ^ (tables[k - 1][n] >> 8);
+    for (int k = 1; k < kCrcSlices; ++k) tables[k][n] = tables[0][tables[k - 1][n] & 0xFF] ^ (tables[k - 1][n] >> 8);
   }
   return tables;
 }
 
-constexpr std::array<std::array<u32, 256>, 8> kCrcTables = makeCrcTables();
+constexpr std::array<std::array<u32, 256>, kCrcSlices> kCrcTables = makeCrcTables();
 constexpr const std::array<u32, 256>& kCrcTable = kCrcTables[0];
 
 }  // namespace
@@ -38,12 +39,17 @@ u32 zipCrc32Step(u32 crc, u8 byte) { return kCrcTable[(crc ^ byte) & 0xFF] ^ (cr
 u32 zipCrc32(u32 crc, const void* bytes, u64 count) {
   const u8* at = static_cast<const u8*>(bytes);
   crc = ~crc;
-  for (; count >= 8; count -= 8, at += 8) {
-    const u32 low = crc ^ ummReadLE32(at);
-    const u32 high = ummReadLE32(at + 4);
-    crc = kCrcTables[7][low & 0xFF] ^ kCrcTables[6][(low >> 8) & 0xFF] ^ kCrcTables[5][(low >> 16) & 0xFF] ^
-          kCrcTables[4][low >> 24] ^ kCrcTables[3][high & 0xFF] ^ kCrcTables[2][(high >> 8) & 0xFF] ^
-          kCrcTables[1][(high >> 16) & 0xFF] ^ kCrcTables[0][high >> 24];
+  for (; count >= kCrcSlices; count -= kCrcSlices, at += kCrcSlices) {
+    // Word w of the sixteen bytes goes through the tables 15 - 4w down to
+    // 12 - 4w; the running CRC is folded into the first word.
+    u32 folded = 0;
+    for (int w = 0; w < 4; ++w) {
+      const u32 word = ummReadLE32(at + 4 * w) ^ (w == 0 ? crc : 0);
+      const int top = kCrcSlices - 1 - 4 * w;
+      folded ^= kCrcTables[top][word & 0xFF] ^ kCrcTables[top - 1][(word >> 8) & 0xFF] ^
+                kCrcTables[top - 2][(word >> 16) & 0xFF] ^ kCrcTables[top - 3][word >> 24];
+    }
+    crc = folded;
   }
   for (; count; --count) crc = zipCrc32Step(crc, *at++);
   return ~crc;

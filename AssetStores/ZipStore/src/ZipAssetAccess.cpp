@@ -1,0 +1,341 @@
+// CZipAssetAccess (ZipAssetAccess.h): making an access, the entry's names
+// and facts, its decoded data, deleting it from the archive file and
+// comparing it with another asset. The Macintosh data are in
+// ZipAssetAccessMac.cpp.
+
+#include "ZipAssetAccess.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "CCthLockGuard.h"
+#include "CZipDataStream.h"
+#include "IFileRef.h"
+#include "ModuleIdentity.h"
+#include "ZipContainer.h"
+#include "ZipStoreErrors.h"
+#include "comsComponentsFactory.h"
+#include "uStringUtils.h"
+#include "uerErrors.h"
+
+namespace {
+
+tResultCode handOut(const CXString& text, u16** out) { return text.getNewUString(out) ? kcomSuccess : kcomFailure; }
+
+CXString readAsUTF8(const std::string& bytes) {
+  CXString text;
+  text.setChars(bytes.data(), u32(bytes.size()), "UTF-8");
+  return text;
+}
+
+}  // namespace
+
+ORVAN_BEGIN_INTERFACE_MAP(CZipAssetAccess, COrvanTarget)
+ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IZipAssetAccess, IZipAssetAccess)
+ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IZipAssetAccess2, IZipAssetAccess2)
+ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IAssetAccess, IAssetAccess)
+ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IAssetAccessInAsset, IAssetAccessInAsset)
+ORVAN_INTERFACE_PART(CZipAssetAccess, IID_IMacFileAssetAccess2, IMacFileAssetAccess2)
+ORVAN_END_INTERFACE_MAP()
+
+CZipAssetAccess::CZipAssetAccess() { increaseModuleUsage(__FILE__, __LINE__); }
+
+CZipAssetAccess::~CZipAssetAccess() { decreaseModuleUsage(__FILE__, __LINE__); }
+
+int CZipAssetAccess::createZipAssetAccess(IArchive* archive, const char* path, tMultiByteEncoding encoding,
+                                          tCompressionMethod method, int encrypted, const tDecryptionKey& key,
+                                          u32 crc32, IAssetAccess** out) {
+  *out = nullptr;
+  CZipAssetAccess* const access = new (std::nothrow) CZipAssetAccess;
+  if (!access) {
+    zipStoreError(kzipErrOutOfMemory, __FILE__, __LINE__);
+    return 0;
+  }
+  access->m_archive = archive;
+  access->m_path = path ? path : "";
+  access->m_encoding = encoding;
+  access->m_method = method;
+  access->m_encrypted = encrypted;
+  access->m_key = key;
+  access->m_crc32 = crc32;
+  const bool handed = access->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(out)) == kcomSuccess;
+  access->ExternalRelease();
+  return handed ? 1 : 0;
+}
+
+std::vector<CXString> CZipAssetAccess::companionNames(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string companion = folder + "._" + path.substr(folder.size());
+  return {readAsUTF8("__MACOSX/" + companion), readAsUTF8("__macosx/" + companion), readAsUTF8(companion)};
+}
+
+bool CZipAssetAccess::requireArchive() {
+  if (m_archive) return true;
+  zipStoreError(kzipErrNoArchive, __FILE__, __LINE__);
+  return false;
+}
+
+CXString CZipAssetAccess::archiveName() const { return readAsUTF8(m_path); }
+
+CXString CZipAssetAccess::decoded(const std::string& bytes) const {
+  CXString text;
+  text.setChars(bytes.data(), u32(bytes.size()), m_encoding);
+  return text;
+}
+
+std::string CZipAssetAccess::folderPart() const {
+  const size_t slash = m_path.rfind('/');
+  return slash == std::string::npos ? "" : m_path.substr(0, slash + 1);
+}
+
+std::string CZipAssetAccess::lastComponent() const { return m_path.substr(folderPart().size()); }
+
+// ---- Names
+
+tResultCode CZipAssetAccess::getNameInContainer(u16** name) { return handOut(decoded(lastComponent()), name); }
+
+tResultCode CZipAssetAccess::getFileNameExtension(u16** extension) {
+  const std::string last = lastComponent();
+  const size_t dot = last.rfind('.');
+  return handOut(dot == std::string::npos ? CXString() : decoded(last.substr(dot + 1)), extension);
+}
+
+tResultCode CZipAssetAccess::getPathname(u16** path) { return handOut(decoded(m_path), path); }
+
+tResultCode CZipAssetAccess::getPathnameLength(unsigned* length) {
+  *length = unsigned(m_path.size());
+  return kcomSuccess;
+}
+
+tResultCode CZipAssetAccess::getPathname(void* buffer, unsigned size) {
+  const size_t copied = std::min<size_t>(size, m_path.size());
+  std::memcpy(buffer, m_path.data(), copied);
+  std::memset(static_cast<char*>(buffer) + copied, 0, size - copied);
+  return kcomSuccess;
+}
+
+tResultCode CZipAssetAccess::isCrypted(int* crypted) {
+  *crypted = m_encrypted;
+  return kcomSuccess;
+}
+
+// ---- Facts asked of the archive
+
+tResultCode CZipAssetAccess::getComment(u16** comment) {
+  *comment = nullptr;
+  if (!requireArchive()) return kcomFailure;
+  return m_archive->getCommentByName(archiveName(), comment);
+}
+
+tResultCode CZipAssetAccess::getSizes(u64* compressed, u64* uncompressed) {
+  if (!requireArchive()) return kcomFailure;
+  CInterfacePtr<IDataStream> stored;
+  if (m_archive->getCompressedStreamByName(archiveName(), &stored) != kcomSuccess ||
+      stored->getSize(compressed) != kcomSuccess ||
+      m_archive->getUncompressedSizeByName(archiveName(), uncompressed) != kcomSuccess) {
+    return kcomFailure;
+  }
+  return kcomSuccess;
+}
+
+tResultCode CZipAssetAccess::getAssetDates(u32* created, u32* modified) {
+  if (!requireArchive()) return kcomFailure;
+  return m_archive->getDatesByName(archiveName(), created, modified);
+}
+
+tResultCode CZipAssetAccess::getHostAsset(IAssetAccess** host) {
+  *host = nullptr;
+  if (!requireArchive()) return kcomFailure;
+  return m_archive->getHostAsset(host);
+}
+
+tResultCode CZipAssetAccess::getContainer(IAssetAccess** container) {
+  *container = nullptr;
+  if (!requireArchive()) return kcomFailure;
+  std::string folder = folderPart();
+  if (!folder.empty()) folder.pop_back();
+  return CZipContainer::createZipContainer(m_archive, folder.c_str(), m_encoding, container) ? kcomSuccess
+                                                                                             : kcomFailure;
+}
+
+// ---- Data
+
+tResultCode CZipAssetAccess::getDataStream(int mode, IDataStream** out) {
+  *out = nullptr;
+  if (!requireArchive() || mode != 0) return kcomFailure;
+  CCthLockGuard<CCthSimpleLock> guard(m_dataLock);
+  if (!guard.locked() || (!m_data && makeDataStream(mode) != kcomSuccess)) return kcomFailure;
+  // Every caller gets a position of its own over the same decoded bytes.
+  u64 size = 0;
+  if (m_data->getSize(&size) != kcomSuccess || createSubStreamInstance(m_data, 0, size, out) != kcomSuccess) {
+    return kcomFailure;
+  }
+  return kcomSuccess;
+}
+
+tResultCode CZipAssetAccess::makeDataStream(int mode) {
+  const tDecryptionKey noKey = {0, 0, 0};
+  if (m_encrypted && m_key == noKey) return zipStoreError(kzipErrNoKey, __FILE__, __LINE__);
+  CInterfacePtr<IDataStream> stored;
+  if (m_archive->getCompressedStreamByName(archiveName(), &stored) != kcomSuccess) return kcomFailure;
+  if (m_encrypted || m_method != kzipStored) return makeDecodingStream(mode, stored);
+  // A stored entry is read straight from the archive file.
+  m_data = stored;
+  return kcomSuccess;
+}
+
+tResultCode CZipAssetAccess::makeDecodingStream(int mode, IDataStream* stored) {
+  u64 size = 0;
+  if (m_archive->getUncompressedSizeByName(archiveName(), &size) != kcomSuccess) return kcomFailure;
+  // The decoded bytes go to a file, not to memory, so that entries larger
+  // than memory can be read; the file goes with its last stream.
+  CInterfacePtr<IFileRef> file;
+  CInterfacePtr<IDataStream> cache;
+  if (createFileRefInstance(&file) != kcomSuccess || file->createAsTempFile(nullptr) != kcomSuccess) {
+    return kcomFailure;
+  }
+  if (file->openFile(kFileAccessWrite, &cache) != kcomSuccess || !cache) {
+    file->deleteFile();
+    return kcomFailure;
+  }
+  if (cache->setPos(0) != kcomSuccess) return kcomFailure;
+  CZipDataStream* const decoding = new (std::nothrow) CZipDataStream;
+  if (!decoding) return zipStoreError(kzipErrOutOfMemory, __FILE__, __LINE__);
+  tResultCode result = decoding->initialize(mode, m_method, stored, size, m_crc32, cache, m_encrypted, m_key);
+  if (result == kcomSuccess) {
+    result = decoding->ExternalQueryInterface(IID_IDataStream, reinterpret_cast<void**>(&m_data));
+  }
+  decoding->ExternalRelease();
+  return result == kcomSuccess ? kcomSuccess : kcomFailure;
+}
+
+// ---- Changes
+
+tResultCode CZipAssetAccess::deleteAsset() {
+  if (!requireArchive()) return kcomFailure;
+  CInterfacePtr<IAssetAccess> host;
+  if (m_archive->getHostAsset(&host) != kcomSuccess) return kcomFailure;
+  // From here on the access is only its path: the archive object's list
+  // no longer matches the file.
+  m_companion.close();
+  m_data = nullptr;
+  m_archive = nullptr;
+  CInterfacePtr<IDataStream> stream;
+  CZipEntryList entries;
+  if (host->getDataStream(1, &stream) != kcomSuccess || !stream || !entries.initFromStream(stream, m_encoding)) {
+    return kcomFailure;
+  }
+  // An entry that someone else removed meanwhile leaves the file as it is.
+  if (!entries.deleteEntryByName(archiveName())) return kcomFailure;
+  {
+    CuerSilentScope silent;
+    for (const CXString& companion : companionNames(m_path)) entries.deleteEntryByName(companion);
+  }
+  return entries.writeToStream(stream) ? kcomSuccess : kcomFailure;
+}
+
+tResultCode CZipAssetAccess::isSameAsset(IAssetAccess* other, int* same) {
+  *same = 0;
+  if (!requireArchive()) return kcomFailure;
+  CInterfacePtr<IZipAssetAccess> entry;
+  if (!other || other->QueryInterface(IID_IZipAssetAccess, reinterpret_cast<void**>(&entry)) != kcomSuccess) {
+    return kcomSuccess;
+  }
+  CInterfacePtr<IAssetAccess> host, otherHost;
+  int sameHost = 0;
+  if (m_archive->getHostAsset(&host) != kcomSuccess || entry->getHostAsset(&otherHost) != kcomSuccess ||
+      host->isSameAsset(otherHost, &sameHost) != kcomSuccess) {
+    return kcomFailure;
+  }
+  if (!sameHost) return kcomSuccess;
+  u16* path = nullptr;
+  if (entry->getPathname(&path) != kcomSuccess) {
+    uStringDispose(path);
+    return kcomFailure;
+  }
+  *same = CXString(path).equals(decoded(m_path), kStringCompareExact) ? 1 : 0;
+  uStringDispose(path);
+  return kcomSuccess;
+}
+
+// ---- The interface parts hand every call to the class.
+
+#define ZIP_ACCESS_CALL(Part, call)             \
+  ORVAN_METHOD_PROLOGUE(CZipAssetAccess, Part); \
+  return pThis->call
+
+ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IZipAssetAccess)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IZipAssetAccess2)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IAssetAccess)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IAssetAccessInAsset)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipAssetAccess, IMacFileAssetAccess2)
+
+tResultCode CZipAssetAccess::XIZipAssetAccess::isCrypted(int* crypted) {
+  ZIP_ACCESS_CALL(IZipAssetAccess, isCrypted(crypted));
+}
+tResultCode CZipAssetAccess::XIZipAssetAccess::getSizes(u64* compressed, u64* uncompressed) {
+  ZIP_ACCESS_CALL(IZipAssetAccess, getSizes(compressed, uncompressed));
+}
+tResultCode CZipAssetAccess::XIZipAssetAccess::getPathname(u16** path) {
+  ZIP_ACCESS_CALL(IZipAssetAccess, getPathname(path));
+}
+tResultCode CZipAssetAccess::XIZipAssetAccess::getComment(u16** comment) {
+  ZIP_ACCESS_CALL(IZipAssetAccess, getComment(comment));
+}
+tResultCode CZipAssetAccess::XIZipAssetAccess::getHostAsset(IAssetAccess** host) {
+  ZIP_ACCESS_CALL(IZipAssetAccess, getHostAsset(host));
+}
+tResultCode CZipAssetAccess::XIZipAssetAccess2::getPathnameLength(unsigned* length) {
+  ZIP_ACCESS_CALL(IZipAssetAccess2, getPathnameLength(length));
+}
+tResultCode CZipAssetAccess::XIZipAssetAccess2::getPathname(void* buffer, unsigned size) {
+  ZIP_ACCESS_CALL(IZipAssetAccess2, getPathname(buffer, size));
+}
+tResultCode CZipAssetAccess::XIAssetAccessInAsset::getHostAssetAccess(IAssetAccess** host) {
+  ZIP_ACCESS_CALL(IAssetAccessInAsset, getHostAsset(host));
+}
+tResultCode CZipAssetAccess::XIMacFileAssetAccess2::getFinderFlags(unsigned short* flags) {
+  ZIP_ACCESS_CALL(IMacFileAssetAccess2, getFinderFlags(flags));
+}
+
+tResultCode CZipAssetAccess::XIAssetAccess::getNameInContainer(unsigned short** name) {
+  ZIP_ACCESS_CALL(IAssetAccess, getNameInContainer(name));
+}
+tResultCode CZipAssetAccess::XIAssetAccess::getMacFileInfo(unsigned short** type, unsigned short** creator) {
+  ZIP_ACCESS_CALL(IAssetAccess, getMacFileInfo(type, creator));
+}
+tResultCode CZipAssetAccess::XIAssetAccess::getFileNameExtension(unsigned short** extension) {
+  ZIP_ACCESS_CALL(IAssetAccess, getFileNameExtension(extension));
+}
+tResultCode CZipAssetAccess::XIAssetAccess::deleteAsset() { ZIP_ACCESS_CALL(IAssetAccess, deleteAsset()); }
+tResultCode CZipAssetAccess::XIAssetAccess::getContainer(IAssetAccess** container) {
+  ZIP_ACCESS_CALL(IAssetAccess, getContainer(container));
+}
+int CZipAssetAccess::XIAssetAccess::hasDataStream() { return kcomSuccess; }
+tResultCode CZipAssetAccess::XIAssetAccess::getDataStream(int mode, IDataStream** stream) {
+  ZIP_ACCESS_CALL(IAssetAccess, getDataStream(mode, stream));
+}
+tResultCode CZipAssetAccess::XIAssetAccess::isSameAsset(IAssetAccess* other, int* same) {
+  ZIP_ACCESS_CALL(IAssetAccess, isSameAsset(other, same));
+}
+tResultCode CZipAssetAccess::XIAssetAccess::getRsrcStream(int mode, IDataStream** stream) {
+  ZIP_ACCESS_CALL(IAssetAccess, getRsrcStream(mode, stream));
+}
+tResultCode CZipAssetAccess::XIAssetAccess::getAssetDates(unsigned int* created, unsigned int* modified) {
+  ZIP_ACCESS_CALL(IAssetAccess, getAssetDates(created, modified));
+}
+// An entry is neither a folder nor a place to make assets in.
+tResultCode CZipAssetAccess::XIAssetAccess::openAssetParser(IAssetParser**) { return kcomNotImplemented; }
+tResultCode CZipAssetAccess::XIAssetAccess::createRelatedAsset(_GUID, int, IAssetAccess*, IAssetAccess**) {
+  return kcomNotImplemented;
+}
+tResultCode CZipAssetAccess::XIAssetAccess::copyFrom(IAssetAccess*) { return kcomNotImplemented; }
+tResultCode CZipAssetAccess::XIAssetAccess::showInContainer() { return kcomNotImplemented; }
+tResultCode CZipAssetAccess::XIAssetAccess::findRelatedAssetByName(_GUID, unsigned short*, IAssetAccess*,
+                                                                   IAssetAccess**) {
+  return kcomNotImplemented;
+}
+
+#undef ZIP_ACCESS_CALL
