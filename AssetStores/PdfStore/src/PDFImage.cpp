@@ -1,20 +1,8 @@
-// The image record and the stream container.
+// The image record.
 
 #include "PDFImage.h"
 
-#include "DecodeParams.h"
 #include "ModuleIdentity.h"
-#include "ommMemory.h"
-
-CPDFStream::~CPDFStream() { disposeData(); }
-
-void CPDFStream::disposeData() {
-  if (m_data) ommDisposeHdl(m_data);
-  m_data = nullptr;
-  m_filters.clear();
-  for (CDecodeParams* params : m_decodeParams) delete params;
-  m_decodeParams.clear();
-}
 
 CPDFImage::CPDFImage() { increaseModuleUsage(__FILE__, __LINE__); }
 

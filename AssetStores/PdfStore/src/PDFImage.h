@@ -1,35 +1,12 @@
 // The record of one image XObject (or inline soft mask) that the reader
-// fills and the image access consumes, and the container of a stream's
-// bytes that it holds.
+// fills, the image filters update and the image access consumes.
 
 #ifndef PDF_IMAGE_H
 #define PDF_IMAGE_H
 
-#include <vector>
-
 #include "COrvanTarget.h"
+#include "PDFStream.h"
 #include "PDFText.h"
-
-class CDecodeParams;
-
-// A PDF stream's bytes in a memory handle, with its filter names and the
-// parameters of each. Decoding through the filters comes with the stream
-// filters; here the container alone.
-class CPDFStream {
- public:
-  CPDFStream() = default;
-  CPDFStream(const CPDFStream&) = delete;
-  CPDFStream& operator=(const CPDFStream&) = delete;
-  virtual ~CPDFStream();
-  // Frees the data and empties both lists.
-  void disposeData();
-
-  // The bytes, or null.
-  unsigned char** m_data = nullptr;
-  std::vector<CPDFText> m_filters;
-  // One per filter, owned; null where a filter has none.
-  std::vector<CDecodeParams*> m_decodeParams;
-};
 
 enum tPDFColorKind : u32 { kPDFColorGray = 1, kPDFColorRGB = 2, kPDFColorCMYK = 3, kPDFColorLab = 4 };
 

@@ -46,6 +46,11 @@ class CTCP_Socket {
   int create();
   // A UDP socket. The handle must be empty.
   int createDatagram();
+  // Takes the open socket `descriptor` into a new record of this (empty)
+  // handle, which closes it from then on; else closes it and records error
+  // 24. Any connected stream or record socket will do, so that a test can
+  // watch a channel through one that keeps each send a record of its own.
+  int adopt(int descriptor);
   // Shuts the socket down both ways and closes it, once (its descriptor
   // goes with the last handle); an empty handle succeeds.
   int close();
@@ -105,9 +110,6 @@ class CTCP_Socket {
   bool operator==(const CTCP_Socket& other) const { return m_record == other.m_record; }
 
  private:
-  // Takes `descriptor` into a new record of this (empty) handle; else
-  // closes it and records error 24.
-  int adopt(int descriptor);
   int descriptor() const;
   // Makes the handle one on `record` (or empty), counting it up and the
   // previous record down, which goes when no handle is left.

@@ -4,7 +4,7 @@
 #include "ValueHelpers.h"
 
 #include <algorithm>
-#include <cstddef>
+#include <cstring>
 
 #include "CXString.h"
 
@@ -23,10 +23,23 @@ int limit(Int* value, Int low, Int high) {
   return 1;
 }
 
-// Reverses the bytes of each of `count` values of `width` bytes.
-void reverseEach(void* data, int count, size_t width) {
+// Reverses the bytes of each of `count` values of the unsigned type Word,
+// which may lie at any address: loaded and stored through memcpy, so that
+// the compiler turns a long run into wide loads and byte shuffles.
+template <typename Word>
+void reverseEach(void* data, int count) {
   auto* bytes = static_cast<unsigned char*>(data);
-  for (int i = 0; i < count; ++i, bytes += width) std::reverse(bytes, bytes + width);
+  for (int i = 0; i < count; ++i, bytes += sizeof(Word)) {
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (sizeof(Word) == 2)
+      word = __builtin_bswap16(word);
+    else if constexpr (sizeof(Word) == 4)
+      word = __builtin_bswap32(word);
+    else
+      word = __builtin_bswap64(word);
+    std::memcpy(bytes, &word, sizeof word);
+  }
 }
 
 }  // namespace
@@ -43,14 +56,14 @@ unsigned int swap32(unsigned int value) { return __builtin_bswap32(value); }
 unsigned long long swap64(unsigned long long value) { return __builtin_bswap64(value); }
 
 double swapFloat64(double value) {
-  reverseEach(&value, 1, sizeof value);
+  reverseEach<u64>(&value, 1);
   return value;
 }
 
-void swap16Array(void* data, int count) { reverseEach(data, count, sizeof(u16)); }
-void swap32Array(void* data, int count) { reverseEach(data, count, sizeof(u32)); }
-void swap64Array(void* data, int count) { reverseEach(data, count, sizeof(u64)); }
-void swapFloat64Array(void* data, int count) { reverseEach(data, count, sizeof(double)); }
+void swap16Array(void* data, int count) { reverseEach<u16>(data, count); }
+void swap32Array(void* data, int count) { reverseEach<u32>(data, count); }
+void swap64Array(void* data, int count) { reverseEach<u64>(data, count); }
+void swapFloat64Array(void* data, int count) { reverseEach<u64>(data, count); }
 
 int IsEqualGUID(const _GUID& a, const _GUID& b) { return a == b ? 1 : 0; }
 

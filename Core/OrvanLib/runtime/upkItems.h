@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "FourCharCode.h"
 #include "OrvanTypes.h"
@@ -74,24 +75,79 @@ inline constexpr upkTypeRule kupkTypeRules[] = {
     {"Dble"_4cc, 0, 8, kupkSwap64, "Float"},    {"PACK"_4cc, 0, 1, kupkNotConvertible, "Unknown"},
 };
 
-// The rule of `type`, or null for a type the format does not know.
-const upkTypeRule* upkFindTypeRule(u32 type);
+// The rule of `type`, or null for a type the format does not know. Inline,
+// as the walks over every item of a pack ask it once per item.
+inline const upkTypeRule* upkFindTypeRule(u32 type) {
+  for (const upkTypeRule& rule : kupkTypeRules) {
+    if (rule.type == type) return &rule;
+  }
+  return nullptr;
+}
 // True when `size` bytes of data suit `type`; any size suits an unknown type.
 bool upkSizeRuleHolds(u32 type, u32 size);
+constexpr bool upkMultiplesArePowersOfTwo() {
+  for (const upkTypeRule& rule : kupkTypeRules) {
+    if (rule.multiple == 0 || (rule.multiple & (rule.multiple - 1)) != 0) return false;
+  }
+  return true;
+}
+// The size rule is tested on every item a walk meets, so its multiple is a
+// mask rather than a division.
+static_assert(upkMultiplesArePowersOfTwo());
 
-// A pass of the byte-order conversion: `toHost` when the block is in the
-// external form, so that its words read reversed; `apply` converts, without
-// it the pass only checks and changes nothing.
-struct upkConversionPass {
-  bool toHost;
-  bool apply;
+// True when `size` bytes of data suit the type of `rule`.
+inline bool upkSizeRuleHolds(const upkTypeRule& rule, u32 size) {
+  return size >= rule.minimum && (size & (rule.multiple - 1)) == 0;
+}
+
+// A stretch of a block that the byte-order conversion reverses as `count`
+// units of `width` (2, 4 or 8) bytes, from `offset` bytes behind the block's
+// start.
+struct upkSwapRun {
+  u32 offset;
+  u32 count;
+  u32 width;
 };
 
-// Converts (or checks) the data of a typed block nested `depth` levels below
-// the outermost pack: 1, or 0 after error 1003 (an item outside its pack, an
-// unknown or 'PACK' type, nesting deeper than kupkMaxNesting) or without an
-// error (a size that breaks its type's rule).
-int upkConvertData(u32 type, unsigned char* data, u32 size, const upkConversionPass& pass, u32 depth);
+// The runs a checking walk found, in block order; a run that continues the
+// last one with units of the same width lengthens it, so that a pack's
+// words are reversed in long stretches rather than item by item.
+class upkSwapRuns {
+ public:
+  // May throw std::bad_alloc.
+  void add(u32 offset, u32 width, u32 count) {
+    if (count == 0) return;
+    if (open_.width == width && u64(open_.offset) + u64(open_.count) * width == offset) {
+      open_.count += count;
+      return;
+    }
+    if (open_.count != 0) closed_.push_back(open_);
+    open_ = {offset, count, width};
+  }
+  // Reverses every run within `block`, the block the walk went over.
+  void apply(unsigned char* block) const;
+
+ private:
+  std::vector<upkSwapRun> closed_;
+  upkSwapRun open_ = {0, 0, 0};  // the run the next one may continue
+};
+
+// A walk of the byte-order conversion over a block that starts at `block`:
+// `toHost` when the block is in the external form, so that its words read
+// reversed. With `runs` the walk records what to reverse there; without it
+// the walk only checks. Either way it changes nothing.
+struct upkConversionPass {
+  bool toHost;
+  const unsigned char* block;
+  upkSwapRuns* runs;
+};
+
+// Checks the data of a typed block nested `depth` levels below the
+// outermost pack and records its runs: 1, or 0 after error 1003 (an item
+// outside its pack, an unknown or 'PACK' type, nesting deeper than
+// kupkMaxNesting) or without an error (a size that breaks its type's rule).
+// May throw std::bad_alloc while it records.
+int upkConvertData(u32 type, const unsigned char* data, u32 size, const upkConversionPass& pass, u32 depth);
 
 // One item as a walk found it. Offsets count from the start of the pack body
 // (the count word that follows the type word).
@@ -125,8 +181,22 @@ class upkItemWalker {
   }
   // Reads the item at the current position and steps behind it. False, and
   // no step, when the item (its padding included) does not lie within the
-  // body.
-  bool next(upkItem* item);
+  // body. Inline, as every walk over a pack's items calls it once an item.
+  bool next(upkItem* item) {
+    const u32 header = upkItemHeaderSize(record_);
+    if (u64(offset_) + header > size_) return false;
+    const u32 size = word(offset_);
+    const u64 length = upkItemLength(record_, size);
+    if (offset_ + length > size_) return false;
+    item->offset = offset_;
+    item->length = u32(length);
+    item->key = record_ ? word(offset_ + 4) : 0;
+    item->type = word(offset_ + header - 4);
+    item->size = size;
+    item->data = body_ + offset_ + header;
+    offset_ += u32(length);
+    return true;
+  }
 
  private:
   u32 word(u32 offset) const {

@@ -6,7 +6,6 @@
 #include "upkPack.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "CXString.h"
 #include "ommMemoryInternal.h"
@@ -15,31 +14,9 @@
 #include "upkItems.h"
 #include "upkPackIndex.h"
 
-const upkTypeRule* upkFindTypeRule(u32 type) {
-  const auto rule = std::find_if(std::begin(kupkTypeRules), std::end(kupkTypeRules),
-                                 [type](const upkTypeRule& r) { return r.type == type; });
-  return rule == std::end(kupkTypeRules) ? nullptr : rule;
-}
-
 bool upkSizeRuleHolds(u32 type, u32 size) {
   const upkTypeRule* rule = upkFindTypeRule(type);
-  return !rule || (size >= rule->minimum && size % rule->multiple == 0);
-}
-
-bool upkItemWalker::next(upkItem* item) {
-  const u32 header = upkItemHeaderSize(record_);
-  if (u64(offset_) + header > size_) return false;
-  const u32 size = word(offset_);
-  const u64 length = upkItemLength(record_, size);
-  if (offset_ + length > size_) return false;
-  item->offset = offset_;
-  item->length = u32(length);
-  item->key = record_ ? word(offset_ + 4) : 0;
-  item->type = word(offset_ + header - 4);
-  item->size = size;
-  item->data = body_ + offset_ + header;
-  offset_ += u32(length);
-  return true;
+  return !rule || upkSizeRuleHolds(*rule, size);
 }
 
 int upkKeyError(u32 key) {

@@ -67,7 +67,7 @@ int upkDetect(const void* bytes, u32 length, unsigned char* otherOrder) {
     const bool swapped = stored != rule.type;
     CuerSilentScope silent;
     *otherOrder = swapped;
-    return (!swapped || upkConvertData(rule.type, block + 4, length - 4, {true, false}, 0)) &&
+    return (!swapped || upkConvertData(rule.type, block + 4, length - 4, {true, block + 4, nullptr}, 0)) &&
            isValid(rule.type, block + 4, length - 4, swapped, 0);
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -63,6 +64,29 @@ TEST(ValueHelpers, ArraySwapsWorkInPlaceOnUnalignedData) {
   EXPECT_EQ(9, bytes[16]);
   swapFloat64Array(bytes + 9, 1);
   EXPECT_EQ(9, bytes[9]);
+}
+
+// A run long enough to be reversed many units at a time, starting at an odd
+// address and ending between the widths' multiples: every unit as if
+// reversed alone.
+TEST(ValueHelpers, LongArraySwapsReverseEveryUnit) {
+  std::vector<unsigned char> bytes(1 + 8 * 37);
+  for (size_t at = 0; at < bytes.size(); ++at) bytes[at] = static_cast<unsigned char>(at * 7 + 3);
+  const struct {
+    size_t width;
+    void (*swap)(void*, int);
+  } cases[] = {{2, swap16Array}, {4, swap32Array}, {8, swap64Array}, {8, swapFloat64Array}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const int count = int((bytes.size() - 1) / c.width);
+    std::vector<unsigned char> expected = bytes;
+    for (int unit = 0; unit < count; ++unit) {
+      std::reverse(expected.begin() + 1 + unit * c.width, expected.begin() + 1 + (unit + 1) * c.width);
+    }
+    std::vector<unsigned char> swapped = bytes;
+    c.swap(swapped.data() + 1, count);
+    EXPECT_EQ(expected, swapped);
+  }
 }
 
 TEST(ValueHelpers, GuidEquality) {

@@ -68,39 +68,69 @@ TEST(PackLayout, ItemsArePaddedToFourBytes) {
 
 // ---- Byte-order conversion
 
+// An item type's data in host order and in the external form.
+struct tTypeCase {
+  u32 type;
+  std::string host, external;
+};
+
+const tTypeCase kTypeCases[] = {
+    {"UChr"_4cc, "\x41\x00\x34\x12"s, "\x00\x41\x12\x34"s},
+    {"Shrt"_4cc, "\x01\x02"s, "\x02\x01"s},
+    {"Long"_4cc, "\x01\x00\x00\x00\xFE\xFF\xFF\xFF"s, "\x00\x00\x00\x01\xFF\xFF\xFF\xFE"s},
+    {"Fix "_4cc, "\x00\x80\x01\x00"s, "\x00\x01\x80\x00"s},
+    {"Lo64"_4cc, "\x08\x07\x06\x05\x04\x03\x02\x01"s, "\x01\x02\x03\x04\x05\x06\x07\x08"s},
+    {"Dble"_4cc, "\0\0\0\0\0\0\xF0\x3F"s, "\x3F\xF0\0\0\0\0\0\0"s},
+    {"gUid"_4cc, "\x04\x03\x02\x01\x06\x05\x08\x07\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10"s,
+     "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10"s},
+    {"text"_4cc, "abc"s, "abc"s},
+    {"Byte"_4cc, "\x01\x02"s, "\x01\x02"s},
+    {"Bool"_4cc, "\x01"s, "\x01"s},
+    {"Hndl"_4cc, "\x01\x02\x03"s, "\x01\x02\x03"s},
+    {"alis"_4cc, "\x01\x02"s, "\x01\x02"s},
+    {"fs  "_4cc, "\x01\x02"s, "\x01\x02"s},
+    {"Shrt"_4cc, "\x03\x04\x05\x06"s, "\x04\x03\x06\x05"s},
+    {"Long"_4cc, "\x01\x00\x00\x00"s, "\x00\x00\x00\x01"s},
+};
+
+// The external form of the record item under `key` holding the case's data.
+std::string externalItem(u32 key, const tTypeCase& c) {
+  const std::string padding((4 - c.external.size() % 4) % 4, '\0');
+  return reversedWords(wordBytes({u32(c.host.size()), key, c.type})) + c.external + padding;
+}
+
+// Converts `pack` to the external form, which must be `external`, and back
+// to its bytes as they were.
+void expectRoundTripThrough(Pack& pack, const std::string& external) {
+  const std::string original = pack.bytes();
+  ASSERT_EQ(1, upkSwap(pack.get(), 0));
+  EXPECT_EQ(external, pack.bytes());
+  ASSERT_EQ(1, upkSwap(pack.get(), 1));
+  EXPECT_EQ(original, pack.bytes());
+}
+
 TEST(PackByteOrder, EachTypeConvertsItsUnits) {
-  const struct {
-    u32 type;
-    std::string host, external;
-  } cases[] = {
-      {"UChr"_4cc, "\x41\x00\x34\x12"s, "\x00\x41\x12\x34"s},
-      {"Shrt"_4cc, "\x01\x02"s, "\x02\x01"s},
-      {"Long"_4cc, "\x01\x00\x00\x00\xFE\xFF\xFF\xFF"s, "\x00\x00\x00\x01\xFF\xFF\xFF\xFE"s},
-      {"Fix "_4cc, "\x00\x80\x01\x00"s, "\x00\x01\x80\x00"s},
-      {"Lo64"_4cc, "\x08\x07\x06\x05\x04\x03\x02\x01"s, "\x01\x02\x03\x04\x05\x06\x07\x08"s},
-      {"Dble"_4cc, "\0\0\0\0\0\0\xF0\x3F"s, "\x3F\xF0\0\0\0\0\0\0"s},
-      {"gUid"_4cc, "\x04\x03\x02\x01\x06\x05\x08\x07\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10"s,
-       "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10"s},
-      {"text"_4cc, "abc"s, "abc"s},
-      {"Byte"_4cc, "\x01\x02"s, "\x01\x02"s},
-      {"Bool"_4cc, "\x01"s, "\x01"s},
-      {"Hndl"_4cc, "\x01\x02\x03"s, "\x01\x02\x03"s},
-      {"alis"_4cc, "\x01\x02"s, "\x01\x02"s},
-      {"fs  "_4cc, "\x01\x02"s, "\x01\x02"s},
-  };
-  for (const auto& c : cases) {
+  for (const tTypeCase& c : kTypeCases) {
     SCOPED_TRACE(std::string(reinterpret_cast<const char*>(&c.type), 4));
-    const std::string &host = c.host, &external = c.external;
     Pack record = Pack::record();
-    ASSERT_EQ(1, upkRecPutPtr(record.get(), kKey, c.type, host.data(), u32(host.size())));
-    const std::string original = record.bytes();
-    ASSERT_EQ(1, upkSwap(record.get(), 0));
-    const std::string padding((4 - external.size() % 4) % 4, '\0');
-    EXPECT_EQ(reversedWords(wordBytes({kReco, 1, u32(host.size()), kKey, c.type})) + external + padding,
-              record.bytes());
-    ASSERT_EQ(1, upkSwap(record.get(), 1));
-    EXPECT_EQ(original, record.bytes());
+    ASSERT_EQ(1, upkRecPutPtr(record.get(), kKey, c.type, c.host.data(), u32(c.host.size())));
+    expectRoundTripThrough(record, reversedWords(wordBytes({kReco, 1})) + externalItem(kKey, c));
   }
+}
+
+// All the cases side by side in one record: neighbouring items whose units
+// differ in width, padding between them, a GUID's mixed fields. Each item's
+// data converts by its own type, however the conversion joins the stretches
+// it reverses.
+TEST(PackByteOrder, NeighbouringItemsOfOtherUnitsConvertEachByItsOwnType) {
+  Pack record = Pack::record();
+  std::string expected = reversedWords(wordBytes({kReco, u32(std::size(kTypeCases))}));
+  u32 key = kKey;
+  for (const tTypeCase& c : kTypeCases) {
+    ASSERT_EQ(1, upkRecPutPtr(record.get(), key, c.type, c.host.data(), u32(c.host.size())));
+    expected += externalItem(key++, c);
+  }
+  expectRoundTripThrough(record, expected);
 }
 
 TEST(PackByteOrder, NestedPacksRoundTripByteForByte) {

@@ -121,7 +121,8 @@ std::string cell(const std::string& text) {
 std::string isoDate(unsigned seconds) {
   struct tm local = {};
   if (!oiuTimeToTM(seconds, &local)) return std::string();
-  char text[32];
+  // Room for six fields of any int, so that no value is cut short.
+  char text[72];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;

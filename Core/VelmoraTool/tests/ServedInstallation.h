@@ -39,9 +39,12 @@ class CServedInstallation {
   int endServer(int signal);
 
   bool serving() const { return m_server > 0; }
+  // The running server's process, -1 when none runs.
+  pid_t serverProcess() const { return m_server; }
   const std::string& root() const { return m_root; }
   // "localhost:<port>".
   std::string address() const;
+  unsigned port() const { return m_port; }
   // What the server wrote on its standard output and error, every run's
   // after the other, and its log of events (var/logs/VelmoraServer.log).
   std::string serverOutput() const;

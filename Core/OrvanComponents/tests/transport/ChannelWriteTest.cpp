@@ -1,8 +1,10 @@
 // How a channel puts packs on the wire: the frames, fragments and chunks
-// read raw from the other end of a loopback connection, and packs rebuilt
-// by a channel there.
+// read raw from the other end of a loopback connection, the writes that
+// carry them seen through a record socket pair, and packs rebuilt by a
+// channel there.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <thread>
 
@@ -154,6 +156,123 @@ TEST_F(ChannelWrite, PacksArriveByteForByteAtAChannelOnTheOtherEnd) {
     ++arrived;
   }
   EXPECT_EQ(packs.size(), arrived);
+}
+
+// A connected pair of record sockets: each send of one end arrives at the
+// other as a record of its own, so that the records show the channel's
+// writes one by one.
+struct tRecordPair {
+  tRecordPair() {
+    int ends[2];
+    EXPECT_EQ(0, socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends));
+    EXPECT_EQ(1, near.adopt(ends[0]));
+    EXPECT_EQ(1, far.adopt(ends[1]));
+  }
+  // Writes what `channel` (over the near end) has queued, taking the
+  // records from the far end as they arrive; the records, in order.
+  std::vector<std::string> writeAndCollect(IChannel* channel) {
+    std::vector<std::string> got;
+    std::string record(1 << 20, '\0');
+    int done = 0;
+    for (int guard = 0; guard < 10000; ++guard) {
+      const bool allWritten = channel->hasSomethingToWrite() != 0;
+      if (!allWritten && comFailed(channel->writePendingData(&done))) break;
+      const ssize_t length = recv(far.getUnixOrWinSocket(), record.data(), record.size(), MSG_DONTWAIT);
+      if (length > 0) {
+        got.push_back(record.substr(0, size_t(length)));
+      } else if (allWritten) {
+        break;
+      }
+    }
+    return got;
+  }
+
+  // The sizes of `records`, which a failure shows instead of their bytes.
+  static std::vector<size_t> sizesOf(const std::vector<std::string>& records) {
+    std::vector<size_t> sizes;
+    for (const std::string& record : records) sizes.push_back(record.size());
+    return sizes;
+  }
+
+  CTCP_Socket near, far;
+};
+
+// `bytes` behind the frame header `word`.
+std::string framed(u32 word, const std::string& bytes) {
+  unsigned char header[kFrameHeaderSize];
+  putFrameWord(word, header);
+  return std::string(reinterpret_cast<const char*>(header), sizeof header) + bytes;
+}
+
+// A frame goes to the socket in one write with its header: a remote call's
+// small pack as one record, not a header and a body. A pack larger than a
+// fragment leaves a fragment per write; packs queued together still leave
+// one frame per write.
+TEST_F(ChannelWrite, EachPlainFrameLeavesInOneWriteWithItsHeader) {
+  const struct {
+    const char* name;
+    std::vector<u32> sizes;
+    bool compress;
+  } cases[] = {
+      {"a remote call's pack", {100}, false},
+      {"a pack as large as a fragment, compression allowed", {32764}, true},
+      {"two packs queued together", {100, 2000}, false},
+      {"a pack of two fragments", {60000}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tRecordPair records;
+    tChannelRef channel = newChannel(records.near, kChannelStream);
+    if (c.compress) {
+      CInterfacePtr<IChannel2> second;
+      ASSERT_EQ(0, channel->QueryInterface(IID_IChannel2, reinterpret_cast<void**>(&second)));
+      ASSERT_EQ(0, second->allowCompression());
+    }
+    std::vector<std::string> expected;
+    std::vector<tPackRef> packs;
+    for (u32 size : c.sizes) {
+      packs.push_back(packOfSize(size, size, true));
+      const std::string wire = wireBytesOf(packs.back());
+      // Fragments are half the send buffer, 32 KiB.
+      expected.push_back(framed(size, wire.substr(0, 32768)));
+      for (size_t at = 32768; at < wire.size(); at += 32768) expected.push_back(wire.substr(at, 32768));
+      ASSERT_EQ(0, channel->queuePackForWrite(packs.back(), 0));
+    }
+    const std::vector<std::string> got = records.writeAndCollect(channel);
+    EXPECT_EQ(tRecordPair::sizesOf(expected), tRecordPair::sizesOf(got));
+    EXPECT_TRUE(expected == got);
+  }
+}
+
+// A compressed frame leaves as its chunks, each chunk in one write, the
+// first with the frame's header.
+TEST_F(ChannelWrite, EachCompressedChunkLeavesInOneWrite) {
+  tRecordPair records;
+  tChannelRef channel = newChannel(records.near, kChannelStream);
+  CInterfacePtr<IChannel2> second;
+  ASSERT_EQ(0, channel->QueryInterface(IID_IChannel2, reinterpret_cast<void**>(&second)));
+  ASSERT_EQ(0, second->allowCompression());
+  tPackRef pack = packOfSize(200000, 9, false);
+  const std::string wire = wireBytesOf(pack);
+  ASSERT_EQ(0, channel->queuePackForWrite(pack, 0));
+  const std::vector<std::string> got = records.writeAndCollect(channel);
+  ASSERT_GT(got.size(), 1u);
+  std::string stream;
+  for (size_t index = 0; index < got.size(); ++index) {
+    SCOPED_TRACE(index);
+    std::string chunk = got[index];
+    if (index == 0) {
+      ASSERT_GE(chunk.size(), 4u);
+      EXPECT_EQ(200000u | kFrameFlag, wordOf(chunk.substr(0, 4)));
+      chunk.erase(0, 4);
+    }
+    ASSERT_GE(chunk.size(), 4u);
+    const u32 header = wordOf(chunk.substr(0, 4));
+    EXPECT_EQ(chunk.size() - 4, header & kFrameLengthMask);
+    EXPECT_EQ(index + 1 < got.size(), (header & kFrameFlag) != 0);
+    stream += chunk.substr(4);
+  }
+  EXPECT_TRUE(wire == inflateWithZlib(stream));
 }
 
 TEST_F(ChannelWrite, ARequestIsAnsweredWithTheRawBytesOfItsReply) {

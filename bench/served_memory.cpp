@@ -1,0 +1,322 @@
+// The memory of a real server under clients that never log in: the server
+// of a private copy of the application folder (as the served crash trials
+// make it) is sent frames far larger than a connection may send before its
+// login, compressed bodies that announce or inflate to a gigabyte, a
+// request head without end and many connections each holding part of a
+// frame. For each case the program prints what the server's end of the
+// connections took, the server's peak and final resident memory (from
+// /proc, the peak reset before the case and also sampled every few
+// milliseconds during it) and whether the server still answers "/ping"
+// afterwards; beside them, the anchor, the idle server's resident memory
+// measured in the same run. The exit status is 1 when a case took the
+// server to 100 MB or more, or left it not answering. Only a build without
+// the sanitizers gives figures to hold to that bound: their shadow memory
+// alone takes the idle server past it.
+//
+//   build/test/bench/served_memory [connections]
+//
+// `connections` (200 unless given) is the count of the last two cases.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ServedInstallation.h"
+#include "TestPaths.h"
+
+namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr double kBoundMB = 100.0;
+constexpr unsigned kFrameFlag = 0x80000000u;
+constexpr size_t kBlock = 1 << 20;
+constexpr size_t kSentEach = size_t(250) << 20;
+
+// ---- The server's memory through /proc
+
+// A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM"); -1 when absent.
+long statusKilobytes(pid_t pid, const char* field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const std::string prefix = std::string(field) + ":";
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+  }
+  return -1;
+}
+
+double megabytes(long kilobytes) { return kilobytes * 1024.0 / 1e6; }
+
+// Watches the server's resident memory while a case runs: its peak as the
+// kernel keeps it (reset when the watch starts) and as sampled.
+class CMemoryWatch {
+ public:
+  explicit CMemoryWatch(pid_t pid) : m_pid(pid) {
+    // "5" resets the peak to what is resident now.
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+    m_sampler = std::thread([this] {
+      while (!m_stop) {
+        m_sampled = std::max(m_sampled.load(), statusKilobytes(m_pid, "VmRSS"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+  }
+  ~CMemoryWatch() { stop(); }
+  // The peak in MB since the watch started.
+  double stop() {
+    m_stop = true;
+    if (m_sampler.joinable()) m_sampler.join();
+    return megabytes(std::max(m_sampled.load(), statusKilobytes(m_pid, "VmHWM")));
+  }
+
+ private:
+  const pid_t m_pid;
+  std::atomic<bool> m_stop{false};
+  std::atomic<long> m_sampled{0};
+  std::thread m_sampler;
+};
+
+// ---- Clients that never log in
+
+// A connection to the server on loopback, encrypted as the transport's
+// clients connect (the certificate unchecked: the client is hostile) or
+// in the clear.
+class CHostileClient {
+ public:
+  CHostileClient(unsigned port, bool encrypted) {
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(u_short(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_socket < 0 || ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    if (!encrypted) {
+      m_open = true;
+      return;
+    }
+    static SSL_CTX* const context = [] {
+      SSL_CTX* made = SSL_CTX_new(TLS_client_method());
+      SSL_CTX_set_min_proto_version(made, TLS1_3_VERSION);
+      SSL_CTX_set_verify(made, SSL_VERIFY_NONE, nullptr);
+      return made;
+    }();
+    m_tls = SSL_new(context);
+    m_open = m_tls && SSL_set_fd(m_tls, m_socket) == 1 && SSL_connect(m_tls) == 1;
+  }
+  ~CHostileClient() {
+    if (m_tls) SSL_free(m_tls);
+    if (m_socket >= 0) ::close(m_socket);
+  }
+  CHostileClient(const CHostileClient&) = delete;
+  CHostileClient& operator=(const CHostileClient&) = delete;
+
+  bool open() const { return m_open; }
+  size_t sent() const { return m_sent; }
+  int descriptor() const { return m_socket; }
+
+  // Sends `bytes`; false once the server has closed the connection.
+  bool send(const void* bytes, size_t length) {
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    while (m_open && length > 0) {
+      const int chunk = int(std::min<size_t>(length, kBlock));
+      const long wrote = m_tls ? SSL_write(m_tls, at, chunk) : ::send(m_socket, at, size_t(chunk), MSG_NOSIGNAL);
+      if (wrote <= 0) {
+        m_open = false;
+        break;
+      }
+      at += wrote;
+      length -= size_t(wrote);
+      m_sent += size_t(wrote);
+    }
+    return m_open;
+  }
+  bool sendWord(unsigned word) {
+    const unsigned external = htonl(word);
+    return send(&external, sizeof external);
+  }
+  // Sends `total` bytes of `fill`.
+  bool sendFill(size_t total, char fill) {
+    const std::string block(kBlock, fill);
+    for (size_t left = total; left > 0;) {
+      const size_t length = std::min(left, block.size());
+      if (!send(block.data(), length)) return false;
+      left -= length;
+    }
+    return true;
+  }
+
+ private:
+  int m_socket = -1;
+  SSL* m_tls = nullptr;
+  bool m_open = false;
+  size_t m_sent = 0;
+};
+
+// A zlib stream of `inflated` zero bytes, compressed as far as zlib goes.
+std::string zerosDeflated(size_t inflated) {
+  z_stream stream = {};
+  deflateInit(&stream, 9);
+  const std::string zeros(kBlock, '\0');
+  std::string out;
+  std::vector<unsigned char> room(kBlock);
+  for (size_t left = inflated;;) {
+    const size_t length = std::min(left, zeros.size());
+    left -= length;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = uInt(length);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int result;
+    do {
+      stream.next_out = room.data();
+      stream.avail_out = uInt(room.size());
+      result = deflate(&stream, flush);
+      out.append(reinterpret_cast<const char*>(room.data()), room.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+    if (flush == Z_FINISH && result == Z_STREAM_END) break;
+  }
+  deflateEnd(&stream);
+  return out;
+}
+
+// Whether the server answers "/ping" on a new connection within 10 s.
+bool answersPing(unsigned port) {
+  CHostileClient client(port, false);
+  const char request[] = "GET /ping HTTP/1.0\r\n\r\n";
+  if (!client.open() || !client.send(request, sizeof request - 1)) return false;
+  pollfd readable = {client.descriptor(), POLLIN, 0};
+  char reply[5] = {};
+  return poll(&readable, 1, 10000) == 1 && recv(client.descriptor(), reply, sizeof reply, MSG_WAITALL) == 5 &&
+         std::memcmp(reply, "HTTP/", 5) == 0;
+}
+
+// ---- The cases
+
+struct tCase {
+  const char* name;
+  // Runs the case's clients against the port; their bytes the server took.
+  std::function<size_t(unsigned port)> run;
+};
+
+// `connections` clients at once, each running `client` over its own
+// connection; the bytes they sent in all.
+size_t atOnce(unsigned port, unsigned connections, bool encrypted, const std::function<void(CHostileClient&)>& client) {
+  std::vector<std::thread> threads;
+  std::atomic<size_t> sent{0};
+  for (unsigned index = 0; index < connections; ++index) {
+    threads.emplace_back([&] {
+      CHostileClient connection(port, encrypted);
+      if (connection.open()) client(connection);
+      sent += connection.sent();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return sent;
+}
+
+std::vector<tCase> cases(unsigned holders) {
+  const auto holding = [holders](unsigned port) {
+    // Every connection holds its part until all have sent theirs.
+    std::atomic<unsigned> arrived{0};
+    return atOnce(port, holders, true, [&](CHostileClient& client) {
+      client.sendWord(64u << 10) && client.sendFill(60u << 10, 'h');
+      ++arrived;
+      while (arrived < holders) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    });
+  };
+  return {
+      {"4 connections, 250 MiB each of a frame announced as 1 GiB - 1",
+       [](unsigned port) {
+         return atOnce(port, 4, true,
+                       [](CHostileClient& client) { client.sendWord(0x3FFFFFFF) && client.sendFill(kSentEach, 'x'); });
+       }},
+      {"the same 4 connections in the clear",
+       [](unsigned port) {
+         return atOnce(port, 4, false,
+                       [](CHostileClient& client) { client.sendWord(0x3FFFFFFF) && client.sendFill(kSentEach, 'x'); });
+       }},
+      {"a 1 MB zlib body announcing 1,023 MiB",
+       [](unsigned port) {
+         const std::string body = zerosDeflated(size_t(1023) << 20);
+         return atOnce(port, 1, true, [&](CHostileClient& client) {
+           client.sendWord((1023u << 20) | kFrameFlag) && client.sendWord(unsigned(body.size())) &&
+               client.send(body.data(), body.size());
+         });
+       }},
+      {"a zlib body of 1,023 MiB announced as 60 KiB, in chunks of 32 KiB",
+       [](unsigned port) {
+         const std::string body = zerosDeflated(size_t(1023) << 20);
+         return atOnce(port, 1, true, [&](CHostileClient& client) {
+           if (!client.sendWord((60u << 10) | kFrameFlag)) return;
+           for (size_t at = 0; at < body.size(); at += 32768) {
+             const size_t length = std::min<size_t>(32768, body.size() - at);
+             const unsigned more = at + length < body.size() ? kFrameFlag : 0;
+             if (!client.sendWord(unsigned(length) | more) || !client.send(body.data() + at, length)) return;
+           }
+         });
+       }},
+      {"a request head of 250 MiB without its end",
+       [](unsigned port) {
+         return atOnce(port, 1, false,
+                       [](CHostileClient& client) { client.send("GET /", 5) && client.sendFill(kSentEach, 'a'); });
+       }},
+      {"many connections, each holding 60 KiB of a 64 KiB frame", holding},
+      // What the closed connections held is used again, not kept.
+      {"as many again, once those have closed", holding},
+  };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const unsigned holders = argc > 1 ? unsigned(std::strtoul(argv[1], nullptr, 10)) : 200;
+  if (holders == 0) {
+    std::fprintf(stderr, "usage: served_memory [connections]\n");
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  CServedInstallation installation;
+  std::string problem = installation.make(SERVED_MEMORY_APP_DIR);
+  if (problem.empty()) problem = installation.startServer();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "served_memory: %s\n", problem.c_str());
+    return 1;
+  }
+  const pid_t server = installation.serverProcess();
+  const unsigned port = installation.port();
+  // The anchor: the idle server, once it has answered a first request.
+  answersPing(port);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const double idle = megabytes(statusKilobytes(server, "VmRSS"));
+  std::printf("idle server resident %.1f MB\n", idle);
+  bool within = true;
+  for (const tCase& c : cases(holders)) {
+    CMemoryWatch watch(server);
+    const size_t sent = c.run(port);
+    const double peak = watch.stop();
+    const bool answers = answersPing(port) && installation.serving();
+    std::printf("%s\n  clients sent %.1f MiB; server peak %.1f MB (idle + %.1f), resident after %.1f MB, %s\n", c.name,
+                sent / kMiB, peak, peak - idle, megabytes(statusKilobytes(server, "VmRSS")),
+                answers ? "answers" : "DOES NOT ANSWER");
+    within = within && answers && peak < kBoundMB;
+  }
+  std::printf("%s\n", within ? "every case stayed under 100 MB" : "a case broke the bound");
+  return within ? 0 : 1;
+}
