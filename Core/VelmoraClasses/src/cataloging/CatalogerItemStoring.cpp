@@ -199,6 +199,10 @@ int CCataloger::saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* c
   if (m_saveBatch) m_saveBatch->join(queued->entry.catalog);
   passCatalogingTestHook(kCatalogingSaveHook, queued->access);
   if (queued->duplicates.isEmpty() && !saveCheckedItem(queued)) {
+    // The records saved before this one are reported first, before this
+    // failure's error is collected under its name: their reports may empty
+    // the collection.
+    if (m_saveBatch) m_saveBatch->end();
     unsigned number = 0;
     uerGetError(&number);
     if (reportsFailure(&queued->entry)) {
