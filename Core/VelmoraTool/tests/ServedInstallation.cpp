@@ -51,6 +51,11 @@ std::string CServedInstallation::make(const std::string& appFolder) {
   std::error_code error;
   fs::copy(appFolder, m_root, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
   if (error) return "the application folder was not copied: " + error.message();
+  // The installation starts knowing no server: the build's folder keeps the
+  // certificates of whatever ran in it, and a port picked again would meet
+  // the old certificate of another server under its name.
+  fs::remove(m_root + "/conf/known_servers", error);
+  if (error) return "the known servers were not removed: " + error.message();
   // The tests catalog the sample images only: the configurable filter would
   // also catalog the samples' manifest, a file of no known format.
   fs::remove(m_root + "/lib/Filters/ConfigurableImport.so", error);

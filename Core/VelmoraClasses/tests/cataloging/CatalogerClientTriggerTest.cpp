@@ -45,6 +45,10 @@ std::string linkedApplicationFolder(const std::string& root) {
   std::error_code error;
   fs::copy(VELMORA_APP_DIR, root, fs::copy_options::recursive | fs::copy_options::create_hard_links, error);
   EXPECT_FALSE(error) << error.message();
+  // A link to the build's list of known servers would let this run's
+  // clients write into it.
+  fs::remove(root + "/conf/known_servers", error);
+  EXPECT_FALSE(error) << error.message();
   fs::copy_file(TRIGGER_BRIDGE_LIBRARY, root + "/lib/libVelmoraJC.so", fs::copy_options::overwrite_existing, error);
   EXPECT_FALSE(error) << error.message();
   return root + "/bin/VelmoraClassesTests";
