@@ -25,6 +25,7 @@
 #include <string>
 
 #include "CCatalogerChannel.h"
+#include "CCthSimpleLock.h"
 #include "CInterfacePtr.h"
 #include "CStdSet.h"
 #include "CXString.h"
@@ -107,6 +108,9 @@ class CCatalogerClientCatalogingListener : public CCatalogingListener {
 
   CCatalogerChannel* const m_channel;
   tCatalogingOutcomes* const m_outcomes;
+  // The cataloging threads report the files they fail on at once, the
+  // storing thread the records it stores: the counts are kept under this.
+  CCthSimpleLock m_countLock;
 };
 
 class CCatalogerClient {

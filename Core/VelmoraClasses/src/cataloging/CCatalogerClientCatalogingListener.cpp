@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CCatalogerClient.h"
+#include "CCthLockGuard.h"
 #include "ommMemory.h"
 #include "upkPack.h"
 
@@ -107,6 +108,7 @@ void countIn(tCatalogingCounts* counts, int method) {
 
 void CCatalogerClientCatalogingListener::count(int method, const CXString* name) {
   if (!m_outcomes) return;
+  const CCthLockGuard<CCthSimpleLock> guard(m_countLock);
   countIn(m_outcomes, method);
   if (method == 6 && name) m_outcomes->failedFiles.add(*name);
   if (!m_outcomes->byNameWanted || !name || method < 3 || method > 6) return;

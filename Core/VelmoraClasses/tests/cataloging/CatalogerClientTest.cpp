@@ -40,10 +40,9 @@ struct tTestWorker : tInTestApplicationFolder, tClientWorker {
 // builds it.
 CInterfacePtr<IPack> catalogRequest() {
   CInterfacePtr<IPack> pack;
-  EXPECT_EQ(1, CCatalogerChannel::buildCatalogOptionPack(
-                   CXString("127.0.0.1:1"), CXString("anna"), CXString("s3cret"), CXString("/a.tif"),
-                   CXString("AssetRecords"), 1, CXString(), CXString(), 0, CXString(), nullptr, &pack, 0,
-                   CStdSet<int>()));
+  EXPECT_EQ(1, CCatalogerChannel::buildCatalogOptionPack(CXString("127.0.0.1:1"), CXString("anna"), CXString("s3cret"),
+                                                         CXString("/a.tif"), CXString("AssetRecords"), 1, CXString(),
+                                                         CXString(), 0, CXString(), nullptr, &pack, 0, CStdSet<int>()));
   return pack;
 }
 
@@ -378,4 +377,39 @@ TEST(CatalogerClient, TheListenerSendsOneProgressPackPerEventOrPrintsTheToolsLin
   EXPECT_EQ("E\td.tif\tunreadable\n", testing::internal::GetCapturedStderr());
   EXPECT_EQ((std::vector<unsigned>{1, 1, 1, 1}),
             (std::vector<unsigned>{outcomes.added, outcomes.updated, outcomes.ignored, outcomes.failed}));
+}
+
+// The cataloging threads report the files they fail on each at once, while
+// the storing thread reports what it stored: every outcome is counted once,
+// under its file's name.
+TEST(CatalogerClient, TheListenerCountsTheOutcomesOfSeveralThreadsAtOnce) {
+  constexpr int kThreads = 8, kFilesEach = 400;
+  const long long source = 0;
+  const _GUID run{};
+  tCatalogingOutcomes outcomes;
+  outcomes.byNameWanted = true;
+  CCatalogerClientCatalogingListener printing(nullptr, &outcomes);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&printing, &source, &run, t] {
+      for (int i = 0; i < kFilesEach; ++i) {
+        const CXString name(("file-" + std::to_string(t) + "-" + std::to_string(i)).c_str());
+        if (t % 2) {
+          printing.assetFailed(source, run, unsigned(i), name, CXString("unreadable"));
+        } else {
+          printing.assetAdded(source, run, unsigned(i), name, i + 1);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  const unsigned each = kThreads / 2 * kFilesEach;
+  EXPECT_EQ(each, outcomes.added);
+  EXPECT_EQ(each, outcomes.failed);
+  EXPECT_EQ(each, outcomes.failedFiles.size());
+  EXPECT_EQ(size_t(2 * each), outcomes.byName.size());
 }
