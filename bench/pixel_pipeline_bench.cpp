@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchComponents.h"
+#include "BenchOutputStream.h"
 #include "CInterfacePtr.h"
 #include "ConversionPipeline.h"
 #include "IDataStream.h"
@@ -69,56 +70,6 @@ IPixmap* sourcePixmap() {
   return made ? static_cast<IPixmap*>(pixmap) : nullptr;
 }
 
-// A stream into a string that keeps its capacity from run to run.
-class CStringStream : public IDataStream {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IDataStream ? this : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  int32 getSize(u64* size) override {
-    *size = bytes.size();
-    return 0;
-  }
-  int32 setSize(u64 size) override {
-    bytes.resize(size);
-    m_position = std::min<u64>(m_position, size);
-    return 0;
-  }
-  int32 getPos(u64* position) override {
-    *position = m_position;
-    return 0;
-  }
-  int32 setPos(u64 position) override {
-    m_position = position;
-    return 0;
-  }
-  int32 movePos(int64 distance) override {
-    m_position += distance;
-    return 0;
-  }
-  int32 read(void*, u64) override { return int32(kcomFailure); }
-  int32 write(const void* buffer, u64 count) override {
-    if (m_position + count > bytes.size()) bytes.resize(m_position + count);
-    std::memcpy(bytes.data() + m_position, buffer, count);
-    m_position += count;
-    return 0;
-  }
-  int32 flush() override { return 0; }
-
-  void clear() {
-    bytes.clear();
-    m_position = 0;
-  }
-
-  std::string bytes;
-
- private:
-  u64 m_position = 0;
-};
-
 bool vipsStarted() {
   static const bool ok = [] {
     if (VIPS_INIT("pixel_pipeline_bench") != 0) return false;
@@ -147,7 +98,7 @@ std::string vipsConversion() {
   return bytes;
 }
 
-bool pipelineConversion(IPixmap* source, CStringStream* stream) {
+bool pipelineConversion(IPixmap* source, CBenchOutputStream* stream) {
   static const CParameters parameters = [] {
     CParameters made;
     made.initFromString(CXString("Format=JPEG JPEGQuality=8 Width=1024 Height=0"));
@@ -192,12 +143,12 @@ void PipelineToJPEG(benchmark::State& state) {
     state.SkipWithError("no memory pixmap or libvips");
     return;
   }
-  CStringStream stream;
+  CBenchOutputStream stream;
   for (auto _ : state) {
     if (!pipelineConversion(source, &stream)) state.SkipWithError("failed");
   }
   state.counters["conversions/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["PSNR dB"] = psnr(stream.bytes, vipsConversion());
+  state.counters["PSNR dB"] = psnr(stream.bytes(), vipsConversion());
 }
 
 void VipsResizeToJPEG(benchmark::State& state) {

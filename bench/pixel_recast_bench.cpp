@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "BenchOutputStream.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "JPEGWriter.h"
@@ -70,55 +71,6 @@ class CRowsPixmap : public IPixmap {
   tResultCode setQuality(int) override { return kcomSuccess; }
 };
 
-// A stream into a vector that keeps its capacity from run to run.
-class CVectorStream : public IDataStream {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IDataStream ? this : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  int32 getSize(u64* size) override {
-    *size = m_bytes.size();
-    return 0;
-  }
-  int32 setSize(u64 size) override {
-    m_bytes.resize(size);
-    m_position = std::min<u64>(m_position, size);
-    return 0;
-  }
-  int32 getPos(u64* position) override {
-    *position = m_position;
-    return 0;
-  }
-  int32 setPos(u64 position) override {
-    m_position = position;
-    return 0;
-  }
-  int32 movePos(int64 distance) override {
-    m_position += distance;
-    return 0;
-  }
-  int32 read(void*, u64) override { return int32(kcomFailure); }
-  int32 write(const void* buffer, u64 count) override {
-    if (m_position + count > m_bytes.size()) m_bytes.resize(m_position + count);
-    std::memcpy(m_bytes.data() + m_position, buffer, count);
-    m_position += count;
-    return 0;
-  }
-  int32 flush() override { return 0; }
-
-  void clear() {
-    m_bytes.clear();
-    m_position = 0;
-  }
-
- private:
-  std::vector<u8> m_bytes;
-  u64 m_position = 0;
-};
-
 void countMegapixels(benchmark::State& state) {
   state.counters["Mpixel/s"] =
       benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
@@ -126,7 +78,7 @@ void countMegapixels(benchmark::State& state) {
 
 void JPEGWriter(benchmark::State& state) {
   CRowsPixmap pixmap;
-  CVectorStream stream;
+  CBenchOutputStream stream;
   CParameters parameters;
   parameters.initFromString(CXString("JPEGQuality=8"));
   for (auto _ : state) {
@@ -153,7 +105,7 @@ void TurboJPEGCompress(benchmark::State& state) {
 
 void PNGWriter(benchmark::State& state) {
   CRowsPixmap pixmap;
-  CVectorStream stream;
+  CBenchOutputStream stream;
   CParameters parameters;
   parameters.initFromString(CXString("Format=PNG"));
   for (auto _ : state) {
@@ -164,13 +116,13 @@ void PNGWriter(benchmark::State& state) {
 }
 
 void writeToVector(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<CVectorStream*>(png_get_io_ptr(png))->write(data, length);
+  static_cast<CBenchOutputStream*>(png_get_io_ptr(png))->write(data, length);
 }
 
 void LibpngWriteImage(benchmark::State& state) {
   std::vector<png_bytep> rows(kHeight);
   for (unsigned y = 0; y < kHeight; ++y) rows[y] = const_cast<png_bytep>(&pixels()[size_t(y) * kWidth * 3]);
-  CVectorStream stream;
+  CBenchOutputStream stream;
   for (auto _ : state) {
     stream.clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
