@@ -190,6 +190,37 @@ TEST_F(AssetStoreMgr, TheFilterListHoldsTheFilterModulesOnly) {
   });
 }
 
+// A module's own view of a set's options, as the module list makes it for
+// a plug-in: what one view writes is read by every view made after it, the
+// first one released or not, as a module reads its settings again.
+TEST_F(AssetStoreMgr, WhatOneViewOfAModulesOptionsWritesTheNextViewReads) {
+  withSession({{"All", {}, {}, {}}}, false, [](tSession& s) {
+    const CInterfacePtr<IOptions> options = s.options("All");
+    const _GUID key = {0x5E770001, 0x0001, 0x0001, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const auto viewOfModule = [&] {
+      CInterfacePtr<IOptions> view;
+      EXPECT_EQ(1, COptionsWrapper::createOptionsWrapper(options, CXString(kTestFilter), 1, &view));
+      return view;
+    };
+    const auto storedSize = [&] {
+      unsigned size = 0;
+      const CInterfacePtr<IOptions> view = viewOfModule();
+      if (view) {
+        EXPECT_EQ(kcomSuccess, view->getOptionBinaryValueSize(key, &size));
+      }
+      return size;
+    };
+    unsigned char bytes[] = {7, 8, 9};
+    {
+      const CInterfacePtr<IOptions> writer = viewOfModule();
+      ASSERT_TRUE(writer);
+      ASSERT_EQ(kcomSuccess, writer->setOptionBinaryValue(key, bytes, sizeof bytes));
+      EXPECT_EQ(sizeof bytes, storedSize()) << "while the writing view lives";
+    }
+    EXPECT_EQ(sizeof bytes, storedSize()) << "after the writing view is released";
+  });
+}
+
 TEST_F(AssetStoreMgr, ASetThePreferencesLackLoadsNothing) {
   withSession({}, false, [](tSession& s) {
     CInterfacePtr<IOptions> options = s.options("");

@@ -24,8 +24,10 @@
 #include "comRegistry.h"
 #include "options/RoleTestSupport.h"
 #include "options/TreeOptionsStore.h"
+#include "osuSystem.h"
 #include "runtime/comRegistryInternal.h"
 #include "runtime/locLocaleFiles.h"
+#include "scSessionContext.h"
 
 namespace fs = std::filesystem;
 
@@ -82,11 +84,27 @@ CInterfacePtr<IPack> setPack(const tHandlingSet& set) {
   return pack;
 }
 
+// The entry of the process's user, which every options store hands the
+// session with the user's options: the modules' recently used settings
+// live in it, and without it what a module writes reaches no later reader.
+CInterfacePtr<IPack> userEntry(CXString* path) {
+  CXString uid;
+  EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
+  EXPECT_EQ(1, CUtils::getUserOptionsPath(uid, path));
+  CInterfacePtr<IPack> user = recordPack();
+  EXPECT_EQ(kcomSuccess, user->putString("UNam"_4cc, osuGetUserName()));
+  EXPECT_EQ(kcomSuccess, user->putString("UUID"_4cc, uid));
+  return user;
+}
+
 CInterfacePtr<IPack> treeOf(const std::vector<tHandlingSet>& sets) {
   CInterfacePtr<IPack> list = listPack();
   for (const tHandlingSet& set : sets) EXPECT_EQ(kcomSuccess, list->appendPack(setPack(set)));
   CInterfacePtr<IPack> root = recordPack();
   EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), list));
+  CXString userPath;
+  const CInterfacePtr<IPack> user = userEntry(&userPath);
+  EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, userPath, user));
   return root;
 }
 
