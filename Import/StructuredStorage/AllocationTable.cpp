@@ -145,10 +145,27 @@ int CBAT::getBlockIndicesOfStream(u32 start, u32 size, std::vector<u32>* blocks)
     uerNoError(kOutOfMemory);
     return 0;
   }
+  // The table sector of the last look-up is read once for the run of
+  // look-ups that stay inside it; one that cannot be read whole (cut off
+  // by the file's end) is read an entry at a time.
+  std::vector<u8> sector(m_tableSectorSize);
+  CByteReader entries;
+  u32 loaded = kSSTNoEntry;
+  const u32 perSector = entriesPerTableSector();
   u32 block = start;
   blocks->push_back(block);
   while (blocks->size() < count) {
-    if (!getBlockNumber(block, &block)) {
+    const u32 sectorIndex = block / perSector;
+    if (sectorIndex != loaded && sectorIndex < m_tableSectors.size() &&
+        readAt(m_tableStream, u64(m_tableSectorSize) * m_tableSectors[sectorIndex] + m_base, sector.data(),
+               m_tableSectorSize)) {
+      entries = CByteReader(sector.data(), u64(sector.size()));
+      loaded = sectorIndex;
+    }
+    if (sectorIndex == loaded) {
+      entries.seek(u64(block % perSector) * 4);
+      block = entries.readLE32();
+    } else if (!getBlockNumber(block, &block)) {
       blocks->clear();
       return 0;
     }
@@ -169,10 +186,11 @@ int CBAT::getBlockCount(u32 start, u32* count) const {
 
 u64 CBAT::blockPosition(u32 block) const { return u64(block) * m_blockSize + (m_isMainTable ? m_base : 0); }
 
-int CBAT::getBlockData(u32 block, u8* buffer, u32 length) const {
-  const u64 position = blockPosition(block);
+int CBAT::getBlockData(u32 first, u32 count, u32 offset, u8* buffer, u32 length) const {
   const u64 size = streamSize(m_dataStream);
-  if (position >= size) return 0;
+  if (blockPosition(first) + u64(count - 1) * m_blockSize >= size) return 0;
+  const u64 position = blockPosition(first) + offset;
+  if (position >= size) return std::memset(buffer, 0, length), 1;
   const u32 available = u32(std::min<u64>(length, size - position));
   if (!readAt(m_dataStream, position, buffer, available)) return 0;
   std::memset(buffer + available, 0, length - available);

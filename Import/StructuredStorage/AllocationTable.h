@@ -59,9 +59,11 @@ class CBAT {
   int getBlockIndicesOfStream(u32 start, u32 size, std::vector<u32>* blocks) const;
   // The length of the chain from `start`; fails on a loop.
   int getBlockCount(u32 start, u32* count) const;
-  // Reads block `block` into `buffer` of `length` bytes; a block cut off
-  // by the data stream's end reads what is there and leaves the rest zero.
-  int getBlockData(u32 block, u8* buffer, u32 length) const;
+  // Reads `length` bytes from `offset` inside block `first` on through the
+  // `count` blocks that lie one after another from it; what a last block
+  // cut off by the data stream's end lacks reads zero. Fails when the last
+  // block starts at or past that end.
+  int getBlockData(u32 first, u32 count, u32 offset, u8* buffer, u32 length) const;
   // 1 when `length` bytes at `offset` inside block `block` lie within the
   // data stream's current size: the file never grows.
   int fitsBlockData(u32 block, u32 offset, u32 length) const;

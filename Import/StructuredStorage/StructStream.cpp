@@ -91,22 +91,23 @@ int CStructStream::forEachPiece(u64 count, Piece piece) const {
 
 tResultCode CStructStream::read(void* buffer, u64 count) {
   if (u64(m_position) + count > m_size) return kcomFailure;
-  if (count == 0) return kcomSuccess;
   const u32 blockSize = m_table->getBlockSize();
-  std::vector<u8> block;
-  try {
-    block.resize(blockSize);
-  } catch (const std::bad_alloc&) {
-    uerNoError(kOutOfMemory);
-    return kcomFailure;
-  }
   u8* const out = static_cast<u8*>(buffer);
-  const auto get = [&](u32 index, u32 offset, u64 done, u32 take) {
-    if (!m_table->getBlockData(index, block.data(), blockSize)) return 0;
-    std::copy_n(block.data() + offset, take, out + done);
-    return 1;
-  };
-  if (!forEachPiece(count, get)) return kcomFailure;
+  // Blocks that follow one another in the data stream are read in one
+  // piece: writers lay most streams down that way.
+  for (u64 done = 0; done < count;) {
+    const u64 at = m_position + done;
+    const u64 index = at / blockSize;
+    const u32 first = m_blocks[index];
+    u64 take = std::min<u64>(count - done, blockSize - at % blockSize);
+    u32 run = 1;
+    while (done + take < count && first + run != 0 && m_blocks[index + run] == first + run) {
+      take += std::min<u64>(count - done - take, blockSize);
+      ++run;
+    }
+    if (!m_table->getBlockData(first, run, u32(at % blockSize), out + done, u32(take))) return kcomFailure;
+    done += take;
+  }
   m_position += u32(count);
   return kcomSuccess;
 }

@@ -183,6 +183,58 @@ TEST(StructuredStorageStream, PositionsReadsAndTheirFailures) {
   EXPECT_EQ(kFail, stream->flush());
 }
 
+// Sectors that lie one after another are read in one piece: a chain that
+// leaves that order must still read in chain order, and a file cut inside
+// or before the stream's last sector reads zeros or fails as a sector
+// read alone would.
+TEST(StructuredStorageStream, ReadsFollowTheChainAndTheFilesEnd) {
+  const std::string data = compoundPattern(8192, 5);
+  struct Case {
+    const char* what;
+    u64 cutInsideLastSector;  // 0 keeps the whole file
+    bool swapSecondAndThird;
+    tResultCode whole;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"chain out of file order", 0, true, kcomSuccess, data},
+      {"cut inside the last sector", 100, false, kcomSuccess, data.substr(0, 15 * 512 + 100) + std::string(412, '\0')},
+      {"cut where the last sector starts", 512, false, kFail, ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    CompoundFileBuilder builder;
+    std::string bytes = builder.build({compoundStream(u"Data", data)});
+    const u32 start = builder.startOf(u"Data");
+    if (test.swapSecondAndThird) {
+      for (u64 i = 0; i < 512; ++i) {
+        std::swap(bytes[builder.sectorOffset(start + 1) + i], bytes[builder.sectorOffset(start + 2) + i]);
+      }
+      compoundPoke32(bytes, builder.tableEntryOffset(start), start + 2);
+      compoundPoke32(bytes, builder.tableEntryOffset(start + 2), start + 1);
+      compoundPoke32(bytes, builder.tableEntryOffset(start + 1), start + 3);
+    }
+    if (test.cutInsideLastSector == 512) bytes.resize(size_t(builder.sectorOffset(start + 15)));
+    if (test.cutInsideLastSector == 100) bytes.resize(size_t(builder.sectorOffset(start + 15) + 100));
+    CInterfacePtr<IDataStream> file = compoundMemoryFile(bytes);
+    CInterfacePtr<IStructStorage> root;
+    ASSERT_EQ(kcomSuccess, openCompoundRoot(file, &root));
+    CInterfacePtr<IDataStream> stream;
+    ASSERT_EQ(kcomSuccess, root->openStream(compoundName(u"Data"), nullptr, 0, 0, &stream));
+    std::string read(data.size(), '\0');
+    ASSERT_EQ(test.whole, stream->read(read.data(), read.size()));
+    if (test.whole == kcomSuccess) {
+      EXPECT_TRUE(read == test.expected);
+    }
+    // A read across the reordered sectors, and one that ends before the
+    // cut, read the stream's own bytes.
+    std::string piece(1500, '\0');
+    ASSERT_EQ(kcomSuccess, stream->setPos(300));
+    ASSERT_EQ(kcomSuccess, stream->read(piece.data(), piece.size()));
+    EXPECT_EQ(data.substr(300, 1500), piece);
+  }
+}
+
 TEST(StructuredStorageStream, ARootWithoutMiniStreamOpensButItsSmallStreamsDoNot) {
   CompoundFileBuilder builder;
   std::string bytes = builder.build({compoundStream(u"Large", compoundPattern(5000, 1)), compoundStream(u"Empty", "")});
