@@ -78,9 +78,9 @@ const tArchives& archives() {
 }
 
 CInterfacePtr<IDataStream> openFile(const std::string& path) {
-  osFileSpec spec(path.c_str());
+  osFileSpec file(path.c_str());
   CInterfacePtr<IDataStream> stream;
-  createFileStreamInstance(&spec, 0, 0, &stream);
+  createFileStreamInstance(&file, 0, 0, &stream);
   return stream;
 }
 

@@ -426,10 +426,11 @@ int mapCodePage(u32 codePage, tMultiByteEncoding* encoding) {
 }
 
 int getCodePage(IStructPropertyStorage* set, tMultiByteEncoding* encoding) {
-  const CPropSpec spec(1u);
+  const CPropSpec codePageProperty(1u);
   CPropVariant value;
   unsigned codePage = 0;
-  if (set->readMultiple(1, &spec, &value) != kcomSuccess || !value.getPropertyUInt32Value(&codePage) || !codePage)
+  if (set->readMultiple(1, &codePageProperty, &value) != kcomSuccess || !value.getPropertyUInt32Value(&codePage) ||
+      !codePage)
     return 0;
   return mapCodePage(codePage, encoding);
 }

@@ -154,10 +154,10 @@ CStructProperty* CStructPropertyStorage::findById(u32 id) const {
   return nullptr;
 }
 
-const CStructProperty* CStructPropertyStorage::find(const CPropSpec& spec) const {
-  if (spec.kind == CPropSpec::kById) return findById(spec.propid);
-  if (spec.kind != CPropSpec::kByName) return nullptr;
-  const std::string name = spec.name.getUTF8String();
+const CStructProperty* CStructPropertyStorage::find(const CPropSpec& which) const {
+  if (which.kind == CPropSpec::kById) return findById(which.propid);
+  if (which.kind != CPropSpec::kByName) return nullptr;
+  const std::string name = which.name.getUTF8String();
   for (u32 i = 0; i < m_count; ++i) {
     if (m_properties[i].nameEquals(name.data(), u32(name.size()))) return &m_properties[i];
   }

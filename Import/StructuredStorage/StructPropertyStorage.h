@@ -82,7 +82,7 @@ class CStructPropertyStorage final : public COrvanTarget {
   int loadCodePage();
   int loadDictionary();
   CStructProperty* findById(u32 id) const;
-  const CStructProperty* find(const CPropSpec& spec) const;
+  const CStructProperty* find(const CPropSpec& which) const;
 
   std::unique_ptr<u8[]> m_bytes;
   u64 m_size = 0;

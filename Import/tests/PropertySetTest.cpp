@@ -72,8 +72,8 @@ OpenedSet summarySet(std::vector<std::pair<u32, std::string>> properties, u16 co
 
 // Reads property `id` into `value`, answering readMultiple's result.
 tResultCode readId(IStructPropertyStorage* set, u32 id, CPropVariant* value) {
-  const CPropSpec spec(id);
-  return set->readMultiple(1, &spec, value);
+  const CPropSpec property(id);
+  return set->readMultiple(1, &property, value);
 }
 
 std::string bytePattern(size_t size) {
@@ -231,14 +231,14 @@ TEST(PropertySetOpening, TheSetIsReadOnlyWhateverTheMode) {
   CInterfacePtr<IStructPropertyStorage> set;
   ASSERT_EQ(kcomSuccess,
             sets->open(SST_FMTID_SummaryInformation, kSSTModeReadWrite, reinterpret_cast<IUnknown**>(&set)));
-  const CPropSpec spec(2u);
+  const CPropSpec property(2u);
   CPropVariant value;
   const unsigned id = 2;
   CXString name;
   CStatStg stat;
   const tSST_Filetime time;
-  EXPECT_EQ(kcomNotImplemented, set->writeMultiple(1, &spec, &value, 2));
-  EXPECT_EQ(kcomNotImplemented, set->deleteMultiple(1, &spec));
+  EXPECT_EQ(kcomNotImplemented, set->writeMultiple(1, &property, &value, 2));
+  EXPECT_EQ(kcomNotImplemented, set->deleteMultiple(1, &property));
   EXPECT_EQ(kcomNotImplemented, set->readPropertyNames(1, &id, &name));
   EXPECT_EQ(kcomNotImplemented, set->writePropertyNames(1, &id, &name));
   EXPECT_EQ(kcomNotImplemented, set->deletePropertyNames(1, &id));
@@ -457,9 +457,9 @@ TEST(PropertySetReading, ADictionaryNameFillingItsWholeFieldIsReadByItsLength) {
                                        {2, ps::typed(3, ps::le32(1))},
                                        {3, ps::typed(3, ps::le32(2))}});
   ASSERT_TRUE(opened.set);
-  const CPropSpec spec{CXString(name.c_str())};
+  const CPropSpec property{CXString(name.c_str())};
   CPropVariant value;
-  ASSERT_EQ(kcomSuccess, opened.set->readMultiple(1, &spec, &value));
+  ASSERT_EQ(kcomSuccess, opened.set->readMultiple(1, &property, &value));
   EXPECT_EQ(1, int64Value(value));
   const CPropSpec longer{CXString((name + "N").c_str())};
   CPropVariant none;

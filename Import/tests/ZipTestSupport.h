@@ -43,9 +43,9 @@ inline bool pythonIn(const TestFolder& folder, const std::string& script) {
 }
 
 inline CInterfacePtr<IDataStream> fileStream(const std::string& path, int writable = 0) {
-  osFileSpec spec(path.c_str());
+  osFileSpec file(path.c_str());
   CInterfacePtr<IDataStream> stream;
-  EXPECT_EQ(kcomSuccess, createFileStreamInstance(&spec, 0, writable, &stream)) << path;
+  EXPECT_EQ(kcomSuccess, createFileStreamInstance(&file, 0, writable, &stream)) << path;
   return stream;
 }
 

@@ -161,9 +161,9 @@ int CZipEntryList::writeThroughTempFile() {
       comFailed(temp->getNativePath(&path))) {
     return 0;
   }
-  osFileSpec spec(path);
+  osFileSpec file(path);
   CInterfacePtr<IDataStream> written;
-  if (comFailed(createFileStreamInstance(&spec, 0, 1, &written))) {
+  if (comFailed(createFileStreamInstance(&file, 0, 1, &written))) {
     temp->deleteFile();
     return 0;
   }
