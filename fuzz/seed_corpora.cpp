@@ -39,6 +39,7 @@
 #include "CXString.h"
 #include "CatalogReferenceFixture.h"
 #include "CompoundFileBuilder.h"
+#include "EpsHeaderBuilder.h"
 #include "EtherShareBuilder.h"
 #include "ExifTestBlocks.h"
 #include "FieldIdentifiers.h"
@@ -452,6 +453,27 @@ void psdPixmapSeeds() {
     if (std::system(command.c_str()) != 0) continue;
     std::ifstream in(file, std::ios::binary);
     seed(target, tool.name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  fs::remove_all(scratch);
+}
+
+// EPS headers from the header tests' builder (every comment kind, with
+// either line end, behind a DOS EPS header) and an EPS file ImageMagick
+// writes.
+void epsHeaderSeeds() {
+  using namespace eps_builder;
+  const char* const target = "eps_header_fuzzer";
+  seed(target, "every-comment", everyComment());
+  seed(target, "every-comment-crlf", everyComment(true));
+  seed(target, "dos-eps", dosEps(everyComment()));
+  const fs::path scratch = g_output / "eps-scratch";
+  fs::create_directories(scratch);
+  const fs::path file = scratch / "im.eps";
+  const std::string command =
+      std::string(SEED_CORPORA_CONVERT_PROGRAM) + " -size 8x6 xc:orange EPS3:" + file.string();
+  if (std::system(command.c_str()) == 0) {
+    std::ifstream in(file, std::ios::binary);
+    seed(target, "imagemagick-eps3", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   }
   fs::remove_all(scratch);
 }
@@ -1786,6 +1808,7 @@ int main(int argc, char** argv) {
   photoshopResourcesSeeds();
   psdPixmapSeeds();
   resourceForkSeeds();
+  epsHeaderSeeds();
   exifSeeds();
   macCompanionSeeds();
   jpegReaderSeeds();
