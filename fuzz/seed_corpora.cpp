@@ -457,6 +457,33 @@ void psdPixmapSeeds() {
   fs::remove_all(scratch);
 }
 
+// TIFF files of the kinds the preview tests render, written by ImageMagick
+// at a small size.
+void tiffPreviewSeeds() {
+  const fs::path scratch = g_output / "tiff-scratch";
+  fs::create_directories(scratch);
+  const struct {
+    const char* name;
+    const char* options;
+  } kinds[] = {
+      {"fax.tif", "-monochrome -compress Fax"},       {"group4.tif", "-monochrome -compress Group4"},
+      {"grey-lzw.tif", "-colorspace Gray -compress LZW"}, {"palette-zip.tif", "-colors 8 -type Palette -compress Zip"},
+      {"cmyk.tif", "-colorspace CMYK"},               {"tiled.tif", "-define tiff:tile-geometry=16x16"},
+      {"jpeg.tif", "-compress JPEG"},                 {"rgb16.tif", "-depth 16"},
+      {"alpha.tif", "-alpha set -channel A -evaluate set 50% +channel"},
+  };
+  for (const auto& kind : kinds) {
+    const fs::path file = scratch / kind.name;
+    const std::string command = std::string(SEED_CORPORA_CONVERT_PROGRAM) + " -size 20x12 gradient:orange-navy -depth 8 " +
+                                kind.options + " " + file.string();
+    if (std::system(command.c_str()) != 0) continue;
+    std::ifstream in(file, std::ios::binary);
+    seed("tiff_preview_fuzzer", kind.name,
+         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  fs::remove_all(scratch);
+}
+
 // EPS headers from the header tests' builder (every comment kind, with
 // either line end, behind a DOS EPS header) and an EPS file ImageMagick
 // writes.
@@ -1809,6 +1836,7 @@ int main(int argc, char** argv) {
   psdPixmapSeeds();
   resourceForkSeeds();
   epsHeaderSeeds();
+  tiffPreviewSeeds();
   exifSeeds();
   macCompanionSeeds();
   jpegReaderSeeds();

@@ -10,6 +10,7 @@
 #include "CInterfacePtr.h"
 #include "CommHdlOwner.h"
 #include "IDataStream.h"
+#include "MemoryPixmaps.h"
 #include "IPixmap.h"
 #include "JPEGReader.h"
 #include "PhotoshopResources.h"
@@ -20,21 +21,6 @@ namespace {
 
 constexpr u32 kPaletteBytes = 768;
 constexpr u32 kRGBBits = 24;
-
-// A new 24-bit memory pixmap holding `rgb`, rows of width x 3 bytes.
-int rgbPixmap(std::vector<u8>& rgb, u32 width, u32 height, IPixmap** out) {
-  CInterfacePtr<IPixmap> pixmap;
-  CInterfacePtr<IPixmapOperations> operations;
-  if (createMemoryPixmapInstance(&pixmap) != kcomSuccess ||
-      pixmap->QueryInterface(IID_IPixmapOperations, reinterpret_cast<void**>(&operations)) != kcomSuccess ||
-      operations->setInfo(kRGBBits, width, height) != kcomSuccess ||
-      operations->setPixelsInRect(kRGBBits, width, height, unsigned(rgb.size()), rgb.data(), 0, 0, width, height) !=
-          kcomSuccess) {
-    return 0;
-  }
-  *out = pixmap.detach();
-  return 1;
-}
 
 // Each palette index of the pixels behind the palette, expanded to RGB.
 std::vector<u8> expandedPalette(const std::vector<u8>& item, u32 pixels) {
@@ -81,11 +67,11 @@ int jpegMakeJFIFThumbnail(IDataStream* stream, const CJPEGinfo& info, IPixmap** 
     case kjpegThumbnailRGB:
       if (pixels == 0 || length < pixels * 3) return 0;
       item.resize(pixels * 3);
-      return rgbPixmap(item, width, height, out);
+      return newMemoryPixmap(kRGBBits, width, height, item, out) == kcomSuccess;
     case kjpegThumbnailPalette: {
       if (pixels == 0 || length < pixels + kPaletteBytes) return 0;
       std::vector<u8> rgb = expandedPalette(item, u32(pixels));
-      return rgbPixmap(rgb, width, height, out);
+      return newMemoryPixmap(kRGBBits, width, height, rgb, out) == kcomSuccess;
     }
     default:
       return 0;

@@ -18,6 +18,7 @@
 #include "ICCProfile.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
+#include "MemoryPixmaps.h"
 #include "PhotoshopPixmap.h"
 #include "PhotoshopResources.h"
 #include "RasterFilterOptions.h"
@@ -133,24 +134,6 @@ CXString profileNameOf(const tPhotoshopInfo& info) {
 bool canSet(IAssetInformation* information, const _GUID& field) {
   int accepted = 0;
   return information->canSetFieldValue(field, &accepted) == kcomSuccess && accepted;
-}
-
-// A new memory pixmap of `width` x `height` pixels of `bits` bits holding
-// `pixels`, packed rows of `bufferWidth` x `bufferHeight` pixels, scaled
-// to its size.
-tResultCode memoryPixmap(unsigned bits, u32 width, u32 height, std::vector<u8>& pixels, u32 bufferWidth,
-                         u32 bufferHeight, IPixmap** out) {
-  CInterfacePtr<IPixmap> pixmap;
-  CInterfacePtr<IPixmapOperations> operations;
-  if (createMemoryPixmapInstance(&pixmap) != kcomSuccess ||
-      pixmap->QueryInterface(IID_IPixmapOperations, reinterpret_cast<void**>(&operations)) != kcomSuccess ||
-      operations->setInfo(bits, width, height) != kcomSuccess ||
-      operations->setPixelsInRect(bits, bufferWidth, bufferHeight, unsigned(pixels.size()), pixels.data(), 0, 0,
-                                  width, height) != kcomSuccess) {
-    return kcomFailure;
-  }
-  *out = pixmap.detach();
-  return kcomSuccess;
 }
 
 // The raw thumbnail's rows without their padding to `widthBytes`; empty
@@ -330,7 +313,7 @@ tResultCode CPsdImport::getStoredPixmap(const tPhotoshopInfo& info, u32 minimumE
   if (isOldForm && bits == kRGBBits) {
     for (size_t i = 0; i + 2 < pixels.size(); i += 3) std::swap(pixels[i], pixels[i + 2]);
   }
-  return memoryPixmap(bits, header.width, header.height, pixels, width, height, pixmap);
+  return newMemoryPixmap(bits, header.width, header.height, pixels, width, height, pixmap);
 }
 
 bool CPsdImport::getAnpaData(const tPhotoshopInfo& info, IAssetAccess* asset, int withHeader, unsigned char*** iptc) {

@@ -1,8 +1,9 @@
-// TiffImport: the TIFF filter (CLSID_TiffImport). So far it only writes the
-// EXIF fields of an information into the TIFF structure an asset holds,
-// through ITIFFFilter with the EXIF-only flag, for the JPEG filter's
-// write-back of its EXIF block. It catalogs no TIFF files and makes no
-// previews yet.
+// TiffImport: the TIFF filter (CLSID_TiffImport). It renders previews of the
+// TIFF data an asset holds (TiffPreview.h), for other filters through
+// ITIFFFilter as for the filter manager, and writes the EXIF fields of an
+// information into the TIFF structure through ITIFFFilter with the
+// EXIF-only flag, for the JPEG filter's write-back of its EXIF block. It
+// catalogs no TIFF files yet.
 
 #include "COrvanObjectFactory.h"
 #include "CRasterFilterModule.h"
@@ -12,6 +13,7 @@
 #include "ITIFFFilter.h"
 #include "OrvanModule.h"
 #include "SubFilterClassIDs.h"
+#include "TiffPreview.h"
 
 namespace {
 
@@ -28,7 +30,12 @@ class CTiffImport : public CRasterFilterModule {
   CTiffImport() : CRasterFilterModule(1, 0, g_exfFieldEntryCount, g_exfFieldEntries, std::size(kFormats), kFormats) {}
 
   tResultCode readAssetInformation(IAssetAccess*, unsigned, IAssetInformation*) override { return kcomFailure; }
-  tResultCode getPreview(IAssetAccess*, unsigned, _GUID, unsigned, unsigned, void**) override { return kcomFailure; }
+  // The size asked is not used: the preview has the image's own size.
+  tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned, unsigned,
+                         void** preview) override {
+    if (formatIndex >= std::size(kFormats)) return kcomIndexOutOfRange;
+    return tiffGetPreview(asset, type, preview);
+  }
 
   // ITIFFFilter::writeAssetInformation: only the EXIF fields are written
   // so far.
@@ -59,8 +66,12 @@ tResultCode CTiffImport::XITIFFFilter::writeAssetInformation(IAssetInformation* 
   return pThis->writeFlaggedInformation(info, formatIndex, flags, asset);
 }
 
-tResultCode CTiffImport::XITIFFFilter::getPreview(IAssetAccess*, unsigned, _GUID, unsigned, unsigned, int, void**) {
-  return kcomNotImplemented;
+// The extra flag has no meaning for this filter: it is accepted and not
+// used.
+tResultCode CTiffImport::XITIFFFilter::getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type,
+                                                  unsigned width, unsigned height, int, void** preview) {
+  ORVAN_METHOD_PROLOGUE(CTiffImport, ITIFFFilter);
+  return pThis->getPreview(asset, formatIndex, type, width, height, preview);
 }
 
 }  // namespace

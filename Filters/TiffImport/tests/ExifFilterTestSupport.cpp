@@ -47,6 +47,8 @@ CStreamAsset::CStreamAsset(const std::string& bytes) : CTestCounted(IID_IUnknown
   EXPECT_EQ(kcomSuccess, m_stream->write(bytes.data(), bytes.size()));
 }
 
+CStreamAsset::CStreamAsset(IDataStream* stream) : CTestCounted(IID_IUnknown), m_stream(stream) {}
+
 std::string CStreamAsset::bytes() {
   u64 size = 0;
   EXPECT_EQ(kcomSuccess, m_stream->getSize(&size));

@@ -24,6 +24,8 @@
 class CStreamAsset final : public CTestCounted<CAssetAccessStub> {
  public:
   explicit CStreamAsset(const std::string& bytes);
+  // An asset over `stream` itself.
+  explicit CStreamAsset(IDataStream* stream);
 
   // The data as they now are.
   std::string bytes();

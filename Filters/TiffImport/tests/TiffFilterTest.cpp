@@ -1,6 +1,6 @@
 // The TIFF filter as the JPEG filter's EXIF write-back finds it: one
 // format, ITIFFFilter writing only with the EXIF-only flag and only into a
-// bare TIFF structure, and no cataloging or previews.
+// bare TIFF structure, and no cataloging.
 
 #include <gtest/gtest.h>
 
@@ -64,10 +64,10 @@ TEST_F(TiffFilter, DataBehindTheEXIFIdentifierAreNoTIFFStructure) {
   EXPECT_EQ(prefixed, asset.bytes());
 }
 
-TEST_F(TiffFilter, ItCatalogsNothingAndMakesNoPreviews) {
+TEST_F(TiffFilter, ItCatalogsNothingAndMakesNoPreviewOfAnImagelessStructure) {
   CStreamAsset asset(encodedBlock(cameraTags(), Exiv2::littleEndian));
   void* preview = nullptr;
-  EXPECT_EQ(kcomNotImplemented, filter->getPreview(&asset, 0, IID_IPixmap, 64, 64, 0, &preview));
+  EXPECT_EQ(kcomFailure, filter->getPreview(&asset, 0, IID_IPixmap, 64, 64, 0, &preview));
   EXPECT_EQ(nullptr, preview);
   CInterfacePtr<IFilter1> cataloging;
   ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFilter1, reinterpret_cast<void**>(&cataloging)));
