@@ -549,8 +549,10 @@ void version2Str(u16 version, u8* text, unsigned size) {
 int appendNameToHandle(const u8* name, unsigned char** handle) {
   if (!handle || name[0] == 0) return 0;
   const u32 size = ommGetHdlSize(handle);
+  // Entries of other lengths differ; comparing one of the same length
+  // stays within it.
   for (u32 at = 0; at < size; at += 1u + (*handle)[at]) {
-    if (memcmp(*handle + at, name, name[0] + 1u) == 0) return 0;
+    if ((*handle)[at] == name[0] && memcmp(*handle + at + 1, name + 1, name[0]) == 0) return 0;
   }
   if (!ommResizeHdl(handle, size + name[0] + 1)) return 0;
   memcpy(*handle + size, name, name[0] + 1u);

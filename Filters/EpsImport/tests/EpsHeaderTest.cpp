@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "EpsHeaderBuilder.h"
 #include "EpsTestSupport.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 
 namespace {
 
@@ -291,6 +295,24 @@ TEST_F(EpsHeader, DamagedHeadersFailClearlyOrKeepWhatWasRead) {
   }
   EpsParse cutPhotoshop(std::string(kFirstLine) + "%BeginPhotoshop: 10\n% 0102");
   EXPECT_EQ(kFailed, cutPhotoshop.result());
+}
+
+// The fuzz target's seeds and the inputs of its mended findings (among
+// them a font name compared past the end of a shorter list).
+TEST_F(EpsHeader, TheFuzzTargetsKeptInputsParseWithinTheirBytes) {
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(EPS_FUZZ_INPUTS_DIR)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const bool scanToEnd : {false, true}) {
+      EpsParse parse(bytes, scanToEnd);
+      if (parse.ok()) {
+        EXPECT_EQ(parse.info().fontCount, namesIn(parse.info().fonts).size()) << entry.path();
+      }
+    }
+    ++inputs;
+  }
+  EXPECT_GE(inputs, 5);
 }
 
 // A stream of `size` bytes whose first bytes are `head` and the rest

@@ -138,7 +138,9 @@ std::vector<u8> rgbOverWhite(const std::vector<u32>& rgba) {
   return rgb;
 }
 
-tResultCode renderPixmap(IDataStream* stream, IPixmap** out) {
+}  // namespace
+
+tResultCode tiffRenderPreview(IDataStream* stream, u64 maxPixels, IPixmap** out) {
   tTiffSource source = {stream, 0, {}, {}};
   if (stream->getSize(&source.size) != kcomSuccess || stream->setPos(0) != kcomSuccess) return kcomFailure;
   const std::unique_ptr<TIFF, tTiffCloser> tiff = openTiff(&source);
@@ -147,7 +149,7 @@ tResultCode renderPixmap(IDataStream* stream, IPixmap** out) {
       !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0) {
     return libraryFailure(source);
   }
-  if (u64(width) * height > kTiffPreviewMaxPixels) {
+  if (u64(width) * height > maxPixels) {
     uerNoError(kErrNoMemory);
     return kcomFailure;
   }
@@ -166,8 +168,6 @@ tResultCode renderPixmap(IDataStream* stream, IPixmap** out) {
   return newMemoryPixmap(kRGBBits, width, height, rgb, out);
 }
 
-}  // namespace
-
 tResultCode tiffGetPreview(IAssetAccess* asset, const _GUID& type, void** preview) {
   if (!asset || !preview) return kcomFailure;
   *preview = nullptr;
@@ -175,7 +175,7 @@ tResultCode tiffGetPreview(IAssetAccess* asset, const _GUID& type, void** previe
   CInterfacePtr<IDataStream> stream;
   if (asset->getDataStream(0, &stream) != kcomSuccess || !stream) return kcomFailure;
   IPixmap* pixmap = nullptr;
-  const tResultCode result = renderPixmap(stream, &pixmap);
+  const tResultCode result = tiffRenderPreview(stream, kTiffPreviewMaxPixels, &pixmap);
   if (result == kcomSuccess) *preview = pixmap;
   return result;
 }

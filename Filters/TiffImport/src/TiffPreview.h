@@ -15,6 +15,8 @@
 #include "OrvanTypes.h"
 
 class IAssetAccess;
+class IDataStream;
+class IPixmap;
 
 // The largest image rendered, in pixels; a larger one is refused with
 // error 1000 before anything is allocated for it.
@@ -24,5 +26,9 @@ inline constexpr u64 kTiffPreviewMaxPixels = u64(1) << 28;
 // with one reference. Only IID_IPixmap is made (others 0x80000001); a file
 // libtiff cannot read, or reads only in part, fails with 0x80000008.
 tResultCode tiffGetPreview(IAssetAccess* asset, const _GUID& type, void** preview);
+// The pixmap of the TIFF data in `stream`, refusing images above
+// `maxPixels` (error 1000): what tiffGetPreview makes with
+// kTiffPreviewMaxPixels.
+tResultCode tiffRenderPreview(IDataStream* stream, u64 maxPixels, IPixmap** out);
 
 #endif  // TIFF_PREVIEW_H
