@@ -457,6 +457,23 @@ void psdPixmapSeeds() {
   fs::remove_all(scratch);
 }
 
+// DCS main files like those of the plug-in's tests: plate comments of
+// each form, behind a DOS EPS header, with CR line ends.
+void dcsHeaderSeeds() {
+  const char* const target = "dcs_header_fuzzer";
+  const std::string comments =
+      "%%Title: Disk:Folder:photo.eps\n%%CyanPlate: Disk:photo.C\n%%MagentaPlate: photo.M\n"
+      "%%PlateFile: (Yellow) EPS Local photo.Y\n%%PlateFile: (Cyan) EPS #5000 20000\n"
+      "%LINOBlackPlate: photo.K\n%%EndComments\n";
+  const std::string main = "%!PS-Adobe-3.0 EPSF-3.0\n" + comments;
+  seed(target, "plate-comments", main);
+  std::string cr = main;
+  for (char& c : cr) c = c == '\n' ? '\r' : c;
+  seed(target, "cr-line-ends", cr);
+  const std::string le30("\x1e\0\0\0", 4);
+  seed(target, "dos-eps", "\xC5\xD0\xD3\xC6" + le30 + std::string(22, '\0') + main);
+}
+
 // TIFF files of the kinds the preview tests render, written by ImageMagick
 // at a small size.
 void tiffPreviewSeeds() {
@@ -1837,6 +1854,7 @@ int main(int argc, char** argv) {
   resourceForkSeeds();
   epsHeaderSeeds();
   tiffPreviewSeeds();
+  dcsHeaderSeeds();
   exifSeeds();
   macCompanionSeeds();
   jpegReaderSeeds();

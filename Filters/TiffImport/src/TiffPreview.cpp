@@ -34,6 +34,11 @@ constexpr unsigned kRGBBits = 24;
 // map (without one it refuses their byte counts), and a map saves its
 // seeks.
 constexpr u64 kLargestMappedFile = u64(1) << 30;
+// The largest block libtiff may allocate at once (a strip or tile buffer):
+// what 16 bytes a pixel of the largest image need, at most 1 GiB. A
+// directory declaring thousands of samples a pixel is refused by libtiff
+// instead of sizing a buffer of gigabytes.
+constexpr u64 kBytesPerPixelOfLibraryBlocks = 16;
 
 // The stream libtiff reads, its bytes when mapped, and the first error
 // libtiff reported.
@@ -114,9 +119,11 @@ tResultCode libraryFailure(const tTiffSource& source) {
   return kcomFailure;
 }
 
-std::unique_ptr<TIFF, tTiffCloser> openTiff(tTiffSource* source) {
+std::unique_ptr<TIFF, tTiffCloser> openTiff(tTiffSource* source, u64 maxPixels) {
   std::unique_ptr<TIFFOpenOptions, tOptionsFreer> options(TIFFOpenOptionsAlloc());
   if (!options) return nullptr;
+  const u64 maxBlock = std::min(kLargestMappedFile, maxPixels * kBytesPerPixelOfLibraryBlocks);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(maxBlock));
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keepError, source);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreWarning, source);
   return std::unique_ptr<TIFF, tTiffCloser>(TIFFClientOpenExt("preview", "r", source, readProc, writeProc, seekProc,
@@ -143,7 +150,7 @@ std::vector<u8> rgbOverWhite(const std::vector<u32>& rgba) {
 tResultCode tiffRenderPreview(IDataStream* stream, u64 maxPixels, IPixmap** out) {
   tTiffSource source = {stream, 0, {}, {}};
   if (stream->getSize(&source.size) != kcomSuccess || stream->setPos(0) != kcomSuccess) return kcomFailure;
-  const std::unique_ptr<TIFF, tTiffCloser> tiff = openTiff(&source);
+  const std::unique_ptr<TIFF, tTiffCloser> tiff = openTiff(&source, maxPixels);
   u32 width = 0, height = 0;
   if (!tiff || !TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
       !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -233,6 +234,25 @@ TEST_F(TiffPreview, AHugeImageIsRefusedBeforeAnyAllocation) {
   EXPECT_EQ(kcomFailure, preview(greyTiff(100000, 100000), &out));
   EXPECT_EQ(nullptr, out);
   EXPECT_EQ(1000u, takeError());
+}
+
+// The fuzz target's seeds and the inputs of its findings: each renders or
+// fails cleanly; a directory declaring 9217 samples a pixel made libtiff
+// ask for a 7 GB strip buffer before its blocks were bounded.
+TEST_F(TiffPreview, TheFuzzTargetsKeptInputsRenderOrFailCleanly) {
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(TIFF_FUZZ_INPUTS_DIR)) {
+    void* out = nullptr;
+    const tResultCode result = preview(fileBytes(entry.path().string()), &out);
+    EXPECT_EQ(result == kcomSuccess, out != nullptr) << entry.path();
+    if (out) pictureOf(out);
+    if (entry.path().filename() == "samples-beyond-any-buffer") {
+      EXPECT_EQ(kcomFailure, result);
+    }
+    uerResetError();
+    ++inputs;
+  }
+  EXPECT_GE(inputs, 9);
 }
 
 TEST_F(TiffPreview, OnlyPixmapsAndBothInterfacesAlike) {
