@@ -210,6 +210,35 @@ TEST(AssetHelperOverStores, SideCarsAreCopiedBesideTheDestinationAndDeleted) {
   });
 }
 
+// The side-car road with the built DCS plug-in: a DCS 1.0 set's plates go
+// along with its main file; a main file without plates takes nothing.
+TEST(AssetHelperOverStores, TheDcsPlugInTakesASetsPlatesAlong) {
+  inAssetStoresWorld(
+      [](AssetStoresWorld& world) {
+        world.folder.makeFolder("a");
+        world.folder.makeFolder("b");
+        world.folder.writeFile("a/photo.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n");
+        const std::vector<std::string> plates = {"photo.C", "photo.M", "photo.Y", "photo.K"};
+        for (const std::string& plate : plates) world.folder.writeFile("a/" + plate, "plate " + plate);
+        CInterfacePtr<IAssetAccess> source = world.access("a/photo.eps");
+        CStdPtrVector<IAssetAccess*> copies;
+        ASSERT_EQ(1, CAssetHelper::copySideCars(world.env, world.access("b/photo.eps"), 0, source, &copies));
+        EXPECT_EQ(4u, copies.size());
+        for (const std::string& plate : plates) {
+          EXPECT_EQ("plate " + plate, contentsOf(world.path("b/" + plate))) << plate;
+        }
+        EXPECT_EQ(1, CAssetHelper::deleteSideCars(world.env, source));
+        for (const std::string& plate : plates) EXPECT_FALSE(fs::exists(world.path("a/" + plate))) << plate;
+        EXPECT_TRUE(fs::exists(world.path("a/photo.eps")));
+
+        world.folder.writeFile("a/alone.eps", "%!PS-Adobe-3.0 EPSF-3.0\n");
+        ASSERT_EQ(1, CAssetHelper::copySideCars(world.env, world.access("b/alone.eps"), 0, world.access("a/alone.eps"),
+                                                &copies));
+        EXPECT_EQ(0u, copies.size());
+      },
+      true);
+}
+
 std::string md5sumOf(const std::string& path) {
   FILE* const pipe = popen(("md5sum '" + path + "'").c_str(), "r");
   char digest[33] = {};

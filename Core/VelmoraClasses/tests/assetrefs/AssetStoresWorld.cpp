@@ -10,8 +10,10 @@
 #include "CAssetHelper.h"
 #include "COrvanCOM.h"
 #include "ChildProcess.h"
+#include "ComponentCategories.h"
 #include "FourCharCode.h"
 #include "IAssetMetadata.h"
+#include "IAssetStore.h"
 #include "IAssetStoreMgr.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -42,22 +44,24 @@ CInterfacePtr<IPack> quietSetTree() {
 }
 
 // Registers the module at `path` with every class of it; `replaced` is
-// served by it even when another module registered the class first.
-void registerModule(const char* path, const _GUID* replaced = nullptr) {
+// served by it, in `category` when given, even when another module
+// registered the class first.
+void registerModule(const char* path, const _GUID* replaced = nullptr, const _GUID* category = nullptr) {
   const osFileSpec module(path);
   EXPECT_EQ(1, comregRegisterModule(&module)) << path;
   if (!replaced) return;
   EXPECT_EQ(1, comregUnregister(replaced));
-  EXPECT_EQ(1, comregRegister(&module, replaced, nullptr, nullptr, 0, nullptr));
+  EXPECT_EQ(1, comregRegister(&module, replaced, nullptr, nullptr, category ? 1 : 0, category));
 }
 
 }  // namespace
 
-AssetStoresWorld::AssetStoresWorld() : root(folder.resolvedRoot()) {
+AssetStoresWorld::AssetStoresWorld(bool realDcsConverter) : root(folder.resolvedRoot()) {
   library.localOptions.tree = quietSetTree();
   registerModule(VELMORACOMPONENTS_MODULE_PATH, &CLSID_CAssetStoreMgr);
   registerModule(POSIX_FILE_STORE_MODULE);
   registerModule(SIDE_CAR_PLUG_INS_MODULE);
+  if (realDcsConverter) registerModule(DCS_CONVERTER_MODULE, &CLSID_DcsConverter, &CATID_AssetStoreModule);
   EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session)) << takeError();
   if (session) {
     EXPECT_EQ(1, session->getDefaultDefaultAppEnv(&env)) << takeError();
@@ -96,9 +100,9 @@ std::vector<std::string> AssetStoresWorld::sideCarNames(CAppEnv* environment, IA
   return names;
 }
 
-void inAssetStoresWorld(const std::function<void(AssetStoresWorld&)>& body) {
+void inAssetStoresWorld(const std::function<void(AssetStoresWorld&)>& body, bool realDcsConverter) {
   inChildProcess([&] {
-    AssetStoresWorld world;
+    AssetStoresWorld world(realDcsConverter);
     ASSERT_TRUE(world.env && world.env->assetStoreMgr);
     body(world);
   });

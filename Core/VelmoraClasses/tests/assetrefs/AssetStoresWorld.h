@@ -21,7 +21,9 @@
 #include "session/SessionTestSupport.h"
 
 struct AssetStoresWorld {
-  AssetStoresWorld();
+  // With `realDcsConverter` the built DCS plug-in serves its class instead
+  // of the side-car modules' stand-in.
+  explicit AssetStoresWorld(bool realDcsConverter = false);
   ~AssetStoresWorld();
 
   // The folder's path of `name`.
@@ -44,7 +46,7 @@ struct AssetStoresWorld {
   CInterfacePtr<CAppEnv> env;
 };
 
-void inAssetStoresWorld(const std::function<void(AssetStoresWorld&)>& body);
+void inAssetStoresWorld(const std::function<void(AssetStoresWorld&)>& body, bool realDcsConverter = false);
 
 // The name of `asset` in its container, or "" when it has none.
 std::string nameInContainer(IAssetAccess* asset);
