@@ -149,7 +149,9 @@ int CCryptFilter::checkUserPassword(const unsigned char* password, const CEncryp
                                     const CXRefTrailer& trailer) {
   if (m_keyBytes == 0) m_keyBytes = m_keyBits / 8;
   m_passwordAccepted = 0;
-  if (trailer.m_id1.isEmpty()) return 0;
+  // A filter whose method is unknown ("None" among them) would turn data it
+  // cannot decrypt into noise: it stays unaccepted and the data as stored.
+  if (trailer.m_id1.isEmpty() || !(usesAES() || m_method.equals("V2"))) return 0;
   if (info.m_r == 5) {
     m_passwordAccepted = computeUserPasswordRev5(password, info);
     return int(m_passwordAccepted);

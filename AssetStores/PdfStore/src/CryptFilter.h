@@ -41,8 +41,9 @@ class CCryptFilter {
   // Computes the file key from `password` (length-prefixed: the first byte
   // is the length) for the revision and entries of `info` and the first ID
   // of `trailer`; sets and returns the password-accepted flag. Fails for a
-  // trailer without ID, for O or U shorter than the revision reads, and for
-  // keys longer than the MD5 algorithms give (16 bytes) below revision 5.
+  // trailer without ID, for a method other than the three above, for O or
+  // U shorter than the revision reads, and for keys longer than the MD5
+  // algorithms give (16 bytes) below revision 5.
   virtual int checkUserPassword(const unsigned char* password, const CEncryptInfo& info,
                                 const CXRefTrailer& trailer);
   // Revisions 2 to 4: recovers the user password from an owner password

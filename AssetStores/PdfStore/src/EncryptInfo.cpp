@@ -44,7 +44,10 @@ int CEncryptInfo::findStringFilter(CCryptFilter* out) const { return findAccepte
 int CEncryptInfo::findStreamFilter(const CPDFText& type, CCryptFilter* out) const {
   if (type.equals("XRef")) return 0;
   if (type.equals("Metadata") && !m_encryptMetadata) return 0;
-  return findAcceptedFilter(type.equals("EmbeddedFile") ? m_eff : m_stmF, out);
+  // Documents before crypt filters (V below 4) have no EFF: their embedded
+  // files are encrypted like every other stream.
+  const bool embedded = type.equals("EmbeddedFile") && !m_eff.isEmpty();
+  return findAcceptedFilter(embedded ? m_eff : m_stmF, out);
 }
 
 void pdfSetCryptKeyLength(int32 value, u32* bits) {

@@ -41,8 +41,9 @@ class CEncryptInfo {
   // its password; 0 otherwise (the strings stay as stored).
   int findStringFilter(CCryptFilter* out) const;
   // The filter that decrypts a stream of /Type `type`: none for "XRef",
-  // none for "Metadata" unless EncryptMetadata, EFF for "EmbeddedFile",
-  // StmF otherwise; only one that accepted its password.
+  // none for "Metadata" unless EncryptMetadata, EFF for "EmbeddedFile"
+  // (StmF when EFF is empty), StmF otherwise; only one that accepted its
+  // password.
   int findStreamFilter(const CPDFText& type, CCryptFilter* out) const;
 
   CPDFText m_filter;
