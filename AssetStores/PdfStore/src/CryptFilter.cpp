@@ -5,6 +5,7 @@
 #include "CryptFilter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "EncryptInfo.h"
@@ -87,6 +88,7 @@ void CCryptFilter::padOrTruncate(const unsigned char* password, u32 length, unsi
 
 void CCryptFilter::computeEncryptionKey(const unsigned char* password, const CEncryptInfo& info,
                                         const CXRefTrailer& trailer) {
+  assert(m_keyBytes <= kMD5Size);
   unsigned char padded[kPaddingSize];
   padOrTruncate(password + 1, password[0], padded, kPaddingSize);
   const unsigned char permissions[4] = {u8(info.m_p), u8(info.m_p >> 8), u8(info.m_p >> 16), u8(info.m_p >> 24)};
@@ -108,11 +110,13 @@ void CCryptFilter::computeEncryptionKey(const unsigned char* password, const CEn
 }
 
 void CCryptFilter::computeUserPasswordRev2(unsigned char out[32]) const {
+  assert(m_keyBytes <= kMD5Size);
   std::memcpy(out, kPadding, kPaddingSize);
   rc4With(m_fileKey, m_keyBytes, out, kPaddingSize);
 }
 
 void CCryptFilter::computeUserPasswordRev3(const CXRefTrailer& trailer, unsigned char out[16]) const {
+  assert(m_keyBytes <= kMD5Size);
   tMD5Context context;
   MD5Init(&context);
   md5Update(&context, kPadding, kPaddingSize);

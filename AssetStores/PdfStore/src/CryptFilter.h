@@ -73,7 +73,8 @@ class CCryptFilter {
   // to min(size, 32) bytes with the padding string's leading bytes.
   static void padOrTruncate(const unsigned char* password, u32 length, unsigned char* out, u32 size);
 
-  // Algorithm steps, exposed for the owner check and the tests.
+  // Algorithm steps, exposed for the owner check and the tests. The MD5
+  // ones REQUIRE m_keyBytes <= 16.
   // The MD5 file key of revisions 2 to 4 into m_fileKey.
   void computeEncryptionKey(const unsigned char* password, const CEncryptInfo& info, const CXRefTrailer& trailer);
   // U as revision 2 computes it (32 bytes) and as revisions 3 and 4 do
