@@ -15,6 +15,7 @@
 #include "PDFUtils.h"
 #include "PdfTestSupport.h"
 #include "TestPaths.h"
+#include "ToolRunner.h"
 #include "XRef.h"
 
 namespace {
@@ -69,24 +70,6 @@ int writeFile(IDataStream* stream) {
   char tail[64];
   snprintf(tail, sizeof tail, "startxref\r%u\r%%%%EOF\r", start);
   return xref.writeObject(stream, 0) && trailer.writeObject(stream, 1) && CPDFObject::writeChars(stream, tail);
-}
-
-// The program at `path`, or empty where it is missing: a failure on CI,
-// where the dependencies are installed, a skip elsewhere.
-bool haveProgram(const std::string& path) {
-  if (!path.empty() && path.find("NOTFOUND") == std::string::npos) return true;
-  if (std::getenv("CI")) ADD_FAILURE() << "missing program; scripts/install-deps installs qpdf and poppler-utils";
-  return false;
-}
-
-std::string run(const std::string& command, int* status) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return "<no pipe>";
-  char buffer[512];
-  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  *status = pclose(pipe);
-  return output;
 }
 
 // The value of the line "<key>: <value>" of pdfinfo's output.
