@@ -137,6 +137,21 @@ int uerCreateCollectedErrorsFromPack(IPack* pack, IOrvanErrorList** list);
 #define uerGetError(number) uerGetError_func((number), 0, nullptr, __FILE__, __LINE__)
 #define uerResetError() uerResetError_func(__FILE__, __LINE__)
 
+// Keeps the calling thread's pending error aside for the length of a
+// scope: it is taken at the start, and at the end it replaces whatever the
+// scope's calls raised (also in a silent thread), so that work done on the
+// way out of a failing call leaves the caller the error that call raised.
+class CuerPendingErrorScope {
+ public:
+  CuerPendingErrorScope();
+  ~CuerPendingErrorScope();
+  CuerPendingErrorScope(const CuerPendingErrorScope&) = delete;
+  CuerPendingErrorScope& operator=(const CuerPendingErrorScope&) = delete;
+
+ private:
+  IOrvanErrorInfo* pending_ = nullptr;
+};
+
 // Silences the calling thread around a call whose failure is expected and
 // ignored, then restores the mode it had.
 class CuerSilentScope {

@@ -45,6 +45,25 @@ tErrorRef peekPendingError(COrvanCOM* com) {
   return pending;
 }
 
+}  // namespace
+
+CuerPendingErrorScope::CuerPendingErrorScope() {
+  COrvanCOM* const com = comGetFramework();
+  if (com && comFailed(com->GetErrorInfo(&pending_))) pending_ = nullptr;
+}
+
+CuerPendingErrorScope::~CuerPendingErrorScope() {
+  COrvanCOM* const com = comGetFramework();
+  if (!com) return;
+  tErrorRef raised;
+  com->GetErrorInfo(&raised);
+  if (!pending_) return;
+  withMode(kuerModeRecord, [&] { com->SetErrorInfo(pending_); });
+  pending_->Release();
+}
+
+namespace {
+
 // The product record's own answer, not the per-thread one.
 bool productHasUI() {
   tProductInfo* info = nullptr;

@@ -7,10 +7,8 @@
 #include <algorithm>
 
 #include "CCatalog.h"
-#include "COrvanCOM.h"
 #include "IDatabaseClient.h"
 #include "IGetBaseObject.h"
-#include "IOrvanErrorInfo.h"
 #include "session/ComponentResult.h"
 #include "uerErrors.h"
 
@@ -33,32 +31,6 @@ CInterfacePtr<IVleDBSettings> engineSettingsOf(CCatalog* catalog) {
   return settings;
 }
 
-// Keeps the thread's pending error aside while it lives: the commits and
-// reports of a batch's end neither take the error of the save that ended
-// the batch early nor leave one of theirs in its place.
-class CPendingErrorAside {
- public:
-  CPendingErrorAside() : m_com(comGetFramework()) {
-    if (m_com) m_com->GetErrorInfo(&m_pending);
-  }
-  ~CPendingErrorAside() {
-    if (!m_com) return;
-    CInterfacePtr<IOrvanErrorInfo> left;
-    m_com->GetErrorInfo(&left);
-    if (!m_pending) return;
-    // Put back also in a silent thread, where storing is otherwise refused.
-    const int previous = uerSetMode(kuerModeRecord);
-    m_com->SetErrorInfo(m_pending);
-    uerSetMode(previous);
-  }
-  CPendingErrorAside(const CPendingErrorAside&) = delete;
-  CPendingErrorAside& operator=(const CPendingErrorAside&) = delete;
-
- private:
-  COrvanCOM* m_com;
-  CInterfacePtr<IOrvanErrorInfo> m_pending;
-};
-
 }  // namespace
 
 CSaveBatch::~CSaveBatch() { end(); }
@@ -77,7 +49,9 @@ int CSaveBatch::end() {
   int all = 1;
   // A commit that fails is reported in the system log by the engine; the
   // thread's error stays the caller's.
-  const CPendingErrorAside aside;
+  // The commits and reports neither take the error of the save that ended
+  // the batch early nor leave one of theirs in its place.
+  const CuerPendingErrorScope aside;
   CuerSilentScope silent;
   for (const CInterfacePtr<IVleDBSettings>& settings : m_catalogs) {
     if (!succeeded(settings->deferCommitsOfThread(0))) all = 0;
