@@ -7,14 +7,7 @@
 // consumers decide what to do with each. The name tree comes from the
 // file: its Kids are walked with a visited set and a bounded depth.
 
-#include "CCthLockGuard.h"
 #include "PDFDoc.h"
-
-namespace {
-
-typedef CCthLockGuard<CCthRecursiveLock> CDocLock;
-
-}  // namespace
 
 int CPDFDoc::readFileSpecDict(const CPDFText& key, CPDFDoc* doc, void* refcon, bool*) {
   CFileSpec* spec = static_cast<CFileSpec*>(refcon);
@@ -48,7 +41,7 @@ int CPDFDoc::readEmbeddedFileParamsProc(const CPDFText& key, CPDFDoc* doc, void*
 }
 
 int CPDFDoc::readEmbeddedCollections(const CPDFPos& catalog) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   int found = 0;
   if (!findDictEntry(catalog, "Collection", &found)) return 0;
   if (!found) return 1;
@@ -71,7 +64,7 @@ int CPDFDoc::gotoDictionary(CPDFPos* dictionary) {
 }
 
 int CPDFDoc::readNamesOfEmbeddedCollectionsNameTree(const CPDFPos& node) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   std::set<tPDFObjID> visited;
   return readNameTreeNode(node, &visited);
 }
@@ -127,7 +120,7 @@ int CPDFDoc::getIndPDFDocument(unsigned index, CPDFDocEntry* out) const {
 }
 
 int CPDFDoc::readEmbeddedFileParamsDict(const tPDFObjID& id, CEmbeddedFileParams* params) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   const CPDFPos back = getPos();
   int found = 0;
   const int result =

@@ -6,9 +6,9 @@
 #include "PDFDoc.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
-#include "CCthLockGuard.h"
 #include "PDFEncodings.h"
 #include "PDFFilters.h"
 #include "PDFUtils.h"
@@ -16,9 +16,16 @@
 
 namespace {
 
-typedef CCthLockGuard<CCthRecursiveLock> CDocLock;
-
-bool isDelimiter(unsigned char byte) { return std::strchr("()<>[]{}/%", byte) != nullptr && byte != 0; }
+// Byte classes of PDF syntax: white space and delimiters; the others are
+// regular bytes that make up tokens.
+enum : u8 { kWhite = 1, kDelimiter = 2 };
+constexpr std::array<u8, 256> kByteClass = [] {
+  std::array<u8, 256> classes{};
+  for (unsigned char byte : {'\0', '\t', '\n', '\f', '\r', ' '}) classes[byte] = kWhite;
+  for (unsigned char byte : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'}) classes[byte] = kDelimiter;
+  return classes;
+}();
+bool isRegular(unsigned char byte) { return kByteClass[byte] == 0; }
 bool isDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
 int hexValue(unsigned char byte) {
   if (isDigit(byte)) return byte - '0';
@@ -82,7 +89,7 @@ int CPDFDoc::isPDFAsset(IAssetAccess* asset, int mode, unsigned* headerOffset) {
 }
 
 int CPDFDoc::initialize(IAssetAccess* asset, int mode) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   unsigned headerOffset = 0;
   if (m_initialized || !isPDFAsset(asset, mode, &headerOffset)) return 0;
   if (openData(asset, mode, headerOffset) && readHeader() && readXRef() && countPages()) {
@@ -90,6 +97,7 @@ int CPDFDoc::initialize(IAssetAccess* asset, int mode) {
     return 1;
   }
   closeStream();
+  m_cursor = m_bufferEnd = nullptr;
   m_pages.clear();
   m_documents.clear();
   return 0;
@@ -99,10 +107,12 @@ int CPDFDoc::openData(IAssetAccess* asset, int mode, unsigned headerOffset) {
   CInterfacePtr<IDataStream> stream;
   u64 size = 0;
   if (asset->getDataStream(mode, &stream) != 0 || !stream || stream->getSize(&size) != 0 || size <= 9) return 0;
-  if (headerOffset == 0) return setStream(stream, &m_cursor, 0, kBufferSize);
   CInterfacePtr<IDataStream> fromHeader;
-  if (createSubStreamInstance(stream, headerOffset, size - headerOffset, &fromHeader) != 0) return 0;
-  return setStream(fromHeader, &m_cursor, 0, kBufferSize);
+  if (headerOffset != 0 && createSubStreamInstance(stream, headerOffset, size - headerOffset, &fromHeader) != 0)
+    return 0;
+  if (!setStream(headerOffset ? static_cast<IDataStream*>(fromHeader) : static_cast<IDataStream*>(stream), &m_cursor, 0, kBufferSize)) return 0;
+  m_bufferEnd = m_cursor + getBytesInBuffer(&m_cursor);
+  return 1;
 }
 
 int CPDFDoc::readHeader() {
@@ -160,12 +170,8 @@ int CPDFDoc::gotoObject(const tPDFObjID& id) {
 
 // ---- Lexer
 
-bool CPDFDoc::peekByte(unsigned char* byte) {
-  if (getBytesInBuffer(&m_cursor) == 0) {
-    if (hasEndReached(&m_cursor) || !fillBuffer(&m_cursor) || getBytesInBuffer(&m_cursor) == 0) return false;
-  }
-  *byte = *m_cursor;
-  return true;
+bool CPDFDoc::refillBuffer() {
+  return m_bufferEnd && !hasEndReached(&m_cursor) && fillBuffer(&m_cursor) && m_cursor < m_bufferEnd;
 }
 
 u64 CPDFDoc::bytesLeft() {
@@ -178,7 +184,7 @@ u64 CPDFDoc::bytesLeft() {
 int CPDFDoc::skipBlanks(bool skipComments) {
   unsigned char byte = 0;
   while (peekByte(&byte)) {
-    if (pdfIsWhiteSpace(byte)) {
+    if (kByteClass[byte] == kWhite) {
       ++m_cursor;
     } else if (byte == '%' && skipComments) {
       while (peekByte(&byte) && byte != '\r' && byte != '\n') ++m_cursor;
@@ -204,8 +210,10 @@ int CPDFDoc::startsWith(const char* text, int consume, int* found) {
   *found = 0;
   skipBlanks(text[0] != '%');
   const unsigned length = unsigned(std::strlen(text));
-  if (bytesLeft() < length) return 1;
-  if (!loadData(&m_cursor, length)) return 0;
+  if (m_bufferEnd - m_cursor < ptrdiff_t(length)) {
+    if (bytesLeft() < length) return 1;
+    if (!loadData(&m_cursor, length)) return 0;
+  }
   if (std::memcmp(m_cursor, text, length) != 0) return 1;
   *found = 1;
   if (consume) m_cursor += length;
@@ -315,7 +323,7 @@ int CPDFDoc::readText(CPDFText* text) {
   text->setLength(0);
   text->setType(kPDFTextRaw);
   unsigned char byte = 0;
-  while (peekByte(&byte) && !pdfIsWhiteSpace(byte) && !isDelimiter(byte)) {
+  while (peekByte(&byte) && isRegular(byte)) {
     if (!text->appendChar(byte)) return 0;
     ++m_cursor;
   }
@@ -323,7 +331,7 @@ int CPDFDoc::readText(CPDFText* text) {
 }
 
 int CPDFDoc::readName(CPDFText* name) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   skipBlanks(true);
   unsigned char byte = 0;
   if (!peekByte(&byte)) return 0;
@@ -331,7 +339,7 @@ int CPDFDoc::readName(CPDFText* name) {
   ++m_cursor;
   name->setLength(0);
   name->setType(kPDFTextName);
-  while (peekByte(&byte) && !pdfIsWhiteSpace(byte) && !isDelimiter(byte)) {
+  while (peekByte(&byte) && isRegular(byte)) {
     ++m_cursor;
     if (byte == '#') {
       unsigned char high = 0, low = 0;
@@ -375,7 +383,7 @@ int CPDFDoc::readObjectReference(int* isNull, int* isReference, u32* number, u32
 }
 
 int CPDFDoc::readObjectID(tPDFObjID* id, int* isNull) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   int null = 0, reference = 0;
   u32 number = 0, generation = 0;
   if (!readObjectReference(&null, &reference, &number, &generation)) return 0;
@@ -390,7 +398,7 @@ int CPDFDoc::readObjectID(tPDFObjID* id, int* isNull) {
 }
 
 int CPDFDoc::readRectangle(CPDFRect* rect) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   int found = 0;
   if (!startsWith("[", 1, &found)) return 0;
   if (!found) return followReference([&] { return readRectangle(rect); });
@@ -479,25 +487,19 @@ int CPDFDoc::readLiteralString(CPDFText* text) {
 }
 
 int CPDFDoc::readByteString(bool decrypt, CPDFText* text) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   skipBlanks(false);
   unsigned char byte = 0;
   if (!peekByte(&byte)) return 0;
   if (byte == '%') return readComment(text);
   if (byte == '(') return readLiteralString(text);
   if (byte == '<') return readHexString(text);
-  int null = 0, reference = 0;
-  u32 number = 0, generation = 0;
-  if (!readObjectReference(&null, &reference, &number, &generation)) return 0;
-  if (null) {
+  int found = 0;
+  if (startsWith("null", 1, &found) && found) {
     text->setLength(0);
     return 1;
   }
-  if (!reference) return 0;
-  CNesting nesting(this);
-  const CPDFPos back = getPos();
-  const int result = nesting.allowed() && gotoObject(pdfMakeObjID(number, generation)) && readByteString(decrypt, text);
-  return setPos(back) && result;
+  return followReference([&] { return readByteString(decrypt, text); });
 }
 
 int CPDFDoc::readAsciiString(CPDFText* text) {
@@ -550,7 +552,7 @@ int CPDFDoc::skipDictionary() {
 }
 
 int CPDFDoc::skipValue() {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   skipBlanks(true);
   unsigned char byte = 0;
   int found = 0;
@@ -563,7 +565,7 @@ int CPDFDoc::skipValue() {
   }
   if (byte == '/') {
     ++m_cursor;
-    while (peekByte(&byte) && !pdfIsWhiteSpace(byte) && !isDelimiter(byte)) ++m_cursor;
+    while (peekByte(&byte) && isRegular(byte)) ++m_cursor;
     return 1;
   }
   int null = 0, reference = 0;
@@ -576,7 +578,7 @@ int CPDFDoc::skipValue() {
 // ---- Dictionaries
 
 int CPDFDoc::parseDictionary(tPDFDictProc callback, void* refcon) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   int found = 0;
   if (!startsWith("<<", 1, &found)) return 0;
   if (!found) return followReference([&] { return parseDictionary(callback, refcon); });
@@ -596,7 +598,7 @@ int CPDFDoc::parseDictionary(tPDFDictProc callback, void* refcon) {
 }
 
 int CPDFDoc::findDictEntry(const CPDFPos& dictionary, const char* key, int* found) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   *found = 0;
   int is = 0;
   if (!setPos(dictionary) || !startsWith("<<", 1, &is) || !is) return 0;
@@ -615,21 +617,13 @@ int CPDFDoc::findDictEntry(const CPDFPos& dictionary, const char* key, int* foun
 
 // ---- Streams
 
-int CPDFDoc::readStreamPosProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more) {
+int CPDFDoc::readStreamPosProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool*) {
   tReadStreamPosRefCon* scratch = static_cast<tReadStreamPosRefCon*>(refcon);
   if (key.equals("Length")) {
     u32 length = 0;
-    int null = 0, reference = 0, result = 0;
-    u32 number = 0, generation = 0;
-    // A lone number is no reference: readObjectReference fails on it.
-    if (doc->readObjectReference(&null, &reference, &number, &generation) && reference) {
-      CNesting nesting(doc);
-      const CPDFPos back = doc->getPos();
-      result = nesting.allowed() && doc->gotoObject(pdfMakeObjID(number, generation)) && doc->readULong(&length);
-      if (!doc->setPos(back)) return 0;
-    } else {
-      result = doc->readULong(&length);
-    }
+    bool followed = false;
+    int result = doc->followIfReference([&] { return doc->readULong(&length); }, &followed);
+    if (!followed) result = doc->readULong(&length);
     scratch->lengthGiven = result != 0;
     scratch->length = length;
     return result;
@@ -652,7 +646,6 @@ int CPDFDoc::readStreamPosProc(const CPDFText& key, CPDFDoc* doc, void* refcon, 
     if (doc->readColorSpace(0, probe.get())) scratch->image->m_colorKind = probe->m_colorKind;
     return 1;
   }
-  (void)more;
   return 1;
 }
 
@@ -666,7 +659,7 @@ int CPDFDoc::readStreamData(u32 length, CPDFStream* stream) {
 }
 
 int CPDFDoc::readStreamPos(const CPDFPos& dictionary, const tPDFObjID& id, CPDFStream* stream, CPDFImage* image) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   CPDFImageRef scratchImage;
   tReadStreamPosRefCon scratch;
   scratch.image = scratchImage.get();
@@ -695,11 +688,11 @@ int CPDFDoc::readStreamPos(const CPDFPos& dictionary, const tPDFObjID& id, CPDFS
 }
 
 int CPDFDoc::readStream(const tPDFObjID& id, CPDFStream* stream) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   return gotoObject(id) && readStreamPos(getPos(), id, stream, nullptr);
 }
 
 int CPDFDoc::readImageStream(const tPDFObjID& id, CPDFImage* image, CPDFStream* stream) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   return gotoObject(id) && readStreamPos(getPos(), id, stream, image);
 }

@@ -29,9 +29,11 @@
 #define PDF_DOC_H
 
 #include <list>
+#include <map>
 #include <set>
 #include <vector>
 
+#include "CCthLockGuard.h"
 #include "CCthRecursiveLock.h"
 #include "CDataLoading.h"
 #include "CXString.h"
@@ -45,6 +47,9 @@
 #include "XRef.h"
 
 class CPDFDoc;
+
+// The document lock held for a scope.
+typedef CCthLockGuard<CCthRecursiveLock> CPDFDocLock;
 
 // A dictionary callback: called with each key of the dictionary, the cursor
 // at the key's value. Clearing *more ends the walk with success; answering
@@ -80,6 +85,9 @@ class CPDFDoc : public CDataLoading {
   CCthRecursiveLock& getLock() { return m_lock; }
 
   // ---- Positions
+  // The loader's own forms move the cursor within the data alone.
+  using CDataLoading::getPos;
+  using CDataLoading::setPos;
   virtual CPDFPos getPos();
   virtual int setPos(const CPDFPos& pos);
   // Moves to the start of the value of object `id`: number and generation
@@ -250,18 +258,37 @@ class CPDFDoc : public CDataLoading {
   };
 
   // The byte at the cursor without moving: false at the end of the data.
-  bool peekByte(unsigned char* byte);
+  // The loader's window always fills its whole buffer with bytes of the
+  // data, so any byte before the buffer's end is one of them.
+  bool peekByte(unsigned char* byte) {
+    if (m_cursor >= m_bufferEnd && !refillBuffer()) return false;
+    *byte = *m_cursor;
+    return true;
+  }
+  // At the buffer's end: loads the next bytes; false at the end of the
+  // data.
+  bool refillBuffer();
   // The bytes from the cursor to the end of the data.
   u64 bytesLeft();
-  // Reads a reference at the cursor and runs `read` at the referenced
-  // object, the position and current object restored. Fails when no
-  // reference is there or the chain is too deep.
+  // When a reference is at the cursor: runs `read` at the referenced
+  // object, the position and current object restored afterwards, and sets
+  // *followed. Otherwise the cursor stays and the answer is 0. Fails when
+  // the chain of references is deeper than kMaxNesting.
   template <class Read>
-  int followReference(Read read);
+  int followIfReference(Read read, bool* followed);
+  // followIfReference, for values that must be given directly or by
+  // reference.
+  template <class Read>
+  int followReference(Read read) {
+    bool followed = false;
+    return followIfReference(read, &followed);
+  }
   // The entry of object `number`, or null outside the table.
   const CXRefEntry* xrefEntry(u32 number) const;
 
   unsigned char* m_cursor = nullptr;
+  // The end of the loader's buffer while the data is open, else null.
+  unsigned char* m_bufferEnd = nullptr;
   unsigned m_nesting = 0;
 
  private:
@@ -277,6 +304,28 @@ class CPDFDoc : public CDataLoading {
   int skipArray();
   int skipDictionary();
   int readStreamData(u32 length, CPDFStream* stream);
+  // What one page-tree node gives the pages below it: each attribute absent
+  // (0), given (1) or present but unreadable (-1), which fails only a walk
+  // that needs it.
+  struct tPageNode {
+    int mediaBox = 0;
+    int cropBox = 0;
+    int rotate = 0;
+    int userUnit = 0;
+    int parent = 0;
+    bool kids = false;
+    CPDFPos kidsValue;
+    CPDFRect media;
+    CPDFRect crop;
+    int32 quarterTurns = 0;
+    double unit = 1.0;
+    tPDFObjID parentID = 0;
+  };
+  // Node `id`, read once for the first kMaxPageNodes nodes and each time
+  // for the others; null when its dictionary cannot be read. The record
+  // lives until the next call.
+  const tPageNode* pageNode(const tPDFObjID& id);
+  static int readPageNodeProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
   int walkPageNode(const tPDFObjID& node, std::set<tPDFObjID>* visited);
   int walkKids(std::set<tPDFObjID>* visited);
   int readColorSpaceArray(int inIndexed, int isImageDict, CPDFImage* image);
@@ -300,17 +349,30 @@ class CPDFDoc : public CDataLoading {
   static int readEmbeddedFileParamsProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
 
   CCthRecursiveLock m_lock;
+  // Page-tree nodes whose attributes were read: a page's walk up its
+  // Parent chain reads each ancestor once for all its pages. The document
+  // does not change once open.
+  std::map<tPDFObjID, tPageNode> m_pageNodes;
+  static constexpr size_t kMaxPageNodes = 65536;
+  tPageNode m_uncachedNode;
   int m_initialized = 0;
   u32 m_latestXRefOffset = 0;
 };
 
 template <class Read>
-inline int CPDFDoc::followReference(Read read) {
+inline int CPDFDoc::followIfReference(Read read, bool* followed) {
+  int null = 0, reference = 0;
+  u32 number = 0, generation = 0;
+  *followed = false;
+  const u64 start = CDataLoading::getPos(&m_cursor);
+  if (!readObjectReference(&null, &reference, &number, &generation) || !reference) {
+    CDataLoading::setPos(start, &m_cursor);
+    return 0;
+  }
+  *followed = true;
   CNesting nesting(this);
-  tPDFObjID id = 0;
-  if (!nesting.allowed() || !readObjectID(&id, nullptr)) return 0;
   const CPDFPos back = getPos();
-  const int result = gotoObject(id) && read();
+  const int result = nesting.allowed() && gotoObject(pdfMakeObjID(number, generation)) && read();
   return setPos(back) && result;
 }
 

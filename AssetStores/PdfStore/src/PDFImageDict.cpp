@@ -14,12 +14,9 @@
 
 #include <algorithm>
 
-#include "CCthLockGuard.h"
 #include "PDFDoc.h"
 
 namespace {
-
-typedef CCthLockGuard<CCthRecursiveLock> CDocLock;
 
 // The image dictionary being read.
 struct tImageDictRefCon {
@@ -101,7 +98,7 @@ int CPDFDoc::readImageDictProc(const CPDFText& key, CPDFDoc* doc, void* refcon, 
 }
 
 int CPDFDoc::readImageDict(const tPDFObjID& id, int isSoftMask, CPDFImage* image) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   const CPDFPos back = getPos();
   image->m_objectID = id;
   tImageDictRefCon state{image, isSoftMask, false, false, false, false, 0};
@@ -126,7 +123,7 @@ void CPDFDoc::readSoftMask(const tPDFObjID& id, CPDFImage* image) {
 }
 
 int CPDFDoc::readDecodeArray(CPDFImage* image) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   int count = 0;
   if (!readFloatArray(image->m_decode, 8, &count)) return 0;
   image->m_decodeGiven = count;
@@ -134,20 +131,14 @@ int CPDFDoc::readDecodeArray(CPDFImage* image) {
 }
 
 int CPDFDoc::readFloatArray(double* values, int count, int* read) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   int found = 0;
   *read = 0;
   if (!startsWith("[", 1, &found)) return 0;
   if (!found) {
-    int null = 0, reference = 0;
-    u32 number = 0, generation = 0;
-    if (readObjectReference(&null, &reference, &number, &generation) && reference) {
-      CNesting nesting(this);
-      const CPDFPos back = getPos();
-      const int result = nesting.allowed() && gotoObject(pdfMakeObjID(number, generation)) &&
-                         readFloatArray(values, count, read);
-      return setPos(back) && result;
-    }
+    bool followed = false;
+    const int result = followIfReference([&] { return readFloatArray(values, count, read); }, &followed);
+    if (followed) return result;
     if (count < 1 || !readFloat(&values[0])) return 0;
     *read = 1;
     return 1;
@@ -183,7 +174,7 @@ int CPDFDoc::readCalColorSpaceProc(const CPDFText& key, CPDFDoc* doc, void* refc
 }
 
 int CPDFDoc::readColorSpace(int isImageDict, CPDFImage* image) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   CNesting nesting(this);
   unsigned char byte = 0;
   int found = 0;
@@ -199,7 +190,7 @@ int CPDFDoc::readColorSpace(int isImageDict, CPDFImage* image) {
 }
 
 int CPDFDoc::readColorBase(int inIndexed, CPDFImage* image) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   CNesting nesting(this);
   unsigned char byte = 0;
   int found = 0;

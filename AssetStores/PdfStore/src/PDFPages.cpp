@@ -6,43 +6,11 @@
 // node objects and a bounded depth, so that such a file is refused instead
 // of walked forever.
 
-#include "CCthLockGuard.h"
 #include "PDFDoc.h"
 #include "uerErrors.h"
 
-namespace {
-
-typedef CCthLockGuard<CCthRecursiveLock> CDocLock;
-
-// One node's share of a page's inheritable attributes.
-struct tPageAttributesRefCon {
-  CPDFInheritableInfo* info;
-  bool isStart;
-  bool userUnitGiven;
-  tPDFObjID parent;
-};
-
-int readPageAttributesProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool*) {
-  tPageAttributesRefCon* state = static_cast<tPageAttributesRefCon*>(refcon);
-  CPDFInheritableInfo* info = state->info;
-  if (key.equals("MediaBox") && !info->m_mediaBoxGiven)
-    return info->m_mediaBoxGiven = doc->readRectangle(&info->m_mediaBox);
-  if (key.equals("CropBox") && !info->m_cropBoxGiven) return info->m_cropBoxGiven = doc->readRectangle(&info->m_cropBox);
-  if (key.equals("Rotate") && !info->m_rotateGiven) {
-    int32 degrees = 0;
-    if (!doc->readInt(&degrees) || degrees % 90 != 0) return 0;
-    info->m_rotate = (degrees / 90 % 4 + 4) % 4;
-    return info->m_rotateGiven = true;
-  }
-  if (key.equals("UserUnit") && state->isStart) return state->userUnitGiven = doc->readFloat(&info->m_userUnit);
-  if (key.equals("Parent")) return doc->readObjectID(&state->parent, nullptr);
-  return 1;
-}
-
-}  // namespace
-
 int CPDFDoc::countPages() {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   m_pages.clear();
   m_documents.clear();
   if (!gotoObject(m_trailer.m_root)) return 0;
@@ -59,7 +27,7 @@ int CPDFDoc::countPages() {
 }
 
 int CPDFDoc::countSubPage(const tPDFObjID& node) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   std::set<tPDFObjID> visited;
   return walkPageNode(node, &visited);
 }
@@ -69,50 +37,111 @@ int CPDFDoc::walkPageNode(const tPDFObjID& node, std::set<tPDFObjID>* visited) {
   // Kids naming free or unset objects are skipped.
   if (!entry || (entry->m_type != 'n' && entry->m_type != 'o')) return 1;
   CNesting nesting(this);
-  if (!nesting.allowed() || !visited->insert(node).second || !gotoObject(node)) return 0;
-  int found = 0;
-  if (!findDictEntry(getPos(), "Kids", &found)) return 0;
+  if (!nesting.allowed() || !visited->insert(node).second) return 0;
+  // Read with the attributes its pages inherit, which getInheritableInfo
+  // then finds without reading the node again.
+  const tPageNode* record = pageNode(node);
+  if (!record) return 0;
   // A leaf is any node without Kids, whatever its Type.
-  if (!found) {
+  if (!record->kids) {
     m_pages.push_back(node);
     return 1;
   }
-  if (!startsWith("[", 1, &found)) return 0;
+  int found = 0;
+  if (!setPos(record->kidsValue) || !startsWith("[", 1, &found)) return 0;
   if (found) return walkKids(visited);
   return followReference([&] { return startsWith("[", 1, &found) && found && walkKids(visited); });
 }
 
 int CPDFDoc::walkKids(std::set<tPDFObjID>* visited) {
+  // The whole array first: walking a kid moves the cursor away, and coming
+  // back to the array for each one would read its part of the file again.
+  std::vector<tPDFObjID> kids;
   for (int found = 0;;) {
     if (!startsWith("]", 1, &found)) return 0;
-    if (found) return 1;
+    if (found) break;
     tPDFObjID kid = 0;
     if (!readObjectID(&kid, nullptr)) return 0;
-    const CPDFPos back = getPos();
-    if (!walkPageNode(kid, visited) || !setPos(back)) return 0;
+    kids.push_back(kid);
   }
+  for (const tPDFObjID& kid : kids)
+    if (!walkPageNode(kid, visited)) return 0;
+  return 1;
+}
+
+int CPDFDoc::readPageNodeProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool*) {
+  tPageNode* node = static_cast<tPageNode*>(refcon);
+  // A value that cannot be read is marked, not failed: it fails only the
+  // walks that would take it from this node.
+  const auto mark = [](int read) { return read ? 1 : -1; };
+  if (key.equals("MediaBox")) {
+    node->mediaBox = mark(doc->readRectangle(&node->media));
+  } else if (key.equals("CropBox")) {
+    node->cropBox = mark(doc->readRectangle(&node->crop));
+  } else if (key.equals("Rotate")) {
+    int32 degrees = 0;
+    node->rotate = mark(doc->readInt(&degrees) && degrees % 90 == 0);
+    node->quarterTurns = (degrees / 90 % 4 + 4) % 4;
+  } else if (key.equals("UserUnit")) {
+    node->userUnit = mark(doc->readFloat(&node->unit));
+  } else if (key.equals("Parent")) {
+    node->parent = mark(doc->readObjectID(&node->parentID, nullptr));
+  } else if (key.equals("Kids")) {
+    node->kids = true;
+    node->kidsValue = doc->getPos();
+  }
+  return 1;
+}
+
+const CPDFDoc::tPageNode* CPDFDoc::pageNode(const tPDFObjID& id) {
+  const auto known = m_pageNodes.find(id);
+  if (known != m_pageNodes.end()) return &known->second;
+  tPageNode node;
+  if (!gotoObject(id) || !parseDictionary(readPageNodeProc, &node)) return nullptr;
+  if (m_pageNodes.size() >= kMaxPageNodes) {
+    m_uncachedNode = node;
+    return &m_uncachedNode;
+  }
+  return &m_pageNodes.emplace(id, node).first->second;
 }
 
 int CPDFDoc::getInheritableInfo(const tPDFObjID& page, CPDFInheritableInfo* info) {
-  CDocLock lock(m_lock);
+  CPDFDocLock lock(m_lock);
   if (info->m_mediaBoxGiven && info->m_cropBoxGiven && info->m_rotateGiven) return 1;
   const CPDFPos back = getPos();
-  tPageAttributesRefCon state{info, true, false, 0};
   std::set<tPDFObjID> visited;
   int result = 1;
-  for (tPDFObjID node = page; node != 0 && result;) {
+  info->m_userUnit = 1.0;
+  for (tPDFObjID id = page; id != 0 && result;) {
+    const tPageNode* node = pageNode(id);
     // A Parent chain that loops or runs deeper than any tree is refused.
-    if (!visited.insert(node).second || visited.size() > kMaxNesting) {
+    if (!node || !visited.insert(id).second || visited.size() > kMaxNesting) {
       result = 0;
       break;
     }
-    state.parent = 0;
-    result = gotoObject(node) && parseDictionary(readPageAttributesProc, &state);
-    state.isStart = false;
-    node = state.parent;
+    // The nearest node that gives an attribute decides it.
+    if (!info->m_mediaBoxGiven && node->mediaBox) {
+      info->m_mediaBoxGiven = true;
+      info->m_mediaBox = node->media;
+      result = result && node->mediaBox > 0;
+    }
+    if (!info->m_cropBoxGiven && node->cropBox) {
+      info->m_cropBoxGiven = true;
+      info->m_cropBox = node->crop;
+      result = result && node->cropBox > 0;
+    }
+    if (!info->m_rotateGiven && node->rotate) {
+      info->m_rotateGiven = true;
+      info->m_rotate = node->quarterTurns;
+      result = result && node->rotate > 0;
+    }
+    if (id == page && node->userUnit) {
+      info->m_userUnit = node->unit;
+      result = result && node->userUnit > 0;
+    }
+    result = result && node->parent >= 0;
     if (info->m_mediaBoxGiven && info->m_cropBoxGiven && info->m_rotateGiven) break;
+    id = node->parentID;
   }
-  if (!state.userUnitGiven) info->m_userUnit = 1.0;
-  setPos(back);
-  return result && info->m_mediaBoxGiven;
+  return setPos(back) && result && info->m_mediaBoxGiven;
 }

@@ -238,9 +238,42 @@ INSTANTIATE_TEST_SUITE_P(
                      2.5},
         tInheritCase{"UserUnitIsNotInherited", "/MediaBox [0 0 612 792] /UserUnit 3", "/UserUnit 2", "", true, kLetter,
                      false, {}, 0, 1.0},
+        tInheritCase{"UnneededRotateOfAnAncestorIsNotRead", "/MediaBox [0 0 612 792] /Rotate 45", "",
+                     "/Rotate 90", true, kLetter, false, {}, 1, 1.0},
+        tInheritCase{"UnneededBrokenBoxOfAnAncestorIsNotRead", "/MediaBox [0 0 (x) 1]", "/MediaBox [0 0 612 792]",
+                     "", true, kLetter, false, {}, 0, 1.0},
+        tInheritCase{"BrokenNearestMediaBoxFails", "/MediaBox [0 0 612 792]", "/MediaBox [0 0 (x) 1]", "", false, {},
+                     false, {}, 0, 1.0},
         tInheritCase{"NoMediaBoxAnywhereFails", "/CropBox [0 0 1 1]", "/Rotate 90", "", false, {}, false, {}, 0,
                      1.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PDFInheritableInfoChain, PagesOfOneParentReadTheSameAttributesAgain) {
+  PdfFileWriter writer;
+  writer.add("<< /Type /Catalog /Pages 2 0 R >>");
+  writer.add("<< /Type /Pages /Count 2 /MediaBox [0 0 612 792] /Rotate 180 /Kids [3 0 R 4 0 R] >>");
+  writer.add("<< /Type /Page /Parent 2 0 R /CropBox [1 2 3 4] >>");
+  writer.add("<< /Type /Page /Parent 2 0 R /Rotate 270 >>");
+  TestFolder folder;
+  OpenedPdf doc(folder.writeFile("siblings.pdf", writer.bytes(1)));
+  ASSERT_TRUE(doc.opened());
+  for (int round = 0; round < 2; ++round) {
+    CPDFInheritableInfo first, second;
+    ASSERT_TRUE(doc->getInheritableInfo(pdfMakeObjID(3, 0), &first));
+    ASSERT_TRUE(doc->getInheritableInfo(pdfMakeObjID(4, 0), &second));
+    EXPECT_EQ(2, first.m_rotate);
+    EXPECT_TRUE(first.m_cropBoxGiven);
+    EXPECT_EQ(3, second.m_rotate);
+    EXPECT_FALSE(second.m_cropBoxGiven);
+    EXPECT_EQ(792, second.m_mediaBox.m_top);
+  }
+  // Attributes the caller knows already are kept.
+  CPDFInheritableInfo known;
+  known.m_rotateGiven = true;
+  known.m_rotate = 1;
+  ASSERT_TRUE(doc->getInheritableInfo(pdfMakeObjID(4, 0), &known));
+  EXPECT_EQ(1, known.m_rotate);
+}
 
 TEST(PDFInheritableInfoChain, AParentChainThatLoopsFails) {
   PdfFileWriter writer;

@@ -6,8 +6,6 @@
 #ifndef PDF_STORE_TESTS_PDF_FILE_WRITER_H
 #define PDF_STORE_TESTS_PDF_FILE_WRITER_H
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <map>
 #include <set>
