@@ -107,6 +107,8 @@ void BM_PopplerPagesAndMediaBoxes(benchmark::State& state) {
 
 }  // namespace
 
-// Alternately, so that both see the same load of the shared machine.
-BENCHMARK(BM_ReaderPagesAndAttributes)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_PopplerPagesAndMediaBoxes)->Unit(benchmark::kMillisecond)->Repetitions(5);
+// Run with --benchmark_repetitions and
+// --benchmark_enable_random_interleaving, so that both see the same load of
+// the shared machine.
+BENCHMARK(BM_ReaderPagesAndAttributes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PopplerPagesAndMediaBoxes)->Unit(benchmark::kMillisecond);

@@ -256,14 +256,16 @@ int CPDFDoc::readULong(u32* value) {
   return 1;
 }
 
-int CPDFDoc::readInt(int32* value) {
+bool CPDFDoc::readSign() {
   skipBlanks(true);
   unsigned char byte = 0;
-  bool negative = false;
-  if (peekByte(&byte) && (byte == '-' || byte == '+')) {
-    negative = byte == '-';
-    ++m_cursor;
-  }
+  if (!peekByte(&byte) || (byte != '-' && byte != '+')) return false;
+  ++m_cursor;
+  return byte == '-';
+}
+
+int CPDFDoc::readInt(int32* value) {
+  const bool negative = readSign();
   u32 magnitude = 0;
   if (!readULong(&magnitude) || magnitude > (negative ? 0x80000000u : 0x7FFFFFFFu)) return 0;
   *value = negative ? int32(-int64(magnitude)) : int32(magnitude);
@@ -271,13 +273,8 @@ int CPDFDoc::readInt(int32* value) {
 }
 
 int CPDFDoc::readFloat(double* value) {
-  skipBlanks(true);
+  const bool negative = readSign();
   unsigned char byte = 0;
-  bool negative = false;
-  if (peekByte(&byte) && (byte == '-' || byte == '+')) {
-    negative = byte == '-';
-    ++m_cursor;
-  }
   u64 number = 0;
   unsigned digits = 0, fraction = 0;
   bool separator = false;
@@ -667,7 +664,10 @@ int CPDFDoc::readStreamPos(const CPDFPos& dictionary, const tPDFObjID& id, CPDFS
                // Not read yet: decode parameters, and the streams of
                // encrypted documents. Both fail rather than give wrong bytes.
                !scratch.decodeParamsGiven && m_trailer.m_encrypt == 0;
-  result = result && setPos(dictionary) && skipBehind("stream") && skipEOL() && readStreamData(scratch.length, stream);
+  // The data follows the dictionary's end: a "stream" inside the
+  // dictionary, as in the MIME type "/application#2Foctet-stream" of an
+  // embedded file, is no keyword.
+  result = result && skipBehind("stream") && skipEOL() && readStreamData(scratch.length, stream);
   if (result) {
     stream->setStreamObjID(id);
     if (!scratch.type.isEmpty()) stream->setStreamType(scratch.type);

@@ -270,6 +270,8 @@ class CPDFDoc : public CDataLoading {
   bool refillBuffer();
   // The bytes from the cursor to the end of the data.
   u64 bytesLeft();
+  // After blanks and comments: consumes a sign; true for "-".
+  bool readSign();
   // When a reference is at the cursor: runs `read` at the referenced
   // object, the position and current object restored afterwards, and sets
   // *followed. Otherwise the cursor stays and the answer is 0. Fails when

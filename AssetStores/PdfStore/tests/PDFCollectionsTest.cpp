@@ -143,7 +143,7 @@ TEST(PDFCollectionOfQpdf, ListsThePDFAndTheJPEGWithTheirParameters) {
   int status = -1;
   qpdf("--object-streams=disable '" + basePath + "' --add-attachment '" + basePath +
            "' --key=doc.pdf --creationdate=D:20240102030405Z --moddate=D:20250607080910Z -- --add-attachment '" +
-           jpeg + "' --key=photo.jpg -- '" + attached + "'",
+           jpeg + "' --key=photo.jpg --mimetype=application/octet-stream -- '" + attached + "'",
        &status);
   ASSERT_EQ(0, status);
 
