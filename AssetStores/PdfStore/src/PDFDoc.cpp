@@ -9,6 +9,8 @@
 #include <array>
 #include <cstring>
 
+#include "DecodeParams.h"
+#include "DecodeParamsReader.h"
 #include "PDFEncodings.h"
 #include "PDFFilters.h"
 #include "PDFUtils.h"
@@ -41,29 +43,10 @@ struct tReadStreamPosRefCon {
   CPDFText type;
   u32 count = 0;
   u32 first = 0;
-  bool decodeParamsGiven = false;
+  CDecodeParams params;
   CPDFImage* image = nullptr;
   std::list<CPDFText> filters;
 };
-
-// Filter: a name, an array of names, or a reference to either.
-int readFilterList(CPDFDoc* doc, std::list<CPDFText>* filters) {
-  int found = 0;
-  if (!doc->startsWith("[", 1, &found)) return 0;
-  if (!found) {
-    CPDFText name;
-    if (!doc->readName(&name)) return 0;
-    filters->push_back(name);
-    return 1;
-  }
-  for (;;) {
-    if (!doc->startsWith("]", 1, &found)) return 0;
-    if (found) return 1;
-    CPDFText name;
-    if (!doc->readName(&name)) return 0;
-    filters->push_back(name);
-  }
-}
 
 }  // namespace
 
@@ -630,12 +613,8 @@ int CPDFDoc::readStreamPosProc(const CPDFText& key, CPDFDoc* doc, void* refcon, 
   if (key.equals("First")) return doc->readULong(&scratch->first);
   if (key.equals("Width")) return doc->readULong(&scratch->image->m_width);
   if (key.equals("Height")) return doc->readULong(&scratch->image->m_height);
-  if (key.equals("Filter")) return readFilterList(doc, &scratch->filters);
-  if (key.equals("DecodeParms")) {
-    int found = 0;
-    scratch->decodeParamsGiven = !(doc->startsWith("null", 0, &found) && found);
-    return 1;
-  }
+  if (key.equals("Filter")) return readStreamFilters(doc, &scratch->filters);
+  if (key.equals("DecodeParms")) return readDecodeParams2(doc, &scratch->params);
   if (key.equals("ColorSpace")) {
     // A colour space the reader does not know leaves the family unknown;
     // the stream itself still reads.
@@ -660,10 +639,10 @@ int CPDFDoc::readStreamPos(const CPDFPos& dictionary, const tPDFObjID& id, CPDFS
   CPDFImageRef scratchImage;
   tReadStreamPosRefCon scratch;
   scratch.image = scratchImage.get();
+  // The streams of encrypted documents are not decrypted yet: they fail
+  // rather than give wrong bytes.
   int result = setPos(dictionary) && parseDictionary(readStreamPosProc, &scratch) && scratch.lengthGiven &&
-               // Not read yet: decode parameters, and the streams of
-               // encrypted documents. Both fail rather than give wrong bytes.
-               !scratch.decodeParamsGiven && m_trailer.m_encrypt == 0;
+               m_trailer.m_encrypt == 0;
   // The data follows the dictionary's end: a "stream" inside the
   // dictionary, as in the MIME type "/application#2Foctet-stream" of an
   // embedded file, is no keyword.
@@ -673,7 +652,7 @@ int CPDFDoc::readStreamPos(const CPDFPos& dictionary, const tPDFObjID& id, CPDFS
     if (!scratch.type.isEmpty()) stream->setStreamType(scratch.type);
     if (scratch.type.equals("ObjStm")) stream->setObjStmInfo(scratch.count, scratch.first);
     for (const CPDFText& filter : scratch.filters) {
-      if (!stream->applyFilter(filter, scratchImage.get(), nullptr)) {
+      if (!stream->applyFilter(filter, scratchImage.get(), &scratch.params)) {
         result = 0;
         break;
       }

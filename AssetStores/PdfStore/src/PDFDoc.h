@@ -15,9 +15,8 @@
 // nested file fails its read instead of running forever.
 //
 // Not read yet (those files are refused at opening or the one object
-// fails): cross-reference streams and objects inside object streams,
-// DecodeParms of a stream, and the streams of encrypted documents, whose
-// strings stay as stored.
+// fails): cross-reference streams and objects inside object streams, and
+// the streams of encrypted documents, whose strings stay as stored.
 //
 // Results are success flags (1 success, 0 failure) unless said otherwise.
 // The operations that take the document lock are named in their comments;
@@ -143,6 +142,20 @@ class CPDFDoc : public CDataLoading {
   virtual int readTextString(CXString* text);
   // One value of any kind. Takes the lock.
   virtual int skipValue();
+
+  // When a reference is at the cursor: runs `read` at the referenced
+  // object, the position and current object restored afterwards, and sets
+  // *followed. Otherwise the cursor stays and the answer is 0. Fails when
+  // the chain of references is deeper than kMaxNesting.
+  template <class Read>
+  int followIfReference(Read read, bool* followed);
+  // followIfReference, for values that must be given directly or by
+  // reference.
+  template <class Read>
+  int followReference(Read read) {
+    bool followed = false;
+    return followIfReference(read, &followed);
+  }
 
   // ---- Dictionaries
   // Walks the dictionary at the cursor, or at the object a reference at
@@ -272,19 +285,6 @@ class CPDFDoc : public CDataLoading {
   u64 bytesLeft();
   // After blanks and comments: consumes a sign; true for "-".
   bool readSign();
-  // When a reference is at the cursor: runs `read` at the referenced
-  // object, the position and current object restored afterwards, and sets
-  // *followed. Otherwise the cursor stays and the answer is 0. Fails when
-  // the chain of references is deeper than kMaxNesting.
-  template <class Read>
-  int followIfReference(Read read, bool* followed);
-  // followIfReference, for values that must be given directly or by
-  // reference.
-  template <class Read>
-  int followReference(Read read) {
-    bool followed = false;
-    return followIfReference(read, &followed);
-  }
   // The entry of object `number`, or null outside the table.
   const CXRefEntry* xrefEntry(u32 number) const;
 
