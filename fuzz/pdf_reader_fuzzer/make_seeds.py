@@ -2,7 +2,8 @@
 """Writes the seeds of pdf_reader_fuzzer into this folder: files laid out
 as the document reader's tests lay them out (page trees with inherited
 boxes and rotation, odd Kids, images of every colour-space form with soft
-masks, collections with name trees), an incremental update, and files of
+masks, collections with name trees, streams with filters and decode
+parameters), an incremental update, and files of
 img2pdf, ImageMagick and qpdf, the Debian tools those tests use. Run it
 with the system's python3 from any folder; the seeds are the script's
 output and change only through it."""
@@ -10,6 +11,7 @@ output and change only through it."""
 import os
 import subprocess
 import tempfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -85,6 +87,13 @@ def seeds():
     yield "soft-mask.pdf", image_file(b"/DeviceRGB", (stream(
         b"/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /Matte [0 0 0]",
         b"\x00\x40\x80\xff"),), b"/SMask 5 0 R /Interpolate true /Intent /Perceptual")
+    predicted = zlib.compress(b"\x02abc\x02\x00\x00\x00")
+    yield "streams.pdf", pdf([CATALOG, b"<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 1 1] >>",
+                              b"<< /Type /Page /Parent 2 0 R /Contents [4 0 R 5 0 R 6 0 R] >>",
+                              stream(b"/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 3 >>", predicted),
+                              stream(b"/Filter [/AHx /Fl] /DecodeParms [null << /Predictor 12 /Columns 3 >>]",
+                                     predicted.hex().encode() + b">"),
+                              b"<< /Length 7 0 R /Filter 8 0 R >>\nstream\r\n616263>\nendstream", b"7", b"[/AHx]"])
     spec = b"<< /Type /Filespec /UF (a.pdf) /CI << /Index 2 >> /EF << /F 8 0 R >> >>"
     collection = pdf([b"<< /Type /Catalog /Pages 2 0 R /Collection << /Type /Collection >> /Names 4 0 R >>",
                       b"<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 10 10] >>", PAGE,
@@ -100,11 +109,11 @@ def seeds():
         subprocess.run(["convert", "-size", "8x6", "gradient:white-black", "-colorspace", "Gray", jpeg], check=True)
         subprocess.run(["convert", "-size", "6x8", "gradient:red-blue", "-colorspace", "CMYK", cmyk], check=True)
         images = os.path.join(folder, "images.pdf")
-        subprocess.run(["img2pdf", jpeg, cmyk, "-o", images], check=True)
+        subprocess.run(["img2pdf", "--nodate", jpeg, cmyk, "-o", images], check=True)
         with open(images, "rb") as made:
             yield "img2pdf.pdf", made.read()
         attached = os.path.join(folder, "attached.pdf")
-        subprocess.run(["qpdf", "--object-streams=disable", images, "--add-attachment", jpeg, "--key=gray.jpg",
+        subprocess.run(["qpdf", "--deterministic-id", "--object-streams=disable", images, "--add-attachment", jpeg, "--key=gray.jpg",
                         "--creationdate=D:20240102030405Z", "--moddate=D:20250607080910Z", "--", attached],
                        check=True)
         with open(attached, "rb") as made:
