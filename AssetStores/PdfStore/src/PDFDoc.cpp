@@ -509,23 +509,13 @@ int CPDFDoc::readTextString(CXString* text) {
   return 1;
 }
 
-int CPDFDoc::skipArray() {
+int CPDFDoc::skipContainer(unsigned openLength, const char* close) {
   CNesting nesting(this);
   if (!nesting.allowed()) return 0;
-  ++m_cursor;  // the "["
+  m_cursor += openLength;
+  // A dictionary's keys are names, skipped as values are.
   for (int found = 0;;) {
-    if (!startsWith("]", 1, &found)) return 0;
-    if (found) return 1;
-    if (!skipValue()) return 0;
-  }
-}
-
-int CPDFDoc::skipDictionary() {
-  CNesting nesting(this);
-  if (!nesting.allowed()) return 0;
-  m_cursor += 2;  // the "<<"
-  for (int found = 0;;) {
-    if (!startsWith(">>", 1, &found)) return 0;
+    if (!startsWith(close, 1, &found)) return 0;
     if (found) return 1;
     if (!skipValue()) return 0;
   }
@@ -537,8 +527,8 @@ int CPDFDoc::skipValue() {
   unsigned char byte = 0;
   int found = 0;
   if (!peekByte(&byte)) return 0;
-  if (byte == '<' && startsWith("<<", 0, &found) && found) return skipDictionary();
-  if (byte == '[') return skipArray();
+  if (byte == '<' && startsWith("<<", 0, &found) && found) return skipContainer(2, ">>");
+  if (byte == '[') return skipContainer(1, "]");
   if (byte == '(' || byte == '<') {
     CPDFText ignored;
     return byte == '(' ? readLiteralString(&ignored) : readHexString(&ignored);

@@ -303,8 +303,9 @@ class CPDFDoc : public CDataLoading {
   int readLiteralString(CPDFText* text);
   int readHexString(CPDFText* text);
   int readComment(CPDFText* text);
-  int skipArray();
-  int skipDictionary();
+  // Behind the `openLength` bytes that open an array or dictionary at the
+  // cursor, skips its values up to and behind `close`.
+  int skipContainer(unsigned openLength, const char* close);
   int readStreamData(u32 length, CPDFStream* stream);
   // What one page-tree node gives the pages below it: each attribute absent
   // (0), given (1) or present but unreadable (-1), which fails only a walk
