@@ -49,4 +49,26 @@ class CPDFImage : public COrvanTarget {
   CPDFImage* m_softMask = nullptr;
 };
 
+// Holds the creator's reference of a new image record for a scope.
+class CPDFImageRef {
+ public:
+  CPDFImageRef() : m_image(new CPDFImage) {}
+  ~CPDFImageRef() {
+    if (m_image) m_image->ExternalRelease();
+  }
+  CPDFImageRef(const CPDFImageRef&) = delete;
+  CPDFImageRef& operator=(const CPDFImageRef&) = delete;
+  CPDFImage* operator->() const { return m_image; }
+  CPDFImage* get() const { return m_image; }
+  // Hands the reference to the caller.
+  CPDFImage* release() {
+    CPDFImage* image = m_image;
+    m_image = nullptr;
+    return image;
+  }
+
+ private:
+  CPDFImage* m_image;
+};
+
 #endif  // PDF_IMAGE_H

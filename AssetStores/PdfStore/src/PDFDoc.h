@@ -1,0 +1,382 @@
+// CPDFDoc: one PDF file opened from an asset access, with random access to
+// its objects. It reads the header, the classic cross-reference sections
+// with their chain of earlier sections, and the trailer; it finds objects
+// by number, parses their dictionaries by callbacks, reads streams through
+// the stream filters, lists the pages in document order, resolves the
+// attributes a page inherits, reads image dictionaries with their colour
+// spaces and lists the files embedded in a PDF collection.
+//
+// The reader is tolerant: it takes what it can from a damaged file, and a
+// broken object fails its own read while the others stay readable.
+// Every value it reads comes from the file and is treated as untrusted:
+// counts and sizes are checked against the data before anything is
+// allocated for them, and every walk of references, Kids or nested values
+// is bounded by kMaxNesting or a visited set, so that a looping or deeply
+// nested file fails its read instead of running forever.
+//
+// Not read yet (those files are refused at opening or the one object
+// fails): cross-reference streams and objects inside object streams, and
+// the streams of encrypted documents, whose strings stay as stored.
+//
+// Results are success flags (1 success, 0 failure) unless said otherwise.
+// The operations that take the document lock are named in their comments;
+// a caller that combines gotoObject, getPos/setPos, findDictEntry or the
+// number readers with later reads takes the lock (getLock) around the
+// whole sequence. The lock is recursive.
+
+#ifndef PDF_DOC_H
+#define PDF_DOC_H
+
+#include <list>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "CCthLockGuard.h"
+#include "CCthRecursiveLock.h"
+#include "CDataLoading.h"
+#include "CXString.h"
+#include "FileSpec.h"
+#include "InheritableInfo.h"
+#include "PDFImage.h"
+#include "PDFPos.h"
+#include "PDFRect.h"
+#include "PDFStream.h"
+#include "PDFText.h"
+#include "XRef.h"
+
+class CPDFDoc;
+
+// The document lock held for a scope.
+typedef CCthLockGuard<CCthRecursiveLock> CPDFDocLock;
+
+// A dictionary callback: called with each key of the dictionary, the cursor
+// at the key's value. Clearing *more ends the walk with success; answering
+// 0 ends it with failure.
+typedef int (*tPDFDictProc)(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
+
+class CPDFDoc : public CDataLoading {
+ public:
+  CPDFDoc() = default;
+  ~CPDFDoc() override;
+
+  // The bytes the document reads through at a time.
+  static constexpr unsigned kBufferSize = 0x2000;
+  // The deepest chain of references, nested values and tree levels read.
+  static constexpr unsigned kMaxNesting = 128;
+  // The largest object count a file may give: larger tables are refused
+  // rather than allocated.
+  static constexpr u32 kMaxObjects = 8388607;
+
+  // "%PDF" or "%JTF" at a start below min(size, 1024) - 4: *headerOffset
+  // is that start. The data must hold at least 5 bytes.
+  static int isPDFAsset(IAssetAccess* asset, int mode, unsigned* headerOffset);
+
+  // Opens the data stream of `asset` in `mode` (0 read, 1 read and write),
+  // reads the header, the cross-reference sections, the page list and the
+  // embedded-document list. Every offset counts from the header.
+  virtual int initialize(IAssetAccess* asset, int mode);
+  virtual int isInitialized() const { return m_initialized; }
+  // The number of pages; fails before initialisation.
+  virtual int getNumPages(unsigned* count) const;
+  // The object ID of page `index` (0-based); fails out of range.
+  virtual int getIndPageID(unsigned index, tPDFObjID* id) const;
+  CCthRecursiveLock& getLock() { return m_lock; }
+
+  // ---- Positions
+  // The loader's own forms move the cursor within the data alone.
+  using CDataLoading::getPos;
+  using CDataLoading::setPos;
+  virtual CPDFPos getPos();
+  virtual int setPos(const CPDFPos& pos);
+  // Moves to the start of the value of object `id`: number and generation
+  // must match the object's header.
+  virtual int gotoObject(const tPDFObjID& id);
+  // True inside an object whose bytes are exhausted. Objects lie in the
+  // file itself here, so this is always false.
+  virtual int hasStreamEndReached() { return 0; }
+
+  // ---- Lexer
+  // White space, and comments when `skipComments` is set.
+  virtual int skipBlanks(bool skipComments);
+  // One line end: CR, LF or CR LF.
+  virtual int skipEOL();
+  // Whether the next bytes, after blanks (and comments unless `text`
+  // begins with "%"), are `text`; moves behind them when `consume` is
+  // set. Too little data left answers "not found", not an error.
+  virtual int startsWith(const char* text, int consume, int* found);
+  // Just behind the next occurrence of `marker`; fails when the data ends
+  // first.
+  virtual int skipBehind(const char* marker);
+  // Decimal numbers. A number needs a digit and a byte that ends it, and
+  // fails when its digits exceed 32 bits; readFloat drops fraction digits
+  // that would not fit. The decimal separator may be "." or ",".
+  virtual int readULong(u32* value);
+  virtual int readInt(int32* value);
+  virtual int readFloat(double* value);
+  // "true" or "false".
+  virtual int readBool(bool* value);
+  // One bare token up to white space or a delimiter.
+  virtual int readText(CPDFText* text);
+  // A name (type name), or a reference to one. Takes the lock.
+  virtual int readName(CPDFText* name);
+  // "null" (*isNull 1), a reference (*isReference 1, cursor behind "R"),
+  // or two numbers without "R" (*isReference 0, cursor back). Fails, the
+  // cursor back, when two numbers are not there.
+  virtual int readObjectReference(int* isNull, int* isReference, u32* number, u32* generation);
+  // A reference as an object ID; fails for anything else. `isNull` may be
+  // null; "null" then fails. Takes the lock.
+  virtual int readObjectID(tPDFObjID* id, int* isNull);
+  // Four numbers (left, bottom, right, top), or a reference to them. Takes
+  // the lock.
+  virtual int readRectangle(CPDFRect* rect);
+  // A literal or hexadecimal string, a comment, a reference to a string,
+  // or "null" (empty). Decryption is not applied here: strings of
+  // encrypted documents stay as stored. Takes the lock.
+  virtual int readByteString(bool decrypt, CPDFText* text);
+  // readByteString, marked as a literal string.
+  virtual int readAsciiString(CPDFText* text);
+  virtual int readDate(CPDFText* text) { return readAsciiString(text); }
+  // A text string: UTF-16BE after FE FF (a language escape skipped), else
+  // PDFDocEncoding.
+  virtual int readTextString(CXString* text);
+  // One value of any kind. Takes the lock.
+  virtual int skipValue();
+
+  // When a reference is at the cursor: runs `read` at the referenced
+  // object, the position and current object restored afterwards, and sets
+  // *followed. Otherwise the cursor stays and the answer is 0. Fails when
+  // the chain of references is deeper than kMaxNesting.
+  template <class Read>
+  int followIfReference(Read read, bool* followed);
+  // followIfReference, for values that must be given directly or by
+  // reference.
+  template <class Read>
+  int followReference(Read read) {
+    bool followed = false;
+    return followIfReference(read, &followed);
+  }
+
+  // ---- Dictionaries
+  // Walks the dictionary at the cursor, or at the object a reference at
+  // the cursor names (the position restored). Takes the lock.
+  virtual int parseDictionary(tPDFDictProc callback, void* refcon);
+  // At `dictionary`, where "<<" must be, walks the top-level keys until
+  // `key`: *found 1 and the cursor at its value, or 0.
+  virtual int findDictEntry(const CPDFPos& dictionary, const char* key, int* found);
+
+  // ---- Streams
+  // The decoded data of stream object `id`. Takes the lock.
+  virtual int readStream(const tPDFObjID& id, CPDFStream* stream);
+  // As readStream for the dictionary at `dictionary` of object `id`;
+  // `image` (may be null) gets the scratch image's geometry.
+  virtual int readStreamPos(const CPDFPos& dictionary, const tPDFObjID& id, CPDFStream* stream, CPDFImage* image);
+  // readStream, copying the image's width and height, and its colour
+  // family when the dictionary or a decoder gave one.
+  virtual int readImageStream(const tPDFObjID& id, CPDFImage* image, CPDFStream* stream);
+
+  // ---- Cross-reference sections and trailers
+  virtual int readXRefStartPos(u32* offset);
+  virtual int readXRef();
+  // Cross-reference streams are not read yet: answers 0.
+  virtual int readXRefStream(const CPDFPos& position, CXRefTrailer* trailer);
+  // The trailer dictionary at the cursor; missing Size, Root and Info come
+  // from the older classic trailers of the Prev chain.
+  virtual int readTrailer(CXRefTrailer* trailer, int sizeOnly);
+  virtual int getLatestXRefOffset(u32* offset) const;
+
+  // ---- Pages
+  // Builds the page list (and, errors silenced, the embedded-document
+  // list) from the catalog. A page tree whose Kids loop back or nest
+  // deeper than kMaxNesting refuses the file.
+  virtual int countPages();
+  // Walks page-tree node `node`: a node without Kids is a page; Kids
+  // naming free or unset objects are skipped.
+  virtual int countSubPage(const tPDFObjID& node);
+  // MediaBox, CropBox and Rotate from the nearest node of the chain up
+  // from `page` (the ones `info` already knows are kept), UserUnit from
+  // `page` itself. Rotate must be a multiple of 90 and is kept as quarter
+  // turns 0 to 3; fails unless a MediaBox is known at the end. Takes the
+  // lock.
+  virtual int getInheritableInfo(const tPDFObjID& page, CPDFInheritableInfo* info);
+
+  // ---- Images and colour spaces
+  // The image dictionary of object `id` into `image`: its geometry, colour
+  // space (with palette, and ICC profile), decode array, intent and soft
+  // mask. Succeeds when Width and Height were present and either
+  // BitsPerComponent and ColorSpace were or the image is a mask. Takes the
+  // lock.
+  virtual int readImageDict(const tPDFObjID& id, int isSoftMask, CPDFImage* image);
+  // The colour space value at the cursor: its family (and for image
+  // dictionaries the ICC profile stream) into `image`.
+  virtual int readColorSpace(int isImageDict, CPDFImage* image);
+  // A colour space that can be an Indexed space's base (`inIndexed` set)
+  // or stands alone: the device names, Separation, DeviceN, CalRGB,
+  // CalGray, Lab, ICCBased, or a reference to one of them.
+  virtual int readColorBase(int inIndexed, CPDFImage* image);
+  // The ICC profile dictionary at the cursor: its Alternate decides, else N
+  // (1 gray, 3 RGB, 4 CMYK).
+  virtual int readICCBasedColorSpace(CPDFImage* image);
+  // The rest of a Separation array after its head.
+  virtual int readSeparationColorSpaceParameters(int inIndexed, CPDFImage* image);
+  // The rest of a DeviceN array after its head.
+  virtual int readDeviceNColorSpaceParameters(int inIndexed, CPDFImage* image);
+  // At most 8 numbers into the image's decode array (more are skipped).
+  // Takes the lock.
+  virtual int readDecodeArray(CPDFImage* image);
+  // An array (or a reference to one) of at most `count` numbers into
+  // `values`, or one number into values[0]; *read gets how many.
+  virtual int readFloatArray(double* values, int count, int* read);
+
+  // ---- Embedded documents of a collection
+  virtual unsigned getNumPDFDocuments() const { return unsigned(m_documents.size()); }
+  // The access form: an asset access for embedded document `index`. Not
+  // built yet: answers 0x80000001.
+  virtual tResultCode getIndPDFDocument(unsigned index, IAssetAccess** out);
+  // A copy of entry `index`; fails out of range.
+  virtual int getIndPDFDocument(unsigned index, CPDFDocEntry* out) const;
+  // The Params of embedded file stream `id`: dates and size. Takes the
+  // lock; the position is restored.
+  virtual int readEmbeddedFileParamsDict(const tPDFObjID& id, CEmbeddedFileParams* params);
+  // The files of the collection whose catalog is at `catalog`; nothing for
+  // a catalog without Collection.
+  virtual int readEmbeddedCollections(const CPDFPos& catalog);
+  // One node of the EmbeddedFiles name tree at `node`.
+  virtual int readNamesOfEmbeddedCollectionsNameTree(const CPDFPos& node);
+
+  // The members that the derived readers and writers read directly.
+  CXRefList m_xrefList;
+  CXRefTrailer m_trailer;
+  u32 m_majorVersion = 0;
+  u32 m_minorVersion = 0;
+  CPDFText m_headerComment;
+  std::vector<tPDFObjID> m_pages;
+  std::vector<CPDFDocEntry> m_documents;
+  tPDFObjID m_currentObjID = 0;
+  bool m_xrefStreamRead = false;
+
+ protected:
+  // Counts one level of nesting for as long as it lives; nested() is false
+  // once the levels exceed kMaxNesting.
+  class CNesting {
+   public:
+    explicit CNesting(CPDFDoc* doc) : m_doc(doc) { ++m_doc->m_nesting; }
+    ~CNesting() { --m_doc->m_nesting; }
+    CNesting(const CNesting&) = delete;
+    CNesting& operator=(const CNesting&) = delete;
+    bool allowed() const { return m_doc->m_nesting <= kMaxNesting; }
+
+   private:
+    CPDFDoc* m_doc;
+  };
+
+  // The byte at the cursor without moving: false at the end of the data.
+  // The loader's window always fills its whole buffer with bytes of the
+  // data, so any byte before the buffer's end is one of them.
+  bool peekByte(unsigned char* byte) {
+    if (m_cursor >= m_bufferEnd && !refillBuffer()) return false;
+    *byte = *m_cursor;
+    return true;
+  }
+  // At the buffer's end: loads the next bytes; false at the end of the
+  // data.
+  bool refillBuffer();
+  // The bytes from the cursor to the end of the data.
+  u64 bytesLeft();
+  // After blanks and comments: consumes a sign; true for "-".
+  bool readSign();
+  // The entry of object `number`, or null outside the table.
+  const CXRefEntry* xrefEntry(u32 number) const;
+
+  unsigned char* m_cursor = nullptr;
+  // The end of the loader's buffer while the data is open, else null.
+  unsigned char* m_bufferEnd = nullptr;
+  unsigned m_nesting = 0;
+
+ private:
+  int openData(IAssetAccess* asset, int mode, unsigned headerOffset);
+  int readHeader();
+  int readXRefSection(u32 offset, u32* size);
+  int readXRefSubsection(u32 first, u32 count);
+  int fillTrailerFromPrevious(CXRefTrailer* trailer, int sizeOnly);
+  int readDictOrReference(tPDFDictProc callback, void* refcon);
+  int readLiteralString(CPDFText* text);
+  int readHexString(CPDFText* text);
+  int readComment(CPDFText* text);
+  // Behind the `openLength` bytes that open an array or dictionary at the
+  // cursor, skips its values up to and behind `close`.
+  int skipContainer(unsigned openLength, const char* close);
+  int readStreamData(u32 length, CPDFStream* stream);
+  // What one page-tree node gives the pages below it: each attribute absent
+  // (0), given (1) or present but unreadable (-1), which fails only a walk
+  // that needs it.
+  struct tPageNode {
+    int mediaBox = 0;
+    int cropBox = 0;
+    int rotate = 0;
+    int userUnit = 0;
+    int parent = 0;
+    bool kids = false;
+    CPDFPos kidsValue;
+    CPDFRect media;
+    CPDFRect crop;
+    int32 quarterTurns = 0;
+    double unit = 1.0;
+    tPDFObjID parentID = 0;
+  };
+  // Node `id`, read once for the first kMaxPageNodes nodes and each time
+  // for the others; null when its dictionary cannot be read. The record
+  // lives until the next call.
+  const tPageNode* pageNode(const tPDFObjID& id);
+  static int readPageNodeProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
+  int walkPageNode(const tPDFObjID& node, std::set<tPDFObjID>* visited);
+  int walkKids(std::set<tPDFObjID>* visited);
+  int readColorSpaceArray(int inIndexed, int isImageDict, CPDFImage* image);
+  int readIndexedColorSpace(CPDFImage* image);
+  int readICCBasedStream(int isImageDict, CPDFImage* image);
+  void readSoftMask(const tPDFObjID& id, CPDFImage* image);
+  // The dictionary at the cursor, or at the object a reference there
+  // names: the cursor and *dictionary at its "<<".
+  int gotoDictionary(CPDFPos* dictionary);
+  int readNameTreePairs();
+  int readNameTreeKids(std::set<tPDFObjID>* visited);
+  int readNameTreeNode(const CPDFPos& node, std::set<tPDFObjID>* visited);
+
+  static int readTrailerProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
+  static int readStreamPosProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
+  static int readImageDictProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
+  static int readCalColorSpaceProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
+  static int readFileSpecDict(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
+  static int readEmbeddedFileProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
+  static int readCollectionItemProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
+  static int readEmbeddedFileParamsProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
+
+  CCthRecursiveLock m_lock;
+  // Page-tree nodes whose attributes were read: a page's walk up its
+  // Parent chain reads each ancestor once for all its pages. The document
+  // does not change once open.
+  std::map<tPDFObjID, tPageNode> m_pageNodes;
+  static constexpr size_t kMaxPageNodes = 65536;
+  tPageNode m_uncachedNode;
+  int m_initialized = 0;
+  u32 m_latestXRefOffset = 0;
+};
+
+template <class Read>
+inline int CPDFDoc::followIfReference(Read read, bool* followed) {
+  int null = 0, reference = 0;
+  u32 number = 0, generation = 0;
+  *followed = false;
+  const u64 start = CDataLoading::getPos(&m_cursor);
+  if (!readObjectReference(&null, &reference, &number, &generation) || !reference) {
+    CDataLoading::setPos(start, &m_cursor);
+    return 0;
+  }
+  *followed = true;
+  CNesting nesting(this);
+  const CPDFPos back = getPos();
+  const int result = nesting.allowed() && gotoObject(pdfMakeObjID(number, generation)) && read();
+  return setPos(back) && result;
+}
+
+#endif  // PDF_DOC_H

@@ -1,0 +1,91 @@
+// Opens arbitrary bytes as a PDF document and, when they open, reads what
+// the PDF plug-in reads of a document: the attributes every page
+// inherits, every object's stream, every image dictionary with its colour
+// space and soft mask, and the embedded documents of a collection with
+// their parameters. Sub-streams come from OrvanComponents, which the
+// fuzzer loads. Whatever the bytes, the reader answers, within its
+// nesting bound, without touching memory it does not own.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "COrvanCOM.h"
+#include "FuzzBytesAsset.h"
+#include "FuzzCheck.h"
+#include "PDFDoc.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
+#include "osFileSpec.h"
+#include "uerErrors.h"
+
+namespace {
+
+bool startFramework() {
+  fuzzCheck(comInit() == 1);
+  const osFileSpec module(PDF_READER_FUZZER_COMPONENTS_MODULE);
+  fuzzCheck(comregRegisterModule(&module) == 1);
+  uerSetMode(kuerModeSilent);
+  return true;
+}
+
+void readPages(CPDFDoc* doc) {
+  unsigned pages = 0;
+  fuzzCheck(doc->getNumPages(&pages) == 1);
+  for (unsigned i = 0; i < pages; ++i) {
+    tPDFObjID page = 0;
+    fuzzCheck(doc->getIndPageID(i, &page) == 1);
+    CPDFInheritableInfo info;
+    if (doc->getInheritableInfo(page, &info)) {
+      fuzzCheck(info.m_mediaBoxGiven);
+      fuzzCheck(info.m_rotate >= 0 && info.m_rotate <= 3);
+    }
+  }
+}
+
+void readObjects(CPDFDoc* doc) {
+  u32 count = 0;
+  doc->m_xrefList.countEntries(&count);
+  for (u32 number = 1; number < count; ++number) {
+    const CXRefEntry& entry = doc->m_xrefList[number];
+    if (entry.m_type != 'n') continue;
+    const tPDFObjID id = pdfMakeObjID(number, entry.m_generation);
+    CPDFStream stream;
+    doc->readStream(id, &stream);
+    CPDFImageRef image;
+    if (doc->readImageDict(id, 0, image.get())) {
+      fuzzCheck(image->m_decodeGiven >= 0 && image->m_decodeGiven <= 8);
+      fuzzCheck(image->m_colorKind <= kPDFColorLab);
+      const CPDFImage* mask = image->getSoftMask();
+      if (mask) fuzzCheck(mask->m_width == image->m_width && mask->m_height == image->m_height);
+    }
+  }
+}
+
+void readDocuments(CPDFDoc* doc) {
+  for (unsigned i = 0; i < doc->getNumPDFDocuments(); ++i) {
+    CPDFDocEntry entry;
+    fuzzCheck(doc->getIndPDFDocument(i, &entry) == 1);
+    CEmbeddedFileParams params;
+    doc->readEmbeddedFileParamsDict(entry.m_streamObjID, &params);
+  }
+  CPDFDocEntry beyond;
+  fuzzCheck(doc->getIndPDFDocument(doc->getNumPDFDocuments(), &beyond) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool started = startFramework();
+  (void)started;
+  CBytesStream stream(data, size);
+  CBytesAsset asset(&stream);
+  CPDFDoc* doc = new CPDFDoc;
+  if (doc->initialize(&asset, 0)) {
+    readPages(doc);
+    readObjects(doc);
+    readDocuments(doc);
+  }
+  doc->ExternalRelease();
+  uerResetError();
+  return 0;
+}

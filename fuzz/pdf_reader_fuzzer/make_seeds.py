@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""Writes the seeds of pdf_reader_fuzzer into this folder: files laid out
+as the document reader's tests lay them out (page trees with inherited
+boxes and rotation, odd Kids, images of every colour-space form with soft
+masks, collections with name trees, streams with filters and decode
+parameters), an incremental update, and files of
+img2pdf, ImageMagick and qpdf, the Debian tools those tests use. Run it
+with the system's python3 from any folder; the seeds are the script's
+output and change only through it."""
+
+import os
+import subprocess
+import tempfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def stream(entries, data):
+    return b"<< " + entries + b" /Length " + str(len(data)).encode() + b" >>\nstream\n" + data + b"\nendstream"
+
+
+def pdf(bodies, root=1, free=()):
+    out = b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n"
+    offsets = []
+    for number, body in enumerate(bodies, 1):
+        offsets.append(len(out))
+        if number not in free:
+            out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(bodies) + 1)
+    for number, offset in enumerate(offsets, 1):
+        out += b"%010d 00001 f \n" % 0 if number in free else b"%010d 00000 n \n" % offset
+    out += b"trailer\n<< /Size %d /Root %d 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(bodies) + 1, root, xref)
+    return out
+
+
+def update(base, objects, size, root=1):
+    previous = int(base[base.rindex(b"startxref") + 9:].split()[0])
+    out = base
+    section = b"xref\n"
+    for number, body in objects:
+        section += b"%d 1\n%010d 00000 n \n" % (number, len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    return out + section + b"trailer\n<< /Size %d /Root %d 0 R /Prev %d >>\nstartxref\n%d\n%%%%EOF\n" % (
+        size, root, previous, xref)
+
+
+CATALOG = b"<< /Type /Catalog /Pages 2 0 R >>"
+PAGE = b"<< /Type /Page /Parent 2 0 R >>"
+TINT = b"<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>"
+PROFILE = stream(b"/N 3 /Alternate /DeviceRGB", b"0123456789abcdef")
+
+
+def image_file(color_space, extra=(), entries=b""):
+    return pdf([CATALOG, b"<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 10 10] >>",
+                b"<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im0 4 0 R >> >> >>",
+                stream(b"/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace " +
+                       color_space + b" " + entries, b"\x01\x02\x03\x04")] + list(extra))
+
+
+def seeds():
+    yield "flat-tree.pdf", pdf([CATALOG, b"<< /Type /Pages /Count 3 /MediaBox [0 0 612 792] /Kids [3 0 R 4 0 R 5 0 R] >>",
+                                PAGE, PAGE, PAGE])
+    yield "inherited.pdf", pdf([CATALOG, b"<< /Type /Pages /Count 2 /MediaBox [0 0 612 792] /Rotate 90 /Kids [3 0 R] >>",
+                                b"<< /Type /Pages /Parent 2 0 R /CropBox 6 0 R /Kids 5 0 R >>",
+                                b"<< /Type /Page /Parent 3 0 R /Rotate -90 /UserUnit 2 >>", b"[4 0 R 7 0 R]",
+                                b"[10 20 300 400]", b"<< /Type /Page /Parent 3 0 R >>"])
+    yield "odd-kids.pdf", pdf([CATALOG, b"<< /Type /Pages /Count 2 /MediaBox [0 0 1 1] /Kids [3 0 R 4 0 R 99 0 R 5 0 R] >>",
+                               PAGE, PAGE, b"<< /Type /Pages >>"], free=(4,))
+    yield "looping-kids.pdf", pdf([CATALOG, b"<< /Type /Pages /Kids [3 0 R] >>", b"<< /Kids [2 0 R] >>"])
+    forms = [
+        (b"/DeviceGray", ()), (b"5 0 R", (b"/DeviceCMYK",)),
+        (b"[/CalRGB << /WhitePoint [0.95 1 1.09] /Gamma [1.8 1.8 1.8] /Matrix [1 0 0 0 1 0 0 0 1] >>]", ()),
+        (b"[/CalGray << /WhitePoint [1 1 1] /Gamma 2.2 >>]", ()),
+        (b"[/Lab << /WhitePoint [1 1 1] /Range [-50 50 -60 60] >>]", ()),
+        (b"[/ICCBased 5 0 R]", (PROFILE,)),
+        (b"[/Indexed /DeviceRGB 1 5 0 R]", (stream(b"", b"\x7f" * 6),)),
+        (b"[/Indexed /DeviceGray 3 <00406080>]", ()),
+        (b"[/Indexed [/ICCBased 5 0 R] 1 (abcdef)]", (PROFILE,)),
+        (b"[/Separation /Spot /DeviceCMYK 5 0 R]", (TINT,)),
+        (b"[/DeviceN [/A /B] /DeviceRGB 5 0 R << /Subtype /NChannel >>]", (TINT,)),
+    ]
+    for index, (color_space, extra) in enumerate(forms):
+        yield "image-%02d.pdf" % index, image_file(color_space, extra, b"/Decode [0 1 0 1 0 1 0 1 0 1]")
+    yield "soft-mask.pdf", image_file(b"/DeviceRGB", (stream(
+        b"/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /Matte [0 0 0]",
+        b"\x00\x40\x80\xff"),), b"/SMask 5 0 R /Interpolate true /Intent /Perceptual")
+    predicted = zlib.compress(b"\x02abc\x02\x00\x00\x00")
+    yield "streams.pdf", pdf([CATALOG, b"<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 1 1] >>",
+                              b"<< /Type /Page /Parent 2 0 R /Contents [4 0 R 5 0 R 6 0 R] >>",
+                              stream(b"/Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 3 >>", predicted),
+                              stream(b"/Filter [/AHx /Fl] /DecodeParms [null << /Predictor 12 /Columns 3 >>]",
+                                     predicted.hex().encode() + b">"),
+                              b"<< /Length 7 0 R /Filter 8 0 R >>\nstream\r\n616263>\nendstream", b"7", b"[/AHx]"])
+    spec = b"<< /Type /Filespec /UF (a.pdf) /CI << /Index 2 >> /EF << /F 8 0 R >> >>"
+    collection = pdf([b"<< /Type /Catalog /Pages 2 0 R /Collection << /Type /Collection >> /Names 4 0 R >>",
+                      b"<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 10 10] >>", PAGE,
+                      b"<< /EmbeddedFiles 5 0 R >>", b"<< /Kids [6 0 R 7 0 R] >>",
+                      b"<< /Names [(a.pdf) " + spec + b"] >>", b"<< /Names [<FEFF00E9> 9 0 R] >>",
+                      stream(b"/Type /EmbeddedFile /Params << /Size 4 /CreationDate (D:20240102030405Z) >>", b"%PDF"),
+                      b"<< /Type /Filespec /EF << /F 8 0 R >> >>"])
+    yield "collection.pdf", collection
+    yield "updated-catalog.pdf", update(collection, [(1, CATALOG)], 10)
+    with tempfile.TemporaryDirectory() as folder:
+        jpeg = os.path.join(folder, "gray.jpg")
+        cmyk = os.path.join(folder, "cmyk.jpg")
+        subprocess.run(["convert", "-size", "8x6", "gradient:white-black", "-colorspace", "Gray", jpeg], check=True)
+        subprocess.run(["convert", "-size", "6x8", "gradient:red-blue", "-colorspace", "CMYK", cmyk], check=True)
+        images = os.path.join(folder, "images.pdf")
+        subprocess.run(["img2pdf", "--nodate", jpeg, cmyk, "-o", images], check=True)
+        with open(images, "rb") as made:
+            yield "img2pdf.pdf", made.read()
+        attached = os.path.join(folder, "attached.pdf")
+        subprocess.run(["qpdf", "--deterministic-id", "--object-streams=disable", images, "--add-attachment", jpeg, "--key=gray.jpg",
+                        "--creationdate=D:20240102030405Z", "--moddate=D:20250607080910Z", "--", attached],
+                       check=True)
+        with open(attached, "rb") as made:
+            yield "qpdf-attachment.pdf", made.read()
+
+
+for name, data in seeds():
+    with open(os.path.join(HERE, name), "wb") as seed:
+        seed.write(data)
