@@ -96,6 +96,11 @@ void CPagedFileTransaction::forgetEntries() {
   m_checksum = CRedoChecksum();
   m_malformed = 0;
   m_unwritten.clear();
+  releaseLargeBuffer();
+}
+
+void CPagedFileTransaction::releaseLargeBuffer() {
+  if (m_unwritten.capacity() > kKeptBuffer) std::vector<u8>().swap(m_unwritten);
 }
 
 bool CPagedFileTransaction::readEntries() {
@@ -291,7 +296,10 @@ int CPagedFileTransaction::flush() {
   assert(m_id != 0 && m_sealed);
   // One sync: the checksum tells a crash that left part of this on disk
   // from a whole commit, so the ID need not wait for the records.
-  if (writeUnwritten() && writeSealedHeader() && succeeded(m_stream->flush())) return 1;
+  if (writeUnwritten() && writeSealedHeader() && succeeded(m_stream->flush())) {
+    releaseLargeBuffer();
+    return 1;
+  }
   CuerSilentScope silent;
   writeID(0);
   m_stream->flush();

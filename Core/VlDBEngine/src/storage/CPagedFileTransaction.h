@@ -149,6 +149,8 @@ class CPagedFileTransaction {
   // write once they reach kUnwrittenLimit bytes or the transaction commits.
   int appendRecord(unsigned page, u32 kind, const void* body, u32 length);
   int writeUnwritten();
+  // Gives back the memory of a buffer that a large transaction grew.
+  void releaseLargeBuffer();
   int applyRecord(const tRecord& record, u8* data);
   int resetLocked();
   int writeID(long long id);
@@ -183,7 +185,10 @@ class CPagedFileTransaction {
   // m_unwrittenFrom: a small transaction's records take one write, not two
   // for each. Nothing before the commit's sync depends on their being in
   // the file; reads of them come from here.
-  static constexpr size_t kUnwrittenLimit = 1 << 20;
+  // A large transaction's buffer goes at its commit; a small one's stays
+  // for the next.
+  static constexpr size_t kUnwrittenLimit = 256 * 1024;
+  static constexpr size_t kKeptBuffer = 64 * 1024;
   std::vector<u8> m_unwritten;
   u64 m_unwrittenFrom = 0;
   // The encoded record being written, or the body being applied.
