@@ -15,8 +15,10 @@
 // for each round, and each figure is the median of the rounds. Printed per
 // size, one table: per work the engine's figure, SQLite's, and their
 // ratio; for the bulk add also the peak memory each side added to its
-// process; and the size of the files, the catalog's after its close and the
-// database's after a checkpoint that empties its WAL.
+// process; for the lookups by text the bytes each read from its files (a
+// lookup whose pages are not cached reads them); and the size of the
+// files, the catalog's after its close and the database's after a
+// checkpoint that empties its WAL.
 //
 // Both work in the folder named by VELMORA_BENCH_DIR, else the current
 // folder. Run a Release build:
@@ -98,19 +100,22 @@ void check(bool ok, const char* what) {
   if (!ok) fail(what);
 }
 
-// ---- Bytes written
+// ---- Bytes written and read
 
-// The bytes this process has handed to write calls so far (every thread's,
-// the finalizer's too), from /proc/self/io.
-double bytesWritten() {
+// The bytes this process has handed to write calls so far, or asked of read
+// calls ("wchar:", "rchar:"; every thread's, the finalizer's too), from
+// /proc/self/io.
+double ioBytes(const char* counter) {
   std::ifstream io("/proc/self/io");
   std::string field;
   double value = 0;
   while (io >> field >> value) {
-    if (field == "wchar:") return value;
+    if (field == counter) return value;
   }
   return 0;
 }
+double bytesWritten() { return ioBytes("wchar:"); }
+double bytesRead() { return ioBytes("rchar:"); }
 
 // ---- Peak memory: the kernel's high-water mark of the resident set, reset
 // before each side so that each figure is that side's own.
@@ -542,9 +547,11 @@ void runEngine(const tWork& work, const std::filesystem::path& folder) {
   const std::vector<size_t> picks = lookupPicks(work);
   CInterfacePtr<IIDList> found = engine.newList();
   int misses = 0;
+  const double readBefore = bytesRead();
   emit("text", microsPerCall(work.lookups, [&](int i) {
          misses += engine.searchText(kName, records[picks[size_t(i)]].name, found) != 1;
        }));
+  emit("textKB", (bytesRead() - readBefore) / 1024 / work.lookups);
   emit("number", microsPerCall(work.lookups, [&](int i) {
          misses += engine.searchNumber(records[picks[size_t(i)]].number, found) != 1;
        }));
@@ -603,8 +610,10 @@ void runSqlite(const tWork& work, const std::filesystem::path& folder) {
 
   const std::vector<size_t> picks = lookupPicks(work);
   int misses = 0;
+  const double readBefore = bytesRead();
   emit("text",
        microsPerCall(work.lookups, [&](int i) { misses += sqlite.byName(records[picks[size_t(i)]].name) != 1; }));
+  emit("textKB", (bytesRead() - readBefore) / 1024 / work.lookups);
   emit("number",
        microsPerCall(work.lookups, [&](int i) { misses += sqlite.byNumber(records[picks[size_t(i)]].number) != 1; }));
   check(misses == 0, "a lookup did not find its record");
@@ -701,6 +710,7 @@ const tRow kRows[] = {
     {"peak", "peak memory added by the bulk add", "MB", "memory"},
     {"text", "exact lookup by text, query + search (us)", "us", "time"},
     {"number", "exact lookup by integer, query + search (us)", "us", "time"},
+    {"textKB", "bytes read per text lookup (KB)", "KB", "bytes"},
     {"single", "exact lookup by text, singleStringSearch (us)", "us", "time", "text"},
     {"words", "two-word AND search, IDs read (ms)", "ms", "time"},
     {"sortText", "sort all IDs by text (ms)", "ms", "time"},

@@ -256,6 +256,10 @@ int CCachePage::prepareForAccess(tPageAccess access) {
   if (!guard.locked()) return 0;
   if (!CGlobalCache::getInstance()->removePageFromLists(this)) return 0;
   if (m_buffer) {
+    // A clean page about to change: the file may keep it as it is.
+    if (m_access == kPageAccessRead && access != kPageAccessRead && (!swapsBytes() || m_inDiskOrder)) {
+      m_file->notePageBeforeChange(m_buffer, m_logicalFile, m_page);
+    }
     mergeAccessLocked(access);
   } else {
     unsigned char* buffer = nullptr;

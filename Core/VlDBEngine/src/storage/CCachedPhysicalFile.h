@@ -18,6 +18,11 @@ class CCachedPhysicalFile {
   // `logicalFile` in the file's byte order. 1, or 0 with the error raised.
   virtual int readLogicalFilePage(unsigned char* buffer, int logicalFile, unsigned page) = 0;
   virtual int writeLogicalFilePage(const unsigned char* buffer, int logicalFile, unsigned page) = 0;
+  // `buffer` holds the page as the cache last read or wrote it, in the
+  // file's byte order, and is about to change: the file may keep a copy so
+  // that writing the change needs no read of what it replaces. A hint only:
+  // it raises no error.
+  virtual void notePageBeforeChange(const unsigned char* /*buffer*/, int /*logicalFile*/, unsigned /*page*/) {}
   // The number of pages of `logicalFile`. 1, or 0 with the error raised.
   virtual int getLogicalFileSize(int logicalFile, unsigned* pages) = 0;
 

@@ -25,6 +25,8 @@ int CJournalPageCopies::read(unsigned page, void* data) {
   return 1;
 }
 
+int CJournalPageCopies::holds(unsigned page) { return find(page) ? 1 : 0; }
+
 void CJournalPageCopies::keep(unsigned page, const void* data) {
   tCopy* copy = find(page);
   if (!copy && m_copies.size() >= m_most) {

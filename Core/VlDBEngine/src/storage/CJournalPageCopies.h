@@ -26,6 +26,8 @@ class CJournalPageCopies {
   // The copy of `page` into `data` (page-size bytes): 1, or 0 when none is
   // kept.
   int read(unsigned page, void* data);
+  // Whether a copy of `page` is kept.
+  int holds(unsigned page);
   // Keeps `data` as the newest content of `page`, in place of its copy or
   // of the copy kept longest ago when `most` are kept. Without memory
   // the page has no copy.

@@ -255,6 +255,12 @@ void CPagedFile::noteWritten(unsigned page, const void* data) {
   }
 }
 
+void CPagedFile::notePageBeforeChange(unsigned page, const void* data) {
+  if (!m_journaling) return;
+  tTransactionGuard guard(m_transactionLock);
+  if (guard.locked() && m_copies && !m_copies->holds(page)) noteRead(page, data);
+}
+
 void CPagedFile::noteRead(unsigned page, const void* data) {
   // A page that the cache reads while small transactions follow one
   // another is most often one that the next commit writes: with its copy,

@@ -92,6 +92,12 @@ class CPagedFile {
   // Dispatch to the direct or the journal form by mode.
   int readPage(unsigned page, void* data);
   int writePage(unsigned page, const void* data);
+  // `data` is the content of `page` as it was last read or written, which
+  // its holder is about to change: while the journal runs small
+  // transactions it becomes the page's copy (unless it has one), so that the
+  // change's write finds what it changes without reading the page back
+  // from the base file and every pending redo file.
+  void notePageBeforeChange(unsigned page, const void* data);
   int getSize(unsigned* pages);
   // Growing needs free space for the added pages plus 16, else error 2017
   // and the size stays. Journal mode: recorded in the active transaction;

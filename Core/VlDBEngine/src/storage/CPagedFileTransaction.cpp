@@ -95,6 +95,12 @@ void CPagedFileTransaction::forgetEntries() {
   m_end = kSealedHeaderLength;
   m_checksum = CRedoChecksum();
   m_malformed = 0;
+  m_unwritten.clear();
+  releaseLargeBuffer();
+}
+
+void CPagedFileTransaction::releaseLargeBuffer() {
+  if (m_unwritten.capacity() > kKeptBuffer) std::vector<u8>().swap(m_unwritten);
 }
 
 bool CPagedFileTransaction::readEntries() {
@@ -223,15 +229,23 @@ int CPagedFileTransaction::appendRecord(unsigned page, u32 kind, const void* bod
   ummWriteBE32(header, page);
   ummWriteBE32(header + 4, kind);
   ummWriteBE32(header + 8, length);
-  if (!writeAt(m_end, header, sizeof header) || (length > 0 && !writeAt(m_end + sizeof header, body, length))) {
-    return 0;
-  }
+  if (m_unwritten.empty()) m_unwrittenFrom = m_end;
+  const u8* const bytes = static_cast<const u8*>(body);
+  m_unwritten.insert(m_unwritten.end(), header, header + sizeof header);
+  if (length > 0) m_unwritten.insert(m_unwritten.end(), bytes, bytes + length);
   m_checksum.add(header, sizeof header);
   if (length > 0) m_checksum.add(body, length);
   m_pageRecords[page].push_back(unsigned(m_records.size()));
   m_records.push_back({m_end + sizeof header, length, kind});
   m_end += sizeof header + length;
   ++m_count;
+  return m_unwritten.size() < kUnwrittenLimit || writeUnwritten();
+}
+
+int CPagedFileTransaction::writeUnwritten() {
+  if (m_unwritten.empty()) return 1;
+  if (!writeAt(m_unwrittenFrom, m_unwritten.data(), m_unwritten.size())) return 0;
+  m_unwritten.clear();
   return 1;
 }
 
@@ -282,7 +296,10 @@ int CPagedFileTransaction::flush() {
   assert(m_id != 0 && m_sealed);
   // One sync: the checksum tells a crash that left part of this on disk
   // from a whole commit, so the ID need not wait for the records.
-  if (writeSealedHeader() && succeeded(m_stream->flush())) return 1;
+  if (writeUnwritten() && writeSealedHeader() && succeeded(m_stream->flush())) {
+    releaseLargeBuffer();
+    return 1;
+  }
   CuerSilentScope silent;
   writeID(0);
   m_stream->flush();
@@ -346,7 +363,17 @@ int CPagedFileTransaction::writeAt(u64 offset, const void* data, u64 count) {
 }
 
 int CPagedFileTransaction::readAt(u64 offset, void* data, u64 count) {
-  return succeeded(m_stream->setPos(offset)) && succeeded(m_stream->read(data, count));
+  // The bytes before the unwritten records come from the file, the rest
+  // from the records in memory.
+  const u64 fromFile = m_unwritten.empty() || offset + count <= m_unwrittenFrom ? count
+                       : offset < m_unwrittenFrom                               ? m_unwrittenFrom - offset
+                                                                                : 0;
+  if (fromFile > 0 && !(succeeded(m_stream->setPos(offset)) && succeeded(m_stream->read(data, fromFile)))) return 0;
+  if (fromFile == count) return 1;
+  const u64 at = offset + fromFile - m_unwrittenFrom, rest = count - fromFile;
+  if (at > m_unwritten.size() || rest > m_unwritten.size() - at) return uerNoError(kdbeErrPastEnd);
+  std::memcpy(static_cast<u8*>(data) + fromFile, m_unwritten.data() + at, rest);
+  return 1;
 }
 
 long long CPagedFileTransaction::getTransactionID() {

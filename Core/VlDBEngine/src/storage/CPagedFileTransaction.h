@@ -145,7 +145,12 @@ class CPagedFileTransaction {
   bool sealHolds(const u8* header);
   // Checks the body of a record of changed ranges as loaded.
   bool readRangesBody(const tRecord& record);
+  // Appends the record to the unwritten ones, which go to the file in one
+  // write once they reach kUnwrittenLimit bytes or the transaction commits.
   int appendRecord(unsigned page, u32 kind, const void* body, u32 length);
+  int writeUnwritten();
+  // Gives back the memory of a buffer that a large transaction grew.
+  void releaseLargeBuffer();
   int applyRecord(const tRecord& record, u8* data);
   int resetLocked();
   int writeID(long long id);
@@ -176,6 +181,16 @@ class CPagedFileTransaction {
   // A record of the file read as loaded is of no known kind, or its ranges
   // leave the page.
   int m_malformed = 0;
+  // The records not yet written to the file, which begin at
+  // m_unwrittenFrom: a small transaction's records take one write, not two
+  // for each. Nothing before the commit's sync depends on their being in
+  // the file; reads of them come from here.
+  // A large transaction's buffer goes at its commit; a small one's stays
+  // for the next.
+  static constexpr size_t kUnwrittenLimit = 256 * 1024;
+  static constexpr size_t kKeptBuffer = 64 * 1024;
+  std::vector<u8> m_unwritten;
+  u64 m_unwrittenFrom = 0;
   // The encoded record being written, or the body being applied.
   std::vector<u8> m_scratch;
   long long m_id = 0;

@@ -476,6 +476,12 @@ int CPhysicalFile::writeLogicalFilePage(const unsigned char* buffer, int lf, uns
   return writePhysicalPage(buffer, page);
 }
 
+void CPhysicalFile::notePageBeforeChange(const unsigned char* buffer, int lf, unsigned index) {
+  CuerSilentScope silent;
+  u32 page = 0;
+  if (m_open && getPhysPage(lf, index, &page) && page != 0) m_paged.notePageBeforeChange(page, buffer);
+}
+
 int CPhysicalFile::getLogicalFileSize(int lf, unsigned* pages) {
   if (!requireLogicalFile(lf)) return 0;
   *pages = m_super.getLFileSize(lf);

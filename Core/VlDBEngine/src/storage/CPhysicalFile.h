@@ -257,6 +257,7 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   // (also a missing entry) raises 8011.
   int readLogicalFilePage(unsigned char* buffer, int lf, unsigned index) override;
   int writeLogicalFilePage(const unsigned char* buffer, int lf, unsigned index) override;
+  void notePageBeforeChange(const unsigned char* buffer, int lf, unsigned index) override;
   int getLogicalFileSize(int lf, unsigned* pages) override;
   int getPhysPage(int lf, u32 index, u32* page);
 

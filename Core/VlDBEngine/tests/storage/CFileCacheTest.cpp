@@ -8,6 +8,8 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "storage/CCachePage.h"
 #include "storage/CFileCache.h"
@@ -280,6 +282,44 @@ TEST_F(FileCache, ASwappedPageIsWrittenInDiskOrderAndKeptInHostOrder) {
   const unsigned char diskWord[4] = {4, 3, 2, 1};
   EXPECT_EQ(0, memcmp(file.diskPage(1, 0).data() + 8, diskWord, 4));
   EXPECT_EQ(0, memcmp(pageBytes(page.get()).data() + 8, word, 4));
+}
+
+// ---- Handing the file a page about to change
+
+// A page the cache holds clean is handed to the file, as it was last read or
+// written, when an access is about to change it: once per change, not for
+// reads, not for a page read for the change itself (the file has just
+// given it), and not while the buffer is in host order for a swapped file.
+TEST_F(FileCache, ACleanPageAboutToChangeIsHandedToTheFileOnceAsItWasLastReadOrWritten) {
+  FakePhysicalFile file;
+  typedef std::vector<std::pair<std::string, std::string>> tNoted;
+  { PageRef read = getPage(file, 1, 0, kPageAccessRead); }
+  EXPECT_EQ(tNoted{}, file.notedBeforeChange()) << "a read changes nothing";
+
+  const std::string changed(CCachePage::kPageSize, 'c');
+  {
+    PageRef page = getPage(file, 1, 0, kPageAccessWrite);
+    ASSERT_EQ(tNoted({{"1/0", initialPage(1, 0)}}), file.notedBeforeChange());
+    ASSERT_EQ(1, page->writeBytes(reinterpret_cast<const unsigned char*>(changed.data()), 0, int(changed.size())));
+  }
+  { PageRef again = getPage(file, 1, 0, kPageAccessWrite); }
+  EXPECT_EQ(1u, file.notedBeforeChange().size()) << "a page already changing is not handed again";
+
+  ASSERT_EQ(1, file.cache().flushPage(1, 0, nullptr));
+  { PageRef afterFlush = getPage(file, 1, 0, kPageAccessNew); }
+  { PageRef loadedToChange = getPage(file, 1, 2, kPageAccessWrite); }
+  EXPECT_EQ(tNoted({{"1/0", initialPage(1, 0)}, {"1/0", changed}}), file.notedBeforeChange())
+      << "after the flush the written content; a page read to be changed is not handed";
+
+  FakePhysicalFile swappedFile;
+  swappedFile.swapped = 1;
+  int calls = 0;
+  {
+    PageRef page = getPage(swappedFile, 1, 0, kPageAccessRead);
+    ASSERT_EQ(1, page->setSwapProc(swapWords, &calls));
+  }
+  { PageRef page = getPage(swappedFile, 1, 0, kPageAccessWrite); }
+  EXPECT_EQ(tNoted{}, swappedFile.notedBeforeChange()) << "a buffer in host order is not the file's bytes";
 }
 
 // ---- Sidecars

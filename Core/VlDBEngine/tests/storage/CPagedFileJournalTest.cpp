@@ -252,6 +252,62 @@ TEST_F(JournaledFile, APageReadThenWrittenIsNotReadBackForItsWrite) {
   uerResetError();
 }
 
+// A page the cache has held unchanged since before the small transactions
+// began is handed over as it is when the cache is about to change it: its
+// write then finds what it changes without reading it back. A page the
+// journal already keeps a copy of keeps that copy, its newest content.
+TEST_F(JournaledFile, APageHandedOverBeforeItsChangeIsNotReadBackForItsWrite) {
+  openJournaled();
+  faults->failWrites = true;  // every transaction stays pending
+  const std::string kept = patched(initialPage(3), 10, "ab");
+  ASSERT_EQ(1, writePage(file, 3, kept));
+  ASSERT_EQ(1, file.flush());
+  file.notePageBeforeChange(3, initialPage(3).data());
+  EXPECT_EQ(kept, readPage(file, 3)) << "the copy of the newest write stays";
+
+  const unsigned long long before = streamReadsOfThisThread();
+  file.notePageBeforeChange(5, initialPage(5).data());
+  const std::string expected = patched(initialPage(5), 20, "cd");
+  ASSERT_EQ(1, writePage(file, 5, expected));
+  ASSERT_EQ(1, file.flush());
+  EXPECT_EQ(expected, readPage(file, 5));
+  EXPECT_EQ(before, streamReadsOfThisThread()) << "nothing read back";
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(expected, basePage(5));
+  EXPECT_EQ(kept, basePage(3));
+  uerResetError();
+}
+
+// A large transaction keeps its newest records in memory and writes them to
+// its redo file in large pieces: a page read while the transaction runs,
+// whose records lie partly in the file and partly in memory, reads as its
+// newest write, and so it does after the commit and in the base file.
+TEST_F(JournaledFile, APageOfALargeTransactionReadsAsItsNewestWriteWhereverItsRecordsLie) {
+  openJournaled();
+  faults->failWrites = true;  // the transaction stays pending once committed
+  constexpr unsigned kPages = 40, kRounds = 60;  // some 1.2 MiB of whole pages
+  ASSERT_EQ(1, file.setSize(kInitialPages + kPages));
+  std::vector<std::string> expected(kPages);
+  for (unsigned round = 0; round < kRounds; ++round) {
+    for (unsigned k = 0; k < kPages; ++k) {
+      expected[k] = pageOf(k * 1000 + round);
+      ASSERT_EQ(1, writePage(file, kInitialPages + k, expected[k])) << round << " " << k;
+    }
+  }
+  for (unsigned k = 0; k < kPages; ++k) {
+    expected[k] = patched(expected[k], 7 * k, "zz");
+    ASSERT_EQ(1, writePage(file, kInitialPages + k, expected[k]));
+  }
+  for (unsigned k = 0; k < kPages; ++k) EXPECT_EQ(expected[k], readPage(file, kInitialPages + k)) << "active " << k;
+  ASSERT_EQ(1, file.flush());
+  for (unsigned k = 0; k < kPages; ++k) EXPECT_EQ(expected[k], readPage(file, kInitialPages + k)) << "pending " << k;
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  for (unsigned k = 0; k < kPages; ++k) EXPECT_EQ(expected[k], basePage(kInitialPages + k)) << "base " << k;
+  uerResetError();
+}
+
 // A page that a size change takes away, or adds anew, is no longer as its
 // copy: an added page reads as zeros.
 TEST_F(JournaledFile, APageCutAwayAndAddedAgainReadsAsAddedNotAsItsCopy) {

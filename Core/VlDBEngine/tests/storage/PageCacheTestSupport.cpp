@@ -48,6 +48,17 @@ int FakePhysicalFile::writeLogicalFilePage(const unsigned char* buffer, int logi
   return 1;
 }
 
+void FakePhysicalFile::notePageBeforeChange(const unsigned char* buffer, int logicalFile, unsigned page) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  m_noted.emplace_back(std::to_string(logicalFile) + "/" + std::to_string(page),
+                       std::string(reinterpret_cast<const char*>(buffer), CCachePage::kPageSize));
+}
+
+std::vector<std::pair<std::string, std::string>> FakePhysicalFile::notedBeforeChange() {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  return m_noted;
+}
+
 int FakePhysicalFile::getLogicalFileSize(int, unsigned* pages) {
   *pages = 4;
   return 1;

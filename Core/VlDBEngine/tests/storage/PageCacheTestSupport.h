@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "storage/CCachedPhysicalFile.h"
 #include "storage/CFileCache.h"
@@ -36,6 +37,7 @@ class FakePhysicalFile : public CCachedPhysicalFile {
 
   int readLogicalFilePage(unsigned char* buffer, int logicalFile, unsigned page) override;
   int writeLogicalFilePage(const unsigned char* buffer, int logicalFile, unsigned page) override;
+  void notePageBeforeChange(const unsigned char* buffer, int logicalFile, unsigned page) override;
   int getLogicalFileSize(int logicalFile, unsigned* pages) override;
   int setDirty() override;
   int clearDirty() override;
@@ -55,11 +57,15 @@ class FakePhysicalFile : public CCachedPhysicalFile {
   std::atomic<int> writes{0};
   std::atomic<int> setDirtyCalls{0};
   std::atomic<int> clearDirtyCalls{0};
+  // "logical file/page" and the content handed over by each
+  // notePageBeforeChange, in order.
+  std::vector<std::pair<std::string, std::string>> notedBeforeChange();
 
  private:
   int m_temporary;
   std::mutex m_mutex;
   std::map<std::pair<int, unsigned>, std::string> m_pages;
+  std::vector<std::pair<std::string, std::string>> m_noted;
   std::unique_ptr<CFileCache> m_cache;
 };
 
