@@ -118,12 +118,16 @@ CXmpImport* filter() {
 void BM_XmpFilterReadsSideCars(benchmark::State& state) {
   const Corpus& c = corpus();
   CXmpImport* const xmp = filter();
+  // The fields a host takes are its own and known before the run; each file
+  // gets a fresh information holding them.
+  const CStdSet<_GUID> fields = filterFieldSet(xmp);
   for (auto _ : state) {
     for (const std::string& packet : c.packets) {
       CBytesStream stream(reinterpret_cast<const uint8_t*>(packet.data()), packet.size());
       CBytesAsset asset(&stream);
-      const CInterfacePtr<IAssetInformation> info = filterFieldsInformation(xmp);
-      if (!info || xmp->readAssetInformation(&asset, 0, info) != kcomSuccess) {
+      CInterfacePtr<IAssetInformation> info;
+      if (!CMemoryAssetInformation::newObject(fields, &info) ||
+          xmp->readAssetInformation(&asset, 0, info) != kcomSuccess) {
         state.SkipWithError("a side-car was not read");
         return;
       }
@@ -154,11 +158,13 @@ std::vector<std::pair<const char*, std::string>> fieldMapPaths() {
 
 void BM_ExempiReadsFieldMap(benchmark::State& state) {
   const Corpus& c = corpus();
-  const std::vector<std::pair<const char*, std::string>> paths = fieldMapPaths();
+  // Started before the paths are composed: composing asks for the
+  // namespaces' prefixes.
   if (!xmp_init()) {
     state.SkipWithError("exempi did not start");
     return;
   }
+  const std::vector<std::pair<const char*, std::string>> paths = fieldMapPaths();
   XmpStringPtr value = xmp_string_new();
   XmpStringPtr serialised = xmp_string_new();
   for (auto _ : state) {

@@ -74,11 +74,8 @@ class CFieldsOfFilterInformation final : public IAssetInformation {
   std::atomic<u32> m_references{1};
 };
 
-// Null when the information cannot be made. With `withFields` it answers
-// the filter's IFieldSupport, with `categories` ICategoryList; the filter
-// and the tree must outlive it then.
-inline CInterfacePtr<IAssetInformation> filterFieldsInformation(CFilterModule* filter, bool withFields = false,
-                                                                ICategoryList* categories = nullptr) {
+// Every field `filter` supports.
+inline CStdSet<_GUID> filterFieldSet(CFilterModule* filter) {
   CStdSet<_GUID> fields;
   unsigned count = 0;
   filter->countFields(&count);
@@ -86,8 +83,16 @@ inline CInterfacePtr<IAssetInformation> filterFieldsInformation(CFilterModule* f
     _GUID field;
     if (filter->getIndFieldID(i, &field) == kcomSuccess) fields.add(field);
   }
+  return fields;
+}
+
+// Null when the information cannot be made. With `withFields` it answers
+// the filter's IFieldSupport, with `categories` ICategoryList; the filter
+// and the tree must outlive it then.
+inline CInterfacePtr<IAssetInformation> filterFieldsInformation(CFilterModule* filter, bool withFields = false,
+                                                                ICategoryList* categories = nullptr) {
   CInterfacePtr<IAssetInformation> made;
-  CMemoryAssetInformation::newObject(fields, &made);
+  CMemoryAssetInformation::newObject(filterFieldSet(filter), &made);
   if (!made || (!withFields && !categories)) return made;
   CInterfacePtr<IAssetInformation> wrapped;
   *&wrapped = new CFieldsOfFilterInformation(made, withFields ? filter : nullptr, categories);

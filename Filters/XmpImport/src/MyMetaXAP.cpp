@@ -114,6 +114,7 @@ int CMyMetaXAP::initialize() {
 
 void CMyMetaXAP::close() {
   if (!m_xmp) return;
+  m_index.forget();
   xmp_free(m_xmp);
   m_xmp = nullptr;
   g_xmpToolkitLock.unlock();
@@ -121,6 +122,7 @@ void CMyMetaXAP::close() {
 
 int CMyMetaXAP::parse(IDataStream* stream) {
   if (!m_xmp || !stream) return 0;
+  m_index.forget();
   m_pieceSizes.clear();
   u64 size = 0;
   if (stream->getSize(&size) != 0 || stream->setPos(0) != 0) return 0;
@@ -137,47 +139,64 @@ int CMyMetaXAP::parse(IDataStream* stream) {
     m_pieceSizes.push_back(piece);
     done += piece;
   }
-  return xmp_parse(m_xmp, packet.data(), packet.size()) ? 1 : 0;
+  if (!xmp_parse(m_xmp, packet.data(), packet.size())) return 0;
+  m_index.build(m_xmp);
+  return 1;
+}
+
+_Xmp* CMyMetaXAP::readable(const char* ns, const char* path) const {
+  return m_xmp && m_index.mayHold(ns, path) ? m_xmp : nullptr;
+}
+
+_Xmp* CMyMetaXAP::writable() {
+  m_index.forget();
+  return m_xmp;
 }
 
 int CMyMetaXAP::get(const char* ns, const char* path, std::string* value, unsigned* options) {
-  if (!m_xmp) return 0;
+  XmpPtr xmp = readable(ns, path);
+  if (!xmp) return 0;
   CXmpText text;
   uint32_t bits = 0;
-  if (!xmp_get_property(m_xmp, ns, path, text.get(), &bits)) return 0;
+  if (!xmp_get_property(xmp, ns, path, text.get(), &bits)) return 0;
   if (value) value->assign(text.text(), text.length());
   if (options) *options = bits;
   return 1;
 }
 
 int CMyMetaXAP::set(const char* ns, const char* path, const std::string& value, unsigned options) {
-  return m_xmp && xmp_set_property(m_xmp, ns, path, value.c_str(), options) ? 1 : 0;
+  XmpPtr xmp = writable();
+  return xmp && xmp_set_property(xmp, ns, path, value.c_str(), options) ? 1 : 0;
 }
 
 int CMyMetaXAP::getBoolean(const char* ns, const char* path, int* value) {
   bool read = false;
-  if (!m_xmp || !xmp_get_property_bool(m_xmp, ns, path, &read, nullptr)) return 0;
+  XmpPtr xmp = readable(ns, path);
+  if (!xmp || !xmp_get_property_bool(xmp, ns, path, &read, nullptr)) return 0;
   *value = read ? 1 : 0;
   return 1;
 }
 
 int CMyMetaXAP::getInteger(const char* ns, const char* path, int* value) {
   int32_t read = 0;
-  if (!m_xmp || !xmp_get_property_int32(m_xmp, ns, path, &read, nullptr)) return 0;
+  XmpPtr xmp = readable(ns, path);
+  if (!xmp || !xmp_get_property_int32(xmp, ns, path, &read, nullptr)) return 0;
   *value = read;
   return 1;
 }
 
 int CMyMetaXAP::getInteger64(const char* ns, const char* path, long long* value) {
   int64_t read = 0;
-  if (!m_xmp || !xmp_get_property_int64(m_xmp, ns, path, &read, nullptr)) return 0;
+  XmpPtr xmp = readable(ns, path);
+  if (!xmp || !xmp_get_property_int64(xmp, ns, path, &read, nullptr)) return 0;
   *value = read;
   return 1;
 }
 
 int CMyMetaXAP::getDate(const char* ns, const char* path, unsigned* seconds) {
   XmpDateTime date{};
-  if (!m_xmp || !xmp_get_property_date(m_xmp, ns, path, &date, nullptr) || date.year <= 0) return 0;
+  XmpPtr xmp = readable(ns, path);
+  if (!xmp || !xmp_get_property_date(xmp, ns, path, &date, nullptr) || date.year <= 0) return 0;
   struct tm local {};
   local.tm_year = (date.year < 100 ? 1900 + date.year : date.year) - 1900;
   local.tm_mon = date.month - 1;
@@ -187,17 +206,18 @@ int CMyMetaXAP::getDate(const char* ns, const char* path, unsigned* seconds) {
   local.tm_sec = date.second;
   local.tm_isdst = -1;
   // The date value wraps in 32 bits: a date it cannot hold must not become
-  // some other date.
-  struct tm probe = local;
-  const time_t wide = mktime(&probe);
+  // some other date. The conversion is the system's (oiuTMToTime's), made
+  // once: each one consults the zone's file.
+  const time_t wide = mktime(&local);
   if (wide == time_t(-1) || wide < 0 || wide > time_t(UINT_MAX)) return 0;
-  *seconds = oiuTMToTime(&local);
+  *seconds = unsigned(wide);
   return 1;
 }
 
 int CMyMetaXAP::getDateOnlyTimeOnly(const char* ns, const char* path, unsigned* date, unsigned* time) {
   XmpDateTime value{};
-  if (!m_xmp || !xmp_get_property_date(m_xmp, ns, path, &value, nullptr)) return 0;
+  XmpPtr xmp = readable(ns, path);
+  if (!xmp || !xmp_get_property_date(xmp, ns, path, &value, nullptr)) return 0;
   unsigned dateOnly = 0, timeOnly = 0;
   if (date && !uiuMakeDateOnly(value.year, unsigned(value.month), unsigned(value.day), &dateOnly)) return 0;
   uiuMakeTimeOnly(value.hour, value.minute, value.second, value.nanoSecond / 1000000, &timeOnly);
@@ -220,10 +240,11 @@ int CMyMetaXAP::getString(const char* ns, const char* path, CXString* text) {
 int CMyMetaXAP::getStringList(const char* ns, const char* path, int allowDuplicates, int clearFirst,
                               CListOf<CXString>* list) {
   if (clearFirst) list->removeAll();
+  // A property that is not there has no text, as a plain value or as items.
+  if (!readable(ns, path)) return 0;
   std::string actualNs, actualPath, value;
   unsigned options = 0;
-  // A property that is not there has no text, as a plain value or as items.
-  if (!m_xmp || !resolveXMPPath(ns, path, 1, &actualNs, &actualPath, &options, &value)) return 0;
+  if (!resolveXMPPath(ns, path, 1, &actualNs, &actualPath, &options, &value)) return 0;
   if ((options & kXmpPropCompositeMask) == 0) {
     CXString text;
     try {
@@ -235,13 +256,19 @@ int CMyMetaXAP::getStringList(const char* ns, const char* path, int allowDuplica
     if (!clearFirst && !allowDuplicates && listHolds(*list, text)) return 1;
     return list->append(text);
   }
-  const int count = countArrayItems(actualNs.c_str(), actualPath.c_str());
-  for (int i = 1; i <= count; ++i) {
-    std::string itemPath;
+  // The items in turn until one is missing: counting them first would walk
+  // every item's path twice.
+  CXmpText item;
+  int count = 0;
+  while (count < INT_MAX && xmp_get_array_item(m_xmp, actualNs.c_str(), actualPath.c_str(), count + 1, item.get(),
+                                               nullptr)) {
+    ++count;
     CXString text;
-    if (!ComposeArrayItemPath(actualNs.c_str(), actualPath.c_str(), i, &itemPath) ||
-        !getString(actualNs.c_str(), itemPath.c_str(), &text))
+    try {
+      text.setFromUTF8(item.text());
+    } catch (...) {
       return 0;
+    }
     if (text.isEmpty() || (!allowDuplicates && listHolds(*list, text))) continue;
     if (!list->append(text)) return 0;
   }
@@ -289,25 +316,30 @@ int CMyMetaXAP::setString(const char* ns, const char* path, const CXString& text
   if (!utf8Of(text, &value) || !getRealXMPPath(ns, path, 1, &actualNs, &actualPath, &options)) return 0;
   if (!(options & kXmpPropArrayIsAltText)) return set(ns, path, value, 0);
   deleteProperty(actualNs.c_str(), actualPath.c_str());
-  return xmp_set_localized_text(m_xmp, actualNs.c_str(), actualPath.c_str(), "", kDefaultLanguage, value.c_str(), 0)
+  return xmp_set_localized_text(writable(), actualNs.c_str(), actualPath.c_str(), "", kDefaultLanguage, value.c_str(),
+                                0)
              ? 1
              : 0;
 }
 
 int CMyMetaXAP::setBoolean(const char* ns, const char* path, int value) {
-  return m_xmp && xmp_set_property_bool(m_xmp, ns, path, value != 0, 0) ? 1 : 0;
+  XmpPtr xmp = writable();
+  return xmp && xmp_set_property_bool(xmp, ns, path, value != 0, 0) ? 1 : 0;
 }
 
 int CMyMetaXAP::setInteger(const char* ns, const char* path, int value) {
-  return m_xmp && xmp_set_property_int32(m_xmp, ns, path, value, 0) ? 1 : 0;
+  XmpPtr xmp = writable();
+  return xmp && xmp_set_property_int32(xmp, ns, path, value, 0) ? 1 : 0;
 }
 
 int CMyMetaXAP::setInteger64(const char* ns, const char* path, long long value) {
-  return m_xmp && xmp_set_property_int64(m_xmp, ns, path, value, 0) ? 1 : 0;
+  XmpPtr xmp = writable();
+  return xmp && xmp_set_property_int64(xmp, ns, path, value, 0) ? 1 : 0;
 }
 
 int CMyMetaXAP::setFloat(const char* ns, const char* path, double value) {
-  return m_xmp && xmp_set_property_float(m_xmp, ns, path, value, 0) ? 1 : 0;
+  XmpPtr xmp = writable();
+  return xmp && xmp_set_property_float(xmp, ns, path, value, 0) ? 1 : 0;
 }
 
 int CMyMetaXAP::setDate(const char* ns, const char* path, unsigned seconds) {
@@ -320,7 +352,7 @@ int CMyMetaXAP::setDate(const char* ns, const char* path, unsigned seconds) {
   date.hour = local.tm_hour;
   date.minute = local.tm_min;
   date.second = local.tm_sec;
-  return xmp_set_property_date(m_xmp, ns, path, &date, 0) ? 1 : 0;
+  return xmp_set_property_date(writable(), ns, path, &date, 0) ? 1 : 0;
 }
 
 int CMyMetaXAP::setStringList(const char* ns, const char* path, CListOf<CXString>& list) {
@@ -334,7 +366,7 @@ int CMyMetaXAP::setStringList(const char* ns, const char* path, CListOf<CXString
     // Into the actual array: an alias of its first item (photoshop:Author)
     // names no array to append to.
     if (!utf8Of(list.elements[i], &value) ||
-        !xmp_append_array_item(m_xmp, actualNs.c_str(), actualPath.c_str(), arrayForm, value.c_str(), 0))
+        !xmp_append_array_item(writable(), actualNs.c_str(), actualPath.c_str(), arrayForm, value.c_str(), 0))
       return 0;
   }
   return 1;
@@ -361,18 +393,21 @@ int CMyMetaXAP::serializeToString(CXString* text) {
 }
 
 int CMyMetaXAP::countArrayItems(const char* ns, const char* path) {
-  if (!m_xmp) return 0;
+  XmpPtr xmp = readable(ns, path);
+  if (!xmp) return 0;
   // exempi has no count: the items are probed until one is missing.
   int count = 0;
-  while (count < INT_MAX && xmp_get_array_item(m_xmp, ns, path, count + 1, nullptr, nullptr)) ++count;
+  while (count < INT_MAX && xmp_get_array_item(xmp, ns, path, count + 1, nullptr, nullptr)) ++count;
   return count;
 }
 
 void CMyMetaXAP::deleteProperty(const char* ns, const char* path) {
   // No property can be in a namespace the packet never declared, and
-  // exempi reports the attempt on the standard error.
+  // exempi reports the attempt on the standard error. A deletion leaves
+  // the index naming more than the packet holds, as it may.
   CXmpText prefix;
-  if (m_xmp && xmp_namespace_prefix(ns, prefix.get())) xmp_delete_property(m_xmp, ns, path);
+  XmpPtr xmp = readable(ns, path);
+  if (xmp && xmp_namespace_prefix(ns, prefix.get())) xmp_delete_property(xmp, ns, path);
 }
 
 int CMyMetaXAP::getRealXMPPath(const char* ns, const char* path, int cut, std::string* actualNs,

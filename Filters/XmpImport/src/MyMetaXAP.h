@@ -17,6 +17,7 @@
 
 #include "CCthSimpleLock.h"
 #include "CListOf.h"
+#include "XmpPropertyIndex.h"
 
 class CXString;
 class IDataStream;
@@ -107,6 +108,14 @@ class CMyMetaXAP {
   int getRealXMPPath(const char* ns, const char* path, int cut, std::string* actualNs, std::string* actualPath,
                      unsigned* options);
 
+  // Whether the wrapper knows which top-level properties the packet holds
+  // (from a successful `parse` until the next write), so that it answers
+  // reads of absent ones without asking exempi.
+  bool knowsItsProperties() const { return m_index.known(); }
+  // False only when the packet surely lacks the property `path` names (its
+  // first step, an alias taken for what it stands for): a read of it fails.
+  bool mayHold(const char* ns, const char* path) const { return m_index.mayHold(ns, path); }
+
   // Sizes of the pieces the last `parse` read.
   const std::vector<unsigned>& parsedPieceSizes() const { return m_pieceSizes; }
 
@@ -125,7 +134,14 @@ class CMyMetaXAP {
   bool resolveXMPPath(const char* ns, const char* path, int cut, std::string* actualNs, std::string* actualPath,
                       unsigned* options, std::string* value);
 
+  // The packet, for a read of the property `path` names: null when there is
+  // no packet or the property is not in it.
+  struct _Xmp* readable(const char* ns, const char* path) const;
+  // The packet, for a write: the index forgets what it held.
+  struct _Xmp* writable();
+
   struct _Xmp* m_xmp = nullptr;  // exempi's packet
+  CXmpPropertyIndex m_index;
   std::vector<unsigned> m_pieceSizes;
 };
 

@@ -1,6 +1,6 @@
 #include "XmpAliases.h"
 
-#include <cstring>
+#include <unordered_map>
 
 #include "XmpNamespaces.h"
 
@@ -52,9 +52,19 @@ constexpr tXmpAlias kAliases[] = {
 
 }  // namespace
 
-const tXmpAlias* findXmpAlias(const char* ns, const char* name) {
-  for (const tXmpAlias& alias : kAliases) {
-    if (std::strcmp(alias.aliasName, name) == 0 && std::strcmp(alias.aliasNamespace, ns) == 0) return &alias;
+std::span<const tXmpAlias> xmpAliases() { return kAliases; }
+
+const tXmpAlias* findXmpAlias(std::string_view ns, std::string_view name) {
+  // Every read of the filter's field map asks here, nearly always for a
+  // name that is no alias: the table is hashed by name.
+  static const std::unordered_multimap<std::string_view, const tXmpAlias*> byName = [] {
+    std::unordered_multimap<std::string_view, const tXmpAlias*> names;
+    for (const tXmpAlias& alias : kAliases) names.emplace(alias.aliasName, &alias);
+    return names;
+  }();
+  const auto [first, last] = byName.equal_range(name);
+  for (auto found = first; found != last; ++found) {
+    if (found->second->aliasNamespace == ns) return found->second;
   }
   return nullptr;
 }

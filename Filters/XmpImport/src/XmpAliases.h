@@ -5,6 +5,9 @@
 #ifndef XMP_ALIASES_H
 #define XMP_ALIASES_H
 
+#include <span>
+#include <string_view>
+
 struct tXmpAlias {
   const char* aliasNamespace;
   const char* aliasName;
@@ -13,7 +16,10 @@ struct tXmpAlias {
   unsigned actualForm;     // option bits of the actual property's array form
 };
 
+// Every alias of the standard schemas.
+std::span<const tXmpAlias> xmpAliases();
+
 // The alias `name` of `ns`, or null when it is none.
-const tXmpAlias* findXmpAlias(const char* ns, const char* name);
+const tXmpAlias* findXmpAlias(std::string_view ns, std::string_view name);
 
 #endif  // XMP_ALIASES_H

@@ -16,6 +16,7 @@
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "MyMetaXAP.h"
+#include "XmpMaps.h"
 #include "XmpNamespaces.h"
 #include "uStringUtils.h"
 
@@ -169,7 +170,12 @@ ORVAN_INTERFACE_PART(CXmpImport, IID_IFilter3, IFilter3)
 ORVAN_INTERFACE_PART(CXmpImport, IID_IFilter4, IFilter4)
 ORVAN_END_INTERFACE_MAP()
 
-CXmpImport::CXmpImport() : CFilterModule(1, std::size(kFields), kFields, std::size(kFormats), kFormats) {}
+CXmpImport::CXmpImport() : CFilterModule(1, std::size(kFields), kFields, std::size(kFormats), kFormats) {
+  for (const tXmpMapEntry& entry : g_xmpVelmoraMap) {
+    unsigned type = 0;
+    m_mapFieldTypes.push_back(getFieldType(entry.field, &type) == kcomSuccess ? type : kNoFieldType);
+  }
+}
 
 int CXmpImport::quickTest(IDataStream* stream) {
   u64 size = 0;

@@ -12,7 +12,11 @@
 #ifndef XMP_IMPORT_H
 #define XMP_IMPORT_H
 
+#include <utility>
+#include <vector>
+
 #include "COrvanObjectFactory.h"
+#include "CXString.h"
 #include "FilterModule.h"
 
 class CMyMetaXAP;
@@ -20,6 +24,7 @@ class IAssetAccess;
 class IAssetInformation;
 class IDataStream;
 struct tXmpMapEntry;
+struct tXmpMapRow;
 
 class CXmpImport : public CFilterModule {
   ORVAN_DECLARE_CREATABLE(CXmpImport)
@@ -70,7 +75,10 @@ class CXmpImport : public CFilterModule {
   // fails the quick test, -1 when it does not parse.
   int openPacket(IAssetAccess* asset, int mode, CMyMetaXAP* xap, IDataStream** stream);
   void readTypedEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, unsigned type, IAssetInformation* info);
-  void readStringEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info);
+  // The texts one read found for the rows of text entries: several fields
+  // share their rows (XmpMaps.cpp) and would read them alike.
+  using tRowTexts = std::vector<std::pair<const tXmpMapRow*, CXString>>;
+  void readStringEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info, tRowTexts* texts);
   void readRealEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info);
   int readStringEnumEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info);
   void readFlashModeField(CMyMetaXAP& xap, IAssetInformation* info);
@@ -86,6 +94,12 @@ class CXmpImport : public CFilterModule {
   // Whether a derived-from ID was written.
   bool writeDerivedFromFields(CMyMetaXAP& xap, IAssetInformation* info);
   CXString moduleString(unsigned stringID);
+
+  // The field type of each map entry, in the map's order (kNoFieldType for
+  // a field the filter does not describe): the module's field table never
+  // changes.
+  static constexpr unsigned kNoFieldType = ~0u;
+  std::vector<unsigned> m_mapFieldTypes;
 };
 
 #endif  // XMP_IMPORT_H

@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -48,6 +49,15 @@ std::string structField(const char* ns, const std::string& structure, const char
   return CMyMetaXAP::ComposeStructFieldPath(ns, structure.c_str(), fieldNs, field, &path) ? path : std::string();
 }
 
+// Whether a row of the entry names a property the packet may hold: an entry
+// none of whose rows it holds reads nothing.
+bool mayHoldEntry(const CMyMetaXAP& xap, const tXmpMapEntry& entry) {
+  for (unsigned r = 0; r < entry.rowCount; ++r) {
+    if (xap.mayHold(entry.rows[r].ns, entry.rows[r].name)) return true;
+  }
+  return false;
+}
+
 std::string arrayItem(const char* ns, const char* array, int index) {
   std::string path;
   return CMyMetaXAP::ComposeArrayItemPath(ns, array, index, &path) ? path : std::string();
@@ -63,14 +73,17 @@ tResultCode CXmpImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   setFileFormat(info, formatIndex);
   if (opened < 0) return kcomSuccess;
   int enumStored = 1;
-  for (const tXmpMapEntry& entry : g_xmpVelmoraMap) {
-    if (!canSet(info, entry.field)) continue;
-    unsigned type = 0;
-    if (getFieldType(entry.field, &type) != kcomSuccess) continue;
+  tRowTexts texts;
+  for (unsigned e = 0; e < kXmpVelmoraMapCount; ++e) {
+    const tXmpMapEntry& entry = g_xmpVelmoraMap[e];
+    const unsigned type = m_mapFieldTypes[e];
+    // A string enumeration's entry whose property is missing still counts
+    // as stored, over a refusal before it.
+    if (type == kNoFieldType || (type != kFieldTypeStringEnum && !mayHoldEntry(xap, entry)) || !canSet(info, entry.field)) continue;
     if (type == kFieldTypeStringEnum) {
       enumStored = readStringEnumEntry(xap, entry, info);
     } else if (type == kFieldTypeString) {
-      readStringEntry(xap, entry, info);
+      readStringEntry(xap, entry, info, &texts);
     } else if (type == kFieldTypeReal) {
       readRealEntry(xap, entry, info);
     } else {
@@ -116,15 +129,20 @@ void CXmpImport::readTypedEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, unsi
   }
 }
 
-void CXmpImport::readStringEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info) {
-  for (unsigned r = 0; r < entry.rowCount; ++r) {
-    CListOf<CXString> list;
-    xap.getStringList(entry.rows[r].ns, xmpRowPath(entry.rows[r]).c_str(), 0, 1, &list);
-    if (list.count) {
-      setFieldString(info, entry.field, joined(list, "\r"));
-      return;
+void CXmpImport::readStringEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info,
+                                 tRowTexts* texts) {
+  auto read = std::find_if(texts->begin(), texts->end(), [&](const auto& t) { return t.first == entry.rows; });
+  if (read == texts->end()) {
+    // Empty when no row holds a text: the list's texts are never empty.
+    CXString text;
+    for (unsigned r = 0; r < entry.rowCount && text.isEmpty(); ++r) {
+      CListOf<CXString> list;
+      xap.getStringList(entry.rows[r].ns, xmpRowPath(entry.rows[r]).c_str(), 0, 1, &list);
+      if (list.count) text = joined(list, "\r");
     }
+    read = texts->emplace(texts->end(), entry.rows, text);
   }
+  if (!read->second.isEmpty()) setFieldString(info, entry.field, read->second);
 }
 
 void CXmpImport::readRealEntry(CMyMetaXAP& xap, const tXmpMapEntry& entry, IAssetInformation* info) {
