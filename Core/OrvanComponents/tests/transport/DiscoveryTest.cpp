@@ -108,6 +108,10 @@ class Discovery : public ConnectionManagerTest {
     return 0;
   }
 
+  // The answers of a find one at a time, in the order they came, the
+  // excluded ones left out; a new find ends the old one.
+  void handsOutTheAnswersOfItsLatestFindOneAtATime();
+
   struct tResult {
     std::string name;
     int port = -1;
@@ -175,7 +179,7 @@ TEST_F(Discovery, AServerAnswersRequestsOfItsProtocolForItsObjectsAndSurvivesBad
   EXPECT_EQ("", nextDatagram(peer, 200));
 }
 
-TEST_F(Discovery, AClientHandsOutTheAnswersOfItsLatestFindOneAtATime) {
+void Discovery::handsOutTheAnswersOfItsLatestFindOneAtATime() {
   client = clientManager(true);
   u32 first = 0, second = 0;
   ASSERT_EQ(1, client->findObject(CLSID_CDBManagerServer, &first));
@@ -222,6 +226,20 @@ TEST_F(Discovery, AClientHandsOutTheAnswersOfItsLatestFindOneAtATime) {
   EXPECT_EQ(6666, arrivedResult(second).port);
   EXPECT_EQ("", result(first).address);
   EXPECT_EQ("", result(second).address);
+}
+
+TEST_F(Discovery, AClientHandsOutTheAnswersOfItsLatestFindOneAtATime) {
+  // A find goes to the default port of every host of the network, where the
+  // servers of other processes of this machine may answer too; on a network
+  // of the test's own only the answers the test sends arrive.
+  if (!mayMakeANetwork()) {
+    handsOutTheAnswersOfItsLatestFindOneAtATime();
+    return;
+  }
+  inChildProcess([&] {
+    ASSERT_TRUE(ownNetwork());
+    handsOutTheAnswersOfItsLatestFindOneAtATime();
+  });
 }
 
 TEST_F(Discovery, WithBroadcastOffAFindSendsNothing) {
