@@ -49,6 +49,9 @@ constexpr u32 kLeastChunkRoom = 64;
 constexpr int kCompressionLevel = 1;
 // The most bytes one read takes from the socket.
 constexpr u32 kReadStep = 64 * 1024;
+// The least room of a frame's body that is read (or decrypted) into the
+// body itself: less than that is read with whatever follows it.
+constexpr u32 kLeastBodyRead = 16 * 1024;
 // The first byte of every TLS record that begins a hand-shake.
 constexpr unsigned char kTlsHandshakeRecord = 0x16;
 constexpr unsigned char kHttpStart[4] = {'G', 'E', 'T', ' '};
@@ -382,10 +385,10 @@ int CChannel::broadcast(const unsigned char* bytes, unsigned length) {
 
 // ---- Reading
 
-int CChannel::receive(unsigned char* buffer, u32* got, bool* ended) {
+int CChannel::receive(unsigned char* buffer, u32 room, u32* got, bool* ended) {
   CCthLockGuard<CFastLock> guard(m_socketLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  if (!m_socket.receiveWithoutWaiting(buffer, kReadStep, got, ended)) {
+  if (!m_socket.receiveWithoutWaiting(buffer, room, got, ended)) {
     return uerNoErrorNative(kcomsErrSocketFailed, errno);
   }
   return 1;
@@ -435,7 +438,7 @@ int CChannel::sendSessionOutput() {
   return sendStaged_locked(&blocked);
 }
 
-int CChannel::decryptPending(const unsigned char* bytes, u32 length) {
+int CChannel::decryptPending(const unsigned char* bytes, u32 length, IPack** pack) {
   if (!m_tls->receive(bytes, length)) return 0;
   if (!m_tls->established()) {
     bool done = false;
@@ -445,10 +448,37 @@ int CChannel::decryptPending(const unsigned char* bytes, u32 length) {
     if (!stepped || !sent) return 0;
     if (!done) return 1;
   }
+  // What the body of a frame takes goes there; the rest (which select
+  // cannot see in the session) waits in m_pending.
+  if (!decryptIntoBody(pack)) return 0;
   bool closed = false;
   if (!m_tls->decrypt(&m_pending, &closed)) return 0;
   // A reply the peer asked for (a key update) goes out at once.
   return !m_tls->hasOutgoing() || sendSessionOutput();
+}
+
+int CChannel::decryptIntoBody(IPack** pack) {
+  while (!*pack && m_pending.empty()) {
+    unsigned char* into = nullptr;
+    u32 room = 0;
+    if (!m_reader.bodyRoom(&into, &room)) return 0;
+    if (room < kLeastBodyRead) return 1;
+    u32 got = 0;
+    if (!m_tls->decryptInto(into, room, &got)) return 0;
+    if (got == 0) return 1;
+    if (!m_reader.bodyReceived(got, pack)) return 0;
+  }
+  return 1;
+}
+
+int CChannel::receiveIntoBody(unsigned char* into, u32 room, IPack** pack) {
+  u32 got = 0;
+  bool ended = false;
+  if (!receive(into, room, &got, &ended)) return 0;
+  // A peer that closed its end is found by the channel selector.
+  if (got == 0) return 1;
+  m_lastReadTime = oiuCurrentTime();
+  return m_reader.bodyReceived(got, pack);
 }
 
 int CChannel::takePending(IPack** pack) {
@@ -469,17 +499,25 @@ int CChannel::readPack(IPack** pack) {
     const int read = takePending(pack);
     if (!read || *pack) return read;
   }
+  if (m_security == kPlain) {
+    // Much of a frame's body still to come goes straight into it.
+    unsigned char* into = nullptr;
+    u32 room = 0;
+    if (!m_reader.bodyRoom(&into, &room)) return 0;
+    if (room >= kLeastBodyRead) return receiveIntoBody(into, room, pack);
+  }
   unsigned char* const received = receivedBytes();
   u32 got = 0;
   bool ended = false;
-  if (!receive(received, &got, &ended)) return 0;
+  if (!receive(received, kReadStep, &got, &ended)) return 0;
   // A peer that closed its end is found by the channel selector, as
   // before any read.
   if (got == 0) return 1;
   m_lastReadTime = oiuCurrentTime();
   switch (m_security.load()) {
     case kEncrypted:
-      if (!decryptPending(received, got)) return 0;
+      if (!decryptPending(received, got, pack)) return 0;
+      if (*pack) return 1;
       break;
     case kExpectingTls:
       m_pending.insert(m_pending.end(), received, received + got);
@@ -488,7 +526,8 @@ int CChannel::readPack(IPack** pack) {
       if (m_security == kEncrypted) {
         std::vector<unsigned char> hello;
         hello.swap(m_pending);
-        if (!decryptPending(hello.data(), u32(hello.size()))) return 0;
+        if (!decryptPending(hello.data(), u32(hello.size()), pack)) return 0;
+        if (*pack) return 1;
       }
       break;
     case kPlain: {
@@ -544,7 +583,7 @@ int CChannel::encryptAsClient(const std::string& serverName, u32 ms) {
       if (m_address) m_address->getAsString(&address);
       return uerNoErrorParam(kcomsErrNoConnectReply, &address);
     }
-    if (!receive(bytes.data(), &got, &ended)) return 0;
+    if (!receive(bytes.data(), kReadStep, &got, &ended)) return 0;
     if (ended) {
       CXString reason("the server closed the connection during the hand-shake");
       return uerNoErrorParam(kcomsErrTlsFailed, &reason);

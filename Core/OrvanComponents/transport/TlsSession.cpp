@@ -148,6 +148,24 @@ int CTlsSession::decrypt(std::vector<unsigned char>* plain, bool* closed) {
   }
 }
 
+int CTlsSession::decryptInto(unsigned char* buffer, u32 room, u32* got) {
+  *got = 0;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_calls->ERR_clear_error();
+  while (*got < room) {
+    size_t read = 0;
+    const int result = m_calls->SSL_read_ex(m_ssl, buffer + *got, room - *got, &read);
+    if (result == 1) {
+      *got += u32(read);
+      continue;
+    }
+    const int kind = m_calls->SSL_get_error(m_ssl, result);
+    if (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE || kind == SSL_ERROR_ZERO_RETURN) return 1;
+    return failed_locked(result, kcomsErrMalformedMessage);
+  }
+  return 1;
+}
+
 int CTlsSession::drain_locked(std::vector<unsigned char>* cipher) {
   const size_t pending = m_calls->BIO_ctrl_pending(m_out);
   if (pending == 0) return 1;

@@ -54,6 +54,10 @@ class CTlsSession {
   // Appends to *plain every byte of plain text that the records received
   // so far hold; *closed set (when not null) once the peer said it closes.
   int decrypt(std::vector<unsigned char>* plain, bool* closed);
+  // Decrypts at most `room` bytes of that plain text into `buffer`: *got
+  // of them, 0 when the records received hold none. The peer's close is
+  // left for decrypt to tell.
+  int decryptInto(unsigned char* buffer, u32 room, u32* got);
   // Encrypts `length` bytes into records appended to *cipher, after the
   // bytes the session had waiting for the peer. REQUIRES: established().
   int encrypt(const unsigned char* bytes, u32 length, std::vector<unsigned char>* cipher);
