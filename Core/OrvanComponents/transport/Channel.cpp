@@ -52,6 +52,9 @@ constexpr u32 kReadStep = 64 * 1024;
 // The least room of a frame's body that is read (or decrypted) into the
 // body itself: less than that is read with whatever follows it.
 constexpr u32 kLeastBodyRead = 16 * 1024;
+// The least room one read of an encrypted channel offers the socket, in
+// the session's own buffer: as the reads in the clear.
+constexpr u32 kTlsReadStep = 64 * 1024;
 // The first byte of every TLS record that begins a hand-shake.
 constexpr unsigned char kTlsHandshakeRecord = 0x16;
 constexpr unsigned char kHttpStart[4] = {'G', 'E', 'T', ' '};
@@ -471,6 +474,20 @@ int CChannel::decryptIntoBody(IPack** pack) {
   return 1;
 }
 
+int CChannel::receiveEncrypted(IPack** pack) {
+  unsigned char* into = nullptr;
+  u32 room = 0;
+  if (!m_tls->receiveRoom(kTlsReadStep, &into, &room)) return 0;
+  u32 got = 0;
+  bool ended = false;
+  if (!receive(into, room, &got, &ended)) return 0;
+  if (got == 0) return 1;
+  m_tls->received(got);
+  m_lastReadTime = oiuCurrentTime();
+  if (!decryptPending(nullptr, 0, pack)) return 0;
+  return *pack ? 1 : takePending(pack);
+}
+
 int CChannel::receiveIntoBody(unsigned char* into, u32 room, IPack** pack) {
   u32 got = 0;
   bool ended = false;
@@ -506,6 +523,8 @@ int CChannel::readPack(IPack** pack) {
     if (!m_reader.bodyRoom(&into, &room)) return 0;
     if (room >= kLeastBodyRead) return receiveIntoBody(into, room, pack);
   }
+  // An encrypted channel's bytes go into its session.
+  if (m_security == kEncrypted) return receiveEncrypted(pack);
   unsigned char* const received = receivedBytes();
   u32 got = 0;
   bool ended = false;
@@ -514,33 +533,27 @@ int CChannel::readPack(IPack** pack) {
   // before any read.
   if (got == 0) return 1;
   m_lastReadTime = oiuCurrentTime();
-  switch (m_security.load()) {
-    case kEncrypted:
-      if (!decryptPending(received, got, pack)) return 0;
-      if (*pack) return 1;
-      break;
-    case kExpectingTls:
-      m_pending.insert(m_pending.end(), received, received + got);
-      if (!decideSecurity()) return 0;
-      if (m_security == kExpectingTls) return 1;
-      if (m_security == kEncrypted) {
-        std::vector<unsigned char> hello;
-        hello.swap(m_pending);
-        if (!decryptPending(hello.data(), u32(hello.size()), pack)) return 0;
-        if (*pack) return 1;
-      }
-      break;
-    case kPlain: {
-      if (!m_pending.empty()) {
-        m_pending.insert(m_pending.end(), received, received + got);
-        break;
-      }
-      // Straight from what arrived; only what the reader left waits.
-      size_t taken = 0;
-      const int read = readFrom(received, got, &taken, pack);
-      m_pending.assign(received + taken, received + got);
-      return read;
-    }
+  if (m_security == kExpectingTls) return takeFirstBytes(received, got, pack);
+  if (!m_pending.empty()) {
+    m_pending.insert(m_pending.end(), received, received + got);
+    return takePending(pack);
+  }
+  // Straight from what arrived; only what the reader left waits.
+  size_t taken = 0;
+  const int read = readFrom(received, got, &taken, pack);
+  m_pending.assign(received + taken, received + got);
+  return read;
+}
+
+int CChannel::takeFirstBytes(const unsigned char* bytes, u32 length, IPack** pack) {
+  m_pending.insert(m_pending.end(), bytes, bytes + length);
+  if (!decideSecurity()) return 0;
+  if (m_security == kExpectingTls) return 1;
+  if (m_security == kEncrypted) {
+    std::vector<unsigned char> hello;
+    hello.swap(m_pending);
+    if (!decryptPending(hello.data(), u32(hello.size()), pack)) return 0;
+    if (*pack) return 1;
   }
   return takePending(pack);
 }
@@ -743,16 +756,19 @@ int CChannel::sendPlainFragment_locked(const unsigned char* bytes, u32 size, boo
   const u32 remaining = size - m_written;
   const u32 count = m_fragmentSize ? std::min(m_fragmentSize, remaining) : remaining;
   if (m_security == kEncrypted) {
-    // The header and the fragment in one run of records.
-    std::vector<unsigned char> plain;
-    try {
-      plain.reserve(kFrameHeaderSize + count);
-    } catch (const std::bad_alloc&) {
-      return uerNoError(kcomsErrOutOfMemory);
+    // The first fragment with the header in one run of records, the others
+    // encrypted straight from the pack.
+    if (m_headerDone) {
+      if (!stage_locked(bytes + m_written, count)) return 0;
+    } else {
+      try {
+        m_chunk.assign(header, header + kFrameHeaderSize);
+        m_chunk.insert(m_chunk.end(), bytes + m_written, bytes + m_written + count);
+      } catch (const std::bad_alloc&) {
+        return uerNoError(kcomsErrOutOfMemory);
+      }
+      if (!stage_locked(m_chunk.data(), u32(m_chunk.size()))) return 0;
     }
-    if (!m_headerDone) plain.insert(plain.end(), header, header + kFrameHeaderSize);
-    plain.insert(plain.end(), bytes + m_written, bytes + m_written + count);
-    if (!stage_locked(plain.data(), u32(plain.size()))) return 0;
     m_headerDone = true;
     m_written += count;
     *finished = m_written == size;
