@@ -6,7 +6,6 @@
 
 #include <cassert>
 
-#include "ModuleIdentity.h"
 #include "OrvanComponentsErrors.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
