@@ -464,7 +464,7 @@ int CChannel::decryptIntoBody(IPack** pack) {
   while (!*pack && m_pending.empty()) {
     unsigned char* into = nullptr;
     u32 room = 0;
-    if (!m_reader.bodyRoom(&into, &room)) return 0;
+    if (!m_reader.bodyRoom(kReadStep, &into, &room)) return 0;
     if (room < kLeastBodyRead) return 1;
     u32 got = 0;
     if (!m_tls->decryptInto(into, room, &got)) return 0;
@@ -520,7 +520,7 @@ int CChannel::readPack(IPack** pack) {
     // Much of a frame's body still to come goes straight into it.
     unsigned char* into = nullptr;
     u32 room = 0;
-    if (!m_reader.bodyRoom(&into, &room)) return 0;
+    if (!m_reader.bodyRoom(kReadStep, &into, &room)) return 0;
     if (room >= kLeastBodyRead) return receiveIntoBody(into, room, pack);
   }
   // An encrypted channel's bytes go into its session.

@@ -176,9 +176,8 @@ int CPackFrameReader::readFrameBytes(const tSource& source, u32* available, IPac
   } else {
     while (*available > 0 && m_body.size() < m_length) {
       unsigned char* into = nullptr;
-      u32 room = 0;
-      if (!bodyRoom(&into, &room)) return 0;
-      const u32 count = std::min(room, *available);
+      u32 count = 0;
+      if (!bodyRoom(std::min(*available, kBodyStep), &into, &count)) return 0;
       if (!source(into, count)) return 0;
       m_body.grew(count);
       *available -= count;
@@ -192,11 +191,11 @@ bool CPackFrameReader::inPlainBody() const {
   return !m_spent && m_mode == kFrames && m_inFrame && !m_compressed && m_body.size() < m_length;
 }
 
-int CPackFrameReader::bodyRoom(unsigned char** into, u32* room) {
+int CPackFrameReader::bodyRoom(u32 most, unsigned char** into, u32* room) {
   *into = nullptr;
   *room = 0;
   if (!inPlainBody()) return 1;
-  const u32 wanted = std::min<u32>(kBodyStep, m_length - m_body.size());
+  const u32 wanted = std::min<u32>(most, m_length - m_body.size());
   if (!makeBodyRoom(size_t(m_body.size()) + wanted, m_length)) {
     m_spent = true;
     return 0;

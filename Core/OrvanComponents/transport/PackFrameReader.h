@@ -8,12 +8,14 @@
 // The reader keeps everything between calls and takes from its source only
 // the bytes it is told are there, and of those only up to the end of the
 // pack it completes. Lengths from the wire are checked before memory is
-// taken: the buffers grow with the bytes that arrive; a frame longer than
-// the largest pack the process accepts, a compressed chunk longer than
-// zlib's bound for the bytes still missing, or a request head of more than
-// 64 KiB fails the read (error 25), as does a body that does not expand to
-// its frame's length or is no pack (error 26). After a failure the reader
-// is spent: the channel is dropped.
+// taken: the buffers grow with the bytes that arrive (by half at a time; a
+// body received into its own buffer, bodyRoom, from the room asked for
+// ahead of them);
+// a frame longer than the largest pack the process accepts, a compressed
+// chunk longer than zlib's bound for the bytes still missing, or a request
+// head of more than 64 KiB fails the read (error 25), as does a body that
+// does not expand to its frame's length or is no pack (error 26). After a
+// failure the reader is spent: the channel is dropped.
 //
 // A reader that counts in a budget (FrameBudget.h) reserves every growth
 // of its buffers there before making it; a growth the budget refuses fails
@@ -64,10 +66,11 @@ class CPackFrameReader {
 
   // Where the next bytes of the plain frame under way go, so that a
   // channel can receive them into the frame's own buffer: 1 with *room
-  // bytes of room at *into (made now, counted in the budget), or with
-  // *into null when the next bytes are not such a frame's body; 0 after
-  // recording an error (the reader is spent).
-  int bodyRoom(unsigned char** into, u32* room);
+  // bytes of room at *into, at most `most` (made now, counted in the
+  // budget: the buffer grows from `most` ahead of what arrived), or
+  // with *into null when the next bytes are not such a frame's body; 0
+  // after recording an error (the reader is spent).
+  int bodyRoom(u32 most, unsigned char** into, u32* room);
   // `count` bytes written at what bodyRoom gave last: 1 with *pack the pack
   // they complete or null, or 0 after recording an error as readPack.
   // REQUIRES: count is at most the room given.

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <atomic>
 #include <thread>
 
 #include "CPrefs.h"
 #include "FourCharCode.h"
 #include "IChannel.h"
+#include "transport/FrameBudget.h"
 #include "transport/FrameFormat.h"
 #include "transport/IChannelTransport.h"
 #include "transport/ProtocolTestSupport.h"
@@ -320,6 +322,42 @@ TEST_F(ChannelRead, LargeFramesComeOutWholeWhateverTheirFragments) {
       EXPECT_TRUE(arrived == expected) << "encrypted " << encrypted << ", fragments of " << fragment << ": "
                                        << arrived.size() << " packs";
     }
+  }
+}
+
+// A frame announced far larger than what has come takes room as its bytes
+// arrive, whether they are read into the frame's own buffer or not: what
+// its channel holds in the budget stays within half again what arrived and
+// one read's room (64 KiB) ahead of it.
+TEST_F(ChannelRead, AFrameBodyTakesRoomAsItsBytesArrive) {
+  CInterfacePtr<IChannelTransport> transport;
+  ASSERT_EQ(0, receiver->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&transport)));
+  ASSERT_EQ(0, transport->limitUntilLogin(1u << 30));
+  const u64 before = CFrameBudget::process().held();
+  writeBytes(pair.near, headerOf(100u << 20));
+  size_t sent = 0;
+  for (const size_t arrived : {10u, 1000u, 20000u, 300000u, 1000000u}) {
+    const std::string more(arrived - sent, 'x');
+    std::atomic<bool> written{false};
+    std::thread sender([&] {
+      writeBytes(pair.near, more);
+      written = true;
+    });
+    // Read until everything sent has been taken from the socket.
+    for (;;) {
+      const bool last = written;
+      u32 pending = 0;
+      ASSERT_EQ(1, pair.far.getDataPending(&pending));
+      if (pending == 0 && last) break;
+      pollfd readable = {pair.far.getUnixOrWinSocket(), POLLIN, 0};
+      if (pending == 0 && poll(&readable, 1, 10000) <= 0) continue;
+      tPackRef pack;
+      ASSERT_EQ(0, receiver->readPack(&pack, 0)) << arrived;
+    }
+    sender.join();
+    sent = arrived;
+    const size_t oneRead = 64 * 1024;
+    EXPECT_LE(CFrameBudget::process().held() - before, (arrived + oneRead) * 3 / 2) << arrived;
   }
 }
 
