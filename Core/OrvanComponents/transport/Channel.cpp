@@ -49,6 +49,12 @@ constexpr u32 kLeastChunkRoom = 64;
 constexpr int kCompressionLevel = 1;
 // The most bytes one read takes from the socket.
 constexpr u32 kReadStep = 64 * 1024;
+// The least room of a frame's body that is read (or decrypted) into the
+// body itself: less than that is read with whatever follows it.
+constexpr u32 kLeastBodyRead = 16 * 1024;
+// The least room one read of an encrypted channel offers the socket, in
+// the session's own buffer: as the reads in the clear.
+constexpr u32 kTlsReadStep = 64 * 1024;
 // The first byte of every TLS record that begins a hand-shake.
 constexpr unsigned char kTlsHandshakeRecord = 0x16;
 constexpr unsigned char kHttpStart[4] = {'G', 'E', 'T', ' '};
@@ -382,10 +388,10 @@ int CChannel::broadcast(const unsigned char* bytes, unsigned length) {
 
 // ---- Reading
 
-int CChannel::receive(unsigned char* buffer, u32* got, bool* ended) {
+int CChannel::receive(unsigned char* buffer, u32 room, u32* got, bool* ended) {
   CCthLockGuard<CFastLock> guard(m_socketLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  if (!m_socket.receiveWithoutWaiting(buffer, kReadStep, got, ended)) {
+  if (!m_socket.receiveWithoutWaiting(buffer, room, got, ended)) {
     return uerNoErrorNative(kcomsErrSocketFailed, errno);
   }
   return 1;
@@ -435,7 +441,7 @@ int CChannel::sendSessionOutput() {
   return sendStaged_locked(&blocked);
 }
 
-int CChannel::decryptPending(const unsigned char* bytes, u32 length) {
+int CChannel::decryptPending(const unsigned char* bytes, u32 length, IPack** pack) {
   if (!m_tls->receive(bytes, length)) return 0;
   if (!m_tls->established()) {
     bool done = false;
@@ -445,10 +451,51 @@ int CChannel::decryptPending(const unsigned char* bytes, u32 length) {
     if (!stepped || !sent) return 0;
     if (!done) return 1;
   }
+  // What the body of a frame takes goes there; the rest (which select
+  // cannot see in the session) waits in m_pending.
+  if (!decryptIntoBody(pack)) return 0;
   bool closed = false;
   if (!m_tls->decrypt(&m_pending, &closed)) return 0;
   // A reply the peer asked for (a key update) goes out at once.
   return !m_tls->hasOutgoing() || sendSessionOutput();
+}
+
+int CChannel::decryptIntoBody(IPack** pack) {
+  while (!*pack && m_pending.empty()) {
+    unsigned char* into = nullptr;
+    u32 room = 0;
+    if (!m_reader.bodyRoom(kReadStep, &into, &room)) return 0;
+    if (room < kLeastBodyRead) return 1;
+    u32 got = 0;
+    if (!m_tls->decryptInto(into, room, &got)) return 0;
+    if (got == 0) return 1;
+    if (!m_reader.bodyReceived(got, pack)) return 0;
+  }
+  return 1;
+}
+
+int CChannel::receiveEncrypted(IPack** pack) {
+  unsigned char* into = nullptr;
+  u32 room = 0;
+  if (!m_tls->receiveRoom(kTlsReadStep, &into, &room)) return 0;
+  u32 got = 0;
+  bool ended = false;
+  if (!receive(into, room, &got, &ended)) return 0;
+  if (got == 0) return 1;
+  m_tls->received(got);
+  m_lastReadTime = oiuCurrentTime();
+  if (!decryptPending(nullptr, 0, pack)) return 0;
+  return *pack ? 1 : takePending(pack);
+}
+
+int CChannel::receiveIntoBody(unsigned char* into, u32 room, IPack** pack) {
+  u32 got = 0;
+  bool ended = false;
+  if (!receive(into, room, &got, &ended)) return 0;
+  // A peer that closed its end is found by the channel selector.
+  if (got == 0) return 1;
+  m_lastReadTime = oiuCurrentTime();
+  return m_reader.bodyReceived(got, pack);
 }
 
 int CChannel::takePending(IPack** pack) {
@@ -469,39 +516,44 @@ int CChannel::readPack(IPack** pack) {
     const int read = takePending(pack);
     if (!read || *pack) return read;
   }
+  if (m_security == kPlain) {
+    // Much of a frame's body still to come goes straight into it.
+    unsigned char* into = nullptr;
+    u32 room = 0;
+    if (!m_reader.bodyRoom(kReadStep, &into, &room)) return 0;
+    if (room >= kLeastBodyRead) return receiveIntoBody(into, room, pack);
+  }
+  // An encrypted channel's bytes go into its session.
+  if (m_security == kEncrypted) return receiveEncrypted(pack);
   unsigned char* const received = receivedBytes();
   u32 got = 0;
   bool ended = false;
-  if (!receive(received, &got, &ended)) return 0;
+  if (!receive(received, kReadStep, &got, &ended)) return 0;
   // A peer that closed its end is found by the channel selector, as
   // before any read.
   if (got == 0) return 1;
   m_lastReadTime = oiuCurrentTime();
-  switch (m_security.load()) {
-    case kEncrypted:
-      if (!decryptPending(received, got)) return 0;
-      break;
-    case kExpectingTls:
-      m_pending.insert(m_pending.end(), received, received + got);
-      if (!decideSecurity()) return 0;
-      if (m_security == kExpectingTls) return 1;
-      if (m_security == kEncrypted) {
-        std::vector<unsigned char> hello;
-        hello.swap(m_pending);
-        if (!decryptPending(hello.data(), u32(hello.size()))) return 0;
-      }
-      break;
-    case kPlain: {
-      if (!m_pending.empty()) {
-        m_pending.insert(m_pending.end(), received, received + got);
-        break;
-      }
-      // Straight from what arrived; only what the reader left waits.
-      size_t taken = 0;
-      const int read = readFrom(received, got, &taken, pack);
-      m_pending.assign(received + taken, received + got);
-      return read;
-    }
+  if (m_security == kExpectingTls) return takeFirstBytes(received, got, pack);
+  if (!m_pending.empty()) {
+    m_pending.insert(m_pending.end(), received, received + got);
+    return takePending(pack);
+  }
+  // Straight from what arrived; only what the reader left waits.
+  size_t taken = 0;
+  const int read = readFrom(received, got, &taken, pack);
+  m_pending.assign(received + taken, received + got);
+  return read;
+}
+
+int CChannel::takeFirstBytes(const unsigned char* bytes, u32 length, IPack** pack) {
+  m_pending.insert(m_pending.end(), bytes, bytes + length);
+  if (!decideSecurity()) return 0;
+  if (m_security == kExpectingTls) return 1;
+  if (m_security == kEncrypted) {
+    std::vector<unsigned char> hello;
+    hello.swap(m_pending);
+    if (!decryptPending(hello.data(), u32(hello.size()), pack)) return 0;
+    if (*pack) return 1;
   }
   return takePending(pack);
 }
@@ -544,7 +596,7 @@ int CChannel::encryptAsClient(const std::string& serverName, u32 ms) {
       if (m_address) m_address->getAsString(&address);
       return uerNoErrorParam(kcomsErrNoConnectReply, &address);
     }
-    if (!receive(bytes.data(), &got, &ended)) return 0;
+    if (!receive(bytes.data(), kReadStep, &got, &ended)) return 0;
     if (ended) {
       CXString reason("the server closed the connection during the hand-shake");
       return uerNoErrorParam(kcomsErrTlsFailed, &reason);
@@ -704,16 +756,19 @@ int CChannel::sendPlainFragment_locked(const unsigned char* bytes, u32 size, boo
   const u32 remaining = size - m_written;
   const u32 count = m_fragmentSize ? std::min(m_fragmentSize, remaining) : remaining;
   if (m_security == kEncrypted) {
-    // The header and the fragment in one run of records.
-    std::vector<unsigned char> plain;
-    try {
-      plain.reserve(kFrameHeaderSize + count);
-    } catch (const std::bad_alloc&) {
-      return uerNoError(kcomsErrOutOfMemory);
+    // The first fragment with the header in one run of records, the others
+    // encrypted straight from the pack.
+    if (m_headerDone) {
+      if (!stage_locked(bytes + m_written, count)) return 0;
+    } else {
+      try {
+        m_chunk.assign(header, header + kFrameHeaderSize);
+        m_chunk.insert(m_chunk.end(), bytes + m_written, bytes + m_written + count);
+      } catch (const std::bad_alloc&) {
+        return uerNoError(kcomsErrOutOfMemory);
+      }
+      if (!stage_locked(m_chunk.data(), u32(m_chunk.size()))) return 0;
     }
-    if (!m_headerDone) plain.insert(plain.end(), header, header + kFrameHeaderSize);
-    plain.insert(plain.end(), bytes + m_written, bytes + m_written + count);
-    if (!stage_locked(plain.data(), u32(plain.size()))) return 0;
     m_headerDone = true;
     m_written += count;
     *finished = m_written == size;

@@ -127,20 +127,34 @@ class CChannel : public COrvanTarget {
   ICodec* codec();
 
   // ---- Reading (under the readPack lock)
-  // Takes what the socket holds, at most kReadStep bytes, into `buffer`:
+  // Takes what the socket holds, at most `room` bytes, into `buffer`:
   // *got bytes; *ended when the peer closed its end.
-  int receive(unsigned char* buffer, u32* got, bool* ended);
+  int receive(unsigned char* buffer, u32 room, u32* got, bool* ended);
+  // Reads an encrypted channel's bytes into its session and decrypts them;
+  // a pack they complete in *pack.
+  int receiveEncrypted(IPack** pack);
+  // Reads into the frame reader's body room (`room` bytes at `into`); a
+  // pack the bytes complete in *pack.
+  int receiveIntoBody(unsigned char* into, u32 room, IPack** pack);
   // The frame reader over `size` bytes, *taken of them consumed already; a
   // pack they complete in *pack.
   int readFrom(const unsigned char* bytes, size_t size, size_t* taken, IPack** pack);
+  // The first bytes of a server's end (`length` at `bytes`, after those in
+  // m_pending): a hand-shake begun, an HTTP request or frames read.
+  int takeFirstBytes(const unsigned char* bytes, u32 length, IPack** pack);
   // A server's end decides from the first bytes (m_pending) whether they
   // begin a TLS hand-shake, an HTTP request or neither (error 93).
   int decideSecurity();
   // The frame reader over m_pending, what it took erased.
   int takePending(IPack** pack);
   // The peer's bytes through the session: the hand-shake, then plain text
-  // appended to m_pending.
-  int decryptPending(const unsigned char* bytes, u32 length);
+  // into the body of the frame under way while it takes it, the rest
+  // appended to m_pending; a pack the body completes in *pack.
+  int decryptPending(const unsigned char* bytes, u32 length, IPack** pack);
+  // Decrypts into the frame reader's body room while the reader has much
+  // of a body to come, nothing waits before it in m_pending and no pack is
+  // complete yet.
+  int decryptIntoBody(IPack** pack);
   // The session's own bytes for the peer sent (or staged for the writer).
   int sendSessionOutput();
 
@@ -205,6 +219,8 @@ class CChannel : public COrvanTarget {
   std::vector<unsigned char> m_staged;
   size_t m_stagedSent = 0;
   std::atomic<bool> m_staging{false};
+  // A compressed chunk, or an encrypted pack's first fragment behind its
+  // header, made before it is staged.
   std::vector<unsigned char> m_chunk;
   const u32 m_sendBufferSize;
   const u32 m_fragmentSize;

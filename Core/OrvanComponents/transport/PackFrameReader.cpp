@@ -44,26 +44,41 @@ void CPackFrameReader::countIn(CFrameBudget* budget, u64 limit) {
   m_budgetLimit = limit;
 }
 
-int CPackFrameReader::makeRoom(std::vector<unsigned char>* buffer, size_t size, size_t ceiling) {
-  if (size <= buffer->capacity()) return 1;
+template <class Buffer, class Grow>
+int CPackFrameReader::makeRoom(const Buffer& buffer, size_t size, size_t ceiling, Grow grow) {
+  const size_t capacity = buffer.capacity();
+  if (size <= capacity) return 1;
   // The buffer grows by half at a time, never beyond what it can need, so
   // that what is reserved stays close to what has arrived.
-  const size_t room = std::min(std::max(size, buffer->capacity() + buffer->capacity() / 2), std::max(size, ceiling));
-  const u64 growth = room - buffer->capacity();
+  const size_t room = std::min(std::max(size, capacity + capacity / 2), std::max(size, ceiling));
+  const u64 growth = room - capacity;
   if (m_budget && !m_budget->reserve(growth, m_budgetLimit)) return uerNoError(kcomsErrIncomingBudgetSpent);
-  try {
-    buffer->reserve(room);
-  } catch (const std::bad_alloc&) {
+  if (!grow(room)) {
     if (m_budget) m_budget->release(growth);
-    return uerNoError(kcomsErrOutOfMemory);
+    return 0;
   }
   m_reserved += growth;
   return 1;
 }
 
+int CPackFrameReader::makeRoom(std::vector<unsigned char>* buffer, size_t size, size_t ceiling) {
+  return makeRoom(*buffer, size, ceiling, [buffer](size_t room) {
+    try {
+      buffer->reserve(room);
+    } catch (const std::bad_alloc&) {
+      return uerNoError(kcomsErrOutOfMemory);
+    }
+    return 1;
+  });
+}
+
+int CPackFrameReader::makeBodyRoom(size_t size, size_t ceiling) {
+  return makeRoom(m_body, size, ceiling, [this](size_t room) { return m_body.reserve(u32(room)); });
+}
+
 void CPackFrameReader::recount() {
   if (!m_budget) return;
-  const u64 held = m_body.capacity() + m_chunk.capacity() + m_request.capacity();
+  const u64 held = u64(m_body.capacity()) + m_chunk.capacity() + m_request.capacity();
   if (held < m_reserved) {
     m_budget->release(m_reserved - held);
     m_reserved = held;
@@ -144,6 +159,7 @@ int CPackFrameReader::startFrame(u32 header) {
   m_inFrame = true;
   m_lastChunk = !m_compressed;
   m_body.clear();
+  recount();
   return 1;
 }
 
@@ -159,13 +175,47 @@ int CPackFrameReader::readFrameBytes(const tSource& source, u32* available, IPac
     if (!readChunkBytes(source, available)) return 0;
   } else {
     while (*available > 0 && m_body.size() < m_length) {
-      if (!take(source, available, &m_body, std::min<u32>(kBodyStep, m_length - u32(m_body.size())), m_length)) {
-        return 0;
-      }
+      unsigned char* into = nullptr;
+      u32 count = 0;
+      if (!bodyRoom(std::min(*available, kBodyStep), &into, &count)) return 0;
+      if (!source(into, count)) return 0;
+      m_body.grew(count);
+      *available -= count;
     }
   }
   const bool complete = m_lastChunk && !m_inChunk && m_body.size() == m_length;
   return complete ? finishFrame(pack) : 1;
+}
+
+bool CPackFrameReader::inPlainBody() const {
+  return !m_spent && m_mode == kFrames && m_inFrame && !m_compressed && m_body.size() < m_length;
+}
+
+int CPackFrameReader::bodyRoom(u32 most, unsigned char** into, u32* room) {
+  *into = nullptr;
+  *room = 0;
+  if (!inPlainBody()) return 1;
+  const u32 wanted = std::min<u32>(most, m_length - m_body.size());
+  if (!makeBodyRoom(size_t(m_body.size()) + wanted, m_length)) {
+    m_spent = true;
+    return 0;
+  }
+  *into = m_body.end();
+  *room = wanted;
+  return 1;
+}
+
+int CPackFrameReader::bodyReceived(u32 count, IPack** pack) {
+  *pack = nullptr;
+  if (!inPlainBody() || count > m_body.capacity() - m_body.size()) {
+    m_spent = true;
+    return uerNoError(kcomsErrInvalidState);
+  }
+  m_body.grew(count);
+  if (m_body.size() < m_length) return 1;
+  const int finished = finishFrame(pack);
+  if (!finished) m_spent = true;
+  return finished;
 }
 
 int CPackFrameReader::startChunk(u32 header) {
@@ -213,16 +263,13 @@ int CPackFrameReader::expandChunk(ICodec* codec) {
     // One byte more than the frame still misses, to see a body that would
     // overrun it.
     const u32 room = u32(std::min<unsigned long long>(kExpansionStep, m_length - m_body.size() + 1ull));
-    const size_t held = m_body.size();
-    if (!makeRoom(&m_body, held + room, size_t(m_length) + 1)) return 0;
-    m_body.resize(held + room);
+    if (!makeBodyRoom(size_t(m_body.size()) + room, size_t(m_length) + 1)) return 0;
     unsigned consumed = u32(m_chunk.size()) - offset;
     unsigned produced = room;
-    const tResultCode step =
-        codec->decodePart(m_chunk.data() + offset, &consumed, m_body.data() + held, &produced, m_lastChunk);
-    m_body.resize(held + produced);
+    const tResultCode step = codec->decodePart(m_chunk.data() + offset, &consumed, m_body.end(), &produced, m_lastChunk);
+    if (!comFailed(step) && produced <= room) m_body.grew(produced);
     bool ended = false;
-    if (comFailed(step) || m_body.size() > m_length || !decodeEnded(&ended)) return malformed();
+    if (comFailed(step) || produced > room || m_body.size() > m_length || !decodeEnded(&ended)) return malformed();
     offset += consumed;
     if (ended) {
       // The stream must end with the frame's last chunk, its last byte and
@@ -240,19 +287,9 @@ int CPackFrameReader::expandChunk(ICodec* codec) {
 
 int CPackFrameReader::finishFrame(IPack** pack) {
   m_inFrame = false;
-  CInterfacePtr<IPack> made;
-  if (comFailed(createRecPackInstance(&made))) return 0;
-  {
-    CuerSilentScope notThePeersError;
-    if (comFailed(made->readFromBuffer(m_body.data(), u32(m_body.size()))) || comFailed(made->swap(0))) {
-      made = nullptr;
-    }
-  }
-  std::vector<unsigned char>().swap(m_body);
+  const int finished = m_body.finish(pack);
   std::vector<unsigned char>().swap(m_chunk);
   recount();
   m_lastChunk = true;
-  if (!made) return malformed();
-  *pack = made.detach();
-  return 1;
+  return finished;
 }

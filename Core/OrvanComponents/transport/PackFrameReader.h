@@ -8,12 +8,14 @@
 // The reader keeps everything between calls and takes from its source only
 // the bytes it is told are there, and of those only up to the end of the
 // pack it completes. Lengths from the wire are checked before memory is
-// taken: the buffers grow with the bytes that arrive; a frame longer than
-// the largest pack the process accepts, a compressed chunk longer than
-// zlib's bound for the bytes still missing, or a request head of more than
-// 64 KiB fails the read (error 25), as does a body that does not expand to
-// its frame's length or is no pack (error 26). After a failure the reader
-// is spent: the channel is dropped.
+// taken: the buffers grow with the bytes that arrive (by half at a time; a
+// body received into its own buffer, bodyRoom, from the room asked for
+// ahead of them);
+// a frame longer than the largest pack the process accepts, a compressed
+// chunk longer than zlib's bound for the bytes still missing, or a request
+// head of more than 64 KiB fails the read (error 25), as does a body that
+// does not expand to its frame's length or is no pack (error 26). After a
+// failure the reader is spent: the channel is dropped.
 //
 // A reader that counts in a budget (FrameBudget.h) reserves every growth
 // of its buffers there before making it; a growth the budget refuses fails
@@ -29,6 +31,7 @@
 #include "CInterfacePtr.h"
 #include "ICodec.h"
 #include "IPack.h"
+#include "transport/FrameBody.h"
 
 class CFrameBudget;
 
@@ -61,6 +64,18 @@ class CPackFrameReader {
 
   bool isHttp() const { return m_mode == kHttp; }
 
+  // Where the next bytes of the plain frame under way go, so that a
+  // channel can receive them into the frame's own buffer: 1 with *room
+  // bytes of room at *into, at most `most` (made now, counted in the
+  // budget: the buffer grows from `most` ahead of what arrived), or
+  // with *into null when the next bytes are not such a frame's body; 0
+  // after recording an error (the reader is spent).
+  int bodyRoom(u32 most, unsigned char** into, u32* room);
+  // `count` bytes written at what bodyRoom gave last: 1 with *pack the pack
+  // they complete or null, or 0 after recording an error as readPack.
+  // REQUIRES: count is at most the room given.
+  int bodyReceived(u32 count, IPack** pack);
+
  private:
   enum tMode { kUndecided, kFrames, kHttp };
 
@@ -74,13 +89,18 @@ class CPackFrameReader {
   int decodeEnded(bool* ended);
   int finishFrame(IPack** pack);
   int finishRequest(IPack** pack);
+  // Whether the next bytes belong to the body of a plain frame.
+  bool inPlainBody() const;
   // Takes up to `wanted` bytes (at most *available) into `buffer` behind
   // what it holds; 1, or 0 after the source failed.
   int take(const tSource& source, u32* available, std::vector<unsigned char>* buffer, u32 wanted, u32 ceiling);
   // Makes room for `size` bytes in `buffer`, which never needs more than
   // `ceiling`: reserved in the budget first, when the reader counts in
-  // one. 1, or 0 with error 92 (or 1000).
+  // one, then made by grow(room). 1, or 0 with error 92 (or 1000).
+  template <class Buffer, class Grow>
+  int makeRoom(const Buffer& buffer, size_t size, size_t ceiling, Grow grow);
   int makeRoom(std::vector<unsigned char>* buffer, size_t size, size_t ceiling);
+  int makeBodyRoom(size_t size, size_t ceiling);
   // Gives the budget back what the buffers no longer hold.
   void recount();
 
@@ -93,7 +113,7 @@ class CPackFrameReader {
   bool m_inFrame = false;
   u32 m_length = 0;
   bool m_compressed = false;
-  std::vector<unsigned char> m_body;
+  CFrameBody m_body;
   // The compressed chunk under way: its header seen, its length, whether it
   // is the frame's last.
   bool m_inChunk = false;

@@ -1,9 +1,12 @@
-// The TLS record layer of one connection (TlsSession.h), over two memory
-// BIOs: one the channel fills with what arrived, one it empties into the
-// socket.
+// The TLS record layer of one connection (TlsSession.h), over two BIOs: one
+// that reads the session's own buffer of what arrived, which the channel
+// fills (for the most part by receiving into it), and a memory BIO that the
+// channel empties into the socket.
 
 #include "transport/TlsSession.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "CXString.h"
@@ -16,8 +19,52 @@ namespace {
 
 // The most plain text one read takes out of the library.
 constexpr u32 kPlainStep = 16 * 1024;
+// The least room the input buffer is made with.
+constexpr size_t kLeastInputRoom = 64 * 1024;
 
 }  // namespace
+
+// The input BIO's method: reads of the session's buffer, "try again" when
+// it holds nothing (more is to come), and the count of what it holds.
+struct tTlsInput {
+  static const tOpenSSLCalls* calls;
+
+  static int readKept(BIO* bio, char* into, size_t length, size_t* read) {
+    auto* session = static_cast<CTlsSession*>(calls->BIO_get_data(bio));
+    calls->BIO_clear_flags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
+    if (session && session->readInput(into, length, read)) return 1;
+    calls->BIO_set_flags(bio, BIO_FLAGS_READ | BIO_FLAGS_SHOULD_RETRY);
+    *read = 0;
+    return 0;
+  }
+
+  static long answer(BIO* bio, int command, long, void*) {
+    auto* session = static_cast<CTlsSession*>(calls->BIO_get_data(bio));
+    switch (command) {
+      case BIO_CTRL_PENDING:
+        return session ? long(session->inputKept()) : 0;
+      case BIO_CTRL_FLUSH:
+        return 1;
+      default:
+        return 0;
+    }
+  }
+
+  // Made once for the process, on the first session.
+  static BIO_METHOD* method(const tOpenSSLCalls* with) {
+    static BIO_METHOD* const made = [with] {
+      calls = with;
+      BIO_METHOD* const made = with->BIO_meth_new(with->BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "TLS input");
+      if (made && (with->BIO_meth_set_read_ex(made, readKept) != 1 || with->BIO_meth_set_ctrl(made, answer) != 1)) {
+        return static_cast<BIO_METHOD*>(nullptr);
+      }
+      return made;
+    }();
+    return made;
+  }
+};
+
+const tOpenSSLCalls* tTlsInput::calls = nullptr;
 
 std::string tlsLibraryReason(const tOpenSSLCalls* calls, const char* fallback) {
   std::string reason;
@@ -39,7 +86,8 @@ std::unique_ptr<CTlsSession> CTlsSession::newSession(ssl_ctx_st* context, tRole 
   }
   calls->ERR_clear_error();
   SSL* const ssl = calls->SSL_new(context);
-  BIO* const in = ssl ? calls->BIO_new(calls->BIO_s_mem()) : nullptr;
+  BIO_METHOD* const input = tTlsInput::method(calls);
+  BIO* const in = ssl && input ? calls->BIO_new(input) : nullptr;
   BIO* const out = in ? calls->BIO_new(calls->BIO_s_mem()) : nullptr;
   if (!out) {
     if (in) calls->BIO_free(in);
@@ -48,8 +96,7 @@ std::unique_ptr<CTlsSession> CTlsSession::newSession(ssl_ctx_st* context, tRole 
     uerNoErrorParam(kcomsErrTlsFailed, &reason);
     return nullptr;
   }
-  // An empty input BIO means "more to come", not the peer's end.
-  calls->BIO_ctrl(in, BIO_C_SET_BUF_MEM_EOF_RETURN, -1, nullptr);
+  calls->BIO_set_init(in, 1);
   calls->SSL_set_bio(ssl, in, out);
   bool named = true;
   if (role == kClient) {
@@ -72,6 +119,7 @@ std::unique_ptr<CTlsSession> CTlsSession::newSession(ssl_ctx_st* context, tRole 
     uerNoError(kcomsErrOutOfMemory);
     return nullptr;
   }
+  calls->BIO_set_data(in, made.get());
   if (!named) {
     CXString reason(("the server name " + serverName + " cannot be checked").c_str());
     uerNoErrorParam(kcomsErrTlsFailed, &reason);
@@ -101,7 +149,49 @@ int CTlsSession::failed_locked(int result, int number) {
 int CTlsSession::receive(const unsigned char* bytes, u32 length) {
   if (length == 0) return 1;
   std::lock_guard<std::mutex> guard(m_lock);
-  return m_calls->BIO_write(m_in, bytes, int(length)) == int(length) ? 1 : uerNoError(kcomsErrOutOfMemory);
+  if (!makeInputRoom_locked(length)) return 0;
+  std::memcpy(m_input.get() + m_inputEnd, bytes, length);
+  m_inputEnd += length;
+  return 1;
+}
+
+int CTlsSession::receiveRoom(u32 least, unsigned char** into, u32* room) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (!makeInputRoom_locked(least)) return 0;
+  *into = m_input.get() + m_inputEnd;
+  *room = u32(std::min<size_t>(m_inputSize - m_inputEnd, 0xFFFFFFFFu));
+  return 1;
+}
+
+void CTlsSession::received(u32 count) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_inputEnd = std::min(m_inputEnd + count, m_inputSize);
+}
+
+int CTlsSession::makeInputRoom_locked(size_t least) {
+  // What the library read is gone: the kept bytes move to the front.
+  if (m_inputStart > 0) {
+    std::memmove(m_input.get(), m_input.get() + m_inputStart, inputKept());
+    m_inputEnd -= m_inputStart;
+    m_inputStart = 0;
+  }
+  if (m_inputSize - m_inputEnd >= least) return 1;
+  const size_t size = std::max(m_inputEnd + least, std::max(kLeastInputRoom, 2 * m_inputEnd));
+  std::unique_ptr<unsigned char[]> grown(new (std::nothrow) unsigned char[size]);
+  if (!grown) return uerNoError(kcomsErrOutOfMemory);
+  if (m_inputEnd) std::memcpy(grown.get(), m_input.get(), m_inputEnd);
+  m_input = std::move(grown);
+  m_inputSize = size;
+  return 1;
+}
+
+bool CTlsSession::readInput(char* into, size_t length, size_t* read) {
+  const size_t count = std::min(length, inputKept());
+  if (count == 0) return false;
+  std::memcpy(into, m_input.get() + m_inputStart, count);
+  m_inputStart += count;
+  *read = count;
+  return true;
 }
 
 int CTlsSession::handshake(bool* done) {
@@ -146,6 +236,24 @@ int CTlsSession::decrypt(std::vector<unsigned char>* plain, bool* closed) {
     }
     return failed_locked(result, kcomsErrMalformedMessage);
   }
+}
+
+int CTlsSession::decryptInto(unsigned char* buffer, u32 room, u32* got) {
+  *got = 0;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_calls->ERR_clear_error();
+  while (*got < room) {
+    size_t read = 0;
+    const int result = m_calls->SSL_read_ex(m_ssl, buffer + *got, room - *got, &read);
+    if (result == 1) {
+      *got += u32(read);
+      continue;
+    }
+    const int kind = m_calls->SSL_get_error(m_ssl, result);
+    if (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE || kind == SSL_ERROR_ZERO_RETURN) return 1;
+    return failed_locked(result, kcomsErrMalformedMessage);
+  }
+  return 1;
 }
 
 int CTlsSession::drain_locked(std::vector<unsigned char>* cipher) {

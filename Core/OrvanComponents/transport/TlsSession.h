@@ -9,7 +9,9 @@
 // thread of a channel may use one session at once; it is held for the
 // library's work on bytes only. Bytes the session makes for the peer on its
 // own (the hand-shake, a reply the peer asked for, an alert) wait in it
-// until takeOutgoing or encrypt moves them out, in order.
+// until takeOutgoing or encrypt moves them out, in order. What arrives from
+// the peer may be received straight into the session's own buffer
+// (receiveRoom), which the library reads its records from.
 //
 // Operations return 1, or 0 with the error recorded: 89 for a hand-shake
 // that failed (its reason as the parameter), 26 for records that are
@@ -47,6 +49,14 @@ class CTlsSession {
   // Bytes that arrived from the peer, kept until the hand-shake or
   // decrypt consumes them.
   int receive(const unsigned char* bytes, u32 length);
+  // Room for at least `least` bytes from the peer behind those kept: *room
+  // bytes at *into, valid until the next call on the session's receiving
+  // side. 1, or 0 after error 1000. Only the thread that reads the
+  // connection receives.
+  int receiveRoom(u32 least, unsigned char** into, u32* room);
+  // `count` bytes written at what receiveRoom gave, kept as receive keeps
+  // them. REQUIRES: count is at most the room given.
+  void received(u32 count);
   // Takes the hand-shake as far as the bytes received allow; *done once it
   // is complete on this side.
   int handshake(bool* done);
@@ -54,6 +64,10 @@ class CTlsSession {
   // Appends to *plain every byte of plain text that the records received
   // so far hold; *closed set (when not null) once the peer said it closes.
   int decrypt(std::vector<unsigned char>* plain, bool* closed);
+  // Decrypts at most `room` bytes of that plain text into `buffer`: *got
+  // of them, 0 when the records received hold none. The peer's close is
+  // left for decrypt to tell.
+  int decryptInto(unsigned char* buffer, u32 room, u32* got);
   // Encrypts `length` bytes into records appended to *cipher, after the
   // bytes the session had waiting for the peer. REQUIRES: established().
   int encrypt(const unsigned char* bytes, u32 length, std::vector<unsigned char>* cipher);
@@ -71,6 +85,14 @@ class CTlsSession {
 
  private:
   CTlsSession(const tOpenSSLCalls* calls, ssl_st* ssl, bio_st* in, bio_st* out);
+  // The library's reads of the peer's bytes (the input BIO's), under the
+  // lock: at most `length` bytes into `into`, *read of them; false when
+  // none are kept.
+  bool readInput(char* into, size_t length, size_t* read);
+  size_t inputKept() const { return m_inputEnd - m_inputStart; }
+  // Makes room for `least` bytes behind those kept. Under the lock.
+  int makeInputRoom_locked(size_t least);
+  friend struct tTlsInput;
   // Moves the output BIO's bytes to *cipher. Under the lock.
   int drain_locked(std::vector<unsigned char>* cipher);
   // Records the library's reason for the failure of a call that answered
@@ -80,8 +102,14 @@ class CTlsSession {
   std::mutex m_lock;
   const tOpenSSLCalls* const m_calls;
   ssl_st* const m_ssl;
-  bio_st* const m_in;   // the peer's bytes, owned by m_ssl
+  bio_st* const m_in;   // reads m_input, owned by m_ssl
   bio_st* const m_out;  // bytes for the peer, owned by m_ssl
+  // The peer's bytes kept, [m_inputStart, m_inputEnd) of m_input, which
+  // holds m_inputSize bytes; never written by the library.
+  std::unique_ptr<unsigned char[]> m_input;
+  size_t m_inputSize = 0;
+  size_t m_inputStart = 0;
+  size_t m_inputEnd = 0;
 };
 
 // The library's reason for its last failure on this thread (its error

@@ -2,7 +2,8 @@
 // hand-offs of the transport's hot paths (a reply to its caller, a request
 // to a dispatch thread): setting it costs no system call while nobody
 // waits, and waking a waiter costs one, with no mutex for the woken thread
-// to take again. set() wakes one waiter, or lets the next wait pass at
+// to take again. A waiter looks for the signal briefly before it sleeps,
+// so that a hand-off within a round trip's time needs no sleep at all. set() wakes one waiter, or lets the next wait pass at
 // once; the wait that passes takes the signal.
 //
 // The object must outlive every call of set() and wait() on it: a thread
@@ -13,6 +14,7 @@
 #define WAKE_EVENT_H
 
 #include <atomic>
+#include <chrono>
 
 #include "OrvanTypes.h"
 
@@ -29,6 +31,13 @@ class CWakeEvent {
   bool wait(u32 ms);
 
  private:
+  // Takes the signal when it is there.
+  bool take();
+  // Looks for the signal until `until` before the wait sleeps, when few
+  // enough threads look already and this thread's recent looks did not
+  // keep missing; whether it took it.
+  bool lookBeforeSleeping(std::chrono::steady_clock::time_point until);
+
   std::atomic<int> m_signalled{0};
   std::atomic<int> m_waiters{0};
 };

@@ -32,6 +32,15 @@
   CALL(crypto, BIO_write)                     \
   CALL(crypto, BIO_ctrl)                      \
   CALL(crypto, BIO_ctrl_pending)              \
+  CALL(crypto, BIO_get_new_index)             \
+  CALL(crypto, BIO_meth_new)                  \
+  CALL(crypto, BIO_meth_set_read_ex)          \
+  CALL(crypto, BIO_meth_set_ctrl)             \
+  CALL(crypto, BIO_set_data)                  \
+  CALL(crypto, BIO_get_data)                  \
+  CALL(crypto, BIO_set_init)                  \
+  CALL(crypto, BIO_set_flags)                 \
+  CALL(crypto, BIO_clear_flags)               \
   CALL(crypto, ERR_get_error)                 \
   CALL(crypto, ERR_error_string_n)            \
   CALL(crypto, ERR_clear_error)               \

@@ -1,16 +1,24 @@
 // How a channel rebuilds packs from what arrives, in whatever pieces: fed
 // one byte at a time over loopback, every pack comes out once, with the
 // last byte of its frame; HTTP requests likewise; lengths from the wire
-// are checked before memory is taken.
+// are checked before memory is taken. Frames large enough to be received
+// (or decrypted) straight into their own buffer come out the same, in
+// plain and encrypted channels, and an encrypted channel keeps nothing
+// that the event pump could not see.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <atomic>
 #include <thread>
 
 #include "CPrefs.h"
 #include "FourCharCode.h"
 #include "IChannel.h"
+#include "transport/FrameBudget.h"
 #include "transport/FrameFormat.h"
+#include "transport/IChannelTransport.h"
+#include "transport/ProtocolTestSupport.h"
 #include "transport/TransportPreferences.h"
 #include "transport/TransportTestSupport.h"
 
@@ -40,6 +48,43 @@ std::string headerOf(u32 word) {
   std::string header(4, '\0');
   putFrameWord(word, reinterpret_cast<unsigned char*>(header.data()));
   return header;
+}
+
+// A record of `count` numbers (longs and doubles, whose bytes the wire
+// turns around) and a blob, about 18 bytes a number.
+tPackRef numbersPack(u32 count, unsigned seed) {
+  tPackRef pack = newPack();
+  for (u32 index = 0; index < count; ++index) {
+    const u32 key = "N\0\0\0"_4cc | index;
+    if (index % 2) {
+      EXPECT_EQ(0, pack->putLong(key, int(index * 2654435761u + seed)));
+    } else {
+      EXPECT_EQ(0, pack->putDouble(key, index * 0.5 + seed));
+    }
+  }
+  const std::string blob(count % 997, char('a' + seed % 26));
+  EXPECT_EQ(0, pack->putItemPtr("blob"_4cc, "Byte"_4cc, reinterpret_cast<const unsigned char*>(blob.data()),
+                                u32(blob.size())));
+  return pack;
+}
+
+// Reads `channel` as the event pump does: when its socket is readable or
+// the channel says it holds bytes it took, until `count` packs came out,
+// a read failed, or nothing arrived for 10 s. The packs in stream order.
+std::vector<std::string> readAsThePump(IChannel* channel, size_t count) {
+  CInterfacePtr<IChannelTransport> transport;
+  EXPECT_EQ(0, channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&transport)));
+  CTCP_Socket* socket = nullptr;
+  channel->getSocket(&socket);
+  std::vector<std::string> packs;
+  while (packs.size() < count) {
+    pollfd readable = {socket->getUnixOrWinSocket(), POLLIN, 0};
+    if (transport->hasBytesToRead() != 0 && poll(&readable, 1, 10000) <= 0) break;
+    tPackRef pack;
+    if (comFailed(channel->readPack(&pack, 0))) break;
+    if (pack) packs.push_back(wireBytesOf(pack));
+  }
+  return packs;
 }
 
 class ChannelRead : public TransportTest {
@@ -213,12 +258,106 @@ TEST_F(ChannelRead, BodiesThatAreNoPackOrDoNotFillTheirFrameFailTheRead) {
   std::string truncated = framesOf({packOfSize(5000, 31, true)}, true);
   // The compressed frame announces one byte more than its stream gives.
   truncated[3] = char(truncated[3] + 1);
-  const std::string cases[] = {headerOf(u32(junk.size())) + junk, truncated};
-  for (const std::string& bytes : cases) {
+  // A record that counts one item more than it holds, large enough to be
+  // read into its own buffer.
+  std::string miscounted = wireBytesOf(numbersPack(2000, 32));
+  miscounted[7] = char(miscounted[7] + 1);
+  // A pack in the host's order, not the wire's.
+  tPackRef host = numbersPack(2000, 33);
+  unsigned size = 0;
+  host->getSize(&size);
+  std::string hostOrder(size, '\0');
+  ASSERT_EQ(0, host->copyToBuffer(reinterpret_cast<unsigned char*>(hostOrder.data()), &size));
+  const std::string largeJunk(100000, 'x');
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"junk", headerOf(u32(junk.size())) + junk},
+      {"truncated stream", truncated},
+      {"large junk", headerOf(u32(largeJunk.size())) + largeJunk},
+      {"miscounted record", headerOf(u32(miscounted.size())) + miscounted},
+      {"host order", headerOf(u32(hostOrder.size())) + hostOrder},
+  };
+  for (const auto& test : cases) {
     tLoopbackPair other;
     tChannelRef channel = newChannel(other.far, kChannelStream);
-    EXPECT_EQ(kcomFailure, readWhileSending(channel, other, bytes));
-    EXPECT_EQ(26u, takeErrorDetails().number);
+    EXPECT_EQ(kcomFailure, readWhileSending(channel, other, test.bytes)) << test.name;
+    EXPECT_EQ(26u, takeErrorDetails().number) << test.name;
+  }
+}
+
+// Bodies larger than the least that is read into them, between small
+// frames, sent in fragments of every kind of size: each pack comes out
+// whole and in order, in the clear and encrypted. An encrypted channel
+// that completes a pack from a read leaves the rest of what it decrypted
+// where the pump asks for it (hasBytesToRead), not in the session, where
+// it would wait for bytes that may never come.
+TEST_F(ChannelRead, LargeFramesComeOutWholeWhateverTheirFragments) {
+  const std::vector<tPackRef> packs = {numbersPack(8000, 1), numbersPack(3, 2), numbersPack(40000, 3),
+                                       numbersPack(700, 4), numbersPack(1, 5)};
+  std::vector<std::string> expected;
+  for (IPack* pack : packs) expected.push_back(wireBytesOf(pack));
+  ASSERT_GT(expected[2].size(), 600000u);
+  for (const bool encrypted : {false, true}) {
+    for (const u32 fragment : {0u, 100u, 16383u, 16385u, 300000u, 2000000u}) {
+      setPreference(kprefMessageFragmentSizeKey, fragment);
+      tLoopbackPair wire;
+      tChannelRef server = encrypted ? serverEndOver(wire.far, "127.0.0.1:5000") : newChannel(wire.far, kChannelStream);
+      tChannelRef client = encrypted ? clientEndOver(wire.near, "127.0.0.1:5000", [&] { finishHandshake(server); })
+                                     : newChannel(wire.near, kChannelStream);
+      ASSERT_TRUE(client) << fragment;
+      std::thread sender([&] {
+        for (IPack* pack : packs) {
+          tPackRef copy;
+          ASSERT_EQ(0, pack->createCopy(&copy));
+          ASSERT_EQ(0, client->queuePackForWrite(copy, 0));
+        }
+        CInterfacePtr<IChannelTransport> transport;
+        ASSERT_EQ(0, client->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&transport)));
+        EXPECT_EQ(0, transport->writeAll(20000));
+      });
+      const std::vector<std::string> arrived = readAsThePump(server, packs.size());
+      sender.join();
+      EXPECT_TRUE(arrived == expected) << "encrypted " << encrypted << ", fragments of " << fragment << ": "
+                                       << arrived.size() << " packs";
+    }
+  }
+}
+
+// A frame announced far larger than what has come takes room as its bytes
+// arrive, whether they are read into the frame's own buffer or not: what
+// its channel holds in the budget stays within half again what arrived and
+// one read's room (64 KiB) ahead of it.
+TEST_F(ChannelRead, AFrameBodyTakesRoomAsItsBytesArrive) {
+  CInterfacePtr<IChannelTransport> transport;
+  ASSERT_EQ(0, receiver->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&transport)));
+  ASSERT_EQ(0, transport->limitUntilLogin(1u << 30));
+  const u64 before = CFrameBudget::process().held();
+  writeBytes(pair.near, headerOf(100u << 20));
+  size_t sent = 0;
+  for (const size_t arrived : {10u, 1000u, 20000u, 300000u, 1000000u}) {
+    const std::string more(arrived - sent, 'x');
+    std::atomic<bool> written{false};
+    std::thread sender([&] {
+      writeBytes(pair.near, more);
+      written = true;
+    });
+    // Read until everything sent has been taken from the socket.
+    for (;;) {
+      const bool last = written;
+      u32 pending = 0;
+      ASSERT_EQ(1, pair.far.getDataPending(&pending));
+      if (pending == 0 && last) break;
+      pollfd readable = {pair.far.getUnixOrWinSocket(), POLLIN, 0};
+      if (pending == 0 && poll(&readable, 1, 10000) <= 0) continue;
+      tPackRef pack;
+      ASSERT_EQ(0, receiver->readPack(&pack, 0)) << arrived;
+    }
+    sender.join();
+    sent = arrived;
+    const size_t oneRead = 64 * 1024;
+    EXPECT_LE(CFrameBudget::process().held() - before, (arrived + oneRead) * 3 / 2) << arrived;
   }
 }
 
