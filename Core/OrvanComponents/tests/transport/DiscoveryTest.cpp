@@ -238,6 +238,8 @@ TEST_F(Discovery, AClientHandsOutTheAnswersOfItsLatestFindOneAtATime) {
   }
   inChildProcess([&] {
     ASSERT_TRUE(ownNetwork());
+    // The fixture's socket belongs to the machine's network.
+    peer = boundDatagramSocket(&peerAddress);
     handsOutTheAnswersOfItsLatestFindOneAtATime();
   });
 }
