@@ -17,9 +17,8 @@ namespace {
 
 std::set<std::string> definedDynamicSymbols(const std::string& library) {
   int status = -1;
-  const std::string listing = commandOutput(std::string(VELMORAJC_NM) + " -D --defined-only --format=just-symbols '" +
-                                                library + "'",
-                                            &status);
+  const std::string listing =
+      commandOutput(std::string(VELMORAJC_NM) + " -D --defined-only --format=just-symbols '" + library + "'", &status);
   EXPECT_EQ(0, status);
   std::set<std::string> names;
   std::istringstream lines(listing);

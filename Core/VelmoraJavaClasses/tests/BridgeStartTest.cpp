@@ -31,7 +31,7 @@ constexpr char kUnlinked[] = "java.lang.UnsatisfiedLinkError";
 // The name of the exception a registered native's call raised ("" for
 // none): getLanguageID, which cannot fail once it is registered.
 std::string languageCallThrows(JNIEnv* env) {
-  callStaticInt(env, kVelmoraClass, "getLanguageID", "()I");
+  callStatic<jint>(env, kVelmoraClass, "getLanguageID", "()I");
   return takeException(env).className;
 }
 
@@ -58,15 +58,17 @@ TEST_F(BridgeStart, WithoutFolderOrVariableTheCurrentFolderIsTheHome) {
 // Which folder the start takes from its argument and the variable.
 TEST_F(BridgeStart, TheArgumentWinsOverTheVariableAndTheVariableOverTheCurrentFolder) {
   struct tCase {
-    bool argument;  // the home as the argument, else null
+    bool argument;         // the home as the argument, else null
     const char* variable;  // "<home>" for the home; null: unset
   };
   const tCase cases[] = {{false, "<home>"}, {true, "/nonexistent/elsewhere"}, {true, nullptr}};
   for (const tCase& c : cases) {
     SCOPED_TRACE(std::string(c.argument ? "argument" : "null") + ", variable " + (c.variable ? c.variable : "unset"));
     inJavaProcess([&](JNIEnv* env) {
-      if (c.variable) setenv("VELMORAJC_HOME", std::strcmp(c.variable, "<home>") ? c.variable : root.path().c_str(), 1);
-      else unsetenv("VELMORAJC_HOME");
+      if (c.variable)
+        setenv("VELMORAJC_HOME", std::strcmp(c.variable, "<home>") ? c.variable : root.path().c_str(), 1);
+      else
+        unsetenv("VELMORAJC_HOME");
       ASSERT_EQ(0, chdir("/"));
       startBridge(env, c.argument ? root.path().c_str() : nullptr);
       EXPECT_EQ(home() + "/lib", ofiGetAppPath());

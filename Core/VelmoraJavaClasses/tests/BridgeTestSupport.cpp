@@ -7,11 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdarg>
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "COrvanCOM.h"
@@ -91,96 +89,28 @@ void JavaBridgeTest::expectCleanLog() const {
   if (::testing::Test::HasFailure()) std::cout << "---- the child's output\n" << log << "----\n";
 }
 
-// Each call keeps its local references in a frame of its own, so that a
-// case may call as often as it likes; an object result is handed out of
-// the frame.
-namespace {
-
-constexpr jint kCallFrame = 16;
-
-template <class Result, class Call>
-Result inLocalFrame(JNIEnv* env, Call call) {
-  if (env->PushLocalFrame(kCallFrame) != 0) return Result();
-  const Result result = call();
-  if constexpr (std::is_same_v<Result, jobject>) {
-    return env->PopLocalFrame(result);
-  } else {
-    env->PopLocalFrame(nullptr);
-    return result;
-  }
-}
-
-// The static method's result, or the zero value with the exception pending.
-template <class Result, class Call>
-Result callStatic(JNIEnv* env, const char* className, const char* method, const char* signature, Call call) {
-  return inLocalFrame<Result>(env, [&] {
-    const jclass type = findClass(env, className);
-    const jmethodID id = staticMethod(env, type, method, signature);
-    if (!id) return Result();
-    const Result result = call(type, id);
-    return env->ExceptionCheck() ? Result() : result;
-  });
-}
-
-}  // namespace
-
 void startBridge(JNIEnv* env, const char* home) {
-  inLocalFrame<int>(env, [&] {
-    const jclass type = findClass(env, kVelmoraClass);
-    const jmethodID start = staticMethod(env, type, "VelmoraStart1", "(Ljava/lang/String;)V");
-    if (!start) return 0;
-    env->CallStaticVoidMethod(type, start, home ? env->NewStringUTF(home) : nullptr);
-    env->ExceptionCheck();
-    return 0;
-  });
+  if (env->PushLocalFrame(kjcTestCallFrame) != 0) return;
+  callStaticVoid(env, kVelmoraClass, "VelmoraStart1", "(Ljava/lang/String;)V",
+                 home ? env->NewStringUTF(home) : nullptr);
+  env->PopLocalFrame(nullptr);
 }
 
 void stopBridge(JNIEnv* env) { callStaticVoid(env, kVelmoraClass, "VelmoraStop1", "()V"); }
 
-jint callStaticInt(JNIEnv* env, const char* className, const char* method, const char* signature, ...) {
-  va_list arguments;
-  va_start(arguments, signature);
-  const jint result = callStatic<jint>(env, className, method, signature,
-                                       [&](jclass type, jmethodID id) { return env->CallStaticIntMethodV(type, id, arguments); });
-  va_end(arguments);
-  return result;
-}
-
-jobject callStaticObject(JNIEnv* env, const char* className, const char* method, const char* signature, ...) {
-  va_list arguments;
-  va_start(arguments, signature);
-  const jobject result = callStatic<jobject>(
-      env, className, method, signature, [&](jclass type, jmethodID id) { return env->CallStaticObjectMethodV(type, id, arguments); });
-  va_end(arguments);
-  return result;
-}
-
-jboolean callStaticBoolean(JNIEnv* env, const char* className, const char* method, const char* signature, ...) {
-  va_list arguments;
-  va_start(arguments, signature);
-  const jboolean result = callStatic<jboolean>(
-      env, className, method, signature, [&](jclass type, jmethodID id) { return env->CallStaticBooleanMethodV(type, id, arguments); });
-  va_end(arguments);
-  return result;
-}
-
-void callStaticVoid(JNIEnv* env, const char* className, const char* method, const char* signature, ...) {
-  va_list arguments;
-  va_start(arguments, signature);
-  callStatic<int>(env, className, method, signature, [&](jclass type, jmethodID id) {
-    env->CallStaticVoidMethodV(type, id, arguments);
-    return 0;
-  });
-  va_end(arguments);
+jclass findStaticMethod(JNIEnv* env, const char* className, const char* method, const char* signature, jmethodID* out) {
+  const jclass type = findClass(env, className);
+  *out = staticMethod(env, type, method, signature);
+  return type;
 }
 
 int staticIntField(JNIEnv* env, const char* className, const char* field) {
-  return inLocalFrame<int>(env, [&] {
-    const jclass type = findClass(env, className);
-    const jfieldID id = type ? env->GetStaticFieldID(type, field, "I") : nullptr;
-    if (env->ExceptionCheck() || !id) return -1;
-    return int(env->GetStaticIntField(type, id));
-  });
+  if (env->PushLocalFrame(kjcTestCallFrame) != 0) return -1;
+  const jclass type = findClass(env, className);
+  const jfieldID id = type ? env->GetStaticFieldID(type, field, "I") : nullptr;
+  const int value = env->ExceptionCheck() || !id ? -1 : int(env->GetStaticIntField(type, id));
+  env->PopLocalFrame(nullptr);
+  return value;
 }
 
 tThrown takeException(JNIEnv* env) {
@@ -188,7 +118,7 @@ tThrown takeException(JNIEnv* env) {
   const jthrowable exception = env->ExceptionOccurred();
   if (!exception) return thrown;
   env->ExceptionClear();
-  if (env->PushLocalFrame(kCallFrame) != 0) return thrown;
+  if (env->PushLocalFrame(kjcTestCallFrame) != 0) return thrown;
   const jclass type = env->GetObjectClass(exception);
   const jmethodID getName = env->GetMethodID(env->FindClass("java/lang/Class"), "getName", "()Ljava/lang/String;");
   const jobject name = env->CallObjectMethod(type, getName);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "ChildProcess.h"
 #include "TestFolder.h"
@@ -59,19 +60,56 @@ class JavaBridgeTest : public ::testing::Test {
   void expectCleanLog() const;
 };
 
-// ---- Calls into the stand-ins. Each leaves a Java exception pending for
+// ---- Calls into the stand-ins. Each keeps its local references in a
+// frame of its own (an object result is handed out of it), so that a case
+// may call as often as it likes, and leaves a Java exception pending for
 // takeException.
+
+constexpr jint kjcTestCallFrame = 16;
 
 // Velmora.VelmoraStart1 with `home` (null: a null argument), loading the
 // bridge first when the class is not loaded yet.
 void startBridge(JNIEnv* env, const char* home);
 void stopBridge(JNIEnv* env);
-// A static method of `className` with signature `signature` and its int,
-// object or void result.
-jint callStaticInt(JNIEnv* env, const char* className, const char* method, const char* signature, ...);
-jobject callStaticObject(JNIEnv* env, const char* className, const char* method, const char* signature, ...);
-void callStaticVoid(JNIEnv* env, const char* className, const char* method, const char* signature, ...);
-jboolean callStaticBoolean(JNIEnv* env, const char* className, const char* method, const char* signature, ...);
+
+// The class and (in *out) its static method; *out is null, with Java's
+// exception pending, when either is missing.
+jclass findStaticMethod(JNIEnv* env, const char* className, const char* method, const char* signature, jmethodID* out);
+
+// Stands for the result of a void method.
+struct tVoid {};
+
+// The static method's result (jint, jboolean, jobject or tVoid), or the
+// zero value when it threw.
+template <class Result, class... Arguments>
+Result callStatic(JNIEnv* env, const char* className, const char* method, const char* signature,
+                  Arguments... arguments) {
+  if (env->PushLocalFrame(kjcTestCallFrame) != 0) return Result();
+  Result result{};
+  jmethodID id = nullptr;
+  const jclass type = findStaticMethod(env, className, method, signature, &id);
+  if (id) {
+    if constexpr (std::is_same_v<Result, jint>)
+      result = env->CallStaticIntMethod(type, id, arguments...);
+    else if constexpr (std::is_same_v<Result, jboolean>)
+      result = env->CallStaticBooleanMethod(type, id, arguments...);
+    else if constexpr (std::is_same_v<Result, jobject>)
+      result = env->CallStaticObjectMethod(type, id, arguments...);
+    else
+      env->CallStaticVoidMethod(type, id, arguments...);
+    if (env->ExceptionCheck()) result = Result();
+  }
+  if constexpr (std::is_same_v<Result, jobject>) return env->PopLocalFrame(result);
+  env->PopLocalFrame(nullptr);
+  return result;
+}
+
+template <class... Arguments>
+void callStaticVoid(JNIEnv* env, const char* className, const char* method, const char* signature,
+                    Arguments... arguments) {
+  callStatic<tVoid>(env, className, method, signature, arguments...);
+}
+
 int staticIntField(JNIEnv* env, const char* className, const char* field);
 
 // The pending Java exception, which is cleared: its class's name (dotted),

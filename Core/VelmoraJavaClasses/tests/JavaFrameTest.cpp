@@ -42,8 +42,8 @@ void JNICALL fail(JNIEnv* env, jclass, jint number) {
 JNINativeMethod g_natives[] = {jcNative("finalizeNative1", "()V", finalizeNative), jcNative("fail", "(I)V", fail)};
 tJavaMethodDescriptor g_methods[] = {{1, "fireEvent", "(JLjava/lang/String;)V", nullptr}};
 // Pending from the program's start, so the bridge's start registers it.
-CJNIClassRegistration g_registration(kWrappedClass, "(J)V", nullptr, g_natives, unsigned(std::size(g_natives)), g_methods,
-                                     unsigned(std::size(g_methods)));
+CJNIClassRegistration g_registration(kWrappedClass, "(J)V", nullptr, g_natives, unsigned(std::size(g_natives)),
+                                     g_methods, unsigned(std::size(g_methods)));
 
 using tWrapper = CJavaWrapper<CProbeObject, g_registration>;
 
@@ -111,7 +111,7 @@ TEST_F(JavaFrame, NoWrapperIsMadeForAnObjectBeingFinalisedOrNone) {
 TEST_F(JavaFrame, ThreadsFailingAtOnceEachGetTheirOwnError) {
   inJavaProcess([this](JNIEnv* env) {
     startBridge(env, root.path().c_str());
-    EXPECT_TRUE(callStaticBoolean(env, kWrappedClass, "eachThreadGetsItsOwnError", "(I)Z", jint(500)));
+    EXPECT_TRUE(callStatic<jboolean>(env, kWrappedClass, "eachThreadGetsItsOwnError", "(I)Z", jint(500)));
     EXPECT_EQ("", takeException(env).className);
   });
 }

@@ -26,7 +26,7 @@ using VelmoraNatives = JavaBridgeTest;
 TEST_F(VelmoraNatives, TheLanguageIsTheModulesDefault) {
   inJavaProcess([this](JNIEnv* env) {
     startBridge(env, root.path().c_str());
-    EXPECT_EQ(jint(uiuGetModuleDefaultLanguage()), callStaticInt(env, kVelmoraClass, "getLanguageID", "()I"));
+    EXPECT_EQ(jint(uiuGetModuleDefaultLanguage()), callStatic<jint>(env, kVelmoraClass, "getLanguageID", "()I"));
     EXPECT_EQ("", takeException(env).className);
   });
 }
@@ -37,13 +37,13 @@ TEST_F(VelmoraNatives, TokensAreTheClassLibrarysTextsAndOthersThrow) {
     for (int token = 0; token < 20; ++token) {
       CXString expected;
       ASSERT_EQ(1, CVelmora::findToken(token, &expected));
-      const jobject text = callStaticObject(env, kVelmoraClass, "findToken", "(I)Ljava/lang/String;", jint(token));
+      const jobject text = callStatic<jobject>(env, kVelmoraClass, "findToken", "(I)Ljava/lang/String;", jint(token));
       EXPECT_EQ("", takeException(env).className) << token;
       EXPECT_EQ(expected.getUTF8String(), javaString(env, text)) << token;
       EXPECT_FALSE(expected.getUTF8String().empty()) << token;
     }
     for (int token : {20, -1}) {
-      const jobject text = callStaticObject(env, kVelmoraClass, "findToken", "(I)Ljava/lang/String;", jint(token));
+      const jobject text = callStatic<jobject>(env, kVelmoraClass, "findToken", "(I)Ljava/lang/String;", jint(token));
       const tThrown thrown = takeException(env);
       EXPECT_EQ(kGeneral, thrown.className) << token;
       EXPECT_EQ(0, thrown.number) << token;
@@ -66,7 +66,7 @@ TEST_F(VelmoraNatives, ATokenWordGivesItsCodeAndAnyOtherTextMinusOne) {
     const tCase cases[] = {{andWord.getUTF8String(), jint(code)}, {"nonsense", -1}, {"", -1}};
     for (const tCase& c : cases) {
       const jstring text = env->NewStringUTF(c.text.c_str());
-      EXPECT_EQ(c.code, callStaticInt(env, kVelmoraClass, "getTokenID1", "(Ljava/lang/String;)I", text)) << c.text;
+      EXPECT_EQ(c.code, callStatic<jint>(env, kVelmoraClass, "getTokenID1", "(Ljava/lang/String;)I", text)) << c.text;
       EXPECT_EQ("", takeException(env).className) << c.text;
     }
   });
@@ -79,10 +79,14 @@ TEST_F(VelmoraNatives, TheWorkerPoolsBoundsAreChecked) {
     const char* thrown;  // "" for none
   };
   const tCase cases[] = {
-      {"setMaxTools", 0, ""},         {"setMaxTools", 1000, ""},
-      {"setMaxTools", 1001, kInvalidArgument}, {"setMaxTools", -1, kInvalidArgument},
-      {"setToolTimeout", 999, kInvalidArgument}, {"setToolTimeout", 1000, ""},
-      {"setToolTimeout", 86400000, ""}, {"setToolTimeout", 86400001, kInvalidArgument},
+      {"setMaxTools", 0, ""},
+      {"setMaxTools", 1000, ""},
+      {"setMaxTools", 1001, kInvalidArgument},
+      {"setMaxTools", -1, kInvalidArgument},
+      {"setToolTimeout", 999, kInvalidArgument},
+      {"setToolTimeout", 1000, ""},
+      {"setToolTimeout", 86400000, ""},
+      {"setToolTimeout", 86400001, kInvalidArgument},
   };
   inJavaProcess([&](JNIEnv* env) {
     startBridge(env, root.path().c_str());
@@ -103,9 +107,9 @@ TEST_F(VelmoraNatives, SettingsComeFromTheRegistryWithTheKnownDefaults) {
   struct tCase {
     const char* name;
     tStored stored;
-    const char* key;  // where the value is stored
-    const char* text;     // the stored text, or the expected text ("<null>": null)
-    int integer;          // the stored integer, or the expected integer
+    const char* key;   // where the value is stored
+    const char* text;  // the stored text, or the expected text ("<null>": null)
+    int integer;       // the stored integer, or the expected integer
     bool boolean;
   };
   const tCase cases[] = {
@@ -137,13 +141,15 @@ TEST_F(VelmoraNatives, SettingsComeFromTheRegistryWithTheKnownDefaults) {
     }
     for (const tCase& c : cases) {
       const jstring name = env->NewStringUTF(c.name);
-      const jobject text =
-          callStaticObject(env, kConfigurationClass, "getStringValue1", "(Ljava/lang/String;)Ljava/lang/String;", name);
+      const jobject text = callStatic<jobject>(env, kConfigurationClass, "getStringValue1",
+                                               "(Ljava/lang/String;)Ljava/lang/String;", name);
       EXPECT_EQ("", takeException(env).className) << c.name;
       EXPECT_EQ(c.text, javaString(env, text)) << c.name;
-      EXPECT_EQ(c.integer, callStaticInt(env, kConfigurationClass, "getIntegerValue1", "(Ljava/lang/String;)I", name))
+      EXPECT_EQ(c.integer,
+                callStatic<jint>(env, kConfigurationClass, "getIntegerValue1", "(Ljava/lang/String;)I", name))
           << c.name;
-      EXPECT_EQ(c.boolean, bool(callStaticBoolean(env, kConfigurationClass, "getBooleanValue1", "(Ljava/lang/String;)Z", name)))
+      EXPECT_EQ(c.boolean,
+                bool(callStatic<jboolean>(env, kConfigurationClass, "getBooleanValue1", "(Ljava/lang/String;)Z", name)))
           << c.name;
       EXPECT_EQ("", takeException(env).className) << c.name;
     }
@@ -161,7 +167,7 @@ TEST_F(VelmoraNatives, GarbageCollectionSettingsReachTheHostsSchedule) {
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
       do {
         jniRunGC(0);
-        if (callStaticBoolean(env, kProbe, "collected", "()Z")) return true;
+        if (callStatic<jboolean>(env, kProbe, "collected", "()Z")) return true;
       } while (std::chrono::steady_clock::now() < deadline);
       return false;
     };

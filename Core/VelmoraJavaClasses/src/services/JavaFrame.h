@@ -126,9 +126,7 @@ class CJavaWrapper {
   }
 
  private:
-  static jlong toAddress(Native* native) {
-    return static_cast<jlong>(reinterpret_cast<std::intptr_t>(native));
-  }
+  static jlong toAddress(Native* native) { return static_cast<jlong>(reinterpret_cast<std::intptr_t>(native)); }
 };
 
 // ---- Calls into Java from any thread
