@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "BridgeTestSupport.h"
+#include "CInterfacePtr.h"
 #include "CJNIClassRegistration.h"
 #include "COrvanCOM.h"
 #include "CVelmora.h"
+#include "IConnectionManager.h"
 #include "OrvanLib.h"
 #include "comRegistry.h"
 #include "ofiFiles.h"
@@ -33,6 +35,14 @@ constexpr char kUnlinked[] = "java.lang.UnsatisfiedLinkError";
 std::string languageCallThrows(JNIEnv* env) {
   callStatic<jint>(env, kVelmoraClass, "getLanguageID", "()I");
   return takeException(env).className;
+}
+
+// Whether the modules of the library folder are registered: the network
+// transport's connection manager can be made.
+bool modulesRegistered() {
+  CInterfacePtr<IConnectionManager> manager;
+  return !comFailed(
+      comregCreateInstance(&CLSID_CConnectionManager, &IID_IConnectionManager, reinterpret_cast<void**>(&manager)));
 }
 
 mode_t permissions(const std::string& path) {
@@ -51,6 +61,7 @@ TEST_F(BridgeStart, WithoutFolderOrVariableTheCurrentFolderIsTheHome) {
     EXPECT_EQ(home() + "/lib", ofiGetAppPath());
     EXPECT_EQ(1, CVelmora::g_bInited);
     EXPECT_EQ("", languageCallThrows(env)) << "the natives are registered";
+    EXPECT_TRUE(modulesRegistered());
     EXPECT_EQ(mode_t(0666), permissions(root.path("var/registry")));
   });
 }
@@ -168,6 +179,7 @@ TEST_F(BridgeStart, AClassThatFailsToRegisterKeepsTheLibraryStoppedAtEveryStart)
         EXPECT_EQ("", takeException(env).className) << "nothing reaches Java";
         EXPECT_EQ(0, CVelmora::g_bInited);
         EXPECT_EQ(kUnlinked, languageCallThrows(env));
+        EXPECT_FALSE(modulesRegistered());
 
         startBridge(env, root.path().c_str());
         EXPECT_EQ("", takeException(env).className);
