@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -187,6 +188,22 @@ TEST_F(BridgeStart, AClassThatFailsToRegisterKeepsTheLibraryStoppedAtEveryStart)
         EXPECT_EQ(kUnlinked, languageCallThrows(env));
       },
       kWithoutConfiguration);
+}
+
+// The base library cannot start where var is a file. It answers every
+// later start with success, yet nothing is registered or started over it.
+TEST_F(BridgeStart, ABaseLibraryThatFailedToStartKeepsTheLibraryStoppedAtEveryStart) {
+  std::filesystem::remove(root.path("var"));
+  root.writeFile("var", "not a folder");
+  inJavaProcess([this](JNIEnv* env) {
+    for (int start = 1; start <= 2; ++start) {
+      startBridge(env, root.path().c_str());
+      EXPECT_EQ("", takeException(env).className) << start;
+      EXPECT_EQ(0, CVelmora::g_bInited) << start;
+      EXPECT_EQ(kUnlinked, languageCallThrows(env)) << start;
+      EXPECT_FALSE(modulesRegistered()) << start;
+    }
+  });
 }
 
 TEST_F(BridgeStart, AFolderTooLongForThePathFailsTheStartWithoutCuttingIt) {

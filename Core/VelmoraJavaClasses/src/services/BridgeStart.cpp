@@ -52,6 +52,11 @@ bool g_registrationFailed = false;
 // ("/../var/registry" would be the system's), and preferences loaded
 // without the configuration folder would count as loaded for good.
 bool g_baseLibraryTried = false;
+// The outcome of the one start of this module and the base library. The
+// base library answers every later start with success, so later starts
+// keep this outcome rather than starting the class library over a base
+// library that did not start.
+int g_librariesStarted = 0;
 
 bool hostRecordedProduct() {
   int isSet = 0;
@@ -109,11 +114,16 @@ bool takeLibraryPath(JNIEnv* env, jstring home) {
   return true;
 }
 
-// This module and the base library, with errors silenced.
-int startLibraries() {
-  const CuerSilentScope silent;
-  g_baseLibraryTried = true;
-  return DllInitModule(g_libraryPath) && OrvanLib_init(g_libraryPath) ? 1 : 0;
+// Once per process, when the framework started: the library path, then
+// this module and the base library with it, with errors silenced. A start
+// whose folder does not fit takes no path, so a later one may.
+int startLibrariesOnce(JNIEnv* env, jstring home, int frameworkStarted) {
+  if (!g_libraryPath[0] && takeLibraryPath(env, home) && frameworkStarted) {
+    const CuerSilentScope silent;
+    g_baseLibraryTried = true;
+    g_librariesStarted = DllInitModule(g_libraryPath) && OrvanLib_init(g_libraryPath) ? 1 : 0;
+  }
+  return g_librariesStarted;
 }
 
 int registerClasses(JNIEnv* env) {
@@ -138,7 +148,7 @@ void jcStartBridge(JNIEnv* env, jstring home) {
   int started = startFramework();
   g_quickTimeBegun = CQuickTimeUtils::beginQuickTime();
   if (!hosted) {
-    if (!g_libraryPath[0]) started = takeLibraryPath(env, home) && started && startLibraries();
+    started = startLibrariesOnce(env, home, started) && started;
     if (started) started = registerClasses(env);
     if (started) started = comregRegisterModules();
     if (g_baseLibraryTried) {
