@@ -24,8 +24,9 @@ CJNIClassCache g_system("java/lang/System", nullptr, kSystemMethods, 2);
 void collect(JNIEnv* env) {
   tJNICachedClass system;
   if (g_system.get(env, &system)) {
+    // No JNI call may follow one that left an exception pending.
     env->CallStaticVoidMethod(system.type, static_cast<jmethodID>(system.members[0]));
-    env->CallStaticVoidMethod(system.type, static_cast<jmethodID>(system.members[1]));
+    if (!env->ExceptionCheck()) env->CallStaticVoidMethod(system.type, static_cast<jmethodID>(system.members[1]));
     env->ExceptionClear();
   }
   jniConvertJavaExceptionToVelmoraError(env);

@@ -49,7 +49,11 @@ std::string linkedApplicationFolder(const std::string& root) {
   // clients write into it.
   fs::remove(root + "/conf/known_servers", error);
   EXPECT_FALSE(error) << error.message();
-  fs::copy_file(TRIGGER_BRIDGE_LIBRARY, root + "/lib/libVelmoraJC.so", fs::copy_options::overwrite_existing, error);
+  // The link to the build's own bridge goes first: copying over it would
+  // write the stand-in into the build's file.
+  fs::remove(root + "/lib/libVelmoraJC.so", error);
+  EXPECT_FALSE(error) << error.message();
+  fs::copy_file(TRIGGER_BRIDGE_LIBRARY, root + "/lib/libVelmoraJC.so", error);
   EXPECT_FALSE(error) << error.message();
   return root + "/bin/VelmoraClassesTests";
 }

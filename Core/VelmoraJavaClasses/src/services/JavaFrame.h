@@ -1,0 +1,157 @@
+// The frame that every native of the Java bridge follows, shared by the
+// units of both subsystems (src/services, src/items): the call bracket that
+// turns a failure into a Java exception, the native-pointer field "m_native"
+// of the wrapper classes, wrapping and finalising native objects, and calls
+// from native threads into Java.
+//
+// Each unit serves one Java class through one static CJNIClassRegistration
+// (g_JNIClassRegistration), with its natives in g_JNIRegisteredMethods and
+// the Java methods it calls in g_JavaMethods. A unit that wraps a native
+// class names the wrapper helpers of that class once:
+//
+//   using tCatalogWrapper = CJavaWrapper<CCatalog, g_JNIClassRegistration>;
+//
+// and defines createJava_Catalog, getCCatalogFromCatalog,
+// setCatalogNativeObject and JNI_Catalog_finalizeNative1 over it.
+//
+// Relies on the base library's Java host and bracket (jniJavaHost.h,
+// jniNativeCall.h) and class registrations (CJNIClassRegistration.h).
+
+#ifndef VELMORAJC_JAVA_FRAME_H
+#define VELMORAJC_JAVA_FRAME_H
+
+#include <jni.h>
+
+#include <cstdint>
+
+#include "CJNIClassRegistration.h"
+#include "CObjectHeap.h"
+#include "jniJavaHost.h"
+#include "jniNativeCall.h"
+
+// What the bridge exports by name: the start entry and the few functions
+// the class library looks up in it. Everything else stays hidden.
+#define VELMORAJC_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The capacity of the local reference frame of one call into Java.
+constexpr jint kjcCallbackLocalFrame = 10;
+
+// ---- Registration records
+
+// One entry of a unit's g_JNIRegisteredMethods.
+template <class Function>
+JNINativeMethod jcNative(const char* name, const char* signature, Function function) {
+  return {const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(function)};
+}
+
+// ---- The call bracket
+
+// Runs `body`, which takes a Result* and returns its success flag, between
+// beginNativeCall and endNativeCall. On failure the thread's first error
+// (or the general exception) is pending in Java and the zero value of the
+// Java type is returned.
+template <class Result, class Body>
+Result jcNativeCall(JNIEnv* env, Body body) {
+  beginNativeCall();
+  Result result{};
+  const int success = body(&result);
+  endNativeCall(success, env);
+  return success ? result : Result{};
+}
+
+// The same for a native without a result: `body` returns its success flag.
+template <class Body>
+void jcNativeCallVoid(JNIEnv* env, Body body) {
+  beginNativeCall();
+  endNativeCall(body(), env);
+}
+
+// ---- Wrapper classes
+
+// The helpers of a Java class that wraps native objects of class `Native`
+// (a class-library object counted by CObjectHeap) through the long field
+// "m_native" of `registration`'s class. While the field is not 0 the Java
+// object owns exactly one reference on the native object.
+template <class Native, CJNIClassRegistration& registration>
+class CJavaWrapper {
+ public:
+  CJavaWrapper() = delete;
+
+  // The address "m_native" holds: 1 when the field is known and `object` is
+  // not null, with *out the stored address, which may be null.
+  static int getNative(JNIEnv* env, jobject object, Native** out) {
+    jfieldID field = nullptr;
+    if (!object || !registration.getNativeFid(env, &field)) return 0;
+    *out = reinterpret_cast<Native*>(static_cast<std::intptr_t>(env->GetLongField(object, field)));
+    return 1;
+  }
+
+  // Writes `native` into "m_native"; 1 when the field is known and `object`
+  // is not null. Counts no reference.
+  static int setNative(JNIEnv* env, jobject object, Native* native) {
+    jfieldID field = nullptr;
+    if (!object || !registration.getNativeFid(env, &field)) return 0;
+    env->SetLongField(object, field, toAddress(native));
+    return 1;
+  }
+
+  // A new Java object of the class for `native`, made with the class's
+  // constructor from the object's address followed by `arguments`, owning
+  // one new reference on it. Fails, *out null, for a null object, one whose
+  // final release has begun, or a class without class or constructor.
+  template <class... Arguments>
+  static int wrap(JNIEnv* env, Native* native, jobject* out, Arguments... arguments) {
+    *out = nullptr;
+    CObjectHeap* const counted = native;
+    if (!counted || counted->isFinalized()) return 0;
+    jclass type = nullptr;
+    jmethodID constructor = nullptr;
+    if (!registration.getClass(&type) || !registration.getConstructorMid(&constructor)) return 0;
+    if (!newJavaObject(out, env, type, constructor, toAddress(native), arguments...)) return 0;
+    counted->AddRef();
+    return 1;
+  }
+
+  // The native finalizeNative1: releases the Java object's reference and
+  // clears the field, inside the bracket; an empty field fails with the
+  // general exception, so a second call releases nothing.
+  static void finalizeNative(JNIEnv* env, jobject object) {
+    jcNativeCallVoid(env, [&] {
+      Native* native = nullptr;
+      if (!getNative(env, object, &native) || !native) return 0;
+      setNative(env, object, nullptr);
+      static_cast<CObjectHeap*>(native)->Release();
+      return 1;
+    });
+  }
+
+ private:
+  static jlong toAddress(Native* native) { return static_cast<jlong>(reinterpret_cast<std::intptr_t>(native)); }
+};
+
+// ---- Calls into Java from any thread
+
+// Calls Java method `index` of `registration` on the calling thread, which
+// is attached to the virtual machine when it is not (and stays attached):
+// `call(env, type, method)` converts the event's data and makes the call
+// inside a local reference frame of kjcCallbackLocalFrame. A Java exception
+// becomes base-library error 51003 with its message. 1 only when the method
+// was called and threw nothing; without class or method nothing is called.
+template <class Call>
+int jcCallJava(const CJNIClassRegistration& registration, unsigned index, Call call) {
+  JNIEnv* env = nullptr;
+  if (!jniAttachCurrentThread(&env) || !env) return 0;
+  if (env->PushLocalFrame(kjcCallbackLocalFrame) != 0) {
+    jniConvertJavaExceptionToVelmoraError(env);
+    return 0;
+  }
+  jclass type = nullptr;
+  jmethodID method = nullptr;
+  const bool found = registration.getClass(&type) && registration.getMethod(index, &method);
+  if (found) call(env, type, method);
+  const int clean = jniConvertJavaExceptionToVelmoraError(env);
+  env->PopLocalFrame(nullptr);
+  return found && clean ? 1 : 0;
+}
+
+#endif  // VELMORAJC_JAVA_FRAME_H

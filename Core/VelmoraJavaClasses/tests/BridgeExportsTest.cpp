@@ -1,0 +1,49 @@
+// What the built bridge exports: the start entry as its one JNI name, the
+// module glue's entry points and the functions of the Java classes built so
+// far that the class library looks up by name (none yet: each unit that
+// builds one adds it here).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "CommandOutput.h"
+#include "TestPaths.h"
+
+namespace {
+
+std::set<std::string> definedDynamicSymbols(const std::string& library) {
+  int status = -1;
+  const std::string listing =
+      commandOutput(std::string(VELMORAJC_NM) + " -D --defined-only --format=just-symbols '" + library + "'", &status);
+  EXPECT_EQ(0, status);
+  std::set<std::string> names;
+  std::istringstream lines(listing);
+  for (std::string name; std::getline(lines, name);)
+    if (!name.empty()) names.insert(name);
+  return names;
+}
+
+TEST(BridgeExports, AreTheStartEntryTheGlueAndTheNamedFunctions) {
+  const std::set<std::string> expected = {
+      "Java_com_orvan_velmora_Velmora_VelmoraStart1",
+      "DllInitModule",
+      "DllRegisterServer",
+      "DllGetClassObject",
+      "DllCanUnloadNow",
+      "DllUnregisterServer",
+  };
+  EXPECT_EQ(expected, definedDynamicSymbols(VELMORAJC_LIBRARY));
+}
+
+TEST(BridgeExports, TheOriginalPlatformsFileNameLeadsToTheLibrary) {
+  const std::filesystem::path library(VELMORAJC_LIBRARY);
+  const std::filesystem::path jnilib = library.parent_path() / "libVelmoraJC.jnilib";
+  ASSERT_TRUE(std::filesystem::is_symlink(jnilib));
+  EXPECT_EQ(std::filesystem::canonical(library), std::filesystem::canonical(jnilib));
+}
+
+}  // namespace

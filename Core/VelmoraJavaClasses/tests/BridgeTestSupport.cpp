@@ -1,0 +1,151 @@
+// The child processes, virtual machines and Java calls of the bridge's
+// tests (BridgeTestSupport.h).
+
+#include "BridgeTestSupport.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "COrvanCOM.h"
+#include "TestPaths.h"
+
+namespace {
+
+constexpr char kLog[] = "java.log";
+
+// Sends the child's output, the virtual machine's included, to the log.
+void captureOutput(const std::string& log) {
+  const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return;
+  dup2(fd, STDOUT_FILENO);
+  dup2(fd, STDERR_FILENO);
+  close(fd);
+}
+
+std::string classPathOf(tClassPath classPath) {
+  std::string path = std::string(VELMORAJC_STAND_INS_JAR) + ":" + ORVANLIB_JAVA_FIXTURES_JAR;
+  if (classPath == kAllStandIns) path += std::string(":") + VELMORAJC_CONFIGURATION_JAR;
+  return path;
+}
+
+jclass findClass(JNIEnv* env, const char* className) {
+  const jclass type = env->FindClass(className);
+  return env->ExceptionCheck() ? nullptr : type;
+}
+
+jmethodID staticMethod(JNIEnv* env, jclass type, const char* method, const char* signature) {
+  const jmethodID id = type ? env->GetStaticMethodID(type, method, signature) : nullptr;
+  return env->ExceptionCheck() ? nullptr : id;
+}
+
+}  // namespace
+
+void JavaBridgeTest::SetUp() {
+  ASSERT_TRUE(root.ok());
+  for (const char* folder : {"bin", "lib", "var"}) root.makeFolder(folder);
+  const std::filesystem::path appLib = std::filesystem::path(VELMORA_APP_DIR) / "lib";
+  for (const auto& entry : std::filesystem::directory_iterator(appLib)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("libVelmoraJC", 0) != 0) std::filesystem::create_symlink(entry.path(), root.path("lib/" + name));
+  }
+  std::filesystem::copy_file(VELMORAJC_LIBRARY, root.path("lib/libVelmoraJC.so"));
+  std::filesystem::create_directory_symlink(std::filesystem::path(VELMORA_APP_DIR) / "conf", root.path("conf"));
+}
+
+JNIEnv* JavaBridgeTest::startJavaProcess(tClassPath classPath) const {
+  captureOutput(root.path(kLog));
+  void* const jvm = dlopen(JAVA_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+  using tCreate = jint (*)(JavaVM**, void**, void*);
+  const auto create = jvm ? reinterpret_cast<tCreate>(dlsym(jvm, "JNI_CreateJavaVM")) : nullptr;
+  EXPECT_NE(nullptr, create) << dlerror();
+  if (!create) return nullptr;
+  std::vector<std::string> texts = {"-Djava.class.path=" + classPathOf(classPath),
+                                    "-Djava.library.path=" + root.path("lib"),
+                                    "-Xcheck:jni",
+                                    "-XX:-UsePerfData",
+                                    "-XX:+UseSerialGC",
+                                    "-Xmx64m"};
+  std::vector<JavaVMOption> options;
+  for (std::string& text : texts) options.push_back({text.data(), nullptr});
+  JavaVMInitArgs arguments{};
+  arguments.version = JNI_VERSION_1_8;
+  arguments.nOptions = jint(options.size());
+  arguments.options = options.data();
+  JavaVM* machine = nullptr;
+  JNIEnv* env = nullptr;
+  EXPECT_EQ(JNI_OK, create(&machine, reinterpret_cast<void**>(&env), &arguments));
+  return env;
+}
+
+void JavaBridgeTest::expectCleanLog() const {
+  const std::string log = TestFolder::read(root.path(kLog));
+  EXPECT_EQ(std::string::npos, log.find("WARNING")) << "the JNI checks warned";
+  if (::testing::Test::HasFailure()) std::cout << "---- the child's output\n" << log << "----\n";
+}
+
+void startBridge(JNIEnv* env, const char* home) {
+  if (env->PushLocalFrame(kjcTestCallFrame) != 0) return;
+  callStaticVoid(env, kVelmoraClass, "VelmoraStart1", "(Ljava/lang/String;)V",
+                 home ? env->NewStringUTF(home) : nullptr);
+  env->PopLocalFrame(nullptr);
+}
+
+void stopBridge(JNIEnv* env) { callStaticVoid(env, kVelmoraClass, "VelmoraStop1", "()V"); }
+
+jclass findStaticMethod(JNIEnv* env, const char* className, const char* method, const char* signature, jmethodID* out) {
+  const jclass type = findClass(env, className);
+  *out = staticMethod(env, type, method, signature);
+  return type;
+}
+
+int staticIntField(JNIEnv* env, const char* className, const char* field) {
+  if (env->PushLocalFrame(kjcTestCallFrame) != 0) return -1;
+  const jclass type = findClass(env, className);
+  const jfieldID id = type ? env->GetStaticFieldID(type, field, "I") : nullptr;
+  const int value = env->ExceptionCheck() || !id ? -1 : int(env->GetStaticIntField(type, id));
+  env->PopLocalFrame(nullptr);
+  return value;
+}
+
+tThrown takeException(JNIEnv* env) {
+  tThrown thrown;
+  const jthrowable exception = env->ExceptionOccurred();
+  if (!exception) return thrown;
+  env->ExceptionClear();
+  if (env->PushLocalFrame(kjcTestCallFrame) != 0) return thrown;
+  const jclass type = env->GetObjectClass(exception);
+  const jmethodID getName = env->GetMethodID(env->FindClass("java/lang/Class"), "getName", "()Ljava/lang/String;");
+  const jobject name = env->CallObjectMethod(type, getName);
+  if (!env->ExceptionCheck()) thrown.className = javaString(env, name);
+  const jclass bridgeException = findClass(env, "com/orvan/velmora/VelmoraException");
+  if (bridgeException && env->IsInstanceOf(exception, bridgeException)) {
+    thrown.number = env->GetIntField(exception, env->GetFieldID(bridgeException, "number", "I"));
+    thrown.module = javaString(
+        env, env->GetObjectField(exception, env->GetFieldID(bridgeException, "module", "Ljava/lang/String;")));
+  }
+  env->ExceptionClear();
+  env->PopLocalFrame(nullptr);
+  env->DeleteLocalRef(exception);
+  return thrown;
+}
+
+std::string javaString(JNIEnv* env, jobject text) {
+  if (!text) return "<null>";
+  const jstring string = static_cast<jstring>(text);
+  const char* const chars = env->GetStringUTFChars(string, nullptr);
+  const std::string value = chars ? chars : "";
+  if (chars) env->ReleaseStringUTFChars(string, chars);
+  return value;
+}
+
+int frameworkUsersUntilGone() {
+  int users = 0;
+  for (; comGetFramework() && users < 1000; ++users) comExit();
+  return users;
+}

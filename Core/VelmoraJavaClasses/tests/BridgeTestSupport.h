@@ -1,0 +1,132 @@
+// What the tests of the Java bridge share. Each case runs its body in a
+// child process (a process has one virtual machine and one start) that
+// creates a virtual machine of the build's JDK the way a Java application
+// has one, under -Xcheck:jni, with the stand-in classes of tests/java on
+// its class path; every line the child prints goes to a log, and a
+// "WARNING" line of the checks fails the case.
+//
+// The bridge's home is an application folder of the case's own: lib holds
+// a copy of the built bridge (so that its path resolves into this folder)
+// beside links to the build's libraries, resources and module folders;
+// conf links the build's configuration; var starts empty, so that the
+// registry file the case changes is its own.
+
+#ifndef VELMORAJC_TESTS_BRIDGE_TEST_SUPPORT_H
+#define VELMORAJC_TESTS_BRIDGE_TEST_SUPPORT_H
+
+#include <jni.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+
+#include "ChildProcess.h"
+#include "TestFolder.h"
+
+// The stand-ins' classes, slashed.
+constexpr char kVelmoraClass[] = "com/orvan/velmora/Velmora";
+constexpr char kConfigurationClass[] = "com/orvan/velmora/utils/Configuration";
+constexpr char kWrappedClass[] = "com/orvan/velmora/fixtures/Wrapped";
+
+// Which stand-ins the child's class path holds.
+enum tClassPath { kAllStandIns, kWithoutConfiguration };
+
+class JavaBridgeTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // Runs `body(env)` in a child process with a virtual machine whose class
+  // path is `classPath`, and expects the child to end without a failure or
+  // a warning of the JNI checks.
+  template <class Body>
+  void inJavaProcess(Body body, tClassPath classPath = kAllStandIns) {
+    inChildProcess([&] {
+      JNIEnv* const env = startJavaProcess(classPath);
+      // Room for the local references the case keeps.
+      if (env && env->PushLocalFrame(256) == 0) body(env);
+    });
+    expectCleanLog();
+  }
+
+  // The application folder with its links resolved, as the file layer
+  // reports it.
+  std::string home() const { return root.resolvedRoot(); }
+
+  TestFolder root;
+
+ private:
+  JNIEnv* startJavaProcess(tClassPath classPath) const;
+  void expectCleanLog() const;
+};
+
+// ---- Calls into the stand-ins. Each keeps its local references in a
+// frame of its own (an object result is handed out of it), so that a case
+// may call as often as it likes, and leaves a Java exception pending for
+// takeException.
+
+constexpr jint kjcTestCallFrame = 16;
+
+// Velmora.VelmoraStart1 with `home` (null: a null argument), loading the
+// bridge first when the class is not loaded yet.
+void startBridge(JNIEnv* env, const char* home);
+void stopBridge(JNIEnv* env);
+
+// The class and (in *out) its static method; *out is null, with Java's
+// exception pending, when either is missing.
+jclass findStaticMethod(JNIEnv* env, const char* className, const char* method, const char* signature, jmethodID* out);
+
+// Stands for the result of a void method.
+struct tVoid {};
+
+// The static method's result (jint, jboolean, jobject or tVoid), or the
+// zero value when it threw.
+template <class Result, class... Arguments>
+Result callStatic(JNIEnv* env, const char* className, const char* method, const char* signature,
+                  Arguments... arguments) {
+  if (env->PushLocalFrame(kjcTestCallFrame) != 0) return Result();
+  Result result{};
+  jmethodID id = nullptr;
+  const jclass type = findStaticMethod(env, className, method, signature, &id);
+  if (id) {
+    if constexpr (std::is_same_v<Result, jint>)
+      result = env->CallStaticIntMethod(type, id, arguments...);
+    else if constexpr (std::is_same_v<Result, jboolean>)
+      result = env->CallStaticBooleanMethod(type, id, arguments...);
+    else if constexpr (std::is_same_v<Result, jobject>)
+      result = env->CallStaticObjectMethod(type, id, arguments...);
+    else
+      env->CallStaticVoidMethod(type, id, arguments...);
+    if (env->ExceptionCheck()) result = Result();
+  }
+  if constexpr (std::is_same_v<Result, jobject>) return env->PopLocalFrame(result);
+  env->PopLocalFrame(nullptr);
+  return result;
+}
+
+template <class... Arguments>
+void callStaticVoid(JNIEnv* env, const char* className, const char* method, const char* signature,
+                    Arguments... arguments) {
+  callStatic<tVoid>(env, className, method, signature, arguments...);
+}
+
+int staticIntField(JNIEnv* env, const char* className, const char* field);
+
+// The pending Java exception, which is cleared: its class's name (dotted),
+// and for the bridge's exceptions their error number and module. The class
+// is empty when none is pending.
+struct tThrown {
+  std::string className;
+  int number = 0;
+  std::string module;
+};
+tThrown takeException(JNIEnv* env);
+
+// The Java string's characters in UTF-8; "<null>" for null.
+std::string javaString(JNIEnv* env, jobject text);
+
+// The process's framework users: comExit is called until the framework is
+// gone, so this ends the process's use of it.
+int frameworkUsersUntilGone();
+
+#endif  // VELMORAJC_TESTS_BRIDGE_TEST_SUPPORT_H
