@@ -11,7 +11,14 @@
 
 #include "CXString.h"
 
+class IAssetAccess;
 class IPixmap;
+
+// The names a thumbnail is looked up by: the asset's name extension and its
+// Macintosh file type, asked with the thread's errors silenced; empty when
+// the asset has none or cannot be asked.
+CXString etcThumbnailExtension(IAssetAccess* asset);
+CXString etcThumbnailMacType(IAssetAccess* asset);
 
 // The path of `name` in the thumbnails folder.
 std::string etcThumbnailPath(const std::string& name);

@@ -4,32 +4,10 @@
 
 #include "CXString.h"
 #include "EtcThumbnails.h"
-#include "IAssetAccess.h"
 #include "comsComponentsFactory.h"
-#include "uStringUtils.h"
 #include "uerErrors.h"
 
 namespace {
-
-CXString takeText(unsigned short* units) {
-  CXString text(units);
-  uStringDispose(units);
-  return text;
-}
-
-CXString extensionOf(IAssetAccess* asset) {
-  unsigned short* units = nullptr;
-  CuerSilentScope silent;
-  return asset->getFileNameExtension(&units) == kcomSuccess && units ? takeText(units) : CXString();
-}
-
-CXString macTypeOf(IAssetAccess* asset) {
-  unsigned short *type = nullptr, *creator = nullptr;
-  CuerSilentScope silent;
-  if (asset->getMacFileInfo(&type, &creator) != kcomSuccess) return CXString();
-  if (creator) uStringDispose(creator);
-  return type ? takeText(type) : CXString();
-}
 
 // A name that stays one file name inside its icon folder.
 bool isPlainName(const CXString& name) {
@@ -44,7 +22,8 @@ int iconOf(const char* folder, const CXString& name, IPixmap** icon) {
 }  // namespace
 
 int getAssociatedIconU(IAssetAccess* asset, IPixmap** icon) {
-  return asset && (iconOf("Extensions", extensionOf(asset), icon) || iconOf("MacFileTypes", macTypeOf(asset), icon));
+  return asset && (iconOf("Extensions", etcThumbnailExtension(asset), icon) ||
+                   iconOf("MacFileTypes", etcThumbnailMacType(asset), icon));
 }
 
 int getPixmapFromJPEGFile(const std::string& path, IPixmap** pixmap) { return etcThumbnailFile(path, pixmap); }

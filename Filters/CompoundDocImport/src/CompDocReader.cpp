@@ -2,7 +2,10 @@
 
 #include "CompDocReader.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <vector>
 
 #include "BMPUtils.h"
 #include "CBMPPixmap.h"
@@ -128,6 +131,18 @@ void takeUserValue(const CPropVariant& value, tMultiByteEncoding encoding, CUser
   }
 }
 
+// Stored rows, or the decoded image of a compressed bitmap, as large as
+// its data allow: a thumbnail property of a few bytes may declare a picture
+// of gigabytes, which every reader of the pixmap would then allocate.
+constexpr u64 kMostExpansion = 256;
+
+bool fitsItsData(const tBitmapInfo& info, u32 size) {
+  const u64 rows = u64(std::abs(int64(info.height)));
+  const u64 stored = bitmapStride(info.bitsPerPixel, u64(std::max<int32>(info.width, 0))) * rows;
+  const bool uncompressed = info.compression == 0 || info.compression == 3;
+  return stored <= (uncompressed ? u64(size) : u64(size) * kMostExpansion);
+}
+
 }  // namespace
 
 void initSummaryInfo(tSummaryInfo* info) { *info = tSummaryInfo(); }
@@ -184,15 +199,19 @@ int CCompDocReader::openPropertySet(const _GUID& fmtid, CInterfacePtr<IStructPro
   return 1;
 }
 
-int CCompDocReader::getSummaryInfo(tSummaryInfo* info) {
-  constexpr u32 kCount = std::size(g_summaryInfoIds);
+int CCompDocReader::readPropertySet(const _GUID& fmtid, u32 count, const u32* ids, CPropVariant* values,
+                                    tMultiByteEncoding* encoding) const {
   CInterfacePtr<IStructPropertyStorage> set;
+  std::vector<CPropSpec> specs(count);
+  initPropSpecsFromIDs(count, ids, specs.data());
+  return openPropertySet(fmtid, set, encoding) && set->readMultiple(count, specs.data(), values) == kcomSuccess;
+}
+
+int CCompDocReader::getSummaryInfo(tSummaryInfo* info) {
   tMultiByteEncoding encoding = 0;
-  CPropSpec specs[kCount];
-  CPropVariant values[kCount];
-  initPropSpecsFromIDs(kCount, g_summaryInfoIds, specs);
-  if (!info || !openPropertySet(SST_FMTID_SummaryInformation, set, &encoding) ||
-      set->readMultiple(kCount, specs, values) != kcomSuccess) {
+  CPropVariant values[std::size(g_summaryInfoIds)];
+  if (!info || !readPropertySet(SST_FMTID_SummaryInformation, std::size(g_summaryInfoIds), g_summaryInfoIds, values,
+                                &encoding)) {
     return 0;
   }
   initSummaryInfo(info);
@@ -210,14 +229,10 @@ int CCompDocReader::getSummaryInfo(tSummaryInfo* info) {
 }
 
 int CCompDocReader::getDocSummaryInfo(tDocSummaryInfo* info) {
-  constexpr u32 kCount = std::size(g_docSummaryInfoIds);
-  CInterfacePtr<IStructPropertyStorage> set;
   tMultiByteEncoding encoding = 0;
-  CPropSpec specs[kCount];
-  CPropVariant values[kCount];
-  initPropSpecsFromIDs(kCount, g_docSummaryInfoIds, specs);
-  if (!info || !openPropertySet(SST_FMTID_DocSummaryInformation, set, &encoding) ||
-      set->readMultiple(kCount, specs, values) != kcomSuccess) {
+  CPropVariant values[std::size(g_docSummaryInfoIds)];
+  if (!info || !readPropertySet(SST_FMTID_DocSummaryInformation, std::size(g_docSummaryInfoIds), g_docSummaryInfoIds,
+                                values, &encoding)) {
     return 0;
   }
   initDocSummaryInfo(info);
@@ -259,14 +274,12 @@ int CCompDocReader::getUserDefinedInfo(CListOf<CUserProperty>* list) {
 }
 
 int CCompDocReader::getPixmapFromSummaryInfo(unsigned, unsigned, IPixmap** pixmap) {
-  CInterfacePtr<IStructPropertyStorage> set;
   tMultiByteEncoding encoding = 0;
-  const CPropSpec spec(kSummaryThumbnailId);
   CPropVariant value;
   const u8* data = nullptr;
   u32 size = 0;
-  return openPropertySet(SST_FMTID_SummaryInformation, set, &encoding) &&
-         set->readMultiple(1, &spec, &value) == kcomSuccess && !value.containsPICTPreview() &&
+  return readPropertySet(SST_FMTID_SummaryInformation, 1, &kSummaryThumbnailId, &value, &encoding) &&
+         !value.containsPICTPreview() &&
          value.containsDIBPreview() && value.getDIBPreviewData(&data, &size) &&
          getPixmapFromDIBData(data, size, pixmap);
 }
@@ -276,5 +289,6 @@ int CCompDocReader::getPixmapFromDIBData(const u8* data, u32 size, IPixmap** pix
   tBitmapInfo info;
   return data && size > 0 && createMemoryStreamInstance(&stream) == kcomSuccess && stream &&
          stream->write(data, size) == kcomSuccess && stream->setPos(0) == kcomSuccess &&
-         getBitmapInformation(stream, 1, &info) && CBMPPixmap::createPixmap(stream, &info, pixmap) == kcomSuccess;
+         getBitmapInformation(stream, 1, &info) && fitsItsData(info, size) &&
+         CBMPPixmap::createPixmap(stream, &info, pixmap) == kcomSuccess;
 }

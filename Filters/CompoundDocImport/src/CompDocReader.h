@@ -21,6 +21,7 @@
 class IAssetAccess;
 class IPixmap;
 class IStructPropertyStorage;
+class CPropVariant;
 class CMSWordReader;
 class CMSExcelReader;
 class CMSPowerPointReader;
@@ -107,12 +108,18 @@ class CCompDocReader {
   // The summary information's thumbnail when it is a device-independent
   // bitmap (not a metafile or a PICT); the size asked for is not used.
   int getPixmapFromSummaryInfo(unsigned width, unsigned height, IPixmap** pixmap);
-  // A bare device-independent bitmap (no file header) as a pixmap.
+  // A bare device-independent bitmap (no file header) as a pixmap; 0 for
+  // one whose rows the data cannot hold (256 times the data for a
+  // compressed one).
   static int getPixmapFromDIBData(const u8* data, u32 size, IPixmap** pixmap);
 
  private:
   // The property set `fmtid` of the root storage and its code page.
   int openPropertySet(const _GUID& fmtid, CInterfacePtr<IStructPropertyStorage>& set,
+                      tMultiByteEncoding* encoding) const;
+  // The properties `ids` of the set `fmtid`, read in one call, and the
+  // set's code page.
+  int readPropertySet(const _GUID& fmtid, u32 count, const u32* ids, CPropVariant* values,
                       tMultiByteEncoding* encoding) const;
 
   CInterfacePtr<IStructStorage> m_root;

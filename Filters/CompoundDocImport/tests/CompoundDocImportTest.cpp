@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "COrvanCOM.h"
 #include "CompoundDocFixture.h"
 #include "CompoundDocSettings.h"
 #include "FieldIdentifiers.h"
@@ -228,7 +229,9 @@ TEST_F(CompoundDocFilter, WithoutItsSettingsAReadSetsNothing) {
   CDocumentAsset asset(propertiesFile(emptySummary(), {}, kWordClass), "doc", "W8BN");
   const CReadInformation info = readAs(asset, 18);
   EXPECT_FALSE(isSet(info, g_fidFileFormat));
-  EXPECT_FALSE(isSet(info, g_fidThumbnail));
+  EXPECT_FALSE(info->pixmap(g_fidThumbnail));
+  // The filter lets the failing options go before they do.
+  ASSERT_EQ(kcomSuccess, module->initialize(host.unknown(), &options));
 }
 
 TEST_F(CompoundDocFilter, APreviewOfAnotherTypeIsRefusedWithoutOpeningTheFile) {
@@ -239,4 +242,39 @@ TEST_F(CompoundDocFilter, APreviewOfAnotherTypeIsRefusedWithoutOpeningTheFile) {
   // A file without a thumbnail has no preview either.
   EXPECT_EQ(kcomFailure, filter->getPreview(&asset, 18, IID_IPixmap, 0, 0, &preview));
   EXPECT_EQ(nullptr, preview);
+}
+
+TEST_F(CompoundDocFilter, ThreadsReadDifferentFilesWithFiltersOfTheirOwn) {
+  constexpr unsigned kThreads = 8, kFiles = 12;
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      // Before the filter, which holds them until its last release.
+      CMemoryOptions ownOptions;
+      CInterfacePtr<IFilter1> own;
+      CInterfacePtr<IPlugInModule> module;
+      if (comGetFramework()->CoCreateInstance(CLSID_CompoundDocumentFilter, IID_IFilter1,
+                                              reinterpret_cast<void**>(&own)) != kcomSuccess ||
+          own->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)) != kcomSuccess ||
+          module->initialize(host.unknown(), &ownOptions) != kcomSuccess) {
+        failures[t] = "no filter";
+        return;
+      }
+      for (unsigned f = 0; f < kFiles && failures[t].empty(); ++f) {
+        const std::string title = "Title " + std::to_string(t) + "." + std::to_string(f);
+        CDocumentAsset asset(
+            propertiesFile({SST_FMTID_SummaryInformation, {{1, ps::codePage(1252)}, {2, ps::string8(title + '\0')}}},
+                           {}, f % 2 ? kWordClass : kExcelClass),
+            f % 2 ? "doc" : "xls");
+        CRecordingAssetInformation info(CRecordingAssetInformation::fieldsOf(own));
+        if (own->readAssetInformation(&asset, f % 2 ? 18 : 15, &info) != kcomSuccess || info.text(g_fidTitle) != title ||
+            !info.pixmap(g_fidThumbnail)) {
+          failures[t] = title + " read as " + info.text(g_fidTitle);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (unsigned t = 0; t < kThreads; ++t) EXPECT_EQ("", failures[t]) << t;
 }

@@ -84,6 +84,16 @@ std::string dib(int width, int height) {
   return bitmap_test::bitmapFile(layout);
 }
 
+// A bare bitmap that declares `width` x `height` pixels and holds 16 bytes.
+std::string declaredDib(int width, int height) {
+  bitmap_test::tBitmapLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.bare = true;
+  layout.pixels = std::string(16, '\x40');
+  return bitmap_test::bitmapFile(layout);
+}
+
 unsigned dateOf(IAssetInformation* info, const _GUID& field) {
   unsigned value = 0;
   return info->getFieldDateValue(field, &value) == kcomSuccess ? value : 0;
@@ -350,6 +360,7 @@ TEST_F(CompoundDocFilter, WithoutABitmapTheThumbnailIsAnIcon) {
   const std::string metafile = ps::clipboard(0xFFFFFFFF, ps::le32(3) + "metafile data"s);
   const std::string pict = ps::clipboard(0xFFFFFFFE, "PICT" + std::string(16, 'p'));
   const std::string damagedBitmap = ps::clipboard(0xFFFFFFFF, ps::le32(8) + dib(5, 3).substr(0, 20));
+  const std::string hugeBitmap = ps::clipboard(0xFFFFFFFF, ps::le32(8) + declaredDib(60000, 60000));
   struct tCase {
     const char* what;
     std::string thumbnail;
@@ -361,6 +372,7 @@ TEST_F(CompoundDocFilter, WithoutABitmapTheThumbnailIsAnIcon) {
       {"metafile", metafile, "doc", "", iconFile("Extensions/DOC.jpg")},
       {"PICT", pict, "xls", "", iconFile("Extensions/XLS.jpg")},
       {"damaged bitmap", damagedBitmap, "ppt", "", iconFile("Extensions/PPT.jpg")},
+      {"bitmap larger than its data", hugeBitmap, "vsd", "", iconFile("Extensions/VSD.jpg")},
       {"by Mac type", "", "bin", "W8BN", iconFile("MacFileTypes/W8BN.jpg")},
       {"Mac type with a blank", "", "bin", "ab c", iconFile("Extensions/XLS.jpg")},
       {"empty icon file", "", "empty", "W8BN", iconFile("MacFileTypes/W8BN.jpg")},

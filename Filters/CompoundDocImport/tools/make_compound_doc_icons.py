@@ -9,8 +9,8 @@
   .../MacFileTypes/<TYPE>.jpg for each of their Mac file types: the same
   sheet, its band in the colour of the application.
 
-The sheets are drawn here as PPM images and compressed by cjpeg
-(libjpeg-turbo-progs) at quality 85. The bytes are committed, so that every
+The sheets are drawn by Import/tools/make_default_file_icon.py as PPM images
+and compressed by cjpeg (libjpeg-turbo-progs) at quality 85. The bytes are committed, so that every
 installation shows the same pictures whatever its libjpeg; this script is
 the only way they change.
 
@@ -21,17 +21,17 @@ Usage:
 """
 
 import pathlib
-import subprocess
 import sys
 
 FILTER = pathlib.Path(__file__).resolve().parent.parent
+# The sheet of the default file icon, in the band colours of the applications.
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(FILTER.parent.parent / "Import" / "tools"))
+from make_default_file_icon import jpeg  # noqa: E402
 SOURCE = FILTER / "src" / "OfficeIcon.cpp"
 THUMBNAILS = FILTER / "etc" / "ConfigurableImport_Thumbnails"
 
-GROUND = (244, 244, 246)
 PAPER = (255, 255, 255)
-EDGE = (120, 124, 132)
-LINES = (176, 180, 188)
 
 # Band colours of the applications.
 WORD = (43, 87, 154)
@@ -58,33 +58,6 @@ MAC_TYPES = {
 }
 
 
-def sheet(size, band):
-    """A sheet of paper with a folded top right corner and a coloured band."""
-    left, right, top, bottom = size * 0.2, size * 0.8, size * 0.1, size * 0.9
-    fold = size * 0.18
-    pixels = bytearray()
-    for row in range(size):
-        for column in range(size):
-            x, y = column + 0.5, row + 0.5
-            on = left <= x <= right and top <= y <= bottom and (right - x) + (y - top) >= fold
-            folded = x >= right - fold and y <= top + fold and (right - x) + (y - top) >= fold
-            border = on and (x - left < 1.5 or right - x < 1.5 or bottom - y < 1.5 or y - top < 1.5 or
-                             abs((right - x) + (y - top) - fold) < 1.2)
-            banded = on and size * 0.62 <= y <= size * 0.8
-            text = on and left + size * 0.1 <= x <= right - size * 0.1 and top + fold + size * 0.05 < y < \
-                size * 0.58 and int((y - top) / (size * 0.08)) % 2 == 0
-            colour = GROUND
-            if on:
-                colour = EDGE if border or folded else band if banded else LINES if text else PAPER
-            pixels += bytes(colour)
-    return b"P6\n%d %d\n255\n" % (size, size) + bytes(pixels)
-
-
-def jpeg(size, band):
-    return subprocess.run(["cjpeg", "-quality", "85", "-baseline", "-optimize"], input=sheet(size, band),
-                          stdout=subprocess.PIPE, check=True).stdout
-
-
 def source(icon):
     rows = ["  " + ", ".join("0x%02x" % b for b in icon[start:start + 16]) + "," for start in range(0, len(icon), 16)]
     return (
@@ -104,10 +77,10 @@ def source(icon):
 
 
 def outputs():
-    files = {SOURCE: source(jpeg(64, GENERIC)).encode()}
+    files = {SOURCE: source(jpeg(64, PAPER, GENERIC)).encode()}
     for folder, names in (("Extensions", EXTENSIONS), ("MacFileTypes", MAC_TYPES)):
         for name, band in names.items():
-            files[THUMBNAILS / folder / (name + ".jpg")] = jpeg(64, band)
+            files[THUMBNAILS / folder / (name + ".jpg")] = jpeg(64, PAPER, band)
     return files
 
 

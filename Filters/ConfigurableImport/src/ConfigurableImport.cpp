@@ -58,26 +58,6 @@ bool settable(IAssetInformation* info, const _GUID& field) {
   return info->canSetFieldValue(field, &canSet) == kcomSuccess && canSet;
 }
 
-CXString takeText(unsigned short* units) {
-  CXString text(units);
-  uStringDispose(units);
-  return text;
-}
-
-CXString extensionOf(IAssetAccess* asset) {
-  unsigned short* units = nullptr;
-  CuerSilentScope silent;
-  return asset->getFileNameExtension(&units) == kcomSuccess && units ? takeText(units) : CXString();
-}
-
-CXString macTypeOf(IAssetAccess* asset) {
-  unsigned short *type = nullptr, *creator = nullptr;
-  CuerSilentScope silent;
-  if (asset->getMacFileInfo(&type, &creator) != kcomSuccess) return CXString();
-  if (creator) uStringDispose(creator);
-  return type ? takeText(type) : CXString();
-}
-
 int jpegPixmap(const void* data, size_t size, IPixmap** pixmap) {
   return size > 0 && size <= 0xFFFFFFFFu &&
          createMemoryPixmapInstanceFromJPEG(const_cast<void*>(data), unsigned(size), 0, 0, pixmap) == kcomSuccess;
@@ -226,10 +206,10 @@ int CConfigurableImport::matchFormat(IAssetAccess* asset, unsigned index, CGener
   const CXString extension = candidate->getExtension(), type = candidate->getFileType();
   bool matches = false;
   CXString assetExtension;
-  if (!extension.isEmpty() && !(assetExtension = extensionOf(asset)).isEmpty()) {
+  if (!extension.isEmpty() && !(assetExtension = etcThumbnailExtension(asset)).isEmpty()) {
     matches = assetExtension.equals(extension, kStringCompareIgnoreCase);
   } else if (!type.isEmpty()) {
-    const CXString assetType = macTypeOf(asset);
+    const CXString assetType = etcThumbnailMacType(asset);
     matches = !assetType.isEmpty() && assetType == type;
   }
   if (!matches) {
@@ -280,7 +260,7 @@ int CConfigurableImport::externalPreview(IAssetAccess* asset, CGenericFormat* fo
 
 int CConfigurableImport::fallbackThumbnail(IAssetAccess* asset, CGenericFormat* format, IPixmap** pixmap) {
   if (pictPixmap(asset, pixmap) || (format && format->getCustomThumbnail(pixmap))) return 1;
-  const CXString extension = extensionOf(asset), type = macTypeOf(asset);
+  const CXString extension = etcThumbnailExtension(asset), type = etcThumbnailMacType(asset);
   {
     CuerSilentScope silent;
     if (getSystemIcon(asset, extension.getUTF8String().c_str(), type.getUTF8String().c_str(), "", pixmap) ==

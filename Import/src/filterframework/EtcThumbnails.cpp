@@ -8,9 +8,35 @@
 #include <iterator>
 #include <vector>
 
+#include "IAssetAccess.h"
 #include "comsComponentsFactory.h"
 #include "ospAppFolders.h"
+#include "uStringUtils.h"
 #include "uerErrors.h"
+
+namespace {
+
+CXString takeText(unsigned short* units) {
+  CXString text(units);
+  uStringDispose(units);
+  return text;
+}
+
+}  // namespace
+
+CXString etcThumbnailExtension(IAssetAccess* asset) {
+  unsigned short* units = nullptr;
+  CuerSilentScope silent;
+  return asset->getFileNameExtension(&units) == kcomSuccess && units ? takeText(units) : CXString();
+}
+
+CXString etcThumbnailMacType(IAssetAccess* asset) {
+  unsigned short *type = nullptr, *creator = nullptr;
+  CuerSilentScope silent;
+  if (asset->getMacFileInfo(&type, &creator) != kcomSuccess) return CXString();
+  if (creator) uStringDispose(creator);
+  return type ? takeText(type) : CXString();
+}
 
 std::string etcThumbnailPath(const std::string& name) {
   return std::string(ospGetEtcDir()) + "/ConfigurableImport_Thumbnails/" + name;
