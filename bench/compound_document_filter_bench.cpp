@@ -33,6 +33,7 @@
 #include "PropertySetBuilder.h"
 #include "PropertySets.h"
 #include "TestPaths.h"
+#include "uStringUtils.h"
 #include "uerErrors.h"
 
 namespace {
@@ -118,10 +119,11 @@ const std::vector<tDocument>& documents() {
   return made;
 }
 
-// A file in memory as the filter manager's assets hand one out.
+// A file in memory as the file stores' assets hand one out: with the
+// extension and Mac file type of its row.
 class CDocumentAsset final : public CAssetAccessStub {
  public:
-  explicit CDocumentAsset(IDataStream* stream) : m_stream(stream) {}
+  CDocumentAsset(IDataStream* stream, unsigned row) : m_stream(stream), m_format(g_supportedFormats[row]) {}
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
     const bool answers = iid == IID_IUnknown || iid == IID_IAssetAccess;
     *out = answers ? this : nullptr;
@@ -134,9 +136,17 @@ class CDocumentAsset final : public CAssetAccessStub {
     *out = m_stream;
     return m_stream->setPos(0);
   }
+  tResultCode getFileNameExtension(unsigned short** extension) override {
+    return uStringNewFromCharString(m_format.extension, extension) == 0 ? kcomSuccess : kcomFailure;
+  }
+  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) override {
+    if (uStringNewFromCharString(m_format.macType, type) != 0) return kcomFailure;
+    return uStringNewFromCharString(m_format.macCreator, creator) == 0 ? kcomSuccess : kcomFailure;
+  }
 
  private:
   IDataStream* m_stream;
+  const tFilterFormatEntry& m_format;
 };
 
 // The host the filter keeps.
@@ -162,6 +172,27 @@ CStdSet<_GUID> fieldsWithoutThumbnail(CCompoundDocImport* filter) {
   return fields;
 }
 
+// Whether the first file's title, keywords and user-defined properties
+// come out as written (the yes of the boolean is a string resource, which
+// this program does not load).
+bool readsItsProperties(CCompoundDocImport* filter, const CStdSet<_GUID>& fields) {
+  const tDocument& file = documents().front();
+  CBytesStream stream(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size());
+  CDocumentAsset asset(&stream, file.row);
+  CInterfacePtr<IAssetInformation> info;
+  CMemoryAssetInformation::newObject(fields, &info);
+  const auto text = [&](const _GUID& field) {
+    unsigned short* units = nullptr;
+    if (info->getFieldStringValue(field, &units) != kcomSuccess || !units) return std::string();
+    const std::string utf8 = CXString(units).getUTF8String();
+    uStringDispose(units);
+    return utf8;
+  };
+  return filter->readAssetInformation(&asset, file.row, info) == kcomSuccess &&
+         text(g_fidTitle) == "Quarterly report 0" && text(g_fidKeywords) == "figures\rnorth\rsouth" &&
+         text(g_fidCustomDocumentProperties).rfind("Project : Apollo 0\rChecked : ", 0) == 0;
+}
+
 void BM_CompoundDocumentFilter(benchmark::State& state) {
   if (!benchComponentsStarted(COMPOUND_DOCUMENT_FILTER_BENCH_COMPONENTS_MODULE)) {
     state.SkipWithError("the component framework did not start");
@@ -173,12 +204,13 @@ void BM_CompoundDocumentFilter(benchmark::State& state) {
   CCompoundDocImport* const filter = new CCompoundDocImport;
   filter->initialize(&host, &options);
   const CStdSet<_GUID> fields = fieldsWithoutThumbnail(filter);
+  if (!readsItsProperties(filter, fields)) state.SkipWithError("the filter did not read the properties");
   for (auto _ : state) {
     unsigned read = 0;
     for (unsigned pass = 0; pass < kReadsPerFile; ++pass) {
       for (const tDocument& file : documents()) {
         CBytesStream stream(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size());
-        CDocumentAsset asset(&stream);
+        CDocumentAsset asset(&stream, file.row);
         CInterfacePtr<IAssetInformation> info;
         CMemoryAssetInformation::newObject(fields, &info);
         if (filter->readAssetInformation(&asset, file.row, info) == kcomSuccess) ++read;

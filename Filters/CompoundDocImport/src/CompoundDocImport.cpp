@@ -77,6 +77,9 @@ tResultCode CCompoundDocImport::readAssetInformation(IAssetAccess* asset, unsign
                                                      IAssetInformation* info) {
   tCompDocSetupValues settings;
   if (!info || !quickTest(asset, formatIndex)) return kcomFailure;
+  // The text settings belong to the application readers, which are still
+  // to come; options that cannot give them stop the read all the same, and
+  // missing ones are written with their defaults.
   if (!loadSettings(options(), &settings)) return kcomSuccess;
   setFileFormat(info, formatIndex);
   CCompDocReader reader;
