@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "AssetAccessStub.h"
 #include "BenchComponents.h"
 #include "CInterfacePtr.h"
 #include "CMemoryAssetInformation.h"
@@ -28,6 +27,7 @@
 #include "CompoundFileBuilder.h"
 #include "FieldIdentifiers.h"
 #include "FuzzBytesAsset.h"
+#include "FuzzCompoundDocAsset.h"
 #include "IFieldSupport.h"
 #include "MemoryOptions.h"
 #include "PropertySetBuilder.h"
@@ -119,47 +119,6 @@ const std::vector<tDocument>& documents() {
   return made;
 }
 
-// A file in memory as the file stores' assets hand one out: with the
-// extension and Mac file type of its row.
-class CDocumentAsset final : public CAssetAccessStub {
- public:
-  CDocumentAsset(IDataStream* stream, unsigned row) : m_stream(stream), m_format(g_supportedFormats[row]) {}
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    const bool answers = iid == IID_IUnknown || iid == IID_IAssetAccess;
-    *out = answers ? this : nullptr;
-    return answers ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  int hasDataStream() override { return 0; }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    *out = m_stream;
-    return m_stream->setPos(0);
-  }
-  tResultCode getFileNameExtension(unsigned short** extension) override {
-    return uStringNewFromCharString(m_format.extension, extension) == 0 ? kcomSuccess : kcomFailure;
-  }
-  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) override {
-    if (uStringNewFromCharString(m_format.macType, type) != 0) return kcomFailure;
-    return uStringNewFromCharString(m_format.macCreator, creator) == 0 ? kcomSuccess : kcomFailure;
-  }
-
- private:
-  IDataStream* m_stream;
-  const tFilterFormatEntry& m_format;
-};
-
-// The host the filter keeps.
-class CHost final : public IUnknown {
- public:
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-};
-
 CStdSet<_GUID> fieldsWithoutThumbnail(CCompoundDocImport* filter) {
   CStdSet<_GUID> fields;
   IFieldSupport* support = static_cast<IFieldSupport*>(filter->GetInterface(IID_IFieldSupport));
@@ -178,7 +137,7 @@ CStdSet<_GUID> fieldsWithoutThumbnail(CCompoundDocImport* filter) {
 bool readsItsProperties(CCompoundDocImport* filter, const CStdSet<_GUID>& fields) {
   const tDocument& file = documents().front();
   CBytesStream stream(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size());
-  CDocumentAsset asset(&stream, file.row);
+  CCompoundDocAsset asset(&stream, file.row);
   CInterfacePtr<IAssetInformation> info;
   CMemoryAssetInformation::newObject(fields, &info);
   const auto text = [&](const _GUID& field) {
@@ -199,7 +158,7 @@ void BM_CompoundDocumentFilter(benchmark::State& state) {
     return;
   }
   uerSetMode(kuerModeSilent);
-  CHost host;
+  CKeptHost host;
   CMemoryOptions options;
   CCompoundDocImport* const filter = new CCompoundDocImport;
   filter->initialize(&host, &options);
@@ -210,7 +169,7 @@ void BM_CompoundDocumentFilter(benchmark::State& state) {
     for (unsigned pass = 0; pass < kReadsPerFile; ++pass) {
       for (const tDocument& file : documents()) {
         CBytesStream stream(reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size());
-        CDocumentAsset asset(&stream, file.row);
+        CCompoundDocAsset asset(&stream, file.row);
         CInterfacePtr<IAssetInformation> info;
         CMemoryAssetInformation::newObject(fields, &info);
         if (filter->readAssetInformation(&asset, file.row, info) == kcomSuccess) ++read;

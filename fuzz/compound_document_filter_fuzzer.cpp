@@ -11,19 +11,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "AssetAccessStub.h"
 #include "COrvanCOM.h"
 #include "CompoundDocFormats.h"
 #include "CompoundDocImport.h"
 #include "FuzzBytesAsset.h"
+#include "FuzzCompoundDocAsset.h"
 #include "IPixmap.h"
-#include "IPowerPointAssetAccess.h"
 #include "MemoryOptions.h"
 #include "RecordingAssetInformation.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
-#include "uStringUtils.h"
 #include "uerErrors.h"
 
 namespace {
@@ -35,50 +33,6 @@ bool startFramework() {
   uerSetMode(kuerModeSilent);
   return true;
 }
-
-// The filter's host: the filter only keeps it.
-class CHost final : public IUnknown {
- public:
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-};
-
-// A file in memory with the names of one row.
-class CNamedAsset final : public CAssetAccessStub {
- public:
-  CNamedAsset(IDataStream* stream, unsigned row, bool powerPointAccess)
-      : m_stream(stream), m_format(g_supportedFormats[row]), m_powerPointAccess(powerPointAccess) {}
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    const bool answers =
-        iid == IID_IUnknown || iid == IID_IAssetAccess || (m_powerPointAccess && iid == IID_IPowerPointAssetAccess);
-    *out = answers ? this : nullptr;
-    return answers ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  int hasDataStream() override { return 0; }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    *out = m_stream;
-    return m_stream->setPos(0);
-  }
-  tResultCode getFileNameExtension(unsigned short** extension) override {
-    return uStringNewFromCharString(m_format.extension, extension) == 0 ? kcomSuccess : kcomFailure;
-  }
-  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) override {
-    if (uStringNewFromCharString(m_format.macType, type) != 0) return kcomFailure;
-    return uStringNewFromCharString(m_format.macCreator, creator) == 0 ? kcomSuccess : kcomFailure;
-  }
-
- private:
-  IDataStream* m_stream;
-  const tFilterFormatEntry& m_format;
-  bool m_powerPointAccess;
-};
 
 // The filter hands out no bitmap larger than its data allow (stored rows
 // of 256 bytes a byte of data at most, so 2,048 pixels of 4 bits): a
@@ -97,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = startFramework();
   if (!started || size < 1 || size > 0xFFFFFFFFu) return 0;
   CBytesStream stream(data + 1, size - 1);
-  CNamedAsset asset(&stream, (data[0] & 0x7F) % kCompDocFormatCount, data[0] & 0x80);
-  CHost host;
+  CCompoundDocAsset asset(&stream, (data[0] & 0x7F) % kCompDocFormatCount, data[0] & 0x80);
+  CKeptHost host;
   CMemoryOptions options;
   CCompoundDocImport* const filter = new CCompoundDocImport;
   filter->initialize(&host, &options);
