@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -407,4 +408,32 @@ TEST_F(CompoundDocFilter, AFileWhoseStorageCannotBeOpenedStillGetsItsFormatAndAn
   EXPECT_EQ(iconFile("Extensions/DOC.jpg"), picture(thumbnailOf(info)));
   void* preview = nullptr;
   EXPECT_EQ(kcomFailure, filter->getPreview(&asset, kWordRow, IID_IPixmap, 0, 0, &preview));
+}
+
+TEST_F(CompoundDocFilter, AWorkbookOfWriteExcelGivesItsProperties) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  folder.writeFile("book.pl",
+                   "use strict; use Spreadsheet::WriteExcel;\n"
+                   "my $book = Spreadsheet::WriteExcel->new('book.xls') or die;\n"
+                   "$book->add_worksheet()->write(0, 0, 'cell');\n"
+                   "$book->set_properties(title => 'Quarterly report', subject => 'Sales', author => 'J. Doe',\n"
+                   "  keywords => 'figures, north', comments => 'Draft two', company => 'Northwind',\n"
+                   "  created => [gmtime(1234567890)]);\n"
+                   "$book->close() or die;\n");
+  ASSERT_EQ(0, std::system(("cd '" + folder.root() + "' && perl book.pl").c_str()));
+  CDocumentAsset asset(TestFolder::read(folder.root() + "/book.xls"), "xls", "XLS8", "XCEL");
+  const std::vector<unsigned> rows = acceptingRows(asset);
+  ASSERT_FALSE(rows.empty());
+  const CReadInformation info = readAs(asset, rows.front());
+  const std::pair<const _GUID*, const char*> texts[] = {
+      {&g_fidTitle, "Quarterly report"}, {&g_fidSubject, "Sales"},         {&g_fidAuthor, "J. Doe"},
+      {&g_fidKeywords, "figures\rnorth"}, {&g_fidComments, "Draft two"}, {&g_fidCompany, "Northwind"}};
+  for (const auto& [field, text] : texts) EXPECT_EQ(text, textOf(info, *field)) << CXString(*field).getUTF8String();
+  EXPECT_EQ(1234567890u, dateOf(info, g_fidDocumentCreationDate));
+  // The texts as libgsf reads them.
+  for (const auto& [name, field] : {std::pair{"dc:title", &g_fidTitle}, {"dc:subject", &g_fidSubject},
+                                    {"dc:creator", &g_fidAuthor}, {"dc:description", &g_fidComments}}) {
+    EXPECT_EQ(gsfText(folder, "book.xls", name), textOf(info, *field)) << name;
+  }
 }
