@@ -1671,6 +1671,65 @@ void compoundFileSeeds() {
   seed("compound_file_fuzzer", "empty-root", CompoundFileBuilder().build({}));
 }
 
+// Compound files of the compound-document filter's tests, after the byte
+// that names the row (high bit: a PowerPoint store's asset): a Word
+// document with every summary, document-summary and user-defined kind and
+// a bitmap thumbnail, a file of no known class with a PICT thumbnail, one
+// with no class at all, and a presentation of a PowerPoint store.
+void compoundDocumentFilterSeeds() {
+  namespace ps = propertyset;
+  using namespace std::string_literals;
+  const auto withClass = [](std::vector<CompoundNode> streams, const _GUID& clsid) {
+    CompoundFileBuilder builder;
+    std::string file = builder.build(streams);
+    std::memcpy(&file[builder.entryOffset(0) + 80], &clsid, sizeof clsid);
+    return file;
+  };
+  const auto summary = [](std::vector<std::pair<u32, std::string>> properties) {
+    properties.insert(properties.begin(), {1, ps::codePage(1252)});
+    return compoundStream(u"\x0005SummaryInformation", ps::stream({{SST_FMTID_SummaryInformation, properties}}));
+  };
+  bitmap_test::tBitmapLayout bitmap;
+  bitmap.width = 2;
+  bitmap.height = 2;
+  bitmap.bare = true;
+  bitmap.pixels = std::string(16, '\x40');
+  const CompoundNode documentSummary = compoundStream(
+      u"\x0005DocumentSummaryInformation",
+      ps::stream({{SST_FMTID_DocSummaryInformation,
+                   {{1, ps::codePage(1252)},
+                    {2, ps::string8("north, south\0"s)},
+                    {12, ps::variants({ps::string8("Title\0"s), ps::typed(3, ps::le32(1))})},
+                    {13, ps::strings({"Report\0"s})},
+                    {15, ps::string8("Northwind\0"s)},
+                    {16, ps::typed(11, ps::le16(0xFFFF) + ps::le16(0))}}},
+                  {SST_FMTID_UserDefinedProperties,
+                   {{0, ps::dictionary({{2, "Project\0"s}, {3, "Checked\0"s}, {4, "Due\0"s}, {5, "Note\0"s}})},
+                    {1, ps::codePage(1252)},
+                    {2, ps::string8("Apollo\0"s)},
+                    {3, ps::typed(11, ps::le16(0) + ps::le16(0))},
+                    {4, ps::typed(64, ps::le64(128790414900000000ull))},
+                    {5, ps::blob("H\0i\0"s)}}}}));
+  const _GUID word = {0x00020906, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  const _GUID powerPoint = {0x64818D10, 0x4F9B, 0x11CF, {0x86, 0xEA, 0x00, 0xAA, 0x00, 0xB9, 0x29, 0xE8}};
+  const _GUID unknown = {0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+  seed("compound_document_filter_fuzzer", "word",
+       "\x12" + withClass({summary({{2, ps::string8("Caf\xE9\0"s)},
+                                    {5, ps::string8("a, b,,c\0"s)},
+                                    {10, ps::typed(64, ps::le64(1800000000ull))},
+                                    {12, ps::typed(64, ps::le64(128790414900000000ull))},
+                                    {14, ps::typed(3, ps::le32(3))},
+                                    {17, ps::clipboard(0xFFFFFFFF, ps::le32(8) + bitmap_test::bitmapFile(bitmap))},
+                                    {19, ps::typed(3, ps::le32(2))}}),
+                           documentSummary},
+                          word));
+  seed("compound_document_filter_fuzzer", "unknown-class",
+       "\x13" + withClass({summary({{17, ps::clipboard(0xFFFFFFFE, "PICT" + std::string(8, 'p'))}})}, unknown));
+  seed("compound_document_filter_fuzzer", "no-class", "\x12" + withClass({summary({})}, _GUID{}));
+  seed("compound_document_filter_fuzzer", "powerpoint-store",
+       std::string(1, char(0x80 | 25)) + withClass({summary({{2, ps::unicode(u"Slides")}})}, powerPoint));
+}
+
 // What ImageMagick writes for `options` (output last), or "" when it fails.
 std::string convertOutput(const std::string& options, const char* extension) {
   const fs::path out = fs::temp_directory_path() / (std::string("seed_corpora_convert.") + extension);
@@ -1838,6 +1897,7 @@ int main(int argc, char** argv) {
   packSeeds();
   configurableFilterSeeds();
   compoundFileSeeds();
+  compoundDocumentFilterSeeds();
   gifSeeds();
   pictureSeeds();
   macBinarySeeds();

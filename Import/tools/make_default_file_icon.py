@@ -32,8 +32,10 @@ EDGE = (120, 124, 132)
 LINES = (176, 180, 188)
 
 
-def sheet(size, paper):
-    """A sheet of paper with a folded top right corner on a light ground."""
+def sheet(size, paper, band=None):
+    """A sheet of paper with a folded top right corner on a light ground, lines
+    of text on it; with a `band` colour, a band of it below shorter text (the
+    compound-document filter's icons, tools/make_compound_doc_icons.py)."""
     left, right, top, bottom = size * 0.2, size * 0.8, size * 0.1, size * 0.9
     fold = size * 0.18
     pixels = bytearray()
@@ -44,17 +46,18 @@ def sheet(size, paper):
             folded = x >= right - fold and y <= top + fold and (right - x) + (y - top) >= fold
             border = on and (x - left < 1.5 or right - x < 1.5 or bottom - y < 1.5 or y - top < 1.5 or
                              abs((right - x) + (y - top) - fold) < 1.2)
+            banded = band is not None and on and size * 0.62 <= y <= size * 0.8
             text = on and left + size * 0.1 <= x <= right - size * 0.1 and y > top + fold + size * 0.05 and \
-                int((y - top) / (size * 0.08)) % 2 == 0
+                (band is None or y < size * 0.58) and int((y - top) / (size * 0.08)) % 2 == 0
             colour = GROUND
             if on:
-                colour = EDGE if border or folded else LINES if text else paper
+                colour = EDGE if border or folded else band if banded else LINES if text else paper
             pixels += bytes(colour)
     return b"P6\n%d %d\n255\n" % (size, size) + bytes(pixels)
 
 
-def jpeg(size, paper):
-    return subprocess.run(["cjpeg", "-quality", "85", "-baseline", "-optimize"], input=sheet(size, paper),
+def jpeg(size, paper, band=None):
+    return subprocess.run(["cjpeg", "-quality", "85", "-baseline", "-optimize"], input=sheet(size, paper, band),
                           stdout=subprocess.PIPE, check=True).stdout
 
 

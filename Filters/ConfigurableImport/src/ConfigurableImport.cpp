@@ -3,9 +3,6 @@
 
 #include "ConfigurableImport.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,6 +12,7 @@
 #include "CPNGPixmap.h"
 #include "ComponentCategories.h"
 #include "DefaultFileIcon.h"
+#include "EtcThumbnails.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
@@ -36,7 +34,6 @@
 namespace {
 
 constexpr unsigned kNoFormat = 0xFFFFFFFFu;
-constexpr char kThumbnails[] = "/ConfigurableImport_Thumbnails/";
 constexpr u32 kTextResource = "TEXT"_4cc;
 constexpr u32 kStringListResource = "STR#"_4cc;
 constexpr u32 kStringResource = "STR "_4cc;
@@ -59,26 +56,6 @@ const _GUID kFilterCategories[] = {CATID_FilterModule};
 bool settable(IAssetInformation* info, const _GUID& field) {
   int canSet = 0;
   return info->canSetFieldValue(field, &canSet) == kcomSuccess && canSet;
-}
-
-CXString takeText(unsigned short* units) {
-  CXString text(units);
-  uStringDispose(units);
-  return text;
-}
-
-CXString extensionOf(IAssetAccess* asset) {
-  unsigned short* units = nullptr;
-  CuerSilentScope silent;
-  return asset->getFileNameExtension(&units) == kcomSuccess && units ? takeText(units) : CXString();
-}
-
-CXString macTypeOf(IAssetAccess* asset) {
-  unsigned short *type = nullptr, *creator = nullptr;
-  CuerSilentScope silent;
-  if (asset->getMacFileInfo(&type, &creator) != kcomSuccess) return CXString();
-  if (creator) uStringDispose(creator);
-  return type ? takeText(type) : CXString();
 }
 
 int jpegPixmap(const void* data, size_t size, IPixmap** pixmap) {
@@ -104,24 +81,6 @@ int previewPixmap(IAssetAccess* asset, IPixmap** pixmap) {
   CuerSilentScope silent;
   return streamBytes(asset, &bytes) && (jpegPixmap(bytes.data(), bytes.size(), pixmap) ||
                                         CPNGPixmap::createPixmap(bytes.data(), unsigned(bytes.size()), pixmap));
-}
-
-// A thumbnail file of the etc folder: a regular file of at least one byte.
-int thumbnailFile(const std::string& path, IPixmap** pixmap) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 1) return 0;
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  CuerSilentScope silent;
-  return jpegPixmap(bytes.data(), bytes.size(), pixmap);
-}
-
-// The name of a thumbnail file: upper case, each blank as "%20".
-std::string thumbnailName(CXString text) {
-  text.toUpper();
-  std::string name;
-  for (const char c : text.getUTF8String()) name += c == ' ' ? std::string("%20") : std::string(1, c);
-  return name;
 }
 
 // The first resource of `type` in the fork, its bytes.
@@ -247,10 +206,10 @@ int CConfigurableImport::matchFormat(IAssetAccess* asset, unsigned index, CGener
   const CXString extension = candidate->getExtension(), type = candidate->getFileType();
   bool matches = false;
   CXString assetExtension;
-  if (!extension.isEmpty() && !(assetExtension = extensionOf(asset)).isEmpty()) {
+  if (!extension.isEmpty() && !(assetExtension = etcThumbnailExtension(asset)).isEmpty()) {
     matches = assetExtension.equals(extension, kStringCompareIgnoreCase);
   } else if (!type.isEmpty()) {
-    const CXString assetType = macTypeOf(asset);
+    const CXString assetType = etcThumbnailMacType(asset);
     matches = !assetType.isEmpty() && assetType == type;
   }
   if (!matches) {
@@ -301,7 +260,7 @@ int CConfigurableImport::externalPreview(IAssetAccess* asset, CGenericFormat* fo
 
 int CConfigurableImport::fallbackThumbnail(IAssetAccess* asset, CGenericFormat* format, IPixmap** pixmap) {
   if (pictPixmap(asset, pixmap) || (format && format->getCustomThumbnail(pixmap))) return 1;
-  const CXString extension = extensionOf(asset), type = macTypeOf(asset);
+  const CXString extension = etcThumbnailExtension(asset), type = etcThumbnailMacType(asset);
   {
     CuerSilentScope silent;
     if (getSystemIcon(asset, extension.getUTF8String().c_str(), type.getUTF8String().c_str(), "", pixmap) ==
@@ -310,10 +269,9 @@ int CConfigurableImport::fallbackThumbnail(IAssetAccess* asset, CGenericFormat* 
       return 1;
     }
   }
-  const std::string folder = std::string(ospGetEtcDir()) + kThumbnails;
-  if ((!extension.isEmpty() && thumbnailFile(folder + "Extensions/" + thumbnailName(extension) + ".jpg", pixmap)) ||
-      (!type.isEmpty() && thumbnailFile(folder + "MacFileTypes/" + thumbnailName(type) + ".jpg", pixmap)) ||
-      thumbnailFile(folder + "default.jpg", pixmap)) {
+  if ((!extension.isEmpty() && etcThumbnailFile(etcThumbnailPath("Extensions/" + etcThumbnailName(extension)), pixmap)) ||
+      (!type.isEmpty() && etcThumbnailFile(etcThumbnailPath("MacFileTypes/" + etcThumbnailName(type)), pixmap)) ||
+      etcThumbnailFile(etcThumbnailPath("default.jpg"), pixmap)) {
     return 1;
   }
   return jpegPixmap(g_defaultIcon, g_defaultIconSize, pixmap);

@@ -5,6 +5,10 @@
 // filters through that list. The files are written by ImageMagick and given their
 // XMP by exiftool while the test runs.
 //
+// Compound files that the compound-file and property-set writers of
+// Import/tests lay down, read the same way through the compound-document
+// filter.
+//
 // The same reads into the real cataloger asset tag, adding records of a new
 // local catalog: here, since the manager needs this program's session over
 // a library folder of plug-ins and an options store, while the tag needs
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,7 @@
 #include "CLocaleDescriptor.h"
 #include "CMemoryAssetInformation.h"
 #include "CStdSet.h"
+#include "CompoundFileBuilder.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
@@ -33,6 +39,8 @@
 #include "IStringListTable.h"
 #include "ITable.h"
 #include "PhotoshopResourcesBuilder.h"
+#include "PropertySetBuilder.h"
+#include "PropertySets.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestStrings.h"
@@ -466,6 +474,89 @@ TEST_F(FilterPlugInsTag, AnXmpSideCarReachesTheXmpFilterThroughItsFormatEntry) {
                      {&g_fidRating, "4"},
                      {&g_fidLabel, "1"},
                      {&g_fidCameraModel, "Lumen"}}}});
+}
+
+// ---- Compound documents through the compound-document filter
+
+class CompoundDocumentsRead : public AssetStoreMgrLocalesTest {
+ protected:
+  CompoundDocumentsRead() {
+    m_filterModules = {COMPOUND_DOC_IMPORT_MODULE};
+    m_storeModules.push_back(POSIX_FILE_STORE_MODULE);
+  }
+};
+
+// A compound file of a summary and a document summary set, its root of
+// class `clsid`.
+std::string document(const _GUID& clsid, const std::string& title, const std::string& author) {
+  namespace ps = propertyset;
+  using namespace std::string_literals;
+  CompoundFileBuilder builder;
+  std::string file = builder.build(
+      {compoundStream(u"\x0005SummaryInformation",
+                      ps::stream({{SST_FMTID_SummaryInformation,
+                                   {{1, ps::codePage(1252)},
+                                    {2, ps::string8(title + '\0')},
+                                    {4, ps::string8(author + '\0')},
+                                    {5, ps::string8("north, south\0"s)}}}})),
+       compoundStream(u"\x0005"
+                      u"DocumentSummaryInformation",
+                      ps::stream({{SST_FMTID_DocSummaryInformation,
+                                   {{1, ps::codePage(1252)}, {15, ps::string8("Northwind\0"s)}}}}))});
+  std::memcpy(&file[builder.entryOffset(0) + 80], &clsid, sizeof clsid);
+  return file;
+}
+
+TEST_F(CompoundDocumentsRead, EachFileGetsItsFormatAndDocumentProperties) {
+  constexpr _GUID kWord = {0x00020906, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  constexpr _GUID kExcel = {0x00020820, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+  constexpr _GUID kOther = {0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const struct {
+    const char* name;
+    std::string bytes;
+    tResultCode result;
+    const char* format;
+    const char* title;
+  } files[] = {
+      {"report.doc", document(kWord, "Caf\xE9 report", "J. Doe"), kcomSuccess, "Word Document", "Caf\xC3\xA9 report"},
+      {"budget.xls", document(kExcel, "Budget", "J. Doe"), kcomSuccess, "Excel Workbook", "Budget"},
+      {"drawing.bin", document(kOther, "Drawing", "J. Doe"), kcomSuccess, "Compound Document", "Drawing"},
+      {"notes.doc", "plain text, not a compound file" + std::string(600, '.'), kcomFailure, "<unset>", "<unset>"},
+  };
+  for (const auto& file : files) folder.writeFile(file.name, file.bytes);
+
+  withSession({{"Documents", {}, {}, {}, {}, {}}}, false, [&](tSession& s) {
+    // The string cache that the base library's start makes in the
+    // application, for the plug-in's format names.
+    ASSERT_EQ(1, xStringInit());
+    const CInterfacePtr<IAssetStoreMgr> manager = s.manager("Documents");
+    CInterfacePtr<IFilterMgr> filters;
+    ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
+    CStdSet<_GUID> fields;
+    for (const _GUID* field : {&g_fidFileFormat, &g_fidFormatIdentifier, &g_fidTitle, &g_fidAuthor, &g_fidKeywords,
+                               &g_fidCompany}) {
+      fields.add(*field);
+    }
+    for (const auto& file : files) {
+      SCOPED_TRACE(file.name);
+      CInterfacePtr<IAssetInformation> info;
+      ASSERT_EQ(1, CMemoryAssetInformation::newObject(fields, &info));
+      osFileSpec path(folder.path(file.name).c_str());
+      CInterfacePtr<IAssetAccess> asset;
+      ASSERT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&path, &asset));
+      const tResultCode result = filters->readAssetInformation(asset, info);
+      EXPECT_EQ(file.result == kcomSuccess, result == kcomSuccess) << result;
+      EXPECT_EQ(file.format, textOf(info, g_fidFileFormat));
+      EXPECT_EQ(file.title, textOf(info, g_fidTitle));
+      if (file.result != kcomSuccess) continue;
+      EXPECT_EQ("J. Doe", textOf(info, g_fidAuthor));
+      EXPECT_EQ("north\rsouth", textOf(info, g_fidKeywords));
+      EXPECT_EQ("Northwind", textOf(info, g_fidCompany));
+    }
+    xStringExit();
+  });
 }
 
 }  // namespace
