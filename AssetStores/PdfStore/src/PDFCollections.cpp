@@ -10,15 +10,15 @@
 #include "PDFDoc.h"
 
 int CPDFDoc::readFileSpecDict(const CPDFText& key, CPDFDoc* doc, void* refcon, bool*) {
-  CFileSpec* spec = static_cast<CFileSpec*>(refcon);
-  if (key.equals("FS")) return doc->readName(&spec->m_fs);
-  if (key.equals("UF")) return doc->readTextString(&spec->m_uf);
-  if (key.equals("CI")) return doc->parseDictionary(readCollectionItemProc, &spec->m_ci);
-  if (key.equals("DOS")) return doc->readByteString(true, &spec->m_dos);
-  if (key.equals("Mac")) return doc->readByteString(true, &spec->m_mac);
-  if (key.equals("Unix")) return doc->readByteString(true, &spec->m_unix);
-  if (key.equals("V")) return doc->readBool(&spec->m_volatile);
-  if (key.equals("EF")) return doc->parseDictionary(readEmbeddedFileProc, &spec->m_ef);
+  CFileSpec* fileSpec = static_cast<CFileSpec*>(refcon);
+  if (key.equals("FS")) return doc->readName(&fileSpec->m_fs);
+  if (key.equals("UF")) return doc->readTextString(&fileSpec->m_uf);
+  if (key.equals("CI")) return doc->parseDictionary(readCollectionItemProc, &fileSpec->m_ci);
+  if (key.equals("DOS")) return doc->readByteString(true, &fileSpec->m_dos);
+  if (key.equals("Mac")) return doc->readByteString(true, &fileSpec->m_mac);
+  if (key.equals("Unix")) return doc->readByteString(true, &fileSpec->m_unix);
+  if (key.equals("V")) return doc->readBool(&fileSpec->m_volatile);
+  if (key.equals("EF")) return doc->parseDictionary(readEmbeddedFileProc, &fileSpec->m_ef);
   return 1;
 }
 
@@ -88,10 +88,10 @@ int CPDFDoc::readNameTreePairs() {
     if (!startsWith("]", 1, &found)) return 0;
     if (found) return 1;
     CPDFDocEntry entry;
-    CFileSpec spec;
-    if (!readTextString(&entry.m_name) || !parseDictionary(readFileSpecDict, &spec)) return 0;
-    entry.m_streamObjID = spec.m_ef.m_fileObjID;
-    entry.m_index = spec.m_ci.m_index;
+    CFileSpec fileSpec;
+    if (!readTextString(&entry.m_name) || !parseDictionary(readFileSpecDict, &fileSpec)) return 0;
+    entry.m_streamObjID = fileSpec.m_ef.m_fileObjID;
+    entry.m_index = fileSpec.m_ci.m_index;
     m_documents.push_back(entry);
   }
 }

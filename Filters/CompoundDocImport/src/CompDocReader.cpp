@@ -259,9 +259,9 @@ int CCompDocReader::getUserDefinedInfo(CListOf<CUserProperty>* list) {
   CStatPropStg record;
   unsigned fetched = 0;
   while (rows->next(1, &record, &fetched) == kcomSuccess && fetched == 1) {
-    const CPropSpec spec(record.propid);
+    const CPropSpec propSpec(record.propid);
     CPropVariant value;
-    if (set->readMultiple(1, &spec, &value) != kcomSuccess || record.name.isEmpty() ||
+    if (set->readMultiple(1, &propSpec, &value) != kcomSuccess || record.name.isEmpty() ||
         isHiddenUserProperty(record.name)) {
       continue;
     }
