@@ -31,13 +31,6 @@ constexpr u32 kListType = "list"_4cc;
 constexpr u32 kUnicodeType = "UChr"_4cc;
 constexpr u32 kTextType = "text"_4cc;
 
-// Error 1003 naming `key`, as the base library records it for a missing key.
-int keyError(u32 key) {
-  CXString text;
-  upkKeyText(key, &text);
-  return uerNoErrorParam(kMalformed, &text);
-}
-
 // An item type that getLongArray turns into 32-bit integers: the width of
 // its elements and how one element widens.
 struct tArrayType {
@@ -352,9 +345,7 @@ int CPack::getDouble(unsigned key, double* value) {
 }
 
 int CPack::getString(unsigned key, CXString* text) {
-  // The base library leaves an item that holds no text without an error;
-  // a caller of the pack learns which key it could not read.
-  return requireContents() && (upkRecGetCXString(m_contents, key, text) || keyError(key));
+  return requireContents() && upkRecGetCXString(m_contents, key, text);
 }
 
 int CPack::getGUID(unsigned key, _GUID* value) { return requireContents() && upkRecGetGUID(m_contents, key, value); }

@@ -81,7 +81,7 @@ class IPack : public IUnknown {
   virtual tResultCode getLong(unsigned key, int* value) = 0;
   virtual tResultCode getUInt64(unsigned key, unsigned long long* value) = 0;
   virtual tResultCode getDouble(unsigned key, double* value) = 0;
-  // 'UChr' units, 'text' bytes as UTF-8, a 'Long' in decimals; other types: error 1003 naming the key.
+  // 'UChr' units, 'text' bytes as UTF-8, or the decimal text of a 'Long'.
   virtual tResultCode getString(unsigned key, CXString* text) = 0;
   virtual tResultCode getGUID(unsigned key, _GUID* value) = 0;
   virtual tResultCode getByteArray(unsigned key, unsigned char* buffer, unsigned* size) = 0;

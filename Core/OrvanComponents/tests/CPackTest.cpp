@@ -95,34 +95,6 @@ TEST_F(CPackTest, StoresAndReadsEveryValueType) {
   EXPECT_EQ("bool"_4cc, key);
 }
 
-// A server reads a request's names with getString: an item of another type
-// under the name's key must fail with an error that names the key, or the
-// request would fail without one.
-TEST_F(CPackTest, AStringFromAnItemWithoutTextFailsNamingTheKey) {
-  tPackRef pack = newPack();
-  const _GUID guid = {0x01234567, 0x89AB, 0xCDEF, {1, 2, 3, 4, 5, 6, 7, 8}};
-  unsigned char bytes[] = {9, 8, 7};
-  ASSERT_EQ(kcomSuccess, pack->putBool("bool"_4cc, 1));
-  ASSERT_EQ(kcomSuccess, pack->putDouble("dble"_4cc, 2.5));
-  ASSERT_EQ(kcomSuccess, pack->putGUID("guid"_4cc, guid));
-  ASSERT_EQ(kcomSuccess, pack->putByteArray("byte"_4cc, bytes, 3));
-  ASSERT_EQ(kcomSuccess, pack->putItemPtr("ID  "_4cc, "Lo'g"_4cc, bytes, 3));
-  ASSERT_EQ(kcomSuccess, pack->putItemPtr("shrt"_4cc, "Long"_4cc, bytes, 3));
-  const struct {
-    u32 key;
-    const char* text;
-  } cases[] = {{"bool"_4cc, "'bool'"}, {"dble"_4cc, "'dble'"}, {"guid"_4cc, "'guid'"},
-               {"byte"_4cc, "'byte'"}, {"ID  "_4cc, "'ID  '"}, {"shrt"_4cc, "'shrt'"},
-               {"none"_4cc, "'none'"}};
-  for (const auto& c : cases) {
-    CXString text("kept");
-    EXPECT_EQ(kcomFailure, pack->getString(c.key, &text)) << c.text;
-    const tTakenError error = takeErrorDetails();
-    EXPECT_EQ(1003u, error.number) << c.text;
-    EXPECT_EQ(c.text, error.param);
-  }
-}
-
 TEST_F(CPackTest, NestsCopiesOfPacks) {
   tPackRef inner = newPack(), outer = newPack(), list = newPack(), empty = newPack();
   inner->putLong("deep"_4cc, 7);

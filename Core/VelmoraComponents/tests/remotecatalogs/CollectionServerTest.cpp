@@ -273,21 +273,6 @@ TEST_F(CollectionServerTest, MissingRequestsAndUnknownCodesFailWithTheirErrors) 
   });
 }
 
-// A fuzz input's filter name was an item of an unknown type: the request
-// failed with no error recorded.
-TEST_F(CollectionServerTest, AFilterNameThatIsNoTextFailsWithTheKeysError) {
-  withCollection([&] {
-    for (const unsigned code : {kgdbCltnAddFilter, kgdbCltnRemoveFilter}) {
-      tPack request = newPack();
-      ASSERT_EQ(kcomSuccess, request->putGUID(kgdbCltnFilterNameKey, g_fidRecordName));
-      const tAnswer answer = ask(code, request);
-      EXPECT_EQ(kcomFailure, answer.result) << codeText(code);
-      EXPECT_EQ(1003u, answer.error) << codeText(code);
-    }
-    EXPECT_EQ(3, count());
-  });
-}
-
 TEST_F(CollectionServerTest, SortingKeepsEachFieldsDirectionAndTheDirectionFlipsThemAll) {
   withCollection([&] {
     user.version = kgdbRelease81;
