@@ -5,7 +5,8 @@
 // reading either fails or gives a reference that keeps its promises: once
 // written, its bytes read back into a reference of the same levels and
 // parts (the native parts of a level may change places), and its XML text,
-// where it reads back, into one of as many levels and parts; never a crash.
+// where it has one and it reads back, into one of as many levels and parts;
+// never a crash.
 //
 // The library runs over the real asset-store manager of the built
 // components module and the POSIX file store plug-in, whose parts are the
@@ -123,13 +124,21 @@ void checkReadsBack(CAssetReference* reference) {
   fuzzCheck(partsIn(third) == partsIn(again));
   third->Release();
 
-  CXString xml;
-  fuzzCheck(again->getAsXML(&xml) == 1);
   // The pack's XML writer gives a store's bytes that read as a pack as a
-  // nested record, whose texts and keys it writes as they are: a control
-  // character or a key beyond ASCII makes a text the reader refuses, so a
-  // text that does not read back is not a finding here.
-  CAssetReference* const parsed = fromXML(xml);
+  // nested record. A text in it that no XML document may hold (U+0000, a
+  // control character) leaves the reference without XML form: error 505,
+  // which the run's silent mode would not record. A key beyond ASCII makes
+  // a text the reader refuses, so a text that does not read back is not a
+  // finding here either.
+  CXString xml;
+  const int mode = uerSetMode(kuerModeRecord);
+  const int written = again->getAsXML(&xml);
+  unsigned error = 0;
+  uerGetError(&error);
+  uerResetError();
+  uerSetMode(mode);
+  fuzzCheck(written == 1 || error == 505);
+  CAssetReference* const parsed = written ? fromXML(xml) : nullptr;
   if (parsed) {
     fuzzCheck(levelsOf(parsed) == levelsOf(again) && partsOf(parsed) == partsOf(again));
     parsed->Release();

@@ -13,6 +13,13 @@
 // command's bytes (a length byte and that many bytes each) and the
 // command's number (1 byte).
 //
+// Failed logins make the manager's throttle hold later attempts of the
+// same name or address, to be answered after a wait, which no request of
+// this one-threaded rig would get. The transport's clock moves on by more
+// than the hour after which the throttle forgets a failure before each
+// request, so that every request meets the hand-shake as it would alone,
+// whatever came before it in the run (the throttle has tests of its own).
+//
 // Packs and user information come from the built OrvanComponents
 // (CONNECT_FUZZER_COMPONENTS_MODULE); the manager is compiled in.
 
@@ -20,6 +27,7 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -44,9 +52,11 @@
 #include "osFileSpec.h"
 #include "transport/Channel.h"
 #include "transport/ConnectionManager.h"
+#include "transport/LoginThrottle.h"
 #include "transport/MessageCodes.h"
 #include "transport/RequestQueue.h"
 #include "transport/TCP_Socket.h"
+#include "transport/TransportClock.h"
 #include "uerErrors.h"
 #include "updProductInfo.h"
 
@@ -150,9 +160,15 @@ CInterfacePtr<IPack> nextRequest(tInput* input, int serial) {
   return pack;
 }
 
+// The transport's clock, moved on before each request.
+std::atomic<double> g_clock{0};
+
+double fuzzClock() { return g_clock; }
+
 struct tRig {
   tRig() {
     fuzzCheck(comInit() == 1);
+    transportClockSet(fuzzClock);
     const osFileSpec module(CONNECT_FUZZER_COMPONENTS_MODULE);
     fuzzCheck(comregRegisterModule(&module) == 1);
     uerSetMode(kuerModeSilent);
@@ -216,6 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int serial = 0;
   tInput input(data, size);
   while (!input.empty()) {
+    g_clock = g_clock + CLoginThrottle::kForgetAfter + 1;
     tRequest request;
     request.kind = kRequestImmediate;
     request.messageID = kmsgConnectRequest;

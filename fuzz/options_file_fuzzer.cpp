@@ -3,7 +3,9 @@
 // chooses the form (XML file alone, or XML file with a binary cache that is
 // newer), the rest is the content of the file read. Whatever the bytes, the
 // read either fails or yields a list that writes to both forms and reads
-// back with the same bytes; never a crash.
+// back: from the binary form with the same bytes, from the XML form as the
+// same XML text. A cache keeps whatever bytes its items' padding held,
+// which the XML form has no place for; never a crash.
 //
 // Packs and file references are objects of OrvanComponents: the fuzzer
 // registers the built module (OPTIONS_FILE_FUZZER_COMPONENTS_MODULE).
@@ -56,6 +58,12 @@ std::string bytesOf(IPack* pack) {
   return bytes;
 }
 
+std::string xmlOf(IPack* pack) {
+  CXString xml;
+  fuzzCheck(!comFailed(pack->getAsXMLString(&xml)));
+  return xml.getUTF8String();
+}
+
 // The list of "Collections.xml" in the folder, or null when the read fails.
 CInterfacePtr<IPack> readList(IFileRef* folder) {
   CInterfacePtr<IPack> parent;
@@ -102,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzCheck(fromBinary && bytesOf(fromBinary) == bytesOf(list));
   std::filesystem::remove(g_folder / "Collections.pack", ignored);
   CInterfacePtr<IPack> fromXML = readList(folder);
-  fuzzCheck(fromXML && bytesOf(fromXML) == bytesOf(list));
+  fuzzCheck(fromXML && xmlOf(fromXML) == xmlOf(list));
   uerResetError();
   return 0;
 }

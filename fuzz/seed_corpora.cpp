@@ -122,8 +122,11 @@ std::string packBytes(IPack* pack) {
   return bytes;
 }
 
+// The bytes of `path`, which must open: a seed made from a file that is
+// not there would be an empty one, and nothing would say so.
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
+  require(in.is_open(), ("reading " + path.string()).c_str());
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -384,6 +384,13 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // A reply to its waiter, a request to the queue.
   int routePack(IChannel* channel, IPack* pack);
   tRequestQueueing queueingOf(IPack* request) const;
+  // Whether the pumping thread serves each request as it reads it (no
+  // dispatch threads, and no I/O thread that leaves them to the
+  // application's own).
+  bool servesRequestsAsRead() const;
+  // Serves what waits on the hold queue; *handled becomes 1 when anything
+  // did.
+  void servePendingOnHold(int* handled);
   void removeChannelQuietly(IChannel* channel);
   void idleStep();
 

@@ -347,6 +347,8 @@ int CConnectionManager::takeLoginTurn(const tRequest& request, const CXString& l
       m_deferredRequests.reset(new (std::nothrow) CDeferredRequests([this](const tRequest& held) {
         CuerSilentScope leftToTheClientsTimeOut;
         m_requestQueue->push(held);
+        // Where the pump serves the requests, its wait ends for this one.
+        if (servesRequestsAsRead()) endEventWait();
       }));
     }
     if (!m_deferredRequests) return uerNoError(kcomsErrOutOfMemory);

@@ -79,6 +79,7 @@ tResultCode CConnectionManager::handleNextEventInternal(u32 ms, IChannel* onlyCh
     if (watching && yes(m_readWakeUp->connectionWaited()) && !acceptWaitingConnections(&handled)) return kcomFailure;
     if (!handled) serveReadyChannels(selected, channels, &handled);
   }
+  if (!onlyChannel && servesRequestsAsRead()) servePendingOnHold(&handled);
   if (handled) {
     m_lastActivity = transportClockNow();
     return kcomSuccess;
@@ -266,9 +267,18 @@ int CConnectionManager::routePack(IChannel* channel, IPack* pack) {
 tRequestQueueing CConnectionManager::queueingOf(IPack* request) const {
   int longTask = 0;
   if (!comFailed(request->getBool(kmsgLongTaskKey, &longTask)) && longTask) return kRequestLongTask;
-  const int dispatchThreads = m_requestQueue->dispatchThreadCount() != 0;
-  if (m_ioThread && !m_serveRequestsInBackground && !dispatchThreads) return kRequestHold;
-  return dispatchThreads ? kRequestDispatch : kRequestImmediate;
+  if (m_requestQueue->dispatchThreadCount()) return kRequestDispatch;
+  return servesRequestsAsRead() ? kRequestImmediate : kRequestHold;
+}
+
+bool CConnectionManager::servesRequestsAsRead() const {
+  return !m_requestQueue->dispatchThreadCount() && !(m_ioThread && !m_serveRequestsInBackground);
+}
+
+void CConnectionManager::servePendingOnHold(int* handled) {
+  // Only the logins the throttle held come back to the hold queue here:
+  // without this no thread would ever serve them.
+  while (m_requestQueue->processNextRequest(kRequestHold, 0)) *handled = 1;
 }
 
 void CConnectionManager::removeChannelQuietly(IChannel* channel) {

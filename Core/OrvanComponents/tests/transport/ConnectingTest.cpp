@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -38,6 +39,7 @@
 #include "transport/ExcludeList.h"
 #include "transport/FrameFormat.h"
 #include "transport/KnownServers.h"
+#include "transport/LoginThrottle.h"
 #include "transport/MessageCodes.h"
 #include "transport/RefusingAuthentication.h"
 #include "transport/ServerIdentity.h"
@@ -177,13 +179,13 @@ class Connecting : public ConnectionManagerTest {
     ConnectionManagerTest::TearDown();
   }
 
-  // A threaded server of `version` with the two server objects, and a
-  // threaded client.
-  void start(u32 version = 7) {
+  // A server of `version` with the two server objects (threaded unless
+  // told), and a threaded client.
+  void start(u32 version = 7, bool threadedServer = true) {
     // A server's refusals name its product; a refusal that names none
     // puts the server on the exclude list.
     productKind = kupdKindTarnisServer;
-    server = serverManager(true, version);
+    server = serverManager(threadedServer, version);
     ASSERT_EQ(1, server->setServerObject(static_cast<IMessageSink*>(&root), CLSID_CDBManagerServer));
     ASSERT_EQ(1, server->setServerObject(static_cast<IMessageSink*>(&plain), kPlainObjectClass));
     client = clientManager(true);
@@ -550,6 +552,31 @@ TEST_F(Connecting, FailedLoginsWaitLongerWhileOtherUsersLogInAtOnce) {
   EXPECT_EQ(kmsgConnectReply, answerKind(guesser, connectRequest(303, user("ann", "secret"))));
   EXPECT_EQ(1u, tClockWaits::waitedFor.size());
   transportClockSetWaitHandler(nullptr);
+}
+
+// A server without threads serves each request on the thread that pumps
+// its events: a login the throttle held comes back to that thread once its
+// turn has come, and is answered like the others. The six requests are
+// those of a fuzz input that found a held login left unanswered.
+TEST_F(Connecting, AServerWithoutThreadsAnswersTheLoginsItsThrottleHeld) {
+  start(7, false);
+  std::atomic<bool> stop{false};
+  std::thread pump([&] {
+    while (!stop) server->handleIncomingRequests(20);
+  });
+  tTlsClient guesser(serverPort, "127.0.0.1", "127.0.0.2");
+  ASSERT_TRUE(guesser.connected());
+  tClockWaits::jumping = true;
+  transportClockSetWaitHandler(tClockWaits::handle);
+  const double started = now();
+  for (int guess = 1; guess <= CLoginThrottle::kFreeFailures + 1; ++guess) {
+    EXPECT_EQ(kmsgErrorReply, answerKind(guesser, connectRequest(guess, user("ann", "guess")))) << guess;
+  }
+  EXPECT_EQ(CLoginThrottle::kFirstWait, now() - started) << "the sixth waited its turn";
+  EXPECT_EQ(kmsgConnectReply, answerKind(guesser, connectRequest(7, user("ann", "secret"))));
+  transportClockSetWaitHandler(nullptr);
+  stop = true;
+  pump.join();
 }
 
 // Until its user has logged in a connection may send no frame longer than

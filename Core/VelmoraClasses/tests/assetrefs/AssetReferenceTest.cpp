@@ -278,6 +278,34 @@ TEST(AssetReference, TheXMLFormReadsBackToTheSameText) {
   });
 }
 
+// A fuzz input: a store's bytes that read as a pack holding a text with
+// U+0000, which no XML document may hold. The reference has no XML form
+// then (error 505); its own bytes still read back.
+TEST(AssetReference, StoreBytesHoldingATextNoXMLMayHoldLeaveNoXMLForm) {
+  inReferenceWorld([](ReferenceWorld& world) {
+    CInterfacePtr<IPack> held = newRec();
+    const unsigned short units[] = {'h', 0, 'o'};
+    CXString text;
+    text.setUChars(units, 3, 0);
+    ASSERT_EQ(kcomSuccess, held->putString("v$Sr"_4cc, text));
+    unsigned size = 0;
+    const unsigned char* bytes = nullptr;
+    ASSERT_EQ(kcomSuccess, held->getSize(&size));
+    ASSERT_EQ(kcomSuccess, held->getPtr(&bytes));
+    std::vector<unsigned char> data(bytes, bytes + size);
+    held->releasePtr();
+    CInterfacePtr<IPack> part = record(0, &kTypedStoreID, nullptr);
+    ASSERT_EQ(kcomSuccess, part->putByteArray(kData, data.data(), unsigned(data.size())));
+    const CInterfacePtr<CAssetReference> reference = world.read({part});
+    CXString xml;
+    EXPECT_EQ(0, reference->getAsXML(&xml));
+    EXPECT_EQ(505u, takeError());
+    CStdArray<unsigned char> written;
+    ASSERT_EQ(1, reference->getCoreValue(&written));
+    EXPECT_EQ(levelsOf(reference), levelsOf(world.fromBytes(written)));
+  });
+}
+
 TEST(AssetReference, PartsAreFoundByIndexAndStoreAndCarryTheStoresBytes) {
   inReferenceWorld([](ReferenceWorld& world) {
     CInterfacePtr<CAssetReference> reference = world.read(world.twoLevels());

@@ -22,6 +22,13 @@ inline int gdbNeedsItem(IPack* request, u32 key) {
   return (request && succeeded(request->hasKey(key, &has)) && has) || uerNoError(kgdbErrNoTable);
 }
 
+// The text of item `key` of `request`. The pack refuses an item of a type
+// that holds no text without an error: that fails with error 6 here, so that
+// the caller's reply says why.
+inline int gdbTextItem(IPack* request, u32 key, CXString* text) {
+  return succeeded(request->getString(key, text)) || uerNoError(kgdbErrInvalidArgument);
+}
+
 // Hands `sink` out through `newObject` with its reference: 1, or error 6
 // for a call without the slot.
 inline int gdbHandOut(CInterfacePtr<IMessageSink>& sink, IUnknown** newObject) {

@@ -30,7 +30,7 @@ int longOf(IPack* request, u32 key, int* value) {
 }
 
 int textOf(IPack* request, u32 key, CXString* value) {
-  return gdbNeedsItem(request, key) && succeeded(request->getString(key, value));
+  return gdbNeedsItem(request, key) && gdbTextItem(request, key, value);
 }
 
 // What an operation checks before the engine is asked.

@@ -139,7 +139,7 @@ int CCollectionServer::filter(unsigned code, IPack* request, IPack** reply) {
   CXString name;
   tPackRef queryPack;
   CInterfacePtr<IQuery> filterQuery;
-  if (!present(request, kgdbErrNoTable) || !succeeded(request->getString(kgdbCltnFilterNameKey, &name))) return 0;
+  if (!present(request, kgdbErrNoTable) || !gdbTextItem(request, kgdbCltnFilterNameKey, &name)) return 0;
   if (code == kgdbCltnAddFilter) {
     if (!succeeded(request->getPack(kgdbCltnFilterQueryKey, &queryPack)) ||
         !succeeded(createQueryInstanceFromPack(queryPack, &filterQuery)) ||
@@ -313,7 +313,7 @@ int CCollectionServer::logUsage(IPack* request) {
   CXString info;
   if (!present(request, kgdbErrNoTable) || !longOf(request, kgdbCltnRecordIDKey, &id) ||
       !longOf(request, kgdbCltnUsageKey, &usage) || !succeeded(request->hasKey(kgdbCltnUsageInfoKey, &has)) ||
-      (has && !succeeded(request->getString(kgdbCltnUsageInfoKey, &info)))) {
+      (has && !gdbTextItem(request, kgdbCltnUsageInfoKey, &info))) {
     return 0;
   }
   return succeeded(m_collection->logUsage(id, usage, has ? &info : nullptr));

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdio>
 #include <string>
 
 #include "CInterfacePtr.h"
@@ -161,6 +162,40 @@ TEST_F(OptionsFiles, AListNoXMLFileCanHoldIsNotSavedAndTheFilesStay) {
   EXPECT_EQ(xml, TestFolder::read(folder.path("Collections.xml")));
   EXPECT_EQ(cache, TestFolder::read(folder.path("Collections.pack")));
   EXPECT_EQ(bytesOf(saved), bytesOf(read("Collections.xml", "Cols"_4cc)));
+}
+
+TEST_F(OptionsFiles, ACacheWithBytesInItsPaddingKeepsItsItemsThroughTheXMLFile) {
+  // Found by fuzzing: a cache of two sets whose items' padding holds bytes
+  // other than zero, which the XML form has no place for.
+  const std::string cache(
+      "\x6c\x69\x73\x74\x00\x00\x00\x02\x00\x00\x00\x5c\x72\x65\x63\x6f\x00\x00\x00\x04\x00\x00\x00\x04"
+      "\x49\x44\x45\x46\x4c\x6f\x6e\x67\x00\x00\x00\x01\x00\x00\x00\x04\x43\x2f\x6c\x73\x4c\x6f\x6e\x67"
+      "\x00\x00\x00\x04\x00\x00\x00\x10\x53\x4e\x61\x6d\x55\x43\x68\x72\x00\xd3\x00\x74\x00\x61\x00\x8e"
+      "\xff\x9b\xff\x9e\xff\x8d\xff\x64\x00\x00\x00\x10\x55\x49\x44\x20\x67\x55\x69\x64\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\xc0\x00\x00\x00\x00\x00\x00\x54\x72\x65\x63\x6f\x00\x00\x00\x04"
+      "\x00\x00\x00\x04\x49\x44\x45\x46\x4c\x6f\x6e\x67\x00\x00\x00\x00\x00\x00\x00\x04\x43\x6f\x6c\x73"
+      "\x4c\x6f\x6e\x67\x00\x00\x00\x04\x00\x00\x00\x06\x53\x4e\x61\x6d\x55\x43\x68\x72\x00\xea\xff\x72"
+      "\x80\x69\x00\x70\x00\x00\x00\x10\x55\x49\x44\x20\x67\x55\x69\x64\x00\x00\x29\x00\x00\x00\xea\xff"
+      "\x00\x00\x00\x00\xc0\x00\x00\x00",
+      200);
+  folder.writeFile("Collections.xml", "");
+  age("Collections.xml", 3600);
+  folder.writeFile("Collections.pack", cache);
+  const CInterfacePtr<IPack> list = read("Collections.xml", "Cols"_4cc);
+  ASSERT_TRUE(list);
+  std::remove(folder.path("Collections.pack").c_str());
+  ASSERT_EQ(1, saveToFile(list, file("Collections.xml")));
+  EXPECT_EQ(bytesOf(list), bytesOf(read("Collections.xml", "Cols"_4cc)));
+  std::remove(folder.path("Collections.pack").c_str());
+  const CInterfacePtr<IPack> fromXML = read("Collections.xml", "Cols"_4cc);
+  ASSERT_TRUE(fromXML);
+  CXString written, reread;
+  ASSERT_FALSE(comFailed(list->getAsXMLString(&written)));
+  ASSERT_FALSE(comFailed(fromXML->getAsXMLString(&reread)));
+  EXPECT_EQ(written.getUTF8String(), reread.getUTF8String());
+  unsigned count = 0;
+  ASSERT_FALSE(comFailed(fromXML->countItems(&count)));
+  EXPECT_EQ(2u, count);
 }
 
 TEST_F(OptionsFiles, XMLThatDoesNotParseFailsTheRead) {

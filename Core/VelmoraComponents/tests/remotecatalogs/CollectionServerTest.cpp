@@ -273,6 +273,25 @@ TEST_F(CollectionServerTest, MissingRequestsAndUnknownCodesFailWithTheirErrors) 
   });
 }
 
+// A fuzz input's filter name was an item of an unknown type, which the pack
+// refuses without an error: the request failed with none recorded.
+TEST_F(CollectionServerTest, ATextItemOfAnotherTypeFailsWithAnInvalidArgument) {
+  withCollection([&] {
+    tPack filter = newPack();
+    ASSERT_EQ(kcomSuccess, filter->putGUID(kgdbCltnFilterNameKey, g_fidRecordName));
+    tPack usage = packOfLongs({{kgdbCltnRecordIDKey, ids[0]}, {kgdbCltnUsageKey, 1}});
+    ASSERT_EQ(kcomSuccess, usage->putGUID(kgdbCltnUsageInfoKey, g_fidRecordName));
+    const std::pair<unsigned, IPack*> cases[] = {
+        {kgdbCltnAddFilter, filter}, {kgdbCltnRemoveFilter, filter}, {kgdbCltnLogUsage, usage}};
+    for (const auto& [code, request] : cases) {
+      const tAnswer answer = ask(code, request);
+      EXPECT_EQ(kcomFailure, answer.result) << codeText(code);
+      EXPECT_EQ(unsigned(kgdbErrInvalidArgument), answer.error) << codeText(code);
+    }
+    EXPECT_EQ(3, count());
+  });
+}
+
 TEST_F(CollectionServerTest, SortingKeepsEachFieldsDirectionAndTheDirectionFlipsThemAll) {
   withCollection([&] {
     user.version = kgdbRelease81;
