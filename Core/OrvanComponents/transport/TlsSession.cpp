@@ -113,7 +113,7 @@ std::unique_ptr<CTlsSession> CTlsSession::newSession(ssl_ctx_st* context, tRole 
   } else {
     calls->SSL_set_accept_state(ssl);
   }
-  std::unique_ptr<CTlsSession> made(new (std::nothrow) CTlsSession(calls, ssl, in, out));
+  std::unique_ptr<CTlsSession> made(new (std::nothrow) CTlsSession(calls, ssl, out));
   if (!made) {
     calls->SSL_free(ssl);
     uerNoError(kcomsErrOutOfMemory);
@@ -128,8 +128,8 @@ std::unique_ptr<CTlsSession> CTlsSession::newSession(ssl_ctx_st* context, tRole 
   return made;
 }
 
-CTlsSession::CTlsSession(const tOpenSSLCalls* calls, ssl_st* ssl, bio_st* in, bio_st* out)
-    : m_calls(calls), m_ssl(ssl), m_in(in), m_out(out) {
+CTlsSession::CTlsSession(const tOpenSSLCalls* calls, ssl_st* ssl, bio_st* out)
+    : m_calls(calls), m_ssl(ssl), m_out(out) {
   increaseModuleUsage(__FILE__, __LINE__);
 }
 

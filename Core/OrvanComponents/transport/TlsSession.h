@@ -84,7 +84,7 @@ class CTlsSession {
   bool peerVerified(std::string* reason);
 
  private:
-  CTlsSession(const tOpenSSLCalls* calls, ssl_st* ssl, bio_st* in, bio_st* out);
+  CTlsSession(const tOpenSSLCalls* calls, ssl_st* ssl, bio_st* out);
   // The library's reads of the peer's bytes (the input BIO's), under the
   // lock: at most `length` bytes into `into`, *read of them; false when
   // none are kept.
@@ -102,7 +102,6 @@ class CTlsSession {
   std::mutex m_lock;
   const tOpenSSLCalls* const m_calls;
   ssl_st* const m_ssl;
-  bio_st* const m_in;   // reads m_input, owned by m_ssl
   bio_st* const m_out;  // bytes for the peer, owned by m_ssl
   // The peer's bytes kept, [m_inputStart, m_inputEnd) of m_input, which
   // holds m_inputSize bytes; never written by the library.
