@@ -94,11 +94,11 @@ def seeds():
                               stream(b"/Filter [/AHx /Fl] /DecodeParms [null << /Predictor 12 /Columns 3 >>]",
                                      predicted.hex().encode() + b">"),
                               b"<< /Length 7 0 R /Filter 8 0 R >>\nstream\r\n616263>\nendstream", b"7", b"[/AHx]"])
-    spec = b"<< /Type /Filespec /UF (a.pdf) /CI << /Index 2 >> /EF << /F 8 0 R >> >>"
+    filespec = b"<< /Type /Filespec /UF (a.pdf) /CI << /Index 2 >> /EF << /F 8 0 R >> >>"
     collection = pdf([b"<< /Type /Catalog /Pages 2 0 R /Collection << /Type /Collection >> /Names 4 0 R >>",
                       b"<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 10 10] >>", PAGE,
                       b"<< /EmbeddedFiles 5 0 R >>", b"<< /Kids [6 0 R 7 0 R] >>",
-                      b"<< /Names [(a.pdf) " + spec + b"] >>", b"<< /Names [<FEFF00E9> 9 0 R] >>",
+                      b"<< /Names [(a.pdf) " + filespec + b"] >>", b"<< /Names [<FEFF00E9> 9 0 R] >>",
                       stream(b"/Type /EmbeddedFile /Params << /Size 4 /CreationDate (D:20240102030405Z) >>", b"%PDF"),
                       b"<< /Type /Filespec /EF << /F 8 0 R >> >>"])
     yield "collection.pdf", collection

@@ -1,6 +1,6 @@
 // The document reader's embedded documents of a PDF collection (see
 // PDFDoc.h): the EmbeddedFiles name tree of the catalog's name dictionary,
-// each file specification with its embedded file stream and collection
+// each /Filespec dictionary with its embedded file stream and collection
 // item, and the parameters of an embedded file stream.
 //
 // Every file of the collection is listed, whatever its kind; the

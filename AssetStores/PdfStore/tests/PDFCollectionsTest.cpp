@@ -75,7 +75,7 @@ TEST_P(PDFCollection, ListsEveryEmbeddedFile) {
 }
 
 const std::string kFile = PdfFileWriter::stream("/Type /EmbeddedFile", "%PDF-1.4 ...");
-// A file specification of `name` whose EF names object `stream`, with
+// A /Filespec dictionary of `name` whose EF names object `stream`, with
 // collection index `index`.
 std::string fileSpec(const std::string& uf, int stream, int index) {
   return "<< /Type /Filespec /F (x) /UF " + uf + " /CI << /Index " + std::to_string(index) +
