@@ -129,13 +129,18 @@ tResultCode CDcsConverter::packSet(IAssetAccess* main, const std::string* plateN
   return result;
 }
 
+// Every asset that is cataloged comes here: the name is tested first, so
+// that only a plate's header is read, and the tests leave no error behind.
 tResultCode CDcsConverter::readAssetInformation(IAssetAccess* asset, IAssetInformation*) {
-  tDcsHeader header;
-  int isPlate = 0;
-  if (!asset || readPostScriptHeader(asset, &header) != kcomSuccess ||
-      checkSeparationFile(asset, &isPlate) != kcomSuccess || !isPlate) {
-    uerResetError();
-    return kcomSuccess;
+  if (!asset) return kcomSuccess;
+  {
+    CuerSilentScope silent;
+    int isPlate = 0;
+    tDcsHeader header;
+    if (checkSeparationFile(asset, &isPlate) != kcomSuccess || !isPlate ||
+        readPostScriptHeader(asset, &header) != kcomSuccess) {
+      return kcomSuccess;
+    }
   }
   uerNoError(kErrPlateNotCataloged);
   return kcomFailure;

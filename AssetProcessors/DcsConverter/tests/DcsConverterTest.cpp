@@ -338,6 +338,10 @@ TEST_F(DcsConverter, PlatesInPostScriptAreKeptOutOfTheCatalog) {
   EXPECT_EQ(kcomSuccess, store->readAssetInformation(access("photo.eps"), nullptr));
   EXPECT_EQ(kcomSuccess, store->readAssetInformation(access("x.C"), nullptr));
   EXPECT_EQ(0u, takeError());
+  // The caller's pending error stays its own.
+  uerNoError(1000);
+  EXPECT_EQ(kcomSuccess, store->readAssetInformation(access("x.C"), nullptr));
+  EXPECT_EQ(1000u, takeError());
 }
 
 TEST_F(DcsConverter, TheModulesAnswers) {
