@@ -6,9 +6,9 @@
 //
 // Every parsed set then runs through the conversion pipeline on a 16 x 16
 // RGB+alpha memory pixmap into a memory stream, with the working pixmap's
-// limit lowered to 64 MB so that a run stays small: each run either writes
-// a file that its format's library opens, or fails with error 51012 (1000
-// when memory runs short). Memory pixmaps and streams are objects of
+// limit lowered to 64 MB and its filters to 2^26 kernel steps so that a
+// run stays small: each run either writes a file that its format's library
+// opens, or fails with error 51012 (1000 when memory runs short). Memory pixmaps and streams are objects of
 // OrvanComponents: the fuzzer registers the built module
 // (PARAMETER_STRING_FUZZER_COMPONENTS_MODULE).
 
@@ -58,6 +58,7 @@ IPixmap* source() {
     fuzzCheck(operations->setPixelsInRect(32, kSide, kSide, unsigned(pixels.size()), pixels.data(), 0, 0, kSide,
                                           kSide) == kcomSuccess);
     setWorkingPixmapByteLimit(64u << 20);
+    setFilterStepLimit(double(1 << 26));
     return true;
   }();
   return made ? static_cast<IPixmap*>(pixmap) : nullptr;

@@ -33,8 +33,16 @@ typedef CInterfacePtr<IPixmapOperations> tOperationsRef;
 constexpr u64 kMaxRowBytes = 0xFFFFFFFFu;
 constexpr u64 kMaxImageBytes = 0xFFFFFFFEu;
 
+// The neighbourhood filters do one step per kernel cell and pixel, and the
+// kernel grows with the resolution: about a minute of one core's work is
+// the most a conversion may ask for, so that a mistaken or hostile
+// parameter set (Resolution=1e9 on a tall picture) cannot hold a converter
+// for hours.
+constexpr double kMaxFilterSteps = double(u64(1) << 36);
+
 tWorkingPixmapMaker g_workingPixmapMaker = nullptr;
 u64 g_workingPixmapByteLimit = 0;
+double g_filterStepLimit = 0;
 
 int32 makeWorkingPixmap(IPixmap** out) {
   return g_workingPixmapMaker ? g_workingPixmapMaker(out) : createMemoryPixmapInstance(out);
@@ -77,6 +85,16 @@ int checkImageSize(u32 width, u32 height, unsigned bitsPerPixel) {
   if (width == 0 || height == 0) return parameterError("size without pixels");
   if (rowBytes > kMaxRowBytes || rowBytes > limit / height) return parameterError("size too large");
   return 1;
+}
+
+// 1 when a kernel filter of `radius` over a picture of that size stays
+// within the step limit, else error 51012. The kernel is sized as the
+// pixmap sizes it: 2 x (radius rounded) + 1 cells a side, at most
+// 2 x max(width, height) + 1.
+int checkFilterWork(u32 width, u32 height, double radius) {
+  const double side = 2 * std::min(roundHalfUp(std::max(radius, 0.0)), double(std::max(width, height))) + 1;
+  const double limit = g_filterStepLimit ? g_filterStepLimit : kMaxFilterSteps;
+  return double(width) * height * side * side <= limit ? 1 : parameterError("filter too large for the picture");
 }
 
 // ---- Unit resolution
@@ -390,6 +408,11 @@ int CConversion::applyFilter() {
   const double resolution = p.m_resolutionIsAbsolute ? p.m_resolution : 72 * p.m_resolution / 100;
   double radius = kSizes[p.m_filterSize].radiusPerDot * resolution;
   if (p.m_filter == kFilterGauss || p.m_filter == kFilterSharp || p.m_filter == kFilterUnsharpMask) radius *= 2;
+  if (p.m_filter != kFilterNoise) {
+    unsigned bits = 0, width = 0, height = 0;
+    m_working->getInfo(&bits, &width, &height);
+    if (!checkFilterWork(width, height, radius)) return 0;
+  }
   const tIPixmapFilterParams params = {kCodes[p.m_filter], radius, kSizes[p.m_filterSize].strength};
   return succeeded(m_operations->filter(params), "Filter");
 }
@@ -489,3 +512,5 @@ int processPixmapToFormat(IPixmap* pixmap, int cmykHint, const CParameters& para
 void setWorkingPixmapMaker(tWorkingPixmapMaker maker) { g_workingPixmapMaker = maker; }
 
 void setWorkingPixmapByteLimit(u64 bytes) { g_workingPixmapByteLimit = bytes; }
+
+void setFilterStepLimit(double steps) { g_filterStepLimit = steps; }

@@ -55,5 +55,8 @@ void setWorkingPixmapMaker(tWorkingPixmapMaker maker);
 // Lowers the largest working image the pipeline asks for (bytes); 0
 // restores the memory pixmap's own limit.
 void setWorkingPixmapByteLimit(u64 bytes);
+// Lowers the most kernel steps (pixels x kernel cells) a filter may take;
+// 0 restores the pipeline's own limit.
+void setFilterStepLimit(double steps);
 
 #endif  // PIXELRECAST_CONVERSION_PIPELINE_H

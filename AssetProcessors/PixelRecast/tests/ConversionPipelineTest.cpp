@@ -503,6 +503,31 @@ TEST(ConversionPipeline, TheLoweredLimitRefusesLargerPictures) {
   setWorkingPixmapByteLimit(0);
 }
 
+// A filter's kernel grows with the resolution; one that would take the
+// converter hours is refused before it runs, and the same filter at a
+// usual resolution still runs.
+TEST(ConversionPipeline, AFilterTooLargeForThePictureIsRefused) {
+  const tPixmapRef source = memoryPixmap(32, 16, 16, gradientPixels(4, 16, 16));
+  const struct {
+    const char* parameters;
+    int converts;
+  } cases[] = {
+      {"Format=PNG Height=100000 Filter=Sharp FilterSize=l Resolution=1000000000", 0},
+      {"Format=PNG Height=100000 Filter=Median Resolution=1000000000", 0},
+      {"Format=PNG Height=100000 Filter=Noise Resolution=1000000000", 1},
+      {"Format=PNG Height=2000 Filter=Sharp FilterSize=l Resolution=72", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    const tStreamRef stream = memoryStream();
+    uerResetError();
+    EXPECT_EQ(c.converts, bProcessPixmapToFormat(source, parametersOf(c.parameters), nullptr, nullptr, stream, 72, 72));
+    if (!c.converts) {
+      EXPECT_EQ(unsigned(kPixelRecastParameterError), takeError());
+    }
+  }
+}
+
 // Parameter sets drawn at random from values that matter to the pipeline:
 // each conversion writes a file its library reads, or fails with 51012.
 TEST(ConversionPipeline, RandomParameterSetsWriteAReadableFileOrFailWith51012) {
