@@ -38,6 +38,9 @@ class CLRUSettings;
 class CModuleOptionsList;
 class CPreferences;
 
+// The module types of an options view.
+enum : unsigned { kOptionsApplicationModule = 0, kOptionsPlugInModule = 1 };
+
 class COptionsWrapper : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Module type of the manager's options views: a plug-in module.
-constexpr unsigned kPlugInModuleType = 1;
-
 // The interface `iid` of the server root. The process's root object comes
 // with the server root (CDBManagerServer::getInstance); until it lands no
 // process has one, and a server answers as a client does.
@@ -29,7 +26,7 @@ tResultCode askServerRoot(const _GUID&, void** out) {
 // one it held.
 int replaceView(IOptions* parent, const _GUID& moduleID, CInterfacePtr<IOptions>& view) {
   view = nullptr;
-  return COptionsWrapper::createOptionsWrapper(parent, CXString(moduleID), kPlugInModuleType, &view);
+  return COptionsWrapper::createOptionsWrapper(parent, CXString(moduleID), kOptionsPlugInModule, &view);
 }
 
 }  // namespace

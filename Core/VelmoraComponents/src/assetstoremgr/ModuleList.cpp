@@ -21,8 +21,6 @@ namespace {
 // The registry is asked for this many class IDs first, and for all of them
 // when it has more.
 constexpr unsigned kFirstCapacity = 60;
-// Module type of an options view: a plug-in module.
-constexpr unsigned kPlugInModuleType = 1;
 
 // The class IDs of `category` in a block the caller frees with
 // ommDisposePtr; 0 (error 22 when the block cannot be had) when there are
@@ -94,7 +92,7 @@ int CModuleList::loadModule(const _GUID& classID, IUnknown* host, IOptions* opti
   CInterfacePtr<IOptions> view;
   if (!framework ||
       comFailed(framework->CoCreateInstance(classID, IID_IPlugInModule, reinterpret_cast<void**>(&desc->module))) ||
-      !COptionsWrapper::createOptionsWrapper(options, CXString(classID), kPlugInModuleType, &view) ||
+      !COptionsWrapper::createOptionsWrapper(options, CXString(classID), kOptionsPlugInModule, &view) ||
       comFailed(desc->module->initialize(host, view))) {
     return 0;
   }

@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,15 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CLocaleDescriptor.h"
+#include "COptionsWrapper.h"
+#include "CPackOwner.h"
+#include "CPixmapFieldValue.h"
 #include "CMemoryAssetInformation.h"
 #include "CStdSet.h"
 #include "CompoundFileBuilder.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "GenericFormat.h"
 #include "IAssetAccess.h"
 #include "ICCProfileBuilder.h"
 #include "IDataStream.h"
@@ -41,6 +46,7 @@
 #include "PhotoshopResourcesBuilder.h"
 #include "PropertySetBuilder.h"
 #include "PropertySets.h"
+#include "ResourceForkBuilder.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestStrings.h"
@@ -50,6 +56,8 @@
 #include "runtime/locLocaleFiles.h"
 #include "support/ItemText.h"
 #include "uStringUtils.h"
+#include "upkPack.h"
+#include "ommMemory.h"
 
 namespace {
 
@@ -79,17 +87,28 @@ bool makeFile(const TestFolder& folder, const std::string& name, const std::stri
   return tags.empty() || shell(std::string(EXIFTOOL_PROGRAM) + " -q -overwrite_original " + tags + " '" + path + "'");
 }
 
-// The file `path` as the manager's temporary asset named `name`.
-CInterfacePtr<IAssetAccess> assetOf(IAssetStoreMgr* manager, const std::string& path, const std::string& name) {
-  CInterfacePtr<IDataStream> data;
+// The file `path` as the manager's temporary asset named `name` with the
+// name's extension, and with `fork` as its resource fork when it is not
+// empty.
+CInterfacePtr<IAssetAccess> assetOf(IAssetStoreMgr* manager, const std::string& path, const std::string& name,
+                                    const std::string& fork = "") {
+  CInterfacePtr<IDataStream> data, resources;
   osFileSpec file(path.c_str());
   EXPECT_EQ(kcomSuccess, createFileStreamInstance(&file, 0, 0, &data));
-  unsigned short* text = nullptr;
+  if (!fork.empty()) {
+    EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&resources));
+    EXPECT_EQ(kcomSuccess, resources->write(const_cast<char*>(fork.data()), unsigned(fork.size())));
+    EXPECT_EQ(kcomSuccess, resources->setPos(0));
+  }
+  const size_t dot = name.rfind('.');
+  unsigned short *text = nullptr, *extension = nullptr;
   EXPECT_EQ(0u, uStringNewFromCharString(name.c_str(), &text));
+  EXPECT_EQ(0u, uStringNewFromCharString(dot == std::string::npos ? "" : name.c_str() + dot + 1, &extension));
   CInterfacePtr<IAssetAccess> asset;
-  EXPECT_EQ(kcomSuccess, manager->createTempAssetAccessFromData(&text, data, nullptr, nullptr, nullptr, nullptr,
+  EXPECT_EQ(kcomSuccess, manager->createTempAssetAccessFromData(&text, data, resources, nullptr, nullptr, &extension,
                                                                 nullptr, nullptr, &asset));
   uStringDispose(text);
+  uStringDispose(extension);
   return asset;
 }
 
@@ -208,6 +227,10 @@ struct tCatalogedFile {
   std::string tags;
   std::vector<tExpectedReal> reals;
   std::vector<tExpectedText> texts;
+  // The asset's resource fork (none when empty), and the thumbnail's size
+  // the record must hold (unchecked when 0).
+  std::string fork = "";
+  unsigned thumbnailWidth = 0, thumbnailHeight = 0;
 };
 
 // The files read through the session's filter manager into cataloger
@@ -216,12 +239,15 @@ struct tCatalogedFile {
 // then hold are checked.
 class FilterPlugInsTag : public FilterPlugInsRead {
  protected:
-  void catalog(const TestFolder& folder, const std::vector<tCatalogedFile>& files) {
+  // `prepare` runs in the session before its manager loads the plug-ins.
+  void catalog(const TestFolder& folder, const std::vector<tCatalogedFile>& files,
+               const std::function<void(tSession&)>& prepare = nullptr) {
     for (const tCatalogedFile& file : files) {
       ASSERT_TRUE(makeFile(folder, file.name, file.geometry, file.options, file.tags)) << file.name;
     }
     withSession({{"Photos", {}, {}, {}, {}, {}}}, false, [&](tSession& s) {
       ASSERT_EQ(1, xStringInit());
+      if (prepare) prepare(s);
       const CInterfacePtr<IAssetStoreMgr> manager = s.manager("Photos");
       CInterfacePtr<IFilterMgr> filters;
       ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
@@ -245,7 +271,8 @@ class FilterPlugInsTag : public FilterPlugInsRead {
                                              nullptr, nullptr, IID_IAssetInformation, reinterpret_cast<void**>(&tag)))
             << takeError();
         ASSERT_EQ(kcomSuccess,
-                  filters->readAssetInformation(assetOf(manager, folder.path(files[i].name), files[i].name), tag))
+                  filters->readAssetInformation(
+                      assetOf(manager, folder.path(files[i].name), files[i].name, files[i].fork), tag))
             << takeError();
         expectValues(item, files[i]);
       }
@@ -292,6 +319,15 @@ class FilterPlugInsTag : public FilterPlugInsRead {
     }
     for (const tExpectedText& expected : file.texts) {
       EXPECT_EQ(expected.text, textIn(item, *expected.field)) << utf8Of(CXString(*expected.field));
+    }
+    if (file.thumbnailWidth) {
+      CInterfacePtr<CPixmapFieldValue> thumbnail;
+      unsigned width = 0, height = 0;
+      ASSERT_EQ(1, item->getPixmapValue(g_fidThumbnail, &thumbnail)) << takeError();
+      EXPECT_EQ(1, thumbnail->getWidth(&width));
+      EXPECT_EQ(1, thumbnail->getHeight(&height));
+      EXPECT_EQ(file.thumbnailWidth, width);
+      EXPECT_EQ(file.thumbnailHeight, height);
     }
   }
 };
@@ -474,6 +510,44 @@ TEST_F(FilterPlugInsTag, AnXmpSideCarReachesTheXmpFilterThroughItsFormatEntry) {
                      {&g_fidRating, "4"},
                      {&g_fidLabel, "1"},
                      {&g_fidCameraModel, "Lumen"}}}});
+}
+
+// ---- Formats an administrator defines, through the configurable filter
+
+class ConfigurableFormatsTag : public FilterPlugInsTag {
+ protected:
+  ConfigurableFormatsTag() { m_filterModules = {CONFIGURABLE_IMPORT_MODULE}; }
+};
+
+// A file of no format a plug-in knows, but of an extension an administrator
+// has defined a format for in the filter's options, is cataloged as that
+// format: the definition's name and thumbnail, and the notes of its fork.
+TEST_F(ConfigurableFormatsTag, AFileOfADefinedExtensionGetsTheDefinitionsThumbnailAndItsForksNotes) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  folder.writeFile("plan.abc", "floor plan data");
+  ASSERT_TRUE(shell(std::string(CONVERT_PROGRAM) + " -size 24x16 xc:blue '" + folder.path("icon.jpg") + "'"));
+  const std::string icon = TestFolder::read(folder.path("icon.jpg"));
+  ASSERT_FALSE(icon.empty());
+  const std::string fork = rsrc_builder::forkBytes({{"TEXT", 128, "", "Ground floor, r\x8evis\x8e"}});
+  catalog(folder,
+          {{"plan.abc", "", "", "", {},
+            {{&g_fidFileFormat, "Floor Plan"}, {&g_fidNotes, "Ground floor, r\xC3\xA9vis\xC3\xA9"}}, fork, 24, 16}},
+          [&](tSession& s) {
+            CInterfacePtr<IOptions> options;
+            ASSERT_EQ(1, COptionsWrapper::createOptionsWrapper(s.options("Photos"), CXString(CLSID_ConfigurableImport),
+                                                               kOptionsPlugInModule, &options));
+            CPackOwner definition;
+            ASSERT_EQ(1, upkNewRec(&definition.pack));
+            upkRecPutCXString(definition.pack, "name"_4cc, CXString("Floor Plan"));
+            upkRecPutCXString(definition.pack, "extn"_4cc, CXString("abc"));
+            upkRecPutCXString(definition.pack, "type"_4cc, CXString("PLAN"));
+            upkRecPutCXString(definition.pack, "FFID"_4cc, CXString("application/x-floor-plan"));
+            upkRecPutPtr(definition.pack, "thmb"_4cc, "Byte"_4cc, icon.data(), u32(icon.size()));
+            _GUID id = {0x5A3E0C11, 0x2B7D, 0x4C9A, {0x91, 0x3E, 0x6F, 0x20, 0x44, 0x8B, 0xD1, 0x07}};
+            ASSERT_EQ(kcomSuccess, options->setOptionBinaryValue(id, *definition.pack, ommGetHdlSize(definition.pack)));
+            ASSERT_EQ(kcomSuccess, options->setOptionBinaryValue(kGenericFormatIDListOption, &id, sizeof id));
+          });
 }
 
 // ---- Compound documents through the compound-document filter
