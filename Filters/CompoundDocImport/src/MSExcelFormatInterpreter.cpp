@@ -1,0 +1,507 @@
+#include "MSExcelFormatInterpreter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "MSExcelDates.h"
+
+// Formats are worked on as UTF-8: every character the language gives a
+// meaning is ASCII, and literal text passes through byte for byte.
+
+namespace {
+
+typedef std::vector<std::string> tTokens;
+
+constexpr const char* kDateDelimiters = " :/.-,";
+constexpr const char* kDateOrder = "hms0yMd";
+constexpr const char* kGeneral = "General";
+// Excel offers at most 30 decimals; a longer run of digit places in a
+// format only makes the text longer.
+constexpr int kMaxDecimals = 30;
+
+const struct {
+  unsigned index;
+  const char* format;
+} kBuiltInFormats[] = {
+    {0, "#.###############"},
+    {1, "0"},
+    {2, "0.00"},
+    {3, "#,##0"},
+    {4, "#,##0.00"},
+    {9, "0%"},
+    {10, "0.00%"},
+    {11, "0.00E+00"},
+    {12, "# ?/?"},
+    {13, "# ?\?/??"},
+    {14, "M/D/YY"},
+    {15, "D-MMM-YY"},
+    {16, "D-MMM"},
+    {17, "MMM-YY"},
+    {18, "h:mm AM/PM"},
+    {19, "h:mm:ss AM/PM"},
+    {20, "h:mm"},
+    {21, "h:mm:ss"},
+    {22, "M/D/YY h:mm"},
+    {37, "_(#,##0_);(#,##0)"},
+    {38, "_(#,##0_);[Red](#,##0)"},
+    {39, "_(#,##0.00_);(#,##0.00)"},
+    {40, "_(#,##0.00_);[Red](#,##0.00)"},
+    {45, "mm:ss"},
+    {46, "[h]:mm:ss"},
+    {47, "mm:ss.0"},
+    {48, "##0.0E+0"},
+    {49, "@"},
+};
+
+std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printed(const char* format, ...) {
+  va_list arguments, again;
+  va_start(arguments, format);
+  va_copy(again, arguments);
+  const int size = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  std::string text(size > 0 ? size_t(size) : 0, '\0');
+  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
+bool contains(const std::string& text, char c) { return text.find(c) != std::string::npos; }
+bool startsWithCString(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The pieces of `text` between the delimiter characters, empty ones kept:
+// always at least one.
+tTokens getTokenList(const std::string& text, const char* delimiters) {
+  tTokens tokens(1);
+  for (char c : text) {
+    if (std::strchr(delimiters, c) && c != '\0') {
+      tokens.emplace_back();
+    } else {
+      tokens.back() += c;
+    }
+  }
+  return tokens;
+}
+
+std::string removeChar(char removed, std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), removed), text.end());
+  return text;
+}
+
+// `text` without the parts from `open` to the next `close` (both
+// included); with `keep` set, a part whose character after `open` is one
+// of `keep` stays. An `open` without its `close` ends the removal and the
+// rest is kept.
+std::string removeEmbeddedStrings(char open, char close, const char* keep, const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != open || (keep && i + 1 < text.size() && std::strchr(keep, text[i + 1]) && text[i + 1])) {
+      out += text[i];
+      continue;
+    }
+    const size_t end = text.find(close, i + 1);
+    if (end == std::string::npos) return out + text.substr(i);
+    i = end;
+  }
+  return out;
+}
+
+bool isEscape(char c) { return c == '_' || c == '\\' || c == '"' || c == '*'; }
+
+// Whether the character at `index` is one the format interprets: not an
+// escape or quote itself, not escaped by the one before it, and outside
+// quoted text and brackets.
+bool isIndexPartOfInterpretation(size_t index, const std::string& text) {
+  if (isEscape(text[index]) || (index > 0 && isEscape(text[index - 1]))) return false;
+  const auto before = text.begin() + std::ptrdiff_t(index > 0 ? index - 1 : 0);
+  return std::count(text.begin(), before, '"') % 2 == 0 &&
+         std::count(text.begin(), before, '[') == std::count(text.begin(), before, ']');
+}
+
+// Whether `text` holds `needle` (either letter case) as a character it
+// interprets.
+bool isPartOfInterpretation(char needle, const std::string& text) {
+  const std::string low = lowered(text);
+  const char wanted = char(std::tolower(static_cast<unsigned char>(needle)));
+  for (size_t i = low.find(wanted); i != std::string::npos; i = low.find(wanted, i + 1)) {
+    if (isIndexPartOfInterpretation(i, low)) return true;
+  }
+  return false;
+}
+
+// The literal text of a piece of a format: quoted text, escaped characters
+// and the few characters that stand for themselves.
+std::string getTextFromFormatString(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      const size_t end = text.find('"', i + 1);
+      out += text.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+      if (end == std::string::npos) break;
+      i = end;
+    } else if (c == '[') {
+      const size_t end = text.find(']', i + 1);
+      if (end == std::string::npos) break;
+      i = end;
+    } else if (c == '\\') {
+      if (i + 1 < text.size() && text[i + 1] != '-') out += text[i + 1];
+      ++i;
+    } else if (c == '_' || c == '*') {
+      ++i;
+    } else if (std::strchr(" $():!^&'~{}=<>%", c) && c) {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool isDigitPlace(char c) { return c == '0' || c == '?' || c == '#'; }
+
+// The leading run of digit places of `text`: its length, and how many of
+// them are "0" or "?" (places always shown).
+void getOutputFormatInfo(const std::string& text, int* zeros, int* run) {
+  *zeros = *run = 0;
+  for (char c : text) {
+    if (!isDigitPlace(c)) break;
+    ++*run;
+    if (c != '#') ++*zeros;
+  }
+}
+
+// The decimal digits of the fraction of `value`, one per step, at most
+// `max`.
+int getFractionalDigitsCount(double value, int max) {
+  double fraction = std::fabs(value - std::trunc(value));
+  int digits = 0;
+  while (fraction != 0 && digits < max) {
+    fraction *= 10;
+    fraction -= std::trunc(fraction);
+    ++digits;
+  }
+  return digits;
+}
+
+// `text` without trailing zero decimals beyond the first `minDecimals`;
+// the point itself stays.
+std::string cutTrailingZeros(std::string text, int minDecimals) {
+  const size_t point = text.find('.');
+  if (point == std::string::npos) return text;
+  while (text.back() == '0' && int(text.size() - point - 1) > minDecimals) text.pop_back();
+  return text;
+}
+
+// The decimal way: `separator` splits the section into the whole part's
+// and the decimals' places.
+std::string getDoubleNumberString(double value, const std::string& section, char separator, tTokens* tokens) {
+  const char delimiters[] = {separator, '\0'};
+  *tokens = getTokenList(section, delimiters);
+  if (tokens->size() == 1) {
+    CXString whole;
+    whole.floatToString(std::round(value), 0);
+    return whole.getUTF8String();
+  }
+  int zeros = 0, run = 0;
+  getOutputFormatInfo((*tokens)[1], &zeros, &run);
+  zeros = std::min(zeros, kMaxDecimals);
+  const int digits = getFractionalDigitsCount(value, std::min(run, kMaxDecimals));
+  std::string text = printed("%.*f", std::max(zeros, digits), value);
+  std::replace(text.begin(), text.end(), ',', '.');
+  return cutTrailingZeros(text, zeros);
+}
+
+std::string scientificNumberString(double value, const std::string& section, tTokens* tokens) {
+  *tokens = getTokenList(section, "Ee");
+  int zeros = 0, run = 0;
+  getOutputFormatInfo(tokens->front(), &zeros, &run);
+  std::string text = printed("%.*e", std::min(run, kMaxDecimals), value);
+  // Exponents always have three digits.
+  const size_t e = text.rfind('e');
+  if (e != std::string::npos && e + 1 < text.size()) {
+    const size_t digitsAt = e + 1 + (text[e + 1] == '+' || text[e + 1] == '-');
+    if (text.size() - digitsAt < 3) text.insert(digitsAt, 3 - (text.size() - digitsAt), '0');
+  }
+  return text;
+}
+
+// The fraction way with a fixed denominator; 0 when the section asks for
+// digit places instead ("?") or for a denominator that divides nothing.
+int fractionNumberString(double value, const tTokens& tokens, std::string* text) {
+  if (contains(tokens[1], '?')) return 0;
+  const unsigned long n = std::strtoul(tokens[1].c_str(), nullptr, 10);
+  const double x = std::fabs(value * double(n)) + 0.5;
+  if (n == 0 || n > 0xFFFFFFFFu || !(x < 9e18)) return 0;
+  const long long whole = static_cast<long long>(x);
+  const long long sign = value < 0 ? -1 : 1;
+  const long long w = whole / (long long)n, r = whole % (long long)n;
+  if (w == 0 && r == 0) {
+    *text = "0";
+  } else if (w == 0) {
+    *text = printed("%lld/%lu", sign * r, n);
+  } else if (r == 0) {
+    *text = printed("%lld", sign * w);
+  } else {
+    *text = printed("%lld %lld/%lu", sign * w, r, n);
+  }
+  return 1;
+}
+
+// Index of the first character of `section` the format interprets, other
+// than "%", from the front or the back; npos when there is none.
+size_t formatCharacter(const std::string& section, bool fromBack) {
+  for (size_t k = 0; k < section.size(); ++k) {
+    const size_t i = fromBack ? section.size() - 1 - k : k;
+    if (section[i] != '%' && isIndexPartOfInterpretation(i, section)) return i;
+  }
+  return std::string::npos;
+}
+
+// The number with the literal text of the section around it.
+std::string addTextToNumber(const std::string& number, const tTokens& tokens, const std::string& section) {
+  if (tokens.size() >= 2) return getTextFromFormatString(tokens[0]) + number + getTextFromFormatString(tokens[1]);
+  const size_t first = formatCharacter(section, false);
+  if (first == std::string::npos) return number + getTextFromFormatString(section.substr(section.empty() ? 0 : 1));
+  const size_t last = formatCharacter(section, true);
+  return getTextFromFormatString(section.substr(0, first)) + number + getTextFromFormatString(section.substr(last + 1));
+}
+
+// ---- Sections
+
+// The condition of a section ("[>=100]"), when it has one.
+bool conditionOf(const std::string& section, bool* holds, double value) {
+  const size_t open = section.rfind('['), close = section.rfind(']');
+  if (open == std::string::npos || close == std::string::npos || close < open) return false;
+  const std::string text = section.substr(open + 1, close - open - 1);
+  static const char* const kOperators[] = {">=", "<=", "<>", "=", ">", "<"};
+  for (size_t k = 0; k < std::size(kOperators); ++k) {
+    if (!startsWithCString(text, kOperators[k])) continue;
+    const double limit = std::strtod(text.c_str() + std::strlen(kOperators[k]), nullptr);
+    const bool results[] = {value >= limit, value <= limit, value != limit,
+                            value == limit, value > limit,  value < limit};
+    *holds = results[k];
+    return true;
+  }
+  return false;
+}
+
+// ---- Dates and times
+
+// A token holding "m" that stands for minutes: after an hour or before a
+// second.
+bool isMinuteID(size_t index, const tTokens& tokens) {
+  return (index > 0 && contains(tokens[index - 1], 'h')) ||
+         (index + 1 < tokens.size() && contains(tokens[index + 1], 's'));
+}
+
+// Month tokens in upper case, so that "M" tells months from minutes.
+void monthIDsToUpper(tTokens* tokens) {
+  for (size_t i = 0; i < tokens->size(); ++i) {
+    std::string& token = (*tokens)[i];
+    if (!contains(token, 'm') || isMinuteID(i, *tokens)) continue;
+    for (char& c : token) c = char(std::toupper(static_cast<unsigned char>(c)));
+  }
+}
+
+// One letter doubled ("d" gives "dd"), a two-digit year made four.
+std::string convertToTwoDigitsSpec(const std::string& token) {
+  if (token.size() == 1) return token + token;
+  if (token.size() == 2 && token[0] == 'y') return "yyyy";
+  return token;
+}
+
+char getRefChar(const std::string& token) {
+  if (token.empty()) return '\0';
+  return token[0] == '[' && token.size() > 1 ? token[1] : token[0];
+}
+
+// The rank of a token in the arrangement "hms0yMd"; tokens of other keys
+// after all of them.
+size_t rankOf(const std::string& token) {
+  const char key = getRefChar(token);
+  const char* const found = key ? std::strchr(kDateOrder, key) : nullptr;
+  return found ? size_t(found - kDateOrder) : std::strlen(kDateOrder);
+}
+
+bool compareDateTimeTokens(const std::string& a, const std::string& b) { return rankOf(a) < rankOf(b); }
+
+// The tokens in the fixed arrangement, separators and AM/PM markers
+// dropped: each goes before the first it precedes, equal keys in order.
+tTokens applyISO8601(const tTokens& tokens) {
+  tTokens arranged;
+  for (const std::string& original : tokens) {
+    const std::string token = convertToTwoDigitsSpec(original);
+    if (!token.empty() && std::strchr("-/:aAPp. ", token[0])) continue;
+    const auto before = std::find_if(arranged.begin(), arranged.end(),
+                                     [&](const std::string& placed) { return compareDateTimeTokens(token, placed); });
+    arranged.insert(before, token);
+  }
+  return arranged;
+}
+
+bool isPartOfTime(const std::string& token) { return token.find_first_of("hms0") != std::string::npos; }
+bool isPartOfDate(const std::string& token) { return !token.empty() && std::strchr("yMd", token[0]); }
+
+// The arranged tokens joined by their separators; 0 when two neighbours
+// are neither time nor date parts.
+int joinWithSeparators(const tTokens& tokens, tTokens* joined) {
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0) {
+      const std::string &a = tokens[i - 1], &b = tokens[i];
+      if (isPartOfTime(a) && isPartOfTime(b)) {
+        joined->push_back(":");
+      } else if ((isPartOfTime(a) && isPartOfDate(b)) || (isPartOfDate(a) && isPartOfTime(b))) {
+        joined->push_back(" ");
+      } else if (isPartOfDate(a) && isPartOfDate(b)) {
+        joined->push_back("-");
+      } else {
+        return 0;
+      }
+    }
+    joined->push_back(tokens[i]);
+  }
+  return 1;
+}
+
+struct tDateTime {
+  int is1904;
+  double serial;
+  unsigned day, month, year, hours, minutes, seconds, milliseconds;
+};
+
+std::string counted(long long value, size_t width) { return printed("%0*lld", int(width), value); }
+
+std::string nameOr(int (*name)(unsigned, CXString*), unsigned month, const std::string& token) {
+  CXString text;
+  return name(month, &text) ? text.getUTF8String() : token;
+}
+
+std::string dayNameOr(int (*name)(int, double, CXString*), const tDateTime& d, const std::string& token) {
+  CXString text;
+  return name(d.is1904, d.serial, &text) ? text.getUTF8String() : token;
+}
+
+std::string replaceToken(const std::string& token, const tDateTime& d) {
+  if (token == "mm") return printed("%02u", d.minutes);
+  if (token == "MM") return printed("%02u", d.month);
+  if (token == "MMM") return nameOr(getShortcutOfMonth, d.month, token);
+  if (token == "MMMM") return nameOr(getFullnameOfMonth, d.month, token);
+  if (token == "MMMMM") return nameOr(getFirstLetterOfMonth, d.month, token);
+  if (token == "dd") return printed("%02u", d.day);
+  if (token == "ddd") return dayNameOr(getShortcutOfDay, d, token);
+  if (token == "dddd") return dayNameOr(getFullnameOfDay, d, token);
+  if (token == "yy") return printed("%02u", d.year % 100);
+  if (token == "yyyy") return printed("%u", d.year);
+  if (token == "ss") return printed("%02u", d.seconds);
+  if (token == "hh") return printed("%02u", d.hours);
+  if (startsWithCString(token, "[h")) return counted(excelDateToHours(d.serial), token.size() - 2);
+  if (startsWithCString(token, "[m")) return counted(excelDateToMinutes(d.serial), token.size() - 2);
+  if (startsWithCString(token, "[s")) return counted(excelDateToSecs(d.serial), token.size() - 2);
+  if (startsWithCString(token, "0")) return counted(d.milliseconds, token.size());
+  return token;
+}
+
+// Whether the section, cleaned of brackets and quoted text, is a date or
+// time format: its first "#" or date letter is a letter.
+bool isDateTimeSection(const std::string& cleaned) {
+  const size_t first = cleaned.find_first_of("#ymdhs");
+  return first != std::string::npos && cleaned[first] != '#';
+}
+
+}  // namespace
+
+int CMSExcelFormatInterpreter::interpretFormat(int is1904, double value, const CXString& format, CXString* out) {
+  CXString section;
+  int negative = 0;
+  if (!getRelevantFormat(format, value, &section, &negative)) return 0;
+  if (negative) value = std::fabs(value);
+  return interpretAsDateTime(is1904, value, section, out) || interpretAsNumber(value, section, out);
+}
+
+int CMSExcelFormatInterpreter::getRelevantFormat(const CXString& format, double value, CXString* section,
+                                                 int* negative) {
+  const tTokens sections = getTokenList(format.getUTF8String(), ";");
+  *negative = 0;
+  auto picked = sections.end();
+  for (auto it = sections.begin(); it != sections.end() && picked == sections.end(); ++it) {
+    bool holds = false;
+    if (conditionOf(*it, &holds, value) && holds) picked = it;
+  }
+  if (picked == sections.end()) {
+    size_t index = 0;
+    if (value < 0 && sections.size() >= 2) {
+      index = 1;
+      *negative = 1;
+    } else if (!(value > 0) && !(value < 0) && sections.size() >= 3) {
+      index = 2;
+    }
+    picked = sections.begin() + std::ptrdiff_t(index);
+  }
+  std::string text = *picked;
+  if (const size_t general = text.find(kGeneral); general != std::string::npos) {
+    text.replace(general, std::strlen(kGeneral), kBuiltInFormats[0].format);
+  }
+  *section = CXString(text.c_str());
+  return 1;
+}
+
+int CMSExcelFormatInterpreter::interpretAsDateTime(int is1904, double value, const CXString& section,
+                                                   CXString* out) {
+  std::string cleaned = removeEmbeddedStrings('[', ']', "hms", lowered(section.getUTF8String()));
+  cleaned = removeEmbeddedStrings('"', '"', nullptr, cleaned);
+  if (!isDateTimeSection(cleaned) || !isExcelDateSerial(value)) return 0;
+  tDateTime d = {is1904, value, 0, 0, 0, 0, 0, 0, 0};
+  excelDateToDate(is1904, value, &d.day, &d.month, &d.year);
+  excelDateToTime(value, &d.hours, &d.minutes, &d.seconds, &d.milliseconds);
+  tTokens tokens = getTokenList(removeChar('\\', cleaned), kDateDelimiters);
+  monthIDsToUpper(&tokens);
+  tTokens joined;
+  if (!joinWithSeparators(applyISO8601(tokens), &joined)) return 0;
+  std::string text;
+  for (const std::string& token : joined) text += replaceToken(token, d);
+  *out = CXString(text.c_str());
+  return 1;
+}
+
+int CMSExcelFormatInterpreter::interpretAsNumber(double value, const CXString& section, CXString* out) {
+  const std::string format = section.getUTF8String();
+  if (isPartOfInterpretation('%', format)) value *= 100;
+  tTokens tokens;
+  std::string number;
+  if (isPartOfInterpretation('e', format)) {
+    number = scientificNumberString(value, format, &tokens);
+  } else if (isPartOfInterpretation('/', format)) {
+    // A fraction of digit places ("# ?/?") or of no denominator is a
+    // decimal with "/" for its point.
+    tokens = getTokenList(format, "/");
+    if (!fractionNumberString(value, tokens, &number)) number = getDoubleNumberString(value, format, '/', &tokens);
+  } else {
+    number = getDoubleNumberString(value, format, '.', &tokens);
+  }
+  const std::string text = addTextToNumber(number, tokens, format);
+  if (text.empty()) return 0;
+  *out = CXString(text.c_str());
+  return 1;
+}
+
+int CMSExcelFormatInterpreter::getFormatStringByID(unsigned index, CXString* out) {
+  for (const auto& builtIn : kBuiltInFormats) {
+    if (builtIn.index == index) {
+      *out = CXString(builtIn.format);
+      return 1;
+    }
+  }
+  return 0;
+}
