@@ -99,9 +99,7 @@ int getFirstLetterOfMonth(unsigned month, CXString* out) {
   return 1;
 }
 
-int getShortcutOfDay(int is1904, double serial, CXString* out) {
-  return dayName(kShortDayNames, is1904, serial, out);
-}
+int getShortcutOfDay(int is1904, double serial, CXString* out) { return dayName(kShortDayNames, is1904, serial, out); }
 int getFullnameOfDay(int is1904, double serial, CXString* out) { return dayName(kFullDayNames, is1904, serial, out); }
 
 void setExcelNamesResourceFile(const tRsrcFileRec* file) { g_namesFile = file; }

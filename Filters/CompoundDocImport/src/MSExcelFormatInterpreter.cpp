@@ -457,8 +457,7 @@ int CMSExcelFormatInterpreter::getRelevantFormat(const CXString& format, double 
   return 1;
 }
 
-int CMSExcelFormatInterpreter::interpretAsDateTime(int is1904, double value, const CXString& section,
-                                                   CXString* out) {
+int CMSExcelFormatInterpreter::interpretAsDateTime(int is1904, double value, const CXString& section, CXString* out) {
   std::string cleaned = removeEmbeddedStrings('[', ']', "hms", lowered(section.getUTF8String()));
   cleaned = removeEmbeddedStrings('"', '"', nullptr, cleaned);
   if (!isDateTimeSection(cleaned) || !isExcelDateSerial(value)) return 0;

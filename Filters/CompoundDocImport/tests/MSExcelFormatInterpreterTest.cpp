@@ -152,8 +152,8 @@ TEST_F(ExcelFormats, MonthAndWeekdayNamesAreTheModulesInTheThreadsLanguage) {
 
 TEST(ExcelFormatTable, BuiltInFormatsAreTheTablesAndNoOthers) {
   for (unsigned index = 0; index <= 60; ++index) {
-    const bool listed = index <= 4 || (index >= 9 && index <= 22) || (index >= 37 && index <= 40) ||
-                        (index >= 45 && index <= 49);
+    const bool listed =
+        index <= 4 || (index >= 9 && index <= 22) || (index >= 37 && index <= 40) || (index >= 45 && index <= 49);
     CXString format;
     EXPECT_EQ(listed, CMSExcelFormatInterpreter::getFormatStringByID(index, &format) == 1) << index;
   }

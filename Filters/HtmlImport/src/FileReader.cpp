@@ -14,6 +14,11 @@ constexpr u64 kMaxPageBytes = 0x3FFFFFFE;
 
 bool isWhiteSpace(u32 c) { return c <= 0x20; }
 
+template <typename Unit>
+Unit lowerAscii(Unit c) {
+  return c >= 'A' && c <= 'Z' ? Unit(c + ('a' - 'A')) : c;
+}
+
 int equalsIgnoringCapitals(const u8* text, const u8* pattern, u32 length) {
   return CDataReading::isEqualWithoutCap(text, pattern, length);
 }
@@ -123,14 +128,16 @@ bool CTextReader<Unit>::matchesAt(u32 index, const Unit* pattern, u32 length) co
 }
 
 template <typename Unit>
-int CTextReader<Unit>::findStringInArea(const Unit* pattern, u32 length, u32 from, u32 to, int* found,
-                                        u32* position) {
+int CTextReader<Unit>::findStringInArea(const Unit* pattern, u32 length, u32 from, u32 to, int* found, u32* position) {
   *found = 0;
   if (!pattern || length == 0 || from >= to || to >= m_size) return 0;
   *position = from;
   if (length > to - from) return 1;
+  // The first character rules out most places before the whole pattern
+  // is compared.
+  const Unit* const text = m_text.get();
   for (u32 i = from; i <= to - length; ++i) {
-    if (matchesAt(i, pattern, length)) {
+    if (lowerAscii(text[i]) == pattern[0] && matchesAt(i, pattern, length)) {
       *found = 1;
       *position = m_position = i + length;
       return 1;
@@ -161,8 +168,9 @@ int CTextReader<Unit>::findStringBackwardInArea(const Unit* pattern, u32 length,
   if (!pattern || length == 0 || from >= to || to >= m_size) return 0;
   *position = from;
   if (length > to - from) return 1;
+  const Unit* const text = m_text.get();
   for (u32 i = to - length + 1; i-- > from;) {
-    if (matchesAt(i, pattern, length)) {
+    if (lowerAscii(text[i]) == pattern[0] && matchesAt(i, pattern, length)) {
       *found = 1;
       // Just before the match's last character; a one-character match at
       // the very start has no such index and gives 0.
@@ -179,14 +187,12 @@ int CTextReader<Unit>::findStringBackward(const Unit* pattern, u32 length, int* 
 }
 
 template <typename Unit>
-int CTextReader<Unit>::findStringBackwardFromPos(const Unit* pattern, u32 length, u32 from, int* found,
-                                                 u32* position) {
+int CTextReader<Unit>::findStringBackwardFromPos(const Unit* pattern, u32 length, u32 from, int* found, u32* position) {
   return findStringBackwardInArea(pattern, length, from, m_size ? m_size - 1 : 0, found, position);
 }
 
 template <typename Unit>
-int CTextReader<Unit>::findStringBackwardUntilPos(const Unit* pattern, u32 length, u32 to, int* found,
-                                                  u32* position) {
+int CTextReader<Unit>::findStringBackwardUntilPos(const Unit* pattern, u32 length, u32 to, int* found, u32* position) {
   return findStringBackwardInArea(pattern, length, 0, to, found, position);
 }
 
@@ -232,9 +238,10 @@ int CTextReader<Unit>::writeContentUntilPos(Unit* out, u32 to, u32* count) {
 template <typename Unit>
 int CTextReader<Unit>::findAllAndReplaceWithChars(const Unit* pattern, u32 length, const Unit* chars) {
   if (!m_text || !pattern || !chars || length == 0) return 0;
+  Unit* const text = m_text.get();
   for (u32 i = 0; length <= m_size && i <= m_size - length; ++i) {
-    if (std::equal(pattern, pattern + length, m_text.get() + i)) {
-      std::copy_n(chars, length, m_text.get() + i);
+    if (text[i] == pattern[0] && std::equal(pattern, pattern + length, text + i)) {
+      std::copy_n(chars, length, text + i);
       i += length - 1;
     }
   }
@@ -259,7 +266,7 @@ int CTextReader<Unit>::eraseHTMLTag(const Unit* tag, u32 length, u32* newSize) {
   u32 kept = 0;
   for (u32 i = 0; i < m_size;) {
     u32 end = i;
-    if (length <= m_size - i && matchesAt(i, tag, length)) {
+    if (lowerAscii(text[i]) == tag[0] && length <= m_size - i && matchesAt(i, tag, length)) {
       end = i + length;
       if (!closed) {
         const Unit* const close = std::find(text + end, text + m_size, Unit('>'));
@@ -311,8 +318,8 @@ int CFileReader::getCharset(u32* codePage) const {
 
 bool CFileReader::endsCopiesWithBlank() const { return m_codePage != kCodePageUTF8; }
 
-int CFileReader::charsToUnicodeFromPos(const u8* source, u16* out, u32 count, u32 position, u8 stop,
-                                       u16 terminator, u32* converted) {
+int CFileReader::charsToUnicodeFromPos(const u8* source, u16* out, u32 count, u32 position, u8 stop, u16 terminator,
+                                       u32* converted) {
   if (!out) return 0;
   if (!source) {
     if (position >= size()) return 0;

@@ -28,6 +28,8 @@ class CPageText {
   size_t after(const char* lowerPattern, size_t from) const {
     const size_t length = std::strlen(lowerPattern);
     for (size_t i = from; length <= m_size && i <= m_size - length; ++i) {
+      const char c = m_text[i];
+      if ((c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) != lowerPattern[0]) continue;
       if (CDataReading::isEqualWithoutCap(reinterpret_cast<const u8*>(m_text + i),
                                           reinterpret_cast<const u8*>(lowerPattern), u32(length))) {
         return i + length;
@@ -159,8 +161,7 @@ std::vector<std::string> pictureValues(const CPageText& page, bool isMHT) {
       if (!source.empty()) values.push_back(source);
     }
   } else if (isMHT) {
-    for (size_t at = page.after("content-type: image/", 0); at != npos;
-         at = page.after("content-type: image/", at)) {
+    for (size_t at = page.after("content-type: image/", 0); at != npos; at = page.after("content-type: image/", at)) {
       const size_t start = page.after("content-location: ", at);
       if (start == npos) break;
       const size_t end = std::min(page.find('\r', start), page.find('\n', start));

@@ -9,8 +9,8 @@
 
 #include <cstring>
 #include <sstream>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "TestStreams.h"
@@ -77,8 +77,8 @@ TYPED_TEST(PageReaders, LoadingTakesTheWholeStreamOrNothing) {
   MemoryStream failing;
   failing.bytes = pageBytes<TypeParam>("<html>");
   failing.failAt = 6;
-  for (IDataStream* stream : {static_cast<IDataStream*>(&empty), static_cast<IDataStream*>(&huge),
-                              static_cast<IDataStream*>(&failing)}) {
+  for (IDataStream* stream :
+       {static_cast<IDataStream*>(&empty), static_cast<IDataStream*>(&huge), static_cast<IDataStream*>(&failing)}) {
     TypeParam reader;
     EXPECT_EQ(0, reader.initialize(nullptr, stream));
     u32 size = 0, position = 0;
@@ -134,15 +134,13 @@ TYPED_TEST(PageReaders, SearchesTakeTheTextsCapitalsAsSmallLetters) {
     int result, found;
     u32 position;
   } cases[] = {
-      {"charset", 0, 27, false, 1, 1, 13},
-      {"CharSet", 0, 27, false, 1, 0, 0},        // capitals in a pattern never match
-      {"<b>", 0, 22, false, 1, 0, 0},            // would take the character at `to`
-      {"<b>", 0, 23, false, 1, 1, 23},
-      {"charset", 8, 12, false, 1, 0, 8},        // longer than the area
-      {"b", 5, 5, false, 0, 0, 0},               // from not below to
-      {"b", 0, 28, false, 0, 0, 0},              // to not below the size
-      {"", 0, 27, false, 0, 0, 0},               // empty pattern
-      {"b>", 0, 27, true, 1, 1, 21},             // the last "b>" before `to`, at its "b"
+      {"charset", 0, 27, false, 1, 1, 13}, {"CharSet", 0, 27, false, 1, 0, 0},  // capitals in a pattern never match
+      {"<b>", 0, 22, false, 1, 0, 0},                                           // would take the character at `to`
+      {"<b>", 0, 23, false, 1, 1, 23},     {"charset", 8, 12, false, 1, 0, 8},  // longer than the area
+      {"b", 5, 5, false, 0, 0, 0},                                              // from not below to
+      {"b", 0, 28, false, 0, 0, 0},                                             // to not below the size
+      {"", 0, 27, false, 0, 0, 0},                                              // empty pattern
+      {"b>", 0, 27, true, 1, 1, 21},                                            // the last "b>" before `to`, at its "b"
       {"<meta", 0, 27, true, 1, 1, 3},
   };
   for (const auto& c : cases) {
@@ -154,8 +152,9 @@ TYPED_TEST(PageReaders, SearchesTakeTheTextsCapitalsAsSmallLetters) {
     u32 position = 77;
     const u32 from = c.from + page.start, to = c.to + page.start;
     const int result =
-        c.backward ? page.reader.findStringBackwardInArea(pattern.data(), u32(pattern.size()), from, to, &found, &position)
-                   : page.reader.findStringInArea(pattern.data(), u32(pattern.size()), from, to, &found, &position);
+        c.backward
+            ? page.reader.findStringBackwardInArea(pattern.data(), u32(pattern.size()), from, to, &found, &position)
+            : page.reader.findStringInArea(pattern.data(), u32(pattern.size()), from, to, &found, &position);
     EXPECT_EQ(c.result, result);
     EXPECT_EQ(c.found, found);
     if (c.result) {
@@ -280,8 +279,8 @@ TEST(PageCharsets, NamesAndNumbersSetTheCodePageOrChangeNothing) {
     SCOPED_TRACE(c.name ? c.name : std::to_string(c.number));
     tLoaded<CFileReader> page("x");
     ASSERT_EQ(1, page.reader.setCharset(1252));
-    EXPECT_EQ(c.result, c.name ? page.reader.setCharset(c.name, u32(std::strlen(c.name)))
-                               : page.reader.setCharset(c.number));
+    EXPECT_EQ(c.result,
+              c.name ? page.reader.setCharset(c.name, u32(std::strlen(c.name))) : page.reader.setCharset(c.number));
     EXPECT_EQ(c.codePage, charsetOf(page.reader));
   }
 }
@@ -291,19 +290,20 @@ TEST(PageCharsets, LatinOneBytesBecomeUnitsOfTheSameValue) {
   ASSERT_EQ(1, page.loaded);
   std::u16string out(20, u'#');
   u32 converted = 0;
-  ASSERT_EQ(1, page.reader.charsToUnicodeFromPos(nullptr, reinterpret_cast<u16*>(out.data()), 20, 0, '<', 0, &converted));
+  ASSERT_EQ(1,
+            page.reader.charsToUnicodeFromPos(nullptr, reinterpret_cast<u16*>(out.data()), 20, 0, '<', 0, &converted));
   EXPECT_EQ(10u, converted);
   EXPECT_EQ(u"caf\u00E9 \u00FFmore", out.substr(0, converted));
   EXPECT_EQ(u'\0', out[converted]);
   // 255 stands for no stop byte: "ÿ" stays in the run.
-  ASSERT_EQ(1, page.reader.charsToUnicodeFromPos(nullptr, reinterpret_cast<u16*>(out.data()), 7, 0, 255, u'|',
-                                                 &converted));
+  ASSERT_EQ(
+      1, page.reader.charsToUnicodeFromPos(nullptr, reinterpret_cast<u16*>(out.data()), 7, 0, 255, u'|', &converted));
   EXPECT_EQ(u"caf\u00E9 \u00FFm|", out.substr(0, converted + 1));
   // A page declared UTF-8 decodes its runs.
   tLoaded<CFileReader> utf8("caf\xC3\xA9!");
   ASSERT_EQ(1, utf8.reader.setCharset(65001));
-  ASSERT_EQ(1, utf8.reader.charsToUnicodeFromPos(nullptr, reinterpret_cast<u16*>(out.data()), 6, 0, '!', 0,
-                                                 &converted));
+  ASSERT_EQ(1,
+            utf8.reader.charsToUnicodeFromPos(nullptr, reinterpret_cast<u16*>(out.data()), 6, 0, '!', 0, &converted));
   EXPECT_EQ(u"caf\u00E9", out.substr(0, converted));
 }
 

@@ -60,8 +60,7 @@ TEST(PagePictures, PagesListTheirPicturesJoinedToTheirFolderOrURL) {
       {"the same folder", "<img src=\"./a.png\">", url, true, "http://host/dir/sub/a.png\n"},
       {"a host with a port", "<img src=\"b.gif\">", "http://host:8080/dir/page.html", true,
        "http://host:8080/dir/b.gif\n"},
-      {"scripted pictures", "dyn.img(\"http://h/a.jpeg\") dyn.img(\"http://h/b.bmp\")", url, true,
-       "http://h/a.jpeg\n"},
+      {"scripted pictures", "dyn.img(\"http://h/a.jpeg\") dyn.img(\"http://h/b.bmp\")", url, true, "http://h/a.jpeg\n"},
       {"a path of 3 characters", "<img src=\"x.png\">", "a/b", false, ""},
       {"a URL of 8 characters", "<img src=\"x.png\">", "http://h", true, ""},
   };

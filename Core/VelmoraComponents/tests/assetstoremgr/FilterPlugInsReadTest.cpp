@@ -28,10 +28,10 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CLocaleDescriptor.h"
+#include "CMemoryAssetInformation.h"
 #include "COptionsWrapper.h"
 #include "CPackOwner.h"
 #include "CPixmapFieldValue.h"
-#include "CMemoryAssetInformation.h"
 #include "CStdSet.h"
 #include "CompoundFileBuilder.h"
 #include "FieldIdentifiers.h"
@@ -52,12 +52,12 @@
 #include "TestStrings.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
 #include "comsComponentsFactory.h"
+#include "ommMemory.h"
 #include "osFileSpec.h"
 #include "runtime/locLocaleFiles.h"
 #include "support/ItemText.h"
 #include "uStringUtils.h"
 #include "upkPack.h"
-#include "ommMemory.h"
 
 namespace {
 
@@ -270,9 +270,8 @@ class FilterPlugInsTag : public FilterPlugInsRead {
             1, CCatalogerAssetTag::newObject(CXString(), CXString(), catalog, item, -1, kCatalogerAssetTagAdding,
                                              nullptr, nullptr, IID_IAssetInformation, reinterpret_cast<void**>(&tag)))
             << takeError();
-        ASSERT_EQ(kcomSuccess,
-                  filters->readAssetInformation(
-                      assetOf(manager, folder.path(files[i].name), files[i].name, files[i].fork), tag))
+        ASSERT_EQ(kcomSuccess, filters->readAssetInformation(
+                                   assetOf(manager, folder.path(files[i].name), files[i].name, files[i].fork), tag))
             << takeError();
         expectValues(item, files[i]);
       }
@@ -531,8 +530,15 @@ TEST_F(ConfigurableFormatsTag, AFileOfADefinedExtensionGetsTheDefinitionsThumbna
   ASSERT_FALSE(icon.empty());
   const std::string fork = rsrc_builder::forkBytes({{"TEXT", 128, "", "Ground floor, r\x8evis\x8e"}});
   catalog(folder,
-          {{"plan.abc", "", "", "", {},
-            {{&g_fidFileFormat, "Floor Plan"}, {&g_fidNotes, "Ground floor, r\xC3\xA9vis\xC3\xA9"}}, fork, 24, 16}},
+          {{"plan.abc",
+            "",
+            "",
+            "",
+            {},
+            {{&g_fidFileFormat, "Floor Plan"}, {&g_fidNotes, "Ground floor, r\xC3\xA9vis\xC3\xA9"}},
+            fork,
+            24,
+            16}},
           [&](tSession& s) {
             CInterfacePtr<IOptions> options;
             ASSERT_EQ(1, COptionsWrapper::createOptionsWrapper(s.options("Photos"), CXString(CLSID_ConfigurableImport),
@@ -566,17 +572,16 @@ std::string document(const _GUID& clsid, const std::string& title, const std::st
   namespace ps = propertyset;
   using namespace std::string_literals;
   CompoundFileBuilder builder;
-  std::string file = builder.build(
-      {compoundStream(u"\x0005SummaryInformation",
-                      ps::stream({{SST_FMTID_SummaryInformation,
-                                   {{1, ps::codePage(1252)},
-                                    {2, ps::string8(title + '\0')},
-                                    {4, ps::string8(author + '\0')},
-                                    {5, ps::string8("north, south\0"s)}}}})),
-       compoundStream(u"\x0005"
-                      u"DocumentSummaryInformation",
-                      ps::stream({{SST_FMTID_DocSummaryInformation,
-                                   {{1, ps::codePage(1252)}, {15, ps::string8("Northwind\0"s)}}}}))});
+  std::string file =
+      builder.build({compoundStream(u"\x0005SummaryInformation", ps::stream({{SST_FMTID_SummaryInformation,
+                                                                              {{1, ps::codePage(1252)},
+                                                                               {2, ps::string8(title + '\0')},
+                                                                               {4, ps::string8(author + '\0')},
+                                                                               {5, ps::string8("north, south\0"s)}}}})),
+                     compoundStream(u"\x0005"
+                                    u"DocumentSummaryInformation",
+                                    ps::stream({{SST_FMTID_DocSummaryInformation,
+                                                 {{1, ps::codePage(1252)}, {15, ps::string8("Northwind\0"s)}}}}))});
   std::memcpy(&file[builder.entryOffset(0) + 80], &clsid, sizeof clsid);
   return file;
 }
@@ -609,8 +614,8 @@ TEST_F(CompoundDocumentsRead, EachFileGetsItsFormatAndDocumentProperties) {
     CInterfacePtr<IFilterMgr> filters;
     ASSERT_EQ(kcomSuccess, manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)));
     CStdSet<_GUID> fields;
-    for (const _GUID* field : {&g_fidFileFormat, &g_fidFormatIdentifier, &g_fidTitle, &g_fidAuthor, &g_fidKeywords,
-                               &g_fidCompany}) {
+    for (const _GUID* field :
+         {&g_fidFileFormat, &g_fidFormatIdentifier, &g_fidTitle, &g_fidAuthor, &g_fidKeywords, &g_fidCompany}) {
       fields.add(*field);
     }
     for (const auto& file : files) {
