@@ -15,12 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "AssetAccessStub.h"
 #include "BenchFolder.h"
 #include "GeneratedPages.h"
 #include "HTML_Parser.h"
+#include "MemoryPageAsset.h"
 #include "TestPaths.h"
-#include "TestStreams.h"
 
 namespace {
 
@@ -35,34 +34,12 @@ int64_t corpusBytes() {
   return bytes;
 }
 
-// A page held in memory.
-class CMemoryPage final : public CAssetAccessStub {
- public:
-  explicit CMemoryPage(IDataStream* stream) : m_stream(stream) {}
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  int hasDataStream() override { return 0; }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    *out = m_stream;
-    return kcomSuccess;
-  }
-
- private:
-  IDataStream* m_stream;
-};
-
 void BM_HtmlParser(benchmark::State& state) {
-  std::vector<MemoryStream> streams(pages().size());
-  for (size_t i = 0; i < streams.size(); ++i) streams[i].bytes = pages()[i];
   tHTMLSetupValues settings;
   size_t textUnits = 0;
   for (auto _ : state) {
-    for (MemoryStream& stream : streams) {
-      CMemoryPage page(&stream);
+    for (const std::string& bytes : pages()) {
+      CMemoryPageAsset page(bytes);
       CMetadataStrings strings(kHTMLStringCount, 1);
       u8 charset[kHTMLCharsetBufferBytes] = {};
       if (!CHTML_Parser().parseHTML(&page, 0, settings, &strings, charset, nullptr)) {

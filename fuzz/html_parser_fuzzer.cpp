@@ -10,47 +10,14 @@
 #include <cstdint>
 #include <string>
 
-#include "AssetAccessStub.h"
-#include "CXString.h"
 #include "HTML_Parser.h"
-#include "TestStreams.h"
+#include "MemoryPageAsset.h"
 #include "ommMemory.h"
 
 namespace {
 
-// A page file at a fixed path over the fuzz input's bytes.
-class CPageAsset final : public CAssetAccessStub, public IUnixFileAssetAccess {
- public:
-  explicit CPageAsset(IDataStream* stream) : m_stream(stream) {}
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (iid == IID_IUnixFileAssetAccess) {
-      *out = static_cast<IUnixFileAssetAccess*>(this);
-      return kcomSuccess;
-    }
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  int hasDataStream() override { return 0; }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    *out = m_stream;
-    return kcomSuccess;
-  }
-  tResultCode getPathname(unsigned short** path) override {
-    return CXString("/srv/site/pages/page.html").getNewUString(path) ? kcomSuccess : kcomFailure;
-  }
-  tResultCode setPathname(unsigned short*) override { return kcomNotImplemented; }
-
- private:
-  IDataStream* m_stream;
-};
-
 void parse(const std::string& bytes, int isMHT, bool withPictures) {
-  MemoryStream stream;
-  stream.bytes = bytes;
-  CPageAsset asset(&stream);
+  CMemoryPageAsset asset(bytes, "/srv/site/pages/page.html");
   CMetadataStrings strings(kHTMLStringCount, 1);
   u8 charset[kHTMLCharsetBufferBytes] = {};
   char* pictures = nullptr;
