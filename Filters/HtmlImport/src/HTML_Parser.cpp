@@ -11,6 +11,7 @@
 #include "FileReader.h"
 #include "HTMLEntities.h"
 #include "IURLAssetAccess.h"
+#include "WebKitPixmap.h"
 #include "ommMemory.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -570,6 +571,14 @@ int CHTML_Parser::parseUnicodeHTML(IDataStream* stream, const tHTMLSetupValues& 
   scan.findHead();
   return scan.readTitle() && scan.readMetaValues() && (!settings.addText || scan.readText(settings)) &&
          correctHTMLStrings(strings);
+}
+
+int CHTML_Parser::getHTMLPreview(IAssetAccess* asset, IUnknown*, IPixmap** pixmap, int) {
+  if (!asset || !pixmap) return 0;
+  *pixmap = nullptr;
+  std::string location;
+  int isURL = 0;
+  return locationOf(asset, &location, &isURL) && CWebKitPixmap::createInstance(CXString(location.c_str()), pixmap);
 }
 
 int CHTML_Parser::correctHTMLStrings(CMetadataStrings* strings) {

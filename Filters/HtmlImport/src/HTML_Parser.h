@@ -17,6 +17,7 @@
 
 #include "IAssetAccess.h"
 #include "IDataStream.h"
+#include "IPixmap.h"
 #include "MetadataStrings.h"
 
 // The filter's settings the parse reads: whether to collect the page text,
@@ -46,6 +47,10 @@ class CHTML_Parser {
   // The UTF-16 page of `stream`: the same rows without character set or
   // pictures, values copied unit for unit.
   int parseUnicodeHTML(IDataStream* stream, const tHTMLSetupValues& settings, CMetadataStrings* strings);
+  // The rendered picture of the page of `asset` (its URL, else its POSIX
+  // path) in *pixmap with one reference (CWebKitPixmap); 0 without a
+  // location or a rendering. The manager and the flag play no part.
+  int getHTMLPreview(IAssetAccess* asset, IUnknown* manager, IPixmap** pixmap, int flag);
   // Every row with its character references replaced and its white space
   // collapsed; 0 only for a null table.
   int correctHTMLStrings(CMetadataStrings* strings);

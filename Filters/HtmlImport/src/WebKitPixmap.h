@@ -1,0 +1,56 @@
+// The picture of a rendered web page as a pixmap. The plug-in lays no page
+// out itself: its resource program "framecapture" renders the page at a
+// URL into a JPEG file in the temporary folder (two arguments, the URL and
+// the file; exit status 0 when the file is written), which is decoded into
+// a memory pixmap and served through IPixmap. The file lives only while
+// the pixmap is made, under a name of a new GUID, so that renderings on
+// several threads or processes never share one.
+
+#ifndef HTML_WEBKIT_PIXMAP_H
+#define HTML_WEBKIT_PIXMAP_H
+
+#include "CInterfacePtr.h"
+#include "COrvanTarget.h"
+#include "CXString.h"
+#include "IPixmap.h"
+
+class CWebKitPixmap : public COrvanTarget {
+  ORVAN_DECLARE_INTERFACE_MAP()
+ public:
+  // The rendered page at `location` (a URL, or a POSIX path made a file
+  // URL) in *out with one reference, and 1; 0 with *out null when it
+  // cannot be rendered (error 1000 when memory runs short; no other error
+  // is recorded).
+  static int createInstance(const CXString& location, IPixmap** out);
+
+  // Renders the page into the inner pixmap. With `isLocation` a location
+  // that does not start with "http" or "file:" is made a file URL, its
+  // UTF-8 bytes other than letters, digits and "/-.:_?~" escaped.
+  int initialize(const CXString& location, int isLocation);
+
+  // IPixmap, from the rendered picture; the quality is only kept.
+  int getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height);
+  int getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize, void* buffer);
+  int getQuality(int* quality);
+  int setQuality(int quality);
+
+  ORVAN_BEGIN_INTERFACE_PART(IPixmap, IPixmap)
+  tResultCode getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height) override;
+  tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize,
+                              void* buffer) override;
+  tResultCode getQuality(int* quality) override;
+  tResultCode setQuality(int quality) override;
+  ORVAN_END_INTERFACE_PART(IPixmap)
+
+ private:
+  CWebKitPixmap();
+  ~CWebKitPixmap() override;
+
+  CInterfacePtr<IPixmap> m_pixmap;
+  int m_quality = 1;
+};
+
+// `location` as the URL the renderer is given (see initialize).
+CXString webKitURLOf(const CXString& location);
+
+#endif  // HTML_WEBKIT_PIXMAP_H
