@@ -173,13 +173,9 @@ TEST_F(PageStoreTest, InsideAZipEntryTheIdentityIsThePathsHashPlusTheIndex) {
 }
 
 TEST_F(PageStoreTest, AnEntryOfARealArchiveHostsAPage) {
-  ASSERT_TRUE(pythonIn(folder, "z = zipfile.ZipFile('doc.zip', 'w')\n"
-                               "z.writestr('word/media/image1.png', b'picture')\nz.close()\n"));
-  RecordingZipStore zips;
-  tAccessRef archive, entry;
-  ASSERT_EQ(kcomSuccess, createArchiveAccess(&zips, fileAccess("doc.zip"), &archive));
-  ASSERT_EQ(kcomSuccess,
-            part<IArchive>(archive, IID_IArchive)->getAccessByName(1, CXString("word/media/image1.png"), &entry));
+  ASSERT_TRUE(python("doc.zip", "z.writestr('word/media/image1.png', b'picture')\n"));
+  const tAccessRef entry = this->entry("doc.zip", "word/media/image1.png");
+  ASSERT_TRUE(entry);
   RecordingAssetInformation record;
   readInto(page(entry, 3), &record);
   EXPECT_EQ(166574140 + 3, record.integer(g_fidAlmostUniqueAssetID));

@@ -1,7 +1,7 @@
 // What the tests of the asset-store base classes share: the test program's
 // string resources 507 and 508 in a test folder, hosts that are real files
-// of the built POSIX file store, hosts with set dates, and the texts and
-// references the classes hand out.
+// of the built POSIX file store or entries of real archives, hosts with
+// set dates, and the texts the classes hand out.
 
 #ifndef IMPORT_TESTS_PAGE_STORE_TEST_SUPPORT_H
 #define IMPORT_TESTS_PAGE_STORE_TEST_SUPPORT_H
@@ -13,16 +13,10 @@
 #include <string>
 
 #include "CInterfacePtr.h"
-#include "COrvanCOM.h"
 #include "CXString.h"
 #include "DatedAsset.h"
-#include "IAssetStore.h"
-#include "InstalledLocales.h"
 #include "ModuleIdentity.h"
 #include "PageStoreFixtures.h"
-#include "TestFolder.h"
-#include "TestPaths.h"
-#include "comRegistry.h"
 #include "uStringUtils.h"
 // tAccessRef, takeText, RecordingZipStore and the archives of Python's
 // zipfile.
@@ -64,23 +58,18 @@ class CNamedDatedAsset final : public CDatedAsset, public IAssetAccess2 {
   bool comparable = true;
 };
 
-class PageStoreTest : public InstalledLocales {
+// The ZIP store tests' fixture (the test folder, the POSIX file store, the
+// archives and their entries) with strings 507 and 508 of the test program.
+class PageStoreTest : public ZipStoreTest {
  protected:
   void SetUp() override {
-    InstalledLocales::SetUp();
-    ASSERT_TRUE(folder.ok());
+    ZipStoreTest::SetUp();
     m_savedSpec = gModuleSpec;
     useStrings("PageStrings", "Page %d of %s", "Page %d");
-    ASSERT_EQ(1, xStringInit());
-    const osFileSpec module(POSIX_FILE_STORE_MODULE);
-    ASSERT_EQ(1, comregRegisterModule(&module));
-    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_PosixFileStore, IID_IAssetStore,
-                                                               reinterpret_cast<void**>(&files)));
   }
   void TearDown() override {
-    xStringExit();
+    ZipStoreTest::TearDown();
     gModuleSpec = m_savedSpec;
-    InstalledLocales::TearDown();
   }
 
   // Makes the test program a module `name` whose strings 507 and 508 are
@@ -100,17 +89,7 @@ class PageStoreTest : public InstalledLocales {
   // The POSIX file access of a new file `name` of the test folder.
   tAccessRef file(const std::string& name) {
     folder.writeFile(name, "page data");
-    return fileAccess(name);
-  }
-  // The POSIX file access of the file `name` of the test folder.
-  tAccessRef fileAccess(const std::string& name) {
-    tAccessRef access;
-    EXPECT_EQ(kcomSuccess, files->createAssetAccess(IID_IUnixFileAssetAccess, 0, &access));
-    CInterfacePtr<IUnixFileAssetAccess2> unix;
-    EXPECT_EQ(kcomSuccess, access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&unix)));
-    std::string path = folder.path(name);
-    EXPECT_EQ(kcomSuccess, unix->setPathname(path.data()));
-    return access;
+    return host(name);
   }
 
   // A page of `host` as the store's callers see it.
@@ -127,16 +106,6 @@ class PageStoreTest : public InstalledLocales {
     const tResultCode result = access->getNameInContainer(&name);
     return result == kcomSuccess ? takeText(name) : (uStringDispose(name), "<failed>");
   }
-
-  template <class Interface>
-  static CInterfacePtr<Interface> part(IUnknown* object, const _GUID& iid) {
-    CInterfacePtr<Interface> found;
-    EXPECT_EQ(kcomSuccess, object->QueryInterface(iid, reinterpret_cast<void**>(&found)));
-    return found;
-  }
-
-  TestFolder folder;
-  CInterfacePtr<IAssetStore> files;
 
  private:
   tRsrcFileRec m_savedSpec;
