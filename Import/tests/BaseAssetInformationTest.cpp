@@ -69,11 +69,8 @@ struct tInformationCase {
 
 // Reads the page's fields through the store into a new record.
 void readInto(IAssetAccess* access, RecordingAssetInformation* record) {
-  CTestPageStore* const store = new CTestPageStore;
-  CInterfacePtr<IAssetStore> reading;
-  ASSERT_EQ(kcomSuccess, store->ExternalQueryInterface(IID_IAssetStore, reinterpret_cast<void**>(&reading)));
-  store->ExternalRelease();
-  EXPECT_EQ(kcomSuccess, reading->readAssetInformation(access, record));
+  EXPECT_EQ(kcomSuccess,
+            Held<CTestPageStore>().as<IAssetStore>(IID_IAssetStore)->readAssetInformation(access, record));
 }
 
 void expectFields(const tInformationCase& c, RecordingAssetInformation& record) {

@@ -15,27 +15,17 @@
 
 namespace {
 
-// A test reference, released at the end of the scope.
-class RefHolder {
- public:
-  RefHolder() : ref(new CTestPageRef) {}
-  ~RefHolder() { ref->ExternalRelease(); }
-  RefHolder(const RefHolder&) = delete;
-  RefHolder& operator=(const RefHolder&) = delete;
+// The page index the reference holds, or -1.
+long long indexOf(CBaseAssetRef* ref) {
+  unsigned value = 0;
+  return ref->getPageIndex(&value) == kcomSuccess ? (long long)value : -1;
+}
 
-  // The page index the reference holds, or -1.
-  long long index() {
-    unsigned value = 0;
-    return ref->getPageIndex(&value) == kcomSuccess ? (long long)value : -1;
-  }
-  std::string hostName() const {
-    unsigned short* name = nullptr;
-    return ref->heldPack() && upkRecGetUString(ref->heldPack(), CBaseAssetRef::kHostNameKey, &name) ? takeText(name)
-                                                                                                   : "<none>";
-  }
-
-  CTestPageRef* const ref;
-};
+std::string hostNameOf(const CTestPageRef* ref) {
+  unsigned short* name = nullptr;
+  return ref->heldPack() && upkRecGetUString(ref->heldPack(), CBaseAssetRef::kHostNameKey, &name) ? takeText(name)
+                                                                                                 : "<none>";
+}
 
 // The pack's bytes in stream order, the pack left as it was.
 std::string streamFormOf(unsigned char** pack) {
@@ -63,14 +53,14 @@ class OversizedStream : public MemoryStream {
 
 TEST_F(PageStoreTest, AReferenceMadeFromAPageHoldsItsHostsNameAndIndex) {
   const tAccessRef host = file("book.indd");
-  RefHolder holder;
-  ASSERT_EQ(kcomSuccess, holder.ref->initialize(page(host, 5)));
-  EXPECT_EQ(5, holder.index());
-  EXPECT_EQ("book.indd", holder.hostName());
+  Held<CTestPageRef> holder;
+  ASSERT_EQ(kcomSuccess, holder->initialize(page(host, 5)));
+  EXPECT_EQ(5, indexOf(holder.object));
+  EXPECT_EQ("book.indd", hostNameOf(holder.object));
 
   unsigned short* first = nullptr;
   unsigned short* second = nullptr;
-  ASSERT_EQ(kcomSuccess, holder.ref->getDisplayString(&first, &second));
+  ASSERT_EQ(kcomSuccess, holder->getDisplayString(&first, &second));
   EXPECT_EQ("Page 5", takeText(first));
   EXPECT_EQ("book.indd", takeText(second));
 }
@@ -78,8 +68,8 @@ TEST_F(PageStoreTest, AReferenceMadeFromAPageHoldsItsHostsNameAndIndex) {
 TEST_F(PageStoreTest, ASourceThatIsNoPageLeavesTheReferenceAsItWas) {
   const tAccessRef host = file("book.indd");
   CNamedDatedAsset nameless("");
-  RefHolder holder;
-  ASSERT_EQ(kcomSuccess, holder.ref->initialize(page(host, 5)));
+  Held<CTestPageRef> holder;
+  ASSERT_EQ(kcomSuccess, holder->initialize(page(host, 5)));
   struct tCase {
     const char* what;
     tAccessRef source;
@@ -89,34 +79,34 @@ TEST_F(PageStoreTest, ASourceThatIsNoPageLeavesTheReferenceAsItWas) {
       {"a page whose host has no name", page(&nameless, 2)},
   };
   for (const tCase& c : cases) {
-    EXPECT_EQ(kcomFailure, holder.ref->initialize(c.source)) << c.what;
-    EXPECT_EQ(5, holder.index()) << c.what;
+    EXPECT_EQ(kcomFailure, holder->initialize(c.source)) << c.what;
+    EXPECT_EQ(5, indexOf(holder.object)) << c.what;
   }
-  EXPECT_EQ(kcomFailure, holder.ref->initialize(nullptr));
+  EXPECT_EQ(kcomFailure, holder->initialize(nullptr));
 }
 
 TEST_F(PageStoreTest, AReferenceNeverInitialisedHasNothingToSaveOrShow) {
-  RefHolder holder;
+  Held<CTestPageRef> holder;
   MemoryStream stream;
   stream.bytes = "kept";
-  EXPECT_EQ(kcomNotImplemented, holder.ref->saveToStream(&stream));
+  EXPECT_EQ(kcomNotImplemented, holder->saveToStream(&stream));
   EXPECT_EQ("kept", stream.bytes);
   unsigned index = 0;
   unsigned short* text = nullptr;
-  EXPECT_EQ(kcomFailure, holder.ref->getPageIndex(&index));
-  EXPECT_EQ(kcomFailure, holder.ref->getBaseDisplayString(&text));
+  EXPECT_EQ(kcomFailure, holder->getPageIndex(&index));
+  EXPECT_EQ(kcomFailure, holder->getBaseDisplayString(&text));
   EXPECT_EQ(nullptr, text);
 }
 
 TEST_F(PageStoreTest, ASavedReferenceIsExactlyItsPackInStreamOrderAndLoadsBack) {
   const tAccessRef host = file("book.indd");
-  RefHolder saved;
-  ASSERT_EQ(kcomSuccess, saved.ref->initialize(page(host, 7)));
-  const std::string expected = streamFormOf(saved.ref->heldPack());
+  Held<CTestPageRef> saved;
+  ASSERT_EQ(kcomSuccess, saved->initialize(page(host, 7)));
+  const std::string expected = streamFormOf(saved->heldPack());
   for (const std::string& before : {std::string(), std::string(4096, 'x')}) {
     MemoryStream stream;
     stream.bytes = before;
-    ASSERT_EQ(kcomSuccess, saved.ref->saveToStream(&stream));
+    ASSERT_EQ(kcomSuccess, saved->saveToStream(&stream));
     EXPECT_EQ(expected, stream.bytes) << "previous content of " << before.size() << " bytes";
   }
   EXPECT_EQ("reco", expected.substr(0, 4));
@@ -124,22 +114,22 @@ TEST_F(PageStoreTest, ASavedReferenceIsExactlyItsPackInStreamOrderAndLoadsBack) 
 
   CInterfacePtr<IDataStream> stream;
   ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
-  ASSERT_EQ(kcomSuccess, saved.ref->saveToStream(stream));
-  RefHolder loaded;
-  ASSERT_EQ(kcomSuccess, loaded.ref->initialize(stream)) << "a stream source is loaded";
-  EXPECT_EQ(7, loaded.index());
-  EXPECT_EQ("book.indd", loaded.hostName());
+  ASSERT_EQ(kcomSuccess, saved->saveToStream(stream));
+  Held<CTestPageRef> loaded;
+  ASSERT_EQ(kcomSuccess, loaded->initialize(stream)) << "a stream source is loaded";
+  EXPECT_EQ(7, indexOf(loaded.object));
+  EXPECT_EQ("book.indd", hostNameOf(loaded.object));
 
   MemoryStream failing;
   failing.failAt = 7;
-  EXPECT_EQ(kcomFailure, saved.ref->saveToStream(&failing));
-  EXPECT_EQ(7, saved.index()) << "the pack is back in host order";
+  EXPECT_EQ(kcomFailure, saved->saveToStream(&failing));
+  EXPECT_EQ(7, indexOf(saved.object)) << "the pack is back in host order";
 }
 
 TEST_F(PageStoreTest, AStreamWithoutAUsablePackIsRefusedOrGivesNoIndex) {
   const tAccessRef host = file("book.indd");
-  RefHolder source;
-  ASSERT_EQ(kcomSuccess, source.ref->initialize(page(host, 3)));
+  Held<CTestPageRef> source;
+  ASSERT_EQ(kcomSuccess, source->initialize(page(host, 3)));
   Pack withoutIndex = Pack::record(), textIndex = Pack::record(), byteIndex = Pack::record();
   ASSERT_EQ(1, upkRecPutCXString(withoutIndex.get(), CBaseAssetRef::kHostNameKey, CXString("book.indd")));
   ASSERT_EQ(1, upkRecPutCXString(textIndex.get(), CBaseAssetRef::kPageIndexKey, CXString("3")));
@@ -157,28 +147,28 @@ TEST_F(PageStoreTest, AStreamWithoutAUsablePackIsRefusedOrGivesNoIndex) {
       {"a page index of bytes", streamFormOf(byteIndex.get()), kcomSuccess},
   };
   for (const tCase& c : cases) {
-    RefHolder holder;
-    ASSERT_EQ(kcomSuccess, holder.ref->initialize(page(host, 9)));
+    Held<CTestPageRef> holder;
+    ASSERT_EQ(kcomSuccess, holder->initialize(page(host, 9)));
     MemoryStream stream;
     stream.bytes = c.bytes;
-    EXPECT_EQ(c.loaded, holder.ref->loadFromStream(&stream)) << c.what;
-    EXPECT_EQ(c.loaded == kcomSuccess ? -1 : 9, holder.index()) << c.what;
+    EXPECT_EQ(c.loaded, holder->loadFromStream(&stream)) << c.what;
+    EXPECT_EQ(c.loaded == kcomSuccess ? -1 : 9, indexOf(holder.object)) << c.what;
     unsigned short* text = nullptr;
-    EXPECT_EQ(c.loaded == kcomSuccess ? kcomFailure : kcomSuccess, holder.ref->getBaseDisplayString(&text))
+    EXPECT_EQ(c.loaded == kcomSuccess ? kcomFailure : kcomSuccess, holder->getBaseDisplayString(&text))
         << c.what;
     uStringDispose(text);
   }
 }
 
 TEST_F(PageStoreTest, AStreamTooLargeForAPackIsRefusedBeforeItIsRead) {
-  RefHolder holder;
+  Held<CTestPageRef> holder;
   for (u64 size : {0xFFFFFFFFull, 0x100000000ull, ~0ull}) {
     OversizedStream stream;
     stream.claimed = size;
     unsigned char** pack = nullptr;
     EXPECT_EQ(0, CBaseAssetRef::streamToPack(&stream, &pack)) << size;
     EXPECT_EQ(nullptr, pack);
-    EXPECT_EQ(kcomFailure, holder.ref->loadFromStream(&stream)) << size;
+    EXPECT_EQ(kcomFailure, holder->loadFromStream(&stream)) << size;
     EXPECT_EQ(0, stream.reads) << size;
   }
 }
@@ -196,20 +186,17 @@ TEST_F(PageStoreTest, TheDisplayTextIsString508WithThePageIndex) {
   };
   for (const tCase& c : cases) {
     useStrings(c.module, "-", c.display);
-    RefHolder holder;
-    ASSERT_EQ(kcomSuccess, holder.ref->initialize(page(host, 12)));
+    Held<CTestPageRef> holder;
+    ASSERT_EQ(kcomSuccess, holder->initialize(page(host, 12)));
     unsigned short* text = nullptr;
-    EXPECT_EQ(kcomSuccess, holder.ref->getBaseDisplayString(&text)) << c.display;
+    EXPECT_EQ(kcomSuccess, holder->getBaseDisplayString(&text)) << c.display;
     EXPECT_EQ(c.expected, takeText(text));
   }
 }
 
 TEST_F(PageStoreTest, TheStoreMakesReferencesThatFindThePageAgain) {
   const tAccessRef host = file("book.indd");
-  CTestPageStore* const store = new CTestPageStore;
-  CInterfacePtr<IAssetStoreInAsset> inAsset;
-  ASSERT_EQ(kcomSuccess, store->ExternalQueryInterface(IID_IAssetStoreInAsset, reinterpret_cast<void**>(&inAsset)));
-  store->ExternalRelease();
+  const auto inAsset = Held<CTestPageStore>().as<IAssetStoreInAsset>(IID_IAssetStoreInAsset);
   CInterfacePtr<IAssetRef> ref;
   tAccessRef referencedHost;
   ASSERT_EQ(kcomSuccess, inAsset->createAssetRef(page(host, 4), &ref, &referencedHost));

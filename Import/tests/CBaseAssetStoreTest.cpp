@@ -18,24 +18,6 @@
 
 namespace {
 
-// A new test store, released at the end of the scope.
-class StoreHolder {
- public:
-  StoreHolder() : store(new CTestPageStore) {}
-  ~StoreHolder() { store->ExternalRelease(); }
-  StoreHolder(const StoreHolder&) = delete;
-  StoreHolder& operator=(const StoreHolder&) = delete;
-
-  template <class Interface>
-  CInterfacePtr<Interface> as(const _GUID& iid) {
-    CInterfacePtr<Interface> found;
-    EXPECT_EQ(kcomSuccess, store->ExternalQueryInterface(iid, reinterpret_cast<void**>(&found)));
-    return found;
-  }
-
-  CTestPageStore* const store;
-};
-
 struct tDefaultCase {
   const char* operation;
   std::function<tResultCode(IPlugInModule*, IAssetStore*, IAssetStoreInAsset*)> call;
@@ -93,7 +75,7 @@ TEST_F(PageStoreTest, TheStoreAnswersWhatItDoesNotOfferWithTheDefaults) {
       {"in-asset canBrowseForMultipleAssets",
        [&](auto*, auto*, auto* i) { return i->canBrowseForMultipleAssets(0, nullptr); }, 1},
   };
-  StoreHolder holder;
+  Held<CTestPageStore> holder;
   const auto module = holder.as<IPlugInModule>(IID_IPlugInModule);
   const auto store = holder.as<IAssetStore>(IID_IAssetStore);
   const auto inAsset = holder.as<IAssetStoreInAsset>(IID_IAssetStoreInAsset);
@@ -110,13 +92,13 @@ TEST_F(PageStoreTest, TheStoreAnswersWhatItDoesNotOfferWithTheDefaults) {
   flag = 7;
   EXPECT_EQ(kcomSuccess, store->canConvertToAssetAccessCollection(nullptr, &flag));
   EXPECT_EQ(0, flag);
-  EXPECT_EQ(kcomSuccess, holder.store->CBaseAssetStore::readAssetInformation(nullptr, nullptr));
-  EXPECT_EQ(kcomSuccess, holder.store->CBaseAssetStore::getDefaultMasterCategoryName(&text));
+  EXPECT_EQ(kcomSuccess, holder->CBaseAssetStore::readAssetInformation(nullptr, nullptr));
+  EXPECT_EQ(kcomSuccess, holder->CBaseAssetStore::getDefaultMasterCategoryName(&text));
   EXPECT_EQ("$Categories", takeText(text));
 }
 
 TEST_F(PageStoreTest, TheFieldSupportPartsAnswerFromTheStoresTable) {
-  StoreHolder holder;
+  Held<CTestPageStore> holder;
   const auto fields = holder.as<IFieldSupport>(IID_IFieldSupport);
   unsigned count = 0;
   ASSERT_EQ(kcomSuccess, fields->countFields(&count));
@@ -145,7 +127,7 @@ TEST_F(PageStoreTest, TheFieldSupportPartsAnswerFromTheStoresTable) {
 TEST_F(PageStoreTest, InitializeKeepsTheLatestHostUntilTheFinalRelease) {
   CTestUnknown first, second;
   {
-    StoreHolder holder;
+    Held<CTestPageStore> holder;
     const auto module = holder.as<IPlugInModule>(IID_IPlugInModule);
     EXPECT_EQ(kcomSuccess, module->initialize(&first, nullptr));
     EXPECT_EQ(1u, first.held());
@@ -177,8 +159,8 @@ TEST_F(PageStoreTest, EveryObjectCountsAsALiveObjectOfItsModule) {
 
 TEST_F(PageStoreTest, TheParserHandsOutEachPageOfTheHostThenNoMore) {
   const tAccessRef host = file("book.indd");
-  StoreHolder holder;
-  holder.store->pageCount = 2;
+  Held<CTestPageStore> holder;
+  holder->pageCount = 2;
   CInterfacePtr<IAssetParser> parser;
   ASSERT_EQ(kcomSuccess, holder.as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->openAssetParser(host, &parser));
   for (unsigned expected = 1; expected <= 2; ++expected) {

@@ -58,6 +58,29 @@ class CNamedDatedAsset final : public CDatedAsset, public IAssetAccess2 {
   bool comparable = true;
 };
 
+// A new object of one of the test store's classes, released at the end of
+// the scope.
+template <class T>
+class Held {
+ public:
+  template <class... Arguments>
+  explicit Held(Arguments... arguments) : object(new T(arguments...)) {}
+  ~Held() { object->ExternalRelease(); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+  T* operator->() const { return object; }
+  // The object's interface `iid`, with a reference.
+  template <class Interface>
+  CInterfacePtr<Interface> as(const _GUID& iid) const {
+    CInterfacePtr<Interface> found;
+    EXPECT_EQ(kcomSuccess, object->ExternalQueryInterface(iid, reinterpret_cast<void**>(&found)));
+    return found;
+  }
+
+  T* const object;
+};
+
 // The ZIP store tests' fixture (the test folder, the POSIX file store, the
 // archives and their entries) with strings 507 and 508 of the test program.
 class PageStoreTest : public ZipStoreTest {
