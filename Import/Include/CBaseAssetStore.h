@@ -11,8 +11,10 @@
 // openAssetParser.
 //
 // The unit is compiled into each deriving plug-in, so that resource texts
-// and live-object counts are the plug-in's own. No locks: an object is
-// used by one thread at a time.
+// and live-object counts are the plug-in's own. The base takes no lock: its
+// only state is the host and the options, which initialize sets before the
+// store is used, so a derived store may serve several threads when its own
+// state allows it.
 
 #ifndef C_BASE_ASSET_STORE_H
 #define C_BASE_ASSET_STORE_H
