@@ -25,6 +25,7 @@
 #include "BiffRecordBuilder.h"
 #include "BitmapFileBuilder.h"
 #include "CAssetXRefFieldValue.h"
+#include "CBaseAssetRef.h"
 #include "CByteReader.h"
 #include "CCatalogPersistence.h"
 #include "CCatalogerChannel.h"
@@ -1248,6 +1249,37 @@ void seedTexts(const char* target, std::initializer_list<tNamedText> texts) {
 // entries with the Macintosh extra blocks, an extended timestamp and
 // AppleDouble companions beside them and under "__MACOSX/"), and one
 // written by the entry list's own appender.
+// Stored page references of the asset-store base classes: the base pack
+// of a page, of a whole layout (index 0xFFFFFFFF), and packs a reference
+// loads but takes no page index from.
+void baseAssetReferenceSeeds() {
+  enum tIndexItem { kLongIndex, kTextIndex, kNoIndex };
+  struct tReference {
+    const char* name;
+    const char* hostName;
+    tIndexItem item;
+    int32 index;
+  } const references[] = {
+      {"page-reference", "book.indd", kLongIndex, 3},
+      {"whole-layout", "project.qxp", kLongIndex, -1},
+      {"no-page-index", "book.indd", kNoIndex, 0},
+      {"text-page-index", "book.indd", kTextIndex, 3},
+  };
+  for (const tReference& reference : references) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack) && upkRecPutCXString(pack, CBaseAssetRef::kHostNameKey, CXString(reference.hostName)),
+            "page reference");
+    if (reference.item == kTextIndex) {
+      upkRecPutCXString(pack, CBaseAssetRef::kPageIndexKey, CXString(std::to_string(reference.index).c_str()));
+    } else if (reference.item == kLongIndex) {
+      upkRecPutLong(pack, CBaseAssetRef::kPageIndexKey, reference.index);
+    }
+    require(upkSwap(pack, 0), "page reference stream form");
+    seed("base_asset_reference_fuzzer", reference.name, bytesOf(pack));
+    upkDispose(pack);
+  }
+}
+
 void zipSeeds() {
   const char* target = "zip_archive_fuzzer";
   const fs::path scratch = g_output / "zip-scratch";
@@ -1940,6 +1972,7 @@ int main(int argc, char** argv) {
   quickSearchSeeds();
   formulaSeeds();
   zipSeeds();
+  baseAssetReferenceSeeds();
   optionPathSeeds();
   packageSeeds();
   catalogerFrameSeeds();

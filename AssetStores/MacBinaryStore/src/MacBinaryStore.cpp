@@ -48,7 +48,7 @@ tResultCode handOut(COrvanTarget* object, const _GUID& iid, Interface** out) {
 
 }  // namespace
 
-ORVAN_BEGIN_INTERFACE_MAP(CMacBinaryStore, COrvanTarget)
+ORVAN_BEGIN_INTERFACE_MAP(CMacBinaryStore, CBaseAssetStore)
 ORVAN_INTERFACE_PART(CMacBinaryStore, IID_IPlugInModule, IPlugInModule)
 ORVAN_INTERFACE_PART(CMacBinaryStore, IID_IFieldSupport, IFieldSupport)
 ORVAN_INTERFACE_PART(CMacBinaryStore, IID_IFieldSupport2, IFieldSupport2)
@@ -61,11 +61,21 @@ ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_CREATABLE(CMacBinaryStore, CLSID_MacBinaryStore, "Orvan.AssetStore.MacBinary.1",
                           "Orvan MacBinary AssetStore", 1, kStoreCategories)
 
-CMacBinaryStore::CMacBinaryStore() : m_fieldSupport(sizeof kFields / sizeof kFields[0], kFields) {
-  increaseModuleUsage(__FILE__, __LINE__);
+CMacBinaryStore::CMacBinaryStore() : CBaseAssetStore(sizeof kFields / sizeof kFields[0], kFields) {}
+
+tResultCode CMacBinaryStore::initialize(IUnknown*, IOptions*) { return kcomSuccess; }
+
+tResultCode CMacBinaryStore::getVersion(unsigned* version) {
+  *version = 1;
+  return kcomSuccess;
 }
 
-CMacBinaryStore::~CMacBinaryStore() { decreaseModuleUsage(__FILE__, __LINE__); }
+tResultCode CMacBinaryStore::showAboutDialog() { return kcomSuccess; }
+
+tResultCode CMacBinaryStore::showSetupDialog(int* changed) {
+  *changed = 0;
+  return kcomSuccess;
+}
 
 tResultCode CMacBinaryStore::getUIName(unsigned language, unsigned short** name) {
   CXString text;
@@ -125,131 +135,12 @@ tResultCode CMacBinaryStore::openAssetParser(IAssetAccess* container, IAssetPars
   return handOut(parser, IID_IAssetParser, out);
 }
 
-// ---- The nested interface parts: constant answers, and calls handed to
-// the class.
-
-#define MAC_BINARY_STORE_CALL(Part, call)       \
-  ORVAN_METHOD_PROLOGUE(CMacBinaryStore, Part); \
-  return pThis->call
-
-ORVAN_IMPLEMENT_IUNKNOWN(CMacBinaryStore, IPlugInModule)
-ORVAN_IMPLEMENT_IUNKNOWN(CMacBinaryStore, IFieldSupport)
-ORVAN_IMPLEMENT_IUNKNOWN(CMacBinaryStore, IFieldSupport2)
-ORVAN_IMPLEMENT_IUNKNOWN(CMacBinaryStore, IFieldSupport3)
-ORVAN_IMPLEMENT_IUNKNOWN(CMacBinaryStore, IFieldSupport4)
-ORVAN_IMPLEMENT_IUNKNOWN(CMacBinaryStore, IAssetStore)
-ORVAN_IMPLEMENT_IUNKNOWN(CMacBinaryStore, IAssetStoreInAsset)
-
-tResultCode CMacBinaryStore::XIPlugInModule::initialize(IUnknown*, IOptions*) { return kcomSuccess; }
-tResultCode CMacBinaryStore::XIPlugInModule::getUIName(unsigned int language, unsigned short** name) {
-  MAC_BINARY_STORE_CALL(IPlugInModule, getUIName(language, name));
-}
-tResultCode CMacBinaryStore::XIPlugInModule::getVersion(unsigned int* version) {
-  *version = 1;
-  return kcomSuccess;
-}
-tResultCode CMacBinaryStore::XIPlugInModule::showAboutDialog() { return kcomSuccess; }
-// The store has no setup: the answer "no".
-tResultCode CMacBinaryStore::XIPlugInModule::hasSetup() { return 1; }
-tResultCode CMacBinaryStore::XIPlugInModule::showSetupDialog(int* changed) {
-  *changed = 0;
-  return kcomSuccess;
+tResultCode CMacBinaryStore::browseForMultipleAssets(unsigned, unsigned short*, IAssetAccess*, int*,
+                                                     IAssetAccessCollection**) {
+  return kcomFailure;
 }
 
-tResultCode CMacBinaryStore::XIFieldSupport::countFields(unsigned* count) {
-  MAC_BINARY_STORE_CALL(IFieldSupport, m_fieldSupport.countFields(count));
-}
-tResultCode CMacBinaryStore::XIFieldSupport::getIndFieldID(unsigned index, _GUID* field) {
-  MAC_BINARY_STORE_CALL(IFieldSupport, m_fieldSupport.getIndFieldID(index, field));
-}
-tResultCode CMacBinaryStore::XIFieldSupport::getFieldName(_GUID field, unsigned language, int* found,
-                                                          unsigned short** name) {
-  MAC_BINARY_STORE_CALL(IFieldSupport, m_fieldSupport.getFieldName(field, language, found, name));
-}
-tResultCode CMacBinaryStore::XIFieldSupport::getFieldType(_GUID field, unsigned* type) {
-  MAC_BINARY_STORE_CALL(IFieldSupport, m_fieldSupport.getFieldType(field, type));
-}
-tResultCode CMacBinaryStore::XIFieldSupport::countStringEnumValues(_GUID field, unsigned* count) {
-  MAC_BINARY_STORE_CALL(IFieldSupport, m_fieldSupport.countStringEnumValues(field, count));
-}
-tResultCode CMacBinaryStore::XIFieldSupport::getIndStringEnumValue(_GUID field, unsigned language, unsigned index,
-                                                                   unsigned* valueID, unsigned short** name,
-                                                                   int* found) {
-  MAC_BINARY_STORE_CALL(IFieldSupport,
-                        m_fieldSupport.getIndStringEnumValue(field, language, index, valueID, name, found));
-}
-tResultCode CMacBinaryStore::XIFieldSupport2::getFieldFlags(_GUID field, unsigned* flags) {
-  MAC_BINARY_STORE_CALL(IFieldSupport2, m_fieldSupport.getFieldFlags(field, flags));
-}
-tResultCode CMacBinaryStore::XIFieldSupport3::getDefaultMasterCategoryName(unsigned short** name) {
+tResultCode CMacBinaryStore::getDefaultMasterCategoryName(unsigned short** name) {
   *name = nullptr;
   return CXString("$Categories").getNewUString(name) ? kcomSuccess : macBinaryOutOfMemory();
 }
-tResultCode CMacBinaryStore::XIFieldSupport4::getValueInterpretation(_GUID field, unsigned* interpretation) {
-  MAC_BINARY_STORE_CALL(IFieldSupport4, m_fieldSupport.getValueInterpretation(field, interpretation));
-}
-
-// The store relates nothing, creates, browses, converts and writes nothing:
-// it only looks into the assets other stores deliver.
-tResultCode CMacBinaryStore::XIAssetStore::countSupportedRelations(unsigned int* count) {
-  *count = 0;
-  return kcomSuccess;
-}
-tResultCode CMacBinaryStore::XIAssetStore::getIndSupportedRelation(unsigned int, _GUID*) { return kcomNotImplemented; }
-tResultCode CMacBinaryStore::XIAssetStore::getRelationNames(_GUID, unsigned int, unsigned short**, unsigned short**) {
-  return kcomNotImplemented;
-}
-tResultCode CMacBinaryStore::XIAssetStore::readAssetInformation(IAssetAccess* access, IAssetInformation* info) {
-  MAC_BINARY_STORE_CALL(IAssetStore, readAssetInformation(access, info));
-}
-// A reference needs the container, which only the in-asset form is given.
-tResultCode CMacBinaryStore::XIAssetStore::createAssetRef(IAssetAccess*, IAssetRef**) { return kcomNotImplemented; }
-tResultCode CMacBinaryStore::XIAssetStore::createAssetRefFromStream(IDataStream* stream, IAssetRef** ref) {
-  MAC_BINARY_STORE_CALL(IAssetStore, createAssetRefFromStream(stream, ref));
-}
-tResultCode CMacBinaryStore::XIAssetStore::createAssetAccess(_GUID, unsigned int, IAssetAccess**) {
-  return kcomNotImplemented;
-}
-tResultCode CMacBinaryStore::XIAssetStore::browseForAsset(unsigned int, unsigned short*, IAssetAccess**) {
-  return kcomNotImplemented;
-}
-tResultCode CMacBinaryStore::XIAssetStore::browseForMultipleAssets(unsigned int, unsigned short*,
-                                                                   IAssetAccessCollection**) {
-  return kcomNotImplemented;
-}
-tResultCode CMacBinaryStore::XIAssetStore::canBrowseForAsset(unsigned int) { return 1; }
-tResultCode CMacBinaryStore::XIAssetStore::canBrowseForMultipleAssets(unsigned int) { return 1; }
-tResultCode CMacBinaryStore::XIAssetStore::createTempAssetAccess(IAssetAccess*, _GUID, IAssetAccess**) {
-  return kcomNotImplemented;
-}
-tResultCode CMacBinaryStore::XIAssetStore::canCreateAssetRef() { return kcomSuccess; }
-tResultCode CMacBinaryStore::XIAssetStore::canConvertToAssetAccessCollection(IUnknown*, int* can) {
-  *can = 0;
-  return kcomSuccess;
-}
-tResultCode CMacBinaryStore::XIAssetStore::convertToAssetAccessCollection(IUnknown*, IAssetAccessCollection**) {
-  return kcomNotImplemented;
-}
-tResultCode CMacBinaryStore::XIAssetStore::writeAssetInformation(IAssetInformation*, IAssetAccess*) {
-  return kcomNotImplemented;
-}
-
-tResultCode CMacBinaryStore::XIAssetStoreInAsset::createAssetRef(IAssetAccess* access, IAssetRef** ref,
-                                                                 IAssetAccess** container) {
-  MAC_BINARY_STORE_CALL(IAssetStoreInAsset, createAssetRef(access, ref, container));
-}
-tResultCode CMacBinaryStore::XIAssetStoreInAsset::browseForAsset(unsigned int, unsigned short*, IAssetAccess*, int*,
-                                                                 IAssetAccess**) {
-  return kcomNotImplemented;
-}
-tResultCode CMacBinaryStore::XIAssetStoreInAsset::browseForMultipleAssets(unsigned int, unsigned short*, IAssetAccess*,
-                                                                          int*, IAssetAccessCollection**) {
-  return kcomFailure;
-}
-tResultCode CMacBinaryStore::XIAssetStoreInAsset::canBrowseForAsset(unsigned int, IAssetAccess*) { return 1; }
-tResultCode CMacBinaryStore::XIAssetStoreInAsset::canBrowseForMultipleAssets(unsigned int, IAssetAccess*) { return 1; }
-tResultCode CMacBinaryStore::XIAssetStoreInAsset::openAssetParser(IAssetAccess* container, IAssetParser** parser) {
-  MAC_BINARY_STORE_CALL(IAssetStoreInAsset, openAssetParser(container, parser));
-}
-
-#undef MAC_BINARY_STORE_CALL

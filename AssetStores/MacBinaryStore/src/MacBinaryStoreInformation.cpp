@@ -3,8 +3,7 @@
 // category of the container file that holds it. Every field whose source
 // fails is left unset; the read as a whole never fails.
 
-#include <cstring>
-
+#include "AlmostUniqueAssetID.h"
 #include "AssetInformationText.h"
 #include "CCthLockGuard.h"
 #include "CInterfacePtr.h"
@@ -21,22 +20,6 @@
 #include "uerErrors.h"
 
 namespace {
-
-constexpr int64 kNameHashModulus = 1800000271;
-constexpr u32 kNameHashFactor = 52;
-
-// The name's hash: each UTF-8 byte as a signed value, h = (c + 52 h) in
-// 32-bit wrapping arithmetic, then its remainder (truncated toward zero).
-// The product wraps in unsigned arithmetic, where wrapping is defined.
-int nameHash(const CXString& name) {
-  const char* const bytes = name.getCharBuf();
-  int32 hash = 1;
-  for (size_t index = 0; bytes && bytes[index] != 0; ++index) {
-    const int32 mixed = int32(u32(int32(int8_t(bytes[index]))) + u32(hash) * kNameHashFactor);
-    hash = int32(int64(mixed) % kNameHashModulus);
-  }
-  return hash;
-}
 
 void setText(IAssetInformation* information, const _GUID& field, const CXString& text) {
   unsigned short* units = nullptr;
@@ -68,7 +51,7 @@ void CMacBinaryStore::setContainedFields(IAssetAccess* access, IMacBinaryAssetAc
   unsigned short* units = nullptr;
   if (access->getNameInContainer(&units) == kcomSuccess) {
     name = CXString(units);
-    information->setFieldIntegerValue(g_fidAlmostUniqueAssetID, nameHash(name));
+    information->setFieldIntegerValue(g_fidAlmostUniqueAssetID, almostUniqueNameHash(name));
     setText(information, g_fidAssetName, name);
   }
   uStringDispose(units);

@@ -62,7 +62,7 @@ void handOut(CUnixFileAssetRef* ref, IAssetRef** out) {
 
 }  // namespace
 
-ORVAN_BEGIN_INTERFACE_MAP(CPosixFileStore, COrvanTarget)
+ORVAN_BEGIN_INTERFACE_MAP(CPosixFileStore, CBaseAssetStore)
 ORVAN_INTERFACE_PART(CPosixFileStore, IID_IAssetStore, IAssetStore)
 ORVAN_INTERFACE_PART(CPosixFileStore, IID_IAssetStore3, IAssetStore3)
 ORVAN_INTERFACE_PART(CPosixFileStore, IID_IFieldSupport, IFieldSupport)
@@ -76,17 +76,12 @@ ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_CREATABLE(CPosixFileStore, CLSID_PosixFileStore, "Orvan.AssetStore.UnixFile.1",
                           "Orvan POSIX File Store: the files of the local file system as assets", 1, kStoreCategories)
 
-CPosixFileStore::CPosixFileStore() : m_fieldSupport(sizeof kFields / sizeof kFields[0], kFields) {
-  increaseModuleUsage(__FILE__, __LINE__);
-}
-
-CPosixFileStore::~CPosixFileStore() { decreaseModuleUsage(__FILE__, __LINE__); }
+CPosixFileStore::CPosixFileStore() : CBaseAssetStore(sizeof kFields / sizeof kFields[0], kFields) {}
 
 // ---- IPlugInModule
 
 tResultCode CPosixFileStore::initialize(IUnknown*, IOptions* options) {
-  m_options = options;
-  return kcomSuccess;
+  return CBaseAssetStore::initialize(nullptr, options);
 }
 
 tResultCode CPosixFileStore::getUIName(unsigned language, unsigned short** name) {
@@ -102,9 +97,6 @@ tResultCode CPosixFileStore::getVersion(unsigned* version) {
 }
 
 tResultCode CPosixFileStore::showAboutDialog() { return kcomSuccess; }
-
-// The store has no setup: the answer "no".
-tResultCode CPosixFileStore::hasSetup() { return 1; }
 
 tResultCode CPosixFileStore::showSetupDialog(int* changed) {
   *changed = 0;
@@ -124,14 +116,10 @@ tResultCode CPosixFileStore::getIndSupportedRelation(unsigned, _GUID* relation) 
   return kcomSuccess;
 }
 
-tResultCode CPosixFileStore::getRelationNames(_GUID, unsigned, unsigned short**, unsigned short**) {
-  return kcomNotImplemented;
-}
-
-tResultCode CPosixFileStore::createAssetAccess(_GUID kind, unsigned flags, IAssetAccess** out) {
+tResultCode CPosixFileStore::createAssetAccess(const _GUID& kind, unsigned flags, IAssetAccess** out) {
   *out = nullptr;
   if (!(kind == IID_IUnixFileAssetAccess)) return kcomNoInterface;
-  CUnixFileAssetAccess* const access = new (std::nothrow) CUnixFileAssetAccess(m_options, flags, &m_sharing);
+  CUnixFileAssetAccess* const access = new (std::nothrow) CUnixFileAssetAccess(options(), flags, &m_sharing);
   if (!access) return unixBaseError(kOutOfMemory);
   const tResultCode result = access->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(out));
   access->ExternalRelease();
@@ -140,18 +128,18 @@ tResultCode CPosixFileStore::createAssetAccess(_GUID kind, unsigned flags, IAsse
 
 tResultCode CPosixFileStore::createAssetRefFromStream(IDataStream* stream, IAssetRef** out) {
   *out = nullptr;
-  CUnixFileAssetRef* const ref = new (std::nothrow) CUnixFileAssetRef(m_options, &m_sharing);
+  CUnixFileAssetRef* const ref = new (std::nothrow) CUnixFileAssetRef(options(), &m_sharing);
   if (!ref) return unixBaseError(kOutOfMemory);
   const tResultCode result = ref->loadFromStream(stream);
   handOut(ref, out);
   return result;
 }
 
-tResultCode CPosixFileStore::createTempAssetAccess(IAssetAccess* source, _GUID kind, IAssetAccess** out) {
+tResultCode CPosixFileStore::createTempAssetAccess(IAssetAccess* source, const _GUID& kind, IAssetAccess** out) {
   *out = nullptr;
   if (!(kind == IID_IUnixFileAssetAccess)) return kcomNotImplemented;
   CUnixFileAssetAccess* const folder =
-      new (std::nothrow) CUnixFileAssetAccess(m_options, kUnixFilePrivateEntries, &m_sharing);
+      new (std::nothrow) CUnixFileAssetAccess(options(), kUnixFilePrivateEntries, &m_sharing);
   if (!folder) return unixBaseError(kOutOfMemory);
   tResultCode result = folder->setPathname(temporaryFolder());
   if (result == kcomSuccess) result = folder->createRelatedAsset(ID_AssetRelationContains, source, out);
@@ -159,14 +147,21 @@ tResultCode CPosixFileStore::createTempAssetAccess(IAssetAccess* source, _GUID k
   return result;
 }
 
-tResultCode CPosixFileStore::canCreateAssetRef() { return kcomSuccess; }
+// The store has no browsing or conversion of its own.
+tResultCode CPosixFileStore::canBrowseForAsset(unsigned) { return kcomNotImplemented; }
+tResultCode CPosixFileStore::canBrowseForMultipleAssets(unsigned) { return kcomNotImplemented; }
+tResultCode CPosixFileStore::canConvertToAssetAccessCollection(IUnknown*, int*) { return kcomNotImplemented; }
+
+tResultCode CPosixFileStore::createAssetRef(IAssetAccess* access, IAssetRef** out) {
+  return createAssetRef(access, 1, out);
+}
 
 // ---- IAssetStore3
 
 // The mode is not used: a file has one kind of reference.
 tResultCode CPosixFileStore::createAssetRef(IAssetAccess* access, int, IAssetRef** out) {
   *out = nullptr;
-  CUnixFileAssetRef* const ref = new (std::nothrow) CUnixFileAssetRef(m_options, &m_sharing);
+  CUnixFileAssetRef* const ref = new (std::nothrow) CUnixFileAssetRef(options(), &m_sharing);
   if (!ref) return unixBaseError(kOutOfMemory);
   if (access) {
     CInterfacePtr<IUnixFileAssetAccess2> file;
@@ -190,122 +185,24 @@ tResultCode CPosixFileStore::handleMessage(_GUID, unsigned short*, IDataStream* 
   return handleRemotePathRequest(&m_sharing, in, out);
 }
 
-// ---- The nested interface parts hand every call to the class.
-
-#define POSIX_STORE_CALL(Part, call)            \
-  ORVAN_METHOD_PROLOGUE(CPosixFileStore, Part); \
-  return pThis->call
-
-ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IAssetStore)
-ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IAssetStore3)
-ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IFieldSupport)
-ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IPlugInModule)
-ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IRemoteHandler)
-ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IFieldSupport2)
-ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IFieldSupport3)
-ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IFieldSupport4)
-
-tResultCode CPosixFileStore::XIAssetStore::countSupportedRelations(unsigned int* count) {
-  POSIX_STORE_CALL(IAssetStore, countSupportedRelations(count));
-}
-tResultCode CPosixFileStore::XIAssetStore::getIndSupportedRelation(unsigned int index, _GUID* relation) {
-  POSIX_STORE_CALL(IAssetStore, getIndSupportedRelation(index, relation));
-}
-tResultCode CPosixFileStore::XIAssetStore::getRelationNames(_GUID relation, unsigned int language,
-                                                            unsigned short** name, unsigned short** inverseName) {
-  POSIX_STORE_CALL(IAssetStore, getRelationNames(relation, language, name, inverseName));
-}
-tResultCode CPosixFileStore::XIAssetStore::readAssetInformation(IAssetAccess* access, IAssetInformation* info) {
-  POSIX_STORE_CALL(IAssetStore, readAssetInformation(access, info));
-}
-tResultCode CPosixFileStore::XIAssetStore::createAssetRef(IAssetAccess* access, IAssetRef** ref) {
-  POSIX_STORE_CALL(IAssetStore, createAssetRef(access, 1, ref));
-}
-tResultCode CPosixFileStore::XIAssetStore::createAssetRefFromStream(IDataStream* stream, IAssetRef** ref) {
-  POSIX_STORE_CALL(IAssetStore, createAssetRefFromStream(stream, ref));
-}
-tResultCode CPosixFileStore::XIAssetStore::createAssetAccess(_GUID kind, unsigned int flags, IAssetAccess** access) {
-  POSIX_STORE_CALL(IAssetStore, createAssetAccess(kind, flags, access));
-}
-// The store has no browsing or conversion of its own.
-tResultCode CPosixFileStore::XIAssetStore::browseForAsset(unsigned int, unsigned short*, IAssetAccess**) {
-  return kcomNotImplemented;
-}
-tResultCode CPosixFileStore::XIAssetStore::browseForMultipleAssets(unsigned int, unsigned short*,
-                                                                   IAssetAccessCollection**) {
-  return kcomNotImplemented;
-}
-tResultCode CPosixFileStore::XIAssetStore::canBrowseForAsset(unsigned int) { return kcomNotImplemented; }
-tResultCode CPosixFileStore::XIAssetStore::canBrowseForMultipleAssets(unsigned int) { return kcomNotImplemented; }
-tResultCode CPosixFileStore::XIAssetStore::createTempAssetAccess(IAssetAccess* source, _GUID kind,
-                                                                 IAssetAccess** temporary) {
-  POSIX_STORE_CALL(IAssetStore, createTempAssetAccess(source, kind, temporary));
-}
-tResultCode CPosixFileStore::XIAssetStore::canCreateAssetRef() { POSIX_STORE_CALL(IAssetStore, canCreateAssetRef()); }
-tResultCode CPosixFileStore::XIAssetStore::canConvertToAssetAccessCollection(IUnknown*, int*) {
-  return kcomNotImplemented;
-}
-tResultCode CPosixFileStore::XIAssetStore::convertToAssetAccessCollection(IUnknown*, IAssetAccessCollection**) {
-  return kcomNotImplemented;
-}
-tResultCode CPosixFileStore::XIAssetStore::writeAssetInformation(IAssetInformation*, IAssetAccess*) {
-  return kcomNotImplemented;
-}
-
-tResultCode CPosixFileStore::XIAssetStore3::createAssetRef(IAssetAccess* access, int mode, IAssetRef** ref) {
-  POSIX_STORE_CALL(IAssetStore3, createAssetRef(access, mode, ref));
-}
-
-tResultCode CPosixFileStore::XIFieldSupport::countFields(unsigned* count) {
-  POSIX_STORE_CALL(IFieldSupport, m_fieldSupport.countFields(count));
-}
-tResultCode CPosixFileStore::XIFieldSupport::getIndFieldID(unsigned index, _GUID* field) {
-  POSIX_STORE_CALL(IFieldSupport, m_fieldSupport.getIndFieldID(index, field));
-}
-tResultCode CPosixFileStore::XIFieldSupport::getFieldName(_GUID field, unsigned language, int* found,
-                                                          unsigned short** name) {
-  POSIX_STORE_CALL(IFieldSupport, m_fieldSupport.getFieldName(field, language, found, name));
-}
-tResultCode CPosixFileStore::XIFieldSupport::getFieldType(_GUID field, unsigned* type) {
-  POSIX_STORE_CALL(IFieldSupport, m_fieldSupport.getFieldType(field, type));
-}
-tResultCode CPosixFileStore::XIFieldSupport::countStringEnumValues(_GUID field, unsigned* count) {
-  POSIX_STORE_CALL(IFieldSupport, m_fieldSupport.countStringEnumValues(field, count));
-}
-tResultCode CPosixFileStore::XIFieldSupport::getIndStringEnumValue(_GUID field, unsigned language, unsigned index,
-                                                                   unsigned* valueID, unsigned short** name,
-                                                                   int* found) {
-  POSIX_STORE_CALL(IFieldSupport, m_fieldSupport.getIndStringEnumValue(field, language, index, valueID, name, found));
-}
-tResultCode CPosixFileStore::XIFieldSupport2::getFieldFlags(_GUID field, unsigned* flags) {
-  POSIX_STORE_CALL(IFieldSupport2, m_fieldSupport.getFieldFlags(field, flags));
-}
-tResultCode CPosixFileStore::XIFieldSupport3::getDefaultMasterCategoryName(unsigned short** name) {
+tResultCode CPosixFileStore::getDefaultMasterCategoryName(unsigned short** name) {
   *name = nullptr;
   return CXString("$Sources").getNewUString(name) ? kcomSuccess : unixBaseError(kOutOfMemory);
 }
-tResultCode CPosixFileStore::XIFieldSupport4::getValueInterpretation(_GUID field, unsigned* interpretation) {
-  POSIX_STORE_CALL(IFieldSupport4, m_fieldSupport.getValueInterpretation(field, interpretation));
-}
 
-tResultCode CPosixFileStore::XIPlugInModule::initialize(IUnknown* host, IOptions* options) {
-  POSIX_STORE_CALL(IPlugInModule, initialize(host, options));
-}
-tResultCode CPosixFileStore::XIPlugInModule::getUIName(unsigned int language, unsigned short** name) {
-  POSIX_STORE_CALL(IPlugInModule, getUIName(language, name));
-}
-tResultCode CPosixFileStore::XIPlugInModule::getVersion(unsigned int* version) {
-  POSIX_STORE_CALL(IPlugInModule, getVersion(version));
-}
-tResultCode CPosixFileStore::XIPlugInModule::showAboutDialog() { POSIX_STORE_CALL(IPlugInModule, showAboutDialog()); }
-tResultCode CPosixFileStore::XIPlugInModule::hasSetup() { POSIX_STORE_CALL(IPlugInModule, hasSetup()); }
-tResultCode CPosixFileStore::XIPlugInModule::showSetupDialog(int* changed) {
-  POSIX_STORE_CALL(IPlugInModule, showSetupDialog(changed));
+// ---- The nested parts of the store's own interfaces hand every call to
+// the class.
+
+ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IAssetStore3)
+ORVAN_IMPLEMENT_IUNKNOWN(CPosixFileStore, IRemoteHandler)
+
+tResultCode CPosixFileStore::XIAssetStore3::createAssetRef(IAssetAccess* access, int mode, IAssetRef** ref) {
+  ORVAN_METHOD_PROLOGUE(CPosixFileStore, IAssetStore3);
+  return pThis->createAssetRef(access, mode, ref);
 }
 
 tResultCode CPosixFileStore::XIRemoteHandler::handleMessage(_GUID moduleClassID, unsigned short* address,
                                                             IDataStream* request, IDataStream* answer) {
-  POSIX_STORE_CALL(IRemoteHandler, handleMessage(moduleClassID, address, request, answer));
+  ORVAN_METHOD_PROLOGUE(CPosixFileStore, IRemoteHandler);
+  return pThis->handleMessage(moduleClassID, address, request, answer);
 }
-
-#undef POSIX_STORE_CALL

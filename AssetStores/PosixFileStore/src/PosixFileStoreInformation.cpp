@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "AlmostUniqueAssetID.h"
 #include "AssetInformationText.h"
 #include "CAssetUtils.h"
 #include "CByteReader.h"
@@ -28,15 +29,6 @@
 namespace {
 
 constexpr unsigned kPathBufferSize = 1023;
-constexpr u32 kSecondsPerDay = 86400;
-constexpr u32 kSecondsPerHour = 3600;
-
-// An identifier that survives copies which keep the creation date but may
-// move it by whole hours of time zone: the creation time without the hours
-// of its day.
-int almostUniqueID(u32 created) {
-  return int(created - kSecondsPerHour * ((created % kSecondsPerDay) / kSecondsPerHour));
-}
 
 // The first four bytes of the path's MD5 digest, read big-endian.
 int unixFileID(const char* path) {
@@ -138,7 +130,7 @@ tResultCode CPosixFileStore::readAssetInformation(IAssetAccess* access, IAssetIn
   }
   u32 created = 0;
   if (getMacAssetDates(path, &created, nullptr) != kcomSuccess) created = u32(status.st_mtime);
-  information->setFieldIntegerValue(g_fidAlmostUniqueAssetID, almostUniqueID(created));
+  information->setFieldIntegerValue(g_fidAlmostUniqueAssetID, int(withoutHoursOfDay(created)));
   information->setFieldIntegerValue(g_fidUnixFileID, unixFileID(path));
   CXString modification;
   if (CStringUtils::formatDateTimeUniversal(unsigned(status.st_mtime), &modification)) {
