@@ -5,10 +5,37 @@
 #include <string>
 #include <vector>
 
+#include "AssetAccessStub.h"
 #include "OfficeOpenXMLHandlers.h"
 #include "OfficeOpenXMLTestSupport.h"
+#include "TestStreams.h"
+#include "TestUnknown.h"
 
 namespace {
+
+// A part whose data stream records the size of every read.
+class RecordingPart final : public CTestCounted<CAssetAccessStub> {
+ public:
+  explicit RecordingPart(std::string bytes) : CTestCounted(IID_IAssetAccess) { stream.bytes = std::move(bytes); }
+
+  int hasDataStream() override { return 0; }
+  tResultCode getDataStream(int, IDataStream** out) override {
+    *out = &stream;
+    return kcomSuccess;
+  }
+
+  class Stream : public MemoryStream {
+   public:
+    int32 read(void* buffer, u64 count) override {
+      reads.push_back(count);
+      return MemoryStream::read(buffer, count);
+    }
+    std::vector<u64> reads;
+  } stream;
+
+ private:
+  void released(u32) override {}
+};
 
 std::string collected(COXMLInfo* info) {
   info->flushText();
@@ -165,6 +192,34 @@ TEST_F(OfficeOpenXMLDeepParts, TheDocumentPartKindsHaveNoHandlersYet) {
   EXPECT_EQ(1, ParseOXMLPart(host("part.xml"), kOXMLPartContentTypes, &info));
   EXPECT_EQ(0, ParseOXMLPart(nullptr, kOXMLPartContentTypes, &info));
   EXPECT_EQ(0, ParseOXMLPart(host("part.xml"), kOXMLPartContentTypes, nullptr));
+}
+
+TEST(OfficeOpenXMLInfo, PartsAreFedInChunksOfAtMostOneMegabyte) {
+  const std::string title(3 * 1024 * 1024, 't');
+  const std::string part = coreProperties("<dc:title>" + title + "</dc:title>");
+  const u64 chunk = 1048576;
+  const struct {
+    const char* what;
+    std::string bytes;
+    int failAt;
+    int parsed;
+    std::vector<u64> reads;
+    size_t title;
+  } cases[] = {
+      {"3 MB", part, 0, 1, {chunk, chunk, chunk, part.size() - 3 * chunk}, title.size()},
+      {"no bytes", "", 0, 1, {}, 0},
+      {"a failing read", part, 6, 0, {chunk}, 0},
+      {"a stream that cannot be positioned", part, 4, 0, {}, 0},
+  };
+  for (const auto& c : cases) {
+    RecordingPart asset(c.bytes);
+    asset.stream.failAt = c.failAt;
+    COpenXMLProperties properties;
+    COXMLInfo info(&properties, -1);
+    EXPECT_EQ(c.parsed, ParseOXMLPart(&asset, kOXMLPartProperties, &info)) << c.what;
+    EXPECT_EQ(c.reads, asset.stream.reads) << c.what;
+    EXPECT_EQ(c.title, properties.title.length()) << c.what;
+  }
 }
 
 TEST(OfficeOpenXMLInfo, PageRecordsTakeTheCurrentPageOrTheDocumentSize) {
