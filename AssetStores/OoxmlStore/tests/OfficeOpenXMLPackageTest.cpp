@@ -181,6 +181,25 @@ TEST_F(OfficeOpenXMLPackage, APackageWithoutItsRelationshipsMainPartOrContentTyp
   EXPECT_EQ(0, readAll(nullptr, &properties));
 }
 
+TEST_F(OfficeOpenXMLPackage, AReadRecordsNoErrorAndKeepsTheCallersPendingOne) {
+  PackageLayout broken = PackageLayout::document();
+  broken.members["[Content_Types].xml"] = "<Types";
+  broken.members["docProps/core.xml"] = "<cp:coreProperties>";
+  PackageLayout missing = PackageLayout::document();
+  missing.members.erase("_rels/.rels");
+  int index = 0;
+  for (const PackageLayout& layout : {PackageLayout::document(), broken, missing}) {
+    const tAccessRef package = folderPackage(layout, "errors" + std::to_string(index++));
+    COpenXMLProperties properties;
+    uerResetError();
+    readAll(package, &properties);
+    EXPECT_EQ(0u, lastError()) << index;
+    uerNoError(51012);
+    readAll(package, &properties);
+    EXPECT_EQ(51012u, lastError()) << index;
+  }
+}
+
 TEST_F(OfficeOpenXMLPackage, MissingOptionalPartsLeaveTheirFieldsEmpty) {
   const char* const optional[] = {"docProps/core.xml", "docProps/app.xml"};
   for (const char* missing : optional) {
