@@ -11,8 +11,7 @@
 
 namespace {
 
-// Local time as mktime reads it.
-u32 localTime(int year, int month, int day, int hour, int minute, int second) {
+std::tm partsOf(int year, int month, int day, int hour, int minute, int second) {
   std::tm parts = {};
   parts.tm_year = year - 1900;
   parts.tm_mon = month - 1;
@@ -21,17 +20,17 @@ u32 localTime(int year, int month, int day, int hour, int minute, int second) {
   parts.tm_min = minute;
   parts.tm_sec = second;
   parts.tm_isdst = -1;
+  return parts;
+}
+
+// Local time as mktime reads it.
+u32 localTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm parts = partsOf(year, month, day, hour, minute, second);
   return u32(std::mktime(&parts));
 }
 
 u32 utcTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm parts = {};
-  parts.tm_year = year - 1900;
-  parts.tm_mon = month - 1;
-  parts.tm_mday = day;
-  parts.tm_hour = hour;
-  parts.tm_min = minute;
-  parts.tm_sec = second;
+  std::tm parts = partsOf(year, month, day, hour, minute, second);
   return u32(timegm(&parts));
 }
 
