@@ -27,8 +27,8 @@ inline std::string fuzzFramedMember(const std::string& name, const std::string& 
 }
 
 // One member: its bytes as a stream and an access over that stream.
-struct tMember {
-  tMember(const uint8_t* bytes, size_t count) : data(bytes), size(count), stream(bytes, count), access(&stream) {}
+struct tFramedMember {
+  tFramedMember(const uint8_t* bytes, size_t count) : data(bytes), size(count), stream(bytes, count), access(&stream) {}
   const uint8_t* data;
   size_t size;
   CBytesStream stream;
@@ -50,7 +50,7 @@ class CFuzzPackage final : public CAssetAccessStub {
       const u8* const bytes = reader.readBytes(length);
       if (reader.failed()) break;
       m_members[std::string(reinterpret_cast<const char*>(name), nameLength)] =
-          std::make_unique<tMember>(bytes, length);
+          std::make_unique<tFramedMember>(bytes, length);
     }
   }
 
@@ -71,10 +71,10 @@ class CFuzzPackage final : public CAssetAccessStub {
     return kcomSuccess;
   }
 
-  const std::map<std::string, std::unique_ptr<tMember>>& members() const { return m_members; }
+  const std::map<std::string, std::unique_ptr<tFramedMember>>& members() const { return m_members; }
 
  private:
-  std::map<std::string, std::unique_ptr<tMember>> m_members;
+  std::map<std::string, std::unique_ptr<tFramedMember>> m_members;
 };
 
 #endif  // FUZZ_FUZZ_PACKAGE_MEMBERS_H
