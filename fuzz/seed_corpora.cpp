@@ -46,6 +46,7 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "FuzzFolder.h"
+#include "FuzzPackageMembers.h"
 #include "IAssetAccess.h"
 #include "IAssetStore.h"
 #include "ICCProfileBuilder.h"
@@ -60,6 +61,7 @@
 #include "JPEGTestImages.h"
 #include "JpegTestFiles.h"
 #include "MacBinaryTestAssets.h"
+#include "OfficeOpenXMLPackageLayout.h"
 #include "PhotoshopResourcesBuilder.h"
 #include "PngTestFiles.h"
 #include "PropertySetBuilder.h"
@@ -1353,6 +1355,83 @@ void zipSeeds() {
     seed(target, "appended.zip", bytes);
 }
 
+std::string framedMembers(const PackageLayout& layout) {
+  std::string framed;
+  for (const auto& [name, bytes] : layout.members) framed += fuzzFramedMember(name, bytes);
+  return framed;
+}
+
+// The package reader tests' layouts, a presentation with media, an XPS and
+// a binary workbook package, and the members of documents python3-docx
+// and python3-openpyxl write (framed by a Python script of its own), but
+// for the style parts of hundreds of kilobytes, which would only slow
+// every run.
+void ooxmlPackageSeeds() {
+  const char* target = "ooxml_package_fuzzer";
+  seed(target, "document",
+       framedMembers(PackageLayout::document(
+           "<dc:title>T</dc:title><dc:creator>A</dc:creator><cp:keywords>a;b, c</cp:keywords>"
+           "<cp:revision>3</cp:revision><dcterms:created>2009-11-04T10:20:30Z</dcterms:created>"
+           "<dcterms:modified>2009-11-04T10:20:30</dcterms:modified>",
+           "<Application>Writer</Application><Pages>12.6</Pages><Words>30</Words>")));
+
+  PackageLayout presentation = PackageLayout::document("<dc:title>Deck</dc:title>", "<Slides>2</Slides>");
+  presentation.members.erase("word/document.xml");
+  presentation.members["_rels/.rels"] =
+      relationships(relationship("rId1", "officeDocument", "/ppt/presentation.xml") +
+                    relationship("rId2", "metadata/core-properties", "docProps/core.xml") +
+                    relationship("rId3", "extended-properties", "docProps/app.xml") +
+                    relationship("rId4", "metadata/thumbnail", "docProps/thumbnail.jpeg"));
+  presentation.members["[Content_Types].xml"] = contentTypes(overrideEntry(
+      "/ppt/presentation.xml", "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml"));
+  presentation.members["ppt/presentation.xml"] = "<p:presentation xmlns:p=\"urn:p\"/>";
+  presentation.members["ppt/_rels/presentation.xml.rels"] =
+      relationships(relationship("rId1", "slide", "slides/slide1.xml") +
+                    relationship("rId2", "image", "../media/image1.png") +
+                    relationship("rId3", "video", "/ppt/media/clip.mp4") +
+                    relationship("rId4", "hyperlink", "file:///Volumes/Pics/a%20b.jpg", true));
+  seed(target, "presentation", framedMembers(presentation));
+
+  PackageLayout xps;
+  xps.members["_rels/.rels"] = relationships(relationship("rId1", "fixedrepresentation", "FixedDocSeq.fdseq"));
+  xps.members["[Content_Types].xml"] =
+      contentTypes(defaultEntry("fdseq", "application/vnd.ms-package.xps-fixeddocumentsequence+xml"));
+  xps.members["FixedDocSeq.fdseq"] = "<FixedDocumentSequence/>";
+  seed(target, "xps", framedMembers(xps));
+
+  PackageLayout binary = PackageLayout::document();
+  binary.members["_rels/.rels"] = relationships(relationship("rId1", "officeDocument", "xl/workbook.bin"));
+  binary.members["[Content_Types].xml"] =
+      contentTypes(defaultEntry("bin", "application/vnd.ms-excel.sheet.binary.macroEnabled.main"));
+  seed(target, "binary-workbook", framedMembers(binary));
+
+  const fs::path scratch = g_output / "ooxml-scratch";
+  fs::create_directories(scratch);
+  std::ofstream(scratch / "made.py", std::ios::binary)
+      << "import datetime, docx, openpyxl, struct, zipfile\n"
+         "d = docx.Document()\n"
+         "d.add_paragraph('Hello')\n"
+         "d.core_properties.title = 'Word title'\n"
+         "d.core_properties.created = datetime.datetime(2021, 5, 6, 7, 8, 9)\n"
+         "d.save('made.docx')\n"
+         "w = openpyxl.Workbook()\n"
+         "w.properties.title = 'Sheet title'\n"
+         "w.save('made.xlsx')\n"
+         "for name in ('made.docx', 'made.xlsx'):\n"
+         "    framed = b''\n"
+         "    for info in zipfile.ZipFile(name).infolist():\n"
+         "        data = zipfile.ZipFile(name).read(info)\n"
+         "        if len(data) > 16384: continue\n"
+         "        key = info.filename.encode()\n"
+         "        framed += struct.pack('>B', len(key)) + key + struct.pack('>I', len(data)) + data\n"
+         "    open(name + '.members', 'wb').write(framed)\n";
+  const std::string command = "cd '" + scratch.string() + "' && /usr/bin/python3 made.py";
+  require(std::system(command.c_str()) == 0, "the documents of python3-docx and python3-openpyxl");
+  seed(target, "python-docx", readFile(scratch / "made.docx.members"));
+  seed(target, "python-openpyxl", readFile(scratch / "made.xlsx.members"));
+  fs::remove_all(scratch);
+}
+
 // Formula texts of every kind of term: arithmetic, comparisons, the
 // conditional, logic, texts, the caller's function and an error.
 void formulaSeeds() {
@@ -1973,6 +2052,7 @@ int main(int argc, char** argv) {
   formulaSeeds();
   zipSeeds();
   baseAssetReferenceSeeds();
+  ooxmlPackageSeeds();
   optionPathSeeds();
   packageSeeds();
   catalogerFrameSeeds();

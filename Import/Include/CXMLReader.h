@@ -4,10 +4,12 @@
 // parseToNewDocument (xmlRead.h has the plain functions), packs by
 // parseToNewPack (xmlPackXML.h).
 //
-// The parser runs with namespace processing and the separator "#": a name in
-// a namespace reaches the callbacks as the namespace URI, "#" and the local
-// name (splitNamespaceAndName undoes that); a name in no namespace arrives
-// alone. Expat takes the encoding from the byte-order mark or the XML
+// By default the parser runs with namespace processing and the separator
+// "#": a name in a namespace reaches the callbacks as the namespace URI, "#"
+// and the local name (splitNamespaceAndName undoes that); a name in no
+// namespace arrives alone. A reader set to read names as written
+// (setNamesAsWritten) hands every element and attribute name over as the
+// document spells it, prefix and colon included. Expat takes the encoding from the byte-order mark or the XML
 // declaration (UTF-8, UTF-16 in either order, ISO-8859-1, US-ASCII).
 //
 // Readers, parsers and their state belong to one call: several threads may
@@ -99,6 +101,10 @@ class CXMLReaderBase {
   // Ends the running parse with failure; for callbacks that meet input they
   // refuse.
   void stopParsing();
+  // The parses that follow run without namespace processing: names reach
+  // the callbacks as written ("p:sldId", "r:id"), for formats whose readers
+  // compare prefixed names.
+  void setNamesAsWritten() { m_namesAsWritten = true; }
 
  protected:
   CXMLReaderBase() = default;
@@ -115,6 +121,7 @@ class CXMLReaderBase {
   int feed(XML_Parser parser);
 
   XML_Parser m_parser = nullptr;  // while a parse runs
+  bool m_namesAsWritten = false;
 };
 
 // Reads a memory buffer that the caller keeps for the reader's lifetime.
@@ -129,17 +136,19 @@ class CXMLReaderPtr : public CXMLReaderBase {
 class CXMLReaderStream : public CXMLReaderBase {
  public:
   // Takes the stream's size (0 when it cannot tell) and sets its position
-  // to 0.
-  explicit CXMLReaderStream(IDataStream* stream);
+  // to 0. The stream is read in chunks of at most `chunkSize` bytes.
+  // REQUIRES: chunkSize > 0.
+  explicit CXMLReaderStream(IDataStream* stream, u32 chunkSize = kxmlReadChunkSize);
   int readData(void* buffer, u32 count) override;
   // Sets the stream's position to 0, takes its size again and parses it
-  // through a buffer of at most kxmlReadChunkSize bytes.
+  // through a buffer of at most the chunk size.
   int parse(const CExpatCallbacks& callbacks) override;
 
  private:
   u64 streamSize();
 
   CInterfacePtr<IDataStream> m_stream;
+  u32 m_chunkSize;
 };
 
 // Splits a name as the parser delivers it into namespace URI and local name:

@@ -10,6 +10,7 @@
 
 // The calls the reader framework (CXMLReader.h) makes.
 #define EXPAT_CALLS(CALL)                          \
+  CALL(expat, XML_ParserCreate)                    \
   CALL(expat, XML_ParserCreateNS)                  \
   CALL(expat, XML_ParserFree)                      \
   CALL(expat, XML_Parse)                           \

@@ -5,6 +5,7 @@
 #include "CXMLReader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "CXString.h"
@@ -102,7 +103,8 @@ int CXMLReaderBase::parse(const CExpatCallbacks& callbacks) {
   CXString message;
   const tExpatCalls* const expat = expatCalls(&message);
   if (!expat) return uerNoErrorParam(2000, &message);
-  XML_Parser parser = expat->XML_ParserCreateNS(nullptr, '#');
+  XML_Parser parser =
+      m_namesAsWritten ? expat->XML_ParserCreate(nullptr) : expat->XML_ParserCreateNS(nullptr, '#');
   if (!parser) return uerNoError(1000);
   registerCallbacks(expat, parser, callbacks);
   m_parser = parser;
@@ -160,7 +162,8 @@ int CXMLReaderPtr::readData(void*, u32) { return 1; }
 
 // ---- CXMLReaderStream
 
-CXMLReaderStream::CXMLReaderStream(IDataStream* stream) : m_stream(stream) {
+CXMLReaderStream::CXMLReaderStream(IDataStream* stream, u32 chunkSize) : m_stream(stream), m_chunkSize(chunkSize) {
+  assert(chunkSize > 0);
   m_totalSize = streamSize();
   m_stream->setPos(0);
 }
@@ -176,7 +179,7 @@ int CXMLReaderStream::parse(const CExpatCallbacks& callbacks) {
   if (comFailed(m_stream->setPos(0))) return 0;
   m_position = 0;
   m_totalSize = streamSize();
-  if (!allocBuffer(u32(std::min<u64>(m_totalSize, kxmlReadChunkSize)))) return 0;
+  if (!allocBuffer(u32(std::min<u64>(m_totalSize, m_chunkSize)))) return 0;
   const int parsed = CXMLReaderBase::parse(callbacks);
   freeBuffer();
   return parsed;

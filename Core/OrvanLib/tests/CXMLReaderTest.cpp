@@ -122,6 +122,20 @@ TEST(XMLReader, NamesInANamespaceArriveAsTheURIAHashAndTheLocalName) {
   EXPECT_EQ("<urn:x#y#a q=1 urn:x#y#r=2><b></b>t</urn:x#y#a>", events.log);
 }
 
+TEST(XMLReader, AReaderOfNamesAsWrittenKeepsPrefixesAndDeclarations) {
+  const std::string xml = "<p:a xmlns:p='urn:x#y' q='1' p:r='2'><b/>t</p:a>";
+  CXMLReaderPtr reader(xml.data(), u32(xml.size()));
+  reader.setNamesAsWritten();
+  Events events;
+  ASSERT_EQ(1, reader.parse(events.callbacks()));
+  EXPECT_EQ("<p:a xmlns:p=urn:x#y q=1 p:r=2><b></b>t</p:a>", events.log);
+  // An undeclared prefix is no error without namespace processing.
+  const std::string undeclared = "<p:r/>";
+  CXMLReaderPtr second(undeclared.data(), u32(undeclared.size()));
+  second.setNamesAsWritten();
+  EXPECT_EQ(1, second.parse(events.callbacks()));
+}
+
 TEST(XMLReader, SplittingANameKeepsAURIWithAHashWhole) {
   const struct {
     const char* name;
@@ -154,6 +168,18 @@ TEST(XMLReader, StreamsAreReadInChunksOfAtMost4096Bytes) {
   EXPECT_EQ(4096u, stream.reads[0]);
   EXPECT_EQ(4096u, stream.reads[1]);
   EXPECT_EQ(xml.size() - 8192, stream.reads[2]);
+}
+
+TEST(XMLReader, AStreamReaderTakesTheChunkSizeItIsGiven) {
+  std::string xml = "<r>";
+  while (xml.size() < 10000) xml += "<item>0123456789</item>";
+  xml += "</r>";
+  RecordingStream stream(xml);
+  CXMLReaderStream reader(&stream, 6000);
+  Events events;
+  ASSERT_EQ(1, reader.parse(events.callbacks()));
+  EXPECT_EQ(xml, events.log);
+  EXPECT_EQ((std::vector<u64>{6000, xml.size() - 6000}), stream.reads);
 }
 
 TEST(XMLReader, AFailedReadOrAnEmptyStreamDoesNotParse) {

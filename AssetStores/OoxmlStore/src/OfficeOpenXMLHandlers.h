@@ -1,0 +1,29 @@
+// The expat handlers of the package reader's own parts, each called with the
+// read's COXMLInfo as user data:
+// - "[Content_Types].xml": the document kind, from the Override entry of
+//   the main part or a Default entry whose extension ends its path;
+// - core and extended properties: every element below the properties
+//   element that has a field of COpenXMLProperties, matched by the end of
+//   its name below core properties and by its exact name below extended
+//   ones;
+// - the character data of document text nodes (kOXMLNodeText), within the
+//   read's character budget.
+
+#ifndef OFFICE_OPEN_XML_HANDLERS_H
+#define OFFICE_OPEN_XML_HANDLERS_H
+
+#include <expat.h>
+
+void XMLCALL ParseContentTypesHandlerStart(void* user, const XML_Char* name, const XML_Char** attributes);
+
+void XMLCALL ParsePropertiesHandlerStart(void* user, const XML_Char* name, const XML_Char** attributes);
+// At every end element, whatever the depth: the text collected goes to the
+// field of the top node (texts as they are, dates through stringToDate and
+// counts rounded from decimal numbers, each left unchanged when the text
+// does not read), the text is emptied and one level removed.
+void XMLCALL ParsePropertiesHandlerEnd(void* user, const XML_Char* name);
+void XMLCALL ParsePropertiesHandlerData(void* user, const XML_Char* text, int length);
+
+void XMLCALL ParseGeneralHandlerData(void* user, const XML_Char* text, int length);
+
+#endif  // OFFICE_OPEN_XML_HANDLERS_H
