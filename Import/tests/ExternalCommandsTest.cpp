@@ -24,6 +24,7 @@
 #include "IAssetAccess.h"
 #include "IAssetStore.h"
 #include "TestErrors.h"
+#include "PosixFileAsset.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
@@ -42,32 +43,6 @@ void writeFile(const std::string& path, const std::string& bytes) { std::ofstrea
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
-// The POSIX file store of the built module, made once for the program.
-IAssetStore* posixStore() {
-  static IAssetStore* const store = [] {
-    const osFileSpec module(POSIX_FILE_STORE_MODULE);
-    IAssetStore* made = nullptr;
-    if (comregRegisterModule(&module) != 1 ||
-        comGetFramework()->CoCreateInstance(CLSID_PosixFileStore, IID_IAssetStore, reinterpret_cast<void**>(&made)) !=
-            kcomSuccess) {
-      return static_cast<IAssetStore*>(nullptr);
-    }
-    return made;
-  }();
-  return store;
-}
-
-CInterfacePtr<IAssetAccess> fileAsset(const std::string& path) {
-  CInterfacePtr<IAssetAccess> access;
-  CInterfacePtr<IUnixFileAssetAccess2> file;
-  std::string bytes = path;
-  if (!posixStore() || posixStore()->createAssetAccess(IID_IUnixFileAssetAccess, 0, &access) != kcomSuccess ||
-      access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) != kcomSuccess ||
-      file->setPathname(bytes.data()) != kcomSuccess) {
-    return CInterfacePtr<IAssetAccess>();
-  }
-  return access;
-}
 
 // An asset with a name and no file of its own.
 class CNamedAsset final : public CAssetAccessStub {

@@ -32,6 +32,7 @@
 #include "ResourceForkBuilder.h"
 #include "TestErrors.h"
 #include "TestFileAsset.h"
+#include "PosixFileAsset.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "ommMemory.h"
@@ -72,29 +73,6 @@ class CTypedAsset final : public CAssetAccessStub {
   std::string m_name;
 };
 
-// The files of the POSIX file store of the built module.
-IAssetStore* posixStore() {
-  static IAssetStore* const store = [] {
-    const osFileSpec module(POSIX_FILE_STORE_MODULE);
-    IAssetStore* made = nullptr;
-    comregRegisterModule(&module);
-    comGetFramework()->CoCreateInstance(CLSID_PosixFileStore, IID_IAssetStore, reinterpret_cast<void**>(&made));
-    return made;
-  }();
-  return store;
-}
-
-CInterfacePtr<IAssetAccess> fileAsset(const std::string& path) {
-  CInterfacePtr<IAssetAccess> access;
-  CInterfacePtr<IUnixFileAssetAccess2> file;
-  std::string bytes = path;
-  if (!posixStore() || posixStore()->createAssetAccess(IID_IUnixFileAssetAccess, 0, &access) != kcomSuccess ||
-      access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) != kcomSuccess ||
-      file->setPathname(bytes.data()) != kcomSuccess) {
-    return CInterfacePtr<IAssetAccess>();
-  }
-  return access;
-}
 
 // The asset-store manager of a filter that runs external commands: native
 // files of the POSIX file store, and templates of a name and extension for

@@ -19,7 +19,7 @@
 #include "COrvanCOM.h"
 #include "CXString.h"
 #include "GeneratedPages.h"
-#include "IAssetStore.h"
+#include "PosixFileAsset.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -27,29 +27,6 @@
 #include "osFileSpec.h"
 
 namespace {
-
-IAssetStore* posixStore() {
-  static IAssetStore* const store = [] {
-    const osFileSpec module(POSIX_FILE_STORE_MODULE);
-    IAssetStore* made = nullptr;
-    comregRegisterModule(&module);
-    comGetFramework()->CoCreateInstance(CLSID_PosixFileStore, IID_IAssetStore, reinterpret_cast<void**>(&made));
-    return made;
-  }();
-  return store;
-}
-
-CInterfacePtr<IAssetAccess> fileAsset(const std::string& path) {
-  CInterfacePtr<IAssetAccess> access;
-  CInterfacePtr<IUnixFileAssetAccess2> file;
-  std::string bytes = path;
-  if (!posixStore() || posixStore()->createAssetAccess(IID_IUnixFileAssetAccess, 0, &access) != kcomSuccess ||
-      access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) != kcomSuccess ||
-      file->setPathname(bytes.data()) != kcomSuccess) {
-    return CInterfacePtr<IAssetAccess>();
-  }
-  return access;
-}
 
 // `utf8` in `encoding`, as iconv writes it.
 std::string encoded(const TestFolder& folder, const std::string& utf8, const char* encoding) {

@@ -1,8 +1,9 @@
 // A page or document held in memory as an asset, for the tests, fuzz
 // targets and benchmark of the web-page filter: its data stream is the
 // bytes; given a path, it also answers as a POSIX file there, whose folder
-// the pictures of a page are joined to. References are counted, never
-// deleted: the asset lives on its user's stack.
+// the pictures of a page are joined to, with the path's extension.
+// References are counted, never deleted: the asset lives on its user's
+// stack.
 
 #ifndef HTML_IMPORT_TESTS_MEMORY_PAGE_ASSET_H
 #define HTML_IMPORT_TESTS_MEMORY_PAGE_ASSET_H
@@ -29,6 +30,11 @@ class CMemoryPageAsset final : public CAssetAccessStub, public IUnixFileAssetAcc
   tResultCode getDataStream(int, IDataStream** out) override {
     *out = &m_stream;
     return kcomSuccess;
+  }
+  tResultCode getFileNameExtension(unsigned short** extension) override {
+    const size_t dot = m_path.rfind('.'), slash = m_path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kcomFailure;
+    return CXString(m_path.c_str() + dot + 1).getNewUString(extension) ? kcomSuccess : kcomFailure;
   }
   tResultCode getPathname(unsigned short** path) override {
     return CXString(m_path.c_str()).getNewUString(path) ? kcomSuccess : kcomFailure;

@@ -556,6 +556,29 @@ TEST_F(ConfigurableFormatsTag, AFileOfADefinedExtensionGetsTheDefinitionsThumbna
           });
 }
 
+// ---- Web pages through the web-page filter
+
+class WebPagesTag : public FilterPlugInsTag {
+ protected:
+  WebPagesTag() { m_filterModules = {HTML_IMPORT_MODULE}; }
+};
+
+TEST_F(WebPagesTag, AWindows1252PageGivesItsRecordItsFormatTitleAndAuthor) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  folder.writeFile("harbour.html",
+                   "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+                   "<title>Caf\xE9 at the pier</title><meta name=\"author\" content=\"Ann\">"
+                   "<meta name=\"keywords\" content=\"boats, quay\"></head><body>Boats</body></html>");
+  catalog(folder,
+          {{"harbour.html",
+            "",
+            "",
+            "",
+            {},
+            {{&g_fidFileFormat, "HTML Document"}, {&g_fidTitle, "Caf\xC3\xA9 at the pier"}, {&g_fidAuthor, "Ann"}}}});
+}
+
 // ---- Compound documents through the compound-document filter
 
 class CompoundDocumentsRead : public AssetStoreMgrLocalesTest {

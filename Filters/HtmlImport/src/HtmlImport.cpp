@@ -1,0 +1,467 @@
+// HtmlImport: the filter plug-in of web pages (.html), HTML applications
+// (.hta), ASP.NET pages (.aspx), XML files and MHT web archives. For a
+// page it sets the title, the values of eleven meta names, the page text,
+// the character set, a thumbnail of the rendered page with its size, and
+// the pictures the page shows; for XML the document text (as a setting
+// chooses) and, for an SVG drawing, the rendered thumbnail. It only reads.
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CInterfacePtr.h"
+#include "COrvanObjectFactory.h"
+#include "CReferencedAssets.h"
+#include "CXString.h"
+#include "ComponentCategories.h"
+#include "FieldIdentifiers.h"
+#include "FilterModule.h"
+#include "HTML_Parser.h"
+#include "IAssetAccess.h"
+#include "IAssetInformation.h"
+#include "IAssetStoreMgr.h"
+#include "IDataStream.h"
+#include "IPixmap.h"
+#include "IReferencedAssets.h"
+#include "ModuleIdentity.h"
+#include "OrvanModule.h"
+#include "XMLParser.h"
+#include "intf_IOptions.h"
+#include "ommMemory.h"
+#include "uStringUtils.h"
+#include "uerErrors.h"
+#include "xmlRead.h"
+
+namespace {
+
+// {9140C219-EC17-4925-B29F-F3DAE599C4A7}
+constexpr _GUID kHtmlImportClass = {0x9140C219, 0xEC17, 0x4925, {0xB2, 0x9F, 0xF3, 0xDA, 0xE5, 0x99, 0xC4, 0xA7}};
+
+enum : unsigned { kFormatHTML = 0, kFormatHTA = 1, kFormatASPX = 2, kFormatXML = 3, kFormatMHT = 4 };
+
+// The settings of pages and of XML files.
+// {510D7E89-BACD-401D-9D0C-BCF88C7C9CC7}
+constexpr _GUID ID_AddText = {0x510D7E89, 0xBACD, 0x401D, {0x9D, 0x0C, 0xBC, 0xF8, 0x8C, 0x7C, 0x9C, 0xC7}};
+// {171B0D2C-0BE6-42AF-9A7C-7398602B5149}
+constexpr _GUID ID_LimitText = {0x171B0D2C, 0x0BE6, 0x42AF, {0x9A, 0x7C, 0x73, 0x98, 0x60, 0x2B, 0x51, 0x49}};
+// {01265375-2F5A-4B81-92C2-5B34588CAF75}
+constexpr _GUID ID_MaxText = {0x01265375, 0x2F5A, 0x4B81, {0x92, 0xC2, 0x5B, 0x34, 0x58, 0x8C, 0xAF, 0x75}};
+// {E2057B30-6B8F-45FA-90F6-9D2C389EA324}
+constexpr _GUID ID_AddTextXML = {0xE2057B30, 0x6B8F, 0x45FA, {0x90, 0xF6, 0x9D, 0x2C, 0x38, 0x9E, 0xA3, 0x24}};
+// {E7954416-C4AA-4AFA-8A5E-AE6E290FE09D}
+constexpr _GUID ID_TextTypeXML = {0xE7954416, 0xC4AA, 0x4AFA, {0x8A, 0x5E, 0xAE, 0x6E, 0x29, 0x0F, 0xE0, 0x9D}};
+// {0F00B66F-17BC-4933-A36E-EEB6FABFB29A}
+constexpr _GUID ID_MaxTextXML = {0x0F00B66F, 0x17BC, 0x4933, {0xA3, 0x6E, 0xEE, 0xB6, 0xFA, 0xBF, 0xB2, 0x9A}};
+
+constexpr int kDefaultAddText = 1, kDefaultLimitText = 1, kDefaultMaxText = 10000;
+constexpr double kRenderResolution = 72;
+constexpr u64 kMaxRawTextBytes = 0xFFFFFFFEu;
+
+const tFieldEntry3 kFields[] = {
+    {g_fidFileFormat, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidFormatIdentifier, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidThumbnail, 6, 0x29, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidDescription, 0, 0x50, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAuthor, 0, 0x29, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidFormatVersion, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidDocumentCreationDate, 4, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidTitle, 0, 0x29, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidCopyright, 0, 0x29, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidDocumentText, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidURLContentLanguage, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidGeneratedBy, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidComment, 0, 0x29, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidCharset, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidKeywords, 0, 0x51, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidAbstract, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidTemplate, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidCustomDocumentProperties, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidClassification, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidResourceType, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidLastUpdate, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidWidth, 3, 0x28, 3, 0, 0, nullptr, 0, nullptr},
+    {g_fidHeight, 3, 0x28, 3, 0, 0, nullptr, 0, nullptr},
+    {g_fidHorizontalResolution, 3, 0x28, 2, 0, 0, nullptr, 0, nullptr},
+    {g_fidVerticalResolution, 3, 0x28, 2, 0, 0, nullptr, 0, nullptr},
+    {g_fidContainedAssets, 5, 0x51, 0, 0, 0, nullptr, 0, nullptr},
+};
+
+const tFilterFormatEntry kFormats[] = {
+    {"html", 200, "HTML", "", "text/x-html"}, {"hta", 201, "HTA ", "", "text/x-hta"},
+    {"aspx", 202, "ASPX", "", "text/x-aspx"}, {"xml", 203, "XML ", "", "text/x-xml"},
+    {"mht", 204, "MHT ", "", "text/x-mht"},
+};
+
+// The field each row of the parser's strings goes to.
+const _GUID* const kStringFields[kHTMLStringCount] = {
+    &g_fidTitle,          &g_fidAuthor,       &g_fidCopyright,
+    &g_fidDescription,    &g_fidKeywords,     &g_fidAbstract,
+    &g_fidGeneratedBy,    &g_fidTemplate,     &g_fidCustomDocumentProperties,
+    &g_fidClassification, &g_fidResourceType, &g_fidLastUpdate,
+    &g_fidDocumentText,
+};
+
+const _GUID kFilterCategories[] = {CATID_FilterModule};
+
+// The settings as stored: `maxText` may be negative.
+struct tStoredSettings {
+  int addText = kDefaultAddText;
+  int limitText = kDefaultLimitText;
+  int maxText = kDefaultMaxText;
+};
+
+CInterfacePtr<IDataStream> dataStreamOf(IAssetAccess* asset) {
+  CInterfacePtr<IDataStream> stream;
+  if (!asset || asset->getDataStream(0, &stream) != kcomSuccess) return CInterfacePtr<IDataStream>();
+  return stream;
+}
+
+bool startsLikeXML(IAssetAccess* asset) {
+  const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+  return stream && xmlIsXMLStream(stream);
+}
+
+bool startsWithIgnoringCase(const std::string& text, size_t at, const char* prefix) {
+  return text.size() - at >= std::strlen(prefix) && strncasecmp(text.c_str() + at, prefix, std::strlen(prefix)) == 0;
+}
+
+// The start of a page: white space, then one of its openings.
+bool isHTMLBuffer(const std::string& bytes) {
+  size_t at = bytes.find_first_not_of(" \t\n\r");
+  if (at == std::string::npos) return false;
+  for (const char* opening : {"<html", "<head", ";; <pre>", "<!"}) {
+    if (startsWithIgnoringCase(bytes, at, opening)) return true;
+  }
+  return false;
+}
+
+// The first eight UTF-16 units after a mark as bytes; empty when one of
+// them is no Latin-1 character, so that the page is not taken for HTML.
+std::string narrowedUTF16(const unsigned char* bytes, size_t size, bool bigEndian) {
+  std::string narrow;
+  for (size_t i = 2; i + 1 < size && narrow.size() < 8; i += 2) {
+    const unsigned unit = bigEndian ? bytes[i] << 8 | bytes[i + 1] : bytes[i + 1] << 8 | bytes[i];
+    if (unit >= 255) return std::string();
+    narrow += char(unit);
+  }
+  return narrow;
+}
+
+bool isHTMLAsset(IAssetAccess* asset) {
+  const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+  u64 size = 0;
+  if (!stream || xmlIsXMLStream(stream) || stream->getSize(&size) != kcomSuccess || size == 0) return false;
+  unsigned char head[128] = {};
+  const size_t count = size_t(std::min<u64>(size, sizeof head));
+  if (stream->setPos(0) != kcomSuccess || stream->read(head, count) != kcomSuccess) return false;
+  if (count >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+    return isHTMLBuffer(std::string(reinterpret_cast<char*>(head) + 3, count - 3));
+  }
+  if (count >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
+    return isHTMLBuffer(narrowedUTF16(head, count, head[0] == 0xFE));
+  }
+  return isHTMLBuffer(std::string(reinterpret_cast<char*>(head), count));
+}
+
+bool extensionOf(IAssetAccess* asset, std::string* extension) {
+  unsigned short* units = nullptr;
+  CuerSilentScope silent;
+  if (asset->getFileNameExtension(&units) != kcomSuccess) return false;
+  *extension = units ? CXString(units).getUTF8String() : std::string();
+  if (units) uStringDispose(units);
+  return true;
+}
+
+bool isOneOf(const std::string& extension, std::initializer_list<const char*> names) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](const char* name) { return strcasecmp(extension.c_str(), name) == 0; });
+}
+
+bool canSet(IAssetInformation* info, const _GUID& field) {
+  int accepted = 0;
+  return info->canSetFieldValue(field, &accepted) == kcomSuccess && accepted;
+}
+
+// Whether the asset belongs to the format of `formatIndex`: by its content,
+// and for pages, applications and archives by its extension too.
+int quickTestOf(IAssetAccess* asset, unsigned formatIndex) {
+  if (!asset) return 0;
+  if (formatIndex == kFormatXML) return startsLikeXML(asset);
+  std::string extension;
+  if (formatIndex > kFormatMHT || !extensionOf(asset, &extension)) return 0;
+  switch (formatIndex) {
+    case kFormatHTML:
+      return !isOneOf(extension, {"mht"}) && isHTMLAsset(asset);
+    case kFormatHTA:
+      return isOneOf(extension, {"hta"}) && isHTMLAsset(asset);
+    case kFormatASPX:
+      return isOneOf(extension, {"asp", "aspx"}) && isHTMLAsset(asset);
+    default:
+      return isOneOf(extension, {"mht"}) && isHTMLAsset(asset);
+  }
+}
+
+// The referenced pictures keep only what is not a page itself.
+int testIfNotHTML(const void* access) {
+  return !quickTestOf(static_cast<IAssetAccess*>(const_cast<void*>(access)), kFormatHTML);
+}
+
+// ---- The raw text of an XML file
+
+// UTF-32 units as UTF-16: a character above U+FFFF becomes its surrogate
+// pair, and a unit that is no character U+FFFD.
+CXString fromUTF32(const unsigned char* bytes, size_t size, bool bigEndian) {
+  std::vector<unsigned short> units;
+  for (size_t i = 4; i + 3 < size; i += 4) {
+    const u32 c = bigEndian ? u32(bytes[i]) << 24 | u32(bytes[i + 1]) << 16 | u32(bytes[i + 2]) << 8 | bytes[i + 3]
+                            : u32(bytes[i + 3]) << 24 | u32(bytes[i + 2]) << 16 | u32(bytes[i + 1]) << 8 | bytes[i];
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      units.push_back(0xFFFD);
+    } else if (c > 0xFFFF) {
+      units.push_back(u16(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(u16(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(u16(c));
+    }
+  }
+  CXString text;
+  text.setUChars(units.data(), u32(units.size()), 0);
+  return text;
+}
+
+CXString fromUTF16(const unsigned char* bytes, size_t size, bool bigEndian) {
+  std::vector<unsigned short> units;
+  for (size_t i = 2; i + 1 < size; i += 2) {
+    units.push_back(u16(bigEndian ? bytes[i] << 8 | bytes[i + 1] : bytes[i + 1] << 8 | bytes[i]));
+  }
+  CXString text;
+  text.setUChars(units.data(), u32(units.size()), 0);
+  return text;
+}
+
+// The whole file as text, decoded by its mark or its declaration.
+bool rawText(IAssetAccess* asset, CXString* text) {
+  const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
+  u64 size = 0;
+  if (!stream || stream->getSize(&size) != kcomSuccess || size > kMaxRawTextBytes) return false;
+  std::string bytes(size_t(size), '\0');
+  if (size && (stream->setPos(0) != kcomSuccess || stream->read(bytes.data(), size) != kcomSuccess)) return false;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    text->setChars(bytes.c_str() + 3);
+  } else if (size >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) {
+    *text = fromUTF32(b, bytes.size(), true);
+  } else if (size >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) {
+    *text = fromUTF32(b, bytes.size(), false);
+  } else if (size >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+    *text = fromUTF16(b, bytes.size(), true);
+  } else if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    *text = fromUTF16(b, bytes.size(), false);
+  } else {
+    // Without a mark the text is UTF-8, whether its declaration says so or
+    // it has none: UTF-8 is also this platform's default byte encoding.
+    text->setChars(bytes.c_str());
+  }
+  return true;
+}
+
+class CHtmlImport : public CFilterModule {
+  ORVAN_DECLARE_CREATABLE(CHtmlImport)
+ public:
+  CHtmlImport() : CFilterModule(1, std::size(kFields), kFields, std::size(kFormats), kFormats) {}
+
+  tResultCode getUIName(unsigned language, unsigned short** name) override {
+    return CFilterModule::getUIName(language, 100, name);
+  }
+  tResultCode showAboutDialog() override { return kcomSuccess; }
+  tResultCode hasSetup(unsigned) override { return 1; }
+  tResultCode showSetupDialog(unsigned, int* changed) override {
+    if (changed) *changed = 0;
+    return kcomSuccess;
+  }
+  tResultCode getIndSupportedFormatPriority(unsigned, int* priority) override {
+    *priority = 0;
+    return kcomSuccess;
+  }
+
+  tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override {
+    if (!asset || !info || formatIndex > kFormatMHT || !quickTest(asset, formatIndex)) return kcomFailure;
+    const bool isXML = formatIndex == kFormatXML;
+    const bool wantsPictures = !isXML && canSet(info, g_fidContainedAssets);
+    tStoredSettings stored;
+    if (!loadSettings(formatIndex, &stored)) return kcomFailure;
+    tHTMLSetupValues settings;
+    settings.addText = stored.addText;
+    settings.limitText = stored.limitText;
+    settings.maxText = u32(stored.maxText);
+    if (isXML && settings.addText) {
+      settings.addText = 0;
+      if (canSet(info, g_fidDocumentText)) setXMLText(asset, stored, info);
+    }
+    CMetadataStrings strings(kHTMLStringCount, 1);
+    u8 charset[kHTMLCharsetBufferBytes] = {};
+    char* pictures = nullptr;
+    CHTML_Parser parser;
+    if (!parser.parseHTML(asset, formatIndex == kFormatMHT, settings, &strings, charset,
+                          wantsPictures ? &pictures : nullptr)) {
+      if (pictures) ommDisposePtr(pictures);
+      return kcomFailure;
+    }
+    setFieldString(info, g_fidCharset, CXString(std::string(reinterpret_cast<char*>(charset + 1), charset[0]).c_str()));
+    setStrings(strings, info);
+    if (!isXML || CXMLParser().isSVG(asset)) setThumbnail(asset, info);
+    if (pictures) {
+      setReferencedAssets(asset, info, pictures);
+      ommDisposePtr(pictures);
+    }
+    setFileFormat(info, formatIndex);
+    return kcomSuccess;
+  }
+
+  tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned, unsigned,
+                         void** preview) override {
+    if (type != IID_IPixmap) return kcomNotImplemented;
+    *preview = nullptr;
+    if (!quickTest(asset, formatIndex) || (formatIndex == kFormatXML && !CXMLParser().isSVG(asset))) {
+      return kcomFailure;
+    }
+    const CInterfacePtr<IAssetStoreMgr> manager = managerOfHost();
+    IPixmap* pixmap = nullptr;
+    if (!manager || !CHTML_Parser().getHTMLPreview(asset, manager, &pixmap, 0)) return kcomFailure;
+    *preview = pixmap;
+    return kcomSuccess;
+  }
+
+  int quickTest(IAssetAccess* asset, unsigned formatIndex) { return quickTestOf(asset, formatIndex); }
+
+  // The settings of the format, each read under its key (for XML, else
+  // under the page's), else the default written under the format's key.
+  int loadSettings(unsigned formatIndex, tStoredSettings* values) {
+    IOptions* const store = options();
+    if (!store) return 0;
+    const bool isXML = formatIndex == kFormatXML;
+    const _GUID& addKey = isXML ? ID_AddTextXML : ID_AddText;
+    const _GUID& limitKey = isXML ? ID_TextTypeXML : ID_LimitText;
+    const _GUID& maxKey = isXML ? ID_MaxTextXML : ID_MaxText;
+    int written = 1, value = 0;
+    const auto byDefault = [&](const _GUID& key, int fallback, int* setting) {
+      *setting = fallback;
+      written = store->setOptionIntegerValue(key, fallback) == kcomSuccess;
+    };
+    if (!readSetting(store, addKey, &values->addText) && !(isXML && readSetting(store, ID_AddText, &values->addText))) {
+      byDefault(addKey, kDefaultAddText, &values->addText);
+    }
+    // A page's limit is a flag; an XML file's is its text kind.
+    if (readSetting(store, limitKey, &value)) {
+      values->limitText = isXML ? value : value != 0;
+    } else if (isXML && readSetting(store, ID_LimitText, &value)) {
+      values->limitText = value != 0;
+    } else {
+      byDefault(limitKey, kDefaultLimitText, &values->limitText);
+    }
+    // A negative maximum reads as the default and stays stored as it is.
+    if (readSetting(store, maxKey, &value)) {
+      values->maxText = value < 0 ? kDefaultMaxText : value;
+    } else if (isXML && readSetting(store, ID_MaxText, &value) && value >= 0) {
+      values->maxText = value;
+    } else {
+      byDefault(maxKey, kDefaultMaxText, &values->maxText);
+    }
+    return written;
+  }
+
+  int saveSettings(unsigned formatIndex, const tStoredSettings& values) {
+    IOptions* const store = options();
+    const bool isXML = formatIndex == kFormatXML;
+    return store && store->setOptionIntegerValue(isXML ? ID_AddTextXML : ID_AddText, values.addText) == kcomSuccess &&
+           store->setOptionIntegerValue(isXML ? ID_TextTypeXML : ID_LimitText, values.limitText) == kcomSuccess &&
+           store->setOptionIntegerValue(isXML ? ID_MaxTextXML : ID_MaxText, values.maxText) == kcomSuccess;
+  }
+
+ private:
+  static bool readSetting(IOptions* store, const _GUID& key, int* value) {
+    int has = 0;
+    return store->optionHasValue(key, &has) == kcomSuccess && has &&
+           store->getOptionIntegerValue(key, value) == kcomSuccess;
+  }
+
+  // The asset-store manager behind the host; null without a host.
+  CInterfacePtr<IAssetStoreMgr> managerOfHost() {
+    CInterfacePtr<IAssetStoreMgr> manager;
+    if (host()) host()->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager));
+    return manager;
+  }
+
+  // The document text of an XML file, of the kind the setting chooses.
+  void setXMLText(IAssetAccess* asset, const tStoredSettings& settings, IAssetInformation* info) {
+    CXString text;
+    bool built = false;
+    switch (settings.limitText) {
+      case 0:
+        built = true;
+        CXMLParser().readText(asset, 0, &text);
+        break;
+      case 1:
+        if (settings.maxText > 0) {
+          built = true;
+          CXMLParser().readText(asset, u32(settings.maxText), &text);
+        }
+        break;
+      case 2:
+        built = rawText(asset, &text);
+        break;
+      default:
+        break;
+    }
+    if (built) setFieldString(info, g_fidDocumentText, text);
+  }
+
+  static void setStrings(const CMetadataStrings& strings, IAssetInformation* info) {
+    for (u32 row = 0; row < kHTMLStringCount; ++row) {
+      void* text = nullptr;
+      if (!strings.getIndStringPtr(row, &text) || !static_cast<unsigned short*>(text)[0]) continue;
+      info->setFieldStringValue(*kStringFields[row], static_cast<unsigned short*>(text));
+    }
+  }
+
+  void setThumbnail(IAssetAccess* asset, IAssetInformation* info) {
+    IPixmap* pixmap = nullptr;
+    if (!canSet(info, g_fidThumbnail)) return;
+    const CInterfacePtr<IAssetStoreMgr> manager = managerOfHost();
+    if (!manager || !CHTML_Parser().getHTMLPreview(asset, manager, &pixmap, 0)) {
+      return;
+    }
+    info->setFieldPixmapValue(g_fidThumbnail, pixmap);
+    info->setFieldRealValue(g_fidHorizontalResolution, kRenderResolution);
+    info->setFieldRealValue(g_fidVerticalResolution, kRenderResolution);
+    unsigned bits = 0, width = 0, height = 0;
+    if (pixmap->getInfo(&bits, &width, &height) == kcomSuccess) {
+      if (width) info->setFieldRealValue(g_fidWidth, width / kRenderResolution);
+      if (height) info->setFieldRealValue(g_fidHeight, height / kRenderResolution);
+    }
+    pixmap->Release();
+  }
+
+  int setReferencedAssets(IAssetAccess* asset, IAssetInformation* info, const char* list) {
+    CInterfacePtr<IReferencedAssets> referenced;
+    if (info->QueryInterface(IID_IReferencedAssets, reinterpret_cast<void**>(&referenced)) != kcomSuccess ||
+        !referenced) {
+      return 0;
+    }
+    if (!*list) return 1;
+    const CInterfacePtr<IAssetStoreMgr> manager = managerOfHost();
+    CInterfacePtr<IAssetAccessCollection> collection;
+    return manager &&
+           CReferencedAssets::createAssetAccessCollection(manager, asset, CXString(list), &collection, testIfNotHTML) ==
+               kcomSuccess &&
+           referenced->setReferencedAssets(collection) == kcomSuccess;
+  }
+};
+
+}  // namespace
+
+ORVAN_IMPLEMENT_CREATABLE(CHtmlImport, kHtmlImportClass, "Orvan.Filter.HTML.1", "Orvan HTML Filter", 1,
+                          kFilterCategories)
