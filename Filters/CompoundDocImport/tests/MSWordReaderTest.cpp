@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -70,18 +71,6 @@ unsigned pendingError() {
   uerGetError(&number);
   uerResetError();
   return number;
-}
-
-// The field table of `text`: an entry for each field character, the begin
-// characters taking their types from `types` in order.
-std::vector<WordField> fieldsOf(const std::u16string& text, const std::vector<u8>& types) {
-  std::vector<WordField> fields;
-  size_t begins = 0;
-  for (u32 cp = 0; cp < text.size(); ++cp) {
-    if (text[cp] == 0x13) fields.push_back({cp, 0x13, begins < types.size() ? types[begins++] : u8(0)});
-    if (text[cp] == 0x14 || text[cp] == 0x15) fields.push_back({cp, u8(text[cp]), 0});
-  }
-  return fields;
 }
 
 std::vector<std::string> listed(const CListOf<CXString>& files) {
@@ -300,8 +289,8 @@ TEST(WordReader, ListsTheFilesOfLinkingFieldsOncePerNameInPartOrder) {
   document.pieces = {{main, true}, {footnote, false}};
   document.counts[kWordMain] = u32(main.size());
   document.counts[kWordFootnotes] = u32(footnote.size());
-  document.fields[kWordMain] = fieldsOf(main, {0x43, 0x44, 0x38, 0x3A, 0x43, 0x03, 0x43});
-  document.fields[kWordFootnotes] = fieldsOf(footnote, {0x43});
+  document.fields[kWordMain] = fieldTableOf(main, {0x43, 0x44, 0x38, 0x3A, 0x43, 0x03, 0x43});
+  document.fields[kWordFootnotes] = fieldTableOf(footnote, {0x43});
   OpenedWord word = openWord(document);
   ASSERT_EQ(1, word.initialized);
   CListOf<CXString> files;
@@ -387,6 +376,100 @@ TEST(WordReader, ReadsEnvironmentsAndPrinterTexts) {
   EXPECT_EQ(1, windows.reader->getLastSavedEnvironment(&saved));
   EXPECT_EQ(kOSWindows, created);
   EXPECT_EQ(kOSWindows, saved);
+}
+
+// ---- Stream positions
+
+// The storage of a real compound file that keeps the streams it hands out,
+// so that a test sees their positions; what the reader does not call is
+// not offered.
+class StreamKeepingStorage : public IStructStorage {
+ public:
+  explicit StreamKeepingStorage(IStructStorage* root) : m_root(root) {}
+
+  tResultCode QueryInterface(const _GUID&, void** out) override {
+    *out = nullptr;
+    return kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode openStream(const unsigned short* name, void* reserved1, unsigned mode, unsigned reserved2,
+                         IDataStream** stream) override {
+    const tResultCode result = m_root->openStream(name, reserved1, mode, reserved2, stream);
+    if (result == kcomSuccess) opened.emplace_back(*stream);
+    return result;
+  }
+  tResultCode createStream(const unsigned short*, unsigned, unsigned, unsigned, IDataStream**) override {
+    return kcomNotImplemented;
+  }
+  tResultCode createStorage(const unsigned short*, unsigned, unsigned, unsigned, IStructStorage**) override {
+    return kcomNotImplemented;
+  }
+  tResultCode openStorage(const unsigned short*, IStructStorage*, unsigned, unsigned short**, unsigned,
+                          IStructStorage**) override {
+    return kcomNotImplemented;
+  }
+  tResultCode copyTo(unsigned, const _GUID*, unsigned short**, IStructStorage*) override { return kcomNotImplemented; }
+  tResultCode moveElementTo(const unsigned short*, IStructStorage*, const unsigned short*, unsigned) override {
+    return kcomNotImplemented;
+  }
+  tResultCode commit(unsigned) override { return kcomNotImplemented; }
+  tResultCode revert() override { return kcomNotImplemented; }
+  tResultCode enumElements(unsigned, void*, unsigned, IUnknown**) override { return kcomNotImplemented; }
+  tResultCode destroyElement(const unsigned short*) override { return kcomNotImplemented; }
+  tResultCode renameElement(const unsigned short*, const unsigned short*) override { return kcomNotImplemented; }
+  tResultCode setElementTimes(const unsigned short*, const tSST_Filetime*, const tSST_Filetime*,
+                              const tSST_Filetime*) override {
+    return kcomNotImplemented;
+  }
+  tResultCode setClass(const _GUID&) override { return kcomNotImplemented; }
+  tResultCode setStateBits(unsigned, unsigned) override { return kcomNotImplemented; }
+  tResultCode stat(CStatStg*, unsigned) override { return kcomNotImplemented; }
+  tResultCode getHostAsset(IAssetAccess**) override { return kcomNotImplemented; }
+
+  std::vector<CInterfacePtr<IDataStream>> opened;
+
+ private:
+  IStructStorage* m_root;
+};
+
+TEST(WordReader, EveryReadingOperationLeavesTheStreamPositionsAsItFoundThem) {
+  const std::u16string main = u"Main \x13 INCLUDEPICTURE \"a.jpg\" \x14[a]\x15(\r";
+  WordDocument document;
+  document.pieces = {{main, true}, {u"Foot\r", false}};
+  document.counts[kWordMain] = u32(main.size());
+  document.counts[kWordFootnotes] = 5;
+  document.fields[kWordMain] = fieldTableOf(main, {0x43});
+  document.symbols.push_back({u32(main.size() - 2), u32(main.size() - 1), 0xF0E0});
+  document.subDocuments = {u"part.doc"};
+  document.printDriver = "driver";
+  const std::string file = wordFile(document);
+  CInterfacePtr<IDataStream> stream;
+  CInterfacePtr<IStructStorage> root;
+  ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
+  ASSERT_EQ(kcomSuccess, stream->write(file.data(), file.size()));
+  ASSERT_EQ(kcomSuccess, sstOpenStorage(stream, nullptr, 0, nullptr, 0, &root));
+  StreamKeepingStorage storage(root);
+  CMSWordReader reader;
+  ASSERT_EQ(1, reader.initialize(&storage));
+  ASSERT_EQ(2u, storage.opened.size());
+  const std::vector<std::pair<const char*, std::function<int()>>> operations = {
+      {"main", [&] { CXString text; return reader.getDocumentText(kNoLimit, &text); }},
+      {"footnotes", [&] { CXString text; return reader.getDocumentFootnotes(kNoLimit, &text); }},
+      {"linked", [&] { CListOf<CXString> files; return reader.getLinkedFiles(&files); }},
+      {"subDocuments", [&] { CListOf<CXString> files; return reader.getSubDocuments(&files); }},
+      {"printDriver", [&] { CXString text; return reader.getPrintDriver(&text); }},
+  };
+  for (const auto& [name, operation] : operations) {
+    ASSERT_EQ(kcomSuccess, storage.opened[0]->setPos(7));
+    ASSERT_EQ(kcomSuccess, storage.opened[1]->setPos(3));
+    EXPECT_EQ(1, operation()) << name;
+    u64 document = 0, table = 0;
+    storage.opened[0]->getPos(&document);
+    storage.opened[1]->getPos(&table);
+    EXPECT_EQ(7u, document) << name;
+    EXPECT_EQ(3u, table) << name;
+  }
 }
 
 // ---- Maps
@@ -501,6 +584,18 @@ TEST(WordReader, RefusesDamagedOpeningRecords) {
     OpenedWord word = openWord(wordFile(streams));
     EXPECT_EQ(0, word.initialized) << row.name;
     EXPECT_NE(0u, pendingError()) << row.name;
+  }
+}
+
+TEST(WordReader, ReadsTheSampleDocumentsOfTheFuzzSeeds) {
+  for (const auto& [name, document] : sampleWordDocuments()) {
+    OpenedWord word = openWord(document);
+    ASSERT_EQ(1, word.initialized) << name;
+    const Text text = mainText(*word.reader);
+    EXPECT_EQ(1, text.ok) << name;
+    EXPECT_FALSE(text.text.empty()) << name;
+    CListOf<CXString> files;
+    EXPECT_EQ(1, word.reader->getLinkedFiles(&files)) << name;
   }
 }
 

@@ -113,6 +113,16 @@ void appendTable(WordStreams& streams, u32 offset, const std::string& bytes) {
 void putLE16(std::string& bytes, u64 at, u16 value) { ummWriteLE16(reinterpret_cast<u8*>(&bytes[at]), value); }
 void putLE32(std::string& bytes, u64 at, u32 value) { ummWriteLE32(reinterpret_cast<u8*>(&bytes[at]), value); }
 
+std::vector<WordField> fieldTableOf(const std::u16string& text, const std::vector<u8>& types) {
+  std::vector<WordField> fields;
+  size_t begins = 0;
+  for (u32 cp = 0; cp < text.size(); ++cp) {
+    if (text[cp] == 0x13) fields.push_back({cp, 0x13, begins < types.size() ? types[begins++] : u8(0)});
+    if (text[cp] == 0x14 || text[cp] == 0x15) fields.push_back({cp, u8(text[cp]), 0});
+  }
+  return fields;
+}
+
 WordDocument wordText(const std::u16string& text) {
   WordDocument document;
   document.pieces.push_back({text, true});
@@ -237,3 +247,43 @@ std::string wordFile(const WordStreams& streams) {
 }
 
 std::string wordFile(const WordDocument& document) { return wordFile(buildWordStreams(document)); }
+
+std::vector<std::pair<std::string, WordDocument>> sampleWordDocuments() {
+  std::vector<std::pair<std::string, WordDocument>> samples;
+  WordDocument plain = wordText(u"Plain text without a piece table.\r");
+  plain.pieceTable = false;
+  samples.emplace_back("no-piece-table", plain);
+  WordDocument mixed;
+  mixed.pieces = {{u"Eight bit \x80 ", true}, {u"wide \u03A9 ", false}, {u"eight again.\r", true}};
+  mixed.clxPrefix = true;
+  samples.emplace_back("mixed-pieces", mixed);
+  samples.emplace_back("table-row", wordText(u"a\x07" u"b\x07\x07" u"after\x0B" u"line\x1E" u"end\x0C\r"));
+  const std::u16string fields = u"\x13 INCLUDEPICTURE \"pic.jpg\" \x14[pic]\x15 and "
+                                u"\x13 LINK Excel \"\x13 REF x \x14" u"book.xls\x15\" \x14[link]\x15\x14 stray\r";
+  WordDocument linked = wordText(fields);
+  linked.fields[kWordMain] = fieldTableOf(fields, {0x43, 0x38, 0x03});
+  samples.emplace_back("linked-files", linked);
+  WordDocument symbols = wordText(u"x(y(z(\r");
+  symbols.symbols = {{1, 2, 0xF0E0}, {3, 4, 0xF022}};
+  samples.emplace_back("symbols", symbols);
+  WordDocument parts;
+  const std::u16string texts[kWordPartCount] = {u"Main\r", u"Foot\r", u"Head\r", u"Note\r", u"End\r", u"Box\r", u"HBox\r"};
+  for (int part = 0; part < kWordPartCount; ++part) {
+    parts.pieces.push_back({texts[part], part % 2 == 0});
+    parts.counts[part] = u32(texts[part].size());
+  }
+  parts.fields[kWordFootnotes] = fieldTableOf(u"\x13\x15", {0x44});
+  samples.emplace_back("text-parts", parts);
+  WordDocument master = wordText(u"Master\r");
+  master.subDocuments = {u"part1.doc", u"part2.doc"};
+  master.subDocumentExtraBytes = 4;
+  master.envr = 1;
+  master.printDriver = std::string("winspool\0", 9);
+  master.portraitEnvironment = "Portrait";
+  master.landscapeEnvironment = "Landscape";
+  samples.emplace_back("sub-documents", master);
+  WordDocument narrow = master;
+  narrow.wideSubDocuments = false;
+  samples.emplace_back("narrow-sub-documents", narrow);
+  return samples;
+}

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "OrvanTypes.h"
@@ -76,12 +77,22 @@ struct WordStreams {
   u64 firstPage = 0, cpArray = 0;
 };
 
+// The field table of `text`: an entry for each field character, the
+// begin characters taking their types from `types` in order (0 past its
+// end).
+std::vector<WordField> fieldTableOf(const std::u16string& text, const std::vector<u8>& types);
 // The pieces of `text` in one 8-bit piece.
 WordDocument wordText(const std::u16string& text);
 WordStreams buildWordStreams(const WordDocument& document);
 // The compound file of the streams (and nothing else).
 std::string wordFile(const WordStreams& streams);
 std::string wordFile(const WordDocument& document);
+
+// Documents of each kind the reader's tests build, by name: plain 8-bit
+// text without a piece table, mixed pieces, a table, fields with linked
+// files, Symbol characters, every text part, sub-documents and printer
+// data.
+std::vector<std::pair<std::string, WordDocument>> sampleWordDocuments();
 
 // Overwrites the 16- or 32-bit little-endian value at `at`.
 void putLE16(std::string& bytes, u64 at, u16 value);
