@@ -11,9 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +20,7 @@
 #include "BenchComponents.h"
 #include "BenchFolder.h"
 #include "CInterfacePtr.h"
+#include "CommandOutput.h"
 #include "MSWordReader.h"
 #include "SSTEntryPoints.h"
 #include "TestPaths.h"
@@ -36,8 +35,8 @@ constexpr unsigned kDocuments = 100;
 constexpr size_t kDocumentBytes = 200 * 1024;
 constexpr int kRounds = 5;
 
-const char* const kWords[] = {"asset", "catalog", "preview", "north", "harbour", "ledger", "quartz", "meadow",
-                              "signal", "copper", "velvet", "orbit", "timber", "canvas", "lantern", "river"};
+const char* const kWords[] = {"asset",  "catalog", "preview", "north", "harbour", "ledger", "quartz",  "meadow",
+                              "signal", "copper",  "velvet",  "orbit", "timber",  "canvas", "lantern", "river"};
 
 // Paragraphs of words, a table row every 16th and a field every 7th.
 std::u16string documentText(unsigned seed, size_t characters) {
@@ -45,7 +44,9 @@ std::u16string documentText(unsigned seed, size_t characters) {
   u32 state = seed * 2654435761u + 7;
   for (unsigned paragraph = 0; text.size() < characters; ++paragraph) {
     if (paragraph % 16 == 15) {
-      text += u"cell\x07" u"row\x07\x07";
+      text +=
+          u"cell\x07"
+          u"row\x07\x07";
       continue;
     }
     if (paragraph % 7 == 6) text += u"\x13 INCLUDEPICTURE \"pic.jpg\" \x14picture\x15 ";
@@ -92,30 +93,6 @@ std::string mainText(const std::string& path) {
     return "";
   }
   return text.getUTF8String();
-}
-
-std::string commandOutput(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[65536];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
-std::vector<std::string> wordsOf(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : text + " ") {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(word);
-      word.clear();
-    }
-  }
-  return words;
 }
 
 // The share of word positions at which `ours` and `theirs` hold the same

@@ -37,7 +37,7 @@ bool startFramework() {
 
 void readEverything(CMSWordReader& reader) {
   using Part = int (CMSWordReader::*)(unsigned, CXString*);
-  static constexpr Part kParts[] = {&CMSWordReader::getDocumentText,    &CMSWordReader::getDocumentFootnotes,
+  static constexpr Part kParts[] = {&CMSWordReader::getDocumentText,      &CMSWordReader::getDocumentFootnotes,
                                     &CMSWordReader::getHeadersAndFooters, &CMSWordReader::getTextAnnotations,
                                     &CMSWordReader::getDocumentEndnotes,  &CMSWordReader::getTextBoxes,
                                     &CMSWordReader::getHeaderTextBoxes};

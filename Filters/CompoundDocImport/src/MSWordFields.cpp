@@ -28,7 +28,7 @@ bool linksFile(u8 type) { return type == 0x43 || type == 0x44 || type == 0x38 ||
 
 // The field tables of the parts in the order they are listed, each with
 // the FIB offset of its fc.
-constexpr u32 kFieldTables[] = {kFIBfcPlcffldMom, kFIBfcPlcffldFtn, kFIBfcPlcffldHdr,    kFIBfcPlcffldAtn,
+constexpr u32 kFieldTables[] = {kFIBfcPlcffldMom, kFIBfcPlcffldFtn,  kFIBfcPlcffldHdr,    kFIBfcPlcffldAtn,
                                 kFIBfcPlcffldEdn, kFIBfcPlcffldTxbx, kFIBfcPlcffldHdrTxbx};
 
 // `count` bytes up to their first zero byte as text in the default
@@ -57,7 +57,7 @@ int CMSWordReader::getLinkedFiles(CListOf<CXString>* files) {
   CKeptPositions kept(*this);
   // The CP base of each part is the first CP of the part, in the order of
   // kFieldTables.
-  const u32 bases[] = {getCPOfMain(), getCPOfFtn(), getCPOfHdr(),   getCPOfAtn(),
+  const u32 bases[] = {getCPOfMain(), getCPOfFtn(),  getCPOfHdr(),    getCPOfAtn(),
                        getCPOfEdn(),  getCPOfTxbx(), getCPOfHdrTxbx()};
   for (size_t i = 0; i < std::size(kFieldTables); ++i) {
     extractLinkedFiles(m_fib.get32(kFieldTables[i]), m_fib.get32(kFieldTables[i] + kFIBlcbAfterfc), bases[i], files);

@@ -23,10 +23,10 @@ constexpr u32 kMostChars = 0x3FFFFFFF;
 
 // Windows-1252 from 0x80 to 0x9F; the codes the code page leaves undefined
 // give "?".
-constexpr unsigned short kWindows1252High[32] = {
-    0x20AC, '?',    0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, '?',    0x017D, '?',    '?',    0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, '?',    0x017E, 0x0178};
+constexpr unsigned short kWindows1252High[32] = {0x20AC, '?',    0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, '?',    0x017D, '?',
+                                                 '?',    0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, '?',    0x017E, 0x0178};
 
 unsigned short windows1252(u8 byte) {
   if (byte >= 0x80 && byte < 0xA0) return kWindows1252High[byte - 0x80];
@@ -129,8 +129,7 @@ int CMSWordReader::loadPieceTable() {
   if (m_cpCount < 2) return badDocument();
   u8* bytes = nullptr;
   const u32 size = m_cpCount * kCPSize;
-  if (!ommNewPtr(size, reinterpret_cast<void**>(&bytes)) ||
-      !ommNewPtr(size, reinterpret_cast<void**>(&m_cps))) {
+  if (!ommNewPtr(size, reinterpret_cast<void**>(&bytes)) || !ommNewPtr(size, reinterpret_cast<void**>(&m_cps))) {
     ommDisposePtr(bytes);
     return uerNoError(kOutOfMemory);
   }
@@ -138,6 +137,11 @@ int CMSWordReader::loadPieceTable() {
   CByteReader reader(bytes, u64(size));
   for (u32 i = 0; read && i < m_cpCount; ++i) m_cps[i] = reader.readLE32();
   ommDisposePtr(bytes);
+  if (!read) {
+    ommDisposePtr(m_cps);
+    m_cps = nullptr;
+    m_cpCount = 0;
+  }
   return read;
 }
 
@@ -171,16 +175,15 @@ int CMSWordReader::isUnicode(const tPCD& pcd, int* flag) {
 
 // ---- Characters
 
-int CMSWordReader::getUnicode(tMyMultiByteEncoding encoding, const u8* bytes, u32 count,
-                              unsigned short* characters) {
+int CMSWordReader::getUnicode(tMyMultiByteEncoding encoding, const u8* bytes, u32 count, unsigned short* characters) {
   if (encoding != kEncodingWindows1252 && encoding != kEncodingSymbol) return 0;
   // Each byte is read before its character is written, so `characters`
   // may overlap the bytes from below.
   for (u32 i = 0; i < count; ++i) {
     const u8 byte = bytes[i];
     characters[i] = encoding == kEncodingWindows1252 ? windows1252(byte)
-                    : byte < 0x20                     ? byte
-                                                      : convertSymbolToUnicode(byte);
+                    : byte < 0x20                    ? byte
+                                                     : convertSymbolToUnicode(byte);
   }
   return 1;
 }

@@ -27,9 +27,19 @@ const unsigned short kTableNames[2][7] = {{'0', 'T', 'a', 'b', 'l', 'e', 0}, {'1
 
 tAction actionOutsideField(unsigned short character) {
   switch (character) {
-    case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x08: case 0x0C: case kFieldEnd:
+    case 0x01:
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x08:
+    case 0x0C:
+    case kFieldEnd:
       return kActionSkip;
-    case 0x0B: case 0x0E: case 0x1E: case 0x1F:
+    case 0x0B:
+    case 0x0E:
+    case 0x1E:
+    case 0x1F:
       return kActionReplace;
     case kFieldSeparator:
       return kActionSeparatorOutsideField;
@@ -149,8 +159,7 @@ int CMSWordReader::getLandscapePrintEnvironment(CXString* text) { return printer
 
 // ---- Special characters
 
-int CMSWordReader::interpretChar(const unsigned short* chars, int haveNext, u32 cp, tAction* action,
-                                 int* fieldDepth) {
+int CMSWordReader::interpretChar(const unsigned short* chars, int haveNext, u32 cp, tAction* action, int* fieldDepth) {
   const unsigned short character = chars[0];
   if (*action == kActionSkipNext) {
     *action = kActionSkip;
@@ -201,10 +210,12 @@ void CMSWordReader::replaceChar(unsigned short* character, tAction action) {
     case kCellMark:
       *character = action == kActionRowEnd ? kCarriageReturn : ' ';
       break;
-    case 0x0B: case 0x0E:
+    case 0x0B:
+    case 0x0E:
       *character = kCarriageReturn;
       break;
-    case 0x1E: case 0x1F:
+    case 0x1E:
+    case 0x1F:
       *character = '-';
       break;
     default:

@@ -265,8 +265,7 @@ class CMSWordReader {
   // `count` strings at the stream's position, each a length (16-bit
   // characters when `wide`, else 8-bit bytes), its characters and
   // `extraBytes` passed over.
-  static int getFilesFromStringList(IDataStream* stream, int wide, u32 count, u32 extraBytes,
-                                    CListOf<CXString>* files);
+  static int getFilesFromStringList(IDataStream* stream, int wide, u32 count, u32 extraBytes, CListOf<CXString>* files);
   // The `length` bytes at `position` as text up to their first zero byte.
   static int getDataAsString(IDataStream* stream, u64 position, u32 length, CXString* text);
 

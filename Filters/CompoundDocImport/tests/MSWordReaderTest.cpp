@@ -10,10 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,7 +30,9 @@ std::u16string bytesText(const std::string& bytes) { return std::u16string(bytes
 
 std::string utf8(const CXString& text) { return text.getUTF8String(); }
 
-std::string utf8(const std::u16string& text) { return utf8(CXString(reinterpret_cast<const unsigned short*>(text.c_str()))); }
+std::string utf8(const std::u16string& text) {
+  return utf8(CXString(reinterpret_cast<const unsigned short*>(text.c_str())));
+}
 
 struct OpenedWord {
   std::unique_ptr<CMSWordReader> reader = std::make_unique<CMSWordReader>();
@@ -110,14 +110,14 @@ TEST_P(WordOpening, AcceptsOnlyUnencryptedWord97DocumentsWithTheirTableStream) {
   uerResetError();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, WordOpening,
-    testing::Values(OpeningCase{"word6", 105, 0x0200, u"", 0}, OpeningCase{"word97", 106, 0x0200, u"", 1},
-                    OpeningCase{"encrypted", 193, 0x0300, u"", 0},
-                    OpeningCase{"zeroTable", 193, 0x0000, u"0Table", 1},
-                    OpeningCase{"oneTableMissing", 193, 0x0200, u"0Table", 0},
-                    OpeningCase{"zeroTableMissing", 193, 0x0000, u"1Table", 0}),
-    [](const testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, WordOpening,
+                         testing::Values(OpeningCase{"word6", 105, 0x0200, u"", 0},
+                                         OpeningCase{"word97", 106, 0x0200, u"", 1},
+                                         OpeningCase{"encrypted", 193, 0x0300, u"", 0},
+                                         OpeningCase{"zeroTable", 193, 0x0000, u"0Table", 1},
+                                         OpeningCase{"oneTableMissing", 193, 0x0200, u"0Table", 0},
+                                         OpeningCase{"zeroTableMissing", 193, 0x0000, u"1Table", 0}),
+                         [](const testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
 
 TEST(WordReader, WithoutAPieceTableKeepsNoTableStream) {
   WordDocument document = wordText(u"Plain text\r");
@@ -175,26 +175,47 @@ std::vector<TextCase> textCases() {
       {"windows1252", wordText(bytesText("\x80\x81\x8D\x8F\x90\x9D\x93\xE9")), u"\u20AC?????\u201C\u00E9"},
       {"utf16Piece", pieces({{u"\u03A9\u03BC\u00E9\u4E2D", false}}), u"\u03A9\u03BC\u00E9\u4E2D"},
       {"threePiecesInCPOrder", pieces({{u"ab ", true}, {u"\u03A9 ", false}, {u"cd", true}}), u"ab \u03A9 cd"},
-      {"tableRow", wordText(u"a\x07" u"b\x07\x07z"), u"a b\rz"},
-      {"rowEndAcrossChunks", wordText(x1020 + u"a\x07" u"b\x07\x07z"), x1020 + u"a b\rz"},
-      {"replacedAndVanishing", wordText(u"a\x0B" u"b\x0E" u"c\x1E" u"d\x1F" u"e\x0C" u"f\x01g"), u"a\rb\rc-d-efg"},
+      {"tableRow",
+       wordText(u"a\x07"
+                u"b\x07\x07z"),
+       u"a b\rz"},
+      {"rowEndAcrossChunks",
+       wordText(x1020 + u"a\x07"
+                        u"b\x07\x07z"),
+       x1020 + u"a b\rz"},
+      {"replacedAndVanishing",
+       wordText(u"a\x0B"
+                u"b\x0E"
+                u"c\x1E"
+                u"d\x1F"
+                u"e\x0C"
+                u"f\x01g"),
+       u"a\rb\rc-d-efg"},
       {"fieldResultOnly", wordText(u"see \x13 INCLUDEPICTURE \"pic.jpg\" \x14[pic]\x15 end"), u"see [pic] end"},
-      {"nestedFieldWithResultInCode",
-       wordText(u"\x13 INCLUDEPICTURE \"\x13 REF name \x14pic.jpg\x15\" \x14R\x15!"), u"R!"},
+      {"nestedFieldWithResultInCode", wordText(u"\x13 INCLUDEPICTURE \"\x13 REF name \x14pic.jpg\x15\" \x14R\x15!"),
+       u"R!"},
       {"nestedFieldWithoutResultInCode", wordText(u"\x13 A \x13 B \x15 C \x14R\x15!"), u"R!"},
-      {"fieldWithoutResult", wordText(u"a\x13 PAGE \x15" u"b"), u"ab"},
+      {"fieldWithoutResult",
+       wordText(u"a\x13 PAGE \x15"
+                u"b"),
+       u"ab"},
       {"strayFieldSeparatorAfterField", wordText(u"keep\x13 X \x14r\x15 more\x14 after"), u"keep after"},
-      {"strayFieldSeparatorWithoutField", wordText(u"abc\x14" u"def"), u"def"},
+      {"strayFieldSeparatorWithoutField",
+       wordText(u"abc\x14"
+                u"def"),
+       u"def"},
       {"symbolLozenge", withSymbol(u"x(y", 1, 0xF0E0), u"x\u25CAy"},
       {"symbolForAll", withSymbol(u"x(y", 1, 0xF022), u"x\u2200y"},
       {"parenthesisWithoutSymbol", withSymbol(u"x(y(", 3, 0xF0E0), u"x(y\u25CA"},
       {"symbolRunOnOtherCharacter", withSymbol(u"x)y", 1, 0xF0E0), u"x)y"},
       {"symbolWithoutEntry", withSymbol(u"x(y", 1, 0xF080), u"x\x80y"},
-      {"symbolUTF16Piece", [] {
+      {"symbolUTF16Piece",
+       [] {
          WordDocument document = pieces({{u"ab", true}, {u"c(d", false}});
          document.symbols.push_back({3, 4, 0xF0E0});
          return document;
-       }(), u"abc\u25CAd"},
+       }(),
+       u"abc\u25CAd"},
   };
 }
 
@@ -213,7 +234,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, WordText, testing::ValuesIn(textCases()),
                          [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(WordReader, KeepsWithinTheLimitAfterSpecialCharacters) {
-  std::u16string text = u"a\x0B" u"b\x13 X \x14" u"cd\x15" u"efghij";
+  std::u16string text =
+      u"a\x0B"
+      u"b\x13 X \x14"
+      u"cd\x15"
+      u"efghij";
   text += std::u16string(50 - text.size(), u'k');
   OpenedWord word = openWord(wordText(text));
   ASSERT_EQ(1, word.initialized);
@@ -223,7 +248,9 @@ TEST(WordReader, KeepsWithinTheLimitAfterSpecialCharacters) {
 }
 
 TEST(WordReader, StrayFieldSeparatorKeepsTextOfEarlierParts) {
-  OpenedWord word = openWord(wordText(u"abc\x14" u"def"));
+  OpenedWord word =
+      openWord(wordText(u"abc\x14"
+                        u"def"));
   ASSERT_EQ(1, word.initialized);
   CXString text("before ");
   EXPECT_EQ(1, word.reader->getDocumentText(kNoLimit, &text));
@@ -242,7 +269,7 @@ TEST(WordReader, ReadsEachTextPartWithoutItsFinalParagraphMark) {
   OpenedWord word = openWord(document);
   ASSERT_EQ(1, word.initialized);
   using Getter = int (CMSWordReader::*)(unsigned, CXString*);
-  const Getter getters[] = {&CMSWordReader::getDocumentText,    &CMSWordReader::getDocumentFootnotes,
+  const Getter getters[] = {&CMSWordReader::getDocumentText,      &CMSWordReader::getDocumentFootnotes,
                             &CMSWordReader::getHeadersAndFooters, &CMSWordReader::getTextAnnotations,
                             &CMSWordReader::getDocumentEndnotes,  &CMSWordReader::getTextBoxes,
                             &CMSWordReader::getHeaderTextBoxes};
@@ -277,13 +304,14 @@ TEST(WordReader, APartOfCountZeroAppendsNothing) {
 // ---- Linked files
 
 TEST(WordReader, ListsTheFilesOfLinkingFieldsOncePerNameInPartOrder) {
-  const std::u16string main = u"\x13 INCLUDEPICTURE \"a.jpg\" \x14[a]\x15"
-                              u"\x13 INCLUDETEXT \"b.doc\" \\* MERGEFORMAT \x14[b]\x15"
-                              u"\x13 LINK Excel.Sheet \"c.xls\" \x14[c]\x15"
-                              u"\x13 EMBED Package \x15"
-                              u"\x13 INCLUDEPICTURE \"a.jpg\" \x14[a]\x15"
-                              u"\x13 REF \"x.jpg\" \x14[x]\x15"
-                              u"\x13 INCLUDEPICTURE \"half.jpg \x14[h]\x15\r";
+  const std::u16string main =
+      u"\x13 INCLUDEPICTURE \"a.jpg\" \x14[a]\x15"
+      u"\x13 INCLUDETEXT \"b.doc\" \\* MERGEFORMAT \x14[b]\x15"
+      u"\x13 LINK Excel.Sheet \"c.xls\" \x14[c]\x15"
+      u"\x13 EMBED Package \x15"
+      u"\x13 INCLUDEPICTURE \"a.jpg\" \x14[a]\x15"
+      u"\x13 REF \"x.jpg\" \x14[x]\x15"
+      u"\x13 INCLUDEPICTURE \"half.jpg \x14[h]\x15\r";
   const std::u16string footnote = u"\x13 INCLUDEPICTURE \"f.png\" \x14[f]\x15\r";
   WordDocument document;
   document.pieces = {{main, true}, {footnote, false}};
@@ -454,11 +482,31 @@ TEST(WordReader, EveryReadingOperationLeavesTheStreamPositionsAsItFoundThem) {
   ASSERT_EQ(1, reader.initialize(&storage));
   ASSERT_EQ(2u, storage.opened.size());
   const std::vector<std::pair<const char*, std::function<int()>>> operations = {
-      {"main", [&] { CXString text; return reader.getDocumentText(kNoLimit, &text); }},
-      {"footnotes", [&] { CXString text; return reader.getDocumentFootnotes(kNoLimit, &text); }},
-      {"linked", [&] { CListOf<CXString> files; return reader.getLinkedFiles(&files); }},
-      {"subDocuments", [&] { CListOf<CXString> files; return reader.getSubDocuments(&files); }},
-      {"printDriver", [&] { CXString text; return reader.getPrintDriver(&text); }},
+      {"main",
+       [&] {
+         CXString text;
+         return reader.getDocumentText(kNoLimit, &text);
+       }},
+      {"footnotes",
+       [&] {
+         CXString text;
+         return reader.getDocumentFootnotes(kNoLimit, &text);
+       }},
+      {"linked",
+       [&] {
+         CListOf<CXString> files;
+         return reader.getLinkedFiles(&files);
+       }},
+      {"subDocuments",
+       [&] {
+         CListOf<CXString> files;
+         return reader.getSubDocuments(&files);
+       }},
+      {"printDriver",
+       [&] {
+         CXString text;
+         return reader.getPrintDriver(&text);
+       }},
   };
   for (const auto& [name, operation] : operations) {
     ASSERT_EQ(kcomSuccess, storage.opened[0]->setPos(7));
@@ -486,9 +534,9 @@ TEST(WordReader, MapsBytesAndSymbolCodes) {
             std::vector<unsigned short>(symbol, symbol + 7));
   const struct {
     unsigned short code, first, second;
-  } rows[] = {{0x22, 0x2200, 0x2200}, {0x6D, 0x03BC, 0x00B5}, {0xA4, 0x2215, 0x2044}, {0xD2, 0x00AE, 0xF6DA},
-              {0xE1, 0x003C, 0x2329}, {0xE4, 0x2122, 0xF8EA}, {0xF0, 0xF0, 0xF0},       {0x7F, 0x7F, 0x7F},
-              {0xFE, 0xF8FE, 0xF8FE}, {0x1F, 0x1F, 0x1F},       {0x1041, 0x1041, 0x1041}};
+  } rows[] = {{0x22, 0x2200, 0x2200}, {0x6D, 0x03BC, 0x00B5}, {0xA4, 0x2215, 0x2044},  {0xD2, 0x00AE, 0xF6DA},
+              {0xE1, 0x003C, 0x2329}, {0xE4, 0x2122, 0xF8EA}, {0xF0, 0xF0, 0xF0},      {0x7F, 0x7F, 0x7F},
+              {0xFE, 0xF8FE, 0xF8FE}, {0x1F, 0x1F, 0x1F},     {0x1041, 0x1041, 0x1041}};
   for (const auto& row : rows) {
     EXPECT_EQ(row.first, CMSWordReader::wvConvertSymbolToUnicode(row.code)) << row.code;
     EXPECT_EQ(row.second, CMSWordReader::convertSymbolToUnicode(row.code)) << row.code;
@@ -601,23 +649,9 @@ TEST(WordReader, ReadsTheSampleDocumentsOfTheFuzzSeeds) {
 
 // ---- Other readers of the same files
 
-std::vector<std::string> wordsOf(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : text + " ") {
-    if (std::isalnum(static_cast<unsigned char>(c))) {
-      word += c;
-    } else if (!word.empty()) {
-      words.push_back(word);
-      word.clear();
-    }
-  }
-  return words;
-}
-
 // Both programs read a document mixing 8-bit and UTF-16 pieces twice
-// over, so the pieces of each row share one encoding. catdoc prints field codes with their results; their words (`codeWords`)
-// are left out of its output before the words are compared.
+// over, so the pieces of each row share one encoding. catdoc prints field codes with their results; their words
+// (`codeWords`) are left out of its output before the words are compared.
 TEST(WordReader, FindsTheWordsThatAntiwordAndCatdocFind) {
   const struct {
     WordDocument document;
@@ -626,7 +660,11 @@ TEST(WordReader, FindsTheWordsThatAntiwordAndCatdocFind) {
       {wordText(u"The quick brown fox jumps over the lazy dog.\rSecond paragraph here.\r"), {}},
       {pieces({{u"Wide words only, \u00E9t\u00E9 here.\r", false}}), {}},
       {pieces({{u"Two wide ", false}, {u"pieces here.\r", false}}), {}},
-      {wordText(u"Cells\r" u"alpha\x07" u"beta\x07\x07" u"after table\r"), {}},
+      {wordText(u"Cells\r"
+                u"alpha\x07"
+                u"beta\x07\x07"
+                u"after table\r"),
+       {}},
       {wordText(u"See \x13 INCLUDEPICTURE \"pic.jpg\" \x14result\x15 end\r"), {"INCLUDEPICTURE", "pic", "jpg"}},
   };
   TestFolder folder;

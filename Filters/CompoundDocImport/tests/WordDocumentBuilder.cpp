@@ -5,6 +5,7 @@
 #include "WordDocumentBuilder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <numeric>
 
 #include "CompoundFileBuilder.h"
@@ -110,6 +111,20 @@ void appendTable(WordStreams& streams, u32 offset, const std::string& bytes) {
 
 }  // namespace
 
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
 void putLE16(std::string& bytes, u64 at, u16 value) { ummWriteLE16(reinterpret_cast<u8*>(&bytes[at]), value); }
 void putLE32(std::string& bytes, u64 at, u32 value) { ummWriteLE32(reinterpret_cast<u8*>(&bytes[at]), value); }
 
@@ -135,14 +150,14 @@ WordStreams buildWordStreams(const WordDocument& document) {
   doc.assign(kFcMin, '\0');
   putLE16(doc, 0, 0xA5EC);
   putLE16(doc, 2, document.nFib);
-  putLE16(doc, 4, 0x6F);  // nProduct
+  putLE16(doc, 4, 0x6F);    // nProduct
   putLE16(doc, 6, 0x0409);  // lid
   putLE16(doc, 10, document.flags);
   putLE16(doc, 12, 0xBF);  // nFibBack
   doc[18] = char(document.envr);
   doc[19] = char(document.flags2);
-  putLE16(doc, 32, 14);  // csw
-  putLE16(doc, 62, 22);  // clw
+  putLE16(doc, 32, 14);   // csw
+  putLE16(doc, 62, 22);   // clw
   putLE16(doc, 152, 93);  // cfclcb
 
   // The pieces' characters and, for each character, its file position.
@@ -193,7 +208,8 @@ WordStreams buildWordStreams(const WordDocument& document) {
   std::string bins;
   std::vector<u32> pages;
   for (size_t first = 0; first < runs.size(); first += kRunsPerPage) {
-    const std::vector<Run> group(runs.begin() + long(first), runs.begin() + long(std::min(runs.size(), first + kRunsPerPage)));
+    const std::vector<Run> group(runs.begin() + long(first),
+                                 runs.begin() + long(std::min(runs.size(), first + kRunsPerPage)));
     appendLE32(bins, group.front().from);
     pages.push_back(u32(doc.size() / kPage));
     doc += propertyPage(group);
@@ -257,9 +273,15 @@ std::vector<std::pair<std::string, WordDocument>> sampleWordDocuments() {
   mixed.pieces = {{u"Eight bit \x80 ", true}, {u"wide \u03A9 ", false}, {u"eight again.\r", true}};
   mixed.clxPrefix = true;
   samples.emplace_back("mixed-pieces", mixed);
-  samples.emplace_back("table-row", wordText(u"a\x07" u"b\x07\x07" u"after\x0B" u"line\x1E" u"end\x0C\r"));
-  const std::u16string fields = u"\x13 INCLUDEPICTURE \"pic.jpg\" \x14[pic]\x15 and "
-                                u"\x13 LINK Excel \"\x13 REF x \x14" u"book.xls\x15\" \x14[link]\x15\x14 stray\r";
+  samples.emplace_back("table-row", wordText(u"a\x07"
+                                             u"b\x07\x07"
+                                             u"after\x0B"
+                                             u"line\x1E"
+                                             u"end\x0C\r"));
+  const std::u16string fields =
+      u"\x13 INCLUDEPICTURE \"pic.jpg\" \x14[pic]\x15 and "
+      u"\x13 LINK Excel \"\x13 REF x \x14"
+      u"book.xls\x15\" \x14[link]\x15\x14 stray\r";
   WordDocument linked = wordText(fields);
   linked.fields[kWordMain] = fieldTableOf(fields, {0x43, 0x38, 0x03});
   samples.emplace_back("linked-files", linked);
@@ -267,7 +289,8 @@ std::vector<std::pair<std::string, WordDocument>> sampleWordDocuments() {
   symbols.symbols = {{1, 2, 0xF0E0}, {3, 4, 0xF022}};
   samples.emplace_back("symbols", symbols);
   WordDocument parts;
-  const std::u16string texts[kWordPartCount] = {u"Main\r", u"Foot\r", u"Head\r", u"Note\r", u"End\r", u"Box\r", u"HBox\r"};
+  const std::u16string texts[kWordPartCount] = {u"Main\r", u"Foot\r", u"Head\r", u"Note\r",
+                                                u"End\r",  u"Box\r",  u"HBox\r"};
   for (int part = 0; part < kWordPartCount; ++part) {
     parts.pieces.push_back({texts[part], part % 2 == 0});
     parts.counts[part] = u32(texts[part].size());

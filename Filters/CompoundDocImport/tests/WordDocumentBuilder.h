@@ -39,8 +39,16 @@ struct WordSymbolRun {
 
 // The text parts in CP order: main text, footnotes, headers and footers,
 // annotations, endnotes, text boxes, header text boxes.
-enum WordPart { kWordMain, kWordFootnotes, kWordHeaders, kWordAnnotations, kWordEndnotes, kWordTextBoxes,
-                kWordHeaderTextBoxes, kWordPartCount };
+enum WordPart {
+  kWordMain,
+  kWordFootnotes,
+  kWordHeaders,
+  kWordAnnotations,
+  kWordEndnotes,
+  kWordTextBoxes,
+  kWordHeaderTextBoxes,
+  kWordPartCount
+};
 
 struct WordDocument {
   u16 nFib = 193;
@@ -93,6 +101,11 @@ std::string wordFile(const WordDocument& document);
 // files, Symbol characters, every text part, sub-documents and printer
 // data.
 std::vector<std::pair<std::string, WordDocument>> sampleWordDocuments();
+
+// The words of a text (runs of ASCII letters and digits) in order, as
+// the tests and the benchmark compare a document's text with what other
+// readers print.
+std::vector<std::string> wordsOf(const std::string& text);
 
 // Overwrites the 16- or 32-bit little-endian value at `at`.
 void putLE16(std::string& bytes, u64 at, u16 value);
