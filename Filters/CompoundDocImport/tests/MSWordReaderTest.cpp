@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ struct OpeningCase {
   int opens;
 };
 
+void PrintTo(const OpeningCase& row, std::ostream* out) { *out << row.name; }
+
 class WordOpening : public testing::TestWithParam<OpeningCase> {};
 
 TEST_P(WordOpening, AcceptsOnlyUnencryptedWord97DocumentsWithTheirTableStream) {
@@ -172,6 +175,8 @@ std::vector<TextCase> textCases() {
   const std::u16string x1020(1020, u'x');
   return {
       {"noPieceTable", withoutPieceTable(u"Plain \x80 text\r"), u"Plain \u20AC text\r"},
+      // Without a table stream there are no character properties to ask.
+      {"parenthesisWithoutPieceTable", withoutPieceTable(u"a(b\r"), u"a(b\r"},
       {"windows1252", wordText(bytesText("\x80\x81\x8D\x8F\x90\x9D\x93\xE9")), u"\u20AC?????\u201C\u00E9"},
       {"utf16Piece", pieces({{u"\u03A9\u03BC\u00E9\u4E2D", false}}), u"\u03A9\u03BC\u00E9\u4E2D"},
       {"threePiecesInCPOrder", pieces({{u"ab ", true}, {u"\u03A9 ", false}, {u"cd", true}}), u"ab \u03A9 cd"},
@@ -195,6 +200,13 @@ std::vector<TextCase> textCases() {
       {"nestedFieldWithResultInCode", wordText(u"\x13 INCLUDEPICTURE \"\x13 REF name \x14pic.jpg\x15\" \x14R\x15!"),
        u"R!"},
       {"nestedFieldWithoutResultInCode", wordText(u"\x13 A \x13 B \x15 C \x14R\x15!"), u"R!"},
+      // A nested field's separator does not end the code of the field
+      // around it, which has none of its own.
+      {"nestedFieldWithResultInCodeWithoutResult",
+       wordText(u"\x13 SET a \x13 REF b \x14"
+                u"c\x15 d \x15"
+                u"after"),
+       u"after"},
       {"fieldWithoutResult",
        wordText(u"a\x13 PAGE \x15"
                 u"b"),
@@ -218,6 +230,8 @@ std::vector<TextCase> textCases() {
        u"abc\u25CAd"},
   };
 }
+
+void PrintTo(const TextCase& row, std::ostream* out) { *out << row.name; }
 
 class WordText : public testing::TestWithParam<TextCase> {};
 
@@ -591,6 +605,8 @@ std::vector<DamageCase> damageCases() {
       {"cpBeyondFcMac", [](WordStreams& s) { putLE32(s.document, 28, 3); }, 0},
   };
 }
+
+void PrintTo(const DamageCase& row, std::ostream* out) { *out << row.name; }
 
 class WordDamage : public testing::TestWithParam<DamageCase> {};
 
