@@ -220,11 +220,12 @@ int CMSWordReader::getCharsFromTextStream(u32 cp, u32 count, unsigned short* cha
 }
 
 int CMSWordReader::getChars(u32 cp, u32 count, unsigned short** chars, u32** positions) {
-  // No range holds more characters than "WordDocument" has bytes, which
-  // bounds the blocks before anything is read.
-  if (u64(cp) + count >= m_fib.get32(kFIBfcMac) || count > m_documentSize || count >= kMostChars) {
-    return badDocument();
-  }
+  // A document holds no more characters than "WordDocument" has bytes: a
+  // request past them fails before any block is made, and pieces that
+  // show the same bytes again and again cannot make a text part longer
+  // than the stream.
+  const u64 bound = std::min<u64>(m_fib.get32(kFIBfcMac), m_documentSize);
+  if (u64(cp) + count >= bound || count >= kMostChars) return badDocument();
   unsigned short* text = nullptr;
   u32* at = nullptr;
   if (!ommNewPtr((count + 1) * u32(sizeof *text), reinterpret_cast<void**>(&text)) ||

@@ -207,7 +207,8 @@ class CMSWordReader {
   int getCharsFromTextStream(u32 cp, u32 count, unsigned short* chars, u32* positions);
   // `count` characters from `cp`, zero-terminated, and their file
   // positions: two new blocks the caller frees with ommDisposePtr. Fails
-  // unless cp + count is below fcMac and the characters exist.
+  // unless cp + count is below fcMac and below the size of "WordDocument",
+  // and the characters exist.
   int getChars(u32 cp, u32 count, unsigned short** chars, u32** positions);
   // 1 when the piece holds UTF-16 characters.
   static int isUnicode(const tPCD& pcd, int* flag);

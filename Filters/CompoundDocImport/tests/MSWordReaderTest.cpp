@@ -630,6 +630,24 @@ TEST_P(WordDamage, FailsCleanlyOrKeepsTheCharacter) {
 INSTANTIATE_TEST_SUITE_P(Rows, WordDamage, testing::ValuesIn(damageCases()),
                          [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
+TEST(WordReader, PiecesRepeatingTheSameBytesReadNoFurtherThanTheStreamHolds) {
+  WordDocument document;
+  document.pieces.assign(4000, WordPiece{u"abc\r", true});
+  WordStreams streams = buildWordStreams(document);
+  const u32 firstFc = le32At(streams.table, streams.cpArray + 4 * 4001 + 2);
+  for (u32 piece = 0; piece < 4000; ++piece)
+    putLE32(streams.table, streams.cpArray + 4 * 4001 + 8 * piece + 2, firstFc);
+  streams.document.resize(4096);
+  uerResetError();
+  OpenedWord word = openWord(wordFile(streams));
+  ASSERT_EQ(1, word.initialized);
+  const Text got = mainText(*word.reader);
+  EXPECT_EQ(0, got.ok);
+  EXPECT_EQ(3 * 1024u, got.text.size());
+  EXPECT_EQ(0u, got.text.find("abc\rabc\r"));
+  EXPECT_NE(0u, pendingError());
+}
+
 TEST(WordReader, RefusesDamagedOpeningRecords) {
   const struct {
     const char* name;
