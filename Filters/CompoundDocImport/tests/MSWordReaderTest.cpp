@@ -683,9 +683,12 @@ TEST(WordReader, ReadsTheSampleDocumentsOfTheFuzzSeeds) {
 
 // ---- Other readers of the same files
 
-// Both programs read a document mixing 8-bit and UTF-16 pieces twice
-// over, so the pieces of each row share one encoding. catdoc prints field codes with their results; their words
-// (`codeWords`) are left out of its output before the words are compared.
+// Neither program reads every document of several pieces as it stands:
+// catdoc prints several 8-bit pieces twice over, antiword takes an 8-bit
+// piece behind a UTF-16 one for UTF-16; so a row of several pieces keeps to
+// UTF-16 ones, and mixed pieces are the text table's. catdoc prints field
+// codes with their results; their words (`codeWords`) are left out of its
+// output before the words are compared.
 TEST(WordReader, FindsTheWordsThatAntiwordAndCatdocFind) {
   const struct {
     WordDocument document;
