@@ -6,7 +6,6 @@
 // block or a read.
 
 #include <algorithm>
-#include <array>
 
 #include "CByteReader.h"
 #include "MSWordReader.h"
