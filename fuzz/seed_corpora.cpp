@@ -60,6 +60,7 @@
 #include "IVleDB.h"
 #include "JPEGTestImages.h"
 #include "JpegTestFiles.h"
+#include "WordDocumentBuilder.h"
 #include "MacBinaryTestAssets.h"
 #include "OfficeOpenXMLPackageLayout.h"
 #include "PhotoshopResourcesBuilder.h"
@@ -328,6 +329,18 @@ void propertySetSeeds() {
 // Record streams of the BIFF record tests' writer: a small workbook with a
 // shared-string table continued in UTF-16, and a record with a CONTINUE
 // run.
+// The Word reader's documents as its fuzzer reads them: the size of the
+// "WordDocument" stream (32-bit little-endian), that stream, then the
+// table stream.
+void wordReaderSeeds() {
+  for (const auto& [name, document] : sampleWordDocuments()) {
+    const WordStreams streams = buildWordStreams(document);
+    std::string input(4, '\0');
+    putLE32(input, 0, u32(streams.document.size()));
+    seed("word_reader_fuzzer", name, input + streams.document + streams.table);
+  }
+}
+
 void biffRecordsSeeds() {
   seed("biff_records_fuzzer", "workbook", biff::sampleWorkbook());
   seed("biff_records_fuzzer", "continued-label",
@@ -2023,6 +2036,7 @@ int main(int argc, char** argv) {
   iccProfileSeeds();
   propertySetSeeds();
   biffRecordsSeeds();
+  wordReaderSeeds();
   photoshopResourcesSeeds();
   psdPixmapSeeds();
   resourceForkSeeds();
