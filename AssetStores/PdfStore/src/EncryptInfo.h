@@ -40,10 +40,12 @@ class CEncryptInfo {
   // The filter that decrypts strings: StrF, when it exists and accepted
   // its password; 0 otherwise (the strings stay as stored).
   int findStringFilter(CCryptFilter* out) const;
-  // The filter that decrypts a stream of /Type `type`: none for "XRef",
-  // none for "Metadata" unless EncryptMetadata, EFF for "EmbeddedFile"
-  // (StmF when EFF is empty), StmF otherwise; only one that accepted its
-  // password.
+  // Whether streams of /Type `type` are encrypted: never "XRef", and
+  // "Metadata" only with EncryptMetadata.
+  bool isStreamEncrypted(const CPDFText& type) const;
+  // The filter that decrypts a stream of /Type `type`: none for the
+  // streams that are not encrypted, EFF for "EmbeddedFile" (StmF when EFF
+  // is empty), StmF otherwise; only one that accepted its password.
   int findStreamFilter(const CPDFText& type, CCryptFilter* out) const;
 
   CPDFText m_filter;
