@@ -354,6 +354,14 @@ int CPDFDoc::readInt(int32* value) {
   return 1;
 }
 
+int CPDFDoc::readIntBits(int32* value) {
+  const bool negative = readSign();
+  u32 magnitude = 0;
+  if (!readULong(&magnitude) || (negative && magnitude > 0x80000000u)) return 0;
+  *value = int32(negative ? 0u - magnitude : magnitude);
+  return 1;
+}
+
 int CPDFDoc::readFloat(double* value) {
   const bool negative = readSign();
   unsigned char byte = 0;

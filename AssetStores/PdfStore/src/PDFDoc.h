@@ -125,6 +125,10 @@ class CPDFDoc : public CDataLoading {
   // that would not fit. The decimal separator may be "." or ",".
   virtual int readULong(u32* value);
   virtual int readInt(int32* value);
+  // 32 bits of flags: a signed number, or an unsigned one up to
+  // 4294967295 (some writers give a permission mask so) taken as the same
+  // bits.
+  virtual int readIntBits(int32* value);
   virtual int readFloat(double* value);
   // "true" or "false".
   virtual int readBool(bool* value);

@@ -45,6 +45,11 @@ std::string readInt(CPDFDoc* doc) {
   return doc->readInt(&value) ? std::to_string(value) : "<fails>";
 }
 
+std::string readIntBits(CPDFDoc* doc) {
+  int32 value = 0;
+  return doc->readIntBits(&value) ? std::to_string(value) : "<fails>";
+}
+
 std::string readBool(CPDFDoc* doc) {
   bool value = false;
   return doc->readBool(&value) ? (value ? "1" : "0") : "<fails>";
@@ -100,6 +105,10 @@ const tLexerCase kCases[] = {
     {"IntegerWithPlus", "+42", readInt, "42"},
     {"IntegerMinimum", "-2147483648", readInt, "-2147483648"},
     {"IntegerBeyond32Bits", "4294967296", readInt, "<fails>"},
+    {"BitsSigned", "-4", readIntBits, "-4"},
+    {"BitsWrittenUnsigned", "4294967292", readIntBits, "-4"},
+    {"BitsBeyond32", "4294967296", readIntBits, "<fails>"},
+    {"BitsBelowTheSignedMinimum", "-2147483649", readIntBits, "<fails>"},
     {"True", "true", readBool, "1"},
     {"False", "false", readBool, "0"},
     {"TitleCaseIsNoBoolean", "True", readBool, "<fails>"},
