@@ -1,6 +1,7 @@
-// The document reader against qpdf: one document the test writes, turned
-// by qpdf into its classic, QDF, object-stream and encrypted forms (RC4,
-// AES-128, AES-256 with the empty user password). Every object the reader
+// The document reader against qpdf: one document the test writes, with a
+// file qpdf attaches, turned by qpdf into its classic, QDF, object-stream
+// and encrypted forms (RC4, AES-128 with and without encrypted metadata,
+// AES-256, all with the empty user password). Every object the reader
 // lists must give the dictionary keys qpdf shows and the stream bytes qpdf
 // decodes, and the information strings must read as written, a string
 // given by reference and the strings after it included. Then objects
@@ -68,6 +69,7 @@ const tVariant kVariants[] = {
     {"ObjectStreams", "--object-streams=generate"},
     {"RC4", "--allow-weak-crypto --object-streams=disable --encrypt '' owner 128 --use-aes=n --"},
     {"AES128", "--object-streams=disable --encrypt '' owner 128 --use-aes=y --"},
+    {"AES128ClearMetadata", "--object-streams=disable --encrypt '' owner 128 --use-aes=y --cleartext-metadata --"},
     {"AES128ObjectStreams", "--object-streams=generate --encrypt '' owner 128 --use-aes=y --"},
     {"AES256", "--object-streams=generate --encrypt '' owner 256 --force-R5 --"},
 };
@@ -186,17 +188,29 @@ std::string infoString(CPDFDoc* doc, const char* key) {
   return std::string(reinterpret_cast<const char*>(text.getDataPtr()), text.getLength());
 }
 
+// Runs qpdf with `arguments`; fails the test when it fails.
+void runQpdf(const std::string& arguments) {
+  int status = -1;
+  const std::string output = commandOutput(shellQuoted(QPDF_PROGRAM) + " " + arguments + " 2>&1", &status);
+  ASSERT_EQ(0, status) << output;
+}
+
+// The test's document with an attached file, in `folder`.
+std::string attachedDocument(TestFolder* folder) {
+  const std::string plain = folder->writeFile("plain.pdf", plainDocument());
+  const std::string note = folder->writeFile("note.txt", "an attached note\n");
+  const std::string attached = folder->path("attached.pdf");
+  runQpdf(shellQuoted(plain) + " --add-attachment " + shellQuoted(note) + " -- " + shellQuoted(attached));
+  return attached;
+}
+
 class PDFDocQpdf : public ::testing::TestWithParam<tVariant> {
  protected:
   void SetUp() override {
     if (!*QPDF_PROGRAM) GTEST_SKIP() << "qpdf is not installed";
-    const std::string plain = m_folder.writeFile("plain.pdf", plainDocument());
     m_path = m_folder.path("variant.pdf");
-    int status = -1;
-    const std::string output = commandOutput(shellQuoted(QPDF_PROGRAM) + " " + GetParam().arguments + " " + shellQuoted(plain) +
-                                                 " " + shellQuoted(m_path) + " 2>&1",
-                                             &status);
-    ASSERT_EQ(0, status) << output;
+    runQpdf(std::string(GetParam().arguments) + " " + shellQuoted(attachedDocument(&m_folder)) + " " +
+            shellQuoted(m_path));
   }
   std::string qpdf(const std::string& arguments, int* status) {
     return commandOutput(shellQuoted(QPDF_PROGRAM) + " " + arguments + " " + shellQuoted(m_path) + " 2>/dev/null", status);
@@ -235,9 +249,9 @@ TEST_P(PDFDocQpdf, EveryObjectGivesTheKeysAndStreamBytesQpdfShows) {
     EXPECT_EQ(0, status);
     ++streams;
   }
-  // The contents, the metadata and, where qpdf made them, object and
-  // cross-reference streams.
-  EXPECT_GE(streams, 3u);
+  // The contents, the metadata, the attached file and, where qpdf made
+  // them, object and cross-reference streams.
+  EXPECT_GE(streams, 4u);
 }
 
 TEST_P(PDFDocQpdf, InformationStringsReadAsWrittenAStringByReferenceIncluded) {
@@ -252,6 +266,29 @@ TEST_P(PDFDocQpdf, InformationStringsReadAsWrittenAStringByReferenceIncluded) {
 
 INSTANTIATE_TEST_SUITE_P(Variants, PDFDocQpdf, ::testing::ValuesIn(kVariants),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PDFDocQpdfPassword, AUserPasswordLeavesStringsAsStoredAndFailsTheStreams) {
+  if (!*QPDF_PROGRAM) GTEST_SKIP() << "qpdf is not installed";
+  TestFolder folder;
+  const std::string path = folder.path("locked.pdf");
+  runQpdf("--object-streams=disable --encrypt secret owner 128 --use-aes=y -- " +
+          shellQuoted(attachedDocument(&folder)) + " " + shellQuoted(path));
+  OpenedPdf doc(path);
+  ASSERT_TRUE(doc.opened());
+  unsigned pages = 0;
+  ASSERT_TRUE(doc->getNumPages(&pages));
+  EXPECT_EQ(2u, pages);
+  EXPECT_NE(kTitle, infoString(doc.get(), "Title"));
+  u32 count = 0, streams = 0;
+  ASSERT_TRUE(doc->m_xrefList.countEntries(&count));
+  for (u32 number = 1; number < count; ++number) {
+    const CXRefEntry& entry = doc->m_xrefList[number];
+    std::string bytes;
+    if (entry.m_type == 'n' && readerStream(doc.get(), pdfMakeObjID(number, entry.m_generation), &bytes)) ++streams;
+  }
+  // Only the cross-reference stream, were there one, is never encrypted.
+  EXPECT_EQ(0u, streams);
+}
 
 // The qpdf form with object streams, and the numbers of the objects that
 // lie inside them and in the file itself.
