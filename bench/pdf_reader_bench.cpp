@@ -16,8 +16,9 @@
 // filtered bytes; libqpdf processes the file, lists every object, reads
 // the keys of each dictionary and the filtered data of each stream. And
 // the opening alone: the reader's initialize (cross-reference sections and
-// the page list) beside QPDF::processFile (the sections). objects/s counts
-// the objects of the file.
+// the page list) beside QPDF::processFile (the sections), and beside
+// processFile with getAllPages (the sections and the page list). objects/s
+// counts the objects of the file.
 
 #include <benchmark/benchmark.h>
 
@@ -218,12 +219,19 @@ void BM_ReaderOpening(benchmark::State& state) {
   }
 }
 
+// Argument 2 and 3: the sections and the page list, as the reader's
+// opening builds it.
 void BM_QpdfOpening(benchmark::State& state) {
-  const std::string& path = rewrittenPath(state.range(0) != 0);
+  const std::string& path = rewrittenPath(state.range(0) % 2 != 0);
+  const bool pages = state.range(0) >= 2;
   for (auto _ : state) {
     QPDF pdf;
     pdf.processFile(path.c_str());
     benchmark::DoNotOptimize(pdf.getRoot());
+    if (pages && pdf.getAllPages().size() != size_t(kPages)) {
+      state.SkipWithError("libqpdf did not list every page");
+      return;
+    }
   }
 }
 
@@ -238,4 +246,4 @@ BENCHMARK(BM_PopplerPagesAndMediaBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderEveryObject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QpdfEveryObject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderOpening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QpdfOpening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QpdfOpening)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);

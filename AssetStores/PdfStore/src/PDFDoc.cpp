@@ -126,7 +126,7 @@ int CPDFDoc::openData(IAssetAccess* asset, int mode, unsigned headerOffset) {
 
 int CPDFDoc::readHeader() {
   // The data starts with the header: isPDFAsset found it there.
-  if (!CDataLoading::setPos(0, &m_cursor) || !loadData(&m_cursor, 5) || std::memcmp(m_cursor + 4, "-", 1) != 0)
+  if (!moveToFile(0) || !loadData(&m_cursor, 5) || std::memcmp(m_cursor + 4, "-", 1) != 0)
     return 0;
   m_cursor += 5;
   if (!readULong(&m_majorVersion) || !skipBehind(".") || !readULong(&m_minorVersion)) return 0;

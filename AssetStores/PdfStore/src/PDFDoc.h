@@ -92,9 +92,13 @@ class CPDFDoc : public CDataLoading {
   using CDataLoading::getPos;
   using CDataLoading::setPos;
   virtual CPDFPos getPos();
+  // Moves there; a position inside an object stream re-enters it, which
+  // needs the stream decoded in the cache.
   virtual int setPos(const CPDFPos& pos);
-  // Moves to the start of the value of object `id`: number and generation
-  // must match the object's header.
+  // Moves to the start of the value of object `id`. An object in the file
+  // must match its header's number and generation; a compressed one (of
+  // generation 0) is read from its decoded object stream, which is
+  // decoded once and kept. Takes the lock.
   virtual int gotoObject(const tPDFObjID& id);
   // True only inside an object of an object stream whose bytes are
   // exhausted.
@@ -147,8 +151,11 @@ class CPDFDoc : public CDataLoading {
   // the lock.
   virtual int readRectangle(CPDFRect* rect);
   // A literal or hexadecimal string, a comment, a reference to a string,
-  // or "null" (empty). Decryption is not applied here: strings of
-  // encrypted documents stay as stored. Takes the lock.
+  // or "null" (empty). With `decrypt` set, a string of an encrypted
+  // document is decrypted once with the key of the object that holds it
+  // (one reached through a reference by the read of that object); strings
+  // inside object streams, and those of a document whose key could not be
+  // derived, stay as stored. Takes the lock.
   virtual int readByteString(bool decrypt, CPDFText* text);
   // readByteString, marked as a literal string.
   virtual int readAsciiString(CPDFText* text);
@@ -182,7 +189,10 @@ class CPDFDoc : public CDataLoading {
   virtual int findDictEntry(const CPDFPos& dictionary, const char* key, int* found);
 
   // ---- Streams
-  // The decoded data of stream object `id`. Takes the lock.
+  // The decoded data of stream object `id`, decrypted first in an
+  // encrypted document (never for XRef, for Metadata only with
+  // EncryptMetadata); fails when the filter it needs did not accept the
+  // password. Takes the lock.
   virtual int readStream(const tPDFObjID& id, CPDFStream* stream);
   // As readStream for the dictionary at `dictionary` of object `id`;
   // `image` (may be null) gets the scratch image's geometry.
@@ -193,6 +203,11 @@ class CPDFDoc : public CDataLoading {
 
   // ---- Cross-reference sections and trailers
   virtual int readXRefStartPos(u32* offset);
+  // Every section of the Prev chain from the newest, each a classic table
+  // (with the stream a hybrid file's XRefStm names) or a cross-reference
+  // stream; the newest section's trailer becomes the document's, and the
+  // cross-reference-stream flag is set when that section is a stream.
+  // Sections visited twice refuse the file.
   virtual int readXRef();
   // The cross-reference stream at `position`, its "obj" header optional:
   // its entries into the table where still unset, and, when `trailer` is

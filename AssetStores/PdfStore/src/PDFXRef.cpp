@@ -48,7 +48,7 @@ int CPDFDoc::readXRefStartPos(u32* offset) {
   const unsigned length = sizeof kMarker - 1;
   if (!CDataLoading::getSize(&size) || size <= length) return 0;
   const u64 window = std::min<u64>(size, kBufferSize);
-  if (!CDataLoading::setPos(size - window, &m_cursor) || !loadData(&m_cursor, unsigned(window))) return 0;
+  if (!moveToFile(size - window) || !loadData(&m_cursor, unsigned(window))) return 0;
   for (u64 i = window - length; i >= 1; --i) {
     if (std::memcmp(m_cursor + i, kMarker, length) == 0) {
       m_cursor += i + length;
