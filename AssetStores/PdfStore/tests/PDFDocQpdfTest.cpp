@@ -2,8 +2,9 @@
 // file qpdf attaches, turned by qpdf into its classic, QDF, object-stream
 // and encrypted forms (RC4, AES-128 with and without encrypted metadata,
 // AES-256, all with the empty user password). Every object the reader
-// lists must give the dictionary keys qpdf shows and the stream bytes qpdf
-// decodes, and the information strings must read as written, a string
+// lists must give the dictionary keys qpdf and mutool (of mupdf-tools)
+// show and the stream bytes they decode, and the information strings must
+// read as written, a string
 // given by reference and the strings after it included. Then objects
 // inside object streams: positions saved inside them, the end of an
 // object's bytes, and eight threads reading one document.
@@ -76,12 +77,12 @@ const tVariant kVariants[] = {
 
 std::string shellQuoted(const std::string& text) { return "'" + text + "'"; }
 
-// The top-level keys of the dictionary qpdf prints for an object, with
-// "#xx" escapes decoded as the reader decodes them; empty for any other
-// value.
-class QpdfKeys {
+// The top-level keys of the dictionary a tool prints for an object (qpdf's
+// spaced form or mutool's compact one), with "#xx" escapes decoded as the
+// reader decodes them; empty for any other value.
+class ShownKeys {
  public:
-  explicit QpdfKeys(const std::string& text) : m_text(text) {}
+  explicit ShownKeys(const std::string& text) : m_text(text) {}
 
   std::set<std::string> keys() {
     std::set<std::string> keys;
@@ -215,12 +216,32 @@ class PDFDocQpdf : public ::testing::TestWithParam<tVariant> {
   std::string qpdf(const std::string& arguments, int* status) {
     return commandOutput(shellQuoted(QPDF_PROGRAM) + " " + arguments + " " + shellQuoted(m_path) + " 2>/dev/null", status);
   }
+  // What `mutool show` writes of object `number`; *warned (may be null)
+  // whether it warned.
+  std::string mutool(const std::string& option, u32 number, bool* warned = nullptr) {
+    const std::string command =
+        shellQuoted(MUTOOL_PROGRAM) + " show " + option + " " + shellQuoted(m_path) + " " + std::to_string(number);
+    if (warned) *warned = !commandOutput(command + " 2>&1 >/dev/null").empty();
+    return commandOutput(command + " 2>/dev/null");
+  }
+  // What mutool shows of object `number`: its keys, and its decoded bytes
+  // when it is a stream (else null).
+  std::set<std::string> mutoolKeys(u32 number, bool* isStream) {
+    // One line: "n g obj <<...>>", with " stream" after a stream's.
+    std::string line = mutool("-g", number);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    static const std::string kStreamTail = " stream";
+    *isStream = line.size() > kStreamTail.size() &&
+                line.compare(line.size() - kStreamTail.size(), kStreamTail.size(), kStreamTail) == 0;
+    const size_t value = line.find(" obj ");
+    return value == std::string::npos ? std::set<std::string>() : ShownKeys(line.substr(value + 5)).keys();
+  }
 
   TestFolder m_folder;
   std::string m_path;
 };
 
-TEST_P(PDFDocQpdf, EveryObjectGivesTheKeysAndStreamBytesQpdfShows) {
+TEST_P(PDFDocQpdf, EveryObjectGivesTheKeysAndStreamBytesQpdfAndMutoolShow) {
   OpenedPdf doc(m_path);
   ASSERT_TRUE(doc.opened());
   unsigned pages = 0;
@@ -241,13 +262,28 @@ TEST_P(PDFDocQpdf, EveryObjectGivesTheKeysAndStreamBytesQpdfShows) {
     static const std::string kStreamHead = "Object is stream.  Dictionary:\n";
     const bool isStream = shown.compare(0, kStreamHead.size(), kStreamHead) == 0;
     if (isStream) shown.erase(0, kStreamHead.size());
-    EXPECT_EQ(QpdfKeys(shown).keys(), readerKeys(doc.get(), id)) << shown;
+    const std::set<std::string> keys = readerKeys(doc.get(), id);
+    EXPECT_EQ(ShownKeys(shown).keys(), keys) << shown;
     std::string bytes;
     EXPECT_EQ(isStream, readerStream(doc.get(), id, &bytes));
-    if (!isStream) continue;
-    EXPECT_EQ(qpdf("--show-object=" + std::to_string(number) + " --filtered-stream-data", &status), bytes);
-    EXPECT_EQ(0, status);
-    ++streams;
+    if (isStream) {
+      EXPECT_EQ(qpdf("--show-object=" + std::to_string(number) + " --filtered-stream-data", &status), bytes);
+      EXPECT_EQ(0, status);
+      ++streams;
+    }
+    if (!*MUTOOL_PROGRAM) continue;
+    bool mutoolStream = false;
+    EXPECT_EQ(mutoolKeys(number, &mutoolStream), keys) << "mutool";
+    EXPECT_EQ(isStream, mutoolStream) << "mutool";
+    // mutool 1.21 decrypts the streams of encrypted documents that are
+    // stored in clear (cross-reference streams, metadata under
+    // EncryptMetadata false), and warns that their data is broken; qpdf
+    // has compared those.
+    bool warned = false;
+    const std::string mutoolBytes = isStream ? mutool("-b", number, &warned) : "";
+    if (isStream && !warned) {
+      EXPECT_EQ(mutoolBytes, bytes) << "mutool";
+    }
   }
   // The contents, the metadata, the attached file and, where qpdf made
   // them, object and cross-reference streams.
