@@ -1,8 +1,10 @@
 // Opens arbitrary bytes as a PDF document and, when they open, reads what
-// the PDF plug-in reads of a document: the attributes every page
-// inherits, every object's stream, every image dictionary with its colour
-// space and soft mask, and the embedded documents of a collection with
-// their parameters. Sub-streams come from OrvanComponents, which the
+// the PDF plug-in reads of a document: the trailer's information strings,
+// the attributes every page inherits, every object's dictionary and
+// stream (in the file or inside an object stream, with a saved position
+// inside an object stream come back to), every image dictionary with its
+// colour space and soft mask, and the embedded documents of a collection
+// with their parameters. Sub-streams come from OrvanComponents, which the
 // fuzzer loads. Whatever the bytes, the reader answers, within its
 // nesting bound, without touching memory it does not own.
 
@@ -42,13 +44,39 @@ void readPages(CPDFDoc* doc) {
   }
 }
 
+// Each value of a dictionary, read as a text string where it is one.
+int readValueProc(const CPDFText&, CPDFDoc* doc, void*, bool*) {
+  CXString text;
+  doc->readTextString(&text);
+  return 1;
+}
+
+void readInfo(CPDFDoc* doc) {
+  CPDFDocLock lock(doc->getLock());
+  if (doc->m_trailer.m_info && doc->gotoObject(doc->m_trailer.m_info)) doc->parseDictionary(readValueProc, nullptr);
+}
+
+// The object's dictionary; inside an object stream its position, taken
+// there, is come back to after a visit to `other`.
+void readDictionary(CPDFDoc* doc, const tPDFObjID& id, const tPDFObjID& other) {
+  CPDFDocLock lock(doc->getLock());
+  if (!doc->gotoObject(id)) return;
+  const CPDFPos start = doc->getPos();
+  doc->parseDictionary(readValueProc, nullptr);
+  if (start.getObjStreamObjID() == 0) return;
+  doc->gotoObject(other);
+  fuzzCheck(doc->setPos(start) == 1);
+  fuzzCheck(doc->getPos() == start);
+}
+
 void readObjects(CPDFDoc* doc) {
   u32 count = 0;
   doc->m_xrefList.countEntries(&count);
   for (u32 number = 1; number < count; ++number) {
     const CXRefEntry& entry = doc->m_xrefList[number];
-    if (entry.m_type != 'n') continue;
-    const tPDFObjID id = pdfMakeObjID(number, entry.m_generation);
+    if (entry.m_type != 'n' && entry.m_type != 'o') continue;
+    const tPDFObjID id = pdfMakeObjID(number, entry.m_type == 'n' ? entry.m_generation : 0);
+    readDictionary(doc, id, doc->m_trailer.m_root);
     CPDFStream stream;
     doc->readStream(id, &stream);
     CPDFImageRef image;
@@ -81,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CBytesAsset asset(&stream);
   CPDFDoc* doc = new CPDFDoc;
   if (doc->initialize(&asset, 0)) {
+    readInfo(doc);
     readPages(doc);
     readObjects(doc);
     readDocuments(doc);

@@ -3,8 +3,10 @@
 as the document reader's tests lay them out (page trees with inherited
 boxes and rotation, odd Kids, images of every colour-space form with soft
 masks, collections with name trees, streams with filters and decode
-parameters), an incremental update, and files of
-img2pdf, ImageMagick and qpdf, the Debian tools those tests use. Run it
+parameters, cross-reference and object streams, a hybrid file), an
+incremental update, and files of img2pdf, ImageMagick and qpdf (with
+object streams, and encrypted with RC4, AES-128 and AES-256), the Debian
+tools those tests use. Run it
 with the system's python3 from any folder; the seeds are the script's
 output and change only through it."""
 
@@ -45,6 +47,34 @@ def update(base, objects, size, root=1):
     xref = len(out)
     return out + section + b"trailer\n<< /Size %d /Root %d 0 R /Prev %d >>\nstartxref\n%d\n%%%%EOF\n" % (
         size, root, previous, xref)
+
+
+def xref_stream_pdf(bodies, rows=None, root=1):
+    """The objects with a cross-reference stream of W [1 4 2] instead of a
+    table; `rows` (type, field, field) per object, by default each in use
+    where it lies."""
+    out = b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n"
+    offsets = []
+    for number, body in enumerate(bodies, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    rows = rows or [(1, offset, 0) for offset in offsets]
+    data = b"".join(bytes([kind]) + second.to_bytes(4, "big") + third.to_bytes(2, "big")
+                    for kind, second, third in [(0, 0, 65535)] + list(rows))
+    xref = len(out)
+    size = len(bodies) + 1
+    out += b"%d 0 obj\n" % size + stream(b"/Type /XRef /Size %d /W [1 4 2] /Root %d 0 R /Filter /FlateDecode" % (size, root),
+                                         zlib.compress(data)) + b"\nendobj\n"
+    return out + b"startxref\n%d\n%%%%EOF\n" % xref
+
+
+def object_stream(objects):
+    header = b""
+    values = b""
+    for number, value in objects:
+        header += b"%d %d " % (number, len(values))
+        values += value + b"\n"
+    return stream(b"/Type /ObjStm /N %d /First %d" % (len(objects), len(header)), header + values)
 
 
 CATALOG = b"<< /Type /Catalog /Pages 2 0 R >>"
@@ -103,6 +133,19 @@ def seeds():
                       b"<< /Type /Filespec /EF << /F 8 0 R >> >>"])
     yield "collection.pdf", collection
     yield "updated-catalog.pdf", update(collection, [(1, CATALOG)], 10)
+    tree = [CATALOG, b"<< /Type /Pages /Count 2 /MediaBox [0 0 612 792] /Kids [3 0 R 4 0 R] >>", PAGE,
+            b"<< /Type /Page /Parent 2 0 R /Rotate 90 >>"]
+    yield "xref-stream.pdf", xref_stream_pdf(tree)
+    # Pages 3 and 4 inside object stream 5; object 6 names a type-3 entry.
+    packed = tree[:2] + [b"null", b"null", object_stream([(3, PAGE), (4, tree[3])])]
+    laid_out = xref_stream_pdf(packed + [b"null"])
+    offsets = [laid_out.index(b"\n%d 0 obj" % number) + 1 for number in (1, 2, 5)]
+    yield "object-streams.pdf", xref_stream_pdf(
+        packed + [b"null"], [(1, offsets[0], 0), (1, offsets[1], 0), (2, 5, 0), (2, 5, 1), (1, offsets[2], 0), (3, 0, 0)])
+    hybrid = pdf(packed + [stream(b"/Type /XRef /Size 5 /Index [3 2] /W [1 2 1]", b"\x02\x00\x05\x00\x02\x00\x05\x01")],
+                 free=(3, 4))
+    stm = hybrid.index(b"\n6 0 obj") + 1
+    yield "hybrid.pdf", hybrid.replace(b"/Root 1 0 R >>", b"/Root 1 0 R /XRefStm %d >>" % stm)
     with tempfile.TemporaryDirectory() as folder:
         jpeg = os.path.join(folder, "gray.jpg")
         cmyk = os.path.join(folder, "cmyk.jpg")
@@ -118,6 +161,17 @@ def seeds():
                        check=True)
         with open(attached, "rb") as made:
             yield "qpdf-attachment.pdf", made.read()
+        # qpdf's object and cross-reference streams, and its encryptions
+        # with the empty user password (their /ID differs at each run).
+        variants = [("qpdf-object-streams.pdf", ["--deterministic-id", "--object-streams=generate"]),
+                    ("qpdf-rc4.pdf", ["--allow-weak-crypto", "--encrypt", "", "owner", "128", "--use-aes=n", "--"]),
+                    ("qpdf-aes128.pdf", ["--object-streams=generate", "--encrypt", "", "owner", "128", "--use-aes=y", "--"]),
+                    ("qpdf-aes256.pdf", ["--object-streams=generate", "--encrypt", "", "owner", "256", "--force-R5", "--"])]
+        for name, arguments in variants:
+            made_path = os.path.join(folder, name)
+            subprocess.run(["qpdf"] + arguments + [attached, made_path], check=True)
+            with open(made_path, "rb") as made:
+                yield name, made.read()
 
 
 for name, data in seeds():

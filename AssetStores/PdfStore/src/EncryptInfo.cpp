@@ -41,9 +41,12 @@ int CEncryptInfo::findAcceptedFilter(const CPDFText& name, CCryptFilter* out) co
 
 int CEncryptInfo::findStringFilter(CCryptFilter* out) const { return findAcceptedFilter(m_strF, out); }
 
+bool CEncryptInfo::isStreamEncrypted(const CPDFText& type) const {
+  return !type.equals("XRef") && !(type.equals("Metadata") && !m_encryptMetadata);
+}
+
 int CEncryptInfo::findStreamFilter(const CPDFText& type, CCryptFilter* out) const {
-  if (type.equals("XRef")) return 0;
-  if (type.equals("Metadata") && !m_encryptMetadata) return 0;
+  if (!isStreamEncrypted(type)) return 0;
   // Documents before crypt filters (V below 4) have no EFF: their embedded
   // files are encrypted like every other stream.
   const bool embedded = type.equals("EmbeddedFile") && !m_eff.isEmpty();

@@ -40,10 +40,12 @@ class CEncryptInfo {
   // The filter that decrypts strings: StrF, when it exists and accepted
   // its password; 0 otherwise (the strings stay as stored).
   int findStringFilter(CCryptFilter* out) const;
-  // The filter that decrypts a stream of /Type `type`: none for "XRef",
-  // none for "Metadata" unless EncryptMetadata, EFF for "EmbeddedFile"
-  // (StmF when EFF is empty), StmF otherwise; only one that accepted its
-  // password.
+  // Whether streams of /Type `type` are encrypted: never "XRef", and
+  // "Metadata" only with EncryptMetadata.
+  bool isStreamEncrypted(const CPDFText& type) const;
+  // The filter that decrypts a stream of /Type `type`: none for the
+  // streams that are not encrypted, EFF for "EmbeddedFile" (StmF when EFF
+  // is empty), StmF otherwise; only one that accepted its password.
   int findStreamFilter(const CPDFText& type, CCryptFilter* out) const;
 
   CPDFText m_filter;
@@ -87,7 +89,7 @@ int pdfFinishEncryptionDict(tReadEncryptionRefCon* refcon, const CXRefTrailer& t
 //     (each callback runs with the cursor at the key's value; the walk skips
 //     the value afterwards, and a callback that answers 0 fails the walk)
 //   int readName(CPDFText*); int readByteString(bool decrypt, CPDFText*);
-//   int readInt(int32*); int readBool(bool*);
+//   int readInt(int32*); int readIntBits(int32*); int readBool(bool*);
 // The document's own readEncryptionDict(info) is readEncryptionDict(this,
 // its trailer, info).
 template <class Doc>
@@ -115,7 +117,7 @@ class CEncryptDictReader {
     CEncryptInfo* info = context->info;
     if (CPDFText* name = nameField(key, info)) return doc->readName(name);
     if (CPDFText* text = stringField(key, info)) return doc->readByteString(false, text);
-    if (key.equals("P")) return doc->readInt(&info->m_p);
+    if (key.equals("P")) return doc->readIntBits(&info->m_p);
     if (key.equals("R")) return doc->readInt(&info->m_r);
     if (key.equals("V")) return doc->readInt(&info->m_v);
     if (key.equals("EncryptMetadata")) return doc->readBool(&info->m_encryptMetadata);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "DecodeParams.h"
 #include "DecodeParamsReader.h"
@@ -50,7 +51,10 @@ struct tReadStreamPosRefCon {
 
 }  // namespace
 
-CPDFDoc::~CPDFDoc() = default;
+CPDFDoc::~CPDFDoc() {
+  // The object reader may still hold data of a cached object stream.
+  m_objReader.exit();
+}
 
 // ---- Opening
 
@@ -75,15 +79,37 @@ int CPDFDoc::initialize(IAssetAccess* asset, int mode) {
   CPDFDocLock lock(m_lock);
   unsigned headerOffset = 0;
   if (m_initialized || !isPDFAsset(asset, mode, &headerOffset)) return 0;
-  if (openData(asset, mode, headerOffset) && readHeader() && readXRef() && countPages()) {
-    m_initialized = 1;
-    return 1;
+  if (openData(asset, mode, headerOffset) && readHeader() && readXRef()) {
+    // The outcome of the password check does not stop the opening.
+    readEncryption();
+    if (countPages()) {
+      m_initialized = 1;
+      return 1;
+    }
   }
+  m_objReader.exit();
+  m_inObjStream = false;
+  m_objStreams.removeAll();
   closeStream();
   m_cursor = m_bufferEnd = nullptr;
   m_pages.clear();
   m_documents.clear();
+  m_decryptStrings = false;
+  m_encryptInfo.reset();
   return 0;
+}
+
+void CPDFDoc::readEncryption() {
+  if (m_trailer.m_encrypt == 0) return;
+  readEncryptionDict(&m_encryptInfo);
+  m_decryptStrings = m_encryptInfo.findStringFilter(&m_stringFilter) != 0;
+}
+
+int CPDFDoc::readEncryptionDict(CEncryptInfo* info) {
+  CPDFDocLock lock(m_lock);
+  const CPDFPos back = getPos();
+  const int result = CEncryptDictReader<CPDFDoc>::readEncryptionDict(this, m_trailer, info);
+  return setPos(back) && result;
 }
 
 int CPDFDoc::openData(IAssetAccess* asset, int mode, unsigned headerOffset) {
@@ -100,7 +126,7 @@ int CPDFDoc::openData(IAssetAccess* asset, int mode, unsigned headerOffset) {
 
 int CPDFDoc::readHeader() {
   // The data starts with the header: isPDFAsset found it there.
-  if (!CDataLoading::setPos(0, &m_cursor) || !loadData(&m_cursor, 5) || std::memcmp(m_cursor + 4, "-", 1) != 0)
+  if (!moveToFile(0) || !loadData(&m_cursor, 5) || std::memcmp(m_cursor + 4, "-", 1) != 0)
     return 0;
   m_cursor += 5;
   if (!readULong(&m_majorVersion) || !skipBehind(".") || !readULong(&m_minorVersion)) return 0;
@@ -123,14 +149,55 @@ int CPDFDoc::getIndPageID(unsigned index, tPDFObjID* id) const {
 
 // ---- Positions
 
-CPDFPos CPDFDoc::getPos() { return CPDFPos(0, 0, CDataLoading::getPos(&m_cursor), m_currentObjID); }
+CPDFPos CPDFDoc::getPos() {
+  if (!m_inObjStream) return CPDFPos(0, 0, cursorOffset(), m_currentObjID);
+  return CPDFPos(m_objReader.getStreamObjID(), m_objReader.getStreamObjIndex(), cursorOffset(), m_currentObjID);
+}
 
 int CPDFDoc::setPos(const CPDFPos& pos) {
-  // Every object lies in the file itself while object streams are not read.
-  if (pos.getObjStreamObjID() != 0 || !CDataLoading::setPos(pos.getOffset(), &m_cursor)) return 0;
+  const tPDFObjID streamID = pos.getObjStreamObjID();
+  if (streamID == 0) {
+    if (!moveToFile(pos.getOffset())) return 0;
+  } else if (!m_inObjStream || m_objReader.getStreamObjID() != streamID ||
+             m_objReader.getStreamObjIndex() != pos.getObjStreamIndex()) {
+    // Re-entering an object stream needs it decoded in the cache.
+    CPDFStream* stream = nullptr;
+    if (!m_objStreams.getStreamByID(streamID, &stream) || !enterObjStream(stream, pos.getObjStreamIndex()) ||
+        !moveCursor(pos.getOffset()))
+      return 0;
+  } else if (!moveCursor(pos.getOffset())) {
+    return 0;
+  }
   m_currentObjID = pos.getCurrentObjID();
   return 1;
 }
+
+int CPDFDoc::moveToFile(u64 offset) {
+  if (m_inObjStream) {
+    m_objReader.exit();
+    m_inObjStream = false;
+  }
+  if (!CDataLoading::setPos(offset, &m_cursor)) return 0;
+  m_bufferEnd = m_cursor + getBytesInBuffer(&m_cursor);
+  return 1;
+}
+
+int CPDFDoc::enterObjStream(CPDFStream* stream, unsigned index) {
+  unsigned char* cursor = nullptr;
+  if (!m_objReader.setObjData(stream, index, &cursor)) return 0;
+  m_inObjStream = true;
+  m_cursor = cursor;
+  m_bufferEnd = m_cursor + m_objReader.getBytesInBuffer(&m_cursor);
+  return 1;
+}
+
+int CPDFDoc::read(void* destination, const unsigned long long& count) {
+  return active()->CDataLoading::read(&m_cursor, destination, count);
+}
+
+int CPDFDoc::getSize(unsigned long long* size) { return active()->CDataLoading::getSize(size); }
+
+int CPDFDoc::getBufferSize(unsigned* size) { return active()->CDataLoading::getBufferSize(size); }
 
 const CXRefEntry* CPDFDoc::xrefEntry(u32 number) const {
   u32 count = 0;
@@ -138,12 +205,38 @@ const CXRefEntry* CPDFDoc::xrefEntry(u32 number) const {
   return &m_xrefList[number];
 }
 
+int CPDFDoc::objStream(u32 number, CPDFStream** stream) {
+  const tPDFObjID id = pdfMakeObjID(number, 0);
+  if (m_objStreams.getStreamByID(id, stream)) return 1;
+  const CXRefEntry* entry = xrefEntry(number);
+  // A stream whose dictionary needs an object of itself (a Length inside
+  // it) cannot be decoded.
+  if (!entry || entry->m_type != 'n' || !m_objStreamsDecoding.insert(number).second) return 0;
+  std::unique_ptr<CPDFStream> read(new CPDFStream);
+  const int result = readStream(id, read.get()) && read->getStreamType().equals("ObjStm");
+  m_objStreamsDecoding.erase(number);
+  if (!result) return 0;
+  *stream = read.get();
+  m_objStreams.append(read.release());
+  return 1;
+}
+
 int CPDFDoc::gotoObject(const tPDFObjID& id) {
+  CPDFDocLock lock(m_lock);
   const CXRefEntry* entry = xrefEntry(pdfObjectNumber(id));
-  if (!entry || entry->m_type != 'n') return 0;
+  if (!entry) return 0;
+  if (entry->m_type == 'o') {
+    // Compressed objects have generation 0.
+    CPDFStream* stream = nullptr;
+    const u32 index = entry->m_objStreamIndex;
+    if (pdfGeneration(id) != 0 || !objStream(entry->m_objStreamNumber, &stream) || !enterObjStream(stream, index))
+      return 0;
+    m_currentObjID = id;
+    return 1;
+  }
   u32 number = 0, generation = 0;
   int found = 0;
-  if (!CDataLoading::setPos(entry->m_offset, &m_cursor) || !readULong(&number) || !readULong(&generation) ||
+  if (entry->m_type != 'n' || !moveToFile(entry->m_offset) || !readULong(&number) || !readULong(&generation) ||
       !startsWith("obj", 1, &found) || !found)
     return 0;
   if (number != pdfObjectNumber(id) || generation != pdfGeneration(id)) return 0;
@@ -154,13 +247,15 @@ int CPDFDoc::gotoObject(const tPDFObjID& id) {
 // ---- Lexer
 
 bool CPDFDoc::refillBuffer() {
-  return m_bufferEnd && !hasEndReached(&m_cursor) && fillBuffer(&m_cursor) && m_cursor < m_bufferEnd;
+  CDataLoading* loader = active();
+  return m_bufferEnd && !loader->CDataLoading::hasEndReached(&m_cursor) &&
+         loader->CDataLoading::fillBuffer(&m_cursor) && m_cursor < m_bufferEnd;
 }
 
 u64 CPDFDoc::bytesLeft() {
   unsigned long long size = 0;
-  if (!CDataLoading::getSize(&size)) return 0;
-  const u64 pos = CDataLoading::getPos(&m_cursor);
+  if (!active()->CDataLoading::getSize(&size)) return 0;
+  const u64 pos = cursorOffset();
   return pos < size ? size - pos : 0;
 }
 
@@ -195,7 +290,7 @@ int CPDFDoc::startsWith(const char* text, int consume, int* found) {
   const unsigned length = unsigned(std::strlen(text));
   if (m_bufferEnd - m_cursor < ptrdiff_t(length)) {
     if (bytesLeft() < length) return 1;
-    if (!loadData(&m_cursor, length)) return 0;
+    if (!active()->CDataLoading::loadData(&m_cursor, length)) return 0;
   }
   if (std::memcmp(m_cursor, text, length) != 0) return 1;
   *found = 1;
@@ -209,7 +304,7 @@ int CPDFDoc::skipBehind(const char* marker) {
     // A buffer-full at a time; the last length - 1 bytes are looked at
     // again with the next one, so a marker across two reads is found.
     const unsigned piece = unsigned(std::min<u64>(bytesLeft(), kBufferSize));
-    if (!loadData(&m_cursor, piece)) return 0;
+    if (!active()->CDataLoading::loadData(&m_cursor, piece)) return 0;
     const unsigned char* hit = static_cast<const unsigned char*>(memmem(m_cursor, piece, marker, length));
     if (hit) {
       m_cursor += (hit - m_cursor) + length;
@@ -227,7 +322,11 @@ int CPDFDoc::readULong(u32* value) {
   unsigned digits = 0;
   unsigned char byte = 0;
   for (;;) {
-    if (!peekByte(&byte)) return 0;  // a number needs the byte that ends it
+    // A number needs the byte that ends it, or the end of an object's bytes.
+    if (!peekByte(&byte)) {
+      if (!hasStreamEndReached()) return 0;
+      break;
+    }
     if (!isDigit(byte)) break;
     number = number * 10 + (byte - '0');
     if (number > 0xFFFFFFFFu) return 0;
@@ -255,6 +354,14 @@ int CPDFDoc::readInt(int32* value) {
   return 1;
 }
 
+int CPDFDoc::readIntBits(int32* value) {
+  const bool negative = readSign();
+  u32 magnitude = 0;
+  if (!readULong(&magnitude) || (negative && magnitude > 0x80000000u)) return 0;
+  *value = int32(negative ? 0u - magnitude : magnitude);
+  return 1;
+}
+
 int CPDFDoc::readFloat(double* value) {
   const bool negative = readSign();
   unsigned char byte = 0;
@@ -262,7 +369,10 @@ int CPDFDoc::readFloat(double* value) {
   unsigned digits = 0, fraction = 0;
   bool separator = false;
   for (;;) {
-    if (!peekByte(&byte)) return 0;
+    if (!peekByte(&byte)) {
+      if (!hasStreamEndReached()) return 0;
+      break;
+    }
     if ((byte == '.' || byte == ',') && !separator) {
       separator = true;
     } else if (isDigit(byte)) {
@@ -347,10 +457,10 @@ int CPDFDoc::readObjectReference(int* isNull, int* isReference, u32* number, u32
     *isNull = 1;
     return 1;
   }
-  const u64 back = CDataLoading::getPos(&m_cursor);
+  const u64 back = cursorOffset();
   u32 first = 0, second = 0;
   if (!readULong(&first) || !readULong(&second)) {
-    CDataLoading::setPos(back, &m_cursor);
+    moveCursor(back);
     return 0;
   }
   if (startsWith("R", 1, &found) && found) {
@@ -359,7 +469,7 @@ int CPDFDoc::readObjectReference(int* isNull, int* isReference, u32* number, u32
     *generation = second;
     return 1;
   }
-  return CDataLoading::setPos(back, &m_cursor);
+  return moveCursor(back);
 }
 
 int CPDFDoc::readObjectID(tPDFObjID* id, int* isNull) {
@@ -472,8 +582,13 @@ int CPDFDoc::readByteString(bool decrypt, CPDFText* text) {
   unsigned char byte = 0;
   if (!peekByte(&byte)) return 0;
   if (byte == '%') return readComment(text);
-  if (byte == '(') return readLiteralString(text);
-  if (byte == '<') return readHexString(text);
+  if (byte == '(' || byte == '<') {
+    if (!(byte == '(' ? readLiteralString(text) : readHexString(text))) return 0;
+    // Objects inside an object stream were decrypted with their stream.
+    // A string that cannot be decrypted stays as stored.
+    if (decrypt && m_decryptStrings && !m_inObjStream) m_stringFilter.decryptString(text, m_currentObjID);
+    return 1;
+  }
   int found = 0;
   if (startsWith("null", 1, &found) && found) {
     text->setLength(0);
@@ -619,7 +734,7 @@ int CPDFDoc::readStreamData(u32 length, CPDFStream* stream) {
   if (length > bytesLeft() || !stream->newStream(length)) return 0;
   if (length == 0) return 1;
   unsigned char* data = stream->getDataPtr();
-  const int result = data && read(&m_cursor, data, length);
+  const int result = data && read(data, length);
   stream->releaseDataPtr();
   return result;
 }
@@ -629,14 +744,14 @@ int CPDFDoc::readStreamPos(const CPDFPos& dictionary, const tPDFObjID& id, CPDFS
   CPDFImageRef scratchImage;
   tReadStreamPosRefCon scratch;
   scratch.image = scratchImage.get();
-  // The streams of encrypted documents are not decrypted yet: they fail
-  // rather than give wrong bytes.
-  int result = setPos(dictionary) && parseDictionary(readStreamPosProc, &scratch) && scratch.lengthGiven &&
-               m_trailer.m_encrypt == 0;
+  int result = setPos(dictionary) && parseDictionary(readStreamPosProc, &scratch) && scratch.lengthGiven;
   // The data follows the dictionary's end: a "stream" inside the
   // dictionary, as in the MIME type "/application#2Foctet-stream" of an
   // embedded file, is no keyword.
+  const bool inObjStream = m_inObjStream;
   result = result && skipBehind("stream") && skipEOL() && readStreamData(scratch.length, stream);
+  if (result && m_trailer.m_encrypt != 0 && !inObjStream)
+    result = decryptStreamData(scratch.type, id ? id : m_currentObjID, stream);
   if (result) {
     stream->setStreamObjID(id);
     if (!scratch.type.isEmpty()) stream->setStreamType(scratch.type);
@@ -654,6 +769,12 @@ int CPDFDoc::readStreamPos(const CPDFPos& dictionary, const tPDFObjID& id, CPDFS
     if (scratchImage->m_colorKind) image->m_colorKind = scratchImage->m_colorKind;
   }
   return result;
+}
+
+int CPDFDoc::decryptStreamData(const CPDFText& type, tPDFObjID id, CPDFStream* stream) {
+  if (!m_encryptInfo.isStreamEncrypted(type)) return 1;
+  CCryptFilter filter;
+  return m_encryptInfo.findStreamFilter(type, &filter) && filter.decryptStream(stream, id);
 }
 
 int CPDFDoc::readStream(const tPDFObjID& id, CPDFStream* stream) {

@@ -1,8 +1,11 @@
 // CPDFDoc: one PDF file opened from an asset access, with random access to
-// its objects. It reads the header, the classic cross-reference sections
-// with their chain of earlier sections, and the trailer; it finds objects
-// by number, parses their dictionaries by callbacks, reads streams through
-// the stream filters, lists the pages in document order, resolves the
+// its objects. It reads the header, the cross-reference sections (classic
+// tables, cross-reference streams and hybrid files) with their chain of
+// earlier sections, and the trailer; it finds objects by number, in the
+// file or inside object streams, parses their dictionaries by callbacks,
+// reads streams through the stream filters, decrypts the strings and
+// streams of encrypted documents (the empty user password), lists the
+// pages in document order, resolves the
 // attributes a page inherits, reads image dictionaries with their colour
 // spaces and lists the files embedded in a PDF collection.
 //
@@ -14,9 +17,8 @@
 // is bounded by kMaxNesting or a visited set, so that a looping or deeply
 // nested file fails its read instead of running forever.
 //
-// Not read yet (those files are refused at opening or the one object
-// fails): cross-reference streams and objects inside object streams, and
-// the streams of encrypted documents, whose strings stay as stored.
+// An encrypted document whose key cannot be derived opens: its strings
+// stay as stored and its streams fail their read.
 //
 // Results are success flags (1 success, 0 failure) unless said otherwise.
 // The operations that take the document lock are named in their comments;
@@ -36,8 +38,10 @@
 #include "CCthRecursiveLock.h"
 #include "CDataLoading.h"
 #include "CXString.h"
+#include "EncryptInfo.h"
 #include "FileSpec.h"
 #include "InheritableInfo.h"
+#include "ObjStream.h"
 #include "PDFImage.h"
 #include "PDFPos.h"
 #include "PDFRect.h"
@@ -88,13 +92,25 @@ class CPDFDoc : public CDataLoading {
   using CDataLoading::getPos;
   using CDataLoading::setPos;
   virtual CPDFPos getPos();
+  // Moves there; a position inside an object stream re-enters it, which
+  // needs the stream decoded in the cache.
   virtual int setPos(const CPDFPos& pos);
-  // Moves to the start of the value of object `id`: number and generation
-  // must match the object's header.
+  // Moves to the start of the value of object `id`. An object in the file
+  // must match its header's number and generation; a compressed one (of
+  // generation 0) is read from its decoded object stream, which is
+  // decoded once and kept. Takes the lock.
   virtual int gotoObject(const tPDFObjID& id);
-  // True inside an object whose bytes are exhausted. Objects lie in the
-  // file itself here, so this is always false.
-  virtual int hasStreamEndReached() { return 0; }
+  // True only inside an object of an object stream whose bytes are
+  // exhausted.
+  virtual int hasStreamEndReached() { return m_inObjStream && m_cursor >= m_bufferEnd; }
+  // Copies `count` bytes at the cursor and moves behind them; fails with
+  // error 2016, the cursor unchanged, when fewer remain.
+  virtual int read(void* destination, const unsigned long long& count);
+  using CDataLoading::read;
+  // The size of the active data, and its buffer size: the object's bytes
+  // inside an object stream, else the file's.
+  int getSize(unsigned long long* size) override;
+  int getBufferSize(unsigned* size) override;
 
   // ---- Lexer
   // White space, and comments when `skipComments` is set.
@@ -113,6 +129,10 @@ class CPDFDoc : public CDataLoading {
   // that would not fit. The decimal separator may be "." or ",".
   virtual int readULong(u32* value);
   virtual int readInt(int32* value);
+  // 32 bits of flags: a signed number, or an unsigned one up to
+  // 4294967295 (some writers give a permission mask so) taken as the same
+  // bits.
+  virtual int readIntBits(int32* value);
   virtual int readFloat(double* value);
   // "true" or "false".
   virtual int readBool(bool* value);
@@ -131,8 +151,11 @@ class CPDFDoc : public CDataLoading {
   // the lock.
   virtual int readRectangle(CPDFRect* rect);
   // A literal or hexadecimal string, a comment, a reference to a string,
-  // or "null" (empty). Decryption is not applied here: strings of
-  // encrypted documents stay as stored. Takes the lock.
+  // or "null" (empty). With `decrypt` set, a string of an encrypted
+  // document is decrypted once with the key of the object that holds it
+  // (one reached through a reference by the read of that object); strings
+  // inside object streams, and those of a document whose key could not be
+  // derived, stay as stored. Takes the lock.
   virtual int readByteString(bool decrypt, CPDFText* text);
   // readByteString, marked as a literal string.
   virtual int readAsciiString(CPDFText* text);
@@ -166,7 +189,10 @@ class CPDFDoc : public CDataLoading {
   virtual int findDictEntry(const CPDFPos& dictionary, const char* key, int* found);
 
   // ---- Streams
-  // The decoded data of stream object `id`. Takes the lock.
+  // The decoded data of stream object `id`, decrypted first in an
+  // encrypted document (never for XRef, for Metadata only with
+  // EncryptMetadata); fails when the filter it needs did not accept the
+  // password. Takes the lock.
   virtual int readStream(const tPDFObjID& id, CPDFStream* stream);
   // As readStream for the dictionary at `dictionary` of object `id`;
   // `image` (may be null) gets the scratch image's geometry.
@@ -177,13 +203,26 @@ class CPDFDoc : public CDataLoading {
 
   // ---- Cross-reference sections and trailers
   virtual int readXRefStartPos(u32* offset);
+  // Every section of the Prev chain from the newest, each a classic table
+  // (with the stream a hybrid file's XRefStm names) or a cross-reference
+  // stream; the newest section's trailer becomes the document's, and the
+  // cross-reference-stream flag is set when that section is a stream.
+  // Sections visited twice refuse the file.
   virtual int readXRef();
-  // Cross-reference streams are not read yet: answers 0.
+  // The cross-reference stream at `position`, its "obj" header optional:
+  // its entries into the table where still unset, and, when `trailer` is
+  // given, its dictionary as a trailer into it. Creates the table when
+  // there is none yet. Fails without Type /XRef or W, and for an entry too
+  // narrow for its type.
   virtual int readXRefStream(const CPDFPos& position, CXRefTrailer* trailer);
   // The trailer dictionary at the cursor; missing Size, Root and Info come
   // from the older classic trailers of the Prev chain.
   virtual int readTrailer(CXRefTrailer* trailer, int sizeOnly);
   virtual int getLatestXRefOffset(u32* offset) const;
+  // The trailer's Encrypt dictionary into `info`, with the check of the
+  // empty user password. Answers 0, leaving no filter, when the dictionary
+  // cannot be read.
+  virtual int readEncryptionDict(CEncryptInfo* info);
 
   // ---- Pages
   // Builds the page list (and, errors silenced, the embedded-document
@@ -254,6 +293,7 @@ class CPDFDoc : public CDataLoading {
   std::vector<CPDFDocEntry> m_documents;
   tPDFObjID m_currentObjID = 0;
   bool m_xrefStreamRead = false;
+  CEncryptInfo m_encryptInfo;
 
  protected:
   // Counts one level of nesting for as long as it lives; nested() is false
@@ -281,8 +321,17 @@ class CPDFDoc : public CDataLoading {
   // At the buffer's end: loads the next bytes; false at the end of the
   // data.
   bool refillBuffer();
-  // The bytes from the cursor to the end of the data.
+  // The bytes from the cursor to the end of the active data.
   u64 bytesLeft();
+  // The loader the cursor lies in: the object reader inside an object of
+  // an object stream, else the file. Callers use its own operations
+  // (active()->CDataLoading::...), not this class's overrides.
+  CDataLoading* active() { return m_inObjStream ? static_cast<CDataLoading*>(&m_objReader) : this; }
+  u64 cursorOffset() { return active()->CDataLoading::getPos(&m_cursor); }
+  int moveCursor(u64 offset) { return active()->CDataLoading::setPos(offset, &m_cursor); }
+  // Back to the file from an object of an object stream, the cursor at the
+  // file's offset `offset`.
+  int moveToFile(u64 offset);
   // After blanks and comments: consumes a sign; true for "-".
   bool readSign();
   // The entry of object `number`, or null outside the table.
@@ -292,8 +341,26 @@ class CPDFDoc : public CDataLoading {
   // The end of the loader's buffer while the data is open, else null.
   unsigned char* m_bufferEnd = nullptr;
   unsigned m_nesting = 0;
+  bool m_inObjStream = false;
 
  private:
+  // Makes the object reader serve object `index` of cached object stream
+  // `stream`, the cursor at the start of the object's bytes.
+  int enterObjStream(CPDFStream* stream, unsigned index);
+  // The decoded object stream `number`, from the cache or read into it.
+  // An object stream that lies in an object stream is refused.
+  int objStream(u32 number, CPDFStream** stream);
+  void readEncryption();
+  // Decrypts the data of stream `id` of type `type` read from the file;
+  // fails when the document's filter for it did not accept the password.
+  int decryptStreamData(const CPDFText& type, tPDFObjID id, CPDFStream* stream);
+  // The sections of the Prev chain from `offset`, newest first; `size` is
+  // the newest classic trailer's Size (0 when the newest section is a
+  // stream). The newest section's trailer becomes the document's.
+  int readXRefChain(u32 offset, u32 size);
+  // The entries of decoded cross-reference stream `stream` (its W and
+  // Index set) into the table where it is still unset.
+  int readXRefStreamEntries(CPDFStream* stream);
   int openData(IAssetAccess* asset, int mode, unsigned headerOffset);
   int readHeader();
   int readXRefSection(u32 offset, u32* size);
@@ -352,6 +419,14 @@ class CPDFDoc : public CDataLoading {
   static int readEmbeddedFileParamsProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
 
   CCthRecursiveLock m_lock;
+  CObjStmObj m_objReader;
+  CObjStreamList m_objStreams;
+  // The object streams being decoded.
+  std::set<u32> m_objStreamsDecoding;
+  // The filter of strings, when the document is encrypted and the filter
+  // accepted the empty user password.
+  bool m_decryptStrings = false;
+  CCryptFilter m_stringFilter;
   // Page-tree nodes whose attributes were read: a page's walk up its
   // Parent chain reads each ancestor once for all its pages. The document
   // does not change once open.
@@ -367,9 +442,9 @@ inline int CPDFDoc::followIfReference(Read read, bool* followed) {
   int null = 0, reference = 0;
   u32 number = 0, generation = 0;
   *followed = false;
-  const u64 start = CDataLoading::getPos(&m_cursor);
+  const u64 start = cursorOffset();
   if (!readObjectReference(&null, &reference, &number, &generation) || !reference) {
-    CDataLoading::setPos(start, &m_cursor);
+    moveCursor(start);
     return 0;
   }
   *followed = true;

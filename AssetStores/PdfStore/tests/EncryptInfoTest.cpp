@@ -135,6 +135,23 @@ TEST(EncryptInfoTest, FollowsReferencesToTheFilterDictionaries) {
   EXPECT_EQ(256u, filter.m_keyBits);
 }
 
+TEST(EncryptInfoTest, PermissionsAreSignedOrTheSameBitsWrittenUnsigned) {
+  const struct {
+    const char* value;
+    int32 bits;  // 0: the dictionary is refused
+  } cases[] = {
+      {"-4", -4}, {"4294967292", -4}, {"-2147483648", INT32_MIN}, {"2147483647", INT32_MAX},
+      {"4294967296", 0}, {"-2147483649", 0},
+  };
+  for (const auto& c : cases) {
+    CEncryptInfo info;
+    EXPECT_EQ(c.bits != 0, readDictionary(std::string("<< /P ") + c.value + " >>", &info) == 1) << c.value;
+    if (c.bits) {
+      EXPECT_EQ(c.bits, info.m_p) << c.value;
+    }
+  }
+}
+
 TEST(EncryptInfoTest, ADamagedDictionaryLeavesNoFilter) {
   const char* cases[] = {
       "<< /P (not a number) >>",

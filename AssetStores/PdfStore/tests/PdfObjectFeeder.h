@@ -95,6 +95,12 @@ class CPDFObjectFeeder {
     *value = int32(number);
     return 1;
   }
+  int readIntBits(int32* value) {
+    int64 number = 0;
+    if (!readNumber(&number) || number < INT32_MIN || number > int64(UINT32_MAX)) return 0;
+    *value = int32(u32(number));
+    return 1;
+  }
   int readBool(bool* value) {
     skipBlanks();
     if (consume("true")) return *value = true, 1;
