@@ -51,12 +51,12 @@ struct tField {
 };
 
 const tField kFields[] = {
-    {fuzzField(0), kFieldTypeString, "Text"},       {fuzzField(1), kFieldTypeBoolean, "Flag"},
-    {fuzzField(2), kFieldTypeInt32, "Count"},       {g_fidAssetDataSize, kFieldTypeInt32, "Data size"},
-    {fuzzField(3), kFieldTypeReal, "Ratio"},        {g_fidWidth, kFieldTypeReal, "Width"},
-    {fuzzField(4), kFieldTypeDate, "When"},         {fuzzField(5), kFieldTypeBinary, "Blob"},
-    {fuzzField(6), kFieldTypePicture, "Picture"},   {fuzzField(7), kFieldTypeStringEnum, "Colour"},
-    {fuzzField(8), kFieldTypeAudio, "Sound"},       {fuzzField(9), kFieldTypeInt64, "Big"},
+    {fuzzField(0), kFieldTypeString, "Text"},     {fuzzField(1), kFieldTypeBoolean, "Flag"},
+    {fuzzField(2), kFieldTypeInt32, "Count"},     {g_fidAssetDataSize, kFieldTypeInt32, "Data size"},
+    {fuzzField(3), kFieldTypeReal, "Ratio"},      {g_fidWidth, kFieldTypeReal, "Width"},
+    {fuzzField(4), kFieldTypeDate, "When"},       {fuzzField(5), kFieldTypeBinary, "Blob"},
+    {fuzzField(6), kFieldTypePicture, "Picture"}, {fuzzField(7), kFieldTypeStringEnum, "Colour"},
+    {fuzzField(8), kFieldTypeAudio, "Sound"},     {fuzzField(9), kFieldTypeInt64, "Big"},
     {fuzzField(10), kFieldTypeTable, "Table"},
 };
 

@@ -101,8 +101,7 @@ class CMetadataPackUtils {
                                   ICategoryInformation* information);
   int writeVelmoraCategoryMetadata(IPack* pack, const void* reference, unsigned length, int categoryID,
                                    ICategoryInformation* information);
-  int removeVelmoraCategoryMetadata(IPack* pack, const void* reference, unsigned length, int categoryID,
-                                    int* removed);
+  int removeVelmoraCategoryMetadata(IPack* pack, const void* reference, unsigned length, int categoryID, int* removed);
 
   // A new list pack in *references (one reference for the caller) of a
   // record pack {'CRef' the catalog reference, 'RcID' the record ID as

@@ -43,12 +43,12 @@
 #include "ITable.h"
 #include "ModuleIdentity.h"
 #include "TestErrors.h"
-#include "uerErrors.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
 #include "support/ItemText.h"
 #include "uStringUtils.h"
+#include "uerErrors.h"
 #include "upkPack.h"
 #include "xmlPackXML.h"
 #include "xmlRead.h"
@@ -188,7 +188,8 @@ CInterfacePtr<IPack> fieldEntryOf(const _GUID& id, const char* name, const std::
 
 // A metadata pack whose catalog `reference` holds record `id` with the
 // field entries `fields`.
-CInterfacePtr<IPack> packOf(const std::string& reference, unsigned id, const std::vector<CInterfacePtr<IPack>>& fields) {
+CInterfacePtr<IPack> packOf(const std::string& reference, unsigned id,
+                            const std::vector<CInterfacePtr<IPack>>& fields) {
   CInterfacePtr<IPack> pack = newPack(), catalogs = newPack(true), catalog = newPack(), records = newPack(),
                        record = newPack(), list = newPack(true);
   for (IPack* entry : fields) list->appendPack(entry);
@@ -317,7 +318,8 @@ class MetadataPacks : public AssetStoreMgrLocalesTest {
     // Blue has a name in another language only.
     const unsigned other = getModuleDefaultLanguage() == 2 ? 1 : 2;
     for (const auto& [id, name, language] : {std::tuple{3, "Red", getModuleDefaultLanguage()},
-                                             {5, "Green", getModuleDefaultLanguage()}, {9, "Blau", other}}) {
+                                             {5, "Green", getModuleDefaultLanguage()},
+                                             {9, "Blau", other}}) {
       const CXString text(name);
       ASSERT_EQ(kcomSuccess, colours->appendEntryGivenID(language, &text, id)) << takeError();
     }
@@ -382,11 +384,10 @@ TEST_F(MetadataPacks, EachCatalogKeepsOneEntryTheLastWrittenAtTheEnd) {
     ASSERT_TRUE(fieldEntry(record, kCount));
     EXPECT_EQ(kcomSuccess, fieldEntry(record, kCount)->getLong("FVal"_4cc, &count));
     EXPECT_EQ(12, count);
-    EXPECT_EQ("first", stringIn(fieldEntry(subPack(subPack(catalogEntry(pack, 0), "CRec"_4cc), kRecord), kText),
-                                "FVal"_4cc));
+    EXPECT_EQ("first",
+              stringIn(fieldEntry(subPack(subPack(catalogEntry(pack, 0), "CRec"_4cc), kRecord), kText), "FVal"_4cc));
   });
 }
-
 
 // ---- Reading records
 
@@ -517,7 +518,8 @@ TEST_F(MetadataPacks, APackOfTheWrongShapeFailsTheReadAtTheFirstBadEntry) {
          "<none>", 0},
         {"an entry without 'CRef'", without(packOf(kCatalogA, kRecord, {}), "CRef"_4cc), &kCatalogA, 0, "<none>", 0},
         {"a field entry without 'FVal' after one read",
-         packOf(kCatalogA, kRecord, {fieldEntryOf(first, nullptr, text("kept")), fieldEntryOf(later, nullptr, noValue)}),
+         packOf(kCatalogA, kRecord,
+                {fieldEntryOf(first, nullptr, text("kept")), fieldEntryOf(later, nullptr, noValue)}),
          &kCatalogA, 0, "kept"},
         {"a field entry whose 'FVal' is of another kind",
          packOf(kCatalogA, kRecord, {fieldEntryOf(kCount, "Count", text("12"))}), &kCatalogA, 0, "<none>"},
@@ -541,7 +543,8 @@ TEST_F(MetadataPacks, APackOfTheWrongShapeFailsTheReadAtTheFirstBadEntry) {
       CInterfacePtr<IAssetInformation> tag;
       newRecord(item, tag);
       const CInterfacePtr<IPack> pack = viaXml(c.pack);
-      EXPECT_EQ(c.result, utils.readVelmoraMetadata(pack, c.catalog->data(), unsigned(c.catalog->size()), kRecord, tag));
+      EXPECT_EQ(c.result,
+                utils.readVelmoraMetadata(pack, c.catalog->data(), unsigned(c.catalog->size()), kRecord, tag));
       uerResetError();
       EXPECT_EQ(c.text, textIn(item, first));
       CInterfacePtr<IPack> references;
@@ -573,19 +576,29 @@ TEST_F(MetadataPacks, FieldEntriesMatchByGUIDElseByTheExactNameAndReadByTheCatal
       const char* preset;  // the tag's value of kText before the read
       std::string text, count;
     } cases[] = {
-        {"another GUID, the default-language name", {fieldEntryOf(foreign, "Text", text("by name"))}, nullptr,
-         "by name", "<none>"},
+        {"another GUID, the default-language name",
+         {fieldEntryOf(foreign, "Text", text("by name"))},
+         nullptr,
+         "by name",
+         "<none>"},
         {"the GUID before an earlier name",
-         {fieldEntryOf(foreign, "Text", text("by name")), fieldEntryOf(kText, "Other", text("by GUID"))}, nullptr,
-         "by GUID", "<none>"},
+         {fieldEntryOf(foreign, "Text", text("by name")), fieldEntryOf(kText, "Other", text("by GUID"))},
+         nullptr,
+         "by GUID",
+         "<none>"},
         {"a name differing in case", {fieldEntryOf(foreign, "text", text("by name"))}, nullptr, "<none>", "<none>"},
         {"'FTyp' is not the type read by", {fieldEntryOf(kCount, "Count", number(5))}, nullptr, "<none>", "5"},
-        {"a field the information does not want", {fieldEntryOf(kText, "Text", text("theirs"))}, "mine", "mine",
+        {"a field the information does not want",
+         {fieldEntryOf(kText, "Text", text("theirs"))},
+         "mine",
+         "mine",
          "<none>"},
         {"entries without 'FID ' or 'FNam' are passed over",
          {fieldEntryOf(NULL_GUID, nullptr, text("nobody's")), fieldEntryOf(NULL_GUID, "Text", text("by name")),
           fieldEntryOf(kCount, nullptr, number(6))},
-         nullptr, "by name", "6"},
+         nullptr,
+         "by name",
+         "6"},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
@@ -603,7 +616,6 @@ TEST_F(MetadataPacks, FieldEntriesMatchByGUIDElseByTheExactNameAndReadByTheCatal
     }
   });
 }
-
 
 // ---- Values of every type
 
@@ -668,8 +680,8 @@ TEST_F(MetadataPacks, ValuesOfEveryTypeGoThroughThePackWithTheirDisplayTexts) {
     } cases[] = {
         {"string", &kText, [](IAssetInformation* tag) { return setText(tag, kText, "Harbour"); }, "UChr", "<none>",
          "Harbour"},
-        {"Boolean", &kFlag, [](IAssetInformation* tag) { return tag->setFieldBooleanValue(kFlag, 1); }, "Bool", "<none>",
-         "1"},
+        {"Boolean", &kFlag, [](IAssetInformation* tag) { return tag->setFieldBooleanValue(kFlag, 1); }, "Bool",
+         "<none>", "1"},
         {"integer", &kCount, [](IAssetInformation* tag) { return tag->setFieldIntegerValue(kCount, 36); }, "Long",
          "<none>", "36"},
         {"the data size", &g_fidAssetDataSize,
@@ -748,8 +760,9 @@ TEST_F(MetadataPacks, HandWrittenEntriesReadByTheFormsTheyMayTake) {
       unsigned type;
       std::string read;
     } cases[] = {
-        {"an enumeration as 'UChr'", fieldEntryOf(kColour, "Colour", [](IPack* e) { e->putString("FVal"_4cc, CXString("Green")); }),
-         &kColour, kFieldTypeStringEnum, "5"},
+        {"an enumeration as 'UChr'",
+         fieldEntryOf(kColour, "Colour", [](IPack* e) { e->putString("FVal"_4cc, CXString("Green")); }), &kColour,
+         kFieldTypeStringEnum, "5"},
         {"an enumeration as 'text'", fieldEntryOf(kColour, "Colour", item("text"_4cc, "Red")), &kColour,
          kFieldTypeStringEnum, "3"},
         {"a 64-bit value as a long", fieldEntryOf(kBig, "Big", [](IPack* e) { e->putLong("FVal"_4cc, -5); }), &kBig,
@@ -771,8 +784,7 @@ TEST_F(MetadataPacks, HandWrittenEntriesReadByTheFormsTheyMayTake) {
     CInterfacePtr<IAssetInformation> sourceTag;
     newRecord(source, sourceTag);
     const std::string bytes("\x00\x01\xFF", 3);
-    ASSERT_EQ(kcomSuccess,
-              sourceTag->setFieldBinaryValue(kBlob, const_cast<char*>(bytes.data()), int(bytes.size())));
+    ASSERT_EQ(kcomSuccess, sourceTag->setFieldBinaryValue(kBlob, const_cast<char*>(bytes.data()), int(bytes.size())));
     for (const unsigned type : {kFieldTypeBinary, kFieldTypePicture, kFieldTypeAudio}) {
       SCOPED_TRACE(type);
       CInterfacePtr<CItem> record;
@@ -793,7 +805,6 @@ TEST_F(MetadataPacks, HandWrittenEntriesReadByTheFormsTheyMayTake) {
     EXPECT_EQ("<none>", textIn(source, kText));
   });
 }
-
 
 // ---- Doubles for the queries the catalog always answers
 
@@ -1008,8 +1019,8 @@ TEST_F(MetadataPacks, TheRecordsCategoriesAreStoredAsPathsAndReadBackAsThem) {
     CInterfacePtr<CItem> other;
     CInterfacePtr<IAssetInformation> otherTag;
     newRecord(other, otherTag);
-    ASSERT_EQ(1, utils.readVelmoraMetadata(viaXml(pack), kCatalogA.data(), unsigned(kCatalogA.size()), kRecord,
-                                           otherTag))
+    ASSERT_EQ(1,
+              utils.readVelmoraMetadata(viaXml(pack), kCatalogA.data(), unsigned(kCatalogA.size()), kRecord, otherTag))
         << takeError();
     EXPECT_EQ(std::vector<int>{leaf}, assignedIn(otherTag));
   });
@@ -1024,7 +1035,6 @@ TEST(MetadataPackPaths, EscapeColonsDoublesEveryColon) {
   for (const auto& c : cases) EXPECT_EQ(c.escaped, escapeColons(CXString(c.text)).getUTF8String()) << c.text;
   xStringExit();
 }
-
 
 std::string categoryText(ICategoryInformation* categories, int id, const _GUID& field) {
   unsigned short* units = nullptr;
@@ -1051,12 +1061,11 @@ TEST_F(MetadataPacks, CategoryEntriesKeepTheirFieldsAndReadBackAllButThosePlacin
     ASSERT_EQ(kcomSuccess, categories->setFieldIntegerValue(top, kCategoryBig, 5)) << takeError();
 
     CInterfacePtr<IPack> pack = newPack();
-    EXPECT_EQ(0, utils.readVelmoraCategoryMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), top,
-                                                   categories))
+    EXPECT_EQ(0, utils.readVelmoraCategoryMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), top, categories))
         << "a category read needs 'CMet'";
     uerResetError();
-    ASSERT_EQ(1, utils.writeVelmoraCategoryMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), top,
-                                                    categories))
+    ASSERT_EQ(1,
+              utils.writeVelmoraCategoryMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), top, categories))
         << takeError();
     pack = viaXml(pack);
     const CInterfacePtr<IPack> entry = subPack(subPack(catalogEntry(pack, 0), "RCtg"_4cc), unsigned(top));
@@ -1068,15 +1077,15 @@ TEST_F(MetadataPacks, CategoryEntriesKeepTheirFieldsAndReadBackAllButThosePlacin
     EXPECT_EQ("<none>", stringIn(fieldEntry(entry, kNote), "DVal"_4cc));
 
     // Another category takes the stored fields but keeps its name.
-    ASSERT_EQ(1, utils.readVelmoraCategoryMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), second,
-                                                   categories))
+    ASSERT_EQ(1,
+              utils.readVelmoraCategoryMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), second, categories))
         << takeError();
     EXPECT_EQ("a note", categoryText(categories, second, kNote));
     EXPECT_EQ("Second", categoryText(categories, second, g_fidCategoryName));
 
     int removed = 0;
-    ASSERT_EQ(1, utils.removeVelmoraCategoryMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), top,
-                                                     &removed));
+    ASSERT_EQ(1,
+              utils.removeVelmoraCategoryMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), top, &removed));
     EXPECT_EQ(1, removed);
     const CInterfacePtr<IPack> kept = subPack(catalogEntry(pack, 0), "RCtg"_4cc);
     EXPECT_EQ(std::vector<unsigned>{0}, keysOf(kept));
@@ -1109,7 +1118,8 @@ TEST_F(MetadataPacks, ARemovedRecordKeepsItsValuesUnderKeyZeroWhichNoReferenceNa
       if (w.text) {
         ASSERT_EQ(kcomSuccess, setText(tag, kText, w.text));
       }
-      ASSERT_EQ(1, utils.writeVelmoraMetadata(pack, w.catalog->data(), unsigned(w.catalog->size()), int(w.record), tag));
+      ASSERT_EQ(1,
+                utils.writeVelmoraMetadata(pack, w.catalog->data(), unsigned(w.catalog->size()), int(w.record), tag));
     }
     pack = viaXml(pack);
     const auto referencesNow = [&] {

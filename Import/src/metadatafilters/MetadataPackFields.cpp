@@ -22,9 +22,8 @@ namespace {
 // The category fields that place a category in the tree or on a disk:
 // stored with the category, never read back into it.
 const _GUID* const kPlacingCategoryFields[] = {
-    &g_fidCategoryName,         &g_fidCategoryType,           &g_fidCategoryParentID,
-    &g_fidCategoryOriginalID,   &g_fidCategoryWinFolderPath,  &g_fidCategoryMacDirectoryID,
-    &g_fidCategoryMacVolumeID,  &g_fidCategoryURLFolderPath,
+    &g_fidCategoryName,          &g_fidCategoryType,           &g_fidCategoryParentID,    &g_fidCategoryOriginalID,
+    &g_fidCategoryWinFolderPath, &g_fidCategoryMacDirectoryID, &g_fidCategoryMacVolumeID, &g_fidCategoryURLFolderPath,
 };
 
 // A multi-language field of this kind keeps its values under the GUID
@@ -64,8 +63,9 @@ int readFieldEntries(IPack* holder, IFieldSupport* support, CFieldValues* values
     if (!want) continue;
     if (!fieldName(support, field, language, &name) || !findFieldEntry(entries, field, name, passOver, &at)) return 0;
     if (at < 0) continue;
-    if (support->getFieldType(field, &type) != kcomSuccess || entries->getIndPack(unsigned(at), &entry) != kcomSuccess ||
-        !entry || !readFieldValue(entry, field, type, values)) {
+    if (support->getFieldType(field, &type) != kcomSuccess ||
+        entries->getIndPack(unsigned(at), &entry) != kcomSuccess || !entry ||
+        !readFieldValue(entry, field, type, values)) {
       return 0;
     }
   }
@@ -132,7 +132,9 @@ int writeFieldEntries(IPack* holder, IFieldSupport* support, const tFieldQuestio
   return holder->putPack(kFieldsKey, entries) == kcomSuccess;
 }
 
-int putDisplayText(IPack* entry, const CXString& text) { return entry->putString(kDisplayValueKey, text) == kcomSuccess; }
+int putDisplayText(IPack* entry, const CXString& text) {
+  return entry->putString(kDisplayValueKey, text) == kcomSuccess;
+}
 
 // The text of the enumeration value whose ID the entry stores, in the
 // module's default language; none (and success) for an ID without text.
@@ -229,11 +231,10 @@ int categoryPath(ICategoryList* list, ICategoryList2* tree, int id, CXString* pa
 }  // namespace
 
 int CMetadataPackUtils::readRecordFieldValues(IPack* record, IAssetInformation* information) {
-  CRecordFieldValues values(information);
-  return readFieldEntries(record, recordFieldSupportOf(information), &values, true,
-                          [&](const _GUID& field, int* canSet) {
-                            return information->canSetFieldValue(field, canSet) == kcomSuccess;
-                          });
+  CFieldValues values(information);
+  return readFieldEntries(
+      record, recordFieldSupportOf(information), &values, true,
+      [&](const _GUID& field, int* canSet) { return information->canSetFieldValue(field, canSet) == kcomSuccess; });
 }
 
 int CMetadataPackUtils::writeRecordFieldValues(IPack* record, IAssetInformation* information) {
@@ -282,7 +283,8 @@ int CMetadataPackUtils::writeRecordCategories(IPack* record, IAssetInformation* 
   if (!set) return 1;
   if (information->QueryInterface(IID_ICategoryList, reinterpret_cast<void**>(&list)) != kcomSuccess || !list ||
       information->QueryInterface(IID_IAssetTagCategories, reinterpret_cast<void**>(&assigned)) != kcomSuccess ||
-      !assigned || !packOrNew(record, kCategoriesKey, true, &assignments) || assigned->getCount(&count) != kcomSuccess) {
+      !assigned || !packOrNew(record, kCategoriesKey, true, &assignments) ||
+      assigned->getCount(&count) != kcomSuccess) {
     return 0;
   }
   if (information->QueryInterface(IID_ICategoryList2, reinterpret_cast<void**>(&tree)) != kcomSuccess) tree = nullptr;
@@ -302,33 +304,30 @@ int CMetadataPackUtils::writeRecordCategories(IPack* record, IAssetInformation* 
 
 int CMetadataPackUtils::readFieldMetadata(IPack* entry, const _GUID& field, unsigned type,
                                           IAssetInformation* information) {
-  CRecordFieldValues values(information);
+  CFieldValues values(information);
   return readFieldValue(entry, field, type, &values);
 }
 
 int CMetadataPackUtils::writeFieldMetadata(IPack* entry, const _GUID& field, unsigned type,
                                            IAssetInformation* information) {
-  CRecordFieldValues values(information);
+  CFieldValues values(information);
   return writeFieldValue(entry, field, type, &values) &&
          (type > values.lastType() || putDisplayValue(entry, field, type, information));
 }
 
 int CMetadataPackUtils::readCategoryFieldValues(IPack* category, ICategoryInformation* information, int categoryID) {
-  CCategoryFieldValues values(information, categoryID);
-  return readFieldEntries(category, categoryFieldSupportOf(information), &values, false,
-                          [&](const _GUID& field, int* canSet) {
-                            *canSet = 0;
-                            return isPlacingCategoryField(field) ||
-                                   information->canSetFieldValue(categoryID, field, canSet) == kcomSuccess;
-                          });
+  CFieldValues values(information, categoryID);
+  return readFieldEntries(
+      category, categoryFieldSupportOf(information), &values, false, [&](const _GUID& field, int* canSet) {
+        *canSet = 0;
+        return isPlacingCategoryField(field) || information->canSetFieldValue(categoryID, field, canSet) == kcomSuccess;
+      });
 }
 
 int CMetadataPackUtils::writeCategoryFieldValues(IPack* category, ICategoryInformation* information, int categoryID) {
   return writeFieldEntries(
       category, categoryFieldSupportOf(information),
-      [&](const _GUID& field, int* set) {
-        return information->isFieldValueSet(categoryID, field, set) == kcomSuccess;
-      },
+      [&](const _GUID& field, int* set) { return information->isFieldValueSet(categoryID, field, set) == kcomSuccess; },
       [&](IPack* entry, const _GUID& field, unsigned type) {
         return writeCategoryFieldMetadata(entry, field, type, information, categoryID);
       });
@@ -336,12 +335,12 @@ int CMetadataPackUtils::writeCategoryFieldValues(IPack* category, ICategoryInfor
 
 int CMetadataPackUtils::readCategoryFieldMetadata(IPack* entry, const _GUID& field, unsigned type,
                                                   ICategoryInformation* information, int categoryID) {
-  CCategoryFieldValues values(information, categoryID);
+  CFieldValues values(information, categoryID);
   return readFieldValue(entry, field, type, &values);
 }
 
 int CMetadataPackUtils::writeCategoryFieldMetadata(IPack* entry, const _GUID& field, unsigned type,
                                                    ICategoryInformation* information, int categoryID) {
-  CCategoryFieldValues values(information, categoryID);
+  CFieldValues values(information, categoryID);
   return writeFieldValue(entry, field, type, &values);
 }

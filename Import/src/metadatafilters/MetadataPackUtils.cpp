@@ -74,7 +74,8 @@ int findCatalog(IPack* catalogs, const tReference& reference, int* index, IPack*
   for (unsigned i = 0; i < count; ++i) {
     CInterfacePtr<IPack> catalog;
     int matches = 0;
-    if (catalogs->getIndPack(i, &catalog) != kcomSuccess || !catalog || !referenceMatches(catalog, reference, &matches)) {
+    if (catalogs->getIndPack(i, &catalog) != kcomSuccess || !catalog ||
+        !referenceMatches(catalog, reference, &matches)) {
       return 0;
     }
     if (matches) {
@@ -136,7 +137,8 @@ int readFromCatalogs(IPack* pack, const tReference& reference, unsigned id, cons
   if (!hasItem(pack, kCatalogsKey, &has)) return 0;
   if (!has && !kind.catalogsRequired) return 1;
   if (pack->getPack(kCatalogsKey, &catalogs) != kcomSuccess || !catalogs ||
-      catalogs->countItems(&count) != kcomSuccess || !readOwnEntry(catalogs, count, reference, id, kind, read, &found)) {
+      catalogs->countItems(&count) != kcomSuccess ||
+      !readOwnEntry(catalogs, count, reference, id, kind, read, &found)) {
     return 0;
   }
   // A side-car written by another catalog, or for a record that is gone,
@@ -158,7 +160,8 @@ int writeToCatalogs(IPack* pack, const tReference& reference, const std::functio
   if (!packOrNew(pack, kCatalogsKey, true, &catalogs) || !findCatalog(catalogs, reference, &index, &catalog)) return 0;
   if (index < 0) {
     const auto* const bytes = static_cast<const unsigned char*>(reference.bytes);
-    if (!newRecordPack(&catalog) || !putReference(catalog, std::vector<unsigned char>(bytes, bytes + reference.length))) {
+    if (!newRecordPack(&catalog) ||
+        !putReference(catalog, std::vector<unsigned char>(bytes, bytes + reference.length))) {
       return 0;
     }
   }
@@ -275,13 +278,12 @@ int CMetadataPackUtils::writeVelmoraMetadata(IPack* pack, const void* reference,
 
 int CMetadataPackUtils::removeVelmoraMetadata(IPack* pack, const void* reference, unsigned length, int recordID,
                                               int* removed) {
-  return removeFromCatalogs(pack, {reference, length}, removed, [&](IPack* catalog, int* done) {
-    return removeCatalogMetadata(catalog, recordID, done);
-  });
+  return removeFromCatalogs(pack, {reference, length}, removed,
+                            [&](IPack* catalog, int* done) { return removeCatalogMetadata(catalog, recordID, done); });
 }
 
-int CMetadataPackUtils::readVelmoraCategoryMetadata(IPack* pack, const void* reference, unsigned length,
-                                                    int categoryID, ICategoryInformation* information) {
+int CMetadataPackUtils::readVelmoraCategoryMetadata(IPack* pack, const void* reference, unsigned length, int categoryID,
+                                                    ICategoryInformation* information) {
   return readFromCatalogs(pack, {reference, length}, unsigned(categoryID), kCategoryEntries,
                           [&](IPack* category) { return readCategoryFieldValues(category, information, categoryID); });
 }

@@ -159,117 +159,49 @@ int writeFieldValue(IPack* entry, const _GUID& field, unsigned type, CFieldValue
   return type > values->lastType() || putValue(values, field, type, entry) == kcomSuccess;
 }
 
-// ---- The holders
+// ---- The holder
 
-unsigned CRecordFieldValues::lastType() const { return kFieldTypeInt64; }
+unsigned CFieldValues::lastType() const { return m_record ? kFieldTypeInt64 : kFieldTypeAudio; }
 
-tResultCode CRecordFieldValues::setBoolean(const _GUID& field, int value) {
-  return m_information->setFieldBooleanValue(field, value);
-}
-tResultCode CRecordFieldValues::setInteger(const _GUID& field, int value) {
-  return m_information->setFieldIntegerValue(field, value);
-}
-tResultCode CRecordFieldValues::setEnum(const _GUID& field, int value) {
-  return m_information->setFieldEnumValue(field, value);
-}
-tResultCode CRecordFieldValues::setReal(const _GUID& field, double value) {
-  return m_information->setFieldRealValue(field, value);
-}
-tResultCode CRecordFieldValues::setDate(const _GUID& field, unsigned value) {
-  return m_information->setFieldDateValue(field, value);
-}
-tResultCode CRecordFieldValues::setString(const _GUID& field, unsigned short* text) {
-  return m_information->setFieldStringValue(field, text);
-}
-tResultCode CRecordFieldValues::setBinary(const _GUID& field, void* data, int size) {
-  return m_information->setFieldBinaryValue(field, data, size);
-}
-tResultCode CRecordFieldValues::setInt64(const _GUID& field, long long value) {
+CInterfacePtr<IAssetInformation4> CFieldValues::wide() const {
   CInterfacePtr<IAssetInformation4> wide;
-  if (m_information->QueryInterface(IID_IAssetInformation4, reinterpret_cast<void**>(&wide)) != kcomSuccess || !wide) {
-    return kcomFailure;
+  if (!m_record || m_record->QueryInterface(IID_IAssetInformation4, reinterpret_cast<void**>(&wide)) != kcomSuccess) {
+    return CInterfacePtr<IAssetInformation4>();
   }
-  return wide->setFieldInt64Value(field, value);
-}
-tResultCode CRecordFieldValues::getBoolean(const _GUID& field, int* value) {
-  return m_information->getFieldBooleanValue(field, value);
-}
-tResultCode CRecordFieldValues::getInteger(const _GUID& field, int* value) {
-  return m_information->getFieldIntegerValue(field, value);
-}
-tResultCode CRecordFieldValues::getEnum(const _GUID& field, int* value) {
-  return m_information->getFieldEnumValue(field, value);
-}
-tResultCode CRecordFieldValues::getReal(const _GUID& field, double* value) {
-  return m_information->getFieldRealValue(field, value);
-}
-tResultCode CRecordFieldValues::getDate(const _GUID& field, unsigned* value) {
-  return m_information->getFieldDateValue(field, value);
-}
-tResultCode CRecordFieldValues::getString(const _GUID& field, unsigned short** text) {
-  return m_information->getFieldStringValue(field, text);
-}
-tResultCode CRecordFieldValues::getBinarySize(const _GUID& field, int* size) {
-  return m_information->getFieldBinaryValueSize(field, size);
-}
-tResultCode CRecordFieldValues::getBinary(const _GUID& field, void* data, int size, int* copied) {
-  return m_information->getFieldBinaryValue(field, data, size, copied);
-}
-tResultCode CRecordFieldValues::getInt64(const _GUID& field, long long* value) {
-  CInterfacePtr<IAssetInformation4> wide;
-  if (m_information->QueryInterface(IID_IAssetInformation4, reinterpret_cast<void**>(&wide)) != kcomSuccess || !wide) {
-    return kcomFailure;
-  }
-  return wide->getFieldInt64Value(field, value);
+  return wide;
 }
 
-unsigned CCategoryFieldValues::lastType() const { return kFieldTypeAudio; }
+// Each operation goes to the record, or to the category by its ID.
+#define FIELD_VALUES_FORWARD(method, call, params, args)                        \
+  tResultCode CFieldValues::method(const _GUID& field, ARGUMENTS_OF params) {   \
+    return m_record ? m_record->call(field, ARGUMENTS_OF args)                  \
+                    : m_categories->call(m_category, field, ARGUMENTS_OF args); \
+  }
+#define ARGUMENTS_OF(...) __VA_ARGS__
+FIELD_VALUES_FORWARD(setBoolean, setFieldBooleanValue, (int value), (value))
+FIELD_VALUES_FORWARD(setInteger, setFieldIntegerValue, (int value), (value))
+FIELD_VALUES_FORWARD(setEnum, setFieldEnumValue, (int value), (value))
+FIELD_VALUES_FORWARD(setReal, setFieldRealValue, (double value), (value))
+FIELD_VALUES_FORWARD(setDate, setFieldDateValue, (unsigned value), (value))
+FIELD_VALUES_FORWARD(setString, setFieldStringValue, (unsigned short* text), (text))
+FIELD_VALUES_FORWARD(setBinary, setFieldBinaryValue, (void* data, int size), (data, size))
+FIELD_VALUES_FORWARD(getBoolean, getFieldBooleanValue, (int* value), (value))
+FIELD_VALUES_FORWARD(getInteger, getFieldIntegerValue, (int* value), (value))
+FIELD_VALUES_FORWARD(getEnum, getFieldEnumValue, (int* value), (value))
+FIELD_VALUES_FORWARD(getReal, getFieldRealValue, (double* value), (value))
+FIELD_VALUES_FORWARD(getDate, getFieldDateValue, (unsigned* value), (value))
+FIELD_VALUES_FORWARD(getString, getFieldStringValue, (unsigned short** text), (text))
+FIELD_VALUES_FORWARD(getBinarySize, getFieldBinaryValueSize, (int* size), (size))
+FIELD_VALUES_FORWARD(getBinary, getFieldBinaryValue, (void* data, int size, int* copied), (data, size, copied))
+#undef ARGUMENTS_OF
+#undef FIELD_VALUES_FORWARD
 
-tResultCode CCategoryFieldValues::setBoolean(const _GUID& field, int value) {
-  return m_information->setFieldBooleanValue(m_category, field, value);
+tResultCode CFieldValues::setInt64(const _GUID& field, long long value) {
+  const CInterfacePtr<IAssetInformation4> record = wide();
+  return record ? record->setFieldInt64Value(field, value) : kcomFailure;
 }
-tResultCode CCategoryFieldValues::setInteger(const _GUID& field, int value) {
-  return m_information->setFieldIntegerValue(m_category, field, value);
+
+tResultCode CFieldValues::getInt64(const _GUID& field, long long* value) {
+  const CInterfacePtr<IAssetInformation4> record = wide();
+  return record ? record->getFieldInt64Value(field, value) : kcomFailure;
 }
-tResultCode CCategoryFieldValues::setEnum(const _GUID& field, int value) {
-  return m_information->setFieldEnumValue(m_category, field, value);
-}
-tResultCode CCategoryFieldValues::setReal(const _GUID& field, double value) {
-  return m_information->setFieldRealValue(m_category, field, value);
-}
-tResultCode CCategoryFieldValues::setDate(const _GUID& field, unsigned value) {
-  return m_information->setFieldDateValue(m_category, field, value);
-}
-tResultCode CCategoryFieldValues::setString(const _GUID& field, unsigned short* text) {
-  return m_information->setFieldStringValue(m_category, field, text);
-}
-tResultCode CCategoryFieldValues::setBinary(const _GUID& field, void* data, int size) {
-  return m_information->setFieldBinaryValue(m_category, field, data, size);
-}
-// Categories keep no 64-bit values (lastType).
-tResultCode CCategoryFieldValues::setInt64(const _GUID&, long long) { return kcomFailure; }
-tResultCode CCategoryFieldValues::getBoolean(const _GUID& field, int* value) {
-  return m_information->getFieldBooleanValue(m_category, field, value);
-}
-tResultCode CCategoryFieldValues::getInteger(const _GUID& field, int* value) {
-  return m_information->getFieldIntegerValue(m_category, field, value);
-}
-tResultCode CCategoryFieldValues::getEnum(const _GUID& field, int* value) {
-  return m_information->getFieldEnumValue(m_category, field, value);
-}
-tResultCode CCategoryFieldValues::getReal(const _GUID& field, double* value) {
-  return m_information->getFieldRealValue(m_category, field, value);
-}
-tResultCode CCategoryFieldValues::getDate(const _GUID& field, unsigned* value) {
-  return m_information->getFieldDateValue(m_category, field, value);
-}
-tResultCode CCategoryFieldValues::getString(const _GUID& field, unsigned short** text) {
-  return m_information->getFieldStringValue(m_category, field, text);
-}
-tResultCode CCategoryFieldValues::getBinarySize(const _GUID& field, int* size) {
-  return m_information->getFieldBinaryValueSize(m_category, field, size);
-}
-tResultCode CCategoryFieldValues::getBinary(const _GUID& field, void* data, int size, int* copied) {
-  return m_information->getFieldBinaryValue(m_category, field, data, size, copied);
-}
-tResultCode CCategoryFieldValues::getInt64(const _GUID&, long long*) { return kcomFailure; }
