@@ -1076,7 +1076,23 @@ TEST_F(MetadataPacks, CategoryEntriesKeepTheirFieldsAndReadBackAllButThosePlacin
         << "no 64-bit category values";
     EXPECT_EQ("<none>", stringIn(fieldEntry(entry, kNote), "DVal"_4cc));
 
-    // Another category takes the stored fields but keeps its name.
+    // Catalog B keeps another note for the same category.
+    CInterfacePtr<CItem> otherItem;
+    CInterfacePtr<IAssetInformation> otherTag;
+    newRecord(otherItem, otherTag);
+    CInterfacePtr<ICategoryInformation> otherCategories;
+    ASSERT_EQ(kcomSuccess,
+              otherTag->QueryInterface(IID_ICategoryInformation, reinterpret_cast<void**>(&otherCategories)));
+    ASSERT_EQ(1, CXString("b note").getNewUString(&note));
+    ASSERT_EQ(kcomSuccess, otherCategories->setFieldStringValue(top, kNote, note)) << takeError();
+    uStringDispose(note);
+    ASSERT_EQ(
+        1, utils.writeVelmoraCategoryMetadata(pack, kCatalogB.data(), unsigned(kCatalogB.size()), top, otherCategories))
+        << takeError();
+    pack = viaXml(pack);
+
+    // Another category takes the stored fields, the first catalog entry's
+    // first, but keeps its name.
     ASSERT_EQ(1,
               utils.readVelmoraCategoryMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), second, categories))
         << takeError();
@@ -1087,7 +1103,8 @@ TEST_F(MetadataPacks, CategoryEntriesKeepTheirFieldsAndReadBackAllButThosePlacin
     ASSERT_EQ(1,
               utils.removeVelmoraCategoryMetadata(pack, kCatalogA.data(), unsigned(kCatalogA.size()), top, &removed));
     EXPECT_EQ(1, removed);
-    const CInterfacePtr<IPack> kept = subPack(catalogEntry(pack, 0), "RCtg"_4cc);
+    EXPECT_EQ((std::vector<std::string>{kCatalogB, kCatalogA}), referencesIn(pack)) << "A moved to the end";
+    const CInterfacePtr<IPack> kept = subPack(catalogEntry(pack, 1), "RCtg"_4cc);
     EXPECT_EQ(std::vector<unsigned>{0}, keysOf(kept));
     EXPECT_EQ("a note", stringIn(fieldEntry(subPack(kept, 0), kNote), "FVal"_4cc));
   });
