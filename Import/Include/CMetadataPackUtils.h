@@ -128,8 +128,9 @@ class CMetadataPackUtils {
   // replacing any previous entry whole.
   int writeCatalogMetadata(IPack* catalog, int recordID, IAssetInformation* information);
   // When 'CRec' holds `recordID`: copies its entry under key 0 (replacing
-  // the previous one), deletes it and sets *removed; otherwise *removed is
-  // 0 and nothing changes.
+  // the previous one), deletes it and sets *removed; otherwise, and for
+  // record ID 0, which names no reference, *removed is 0 and nothing
+  // changes.
   int removeCatalogMetadata(IPack* catalog, int recordID, int* removed);
   // The same for categories, in the catalog entry's 'RCtg'.
   int writeCatalogCategoryMetadata(IPack* catalog, int categoryID, ICategoryInformation* information);
