@@ -26,7 +26,6 @@ constexpr tXMLStart kXMLStarts[] = {
     {"\xFE\xFF\0<\0?\0x\0m\0l", 12},
     {"\xFF\xFE<\0?\0x\0m\0l\0", 12},
     {"\0\0\xFE\xFF\0\0\0<\0\0\0?\0\0\0x\0\0\0m\0\0\0l", 24},
-    {"\xFF\xFE\0\0<\0\0\0?\0\0\0x\0\0\0m\0\0\0l\0\0\0", 24},
 };
 constexpr u32 kMinXMLTestSize = 6;
 

@@ -261,7 +261,6 @@ TEST_F(HtmlImport, XmlTextComesInTheKindItsSettingChooses) {
       {"raw UTF-16 BE", 2, 0, "\xFE\xFF" + utf16be(page), pageText},
       {"raw UTF-16 LE", 2, 0, "\xFF\xFE" + utf16le(page), pageText},
       {"raw UTF-32 BE", 2, 0, utf32(U"\uFEFF" + document, true), "<?xml version=\"1.0\"?><a>x\xF0\x9F\x98\x80</a>"},
-      {"raw UTF-32 LE", 2, 0, utf32(U"\uFEFF" + document, false), "<?xml version=\"1.0\"?><a>x\xF0\x9F\x98\x80</a>"},
       {"raw, declared UTF-8", 2, 0, declared, nullptr},
       {"raw, no encoding declared", 2, 0, "<?xml version=\"1.0\"?><a>na\xC3\xAFve</a>",
        "<?xml version=\"1.0\"?><a>na\xC3\xAFve</a>"},
