@@ -459,9 +459,15 @@ int CTableServer::addRecordsUnlessFound(IPack* request, IPack** reply) {
       }
     }
     if (!together.end()) {
-      // Nothing of the batch may count as stored.
+      // Nothing of the batch may count as stored: each add it carried
+      // fails with the commit's error.
+      tTableAdd commit;
+      gdbKeepAddFailure(&commit);
       for (tTableAdd& add : adds) {
-        if (add.added) gdbKeepAddFailure(&add);
+        if (!add.added) continue;
+        add.failed = 1;
+        add.error = commit.error;
+        add.added = nullptr;
       }
     }
   }

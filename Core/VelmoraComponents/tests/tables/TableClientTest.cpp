@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IPack.h"
@@ -324,6 +326,40 @@ TEST_P(TableAddBatchTest, TheServerCommitsTheBatchAndDefersNothingAfterIt) {
   ASSERT_EQ(kcomSuccess, engine->QueryInterface(IID_IVleDBSettings, reinterpret_cast<void**>(&settings)));
   EXPECT_EQ(kcomSuccess, settings->deferCommitsOfThread(1)) << takeError();
   EXPECT_EQ(kcomSuccess, settings->deferCommitsOfThread(0)) << takeError();
+}
+
+// Batches that race for one asset, from threads of their own: the server's
+// threads that cannot defer their commits (one defers at a time) commit
+// each add, and the guards still let exactly one batch store the asset.
+TEST_P(TableAddBatchTest, OfBatchesThatRaceForOneAssetExactlyOneStoresIt) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  constexpr int kBatches = 6;
+  const unsigned before = count();
+  std::atomic<int> ready{0}, stored{0}, refused{0}, ownStored{0};
+  std::vector<std::vector<tTableAdd>> batches;
+  for (int index = 0; index < kBatches; ++index) {
+    const std::string own = "Own " + std::to_string(index);
+    batches.push_back({add("Contested", nameQuery("Contested")), add(own.c_str(), nameQuery(own.c_str()))});
+  }
+  CInterfacePtr<ITableAddBatch> adds = batch();
+  std::vector<std::thread> threads;
+  for (std::vector<tTableAdd>& mine : batches) {
+    threads.emplace_back([&] {
+      ++ready;
+      while (ready.load() < kBatches) std::this_thread::yield();
+      if (adds->addRecordsUnlessFound(mine.data(), unsigned(mine.size())) != kcomSuccess) return;
+      if (mine[0].added) ++stored;
+      if (mine[0].found.size() == 1) ++refused;
+      if (mine[1].added) ++ownStored;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(1, stored.load());
+  EXPECT_EQ(kBatches - 1, refused.load());
+  EXPECT_EQ(kBatches, ownStored.load());
+  unsigned all = 0;
+  EXPECT_EQ(kcomSuccess, kit.engineTableOf(catalog)->countRecords(-2, &all));
+  EXPECT_EQ(before + 1 + kBatches, all);
 }
 
 // A request the server cannot take as a whole: no outcome is known.
