@@ -99,7 +99,11 @@ int CCataloger::storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied) {
     stored = processNextItem(copied);
   }
   m_saveBatch = nullptr;
-  batch.end();
+  {
+    // The adds of a served catalog are sent here: their time is the save's.
+    CCatalogingStageScope stage(kCatalogingStageSave);
+    batch.end();
+  }
   return stored;
 }
 
