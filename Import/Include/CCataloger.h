@@ -19,6 +19,7 @@
 #define C_CATALOGER_H
 
 #include <atomic>
+#include <memory>
 
 #include "AXRManager.h"
 #include "CCatalogFieldSupport.h"
@@ -55,6 +56,7 @@ class CMultiItemCollection;
 class CPrefsFieldDef;
 class CPrefsFieldList;
 class CSaveBatch;
+struct tTableAdd;
 class CVelmoraSession;
 class IAssetInformation;
 class IFieldSupport;
@@ -652,7 +654,21 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAccess*>* copied);
   int checkForDuplicates(CQueuedItem* queued);
   int findDuplicates(CQueuedItem* queued);
-  int saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* copied);
+  // Saves the record, or keeps a new record's add in the batch of saves
+  // when its table takes adds together (a served catalog's); the batch
+  // shares the record until its end finishes it.
+  int saveQueuedItem(const std::shared_ptr<CQueuedItem>& kept, CStdPtrSet<IAssetAccess*>* copied);
+  // *inBatch set when the record's add now waits in the batch; 0 when
+  // preparing it failed.
+  int keepBatchedAdd(const std::shared_ptr<CQueuedItem>& kept, CStdPtrSet<IAssetAccess*>* copied, int* inBatch);
+  // The rest of the save of a record whose add went with the batch.
+  int finishBatchedAdd(CQueuedItem* queued, const tTableAdd& outcome, CStdPtrSet<IAssetAccess*>* copied);
+  // A save that failed: its line and, for a full catalog, the run's end.
+  // Always 0.
+  int failSavedItem(CQueuedItem* queued);
+  // A save done, or settled by a duplicate found meanwhile: its event, the
+  // record's copies and its mapping.
+  int finishSavedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* copied);
   // Saves the item; a new record under a duplicate check is added only as
   // one step with the check (CItem::saveUnlessFound), whichever process or
   // thread stores another record of the asset at the same time. When one

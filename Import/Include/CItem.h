@@ -15,6 +15,7 @@
 #define C_ITEM_H
 
 #include <atomic>
+#include <memory>
 
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
@@ -145,6 +146,17 @@ class CItem : public virtual CObjectHeap {
   // saves as save(set) does, and `found` stays empty.
   int saveUnlessFound(const CXString& assetHandlingSet, IQuery* guard, const CStdSet<int>& examined,
                       CStdSet<int>* found);
+  // save(set) of a new item in two steps around an add that the caller
+  // sends together with others (ITableAddBatch). prepareAdd does what the
+  // save does before the add and gives the record to store, with a
+  // reference; for an item that is stored already the record stays null:
+  // save that one instead. finishAdd takes the record the table stored and
+  // does what the save does after the add. Between the steps the item is
+  // neither changed nor saved otherwise; an add that did not happen needs
+  // no second step, the item stays new with its values.
+  struct tPreparedAdd;
+  int prepareAdd(const CXString& assetHandlingSet, std::shared_ptr<tPreparedAdd>* prepared, IRecord** record);
+  int finishAdd(tPreparedAdd* prepared, IRecord* stored);
   // REQUIRES: m_lock is held. Writes what differs from the loaded values;
   // `modifiedFields` (may be null) receives the fields written. A refused
   // write keeps the pending changes for the next save.
@@ -517,9 +529,25 @@ class CItem : public virtual CObjectHeap {
   };
   int saveItem(const CXString& assetHandlingSet, bool writeMetadata, CItemCollection* linkCollection,
                const tAddGuard* guard);
+  // The steps of a save: its places and set, the checks and stamps before
+  // the write (the cross-reference values as they were), the metadata and
+  // links after it.
+  int openSave(const CXString& assetHandlingSet, tPreparedAdd* steps);
+  int beginSave_locked(tPreparedAdd* steps);
+  int endSave_locked(tPreparedAdd* steps, bool writeMetadata, CItemCollection* linkCollection);
   // save_locked, a new item's add guarded when `guard` is given.
   int save_locked(CStdSet<_GUID>* modifiedFields, const tAddGuard* guard);
+  // Drops the pending entries equal to the loaded ones; *changed set when
+  // one differs.
+  int compareEntries_locked(int* changed);
   int writePending_locked(CItemCollection* collection, const tAddGuard* guard);
+  // A new item's record as the table stored it: its ID, the item in its
+  // collection, the values merged.
+  int takeAdded_locked(CItemCollection* collection, IRecord* stored);
+  int mergeWritten_locked(IRecord* returned);
+  // The written fields into `modifiedFields` (may be null); nothing pending
+  // afterwards.
+  void takeWritten_locked(CStdSet<_GUID>* modifiedFields);
   int linkName(CXString* name);
   // Keeps the reverse field of one cross-reference field in line.
   int updateLinks(const CXString& setName, CCatalog* catalog, CInterfacePtr<CItemCollection>& links, const _GUID& field,

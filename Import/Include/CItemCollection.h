@@ -64,6 +64,7 @@ class IProgress;
 class IQuery;
 class IRecord;
 class ISuperCollectionClient;
+class ITableAddBatch;
 class ITableClient;
 
 // tQueryCombine: how a search meets the items already found.
@@ -218,6 +219,10 @@ class CItemCollection : public virtual CObjectHeap,
   // nothing is stored.
   int createItemUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined, IRecord** stored,
                             CStdSet<int>* found);
+  // The adds of several records together (ITableAddBatch), which a table
+  // of a served catalog offers; 0, recording nothing, for a table without
+  // them.
+  int getAddBatch(ITableAddBatch** batch);
   virtual int saveItem(IRecord* record, IRecord** stored);
   virtual int deleteItem(int id);
   // The presets of the layout's fields, and the permissions of the

@@ -7,6 +7,7 @@
 #include "CCthLockGuard.h"
 #include "CItem.h"
 #include "CItemCollection.h"
+#include "ITableAddBatch.h"
 #include "FieldIdentifiers.h"
 #include "cataloging/CatalogingStageTimes.h"
 #include "cataloging/CatalogingTestHooks.h"
@@ -98,7 +99,11 @@ int CCataloger::storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied) {
     stored = processNextItem(copied);
   }
   m_saveBatch = nullptr;
-  batch.end();
+  {
+    // The adds of a served catalog are sent here: their time is the save's.
+    CCatalogingStageScope stage(kCatalogingStageSave);
+    batch.end();
+  }
   return stored;
 }
 
@@ -111,7 +116,9 @@ int CCataloger::processNextItem(CStdPtrSet<IAssetAccess*>* copied) {
 
 int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAccess*>* copied) {
   CCatalogingStageScope stage(kCatalogingStageSave);
-  CQueuedItem queued;
+  // Shared with the batch when its add waits there.
+  const std::shared_ptr<CQueuedItem> kept = std::make_shared<CQueuedItem>();
+  CQueuedItem& queued = *kept;
   queued.container = container;
   // Known first: a silent record fails without an event too.
   container->isSilent(&queued.silent);
@@ -122,7 +129,11 @@ int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAcce
                !(m_entries.get(catalogID, &queued.entry) || uerNoError(kMissingMember)) ||
                !queued.item->hasValue(g_fidContainerAssets, &queued.hasLinks);
   container->getAssetAccess(&queued.access);
-  if (!failed && queued.hasLinks) failed = !resolveContainerLinks(&queued);
+  if (!failed && queued.hasLinks) {
+    // The links may name records that wait in the batch.
+    if (m_saveBatch) m_saveBatch->end();
+    failed = !resolveContainerLinks(&queued);
+  }
   if (!failed && queued.method == kAssetProcessingAdded) failed = !checkForDuplicates(&queued);
   if (failed || !queued.duplicates.isEmpty() || queued.method == kAssetProcessingIgnored) {
     return finishUnsavedItem(&queued, failed);
@@ -140,7 +151,7 @@ int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAcce
                                : m_axrManager.setMappedItem(queued.virtualItemID, queued.item);
   }
   if (decision != 0) return 1;
-  return saveQueuedItem(&queued, copied);
+  return saveQueuedItem(kept, copied);
 }
 
 // The duplicate check of a new record at store time; the content ID that
@@ -191,34 +202,96 @@ int CCataloger::saveCheckedItem(CQueuedItem* queued) {
   return uerNoError(kCatalogChangedDuringSave);
 }
 
-int CCataloger::saveQueuedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* copied) {
+int CCataloger::saveQueuedItem(const std::shared_ptr<CQueuedItem>& kept, CStdPtrSet<IAssetAccess*>* copied) {
+  CQueuedItem* const queued = kept.get();
   if (queued->method == kAssetProcessingAdded && queued->checksDuplicates &&
       oiuCurrentPreciseTime() - queued->checkTime > kDuplicateCheckAge && !findDuplicates(queued)) {
     return finishUnsavedItem(queued, 1);
   }
   if (m_saveBatch) m_saveBatch->join(queued->entry.catalog);
   passCatalogingTestHook(kCatalogingSaveHook, queued->access);
-  if (queued->duplicates.isEmpty() && !saveCheckedItem(queued)) {
-    // The records saved before this one are reported first, before this
-    // failure's error is collected under its name: their reports may empty
-    // the collection.
-    if (m_saveBatch) m_saveBatch->end();
-    unsigned number = 0;
-    uerGetError(&number);
-    if (reportsFailure(&queued->entry)) {
-      // Collected under the asset's name: its line gives this error.
-      CXString name;
-      {
-        CuerSilentScope silent;
-        getAssetName(queued->access, queued->item, &name);
-      }
-      uerCollectLastError(&name);
-      fireQueuedItemEvent(queued, kAssetProcessingFailed, nullptr, nullptr);
-    }
-    int aborted = 0;
-    if (number == kCatalogCannotGrow && m_abortState.hasAborted(&aborted) && !aborted) setAborted();
-    return 0;
+  int inBatch = 0;
+  if (m_saveBatch && !keepBatchedAdd(kept, copied, &inBatch)) return failSavedItem(queued);
+  if (inBatch) return 1;
+  if (queued->duplicates.isEmpty() && !saveCheckedItem(queued)) return failSavedItem(queued);
+  return finishSavedItem(queued, copied);
+}
+
+int CCataloger::keepBatchedAdd(const std::shared_ptr<CQueuedItem>& kept, CStdPtrSet<IAssetAccess*>* copied,
+                               int* inBatch) {
+  CQueuedItem* const queued = kept.get();
+  *inBatch = 0;
+  // Records with links save as they always do: their links reach other
+  // records, which the batch has not stored yet.
+  if (queued->method != kAssetProcessingAdded || queued->hasLinks || !queued->duplicates.isEmpty()) return 1;
+  CInterfacePtr<CItemCollection> collection;
+  CInterfacePtr<ITableAddBatch> table;
+  {
+    CuerSilentScope silent;
+    if (!queued->item->checkConsistency(nullptr, &collection) || !collection->getAddBatch(&table)) return 1;
   }
+  tTableAdd add;
+  if (!queued->item->prepareAdd(queued->entry.assetHandlingSetName, &queued->prepared, &add.record)) return 0;
+  if (!add.record) return 1;
+  if (queued->checksDuplicates && queued->guard) {
+    add.guard = queued->guard;
+    add.examined = queued->examined;
+  }
+  // The container holds the record's copies until it is stored.
+  const CInterfacePtr<CItemContainer> container(queued->container);
+  m_saveBatch->keepAdd(table, std::move(add), [this, kept, container, copied](const tTableAdd& outcome) {
+    // Finished outside the batch: its event goes out at once, after those
+    // of the records before it.
+    CSaveBatch* const batch = m_saveBatch;
+    m_saveBatch = nullptr;
+    const int finished = finishBatchedAdd(kept.get(), outcome, copied);
+    m_saveBatch = batch;
+    return finished;
+  });
+  *inBatch = 1;
+  return 1;
+}
+
+int CCataloger::finishBatchedAdd(CQueuedItem* queued, const tTableAdd& outcome, CStdPtrSet<IAssetAccess*>* copied) {
+  if (outcome.failed) {
+    if (!outcome.error || !succeeded(uerSetErrorInfoAsError(outcome.error))) uerNoError(kItemNotSaved);
+    return failSavedItem(queued);
+  }
+  if (!outcome.found.isEmpty()) {
+    // Another record of the asset, or of one like it, was stored since the
+    // check: the check runs again, and the save as one by itself.
+    if (!findDuplicates(queued) || (queued->duplicates.isEmpty() && !saveCheckedItem(queued))) {
+      return failSavedItem(queued);
+    }
+    return finishSavedItem(queued, copied);
+  }
+  if (!queued->item->finishAdd(queued->prepared.get(), outcome.added)) return failSavedItem(queued);
+  return finishSavedItem(queued, copied);
+}
+
+int CCataloger::failSavedItem(CQueuedItem* queued) {
+  // The records saved before this one are reported first, before this
+  // failure's error is collected under its name: their reports may empty
+  // the collection.
+  if (m_saveBatch) m_saveBatch->end();
+  unsigned number = 0;
+  uerGetError(&number);
+  if (reportsFailure(&queued->entry)) {
+    // Collected under the asset's name: its line gives this error.
+    CXString name;
+    {
+      CuerSilentScope silent;
+      getAssetName(queued->access, queued->item, &name);
+    }
+    uerCollectLastError(&name);
+    fireQueuedItemEvent(queued, kAssetProcessingFailed, nullptr, nullptr);
+  }
+  int aborted = 0;
+  if (number == kCatalogCannotGrow && m_abortState.hasAborted(&aborted) && !aborted) setAborted();
+  return 0;
+}
+
+int CCataloger::finishSavedItem(CQueuedItem* queued, CStdPtrSet<IAssetAccess*>* copied) {
   if (!queued->duplicates.isEmpty()) {
     // Another record of the asset was stored while this one waited.
     if (!giveDuplicateTheLinks(queued) || !m_axrManager.setMappedItem(queued->virtualItemID, queued->duplicate)) {
@@ -264,7 +337,13 @@ int CCataloger::fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMe
   if (queued->silent) return 1;
   // The events keep the order of the queue: the records saved before this
   // one are committed and reported first.
-  if (m_saveBatch) m_saveBatch->end();
+  if (m_saveBatch) {
+    const bool ended = runEnded();
+    m_saveBatch->end();
+    // Their adds found the server lost, which their lines told: the run
+    // stops before this record, as it does when a save of its own finds it.
+    if (!ended && runEnded()) return 1;
+  }
   return fireCatalogingEvent(method, false, access, item, nullptr);
 }
 

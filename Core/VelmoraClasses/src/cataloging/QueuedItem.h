@@ -5,6 +5,8 @@
 #ifndef QUEUED_ITEM_H
 #define QUEUED_ITEM_H
 
+#include <memory>
+
 #include "CCataloger.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
@@ -33,6 +35,8 @@ struct CCataloger::CQueuedItem {
   // records it found holding other assets, which guard the record's add.
   CInterfacePtr<IQuery> guard;
   CStdSet<int> examined;
+  // A new record's add waiting in the batch of saves (CItem::prepareAdd).
+  std::shared_ptr<CItem::tPreparedAdd> prepared;
 };
 
 #endif  // QUEUED_ITEM_H

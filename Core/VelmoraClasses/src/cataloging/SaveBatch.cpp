@@ -1,14 +1,17 @@
 // The storing thread's batch of saves (SaveBatch.h): the engine database
 // behind a catalog opened in this process defers the thread's commits;
-// the reports wait for the commit.
+// the new records of a served catalog go to its table together at the
+// end; the reports wait for the commit.
 
 #include "cataloging/SaveBatch.h"
 
 #include <algorithm>
 
 #include "CCatalog.h"
+#include "COrvanCOM.h"
 #include "IDatabaseClient.h"
 #include "IGetBaseObject.h"
+#include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
 #include "uerErrors.h"
 
@@ -42,25 +45,78 @@ void CSaveBatch::join(CCatalog* catalog) {
   if (succeeded(settings->deferCommitsOfThread(1))) m_catalogs.push_back(settings);
 }
 
-void CSaveBatch::keepReport(std::function<int()> report) { m_reports.push_back(std::move(report)); }
+void CSaveBatch::keepReport(std::function<int()> report) {
+  tKept kept;
+  kept.report = std::move(report);
+  m_kept.push_back(std::move(kept));
+}
+
+void CSaveBatch::keepAdd(ITableAddBatch* table, tTableAdd add, std::function<int(const tTableAdd&)> finish) {
+  tKept kept;
+  kept.table = table;
+  kept.add = std::move(add);
+  kept.finish = std::move(finish);
+  m_kept.push_back(std::move(kept));
+}
+
+void CSaveBatch::sendAdds(ITableAddBatch* table, std::vector<tKept>* kept) {
+  std::vector<tTableAdd> adds;
+  for (const tKept& one : *kept) {
+    if (one.table == table) adds.push_back(one.add);
+  }
+  if (adds.empty()) return;
+  if (!succeeded(table->addRecordsUnlessFound(adds.data(), unsigned(adds.size())))) {
+    // No outcome is known: none of the records counts as stored.
+    CInterfacePtr<IOrvanErrorInfo> error;
+    COrvanCOM* const framework = comGetFramework();
+    if (framework) framework->GetErrorInfo(&error);
+    if (!error && framework) {
+      uerNoError(kItemNotSaved);
+      framework->GetErrorInfo(&error);
+    }
+    for (tTableAdd& add : adds) {
+      add.failed = 1;
+      add.error = error;
+      add.added = nullptr;
+      add.found.clear();
+    }
+  }
+  size_t next = 0;
+  for (tKept& one : *kept) {
+    if (one.table == table) one.add = adds[next++];
+  }
+}
 
 int CSaveBatch::end() {
-  if (m_catalogs.empty() && m_reports.empty()) return 1;
+  if (m_catalogs.empty() && m_kept.empty()) return 1;
   int all = 1;
   // A commit that fails is reported in the system log by the engine; the
   // thread's error stays the caller's.
-  // The commits and reports neither take the error of the save that ended
-  // the batch early nor leave one of theirs in its place.
+  // The commits, reports and finishes neither take the error of the save
+  // that ended the batch early nor leave one of theirs in its place.
   const CuerPendingErrorScope aside;
-  CuerSilentScope silent;
-  for (const CInterfacePtr<IVleDBSettings>& settings : m_catalogs) {
-    if (!succeeded(settings->deferCommitsOfThread(0))) all = 0;
+  {
+    CuerSilentScope silent;
+    for (const CInterfacePtr<IVleDBSettings>& settings : m_catalogs) {
+      if (!succeeded(settings->deferCommitsOfThread(0))) all = 0;
+    }
   }
   m_catalogs.clear();
-  std::vector<std::function<int()>> reports;
-  reports.swap(m_reports);
-  for (const std::function<int()>& report : reports) {
-    if (!report()) all = 0;
+  std::vector<tKept> kept;
+  kept.swap(m_kept);
+  std::vector<ITableAddBatch*> sent;
+  for (const tKept& one : kept) {
+    if (!one.table || std::find(sent.begin(), sent.end(), one.table) != sent.end()) continue;
+    sent.push_back(one.table);
+    sendAdds(one.table, &kept);
+  }
+  for (const tKept& one : kept) {
+    if (one.table) {
+      if (!one.finish(one.add)) all = 0;
+      continue;
+    }
+    CuerSilentScope silent;
+    if (!one.report()) all = 0;
   }
   return all;
 }

@@ -5,8 +5,12 @@
 // the records saved wait until then too, so that a record reported added
 // is on disk, as far as its catalog commits at all, when its report is
 // given. A catalog of a server (reached through its client) has no such
-// deferral: the server commits each save before it answers, and its
-// records are reported as before, one by one.
+// deferral: there the new records wait in the batch instead, and its end
+// sends them to their table in one request (ITableAddBatch), which the
+// server stores under one commit before it answers; each record is then
+// finished and reported in its place among the others. A table that
+// offers no such request (keepAdd is not used for it) saves and reports
+// its records one by one, as before.
 //
 // A batch lives on the thread that saves; other threads' changes to the
 // same catalogs commit as they always do, and with them what the batch
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "ITableAddBatch.h"
 #include "IVleDB.h"
 
 class CCatalog;
@@ -37,14 +42,32 @@ class CSaveBatch {
   void join(CCatalog* catalog);
   // A saved record's report (`report` fires its event), given at the end.
   void keepReport(std::function<int()> report);
-  // Makes the commits the joined catalogs deferred, then gives the reports
-  // in the order kept; the batch is empty afterwards and may be joined
-  // again. 0 when a commit or a report failed; every one is still tried.
+  // A new record that the end sends to `table` with the other adds kept
+  // for it; `finish` then gets the add with its outcome, in the order of
+  // the reports. When the request fails as a whole every add of it fails
+  // with the request's error.
+  void keepAdd(ITableAddBatch* table, tTableAdd add, std::function<int(const tTableAdd&)> finish);
+  // Makes the commits the joined catalogs deferred and sends the adds kept,
+  // then gives the reports and finishes the adds in the order kept; the
+  // batch is empty afterwards and may be joined again. 0 when a commit, a
+  // report or a finish failed; every one is still tried. The reports run
+  // silently; a finish may record an error (that of its failed add) for
+  // the caller's list of collected errors.
   int end();
 
  private:
+  // A report or, with a table, an add and its finish.
+  struct tKept {
+    std::function<int()> report;
+    CInterfacePtr<ITableAddBatch> table;
+    tTableAdd add;
+    std::function<int(const tTableAdd&)> finish;
+  };
+  // Sends the adds of `kept` to `table`, each with its outcome afterwards.
+  static void sendAdds(ITableAddBatch* table, std::vector<tKept>* kept);
+
   std::vector<CInterfacePtr<IVleDBSettings>> m_catalogs;
-  std::vector<std::function<int()>> m_reports;
+  std::vector<tKept> m_kept;
 };
 
 #endif  // SAVE_BATCH_H

@@ -15,6 +15,7 @@
 #include "FieldIdentifiers.h"
 #include "ICollectionClient.h"
 #include "IQuery.h"
+#include "ITableAddBatch.h"
 #include "ITableClient.h"
 #include "catalogs/PositionBlocks.h"
 #include "QueryUtils.h"
@@ -233,6 +234,13 @@ int CItemCollection::createItemUnlessFound(IRecord* record, IQuery* guard, const
   CInterfacePtr<ITableClient> table;
   return checkConsistency(nullptr, nullptr, nullptr, &table) &&
          succeeded(table->addRecordUnlessFound(record, guard, examined, stored, found));
+}
+
+int CItemCollection::getAddBatch(ITableAddBatch** batch) {
+  CuerSilentScope silent;
+  CInterfacePtr<ITableClient> table;
+  return checkConsistency(nullptr, nullptr, nullptr, &table) &&
+         succeeded(table->QueryInterface(IID_ITableAddBatch, reinterpret_cast<void**>(batch))) && *batch;
 }
 
 int CItemCollection::saveItem(IRecord* record, IRecord** stored) {

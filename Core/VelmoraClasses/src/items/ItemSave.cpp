@@ -13,6 +13,7 @@
 #include "CItemCollection.h"
 #include "CLayout.h"
 #include "CVelmoraSession.h"
+#include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
 #include "FieldIdentifiers.h"
 #include "IRecord.h"
@@ -80,37 +81,82 @@ int CItem::saveUnlessFound(const CXString& assetHandlingSet, IQuery* guard, cons
   return saveItem(assetHandlingSet, true, nullptr, &added);
 }
 
-int CItem::saveItem(const CXString& assetHandlingSet, bool writeMetadata, CItemCollection* linkCollection,
-                    const tAddGuard* addGuard) {
-  CInterfacePtr<CVelmoraSession> session;
+// What a save carries from its start to its end: the item's places and the
+// cross-reference values before the write, for the links after it.
+struct CItem::tPreparedAdd {
   CInterfacePtr<CItemCollection> collection;
   CInterfacePtr<CCatalog> catalog;
   CInterfacePtr<CLayout> layout;
   CXString setName;
-  if (!checkConsistency(&session, &collection) || !collection->getCatalog(&catalog) ||
-      !collection->getLayout(&layout) || !session->getAppEnv(assetHandlingSet, catalog, 1, 0, &setName, nullptr))
-    return 0;
+  CInterfacePtr<CAssetXRefFieldValue> storedContainers, currentContainers, storedContained, currentContained;
+  CStdSet<_GUID> modifiedFields;
+};
+
+int CItem::saveItem(const CXString& assetHandlingSet, bool writeMetadata, CItemCollection* linkCollection,
+                    const tAddGuard* addGuard) {
+  tPreparedAdd steps;
+  if (!openSave(assetHandlingSet, &steps)) return 0;
   Guard guard(m_lock);
   if (!guard.locked()) return 0;
   if (m_itemID == kUnsavedItemID && !m_pending && !succeeded(createRecordInstance(&m_pending))) return 0;
   if (!m_pending) return 1;
-  CInterfacePtr<CAssetXRefFieldValue> storedContainers, currentContainers, storedContained, currentContained;
-  CStdSet<_GUID> modifiedFields;
-  if (!hasModifyPermission() || !stampModificationDate_locked(layout) ||
-      !getAssetXRefValues_locked(g_fidContainerAssets, &storedContainers, &currentContainers) ||
-      !getAssetXRefValues_locked(g_fidContainedAssets, &storedContained, &currentContained) ||
-      !save_locked(&modifiedFields, addGuard))
-    return 0;
+  if (!beginSave_locked(&steps) || !save_locked(&steps.modifiedFields, addGuard)) return 0;
   // Another record of the asset came first: this item was not written.
   if (addGuard && !addGuard->found->isEmpty()) return 1;
-  if (writeMetadata) saveMetadata_locked(modifiedFields, setName);
+  return endSave_locked(&steps, writeMetadata, linkCollection);
+}
+
+int CItem::prepareAdd(const CXString& assetHandlingSet, std::shared_ptr<tPreparedAdd>* prepared, IRecord** record) {
+  *record = nullptr;
+  prepared->reset();
+  std::shared_ptr<tPreparedAdd> steps = std::make_shared<tPreparedAdd>();
+  if (!openSave(assetHandlingSet, steps.get())) return 0;
+  Guard guard(m_lock);
+  if (!guard.locked()) return 0;
+  // A stored item is saved as it always is.
+  if (m_itemID != kUnsavedItemID) return 1;
+  int changed = 1;
+  if ((!m_pending && !succeeded(createRecordInstance(&m_pending))) || !beginSave_locked(steps.get()) ||
+      !compareEntries_locked(&changed)) {
+    return 0;
+  }
+  m_pending->AddRef();
+  *record = m_pending;
+  *prepared = std::move(steps);
+  return 1;
+}
+
+int CItem::finishAdd(tPreparedAdd* prepared, IRecord* stored) {
+  Guard guard(m_lock);
+  if (!guard.locked()) return 0;
+  if (m_itemID != kUnsavedItemID || !m_pending || !stored) return uerNoError(kBadArgument);
+  if (!takeAdded_locked(prepared->collection, stored)) return 0;
+  takeWritten_locked(&prepared->modifiedFields);
+  return endSave_locked(prepared, true, nullptr);
+}
+
+int CItem::openSave(const CXString& assetHandlingSet, tPreparedAdd* steps) {
+  CInterfacePtr<CVelmoraSession> session;
+  return checkConsistency(&session, &steps->collection) && steps->collection->getCatalog(&steps->catalog) &&
+         steps->collection->getLayout(&steps->layout) &&
+         session->getAppEnv(assetHandlingSet, steps->catalog, 1, 0, &steps->setName, nullptr);
+}
+
+int CItem::beginSave_locked(tPreparedAdd* steps) {
+  return hasModifyPermission() && stampModificationDate_locked(steps->layout) &&
+         getAssetXRefValues_locked(g_fidContainerAssets, &steps->storedContainers, &steps->currentContainers) &&
+         getAssetXRefValues_locked(g_fidContainedAssets, &steps->storedContained, &steps->currentContained);
+}
+
+int CItem::endSave_locked(tPreparedAdd* steps, bool writeMetadata, CItemCollection* linkCollection) {
+  if (writeMetadata) saveMetadata_locked(steps->modifiedFields, steps->setName);
   CXString name;
   CInterfacePtr<CItemCollection> links(linkCollection);
   return linkName(&name) &&
-         updateLinks(setName, catalog, links, g_fidContainedAssets, g_fidContainerAssets, storedContained,
-                     currentContained, name) &&
-         updateLinks(setName, catalog, links, g_fidContainerAssets, g_fidContainedAssets, storedContainers,
-                     currentContainers, name);
+         updateLinks(steps->setName, steps->catalog, links, g_fidContainedAssets, g_fidContainerAssets,
+                     steps->storedContained, steps->currentContained, name) &&
+         updateLinks(steps->setName, steps->catalog, links, g_fidContainerAssets, g_fidContainedAssets,
+                     steps->storedContainers, steps->currentContainers, name);
 }
 
 int CItem::stampModificationDate_locked(CLayout* layout) {
@@ -165,6 +211,16 @@ int CItem::save_locked(CStdSet<_GUID>* modifiedFields, const tAddGuard* guard) {
   if (m_itemID == kUnsavedItemID && !m_pending && !succeeded(createRecordInstance(&m_pending))) return 0;
   if (modifiedFields && !modifiedFields->clear()) return 0;
   if (!m_pending) return 1;
+  if (!compareEntries_locked(&changed)) return 0;
+  if (!changed) return 1;
+  if (!writePending_locked(collection, guard)) return 0;
+  // Not written: the pending values stay for a save that is not refused.
+  if (guard && !guard->found->isEmpty()) return 1;
+  takeWritten_locked(modifiedFields);
+  return 1;
+}
+
+int CItem::compareEntries_locked(int* changed) {
   CStdSet<unsigned> dropped;
   CStdMap<unsigned, _GUID>::CIterator it;
   unsigned id = 0;
@@ -172,20 +228,20 @@ int CItem::save_locked(CStdSet<_GUID>* modifiedFields, const tAddGuard* guard) {
   if (!m_modifiedFields.iterator(&it)) return 0;
   while (it.next(&id, &field)) {
     int keep = 1;
-    if (!compareEntry_locked(id, field, &changed, &keep) || (!keep && !dropped.add(id))) return 0;
+    if (!compareEntry_locked(id, field, changed, &keep) || (!keep && !dropped.add(id))) return 0;
   }
-  if (!m_modifiedFields.removeAll(dropped)) return 0;
-  if (!changed) return 1;
-  if (!writePending_locked(collection, guard)) return 0;
-  // Not written: the pending values stay for a save that is not refused.
-  if (guard && !guard->found->isEmpty()) return 1;
+  return m_modifiedFields.removeAll(dropped);
+}
+
+void CItem::takeWritten_locked(CStdSet<_GUID>* modifiedFields) {
   CStdMap<unsigned, _GUID>::CIterator written;
+  unsigned id = 0;
+  _GUID field = {};
   if (modifiedFields && m_modifiedFields.iterator(&written)) {
     while (written.next(&id, &field)) modifiedFields->add(field);
   }
   m_modifiedFields.clear();
   m_pending = nullptr;
-  return 1;
 }
 
 int CItem::compareEntry_locked(u32 id, const _GUID& field, int* changed, int* keep) {
@@ -264,18 +320,26 @@ int CItem::compareCategories_locked(int* changed) {
 int CItem::writePending_locked(CItemCollection* collection, const tAddGuard* guard) {
   CInterfacePtr<IRecord> returned;
   if (m_itemID == kUnsavedItemID) {
-    int itemID = kUnsavedItemID;
     const int added =
         guard ? collection->createItemUnlessFound(m_pending, guard->query, *guard->examined, &returned, guard->found)
               : collection->createItem(m_pending, &returned);
     if (!added) return 0;
     if (guard && !guard->found->isEmpty()) return 1;
-    if (!succeeded(returned->getID(&itemID))) return 0;
-    m_itemID = itemID;
-    if (!succeeded(m_loaded->setID(itemID)) || !collection->addItemByID(itemID, nullptr, nullptr)) return 0;
-  } else if (!succeeded(m_pending->setID(m_itemID)) || !collection->saveItem(m_pending, &returned)) {
-    return 0;
+    return takeAdded_locked(collection, returned);
   }
+  if (!succeeded(m_pending->setID(m_itemID)) || !collection->saveItem(m_pending, &returned)) return 0;
+  return mergeWritten_locked(returned);
+}
+
+int CItem::takeAdded_locked(CItemCollection* collection, IRecord* stored) {
+  int itemID = kUnsavedItemID;
+  if (!succeeded(stored->getID(&itemID))) return 0;
+  m_itemID = itemID;
+  return succeeded(m_loaded->setID(itemID)) && collection->addItemByID(itemID, nullptr, nullptr) &&
+         mergeWritten_locked(stored);
+}
+
+int CItem::mergeWritten_locked(IRecord* returned) {
   return succeeded(m_loaded->merge(m_pending)) && succeeded(m_loaded->merge(returned)) &&
          succeeded(m_loaded->clearUndefinedEntries());
 }

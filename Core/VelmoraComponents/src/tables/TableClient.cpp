@@ -2,6 +2,7 @@
 
 #include "tables/TableClient.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "CCthLockGuard.h"
@@ -11,6 +12,7 @@
 #include "IRecord.h"
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
+#include "tables/TableAddPacks.h"
 #include "tables/TableProtocol.h"
 
 ORVAN_OFFSETOF_BEGIN
@@ -21,12 +23,14 @@ ORVAN_OFFSETOF_END
 
 ORVAN_BEGIN_INTERFACE_MAP(CTableClient, COrvanTarget)
 ORVAN_INTERFACE_PART(CTableClient, IID_ITableClient, ITableClient)
+ORVAN_INTERFACE_PART(CTableClient, IID_ITableAddBatch, ITableAddBatch)
 ORVAN_INTERFACE_PART(CTableClient, IID_IMessageClient, IMessageClient)
 ORVAN_INTERFACE_PART(CTableClient, IID_IUpdateSource, IUpdateSource)
 ORVAN_INTERFACE_PART(CTableClient, IID_IClosingListener, IClosingListener)
 ORVAN_INTERFACE_PART(CTableClient, IID_IMessageSink, IMessageSink)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CTableClient, ITableClient)
+ORVAN_IMPLEMENT_IUNKNOWN(CTableClient, ITableAddBatch)
 ORVAN_IMPLEMENT_IUNKNOWN(CTableClient, IMessageClient)
 ORVAN_IMPLEMENT_IUNKNOWN(CTableClient, IUpdateSource)
 ORVAN_IMPLEMENT_IUNKNOWN(CTableClient, IClosingListener)
@@ -53,6 +57,8 @@ TABLE_CLIENT_FORWARD(updateFormulaFields,
                      (int recordID, const CStdSet<unsigned int>& fieldIDs, int updateModificationDate),
                      (recordID, fieldIDs, updateModificationDate))
 #undef TABLE_CLIENT_FORWARD
+GDB_FORWARD_PART(CTableClient, ITableAddBatch, addRecordsUnlessFound, (tTableAdd * adds, unsigned count),
+                 (adds, count))
 GDB_FORWARD_PART(CTableClient, IMessageClient, init, (ITarget * target), (target))
 GDB_FORWARD_PART(CTableClient, IClosingListener, hasClosed, (long long source, int32 catalogID), (source, catalogID))
 GDB_FORWARD_PART(CTableClient, IUpdateSource, registerUpdateInterface, (const _GUID& iid, IUnknown* listener),
@@ -281,6 +287,52 @@ int CTableClient::addRecordUnlessFound(IRecord* record, IQuery* guard, const CSt
     return 0;
   }
   return !found->isEmpty() || addedRecordOf(reply, added);
+}
+
+int CTableClient::addRecordsUnlessFound(tTableAdd* adds, unsigned count) {
+  if (count > 0 && !adds) return uerNoError(kgdbErrInvalidArgument);
+  for (unsigned done = 0; done < count && !m_addsOneByOne.load();) {
+    const unsigned part = std::min(count - done, kgdbTPMostAddsPerRequest);
+    if (sendAdds(adds + done, part)) {
+      done += part;
+      continue;
+    }
+    unsigned number = 0;
+    uerGetError(&number);
+    if (number != unsigned(kgdbErrUnknownListenerCommand)) return 0;
+    // A server from before batches: every add goes as a request of its
+    // own from now on, the rest of these included.
+    uerIgnoreError();
+    m_addsOneByOne = 1;
+    adds += done;
+    count -= done;
+  }
+  if (!m_addsOneByOne.load()) return 1;
+  for (unsigned index = 0; index < count; ++index) addOneByOne(&adds[index]);
+  return 1;
+}
+
+int CTableClient::sendAdds(tTableAdd* adds, unsigned count) {
+  tPackRef request;
+  tPackRef reply;
+  return newPack(&request) && gdbPutAdds(request, adds, count) &&
+         send(kgdbTPAddRecordsUnlessFound, request, &reply) && gdbReadAddOutcomes(reply, adds, count) &&
+         cacheCount(reply);
+}
+
+void CTableClient::addOneByOne(tTableAdd* add) {
+  CInterfacePtr<IRecord> added;
+  add->failed = 0;
+  add->error = nullptr;
+  add->added = nullptr;
+  add->found.clear();
+  const int done = add->guard ? addRecordUnlessFound(add->record, add->guard, add->examined, &added, &add->found)
+                              : addRecord(add->record, &added);
+  if (!done) {
+    gdbKeepAddFailure(add);
+  } else if (add->found.isEmpty()) {
+    add->added = added;
+  }
 }
 
 int CTableClient::addedRecordOf(IPack* reply, IRecord** added) {

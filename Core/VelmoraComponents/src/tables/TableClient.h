@@ -3,7 +3,9 @@
 // one per table name, binds it to itself (initialize) and to the target
 // the catalog server returned for the table (init), and keeps it.
 //
-// Every operation is one request that waits for the server's answer, but
+// Every operation is one request that waits for the server's answer (the
+// adds sent together through ITableAddBatch too, one request for all,
+// and one request per add to a server that predates that request), but
 // for two caches: the number of all records, which the replies of count,
 // add and delete and the record notifications keep, and the field
 // definitions, loaded by the first getAllFieldDefinitions and kept by the
@@ -19,6 +21,7 @@
 #ifndef TABLE_CLIENT_H
 #define TABLE_CLIENT_H
 
+#include <atomic>
 #include <mutex>
 
 #include "CInterfacePtr.h"
@@ -27,6 +30,7 @@
 #include "ClosingListener.h"
 #include "IDatabaseClient.h"
 #include "IMessageSink.h"
+#include "ITableAddBatch.h"
 #include "ITableClient.h"
 #include "TableItemsListener.h"
 #include "TableLayoutListener.h"
@@ -55,6 +59,8 @@ class CTableClient : public COrvanTarget, private CClientTargetList {
   int addRecordUnlessFound(IRecord* record, IQuery* guard, const CStdSet<int>& examined, IRecord** added,
                            CStdSet<int>* found);
   int updateRecord(IRecord* record, IRecord** updated);
+  // ---- ITableAddBatch
+  int addRecordsUnlessFound(tTableAdd* adds, unsigned count);
   int updateRecordsByQuery(IQuery* query, IRecord* values);
   int deleteRecord(int recordID);
   int deleteRecordsByQuery(IQuery* query);
@@ -94,6 +100,10 @@ class CTableClient : public COrvanTarget, private CClientTargetList {
                                   int updateModificationDate) override;
   ORVAN_END_INTERFACE_PART(ITableClient)
 
+  ORVAN_BEGIN_INTERFACE_PART(ITableAddBatch, ITableAddBatch)
+  tResultCode addRecordsUnlessFound(tTableAdd* adds, unsigned count) override;
+  ORVAN_END_INTERFACE_PART(ITableAddBatch)
+
   ORVAN_BEGIN_INTERFACE_PART(IMessageClient, IMessageClient)
   tResultCode init(ITarget* target) override;
   ORVAN_END_INTERFACE_PART(IMessageClient)
@@ -117,6 +127,11 @@ class CTableClient : public COrvanTarget, private CClientTargetList {
   // The record that an add's reply describes: its new ID (31), with the
   // stored values (47) when the reply holds them; the count cached.
   int addedRecordOf(IPack* reply, IRecord** added);
+  // One request of up to kgdbTPMostAddsPerRequest adds; 0 with error 42
+  // recorded from a server that predates it.
+  int sendAdds(tTableAdd* adds, unsigned count);
+  // An add of a batch by itself, its failure kept in its outcome.
+  void addOneByOne(tTableAdd* add);
   int fieldNotification(unsigned code, IPack* data);
   int recordNotification(unsigned code, IPack* data);
   // Lets go of the catalog, the registration and the target.
@@ -134,6 +149,8 @@ class CTableClient : public COrvanTarget, private CClientTargetList {
   CGDBSimpleLock m_cacheLock;
   unsigned m_recordCount = kNoCount;
   CInterfacePtr<IPack> m_definitions;
+  // The server answered a batch of adds as a request it does not know.
+  std::atomic<int> m_addsOneByOne{0};
   CUpdateSourceClosing<CTableClient> m_closingSource;
   CUpdateSourceTableLayout<CTableClient> m_layoutSource;
   CUpdateSourceTableItems<CTableClient> m_itemsSource;

@@ -47,6 +47,11 @@ constexpr u32 kgdbTPUpdateFormulaFields = "UpFF"_4cc;
 // found ('IDLi', empty when the record was added) and, when it was, what
 // the add replies (31, 32, 47).
 constexpr u32 kgdbTPAddRecordUnlessFound = "AdUF"_4cc;
+// Several adds in one request and one commit (ITableAddBatch.h, the forms
+// in TableAddPacks.h): the request holds the adds, the reply their
+// outcomes, each under 'AdLs', and the count of all records (32). A server
+// that predates it answers 42, and its clients add one record at a time.
+constexpr u32 kgdbTPAddRecordsUnlessFound = "AdUB"_4cc;
 // Delivered by the transport to every sink of a connection that has gone.
 constexpr u32 kgdbTPPeerGone = 0xFFFFFFFF;
 // A listener-list command or the peer-gone code found the server closed:
@@ -83,6 +88,9 @@ constexpr u32 kgdbTPQueryPackKey = 48;
 // array ('UpFF') or the changed field GUIDs ('!RUp').
 constexpr u32 kgdbTPArgumentKey = 49;
 constexpr u32 kgdbTPIDListKey = "IDLi"_4cc;
+constexpr u32 kgdbTPAddsKey = "AdLs"_4cc;
+constexpr u32 kgdbTPAddFailedKey = "Fail"_4cc;
+constexpr u32 kgdbTPErrorPackKey = "ErrP"_4cc;
 constexpr u32 kgdbTPTouchModificationDateKey = "UpRM"_4cc;
 constexpr u32 kgdbTPPropertyFlagsKey = "fFlg"_4cc;
 constexpr u32 kgdbTPVisibleToKey = "VRLs"_4cc;

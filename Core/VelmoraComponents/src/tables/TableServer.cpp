@@ -11,6 +11,7 @@
 #include "IQuery.h"
 #include "IRecord.h"
 #include "IUserInfo.h"
+#include "IVleDB.h"
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
 #include "intf_IUpdateSource.h"
@@ -18,6 +19,7 @@
 #include "tables/CategoryIDs.h"
 #include "tables/CategoryRecordRule.h"
 #include "tables/GuardedAdd.h"
+#include "tables/TableAddPacks.h"
 #include "tables/TableProtocol.h"
 #include "uiuLanguage.h"
 
@@ -171,6 +173,36 @@ int approvedFieldUpdate(CTableTransactions* transactions, unsigned fieldID, cons
       [](CTableTransactions* t) { return t->updateFieldFinished(); });
 }
 
+// The commits of the calling thread's changes to the engine catalog behind
+// a table server, left to the end: one commit takes them all. A catalog
+// that does not let this thread defer them (another thread does, or it is
+// no engine catalog) commits each change as it comes, as it always does.
+class CCommitsTogether {
+ public:
+  explicit CCommitsTogether(CTableServerOwner* owner) {
+    CInterfacePtr<IDatabase> database;
+    CuerSilentScope silent;
+    if (owner && owner->getIDatabase(&database) && interfaceOf(static_cast<IDatabase*>(database), IID_IVleDBSettings,
+                                                                 &m_settings) &&
+        !succeeded(m_settings->deferCommitsOfThread(1))) {
+      m_settings = nullptr;
+    }
+  }
+  ~CCommitsTogether() { end(); }
+  CCommitsTogether(const CCommitsTogether&) = delete;
+  CCommitsTogether& operator=(const CCommitsTogether&) = delete;
+
+  // The commit: 1, or 0 with its error recorded.
+  int end() {
+    const CInterfacePtr<IVleDBSettings> settings(m_settings);
+    m_settings = nullptr;
+    return !settings || succeeded(settings->deferCommitsOfThread(0));
+  }
+
+ private:
+  CInterfacePtr<IVleDBSettings> m_settings;
+};
+
 }  // namespace
 
 // ---- Life
@@ -264,6 +296,8 @@ int CTableServer::dispatch(IUserInfo* user, unsigned code, IPack* request, IPack
       return addRecord(request, reply);
     case kgdbTPAddRecordUnlessFound:
       return addRecordUnlessFound(request, reply);
+    case kgdbTPAddRecordsUnlessFound:
+      return addRecordsUnlessFound(request, reply);
     case kgdbTPUpdateRecord:
       return updateRecord(request, reply);
     case kgdbTPUpdateRecordsByQuery:
@@ -369,6 +403,18 @@ int CTableServer::addRecord(IPack* request, IPack** reply) {
          (succeeded(stored->getIPack(&storedPack)) && succeeded((*reply)->putPack(kgdbTPRecordPackKey, storedPack)));
 }
 
+int CTableServer::guardedAdd(const tHeld& held, IRecord* record, IQuery* guard, const CStdSet<int>& examined,
+                             CStdSet<int>* found, int* newID, IRecord** stored) {
+  const auto add = [&] {
+    return approved(
+        held.transactions, [&](CTableTransactions* t) { return t->addRecord(record); },
+        [&] { return succeeded(held.table->addRecord(record, newID, stored)); },
+        [](CTableTransactions* t) { return t->addRecordFinished(); });
+  };
+  found->clear();
+  return guard ? gdbAddRecordUnlessFound(held.table, guard, examined, found, add) : add();
+}
+
 int CTableServer::addRecordUnlessFound(IPack* request, IPack** reply) {
   tHeld held;
   CInterfacePtr<IRecord> record;
@@ -383,18 +429,50 @@ int CTableServer::addRecordUnlessFound(IPack* request, IPack** reply) {
   }
   int newID = 0;
   CInterfacePtr<IRecord> stored;
-  const int done = gdbAddRecordUnlessFound(held.table, guard, examined, &found, [&] {
-    return approved(
-        held.transactions, [&](CTableTransactions* t) { return t->addRecord(record); },
-        [&] { return succeeded(held.table->addRecord(record, &newID, &stored)); },
-        [](CTableTransactions* t) { return t->addRecordFinished(); });
-  });
+  const int done = guardedAdd(held, record, guard, examined, &found, &newID, &stored);
   if (!done || !succeeded(createRecPackInstance(reply)) || !gdbPutRecordIDs(*reply, kgdbTPIDListKey, found)) return 0;
   if (!found.isEmpty()) return 1;
   tPackRef storedPack;
   return succeeded((*reply)->putLong(kgdbTPRecordIDKey, newID)) && putRecordCount(held.table, *reply) &&
          (!stored ||
           (succeeded(stored->getIPack(&storedPack)) && succeeded((*reply)->putPack(kgdbTPRecordPackKey, storedPack))));
+}
+
+// The adds run one after the other, each with the guard it brings; their
+// commits wait for the last one, and the reply goes out after the commit,
+// so that a record the client hears of as added is on disk.
+int CTableServer::addRecordsUnlessFound(IPack* request, IPack** reply) {
+  tHeld held;
+  std::vector<tTableAdd> adds;
+  if (!present(request) || !present(reply) || !hold(kNeedsTable, &held) || !gdbReadAdds(request, &adds)) return 0;
+  if (servesCategories()) return gdbRefuseCategoryRecord();
+  {
+    CCommitsTogether together(held.owner);
+    for (tTableAdd& add : adds) {
+      int newID = 0;
+      if (!guardedAdd(held, add.record, add.guard, add.examined, &add.found, &newID, &add.added)) {
+        gdbKeepAddFailure(&add);
+      } else if (add.found.isEmpty() &&
+                 ((!add.added && !succeeded(createRecordInstance(&add.added))) ||
+                  !succeeded(add.added->setID(newID)))) {
+        gdbKeepAddFailure(&add);
+      }
+    }
+    if (!together.end()) {
+      // Nothing of the batch may count as stored: each add it carried
+      // fails with the commit's error.
+      tTableAdd commit;
+      gdbKeepAddFailure(&commit);
+      for (tTableAdd& add : adds) {
+        if (!add.added) continue;
+        add.failed = 1;
+        add.error = commit.error;
+        add.added = nullptr;
+      }
+    }
+  }
+  return succeeded(createRecPackInstance(reply)) && gdbPutAddOutcomes(*reply, adds) &&
+         putRecordCount(held.table, *reply);
 }
 
 int CTableServer::updateRecord(IPack* request, IPack** reply) {

@@ -117,8 +117,14 @@ class CTableServer : public COrvanTarget, public CServerTargetList {
   int dispatch(IUserInfo* user, unsigned code, IPack* request, IPack** reply);
 
   int addRecord(IPack* request, IPack** reply);
+  // The add of `record` (the plug-ins asked first), unless `guard` (when
+  // given) finds records that `examined` lacks: then `found` gets them.
+  static int guardedAdd(const tHeld& held, IRecord* record, IQuery* guard, const CStdSet<int>& examined,
+                        CStdSet<int>* found, int* newID, IRecord** stored);
   // The add unless its guard finds records the client has not examined.
   int addRecordUnlessFound(IPack* request, IPack** reply);
+  // Several adds, each guarded or not, under one commit.
+  int addRecordsUnlessFound(IPack* request, IPack** reply);
   int updateRecord(IPack* request, IPack** reply);
   int updateRecordsByQuery(IPack* request);
   int deleteRecord(IPack* request, IPack** reply);

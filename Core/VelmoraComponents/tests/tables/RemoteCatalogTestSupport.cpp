@@ -52,12 +52,18 @@ u32 tRecordedSink::Release() {
 tResultCode tRecordedSink::handleMessage(IUserInfo* caller, unsigned code, IPack* data, ITarget* callback,
                                          IPack** reply, IUnknown** object) {
   int command = 0;
-  const bool listed = data && data->getLong(kgdbListCommandKey, &command) == kcomSuccess;
+  bool listed = false;
+  {
+    // Most requests hold no command: the look leaves the sink's thread no
+    // error that would stand in for the sink's own.
+    CuerSilentScope silent;
+    listed = data && data->getLong(kgdbListCommandKey, &command) == kcomSuccess;
+  }
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_codes.push_back(listed ? unsigned(command) : code);
   }
-  if (m_quirks.refused.count(code)) return comResultOf(uerNoError(42));
+  if (m_quirks.refused.count(code)) return m_sink->handleMessage(caller, "????"_4cc, data, callback, reply, object);
   if (m_quirks.unanswered.count(code)) return kcomSuccess;
   return m_sink->handleMessage(caller, code, data, callback, reply, object);
 }
@@ -305,13 +311,22 @@ void RemoteCatalogTest::endSession() {
   m_sessionStarted = false;
 }
 
-CInterfacePtr<IQuery> RemoteCatalogTest::browsedQuery() {
+CInterfacePtr<IQuery> RemoteCatalogTest::browsedQuery() { return nameQuery(kBrowsedName); }
+
+CInterfacePtr<IQuery> RemoteCatalogTest::nameQuery(const char* name) {
   CInterfacePtr<IQuery> query;
   EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
   EXPECT_EQ(kcomSuccess, query->setTable(CXString("AssetRecords")));
-  EXPECT_EQ(kcomSuccess, query->appendCondition(kQueryOr, kit.nameField(catalog), nullptr, kQueryFindEqual,
-                                                CXString(kBrowsedName)));
+  EXPECT_EQ(kcomSuccess,
+            query->appendCondition(kQueryOr, kit.nameField(catalog), nullptr, kQueryFindEqual, CXString(name)));
   return query;
+}
+
+CInterfacePtr<IRecord> RemoteCatalogTest::namedRecord(const char* name) {
+  CInterfacePtr<IRecord> record;
+  EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
+  EXPECT_EQ(kcomSuccess, record->putString(kit.nameField(catalog), CXString(name)));
+  return record;
 }
 
 CInterfacePtr<ITarget> RemoteCatalogTest::open(unsigned code, tRecordedSink** recorded, tServerQuirks quirks) {

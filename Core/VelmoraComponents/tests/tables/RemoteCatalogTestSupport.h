@@ -26,6 +26,7 @@
 #include "FourCharCode.h"
 #include "IDatabase.h"
 #include "IQuery.h"
+#include "IRecord.h"
 #include "IMessageSink.h"
 #include "ITarget.h"
 #include "RecordingOptionsStore.h"
@@ -52,7 +53,9 @@ class tCatalogKit : public LocalCatalogTest {
 
 // What a recorded sink does instead of its server sink for chosen codes.
 struct tServerQuirks {
-  // Refused with error 42, as by a server that does not know them.
+  // Refused as by a server that does not know them: the server sink gets
+  // a code that it does not serve instead, and answers as it answers any
+  // such code (error 42).
   std::set<unsigned> refused;
   // Answered with success but no reply pack.
   std::set<unsigned> unanswered;
@@ -113,6 +116,10 @@ class RemoteCatalogTest : public ConnectionManagerTest {
 
   // The asset records named kBrowsedName.
   CInterfacePtr<IQuery> browsedQuery();
+  // The asset records named `name`.
+  CInterfacePtr<IQuery> nameQuery(const char* name);
+  // A new asset record named `name`.
+  CInterfacePtr<IRecord> namedRecord(const char* name);
 
   tCatalogKit kit;
   CInterfacePtr<IDatabaseClient> catalog;

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IPack.h"
 #include "IRecord.h"
+#include "ITableAddBatch.h"
+#include "IVleDB.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "intf_IClosingListener.h"
@@ -212,5 +216,164 @@ TEST_P(TableClientTest, ARecordRequestAnsweredWithoutAPackAndABindingWithoutATar
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, TableClientTest, allSinkMakers(), sinkMakerName);
+
+// ---- Adds sent together
+
+// A server of today, and one from before the request that sends adds
+// together, which refuses it as a code it does not know.
+struct tAddServer {
+  const char* name;
+  tServerQuirks quirks;
+  // The codes the server gets for the batch of AddsEachGetTheirOwnOutcome.
+  std::vector<unsigned> codes;
+};
+
+const tAddServer kAddServers[] = {
+    {"Today", {}, {kgdbTPAddRecordsUnlessFound}},
+    {"BeforeBatches",
+     {{kgdbTPAddRecordsUnlessFound}, {}},
+     {kgdbTPAddRecordsUnlessFound, kgdbTPAddRecord, kgdbTPAddRecordUnlessFound, kgdbTPAddRecordUnlessFound,
+      kgdbTPAddRecordUnlessFound, kgdbTPAddRecordUnlessFound}},
+};
+
+class TableAddBatchTest : public TableClientTest {
+ protected:
+  CInterfacePtr<ITableAddBatch> batch() {
+    CInterfacePtr<ITableAddBatch> adds;
+    EXPECT_EQ(kcomSuccess, proxy->QueryInterface(IID_ITableAddBatch, reinterpret_cast<void**>(&adds)));
+    return adds;
+  }
+
+  tTableAdd add(const char* name, CInterfacePtr<IQuery> guard = {}) {
+    tTableAdd one;
+    one.record = namedRecord(name);
+    one.guard = guard;
+    return one;
+  }
+
+  // A guard whose search fails on the server: it names no field there.
+  CInterfacePtr<IQuery> failingGuard() {
+    CInterfacePtr<IQuery> query;
+    EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
+    EXPECT_EQ(kcomSuccess, query->setTable(CXString("AssetRecords")));
+    EXPECT_EQ(kcomSuccess, query->appendCondition(kQueryOr, 0x7FFF0001, nullptr, kQueryFindEqual, CXString("x")));
+    return query;
+  }
+
+};
+
+TEST_P(TableAddBatchTest, AddsEachGetTheirOwnOutcome) {
+  for (const tAddServer& peer : kAddServers) {
+    SCOPED_TRACE(peer.name);
+    ASSERT_NO_FATAL_FAILURE(connect(peer.quirks));
+    // Names of this server's own, for the records of the one before.
+    const std::string alphaName = std::string(peer.name) + " Alpha";
+    const std::string betaName = std::string(peer.name) + " Beta";
+    ITable* const engineTable = kit.engineTableOf(catalog);
+    unsigned before = 0;
+    ASSERT_EQ(kcomSuccess, engineTable->countRecords(-2, &before));
+    const int alpha = kit.addAsset(engineTable, alphaName);
+    server->take();
+    std::vector<tTableAdd> adds = {
+        add("Plain"),                                               // no search
+        add(betaName.c_str(), nameQuery(betaName.c_str())),         // nothing found: added
+        add(alphaName.c_str(), nameQuery(alphaName.c_str())),       // the record before the batch
+        add(betaName.c_str(), nameQuery(betaName.c_str())),         // the one this batch added
+        add("Lost", failingGuard()),                                // the search fails
+    };
+    uerResetError();
+    ASSERT_EQ(kcomSuccess, batch()->addRecordsUnlessFound(adds.data(), unsigned(adds.size()))) << takeError();
+    EXPECT_EQ(peer.codes, server->take());
+
+    int ids[2] = {};
+    for (size_t index : {size_t(0), size_t(1)}) {
+      EXPECT_EQ(0, adds[index].failed) << index;
+      EXPECT_TRUE(adds[index].found.isEmpty()) << index;
+      ASSERT_TRUE(adds[index].added) << index;
+      ASSERT_EQ(kcomSuccess, adds[index].added->getID(&ids[index]));
+      EXPECT_NE(0, ids[index]);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_FALSE(adds[2].added);
+    EXPECT_EQ(1u, adds[2].found.size());
+    EXPECT_TRUE(adds[2].found.contains(alpha));
+    EXPECT_FALSE(adds[3].added);
+    EXPECT_EQ(1u, adds[3].found.size());
+    EXPECT_TRUE(adds[3].found.contains(ids[1]));
+    EXPECT_EQ(1, adds[4].failed);
+    EXPECT_FALSE(adds[4].added);
+    EXPECT_TRUE(adds[4].error) << "the failure comes with its error";
+    EXPECT_EQ(0u, takeError()) << "an add's failure stays in its outcome";
+
+    // The count came with the answer; the engine holds what was added.
+    EXPECT_EQ(before + 3, count());
+    EXPECT_TRUE(server->take().empty());
+    unsigned stored = 0;
+    EXPECT_EQ(kcomSuccess, engineTable->countRecords(-2, &stored));
+    EXPECT_EQ(before + 3, stored);
+    proxy = nullptr;
+  }
+}
+
+// The server's thread leaves the deferral of its commits when the batch is
+// stored: else no later change of another thread would defer its own, and
+// the batch's commit would wait for another thread's.
+TEST_P(TableAddBatchTest, TheServerCommitsTheBatchAndDefersNothingAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  std::vector<tTableAdd> adds = {add("One"), add("Two", nameQuery("Two"))};
+  ASSERT_EQ(kcomSuccess, batch()->addRecordsUnlessFound(adds.data(), unsigned(adds.size()))) << takeError();
+  CInterfacePtr<IVleDBSettings> settings;
+  ASSERT_EQ(kcomSuccess, engine->QueryInterface(IID_IVleDBSettings, reinterpret_cast<void**>(&settings)));
+  EXPECT_EQ(kcomSuccess, settings->deferCommitsOfThread(1)) << takeError();
+  EXPECT_EQ(kcomSuccess, settings->deferCommitsOfThread(0)) << takeError();
+}
+
+// Batches that race for one asset, from threads of their own: the server's
+// threads that cannot defer their commits (one defers at a time) commit
+// each add, and the guards still let exactly one batch store the asset.
+TEST_P(TableAddBatchTest, OfBatchesThatRaceForOneAssetExactlyOneStoresIt) {
+  ASSERT_NO_FATAL_FAILURE(connect());
+  constexpr int kBatches = 6;
+  const unsigned before = count();
+  std::atomic<int> ready{0}, stored{0}, refused{0}, ownStored{0};
+  std::vector<std::vector<tTableAdd>> batches;
+  for (int index = 0; index < kBatches; ++index) {
+    const std::string own = "Own " + std::to_string(index);
+    batches.push_back({add("Contested", nameQuery("Contested")), add(own.c_str(), nameQuery(own.c_str()))});
+  }
+  CInterfacePtr<ITableAddBatch> adds = batch();
+  std::vector<std::thread> threads;
+  for (std::vector<tTableAdd>& mine : batches) {
+    threads.emplace_back([&] {
+      ++ready;
+      while (ready.load() < kBatches) std::this_thread::yield();
+      if (adds->addRecordsUnlessFound(mine.data(), unsigned(mine.size())) != kcomSuccess) return;
+      if (mine[0].added) ++stored;
+      if (mine[0].found.size() == 1) ++refused;
+      if (mine[1].added) ++ownStored;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(1, stored.load());
+  EXPECT_EQ(kBatches - 1, refused.load());
+  EXPECT_EQ(kBatches, ownStored.load());
+  unsigned all = 0;
+  EXPECT_EQ(kcomSuccess, kit.engineTableOf(catalog)->countRecords(-2, &all));
+  EXPECT_EQ(before + 1 + kBatches, all);
+}
+
+// A request the server cannot take as a whole: no outcome is known.
+TEST_P(TableAddBatchTest, ABatchTheServerRefusesAsAWholeFailsWithItsError) {
+  ASSERT_NO_FATAL_FAILURE(connect({{}, {kgdbTPAddRecordsUnlessFound}}));
+  std::vector<tTableAdd> adds = {add("Unanswered")};
+  EXPECT_EQ(kcomFailure, batch()->addRecordsUnlessFound(adds.data(), 1));
+  EXPECT_EQ(8u, takeError());
+  tTableAdd none;
+  EXPECT_EQ(kcomFailure, batch()->addRecordsUnlessFound(&none, 1));
+  EXPECT_EQ(6u, takeError());
+  EXPECT_EQ(kcomSuccess, batch()->addRecordsUnlessFound(nullptr, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sinks, TableAddBatchTest, allSinkMakers(), sinkMakerName);
 
 }  // namespace

@@ -165,21 +165,6 @@ class TableFormsTest : public RemoteCatalogTest, public ::testing::WithParamInte
     return all;
   }
 
-  CInterfacePtr<IRecord> namedRecord(const char* name) {
-    CInterfacePtr<IRecord> record;
-    EXPECT_EQ(kcomSuccess, createRecordInstance(&record));
-    EXPECT_EQ(kcomSuccess, record->putString(kit.nameField(catalog), CXString(name)));
-    return record;
-  }
-  CInterfacePtr<IQuery> nameQuery(const char* name) {
-    CInterfacePtr<IQuery> query;
-    EXPECT_EQ(kcomSuccess, createQueryInstance(&query));
-    EXPECT_EQ(kcomSuccess, query->setTable(CXString("AssetRecords")));
-    EXPECT_EQ(kcomSuccess,
-              query->appendCondition(kQueryOr, kit.nameField(catalog), nullptr, kQueryFindEqual, CXString(name)));
-    return query;
-  }
-
   std::unique_ptr<tEngineTableClient> engineForm;
   CInterfacePtr<ITableClient> table;
   tRecordedSink* server = nullptr;
