@@ -30,6 +30,7 @@
 #include "IAssetInformation.h"
 #include "ICategoryList.h"
 #include "IPixmap.h"
+#include "IReferencedAssets.h"
 
 class CRecordingAssetInformation final : public IAssetInformation, public IAssetInformation2 {
  public:
@@ -52,6 +53,9 @@ class CRecordingAssetInformation final : public IAssetInformation, public IAsset
   // From now on it answers ICategoryList with `categories`, which must
   // outlive it.
   void offerCategories(ICategoryList* categories) { m_categories = categories; }
+  // From now on it answers IReferencedAssets with `referenced`, which must
+  // outlive it.
+  void offerReferencedAssets(IReferencedAssets* referenced) { m_referenced = referenced; }
 
   bool has(const _GUID& field);
   // The value of the field's kind; "" / 0 when none is set.
@@ -113,6 +117,7 @@ class CRecordingAssetInformation final : public IAssetInformation, public IAsset
   std::vector<_GUID> m_setCalls;
   std::map<std::string, std::vector<int>> m_integers;  // field GUID texts
   ICategoryList* m_categories = nullptr;
+  IReferencedAssets* m_referenced = nullptr;
   std::map<std::string, CInterfacePtr<IPixmap>> m_pixmaps;
   std::atomic<u32> m_references{1};
 };

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "AssetStoreMgrStub.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "IAssetAccess.h"
@@ -44,5 +45,22 @@ inline CInterfacePtr<IAssetAccess> fileAsset(const std::string& path) {
   }
   return access;
 }
+
+// An asset-store manager whose native file accesses are the POSIX file
+// store's; every other operation answers 0x80000001. It lives on the
+// test's stack: references are not counted.
+class CPosixFileManager : public CAssetStoreMgrStub {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IAssetStoreMgr ? static_cast<IAssetStoreMgr*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** out) override {
+    *out = fileAsset(path->getUTF8String()).detach();
+    return *out ? kcomSuccess : kcomFailure;
+  }
+};
 
 #endif  // ORVANLIB_TESTS_POSIX_FILE_ASSET_H

@@ -73,23 +73,11 @@ class CTypedAsset final : public CAssetAccessStub {
   std::string m_name;
 };
 
-
 // The asset-store manager of a filter that runs external commands: native
 // files of the POSIX file store, and templates of a name and extension for
 // the temporary files made from them.
-class CPreviewHost final : public CAssetStoreMgrStub {
+class CPreviewHost final : public CPosixFileManager {
  public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IAssetStoreMgr ? static_cast<IAssetStoreMgr*>(this) : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** out) override {
-    CInterfacePtr<IAssetAccess> access = fileAsset(path->getUTF8String());
-    *out = access.detach();
-    return *out ? kcomSuccess : kcomFailure;
-  }
   tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream*, IDataStream*, unsigned short**,
                                             unsigned short**, unsigned short** extension, unsigned int*, unsigned int*,
                                             IAssetAccess** access) override {

@@ -17,6 +17,7 @@
 #include "IFilterMgr.h"
 #include "IPixmap.h"
 #include "IPlugInModule.h"
+#include "IReferencedAssets.h"
 #include "InstalledLocales.h"
 #include "MemoryOptions.h"
 #include "PosixFileAsset.h"
@@ -320,6 +321,61 @@ TEST_F(HtmlImport, PreviewsArePicturesOfRenderedPages) {
   ASSERT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
   EXPECT_EQ(1024u, width);
   EXPECT_EQ(768u, height);
+}
+
+// What the filter reports of the assets a page shows: the paths of the
+// collection it hands over.
+class CReferencedPaths final : public IReferencedAssets {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IReferencedAssets ? this : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode setReferencedAssets(IAssetAccessCollection* assets) override {
+    unsigned count = 0;
+    assets->getCount(&count);
+    for (unsigned i = 0; i < count; ++i) {
+      CInterfacePtr<IAssetAccess> asset;
+      CInterfacePtr<IUnixFileAssetAccess2> file;
+      char path[1024] = {};
+      if (assets->get(i, &asset) == kcomSuccess &&
+          asset->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) == kcomSuccess) {
+        file->getPathname(path, sizeof path);
+      }
+      paths.push_back(path);
+    }
+    return kcomSuccess;
+  }
+  tResultCode setReferencedRecords(IPack*) override { return kcomNotImplemented; }
+  tResultCode addReferencedAsset(IAssetAccess*) override { return kcomNotImplemented; }
+  tResultCode addReferencedRecord(unsigned short*, void*, unsigned, int) override { return kcomNotImplemented; }
+
+  std::vector<std::string> paths;
+};
+
+// The pictures a page shows that exist and are no pages themselves are
+// handed over as its referenced assets; an information without the
+// interface, or a field it refuses, skips them.
+TEST_F(HtmlImport, APagesPicturesAreHandedOverAsItsReferencedAssets) {
+  folder.writeFile("a.png", "png bytes");
+  folder.writeFile("b.jpg", "jpeg bytes");
+  folder.writeFile("page-in-disguise.jpg", "<html><body>not a picture</body></html>");
+  const std::string page =
+      "<html><body><img src=\"a.png\"><img src=\"b.jpg\"><img src=\"missing.png\">"
+      "<img src=\"page-in-disguise.jpg\"></body></html>";
+  CReferencedPaths referenced;
+  CRecordingAssetInformation info(fields());
+  info.offerReferencedAssets(&referenced);
+  ASSERT_EQ(kcomSuccess, read("pictures.html", page, kHTML, &info));
+  EXPECT_EQ((std::vector<std::string>{folder.path("b.jpg"), folder.path("a.png")}), referenced.paths);
+  CReferencedPaths refusing;
+  CRecordingAssetInformation refused(fields());
+  refused.offerReferencedAssets(&refusing);
+  refused.refuse(g_fidContainedAssets);
+  ASSERT_EQ(kcomSuccess, read("pictures.html", page, kHTML, &refused));
+  EXPECT_TRUE(refusing.paths.empty());
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+// The assets a document links to, resolved against real files of a
+// private folder through the built POSIX file store: the order of the
+// links, catalog links kept as URIs, names looked up beside the document,
+// the document itself dropped, and what the accept callback keeps.
+
+#include "CReferencedAssets.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AssetAccessStub.h"
+#include "IMultiTypeAsset.h"
+#include "PosixFileAsset.h"
+#include "TestFolder.h"
+
+namespace {
+
+// A wrapper whose original is the document.
+class CWrapper final : public CAssetAccessStub, public IMultiTypeAsset {
+ public:
+  explicit CWrapper(IAssetAccess* original) : m_original(original) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid == IID_IMultiTypeAsset) {
+      *out = static_cast<IMultiTypeAsset*>(this);
+    } else {
+      *out = iid == IID_IUnknown || iid == IID_IAssetAccess ? static_cast<IAssetAccess*>(this) : nullptr;
+    }
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  int hasDataStream() override { return 0; }
+  tResultCode getOriginalAsset(IAssetAccess** original) override {
+    *original = m_original;
+    (*original)->AddRef();
+    return kcomSuccess;
+  }
+  tResultCode getAsFileType(IAssetAccess**, osFileSpec*) override { return kcomNotImplemented; }
+  tResultCode getAsOtherType(const _GUID&, void**) override { return kcomNotImplemented; }
+  tResultCode closeCachedDataStream() override { return kcomNotImplemented; }
+
+ private:
+  IAssetAccess* m_original;
+};
+
+std::string pathOf(IAssetAccess* access) {
+  CInterfacePtr<IUnixFileAssetAccess2> file;
+  char path[1024] = {};
+  if (access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) != kcomSuccess ||
+      file->getPathname(path, sizeof path) != kcomSuccess) {
+    return "<no path>";
+  }
+  return path;
+}
+
+struct tResolved {
+  tResultCode result = kcomFailure;
+  std::vector<std::string> paths;
+  std::vector<std::string> uris;
+};
+
+tResolved resolved(IAssetAccess* document, const std::string& links, int (*accept)(const void*) = nullptr) {
+  CPosixFileManager manager;
+  tResolved out;
+  CInterfacePtr<IAssetAccessCollection> collection;
+  out.result =
+      CReferencedAssets::createAssetAccessCollection(&manager, document, CXString(links.c_str()), &collection, accept);
+  if (!collection) return out;
+  unsigned count = 0;
+  collection->getCount(&count);
+  for (unsigned i = 0; i < count; ++i) {
+    CInterfacePtr<IAssetAccess> access;
+    EXPECT_EQ(kcomSuccess, collection->get(i, &access));
+    out.paths.push_back(pathOf(access));
+  }
+  CInterfacePtr<IAssetAccess> past;
+  EXPECT_EQ(kcomFailure, collection->get(count, &past));
+  CInterfacePtr<IURICollection> uris;
+  if (collection->QueryInterface(IID_IURICollection, reinterpret_cast<void**>(&uris)) == kcomSuccess) {
+    uris->getCountURIs(&count);
+    for (unsigned i = 0; i < count; ++i) {
+      CXString uri;
+      EXPECT_EQ(kcomSuccess, uris->getURI(i, &uri));
+      out.uris.push_back(uri.getUTF8String());
+    }
+  }
+  return out;
+}
+
+class ReferencedAssets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.ok());
+    for (const char* name : {"doc.html", "a.png", "b.png", "photo.jpg"}) folder.writeFile(name, "x");
+    document = fileAsset(folder.path("doc.html"));
+    ASSERT_TRUE(document);
+  }
+  TestFolder folder;
+  CInterfacePtr<IAssetAccess> document;
+};
+
+TEST_F(ReferencedAssets, LinksComeLastFirstWithCatalogLinksAsURIs) {
+  const tResolved links =
+      resolved(document, folder.path("a.png") + "\r\n" + folder.path("b.png") + "\nvelmora://server/catalog/7\n");
+  EXPECT_EQ(kcomSuccess, links.result);
+  EXPECT_EQ((std::vector<std::string>{folder.path("b.png"), folder.path("a.png")}), links.paths);
+  EXPECT_EQ((std::vector<std::string>{"velmora://server/catalog/7"}), links.uris);
+}
+
+TEST_F(ReferencedAssets, NamesAreLookedUpBesideTheDocument) {
+  const struct {
+    const char* link;
+    const char* found;  // a file of the folder; null: nothing
+  } cases[] = {
+      {"C:\\Pictures\\photo.jpg", "photo.jpg"}, {"Server Volume:Pictures:photo.jpg", "photo.jpg"},
+      {"/nowhere/at/all/b.png", "b.png"},       {"/nowhere/missing.png", nullptr},
+      {"http://example.com/a.png", nullptr},    {"nothing-to-name", nullptr},
+  };
+  for (const auto& c : cases) {
+    const tResolved links = resolved(document, c.link);
+    EXPECT_EQ(kcomSuccess, links.result) << c.link;
+    EXPECT_EQ(c.found ? std::vector<std::string>{folder.path(c.found)} : std::vector<std::string>{}, links.paths)
+        << c.link;
+  }
+}
+
+TEST_F(ReferencedAssets, TheDocumentItselfAndRefusedAccessesAreLeftOut) {
+  CWrapper wrapper(document);
+  const tResolved self = resolved(&wrapper, folder.path("doc.html") + "\n" + folder.path("a.png"));
+  EXPECT_EQ((std::vector<std::string>{folder.path("a.png")}), self.paths);
+  const tResolved refused = resolved(document, folder.path("a.png"), [](const void*) { return 0; });
+  EXPECT_EQ(kcomSuccess, refused.result);
+  EXPECT_TRUE(refused.paths.empty());
+  EXPECT_TRUE(resolved(document, "").paths.empty());
+}
+
+}  // namespace
