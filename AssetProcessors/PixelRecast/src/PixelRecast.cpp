@@ -84,7 +84,10 @@ tResultCode CPixelRecast::showDialog(IPackSDK* out) {
   const CInterfacePtr<IPack> pack = fullPackOf(out);
   CInterfacePtr<IPack> view;
   CXString text;
-  if (!pack || pack->getPack("View"_4cc, &view) != kcomSuccess) return kcomFailure;
+  int hasView = 0;
+  if (!pack || pack->hasKey("View"_4cc, &hasView) != kcomSuccess || !hasView ||
+      pack->getPack("View"_4cc, &view) != kcomSuccess)
+    return kcomFailure;
   pack->getString("Parm"_4cc, &text);
   CParameters parameters;
   CViewSettings settings;
