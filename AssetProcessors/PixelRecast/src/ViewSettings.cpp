@@ -26,10 +26,20 @@ const tViewItem kViewItems[] = {
     {"ConP"_4cc, &CViewSettings::m_keepProportions, true}, {"SPix"_4cc, &CViewSettings::m_switch, true},
 };
 
+// The pack item types of the settings.
+constexpr u32 kLongItem = "Long"_4cc;
+constexpr u32 kBooleanItem = "Bool"_4cc;
+
 // The item under `key` as a long or a boolean item; false when it is
-// neither.
+// neither (the pack reads any item of enough bytes as a number).
 bool readItem(IPack* pack, u32 key, int* value) {
-  return pack->getLong(key, value) == kcomSuccess || pack->getBool(key, value) == kcomSuccess;
+  unsigned type = 0, size = 0;
+  int has = 0;
+  // A missing key is no error: the pack is asked first.
+  if (pack->hasKey(key, &has) != kcomSuccess || !has || pack->getItemInfo(key, &type, &size) != kcomSuccess)
+    return false;
+  if (type == kLongItem) return pack->getLong(key, value) == kcomSuccess;
+  return type == kBooleanItem && pack->getBool(key, value) == kcomSuccess;
 }
 
 }  // namespace
