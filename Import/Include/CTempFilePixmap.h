@@ -30,6 +30,14 @@ class CTempFilePixmap : public COrvanTarget {
   // ExternalQueryInterface, refusing IICCPixmap for a plain source.
   tResultCode query(const _GUID& iid, void** out);
 
+  // IPixmap's operations; each answers 1, or 0 for a rectangle outside the
+  // picture, a buffer too small for it or a failed read of the file.
+  int getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height);
+  int getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize,
+                      void* buffer);
+  int getQuality(int* quality);
+  int setQuality(int quality);
+
   ORVAN_BEGIN_INTERFACE_PART(IPixmap, IPixmap)
   tResultCode getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height) override;
   tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize,
@@ -58,10 +66,6 @@ class CTempFilePixmap : public COrvanTarget {
   // temporary file. 1 or 0.
   int copyFrom(IPixmap* plain, IICCPixmap* managed);
   int copyRows(IPixmap* plain, IICCPixmap* managed);
-  // The rows top to bottom - 1 of columns left to right - 1, packed as
-  // IPixmap::getPixelsInRect packs them. 1 or 0.
-  int readRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize, void* buffer);
-
   std::mutex m_lock;  // the file's position
   CInterfacePtr<IFileRef> m_file;
   CInterfacePtr<IDataStream> m_rows;

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "CXString.h"
+#include "IPixmapPart.h"
 #include "ModuleIdentity.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
@@ -18,7 +19,7 @@ ORVAN_BEGIN_INTERFACE_MAP(CTempFilePixmap, COrvanTarget)
 ORVAN_INTERFACE_PART(CTempFilePixmap, IID_IPixmap, IPixmap)
 ORVAN_INTERFACE_PART(CTempFilePixmap, IID_IICCPixmap, IICCPixmap)
 ORVAN_END_INTERFACE_MAP()
-ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTempFilePixmap, IPixmap, query)
+ORVAN_IMPLEMENT_IPIXMAP_PART_QUERY(CTempFilePixmap, query)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CTempFilePixmap, IICCPixmap, query)
 
 CTempFilePixmap::CTempFilePixmap() { increaseModuleUsage(__FILE__, __LINE__); }
@@ -93,8 +94,8 @@ int CTempFilePixmap::copyRows(IPixmap* plain, IICCPixmap* managed) {
   return m_rows->flush() == kcomSuccess;
 }
 
-int CTempFilePixmap::readRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize,
-                              void* buffer) {
+int CTempFilePixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
+                                     unsigned bufferSize, void* buffer) {
   if (left >= right || top >= bottom || right > m_width || bottom > m_height) return 0;
   const u64 fileRowBytes = pixmapRowBytes(m_width, m_bitsPerPixel);
   const u64 rowBytes = pixmapRowBytes(right - left, m_bitsPerPixel);
@@ -119,27 +120,21 @@ int CTempFilePixmap::readRect(unsigned left, unsigned top, unsigned right, unsig
   return 1;
 }
 
-tResultCode CTempFilePixmap::XIPixmap::getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height) {
-  ORVAN_METHOD_PROLOGUE(CTempFilePixmap, IPixmap);
-  *bitsPerPixel = pThis->m_bitsPerPixel;
-  *width = pThis->m_width;
-  *height = pThis->m_height;
-  return kcomSuccess;
+int CTempFilePixmap::getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height) {
+  *bitsPerPixel = m_bitsPerPixel;
+  *width = m_width;
+  *height = m_height;
+  return 1;
 }
-tResultCode CTempFilePixmap::XIPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
-                                                       unsigned bufferSize, void* buffer) {
-  ORVAN_METHOD_PROLOGUE(CTempFilePixmap, IPixmap);
-  return comResultOf(pThis->readRect(left, top, right, bottom, bufferSize, buffer));
+
+int CTempFilePixmap::getQuality(int* quality) {
+  *quality = m_quality;
+  return 1;
 }
-tResultCode CTempFilePixmap::XIPixmap::getQuality(int* quality) {
-  ORVAN_METHOD_PROLOGUE(CTempFilePixmap, IPixmap);
-  *quality = pThis->m_quality;
-  return kcomSuccess;
-}
-tResultCode CTempFilePixmap::XIPixmap::setQuality(int quality) {
-  ORVAN_METHOD_PROLOGUE(CTempFilePixmap, IPixmap);
-  pThis->m_quality = quality;
-  return kcomSuccess;
+
+int CTempFilePixmap::setQuality(int quality) {
+  m_quality = quality;
+  return 1;
 }
 
 tResultCode CTempFilePixmap::XIICCPixmap::getProfileSize(unsigned* size) {
@@ -163,14 +158,11 @@ tResultCode CTempFilePixmap::XIICCPixmap::releaseProfileDataPtr() { return kcomS
 tResultCode CTempFilePixmap::XIICCPixmap::getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height,
                                                   tICCColorSpace* colorSpace) {
   ORVAN_METHOD_PROLOGUE(CTempFilePixmap, IICCPixmap);
-  *bitsPerPixel = pThis->m_bitsPerPixel;
-  *width = pThis->m_width;
-  *height = pThis->m_height;
   *colorSpace = pThis->m_colorSpace;
-  return kcomSuccess;
+  return comResultOf(pThis->getInfo(bitsPerPixel, width, height));
 }
 tResultCode CTempFilePixmap::XIICCPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right,
                                                           unsigned bottom, unsigned bufferSize, void* buffer) {
   ORVAN_METHOD_PROLOGUE(CTempFilePixmap, IICCPixmap);
-  return comResultOf(pThis->readRect(left, top, right, bottom, bufferSize, buffer));
+  return comResultOf(pThis->getPixelsInRect(left, top, right, bottom, bufferSize, buffer));
 }
