@@ -91,7 +91,9 @@ int CTempFilePixmap::copyRows(IPixmap* plain, IICCPixmap* managed) {
                                      : plain->getPixelsInRect(0, y, m_width, y + 1, unsigned(rowBytes), row.data());
     if (read != kcomSuccess || m_rows->write(row.data(), rowBytes) != kcomSuccess) return 0;
   }
-  return m_rows->flush() == kcomSuccess;
+  // No flush: the rows are read back through this stream only, and the
+  // file goes with the pixmap, so nothing need reach the disk.
+  return 1;
 }
 
 int CTempFilePixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
