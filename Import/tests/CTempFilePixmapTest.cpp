@@ -15,6 +15,7 @@
 #include "CInterfacePtr.h"
 #include "CTempFilePixmap.h"
 #include "IPixmap.h"
+#include "OpenTemporaryFiles.h"
 #include "TestUnknown.h"
 #include "comsComponentsFactory.h"
 
@@ -87,19 +88,6 @@ class CPicture : public CTestCounted<IICCPixmap>, public IPixmap {
  private:
   void released(u32) override {}
 };
-
-// The temporary files this process holds open.
-std::set<std::string> openTempFiles() {
-  std::set<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code failed;
-    const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
-    if (!failed && target.rfind("/tmp/", 0) == 0 && target.size() > 4 &&
-        target.compare(target.size() - 4, 4, ".tmp") == 0)
-      files.insert(target);
-  }
-  return files;
-}
 
 // The bits of `rows` (packed rows of `width` pixels) in columns left to
 // right - 1 of rows top to bottom - 1, packed again.
@@ -180,11 +168,11 @@ TEST(CTempFilePixmap, ReadsBackTheSourcesRowsByRectangle) {
 
 TEST(CTempFilePixmap, TheFileGoesWithTheLastReference) {
   CPicture source(24, 4, 4, 6, false);
-  const std::set<std::string> before = openTempFiles();
+  const std::set<std::string> before = openTemporaryFiles("Orvan", ".tmp");
   CInterfacePtr<IPixmap> copy;
   ASSERT_EQ(1, CTempFilePixmap::newObject(static_cast<IPixmap*>(&source), &copy));
   std::set<std::string> made;
-  for (const std::string& file : openTempFiles())
+  for (const std::string& file : openTemporaryFiles("Orvan", ".tmp"))
     if (!before.count(file)) made.insert(file);
   ASSERT_EQ(1u, made.size());
   const std::string file = *made.begin();

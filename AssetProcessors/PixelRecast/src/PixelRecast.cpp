@@ -83,15 +83,13 @@ tResultCode CPixelRecast::initialize(IUnknown* host, IOptions* options) {
 tResultCode CPixelRecast::showDialog(IPackSDK* out) {
   const CInterfacePtr<IPack> pack = fullPackOf(out);
   CInterfacePtr<IPack> view;
-  CXString text;
   int hasView = 0;
   if (!pack || pack->hasKey("View"_4cc, &hasView) != kcomSuccess || !hasView ||
       pack->getPack("View"_4cc, &view) != kcomSuccess)
     return kcomFailure;
-  pack->getString("Parm"_4cc, &text);
   CParameters parameters;
   CViewSettings settings;
-  parameters.initFromString(text);
+  parameters.initFromString(parameterTextOf(pack));
   settings.initFromIPack(view);
   return kcomFailure;
 }

@@ -30,6 +30,7 @@
 #include "intf_IOptions.h"
 
 class CParameters;
+class IPack;
 class IPixmap;
 
 class CPixelRecast : public COrvanTarget {
@@ -147,6 +148,10 @@ class CPixelRecast : public COrvanTarget {
 
  private:
   void OnFinalRelease() override;
+
+  // The parameter string under 'Parm' of a pack (null or without the key:
+  // empty).
+  static CXString parameterTextOf(IPack* pack);
 
   // The source's preview (colour-managed where UseICM asks and the
   // preview fits), copied into a temporary-file pixmap and converted with

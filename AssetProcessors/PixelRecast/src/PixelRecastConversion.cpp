@@ -123,16 +123,15 @@ CInterfacePtr<IDataStream> dataOf(IAssetAccess* asset) {
   return stream;
 }
 
-// The 'Parm' text of a processor's pack, or empty.
-CXString parameterTextOf(IPackSDK* pack) {
-  CInterfacePtr<IPack> full;
+}  // namespace
+
+// A missing key is no error: the pack is asked first.
+CXString CPixelRecast::parameterTextOf(IPack* pack) {
   CXString text;
-  if (pack && pack->QueryInterface(IID_IPack, reinterpret_cast<void**>(&full)) == kcomSuccess)
-    full->getString("Parm"_4cc, &text);
+  int has = 0;
+  if (pack && pack->hasKey("Parm"_4cc, &has) == kcomSuccess && has) pack->getString("Parm"_4cc, &text);
   return text;
 }
-
-}  // namespace
 
 tResultCode CPixelRecast::getDestinationInfoByName(const CXString& sourceName, const CXString& parameterText,
                                                    unsigned short** name, unsigned short** extension,
@@ -218,7 +217,9 @@ tResultCode CPixelRecast::convertAssetInContainer(IAssetAccess* source, IAssetIn
 
 tResultCode CPixelRecast::processAsset(IAssetAccess* source, IAssetInformation* information, IPackSDK* pack,
                                        IAssetAccess* container, int interactive, int* done, IAssetAccess** out) {
-  CXString text = parameterTextOf(pack);
+  CInterfacePtr<IPack> full;
+  if (pack) pack->QueryInterface(IID_IPack, reinterpret_cast<void**>(&full));
+  CXString text = parameterTextOf(full);
   if (text.isEmpty()) CParameters().getAsString(&text);
   const tResultCode result = convertAssetInContainer(source, information, text, container, interactive, out);
   if (result == kcomSuccess && done) *done = 1;

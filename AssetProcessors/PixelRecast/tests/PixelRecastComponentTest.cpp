@@ -4,13 +4,18 @@
 // built JPEG and PNG filters; the files written are read back by libjpeg
 // and libpng.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
+#include "AssetAccessStub.h"
 #include "FourCharCode.h"
+#include "IAssetAccessVersions.h"
 #include "IAssetConvert.h"
 #include "IAssetProcessor.h"
 #include "IAssetStoreMgr.h"
@@ -26,6 +31,7 @@
 #include "PixelRecastWorld.h"
 #include "PixmapAccess.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
@@ -93,6 +99,82 @@ class CCountedPicture : public CTestICCPixmap {
   u32 held() const { return count() - 1; }
 };
 
+// A file of the folder as an asset of a store with versions and original
+// names: the file's access does the work; the versions and the original
+// name are this double's. It records the version in use when the data is
+// read. Lives on the test's stack.
+class CStoredPhoto : public CAssetAccessStub, public IAssetAccess2, public IAssetAccessVersions {
+ public:
+  CStoredPhoto(IAssetAccess* file, std::string originalName, bool versioned)
+      : m_file(file), m_originalName(std::move(originalName)), m_versioned(versioned) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
+    if (iid == IID_IAssetAccess2 && !m_originalName.empty()) *out = static_cast<IAssetAccess2*>(this);
+    if (iid == IID_IAssetAccessVersions && m_versioned) *out = static_cast<IAssetAccessVersions*>(this);
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_count; }
+  u32 Release() override { return --m_count; }
+
+  int hasDataStream() override { return 1; }
+  tResultCode getNameInContainer(unsigned short** name) override { return m_file->getNameInContainer(name); }
+  tResultCode getFileNameExtension(unsigned short** extension) override {
+    return m_file->getFileNameExtension(extension);
+  }
+  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) override {
+    return m_file->getMacFileInfo(type, creator);
+  }
+  tResultCode getContainer(IAssetAccess** container) override { return m_file->getContainer(container); }
+  tResultCode getAssetDates(unsigned* created, unsigned* modified) override {
+    return m_file->getAssetDates(created, modified);
+  }
+  tResultCode getDataStream(int mode, IDataStream** stream) override {
+    versionRead = m_version;
+    return m_file->getDataStream(mode, stream);
+  }
+
+  tResultCode getAssetOriginalName(unsigned short** name) override {
+    return CXString(m_originalName.c_str()).getNewUString(name) ? kcomSuccess : kcomFailure;
+  }
+  tResultCode moveFrom(IAssetAccess*) override { return kcomNotImplemented; }
+
+  tResultCode countVersions(u32* count) override {
+    *count = 3;
+    return kcomSuccess;
+  }
+  tResultCode getIndVersion(u32 index, u32* version) override {
+    *version = index + 1;
+    return kcomSuccess;
+  }
+  tResultCode useVersion(u32 version) override {
+    m_version = version;
+    return kcomSuccess;
+  }
+  tResultCode getVersion(u32* version) override {
+    *version = m_version;
+    return kcomSuccess;
+  }
+  tResultCode getVersionInfo(u32*, unsigned short**, unsigned short**) override { return kcomNotImplemented; }
+  tResultCode setVersionInfo(u32, unsigned short*, unsigned short*) override { return kcomNotImplemented; }
+  tResultCode checkOut(IAssetAccess*) override { return kcomNotImplemented; }
+  tResultCode undoCheckOut() override { return kcomNotImplemented; }
+  tResultCode checkIn(IAssetAccess*, u32, unsigned short*, unsigned short*) override { return kcomNotImplemented; }
+
+  // The version in use when the data was last read; 0 before.
+  u32 versionRead = 0;
+
+ private:
+  IAssetAccess* const m_file;
+  const std::string m_originalName;
+  const bool m_versioned;
+  u32 m_version = 0;
+  std::atomic<u32> m_count{1};
+};
+
 CInterfacePtr<IPackSDK> packWith(const char* parameters, bool view) {
   CInterfacePtr<IPack> pack;
   EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
@@ -130,6 +212,14 @@ TEST(PixelRecastComponent, IsAProcessorModuleOfTheManager) {
     int changed = 0;
     EXPECT_EQ(kcomNotImplemented, world.converter->showSetupDialog(&changed));
     EXPECT_EQ(kcomSuccess, world.converter->showAboutDialog());
+    // The module stays while the manager's converter lives.
+    void* const module = dlopen(PIXEL_RECAST_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(nullptr, module);
+    typedef tResultCode (*tCanUnload)();
+    const auto canUnload = reinterpret_cast<tCanUnload>(dlsym(module, "DllCanUnloadNow"));
+    ASSERT_NE(nullptr, canUnload);
+    EXPECT_NE(kcomSuccess, canUnload()) << "the module has a live object";
+    dlclose(module);
   });
 }
 
@@ -191,15 +281,19 @@ TEST(PixelRecastComponent, NamesTheDestinationAfterTheSourceAndTheFormat) {
       EXPECT_EQ(c.type, utf8(type)) << c.source;
       EXPECT_EQ(c.creator, utf8(creator)) << c.source;
     }
-    // The asset's name in its folder when it has no original name.
+    // The asset's original name, else its name in its folder.
     world.folder.writeFile("shot.jpeg", "bytes");
-    CXString png("Format=PNG");
-    unsigned short* name = nullptr;
-    ASSERT_EQ(kcomSuccess,
-              converter->getDestinationInfo(world.access("shot.jpeg"),
-                                            const_cast<unsigned short*>(png.getUCharPtrReadOnlyTerminated()), &name,
-                                            nullptr, nullptr, nullptr));
-    EXPECT_EQ("shot.png", utf8(name));
+    const CInterfacePtr<IAssetAccess> file = world.access("shot.jpeg");
+    CStoredPhoto uploaded(file, "Upload.TIF", false), plain(file, "", false);
+    for (const auto& [asset, expected] :
+         {std::pair<IAssetAccess*, const char*>{&uploaded, "Upload.png"}, {&plain, "shot.png"}}) {
+      CXString png("Format=PNG");
+      unsigned short* name = nullptr;
+      ASSERT_EQ(kcomSuccess, converter->getDestinationInfo(
+                                 asset, const_cast<unsigned short*>(png.getUCharPtrReadOnlyTerminated()), &name,
+                                 nullptr, nullptr, nullptr));
+      EXPECT_EQ(expected, utf8(name));
+    }
   });
 }
 
@@ -259,9 +353,10 @@ TEST(PixelRecastComponent, ProcessesAnAssetWithTheDefaultsWhenThePackHasNoParame
       CInterfacePtr<IAssetAccess> made;
       CInterfacePtr<IPackSDK> pack;
       if (withPack) pack = packWith(nullptr, false);
-      ASSERT_EQ(kcomSuccess, processor->processAsset(world.access("photo.jpg"), nullptr, pack, 0, world.access("out"),
-                                                     0, &done, &made))
-          << takeError();
+      const CInterfacePtr<IAssetAccess> source = world.access("photo.jpg"), out = world.access("out");
+      uerResetError();
+      ASSERT_EQ(kcomSuccess, processor->processAsset(source, nullptr, pack, 0, out, 0, &done, &made)) << takeError();
+      EXPECT_EQ(0u, takeError()) << "a missing key is no error";
       EXPECT_EQ(1, done);
       ASSERT_TRUE(made);
       unsigned short* name = nullptr;
@@ -359,10 +454,29 @@ TEST(PixelRecastComponent, TakesTheTransparencyGridFromThePreferences) {
   });
 }
 
-// An asset without versions converts with AssetVersion as without it.
-TEST(PixelRecastComponent, AnAssetWithoutVersionsConvertsWithAnyVersion) {
+// AssetVersion is told to a versioned asset before its data is read; an
+// asset without versions converts as without it.
+TEST(PixelRecastComponent, TheVersionAskedForIsInUseWhenThePreviewIsRead) {
   inPixelRecastWorld([](PixelRecastWorld& world) {
     world.folder.writeFile("photo.jpg", jpegFile(world, 40, 20));
+    world.folder.makeFolder("out");
+    const CInterfacePtr<IAssetAccess> file = world.access("photo.jpg");
+    const CInterfacePtr<IAssetConvert2> converter = world.as<IAssetConvert2>(IID_IAssetConvert2);
+    const struct {
+      const char* parameters;
+      u32 versionRead;
+    } cases[] = {{"Format=PNG AssetVersion=3", 3}, {"Format=PNG", 0}};
+    for (const auto& c : cases) {
+      CStoredPhoto versioned(file, "", true);
+      CXString text(c.parameters);
+      CInterfacePtr<IAssetAccess> made;
+      ASSERT_EQ(kcomSuccess, converter->convertAssetInContainer(
+                                 &versioned, nullptr, const_cast<unsigned short*>(text.getUCharPtrReadOnlyTerminated()),
+                                 world.access("out"), &made))
+          << takeError();
+      made->deleteAsset();
+      EXPECT_EQ(c.versionRead, versioned.versionRead) << c.parameters;
+    }
     const tConversion converted = convert(world, "photo.jpg", "Format=PNG AssetVersion=3");
     EXPECT_EQ(kcomSuccess, converted.result) << converted.error;
     EXPECT_EQ(0u, converted.error);

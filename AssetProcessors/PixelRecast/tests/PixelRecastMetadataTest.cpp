@@ -14,6 +14,9 @@
 #include "PixmapAccess.h"
 #include "RecordInformation.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
+#include "osFileSpec.h"
 #include "uerErrors.h"
 
 namespace {
@@ -96,6 +99,27 @@ TEST(PixelRecastMetadata, StoreIPTCEmbedsTheRecordsValuesThatTheIPTCFilterWrites
     const std::string file = convertedJPEG(world, "Format=JPEG StoreIPTC=1 StoreXMP=1", &empty);
     EXPECT_TRUE(readJPEG(file).read);
     EXPECT_EQ(0u, takeError());
+  });
+}
+
+// StoreXMP fills "VlmXMP" through the built XMP filter for a record only.
+TEST(PixelRecastMetadata, StoreXMPEmbedsTheRecordsValuesThatTheXMPFilterWrites) {
+  inPixelRecastWorld([](PixelRecastWorld& world) {
+    const osFileSpec xmpFilter(XMP_IMPORT_MODULE);
+    ASSERT_EQ(1, comregRegisterModule(&xmpFilter));
+    world.converter = nullptr;
+    world.env = nullptr;
+    world.session->clearAllAppEnvs();
+    ASSERT_EQ(1, world.session->getDefaultDefaultAppEnv(&world.env)) << takeError();
+    ASSERT_EQ(kcomSuccess, world.env->assetStoreMgr->getModule(CLSID_PixelRecast, &world.converter));
+    CRecordInformation record({&g_fidTitle});
+    const CXString title(kCaption);
+    ASSERT_EQ(kcomSuccess,
+              record.setFieldStringValue(g_fidTitle, const_cast<unsigned short*>(title.getUCharPtrReadOnlyTerminated())));
+    const std::string file = convertedJPEG(world, "Format=JPEG StoreXMP=1", &record);
+    EXPECT_TRUE(holds(file, kCaption));
+    EXPECT_TRUE(holds(file, "W5M0MpCehiHzreSzNTczkc9d"));
+    EXPECT_FALSE(holds(convertedJPEG(world, "Format=JPEG StoreXMP=1", record.values()), kCaption));
   });
 }
 
