@@ -438,17 +438,35 @@ TEST(PixelRecastComponent, KeepsTheSourcesResolution) {
 }
 
 // The grid's size and colours come from the application preferences behind
-// the options; options that lead to none turn the grid off.
+// the options, in place of the parameters' own; options that lead to none
+// turn the grid off, and the conversion still succeeds.
 TEST(PixelRecastComponent, TakesTheTransparencyGridFromThePreferences) {
   inPixelRecastWorld([](PixelRecastWorld& world) {
-    world.folder.writeFile("photo.jpg", jpegFile(world, 40, 20));
-    EXPECT_EQ(kcomSuccess, convert(world, "photo.jpg", "Format=PNG ShowTransparencyGrid=1").result);
+    const CInterfacePtr<IPixelAssetConvert> converter = world.as<IPixelAssetConvert>(IID_IPixelAssetConvert);
+    // Fully transparent: what shows is the grid.
+    CTestICCPixmap clear(32, 16, 16, kColorSpaceRGBAlpha, std::vector<u8>(16 * 16 * 4, 0));
+    const auto rowsOf = [&](const char* parameters) {
+      const tStreamRef out = memoryStream();
+      EXPECT_EQ(kcomSuccess, converter->writePixmapToStream(&clear, nullptr, nullptr, nullptr, CXString(parameters),
+                                                            out))
+          << takeError();
+      return readPNG(streamBytes(out)).rows;
+    };
+    const std::vector<std::vector<u8>> grid = rowsOf("Format=PNG ColorSpace=RGB ShowTransparencyGrid=1");
+    ASSERT_EQ(16u, grid.size());
+    ASSERT_EQ(48u, grid[0].size());
+    const std::vector<u8> light = {u8(kGridLight >> 16), u8(kGridLight >> 8), u8(kGridLight)};
+    const std::vector<u8> dark = {u8(kGridDark >> 16), u8(kGridDark >> 8), u8(kGridDark)};
+    for (unsigned x = 0; x < 16; ++x) {
+      EXPECT_EQ((x / kGridSize) % 2 ? dark : light, std::vector<u8>(grid[0].begin() + 3 * x, grid[0].begin() + 3 * x + 3))
+          << x;
+    }
     CMemoryOptions bare;
     ASSERT_EQ(kcomSuccess, world.converter->initialize(world.env->assetStoreMgr, &bare));
-    std::filesystem::remove(world.path("out/photo.png"));
-    const tConversion converted = convert(world, "photo.jpg", "Format=PNG ShowTransparencyGrid=1");
-    EXPECT_EQ(kcomSuccess, converted.result) << converted.error;
-    EXPECT_EQ(0u, converted.error);
+    uerResetError();
+    const std::vector<std::vector<u8>> plain = rowsOf("Format=PNG ColorSpace=RGB ShowTransparencyGrid=1");
+    EXPECT_EQ(0u, takeError());
+    EXPECT_EQ(rowsOf("Format=PNG ColorSpace=RGB"), plain) << "without preferences, no grid";
     // The options live on this stack: the converter lets go of them.
     ASSERT_EQ(kcomSuccess, world.converter->initialize(world.env->assetStoreMgr, world.env->options));
   });

@@ -11,6 +11,7 @@
 #include "ChildProcess.h"
 #include "CUtils.h"
 #include "ComponentCategories.h"
+#include "FourCharCode.h"
 #include "IPack.h"
 #include "IAssetStoreMgr.h"
 #include "IPixelAssetConvert.h"
@@ -20,17 +21,31 @@
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
+#include "scSessionContext.h"
 
 namespace {
 
 // The preferences' tree: no asset-handling set of its own, so that the
-// default set's modules are every registered one.
+// default set's modules are every registered one; the user's application
+// preferences hold the transparency grid of kGridSize, kGridLight and
+// kGridDark.
 CInterfacePtr<IPack> preferencesTree() {
-  CInterfacePtr<IPack> sets, root;
+  CInterfacePtr<IPack> sets, root, display, application;
   EXPECT_EQ(kcomSuccess, createPackInstance(&sets));
   EXPECT_EQ(kcomSuccess, sets->initList());
   EXPECT_EQ(kcomSuccess, createRecPackInstance(&root));
   EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), sets));
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&display));
+  EXPECT_EQ(kcomSuccess, display->putLong("TGSz"_4cc, kGridSize));
+  EXPECT_EQ(kcomSuccess, display->putLong("TGCL"_4cc, int(kGridLight)));
+  EXPECT_EQ(kcomSuccess, display->putLong("TGCD"_4cc, int(kGridDark)));
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&application));
+  EXPECT_EQ(kcomSuccess, application->putString("UID "_4cc, CXString(kApplicationIdentifier)));
+  EXPECT_EQ(kcomSuccess, application->putPack("SDis"_4cc, display));
+  CXString uid, path;
+  EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
+  EXPECT_EQ(1, CUtils::getApplicationOptionsPath(uid, 0, &path));
+  EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, path, application));
   return root;
 }
 

@@ -19,6 +19,12 @@
 #include "TestFolder.h"
 #include "session/SessionTestSupport.h"
 
+// The transparency grid of the user's application preferences: squares of
+// kGridSize pixels, 0xRRGGBB colours.
+inline constexpr unsigned kGridSize = 4;
+inline constexpr unsigned kGridLight = 0x336699;
+inline constexpr unsigned kGridDark = 0x996633;
+
 struct PixelRecastWorld {
   PixelRecastWorld();
   ~PixelRecastWorld();
