@@ -11,6 +11,7 @@
 #include "IPackSDK.h"
 #include "comsComponentsFactory.h"
 #include "intf_IOptions.h"
+#include "upkPack.h"
 
 namespace {
 
@@ -100,9 +101,11 @@ int loadViewSettings(IOptions* options, CViewSettings* settings) {
     return 1;
   std::vector<unsigned char> bytes(size);
   CInterfacePtr<IPack> pack;
+  unsigned char otherOrder = 0;
+  // A pack stored in the other byte order is turned to this host's first.
   if (options->getOptionBinaryValue(oidPixelRecastViewSettings, bytes.data(), size, &size) != kcomSuccess ||
-      size > bytes.size() || createPackInstance(&pack) != kcomSuccess ||
-      pack->readFromBuffer(bytes.data(), size) != kcomSuccess)
+      size > bytes.size() || !upkDetect(bytes.data(), size, &otherOrder) || createPackInstance(&pack) != kcomSuccess ||
+      pack->readFromBuffer(bytes.data(), size) != kcomSuccess || (otherOrder && pack->swap(0) != kcomSuccess))
     return 1;
   // The stored items are longs; only the keys present replace a default.
   for (const tViewItem& item : kViewItems) {

@@ -53,7 +53,8 @@ class CViewSettings {
 };
 
 // Reads the settings of the stored option of `options` when it has a
-// value; defaults where the option, or a key of it, is missing. 'SPix'
+// value (a record pack in either byte order); defaults where the option,
+// or a key of it, is missing. 'SPix'
 // reads as 0 or 1. 1, or 0 when `options` is null.
 int loadViewSettings(IOptions* options, CViewSettings* settings);
 // Writes `settings` as the stored option. 1 or 0.

@@ -115,6 +115,18 @@ TEST(ViewSettings, TheStoredOptionIsReadOverTheDefaults) {
     ASSERT_EQ(1, loadViewSettings(&options, &loaded));
     EXPECT_EQ(c.expected, valuesOf(loaded));
   }
+  // A pack stored in the other byte order is read as well.
+  {
+    CMemoryOptions options;
+    const CInterfacePtr<IPack> pack = recordPack();
+    ASSERT_EQ(kcomSuccess, pack->putLong("DocR"_4cc, 0));
+    ASSERT_EQ(kcomSuccess, pack->putBool("SPix"_4cc, 1));
+    ASSERT_EQ(kcomSuccess, pack->swap(1));
+    store(&options, pack);
+    CViewSettings loaded;
+    ASSERT_EQ(1, loadViewSettings(&options, &loaded));
+    EXPECT_EQ((std::vector<u32>{3, 3, 3, 0, 1, 1}), valuesOf(loaded));
+  }
   // Bytes that are no pack give the defaults.
   CMemoryOptions broken;
   char bytes[] = "not a pack at all";
