@@ -11,6 +11,10 @@
 // opens, or fails with error 51012 (1000 when memory runs short). Memory pixmaps and streams are objects of
 // OrvanComponents: the fuzzer registers the built module
 // (PARAMETER_STRING_FUZZER_COMPONENTS_MODULE).
+//
+// The same bytes are also the stored option of the dialog's view settings:
+// any bytes load as settings (defaults where they are no pack), with the
+// switch 0 or 1, and what loaded is saved and loaded back unchanged.
 
 #include <png.h>
 #include <turbojpeg.h>
@@ -28,7 +32,9 @@
 #include "FuzzCheck.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
+#include "MemoryOptions.h"
 #include "Parameters.h"
+#include "ViewSettings.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
@@ -156,6 +162,25 @@ void checkConversion(const CParameters& parameters) {
   }
 }
 
+std::vector<u32> valuesOf(const CViewSettings& settings) {
+  return {settings.m_widthUnit,      settings.m_heightUnit, settings.m_cropUnit, settings.m_resolution,
+          settings.m_keepProportions, settings.m_switch};
+}
+
+void checkViewSettings(const uint8_t* data, size_t size) {
+  CMemoryOptions options;
+  fuzzCheck(options.setOptionBinaryValue(oidPixelRecastViewSettings, const_cast<uint8_t*>(data), unsigned(size)) ==
+            kcomSuccess);
+  CViewSettings loaded;
+  fuzzCheck(loadViewSettings(&options, &loaded) == 1);
+  fuzzCheck(loaded.m_switch <= 1);
+  uerResetError();
+  CMemoryOptions saved;
+  CViewSettings again;
+  fuzzCheck(saveViewSettings(&saved, loaded) == 1 && loadViewSettings(&saved, &again) == 1);
+  fuzzCheck(valuesOf(loaded) == valuesOf(again));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -174,5 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzCheck(written.getUTF8String() == rewritten.getUTF8String());
 
   checkConversion(parameters);
+  checkViewSettings(data, size);
   return 0;
 }

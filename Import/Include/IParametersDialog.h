@@ -56,4 +56,20 @@ class IParametersDialogCataloger : public IUnknown {
   ~IParametersDialogCataloger() = default;
 };
 
+// {3E7B1C52-8D4A-4F60-9A2E-6C1D0B7F5A93}: an identifier of this system's
+// own, since none was handed down for the interface.
+inline constexpr _GUID IID_IParametersDialog3 = {
+    0x3E7B1C52, 0x8D4A, 0x4F60, {0x9A, 0x2E, 0x6C, 0x1D, 0x0B, 0x7F, 0x5A, 0x93}};
+
+// A dialog of the processor's own making in place of the common one, shown
+// under `title`.
+class IParametersDialog3 : public IUnknown {
+ public:
+  virtual tResultCode hasCustomizedDialog(int* has) = 0;
+  virtual tResultCode showCustomizedDialog(IPackSDK* in, IPackSDK* out, unsigned short* title) = 0;
+
+ protected:
+  ~IParametersDialog3() = default;
+};
+
 #endif  // I_PARAMETERS_DIALOG_H

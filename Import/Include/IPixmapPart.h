@@ -3,14 +3,19 @@
 // the interface's names and arguments: ORVAN_IMPLEMENT_IPIXMAP_PART(CThing)
 // defines the part's IUnknown and its four operations, each turning the
 // member's flag into a result code (COrvanTarget.h).
+// ORVAN_IMPLEMENT_IPIXMAP_PART_QUERY(CThing, query) does the same with the
+// part's QueryInterface going through the member `query`, for classes that
+// refuse some of their parts (ORVAN_IMPLEMENT_IUNKNOWN_QUERY).
 #ifndef I_PIXMAP_PART_H
 #define I_PIXMAP_PART_H
 
 #include "COrvanTarget.h"
 #include "IPixmap.h"
 
-#define ORVAN_IMPLEMENT_IPIXMAP_PART(Class)                                                                  \
-  ORVAN_IMPLEMENT_IUNKNOWN(Class, IPixmap)                                                                   \
+#define ORVAN_IMPLEMENT_IPIXMAP_PART(Class) ORVAN_IMPLEMENT_IPIXMAP_PART_QUERY(Class, ExternalQueryInterface)
+
+#define ORVAN_IMPLEMENT_IPIXMAP_PART_QUERY(Class, Query)                                                     \
+  ORVAN_IMPLEMENT_IUNKNOWN_QUERY(Class, IPixmap, Query)                                                      \
   tResultCode Class::XIPixmap::getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height) {          \
     ORVAN_METHOD_PROLOGUE(Class, IPixmap);                                                                   \
     return comResultOf(pThis->getInfo(bitsPerPixel, width, height));                                         \

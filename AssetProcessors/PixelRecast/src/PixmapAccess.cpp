@@ -43,7 +43,8 @@ bool colorSpaceOfDepth(unsigned bitsPerPixel, int cmykHint, tICCColorSpace* colo
 }
 
 bool hasWideSamples(unsigned bitsPerPixel, tICCColorSpace colorSpace) {
-  return bitsPerPixel == 48 || bitsPerPixel == 64 || (bitsPerPixel == 16 && colorSpace == kColorSpaceGray);
+  return bitsPerPixel == 48 || bitsPerPixel == 64 || (bitsPerPixel == 16 && colorSpace == kColorSpaceGray) ||
+         (bitsPerPixel == 32 && colorSpace == kColorSpaceGrayAlpha);
 }
 
 // One row of an IICCPixmap as 8-bit samples in `out`: 16-bit samples (host
@@ -64,7 +65,7 @@ void reduceICCRow(const u8* row, unsigned width, unsigned bitsPerPixel, tICCColo
   }
   if (colorSpace == kColorSpaceGray && (bitsPerPixel == 8 || bitsPerPixel == 16)) {
     for (u64 i = 0; i < samples; ++i) out[i] = u8(~out[i]);
-  } else if (colorSpace == kColorSpaceGrayAlpha && bitsPerPixel == 16) {
+  } else if (colorSpace == kColorSpaceGrayAlpha && (bitsPerPixel == 16 || bitsPerPixel == 32)) {
     for (u64 i = 0; i < samples; i += 2) out[i] = u8(~out[i]);
   }
 }

@@ -2,8 +2,8 @@
 // size and colour space, and its pixels as 8-bit samples.
 //
 // A pixmap that answers IICCPixmap gives its own colour space and pixels as
-// stored, with 16-bit samples (48- and 64-bit pixels, 16-bit gray) in host
-// order; those are reduced to their high byte. Gray samples come out as ink
+// stored, with 16-bit samples (48- and 64-bit pixels, 16-bit gray, 32-bit
+// GRAY+alpha) in host order; those are reduced to their high byte. Gray samples come out as ink
 // amounts (0 white, 255 black) either way: an IICCPixmap stores gray as
 // luminance, so its gray samples, and the gray byte of its GRAY+alpha
 // pixels, are complemented here.
@@ -39,7 +39,8 @@ int getPixmapInfo(IPixmap* pixmap, int cmykHint, unsigned* bitsPerPixel, unsigne
 
 // The bits per pixel of the rows getPixmapPixelsInRect delivers for a
 // pixmap of `bitsPerPixel` in `colorSpace` (as getPixmapInfo gives them):
-// 48 and 64 become 24 and 32, 16-bit gray becomes 8.
+// 48 and 64 become 24 and 32, 16-bit gray becomes 8 and 32-bit GRAY+alpha
+// 16.
 unsigned deliveredBitsPerPixel(unsigned bitsPerPixel, tICCColorSpace colorSpace);
 
 // The rows top to bottom - 1 of columns left to right - 1, each at the

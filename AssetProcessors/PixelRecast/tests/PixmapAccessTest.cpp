@@ -87,6 +87,8 @@ TEST(PixmapAccess, ICCSamplesAreReducedAndGrayComplemented) {
       {"16-bit gray", 16, kColorSpaceGray, wideSamples({0x00FF, 0xF000}), {0xFF, 0x0F}},
       {"8-bit gray", 8, kColorSpaceGray, {0x00, 0x30}, {0xFF, 0xCF}},
       {"GRAY+alpha", 16, kColorSpaceGrayAlpha, {0x10, 0x80, 0xF0, 0x40}, {0xEF, 0x80, 0x0F, 0x40}},
+      {"32-bit GRAY+alpha", 32, kColorSpaceGrayAlpha, wideSamples({0x10FF, 0x8000, 0xF001, 0x4000}),
+       {0xEF, 0x80, 0x0F, 0x40}},
       {"8-bit CMYK", 32, kColorSpaceCMYK, {1, 2, 3, 4}, {1, 2, 3, 4}},
   };
   for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -382,6 +383,31 @@ TEST(ServedTool, ConvertsRecordsAndFilesAndRunsAssetActionsFromTheCommandLine) {
   EXPECT_EQ(255, action.status);
   EXPECT_EQ("", action.out);
   EXPECT_NE(std::string::npos, action.err.find("Error: ")) << action.err;
+}
+
+// -convertFiles through the pixel converter of the installation, named by
+// its class ID: a sample photo becomes a PNG file beside the others of the
+// destination, named after it.
+TEST(ServedTool, ConvertsAFileIntoPNGThroughThePixelConverter) {
+  const ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", 1);
+  std::string photo;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(samples))
+    if (entry.path().extension() == ".jpg") photo = entry.path().string();
+  ASSERT_FALSE(photo.empty());
+  const std::string files = instance.root() + "/converted";
+  std::filesystem::create_directory(files);
+  const tToolRun converted = instance.runProgram(
+      "VelmoraTool", {"-convertFiles", "-server", "127.0.0.1:1", "-module", "{6244BF10-976D-11D3-9F4F-0080AD783050}",
+                      "-parameters", "Format=PNG", "-destination", files, photo});
+  EXPECT_EQ(0, converted.status) << converted.err;
+  const std::string png = files + "/" + std::filesystem::path(photo).stem().string() + ".png";
+  EXPECT_EQ("V\t" + photo + "\t" + png + "\n", converted.out);
+  std::ifstream file(png, std::ios::binary);
+  char signature[8] = {};
+  file.read(signature, sizeof signature);
+  EXPECT_EQ(std::string("\x89PNG\r\n\x1A\n", 8), std::string(signature, sizeof signature));
 }
 
 // The pool's worker converts a record of the served catalog for its parent:

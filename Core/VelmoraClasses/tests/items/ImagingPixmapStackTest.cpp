@@ -2,7 +2,7 @@
 // whose asset references name files of the world's folder, read through
 // the real asset-store and filter managers by the filter of prepared
 // previews, and saved through the recording pixel converter
-// (fixtures/ImagingPlugIns.h). Profiles are the system's packaged ones.
+// (fixtures/ImagingPlugIns.h) or, once, the built one. Profiles are the system's packaged ones.
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,12 @@
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CItemCollection.h"
+#include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "ITable.h"
+#include "IPixelAssetConvert.h"
 #include "ImagingPlugIns.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -373,6 +375,28 @@ TEST(ImagingPixmapStack, AfterCloseTheSaveHasNoItem) {
     EXPECT_EQ(0, pixmap->save(CXString(path.c_str()), 0, 6, 0, 80, 0, 0, 0, 0));
     EXPECT_EQ(unsigned(kMissingMember), takeError());
     EXPECT_FALSE(std::filesystem::exists(path));
+  });
+}
+
+// The same save through the built pixel converter in place of the
+// recording one: a PNG file of the picture's size.
+TEST(ImagingPixmapStack, TheSaveWritesThroughTheRealConverter) {
+  inImagingWorld([](ImagingWorld& world) {
+    const osFileSpec converter(PIXEL_RECAST_MODULE);
+    ASSERT_EQ(1, comregUnregister(&CLSID_PixelRecast));
+    ASSERT_EQ(1, comregRegister(&converter, &CLSID_PixelRecast, nullptr, nullptr, 1, &CATID_AssetStoreModule));
+    world.world.env = nullptr;
+    world.world.session->clearAllAppEnvs();
+    ASSERT_EQ(1, world.world.session->getDefaultDefaultAppEnv(&world.world.env)) << takeError();
+    const CInterfacePtr<CImagingPixmap> pixmap = world.pixmap({kColorManaged, 24, 6, 4, 6, {}, samples(6 * 4, 3)});
+    ASSERT_TRUE(pixmap);
+    const std::string path = world.world.path("saved.png");
+    ASSERT_EQ(1, pixmap->save(CXString(path.c_str()), 5, 6, 0, 6, 0, 0, 0, 0)) << takeError();
+    const std::string png = fileText(path);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(std::string("\x89PNG\r\n\x1A\n", 8), png.substr(0, 8));
+    // The header's width and height, big-endian.
+    EXPECT_EQ(std::string("\0\0\0\x06\0\0\0\x04", 8), png.substr(16, 8));
   });
 }
 
