@@ -18,29 +18,6 @@
 
 namespace {
 
-class CNamedBytesAsset final : public CAssetAccessStub {
- public:
-  explicit CNamedBytesAsset(IDataStream* stream) : m_stream(stream) {}
-
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode getFileNameExtension(unsigned short** out) override {
-    return CXString("txt").getNewUString(out) ? kcomSuccess : kcomFailure;
-  }
-  int hasDataStream() override { return 1; }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    *out = m_stream;
-    return kcomSuccess;
-  }
-
- private:
-  IDataStream* m_stream;
-};
-
 bool hasAdjacentLineBreaks(const CXString& text) {
   const unsigned short* const units = text.getUCharPtrReadOnlyTerminated();
   for (u32 i = 0; units && i + 1 < text.length(); ++i)
@@ -64,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int silenced = uerSetMode(kuerModeSilent);
   (void)silenced;
   CBytesStream stream(data, size);
-  CNamedBytesAsset asset(&stream);
+  CNamedBytesAsset asset(&stream, "txt");
   (void)CTextImport::quickTest(&asset);
   for (const u32 limit : {0u, 3u, 16000u})
     for (const bool ignoreEmptyLines : {false, true}) readWith(&asset, limit, ignoreEmptyLines);

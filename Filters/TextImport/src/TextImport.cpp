@@ -82,11 +82,14 @@ tResultCode CTextImport::readAssetInformation(IAssetAccess* asset, unsigned form
   CPlainTextOptions settings;
   settings.loadOptions(options());
   setFileFormat(info, formatIndex);
-  const double side = settings.renderingSize / kThumbnailResolution;
   info->setFieldRealValue(g_fidHorizontalResolution, kThumbnailResolution);
   info->setFieldRealValue(g_fidVerticalResolution, kThumbnailResolution);
-  info->setFieldRealValue(g_fidWidth, side);
-  info->setFieldRealValue(g_fidHeight, side);
+  // A size that is none leaves the picture and its size out.
+  if (settings.renderingSize > 0) {
+    const double side = settings.renderingSize / kThumbnailResolution;
+    info->setFieldRealValue(g_fidWidth, side);
+    info->setFieldRealValue(g_fidHeight, side);
+  }
   info->setFieldEnumValue(g_fidColorMode, kColorModeBitmap);
   bool outOfMemory = false;
   getDocumentText(asset, settings, info, &outOfMemory);

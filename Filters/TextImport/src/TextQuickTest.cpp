@@ -42,7 +42,7 @@ bool hasTextName(IAssetAccess* asset) {
   if (equalsAny(askedText(extensionAsked, extension), "txt", "log")) return true;
   unsigned short *type = nullptr, *creator = nullptr;
   const tResultCode typeAsked = asset->getMacFileInfo(&type, &creator);
-  askedText(typeAsked, creator);
+  if (creator) uStringDispose(creator);
   return equalsAny(askedText(typeAsked, type), "TEXT", "ttro");
 }
 

@@ -249,6 +249,8 @@ TEST_F(TextImport, TheSettingsDecideTheTextAndThePictureSize) {
       {"empty lines ignored", {{&OID_PLAINTEXT_IGNORE_EMPTY_LINES, 1}}, "a\r\n\r\nb", "a\rb", 1024},
       {"empty lines kept", {}, "a\n\nb", "a\r\rb", 1024},
       {"a smaller picture", {{&OID_PLAINTEXT_RENDERING_SIZE, 256}}, "abc", "abc", 256},
+      {"no picture", {{&OID_PLAINTEXT_RENDERING_SIZE, 0}}, "abc", "abc", 0},
+      {"a negative size", {{&OID_PLAINTEXT_RENDERING_SIZE, -20}}, "abc", "abc", 0},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,9 +260,11 @@ TEST_F(TextImport, TheSettingsDecideTheTextAndThePictureSize) {
     ASSERT_EQ(kcomSuccess, read(c.bytes, info.get()));
     EXPECT_EQ(!c.text.empty(), info->has(g_fidDocumentText));
     EXPECT_EQ(c.text, info->text(g_fidDocumentText));
+    EXPECT_EQ(c.side != 0, info->has(g_fidWidth));
     EXPECT_DOUBLE_EQ(c.side / 72.0, info->real(g_fidWidth));
     const CInterfacePtr<IPixmap> thumbnail = info->pixmap(g_fidThumbnail);
-    ASSERT_TRUE(thumbnail);
+    ASSERT_EQ(c.side != 0, bool(thumbnail));
+    if (!thumbnail) continue;
     unsigned bits = 0, width = 0, height = 0;
     ASSERT_EQ(kcomSuccess, thumbnail->getInfo(&bits, &width, &height));
     EXPECT_EQ(std::vector<unsigned>({c.side, c.side}), std::vector<unsigned>({width, height}));
