@@ -78,6 +78,16 @@ class CUTF16Appender {
   CUTF16Appender(const CUTF16Appender&) = delete;
   CUTF16Appender& operator=(const CUTF16Appender&) = delete;
 
+  // Units that stand for themselves (no surrogate, line break or zero),
+  // appended as they are.
+  static bool isPlain(u32 unit) { return unit > 13 ? unit < 0xD800 || unit > 0xDFFF : unit != 0 && unit < 10; }
+  void addPlain(const u16* units, u32 count) {
+    if (!count) return;
+    flush();
+    m_text->append(units, count);
+    m_afterCR = false;
+  }
+
   void add(u32 character) {
     const bool afterCR = m_afterCR;
     m_afterCR = character == 13;
@@ -177,6 +187,11 @@ void CTextBuffer::collapseLineBreaks() {
 void CTextBuffer::checkUTF8() {
   CByteReader reader(m_bytes, std::strlen(m_bytes));
   while (!reader.atEnd()) {
+    const u8* const at = reader.current();
+    u64 ascii = 0;
+    while (ascii < reader.left() && at[ascii] < 0x80) ++ascii;
+    reader.skip(ascii);
+    if (reader.atEnd()) break;
     const int length = sequenceLength(reader);
     if (length == 0) return;
     if (length < 0) {
@@ -202,6 +217,10 @@ int CTextBuffer::getCXString(CXString* out) const {
   }
   CUTF16Appender appender(out);
   for (u32 i = 0; m_utf16 && i < m_count; ++i) {
+    u32 plain = i;
+    while (plain < m_count && CUTF16Appender::isPlain(m_utf16[plain])) ++plain;
+    appender.addPlain(m_utf16 + i, plain - i);
+    if ((i = plain) == m_count) break;
     u32 character = m_utf16[i];
     if (isHighSurrogate(character) && i + 1 < m_count && isLowSurrogate(m_utf16[i + 1]))
       character = 0x10000 + ((character - 0xD800) << 10) + (m_utf16[++i] - 0xDC00);

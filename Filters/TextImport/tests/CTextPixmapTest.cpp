@@ -181,6 +181,29 @@ TEST_F(TextPixmap, TheRenderersOriginMustLieInTheMap) {
   EXPECT_EQ(nullptr, out);
 }
 
+TEST_F(TextPixmap, LongTextsShowWhatTheRendererDrawsOfThemWhole) {
+  std::string text;
+  for (int line = 0; line < 300; ++line) text += "Wg line " + std::to_string(line) + (line % 2 ? "\r" : "\n");
+  struct tCase {
+    unsigned height, y, spacing;
+  };
+  const tCase cases[] = {{40, 18, 110}, {41, 1, 100}, {100, 30, 250}, {30, 29, 1}, {30, 5, 0}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.height) + " rows, baseline " + std::to_string(c.y) + ", spacing " +
+                 std::to_string(c.spacing));
+    IPixmap* out = nullptr;
+    ASSERT_EQ(1, CTextPixmap::createInstance(60, c.height, 8, &face, CXString(text.c_str()), 12, c.spacing, 0, 2,
+                                             c.y, kBlack, &out));
+    const CInterfacePtr<IPixmap> pixmap(out);
+    out->Release();
+    std::vector<u8> whole(size_t(60) * c.height, 0);
+    const u8 ink[] = {255, 255};
+    ASSERT_EQ(1, face.renderText(CXString(text.c_str()), 12, c.spacing, 0, ink, 1, whole.data(), u32(whole.size()), 60,
+                                 whole.data() + size_t(c.y) * 60, 2));
+    EXPECT_EQ(whole, allPixels(pixmap));
+  }
+}
+
 TEST_F(TextPixmap, QualityIsKept) {
   const CInterfacePtr<IPixmap> pixmap = draw(4, 4, 8, "");
   int quality = 0;

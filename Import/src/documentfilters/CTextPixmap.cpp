@@ -47,6 +47,24 @@ void rendererColour(u32 bytesPerPixel, const unsigned char* colour, u8 (&out)[kM
   std::memcpy(out, colour, bytesPerPixel + 1);
 }
 
+// The lines of `text` that can reach into a map of `height` rows: the
+// renderer loads and hinted-renders every glyph it is given, also those
+// it then cuts away, and a thumbnail of a long text shows only its first
+// lines. A line is kept while its baseline lies less than two font sizes
+// below the map, beyond the reach of any glyph's ascent.
+CXString linesWithin(const CXString& text, u32 height, unsigned fontSize, unsigned lineSpacing, unsigned y) {
+  const u64 advance = u64(fontSize) * lineSpacing / 100;
+  if (advance == 0) return text;
+  const u64 reach = u64(height) + 2 * u64(fontSize);
+  const u64 lines = reach > y ? (reach - y + advance - 1) / advance : 1;
+  const unsigned short* const units = text.getUCharPtrReadOnlyTerminated();
+  u64 line = 0;
+  for (u32 i = 0; units && i < text.length(); ++i) {
+    if ((units[i] == 13 || units[i] == 10) && ++line == lines) return CXString().append(units, i);
+  }
+  return text;
+}
+
 }  // namespace
 
 ORVAN_BEGIN_INTERFACE_MAP(CTextPixmap, COrvanTarget)
@@ -101,7 +119,7 @@ int CTextPixmap::addText(CFreeTypeUtilities* face, const CXString& text, unsigne
   unsigned char* const pixels = m_pixelMap.lockPixels();
   if (!pixels) return 0;
   const u32 rowBytes = m_pixelMap.rowBytes;
-  const int result = face->renderText(text, fontSize, lineSpacing, flags, rendered, bytesPerPixel, pixels,
+  const int result = face->renderText(linesWithin(text, m_pixelMap.height, fontSize, lineSpacing, y), fontSize, lineSpacing, flags, rendered, bytesPerPixel, pixels,
                                       m_pixelMap.height * rowBytes, rowBytes, pixels + size_t(y) * rowBytes, x);
   m_pixelMap.unlockPixels();
   return result;
