@@ -37,6 +37,19 @@ u32 collapseRuns(Unit* units, u32 count) {
   return kept;
 }
 
+// How many of the `count` bytes at `at` are ASCII before the first that is
+// not, eight at a time while it can: most text is.
+u64 asciiRun(const u8* at, u64 count) {
+  constexpr u64 kHighBits = 0x8080808080808080u;
+  u64 run = 0;
+  for (u64 word = 0; run + 8 <= count; run += 8) {
+    std::memcpy(&word, at + run, 8);
+    if (word & kHighBits) break;
+  }
+  while (run < count && at[run] < 0x80) ++run;
+  return run;
+}
+
 // The length of the UTF-8 sequence that starts the reader's bytes: 1 to 4
 // when it is well formed (no overlong form, surrogate or value past
 // U+10FFFF), 0 when it is not, -1 when the bytes end inside a sequence
@@ -187,10 +200,7 @@ void CTextBuffer::collapseLineBreaks() {
 void CTextBuffer::checkUTF8() {
   CByteReader reader(m_bytes, std::strlen(m_bytes));
   while (!reader.atEnd()) {
-    const u8* const at = reader.current();
-    u64 ascii = 0;
-    while (ascii < reader.left() && at[ascii] < 0x80) ++ascii;
-    reader.skip(ascii);
+    reader.skip(asciiRun(reader.current(), reader.left()));
     if (reader.atEnd()) break;
     const int length = sequenceLength(reader);
     if (length == 0) return;

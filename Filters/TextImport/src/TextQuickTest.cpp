@@ -2,6 +2,7 @@
 // kept apart from the plug-in so that the fuzz target runs it alone.
 
 #include <algorithm>
+#include <array>
 
 #include "CByteReader.h"
 #include "CInterfacePtr.h"
@@ -53,7 +54,17 @@ struct tForeignStart {
 };
 constexpr tForeignStart kForeignStarts[] = {{"%!PS-Adobe", 10}, {"%PDF", 4}, {"%JTF", 4}};
 
-bool isTextByte(u8 byte) { return (byte >= 0x20 || byte == 9 || byte == 10 || byte == 13) && byte < 0xFE; }
+// The bytes a text without a mark may hold: none below 0x20 but tab and
+// the line breaks, and neither 0xFE nor 0xFF, which begin no character of
+// an 8-bit text that is not binary, looked up for each of 1024 bytes.
+constexpr std::array<bool, 256> kTextBytes = [] {
+  std::array<bool, 256> table = {};
+  for (unsigned byte = 0; byte < 256; ++byte)
+    table[byte] = (byte >= 0x20 || byte == 9 || byte == 10 || byte == 13) && byte < 0xFE;
+  return table;
+}();
+
+bool isTextByte(u8 byte) { return kTextBytes[byte]; }
 
 bool hasTextContent(IDataStream* stream) {
   u64 size = 0;
