@@ -93,7 +93,7 @@ class CUTF16Appender {
 
   // Units that stand for themselves (no surrogate, line break or zero),
   // appended as they are.
-  static bool isPlain(u32 unit) { return unit > 13 ? unit < 0xD800 || unit > 0xDFFF : unit != 0 && unit < 10; }
+  static bool isPlain(u32 unit) { return unit != 0 && !isLineBreak(unit) && (unit < 0xD800 || unit > 0xDFFF); }
   void addPlain(const u16* units, u32 count) {
     if (!count) return;
     flush();
