@@ -3,7 +3,7 @@
 // reading each (its units compiled in) with the text and the thumbnail,
 // and with the text alone (an information that does not take the
 // thumbnail), beside glibc's iconv(3) converting the same bytes to UTF-8,
-// the anchor of the text part, all in the same run. Run the three
+// the anchor of the text alone, all in the same run. Run the three
 // interleaved (--benchmark_enable_random_interleaving=true with
 // repetitions) and compare medians.
 

@@ -1,10 +1,10 @@
 // CTextImport: the filter plug-in of plain text files (TextImport). It
 // knows a text by its name extension ("txt", "log") or Macintosh file type
 // ("TEXT", "ttro") and by a look at its first kilobyte, tells its encoding
-// by the byte-order mark (TextEncoding.h), stores the text or its first
-// part in the document text field (CPlainTextOptions.h says how much), and
-// draws its first lines into a square gray thumbnail (CTextPixmap.h). It
-// never writes into files.
+// by the byte-order mark (TextEncoding.h), stores the text or its
+// beginning in the document text field (CPlainTextOptions.h says how
+// much), and draws its first lines into a square gray thumbnail
+// (CTextPixmap.h). It never writes into files.
 
 #ifndef TEXT_IMPORT_H
 #define TEXT_IMPORT_H
