@@ -135,6 +135,34 @@ class CUTF16Appender {
   bool m_afterCR = false;
 };
 
+// Appends UTF-8 bytes decoded by the text type, each byte that begins no
+// well-formed sequence as U+FFFD, so that no undecodable byte vanishes
+// (and, say, joins the line breaks around it).
+void appendReplacingMalformed(const char* bytes, u32 length, CXString* out) {
+  static const unsigned short kReplacementUnit = u16(kReplacement);
+  CByteReader reader(bytes, length);
+  u64 runStart = 0;
+  auto appendRun = [&](u64 end) {
+    CXString run;
+    run.setChars(bytes + runStart, u32(end - runStart), nullptr);
+    out->append(run.getUCharPtrReadOnlyTerminated(), run.length());
+  };
+  while (!reader.atEnd()) {
+    reader.skip(asciiRun(reader.current(), reader.left()));
+    if (reader.atEnd()) break;
+    const int sequence = sequenceLength(reader);
+    if (sequence > 0) {
+      reader.skip(u64(sequence));
+      continue;
+    }
+    appendRun(reader.offset());
+    out->append(&kReplacementUnit, 1);
+    reader.skip(1);
+    runStart = reader.offset();
+  }
+  appendRun(reader.offset());
+}
+
 bool isHighSurrogate(u32 unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(u32 unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
@@ -155,7 +183,8 @@ int CTextBuffer::initFromAsset(IAssetAccess* asset, u32 maxCount, bool ignoreEmp
   if (ignoreEmptyLines) collapseLineBreaks();
   if (m_bytes) {
     m_bytes[m_count] = 0;
-    if (m_encoding == kTextEncodingNone) checkUTF8();
+    m_wellFormed = checkUTF8();
+    if (m_encoding == kTextEncodingNone && m_wellFormed) m_encoding = kTextEncodingUTF8;
   }
   return 1;
 }
@@ -197,13 +226,13 @@ void CTextBuffer::collapseLineBreaks() {
   if (m_utf32) m_count = collapseRuns(m_utf32, m_count);
 }
 
-void CTextBuffer::checkUTF8() {
+bool CTextBuffer::checkUTF8() {
   CByteReader reader(m_bytes, std::strlen(m_bytes));
   while (!reader.atEnd()) {
     reader.skip(asciiRun(reader.current(), reader.left()));
     if (reader.atEnd()) break;
     const int length = sequenceLength(reader);
-    if (length == 0) return;
+    if (length == 0) return false;
     if (length < 0) {
       m_count = u32(reader.offset());
       m_bytes[m_count] = 0;
@@ -211,15 +240,17 @@ void CTextBuffer::checkUTF8() {
     }
     reader.skip(u64(length));
   }
-  m_encoding = kTextEncodingUTF8;
+  return true;
 }
 
 int CTextBuffer::getCXString(CXString* out) const {
   *out = CXString();
   if (m_bytes) {
     const u32 length = u32(std::strlen(m_bytes));
-    if (m_encoding == kTextEncodingUTF8) {
+    if (m_encoding == kTextEncodingUTF8 && m_wellFormed) {
       out->setChars(m_bytes, length, nullptr);
+    } else if (m_encoding == kTextEncodingUTF8) {
+      appendReplacingMalformed(m_bytes, length, out);
     } else {
       out->setChars(m_bytes, length, kEightBitEncoding);
     }
@@ -252,4 +283,5 @@ void CTextBuffer::reset(bool keep) {
   m_utf16 = nullptr;
   m_utf32 = nullptr;
   m_outOfMemory = false;
+  m_wellFormed = false;
 }

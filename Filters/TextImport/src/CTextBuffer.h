@@ -32,7 +32,8 @@ class CTextBuffer {
   // memory cannot be had (outOfMemory()).
   int initFromAsset(IAssetAccess* asset, u32 maxCount, bool ignoreEmptyLines);
   // The text: type 0 decoded as cp1252, which maps every byte, type 1 as
-  // UTF-8, both up to the first zero byte; UTF-16 and UTF-32 units with
+  // UTF-8 with each malformed byte of a marked file as U+FFFD, both up to
+  // the first zero byte; UTF-16 and UTF-32 units with
   // each unpaired surrogate, value past U+10FFFF and U+0000 as U+FFFD. Line
   // ends come out as every text read from bytes has them: CR LF and LF
   // become CR. Returns 1.
@@ -52,9 +53,9 @@ class CTextBuffer {
   // the mark into new units (one byte more for a zero after bytes).
   int readUnits(IDataStream* stream, u64 skip, u64 count, u32 unitBytes);
   void collapseLineBreaks();
-  // Type 0 becomes 1 when the bytes are well formed; a cut last character
-  // is dropped.
-  void checkUTF8();
+  // Whether the bytes are well-formed UTF-8; a last character cut by the
+  // end is dropped.
+  bool checkUTF8();
 
   tTextEncoding m_encoding = kTextEncodingNone;
   u32 m_count = 0;
@@ -62,6 +63,7 @@ class CTextBuffer {
   u16* m_utf16 = nullptr;
   u32* m_utf32 = nullptr;
   bool m_outOfMemory = false;
+  bool m_wellFormed = false;  // bytes only: checkUTF8's answer
 };
 
 #endif  // C_TEXT_BUFFER_H

@@ -106,6 +106,11 @@ TEST(TextBuffer, BytesWithoutAMarkAreUTF8OnlyWhenWellFormed) {
       {"stray trail byte", "x\xA9y", kTextEncodingNone, u"x©y"},
       {"cut at the end", "ab\xE2\x82", kTextEncodingUTF8, u"ab"},
       {"zero byte", std::string("ab\0cd", 5), kTextEncodingUTF8, u"ab"},
+      {"marked, well formed", "\xEF\xBB\xBF" "caf\xC3\xA9", kTextEncodingUTF8, u"café"},
+      {"marked, malformed", "\xEF\xBB\xBF" "a\xC2\nb\xE9" "c\xF0\x9F\x98" "d", kTextEncodingUTF8,
+       u"a\uFFFD\rb\uFFFDc\uFFFD\uFFFD\uFFFDd"},
+      {"marked, a stray trail byte", "\xEF\xBB\xBF" "x\xA9y", kTextEncodingUTF8, u"x\uFFFDy"},
+      {"marked, cut at the end", "\xEF\xBB\xBF" "ab\xE2\x82", kTextEncodingUTF8, u"ab"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,6 +155,9 @@ TEST(TextBuffer, IgnoredEmptyLinesKeepTheFirstBreakOfEachRun) {
       {"line feeds", "a\n\n\nb\nc", u"a\rb\rc"},
       {"UTF-16", std::string("\xFF\xFE" "a\0\r\0\n\0\r\0\n\0b\0", 14), u"a\rb"},
       {"UTF-32", std::string("\x00\x00\xFE\xFF" "\0\0\0a\0\0\0\n\0\0\0\n\0\0\0b", 20), u"a\rb"},
+      // An undecodable byte between breaks stays as U+FFFD, keeping the
+      // breaks apart.
+      {"marked UTF-8, malformed", "\xEF\xBB\xBF" "a\n\n\xC2\n\nb", u"a\r\uFFFD\rb"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
