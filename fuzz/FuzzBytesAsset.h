@@ -1,7 +1,7 @@
 // A data stream over a fuzz input's bytes, and assets that hand it out as
 // their data (the file of the fuzz targets that read whole files through a
-// filter's readers) or as their resource fork alone. None counts
-// references: they live on the target's stack.
+// filter's readers, with or without a name) or as their resource fork
+// alone. None counts references: they live on the target's stack.
 
 #ifndef FUZZ_FUZZ_BYTES_ASSET_H
 #define FUZZ_FUZZ_BYTES_ASSET_H
@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "AssetAccessStub.h"
+#include "CXString.h"
 #include "IDataStream.h"
 
 class CBytesStream final : public IDataStream {
@@ -76,6 +77,33 @@ class CBytesAsset final : public CAssetAccessStub {
 
  private:
   IDataStream* m_stream;
+};
+
+// An asset over a stream with a name extension, for the readers that look
+// at an asset's name before its bytes.
+class CNamedBytesAsset final : public CAssetAccessStub {
+ public:
+  // `extension` (without the dot) must outlive the asset.
+  CNamedBytesAsset(IDataStream* stream, const char* extension) : m_stream(stream), m_extension(extension) {}
+
+  tResultCode QueryInterface(const _GUID&, void** out) override {
+    *out = nullptr;
+    return kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode getFileNameExtension(unsigned short** out) override {
+    return CXString(m_extension).getNewUString(out) ? kcomSuccess : kcomFailure;
+  }
+  int hasDataStream() override { return 1; }
+  tResultCode getDataStream(int, IDataStream** out) override {
+    *out = m_stream;
+    return kcomSuccess;
+  }
+
+ private:
+  IDataStream* m_stream;
+  const char* m_extension;
 };
 
 class CBytesForkAsset final : public CAssetAccessStub {

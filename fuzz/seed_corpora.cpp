@@ -73,6 +73,7 @@
 #include "SuperCollectionPushCodes.h"
 #include "SuperCollectionRequestCodes.h"
 #include "TestPaths.h"
+#include "TextFixtures.h"
 #include "ZipCrypt.h"
 #include "ZipUtils.h"
 #include "comRegistry.h"
@@ -491,6 +492,18 @@ void dcsHeaderSeeds() {
   seed(target, "cr-line-ends", cr);
   const std::string le30("\x1e\0\0\0", 4);
   seed(target, "dos-eps", "\xC5\xD0\xD3\xC6" + le30 + std::string(22, '\0') + main);
+}
+
+// The plain-text filter's fixtures: one UTF-8 source in every encoding,
+// with and without marks, and the Latin-1 and cp1252 texts.
+void plainTextSeeds() {
+  const fs::path scratch = g_output / "plain-text-scratch";
+  fs::create_directories(scratch);
+  const std::vector<text_fixtures::tTextFixture> fixtures = text_fixtures::writeTextFixtures(scratch.string());
+  require(fixtures.size() == text_fixtures::textFixtureCount(), "plain text fixtures");
+  for (const text_fixtures::tTextFixture& fixture : fixtures)
+    seed("plain_text_fuzzer", fixture.name, readFile(scratch / fixture.name));
+  fs::remove_all(scratch);
 }
 
 // TIFF files of the kinds the preview tests render, written by ImageMagick
@@ -2043,6 +2056,7 @@ int main(int argc, char** argv) {
   epsHeaderSeeds();
   tiffPreviewSeeds();
   dcsHeaderSeeds();
+  plainTextSeeds();
   exifSeeds();
   macCompanionSeeds();
   jpegReaderSeeds();

@@ -8,8 +8,10 @@
 // name holds two words of a fixed list, some of them accented, and a
 // number. Without a size the files cycle through a few sizes; every file's
 // pixels depend on its number, so that no two files have the same content.
-// "<folder>/manifest.txt" gets one line per file: the path below the folder,
-// the width and the height, separated by tabs. The folder must not exist
+// "<folder>/manifest.tsv" gets one line per file: the path below the folder,
+// the width and the height, separated by tabs; its name is one that no
+// filter takes (a ".txt" would be cataloged as plain text), so that a run
+// over the whole folder shows how a file of no known format fails. The folder must not exist
 // yet or be empty of JPEG files; nothing outside it is written.
 
 #include <cstdio>
@@ -95,7 +97,7 @@ int usage() {
 }
 
 int writeSamples(const std::filesystem::path& root, unsigned count, const tSize* fixedSize) {
-  std::ofstream manifest(root / "manifest.txt", std::ios::trunc);
+  std::ofstream manifest(root / "manifest.tsv", std::ios::trunc);
   for (unsigned number = 0; number < count; ++number) {
     const std::filesystem::path folder = std::filesystem::path(kFolders[number % countOf(kFolders)]);
     const tSize size = fixedSize ? *fixedSize : kSizes[number % countOf(kSizes)];

@@ -136,7 +136,7 @@ void addCheckoutFields(const std::string& root) {
 
 // The sample image of `folder` whose manifest line is `line` (from 0).
 std::string samplePath(const std::string& folder, unsigned line) {
-  std::ifstream manifest(folder + "/manifest.txt");
+  std::ifstream manifest(folder + "/manifest.tsv");
   std::string text;
   for (unsigned i = 0; i <= line; ++i) std::getline(manifest, text);
   return folder + "/" + text.substr(0, text.find('\t'));

@@ -52,7 +52,7 @@ struct tSample {
 
 // The first sample of the manifest that writeSamples wrote into `folder`.
 tSample firstSample(const std::string& folder) {
-  std::ifstream manifest(folder + "/manifest.txt");
+  std::ifstream manifest(folder + "/manifest.tsv");
   std::string line;
   std::getline(manifest, line);
   std::istringstream fields(line);

@@ -208,7 +208,7 @@ TEST(ServedRuns, TwoWorkersOfOnePoolCatalogingOneFolderAtOnceMakeOneRecordPerFil
   // keeps its one photo only.
   for (const std::string& folder : folders) {
     std::error_code ignored;
-    fs::remove(folder + "/manifest.txt", ignored);
+    fs::remove(folder + "/manifest.tsv", ignored);
   }
   asClient([&] {
     const CInterfacePtr<CServer> server = administratorConnection(instance);

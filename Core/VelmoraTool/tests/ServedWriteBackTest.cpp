@@ -93,11 +93,11 @@ struct tWriteBackInstance {
   tWriteBackInstance() {
     if (!instance.serving()) return;
     const std::string folder = instance.writeSamples("Assets", 1);
-    std::ifstream manifest(folder + "/manifest.txt");
+    std::ifstream manifest(folder + "/manifest.tsv");
     std::string line;
     std::getline(manifest, line);
     file = folder + "/" + line.substr(0, line.find('\t'));
-    unread = folder + "/manifest.txt";
+    unread = folder + "/manifest.tsv";
     cataloged = instance.runTool({"-catalog", folder});
     // "A <name> ... <record ID>" for the sample; the manifest fails alone.
     const size_t added = cataloged.out.find("A\t");
