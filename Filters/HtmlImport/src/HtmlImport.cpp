@@ -19,6 +19,7 @@
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
 #include "FilterModule.h"
+#include "HTMLContentTest.h"
 #include "HTML_Parser.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
@@ -122,48 +123,6 @@ CInterfacePtr<IDataStream> dataStreamOf(IAssetAccess* asset) {
 bool startsLikeXML(IAssetAccess* asset) {
   const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
   return stream && xmlIsXMLStream(stream);
-}
-
-bool startsWithIgnoringCase(const std::string& text, size_t at, const char* prefix) {
-  return text.size() - at >= std::strlen(prefix) && strncasecmp(text.c_str() + at, prefix, std::strlen(prefix)) == 0;
-}
-
-// The start of a page: white space, then one of its openings.
-bool isHTMLBuffer(const std::string& bytes) {
-  size_t at = bytes.find_first_not_of(" \t\n\r");
-  if (at == std::string::npos) return false;
-  for (const char* opening : {"<html", "<head", ";; <pre>", "<!"}) {
-    if (startsWithIgnoringCase(bytes, at, opening)) return true;
-  }
-  return false;
-}
-
-// The first eight UTF-16 units after a mark as bytes; empty when one of
-// them is no Latin-1 character, so that the page is not taken for HTML.
-std::string narrowedUTF16(const unsigned char* bytes, size_t size, bool bigEndian) {
-  std::string narrow;
-  for (size_t i = 2; i + 1 < size && narrow.size() < 8; i += 2) {
-    const unsigned unit = bigEndian ? bytes[i] << 8 | bytes[i + 1] : bytes[i + 1] << 8 | bytes[i];
-    if (unit >= 255) return std::string();
-    narrow += char(unit);
-  }
-  return narrow;
-}
-
-bool isHTMLAsset(IAssetAccess* asset) {
-  const CInterfacePtr<IDataStream> stream = dataStreamOf(asset);
-  u64 size = 0;
-  if (!stream || xmlIsXMLStream(stream) || stream->getSize(&size) != kcomSuccess || size == 0) return false;
-  unsigned char head[128] = {};
-  const size_t count = size_t(std::min<u64>(size, sizeof head));
-  if (stream->setPos(0) != kcomSuccess || stream->read(head, count) != kcomSuccess) return false;
-  if (count >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
-    return isHTMLBuffer(std::string(reinterpret_cast<char*>(head) + 3, count - 3));
-  }
-  if (count >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
-    return isHTMLBuffer(narrowedUTF16(head, count, head[0] == 0xFE));
-  }
-  return isHTMLBuffer(std::string(reinterpret_cast<char*>(head), count));
 }
 
 bool extensionOf(IAssetAccess* asset, std::string* extension) {

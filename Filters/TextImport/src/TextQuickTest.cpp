@@ -7,6 +7,7 @@
 #include "CByteReader.h"
 #include "CInterfacePtr.h"
 #include "CXString.h"
+#include "HTMLContentTest.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "TextEncoding.h"
@@ -85,7 +86,9 @@ bool CTextImport::quickTest(IAssetAccess* asset) {
   if (!asset || !hasTextName(asset)) return false;
   CInterfacePtr<IDataStream> stream;
   tTextEncoding encoding = kTextEncodingNone;
-  if (asset->getDataStream(0, &stream) != kcomSuccess || !stream || xmlIsXMLStream(stream) ||
+  // XML documents and web pages are the other filters' to read: a page
+  // taken as plain text would be cataloged with its markup as its text.
+  if (asset->getDataStream(0, &stream) != kcomSuccess || !stream || xmlIsXMLStream(stream) || isHTMLStream(stream) ||
       !getStreamEncoding(stream, &encoding))
     return false;
   return encoding != kTextEncodingNone || hasTextContent(stream);

@@ -105,10 +105,12 @@ TEST_F(TextImport, AnswersTheFilterInterfacesOfItsKindOnly) {
     const _GUID* iid;
     bool answered;
   };
-  const tCase cases[] = {{&IID_IPlugInModule, true},     {&IID_IFieldSupport, true},  {&IID_IFieldSupport2, true},
-                         {&IID_IFieldSupport4, true},    {&IID_IFilter1, true},       {&IID_IFilter4, true},
-                         {&IID_IFilter2, false},         {&IID_IFilter3, false},      {&IID_ISubFilter, false},
-                         {&IID_ICategoryFieldSupport, false}, {&IID_IFieldSupport3, false}};
+  const tCase cases[] = {{&IID_IPlugInModule, true},  {&IID_IFieldSupport, true},
+                         {&IID_IFieldSupport2, true}, {&IID_IFieldSupport4, true},
+                         {&IID_IFilter1, true},       {&IID_IFilter4, true},
+                         {&IID_IFilter2, false},      {&IID_IFilter3, false},
+                         {&IID_ISubFilter, false},    {&IID_ICategoryFieldSupport, false},
+                         {&IID_IFieldSupport3, false}};
   for (const tCase& c : cases) {
     SCOPED_TRACE(utf8Of(CXString(*c.iid)));
     CInterfacePtr<IUnknown> part;
@@ -170,15 +172,25 @@ TEST_F(TextImport, TakesTextByNameOrTypeAndByItsFirstKilobyte) {
       {"0x01 in the first kilobyte", controlInside, "txt", nullptr, false},
       {"0x01 as its last byte", controlLast, "txt", nullptr, false},
       {"0x01 after it", controlAfter, "txt", nullptr, true},
-      {"0xFE without a mark", "a\xFE" "b", "txt", nullptr, false},
+      {"0xFE without a mark",
+       "a\xFE"
+       "b",
+       "txt", nullptr, false},
       {"0xFF without a mark", "a\xFF", "txt", nullptr, false},
       {"tabs and line breaks", "a\tb\r\nc\n", "txt", nullptr, true},
-      {"UTF-16 with a mark", std::string("\xFF\xFE" "a\0\x01\0", 6), "txt", nullptr, true},
+      {"UTF-16 with a mark",
+       std::string("\xFF\xFE"
+                   "a\0\x01\0",
+                   6),
+       "txt", nullptr, true},
       {"UTF-32 with a mark", std::string("\x00\x00\xFE\xFF\0\0\0a", 8), "txt", nullptr, true},
       {"UTF-16 without a mark", std::string("a\0b\0", 4), "txt", nullptr, false},
       {"empty", "", "txt", nullptr, false},
       {"one letter", "a", "txt", nullptr, true},
       {"XML", "<?xml version=\"1.0\"?>\n<a>text</a>\n", "txt", nullptr, false},
+      // A web page is the web-page filter's, whatever its type says.
+      {"a web page", "\n<!DOCTYPE html><html><body>text</body></html>", "html", "TEXT", false},
+      {"text that mentions a tag", "see <html> in the manual", "txt", nullptr, true},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
