@@ -21,21 +21,11 @@
 #include "TestErrors.h"
 #include "cataloging/AssetLinks.h"
 #include "cataloging/AssetTagTestSupport.h"
+#include "cataloging/CrossPlatformClient.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
-#include "updProductInfo.h"
 
 namespace {
-
-// References are answered in the cross-platform client for any catalog;
-// called once the catalog's scope has recorded its own product.
-void becomeCrossPlatformClient() {
-  tProductInfo product = {};
-  std::strcpy(product.productName, "Pellar");
-  product.productKind = kupdKindPellarClient;
-  product.isAnyClient = 1;
-  ASSERT_EQ(1, updSetInfo(&product));
-}
 
 // A source that reports referenced assets: the contained-assets field.
 std::vector<TestFieldSupport::tField> referencingFields() { return {{g_fidContainedAssets, 5, 0, {}}}; }
@@ -150,7 +140,8 @@ TEST(AssetTagReferences, ReferencedRecordsPackRecordsLocalReferencesOrNothing) {
     EXPECT_EQ((std::map<int, std::string>{{31, "cover.psd"}}), referencesOf(scope.item));
 
     const std::vector<std::pair<const char*, CInterfacePtr<IPack>>> broken = {
-        {"an entry without references", [] {
+        {"an entry without references",
+         [] {
            CInterfacePtr<IPack> entry = newRecordPack();
            entry->putString("Name"_4cc, CXString("back.psd"));
            return entry;

@@ -33,6 +33,7 @@
 #include "TestStrings.h"
 #include "assetrefs/ActionsWorld.h"
 #include "cataloging/CatalogingEventRecorder.h"
+#include "cataloging/CrossPlatformClient.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "comRegistry.h"
@@ -40,22 +41,10 @@
 #include "support/ItemText.h"
 #include "support/JPEGFiles.h"
 #include "uiuLanguage.h"
-#include "updProductInfo.h"
 
 namespace web_page_cataloging_test {
 
 namespace fs = std::filesystem;
-
-// References are taken from filters in the cross-platform client for a
-// local catalog; called once the catalog's scope has recorded its own
-// product.
-void becomeCrossPlatformClient() {
-  tProductInfo product = {};
-  std::strcpy(product.productName, "Pellar");
-  product.productKind = kupdKindPellarClient;
-  product.isAnyClient = 1;
-  ASSERT_EQ(1, updSetInfo(&product));
-}
 
 constexpr _GUID kRun = {0x5EED0305, 0x0003, 0x0004, {0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C}};
 
