@@ -266,5 +266,30 @@ void XMLCALL ParsePropertiesHandlerData(void* user, const XML_Char* text, int le
 
 void XMLCALL ParseGeneralHandlerData(void* user, const XML_Char* text, int length) {
   COXMLInfo* const info = infoOf(user);
-  if (info->topNode() == kOXMLNodeText) info->addCharacterData(text, length, true);
+  if (info && info->topNode() == kOXMLNodeText) info->addCharacterData(text, length, true);
+}
+
+void XMLCALL ParseGeneralHandlerEnd(void* user, const XML_Char*) {
+  COXMLInfo* const info = infoOf(user);
+  if (!info) return;
+  if (info->endsRecognised()) {
+    switch (info->topNode()) {
+      case kOXMLNodeMedia:
+        if (!info->mediaId.isEmpty() && !info->mediaName.isEmpty()) {
+          info->partRelations.setTargetName(info->mediaId, info->mediaName);
+        }
+        info->mediaId = CXString();
+        info->mediaName = CXString();
+        break;
+      case kOXMLNodeSharedString:
+        info->addSharedString();
+        break;
+      case kOXMLNodeParagraph:
+        info->addTextChar('\r', 0);
+        break;
+      default:
+        break;
+    }
+  }
+  info->popLevel();
 }

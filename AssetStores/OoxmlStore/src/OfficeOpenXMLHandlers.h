@@ -7,12 +7,25 @@
 //   its name below core properties and by its exact name below extended
 //   ones;
 // - the character data of document text nodes (kOXMLNodeText), within the
-//   read's character budget.
+//   read's character budget, and the end elements that the document part
+//   kinds share.
+
 
 #ifndef OFFICE_OPEN_XML_HANDLERS_H
 #define OFFICE_OPEN_XML_HANDLERS_H
 
 #include <expat.h>
+
+#include "OrvanTypes.h"
+
+// Node codes that several document families share.
+enum : u32 {
+  kOXMLNodeParagraph = 102,
+  kOXMLNodeFontList = 104,
+  kOXMLNodeRunProperties = 150,
+  kOXMLNodeMedia = 207,  // a picture or sound
+  kOXMLNodeSharedString = 351,
+};
 
 void XMLCALL ParseContentTypesHandlerStart(void* user, const XML_Char* name, const XML_Char** attributes);
 
@@ -25,5 +38,11 @@ void XMLCALL ParsePropertiesHandlerEnd(void* user, const XML_Char* name);
 void XMLCALL ParsePropertiesHandlerData(void* user, const XML_Char* text, int length);
 
 void XMLCALL ParseGeneralHandlerData(void* user, const XML_Char* text, int length);
+// The end of an element of a word-processing, workbook, shared-string,
+// style or presentation part. When the recognised element ends: a picture
+// or sound names its relationship of the current part (media Id and name,
+// both non-empty) and empties both; a shared-string item becomes the next
+// entry of the table; a paragraph writes a CR. One level is removed.
+void XMLCALL ParseGeneralHandlerEnd(void* user, const XML_Char* name);
 
 #endif  // OFFICE_OPEN_XML_HANDLERS_H
