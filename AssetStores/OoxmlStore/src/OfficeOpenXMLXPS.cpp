@@ -2,12 +2,16 @@
 
 #include "OfficeOpenXMLXPS.h"
 
+#include "CInterfacePtr.h"
 #include "CXString.h"
+#include "IAssetAccess.h"
 #include "OfficeOpenXMLInfo.h"
 #include "OfficeOpenXMLPackage.h"
 #include "OfficeOpenXMLPartReader.h"
 
 namespace {
+
+typedef CInterfacePtr<IAssetAccess> tAccessRef;
 
 enum : u32 {
   kNodeSequence = 500,
@@ -76,7 +80,12 @@ void readPage(IAssetAccess* package, COXMLInfo* info, const CXString& documentPa
   info->prepareForNextPage(nullptr, 0);
   CXString path = page.path;
   buildAbsolutePath(documentPath, &path);
-  if (parsePackagePart(package, path, kOXMLPartXPS, info)) info->pageText = info->accumulator();
+  // A page that is not well formed keeps the text it gave before the fault.
+  tAccessRef part;
+  if (findPackageMember(package, path, &part)) {
+    ParseOXMLPart(part, kOXMLPartXPS, info);
+    info->pageText = info->accumulator();
+  }
   info->addPageToProps(CXString());
 }
 

@@ -208,33 +208,39 @@ TEST_F(OfficeOpenXMLDocuments, AnXPSPackageGivesEveryPageOfItsDocuments) {
 }
 
 TEST_F(OfficeOpenXMLDocuments, MalformedPartsKeepWhatTheyGaveAndTheReadGoesOn) {
-  PackageLayout workbook = PackageLayout::workbook();
-  workbook.members["xl/worksheets/sheet1.xml"] =
-      "<worksheet><sheetData><row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>9</v></c></row><row></sheetData>";
-  COpenXMLProperties sheets;
-  read(workbook, &sheets);
-  ASSERT_EQ(3u, sheets.pageList.count);
-  EXPECT_EQ("x\t9", utf8(sheets.pageList.elements[0].text));
-  EXPECT_EQ("hello\tTRUE", utf8(sheets.pageList.elements[1].text));
-
-  PackageLayout presentation = PackageLayout::presentation();
-  presentation.members["ppt/notesSlides/notesSlide1.xml"] =
-      "<p:notes xmlns:p=\"urn:p\" xmlns:a=\"urn:a\"><p:cSld><p:txBody><a:p><a:r><a:t>Half</a:t></a:r></a:p><a:p>";
-  COpenXMLProperties slides;
-  read(presentation, &slides);
-  ASSERT_EQ(2u, slides.pageList.count);
-  EXPECT_EQ("Title\r", utf8(slides.pageList.elements[0].text));
-  EXPECT_EQ("Half\r", utf8(slides.pageList.elements[0].notes));
-
-  PackageLayout xps = PackageLayout::xps();
-  xps.members["Documents/1/Pages/1.fpage"] =
-      "<FixedPage Width=\"816\" Height=\"1056\"><Glyphs UnicodeString=\"Kept\"/><Glyphs Indices=\"1\"/><Glyphs";
-  COpenXMLProperties pages;
-  read(xps, &pages);
-  ASSERT_EQ(3u, pages.pageList.count);
-  // A page that does not parse has no text; the next one is read.
-  EXPECT_EQ("", utf8(pages.pageList.elements[0].text));
-  EXPECT_EQ("Two", utf8(pages.pageList.elements[1].text));
+  const struct {
+    PackageLayout layout;
+    const char* member;
+    const char* bytes;
+    u32 pages;
+    bool notes;  // the page's notes rather than its text
+    const char* kept;
+    const char* next;  // the next page's text
+  } cases[] = {
+      {PackageLayout::workbook(), "xl/worksheets/sheet1.xml",
+       "<worksheet><sheetData><row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>9</v></c></row><row></sheetData>", 3,
+       false, "x\t9", "hello\tTRUE"},
+      {PackageLayout::presentation(), "ppt/notesSlides/notesSlide1.xml",
+       "<p:notes xmlns:p=\"urn:p\" xmlns:a=\"urn:a\"><p:cSld><p:txBody><a:p><a:r><a:t>Half</a:t></a:r></a:p><a:p>", 2,
+       true, "Half\r", ""},
+      {PackageLayout::presentation(), "ppt/slides/slide1.xml",
+       "<p:sld xmlns:p=\"urn:p\" xmlns:a=\"urn:a\"><p:cSld><p:txBody><a:p><a:r><a:t>Cut</a:t></a:r></a:p><a:p", 2, false,
+       "Cut\r", ""},
+      // A glyph run without text or indices adds nothing.
+      {PackageLayout::xps(), "Documents/1/Pages/1.fpage",
+       "<FixedPage Width=\"816\" Height=\"1056\"><Glyphs UnicodeString=\"Kept\"/><Glyphs Indices=\"1\"/><Glyphs/><Glyphs",
+       3, false, "Kept", "Two"},
+  };
+  for (const auto& c : cases) {
+    PackageLayout layout = c.layout;
+    layout.members[c.member] = c.bytes;
+    COpenXMLProperties properties;
+    read(layout, &properties);
+    ASSERT_EQ(c.pages, properties.pageList.count) << c.member;
+    const COpenXMLPageProperties& page = properties.pageList.elements[0];
+    EXPECT_EQ(c.kept, utf8(c.notes ? page.notes : page.text)) << c.member;
+    EXPECT_EQ(c.next, utf8(properties.pageList.elements[1].text)) << c.member;
+  }
 }
 
 // The text without any white space: docx2txt and we separate paragraphs,
