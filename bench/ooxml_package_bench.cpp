@@ -56,7 +56,7 @@ std::string framedPackage(int k) {
   }
   layout.members["[Content_Types].xml"] = contentTypes(
       defaultEntry("png", "image/png") + defaultEntry("jpeg", "image/jpeg") +
-      overrideEntry("/word/document.xml", kWordMain) + overrides +
+      overrideEntry("/word/document.xml", kOXMLWordMain) + overrides +
       overrideEntry("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml") +
       overrideEntry("/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml"));
   std::string parts;

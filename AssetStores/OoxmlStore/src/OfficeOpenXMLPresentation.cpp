@@ -197,10 +197,11 @@ void XMLCALL ParsePresentationHandlerStart(void* user, const XML_Char* name, con
 
 void parsePresentation(IAssetAccess* package, COXMLInfo* info) {
   info->parts.clear();
-  const int parsed = parsePackagePart(package, info->mainPart, kOXMLPartPresentation, info);
+  // A presentation part that is not well formed gives the slides it listed
+  // before the fault, each with its page record.
+  parsePackagePart(package, info->mainPart, kOXMLPartPresentation, info);
   // A slide part may itself list slides; the presentation's list is the one read.
   const std::vector<COXMLPartEntry> slides = info->parts;
   info->properties->pages = u32(slides.size());
-  if (!parsed) return;
   for (const COXMLPartEntry& slide : slides) readSlide(package, info, slide);
 }

@@ -250,12 +250,13 @@ void parseWorkbookPart(IAssetAccess* package, COXMLInfo* info, const char* relat
 void parseWorkbook(IAssetAccess* package, COXMLInfo* info) {
   info->nameReceiver = &info->partRelations;
   info->parts.clear();
-  const int parsed = parsePackagePart(package, info->mainPart, kOXMLPartWorkbook, info);
+  // A workbook part that is not well formed gives the sheets it listed
+  // before the fault, each with its page record.
+  parsePackagePart(package, info->mainPart, kOXMLPartWorkbook, info);
   info->nameReceiver = nullptr;
   // A sheet part may itself list parts; the workbook's list is the one read.
   const std::vector<COXMLPartEntry> sheets = info->parts;
   info->properties->pages = u32(sheets.size());
-  if (!parsed) return;
   parseWorkbookPart(package, info, "sharedStrings");
   parseWorkbookPart(package, info, "styles");
   for (const COXMLPartEntry& sheet : sheets) readSheet(package, info, sheet);

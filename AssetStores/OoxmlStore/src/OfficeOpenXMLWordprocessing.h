@@ -16,8 +16,9 @@ class IAssetAccess;
 // The start elements of document, header and font-table parts.
 void XMLCALL ParseWordDocHandlerStart(void* user, const XML_Char* name, const XML_Char** attributes);
 
-// The media of every header of the main part join the page's media; the
-// headers' text, if any, joins the page text.
+// The media of every header of the main part join the page's media. A
+// header's root is neither a document nor a font table, so it gives no
+// text (what its parse collected would join the page text).
 void parseWordprocHeadline(IAssetAccess* package, COXMLInfo* info);
 // The whole document, after the main part's relationships are read: the
 // headers, the main part (its text only when the read collects text), its

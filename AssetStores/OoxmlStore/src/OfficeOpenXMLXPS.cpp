@@ -90,10 +90,14 @@ void readPage(IAssetAccess* package, COXMLInfo* info, const CXString& documentPa
 }
 
 void readDocument(IAssetAccess* package, COXMLInfo* info, const CXString& reference) {
+  tAccessRef part;
   CXString path = reference;
   buildAbsolutePath(info->mainPart, &path);
   info->parts.clear();
-  if (!parsePackagePart(package, path, kOXMLPartXPS, info)) return;
+  // A document that is not well formed gives the pages it listed before
+  // the fault; a missing one gives none.
+  if (!findPackageMember(package, path, &part)) return;
+  ParseOXMLPart(part, kOXMLPartXPS, info);
   // A page part may itself list pages; the document's list is the one read.
   const std::vector<COXMLPartEntry> pages = info->parts;
   info->properties->pages += u32(pages.size());
@@ -117,8 +121,13 @@ void XMLCALL ParseXPSHandlerEnd(void* user, const XML_Char*) {
 }
 
 void parseXPSDocument(IAssetAccess* package, COXMLInfo* info) {
+  // The pages counted are those of the documents, whatever the extended
+  // properties said.
+  info->properties->pages = 0;
   info->documentReferences.clear();
-  if (!parsePackagePart(package, info->mainPart, kOXMLPartXPS, info)) return;
+  // A sequence that is not well formed gives the documents it named before
+  // the fault.
+  parsePackagePart(package, info->mainPart, kOXMLPartXPS, info);
   const std::vector<CXString> references = info->documentReferences;
   for (const CXString& reference : references) readDocument(package, info, reference);
 }

@@ -183,8 +183,15 @@ TEST_F(OfficeOpenXMLDocuments, ALinkedOrEmbeddedClipBecomesTheMediaWhicheverCome
 }
 
 TEST_F(OfficeOpenXMLDocuments, AnXPSPackageGivesEveryPageOfItsDocuments) {
+  PackageLayout layout = PackageLayout::xps();
+  // Pages counted in extended properties are not added to those found.
+  layout.members["_rels/.rels"] = relationships(
+      "<Relationship Id=\"R1\" Type=\"http://schemas.microsoft.com/xps/2005/06/fixedrepresentation\" "
+      "Target=\"/FixedDocumentSequence.fdseq\"/>" +
+      relationship("R2", "extended-properties", "docProps/app.xml"));
+  layout.members["docProps/app.xml"] = extendedProperties("<Pages>5</Pages>");
   COpenXMLProperties properties;
-  read(PackageLayout::xps(), &properties);
+  read(layout, &properties);
   EXPECT_EQ(kOXMLKindXPSDocument, properties.kind);
   EXPECT_EQ(3u, properties.pages);
   ASSERT_EQ(3u, properties.pageList.count);
@@ -226,6 +233,18 @@ TEST_F(OfficeOpenXMLDocuments, MalformedPartsKeepWhatTheyGaveAndTheReadGoesOn) {
       {PackageLayout::presentation(), "ppt/slides/slide1.xml",
        "<p:sld xmlns:p=\"urn:p\" xmlns:a=\"urn:a\"><p:cSld><p:txBody><a:p><a:r><a:t>Cut</a:t></a:r></a:p><a:p", 2, false,
        "Cut\r", ""},
+      // List parts give the entries before the fault.
+      {PackageLayout::workbook(), "xl/workbook.xml",
+       "<workbook xmlns:r=\"urn:r\"><sheets><sheet name=\"First\" sheetId=\"1\" r:id=\"rId1\"/>"
+       "<sheet name=\"Second\" sheetId=\"4\" r:id=\"rId2\"/><broken",
+       2, false, "x\r\t\t5", "hello\tTRUE"},
+      {PackageLayout::presentation(), "ppt/presentation.xml",
+       "<p:presentation xmlns:p=\"urn:p\" xmlns:r=\"urn:r\"><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/>"
+       "<p:sldId id=\"257\" r:id=\"rId3\"/>\x92",
+       2, false, "Title\r", ""},
+      {PackageLayout::xps(), "Documents/1/FixedDocument.fdoc",
+       "<FixedDocument><PageContent Source=\"Pages/1.fpage\"/><PageContent Source=\"Pages/2.fpage\"/><Page", 2,
+       false, "Hello world\rNext", "Two"},
       // A glyph run without text or indices adds nothing.
       {PackageLayout::xps(), "Documents/1/Pages/1.fpage",
        "<FixedPage Width=\"816\" Height=\"1056\"><Glyphs UnicodeString=\"Kept\"/><Glyphs Indices=\"1\"/><Glyphs/><Glyphs",
@@ -237,6 +256,7 @@ TEST_F(OfficeOpenXMLDocuments, MalformedPartsKeepWhatTheyGaveAndTheReadGoesOn) {
     COpenXMLProperties properties;
     read(layout, &properties);
     ASSERT_EQ(c.pages, properties.pageList.count) << c.member;
+    EXPECT_EQ(c.pages, properties.pages) << c.member;
     const COpenXMLPageProperties& page = properties.pageList.elements[0];
     EXPECT_EQ(c.kept, utf8(c.notes ? page.notes : page.text)) << c.member;
     EXPECT_EQ(c.next, utf8(properties.pageList.elements[1].text)) << c.member;

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-constexpr char kWordMain[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+constexpr char kOXMLWordMain[] = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
 constexpr char kWorkbookMain[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
 constexpr char kPresentationMain[] =
     "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml";
@@ -68,7 +68,7 @@ struct PackageLayout {
         relationships(relationship("rId1", "officeDocument", "word/document.xml") +
                       relationship("rId2", "metadata/core-properties", "docProps/core.xml") +
                       relationship("rId3", "extended-properties", "docProps/app.xml"));
-    layout.members["[Content_Types].xml"] = contentTypes(overrideEntry("/word/document.xml", kWordMain));
+    layout.members["[Content_Types].xml"] = contentTypes(overrideEntry("/word/document.xml", kOXMLWordMain));
     layout.members["word/document.xml"] = "<w:document xmlns:w=\"urn:w\"><w:body/></w:document>";
     layout.members["docProps/core.xml"] = coreProperties(core);
     layout.members["docProps/app.xml"] = extendedProperties(extended);
