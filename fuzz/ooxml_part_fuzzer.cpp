@@ -27,9 +27,10 @@ void checkMedia(const COXMLInfo& info, const COpenXMLProperties& properties) {
 }
 
 // A range rewritten from anchors is two cells of at most three letters
-// and seven digits.
-void checkRange(const CXString& range, const CXString& before) {
-  if (range == before) return;
+// and seven digits; a worksheet root's dimension may also set it as
+// written in the part.
+void checkRange(const CXString& range, const CXString& before, const std::string& part) {
+  if (range == before || part.find(range.getUTF8String()) != std::string::npos) return;
   fuzzCheck(range.length() <= 21 && range.indexOf(':') > 0);
 }
 
@@ -43,7 +44,9 @@ void parseAs(const uint8_t* data, size_t size, tPartType type, int budget) {
   CBytesAsset part(&stream);
   ParseOXMLPart(&part, type, &info);
   checkMedia(info, properties);
-  if (type == kOXMLPartSheetDrawing) checkRange(info.range, CXString("B2:C3"));
+  if (type == kOXMLPartSheetDrawing) {
+    checkRange(info.range, CXString("B2:C3"), std::string(reinterpret_cast<const char*>(data), size));
+  }
   if (budget == 0 && type != kOXMLPartWorksheet && type != kOXMLPartSheetDrawing) {
     // Without a budget only separators reach the text; cell values and
     // anchor positions are not counted.

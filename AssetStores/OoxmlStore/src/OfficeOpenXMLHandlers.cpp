@@ -232,6 +232,14 @@ void storeProperty(COpenXMLProperties* properties, u32 code, const CXString& tex
 
 }  // namespace
 
+u32 nodeIfNameEnds(const XML_Char* name, const char* suffix, u32 code, u32 otherwise) {
+  return isNodeNameEnd(name, suffix) ? code : otherwise;
+}
+
+u32 nodeIfNamed(const XML_Char* name, const char* wanted, u32 code, u32 otherwise) {
+  return isNodeName(name, wanted) ? code : otherwise;
+}
+
 void XMLCALL ParseContentTypesHandlerStart(void* user, const XML_Char* name, const XML_Char** attributes) {
   COXMLInfo* const info = infoOf(user);
   const u32 top = info->topNode();

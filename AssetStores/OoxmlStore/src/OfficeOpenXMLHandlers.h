@@ -16,6 +16,7 @@
 
 #include <expat.h>
 
+#include "OfficeOpenXMLInfo.h"
 #include "OrvanTypes.h"
 
 // Node codes that several document families share.
@@ -26,6 +27,12 @@ enum : u32 {
   kOXMLNodeMedia = 207,  // a picture or sound
   kOXMLNodeSharedString = 351,
 };
+
+// The node an element pushes in the element tables of the document parts:
+// `code` when its name ends with `suffix` (nodeIfNameEnds) or equals
+// `wanted` (nodeIfNamed), else `otherwise`.
+u32 nodeIfNameEnds(const XML_Char* name, const char* suffix, u32 code, u32 otherwise = kOXMLNodeUnknown);
+u32 nodeIfNamed(const XML_Char* name, const char* wanted, u32 code, u32 otherwise = kOXMLNodeUnknown);
 
 void XMLCALL ParseContentTypesHandlerStart(void* user, const XML_Char* name, const XML_Char** attributes);
 

@@ -117,18 +117,18 @@ u32 slideNodeOf(u32 top, const XML_Char* name) {
   switch (top) {
     case kNodeSlide:
       if (isNodeNameEnd(name, "cSld")) return kNodeSlideContent;
-      return isNodeNameEnd(name, "transition") ? u32(kNodeTransition) : u32(kOXMLNodeUnknown);
+      return nodeIfNameEnds(name, "transition", kNodeTransition);
     case kNodeSlideContent:
       if (isNodeNameEnd(name, "txBody")) return kNodeTextBody;
-      return isNodeNameEnd(name, "pic") ? u32(kOXMLNodeMedia) : u32(kOXMLNodeUnknown);
+      return nodeIfNameEnds(name, "pic", kOXMLNodeMedia);
     case kNodeTextBody:
-      return isNodeNameEnd(name, ":p") ? u32(kOXMLNodeParagraph) : u32(kOXMLNodeUnknown);
+      return nodeIfNameEnds(name, ":p", kOXMLNodeParagraph);
     case kNodeTransition:
-      return isNodeNameEnd(name, "sndAc") ? u32(kOXMLNodeMedia) : u32(kOXMLNodeUnknown);
+      return nodeIfNameEnds(name, "sndAc", kOXMLNodeMedia);
     case kNodeMaster:
-      return isNodeNameEnd(name, "txStyles") ? u32(kNodeTextStyles) : u32(kOXMLNodeIgnored);
+      return nodeIfNameEnds(name, "txStyles", kNodeTextStyles, kOXMLNodeIgnored);
     case kNodeTextStyles:
-      return isNodeNameEnd(name, "defRPr") ? u32(kOXMLNodeRunProperties) : u32(kOXMLNodeUnknown);
+      return nodeIfNameEnds(name, "defRPr", kOXMLNodeRunProperties);
     default:
       return kOXMLNodeUnknown;
   }

@@ -90,8 +90,8 @@ u32 worksheetNodeOf(COXMLInfo* info, const XML_Char* name, const XML_Char** attr
 }
 
 u32 stylesNodeOf(COXMLInfo* info, u32 top, const XML_Char* name, const XML_Char** attributes) {
-  if (top == kNodeStyleSheet) return isNodeNameEnd(name, "fonts") ? u32(kOXMLNodeFontList) : u32(kOXMLNodeIgnored);
-  if (top == kOXMLNodeFontList) return isNodeNameEnd(name, "font") ? u32(kNodeFont) : u32(kOXMLNodeUnknown);
+  if (top == kNodeStyleSheet) return nodeIfNameEnds(name, "fonts", kOXMLNodeFontList, kOXMLNodeIgnored);
+  if (top == kOXMLNodeFontList) return nodeIfNameEnds(name, "font", kNodeFont);
   if (isNodeNameEnd(name, "name")) {
     if (const XML_Char* const font = GetAttributeTextPointer(attributes, "val")) {
       if (!info->fonts.append(CXString(font))) info->stopPart();
@@ -103,13 +103,13 @@ u32 stylesNodeOf(COXMLInfo* info, u32 top, const XML_Char* name, const XML_Char*
 u32 drawingNodeOf(u32 top, const XML_Char* name) {
   switch (top) {
     case kNodeDrawing:
-      return isNodeNameEnd(name, "twoCellAnchor") ? u32(kNodeAnchor) : u32(kOXMLNodeIgnored);
+      return nodeIfNameEnds(name, "twoCellAnchor", kNodeAnchor, kOXMLNodeIgnored);
     case kNodeAnchor:
-      return isNodeNameEnd(name, "from") || isNodeNameEnd(name, "to") ? u32(kNodeAnchorCorner)
-                                                                      : u32(kOXMLNodeIgnored);
+      if (isNodeNameEnd(name, "from")) return kNodeAnchorCorner;
+      return nodeIfNameEnds(name, "to", kNodeAnchorCorner, kOXMLNodeIgnored);
     default:
       if (isNodeNameEnd(name, "col")) return kNodeAnchorColumn;
-      return isNodeNameEnd(name, "row") ? u32(kNodeAnchorRow) : u32(kOXMLNodeUnknown);
+      return nodeIfNameEnds(name, "row", kNodeAnchorRow);
   }
 }
 
@@ -119,24 +119,24 @@ u32 spreadsheetNodeOf(COXMLInfo* info, const XML_Char* name, const XML_Char** at
     case kOXMLNodeNone:
       return rootNodeOf(name);
     case kNodeWorkbook:
-      return isNodeName(name, "sheets") ? u32(kNodeSheetList) : u32(kOXMLNodeUnknown);
+      return nodeIfNamed(name, "sheets", kNodeSheetList);
     case kNodeSheetList:
       if (isNodeName(name, "sheet")) readSheetEntry(info, attributes);
       return kOXMLNodeUnknown;
     case kNodeWorksheet:
       return worksheetNodeOf(info, name, attributes);
     case kNodeSheetData:
-      return isNodeName(name, "row") ? u32(kNodeRow) : u32(kOXMLNodeUnknown);
+      return nodeIfNamed(name, "row", kNodeRow);
     case kNodeRow:
       if (!isNodeName(name, "c")) return kOXMLNodeUnknown;
       readCell(info, attributes);
       return kNodeCell;
     case kNodeCell:
-      return isNodeName(name, "v") ? u32(kOXMLNodeText) : u32(kOXMLNodeUnknown);
+      return nodeIfNamed(name, "v", kOXMLNodeText);
     case kNodeSharedStrings:
-      return isNodeName(name, "si") ? u32(kOXMLNodeSharedString) : u32(kOXMLNodeUnknown);
+      return nodeIfNamed(name, "si", kOXMLNodeSharedString);
     case kOXMLNodeSharedString:
-      return isNodeName(name, "t") ? u32(kOXMLNodeText) : u32(kOXMLNodeUnknown);
+      return nodeIfNamed(name, "t", kOXMLNodeText);
     case kNodeStyleSheet:
     case kOXMLNodeFontList:
     case kNodeFont:

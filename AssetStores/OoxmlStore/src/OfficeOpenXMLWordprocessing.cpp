@@ -35,7 +35,7 @@ void readPageSize(COXMLInfo* info, const XML_Char** attributes) {
 
 u32 rootNodeOf(const XML_Char* name) {
   if (isNodeNameEnd(name, "document")) return kNodeDocument;
-  return isNodeNameEnd(name, "fonts") ? u32(kOXMLNodeFontList) : u32(kOXMLNodeIgnored);
+  return nodeIfNameEnds(name, "fonts", kOXMLNodeFontList, kOXMLNodeIgnored);
 }
 
 u32 paragraphNodeOf(COXMLInfo* info, const XML_Char* name) {
@@ -68,7 +68,7 @@ u32 wordNodeOf(COXMLInfo* info, const XML_Char* name, const XML_Char** attribute
     case kOXMLNodeNone:
       return rootNodeOf(name);
     case kNodeDocument:
-      return isNodeNameEnd(name, "body") ? u32(kNodeBody) : u32(kOXMLNodeIgnored);
+      return nodeIfNameEnds(name, "body", kNodeBody, kOXMLNodeIgnored);
     case kNodeBody:
       if (isNodeNameEnd(name, "p")) return kOXMLNodeParagraph;
       if (isNodeNameEnd(name, "pgSz")) readPageSize(info, attributes);
