@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,34 @@ TEST_F(OfficeOpenXMLDocuments, AnXPSPackageGivesEveryPageOfItsDocuments) {
     EXPECT_DOUBLE_EQ(cases[i].height, page.height) << i;
     EXPECT_EQ(cases[i].media, mediaOf(properties, page)) << i;
   }
+}
+
+TEST_F(OfficeOpenXMLDocuments, TheXPSFixtureIsValidXPSForAnIndependentRenderer) {
+  // With the font and image its pages name, xpstopdf renders the pages
+  // that exist without a complaint; ours reads the same package alike.
+  writeLayout(PackageLayout::xps(), "xps");
+  ASSERT_TRUE(pythonIn(folder,
+                       "import shutil, zlib\n"
+                       "os.makedirs('xps/Resources', exist_ok=True)\n"
+                       "shutil.copy('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 'xps/Resources/font.ttf')\n"
+                       "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+                       "open('xps/Resources/image.png', 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' +\n"
+                       "    chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 2, 0, 0, 0)) +\n"
+                       "    chunk(b'IDAT', zlib.compress(b'\\x00\\xff\\x00\\x00')) + chunk(b'IEND', b''))\n"));
+  ASSERT_TRUE(runIn(folder, "cd xps && zip -q -r -X ../document.xps ."));
+  int status = -1;
+  const std::string complaints = commandOutput("xpstopdf -f 1 -l 2 '" + folder.path("document.xps") + "' '" +
+                                                   folder.path("document.pdf") + "' 2>&1",
+                                               &status);
+  EXPECT_EQ(0, status);
+  EXPECT_EQ("", complaints);
+  std::string magic(4, '\0');
+  std::ifstream(folder.path("document.pdf"), std::ios::binary).read(magic.data(), 4);
+  EXPECT_EQ("%PDF", magic);
+  COpenXMLProperties properties;
+  ASSERT_EQ(1, readAll(archive("document.xps"), &properties));
+  ASSERT_EQ(3u, properties.pageList.count);
+  EXPECT_EQ("Hello world\rNext", utf8(properties.pageList.elements[0].text));
 }
 
 TEST_F(OfficeOpenXMLDocuments, MalformedPartsKeepWhatTheyGaveAndTheReadGoesOn) {

@@ -199,7 +199,8 @@ struct PackageLayout {
   }
 
   // An XPS sequence of one document with three pages: glyph runs and an
-  // image brush, a page of its own size, and a missing page.
+  // image brush, a page of its own size, and a missing page. The font and
+  // the image the pages name are not members.
   static PackageLayout xps() {
     PackageLayout layout;
     const std::string xmlns = " xmlns=\"http://schemas.microsoft.com/xps/2005/06\"";
@@ -214,15 +215,15 @@ struct PackageLayout {
         "<FixedDocument" + xmlns + "><PageContent Source=\"Pages/1.fpage\"/><PageContent Source=\"Pages/2.fpage\"/>"
         "<PageContent Source=\"Pages/missing.fpage\"/></FixedDocument>";
     layout.members["Documents/1/Pages/1.fpage"] =
-        "<FixedPage Width=\"816\" Height=\"1056\"" + xmlns + ">"
-        "<Glyphs OriginX=\"10\" OriginY=\"100\" FontRenderingEmSize=\"20\" UnicodeString=\"Hello\"/>"
-        "<Glyphs OriginX=\"70\" OriginY=\"100\" FontRenderingEmSize=\"20\" UnicodeString=\"world\"/>"
-        "<Glyphs OriginX=\"10\" OriginY=\"140\" FontRenderingEmSize=\"20\" UnicodeString=\"Next\"/>"
+        "<FixedPage xml:lang=\"en-US\" Width=\"816\" Height=\"1056\"" + xmlns + ">"
+        "<Glyphs FontUri=\"/Resources/font.ttf\" OriginX=\"10\" OriginY=\"100\" FontRenderingEmSize=\"20\" UnicodeString=\"Hello\"/>"
+        "<Glyphs FontUri=\"/Resources/font.ttf\" OriginX=\"70\" OriginY=\"100\" FontRenderingEmSize=\"20\" UnicodeString=\"world\"/>"
+        "<Glyphs FontUri=\"/Resources/font.ttf\" OriginX=\"10\" OriginY=\"140\" FontRenderingEmSize=\"20\" UnicodeString=\"Next\"/>"
         "<Path Data=\"M 0,0 L 10,0 10,10 z\"><Path.Fill><ImageBrush ImageSource=\"/Resources/image.png\" "
         "Viewbox=\"0,0,10,10\" Viewport=\"0,0,10,10\"/></Path.Fill></Path></FixedPage>";
     layout.members["Documents/1/Pages/2.fpage"] =
-        "<FixedPage Width=\"96\" Height=\"192\"" + xmlns + ">"
-        "<Glyphs OriginX=\"10\" OriginY=\"10\" FontRenderingEmSize=\"12\" UnicodeString=\"Two\"/></FixedPage>";
+        "<FixedPage xml:lang=\"en-US\" Width=\"96\" Height=\"192\"" + xmlns + ">"
+        "<Glyphs FontUri=\"/Resources/font.ttf\" OriginX=\"10\" OriginY=\"10\" FontRenderingEmSize=\"12\" UnicodeString=\"Two\"/></FixedPage>";
     return layout;
   }
 
