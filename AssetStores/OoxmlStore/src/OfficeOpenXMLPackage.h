@@ -7,8 +7,11 @@
 // package folder.
 //
 // A read parses "_rels/.rels", "[Content_Types].xml", the core and extended
-// properties and the main part's relationships. Nothing is recorded in the
-// thread's error state: callers report. Reads of different packages may
+// properties and the main part's relationships, then the reader of the
+// document kind fills the page records and the media list
+// (OfficeOpenXMLWordprocessing.h, OfficeOpenXMLSpreadsheet.h,
+// OfficeOpenXMLPresentation.h, OfficeOpenXMLXPS.h). Nothing is recorded in
+// the thread's error state: callers report. Reads of different packages may
 // run on several threads at once.
 
 #ifndef OFFICE_OPEN_XML_PACKAGE_H
