@@ -1,7 +1,8 @@
 // The package reader (getOfficeOpenXMLProperties) reading the properties of
 // 200 generated unpacked packages held in memory: package relationships,
-// content types, core and extended properties and the main part's
-// relationships, as a word processor writes them. Beside it, in turns in
+// content types, core and extended properties, the main part's
+// relationships and the main part itself with its text, media and font
+// table, as a word processor writes them. Beside it, in turns in
 // every iteration, expat parsing the same members alone (a parser each,
 // without namespace processing and without handlers): the floor under any
 // reader of them. The counters give the median of each side over the
@@ -56,7 +57,7 @@ std::string framedPackage(int k) {
   }
   layout.members["[Content_Types].xml"] = contentTypes(
       defaultEntry("png", "image/png") + defaultEntry("jpeg", "image/jpeg") +
-      overrideEntry("/word/document.xml", kWordMain) + overrides +
+      overrideEntry("/word/document.xml", kOXMLWordMain) + overrides +
       overrideEntry("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml") +
       overrideEntry("/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml"));
   std::string parts;
@@ -74,10 +75,12 @@ std::string framedPackage(int k) {
   return framed;
 }
 
-// The members that the read parses.
+// The members that the read parses, the document part and its font table
+// (missing here) among them.
 bool isParsedMember(const std::string& name) {
   return name == "_rels/.rels" || name == "[Content_Types].xml" || name == "docProps/core.xml" ||
-         name == "docProps/app.xml" || name == "word/_rels/document.xml.rels";
+         name == "docProps/app.xml" || name == "word/_rels/document.xml.rels" || name == "word/document.xml" ||
+         name == "word/fontTable.xml";
 }
 
 bool expatParse(const uint8_t* bytes, size_t size) {

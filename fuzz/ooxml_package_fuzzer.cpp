@@ -2,7 +2,8 @@
 // an in-memory package folder, and read as an Office Open XML package with
 // every kind and no limit on the text. The read must keep its promises: a
 // failed read leaves the record reset, a successful one gives a document
-// kind and the same kind as the quick test. Each member is also parsed as
+// kind and the same kind as the quick test, and a page record for every
+// page it counts, whose media name resources of the document. Each member is also parsed as
 // a relationships part, whose media list must name each resource once and
 // give every page index below the media count.
 
@@ -24,6 +25,21 @@ void checkReset(const COpenXMLProperties& properties) {
             properties.pages == 0 && properties.media.count == 0 && properties.pageList.count == 0);
 }
 
+// Every sheet, slide or XPS page counted has its record; word-processing
+// documents have one. Each record's media indices name resources of the
+// document, each once.
+void checkPages(const COpenXMLProperties& properties) {
+  const bool word = properties.kind == kOXMLKindWordDocument || properties.kind == kOXMLKindWordTemplate;
+  fuzzCheck(properties.pageList.count == (word ? 1 : properties.pages));
+  for (u32 p = 0; p < properties.pageList.count; ++p) {
+    const CListOf<u32>& media = properties.pageList.elements[p].mediaIndices;
+    for (u32 i = 0; i < media.count; ++i) {
+      fuzzCheck(media.elements[i] < properties.media.count);
+      for (u32 j = 0; j < i; ++j) fuzzCheck(media.elements[j] != media.elements[i]);
+    }
+  }
+}
+
 void readPackage(CFuzzPackage* package) {
   COpenXMLProperties properties;
   properties.title = "stale";
@@ -37,6 +53,7 @@ void readPackage(CFuzzPackage* package) {
     return;
   }
   fuzzCheck(kind <= unsigned(kOXMLKindXPSDocument) && properties.kind == int(kind) && quickKind == kind);
+  checkPages(properties);
   // Another wanted kind fails and leaves the record reset.
   COpenXMLProperties other;
   fuzzCheck(getOfficeOpenXMLProperties(package, int(kind) == 0 ? 1 : 0, 0, &other, nullptr) == 0);

@@ -1430,6 +1430,10 @@ void ooxmlPackageSeeds() {
   binary.members["[Content_Types].xml"] =
       contentTypes(defaultEntry("bin", "application/vnd.ms-excel.sheet.binary.macroEnabled.main"));
   seed(target, "binary-workbook", framedMembers(binary));
+  seed(target, "word-document", framedMembers(PackageLayout::wordDocument()));
+  seed(target, "workbook-with-drawing", framedMembers(PackageLayout::workbook()));
+  seed(target, "presentation-with-notes-and-video", framedMembers(PackageLayout::presentation()));
+  seed(target, "xps-glyph-runs", framedMembers(PackageLayout::xps()));
 
   const fs::path scratch = g_output / "ooxml-scratch";
   fs::create_directories(scratch);
@@ -1456,6 +1460,33 @@ void ooxmlPackageSeeds() {
   seed(target, "python-docx", readFile(scratch / "made.docx.members"));
   seed(target, "python-openpyxl", readFile(scratch / "made.xlsx.members"));
   fs::remove_all(scratch);
+}
+
+// One part of each family, as the part reader tests' layouts hold them,
+// after a budget byte of 0xFF (no limit); one with a budget of 4.
+void ooxmlPartSeeds() {
+  const char* target = "ooxml_part_fuzzer";
+  const struct {
+    const char* name;
+    PackageLayout layout;
+    const char* member;
+  } parts[] = {
+      {"word-document", PackageLayout::wordDocument(), "word/document.xml"},
+      {"font-table", PackageLayout::wordDocument(), "word/fontTable.xml"},
+      {"workbook", PackageLayout::workbook(), "xl/workbook.xml"},
+      {"worksheet", PackageLayout::workbook(), "xl/worksheets/sheet1.xml"},
+      {"shared-strings", PackageLayout::workbook(), "xl/sharedStrings.xml"},
+      {"styles", PackageLayout::workbook(), "xl/styles.xml"},
+      {"drawing", PackageLayout::workbook(), "xl/drawings/drawing1.xml"},
+      {"presentation", PackageLayout::presentation(), "ppt/presentation.xml"},
+      {"slide", PackageLayout::presentation(), "ppt/slides/slide1.xml"},
+      {"slide-master", PackageLayout::presentation(), "ppt/slideMasters/slideMaster1.xml"},
+      {"xps-sequence", PackageLayout::xps(), "FixedDocumentSequence.fdseq"},
+      {"xps-document", PackageLayout::xps(), "Documents/1/FixedDocument.fdoc"},
+      {"xps-page", PackageLayout::xps(), "Documents/1/Pages/1.fpage"},
+  };
+  for (const auto& part : parts) seed(target, part.name, "\xFF" + part.layout.members.at(part.member));
+  seed(target, "slide-budget-4", "\x04" + PackageLayout::presentation().members.at("ppt/slides/slide1.xml"));
 }
 
 // Formula texts of every kind of term: arithmetic, comparisons, the
@@ -2081,6 +2112,7 @@ int main(int argc, char** argv) {
   zipSeeds();
   baseAssetReferenceSeeds();
   ooxmlPackageSeeds();
+  ooxmlPartSeeds();
   optionPathSeeds();
   packageSeeds();
   catalogerFrameSeeds();

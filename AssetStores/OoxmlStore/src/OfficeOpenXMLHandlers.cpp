@@ -232,6 +232,14 @@ void storeProperty(COpenXMLProperties* properties, u32 code, const CXString& tex
 
 }  // namespace
 
+u32 nodeIfNameEnds(const XML_Char* name, const char* suffix, u32 code, u32 otherwise) {
+  return isNodeNameEnd(name, suffix) ? code : otherwise;
+}
+
+u32 nodeIfNamed(const XML_Char* name, const char* wanted, u32 code, u32 otherwise) {
+  return isNodeName(name, wanted) ? code : otherwise;
+}
+
 void XMLCALL ParseContentTypesHandlerStart(void* user, const XML_Char* name, const XML_Char** attributes) {
   COXMLInfo* const info = infoOf(user);
   const u32 top = info->topNode();
@@ -266,5 +274,30 @@ void XMLCALL ParsePropertiesHandlerData(void* user, const XML_Char* text, int le
 
 void XMLCALL ParseGeneralHandlerData(void* user, const XML_Char* text, int length) {
   COXMLInfo* const info = infoOf(user);
-  if (info->topNode() == kOXMLNodeText) info->addCharacterData(text, length, true);
+  if (info && info->topNode() == kOXMLNodeText) info->addCharacterData(text, length, true);
+}
+
+void XMLCALL ParseGeneralHandlerEnd(void* user, const XML_Char*) {
+  COXMLInfo* const info = infoOf(user);
+  if (!info) return;
+  if (info->endsRecognised()) {
+    switch (info->topNode()) {
+      case kOXMLNodeMedia:
+        if (!info->mediaId.isEmpty() && !info->mediaName.isEmpty()) {
+          info->partRelations.setTargetName(info->mediaId, info->mediaName);
+        }
+        info->mediaId = CXString();
+        info->mediaName = CXString();
+        break;
+      case kOXMLNodeSharedString:
+        info->addSharedString();
+        break;
+      case kOXMLNodeParagraph:
+        info->addTextChar('\r', 0);
+        break;
+      default:
+        break;
+    }
+  }
+  info->popLevel();
 }

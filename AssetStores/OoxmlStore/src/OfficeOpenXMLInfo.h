@@ -36,6 +36,43 @@ enum : u32 {
 };
 constexpr u32 kOXMLTextBufferSize = 65536;
 constexpr u32 kOXMLMaxUnknownDepth = 0xFFFF;
+// The largest row and column a sheet of the format may have; cell
+// references and drawing anchors beyond them are malformed.
+constexpr u32 kOXMLMaxRow = 1048576;
+constexpr u32 kOXMLMaxColumn = 16384;
+
+// What the value of a sheet cell means.
+enum tCellType : int {
+  kCellBoolean = 0,
+  kCellNumber = 1,
+  kCellError = 2,
+  kCellFormulaString = 3,
+  kCellInlineString = 4,
+  kCellSharedString = 5,
+};
+// Which script the runs being read are in, which decides the typefaces
+// that count as the run's fonts.
+enum tLanguageClass : int {
+  kLanguageAny = 0,
+  kLanguageLatin = 1,
+  kLanguageEastAsian = 2,
+  kLanguageComplexScript = 3,
+};
+
+// A part that a list part names: a sheet {r:id, sheetId}, a slide
+// {target, slide id} or an XPS page {source, empty}.
+struct COXMLPartEntry {
+  CXString path;
+  CXString id;
+};
+
+// A positioned XPS glyph run, as the next run is compared with it.
+struct COXMLGlyphRun {
+  double x = 0;
+  double y = 0;
+  double emSize = 0;
+  u32 length = 0;
+};
 
 class COXMLInfo {
  public:
@@ -54,8 +91,8 @@ class COXMLInfo {
   // the first "fixedrepresentation" one. 0 when the part does not parse, has
   // neither or the target is empty.
   int init(IAssetAccess* packageRels);
-  // Clears the state of one part: node stack, text buffer, accumulator and
-  // media name.
+  // Clears the state of one part: node stack, text buffer, accumulator,
+  // media name, sheet position and cell type, and the previous glyph run.
   void prepareForParsing();
   // The parser of the running part (null when none runs), which the
   // handlers may stop.
@@ -95,9 +132,60 @@ class COXMLInfo {
   void addCharacterData(const char* utf8, int length, bool budgeted);
   // Appends the buffer to the accumulator and empties it.
   void flushText();
+  // Units of document text within the character budget, as
+  // addCharacterData takes them.
+  void addBudgetedText(const u16* units, u32 count);
   // The text collected so far (the buffer not included until flushText).
   CXString& accumulator() { return m_accumulator; }
   int budget() const { return m_budget; }
+  // Whether the read collects document text at all (its budget was not 0).
+  bool collectsText() const { return m_maxChars != 0; }
+
+  // ---- Fonts
+
+  // The language class of the runs that follow, from a language tag (null
+  // for none): any without a tag, complex script for "ar", "ur", "fa",
+  // "he", "th" and "km", east Asian for "ja", "ko" and "zh", else latin.
+  void setLanguage(const char* tag);
+  // Appends the typeface `name` (null: nothing) to the fonts unless the
+  // current class is not any and differs from `languageClass`, or the name
+  // begins with "+" (a theme font placeholder).
+  void addFont(int languageClass, const char* name);
+
+  // ---- Sheets
+
+  // Moves the current position to the cell at `row`, `column` (1-based)
+  // with forced CRs for the rows and TABs for the columns passed, and
+  // records the cell's type. A row above kOXMLMaxRow or a column above
+  // kOXMLMaxColumn is a malformed reference: the position stays and the
+  // value follows without separators.
+  void updateCell(int type, u32 row, u32 column);
+  // Character data of a cell value.
+  void addCellValue(const char* utf8, int length);
+  // Appends the value of the cell ending now to the text, by its type, and
+  // empties it: the shared string it indexes (rounded) when it begins with
+  // a digit and is inside the table, FALSE or TRUE for a boolean, the value itself otherwise. A cell
+  // without a value adds nothing.
+  void addCellText();
+  // Ends a shared-string item: the text collected becomes the next entry
+  // of the table and is emptied. 0 when memory runs out.
+  int addSharedString();
+  // Widens the range to take in the current row and column (a drawing
+  // anchor's corner). An empty range becomes that cell; a position beyond
+  // the format's limits leaves the range unchanged.
+  void adjustSheetRange();
+  // The sheet position that drawing anchors and cells set.
+  u32 row = 1;
+  u32 column = 1;
+
+  // ---- XPS
+
+  // A glyph run of a fixed page, from its attributes: its text placed in
+  // reading order after the previous run, on a new line (CR) when it does
+  // not continue the line, after a TAB across a wide gap, after a blank
+  // across a small one or a change of font size. Runs without text or of
+  // one blank are skipped.
+  void addXPSText(const char** attributes);
 
   // ---- Pages
 
@@ -119,7 +207,11 @@ class COXMLInfo {
   CRelations partRelations;  // those of the part being read
   CRelations* nameReceiver = nullptr;  // the relationships that receive sheet names and drawing lookups
   CXString mediaName;  // the name of the picture being read
-  CXString mediaId;    // its relationship Id, or the value text of the current cell
+  CXString mediaId;    // its relationship Id
+  int languageClass = kLanguageAny;
+  std::vector<COXMLPartEntry> parts;          // sheets, slides or XPS pages of the list part read last
+  std::vector<CXString> documentReferences;  // the fixed documents of an XPS sequence
+  std::vector<CXString> sharedStrings;
 
   // The current page.
   double pageWidth = 0;  // inches
@@ -132,13 +224,34 @@ class COXMLInfo {
   CListOf<CXString> fonts;
 
  private:
+  CXString cellText() const;
+
   std::unique_ptr<u16[]> m_buffer;
   u32 m_fill = 0;
   CXString m_accumulator;
   int m_budget;
+  const int m_maxChars;  // the budget the read began with
+  int m_cellType = kCellNumber;
+  CXString m_cellValue;
+  COXMLGlyphRun m_previousRun;
   std::vector<u32> m_nodes;
   std::vector<u16> m_units;  // character data being converted
   CXMLReaderBase* m_reader = nullptr;
 };
+
+// The cell at `row`, `column` in A1 form into *cell: the column in letters
+// (1 A, 26 Z, 27 AA; 0 none), then the row in decimal.
+void rowColToCell(CXString* cell, unsigned row, unsigned column);
+// A cell reference "C12": its leading uppercase letters give the column
+// (A 1, Z 26, AA 27), the digits after them the row; either is 0 when
+// absent. Each stops growing once past its limit (kOXMLMaxColumn,
+// kOXMLMaxRow), so that a long reference cannot wrap.
+void readCellReference(const char* reference, u32* row, u32* column);
+// The number that begins the text: an optional "-", decimal digits, then
+// optionally "." and digits; reading stops at any other character. 0 for
+// no text or null.
+double UStringToFloat(const unsigned short* text);
+// The same over UTF-8 text.
+double UStringToFloat(const char* text);
 
 #endif  // OFFICE_OPEN_XML_INFO_H

@@ -11,6 +11,10 @@
 #include "OfficeOpenXMLHandlers.h"
 #include "OfficeOpenXMLInfo.h"
 #include "OfficeOpenXMLPartReader.h"
+#include "OfficeOpenXMLPresentation.h"
+#include "OfficeOpenXMLSpreadsheet.h"
+#include "OfficeOpenXMLWordprocessing.h"
+#include "OfficeOpenXMLXPS.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
@@ -27,6 +31,36 @@ bool handlersOf(tPartType type, CExpatCallbacks* callbacks) {
       callbacks->startElement = ParsePropertiesHandlerStart;
       callbacks->endElement = ParsePropertiesHandlerEnd;
       callbacks->characterData = ParsePropertiesHandlerData;
+      return true;
+    case kOXMLPartWordDocument:
+      callbacks->startElement = ParseWordDocHandlerStart;
+      callbacks->endElement = ParseGeneralHandlerEnd;
+      callbacks->characterData = ParseGeneralHandlerData;
+      return true;
+    case kOXMLPartWorkbook:
+      callbacks->startElement = ParseSpreadsheetHandlerStart;
+      callbacks->endElement = ParseGeneralHandlerEnd;
+      callbacks->characterData = ParseGeneralHandlerData;
+      return true;
+    case kOXMLPartWorksheet:
+      callbacks->startElement = ParseSpreadsheetHandlerStart;
+      callbacks->endElement = ParseSpreadsheetHandlerEnd;
+      callbacks->characterData = ParseSpreadsheetHandlerData;
+      return true;
+    case kOXMLPartSheetDrawing:
+      callbacks->startElement = ParseSpreadsheetHandlerStart;
+      callbacks->endElement = ParseTextHandlerEnd;
+      callbacks->characterData = ParseTextHandlerData;
+      return true;
+    case kOXMLPartPresentation:
+      callbacks->startElement = ParsePresentationHandlerStart;
+      callbacks->endElement = ParseGeneralHandlerEnd;
+      callbacks->characterData = ParseGeneralHandlerData;
+      return true;
+    case kOXMLPartXPS:
+      callbacks->startElement = ParseXPSHandlerStart;
+      callbacks->endElement = ParseXPSHandlerEnd;
+      callbacks->characterData = ParseGeneralHandlerData;
       return true;
     default:
       return false;
@@ -83,6 +117,25 @@ void separateByCR(CXString* text) {
   text->replaceAllSubstrings(CXString("\r "), cr);
 }
 
+void readDocumentParts(IAssetAccess* package, COXMLInfo* info) {
+  switch (info->kind) {
+    case kOXMLKindWordDocument:
+    case kOXMLKindWordTemplate:
+      return readWordprocessing(package, info);
+    case kOXMLKindWorkbook:
+    case kOXMLKindWorkbookTemplate:
+      return parseWorkbook(package, info);
+    case kOXMLKindPresentation:
+    case kOXMLKindPresentationTemplate:
+    case kOXMLKindSlideShow:
+      return parsePresentation(package, info);
+    case kOXMLKindXPSDocument:
+      return parseXPSDocument(package, info);
+    default:
+      return;
+  }
+}
+
 // Steps after the kind: properties, thumbnail and the main part's
 // relationships.
 void readDocument(IAssetAccess* package, COXMLInfo* info) {
@@ -95,11 +148,8 @@ void readDocument(IAssetAccess* package, COXMLInfo* info) {
   if (!info->packageRelations.getTarget(CXString("thumbnail"), 1, &properties->thumbnailPath, nullptr)) {
     properties->thumbnailPath = CXString();
   }
-  unsigned short* relsPath = nullptr;
-  if (!getRelationsUPath(info->mainPart, &relsPath)) return;
-  tAccessRef rels;
-  if (findPackageMember(package, CXString(relsPath), &rels)) info->partRelations.init(rels, info->mainPart);
-  uStringDispose(relsPath);
+  readPartRelations(package, info->mainPart, &info->partRelations);
+  readDocumentParts(package, info);
 }
 
 int readPackage(IAssetAccess* package, int wantedKind, int maxChars, COpenXMLProperties* properties,
@@ -171,4 +221,19 @@ int ParseOXMLPart(IAssetAccess* part, tPartType type, COXMLInfo* info) {
   info->setPartReader(nullptr);
   info->flushText();
   return parsed;
+}
+
+int parsePackagePart(IAssetAccess* package, const CXString& path, tPartType type, COXMLInfo* info) {
+  tAccessRef part;
+  return findPackageMember(package, path, &part) && ParseOXMLPart(part, type, info);
+}
+
+int readPartRelations(IAssetAccess* package, const CXString& partPath, CRelations* relations) {
+  relations->clear(partPath);
+  unsigned short* relsPath = nullptr;
+  if (!getRelationsUPath(partPath, &relsPath)) return 0;
+  tAccessRef rels;
+  const int found = findPackageMember(package, CXString(relsPath), &rels);
+  uStringDispose(relsPath);
+  return found && relations->init(rels, partPath);
 }

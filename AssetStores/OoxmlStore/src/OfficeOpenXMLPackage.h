@@ -7,8 +7,11 @@
 // package folder.
 //
 // A read parses "_rels/.rels", "[Content_Types].xml", the core and extended
-// properties and the main part's relationships. Nothing is recorded in the
-// thread's error state: callers report. Reads of different packages may
+// properties and the main part's relationships, then the reader of the
+// document kind fills the page records and the media list
+// (OfficeOpenXMLWordprocessing.h, OfficeOpenXMLSpreadsheet.h,
+// OfficeOpenXMLPresentation.h, OfficeOpenXMLXPS.h). Nothing is recorded in
+// the thread's error state: callers report. Reads of different packages may
 // run on several threads at once.
 
 #ifndef OFFICE_OPEN_XML_PACKAGE_H
@@ -17,6 +20,7 @@
 #include "OfficeOpenXMLProperties.h"
 
 class COXMLInfo;
+class CRelations;
 class CXString;
 class IAssetAccess;
 
@@ -63,8 +67,14 @@ int findPackageMember(IAssetAccess* package, const CXString& path, IAssetAccess*
 // Parses one part with the handlers of its kind, after clearing the
 // context's per-part state; the text buffer is appended to the accumulator
 // afterwards in every case. 1 when the part parsed (a part of no bytes
-// parses); 0 when it is malformed, cannot be read, or the kind has no
-// handlers here (the document part kinds, 2 to 7, have none yet).
+// parses); 0 when it is malformed, cannot be read, or the kind is unknown.
 int ParseOXMLPart(IAssetAccess* part, tPartType type, COXMLInfo* info);
+// The member at `path` parsed as above; 0 when it is missing too.
+int parsePackagePart(IAssetAccess* package, const CXString& path, tPartType type, COXMLInfo* info);
+// Reads the relationships part of the member `partPath` into *relations
+// with that path as source. When it is missing or malformed, *relations
+// holds what it gave (nothing when missing) with that source, so that no
+// earlier part's relationships answer for this one. 1 when it parsed.
+int readPartRelations(IAssetAccess* package, const CXString& partPath, CRelations* relations);
 
 #endif  // OFFICE_OPEN_XML_PACKAGE_H

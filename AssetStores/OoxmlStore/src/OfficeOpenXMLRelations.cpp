@@ -101,6 +101,11 @@ int CRelations::init(IAssetAccess* rels, const CXString& sourcePart) {
   return init(stream, sourcePart);
 }
 
+void CRelations::clear(const CXString& sourcePart) {
+  m_relations.clear();
+  m_sourcePart = sourcePart;
+}
+
 int CRelations::getTarget(const CXString& key, int byType, CXString* target, CXString* name) const {
   if (!target) return 0;
   for (const CRel& relation : m_relations) {

@@ -47,6 +47,9 @@ class CRelations {
   int init(IDataStream* stream, const CXString& sourcePart);
   // The same over the access's data stream; 0 when it has none.
   int init(IAssetAccess* rels, const CXString& sourcePart);
+  // No relationships, with `sourcePart` as source: those of a part that
+  // has no relationships part.
+  void clear(const CXString& sourcePart);
 
   // The first relationship whose type (byType 1) or Id (byType 0) equals
   // `key`: its target into *target (an internal one that is not

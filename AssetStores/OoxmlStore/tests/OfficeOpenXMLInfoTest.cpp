@@ -183,10 +183,13 @@ TEST_F(OfficeOpenXMLDeepParts, MoreThan65535NestedUnknownElementsEndThePartAsMal
   }
 }
 
-TEST_F(OfficeOpenXMLDeepParts, TheDocumentPartKindsHaveNoHandlersYet) {
+TEST_F(OfficeOpenXMLDeepParts, EveryKnownPartKindParsesAndUnknownOnesFail) {
   folder.writeFile("part.xml", "<r/>");
   COXMLInfo info(nullptr, -1);
-  for (const int type : {2, 3, 4, 5, 6, 7, 8, -1}) {
+  for (const int type : {0, 1, 2, 3, 4, 5, 6, 7}) {
+    EXPECT_EQ(1, ParseOXMLPart(host("part.xml"), tPartType(type), &info)) << type;
+  }
+  for (const int type : {8, -1}) {
     EXPECT_EQ(0, ParseOXMLPart(host("part.xml"), tPartType(type), &info)) << type;
   }
   EXPECT_EQ(1, ParseOXMLPart(host("part.xml"), kOXMLPartContentTypes, &info));

@@ -130,7 +130,7 @@ TEST_F(OfficeOpenXMLPackage, AWantedKindMustMatchOrTheRecordIsLeftReset) {
 }
 
 TEST_F(OfficeOpenXMLPackage, APackageWithoutItsRelationshipsMainPartOrContentTypesFails) {
-  const std::string main = overrideEntry("/word/document.xml", kWordMain);
+  const std::string main = overrideEntry("/word/document.xml", kOXMLWordMain);
   const struct {
     const char* what;
     std::string rels;   // "-" for none
