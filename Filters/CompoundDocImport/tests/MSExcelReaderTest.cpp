@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -17,11 +16,8 @@
 
 #include "BiffRecordBuilder.h"
 #include "ExcelWorkbookBuilder.h"
-#include "InstalledLocales.h"
-#include "MSExcelDates.h"
-#include "ModuleIdentity.h"
-#include "TestPaths.h"
-#include "SSTEntryPoints.h"
+#include "CompoundFileInMemory.h"
+#include "ExcelNamesLocales.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 
@@ -44,13 +40,7 @@ struct OpenedExcel {
 
 OpenedExcel openExcel(const std::string& file) {
   OpenedExcel opened;
-  CInterfacePtr<IDataStream> stream;
-  CInterfacePtr<IStructStorage> root;
-  EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
-  EXPECT_EQ(kcomSuccess, stream->write(file.data(), file.size()));
-  EXPECT_EQ(kcomSuccess, stream->setPos(0));
-  EXPECT_EQ(kcomSuccess, sstOpenStorage(stream, nullptr, 0, nullptr, 0, &root));
-  opened.initialized = opened.reader->initialize(root);
+  opened.initialized = opened.reader->initialize(compoundRootOf(file));
   uerResetError();
   return opened;
 }
@@ -75,6 +65,17 @@ Text sheetText(std::vector<ExcelRow> rows, unsigned limit = kNoLimit, ExcelWorkb
   OpenedExcel opened = openExcel(excelFile(workbook));
   EXPECT_EQ(1, opened.initialized);
   return documentText(*opened.reader, limit);
+}
+
+// Globals of a BIFF8 workbook over `stream` in a memory stream, for the
+// parts read without the reader.
+CInterfacePtr<IDataStream> holdWorkbook(const ExcelStream& stream, CMSExcelDocumentGlobals* globals) {
+  CInterfacePtr<IDataStream> memory;
+  EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&memory));
+  EXPECT_EQ(kcomSuccess, memory->write(stream.bytes.data(), stream.bytes.size()));
+  globals->setWorkBook(memory);
+  globals->setBIFFVersion(kBIFF8);
+  return memory;
 }
 
 std::string headed(const std::string& rows) { return "S:\r\r" + rows; }
@@ -295,24 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ExcelCells, testing::ValuesIn(cellsCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Month names come from the plug-in's resources beside the built module.
-class ExcelDates : public InstalledLocales {
- protected:
-  void SetUp() override {
-    InstalledLocales::SetUp();
-    std::strcpy(m_plugIn.name, "Strings");
-    m_plugIn.path = osFileSpec(COMPOUND_DOC_IMPORT_MODULE);
-    setExcelNamesResourceFile(&m_plugIn);
-    ASSERT_EQ(1, xStringInit());
-  }
-  void TearDown() override {
-    xStringExit();
-    setExcelNamesResourceFile(nullptr);
-    InstalledLocales::TearDown();
-  }
-
- private:
-  tRsrcFileRec m_plugIn = {};
-};
+class ExcelDates : public ExcelNamesLocales {};
 
 TEST_F(ExcelDates, FormatsDatesInBothDateSystems) {
   ExcelWorkbook workbook;
@@ -342,15 +326,9 @@ TEST(ExcelReader, ABlockKeepsItsRowsWithinTheLimit) {
   ExcelWorkbook workbook;
   workbook.sheets = {ExcelSheet{"S", 0,
                                 {rowOf(0, {labelCell(0, 0, "ab")}), rowOf(1, {labelCell(1, 0, "cdefg")})}}};
-  OpenedExcel opened = openExcel(excelFile(workbook));
-  ASSERT_EQ(1, opened.initialized);
-  CMSExcelDocumentGlobals globals;
   const ExcelStream stream = buildExcelStream(workbook);
-  CInterfacePtr<IDataStream> memory;
-  ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&memory));
-  ASSERT_EQ(kcomSuccess, memory->write(stream.bytes.data(), stream.bytes.size()));
-  globals.setWorkBook(memory);
-  globals.setBIFFVersion(kBIFF8);
+  CMSExcelDocumentGlobals globals;
+  const CInterfacePtr<IDataStream> memory = holdWorkbook(stream, &globals);
   const u64 dbcell = stream.dbcells[0][0];
   CMSExcelRecordIterator records;
   records.initialize(memory, dbcell);
@@ -434,12 +412,8 @@ TEST(ExcelReader, CopiesOfSheetsAndCellsAreDeepAndEqual) {
   ExcelWorkbook workbook;
   workbook.sheets = {ExcelSheet{"S", 0, {rowOf(0, {labelCell(0, 0, "a"), rkCell(0, 1, rkInteger(2))})}}};
   const ExcelStream stream = buildExcelStream(workbook);
-  CInterfacePtr<IDataStream> memory;
-  ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&memory));
-  ASSERT_EQ(kcomSuccess, memory->write(stream.bytes.data(), stream.bytes.size()));
   CMSExcelDocumentGlobals globals;
-  globals.setWorkBook(memory);
-  globals.setBIFFVersion(kBIFF8);
+  const CInterfacePtr<IDataStream> memory = holdWorkbook(stream, &globals);
   globals.addXFEntry(std::vector<unsigned char>(20));
   CMSExcelRecordIterator records;
   records.initialize(memory, 0);
