@@ -42,6 +42,7 @@
 #include "CompoundFileBuilder.h"
 #include "EpsHeaderBuilder.h"
 #include "EtherShareBuilder.h"
+#include "ExcelWorkbookBuilder.h"
 #include "ExifTestBlocks.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
@@ -340,6 +341,14 @@ void wordReaderSeeds() {
     putLE32(input, 0, u32(streams.document.size()));
     seed("word_reader_fuzzer", name, input + streams.document + streams.table);
   }
+}
+
+// The Excel reader's workbooks as its fuzzer reads them: the "Workbook"
+// stream alone (a worksheet of every kind of cell beside a chart sheet,
+// and a BIFF5 workbook).
+void excelReaderSeeds() {
+  for (const auto& [name, workbook] : sampleExcelWorkbooks())
+    seed("excel_reader_fuzzer", name, buildExcelStream(workbook).bytes);
 }
 
 void biffRecordsSeeds() {
@@ -2080,6 +2089,7 @@ int main(int argc, char** argv) {
   iccProfileSeeds();
   propertySetSeeds();
   biffRecordsSeeds();
+  excelReaderSeeds();
   wordReaderSeeds();
   photoshopResourcesSeeds();
   psdPixmapSeeds();

@@ -12,13 +12,11 @@
 #include <string>
 
 #include "COrvanCOM.h"
-#include "CompoundFileBuilder.h"
 #include "FuzzCheck.h"
+#include "FuzzCompoundRoot.h"
 #include "MSWordReader.h"
-#include "SSTEntryPoints.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
-#include "comsComponentsFactory.h"
 #include "osFileSpec.h"
 #include "uerErrors.h"
 #include "ummBytes.h"
@@ -66,14 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const std::string rest(reinterpret_cast<const char*>(data) + 4, size - 4);
   const size_t split = std::min<size_t>(ummReadLE32(data), rest.size());
-  CompoundFileBuilder builder;
-  const std::string file = builder.build(
+  const CInterfacePtr<IStructStorage> root = fuzzCompoundRoot(
       {compoundStream(u"WordDocument", rest.substr(0, split)), compoundStream(u"1Table", rest.substr(split))});
-  CInterfacePtr<IDataStream> stream;
-  CInterfacePtr<IStructStorage> root;
-  fuzzCheck(createMemoryStreamInstance(&stream) == kcomSuccess);
-  fuzzCheck(stream->write(file.data(), file.size()) == kcomSuccess && stream->setPos(0) == kcomSuccess);
-  fuzzCheck(sstOpenStorage(stream, nullptr, 0, nullptr, 0, &root) == kcomSuccess);
   CMSWordReader reader;
   if (reader.initialize(root)) readEverything(reader);
   uerResetError();

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "CByteReader.h"
 #include "ommMemory.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -240,6 +242,32 @@ int copyCList(const CListOf<unsigned short>& from, CListOf<unsigned short>* to) 
     if (!to->append(from.elements[i])) return 0;
   }
   return 1;
+}
+
+int readLogicalRecord(CMSExcelRecordIterator* records, tBIFFRecord* record) {
+  record->segments.removeAll();
+  record->data.clear();
+  unsigned char* bytes = nullptr;
+  if (!records->getNextLogicalRecord(&record->type, &bytes, &record->position, &record->segments)) return 0;
+  const u64 size = bytesIn(record->segments);
+  try {
+    record->data.assign(bytes, bytes + size);
+  } catch (const std::bad_alloc&) {
+    ommDisposePtr(bytes);
+    return uerNoError(1000);
+  }
+  ommDisposePtr(bytes);
+  return 1;
+}
+
+int getStringAt(const std::vector<unsigned char>& data, unsigned offset, int byteCount, tBIFFVersion version,
+                const CListOf<unsigned short>& segments, CXString* out) {
+  if (offset > data.size()) return 0;
+  CListOf<unsigned short> rest;
+  if (!copyCList(segments, &rest) || !consume(&rest, offset)) return 0;
+  // getString reads through the list's bytes and never writes.
+  unsigned char* position = const_cast<unsigned char*>(data.data()) + offset;
+  return getString(byteCount, version, &position, &rest, out);
 }
 
 // ---- Diagnostics

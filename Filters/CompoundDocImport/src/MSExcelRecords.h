@@ -16,6 +16,7 @@
 #define MS_EXCEL_RECORDS_H
 
 #include <cstdio>
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "CListOf.h"
@@ -101,6 +102,23 @@ int SimpleMinusList(int offset, CListOf<unsigned short>* segments, int* rest);
 int getStringOptions(unsigned char options, CStringOptions* out);
 // Appends every entry of `from` to `to`; 0 at the first that fails.
 int copyCList(const CListOf<unsigned short>& from, CListOf<unsigned short>* to);
+
+// A logical record as the workbook readers keep it: its bytes sized by its
+// parts, so every field read from them is checked against their size.
+struct tBIFFRecord {
+  unsigned short type = 0;
+  std::vector<unsigned char> data;
+  CListOf<unsigned short> segments;
+  unsigned long long position = 0;
+};
+// The iterator's next logical record into `record`, whose earlier contents
+// go. 0 on a failed read; error 1000 when its bytes cannot be kept.
+int readLogicalRecord(CMSExcelRecordIterator* records, tBIFFRecord* record);
+// Decodes the string at `offset` of `data` with getString, on a copy of
+// `segments` (the record's, still whole) from which the bytes before it
+// are consumed.
+int getStringAt(const std::vector<unsigned char>& data, unsigned offset, int byteCount, tBIFFVersion version,
+                const CListOf<unsigned short>& segments, CXString* out);
 
 // Diagnostics: the record's type, name, size and (with `withData`) bytes.
 void dumpRecord(FILE* file, unsigned short type, const unsigned long long& size, unsigned char* data, int withData);

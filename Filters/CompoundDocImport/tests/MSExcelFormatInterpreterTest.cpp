@@ -13,10 +13,8 @@
 #include <limits>
 #include <string>
 
-#include "InstalledLocales.h"
+#include "ExcelNamesLocales.h"
 #include "MSExcelDates.h"
-#include "ModuleIdentity.h"
-#include "TestPaths.h"
 #include "uiuLanguage.h"
 
 namespace {
@@ -38,25 +36,7 @@ std::string rendered(double value, const std::string& format, int is1904 = 0) {
 
 // The names come from the plug-in's resources beside the built module, in
 // the thread's language.
-class ExcelFormats : public InstalledLocales {
- protected:
-  void SetUp() override {
-    InstalledLocales::SetUp();
-    std::strcpy(m_plugIn.name, "Strings");
-    m_plugIn.path = osFileSpec(COMPOUND_DOC_IMPORT_MODULE);
-    setExcelNamesResourceFile(&m_plugIn);
-    ASSERT_EQ(1, xStringInit());
-  }
-  void TearDown() override {
-    uiuSetModuleDefaultLanguage(0);
-    xStringExit();
-    setExcelNamesResourceFile(nullptr);
-    InstalledLocales::TearDown();
-  }
-
- private:
-  tRsrcFileRec m_plugIn = {};
-};
+class ExcelFormats : public ExcelNamesLocales {};
 
 TEST_F(ExcelFormats, NumbersRenderAsTheirSectionAsks) {
   const double halfSecond = 0.5 / 86400;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CommandOutput.h"
+#include "CompoundFileInMemory.h"
 #include "SSTEntryPoints.h"
 #include "TestFolder.h"
 #include "WordDocumentBuilder.h"
@@ -42,13 +43,7 @@ struct OpenedWord {
 
 OpenedWord openWord(const std::string& file) {
   OpenedWord opened;
-  CInterfacePtr<IDataStream> stream;
-  CInterfacePtr<IStructStorage> root;
-  EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
-  EXPECT_EQ(kcomSuccess, stream->write(file.data(), file.size()));
-  EXPECT_EQ(kcomSuccess, stream->setPos(0));
-  EXPECT_EQ(kcomSuccess, sstOpenStorage(stream, nullptr, 0, nullptr, 0, &root));
-  opened.initialized = opened.reader->initialize(root);
+  opened.initialized = opened.reader->initialize(compoundRootOf(file));
   return opened;
 }
 
@@ -329,9 +324,9 @@ TEST(WordReader, ListsTheFilesOfLinkingFieldsOncePerNameInPartOrder) {
   const std::u16string footnote = u"\x13 INCLUDEPICTURE \"f.png\" \x14[f]\x15\r";
   WordDocument document;
   document.pieces = {{main, true}, {footnote, false}};
-  document.counts[kWordMain] = u32(main.size());
+  document.counts[kWordMainText] = u32(main.size());
   document.counts[kWordFootnotes] = u32(footnote.size());
-  document.fields[kWordMain] = fieldTableOf(main, {0x43, 0x44, 0x38, 0x3A, 0x43, 0x03, 0x43});
+  document.fields[kWordMainText] = fieldTableOf(main, {0x43, 0x44, 0x38, 0x3A, 0x43, 0x03, 0x43});
   document.fields[kWordFootnotes] = fieldTableOf(footnote, {0x43});
   OpenedWord word = openWord(document);
   ASSERT_EQ(1, word.initialized);
@@ -479,9 +474,9 @@ TEST(WordReader, EveryReadingOperationLeavesTheStreamPositionsAsItFoundThem) {
   const std::u16string main = u"Main \x13 INCLUDEPICTURE \"a.jpg\" \x14[a]\x15(\r";
   WordDocument document;
   document.pieces = {{main, true}, {u"Foot\r", false}};
-  document.counts[kWordMain] = u32(main.size());
+  document.counts[kWordMainText] = u32(main.size());
   document.counts[kWordFootnotes] = 5;
-  document.fields[kWordMain] = fieldTableOf(main, {0x43});
+  document.fields[kWordMainText] = fieldTableOf(main, {0x43});
   document.symbols.push_back({u32(main.size() - 2), u32(main.size() - 1), 0xF0E0});
   document.subDocuments = {u"part.doc"};
   document.printDriver = "driver";

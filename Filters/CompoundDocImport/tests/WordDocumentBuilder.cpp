@@ -183,7 +183,7 @@ WordStreams buildWordStreams(const WordDocument& document) {
   putLE32(doc, 28, kFcMin + total);
   putLE32(doc, 64, u32(doc.size()));  // cbMac
   std::array<u32, kWordPartCount> counts = document.counts;
-  if (std::accumulate(counts.begin(), counts.end(), 0u) == 0) counts[kWordMain] = total;
+  if (std::accumulate(counts.begin(), counts.end(), 0u) == 0) counts[kWordMainText] = total;
   for (int part = 0; part < kWordPartCount; ++part) putLE32(doc, kCountOffsets[part], counts[part]);
 
   // Character property runs: consecutive characters with the same Symbol
@@ -283,7 +283,7 @@ std::vector<std::pair<std::string, WordDocument>> sampleWordDocuments() {
       u"\x13 LINK Excel \"\x13 REF x \x14"
       u"book.xls\x15\" \x14[link]\x15\x14 stray\r";
   WordDocument linked = wordText(fields);
-  linked.fields[kWordMain] = fieldTableOf(fields, {0x43, 0x38, 0x03});
+  linked.fields[kWordMainText] = fieldTableOf(fields, {0x43, 0x38, 0x03});
   samples.emplace_back("linked-files", linked);
   WordDocument symbols = wordText(u"x(y(z(\r");
   symbols.symbols = {{1, 2, 0xF0E0}, {3, 4, 0xF022}};

@@ -40,7 +40,7 @@ struct WordSymbolRun {
 // The text parts in CP order: main text, footnotes, headers and footers,
 // annotations, endnotes, text boxes, header text boxes.
 enum WordPart {
-  kWordMain,
+  kWordMainText,
   kWordFootnotes,
   kWordHeaders,
   kWordAnnotations,

@@ -1,0 +1,28 @@
+// The root storage of a compound file held in a memory stream of the built
+// OrvanComponents, opened through the compound-file library as the filter
+// opens a document, for the readers' tests.
+
+#ifndef COMPOUND_DOC_TESTS_COMPOUND_FILE_IN_MEMORY_H
+#define COMPOUND_DOC_TESTS_COMPOUND_FILE_IN_MEMORY_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CInterfacePtr.h"
+#include "IDataStream.h"
+#include "IStructStorage.h"
+#include "SSTEntryPoints.h"
+#include "comsComponentsFactory.h"
+
+inline CInterfacePtr<IStructStorage> compoundRootOf(const std::string& file) {
+  CInterfacePtr<IDataStream> stream;
+  CInterfacePtr<IStructStorage> root;
+  EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
+  EXPECT_EQ(kcomSuccess, stream->write(file.data(), file.size()));
+  EXPECT_EQ(kcomSuccess, stream->setPos(0));
+  EXPECT_EQ(kcomSuccess, sstOpenStorage(stream, nullptr, 0, nullptr, 0, &root));
+  return root;
+}
+
+#endif  // COMPOUND_DOC_TESTS_COMPOUND_FILE_IN_MEMORY_H
