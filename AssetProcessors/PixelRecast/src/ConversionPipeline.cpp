@@ -16,6 +16,7 @@
 #include "IDataStream.h"
 #include "JPEGWriter.h"
 #include "PCXWriter.h"
+#include "PDFWriter.h"
 #include "PNGWriter.h"
 #include "Parameters.h"
 #include "PixmapAccess.h"
@@ -456,8 +457,10 @@ int CConversion::write(unsigned char** iptc, unsigned char** xmp, IDataStream* s
       return writePixmapToPCX(output, m_parameters, stream);
     case kFormatSCT:
       return writePixmapToSCT(output, m_parameters, stream);
+    case kFormatPDF:
+      return writePixmapToPDF(output, colorSpace, colorSpace == kColorSpaceCMYK, m_parameters, xmp, stream);
     default:
-      return parameterError("not offered yet");
+      return parameterError("unknown format");
   }
 }
 

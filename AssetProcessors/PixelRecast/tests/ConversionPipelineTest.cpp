@@ -449,7 +449,6 @@ TEST(ConversionPipeline, AFailingStepWritesNothing) {
       {"terabytes", good, "Width=1000000 Height=1000000", false, kPixelRecastParameterError},
       {"no width", good, "Width=0 Height=0", false, kPixelRecastParameterError},
       {"negative height", good, "Width=10 Height=-5", false, kPixelRecastParameterError},
-      {"formats not offered yet", good, "Format=PDF", false, kPixelRecastParameterError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -461,9 +460,7 @@ TEST(ConversionPipeline, AFailingStepWritesNothing) {
     EXPECT_EQ("", streamBytes(stream));
     if (c.error) {
       EXPECT_EQ(c.error, takeError());
-      if (c.error && std::string(c.name) != "formats not offered yet") {
-        EXPECT_TRUE(working.pixmap.calls.empty()) << "refused before allocating";
-      }
+      EXPECT_TRUE(working.pixmap.calls.empty()) << "refused before allocating";
     }
   }
 }
@@ -510,7 +507,8 @@ TEST(ConversionPipeline, AFilterTooLargeForThePictureIsRefused) {
 // each conversion writes a file its library reads, or fails with 51012.
 TEST(ConversionPipeline, RandomParameterSetsWriteAReadableFileOrFailWith51012) {
   const std::vector<std::vector<const char*>> choices = {
-      {"Format=JPEG", "Format=PNG", "Format=TIFF", "Format=GIF", "Format=SCT", "Format=BMP", "Format=PCX"},
+      {"Format=JPEG", "Format=PNG", "Format=TIFF", "Format=GIF", "Format=SCT", "Format=BMP", "Format=PCX",
+       "Format=PDF"},
       {"", "Width=0", "Width=1", "Width=37", "Width=300%", "Width=1in", "Width=-4", "Width=0.4", "Width=50%in"},
       {"", "Height=0", "Height=1", "Height=23", "Height=2cm", "Height=10pc", "Height=1e9"},
       {"", "MaxWidth=40", "MaxHeight=9", "BBox=1", "EnlargeImage=0"},
@@ -563,7 +561,7 @@ TEST(ConversionPipeline, RandomParameterSetsWriteAReadableFileOrFailWith51012) {
         EXPECT_EQ("CT", bytes.substr(80, 2));
         break;
       default:
-        ADD_FAILURE() << "a format not offered yet was written";
+        EXPECT_EQ("%PDF-1.3", bytes.substr(0, 8));
     }
   }
   setWorkingPixmapByteLimit(0);

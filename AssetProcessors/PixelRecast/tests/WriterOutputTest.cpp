@@ -1,4 +1,4 @@
-// What the GIF, BMP, PCX and Scitex CT writers share: a stream that fails
+// What the GIF, BMP, PCX, Scitex CT and PDF writers share: a stream that fails
 // one of the first writes, or a pixmap whose rows cannot be read, ends each
 // with 0 and an error recorded, never a success with a cut file.
 
@@ -10,8 +10,10 @@
 #include "BMPWriter.h"
 #include "GIFWriter.h"
 #include "PCXWriter.h"
+#include "PDFWriter.h"
 #include "Parameters.h"
 #include "PixelRecastTestSupport.h"
+#include "PixmapAccess.h"
 #include "SCTWriter.h"
 #include "TestErrors.h"
 
@@ -27,7 +29,12 @@ const struct {
                 {"BMP", writePixmapToBMP, ""},
                 {"PCX", writePixmapToPCX, "Compression=RLE"},
                 {"PCX raw", writePixmapToPCX, ""},
-                {"SCT", writePixmapToSCT, ""}};
+                {"SCT", writePixmapToSCT, ""},
+                {"PDF",
+                 [](IPixmap* pixmap, const CParameters& parameters, IDataStream* stream) {
+                   return writePixmapToPDF(pixmap, kColorSpaceRGB, 0, parameters, nullptr, stream);
+                 },
+                 ""}};
 
 TEST(WriterOutput, AStreamThatFailsEndsEachWriterWithAnError) {
   const tPixmapRef pixmap = memoryPixmap(24, 64, 64, gradientPixels(3, 64, 64));
