@@ -47,7 +47,13 @@ std::string headerOf(const tPCXLayout& layout, bool rle, unsigned width, unsigne
   std::string header{10, 5, char(rle ? 1 : 0), char(layout.bitsPerPlane)};
   const auto dpi = u32(std::lround(resolution));
   for (u32 field : {0u, 0u, width - 1, height - 1, dpi, dpi}) appendLE16(&header, field);
-  for (unsigned k = 0; k < 16; ++k) header += std::string(3, char(15 - k));
+  // Readers colour 1-bit lines by the first two entries, which the table
+  // of 15 - k would make two blacks: line art gets white then black, as
+  // its samples are ink.
+  for (unsigned k = 0; k < 16; ++k) {
+    const bool lineArt = layout.bitsPerPlane == 1 && k < 2;
+    header += std::string(3, char(lineArt ? (k == 0 ? 255 : 0) : 15 - k));
+  }
   header += {0, char(layout.planes)};
   appendLE16(&header, lineBytes);
   appendLE16(&header, layout.paletteInformation);

@@ -49,7 +49,9 @@ TEST(PCXWriter, TheHeaderDescribesPlanesLinesAndPalette) {
     EXPECT_EQ(49u, le16(bytes, 10));
     EXPECT_EQ(150u, le16(bytes, 12));
     EXPECT_EQ(150u, le16(bytes, 14));
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(std::string(3, char(15 - k)), bytes.substr(16 + 3 * k, 3)) << k;
+    for (int k = c.bits == 1 ? 2 : 0; k < 16; ++k) {
+      EXPECT_EQ(std::string(3, char(15 - k)), bytes.substr(16 + 3 * k, 3)) << k;
+    }
     EXPECT_EQ(0, bytes[64]);
     EXPECT_EQ(c.planes, bytes[65]);
     EXPECT_EQ(c.lineBytes, le16(bytes, 66));
@@ -87,7 +89,8 @@ TEST(PCXWriter, TheRunLengthCodeKeepsRunsBelow64AndMarksHighSingles) {
   EXPECT_EQ("\xC0\xC0\x01", raw);
 }
 
-// Odd widths pad each plane line; runs of high bytes take the run code.
+// Odd widths pad each plane line; runs of high bytes take the run code;
+// line art is read by the header palette.
 TEST(PCXWriter, PcxtoppmReadsTheRunLengthCodedPixelsBack) {
   constexpr unsigned kWidth = 7, kHeight = 5;
   std::vector<u8> rgb = gradientPixels(3, kWidth, kHeight);
@@ -95,11 +98,17 @@ TEST(PCXWriter, PcxtoppmReadsTheRunLengthCodedPixelsBack) {
   const std::vector<u8> grays = gradientPixels(1, kWidth, kHeight);
   std::vector<u8> grayRGB;
   for (u8 gray : grays) grayRGB.insert(grayRGB.end(), 3, gray);
+  // Line art: 1 is ink, black.
+  const std::vector<u8> bits = {0xA0, 0x42, 0x18, 0xFE, 0x00};
+  std::vector<u8> bitsRGB;
+  for (unsigned y = 0; y < kHeight; ++y) {
+    for (unsigned x = 0; x < kWidth; ++x) bitsRGB.insert(bitsRGB.end(), 3, (bits[y] >> (7 - x)) & 1 ? 0 : 255);
+  }
   const struct {
     unsigned bits;
     const std::vector<u8>& pixels;
     const std::vector<u8>& expected;
-  } cases[] = {{24, rgb, rgb}, {8, grays, grayRGB}};
+  } cases[] = {{24, rgb, rgb}, {8, grays, grayRGB}, {1, bits, bitsRGB}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bits);
     const tNetpbmImage read = readWithNetpbm(
