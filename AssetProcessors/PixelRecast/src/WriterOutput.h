@@ -1,6 +1,6 @@
-// What the GIF, BMP, PCX and Scitex CT writers share: their output stream,
-// whose first failure is recorded once as the writer's error, and the
-// refusal of a pixmap those formats cannot hold.
+// What the GIF, BMP, PCX, Scitex CT and PDF writers share: their output
+// stream, whose first failure is recorded once as the writer's error, and
+// the refusal of a pixmap those formats cannot hold.
 
 #ifndef PIXELRECAST_WRITER_OUTPUT_H
 #define PIXELRECAST_WRITER_OUTPUT_H
