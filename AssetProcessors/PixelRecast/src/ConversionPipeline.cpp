@@ -10,12 +10,17 @@
 #include <new>
 
 #include "CInterfacePtr.h"
+#include "BMPWriter.h"
 #include "ColorConvert.h"
+#include "GIFWriter.h"
 #include "IDataStream.h"
 #include "JPEGWriter.h"
+#include "PCXWriter.h"
+#include "PDFWriter.h"
 #include "PNGWriter.h"
 #include "Parameters.h"
 #include "PixmapAccess.h"
+#include "SCTWriter.h"
 #include "ScopedHandle.h"
 #include "TIFFWriter.h"
 #include "TransparencyGridPixmap.h"
@@ -151,7 +156,8 @@ tTarget targetOf(const CParameters& parameters, tICCColorSpace source, unsigned 
     case kColorSpaceGray:
       return grid && source == kColorSpaceGrayAlpha ? tTarget{kColorSpaceGrayAlpha, 16} : gray;
     case kColorSpaceCMYK:
-      return formatIsOneOf(format, {kFormatGIF, kFormatJPEG, kFormatTIFF, kFormatPDF, kFormatSCT})
+      // GIF holds no CMYK: its colour table is RGB.
+      return formatIsOneOf(format, {kFormatJPEG, kFormatTIFF, kFormatPDF, kFormatSCT})
                  ? tTarget{kColorSpaceCMYK, 32}
                  : rgb;
     case kColorSpaceRGBAlpha:
@@ -443,8 +449,18 @@ int CConversion::write(unsigned char** iptc, unsigned char** xmp, IDataStream* s
       return writePixmapToTIFF(output, colorSpace, m_parameters, iptc, xmp, icc, stream);
     case kFormatPNG:
       return writePixmapToPNG(output, m_parameters, xmp, icc, stream);
+    case kFormatGIF:
+      return writePixmapToGIF(output, m_parameters, stream);
+    case kFormatBMP:
+      return writePixmapToBMP(output, m_parameters, stream);
+    case kFormatPCX:
+      return writePixmapToPCX(output, m_parameters, stream);
+    case kFormatSCT:
+      return writePixmapToSCT(output, m_parameters, stream);
+    case kFormatPDF:
+      return writePixmapToPDF(output, colorSpace, colorSpace == kColorSpaceCMYK, m_parameters, xmp, stream);
     default:
-      return parameterError("not offered yet");
+      return parameterError("unknown format");
   }
 }
 

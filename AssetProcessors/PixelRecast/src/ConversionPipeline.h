@@ -38,9 +38,9 @@ int bProcessPixmapToFormat(IPixmap* pixmap, const CParameters& parameters, unsig
 // The pipeline proper; sizes must be pixels already. `cmykHint` reads a
 // plain 32-bit pixmap as CMYK. The handles (memory handles, each may be
 // null) go to the writers that embed them: JPEG and TIFF IPTC and XMP, PNG
-// XMP; the source's ICC profile goes along when the colour space is kept.
-// 1, or 0 when a step fails; no writer runs then. GIF, BMP, PCX, SCT and
-// PDF output are not offered yet (error 51012).
+// XMP, PDF XMP; the source's ICC profile goes along when the colour space
+// is kept. GIF, BMP, PCX and SCT embed none of them. 1, or 0 when a step
+// fails; no writer runs then.
 int processPixmapToFormat(IPixmap* pixmap, int cmykHint, const CParameters& parameters, unsigned char** iptc,
                           unsigned char** xmp, IDataStream* stream);
 

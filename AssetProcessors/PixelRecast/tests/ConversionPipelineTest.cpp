@@ -11,6 +11,7 @@
 
 #include "ConversionPipeline.h"
 #include "ImageFileReaders.h"
+#include "RasterFileReaders.h"
 #include "Parameters.h"
 #include "PixelRecastTestSupport.h"
 #include "PixmapAccess.h"
@@ -429,27 +430,6 @@ TEST(ConversionPipeline, TransparencyGridShowsUnderTransparentPixels) {
   EXPECT_NEAR(255 * (1 - a) + 200 * a, jpeg.pixels[0], 4);
 }
 
-// A pixmap that cannot be read.
-class CBrokenPixmap : public CTestCounted<IPixmap> {
- public:
-  explicit CBrokenPixmap(unsigned bits) : CTestCounted(IID_IPixmap), m_bits(bits) {}
-  tResultCode getInfo(unsigned* bits, unsigned* width, unsigned* height) override {
-    *bits = m_bits;
-    *width = *height = 4;
-    return m_bits ? kcomSuccess : kcomFailure;
-  }
-  tResultCode getPixelsInRect(unsigned, unsigned, unsigned, unsigned, unsigned, void*) override { return kcomFailure; }
-  tResultCode getQuality(int* quality) override {
-    *quality = 1;
-    return kcomSuccess;
-  }
-  tResultCode setQuality(int) override { return kcomSuccess; }
-
- private:
-  void released(u32) override {}
-  unsigned m_bits;
-};
-
 TEST(ConversionPipeline, AFailingStepWritesNothing) {
   CBrokenPixmap unreadable(0), wrongDepth(40), noPixels(24);
   const tPixmapRef good = memoryPixmap(24, 400, 20, gradientPixels(3, 400, 20));
@@ -469,9 +449,6 @@ TEST(ConversionPipeline, AFailingStepWritesNothing) {
       {"terabytes", good, "Width=1000000 Height=1000000", false, kPixelRecastParameterError},
       {"no width", good, "Width=0 Height=0", false, kPixelRecastParameterError},
       {"negative height", good, "Width=10 Height=-5", false, kPixelRecastParameterError},
-      {"formats not offered yet", good, "Format=GIF", false, kPixelRecastParameterError},
-      {"formats not offered yet", good, "Format=PDF", false, kPixelRecastParameterError},
-      {"formats not offered yet", good, "Format=BMP", false, kPixelRecastParameterError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,9 +460,7 @@ TEST(ConversionPipeline, AFailingStepWritesNothing) {
     EXPECT_EQ("", streamBytes(stream));
     if (c.error) {
       EXPECT_EQ(c.error, takeError());
-      if (c.error && std::string(c.name) != "formats not offered yet") {
-        EXPECT_TRUE(working.pixmap.calls.empty()) << "refused before allocating";
-      }
+      EXPECT_TRUE(working.pixmap.calls.empty()) << "refused before allocating";
     }
   }
 }
@@ -532,7 +507,8 @@ TEST(ConversionPipeline, AFilterTooLargeForThePictureIsRefused) {
 // each conversion writes a file its library reads, or fails with 51012.
 TEST(ConversionPipeline, RandomParameterSetsWriteAReadableFileOrFailWith51012) {
   const std::vector<std::vector<const char*>> choices = {
-      {"Format=JPEG", "Format=PNG", "Format=TIFF", "Format=GIF", "Format=SCT"},
+      {"Format=JPEG", "Format=PNG", "Format=TIFF", "Format=GIF", "Format=SCT", "Format=BMP", "Format=PCX",
+       "Format=PDF"},
       {"", "Width=0", "Width=1", "Width=37", "Width=300%", "Width=1in", "Width=-4", "Width=0.4", "Width=50%in"},
       {"", "Height=0", "Height=1", "Height=23", "Height=2cm", "Height=10pc", "Height=1e9"},
       {"", "MaxWidth=40", "MaxHeight=9", "BBox=1", "EnlargeImage=0"},
@@ -572,8 +548,20 @@ TEST(ConversionPipeline, RandomParameterSetsWriteAReadableFileOrFailWith51012) {
       case kFormatTIFF:
         EXPECT_TRUE(readTIFF(bytes).read);
         break;
+      case kFormatGIF:
+        EXPECT_TRUE(readGIF(bytes).read);
+        break;
+      case kFormatBMP:
+        EXPECT_EQ("BM", bytes.substr(0, 2));
+        break;
+      case kFormatPCX:
+        EXPECT_EQ(10, bytes.at(0));
+        break;
+      case kFormatSCT:
+        EXPECT_EQ("CT", bytes.substr(80, 2));
+        break;
       default:
-        ADD_FAILURE() << "a format not offered yet was written";
+        EXPECT_EQ("%PDF-1.3", bytes.substr(0, 8));
     }
   }
   setWorkingPixmapByteLimit(0);

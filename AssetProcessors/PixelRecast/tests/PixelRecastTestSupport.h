@@ -204,4 +204,59 @@ class CFailingStream : public CTestCounted<IDataStream> {
   unsigned m_writes = 0;
 };
 
+// A pixmap of `bits` whose rows cannot be read; with `bits` 0 not even its
+// info.
+class CBrokenPixmap : public CTestCounted<IPixmap> {
+ public:
+  explicit CBrokenPixmap(unsigned bits) : CTestCounted(IID_IPixmap), m_bits(bits) {}
+  tResultCode getInfo(unsigned* bits, unsigned* width, unsigned* height) override {
+    *bits = m_bits;
+    *width = *height = 4;
+    return m_bits ? kcomSuccess : kcomFailure;
+  }
+  tResultCode getPixelsInRect(unsigned, unsigned, unsigned, unsigned, unsigned, void*) override { return kcomFailure; }
+  tResultCode getQuality(int* quality) override {
+    *quality = 1;
+    return kcomSuccess;
+  }
+  tResultCode setQuality(int) override { return kcomSuccess; }
+
+ private:
+  void released(u32) override {}
+  unsigned m_bits;
+};
+
+// A stream that keeps no bytes and starts at a chosen position.
+class CPositionStream : public CTestCounted<IDataStream> {
+ public:
+  explicit CPositionStream(u64 position) : CTestCounted(IID_IDataStream), m_position(position) {}
+  int32 getSize(u64* size) override {
+    *size = m_position;
+    return 0;
+  }
+  int32 setSize(u64) override { return 0; }
+  int32 getPos(u64* position) override {
+    *position = m_position;
+    return 0;
+  }
+  int32 setPos(u64 position) override {
+    m_position = position;
+    return 0;
+  }
+  int32 movePos(int64 distance) override {
+    m_position += distance;
+    return 0;
+  }
+  int32 read(void*, u64) override { return int32(kcomFailure); }
+  int32 write(const void*, u64 count) override {
+    m_position += count;
+    return 0;
+  }
+  int32 flush() override { return 0; }
+
+ private:
+  void released(u32) override {}
+  u64 m_position;
+};
+
 #endif  // PIXELRECAST_TESTS_TEST_SUPPORT_H

@@ -285,39 +285,6 @@ TEST(TIFFWriter, AStreamThatFailsEndsTheWriteKeepingWhatWasWritten) {
   EXPECT_EQ(8u + 6u, stream.bytes().size());  // the placeholder and BitsPerSample
 }
 
-// A stream that keeps no bytes and starts at a chosen position.
-class CPositionStream : public CTestCounted<IDataStream> {
- public:
-  explicit CPositionStream(u64 position) : CTestCounted(IID_IDataStream), m_position(position) {}
-  std::int32_t getSize(u64* size) override {
-    *size = m_position;
-    return 0;
-  }
-  std::int32_t setSize(u64) override { return 0; }
-  std::int32_t getPos(u64* position) override {
-    *position = m_position;
-    return 0;
-  }
-  std::int32_t setPos(u64 position) override {
-    m_position = position;
-    return 0;
-  }
-  std::int32_t movePos(std::int64_t distance) override {
-    m_position += distance;
-    return 0;
-  }
-  std::int32_t read(void*, u64) override { return std::int32_t(kcomFailure); }
-  std::int32_t write(const void*, u64 count) override {
-    m_position += count;
-    return 0;
-  }
-  std::int32_t flush() override { return 0; }
-
- private:
-  void released(u32) override {}
-  u64 m_position;
-};
-
 TEST(TIFFWriter, OffsetsPastFourGigabytesAreRefused) {
   const tPixmapRef pixmap = memoryPixmap(24, 8, 8, gradientPixels(3, 8, 8));
   for (u64 start : {u64(0xFFFFFFF0), u64(0x100000000)}) {
