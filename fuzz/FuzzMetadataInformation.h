@@ -1,7 +1,8 @@
 // The asset information of the metadata fuzzers (metadata_pack_fuzzer,
 // xmd_sidecar_fuzzer): an in-memory record with a field of every type 0 to
 // 10 (the data size and width among them), an enumeration of two values
-// and a 64-bit field, each value kept as the bytes of its kind.
+// and a 64-bit field, each value kept as the bytes of its kind; and the
+// catalog reference of a pack that the fuzzers read for.
 
 #ifndef FUZZ_METADATA_INFORMATION_H
 #define FUZZ_METADATA_INFORMATION_H
@@ -11,10 +12,13 @@
 #include <vector>
 
 #include "CFieldDefinition.h"
+#include "CInterfacePtr.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "IAssetInformation.h"
 #include "IFieldSupport.h"
+#include "IPack.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -163,6 +167,21 @@ class FuzzInformation final : public IAssetInformation, public IAssetInformation
 
   std::map<std::string, std::string> m_values;
 };
+
+// The first catalog reference the pack holds, else a made-up one.
+std::string knownReference(IPack* pack) {
+  CInterfacePtr<IPack> catalogs, catalog;
+  unsigned type = 0, size = 0;
+  if (pack->getPack("CMet"_4cc, &catalogs) != kcomSuccess || catalogs->getIndPack(0, &catalog) != kcomSuccess ||
+      catalog->getItemInfo("CRef"_4cc, &type, &size) != kcomSuccess || size > 4096) {
+    return "catalog";
+  }
+  std::string bytes(size, '\0');
+  if (catalog->getByteArray("CRef"_4cc, reinterpret_cast<unsigned char*>(bytes.data()), &size) != kcomSuccess) {
+    return "catalog";
+  }
+  return bytes.substr(0, size);
+}
 
 }  // namespace
 

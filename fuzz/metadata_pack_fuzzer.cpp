@@ -59,21 +59,6 @@ CInterfacePtr<IPack> inputPack(const uint8_t* data, size_t size) {
   return pack;
 }
 
-// The first catalog reference the pack holds, else a made-up one.
-std::string knownReference(IPack* pack) {
-  CInterfacePtr<IPack> catalogs, catalog;
-  unsigned type = 0, size = 0;
-  if (pack->getPack("CMet"_4cc, &catalogs) != kcomSuccess || catalogs->getIndPack(0, &catalog) != kcomSuccess ||
-      catalog->getItemInfo("CRef"_4cc, &type, &size) != kcomSuccess || size > 4096) {
-    return "catalog";
-  }
-  std::string bytes(size, '\0');
-  if (catalog->getByteArray("CRef"_4cc, reinterpret_cast<unsigned char*>(bytes.data()), &size) != kcomSuccess) {
-    return "catalog";
-  }
-  return bytes.substr(0, size);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
