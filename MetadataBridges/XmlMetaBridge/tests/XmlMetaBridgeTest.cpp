@@ -657,7 +657,8 @@ TEST_F(XmlMetaBridgeTest, AKilledWriteLeavesTheOldOrTheNewDocument) {
                                                  kRecordID, tag, photo);
     };
     // How long a whole write takes here: the file is replaced near its end,
-    // so the kills are spread from half of it to a little beyond.
+    // so the kills are spread from a quarter of it to a little beyond, most
+    // of them in its second half.
     int started = 0;
     const auto begin = std::chrono::steady_clock::now();
     pid_t child = startWriter(writeNew, &started);
@@ -673,7 +674,7 @@ TEST_F(XmlMetaBridgeTest, AKilledWriteLeavesTheOldOrTheNewDocument) {
     for (int round = 0; round < kRounds; ++round) {
       child = startWriter(writeNew, &started);
       ASSERT_TRUE(started);
-      std::this_thread::sleep_for(whole / 2 + whole * round * 6 / (10 * kRounds));
+      std::this_thread::sleep_for(whole / 4 + whole * round * 17 / (20 * kRounds));
       kill(child, SIGKILL);
       ASSERT_EQ(child, waitpid(child, &status, 0));
       if (WIFSIGNALED(status)) ++killed;
