@@ -1,0 +1,326 @@
+// CXmlMetaBridge (XmlMetaBridge.h): finding, making, reading and writing
+// the side-cars, and the metadata operations over them.
+//
+// Every look-up runs with the thread's errors silenced: an asset without a
+// side-car is the common case, not a failure. A side-car whose content does
+// not parse is somebody's data (another catalog's values, a hand edit): it
+// is read as nothing and never written over.
+//
+// Categories map to no folder here (getCategoryMetadataAssetContainer
+// yields none), so the category read, write and removal end with 0 and no
+// effect; category side-cars are written only where a caller names the
+// folder (writeCategoryInformationTo).
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "CAssetHelper.h"
+#include "CXString.h"
+#include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "IAssetAccess.h"
+#include "ICategoryInformation.h"
+#include "IPack.h"
+#include "XmdSideCarFormat.h"
+#include "XmlMetaBridge.h"
+#include "comsComponentsFactory.h"
+#include "uStringUtils.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr char kSideCarExtension[] = ".xmd";
+constexpr u32 kCatalogsKey = "CMet"_4cc;
+constexpr unsigned kPathSize = 1024;
+constexpr mode_t kSideCarMode = 0666;
+
+// A UTF-16 copy of a text for the length of a call.
+class CUnits {
+ public:
+  explicit CUnits(const CXString& text) {
+    if (!text.getNewUString(&m_units)) m_units = nullptr;
+  }
+  ~CUnits() {
+    if (m_units) uStringDispose(m_units);
+  }
+  CUnits(const CUnits&) = delete;
+  CUnits& operator=(const CUnits&) = delete;
+
+  unsigned short* get() const { return m_units; }
+
+ private:
+  unsigned short* m_units = nullptr;
+};
+
+int nameOf(IAssetAccess* asset, CXString* name) {
+  unsigned short* units = nullptr;
+  if (asset->getNameInContainer(&units) != kcomSuccess || !units) return 0;
+  *name = CXString(units);
+  uStringDispose(units);
+  return 1;
+}
+
+// The process's file-mode creation mask, read where it does not change it
+// (umask() sets as it reads, which races with other threads).
+int processUmask(mode_t* mask) {
+  std::FILE* const status = std::fopen("/proc/self/status", "re");
+  if (!status) return 0;
+  char line[256];
+  int found = 0;
+  while (!found && std::fgets(line, sizeof line, status)) {
+    unsigned value = 0;
+    if (std::sscanf(line, "Umask: %o", &value) == 1) {
+      *mask = mode_t(value);
+      found = 1;
+    }
+  }
+  std::fclose(status);
+  return found;
+}
+
+int posixPath(IAssetAccess* asset, char (&path)[kPathSize]) {
+  CInterfacePtr<IUnixFileAssetAccess2> file;
+  return asset->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) == kcomSuccess && file &&
+         file->getPathname(path, kPathSize) == kcomSuccess;
+}
+
+// A file side-car gets mode 0666 less the umask, so that only a site that
+// wants shared write (by its umask) gets it; with `owner`, also the owner
+// and group of that file, where the process may give them.
+void settleFileSideCar(IAssetAccess* sideCar, IAssetAccess* owner) {
+  char sideCarPath[kPathSize];
+  if (!posixPath(sideCar, sideCarPath)) return;
+  mode_t mask = 0;
+  if (processUmask(&mask)) chmod(sideCarPath, kSideCarMode & ~mask);
+  char ownerPath[kPathSize];
+  struct stat status;
+  if (owner && posixPath(owner, ownerPath) && stat(ownerPath, &status) == 0) {
+    // Only root may give a file away; a failure leaves the process's own.
+    if (chown(sideCarPath, status.st_uid, status.st_gid) != 0) return;
+  }
+}
+
+int hasCatalogs(IPack* pack) {
+  int has = 0;
+  return pack->hasKey(kCatalogsKey, &has) == kcomSuccess && has;
+}
+
+}  // namespace
+
+// ---- Finding and making side-cars
+
+int CXmlMetaBridge::isMetadataAsset(IAssetAccess* asset) {
+  CuerSilentScope silent;
+  CXString name;
+  if (!asset || !nameOf(asset, &name) || !name.endsWith(CXString(kSideCarExtension), kStringCompareIgnoreCase))
+    return 0;
+  CInterfacePtr<IPack> pack;
+  return xmdReadSideCar(asset, &pack) && hasCatalogs(pack);
+}
+
+int CXmlMetaBridge::getMetadataAsset(IAssetAccess* asset, IAssetAccess** sideCar) {
+  *sideCar = nullptr;
+  CXString name;
+  CInterfacePtr<IAssetAccess> container;
+  if (!asset || !nameOf(asset, &name) || !CAssetHelper::getSideCarContainer(asset, &container) || !container) return 0;
+  const CUnits wanted(name + kSideCarExtension);
+  return wanted.get() &&
+         container->findRelatedAssetByName(ID_AssetRelationContains, wanted.get(), asset, sideCar) == kcomSuccess &&
+         *sideCar;
+}
+
+int CXmlMetaBridge::createMetadataAsset(IAssetAccess* asset, IAssetAccess** sideCar) {
+  *sideCar = nullptr;
+  CXString name;
+  CInterfacePtr<IAssetAccess> container;
+  if (!asset || !nameOf(asset, &name) || !CAssetHelper::getSideCarContainer(asset, &container) || !container) return 0;
+  if (!createSideCar(container, name + kSideCarExtension, sideCar)) return 0;
+  settleFileSideCar(*sideCar, asset);
+  return 1;
+}
+
+int CXmlMetaBridge::getCategoryMetadataAsset(IAssetAccess* folder, IAssetAccess** sideCar) {
+  *sideCar = nullptr;
+  const CUnits wanted{CXString(g_szMetadataXMDFileName)};
+  return folder && wanted.get() &&
+         folder->findRelatedAssetByName(ID_AssetRelationContains, wanted.get(), nullptr, sideCar) == kcomSuccess &&
+         *sideCar;
+}
+
+int CXmlMetaBridge::createCategoryMetadataAsset(IAssetAccess* folder, IAssetAccess** sideCar) {
+  *sideCar = nullptr;
+  if (!folder || !createSideCar(folder, CXString(g_szMetadataXMDFileName), sideCar)) return 0;
+  settleFileSideCar(*sideCar, nullptr);
+  return 1;
+}
+
+int CXmlMetaBridge::createSideCar(IAssetAccess* container, const CXString& name, IAssetAccess** sideCar) {
+  if (!m_assetStoreMgr) return 0;
+  CUnits units(name);
+  CUnits type{CXString("TEXT")};
+  CUnits creator{CXString("MSIE")};
+  CUnits extension{CXString("xmd")};
+  unsigned short* nameUnits = units.get();
+  unsigned short* typeUnits = type.get();
+  unsigned short* creatorUnits = creator.get();
+  unsigned short* extensionUnits = extension.get();
+  CInterfacePtr<IAssetAccess> model;
+  if (!nameUnits || !typeUnits || !creatorUnits || !extensionUnits) return 0;
+  if (m_assetStoreMgr->createTempAssetAccessFromData(&nameUnits, nullptr, nullptr, &typeUnits, &creatorUnits,
+                                                     &extensionUnits, nullptr, nullptr, &model) != kcomSuccess ||
+      !model)
+    return 0;
+  return container->createRelatedAsset(ID_AssetRelationContains, 0, model, sideCar) == kcomSuccess && *sideCar;
+}
+
+int CXmlMetaBridge::readMetadataPack(IAssetAccess* asset, IPack** pack) {
+  *pack = nullptr;
+  CInterfacePtr<IAssetAccess> sideCar;
+  {
+    CuerSilentScope silent;
+    if (!getMetadataAsset(asset, &sideCar)) return 0;
+  }
+  return xmdReadSideCar(sideCar, pack);
+}
+
+int CXmlMetaBridge::getCategoryMetadataAssetContainer(ICategoryInformation* category, int categoryID,
+                                                      IAssetAccess** container) {
+  *container = nullptr;
+  int type = 0;
+  if (category) category->getFieldIntegerValue(categoryID, g_fidCategoryType, &type);
+  return 0;
+}
+
+// ---- Writing and removing
+
+// Reads the side-car's pack (a new side-car's zero bytes read as an empty
+// pack), lets `write` change it and writes the document whole. A side-car
+// that does not parse stays untouched; one made for this write is deleted
+// again when the write fails.
+template <typename tWrite>
+tResultCode CXmlMetaBridge::writeSideCar(IAssetAccess* sideCar, bool created, tWrite write) {
+  CInterfacePtr<IPack> pack;
+  const int written = xmdReadSideCar(sideCar, &pack) && write(pack) && xmdWriteSideCar(pack, m_styleSheetPath, sideCar);
+  if (!written && created) sideCar->deleteAsset();
+  return comResultOf(written);
+}
+
+// Writes the side-car back only when `remove` removed something, so that
+// removing a reference it does not hold leaves the file as it was.
+template <typename tRemove>
+tResultCode CXmlMetaBridge::removeFromSideCar(IAssetAccess* sideCar, tRemove remove) {
+  CInterfacePtr<IPack> pack;
+  int removed = 0;
+  if (!xmdReadSideCar(sideCar, &pack) || !remove(pack, &removed)) return kcomFailure;
+  return comResultOf(!removed || xmdWriteSideCar(pack, m_styleSheetPath, sideCar));
+}
+
+// ---- IAssetMetadata
+
+tResultCode CXmlMetaBridge::readAssetInformation(IAssetAccess* asset, void* reference, unsigned length, int recordID,
+                                                 IAssetInformation* info) {
+  CInterfacePtr<IPack> pack;
+  if (!m_utils || !readMetadataPack(asset, &pack)) return kcomSuccess;
+  return comResultOf(m_utils->readVelmoraMetadata(pack, reference, length, recordID, info));
+}
+
+tResultCode CXmlMetaBridge::writeAssetInformation(void* reference, unsigned length, int recordID,
+                                                  IAssetInformation* info, IAssetAccess* asset) {
+  loadSettings();
+  if (m_writeOption == kWriteNever) return kcomSuccess;
+  if (!m_utils) return kcomFailure;
+  CInterfacePtr<IAssetAccess> sideCar;
+  int found = 0;
+  {
+    CuerSilentScope silent;
+    found = getMetadataAsset(asset, &sideCar);
+  }
+  if (!found && m_writeOption != kWriteCreate) return kcomSuccess;
+  if (!found && !createMetadataAsset(asset, &sideCar)) return kcomFailure;
+  return writeSideCar(sideCar, !found, [&](IPack* pack) {
+    return m_utils->writeVelmoraMetadata(pack, reference, length, recordID, info);
+  });
+}
+
+// ---- IAssetMetadata2
+
+tResultCode CXmlMetaBridge::getRecordReferences(IAssetAccess* asset, IPack** references) {
+  *references = nullptr;
+  CInterfacePtr<IPack> pack;
+  if (!m_utils || !readMetadataPack(asset, &pack)) return kcomFailure;
+  return comResultOf(m_utils->getRecordReferences(pack, asset, references));
+}
+
+tResultCode CXmlMetaBridge::readCategoryInformation(void* reference, unsigned length, int categoryID,
+                                                    ICategoryInformation* category) {
+  CInterfacePtr<IAssetAccess> folder;
+  CInterfacePtr<IAssetAccess> sideCar;
+  CInterfacePtr<IPack> pack;
+  if (!m_utils || !getCategoryMetadataAssetContainer(category, categoryID, &folder)) return kcomSuccess;
+  {
+    CuerSilentScope silent;
+    if (!getCategoryMetadataAsset(folder, &sideCar)) return kcomSuccess;
+  }
+  if (!xmdReadSideCar(sideCar, &pack)) return kcomSuccess;
+  return comResultOf(m_utils->readVelmoraCategoryMetadata(pack, reference, length, categoryID, category));
+}
+
+tResultCode CXmlMetaBridge::writeCategoryInformation(void* reference, unsigned length, int categoryID,
+                                                     ICategoryInformation* category) {
+  loadSettings();
+  CInterfacePtr<IAssetAccess> folder;
+  if (m_writeOption == kWriteNever || !getCategoryMetadataAssetContainer(category, categoryID, &folder))
+    return kcomSuccess;
+  return comResultOf(writeCategoryInformationTo(reference, length, categoryID, category, folder) == kcomSuccess);
+}
+
+tResultCode CXmlMetaBridge::writeCategoryInformationTo(void* reference, unsigned length, int categoryID,
+                                                       ICategoryInformation* category, IAssetAccess* folder) {
+  loadSettings();
+  if (m_writeOption == kWriteNever) return kcomSuccess;
+  if (!m_utils) return kcomFailure;
+  CInterfacePtr<IAssetAccess> sideCar;
+  int found = 0;
+  {
+    CuerSilentScope silent;
+    found = getCategoryMetadataAsset(folder, &sideCar);
+  }
+  if (!found && !createCategoryMetadataAsset(folder, &sideCar)) return kcomFailure;
+  return writeSideCar(sideCar, !found, [&](IPack* pack) {
+    return m_utils->writeVelmoraCategoryMetadata(pack, reference, length, categoryID, category);
+  });
+}
+
+tResultCode CXmlMetaBridge::removeRecordReference(void* reference, unsigned length, int recordID, IAssetInformation*,
+                                                  IAssetAccess* asset) {
+  loadSettings();
+  if (m_writeOption == kWriteNever) return kcomSuccess;
+  if (!m_utils) return kcomFailure;
+  CInterfacePtr<IAssetAccess> sideCar;
+  {
+    CuerSilentScope silent;
+    if (!getMetadataAsset(asset, &sideCar)) return kcomSuccess;
+  }
+  return removeFromSideCar(sideCar, [&](IPack* pack, int* removed) {
+    return m_utils->removeVelmoraMetadata(pack, reference, length, recordID, removed);
+  });
+}
+
+tResultCode CXmlMetaBridge::removeCategoryReference(void* reference, unsigned length, int categoryID,
+                                                    ICategoryInformation* category) {
+  loadSettings();
+  CInterfacePtr<IAssetAccess> folder;
+  CInterfacePtr<IAssetAccess> sideCar;
+  if (m_writeOption == kWriteNever || !m_utils || !getCategoryMetadataAssetContainer(category, categoryID, &folder))
+    return kcomSuccess;
+  {
+    CuerSilentScope silent;
+    if (!getCategoryMetadataAsset(folder, &sideCar)) return kcomSuccess;
+  }
+  return removeFromSideCar(sideCar, [&](IPack* pack, int* removed) {
+    return m_utils->removeVelmoraCategoryMetadata(pack, reference, length, categoryID, removed);
+  });
+}
