@@ -22,8 +22,11 @@ class ExcelNamesLocales : public InstalledLocales {
     setExcelNamesResourceFile(&m_plugIn);
     ASSERT_EQ(1, xStringInit());
   }
+  // A thread's first choice of language also becomes the process's while
+  // that is unknown; both are forgotten so that later cases read English.
   void TearDown() override {
     uiuSetModuleDefaultLanguage(0);
+    uiuInvalidateModuleDefaultLanguage();
     xStringExit();
     setExcelNamesResourceFile(nullptr);
     InstalledLocales::TearDown();
