@@ -10,12 +10,7 @@
 // their inputs are written once, before the first measure.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,12 +19,11 @@
 #include "BenchComponents.h"
 #include "BenchFolder.h"
 #include "BenchOutputStream.h"
+#include "BenchPrograms.h"
 #include "ConversionPipeline.h"
 #include "Parameters.h"
 #include "PhotoPixmap.h"
 #include "TestPaths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -56,23 +50,6 @@ bool writePNM(const std::filesystem::path& path, const char* header, const std::
   return bool(out);
 }
 
-// Runs a program with its standard input and output on the given files;
-// true when it ends with status 0.
-bool run(const std::vector<std::string>& arguments, const char* input, const char* output) {
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, input, O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, output, O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const bool started = posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&files);
-  int status = 0;
-  return started && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The anchors' inputs: the reduced photo as a PAM file for pamtogif, the
 // photo as a PNG file for img2pdf.
 struct Inputs {
@@ -86,9 +63,7 @@ struct Inputs {
                     reducedPixels()) &&
            writePNM(ppm, ("P6\n" + std::to_string(kPhotoWidth) + " " + std::to_string(kPhotoHeight) + "\n255\n").c_str(),
                     photoPixels());
-    const int out = made ? open(png.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
-    if (out >= 0) close(out);
-    made = out >= 0 && run({"pnmtopng"}, ppm.c_str(), png.c_str());
+    made = made && benchRunProgram({"pnmtopng"}, ppm.c_str(), png.c_str());
     std::filesystem::remove(ppm);
   }
   ~Inputs() {
@@ -134,7 +109,7 @@ void anchor(benchmark::State& state, const std::vector<std::string>& command, co
     return;
   }
   for (auto _ : state) {
-    if (!run(command, input.c_str(), "/dev/null")) state.SkipWithError("the program failed");
+    if (!benchRunProgram(command, input.c_str())) state.SkipWithError("the program failed");
   }
   state.counters["Mpx/s"] = benchmark::Counter(kMegapixels, benchmark::Counter::kIsIterationInvariantRate);
 }
