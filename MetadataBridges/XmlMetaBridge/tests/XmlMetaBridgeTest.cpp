@@ -32,6 +32,7 @@
 #include "CFieldDefinition.h"
 #include "CItem.h"
 #include "CItemCollection.h"
+#include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
 #include "IAssetConvert.h"
@@ -39,6 +40,8 @@
 #include "IAssetMetadata.h"
 #include "IAssetRef.h"
 #include "IAssetStore.h"
+#include "ICategoryInformation.h"
+#include "ICategoryList.h"
 #include "IPack.h"
 #include "IPlugInModule.h"
 #include "ITable.h"
@@ -620,6 +623,49 @@ TEST_F(XmlMetaBridgeTest, CategoriesMapToNoFolderAndAreWrittenOnlyIntoAGivenOne)
     std::filesystem::remove(m_folder.path(kCategorySideCar));
     EXPECT_EQ(kcomSuccess, m_metadata2->writeCategoryInformationTo(reference, length, 3, nullptr, folder));
     EXPECT_FALSE(exists(m_folder.path(kCategorySideCar)));
+  });
+}
+
+TEST_F(XmlMetaBridgeTest, ACategoryIsWrittenIntoTheGivenFoldersSideCarAndAddedToItLater) {
+  withBridge([&] {
+    m_options.setWriteOption(1);
+    linkOnAdding(m_table, g_fidCategories);
+    const CInterfacePtr<IAssetInformation> tag = newTag(nullptr);
+    unsigned short* units = nullptr;
+    ASSERT_EQ(1, CXString("Trips\rHarbours").getNewUString(&units));
+    ASSERT_EQ(kcomSuccess, tag->setFieldStringValue(g_fidCategories, units)) << takeError();
+    uStringDispose(units);
+    CInterfacePtr<ICategoryList> list;
+    CInterfacePtr<ICategoryInformation> categories;
+    query(tag, IID_ICategoryList, list);
+    query(tag, IID_ICategoryInformation, categories);
+    const auto idOf = [&](const char* name) {
+      unsigned short* path = nullptr;
+      EXPECT_EQ(1, CXString(name).getNewUString(&path));
+      int id = 0;
+      EXPECT_EQ(kcomSuccess, list->findCategory(path, &id)) << takeError();
+      uStringDispose(path);
+      return id;
+    };
+    const CInterfacePtr<IAssetAccess> folder = asset(m_folder.root());
+    void* const reference = const_cast<char*>(kCatalog.data());
+    const std::string sideCar = m_folder.path(kCategorySideCar);
+
+    ASSERT_EQ(kcomSuccess, m_metadata2->writeCategoryInformationTo(reference, unsigned(kCatalog.size()),
+                                                                   idOf("Trips"), categories, folder))
+        << takeError();
+    EXPECT_TRUE(wellFormed(sideCar));
+    const std::string first = contentOf(sideCar);
+    EXPECT_NE(std::string::npos, first.find("Trips"));
+    EXPECT_EQ(std::string::npos, first.find("Harbours"));
+
+    ASSERT_EQ(kcomSuccess, m_metadata2->writeCategoryInformationTo(reference, unsigned(kCatalog.size()),
+                                                                   idOf("Harbours"), categories, folder))
+        << takeError();
+    EXPECT_TRUE(wellFormed(sideCar));
+    const std::string both = contentOf(sideCar);
+    EXPECT_NE(std::string::npos, both.find("Trips")) << "the earlier category is kept";
+    EXPECT_NE(std::string::npos, both.find("Harbours"));
   });
 }
 
