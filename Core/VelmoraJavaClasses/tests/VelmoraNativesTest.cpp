@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr char kGeneral[] = "com.orvan.velmora.VelmoraException";
 constexpr char kInvalidArgument[] = "com.orvan.velmora.exceptions.InvalidArgumentException";
 
 using VelmoraNatives = JavaBridgeTest;
