@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "COrvanCOM.h"
 #include "TestPaths.h"
+#include "updProductInfo.h"
 
 namespace {
 
@@ -157,6 +159,12 @@ std::string javaString(JNIEnv* env, jobject text) {
   const std::string value = chars ? chars : "";
   if (chars) env->ReleaseStringUTFChars(string, chars);
   return value;
+}
+
+void setProduct(const char* name) {
+  tProductInfo info{};
+  std::strncpy(info.productName, name, sizeof info.productName - 1);
+  updSetInfo(&info);
 }
 
 int frameworkUsersUntilGone() {

@@ -171,6 +171,10 @@ tThrown takeException(JNIEnv* env);
 // The Java string's characters in UTF-8; "<null>" for null.
 std::string javaString(JNIEnv* env, jobject text);
 
+// Records a product of this name for the process: preferences are stored
+// per product, so a case that stores some names one.
+void setProduct(const char* name);
+
 // The process's framework users: comExit is called until the framework is
 // gone, so this ends the process's use of it.
 int frameworkUsersUntilGone();

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "BridgeTestSupport.h"
@@ -17,7 +16,6 @@
 #include "Encryption.h"
 #include "TestErrors.h"
 #include "jniJavaHost.h"
-#include "updProductInfo.h"
 
 namespace {
 
@@ -70,6 +68,12 @@ int globalReferences(JNIEnv* env) {
   if (tool->FollowReferences(0, nullptr, nullptr, &callbacks, &count) != JVMTI_ERROR_NONE) return -1;
   tool->DisposeEnvironment();
   return count;
+}
+
+// "secret" protected under variant 5.
+jbyteArray scrambledSecret(JNIEnv* env) {
+  return static_cast<jbyteArray>(callStatic<jobject>(env, kEncryptionClass, "encrypt1", "(ILjava/lang/String;)[B",
+                                                     jint(5), env->NewStringUTF("secret")));
 }
 
 using RuntimeHelpers = JavaBridgeTest;
@@ -188,13 +192,10 @@ TEST_F(RuntimeHelpers, OnlyTheInnermostOtherClassDecidesWhoReadsBack) {
   };
   inJavaProcess([&](JNIEnv* env) {
     startBridge(env, root.path().c_str());
-    tProductInfo info{};
-    std::strncpy(info.productName, "BridgeCallers", sizeof info.productName - 1);
-    updSetInfo(&info);
+    setProduct("BridgeCallers");
     ASSERT_EQ(1, CPrefs().setPrefString(kjcDecryptCallersKey,
                                         CXString("com.example.Other, com.orvan.velmora.fixtures.AllowedCaller"), 1));
-    const auto scrambled = static_cast<jbyteArray>(callStatic<jobject>(
-        env, kEncryptionClass, "encrypt1", "(ILjava/lang/String;)[B", jint(5), env->NewStringUTF("secret")));
+    const jbyteArray scrambled = scrambledSecret(env);
     ASSERT_NE(nullptr, scrambled);
     for (const tCase& c : cases) {
       const jobject text = callStatic<jobject>(env, c.className, c.method, "(I[B)Ljava/lang/String;", jint(5), scrambled);
@@ -208,11 +209,8 @@ TEST_F(RuntimeHelpers, OnlyTheInnermostOtherClassDecidesWhoReadsBack) {
 TEST_F(RuntimeHelpers, WithoutTheSettingNoClassReadsBack) {
   inJavaProcess([this](JNIEnv* env) {
     startBridge(env, root.path().c_str());
-    tProductInfo info{};
-    std::strncpy(info.productName, "BridgeNoCallers", sizeof info.productName - 1);
-    updSetInfo(&info);
-    const auto scrambled = static_cast<jbyteArray>(callStatic<jobject>(
-        env, kEncryptionClass, "encrypt1", "(ILjava/lang/String;)[B", jint(5), env->NewStringUTF("secret")));
+    setProduct("BridgeNoCallers");
+    const jbyteArray scrambled = scrambledSecret(env);
     const jobject text = callStatic<jobject>(env, "com/orvan/velmora/fixtures/AllowedCaller", "decryptDirectly",
                                              "(I[B)Ljava/lang/String;", jint(5), scrambled);
     EXPECT_EQ(nullptr, text);

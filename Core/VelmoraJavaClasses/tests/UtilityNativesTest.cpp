@@ -27,7 +27,6 @@
 #include "guidToString.h"
 #include "jniConversions.h"
 #include "jniJavaHost.h"
-#include "updProductInfo.h"
 
 namespace {
 
@@ -120,9 +119,7 @@ TEST_F(UtilityNatives, ProtectedTextsComeBackUpToTheirRoom) {
   const std::vector<jchar> tooLong(511, jchar('x'));
   inJavaProcess([&](JNIEnv* env) {
     startBridge(env, root.path().c_str());
-    tProductInfo info{};
-    std::strncpy(info.productName, "BridgeEncryption", sizeof info.productName - 1);
-    updSetInfo(&info);
+    setProduct("BridgeEncryption");
     ASSERT_EQ(1, CPrefs().setPrefString(kjcDecryptCallersKey, CXString("com.orvan.velmora.fixtures.AllowedCaller"), 1));
     const auto scramble = [&](jint variant, jstring text) {
       return static_cast<jbyteArray>(

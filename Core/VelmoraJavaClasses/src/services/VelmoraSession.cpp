@@ -110,24 +110,25 @@ jobject JNICALL JNI_VelmoraSession_getUserContext1(JNIEnv* env, jobject self) {
 // The process's local catalogs, whatever session the object holds.
 CLocalCatalogs* localCatalogs() { return CLocalCatalogs::getInstance(); }
 
-jobject JNICALL JNI_VelmoraSession_newMultiRecordItemCollection1(JNIEnv* env, jobject self) {
-  return wrappedResult<CMultiRecordItemCollection>(
+// An empty multi-catalog collection that `create` makes over the local
+// catalogs.
+template <class Typed>
+jobject newLocalCollection(JNIEnv* env, jobject self, int (CLocalCatalogs::*create)(Typed**)) {
+  return wrappedResult<Typed>(
       env, self,
-      [](CVelmoraSession*, CMultiRecordItemCollection** collection) {
+      [&](CVelmoraSession*, Typed** collection) {
         CLocalCatalogs* const local = localCatalogs();
-        return local && local->createMultiRecordItemCollection(collection);
+        return local && (local->*create)(collection);
       },
       createJava_MultiItemCollection);
 }
 
+jobject JNICALL JNI_VelmoraSession_newMultiRecordItemCollection1(JNIEnv* env, jobject self) {
+  return newLocalCollection(env, self, &CLocalCatalogs::createMultiRecordItemCollection);
+}
+
 jobject JNICALL JNI_VelmoraSession_newMultiCategoryItemCollection1(JNIEnv* env, jobject self) {
-  return wrappedResult<CMultiCategoryItemCollection>(
-      env, self,
-      [](CVelmoraSession*, CMultiCategoryItemCollection** collection) {
-        CLocalCatalogs* const local = localCatalogs();
-        return local && local->createMultiCategoryItemCollection(collection);
-      },
-      createJava_MultiItemCollection);
+  return newLocalCollection(env, self, &CLocalCatalogs::createMultiCategoryItemCollection);
 }
 
 jobject JNICALL JNI_VelmoraSession_openCatalog1(JNIEnv* env, jobject self, jstring location) {

@@ -24,14 +24,4 @@ public final class GUID {
   public native void initNative1() throws VelmoraException;
 
   public native GUID createLanguageFieldGUID1(int language) throws VelmoraException;
-
-  @Override
-  public String toString() {
-    StringBuilder text = new StringBuilder(String.format("{%08x-%04x-%04x-", m_data1, m_data2, m_data3));
-    for (int i = 0; i < m_data4.length; ++i) {
-      if (i == 2) text.append('-');
-      text.append(String.format("%02x", m_data4[i] & 0xFF));
-    }
-    return text.append('}').toString();
-  }
 }
