@@ -19,7 +19,6 @@
 
 namespace {
 
-
 // The helpers, as the bridge exports them.
 struct tHelpers {
   int (*currentThread)(jobject*);
@@ -59,8 +58,8 @@ int globalReferences(JNIEnv* env) {
   wanted.can_tag_objects = 1;
   if (tool->AddCapabilities(&wanted) != JVMTI_ERROR_NONE) return -1;
   jvmtiHeapCallbacks callbacks{};
-  callbacks.heap_reference_callback = [](jvmtiHeapReferenceKind kind, const jvmtiHeapReferenceInfo*, jlong, jlong, jlong,
-                                         jlong*, jlong*, jint, void* count) -> jint {
+  callbacks.heap_reference_callback = [](jvmtiHeapReferenceKind kind, const jvmtiHeapReferenceInfo*, jlong, jlong,
+                                         jlong, jlong*, jlong*, jint, void* count) -> jint {
     if (kind == JVMTI_HEAP_REFERENCE_JNI_GLOBAL) ++*static_cast<int*>(count);
     return 0;  // the roots are enough
   };
@@ -198,7 +197,8 @@ TEST_F(RuntimeHelpers, OnlyTheInnermostOtherClassDecidesWhoReadsBack) {
     const jbyteArray scrambled = scrambledSecret(env);
     ASSERT_NE(nullptr, scrambled);
     for (const tCase& c : cases) {
-      const jobject text = callStatic<jobject>(env, c.className, c.method, "(I[B)Ljava/lang/String;", jint(5), scrambled);
+      const jobject text =
+          callStatic<jobject>(env, c.className, c.method, "(I[B)Ljava/lang/String;", jint(5), scrambled);
       const tThrown thrown = takeException(env);
       EXPECT_EQ(c.allowed ? "secret" : "<null>", javaString(env, text)) << c.className << "." << c.method;
       EXPECT_EQ(c.allowed ? "" : kGeneral, thrown.className) << c.className << "." << c.method;

@@ -14,6 +14,7 @@
 #include "CCatalog.h"
 #include "CInterfacePtr.h"
 #include "CItemCollection.h"
+#include "CJNIClassRegistration.h"
 #include "CLocalCatalogs.h"
 #include "CMultiItemCollection.h"
 #include "CObjectHeap.h"
@@ -21,7 +22,6 @@
 #include "CVelmora.h"
 #include "CVelmoraSession.h"
 #include "CXString.h"
-#include "CJNIClassRegistration.h"
 #include "IUserInfo.h"
 #include "TestErrors.h"
 
@@ -98,6 +98,8 @@ TEST_F(SessionNatives, BoundObjectsShareTheLocalSessionEachWithItsOwnReference) 
     ASSERT_NE(nullptr, second);
     EXPECT_EQ(session, nativeOf<CVelmoraSession>(env, first));
     EXPECT_EQ(session, nativeOf<CVelmoraSession>(env, second));
+    EXPECT_TRUE(callMethod<jboolean>(env, first, "initNative1", "()Z")) << "bound again";
+    EXPECT_EQ(session, nativeOf<CVelmoraSession>(env, first));
 
     finalizeObject(env, first);
     EXPECT_EQ("", takeException(env).className);
@@ -109,8 +111,9 @@ TEST_F(SessionNatives, BoundObjectsShareTheLocalSessionEachWithItsOwnReference) 
     finalizeObject(env, second);
     EXPECT_EQ("", takeException(env).className);
 
-    // With the Java objects' references gone, the process's own was the
-    // last: dropping it ends the session.
+    // With the Java objects' references gone (the second binding kept
+    // none of the first's), the process's own was the last: dropping it
+    // ends the session.
     CVelmoraSession::releaseLocalVelmoraSession();
     EXPECT_LT(CObjectHeap::countObjects(), objectsBefore);
   });
@@ -201,8 +204,7 @@ TEST_F(SessionNatives, TheCollectionsAndTheUserContextAreOfTheirClasses) {
     ASSERT_TRUE(env->IsInstanceOf(records, env->FindClass("com/orvan/velmora/MultiRecordItemCollection")));
     ASSERT_TRUE(env->IsInstanceOf(categories, env->FindClass("com/orvan/velmora/MultiCategoryItemCollection")));
     EXPECT_NE(nullptr, dynamic_cast<CMultiRecordItemCollection*>(nativeOf<CMultiItemCollection>(env, records)));
-    EXPECT_NE(nullptr,
-              dynamic_cast<CMultiCategoryItemCollection*>(nativeOf<CMultiItemCollection>(env, categories)));
+    EXPECT_NE(nullptr, dynamic_cast<CMultiCategoryItemCollection*>(nativeOf<CMultiItemCollection>(env, categories)));
     struct tCase {
       jobject collection;
       const char* table;
@@ -256,13 +258,9 @@ TEST_F(SessionNatives, AnObjectWithoutASessionThrowsTheGeneralException) {
         {"setLanguageID1", [&] { callMethod<tVoid>(env, unbound, "setLanguageID1", "(I)V", jint(1)); }},
         {"getUserContext1", [&] { objectResult("getUserContext1", "()Lcom/orvan/velmora/UserContext;"); }},
         {"newMultiRecordItemCollection1",
-         [&] {
-           objectResult("newMultiRecordItemCollection1", "()Lcom/orvan/velmora/MultiRecordItemCollection;");
-         }},
+         [&] { objectResult("newMultiRecordItemCollection1", "()Lcom/orvan/velmora/MultiRecordItemCollection;"); }},
         {"newMultiCategoryItemCollection1",
-         [&] {
-           objectResult("newMultiCategoryItemCollection1", "()Lcom/orvan/velmora/MultiCategoryItemCollection;");
-         }},
+         [&] { objectResult("newMultiCategoryItemCollection1", "()Lcom/orvan/velmora/MultiCategoryItemCollection;"); }},
         {"openCatalog1",
          [&] { objectResult("openCatalog1", "(Ljava/lang/String;)Lcom/orvan/velmora/Catalog;", location); }},
         {"finalizeNative1", [&] { finalizeObject(env, unbound); }},

@@ -27,6 +27,7 @@
 #include "guidToString.h"
 #include "jniConversions.h"
 #include "jniJavaHost.h"
+#include "platform/imaging/CPlatformMovie.h"
 
 namespace {
 
@@ -157,12 +158,17 @@ TEST_F(UtilityNatives, ThePlatformsFixedAnswers) {
       ASSERT_NE(nullptr, names) << method;
       EXPECT_EQ(0, env->GetArrayLength(static_cast<jobjectArray>(names))) << method;
     }
-    EXPECT_EQ("Helvetica",
-              javaString(env, callStatic<jobject>(env, kPlatformClass, "getDefaultSystemFontName1", "()Ljava/lang/String;")));
+    EXPECT_EQ("Helvetica", javaString(env, callStatic<jobject>(env, kPlatformClass, "getDefaultSystemFontName1",
+                                                               "()Ljava/lang/String;")));
     EXPECT_EQ(9, callStatic<jint>(env, kPlatformClass, "getDefaultSystemFontSize1", "()I"));
     EXPECT_EQ(72, callStatic<jint>(env, kPlatformClass, "getVerticalScreenResolution1", "()I"));
     EXPECT_FALSE(callStatic<jboolean>(env, kPlatformClass, "supportsColorMatching1", "()Z"));
     EXPECT_TRUE(callStatic<jboolean>(env, kPlatformClass, "isQuickTimeAvailable1", "()Z"));
+    // On a thread other than the main thread the movie layer is entered for
+    // real; the native leaves it again.
+    const u32 inside = CPlatformMovie::threadsInside();
+    EXPECT_TRUE(callStatic<jboolean>(env, "com/orvan/velmora/fixtures/OwnThread", "isQuickTimeAvailable", "()Z"));
+    EXPECT_EQ(inside, CPlatformMovie::threadsInside());
     const jstring text = env->NewStringUTF("/srv/assets");
     EXPECT_EQ(nullptr, callStatic<jobject>(env, kPlatformClass, "showAudioSettingsDialog1",
                                            "(Lcom/orvan/velmora/utils/JPack;)Lcom/orvan/velmora/utils/JPack;",
@@ -224,10 +230,10 @@ TEST_F(UtilityNatives, QuickSearchesConvertAsTheClassLibraryConvertsThem) {
     for (const char* words : {"beach", "red car", "\"sunset over\" sea"}) {
       CXString expected;
       ASSERT_EQ(1, quConvertQuickSearch(CXString(words), catalogs.multi, &expected)) << takeError();
-      const jobject query = callStatic<jobject>(
-          env, kPlatformClass, "convertQuickSearchToComplexQuery1",
-          "(Ljava/lang/String;Lcom/orvan/velmora/MultiItemCollection;)Ljava/lang/String;", env->NewStringUTF(words),
-          catalogs.java);
+      const jobject query =
+          callStatic<jobject>(env, kPlatformClass, "convertQuickSearchToComplexQuery1",
+                              "(Ljava/lang/String;Lcom/orvan/velmora/MultiItemCollection;)Ljava/lang/String;",
+                              env->NewStringUTF(words), catalogs.java);
       EXPECT_EQ("", takeException(env).className) << words;
       EXPECT_EQ(textOf(expected), javaString(env, query)) << words;
 
@@ -246,9 +252,10 @@ TEST_F(UtilityNatives, QuickSearchesConvertAsTheClassLibraryConvertsThem) {
       EXPECT_EQ("", takeException(env).className) << words;
       EXPECT_EQ(textOf(expectedForFields), javaString(env, forFields)) << words;
     }
-    EXPECT_EQ(nullptr, callStatic<jobject>(env, kPlatformClass, "convertQuickSearchToComplexQuery1",
-                                           "(Ljava/lang/String;Lcom/orvan/velmora/MultiItemCollection;)Ljava/lang/String;",
-                                           env->NewStringUTF("beach"), static_cast<jobject>(nullptr)));
+    EXPECT_EQ(nullptr,
+              callStatic<jobject>(env, kPlatformClass, "convertQuickSearchToComplexQuery1",
+                                  "(Ljava/lang/String;Lcom/orvan/velmora/MultiItemCollection;)Ljava/lang/String;",
+                                  env->NewStringUTF("beach"), static_cast<jobject>(nullptr)));
     EXPECT_EQ(kGeneral, takeException(env).className) << "no collection";
   });
 }
@@ -258,7 +265,8 @@ TEST_F(UtilityNatives, TheInstalledLanguagesAndTheirDescriptors) {
     startBridge(env, root.path().c_str());
     const std::set<unsigned> expected = installedLanguages();
     ASSERT_GT(expected.size(), 1u);
-    const auto ids = static_cast<jintArray>(callStatic<jobject>(env, kLanguageClass, "getAvailableLanguageIDs1", "()[I"));
+    const auto ids =
+        static_cast<jintArray>(callStatic<jobject>(env, kLanguageClass, "getAvailableLanguageIDs1", "()[I"));
     ASSERT_NE(nullptr, ids);
     std::vector<jint> values(size_t(env->GetArrayLength(ids)));
     env->GetIntArrayRegion(ids, 0, jsize(values.size()), values.data());
@@ -273,9 +281,9 @@ TEST_F(UtilityNatives, TheInstalledLanguagesAndTheirDescriptors) {
       ASSERT_EQ(1, descriptor->getLocale(&locale));
       ASSERT_EQ(1, descriptor->getDisplayName(&name));
       ASSERT_EQ(1, CLocaleDescriptor::isFullySupported(language, &fullySupported));
-      const jobject java = callStatic<jobject>(env, kLanguageClass, "getLocaleDescriptorLanguageID1",
-                                               "(I)Lcom/orvan/velmora/utils/LanguageManager$LanguageDescriptor;",
-                                               jint(language));
+      const jobject java =
+          callStatic<jobject>(env, kLanguageClass, "getLocaleDescriptorLanguageID1",
+                              "(I)Lcom/orvan/velmora/utils/LanguageManager$LanguageDescriptor;", jint(language));
       ASSERT_NE(nullptr, java) << language;
       const jclass type = env->GetObjectClass(java);
       EXPECT_EQ(jint(language), env->GetIntField(java, env->GetFieldID(type, "languageID", "I")));
@@ -310,13 +318,14 @@ TEST_F(UtilityNatives, ALocaleNamesItsLanguageAndOnlyACountryItHas) {
         ASSERT_EQ(1, described->getDisplayCountry(inLanguage, &countryName));
         std::vector<std::string> expected = {textOf(languageName)};
         if (c.names == 2) expected.push_back(textOf(countryName));
-        const auto names = static_cast<jobjectArray>(
-            callStatic<jobject>(env, kLanguageClass, "getLocaleDisplayLanguageCountry1",
-                                "(ILjava/lang/String;)[Ljava/lang/String;", jint(language), env->NewStringUTF(c.locale)));
+        const auto names = static_cast<jobjectArray>(callStatic<jobject>(
+            env, kLanguageClass, "getLocaleDisplayLanguageCountry1", "(ILjava/lang/String;)[Ljava/lang/String;",
+            jint(language), env->NewStringUTF(c.locale)));
         EXPECT_EQ("", takeException(env).className);
         ASSERT_NE(nullptr, names);
         std::vector<std::string> got;
-        for (jsize i = 0; i < env->GetArrayLength(names); ++i) got.push_back(javaString(env, env->GetObjectArrayElement(names, i)));
+        for (jsize i = 0; i < env->GetArrayLength(names); ++i)
+          got.push_back(javaString(env, env->GetObjectArrayElement(names, i)));
         EXPECT_EQ(expected, got) << c.locale << " in " << language;
         EXPECT_FALSE(expected.front().empty());
       }

@@ -24,11 +24,11 @@ JNINativeMethod g_JNIRegisteredMethods[] = {
     jcNative("finalizeNative1", "()V", JNI_MultiItemCollection_finalizeNative1),
 };
 
-CJNIClassRegistration g_JNIClassRegistration("com/orvan/velmora/MultiItemCollection", "(JLjava/lang/String;)V",
-                                             nullptr, g_JNIRegisteredMethods,
-                                             unsigned(std::size(g_JNIRegisteredMethods)), nullptr, 0);
-CJNIClassRegistration g_recordsRegistration("com/orvan/velmora/MultiRecordItemCollection", "(J)V", nullptr, nullptr,
-                                            0, nullptr, 0);
+CJNIClassRegistration g_JNIClassRegistration("com/orvan/velmora/MultiItemCollection", "(JLjava/lang/String;)V", nullptr,
+                                             g_JNIRegisteredMethods, unsigned(std::size(g_JNIRegisteredMethods)),
+                                             nullptr, 0);
+CJNIClassRegistration g_recordsRegistration("com/orvan/velmora/MultiRecordItemCollection", "(J)V", nullptr, nullptr, 0,
+                                            nullptr, 0);
 CJNIClassRegistration g_categoriesRegistration("com/orvan/velmora/MultiCategoryItemCollection", "(J)V", nullptr,
                                                nullptr, 0, nullptr, 0);
 

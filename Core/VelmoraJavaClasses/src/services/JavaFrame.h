@@ -168,8 +168,7 @@ int jcCallObjectMethod(const CJNIClassRegistration& registration, unsigned index
   if (!object) return 0;
   return jcCallJavaForObject(
       registration, index,
-      [&](JNIEnv* env, jclass, jmethodID method) { return env->CallObjectMethod(object, method, arguments...); },
-      out);
+      [&](JNIEnv* env, jclass, jmethodID method) { return env->CallObjectMethod(object, method, arguments...); }, out);
 }
 
 // The same for a call whose result nobody keeps: `call(env, type, method)`

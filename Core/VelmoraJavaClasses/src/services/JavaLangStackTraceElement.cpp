@@ -13,8 +13,8 @@ namespace {
 
 tJavaMethodDescriptor g_JavaMethods[] = {{0, "getClassName", "()Ljava/lang/String;", nullptr}};
 
-CJNIClassRegistration g_JNIClassRegistration("java/lang/StackTraceElement", nullptr, nullptr, nullptr, 0,
-                                             g_JavaMethods, unsigned(std::size(g_JavaMethods)));
+CJNIClassRegistration g_JNIClassRegistration("java/lang/StackTraceElement", nullptr, nullptr, nullptr, 0, g_JavaMethods,
+                                             unsigned(std::size(g_JavaMethods)));
 
 }  // namespace
 

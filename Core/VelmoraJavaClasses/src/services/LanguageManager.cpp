@@ -5,6 +5,7 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <iterator>
 
 #include "CInterfacePtr.h"
@@ -23,10 +24,12 @@ constexpr char kDescriptorClass[] = "com/orvan/velmora/utils/LanguageManager$Lan
 constexpr char kDescriptorConstructor[] = "(ILjava/lang/String;Ljava/lang/String;Z)V";
 
 // The descriptor class (a global reference) and its constructor, found on
-// first use. Threads that get there at once write the same values; a
-// failed lookup leaves both unset for the next call.
-jclass g_descriptorClass = nullptr;
-jmethodID g_descriptorConstructor = nullptr;
+// first use. Threads that get there at once write the same values (the
+// class's reference of all but one stays unused); a failed lookup leaves
+// both unset for the next call. The constructor is written first, so a
+// class seen set comes with its constructor.
+std::atomic<jclass> g_descriptorClass{nullptr};
+std::atomic<jmethodID> g_descriptorConstructor{nullptr};
 
 int descriptorClass(JNIEnv* env, jclass* type, jmethodID* constructor) {
   if (!g_descriptorClass || !g_descriptorConstructor) {
@@ -48,8 +51,7 @@ int descriptorClass(JNIEnv* env, jclass* type, jmethodID* constructor) {
 jintArray JNICALL JNI_LanguageManager_getAvailableLanguageIDs1(JNIEnv* env, jclass) {
   return jcNativeCall<jintArray>(env, [&](jintArray* out) {
     CStdSet<unsigned> languages;
-    return CLocaleDescriptor::getInstalledLanguageIDs(&languages) &&
-           to_jintArrayFromUint32Set(env, languages, out);
+    return CLocaleDescriptor::getInstalledLanguageIDs(&languages) && to_jintArrayFromUint32Set(env, languages, out);
   });
 }
 
@@ -79,7 +81,7 @@ jobject JNICALL JNI_LanguageManager_getLocaleDescriptorLanguageID1(JNIEnv* env, 
 // The names of the locale's language and, when it has one, its country,
 // written in `language`.
 jobjectArray JNICALL JNI_LanguageManager_getLocaleDisplayLanguageCountry1(JNIEnv* env, jclass, jint language,
-                                                                           jstring locale) {
+                                                                          jstring locale) {
   return jcNativeCall<jobjectArray>(env, [&](jobjectArray* out) {
     CXString localeText;
     CInterfacePtr<CLocaleDescriptor> inLanguage;

@@ -99,8 +99,7 @@ jstring JNICALL JNI_PlatformUtils_getFormatLocale1(JNIEnv* env, jclass) {
   return jcNativeCall<jstring>(env, [&](jstring* out) {
     CInterfacePtr<CLocaleDescriptor> descriptor;
     CXString locale;
-    return CLocaleDescriptor::newObject(&descriptor) && descriptor->getLocale(&locale) &&
-                   to_jstring(env, locale, out)
+    return CLocaleDescriptor::newObject(&descriptor) && descriptor->getLocale(&locale) && to_jstring(env, locale, out)
                ? 1
                : 0;
   });

@@ -20,9 +20,8 @@ JNINativeMethod g_JNIRegisteredMethods[] = {
     jcNative("finalizeNative1", "()V", JNI_UserContext_finalizeNative1),
 };
 
-CJNIClassRegistration g_JNIClassRegistration("com/orvan/velmora/UserContext", "(JZZ)V", nullptr,
-                                             g_JNIRegisteredMethods, unsigned(std::size(g_JNIRegisteredMethods)),
-                                             nullptr, 0);
+CJNIClassRegistration g_JNIClassRegistration("com/orvan/velmora/UserContext", "(JZZ)V", nullptr, g_JNIRegisteredMethods,
+                                             unsigned(std::size(g_JNIRegisteredMethods)), nullptr, 0);
 
 using tUserContextWrapper = CJavaWrapper<CUserContext, g_JNIClassRegistration>;
 

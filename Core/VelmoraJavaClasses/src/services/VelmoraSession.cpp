@@ -83,9 +83,14 @@ jboolean JNICALL JNI_VelmoraSession_initNative1(JNIEnv* env, jobject self) {
   }
   return jcNativeCall<jboolean>(env, [&](jboolean* bound) {
     CInterfacePtr<CVelmoraSession> session;
-    if (!CVelmoraSession::getLocalVelmoraSession(&session) || !session) return 0;
-    if (!tSessionWrapper::setNative(env, self, session)) return 0;
+    CVelmoraSession* earlier = nullptr;
+    if (!CVelmoraSession::getLocalVelmoraSession(&session) || !session ||
+        !tSessionWrapper::getNative(env, self, &earlier) || !tSessionWrapper::setNative(env, self, session))
+      return 0;
     static_cast<CObjectHeap*>(static_cast<CVelmoraSession*>(session))->AddRef();
+    // A second binding of the same object gives up the reference of the
+    // first rather than keeping it for good.
+    if (earlier) static_cast<CObjectHeap*>(earlier)->Release();
     *bound = JNI_TRUE;
     return 1;
   });
@@ -142,7 +147,9 @@ jobject JNICALL JNI_VelmoraSession_openCatalog1(JNIEnv* env, jobject self, jstri
       createJava_Catalog);
 }
 
-void JNICALL JNI_VelmoraSession_finalizeNative1(JNIEnv* env, jobject self) { tSessionWrapper::finalizeNative(env, self); }
+void JNICALL JNI_VelmoraSession_finalizeNative1(JNIEnv* env, jobject self) {
+  tSessionWrapper::finalizeNative(env, self);
+}
 
 }  // namespace
 
