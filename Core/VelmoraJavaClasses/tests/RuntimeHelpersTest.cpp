@@ -46,6 +46,14 @@ tHelpers helpers() {
   return found;
 }
 
+// The caller check with one allowed class and nothing else passed over.
+int calledFrom(const tHelpers& call, JNIEnv* env, const char* allowedClass) {
+  CStdSet<CXString> allowed;
+  allowed.add(CXString(allowedClass));
+  const CStdSet<CXString> skipped;
+  return call.isCallingClass(env, &allowed, &skipped);
+}
+
 // The number of JNI global references the virtual machine holds, through
 // its tool interface.
 int globalReferences(JNIEnv* env) {
@@ -148,12 +156,9 @@ TEST_F(RuntimeHelpers, TheCallerCheckLeavesNoGlobalReferenceBehind) {
     startBridge(env, root.path().c_str());
     const tHelpers call = helpers();
     ASSERT_NE(nullptr, call.isCallingClass);
-    CStdSet<CXString> allowed;
-    allowed.add(CXString("com.orvan.velmora.fixtures.AllowedCaller"));
-    const CStdSet<CXString> skipped;
     const int before = globalReferences(env);
     ASSERT_GE(before, 0);
-    for (int i = 0; i < 10000; ++i) ASSERT_EQ(0, call.isCallingClass(env, &allowed, &skipped));
+    for (int i = 0; i < 10000; ++i) ASSERT_EQ(0, calledFrom(call, env, "com.orvan.velmora.fixtures.AllowedCaller"));
     EXPECT_LT(globalReferences(env) - before, 100);
   });
 }
@@ -165,10 +170,7 @@ TEST_F(RuntimeHelpers, AStackOfPassedOverFramesOnlyIsNoAllowedCaller) {
     startBridge(env, root.path().c_str());
     const tHelpers call = helpers();
     ASSERT_NE(nullptr, call.isCallingClass);
-    CStdSet<CXString> allowed;
-    allowed.add(CXString("java.lang.Thread"));
-    const CStdSet<CXString> skipped;
-    EXPECT_EQ(0, call.isCallingClass(env, &allowed, &skipped));
+    EXPECT_EQ(0, calledFrom(call, env, "java.lang.Thread"));
     EXPECT_FALSE(env->ExceptionCheck());
   });
 }

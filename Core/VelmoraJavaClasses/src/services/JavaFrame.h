@@ -171,6 +171,14 @@ int jcCallObjectMethod(const CJNIClassRegistration& registration, unsigned index
       [&](JNIEnv* env, jclass, jmethodID method) { return env->CallObjectMethod(object, method, arguments...); }, out);
 }
 
+// jcCallObjectMethod for a method without arguments that returns a string.
+inline int jcCallStringMethod(const CJNIClassRegistration& registration, unsigned index, jobject object, jstring* out) {
+  jobject result = nullptr;
+  const int called = jcCallObjectMethod(registration, index, object, &result);
+  *out = static_cast<jstring>(result);
+  return called;
+}
+
 // The same for a call whose result nobody keeps: `call(env, type, method)`
 // returns nothing.
 template <class Call>

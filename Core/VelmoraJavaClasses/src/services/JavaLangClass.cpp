@@ -18,8 +18,5 @@ CJNIClassRegistration g_JNIClassRegistration("java/lang/Class", nullptr, nullptr
 }  // namespace
 
 int JJavaLangClass_getName(jobject classObject, jstring* name) {
-  jobject result = nullptr;
-  const int called = jcCallObjectMethod(g_JNIClassRegistration, 0, classObject, &result);
-  *name = static_cast<jstring>(result);
-  return called;
+  return jcCallStringMethod(g_JNIClassRegistration, 0, classObject, name);
 }

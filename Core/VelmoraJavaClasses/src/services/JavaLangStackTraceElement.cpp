@@ -19,8 +19,5 @@ CJNIClassRegistration g_JNIClassRegistration("java/lang/StackTraceElement", null
 }  // namespace
 
 int JJavaLangStackTraceElement_getClassName(jobject element, jstring* name) {
-  jobject result = nullptr;
-  const int called = jcCallObjectMethod(g_JNIClassRegistration, 0, element, &result);
-  *name = static_cast<jstring>(result);
-  return called;
+  return jcCallStringMethod(g_JNIClassRegistration, 0, element, name);
 }
