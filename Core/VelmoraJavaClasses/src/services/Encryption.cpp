@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "CJNIClassRegistration.h"
