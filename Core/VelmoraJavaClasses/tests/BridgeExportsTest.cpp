@@ -1,7 +1,7 @@
 // What the built bridge exports: the start entry as its one JNI name, the
 // module glue's entry points and the functions of the Java classes built so
-// far that the class library looks up by name (none yet: each unit that
-// builds one adds it here).
+// far that the class library and the natives of other units look up by name
+// (each unit that builds one adds it here).
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,16 @@ TEST(BridgeExports, AreTheStartEntryTheGlueAndTheNamedFunctions) {
       "DllGetClassObject",
       "DllCanUnloadNow",
       "DllUnregisterServer",
+      "JJavaLangClass_getName",
+      "JJavaLangStackTraceElement_getClassName",
+      "JJavaLangThread_getCurrentThread",
+      "JJavaLangThread_getStackTrace_asGlobalRef",
+      "JJavaLangThread_isCallingClass",
+      "JJavaUtilMap_get",
+      "createJava_MultiCategoryItemCollection",
+      "createJava_MultiItemCollection",
+      "createJava_MultiRecordItemCollection",
+      "getCMultiItemCollectionFromMultiItemCollection",
   };
   EXPECT_EQ(expected, definedDynamicSymbols(VELMORAJC_LIBRARY));
 }
