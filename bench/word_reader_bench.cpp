@@ -19,13 +19,12 @@
 
 #include "BenchComponents.h"
 #include "BenchFolder.h"
-#include "CInterfacePtr.h"
+#include "BenchMedian.h"
 #include "CommandOutput.h"
+#include "CompoundFileReading.h"
 #include "MSWordReader.h"
-#include "SSTEntryPoints.h"
 #include "TestPaths.h"
 #include "WordDocumentBuilder.h"
-#include "comsComponentsFactory.h"
 
 namespace {
 
@@ -75,21 +74,12 @@ std::vector<std::string> corpus() {
   return files;
 }
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The main text of the file, or "" when it cannot be read.
 std::string mainText(const std::string& path) {
-  const std::string bytes = fileBytes(path);
-  CInterfacePtr<IDataStream> stream;
   CInterfacePtr<IStructStorage> root;
   CMSWordReader reader;
   CXString text;
-  if (createMemoryStreamInstance(&stream) != kcomSuccess || stream->write(bytes.data(), bytes.size()) != kcomSuccess ||
-      stream->setPos(0) != kcomSuccess || sstOpenStorage(stream, nullptr, 0, nullptr, 0, &root) != kcomSuccess ||
-      !reader.initialize(root) || !reader.getDocumentText(0xFFFFFFFF, &text)) {
+  if (!openCompoundFile(path, root) || !reader.initialize(root) || !reader.getDocumentText(0xFFFFFFFF, &text)) {
     return "";
   }
   return text.getUTF8String();
@@ -105,11 +95,6 @@ double agreement(const std::vector<std::string>& ours, const std::vector<std::st
 
 double seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 void BM_WordMainText(benchmark::State& state) {
