@@ -263,11 +263,13 @@ int CMPEGMacroblock::getEscapedLevel(int* level) {
     return 1;
   }
   if (!m_bits.readBufferedBits32(&bits, 8)) return 0;
+  // 0 and 128 lead a second byte: levels 1 to 255 and -256 to -1 (-128
+  // has no 8-bit form, as 128 marks the long one).
   if (bits == 0 || bits == 128) {
     u32 more = 0;
     if (!m_bits.readBufferedBits32(&more, 8)) return 0;
     *level = bits == 0 ? int(more) : int(more) - 256;
-    return bits == 0 ? more >= 128 : more <= 127;
+    return *level != 0;
   }
   *level = bits > 128 ? int(bits) - 256 : int(bits);
   return 1;

@@ -108,13 +108,14 @@ class CMPEGReader {
   int getHelpInformation();
   static constexpr u32 kMaxCodedSize = 4096;
 
-  // The decoder of the planes' macroblocks (valid after getHelpInformation).
+  // The planes (sized by getHelpInformation) and the decoder of their
+  // macroblocks.
+  tMPEGPlanes planes() const;
   CMPEGMacroblock macroblocks() { return CMPEGMacroblock(m_info, m_bits, planes()); }
   CMPEGBits& bits() { return m_bits; }
   tMPEGInfo& info() { return m_info; }
 
  private:
-  tMPEGPlanes planes() const;
   int makePreview(u32 width, u32 height, IPixmap** pixmap);
   // The layers still to come (sequence and key frame, system streams, MPEG
   // audio): each answers 0.
