@@ -427,4 +427,44 @@ TEST(MPEGReader, IntraPicturesMatchFFmpegsDecode) {
   }
 }
 
+// The PSNR of the luminance of macroblock (column, row) against FFmpeg's
+// frame, or (with `topField`) against its top field line-doubled.
+double macroblockPSNR(const tMPEGPlanes& planes, const std::string& reference, u32 width, u32 column, u32 row,
+                      bool topField) {
+  double squares = 0;
+  for (u32 y = 0; y < 16; ++y) {
+    const u32 line = row * 16 + (topField ? y / 2 * 2 : y);
+    for (u32 x = column * 16; x < column * 16 + 16; ++x) {
+      const int ours = std::clamp<int>(planes.luminance[u64(row * 16 + y) * planes.stride + x], 0, 255);
+      const int theirs = u8(reference[u64(line) * width + x]);
+      squares += double(ours - theirs) * (ours - theirs);
+    }
+  }
+  return squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * 256 / squares);
+}
+
+TEST(MPEGReader, InterlacedMacroblocksShowTheFrameOrTheTopFieldLineDoubled) {
+  TestFolder folder;
+  const std::string bytes =
+      ffmpegFile(folder, "a.mpg", kTestSource, "-f mpeg2video -qscale:v 2 -flags +ilme+ildct -top 1");
+  const std::string reference = ffmpegDecode(folder, "a.mpg", "yuv420p");
+  ASSERT_EQ(352u * 288 * 3 / 2, reference.size());
+  CCountedStream stream(bytes);
+  CMPEGReader reader(&stream);
+  ASSERT_TRUE(reader.checkIfMPEGFile(0));
+  ASSERT_TRUE(CPictureWalker(reader).decode());
+  ASSERT_EQ(0, reader.info().progressiveSequence);
+  int fieldMacroblocks = 0;
+  for (u32 row = 0; row < 18; ++row) {
+    for (u32 column = 0; column < 22; ++column) {
+      const double frame = macroblockPSNR(reader.planes(), reference, 352, column, row, false);
+      const double field = macroblockPSNR(reader.planes(), reference, 352, column, row, true);
+      EXPECT_GT(std::max(frame, field), 40) << column << "," << row;
+      fieldMacroblocks += field > frame;
+    }
+  }
+  // The encoder chose field DCT for some macroblocks.
+  EXPECT_GT(fieldMacroblocks, 0);
+}
+
 }  // namespace mpeg_reader_test
