@@ -1975,6 +1975,47 @@ void gifSeeds() {
   }
 }
 
+// The first slice of a one-picture stream FFmpeg writes for `options`
+// from a 48 x 32 test picture (3 x 2 macroblocks, the macroblock fuzzer's
+// picture): its bytes behind the slice start code up to the next start
+// code; "" when ffmpeg fails.
+std::string ffmpegFirstSlice(const std::string& options) {
+  const fs::path out = fs::temp_directory_path() / "seed_corpora_ffmpeg.mpg";
+  const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=48x32:rate=25 -frames:v 1 " +
+                              options + " " + out.string();
+  const std::string stream = std::system(command.c_str()) == 0 ? readFile(out) : std::string();
+  fs::remove(out);
+  const size_t slice = stream.find(std::string("\x00\x00\x01\x01", 4));
+  if (slice == std::string::npos) return "";
+  const size_t end = stream.find(std::string("\x00\x00\x01", 3), slice + 4);
+  return stream.substr(slice + 4, end == std::string::npos ? std::string::npos : end - slice - 4);
+}
+
+// Slices of MPEG-1 and MPEG-2 intra pictures behind the macroblock
+// fuzzer's two configuration bytes (version, chroma format, tables and
+// precision; DCT kind and picture type), as the streams' headers give
+// them; the 4:2:2 slice also read as 4:4:4.
+void mpegMacroblockSeeds() {
+  const struct {
+    const char* name;
+    const char* options;
+    char first, second;
+  } slices[] = {
+      {"mpeg1", "-f mpeg1video -qscale:v 2", 0x00, 0x01},
+      {"mpeg2", "-f mpeg2video -qscale:v 2", 0x01, 0x01},
+      {"mpeg2-422", "-f mpeg2video -pix_fmt yuv422p -qscale:v 2", 0x03, 0x01},
+      {"mpeg2-422-as-444", "-f mpeg2video -pix_fmt yuv422p -qscale:v 2", 0x05, 0x01},
+      {"mpeg2-tables", "-f mpeg2video -qscale:v 2 -qmax 28 -intra_vlc 1 -non_linear_quant 1 -alternate_scan 1 -dc 10",
+       char(0xB9), 0x00},
+      {"mpeg2-interlaced", "-f mpeg2video -qscale:v 2 -flags +ilme+ildct -top 1", 0x01, 0x00},
+  };
+  for (const auto& slice : slices) {
+    const std::string bytes = ffmpegFirstSlice(slice.options);
+    require(!bytes.empty(), slice.name);
+    seed("mpeg_macroblock_fuzzer", slice.name, std::string{slice.first, slice.second} + bytes);
+  }
+}
+
 std::string bigEndian(u32 value, int bytes) {
   std::string out;
   for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out += char(value >> shift);
@@ -2079,6 +2120,7 @@ int main(int argc, char** argv) {
   compoundFileSeeds();
   compoundDocumentFilterSeeds();
   gifSeeds();
+  mpegMacroblockSeeds();
   pictureSeeds();
   macBinarySeeds();
   transportSeeds();
