@@ -219,8 +219,11 @@ int CMSPowerPointReader::startContainerParse(tTextRule rule, const tPPT_RecordHe
     CXString text;
     if (!continueContainerParse(rule, &text)) return 0;
     if (text.isEmpty()) return 1;
-    if (!out->isEmpty()) out->append(&kCR, 1);
-    appendWithin(text, budget, out);
+    // The CR counts against the budget, so that no text passes it.
+    CXString piece;
+    if (!out->isEmpty()) piece.append(&kCR, 1);
+    piece.append(text);
+    appendWithin(piece, budget, out);
     return 1;
   });
 }

@@ -15,11 +15,15 @@
 #include <vector>
 
 #include "CommandOutput.h"
+#include "PPTPictures.h"
 #include "PresentationReading.h"
 #include "TestFolder.h"
 #include "comsComponentsFactory.h"
 
 namespace {
+
+using propertyset::le16;
+using propertyset::le32;
 
 constexpr unsigned kAll = 0xFFFFFFFF;
 
@@ -263,9 +267,9 @@ TEST(PowerPointReader, GathersTheTextsOfSlidesAndNotes) {
       {"texts of slides, each on its line",
        slides({slide(256, {textShape(0, u"One"), textShape(1, u"first")}), slide(257, {textShape(6, u"Two")})}),
        kAll, false, 1, u"One\rfirst\rTwo"},
-      {"a budget across slides",
+      {"a budget across slides, counting the CR between them",
        slides({slide(256, {textShape(0, u"One")}), slide(257, {textShape(0, u"Two")})}), 5, false, 1,
-       u"One\rTw"},
+       u"One\rT"},
       {"notes and other types left out of slides",
        slides({slide(256, {textShape(2, u"note"), textShape(3, u"x"), textShape(9, u"y"), textShape(8, u"q")})}),
        kAll, false, 1, u"q"},
@@ -382,6 +386,35 @@ TEST(PowerPointReader, FindsTheWordsThatCatpptFinds) {
     theirs = wordsOf(commandOutput("catppt -d utf-8 '" + path + "' 2>&1", &status));
     EXPECT_EQ(0, status) << i;
     EXPECT_EQ(ours, theirs) << i;
+  }
+}
+
+// ---- The fuzz target's seeds
+
+TEST(PowerPointReader, ReadsTheSamplePresentationsWhole) {
+  for (const auto& [name, presentation] : samplePresentations()) {
+    OpenedPresentation opened = openPresentation(presentation);
+    ASSERT_EQ(1, opened.initialized) << name;
+    CMSPowerPointReader& reader = *opened.reader;
+    CListOf<CSlide> list;
+    EXPECT_EQ(1, reader.getSlideList(&list)) << name;
+    EXPECT_EQ(presentation.slides.size(), list.count) << name;
+    CXString text, names;
+    EXPECT_EQ(1, reader.getSlideText(kAll, &text)) << name;
+    EXPECT_FALSE(text.isEmpty() && name == "texts");
+    EXPECT_EQ(!presentation.notes.empty(), reader.getSlideNotes(kAll, &text)) << name;
+    EXPECT_EQ(1, reader.getFontNames(&names)) << name;
+    CListOf<CXString> files, entries;
+    EXPECT_EQ(1, reader.getLinkedFiles(&files)) << name;
+    EXPECT_EQ(1, reader.getEmbeddedImages(0, &entries)) << name;
+    EXPECT_EQ(presentation.blips.size(), entries.count) << name;
+    for (u32 i = 0; i < entries.count; ++i) {
+      _GUID uid{};
+      CInterfacePtr<IDataStream> picture;
+      unsigned kind = 0;
+      EXPECT_EQ(1, reader.getPictureStream(getOffsetFromEntry(entries.elements[i]), &kind, &uid, &picture))
+          << name << " " << utf8(entries.elements[i]);
+    }
   }
 }
 

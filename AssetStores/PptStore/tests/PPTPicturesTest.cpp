@@ -23,6 +23,9 @@
 
 namespace {
 
+using propertyset::le16;
+using propertyset::le32;
+
 
 std::string uidBytes(const _GUID& uid) {
   return le32(uid.Data1) + le16(uid.Data2) + le16(uid.Data3) + std::string(reinterpret_cast<const char*>(uid.Data4), 8);

@@ -9,9 +9,8 @@
 
 #include "CompoundFileBuilder.h"
 
-std::string le16(u16 value) { return {char(value & 0xFF), char(value >> 8)}; }
-
-std::string le32(u32 value) { return le16(u16(value)) + le16(u16(value >> 16)); }
+using propertyset::le16;
+using propertyset::le32;
 
 std::string utf16(const std::u16string& text) {
   std::string bytes;
@@ -231,4 +230,41 @@ std::string presentationFile(const PptStreams& streams) {
 
 std::string presentationFile(const PptPresentation& presentation) {
   return presentationFile(presentationStreams(presentation));
+}
+
+std::string fuzzInputOf(const PptStreams& streams) {
+  return le32(u32(streams.currentUser.size())) + le32(u32(streams.document.size())) + streams.currentUser +
+         streams.document + streams.pictures;
+}
+
+std::vector<std::pair<std::string, PptPresentation>> samplePresentations() {
+  constexpr u32 kMaster = 0x80000000;
+  const std::string dib = le32(40) + le32(2) + le32(2) + le16(1) + le16(8) + le32(0) + le32(0) + le32(0) + le32(0) +
+                          le32(2) + le32(0) + le32(0x00FF0000) + le32(0x000000FF) + le32(0x00000100) +
+                          le32(0x00000001);
+  PptPresentation texts;
+  texts.slides = {{256,
+                   slideContainer(kMaster, {textShape(0, u"Title"), textShape(7, u"left"), textShape(7, u"right"),
+                                            textBytesShape(1, "caf\xE9")}),
+                   {textHeaderAtom(0), textCharsAtom(u"Outline title"), textHeaderAtom(1), textCharsAtom(u"Body")}},
+                  {257, slideContainer(kMaster, {textShape(1, u"Second slide")}), {}}};
+  texts.masters = {{kMaster, mainMasterContainer({textShape(0, u"Master title")}), {}}};
+  texts.notes = {{256, notesContainer({textShape(2, u"Speaker notes"), textShape(2, u"more")}), {}}};
+  texts.fonts = {u"Arial", u"Wingdings"};
+  texts.embeddedFontData = true;
+
+  PptPresentation pictures;
+  pictures.slides = {
+      {256, slideContainer(kMaster, {pictureShape(1, u"C:\\media\\photo.jpg"), pictureShape(2), linkShape(u"linked.png")}),
+       {}},
+      {257, slideContainer(kMaster + 1, {pictureShape(3, u"", true), pictureShape(4), pictureShape(6)}), {}}};
+  pictures.masters = {{kMaster, mainMasterContainer({pictureShape(5, u"logo.png")}), {}},
+                      {kMaster + 1, mainMasterContainer({linkShape(u"master.png")}), {}}};
+  pictures.blips = {taggedBlip(0x46A, pptUID(1), "\xFF\xD8\xFF\xE0 jpeg bytes"),
+                    taggedBlip(0x6E0, pptUID(2), "\x89PNG png bytes"),
+                    taggedBlip(0x7A8, pptUID(3), dib + std::string(8, '\x01')),
+                    metafileBlip(0x3D4, pptUID(4), std::string(600, 'e')),
+                    metafileBlip(0x542, pptUID(5), std::string(300, 'p'), false),
+                    {0xF01D, 0x46B, pptUID(6), pptUID(7) + "\xFF" + "two uids"}};
+  return {{"texts", texts}, {"pictures", pictures}};
 }

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "OrvanTypes.h"
+#include "PropertySetBuilder.h"
 
-std::string le16(u16 value);
-std::string le32(u32 value);
-// The UTF-16 units, little-endian, without a NUL.
+// The UTF-16 units, little-endian, without a NUL. (The integers are those
+// of the property-set writer, propertyset::le16 and le32.)
 std::string utf16(const std::u16string& text);
 
 // ---- Records
@@ -106,6 +106,15 @@ struct PptStreams {
 };
 
 PptStreams presentationStreams(const PptPresentation& presentation);
+// The streams as one input of the reader's fuzz target: the sizes of
+// "Current User" and "PowerPoint Document" (u32 each), then the three
+// streams one after the other.
+std::string fuzzInputOf(const PptStreams& streams);
+
+// A few whole presentations by name, for the fuzz target's seeds and the
+// tests that read them all: texts of slides, outlines and notes, fonts,
+// links, and pictures of every kind.
+std::vector<std::pair<std::string, PptPresentation>> samplePresentations();
 // The compound file of the streams that are present.
 std::string presentationFile(const PptStreams& streams);
 std::string presentationFile(const PptPresentation& presentation);
