@@ -34,8 +34,8 @@ constexpr unsigned kPresentations = 50;
 constexpr unsigned kSlides = 40;
 constexpr int kRounds = 5;
 
-const char16_t* const kWords[] = {u"asset",  u"catalog", u"preview", u"north", u"harbour", u"ledger",
-                                  u"quartz", u"meadow",  u"signal",  u"copper", u"velvet", u"orbit"};
+const char16_t* const kWords[] = {u"asset",  u"catalog", u"preview", u"north",  u"harbour", u"ledger",
+                                  u"quartz", u"meadow",  u"signal",  u"copper", u"velvet",  u"orbit"};
 
 std::u16string words(u32* state, int count) {
   std::u16string text;
@@ -56,7 +56,8 @@ std::vector<std::string> corpus() {
     PptPresentation presentation;
     for (unsigned s = 0; s < kSlides; ++s) {
       presentation.slides.push_back(
-          {256 + s, slideContainer(0x80000000, {textShape(1, words(&state, 30))}),
+          {256 + s,
+           slideContainer(0x80000000, {textShape(1, words(&state, 30))}),
            {textHeaderAtom(0), textCharsAtom(words(&state, 5)), textHeaderAtom(1), textCharsAtom(words(&state, 80))}});
     }
     presentation.masters = {{0x80000000, mainMasterContainer({}), {}}};

@@ -40,7 +40,7 @@ bool startFramework() {
 void readWhole(IDataStream* stream) {
   u64 size = 0;
   fuzzCheck(stream->getSize(&size) == kcomSuccess && stream->setPos(0) == kcomSuccess);
-  std::vector<unsigned char> bytes(size_t(size));
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
   fuzzCheck(size == 0 || stream->read(bytes.data(), size) == kcomSuccess);
 }
 
@@ -91,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (input.failed()) return 0;
   const std::string currentUser = take(&input, userSize), document = take(&input, documentSize);
   const std::string pictures = take(&input, input.left());
-  const CInterfacePtr<IStructStorage> root = fuzzCompoundRoot({compoundStream(u"Current User", currentUser),
-                                                               compoundStream(u"PowerPoint Document", document),
-                                                               compoundStream(u"Pictures", pictures)});
+  const CInterfacePtr<IStructStorage> root =
+      fuzzCompoundRoot({compoundStream(u"Current User", currentUser), compoundStream(u"PowerPoint Document", document),
+                        compoundStream(u"Pictures", pictures)});
   CMSPowerPointReader reader;
   if (reader.initialize(root)) readAll(reader);
   uerResetError();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "CByteReader.h"
 
@@ -91,8 +92,7 @@ int CMSPowerPointReader::findRecord(unsigned length, unsigned short type, int in
 
 int CMSPowerPointReader::findSlideList(unsigned short instance, unsigned* bodyLength) {
   tPPT_RecordHeader document;
-  return getDocumentContainer(&document) &&
-         findContainer(document.length, kPPTSlideListWithText, instance, bodyLength);
+  return getDocumentContainer(&document) && findContainer(document.length, kPPTSlideListWithText, instance, bodyLength);
 }
 
 int CMSPowerPointReader::walkRecords(unsigned length, bool descend, const tRecordHandler& handle) {
@@ -230,33 +230,36 @@ int CMSPowerPointReader::startContainerParse(tTextRule rule, const tPPT_RecordHe
 
 int CMSPowerPointReader::continueContainerParse(tTextRule rule, CXString* text) {
   tPPT_RecordHeader container;
-  if (!readRecordHeader(m_document, &container) ||
-      container.type != (rule == kSlideTextRule ? kPPTSlide : kPPTNotes)) {
+  if (!readRecordHeader(m_document, &container) || container.type != (rule == kSlideTextRule ? kPPTSlide : kPPTNotes)) {
     return 0;
   }
-  // Half-body texts are gathered in reverse order and follow the others.
-  CXString pending;
+  // Half-body texts are gathered and follow the others in reverse order.
+  std::vector<CXString> pending;
   const auto flushPending = [&] {
-    if (!pending.isEmpty()) appendLine(pending, text);
-    pending = "";
+    for (auto half = pending.rbegin(); half != pending.rend(); ++half) appendLine(*half, text);
+    pending.clear();
   };
-  const int walked = walkRecords(container.length, true, [&](const tPPT_RecordHeader& header) {
-    if (header.type != kPPTTextHeaderAtom) return kWalkOn;
-    unsigned textType = 0;
-    if (!readTextType(header, &textType)) return kWalkFailed;
-    const bool qualifies = rule == kSlideTextRule ? isPartOfSlideText(textType) : isPartOfSlideNotes(int(textType));
-    if (!qualifies) return kWalkOn;
-    CXString piece;
-    if (!getTextFromAtom(&piece)) return kWalkFailed;
-    if (!piece.isEmpty() && textType == kPPTTextTypeHalfBody) {
-      if (!pending.isEmpty()) piece.append(&kCR, 1);
-      pending = piece + pending;
-    } else if (!piece.isEmpty()) {
-      flushPending();
-      appendLine(piece, text);
-    }
-    return rule == kNotesTextRule ? kWalkStop : kWalkOn;
-  });
+  int walked = 0;
+  try {
+    walked = walkRecords(container.length, true, [&](const tPPT_RecordHeader& header) {
+      if (header.type != kPPTTextHeaderAtom) return kWalkOn;
+      unsigned textType = 0;
+      if (!readTextType(header, &textType)) return kWalkFailed;
+      const bool qualifies = rule == kSlideTextRule ? isPartOfSlideText(textType) : isPartOfSlideNotes(int(textType));
+      if (!qualifies) return kWalkOn;
+      CXString piece;
+      if (!getTextFromAtom(&piece)) return kWalkFailed;
+      if (!piece.isEmpty() && textType == kPPTTextTypeHalfBody) {
+        pending.push_back(piece);
+      } else if (!piece.isEmpty()) {
+        flushPending();
+        appendLine(piece, text);
+      }
+      return rule == kNotesTextRule ? kWalkStop : kWalkOn;
+    });
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   if (!walked) return 0;
   flushPending();
   return 1;
@@ -287,8 +290,7 @@ int CMSPowerPointReader::getTextFromAtom(CXString* text) {
 int CMSPowerPointReader::getFontNames(CXString* out) {
   tPPT_RecordHeader document;
   unsigned environment = 0, fonts = 0;
-  return getDocumentContainer(&document) &&
-         findContainer(document.length, kPPTEnvironment, 0, &environment) &&
+  return getDocumentContainer(&document) && findContainer(document.length, kPPTEnvironment, 0, &environment) &&
          findContainer(environment, kPPTFontCollection, 0, &fonts) &&
          walkRecords(fonts, false, [&](const tPPT_RecordHeader& header) {
            if (header.type != kPPTFontEntityAtom) return kWalkOn;
@@ -305,9 +307,8 @@ int CMSPowerPointReader::getLinkedFiles(CListOf<CXString>* out) {
   unsigned length = 0, masterId = 0;
   if (!findSlideList(kPPTSlidesList, &length) || !walkRecords(length, false, [&](const tPPT_RecordHeader& header) {
         if (header.type != kPPTSlidePersistAtom) return kWalkOn;
-        return followSlidePersist(header, [&](const tPPT_SlidePersistAtom&) {
-                 return parseSlideContainerForLinks(out, &masterId);
-               })
+        return followSlidePersist(
+                   header, [&](const tPPT_SlidePersistAtom&) { return parseSlideContainerForLinks(out, &masterId); })
                    ? kWalkOn
                    : kWalkFailed;
       })) {
@@ -316,9 +317,10 @@ int CMSPowerPointReader::getLinkedFiles(CListOf<CXString>* out) {
   if (masterId == 0) return 1;
   return findSlideList(kPPTMastersList, &length) && walkRecords(length, false, [&](const tPPT_RecordHeader& header) {
            if (header.type != kPPTSlidePersistAtom) return kWalkOn;
-           return followSlidePersist(header, [&](const tPPT_SlidePersistAtom& atom) {
-                    return atom.slideId != masterId || parseSlideContainerForLinks(out, nullptr);
-                  })
+           return followSlidePersist(header,
+                                     [&](const tPPT_SlidePersistAtom& atom) {
+                                       return atom.slideId != masterId || parseSlideContainerForLinks(out, nullptr);
+                                     })
                       ? kWalkOn
                       : kWalkFailed;
          });
@@ -326,8 +328,7 @@ int CMSPowerPointReader::getLinkedFiles(CListOf<CXString>* out) {
 
 int CMSPowerPointReader::parseSlideContainerForLinks(CListOf<CXString>* out, unsigned* masterId) {
   tPPT_RecordHeader container;
-  if (!readRecordHeader(m_document, &container) ||
-      (container.type != kPPTSlide && container.type != kPPTMainMaster)) {
+  if (!readRecordHeader(m_document, &container) || (container.type != kPPTSlide && container.type != kPPTMainMaster)) {
     return 0;
   }
   return walkRecords(container.length, true, [&](const tPPT_RecordHeader& header) {

@@ -16,6 +16,8 @@
 #define MS_POWERPOINT_READER_H
 
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "CListOf.h"
@@ -80,8 +82,7 @@ class CMSPowerPointReader {
   // Searches the next `length` bytes for a record of `type` (and
   // `instance`) without descending, and leaves the stream at its body.
   int findContainer(unsigned length, unsigned short type, unsigned short instance, unsigned* bodyLength);
-  int findContainerOfAnyInstance(unsigned length, unsigned short type, unsigned short* instance,
-                                 unsigned* bodyLength);
+  int findContainerOfAnyInstance(unsigned length, unsigned short type, unsigned short* instance, unsigned* bodyLength);
   // Both searches; `instance` -1 takes any.
   int findRecord(unsigned length, unsigned short type, int instance, unsigned short* found, unsigned* bodyLength);
   // Finds the slide list of `instance` in the document container.
@@ -95,7 +96,8 @@ class CMSPowerPointReader {
   // Reads the slide persist atom at the stream, whose header `header` is,
   // and runs `visit` with the stream at the record its persist identifier
   // names; the stream then goes back after the atom.
-  int followSlidePersist(const tPPT_RecordHeader& header, const std::function<int(const tPPT_SlidePersistAtom&)>& visit);
+  int followSlidePersist(const tPPT_RecordHeader& header,
+                         const std::function<int(const tPPT_SlidePersistAtom&)>& visit);
   // The text type of a text header atom; the stream goes past its body.
   int readTextType(const tPPT_RecordHeader& header, unsigned* textType);
 
@@ -107,9 +109,17 @@ class CMSPowerPointReader {
   // The linked files of the slide or master at the stream; the master
   // identifier reference of its slide atom into `*masterId` when not null.
   int parseSlideContainerForLinks(CListOf<CXString>* out, unsigned* masterId);
-  int parseSlideContainerForEmbeddedImages(const CListOf<CXString>& store, CListOf<CXString>* out,
-                                           unsigned* masterId);
-  int addPictureEntry(const CListOf<CXString>& store, const tPPT_RecordHeader& header, CListOf<CXString>* out);
+  // What one listing of pictures carries from page to page: the BLIP
+  // store's entries and their offsets, the offsets already listed.
+  struct tPictureSearch {
+    CListOf<CXString> store;
+    std::vector<unsigned> storeOffsets;
+    std::set<unsigned> listed;
+    CListOf<CXString>* out = nullptr;
+  };
+  int listEmbeddedImages(long slideId, tPictureSearch* search);
+  int parseSlideContainerForEmbeddedImages(tPictureSearch* search, unsigned* masterId);
+  int addPictureEntry(tPictureSearch* search, const tPPT_RecordHeader& header);
   int openPictures(IDataStream** pictures);
   int servePicture(IDataStream* pictures, u32 length, unsigned short kind, unsigned* kindOut, IDataStream** out);
   int getUncompressedPictureStream(IDataStream* pictures, unsigned kind, unsigned length, IDataStream** out);

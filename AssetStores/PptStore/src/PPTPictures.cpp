@@ -50,11 +50,6 @@ CXString withoutFolders(CXString name) {
   return name;
 }
 
-bool hasEntryAt(const CListOf<CXString>& entries, unsigned offset) {
-  return std::any_of(entries.elements, entries.elements + entries.count,
-                     [&](const CXString& entry) { return getOffsetFromEntry(entry) == offset; });
-}
-
 // A memory stream of `prefix` zero bytes and then `count` bytes of `data`,
 // at position 0.
 int memoryStreamOf(unsigned prefix, const unsigned char* data, u64 count, IDataStream** out) {
@@ -196,15 +191,29 @@ int CMSPowerPointReader::getBlibStoreEntries(CListOf<CXString>* out) {
 // ---- Pictures of slides
 
 int CMSPowerPointReader::getEmbeddedImages(long slideId, CListOf<CXString>* out) {
-  CListOf<CXString> store;
-  getBlibStoreEntries(&store);
+  tPictureSearch search;
+  search.out = out;
+  try {
+    getBlibStoreEntries(&search.store);
+    for (u32 i = 0; i < search.store.count; ++i)
+      search.storeOffsets.push_back(getOffsetFromEntry(search.store.elements[i]));
+    for (u32 i = 0; i < out->count; ++i) search.listed.insert(getOffsetFromEntry(out->elements[i]));
+    return listEmbeddedImages(slideId, &search);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+int CMSPowerPointReader::listEmbeddedImages(long slideId, tPictureSearch* search) {
   unsigned length = 0, masterId = 0;
   if (!findSlideList(kPPTSlidesList, &length) || !walkRecords(length, false, [&](const tPPT_RecordHeader& header) {
         if (header.type != kPPTSlidePersistAtom) return kWalkOn;
-        return followSlidePersist(header, [&](const tPPT_SlidePersistAtom& atom) {
-                 const bool wanted = slideId == 0 || long(int32(atom.slideId)) == slideId;
-                 return !wanted || parseSlideContainerForEmbeddedImages(store, out, slideId ? &masterId : nullptr);
-               })
+        return followSlidePersist(header,
+                                  [&](const tPPT_SlidePersistAtom& atom) {
+                                    const bool wanted = slideId == 0 || long(int32(atom.slideId)) == slideId;
+                                    return !wanted ||
+                                           parseSlideContainerForEmbeddedImages(search, slideId ? &masterId : nullptr);
+                                  })
                    ? kWalkOn
                    : kWalkFailed;
       })) {
@@ -214,20 +223,19 @@ int CMSPowerPointReader::getEmbeddedImages(long slideId, CListOf<CXString>* out)
   if (slideId != 0 && masterId == 0) return 1;
   return findSlideList(kPPTMastersList, &length) && walkRecords(length, false, [&](const tPPT_RecordHeader& header) {
            if (header.type != kPPTSlidePersistAtom) return kWalkOn;
-           return followSlidePersist(header, [&](const tPPT_SlidePersistAtom& atom) {
-                    return (slideId != 0 && atom.slideId != masterId) ||
-                           parseSlideContainerForEmbeddedImages(store, out, nullptr);
-                  })
+           return followSlidePersist(header,
+                                     [&](const tPPT_SlidePersistAtom& atom) {
+                                       return (slideId != 0 && atom.slideId != masterId) ||
+                                              parseSlideContainerForEmbeddedImages(search, nullptr);
+                                     })
                       ? kWalkOn
                       : kWalkFailed;
          });
 }
 
-int CMSPowerPointReader::parseSlideContainerForEmbeddedImages(const CListOf<CXString>& store, CListOf<CXString>* out,
-                                                              unsigned* masterId) {
+int CMSPowerPointReader::parseSlideContainerForEmbeddedImages(tPictureSearch* search, unsigned* masterId) {
   tPPT_RecordHeader container;
-  if (!readRecordHeader(m_document, &container) ||
-      (container.type != kPPTSlide && container.type != kPPTMainMaster)) {
+  if (!readRecordHeader(m_document, &container) || (container.type != kPPTSlide && container.type != kPPTMainMaster)) {
     return 0;
   }
   return walkRecords(container.length, true, [&](const tPPT_RecordHeader& header) {
@@ -236,14 +244,13 @@ int CMSPowerPointReader::parseSlideContainerForEmbeddedImages(const CListOf<CXSt
       if (header.length < tPPT_SlideAtom::kSize || !readSlideAtom(m_document, &atom)) return kWalkFailed;
       *masterId = atom.masterIdRef;
     } else if (header.type == kPPTShapeProperties) {
-      return addPictureEntry(store, header, out) ? kWalkOn : kWalkFailed;
+      return addPictureEntry(search, header) ? kWalkOn : kWalkFailed;
     }
     return kWalkOn;
   });
 }
 
-int CMSPowerPointReader::addPictureEntry(const CListOf<CXString>& store, const tPPT_RecordHeader& header,
-                                         CListOf<CXString>* out) {
+int CMSPowerPointReader::addPictureEntry(tPictureSearch* search, const tPPT_RecordHeader& header) {
   // The property entries (u16 property word, u32 value) open the table; the
   // data of complex properties, the file name among them, follows.
   const u64 tableSize = u64(header.instance()) * 6;
@@ -262,12 +269,11 @@ int CMSPowerPointReader::addPictureEntry(const CListOf<CXString>& store, const t
   nameLength = unsigned(std::min<u64>(nameLength, header.length > tableSize ? header.length - tableSize : 0));
   CXString name;
   if (nameLength >= 4 && !readUnicodeStringFromStream(m_document, nameLength, &name)) return 0;
-  if (reference > store.count) return 0;
-  const CXString& stored = store.elements[reference - 1];
-  if (hasEntryAt(*out, getOffsetFromEntry(stored))) return 1;
-  CXString entry = stored + ":" + decimal(reference);
+  if (reference > search->store.count) return 0;
+  if (!search->listed.insert(search->storeOffsets[reference - 1]).second) return 1;
+  CXString entry = search->store.elements[reference - 1] + ":" + decimal(reference);
   if (!name.isEmpty()) entry = entry + ":" + withoutFolders(name);
-  return out->append(entry);
+  return search->out->append(entry);
 }
 
 // ---- Picture data
@@ -309,8 +315,8 @@ int CMSPowerPointReader::getPictureStream(unsigned offset, unsigned* kind, _GUID
   *out = nullptr;
   CInterfacePtr<IDataStream> pictures;
   tPPT_RecordHeader header;
-  return openPictures(&pictures) && pictures->setPos(offset) == kcomSuccess &&
-         readBlipStart(pictures, &header, uid) && servePicture(pictures, header.length, header.instance(), kind, out);
+  return openPictures(&pictures) && pictures->setPos(offset) == kcomSuccess && readBlipStart(pictures, &header, uid) &&
+         servePicture(pictures, header.length, header.instance(), kind, out);
 }
 
 int CMSPowerPointReader::servePicture(IDataStream* pictures, u32 length, unsigned short kind, unsigned* kindOut,

@@ -15,8 +15,8 @@ namespace {
 // stream then stands inside it.
 int readFixedAtom(IDataStream* stream, unsigned short type, unsigned size, std::vector<unsigned char>* body) {
   tPPT_RecordHeader header;
-  return readRecordHeader(stream, &header) && !header.isContainer() && header.type == type &&
-         header.length >= size && readRecordBytes(stream, size, body);
+  return readRecordHeader(stream, &header) && !header.isContainer() && header.type == type && header.length >= size &&
+         readRecordBytes(stream, size, body);
 }
 
 }  // namespace

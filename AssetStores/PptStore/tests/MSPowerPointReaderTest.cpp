@@ -141,8 +141,8 @@ DirectoryRead readDirectory(const std::vector<std::vector<u32>>& blocks, const s
 TEST(PowerPointDirectory, ResolvesEachIdentifierToItsNewestOffset) {
   // Saved three times: identifier 1 by the first and third edit, 2 by the
   // first and second, 3 by the first only.
-  const DirectoryRead read = readDirectory({{1 | 3 << 20, 100, 200, 250}, {2 | 1 << 20, 300}, {1 | 1 << 20, 400}},
-                                           {-1, 0, 1}, {1, 1, 2}, 2);
+  const DirectoryRead read =
+      readDirectory({{1 | 3 << 20, 100, 200, 250}, {2 | 1 << 20, 300}, {1 | 1 << 20, 400}}, {-1, 0, 1}, {1, 1, 2}, 2);
   ASSERT_EQ(1, read.ok);
   const std::vector<std::pair<unsigned, unsigned>> expected = {{1, 400}, {2, 300}, {1, 100}, {2, 200}, {3, 250}};
   EXPECT_EQ(expected, read.entries);
@@ -173,8 +173,8 @@ TEST(PowerPointDirectory, FailsAnEditChainThatLoopsBack) {
   const struct {
     const char* name;
     std::vector<int> previous;
-  } rows[] = {{"an edit naming itself", {0, 0}}, {"two edits naming each other", {1, 0}},
-              {"three edits in a ring", {2, 0, 1}}};
+  } rows[] = {
+      {"an edit naming itself", {0, 0}}, {"two edits naming each other", {1, 0}}, {"three edits in a ring", {2, 0, 1}}};
   for (const auto& row : rows) {
     const std::vector<std::vector<u32>> blocks(row.previous.size(), std::vector<u32>{1 | 1 << 20, 8});
     EXPECT_EQ(0, readDirectory(blocks, row.previous, std::vector<u32>(row.previous.size(), 1), 0).ok) << row.name;
@@ -240,41 +240,37 @@ TEST(PowerPointReader, GathersTheTextsOfSlidesAndNotes) {
   const std::u16string twoUnits(u"ab\0de", 5);
   const TextRow rows[] = {
       {"a text bytes atom", slides({slide(256, {textBytesShape(1, "caf\xE9")})}), kAll, false, 1, u"caf\u00E9"},
-      {"a text characters atom up to its NUL", slides({slide(256, {textShape(1, twoUnits)})}), kAll, false, 1,
-       u"ab"},
+      {"a text characters atom up to its NUL", slides({slide(256, {textShape(1, twoUnits)})}), kAll, false, 1, u"ab"},
       {"a budget within an outline title",
        slides({slide(256, {}, kFirstMaster, {textHeaderAtom(0), textCharsAtom(u"Hello World")})}), 5, false, 1,
        u"Hello"},
       {"a budget of 0", slides({slide(256, {textShape(0, u"Title")})}), 0, false, 1, u""},
-      {"half-body texts in reverse order", slides({slide(256, {textShape(7, u"A"), textShape(7, u"B")})}), kAll,
-       false, 1, u"B\rA"},
+      {"half-body texts in reverse order", slides({slide(256, {textShape(7, u"A"), textShape(7, u"B")})}), kAll, false,
+       1, u"B\rA"},
       {"half-body texts after the others",
-       slides({slide(256, {textShape(7, u"A"), textShape(0, u"T"), textShape(7, u"B")})}), kAll, false, 1,
-       u"A\rT\rB"},
+       slides({slide(256, {textShape(7, u"A"), textShape(0, u"T"), textShape(7, u"B")})}), kAll, false, 1, u"A\rT\rB"},
       {"outline texts each on its line",
-       slides({slide(256, {}, kFirstMaster, {textHeaderAtom(0), textCharsAtom(u"T1"), textHeaderAtom(1),
-                                        textCharsAtom(u"b1")}),
+       slides({slide(256, {}, kFirstMaster,
+                     {textHeaderAtom(0), textCharsAtom(u"T1"), textHeaderAtom(1), textCharsAtom(u"b1")}),
                slide(257, {}, kFirstMaster, {textHeaderAtom(0), textCharsAtom(u"T2")})}),
        kAll, false, 1, u"T1\rb1\rT2"},
       {"a budget counting the CR before an outline text",
-       slides({slide(256, {}, kFirstMaster, {textHeaderAtom(0), textCharsAtom(u"T1"), textHeaderAtom(1),
-                                             textCharsAtom(u"body")})}),
+       slides({slide(256, {}, kFirstMaster,
+                     {textHeaderAtom(0), textCharsAtom(u"T1"), textHeaderAtom(1), textCharsAtom(u"body")})}),
        5, false, 1, u"T1\rbo"},
       {"outline text of types that are not slide text",
-       slides({slide(256, {}, kFirstMaster, {textHeaderAtom(2), textCharsAtom(u"note"), textHeaderAtom(4),
-                                             textCharsAtom(u"other")})}),
+       slides({slide(256, {}, kFirstMaster,
+                     {textHeaderAtom(2), textCharsAtom(u"note"), textHeaderAtom(4), textCharsAtom(u"other")})}),
        kAll, false, 1, u"other"},
       {"texts of slides, each on its line",
-       slides({slide(256, {textShape(0, u"One"), textShape(1, u"first")}), slide(257, {textShape(6, u"Two")})}),
-       kAll, false, 1, u"One\rfirst\rTwo"},
+       slides({slide(256, {textShape(0, u"One"), textShape(1, u"first")}), slide(257, {textShape(6, u"Two")})}), kAll,
+       false, 1, u"One\rfirst\rTwo"},
       {"a budget across slides, counting the CR between them",
-       slides({slide(256, {textShape(0, u"One")}), slide(257, {textShape(0, u"Two")})}), 5, false, 1,
-       u"One\rT"},
+       slides({slide(256, {textShape(0, u"One")}), slide(257, {textShape(0, u"Two")})}), 5, false, 1, u"One\rT"},
       {"notes and other types left out of slides",
-       slides({slide(256, {textShape(2, u"note"), textShape(3, u"x"), textShape(9, u"y"), textShape(8, u"q")})}),
-       kAll, false, 1, u"q"},
-      {"a slide that is a notes page", slides({{256, notesContainer({textShape(0, u"T")}), {}}}), kAll, false, 0,
-       u""},
+       slides({slide(256, {textShape(2, u"note"), textShape(3, u"x"), textShape(9, u"y"), textShape(8, u"q")})}), kAll,
+       false, 1, u"q"},
+      {"a slide that is a notes page", slides({{256, notesContainer({textShape(0, u"T")}), {}}}), kAll, false, 0, u""},
       {"the first notes text of each notes page",
        withNotes({notes(256, {textShape(0, u"title"), textShape(2, u"N1"), textShape(2, u"N2")}),
                   notes(257, {textShape(2, u"N3")})}),

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "BMPUtils.h"
-#include "CByteReader.h"
 #include "ByteTestSupport.h"
 #include "CBMPPixmap.h"
+#include "CByteReader.h"
 #include "CommandOutput.h"
 #include "IPixmap.h"
 #include "PresentationReading.h"
@@ -25,7 +25,6 @@ namespace {
 
 using propertyset::le16;
 using propertyset::le32;
-
 
 std::string uidBytes(const _GUID& uid) {
   return le32(uid.Data1) + le16(uid.Data2) + le16(uid.Data3) + std::string(reinterpret_cast<const char*>(uid.Data4), 8);
@@ -37,8 +36,9 @@ TEST(PowerPointPictureEntries, ReadTheOffsetBeforeTheFirstColon) {
   const struct {
     const char* entry;
     unsigned offset;
-  } rows[] = {{"4096:3", 4096},    {"4096:3:logo.png", 4096}, {"4096", 4096}, {"12.5", 13}, {"12.4:1", 12},
-              {"abc", 0},                {"", 0},        {"-3:1", 0},  {"99999999999", 0xFFFFFFFF}};
+  } rows[] = {
+      {"4096:3", 4096}, {"4096:3:logo.png", 4096},  {"4096", 4096}, {"12.5", 13}, {"12.4:1", 12}, {"abc", 0}, {"", 0},
+      {"-3:1", 0},      {"99999999999", 0xFFFFFFFF}};
   for (const auto& row : rows) EXPECT_EQ(row.offset, getOffsetFromEntry(CXString(row.entry))) << row.entry;
 }
 
@@ -54,7 +54,7 @@ PptPresentation picturedPresentation() {
       {256, slideContainer(kFirstMaster, {pictureShape(1, u"C:\\media\\a.jpg"), pictureShape(2)}), {}},
       {257,
        slideContainer(kFirstMaster + 1, {pictureShape(1, u"other.jpg"),
-                                    shapeContainer({shapeProperties({{0x4104, 3}, {0xC105, 2}}, utf16(u"x"))})}),
+                                         shapeContainer({shapeProperties({{0x4104, 3}, {0xC105, 2}}, utf16(u"x"))})}),
        {}},
   };
   presentation.masters = {{kFirstMaster, mainMasterContainer({pictureShape(4, u"", true)}), {}},
@@ -151,7 +151,8 @@ TEST(PowerPointPictureStreams, ServeEveryKindByUIDAndByOffset) {
   } rows[] = {
       {"JPEG after its tag byte", taggedBlip(0x46A, pptUID(1), jpeg), jpeg},
       {"PNG after its tag byte", taggedBlip(0x6E0, pptUID(2), png), png},
-      {"JPEG of two UIDs, from after the first", {0xF01D, 0x46B, pptUID(3), pptUID(4) + "\xFF" + jpeg},
+      {"JPEG of two UIDs, from after the first",
+       {0xF01D, 0x46B, pptUID(3), pptUID(4) + "\xFF" + jpeg},
        pptUID(4) + "\xFF" + jpeg},
       {"TIFF, from after the UID", {0xF029, 0x6E4, pptUID(5), "\xFF" + tiff}, "\xFF" + tiff},
       {"compressed EMF", metafileBlip(0x3D4, pptUID(6), emf), emf},
@@ -206,8 +207,8 @@ std::string dibOf(u32 infoSize, int32 width, int32 height, u16 bits, u32 compres
     dib = le32(12) + le16(u16(width)) + le16(u16(height)) + le16(1) + le16(bits);
     for (const u32 colour : colours) dib += le32(colour).substr(0, 3);
   } else {
-    dib = le32(infoSize) + le32(u32(width)) + le32(u32(height)) + le16(1) + le16(bits) + le32(compression) +
-          le32(0) + le32(2835) + le32(2835) + le32(used) + le32(0);
+    dib = le32(infoSize) + le32(u32(width)) + le32(u32(height)) + le16(1) + le16(bits) + le32(compression) + le32(0) +
+          le32(2835) + le32(2835) + le32(used) + le32(0);
     dib.resize(infoSize, '\0');
     if (compression == 3 && infoSize == 40) dib += le32(0xF800) + le32(0x07E0) + le32(0x001F);
     for (const u32 colour : colours) dib += le32(colour);
@@ -293,8 +294,7 @@ TEST(PowerPointBitmaps, DecodeToTheirPixelsInTheBitmapPixmapAndConvert) {
   } rows[] = {
       {"1 bit", dibOf(40, 2, 2, 1, 0, 0, {0, kWhite}, {"\x40", "\xC0"}), blackAndWhite},
       {"4 bits of 4 used colours", dibOf(40, 2, 2, 4, 0, 4, four, {"\x01", "\x23"}), kFourPixels},
-      {"8 bits of 4 used colours", dibOf(40, 2, 2, 8, 0, 4, four, {std::string("\0\x01", 2), "\x02\x03"}),
-       kFourPixels},
+      {"8 bits of 4 used colours", dibOf(40, 2, 2, 8, 0, 4, four, {std::string("\0\x01", 2), "\x02\x03"}), kFourPixels},
       {"24 bits",
        dibOf(40, 2, 2, 24, 0, 0, {}, {std::string("\0\0\xFF\0\xFF\0", 6), std::string("\xFF\0\0\xFF\xFF\xFF", 6)}),
        kFourPixels},
@@ -352,9 +352,13 @@ TEST(PowerPointPictureStreams, FailDamagedPictures) {
       {"a picture longer than declared", patched(emf, 0, le32(u32(picture.size() - 1)))},
       {"damaged deflate data", damagedDeflate},
       {"a DIB shorter than its info header", taggedBlip(0x7A8, pptUID(1), le32(40) + std::string(20, '\0'))},
-      {"a DIB whose colour table runs past it", taggedBlip(0x7A8, pptUID(1), dibOf(40, 1, 1, 8, 0, 1000, {}, {"\x01"}))},
+      {"a DIB whose colour table runs past it",
+       taggedBlip(0x7A8, pptUID(1), dibOf(40, 1, 1, 8, 0, 1000, {}, {"\x01"}))},
       {"a DIB of a header size below 12", taggedBlip(0x7A8, pptUID(1), le32(8) + std::string(20, '\0'))},
-      {"kind 0", {0xF01D, 0, pptUID(1), "\xFF" "data"}},
+      {"kind 0",
+       {0xF01D, 0, pptUID(1),
+        "\xFF"
+        "data"}},
   };
   for (const auto& row : rows) {
     PptPresentation presentation;

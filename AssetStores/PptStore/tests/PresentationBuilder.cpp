@@ -30,7 +30,8 @@ std::string header(u16 type, u16 instance, u8 version, u32 length) {
 std::string drawing(const std::vector<std::string>& shapes) {
   std::vector<std::string> group = {pptAtom(0xF009, 0, zeros(16), 1)};
   group.insert(group.end(), shapes.begin(), shapes.end());
-  return pptContainer(0x040C, 0, {pptContainer(0xF002, 0, {pptAtom(0xF008, 0, zeros(8)), pptContainer(0xF003, 0, group)})});
+  return pptContainer(0x040C, 0,
+                      {pptContainer(0xF002, 0, {pptAtom(0xF008, 0, zeros(8)), pptContainer(0xF003, 0, group)})});
 }
 
 std::string compressed(const std::string& bytes) {
@@ -45,8 +46,8 @@ std::string compressed(const std::string& bytes) {
 // The BLIP store entry of a BLIP of `size` bytes at `offset` in "Pictures".
 std::string blipStoreEntry(const PptBlip& blip, u32 size, u32 offset) {
   const u8 kind = blip.kind == 0x46A || blip.kind == 0x46B ? 5 : blip.kind == 0x6E0 ? 6 : 7;
-  const std::string body = std::string{char(kind), char(kind)} + blip.uid + le16(0xFF) + le32(size) + le32(1) +
-                           le32(offset) + zeros(4);
+  const std::string body =
+      std::string{char(kind), char(kind)} + blip.uid + le16(0xFF) + le32(size) + le32(1) + le32(offset) + zeros(4);
   return pptAtom(0xF007, kind, body, 2);
 }
 
@@ -65,8 +66,9 @@ std::string pptContainer(u16 type, u16 instance, const std::vector<std::string>&
 }
 
 std::string currentUserAtom(u32 editOffset, u32 token) {
-  return pptAtom(0x0FF6, 0, le32(20) + le32(token) + le32(editOffset) + le16(0) + le16(0x03F4) + "\x03" + '\0' +
-                                le16(0) + le32(8));
+  return pptAtom(
+      0x0FF6, 0,
+      le32(20) + le32(token) + le32(editOffset) + le16(0) + le16(0x03F4) + "\x03" + '\0' + le16(0) + le32(8));
 }
 
 std::string userEditAtom(u32 previousEdit, u32 directoryOffset, u32 documentPersistId) {
@@ -159,8 +161,8 @@ PptBlip taggedBlip(u16 kind, const std::string& uid, const std::string& picture)
 PptBlip metafileBlip(u16 kind, const std::string& uid, const std::string& picture, bool compress) {
   const u16 type = kind == 0x3D4 ? 0xF01A : kind == 0x216 ? 0xF01B : 0xF01C;
   const std::string data = compress ? compressed(picture) : picture;
-  const std::string header = le32(u32(picture.size())) + zeros(16) + zeros(8) + le32(u32(data.size())) +
-                             char(compress ? 0 : 0xFE) + '\xFE';
+  const std::string header =
+      le32(u32(picture.size())) + zeros(16) + zeros(8) + le32(u32(data.size())) + char(compress ? 0 : 0xFE) + '\xFE';
   return {type, kind, uid, header + data};
 }
 
@@ -192,8 +194,8 @@ PptStreams presentationStreams(const PptPresentation& presentation) {
   }
   std::vector<std::string> store;
   for (const PptBlip& blip : presentation.blips) {
-    const std::string record = header(blip.recordType, blip.kind, 0, u32(blip.uid.size() + blip.data.size())) +
-                               blip.uid + blip.data;
+    const std::string record =
+        header(blip.recordType, blip.kind, 0, u32(blip.uid.size() + blip.data.size())) + blip.uid + blip.data;
     streams.blipOffsets.push_back(u32(streams.pictures.size()));
     store.push_back(blipStoreEntry(blip, u32(record.size()), u32(streams.pictures.size())));
     streams.pictures += record;
@@ -201,8 +203,9 @@ PptStreams presentationStreams(const PptPresentation& presentation) {
   std::vector<std::string> children = {
       pptAtom(0x03E9, 0, le32(5760) + le32(4320) + zeros(32), 1),
       pptContainer(0x03F2, 0, {pptContainer(0x07D5, 0, fonts)}),
-      pptContainer(0x040B, 0,
-                   {pptContainer(0xF000, 0, {pptAtom(0xF006, 0, zeros(16)), pptContainer(0xF001, u16(store.size()), store)})}),
+      pptContainer(
+          0x040B, 0,
+          {pptContainer(0xF000, 0, {pptAtom(0xF006, 0, zeros(16)), pptContainer(0xF001, u16(store.size()), store)})}),
       pptContainer(0x0FF0, 1, lists[1]), pptContainer(0x0FF0, 0, lists[0])};
   if (!lists[2].empty()) children.push_back(pptContainer(0x0FF0, 2, lists[2]));
   children.push_back(pptAtom(0x03EA, 0, ""));
@@ -240,8 +243,7 @@ std::string fuzzInputOf(const PptStreams& streams) {
 std::vector<std::pair<std::string, PptPresentation>> samplePresentations() {
   constexpr u32 kMaster = 0x80000000;
   const std::string dib = le32(40) + le32(2) + le32(2) + le16(1) + le16(8) + le32(0) + le32(0) + le32(0) + le32(0) +
-                          le32(2) + le32(0) + le32(0x00FF0000) + le32(0x000000FF) + le32(0x00000100) +
-                          le32(0x00000001);
+                          le32(2) + le32(0) + le32(0x00FF0000) + le32(0x000000FF) + le32(0x00000100) + le32(0x00000001);
   PptPresentation texts;
   texts.slides = {{256,
                    slideContainer(kMaster, {textShape(0, u"Title"), textShape(7, u"left"), textShape(7, u"right"),
@@ -255,7 +257,8 @@ std::vector<std::pair<std::string, PptPresentation>> samplePresentations() {
 
   PptPresentation pictures;
   pictures.slides = {
-      {256, slideContainer(kMaster, {pictureShape(1, u"C:\\media\\photo.jpg"), pictureShape(2), linkShape(u"linked.png")}),
+      {256,
+       slideContainer(kMaster, {pictureShape(1, u"C:\\media\\photo.jpg"), pictureShape(2), linkShape(u"linked.png")}),
        {}},
       {257, slideContainer(kMaster + 1, {pictureShape(3, u"", true), pictureShape(4), pictureShape(6)}), {}}};
   pictures.masters = {{kMaster, mainMasterContainer({pictureShape(5, u"logo.png")}), {}},
