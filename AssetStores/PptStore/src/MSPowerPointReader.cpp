@@ -54,6 +54,10 @@ int CMSPowerPointReader::initialize(IStructStorage* storage) {
          readCurrentUserAtom(currentUser, &user) && m_directory.initialize(m_document, user.currentEditOffset);
 }
 
+int CMSPowerPointReader::openPictures(IDataStream** pictures) {
+  return m_storage && m_storage->openStream(units(u"Pictures"), nullptr, 0, 0, pictures) == kcomSuccess;
+}
+
 // ---- Searches and walks
 
 int CMSPowerPointReader::getDocumentContainer(tPPT_RecordHeader* header) {
@@ -276,9 +280,9 @@ int CMSPowerPointReader::getTextFromAtom(CXString* text) {
   if (!readRecordBytes(m_document, header.length, &bytes)) return 0;
   try {
     const auto end = std::find(bytes.begin(), bytes.end(), 0);
-    const std::vector<unsigned short> units(bytes.begin(), end);
+    const std::vector<unsigned short> widened(bytes.begin(), end);
     *text = "";
-    text->append(units.data(), u32(units.size()));
+    text->append(widened.data(), u32(widened.size()));
   } catch (const std::bad_alloc&) {
     return 0;
   }

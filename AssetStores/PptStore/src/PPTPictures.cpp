@@ -37,8 +37,6 @@ constexpr u64 kLargestMetafile = u64(256) << 20;
 // property word).
 enum : unsigned { kPropertyPicture = 0x104, kPropertyFileName = 0x105, kPropertyFillPicture = 0x186 };
 
-const unsigned short* units(const char16_t* text) { return reinterpret_cast<const unsigned short*>(text); }
-
 CXString decimal(u64 value) { return CXString(static_cast<unsigned long long>(value)); }
 
 // `name` after its last backslash, then its last slash, then its last colon.
@@ -277,10 +275,6 @@ int CMSPowerPointReader::addPictureEntry(tPictureSearch* search, const tPPT_Reco
 }
 
 // ---- Picture data
-
-int CMSPowerPointReader::openPictures(IDataStream** pictures) {
-  return m_storage && m_storage->openStream(units(u"Pictures"), nullptr, 0, 0, pictures) == kcomSuccess;
-}
 
 namespace {
 

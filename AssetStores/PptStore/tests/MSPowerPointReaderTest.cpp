@@ -89,13 +89,6 @@ TEST(PowerPointReader, OpensOnlyAnUnencryptedDocumentWithAWholeEditChain) {
 
 // ---- Persist directory
 
-CInterfacePtr<IDataStream> memoryStream(const std::string& bytes) {
-  CInterfacePtr<IDataStream> stream;
-  EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
-  EXPECT_EQ(kcomSuccess, stream->write(bytes.data(), bytes.size()));
-  return stream;
-}
-
 // A document stream of edits, each a directory block and a user edit atom
 // after it, written in order; `previous[i]` is the index of the edit
 // before edit i (-1 for none) and `documents[i]` its document persist
@@ -132,7 +125,7 @@ DirectoryRead readDirectory(const std::vector<std::vector<u32>>& blocks, const s
   const std::vector<u32> edits = writeEdits(blocks, previous, documents, &bytes);
   CMSPowerPointDirectory directory;
   DirectoryRead read;
-  read.ok = directory.initialize(memoryStream(bytes), edits[current]);
+  read.ok = directory.initialize(memoryStreamOf(bytes), edits[current]);
   for (const tPPT_DirectoryEntry& entry : directory.entries()) read.entries.push_back({entry.persistId, entry.offset});
   read.documentFound = directory.getDocumentAtomOffset(&read.documentOffset);
   return read;
@@ -185,7 +178,7 @@ TEST(PowerPointDirectory, AnUnknownIdentifierHasNoOffset) {
   std::string bytes;
   const std::vector<u32> edits = writeEdits({{5 | 1 << 20, 64}}, {-1}, {9}, &bytes);
   CMSPowerPointDirectory directory;
-  ASSERT_EQ(1, directory.initialize(memoryStream(bytes), edits[0]));
+  ASSERT_EQ(1, directory.initialize(memoryStreamOf(bytes), edits[0]));
   unsigned offset = 77;
   EXPECT_EQ(0, directory.getOffsetByRef(6, &offset));
   EXPECT_EQ(0, directory.getDocumentAtomOffset(&offset));

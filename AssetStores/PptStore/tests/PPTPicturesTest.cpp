@@ -268,10 +268,7 @@ TEST(PowerPointBitmaps, StartThePixelsAfterTheColourTable) {
 const std::string kFourPixels = std::string("\xFF\0\0\0\xFF\0\0\0\xFF\xFF\xFF\xFF", 12);
 
 std::string pixmapRGB(const std::string& file) {
-  CInterfacePtr<IDataStream> stream;
-  EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
-  EXPECT_EQ(kcomSuccess, stream->write(file.data(), file.size()));
-  EXPECT_EQ(kcomSuccess, stream->setPos(0));
+  const CInterfacePtr<IDataStream> stream = memoryStreamOf(file);
   tBitmapInfo info{};
   if (!getBitmapInformation(stream, 0, &info)) return "no bitmap information";
   CInterfacePtr<IPixmap> pixmap;
