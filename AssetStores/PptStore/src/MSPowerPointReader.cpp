@@ -138,6 +138,32 @@ int CMSPowerPointReader::readTextType(const tPPT_RecordHeader& header, unsigned*
   return m_document->movePos(header.length - sizeof bytes) == kcomSuccess;
 }
 
+int CMSPowerPointReader::walkSlidePersists(unsigned short list,
+                                           const std::function<int(const tPPT_SlidePersistAtom&)>& visit) {
+  unsigned length = 0;
+  return findSlideList(list, &length) && walkRecords(length, false, [&](const tPPT_RecordHeader& header) {
+           if (header.type != kPPTSlidePersistAtom) return kWalkOn;
+           return followSlidePersist(header, visit) ? kWalkOn : kWalkFailed;
+         });
+}
+
+int CMSPowerPointReader::walkSlideOrMaster(unsigned* masterId, const tRecordHandler& handleProperties) {
+  tPPT_RecordHeader container;
+  if (!readRecordHeader(m_document, &container) || (container.type != kPPTSlide && container.type != kPPTMainMaster)) {
+    return 0;
+  }
+  return walkRecords(container.length, true, [&](const tPPT_RecordHeader& header) {
+    if (header.type == kPPTSlideAtom && masterId) {
+      tPPT_SlideAtom atom;
+      if (header.length < tPPT_SlideAtom::kSize || !readSlideAtom(m_document, &atom)) return kWalkFailed;
+      *masterId = atom.masterIdRef;
+    } else if (header.type == kPPTShapeProperties) {
+      return handleProperties(header);
+    }
+    return kWalkOn;
+  });
+}
+
 // ---- Slides
 
 int CMSPowerPointReader::getSlideList(CListOf<CSlide>* slides) {
@@ -308,53 +334,31 @@ int CMSPowerPointReader::getFontNames(CXString* out) {
 // ---- Linked files
 
 int CMSPowerPointReader::getLinkedFiles(CListOf<CXString>* out) {
-  unsigned length = 0, masterId = 0;
-  if (!findSlideList(kPPTSlidesList, &length) || !walkRecords(length, false, [&](const tPPT_RecordHeader& header) {
-        if (header.type != kPPTSlidePersistAtom) return kWalkOn;
-        return followSlidePersist(
-                   header, [&](const tPPT_SlidePersistAtom&) { return parseSlideContainerForLinks(out, &masterId); })
-                   ? kWalkOn
-                   : kWalkFailed;
-      })) {
+  unsigned masterId = 0;
+  if (!walkSlidePersists(kPPTSlidesList,
+                         [&](const tPPT_SlidePersistAtom&) { return parseSlideContainerForLinks(out, &masterId); })) {
     return 0;
   }
-  if (masterId == 0) return 1;
-  return findSlideList(kPPTMastersList, &length) && walkRecords(length, false, [&](const tPPT_RecordHeader& header) {
-           if (header.type != kPPTSlidePersistAtom) return kWalkOn;
-           return followSlidePersist(header,
-                                     [&](const tPPT_SlidePersistAtom& atom) {
-                                       return atom.slideId != masterId || parseSlideContainerForLinks(out, nullptr);
-                                     })
-                      ? kWalkOn
-                      : kWalkFailed;
+  return masterId == 0 || walkSlidePersists(kPPTMastersList, [&](const tPPT_SlidePersistAtom& atom) {
+           return atom.slideId != masterId || parseSlideContainerForLinks(out, nullptr);
          });
 }
 
 int CMSPowerPointReader::parseSlideContainerForLinks(CListOf<CXString>* out, unsigned* masterId) {
-  tPPT_RecordHeader container;
-  if (!readRecordHeader(m_document, &container) || (container.type != kPPTSlide && container.type != kPPTMainMaster)) {
-    return 0;
-  }
-  return walkRecords(container.length, true, [&](const tPPT_RecordHeader& header) {
-    if (header.type == kPPTSlideAtom && masterId) {
-      tPPT_SlideAtom atom;
-      if (header.length < tPPT_SlideAtom::kSize || !readSlideAtom(m_document, &atom)) return kWalkFailed;
-      *masterId = atom.masterIdRef;
-    } else if (header.type == kPPTShapeProperties && header.instance() == 3) {
-      // A linked picture: three properties, the second the file name's
-      // length (property 0x105), the name after the entries.
-      u8 entries[18];
-      if (header.length < sizeof entries || m_document->read(entries, sizeof entries) != kcomSuccess) {
-        return kWalkFailed;
-      }
-      CByteReader reader(entries, u64(sizeof entries));
-      reader.skip(6);
-      const bool isName = (reader.readLE16() & 0xFFF) == 0x105;
-      const unsigned nameLength = std::min<unsigned>(reader.readLE32(), header.length - unsigned(sizeof entries));
-      CXString name;
-      if (isName && !readUnicodeStringFromStream(m_document, nameLength, &name)) return kWalkFailed;
-      if (!name.isEmpty() && !out->append(name)) return kWalkFailed;
+  return walkSlideOrMaster(masterId, [&](const tPPT_RecordHeader& header) {
+    if (header.instance() != 3) return kWalkOn;
+    // A linked picture: three properties, the second the file name's
+    // length (property 0x105), the name after the entries.
+    u8 entries[18];
+    if (header.length < sizeof entries || m_document->read(entries, sizeof entries) != kcomSuccess) {
+      return kWalkFailed;
     }
-    return kWalkOn;
+    CByteReader reader(entries, u64(sizeof entries));
+    reader.skip(6);
+    const bool isName = (reader.readLE16() & 0xFFF) == 0x105;
+    const unsigned nameLength = std::min<unsigned>(reader.readLE32(), header.length - unsigned(sizeof entries));
+    CXString name;
+    if (isName && !readUnicodeStringFromStream(m_document, nameLength, &name)) return kWalkFailed;
+    return name.isEmpty() || out->append(name) ? kWalkOn : kWalkFailed;
   });
 }

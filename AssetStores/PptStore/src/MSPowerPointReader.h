@@ -98,6 +98,14 @@ class CMSPowerPointReader {
   // names; the stream then goes back after the atom.
   int followSlidePersist(const tPPT_RecordHeader& header,
                          const std::function<int(const tPPT_SlidePersistAtom&)>& visit);
+  // Finds the slide list of `list` and follows each of its slide persist
+  // atoms (followSlidePersist); fails when a visit fails.
+  int walkSlidePersists(unsigned short list, const std::function<int(const tPPT_SlidePersistAtom&)>& visit);
+  // Walks the slide or main master at the stream, descending into its
+  // containers: the master identifier reference of its slide atom goes to
+  // `*masterId` when not null, each shape property table to
+  // `handleProperties`. Fails for a record of another type.
+  int walkSlideOrMaster(unsigned* masterId, const tRecordHandler& handleProperties);
   // The text type of a text header atom; the stream goes past its body.
   int readTextType(const tPPT_RecordHeader& header, unsigned* textType);
 

@@ -203,48 +203,23 @@ int CMSPowerPointReader::getEmbeddedImages(long slideId, CListOf<CXString>* out)
 }
 
 int CMSPowerPointReader::listEmbeddedImages(long slideId, tPictureSearch* search) {
-  unsigned length = 0, masterId = 0;
-  if (!findSlideList(kPPTSlidesList, &length) || !walkRecords(length, false, [&](const tPPT_RecordHeader& header) {
-        if (header.type != kPPTSlidePersistAtom) return kWalkOn;
-        return followSlidePersist(header,
-                                  [&](const tPPT_SlidePersistAtom& atom) {
-                                    const bool wanted = slideId == 0 || long(int32(atom.slideId)) == slideId;
-                                    return !wanted ||
-                                           parseSlideContainerForEmbeddedImages(search, slideId ? &masterId : nullptr);
-                                  })
-                   ? kWalkOn
-                   : kWalkFailed;
+  unsigned masterId = 0;
+  if (!walkSlidePersists(kPPTSlidesList, [&](const tPPT_SlidePersistAtom& atom) {
+        const bool wanted = slideId == 0 || long(int32(atom.slideId)) == slideId;
+        return !wanted || parseSlideContainerForEmbeddedImages(search, slideId ? &masterId : nullptr);
       })) {
     return 0;
   }
   // A slide that is not in the list has no master to add.
   if (slideId != 0 && masterId == 0) return 1;
-  return findSlideList(kPPTMastersList, &length) && walkRecords(length, false, [&](const tPPT_RecordHeader& header) {
-           if (header.type != kPPTSlidePersistAtom) return kWalkOn;
-           return followSlidePersist(header,
-                                     [&](const tPPT_SlidePersistAtom& atom) {
-                                       return (slideId != 0 && atom.slideId != masterId) ||
-                                              parseSlideContainerForEmbeddedImages(search, nullptr);
-                                     })
-                      ? kWalkOn
-                      : kWalkFailed;
-         });
+  return walkSlidePersists(kPPTMastersList, [&](const tPPT_SlidePersistAtom& atom) {
+    return (slideId != 0 && atom.slideId != masterId) || parseSlideContainerForEmbeddedImages(search, nullptr);
+  });
 }
 
 int CMSPowerPointReader::parseSlideContainerForEmbeddedImages(tPictureSearch* search, unsigned* masterId) {
-  tPPT_RecordHeader container;
-  if (!readRecordHeader(m_document, &container) || (container.type != kPPTSlide && container.type != kPPTMainMaster)) {
-    return 0;
-  }
-  return walkRecords(container.length, true, [&](const tPPT_RecordHeader& header) {
-    if (header.type == kPPTSlideAtom && masterId) {
-      tPPT_SlideAtom atom;
-      if (header.length < tPPT_SlideAtom::kSize || !readSlideAtom(m_document, &atom)) return kWalkFailed;
-      *masterId = atom.masterIdRef;
-    } else if (header.type == kPPTShapeProperties) {
-      return addPictureEntry(search, header) ? kWalkOn : kWalkFailed;
-    }
-    return kWalkOn;
+  return walkSlideOrMaster(masterId, [&](const tPPT_RecordHeader& header) {
+    return addPictureEntry(search, header) ? kWalkOn : kWalkFailed;
   });
 }
 
