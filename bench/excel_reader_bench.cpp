@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,11 +16,10 @@
 
 #include "BenchComponents.h"
 #include "BenchFolder.h"
-#include "BenchMedian.h"
-#include "CommandOutput.h"
 #include "CompoundFileReading.h"
 #include "ExcelWorkbookBuilder.h"
 #include "MSExcelReader.h"
+#include "ReaderBesideProgram.h"
 #include "TestPaths.h"
 
 namespace {
@@ -82,35 +80,20 @@ std::string workbookText(const std::string& path) {
   return text.getUTF8String();
 }
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 void BM_ExcelText(benchmark::State& state) {
   if (!benchComponentsStarted(EXCEL_READER_BENCH_COMPONENTS_MODULE)) return state.SkipWithError("no components");
   const std::vector<std::string> files = corpus();
-  std::string xls2csv = "xls2csv";
-  for (const std::string& file : files) xls2csv += " '" + file + "'";
-  xls2csv += " 2>&1";
   // Every cell's text holds at least a dozen characters but the numbers'.
   const size_t least = size_t(files.size()) * kRows * 3 * 12;
-  std::vector<double> ours, theirs;
+  tReaderBesideProgram measured;
   for (auto _ : state) {
-    for (int round = 0; round < kRounds; ++round) {
-      auto start = std::chrono::steady_clock::now();
-      size_t characters = 0;
-      for (const std::string& file : files) characters += workbookText(file).size();
-      ours.push_back(double(files.size()) / seconds(start));
-      if (characters < least) return state.SkipWithError("the reader missed text");
-      start = std::chrono::steady_clock::now();
-      const std::string printed = commandOutput(xls2csv);
-      theirs.push_back(double(files.size()) / seconds(start));
-      if (printed.size() < least) return state.SkipWithError(("xls2csv missed text: " + printed.substr(0, 200)).c_str());
-    }
+    measured = readerBesideProgram(
+        files, [](const std::string& file) { return workbookText(file).size(); }, "xls2csv", least, kRounds);
+    if (!measured.problem.empty()) return state.SkipWithError(measured.problem.c_str());
   }
-  state.counters["reader workbooks/s"] = median(ours);
-  state.counters["xls2csv workbooks/s"] = median(theirs);
-  state.counters["ratio"] = median(ours) / median(theirs);
+  state.counters["reader workbooks/s"] = measured.reader;
+  state.counters["xls2csv workbooks/s"] = measured.program;
+  state.counters["ratio"] = measured.reader / measured.program;
 }
 BENCHMARK(BM_ExcelText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -66,6 +66,7 @@
 #include "OfficeOpenXMLPackageLayout.h"
 #include "PhotoshopResourcesBuilder.h"
 #include "PngTestFiles.h"
+#include "PresentationBuilder.h"
 #include "PropertySetBuilder.h"
 #include "PropertySets.h"
 #include "PsdFileBuilder.h"
@@ -341,6 +342,15 @@ void wordReaderSeeds() {
     putLE32(input, 0, u32(streams.document.size()));
     seed("word_reader_fuzzer", name, input + streams.document + streams.table);
   }
+}
+
+// The binary PowerPoint reader's presentations as its fuzzer reads them:
+// the sizes of "Current User" and "PowerPoint Document", then the three
+// streams (texts of slides, outlines and notes with fonts; pictures of
+// every kind with links).
+void powerpointReaderSeeds() {
+  for (const auto& [name, presentation] : samplePresentations())
+    seed("powerpoint_reader_fuzzer", name, fuzzInputOf(presentationStreams(presentation)));
 }
 
 // The Excel reader's workbooks as its fuzzer reads them: the "Workbook"
@@ -2133,6 +2143,7 @@ int main(int argc, char** argv) {
   biffRecordsSeeds();
   excelReaderSeeds();
   wordReaderSeeds();
+  powerpointReaderSeeds();
   photoshopResourcesSeeds();
   psdPixmapSeeds();
   resourceForkSeeds();

@@ -22,9 +22,10 @@ class ExcelNamesLocales : public InstalledLocales {
     setExcelNamesResourceFile(&m_plugIn);
     ASSERT_EQ(1, xStringInit());
   }
-  // A thread's first choice of language also becomes the process's while
-  // that is unknown; both are forgotten so that later cases read English.
   void TearDown() override {
+    // Choosing a thread's language also fixes the process's while it is
+    // not known yet; both are forgotten, so that the next test reads in
+    // English again.
     uiuSetModuleDefaultLanguage(0);
     uiuInvalidateModuleDefaultLanguage();
     xStringExit();
