@@ -178,42 +178,36 @@ struct TypedCase {
   std::function<bool(JNIEnv*, jobject, jint)> readsAt;
 };
 
+// A Java primitive: put<Method>(key, value), get<Method>(key) and their
+// indexed forms put<Method>At(value, index), get<Method>At(index), with
+// `signature` the type's letter in the JNI signatures.
+template <class Java>
+TypedCase scalarCase(const char* name, u32 type, const std::string& method, char signature, Java value) {
+  const std::string letter(1, signature);
+  const std::string put = "put" + method, get = "get" + method, putAt = put + "At", getAt = get + "At";
+  const std::string putSignature = "(I" + letter + ")V", getSignature = "(I)" + letter,
+                    putAtSignature = "(" + letter + "I)V";
+  return {name, type,
+          [=](JNIEnv* env, jobject p, jint k) { callMethod<tVoid>(env, p, put.c_str(), putSignature.c_str(), k, value); },
+          [=](JNIEnv* env, jobject p, jint k) {
+            return callMethod<Java>(env, p, get.c_str(), getSignature.c_str(), k) == value;
+          },
+          [=](JNIEnv* env, jobject p, jint i) {
+            callMethod<tVoid>(env, p, putAt.c_str(), putAtSignature.c_str(), value, i);
+          },
+          [=](JNIEnv* env, jobject p, jint i) {
+            return callMethod<Java>(env, p, getAt.c_str(), getSignature.c_str(), i) == value;
+          }};
+}
+
 std::vector<TypedCase> typedCases() {
   return {
-      {"boolean", "Bool"_4cc,
-       [](JNIEnv* env, jobject p, jint k) { callMethod<tVoid>(env, p, "putBoolean", "(IZ)V", k, JNI_TRUE); },
-       [](JNIEnv* env, jobject p, jint k) { return callMethod<jboolean>(env, p, "getBoolean", "(I)Z", k) == JNI_TRUE; },
-       [](JNIEnv* env, jobject p, jint i) { callMethod<tVoid>(env, p, "putBooleanAt", "(ZI)V", JNI_TRUE, i); },
-       [](JNIEnv* env, jobject p, jint i) {
-         return callMethod<jboolean>(env, p, "getBooleanAt", "(I)Z", i) == JNI_TRUE;
-       }},
-      {"byte", "Byte"_4cc,
-       [](JNIEnv* env, jobject p, jint k) { callMethod<tVoid>(env, p, "putByte", "(IB)V", k, jbyte(-5)); },
-       [](JNIEnv* env, jobject p, jint k) { return callMethod<jbyte>(env, p, "getByte", "(I)B", k) == -5; },
-       [](JNIEnv* env, jobject p, jint i) { callMethod<tVoid>(env, p, "putByteAt", "(BI)V", jbyte(-5), i); },
-       [](JNIEnv* env, jobject p, jint i) { return callMethod<jbyte>(env, p, "getByteAt", "(I)B", i) == -5; }},
-      {"short", "Shrt"_4cc,
-       [](JNIEnv* env, jobject p, jint k) { callMethod<tVoid>(env, p, "putShort", "(IS)V", k, jshort(-300)); },
-       [](JNIEnv* env, jobject p, jint k) { return callMethod<jshort>(env, p, "getShort", "(I)S", k) == -300; },
-       [](JNIEnv* env, jobject p, jint i) { callMethod<tVoid>(env, p, "putShortAt", "(SI)V", jshort(-300), i); },
-       [](JNIEnv* env, jobject p, jint i) { return callMethod<jshort>(env, p, "getShortAt", "(I)S", i) == -300; }},
-      {"int", "Long"_4cc,
-       [](JNIEnv* env, jobject p, jint k) { callMethod<tVoid>(env, p, "putInt", "(II)V", k, jint(-70000)); },
-       [](JNIEnv* env, jobject p, jint k) { return getInt(env, p, "getInt", k) == -70000; },
-       [](JNIEnv* env, jobject p, jint i) { callMethod<tVoid>(env, p, "putIntAt", "(II)V", jint(-70000), i); },
-       [](JNIEnv* env, jobject p, jint i) { return getInt(env, p, "getIntAt", i) == -70000; }},
-      {"long", "Lo64"_4cc,
-       [](JNIEnv* env, jobject p, jint k) { callMethod<tVoid>(env, p, "putLong", "(IJ)V", k, kLong); },
-       [](JNIEnv* env, jobject p, jint k) { return callMethod<jlong>(env, p, "getLong", "(I)J", k) == kLong; },
-       [](JNIEnv* env, jobject p, jint i) { callMethod<tVoid>(env, p, "putLongAt", "(JI)V", kLong, i); },
-       [](JNIEnv* env, jobject p, jint i) {
-         return callMethod<jlong>(env, p, "getLongAt", "(I)J", i) == kLong;
-       }},
-      {"double", "Dble"_4cc,
-       [](JNIEnv* env, jobject p, jint k) { callMethod<tVoid>(env, p, "putDouble", "(ID)V", k, -0.125); },
-       [](JNIEnv* env, jobject p, jint k) { return callMethod<jdouble>(env, p, "getDouble", "(I)D", k) == -0.125; },
-       [](JNIEnv* env, jobject p, jint i) { callMethod<tVoid>(env, p, "putDoubleAt", "(DI)V", -0.125, i); },
-       [](JNIEnv* env, jobject p, jint i) { return callMethod<jdouble>(env, p, "getDoubleAt", "(I)D", i) == -0.125; }},
+      scalarCase<jboolean>("boolean", "Bool"_4cc, "Boolean", 'Z', JNI_TRUE),
+      scalarCase<jbyte>("byte", "Byte"_4cc, "Byte", 'B', -5),
+      scalarCase<jshort>("short", "Shrt"_4cc, "Short", 'S', -300),
+      scalarCase<jint>("int", "Long"_4cc, "Int", 'I', -70000),
+      scalarCase<jlong>("long", "Lo64"_4cc, "Long", 'J', kLong),
+      scalarCase<jdouble>("double", "Dble"_4cc, "Double", 'D', -0.125),
       {"GUID", "gUid"_4cc,
        [](JNIEnv* env, jobject p, jint k) {
          callMethod<tVoid>(env, p, "putGUID", "(ILcom/orvan/velmora/GUID;)V", k, newGUID(env));
