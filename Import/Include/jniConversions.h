@@ -106,6 +106,15 @@ int to_xml_CXString(JNIEnv* env, const jstring* text, CXString* out);
 // On a copy of the text, the first "UTF-16" becomes "UTF-8" under the same
 // condition; then to_jstring.
 int to_xml_jstring(JNIEnv* env, const CXString& text, jstring* out);
+// For XML that is parsed from its UTF-8 bytes (pack XML): to_CXString,
+// then the first "UTF-16" becomes "UTF-8" under the same condition, so
+// that the declaration names the bytes the parser is handed. A null
+// string fails.
+int to_utf8_xml_CXString(JNIEnv* env, jstring text, CXString* out);
+// For XML that Java keeps as its own text: on a copy of the text, the
+// first "UTF-8" becomes "UTF-16" under the same condition, since a Java
+// string is UTF-16; then to_jstring.
+int to_utf16_xml_jstring(JNIEnv* env, const CXString& text, jstring* out);
 
 // ---- Dates: native dates are unsigned seconds since 1970 UTC.
 

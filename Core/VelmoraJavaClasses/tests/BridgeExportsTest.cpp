@@ -44,6 +44,8 @@ TEST(BridgeExports, AreTheStartEntryTheGlueAndTheNamedFunctions) {
       "createJava_MultiCategoryItemCollection",
       "createJava_MultiItemCollection",
       "createJava_MultiRecordItemCollection",
+      "createJava_Pack",
+      "getCOrvanPackageFromPack",
       "getCMultiItemCollectionFromMultiItemCollection",
   };
   EXPECT_EQ(expected, definedDynamicSymbols(VELMORAJC_LIBRARY));

@@ -84,14 +84,22 @@ jclass findStaticMethod(JNIEnv* env, const char* className, const char* method, 
 struct tVoid {};
 
 // Calls the method `id` of `object`, or the static method of `type` when
-// `object` is null; the result of type Result (jint, jboolean, jobject or
-// tVoid).
+// `object` is null; the result of type Result (jint, jlong, jbyte, jshort,
+// jdouble, jboolean, jobject or tVoid).
 template <class Result, class... Arguments>
 Result invokeMethod(JNIEnv* env, jclass type, jobject object, jmethodID id, Arguments... arguments) {
   if constexpr (std::is_same_v<Result, jint>)
     return object ? env->CallIntMethod(object, id, arguments...) : env->CallStaticIntMethod(type, id, arguments...);
   else if constexpr (std::is_same_v<Result, jlong>)
     return object ? env->CallLongMethod(object, id, arguments...) : env->CallStaticLongMethod(type, id, arguments...);
+  else if constexpr (std::is_same_v<Result, jbyte>)
+    return object ? env->CallByteMethod(object, id, arguments...) : env->CallStaticByteMethod(type, id, arguments...);
+  else if constexpr (std::is_same_v<Result, jshort>)
+    return object ? env->CallShortMethod(object, id, arguments...)
+                  : env->CallStaticShortMethod(type, id, arguments...);
+  else if constexpr (std::is_same_v<Result, jdouble>)
+    return object ? env->CallDoubleMethod(object, id, arguments...)
+                  : env->CallStaticDoubleMethod(type, id, arguments...);
   else if constexpr (std::is_same_v<Result, jboolean>)
     return object ? env->CallBooleanMethod(object, id, arguments...)
                   : env->CallStaticBooleanMethod(type, id, arguments...);

@@ -140,6 +140,37 @@ TEST_F(JNIConversions, XMLTextsSwapTheDeclaredEncodingOnlyInsideTheDeclaration) 
   });
 }
 
+// Pack XML: Java holds it declared UTF-16 and the pack parser reads its
+// UTF-8 bytes, so each way declares what the text then is.
+TEST_F(JNIConversions, PackXMLIsDeclaredUTF16InJavaAndUTF8ForTheParser) {
+  inOwnProcess([] {
+    JNIEnv* env = attachedEnv();
+    ASSERT_NE(nullptr, env);
+    struct tCase {
+      std::u16string parsed, java;
+    };
+    const tCase cases[] = {
+        {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<a>UTF-8</a>",
+         u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a>UTF-8</a>"},
+        {u"UTF-8<a/>", u"UTF-8<a/>"},
+        {u"<a>UTF-8</a>", u"<a>UTF-8</a>"},
+        {u"encoding UTF-8 without a tag end", u"encoding UTF-8 without a tag end"},
+    };
+    for (const tCase& c : cases) {
+      jstring java = nullptr;
+      ASSERT_EQ(1, to_utf16_xml_jstring(env, utf16(c.parsed), &java));
+      EXPECT_EQ(c.java, javaText(env, java));
+      CXString parsed;
+      ASSERT_EQ(1, to_utf8_xml_CXString(env, java, &parsed));
+      std::u16string expected = c.parsed;
+      for (char16_t& unit : expected) unit = unit == u'\r' ? u'\n' : unit;
+      EXPECT_EQ(expected, nativeUnits(parsed)) << "line feeds stay";
+    }
+    CXString none;
+    EXPECT_EQ(0, to_utf8_xml_CXString(env, nullptr, &none));
+  });
+}
+
 TEST_F(JNIConversions, StringArraysKeepTheContainersOrder) {
   inOwnProcess([] {
     JNIEnv* env = attachedEnv();
