@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "AssetAccessStub.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "FuzzBytesAsset.h"
 #include "FuzzCheck.h"
 #include "PDFReader.h"
 #include "TestPaths.h"
@@ -30,27 +30,6 @@ bool startFramework() {
   uerSetMode(kuerModeSilent);
   return true;
 }
-
-// An asset whose data is one counted stream, handed out with a reference.
-class CStreamAsset final : public CAssetAccessStub {
- public:
-  explicit CStreamAsset(IDataStream* stream) : m_stream(stream) {}
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  int hasDataStream() override { return 1; }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    m_stream->AddRef();
-    *out = m_stream;
-    return kcomSuccess;
-  }
-
- private:
-  IDataStream* m_stream;
-};
 
 std::string contents(IDataStream* stream) {
   u64 size = 0;
@@ -72,7 +51,7 @@ const char kPacket[] =
 
 // Whether the document in `stream` opens and gives the new packet.
 bool givesTheNewPacket(IDataStream* stream) {
-  CStreamAsset asset(stream);
+  CBytesAsset asset(stream);
   CPDFReader* reader = new CPDFReader;
   CPDFStream packet;
   bool gives = reader->initialize(&asset, 0) && reader->getMetadataXMP(&packet, nullptr) &&
@@ -91,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = startFramework();
   (void)started;
   CInterfacePtr<IDataStream> stream = memoryStream(data, size);
-  CStreamAsset asset(stream);
+  CBytesAsset asset(stream);
   CPDFReader* reader = new CPDFReader;
   int appended = 0;
   if (reader->initialize(&asset, 1)) {

@@ -12,11 +12,11 @@
 
 #include <string>
 
-#include "AssetAccessStub.h"
 #include "CommandOutput.h"
 #include "PdfReaderFixture.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
+#include "TestStreamAsset.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -364,25 +364,6 @@ class CFailingFileStream final : public IDataStream {
   int m_failingWrite;
 };
 
-class CStreamAsset final : public CAssetAccessStub {
- public:
-  explicit CStreamAsset(IDataStream* stream) : m_stream(stream) {}
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  int hasDataStream() override { return 1; }
-  tResultCode getDataStream(int, IDataStream** out) override {
-    *out = m_stream;
-    return kcomSuccess;
-  }
-
- private:
-  IDataStream* m_stream;
-};
-
 // The writes of an update of the file at `path` when write `failing`
 // fails (0: none), and the answer.
 int updateFailingAt(const std::string& path, int failing, int* answer) {
@@ -390,12 +371,13 @@ int updateFailingAt(const std::string& path, int failing, int* answer) {
   CInterfacePtr<IDataStream> stream;
   EXPECT_EQ(0, file.getDataStream(1, &stream));
   CFailingFileStream failingStream(stream, failing);
-  CStreamAsset asset(&failingStream);
+  CTestStreamAsset* asset = CTestStreamAsset::create(&failingStream, nullptr);
   CPDFReader* reader = new CPDFReader;
-  EXPECT_EQ(1, reader->initialize(&asset, 1));
+  EXPECT_EQ(1, reader->initialize(asset, 1));
   CInterfacePtr<IDataStream> packet = memoryStream(newPacket());
   *answer = reader->appendMetadataObject(0, packet);
   reader->ExternalRelease();
+  asset->Release();
   return failingStream.writes;
 }
 

@@ -33,8 +33,7 @@ std::vector<u32> numbers(const CPDFImageList& images) {
 
 // The images every page of the file places, and whether getInfo answered.
 std::vector<u32> listedImages(const std::string& bytes, int* answer = nullptr) {
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("walk.pdf", bytes));
+  ReaderOfBytes reader(bytes);
   EXPECT_TRUE(reader.opened());
   if (!reader.opened()) return {};
   CTypeSpecificRec record;
@@ -190,8 +189,7 @@ TEST(PDFReaderPageWalk, WalksOnlyThePageWithTheGivenObjectID) {
   writer.add(kImage);
   writer.add("<< /Type /Font /BaseFont /First >>");
   writer.add("<< /Type /Font /BaseFont /Second >>");
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("two.pdf", writer.bytes(1)));
+  ReaderOfBytes reader(writer.bytes(1));
   ASSERT_TRUE(reader.opened());
   CTypeSpecificRec record;
   CPDFImageList images;
@@ -219,8 +217,7 @@ TEST(PDFReaderFonts, KeepsDistinctNamesWithoutSubsetTagsAndResourceNamesForFonts
            "<< /Type /Font /Subtype /Type3 >>", "<< /Type /Font /BaseFont /Times+Roman >>",
            form("/Font << /G1 10 0 R >>"), "<< /Type /Font /BaseFont /QWERTY+Courier >>"})
           .bytes(1);
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("fonts.pdf", bytes));
+  ReaderOfBytes reader(bytes);
   ASSERT_TRUE(reader.opened());
   CTypeSpecificRec record;
   ASSERT_EQ(1, reader->getInfo(0, &record, nullptr));
@@ -233,8 +230,7 @@ TEST(PDFReaderFonts, ADamagedFontDictionaryEndsTheWalkKeepingTheFontsBefore) {
       onePageDocument("/Resources << /Font << /F1 4 0 R /F2 5 0 R /F3 6 0 R >> >>",
                       {"<< /BaseFont /Good >>", "<< /BaseFont (not a name) >>", "<< /BaseFont /Later >>"})
           .bytes(1);
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("fonts.pdf", bytes));
+  ReaderOfBytes reader(bytes);
   ASSERT_TRUE(reader.opened());
   CTypeSpecificRec record;
   ASSERT_EQ(1, reader->getInfo(0, &record, nullptr));
@@ -335,8 +331,7 @@ TEST(PDFReaderInfo, ReadsTheInformationAndCatalogEntriesAsPdfinfoDoes) {
 }
 
 TEST(PDFReaderInfo, ADocumentWithoutInfoSucceedsWithEmptyTextsAndTheRecordReset) {
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("plain.pdf", onePageDocument("").bytes(1)));
+  ReaderOfBytes reader(onePageDocument("").bytes(1));
   ASSERT_TRUE(reader.opened());
   CTypeSpecificRec record;
   record.m_title = "left over";
@@ -355,8 +350,7 @@ TEST(PDFReaderInfo, ADocumentWithoutInfoSucceedsWithEmptyTextsAndTheRecordReset)
 }
 
 TEST(PDFReaderInfo, AnInformationDictionaryThatDoesNotParseFailsTheCall) {
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("bad.pdf", onePageDocument("", {"<< /Title (unended"}).bytes(1, "/Info 4 0 R")));
+  ReaderOfBytes reader(onePageDocument("", {"<< /Title (unended"}).bytes(1, "/Info 4 0 R"));
   ASSERT_TRUE(reader.opened());
   CTypeSpecificRec record;
   EXPECT_EQ(0, reader->getInfo(0, &record, nullptr));
@@ -366,8 +360,7 @@ TEST(PDFReaderInfo, TheCatalogsEntriesThatDoNotReadAreLeftOutAndTheOthersRead) {
   PdfFileWriter writer = onePageDocument("");
   writer.set(1, "<< /Type /Catalog /Pages 2 0 R /JavaScript << /Names [] >> /JT << /V /NotANumber /Cn (x) >> "
                 "/URI << /Base (http://example.org/) >> >>");
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("catalog.pdf", writer.bytes(1)));
+  ReaderOfBytes reader(writer.bytes(1));
   ASSERT_TRUE(reader.opened());
   CTypeSpecificRec record;
   ASSERT_EQ(1, reader->getInfo(0, &record, nullptr));
@@ -389,8 +382,7 @@ TEST_P(PDFReaderVersion, IsMajorPlusTheMinorAsAFraction) {
   std::string header = GetParam().header;
   header.resize(9, '\n');
   const std::string bytes = header + onePageDocument("").bytes(1).substr(9);
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("version.pdf", bytes));
+  ReaderOfBytes reader(bytes);
   ASSERT_TRUE(reader.opened());
   CTypeSpecificRec record;
   ASSERT_EQ(1, reader->getInfo(0, &record, nullptr));
@@ -449,8 +441,7 @@ TEST_P(PDFReaderXMP, ReadsTheDecodedPacketOfAnXMLMetadataStream) {
   PdfFileWriter writer =
       onePageDocument("/Resources << /XObject << /Im1 4 0 R >> >>", {grayImage(c.imageExtra), c.metadata});
   writer.set(1, "<< /Type /Catalog /Pages 2 0 R " + c.catalogExtra + " >>");
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("xmp.pdf", writer.bytes(1)));
+  ReaderOfBytes reader(writer.bytes(1));
   ASSERT_TRUE(reader.opened());
   CPDFStream packet;
   tPDFObjID id = 0;
@@ -505,8 +496,7 @@ TEST_P(PDFReaderMediaBox, GivesTheVisibleBoxTurnedOrWithItsRotation) {
   writer.add("<< /Type /Catalog /Pages 2 0 R >>");
   writer.add("<< /Type /Pages /Count 1 /Kids [3 0 R] " + c.treeExtra + " >>");
   writer.add("<< /Type /Page /Parent 2 0 R " + c.page + " >>");
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("box.pdf", writer.bytes(1)));
+  ReaderOfBytes reader(writer.bytes(1));
   ASSERT_TRUE(reader.opened());
   CPDFRect box;
   int rotation = -1;
@@ -542,8 +532,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(PDFReaderMediaBox, AnUnknownPageIndexFails) {
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("one.pdf", onePageDocument("").bytes(1)));
+  ReaderOfBytes reader(onePageDocument("").bytes(1));
   ASSERT_TRUE(reader.opened());
   CPDFRect box;
   EXPECT_EQ(1, reader->getMediaBox(0, &box, 1, nullptr));
@@ -568,8 +557,7 @@ class PDFReader3D : public ::testing::TestWithParam<t3DCase> {};
 
 TEST_P(PDFReader3D, FindsAnAnnotationOfSubtype3D) {
   const t3DCase& c = GetParam();
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("annots.pdf", onePageDocument(c.page, c.objects).bytes(1)));
+  ReaderOfBytes reader(onePageDocument(c.page, c.objects).bytes(1));
   ASSERT_TRUE(reader.opened());
   int found = -1;
   ASSERT_EQ(c.answer, reader->hasPage3DAnnotations(0, &found));
@@ -612,8 +600,7 @@ TEST_P(PDFReaderIllustrator, ConcatenatesBlocksTwoToN) {
                       {"<< /Illustrator << /Private << " + c.privateDict + " >> >> >>", content("the metadata"),
                        content("one"), content("two"), c.block3})
           .bytes(1);
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("ai.pdf", bytes));
+  ReaderOfBytes reader(bytes);
   ASSERT_TRUE(reader.opened());
   EXPECT_EQ(1, reader->isIllustrator());
   unsigned char** handle = reinterpret_cast<unsigned char**>(1);
@@ -646,8 +633,7 @@ TEST(PDFReaderIllustrator, ReadsThePrivateDictionaryByReferenceAndItsMetadata) {
                                             {"<< /AIMetaData 5 0 R /NumBlock 2 /AIPrivateData2 6 0 R >>",
                                              content("meta"), content("block")})
                                 .bytes(1);
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("ai.pdf", bytes));
+  ReaderOfBytes reader(bytes);
   ASSERT_TRUE(reader.opened());
   CPDFStream metadata;
   ASSERT_EQ(1, reader->getAIMetadata(0, &metadata));
@@ -662,9 +648,7 @@ TEST(PDFReaderIllustrator, ReadsThePrivateDictionaryByReferenceAndItsMetadata) {
 }
 
 TEST(PDFReaderIllustrator, APageWithoutPieceInfoIsNoIllustratorPage) {
-  TestFolder folder;
-  OpenedReader reader(
-      folder.writeFile("plain.pdf", onePageDocument("/PieceInfo << /Other << /Private << >> >> >>").bytes(1)));
+  ReaderOfBytes reader(onePageDocument("/PieceInfo << /Other << /Private << >> >> >>").bytes(1));
   ASSERT_TRUE(reader.opened());
   EXPECT_EQ(0, reader->isIllustrator());
   CPDFStream metadata;
@@ -686,8 +670,7 @@ TEST(PDFReaderImages, ReadsTheImageAndItsSoftMaskSamples) {
                                                        "/BitsPerComponent 8 /ColorSpace /DeviceGray",
                                                        "\x10\x20")})
                                 .bytes(1);
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("mask.pdf", bytes));
+  ReaderOfBytes reader(bytes);
   ASSERT_TRUE(reader.opened());
   CPDFImageRef image;
   ASSERT_EQ(1, reader->getImage(pdfMakeObjID(4, 0), image.get()));
@@ -732,8 +715,7 @@ TEST(PDFReaderImages, ListsAndDecodesTheImageOfAnImg2pdfPage) {
 
 TEST(PDFReaderImages, PixmapsAreNotBuiltYet) {
   const std::string bytes = onePageDocument("/Thumb 4 0 R", {grayImage()}).bytes(1);
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("thumb.pdf", bytes));
+  ReaderOfBytes reader(bytes);
   ASSERT_TRUE(reader.opened());
   IPixmap* pixmap = reinterpret_cast<IPixmap*>(1);
   EXPECT_EQ(tResultCode(0x80000001), reader->getPixmap(pdfMakeObjID(4, 0), &pixmap));
@@ -810,8 +792,7 @@ TEST(PDFReaderThreads, EightThreadsGetTheAnswersOfOne) {
     writer.add(content("q /Im1 Do Q"));
   }
   writer.add(kXMLStream);
-  TestFolder folder;
-  OpenedReader reader(folder.writeFile("threads.pdf", writer.bytes(1)));
+  ReaderOfBytes reader(writer.bytes(1));
   ASSERT_TRUE(reader.opened());
   const std::string expected = onePass(reader.get());
   ASSERT_NE(std::string::npos, expected.find("Font5")) << expected;

@@ -11,6 +11,7 @@
 #include "PDFReader.h"
 #include "PdfFileWriter.h"
 #include "TestFileAsset.h"
+#include "TestFolder.h"
 
 // A reader over the file `path` (mode 1 opens it for writing too),
 // released when the test ends.
@@ -31,6 +32,20 @@ class OpenedReader {
   CTestFileAsset m_asset;
   CPDFReader* m_reader;
   int m_opened = 0;
+};
+
+// A reader over `bytes`, written into a file of a folder of its own.
+class ReaderOfBytes {
+ public:
+  explicit ReaderOfBytes(const std::string& bytes) : m_reader(m_folder.writeFile("document.pdf", bytes)) {}
+
+  bool opened() const { return m_reader.opened(); }
+  CPDFReader* operator->() const { return m_reader.get(); }
+  CPDFReader* get() const { return m_reader.get(); }
+
+ private:
+  TestFolder m_folder;
+  OpenedReader m_reader;
 };
 
 // A document whose catalog is object 1, its page tree 2 and its one page
