@@ -138,7 +138,7 @@ def reader_seeds():
     with tempfile.TemporaryDirectory() as folder:
         source = os.path.join(folder, "text.ps")
         with open(source, "w") as ps:
-            ps.write("%!PS\n/Helvetica findfont 14 scalefont setfont 72 720 moveto (Helvetica) show showpage\n")
+            ps.write("%!PS\n/NimbusSans-Regular findfont 14 scalefont setfont 72 720 moveto (Sans) show showpage\n")
         made_path = os.path.join(folder, "text.pdf")
         subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-dSubsetFonts=true",
                         "-sOutputFile=" + made_path, source], check=True)

@@ -256,9 +256,10 @@ TEST(PDFReaderFonts, GivesTheNamesPdffontsGivesForGhostscriptTextWithEmbeddedSub
   TestFolder folder;
   const std::string source = folder.writeFile(
       "text.ps",
-      "%!PS\n/Helvetica findfont 14 scalefont setfont 72 720 moveto (Helvetica text) show\n"
-      "/Times-Bold findfont 14 scalefont setfont 72 700 moveto (Times text) show showpage\n"
-      "/Courier findfont 12 scalefont setfont 72 720 moveto (Second page) show showpage\n");
+      // Fonts outside the standard 14, which pdfwrite embeds as subsets.
+      "%!PS\n/NimbusSans-Regular findfont 14 scalefont setfont 72 720 moveto (Sans text) show\n"
+      "/NimbusRoman-Bold findfont 14 scalefont setfont 72 700 moveto (Roman text) show showpage\n"
+      "/NimbusMonoPS-Regular findfont 12 scalefont setfont 72 720 moveto (Second page) show showpage\n");
   const std::string path = folder.path("text.pdf");
   int status = -1;
   commandOutput(shellQuoted(GHOSTSCRIPT_PROGRAM) + " -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfwrite -dSubsetFonts=true " +
@@ -266,7 +267,8 @@ TEST(PDFReaderFonts, GivesTheNamesPdffontsGivesForGhostscriptTextWithEmbeddedSub
                 &status);
   ASSERT_EQ(0, status);
   const std::set<std::string> expected = pdffontsNames(path);
-  ASSERT_FALSE(expected.empty());
+  ASSERT_EQ((std::set<std::string>{"NimbusMonoPS-Regular", "NimbusRoman-Bold", "NimbusSans-Regular"}), expected);
+  ASSERT_NE(std::string::npos, TestFolder::read(path).find("+NimbusSans-Regular")) << "embedded as a subset";
   OpenedReader reader(path);
   ASSERT_TRUE(reader.opened());
   CTypeSpecificRec record;
