@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "ommMemory.h"
 
@@ -290,10 +291,30 @@ int CPDFReader::readPages(const tPDFObjID& page, CParseData* data, CPDFImageList
       // every image of its resources is then taken.
       hasContent = found && readContentStream(&content);
     }
-    if (!findDictEntry(dictionary, "Resources", &found)) return 0;
+    if (!findDictEntry(dictionary, "Resources", &found) || (!found && !findInheritedResources(dictionary, &found)))
+      return 0;
     if (!found) continue;
     tResourceWalk walk{data, images, hasContent ? &content : nullptr};
     if (!parseDictionary(readResourcesProc, &walk)) return 0;
+  }
+  return 1;
+}
+
+int CPDFReader::findInheritedResources(const CPDFPos& page, int* found) {
+  std::set<tPDFObjID> visited;
+  CPDFPos node = page;
+  for (*found = 0; !*found;) {
+    tPDFObjID parent = 0;
+    int hasParent = 0;
+    if (!findDictEntry(node, "Parent", &hasParent)) return 0;
+    if (!hasParent) return 1;
+    // A Parent chain that loops or runs deeper than any page tree ends
+    // the walk.
+    if (!readObjectID(&parent, nullptr) || !visited.insert(parent).second || visited.size() > kMaxNesting ||
+        !gotoObject(parent))
+      return 0;
+    node = getPos();
+    if (!findDictEntry(node, "Resources", found)) return 0;
   }
   return 1;
 }

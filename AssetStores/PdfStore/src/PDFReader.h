@@ -153,6 +153,10 @@ class CPDFReader : public CPDFDoc {
   // Page `page`'s Illustrator /Private dictionary.
   int findIllustratorPrivate(unsigned page, CPDFPos* privateDict);
   int findIllustratorDict(unsigned page, CPDFPos* illustrator);
+  // Resources are inherited in the page tree: from the page dictionary at
+  // `page`, the nearest ancestor's; *found 0 and the answer 1 when none
+  // has any, the cursor at the value when one has.
+  int findInheritedResources(const CPDFPos& page, int* found);
   // The XMP packet of object `id`'s /Metadata (must be /Subtype /XML).
   int readMetadataXMP(const tPDFObjID& id, CPDFStream* packet, tPDFObjID* metadata);
   // The object ID of entry `key` of the dictionary at `dictionary`.

@@ -207,6 +207,41 @@ TEST(PDFReaderPageWalk, WalksOnlyThePageWithTheGivenObjectID) {
   EXPECT_EQ(2, record.m_fontCount);
 }
 
+TEST(PDFReaderPageWalk, TakesTheResourcesAPageInheritsFromTheNearestNode) {
+  PdfFileWriter writer;
+  writer.add("<< /Type /Catalog /Pages 2 0 R >>");
+  writer.add("<< /Type /Pages /Count 2 /Kids [3 0 R] /MediaBox [0 0 10 10] /Resources << /XObject << /Im1 6 0 R >> >> >>");
+  writer.add("<< /Type /Pages /Parent 2 0 R /Count 2 /Kids [4 0 R 5 0 R] "
+             "/Resources << /XObject << /Im1 7 0 R >> /Font << /F1 << /BaseFont /Inherited >> >> >> >>");
+  writer.add("<< /Type /Page /Parent 3 0 R >>");
+  writer.add("<< /Type /Page /Parent 3 0 R /Resources << /XObject << /Im1 6 0 R >> >> >>");
+  writer.add(kImage);
+  writer.add(kImage);
+  ReaderOfBytes reader(writer.bytes(1));
+  ASSERT_TRUE(reader.opened());
+  CTypeSpecificRec record;
+  CPDFImageList images;
+  ASSERT_EQ(1, reader->getInfo(0, &record, &images));
+  EXPECT_EQ((std::vector<u32>{7, 6}), numbers(images));
+  EXPECT_EQ("Inherited", utf8(record.m_fontNames));
+}
+
+TEST(PDFReaderPageWalk, AParentChainThatLoopsEndsTheWalkButNotTheCall) {
+  // Object 4 names itself as its parent: the page list is built from the
+  // Kids, the walk up from the page meets the loop.
+  PdfFileWriter writer;
+  writer.add("<< /Type /Catalog /Pages 2 0 R >>");
+  writer.add("<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 10 10] >>");
+  writer.add("<< /Type /Page /Parent 4 0 R >>");
+  writer.add("<< /Type /Pages /Parent 4 0 R >>");
+  ReaderOfBytes reader(writer.bytes(1));
+  ASSERT_TRUE(reader.opened());
+  CTypeSpecificRec record;
+  CPDFImageList images;
+  EXPECT_EQ(1, reader->getInfo(0, &record, &images));
+  EXPECT_EQ(0, images.count);
+}
+
 // ---- Fonts
 
 TEST(PDFReaderFonts, KeepsDistinctNamesWithoutSubsetTagsAndResourceNamesForFontsWithoutBaseFont) {
