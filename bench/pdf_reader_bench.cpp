@@ -19,6 +19,12 @@
 // the page list) beside QPDF::processFile (the sections), and beside
 // processFile with getAllPages (the sections and the page list). objects/s
 // counts the objects of the file.
+//
+// Then the image reader's page walk: opening a second form of the
+// document, whose pages each place an image and use a font, and getInfo
+// listing every page's image and the fonts, beside poppler-utils'
+// "pdfimages -list" and "pdffonts" on the same file as processes, timed
+// from start to exit; pages/s counts the pages walked.
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +34,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,6 +43,7 @@
 #include "BenchComponents.h"
 #include "BenchFolder.h"
 #include "PDFDoc.h"
+#include "PDFReader.h"
 #include "PdfFileWriter.h"
 #include "TestFileAsset.h"
 #include "TestPaths.h"
@@ -47,33 +55,58 @@ constexpr int kPagesPerNode = 100;
 constexpr int kPages = kMiddleNodes * kPagesPerNode;
 constexpr size_t kContentSize = 50 * 1024;
 
-// The document's path; written on the first call.
+// The document: with `resources` every page also places an image of its
+// own with "/Im1 Do" at the head of its content and uses the font of its
+// middle node (20 fonts, their names with subset tags).
+std::string writeDocument(bool resources) {
+  PdfFileWriter writer;
+  writer.add("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (int node = 0; node < kMiddleNodes; ++node) kids += std::to_string(3 + node) + " 0 R ";
+  writer.add("<< /Type /Pages /Count " + std::to_string(kPages) + " /MediaBox [0 0 612 792] /Kids [" + kids + "] >>");
+  const int firstPage = 3 + kMiddleNodes;
+  for (int node = 0; node < kMiddleNodes; ++node) {
+    std::string pages;
+    for (int i = 0; i < kPagesPerNode; ++i)
+      pages += std::to_string(firstPage + 2 * (node * kPagesPerNode + i)) + " 0 R ";
+    writer.add("<< /Type /Pages /Parent 2 0 R /Count " + std::to_string(kPagesPerNode) +
+               " /CropBox [10 10 600 780] /Kids [" + pages + "] >>");
+  }
+  // Behind the pages and their contents: each page's image, then the
+  // fonts.
+  const int firstImage = firstPage + 2 * kPages, firstFont = firstImage + kPages;
+  std::string content = resources ? "q 10 0 0 10 0 0 cm /Im1 Do Q BT /F1 12 Tf (text) Tj ET" : "";
+  content.resize(kContentSize, ' ');
+  for (int page = 0; page < kPages; ++page) {
+    const int parent = 3 + page / kPagesPerNode;
+    const std::string used = " /Resources << /XObject << /Im1 " + std::to_string(firstImage + page) +
+                             " 0 R >> /Font << /F1 " + std::to_string(firstFont + page / kPagesPerNode) + " 0 R >> >>";
+    writer.add("<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents " +
+               std::to_string(firstPage + 2 * page + 1) + " 0 R" + (page % 3 ? "" : " /Rotate 90") +
+               (resources ? used : "") + " >>");
+    writer.add(PdfFileWriter::stream("", content));
+  }
+  if (resources) {
+    for (int page = 0; page < kPages; ++page)
+      writer.add(PdfFileWriter::stream(
+          "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "\x80"));
+    for (int node = 0; node < kMiddleNodes; ++node)
+      writer.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Font" + std::to_string(node) + " >>");
+  }
+  const std::string file =
+      (catalogBenchFolder() / (resources ? "pdf_reader_bench_resources.pdf" : "pdf_reader_bench.pdf")).string();
+  std::ofstream(file, std::ios::binary) << writer.bytes(1);
+  return file;
+}
+
+// The documents' paths; each written on the first call.
 const std::string& documentPath() {
-  static const std::string path = [] {
-    PdfFileWriter writer;
-    writer.add("<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    for (int node = 0; node < kMiddleNodes; ++node) kids += std::to_string(3 + node) + " 0 R ";
-    writer.add("<< /Type /Pages /Count " + std::to_string(kPages) + " /MediaBox [0 0 612 792] /Kids [" + kids + "] >>");
-    const int firstPage = 3 + kMiddleNodes;
-    for (int node = 0; node < kMiddleNodes; ++node) {
-      std::string pages;
-      for (int i = 0; i < kPagesPerNode; ++i)
-        pages += std::to_string(firstPage + 2 * (node * kPagesPerNode + i)) + " 0 R ";
-      writer.add("<< /Type /Pages /Parent 2 0 R /Count " + std::to_string(kPagesPerNode) +
-                 " /CropBox [10 10 600 780] /Kids [" + pages + "] >>");
-    }
-    const std::string content(kContentSize, ' ');
-    for (int page = 0; page < kPages; ++page) {
-      const int parent = 3 + page / kPagesPerNode;
-      writer.add("<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents " +
-                 std::to_string(firstPage + 2 * page + 1) + " 0 R" + (page % 3 ? "" : " /Rotate 90") + " >>");
-      writer.add(PdfFileWriter::stream("", content));
-    }
-    const std::string file = (catalogBenchFolder() / "pdf_reader_bench.pdf").string();
-    std::ofstream(file, std::ios::binary) << writer.bytes(1);
-    return file;
-  }();
+  static const std::string path = writeDocument(false);
+  return path;
+}
+
+const std::string& resourcesDocumentPath() {
+  static const std::string path = writeDocument(true);
   return path;
 }
 
@@ -235,6 +268,45 @@ void BM_QpdfOpening(benchmark::State& state) {
   }
 }
 
+// Opening and the page walk of every page: document information, the
+// distinct fonts and the images each page places.
+void BM_ReaderInfoWithImagesAndFonts(benchmark::State& state) {
+  if (!benchComponentsStarted(PDF_READER_BENCH_COMPONENTS_MODULE)) {
+    state.SkipWithError("the component framework did not start");
+    return;
+  }
+  CTestFileAsset asset(resourcesDocumentPath());
+  for (auto _ : state) {
+    CPDFReader* reader = new CPDFReader;
+    CTypeSpecificRec record;
+    CPDFImageList images;
+    const int read = reader->initialize(&asset, 0) && reader->getInfo(0, &record, &images);
+    reader->ExternalRelease();
+    if (!read || images.count != kPages || record.m_fontCount != kMiddleNodes) {
+      state.SkipWithError("the reader did not list every page's image and the fonts");
+      return;
+    }
+  }
+  state.counters["pages/s"] = benchmark::Counter(double(kPages), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// "pdfimages -list" and "pdffonts" of poppler-utils on the same file, one
+// process after the other, each from its start to its exit.
+void BM_PdfimagesListAndPdffonts(benchmark::State& state) {
+  const std::string file = "'" + resourcesDocumentPath() + "'";
+  const std::string commands[] = {"'" PDFIMAGES_PROGRAM "' -list " + file + " > /dev/null 2>&1",
+                                  "'" PDFFONTS_PROGRAM "' " + file + " > /dev/null 2>&1"};
+  for (auto _ : state) {
+    for (const std::string& command : commands) {
+      if (std::system(command.c_str()) != 0) {
+        state.SkipWithError("a poppler tool failed");
+        return;
+      }
+    }
+  }
+  state.counters["pages/s"] = benchmark::Counter(double(kPages), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 // Run with --benchmark_repetitions and
@@ -247,3 +319,6 @@ BENCHMARK(BM_ReaderEveryObject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QpdfEveryObject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderOpening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QpdfOpening)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+// Wall time: the tools are processes of their own.
+BENCHMARK(BM_ReaderInfoWithImagesAndFonts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PdfimagesListAndPdffonts)->Unit(benchmark::kMillisecond)->UseRealTime();
