@@ -1,13 +1,9 @@
 // The document reader listing the pages of a 2,000-page document of about
-// 100 MB and resolving the attributes every page inherits (media box, crop
-// box, rotation, user unit), beside poppler (libpoppler-cpp) loading the
-// same file and reading every page's media box. The file is made once per
-// run by the tests' PDF writer in the benchmark folder: a root with the
-// media box, 20 middle nodes with crop boxes, 100 pages under each with a
-// rotation on every third, and a content stream of 50 KB per page, so
-// that both readers find the pages across the whole file. Each iteration
-// opens the file anew; pages/s counts the pages whose attributes were
-// read.
+// 100 MB (PdfBenchDocument.h) and resolving the attributes every page
+// inherits (media box, crop box, rotation, user unit), beside poppler
+// (libpoppler-cpp) loading the same file and reading every page's media
+// box. Each iteration opens the file anew; pages/s counts the pages whose
+// attributes were read.
 //
 // Then every object: the same document rewritten by libqpdf (libqpdf-dev,
 // for this benchmark only) once with a classic table and once with object
@@ -36,46 +32,15 @@
 #include "BenchComponents.h"
 #include "BenchFolder.h"
 #include "PDFDoc.h"
-#include "PdfFileWriter.h"
+#include "PdfBenchDocument.h"
 #include "TestFileAsset.h"
 #include "TestPaths.h"
 
 namespace {
 
-constexpr int kMiddleNodes = 20;
-constexpr int kPagesPerNode = 100;
-constexpr int kPages = kMiddleNodes * kPagesPerNode;
-constexpr size_t kContentSize = 50 * 1024;
+constexpr int kPages = kPdfBenchPages;
 
-// The document's path; written on the first call.
-const std::string& documentPath() {
-  static const std::string path = [] {
-    PdfFileWriter writer;
-    writer.add("<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    for (int node = 0; node < kMiddleNodes; ++node) kids += std::to_string(3 + node) + " 0 R ";
-    writer.add("<< /Type /Pages /Count " + std::to_string(kPages) + " /MediaBox [0 0 612 792] /Kids [" + kids + "] >>");
-    const int firstPage = 3 + kMiddleNodes;
-    for (int node = 0; node < kMiddleNodes; ++node) {
-      std::string pages;
-      for (int i = 0; i < kPagesPerNode; ++i)
-        pages += std::to_string(firstPage + 2 * (node * kPagesPerNode + i)) + " 0 R ";
-      writer.add("<< /Type /Pages /Parent 2 0 R /Count " + std::to_string(kPagesPerNode) +
-                 " /CropBox [10 10 600 780] /Kids [" + pages + "] >>");
-    }
-    const std::string content(kContentSize, ' ');
-    for (int page = 0; page < kPages; ++page) {
-      const int parent = 3 + page / kPagesPerNode;
-      writer.add("<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents " +
-                 std::to_string(firstPage + 2 * page + 1) + " 0 R" + (page % 3 ? "" : " /Rotate 90") + " >>");
-      writer.add(PdfFileWriter::stream("", content));
-    }
-    const std::string file = (catalogBenchFolder() / "pdf_reader_bench.pdf").string();
-    std::ofstream(file, std::ios::binary) << writer.bytes(1);
-    return file;
-  }();
-  return path;
-}
+const std::string& documentPath() { return pdfBenchDocumentPath(); }
 
 void BM_ReaderPagesAndAttributes(benchmark::State& state) {
   if (!benchComponentsStarted(PDF_READER_BENCH_COMPONENTS_MODULE)) {

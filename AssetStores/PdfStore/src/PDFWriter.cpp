@@ -220,7 +220,9 @@ int CPDFWriter::getNewIndexes(const unsigned long long& page, CXRefList* map, un
     return 0;
   CXRefEntry* root = mapEntry(*map, pdfObjectNumber(rootPages));
   CXRefEntry* parentEntry = mapEntry(*map, pdfObjectNumber(parent));
-  if (!root || !parentEntry) return 0;
+  // A page that is its own tree node would become the new root.
+  const u32 number = pdfObjectNumber(page);
+  if (!root || !parentEntry || number == pdfObjectNumber(rootPages) || number == pdfObjectNumber(parent)) return 0;
   // The new root stands in for every page-tree node the page reaches: it
   // is written at once and never copied.
   for (CXRefEntry* node : {root, parentEntry}) {
@@ -453,15 +455,6 @@ int CPDFWriter::writePageContent(const unsigned long long& page, const unsigned 
 
 // ---- One-page documents
 
-int CPDFWriter::writeFileEnd(CXRefList& map, int compact, CXRefTrailer* trailer, bool lineEnd, IDataStream* out) {
-  u64 offset = 0;
-  if (out->getPos(&offset) != 0 || !map.writeObject(out, compact) || !trailer->writeObject(out, 1)) return 0;
-  char text[48];
-  snprintf(text, sizeof text, "startxref\r%llu\r%%%%EOF%s", static_cast<unsigned long long>(offset),
-           lineEnd ? kPDFLineEnd : "");
-  return writeText(out, text);
-}
-
 int CPDFWriter::writeRootPages(const tPDFObjID& page, const tPDFObjID& rootID, CXRefList& map, IDataStream* out) {
   CPDFPageInfo info;
   if (!getInheritableInfo(page, &info.m_info)) return 0;
@@ -529,7 +522,7 @@ int CPDFWriter::writeOnePage(const tPDFObjID& page, CXRefList& map, unsigned cou
     trailer.m_info = infoEntry && infoEntry->m_newNumber ? pdfMakeObjID(infoEntry->m_newNumber, 0) : 0;
     trailer.m_encrypt = 0;
   }
-  return writeFileEnd(map, !isCrypted(), &trailer, true, out) && out->flush() == 0;
+  return pdfWriteFileEnd(out, map, !isCrypted(), &trailer, true) && out->flush() == 0;
 }
 
 int CPDFWriter::writePage(const unsigned long long& page, IDataStream* out) {
@@ -624,7 +617,7 @@ int CPDFWriter::writeMerged(CPDFWriter* second, unsigned first, unsigned count, 
     extras[2] = CXRefEntry();
   }
   trailer.m_size = int32(next);
-  return writeFileEnd(map, 1, &trailer, false, out) && out->flush() == 0;
+  return pdfWriteFileEnd(out, map, 1, &trailer, false) && out->flush() == 0;
 }
 
 int CPDFWriter::appendPages(IAssetAccess* second, unsigned first, unsigned count, IDataStream* out) {

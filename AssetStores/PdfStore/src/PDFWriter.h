@@ -141,9 +141,6 @@ class CPDFWriter : public CPDFDoc {
   // Selects and writes page `page`; *reference gets its new number.
   int appendPage(const tPDFObjID& page, CXRefList& map, unsigned* next, std::vector<u32>* references,
                  IDataStream* out);
-  // The classic end of a file: table, trailer, startxref and %%EOF (and CR
-  // when `lineEnd` is set).
-  static int writeFileEnd(CXRefList& map, int compact, CXRefTrailer* trailer, bool lineEnd, IDataStream* out);
 
   CCthSimpleLock m_writerLock;
   // Set while selecting once the page being copied has been entered.

@@ -474,6 +474,37 @@ TEST(PDFWriterDamage, ADamagedObjectFailsOnlyThePagesThatReachItAndWritesNothing
   EXPECT_EQ(0, result);
 }
 
+TEST(PDFWriterDamage, RefusesPagesThatNoOnePageDocumentCanHold) {
+  struct tCase {
+    const char* name;
+    const char* catalog;
+    const char* pages;
+    const char* page;
+  } cases[] = {
+      {"a page without Parent", "<< /Type /Catalog /Pages 2 0 R >>",
+       "<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 10 10] >>", "<< /Type /Page >>"},
+      {"a page without MediaBox", "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+       "<< /Type /Page /Parent 2 0 R >>"},
+      {"the catalog's Pages naming the page", "<< /Type /Catalog /Pages 3 0 R >>",
+       "<< /Type /Pages /Count 1 /Kids [3 0 R] >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"},
+      {"a page that is its own Parent", "<< /Type /Catalog /Pages 2 0 R >>",
+       "<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 10 10] >>", "<< /Type /Page /Parent 3 0 R >>"},
+  };
+  TestFolder folder;
+  for (const tCase& c : cases) {
+    PdfFileWriter w;
+    w.add(c.catalog);
+    w.add(c.pages);
+    w.add(c.page);
+    OpenedWriter writer(folder.writeFile("refused.pdf", w.bytes(1)));
+    ASSERT_TRUE(writer.opened()) << c.name;
+    ASSERT_EQ(1u, writer.pages()) << c.name;
+    int result = 1;
+    EXPECT_EQ("", writer.onePage(0, &result)) << c.name;
+    EXPECT_EQ(0, result) << c.name;
+  }
+}
+
 // A page whose Resources reach a chain of `length` objects, each naming
 // the next, the last naming the first.
 std::string chainSource(unsigned length) {
