@@ -74,13 +74,17 @@ void BM_WriterOnePageDocuments(benchmark::State& state) {
   state.counters["pages/s"] = benchmark::Counter(double(kPdfBenchPages), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// `pages` of `source` added to a new QPDF, written to memory; its size.
+// The pages [first, last) added to a new QPDF, written to memory; its
+// size.
 size_t qpdfWritten(std::vector<QPDFPageObjectHelper>::iterator first, std::vector<QPDFPageObjectHelper>::iterator last) {
   QPDF out;
   out.emptyPDF();
   QPDFPageDocumentHelper pages(out);
   for (auto page = first; page != last; ++page) pages.addPage(*page, false);
   QPDFWriter writer(out);
+  // Stream data passes as it is, as the PDF writer passes it.
+  writer.setCompressStreams(false);
+  writer.setDecodeLevel(qpdf_dl_none);
   writer.setOutputMemory();
   writer.write();
   return writer.getBufferSharedPointer()->getSize();

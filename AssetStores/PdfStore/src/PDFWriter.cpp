@@ -166,7 +166,6 @@ int CPDFWriter::getNewObjectIndexes(const unsigned long long& id, CXRefList* map
       if (!gotoObject(current) || !readSubObjectIDs(true, &references, nullptr) ||
           !collectInheritedResources(current, &references))
         return 0;
-      m_selectedPages.push_back(current);
     }
     if (isCrypted()) {
       entry->m_newNumber = number;
@@ -315,6 +314,15 @@ int CPDFWriter::writeArray(bool page, const CXRefList& map, IDataStream* out) {
   }
 }
 
+int CPDFWriter::writeInheritedEntries(CPDFInheritableInfo* boxes, IDataStream* out) {
+  if (boxes->m_mediaBoxGiven && !boxes->m_mediaBox.writeDictEntry("MediaBox", 1, out)) return 0;
+  if (boxes->m_cropBoxGiven && !boxes->m_cropBox.writeDictEntry("CropBox", 1, out)) return 0;
+  if (!boxes->m_rotateGiven || boxes->m_rotate == 0) return 1;
+  char text[32];
+  snprintf(text, sizeof text, "/Rotate %d\r", int(boxes->m_rotate * 90));
+  return writeText(out, text);
+}
+
 int CPDFWriter::writeDictionary(bool page, const CPDFPageInfo* info, const CXRefList& map, IDataStream* out) {
   if (!writeText(out, "<<\r")) return 0;
   bool ownResources = false;
@@ -339,13 +347,7 @@ int CPDFWriter::writeDictionary(bool page, const CPDFPageInfo* info, const CXRef
   }
   if (info) {
     CPDFInheritableInfo boxes = info->m_info;
-    if (boxes.m_mediaBoxGiven && !boxes.m_mediaBox.writeDictEntry("MediaBox", 1, out)) return 0;
-    if (boxes.m_cropBoxGiven && !boxes.m_cropBox.writeDictEntry("CropBox", 1, out)) return 0;
-    if (boxes.m_rotateGiven && boxes.m_rotate != 0) {
-      char text[32];
-      snprintf(text, sizeof text, "/Rotate %d\r", int(boxes.m_rotate * 90));
-      if (!writeText(out, text)) return 0;
-    }
+    if (!writeInheritedEntries(&boxes, out)) return 0;
     if (info->m_resourcesInherited && !ownResources) {
       const CPDFPos back = getPos();
       if (!writeText(out, "/Resources ") || !setPos(info->m_resources) || !writeValue(false, nullptr, map, out, 1) ||
@@ -441,10 +443,12 @@ int CPDFWriter::writePageContent(const unsigned long long& page, const unsigned 
                                  IDataStream* out) {
   CPDFDocLock lock(getLock());
   CPDFPageInfo info;
-  if (!pageInfo(page, parent, &info)) return 0;
+  return pageInfo(page, parent, &info) && writeSelected(page, info, map, out);
+}
+
+int CPDFWriter::writeSelected(const tPDFObjID& page, const CPDFPageInfo& info, CXRefList& map, IDataStream* out) {
   std::vector<tPDFObjID> selected;
   selected.swap(m_selected);
-  m_selectedPages.clear();
   std::sort(selected.begin(), selected.end());
   for (const tPDFObjID& id : selected) {
     const bool isPage = id == page;
@@ -465,15 +469,7 @@ int CPDFWriter::writeRootPages(const tPDFObjID& page, const tPDFObjID& rootID, C
   char text[96];
   snprintf(text, sizeof text, "%u %u obj\r<<\r/Type /Pages\r/Kids [ %u %u R ]\r/Count 1\r", root->m_newNumber,
            root->m_generation, pageEntry->m_newNumber, pageEntry->m_generation);
-  if (!writeText(out, text)) return 0;
-  CPDFInheritableInfo& boxes = info.m_info;
-  if (boxes.m_mediaBoxGiven && !boxes.m_mediaBox.writeDictEntry("MediaBox", 1, out)) return 0;
-  if (boxes.m_cropBoxGiven && !boxes.m_cropBox.writeDictEntry("CropBox", 1, out)) return 0;
-  if (boxes.m_rotateGiven && boxes.m_rotate != 0) {
-    snprintf(text, sizeof text, "/Rotate %d\r", int(boxes.m_rotate * 90));
-    if (!writeText(out, text)) return 0;
-  }
-  if (!writeText(out, ">>\rendobj\r")) return 0;
+  if (!writeText(out, text) || !writeInheritedEntries(&info.m_info, out) || !writeText(out, ">>\rendobj\r")) return 0;
   // Every page-tree node mapped onto the new root is written with it.
   u32 count = 0;
   map.countEntries(&count);
@@ -500,17 +496,9 @@ int CPDFWriter::writeOnePage(const tPDFObjID& page, CXRefList& map, unsigned cou
     comment.setType(kPDFTextComment);
     if (!comment.writeObjectData(out) || !writeText(out, kPDFLineEnd)) return 0;
   }
-  if (!writeRootPages(page, rootPages, map, out)) return 0;
-  std::vector<tPDFObjID> selected;
-  selected.swap(m_selected);
-  m_selectedPages.clear();
-  std::sort(selected.begin(), selected.end());
   // The page's Parent is the new root and its boxes are the root's; only
   // Resources it inherits are written into it.
-  for (const tPDFObjID& id : selected) {
-    const bool isPage = id == page;
-    if (!writeObject(id, isPage, isPage ? &info : nullptr, map, out)) return 0;
-  }
+  if (!writeRootPages(page, rootPages, map, out) || !writeSelected(page, info, map, out)) return 0;
   CXRefTrailer trailer = m_trailer;
   trailer.m_previous = 0;
   trailer.m_xrefStreamOffset = 0;
@@ -533,7 +521,6 @@ int CPDFWriter::writePage(const unsigned long long& page, IDataStream* out) {
   CXRefList map;
   unsigned count = 0;
   m_selected.clear();
-  m_selectedPages.clear();
   // Everything is selected before the first byte is written, so that a
   // page that cannot be read writes nothing.
   CPDFInheritableInfo boxes;
@@ -554,7 +541,6 @@ int CPDFWriter::appendPage(const tPDFObjID& page, CXRefList& map, unsigned* next
                            IDataStream* out) {
   m_pageEntered = false;
   m_selected.clear();
-  m_selectedPages.clear();
   if (!getNewObjectIndexes(page, &map, next)) return 0;
   const CXRefEntry* entry = mapEntry(map, pdfObjectNumber(page));
   if (!entry || !entry->m_newNumber) return 0;

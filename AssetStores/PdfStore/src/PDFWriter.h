@@ -126,6 +126,11 @@ class CPDFWriter : public CPDFDoc {
   int collectInheritedResources(const tPDFObjID& page, std::vector<tPDFObjID>* ids);
   // The page's write context: inherited attributes, Resources and `parent`.
   int pageInfo(const tPDFObjID& page, const tPDFObjID& parent, CPDFPageInfo* info);
+  // MediaBox, CropBox and Rotate (when not 0) as far as `boxes` knows them.
+  static int writeInheritedEntries(CPDFInheritableInfo* boxes, IDataStream* out);
+  // The objects selected since the last write, in ascending source
+  // numbers; `page` with the page flag and `info`.
+  int writeSelected(const tPDFObjID& page, const CPDFPageInfo& info, CXRefList& map, IDataStream* out);
   // The stream at the cursor ("stream" keyword) of the dictionary at
   // `dictionary`, copied up to its "endstream".
   int copyStream(const CPDFPos& dictionary, IDataStream* out);
@@ -148,9 +153,6 @@ class CPDFWriter : public CPDFDoc {
   // The objects selected since the last write, to be written in ascending
   // source numbers.
   std::vector<tPDFObjID> m_selected;
-  // The source numbers of the pages of the current selection, which get
-  // their inherited Resources.
-  std::vector<tPDFObjID> m_selectedPages;
 };
 
 #endif  // PDF_WRITER_H

@@ -201,6 +201,11 @@ std::string rendered(const TestFolder& folder, const std::string& pdf, unsigned 
   return fileBytes(prefix + ".ppm");
 }
 
+std::string producerLine(const std::string& info) {
+  const size_t start = info.find("Producer:");
+  return start == std::string::npos ? "" : info.substr(start, info.find('\n', start) - start);
+}
+
 class PDFWriterSources : public ::testing::TestWithParam<tSourceCase> {};
 
 TEST_P(PDFWriterSources, EveryPageBecomesACheckedOnePageDocumentThatRendersAsItsSourcePage) {
@@ -220,7 +225,11 @@ TEST_P(PDFWriterSources, EveryPageBecomesACheckedOnePageDocumentThatRendersAsIts
     int status = -1;
     const std::string check = tool(QPDF_PROGRAM, "--check '" + page + "'", &status);
     EXPECT_EQ(0, status) << check;
-    EXPECT_NE(std::string::npos, tool(PDFINFO_PROGRAM, "'" + page + "'").find("\nPages:           1\n"));
+    const std::string info = tool(PDFINFO_PROGRAM, "'" + page + "'");
+    EXPECT_NE(std::string::npos, info.find("\nPages:           1\n"));
+    // The information strings read as in the source, also where an
+    // encrypted source kept them in an object stream.
+    EXPECT_EQ(producerLine(tool(PDFINFO_PROGRAM, "'" + source + "'")), producerLine(info));
     EXPECT_EQ(rendered(folder, source, i + 1), rendered(folder, page, 1));
     EXPECT_EQ(std::string::npos, withoutStreamData(bytes).find('\n'));
     EXPECT_EQ("%%EOF\r", bytes.substr(bytes.size() - 6));
