@@ -50,16 +50,19 @@ u64 sizeOf(IDataStream* stream) {
   return size;
 }
 
+// Whether `writer` opened; otherwise the benchmark is skipped.
+bool writerReady(benchmark::State& state, const BenchWriter& writer) {
+  if (!writer.opened()) state.SkipWithError("the writer did not open the document");
+  return writer.opened();
+}
+
 void BM_WriterOnePageDocuments(benchmark::State& state) {
   if (!benchComponentsStarted(PDF_WRITER_BENCH_COMPONENTS_MODULE)) {
     state.SkipWithError("the component framework did not start");
     return;
   }
   BenchWriter writer;
-  if (!writer.opened()) {
-    state.SkipWithError("the writer did not open the document");
-    return;
-  }
+  if (!writerReady(state, writer)) return;
   for (auto _ : state) {
     for (unsigned i = 0; i < unsigned(kPdfBenchPages); ++i) {
       tPDFObjID page = 0;
@@ -111,10 +114,7 @@ void BM_WriterMerged(benchmark::State& state) {
     return;
   }
   BenchWriter writer;
-  if (!writer.opened()) {
-    state.SkipWithError("the writer did not open the document");
-    return;
-  }
+  if (!writerReady(state, writer)) return;
   for (auto _ : state) {
     CInterfacePtr<IDataStream> out;
     // The whole document followed by no page of the second.

@@ -219,9 +219,14 @@ int CPDFWriter::getNewIndexes(const unsigned long long& page, CXRefList* map, un
     return 0;
   CXRefEntry* root = mapEntry(*map, pdfObjectNumber(rootPages));
   CXRefEntry* parentEntry = mapEntry(*map, pdfObjectNumber(parent));
-  // A page that is its own tree node would become the new root.
-  const u32 number = pdfObjectNumber(page);
-  if (!root || !parentEntry || number == pdfObjectNumber(rootPages) || number == pdfObjectNumber(parent)) return 0;
+  if (!root || !parentEntry) return 0;
+  // The page, the catalog and the trailer's dictionaries must be written
+  // themselves: one that is also a node mapped onto the new root would be
+  // lost in it.
+  for (const tPDFObjID& own : {tPDFObjID(page), m_trailer.m_root, m_trailer.m_info, m_trailer.m_encrypt}) {
+    const u32 number = pdfObjectNumber(own);
+    if (own && (number == pdfObjectNumber(rootPages) || number == pdfObjectNumber(parent))) return 0;
+  }
   // The new root stands in for every page-tree node the page reaches: it
   // is written at once and never copied.
   for (CXRefEntry* node : {root, parentEntry}) {

@@ -498,6 +498,10 @@ TEST(PDFWriterDamage, RefusesPagesThatNoOnePageDocumentCanHold) {
        "<< /Type /Pages /Count 1 /Kids [3 0 R] >>", "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>"},
       {"a page that is its own Parent", "<< /Type /Catalog /Pages 2 0 R >>",
        "<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 10 10] >>", "<< /Type /Page /Parent 3 0 R >>"},
+      {"a page whose Parent is the catalog", "<< /Type /Catalog /Pages 2 0 R >>",
+       "<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 10 10] >>", "<< /Type /Page /Parent 1 0 R >>"},
+      {"a catalog whose Pages names itself", "<< /Type /Catalog /Pages 1 0 R /Kids [3 0 R] >>",
+       "<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 10 10] >>", "<< /Type /Page /Parent 1 0 R /MediaBox [0 0 10 10] >>"},
   };
   TestFolder folder;
   for (const tCase& c : cases) {
