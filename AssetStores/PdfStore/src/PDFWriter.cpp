@@ -601,12 +601,10 @@ int CPDFWriter::writeMerged(CPDFWriter* second, unsigned first, unsigned count, 
   CXRefTrailer trailer;
   trailer.init();
   trailer.m_root = pdfMakeObjID(catalog, 0);
-  if (place(&extras[2], next) && CPDFUtils::writeOrvanInfoObject(pdfMakeObjID(next, 0), out)) {
-    trailer.m_info = pdfMakeObjID(next++, 0);
-  } else {
-    // The document goes without Info; the table must not list it.
-    extras[2] = CXRefEntry();
-  }
+  // Info is written only through the output, so its failure is the
+  // output's: the product fails rather than leave a broken object behind.
+  if (!place(&extras[2], next) || !CPDFUtils::writeOrvanInfoObject(pdfMakeObjID(next, 0), out)) return 0;
+  trailer.m_info = pdfMakeObjID(next++, 0);
   trailer.m_size = int32(next);
   return pdfWriteFileEnd(out, map, 1, &trailer, false) && out->flush() == 0;
 }

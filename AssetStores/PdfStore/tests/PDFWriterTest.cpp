@@ -518,6 +518,58 @@ TEST(PDFWriterDamage, RefusesPagesThatNoOnePageDocumentCanHold) {
   }
 }
 
+// A memory stream whose `failing`-th write (1-based) fails; 0 fails none.
+class NthWriteFails final : public IDataStream {
+ public:
+  explicit NthWriteFails(int failing) : m_failing(failing) { createMemoryStreamInstance(&m_memory); }
+  int32 QueryInterface(const _GUID&, void** out) override {
+    *out = nullptr;
+    return kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  int32 getSize(u64* size) override { return m_memory->getSize(size); }
+  int32 setSize(u64 size) override { return m_memory->setSize(size); }
+  int32 getPos(u64* position) override { return m_memory->getPos(position); }
+  int32 setPos(u64 position) override { return m_memory->setPos(position); }
+  int32 movePos(int64 delta) override { return m_memory->movePos(delta); }
+  int32 read(void* buffer, u64 count) override { return m_memory->read(buffer, count); }
+  int32 write(const void* buffer, u64 count) override {
+    return ++writes == m_failing ? kcomFailure : m_memory->write(buffer, count);
+  }
+  int32 flush() override { return m_memory->flush(); }
+
+  int writes = 0;
+
+ private:
+  CInterfacePtr<IDataStream> m_memory;
+  const int m_failing;
+};
+
+TEST(PDFWriterDamage, AFailedWriteFailsTheProductAndLeavesNothingBehind) {
+  TestFolder folder;
+  OpenedWriter writer(folder.writeFile("tree.pdf", treeSource()));
+  ASSERT_TRUE(writer.opened());
+  CPdfHostAsset second(folder.writeFile("second.pdf", treeSource()));
+  tPDFObjID page = 0;
+  ASSERT_TRUE(writer->getIndPageID(0, &page));
+  const std::function<int(IDataStream*)> products[] = {
+      [&](IDataStream* out) { return writer->writePage(page, out); },
+      [&](IDataStream* out) { return writer->appendPages(&second, 2, 2, out); },
+  };
+  for (const auto& product : products) {
+    NthWriteFails counting(0);
+    ASSERT_EQ(1, product(&counting));
+    for (int n = 1; n <= counting.writes; ++n) {
+      NthWriteFails failing(n);
+      EXPECT_EQ(0, product(&failing)) << "write " << n;
+      u64 size = 1;
+      failing.getSize(&size);
+      EXPECT_EQ(0u, size) << "write " << n;
+    }
+  }
+}
+
 // A page whose Resources reach a chain of `length` objects, each naming
 // the next, the last naming the first.
 std::string chainSource(unsigned length) {
