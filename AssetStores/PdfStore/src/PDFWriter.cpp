@@ -499,7 +499,7 @@ int CPDFWriter::writeOnePage(const tPDFObjID& page, CXRefList& map, unsigned cou
   if (!m_headerComment.isEmpty()) {
     CPDFText comment = m_headerComment;
     comment.setType(kPDFTextComment);
-    if (!comment.writeObjectData(out) || !writeText(out, kPDFLineEnd)) return 0;
+    if (!comment.writeObjectData(out)) return 0;
   }
   // The page's Parent is the new root and its boxes are the root's; only
   // Resources it inherits are written into it.

@@ -291,6 +291,8 @@ tOnePage onePageOf(const TestFolder& folder, const std::string& source, unsigned
 TEST(PDFWriterOnePage, CarriesTheInheritedAttributesOnItsNewRootAndResourcesOnThePage) {
   TestFolder folder;
   const tOnePage first = onePageOf(folder, treeSource(), 0);
+  // The source's version and binary comment open the file.
+  EXPECT_EQ(0u, first.bytes.find("%PDF-1.7\r%\xE2\xE3\xCF\xD3\r1 0 obj\r"));
   EXPECT_NE(std::string::npos, first.root.find("/Kids [ " + std::to_string(first.pageNumber) + " 0 R ]\r/Count 1\r"));
   EXPECT_NE(std::string::npos, first.root.find("/MediaBox [ 0 0 200 100 ]\r")) << first.root;
   EXPECT_NE(std::string::npos, first.root.find("/Rotate 90\r"));
