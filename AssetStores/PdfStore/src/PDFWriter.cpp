@@ -245,15 +245,13 @@ int CPDFWriter::getNewIndexes(const unsigned long long& page, CXRefList* map, un
 
 // ---- Copying
 
-int CPDFWriter::writeReference(u32 number, u32 generation, const CXRefList& map, IDataStream* out) {
+int CPDFWriter::writeReference(u32 number, const CXRefList& map, IDataStream* out) {
   const CXRefEntry* entry = mapEntry(map, number);
   // An object that was not selected becomes object 0, which reads as null.
-  u32 newNumber = entry ? entry->m_newNumber : 0;
-  u32 newGeneration = entry && newNumber ? entry->m_generation : 0;
-  if (isCrypted() && newNumber) {
-    newNumber = number;
-    newGeneration = generation;
-  }
+  // The map keeps an encrypted source's numbers, and gives a page-tree node
+  // that stands in the new root the root's number.
+  const u32 newNumber = entry ? entry->m_newNumber : 0;
+  const u32 newGeneration = entry && newNumber ? entry->m_generation : 0;
   char text[48];
   snprintf(text, sizeof text, "%u %u R", newNumber, newGeneration);
   return writeText(out, text);
@@ -297,7 +295,7 @@ int CPDFWriter::writeValue(bool page, const CPDFPageInfo* info, const CXRefList&
     int null = 0, reference = 0;
     u32 number = 0, generation = 0;
     if (isNumberStart(byte) && readObjectReference(&null, &reference, &number, &generation) && reference) {
-      result = writeReference(number, generation, map, out);
+      result = writeReference(number, map, out);
     } else {
       CPDFText token;
       result = readText(&token) && token.writeObjectData(out);
@@ -478,11 +476,22 @@ int CPDFWriter::writeRootPages(const tPDFObjID& page, const tPDFObjID& rootID, C
   // Every page-tree node mapped onto the new root is written with it.
   u32 count = 0;
   map.countEntries(&count);
-  for (u32 i = 0; i < count; ++i) {
-    if (map[i].m_newNumber == root->m_newNumber && map[i].m_generation == root->m_generation && map[i].m_type == 'n')
-      map[i].m_offset = u32(offset);
-  }
+  for (u32 i = 0; i < count; ++i)
+    if (isRootAlias(map, i, *root)) map[i].m_offset = u32(offset);
   return 1;
+}
+
+bool CPDFWriter::isRootAlias(const CXRefList& map, u32 index, const CXRefEntry& root) {
+  return map[index].m_newNumber == root.m_newNumber && map[index].m_generation == root.m_generation &&
+         map[index].m_type == 'n';
+}
+
+void CPDFWriter::freeRootAliases(CXRefList& map, u32 rootNumber) {
+  const CXRefEntry root = map[rootNumber];
+  u32 count = 0;
+  map.countEntries(&count);
+  for (u32 i = 0; i < count; ++i)
+    if (i != rootNumber && isRootAlias(map, i, root)) map[i] = CXRefEntry();
 }
 
 int CPDFWriter::writeOnePage(const tPDFObjID& page, CXRefList& map, unsigned count, IDataStream* out) {
@@ -504,6 +513,9 @@ int CPDFWriter::writeOnePage(const tPDFObjID& page, CXRefList& map, unsigned cou
   // The page's Parent is the new root and its boxes are the root's; only
   // Resources it inherits are written into it.
   if (!writeRootPages(page, rootPages, map, out) || !writeSelected(page, info, map, out)) return 0;
+  // A table in the source's numbers lists the page's Parent, written as the
+  // new root, as free.
+  if (isCrypted()) freeRootAliases(map, pdfObjectNumber(rootPages));
   CXRefTrailer trailer = m_trailer;
   trailer.m_previous = 0;
   trailer.m_xrefStreamOffset = 0;

@@ -136,8 +136,14 @@ class CPDFWriter : public CPDFDoc {
   int copyStream(const CPDFPos& dictionary, IDataStream* out);
   int copyBytes(u64 count, IDataStream* out);
   int streamLength(const CPDFPos& dictionary, u32* length);
-  // The reference `number` `generation` as the map numbers it.
-  int writeReference(u32 number, u32 generation, const CXRefList& map, IDataStream* out);
+  // The reference to source object `number` as the map numbers it.
+  static int writeReference(u32 number, const CXRefList& map, IDataStream* out);
+  // Whether entry `index` is a page-tree node written as the new root
+  // `root`.
+  static bool isRootAlias(const CXRefList& map, u32 index, const CXRefEntry& root);
+  // The nodes written as the new root of source number `rootNumber`, other
+  // than the root itself, made free entries.
+  static void freeRootAliases(CXRefList& map, u32 rootNumber);
   int writeString(IDataStream* out);
   // The new root Pages node of a one-page document.
   int writeRootPages(const tPDFObjID& page, const tPDFObjID& rootID, CXRefList& map, IDataStream* out);

@@ -115,6 +115,22 @@ std::string treeSource() {
   return w.bytes(1);
 }
 
+// Two pages under a middle node that gives Resources and Rotate 270, below
+// a root that gives the MediaBox; with Info.
+std::string middleNodeSource() {
+  PdfFileWriter w;
+  w.add("<< /Type /Catalog /Pages 2 0 R >>");
+  w.add("<< /Type /Pages /Count 2 /Kids [3 0 R] /MediaBox [0 0 150 80] >>");
+  w.add("<< /Type /Pages /Parent 2 0 R /Count 2 /Kids [4 0 R 5 0 R] /Rotate 270 /Resources << /Font << /F1 8 0 R >> >> >>");
+  w.add("<< /Type /Page /Parent 3 0 R /Contents 6 0 R >>");
+  w.add("<< /Type /Page /Parent 3 0 R /Contents 7 0 R >>");
+  w.add(PdfFileWriter::stream("", "BT /F1 20 Tf 10 30 Td (Left) Tj ET"));
+  w.add(PdfFileWriter::stream("", "BT /F1 20 Tf 10 30 Td (Right) Tj ET"));
+  w.add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>");
+  w.add("<< /Producer (Middle node) >>");
+  return w.bytes(1, "/Info 9 0 R");
+}
+
 // Ghostscript's document of three pages of text, with a link annotation
 // and an outline.
 std::string ghostscriptSource(const TestFolder& folder) {
@@ -170,6 +186,10 @@ const std::string kEncrypt128 = "--encrypt '' owner 128 --use-aes=y --";
 
 const tSourceCase kSources[] = {
     {"Tree", [](const TestFolder&) { return treeSource(); }, false},
+    {"MiddleNode", [](const TestFolder&) { return middleNodeSource(); }, false},
+    {"MiddleNodeAES128",
+     [](const TestFolder& f) { return qpdfCopy(f, middleNodeSource(), "--object-streams=disable " + kEncrypt128); },
+     true},
     {"Ghostscript", ghostscriptSource, false},
     {"Img2pdf", img2pdfSource, false},
     {"GhostscriptInObjectStreams",
