@@ -3,7 +3,8 @@
 tests' sources (a page tree whose Resources and rotation sit on the Pages
 node, with a link, an outline, a note naming another page and a long
 array; a chain of references that loops back), ghostscript's document of
-three pages with a link and an outline, img2pdf's document of two
+three pages with a link and an outline, two pages under a middle node
+that gives their Resources and rotation, img2pdf's document of two
 pictures, and qpdf's copies of them with object streams and encrypted
 with RC4, AES-128 and AES-256. Run it with the system's python3 from any
 folder; the seeds are the script's output and change only through it."""
@@ -58,6 +59,22 @@ def tree():
     ])
 
 
+def middle_node():
+    bodies = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Count 2 /Kids [3 0 R] /MediaBox [0 0 150 80] >>",
+        b"<< /Type /Pages /Parent 2 0 R /Count 2 /Kids [4 0 R 5 0 R] /Rotate 270 "
+        b"/Resources << /Font << /F1 8 0 R >> >> >>",
+        b"<< /Type /Page /Parent 3 0 R /Contents 6 0 R >>",
+        b"<< /Type /Page /Parent 3 0 R /Contents 7 0 R >>",
+        stream(b"", b"BT /F1 20 Tf 10 30 Td (Left) Tj ET"),
+        stream(b"", b"BT /F1 20 Tf 10 30 Td (Right) Tj ET"),
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+        b"<< /Producer (Middle node) >>",
+    ]
+    return pdf(bodies).replace(b"/Root 1 0 R >>", b"/Root 1 0 R /Info 9 0 R >>")
+
+
 def chain(length):
     bodies = [b"<< /Type /Catalog /Pages 2 0 R >>",
               b"<< /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] /MediaBox [0 0 10 10] >>",
@@ -88,6 +105,7 @@ def write(name, data):
 def main():
     write("tree.pdf", tree())
     write("chain.pdf", chain(40))
+    write("middle-node.pdf", middle_node())
     with tempfile.TemporaryDirectory() as scratch:
         program = os.path.join(scratch, "pages.ps")
         with open(program, "wb") as out:
@@ -106,6 +124,8 @@ def main():
             ("ghostscript-aes128-object-streams.pdf", gs,
              ["--object-streams=generate", "--encrypt", "", "owner", "128", "--use-aes=y", "--"]),
             ("tree-aes256.pdf", tree_path, ["--encrypt", "", "owner", "256", "--force-R5", "--"]),
+            ("middle-node-aes128.pdf", os.path.join(HERE, "middle-node.pdf"),
+             ["--object-streams=disable", "--encrypt", "", "owner", "128", "--use-aes=y", "--"]),
         ]
         for name, source, arguments in copies:
             subprocess.run(["qpdf"] + arguments + [source, os.path.join(HERE, name)], check=True)
