@@ -12,6 +12,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <memory>
 #include <string>
 
 #include "BenchComponents.h"
@@ -50,25 +51,28 @@ u64 sizeOf(IDataStream* stream) {
   return size;
 }
 
-// Whether `writer` opened; otherwise the benchmark is skipped.
-bool writerReady(benchmark::State& state, const BenchWriter& writer) {
-  if (!writer.opened()) state.SkipWithError("the writer did not open the document");
-  return writer.opened();
+// A writer over the document once the framework has started; null, the
+// benchmark skipped, when either fails.
+std::unique_ptr<BenchWriter> openedWriter(benchmark::State& state) {
+  if (!benchComponentsStarted(PDF_WRITER_BENCH_COMPONENTS_MODULE)) {
+    state.SkipWithError("the component framework did not start");
+    return nullptr;
+  }
+  auto writer = std::make_unique<BenchWriter>();
+  if (writer->opened()) return writer;
+  state.SkipWithError("the writer did not open the document");
+  return nullptr;
 }
 
 void BM_WriterOnePageDocuments(benchmark::State& state) {
-  if (!benchComponentsStarted(PDF_WRITER_BENCH_COMPONENTS_MODULE)) {
-    state.SkipWithError("the component framework did not start");
-    return;
-  }
-  BenchWriter writer;
-  if (!writerReady(state, writer)) return;
+  const std::unique_ptr<BenchWriter> writer = openedWriter(state);
+  if (!writer) return;
   for (auto _ : state) {
     for (unsigned i = 0; i < unsigned(kPdfBenchPages); ++i) {
       tPDFObjID page = 0;
       CInterfacePtr<IDataStream> out;
-      if (!writer.get()->getIndPageID(i, &page) || createMemoryStreamInstance(&out) != 0 ||
-          !writer.get()->writePage(page, out) || sizeOf(out) < kPdfBenchContentSize) {
+      if (!writer->get()->getIndPageID(i, &page) || createMemoryStreamInstance(&out) != 0 ||
+          !writer->get()->writePage(page, out) || sizeOf(out) < kPdfBenchContentSize) {
         state.SkipWithError("the writer did not write a page");
         return;
       }
@@ -109,16 +113,12 @@ void BM_QpdfOnePageDocuments(benchmark::State& state) {
 }
 
 void BM_WriterMerged(benchmark::State& state) {
-  if (!benchComponentsStarted(PDF_WRITER_BENCH_COMPONENTS_MODULE)) {
-    state.SkipWithError("the component framework did not start");
-    return;
-  }
-  BenchWriter writer;
-  if (!writerReady(state, writer)) return;
+  const std::unique_ptr<BenchWriter> writer = openedWriter(state);
+  if (!writer) return;
   for (auto _ : state) {
     CInterfacePtr<IDataStream> out;
     // The whole document followed by no page of the second.
-    if (createMemoryStreamInstance(&out) != 0 || !writer.get()->appendPages(&writer.asset(), 1, 0, out) ||
+    if (createMemoryStreamInstance(&out) != 0 || !writer->get()->appendPages(&writer->asset(), 1, 0, out) ||
         sizeOf(out) < kPdfBenchPages * kPdfBenchContentSize) {
       state.SkipWithError("the writer did not merge the document");
       return;
