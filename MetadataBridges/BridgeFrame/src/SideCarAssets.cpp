@@ -68,5 +68,14 @@ int createEmptySideCar(IAssetStoreMgr* manager, IAssetAccess* container, const C
                                              ending.argument(), nullptr, nullptr, &model) != kcomSuccess ||
       !model)
     return 0;
-  return container->createRelatedAsset(ID_AssetRelationContains, 0, model, sideCar) == kcomSuccess && *sideCar;
+  if (container->createRelatedAsset(ID_AssetRelationContains, 0, model, sideCar) != kcomSuccess || !*sideCar) return 0;
+  // A store that finds the name taken (a file that appeared since the
+  // look-up, a dangling link) makes a numbered one instead, which is no
+  // side-car of the asset: it goes again.
+  CXString made;
+  if (sideCarAssetName(*sideCar, &made) && made == name) return 1;
+  (*sideCar)->deleteAsset();
+  (*sideCar)->Release();
+  *sideCar = nullptr;
+  return 0;
 }

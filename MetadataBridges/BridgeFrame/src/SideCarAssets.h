@@ -34,7 +34,8 @@ int findSideCar(IAssetAccess* container, const CXString& name, IAssetAccess* fro
 
 // A new, empty file `name` in `container`, modelled on a temporary asset of
 // the manager with that name and the given Macintosh type, creator and
-// extension texts (each may be null: none).
+// extension texts (each may be null: none). Fails, leaving nothing, when
+// the store cannot give the file that very name.
 int createEmptySideCar(IAssetStoreMgr* manager, IAssetAccess* container, const CXString& name, const char* macType,
                        const char* macCreator, const char* extension, IAssetAccess** sideCar);
 

@@ -185,7 +185,9 @@ TEST_F(ThmMetaBridgeTest, ARawFilesRecordReceivesTheCompanionsExifThroughTheJpeg
     ASSERT_EQ("Lumen", textOf(anchor, g_fidCameraModel));
     ASSERT_NE(0u, dateOf(anchor, g_fidDateTimeOriginal));
 
-    withRecord({{&g_fidCameraModel, kFieldTypeString}, {&g_fidDateTimeOriginal, kFieldTypeDate}},
+    withRecord({{&g_fidCameraModel, kFieldTypeString},
+                {&g_fidDateTimeOriginal, kFieldTypeDate},
+                {&g_fidExposureTime, kFieldTypeReal}},
                [&](IAssetInformation* tag, CItem* item) {
                  ASSERT_EQ(kcomSuccess, m_manager->readAssetInformationFromMetadata(asset("IMG_0001.CRW"), nullptr, 0,
                                                                                     kRecordID, tag))
@@ -196,6 +198,9 @@ TEST_F(ThmMetaBridgeTest, ARawFilesRecordReceivesTheCompanionsExifThroughTheJpeg
                  EXPECT_EQ("Lumen", model.getUTF8String());
                  EXPECT_EQ(1, item->getDateValue(g_fidDateTimeOriginal, &date));
                  EXPECT_EQ(dateOf(anchor, g_fidDateTimeOriginal), date);
+                 double exposure = 0;
+                 EXPECT_EQ(1, item->getRealValue(g_fidExposureTime, &exposure));
+                 EXPECT_DOUBLE_EQ(1.0 / 250, exposure);
                });
   });
 }

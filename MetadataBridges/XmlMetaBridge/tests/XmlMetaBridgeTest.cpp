@@ -397,6 +397,19 @@ TEST_F(XmlMetaBridgeTest, GetExternalMetadataCreatesOnlyWhenAsked) {
     ASSERT_EQ(kcomSuccess, m_external->getExternalMetadata(photo, 1, &sideCar)) << takeError();
     EXPECT_TRUE(exists(m_folder.path("photo.jpg.xmd")));
     EXPECT_EQ("", contentOf(m_folder.path("photo.jpg.xmd")));
+
+    // A link to nothing holds the name: the store would make a numbered
+    // file instead, which is nobody's side-car, and no write goes there.
+    const CInterfacePtr<IAssetAccess> linked = asset(m_folder.writeFile("linked.jpg", "jpeg"));
+    ASSERT_EQ(0, symlink("nowhere", m_folder.path("linked.jpg.xmd").c_str()));
+    CInterfacePtr<IAssetAccess> numbered;
+    EXPECT_EQ(kcomFailure, m_external->getExternalMetadata(linked, 1, &numbered));
+    uerResetError();
+    EXPECT_FALSE(numbered);
+    m_options.setWriteOption(1);
+    EXPECT_EQ(kcomFailure, write(linked, "Harbour"));
+    uerResetError();
+    EXPECT_FALSE(exists(m_folder.path("linked.jpg1.xmd")));
   });
 }
 

@@ -24,14 +24,10 @@ ORVAN_IMPLEMENT_CREATABLE(CXmpSidecarBridge, CLSID_XmpSidecarBridge, "Orvan.Meta
 
 CXmpSidecarBridge::CXmpSidecarBridge() : CFilterSideCarBridge(kXmpSideCar) {}
 
-int CXmpSidecarBridge::xmpSideCarName(const CXString& name, CXString* sideCarName) {
+int CXmpSidecarBridge::sideCarNameOf(const CXString& name, CXString* sideCarName) {
   const CXString ending(kEnding);
   if (name.endsWith(ending, kStringCompareIgnoreCase)) return 0;
   const int32 dot = name.lastIndexOf('.');
   *sideCarName = (dot < 0 ? name : name.substring(0, u32(dot))) + ending;
   return 1;
-}
-
-int CXmpSidecarBridge::sideCarNameOf(const CXString& name, CXString* sideCarName) {
-  return xmpSideCarName(name, sideCarName);
 }

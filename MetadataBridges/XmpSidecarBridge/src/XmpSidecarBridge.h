@@ -21,9 +21,6 @@ class CXmpSidecarBridge : public CFilterSideCarBridge {
  public:
   CXmpSidecarBridge();
 
-  // The side-car name of an asset named `name`: 0 for a ".xmp" name.
-  static int xmpSideCarName(const CXString& name, CXString* sideCarName);
-
  protected:
   int sideCarNameOf(const CXString& name, CXString* sideCarName) override;
 };

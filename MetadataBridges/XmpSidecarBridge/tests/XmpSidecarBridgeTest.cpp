@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -316,6 +317,8 @@ TEST_F(XmpSidecarBridgeTest, MakesAnEmptySideCarOnlyWhereNoFileHasItsName) {
   ASSERT_TRUE(writeFile("IMG_0002.CRW", "raw"));
   ASSERT_TRUE(writeFile("IMG_0002.xmp", "a text of somebody's"));
   ASSERT_TRUE(writeFile("IMG_0003.CRW", "raw"));
+  ASSERT_TRUE(writeFile("IMG_0004.CRW", "raw"));
+  ASSERT_EQ(0, symlink("nowhere", m_folder.path("IMG_0004.xmp").c_str()));
   withXmpBridge([&] {
     const CInterfacePtr<IAssetAccess> first = asset("IMG_0001.CRW");
     EXPECT_EQ("<none>", sideCarNameOf(first, 0));
@@ -336,6 +339,12 @@ TEST_F(XmpSidecarBridgeTest, MakesAnEmptySideCarOnlyWhereNoFileHasItsName) {
 
     EXPECT_EQ("<none>", sideCarNameOf(asset("IMG_0002.CRW"), 1));
     EXPECT_EQ("a text of somebody's", contentOf("IMG_0002.xmp"));
+
+    // A link to nothing holds the name: the store would make a numbered
+    // file instead, which is nobody's side-car.
+    EXPECT_EQ("<none>", sideCarNameOf(asset("IMG_0004.CRW"), 1));
+    EXPECT_FALSE(exists("IMG_00041.xmp"));
+    EXPECT_TRUE(exists("IMG_0004.xmp"));
 
     // Without a host there is no manager to make the side-car with.
     ASSERT_EQ(kcomSuccess, m_plugIn->initialize(nullptr, nullptr));
