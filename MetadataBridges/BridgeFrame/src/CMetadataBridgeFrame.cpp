@@ -1,6 +1,6 @@
-// CMetadataBridgeFrame (CMetadataBridgeFrame.h): the plug-in module and the
-// refused store operations every metadata bridge shares, and their nested
-// parts.
+// CMetadataBridgeFrame (CMetadataBridgeFrame.h): the plug-in module, the
+// refused store operations and the side-car question every metadata bridge
+// shares, and the nested parts of the four interfaces.
 
 #include "CMetadataBridgeFrame.h"
 
@@ -18,6 +18,8 @@ constexpr int kErrorIsSideCar = 8;
 ORVAN_BEGIN_INTERFACE_MAP(CMetadataBridgeFrame, COrvanTarget)
 ORVAN_INTERFACE_PART(CMetadataBridgeFrame, IID_IPlugInModule, IPlugInModule)
 ORVAN_INTERFACE_PART(CMetadataBridgeFrame, IID_IAssetStore, IAssetStore)
+ORVAN_INTERFACE_PART(CMetadataBridgeFrame, IID_IAssetMetadata, IAssetMetadata)
+ORVAN_INTERFACE_PART(CMetadataBridgeFrame, IID_IExternalMetadata, IExternalMetadata)
 ORVAN_END_INTERFACE_MAP()
 
 CMetadataBridgeFrame::CMetadataBridgeFrame() { increaseModuleUsage(__FILE__, __LINE__); }
@@ -89,10 +91,19 @@ tResultCode CMetadataBridgeFrame::writeAssetInformation(IAssetInformation*, IAss
   return kcomNotImplemented;
 }
 
+// ---- IExternalMetadata
+
+tResultCode CMetadataBridgeFrame::isExternalMetadata(IAssetAccess* asset, int* is) {
+  *is = isMetadataAsset(asset);
+  return kcomSuccess;
+}
+
 // ---- The nested parts
 
 ORVAN_IMPLEMENT_IUNKNOWN(CMetadataBridgeFrame, IPlugInModule)
 ORVAN_IMPLEMENT_IUNKNOWN(CMetadataBridgeFrame, IAssetStore)
+ORVAN_IMPLEMENT_IUNKNOWN(CMetadataBridgeFrame, IAssetMetadata)
+ORVAN_IMPLEMENT_IUNKNOWN(CMetadataBridgeFrame, IExternalMetadata)
 
 #define FRAME_FORWARD(Part, Name, Parameters, Arguments) \
   METADATA_BRIDGE_FORWARD(CMetadataBridgeFrame, Part, Name, Parameters, Arguments)
@@ -127,3 +138,14 @@ FRAME_FORWARD(IAssetStore, canConvertToAssetAccessCollection, (IUnknown * object
 FRAME_FORWARD(IAssetStore, convertToAssetAccessCollection, (IUnknown * object, IAssetAccessCollection** assets),
               (object, assets))
 FRAME_FORWARD(IAssetStore, writeAssetInformation, (IAssetInformation * info, IAssetAccess* access), (info, access))
+
+FRAME_FORWARD(IAssetMetadata, readAssetInformation,
+              (IAssetAccess * access, void* context, unsigned int length, int mode, IAssetInformation* info),
+              (access, context, length, mode, info))
+FRAME_FORWARD(IAssetMetadata, writeAssetInformation,
+              (void* context, unsigned int length, int mode, IAssetInformation* info, IAssetAccess* access),
+              (context, length, mode, info, access))
+
+FRAME_FORWARD(IExternalMetadata, isExternalMetadata, (IAssetAccess * asset, int* is), (asset, is))
+FRAME_FORWARD(IExternalMetadata, getExternalMetadata, (IAssetAccess * asset, int create, IAssetAccess** sideCar),
+              (asset, create, sideCar))

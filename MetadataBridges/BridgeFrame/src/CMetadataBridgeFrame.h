@@ -1,20 +1,22 @@
 // CMetadataBridgeFrame: what every metadata bridge of lib/AssetStores
 // shares. A bridge is a component the asset-store manager loads by category
 // (CATID_AssetStoreModule), initialises with itself as host and treats as a
-// bridge when it answers IAssetMetadata. The frame serves the plug-in module
-// and the asset-store interfaces: a bridge is no store, so every store
-// operation but the reading one is refused, and the reading one refuses
-// only the bridge's own side-cars, so that they are never cataloged as
-// assets of their own.
+// bridge when it answers IAssetMetadata. The frame serves the plug-in module,
+// the asset-store, the metadata and the external-metadata interfaces: a
+// bridge is no store, so every store operation but the reading one is
+// refused, and the reading one refuses only the bridge's own side-cars, so
+// that they are never cataloged as assets of their own.
 //
-// A bridge derives from the frame, lists its metadata interfaces in its own
-// interface map (chained to the frame's) and answers initialize,
-// isMetadataAsset and its class ID.
+// A bridge derives from the frame and answers its class ID, initialize, the
+// metadata read and write, getExternalMetadata and isMetadataAsset; a
+// bridge with more interfaces lists them in an interface map of its own,
+// chained to the frame's.
 
 #ifndef C_METADATA_BRIDGE_FRAME_H
 #define C_METADATA_BRIDGE_FRAME_H
 
 #include "COrvanTarget.h"
+#include "IAssetMetadata.h"
 #include "IAssetStore.h"
 #include "IPlugInModule.h"
 
@@ -61,6 +63,19 @@ class CMetadataBridgeFrame : public COrvanTarget {
   virtual tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets);
   virtual tResultCode writeAssetInformation(IAssetInformation* info, IAssetAccess* asset);
 
+  // IAssetMetadata: the asset's values read from and written into its
+  // side-car, for the catalog `reference` (`length` bytes) and its record.
+  virtual tResultCode readAssetInformation(IAssetAccess* asset, void* reference, unsigned length, int recordID,
+                                           IAssetInformation* info) = 0;
+  virtual tResultCode writeAssetInformation(void* reference, unsigned length, int recordID, IAssetInformation* info,
+                                            IAssetAccess* asset) = 0;
+
+  // IExternalMetadata. isExternalMetadata sets isMetadataAsset and answers
+  // 0; getExternalMetadata gives the side-car of `asset`, made when missing
+  // with `create`: 0, else 0x80000008.
+  virtual tResultCode isExternalMetadata(IAssetAccess* asset, int* is);
+  virtual tResultCode getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) = 0;
+
   // Whether `asset` is a side-car of this bridge. Never leaves an error on
   // the thread.
   virtual int isMetadataAsset(IAssetAccess* asset) = 0;
@@ -94,6 +109,18 @@ class CMetadataBridgeFrame : public COrvanTarget {
   tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets) override;
   tResultCode writeAssetInformation(IAssetInformation* info, IAssetAccess* access) override;
   ORVAN_END_INTERFACE_PART(IAssetStore)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetMetadata, IAssetMetadata)
+  tResultCode readAssetInformation(IAssetAccess* access, void* context, unsigned int length, int mode,
+                                   IAssetInformation* info) override;
+  tResultCode writeAssetInformation(void* context, unsigned int length, int mode, IAssetInformation* info,
+                                    IAssetAccess* access) override;
+  ORVAN_END_INTERFACE_PART(IAssetMetadata)
+
+  ORVAN_BEGIN_INTERFACE_PART(IExternalMetadata, IExternalMetadata)
+  tResultCode isExternalMetadata(IAssetAccess* asset, int* is) override;
+  tResultCode getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) override;
+  ORVAN_END_INTERFACE_PART(IExternalMetadata)
 };
 
 // In a bridge's source: the operation `Name` of its nested part `Part`,

@@ -37,9 +37,7 @@ CXString viewerBesideModule() {
 }  // namespace
 
 ORVAN_BEGIN_INTERFACE_MAP(CXmlMetaBridge, CMetadataBridgeFrame)
-ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IAssetMetadata, IAssetMetadata)
 ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IAssetMetadata2, IAssetMetadata2)
-ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IExternalMetadata, IExternalMetadata)
 ORVAN_END_INTERFACE_MAP()
 
 ORVAN_IMPLEMENT_CREATABLE(CXmlMetaBridge, CLSID_XmlMetaBridge, "Orvan.Metadata.XML.1", "Orvan XML Metadata", 1,
@@ -111,11 +109,6 @@ tResultCode CXmlMetaBridge::showSetupDialog(int* changed) {
 }
 
 // ---- IExternalMetadata
-
-tResultCode CXmlMetaBridge::isExternalMetadata(IAssetAccess* asset, int* is) {
-  *is = isMetadataAsset(asset);
-  return kcomSuccess;
-}
 
 tResultCode CXmlMetaBridge::getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) {
   *sideCar = nullptr;

@@ -61,10 +61,10 @@ class CXmlMetaBridge : public CMetadataBridgeFrame {
   // side-car or its side-car does not parse. The write follows the write
   // option; a side-car that exists but does not parse fails it
   // (0x80000008) and stays as it was.
-  virtual tResultCode readAssetInformation(IAssetAccess* asset, void* reference, unsigned length, int recordID,
-                                           IAssetInformation* info);
-  virtual tResultCode writeAssetInformation(void* reference, unsigned length, int recordID, IAssetInformation* info,
-                                            IAssetAccess* asset);
+  tResultCode readAssetInformation(IAssetAccess* asset, void* reference, unsigned length, int recordID,
+                                   IAssetInformation* info) override;
+  tResultCode writeAssetInformation(void* reference, unsigned length, int recordID, IAssetInformation* info,
+                                    IAssetAccess* asset) override;
 
   // IAssetMetadata2. A category maps to no folder, so the category read,
   // write and removal have no effect (0); writeCategoryInformationTo
@@ -84,19 +84,11 @@ class CXmlMetaBridge : public CMetadataBridgeFrame {
 
   // IExternalMetadata. getExternalMetadata with `create` makes a missing
   // side-car whatever the write option.
-  virtual tResultCode isExternalMetadata(IAssetAccess* asset, int* is);
-  virtual tResultCode getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar);
+  tResultCode getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) override;
 
   // A side-car of this bridge: its name ends in ".xmd" (any case) and its
   // content reads as a pack with 'CMet'.
   int isMetadataAsset(IAssetAccess* asset) override;
-
-  ORVAN_BEGIN_INTERFACE_PART(IAssetMetadata, IAssetMetadata)
-  tResultCode readAssetInformation(IAssetAccess* access, void* context, unsigned int length, int mode,
-                                   IAssetInformation* info) override;
-  tResultCode writeAssetInformation(void* context, unsigned int length, int mode, IAssetInformation* info,
-                                    IAssetAccess* access) override;
-  ORVAN_END_INTERFACE_PART(IAssetMetadata)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetMetadata2, IAssetMetadata2)
   tResultCode getRecordReferences(IAssetAccess* access, IPack** references) override;
@@ -111,11 +103,6 @@ class CXmlMetaBridge : public CMetadataBridgeFrame {
   tResultCode removeCategoryReference(void* context, unsigned int length, int mode,
                                       ICategoryInformation* category) override;
   ORVAN_END_INTERFACE_PART(IAssetMetadata2)
-
-  ORVAN_BEGIN_INTERFACE_PART(IExternalMetadata, IExternalMetadata)
-  tResultCode isExternalMetadata(IAssetAccess* asset, int* is) override;
-  tResultCode getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) override;
-  ORVAN_END_INTERFACE_PART(IExternalMetadata)
 
  private:
   // The side-car of `asset` in its side-car container, or failure.

@@ -1,5 +1,5 @@
-// The nested interface parts of CXmlMetaBridge (XmlMetaBridge.h) beside
-// the frame's: each hands its calls to the object's operation of the same
+// The nested part of CXmlMetaBridge (XmlMetaBridge.h) beside the frame's:
+// IAssetMetadata2, whose calls go to the object's operations of the same
 // name.
 
 #include "XmlMetaBridge.h"
@@ -7,16 +7,7 @@
 #define XML_BRIDGE_FORWARD(Part, Name, Parameters, Arguments) \
   METADATA_BRIDGE_FORWARD(CXmlMetaBridge, Part, Name, Parameters, Arguments)
 
-ORVAN_IMPLEMENT_IUNKNOWN(CXmlMetaBridge, IAssetMetadata)
 ORVAN_IMPLEMENT_IUNKNOWN(CXmlMetaBridge, IAssetMetadata2)
-ORVAN_IMPLEMENT_IUNKNOWN(CXmlMetaBridge, IExternalMetadata)
-
-XML_BRIDGE_FORWARD(IAssetMetadata, readAssetInformation,
-                   (IAssetAccess * access, void* context, unsigned int length, int mode, IAssetInformation* info),
-                   (access, context, length, mode, info))
-XML_BRIDGE_FORWARD(IAssetMetadata, writeAssetInformation,
-                   (void* context, unsigned int length, int mode, IAssetInformation* info, IAssetAccess* access),
-                   (context, length, mode, info, access))
 
 XML_BRIDGE_FORWARD(IAssetMetadata2, getRecordReferences, (IAssetAccess * access, IPack** references),
                    (access, references))
@@ -35,7 +26,3 @@ XML_BRIDGE_FORWARD(IAssetMetadata2, removeRecordReference,
 XML_BRIDGE_FORWARD(IAssetMetadata2, removeCategoryReference,
                    (void* context, unsigned int length, int mode, ICategoryInformation* category),
                    (context, length, mode, category))
-
-XML_BRIDGE_FORWARD(IExternalMetadata, isExternalMetadata, (IAssetAccess * asset, int* is), (asset, is))
-XML_BRIDGE_FORWARD(IExternalMetadata, getExternalMetadata, (IAssetAccess * asset, int create, IAssetAccess** sideCar),
-                   (asset, create, sideCar))

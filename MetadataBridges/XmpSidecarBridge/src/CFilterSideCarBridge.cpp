@@ -29,11 +29,6 @@ int hostInterface(IUnknown* host, const _GUID& iid, T** out) {
 
 }  // namespace
 
-ORVAN_BEGIN_INTERFACE_MAP(CFilterSideCarBridge, CMetadataBridgeFrame)
-ORVAN_INTERFACE_PART(CFilterSideCarBridge, IID_IAssetMetadata, IAssetMetadata)
-ORVAN_INTERFACE_PART(CFilterSideCarBridge, IID_IExternalMetadata, IExternalMetadata)
-ORVAN_END_INTERFACE_MAP()
-
 CFilterSideCarBridge::CFilterSideCarBridge(const tSideCarKind& kind) : m_kind(kind) {
   assert(kind.leadSize <= kMaxLead);
   assert(kind.signatures[0].size() <= kind.leadSize && kind.signatures[1].size() <= kind.leadSize);
@@ -132,29 +127,6 @@ tResultCode CFilterSideCarBridge::writeAssetInformation(void*, unsigned, int, IA
 
 // ---- IExternalMetadata
 
-tResultCode CFilterSideCarBridge::isExternalMetadata(IAssetAccess* asset, int* is) {
-  *is = isMetadataAsset(asset);
-  return kcomSuccess;
-}
-
 tResultCode CFilterSideCarBridge::getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) {
   return comResultOf(lookUpSideCar(asset, create, sideCar));
 }
-
-// ---- The nested parts
-
-ORVAN_IMPLEMENT_IUNKNOWN(CFilterSideCarBridge, IAssetMetadata)
-ORVAN_IMPLEMENT_IUNKNOWN(CFilterSideCarBridge, IExternalMetadata)
-
-#define FILTER_BRIDGE_FORWARD(Part, Name, Parameters, Arguments) \
-  METADATA_BRIDGE_FORWARD(CFilterSideCarBridge, Part, Name, Parameters, Arguments)
-
-FILTER_BRIDGE_FORWARD(IAssetMetadata, readAssetInformation,
-                      (IAssetAccess * access, void* context, unsigned int length, int mode, IAssetInformation* info),
-                      (access, context, length, mode, info))
-FILTER_BRIDGE_FORWARD(IAssetMetadata, writeAssetInformation,
-                      (void* context, unsigned int length, int mode, IAssetInformation* info, IAssetAccess* access),
-                      (context, length, mode, info, access))
-FILTER_BRIDGE_FORWARD(IExternalMetadata, isExternalMetadata, (IAssetAccess * asset, int* is), (asset, is))
-FILTER_BRIDGE_FORWARD(IExternalMetadata, getExternalMetadata,
-                      (IAssetAccess * asset, int create, IAssetAccess** sideCar), (asset, create, sideCar))

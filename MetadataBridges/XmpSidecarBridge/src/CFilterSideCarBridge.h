@@ -21,11 +21,8 @@
 #include "CInterfacePtr.h"
 #include "CMetadataBridgeFrame.h"
 #include "CXString.h"
-#include "IAssetMetadata.h"
 
 class CFilterSideCarBridge : public CMetadataBridgeFrame {
-  ORVAN_DECLARE_INTERFACE_MAP()
-
  public:
   // What makes a file a side-car of the bridge: its name ends with `ending`
   // (any case), its data holds at least `leadSize` bytes, and those begin
@@ -61,31 +58,16 @@ class CFilterSideCarBridge : public CMetadataBridgeFrame {
   // readAssetInformation or writeAssetInformation; the catalog reference
   // and record are not used. Both answer 0 whatever happens, with error
   // recording off throughout; a missing side-car is never made here.
-  virtual tResultCode readAssetInformation(IAssetAccess* asset, void* reference, unsigned length, int recordID,
-                                           IAssetInformation* info);
-  virtual tResultCode writeAssetInformation(void* reference, unsigned length, int recordID, IAssetInformation* info,
-                                            IAssetAccess* asset);
+  tResultCode readAssetInformation(IAssetAccess* asset, void* reference, unsigned length, int recordID,
+                                   IAssetInformation* info) override;
+  tResultCode writeAssetInformation(void* reference, unsigned length, int recordID, IAssetInformation* info,
+                                    IAssetAccess* asset) override;
 
-  // IExternalMetadata. isExternalMetadata sets whether `asset` is a
-  // side-car of the bridge (0). getExternalMetadata gives the side-car of
-  // `asset`, with `create` making an empty one where no file of its name
-  // exists (never in place of a file of other content): 0, else 0x80000008.
-  virtual tResultCode isExternalMetadata(IAssetAccess* asset, int* is);
-  virtual tResultCode getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar);
+  // IExternalMetadata. With `create`, an empty side-car is made where no
+  // file of its name exists, never in place of a file of other content.
+  tResultCode getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) override;
 
   int isMetadataAsset(IAssetAccess* asset) override;
-
-  ORVAN_BEGIN_INTERFACE_PART(IAssetMetadata, IAssetMetadata)
-  tResultCode readAssetInformation(IAssetAccess* access, void* context, unsigned int length, int mode,
-                                   IAssetInformation* info) override;
-  tResultCode writeAssetInformation(void* context, unsigned int length, int mode, IAssetInformation* info,
-                                    IAssetAccess* access) override;
-  ORVAN_END_INTERFACE_PART(IAssetMetadata)
-
-  ORVAN_BEGIN_INTERFACE_PART(IExternalMetadata, IExternalMetadata)
-  tResultCode isExternalMetadata(IAssetAccess* asset, int* is) override;
-  tResultCode getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) override;
-  ORVAN_END_INTERFACE_PART(IExternalMetadata)
 
  protected:
   // The name of the side-car of an asset named `name`; 0 when such an

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "BridgeFrameChecks.h"
 #include "CFieldDefinition.h"
 #include "CMemoryAssetInformation.h"
 #include "CStdSet.h"
@@ -77,51 +78,24 @@ TEST_P(FilterSideCarFrameTest, AnswersItsFourInterfacesAndRefusesTheStoreOperati
         {&IID_IUnknown, kcomSuccess},          {&IID_IAssetMetadata2, kcomNoInterface},
         {&IID_IAssetConvert, kcomNoInterface},
     };
+    CInterfacePtr<IUnknown> identity;
+    ASSERT_EQ(kcomSuccess, m_plugIn->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)));
     for (const auto& c : interfaces) {
-      CInterfacePtr<IUnknown> part;
+      CInterfacePtr<IUnknown> part, partIdentity;
       EXPECT_EQ(c.expected, m_plugIn->QueryInterface(*c.iid, reinterpret_cast<void**>(&part)))
+          << CXString(*c.iid).getUTF8String();
+      // Every part, the frame's and the bridge's, is the same object.
+      if (!part) continue;
+      EXPECT_EQ(kcomSuccess, part->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&partIdentity)));
+      EXPECT_EQ(static_cast<IUnknown*>(identity), static_cast<IUnknown*>(partIdentity))
           << CXString(*c.iid).getUTF8String();
     }
 
-    unsigned count = 0, version = 0;
-    _GUID relation;
-    unsigned short *name = nullptr, *inverse = nullptr;
-    CInterfacePtr<IAssetRef> ref;
-    CInterfacePtr<IAssetAccess> access;
-    CInterfacePtr<IAssetAccessCollection> assets;
-    int can = 5, changed = 5;
-    const struct {
-      const char* operation;
-      tResultCode result;
-      tResultCode expected;
-    } cases[] = {
-        {"countSupportedRelations", m_store->countSupportedRelations(&count), kcomNotImplemented},
-        {"getIndSupportedRelation", m_store->getIndSupportedRelation(0, &relation), kcomNotImplemented},
-        {"getRelationNames", m_store->getRelationNames(ID_AssetRelationContains, 0, &name, &inverse),
-         kcomNotImplemented},
-        {"createAssetRef", m_store->createAssetRef(nullptr, &ref), kcomNotImplemented},
-        {"createAssetRefFromStream", m_store->createAssetRefFromStream(nullptr, &ref), kcomNotImplemented},
-        {"createAssetAccess", m_store->createAssetAccess(IID_IUnixFileAssetAccess, 0, &access), kcomNotImplemented},
-        {"browseForAsset", m_store->browseForAsset(0, nullptr, &access), kcomNotImplemented},
-        {"browseForMultipleAssets", m_store->browseForMultipleAssets(0, nullptr, &assets), kcomNotImplemented},
-        {"createTempAssetAccess", m_store->createTempAssetAccess(nullptr, IID_IUnixFileAssetAccess, &access),
-         kcomNotImplemented},
-        {"writeAssetInformation", m_store->writeAssetInformation(nullptr, nullptr), kcomNotImplemented},
-        {"canBrowseForAsset", m_store->canBrowseForAsset(0), 1},
-        {"canBrowseForMultipleAssets", m_store->canBrowseForMultipleAssets(0), 1},
-        {"canCreateAssetRef", m_store->canCreateAssetRef(), 1},
-        {"canConvertToAssetAccessCollection", m_store->canConvertToAssetAccessCollection(nullptr, &can), 0},
-        {"hasSetup", m_plugIn->hasSetup(), 1},
-        {"showSetupDialog", m_plugIn->showSetupDialog(&changed), kcomNotImplemented},
-        {"showAboutDialog", m_plugIn->showAboutDialog(), 0},
-        {"getVersion", m_plugIn->getVersion(&version), 0},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.expected, c.result) << c.operation;
-    EXPECT_EQ(0, can);
-    EXPECT_EQ(1u, version);
+    expectTheFrameRefusesTheStoreOperations(m_plugIn, m_store);
     EXPECT_EQ(0u, takeError());
 
     // The conversion is refused with the module's own error.
+    CInterfacePtr<IAssetAccessCollection> assets;
     EXPECT_EQ(kcomFailure, m_store->convertToAssetAccessCollection(nullptr, &assets));
     EXPECT_EQ(507u, takeError());
     EXPECT_FALSE(assets);
