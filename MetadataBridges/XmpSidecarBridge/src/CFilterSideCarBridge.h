@@ -74,11 +74,10 @@ class CFilterSideCarBridge : public CMetadataBridgeFrame {
   // asset has none.
   virtual int sideCarNameOf(const CXString& name, CXString* sideCarName) = 0;
 
+ private:
   // Hands the side-car of `asset` and `info` to the host's filter manager,
   // reading or writing; does nothing without a host or a side-car.
   void passSideCarToFilters(IAssetAccess* asset, bool write, IAssetInformation* info);
-
- private:
   // The side-car of `asset`, made empty with `create` where no file of its
   // name exists; 0 when there is none.
   int lookUpSideCar(IAssetAccess* asset, int create, IAssetAccess** sideCar);
