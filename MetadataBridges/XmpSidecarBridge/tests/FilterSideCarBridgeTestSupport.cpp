@@ -164,11 +164,9 @@ FilterSideCarBridgeTest::FilterSideCarBridgeTest() {
   m_filterModules = {JPEG_IMPORT_MODULE, XMP_IMPORT_MODULE, TIFF_IMPORT_MODULE};
 }
 
-void FilterSideCarBridgeTest::withBridge(const _GUID& bridge, const std::function<void()>& body,
-                                         const std::optional<std::vector<tSavedFormat>>& formats) {
+void FilterSideCarBridgeTest::withBridge(const _GUID& bridge, const std::function<void()>& body) {
   ASSERT_TRUE(m_folder.ok());
-  tHandlingSet set{"Photos", {}, {}, tModuleStates{{bridge, 1}}, formats, {}, {}};
-  withSession({set}, false, [&](tSession& s) {
+  withSession({{"Photos", {}, {}, tModuleStates{{bridge, 1}}, {}, {}}}, false, [&](tSession& s) {
     ASSERT_EQ(1, xStringInit());
     m_manager = s.manager("Photos");
     ASSERT_TRUE(m_manager);

@@ -192,10 +192,9 @@ class FilterSideCarBridgeTest : public AssetStoreMgrLocalesTest {
   FilterSideCarBridgeTest();
 
   // Runs `body` in a session whose manager has loaded the bridge of
-  // `bridge`, active, beside the POSIX file store and the filters; with
-  // `formats`, the set's saved format list is those.
-  void withBridge(const _GUID& bridge, const std::function<void()>& body,
-                  const std::optional<std::vector<tSavedFormat>>& formats = std::nullopt);
+  // `bridge`, active, beside the POSIX file store and the filters, with
+  // the format list it builds from them.
+  void withBridge(const _GUID& bridge, const std::function<void()>& body);
 
   // A field of a test record: its global ID and type (kFieldType...).
   struct tRecordField {

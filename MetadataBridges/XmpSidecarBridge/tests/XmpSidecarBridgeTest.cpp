@@ -21,7 +21,6 @@
 #include "FilterSideCarBridgeTestSupport.h"
 #include "IAssetConvert.h"
 #include "IAssetInformation.h"
-#include "IAssetRef.h"
 #include "TestErrors.h"
 #include "uStringUtils.h"
 
@@ -37,11 +36,10 @@ std::string itemText(CItem* item, const _GUID& field) {
   return item->getStringValue(field, &text) ? text.getUTF8String() : "<unset>";
 }
 
-CInterfacePtr<IAssetInformation> newInformation(std::initializer_list<const _GUID*> fields) {
-  CStdSet<_GUID> set;
-  for (const _GUID* field : fields) set.add(*field);
+// An information of no fields, which the filter doubles only pass along.
+CInterfacePtr<IAssetInformation> newInformation() {
   CInterfacePtr<IAssetInformation> info;
-  EXPECT_EQ(1, CMemoryAssetInformation::newObject(set, &info));
+  EXPECT_EQ(1, CMemoryAssetInformation::newObject(CStdSet<_GUID>(), &info));
   return info;
 }
 
@@ -226,7 +224,7 @@ TEST_F(XmpSidecarBridgeTest, HandsTheSideCarToTheHostsFilterManager) {
   ASSERT_TRUE(writeFile("photo.xmp", kPacketLead));
   withXmpBridge([&] {
     const CInterfacePtr<IAssetAccess> photo = asset("photo.tif");
-    const CInterfacePtr<IAssetInformation> info = newInformation({});
+    const CInterfacePtr<IAssetInformation> info = newInformation();
     const struct {
       bool answersFilterMgr3;
       const char* read;
@@ -263,7 +261,7 @@ TEST_F(XmpSidecarBridgeTest, CallsNoFilterWithoutASideCarOrAHost) {
   ASSERT_TRUE(writeFile("photo.tif", "tiff"));
   ASSERT_TRUE(writeFile("photo.xmp", kPacketLead));
   withXmpBridge([&] {
-    const CInterfacePtr<IAssetInformation> info = newInformation({});
+    const CInterfacePtr<IAssetInformation> info = newInformation();
     RecordingFilters filters(m_manager, true);
     const struct {
       const char* asset;
