@@ -398,6 +398,8 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   // The outermost write unlock's flush, with the recursion depth held at 1;
   // 0 (the error pending) when it failed.
   int flushAtUnlock(int success, const char* sourceFile, int line);
+  // Lets go of the write lock once the outermost section has ended.
+  int releaseWriteLock();
   void resetFlushCountdown();
   void reportFailedWrite(const char* sourceFile, int line);
   int isWriter();

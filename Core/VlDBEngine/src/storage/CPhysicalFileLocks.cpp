@@ -97,11 +97,15 @@ int CPhysicalFile::writeUnlock(int success, const char* sourceFile, int line) {
       }
     }
   }
+  // A failed flush keeps its error pending for the caller.
+  const int unlocked = releaseWriteLock();
+  return unlocked && flushed;
+}
+
+int CPhysicalFile::releaseWriteLock() {
   m_hasWriter = 0;
   m_writer = pthread_t();
-  // A failed flush keeps its error pending for the caller.
-  const int unlocked = m_rwLock.writeunlock();
-  return unlocked && flushed;
+  return m_rwLock.writeunlock();
 }
 
 int CPhysicalFile::flushAtUnlock(int success, const char* sourceFile, int line) {
