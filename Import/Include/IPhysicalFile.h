@@ -134,8 +134,8 @@ class IPhysicalFile : public IUnknown {
   // commit as before (and with them what this thread wrote). One thread
   // at a time: another's on is refused (8017); off from a thread that
   // does not defer changes nothing. Off fails when the commit it makes
-  // fails, also when the commit that an earlier unlock of another thread
-  // made for this thread's sections failed.
+  // fails; when another thread's unlock took this thread's sections into
+  // a commit that failed, off makes that commit again.
   virtual tResultCode deferCommitsOfThread(int on) = 0;
 
  protected:
