@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "AVIReader.h"
@@ -51,7 +49,8 @@ TEST(AVIReader, KindsComeFromTheFirstVideoHandler) {
       {"exactly 16 bytes", riffHeader("AVI ", "LIST", 16), {true, false}},
       {"no video stream", riffHeader("AVI ", "LIST", 200), {false, false}},
       {"vids too near the end", riffHeader("AVI ", "LIST", 200, "XVID", 184), {false, false}},
-      {"vids just far enough from the end", riffHeader("AVI ", "LIST", 200, "XVID", 183),
+      {"vids just far enough from the end",
+       riffHeader("AVI ", "LIST", 200, "XVID", 183),
        {false, false, false, false, false, true, true}},
       {"WAVE", riffHeader("WAVE", "LIST", 200, "XVID"), {false, false}},
       {"no LIST", riffHeader("AVI ", "JUNK", 200, "XVID"), {false, false}},
@@ -63,23 +62,6 @@ TEST(AVIReader, KindsComeFromTheFirstVideoHandler) {
       EXPECT_EQ(item.kinds[kind + 1], CAVIReader::isAVI(&file, kind) == 1) << item.what << ", kind " << kind;
     }
   }
-}
-
-// ffprobe's key=value lines for the streams of a file.
-std::map<std::string, std::string> probe(const TestFolder& folder, const std::string& name, const char* stream) {
-  const std::string out = folder.path(name + "." + stream + ".txt");
-  const std::string command = "ffprobe -v error -select_streams " + std::string(stream) +
-                              " -show_entries stream=codec_tag_string,width,height,channels,sample_rate,bit_rate"
-                              " -of default=nw=1 " +
-                              folder.path(name) + " > " + out;
-  std::map<std::string, std::string> values;
-  if (std::system(command.c_str()) != 0) return values;
-  std::istringstream lines(TestFolder::read(out));
-  for (std::string line; std::getline(lines, line);) {
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  return values;
 }
 
 // ffprobe's tag text with its "[0]" bytes left out, as the reader keeps it.
@@ -109,15 +91,15 @@ TEST(AVIReader, HeadersAgreeWithFFprobe) {
     const char* video;
     const char* audio;
   } cases[] = {
-      {"mpeg4 -vtag XVID", "pcm_s16le"}, {"msmpeg4 -vtag DIV3", "mp3 -b:a 64k"},       {"mpeg4 -vtag DIVX", "pcm_s16le"},
-      {"mjpeg", "mp3 -b:a 128k"},                  {"rawvideo -pix_fmt bgr24", "pcm_s16le"},
+      {"mpeg4 -vtag XVID", "pcm_s16le"}, {"msmpeg4 -vtag DIV3", "mp3 -b:a 64k"},   {"mpeg4 -vtag DIVX", "pcm_s16le"},
+      {"mjpeg", "mp3 -b:a 128k"},        {"rawvideo -pix_fmt bgr24", "pcm_s16le"},
   };
   int index = 0;
   for (const auto& item : cases) {
     const std::string name = "a" + std::to_string(index++) + ".avi";
     const std::string bytes = ffmpegAVI(folder, name, item.video, item.audio);
     ASSERT_FALSE(bytes.empty()) << item.video;
-    auto video = probe(folder, name, "v"), audio = probe(folder, name, "a");
+    auto video = mpeg_test::probe(folder, name, "v"), audio = mpeg_test::probe(folder, name, "a");
     CVideoTestFile file(bytes);
     CAVIReader reader(static_cast<IAssetAccess*>(&file));
     double rate = 0;
@@ -135,8 +117,7 @@ TEST(AVIReader, HeadersAgreeWithFFprobe) {
     EXPECT_EQ(audio["channels"], std::to_string(channels)) << item.audio;
     EXPECT_EQ(audio["sample_rate"], std::to_string(sampleRate)) << item.audio;
     EXPECT_EQ(audio["bit_rate"], std::to_string(audioBitRate)) << item.audio;
-    EXPECT_EQ(1, CAVIReader::isAVI(&file, 0) + CAVIReader::isAVI(&file, 1) + CAVIReader::isAVI(&file, 4))
-        << item.video;
+    EXPECT_EQ(1, CAVIReader::isAVI(&file, 0) + CAVIReader::isAVI(&file, 1) + CAVIReader::isAVI(&file, 4)) << item.video;
   }
 }
 
