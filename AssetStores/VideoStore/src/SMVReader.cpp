@@ -185,9 +185,11 @@ int CSMVReader::getSMVPreview(IAssetAccess* access, IPixmap** out, double frameR
   std::vector<u8> block;
   u32 imageWidth = 0, imageHeight = 0, bits = 0;
   const u64 rows = u64(height) * info.framesPerBlock;
-  // The image's size is checked before decoding, so that a block cannot
-  // make the decoder allocate more than the frames it should hold.
-  if (!readBlock(stream, info, frame / info.framesPerBlock, &block) ||
+  // The image's size is checked before decoding, so that a few bytes of
+  // JPEG cannot make the decoder allocate more than the frames they should
+  // hold, nor more than kLargestBlockImage.
+  if (rows * width * 3 > CSMVReader::kLargestBlockImage ||
+      !readBlock(stream, info, frame / info.framesPerBlock, &block) ||
       !jpegGetInfoBuffer(block.data(), u32(block.size()), &imageWidth, &imageHeight, &bits, nullptr, nullptr) ||
       imageWidth != width || imageHeight != rows || bits != kColourBits) {
     return 0;

@@ -30,6 +30,9 @@ class CSMVReader {
  public:
   // Files above 2 GiB are refused.
   static constexpr u64 kLargestFile = u64(1) << 31;
+  // The most bytes of RGB a block's image may decode to: JPEG data of a
+  // flat picture are tiny, so a block's own size does not bound its image.
+  static constexpr u64 kLargestBlockImage = u64(256) << 20;
 
   // A sound part of RIFF size S ("RIFF", S, "WAVE") in a file longer than
   // S + 12 bytes, and "SMV0" right after it, at 8 + S.
@@ -51,8 +54,9 @@ class CSMVReader {
                         tSMVJPEGInfo* info);
   // The frame `seconds` in (the last one for a later time) as a new video
   // pixmap: the slice of `height` rows of its block's JPEG image, which must
-  // be a colour image of width x height x frames per block pixels. 1 or 0
-  // (error 1000 when memory runs out).
+  // be a colour image of width x height x frames per block pixels, at most
+  // kLargestBlockImage bytes of them. 1 or 0 (error 1000 when memory runs
+  // out).
   static int getSMVPreview(IAssetAccess* access, IPixmap** out, double frameRate, u32 width, u32 height,
                            tSMVJPEGInfo info, u32 seconds);
 };

@@ -329,4 +329,24 @@ TEST(SMVReader, PreviewsRefuseBlocksOfAnotherSize) {
   preview->Release();
 }
 
+TEST(SMVReader, PreviewsRefuseBlocksOfHugeImages) {
+  TestFolder folder;
+  // The good block's frame header made to claim 12000 x 8000 pixels, 288
+  // MB of RGB, which the few bytes of data after it cannot fill.
+  std::string block = stackedJPEG(folder, 0, kFramesPerBlock);
+  const size_t frameHeader = block.find("\xFF\xC0");
+  ASSERT_NE(std::string::npos, frameHeader);
+  block[frameHeader + 5] = char(8000 >> 8);
+  block[frameHeader + 6] = char(8000 & 0xFF);
+  block[frameHeader + 7] = char(12000 >> 8);
+  block[frameHeader + 8] = char(12000 & 0xFF);
+  CVideoTestFile file(smvFile(folder, {block}));
+  tSMVJPEGInfo info;
+  ASSERT_EQ(1, CSMVReader::getSMVInfo(&file, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, &info));
+  IPixmap* preview = nullptr;
+  EXPECT_EQ(0, CSMVReader::getSMVPreview(&file, &preview, 2, 12000, 2000, info, 0));
+  EXPECT_EQ(nullptr, preview);
+}
+
 }  // namespace smv_reader_test
