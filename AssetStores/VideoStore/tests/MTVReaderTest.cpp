@@ -10,6 +10,7 @@
 
 #include "CInterfacePtr.h"
 #include "MTVReader.h"
+#include "PreviewPixels.h"
 #include "VideoTestFile.h"
 
 namespace mtv_reader_test {
@@ -235,18 +236,6 @@ TEST(MTVReader, CreationDates) {
   EXPECT_EQ(0, CMTVReader::readMTVCreationDate(stream, &seconds));
 }
 
-// Every pixel of a preview, top row first.
-std::vector<u8> pixelsOf(IPixmap* preview) {
-  unsigned bits = 0, width = 0, height = 0;
-  preview->getInfo(&bits, &width, &height);
-  EXPECT_EQ(24u, bits);
-  EXPECT_EQ(kWidth, width);
-  EXPECT_EQ(kHeight, height);
-  std::vector<u8> rgb(kWidth * kHeight * 3);
-  EXPECT_EQ(kcomSuccess, preview->getPixelsInRect(0, 0, kWidth, kHeight, unsigned(rgb.size()), rgb.data()));
-  return rgb;
-}
-
 std::vector<u8> upsideDown(const std::vector<u8>& rgb) {
   std::vector<u8> flipped;
   for (u32 y = kHeight; y-- > 0;)
@@ -275,8 +264,7 @@ TEST(MTVReader, PreviewsExpandTheFramesPixels) {
     ASSERT_EQ(1, CMTVReader::getMTVPreview(&file, &preview, 1.0, kWidth, kHeight, info, item.seconds, item.bottomUp))
         << item.what;
     const std::vector<u8> expected = image(item.frame, item.greenBits == 6);
-    EXPECT_EQ(item.bottomUp ? upsideDown(expected) : expected, pixelsOf(preview)) << item.what;
-    preview->Release();
+    EXPECT_EQ(item.bottomUp ? upsideDown(expected) : expected, previewRGB(preview, kWidth, kHeight)) << item.what;
   }
 }
 
@@ -330,8 +318,7 @@ TEST(MTVReader, TheNXVHeaderAndItsWaveGiveTheProperties) {
 
   IPixmap* preview = nullptr;
   ASSERT_EQ(1, CMTVReader::getMTVPreview(&file, &preview, rate, width, height, info, 2, 0));
-  EXPECT_EQ(image(16, true), pixelsOf(preview));
-  preview->Release();
+  EXPECT_EQ(image(16, true), previewRGB(preview, kWidth, kHeight));
 }
 
 TEST(MTVReader, BrokenNXVHeadersFail) {

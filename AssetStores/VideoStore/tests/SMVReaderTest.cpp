@@ -11,6 +11,7 @@
 
 #include "CInterfacePtr.h"
 #include "MPEGTestSupport.h"
+#include "PreviewPixels.h"
 #include "SMVReader.h"
 #include "VideoTestFile.h"
 
@@ -281,14 +282,7 @@ TEST(SMVReader, PreviewsAreTheFramesSliceOfItsBlock) {
   for (const auto& item : cases) {
     IPixmap* preview = nullptr;
     ASSERT_EQ(1, CSMVReader::getSMVPreview(&file, &preview, rate, width, height, info, item.seconds)) << item.seconds;
-    unsigned bits = 0, shownWidth = 0, shownHeight = 0;
-    preview->getInfo(&bits, &shownWidth, &shownHeight);
-    EXPECT_EQ(24u, bits);
-    EXPECT_EQ(kWidth, shownWidth);
-    EXPECT_EQ(kHeight, shownHeight);
-    std::vector<u8> rgb(kWidth * kHeight * 3);
-    ASSERT_EQ(kcomSuccess, preview->getPixelsInRect(0, 0, kWidth, kHeight, unsigned(rgb.size()), rgb.data()));
-    preview->Release();
+    const std::vector<u8> rgb = previewRGB(preview, kWidth, kHeight);
     EXPECT_GT(psnr(rgb, frameImage(item.frame)), 35) << item.seconds;
     // A neighbouring frame is clearly another picture.
     EXPECT_LT(psnr(rgb, frameImage(item.frame == 0 ? 1 : item.frame - 1)), 30) << item.seconds;
