@@ -17,10 +17,6 @@ namespace mtv_reader_test {
 
 constexpr u32 kWidth = 16, kHeight = 8;
 
-void putLE(std::string* bytes, size_t offset, u32 value, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) (*bytes)[offset + i] = char(value >> (8 * i));
-}
-
 void putText(std::string* bytes, size_t offset, const std::string& text) { bytes->replace(offset, text.size(), text); }
 
 // The image of frame `frame`, its values already those that survive 5 or 6

@@ -19,10 +19,6 @@ namespace smv_reader_test {
 
 constexpr u32 kWidth = 32, kHeight = 16, kFramesPerBlock = 4, kBlocks = 3;
 
-void putLE(std::string* bytes, size_t offset, u32 value, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) (*bytes)[offset + i] = char(value >> (8 * i));
-}
-
 struct tVideoHeader {
   const char* signature = "SMV002000";
   u32 width = kWidth, height = kHeight;
