@@ -1,12 +1,15 @@
-// What the MPEG reader's tests share: a writer of bit strings, streams over
-// bytes (one that counts its references), and MPEG files that FFmpeg's
-// command-line tool writes from its test sources into a test folder,
-// with FFmpeg's decode of their first picture as reference samples.
+// What the video readers' tests share: a writer of bit strings, streams
+// over bytes (one that counts its references), files that FFmpeg's
+// command-line tool writes from its test sources into a test folder, with
+// FFmpeg's decode of their first picture as reference samples, and what
+// ffprobe reports of a file's streams.
 
 #ifndef VIDEO_STORE_TESTS_MPEG_TEST_SUPPORT_H
 #define VIDEO_STORE_TESTS_MPEG_TEST_SUPPORT_H
 
 #include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "TestFolder.h"
@@ -79,6 +82,23 @@ inline std::string ffmpegDecode(const TestFolder& folder, const std::string& fil
   const std::string path = folder.path(file + "." + pixelFormat);
   if (!ffmpeg("-i " + folder.path(file) + " -frames:v 1 -f rawvideo -pix_fmt " + pixelFormat + " " + path)) return "";
   return TestFolder::read(path);
+}
+
+// ffprobe's key=value lines for the streams of a file.
+inline std::map<std::string, std::string> probe(const TestFolder& folder, const std::string& name, const char* stream) {
+  const std::string out = folder.path(name + "." + stream + ".txt");
+  const std::string command = "ffprobe -v error -select_streams " + std::string(stream) +
+                              " -show_entries stream=codec_tag_string,width,height,channels,sample_rate,bit_rate"
+                              " -of default=nw=1 " +
+                              folder.path(name) + " > " + out;
+  std::map<std::string, std::string> values;
+  if (std::system(command.c_str()) != 0) return values;
+  std::istringstream lines(TestFolder::read(out));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
 }
 
 }  // namespace mpeg_test
