@@ -5,21 +5,25 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "BMPUtils.h"
 #include "CBMPPixmap.h"
 #include "CByteReader.h"
+#include "FlashPixReader.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "IEnumStatPropStg.h"
 #include "IPixmap.h"
 #include "IStructPropertySetStorage.h"
 #include "IStructPropertyStorage.h"
+#include "MSOutlookMsgReader.h"
 #include "PropVariant.h"
 #include "PropertySets.h"
 #include "SSTEntryPoints.h"
 #include "comsComponentsFactory.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -181,8 +185,21 @@ int CCompDocReader::getRootStorage(IStructStorage** root) {
 int CCompDocReader::getWordReader(CMSWordReader**) { return 0; }
 int CCompDocReader::getExcelReader(CMSExcelReader**) { return 0; }
 int CCompDocReader::getPowerPointReader(CMSPowerPointReader**) { return 0; }
-int CCompDocReader::getFlashPixReader(CFlashPixReader**) { return 0; }
-int CCompDocReader::getOutlookMsgReader(CMSOutlookMsgReader**) { return 0; }
+int CCompDocReader::getFlashPixReader(CFlashPixReader** reader) {
+  if (!m_root || !reader) return 0;
+  CFlashPixReader* made = new (std::nothrow) CFlashPixReader;
+  if (!made) return uerNoError(1000);
+  if (!made->initialize(m_root)) {
+    delete made;
+    return 0;
+  }
+  *reader = made;
+  return 1;
+}
+
+int CCompDocReader::getOutlookMsgReader(CMSOutlookMsgReader** reader) {
+  return m_root && reader && CMSOutlookMsgReader::createInstance(m_root, reader);
+}
 int CCompDocReader::getVisioReader(CMSVisioReader**) { return 0; }
 
 int CCompDocReader::openPropertySet(const _GUID& fmtid, CInterfacePtr<IStructPropertyStorage>& set,
