@@ -183,11 +183,9 @@ int CMSOutlookMsgReader::getAddressesTo(CXString* addresses) {
   CXString cc, bcc;
   getMessageProperty(kDisplayCC, &cc);
   getMessageProperty(kDisplayBCC, &bcc);
-  return collectAddresses(
-      [&](const CXString& address, const CXString& name) {
-        return !names(cc, address, name) && !names(bcc, address, name);
-      },
-      addresses);
+  return collectAddresses([&](const CXString& address,
+                              const CXString& name) { return !names(cc, address, name) && !names(bcc, address, name); },
+                          addresses);
 }
 
 int CMSOutlookMsgReader::getAddressesCC(CXString* addresses) {

@@ -177,10 +177,10 @@ TEST(OutlookMessageReader, PrefersTheUTF16StreamOfAProperty) {
 }
 
 TEST(OutlookMessageReader, ReadsTheSenderTheReceiverAndTheBody) {
-  auto reader = openNote({unicodeProperty(kSubject, u"Minutes"), unicodeProperty(kSenderName, u"Ann Example"),
-                          bytesProperty(kSenderEMail, "ann@example.org"),
-                          unicodeProperty(kReceivedBy, u"team@example.org"),
-                          unicodeProperty(kBody, u"First line\r\nSecond line, caf\u00E9")});
+  auto reader =
+      openNote({unicodeProperty(kSubject, u"Minutes"), unicodeProperty(kSenderName, u"Ann Example"),
+                bytesProperty(kSenderEMail, "ann@example.org"), unicodeProperty(kReceivedBy, u"team@example.org"),
+                unicodeProperty(kBody, u"First line\r\nSecond line, caf\u00E9")});
   ASSERT_TRUE(reader);
   using Getter = int (CMSOutlookMsgReader::*)(CXString*);
   const struct {
@@ -256,8 +256,11 @@ TEST(OutlookMessageReader, SplitsRecipientsByTheDisplayLists) {
        "to@example.org; bert@example.org",
        "carol@example.org; second@example.org",
        nullptr},
-      {"a CC list naming nobody", {unicodeProperty(kDisplayCC, u"Someone Else")},
-       "to@example.org; carol@example.org; bert@example.org; second@example.org", nullptr, nullptr},
+      {"a CC list naming nobody",
+       {unicodeProperty(kDisplayCC, u"Someone Else")},
+       "to@example.org; carol@example.org; bert@example.org; second@example.org",
+       nullptr,
+       nullptr},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -278,8 +281,8 @@ TEST(OutlookMessageReader, SplitsRecipientsByTheDisplayLists) {
 }
 
 TEST(OutlookMessageReader, TakesAddressesByAnyDisplayList) {
-  auto reader = openNote({recipientStorage({0, u"x@example.org", u"Xavier"}),
-                          recipientStorage({1, u"y@example.org", u"Yvonne"})});
+  auto reader = openNote(
+      {recipientStorage({0, u"x@example.org", u"Xavier"}), recipientStorage({1, u"y@example.org", u"Yvonne"})});
   ASSERT_TRUE(reader);
   CXString addresses;
   ASSERT_EQ(1, reader->getAddresses(CXString("Yvonne; x@example.org"), &addresses));

@@ -19,6 +19,12 @@ std::u16string formatted(const char* format, u32 a, u32 b = 0) {
   return widened(name);
 }
 
+std::string le32(u32 value) {
+  std::string bytes;
+  for (int shift = 0; shift < 32; shift += 8) bytes += char((value >> shift) & 0xFF);
+  return bytes;
+}
+
 std::string utf16le(const std::u16string& text) {
   std::string bytes;
   for (const char16_t unit : text) {
@@ -54,4 +60,22 @@ CompoundNode attachmentStorage(u32 index, const std::string& data, const std::u1
 std::string messageFile(const std::u16string& messageClass, std::vector<CompoundNode> children) {
   if (!messageClass.empty()) children.push_back(unicodeProperty(0x001A, messageClass));
   return CompoundFileBuilder().build(children);
+}
+
+std::vector<CompoundNode> fuzzMessageChildren(const std::string& subject, const std::string& body,
+                                              const std::string& address) {
+  return {unicodeProperty(0x001A, u"IPM.Note"),
+          bytesProperty(0x0037, subject),
+          unicodeBytesProperty(0x1000, body),
+          unicodeProperty(0x0E03, u"Carol"),
+          bytesProperty(0x0E02, "bert@example.org"),
+          compoundStorage(u"__recip_version1.0_#00000000",
+                          {unicodeBytesProperty(0x3003, address), unicodeProperty(0x3001, u"Carol")}),
+          recipientStorage({1, u"bert@example.org", u"Bert"}),
+          attachmentStorage(0, "attached bytes", u"notes.txt")};
+}
+
+std::string messageFuzzInput(const std::string& subject, const std::u16string& body, const std::u16string& address) {
+  const std::string bodyBytes = utf16le(body);
+  return le32(u32(subject.size())) + le32(u32(bodyBytes.size())) + subject + bodyBytes + utf16le(address);
 }

@@ -33,4 +33,14 @@ CompoundNode attachmentStorage(u32 index, const std::string& data, const std::u1
 // `children` besides.
 std::string messageFile(const std::u16string& messageClass, std::vector<CompoundNode> children);
 
+// The streams of the message fuzz target's note: `subject` as 8-bit text,
+// `body` as UTF-16 bytes and recipient 0's address as UTF-16 bytes, beside
+// a recipient name, CC and BCC display lists and one attachment of its
+// own.
+std::vector<CompoundNode> fuzzMessageChildren(const std::string& subject, const std::string& body,
+                                              const std::string& address);
+// The fuzz target's input for those streams: the byte sizes of the subject
+// and the body (u32, little-endian), then the three.
+std::string messageFuzzInput(const std::string& subject, const std::u16string& body, const std::u16string& address);
+
 #endif  // MSG_TESTS_MESSAGE_BUILDER_H

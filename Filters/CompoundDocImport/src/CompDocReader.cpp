@@ -207,8 +207,8 @@ int CCompDocReader::openPropertySet(const _GUID& fmtid, CInterfacePtr<IStructPro
   CInterfacePtr<IStructPropertySetStorage> sets;
   CInterfacePtr<IStructPropertyStorage> opened;
   if (!m_root ||
-      m_root->QueryInterface(IID_IStructPropertySetStorage, reinterpret_cast<void**>(&sets)) != kcomSuccess ||
-      !sets || sets->open(fmtid, 0, reinterpret_cast<IUnknown**>(&opened)) != kcomSuccess || !opened ||
+      m_root->QueryInterface(IID_IStructPropertySetStorage, reinterpret_cast<void**>(&sets)) != kcomSuccess || !sets ||
+      sets->open(fmtid, 0, reinterpret_cast<IUnknown**>(&opened)) != kcomSuccess || !opened ||
       !getCodePage(opened, encoding)) {
     return 0;
   }
@@ -296,8 +296,7 @@ int CCompDocReader::getPixmapFromSummaryInfo(unsigned, unsigned, IPixmap** pixma
   const u8* data = nullptr;
   u32 size = 0;
   return readPropertySet(SST_FMTID_SummaryInformation, 1, &kSummaryThumbnailId, &value, &encoding) &&
-         !value.containsPICTPreview() &&
-         value.containsDIBPreview() && value.getDIBPreviewData(&data, &size) &&
+         !value.containsPICTPreview() && value.containsDIBPreview() && value.getDIBPreviewData(&data, &size) &&
          getPixmapFromDIBData(data, size, pixmap);
 }
 

@@ -24,8 +24,8 @@ bool openSet(IStructStorage* storage, const _GUID& fmtid, CInterfacePtr<IStructP
   CInterfacePtr<IStructPropertySetStorage> sets;
   CInterfacePtr<IStructPropertyStorage> opened;
   if (!storage ||
-      storage->QueryInterface(IID_IStructPropertySetStorage, reinterpret_cast<void**>(&sets)) != kcomSuccess ||
-      !sets || sets->open(fmtid, 0, reinterpret_cast<IUnknown**>(&opened)) != kcomSuccess || !opened) {
+      storage->QueryInterface(IID_IStructPropertySetStorage, reinterpret_cast<void**>(&sets)) != kcomSuccess || !sets ||
+      sets->open(fmtid, 0, reinterpret_cast<IUnknown**>(&opened)) != kcomSuccess || !opened) {
     return false;
   }
   set = opened;
@@ -50,8 +50,7 @@ CInterfacePtr<IStructStorage> openImageObject(IStructStorage* root, u32 number) 
   std::snprintf(name, sizeof name, "Data Object Store %06u", unsigned(number));
   const CXString storageName(name);
   CInterfacePtr<IStructStorage> object;
-  if (root->openStorage(storageName.getUCharPtrReadOnlyTerminated(), nullptr, 0, nullptr, 0, &object) !=
-      kcomSuccess) {
+  if (root->openStorage(storageName.getUCharPtrReadOnlyTerminated(), nullptr, 0, nullptr, 0, &object) != kcomSuccess) {
     return CInterfacePtr<IStructStorage>();
   }
   return object;

@@ -24,7 +24,7 @@ constexpr u32 kFpxUnsigned32 = 19;
 std::string fpxUnsigned(u32 value) { return propertyset::typed(kFpxUnsigned32, propertyset::le32(value)); }
 
 CompoundNode fpxPropertySet(const char16_t* name, const _GUID& fmtid,
-                         std::vector<std::pair<u32, std::string>> properties) {
+                            std::vector<std::pair<u32, std::string>> properties) {
   properties.insert(properties.begin(), {1, propertyset::codePage(1252)});
   return compoundStream(name, propertyset::stream({{fmtid, properties}}));
 }
@@ -38,9 +38,9 @@ CompoundNode fpxMaxImageIndex(u32 index) { return fpxGlobalInfo({{0x00010101, fp
 // Image object `number` of `width` x `height` pixels with `resolutions`.
 CompoundNode fpxImageObject(const char16_t* name, u32 width, u32 height, u32 resolutions = 1) {
   return compoundStorage(name, {fpxPropertySet(u"\x0005Image Contents", SST_FMTID_ImageContentsProperties,
-                                            {{0x01000000, fpxUnsigned(resolutions)},
-                                             {0x01000002, fpxUnsigned(width)},
-                                             {0x01000003, fpxUnsigned(height)}})});
+                                               {{0x01000000, fpxUnsigned(resolutions)},
+                                                {0x01000002, fpxUnsigned(width)},
+                                                {0x01000003, fpxUnsigned(height)}})});
 }
 
 struct FpxImageSize {
@@ -69,29 +69,45 @@ TEST(FlashPixReader, FindsTheImageObjectTheMaximumIndexAllows) {
       {"object 000001 before the maximum's",
        {fpxMaxImageIndex(3), fpxImageObject(u"Data Object Store 000001", 10, 20),
         fpxImageObject(u"Data Object Store 000003", 30, 40)},
-       true, 10, 20},
-      {"only object 000003, maximum 3", {fpxMaxImageIndex(3), fpxImageObject(u"Data Object Store 000003", 1024, 768)},
-       true, 1024, 768},
-      {"only object 000003, maximum 2", {fpxMaxImageIndex(2), fpxImageObject(u"Data Object Store 000003", 1024, 768)},
-       false, 0, 0},
-      {"only object 000002, maximum 3", {fpxMaxImageIndex(3), fpxImageObject(u"Data Object Store 000002", 5, 5)}, false, 0,
+       true,
+       10,
+       20},
+      {"only object 000003, maximum 3",
+       {fpxMaxImageIndex(3), fpxImageObject(u"Data Object Store 000003", 1024, 768)},
+       true,
+       1024,
+       768},
+      {"only object 000003, maximum 2",
+       {fpxMaxImageIndex(2), fpxImageObject(u"Data Object Store 000003", 1024, 768)},
+       false,
+       0,
+       0},
+      {"only object 000002, maximum 3",
+       {fpxMaxImageIndex(3), fpxImageObject(u"Data Object Store 000002", 5, 5)},
+       false,
+       0,
        0},
       {"an object without Image Contents",
        {fpxMaxImageIndex(1), compoundStorage(u"Data Object Store 000001", {compoundStream(u"other", "x")})},
-       false, 0, 0},
+       false,
+       0,
+       0},
       {"a width that is text",
        {fpxMaxImageIndex(1),
         compoundStorage(u"Data Object Store 000001",
                         {fpxPropertySet(u"\x0005Image Contents", SST_FMTID_ImageContentsProperties,
-                                     {{0x01000002, propertyset::string8(std::string("wide\0", 5))},
-                                      {0x01000003, fpxUnsigned(10)}})})},
-       false, 0, 0},
+                                        {{0x01000002, propertyset::string8(std::string("wide\0", 5))},
+                                         {0x01000003, fpxUnsigned(10)}})})},
+       false,
+       0,
+       0},
       {"no height",
-       {fpxMaxImageIndex(1),
-        compoundStorage(u"Data Object Store 000001",
-                        {fpxPropertySet(u"\x0005Image Contents", SST_FMTID_ImageContentsProperties,
-                                     {{0x01000002, fpxUnsigned(10)}})})},
-       false, 0, 0},
+       {fpxMaxImageIndex(1), compoundStorage(u"Data Object Store 000001",
+                                             {fpxPropertySet(u"\x0005Image Contents", SST_FMTID_ImageContentsProperties,
+                                                             {{0x01000002, fpxUnsigned(10)}})})},
+       false,
+       0,
+       0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -113,7 +129,8 @@ TEST(FlashPixReader, CannotReadAFileWithoutAMaximumImageIndex) {
       {"no Global Info", {object}},
       {"no maximum image index", {fpxGlobalInfo({{0x00010102, fpxUnsigned(1)}}), object}},
       {"a maximum image index of 0", {fpxMaxImageIndex(0), object}},
-      {"a maximum image index that is text", {fpxGlobalInfo({{0x00010101, propertyset::string8(std::string("1\0", 2))}}), object}},
+      {"a maximum image index that is text",
+       {fpxGlobalInfo({{0x00010101, propertyset::string8(std::string("1\0", 2))}}), object}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -128,8 +145,8 @@ TEST(FlashPixReader, CannotReadAFileWithoutAMaximumImageIndex) {
 
 TEST(FlashPixReader, TakesNullOutputs) {
   CFlashPixReader reader;
-  ASSERT_TRUE(reader.initialize(
-      compoundRootOf(CompoundFileBuilder().build({fpxMaxImageIndex(1), fpxImageObject(u"Data Object Store 000001", 3, 4)}))));
+  ASSERT_TRUE(reader.initialize(compoundRootOf(
+      CompoundFileBuilder().build({fpxMaxImageIndex(1), fpxImageObject(u"Data Object Store 000001", 3, 4)}))));
   unsigned height = 0;
   EXPECT_TRUE(reader.getImageSize(nullptr, &height, nullptr));
   EXPECT_EQ(4u, height);
