@@ -359,7 +359,8 @@ void powerpointReaderSeeds() {
 // letters), the body (UTF-16, up to a zero unit) and recipient 0's
 // address, as in the message reader's tests.
 void outlookMessageSeeds() {
-  seed("outlook_message_fuzzer", "plain-note", messageFuzzInput("Minutes", u"First line\r\nSecond line", u"ann@example.org"));
+  seed("outlook_message_fuzzer", "plain-note",
+       messageFuzzInput("Minutes", u"First line\r\nSecond line", u"ann@example.org"));
   seed("outlook_message_fuzzer", "zeros-in-subject",
        messageFuzzInput(std::string("He\0llo\0\0\0", 9), std::u16string(u"Hi\0x", 4), u"Carol"));
   seed("outlook_message_fuzzer", "cp1252-subject", messageFuzzInput("\x80\xE9", u"caf\u00E9", u""));

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "AssetAccessStub.h"
+#include "CommandOutput.h"
 #include "CompoundFileInMemory.h"
 #include "IAssetAccess.h"
 #include "MessageBuilder.h"
+#include "TestFolder.h"
+#include "TestPaths.h"
 #include "TestUnknown.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
@@ -30,6 +33,8 @@ enum : u32 {
   kDisplayBCC = 0x0E02,
   kDisplayCC = 0x0E03,
   kBody = 0x1000,
+  kDisplayTo = 0x0E04,
+  kAttachmentLongName = 0x3707,
 };
 
 CInterfacePtr<IDataStream> memoryStreamOf(const std::string& bytes) {
@@ -334,6 +339,76 @@ TEST(OutlookMessageReader, FailsCleanlyOnDamagedParts) {
   ASSERT_EQ(1, reader->getIndAttachment(0, &attachment));
   unsigned char* block = nullptr;
   EXPECT_EQ(0, CMSOutlookMsgReader::getStorageStreamData(attachment, CXString("__substg1.0_37010102"), &block));
+}
+
+// ---- Another reader of the same files
+
+// The fields of a message as msgconvert_fields.pl prints them.
+std::string fieldsOf(CMSOutlookMsgReader& reader) {
+  CXString subject, senderName, senderEMail, to, cc;
+  reader.getSubject(&subject);
+  reader.getSenderName(&senderName);
+  reader.getSenderEMail(&senderEMail);
+  reader.getAddressesTo(&to);
+  reader.getAddressesCC(&cc);
+  std::string fields = "subject=" + subject.getUTF8String() + "\nfrom=" + senderName.getUTF8String() + "|" +
+                       senderEMail.getUTF8String() + "\nto=" + to.getUTF8String() + "\ncc=" + cc.getUTF8String() + "\n";
+  CInterfacePtr<IStructStorage> attachment;
+  for (u32 index = 0; reader.getIndAttachment(index, &attachment); ++index, attachment = nullptr) {
+    CXString name;
+    unsigned char* data = nullptr;
+    CMSOutlookMsgReader::getStorageStreamText(attachment, kAttachmentLongName, &name);
+    if (!CMSOutlookMsgReader::getStorageStreamData(attachment, CXString("__substg1.0_37010102"), &data)) continue;
+    static const char kDigits[] = "0123456789abcdef";
+    fields += "attachment=" + name.getUTF8String() + "|";
+    for (u32 i = 0; i < ommGetPtrSize(data); ++i) {
+      fields += kDigits[data[i] >> 4];
+      fields += kDigits[data[i] & 15];
+    }
+    fields += "\n";
+    ommDisposePtr(data);
+  }
+  return fields;
+}
+
+// msgconvert gives the To list by the names of the To display list (which
+// this reader does not read) and needs each address's type; the messages
+// carry both, as real ones do. It reads 8-bit text as Latin-1, so the 8-bit
+// row keeps to letters that cp1252 places alike.
+TEST(OutlookMessageReader, FindsWhatMsgconvertFinds) {
+  std::string bytes(256, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i);
+  const struct {
+    const char* name;
+    std::vector<CompoundNode> children;
+  } rows[] = {
+      {"UTF-16 texts, a recipient in CC by name only",
+       {unicodeProperty(kSubject, u"Minutes caf\u00E9"), unicodeProperty(kSenderName, u"Ann Example"),
+        unicodeProperty(kSenderEMail, u"ann@example.org"), unicodeProperty(0x0C1E, u"SMTP"),
+        unicodeProperty(kBody, u"See the attachment."), unicodeProperty(kDisplayTo, u"To Person"),
+        unicodeProperty(kDisplayCC, u"Carol"), recipientStorage({0, u"to@example.org", u"To Person"}),
+        recipientStorage({1, u"carol@example.org", u"Carol"}), attachmentStorage(0, bytes, u"bytes.bin")}},
+      {"8-bit texts, two To recipients and two attachments",
+       {bytesProperty(kSubject, "Quarterly report, caf\xE9"), bytesProperty(kSenderName, "Bert Example"),
+        bytesProperty(kSenderEMail, "bert@example.org"), bytesProperty(0x0C1E, "SMTP"),
+        bytesProperty(kDisplayTo, "First; Second"), recipientStorage({0, u"first@example.org", u"First"}),
+        recipientStorage({1, u"second@example.org", u"Second"}), attachmentStorage(0, "plain text\n", u"a.txt"),
+        attachmentStorage(1, std::string("\x00\xFF\x10", 3), u"b.dat")}},
+  };
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const std::string script = std::string(VELMORA_SOURCE_DIR) + "/AssetStores/MsgStore/tests/msgconvert_fields.pl";
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const std::string file = messageFile(u"IPM.Note", rows[i].children);
+    const std::string path = folder.writeFile("message" + std::to_string(i) + ".msg", file);
+    auto reader = openMessage(file);
+    ASSERT_TRUE(reader);
+    int status = 0;
+    const std::string theirs = commandOutput("perl '" + script + "' '" + path + "' 2>/dev/null", &status);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(theirs, fieldsOf(*reader));
+  }
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ CompoundNode bytesProperty(u32 id, const std::string& bytes) {
 }
 
 CompoundNode recipientStorage(const MsgRecipient& recipient) {
-  std::vector<CompoundNode> streams = {unicodeProperty(0x3003, recipient.address)};
+  std::vector<CompoundNode> streams = {unicodeProperty(0x3003, recipient.address), unicodeProperty(0x3002, u"SMTP")};
   if (!recipient.name.empty()) streams.push_back(unicodeProperty(0x3001, recipient.name));
   return compoundStorage(formatted("__recip_version1.0_#%08X", recipient.index), std::move(streams));
 }

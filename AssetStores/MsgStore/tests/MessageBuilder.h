@@ -24,7 +24,8 @@ struct MsgRecipient {
   std::u16string address, name;
 };
 
-// Recipient storage `index` with its address and (when not empty) name.
+// Recipient storage `index` with its address, of type SMTP, and (when not
+// empty) name.
 CompoundNode recipientStorage(const MsgRecipient& recipient);
 // Attachment storage `index` with its data stream and long file name.
 CompoundNode attachmentStorage(u32 index, const std::string& data, const std::u16string& name);
