@@ -13,26 +13,15 @@
 #include <string>
 
 #include "CByteReader.h"
-#include "COrvanCOM.h"
 #include "FuzzCheck.h"
 #include "FuzzCompoundRoot.h"
 #include "MSOutlookMsgReader.h"
 #include "MessageBuilder.h"
 #include "TestPaths.h"
-#include "comRegistry.h"
 #include "ommMemory.h"
-#include "osFileSpec.h"
 #include "uerErrors.h"
 
 namespace {
-
-bool startFramework() {
-  fuzzCheck(comInit() == 1);
-  const osFileSpec module(OUTLOOK_MESSAGE_FUZZER_COMPONENTS_MODULE);
-  fuzzCheck(comregRegisterModule(&module) == 1);
-  uerSetMode(kuerModeSilent);
-  return true;
-}
 
 std::string take(CByteReader* reader, u64 count) {
   const u64 taken = count < reader->left() ? count : reader->left();
@@ -63,7 +52,7 @@ void readAll(CMSOutlookMsgReader& reader) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = startFramework();
+  static const bool started = fuzzStartComponents(OUTLOOK_MESSAGE_FUZZER_COMPONENTS_MODULE);
   (void)started;
   CByteReader input(data, u64(size));
   const u32 subjectSize = input.readLE32(), bodySize = input.readLE32();

@@ -11,30 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "COrvanCOM.h"
 #include "FuzzCheck.h"
 #include "FuzzCompoundRoot.h"
 #include "IPixmap.h"
 #include "RevitReader.h"
 #include "TestPaths.h"
-#include "comRegistry.h"
-#include "osFileSpec.h"
 #include "uerErrors.h"
 
 namespace {
 
-bool startFramework() {
-  fuzzCheck(comInit() == 1);
-  const osFileSpec module(REVIT_PREVIEW_FUZZER_COMPONENTS_MODULE);
-  fuzzCheck(comregRegisterModule(&module) == 1);
-  uerSetMode(kuerModeSilent);
-  return true;
-}
+constexpr u64 kLargestRow = 1u << 20;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = startFramework();
+  static const bool started = fuzzStartComponents(REVIT_PREVIEW_FUZZER_COMPONENTS_MODULE);
   (void)started;
   const CInterfacePtr<IStructStorage> root =
       fuzzCompoundRoot({compoundStream(u"RevitPreview4.0", std::string(reinterpret_cast<const char*>(data), size))});
@@ -42,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (CRevitReader::getPixmap(root, 1, 0, &pixmap)) {
     unsigned bits = 0, width = 0, height = 0;
     fuzzCheck(pixmap && pixmap->getInfo(&bits, &width, &height) == kcomSuccess);
-    // The first row only, which a wide preview may not afford.
+    // The first row only, and only of a preview of a size a buffer affords.
     const u64 rowBytes = pixmapRowBytes(width, bits);
-    std::vector<unsigned char> row(rowBytes <= (1u << 20) ? size_t(rowBytes) : 0);
-    if (width && height && rowBytes <= (1u << 20)) {
+    if (width && height && rowBytes <= kLargestRow) {
+      std::vector<unsigned char> row(static_cast<size_t>(rowBytes));
       pixmap->getPixelsInRect(0, 0, width, 1, unsigned(rowBytes), row.data());
     }
     pixmap->Release();

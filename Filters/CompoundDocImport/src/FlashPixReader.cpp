@@ -97,8 +97,11 @@ bool CFlashPixReader::getPixmap(int source, int, IPixmap** pixmap) {
   CInterfacePtr<IStructPropertyStorage> contents;
   const u32 ids[] = {kResolutionCountId};
   unsigned resolutions[1] = {0};
-  if (!pixmap || !m_root || !m_maxImageIndex || !openImageContents(2, m_maxImageIndex, contents) ||
-      !readUnsigned(contents, ids, resolutions) || !resolutions[0] || source != 0) {
+  // Only source 0 has resolutions to look at; the others need no search
+  // for the image object, which may run through every number up to the
+  // maximum image index.
+  if (!pixmap || !m_root || !m_maxImageIndex || source != 0 || !openImageContents(2, m_maxImageIndex, contents) ||
+      !readUnsigned(contents, ids, resolutions) || !resolutions[0]) {
     return false;
   }
   // Each resolution would be asked in turn for its pixmap here; this

@@ -87,6 +87,11 @@ TEST(FlashPixReader, FindsTheImageObjectTheMaximumIndexAllows) {
        false,
        0,
        0},
+      {"only object 000000, the largest maximum",
+       {fpxMaxImageIndex(0xFFFFFFFF), fpxImageObject(u"Data Object Store 000000", 5, 5)},
+       false,
+       0,
+       0},
       {"an object without Image Contents",
        {fpxMaxImageIndex(1), compoundStorage(u"Data Object Store 000001", {compoundStream(u"other", "x")})},
        false,
@@ -157,6 +162,9 @@ TEST(FlashPixReader, GivesNoPixmap) {
       {fpxMaxImageIndex(1), fpxImageObject(u"Data Object Store 000001", 64, 64, 3)},
       {fpxMaxImageIndex(4), fpxImageObject(u"Data Object Store 000004", 64, 64, 1)},
       {fpxMaxImageIndex(1), fpxImageObject(u"Data Object Store 000001", 64, 64, 0)},
+      // The search for an object runs out at the last six-digit number
+      // instead of wrapping round past the largest index.
+      {fpxMaxImageIndex(0xFFFFFFFF), fpxImageObject(u"Data Object Store 000000", 64, 64, 1)},
   };
   for (const auto& children : files) {
     CFlashPixReader reader;
