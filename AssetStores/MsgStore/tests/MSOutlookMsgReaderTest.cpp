@@ -1,7 +1,9 @@
 // The Outlook message reader over messages the test-only writer lays into
 // compound files: which messages open and from which sources, how property
 // streams become text, the sender and body, the recipient walks behind the
-// To, CC and BCC lists, attachments, and damaged messages.
+// To, CC and BCC lists, attachments, damaged messages, and what msgconvert
+// finds in the same messages, written by that writer and by
+// OLE::Storage_Lite.
 
 #include "MSOutlookMsgReader.h"
 
@@ -341,7 +343,17 @@ TEST(OutlookMessageReader, FailsCleanlyOnDamagedParts) {
   EXPECT_EQ(0, CMSOutlookMsgReader::getStorageStreamData(attachment, CXString("__substg1.0_37010102"), &block));
 }
 
-// ---- Another reader of the same files
+// ---- Another writer and another reader of the same messages
+
+std::string hexOf(const unsigned char* bytes, size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (size_t i = 0; i < size; ++i) {
+    hex += kDigits[bytes[i] >> 4];
+    hex += kDigits[bytes[i] & 15];
+  }
+  return hex;
+}
 
 // The fields of a message as msgconvert_fields.pl prints them.
 std::string fieldsOf(CMSOutlookMsgReader& reader) {
@@ -359,23 +371,32 @@ std::string fieldsOf(CMSOutlookMsgReader& reader) {
     unsigned char* data = nullptr;
     CMSOutlookMsgReader::getStorageStreamText(attachment, kAttachmentLongName, &name);
     if (!CMSOutlookMsgReader::getStorageStreamData(attachment, CXString("__substg1.0_37010102"), &data)) continue;
-    static const char kDigits[] = "0123456789abcdef";
-    fields += "attachment=" + name.getUTF8String() + "|";
-    for (u32 i = 0; i < ommGetPtrSize(data); ++i) {
-      fields += kDigits[data[i] >> 4];
-      fields += kDigits[data[i] & 15];
-    }
-    fields += "\n";
+    fields += "attachment=" + name.getUTF8String() + "|" + hexOf(data, ommGetPtrSize(data)) + "\n";
     ommDisposePtr(data);
   }
   return fields;
+}
+
+// The streams of `nodes` as storage_lite_message.pl reads them (the names
+// of messages are ASCII).
+std::string streamListing(const std::vector<CompoundNode>& nodes, const std::string& prefix = "") {
+  std::string listing;
+  for (const CompoundNode& node : nodes) {
+    std::string path = prefix;
+    for (const char16_t unit : node.name) path += char(unit);
+    listing +=
+        node.type == 1
+            ? streamListing(node.children, path + "/")
+            : path + "\t" + hexOf(reinterpret_cast<const unsigned char*>(node.data.data()), node.data.size()) + "\n";
+  }
+  return listing;
 }
 
 // msgconvert gives the To list by the names of the To display list (which
 // this reader does not read) and needs each address's type; the messages
 // carry both, as real ones do. It reads 8-bit text as Latin-1, so the 8-bit
 // row keeps to letters that cp1252 places alike.
-TEST(OutlookMessageReader, FindsWhatMsgconvertFinds) {
+TEST(OutlookMessageReader, FindsWhatMsgconvertFindsInWhatEitherWriterWrites) {
   std::string bytes(256, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i);
   const struct {
@@ -397,17 +418,28 @@ TEST(OutlookMessageReader, FindsWhatMsgconvertFinds) {
   };
   TestFolder folder;
   ASSERT_TRUE(folder.ok());
-  const std::string script = std::string(VELMORA_SOURCE_DIR) + "/AssetStores/MsgStore/tests/msgconvert_fields.pl";
+  const std::string tests = std::string(VELMORA_SOURCE_DIR) + "/AssetStores/MsgStore/tests/";
   for (size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(rows[i].name);
-    const std::string file = messageFile(u"IPM.Note", rows[i].children);
-    const std::string path = folder.writeFile("message" + std::to_string(i) + ".msg", file);
-    auto reader = openMessage(file);
-    ASSERT_TRUE(reader);
+    const std::vector<CompoundNode> streams = messageStreams(u"IPM.Note", rows[i].children);
+    const std::string name = "message" + std::to_string(i);
+    const std::string listing = folder.writeFile(name + ".streams", streamListing(streams));
+    const std::string written = folder.path(name + "-storage-lite.msg");
     int status = 0;
-    const std::string theirs = commandOutput("perl '" + script + "' '" + path + "' 2>/dev/null", &status);
-    EXPECT_EQ(0, status);
-    EXPECT_EQ(theirs, fieldsOf(*reader));
+    commandOutput("perl '" + tests + "storage_lite_message.pl' '" + written + "' < '" + listing + "'", &status);
+    ASSERT_EQ(0, status);
+    const std::pair<const char*, std::string> files[] = {
+        {"the tests' writer", folder.writeFile(name + ".msg", CompoundFileBuilder().build(streams))},
+        {"OLE::Storage_Lite", written}};
+    for (const auto& [writer, path] : files) {
+      SCOPED_TRACE(writer);
+      auto reader = openMessage(TestFolder::read(path));
+      ASSERT_TRUE(reader);
+      const std::string theirs =
+          commandOutput("perl '" + tests + "msgconvert_fields.pl' '" + path + "' 2>/dev/null", &status);
+      EXPECT_EQ(0, status);
+      EXPECT_EQ(theirs, fieldsOf(*reader));
+    }
   }
 }
 

@@ -57,9 +57,13 @@ CompoundNode attachmentStorage(u32 index, const std::string& data, const std::u1
                          {compoundStream(u"__substg1.0_37010102", data), unicodeProperty(0x3707, name)});
 }
 
-std::string messageFile(const std::u16string& messageClass, std::vector<CompoundNode> children) {
+std::vector<CompoundNode> messageStreams(const std::u16string& messageClass, std::vector<CompoundNode> children) {
   if (!messageClass.empty()) children.push_back(unicodeProperty(0x001A, messageClass));
-  return CompoundFileBuilder().build(children);
+  return children;
+}
+
+std::string messageFile(const std::u16string& messageClass, std::vector<CompoundNode> children) {
+  return CompoundFileBuilder().build(messageStreams(messageClass, std::move(children)));
 }
 
 std::vector<CompoundNode> fuzzMessageChildren(const std::string& subject, const std::string& body,

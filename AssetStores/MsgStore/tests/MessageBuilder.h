@@ -30,8 +30,9 @@ CompoundNode recipientStorage(const MsgRecipient& recipient);
 // Attachment storage `index` with its data stream and long file name.
 CompoundNode attachmentStorage(u32 index, const std::string& data, const std::u16string& name);
 
-// The file of a message of class `messageClass` (none when empty) holding
-// `children` besides.
+// The streams and storages of a message of class `messageClass` (none when
+// empty) holding `children` besides, and its file.
+std::vector<CompoundNode> messageStreams(const std::u16string& messageClass, std::vector<CompoundNode> children);
 std::string messageFile(const std::u16string& messageClass, std::vector<CompoundNode> children);
 
 // The streams of the message fuzz target's note: `subject` as 8-bit text,
