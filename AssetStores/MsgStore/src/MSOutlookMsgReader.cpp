@@ -114,6 +114,7 @@ void appendAddress(const CXString& address, CXString* addresses) {
 }  // namespace
 
 int CMSOutlookMsgReader::createInstance(IUnknown* source, CMSOutlookMsgReader** reader) {
+  if (!reader) return 0;
   *reader = nullptr;
   CMSOutlookMsgReader* made = new (std::nothrow) CMSOutlookMsgReader;
   if (!made) return uerNoError(1000);

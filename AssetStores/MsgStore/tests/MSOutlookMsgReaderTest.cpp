@@ -144,6 +144,8 @@ TEST(OutlookMessageReader, RefusesWhatIsNoCompoundFile) {
   }
   CMSOutlookMsgReader* reader = nullptr;
   EXPECT_EQ(0, CMSOutlookMsgReader::createInstance(nullptr, &reader));
+  // A good message with nowhere to put its reader.
+  EXPECT_EQ(0, CMSOutlookMsgReader::createInstance(memoryStreamOf(messageFile(u"IPM.Note", {})), nullptr));
 }
 
 // ---- Text of property streams

@@ -2,6 +2,7 @@
 
 #include "RevitReader.h"
 
+#include <new>
 #include <vector>
 
 #include "CByteReader.h"
@@ -10,6 +11,7 @@
 #include "IDataStream.h"
 #include "IStructStorage.h"
 #include "comsComponentsFactory.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -20,11 +22,16 @@ constexpr unsigned kLengthSize = 4;
 const unsigned char kSignatureStart[] = {0x89, 0x50, 0x4E, 0x47};
 constexpr unsigned kProbeSize = kLengthSize + sizeof(kSignatureStart);
 
-// The whole stream; false when it cannot be read or does not fit memory.
+// The whole stream; false when it cannot be read or does not fit memory
+// (error 1000).
 bool readWhole(IDataStream* stream, std::vector<unsigned char>* bytes) {
   u64 size = 0;
   if (stream->getSize(&size) != kcomSuccess || size > u64(0x7FFFFFFF)) return false;
-  bytes->resize(size_t(size));
+  try {
+    bytes->resize(size_t(size));
+  } catch (const std::bad_alloc&) {
+    return uerNoError(1000);
+  }
   return stream->setPos(0) == kcomSuccess && (!size || stream->read(bytes->data(), size) == kcomSuccess);
 }
 
