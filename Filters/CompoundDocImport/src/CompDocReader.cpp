@@ -198,7 +198,10 @@ int CCompDocReader::getFlashPixReader(CFlashPixReader** reader) {
 }
 
 int CCompDocReader::getOutlookMsgReader(CMSOutlookMsgReader** reader) {
-  return m_root && reader && CMSOutlookMsgReader::createInstance(m_root, reader);
+  CMSOutlookMsgReader* made = nullptr;
+  if (!m_root || !reader || !CMSOutlookMsgReader::createInstance(m_root, &made)) return 0;
+  *reader = made;
+  return 1;
 }
 int CCompDocReader::getVisioReader(CMSVisioReader**) { return 0; }
 
