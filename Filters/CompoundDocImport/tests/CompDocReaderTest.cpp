@@ -18,6 +18,21 @@
 
 namespace {
 
+// The reader `get` hands out from a compound-document reader on `asset`, or
+// null, after checking that a refusal leaves the output as it was.
+template <typename Reader>
+std::unique_ptr<Reader> handedOut(CDocumentAsset& asset, int (CCompDocReader::*get)(Reader**)) {
+  CCompDocReader document;
+  EXPECT_EQ(1, document.initialize(&asset));
+  Reader kept;
+  Reader* reader = &kept;
+  if ((document.*get)(&reader) != 1) {
+    EXPECT_EQ(&kept, reader);
+    return nullptr;
+  }
+  return std::unique_ptr<Reader>(reader);
+}
+
 TEST(CompoundDocReader, HandsOutAFlashPixReaderForAFileItCanRead) {
   const CompoundNode object = fpxImageObject(u"Data Object Store 000001", 30, 20);
   const struct {
@@ -32,16 +47,9 @@ TEST(CompoundDocReader, HandsOutAFlashPixReaderForAFileItCanRead) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     CDocumentAsset asset(compoundFile(row.children, kFlashPixClass), "fpx");
-    CCompDocReader document;
-    ASSERT_EQ(1, document.initialize(&asset));
-    CFlashPixReader kept;
-    CFlashPixReader* reader = &kept;
-    ASSERT_EQ(row.given, document.getFlashPixReader(&reader) == 1);
-    if (!row.given) {
-      EXPECT_EQ(&kept, reader);
-      continue;
-    }
-    std::unique_ptr<CFlashPixReader> owned(reader);
+    const std::unique_ptr<CFlashPixReader> reader = handedOut(asset, &CCompDocReader::getFlashPixReader);
+    ASSERT_EQ(row.given, reader != nullptr);
+    if (!reader) continue;
     unsigned width = 0, height = 0;
     ASSERT_TRUE(reader->getImageSize(&width, &height, nullptr));
     EXPECT_EQ(30u, width);
@@ -62,16 +70,9 @@ TEST(CompoundDocReader, HandsOutAMessageReaderForAnEMailMessage) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     CDocumentAsset asset(messageFile(row.messageClass, {unicodeProperty(0x0037, u"Handed out")}), "msg");
-    CCompDocReader document;
-    ASSERT_EQ(1, document.initialize(&asset));
-    CMSOutlookMsgReader kept;
-    CMSOutlookMsgReader* reader = &kept;
-    ASSERT_EQ(row.given, document.getOutlookMsgReader(&reader) == 1);
-    if (!row.given) {
-      EXPECT_EQ(&kept, reader);
-      continue;
-    }
-    std::unique_ptr<CMSOutlookMsgReader> owned(reader);
+    const std::unique_ptr<CMSOutlookMsgReader> reader = handedOut(asset, &CCompDocReader::getOutlookMsgReader);
+    ASSERT_EQ(row.given, reader != nullptr);
+    if (!reader) continue;
     CXString subject;
     ASSERT_EQ(1, reader->getSubject(&subject));
     EXPECT_EQ("Handed out", subject.getUTF8String());
