@@ -63,6 +63,7 @@
 #include "JpegTestFiles.h"
 #include "WordDocumentBuilder.h"
 #include "MacBinaryTestAssets.h"
+#include "MessageBuilder.h"
 #include "OfficeOpenXMLPackageLayout.h"
 #include "PhotoshopResourcesBuilder.h"
 #include "PngTestFiles.h"
@@ -351,6 +352,33 @@ void wordReaderSeeds() {
 void powerpointReaderSeeds() {
   for (const auto& [name, presentation] : samplePresentations())
     seed("powerpoint_reader_fuzzer", name, fuzzInputOf(presentationStreams(presentation)));
+}
+
+// Outlook messages as their fuzzer reads them: the subject and body sizes,
+// then the subject (8-bit, with zero bytes at its end and inside, cp1252
+// letters), the body (UTF-16, up to a zero unit) and recipient 0's
+// address, as in the message reader's tests.
+void outlookMessageSeeds() {
+  seed("outlook_message_fuzzer", "plain-note",
+       messageFuzzInput("Minutes", u"First line\r\nSecond line", u"ann@example.org"));
+  seed("outlook_message_fuzzer", "zeros-in-subject",
+       messageFuzzInput(std::string("He\0llo\0\0\0", 9), std::u16string(u"Hi\0x", 4), u"Carol"));
+  seed("outlook_message_fuzzer", "cp1252-subject", messageFuzzInput("\x80\xE9", u"caf\u00E9", u""));
+  seed("outlook_message_fuzzer", "odd-body", messageFuzzInput("odd", u"", u"x") + "\x01");
+}
+
+// Revit previews as their fuzzer reads them: a PNG of the PNG tests'
+// encoder behind its length field after 37 bytes of other data, a length
+// claiming more than remains, and a first PNG that does not decode before
+// a good one.
+void revitPreviewSeeds() {
+  const std::string image = png_files::image(24, 16);
+  const std::string length = propertyset::le32(u32(image.size()));
+  seed("revit_preview_fuzzer", "after-other-data", std::string(37, 'x') + length + image);
+  seed("revit_preview_fuzzer", "length-past-end", propertyset::le32(u32(image.size() + 1)) + image);
+  std::string broken = image;
+  broken.replace(16, 8, std::string(8, '\0'));
+  seed("revit_preview_fuzzer", "broken-then-good", length + broken + length + image);
 }
 
 // The Excel reader's workbooks as its fuzzer reads them: the "Workbook"
@@ -2144,6 +2172,8 @@ int main(int argc, char** argv) {
   excelReaderSeeds();
   wordReaderSeeds();
   powerpointReaderSeeds();
+  outlookMessageSeeds();
+  revitPreviewSeeds();
   photoshopResourcesSeeds();
   psdPixmapSeeds();
   resourceForkSeeds();
