@@ -1,6 +1,6 @@
 // The image pixmap reading two 4000 x 3000 images of one document whole
 // and in 256 x 256 rectangles: an RGB image and an ICC-based CMYK image
-// (its profile made here with Little CMS), both Flate-coded. Each
+// (its profile made with Little CMS, IccTestProfiles.h), both Flate-coded. Each
 // iteration makes the pixmap (the samples inflated) and reads it. Beside
 // them their floor: zlib's uncompress of the same stream and, for the
 // CMYK image, one cmsDoTransform of the inflated samples to sRGB with the
@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "BenchComponents.h"
 #include "BenchFolder.h"
 #include "CInterfacePtr.h"
+#include "IccTestProfiles.h"
 #include "PDFReader.h"
 #include "PdfFileWriter.h"
 #include "TestFileAsset.h"
@@ -28,6 +30,16 @@
 namespace {
 
 constexpr unsigned kWidth = 4000, kHeight = 3000, kTile = 256;
+
+// Freed blocks of up to 256 MB stay in the heap, for the pixmap and the
+// floor alike (as in pdf_filters_bench): otherwise glibc maps the
+// pixmap's fresh sample blocks anew and their page faults are timed in
+// every iteration, while the floor reuses its one buffer.
+const int gKeepFreedBlocks = [] {
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  return 0;
+}();
 
 // Samples with some structure, so that zlib neither gives up nor wins
 // outright: smooth ramps with noise.
@@ -50,35 +62,6 @@ std::string deflated(const std::string& data) {
   return out;
 }
 
-cmsInt32Number cmykToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void*) {
-  out[0] = cmsUInt16Number(65535 - (in[0] / 2 + in[3] / 2));
-  out[1] = cmsUInt16Number(std::clamp(0x8080 - in[0] / 4 + in[1] / 4, 0, 65535));
-  out[2] = cmsUInt16Number(std::clamp(0x8080 + in[1] / 8 - in[2] / 4, 0, 65535));
-  return 1;
-}
-
-std::string cmykProfile() {
-  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-  cmsSetProfileVersion(profile, 4.3);
-  cmsSetDeviceClass(profile, cmsSigOutputClass);
-  cmsSetColorSpace(profile, cmsSigCmykData);
-  cmsSetPCS(profile, cmsSigLabData);
-  cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
-  cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
-  cmsStageSampleCLut16bit(table, cmykToLab, nullptr, 0);
-  cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-  cmsPipelineInsertStage(pipeline, cmsAT_END, table);
-  cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-  cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
-  cmsPipelineFree(pipeline);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::string bytes(size, '\0');
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
-}
-
 struct tDocument {
   std::string path;
   std::string rgbStream, cmykStream, profile;
@@ -90,7 +73,7 @@ const tDocument& document() {
     tDocument doc;
     doc.rgbStream = deflated(samples(3, 1));
     doc.cmykStream = deflated(samples(4, 2));
-    doc.profile = cmykProfile();
+    doc.profile = cmykTestProfile();
     const std::string size = "/Width " + std::to_string(kWidth) + " /Height " + std::to_string(kHeight);
     PdfFileWriter writer;
     writer.add("<< /Type /Catalog /Pages 2 0 R >>");

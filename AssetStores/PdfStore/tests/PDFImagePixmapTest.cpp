@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CommandOutput.h"
+#include "IccTestProfiles.h"
 #include "PdfPixmapFixture.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
@@ -263,45 +264,6 @@ TEST(PixmapColor, NeutralLabComesOutNearWhite) {
 
 // ---- ICC profiles made with Little CMS
 
-std::string savedProfile(cmsHPROFILE profile) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::string bytes(size, '\0');
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
-}
-
-// CMYK to Lab, a different mapping for each intent's table.
-cmsInt32Number cmykSampler(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
-  const int variant = *static_cast<int*>(cargo);
-  out[0] = cmsUInt16Number(65535 - (in[0] / 2 + in[3] / 2));
-  out[1] = cmsUInt16Number(std::clamp(0x8080 - in[0] / 4 + in[1] / 4 + variant * 6000, 0, 65535));
-  out[2] = cmsUInt16Number(std::clamp(0x8080 + in[1] / 8 - in[2] / 4 - variant * 5000, 0, 65535));
-  return 1;
-}
-
-std::string cmykProfile() {
-  cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-  cmsSetProfileVersion(profile, 4.3);
-  cmsSetDeviceClass(profile, cmsSigOutputClass);
-  cmsSetColorSpace(profile, cmsSigCmykData);
-  cmsSetPCS(profile, cmsSigLabData);
-  const cmsTagSignature tags[] = {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag};
-  for (int variant = 0; variant < 3; ++variant) {
-    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
-    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 3, 4, 3, nullptr);
-    cmsStageSampleCLut16bit(table, cmykSampler, &variant, 0);
-    // A to B tables need curves on both sides of the grid.
-    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
-    cmsPipelineInsertStage(pipeline, cmsAT_END, table);
-    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsWriteTag(profile, tags[variant], pipeline);
-    cmsPipelineFree(pipeline);
-  }
-  return savedProfile(profile);
-}
-
 std::string grayProfile() {
   cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
   cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
@@ -345,7 +307,7 @@ struct tIntentCase {
 class PixmapICCIntents : public testing::TestWithParam<tIntentCase> {};
 
 TEST_P(PixmapICCIntents, CMYKGoesThroughTheProfileWithTheIntent) {
-  const std::string profile = cmykProfile(), samples = randomBytes(6 * 4 * 4, 7);
+  const std::string profile = cmykTestProfile(), samples = randomBytes(6 * 4 * 4, 7);
   const tWholePixmap whole = pixmapOfDocument(iccDocument(
       std::string("/Width 6 /Height 4 /BitsPerComponent 8 ") + GetParam().intentEntry, samples, profile, 4));
   ASSERT_TRUE(whole.made);
@@ -362,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PixmapICCIntents,
                                          tIntentCase{"/Intent /Unknown", INTENT_RELATIVE_COLORIMETRIC}));
 
 TEST(PixmapICC, TheProfilesIntentsDifferSoTheIntentTableMeansSomething) {
-  const std::string profile = cmykProfile(), samples = randomBytes(24 * 4, 7);
+  const std::string profile = cmykTestProfile(), samples = randomBytes(24 * 4, 7);
   EXPECT_NE(transformed(profile, TYPE_CMYK_8, INTENT_SATURATION, samples, 24),
             transformed(profile, TYPE_CMYK_8, INTENT_RELATIVE_COLORIMETRIC, samples, 24));
   EXPECT_NE(transformed(profile, TYPE_CMYK_8, INTENT_PERCEPTUAL, samples, 24),
@@ -432,7 +394,7 @@ std::vector<std::pair<std::string, std::string>> rectangleFixtures() {
       {"indexed 8", imageDocument({indexed(8)})},
       {"ICC CMYK with mask",
        imageDocument({imageObject(eight + "/ColorSpace [/ICCBased 6 0 R] /SMask 5 0 R", randomBytes(13 * 9 * 4, 6)),
-                      mask, PdfFileWriter::stream("/N 4", cmykProfile())})},
+                      mask, PdfFileWriter::stream("/N 4", cmykTestProfile())})},
   };
 }
 
@@ -512,15 +474,18 @@ TEST(PixmapLife, AThousandPixmapsGiveTheModuleCountBack) {
   ASSERT_EQ(0, DllCanUnloadNow());
   std::vector<CInterfacePtr<IPixmap>> kept(10);
   {
+    // Object 4 has a soft mask, object 7 an ICC profile and the same mask;
+    // every 50th pixmap is of 7, whose transform takes long to build.
+    const std::string masked = "/BitsPerComponent 8 /SMask 6 0 R /ColorSpace ";
     ReaderOfBytes reader(imageDocument(
-        {image("/Width 3 /Height 1", "/BitsPerComponent 8 /ColorSpace [/ICCBased 5 0 R] /SMask 6 0 R",
-               randomBytes(12, 3)),
-         PdfFileWriter::stream("/N 4", cmykProfile()),
-         image("/Width 3 /Height 1", "/BitsPerComponent 8 /ColorSpace /DeviceGray", randomBytes(3, 4))}));
+        {image("/Width 3 /Height 1", masked + "/DeviceRGB", randomBytes(9, 3)),
+         PdfFileWriter::stream("/N 4", cmykTestProfile()),
+         image("/Width 3 /Height 1", "/BitsPerComponent 8 /ColorSpace /DeviceGray", randomBytes(3, 4)),
+         image("/Width 3 /Height 1", masked + "[/ICCBased 5 0 R]", randomBytes(12, 3))}));
     ASSERT_TRUE(reader.opened());
     for (int i = 0; i < 1000; ++i) {
       CInterfacePtr<IPixmap> pixmap;
-      ASSERT_EQ(kcomSuccess, reader->getPixmap(pdfMakeObjID(4, 0), &pixmap));
+      ASSERT_EQ(kcomSuccess, reader->getPixmap(pdfMakeObjID(i % 50 ? 4 : 7, 0), &pixmap));
       unsigned depth = 0, width = 0, height = 0;
       ASSERT_EQ(kcomSuccess, pixmap->getInfo(&depth, &width, &height));
       ASSERT_EQ(32u, depth);
@@ -538,7 +503,7 @@ TEST(PixmapLife, EightThreadsReadingOnePixmapGetTheSameBytes) {
   ReaderOfBytes reader(imageDocument(
       {image("/Width 64 /Height 32", "/BitsPerComponent 8 /ColorSpace [/ICCBased 5 0 R] /SMask 6 0 R",
              randomBytes(64 * 32 * 4, 8)),
-       PdfFileWriter::stream("/N 4", cmykProfile()),
+       PdfFileWriter::stream("/N 4", cmykTestProfile()),
        image("/Width 64 /Height 32", "/BitsPerComponent 8 /ColorSpace /DeviceGray", randomBytes(64 * 32, 9))}));
   ASSERT_TRUE(reader.opened());
   CInterfacePtr<IPixmap> pixmap;
