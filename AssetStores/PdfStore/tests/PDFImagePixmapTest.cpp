@@ -19,6 +19,7 @@
 
 #include "CommandOutput.h"
 #include "IccTestProfiles.h"
+#include "PDFFilters.h"
 #include "PdfPixmapFixture.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
@@ -566,14 +567,45 @@ TEST(PixmapReader, BothFormsOfCreationGiveTheSamePixels) {
 }
 
 TEST(PixmapReader, SizesPastTheFilterLimitFailBeforeTheSamplesAreRead) {
-  // 70000 x 70000 RGB bytes are far past the limit; the samples are a
-  // bomb of zeros that would decode to all of them.
-  ReaderOfBytes reader(imageDocument({image("/Width 70000 /Height 70000",
-                                            "/BitsPerComponent 8 /ColorSpace /DeviceRGB", "")}));
+  // The samples are stored unfiltered, so only the pixmap's own check of
+  // the claimed size can refuse them.
+  ReaderOfBytes reader(imageDocument({image("/Width 10 /Height 10", "/BitsPerComponent 8 /ColorSpace /DeviceRGB",
+                                            randomBytes(300, 1))}));
   ASSERT_TRUE(reader.opened());
+  struct tLimit {
+    u64 limit;
+    bool made;
+  };
+  for (const tLimit& row : {tLimit{299, false}, tLimit{300, true}}) {
+    pdfSetFilterOutputLimit(row.limit);
+    CInterfacePtr<IPixmap> pixmap;
+    EXPECT_EQ(row.made ? kcomSuccess : kcomFailure, reader->getPixmap(pdfMakeObjID(4, 0), &pixmap)) << row.limit;
+    EXPECT_EQ(row.made, static_cast<IPixmap*>(pixmap) != nullptr);
+  }
+  pdfSetFilterOutputLimit(0);
+  // 70000 x 70000 RGB pixels are far past the constant limit.
+  ReaderOfBytes huge(imageDocument({image("/Width 70000 /Height 70000",
+                                          "/BitsPerComponent 8 /ColorSpace /DeviceRGB", "")}));
+  ASSERT_TRUE(huge.opened());
   CInterfacePtr<IPixmap> pixmap;
-  EXPECT_EQ(kcomFailure, reader->getPixmap(pdfMakeObjID(4, 0), &pixmap));
-  EXPECT_EQ(nullptr, static_cast<IPixmap*>(pixmap));
+  EXPECT_EQ(kcomFailure, huge->getPixmap(pdfMakeObjID(4, 0), &pixmap));
+}
+
+TEST(PixmapReader, APixmapWithoutImageAnswersNothing) {
+  CPDFImagePixmap* pixmap = new CPDFImagePixmap;
+  unsigned depth = 7, width = 7, height = 7;
+  EXPECT_EQ(0, pixmap->getInfo(&depth, &width, &height));
+  EXPECT_EQ(7u, depth);
+  unsigned char buffer[4] = {1, 2, 3, 4};
+  EXPECT_EQ(0, pixmap->getPixelsInRect(0, 0, 1, 1, sizeof buffer, buffer));
+  EXPECT_EQ(1, buffer[0]);
+  // A record the reader never filled: a stencil mask is refused before
+  // anything is read.
+  CPDFImageRef stencil;
+  stencil->m_imageMask = true;
+  EXPECT_EQ(0, pixmap->initialize(nullptr, stencil.get()));
+  EXPECT_EQ(0, pixmap->initialize(nullptr, nullptr));
+  EXPECT_EQ(0u, pixmap->ExternalRelease());
 }
 
 // ---- img2pdf's pages of JPEG and JPEG 2000 pictures
