@@ -4,18 +4,19 @@ records of the pixmap tests' layouts (gray at 8 and 1 bits with and
 without /Decode, RGB with /Decode, a soft mask with and without /Matte and
 a short one, a colour key, CMYK, Lab, Indexed over each base at 1, 2, 3, 4
 and 8 bits with short palettes and out-of-range samples, ICC-based spaces
-with the system's sRGB and gray profiles and with a broken one, a
+with sRGB and gray profiles of Little CMS and with a broken one, a
 Separation over CMYK, a stencil mask, a 16-bit image and short samples),
 each followed by rectangles. The record layout is described at the top of
 pdf_image_pixmap_fuzzer.cpp. Run it with the system's python3 from any
 folder; the seeds are the script's output and change only through it."""
 
+import ctypes
+import ctypes.util
 import os
 import random
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PROFILES = "/usr/share/color/icc"
 
 GRAY, RGB, CMYK, LAB = 0, 1, 2, 3
 INDEXED = 4
@@ -23,12 +24,29 @@ ICC1, ICC3, ICC4, SEPARATION, STENCIL = 8, 9, 10, 11, 12
 DECODE, SMASK, MATTE, COLORKEY, SATURATION, PERCEPTUAL = 1, 2, 4, 8, 16, 32
 
 
-def profile(name):
-    path = os.path.join(PROFILES, name)
-    if not os.path.exists(path):
-        return b""
-    with open(path, "rb") as f:
-        return f.read()
+def lcms_profiles():
+    """sRGB and a gray profile of gamma 2.2 made by Little CMS (liblcms2,
+    a dependency of the plug-in) through ctypes."""
+    lcms = ctypes.CDLL(ctypes.util.find_library("lcms2") or "liblcms2.so.2")
+    lcms.cmsCreate_sRGBProfile.restype = ctypes.c_void_p
+    lcms.cmsD50_xyY.restype = ctypes.c_void_p
+    lcms.cmsBuildGamma.restype = ctypes.c_void_p
+    lcms.cmsBuildGamma.argtypes = [ctypes.c_void_p, ctypes.c_double]
+    lcms.cmsCreateGrayProfile.restype = ctypes.c_void_p
+    lcms.cmsCreateGrayProfile.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    lcms.cmsSaveProfileToMem.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32)]
+    lcms.cmsCloseProfile.argtypes = [ctypes.c_void_p]
+
+    def saved(handle):
+        size = ctypes.c_uint32(0)
+        lcms.cmsSaveProfileToMem(handle, None, ctypes.byref(size))
+        buffer = ctypes.create_string_buffer(size.value)
+        lcms.cmsSaveProfileToMem(handle, buffer, ctypes.byref(size))
+        lcms.cmsCloseProfile(handle)
+        return buffer.raw[:size.value]
+
+    curve = lcms.cmsBuildGamma(None, 2.2)
+    return saved(lcms.cmsCreate_sRGBProfile()), saved(lcms.cmsCreateGrayProfile(lcms.cmsD50_xyY(), curve))
 
 
 def record(width, height, bits, space, samples, flags=0, hival=0, decode=(), palette=b"", icc=b"",
@@ -86,13 +104,11 @@ def main():
     seeds["indexed-short-palette"] = record(4, 1, 8, INDEXED + RGB, bytes((9, 3, 1, 0)), hival=3,
                                             palette=bytes(range(6)), rects=((0, 0, 4, 1),))
     seeds["indexed-no-entry"] = record(2, 1, 8, INDEXED + RGB, bytes((0, 1)), hival=1, palette=b"\x10\x20")
-    srgb, gray = profile("sRGB.icc"), profile("Gray.icc")
-    if srgb:
-        seeds["icc-rgb"] = record(13, 9, 8, ICC3, noise(351, 18), PERCEPTUAL, icc=srgb, rects=rects)
-        seeds["icc-rgb-mask"] = record(13, 9, 8, ICC3, noise(351, 18), SMASK | SATURATION, icc=srgb,
-                                       mask=noise(117, 19), rects=rects)
-    if gray:
-        seeds["icc-gray"] = record(13, 9, 8, ICC1, noise(117, 20), icc=gray, rects=rects)
+    srgb, gray = lcms_profiles()
+    seeds["icc-rgb"] = record(13, 9, 8, ICC3, noise(351, 18), PERCEPTUAL, icc=srgb, rects=rects)
+    seeds["icc-rgb-mask"] = record(13, 9, 8, ICC3, noise(351, 18), SMASK | SATURATION, icc=srgb,
+                                   mask=noise(117, 19), rects=rects)
+    seeds["icc-gray"] = record(13, 9, 8, ICC1, noise(117, 20), icc=gray, rects=rects)
     seeds["icc-cmyk-broken"] = record(13, 9, 8, ICC4, noise(468, 21), icc=b"acsp" + noise(200, 22), rects=rects)
     for name, data in seeds.items():
         with open(os.path.join(HERE, name + ".bin"), "wb") as f:
