@@ -216,6 +216,16 @@ std::vector<tLayoutCase> layoutCases() {
        true,
        24,
        palette8.substr(15, 3) + palette8.substr(6, 3) + palette8.substr(21, 3)},
+      {"Indexed, 0 bits and no samples: every pixel takes entry 0",
+       {image("/Width 2 /Height 2", "/BitsPerComponent 0 /ColorSpace [/Indexed /DeviceRGB 3 " + rgbPalette + "]", "")},
+       true,
+       24,
+       std::string(12, '\0')},
+      {"Indexed, 0 bits with samples: entry 0 still",
+       {image("/Width 2 /Height 1", "/BitsPerComponent 0 /ColorSpace [/Indexed /DeviceRGB 3 <111111222222>]", "xy")},
+       true,
+       24,
+       std::string(6, '\x11')},
       {"Indexed, 4 bits",
        {image("/Width 3 /Height 1", "/BitsPerComponent 4 /ColorSpace [/Indexed /DeviceRGB 7 <" + hexOf(palette8) + ">]",
               bytesOf({0x71, 0x20}))},
@@ -399,28 +409,39 @@ std::vector<std::pair<std::string, std::string>> rectangleFixtures() {
   };
 }
 
+// 50 random rectangles of the pixmap of object 4 of `document`, each
+// against the same part of the whole picture.
+void expectRectanglesArePartsOfTheWhole(const std::string& document, std::mt19937& generator) {
+  ReaderOfBytes reader(document);
+  ASSERT_TRUE(reader.opened());
+  CInterfacePtr<IPixmap> pixmap;
+  ASSERT_EQ(kcomSuccess, reader->getPixmap(pdfMakeObjID(4, 0), &pixmap));
+  const tWholePixmap whole = wholePixmap(pixmap);
+  ASSERT_TRUE(whole.made);
+  for (int i = 0; i < 50; ++i) {
+    unsigned left = generator() % whole.width, right = generator() % whole.width;
+    unsigned top = generator() % whole.height, bottom = generator() % whole.height;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    ++right;
+    ++bottom;
+    const std::string expected = partOf(whole, left, top, right, bottom);
+    std::string got(expected.size(), '\x5C');
+    ASSERT_EQ(kcomSuccess, pixmap->getPixelsInRect(left, top, right, bottom, unsigned(got.size()), got.data()));
+    ASSERT_EQ(hexOf(expected), hexOf(got)) << left << "," << top << " to " << right << "," << bottom;
+  }
+}
+
 TEST(PixmapRectangles, EveryRectangleIsThePartOfTheWholeImage) {
   std::mt19937 generator(2024);
   for (const auto& [name, document] : rectangleFixtures()) {
     SCOPED_TRACE(name);
-    ReaderOfBytes reader(document);
-    ASSERT_TRUE(reader.opened());
-    CInterfacePtr<IPixmap> pixmap;
-    ASSERT_EQ(kcomSuccess, reader->getPixmap(pdfMakeObjID(4, 0), &pixmap));
-    const tWholePixmap whole = wholePixmap(pixmap);
-    ASSERT_TRUE(whole.made);
-    ASSERT_EQ(13u, whole.width);
-    for (int i = 0; i < 50; ++i) {
-      unsigned left = generator() % 13, right = generator() % 13, top = generator() % 9, bottom = generator() % 9;
-      if (left > right) std::swap(left, right);
-      if (top > bottom) std::swap(top, bottom);
-      ++right;
-      ++bottom;
-      const std::string expected = partOf(whole, left, top, right, bottom);
-      std::string got(expected.size(), '\x5C');
-      ASSERT_EQ(kcomSuccess, pixmap->getPixelsInRect(left, top, right, bottom, unsigned(got.size()), got.data()));
-      ASSERT_EQ(hexOf(expected), hexOf(got)) << left << "," << top << " to " << right << "," << bottom;
-    }
+    expectRectanglesArePartsOfTheWhole(document, generator);
+  }
+  for (const tLayoutCase& row : layoutCases()) {
+    if (!row.made) continue;
+    SCOPED_TRACE(row.name);
+    expectRectanglesArePartsOfTheWhole(imageDocument(row.objects), generator);
   }
 }
 
