@@ -5,9 +5,10 @@
 // inside an object stream come back to), every image dictionary with its
 // colour space and soft mask, and the embedded documents of a collection
 // with their parameters; then the image reader's page walk for every page
-// and for all pages with the images it lists (their dictionaries, samples
-// and XMP packets), the document's XMP, each page's box with and without
-// its rotation applied, its 3D annotations and its Illustrator data.
+// and for all pages with the images it lists (their dictionaries, samples,
+// XMP packets and pixmaps), the document's XMP, each page's box with and
+// without its rotation applied, its thumbnail, its 3D annotations and its
+// Illustrator data.
 // Sub-streams come from OrvanComponents, which the fuzzer loads. Whatever
 // the bytes, the reader answers, within its nesting bound, without
 // touching memory it does not own.
@@ -106,6 +107,18 @@ void readDocuments(CPDFDoc* doc) {
 }
 
 // The images of one walk: each reads as the list gave it.
+// A pixmap, when one is made: one of the five depths, and its first row
+// (at most 64 pixels) read.
+void readPixmap(IPixmap* pixmap) {
+  if (!pixmap) return;
+  unsigned depth = 0, width = 0, height = 0;
+  fuzzCheck(pixmap->getInfo(&depth, &width, &height) == kcomSuccess);
+  fuzzCheck(depth == 1 || depth == 8 || depth == 16 || depth == 24 || depth == 32);
+  unsigned char row[64 * 4];
+  fuzzCheck(pixmap->getPixelsInRect(0, 0, width < 64 ? width : 64, 1, sizeof row, row) == kcomSuccess);
+  pixmap->Release();
+}
+
 void readImages(CPDFReader* reader, const CPDFImageList& images) {
   for (int i = 0; i < images.count; ++i) {
     unsigned long long id = 0;
@@ -117,6 +130,9 @@ void readImages(CPDFReader* reader, const CPDFImageList& images) {
     fuzzCheck(image->m_objectID == id);
     CPDFStream samples, maskSamples;
     reader->getImageDataStreams(*image.get(), &samples, &maskSamples);
+    IPixmap* pixmap = nullptr;
+    reader->getPixmap(id, &pixmap);
+    readPixmap(pixmap);
   }
 }
 
@@ -152,6 +168,9 @@ void readPageFacts(CPDFReader* reader) {
     if (reader->getMediaBox(i, &box, 1, &rotation)) fuzzCheck(rotation == 0);
     int found = -1;
     if (reader->hasPage3DAnnotations(i, &found)) fuzzCheck(found == 0 || found == 1);
+    IPixmap* thumbnail = nullptr;
+    reader->getThumbnail(i, &thumbnail);
+    readPixmap(thumbnail);
     CPDFStream aiMetadata;
     reader->getAIMetadata(i, &aiMetadata);
     unsigned char** data = nullptr;

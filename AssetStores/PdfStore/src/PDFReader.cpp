@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "PDFImagePixmap.h"
 #include "ommMemory.h"
 
 namespace {
@@ -137,14 +138,20 @@ int readIllustratorBlocksProc(const CPDFText& key, CPDFDoc* doc, void* refcon, b
 
 // ---- Pixmaps
 
-tResultCode CPDFReader::getThumbnail(unsigned, IPixmap** out) {
+tResultCode CPDFReader::getThumbnail(unsigned page, IPixmap** out) {
+  CPDFDocLock lock(getLock());
   *out = nullptr;
-  return kcomNotImplemented;
+  tPDFObjID pageID = 0, thumbnail = 0;
+  if (!isInitialized() || !getIndPageID(page, &pageID) || !gotoObject(pageID) ||
+      !findReference(getPos(), "Thumb", &thumbnail))
+    return kcomFailure;
+  return getPixmap(thumbnail, out);
 }
 
-tResultCode CPDFReader::getPixmap(const tPDFObjID&, IPixmap** out) {
+tResultCode CPDFReader::getPixmap(const tPDFObjID& image, IPixmap** out) {
   *out = nullptr;
-  return kcomNotImplemented;
+  if (!isInitialized()) return kcomFailure;
+  return comResultOf(CPDFImagePixmap::createInstance(this, image, out));
 }
 
 int CPDFReader::getPixmapFromAcrobat(unsigned, unsigned, unsigned, int, IPixmap** out) {

@@ -29,9 +29,11 @@ class CPDFReader : public CPDFDoc {
 
   int initialize(IAssetAccess* asset, int mode) override { return CPDFDoc::initialize(asset, mode); }
 
-  // ---- Pixmaps: the image pixmap is not built yet. Both answer
-  // 0x80000001 (not implemented) and null.
+  // ---- Pixmaps (PDFImagePixmap.h), one reference for the caller in
+  // *out; kcomFailure and null when none can be made.
+  // The image the /Thumb entry of page `page` (its index) names.
   virtual tResultCode getThumbnail(unsigned page, IPixmap** out);
+  // Image object `image`, read with getImage.
   virtual tResultCode getPixmap(const tPDFObjID& image, IPixmap** out);
   // No renderer: always 0, *out null.
   virtual int getPixmapFromAcrobat(unsigned page, unsigned width, unsigned height, int flag, IPixmap** out);

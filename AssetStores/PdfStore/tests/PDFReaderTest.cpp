@@ -750,16 +750,22 @@ TEST(PDFReaderImages, ListsAndDecodesTheImageOfAnImg2pdfPage) {
   EXPECT_EQ(24u * 16u * 3u, samples.getSize());
 }
 
-TEST(PDFReaderImages, PixmapsAreNotBuiltYet) {
+TEST(PDFReaderImages, PixmapsOfImagesAndThumbnailsButNoneRendered) {
   const std::string bytes = onePageDocument("/Thumb 4 0 R", {grayImage()}).bytes(1);
   ReaderOfBytes reader(bytes);
   ASSERT_TRUE(reader.opened());
-  IPixmap* pixmap = reinterpret_cast<IPixmap*>(1);
-  EXPECT_EQ(tResultCode(0x80000001), reader->getPixmap(pdfMakeObjID(4, 0), &pixmap));
-  EXPECT_EQ(nullptr, pixmap);
-  pixmap = reinterpret_cast<IPixmap*>(1);
-  EXPECT_EQ(tResultCode(0x80000001), reader->getThumbnail(0, &pixmap));
-  EXPECT_EQ(nullptr, pixmap);
+  IPixmap* pixmap = nullptr;
+  unsigned depth = 0, width = 0, height = 0;
+  ASSERT_EQ(kcomSuccess, reader->getPixmap(pdfMakeObjID(4, 0), &pixmap));
+  EXPECT_EQ(kcomSuccess, pixmap->getInfo(&depth, &width, &height));
+  EXPECT_EQ(8u, depth);
+  pixmap->Release();
+  pixmap = nullptr;
+  ASSERT_EQ(kcomSuccess, reader->getThumbnail(0, &pixmap));
+  unsigned char ink = 0;
+  EXPECT_EQ(kcomSuccess, pixmap->getPixelsInRect(0, 0, 1, 1, 1, &ink));
+  EXPECT_EQ(0x7F, ink);
+  pixmap->Release();
   pixmap = reinterpret_cast<IPixmap*>(1);
   EXPECT_EQ(0, reader->getPixmapFromAcrobat(0, 10, 10, 0, &pixmap));
   EXPECT_EQ(nullptr, pixmap);
@@ -785,6 +791,12 @@ TEST(PDFReaderImages, EveryOperationFailsBeforeTheDocumentIsOpen) {
   EXPECT_EQ(0, reader->getIllustratorData(0, &handle));
   EXPECT_EQ(0, reader->getAIMetadata(0, &stream));
   EXPECT_EQ(0, reader->appendMetadataObject(0, nullptr));
+  IPixmap* pixmap = reinterpret_cast<IPixmap*>(1);
+  EXPECT_EQ(kcomFailure, reader->getPixmap(pdfMakeObjID(1, 0), &pixmap));
+  EXPECT_EQ(nullptr, pixmap);
+  pixmap = reinterpret_cast<IPixmap*>(1);
+  EXPECT_EQ(kcomFailure, reader->getThumbnail(0, &pixmap));
+  EXPECT_EQ(nullptr, pixmap);
   reader->ExternalRelease();
 }
 
