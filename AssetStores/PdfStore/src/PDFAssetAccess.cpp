@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "CBaseAssetAccess.h"
 #include "CCthLockGuard.h"
 #include "IFileRef.h"
 #include "ModuleIdentity.h"
@@ -70,24 +71,16 @@ tResultCode CPDFAssetAccess::createInstance(CPDFWriter* document, unsigned page,
 }
 
 tResultCode CPDFAssetAccess::getAssetName(IAssetAccess* access, unsigned short** name) {
-  *name = nullptr;
-  if (!access) return kcomFailure;
-  CInterfacePtr<IAssetAccess2> original;
-  if (access->QueryInterface(IID_IAssetAccess2, reinterpret_cast<void**>(&original)) == kcomSuccess && original) {
-    CuerSilentScope silent;
-    if (original->getAssetOriginalName(name) == kcomSuccess && *name) return kcomSuccess;
-    uStringDispose(*name);
-    *name = nullptr;
-  }
-  return access->getNameInContainer(name) == kcomSuccess && *name ? kcomSuccess : kcomFailure;
+  return CBaseAssetAccess::getAssetName(access, name);
 }
 
 tResultCode CPDFAssetAccess::getAssetName(IAssetAccess* access, CXString* name) {
   unsigned short* units = nullptr;
   const tResultCode result = getAssetName(access, &units);
-  if (result == kcomSuccess) *name = CXString(units);
+  const bool named = result == kcomSuccess && units;
+  if (named) *name = CXString(units);
   uStringDispose(units);
-  return result;
+  return named ? kcomSuccess : kcomFailure;
 }
 
 // ---- Page identity and host

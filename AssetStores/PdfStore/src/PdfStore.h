@@ -1,16 +1,33 @@
-// The PDF plug-in's own identifiers: the store's class and the interfaces
-// of its page accesses (PDFAssetAccess.h), through which two page accesses
-// recognise each other and a reference learns what to record. No other
-// deliverable asks for them, so they live with the plug-in.
+// The PDF plug-in: its store, CPdfStore, and its own identifiers: the
+// store's class and the interfaces of its page accesses (PDFAssetAccess.h),
+// through which two page accesses recognise each other and a reference
+// learns what to record. No other deliverable asks for the interfaces, so
+// they live with the plug-in.
+//
+// CPdfStore ("Orvan.AssetStore.PDF.1", of CATID_AssetStoreModule) makes the
+// pages of a PDF file, and the PDF files embedded in a collection, assets
+// contained in that file: it opens the enumerator (PDFAssetParser.h) on a
+// host, makes and rebuilds their references (PDFAssetRef.h), and fills the
+// record fields of a page, a member or a whole PDF file, with the category
+// it is filed under ("<store name>:<file>[:<member>]"). It relies on the
+// asset-store base classes for its plug-in, store and field-support parts.
+// No browsing, relations, write-back or setup. Several cataloging threads
+// may call it at once; only the find-or-add of a category is serialised.
 
 #ifndef PDF_STORE_H
 #define PDF_STORE_H
 
+#include "CBaseAssetStore.h"
+#include "CCthSimpleLock.h"
+#include "COrvanObjectFactory.h"
+#include "CXString.h"
+#include "IAssetStoreMgr.h"
 #include "IUnknown.h"
 #include "OrvanGUID.h"
 #include "OrvanTypes.h"
 
 class IAssetAccess;
+class IAssetInformation;
 
 // The store's class; the asset-type table (ModuleAssetTypes.h) maps it to
 // guidAssetTypePage.
@@ -50,6 +67,63 @@ class IPDFAssetAccess2 : public IUnknown {
 
  protected:
   ~IPDFAssetAccess2() = default;
+};
+
+class CPdfStore final : public CBaseAssetStore {
+  ORVAN_DECLARE_INTERFACE_MAP()
+  ORVAN_DECLARE_CREATABLE(CPdfStore)
+
+ public:
+  CPdfStore();
+
+  // ---- IPlugInModule
+  // Keeps the host's asset-store manager and, when the host has one, the
+  // options; the query's result.
+  tResultCode initialize(IUnknown* host, IOptions* options) override;
+  // String 100 in `language`, else in language 0.
+  tResultCode getUIName(unsigned language, unsigned short** name) override;
+  // 1.
+  tResultCode getVersion(unsigned* version) override;
+  tResultCode showAboutDialog() override;
+  tResultCode showSetupDialog(int* changed) override;
+
+  // ---- IAssetStore
+  // The fields of a page or member (name, sizes, dates, identifiers, page
+  // number, document name, category), or of a whole PDF file (page number
+  // 0 and its category); nothing for anything else. Fields `information`
+  // refuses are not set; always 0.
+  tResultCode readAssetInformation(IAssetAccess* access, IAssetInformation* information) override;
+  // The reference of stored bytes; 0x80000008 when they are none.
+  tResultCode createAssetRefFromStream(IDataStream* stream, IAssetRef** out) override;
+
+  // ---- IAssetStoreInAsset
+  // The reference of a page or member and its host; 0x80000001 for any
+  // other access or when either cannot be had.
+  tResultCode createAssetRef(IAssetAccess* access, IAssetRef** ref, IAssetAccess** host) override;
+  using CBaseAssetStore::createAssetRef;
+  // The enumerator of a PDF host's pages or members; 0x80000001 for a page,
+  // a file that is no PDF or one that cannot be read.
+  tResultCode openAssetParser(IAssetAccess* host, IAssetParser** parser) override;
+
+  // Appends to `path` the names of the PDF hosts `access` lies in,
+  // outermost first, joined by ":"; nothing for an access that lies in no
+  // PDF. Fails when a host or its name cannot be had.
+  static bool buildAssetCategoryPath(IAssetAccess* access, CXString* path);
+  // Files `access` under "<string 103>:<path>" (its own name when the path
+  // is empty), found or added once, when `information` takes categories;
+  // records no error.
+  void addAssetToCategory(IAssetAccess* access, IAssetInformation* information);
+
+ private:
+  // The fields of a page (`page` set) or member.
+  void readPartInformation(IAssetAccess* access, bool page, IAssetInformation* information);
+  void readSizes(IAssetAccess* access, IAssetInformation* information);
+  void readDates(IAssetAccess* access, IAssetInformation* information);
+
+  CInterfacePtr<IAssetStoreMgr> m_manager;
+  // Held while a category is looked up and made, so that threads filing
+  // pages of one file make its category once.
+  CCthSimpleLock m_categoryLock;
 };
 
 #endif  // PDF_STORE_H
