@@ -65,6 +65,7 @@
 #include "MacBinaryTestAssets.h"
 #include "OfficeOpenXMLPackageLayout.h"
 #include "PhotoshopResourcesBuilder.h"
+#include "PdfBytes.h"
 #include "PngTestFiles.h"
 #include "PresentationBuilder.h"
 #include "PropertySetBuilder.h"
@@ -1327,31 +1328,8 @@ void baseAssetReferenceSeeds() {
   }
 }
 
-// A document of three pages laid out as the PDF page tests lay it out,
-// and a collection of two embedded files (a PDF and a picture's bytes):
-// hosts whose pages and members the page reference fuzzer enumerates.
-std::string pdfWithObjects(const std::vector<std::string>& objects) {
-  std::string text = "%PDF-1.7\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(text.size());
-    text += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = text.size();
-  text += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  char row[32];
-  for (const size_t offset : offsets) {
-    std::snprintf(row, sizeof row, "%010zu 00000 n \n", offset);
-    text += row;
-  }
-  return text + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-}
-
-std::string pdfStreamObject(const std::string& dictionary, const std::string& data) {
-  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-}
-
+// The page reference fuzzer's hosts: a document of three pages and a
+// collection of two embedded files (a PDF and a picture's bytes).
 void pdfPageReferenceSeeds() {
   const char* target = "pdf_page_reference_fuzzer";
   // The page record of page 2 (object 4), an older one whose page object
@@ -1377,23 +1355,10 @@ void pdfPageReferenceSeeds() {
     seed(target, record.name, bytesOf(pack));
     upkDispose(pack);
   }
-  std::vector<std::string> pages = {"<< /Type /Catalog /Pages 2 0 R >>",
-                                    "<< /Type /Pages /Count 3 /Kids [3 0 R 4 0 R 5 0 R] /MediaBox [0 0 60 40] >>"};
-  for (int page = 0; page < 3; ++page)
-    pages.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(6 + page) + " 0 R >>");
-  for (int page = 0; page < 3; ++page)
-    pages.push_back(pdfStreamObject("", "0 0 1 rg " + std::to_string(5 + 15 * page) + " 10 10 20 re f"));
-  const std::string threePages = pdfWithObjects(pages);
+  const std::string threePages = pdfOfPages(3);
   seed(target, "three-pages.pdf", threePages);
   seed(target, "collection.pdf",
-       pdfWithObjects({"<< /Type /Catalog /Pages 2 0 R /Collection << /Type /Collection >> /Names 4 0 R >>",
-                       "<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 60 40] >>",
-                       "<< /Type /Page /Parent 2 0 R >>", "<< /EmbeddedFiles 5 0 R >>",
-                       "<< /Names [(Inner.pdf) 6 0 R (photo.jpg) 8 0 R] >>",
-                       "<< /Type /Filespec /UF (Inner.pdf) /EF << /F 7 0 R >> >>",
-                       pdfStreamObject("/Type /EmbeddedFile", threePages),
-                       "<< /Type /Filespec /UF (photo.jpg) /EF << /F 9 0 R >> >>",
-                       pdfStreamObject("/Type /EmbeddedFile", "\xFF\xD8\xFF\xE0 not quite a picture")}));
+       pdfCollection({{"Inner.pdf", threePages}, {"photo.jpg", "\xFF\xD8\xFF\xE0 not quite a picture"}}));
 }
 
 void zipSeeds() {
