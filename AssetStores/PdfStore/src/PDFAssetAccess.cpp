@@ -12,6 +12,7 @@
 #include "IFileRef.h"
 #include "ModuleIdentity.h"
 #include "PDFDataStream.h"
+#include "PDFDocAssetAccess.h"
 #include "PDFWriter.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
@@ -119,15 +120,7 @@ tResultCode CPDFAssetAccess::getNameInContainer(unsigned short** name) {
 }
 
 tResultCode CPDFAssetAccess::getMacFileInfo(unsigned short** type, unsigned short** creator) {
-  *type = *creator = nullptr;
-  const tResultCode typeResult = handOut(CXString("PDF "), type);
-  if (typeResult != kcomSuccess) return typeResult;
-  const tResultCode creatorResult = handOut(CXString("CARO"), creator);
-  if (creatorResult != kcomSuccess) {
-    uStringDispose(*type);
-    *type = nullptr;
-  }
-  return creatorResult;
+  return CPDFDocAssetAccess::getMacFileInfo(type, creator);
 }
 
 tResultCode CPDFAssetAccess::getFileNameExtension(unsigned short** extension) {

@@ -18,18 +18,7 @@ namespace pdf_asset_access_test {
 
 constexpr tResultCode kFailed = tResultCode(0x80000008);
 
-class PDFPageAccess : public PdfPageTest {
- protected:
-  void SetUp() override {
-    PdfPageTest::SetUp();
-    folder.writeFile("three.pdf", threePages().bytes(1));
-  }
-  // Page `number` (from 1) of three.pdf, through a fresh enumeration.
-  tAccessRef page(unsigned number, const std::string& file = "three.pdf") {
-    std::vector<tAccessRef> pages = itemsOf(file);
-    return number <= pages.size() ? pages[number - 1] : tAccessRef();
-  }
-};
+class PDFPageAccess : public PdfPageTest {};
 
 TEST_F(PDFPageAccess, ItsLabelIsThePageOfTheHostsNameAndItIsAPdfFile) {
   const tAccessRef second = page(2);
@@ -63,15 +52,15 @@ TEST_F(PDFPageAccess, TwoReadsShareOneTemporaryOnePageDocument) {
   const tAccessRef second = page(2);
   ASSERT_TRUE(second);
   CInterfacePtr<IDataStream> refused;
-  const std::set<std::string> before = openTemporaryFiles();
+  const std::set<std::string> before = openTemporaryFiles("Orvan");
   EXPECT_EQ(kFailed, second->getDataStream(1, &refused));
   EXPECT_FALSE(refused);
-  EXPECT_EQ(before, openTemporaryFiles());
+  EXPECT_EQ(before, openTemporaryFiles("Orvan"));
 
   CInterfacePtr<IDataStream> one, two;
   ASSERT_EQ(kcomSuccess, second->getDataStream(0, &one));
   ASSERT_EQ(kcomSuccess, second->getDataStream(0, &two));
-  EXPECT_EQ(before.size() + 1, openTemporaryFiles().size());
+  EXPECT_EQ(before.size() + 1, openTemporaryFiles("Orvan").size());
   const std::string bytes = streamBytes(one);
   EXPECT_EQ(0u, bytes.find("%PDF-"));
   EXPECT_EQ(bytes, streamBytes(two));
@@ -80,20 +69,20 @@ TEST_F(PDFPageAccess, TwoReadsShareOneTemporaryOnePageDocument) {
   int status = -1;
   const std::string output = tool(QPDF_PROGRAM, "--check '" + written + "'", &status);
   EXPECT_EQ(0, status) << output;
-  EXPECT_EQ(rendered(folder.path("three.pdf"), 2), rendered(written, 1));
+  EXPECT_EQ(rendered(folder, folder.path("three.pdf"), 2), rendered(folder, written, 1));
 }
 
 TEST_F(PDFPageAccess, EightThreadsAtOnceMakeOneDocument) {
   const tAccessRef third = page(3);
   ASSERT_TRUE(third);
-  const std::set<std::string> before = openTemporaryFiles();
+  const std::set<std::string> before = openTemporaryFiles("Orvan");
   CInterfacePtr<IDataStream> streams[8];
   tResultCode results[8] = {};
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&, i] { results[i] = third->getDataStream(0, &streams[i]); });
   for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(before.size() + 1, openTemporaryFiles().size());
+  EXPECT_EQ(before.size() + 1, openTemporaryFiles("Orvan").size());
   // The windows share their file's position: they are read one at a time.
   const std::string first = streamBytes(streams[0]);
   for (int i = 0; i < 8; ++i) {
@@ -219,7 +208,7 @@ class FileSizeLimit {
 TEST_F(PDFPageAccess, ADocumentWhoseLastBytesCannotBeWrittenIsNeverServed) {
   const tAccessRef first = page(1);
   ASSERT_TRUE(first);
-  const std::set<std::string> before = openTemporaryFiles();
+  const std::set<std::string> before = openTemporaryFiles("Orvan");
   {
     // The small document stays in the buffer until it is flushed at its
     // end, which the full file refuses.
@@ -229,7 +218,7 @@ TEST_F(PDFPageAccess, ADocumentWhoseLastBytesCannotBeWrittenIsNeverServed) {
     EXPECT_FALSE(stream);
   }
   uerResetError();
-  EXPECT_EQ(before, openTemporaryFiles());
+  EXPECT_EQ(before, openTemporaryFiles("Orvan"));
   // The next call tries again and gets the whole document.
   const std::string bytes = dataOf(first);
   EXPECT_EQ(0u, bytes.find("%PDF-"));

@@ -111,7 +111,7 @@ TEST_F(PDFPageEnumeration, EveryPageOfToolMadeDocumentsRendersLikeItsSource) {
     const std::string page = folder.writeFile("page.pdf", dataOf(pages[i]));
     const std::string output = tool(QPDF_PROGRAM, "--check '" + page + "'", &status);
     EXPECT_EQ(0, status) << output;
-    EXPECT_EQ(rendered(folder.path("gs.pdf"), i + 1), rendered(page, 1));
+    EXPECT_EQ(rendered(folder, folder.path("gs.pdf"), i + 1), rendered(folder, page, 1));
   }
 }
 

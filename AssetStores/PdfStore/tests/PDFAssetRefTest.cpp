@@ -98,14 +98,6 @@ std::string pageObjectDocument(u32 number, u32 generation) {
 
 class PDFPageReference : public PdfPageTest {
  protected:
-  void SetUp() override {
-    PdfPageTest::SetUp();
-    folder.writeFile("three.pdf", threePages().bytes(1));
-  }
-  tAccessRef page(unsigned number, const std::string& file = "three.pdf") {
-    std::vector<tAccessRef> pages = itemsOf(file);
-    return number <= pages.size() ? pages[number - 1] : tAccessRef();
-  }
   tAccessRef resolved(IAssetRef* ref, IAssetAccess* in, tResultCode expected = kcomSuccess) {
     tAccessRef access;
     EXPECT_EQ(expected, ref->getAccess(0, in, &access));
@@ -189,40 +181,11 @@ TEST_F(PDFPageReference, RefusedBytesLeaveTheOldRecord) {
   }
 }
 
-// A stream that says it is larger than any record can be.
-class HugeStream final : public IDataStream {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IDataStream || iid == IID_IUnknown ? static_cast<IDataStream*>(this) : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-  int32 getSize(u64* size) override {
-    *size = 0x100000000ull;
-    return 0;
-  }
-  int32 setSize(u64) override { return kFailed; }
-  int32 getPos(u64* position) override {
-    *position = 0;
-    return 0;
-  }
-  int32 setPos(u64) override { return 0; }
-  int32 movePos(int64) override { return 0; }
-  int32 read(void*, u64) override {
-    ++reads;
-    return kFailed;
-  }
-  int32 write(const void*, u64) override { return kFailed; }
-  int32 flush() override { return 0; }
-  int reads = 0;
-};
-
 TEST_F(PDFPageReference, AStreamLongerThanAnyRecordIsNotRead) {
   const tRefRef ref = refOf(page(1));
   ASSERT_TRUE(ref);
   const std::string before = saved(ref);
-  HugeStream huge;
+  SizedStream huge(0x100000000ull);
   EXPECT_EQ(kFailed, ref->loadFromStream(&huge));
   uerResetError();
   EXPECT_EQ(0, huge.reads);
@@ -271,7 +234,7 @@ TEST_F(PDFPageReference, APageIsFoundByItsObjectAfterThePagesMoved) {
   EXPECT_EQ("Page 3", display(ref).second);
   if (!havePageTools()) return;
   const std::string page = folder.writeFile("moved.pdf", dataOf(access));
-  EXPECT_EQ(rendered(folder.writeFile("before.pdf", before), 1), rendered(page, 1));
+  EXPECT_EQ(rendered(folder, folder.writeFile("before.pdf", before), 1), rendered(folder, page, 1));
 }
 
 TEST_F(PDFPageReference, APageGoneFromTheHostDoesNotResolve) {

@@ -1,5 +1,6 @@
 // What the tests of pages as assets share: hosts that are real files of the
-// test's folder through the built POSIX file store, the plug-in's string
+// test's folder through the built POSIX file store (three.pdf, of
+// threePages, in every folder), the plug-in's string
 // resources (the test program reads them as the plug-in would), documents
 // of three pages the tests lay out, a collection of PDF files that qpdf
 // attaches, the enumeration of a host, and the temporary files this
@@ -10,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +18,6 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CXString.h"
-#include "CommandOutput.h"
 #include "IAssetAccess.h"
 #include "IAssetStore.h"
 #include "InstalledLocales.h"
@@ -27,7 +25,9 @@
 #include "PDFAssetParser.h"
 #include "PdfFileWriter.h"
 #include "PdfStore.h"
+#include "OpenTemporaryFiles.h"
 #include "PdfTestSupport.h"
+#include "PdfToolOutput.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -43,34 +43,12 @@ inline std::string takeText(unsigned short* units) {
   return text;
 }
 
-inline std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::string tool(const char* program, const std::string& arguments, int* status = nullptr) {
-  return commandOutput(std::string("'") + program + "' " + arguments + " 2>&1", status);
-}
-
 // The error number the last failure recorded (0 without one), reset.
 inline unsigned lastError() {
   unsigned number = 0;
   uerGetError(&number);
   uerResetError();
   return number;
-}
-
-// The temporary files (of the components' temporary references) that this
-// process holds open: a count of its own, which parallel tests do not
-// change.
-inline std::set<std::string> openTemporaryFiles() {
-  std::set<std::string> found;
-  std::error_code ignored;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ignored)) {
-    const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
-    if (target.rfind("/tmp/Orvan", 0) == 0) found.insert(target);
-  }
-  return found;
 }
 
 // A document of three pages (objects 3, 4 and 5 under the Pages node 2,
@@ -147,6 +125,41 @@ inline std::string dataOf(IAssetAccess* access) {
   return streamBytes(stream);
 }
 
+// A stream of a size no test file has, which counts the reads tried.
+class SizedStream final : public IDataStream {
+ public:
+  explicit SizedStream(u64 size) : m_size(size) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IDataStream || iid == IID_IUnknown ? static_cast<IDataStream*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 2; }
+  u32 Release() override { return 1; }
+  int32 getSize(u64* size) override {
+    *size = m_size;
+    return 0;
+  }
+  int32 setSize(u64) override { return kFailure; }
+  int32 getPos(u64* position) override {
+    *position = 0;
+    return 0;
+  }
+  int32 setPos(u64) override { return 0; }
+  int32 movePos(int64) override { return 0; }
+  int32 read(void*, u64) override {
+    ++reads;
+    return kFailure;
+  }
+  int32 write(const void*, u64) override { return kFailure; }
+  int32 flush() override { return 0; }
+
+  int reads = 0;
+
+ private:
+  static constexpr int32 kFailure = int32(0x80000008);
+  const u64 m_size;
+};
+
 inline bool havePageTools() { return *QPDF_PROGRAM && *PDFTOPPM_PROGRAM; }
 
 class PdfPageTest : public InstalledLocales {
@@ -162,6 +175,7 @@ class PdfPageTest : public InstalledLocales {
     ASSERT_EQ(1, comregRegisterModule(&module));
     ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_PosixFileStore, IID_IAssetStore,
                                                                reinterpret_cast<void**>(&files)));
+    folder.writeFile("three.pdf", threePages().bytes(1));
   }
   void TearDown() override {
     files = nullptr;
@@ -194,6 +208,11 @@ class PdfPageTest : public InstalledLocales {
     const CInterfacePtr<IAssetParser> parser = parserOf(host(name));
     return parser ? enumerated(parser) : std::vector<tAccessRef>{};
   }
+  // Page `number` (from 1) of the file `name`, through a fresh enumeration.
+  tAccessRef page(unsigned number, const std::string& name = "three.pdf") {
+    std::vector<tAccessRef> pages = itemsOf(name);
+    return number <= pages.size() ? pages[number - 1] : tAccessRef();
+  }
 
   // `base` with `members` (file names of the folder) attached by qpdf and a
   // catalog made a collection by an incremental update: the file
@@ -218,18 +237,6 @@ class PdfPageTest : public InstalledLocales {
     catalog.insert(2, " /Collection << /Type /Collection >>");
     return folder.writeFile(name,
                             PdfFileWriter::update(fileBytes(attached), {{int(root), catalog}}, int(size), int(root)));
-  }
-
-  // pdftoppm's picture of page `page` (1-based) of the file `pdf`.
-  std::string rendered(const std::string& pdf, unsigned page) {
-    const std::string prefix = folder.path("render");
-    int status = -1;
-    const std::string output = tool(PDFTOPPM_PROGRAM,
-                                    "-r 36 -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                                        " -singlefile '" + pdf + "' '" + prefix + "'",
-                                    &status);
-    EXPECT_EQ(0, status) << output;
-    return fileBytes(prefix + ".ppm");
   }
 
   TestFolder folder;

@@ -101,35 +101,6 @@ class ZipEntryDouble final : public CAssetAccessStub, public IZipAssetAccess {
   const bool m_fails;
 };
 
-// A stream of a size no test file has.
-class SizedStream final : public IDataStream {
- public:
-  explicit SizedStream(u64 size) : m_size(size) {}
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-  int32 getSize(u64* size) override {
-    *size = m_size;
-    return 0;
-  }
-  int32 setSize(u64) override { return kFailed; }
-  int32 getPos(u64* position) override {
-    *position = 0;
-    return 0;
-  }
-  int32 setPos(u64) override { return kFailed; }
-  int32 movePos(int64) override { return kFailed; }
-  int32 read(void*, u64) override { return kFailed; }
-  int32 write(const void*, u64) override { return kFailed; }
-  int32 flush() override { return 0; }
-
- private:
-  const u64 m_size;
-};
-
 // A page with the key, dates, host and data size a test gives it.
 class PageDouble final : public CAssetAccessStub,
                          public IPDFAssetAccess,
@@ -196,16 +167,11 @@ class PdfStoreComponent : public PdfPageTest {
     ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_PdfStore, IID_IAssetStore,
                                                                reinterpret_cast<void**>(&store)));
     inAsset = part<IAssetStoreInAsset>(store, IID_IAssetStoreInAsset);
-    folder.writeFile("three.pdf", threePages().bytes(1));
   }
   void TearDown() override {
     inAsset = nullptr;
     store = nullptr;
     PdfPageTest::TearDown();
-  }
-  tAccessRef page(unsigned number, const std::string& file = "three.pdf") {
-    std::vector<tAccessRef> pages = itemsOf(file);
-    return number <= pages.size() ? pages[number - 1] : tAccessRef();
   }
   void read(IAssetAccess* access, PdfRecordingInformation* information) {
     EXPECT_EQ(kcomSuccess, store->readAssetInformation(access, information));
