@@ -66,6 +66,7 @@
 #include "MessageBuilder.h"
 #include "OfficeOpenXMLPackageLayout.h"
 #include "PhotoshopResourcesBuilder.h"
+#include "PdfBytes.h"
 #include "PngTestFiles.h"
 #include "PresentationBuilder.h"
 #include "PropertySetBuilder.h"
@@ -1355,6 +1356,39 @@ void baseAssetReferenceSeeds() {
   }
 }
 
+// The page reference fuzzer's hosts: a document of three pages and a
+// collection of two embedded files (a PDF and a picture's bytes).
+void pdfPageReferenceSeeds() {
+  const char* target = "pdf_page_reference_fuzzer";
+  // The page record of page 2 (object 4), an older one whose page object
+  // is a "Long" page key (object 7, generation 1), and a member's record.
+  struct tRecord {
+    const char* name;
+    std::function<bool(unsigned char**)> fill;
+  } const records[] = {
+      {"page-record",
+       [](unsigned char** r) { return upkRecPutLong(r, "PNum"_4cc, 2) && upkRecPutInt64(r, "POID"_4cc, 4ll << 32); }},
+      {"page-key-record",
+       [](unsigned char** r) {
+         return upkRecPutLong(r, "PNum"_4cc, 1) && upkRecPutLong(r, "POID"_4cc, int32((7u << 16) | 1));
+       }},
+      {"document-record",
+       [](unsigned char** r) {
+         return upkRecPutInt64(r, "DOID"_4cc, 9ll << 32) && upkRecPutCXString(r, "DNam"_4cc, CXString("Inner.pdf"));
+       }},
+  };
+  for (const tRecord& record : records) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack) && record.fill(pack) && upkSwap(pack, 0), record.name);
+    seed(target, record.name, bytesOf(pack));
+    upkDispose(pack);
+  }
+  const std::string threePages = pdfOfPages(3);
+  seed(target, "three-pages.pdf", threePages);
+  seed(target, "collection.pdf",
+       pdfCollection({{"Inner.pdf", threePages}, {"photo.jpg", "\xFF\xD8\xFF\xE0 not quite a picture"}}));
+}
+
 void zipSeeds() {
   const char* target = "zip_archive_fuzzer";
   const fs::path scratch = g_output / "zip-scratch";
@@ -2204,6 +2238,7 @@ int main(int argc, char** argv) {
   formulaSeeds();
   zipSeeds();
   baseAssetReferenceSeeds();
+  pdfPageReferenceSeeds();
   ooxmlPackageSeeds();
   ooxmlPartSeeds();
   optionPathSeeds();

@@ -47,8 +47,9 @@ class CPDFDocAssetAccess : public COrvanTarget {
 
   // ---- IAssetAccess
   tResultCode getNameInContainer(unsigned short** name);
-  // "PDF " and "CARO".
-  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator);
+  // "PDF " and "CARO", the type and creator of every PDF the plug-in
+  // hands out (its pages too).
+  static tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator);
   // Behind the last "." of the name; empty without one.
   tResultCode getFileNameExtension(unsigned short** extension);
   // Mode 0 only: a window of its own over the decoded member. The member is

@@ -530,21 +530,35 @@ int CPDFWriter::writeOnePage(const tPDFObjID& page, CXRefList& map, unsigned cou
   return pdfWriteFileEnd(out, map, !isCrypted(), &trailer, true) && out->flush() == 0;
 }
 
+int CPDFWriter::selectPage(const tPDFObjID& page, CXRefList* map, unsigned* count) {
+  unsigned entries = 0;
+  CPDFInheritableInfo boxes;
+  m_selected.clear();
+  if (isInitialized() && getNumXRefEntries(&entries) && map->newList(entries) && getNewIndexes(page, map, count) &&
+      getInheritableInfo(page, &boxes))
+    return 1;
+  m_selected.clear();
+  return 0;
+}
+
+int CPDFWriter::canWritePage(const unsigned long long& page) {
+  CCthLockGuard<CCthSimpleLock> guard(m_writerLock);
+  CPDFDocLock lock(getLock());
+  CXRefList map;
+  unsigned count = 0;
+  const int selected = guard.locked() && selectPage(page, &map, &count);
+  m_selected.clear();
+  return selected;
+}
+
 int CPDFWriter::writePage(const unsigned long long& page, IDataStream* out) {
   CCthLockGuard<CCthSimpleLock> guard(m_writerLock);
   CPDFDocLock lock(getLock());
-  unsigned entries = 0;
-  if (!guard.locked() || !out || !isInitialized() || !getNumXRefEntries(&entries)) return 0;
   CXRefList map;
   unsigned count = 0;
-  m_selected.clear();
   // Everything is selected before the first byte is written, so that a
   // page that cannot be read writes nothing.
-  CPDFInheritableInfo boxes;
-  if (!map.newList(entries) || !getNewIndexes(page, &map, &count) || !getInheritableInfo(page, &boxes)) {
-    m_selected.clear();
-    return 0;
-  }
+  if (!guard.locked() || !out || !selectPage(page, &map, &count)) return 0;
   if (!writeOnePage(page, map, count, out)) {
     m_selected.clear();
     return discard(out);

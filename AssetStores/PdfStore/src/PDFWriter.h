@@ -71,6 +71,10 @@ class CPDFWriter : public CPDFDoc {
   // page has no Parent or no MediaBox, or an object it needs cannot be
   // read. Holds the writer lock.
   virtual int writePage(const unsigned long long& page, IDataStream* out);
+  // Whether writePage would find everything page object `page` needs (the
+  // selection and the inherited attributes), without writing anything.
+  // Holds the writer lock.
+  virtual int canWritePage(const unsigned long long& page);
 
   // Copies selected object `id` (the page when `page` is set, with `info`
   // when not null) unless it is written already, and records its offset in
@@ -148,6 +152,9 @@ class CPDFWriter : public CPDFDoc {
   // The new root Pages node of a one-page document.
   int writeRootPages(const tPDFObjID& page, const tPDFObjID& rootID, CXRefList& map, IDataStream* out);
   int writeOnePage(const tPDFObjID& page, CXRefList& map, unsigned count, IDataStream* out);
+  // Selects and numbers everything a one-page document of `page` needs
+  // into a new `map`; the selection is cleared on failure.
+  int selectPage(const tPDFObjID& page, CXRefList* map, unsigned* count);
   int writeMerged(CPDFWriter* second, unsigned first, unsigned count, IDataStream* out);
   // Selects and writes page `page`; *reference gets its new number.
   int appendPage(const tPDFObjID& page, CXRefList& map, unsigned* next, std::vector<u32>* references,

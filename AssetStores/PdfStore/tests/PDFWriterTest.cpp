@@ -18,19 +18,11 @@
 #include "PdfFileWriter.h"
 #include "PdfHostAsset.h"
 #include "PdfTestSupport.h"
+#include "PdfToolOutput.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
 
 namespace {
-
-std::string tool(const char* program, const std::string& arguments, int* status = nullptr) {
-  return commandOutput(std::string("'") + program + "' " + arguments + " 2>&1", status);
-}
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A writer over a host of the test.
 class OpenedWriter {
@@ -208,18 +200,6 @@ const tSourceCase kSources[] = {
      },
      true},
 };
-
-// pdftoppm's picture of page `page` (1-based) of `pdf`.
-std::string rendered(const TestFolder& folder, const std::string& pdf, unsigned page) {
-  const std::string prefix = folder.path("render");
-  int status = -1;
-  const std::string output = tool(PDFTOPPM_PROGRAM,
-                                  "-r 36 -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                                      " -singlefile '" + pdf + "' '" + prefix + "'",
-                                  &status);
-  EXPECT_EQ(0, status) << output;
-  return fileBytes(prefix + ".ppm");
-}
 
 std::string producerLine(const std::string& info) {
   const size_t start = info.find("Producer:");

@@ -60,27 +60,6 @@ struct tLinkedRecord {
   std::map<int, std::string> containers, contained;
 };
 
-std::vector<std::string> categoriesOf(CItem* item, CAllCategoriesItemCollection* all) {
-  auto* const record = dynamic_cast<CRecordItem*>(item);
-  CInterfacePtr<CCategoriesFieldValue> value;
-  CStdSet<int> assigned;
-  std::vector<std::string> paths;
-  if (!record || !record->getCategoriesValue(&value) || !value->getIDs(&assigned)) {
-    ADD_FAILURE() << takeError();
-    return paths;
-  }
-  CStdSet<int>::CIterator it;
-  int id = 0;
-  assigned.iterator(&it);
-  while (it.next(&id)) {
-    CXString path;
-    EXPECT_EQ(1, all->getCategoryTreePath(id, &path)) << takeError();
-    paths.push_back(utf8Of(path));
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
-
 // The sets of the server: "Standard", the default, adds new assets and
 // brings those already cataloged up to date.
 void giveSets(OptionsDouble* options) {

@@ -1,0 +1,129 @@
+// The PDF plug-in: its store, CPdfStore, and its own identifiers: the
+// store's class and the interfaces of its page accesses (PDFAssetAccess.h),
+// through which two page accesses recognise each other and a reference
+// learns what to record. No other deliverable asks for the interfaces, so
+// they live with the plug-in.
+//
+// CPdfStore ("Orvan.AssetStore.PDF.1", of CATID_AssetStoreModule) makes the
+// pages of a PDF file, and the PDF files embedded in a collection, assets
+// contained in that file: it opens the enumerator (PDFAssetParser.h) on a
+// host, makes and rebuilds their references (PDFAssetRef.h), and fills the
+// record fields of a page, a member or a whole PDF file, with the category
+// it is filed under ("<store name>:<file>[:<member>]"). It relies on the
+// asset-store base classes for its plug-in, store and field-support parts.
+// No browsing, relations, write-back or setup. Several cataloging threads
+// may call it at once; only the find-or-add of a category is serialised.
+
+#ifndef PDF_STORE_H
+#define PDF_STORE_H
+
+#include "CBaseAssetStore.h"
+#include "CCthSimpleLock.h"
+#include "COrvanObjectFactory.h"
+#include "CXString.h"
+#include "IAssetStoreMgr.h"
+#include "IUnknown.h"
+#include "OrvanGUID.h"
+#include "OrvanTypes.h"
+
+class IAssetAccess;
+class IAssetInformation;
+
+// The store's class; the asset-type table (ModuleAssetTypes.h) maps it to
+// guidAssetTypePage.
+// {91EC2C31-7112-11D5-B576-0050BAEBA6C7}
+inline constexpr _GUID CLSID_PdfStore = {0x91EC2C31, 0x7112, 0x11D5, {0xB5, 0x76, 0x00, 0x50, 0xBA, 0xEB, 0xA6, 0xC7}};
+
+// {D28F72A1-7110-11D5-B576-0050BAEBA6C7}
+inline constexpr _GUID IID_IPDFAssetAccess = {
+    0xD28F72A1, 0x7110, 0x11D5, {0xB5, 0x76, 0x00, 0x50, 0xBA, 0xEB, 0xA6, 0xC7}};
+
+// {54DB29CF-C9C3-4B81-A3D1-E6995E0484AB}
+inline constexpr _GUID IID_IPDFAssetAccess2 = {
+    0x54DB29CF, 0xC9C3, 0x4B81, {0xA3, 0xD1, 0xE6, 0x99, 0x5E, 0x04, 0x84, 0xAB}};
+
+// One page of a PDF document as an asset.
+class IPDFAssetAccess : public IUnknown {
+ public:
+  // The page's number, from 1 in document order. Always 0.
+  virtual tResultCode getPage(unsigned* page) = 0;
+  // The asset the page's document was opened on (the PDF file, or the
+  // collection member whose pages these are), with one reference; 0x80000008
+  // when there is none.
+  virtual tResultCode getHostAsset(IAssetAccess** host) = 0;
+  // The 32-bit page key: object number shifted left by 16, ORed with the
+  // generation, cut to 32 bits. Always 0.
+  virtual tResultCode getPageObjID(unsigned* key) = 0;
+
+ protected:
+  ~IPDFAssetAccess() = default;
+};
+
+class IPDFAssetAccess2 : public IUnknown {
+ public:
+  // The page object's identity: object number in the upper 32 bits,
+  // generation in the lower. Always 0.
+  virtual tResultCode getPageObjID(unsigned long long* identity) = 0;
+
+ protected:
+  ~IPDFAssetAccess2() = default;
+};
+
+class CPdfStore final : public CBaseAssetStore {
+  ORVAN_DECLARE_INTERFACE_MAP()
+  ORVAN_DECLARE_CREATABLE(CPdfStore)
+
+ public:
+  CPdfStore();
+
+  // ---- IPlugInModule
+  // Keeps the host's asset-store manager and, when the host has one, the
+  // options; the query's result.
+  tResultCode initialize(IUnknown* host, IOptions* options) override;
+  // String 100 in `language`, else in language 0.
+  tResultCode getUIName(unsigned language, unsigned short** name) override;
+  // 1.
+  tResultCode getVersion(unsigned* version) override;
+  tResultCode showAboutDialog() override;
+  tResultCode showSetupDialog(int* changed) override;
+
+  // ---- IAssetStore
+  // The fields of a page or member (name, sizes, dates, identifiers, page
+  // number, document name, category), or of a whole PDF file (page number
+  // 0 and its category); nothing for anything else. Fields `information`
+  // refuses are not set; always 0.
+  tResultCode readAssetInformation(IAssetAccess* access, IAssetInformation* information) override;
+  // The reference of stored bytes; 0x80000008 when they are none.
+  tResultCode createAssetRefFromStream(IDataStream* stream, IAssetRef** out) override;
+
+  // ---- IAssetStoreInAsset
+  // The reference of a page or member and its host; 0x80000001 for any
+  // other access or when either cannot be had.
+  tResultCode createAssetRef(IAssetAccess* access, IAssetRef** ref, IAssetAccess** host) override;
+  using CBaseAssetStore::createAssetRef;
+  // The enumerator of a PDF host's pages or members; 0x80000001 for a page,
+  // a file that is no PDF or one that cannot be read.
+  tResultCode openAssetParser(IAssetAccess* host, IAssetParser** parser) override;
+
+  // Appends to `path` the names of the PDF hosts `access` lies in,
+  // outermost first, joined by ":"; nothing for an access that lies in no
+  // PDF. Fails when a host or its name cannot be had.
+  static bool buildAssetCategoryPath(IAssetAccess* access, CXString* path);
+  // Files `access` under "<string 103>:<path>" (its own name when the path
+  // is empty), found or added once, when `information` takes categories;
+  // records no error.
+  void addAssetToCategory(IAssetAccess* access, IAssetInformation* information);
+
+ private:
+  // The fields of a page (`page` set) or member.
+  void readPartInformation(IAssetAccess* access, bool page, IAssetInformation* information);
+  void readSizes(IAssetAccess* access, IAssetInformation* information);
+  void readDates(IAssetAccess* access, IAssetInformation* information);
+
+  CInterfacePtr<IAssetStoreMgr> m_manager;
+  // Held while a category is looked up and made, so that threads filing
+  // pages of one file make its category once.
+  CCthSimpleLock m_categoryLock;
+};
+
+#endif  // PDF_STORE_H
