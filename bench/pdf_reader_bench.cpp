@@ -1,13 +1,9 @@
 // The document reader listing the pages of a 2,000-page document of about
-// 100 MB and resolving the attributes every page inherits (media box, crop
-// box, rotation, user unit), beside poppler (libpoppler-cpp) loading the
-// same file and reading every page's media box. The file is made once per
-// run by the tests' PDF writer in the benchmark folder: a root with the
-// media box, 20 middle nodes with crop boxes, 100 pages under each with a
-// rotation on every third, and a content stream of 50 KB per page, so
-// that both readers find the pages across the whole file. Each iteration
-// opens the file anew; pages/s counts the pages whose attributes were
-// read.
+// 100 MB (PdfBenchDocument.h) and resolving the attributes every page
+// inherits (media box, crop box, rotation, user unit), beside poppler
+// (libpoppler-cpp) loading the same file and reading every page's media
+// box. Each iteration opens the file anew; pages/s counts the pages whose
+// attributes were read.
 //
 // Then every object: the same document rewritten by libqpdf (libqpdf-dev,
 // for this benchmark only) once with a classic table and once with object
@@ -36,7 +32,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -44,71 +39,16 @@
 #include "BenchFolder.h"
 #include "PDFDoc.h"
 #include "PDFReader.h"
-#include "PdfFileWriter.h"
+#include "PdfBenchDocument.h"
 #include "TestFileAsset.h"
 #include "TestPaths.h"
 
 namespace {
 
-constexpr int kMiddleNodes = 20;
-constexpr int kPagesPerNode = 100;
-constexpr int kPages = kMiddleNodes * kPagesPerNode;
-constexpr size_t kContentSize = 50 * 1024;
+constexpr int kPages = kPdfBenchPages;
 
-// The document: with `resources` every page also places an image of its
-// own with "/Im1 Do" at the head of its content and uses the font of its
-// middle node (20 fonts, their names with subset tags).
-std::string writeDocument(bool resources) {
-  PdfFileWriter writer;
-  writer.add("<< /Type /Catalog /Pages 2 0 R >>");
-  std::string kids;
-  for (int node = 0; node < kMiddleNodes; ++node) kids += std::to_string(3 + node) + " 0 R ";
-  writer.add("<< /Type /Pages /Count " + std::to_string(kPages) + " /MediaBox [0 0 612 792] /Kids [" + kids + "] >>");
-  const int firstPage = 3 + kMiddleNodes;
-  for (int node = 0; node < kMiddleNodes; ++node) {
-    std::string pages;
-    for (int i = 0; i < kPagesPerNode; ++i)
-      pages += std::to_string(firstPage + 2 * (node * kPagesPerNode + i)) + " 0 R ";
-    writer.add("<< /Type /Pages /Parent 2 0 R /Count " + std::to_string(kPagesPerNode) +
-               " /CropBox [10 10 600 780] /Kids [" + pages + "] >>");
-  }
-  // Behind the pages and their contents: each page's image, then the
-  // fonts.
-  const int firstImage = firstPage + 2 * kPages, firstFont = firstImage + kPages;
-  std::string content = resources ? "q 10 0 0 10 0 0 cm /Im1 Do Q BT /F1 12 Tf (text) Tj ET" : "";
-  content.resize(kContentSize, ' ');
-  for (int page = 0; page < kPages; ++page) {
-    const int parent = 3 + page / kPagesPerNode;
-    const std::string used = " /Resources << /XObject << /Im1 " + std::to_string(firstImage + page) +
-                             " 0 R >> /Font << /F1 " + std::to_string(firstFont + page / kPagesPerNode) + " 0 R >> >>";
-    writer.add("<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents " +
-               std::to_string(firstPage + 2 * page + 1) + " 0 R" + (page % 3 ? "" : " /Rotate 90") +
-               (resources ? used : "") + " >>");
-    writer.add(PdfFileWriter::stream("", content));
-  }
-  if (resources) {
-    for (int page = 0; page < kPages; ++page)
-      writer.add(PdfFileWriter::stream(
-          "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "\x80"));
-    for (int node = 0; node < kMiddleNodes; ++node)
-      writer.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Font" + std::to_string(node) + " >>");
-  }
-  const std::string file =
-      (catalogBenchFolder() / (resources ? "pdf_reader_bench_resources.pdf" : "pdf_reader_bench.pdf")).string();
-  std::ofstream(file, std::ios::binary) << writer.bytes(1);
-  return file;
-}
-
-// The documents' paths; each written on the first call.
-const std::string& documentPath() {
-  static const std::string path = writeDocument(false);
-  return path;
-}
-
-const std::string& resourcesDocumentPath() {
-  static const std::string path = writeDocument(true);
-  return path;
-}
+const std::string& documentPath() { return pdfBenchDocumentPath(); }
+const std::string& resourcesDocumentPath() { return pdfBenchResourcesDocumentPath(); }
 
 void BM_ReaderPagesAndAttributes(benchmark::State& state) {
   if (!benchComponentsStarted(PDF_READER_BENCH_COMPONENTS_MODULE)) {
@@ -282,7 +222,7 @@ void BM_ReaderInfoWithImagesAndFonts(benchmark::State& state) {
     CPDFImageList images;
     const int read = reader->initialize(&asset, 0) && reader->getInfo(0, &record, &images);
     reader->ExternalRelease();
-    if (!read || images.count != kPages || record.m_fontCount != kMiddleNodes) {
+    if (!read || images.count != kPages || record.m_fontCount != kPdfBenchMiddleNodes) {
       state.SkipWithError("the reader did not list every page's image and the fonts");
       return;
     }

@@ -1,6 +1,7 @@
-// CXmlMetaBridge (XmlMetaBridge.h): registration, the plug-in module, the
-// settings, the refused store operations and the external-metadata
-// questions. The side-cars are found, made, read and written in
+// CXmlMetaBridge (XmlMetaBridge.h): registration, initialisation, the
+// settings and the external-metadata questions; the rest of the plug-in
+// module and the refused store operations are the frame's
+// (CMetadataBridgeFrame.h). The side-cars are found, made, read and written in
 // XmlMetaBridgeSideCars.cpp; the nested parts are in XmlMetaBridgeParts.cpp.
 
 #include "XmlMetaBridge.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr unsigned kNameString = 100;
-constexpr int kErrorIsSideCar = 8;
 constexpr int kErrorOutOfMemory = 1000;
 constexpr char kViewerFileName[] = "VelmoraXMLMetaViewer.xsl";
 
@@ -37,23 +36,16 @@ CXString viewerBesideModule() {
 
 }  // namespace
 
-ORVAN_BEGIN_INTERFACE_MAP(CXmlMetaBridge, COrvanTarget)
-ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IPlugInModule, IPlugInModule)
-ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IAssetStore, IAssetStore)
-ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IAssetMetadata, IAssetMetadata)
+ORVAN_BEGIN_INTERFACE_MAP(CXmlMetaBridge, CMetadataBridgeFrame)
 ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IAssetMetadata2, IAssetMetadata2)
-ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IExternalMetadata, IExternalMetadata)
 ORVAN_END_INTERFACE_MAP()
 
 ORVAN_IMPLEMENT_CREATABLE(CXmlMetaBridge, CLSID_XmlMetaBridge, "Orvan.Metadata.XML.1", "Orvan XML Metadata", 1,
                           kBridgeCategories)
 
-CXmlMetaBridge::CXmlMetaBridge() { increaseModuleUsage(__FILE__, __LINE__); }
+CXmlMetaBridge::CXmlMetaBridge() = default;
 
-CXmlMetaBridge::~CXmlMetaBridge() {
-  exitMembers();
-  decreaseModuleUsage(__FILE__, __LINE__);
-}
+CXmlMetaBridge::~CXmlMetaBridge() { exitMembers(); }
 
 void CXmlMetaBridge::OnFinalRelease() {
   exitMembers();
@@ -110,70 +102,13 @@ tResultCode CXmlMetaBridge::initialize(IUnknown* host, IOptions* options) {
   return kcomSuccess;
 }
 
-tResultCode CXmlMetaBridge::getUIName(unsigned language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
-  return text.getNewUString(name) ? kcomSuccess : kcomFailure;
-}
-
-tResultCode CXmlMetaBridge::getVersion(unsigned* version) {
-  *version = 1;
-  return kcomSuccess;
-}
-
-tResultCode CXmlMetaBridge::showAboutDialog() { return kcomSuccess; }
-
-tResultCode CXmlMetaBridge::hasSetup() { return 1; }
-
 tResultCode CXmlMetaBridge::showSetupDialog(int* changed) {
   if (changed) *changed = 0;
   loadSettings();
   return kcomNotImplemented;
 }
 
-// ---- IAssetStore: a side-car of this bridge is never cataloged as an
-// asset; every other question is not the bridge's.
-
-tResultCode CXmlMetaBridge::readAssetInformation(IAssetAccess* asset, IAssetInformation*) {
-  if (!isMetadataAsset(asset)) return kcomSuccess;
-  uerNoError(kErrorIsSideCar);
-  return kcomFailure;
-}
-
-tResultCode CXmlMetaBridge::canBrowseForAsset(unsigned) { return 1; }
-tResultCode CXmlMetaBridge::canBrowseForMultipleAssets(unsigned) { return 1; }
-tResultCode CXmlMetaBridge::canCreateAssetRef() { return 1; }
-
-tResultCode CXmlMetaBridge::canConvertToAssetAccessCollection(IUnknown*, int* can) {
-  *can = 0;
-  return kcomSuccess;
-}
-
-tResultCode CXmlMetaBridge::countSupportedRelations(unsigned*) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::getIndSupportedRelation(unsigned, _GUID*) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::getRelationNames(_GUID, unsigned, unsigned short**, unsigned short**) {
-  return kcomNotImplemented;
-}
-tResultCode CXmlMetaBridge::createAssetRef(IAssetAccess*, IAssetRef**) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::createAssetRefFromStream(IDataStream*, IAssetRef**) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::createAssetAccess(_GUID, unsigned, IAssetAccess**) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::browseForAsset(unsigned, unsigned short*, IAssetAccess**) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::browseForMultipleAssets(unsigned, unsigned short*, IAssetAccessCollection**) {
-  return kcomNotImplemented;
-}
-tResultCode CXmlMetaBridge::createTempAssetAccess(IAssetAccess*, _GUID, IAssetAccess**) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::convertToAssetAccessCollection(IUnknown*, IAssetAccessCollection**) {
-  return kcomNotImplemented;
-}
-tResultCode CXmlMetaBridge::writeAssetInformation(IAssetInformation*, IAssetAccess*) { return kcomNotImplemented; }
-
 // ---- IExternalMetadata
-
-tResultCode CXmlMetaBridge::isExternalMetadata(IAssetAccess* asset, int* is) {
-  *is = isMetadataAsset(asset);
-  return kcomSuccess;
-}
 
 tResultCode CXmlMetaBridge::getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) {
   *sideCar = nullptr;

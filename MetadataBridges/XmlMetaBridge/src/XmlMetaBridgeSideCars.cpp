@@ -24,6 +24,7 @@
 #include "IAssetAccess.h"
 #include "ICategoryInformation.h"
 #include "IPack.h"
+#include "SideCarAssets.h"
 #include "XmdSideCarFormat.h"
 #include "XmlMetaBridge.h"
 #include "comsComponentsFactory.h"
@@ -33,35 +34,13 @@
 namespace {
 
 constexpr char kSideCarExtension[] = ".xmd";
+// What a new side-car is made as: an XML text a browser opens.
+constexpr char kMacType[] = "TEXT";
+constexpr char kMacCreator[] = "MSIE";
+constexpr char kNewExtension[] = "xmd";
 constexpr u32 kCatalogsKey = "CMet"_4cc;
 constexpr unsigned kPathSize = 1024;
 constexpr mode_t kSideCarMode = 0666;
-
-// A UTF-16 copy of a text for the length of a call.
-class CUnits {
- public:
-  explicit CUnits(const CXString& text) {
-    if (!text.getNewUString(&m_units)) m_units = nullptr;
-  }
-  ~CUnits() {
-    if (m_units) uStringDispose(m_units);
-  }
-  CUnits(const CUnits&) = delete;
-  CUnits& operator=(const CUnits&) = delete;
-
-  unsigned short* get() const { return m_units; }
-
- private:
-  unsigned short* m_units = nullptr;
-};
-
-int nameOf(IAssetAccess* asset, CXString* name) {
-  unsigned short* units = nullptr;
-  if (asset->getNameInContainer(&units) != kcomSuccess || !units) return 0;
-  *name = CXString(units);
-  uStringDispose(units);
-  return 1;
-}
 
 // The process's file-mode creation mask, read where it does not change it
 // (umask() sets as it reads, which races with other threads).
@@ -115,7 +94,7 @@ int hasCatalogs(IPack* pack) {
 int CXmlMetaBridge::isMetadataAsset(IAssetAccess* asset) {
   CuerSilentScope silent;
   CXString name;
-  if (!asset || !nameOf(asset, &name) || !name.endsWith(CXString(kSideCarExtension), kStringCompareIgnoreCase))
+  if (!sideCarAssetName(asset, &name) || !name.endsWith(CXString(kSideCarExtension), kStringCompareIgnoreCase))
     return 0;
   CInterfacePtr<IPack> pack;
   return xmdReadSideCar(asset, &pack) && hasCatalogs(pack);
@@ -125,55 +104,33 @@ int CXmlMetaBridge::getMetadataAsset(IAssetAccess* asset, IAssetAccess** sideCar
   *sideCar = nullptr;
   CXString name;
   CInterfacePtr<IAssetAccess> container;
-  if (!asset || !nameOf(asset, &name) || !CAssetHelper::getSideCarContainer(asset, &container) || !container) return 0;
-  const CUnits wanted(name + kSideCarExtension);
-  return wanted.get() &&
-         container->findRelatedAssetByName(ID_AssetRelationContains, wanted.get(), asset, sideCar) == kcomSuccess &&
-         *sideCar;
+  if (!sideCarAssetName(asset, &name) || !CAssetHelper::getSideCarContainer(asset, &container)) return 0;
+  return findSideCar(container, name + kSideCarExtension, asset, sideCar);
 }
 
 int CXmlMetaBridge::createMetadataAsset(IAssetAccess* asset, IAssetAccess** sideCar) {
   *sideCar = nullptr;
   CXString name;
   CInterfacePtr<IAssetAccess> container;
-  if (!asset || !nameOf(asset, &name) || !CAssetHelper::getSideCarContainer(asset, &container) || !container) return 0;
-  if (!createSideCar(container, name + kSideCarExtension, sideCar)) return 0;
+  if (!sideCarAssetName(asset, &name) || !CAssetHelper::getSideCarContainer(asset, &container)) return 0;
+  if (!createEmptySideCar(m_assetStoreMgr, container, name + kSideCarExtension, kMacType, kMacCreator, kNewExtension,
+                          sideCar))
+    return 0;
   settleFileSideCar(*sideCar, asset);
   return 1;
 }
 
 int CXmlMetaBridge::getCategoryMetadataAsset(IAssetAccess* folder, IAssetAccess** sideCar) {
-  *sideCar = nullptr;
-  const CUnits wanted{CXString(g_szMetadataXMDFileName)};
-  return folder && wanted.get() &&
-         folder->findRelatedAssetByName(ID_AssetRelationContains, wanted.get(), nullptr, sideCar) == kcomSuccess &&
-         *sideCar;
+  return findSideCar(folder, CXString(g_szMetadataXMDFileName), nullptr, sideCar);
 }
 
 int CXmlMetaBridge::createCategoryMetadataAsset(IAssetAccess* folder, IAssetAccess** sideCar) {
   *sideCar = nullptr;
-  if (!folder || !createSideCar(folder, CXString(g_szMetadataXMDFileName), sideCar)) return 0;
+  if (!folder || !createEmptySideCar(m_assetStoreMgr, folder, CXString(g_szMetadataXMDFileName), kMacType, kMacCreator,
+                                     kNewExtension, sideCar))
+    return 0;
   settleFileSideCar(*sideCar, nullptr);
   return 1;
-}
-
-int CXmlMetaBridge::createSideCar(IAssetAccess* container, const CXString& name, IAssetAccess** sideCar) {
-  if (!m_assetStoreMgr) return 0;
-  CUnits units(name);
-  CUnits type{CXString("TEXT")};
-  CUnits creator{CXString("MSIE")};
-  CUnits extension{CXString("xmd")};
-  unsigned short* nameUnits = units.get();
-  unsigned short* typeUnits = type.get();
-  unsigned short* creatorUnits = creator.get();
-  unsigned short* extensionUnits = extension.get();
-  CInterfacePtr<IAssetAccess> model;
-  if (!nameUnits || !typeUnits || !creatorUnits || !extensionUnits) return 0;
-  if (m_assetStoreMgr->createTempAssetAccessFromData(&nameUnits, nullptr, nullptr, &typeUnits, &creatorUnits,
-                                                     &extensionUnits, nullptr, nullptr, &model) != kcomSuccess ||
-      !model)
-    return 0;
-  return container->createRelatedAsset(ID_AssetRelationContains, 0, model, sideCar) == kcomSuccess && *sideCar;
 }
 
 int CXmlMetaBridge::readMetadataPack(IAssetAccess* asset, IPack** pack) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "BridgeFrameChecks.h"
 #include "CCatalog.h"
 #include "CCatalogerAssetTag.h"
 #include "CFieldDefinition.h"
@@ -292,44 +293,9 @@ TEST_F(XmlMetaBridgeTest, AnswersItsFiveInterfacesAndRefusesTheStoreOperations) 
     CInterfacePtr<IUnknown> converter;
     EXPECT_EQ(kcomNoInterface, m_plugIn->QueryInterface(IID_IAssetConvert, reinterpret_cast<void**>(&converter)));
 
-    unsigned count = 0, version = 0;
-    _GUID relation;
-    unsigned short *name = nullptr, *inverse = nullptr;
-    CInterfacePtr<IAssetRef> ref;
-    CInterfacePtr<IAssetAccess> access;
+    expectTheFrameRefusesTheStoreOperations(m_plugIn, m_store);
     CInterfacePtr<IAssetAccessCollection> assets;
-    int can = 5, changed = 5;
-    const struct {
-      const char* operation;
-      tResultCode result;
-      tResultCode expected;
-    } cases[] = {
-        {"countSupportedRelations", m_store->countSupportedRelations(&count), kcomNotImplemented},
-        {"getIndSupportedRelation", m_store->getIndSupportedRelation(0, &relation), kcomNotImplemented},
-        {"getRelationNames", m_store->getRelationNames(ID_AssetRelationContains, 0, &name, &inverse),
-         kcomNotImplemented},
-        {"createAssetRef", m_store->createAssetRef(nullptr, &ref), kcomNotImplemented},
-        {"createAssetRefFromStream", m_store->createAssetRefFromStream(nullptr, &ref), kcomNotImplemented},
-        {"createAssetAccess", m_store->createAssetAccess(IID_IUnixFileAssetAccess, 0, &access), kcomNotImplemented},
-        {"browseForAsset", m_store->browseForAsset(0, nullptr, &access), kcomNotImplemented},
-        {"browseForMultipleAssets", m_store->browseForMultipleAssets(0, nullptr, &assets), kcomNotImplemented},
-        {"createTempAssetAccess", m_store->createTempAssetAccess(nullptr, IID_IUnixFileAssetAccess, &access),
-         kcomNotImplemented},
-        {"convertToAssetAccessCollection", m_store->convertToAssetAccessCollection(nullptr, &assets),
-         kcomNotImplemented},
-        {"writeAssetInformation", m_store->writeAssetInformation(nullptr, nullptr), kcomNotImplemented},
-        {"canBrowseForAsset", m_store->canBrowseForAsset(0), 1},
-        {"canBrowseForMultipleAssets", m_store->canBrowseForMultipleAssets(0), 1},
-        {"canCreateAssetRef", m_store->canCreateAssetRef(), 1},
-        {"canConvertToAssetAccessCollection", m_store->canConvertToAssetAccessCollection(nullptr, &can), 0},
-        {"hasSetup", m_plugIn->hasSetup(), 1},
-        {"showSetupDialog", m_plugIn->showSetupDialog(&changed), kcomNotImplemented},
-        {"showAboutDialog", m_plugIn->showAboutDialog(), 0},
-        {"getVersion", m_plugIn->getVersion(&version), 0},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.expected, c.result) << c.operation;
-    EXPECT_EQ(0, can);
-    EXPECT_EQ(1u, version);
+    EXPECT_EQ(kcomNotImplemented, m_store->convertToAssetAccessCollection(nullptr, &assets));
   });
 }
 
@@ -400,6 +366,19 @@ TEST_F(XmlMetaBridgeTest, GetExternalMetadataCreatesOnlyWhenAsked) {
     ASSERT_EQ(kcomSuccess, m_external->getExternalMetadata(photo, 1, &sideCar)) << takeError();
     EXPECT_TRUE(exists(m_folder.path("photo.jpg.xmd")));
     EXPECT_EQ("", contentOf(m_folder.path("photo.jpg.xmd")));
+
+    // A link to nothing holds the name: the store would make a numbered
+    // file instead, which is nobody's side-car, and no write goes there.
+    const CInterfacePtr<IAssetAccess> linked = asset(m_folder.writeFile("linked.jpg", "jpeg"));
+    ASSERT_EQ(0, symlink("nowhere", m_folder.path("linked.jpg.xmd").c_str()));
+    CInterfacePtr<IAssetAccess> numbered;
+    EXPECT_EQ(kcomFailure, m_external->getExternalMetadata(linked, 1, &numbered));
+    uerResetError();
+    EXPECT_FALSE(numbered);
+    m_options.setWriteOption(1);
+    EXPECT_EQ(kcomFailure, write(linked, "Harbour"));
+    uerResetError();
+    EXPECT_FALSE(exists(m_folder.path("linked.jpg1.xmd")));
   });
 }
 
