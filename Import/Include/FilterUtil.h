@@ -86,6 +86,9 @@ class futCanvas {
   CDrawingSurface* surface = nullptr;
   // The cairo context over the surface's bytes.
   _cairo* context = nullptr;
+  // The pen position, kept here rather than in cairo's path, which each
+  // primitive replaces.
+  futPoint pen = {};
   u8 fontName[256] = {};  // length-prefixed
   u16 reserved16 = 0;
   u32 reserved32 = 0;
@@ -131,7 +134,7 @@ futRect futGetCanvasRect(const futCanvas* canvas);
 
 void futMoveTo(futCanvas* canvas, const futPoint& point);
 void futMove(futCanvas* canvas, const futPoint& distance);
-// The pen position, truncated to whole pixels; (0, 0) before any move.
+// The pen position; (0, 0) before any move.
 futPoint futGetCurrentPoint(futCanvas* canvas);
 void futSetFrameColor(futCanvas* canvas, const futColor& color);
 void futSetFillColor(futCanvas* canvas, const futColor& color);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,35 @@ TEST(FilterUtilDrawing, RectanglesByStyle) {
     EXPECT_EQ(100u, c.where(kWhite).size());
     EXPECT_TRUE(c.exactly(square, kWhite));
   }
+}
+
+TEST(FilterUtilDrawing, ShapesPastTheSurfaceAreDrawnWhereTheyMeetIt) {
+  Canvas c(12, 8);
+  futSetFillColor(&c.canvas, colour(255, 0, 0));
+  futDrawRect(&c.canvas, futSetRect(-2000000000, -5, 2000000000, 3), kfutPaint);
+  EXPECT_TRUE(c.exactly(futSetRect(0, 0, 12, 3), kRed));
+  futPolygon wedge = polygonOf({{-100, 6}, {100, 6}, {100, 100}, {-100, 100}});
+  futSetFillColor(&c.canvas, colour(0, 0, 255));
+  futSetFrameColor(&c.canvas, colour(0, 0, 255));
+  futSetFrameSize(&c.canvas, 6);
+  futDrawPolygon(&c.canvas, wedge, kfutPaint | kfutFrame);
+  EXPECT_EQ(kBlue, c.at(0, 7));
+  EXPECT_EQ(kBlue, c.at(11, 5));
+  EXPECT_EQ(kRed, c.at(11, 2));
+  futDisposePolygon(wedge);
+
+  // A frame whose edges lie far outside shows nothing; shapes too far for
+  // the drawing library are not drawn, and the pen still moves.
+  const std::vector<tRGB> before = c.pixels();
+  futDrawRect(&c.canvas, futSetRect(-2000000000, -2000000000, 2000000000, 2000000000), kfutFrame);
+  futDrawEllipse(&c.canvas, futSetRect(-2000000000, 0, 5, 5), kfutPaint);
+  futMoveTo(&c.canvas, {2000000000, 1});
+  futLineTo(&c.canvas, {0, 1});
+  EXPECT_EQ(before, c.pixels());
+  EXPECT_EQ(0, futGetCurrentPoint(&c.canvas).x);
+  futMove(&c.canvas, {-2000000000, 0});
+  futMove(&c.canvas, {-2000000000, 0});
+  EXPECT_EQ(INT32_MIN, futGetCurrentPoint(&c.canvas).x);
 }
 
 TEST(FilterUtilDrawing, EllipsesStayInsideTheirRectangle) {

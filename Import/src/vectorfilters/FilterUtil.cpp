@@ -5,9 +5,9 @@
 // cairo draws into the surface's own bytes. The surface keeps red, green,
 // blue and an unused byte; cairo's RGB24 keeps a native 0x00RRGGBB word,
 // blue first in memory on this little-endian host. Each primitive
-// therefore swaps red and blue of the whole surface before cairo draws and
-// back afterwards, so that readers of the pixmap always see the surface's
-// order.
+// therefore swaps red and blue of the pixels around it before cairo draws
+// and back afterwards, so that readers of the pixmap always see the
+// surface's order.
 
 #include "FilterUtil.h"
 
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -35,54 +36,82 @@ struct futBitmapRec {
 namespace {
 
 constexpr u32 kPointBytes = sizeof(futPoint);
+// cairo keeps coordinates in 24.8 fixed point, which wraps beyond about 8
+// million. Rectangles are cut to this reach, which leaves what shows on any
+// surface cairo can make (at most 32767 pixels a side) as it was, frames
+// included; other shapes that pass it are not drawn.
+constexpr int32 kReach = 1 << 22;
+constexpr int32 kWidestFrame = 1 << 16;
 
-void swapRedAndBlue(CDrawingSurface* surface) {
-  u8* pixel = surface->bytes();
-  const u8* const end = pixel + u64(surface->bytesPerRow()) * surface->height();
-  for (; pixel < end; pixel += 4) std::swap(pixel[0], pixel[2]);
+futRect withinReach(const futRect& rect) {
+  const auto cut = [](int32 value) { return std::clamp(value, -kReach, kReach); };
+  return futRect{cut(rect.top), cut(rect.left), cut(rect.bottom), cut(rect.right)};
 }
 
+bool inReach(const futRect& rect) {
+  for (int32 value : {rect.top, rect.left, rect.bottom, rect.right}) {
+    if (value < -kReach || value > kReach) return false;
+  }
+  return true;
+}
+
+// The pixels a primitive may touch: columns left to right - 1, rows top to
+// bottom - 1 of the surface.
+struct tPixelBox {
+  u32 left = 0, top = 0, right = 0, bottom = 0;
+};
+
+void swapRedAndBlue(CDrawingSurface* surface, const tPixelBox& box) {
+  for (u32 row = box.top; row < box.bottom; ++row) {
+    u8* pixel = surface->bytes() + u64(row) * surface->bytesPerRow() + u64(box.left) * 4;
+    for (u32 column = box.left; column < box.right; ++column, pixel += 4) std::swap(pixel[0], pixel[2]);
+  }
+}
+
+u32 clampToSurface(double value, u32 size) { return u32(std::clamp(value, 0.0, double(size))); }
+
 // One primitive's stay in cairo's byte order, inside a saved graphics state
-// so that its colours, rules and line joins do not reach the next one. The
-// pen position lives in cairo's path, which the primitive replaces; it is
-// put back at the end.
+// so that its colours, rules and line joins do not reach the next one.
+// Only the pixels around the primitive's bounds (left, top, right, bottom)
+// change order, and cairo is clipped to them: the margin holds a mitred
+// frame of the frame size, so the clip cuts nothing that is drawn.
 class CDrawingPass {
  public:
-  explicit CDrawingPass(futCanvas* canvas) : m_canvas(canvas), m_cr(canvas ? canvas->context : nullptr) {
+  CDrawingPass(futCanvas* canvas, double left, double top, double right, double bottom)
+      : m_canvas(canvas), m_cr(canvas ? canvas->context : nullptr) {
     if (!m_cr) return;
-    m_hadPen = cairo_has_current_point(m_cr);
-    if (m_hadPen) cairo_get_current_point(m_cr, &m_penX, &m_penY);
-    swapRedAndBlue(canvas->surface);
+    const double margin = cairo_get_line_width(m_cr) * cairo_get_miter_limit(m_cr) + 2;
+    CDrawingSurface* const surface = canvas->surface;
+    m_box.left = clampToSurface(std::floor(left - margin), surface->width());
+    m_box.right = clampToSurface(std::ceil(right + margin), surface->width());
+    m_box.top = clampToSurface(std::floor(top - margin), surface->height());
+    m_box.bottom = clampToSurface(std::ceil(bottom + margin), surface->height());
+    swapRedAndBlue(surface, m_box);
     cairo_surface_mark_dirty(cairo_get_target(m_cr));
     cairo_save(m_cr);
     cairo_new_path(m_cr);
+    cairo_rectangle(m_cr, m_box.left, m_box.top, m_box.right - m_box.left, m_box.bottom - m_box.top);
+    cairo_clip(m_cr);
   }
   ~CDrawingPass() {
     if (!m_cr) return;
     cairo_restore(m_cr);
     cairo_new_path(m_cr);
-    if (m_hadPen) cairo_move_to(m_cr, m_penX, m_penY);
     cairo_surface_flush(cairo_get_target(m_cr));
-    swapRedAndBlue(m_canvas->surface);
+    swapRedAndBlue(m_canvas->surface, m_box);
   }
+  CDrawingPass(futCanvas* canvas, const futRect& rect)
+      : CDrawingPass(canvas, rect.left, rect.top, rect.right, rect.bottom) {}
   CDrawingPass(const CDrawingPass&) = delete;
   CDrawingPass& operator=(const CDrawingPass&) = delete;
 
   explicit operator bool() const { return m_cr != nullptr; }
   cairo_t* cr() const { return m_cr; }
-  // Where the pen ends up once the primitive is drawn.
-  void movePen(double x, double y) {
-    m_hadPen = true;
-    m_penX = x;
-    m_penY = y;
-  }
 
  private:
   futCanvas* m_canvas;
   cairo_t* m_cr;
-  bool m_hadPen = false;
-  double m_penX = 0;
-  double m_penY = 0;
+  tPixelBox m_box;
 };
 
 void setSource(cairo_t* cr, const futColor& color) {
@@ -106,9 +135,11 @@ void strokeWith(cairo_t* cr, const futColor& color) {
   cairo_stroke(cr);
 }
 
-void drawRectangle(futCanvas* canvas, const futRect& rect, int style, cairo_line_join_t join) {
-  CDrawingPass pass(canvas);
-  if (!pass || futEmptyRect(rect)) return;
+void drawRectangle(futCanvas* canvas, const futRect& shape, int style, cairo_line_join_t join) {
+  const futRect rect = withinReach(shape);
+  if (futEmptyRect(rect)) return;
+  CDrawingPass pass(canvas, rect);
+  if (!pass) return;
   cairo_t* const cr = pass.cr();
   cairo_set_line_join(cr, join);
   if (style & (kfutPaint | kfutErase)) {
@@ -140,6 +171,18 @@ futPoint pointAt(futPolygon polygon, u32 index) {
 
 void setPointAt(futPolygon polygon, u32 index, const futPoint& point) {
   std::memcpy(*polygon + u64(index) * kPointBytes, &point, kPointBytes);
+}
+
+// The smallest rectangle holding the first `count` points (at least one).
+futRect boundsOf(futPolygon polygon, u32 count) {
+  const futPoint first = pointAt(polygon, 0);
+  futRect bounds = futSetRect(first.x, first.y, first.x, first.y);
+  for (u32 i = 1; i < count; ++i) {
+    const futPoint point = pointAt(polygon, i);
+    bounds = futSetRect(std::min(bounds.left, point.x), std::min(bounds.top, point.y), std::max(bounds.right, point.x),
+                        std::max(bounds.bottom, point.y));
+  }
+  return bounds;
 }
 
 int appendBytes(futPolygon polygon, const void* bytes, u32 count) {
@@ -183,6 +226,7 @@ void futCanvas::takeFrom(futCanvas& other) {
   pixmap = std::exchange(other.pixmap, nullptr);
   surface = std::exchange(other.surface, nullptr);
   context = std::exchange(other.context, nullptr);
+  pen = other.pen;
   std::memcpy(fontName, other.fontName, sizeof fontName);
   reserved16 = other.reserved16;
   reserved32 = other.reserved32;
@@ -203,6 +247,7 @@ void futCanvas::reset() {
   surface = nullptr;
   if (pixmap) pixmap->ExternalRelease();
   pixmap = nullptr;
+  pen = {};
   std::memset(fontName, 0, sizeof fontName);
   reserved16 = 0;
   reserved32 = 0;
@@ -221,9 +266,14 @@ futPoint futSetPoint(int32 x, int32 y) { return futPoint{x, y}; }
 
 futRect futSetRect(int32 left, int32 top, int32 right, int32 bottom) { return futRect{top, left, bottom, right}; }
 
-int32 futRectWidth(const futRect& rect) { return rect.right - rect.left; }
+// Differences beyond 32 bits are held at the ends of the range.
+int32 futRectWidth(const futRect& rect) {
+  return int32(std::clamp<int64>(int64(rect.right) - rect.left, INT32_MIN, INT32_MAX));
+}
 
-int32 futRectHeight(const futRect& rect) { return rect.bottom - rect.top; }
+int32 futRectHeight(const futRect& rect) {
+  return int32(std::clamp<int64>(int64(rect.bottom) - rect.top, INT32_MIN, INT32_MAX));
+}
 
 int futEmptyRect(const futRect& rect) { return rect.top < rect.bottom && rect.left < rect.right ? 0 : 1; }
 
@@ -284,28 +334,21 @@ futRect futGetCanvasRect(const futCanvas* canvas) {
 
 // ---- Drawing state
 
-void futMoveTo(futCanvas* canvas, const futPoint& point) {
-  if (canvas->context) cairo_move_to(canvas->context, point.x, point.y);
-}
+void futMoveTo(futCanvas* canvas, const futPoint& point) { canvas->pen = point; }
 
 void futMove(futCanvas* canvas, const futPoint& distance) {
-  const futPoint pen = futGetCurrentPoint(canvas);
-  futMoveTo(canvas, futSetPoint(pen.x + distance.x, pen.y + distance.y));
+  const auto add = [](int32 a, int32 b) { return int32(std::clamp<int64>(int64(a) + b, INT32_MIN, INT32_MAX)); };
+  canvas->pen = futSetPoint(add(canvas->pen.x, distance.x), add(canvas->pen.y, distance.y));
 }
 
-futPoint futGetCurrentPoint(futCanvas* canvas) {
-  if (!canvas->context || !cairo_has_current_point(canvas->context)) return futPoint{0, 0};
-  double x = 0, y = 0;
-  cairo_get_current_point(canvas->context, &x, &y);
-  return futSetPoint(int32(x), int32(y));
-}
+futPoint futGetCurrentPoint(futCanvas* canvas) { return canvas->pen; }
 
 void futSetFrameColor(futCanvas* canvas, const futColor& color) { canvas->frameColor = color; }
 
 void futSetFillColor(futCanvas* canvas, const futColor& color) { canvas->fillColor = color; }
 
 void futSetFrameSize(futCanvas* canvas, int32 width) {
-  if (canvas->context && width > 0) cairo_set_line_width(canvas->context, width);
+  if (canvas->context && width > 0) cairo_set_line_width(canvas->context, std::min(width, kWidestFrame));
 }
 
 void futSetTextFontName(futCanvas* canvas, const u8* name) {
@@ -326,8 +369,12 @@ void futSetFillPat(futCanvas* canvas, const u8 pattern[8]) { copyPattern(canvas-
 // ---- Primitives
 
 void futLineTo(futCanvas* canvas, const futPoint& point) {
-  const futPoint from = futGetCurrentPoint(canvas);
-  CDrawingPass pass(canvas);
+  const futPoint from = canvas->pen;
+  canvas->pen = point;
+  const futRect ends =
+      futSetRect(std::min(from.x, point.x), std::min(from.y, point.y), std::max(from.x, point.x), std::max(from.y, point.y));
+  if (!inReach(ends)) return;
+  CDrawingPass pass(canvas, ends.left, ends.top, ends.right + 1.0, ends.bottom + 1.0);
   if (!pass) return;
   cairo_t* const cr = pass.cr();
   // Through the pixel centres with square ends, so that both end pixels
@@ -336,7 +383,6 @@ void futLineTo(futCanvas* canvas, const futPoint& point) {
   cairo_move_to(cr, from.x + 0.5, from.y + 0.5);
   cairo_line_to(cr, point.x + 0.5, point.y + 0.5);
   strokeWith(cr, canvas->frameColor);
-  pass.movePen(point.x, point.y);
 }
 
 void futDrawRect(futCanvas* canvas, const futRect& rect, int style) {
@@ -348,8 +394,8 @@ void futDrawRoundRect(futCanvas* canvas, const futRect& rect, int32, int32, int 
 }
 
 void futDrawEllipse(futCanvas* canvas, const futRect& rect, int style) {
-  if (!(style & (kfutPaint | kfutFrame)) || futEmptyRect(rect)) return;
-  CDrawingPass pass(canvas);
+  if (!(style & (kfutPaint | kfutFrame)) || futEmptyRect(rect) || !inReach(rect)) return;
+  CDrawingPass pass(canvas, rect);
   if (!pass) return;
   cairo_t* const cr = pass.cr();
   if (style & kfutPaint) {
@@ -366,7 +412,9 @@ void futDrawEllipse(futCanvas* canvas, const futRect& rect, int style) {
 void futDrawPolygon(futCanvas* canvas, futPolygon polygon, int style) {
   const u32 count = pointCount(polygon);
   if (!(style & (kfutPaint | kfutFrame)) || count < 2) return;
-  CDrawingPass pass(canvas);
+  const futRect bounds = boundsOf(polygon, count);
+  if (!inReach(bounds)) return;
+  CDrawingPass pass(canvas, bounds);
   if (!pass) return;
   cairo_t* const cr = pass.cr();
   for (u32 i = 0; i < count; ++i) {
@@ -388,12 +436,10 @@ void futDrawPolygon(futCanvas* canvas, futPolygon polygon, int style) {
 void futClipRect(futCanvas* canvas, const futRect& rect) {
   cairo_t* const cr = canvas->context;
   if (!cr) return;
-  const futPoint pen = futGetCurrentPoint(canvas);
-  const bool hadPen = cairo_has_current_point(cr);
+  const futRect clip = withinReach(rect);
   cairo_new_path(cr);
-  cairo_rectangle(cr, rect.left, rect.top, std::max(0, futRectWidth(rect)), std::max(0, futRectHeight(rect)));
+  cairo_rectangle(cr, clip.left, clip.top, std::max(0, futRectWidth(clip)), std::max(0, futRectHeight(clip)));
   cairo_clip(cr);
-  if (hadPen) cairo_move_to(cr, pen.x, pen.y);
 }
 
 void futClipPolygon(futPolygon) {}
@@ -406,8 +452,8 @@ void futGetTextExtent(futCanvas*, const u8*, int32* width, int32* height) {
 void futDrawText(futCanvas*, const u8*) {}
 
 void futDrawBitmap(futCanvas* canvas, futBitmap bitmap, const futRect& rect) {
-  if (!bitmap || futEmptyRect(rect)) return;
-  CDrawingPass pass(canvas);
+  if (!bitmap || futEmptyRect(rect) || !inReach(rect)) return;
+  CDrawingPass pass(canvas, rect);
   if (!pass) return;
   // The bitmap's 0, red, green, blue bytes as cairo's native words.
   const u32 stride = bitmap->width * 4;
