@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "AIThumbnailBuilder.h"
 #include "AppleDoubleBuilder.h"
 #include "BiffRecordBuilder.h"
 #include "BitmapFileBuilder.h"
@@ -600,6 +601,25 @@ void epsHeaderSeeds() {
     seed(target, "imagemagick-eps3", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   }
   fs::remove_all(scratch);
+}
+
+// Illustrator thumbnails from the thumbnail pixmap tests' builder, each
+// behind its declared width, height (32-bit little-endian) and bits per
+// pixel: runs, escaped escapes, rows the data do not reach, and a depth
+// the pixmap refuses.
+void aiThumbnailSeeds() {
+  const auto declared = [](u32 width, u32 height, u8 bits) {
+    std::string bytes;
+    for (u32 value : {width, height}) {
+      for (int shift = 0; shift < 32; shift += 8) bytes += char(value >> shift);
+    }
+    return bytes + char(bits);
+  };
+  const char* const target = "ai_thumbnail_fuzzer";
+  seed(target, "runs", declared(5, 2, 8) + aiThumbnail("\xFD\x05\x2A\xFD\xFD\x01\xFD"));
+  seed(target, "rows", declared(4, 3, 8) + aiThumbnail(std::string("\0\1\2\3\4\5\6\7\xFD\x08\x09", 11)));
+  seed(target, "unreached-rows", declared(100, 50, 8) + aiThumbnail(std::string(1, '\0')));
+  seed(target, "four-bits", declared(2, 2, 4) + aiThumbnail("\x01"));
 }
 
 // Resource forks from the reader's tests' builder: named and unnamed
@@ -2212,6 +2232,7 @@ int main(int argc, char** argv) {
   psdPixmapSeeds();
   resourceForkSeeds();
   epsHeaderSeeds();
+  aiThumbnailSeeds();
   tiffPreviewSeeds();
   dcsHeaderSeeds();
   plainTextSeeds();
