@@ -1,0 +1,354 @@
+// The natives of Item and RecordItem, called from Java on the items of a
+// real local catalog that the test's native side hands to Java through
+// createJava_Item: field values by type before and after a save, the
+// guard on rights and triggers, wrapping by the item's kind, deleting,
+// and the class library's validation answered by the item's Java object.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BridgeTestSupport.h"
+#include "CCatalog.h"
+#include "CInterfacePtr.h"
+#include "CItem.h"
+#include "CItemCollection.h"
+#include "CLocalCatalogs.h"
+#include "CObjectHeap.h"
+#include "CStdArray.h"
+#include "CStdMap.h"
+#include "CStdSet.h"
+#include "CUtils.h"
+#include "CVelmoraSession.h"
+#include "CXString.h"
+#include "FourCharCode.h"
+#include "IPack.h"
+#include "FieldIdentifiers.h"
+#include "TestErrors.h"
+#include "comsComponentsFactory.h"
+#include "jniConversions.h"
+#include "jniJavaHost.h"
+#include "scSessionContext.h"
+
+namespace {
+
+constexpr char kItemClass[] = "com.orvan.velmora.Item";
+constexpr char kRecordItemClass[] = "com.orvan.velmora.RecordItem";
+constexpr char kInvalidArgument[] = "com.orvan.velmora.exceptions.InvalidArgumentException";
+constexpr char kFieldNotFound[] = "com.orvan.velmora.exceptions.FieldNotFoundException";
+
+// A started bridge's catalog of the case's folder with its record
+// collection.
+struct tRecords {
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<CRecordItemCollection> records;
+
+  // A new record saved under `name`, read again through the collection.
+  CInterfacePtr<CRecordItem> saved(const char* name) {
+    CInterfacePtr<CRecordItem> item;
+    EXPECT_EQ(1, records->createRecordItem(CXString(""), &item)) << takeError();
+    if (!item) return item;
+    EXPECT_EQ(1, item->setStringValue(g_fidRecordName, CXString(name))) << takeError();
+    EXPECT_EQ(1, item->save()) << takeError();
+    return reread(item);
+  }
+
+  // The item's record read anew through the collection.
+  CInterfacePtr<CRecordItem> reread(CItem* item) {
+    int id = 0;
+    CInterfacePtr<CRecordItem> again;
+    EXPECT_EQ(1, item->getID(nullptr, &id));
+    EXPECT_EQ(1, records->getRecordItemByID(id, &again)) << takeError();
+    return again;
+  }
+};
+
+CInterfacePtr<IPack> newPack(tResultCode (*create)(IPack**)) {
+  CInterfacePtr<IPack> made;
+  EXPECT_EQ(kcomSuccess, create(&made));
+  return made;
+}
+
+// Options in which the process's user has an entry and the one
+// asset-handling set, the default, writes no metadata: what saving an
+// item resolves.
+void giveDefaultAssetHandlingSet(CVelmoraSession* session) {
+  CXString uid;
+  CXString userPath;
+  ASSERT_EQ(1, scGetUserUID(nullptr, &uid));
+  CUtils::getUserOptionsPath(uid, &userPath);
+  CInterfacePtr<IPack> set = newPack(createRecPackInstance);
+  set->putString("SNam"_4cc, CXString("Standard"));
+  set->putLong("IDEF"_4cc, 1);
+  set->putLong("CWMD"_4cc, 0);
+  CInterfacePtr<IPack> sets = newPack(createListPackInstance);
+  sets->appendPack(set);
+  CInterfacePtr<IPack> server = newPack(createRecPackInstance);
+  server->putPack("AHST"_4cc, sets);
+  CInterfacePtr<IPack> user = newPack(createRecPackInstance);
+  user->putString("UNam"_4cc, CXString("me"));
+  CInterfacePtr<IPack> tree = newPack(createRecPackInstance);
+  tree->putPack("SSET"_4cc, server);
+  EXPECT_EQ(1, CUtils::setOptionsPackByPath(tree, userPath, user));
+  EXPECT_EQ(1, session->setTempOptionsPack(tree)) << takeError();
+}
+
+tRecords openRecords(const std::string& path) {
+  tRecords made;
+  CInterfacePtr<CVelmoraSession> session;
+  EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session)) << takeError();
+  if (session) giveDefaultAssetHandlingSet(session);
+  EXPECT_EQ(1, CLocalCatalogs::getInstance()->create(CXString(path.c_str()), &made.catalog)) << takeError();
+  if (made.catalog) {
+    EXPECT_EQ(1, made.catalog->newRecordItemCollection(1, &made.records)) << takeError();
+  }
+  return made;
+}
+
+template <class Function>
+Function bridgeFunction(const char* name) {
+  const auto found = reinterpret_cast<Function>(jniFindVelmoraJCFunction(name));
+  EXPECT_NE(nullptr, found) << name;
+  return found;
+}
+
+// The item as a Java object of its kind, through createJava_Item.
+jobject javaItem(JNIEnv* env, CItem* item) {
+  using tCreate = int (*)(JNIEnv*, CItem*, jobject*);
+  jobject made = nullptr;
+  const auto create = bridgeFunction<tCreate>("createJava_Item");
+  EXPECT_TRUE(create && create(env, item, &made));
+  return made;
+}
+
+jobject javaGUID(JNIEnv* env, const _GUID& id) {
+  jobject made = nullptr;
+  EXPECT_EQ(1, to_jGUID(env, id, &made));
+  return made;
+}
+
+std::string className(JNIEnv* env, jobject object) {
+  return javaString(env, callMethod<jobject>(env, env->GetObjectClass(object), "getName", "()Ljava/lang/String;"));
+}
+
+constexpr char kGUIDSig[] = "(Lcom/orvan/velmora/GUID;)";
+
+// The Java item's value of `field` through the getter `name` returning
+// `type` (a JNI type letter or class), as a text.
+std::string javaRead(JNIEnv* env, jobject item, const _GUID& field, const char* name, const std::string& type) {
+  const std::string signature = kGUIDSig + type;
+  const jobject id = javaGUID(env, field);
+  if (type == "Z") return std::to_string(callMethod<jboolean>(env, item, name, signature.c_str(), id));
+  if (type == "I") return std::to_string(callMethod<jint>(env, item, name, signature.c_str(), id));
+  if (type == "J") return std::to_string(callMethod<jlong>(env, item, name, signature.c_str(), id));
+  if (type == "D") return std::to_string(callMethod<jdouble>(env, item, name, signature.c_str(), id));
+  const jobject value = callMethod<jobject>(env, item, name, signature.c_str(), id);
+  if (type == "[B") {
+    std::string bytes;
+    if (!value) return "<null>";
+    const jsize count = env->GetArrayLength(static_cast<jbyteArray>(value));
+    std::vector<jbyte> read(size_t(count), 0);
+    env->GetByteArrayRegion(static_cast<jbyteArray>(value), 0, count, read.data());
+    for (jbyte byte : read) bytes += std::to_string(int(byte)) + ",";
+    return bytes;
+  }
+  if (type == "Ljava/util/Date;")
+    return value ? std::to_string(callMethod<jlong>(env, value, "getTime", "()J")) : "<null>";
+  return javaString(env, value);
+}
+
+// One field of each kind the Java item reads and writes directly.
+struct tValueCase {
+  const char* kind;
+  const _GUID* field;
+  const char* getter;
+  const char* type;
+  std::function<void(JNIEnv*, jobject item, jobject field)> write;
+  const char* expected;
+};
+
+template <class Java>
+std::function<void(JNIEnv*, jobject, jobject)> writes(const char* setter, const char* type, Java value) {
+  return [=](JNIEnv* env, jobject item, jobject field) {
+    const std::string signature = std::string("(Lcom/orvan/velmora/GUID;") + type + ")V";
+    callMethod<tVoid>(env, item, setter, signature.c_str(), field, value);
+  };
+}
+
+const std::vector<tValueCase>& valueCases() {
+  static const std::vector<tValueCase> cases = {
+      {"string", &g_fidNotes, "getStringValue1", "Ljava/lang/String;",
+       [](JNIEnv* env, jobject item, jobject field) {
+         writes("setStringValue1", "Ljava/lang/String;", jobject(env->NewStringUTF("noted")))(env, item, field);
+       },
+       "noted"},
+      {"boolean", &g_fidCannotBeDeleted, "getBooleanValue1", "Z", writes("setBooleanValue1", "Z", jboolean(JNI_TRUE)),
+       "1"},
+      {"int32", &g_fidPixelX, "getIntValue1", "I", writes("setIntValue1", "I", jint(-640)), "-640"},
+      {"int64", &g_fidAssetDataSize64Bit, "getLongValue1", "J", writes("setLongValue1", "J", jlong(-5000000000LL)),
+       "-5000000000"},
+      {"real", &g_fidWidth, "getDoubleValue1", "D", writes("setDoubleValue1", "D", jdouble(2.5)), "2.500000"},
+      {"date", &g_fidAssetCreationDate, "getDateValue1", "Ljava/util/Date;",
+       [](JNIEnv* env, jobject item, jobject field) {
+         const jobject date = newObject(env, "java/util/Date", "(J)V", jlong(3000000000LL * 1000));
+         writes("setDateValue1", "Ljava/util/Date;", date)(env, item, field);
+       },
+       "3000000000000"},
+      {"binary", &g_fidThumbnail, "getBinaryValue1", "[B",
+       [](JNIEnv* env, jobject item, jobject field) {
+         const jbyte bytes[] = {1, 2, 0, -3};
+         const jbyteArray array = env->NewByteArray(4);
+         env->SetByteArrayRegion(array, 0, 4, bytes);
+         writes("setBinaryValue1", "[B", jobject(array))(env, item, field);
+       },
+       "1,2,0,-3,"},
+  };
+  return cases;
+}
+
+// The case's started bridge and catalog with one saved record, its item
+// and the item's Java object.
+struct tOneRecord {
+  tRecords catalog;
+  CInterfacePtr<CRecordItem> item;
+  jobject java = nullptr;
+};
+
+tOneRecord oneRecord(JNIEnv* env, const std::string& folder) {
+  startBridge(env, folder.c_str());
+  tOneRecord made;
+  made.catalog = openRecords(folder + "/Photos.vkf");
+  if (made.catalog.records) made.item = made.catalog.saved("first");
+  if (made.item) made.java = javaItem(env, made.item);
+  return made;
+}
+
+void setDate(JNIEnv* env, jobject item, const _GUID& field, jlong milliseconds) {
+  const jobject date = newObject(env, "java/util/Date", "(J)V", milliseconds);
+  callMethod<tVoid>(env, item, "setDateValue1", "(Lcom/orvan/velmora/GUID;Ljava/util/Date;)V", javaGUID(env, field),
+                    date);
+}
+
+using ItemNatives = JavaBridgeTest;
+
+}  // namespace
+
+TEST_F(ItemNatives, AStoredRecordIsARecordItemWithItsID) {
+  inJavaProcess([this](JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    tRecords catalog = openRecords(root.path("Photos.vkf"));
+    ASSERT_TRUE(catalog.records);
+    CInterfacePtr<CRecordItem> item = catalog.saved("first");
+    ASSERT_TRUE(item);
+    const jobject java = javaItem(env, item);
+    ASSERT_NE(nullptr, java);
+    EXPECT_EQ(kRecordItemClass, className(env, java));
+    int id = 0;
+    ASSERT_EQ(1, item->getID(nullptr, &id));
+    EXPECT_EQ(id, callMethod<jint>(env, java, "getID1", "()I"));
+    EXPECT_EQ("", takeException(env).className);
+  });
+}
+
+// Each value written from Java reads back through its getter at once and,
+// after save1, through a second item read from the catalog.
+TEST_F(ItemNatives, ValuesOfEveryKindReadBackBeforeAndAfterSaving) {
+  inJavaProcess([this](JNIEnv* env) {
+    tOneRecord record = oneRecord(env, root.path());
+    ASSERT_NE(nullptr, record.java);
+    for (const tValueCase& c : valueCases()) {
+      SCOPED_TRACE(c.kind);
+      c.write(env, record.java, javaGUID(env, *c.field));
+      EXPECT_EQ("", takeException(env).className);
+      EXPECT_EQ(c.expected, javaRead(env, record.java, *c.field, c.getter, c.type));
+    }
+    callMethod<tVoid>(env, record.java, "save1", "()V");
+    const tThrown saving = takeException(env);
+    ASSERT_EQ("", saving.className) << saving.number << " " << saving.module << " " << saving.message;
+    CInterfacePtr<CRecordItem> again = record.catalog.reread(record.item);
+    ASSERT_TRUE(again);
+    const jobject second = javaItem(env, again);
+    for (const tValueCase& c : valueCases()) {
+      SCOPED_TRACE(c.kind);
+      EXPECT_EQ(c.expected, javaRead(env, second, *c.field, c.getter, c.type));
+      EXPECT_EQ("", takeException(env).className);
+    }
+  });
+}
+
+// Dates are rounded to whole seconds; one that 32 bits of seconds cannot
+// hold is refused and nothing is stored.
+TEST_F(ItemNatives, DatesRoundToSecondsAndThoseOutsideThirtyTwoBitsAreRefused) {
+  inJavaProcess([this](JNIEnv* env) {
+    tOneRecord record = oneRecord(env, root.path());
+    ASSERT_NE(nullptr, record.java);
+    const _GUID& field = g_fidAssetCreationDate;
+    const struct {
+      jlong milliseconds;
+      unsigned seconds;
+    } kept[] = {{1999, 2}, {1499, 1}, {-500, 0}, {4294967295LL * 1000 + 499, 4294967295u}};
+    for (const auto& c : kept) {
+      SCOPED_TRACE(c.milliseconds);
+      setDate(env, record.java, field, c.milliseconds);
+      EXPECT_EQ("", takeException(env).className);
+      unsigned seconds = 7;
+      EXPECT_EQ(1, record.item->getDateValue(field, &seconds)) << takeError();
+      EXPECT_EQ(c.seconds, seconds);
+      EXPECT_EQ(std::to_string(jlong(c.seconds) * 1000),
+                javaRead(env, record.java, field, "getDateValue1", "Ljava/util/Date;"));
+    }
+    ASSERT_EQ(1, record.item->setDateValue(field, 5));
+    for (const jlong refused : {jlong(-501), jlong(-86400000LL * 365), jlong(4294967295LL * 1000 + 500)}) {
+      SCOPED_TRACE(refused);
+      setDate(env, record.java, field, refused);
+      const tThrown thrown = takeException(env);
+      EXPECT_EQ(kInvalidArgument, thrown.className);
+      EXPECT_EQ(28, thrown.number);
+      unsigned seconds = 0;
+      EXPECT_EQ(1, record.item->getDateValue(field, &seconds));
+      EXPECT_EQ(5u, seconds);
+    }
+  });
+}
+
+// Null arguments: a null text is the empty text; a null Date or byte array
+// throws and changes nothing; a null GUID throws with its own error.
+TEST_F(ItemNatives, NullArgumentsAreTheEmptyTextOrRefused) {
+  inJavaProcess([this](JNIEnv* env) {
+    tOneRecord record = oneRecord(env, root.path());
+    ASSERT_NE(nullptr, record.java);
+    ASSERT_EQ(1, record.item->setStringValue(g_fidNotes, CXString("before")));
+    callMethod<tVoid>(env, record.java, "setStringValue1", "(Lcom/orvan/velmora/GUID;Ljava/lang/String;)V",
+                      javaGUID(env, g_fidNotes), jobject(nullptr));
+    EXPECT_EQ("", takeException(env).className);
+    EXPECT_EQ("", javaRead(env, record.java, g_fidNotes, "getStringValue1", "Ljava/lang/String;"));
+
+    ASSERT_EQ(1, record.item->setStringValue(g_fidNotes, CXString("one\rtwo")));
+    EXPECT_EQ("one\ntwo", javaRead(env, record.java, g_fidNotes, "getStringValue1", "Ljava/lang/String;"));
+
+    ASSERT_EQ(1, record.item->setDateValue(g_fidAssetCreationDate, 5));
+    callMethod<tVoid>(env, record.java, "setDateValue1", "(Lcom/orvan/velmora/GUID;Ljava/util/Date;)V",
+                      javaGUID(env, g_fidAssetCreationDate), jobject(nullptr));
+    EXPECT_EQ(kGeneral, takeException(env).className);
+    unsigned seconds = 0;
+    EXPECT_EQ(1, record.item->getDateValue(g_fidAssetCreationDate, &seconds));
+    EXPECT_EQ(5u, seconds);
+
+    unsigned char bytes[] = {9};
+    ASSERT_EQ(1, record.item->setBinaryValue(g_fidContainedAssets, bytes, 1));
+    callMethod<tVoid>(env, record.java, "setBinaryValue1", "(Lcom/orvan/velmora/GUID;[B)V",
+                      javaGUID(env, g_fidContainedAssets), jobject(nullptr));
+    EXPECT_EQ(kGeneral, takeException(env).className);
+    EXPECT_EQ("9,", javaRead(env, record.java, g_fidContainedAssets, "getBinaryValue1", "[B"));
+
+    callMethod<jint>(env, record.java, "getIntValue1", "(Lcom/orvan/velmora/GUID;)I", jobject(nullptr));
+    EXPECT_EQ(51012, takeException(env).number);
+
+    const _GUID unknown = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+    callMethod<jint>(env, record.java, "getIntValue1", "(Lcom/orvan/velmora/GUID;)I", javaGUID(env, unknown));
+    EXPECT_EQ(kFieldNotFound, takeException(env).className);
+  });
+}
