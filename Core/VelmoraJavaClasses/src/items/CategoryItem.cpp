@@ -14,8 +14,8 @@
 
 namespace {
 
-CJNIClassRegistration g_JNIClassRegistration("com/orvan/velmora/CategoryItem", "(JII)V", nullptr, nullptr, 0,
-                                             nullptr, 0);
+CJNIClassRegistration g_JNIClassRegistration("com/orvan/velmora/CategoryItem", "(JII)V", nullptr, nullptr, 0, nullptr,
+                                             0);
 
 using tCategoryItemWrapper = CJavaWrapper<CCategoryItem, g_JNIClassRegistration>;
 

@@ -2,10 +2,11 @@
 // Java method "validate", wrapping by the item's kind, and the natives that
 // read and write an item's field values by type, save and delete it, log
 // its usage, update its formula fields and its asset, and its check-out
-// state. The natives that hand out or take value objects, assets, asset
-// collections and item collections wait for those Java classes and fail as
-// not provided (0x80000001). Relies on the class library's items (CItem.h)
-// and the base library's conversions (jniConversions.h).
+// state, hand out and take its value objects, and copy, move, convert,
+// check out and check in its asset. The natives that hand out item
+// collections wait for that Java class and fail as not provided
+// (0x80000001). Relies on the class library's items (CItem.h) and the base
+// library's conversions (jniConversions.h).
 
 #include "Item.h"
 
@@ -14,17 +15,38 @@
 #include <iterator>
 #include <type_traits>
 
+#include "Asset.h"
+#include "AssetCollection.h"
+#include "AssetReference.h"
+#include "AssetXRefFieldValue.h"
+#include "CAsset.h"
+#include "CAssetCollection.h"
+#include "CAssetReference.h"
+#include "CAssetXRefFieldValue.h"
+#include "CDataSizeFieldValue.h"
+#include "CGUIDUtils.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CJNIClassRegistration.h"
-#include "CGUIDUtils.h"
+#include "CLabelFieldValue.h"
+#include "CLengthInInchFieldValue.h"
+#include "CRatingFieldValue.h"
 #include "CStdArray.h"
+#include "CStdPtrVector.h"
+#include "CStringEnumFieldValue.h"
+#include "CUserUIDFieldValue.h"
 #include "CVelmoraSession.h"
 #include "CategoryItem.h"
+#include "DataSizeFieldValue.h"
 #include "FieldIdentifiers.h"
 #include "JavaFrame.h"
 #include "JavaRuntime.h"
+#include "LabelFieldValue.h"
+#include "LengthInInchFieldValue.h"
+#include "RatingFieldValue.h"
 #include "RecordItem.h"
+#include "StringEnumFieldValue.h"
+#include "UserUIDFieldValue.h"
 #include "VelmoraSession.h"
 #include "jniConversions.h"
 #include "uerErrors.h"
@@ -74,11 +96,6 @@ int notProvided() { return uerNoError(kNotProvided); }
 template <class Result, class... Arguments>
 Result JNICALL notProvidedNative(JNIEnv* env, jobject, Arguments...) {
   return jcNativeCall<Result>(env, [](Result*) { return notProvided(); });
-}
-
-template <class... Arguments>
-void JNICALL notProvidedVoidNative(JNIEnv* env, jobject, Arguments...) {
-  jcNativeCallVoid(env, [] { return notProvided(); });
 }
 
 // A text argument; null is the empty text.
@@ -181,6 +198,85 @@ void JNICALL JNI_Item_clearValue1(JNIEnv* env, jobject self, jobject field) {
   withFieldVoid(env, self, field, [](CItem& item, const _GUID& id) { return item.clearValue(id); });
 }
 
+// ---- Value objects
+
+// The value object of `field` that `read` makes, wrapped by `wrap`; the
+// Java object takes its own reference and the native's is released.
+template <class Value, int (CItem::*read)(const _GUID&, Value**), int (*wrap)(JNIEnv*, Value*, jobject*)>
+jobject JNICALL getValueObject(JNIEnv* env, jobject self, jobject field) {
+  return withField<jobject>(env, self, field, [&](CItem& item, const _GUID& id, jobject* out) {
+    CInterfacePtr<Value> value;
+    return (item.*read)(id, &value) && wrap(env, value, out);
+  });
+}
+
+// The class library answers an empty data-size field with an empty value;
+// Java is given null for it.
+jobject JNICALL JNI_Item_getDataSizeValue1(JNIEnv* env, jobject self, jobject field) {
+  return withField<jobject>(env, self, field, [&](CItem& item, const _GUID& id, jobject* out) {
+    CInterfacePtr<CDataSizeFieldValue> value;
+    int has = 0;
+    return item.getDataSizeValue(id, &value) && value->hasValue(&has) &&
+           createJava_DataSizeFieldValue(env, has ? static_cast<CDataSizeFieldValue*>(value) : nullptr, out);
+  });
+}
+
+// Writes the native value of a Java value object, which must be given and
+// attached.
+template <class Value, int (CItem::*write)(const _GUID&, Value*), int (*unwrap)(JNIEnv*, jobject, Value**)>
+void JNICALL setValueObject(JNIEnv* env, jobject self, jobject field, jobject given) {
+  withFieldVoid(env, self, field, [&](CItem& item, const _GUID& id) {
+    Value* value = nullptr;
+    return unwrap(env, given, &value) && value && (item.*write)(id, value);
+  });
+}
+
+// ---- Assets
+
+// An Asset argument that must be given and attached; the native holds a
+// reference on it for the call, so that a finaliser on another thread
+// cannot release it meanwhile.
+int toAsset(JNIEnv* env, jobject object, CInterfacePtr<CAsset>& out) {
+  CAsset* asset = nullptr;
+  if (!getCAssetFromAsset(env, object, &asset) || !asset) return 0;
+  out = asset;
+  return 1;
+}
+
+jobject JNICALL JNI_Item_convertAsset1(JNIEnv* env, jobject self, jobject destination, jobject converter,
+                                       jstring parameters) {
+  return withItem<jobject>(env, self, [&](CItem& item, jobject* out) {
+    CInterfacePtr<CAsset> target;
+    _GUID id;
+    CXString text;
+    CInterfacePtr<CAsset> result;
+    return toAsset(env, destination, target) && to_GUID(env, converter, &id) && toText(env, parameters, &text) &&
+           item.convertAsset(target, id, text, &result) && createJava_Asset(env, result, out);
+  });
+}
+
+// A null asset passes none.
+jobject JNICALL JNI_Item_doAssetAction1(JNIEnv* env, jobject self, jobject asset, jstring action) {
+  return withItem<jobject>(env, self, [&](CItem& item, jobject* out) {
+    CInterfacePtr<CAsset> given;
+    CXString name;
+    CInterfacePtr<CAssetCollection> result;
+    return (!asset || toAsset(env, asset, given)) && toText(env, action, &name) &&
+           item.doAssetAction(name, given, &result) && createJava_AssetCollection(env, result, out);
+  });
+}
+
+// copyAsset1 and moveAsset1: the new asset and its side-car copies.
+template <int (CItem::*transfer)(CAsset*, CStdPtrVector<CAsset*>*)>
+jobjectArray JNICALL transferAsset(JNIEnv* env, jobject self, jobject destination) {
+  return withItem<jobjectArray>(env, self, [&](CItem& item, jobjectArray* out) {
+    CInterfacePtr<CAsset> target;
+    CStdPtrVector<CAsset*> assets;
+    return toAsset(env, destination, target) && (item.*transfer)(target, &assets) &&
+           createJava_Asset_ArrayFromVector(env, assets, out);
+  });
+}
+
 // ---- The item itself
 
 jobject JNICALL JNI_Item_getVelmoraSession1(JNIEnv* env, jobject self) {
@@ -242,8 +338,7 @@ jintArray JNICALL JNI_Item_update1(JNIEnv* env, jobject self, jobject run, jstri
     const CStdSet<_GUID>* const passed = given.isEmpty() ? nullptr : &given;
     if (deleteOrphans) return item.update(id, set, template_, force, includeContained, 1, passed, nullptr);
     CStdSet<int> gone;
-    return item.update(id, set, template_, force, includeContained, passed, &gone, nullptr) &&
-                   toIDArray(env, gone, out)
+    return item.update(id, set, template_, force, includeContained, passed, &gone, nullptr) && toIDArray(env, gone, out)
                ? 1
                : 0;
   });
@@ -275,6 +370,48 @@ jstring JNICALL JNI_Item_renameAsset1(JNIEnv* env, jobject self, jstring name, j
 }
 
 // ---- Check-out state
+
+jobject JNICALL JNI_Item_checkout1(JNIEnv* env, jobject self, jobject destination) {
+  return withItem<jobject>(env, self, [&](CItem& item, jobject* out) {
+    CInterfacePtr<CAsset> target;
+    CInterfacePtr<CAsset> workingCopy;
+    return toAsset(env, destination, target) && item.checkout(target, &workingCopy) &&
+           createJava_Asset(env, workingCopy, out);
+  });
+}
+
+// The asset of the new version: the given one, else the working copy that
+// the check-out location names.
+int checkinAsset(JNIEnv* env, CItem& item, jobject given, CInterfacePtr<CAsset>& out) {
+  if (given) return toAsset(env, given, out);
+  CInterfacePtr<CAssetReference> location;
+  return item.getAssetReferenceValue(g_fidCheckoutLocation, &location) && location->getAsset(0, &out);
+}
+
+// The orphaned items are deleted with errors silenced: those that cannot be
+// deleted stay, and the check-in still succeeds.
+void deleteOrphans(CItem& item, CStdSet<int>* orphans) {
+  {
+    CuerSilentScope silent;
+    item.deleteItems(*orphans);
+  }
+  orphans->clear();
+}
+
+jintArray JNICALL JNI_Item_checkin1(JNIEnv* env, jobject self, jstring setName, jobject asset, jstring comment,
+                                    jboolean keepCheckedOut, jboolean keepLocalCopy, jboolean deleteOrphaned) {
+  return withItem<jintArray>(env, self, [&](CItem& item, jintArray* out) {
+    CInterfacePtr<CAsset> version;
+    CXString set;
+    CXString text;
+    CStdSet<int> orphans;
+    if (!checkinAsset(env, item, asset, version) || !toText(env, setName, &set) || !toText(env, comment, &text) ||
+        !item.checkin(set, version, text, keepCheckedOut ? 1 : 0, keepLocalCopy ? 1 : 0, nullptr, &orphans))
+      return 0;
+    if (deleteOrphaned) deleteOrphans(item, &orphans);
+    return toIDArray(env, orphans, out);
+  });
+}
 
 void JNICALL JNI_Item_undoCheckout1(JNIEnv* env, jobject self, jboolean keepLocalCopy) {
   withItemVoid(env, self, [&](CItem& item) { return item.undoCheckout(keepLocalCopy ? 1 : 0); });
@@ -312,24 +449,22 @@ JNINativeMethod g_JNIRegisteredMethods[] = {
     jcNative("getDoubleValue1", "(Lcom/orvan/velmora/GUID;)D", getValue<jdouble, double, &CItem::getRealValue>),
     jcNative("getStringValue1", "(Lcom/orvan/velmora/GUID;)Ljava/lang/String;", JNI_Item_getStringValue1),
     jcNative("getBinaryValue1", "(Lcom/orvan/velmora/GUID;)[B", JNI_Item_getBinaryValue1),
-    jcNative("getStringEnumValue1",
-             "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/fieldvalue/StringEnumFieldValue;",
-             notProvidedNative<jobject, jobject>),
+    jcNative("getStringEnumValue1", "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/fieldvalue/StringEnumFieldValue;",
+             getValueObject<CStringEnumFieldValue, &CItem::getStringEnumValue, createJava_StringEnumFieldValue>),
     jcNative("getLabelValue1", "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/fieldvalue/LabelFieldValue;",
-             notProvidedNative<jobject, jobject>),
+             getValueObject<CLabelFieldValue, &CItem::getLabelValue, createJava_LabelFieldValue>),
     jcNative("getRatingValue1", "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/fieldvalue/RatingFieldValue;",
-             notProvidedNative<jobject, jobject>),
+             getValueObject<CRatingFieldValue, &CItem::getRatingValue, createJava_RatingFieldValue>),
     jcNative("getDataSizeValue1", "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/fieldvalue/DataSizeFieldValue;",
-             notProvidedNative<jobject, jobject>),
-    jcNative("getLengthInInchValue1",
-             "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/fieldvalue/LengthInInchFieldValue;",
-             notProvidedNative<jobject, jobject>),
+             JNI_Item_getDataSizeValue1),
+    jcNative("getLengthInInchValue1", "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/fieldvalue/LengthInInchFieldValue;",
+             getValueObject<CLengthInInchFieldValue, &CItem::getLengthInInchValue, createJava_LengthInInchFieldValue>),
     jcNative("getAssetXRefValue1", "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/fieldvalue/AssetXRefFieldValue;",
-             notProvidedNative<jobject, jobject>),
+             getValueObject<CAssetXRefFieldValue, &CItem::getAssetXRefValue, createJava_AssetXRefFieldValue>),
     jcNative("getAssetReferenceValue1", "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/fieldvalue/AssetReference;",
-             notProvidedNative<jobject, jobject>),
+             getValueObject<CAssetReference, &CItem::getAssetReferenceValue, createJava_AssetReference>),
     jcNative("getUserUIDValue1", "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/fieldvalue/UserUIDFieldValue;",
-             notProvidedNative<jobject, jobject>),
+             getValueObject<CUserUIDFieldValue, &CItem::getUserUIDValue, createJava_UserUIDFieldValue>),
     jcNative("getTableValue1", "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/ItemCollection;",
              notProvidedNative<jobject, jobject>),
     jcNative("setBooleanValue1", "(Lcom/orvan/velmora/GUID;Z)V", setValue<jboolean, int, &CItem::setBooleanValue>),
@@ -340,38 +475,39 @@ JNINativeMethod g_JNIRegisteredMethods[] = {
     jcNative("setStringValue1", "(Lcom/orvan/velmora/GUID;Ljava/lang/String;)V", JNI_Item_setStringValue1),
     jcNative("setBinaryValue1", "(Lcom/orvan/velmora/GUID;[B)V", JNI_Item_setBinaryValue1),
     jcNative("setStringEnumValue1", "(Lcom/orvan/velmora/GUID;Lcom/orvan/velmora/fieldvalue/StringEnumFieldValue;)V",
-             notProvidedVoidNative<jobject, jobject>),
+             setValueObject<CStringEnumFieldValue, &CItem::setStringEnumValue,
+                            getCStringEnumFieldValueFromStringEnumFieldValue>),
     jcNative("setLabelValue1", "(Lcom/orvan/velmora/GUID;Lcom/orvan/velmora/fieldvalue/LabelFieldValue;)V",
-             notProvidedVoidNative<jobject, jobject>),
+             setValueObject<CLabelFieldValue, &CItem::setLabelValue, getCLabelFieldValueFromLabelFieldValue>),
     jcNative("setRatingValue1", "(Lcom/orvan/velmora/GUID;Lcom/orvan/velmora/fieldvalue/RatingFieldValue;)V",
-             notProvidedVoidNative<jobject, jobject>),
-    jcNative("setDataSizeValue1", "(Lcom/orvan/velmora/GUID;Lcom/orvan/velmora/fieldvalue/DataSizeFieldValue;)V",
-             notProvidedVoidNative<jobject, jobject>),
+             setValueObject<CRatingFieldValue, &CItem::setRatingValue, getCRatingFieldValueFromRatingFieldValue>),
+    jcNative(
+        "setDataSizeValue1", "(Lcom/orvan/velmora/GUID;Lcom/orvan/velmora/fieldvalue/DataSizeFieldValue;)V",
+        setValueObject<CDataSizeFieldValue, &CItem::setDataSizeValue, getCDataSizeFieldValueFromDataSizeFieldValue>),
     jcNative("setLengthInInchValue1",
              "(Lcom/orvan/velmora/GUID;Lcom/orvan/velmora/fieldvalue/LengthInInchFieldValue;)V",
-             notProvidedVoidNative<jobject, jobject>),
+             setValueObject<CLengthInInchFieldValue, &CItem::setLengthInInchValue,
+                            getCLengthInInchFieldValueFromLengthInInchFieldValue>),
     jcNative("setAssetXRefValue1", "(Lcom/orvan/velmora/GUID;Lcom/orvan/velmora/fieldvalue/AssetXRefFieldValue;)V",
-             notProvidedVoidNative<jobject, jobject>),
+             setValueObject<CAssetXRefFieldValue, &CItem::setAssetXRefValue,
+                            getCAssetXRefFieldValueFromAssetXRefFieldValue>),
     jcNative("setAssetReferenceValue1", "(Lcom/orvan/velmora/GUID;Lcom/orvan/velmora/fieldvalue/AssetReference;)V",
-             notProvidedVoidNative<jobject, jobject>),
+             setValueObject<CAssetReference, &CItem::setAssetReferenceValue, getCAssetReferenceFromAssetReference>),
     jcNative("convertAsset1",
              "(Lcom/orvan/velmora/Asset;Lcom/orvan/velmora/GUID;Ljava/lang/String;)Lcom/orvan/velmora/Asset;",
-             notProvidedNative<jobject, jobject, jobject, jstring>),
+             JNI_Item_convertAsset1),
     jcNative("doAssetAction1", "(Lcom/orvan/velmora/Asset;Ljava/lang/String;)Lcom/orvan/velmora/AssetCollection;",
-             notProvidedNative<jobject, jobject, jstring>),
+             JNI_Item_doAssetAction1),
     jcNative("update1", "(Lcom/orvan/velmora/GUID;Ljava/lang/String;Ljava/lang/String;ZZZ[Lcom/orvan/velmora/GUID;)[I",
              JNI_Item_update1),
     jcNative("updateAssetReference1", "(Ljava/lang/String;)V", JNI_Item_updateAssetReference1),
     jcNative("updateAsset1", "(Ljava/lang/String;[Lcom/orvan/velmora/GUID;)V", JNI_Item_updateAsset1),
     jcNative("renameAsset1", "(Ljava/lang/String;Z)Ljava/lang/String;", JNI_Item_renameAsset1),
-    jcNative("copyAsset1", "(Lcom/orvan/velmora/Asset;)[Lcom/orvan/velmora/Asset;",
-             notProvidedNative<jobjectArray, jobject>),
-    jcNative("moveAsset1", "(Lcom/orvan/velmora/Asset;)[Lcom/orvan/velmora/Asset;",
-             notProvidedNative<jobjectArray, jobject>),
-    jcNative("checkout1", "(Lcom/orvan/velmora/Asset;)Lcom/orvan/velmora/Asset;", notProvidedNative<jobject, jobject>),
+    jcNative("copyAsset1", "(Lcom/orvan/velmora/Asset;)[Lcom/orvan/velmora/Asset;", transferAsset<&CItem::copyAsset>),
+    jcNative("moveAsset1", "(Lcom/orvan/velmora/Asset;)[Lcom/orvan/velmora/Asset;", transferAsset<&CItem::moveAsset>),
+    jcNative("checkout1", "(Lcom/orvan/velmora/Asset;)Lcom/orvan/velmora/Asset;", JNI_Item_checkout1),
     jcNative("undoCheckout1", "(Z)V", JNI_Item_undoCheckout1),
-    jcNative("checkin1", "(Ljava/lang/String;Lcom/orvan/velmora/Asset;Ljava/lang/String;ZZZ)[I",
-             notProvidedNative<jintArray, jstring, jobject, jstring, jboolean, jboolean, jboolean>),
+    jcNative("checkin1", "(Ljava/lang/String;Lcom/orvan/velmora/Asset;Ljava/lang/String;ZZZ)[I", JNI_Item_checkin1),
     jcNative("isCheckedOut1", "()Z", JNI_Item_isCheckedOut1),
     jcNative("rollback1", "(I)V", JNI_Item_rollback1),
     jcNative("logUsage1", "(ILjava/lang/String;)V", JNI_Item_logUsage1),
@@ -431,9 +567,7 @@ int createJava_Item(JNIEnv* env, CItem* item, jobject* out) {
 
 int getCItemFromItem(JNIEnv* env, jobject object, CItem** out) { return tItemWrapper::getNative(env, object, out); }
 
-int setItemNativeObject(JNIEnv* env, jobject object, CItem* item) {
-  return tItemWrapper::setNative(env, object, item);
-}
+int setItemNativeObject(JNIEnv* env, jobject object, CItem* item) { return tItemWrapper::setNative(env, object, item); }
 
 int JItem_validate(CItem* item, const CStdSet<_GUID>& fields, CStdMap<_GUID, CXString>* messages) {
   if (!messages->clear()) return 0;

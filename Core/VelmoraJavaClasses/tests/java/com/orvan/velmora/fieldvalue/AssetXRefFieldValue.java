@@ -1,4 +1,14 @@
 package com.orvan.velmora.fieldvalue;
 
-/** The tests' stand-in for a value class that no case makes yet: it names the type of natives. */
-public class AssetXRefFieldValue {}
+import com.orvan.velmora.VelmoraException;
+
+/** The tests' stand-in for the Java API's value class: its address field and its finaliser. */
+public class AssetXRefFieldValue {
+  public long m_native;
+
+  public AssetXRefFieldValue(long address) {
+    m_native = address;
+  }
+
+  public native void finalizeNative1() throws VelmoraException;
+}

@@ -1,4 +1,16 @@
 package com.orvan.velmora.fieldvalue;
 
-/** The tests' stand-in for a value class that no case makes yet: it names the type of natives. */
-public class DataSizeFieldValue {}
+import com.orvan.velmora.VelmoraException;
+
+/** The tests' stand-in for the Java API's value class: its address field, the flag it was made with and its finaliser. */
+public class DataSizeFieldValue {
+  public long m_native;
+  public final boolean flag;
+
+  public DataSizeFieldValue(long address, boolean flag) {
+    m_native = address;
+    this.flag = flag;
+  }
+
+  public native void finalizeNative1() throws VelmoraException;
+}
