@@ -16,8 +16,8 @@ public class Item {
   public static volatile String[] answer = new String[0];
   public static volatile String thrown;
   public static volatile GUID[] lastFields;
-  public static final java.util.concurrent.atomic.AtomicInteger validations =
-      new java.util.concurrent.atomic.AtomicInteger();
+  public static volatile Item lastValidated;
+  public static int validationCount;
 
   public Item(long address, int catalogID, int itemID) {
     m_native = address;
@@ -26,8 +26,11 @@ public class Item {
   }
 
   public String[] validate(GUID[] fields) {
-    validations.incrementAndGet();
+    synchronized (Item.class) {
+      validationCount++;
+    }
     lastFields = fields;
+    lastValidated = this;
     if (thrown != null) throw new IllegalStateException(thrown);
     return answer;
   }
