@@ -17,13 +17,14 @@
 #include "CStdArray.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
+#include "IPack.h"
 #include "ItemTestSupport.h"
 #include "TestErrors.h"
+#include "comsComponentsFactory.h"
 #include "jniConversions.h"
 
 namespace {
 
-constexpr char kItemClass[] = "com.orvan.velmora.Item";
 constexpr char kRecordItemClass[] = "com.orvan.velmora.RecordItem";
 constexpr char kInvalidArgument[] = "com.orvan.velmora.exceptions.InvalidArgumentException";
 constexpr char kFieldNotFound[] = "com.orvan.velmora.exceptions.FieldNotFoundException";
@@ -107,6 +108,42 @@ void setDate(JNIEnv* env, jobject item, const _GUID& field, jlong milliseconds) 
   const jobject date = newObject(env, "java/util/Date", "(J)V", milliseconds);
   callMethod<tVoid>(env, item, "setDateValue1", "(Lcom/orvan/velmora/GUID;Ljava/util/Date;)V", javaGUID(env, field),
                     date);
+}
+
+// The bytes of a small record pack, which the permissions field takes.
+std::vector<unsigned char> packBytes() {
+  CInterfacePtr<IPack> pack;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
+  EXPECT_EQ(kcomSuccess, pack->putLong(1, 1));
+  EXPECT_EQ(kcomSuccess, pack->swap(1));
+  unsigned size = 0;
+  const unsigned char* data = nullptr;
+  EXPECT_EQ(kcomSuccess, pack->getSize(&size));
+  EXPECT_EQ(kcomSuccess, pack->getPtr(&data));
+  std::vector<unsigned char> bytes(data, data + size);
+  EXPECT_EQ(kcomSuccess, pack->releasePtr());
+  return bytes;
+}
+
+jbyteArray javaBytes(JNIEnv* env, const std::vector<unsigned char>& bytes) {
+  const jbyteArray array = env->NewByteArray(jsize(bytes.size()));
+  env->SetByteArrayRegion(array, 0, jsize(bytes.size()), reinterpret_cast<const jbyte*>(bytes.data()));
+  return array;
+}
+
+// What the item holds for `field`: its bytes, or for the rights and the
+// triggers, which the record keeps as entries of their own outside the
+// layout, whether the entry is set.
+std::vector<unsigned char> heldFor(CItem* item, const _GUID& field) {
+  if (field == g_fidPermissions || field == g_fidTriggers) {
+    int set = -1;
+    EXPECT_EQ(1,
+              item->isFieldValueSet(field == g_fidPermissions ? kRecordEntryPermissions : kRecordEntryTriggers, &set));
+    return {static_cast<unsigned char>(set)};
+  }
+  CStdArray<unsigned char> bytes;
+  if (!item->getBinaryValue(field, &bytes)) takeError();
+  return std::vector<unsigned char>(bytes.elements, bytes.elements + bytes.count);
 }
 
 using ItemNatives = JavaBridgeTest;
@@ -227,5 +264,102 @@ TEST_F(ItemNatives, NullArgumentsAreTheEmptyTextOrRefused) {
     const _GUID unknown = {0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
     callMethod<jint>(env, record.java, "getIntValue1", "(Lcom/orvan/velmora/GUID;)I", javaGUID(env, unknown));
     EXPECT_EQ(kFieldNotFound, takeException(env).className);
+  });
+}
+
+// Rights and triggers are written only from the XML import's handler,
+// directly or through methods of Item; any other caller gets the general
+// exception and the value stays. Other fields are not guarded.
+TEST_F(ItemNatives, OnlyTheXMLImportWritesRightsAndTriggers) {
+  inJavaProcess([this](JNIEnv* env) {
+    tOneRecord record = oneRecord(env, root.path());
+    ASSERT_NE(nullptr, record.java);
+    constexpr char kWriter[] = "com/orvan/velmora/fixtures/ItemWriter";
+    constexpr char kImport[] = "com/orvan/velmora/utils/MetadataExchange$XMLImport$XMLHandler";
+    const std::vector<unsigned char> permissions = packBytes();
+    const std::vector<unsigned char> triggers = {7, 7, 7};
+    const std::vector<unsigned char> thumbnail = {9, 8};
+    const struct {
+      const char* caller;
+      const char* method;
+      const _GUID* field;
+      const std::vector<unsigned char>* bytes;
+      bool written;
+    } cases[] = {
+        {kWriter, "writeDirectly", &g_fidPermissions, &permissions, false},
+        {kWriter, "writeThroughItem", &g_fidPermissions, &permissions, false},
+        {kWriter, "writeDirectly", &g_fidTriggers, &triggers, false},
+        {kWriter, "writeThroughItem", &g_fidTriggers, &triggers, false},
+        {kWriter, "writeDirectly", &g_fidThumbnail, &thumbnail, true},
+        {kImport, "writeDirectly", &g_fidPermissions, &permissions, true},
+        {kImport, "writeThroughItem", &g_fidTriggers, &triggers, true},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.caller) + "." + c.method);
+      const std::vector<unsigned char> before = heldFor(record.item, *c.field);
+      callStatic<tVoid>(env, c.caller, c.method, "(Lcom/orvan/velmora/Item;Lcom/orvan/velmora/GUID;[B)V", record.java,
+                        javaGUID(env, *c.field), javaBytes(env, *c.bytes));
+      const tThrown thrown = takeException(env);
+      EXPECT_EQ(c.written ? "" : kGeneral, thrown.className) << thrown.number << " " << thrown.message;
+      const bool entry = c.field != &g_fidThumbnail;
+      const std::vector<unsigned char> written = entry ? std::vector<unsigned char>{1} : *c.bytes;
+      EXPECT_EQ(c.written ? written : before, heldFor(record.item, *c.field));
+    }
+  });
+}
+
+// deleteItem1(false) removes the record; usage is logged with and without
+// a text, and formula fields are updated from a null array.
+TEST_F(ItemNatives, DeletingLoggingAndFormulasTakeNullArguments) {
+  inJavaProcess([this](JNIEnv* env) {
+    tOneRecord record = oneRecord(env, root.path());
+    ASSERT_NE(nullptr, record.java);
+    callMethod<tVoid>(env, record.java, "logUsage1", "(ILjava/lang/String;)V", jint(1), jobject(nullptr));
+    EXPECT_EQ("", takeException(env).className);
+    callMethod<tVoid>(env, record.java, "logUsage1", "(ILjava/lang/String;)V", jint(1),
+                      jobject(env->NewStringUTF("copied for print")));
+    EXPECT_EQ("", takeException(env).className);
+    callMethod<tVoid>(env, record.java, "updateFormulaFields1", "([Lcom/orvan/velmora/GUID;Z)V", jobject(nullptr),
+                      jboolean(JNI_FALSE));
+    EXPECT_EQ("", takeException(env).className);
+
+    int id = 0;
+    ASSERT_EQ(1, record.item->getID(nullptr, &id));
+    callMethod<tVoid>(env, record.java, "deleteItem1", "(Z)V", jboolean(JNI_FALSE));
+    const tThrown thrown = takeException(env);
+    ASSERT_EQ("", thrown.className) << thrown.number << " " << thrown.message;
+    CInterfacePtr<CRecordItem> gone;
+    EXPECT_EQ(0, record.catalog.records->getRecordItemByID(id, &gone));
+    takeError();
+  });
+}
+
+// Without a check-out there is no working copy to check in; the natives
+// that need an asset refuse a null one, and a run needs its GUID.
+TEST_F(ItemNatives, CheckInOutAndUpdateRefuseWhatTheyCannotUse) {
+  inJavaProcess([this](JNIEnv* env) {
+    tOneRecord record = oneRecord(env, root.path());
+    ASSERT_NE(nullptr, record.java);
+    EXPECT_EQ(JNI_FALSE, callMethod<jboolean>(env, record.java, "isCheckedOut1", "()Z"));
+    EXPECT_EQ("", takeException(env).className);
+    const jobject checkedIn = callMethod<jobject>(
+        env, record.java, "checkin1", "(Ljava/lang/String;Lcom/orvan/velmora/Asset;Ljava/lang/String;ZZZ)[I",
+        jobject(nullptr), jobject(nullptr), jobject(nullptr), jboolean(JNI_FALSE), jboolean(JNI_FALSE),
+        jboolean(JNI_FALSE));
+    EXPECT_NE("", takeException(env).className);
+    EXPECT_EQ(nullptr, checkedIn);
+    for (const char* native : {"checkout1", "copyAsset1", "moveAsset1"}) {
+      SCOPED_TRACE(native);
+      const std::string signature =
+          std::string("(Lcom/orvan/velmora/Asset;)") +
+          (native == std::string("checkout1") ? "Lcom/orvan/velmora/Asset;" : "[Lcom/orvan/velmora/Asset;");
+      callMethod<jobject>(env, record.java, native, signature.c_str(), jobject(nullptr));
+      EXPECT_EQ(kGeneral, takeException(env).className);
+    }
+    callMethod<jobject>(env, record.java, "update1",
+                        "(Lcom/orvan/velmora/GUID;Ljava/lang/String;Ljava/lang/String;ZZZ[Lcom/orvan/velmora/GUID;)[I",
+                        jobject(nullptr), jobject(nullptr), jobject(nullptr), jboolean(JNI_FALSE), jboolean(JNI_FALSE),
+                        jboolean(JNI_FALSE), jobject(nullptr));
+    EXPECT_EQ(51012, takeException(env).number);
   });
 }
