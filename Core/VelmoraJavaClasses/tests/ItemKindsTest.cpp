@@ -39,6 +39,20 @@ tCategories twoCategories(CCatalog* catalog) {
   return made;
 }
 
+// The case's started bridge and catalog with two categories.
+struct tCategoryCatalog {
+  tRecords catalog;
+  tCategories categories;
+};
+
+tCategoryCatalog categoryCatalog(JNIEnv* env, const std::string& folder) {
+  startBridge(env, folder.c_str());
+  tCategoryCatalog made;
+  made.catalog = openRecords(folder + "/Photos.vkf");
+  if (made.catalog.catalog) made.categories = twoCategories(made.catalog.catalog);
+  return made;
+}
+
 int itemID(CItem* item) {
   int id = 0;
   EXPECT_EQ(1, item->getID(nullptr, &id));
@@ -65,18 +79,16 @@ using ItemKinds = JavaBridgeTest;
 // wrapping refuses it; a category becomes a CategoryItem with its ID.
 TEST_F(ItemKinds, EachKindWrapsAsItsClassAndNullOnlyThroughItem) {
   inJavaProcess([this](JNIEnv* env) {
-    startBridge(env, root.path().c_str());
-    tRecords catalog = openRecords(root.path("Photos.vkf"));
-    ASSERT_TRUE(catalog.catalog);
+    tCategoryCatalog made = categoryCatalog(env, root.path());
+    tCategories& categories = made.categories;
     using tCreateItem = int (*)(JNIEnv*, CItem*, jobject*);
     using tCreateRecord = int (*)(JNIEnv*, CRecordItem*, jobject*);
-    jobject made = env->NewStringUTF("not yet cleared");
-    EXPECT_EQ(1, bridgeFunction<tCreateItem>("createJava_Item")(env, nullptr, &made));
-    EXPECT_EQ(nullptr, made);
-    EXPECT_EQ(0, bridgeFunction<tCreateRecord>("createJava_RecordItem")(env, nullptr, &made));
-    EXPECT_EQ(nullptr, made);
+    jobject wrapped = env->NewStringUTF("not yet cleared");
+    EXPECT_EQ(1, bridgeFunction<tCreateItem>("createJava_Item")(env, nullptr, &wrapped));
+    EXPECT_EQ(nullptr, wrapped);
+    EXPECT_EQ(0, bridgeFunction<tCreateRecord>("createJava_RecordItem")(env, nullptr, &wrapped));
+    EXPECT_EQ(nullptr, wrapped);
 
-    tCategories categories = twoCategories(catalog.catalog);
     ASSERT_TRUE(categories.first);
     const jobject java = javaItem(env, categories.first);
     ASSERT_NE(nullptr, java);
@@ -90,10 +102,8 @@ TEST_F(ItemKinds, EachKindWrapsAsItsClassAndNullOnlyThroughItem) {
 // follows the new parent before anything is saved.
 TEST_F(ItemKinds, SettingACategorysParentMovesItsLevelAtOnce) {
   inJavaProcess([this](JNIEnv* env) {
-    startBridge(env, root.path().c_str());
-    tRecords catalog = openRecords(root.path("Photos.vkf"));
-    ASSERT_TRUE(catalog.catalog);
-    tCategories categories = twoCategories(catalog.catalog);
+    tCategoryCatalog made = categoryCatalog(env, root.path());
+    tCategories& categories = made.categories;
     ASSERT_TRUE(categories.first && categories.second);
     unsigned level = 0;
     ASSERT_EQ(1, categories.second->getLevel(&level));
@@ -111,10 +121,8 @@ TEST_F(ItemKinds, SettingACategorysParentMovesItsLevelAtOnce) {
 // general exception, even through a RecordItem object.
 TEST_F(ItemKinds, RecordNativesRefuseOtherItems) {
   inJavaProcess([this](JNIEnv* env) {
-    startBridge(env, root.path().c_str());
-    tRecords catalog = openRecords(root.path("Photos.vkf"));
-    ASSERT_TRUE(catalog.catalog);
-    tCategories categories = twoCategories(catalog.catalog);
+    tCategoryCatalog made = categoryCatalog(env, root.path());
+    tCategories& categories = made.categories;
     ASSERT_TRUE(categories.first);
     const jobject disguised = newObject(env, "com/orvan/velmora/RecordItem", "(JII)V",
                                         jlong(reinterpret_cast<intptr_t>(static_cast<CItem*>(categories.first))),
