@@ -40,8 +40,9 @@ constexpr tExceptionRow kRows[kjniExceptionRowCount] = {
     {505, "VelmoraComponents", nullptr, EXCEPTIONS "PasswordExpiredException"},
     {6, "VelmoraComponents", nullptr, EXCEPTIONS "InvalidArgumentException"},
     {35, "OrvanComponents", nullptr, EXCEPTIONS "ServerNotFoundException"},
-    // A Java date that a stored date cannot hold (to_storableDate).
-    {28, "OrvanLib", nullptr, EXCEPTIONS "InvalidArgumentException"},
+    // A Java date that a stored date cannot hold (to_storableDate); only
+    // the conversions' unit, so that the library's other 28s stay general.
+    {28, "OrvanLib", "jniConvertValues", EXCEPTIONS "InvalidArgumentException"},
 };
 
 #undef EXCEPTIONS

@@ -233,6 +233,41 @@ TEST_F(JNIConversions, DatesRoundToTheNearestSecond) {
   });
 }
 
+// A stored date keeps 32 bits of seconds: dates whose rounded seconds fall
+// outside them are refused instead of wrapping round to another date.
+TEST_F(JNIConversions, StorableDatesAreThoseThirtyTwoBitsOfSecondsHold) {
+  inOwnProcess([] {
+    JNIEnv* env = attachedEnv();
+    ASSERT_NE(nullptr, env);
+    const jclass dateClass = env->FindClass("java/util/Date");
+    const jmethodID constructor = env->GetMethodID(dateClass, "<init>", "(J)V");
+    const struct {
+      jlong milliseconds;
+      int result;
+      unsigned seconds;
+    } cases[] = {
+        {-500, 1, 0},
+        {499, 1, 0},
+        {1999, 1, 2},
+        {4294967295LL * 1000 + 499, 1, 4294967295u},
+        {-501, 0, 7},
+        {-86400000LL, 0, 7},
+        {4294967295LL * 1000 + 500, 0, 7},
+        {8640000000000000LL, 0, 7},
+    };
+    for (const auto& c : cases) {
+      unsigned seconds = 7;
+      EXPECT_EQ(c.result, to_storableDate(env, env->NewObject(dateClass, constructor, c.milliseconds), &seconds))
+          << c.milliseconds;
+      EXPECT_EQ(c.seconds, seconds) << c.milliseconds;
+      EXPECT_EQ(c.result ? 0u : 28u, takeError()) << c.milliseconds;
+    }
+    unsigned seconds = 7;
+    EXPECT_EQ(0, to_storableDate(env, newJavaText(env, u"not a date"), &seconds));
+    EXPECT_EQ(505u, takeError());
+  });
+}
+
 TEST_F(JNIConversions, GUIDsRoundTripWithAllBitsSet) {
   inOwnProcess([] {
     JNIEnv* env = attachedEnv();
