@@ -18,6 +18,7 @@
 #include "FieldIdentifiers.h"
 #include "ItemTestSupport.h"
 #include "TestErrors.h"
+#include "jniConversions.h"
 
 namespace {
 
@@ -27,6 +28,15 @@ CInterfacePtr<CAsset> fileAsset(CVelmoraSession* session, const std::string& pat
   CInterfacePtr<CAsset> asset;
   EXPECT_EQ(1, CAsset::newObject(nullptr, session, CXString(path.c_str()), CXString(), 1, &asset)) << takeError();
   return asset;
+}
+
+// Gives the item the file at `path` as its asset and saves it.
+int attachFile(CVelmoraSession* session, CItem* item, const std::string& path) {
+  std::ofstream(path) << "tiff";
+  CInterfacePtr<CAsset> asset = fileAsset(session, path);
+  CInterfacePtr<CAssetReference> reference;
+  return asset && CAssetReference::newObject(session, asset, 1, CXString(), &reference) &&
+         item->setAssetReferenceValue(g_fidAssetReference, reference) && item->save();
 }
 
 // The case's record with the file "photo.tif" of the folder as its asset.
@@ -40,12 +50,8 @@ tRecordWithFile recordWithFile(JNIEnv* env, const std::string& folder) {
   tRecordWithFile made;
   made.record = oneRecord(env, folder);
   made.file = folder + "/photo.tif";
-  std::ofstream(made.file) << "tiff";
-  if (!made.record.item || !made.record.item->getVelmoraSession(&made.session)) return made;
-  CInterfacePtr<CAsset> asset = fileAsset(made.session, made.file);
-  CInterfacePtr<CAssetReference> reference;
-  if (!asset || !CAssetReference::newObject(made.session, asset, 1, CXString(), &reference) ||
-      !made.record.item->setAssetReferenceValue(g_fidAssetReference, reference) || !made.record.item->save())
+  if (!made.record.item || !made.record.item->getVelmoraSession(&made.session) ||
+      !attachFile(made.session, made.record.item, made.file))
     made.record.java = nullptr;
   return made;
 }
@@ -92,19 +98,69 @@ TEST_F(ItemAssets, CopyingHandsBackTheNewAssets) {
   });
 }
 
-// Deleting the item with its asset removes the record and the file.
-TEST_F(ItemAssets, DeletingWithTheAssetRemovesTheFile) {
+// Deleting the item removes the record, and with the asset the file too.
+TEST_F(ItemAssets, DeletingRemovesTheFileOnlyWithTheAsset) {
+  inJavaProcess([this](JNIEnv* env) {
+    tRecordWithFile first = recordWithFile(env, root.path());
+    ASSERT_NE(nullptr, first.record.java) << takeError();
+    CInterfacePtr<CRecordItem> second = first.record.catalog.saved("second");
+    ASSERT_TRUE(second);
+    ASSERT_EQ(1, attachFile(first.session, second, root.path("kept.tif"))) << takeError();
+    const struct {
+      CItem* item;
+      jobject java;
+      std::string file;
+      jboolean withAsset;
+    } cases[] = {
+        {second, javaItem(env, second), root.path("kept.tif"), JNI_FALSE},
+        {first.record.item, first.record.java, first.file, JNI_TRUE},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file);
+      int id = 0;
+      ASSERT_EQ(1, c.item->getID(nullptr, &id));
+      callMethod<tVoid>(env, c.java, "deleteItem1", "(Z)V", c.withAsset);
+      const tThrown thrown = takeException(env);
+      ASSERT_EQ("", thrown.className) << thrown.number << " " << thrown.module << " " << thrown.message;
+      EXPECT_EQ(!c.withAsset, fs::exists(c.file));
+      CInterfacePtr<CRecordItem> gone;
+      EXPECT_EQ(0, first.record.catalog.records->getRecordItemByID(id, &gone));
+      takeError();
+    }
+  });
+}
+
+// Re-cataloging with deleted orphans answers null, else the orphans, here
+// none; an empty field array is no field set, as null is.
+TEST_F(ItemAssets, UpdatingAnswersTheOrphansUnlessTheyAreDeleted) {
   inJavaProcess([this](JNIEnv* env) {
     tRecordWithFile record = recordWithFile(env, root.path());
     ASSERT_NE(nullptr, record.record.java) << takeError();
-    int id = 0;
-    ASSERT_EQ(1, record.record.item->getID(nullptr, &id));
-    callMethod<tVoid>(env, record.record.java, "deleteItem1", "(Z)V", jboolean(JNI_TRUE));
-    const tThrown thrown = takeException(env);
-    ASSERT_EQ("", thrown.className) << thrown.number << " " << thrown.module << " " << thrown.message;
-    EXPECT_FALSE(fs::exists(record.file));
-    CInterfacePtr<CRecordItem> gone;
-    EXPECT_EQ(0, record.record.catalog.records->getRecordItemByID(id, &gone));
-    takeError();
+    jobject run = nullptr;
+    ASSERT_EQ(1, to_jGUID(env, _GUID{0x11112222, 0x3333, 0x4444, {5, 5, 6, 6, 7, 7, 8, 8}}, &run));
+    jobjectArray noFields = nullptr;
+    ASSERT_EQ(1, newJavaGUIDArray(env, 0, &noFields));
+    const struct {
+      jboolean deleteOrphans;
+      jobject fields;
+      bool answersArray;
+    } cases[] = {
+        {JNI_TRUE, nullptr, false},
+        {JNI_FALSE, nullptr, true},
+        {JNI_FALSE, noFields, true},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(int(c.deleteOrphans));
+      const jobject orphans = callMethod<jobject>(
+          env, record.record.java, "update1",
+          "(Lcom/orvan/velmora/GUID;Ljava/lang/String;Ljava/lang/String;ZZZ[Lcom/orvan/velmora/GUID;)[I", run,
+          jobject(nullptr), jobject(nullptr), jboolean(JNI_FALSE), jboolean(JNI_FALSE), c.deleteOrphans, c.fields);
+      const tThrown thrown = takeException(env);
+      ASSERT_EQ("", thrown.className) << thrown.number << " " << thrown.module << " " << thrown.message;
+      ASSERT_EQ(c.answersArray, orphans != nullptr);
+      if (orphans) {
+        EXPECT_EQ(0, env->GetArrayLength(static_cast<jarray>(orphans)));
+      }
+    }
   });
 }
