@@ -363,3 +363,23 @@ TEST_F(ItemNatives, CheckInOutAndUpdateRefuseWhatTheyCannotUse) {
     EXPECT_EQ(51012, takeException(env).number);
   });
 }
+
+// What hands out item collections is not provided yet: those natives fail
+// as such, never with an empty answer.
+TEST_F(ItemNatives, CollectionGettersFailAsNotProvided) {
+  inJavaProcess([this](JNIEnv* env) {
+    tOneRecord record = oneRecord(env, root.path());
+    ASSERT_NE(nullptr, record.java);
+    constexpr int kNotProvided = int(0x80000001);
+    EXPECT_EQ(nullptr,
+              callMethod<jobject>(env, record.java, "getItemCollection1", "()Lcom/orvan/velmora/ItemCollection;"));
+    EXPECT_EQ(kNotProvided, takeException(env).number);
+    EXPECT_EQ(nullptr, callMethod<jobject>(env, record.java, "getTableValue1",
+                                           "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/ItemCollection;",
+                                           javaGUID(env, g_fidNotes)));
+    EXPECT_EQ(kNotProvided, takeException(env).number);
+    EXPECT_EQ(nullptr, callMethod<jobject>(env, record.java, "getRecordItemCollection1",
+                                           "()Lcom/orvan/velmora/RecordItemCollection;"));
+    EXPECT_EQ(kNotProvided, takeException(env).number);
+  });
+}
