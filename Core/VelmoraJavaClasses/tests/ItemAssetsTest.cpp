@@ -1,6 +1,7 @@
 // The item natives on a record whose asset reference names a real file of
 // the case's folder, reached through the file system's store: copying
-// hands Java an Asset array, and deleting with the asset removes the file.
+// and moving hand Java an Asset array, deleting with the asset removes the
+// file, and re-cataloging answers the orphaned items.
 
 #include <gtest/gtest.h>
 
@@ -68,33 +69,42 @@ using ItemAssets = JavaBridgeTest;
 
 }  // namespace
 
-// The copy and its side-car copies come back as Java Asset objects, each
-// with a native asset of its own; the item's file stays.
-TEST_F(ItemAssets, CopyingHandsBackTheNewAssets) {
+// The new asset and its side-car copies come back as Java Asset objects,
+// each with a native asset of its own; a copy leaves the item's file, a
+// move takes it away.
+TEST_F(ItemAssets, CopyingAndMovingHandBackTheNewAssets) {
   inJavaProcess([this](JNIEnv* env) {
     tRecordWithFile record = recordWithFile(env, root.path());
     ASSERT_NE(nullptr, record.record.java) << takeError();
-    fs::create_directory(root.path("out"));
-    CInterfacePtr<CAsset> folder = fileAsset(record.session, root.path("out"));
-    ASSERT_TRUE(folder);
-    const jobject copies =
-        callMethod<jobject>(env, record.record.java, "copyAsset1",
-                            "(Lcom/orvan/velmora/Asset;)[Lcom/orvan/velmora/Asset;", javaAsset(env, folder));
-    const tThrown thrown = takeException(env);
-    ASSERT_EQ("", thrown.className) << thrown.number << " " << thrown.module << " " << thrown.message;
-    ASSERT_NE(nullptr, copies);
-    const jsize count = env->GetArrayLength(static_cast<jobjectArray>(copies));
-    ASSERT_LE(1, count);
-    for (jsize i = 0; i < count; ++i) {
-      const jobject copy = env->GetObjectArrayElement(static_cast<jobjectArray>(copies), i);
-      ASSERT_NE(nullptr, copy);
-      EXPECT_EQ("com.orvan.velmora.Asset", className(env, copy));
-      EXPECT_NE(0, longField(env, copy, "m_native"));
-      callMethod<tVoid>(env, copy, "finalizeNative1", "()V");
-      EXPECT_EQ("", takeException(env).className);
+    const struct {
+      const char* native;
+      const char* folder;
+      bool sourceStays;
+    } cases[] = {{"copyAsset1", "copies", true}, {"moveAsset1", "moved", false}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.native);
+      fs::create_directory(root.path(c.folder));
+      CInterfacePtr<CAsset> folder = fileAsset(record.session, root.path(c.folder));
+      ASSERT_TRUE(folder);
+      const jobject made =
+          callMethod<jobject>(env, record.record.java, c.native,
+                              "(Lcom/orvan/velmora/Asset;)[Lcom/orvan/velmora/Asset;", javaAsset(env, folder));
+      const tThrown thrown = takeException(env);
+      ASSERT_EQ("", thrown.className) << thrown.number << " " << thrown.module << " " << thrown.message;
+      ASSERT_NE(nullptr, made);
+      const jsize count = env->GetArrayLength(static_cast<jobjectArray>(made));
+      ASSERT_LE(1, count);
+      for (jsize i = 0; i < count; ++i) {
+        const jobject asset = env->GetObjectArrayElement(static_cast<jobjectArray>(made), i);
+        ASSERT_NE(nullptr, asset);
+        EXPECT_EQ("com.orvan.velmora.Asset", className(env, asset));
+        EXPECT_NE(0, longField(env, asset, "m_native"));
+        callMethod<tVoid>(env, asset, "finalizeNative1", "()V");
+        EXPECT_EQ("", takeException(env).className);
+      }
+      EXPECT_TRUE(fs::exists(root.path(std::string(c.folder) + "/photo.tif")));
+      EXPECT_EQ(c.sourceStays, fs::exists(record.file));
     }
-    EXPECT_TRUE(fs::exists(root.path("out/photo.tif")));
-    EXPECT_TRUE(fs::exists(record.file));
   });
 }
 
