@@ -174,3 +174,21 @@ TEST_F(ItemAssets, UpdatingAnswersTheOrphansUnlessTheyAreDeleted) {
     }
   });
 }
+
+// An asset action's name and a null asset reach the class library, which
+// answers an action it does not know with its own error and the name.
+TEST_F(ItemAssets, AnAssetActionReachesTheClassLibraryWithoutAnAsset) {
+  inJavaProcess([this](JNIEnv* env) {
+    tRecordWithFile record = recordWithFile(env, root.path());
+    ASSERT_NE(nullptr, record.record.java) << takeError();
+    const jobject results =
+        callMethod<jobject>(env, record.record.java, "doAssetAction1",
+                            "(Lcom/orvan/velmora/Asset;Ljava/lang/String;)Lcom/orvan/velmora/AssetCollection;",
+                            jobject(nullptr), jobject(env->NewStringUTF("Print contact sheet")));
+    const tThrown thrown = takeException(env);
+    EXPECT_EQ(nullptr, results);
+    EXPECT_EQ(33087, thrown.number);
+    EXPECT_EQ("com.orvan.velmora.exceptions.InvalidArgumentException", thrown.className);
+    EXPECT_NE(std::string::npos, thrown.message.find("Print contact sheet")) << thrown.message;
+  });
+}
