@@ -70,6 +70,14 @@ jobject fieldOf(JNIEnv* env, jobject object, const char* name, const char* signa
   return env->GetObjectField(object, env->GetFieldID(type, name, signature));
 }
 
+// A java.util.Date of the milliseconds.
+jobject newDate(JNIEnv* env, jlong milliseconds) {
+  const jclass dateClass = env->FindClass("java/util/Date");
+  const jobject date = env->NewObject(dateClass, env->GetMethodID(dateClass, "<init>", "(J)V"), milliseconds);
+  env->DeleteLocalRef(dateClass);
+  return date;
+}
+
 long long callLong(JNIEnv* env, jobject object, const char* method) {
   const jclass type = env->GetObjectClass(object);
   return env->CallLongMethod(object, env->GetMethodID(type, method, "()J"));
@@ -211,15 +219,13 @@ TEST_F(JNIConversions, DatesRoundToTheNearestSecond) {
   inOwnProcess([] {
     JNIEnv* env = attachedEnv();
     ASSERT_NE(nullptr, env);
-    const jclass dateClass = env->FindClass("java/util/Date");
-    const jmethodID constructor = env->GetMethodID(dateClass, "<init>", "(J)V");
     struct tCase {
       jlong milliseconds;
       unsigned seconds;
     };
     for (const tCase c : {tCase{1999, 2}, tCase{1499, 1}, tCase{1500, 2}, tCase{4294967295000LL, 4294967295u}}) {
       unsigned seconds = 0;
-      ASSERT_EQ(1, to_date(env, env->NewObject(dateClass, constructor, c.milliseconds), &seconds));
+      ASSERT_EQ(1, to_date(env, newDate(env, c.milliseconds), &seconds));
       EXPECT_EQ(c.seconds, seconds) << c.milliseconds;
     }
     jobject date = nullptr;
@@ -239,8 +245,6 @@ TEST_F(JNIConversions, StorableDatesAreThoseThirtyTwoBitsOfSecondsHold) {
   inOwnProcess([] {
     JNIEnv* env = attachedEnv();
     ASSERT_NE(nullptr, env);
-    const jclass dateClass = env->FindClass("java/util/Date");
-    const jmethodID constructor = env->GetMethodID(dateClass, "<init>", "(J)V");
     const struct {
       jlong milliseconds;
       int result;
@@ -257,8 +261,7 @@ TEST_F(JNIConversions, StorableDatesAreThoseThirtyTwoBitsOfSecondsHold) {
     };
     for (const auto& c : cases) {
       unsigned seconds = 7;
-      EXPECT_EQ(c.result, to_storableDate(env, env->NewObject(dateClass, constructor, c.milliseconds), &seconds))
-          << c.milliseconds;
+      EXPECT_EQ(c.result, to_storableDate(env, newDate(env, c.milliseconds), &seconds)) << c.milliseconds;
       EXPECT_EQ(c.seconds, seconds) << c.milliseconds;
       EXPECT_EQ(c.result ? 0u : 28u, takeError()) << c.milliseconds;
     }
