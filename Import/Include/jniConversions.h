@@ -121,6 +121,10 @@ int to_utf16_xml_jstring(JNIEnv* env, const CXString& text, jstring* out);
 // The Date's milliseconds plus 500, divided by 1000, as 32 bits. An object
 // that is not a java.util.Date is error 505; a null one fails.
 int to_date(JNIEnv* env, jobject date, unsigned int* out);
+// to_date for a value that is stored: a Date whose rounded seconds fall
+// outside 0 to 4294967295 (before 1970 or after 2106-02-07 06:28:15 UTC)
+// is error 28, since 32 bits would keep another date.
+int to_storableDate(JNIEnv* env, jobject date, unsigned int* out);
 // A new Date of seconds times 1000 milliseconds.
 int to_jdate(JNIEnv* env, unsigned int seconds, jobject* out);
 
