@@ -1214,6 +1214,52 @@ void assetReferenceSeeds() {
   }
 }
 
+// Remote conversion requests in the wire order the client half sends,
+// naming a file by the reference of the asset reference seeds.
+void remoteConversionSeeds() {
+  CInterfacePtr<IPack> list;
+  require(!comFailed(createListPackInstance(&list)), "list pack");
+  CInterfacePtr<IPack> part = newRecPack();
+  const std::string data = unixReferenceData("/Pictures/a.jpg");
+  part->putLong("Levl"_4cc, 0);
+  part->putGUID("ClID"_4cc, CLSID_PosixFileStore);
+  part->putByteArray("Data"_4cc, reinterpret_cast<unsigned char*>(const_cast<char*>(data.data())),
+                     unsigned(data.size()));
+  list->appendPack(part);
+  require(!comFailed(list->swap(1)), "stream order");
+  std::string reference = packBytes(list);
+  std::string iptc = std::string("\x1C\x01\x3C\x00\x1C\x02\x78\x00\x05", 9) + "dawn.";
+  std::string xmp = "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+  const struct {
+    const char* name;
+    u32 message;
+    const char* parameters;  // null: none
+    bool resolutions, blocks;
+  } requests[] = {
+      {"png-half", "Conv"_4cc, "Format=PNG Width=50% Height=50%", false, false},
+      {"jpeg-resolutions-blocks", "Conv"_4cc, "Format=JPEG Resolution=0 StoreIPTC=1 StoreXMP=1", true, true},
+      {"another-message", "Open"_4cc, "Format=PNG", false, false},
+      {"no-parameters", "Conv"_4cc, nullptr, false, false},
+      {"parameters-refused", "Conv"_4cc, "JPEGQuality=11", false, false},
+  };
+  for (const auto& r : requests) {
+    CInterfacePtr<IPack> request = newRecPack();
+    request->putLong("Mess"_4cc, int(r.message));
+    request->putByteArray("ARef"_4cc, reinterpret_cast<unsigned char*>(reference.data()), unsigned(reference.size()));
+    if (r.parameters) request->putString("Parm"_4cc, CXString(r.parameters));
+    if (r.resolutions) {
+      request->putDouble("ResH"_4cc, 300);
+      request->putDouble("ResV"_4cc, 240);
+    }
+    if (r.blocks) {
+      request->putByteArray("IPTC"_4cc, reinterpret_cast<unsigned char*>(iptc.data()), unsigned(iptc.size()));
+      request->putByteArray("XMP "_4cc, reinterpret_cast<unsigned char*>(xmp.data()), unsigned(xmp.size()));
+    }
+    require(!comFailed(request->swap(1)), "wire order");
+    seed("remote_conversion_request_fuzzer", r.name, packBytes(request));
+  }
+}
+
 // References of the fuzzer's fixture catalog, as the catalog database
 // describes it, and of a catalog of a server, with and without a stored
 // password, each behind the login callback's answer 1.
@@ -2248,6 +2294,7 @@ int main(int argc, char** argv) {
   catalogSeeds();
   assetXRefSeeds();
   assetReferenceSeeds();
+  remoteConversionSeeds();
   fileRefSeeds();
   collectionSpecSeeds();
   catalogReferenceSeeds();
