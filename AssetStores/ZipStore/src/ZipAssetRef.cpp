@@ -61,7 +61,7 @@ int CZipAssetRef::createZipAssetRef(IZipStore* store, const char* path, IAssetRe
   unsigned char** pack = nullptr;
   const bool made = ref->initialize(store) &&
                     (!path || (upkNewRec(&pack) && upkRecPutPtr(pack, kStoredPathKey, kBytesType, path,
-                                                                 u32(std::char_traits<char>::length(path)))));
+                                                                u32(std::char_traits<char>::length(path)))));
   if (!made) {
     upkDispose(pack);
     ref->ExternalRelease();
@@ -150,9 +150,7 @@ tResultCode CZipAssetRef::getAccess(int decrypt, IAssetAccess* host, IAssetAcces
 
 // ---- The nested part hands every call to the class.
 
-tResultCode CZipAssetRef::XIAssetRef::isSameAsset(IAssetRef*, tAssetResolvingMode, int*) {
-  return kcomNotImplemented;
-}
+tResultCode CZipAssetRef::XIAssetRef::isSameAsset(IAssetRef*, tAssetResolvingMode, int*) { return kcomNotImplemented; }
 tResultCode CZipAssetRef::XIAssetRef::getAssetStoreCLSID(_GUID* classID) {
   *classID = CLSID_ZipStore;
   return kcomSuccess;

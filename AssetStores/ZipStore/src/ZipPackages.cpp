@@ -28,12 +28,12 @@ constexpr char kODFManifest[] = "META-INF/manifest.xml";
 
 // In the order they are tested, after the Java archives' manifest.
 constexpr tPackageMarker kPackageMarkers[] = {
-    {kODFManifest, nullptr},                      // OpenDocument
-    {"[Content_Types].xml", nullptr},             // Open Packaging Convention
-    {"content/riffData.cdr", nullptr},            // CorelDRAW
-    {"index.apxl", nullptr},                      // iWork presentation
+    {kODFManifest, nullptr},                     // OpenDocument
+    {"[Content_Types].xml", nullptr},            // Open Packaging Convention
+    {"content/riffData.cdr", nullptr},           // CorelDRAW
+    {"index.apxl", nullptr},                     // iWork presentation
     {"buildVersionHistory.plist", "index.xml"},  // iWork document
-    {"imsmanifest.xml", "ims_xml.xsd"},           // SCORM package
+    {"imsmanifest.xml", "ims_xml.xsd"},          // SCORM package
 };
 
 // The member of an opened archive; the name as UTF-8.
@@ -108,9 +108,7 @@ tResultCode CZipStore::getODFContentAsset(IAssetAccess* host, IAssetAccess** out
 tResultCode CZipStore::getODFStylesAsset(IAssetAccess* host, IAssetAccess** out) {
   return member(host, "styles.xml", out);
 }
-tResultCode CZipStore::getODFMetaAsset(IAssetAccess* host, IAssetAccess** out) {
-  return member(host, "meta.xml", out);
-}
+tResultCode CZipStore::getODFMetaAsset(IAssetAccess* host, IAssetAccess** out) { return member(host, "meta.xml", out); }
 tResultCode CZipStore::getODFManifestAsset(IAssetAccess* host, IAssetAccess** out) {
   return member(host, kODFManifest, out);
 }
@@ -141,7 +139,7 @@ ORVAN_IMPLEMENT_IUNKNOWN(CZipStore, IOPCAssetStore)
 ORVAN_IMPLEMENT_IUNKNOWN(CZipStore, ICDRAssetStore)
 ORVAN_IMPLEMENT_IUNKNOWN(CZipStore, IArchiveAssetStore)
 
-#define ZIP_STORE_PART_CALL(Part, call) \
+#define ZIP_STORE_PART_CALL(Part, call)   \
   ORVAN_METHOD_PROLOGUE(CZipStore, Part); \
   return pThis->call
 

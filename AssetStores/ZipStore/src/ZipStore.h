@@ -116,8 +116,8 @@ class CZipStore final : public CBaseAssetStore {
   // the entry key; none fitting, the password request, which has no user
   // interface here and cancels: 0 with three zero words. 0x80000008 only
   // when the key lock cannot be taken.
-  tResultCode getDecryptionKey(const tZipEntry& entry, const CXString& hostName, const CXString& entryName,
-                               int byIndex, tDecryptionKey* key);
+  tResultCode getDecryptionKey(const tZipEntry& entry, const CXString& hostName, const CXString& entryName, int byIndex,
+                               tDecryptionKey* key);
   // The manager kept at initialize; 0x80000008 and none before it.
   tResultCode getAssetStoreMgr(IAssetStoreMgr** manager);
   tResultCode getEncoding(tMultiByteEncoding* encoding);
@@ -129,8 +129,8 @@ class CZipStore final : public CBaseAssetStore {
   int rememberKey(const tDecryptionKey& key);
 
   ORVAN_BEGIN_INTERFACE_PART(IZipStore, IZipStore)
-  tResultCode getDecryptionKey(const tZipEntry& entry, const CXString& hostName, const CXString& entryName,
-                               int byIndex, tDecryptionKey* key) override;
+  tResultCode getDecryptionKey(const tZipEntry& entry, const CXString& hostName, const CXString& entryName, int byIndex,
+                               tDecryptionKey* key) override;
   tResultCode getAssetStoreMgr(IAssetStoreMgr** manager) override;
   tResultCode getEncoding(tMultiByteEncoding* encoding) override;
   tResultCode getIgnoreCrypted(int* ignore) override;

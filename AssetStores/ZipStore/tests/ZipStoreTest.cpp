@@ -40,8 +40,8 @@ class ZipStoreComponent : public ZipStoreComponentTest {
   // A second store from the registry, not initialised.
   CInterfacePtr<IPlugInModule> freshStore() {
     CInterfacePtr<IPlugInModule> made;
-    EXPECT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_ZipStore, IID_IPlugInModule,
-                                                               reinterpret_cast<void**>(&made)));
+    EXPECT_EQ(kcomSuccess,
+              comGetFramework()->CoCreateInstance(CLSID_ZipStore, IID_IPlugInModule, reinterpret_cast<void**>(&made)));
     return made;
   }
   // "café.txt" stored as UTF-8 bytes with the UTF-8 flag cleared, so that
@@ -233,7 +233,8 @@ TEST_F(ZipStoreComponent, EncryptedEntryWithoutRememberedKeyGetsZeroKey) {
   tZipEntry encrypted;
   ASSERT_EQ(1, list.getEntryByName(CXString("secret.txt"), 1, &encrypted));
   tDecryptionKey key{1, 2, 3};
-  EXPECT_EQ(kcomSuccess, zipStore()->getDecryptionKey(encrypted, CXString("both.zip"), CXString("secret.txt"), 1, &key));
+  EXPECT_EQ(kcomSuccess,
+            zipStore()->getDecryptionKey(encrypted, CXString("both.zip"), CXString("secret.txt"), 1, &key));
   EXPECT_TRUE(key.isEmpty());
 }
 
