@@ -262,6 +262,16 @@ TEST_F(ZipStoreComponent, RememberedKeyThatFitsGivesTheEntryKey) {
   EXPECT_EQ("<no data>", read());
   ASSERT_EQ(1, direct->rememberKey(keyFromPassword("secret")));
   EXPECT_EQ("the secret text", read());
+  CZipEntryList list;
+  ASSERT_EQ(1, list.initFromStream(fileStream(folder.path("both.zip")), 20200));
+  tZipEntry encrypted;
+  ASSERT_EQ(1, list.getEntryByName(CXString("secret.txt"), 1, &encrypted));
+  tDecryptionKey expected, given;
+  ASSERT_TRUE(checkDecryptionKey(keyFromPassword("secret"), encrypted, &expected));
+  EXPECT_EQ(kcomSuccess,
+            services->getDecryptionKey(encrypted, CXString("both.zip"), CXString("secret.txt"), 1, &given));
+  EXPECT_TRUE(!given.isEmpty() && given.key0 == expected.key0 && given.key1 == expected.key1 &&
+              given.key2 == expected.key2);
   // Initialising again forgets the keys.
   ASSERT_EQ(kcomSuccess, direct->initialize(&manager, &options));
   EXPECT_EQ("<no data>", read());
