@@ -55,6 +55,15 @@ bool holdsMarker(IAssetAccess* archive, const tPackageMarker& marker) {
   return holds(archive, marker.name) && (!marker.alsoName || holds(archive, marker.alsoName));
 }
 
+// The packages whose archive file is described by its own filter or store,
+// which gives it its categories; CorelDRAW, iWork and Java archives are
+// not among them.
+constexpr tPackageMarker kUncategorisedPackages[] = {
+    {kODFManifest, nullptr},
+    {"_rels/.rels", "[Content_Types].xml"},
+    {"imsmanifest.xml", "ims_xml.xsd"},
+};
+
 }  // namespace
 
 // ---- Package detection
@@ -81,6 +90,12 @@ tResultCode CZipStore::openODFAssetParser(IAssetAccess* host, IAssetParser** par
   for (const char* required : {kODFManifest, "content.xml", "meta.xml"})
     if (!holds(archive, required)) return kcomFailure;
   return archive->openAssetParser(parser);
+}
+
+bool CZipStore::takesCategory(IAssetAccess* archive) {
+  for (const tPackageMarker& marker : kUncategorisedPackages)
+    if (holdsMarker(archive, marker)) return false;
+  return true;
 }
 
 // ---- Members

@@ -31,6 +31,7 @@
 #include "ICDRAssetStore.h"
 #include "IODFAssetStore.h"
 #include "IOPCAssetStore.h"
+#include "IZipAssetAccess.h"
 #include "IZipStore.h"
 
 // The module options, integer values under these keys.
@@ -71,6 +72,10 @@ class CZipStore final : public CBaseAssetStore {
 
   // ---- IAssetStore
 
+  // The fields and category of a ZIP entry (ZipAssetInformation.cpp); an
+  // archive file that is not a document package only its category; any
+  // other asset nothing. Always 0.
+  tResultCode readAssetInformation(IAssetAccess* access, IAssetInformation* information) override;
   // A reference bound to this store, loaded from the stream; 0x80000008
   // when the stream holds no ZIP reference.
   tResultCode createAssetRefFromStream(IDataStream* stream, IAssetRef** out) override;
@@ -109,6 +114,18 @@ class CZipStore final : public CBaseAssetStore {
   tResultCode getArchiveAccess(IAssetAccess* host, IAssetAccess** archive);
   // The member stored under `name` (read as UTF-8), not decrypted.
   tResultCode getContainedAsset(IAssetAccess* host, unsigned short* name, IAssetAccess** member);
+
+  // ---- Entry information and categories (ZipAssetInformation.cpp)
+
+  // The entry's name, path hash, dates, sizes, compression rate, comment,
+  // password flag and category, each step on its own: one that fails
+  // leaves its fields unset and the next still runs. Always 0.
+  tResultCode readAssetInformation(IZipAssetAccess* entry, const CXString& rootName, IAssetInformation* information);
+  // Assigns the category that mirrors where the entry lies (root, the
+  // outermost archive's name, the names of archives it is nested in, its
+  // folders), or of the archive file itself, found or made under the
+  // category lock. Success flag.
+  int createCategories(IAssetAccess* access, const CXString& rootName, IAssetInformation* information);
 
   // ---- IZipStore
 
@@ -170,6 +187,12 @@ class CZipStore final : public CBaseAssetStore {
   int integerOption(const _GUID& key, int unset);
   // Whether a document package's marker table declines the archive.
   bool isPackage(IAssetAccess* archive);
+  // Whether an archive file is given a category of its own: not for
+  // OpenDocument, Open Packaging Convention and SCORM packages.
+  bool takesCategory(IAssetAccess* archive);
+  // The category path below the root: the archive's name, the names of
+  // enclosing archives and the folders; false when a name is missing.
+  bool categoryPath(IAssetAccess* access, CXString* path);
   // The member of the archive that a new archive object over `host` finds
   // under the UTF-8 name.
   tResultCode member(IAssetAccess* host, const char* name, IAssetAccess** out);
@@ -179,6 +202,10 @@ class CZipStore final : public CBaseAssetStore {
   CStdSet<tDecryptionKey> m_keys;
   CCthSimpleLock m_keyLock;
   CInterfacePtr<IAssetStoreMgr> m_manager;
+  // Held while a category is looked up and made, so that threads describing
+  // entries of one folder make its category once. Never held with the key
+  // lock.
+  CCthSimpleLock m_categoryLock;
 };
 
 #endif  // ZIP_STORE_H
