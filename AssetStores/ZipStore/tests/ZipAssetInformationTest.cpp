@@ -364,4 +364,37 @@ TEST_F(ZipAssetInformation, ArchiveWhoseDirectoryCannotBeReadGetsNothing) {
   uerResetError();
 }
 
+TEST_F(ZipAssetInformation, DamagedCentralRecordsLeaveTheArchiveUndescribed) {
+  // Raw records with a damaged central record after a sound one: a name
+  // length past the end of the directory, and ZIP64 sizes whose extra
+  // block is cut short.
+  ASSERT_TRUE(
+      raw("raw('long.zip', [('sound.txt', 0, 4, 4, 0, ''), ('cut.txt', 0, 4, 4, 0, '')])\n"
+          "b = bytearray(open('long.zip', 'rb').read())\n"
+          "i = b.rfind(b'PK\\x01\\x02')\n"
+          "struct.pack_into('<H', b, i + 28, 0x7000)\n"
+          "open('long.zip', 'wb').write(b)\n"
+          "raw('short64.zip', [('sound.txt', 0, 4, 4, 0, ''), ('big.txt', 0, 4, 4, 0, '')])\n"
+          "b = bytearray(open('short64.zip', 'rb').read())\n"
+          "i = b.rfind(b'PK\\x01\\x02')\n"
+          "struct.pack_into('<II', b, i + 20, 0xFFFFFFFF, 0xFFFFFFFF)\n"
+          "struct.pack_into('<H', b, i + 30, 8)\n"
+          "n = struct.unpack_from('<H', b, i + 28)[0]\n"
+          "b[i + 46 + n:i + 46 + n] = struct.pack('<HHI', 1, 8, 4)\n"
+          "e = b.rfind(b'PK\\x05\\x06')\n"
+          "struct.pack_into('<I', b, e + 12, struct.unpack_from('<I', b, e + 12)[0] + 8)\n"
+          "open('short64.zip', 'wb').write(b)\n"));
+  // The reader refuses such a directory as a whole, so no entry of it is
+  // listed, and the archive file gets neither fields nor a category.
+  for (const char* file : {"long.zip", "short64.zip"}) {
+    tAccessRef archive;
+    EXPECT_EQ(kcomFailure, createArchiveAccess(&store, host(file), &archive)) << file;
+    RecordingZipInformation record;
+    EXPECT_EQ(kcomSuccess, describe(host(file), &record)) << file;
+    EXPECT_TRUE(record.values.empty()) << file;
+    EXPECT_EQ(0, record.adds + record.finds) << file;
+    uerResetError();
+  }
+}
+
 }  // namespace zip_asset_information_test
