@@ -3,16 +3,19 @@
 // test names refused (their settable test answers no and their setters
 // fail), optionally without IAssetInformation4 or without ICategoryList,
 // and a flat category list of whole paths that counts its finds and adds.
-// Modelled on the POSIX store tests' recording information. One thread at
-// a time.
+// Modelled on the POSIX store tests' recording information. Safe to share
+// among threads; a find yields before it answers, so that a find and an add
+// of two threads interleave unless the caller keeps them apart.
 
 #ifndef ZIP_STORE_TESTS_RECORDING_ZIP_INFORMATION_H
 #define ZIP_STORE_TESTS_RECORDING_ZIP_INFORMATION_H
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CXString.h"
@@ -125,19 +128,23 @@ class RecordingZipInformation : public IAssetInformation, public IAssetInformati
   tResultCode countSubCategories(int, unsigned*) override { return kcomNotImplemented; }
   tResultCode getIndSubCategory(int, unsigned, int*) override { return kcomNotImplemented; }
   tResultCode findCategory(unsigned short* path, int* id) override {
-    ++finds;
     const std::string name = CXString(path).getUTF8String();
+    std::unique_lock<std::mutex> guard(m_lock);
+    ++finds;
     for (size_t i = 0; i < categories.size(); ++i) {
       if (categories[i] == name) {
         *id = int(i + 1);
         return kcomSuccess;
       }
     }
+    guard.unlock();
+    std::this_thread::yield();
     return kcomFailure;
   }
   tResultCode findDirIDCategory(unsigned, unsigned, int*) override { return kcomNotImplemented; }
   tResultCode findDirPathCategory(unsigned short*, int*) override { return kcomNotImplemented; }
   tResultCode addCategory(unsigned short* path, int parent, int* id) override {
+    std::lock_guard<std::mutex> guard(m_lock);
     ++adds;
     if (parent != 0) return kcomFailure;
     categories.push_back(CXString(path).getUTF8String());
@@ -152,6 +159,7 @@ class RecordingZipInformation : public IAssetInformation, public IAssetInformati
  private:
   static std::string text(const _GUID& field) { return CXString(field).getUTF8String(); }
   tResultCode store(const _GUID& field, const char* type, const std::string& value) {
+    std::lock_guard<std::mutex> guard(m_lock);
     if (refused.count(text(field))) return kcomFailure;
     values[text(field)] = std::string(type) + " " + value;
     return kcomSuccess;
@@ -159,6 +167,7 @@ class RecordingZipInformation : public IAssetInformation, public IAssetInformati
 
   const bool m_wide;
   const bool m_offersCategories;
+  std::mutex m_lock;
 };
 
 #endif  // ZIP_STORE_TESTS_RECORDING_ZIP_INFORMATION_H

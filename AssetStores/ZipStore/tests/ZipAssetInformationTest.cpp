@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AssetAccessStub.h"
@@ -395,6 +397,39 @@ TEST_F(ZipAssetInformation, DamagedCentralRecordsLeaveTheArchiveUndescribed) {
     EXPECT_EQ(0, record.adds + record.finds) << file;
     uerResetError();
   }
+}
+
+TEST_F(ZipAssetInformation, ThreadsDescribingOneFolderAddItsCategoryOnce) {
+  ASSERT_TRUE(python("many.zip", "for i in range(200):\n  z.writestr('shared/f%03d.txt' % i, 'x')\n"));
+  constexpr int kThreads = 8;
+  // Each thread describes its own entries through an archive object of its
+  // own; the store and the record are shared.
+  std::vector<std::vector<tAccessRef>> entries(kThreads);
+  std::vector<tAccessRef> archives(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(kcomSuccess, createArchiveAccess(&store, host("many.zip"), &archives[t]));
+    for (int i = t; i < 200; i += kThreads) {
+      char name[32];
+      std::snprintf(name, sizeof name, "shared/f%03d.txt", i);
+      entries[t].emplace_back();
+      ASSERT_EQ(kcomSuccess, archiveOf(archives[t])->getAccessByName(0, CXString(name), &entries[t].back()));
+    }
+  }
+  RecordingZipInformation record;
+  const CInterfacePtr<IAssetStore> zip = as<IAssetStore>(IID_IAssetStore);
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (const tAccessRef& access : entries[t])
+        if (zip->readAssetInformation(access, &record) != kcomSuccess) ++failures;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(0, failures.load());
+  EXPECT_EQ(std::vector<std::string>{"ZIP Archive:many.zip:shared"}, record.categories);
+  EXPECT_EQ(1, record.adds);
+  EXPECT_EQ(200, record.finds);
 }
 
 }  // namespace zip_asset_information_test
