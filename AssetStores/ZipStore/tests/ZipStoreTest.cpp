@@ -57,12 +57,7 @@ class ZipStoreComponent : public ZipStoreComponentTest {
                        "  struct.pack_into('<H', b, i + at, struct.unpack_from('<H', b, i + at)[0] & ~0x800)\n"
                        "open('names.zip', 'wb').write(b)\n"
                        "z = zipfile.ZipFile('unused.zip', 'w')\n"));
-    folder.writeFile("plain.txt", "plain");
-    folder.writeFile("secret.txt", "the secret text");
-    folder.writeFile("later.txt", "later");
-    ASSERT_TRUE(runIn(folder,
-                      "zip -q both.zip plain.txt && zip -q -P secret both.zip secret.txt && "
-                      "zip -q both.zip later.txt"));
+    ASSERT_TRUE(plainSecretLater("the secret text"));
   }
 };
 
