@@ -1,0 +1,156 @@
+// What the tests of the bridges that keep a metadata pack beside their
+// assets (CPackSideCarBridge.h) share: the built bridge module placed in a
+// private library folder with the POSIX file store, initialised by the
+// asset-store manager and handed the record writes and reads of the real
+// cataloger asset tag over a new local catalog. Side-cars are real files
+// in a test folder and are read back through a second bridge object. The
+// bridge's options are a small table of the test's own, handed in with a
+// second initialize, so that each case sets the write option it needs.
+//
+// Built into VelmoraComponentsTests, whose library session and local
+// catalogs the tag needs.
+
+#ifndef PACK_SIDE_CAR_BRIDGE_TEST_SUPPORT_H
+#define PACK_SIDE_CAR_BRIDGE_TEST_SUPPORT_H
+
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "CCatalog.h"
+#include "CItemCollection.h"
+#include "CXString.h"
+#include "IAssetAccess.h"
+#include "IAssetInformation.h"
+#include "IAssetMetadata.h"
+#include "IAssetStore.h"
+#include "IPlugInModule.h"
+#include "ITable.h"
+#include "TestFolder.h"
+#include "assetstoremgr/AssetStoreMgrTestSupport.h"
+#include "intf_IOptions.h"
+
+// {3E2B7A10-5C41-4F0E-9D28-6A1B0C3D5E00}: the test catalog's caption field.
+inline constexpr _GUID kBridgeTestCaption = {
+    0x3E2B7A10, 0x5C41, 0x4F0E, {0x9D, 0x28, 0x6A, 0x1B, 0x0C, 0x3D, 0x5E, 0x00}};
+// The catalog reference and record the tests write for.
+inline const std::string kBridgeTestCatalog("\x01\x02\x03", 3);
+inline constexpr int kBridgeTestRecordID = 7;
+
+// The bridge's options: integer and string values by key, with a count of
+// the references it is held by.
+class TableOptions : public IOptions {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (!(iid == IID_IUnknown) && !(iid == IID_IOptions)) {
+      *out = nullptr;
+      return kcomNoInterface;
+    }
+    *out = this;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++references; }
+  u32 Release() override { return --references; }
+
+  tResultCode getOptionIntegerValue(_GUID option, int* value) override {
+    const auto found = integers.find(CXString(option).getUTF8String());
+    if (found == integers.end()) return kcomFailure;
+    *value = found->second;
+    return kcomSuccess;
+  }
+  tResultCode getOptionStringValue(_GUID option, unsigned short** value) override {
+    const auto found = strings.find(CXString(option).getUTF8String());
+    if (found == strings.end()) return kcomFailure;
+    return CXString(found->second.c_str()).getNewUString(value) ? kcomSuccess : kcomFailure;
+  }
+  tResultCode getOptionBinaryValueSize(_GUID, unsigned int*) override { return kcomFailure; }
+  tResultCode getOptionBinaryValue(_GUID, void*, unsigned int, unsigned int*) override { return kcomFailure; }
+  tResultCode setOptionIntegerValue(_GUID option, int value) override {
+    integers[CXString(option).getUTF8String()] = value;
+    return kcomSuccess;
+  }
+  tResultCode setOptionStringValue(_GUID, unsigned short*) override { return kcomFailure; }
+  tResultCode setOptionBinaryValue(_GUID, void*, unsigned int) override { return kcomFailure; }
+  tResultCode optionHasValue(_GUID option, int* has) override {
+    const std::string key = CXString(option).getUTF8String();
+    *has = integers.count(key) || strings.count(key);
+    return kcomSuccess;
+  }
+
+  explicit TableOptions(const _GUID& writeOptionKey) : m_writeOptionKey(writeOptionKey) {}
+
+  void setWriteOption(int value) { integers[CXString(m_writeOptionKey).getUTF8String()] = value; }
+  std::optional<int> writeOption() const {
+    const auto found = integers.find(CXString(m_writeOptionKey).getUTF8String());
+    return found == integers.end() ? std::nullopt : std::optional<int>(found->second);
+  }
+
+  std::map<std::string, int> integers;
+  std::map<std::string, std::string> strings;
+  u32 references = 1;
+
+ private:
+  _GUID m_writeOptionKey;
+};
+std::string contentOf(const std::string& path);
+// Whether anything, a dangling link included, has the name `path`.
+bool exists(const std::string& path);
+mode_t currentUmask();
+// The caption of `tag`, or "<none>".
+std::string textOf(IAssetInformation* tag);
+
+class PackSideCarBridgeTest : public AssetStoreMgrLocalesTest {
+ protected:
+  // The bridge of class `bridge` in the module at `modulePath`, whose write
+  // option has the key `writeOptionKey`.
+  PackSideCarBridgeTest(const _GUID& bridge, const char* modulePath, const _GUID& writeOptionKey);
+
+  // Runs `body` in a session whose manager has loaded the bridge, handed
+  // the test's options, with a new catalog of one caption field.
+  void withBridge(const std::function<void()>& body);
+
+  template <typename T>
+  static void query(IUnknown* object, const _GUID& iid, CInterfacePtr<T>& out) {
+    ASSERT_EQ(kcomSuccess, object->QueryInterface(iid, reinterpret_cast<void**>(&out)));
+  }
+
+  // The POSIX file asset of `path`.
+  CInterfacePtr<IAssetAccess> asset(const std::string& path);
+  // A tag over a new record, its own information source, with the caption
+  // `caption` set unless it is null.
+  CInterfacePtr<IAssetInformation> newTag(const char* caption);
+  // The manager's write of `caption` for the record into `asset`'s
+  // side-cars.
+  tResultCode write(IAssetAccess* asset, const char* caption, int recordID = kBridgeTestRecordID);
+  // The caption a new record reads from `asset`'s side-car through a
+  // second bridge object, or "<none>".
+  std::string readBack(IAssetAccess* asset);
+
+  // Kills writes of a long caption into photo.jpg's side-car `sideCarName`
+  // at times spread over a whole write; after each, the side-car reads as
+  // the old or the new caption and `isWhole` accepts the file.
+  void expectAKilledWriteLeavesTheOldOrTheNewPack(const std::string& sideCarName,
+                                                  const std::function<bool(const std::string&)>& isWhole);
+
+  const _GUID m_bridge;
+  TableOptions m_options;
+  TestFolder m_folder;
+  CInterfacePtr<IAssetStoreMgr> m_manager;
+  CInterfacePtr<IPlugInModule> m_plugIn;
+  CInterfacePtr<IAssetMetadata> m_metadata;
+  CInterfacePtr<IAssetMetadata2> m_metadata2;
+  CInterfacePtr<IExternalMetadata> m_external;
+  CInterfacePtr<IAssetStore> m_store;
+  CInterfacePtr<ITable> m_table;
+  CInterfacePtr<CCatalog> m_catalog;
+  CInterfacePtr<CRecordItemCollection> m_records;
+
+ private:
+  void addCaptionField();
+};
+
+#endif  // PACK_SIDE_CAR_BRIDGE_TEST_SUPPORT_H
