@@ -1,6 +1,6 @@
 // The native pack side-car bridge (TagMetaBridge.h) as the asset-store
 // manager loads it, over the shared fixture of the pack side-car bridges
-// (PackSideCarBridgeTestSupport.h), and its side-car form
+// (MetadataBridgeTestSupport.h), and its side-car form
 // (TagSideCarFormat.h) over memory streams. A written side-car is compared
 // byte for byte with the pack the metadata pack itself writes for the same
 // record, in stream order.
@@ -23,7 +23,7 @@
 #include "IAssetConvert.h"
 #include "ICategoryInformation.h"
 #include "IPack.h"
-#include "PackSideCarBridgeTestSupport.h"
+#include "MetadataBridgeTestSupport.h"
 #include "TagSideCarFormat.h"
 #include "TestErrors.h"
 #include "TestStreams.h"
@@ -118,9 +118,9 @@ class UnreadableCaption final : public IAssetInformation {
   u32 m_count = 1;
 };
 
-class TagMetaBridgeTest : public PackSideCarBridgeTest {
+class TagMetaBridgeTest : public MetadataBridgeTest {
  protected:
-  TagMetaBridgeTest() : PackSideCarBridgeTest(CLSID_TagMetaBridge, TAG_META_BRIDGE_MODULE, kWriteOption) {}
+  TagMetaBridgeTest() : MetadataBridgeTest(CLSID_TagMetaBridge, TAG_META_BRIDGE_MODULE, kWriteOption) {}
 
   // The name of the side-car getExternalMetadata finds for `asset`, or
   // "<none>".

@@ -1,6 +1,6 @@
 // The XML metadata bridge (XmlMetaBridge.h) as the asset-store manager
 // loads it, over the shared fixture of the pack side-car bridges
-// (PackSideCarBridgeTestSupport.h); each written side-car is also checked
+// (MetadataBridgeTestSupport.h); each written side-car is also checked
 // with xmllint.
 //
 // Built into VelmoraComponentsTests, whose library session and local
@@ -42,8 +42,8 @@
 #include "IPack.h"
 #include "IPlugInModule.h"
 #include "ITable.h"
+#include "MetadataBridgeTestSupport.h"
 #include "ModuleIdentity.h"
-#include "PackSideCarBridgeTestSupport.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
@@ -69,9 +69,9 @@ bool wellFormed(const std::string& path) {
   return std::system(command.c_str()) == 0;
 }
 
-class XmlMetaBridgeTest : public PackSideCarBridgeTest {
+class XmlMetaBridgeTest : public MetadataBridgeTest {
  protected:
-  XmlMetaBridgeTest() : PackSideCarBridgeTest(CLSID_XmlMetaBridge, XML_META_BRIDGE_MODULE, kWriteOption) {}
+  XmlMetaBridgeTest() : MetadataBridgeTest(CLSID_XmlMetaBridge, XML_META_BRIDGE_MODULE, kWriteOption) {}
 };
 
 // ---- The component frame

@@ -1,7 +1,7 @@
 // The shared fixture of the pack side-car bridges' tests
-// (PackSideCarBridgeTestSupport.h).
+// (MetadataBridgeTestSupport.h).
 
-#include "PackSideCarBridgeTestSupport.h"
+#include "MetadataBridgeTestSupport.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -73,13 +73,13 @@ std::string textOf(IAssetInformation* tag) {
   return text;
 }
 
-PackSideCarBridgeTest::PackSideCarBridgeTest(const _GUID& bridge, const char* modulePath, const _GUID& writeOptionKey)
+MetadataBridgeTest::MetadataBridgeTest(const _GUID& bridge, const char* modulePath, const _GUID& writeOptionKey)
     : m_bridge(bridge), m_options(writeOptionKey) {
   m_storeModules.push_back(POSIX_FILE_STORE_MODULE);
   m_storeModules.push_back(modulePath);
 }
 
-void PackSideCarBridgeTest::withBridge(const std::function<void()>& body) {
+void MetadataBridgeTest::withBridge(const std::function<void()>& body) {
   withSession({{"Photos", {}, {}, tModuleStates{{m_bridge, 1}}, {}, {}}}, false, [&](tSession& s) {
     ASSERT_EQ(1, xStringInit());
     m_manager = s.manager("Photos");
@@ -88,13 +88,13 @@ void PackSideCarBridgeTest::withBridge(const std::function<void()>& body) {
     ASSERT_TRUE(m_plugIn);
     ASSERT_EQ(kcomSuccess, m_plugIn->initialize(m_manager, &m_options)) << takeError();
     query(m_plugIn, IID_IAssetMetadata, m_metadata);
-    query(m_plugIn, IID_IAssetMetadata2, m_metadata2);
+    m_plugIn->QueryInterface(IID_IAssetMetadata2, reinterpret_cast<void**>(&m_metadata2));
     query(m_plugIn, IID_IExternalMetadata, m_external);
     query(m_plugIn, IID_IAssetStore, m_store);
     const CInterfacePtr<IDatabaseClient> client = newLocalCatalog();
     ASSERT_TRUE(client);
     m_table = engineTableOf(client);
-    addCaptionField();
+    addCatalogFields(client);
     ASSERT_EQ(1, CCatalog::newObject(client, &m_catalog)) << takeError();
     ASSERT_EQ(1, m_catalog->newRecordItemCollection(1, &m_records)) << takeError();
     body();
@@ -111,14 +111,14 @@ void PackSideCarBridgeTest::withBridge(const std::function<void()>& body) {
   });
 }
 
-CInterfacePtr<IAssetAccess> PackSideCarBridgeTest::asset(const std::string& path) {
+CInterfacePtr<IAssetAccess> MetadataBridgeTest::asset(const std::string& path) {
   CInterfacePtr<IAssetAccess> access;
   osFileSpec file(path.c_str());
   EXPECT_EQ(kcomSuccess, m_manager->createNativeFileAssetAccess(&file, &access)) << takeError();
   return access;
 }
 
-CInterfacePtr<IAssetInformation> PackSideCarBridgeTest::newTag(const char* caption) {
+CInterfacePtr<IAssetInformation> MetadataBridgeTest::newTag(const char* caption) {
   CInterfacePtr<CItem> item;
   CInterfacePtr<IAssetInformation> tag;
   EXPECT_EQ(1, m_records->getItemByID(addAsset(m_table, "photo.jpg"), &item)) << takeError();
@@ -140,13 +140,13 @@ CInterfacePtr<IAssetInformation> PackSideCarBridgeTest::newTag(const char* capti
   return tag;
 }
 
-tResultCode PackSideCarBridgeTest::write(IAssetAccess* asset, const char* caption, int recordID) {
+tResultCode MetadataBridgeTest::write(IAssetAccess* asset, const char* caption, int recordID) {
   const CInterfacePtr<IAssetInformation> tag = newTag(caption);
   return m_manager->writeAssetInformationToMetadata(const_cast<char*>(kBridgeTestCatalog.data()),
                                                     unsigned(kBridgeTestCatalog.size()), recordID, tag, asset);
 }
 
-std::string PackSideCarBridgeTest::readBack(IAssetAccess* asset) {
+std::string MetadataBridgeTest::readBack(IAssetAccess* asset) {
   CInterfacePtr<IPlugInModule> second;
   EXPECT_EQ(kcomSuccess, comregCreateInstance(&m_bridge, &IID_IPlugInModule, reinterpret_cast<void**>(&second)));
   if (!second) return "<no bridge>";
@@ -159,19 +159,26 @@ std::string PackSideCarBridgeTest::readBack(IAssetAccess* asset) {
   return textOf(tag);
 }
 
-void PackSideCarBridgeTest::addCaptionField() {
+void MetadataBridgeTest::addCatalogFields(IDatabaseClient*) {
+  addField(kBridgeTestCaption, kFieldTypeString, "Caption", getModuleDefaultLanguage());
+}
+
+void MetadataBridgeTest::addField(const _GUID& id, unsigned type, const char* name, unsigned language) {
   CInterfacePtr<IFieldProperties> properties;
   ASSERT_EQ(kcomSuccess, m_table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
   unsigned shortID = 0;
-  tFieldType type;
-  type.type = kFieldTypeString;
+  tFieldType fieldType;
+  fieldType.type = type;
+  if (type == kFieldTypeStringEnum) fieldType.qualifier = CXString("Colours");
   ASSERT_EQ(kcomSuccess, m_table->makeNewFieldID(&shortID)) << takeError();
-  ASSERT_EQ(kcomSuccess, m_table->createField(shortID, CXString(kBridgeTestCaption), type)) << takeError();
-  ASSERT_EQ(kcomSuccess, properties->setGlobalID(shortID, kBridgeTestCaption)) << takeError();
-  ASSERT_EQ(kcomSuccess, properties->setExternalName(shortID, CXString("Caption"), getModuleDefaultLanguage()));
+  ASSERT_EQ(kcomSuccess, m_table->createField(shortID, CXString(id), fieldType)) << takeError();
+  ASSERT_EQ(kcomSuccess, properties->setGlobalID(shortID, id)) << takeError();
+  if (name) {
+    ASSERT_EQ(kcomSuccess, properties->setExternalName(shortID, CXString(name), language));
+  }
 }
 
-void PackSideCarBridgeTest::expectAKilledWriteLeavesTheOldOrTheNewPack(
+void MetadataBridgeTest::expectAKilledWriteLeavesTheOldOrTheNewPack(
     const std::string& sideCarName, const std::function<bool(const std::string&)>& isWhole) {
   m_options.setWriteOption(1);
   const CInterfacePtr<IAssetAccess> photo = asset(m_folder.writeFile("photo.jpg", "jpeg"));

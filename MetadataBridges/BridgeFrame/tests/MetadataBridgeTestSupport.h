@@ -1,17 +1,18 @@
-// What the tests of the bridges that keep a metadata pack beside their
-// assets (CPackSideCarBridge.h) share: the built bridge module placed in a
-// private library folder with the POSIX file store, initialised by the
-// asset-store manager and handed the record writes and reads of the real
-// cataloger asset tag over a new local catalog. Side-cars are real files
-// in a test folder and are read back through a second bridge object. The
-// bridge's options are a small table of the test's own, handed in with a
-// second initialize, so that each case sets the write option it needs.
+// What the tests of the metadata bridges that read and write catalog
+// values (the pack side-car bridges, CPackSideCarBridge.h, and the XML
+// prefiller) share: the built bridge module placed in a private library
+// folder with the POSIX file store, initialised by the asset-store manager
+// and handed the record writes and reads of the real cataloger asset tag
+// over a new local catalog. Side-cars are real files in a test folder and
+// are read back through a second bridge object. The bridge's options are a
+// small table of the test's own, handed in with a second initialize, so
+// that each case sets the write option it needs.
 //
 // Built into VelmoraComponentsTests, whose library session and local
 // catalogs the tag needs.
 
-#ifndef PACK_SIDE_CAR_BRIDGE_TEST_SUPPORT_H
-#define PACK_SIDE_CAR_BRIDGE_TEST_SUPPORT_H
+#ifndef METADATA_BRIDGE_TEST_SUPPORT_H
+#define METADATA_BRIDGE_TEST_SUPPORT_H
 
 #include <sys/types.h>
 
@@ -103,15 +104,22 @@ mode_t currentUmask();
 // The caption of `tag`, or "<none>".
 std::string textOf(IAssetInformation* tag);
 
-class PackSideCarBridgeTest : public AssetStoreMgrLocalesTest {
+class MetadataBridgeTest : public AssetStoreMgrLocalesTest {
  protected:
   // The bridge of class `bridge` in the module at `modulePath`, whose write
   // option has the key `writeOptionKey`.
-  PackSideCarBridgeTest(const _GUID& bridge, const char* modulePath, const _GUID& writeOptionKey);
+  MetadataBridgeTest(const _GUID& bridge, const char* modulePath, const _GUID& writeOptionKey);
 
   // Runs `body` in a session whose manager has loaded the bridge, handed
-  // the test's options, with a new catalog of one caption field.
+  // the test's options, with a new catalog of the fields addCatalogFields
+  // makes. m_metadata2 is null for a bridge without IAssetMetadata2.
   void withBridge(const std::function<void()>& body);
+
+  // The catalog's fields: by default the caption alone.
+  virtual void addCatalogFields(IDatabaseClient* client);
+  // A field `id` of `type` (an enumeration over the string list "Colours")
+  // named `name` in `language` unless the name is null.
+  void addField(const _GUID& id, unsigned type, const char* name, unsigned language);
 
   template <typename T>
   static void query(IUnknown* object, const _GUID& iid, CInterfacePtr<T>& out) {
@@ -148,9 +156,6 @@ class PackSideCarBridgeTest : public AssetStoreMgrLocalesTest {
   CInterfacePtr<ITable> m_table;
   CInterfacePtr<CCatalog> m_catalog;
   CInterfacePtr<CRecordItemCollection> m_records;
-
- private:
-  void addCaptionField();
 };
 
-#endif  // PACK_SIDE_CAR_BRIDGE_TEST_SUPPORT_H
+#endif  // METADATA_BRIDGE_TEST_SUPPORT_H
