@@ -169,7 +169,7 @@ class FuzzInformation final : public IAssetInformation, public IAssetInformation
 };
 
 // The first catalog reference the pack holds, else a made-up one.
-std::string knownReference(IPack* pack) {
+inline std::string knownReference(IPack* pack) {
   CInterfacePtr<IPack> catalogs, catalog;
   unsigned type = 0, size = 0;
   if (pack->getPack("CMet"_4cc, &catalogs) != kcomSuccess || catalogs->getIndPack(0, &catalog) != kcomSuccess ||

@@ -1,9 +1,11 @@
 // CXmlMetaBridgePrefiller (XmlMetaBridgePrefiller.h): registration, the
 // interfaces and the walk up the folders; the values of one file are read
-// in XmlMetaBridgePrefillerFields.cpp, the rest of the plug-in module and
+// by CXmlPrefillFile (XmlPrefillFile.h), the rest of the plug-in module and
 // the refused store operations are the frame's (CMetadataBridgeFrame.h).
 
 #include "XmlMetaBridgePrefiller.h"
+
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "CXString.h"
@@ -11,6 +13,7 @@
 #include "IAssetAccess.h"
 #include "IPack.h"
 #include "SideCarAssets.h"
+#include "XmlPrefillFile.h"
 #include "uerErrors.h"
 
 namespace {
@@ -57,11 +60,11 @@ tResultCode CXmlMetaBridgePrefiller::readAssetInformation(IAssetAccess* asset, v
     CInterfacePtr<IAssetAccess> container, prefill;
     CInterfacePtr<IPack> entry;
     if (current->getContainer(&container) != kcomSuccess || !container) break;
-    if (findSideCar(container, prefillName, current, &prefill) && readMetadata(prefill, info, &entry))
+    if (findSideCar(container, prefillName, current, &prefill) && CXmlPrefillFile::readMetadata(prefill, info, &entry))
       entries.insert(entries.begin(), entry);
     current = container;
   }
-  if (!entries.empty()) readFieldEntries(entries, info);
+  if (!entries.empty()) CXmlPrefillFile::readFieldEntries(entries, info);
   return kcomSuccess;
 }
 

@@ -27,31 +27,20 @@
 // the walk goes on; nothing of the prefiller reports an error but the
 // refusal to read a prefill file as an asset (module error 8).
 //
-// The second component of the XmlMetaBridge module. The value reading is
-// compiled into the module's units (XmlMetaBridgePrefillerFields.cpp), so
-// that the fuzz target reaches it; the registration and the interfaces are
-// the module's.
+// The second component of the XmlMetaBridge module. The reading of one
+// file is the module's units' (XmlPrefillFile.h), so that the fuzz target
+// reaches it; the registration, the interfaces and the walk are the
+// module's.
 
 #ifndef XML_META_BRIDGE_PREFILLER_H
 #define XML_META_BRIDGE_PREFILLER_H
 
-#include <vector>
-
-#include "CInterfacePtr.h"
 #include "CMetadataBridgeFrame.h"
 #include "COrvanObjectFactory.h"
-
-class CXString;
-class IDataStream;
-class IDOMElement;
-class IPack;
 
 // {A5FAA5BC-B669-4790-90D6-37741066732E}
 inline constexpr _GUID CLSID_XmlMetaBridgePrefiller = {
     0xA5FAA5BC, 0xB669, 0x4790, {0x90, 0xD6, 0x37, 0x74, 0x10, 0x66, 0x73, 0x2E}};
-
-// The name of a folder's prefill file, compared exactly.
-inline constexpr char g_szPrefillFileName[] = ".VelmoraPrefill.xml";
 
 class CXmlMetaBridgePrefiller : public CMetadataBridgeFrame {
   ORVAN_DECLARE_CREATABLE(CXmlMetaBridgePrefiller)
@@ -79,33 +68,9 @@ class CXmlMetaBridgePrefiller : public CMetadataBridgeFrame {
   // IExternalMetadata: prefill files are never made; 0x80000001.
   tResultCode getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) override;
 
-  // A prefill file: the asset's name is exactly g_szPrefillFileName,
-  // whatever its content.
+  // A prefill file: the asset's name is exactly g_szPrefillFileName
+  // (XmlPrefillFile.h), whatever its content.
   int isMetadataAsset(IAssetAccess* asset) override;
-
-  // ---- The values of prefill files. Each returns 1 on success.
-
-  // The record entry of the prefill file `prefill` (one reference for the
-  // caller), as readMetadataStream reads it.
-  static int readMetadata(IAssetAccess* prefill, IAssetInformation* info, IPack** entry);
-  // The record entry of the prefill document in `stream` (from position
-  // 0); fails when it does not parse, lacks "VelmoraMetadataRoot" or
-  // "RecordFields", or gives no entry.
-  static int readMetadataStream(IDataStream* stream, IAssetInformation* info, IPack** entry);
-  // Sets the values of the record entries into the information, the
-  // entries given from the one that wins to the one that yields: a field
-  // takes its value from the first entry that names it.
-  static int readFieldEntries(const std::vector<CInterfacePtr<IPack>>& entries, IAssetInformation* info);
-  // A new record entry {'Flds': the field entries} (one reference for the
-  // caller) of the "Field" children of `recordFields`; fails without an
-  // element child or when a pack cannot be made.
-  static int getFieldsPack(IDOMElement* recordFields, IAssetInformation* info, IPack** entry);
-  // Appends the field entry of `field` to `list`; fails, appending
-  // nothing, for a field that is dropped.
-  static int addField(IDOMElement* field, IAssetInformation* info, IPack* list);
-  // Puts `text` as a value of field type `type` under 'FVal' of `entry`;
-  // fails for a text that does not convert and a type never filled.
-  static int putFieldValue(const CXString& text, unsigned type, IPack* entry);
 };
 
 #endif  // XML_META_BRIDGE_PREFILLER_H

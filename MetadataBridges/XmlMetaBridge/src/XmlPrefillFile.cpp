@@ -1,7 +1,6 @@
-// CXmlMetaBridgePrefiller (XmlMetaBridgePrefiller.h): the values of one
-// prefill file, parsed through the base library's DOM builder (no DTD, no
-// external entity, bounded nesting) and handed to the information as a
-// record entry of the metadata pack (CMetadataPackUtils.h).
+// CXmlPrefillFile (XmlPrefillFile.h): prefill files parsed through the base
+// library's DOM builder (no DTD, no external entity, bounded nesting) into
+// record entries of the metadata pack, and their values converted by type.
 
 #include <climits>
 #include <cmath>
@@ -19,7 +18,7 @@
 #include "IDOMElement.h"
 #include "IDataStream.h"
 #include "IPack.h"
-#include "XmlMetaBridgePrefiller.h"
+#include "XmlPrefillFile.h"
 #include "comsComponentsFactory.h"
 #include "xmlDOMUtils.h"
 #include "xmlRead.h"
@@ -97,7 +96,7 @@ int readBoolean(const CXString& text, int* value) {
 
 }  // namespace
 
-int CXmlMetaBridgePrefiller::putFieldValue(const CXString& text, unsigned type, IPack* entry) {
+int CXmlPrefillFile::putFieldValue(const CXString& text, unsigned type, IPack* entry) {
   switch (type) {
     case kFieldTypeString:
       return entry->putString(kFieldValueKey, text) == kcomSuccess;
@@ -124,7 +123,7 @@ int CXmlMetaBridgePrefiller::putFieldValue(const CXString& text, unsigned type, 
   }
 }
 
-int CXmlMetaBridgePrefiller::addField(IDOMElement* field, IAssetInformation* info, IPack* list) {
+int CXmlPrefillFile::addField(IDOMElement* field, IAssetInformation* info, IPack* list) {
   CXString name, uid, value;
   const int hasName = childText(field, "Name", &name);
   const int hasUID = childText(field, "UID", &uid);
@@ -141,7 +140,7 @@ int CXmlMetaBridgePrefiller::addField(IDOMElement* field, IAssetInformation* inf
          list->appendPack(entry) == kcomSuccess;
 }
 
-int CXmlMetaBridgePrefiller::getFieldsPack(IDOMElement* recordFields, IAssetInformation* info, IPack** entry) {
+int CXmlPrefillFile::getFieldsPack(IDOMElement* recordFields, IAssetInformation* info, IPack** entry) {
   *entry = nullptr;
   CInterfacePtr<IDOMElement> child;
   CInterfacePtr<IPack> list, record;
@@ -162,7 +161,7 @@ int CXmlMetaBridgePrefiller::getFieldsPack(IDOMElement* recordFields, IAssetInfo
   return 1;
 }
 
-int CXmlMetaBridgePrefiller::readMetadataStream(IDataStream* stream, IAssetInformation* info, IPack** entry) {
+int CXmlPrefillFile::readMetadataStream(IDataStream* stream, IAssetInformation* info, IPack** entry) {
   *entry = nullptr;
   CInterfacePtr<IDOMDocument> document;
   CInterfacePtr<IDOMElement> root, recordFields;
@@ -171,14 +170,13 @@ int CXmlMetaBridgePrefiller::readMetadataStream(IDataStream* stream, IAssetInfor
          xmlGetElementByName(root, CXString("RecordFields"), &recordFields) && getFieldsPack(recordFields, info, entry);
 }
 
-int CXmlMetaBridgePrefiller::readMetadata(IAssetAccess* prefill, IAssetInformation* info, IPack** entry) {
+int CXmlPrefillFile::readMetadata(IAssetAccess* prefill, IAssetInformation* info, IPack** entry) {
   *entry = nullptr;
   CInterfacePtr<IDataStream> stream;
   return prefill->getDataStream(0, &stream) == kcomSuccess && stream && readMetadataStream(stream, info, entry);
 }
 
-int CXmlMetaBridgePrefiller::readFieldEntries(const std::vector<CInterfacePtr<IPack>>& entries,
-                                              IAssetInformation* info) {
+int CXmlPrefillFile::readFieldEntries(const std::vector<CInterfacePtr<IPack>>& entries, IAssetInformation* info) {
   CInterfacePtr<IPack> fields, record;
   if (createListPackInstance(&fields) != kcomSuccess || !fields || createRecPackInstance(&record) != kcomSuccess ||
       !record)
