@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "CCatalogerAssetTag.h"
 #include "CFieldDefinition.h"
 #include "CItem.h"
+#include "IPack.h"
 #include "ModuleIdentity.h"
 #include "TestErrors.h"
 #include "comRegistry.h"
@@ -176,6 +178,103 @@ void MetadataBridgeTest::addField(const _GUID& id, unsigned type, const char* na
   if (name) {
     ASSERT_EQ(kcomSuccess, properties->setExternalName(shortID, CXString(name), language));
   }
+}
+
+void MetadataBridgeTest::expectTheWriteOptionDecidesWhatIsCreatedAndChanged(
+    const std::string& ending, const std::function<bool(const std::string&)>& isWhole,
+    std::optional<int> storedForNone) {
+  const struct {
+    std::optional<int> option;
+    bool existing;
+    bool sideCarAfter;
+    std::string caption;
+  } cases[] = {
+      {std::nullopt, false, false, "<none>"},
+      {0, false, false, "<none>"},
+      {1, false, true, "New"},
+      {2, false, false, "<none>"},
+      {std::nullopt, true, true, "New"},
+      {0, true, true, "New"},
+      {2, true, true, "Old"},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(round);
+    const std::string name = "photo" + std::to_string(round++) + ".jpg";
+    const std::string sideCarPath = m_folder.path(name + ending);
+    const CInterfacePtr<IAssetAccess> photo = asset(m_folder.writeFile(name, "jpeg"));
+    if (c.existing) {
+      m_options.setWriteOption(1);
+      ASSERT_EQ(kcomSuccess, write(photo, "Old")) << takeError();
+    }
+    m_options.integers.clear();
+    if (c.option) m_options.setWriteOption(*c.option);
+    const std::string before = contentOf(sideCarPath);
+    EXPECT_EQ(kcomSuccess, write(photo, "New")) << takeError();
+    EXPECT_EQ(c.option ? c.option : storedForNone, m_options.writeOption());
+    EXPECT_EQ(c.sideCarAfter, exists(sideCarPath));
+    if (!c.sideCarAfter) continue;
+    EXPECT_TRUE(isWhole(sideCarPath));
+    EXPECT_EQ(c.caption, readBack(photo));
+    if (c.caption == "Old") {
+      EXPECT_EQ(before, contentOf(sideCarPath));
+    }
+  }
+}
+
+void MetadataBridgeTest::expectANewSideCarTakesTheUmaskAndTheAssetsOwner(const std::string& ending) {
+  m_options.setWriteOption(1);
+  const std::string photoPath = m_folder.writeFile("owned.jpg", "jpeg", 0600);
+  ASSERT_EQ(kcomSuccess, write(asset(photoPath), "Harbour")) << takeError();
+  struct stat photo, sideCar;
+  ASSERT_EQ(0, stat(photoPath.c_str(), &photo));
+  ASSERT_EQ(0, stat(m_folder.path("owned.jpg" + ending).c_str(), &sideCar));
+  EXPECT_EQ(mode_t(0666) & ~currentUmask(), sideCar.st_mode & 07777);
+  EXPECT_EQ(photo.st_uid, sideCar.st_uid);
+  EXPECT_EQ(photo.st_gid, sideCar.st_gid);
+}
+
+void MetadataBridgeTest::expectABrokenSideCarIsReadAsNothingAndNeverWrittenOver(
+    const std::string& ending, const std::vector<std::string>& contents) {
+  m_options.setWriteOption(1);
+  int round = 0;
+  for (const std::string& content : contents) {
+    SCOPED_TRACE(round);
+    const std::string name = "broken" + std::to_string(round++) + ".jpg";
+    const CInterfacePtr<IAssetAccess> photo = asset(m_folder.writeFile(name, "jpeg"));
+    m_folder.writeFile(name + ending, content);
+    EXPECT_EQ("<none>", readBack(photo));
+    EXPECT_EQ(kcomFailure, write(photo, "New"));
+    uerResetError();
+    CInterfacePtr<IPack> references;
+    EXPECT_EQ(kcomFailure, m_metadata2->getRecordReferences(photo, &references));
+    EXPECT_EQ(kcomFailure, m_metadata2->removeRecordReference(const_cast<char*>(kBridgeTestCatalog.data()),
+                                                              unsigned(kBridgeTestCatalog.size()), kBridgeTestRecordID,
+                                                              nullptr, photo));
+    uerResetError();
+    EXPECT_EQ(content, contentOf(m_folder.path(name + ending)));
+  }
+}
+
+void MetadataBridgeTest::expectCategoriesMapToNoFolderAndAreWrittenOnlyIntoAGivenOne(const std::string& name,
+                                                                                     const std::string& broken) {
+  m_options.setWriteOption(1);
+  void* const reference = const_cast<char*>(kBridgeTestCatalog.data());
+  const unsigned length = unsigned(kBridgeTestCatalog.size());
+  EXPECT_EQ(kcomSuccess, m_metadata2->readCategoryInformation(reference, length, 3, nullptr));
+  EXPECT_EQ(kcomSuccess, m_metadata2->writeCategoryInformation(reference, length, 3, nullptr));
+  EXPECT_EQ(kcomSuccess, m_metadata2->removeCategoryReference(reference, length, 3, nullptr));
+  EXPECT_EQ(std::vector<std::string>{}, m_folder.names());
+
+  m_folder.writeFile(name, broken);
+  const CInterfacePtr<IAssetAccess> folder = asset(m_folder.root());
+  EXPECT_EQ(kcomFailure, m_metadata2->writeCategoryInformationTo(reference, length, 3, nullptr, folder));
+  uerResetError();
+  EXPECT_EQ(broken, contentOf(m_folder.path(name)));
+  m_options.setWriteOption(2);
+  std::filesystem::remove(m_folder.path(name));
+  EXPECT_EQ(kcomSuccess, m_metadata2->writeCategoryInformationTo(reference, length, 3, nullptr, folder));
+  EXPECT_FALSE(exists(m_folder.path(name)));
 }
 
 void MetadataBridgeTest::expectAKilledWriteLeavesTheOldOrTheNewPack(

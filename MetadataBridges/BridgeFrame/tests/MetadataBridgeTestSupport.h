@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CCatalog.h"
 #include "CItemCollection.h"
@@ -137,6 +138,27 @@ class MetadataBridgeTest : public AssetStoreMgrLocalesTest {
   // The caption a new record reads from `asset`'s side-car through a
   // second bridge object, or "<none>".
   std::string readBack(IAssetAccess* asset);
+
+  // ---- Checks every pack side-car bridge passes; `ending` is what its
+  // side-cars add to the asset's name, `isWhole` accepts a whole side-car.
+
+  // The write option's table: what a write creates and changes with each
+  // option, or none (which the bridge reads as 0 and stores back as
+  // `storedForNone`, or not at all).
+  void expectTheWriteOptionDecidesWhatIsCreatedAndChanged(const std::string& ending,
+                                                          const std::function<bool(const std::string&)>& isWhole,
+                                                          std::optional<int> storedForNone);
+  // A side-car made by a write: mode 0666 less the umask, the asset's
+  // owner and group.
+  void expectANewSideCarTakesTheUmaskAndTheAssetsOwner(const std::string& ending);
+  // Each of `contents` as an asset's side-car: the read gives nothing, and
+  // the write, the listing and the removal fail, leaving it byte for byte.
+  void expectABrokenSideCarIsReadAsNothingAndNeverWrittenOver(const std::string& ending,
+                                                              const std::vector<std::string>& contents);
+  // Without a category folder the category operations touch nothing; the
+  // category side-car `name` of a given folder whose content is `broken`
+  // is not written over, and with option 2 none is made.
+  void expectCategoriesMapToNoFolderAndAreWrittenOnlyIntoAGivenOne(const std::string& name, const std::string& broken);
 
   // Kills writes of a long caption into photo.jpg's side-car `sideCarName`
   // at times spread over a whole write; after each, the side-car reads as

@@ -329,57 +329,11 @@ TEST_F(TagMetaBridgeTest, GetExternalMetadataCreatesAnEmptySideCarOnlyWhenAsked)
 // ---- Writing
 
 TEST_F(TagMetaBridgeTest, TheWriteOptionDecidesWhatIsCreatedAndChanged) {
-  withBridge([&] {
-    const struct {
-      std::optional<int> option;
-      bool existing;
-      bool sideCarAfter;
-      std::string caption;
-    } cases[] = {
-        {std::nullopt, false, false, "<none>"},
-        {0, false, false, "<none>"},
-        {1, false, true, "New"},
-        {2, false, false, "<none>"},
-        {std::nullopt, true, true, "New"},
-        {0, true, true, "New"},
-        {2, true, true, "Old"},
-    };
-    int round = 0;
-    for (const auto& c : cases) {
-      SCOPED_TRACE(round);
-      const std::string name = "photo" + std::to_string(round++) + ".jpg";
-      const CInterfacePtr<IAssetAccess> photo = asset(m_folder.writeFile(name, "jpeg"));
-      if (c.existing) {
-        m_options.setWriteOption(1);
-        ASSERT_EQ(kcomSuccess, write(photo, "Old")) << takeError();
-      }
-      m_options.integers.clear();
-      if (c.option) m_options.setWriteOption(*c.option);
-      const std::string before = contentOf(m_folder.path(name + ".tag"));
-      EXPECT_EQ(kcomSuccess, write(photo, "New")) << takeError();
-      EXPECT_EQ(c.option, m_options.writeOption()) << "nothing is stored back";
-      EXPECT_EQ(c.sideCarAfter, exists(m_folder.path(name + ".tag")));
-      if (!c.sideCarAfter) continue;
-      EXPECT_EQ(c.caption, readBack(photo));
-      if (c.caption == "Old") {
-        EXPECT_EQ(before, contentOf(m_folder.path(name + ".tag")));
-      }
-    }
-  });
+  withBridge([&] { expectTheWriteOptionDecidesWhatIsCreatedAndChanged(".tag", wholePack, std::nullopt); });
 }
 
 TEST_F(TagMetaBridgeTest, ANewSideCarTakesTheUmaskAndTheAssetsOwner) {
-  withBridge([&] {
-    m_options.setWriteOption(1);
-    const std::string photoPath = m_folder.writeFile("photo.jpg", "jpeg", 0600);
-    ASSERT_EQ(kcomSuccess, write(asset(photoPath), "Harbour")) << takeError();
-    struct stat photo, sideCar;
-    ASSERT_EQ(0, stat(photoPath.c_str(), &photo));
-    ASSERT_EQ(0, stat(m_folder.path("photo.jpg.tag").c_str(), &sideCar));
-    EXPECT_EQ(mode_t(0666) & ~currentUmask(), sideCar.st_mode & 07777);
-    EXPECT_EQ(photo.st_uid, sideCar.st_uid);
-    EXPECT_EQ(photo.st_gid, sideCar.st_gid);
-  });
+  withBridge([&] { expectANewSideCarTakesTheUmaskAndTheAssetsOwner(".tag"); });
 }
 
 TEST_F(TagMetaBridgeTest, AWriteThatFailsAfterCreatingTheSideCarLeavesNone) {
@@ -400,35 +354,11 @@ TEST_F(TagMetaBridgeTest, AWriteThatFailsAfterCreatingTheSideCarLeavesNone) {
 
 TEST_F(TagMetaBridgeTest, ADamagedSideCarReadsAsMissingAndIsNeverWrittenOver) {
   withBridge([&] {
-    m_options.setWriteOption(1);
-    const CInterfacePtr<IPack> list = [] {
-      CInterfacePtr<IPack> pack;
-      EXPECT_EQ(kcomSuccess, createListPackInstance(&pack));
-      EXPECT_EQ(kcomSuccess, pack->appendString(CXString("one")));
-      return pack;
-    }();
-    const std::string cases[] = {
-        "not a pack",
-        std::string("reco\x00\x00\x00\x10", 8),
-        std::string(3, '\xFF'),
-        streamBytesOf(list),
-    };
-    int round = 0;
-    for (const std::string& content : cases) {
-      SCOPED_TRACE(round);
-      const std::string name = "photo" + std::to_string(round++) + ".jpg";
-      const CInterfacePtr<IAssetAccess> photo = asset(m_folder.writeFile(name, "jpeg"));
-      m_folder.writeFile(name + ".tag", content);
-      EXPECT_EQ("<none>", readBack(photo));
-      EXPECT_EQ(kcomFailure, write(photo, "New"));
-      uerResetError();
-      CInterfacePtr<IPack> references;
-      EXPECT_EQ(kcomFailure, m_metadata2->getRecordReferences(photo, &references));
-      EXPECT_EQ(kcomFailure,
-                m_metadata2->removeRecordReference(catalog(), catalogLength(), kBridgeTestRecordID, nullptr, photo));
-      uerResetError();
-      EXPECT_EQ(content, contentOf(m_folder.path(name + ".tag")));
-    }
+    CInterfacePtr<IPack> list;
+    ASSERT_EQ(kcomSuccess, createListPackInstance(&list));
+    ASSERT_EQ(kcomSuccess, list->appendString(CXString("one")));
+    expectABrokenSideCarIsReadAsNothingAndNeverWrittenOver(
+        ".tag", {"not a pack", std::string("reco\x00\x00\x00\x10", 8), std::string(3, '\xFF'), streamBytesOf(list)});
   });
 }
 
@@ -473,13 +403,12 @@ TEST_F(TagMetaBridgeTest, RemovesARecordReferenceOnlyWhereThePackHoldsIt) {
 // ---- Categories
 
 TEST_F(TagMetaBridgeTest, CategoriesMapToNoFolderAndAreWrittenOnlyIntoAGivenOne) {
+  withBridge([&] { expectCategoriesMapToNoFolderAndAreWrittenOnlyIntoAGivenOne(kCategorySideCar, "broken"); });
+}
+
+TEST_F(TagMetaBridgeTest, ACategorySideCarIsWrittenIntoTheGivenFolderWithoutAnOwnerChange) {
   withBridge([&] {
     m_options.setWriteOption(1);
-    EXPECT_EQ(kcomSuccess, m_metadata2->readCategoryInformation(catalog(), catalogLength(), 3, nullptr));
-    EXPECT_EQ(kcomSuccess, m_metadata2->writeCategoryInformation(catalog(), catalogLength(), 3, nullptr));
-    EXPECT_EQ(kcomSuccess, m_metadata2->removeCategoryReference(catalog(), catalogLength(), 3, nullptr));
-    EXPECT_EQ(std::vector<std::string>{}, m_folder.names());
-
     const CInterfacePtr<IAssetInformation> tag = newTag(nullptr);
     CInterfacePtr<ICategoryInformation> categories;
     query(tag, IID_ICategoryInformation, categories);
@@ -493,12 +422,6 @@ TEST_F(TagMetaBridgeTest, CategoriesMapToNoFolderAndAreWrittenOnlyIntoAGivenOne)
     ASSERT_EQ(0, stat(path.c_str(), &status));
     EXPECT_EQ(mode_t(0666) & ~currentUmask(), status.st_mode & 07777);
     EXPECT_EQ(getuid(), status.st_uid);
-
-    const std::string broken = "broken";
-    m_folder.writeFile(kCategorySideCar, broken);
-    EXPECT_EQ(kcomFailure, m_metadata2->writeCategoryInformationTo(catalog(), catalogLength(), 3, categories, folder));
-    uerResetError();
-    EXPECT_EQ(broken, contentOf(path));
   });
 }
 

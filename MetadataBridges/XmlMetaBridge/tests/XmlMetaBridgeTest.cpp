@@ -179,54 +179,11 @@ TEST_F(XmlMetaBridgeTest, GetExternalMetadataCreatesOnlyWhenAsked) {
 // ---- Writing
 
 TEST_F(XmlMetaBridgeTest, TheWriteOptionDecidesWhatIsCreatedAndChanged) {
-  withBridge([&] {
-    const struct {
-      std::optional<int> option;
-      bool existing;
-      bool sideCarAfter;
-      std::string caption;
-    } cases[] = {
-        {std::nullopt, false, false, "<none>"},
-        {0, false, false, "<none>"},
-        {1, false, true, "New"},
-        {2, false, false, "<none>"},
-        {0, true, true, "New"},
-        {2, true, true, "Old"},
-    };
-    int round = 0;
-    for (const auto& c : cases) {
-      SCOPED_TRACE(round);
-      const std::string name = "photo" + std::to_string(round++) + ".jpg";
-      const CInterfacePtr<IAssetAccess> photo = asset(m_folder.writeFile(name, "jpeg"));
-      if (c.existing) {
-        m_options.setWriteOption(1);
-        ASSERT_EQ(kcomSuccess, write(photo, "Old")) << takeError();
-      }
-      m_options.integers.clear();
-      if (c.option) m_options.setWriteOption(*c.option);
-      EXPECT_EQ(kcomSuccess, write(photo, "New")) << takeError();
-      EXPECT_EQ(c.option ? c.option : std::optional<int>(0), m_options.writeOption());
-      const std::string sideCarPath = m_folder.path(name + ".xmd");
-      EXPECT_EQ(c.sideCarAfter, exists(sideCarPath));
-      if (!c.sideCarAfter) continue;
-      EXPECT_TRUE(wellFormed(sideCarPath));
-      EXPECT_EQ(c.caption, readBack(photo));
-    }
-  });
+  withBridge([&] { expectTheWriteOptionDecidesWhatIsCreatedAndChanged(".xmd", wellFormed, 0); });
 }
 
 TEST_F(XmlMetaBridgeTest, ANewSideCarTakesTheUmaskAndTheAssetsOwner) {
-  withBridge([&] {
-    m_options.setWriteOption(1);
-    const std::string photoPath = m_folder.writeFile("photo.jpg", "jpeg", 0600);
-    ASSERT_EQ(kcomSuccess, write(asset(photoPath), "Harbour")) << takeError();
-    struct stat photo, sideCar;
-    ASSERT_EQ(0, stat(photoPath.c_str(), &photo));
-    ASSERT_EQ(0, stat(m_folder.path("photo.jpg.xmd").c_str(), &sideCar));
-    EXPECT_EQ(mode_t(0666) & ~currentUmask(), sideCar.st_mode & 07777);
-    EXPECT_EQ(photo.st_uid, sideCar.st_uid);
-    EXPECT_EQ(photo.st_gid, sideCar.st_gid);
-  });
+  withBridge([&] { expectANewSideCarTakesTheUmaskAndTheAssetsOwner(".xmd"); });
 }
 
 TEST_F(XmlMetaBridgeTest, TheDocumentNamesTheStyleSheetAndHoldsThePack) {
@@ -261,29 +218,13 @@ TEST_F(XmlMetaBridgeTest, TheDocumentNamesTheStyleSheetAndHoldsThePack) {
 
 TEST_F(XmlMetaBridgeTest, ABrokenSideCarReadsAsNothingAndIsNeverWrittenOver) {
   withBridge([&] {
-    m_options.setWriteOption(1);
-    const std::string cases[] = {
-        "<?xml version=\"1.0\"?><record",
-        "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r>&e;</r>",
-        std::string("\x00\x01\x02", 3),
-        std::string(5000, '<'),
-    };
-    int round = 0;
-    for (const std::string& content : cases) {
-      SCOPED_TRACE(round);
-      const std::string name = "photo" + std::to_string(round++) + ".jpg";
-      const CInterfacePtr<IAssetAccess> photo = asset(m_folder.writeFile(name, "jpeg"));
-      m_folder.writeFile(name + ".xmd", content);
-      EXPECT_EQ("<none>", readBack(photo));
-      EXPECT_EQ(kcomFailure, write(photo, "New"));
-      uerResetError();
-      CInterfacePtr<IPack> references;
-      EXPECT_EQ(kcomFailure, m_metadata2->getRecordReferences(photo, &references));
-      EXPECT_EQ(kcomFailure, m_metadata2->removeRecordReference(const_cast<char*>(kCatalog.data()),
-                                                                unsigned(kCatalog.size()), kRecordID, nullptr, photo));
-      uerResetError();
-      EXPECT_EQ(content, contentOf(m_folder.path(name + ".xmd")));
-    }
+    expectABrokenSideCarIsReadAsNothingAndNeverWrittenOver(
+        ".xmd", {
+                    "<?xml version=\"1.0\"?><record",
+                    "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r>&e;</r>",
+                    std::string("\x00\x01\x02", 3),
+                    std::string(5000, '<'),
+                });
   });
 }
 
@@ -377,26 +318,7 @@ TEST_F(XmlMetaBridgeTest, WithWriteOptionTwoNothingIsRemoved) {
 // ---- Categories
 
 TEST_F(XmlMetaBridgeTest, CategoriesMapToNoFolderAndAreWrittenOnlyIntoAGivenOne) {
-  withBridge([&] {
-    m_options.setWriteOption(1);
-    void* const reference = const_cast<char*>(kCatalog.data());
-    const unsigned length = unsigned(kCatalog.size());
-    EXPECT_EQ(kcomSuccess, m_metadata2->readCategoryInformation(reference, length, 3, nullptr));
-    EXPECT_EQ(kcomSuccess, m_metadata2->writeCategoryInformation(reference, length, 3, nullptr));
-    EXPECT_EQ(kcomSuccess, m_metadata2->removeCategoryReference(reference, length, 3, nullptr));
-    EXPECT_EQ(std::vector<std::string>{}, m_folder.names());
-
-    const std::string broken = "<record";
-    m_folder.writeFile(kCategorySideCar, broken);
-    const CInterfacePtr<IAssetAccess> folder = asset(m_folder.root());
-    EXPECT_EQ(kcomFailure, m_metadata2->writeCategoryInformationTo(reference, length, 3, nullptr, folder));
-    uerResetError();
-    EXPECT_EQ(broken, contentOf(m_folder.path(kCategorySideCar)));
-    m_options.setWriteOption(2);
-    std::filesystem::remove(m_folder.path(kCategorySideCar));
-    EXPECT_EQ(kcomSuccess, m_metadata2->writeCategoryInformationTo(reference, length, 3, nullptr, folder));
-    EXPECT_FALSE(exists(m_folder.path(kCategorySideCar)));
-  });
+  withBridge([&] { expectCategoriesMapToNoFolderAndAreWrittenOnlyIntoAGivenOne(kCategorySideCar, "<record"); });
 }
 
 TEST_F(XmlMetaBridgeTest, ACategoryIsWrittenIntoTheGivenFoldersSideCarAndAddedToItLater) {
