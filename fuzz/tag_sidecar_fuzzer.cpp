@@ -13,10 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "CInterfacePtr.h"
-#include "CMetadataPackUtils.h"
 #include "COrvanCOM.h"
 #include "FuzzCheck.h"
 #include "FuzzMetadataInformation.h"
@@ -53,15 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   fuzzCheck(pack != nullptr);
-  CMetadataPackUtils utils;
-  const std::string known = knownReference(pack), unknown("\xFF\xFE", 2);
-  FuzzInformation other;
-  utils.readVelmoraMetadata(pack, unknown.data(), unsigned(unknown.size()), 7, &other);
-  FuzzInformation information;
-  utils.readVelmoraMetadata(pack, known.data(), unsigned(known.size()), 7, &information);
-  CInterfacePtr<IPack> references;
-  if (utils.getRecordReferences(pack, nullptr, &references)) fuzzCheck(references != nullptr);
-  if (utils.writeVelmoraMetadata(pack, known.data(), unsigned(known.size()), 7, &information)) {
+  if (fuzzReadListAndWriteRecord(pack)) {
     MemoryStream written;
     fuzzCheck(tagWriteStream(pack, &written) == 1);
     CInterfacePtr<IPack> reread;

@@ -180,6 +180,34 @@ void MetadataBridgeTest::addField(const _GUID& id, unsigned type, const char* na
   }
 }
 
+void MetadataBridgeTest::expectTheInterfaces(const std::vector<const _GUID*>& answered,
+                                             const std::vector<const _GUID*>& refused) {
+  for (const _GUID* iid : answered) {
+    CInterfacePtr<IUnknown> part;
+    EXPECT_EQ(kcomSuccess, m_plugIn->QueryInterface(*iid, reinterpret_cast<void**>(&part)))
+        << CXString(*iid).getUTF8String();
+  }
+  for (const _GUID* iid : refused) {
+    CInterfacePtr<IUnknown> part;
+    EXPECT_EQ(kcomNoInterface, m_plugIn->QueryInterface(*iid, reinterpret_cast<void**>(&part)))
+        << CXString(*iid).getUTF8String();
+  }
+}
+
+void MetadataBridgeTest::expectItsOwnFiles(const std::vector<std::pair<std::string, int>>& files) {
+  for (const auto& [path, own] : files) {
+    const CInterfacePtr<IAssetAccess> file = asset(m_folder.path(path));
+    int is = 5;
+    EXPECT_EQ(kcomSuccess, m_external->isExternalMetadata(file, &is)) << path;
+    EXPECT_EQ(own, is) << path;
+    EXPECT_EQ(own ? kcomFailure : kcomSuccess, m_store->readAssetInformation(file, nullptr)) << path;
+    unsigned number = 0;
+    uerGetError_func(&number, 0, nullptr, __FILE__, __LINE__);
+    EXPECT_EQ(own ? 8u : 0u, number) << path;
+    uerResetError();
+  }
+}
+
 void MetadataBridgeTest::expectTheWriteOptionDecidesWhatIsCreatedAndChanged(
     const std::string& ending, const std::function<bool(const std::string&)>& isWhole,
     std::optional<int> storedForNone) {

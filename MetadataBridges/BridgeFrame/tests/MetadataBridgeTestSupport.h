@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CCatalog.h"
@@ -138,6 +139,16 @@ class MetadataBridgeTest : public AssetStoreMgrLocalesTest {
   // The caption a new record reads from `asset`'s side-car through a
   // second bridge object, or "<none>".
   std::string readBack(IAssetAccess* asset);
+
+  // ---- Checks every bridge passes.
+
+  // QueryInterface answers each of `answered` and refuses each of
+  // `refused` (0x80000004).
+  void expectTheInterfaces(const std::vector<const _GUID*>& answered, const std::vector<const _GUID*>& refused);
+  // For each file (a path in the test folder) whether the bridge takes it
+  // for its own: isExternalMetadata says so, and the store read refuses it
+  // with module error 8 or passes it (0, no error).
+  void expectItsOwnFiles(const std::vector<std::pair<std::string, int>>& files);
 
   // ---- Checks every pack side-car bridge passes; `ending` is what its
   // side-cars add to the asset's name, `isWhole` accepts a whole side-car.

@@ -142,14 +142,9 @@ class TagMetaBridgeTest : public MetadataBridgeTest {
 
 TEST_F(TagMetaBridgeTest, AnswersItsFiveInterfacesAndRefusesTheStoreOperations) {
   withBridge([&] {
-    for (const _GUID* iid : {&IID_IPlugInModule, &IID_IAssetStore, &IID_IAssetMetadata, &IID_IAssetMetadata2,
-                             &IID_IExternalMetadata, &IID_IUnknown}) {
-      CInterfacePtr<IUnknown> part;
-      EXPECT_EQ(kcomSuccess, m_plugIn->QueryInterface(*iid, reinterpret_cast<void**>(&part)))
-          << CXString(*iid).getUTF8String();
-    }
-    CInterfacePtr<IUnknown> converter;
-    EXPECT_EQ(kcomNoInterface, m_plugIn->QueryInterface(IID_IAssetConvert, reinterpret_cast<void**>(&converter)));
+    expectTheInterfaces({&IID_IPlugInModule, &IID_IAssetStore, &IID_IAssetMetadata, &IID_IAssetMetadata2,
+                         &IID_IExternalMetadata, &IID_IUnknown},
+                        {&IID_IAssetConvert});
 
     expectTheFrameRefusesTheStoreOperations(m_plugIn, m_store, kcomSuccess);
     CInterfacePtr<IAssetAccessCollection> assets;
@@ -284,19 +279,13 @@ TEST_F(TagMetaBridgeTest, TellsItsSideCarsByNameAndByAPackWithCatalogs) {
     m_folder.writeFile("text.tag", "not a pack");
     m_folder.writeFile("other.tag", streamBytesOf(withoutCatalogs));
     m_folder.writeFile("photo.pack", sideCar);
-    const struct {
-      const char* name;
-      int sideCar;
-    } cases[] = {{"photo.jpg.tag", 1}, {"notes.TAG", 1},  {"mixed.Tag", 1}, {"text.tag", 0},
-                 {"other.tag", 0},     {"photo.pack", 0}, {"photo.jpg", 0}};
-    for (const auto& c : cases) {
-      const CInterfacePtr<IAssetAccess> file = asset(m_folder.path(c.name));
-      int is = 5;
-      EXPECT_EQ(kcomSuccess, m_external->isExternalMetadata(file, &is)) << c.name;
-      EXPECT_EQ(c.sideCar, is) << c.name;
-      EXPECT_EQ(c.sideCar ? kcomFailure : kcomSuccess, m_store->readAssetInformation(file, nullptr)) << c.name;
-      EXPECT_EQ(c.sideCar ? 8u : 0u, lastError()) << c.name;
-    }
+    expectItsOwnFiles({{"photo.jpg.tag", 1},
+                       {"notes.TAG", 1},
+                       {"mixed.Tag", 1},
+                       {"text.tag", 0},
+                       {"other.tag", 0},
+                       {"photo.pack", 0},
+                       {"photo.jpg", 0}});
   });
 }
 

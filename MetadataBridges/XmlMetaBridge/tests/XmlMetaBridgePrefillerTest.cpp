@@ -183,16 +183,9 @@ class XmlMetaBridgePrefillerTest : public MetadataBridgeTest {
 
 TEST_F(XmlMetaBridgePrefillerTest, AnswersItsFourInterfacesAndNeitherWritesNorMakesSideCars) {
   withBridge([&] {
-    for (const _GUID* iid :
-         {&IID_IPlugInModule, &IID_IAssetStore, &IID_IAssetMetadata, &IID_IExternalMetadata, &IID_IUnknown}) {
-      CInterfacePtr<IUnknown> part;
-      EXPECT_EQ(kcomSuccess, m_plugIn->QueryInterface(*iid, reinterpret_cast<void**>(&part)))
-          << CXString(*iid).getUTF8String();
-    }
-    for (const _GUID* iid : {&IID_IAssetMetadata2, &IID_IAssetConvert}) {
-      CInterfacePtr<IUnknown> part;
-      EXPECT_EQ(kcomNoInterface, m_plugIn->QueryInterface(*iid, reinterpret_cast<void**>(&part)));
-    }
+    expectTheInterfaces(
+        {&IID_IPlugInModule, &IID_IAssetStore, &IID_IAssetMetadata, &IID_IExternalMetadata, &IID_IUnknown},
+        {&IID_IAssetMetadata2, &IID_IAssetConvert});
     expectTheFrameRefusesTheStoreOperations(m_plugIn, m_store);
     EXPECT_EQ(kcomSuccess, m_plugIn->initialize(nullptr, nullptr)) << "it keeps nothing";
 
@@ -218,24 +211,10 @@ TEST_F(XmlMetaBridgePrefillerTest, RefusesItsFilesAsAssetsByTheirExactNameWhatev
     m_folder.writeFile(std::string("b/") + kPrefillName, "not XML at all");
     m_folder.writeFile("c/.velmoraprefill.xml", good);
     m_folder.writeFile("c/VelmoraPrefill.xml", good);
-    const struct {
-      const char* path;
-      int prefill;
-    } cases[] = {{"a/.VelmoraPrefill.xml", 1},
-                 {"b/.VelmoraPrefill.xml", 1},
-                 {"c/.velmoraprefill.xml", 0},
-                 {"c/VelmoraPrefill.xml", 0}};
-    for (const auto& c : cases) {
-      const CInterfacePtr<IAssetAccess> file = asset(m_folder.path(c.path));
-      int is = 5;
-      EXPECT_EQ(kcomSuccess, m_external->isExternalMetadata(file, &is)) << c.path;
-      EXPECT_EQ(c.prefill, is) << c.path;
-      EXPECT_EQ(c.prefill ? kcomFailure : kcomSuccess, m_store->readAssetInformation(file, nullptr)) << c.path;
-      unsigned number = 0;
-      uerGetError_func(&number, 0, nullptr, __FILE__, __LINE__);
-      EXPECT_EQ(c.prefill ? 8u : 0u, number) << c.path;
-      uerResetError();
-    }
+    expectItsOwnFiles({{"a/.VelmoraPrefill.xml", 1},
+                       {"b/.VelmoraPrefill.xml", 1},
+                       {"c/.velmoraprefill.xml", 0},
+                       {"c/VelmoraPrefill.xml", 0}});
   });
 }
 

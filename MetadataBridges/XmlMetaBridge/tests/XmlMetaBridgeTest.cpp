@@ -78,14 +78,9 @@ class XmlMetaBridgeTest : public MetadataBridgeTest {
 
 TEST_F(XmlMetaBridgeTest, AnswersItsFiveInterfacesAndRefusesTheStoreOperations) {
   withBridge([&] {
-    for (const _GUID* iid : {&IID_IPlugInModule, &IID_IAssetStore, &IID_IAssetMetadata, &IID_IAssetMetadata2,
-                             &IID_IExternalMetadata, &IID_IUnknown}) {
-      CInterfacePtr<IUnknown> part;
-      EXPECT_EQ(kcomSuccess, m_plugIn->QueryInterface(*iid, reinterpret_cast<void**>(&part)))
-          << CXString(*iid).getUTF8String();
-    }
-    CInterfacePtr<IUnknown> converter;
-    EXPECT_EQ(kcomNoInterface, m_plugIn->QueryInterface(IID_IAssetConvert, reinterpret_cast<void**>(&converter)));
+    expectTheInterfaces({&IID_IPlugInModule, &IID_IAssetStore, &IID_IAssetMetadata, &IID_IAssetMetadata2,
+                         &IID_IExternalMetadata, &IID_IUnknown},
+                        {&IID_IAssetConvert});
 
     expectTheFrameRefusesTheStoreOperations(m_plugIn, m_store);
     CInterfacePtr<IAssetAccessCollection> assets;
@@ -124,22 +119,13 @@ TEST_F(XmlMetaBridgeTest, TellsItsSideCarsByNameAndContent) {
     m_folder.writeFile("other.xmd",
                        "<?xml version=\"1.0\"?><record xmlns=\"http://www.velmora.org/XML/ns/Package/1.0\"/>");
     m_folder.writeFile("photo.xml", document);
-    const struct {
-      const char* name;
-      int sideCar;
-    } cases[] = {{"photo.jpg.xmd", 1}, {"notes.XMD", 1}, {"empty.xmd", 0}, {"text.xmd", 0},
-                 {"other.xmd", 0},     {"photo.xml", 0}, {"photo.jpg", 0}};
-    for (const auto& c : cases) {
-      const CInterfacePtr<IAssetAccess> file = asset(m_folder.path(c.name));
-      int is = 5;
-      EXPECT_EQ(kcomSuccess, m_external->isExternalMetadata(file, &is)) << c.name;
-      EXPECT_EQ(c.sideCar, is) << c.name;
-      EXPECT_EQ(c.sideCar ? kcomFailure : kcomSuccess, m_store->readAssetInformation(file, nullptr)) << c.name;
-      unsigned number = 0;
-      uerGetError_func(&number, 0, nullptr, __FILE__, __LINE__);
-      EXPECT_EQ(c.sideCar ? 8u : 0u, number) << c.name;
-      uerResetError();
-    }
+    expectItsOwnFiles({{"photo.jpg.xmd", 1},
+                       {"notes.XMD", 1},
+                       {"empty.xmd", 0},
+                       {"text.xmd", 0},
+                       {"other.xmd", 0},
+                       {"photo.xml", 0},
+                       {"photo.jpg", 0}});
     CInterfacePtr<IAssetAccess> found;
     ASSERT_EQ(kcomSuccess, m_external->getExternalMetadata(photo, 0, &found));
     unsigned short* name = nullptr;
