@@ -2,8 +2,9 @@
 // making, reading and writing the side-cars, and the metadata operations
 // over them.
 //
-// Every look-up runs with the thread's errors silenced: an asset without a
-// side-car is the common case, not a failure. A side-car whose content does
+// Every look-up runs with the thread's errors silenced (but the one of
+// getExternalMetadata without creating, where the kind asks for its error):
+// an asset without a side-car is the common case, not a failure. A side-car whose content does
 // not parse is somebody's data (another catalog's values, a hand edit): it
 // is read as nothing and never written over.
 //
@@ -12,14 +13,13 @@
 // effect; category side-cars are written only where a caller names the
 // folder (writeCategoryInformationTo).
 
+#include "CPackSideCarBridge.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-
-#include "CPackSideCarBridge.h"
-
 #include <new>
 
 #include "CAssetHelper.h"
