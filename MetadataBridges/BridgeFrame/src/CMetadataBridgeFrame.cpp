@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr unsigned kNameString = 100;
 constexpr int kErrorIsSideCar = 8;
 
 }  // namespace
@@ -22,7 +21,9 @@ ORVAN_INTERFACE_PART(CMetadataBridgeFrame, IID_IAssetMetadata, IAssetMetadata)
 ORVAN_INTERFACE_PART(CMetadataBridgeFrame, IID_IExternalMetadata, IExternalMetadata)
 ORVAN_END_INTERFACE_MAP()
 
-CMetadataBridgeFrame::CMetadataBridgeFrame() { increaseModuleUsage(__FILE__, __LINE__); }
+CMetadataBridgeFrame::CMetadataBridgeFrame(unsigned nameString) : m_nameString(nameString) {
+  increaseModuleUsage(__FILE__, __LINE__);
+}
 
 CMetadataBridgeFrame::~CMetadataBridgeFrame() { decreaseModuleUsage(__FILE__, __LINE__); }
 
@@ -30,8 +31,8 @@ CMetadataBridgeFrame::~CMetadataBridgeFrame() { decreaseModuleUsage(__FILE__, __
 
 tResultCode CMetadataBridgeFrame::getUIName(unsigned language, unsigned short** name) {
   CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  text.loadRsrc(getModuleRsrcFile(), m_nameString, language);
+  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), m_nameString, 0);
   return text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

@@ -25,13 +25,13 @@ class CMetadataBridgeFrame : public COrvanTarget {
 
  public:
   // Counts as a live object of the module from construction to
-  // destruction.
-  CMetadataBridgeFrame();
+  // destruction. `nameString` is the module string of getUIName.
+  explicit CMetadataBridgeFrame(unsigned nameString = 100);
   ~CMetadataBridgeFrame() override;
 
   virtual tResultCode GetClassID(_GUID* clsid) = 0;
 
-  // IPlugInModule. getUIName gives the module's string 100 in `language`,
+  // IPlugInModule. getUIName gives the module's name string in `language`,
   // else in language 0; getVersion 1; showAboutDialog does nothing (0);
   // hasSetup answers 1 (none) and showSetupDialog 0x80000001.
   virtual tResultCode initialize(IUnknown* host, IOptions* options) = 0;
@@ -121,6 +121,9 @@ class CMetadataBridgeFrame : public COrvanTarget {
   tResultCode isExternalMetadata(IAssetAccess* asset, int* is) override;
   tResultCode getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) override;
   ORVAN_END_INTERFACE_PART(IExternalMetadata)
+
+ private:
+  const unsigned m_nameString;
 };
 
 // In a bridge's source: the operation `Name` of its nested part `Part`,

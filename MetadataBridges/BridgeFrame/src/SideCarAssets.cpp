@@ -5,9 +5,14 @@
 #include <optional>
 
 #include "CInterfacePtr.h"
+#include "IDataStream.h"
+#include "ofiFiles.h"
 #include "uStringUtils.h"
 
 namespace {
+
+// POSIX paths are at most this long; the bridges ask for no longer one.
+constexpr unsigned kPathSize = 1024;
 
 // The UTF-16 copy of an optional text: absent stays absent (null), so the
 // manager leaves that property unset.
@@ -78,4 +83,19 @@ int createEmptySideCar(IAssetStoreMgr* manager, IAssetAccess* container, const C
   (*sideCar)->Release();
   *sideCar = nullptr;
   return 0;
+}
+
+int replaceStreamContent(IDataStream* stream, const unsigned char* bytes, u32 size) {
+  return stream->setPos(0) == kcomSuccess && stream->setSize(0) == kcomSuccess &&
+         stream->write(bytes, size) == kcomSuccess && stream->flush() == kcomSuccess;
+}
+
+int replaceSideCarContent(IAssetAccess* sideCar, const unsigned char* bytes, u32 size) {
+  CInterfacePtr<IUnixFileAssetAccess2> file;
+  if (sideCar->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) == kcomSuccess && file) {
+    char path[kPathSize];
+    return file->getPathname(path, sizeof path) == kcomSuccess && ofiReplaceFile(CXString(path), bytes, size);
+  }
+  CInterfacePtr<IDataStream> stream;
+  return sideCar->getDataStream(1, &stream) == kcomSuccess && stream && replaceStreamContent(stream, bytes, size);
 }

@@ -10,6 +10,8 @@
 #include "IAssetAccess.h"
 #include "IAssetStoreMgr.h"
 
+class IDataStream;
+
 // A UTF-16 copy of a text for the length of a call; get() is null when the
 // copy could not be made.
 class CSideCarText {
@@ -38,5 +40,17 @@ int findSideCar(IAssetAccess* container, const CXString& name, IAssetAccess* fro
 // the store cannot give the file that very name.
 int createEmptySideCar(IAssetStoreMgr* manager, IAssetAccess* container, const CXString& name, const char* macType,
                        const char* macCreator, const char* extension, IAssetAccess** sideCar);
+
+// Writes `size` bytes as the whole content of `stream`, from position 0,
+// and flushes it. The caller hands over bytes that are complete, so the
+// stream is emptied only once there is something whole to put in.
+int replaceStreamContent(IDataStream* stream, const unsigned char* bytes, u32 size);
+// Replaces the side-car's content with `size` bytes. A file side-car
+// (IUnixFileAssetAccess2) is replaced through a new file beside it that
+// takes its name once written and flushed, keeping its mode and owner, so
+// a crash leaves the old or the new content whole; other stores' side-cars
+// are written through their data stream (mode 1) as replaceStreamContent
+// does.
+int replaceSideCarContent(IAssetAccess* sideCar, const unsigned char* bytes, u32 size);
 
 #endif  // SIDE_CAR_ASSETS_H

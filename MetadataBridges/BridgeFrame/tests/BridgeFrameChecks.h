@@ -1,7 +1,9 @@
 // What every metadata bridge's tests check of the frame it is built on
 // (CMetadataBridgeFrame.h): the store operations a bridge refuses and the
 // answers of its plug-in module. The conversion to an asset collection is
-// left to each bridge's test, as bridges refuse it differently.
+// left to each bridge's test, as bridges refuse it differently; so is the
+// answer of the setup dialog (`setupAnswer`), which shows nothing either
+// way.
 
 #ifndef BRIDGE_FRAME_CHECKS_H
 #define BRIDGE_FRAME_CHECKS_H
@@ -14,7 +16,8 @@
 #include "IAssetStore.h"
 #include "IPlugInModule.h"
 
-inline void expectTheFrameRefusesTheStoreOperations(IPlugInModule* plugIn, IAssetStore* store) {
+inline void expectTheFrameRefusesTheStoreOperations(IPlugInModule* plugIn, IAssetStore* store,
+                                                    tResultCode setupAnswer = kcomNotImplemented) {
   unsigned count = 0, version = 0;
   _GUID relation;
   unsigned short *name = nullptr, *inverse = nullptr;
@@ -43,7 +46,7 @@ inline void expectTheFrameRefusesTheStoreOperations(IPlugInModule* plugIn, IAsse
       {"canCreateAssetRef", store->canCreateAssetRef(), 1},
       {"canConvertToAssetAccessCollection", store->canConvertToAssetAccessCollection(nullptr, &can), 0},
       {"hasSetup", plugIn->hasSetup(), 1},
-      {"showSetupDialog", plugIn->showSetupDialog(&changed), kcomNotImplemented},
+      {"showSetupDialog", plugIn->showSetupDialog(&changed), setupAnswer},
       {"showAboutDialog", plugIn->showAboutDialog(), 0},
       {"getVersion", plugIn->getVersion(&version), 0},
   };

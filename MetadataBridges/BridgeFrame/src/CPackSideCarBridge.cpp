@@ -1,8 +1,10 @@
-// CXmlMetaBridge (XmlMetaBridge.h): finding, making, reading and writing
-// the side-cars, and the metadata operations over them.
+// CPackSideCarBridge (CPackSideCarBridge.h): initialisation, finding,
+// making, reading and writing the side-cars, and the metadata operations
+// over them.
 //
-// Every look-up runs with the thread's errors silenced: an asset without a
-// side-car is the common case, not a failure. A side-car whose content does
+// Every look-up runs with the thread's errors silenced (but the one of
+// getExternalMetadata without creating, where the kind asks for its error):
+// an asset without a side-car is the common case, not a failure. A side-car whose content does
 // not parse is somebody's data (another catalog's values, a hand edit): it
 // is read as nothing and never written over.
 //
@@ -11,11 +13,14 @@
 // effect; category side-cars are written only where a caller names the
 // folder (writeCategoryInformationTo).
 
+#include "CPackSideCarBridge.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "CAssetHelper.h"
 #include "CXString.h"
@@ -25,19 +30,13 @@
 #include "ICategoryInformation.h"
 #include "IPack.h"
 #include "SideCarAssets.h"
-#include "XmdSideCarFormat.h"
-#include "XmlMetaBridge.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
 namespace {
 
-constexpr char kSideCarExtension[] = ".xmd";
-// What a new side-car is made as: an XML text a browser opens.
-constexpr char kMacType[] = "TEXT";
-constexpr char kMacCreator[] = "MSIE";
-constexpr char kNewExtension[] = "xmd";
+constexpr int kErrorOutOfMemory = 1000;
 constexpr u32 kCatalogsKey = "CMet"_4cc;
 constexpr unsigned kPathSize = 1024;
 constexpr mode_t kSideCarMode = 0666;
@@ -89,62 +88,116 @@ int hasCatalogs(IPack* pack) {
 
 }  // namespace
 
+ORVAN_BEGIN_INTERFACE_MAP(CPackSideCarBridge, CMetadataBridgeFrame)
+ORVAN_INTERFACE_PART(CPackSideCarBridge, IID_IAssetMetadata2, IAssetMetadata2)
+ORVAN_END_INTERFACE_MAP()
+
+CPackSideCarBridge::CPackSideCarBridge(const tPackSideCarKind& kind) : m_kind(kind) {}
+
+CPackSideCarBridge::~CPackSideCarBridge() { exitMembers(); }
+
+void CPackSideCarBridge::OnFinalRelease() {
+  exitMembers();
+  COrvanTarget::OnFinalRelease();
+}
+
+void CPackSideCarBridge::exitMembers() {
+  delete m_utils;
+  m_utils = nullptr;
+  m_assetStoreMgr = nullptr;
+  m_options = nullptr;
+}
+
+// ---- IPlugInModule
+
+tResultCode CPackSideCarBridge::initialize(IUnknown* host, IOptions* options) {
+  exitMembers();
+  if (!host || (m_kind.needsOptions && !options) ||
+      host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&m_assetStoreMgr)) != kcomSuccess ||
+      !m_assetStoreMgr) {
+    m_assetStoreMgr = nullptr;
+    return kcomFailure;
+  }
+  m_utils = new (std::nothrow) CMetadataPackUtils;
+  if (!m_utils) {
+    exitMembers();
+    uerNoError(kErrorOutOfMemory);
+    return kcomFailure;
+  }
+  m_options = options;
+  return kcomSuccess;
+}
+
+// ---- IExternalMetadata
+
+tResultCode CPackSideCarBridge::getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) {
+  *sideCar = nullptr;
+  int found = 0;
+  if (!create && m_kind.recordsLookupErrors) {
+    found = getMetadataAsset(asset, sideCar);
+  } else {
+    CuerSilentScope silent;
+    found = getMetadataAsset(asset, sideCar);
+  }
+  if (!found && create) found = createMetadataAsset(asset, sideCar);
+  return comResultOf(found);
+}
+
 // ---- Finding and making side-cars
 
-int CXmlMetaBridge::isMetadataAsset(IAssetAccess* asset) {
+int CPackSideCarBridge::isMetadataAsset(IAssetAccess* asset) {
   CuerSilentScope silent;
   CXString name;
-  if (!sideCarAssetName(asset, &name) || !name.endsWith(CXString(kSideCarExtension), kStringCompareIgnoreCase))
-    return 0;
+  if (!sideCarAssetName(asset, &name) || !name.endsWith(CXString(m_kind.ending), kStringCompareIgnoreCase)) return 0;
   CInterfacePtr<IPack> pack;
-  return xmdReadSideCar(asset, &pack) && hasCatalogs(pack);
+  return readSideCarPack(asset, &pack) && hasCatalogs(pack);
 }
 
-int CXmlMetaBridge::getMetadataAsset(IAssetAccess* asset, IAssetAccess** sideCar) {
+int CPackSideCarBridge::getMetadataAsset(IAssetAccess* asset, IAssetAccess** sideCar) {
   *sideCar = nullptr;
   CXString name;
   CInterfacePtr<IAssetAccess> container;
   if (!sideCarAssetName(asset, &name) || !CAssetHelper::getSideCarContainer(asset, &container)) return 0;
-  return findSideCar(container, name + kSideCarExtension, asset, sideCar);
+  return findSideCar(container, name + m_kind.ending, asset, sideCar);
 }
 
-int CXmlMetaBridge::createMetadataAsset(IAssetAccess* asset, IAssetAccess** sideCar) {
+int CPackSideCarBridge::createMetadataAsset(IAssetAccess* asset, IAssetAccess** sideCar) {
   *sideCar = nullptr;
   CXString name;
   CInterfacePtr<IAssetAccess> container;
   if (!sideCarAssetName(asset, &name) || !CAssetHelper::getSideCarContainer(asset, &container)) return 0;
-  if (!createEmptySideCar(m_assetStoreMgr, container, name + kSideCarExtension, kMacType, kMacCreator, kNewExtension,
-                          sideCar))
+  if (!createEmptySideCar(m_assetStoreMgr, container, name + m_kind.ending, m_kind.macType, m_kind.macCreator,
+                          m_kind.newExtension, sideCar))
     return 0;
   settleFileSideCar(*sideCar, asset);
   return 1;
 }
 
-int CXmlMetaBridge::getCategoryMetadataAsset(IAssetAccess* folder, IAssetAccess** sideCar) {
-  return findSideCar(folder, CXString(g_szMetadataXMDFileName), nullptr, sideCar);
+int CPackSideCarBridge::getCategoryMetadataAsset(IAssetAccess* folder, IAssetAccess** sideCar) {
+  return findSideCar(folder, CXString(m_kind.categoryName), nullptr, sideCar);
 }
 
-int CXmlMetaBridge::createCategoryMetadataAsset(IAssetAccess* folder, IAssetAccess** sideCar) {
+int CPackSideCarBridge::createCategoryMetadataAsset(IAssetAccess* folder, IAssetAccess** sideCar) {
   *sideCar = nullptr;
-  if (!folder || !createEmptySideCar(m_assetStoreMgr, folder, CXString(g_szMetadataXMDFileName), kMacType, kMacCreator,
-                                     kNewExtension, sideCar))
+  if (!folder || !createEmptySideCar(m_assetStoreMgr, folder, CXString(m_kind.categoryName), m_kind.macType,
+                                     m_kind.macCreator, m_kind.newExtension, sideCar))
     return 0;
   settleFileSideCar(*sideCar, nullptr);
   return 1;
 }
 
-int CXmlMetaBridge::readMetadataPack(IAssetAccess* asset, IPack** pack) {
+int CPackSideCarBridge::readMetadataPack(IAssetAccess* asset, IPack** pack) {
   *pack = nullptr;
   CInterfacePtr<IAssetAccess> sideCar;
   {
     CuerSilentScope silent;
     if (!getMetadataAsset(asset, &sideCar)) return 0;
   }
-  return xmdReadSideCar(sideCar, pack);
+  return readSideCarPack(sideCar, pack);
 }
 
-int CXmlMetaBridge::getCategoryMetadataAssetContainer(ICategoryInformation* category, int categoryID,
-                                                      IAssetAccess** container) {
+int CPackSideCarBridge::getCategoryMetadataAssetContainer(ICategoryInformation* category, int categoryID,
+                                                          IAssetAccess** container) {
   *container = nullptr;
   int type = 0;
   if (category) category->getFieldIntegerValue(categoryID, g_fidCategoryType, &type);
@@ -158,9 +211,9 @@ int CXmlMetaBridge::getCategoryMetadataAssetContainer(ICategoryInformation* cate
 // that does not parse stays untouched; one made for this write is deleted
 // again when the write fails.
 template <typename tWrite>
-tResultCode CXmlMetaBridge::writeSideCar(IAssetAccess* sideCar, bool created, tWrite write) {
+tResultCode CPackSideCarBridge::writeSideCar(IAssetAccess* sideCar, bool created, tWrite write) {
   CInterfacePtr<IPack> pack;
-  const int written = xmdReadSideCar(sideCar, &pack) && write(pack) && xmdWriteSideCar(pack, m_styleSheetPath, sideCar);
+  const int written = readSideCarPack(sideCar, &pack) && write(pack) && writeSideCarPack(pack, sideCar);
   if (!written && created) sideCar->deleteAsset();
   return comResultOf(written);
 }
@@ -168,26 +221,26 @@ tResultCode CXmlMetaBridge::writeSideCar(IAssetAccess* sideCar, bool created, tW
 // Writes the side-car back only when `remove` removed something, so that
 // removing a reference it does not hold leaves the file as it was.
 template <typename tRemove>
-tResultCode CXmlMetaBridge::removeFromSideCar(IAssetAccess* sideCar, tRemove remove) {
+tResultCode CPackSideCarBridge::removeFromSideCar(IAssetAccess* sideCar, tRemove remove) {
   CInterfacePtr<IPack> pack;
   int removed = 0;
-  if (!xmdReadSideCar(sideCar, &pack) || !remove(pack, &removed)) return kcomFailure;
-  return comResultOf(!removed || xmdWriteSideCar(pack, m_styleSheetPath, sideCar));
+  if (!readSideCarPack(sideCar, &pack) || !remove(pack, &removed)) return kcomFailure;
+  return comResultOf(!removed || writeSideCarPack(pack, sideCar));
 }
 
 // ---- IAssetMetadata
 
-tResultCode CXmlMetaBridge::readAssetInformation(IAssetAccess* asset, void* reference, unsigned length, int recordID,
-                                                 IAssetInformation* info) {
+tResultCode CPackSideCarBridge::readAssetInformation(IAssetAccess* asset, void* reference, unsigned length,
+                                                     int recordID, IAssetInformation* info) {
   CInterfacePtr<IPack> pack;
   if (!m_utils || !readMetadataPack(asset, &pack)) return kcomSuccess;
   return comResultOf(m_utils->readVelmoraMetadata(pack, reference, length, recordID, info));
 }
 
-tResultCode CXmlMetaBridge::writeAssetInformation(void* reference, unsigned length, int recordID,
-                                                  IAssetInformation* info, IAssetAccess* asset) {
-  loadSettings();
-  if (m_writeOption == kWriteNever) return kcomSuccess;
+tResultCode CPackSideCarBridge::writeAssetInformation(void* reference, unsigned length, int recordID,
+                                                      IAssetInformation* info, IAssetAccess* asset) {
+  const int option = writeOption();
+  if (option == kWriteNever) return kcomSuccess;
   if (!m_utils) return kcomFailure;
   CInterfacePtr<IAssetAccess> sideCar;
   int found = 0;
@@ -195,7 +248,7 @@ tResultCode CXmlMetaBridge::writeAssetInformation(void* reference, unsigned leng
     CuerSilentScope silent;
     found = getMetadataAsset(asset, &sideCar);
   }
-  if (!found && m_writeOption != kWriteCreate) return kcomSuccess;
+  if (!found && option != kWriteCreate) return kcomSuccess;
   if (!found && !createMetadataAsset(asset, &sideCar)) return kcomFailure;
   return writeSideCar(sideCar, !found, [&](IPack* pack) {
     return m_utils->writeVelmoraMetadata(pack, reference, length, recordID, info);
@@ -204,15 +257,15 @@ tResultCode CXmlMetaBridge::writeAssetInformation(void* reference, unsigned leng
 
 // ---- IAssetMetadata2
 
-tResultCode CXmlMetaBridge::getRecordReferences(IAssetAccess* asset, IPack** references) {
+tResultCode CPackSideCarBridge::getRecordReferences(IAssetAccess* asset, IPack** references) {
   *references = nullptr;
   CInterfacePtr<IPack> pack;
   if (!m_utils || !readMetadataPack(asset, &pack)) return kcomFailure;
   return comResultOf(m_utils->getRecordReferences(pack, asset, references));
 }
 
-tResultCode CXmlMetaBridge::readCategoryInformation(void* reference, unsigned length, int categoryID,
-                                                    ICategoryInformation* category) {
+tResultCode CPackSideCarBridge::readCategoryInformation(void* reference, unsigned length, int categoryID,
+                                                        ICategoryInformation* category) {
   CInterfacePtr<IAssetAccess> folder;
   CInterfacePtr<IAssetAccess> sideCar;
   CInterfacePtr<IPack> pack;
@@ -221,23 +274,21 @@ tResultCode CXmlMetaBridge::readCategoryInformation(void* reference, unsigned le
     CuerSilentScope silent;
     if (!getCategoryMetadataAsset(folder, &sideCar)) return kcomSuccess;
   }
-  if (!xmdReadSideCar(sideCar, &pack)) return kcomSuccess;
+  if (!readSideCarPack(sideCar, &pack)) return kcomSuccess;
   return comResultOf(m_utils->readVelmoraCategoryMetadata(pack, reference, length, categoryID, category));
 }
 
-tResultCode CXmlMetaBridge::writeCategoryInformation(void* reference, unsigned length, int categoryID,
-                                                     ICategoryInformation* category) {
-  loadSettings();
+tResultCode CPackSideCarBridge::writeCategoryInformation(void* reference, unsigned length, int categoryID,
+                                                         ICategoryInformation* category) {
   CInterfacePtr<IAssetAccess> folder;
-  if (m_writeOption == kWriteNever || !getCategoryMetadataAssetContainer(category, categoryID, &folder))
+  if (writeOption() == kWriteNever || !getCategoryMetadataAssetContainer(category, categoryID, &folder))
     return kcomSuccess;
   return comResultOf(writeCategoryInformationTo(reference, length, categoryID, category, folder) == kcomSuccess);
 }
 
-tResultCode CXmlMetaBridge::writeCategoryInformationTo(void* reference, unsigned length, int categoryID,
-                                                       ICategoryInformation* category, IAssetAccess* folder) {
-  loadSettings();
-  if (m_writeOption == kWriteNever) return kcomSuccess;
+tResultCode CPackSideCarBridge::writeCategoryInformationTo(void* reference, unsigned length, int categoryID,
+                                                           ICategoryInformation* category, IAssetAccess* folder) {
+  if (writeOption() == kWriteNever) return kcomSuccess;
   if (!m_utils) return kcomFailure;
   CInterfacePtr<IAssetAccess> sideCar;
   int found = 0;
@@ -251,10 +302,9 @@ tResultCode CXmlMetaBridge::writeCategoryInformationTo(void* reference, unsigned
   });
 }
 
-tResultCode CXmlMetaBridge::removeRecordReference(void* reference, unsigned length, int recordID, IAssetInformation*,
-                                                  IAssetAccess* asset) {
-  loadSettings();
-  if (m_writeOption == kWriteNever) return kcomSuccess;
+tResultCode CPackSideCarBridge::removeRecordReference(void* reference, unsigned length, int recordID,
+                                                      IAssetInformation*, IAssetAccess* asset) {
+  if (writeOption() == kWriteNever) return kcomSuccess;
   if (!m_utils) return kcomFailure;
   CInterfacePtr<IAssetAccess> sideCar;
   {
@@ -266,12 +316,11 @@ tResultCode CXmlMetaBridge::removeRecordReference(void* reference, unsigned leng
   });
 }
 
-tResultCode CXmlMetaBridge::removeCategoryReference(void* reference, unsigned length, int categoryID,
-                                                    ICategoryInformation* category) {
-  loadSettings();
+tResultCode CPackSideCarBridge::removeCategoryReference(void* reference, unsigned length, int categoryID,
+                                                        ICategoryInformation* category) {
   CInterfacePtr<IAssetAccess> folder;
   CInterfacePtr<IAssetAccess> sideCar;
-  if (m_writeOption == kWriteNever || !m_utils || !getCategoryMetadataAssetContainer(category, categoryID, &folder))
+  if (writeOption() == kWriteNever || !m_utils || !getCategoryMetadataAssetContainer(category, categoryID, &folder))
     return kcomSuccess;
   {
     CuerSilentScope silent;
