@@ -45,7 +45,8 @@ class CBytesStream final : public IDataStream {
   }
   int32 read(void* buffer, u64 count) override {
     if (count > m_size - m_position) return kcomFailure;
-    std::memcpy(buffer, m_data + m_position, count);
+    // An empty read may come with no buffer at all.
+    if (count) std::memcpy(buffer, m_data + m_position, count);
     m_position += count;
     return kcomSuccess;
   }
