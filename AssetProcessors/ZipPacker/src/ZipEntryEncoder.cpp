@@ -1,0 +1,281 @@
+// Assets into ZIP entries (ZipEntryEncoder.h).
+
+#include "ZipEntryEncoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "COrvanCOM.h"
+#include "ICodec.h"
+#include "IAssetAccess.h"
+#include "FieldIdentifiers.h"
+#include "IAssetInformation.h"
+#include "IProgressSDK.h"
+#include "ZipCrypt.h"
+#include "comsComponentsFactory.h"
+#include "osFileSpec.h"
+#include "uStringUtils.h"
+#include "uerErrors.h"
+
+namespace {
+
+// Version made by: host 3 (Unix), ZIP 2.0.
+constexpr u16 kVersionMadeBy = 0x0314;
+constexpr u16 kVersionNeeded = 20;
+
+bool failed(int32 result) { return comFailed(result); }
+
+int makeDeflater(int level, ICodec** codec) {
+  COrvanCOM* const framework = comGetFramework();
+  const int raw = 1;
+  const int rate = level;
+  return framework &&
+         !failed(framework->CoCreateInstance(CLSID_ZLibCodec, IID_ICodec, reinterpret_cast<void**>(codec))) &&
+         *codec && !failed((*codec)->setOption(kcodecOptionRaw, &raw, sizeof raw)) &&
+         !failed((*codec)->setOption(kcodecOptionLevel, &rate, sizeof rate));
+}
+
+// Feeds one block to the codec and writes all it gives; with `final` the
+// stream is finished, asking for fresh room until the codec takes the input.
+int deflateBlock(ICodec* codec, const u8* input, unsigned length, int final, std::vector<u8>* room,
+                 IDataStream* out) {
+  unsigned taken = 0;
+  while (true) {
+    unsigned consumed = length - taken;
+    unsigned produced = static_cast<unsigned>(room->size());
+    if (failed(codec->encodePart(input + taken, &consumed, room->data(), &produced, final))) return 0;
+    if (produced && failed(out->write(room->data(), produced))) return 0;
+    taken += consumed;
+    if (taken == length && (!final || consumed || produced < room->size())) return 1;
+    if (!consumed && !produced) return 0;
+  }
+}
+
+CXString joined(const CXString& folderPath, const CXString& name) {
+  std::string path = folderPath.getUTF8String();
+  if (!path.empty() && path.back() != '/') path += '/';
+  return CXString((path + name.getUTF8String()).c_str());
+}
+
+void datesOf(IAssetAccess* asset, u32* created, u32* modified) {
+  CuerSilentScope silent;
+  unsigned first = 0;
+  unsigned last = 0;
+  if (failed(asset->getAssetDates(&first, &last))) first = last = static_cast<u32>(std::time(nullptr));
+  *created = first;
+  *modified = last;
+}
+
+CXString commentOf(IAssetInformation* info) {
+  CXString comment;
+  if (!info) return comment;
+  CuerSilentScope silent;
+  unsigned short* text = nullptr;
+  if (!failed(info->getFieldStringValue(g_fidComments, &text)) && text) comment = CXString(text);
+  uStringDispose(text);
+  return comment;
+}
+
+}  // namespace
+
+CTempFileStream::~CTempFileStream() {
+  m_stream = nullptr;
+  if (m_file) m_file->deleteFile();
+}
+
+int CTempFileStream::create() {
+  CXString path;
+  if (failed(createFileRefInstance(&m_file)) || failed(m_file->createAsTempFile(nullptr)) ||
+      failed(m_file->getNativePath(&path))) {
+    return 0;
+  }
+  osFileSpec file(path);
+  return !failed(createFileStreamInstance(&file, 0, 1, &m_stream)) && m_stream;
+}
+
+CZipEntryEncoder::CZipEntryEncoder(const CZipPackerParams& params, CZipEntryList* list, IProgressSDK* progress)
+    : m_params(params), m_list(list), m_progress(progress) {}
+
+int CZipEntryEncoder::advance() {
+  if (!m_progress) return 1;
+  int cancelled = 0;
+  ++m_steps;
+  m_progress->addValue(1);
+  if (!failed(m_progress->getCanceled(&cancelled)) && cancelled) m_cancelled = 1;
+  return !m_cancelled;
+}
+
+int CZipEntryEncoder::convertLocalAsset(IAssetAccess* asset, const CXString& folderPath, IAssetInformation* info) {
+  if (!asset) return 0;
+  if (asset->hasDataStream()) return packChildren(asset, joined(folderPath, getAssetName(asset)), nullptr);
+  if (!packFile(asset, folderPath, info)) return 0;
+  CInterfacePtr<IAssetAccessCollection> contents;
+  if (failed(asset->QueryInterface(IID_IAssetAccessCollection, reinterpret_cast<void**>(&contents))) || !contents) {
+    return 1;
+  }
+  unsigned count = 0;
+  if (failed(contents->getCount(&count))) return 0;
+  for (unsigned index = 0; index < count && !m_cancelled; ++index) {
+    CInterfacePtr<IAssetAccess> inner;
+    if (failed(contents->get(index, &inner)) || !convertLocalAsset(inner, CXString(), info)) return 0;
+  }
+  return 1;
+}
+
+int CZipEntryEncoder::packChildren(IAssetAccess* asset, const CXString& path, IAssetInformation* info) {
+  CInterfacePtr<IAssetParser> parser;
+  if (failed(asset->openAssetParser(&parser)) || !parser) return 0;
+  while (!m_cancelled) {
+    CInterfacePtr<IAssetAccess> child;
+    _GUID relation;
+    const int32 next = parser->getNextRelatedAsset(&child, &relation);
+    if (next == 1 || (!failed(next) && !child)) return 1;
+    if (failed(next) || !convertLocalAsset(child, path, info)) return 0;
+  }
+  return 1;
+}
+
+int CZipEntryEncoder::packFile(IAssetAccess* asset, const CXString& folderPath, IAssetInformation* info) {
+  int isZip = 0;
+  CInterfacePtr<IDataStream> data;
+  u64 size = 0;
+  if (!isZipArchive(asset, 1, &isZip) || failed(asset->getDataStream(0, &data)) || !data ||
+      failed(data->getSize(&size))) {
+    return 0;
+  }
+  const u64 stepsBefore = m_steps;
+  u32 created = 0;
+  u32 modified = 0;
+  datesOf(asset, &created, &modified);
+  tZipEntry entry;
+  entry.comment = commentOf(info);
+  u32 crc = 0;
+  CTempFileStream deflated;
+  IDataStream* stored = data;
+  const bool deflate = !isZip && size && m_params.compressionRate;
+  if (deflate) {
+    if (!compressStream(data, m_params.compressionRate, &crc, &deflated, this)) return 0;
+    stored = deflated.stream();
+  } else if (failed(data->setPos(0)) || !getCrc32(data, &crc)) {
+    return 0;
+  }
+  if (m_cancelled) return 1;
+  u64 storedSize = 0;
+  if (failed(stored->getSize(&storedSize)) || !encodedName(joined(folderPath, getAssetName(asset)), &entry.name)) {
+    return 0;
+  }
+  u16 dosDate = 0;
+  u16 dosTime = 0;
+  dateToDOS(modified, &dosDate, &dosTime);
+  entry.centralHeader[4] = kVersionMadeBy & 0xFF;
+  entry.centralHeader[5] = kVersionMadeBy >> 8;
+  entry.setVersionNeeded(kVersionNeeded);
+  entry.setFlags(m_params.encoding == kzipUTF8Encoding || m_params.encoding == kzipDefaultEncoding
+                     ? kzipFlagUTF8
+                     : 0);
+  entry.setMethod(deflate ? kzipDeflated : kzipStored);
+  entry.setDosDateTime(dosDate, dosTime);
+  entry.setCrc32(crc);
+  entry.setSizes(storedSize, size);
+  if (failed(stored->setPos(0)) || !m_list->appendToStream(entry, stored)) return 0;
+  // The progress counts size / 64 KiB + 1 per file (calculateProgressSize);
+  // the blocks read counted less for stored files and whole blocks.
+  const u64 steps = m_steps - stepsBefore;
+  const u64 expected = size / kzipBlockSize + 1;
+  if (m_progress && steps < expected) m_progress->addValue(static_cast<unsigned>(expected - steps));
+  m_steps = stepsBefore + expected;
+  return 1;
+}
+
+int CZipEntryEncoder::encodedName(const CXString& path, std::vector<u8>* out) const {
+  const std::string utf8 = path.getUTF8String();
+  if (m_params.encoding == kzipUTF8Encoding || m_params.encoding == kzipDefaultEncoding) {
+    out->assign(utf8.begin(), utf8.end());
+    return 1;
+  }
+  std::vector<char> buffer(utf8.size() * 3 + 1, 0);
+  if (!path.getChars(buffer.data(), static_cast<u32>(buffer.size()), m_params.encoding)) return 0;
+  out->assign(buffer.data(), buffer.data() + strlen(buffer.data()));
+  return 1;
+}
+
+int compressStream(IDataStream* data, int level, u32* crc, CTempFileStream* out, CZipEntryEncoder* encoder) {
+  CInterfacePtr<ICodec> codec;
+  u64 size = 0;
+  if (!makeDeflater(level, &codec) || !out->create() || failed(data->getSize(&size)) || failed(data->setPos(0))) {
+    return 0;
+  }
+  const u32 blockSize = static_cast<u32>(std::min<u64>(std::max<u64>(size, 1), kzipBlockSize));
+  std::vector<u8> input(blockSize);
+  std::vector<u8> room(blockSize + 1024);
+  u32 sum = 0;
+  for (u64 done = 0; done < size;) {
+    if (!encoder->advance()) return 1;
+    const unsigned length = static_cast<unsigned>(std::min<u64>(size - done, blockSize));
+    if (failed(data->read(input.data(), length))) return 0;
+    done += length;
+    if (!deflateBlock(codec, input.data(), length, done == size, &room, out->stream())) return 0;
+    sum = zipCrc32(sum, input.data(), length);
+  }
+  *crc = sum;
+  return !failed(out->stream()->flush());
+}
+
+int getCrc32(IDataStream* stream, u32* crc) {
+  u64 size = 0;
+  u64 position = 0;
+  if (failed(stream->getSize(&size)) || failed(stream->getPos(&position)) || position > size) return 0;
+  std::vector<u8> block(static_cast<size_t>(std::min<u64>(size - position, kzipBlockSize)));
+  u32 sum = 0;
+  for (u64 left = size - position; left;) {
+    const u64 length = std::min<u64>(left, block.size());
+    if (failed(stream->read(block.data(), length))) return 0;
+    sum = zipCrc32(sum, block.data(), length);
+    left -= length;
+  }
+  *crc = sum;
+  return 1;
+}
+
+int copyAssetToTempStream(IAssetAccess* asset, CTempFileStream* out) {
+  CInterfacePtr<IDataStream> data;
+  return !failed(asset->getDataStream(0, &data)) && data && out->create() &&
+         CZipEntryList::copyStream(data, out->stream()) && !failed(out->stream()->flush());
+}
+
+CXString getAssetName(IAssetAccess* asset) {
+  if (!asset) return CXString();
+  unsigned short* name = nullptr;
+  CInterfacePtr<IAssetAccess2> second;
+  {
+    CuerSilentScope silent;
+    if (!failed(asset->QueryInterface(IID_IAssetAccess2, reinterpret_cast<void**>(&second))) && second &&
+        failed(second->getAssetOriginalName(&name))) {
+      name = nullptr;
+    }
+  }
+  if (!name && failed(asset->getNameInContainer(&name))) return CXString();
+  CXString text(name);
+  uStringDispose(name);
+  return text;
+}
+
+u64 calculateProgressSize(IAssetAccess* asset) {
+  if (!asset->hasDataStream()) {
+    CInterfacePtr<IDataStream> data;
+    u64 size = 0;
+    if (!failed(asset->getDataStream(0, &data)) && data) data->getSize(&size);
+    return size / kzipBlockSize + 1;
+  }
+  CInterfacePtr<IAssetParser> parser;
+  u64 total = 0;
+  if (failed(asset->openAssetParser(&parser)) || !parser) return 0;
+  while (true) {
+    CInterfacePtr<IAssetAccess> child;
+    _GUID relation;
+    if (parser->getNextRelatedAsset(&child, &relation) != kcomSuccess || !child) return total;
+    total += calculateProgressSize(child);
+  }
+}

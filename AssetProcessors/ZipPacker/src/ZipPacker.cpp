@@ -1,0 +1,348 @@
+// The ZIP packer plug-in (ZipPacker.h).
+
+#include "ZipPacker.h"
+
+#include "ComponentCategories.h"
+#include "FourCharCode.h"
+#include "IAssetAccess.h"
+#include "IPack.h"
+#include "IPackSDK.h"
+#include "IProgress.h"
+#include "IProgressSDK.h"
+#include "ModuleIdentity.h"
+#include "ZipEntryEncoder.h"
+#include "comsComponentsFactory.h"
+#include "uStringUtils.h"
+#include "uerErrors.h"
+
+// {E9E18C71-0020-11D6-B5F6-0050BAEBA6C7}: CLSID_ZipPacker of CActionManager.h.
+#include "CActionManager.h"
+
+namespace {
+
+constexpr unsigned kNameString = 100;
+constexpr u32 kParametersKey = "Parm"_4cc;
+constexpr tMultiByteEncoding kArchiveEncoding = 20200;
+
+const _GUID kStoreCategories[] = {CATID_AssetStoreModule};
+
+bool failed(int32 result) { return comFailed(result); }
+
+// How the destination archive came to be, and how to undo a failed run.
+enum tAssetExistMode { kzipNewArchive = 0, kzipReusedEmptyFile = 1, kzipExistingArchive = 2 };
+
+// The archive of one run: the entry list over its stream, and what a
+// failure or cancel must undo.
+class CDestinationArchive {
+ public:
+  int assure(IAssetStoreMgr* manager, IAssetAccess* container, const CXString& zipFileName, const CXString& name);
+  // Writes the central directory (and, for an existing archive, copies the
+  // finished copy over it); success flag.
+  int finish();
+  // Leaves the destination as it was before the run.
+  void undo();
+
+  CZipEntryList list;
+  CInterfacePtr<IAssetAccess> asset;
+  tAssetExistMode mode = kzipNewArchive;
+
+ private:
+  int useExisting(IAssetAccess* container, const CXString& zipFileName);
+  int create(IAssetStoreMgr* manager, IAssetAccess* container, const CXString& name);
+
+  CInterfacePtr<IDataStream> m_stream;
+  CTempFileStream m_copy;
+};
+
+int CDestinationArchive::assure(IAssetStoreMgr* manager, IAssetAccess* container, const CXString& zipFileName,
+                                const CXString& name) {
+  if (!zipFileName.isEmpty() && useExisting(container, zipFileName)) return 1;
+  asset = nullptr;
+  m_stream = nullptr;
+  return create(manager, container, name);
+}
+
+int CDestinationArchive::useExisting(IAssetAccess* container, const CXString& zipFileName) {
+  unsigned short* name = nullptr;
+  CInterfacePtr<IAssetAccess> found;
+  {
+    CuerSilentScope silent;
+    if (!zipFileName.getNewUString(&name) ||
+        failed(container->findRelatedAssetByName(ID_AssetRelationContains, name, nullptr, &found)) || !found) {
+      uStringDispose(name);
+      return 0;
+    }
+  }
+  uStringDispose(name);
+  int isZip = 0;
+  if (!isZipArchive(found, 0, &isZip)) return 0;
+  if (isZip) {
+    asset = found;
+    mode = kzipExistingArchive;
+    return copyAssetToTempStream(found, &m_copy) && list.initFromStream(m_copy.stream(), kArchiveEncoding);
+  }
+  CInterfacePtr<IDataStream> current;
+  u64 size = 0;
+  if (failed(found->getDataStream(0, &current)) || !current || failed(current->getSize(&size)) || size) return 0;
+  current = nullptr;
+  if (failed(found->getDataStream(1, &m_stream)) || !m_stream) return 0;
+  asset = found;
+  mode = kzipReusedEmptyFile;
+  return list.initFromStream(m_stream, kArchiveEncoding);
+}
+
+int CDestinationArchive::create(IAssetStoreMgr* manager, IAssetAccess* container, const CXString& name) {
+  CInterfacePtr<IAssetAccess> model;
+  unsigned short* texts[4] = {};
+  const CXString values[4] = {name, CXString("ZIP "), CXString("SITx"), CXString("zip")};
+  int made = 1;
+  for (int index = 0; index < 4; ++index) made = made && values[index].getNewUString(&texts[index]);
+  made = made && manager &&
+         !failed(manager->createTempAssetAccessFromData(&texts[0], nullptr, nullptr, &texts[1], &texts[2], &texts[3],
+                                                        nullptr, nullptr, &model)) &&
+         model;
+  for (unsigned short* text : texts) uStringDispose(text);
+  mode = kzipNewArchive;
+  if (!made || failed(container->createRelatedAsset(ID_AssetRelationContains, 0, model, &asset)) || !asset) {
+    return 0;
+  }
+  if (failed(asset->getDataStream(1, &m_stream)) || !m_stream || !list.initFromStream(m_stream, kArchiveEncoding)) {
+    undo();
+    return 0;
+  }
+  return 1;
+}
+
+int CDestinationArchive::finish() {
+  if (!list.finishAppendEntriesToStream()) return 0;
+  if (mode != kzipExistingArchive) return !failed(m_stream->flush());
+  CInterfacePtr<IDataStream> target;
+  u64 size = 0;
+  return !failed(m_copy.stream()->flush()) && !failed(asset->getDataStream(1, &target)) && target &&
+         !failed(target->setPos(0)) && CZipEntryList::copyStream(m_copy.stream(), target) &&
+         !failed(m_copy.stream()->getSize(&size)) && !failed(target->setSize(size)) && !failed(target->flush());
+}
+
+void CDestinationArchive::undo() {
+  list.removeAll();
+  if (mode == kzipReusedEmptyFile && m_stream) {
+    m_stream->setSize(0);
+    m_stream->flush();
+  }
+  m_stream = nullptr;
+  if (mode == kzipNewArchive && asset) asset->deleteAsset();
+  asset = nullptr;
+}
+
+int packSources(CZipEntryEncoder* encoder, IUnknown* source, IAssetInformation* info) {
+  CInterfacePtr<IAssetAccessCollection2> collection;
+  if (!failed(source->QueryInterface(IID_IAssetAccessCollection2, reinterpret_cast<void**>(&collection))) &&
+      collection) {
+    int count = 0;
+    if (failed(collection->getCount(&count))) return 0;
+    for (int index = 0; index < count && !encoder->cancelled(); ++index) {
+      CInterfacePtr<IAssetAccess> asset;
+      if (failed(collection->get(index, &asset)) || !encoder->convertLocalAsset(asset, CXString(), info)) return 0;
+    }
+    return 1;
+  }
+  CInterfacePtr<IAssetAccess> asset;
+  return !failed(source->QueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(&asset))) && asset &&
+         encoder->convertLocalAsset(asset, CXString(), info);
+}
+
+int newText(const CXString& text, unsigned short** out) { return !out || text.getNewUString(out); }
+
+void setMaximum(IProgressSDK* progress, u64 total) {
+  CInterfacePtr<IProgress> wide;
+  if (!failed(progress->QueryInterface(IID_IProgress, reinterpret_cast<void**>(&wide))) && wide) {
+    wide->setMaxValue(total);
+  } else {
+    progress->setMaxValue(static_cast<unsigned>(total));
+  }
+}
+
+}  // namespace
+
+ORVAN_BEGIN_INTERFACE_MAP(CZipPacker, COrvanTarget)
+ORVAN_INTERFACE_PART(CZipPacker, IID_IPlugInModule, IPlugInModule)
+ORVAN_INTERFACE_PART(CZipPacker, IID_IAssetConvert2, IAssetConvert2)
+ORVAN_INTERFACE_PART(CZipPacker, IID_IAssetConvert3, IAssetConvert3)
+ORVAN_INTERFACE_PART(CZipPacker, IID_IAssetConvert4, IAssetConvert4)
+ORVAN_INTERFACE_PART(CZipPacker, IID_IAssetPackaging, IAssetPackaging)
+ORVAN_INTERFACE_PART(CZipPacker, IID_IParametersDialog, IParametersDialog)
+ORVAN_INTERFACE_PART(CZipPacker, IID_IAssetProcessor, IAssetProcessor)
+ORVAN_END_INTERFACE_MAP()
+
+ORVAN_IMPLEMENT_CREATABLE(CZipPacker, CLSID_ZipPacker, "Orvan.AssetProcessor.Zip.1", "Orvan Zip AssetProcessor", 1,
+                          kStoreCategories)
+
+CZipPacker::CZipPacker() { increaseModuleUsage(__FILE__, __LINE__); }
+
+CZipPacker::~CZipPacker() { decreaseModuleUsage(__FILE__, __LINE__); }
+
+tResultCode CZipPacker::convert(IUnknown* source, IAssetInformation* info, const CXString& parameters,
+                                IAssetAccess* destination, int* created, IAssetAccess** archive,
+                                IProgressSDK* progress, int* cancelled) {
+  if (created) *created = 0;
+  if (cancelled) *cancelled = 0;
+  if (archive) *archive = nullptr;
+  if (parameters.isEmpty() || !source || !destination) return kcomFailure;
+  std::lock_guard<std::mutex> hold(m_lock);
+  CZipPackerParams params;
+  CDestinationArchive target;
+  int packed = params.parseParameterString(parameters);
+  if (!params.macResourceSupport) params.macFormat = kzipMacNone;
+  // The Macintosh forms are not written yet: refused rather than packed
+  // without the data they promise.
+  packed = packed && params.macFormat == kzipMacNone;
+  packed = packed && target.assure(m_storeMgr, destination, params.zipFileName, zipArchiveName(params.zipFileName, 0));
+  CZipEntryEncoder encoder(params, &target.list, progress);
+  packed = packed && packSources(&encoder, source, info);
+  if (packed && !encoder.cancelled()) packed = target.finish();
+  if (!packed || encoder.cancelled()) {
+    target.undo();
+    if (cancelled) *cancelled = encoder.cancelled();
+    if (packed) return kcomSuccess;
+    uerNoError(kzipErrPackingFailed);
+    return kcomFailure;
+  }
+  if (created) *created = target.mode == kzipNewArchive;
+  if (archive) {
+    *archive = target.asset;
+    (*archive)->AddRef();
+  }
+  target.list.removeAll();
+  return kcomSuccess;
+}
+
+tResultCode CZipPacker::destinationInfo(const CXString& assetName, const CXString& parameters, unsigned short** name,
+                                        unsigned short** extension, unsigned short** type,
+                                        unsigned short** creator) {
+  CZipPackerParams params;
+  if (!params.parseParameterString(parameters)) return kcomFailure;
+  const CXString base = params.zipFileName.isEmpty() ? assetName : params.zipFileName;
+  if (base.isEmpty()) return kcomFailure;
+  return newText(zipArchiveName(base, 0), name) && newText(CXString("zip"), extension) &&
+                 newText(CXString("ZIP "), type) && newText(CXString("SITx"), creator)
+             ? kcomSuccess
+             : kcomFailure;
+}
+
+int CZipPacker::parametersOf(IPackSDK* pack, CXString* out) {
+  *out = CXString();
+  if (pack) {
+    CInterfacePtr<IPack> readable;
+    if (failed(pack->QueryInterface(IID_IPack, reinterpret_cast<void**>(&readable))) || !readable) return 0;
+    CuerSilentScope silent;
+    if (failed(readable->getString(kParametersKey, out))) *out = CXString();
+  }
+  if (out->isEmpty()) {
+    CZipPackerParams defaults;
+    defaults.parseParameterString(CXString());
+    defaults.createParametersString(out);
+  }
+  return 1;
+}
+
+#define ZIP_PACKER_CALL(Part, call)        \
+  ORVAN_METHOD_PROLOGUE(CZipPacker, Part); \
+  return pThis->call
+
+ORVAN_IMPLEMENT_IUNKNOWN(CZipPacker, IPlugInModule)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipPacker, IAssetConvert2)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipPacker, IAssetConvert3)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipPacker, IAssetConvert4)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipPacker, IAssetPackaging)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipPacker, IParametersDialog)
+ORVAN_IMPLEMENT_IUNKNOWN(CZipPacker, IAssetProcessor)
+
+tResultCode CZipPacker::XIPlugInModule::initialize(IUnknown* host, IOptions*) {
+  ORVAN_METHOD_PROLOGUE(CZipPacker, IPlugInModule);
+  pThis->m_storeMgr = nullptr;
+  if (!host) return kcomFailure;
+  return host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&pThis->m_storeMgr));
+}
+tResultCode CZipPacker::XIPlugInModule::getUIName(unsigned int language, unsigned short** name) {
+  CXString text;
+  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
+  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  return !text.isEmpty() && text.getNewUString(name) ? kcomSuccess : kcomFailure;
+}
+tResultCode CZipPacker::XIPlugInModule::getVersion(unsigned int* version) {
+  *version = 1;
+  return kcomSuccess;
+}
+tResultCode CZipPacker::XIPlugInModule::showAboutDialog() { return kcomSuccess; }
+// No setup: the answer "no".
+tResultCode CZipPacker::XIPlugInModule::hasSetup() { return 1; }
+tResultCode CZipPacker::XIPlugInModule::showSetupDialog(int* changed) {
+  *changed = 0;
+  return kcomSuccess;
+}
+
+tResultCode CZipPacker::XIAssetConvert2::convertAssetInContainer(IAssetAccess* asset, IAssetInformation* info,
+                                                                 unsigned short* parameters, IAssetAccess* container,
+                                                                 IAssetAccess** converted) {
+  ZIP_PACKER_CALL(IAssetConvert2, convert(asset, info, CXString(parameters), container, nullptr, converted, nullptr,
+                                          nullptr));
+}
+
+tResultCode CZipPacker::XIAssetConvert3::getParameters(unsigned short**) { return kcomFailure; }
+
+tResultCode CZipPacker::XIAssetConvert4::getDestinationInfo(IAssetAccess* asset, unsigned short* parameters,
+                                                            unsigned short** name, unsigned short** extension,
+                                                            unsigned short** type, unsigned short** creator) {
+  ZIP_PACKER_CALL(IAssetConvert4,
+                  destinationInfo(getAssetName(asset), CXString(parameters), name, extension, type, creator));
+}
+tResultCode CZipPacker::XIAssetConvert4::getDestinationInfoByName(unsigned short* assetName, unsigned short* parameters,
+                                                                  unsigned short** name, unsigned short** extension,
+                                                                  unsigned short** type, unsigned short** creator) {
+  ZIP_PACKER_CALL(IAssetConvert4,
+                  destinationInfo(CXString(assetName), CXString(parameters), name, extension, type, creator));
+}
+
+tResultCode CZipPacker::XIAssetPackaging::packageAssets(IAssetAccessCollection2* assets, IPackSDK* parameters,
+                                                        IAssetAccess* destination, int, IProgressSDK* progress,
+                                                        int* cancelled, IAssetAccess** archive) {
+  ORVAN_METHOD_PROLOGUE(CZipPacker, IAssetPackaging);
+  int count = 0;
+  CXString text;
+  if (!assets || failed(assets->getCount(&count)) || count < 1 || !CZipPacker::parametersOf(parameters, &text)) {
+    return kcomFailure;
+  }
+  if (progress) {
+    u64 total = 0;
+    for (int index = 0; index < count; ++index) {
+      CInterfacePtr<IAssetAccess> asset;
+      if (!failed(assets->get(index, &asset)) && asset) total += calculateProgressSize(asset);
+    }
+    setMaximum(progress, total);
+  }
+  return pThis->convert(assets, nullptr, text, destination, nullptr, archive, progress, cancelled);
+}
+
+tResultCode CZipPacker::XIParametersDialog::hasParametersDialog(int* has) {
+  *has = 0;
+  return kcomSuccess;
+}
+tResultCode CZipPacker::XIParametersDialog::showParametersDialog(IPackSDK*, IPackSDK*) { return kcomFailure; }
+
+tResultCode CZipPacker::XIAssetProcessor::processAsset(IAssetAccess* source, IAssetInformation* info,
+                                                       IPackSDK* parameters, int, IAssetAccess* destination,
+                                                       int quiet, int* created, IAssetAccess** archive) {
+  ORVAN_METHOD_PROLOGUE(CZipPacker, IAssetProcessor);
+  CXString text;
+  if (!CZipPacker::parametersOf(parameters, &text)) {
+    if (!quiet) uerNoError(kzipErrBadParameter);
+    return kcomFailure;
+  }
+  return pThis->convert(source, info, text, destination, created, archive, nullptr, nullptr);
+}
+tResultCode CZipPacker::XIAssetProcessor::needsAssetAccess(int* needs) {
+  *needs = 1;
+  return kcomSuccess;
+}
+
+#undef ZIP_PACKER_CALL

@@ -1,0 +1,410 @@
+// The packer created through the component registry from the built
+// plug-in, packing files and folders that each test writes into a private
+// folder, reached through the POSIX file store's accesses. Every archive it
+// writes is checked with unzip -t, zipinfo -v and Python's zipfile. The
+// host's asset-store manager makes the model asset of a new archive.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AssetAccessStub.h"
+#include "AssetStoreMgrStub.h"
+#include "CActionManager.h"
+#include "CAssetAccessCollections.h"
+#include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "CXString.h"
+#include "FourCharCode.h"
+#include "IAssetAccess.h"
+#include "IAssetConvert.h"
+#include "IAssetProcessor.h"
+#include "IPack.h"
+#include "IPackSDK.h"
+#include "IParametersDialog.h"
+#include "IPlugInModule.h"
+#include "IProgressSDK.h"
+#include "InstalledLocales.h"
+#include "SessionFakes.h"
+#include "TestErrors.h"
+#include "TestFolder.h"
+#include "TestPaths.h"
+#include "TestStreams.h"
+#include "UnixFileAssetAccess.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "osFileSpec.h"
+#include "uStringUtils.h"
+
+namespace {
+
+std::string textOf(unsigned short* units) {
+  const std::string text = units ? CXString(units).getUTF8String() : std::string();
+  uStringDispose(units);
+  return text;
+}
+
+// What a shell command prints, and its exit status.
+std::string run(const std::string& command, int* status = nullptr) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return output;
+  char buffer[4096];
+  size_t got = 0;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  const int code = pclose(pipe);
+  if (status) *status = code;
+  return output;
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// The model asset of a new archive, as the manager's temporary access from
+// data would give it: a file of a name and an extension.
+class ModelAsset final : public CTestCounted<CAssetAccessStub> {
+ public:
+  ModelAsset(std::string name, std::string extension)
+      : CTestCounted(IID_IAssetAccess), m_name(std::move(name)), m_extension(std::move(extension)) {}
+  int hasDataStream() override { return 0; }
+  tResultCode getNameInContainer(unsigned short** out) override {
+    return CXString(m_name.c_str()).getNewUString(out) ? kcomSuccess : kcomFailure;
+  }
+  tResultCode getFileNameExtension(unsigned short** out) override {
+    return CXString(m_extension.c_str()).getNewUString(out) ? kcomSuccess : kcomFailure;
+  }
+
+ private:
+  void released(u32 count) override {
+    if (!count) delete this;
+  }
+  std::string m_name;
+  std::string m_extension;
+};
+
+class ModelShelf : public CStackCounted<CAssetStoreMgrStub> {
+ public:
+  ModelShelf() : CStackCounted(IID_IAssetStoreMgr) {}
+  tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream*, IDataStream*, unsigned short**,
+                                            unsigned short**, unsigned short** extension, unsigned int*,
+                                            unsigned int*, IAssetAccess** out) override {
+    *out = new ModelAsset(CXString(*name).getUTF8String(), CXString(*extension).getUTF8String());
+    return kcomSuccess;
+  }
+};
+
+// Counts the steps and cancels after `cancelAfter` of them.
+class CountingProgress : public CStackCounted<IProgressSDK> {
+ public:
+  CountingProgress() : CStackCounted(IID_IProgressSDK) {}
+  tResultCode init(const unsigned short*, int, int) override { return kcomSuccess; }
+  tResultCode setMaxValue(unsigned maximum) override {
+    this->maximum = maximum;
+    return kcomSuccess;
+  }
+  tResultCode setString(const unsigned short*) override { return kcomSuccess; }
+  tResultCode setValue(unsigned value) override {
+    this->value = value;
+    return kcomSuccess;
+  }
+  tResultCode addValue(unsigned amount) override {
+    value += amount;
+    return kcomSuccess;
+  }
+  tResultCode getCanceled(int* canceled) override {
+    *canceled = value >= cancelAfter;
+    return kcomSuccess;
+  }
+  unsigned maximum = 0;
+  unsigned value = 0;
+  unsigned cancelAfter = ~0u;
+};
+
+// A stream whose reads fail once past `readable` bytes.
+class FailingReadStream : public MemoryStream {
+ public:
+  int32 read(void* buffer, u64 count) override {
+    u64 position = 0;
+    getPos(&position);
+    if (position + count > readable) return int32(kcomFailure);
+    return MemoryStream::read(buffer, count);
+  }
+  u64 readable = 0;
+};
+
+// A file whose data stream fails after its first megabyte.
+class FailingAsset final : public CStackCounted<CAssetAccessStub> {
+ public:
+  FailingAsset() : CStackCounted(IID_IAssetAccess) {
+    stream.bytes.assign(3 << 20, 'x');
+    stream.readable = 1 << 20;
+  }
+  int hasDataStream() override { return 0; }
+  tResultCode getNameInContainer(unsigned short** out) override {
+    return CXString("late.bin").getNewUString(out) ? kcomSuccess : kcomFailure;
+  }
+  tResultCode getDataStream(int mode, IDataStream** out) override {
+    if (mode != 0) return kcomFailure;
+    stream.setPos(0);
+    *out = &stream;
+    return kcomSuccess;
+  }
+  FailingReadStream stream;
+};
+
+class ZipPacking : public InstalledLocales {
+ protected:
+  void SetUp() override {
+    InstalledLocales::SetUp();
+    xStringInit();
+    const osFileSpec plugIn(ZIP_PACKER_MODULE);
+    ASSERT_EQ(1, comregRegisterModule(&plugIn));
+    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_ZipPacker, IID_IPlugInModule,
+                                                              reinterpret_cast<void**>(&module)));
+    ASSERT_EQ(kcomSuccess, module->initialize(&shelf, nullptr));
+    ASSERT_EQ(kcomSuccess, module->QueryInterface(IID_IAssetPackaging, reinterpret_cast<void**>(&packer)));
+    uerResetError();
+  }
+  void TearDown() override {
+    packer = nullptr;
+    module = nullptr;
+    xStringExit();
+    InstalledLocales::TearDown();
+  }
+
+  CInterfacePtr<IAssetAccess> access(const std::string& name) {
+    CInterfacePtr<IAssetAccess> made;
+    EXPECT_EQ(kcomSuccess, createAssetAccessFromPathname(nullptr, sources.path(name).c_str(), nullptr, &made))
+        << name;
+    return made;
+  }
+  CInterfacePtr<IAssetAccess> destination() {
+    CInterfacePtr<IAssetAccess> made;
+    EXPECT_EQ(kcomSuccess, createAssetAccessFromPathname(nullptr, target.path().c_str(), nullptr, &made));
+    return made;
+  }
+  static CInterfacePtr<IPackSDK> parameters(const std::string& text) {
+    CInterfacePtr<IPack> pack;
+    CInterfacePtr<IPackSDK> out;
+    EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
+    EXPECT_EQ(kcomSuccess, pack->putString("Parm"_4cc, CXString(text.c_str())));
+    EXPECT_EQ(kcomSuccess, pack->QueryInterface(IID_IPackSDK, reinterpret_cast<void**>(&out)));
+    return out;
+  }
+
+  // Packs the named sources (or `extra` assets) and answers the result; the
+  // archive's name goes to `archiveName`.
+  tResultCode pack(const std::vector<IAssetAccess*>& assets, const std::string& text,
+                   IProgressSDK* progress = nullptr, int* cancelled = nullptr, std::string* archiveName = nullptr) {
+    CInterfacePtr<IAssetAccessCollection2> set;
+    EXPECT_TRUE(CAssetCollection2::newObject(&set));
+    for (IAssetAccess* asset : assets) EXPECT_EQ(kcomSuccess, set->append(asset));
+    CInterfacePtr<IAssetAccess> archive;
+    const tResultCode result =
+        packer->packageAssets(set, parameters(text), destination(), 0, progress, cancelled, &archive);
+    if (archiveName && archive) {
+      unsigned short* name = nullptr;
+      archive->getNameInContainer(&name);
+      *archiveName = textOf(name);
+    }
+    return result;
+  }
+
+  // Checks the archive with unzip -t and answers, per entry, its name,
+  // method, flags, CRC and bytes as Python's zipfile reads them.
+  std::string listing(const std::string& name) {
+    const std::string path = target.path(name);
+    int status = -1;
+    const std::string tested = run("unzip -t " + quoted(path), &status);
+    EXPECT_EQ(0, status) << tested;
+    const std::string script = scratch.writeFile("listing.py",
+        "import sys, zipfile, zlib\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "assert z.testzip() is None\n"
+        "for i in z.infolist():\n"
+        "  data = z.read(i)\n"
+        "  assert zlib.crc32(data) == i.CRC\n"
+        "  print('%s|%d|%x|%x|%d|%d' % (i.filename, i.compress_type, i.flag_bits, i.create_version | "
+        "(i.create_system << 8), i.file_size, len(i.extra)))\n");
+    return run("python3 " + quoted(script) + " " + quoted(path));
+  }
+  std::string bytesOf(const std::string& name, const std::string& entry) {
+    return run("unzip -p " + quoted(target.path(name)) + " " + quoted(entry));
+  }
+
+  ModelShelf shelf;
+  TestFolder sources;
+  TestFolder target;
+  TestFolder scratch;
+  CInterfacePtr<IPlugInModule> module;
+  CInterfacePtr<IAssetPackaging> packer;
+};
+
+TEST_F(ZipPacking, OneFileACollectionAndAFolderTree) {
+  sources.writeFile("a b ä.txt", std::string(5000, 'a'));
+  sources.writeFile("empty", "");
+  sources.writeFile("three", "3");
+  ASSERT_EQ(0, system(("mkdir -p " + quoted(sources.path("tree/nested/deeper")) + " " +
+                       quoted(sources.path("tree/void")))
+                          .c_str()));
+  sources.writeFile("tree/top.txt", "top");
+  sources.writeFile("tree/nested/deeper/leaf.txt", std::string(70000, 'l'));
+  ASSERT_EQ(0, system(("cd " + quoted(sources.path()) + " && zip -q inner.zip three").c_str()));
+
+  ASSERT_EQ(kcomSuccess, pack({access("a b ä.txt")}, "ZipFile=\"one.zip\"")) << takeError();
+  EXPECT_EQ("a b ä.txt|8|800|314|5000|0\n", listing("one.zip"));
+  EXPECT_EQ(std::string(5000, 'a'), bytesOf("one.zip", "a b ä.txt"));
+
+  ASSERT_EQ(kcomSuccess, pack({access("empty"), access("inner.zip"), access("three")}, "ZipFile=set"));
+  EXPECT_EQ("empty|0|800|314|0|0\ninner.zip|0|800|314|" + std::to_string(std::filesystem::file_size(
+                                                               sources.path("inner.zip"))) +
+                "|0\nthree|8|800|314|1|0\n",
+            listing("set.zip"));
+
+  ASSERT_EQ(kcomSuccess, pack({access("tree")}, "ZipFile=tree"));
+  const std::string tree = listing("tree.zip");
+  EXPECT_NE(std::string::npos, tree.find("tree/top.txt|8|800|314|3|0\n")) << tree;
+  EXPECT_NE(std::string::npos, tree.find("tree/nested/deeper/leaf.txt|8|800|314|70000|0\n")) << tree;
+  EXPECT_EQ(std::string::npos, tree.find("void")) << tree;
+  EXPECT_EQ(2, std::count(tree.begin(), tree.end(), '\n')) << tree;
+  const std::string verbose = run("zipinfo -v " + quoted(target.path("tree.zip")));
+  EXPECT_NE(std::string::npos, verbose.find("Unix")) << verbose;
+}
+
+TEST_F(ZipPacking, RateZeroStoresEveryEntryUnderTheQuotedName) {
+  sources.writeFile("text", std::string(10000, 't'));
+  std::string name;
+  ASSERT_EQ(kcomSuccess, pack({access("text")}, "ZipFile=\"My Files.ZIP\" CompressionRate=0", nullptr, nullptr,
+                              &name));
+  EXPECT_EQ("My Files.zip", name);
+  EXPECT_EQ("text|0|800|314|10000|0\n", listing("My Files.zip"));
+}
+
+TEST_F(ZipPacking, TheDefaultsNameTheArchiveFromTheResources) {
+  sources.writeFile("text", "t");
+  CInterfacePtr<IAssetAccessCollection2> set;
+  ASSERT_TRUE(CAssetCollection2::newObject(&set));
+  ASSERT_EQ(kcomSuccess, set->append(access("text")));
+  CInterfacePtr<IAssetAccess> archive;
+  ASSERT_EQ(kcomSuccess, packer->packageAssets(set, nullptr, destination(), 0, nullptr, nullptr, &archive));
+  EXPECT_EQ("text|8|800|314|1|0\n", listing("Archive.zip"));
+}
+
+TEST_F(ZipPacking, AnExistingArchiveGetsTheNewEntriesBehindTheOldOnes) {
+  sources.writeFile("old", "old bytes");
+  sources.writeFile("new", "new bytes");
+  ASSERT_EQ(kcomSuccess, pack({access("old")}, "ZipFile=pack.zip"));
+  ASSERT_EQ(kcomSuccess, pack({access("new")}, "ZipFile=pack.zip"));
+  EXPECT_EQ("old|8|800|314|9|0\nnew|8|800|314|9|0\n", listing("pack.zip"));
+  EXPECT_EQ("new bytes", bytesOf("pack.zip", "new"));
+  const std::string verbose = run("zipinfo -v " + quoted(target.path("pack.zip")));
+  EXPECT_NE(std::string::npos, verbose.find("central directory")) << verbose;
+  EXPECT_FALSE(std::filesystem::exists(target.path("pack1.zip")));
+}
+
+TEST_F(ZipPacking, AFileOfTheNameThatIsNoArchiveIsLeftAndAnEmptyOneIsFilled) {
+  sources.writeFile("data", "data");
+  target.writeFile("pack.zip", "not an archive");
+  ASSERT_EQ(kcomSuccess, pack({access("data")}, "ZipFile=pack.zip"));
+  std::ifstream kept(target.path("pack.zip"));
+  EXPECT_EQ("not an archive", std::string(std::istreambuf_iterator<char>(kept), {}));
+  EXPECT_EQ("data|8|800|314|4|0\n", listing("pack1.zip"));
+
+  target.writeFile("empty.zip", "");
+  ASSERT_EQ(kcomSuccess, pack({access("data")}, "ZipFile=empty.zip"));
+  EXPECT_EQ("data|8|800|314|4|0\n", listing("empty.zip"));
+  EXPECT_FALSE(std::filesystem::exists(target.path("empty1.zip")));
+}
+
+TEST_F(ZipPacking, AFailureUndoesWhatTheRunDid) {
+  sources.writeFile("good", "good");
+  FailingAsset failing;
+  // A new archive is deleted.
+  EXPECT_EQ(kcomFailure, pack({access("good"), &failing}, "ZipFile=new.zip"));
+  EXPECT_EQ(13u, takeError());
+  EXPECT_FALSE(std::filesystem::exists(target.path("new.zip")));
+  // An existing one stays byte for byte.
+  ASSERT_EQ(kcomSuccess, pack({access("good")}, "ZipFile=old.zip"));
+  const std::string before = run("cat " + quoted(target.path("old.zip")));
+  EXPECT_EQ(kcomFailure, pack({access("good"), &failing}, "ZipFile=old.zip"));
+  EXPECT_EQ(13u, takeError());
+  EXPECT_EQ(before, run("cat " + quoted(target.path("old.zip"))));
+  // A reused empty file is cut back to nothing.
+  target.writeFile("empty.zip", "");
+  EXPECT_EQ(kcomFailure, pack({access("good"), &failing}, "ZipFile=empty.zip"));
+  EXPECT_EQ(0u, std::filesystem::file_size(target.path("empty.zip")));
+  EXPECT_FALSE(std::filesystem::exists(target.path("empty1.zip")));
+}
+
+TEST_F(ZipPacking, ProgressReachesTheSumOfTheBlocksAndCancelLeavesNoArchive) {
+  sources.writeFile("big", std::string(3 * 65536 + 5, 'b'));
+  sources.writeFile("small", "s");
+  ASSERT_EQ(0, system(("mkdir -p " + quoted(sources.path("folder"))).c_str()));
+  sources.writeFile("folder/inside", std::string(65536, 'i'));
+  CountingProgress progress;
+  int cancelled = -1;
+  ASSERT_EQ(kcomSuccess, pack({access("big"), access("small"), access("folder")}, "ZipFile=p", &progress, &cancelled));
+  EXPECT_EQ(0, cancelled);
+  EXPECT_EQ(4u + 1u + 2u, progress.maximum);
+  EXPECT_EQ(progress.maximum, progress.value);
+
+  CountingProgress cancelling;
+  cancelling.cancelAfter = 2;
+  std::string name = "none";
+  ASSERT_EQ(kcomSuccess, pack({access("big")}, "ZipFile=c", &cancelling, &cancelled, &name));
+  EXPECT_EQ(1, cancelled);
+  EXPECT_EQ("none", name);
+  EXPECT_FALSE(std::filesystem::exists(target.path("c.zip")));
+}
+
+TEST_F(ZipPacking, ParametersOutOfRangeFailTheRun) {
+  sources.writeFile("text", "t");
+  EXPECT_EQ(kcomFailure, pack({access("text")}, "ZipFile=bad CompressionRate=10"));
+  EXPECT_FALSE(std::filesystem::exists(target.path("bad.zip")));
+}
+
+TEST_F(ZipPacking, DestinationInfoAndTheOtherAnswers) {
+  CInterfacePtr<IAssetConvert4> convert;
+  ASSERT_EQ(kcomSuccess, module->QueryInterface(IID_IAssetConvert4, reinterpret_cast<void**>(&convert)));
+  unsigned short* texts[4] = {};
+  unsigned short* asset = nullptr;
+  unsigned short* params = nullptr;
+  ASSERT_TRUE(CXString("photo.zip").getNewUString(&asset));
+  ASSERT_TRUE(CXString("CompressionRate=2").getNewUString(&params));
+  ASSERT_EQ(kcomSuccess, convert->getDestinationInfoByName(asset, params, &texts[0], &texts[1], &texts[2], &texts[3]));
+  EXPECT_EQ("Archive.zip", textOf(texts[0]));
+  EXPECT_EQ("zip", textOf(texts[1]));
+  EXPECT_EQ("ZIP ", textOf(texts[2]));
+  EXPECT_EQ("SITx", textOf(texts[3]));
+  uStringDispose(params);
+  ASSERT_TRUE(CXString("CompressionRate=11").getNewUString(&params));
+  EXPECT_EQ(kcomFailure, convert->getDestinationInfoByName(asset, params, &texts[0], &texts[1], &texts[2], &texts[3]));
+  uStringDispose(params);
+  uStringDispose(asset);
+  uerResetError();
+
+  CInterfacePtr<IParametersDialog> dialog;
+  ASSERT_EQ(kcomSuccess, module->QueryInterface(IID_IParametersDialog, reinterpret_cast<void**>(&dialog)));
+  EXPECT_EQ(kcomFailure, dialog->showParametersDialog(nullptr, nullptr));
+  CInterfacePtr<IAssetProcessor> processor;
+  ASSERT_EQ(kcomSuccess, module->QueryInterface(IID_IAssetProcessor, reinterpret_cast<void**>(&processor)));
+  int needs = 0;
+  EXPECT_EQ(kcomSuccess, processor->needsAssetAccess(&needs));
+  EXPECT_EQ(1, needs);
+  sources.writeFile("one", "1");
+  CInterfacePtr<IAssetAccess> archive;
+  int created = 0;
+  ASSERT_EQ(kcomSuccess, processor->processAsset(access("one"), nullptr, nullptr, 0, destination(), 0, &created,
+                                                 &archive));
+  EXPECT_EQ(1, created);
+  EXPECT_EQ("one|8|800|314|1|0\n", listing("Archive.zip"));
+  unsigned short* name = nullptr;
+  EXPECT_EQ(kcomSuccess, module->getUIName(1, &name));
+  EXPECT_FALSE(textOf(name).empty());
+}
+
+}  // namespace
