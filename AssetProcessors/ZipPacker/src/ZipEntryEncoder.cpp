@@ -27,32 +27,6 @@ constexpr u16 kVersionNeeded = 20;
 
 bool failed(int32 result) { return comFailed(result); }
 
-int makeDeflater(int level, ICodec** codec) {
-  COrvanCOM* const framework = comGetFramework();
-  const int raw = 1;
-  const int rate = level;
-  return framework &&
-         !failed(framework->CoCreateInstance(CLSID_ZLibCodec, IID_ICodec, reinterpret_cast<void**>(codec))) &&
-         *codec && !failed((*codec)->setOption(kcodecOptionRaw, &raw, sizeof raw)) &&
-         !failed((*codec)->setOption(kcodecOptionLevel, &rate, sizeof rate));
-}
-
-// Feeds one block to the codec and writes all it gives; with `final` the
-// stream is finished, asking for fresh room until the codec takes the input.
-int deflateBlock(ICodec* codec, const u8* input, unsigned length, int final, std::vector<u8>* room,
-                 IDataStream* out) {
-  unsigned taken = 0;
-  while (true) {
-    unsigned consumed = length - taken;
-    unsigned produced = static_cast<unsigned>(room->size());
-    if (failed(codec->encodePart(input + taken, &consumed, room->data(), &produced, final))) return 0;
-    if (produced && failed(out->write(room->data(), produced))) return 0;
-    taken += consumed;
-    if (taken == length && (!final || consumed || produced < room->size())) return 1;
-    if (!consumed && !produced) return 0;
-  }
-}
-
 CXString joined(const CXString& folderPath, const CXString& name) {
   std::string path = folderPath.getUTF8String();
   if (!path.empty() && path.back() != '/') path += '/';
@@ -95,8 +69,54 @@ int CTempFileStream::create() {
   return !failed(createFileStreamInstance(&file, 0, 1, &m_stream)) && m_stream;
 }
 
-CZipEntryEncoder::CZipEntryEncoder(const CZipPackerParams& params, CZipEntryList* list, IProgressSDK* progress)
-    : m_params(params), m_list(list), m_progress(progress) {}
+CEntrySink::~CEntrySink() {
+  if (m_codec) m_codec->Release();
+}
+
+int CEntrySink::open(int level) {
+  if (!m_out->create()) return 0;
+  if (level < 1) return 1;
+  COrvanCOM* const framework = comGetFramework();
+  const int raw = 1;
+  const int rate = level;
+  m_room.resize(kzipBlockSize + 1024);
+  return framework &&
+         !failed(framework->CoCreateInstance(CLSID_ZLibCodec, IID_ICodec, reinterpret_cast<void**>(&m_codec))) &&
+         m_codec && !failed(m_codec->setOption(kcodecOptionRaw, &raw, sizeof raw)) &&
+         !failed(m_codec->setOption(kcodecOptionLevel, &rate, sizeof rate));
+}
+
+int CEntrySink::put(const u8* bytes, unsigned length) {
+  if (!length) return 1;
+  m_crc = zipCrc32(m_crc, bytes, length);
+  m_size += length;
+  return m_codec ? deflate(bytes, length, 0) : !failed(m_out->stream()->write(bytes, length));
+}
+
+int CEntrySink::finish() {
+  return (!m_codec || deflate(nullptr, 0, 1)) && !failed(m_out->stream()->flush());
+}
+
+// Feeds the codec and writes all it gives; with `final` the stream is
+// finished, asking for fresh room until the codec has nothing left.
+int CEntrySink::deflate(const u8* bytes, unsigned length, int final) {
+  static const u8 kNothing = 0;
+  const u8* input = bytes ? bytes : &kNothing;
+  unsigned taken = 0;
+  while (true) {
+    unsigned consumed = length - taken;
+    unsigned produced = static_cast<unsigned>(m_room.size());
+    if (failed(m_codec->encodePart(input + taken, &consumed, m_room.data(), &produced, final))) return 0;
+    if (produced && failed(m_out->stream()->write(m_room.data(), produced))) return 0;
+    taken += consumed;
+    if (taken == length && produced < m_room.size()) return 1;
+    if (!consumed && !produced) return 0;
+  }
+}
+
+CZipEntryEncoder::CZipEntryEncoder(const CZipPackerParams& params, CZipEntryList* list, IAssetStoreMgr* manager,
+                                   IProgressSDK* progress)
+    : m_params(params), m_list(list), m_manager(manager), m_progress(progress) {}
 
 int CZipEntryEncoder::advance() {
   if (!m_progress) return 1;
@@ -119,9 +139,19 @@ int CZipEntryEncoder::convertLocalAsset(IAssetAccess* asset, const CXString& fol
   if (failed(contents->getCount(&count))) return 0;
   for (unsigned index = 0; index < count && !m_cancelled; ++index) {
     CInterfacePtr<IAssetAccess> inner;
-    if (failed(contents->get(index, &inner)) || !convertLocalAsset(inner, CXString(), info)) return 0;
+    if (failed(contents->get(index, &inner)) || !convertLocalAsset(inner, CXString(), info) ||
+        !packCompanion(inner, CXString())) {
+      return 0;
+    }
   }
   return 1;
+}
+
+int CZipEntryEncoder::packCompanion(IAssetAccess* asset, const CXString& folderPath) {
+  if (m_params.macFormat != kzipMacAppleDouble || m_cancelled) return 1;
+  CInterfacePtr<IAssetAccess> companion;
+  if (!createAppleDoubleAssetAccess(m_manager, asset, folderPath, &companion)) return 1;
+  return convertLocalAsset(companion, CXString(), nullptr);
 }
 
 int CZipEntryEncoder::packChildren(IAssetAccess* asset, const CXString& path, IAssetInformation* info) {
@@ -132,7 +162,7 @@ int CZipEntryEncoder::packChildren(IAssetAccess* asset, const CXString& path, IA
     _GUID relation;
     const int32 next = parser->getNextRelatedAsset(&child, &relation);
     if (next == 1 || (!failed(next) && !child)) return 1;
-    if (failed(next) || !convertLocalAsset(child, path, info)) return 0;
+    if (failed(next) || !convertLocalAsset(child, path, info) || !packCompanion(child, path)) return 0;
   }
   return 1;
 }
@@ -152,33 +182,42 @@ int CZipEntryEncoder::packFile(IAssetAccess* asset, const CXString& folderPath, 
   tZipEntry entry;
   entry.comment = commentOf(info);
   u32 crc = 0;
-  CTempFileStream deflated;
+  CTempFileStream encoded;
   IDataStream* stored = data;
+  const bool macBinary = m_params.macFormat == kzipMacBinary;
   const bool deflate = !isZip && size && m_params.compressionRate;
-  if (deflate) {
-    if (!compressStream(data, m_params.compressionRate, &crc, &deflated, this)) return 0;
-    stored = deflated.stream();
+  u64 entrySize = size;
+  if (macBinary) {
+    data = nullptr;
+    if (!compressMacBinaryStream(asset, deflate ? m_params.compressionRate : 0, &entrySize, &crc, &encoded, this)) {
+      return 0;
+    }
+    stored = encoded.stream();
+  } else if (deflate) {
+    if (!compressStream(data, m_params.compressionRate, &crc, &encoded, this)) return 0;
+    stored = encoded.stream();
   } else if (failed(data->setPos(0)) || !getCrc32(data, &crc)) {
     return 0;
   }
   if (m_cancelled) return 1;
+  const CXString path = joined(folderPath, getAssetName(asset));
   u64 storedSize = 0;
-  if (failed(stored->getSize(&storedSize)) || !encodedName(joined(folderPath, getAssetName(asset)), &entry.name)) {
+  if (failed(stored->getSize(&storedSize)) ||
+      !encodedName(macBinary ? CXString((path.getUTF8String() + ".bin").c_str()) : path, &entry.name)) {
     return 0;
   }
+  if (macBinary) entry.extraField = macBinaryExtraBlock(path);
   u16 dosDate = 0;
   u16 dosTime = 0;
   dateToDOS(modified, &dosDate, &dosTime);
   entry.centralHeader[4] = kVersionMadeBy & 0xFF;
   entry.centralHeader[5] = kVersionMadeBy >> 8;
   entry.setVersionNeeded(kVersionNeeded);
-  entry.setFlags(m_params.encoding == kzipUTF8Encoding || m_params.encoding == kzipDefaultEncoding
-                     ? kzipFlagUTF8
-                     : 0);
+  entry.setFlags(namesInUTF8() ? kzipFlagUTF8 : 0);
   entry.setMethod(deflate ? kzipDeflated : kzipStored);
   entry.setDosDateTime(dosDate, dosTime);
   entry.setCrc32(crc);
-  entry.setSizes(storedSize, size);
+  entry.setSizes(storedSize, entrySize);
   if (failed(stored->setPos(0)) || !m_list->appendToStream(entry, stored)) return 0;
   // The progress counts size / 64 KiB + 1 per file (calculateProgressSize);
   // the blocks read counted less for stored files and whole blocks.
@@ -189,9 +228,16 @@ int CZipEntryEncoder::packFile(IAssetAccess* asset, const CXString& folderPath, 
   return 1;
 }
 
+// The base library's default encoding writes UTF-8 too; Mac OS X
+// compatible archives always have UTF-8 names.
+bool CZipEntryEncoder::namesInUTF8() const {
+  return m_params.macFormat == kzipMacAppleDouble || m_params.encoding == kzipUTF8Encoding ||
+         m_params.encoding == kzipDefaultEncoding;
+}
+
 int CZipEntryEncoder::encodedName(const CXString& path, std::vector<u8>* out) const {
   const std::string utf8 = path.getUTF8String();
-  if (m_params.encoding == kzipUTF8Encoding || m_params.encoding == kzipDefaultEncoding) {
+  if (namesInUTF8()) {
     out->assign(utf8.begin(), utf8.end());
     return 1;
   }
@@ -202,25 +248,18 @@ int CZipEntryEncoder::encodedName(const CXString& path, std::vector<u8>* out) co
 }
 
 int compressStream(IDataStream* data, int level, u32* crc, CTempFileStream* out, CZipEntryEncoder* encoder) {
-  CInterfacePtr<ICodec> codec;
+  CEntrySink sink(out);
   u64 size = 0;
-  if (!makeDeflater(level, &codec) || !out->create() || failed(data->getSize(&size)) || failed(data->setPos(0))) {
-    return 0;
-  }
-  const u32 blockSize = static_cast<u32>(std::min<u64>(std::max<u64>(size, 1), kzipBlockSize));
-  std::vector<u8> input(blockSize);
-  std::vector<u8> room(blockSize + 1024);
-  u32 sum = 0;
+  if (!sink.open(level) || failed(data->getSize(&size)) || failed(data->setPos(0))) return 0;
+  std::vector<u8> block(static_cast<size_t>(std::min<u64>(std::max<u64>(size, 1), kzipBlockSize)));
   for (u64 done = 0; done < size;) {
     if (!encoder->advance()) return 1;
-    const unsigned length = static_cast<unsigned>(std::min<u64>(size - done, blockSize));
-    if (failed(data->read(input.data(), length))) return 0;
+    const unsigned length = static_cast<unsigned>(std::min<u64>(size - done, block.size()));
+    if (failed(data->read(block.data(), length)) || !sink.put(block.data(), length)) return 0;
     done += length;
-    if (!deflateBlock(codec, input.data(), length, done == size, &room, out->stream())) return 0;
-    sum = zipCrc32(sum, input.data(), length);
   }
-  *crc = sum;
-  return !failed(out->stream()->flush());
+  *crc = sink.crc();
+  return sink.finish();
 }
 
 int getCrc32(IDataStream* stream, u32* crc) {

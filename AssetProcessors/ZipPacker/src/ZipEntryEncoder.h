@@ -9,6 +9,8 @@
 #ifndef ZIP_ENTRY_ENCODER_H
 #define ZIP_ENTRY_ENCODER_H
 
+#include <vector>
+
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "IDataStream.h"
@@ -18,6 +20,7 @@
 
 class IAssetAccess;
 class IAssetInformation;
+class IAssetStoreMgr;
 class IProgressSDK;
 
 constexpr u32 kzipBlockSize = 65536;
@@ -38,24 +41,61 @@ class CTempFileStream {
   CInterfacePtr<IDataStream> m_stream;
 };
 
+class ICodec;
+
+// Where the bytes of one entry go: through raw deflate at a level of 1 or
+// more, else copied as they are, into a temporary file; counts their CRC-32
+// and size.
+class CEntrySink {
+ public:
+  explicit CEntrySink(CTempFileStream* out) : m_out(out) {}
+  ~CEntrySink();
+  CEntrySink(const CEntrySink&) = delete;
+  CEntrySink& operator=(const CEntrySink&) = delete;
+
+  int open(int level);
+  int put(const u8* bytes, unsigned length);
+  // Ends the deflate stream and flushes the file.
+  int finish();
+  u32 crc() const { return m_crc; }
+  u64 size() const { return m_size; }
+
+ private:
+  int deflate(const u8* bytes, unsigned length, int final);
+
+  CTempFileStream* m_out;
+  ICodec* m_codec = nullptr;
+  std::vector<u8> m_room;
+  u32 m_crc = 0;
+  u64 m_size = 0;
+};
+
 class CZipEntryEncoder {
  public:
   // `progress` may be null.
-  CZipEntryEncoder(const CZipPackerParams& params, CZipEntryList* list, IProgressSDK* progress);
+  // `manager` makes the companions' assets.
+  CZipEntryEncoder(const CZipPackerParams& params, CZipEntryList* list, IAssetStoreMgr* manager,
+                   IProgressSDK* progress);
 
   // Packs `asset` and everything inside it under `folderPath`; success flag.
   int convertLocalAsset(IAssetAccess* asset, const CXString& folderPath, IAssetInformation* info);
   int cancelled() const { return m_cancelled; }
+  // In Mac OS X compatible archives: the companion of `asset` under
+  // "__MACOSX/", when it has a resource fork.
+  int packCompanion(IAssetAccess* asset, const CXString& folderPath);
   // One step of progress; 0 when the user cancelled.
   int advance();
 
  private:
   int packChildren(IAssetAccess* asset, const CXString& path, IAssetInformation* info);
+
   int packFile(IAssetAccess* asset, const CXString& folderPath, IAssetInformation* info);
+  bool namesInUTF8() const;
   int encodedName(const CXString& path, std::vector<u8>* out) const;
 
   const CZipPackerParams& m_params;
   CZipEntryList* m_list;
+  IAssetStoreMgr* m_manager;
   IProgressSDK* m_progress;
   int m_cancelled = 0;
   u64 m_steps = 0;
@@ -64,6 +104,19 @@ class CZipEntryEncoder {
 // Deflates `data` from its start into `out` (raw deflate at `level`) and
 // gives the CRC-32 of the bytes read; `encoder` counts the blocks.
 int compressStream(IDataStream* data, int level, u32* crc, CTempFileStream* out, CZipEntryEncoder* encoder);
+// The MacBinary form of `asset` (header, data fork, resource fork, each
+// padded to 128 bytes), deflated at `level` or stored at 0, into `out`;
+// its CRC-32 and length.
+int compressMacBinaryStream(IAssetAccess* asset, int level, u64* size, u32* crc, CTempFileStream* out,
+                            CZipEntryEncoder* encoder);
+// The MacBinary entry's extra block: tag 0x2605 with "ZPIT", the entry
+// path in MacRoman, "BINA" and "SITx".
+std::vector<u8> macBinaryExtraBlock(const CXString& path);
+// The AppleDouble companion of `asset` (its resource fork and Finder
+// information) as an asset named "__MACOSX/<folderPath>/._<name>"; 0 when
+// the asset has no resource fork.
+int createAppleDoubleAssetAccess(IAssetStoreMgr* manager, IAssetAccess* asset, const CXString& folderPath,
+                                 IAssetAccess** out);
 // CRC-32 of a stream from its position to its end, in blocks of 64 KiB.
 int getCrc32(IDataStream* stream, u32* crc);
 // The asset's data stream copied whole into `out`.

@@ -142,13 +142,16 @@ int packSources(CZipEntryEncoder* encoder, IUnknown* source, IAssetInformation* 
     if (failed(collection->getCount(&count))) return 0;
     for (int index = 0; index < count && !encoder->cancelled(); ++index) {
       CInterfacePtr<IAssetAccess> asset;
-      if (failed(collection->get(index, &asset)) || !encoder->convertLocalAsset(asset, CXString(), info)) return 0;
+      if (failed(collection->get(index, &asset)) || !encoder->convertLocalAsset(asset, CXString(), info) ||
+          !encoder->packCompanion(asset, CXString())) {
+        return 0;
+      }
     }
     return 1;
   }
   CInterfacePtr<IAssetAccess> asset;
   return !failed(source->QueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(&asset))) && asset &&
-         encoder->convertLocalAsset(asset, CXString(), info);
+         encoder->convertLocalAsset(asset, CXString(), info) && encoder->packCompanion(asset, CXString());
 }
 
 int newText(const CXString& text, unsigned short** out) { return !out || text.getNewUString(out); }
@@ -193,11 +196,8 @@ tResultCode CZipPacker::convert(IUnknown* source, IAssetInformation* info, const
   CDestinationArchive target;
   int packed = params.parseParameterString(parameters);
   if (!params.macResourceSupport) params.macFormat = kzipMacNone;
-  // The Macintosh forms are not written yet: refused rather than packed
-  // without the data they promise.
-  packed = packed && params.macFormat == kzipMacNone;
   packed = packed && target.assure(m_storeMgr, destination, params.zipFileName, zipArchiveName(params.zipFileName, 0));
-  CZipEntryEncoder encoder(params, &target.list, progress);
+  CZipEntryEncoder encoder(params, &target.list, m_storeMgr, progress);
   packed = packed && packSources(&encoder, source, info);
   if (packed && !encoder.cancelled()) packed = target.finish();
   if (!packed || encoder.cancelled()) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AssetAccessStub.h"
+#include "AppleDoubleBuilder.h"
 #include "AssetStoreMgrStub.h"
 #include "CActionManager.h"
 #include "CAssetAccessCollections.h"
@@ -64,13 +65,19 @@ std::string run(const std::string& command, int* status = nullptr) {
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
-// The model asset of a new archive, as the manager's temporary access from
-// data would give it: a file of a name and an extension.
+// The manager's temporary access from data: a file of a name, an extension
+// and, for a companion, its bytes.
 class ModelAsset final : public CTestCounted<CAssetAccessStub> {
  public:
-  ModelAsset(std::string name, std::string extension)
-      : CTestCounted(IID_IAssetAccess), m_name(std::move(name)), m_extension(std::move(extension)) {}
+  ModelAsset(std::string name, std::string extension, IDataStream* data)
+      : CTestCounted(IID_IAssetAccess), m_name(std::move(name)), m_extension(std::move(extension)), m_data(data) {}
   int hasDataStream() override { return 0; }
+  tResultCode getDataStream(int mode, IDataStream** out) override {
+    if (mode != 0 || !m_data || m_data->setPos(0) != kcomSuccess) return kcomFailure;
+    *out = m_data;
+    (*out)->AddRef();
+    return kcomSuccess;
+  }
   tResultCode getNameInContainer(unsigned short** out) override {
     return CXString(m_name.c_str()).getNewUString(out) ? kcomSuccess : kcomFailure;
   }
@@ -84,15 +91,17 @@ class ModelAsset final : public CTestCounted<CAssetAccessStub> {
   }
   std::string m_name;
   std::string m_extension;
+  CInterfacePtr<IDataStream> m_data;
 };
 
 class ModelShelf : public CStackCounted<CAssetStoreMgrStub> {
  public:
   ModelShelf() : CStackCounted(IID_IAssetStoreMgr) {}
-  tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream*, IDataStream*, unsigned short**,
+  tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream*, unsigned short**,
                                             unsigned short**, unsigned short** extension, unsigned int*,
                                             unsigned int*, IAssetAccess** out) override {
-    *out = new ModelAsset(CXString(*name).getUTF8String(), CXString(*extension).getUTF8String());
+    *out = new ModelAsset(CXString(*name).getUTF8String(), extension ? CXString(*extension).getUTF8String() : "",
+                          data);
     return kcomSuccess;
   }
 };
@@ -231,6 +240,13 @@ class ZipPacking : public InstalledLocales {
         "  print('%s|%d|%x|%x|%d|%d' % (i.filename, i.compress_type, i.flag_bits, i.create_version | "
         "(i.create_system << 8), i.file_size, len(i.extra)))\n");
     return run("python3 " + quoted(script) + " " + quoted(path));
+  }
+  std::string extraOf(const std::string& name, const std::string& entry) {
+    const std::string script = scratch.writeFile("extra.py",
+                                                 "import sys, zipfile\n"
+                                                 "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                 "sys.stdout.write(z.getinfo(sys.argv[2]).extra.hex())\n");
+    return run("python3 " + quoted(script) + " " + quoted(target.path(name)) + " " + quoted(entry));
   }
   std::string bytesOf(const std::string& name, const std::string& entry) {
     return run("unzip -p " + quoted(target.path(name)) + " " + quoted(entry));
@@ -405,6 +421,74 @@ TEST_F(ZipPacking, DestinationInfoAndTheOtherAnswers) {
   unsigned short* name = nullptr;
   EXPECT_EQ(kcomSuccess, module->getUIName(1, &name));
   EXPECT_FALSE(textOf(name).empty());
+}
+
+std::string hexOf(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) hex += std::string{kDigits[c >> 4], kDigits[c & 15]};
+  return hex;
+}
+
+TEST_F(ZipPacking, MacBinaryEntriesByteByByte) {
+  const std::string data(129, 'd');
+  sources.writeFile("plain.txt", data);
+  const std::pair<const char*, const char*> rates[] = {{"0", "0"}, {"6", "8"}};
+  for (const auto& [rate, method] : rates) {
+    SCOPED_TRACE(rate);
+    const std::string archive = std::string("mb") + rate + ".zip";
+    ASSERT_EQ(kcomSuccess, pack({access("plain.txt")}, "ZipFile=" + archive + " MacBinary=TRUE CompressionRate=" + rate));
+    EXPECT_EQ(std::string("plain.txt.bin|") + method + "|800|314|384|26\n", listing(archive));
+    EXPECT_EQ("0526" "1600" + hexOf("ZPIT") + "09" + hexOf("plain.txt") + hexOf("BINASITx"),
+              extraOf(archive, "plain.txt.bin"));
+    const std::string stream = bytesOf(archive, "plain.txt.bin");
+    ASSERT_EQ(384u, stream.size());
+    EXPECT_EQ(0, stream[0]);
+    EXPECT_EQ(9, stream[1]);
+    EXPECT_EQ("plain.txt", stream.substr(2, 9));
+    EXPECT_EQ(std::string(31 - 9, '\0'), stream.substr(11, 22));
+    EXPECT_EQ(be32(129), stream.substr(83, 4));
+    EXPECT_EQ(be32(0), stream.substr(87, 4));
+    EXPECT_NE(be32(0), stream.substr(95, 4));
+    EXPECT_EQ(data, stream.substr(128, 129));
+    EXPECT_EQ(std::string(127, '\0'), stream.substr(257));
+  }
+  // Without resource support nothing is wrapped.
+  ASSERT_EQ(kcomSuccess, pack({access("plain.txt")}, "ZipFile=off MacBinary=TRUE MacResourceSupport=FALSE"));
+  EXPECT_EQ("plain.txt|8|800|314|129|0\n", listing("off.zip"));
+}
+
+TEST_F(ZipPacking, MacOSXCompanionsCarryResourceForkAndFinderInformation) {
+  sources.makeFolder("shots");
+  sources.makeFolder("shots/.AppleDouble");
+  sources.writeFile("shots/photo.tif", "tiff bytes");
+  sources.writeFile("shots/plain.txt", "no fork");
+  const std::string fork = "resource fork bytes";
+  sources.writeFile("shots/.AppleDouble/photo.tif",
+                    appleDoubleBytes({{kAppleEntryResourceFork, fork},
+                                      {kAppleEntryFinderInfo, finderInfoBytes("TIFF", "8BIM", 0x0100) +
+                                                                  std::string(16, '\0')}}));
+  ASSERT_EQ(kcomSuccess, pack({access("shots")}, "ZipFile=mac MacOSXCompatible=TRUE Encoding=WinLatin2"));
+  const std::string entries = listing("mac.zip");
+  EXPECT_NE(std::string::npos, entries.find("shots/photo.tif|8|800|314|10|0\n")) << entries;
+  EXPECT_NE(std::string::npos, entries.find("__MACOSX/shots/._photo.tif|8|800|314|")) << entries;
+  EXPECT_NE(std::string::npos, entries.find("shots/plain.txt|8|800|314|7|0\n")) << entries;
+  EXPECT_EQ(std::string::npos, entries.find("._plain.txt")) << entries;
+  const std::string companion = bytesOf("mac.zip", "__MACOSX/shots/._photo.tif");
+  const std::string expected = be32(0x00051607) + be32(0x00020000) + std::string(16, '\0') + be16(2) + be32(2) +
+                               be32(50) + be32(u32(fork.size())) + be32(9) + be32(50 + u32(fork.size())) + be32(32) +
+                               fork + "TIFF8BIM" + be16(0x0100) + be16(0xFFFF) + be16(0xFFFF) + be16(0) +
+                               std::string(16, '\0');
+  EXPECT_EQ(hexOf(expected), hexOf(companion));
+}
+
+TEST_F(ZipPacking, ASeventyMegabyteFileIsDeflatedThroughTemporaryFiles) {
+  std::string big(70u << 20, '\0');
+  for (size_t at = 0; at < big.size(); ++at) big[at] = char("velmora packs "[at % 14] + (at >> 20) % 7);
+  sources.writeFile("big.txt", big);
+  ASSERT_EQ(kcomSuccess, pack({access("big.txt")}, "ZipFile=big"));
+  EXPECT_EQ("big.txt|8|800|314|" + std::to_string(big.size()) + "|0\n", listing("big.zip"));
+  EXPECT_LT(std::filesystem::file_size(target.path("big.zip")), big.size() / 10);
 }
 
 }  // namespace
