@@ -18,12 +18,16 @@
 #include "osFileSpec.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
+#include "ummBytes.h"
 
 namespace {
 
 // Version made by: host 3 (Unix), ZIP 2.0.
 constexpr u16 kVersionMadeBy = 0x0314;
 constexpr u16 kVersionNeeded = 20;
+// A regular file, read and write for its owner, read for the others: with
+// the Unix host an attribute of 0 would unpack as a file nobody can read.
+constexpr u32 kRegularFileAttributes = 0100644u << 16;
 
 bool failed(int32 result) { return comFailed(result); }
 
@@ -210,8 +214,8 @@ int CZipEntryEncoder::packFile(IAssetAccess* asset, const CXString& folderPath, 
   u16 dosDate = 0;
   u16 dosTime = 0;
   dateToDOS(modified, &dosDate, &dosTime);
-  entry.centralHeader[4] = kVersionMadeBy & 0xFF;
-  entry.centralHeader[5] = kVersionMadeBy >> 8;
+  ummWriteLE16(entry.centralHeader + 4, kVersionMadeBy);
+  ummWriteLE32(entry.centralHeader + 38, kRegularFileAttributes);
   entry.setVersionNeeded(kVersionNeeded);
   entry.setFlags(namesInUTF8() ? kzipFlagUTF8 : 0);
   entry.setMethod(deflate ? kzipDeflated : kzipStored);

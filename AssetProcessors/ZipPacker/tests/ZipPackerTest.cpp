@@ -5,6 +5,7 @@
 // host's asset-store manager makes the model asset of a new archive.
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +62,12 @@ std::string run(const std::string& command, int* status = nullptr) {
   const int code = pclose(pipe);
   if (status) *status = code;
   return output;
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
@@ -230,6 +237,18 @@ class ZipPacking : public InstalledLocales {
     int status = -1;
     const std::string tested = run("unzip -t " + quoted(path), &status);
     EXPECT_EQ(0, status) << tested;
+    int error = 0;
+    zip_t* const opened = zip_open(path.c_str(), ZIP_CHECKCONS | ZIP_RDONLY, &error);
+    EXPECT_TRUE(opened) << "libzip error " << error;
+    if (opened) zip_discard(opened);
+    const std::string verbose = run("zipinfo -v " + quoted(path), &status);
+    EXPECT_EQ(0, status) << verbose;
+    // Made on Unix by version 2.0, as regular files that can be read when
+    // unpacked.
+    const size_t entries = countOf(verbose, "Central directory entry #");
+    EXPECT_EQ(entries, countOf(verbose, "operating system of origin:      Unix\n")) << verbose;
+    EXPECT_EQ(entries, countOf(verbose, "version of encoding software:                   2.0\n")) << verbose;
+    EXPECT_EQ(entries, countOf(verbose, "Unix file attributes (100644 octal):            -rw-r--r--")) << verbose;
     const std::string script = scratch.writeFile("listing.py",
         "import sys, zipfile, zlib\n"
         "z = zipfile.ZipFile(sys.argv[1])\n"
@@ -452,6 +471,9 @@ TEST_F(ZipPacking, MacBinaryEntriesByteByByte) {
     EXPECT_NE(be32(0), stream.substr(95, 4));
     EXPECT_EQ(data, stream.substr(128, 129));
     EXPECT_EQ(std::string(127, '\0'), stream.substr(257));
+    const std::string verbose = run("zipinfo -v " + quoted(target.path(archive)));
+    EXPECT_NE(std::string::npos, verbose.find("A subfield with ID 0x2605 (")) << verbose;
+    EXPECT_NE(std::string::npos, verbose.find("type code `BINA' and creator code `SITx'")) << verbose;
   }
   // Without resource support nothing is wrapped.
   ASSERT_EQ(kcomSuccess, pack({access("plain.txt")}, "ZipFile=off MacBinary=TRUE MacResourceSupport=FALSE"));
