@@ -2,7 +2,8 @@
 // plug-in, packing files and folders that each test writes into a private
 // folder, reached through the POSIX file store's accesses. Every archive it
 // writes is checked with unzip -t, zipinfo -v and Python's zipfile. The
-// host's asset-store manager makes the model asset of a new archive.
+// host's asset-store manager (PackerHost.h) makes the model asset of a new
+// archive and the companions' assets.
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -16,7 +17,6 @@
 
 #include "AssetAccessStub.h"
 #include "AppleDoubleBuilder.h"
-#include "AssetStoreMgrStub.h"
 #include "CActionManager.h"
 #include "CAssetAccessCollections.h"
 #include "CInterfacePtr.h"
@@ -32,6 +32,7 @@
 #include "IPlugInModule.h"
 #include "IProgressSDK.h"
 #include "InstalledLocales.h"
+#include "PackerHost.h"
 #include "SessionFakes.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
@@ -71,47 +72,6 @@ size_t countOf(const std::string& text, const std::string& part) {
 }
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
-
-// The manager's temporary access from data: a file of a name, an extension
-// and, for a companion, its bytes.
-class ModelAsset final : public CTestCounted<CAssetAccessStub> {
- public:
-  ModelAsset(std::string name, std::string extension, IDataStream* data)
-      : CTestCounted(IID_IAssetAccess), m_name(std::move(name)), m_extension(std::move(extension)), m_data(data) {}
-  int hasDataStream() override { return 0; }
-  tResultCode getDataStream(int mode, IDataStream** out) override {
-    if (mode != 0 || !m_data || m_data->setPos(0) != kcomSuccess) return kcomFailure;
-    *out = m_data;
-    (*out)->AddRef();
-    return kcomSuccess;
-  }
-  tResultCode getNameInContainer(unsigned short** out) override {
-    return CXString(m_name.c_str()).getNewUString(out) ? kcomSuccess : kcomFailure;
-  }
-  tResultCode getFileNameExtension(unsigned short** out) override {
-    return CXString(m_extension.c_str()).getNewUString(out) ? kcomSuccess : kcomFailure;
-  }
-
- private:
-  void released(u32 count) override {
-    if (!count) delete this;
-  }
-  std::string m_name;
-  std::string m_extension;
-  CInterfacePtr<IDataStream> m_data;
-};
-
-class ModelShelf : public CStackCounted<CAssetStoreMgrStub> {
- public:
-  ModelShelf() : CStackCounted(IID_IAssetStoreMgr) {}
-  tResultCode createTempAssetAccessFromData(unsigned short** name, IDataStream* data, IDataStream*, unsigned short**,
-                                            unsigned short**, unsigned short** extension, unsigned int*,
-                                            unsigned int*, IAssetAccess** out) override {
-    *out = new ModelAsset(CXString(*name).getUTF8String(), extension ? CXString(*extension).getUTF8String() : "",
-                          data);
-    return kcomSuccess;
-  }
-};
 
 // Counts the steps and cancels after `cancelAfter` of them.
 class CountingProgress : public CStackCounted<IProgressSDK> {
@@ -271,7 +231,7 @@ class ZipPacking : public InstalledLocales {
     return run("unzip -p " + quoted(target.path(name)) + " " + quoted(entry));
   }
 
-  ModelShelf shelf;
+  PackerHost shelf;
   TestFolder sources;
   TestFolder target;
   TestFolder scratch;
