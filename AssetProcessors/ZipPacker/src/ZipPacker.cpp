@@ -154,6 +154,20 @@ int packSources(CZipEntryEncoder* encoder, IUnknown* source, IAssetInformation* 
          encoder->convertLocalAsset(asset, CXString(), info) && encoder->packCompanion(asset, CXString());
 }
 
+// Without a default name in the resources the archive is named after the
+// first source, as the destination information names it.
+CXString firstSourceName(IUnknown* source) {
+  CInterfacePtr<IAssetAccessCollection2> collection;
+  CInterfacePtr<IAssetAccess> asset;
+  if (!failed(source->QueryInterface(IID_IAssetAccessCollection2, reinterpret_cast<void**>(&collection))) &&
+      collection) {
+    if (failed(collection->get(0, &asset))) return CXString();
+  } else if (failed(source->QueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(&asset)))) {
+    return CXString();
+  }
+  return getAssetName(asset);
+}
+
 int newText(const CXString& text, unsigned short** out) { return !out || text.getNewUString(out); }
 
 void setMaximum(IProgressSDK* progress, u64 total) {
@@ -196,7 +210,9 @@ tResultCode CZipPacker::convert(IUnknown* source, IAssetInformation* info, const
   CDestinationArchive target;
   int packed = params.parseParameterString(parameters);
   if (!params.macResourceSupport) params.macFormat = kzipMacNone;
-  packed = packed && target.assure(m_storeMgr, destination, params.zipFileName, zipArchiveName(params.zipFileName, 0));
+  const CXString base = params.zipFileName.isEmpty() ? firstSourceName(source) : params.zipFileName;
+  packed = packed && !base.isEmpty() &&
+           target.assure(m_storeMgr, destination, params.zipFileName, zipArchiveName(base, 0));
   CZipEntryEncoder encoder(params, &target.list, m_storeMgr, progress);
   packed = packed && packSources(&encoder, source, info);
   if (packed && !encoder.cancelled()) packed = target.finish();
