@@ -354,6 +354,21 @@ TEST_F(ZipPacking, ProgressReachesTheSumOfTheBlocksAndCancelLeavesNoArchive) {
   EXPECT_EQ(1, cancelled);
   EXPECT_EQ("none", name);
   EXPECT_FALSE(std::filesystem::exists(target.path("c.zip")));
+
+  // An existing archive stays byte for byte, a reused empty file empty.
+  ASSERT_EQ(kcomSuccess, pack({access("small")}, "ZipFile=kept"));
+  const std::string before = run("cat " + quoted(target.path("kept.zip")));
+  target.writeFile("empty.zip", "");
+  for (const char* name : {"kept", "empty"}) {
+    SCOPED_TRACE(name);
+    CountingProgress again;
+    again.cancelAfter = 1;
+    cancelled = 0;
+    ASSERT_EQ(kcomSuccess, pack({access("big")}, std::string("ZipFile=") + name, &again, &cancelled));
+    EXPECT_EQ(1, cancelled);
+  }
+  EXPECT_EQ(before, run("cat " + quoted(target.path("kept.zip"))));
+  EXPECT_EQ(0u, std::filesystem::file_size(target.path("empty.zip")));
 }
 
 TEST_F(ZipPacking, ParametersOutOfRangeFailTheRun) {
