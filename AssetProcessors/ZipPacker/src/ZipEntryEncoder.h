@@ -13,8 +13,8 @@
 
 #include "CInterfacePtr.h"
 #include "CXString.h"
+#include "EntrySink.h"
 #include "IDataStream.h"
-#include "IFileRef.h"
 #include "ZipPackerParams.h"
 #include "ZipUtils.h"
 
@@ -22,53 +22,6 @@ class IAssetAccess;
 class IAssetInformation;
 class IAssetStoreMgr;
 class IProgressSDK;
-
-constexpr u32 kzipBlockSize = 65536;
-
-// A temporary file open for reading and writing, deleted with the object.
-class CTempFileStream {
- public:
-  CTempFileStream() = default;
-  ~CTempFileStream();
-  CTempFileStream(const CTempFileStream&) = delete;
-  CTempFileStream& operator=(const CTempFileStream&) = delete;
-
-  int create();
-  IDataStream* stream() const { return m_stream; }
-
- private:
-  CInterfacePtr<IFileRef> m_file;
-  CInterfacePtr<IDataStream> m_stream;
-};
-
-class ICodec;
-
-// Where the bytes of one entry go: through raw deflate at a level of 1 or
-// more, else copied as they are, into a temporary file; counts their CRC-32
-// and size.
-class CEntrySink {
- public:
-  explicit CEntrySink(CTempFileStream* out) : m_out(out) {}
-  ~CEntrySink();
-  CEntrySink(const CEntrySink&) = delete;
-  CEntrySink& operator=(const CEntrySink&) = delete;
-
-  int open(int level);
-  int put(const u8* bytes, unsigned length);
-  // Ends the deflate stream and flushes the file.
-  int finish();
-  u32 crc() const { return m_crc; }
-  u64 size() const { return m_size; }
-
- private:
-  int deflate(const u8* bytes, unsigned length, int final);
-
-  CTempFileStream* m_out;
-  ICodec* m_codec = nullptr;
-  std::vector<u8> m_room;
-  u32 m_crc = 0;
-  u64 m_size = 0;
-};
 
 class CZipEntryEncoder {
  public:

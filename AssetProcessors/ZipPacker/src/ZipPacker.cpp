@@ -2,6 +2,7 @@
 
 #include "ZipPacker.h"
 
+#include "CActionManager.h"
 #include "ComponentCategories.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
@@ -10,129 +11,19 @@
 #include "IProgress.h"
 #include "IProgressSDK.h"
 #include "ModuleIdentity.h"
+#include "ZipDestinationArchive.h"
 #include "ZipEntryEncoder.h"
 #include "comsComponentsFactory.h"
-#include "uStringUtils.h"
 #include "uerErrors.h"
-
-// {E9E18C71-0020-11D6-B5F6-0050BAEBA6C7}: CLSID_ZipPacker of CActionManager.h.
-#include "CActionManager.h"
 
 namespace {
 
 constexpr unsigned kNameString = 100;
 constexpr u32 kParametersKey = "Parm"_4cc;
-constexpr tMultiByteEncoding kArchiveEncoding = 20200;
 
 const _GUID kStoreCategories[] = {CATID_AssetStoreModule};
 
 bool failed(int32 result) { return comFailed(result); }
-
-// How the destination archive came to be, and how to undo a failed run.
-enum tAssetExistMode { kzipNewArchive = 0, kzipReusedEmptyFile = 1, kzipExistingArchive = 2 };
-
-// The archive of one run: the entry list over its stream, and what a
-// failure or cancel must undo.
-class CDestinationArchive {
- public:
-  int assure(IAssetStoreMgr* manager, IAssetAccess* container, const CXString& zipFileName, const CXString& name);
-  // Writes the central directory (and, for an existing archive, copies the
-  // finished copy over it); success flag.
-  int finish();
-  // Leaves the destination as it was before the run.
-  void undo();
-
-  CZipEntryList list;
-  CInterfacePtr<IAssetAccess> asset;
-  tAssetExistMode mode = kzipNewArchive;
-
- private:
-  int useExisting(IAssetAccess* container, const CXString& zipFileName);
-  int create(IAssetStoreMgr* manager, IAssetAccess* container, const CXString& name);
-
-  CInterfacePtr<IDataStream> m_stream;
-  CTempFileStream m_copy;
-};
-
-int CDestinationArchive::assure(IAssetStoreMgr* manager, IAssetAccess* container, const CXString& zipFileName,
-                                const CXString& name) {
-  if (!zipFileName.isEmpty() && useExisting(container, zipFileName)) return 1;
-  asset = nullptr;
-  m_stream = nullptr;
-  return create(manager, container, name);
-}
-
-int CDestinationArchive::useExisting(IAssetAccess* container, const CXString& zipFileName) {
-  unsigned short* name = nullptr;
-  CInterfacePtr<IAssetAccess> found;
-  {
-    CuerSilentScope silent;
-    if (!zipFileName.getNewUString(&name) ||
-        failed(container->findRelatedAssetByName(ID_AssetRelationContains, name, nullptr, &found)) || !found) {
-      uStringDispose(name);
-      return 0;
-    }
-  }
-  uStringDispose(name);
-  int isZip = 0;
-  if (!isZipArchive(found, 0, &isZip)) return 0;
-  if (isZip) {
-    asset = found;
-    mode = kzipExistingArchive;
-    return copyAssetToTempStream(found, &m_copy) && list.initFromStream(m_copy.stream(), kArchiveEncoding);
-  }
-  CInterfacePtr<IDataStream> current;
-  u64 size = 0;
-  if (failed(found->getDataStream(0, &current)) || !current || failed(current->getSize(&size)) || size) return 0;
-  current = nullptr;
-  if (failed(found->getDataStream(1, &m_stream)) || !m_stream) return 0;
-  asset = found;
-  mode = kzipReusedEmptyFile;
-  return list.initFromStream(m_stream, kArchiveEncoding);
-}
-
-int CDestinationArchive::create(IAssetStoreMgr* manager, IAssetAccess* container, const CXString& name) {
-  CInterfacePtr<IAssetAccess> model;
-  unsigned short* texts[4] = {};
-  const CXString values[4] = {name, CXString("ZIP "), CXString("SITx"), CXString("zip")};
-  int made = 1;
-  for (int index = 0; index < 4; ++index) made = made && values[index].getNewUString(&texts[index]);
-  made = made && manager &&
-         !failed(manager->createTempAssetAccessFromData(&texts[0], nullptr, nullptr, &texts[1], &texts[2], &texts[3],
-                                                        nullptr, nullptr, &model)) &&
-         model;
-  for (unsigned short* text : texts) uStringDispose(text);
-  mode = kzipNewArchive;
-  if (!made || failed(container->createRelatedAsset(ID_AssetRelationContains, 0, model, &asset)) || !asset) {
-    return 0;
-  }
-  if (failed(asset->getDataStream(1, &m_stream)) || !m_stream || !list.initFromStream(m_stream, kArchiveEncoding)) {
-    undo();
-    return 0;
-  }
-  return 1;
-}
-
-int CDestinationArchive::finish() {
-  if (!list.finishAppendEntriesToStream()) return 0;
-  if (mode != kzipExistingArchive) return !failed(m_stream->flush());
-  CInterfacePtr<IDataStream> target;
-  u64 size = 0;
-  return !failed(m_copy.stream()->flush()) && !failed(asset->getDataStream(1, &target)) && target &&
-         !failed(target->setPos(0)) && CZipEntryList::copyStream(m_copy.stream(), target) &&
-         !failed(m_copy.stream()->getSize(&size)) && !failed(target->setSize(size)) && !failed(target->flush());
-}
-
-void CDestinationArchive::undo() {
-  list.removeAll();
-  if (mode == kzipReusedEmptyFile && m_stream) {
-    m_stream->setSize(0);
-    m_stream->flush();
-  }
-  m_stream = nullptr;
-  if (mode == kzipNewArchive && asset) asset->deleteAsset();
-  asset = nullptr;
-}
 
 int packSources(CZipEntryEncoder* encoder, IUnknown* source, IAssetInformation* info) {
   CInterfacePtr<IAssetAccessCollection2> collection;
@@ -207,7 +98,7 @@ tResultCode CZipPacker::convert(IUnknown* source, IAssetInformation* info, const
   if (parameters.isEmpty() || !source || !destination) return kcomFailure;
   std::lock_guard<std::mutex> hold(m_lock);
   CZipPackerParams params;
-  CDestinationArchive target;
+  CZipDestinationArchive target;
   int packed = params.parseParameterString(parameters);
   if (!params.macResourceSupport) params.macFormat = kzipMacNone;
   const CXString base = params.zipFileName.isEmpty() ? firstSourceName(source) : params.zipFileName;
