@@ -30,6 +30,7 @@
 #include "IPackSDK.h"
 #include "IParametersDialog.h"
 #include "IPlugInModule.h"
+#include "IProgress.h"
 #include "IProgressSDK.h"
 #include "InstalledLocales.h"
 #include "PackerHost.h"
@@ -98,6 +99,35 @@ class CountingProgress : public CStackCounted<IProgressSDK> {
   unsigned maximum = 0;
   unsigned value = 0;
   unsigned cancelAfter = ~0u;
+};
+
+// A progress object that also answers the 64-bit interface, which takes the
+// maximum.
+class WideProgress : public CountingProgress, public IProgress {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (!(iid == IID_IProgress)) return CountingProgress::QueryInterface(iid, out);
+    *out = static_cast<IProgress*>(this);
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return CountingProgress::AddRef(); }
+  u32 Release() override { return CountingProgress::Release(); }
+  tResultCode init(const CXString&, int, int) override { return kcomSuccess; }
+  tResultCode setMaxValue(unsigned long long maximum) override {
+    wideMaximum = maximum;
+    return kcomSuccess;
+  }
+  tResultCode setString(const CXString&) override { return kcomSuccess; }
+  tResultCode setValue(unsigned long long) override { return kcomSuccess; }
+  tResultCode addValue(unsigned long long) override { return kcomSuccess; }
+  tResultCode getCanceled(int* canceled) override { return CountingProgress::getCanceled(canceled); }
+  using CountingProgress::addValue;
+  using CountingProgress::init;
+  using CountingProgress::setMaxValue;
+  using CountingProgress::setString;
+  using CountingProgress::setValue;
+  unsigned long long wideMaximum = 0;
 };
 
 // A stream whose reads fail once past `readable` bytes.
@@ -346,6 +376,11 @@ TEST_F(ZipPacking, ProgressReachesTheSumOfTheBlocksAndCancelLeavesNoArchive) {
   EXPECT_EQ(0, cancelled);
   EXPECT_EQ(4u + 1u + 2u, progress.maximum);
   EXPECT_EQ(progress.maximum, progress.value);
+  WideProgress wide;
+  ASSERT_EQ(kcomSuccess, pack({access("big"), access("small")}, "ZipFile=w", &wide, &cancelled));
+  EXPECT_EQ(5u, wide.wideMaximum);
+  EXPECT_EQ(0u, wide.maximum);
+  EXPECT_EQ(5u, wide.value);
 
   CountingProgress cancelling;
   cancelling.cancelAfter = 2;
@@ -477,6 +512,12 @@ TEST_F(ZipPacking, MacOSXCompanionsCarryResourceForkAndFinderInformation) {
                                fork + "TIFF8BIM" + be16(0x0100) + be16(0xFFFF) + be16(0xFFFF) + be16(0) +
                                std::string(16, '\0');
   EXPECT_EQ(hexOf(expected), hexOf(companion));
+
+  // A packed file of its own gets its companion at the top.
+  ASSERT_EQ(kcomSuccess, pack({access("shots/photo.tif")}, "ZipFile=top MacOSXCompatible=TRUE"));
+  const std::string top = listing("top.zip");
+  EXPECT_EQ(0u, top.find("photo.tif|8|800|314|10|0\n__MACOSX/._photo.tif|8|800|314|")) << top;
+  EXPECT_EQ(hexOf(expected), hexOf(bytesOf("top.zip", "__MACOSX/._photo.tif")));
 }
 
 TEST_F(ZipPacking, ASeventyMegabyteFileIsDeflatedThroughTemporaryFiles) {
