@@ -72,6 +72,13 @@ size_t countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
+std::string hexOf(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) hex += std::string{kDigits[c >> 4], kDigits[c & 15]};
+  return hex;
+}
+
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 // Counts the steps and cancels after `cancelAfter` of them.
@@ -406,6 +413,17 @@ TEST_F(ZipPacking, ProgressReachesTheSumOfTheBlocksAndCancelLeavesNoArchive) {
   EXPECT_EQ(0u, std::filesystem::file_size(target.path("empty.zip")));
 }
 
+TEST_F(ZipPacking, NamesInAChosenEncodingHaveNoUTF8Flag) {
+  sources.writeFile("čaj.txt", "tea");
+  ASSERT_EQ(kcomSuccess, pack({access("čaj.txt")}, "ZipFile=latin2 Encoding=WinLatin2"));
+  const std::string script = scratch.writeFile("names.py",
+                                               "import sys, zipfile\n"
+                                               "i = zipfile.ZipFile(sys.argv[1]).infolist()[0]\n"
+                                               "sys.stdout.write('%x %s' % (i.flag_bits, "
+                                               "i.filename.encode('cp437').hex()))\n");
+  EXPECT_EQ("0 " + hexOf("\xe8" "aj.txt"), run("python3 " + quoted(script) + " " + quoted(target.path("latin2.zip"))));
+}
+
 TEST_F(ZipPacking, ParametersOutOfRangeFailTheRun) {
   sources.writeFile("text", "t");
   EXPECT_EQ(kcomFailure, pack({access("text")}, "ZipFile=bad CompressionRate=10"));
@@ -452,12 +470,6 @@ TEST_F(ZipPacking, DestinationInfoAndTheOtherAnswers) {
   EXPECT_FALSE(textOf(name).empty());
 }
 
-std::string hexOf(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) hex += std::string{kDigits[c >> 4], kDigits[c & 15]};
-  return hex;
-}
 
 TEST_F(ZipPacking, MacBinaryEntriesByteByByte) {
   const std::string data(129, 'd');
