@@ -66,9 +66,9 @@ std::string run(const std::string& command, int* status = nullptr) {
   return output;
 }
 
-size_t countOf(const std::string& text, const std::string& part) {
+size_t countOf(const std::string& text, const std::string& needle) {
   size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
   return count;
 }
 
