@@ -43,17 +43,12 @@ int masterWithoutLayouts(IDataStream* master, IDataStream** out) {
   CInterfacePtr<IDOMDocument> document;
   CInterfacePtr<IDOMElement> root;
   if (!openXMLPart(master, "sldMaster", &document, &root)) return 0;
-  CInterfacePtr<IDOMElement> child;
-  for (int more = xmlGetFirstElement(root, &child); more;) {
+  const int removed = forEachChildElement(root, [&](IDOMElement* child) {
     CXString name;
-    CInterfacePtr<IDOMElement> next;
-    more = xmlGetNextElement(child, &next);
-    if (!comFailed(child->getLocalName(&name)) && name == CXString("sldLayoutIdLst") &&
-        comFailed(root->removeChild(child))) {
-      return 0;
-    }
-    child = next;
-  }
+    return comFailed(child->getLocalName(&name)) || name != CXString("sldLayoutIdLst") ||
+           !comFailed(root->removeChild(child));
+  });
+  if (!removed) return 0;
   return !comFailed(createMemoryStreamInstance(out)) && xmlNodeToStream(root, kxmlEncodingUTF8, *out);
 }
 
@@ -79,22 +74,19 @@ int COpenXMLContent::initPaths(IDataStream* stream) {
   CInterfacePtr<IDOMElement> root;
   if (!openXMLPart(stream, "Types", &document, &root)) return 0;
   bool anyDefault = false;
-  CInterfacePtr<IDOMElement> child;
-  for (int more = xmlGetFirstElement(root, &child); more;) {
+  const int read = forEachChildElement(root, [&](IDOMElement* child) -> int {
     CXString path;
     CXString type;
     const int isDefault = !getAttributeValue(child, "PartName", "", 0, &path);
-    if ((!isDefault || getAttributeValue(child, "Extension", "", 0, &path)) &&
-        getAttributeValue(child, "ContentType", "", 0, &type)) {
-      if (!append(COpenXMLPart(nullptr, nullptr, path, type, isDefault))) return 0;
-      anyDefault = anyDefault || isDefault;
+    if ((isDefault && !getAttributeValue(child, "Extension", "", 0, &path)) ||
+        !getAttributeValue(child, "ContentType", "", 0, &type)) {
+      return 1;
     }
-    CInterfacePtr<IDOMElement> next;
-    more = xmlGetNextElement(child, &next);
-    child = next;
-  }
+    anyDefault = anyDefault || isDefault;
+    return append(COpenXMLPart(nullptr, nullptr, path, type, isDefault));
+  });
   // Without a Default the package cannot type its relationships parts.
-  return anyDefault;
+  return read && anyDefault;
 }
 
 int COpenXMLContent::exportContentStream(IDataStream* stream) {
@@ -263,24 +255,20 @@ int COpenXMLContent::renamePart(const CXString& oldPath, const CXString& newPath
     CInterfacePtr<IDOMElement> root;
     if (!openXMLPart(part.relationsStream, "Relationships", &document, &root)) return 0;
     bool changed = false;
-    CInterfacePtr<IDOMElement> child;
-    for (int more = xmlGetFirstElement(root, &child); more;) {
+    const int walked = forEachChildElement(root, [&](IDOMElement* child) -> int {
       CXString target;
       CXString mode;
       const bool external = getAttributeValue(child, "TargetMode", "", 0, &mode) && mode == CXString("External");
-      if (!external && getAttributeValue(child, "Target", "", 0, &target) && buildFullTargetPath(part.path, &target) &&
-          target == oldPath) {
-        CXString relative = newPath;
-        if (!buildRelativeTargetPath(part.path, &relative) ||
-            comFailed(child->setAttribute(CXString("Target"), relative))) {
-          return 0;
-        }
-        changed = true;
+      if (external || !getAttributeValue(child, "Target", "", 0, &target) ||
+          !buildFullTargetPath(part.path, &target) || target != oldPath) {
+        return 1;
       }
-      CInterfacePtr<IDOMElement> next;
-      more = xmlGetNextElement(child, &next);
-      child = next;
-    }
+      CXString relative = newPath;
+      changed = true;
+      return buildRelativeTargetPath(part.path, &relative) &&
+             !comFailed(child->setAttribute(CXString("Target"), relative));
+    });
+    if (!walked) return 0;
     if (changed && !writeXMLPart(root, part.relationsStream)) return 0;
   }
   return 1;

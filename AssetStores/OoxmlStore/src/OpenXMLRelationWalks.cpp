@@ -17,21 +17,6 @@ constexpr char kOfficeRelationTypes[] = "http://schemas.openxmlformats.org/offic
 constexpr char kCorePropertiesType[] =
     "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 
-// Calls visit(element) for every child element of `parent` in order while
-// it answers 1; the last answer.
-template <typename Visit>
-int forEachChildElement(IDOMNode* parent, Visit visit) {
-  CInterfacePtr<IDOMElement> child;
-  if (!xmlGetFirstElement(parent, &child)) return 1;
-  while (child) {
-    if (!visit(static_cast<IDOMElement*>(child))) return 0;
-    CInterfacePtr<IDOMElement> next;
-    if (!xmlGetNextElement(child, &next)) break;
-    child = next;
-  }
-  return 1;
-}
-
 // Calls visit(element) for every relationship of the part.
 template <typename Visit>
 int forEachRelationship(IDataStream* stream, Visit visit) {

@@ -17,6 +17,7 @@
 #include "CXString.h"
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
+#include "xmlDOMUtils.h"
 
 class IDataStream;
 class IDOMNode;
@@ -41,6 +42,21 @@ int getAttributeValue(IDOMNode* node, const char* localName, const char* namespa
                       CXString* value);
 // 1 and the first child node, of any kind, whose node name equals `name`.
 int getChildNodeByName(IDOMNode* node, const char* name, IDOMNode** child);
+
+// Calls visit(element) for every child element of `parent` in order while
+// it answers 1; 0 when a visit answered 0. A visit may remove the element
+// it is given.
+template <typename Visit>
+int forEachChildElement(IDOMNode* parent, Visit visit) {
+  CInterfacePtr<IDOMElement> child;
+  for (int more = xmlGetFirstElement(parent, &child); more;) {
+    CInterfacePtr<IDOMElement> next;
+    more = xmlGetNextElement(child, &next);
+    if (!visit(static_cast<IDOMElement*>(child))) return 0;
+    child = next;
+  }
+  return 1;
+}
 
 // Parses the part and hands out the document and its root element, which
 // must have the local name `rootName`.

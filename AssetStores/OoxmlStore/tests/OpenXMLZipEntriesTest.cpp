@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "OfficeOpenXMLTestSupport.h"
@@ -164,6 +165,23 @@ TEST_F(OpenXMLZipEntries, DamagedEntriesFailRatherThanGiveAShortOrLongPart) {
   CInterfacePtr<IDataStream> whole = memoryStream("");
   ASSERT_EQ(1, unzipStream(&good, whole));
   EXPECT_EQ(text, streamBytes(whole));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpenXMLZipEntries, TheTemporaryFilesOfAddedEntriesGoWithTheList) {
+  const std::set<std::string> before = openTemporaryFiles();
+  {
+    CZipEntryList entries;
+    for (const char* name : {"a.xml", "b.xml"}) {
+      ASSERT_EQ(1, zipAddStream(memoryStream(sample(1000)), CXString(name), kOpenXMLNameEncoding, &entries));
+    }
+    EXPECT_EQ(before.size() + 2, openTemporaryFiles().size());
+  }
+  EXPECT_EQ(before, openTemporaryFiles());
+  EXPECT_EQ(0, zipAddStream(nullptr, CXString("a.xml"), kOpenXMLNameEncoding, nullptr));
 }
 
 }  // namespace
