@@ -77,9 +77,9 @@ int COpenXMLContent::initPaths(IDataStream* stream) {
   const int read = forEachChildElement(root, [&](IDOMElement* child) -> int {
     CXString path;
     CXString type;
-    const int isDefault = !getAttributeValue(child, "PartName", "", 0, &path);
-    if ((isDefault && !getAttributeValue(child, "Extension", "", 0, &path)) ||
-        !getAttributeValue(child, "ContentType", "", 0, &type)) {
+    const int isDefault = !getAttributeValue(child, "PartName", "", 1, &path);
+    if ((isDefault && !getAttributeValue(child, "Extension", "", 1, &path)) ||
+        !getAttributeValue(child, "ContentType", "", 1, &type)) {
       return 1;
     }
     anyDefault = anyDefault || isDefault;
@@ -258,8 +258,8 @@ int COpenXMLContent::renamePart(const CXString& oldPath, const CXString& newPath
     const int walked = forEachChildElement(root, [&](IDOMElement* child) -> int {
       CXString target;
       CXString mode;
-      const bool external = getAttributeValue(child, "TargetMode", "", 0, &mode) && mode == CXString("External");
-      if (external || !getAttributeValue(child, "Target", "", 0, &target) ||
+      const bool external = getAttributeValue(child, "TargetMode", "", 1, &mode) && mode == CXString("External");
+      if (external || !getAttributeValue(child, "Target", "", 1, &target) ||
           !buildFullTargetPath(part.path, &target) || target != oldPath) {
         return 1;
       }

@@ -26,7 +26,7 @@ int forEachRelationship(IDataStream* stream, Visit visit) {
 }
 
 int attribute(IDOMNode* node, const char* name, CXString* value) {
-  return getAttributeValue(node, name, "", 0, value);
+  return getAttributeValue(node, name, "", 1, value);
 }
 
 bool isExternal(IDOMNode* relationship) {

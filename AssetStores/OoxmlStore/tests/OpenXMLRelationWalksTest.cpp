@@ -24,13 +24,15 @@ CListOf<CXString>* fill(CListOf<CXString>* list, std::initializer_list<const cha
 }
 
 // A slide's relationships: a layout, two images (one twice), a link, a
-// notes slide and a relationship without target.
+// notes slide and two relationships without target.
 const std::string kSlideRelations = relationships(
     relationship("rId1", "slideLayout", "../slideLayouts/slideLayout2.xml") +
     relationship("rId2", "image", "../media/image1.png") + relationship("rId3", "image", "../media/image1.png") +
     relationship("rId4", "hyperlink", "http://example.org/", true) +
     relationship("rId5", "notesSlide", "../notesSlides/notesSlide1.xml") +
     "<Relationship Id=\"rId6\" Type=\"" + kRelationTypes + "image\"/>" +
+    // A Target of another namespace is not the relationship's.
+    "<Relationship xmlns:x=\"urn:x\" Id=\"rId8\" Type=\"" + kRelationTypes + "image\" x:Target=\"../x.png\"/>" +
     relationship("rId7", "image", "../media/image2.png"));
 
 using OpenXMLRelationWalks = OfficeOpenXMLTest;
