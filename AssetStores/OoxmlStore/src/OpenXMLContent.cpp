@@ -28,8 +28,8 @@ CXString defaultExtension(const CXString& path) {
   return dot <= 0 ? path : tail(path, u32(dot) + 1);
 }
 
-int appendEntry(IDOMDocument* document, IDOMElement* root, const char* name, const char* keyName,
-                const CXString& key, const CXString& contentType) {
+int appendEntry(IDOMDocument* document, IDOMElement* root, const char* name, const char* keyName, const CXString& key,
+                const CXString& contentType) {
   CInterfacePtr<IDOMElement> element;
   return !comFailed(document->createElementNS(CXString(kContentTypesNamespace), CXString(name), &element)) &&
          !comFailed(element->setAttribute(CXString(keyName), key)) &&
@@ -59,8 +59,8 @@ bool hasEntry(CZipEntryList* entries, const CXString& name) {
 
 }  // namespace
 
-COpenXMLPart::COpenXMLPart(IDataStream* data, IDataStream* relations, const CXString& path,
-                           const CXString& contentType, int isDefault)
+COpenXMLPart::COpenXMLPart(IDataStream* data, IDataStream* relations, const CXString& path, const CXString& contentType,
+                           int isDefault)
     : path(path.startsWith(CXString("/"), kStringCompareExact) ? tail(path, 1) : path),
       contentType(contentType),
       isDefault(isDefault) {
@@ -259,8 +259,8 @@ int COpenXMLContent::renamePart(const CXString& oldPath, const CXString& newPath
       CXString target;
       CXString mode;
       const bool external = getAttributeValue(child, "TargetMode", "", 1, &mode) && mode == CXString("External");
-      if (external || !getAttributeValue(child, "Target", "", 1, &target) ||
-          !buildFullTargetPath(part.path, &target) || target != oldPath) {
+      if (external || !getAttributeValue(child, "Target", "", 1, &target) || !buildFullTargetPath(part.path, &target) ||
+          target != oldPath) {
         return 1;
       }
       CXString relative = newPath;

@@ -74,9 +74,9 @@ int getContentTypeByExtension(const CXString& extension, CXString* contentType) 
     const char* extension;
     const char* type;
   } kTypes[] = {
-      {"jpeg", "image/jpeg"}, {"jpg", "image/jpeg"}, {"tiff", "image/tiff"},  {"tif", "image/tiff"},
-      {"png", "image/png"},   {"gif", "image/gif"},  {"emf", "image/x-emf"}, {"wmf", "image/x-wmf"},
-      {"wav", "audio/wav"},
+      {"jpeg", "image/jpeg"}, {"jpg", "image/jpeg"},  {"tiff", "image/tiff"},
+      {"tif", "image/tiff"},  {"png", "image/png"},   {"gif", "image/gif"},
+      {"emf", "image/x-emf"}, {"wmf", "image/x-wmf"}, {"wav", "audio/wav"},
   };
   for (const auto& entry : kTypes) {
     if (extension == CXString(entry.extension)) {

@@ -25,9 +25,7 @@ int forEachRelationship(IDataStream* stream, Visit visit) {
   return openXMLPart(stream, "Relationships", &document, &root) && forEachChildElement(root, visit);
 }
 
-int attribute(IDOMNode* node, const char* name, CXString* value) {
-  return getAttributeValue(node, name, "", 1, value);
-}
+int attribute(IDOMNode* node, const char* name, CXString* value) { return getAttributeValue(node, name, "", 1, value); }
 
 bool isExternal(IDOMNode* relationship) {
   CXString mode;
@@ -46,8 +44,8 @@ bool maskSelects(unsigned mask, const CXString& type) {
     unsigned bit;
     const char* name;
   } kTypes[] = {
-      {kRelationSlide, "slide"},   {kRelationSlideMaster, "slideMaster"}, {kRelationSlideLayout, "slideLayout"},
-      {kRelationTheme, "theme"},   {kRelationNotesSlide, "notesSlide"},   {kRelationNotesMaster, "notesMaster"},
+      {kRelationSlide, "slide"}, {kRelationSlideMaster, "slideMaster"}, {kRelationSlideLayout, "slideLayout"},
+      {kRelationTheme, "theme"}, {kRelationNotesSlide, "notesSlide"},   {kRelationNotesMaster, "notesMaster"},
   };
   bool named = false;
   for (const auto& entry : kTypes) {

@@ -121,8 +121,7 @@ int inflateChunk(ICodec* codec, ICodec2* state, const u8* input, unsigned block,
 int inflateEntry(tZipEntry* entry, IDataStream* out, u64 stored, u32* crc, u64* produced) {
   CInterfacePtr<ICodec> codec;
   CInterfacePtr<ICodec2> state;
-  if (!newRawCodec(&codec) ||
-      comFailed(codec->QueryInterface(IID_ICodec2, reinterpret_cast<void**>(&state)))) {
+  if (!newRawCodec(&codec) || comFailed(codec->QueryInterface(IID_ICodec2, reinterpret_cast<void**>(&state)))) {
     return 0;
   }
   std::vector<u8> input(size_t(std::min(stored, kChunk)));
@@ -191,8 +190,8 @@ int zipGetStream(const CXString& name, CZipEntryList* entries, IDataStream** out
 int unzipStream(tZipEntry* entry, IDataStream* out) {
   u64 stored = 0;
   if (!entry || !out || !entry->dataStream || entry->isEncrypted() || comFailed(out->setSize(0)) ||
-      comFailed(out->setPos(0)) || comFailed(entry->dataStream->getSize(&stored)) ||
-      stored < entry->compressedSize || comFailed(entry->dataStream->setPos(0))) {
+      comFailed(out->setPos(0)) || comFailed(entry->dataStream->getSize(&stored)) || stored < entry->compressedSize ||
+      comFailed(entry->dataStream->setPos(0))) {
     return 0;
   }
   stored = entry->compressedSize;

@@ -21,7 +21,7 @@ std::vector<std::string> paths(const COpenXMLContent& content) {
 
 // A record over fresh memory streams of the bytes (none for empty bytes).
 COpenXMLPart record(const char* path, const char* type, const std::string& data = "", const std::string& rels = "",
-                  int isDefault = 0) {
+                    int isDefault = 0) {
   CInterfacePtr<IDataStream> dataStream;
   CInterfacePtr<IDataStream> relationsStream;
   if (!data.empty()) dataStream = memoryStream(data);
@@ -145,10 +145,10 @@ TEST_F(OpenXMLContentTest, RenamingAPartPointsEveryRelationshipAtTheNewName) {
   COpenXMLContent content;
   content.append(record("ppt/media/image1.png", "image/png", "png"));
   content.append(record("ppt/slides/slide1.xml", kSlideType, "<s/>",
-                      relationships(relationship("a", "image", "../media/image1.png") +
-                                    relationship("b", "image", "http://x/ppt/media/image1.png", true))));
+                        relationships(relationship("a", "image", "../media/image1.png") +
+                                      relationship("b", "image", "http://x/ppt/media/image1.png", true))));
   content.append(record("ppt/presentation.xml", kPresentationMainType, "<p/>",
-                      relationships(relationship("c", "image", "media/image1.png"))));
+                        relationships(relationship("c", "image", "media/image1.png"))));
   ASSERT_EQ(1, content.renamePart(CXString("ppt/media/image1.png"), CXString("ppt/media/image7.png")));
   EXPECT_EQ("ppt/media/image7.png", utf8(content.elements[0].path));
   EXPECT_NE(std::string::npos, streamBytes(content.elements[1].relationsStream).find("\"../media/image7.png\""));
@@ -161,12 +161,12 @@ TEST_F(OpenXMLContentTest, RenamingAPartPointsEveryRelationshipAtTheNewName) {
 
 TEST_F(OpenXMLContentTest, DeletingWithRelationsRemovesWhatOnlyTheDeletedUsed) {
   COpenXMLContent content;
-  content.append(record("ppt/slides/slide1.xml", kSlideType, "<s/>",
-                      relationships(relationship("a", "image", "../media/shared.png") +
-                                    relationship("b", "image", "../media/own.png") +
-                                    relationship("c", "x", "../loop/a.xml"))));
+  content.append(
+      record("ppt/slides/slide1.xml", kSlideType, "<s/>",
+             relationships(relationship("a", "image", "../media/shared.png") +
+                           relationship("b", "image", "../media/own.png") + relationship("c", "x", "../loop/a.xml"))));
   content.append(record("ppt/slides/slide2.xml", kSlideType, "<s/>",
-                      relationships(relationship("a", "image", "../media/shared.png"))));
+                        relationships(relationship("a", "image", "../media/shared.png"))));
   content.append(record("ppt/media/shared.png", "image/png", "1"));
   content.append(record("ppt/media/own.png", "image/png", "2", relationships(relationship("d", "x", "deeper.xml"))));
   content.append(record("ppt/media/deeper.xml", "application/xml", "3"));
@@ -176,9 +176,9 @@ TEST_F(OpenXMLContentTest, DeletingWithRelationsRemovesWhatOnlyTheDeletedUsed) {
   remove.append(CXString("ppt/slides/slide1.xml"));
   ASSERT_EQ(1, content.deletePartsWithRelations(remove));
   // The loop's parts refer to each other, so each is still used.
-  EXPECT_EQ((std::vector<std::string>{"ppt/slides/slide2.xml", "ppt/media/shared.png", "ppt/loop/a.xml",
-                                      "ppt/loop/b.xml"}),
-            paths(content));
+  EXPECT_EQ(
+      (std::vector<std::string>{"ppt/slides/slide2.xml", "ppt/media/shared.png", "ppt/loop/a.xml", "ppt/loop/b.xml"}),
+      paths(content));
   EXPECT_EQ(1, content.isUsed(CXString("ppt/media/shared.png")));
   EXPECT_EQ(0, content.isUsed(CXString("ppt/slides/slide2.xml")));
   remove.removeAll();
@@ -189,23 +189,23 @@ TEST_F(OpenXMLContentTest, DeletingWithRelationsRemovesWhatOnlyTheDeletedUsed) {
 
 TEST_F(OpenXMLContentTest, CollidingPartsTakeTheFirstFreeNumber) {
   PackageLayout layout;
-  for (const char* name : {"ppt/slides/slide1.xml", "ppt/slides/slide2.xml", "ppt/slides/slide3.xml",
-                           "ppt/slides/slide4.xml", "ppt/media/image1.png", "ppt/media/image2.png",
-                           "ppt/media/image3.png", "ppt/media/image10.png", "README"}) {
+  for (const char* name :
+       {"ppt/slides/slide1.xml", "ppt/slides/slide2.xml", "ppt/slides/slide3.xml", "ppt/slides/slide4.xml",
+        "ppt/media/image1.png", "ppt/media/image2.png", "ppt/media/image3.png", "ppt/media/image10.png", "README"}) {
     layout.members[name] = "x";
   }
   CZipEntryList entries;
   ASSERT_TRUE(zipList(layout, "target", &entries));
   COpenXMLContent content;
   content.append(record("ppt/slides/slide2.xml", kSlideType, "<s/>",
-                      relationships(relationship("a", "image", "../media/image10.png"))));
+                        relationships(relationship("a", "image", "../media/image10.png"))));
   content.append(record("ppt/media/image10.png", "image/png", "png"));
   content.append(record("ppt/slides/slide9.xml", kSlideType, "<s/>"));
   content.append(record("README", "text/plain", "r"));
   ASSERT_EQ(1, content.renamePaths(&entries));
-  EXPECT_EQ((std::vector<std::string>{"ppt/slides/slide5.xml", "ppt/media/image4.png", "ppt/slides/slide9.xml",
-                                      "README1"}),
-            paths(content));
+  EXPECT_EQ(
+      (std::vector<std::string>{"ppt/slides/slide5.xml", "ppt/media/image4.png", "ppt/slides/slide9.xml", "README1"}),
+      paths(content));
   EXPECT_NE(std::string::npos, streamBytes(content.elements[0].relationsStream).find("\"../media/image4.png\""));
 }
 
@@ -236,9 +236,7 @@ TEST_F(OpenXMLContentTest, LoadedPartsStandInTheOrderOfTheNamesAndTypedByExtensi
   EXPECT_EQ(nullptr, static_cast<IDataStream*>(content.elements[2].relationsStream));
   EXPECT_EQ(std::string("\x89PNG\0\1", 6), streamBytes(content.elements[3].dataStream));
   EXPECT_EQ(1, content.elements[3].isDefault);
-  const struct {
-    const char* name;
-  } failing[] = {{"ppt/media/j.bin"}, {"ppt/media/missing.png"}, {".png"}};
+  const struct { const char* name; } failing[] = {{"ppt/media/j.bin"}, {"ppt/media/missing.png"}, {".png"}};
   for (const auto& c : failing) {
     CListOf<CXString> one;
     one.append(CXString(c.name));

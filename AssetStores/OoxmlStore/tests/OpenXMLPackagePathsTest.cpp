@@ -89,9 +89,18 @@ TEST_F(OpenXMLPackagePaths, MediaContentTypesAreFoundByTheirExactExtension) {
     const char* extension;
     const char* type;
   } cases[] = {
-      {"jpeg", "image/jpeg"}, {"jpg", "image/jpeg"},  {"tiff", "image/tiff"}, {"tif", "image/tiff"},
-      {"png", "image/png"},   {"gif", "image/gif"},   {"emf", "image/x-emf"}, {"wmf", "image/x-wmf"},
-      {"wav", "audio/wav"},   {"JPG", ""},            {"", ""},               {"xml", ""},
+      {"jpeg", "image/jpeg"},
+      {"jpg", "image/jpeg"},
+      {"tiff", "image/tiff"},
+      {"tif", "image/tiff"},
+      {"png", "image/png"},
+      {"gif", "image/gif"},
+      {"emf", "image/x-emf"},
+      {"wmf", "image/x-wmf"},
+      {"wav", "audio/wav"},
+      {"JPG", ""},
+      {"", ""},
+      {"xml", ""},
   };
   for (const auto& c : cases) {
     CXString type("stale");
@@ -126,8 +135,13 @@ TEST_F(OpenXMLPackagePaths, StreamsAreEqualOnlyByteForByte) {
     std::string second;
     int equal;
   } cases[] = {
-      {"", "", 1},       {"abc", "abc", 1}, {"abc", "abd", 0},    {"abc", "abcd", 0},
-      {long1, long1, 1}, {long1, long2, 0}, {long1 + "a", long1 + "b", 0},
+      {"", "", 1},
+      {"abc", "abc", 1},
+      {"abc", "abd", 0},
+      {"abc", "abcd", 0},
+      {long1, long1, 1},
+      {long1, long2, 0},
+      {long1 + "a", long1 + "b", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.equal, streamsAreEqual(memoryStream(c.first), memoryStream(c.second))) << c.first.size();

@@ -29,8 +29,8 @@ const std::string kSlideRelations = relationships(
     relationship("rId1", "slideLayout", "../slideLayouts/slideLayout2.xml") +
     relationship("rId2", "image", "../media/image1.png") + relationship("rId3", "image", "../media/image1.png") +
     relationship("rId4", "hyperlink", "http://example.org/", true) +
-    relationship("rId5", "notesSlide", "../notesSlides/notesSlide1.xml") +
-    "<Relationship Id=\"rId6\" Type=\"" + kRelationTypes + "image\"/>" +
+    relationship("rId5", "notesSlide", "../notesSlides/notesSlide1.xml") + "<Relationship Id=\"rId6\" Type=\"" +
+    kRelationTypes + "image\"/>" +
     // A Target of another namespace is not the relationship's.
     "<Relationship xmlns:x=\"urn:x\" Id=\"rId8\" Type=\"" + kRelationTypes + "image\" x:Target=\"../x.png\"/>" +
     relationship("rId7", "image", "../media/image2.png"));
@@ -55,8 +55,8 @@ TEST_F(OpenXMLRelationWalks, EveryReaderRefusesWhatIsNoRelationshipsPart) {
     EXPECT_EQ(0, relationsGetTargetsByType(memoryStream(bytes), CXString(kSlide), ~0u, &targets)) << bytes;
     EXPECT_EQ(0, relationsGetTargetsById(memoryStream(bytes), CXString(kSlide), ids, &targets)) << bytes;
     EXPECT_EQ(0, relationsGetTargetsByIdInOrder(memoryStream(bytes), CXString(kSlide), ids, &targets)) << bytes;
-    EXPECT_EQ(0, relationsReplaceTargetByType(memoryStream(bytes), CXString(kSlide), CXString("t"), CXString("x"),
-                                              &changed))
+    EXPECT_EQ(
+        0, relationsReplaceTargetByType(memoryStream(bytes), CXString(kSlide), CXString("t"), CXString("x"), &changed))
         << bytes;
     EXPECT_EQ(0u, targets.count);
   }
@@ -74,9 +74,9 @@ TEST_F(OpenXMLRelationWalks, AllTargetsAreTheInternalOnesResolvedOnce) {
 
 TEST_F(OpenXMLRelationWalks, ATargetThatClimbsAboveThePackageEndsTheWalk) {
   CListOf<CXString> targets;
-  const std::string part = relationships(relationship("a", "image", "../media/a.png") +
-                                         relationship("b", "image", "../../../etc/passwd") +
-                                         relationship("c", "image", "../media/c.png"));
+  const std::string part =
+      relationships(relationship("a", "image", "../media/a.png") + relationship("b", "image", "../../../etc/passwd") +
+                    relationship("c", "image", "../media/c.png"));
   EXPECT_EQ(0, relationsGetAllTargets(memoryStream(part), CXString(kSlide), &targets));
   EXPECT_EQ((std::vector<std::string>{"ppt/media/a.png"}), texts(targets));
 }
@@ -205,7 +205,7 @@ TEST_F(OpenXMLRelationWalks, AttributesAndChildrenAreFoundByName) {
     int found;
     const char* value;
   } cases[] = {
-      {"x", "urn:a", 1, 1, "ns"}, {"x", "", 1, 0, ""},     {"x", "", 0, 1, "ns"},
+      {"x", "urn:a", 1, 1, "ns"}, {"x", "", 1, 0, ""},      {"x", "", 0, 1, "ns"},
       {"y", "", 1, 1, "plain"},   {"y", "urn:a", 1, 0, ""}, {"z", "", 0, 0, ""},
   };
   for (const auto& c : cases) {

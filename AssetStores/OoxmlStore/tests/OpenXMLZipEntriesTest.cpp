@@ -39,7 +39,9 @@ TEST_F(OpenXMLZipEntries, AddedEntriesAreRawDeflateThatOtherToolsRead) {
   const struct {
     const char* name;
     size_t size;
-  } parts[] = {{"empty.xml", 0}, {"ppt/slides/slide1.xml", 300}, {"ppt/media/big.xml", 1 << 20},
+  } parts[] = {{"empty.xml", 0},
+               {"ppt/slides/slide1.xml", 300},
+               {"ppt/media/big.xml", 1 << 20},
                {"ppt/media/caf\xc3\xa9.xml", 70000}};
   CZipEntryList entries;
   for (const auto& p : parts) {
@@ -73,16 +75,17 @@ TEST_F(OpenXMLZipEntries, AddedEntriesAreRawDeflateThatOtherToolsRead) {
                    "  text = ''\n  i = 0\n"
                    "  while len(text) < size:\n    text += '<p n=\"%d\"/>' % (i * 7919 % 10007)\n    i += 1\n"
                    "  return text[:size].encode()\n");
-  ASSERT_TRUE(pythonIn(folder,
-                       "import sys\nsys.path.insert(0, '.')\nfrom sample import sample\n"
-                       "z = zipfile.ZipFile('added.zip')\n"
-                       "infos = z.infolist()\n"
-                       "sizes = [0, 300, 1 << 20, 70000]\n"
-                       "names = ['empty.xml', 'ppt/slides/slide1.xml', 'ppt/media/big.xml', 'ppt/media/caf\\u00e9.xml']\n"
-                       "for info, size, name in zip(infos, sizes, names):\n"
-                       "  assert info.filename.encode('cp437') == name.encode('latin-1'), info.filename\n"
-                       "  assert info.compress_type == 8\n"
-                       "  assert z.read(info) == sample(size), name\n"))
+  ASSERT_TRUE(
+      pythonIn(folder,
+               "import sys\nsys.path.insert(0, '.')\nfrom sample import sample\n"
+               "z = zipfile.ZipFile('added.zip')\n"
+               "infos = z.infolist()\n"
+               "sizes = [0, 300, 1 << 20, 70000]\n"
+               "names = ['empty.xml', 'ppt/slides/slide1.xml', 'ppt/media/big.xml', 'ppt/media/caf\\u00e9.xml']\n"
+               "for info, size, name in zip(infos, sizes, names):\n"
+               "  assert info.filename.encode('cp437') == name.encode('latin-1'), info.filename\n"
+               "  assert info.compress_type == 8\n"
+               "  assert z.read(info) == sample(size), name\n"))
       << "python could not read the entries back";
 
   // And this side reads them back from the written archive.
@@ -91,9 +94,8 @@ TEST_F(OpenXMLZipEntries, AddedEntriesAreRawDeflateThatOtherToolsRead) {
   for (const char* name : {"empty.xml", "ppt/slides/slide1.xml", "ppt/media/big.xml"}) {
     CInterfacePtr<IDataStream> stream;
     ASSERT_EQ(1, zipGetStream(CXString(name), &back, &stream)) << name;
-    const auto& p = *std::find_if(std::begin(parts), std::end(parts), [&](const auto& each) {
-      return std::string(each.name) == name;
-    });
+    const auto& p = *std::find_if(std::begin(parts), std::end(parts),
+                                  [&](const auto& each) { return std::string(each.name) == name; });
     EXPECT_EQ(sample(p.size), streamBytes(stream)) << name;
   }
   CInterfacePtr<IDataStream> none;
