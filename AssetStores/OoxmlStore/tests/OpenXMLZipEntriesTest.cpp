@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -43,6 +42,7 @@ TEST_F(OpenXMLZipEntries, AddedEntriesAreRawDeflateThatOtherToolsRead) {
                {"ppt/slides/slide1.xml", 300},
                {"ppt/media/big.xml", 1 << 20},
                {"ppt/media/caf\xc3\xa9.xml", 70000}};
+  const time_t before = time(nullptr);
   CZipEntryList entries;
   for (const auto& p : parts) {
     ASSERT_EQ(1, zipAddStream(memoryStream(sample(p.size)), CXString(p.name), kOpenXMLNameEncoding, &entries))
@@ -58,7 +58,9 @@ TEST_F(OpenXMLZipEntries, AddedEntriesAreRawDeflateThatOtherToolsRead) {
   EXPECT_EQ(300u, entry.uncompressedSize);
   u32 seconds = 0;
   dosToDate(entry.dosDate(), entry.dosTime(), &seconds);
-  EXPECT_LT(std::abs(double(seconds) - double(time(nullptr))), 5.0);
+  // DOS times count in steps of two seconds.
+  EXPECT_LE(double(before) - 2, double(seconds));
+  EXPECT_LE(double(seconds), double(time(nullptr)));
   ASSERT_EQ(1, entries.get(3, &entry));
   EXPECT_EQ("ppt/media/caf\xe9.xml", std::string(entry.name.begin(), entry.name.end()));  // ISO 8859-1
 
