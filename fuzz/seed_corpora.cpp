@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
 #include "AIThumbnailBuilder.h"
 #include "AppleDoubleBuilder.h"
 #include "BiffRecordBuilder.h"
@@ -1636,6 +1638,32 @@ void ooxmlPartSeeds() {
   seed(target, "slide-budget-4", "\x04" + PackageLayout::presentation().members.at("ppt/slides/slide1.xml"));
 }
 
+// The presentation builder's package handling: a steering byte (type mask
+// and invert bit; declared entry size in steps of 97, stored when odd),
+// then a relationships part, a content-types part, or the data of a part:
+// 194 bytes raw-deflated, or 97 stored.
+void ooxmlWorkerSeeds() {
+  const char* target = "ooxml_worker_fuzzer";
+  const PackageLayout layout = PackageLayout::presentation();
+  seed(target, "slide-relations", "\x04" + layout.members.at("ppt/slides/_rels/slide1.xml.rels"));
+  seed(target, "presentation-relations", "\x83" + layout.members.at("ppt/_rels/presentation.xml.rels"));
+  seed(target, "package-relations", "\x3F" + layout.members.at("_rels/.rels"));
+  seed(target, "content-types", "\x02" + layout.members.at("[Content_Types].xml"));
+  const std::string part = (layout.members.at("ppt/slides/slide1.xml") + std::string(194, ' ')).substr(0, 194);
+  z_stream stream = {};
+  require(deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK, "deflate");
+  std::string deflated(deflateBound(&stream, uLong(part.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
+  stream.avail_in = uInt(part.size());
+  stream.next_out = reinterpret_cast<Bytef*>(deflated.data());
+  stream.avail_out = uInt(deflated.size());
+  require(deflate(&stream, Z_FINISH) == Z_STREAM_END, "deflate");
+  deflated.resize(stream.total_out);
+  deflateEnd(&stream);
+  seed(target, "deflated-part", "\x02" + deflated);
+  seed(target, "stored-part", "\x01" + part.substr(0, 97));
+}
+
 // Formula texts of every kind of term: arithmetic, comparisons, the
 // conditional, logic, texts, the caller's function and an error.
 void formulaSeeds() {
@@ -2309,6 +2337,7 @@ int main(int argc, char** argv) {
   pdfPageReferenceSeeds();
   ooxmlPackageSeeds();
   ooxmlPartSeeds();
+  ooxmlWorkerSeeds();
   optionPathSeeds();
   packageSeeds();
   catalogerFrameSeeds();
