@@ -183,8 +183,6 @@ class CPdfStore final : public CBaseAssetStore {
  private:
   // The fields of a page (`page` set) or member.
   void readPartInformation(IAssetAccess* access, bool page, IAssetInformation* information);
-  void readSizes(IAssetAccess* access, IAssetInformation* information);
-  void readDates(IAssetAccess* access, IAssetInformation* information);
 
   CInterfacePtr<IAssetStoreMgr> m_manager;
   // Held while a category is looked up and made, so that threads filing
