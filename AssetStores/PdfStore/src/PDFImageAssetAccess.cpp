@@ -30,8 +30,8 @@ tResultCode resultOf(bool ok) { return ok ? kcomSuccess : kcomFailure; }
 bool fillStream(IDataStream* stream, CPDFStream& bytes) {
   const u32 size = bytes.getSize();
   const unsigned char* data = bytes.getDataPtr();
-  const bool written = stream->setPos(0) == kcomSuccess && stream->write(data, size) == kcomSuccess &&
-                       stream->flush() == kcomSuccess;
+  const bool written =
+      stream->setPos(0) == kcomSuccess && stream->write(data, size) == kcomSuccess && stream->flush() == kcomSuccess;
   bytes.releaseDataPtr();
   return written;
 }
@@ -120,8 +120,7 @@ tResultCode CPDFImageAssetAccess::getXMPDataStream(IDataStream** stream) {
   CPDFStream packet;
   if (!m_reader->getImageMetadataXMP(m_image->m_objectID, &packet) || packet.getSize() == 0) return kcomFailure;
   CInterfacePtr<IDataStream> memory;
-  if (createMemoryStreamInstance(&memory) != kcomSuccess || !memory || !fillStream(memory, packet))
-    return kcomFailure;
+  if (createMemoryStreamInstance(&memory) != kcomSuccess || !memory || !fillStream(memory, packet)) return kcomFailure;
   *stream = memory.detach();
   return kcomSuccess;
 }

@@ -37,8 +37,7 @@ class CPDFImageAssetAccess : public COrvanTarget {
   // with a reference), hosted by `host`, handed out as IAssetAccess with
   // one reference. Fails when the image dictionary cannot be read; error
   // 1000 when the object cannot be made.
-  static bool createInstance(IAssetAccess* host, CPDFReader* reader, unsigned long long identity,
-                             IAssetAccess** out);
+  static bool createInstance(IAssetAccess* host, CPDFReader* reader, unsigned long long identity, IAssetAccess** out);
 
   void OnFinalRelease() override;
 

@@ -204,8 +204,8 @@ tResultCode CPDFImageAssetRef::getAccess(IAssetAccess* container, IAssetAccess**
     uerNoError(kOutOfMemory);
     return kcomFailure;
   }
-  const bool made = reader->initialize(document, 0) == 1 &&
-                    CPDFImageAssetAccess::createInstance(container, reader, identity, access);
+  const bool made =
+      reader->initialize(document, 0) == 1 && CPDFImageAssetAccess::createInstance(container, reader, identity, access);
   reader->ExternalRelease();
   return resultOf(made && *access);
 }

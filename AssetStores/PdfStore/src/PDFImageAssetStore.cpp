@@ -184,8 +184,9 @@ void CPDFImageAssetStore::addAssetToCategory(IAssetAccess* access, IAssetInforma
   const CInterfacePtr<IAssetAccess> page = hostOf(access);
   if (!page) return;
   const CInterfacePtr<IAssetAccess> document = documentOf(page);
-  const CInterfacePtr<IAssetAccess> outer =
-      partOf<IPDFDocumentAssetAccess>(document, IID_IPDFDocumentAssetAccess) ? hostOf(document) : CInterfacePtr<IAssetAccess>();
+  const CInterfacePtr<IAssetAccess> outer = partOf<IPDFDocumentAssetAccess>(document, IID_IPDFDocumentAssetAccess)
+                                                ? hostOf(document)
+                                                : CInterfacePtr<IAssetAccess>();
   CXString path;
   path.loadRsrc(getModuleRsrcFile(), kCategoryRootString, 0);
   if ((outer && !appendName(outer, &path)) || (document && !appendName(document, &path)) || !appendName(page, &path))

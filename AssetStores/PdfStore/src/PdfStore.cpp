@@ -71,7 +71,8 @@ u32 pageKeyOf(IAssetAccess* access) {
   } else if (const CInterfacePtr<IPDFDocumentAssetAccess> member =
                  partOf<IPDFDocumentAssetAccess>(access, IID_IPDFDocumentAssetAccess)) {
     unsigned long long identity = 0;
-    if (member->getDocumentObjID(&identity) == kcomSuccess) key = u32(((identity >> 32) << 16) | (identity & 0xFFFFFFFFu));
+    if (member->getDocumentObjID(&identity) == kcomSuccess)
+      key = u32(((identity >> 32) << 16) | (identity & 0xFFFFFFFFu));
   }
   return key;
 }

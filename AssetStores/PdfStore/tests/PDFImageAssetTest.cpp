@@ -40,12 +40,14 @@ std::string imageStream(const std::string& dict, const std::string& samples) {
 //      Little CMS)
 //   10 an image with an empty /Metadata 11, placed on no page
 //   12 a gray image, placed on no page
-std::string imagesDocument(const std::string& second = "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray") {
+std::string imagesDocument(
+    const std::string& second = "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray") {
   PdfFileWriter writer;
   writer.add("<< /Type /Catalog /Pages 2 0 R >>");
   writer.add("<< /Type /Pages /Count 1 /Kids [3 0 R] >>");
-  writer.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
-             "/Resources << /XObject << /Im1 5 0 R /Im2 6 0 R /Im3 7 0 R /Im4 5 0 R >> >> >>");
+  writer.add(
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+      "/Resources << /XObject << /Im1 5 0 R /Im2 6 0 R /Im3 7 0 R /Im4 5 0 R >> >> >>");
   writer.add(PdfFileWriter::stream("", "/Im1 Do /Im2 Do /Im3 Do /Im4 Do"));
   writer.add(imageStream("/Width 3 /Height 2 /BitsPerComponent 1 /ColorSpace /DeviceGray /Metadata 8 0 R",
                          std::string("\xA0\x40", 2)));
@@ -142,8 +144,9 @@ TEST_F(PDFImageAssets, ADamagedDictionaryHidesOnlyItsOwnImage) {
 TEST_F(PDFImageAssets, TheEnumeratorOpensOnPdfPagesAlone) {
   HostlessPage hostless;
   // A title that is no text fails the information dictionary alone.
-  folder.writeFile("badinfo.pdf", onePageDocument("/Contents 5 0 R", {"<< /Title 12 >>", PdfFileWriter::stream("", "")})
-                                      .bytes(1, "/Info 4 0 R"));
+  folder.writeFile(
+      "badinfo.pdf",
+      onePageDocument("/Contents 5 0 R", {"<< /Title 12 >>", PdfFileWriter::stream("", "")}).bytes(1, "/Info 4 0 R"));
   const struct {
     const char* name;
     tAccessRef access;
@@ -229,8 +232,7 @@ TEST_F(PDFImageAssets, EveryImageIsDeliveredAsTwentyFourBitsAtSeventyTwo) {
 // The image's packet as a stream: its size and position, or the answer.
 tResultCode packetOf(IAssetAccess* image, std::string* bytes, u64* position) {
   CInterfacePtr<IDataStream> stream;
-  const tResultCode result =
-      part<IPDFImageAssetAccess>(image, IID_IPDFImageAssetAccess)->getXMPDataStream(&stream);
+  const tResultCode result = part<IPDFImageAssetAccess>(image, IID_IPDFImageAssetAccess)->getXMPDataStream(&stream);
   if (result != kcomSuccess) {
     EXPECT_FALSE(stream);
     return result;
@@ -251,8 +253,7 @@ TEST_F(PDFImageAssets, TheXmpPacketComesInAStreamLeftAtItsEnd) {
 
 TEST_F(PDFImageAssets, TheIccProfileIsCopiedAndNamedOnlyForAnIccBasedImage) {
   const std::string profile = savedProfile(cmsCreate_sRGBProfile());
-  const CInterfacePtr<IPDFImageAssetAccess3> icc =
-      part<IPDFImageAssetAccess3>(imageOf(7), IID_IPDFImageAssetAccess3);
+  const CInterfacePtr<IPDFImageAssetAccess3> icc = part<IPDFImageAssetAccess3>(imageOf(7), IID_IPDFImageAssetAccess3);
   unsigned char** copy = nullptr;
   ASSERT_EQ(kcomSuccess, icc->getICCProfile(&copy));
   ASSERT_TRUE(copy);
@@ -261,8 +262,7 @@ TEST_F(PDFImageAssets, TheIccProfileIsCopiedAndNamedOnlyForAnIccBasedImage) {
   unsigned short* name = nullptr;
   ASSERT_EQ(kcomSuccess, icc->getICCProfileName(&name));
   EXPECT_EQ("sRGB built-in", takeText(name));
-  const CInterfacePtr<IPDFImageAssetAccess3> plain =
-      part<IPDFImageAssetAccess3>(imageOf(6), IID_IPDFImageAssetAccess3);
+  const CInterfacePtr<IPDFImageAssetAccess3> plain = part<IPDFImageAssetAccess3>(imageOf(6), IID_IPDFImageAssetAccess3);
   EXPECT_EQ(kFailed, plain->getICCProfile(&copy));
   EXPECT_FALSE(copy);
   EXPECT_EQ(kFailed, plain->getICCProfileName(&name));
@@ -337,19 +337,15 @@ TEST_F(PDFImageAssets, StoredKeysResolveInTheirDocument) {
     u32 inPage, inFile;
   } cases[] = {
       {"'HIID' in the page's document, or in the file", identityRecord("HIID"_4cc, pdfMakeObjID(10, 0)), 10, 10},
-      {"'IOID' wins over 'HIID'",
-       recordBytes([&](unsigned char** record) {
+      {"'IOID' wins over 'HIID'", recordBytes([&](unsigned char** record) {
          return upkRecPutInt64(record, "HIID"_4cc, hiid) && upkRecPutInt64(record, "IOID"_4cc, ioid);
        }),
        0, 7},
-      {"an old 'Long' key", recordBytes([](unsigned char** record) {
-         return upkRecPutLong(record, "HIID"_4cc, 0x000C0000) != 0;
-       }),
-       12, 12},
+      {"an old 'Long' key",
+       recordBytes([](unsigned char** record) { return upkRecPutLong(record, "HIID"_4cc, 0x000C0000) != 0; }), 12, 12},
       {"an object the document does not have", identityRecord("HIID"_4cc, pdfMakeObjID(40, 0)), 0, 0},
-      {"a key of another type", recordBytes([](unsigned char** record) {
-         return upkRecPutCXString(record, "HIID"_4cc, CXString("12")) != 0;
-       }),
+      {"a key of another type",
+       recordBytes([](unsigned char** record) { return upkRecPutCXString(record, "HIID"_4cc, CXString("12")) != 0; }),
        0, 0},
   };
   const tAccessRef onPage = page(1, "images.pdf"), file = host("images.pdf");

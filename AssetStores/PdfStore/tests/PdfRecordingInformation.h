@@ -20,8 +20,8 @@ inline std::string guidText(const _GUID& field) { return CXString(field).getChar
 // can also be added by path (or made to fail).
 class PdfRecordingInformation final : public RecordingAssetInformation {
  public:
-  using RecordingAssetInformation::RecordingAssetInformation;
   using RecordingAssetInformation::addCategory;
+  using RecordingAssetInformation::RecordingAssetInformation;
   void refuse(const _GUID& field) { refused.insert(guidText(field)); }
   tResultCode addCategory(unsigned short* path, int parent, int* id) override {
     ++adds;
