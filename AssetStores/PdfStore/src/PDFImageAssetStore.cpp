@@ -94,37 +94,8 @@ ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_CREATABLE(CPDFImageAssetStore, CLSID_PDFImageAssetStore, "Orvan.AssetStore.PDFImage.1",
                           "Orvan PDF Image AssetStore", 1, kStoreCategories)
 
-CPDFImageAssetStore::CPDFImageAssetStore() : CBaseAssetStore(sizeof kFields / sizeof kFields[0], kFields) {}
-
-// ---- IPlugInModule
-
-tResultCode CPDFImageAssetStore::initialize(IUnknown* host, IOptions* options) {
-  CInterfacePtr<IAssetStoreMgr> manager;
-  const tResultCode result =
-      host ? host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager)) : kcomNoInterface;
-  if (result != kcomSuccess) return result;
-  m_manager = manager;
-  return CBaseAssetStore::initialize(host, options);
-}
-
-tResultCode CPDFImageAssetStore::getUIName(unsigned language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
-  return text.getNewUString(name) ? kcomSuccess : kcomFailure;
-}
-
-tResultCode CPDFImageAssetStore::getVersion(unsigned* version) {
-  *version = 1;
-  return kcomSuccess;
-}
-
-tResultCode CPDFImageAssetStore::showAboutDialog() { return kcomSuccess; }
-
-tResultCode CPDFImageAssetStore::showSetupDialog(int* changed) {
-  *changed = 0;
-  return kcomSuccess;
-}
+CPDFImageAssetStore::CPDFImageAssetStore()
+    : CPdfAssetStoreBase(kNameString, sizeof kFields / sizeof kFields[0], kFields) {}
 
 // ---- References and the enumerator
 

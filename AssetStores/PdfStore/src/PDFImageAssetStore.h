@@ -5,38 +5,25 @@
 // (PDFImageParser.h) on a page, makes and rebuilds image references
 // (PDFImageAssetRef.h), and fills the record fields of an image or a page,
 // filing an image under "<string 103>[:<outer document>][:<document>]:
-// <page>". It relies on the asset-store base classes for its plug-in,
-// store and field-support parts. No browsing, relations, write-back or
+// <page>". Its plug-in answers are the PDF stores' (PdfAssetStoreBase.h),
+// over the asset-store base classes. No browsing, relations, write-back or
 // setup. Several cataloging threads may call it at once; only the
 // find-or-add of a category is serialised.
 
 #ifndef PDF_IMAGE_ASSET_STORE_H
 #define PDF_IMAGE_ASSET_STORE_H
 
-#include "CBaseAssetStore.h"
-#include "CCthSimpleLock.h"
 #include "COrvanObjectFactory.h"
 #include "CXString.h"
-#include "IAssetStoreMgr.h"
+#include "PdfAssetStoreBase.h"
 #include "PdfStore.h"
 
-class CPDFImageAssetStore final : public CBaseAssetStore {
+class CPDFImageAssetStore final : public CPdfAssetStoreBase {
   ORVAN_DECLARE_INTERFACE_MAP()
   ORVAN_DECLARE_CREATABLE(CPDFImageAssetStore)
 
  public:
   CPDFImageAssetStore();
-
-  // ---- IPlugInModule
-  // Keeps the host's asset-store manager and, when the host has one, the
-  // options; the query's result.
-  tResultCode initialize(IUnknown* host, IOptions* options) override;
-  // String 104 in `language`, else in language 0.
-  tResultCode getUIName(unsigned language, unsigned short** name) override;
-  // 1.
-  tResultCode getVersion(unsigned* version) override;
-  tResultCode showAboutDialog() override;
-  tResultCode showSetupDialog(int* changed) override;
 
   // ---- IAssetStore
   // The fields of an image (name, dates, identifiers, document name,
@@ -59,12 +46,6 @@ class CPDFImageAssetStore final : public CBaseAssetStore {
   // Files an image under "<string 103>[:<outer>][:<document>]:<page>"
   // when `information` takes categories; records no error.
   void addAssetToCategory(IAssetAccess* access, IAssetInformation* information);
-
- private:
-  CInterfacePtr<IAssetStoreMgr> m_manager;
-  // Held while a category is looked up and made, so that threads filing
-  // images of one page make its category once.
-  CCthSimpleLock m_categoryLock;
 };
 
 #endif  // PDF_IMAGE_ASSET_STORE_H

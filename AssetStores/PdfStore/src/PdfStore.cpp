@@ -97,37 +97,7 @@ ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_CREATABLE(CPdfStore, CLSID_PdfStore, "Orvan.AssetStore.PDF.1", "Orvan PDF AssetStore", 1,
                           kStoreCategories)
 
-CPdfStore::CPdfStore() : CBaseAssetStore(sizeof kFields / sizeof kFields[0], kFields) {}
-
-// ---- IPlugInModule
-
-tResultCode CPdfStore::initialize(IUnknown* host, IOptions* options) {
-  CInterfacePtr<IAssetStoreMgr> manager;
-  const tResultCode result =
-      host ? host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager)) : kcomNoInterface;
-  if (result != kcomSuccess) return result;
-  m_manager = manager;
-  return CBaseAssetStore::initialize(host, options);
-}
-
-tResultCode CPdfStore::getUIName(unsigned language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
-  return text.getNewUString(name) ? kcomSuccess : kcomFailure;
-}
-
-tResultCode CPdfStore::getVersion(unsigned* version) {
-  *version = 1;
-  return kcomSuccess;
-}
-
-tResultCode CPdfStore::showAboutDialog() { return kcomSuccess; }
-
-tResultCode CPdfStore::showSetupDialog(int* changed) {
-  *changed = 0;
-  return kcomSuccess;
-}
+CPdfStore::CPdfStore() : CPdfAssetStoreBase(kNameString, sizeof kFields / sizeof kFields[0], kFields) {}
 
 // ---- References and the enumerator
 

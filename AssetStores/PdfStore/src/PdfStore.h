@@ -9,19 +9,18 @@
 // contained in that file: it opens the enumerator (PDFAssetParser.h) on a
 // host, makes and rebuilds their references (PDFAssetRef.h), and fills the
 // record fields of a page, a member or a whole PDF file, with the category
-// it is filed under ("<store name>:<file>[:<member>]"). It relies on the
-// asset-store base classes for its plug-in, store and field-support parts.
+// it is filed under ("<store name>:<file>[:<member>]"). Its plug-in
+// answers are the PDF stores' (PdfAssetStoreBase.h), over the asset-store
+// base classes.
 // No browsing, relations, write-back or setup. Several cataloging threads
 // may call it at once; only the find-or-add of a category is serialised.
 
 #ifndef PDF_STORE_H
 #define PDF_STORE_H
 
-#include "CBaseAssetStore.h"
-#include "CCthSimpleLock.h"
+#include "PdfAssetStoreBase.h"
 #include "COrvanObjectFactory.h"
 #include "CXString.h"
-#include "IAssetStoreMgr.h"
 #include "IUnknown.h"
 #include "OrvanGUID.h"
 #include "OrvanTypes.h"
@@ -135,23 +134,12 @@ class IPDFImageAssetAccess3 : public IUnknown {
   ~IPDFImageAssetAccess3() = default;
 };
 
-class CPdfStore final : public CBaseAssetStore {
+class CPdfStore final : public CPdfAssetStoreBase {
   ORVAN_DECLARE_INTERFACE_MAP()
   ORVAN_DECLARE_CREATABLE(CPdfStore)
 
  public:
   CPdfStore();
-
-  // ---- IPlugInModule
-  // Keeps the host's asset-store manager and, when the host has one, the
-  // options; the query's result.
-  tResultCode initialize(IUnknown* host, IOptions* options) override;
-  // String 100 in `language`, else in language 0.
-  tResultCode getUIName(unsigned language, unsigned short** name) override;
-  // 1.
-  tResultCode getVersion(unsigned* version) override;
-  tResultCode showAboutDialog() override;
-  tResultCode showSetupDialog(int* changed) override;
 
   // ---- IAssetStore
   // The fields of a page or member (name, sizes, dates, identifiers, page
@@ -183,11 +171,6 @@ class CPdfStore final : public CBaseAssetStore {
  private:
   // The fields of a page (`page` set) or member.
   void readPartInformation(IAssetAccess* access, bool page, IAssetInformation* information);
-
-  CInterfacePtr<IAssetStoreMgr> m_manager;
-  // Held while a category is looked up and made, so that threads filing
-  // pages of one file make its category once.
-  CCthSimpleLock m_categoryLock;
 };
 
 #endif  // PDF_STORE_H
