@@ -40,6 +40,8 @@ std::string imageStream(const std::string& dict, const std::string& samples) {
 //      Little CMS)
 //   10 an image with an empty /Metadata 11, placed on no page
 //   12 a gray image, placed on no page
+//   13 an RGB image whose ICC-based space has a damaged profile (14),
+//      placed on no page
 std::string imagesDocument(
     const std::string& second = "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray") {
   PdfFileWriter writer;
@@ -59,6 +61,8 @@ std::string imagesDocument(
   writer.add(imageStream("/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Metadata 11 0 R", "\x10"));
   writer.add(PdfFileWriter::stream("/Type /Metadata /Subtype /XML", ""));
   writer.add(imageStream("/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "\x20"));
+  writer.add(imageStream("/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace [/ICCBased 14 0 R]", "\x01\x02\x03"));
+  writer.add(PdfFileWriter::stream("/N 3", "not a profile, though long enough to be taken for one"));
   return writer.bytes(1);
 }
 
@@ -412,6 +416,30 @@ TEST_F(PDFImageAssets, AReferenceIsMadeOfAnImageOrStoredBytesAlone) {
   EXPECT_FALSE(CPDFImageAssetRef::createInstance(onPage, &ref));
   EXPECT_FALSE(ref);
   EXPECT_EQ(unsigned(kUnsupportedSource), lastError());
+}
+
+TEST_F(PDFImageAssets, AnEmptyPacketOrADamagedProfileFailsThatOperationAlone) {
+  const tAccessRef file = host("images.pdf");
+  tAccessRef empty, damaged;
+  ASSERT_EQ(kcomSuccess, refOf(streamOf(identityRecord("HIID"_4cc, pdfMakeObjID(10, 0))))->getAccess(0, file, &empty));
+  ASSERT_EQ(kcomSuccess,
+            refOf(streamOf(identityRecord("HIID"_4cc, pdfMakeObjID(13, 0))))->getAccess(0, file, &damaged));
+  std::string bytes;
+  u64 position = 0;
+  EXPECT_EQ(kFailed, packetOf(empty, &bytes, &position));
+  EXPECT_EQ("Image " + std::to_string(10u << 16), nameOf(empty));
+  const CInterfacePtr<IPDFImageAssetAccess3> icc = part<IPDFImageAssetAccess3>(damaged, IID_IPDFImageAssetAccess3);
+  unsigned char** copy = nullptr;
+  ASSERT_EQ(kcomSuccess, icc->getICCProfile(&copy));
+  EXPECT_EQ("not a profile, though long enough to be taken for one",
+            std::string(reinterpret_cast<const char*>(*copy), ommGetHdlSize(copy)));
+  ommDisposeHdl(copy);
+  unsigned short* name = nullptr;
+  EXPECT_EQ(kFailed, icc->getICCProfileName(&name));
+  EXPECT_FALSE(name);
+  CInterfacePtr<IPixmap> pixmap;
+  EXPECT_EQ(kcomSuccess, part<IPDFImageAssetAccess>(damaged, IID_IPDFImageAssetAccess)->getImagePixmap(&pixmap));
+  uerResetError();
 }
 
 }  // namespace pdf_image_asset_test
