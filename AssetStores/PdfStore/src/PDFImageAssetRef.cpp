@@ -14,6 +14,7 @@
 #include "ModuleIdentity.h"
 #include "PDFImageAssetAccess.h"
 #include "PDFReader.h"
+#include "PdfReferenceMaking.h"
 #include "PdfStore.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int kOutOfMemory = 1000;
-constexpr int kUnsupportedSource = 51012;
 constexpr unsigned kReferenceLabelString = 105;
 constexpr unsigned kImageNameString = 509;
 
@@ -89,26 +89,7 @@ void CPDFImageAssetRef::OnFinalRelease() {
 }
 
 bool CPDFImageAssetRef::createInstance(IUnknown* source, IAssetRef** out) {
-  *out = nullptr;
-  if (!source) return false;
-  CPDFImageAssetRef* const ref = new (std::nothrow) CPDFImageAssetRef;
-  if (!ref) {
-    uerNoError(kOutOfMemory);
-    return false;
-  }
-  const tResultCode recorded = ref->recordAccess(source);
-  bool made = recorded == kcomSuccess;
-  if (recorded == kcomNoInterface) {
-    CInterfacePtr<IDataStream> stream;
-    if (source->QueryInterface(IID_IDataStream, reinterpret_cast<void**>(&stream)) == kcomSuccess && stream) {
-      made = ref->loadFromStream(stream) == kcomSuccess;
-    } else {
-      uerNoError(kUnsupportedSource);
-    }
-  }
-  if (made) made = ref->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(out)) == kcomSuccess;
-  ref->ExternalRelease();
-  return made;
+  return makeReference<CPDFImageAssetRef>(source, out);
 }
 
 tResultCode CPDFImageAssetRef::recordAccess(IUnknown* source) {

@@ -39,6 +39,9 @@ class CPDFImageAssetRef : public COrvanTarget {
 
   void OnFinalRelease() override;
 
+  // The record of an image access; kcomNoInterface for anything else.
+  tResultCode recordAccess(IUnknown* source);
+
   // ---- IAssetRef, IAssetRef4
   tResultCode getAssetStoreCLSID(_GUID* classID);
   // The record's bytes as the stream's whole contents.
@@ -68,9 +71,6 @@ class CPDFImageAssetRef : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IAssetRef4)
 
  private:
-  // The record of an image access; kcomNoInterface for anything else.
-  tResultCode recordAccess(IUnknown* source);
-
   unsigned char** m_record = nullptr;
 };
 
