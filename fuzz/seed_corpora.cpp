@@ -1457,6 +1457,30 @@ void pdfPageReferenceSeeds() {
        pdfCollection({{"Inner.pdf", threePages}, {"photo.jpg", "\xFF\xD8\xFF\xE0 not quite a picture"}}));
 }
 
+// The image reference fuzzer's records: an image of the fixture page's
+// document ('HIID', object 5), one of the page's own data ('IOID', object
+// 4), an older "Long" key (object 4, generation 0) and both keys at once.
+void pdfImageReferenceSeeds() {
+  struct tRecord {
+    const char* name;
+    std::function<bool(unsigned char**)> fill;
+  } const records[] = {
+      {"host-record", [](unsigned char** r) { return upkRecPutInt64(r, "HIID"_4cc, 5ll << 32) != 0; }},
+      {"own-record", [](unsigned char** r) { return upkRecPutInt64(r, "IOID"_4cc, 4ll << 32) != 0; }},
+      {"long-key-record", [](unsigned char** r) { return upkRecPutLong(r, "HIID"_4cc, int32(4u << 16)) != 0; }},
+      {"both-keys-record",
+       [](unsigned char** r) {
+         return upkRecPutInt64(r, "HIID"_4cc, 5ll << 32) && upkRecPutInt64(r, "IOID"_4cc, 4ll << 32);
+       }},
+  };
+  for (const tRecord& record : records) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack) && record.fill(pack) && upkSwap(pack, 0), record.name);
+    seed("pdf_image_reference_fuzzer", record.name, bytesOf(pack));
+    upkDispose(pack);
+  }
+}
+
 void zipSeeds() {
   const char* target = "zip_archive_fuzzer";
   const fs::path scratch = g_output / "zip-scratch";
@@ -2335,6 +2359,7 @@ int main(int argc, char** argv) {
   zipSeeds();
   baseAssetReferenceSeeds();
   pdfPageReferenceSeeds();
+  pdfImageReferenceSeeds();
   ooxmlPackageSeeds();
   ooxmlPartSeeds();
   ooxmlWorkerSeeds();

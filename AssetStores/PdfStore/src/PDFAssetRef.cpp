@@ -18,6 +18,7 @@
 #include "PDFDocAssetAccess.h"
 #include "PDFReader.h"
 #include "PDFWriter.h"
+#include "PdfReferenceMaking.h"
 #include "PdfStore.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr int kOutOfMemory = 1000;
-constexpr int kUnsupportedSource = 51012;
 constexpr unsigned kStoreNameString = 103;
 constexpr unsigned kPageDisplayString = 508;
 
@@ -98,26 +98,7 @@ void CPDFAssetRef::OnFinalRelease() {
 }
 
 tResultCode CPDFAssetRef::createInstance(IUnknown* source, IAssetRef** out) {
-  *out = nullptr;
-  if (!source) return kcomFailure;
-  CPDFAssetRef* const ref = new (std::nothrow) CPDFAssetRef;
-  if (!ref) {
-    uerNoError(kOutOfMemory);
-    return kcomFailure;
-  }
-  const tResultCode recorded = ref->recordAccess(source);
-  bool made = recorded == kcomSuccess;
-  if (recorded == kcomNoInterface) {
-    CInterfacePtr<IDataStream> stream;
-    if (source->QueryInterface(IID_IDataStream, reinterpret_cast<void**>(&stream)) == kcomSuccess && stream) {
-      made = ref->loadFromStream(stream) == kcomSuccess;
-    } else {
-      uerNoError(kUnsupportedSource);
-    }
-  }
-  if (made) made = ref->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(out)) == kcomSuccess;
-  ref->ExternalRelease();
-  return resultOf(made);
+  return resultOf(makeReference<CPDFAssetRef>(source, out));
 }
 
 tResultCode CPDFAssetRef::recordAccess(IUnknown* source) {

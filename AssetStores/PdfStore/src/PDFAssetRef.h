@@ -43,6 +43,10 @@ class CPDFAssetRef : public COrvanTarget {
 
   void OnFinalRelease() override;
 
+  // The record of a page or member access; kcomNoInterface for anything
+  // else.
+  tResultCode recordAccess(IUnknown* source);
+
   // ---- IAssetRef, IAssetRef4
   tResultCode getAssetStoreCLSID(_GUID* classID);
   // The record's bytes as the stream's whole contents.
@@ -73,9 +77,6 @@ class CPDFAssetRef : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IAssetRef4)
 
  private:
-  // The record of a page or member access; kcomNoInterface for anything
-  // else.
-  tResultCode recordAccess(IUnknown* source);
   // The page identity of the record's 'POID', either form.
   bool pageIdentity(unsigned long long* identity);
   tResultCode resolvePage(IAssetAccess* host, IAssetAccess** access);

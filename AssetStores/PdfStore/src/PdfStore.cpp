@@ -6,20 +6,16 @@
 
 #include <new>
 
-#include "AlmostUniqueAssetID.h"
-#include "CCthLockGuard.h"
-#include "CStringUtils.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
 #include "IAssetInformation.h"
-#include "ICategoryList.h"
 #include "IPDFDocumentAssetAccess.h"
-#include "IZipAssetAccess.h"
 #include "ModuleIdentity.h"
 #include "PDFAssetAccess.h"
 #include "PDFAssetParser.h"
 #include "PDFAssetRef.h"
 #include "PDFDoc.h"
+#include "PdfRecordFields.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
@@ -45,24 +41,6 @@ const tFieldEntry3 kFields[] = {
     {g_fidDocumentName, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidCategories, 0, 0x55, 0, 0, 0, nullptr, 0, nullptr},
 };
-
-bool canSet(IAssetInformation* information, const _GUID& field) {
-  int can = 0;
-  return information->canSetFieldValue(field, &can) == kcomSuccess && can;
-}
-
-void setText(IAssetInformation* information, const _GUID& field, const CXString& text) {
-  unsigned short* units = nullptr;
-  if (canSet(information, field) && text.getNewUString(&units)) information->setFieldStringValue(field, units);
-  uStringDispose(units);
-}
-
-template <class Interface>
-CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> answer;
-  if (object && object->QueryInterface(iid, reinterpret_cast<void**>(&answer)) != kcomSuccess) answer = nullptr;
-  return answer;
-}
 
 // Whether `access` is a page or member; *host gets the asset it lies in,
 // null when that cannot be had.
@@ -93,25 +71,10 @@ u32 pageKeyOf(IAssetAccess* access) {
   } else if (const CInterfacePtr<IPDFDocumentAssetAccess> member =
                  partOf<IPDFDocumentAssetAccess>(access, IID_IPDFDocumentAssetAccess)) {
     unsigned long long identity = 0;
-    if (member->getDocumentObjID(&identity) == kcomSuccess) key = u32(((identity >> 32) << 16) | (identity & 0xFFFFFFFFu));
+    if (member->getDocumentObjID(&identity) == kcomSuccess)
+      key = u32(((identity >> 32) << 16) | (identity & 0xFFFFFFFFu));
   }
   return key;
-}
-
-// What the page key is added to: inside a ZIP entry the hash of the
-// entry's path (0 when the path cannot be had), else the creation date
-// without the hours of its day.
-u32 identityBase(IAssetAccess* access, u32 created) {
-  const CInterfacePtr<IAssetAccessInAsset> inside = partOf<IAssetAccessInAsset>(access, IID_IAssetAccessInAsset);
-  CInterfacePtr<IAssetAccess> host;
-  if (!inside || inside->getHostAssetAccess(&host) != kcomSuccess || !host) return withoutHoursOfDay(created);
-  const CInterfacePtr<IZipAssetAccess> entry = partOf<IZipAssetAccess>(host, IID_IZipAssetAccess);
-  if (!entry) return withoutHoursOfDay(created);
-  u16* path = nullptr;
-  u32 base = 0;
-  if (entry->getPathname(&path) == kcomSuccess && path) base = u32(almostUniqueNameHash(CXString(path)));
-  uStringDispose(path);
-  return base;
 }
 
 bool isPDFData(IAssetAccess* access) {
@@ -134,37 +97,7 @@ ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_CREATABLE(CPdfStore, CLSID_PdfStore, "Orvan.AssetStore.PDF.1", "Orvan PDF AssetStore", 1,
                           kStoreCategories)
 
-CPdfStore::CPdfStore() : CBaseAssetStore(sizeof kFields / sizeof kFields[0], kFields) {}
-
-// ---- IPlugInModule
-
-tResultCode CPdfStore::initialize(IUnknown* host, IOptions* options) {
-  CInterfacePtr<IAssetStoreMgr> manager;
-  const tResultCode result =
-      host ? host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager)) : kcomNoInterface;
-  if (result != kcomSuccess) return result;
-  m_manager = manager;
-  return CBaseAssetStore::initialize(host, options);
-}
-
-tResultCode CPdfStore::getUIName(unsigned language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
-  return text.getNewUString(name) ? kcomSuccess : kcomFailure;
-}
-
-tResultCode CPdfStore::getVersion(unsigned* version) {
-  *version = 1;
-  return kcomSuccess;
-}
-
-tResultCode CPdfStore::showAboutDialog() { return kcomSuccess; }
-
-tResultCode CPdfStore::showSetupDialog(int* changed) {
-  *changed = 0;
-  return kcomSuccess;
-}
+CPdfStore::CPdfStore() : CPdfAssetStoreBase(kNameString, sizeof kFields / sizeof kFields[0], kFields) {}
 
 // ---- References and the enumerator
 
@@ -223,60 +156,26 @@ tResultCode CPdfStore::readAssetInformation(IAssetAccess* access, IAssetInformat
       pdf = isPDFData(access);
     }
     if (!pdf) return kcomSuccess;
-    if (canSet(information, g_fidPageNumber)) information->setFieldIntegerValue(g_fidPageNumber, 0);
+    if (canSetField(information, g_fidPageNumber)) information->setFieldIntegerValue(g_fidPageNumber, 0);
   }
   addAssetToCategory(access, information);
   return kcomSuccess;
 }
 
 void CPdfStore::readPartInformation(IAssetAccess* access, bool page, IAssetInformation* information) {
-  unsigned short* name = nullptr;
-  if (access->getNameInContainer(&name) == kcomSuccess && name) setText(information, g_fidAssetName, CXString(name));
-  uStringDispose(name);
-  readSizes(access, information);
-  readDates(access, information);
+  readNameField(access, information);
+  readDataSizeFields(access, information);
+  readDateFields(access, information, pageKeyOf(access));
   if (!page) return;
   const CInterfacePtr<IPDFAssetAccess> pdfPage = partOf<IPDFAssetAccess>(access, IID_IPDFAssetAccess);
   unsigned number = 0;
-  if (canSet(information, g_fidPageNumber) && pdfPage->getPage(&number) == kcomSuccess)
+  if (canSetField(information, g_fidPageNumber) && pdfPage->getPage(&number) == kcomSuccess)
     information->setFieldIntegerValue(g_fidPageNumber, int(number));
   CInterfacePtr<IAssetAccess> host;
   CXString hostName;
-  if (canSet(information, g_fidDocumentName) && pdfPage->getHostAsset(&host) == kcomSuccess &&
+  if (canSetField(information, g_fidDocumentName) && pdfPage->getHostAsset(&host) == kcomSuccess &&
       CPDFAssetAccess::getAssetName(host, &hostName) == kcomSuccess)
-    setText(information, g_fidDocumentName, hostName);
-}
-
-void CPdfStore::readSizes(IAssetAccess* access, IAssetInformation* information) {
-  const bool narrow = canSet(information, g_fidAssetDataSize);
-  const bool wide = canSet(information, g_fidAssetDataSize64Bit);
-  if (!narrow && !wide) return;
-  // For a page this makes its one-page document.
-  CInterfacePtr<IDataStream> stream;
-  u64 size = 0;
-  if (access->getDataStream(0, &stream) != kcomSuccess || !stream || stream->getSize(&size) != kcomSuccess) return;
-  const CInterfacePtr<IAssetInformation4> wider = partOf<IAssetInformation4>(information, IID_IAssetInformation4);
-  if (wide && wider) wider->setFieldInt64Value(g_fidAssetDataSize64Bit, static_cast<long long>(size));
-  if (narrow) information->setFieldIntegerValue(g_fidAssetDataSize, int(u32(size)));
-}
-
-void CPdfStore::readDates(IAssetAccess* access, IAssetInformation* information) {
-  const bool created = canSet(information, g_fidAssetCreationDate);
-  const bool modified = canSet(information, g_fidAssetModificationDate);
-  const bool identity = canSet(information, g_fidAlmostUniqueAssetID);
-  const bool modificationID = canSet(information, g_fidAssetModificationID);
-  unsigned creation = 0, modification = 0;
-  if (!(created || modified || identity || modificationID) ||
-      access->getAssetDates(&creation, &modification) != kcomSuccess)
-    return;
-  const u32 key = pageKeyOf(access);
-  if (identity && key != 0)
-    information->setFieldIntegerValue(g_fidAlmostUniqueAssetID, int(identityBase(access, creation) + key));
-  if (created) information->setFieldDateValue(g_fidAssetCreationDate, creation);
-  if (modified) information->setFieldDateValue(g_fidAssetModificationDate, modification);
-  CXString text;
-  if (modificationID && CStringUtils::formatDateTimeUniversal(withoutHoursOfDay(modification), &text))
-    setText(information, g_fidAssetModificationID, text);
+    setTextField(information, g_fidDocumentName, hostName);
 }
 
 // ---- Categories
@@ -295,10 +194,8 @@ bool CPdfStore::buildAssetCategoryPath(IAssetAccess* access, CXString* path) {
 
 void CPdfStore::addAssetToCategory(IAssetAccess* access, IAssetInformation* information) {
   CuerSilentScope silent;
-  if (!canSet(information, g_fidCategories)) return;
-  const CInterfacePtr<ICategoryList> categories = partOf<ICategoryList>(information, IID_ICategoryList);
   CXString path;
-  if (!categories || !buildAssetCategoryPath(access, &path)) return;
+  if (!buildAssetCategoryPath(access, &path)) return;
   if (path.isEmpty() && CPDFAssetAccess::getAssetName(access, &path) != kcomSuccess) return;
   CXString name;
   name.loadRsrc(getModuleRsrcFile(), kCategoryRootString, 0);
@@ -306,15 +203,5 @@ void CPdfStore::addAssetToCategory(IAssetAccess* access, IAssetInformation* info
     name += ":";
     name += path;
   }
-  unsigned short* units = nullptr;
-  if (!name.getNewUString(&units)) return;
-  int id = 0;
-  bool filed = false;
-  {
-    CCthLockGuard<CCthSimpleLock> guard(m_categoryLock);
-    filed = guard.locked() && (categories->findCategory(units, &id) == kcomSuccess ||
-                               categories->addCategory(units, 0, &id) == kcomSuccess);
-  }
-  uStringDispose(units);
-  if (filed) information->setFieldIntegerValue(g_fidCategories, id);
+  fileUnderCategory(m_categoryLock, information, name);
 }

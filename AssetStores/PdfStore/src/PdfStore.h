@@ -9,19 +9,18 @@
 // contained in that file: it opens the enumerator (PDFAssetParser.h) on a
 // host, makes and rebuilds their references (PDFAssetRef.h), and fills the
 // record fields of a page, a member or a whole PDF file, with the category
-// it is filed under ("<store name>:<file>[:<member>]"). It relies on the
-// asset-store base classes for its plug-in, store and field-support parts.
+// it is filed under ("<store name>:<file>[:<member>]"). Its plug-in
+// answers are the PDF stores' (PdfAssetStoreBase.h), over the asset-store
+// base classes.
 // No browsing, relations, write-back or setup. Several cataloging threads
 // may call it at once; only the find-or-add of a category is serialised.
 
 #ifndef PDF_STORE_H
 #define PDF_STORE_H
 
-#include "CBaseAssetStore.h"
-#include "CCthSimpleLock.h"
+#include "PdfAssetStoreBase.h"
 #include "COrvanObjectFactory.h"
 #include "CXString.h"
-#include "IAssetStoreMgr.h"
 #include "IUnknown.h"
 #include "OrvanGUID.h"
 #include "OrvanTypes.h"
@@ -69,23 +68,78 @@ class IPDFAssetAccess2 : public IUnknown {
   ~IPDFAssetAccess2() = default;
 };
 
-class CPdfStore final : public CBaseAssetStore {
+// The image store's class; the asset-type table (ModuleAssetTypes.h) maps
+// it to guidAssetTypeEmbeddedMedia.
+// {84645CCC-4F85-457F-A4AC-072F60A931F9}
+inline constexpr _GUID CLSID_PDFImageAssetStore = {
+    0x84645CCC, 0x4F85, 0x457F, {0xB7, 0x41, 0x07, 0x2F, 0x60, 0xA9, 0x31, 0xF9}};
+
+// {65893687-2750-426E-B741-5F2F5AACEA2C}
+inline constexpr _GUID IID_IPDFImageAssetAccess = {
+    0x65893687, 0x2750, 0x426E, {0xB7, 0x41, 0x5F, 0x2F, 0x5A, 0xAC, 0xEA, 0x2C}};
+
+// {822E453E-114B-48CC-808F-F95AA48FFCDD}
+inline constexpr _GUID IID_IPDFImageAssetAccess2 = {
+    0x822E453E, 0x114B, 0x48CC, {0x80, 0x8F, 0xF9, 0x5A, 0xA4, 0x8F, 0xFC, 0xDD}};
+
+// {0245B93B-F9C5-40D2-845A-AD10C8685F95}
+inline constexpr _GUID IID_IPDFImageAssetAccess3 = {
+    0x0245B93B, 0xF9C5, 0x40D2, {0x84, 0x5A, 0xAD, 0x10, 0xC8, 0x68, 0x5F, 0x95}};
+
+class IPixmap;
+
+// One image placed on a PDF page, as an asset inside the page.
+class IPDFImageAssetAccess : public IUnknown {
+ public:
+  // The 32-bit object key: object number shifted left by 16 plus the
+  // generation, cut to 32 bits. Always 0.
+  virtual tResultCode getImageObjID(unsigned* key) = 0;
+  // 24 bits per pixel, the dictionary's width and height, 72 by 72; any
+  // argument may be null. 0x80000008 without image.
+  virtual tResultCode getImageInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height, double* xResolution,
+                                   double* yResolution) = 0;
+  // A new pixmap of the image with one reference; 0x80000008 when none can
+  // be made.
+  virtual tResultCode getImagePixmap(IPixmap** pixmap) = 0;
+  // Always 0x80000001.
+  virtual tResultCode getOPIHiResInfo(unsigned short** info) = 0;
+  // The image's XMP packet in a new memory stream positioned at its end;
+  // 0x80000008 without one or for an empty one.
+  virtual tResultCode getXMPDataStream(IDataStream** stream) = 0;
+
+ protected:
+  ~IPDFImageAssetAccess() = default;
+};
+
+class IPDFImageAssetAccess2 : public IUnknown {
+ public:
+  // The image object's identity (object number high, generation low) and,
+  // when `onPage` is given, 1 when the image was read from a page's
+  // one-page document rather than from a PDF file.
+  virtual tResultCode getImageObjID(unsigned long long* identity, int* onPage) = 0;
+
+ protected:
+  ~IPDFImageAssetAccess2() = default;
+};
+
+class IPDFImageAssetAccess3 : public IUnknown {
+ public:
+  // A new memory handle with a copy of the image's ICC profile; 0x80000008
+  // without one.
+  virtual tResultCode getICCProfile(unsigned char*** profile) = 0;
+  // The profile's description; 0x80000008 without a readable profile.
+  virtual tResultCode getICCProfileName(unsigned short** name) = 0;
+
+ protected:
+  ~IPDFImageAssetAccess3() = default;
+};
+
+class CPdfStore final : public CPdfAssetStoreBase {
   ORVAN_DECLARE_INTERFACE_MAP()
   ORVAN_DECLARE_CREATABLE(CPdfStore)
 
  public:
   CPdfStore();
-
-  // ---- IPlugInModule
-  // Keeps the host's asset-store manager and, when the host has one, the
-  // options; the query's result.
-  tResultCode initialize(IUnknown* host, IOptions* options) override;
-  // String 100 in `language`, else in language 0.
-  tResultCode getUIName(unsigned language, unsigned short** name) override;
-  // 1.
-  tResultCode getVersion(unsigned* version) override;
-  tResultCode showAboutDialog() override;
-  tResultCode showSetupDialog(int* changed) override;
 
   // ---- IAssetStore
   // The fields of a page or member (name, sizes, dates, identifiers, page
@@ -117,13 +171,6 @@ class CPdfStore final : public CBaseAssetStore {
  private:
   // The fields of a page (`page` set) or member.
   void readPartInformation(IAssetAccess* access, bool page, IAssetInformation* information);
-  void readSizes(IAssetAccess* access, IAssetInformation* information);
-  void readDates(IAssetAccess* access, IAssetInformation* information);
-
-  CInterfacePtr<IAssetStoreMgr> m_manager;
-  // Held while a category is looked up and made, so that threads filing
-  // pages of one file make its category once.
-  CCthSimpleLock m_categoryLock;
 };
 
 #endif  // PDF_STORE_H

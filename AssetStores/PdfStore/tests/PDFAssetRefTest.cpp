@@ -14,6 +14,7 @@
 #include "ModuleAssetTypes.h"
 #include "PDFAssetRef.h"
 #include "PdfPageTestSupport.h"
+#include "PdfRefTestSupport.h"
 #include "comsComponentsFactory.h"
 #include "upkPack.h"
 
@@ -23,22 +24,6 @@ constexpr tResultCode kFailed = tResultCode(0x80000008);
 
 typedef CInterfacePtr<IAssetRef> tRefRef;
 
-// A memory stream of the components holding `bytes`.
-CInterfacePtr<IDataStream> streamOf(const std::string& bytes) {
-  CInterfacePtr<IDataStream> stream;
-  EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
-  if (stream && !bytes.empty()) {
-    EXPECT_EQ(kcomSuccess, stream->write(bytes.data(), bytes.size()));
-  }
-  return stream;
-}
-
-std::string saved(IAssetRef* ref) {
-  const CInterfacePtr<IDataStream> stream = streamOf("");
-  EXPECT_EQ(kcomSuccess, ref->saveToStream(stream));
-  return streamBytes(stream);
-}
-
 tRefRef refOf(IUnknown* source) {
   tRefRef ref;
   EXPECT_EQ(kcomSuccess, CPDFAssetRef::createInstance(source, &ref));
@@ -46,23 +31,6 @@ tRefRef refOf(IUnknown* source) {
 }
 
 tRefRef refOfBytes(const std::string& bytes) { return refOf(streamOf(bytes)); }
-
-// The stream form of a record pack built by `fill`.
-std::string recordBytes(const std::function<bool(unsigned char**)>& fill) {
-  unsigned char** record = nullptr;
-  EXPECT_TRUE(upkNewRec(&record) && fill(record));
-  const CInterfacePtr<IDataStream> stream = streamOf("");
-  EXPECT_TRUE(CPackUtils::writePackToDataStream(record, stream));
-  upkDispose(record);
-  return streamBytes(stream);
-}
-
-std::pair<std::string, std::string> display(IAssetRef* ref) {
-  unsigned short* store = nullptr;
-  unsigned short* item = nullptr;
-  EXPECT_EQ(kcomSuccess, ref->getDisplayString(&store, &item));
-  return {takeText(store), takeText(item)};
-}
 
 _GUID typeOf(IAssetRef* ref) {
   _GUID type = {1, 2, 3, {}};

@@ -36,14 +36,26 @@ inline std::string pdfStreamObject(const std::string& dictionary, const std::str
 inline std::string pdfOfPages(int count) {
   std::string kids;
   for (int page = 0; page < count; ++page) kids += std::to_string(3 + page) + " 0 R ";
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count " +
-                                                                             std::to_string(count) + " /Kids [" + kids +
-                                                                             "] /MediaBox [0 0 60 40] >>"};
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Count " + std::to_string(count) + " /Kids [" + kids + "] /MediaBox [0 0 60 40] >>"};
   for (int page = 0; page < count; ++page)
     objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(3 + count + page) + " 0 R >>");
   for (int page = 0; page < count; ++page)
     objects.push_back(pdfStreamObject("", "0 0 1 rg " + std::to_string(5 + 15 * page) + " 10 10 20 re f"));
   return pdfOfObjects(objects);
+}
+
+// A document of one page (object 3) placing image 4 (1 by 1 gray, with an
+// XMP packet, object 6) as /Im1 and /Im3 and image 5 (2 by 1 RGB) as /Im2.
+inline std::string pdfOfPlacedImages() {
+  const std::string image = "/Type /XObject /Subtype /Image /BitsPerComponent 8 ";
+  return pdfOfObjects(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 60 40] >>",
+       "<< /Type /Page /Parent 2 0 R /Resources << /XObject << /Im1 4 0 R /Im2 5 0 R /Im3 4 0 R >> >> >>",
+       pdfStreamObject(image + "/Width 1 /Height 1 /ColorSpace /DeviceGray /Metadata 6 0 R", "\x80"),
+       pdfStreamObject(image + "/Width 2 /Height 1 /ColorSpace /DeviceRGB", std::string("\xFF\x00\x00\x00\xFF\x00", 6)),
+       pdfStreamObject("/Type /Metadata /Subtype /XML", "<x:xmpmeta xmlns:x='adobe:ns:meta/'/>")});
 }
 
 // A collection (a catalog with Collection and EmbeddedFiles) of one page

@@ -19,45 +19,12 @@
 #include "IZipAssetAccess.h"
 #include "PDFAssetRef.h"
 #include "PdfPageTestSupport.h"
-#include "RecordingAssetInformation.h"
+#include "PdfRecordingInformation.h"
 #include "comsComponentsFactory.h"
 
 namespace pdf_store_component_test {
 
 constexpr tResultCode kFailed = tResultCode(0x80000008);
-
-std::string guidText(const _GUID& field) { return CXString(field).getCharBuf(); }
-
-// The recording information of the POSIX store's tests, whose categories
-// can also be added by path (or made to fail).
-class PdfRecordingInformation final : public RecordingAssetInformation {
- public:
-  using RecordingAssetInformation::RecordingAssetInformation;
-  using RecordingAssetInformation::addCategory;
-  void refuse(const _GUID& field) { refused.insert(guidText(field)); }
-  tResultCode addCategory(unsigned short* path, int parent, int* id) override {
-    ++adds;
-    if (addFails) return kFailed;
-    *id = RecordingAssetInformation::addCategory(CXString(path).getCharBuf(), parent, 0);
-    return kcomSuccess;
-  }
-  // The name of category `id`.
-  std::string categoryName(int id) {
-    for (const tCategory& category : categories())
-      if (category.id == id) return category.name;
-    return "<none>";
-  }
-  bool addFails = false;
-  std::atomic<int> adds{0};
-};
-
-u32 hourless(u32 seconds) { return seconds - (seconds % 86400) / 3600 * 3600; }
-
-std::string modificationText(u32 seconds) {
-  CXString text;
-  EXPECT_TRUE(CStringUtils::formatDateTimeUniversal(hourless(seconds), &text));
-  return text.getCharBuf();
-}
 
 // The almost-unique hash of a path's bytes, each taken as a signed value.
 int32 nameHash(const std::string& utf8) {

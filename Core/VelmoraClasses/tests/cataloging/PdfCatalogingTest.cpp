@@ -4,7 +4,9 @@
 // a copy qpdf encrypted with the empty user password and a collection
 // holding a PDF file and a picture give a record for each page and each
 // member, with the page store's fields and categories; a damaged PDF file
-// beside them is a file without pages. Filters are skipped: no filter
+// beside them is a file without pages. The images a page places get
+// records of their own from the image store, filed under their page.
+// Filters are skipped: no filter
 // reads PDF files yet, and a file no filter reads is not cataloged.
 
 #include <gtest/gtest.h>
@@ -84,9 +86,9 @@ std::string rendered(const ActionsWorld& world, const std::string& bytes) {
   const std::string pdf = world.path("render.pdf"), prefix = world.path("render");
   std::ofstream(pdf, std::ios::binary) << bytes;
   int status = -1;
-  const std::string output = commandOutput(std::string("'") + PDFTOPPM_PROGRAM + "' -r 36 -f 1 -l 1 -singlefile '" +
-                                               pdf + "' '" + prefix + "' 2>&1",
-                                           &status);
+  const std::string output = commandOutput(
+      std::string("'") + PDFTOPPM_PROGRAM + "' -r 36 -f 1 -l 1 -singlefile '" + pdf + "' '" + prefix + "' 2>&1",
+      &status);
   EXPECT_EQ(0, status) << output;
   return fileBytes(prefix + ".ppm");
 }
@@ -123,6 +125,27 @@ std::multimap<std::string, tAssetRecord> recordsByName(CCatalog* catalog) {
   return records;
 }
 
+// The records of a real local catalog into which the folder `name` of the
+// world was cataloged, filters skipped; no event may tell of a failure.
+std::multimap<std::string, tAssetRecord> catalogedFolder(ActionsWorld& world, const std::string& name) {
+  LocalCatalogs catalogs;
+  const CInterfacePtr<IDatabaseClient> client = catalogs.create();
+  const CInterfacePtr<CCatalog> catalog = localCatalog(client);
+  linkRecordCategories(catalog, client);
+  CInterfacePtr<CCustomAssetCollection> assets;
+  CInterfacePtr<IOrvanErrorList> errors;
+  if (CCustomAssetCollection::newObject(world.session, &assets) != 1 || assets->add(world.asset(name + "/")) != 1) {
+    ADD_FAILURE() << takeError();
+    return {};
+  }
+  EventRecorder listener(kRun);
+  CCataloger::catalogAssets(kRun, assets, catalog, CXString(), CXString("Standard"), CXString(), kCatalogingSkipFilters,
+                            CStdSet<int>(), &listener, &errors);
+  uerResetError();
+  for (const std::string& event : listener.take()) EXPECT_EQ(std::string::npos, event.find("failed")) << event;
+  return recordsByName(catalog);
+}
+
 TEST(PdfCataloging, PagesAndMembersGetRecordsWithTheStoresFieldsAndCategories) {
   if (!*QPDF_PROGRAM) GTEST_SKIP() << "qpdf is not installed";
   OptionsDouble options;
@@ -137,10 +160,10 @@ TEST(PdfCataloging, PagesAndMembersGetRecordsWithTheStoresFieldsAndCategories) {
         fs::create_directories(folder);
         std::ofstream(folder + "/Plain.pdf", std::ios::binary) << pdfOfPages(3);
         int status = -1;
-        const std::string output = commandOutput(std::string("'") + QPDF_PROGRAM +
-                                                     "' --encrypt '' owner 128 --use-aes=y -- '" + folder +
-                                                     "/Plain.pdf' '" + folder + "/Locked.pdf' 2>&1",
-                                                 &status);
+        const std::string output =
+            commandOutput(std::string("'") + QPDF_PROGRAM + "' --encrypt '' owner 128 --use-aes=y -- '" + folder +
+                              "/Plain.pdf' '" + folder + "/Locked.pdf' 2>&1",
+                          &status);
         ASSERT_EQ(0, status) << output;
         const std::string scratch = world.path("photo.jpg");
         writeJPEG(scratch, 32, 24, 3);
@@ -149,21 +172,7 @@ TEST(PdfCataloging, PagesAndMembersGetRecordsWithTheStoresFieldsAndCategories) {
         const std::string plain = pdfOfPages(1);
         std::ofstream(folder + "/Damaged.pdf", std::ios::binary) << plain.substr(0, plain.size() / 3);
 
-        LocalCatalogs catalogs;
-        const CInterfacePtr<IDatabaseClient> client = catalogs.create();
-        const CInterfacePtr<CCatalog> catalog = localCatalog(client);
-        linkRecordCategories(catalog, client);
-        CInterfacePtr<CCustomAssetCollection> assets;
-        CInterfacePtr<IOrvanErrorList> errors;
-        ASSERT_EQ(1, CCustomAssetCollection::newObject(world.session, &assets)) << takeError();
-        ASSERT_EQ(1, assets->add(world.asset("pdfs/")));
-        EventRecorder listener(kRun);
-        CCataloger::catalogAssets(kRun, assets, catalog, CXString(), CXString("Standard"), CXString(), kCatalogingSkipFilters,
-                                  CStdSet<int>(), &listener, &errors);
-        uerResetError();
-        for (const std::string& event : listener.take()) EXPECT_EQ(std::string::npos, event.find("failed")) << event;
-
-        const std::multimap<std::string, tAssetRecord> records = recordsByName(catalog);
+        const std::multimap<std::string, tAssetRecord> records = catalogedFolder(world, "pdfs");
         // The four files, three pages of each plain and encrypted one, the
         // two members and the two pages of the embedded document.
         EXPECT_EQ(14u, records.size());
@@ -209,6 +218,38 @@ TEST(PdfCataloging, PagesAndMembersGetRecordsWithTheStoresFieldsAndCategories) {
         ASSERT_EQ(1u, records.count("Damaged.pdf"));
         EXPECT_EQ(0, records.find("Damaged.pdf")->second.pageNumber);
         EXPECT_EQ(0u, records.count("Page 1 of Damaged.pdf"));
+        xStringExit();
+      },
+      options.tree);
+}
+
+TEST(PdfCataloging, TheImagesPlacedOnAPageGetRecordsFiledUnderThePage) {
+  OptionsDouble options;
+  giveAssetHandlingSets(&options, {{"Standard", {{"CLiA"_4cc, 0}}}});
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        const osFileSpec store(PDF_STORE_MODULE);
+        ASSERT_EQ(1, comregRegisterModule(&store)) << takeError();
+        ASSERT_EQ(1, xStringInit());
+        const std::string folder = world.path("pictures");
+        fs::create_directories(folder);
+        std::ofstream(folder + "/Placed.pdf", std::ios::binary) << pdfOfPlacedImages();
+
+        const std::multimap<std::string, tAssetRecord> records = catalogedFolder(world, "pictures");
+        // The file, its page and its two images: the image placed under
+        // two names is the same asset both times and gets one record.
+        EXPECT_EQ(4u, records.size());
+        ASSERT_EQ(1u, records.count("Page 1 of Placed.pdf"));
+        for (const u32 object : {4u, 5u}) {
+          const std::string name = "Image " + std::to_string(object << 16);
+          SCOPED_TRACE(name);
+          ASSERT_EQ(1u, records.count(name));
+          const tAssetRecord& record = records.find(name)->second;
+          EXPECT_EQ("Placed.pdf", record.document);
+          EXPECT_EQ(0, record.dataSize);
+          EXPECT_EQ(std::vector<std::string>{"$Categories:PDF Pages:Placed.pdf:Page 1 of Placed.pdf"},
+                    record.categories);
+        }
         xStringExit();
       },
       options.tree);
