@@ -84,12 +84,10 @@ ORVAN_IMPLEMENT_CREATABLE(CMsgStore, CLSID_MsgStore, "Orvan.AssetStore.OutlookMs
 
 CMsgStore::CMsgStore() : CBaseAssetStore(sizeof kFields / sizeof kFields[0], kFields) {}
 
-tResultCode CMsgStore::initialize(IUnknown* host, IOptions* options) {
+tResultCode CMsgStore::initialize(IUnknown* host, IOptions*) {
   CInterfacePtr<IAssetStoreMgr> manager;
   if (!host) return kcomFailure;
-  const tResultCode result = host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager));
-  if (result == kcomSuccess) CBaseAssetStore::initialize(host, options);
-  return result;
+  return host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager));
 }
 
 tResultCode CMsgStore::showAboutDialog() { return kcomSuccess; }

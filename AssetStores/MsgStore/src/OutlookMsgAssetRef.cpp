@@ -90,15 +90,26 @@ void COutlookMsgAssetRef::OnFinalRelease() {
   COrvanTarget::OnFinalRelease();
 }
 
-tResultCode COutlookMsgAssetRef::createAssetRef(IUnknown* source, IAssetRef** ref) {
+tResultCode COutlookMsgAssetRef::createWith(tResultCode (COutlookMsgAssetRef::*fill)(IUnknown*), IUnknown* source,
+                                            IAssetRef** ref) {
   *ref = nullptr;
   COutlookMsgAssetRef* const made = new (std::nothrow) COutlookMsgAssetRef;
   if (!made) return msgStoreOutOfMemory();
-  tResultCode result = made->initialize(source);
+  tResultCode result = (made->*fill)(source);
   if (result == kcomSuccess) result = made->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(ref));
   made->ExternalRelease();
   return result == kcomSuccess ? kcomSuccess : kcomFailure;
 }
+
+tResultCode COutlookMsgAssetRef::createAssetRef(IUnknown* source, IAssetRef** ref) {
+  return createWith(&COutlookMsgAssetRef::initialize, source, ref);
+}
+
+tResultCode COutlookMsgAssetRef::createAssetRef(IDataStream* stream, IAssetRef** ref) {
+  return createWith(&COutlookMsgAssetRef::loadFrom, stream, ref);
+}
+
+tResultCode COutlookMsgAssetRef::loadFrom(IUnknown* stream) { return loadFromStream(static_cast<IDataStream*>(stream)); }
 
 tResultCode COutlookMsgAssetRef::initialize(IUnknown* source) {
   if (!source) return kcomFailure;

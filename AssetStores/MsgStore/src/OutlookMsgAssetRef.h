@@ -35,8 +35,10 @@ class COutlookMsgAssetRef : public COrvanTarget {
   void OnFinalRelease() override;
 
   // A new reference, with one reference, made from an attachment access or
-  // loaded from a data stream.
+  // a data stream found through QueryInterface, or loaded from `stream`
+  // (which need not answer QueryInterface).
   static tResultCode createAssetRef(IUnknown* source, IAssetRef** ref);
+  static tResultCode createAssetRef(IDataStream* stream, IAssetRef** ref);
 
   // From an attachment access (it must answer IOutlookMsgAssetAccess and
   // have a name) or a data stream; anything else 0x80000008. The new pack
@@ -61,6 +63,10 @@ class COutlookMsgAssetRef : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IAssetRef)
 
  private:
+  static tResultCode createWith(tResultCode (COutlookMsgAssetRef::*fill)(IUnknown*), IUnknown* source,
+                                IAssetRef** ref);
+  // loadFromStream of a source known to be a data stream.
+  tResultCode loadFrom(IUnknown* stream);
   tResultCode initializeFromAccess(IAssetAccess* access);
   // Whether `candidate` is the attachment the pack names.
   bool matches(IAssetAccess* candidate, const CXString& name, const unsigned char* nameBytes,

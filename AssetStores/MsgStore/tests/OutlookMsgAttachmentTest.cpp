@@ -1,0 +1,182 @@
+// The attachments of a message as the store's parser hands them out: the
+// walk and its relation, the names and extensions from every name form,
+// the data stream, what an attachment borrows from its message file, when
+// two attachments are the same asset, and attachments whose storages lack
+// their streams.
+
+#include "MsgStoreTestSupport.h"
+
+namespace msg_store_test {
+
+class OutlookMsgAttachment : public MsgStoreFixture {};
+
+TEST_F(OutlookMsgAttachment, AMessageYieldsEachAttachmentOnceAndThenOne) {
+  const tAccessRef message =
+      file("three.msg", messageOf({named(u"a.txt", "A"), named(u"b.txt", "BB"), named(u"c.txt", "CCC")}));
+  CInterfacePtr<IAssetParser> parser;
+  ASSERT_EQ(kcomSuccess, inAsset->openAssetParser(message, &parser));
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    tAccessRef asset;
+    _GUID relation = {};
+    ASSERT_EQ(kcomSuccess, parser->getNextRelatedAsset(&asset, &relation)) << name;
+    EXPECT_TRUE(relation == ID_AssetRelationContains) << name;
+    EXPECT_EQ(name, nameOf(asset));
+  }
+  for (int call = 0; call < 2; ++call) {
+    tAccessRef none;
+    _GUID relation = {};
+    EXPECT_EQ(1, parser->getNextRelatedAsset(&none, &relation));
+    EXPECT_FALSE(none);
+  }
+}
+
+TEST_F(OutlookMsgAttachment, OnlyEMailMessagesOpenToAParser) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } rows[] = {
+      {"a contact", messageOf({named(u"a.txt", "A")}, u"IPM.Contact")},
+      {"no class", messageOf({named(u"a.txt", "A")}, u"")},
+      {"a text file", "Subject: plain mail\r\n\r\nbody"},
+      {"an empty file", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CInterfacePtr<IAssetParser> parser;
+    EXPECT_EQ(kcomFailure, inAsset->openAssetParser(file("other.msg", row.bytes), &parser));
+    EXPECT_FALSE(parser);
+  }
+  CInterfacePtr<IAssetParser> parser;
+  EXPECT_EQ(kcomFailure, inAsset->openAssetParser(nullptr, &parser));
+}
+
+TEST_F(OutlookMsgAttachment, NamesAndExtensionsComeFromTheLongNameFirst) {
+  const struct {
+    const char* name;
+    tAttachment attachment;
+    const char *wanted, *extension;
+  } rows[] = {
+      {"long and short", {"", u"Quarterly report.pdf", "QUARTE~1.PDF", u"", ""}, "Quarterly report.pdf", "pdf"},
+      {"the 8-bit short name alone", {"", u"", "REPORT.DOC", u"", ""}, "REPORT.DOC", "DOC"},
+      {"the UTF-16 short name alone", {"", u"", "", u"\u00c9t\u00e9.jpeg", ""}, "\xc3\x89t\xc3\xa9.jpeg", "jpeg"},
+      {"the 8-bit long name in cp1252", {"", u"", "SHORT.TXT", u"", "Caf\xe9 menu.txt"}, "Caf\xc3\xa9 menu.txt", "txt"},
+      {"no dot", named(u"report", ""), "report", ""},
+      {"a trailing dot", named(u"report.", ""), "report.", ""},
+      {"several dots", named(u"archive.tar.gz", ""), "archive.tar.gz", "gz"},
+  };
+  std::vector<tAttachment> attachments;
+  for (const auto& row : rows) attachments.push_back(row.attachment);
+  const std::vector<tAccessRef> found = attachmentsOf(file("names.msg", messageOf(attachments)));
+  ASSERT_EQ(std::size(rows), found.size());
+  for (size_t index = 0; index < found.size(); ++index) {
+    SCOPED_TRACE(rows[index].name);
+    EXPECT_EQ(rows[index].wanted, nameOf(found[index]));
+    unsigned short* extension = nullptr;
+    ASSERT_EQ(kcomSuccess, found[index]->getFileNameExtension(&extension));
+    EXPECT_EQ(rows[index].extension, takeText(extension));
+  }
+}
+
+TEST_F(OutlookMsgAttachment, TheDataStreamIsTheAttachmentsBytesAndReadOnly) {
+  std::string binary;
+  for (int value = 0; value < 5000; ++value) binary += char(value * 7);
+  const std::string bytes = messageOf({named(u"blob.bin", binary), named(u"empty.txt", "")});
+  const tAccessRef message = file("data.msg", bytes);
+  const std::vector<tAccessRef> found = attachmentsOf(message);
+  ASSERT_EQ(2u, found.size());
+  EXPECT_EQ(binary, dataOf(found[0]));
+  EXPECT_EQ("", dataOf(found[1]));
+  EXPECT_EQ(0, found[0]->hasDataStream());
+  CInterfacePtr<IDataStream> writable;
+  EXPECT_EQ(kcomNotImplemented, found[0]->getDataStream(1, &writable));
+  EXPECT_FALSE(writable);
+  CInterfacePtr<IDataStream> stream;
+  ASSERT_EQ(kcomSuccess, found[0]->getDataStream(0, &stream));
+  EXPECT_NE(kcomSuccess, stream->write("x", 1));
+  EXPECT_EQ(bytes, TestFolder::read(folder.path("data.msg")));
+}
+
+TEST_F(OutlookMsgAttachment, DatesAndTheHostAreTheMessageFiles) {
+  const tAccessRef message = file("Weekly.msg", messageOf({named(u"a.txt", "A")}));
+  const std::vector<tAccessRef> found = attachmentsOf(message);
+  ASSERT_EQ(1u, found.size());
+  unsigned created = 0, modified = 0, hostCreated = 1, hostModified = 1;
+  ASSERT_EQ(kcomSuccess, message->getAssetDates(&hostCreated, &hostModified));
+  ASSERT_EQ(kcomSuccess, found[0]->getAssetDates(&created, &modified));
+  EXPECT_EQ(hostCreated, created);
+  EXPECT_EQ(hostModified, modified);
+  CInterfacePtr<IAssetAccessInAsset> inMessage;
+  ASSERT_EQ(kcomSuccess, found[0]->QueryInterface(IID_IAssetAccessInAsset, reinterpret_cast<void**>(&inMessage)));
+  tAccessRef host;
+  ASSERT_EQ(kcomSuccess, inMessage->getHostAssetAccess(&host));
+  EXPECT_EQ(static_cast<IAssetAccess*>(message), static_cast<IAssetAccess*>(host));
+  EXPECT_EQ(message->showInContainer(), found[0]->showInContainer());
+  const struct {
+    const char* name;
+    tResultCode result;
+  } unsupported[] = {
+      {"deleteAsset", found[0]->deleteAsset()},
+      {"copyFrom", found[0]->copyFrom(message)},
+  };
+  for (const auto& call : unsupported) EXPECT_EQ(kcomNotImplemented, call.result) << call.name;
+  unsigned short *type = nullptr, *creator = nullptr;
+  EXPECT_EQ(kcomNotImplemented, found[0]->getMacFileInfo(&type, &creator));
+  tAccessRef container;
+  EXPECT_EQ(kcomNotImplemented, found[0]->getContainer(&container));
+  CInterfacePtr<IDataStream> fork;
+  EXPECT_EQ(kcomNotImplemented, found[0]->getRsrcStream(0, &fork));
+}
+
+TEST_F(OutlookMsgAttachment, SameAssetNeedsTheNameAndTheHostsJudgement) {
+  const std::string path = folder.writeFile(
+      "Weekly.msg", messageOf({named(u"a.pdf", "first"), named(u"b.pdf", "second"), named(u"a.pdf", "again")}));
+  const std::vector<tAccessRef> one = attachmentsOf(accessOf(path));
+  const std::vector<tAccessRef> two = attachmentsOf(accessOf(path));
+  const std::vector<tAccessRef> other = attachmentsOf(file("Other.msg", messageOf({named(u"a.pdf", "first")})));
+  ASSERT_EQ(3u, one.size());
+  ASSERT_EQ(3u, two.size());
+  ASSERT_EQ(1u, other.size());
+  const tAccessRef whole = accessOf(path);
+  const struct {
+    const char* name;
+    IAssetAccess *left, *right;
+    int same;
+  } rows[] = {
+      {"one attachment through two accesses of its file", one[0], two[0], 1},
+      {"another attachment of the same message", one[0], two[1], 0},
+      {"an attachment of another message of equal name", one[0], other[0], 0},
+      {"the message file itself", one[0], whole, 0},
+  };
+  for (const auto& row : rows) {
+    int same = 7;
+    EXPECT_EQ(kcomSuccess, row.left->isSameAsset(row.right, &same)) << row.name;
+    EXPECT_EQ(row.same, same) << row.name;
+  }
+}
+
+TEST_F(OutlookMsgAttachment, AttachmentStoragesWithoutTheirStreamsFailClearly) {
+  tAttachment bare;
+  bare.hasData = false;
+  const std::string bytes = messageOf({bare, named(u"after.txt", "kept")});
+  const tAccessRef message = file("bare.msg", bytes);
+  const std::vector<tAccessRef> found = attachmentsOf(message);
+  ASSERT_EQ(2u, found.size());
+  unsigned short* name = nullptr;
+  EXPECT_EQ(kcomFailure, found[0]->getNameInContainer(&name));
+  EXPECT_EQ(kcomFailure, found[0]->getFileNameExtension(&name));
+  EXPECT_FALSE(name);
+  CInterfacePtr<IDataStream> stream;
+  EXPECT_EQ(kcomFailure, found[0]->getDataStream(0, &stream));
+  EXPECT_EQ("kept", dataOf(found[1]));
+  CategoryRecording record;
+  EXPECT_EQ(kcomSuccess, store->readAssetInformation(found[0], &record));
+  EXPECT_FALSE(record.has(g_fidAssetName));
+  EXPECT_FALSE(record.has(g_fidAssetDataSize));
+  CInterfacePtr<IAssetRef> ref;
+  tAccessRef host;
+  EXPECT_EQ(kcomFailure, inAsset->createAssetRef(found[0], &ref, &host));
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(bytes, TestFolder::read(folder.path("bare.msg")));
+}
+
+}  // namespace msg_store_test
