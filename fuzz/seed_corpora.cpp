@@ -383,20 +383,15 @@ void attachmentReferenceSeeds() {
   };
   for (const auto& row : rows) {
     unsigned char** pack = nullptr;
-    CInterfacePtr<IDataStream> stream;
-    require(upkNewRec(&pack) && !comFailed(createMemoryStreamInstance(&stream)), "attachment reference");
+    require(upkNewRec(&pack), "attachment reference");
     if (row.nameBytes) upkRecPutPtr(pack, "AscN"_4cc, "Byte"_4cc, row.nameBytes, u32(std::strlen(row.nameBytes)));
     if (row.longNameBytes) {
       upkRecPutPtr(pack, "AsLN"_4cc, "Byte"_4cc, row.longNameBytes, u32(std::strlen(row.longNameBytes)));
     }
-    upkRecPutCXString(pack, "ANam"_4cc, CXString(row.attachment));
-    u64 size = 0;
-    require(CPackUtils::writePackToDataStream(pack, stream) && !comFailed(stream->getSize(&size)) &&
-                !comFailed(stream->setPos(0)),
-            "attachment reference stream");
+    require(upkRecPutCXString(pack, "ANam"_4cc, CXString(row.attachment)) && upkSwap(pack, 0),
+            "attachment reference pack");
+    const std::string bytes = bytesOf(pack);
     upkDispose(pack);
-    std::string bytes(size, '\0');
-    require(!size || !comFailed(stream->read(bytes.data(), size)), "attachment reference bytes");
     seed("attachment_reference_fuzzer", row.name, bytes);
   }
 }
