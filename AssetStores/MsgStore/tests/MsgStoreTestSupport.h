@@ -50,6 +50,18 @@ inline std::string nameOf(IAssetAccess* access) {
   return takeText(units);
 }
 
+// The whole data stream of `access`.
+inline std::string dataOf(IAssetAccess* access) {
+  CInterfacePtr<IDataStream> stream;
+  u64 size = 0;
+  if (access->getDataStream(0, &stream) != kcomSuccess || stream->getSize(&size) != kcomSuccess) return "<none>";
+  std::string bytes(size, '\0');
+  if (size && (stream->setPos(0) != kcomSuccess || stream->read(bytes.data(), size) != kcomSuccess)) {
+    return "<unreadable>";
+  }
+  return bytes;
+}
+
 // One attachment's streams; an empty member is a missing stream.
 struct tAttachment {
   std::string data;
@@ -162,17 +174,6 @@ class MsgStoreFixture : public InstalledLocales {
       asset = nullptr;
     }
     return found;
-  }
-
-  static std::string dataOf(IAssetAccess* access) {
-    CInterfacePtr<IDataStream> stream;
-    u64 size = 0;
-    if (access->getDataStream(0, &stream) != kcomSuccess || stream->getSize(&size) != kcomSuccess) return "<none>";
-    std::string bytes(size, '\0');
-    if (size && (stream->setPos(0) != kcomSuccess || stream->read(bytes.data(), size) != kcomSuccess)) {
-      return "<unreadable>";
-    }
-    return bytes;
   }
 
   TestFolder folder;

@@ -4,6 +4,8 @@
 // two attachments are the same asset, and attachments whose storages lack
 // their streams.
 
+#include "CommandOutput.h"
+#include "CompoundFileBuilder.h"
 #include "MsgStoreTestSupport.h"
 
 namespace msg_store_test {
@@ -177,6 +179,55 @@ TEST_F(OutlookMsgAttachment, AttachmentStoragesWithoutTheirStreamsFailClearly) {
   EXPECT_EQ(kcomFailure, inAsset->createAssetRef(found[0], &ref, &host));
   EXPECT_FALSE(ref);
   EXPECT_EQ(bytes, TestFolder::read(folder.path("bare.msg")));
+}
+
+// The attachments of a message as msgconvert_fields.pl prints them, by the
+// store's names and data.
+std::string attachmentLines(const std::vector<tAccessRef>& attachments) {
+  std::string lines;
+  for (const tAccessRef& attachment : attachments) {
+    const std::string data = dataOf(attachment);
+    lines += "attachment=" + nameOf(attachment) + "|" +
+             hexOf(reinterpret_cast<const unsigned char*>(data.data()), data.size()) + "\n";
+  }
+  return lines;
+}
+
+// The message written by the tests' writer and by OLE::Storage_Lite: the
+// store names and reads its attachments as msgconvert does. msgconvert
+// reads 8-bit names as Latin-1, so they keep to letters cp1252 places
+// alike.
+TEST_F(OutlookMsgAttachment, NamesAndDataAreWhatMsgconvertFindsInWhatEitherWriterWrites) {
+  std::string bytes(256, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i);
+  const std::vector<tAttachment> attachments = {
+      {"long and short", u"Quarterly report.txt", "QUARTE~1.TXT", u"", ""},
+      {bytes, u"", "", u"short.bin", ""},
+      {"8-bit long name", u"", "CAFE~1.TXT", u"", "Caf\xe9 menu.txt"},
+      {"8-bit short name", u"", "NOTES.TXT", u"", ""},
+      {messageOf({named(u"inner.txt", "inner")}), u"Forwarded.msg", "", u"", ""},
+  };
+  std::vector<CompoundNode> children = {unicodeProperty(0x0037, u"Attachments"), unicodeProperty(0x0C1A, u"Ann"),
+                                        unicodeProperty(0x0C1F, u"ann@example.org"), unicodeProperty(0x0C1E, u"SMTP")};
+  for (u32 index = 0; index < attachments.size(); ++index) children.push_back(attachmentNode(index, attachments[index]));
+  const std::vector<CompoundNode> streams = messageStreams(u"IPM.Note", children);
+  const std::string tests = std::string(VELMORA_SOURCE_DIR) + "/AssetStores/MsgStore/tests/";
+  const std::string listing = folder.writeFile("message.streams", streamListing(streams));
+  const std::string written = folder.path("storage-lite.msg");
+  int status = 0;
+  commandOutput("perl '" + tests + "storage_lite_message.pl' '" + written + "' < '" + listing + "'", &status);
+  ASSERT_EQ(0, status);
+  const std::pair<const char*, std::string> files[] = {
+      {"the tests' writer", folder.writeFile("builder.msg", CompoundFileBuilder().build(streams))},
+      {"OLE::Storage_Lite", written}};
+  for (const auto& [writer, path] : files) {
+    SCOPED_TRACE(writer);
+    const std::string theirs =
+        commandOutput("perl '" + tests + "msgconvert_fields.pl' '" + path + "' 2>/dev/null", &status);
+    ASSERT_EQ(0, status);
+    const std::string lines = theirs.substr(theirs.find("attachment="));
+    EXPECT_EQ(lines, attachmentLines(attachmentsOf(accessOf(path))));
+  }
 }
 
 }  // namespace msg_store_test
