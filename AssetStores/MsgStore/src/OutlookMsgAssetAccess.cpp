@@ -7,10 +7,13 @@
 #include <cstring>
 #include <new>
 
+#include "CCthLockGuard.h"
+#include "CCthRecursiveLock.h"
 #include "CXString.h"
 #include "IDataStream.h"
 #include "MSOutlookMsgReader.h"
 #include "ModuleIdentity.h"
+#include "comsComponentsFactory.h"
 #include "ommMemory.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -34,6 +37,11 @@ bool sameNameBytes(const unsigned char* first, const unsigned char* second) {
   if (!first || !second) return false;
   const u32 size = ommGetPtrSize(first);
   return size == ommGetPtrSize(second) && std::memcmp(first, second, size) == 0;
+}
+
+CCthRecursiveLock& messageFileLock() {
+  static CCthRecursiveLock lock;
+  return lock;
 }
 
 tResultCode msgStoreOutOfMemory() {
@@ -65,10 +73,10 @@ int COutlookMsgAssetAccess::createAssetAccess(IStructStorage* attachment, IAsset
 // ---- Names
 
 tResultCode COutlookMsgAssetAccess::getName(CXString* name) {
-  return CMSOutlookMsgReader::getStorageStreamText(m_attachment, kLongFileName, name) ||
-                 CMSOutlookMsgReader::getStorageStreamText(m_attachment, kFileName, name)
-             ? kcomSuccess
-             : kcomFailure;
+  CCthLockGuard<CCthRecursiveLock> guard(messageFileLock());
+  const bool found = guard.locked() && (CMSOutlookMsgReader::getStorageStreamText(m_attachment, kLongFileName, name) ||
+                                        CMSOutlookMsgReader::getStorageStreamText(m_attachment, kFileName, name));
+  return found ? kcomSuccess : kcomFailure;
 }
 
 tResultCode COutlookMsgAssetAccess::getNameInContainer(unsigned short** name) {
@@ -88,13 +96,15 @@ tResultCode COutlookMsgAssetAccess::getFileNameExtension(unsigned short** extens
 
 tResultCode COutlookMsgAssetAccess::getNameAscii(unsigned char** bytes) {
   *bytes = nullptr;
-  return CMSOutlookMsgReader::getStorageStreamData(m_attachment, CXString(kFileNameBytes), bytes) ? kcomSuccess
+  CCthLockGuard<CCthRecursiveLock> guard(messageFileLock());
+  return guard.locked() && CMSOutlookMsgReader::getStorageStreamData(m_attachment, CXString(kFileNameBytes), bytes) ? kcomSuccess
                                                                                                    : kcomFailure;
 }
 
 tResultCode COutlookMsgAssetAccess::getLongNameAscii(unsigned char** bytes) {
   *bytes = nullptr;
-  return CMSOutlookMsgReader::getStorageStreamData(m_attachment, CXString(kLongFileNameBytes), bytes)
+  CCthLockGuard<CCthRecursiveLock> guard(messageFileLock());
+  return guard.locked() && CMSOutlookMsgReader::getStorageStreamData(m_attachment, CXString(kLongFileNameBytes), bytes)
              ? kcomSuccess
              : kcomFailure;
 }
@@ -104,7 +114,21 @@ tResultCode COutlookMsgAssetAccess::getLongNameAscii(unsigned char** bytes) {
 tResultCode COutlookMsgAssetAccess::getDataStream(int writable, IDataStream** stream) {
   *stream = nullptr;
   if (writable) return kcomNotImplemented;
-  return m_attachment->openStream(CXString(kData).getUCharPtrReadOnlyTerminated(), nullptr, 0, 0, stream);
+  unsigned char* data = nullptr;
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(messageFileLock());
+    if (!guard.locked() || !CMSOutlookMsgReader::getStorageStreamData(m_attachment, CXString(kData), &data)) {
+      return kcomFailure;
+    }
+  }
+  CInterfacePtr<IDataStream> copy;
+  const u32 size = ommGetPtrSize(data);
+  tResultCode result = createMemoryStreamInstance(&copy);
+  if (result == kcomSuccess && size) result = copy->write(data, size);
+  if (result == kcomSuccess) result = copy->setPos(0);
+  ommDisposePtr(data);
+  if (result == kcomSuccess) *stream = copy.detach();
+  return result == kcomSuccess ? kcomSuccess : kcomFailure;
 }
 
 bool COutlookMsgAssetAccess::sameBytes(IOutlookMsgAssetAccess* other,

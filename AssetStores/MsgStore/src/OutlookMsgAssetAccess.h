@@ -6,6 +6,13 @@
 // message's compound file open while the access lives. Attachments are
 // read-only.
 //
+// The accesses of one message share its compound file, whose reads are no
+// safe from several threads at once, while cataloging threads work on the
+// attachments of one message side by side: every read of a message's
+// storages and streams in this module is made under one lock
+// (messageFileLock), and a data stream handed out is a copy in memory, read
+// whole under that lock.
+//
 // Operations answer 0 or 0x80000008; those an attachment cannot offer
 // 0x80000001.
 
@@ -37,7 +44,8 @@ class COutlookMsgAssetAccess : public COrvanTarget {
   tResultCode getNameInContainer(unsigned short** name);
   // After the name's last "."; empty without one.
   tResultCode getFileNameExtension(unsigned short** extension);
-  // Read-only only: a writable stream answers 0x80000001.
+  // A copy in memory of the attachment's data; a writable stream answers
+  // 0x80000001.
   tResultCode getDataStream(int writable, IDataStream** stream);
   // Names equal, or either 8-bit name's bytes equal, and the hosts the same
   // by the other host's judgement. Always 0.
@@ -92,5 +100,9 @@ class COutlookMsgAssetAccess : public COrvanTarget {
 bool sameNameBytes(const unsigned char* first, const unsigned char* second);
 // Raises the module's error 1000 (out of memory) and answers 0x80000008.
 tResultCode msgStoreOutOfMemory();
+// Held around every read of a message's compound file; the owner may take
+// it again (an attached message is opened through its attachment's data).
+class CCthRecursiveLock;
+CCthRecursiveLock& messageFileLock();
 
 #endif  // OUTLOOK_MSG_ASSET_ACCESS_H

@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "CCthLockGuard.h"
+#include "CCthRecursiveLock.h"
 #include "MSOutlookMsgReader.h"
 #include "ModuleIdentity.h"
 #include "OutlookMsgAssetAccess.h"
@@ -38,8 +40,11 @@ tResultCode COutlookMsgAssetParser::createAssetParser(IAssetAccess* message, IAs
 tResultCode COutlookMsgAssetParser::getNextRelatedAsset(IAssetAccess** asset, _GUID* relation) {
   *asset = nullptr;
   CInterfacePtr<IStructStorage> attachment;
-  if (!m_reader->getIndAttachment(m_next, &attachment) ||
-      !COutlookMsgAssetAccess::createAssetAccess(attachment, asset)) {
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(messageFileLock());
+    if (!guard.locked() || !m_reader->getIndAttachment(m_next, &attachment)) return 1;
+  }
+  if (!COutlookMsgAssetAccess::createAssetAccess(attachment, asset)) {
     return 1;
   }
   ++m_next;

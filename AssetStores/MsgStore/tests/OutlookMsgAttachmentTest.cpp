@@ -1,8 +1,12 @@
 // The attachments of a message as the store's parser hands them out: the
-// walk and its relation, the names and extensions from every name form,
+// walk and its relation, eight threads reading attachments of one message
+// at once, the names and extensions from every name form,
 // the data stream, what an attachment borrows from its message file, when
 // two attachments are the same asset, and attachments whose storages lack
 // their streams.
+
+#include <atomic>
+#include <thread>
 
 #include "CommandOutput.h"
 #include "CompoundFileBuilder.h"
@@ -92,10 +96,41 @@ TEST_F(OutlookMsgAttachment, TheDataStreamIsTheAttachmentsBytesAndReadOnly) {
   CInterfacePtr<IDataStream> writable;
   EXPECT_EQ(kcomNotImplemented, found[0]->getDataStream(1, &writable));
   EXPECT_FALSE(writable);
+  // What is handed out is a copy: writing it leaves the message file.
   CInterfacePtr<IDataStream> stream;
   ASSERT_EQ(kcomSuccess, found[0]->getDataStream(0, &stream));
-  EXPECT_NE(kcomSuccess, stream->write("x", 1));
+  stream->write("x", 1);
+  EXPECT_EQ(binary, dataOf(found[0]));
   EXPECT_EQ(bytes, TestFolder::read(folder.path("data.msg")));
+}
+
+// The attachments share the message's compound file; each thread reads
+// its own attachment's names and data, many times over.
+TEST_F(OutlookMsgAttachment, EightThreadsReadTheirAttachmentsOfOneMessageAtOnce) {
+  std::vector<tAttachment> attachments;
+  for (int index = 0; index < 8; ++index) {
+    attachments.push_back(named(u"part" + std::u16string(1, char16_t(u'0' + index)) + u".bin",
+                                std::string(3000 + index * 700, char('a' + index))));
+  }
+  const std::vector<tAccessRef> found = attachmentsOf(file("Weekly.msg", messageOf(attachments)));
+  ASSERT_EQ(8u, found.size());
+  std::atomic<bool> go{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (size_t index = 0; index < found.size(); ++index) {
+    threads.emplace_back([&, index] {
+      while (!go) std::this_thread::yield();
+      for (int round = 0; round < 20; ++round) {
+        if (dataOf(found[index]) != attachments[index].data ||
+            nameOf(found[index]) != "part" + std::to_string(index) + ".bin") {
+          ++wrong;
+        }
+      }
+    });
+  }
+  go = true;
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(0, wrong.load());
 }
 
 TEST_F(OutlookMsgAttachment, DatesAndTheHostAreTheMessageFiles) {
