@@ -371,6 +371,33 @@ void outlookMessageSeeds() {
   seed("outlook_message_fuzzer", "odd-body", messageFuzzInput("odd", u"", u"x") + "\x01");
 }
 
+// References to attachments in the stream form the message store saves
+// them in: a name alone, a name with the 8-bit name bytes of either kind,
+// and bytes only (the name changed), as the store's tests make them.
+void attachmentReferenceSeeds() {
+  const struct {
+    const char *name, *attachment, *nameBytes, *longNameBytes;
+  } rows[] = {
+      {"name", "same.txt", nullptr, nullptr},
+      {"name-and-bytes", "Third \xc3\xa9.txt", "THIRD.TXT", "Third \xe9.txt"},
+      {"short-bytes-only", "THIRD.txt", "THIRD.TXT", nullptr},
+      {"long-bytes-only", "third.TXT", nullptr, "Third \xe9.txt"},
+  };
+  for (const auto& row : rows) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack), "attachment reference");
+    if (row.nameBytes) upkRecPutPtr(pack, "AscN"_4cc, "Byte"_4cc, row.nameBytes, u32(std::strlen(row.nameBytes)));
+    if (row.longNameBytes) {
+      upkRecPutPtr(pack, "AsLN"_4cc, "Byte"_4cc, row.longNameBytes, u32(std::strlen(row.longNameBytes)));
+    }
+    require(upkRecPutCXString(pack, "ANam"_4cc, CXString(row.attachment)) && upkSwap(pack, 0),
+            "attachment reference pack");
+    const std::string bytes = bytesOf(pack);
+    upkDispose(pack);
+    seed("attachment_reference_fuzzer", row.name, bytes);
+  }
+}
+
 // Revit previews as their fuzzer reads them: a PNG of the PNG tests'
 // encoder behind its length field after 37 bytes of other data, a length
 // claiming more than remains, and a first PNG that does not decode before
@@ -2325,6 +2352,7 @@ int main(int argc, char** argv) {
   wordReaderSeeds();
   powerpointReaderSeeds();
   outlookMessageSeeds();
+  attachmentReferenceSeeds();
   revitPreviewSeeds();
   photoshopResourcesSeeds();
   psdPixmapSeeds();

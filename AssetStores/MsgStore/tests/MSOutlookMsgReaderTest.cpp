@@ -347,16 +347,6 @@ TEST(OutlookMessageReader, FailsCleanlyOnDamagedParts) {
 
 // ---- Another writer and another reader of the same messages
 
-std::string hexOf(const unsigned char* bytes, size_t size) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (size_t i = 0; i < size; ++i) {
-    hex += kDigits[bytes[i] >> 4];
-    hex += kDigits[bytes[i] & 15];
-  }
-  return hex;
-}
-
 // The fields of a message as msgconvert_fields.pl prints them.
 std::string fieldsOf(CMSOutlookMsgReader& reader) {
   CXString subject, senderName, senderEMail, to, cc;
@@ -377,21 +367,6 @@ std::string fieldsOf(CMSOutlookMsgReader& reader) {
     ommDisposePtr(data);
   }
   return fields;
-}
-
-// The streams of `nodes` as storage_lite_message.pl reads them (the names
-// of messages are ASCII).
-std::string streamListing(const std::vector<CompoundNode>& nodes, const std::string& prefix = "") {
-  std::string listing;
-  for (const CompoundNode& node : nodes) {
-    std::string path = prefix;
-    for (const char16_t unit : node.name) path += char(unit);
-    listing +=
-        node.type == 1
-            ? streamListing(node.children, path + "/")
-            : path + "\t" + hexOf(reinterpret_cast<const unsigned char*>(node.data.data()), node.data.size()) + "\n";
-  }
-  return listing;
 }
 
 // msgconvert gives the To list by the names of the To display list (which

@@ -83,3 +83,26 @@ std::string messageFuzzInput(const std::string& subject, const std::u16string& b
   const std::string bodyBytes = utf16le(body);
   return le32(u32(subject.size())) + le32(u32(bodyBytes.size())) + subject + bodyBytes + utf16le(address);
 }
+
+std::string hexOf(const unsigned char* bytes, size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (size_t i = 0; i < size; ++i) {
+    hex += kDigits[bytes[i] >> 4];
+    hex += kDigits[bytes[i] & 15];
+  }
+  return hex;
+}
+
+std::string streamListing(const std::vector<CompoundNode>& nodes, const std::string& prefix) {
+  std::string listing;
+  for (const CompoundNode& node : nodes) {
+    std::string path = prefix;
+    for (const char16_t unit : node.name) path += char(unit);
+    listing +=
+        node.type == 1
+            ? streamListing(node.children, path + "/")
+            : path + "\t" + hexOf(reinterpret_cast<const unsigned char*>(node.data.data()), node.data.size()) + "\n";
+  }
+  return listing;
+}

@@ -45,4 +45,11 @@ std::vector<CompoundNode> fuzzMessageChildren(const std::string& subject, const 
 // and the body (u32, little-endian), then the three.
 std::string messageFuzzInput(const std::string& subject, const std::u16string& body, const std::u16string& address);
 
+// Lower-case hexadecimal of the bytes, as the Perl helpers of the tests
+// print and read them.
+std::string hexOf(const unsigned char* bytes, size_t size);
+// The streams of `nodes` as storage_lite_message.pl reads them, one line
+// each (the names of messages are ASCII).
+std::string streamListing(const std::vector<CompoundNode>& nodes, const std::string& prefix = "");
+
 #endif  // MSG_TESTS_MESSAGE_BUILDER_H

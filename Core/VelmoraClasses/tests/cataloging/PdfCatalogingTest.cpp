@@ -36,6 +36,7 @@
 #include "TestStrings.h"
 #include "assetrefs/ActionsWorld.h"
 #include "cataloging/AssetLinks.h"
+#include "cataloging/CatalogedRecords.h"
 #include "cataloging/CatalogingEventRecorder.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
@@ -65,22 +66,6 @@ std::string fileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The data of the asset the record's reference resolves to.
-std::string resolvedData(CItem* item) {
-  CInterfacePtr<CAssetReference> reference;
-  CInterfacePtr<CAsset> asset;
-  CInterfacePtr<IAssetAccess> access;
-  CInterfacePtr<IDataStream> stream;
-  u64 size = 0;
-  if (!item->getAssetReferenceValue(g_fidAssetReference, &reference) || !reference->getAsset(0, &asset) ||
-      !asset->checkConsistency(nullptr, &access) || access->getDataStream(0, &stream) != kcomSuccess ||
-      stream->getSize(&size) != kcomSuccess)
-    return "<unresolved>";
-  std::string bytes(size, '\0');
-  if (stream->setPos(0) != kcomSuccess || (size && stream->read(bytes.data(), size) != kcomSuccess)) return "<unread>";
-  return bytes;
-}
-
 // pdftoppm's picture of the first page of the PDF `bytes`.
 std::string rendered(const ActionsWorld& world, const std::string& bytes) {
   const std::string pdf = world.path("render.pdf"), prefix = world.path("render");
@@ -95,24 +80,7 @@ std::string rendered(const ActionsWorld& world, const std::string& bytes) {
 
 std::multimap<std::string, tAssetRecord> recordsByName(CCatalog* catalog) {
   std::multimap<std::string, tAssetRecord> records;
-  CInterfacePtr<CItemCollection> collection;
-  CInterfacePtr<CAllCategoriesItemCollection> all;
-  int count = 0;
-  unsigned tableCount = 0;
-  CStdVector<int> ids;
-  if (!catalog->newItemCollection(CXString("AssetRecords"), 1, &collection) ||
-      !catalog->getAllCategoriesItemCollection(&all) || !collection->countItems(&count, &tableCount) ||
-      !collection->getItemIDs(0, count, &ids)) {
-    ADD_FAILURE() << takeError();
-    return records;
-  }
-  for (unsigned i = 0; i < ids.size(); ++i) {
-    int id = 0;
-    CInterfacePtr<CItem> item;
-    if (!ids.get(i, &id) || !collection->getItemByID(id, &item)) {
-      ADD_FAILURE() << takeError();
-      continue;
-    }
+  forEachAssetRecord(catalog, [&](CItem* item, CAllCategoriesItemCollection* all) {
     tAssetRecord record;
     record.name = textIn(item, g_fidAssetName);
     record.document = textIn(item, g_fidDocumentName);
@@ -121,7 +89,7 @@ std::multimap<std::string, tAssetRecord> recordsByName(CCatalog* catalog) {
     record.categories = categoriesOf(item, all);
     record.data = resolvedData(item);
     records.emplace(record.name, record);
-  }
+  });
   return records;
 }
 
