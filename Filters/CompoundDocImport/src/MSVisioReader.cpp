@@ -284,7 +284,7 @@ bool CMSVisioReader::getDocumentText(unsigned limit, CXString* text) {
     } else if (chunk.type >= kFirstNameChunksOn && chunk.type <= kLastNameChunksOn) {
       state = kNamesOn;
     }
-    if (found.isEmpty() || found == CXString("\n")) continue;
+    if (found.isEmpty() || (found.length() == 1 && found.charAt(0) == '\n')) continue;
     u32 count = 0;
     const unsigned short* units = found.getUCharPtrReadOnly(&count);
     if (units && listed.insert(std::u16string(reinterpret_cast<const char16_t*>(units), count)).second) {
