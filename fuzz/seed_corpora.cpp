@@ -62,6 +62,7 @@
 #include "IVleDB.h"
 #include "JPEGTestImages.h"
 #include "JpegTestFiles.h"
+#include "VisioDrawingBuilder.h"
 #include "WordDocumentBuilder.h"
 #include "MacBinaryTestAssets.h"
 #include "MessageBuilder.h"
@@ -389,6 +390,13 @@ void revitPreviewSeeds() {
 void excelReaderSeeds() {
   for (const auto& [name, workbook] : sampleExcelWorkbooks())
     seed("excel_reader_fuzzer", name, buildExcelStream(workbook).bytes);
+}
+
+// The Visio reader's drawings as its fuzzer reads them: the
+// "VisioDocument" stream alone.
+void visioReaderSeeds() {
+  for (const VisioSampleDrawing& sample : sampleVisioDrawings())
+    seed("visio_reader_fuzzer", sample.name, sample.document);
 }
 
 void biffRecordsSeeds() {
@@ -2270,6 +2278,7 @@ int main(int argc, char** argv) {
   propertySetSeeds();
   biffRecordsSeeds();
   excelReaderSeeds();
+  visioReaderSeeds();
   wordReaderSeeds();
   powerpointReaderSeeds();
   outlookMessageSeeds();

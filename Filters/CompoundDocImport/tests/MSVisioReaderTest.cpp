@@ -82,6 +82,13 @@ TEST(MSVisioReader, RefusesWhatIsNoDrawing) {
   EXPECT_EQ(nullptr, reader);
 }
 
+TEST(MSVisioReader, ReadsTheSampleDrawings) {
+  for (const VisioSampleDrawing& sample : sampleVisioDrawings()) {
+    SCOPED_TRACE(sample.name);
+    EXPECT_EQ(sample.text, textOf(sample.document));
+  }
+}
+
 TEST(MSVisioReader, FollowsPointerStreamsOfEachVersion) {
   const struct {
     u16 version;

@@ -133,3 +133,36 @@ std::string VisioDrawingBuilder::build(const std::string& trailerPointer) const 
 std::string VisioDrawingBuilder::buildWithTrailer(const std::vector<std::string>& pointers) {
   return build(addPointed(trailer(pointers), 0x10));
 }
+
+namespace {
+
+// A drawing of two texts and a name in one chunk stream behind a pointer
+// stream, itself listed by the pointer stream when `loop`.
+VisioSampleDrawing sampleDrawing(const std::string& name, u16 version, bool compressed, bool loop) {
+  VisioDrawingBuilder drawing(version);
+  const u32 separator = version >= 11 ? 4 : 0;
+  const std::string nameData = version >= 11 ? std::string("S\0h\0a\0p\0e\0\0\0", 12) : std::string("Shape\0", 6);
+  std::string chunks = drawing.chunks({{14, 0, visioTextData(version, u"Flow\tchart"), 0},
+                                       {72, 1, "", 8 + separator},
+                                       {45, 0, nameData, 0},
+                                       {14, 0, visioTextData(version, u"Flow\tchart"), 0},
+                                       {14, 0, visioTextData(version, u"Second"), 0}});
+  if (compressed) chunks = visioCompress(chunks);
+  const std::vector<std::string> pointers = {drawing.addPointed(chunks, compressed ? 0xD2 : 0xD0)};
+  const u32 at = drawing.nextOffset();
+  std::vector<std::string> listed = pointers;
+  if (loop) listed.push_back(std::string(version >= 6 ? 18 : 16, '\0'));
+  const u32 length = u32(VisioDrawingBuilder::pointerStream(listed, compressed).size());
+  const std::string self = drawing.pointer(at, length, compressed ? 0x52 : 0x50);
+  if (loop) listed.back() = self;
+  drawing.add(VisioDrawingBuilder::pointerStream(listed, compressed));
+  return {name, drawing.buildWithTrailer({self}), "Flow chart\rShape\rSecond"};
+}
+
+}  // namespace
+
+std::vector<VisioSampleDrawing> sampleVisioDrawings() {
+  return {sampleDrawing("version-5", 5, false, false), sampleDrawing("version-6-compressed", 6, true, false),
+          sampleDrawing("version-11", 11, false, false), sampleDrawing("version-11-compressed", 11, true, false),
+          sampleDrawing("version-11-self-listing", 11, false, true)};
+}

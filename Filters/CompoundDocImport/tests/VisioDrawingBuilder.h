@@ -65,4 +65,15 @@ class VisioDrawingBuilder {
   std::string m_body;
 };
 
+// Whole drawings with the text the reader finds in them, for the tests and
+// the fuzz seeds: versions 5, 6 and 11, pointer and chunk streams
+// compressed and not, name chunks after their opening chunk, a pointer
+// stream that lists itself.
+struct VisioSampleDrawing {
+  std::string name;
+  std::string document;
+  std::string text;
+};
+std::vector<VisioSampleDrawing> sampleVisioDrawings();
+
 #endif  // COMPOUND_DOC_TESTS_VISIO_DRAWING_BUILDER_H
