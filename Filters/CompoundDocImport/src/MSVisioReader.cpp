@@ -20,7 +20,6 @@ constexpr int kBadDocument = 51012;
 const char16_t kDocumentStream[] = u"VisioDocument";
 const char kSignature[] = "Visio (TM) Drawing\r\n";
 constexpr u64 kSignatureSize = sizeof(kSignature) - 1;
-constexpr u64 kLargestStream = 0x7FFFFFFF;
 constexpr unsigned kFirstVersion6 = 6;
 constexpr unsigned kFirstVersion11 = 11;
 constexpr u32 kChunkTrailerSize = 8;
@@ -35,17 +34,6 @@ constexpr u32 kNameChunksOff = 66;
 constexpr u32 kFirstNameChunksOn = 71;
 constexpr u32 kLastNameChunksOn = 74;
 enum tNameState { kNamesUnknown = 0, kNamesOn = 1, kNamesOff = 2 };
-
-bool readWholeStream(IDataStream* stream, std::vector<u8>* bytes) {
-  u64 size = 0;
-  if (stream->getSize(&size) != kcomSuccess || size > kLargestStream) return false;
-  try {
-    bytes->resize(size_t(size));
-  } catch (const std::bad_alloc&) {
-    return uerNoError(1000);
-  }
-  return stream->setPos(0) == kcomSuccess && (!size || stream->read(bytes->data(), size) == kcomSuccess);
-}
 
 bool hasSeparator(u32 type, u32 trailer) {
   if (trailer) return true;
@@ -102,7 +90,7 @@ bool CMSVisioReader::initialize(IUnknown* source) {
   }
   if (storage->openStream(reinterpret_cast<const unsigned short*>(kDocumentStream), nullptr, 0, 0, &stream) !=
           kcomSuccess ||
-      !stream || !readWholeStream(stream, &m_document)) {
+      !stream || !readVisioStream(stream, &m_document)) {
     return false;
   }
   if (!readDocumentHeader() || !readDocumentTrailer()) return uerNoError(kBadDocument);

@@ -57,7 +57,20 @@ void decode(CByteReader& reader, CRingDecoder& decoder) {
   }
 }
 
+constexpr u64 kLargestStream = 0x7FFFFFFF;
+
 }  // namespace
+
+bool readVisioStream(IDataStream* stream, std::vector<u8>* bytes) {
+  u64 size = 0;
+  if (stream->getSize(&size) != kcomSuccess || size > kLargestStream) return false;
+  try {
+    bytes->resize(size_t(size));
+  } catch (const std::bad_alloc&) {
+    return uerNoError(1000);
+  }
+  return stream->setPos(0) == kcomSuccess && (!size || stream->read(bytes->data(), size) == kcomSuccess);
+}
 
 bool uncompressBytes(const u8* data, u64 size, std::vector<u8>* out) {
   if (!data || !size || !out) return false;
@@ -72,17 +85,9 @@ bool uncompressBytes(const u8* data, u64 size, std::vector<u8>* out) {
 }
 
 bool uncompressStream(IDataStream* in, IDataStream* out) {
-  u64 size = 0;
-  if (!in || !out || in->getSize(&size) != kcomSuccess || !size || size > u64(0x7FFFFFFF) ||
-      in->setPos(0) != kcomSuccess) {
+  std::vector<u8> input, output;
+  if (!in || !out || !readVisioStream(in, &input) || !uncompressBytes(input.data(), input.size(), &output)) {
     return false;
   }
-  std::vector<u8> input, output;
-  try {
-    input.resize(size_t(size));
-  } catch (const std::bad_alloc&) {
-    return uerNoError(1000);
-  }
-  if (in->read(input.data(), size) != kcomSuccess || !uncompressBytes(input.data(), size, &output)) return false;
   return (output.empty() || out->write(output.data(), output.size()) == kcomSuccess) && out->flush() == kcomSuccess;
 }
