@@ -11,6 +11,7 @@
 #include "IDataStream.h"
 #include "IStructStorage.h"
 #include "SSTEntryPoints.h"
+#include "StreamBytes.h"
 #include "VisioDecompression.h"
 #include "uerErrors.h"
 
@@ -90,7 +91,7 @@ bool CMSVisioReader::initialize(IUnknown* source) {
   }
   if (storage->openStream(reinterpret_cast<const unsigned short*>(kDocumentStream), nullptr, 0, 0, &stream) !=
           kcomSuccess ||
-      !stream || !readVisioStream(stream, &m_document)) {
+      !stream || !readStreamBytes(stream, &m_document)) {
     return false;
   }
   if (!readDocumentHeader() || !readDocumentTrailer()) return uerNoError(kBadDocument);

@@ -6,6 +6,7 @@
 
 #include "CByteReader.h"
 #include "IDataStream.h"
+#include "StreamBytes.h"
 #include "uerErrors.h"
 
 namespace {
@@ -57,20 +58,7 @@ void decode(CByteReader& reader, CRingDecoder& decoder) {
   }
 }
 
-constexpr u64 kLargestStream = 0x7FFFFFFF;
-
 }  // namespace
-
-bool readVisioStream(IDataStream* stream, std::vector<u8>* bytes) {
-  u64 size = 0;
-  if (stream->getSize(&size) != kcomSuccess || size > kLargestStream) return false;
-  try {
-    bytes->resize(size_t(size));
-  } catch (const std::bad_alloc&) {
-    return uerNoError(1000);
-  }
-  return stream->setPos(0) == kcomSuccess && (!size || stream->read(bytes->data(), size) == kcomSuccess);
-}
 
 bool uncompressBytes(const u8* data, u64 size, std::vector<u8>* out) {
   if (!data || !size || !out) return false;
@@ -86,7 +74,7 @@ bool uncompressBytes(const u8* data, u64 size, std::vector<u8>* out) {
 
 bool uncompressStream(IDataStream* in, IDataStream* out) {
   std::vector<u8> input, output;
-  if (!in || !out || !readVisioStream(in, &input) || !uncompressBytes(input.data(), input.size(), &output)) {
+  if (!in || !out || !readStreamBytes(in, &input) || !uncompressBytes(input.data(), input.size(), &output)) {
     return false;
   }
   return (output.empty() || out->write(output.data(), output.size()) == kcomSuccess) && out->flush() == kcomSuccess;

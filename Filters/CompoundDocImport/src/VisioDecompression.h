@@ -12,10 +12,6 @@
 
 class IDataStream;
 
-// The whole of a drawing's stream, read from position 0; false when it
-// cannot be read, holds more than 2 GiB or does not fit memory (error 1000).
-bool readVisioStream(IDataStream* stream, std::vector<u8>* bytes);
-
 // Appends the decompressed form of `size` bytes at `data` to `out`. A
 // reference whose second byte is missing at the end is dropped. False only
 // when the input is empty or the output cannot grow (error 1000).
