@@ -15,12 +15,18 @@
 #include "IStructStorage.h"
 #include "ModuleIdentity.h"
 #include "StreamBytes.h"
+#include "uerErrors.h"
 
 namespace {
 
 constexpr u64 kTagsPrefix = 16;
 constexpr int kColorModeOfImages = 2;
 constexpr double kPointsPerInch = 72.0;
+const char16_t kThumbnailStream[] = u"Thumbnail";
+constexpr int kImageSource = 0;
+constexpr int kStoredThumbnail = 1;
+constexpr int kStoredThumbnailOfSize = 2;
+constexpr unsigned kNotImplemented = 0x80000001;
 
 enum tFieldType { kStringField = 0, kBoolField, kIntegerField, kRealField, kDateField, kBinaryField, kPictureField };
 
@@ -194,4 +200,18 @@ void CZeissReader::readAssetInformation(IStructStorage* root, IFieldSupport* fie
   info->setFieldEnumValue(g_fidColorMode, kColorModeOfImages);
   tFieldContext context = {fields, info};
   parseTagStream(root, "Tags", setFieldOfTag, &context);
+}
+
+bool CZeissReader::getPixmap(IStructStorage* root, int source, int size, IPixmap** pixmap) {
+  if (source == kImageSource) return uerNoError(kNotImplemented);
+  CInterfacePtr<IDataStream> stream;
+  std::vector<u8> bytes;
+  if (!root || !pixmap || (source != kStoredThumbnail && source != kStoredThumbnailOfSize) ||
+      root->openStream(reinterpret_cast<const unsigned short*>(kThumbnailStream), nullptr, 0, 0, &stream) !=
+          kcomSuccess ||
+      !readStreamBytes(stream, &bytes)) {
+    return false;
+  }
+  CByteReader reader(bytes.data(), bytes.size());
+  return getPixmapFromStream(reader, source == kStoredThumbnailOfSize ? size : 0, pixmap);
 }

@@ -29,6 +29,12 @@ class CZeissReader {
   // a field `info` wants but `fields` does not declare ends the reading.
   // Fields set before a damaged tag stay set.
   static void readAssetInformation(IStructStorage* root, IFieldSupport* fields, IAssetInformation* info);
+
+  // The thumbnail with one reference: source 1 the picture of the root's
+  // "Thumbnail" stream, source 2 the same only when its larger side is at
+  // least `size`. Source 0, the image itself, is not built yet and fails
+  // (0x80000001 recorded), as every other source does.
+  static bool getPixmap(IStructStorage* root, int source, int size, IPixmap** pixmap);
 };
 
 #endif  // ZEISS_READER_H

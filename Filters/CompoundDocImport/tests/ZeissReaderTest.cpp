@@ -2,7 +2,7 @@
 // in compound files of the compound-file tests' writer: the fields they
 // fill in the filter tests' recording information under the filter's own
 // field table, the version that must open them, keywords, unit and pixel
-// format names, and the tags that end the reading.
+// format names, and the tags that end the reading; the stored thumbnail.
 
 #include "ZeissReader.h"
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BitmapFileBuilder.h"
 #include "CFieldSupport.h"
 #include "CompoundDocFields.h"
 #include "CompoundFileBuilder.h"
@@ -193,6 +194,33 @@ TEST(ZeissReader, ParsesTagStreamsWhileTheProcedureGoesOn) {
   Seen seen;
   EXPECT_FALSE(CZeissReader::parseTagStream(root, "Missing", recordTag, &seen));
   EXPECT_TRUE(seen.ids.empty());
+}
+
+TEST(ZeissReader, GivesTheStoredThumbnail) {
+  bitmap_test::tBitmapLayout layout;
+  layout.width = 160;
+  layout.height = 120;
+  layout.pixels = std::string(160 * 3 * 120, '\x40');
+  const std::string pictureClass("\x04\x52\xE3\x0B\x91\x8F\xCE\x11\x9D\xE3\x00\xAA\x00\x4B\xB8\x51", 16);
+  CInterfacePtr<IStructStorage> root = compoundRootOf(CompoundFileBuilder().build(
+      {compoundStream(u"Thumbnail", pictureClass + "other" + bitmap_test::bitmapFile(layout))}));
+  const struct {
+    int source;
+    int size;
+    bool given;
+  } rows[] = {{1, 256, true}, {2, 256, false}, {2, 160, true}, {0, 256, false}, {3, 0, false}, {-1, 0, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "source " << row.source << ", size " << row.size);
+    CInterfacePtr<IPixmap> pixmap;
+    ASSERT_EQ(row.given, CZeissReader::getPixmap(root, row.source, row.size, &pixmap));
+    if (!row.given) continue;
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
+    EXPECT_EQ(160u, width);
+    EXPECT_EQ(120u, height);
+  }
+  CInterfacePtr<IPixmap> pixmap;
+  EXPECT_FALSE(CZeissReader::getPixmap(zeissRoot(tagStream({})), 1, 0, &pixmap));
 }
 
 }  // namespace
