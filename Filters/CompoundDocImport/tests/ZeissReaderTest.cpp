@@ -22,29 +22,16 @@
 #include "PropertySetBuilder.h"
 #include "RecordingAssetInformation.h"
 #include "TestPaths.h"
+#include "ZeissFileBuilder.h"
 
 namespace {
 
-std::string value(u16 type, const std::string& payload) { return propertyset::le16(type) + payload; }
-std::string int32Value(u32 number) { return value(3, propertyset::le32(number)); }
-std::string textValue(const std::u16string& text) {
-  std::string bytes;
-  for (char16_t unit : text) bytes += propertyset::le16(unit);
-  return value(8, propertyset::le32(u32(bytes.size() + 2)) + bytes + std::string(2, '\0'));
-}
-std::string realValue(double number) {
-  std::string bytes(8, '\0');
-  std::memcpy(bytes.data(), &number, 8);
-  return value(5, bytes);
-}
-std::string tag(const std::string& valueBytes, u32 tagId) { return valueBytes + int32Value(tagId) + int32Value(0); }
-
-// A tag stream: the version value, the count of `tags`, the tags.
-std::string tagStream(const std::vector<std::string>& tags, u32 version = 0x20001000, bool prefix = true) {
-  std::string bytes = (prefix ? std::string(16, '\0') : "") + int32Value(version) + int32Value(u32(tags.size()));
-  for (const std::string& one : tags) bytes += one;
-  return bytes;
-}
+using zeiss_test::int32Value;
+using zeiss_test::realValue;
+using zeiss_test::tag;
+using zeiss_test::tagStream;
+using zeiss_test::textValue;
+using zeiss_test::value;
 
 CInterfacePtr<IStructStorage> zeissRoot(const std::string& tags) {
   return compoundRootOf(CompoundFileBuilder().build({compoundStream(u"Tags", tags)}));
@@ -201,9 +188,8 @@ TEST(ZeissReader, GivesTheStoredThumbnail) {
   layout.width = 160;
   layout.height = 120;
   layout.pixels = std::string(160 * 3 * 120, '\x40');
-  const std::string pictureClass("\x04\x52\xE3\x0B\x91\x8F\xCE\x11\x9D\xE3\x00\xAA\x00\x4B\xB8\x51", 16);
   CInterfacePtr<IStructStorage> root = compoundRootOf(CompoundFileBuilder().build(
-      {compoundStream(u"Thumbnail", pictureClass + "other" + bitmap_test::bitmapFile(layout))}));
+      {compoundStream(u"Thumbnail", zeiss_test::kPictureClass + "other" + bitmap_test::bitmapFile(layout))}));
   const struct {
     int source;
     int size;

@@ -19,25 +19,17 @@
 #include "CByteReader.h"
 #include "FieldIdentifiers.h"
 #include "PropertySetBuilder.h"
+#include "ZeissFileBuilder.h"
 #include "oiuTime.h"
 
 namespace {
 
-const std::string kPictureClass("\x04\x52\xE3\x0B\x91\x8F\xCE\x11\x9D\xE3\x00\xAA\x00\x4B\xB8\x51", 16);
-
-std::string value(u16 type, const std::string& payload) { return propertyset::le16(type) + payload; }
-std::string int32Value(u32 number) { return value(3, propertyset::le32(number)); }
-std::string counted(const std::string& bytes) { return propertyset::le32(u32(bytes.size())) + bytes; }
-std::string real64(double number) {
-  std::string bytes(8, '\0');
-  std::memcpy(bytes.data(), &number, 8);
-  return bytes;
-}
-std::string utf16(const std::u16string& text) {
-  std::string bytes;
-  for (char16_t unit : text) bytes += propertyset::le16(unit);
-  return bytes;
-}
+using zeiss_test::counted;
+using zeiss_test::int32Value;
+using zeiss_test::kPictureClass;
+using zeiss_test::real64;
+using zeiss_test::utf16;
+using zeiss_test::value;
 
 // A bitmap file of `width` x `height` grey pixels of 24 bits.
 std::string bitmapOf(int width, int height) {
