@@ -403,13 +403,13 @@ void visioReaderSeeds() {
 // Zeiss images as their fuzzer reads them: the length of the "Tags"
 // stream, that stream, then the "Thumbnail" stream (tags of every kind of
 // field, a keywords list, unit codes and pixel formats, a date, a wrong
-// version; a stored 160 x 120 picture behind other bytes).
+// version; a stored 40 x 30 picture behind other bytes).
 void zeissReaderSeeds() {
   using namespace zeiss_test;
   bitmap_test::tBitmapLayout layout;
-  layout.width = 160;
-  layout.height = 120;
-  layout.pixels = std::string(160 * 3 * 120, '\x40');
+  layout.width = 40;
+  layout.height = 30;
+  layout.pixels = std::string(40 * 3 * 30, '\x40');
   const std::string thumbnail = kPictureClass + "other" + bitmap_test::bitmapFile(layout);
   const auto input = [](const std::string& tags, const std::string& picture) {
     return propertyset::le32(u32(tags.size())) + tags + picture;
