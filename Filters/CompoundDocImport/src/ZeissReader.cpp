@@ -62,21 +62,21 @@ void setString(IAssetInformation* info, const _GUID& field, const CXString& text
   info->setFieldStringValue(field, const_cast<unsigned short*>(text.getUCharPtrReadOnlyTerminated()));
 }
 
-// "a, b,c": the non-empty pieces between commas, blanks after a comma
+// "a, b,c": the non-empty keywords between commas, blanks after a comma
 // dropped, joined by CR.
 CXString keywordLines(const CXString& value) {
   u32 count = 0;
   const unsigned short* units = value.getUCharPtrReadOnly(&count);
-  std::vector<unsigned short> lines, piece;
+  std::vector<unsigned short> lines, keyword;
   auto flush = [&]() {
-    if (piece.empty()) return;
+    if (keyword.empty()) return;
     if (!lines.empty()) lines.push_back('\r');
-    lines.insert(lines.end(), piece.begin(), piece.end());
-    piece.clear();
+    lines.insert(lines.end(), keyword.begin(), keyword.end());
+    keyword.clear();
   };
   for (u32 i = 0; units && i < count; ++i) {
     if (units[i] != ',') {
-      piece.push_back(units[i]);
+      keyword.push_back(units[i]);
       continue;
     }
     flush();
