@@ -64,7 +64,9 @@
 #include "IVleDB.h"
 #include "JPEGTestImages.h"
 #include "JpegTestFiles.h"
+#include "VisioDrawingBuilder.h"
 #include "WordDocumentBuilder.h"
+#include "ZeissFileBuilder.h"
 #include "MacBinaryTestAssets.h"
 #include "MessageBuilder.h"
 #include "OfficeOpenXMLPackageLayout.h"
@@ -418,6 +420,36 @@ void revitPreviewSeeds() {
 void excelReaderSeeds() {
   for (const auto& [name, workbook] : sampleExcelWorkbooks())
     seed("excel_reader_fuzzer", name, buildExcelStream(workbook).bytes);
+}
+
+// The Visio reader's drawings as its fuzzer reads them: the
+// "VisioDocument" stream alone.
+void visioReaderSeeds() {
+  for (const VisioSampleDrawing& sample : sampleVisioDrawings())
+    seed("visio_reader_fuzzer", sample.name, sample.document);
+}
+
+// Zeiss images as their fuzzer reads them: the length of the "Tags"
+// stream, that stream, then the "Thumbnail" stream (tags of every kind of
+// field, a keywords list, unit codes and pixel formats, a date, a wrong
+// version; a stored 40 x 30 picture behind other bytes).
+void zeissReaderSeeds() {
+  using namespace zeiss_test;
+  bitmap_test::tBitmapLayout layout;
+  layout.width = 40;
+  layout.height = 30;
+  layout.pixels = std::string(40 * 3 * 30, '\x40');
+  const std::string thumbnail = kPictureClass + "other" + bitmap_test::bitmapFile(layout);
+  const auto input = [](const std::string& tags, const std::string& picture) {
+    return propertyset::le32(u32(tags.size())) + tags + picture;
+  };
+  const std::string tags = tagStream({tag(realValue(720.0), 0x0203), tag(textValue(u"a, b,c"), 0x0603),
+                                      tag(textValue(u"Cells"), 0x0601), tag(int32Value(75), 0x0302),
+                                      tag(int32Value(3), 0x0206), tag(value(7, real64(37452.75)), 0x060E),
+                                      tag(value(11, std::string("\x01\x00", 2)), 0x0E01)});
+  seed("zeiss_reader_fuzzer", "tags-and-thumbnail", input(tags, thumbnail));
+  seed("zeiss_reader_fuzzer", "wrong-version", input(tagStream({tag(textValue(u"x"), 0x0601)}, 0x20001001), ""));
+  seed("zeiss_reader_fuzzer", "picture-tag", input(tagStream({tag(value(9, thumbnail), 0x0601)}), thumbnail));
 }
 
 void biffRecordsSeeds() {
@@ -2349,6 +2381,8 @@ int main(int argc, char** argv) {
   propertySetSeeds();
   biffRecordsSeeds();
   excelReaderSeeds();
+  visioReaderSeeds();
+  zeissReaderSeeds();
   wordReaderSeeds();
   powerpointReaderSeeds();
   outlookMessageSeeds();

@@ -19,6 +19,7 @@
 #include "IStructPropertySetStorage.h"
 #include "IStructPropertyStorage.h"
 #include "MSOutlookMsgReader.h"
+#include "MSVisioReader.h"
 #include "PropVariant.h"
 #include "PropertySets.h"
 #include "SSTEntryPoints.h"
@@ -203,7 +204,12 @@ int CCompDocReader::getOutlookMsgReader(CMSOutlookMsgReader** reader) {
   *reader = made;
   return 1;
 }
-int CCompDocReader::getVisioReader(CMSVisioReader**) { return 0; }
+int CCompDocReader::getVisioReader(CMSVisioReader** reader) {
+  CMSVisioReader* made = nullptr;
+  if (!m_root || !reader || !CMSVisioReader::createInstance(m_root, &made)) return 0;
+  *reader = made;
+  return 1;
+}
 
 int CCompDocReader::openPropertySet(const _GUID& fmtid, CInterfacePtr<IStructPropertyStorage>& set,
                                     tMultiByteEncoding* encoding) const {

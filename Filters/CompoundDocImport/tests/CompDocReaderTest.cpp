@@ -1,5 +1,5 @@
-// The compound-document reader over assets of compound files: the FlashPix
-// and message readers it hands out, initialised on its root storage, and
+// The compound-document reader over assets of compound files: the FlashPix,
+// message and Visio readers it hands out, initialised on its root storage, and
 // the files and states for which it hands none out and leaves its output.
 
 #include "CompDocReader.h"
@@ -14,7 +14,9 @@
 #include "FlashPixFiles.h"
 #include "FlashPixReader.h"
 #include "MSOutlookMsgReader.h"
+#include "MSVisioReader.h"
 #include "MessageBuilder.h"
+#include "VisioDrawingBuilder.h"
 
 namespace {
 
@@ -79,10 +81,38 @@ TEST(CompoundDocReader, HandsOutAMessageReaderForAnEMailMessage) {
   }
 }
 
+TEST(CompoundDocReader, HandsOutAVisioReaderForADrawing) {
+  const VisioSampleDrawing sample = sampleVisioDrawings().front();
+  const struct {
+    const char* name;
+    std::u16string stream;
+    bool given;
+  } rows[] = {
+      {"a drawing", u"VisioDocument", true},
+      {"no drawing stream", u"Other", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CDocumentAsset asset(compoundFile({compoundStream(row.stream, sample.document)}), "vsd");
+    CCompDocReader document;
+    ASSERT_EQ(1, document.initialize(&asset));
+    CMSVisioReader* reader = nullptr;
+    ASSERT_EQ(row.given ? 1 : 0, document.getVisioReader(&reader));
+    if (!reader) continue;
+    const std::unique_ptr<CMSVisioReader> owned(reader);
+    CXString text;
+    ASSERT_TRUE(reader->getDocumentText(0, &text));
+    EXPECT_EQ(sample.text, text.getUTF8String());
+  }
+}
+
 TEST(CompoundDocReader, HandsOutNoReaderBeforeItIsInitialised) {
   CCompDocReader document;
   CFlashPixReader* flashPix = nullptr;
   CMSOutlookMsgReader* message = nullptr;
+  CMSVisioReader* visio = nullptr;
+  EXPECT_EQ(0, document.getVisioReader(&visio));
+  EXPECT_EQ(nullptr, visio);
   EXPECT_EQ(0, document.getFlashPixReader(&flashPix));
   EXPECT_EQ(0, document.getOutlookMsgReader(&message));
   CDocumentAsset asset("not a compound file", "msg");
