@@ -67,9 +67,10 @@ inline std::string pdfCollection(const std::vector<std::pair<std::string, std::s
       "<< /EmbeddedFiles 5 0 R >>", ""};
   std::string names;
   for (const auto& [name, bytes] : members) {
-    const size_t spec = objects.size() + 1;
-    names += "(" + name + ") " + std::to_string(spec) + " 0 R ";
-    objects.push_back("<< /Type /Filespec /UF (" + name + ") /EF << /F " + std::to_string(spec + 1) + " 0 R >> >>");
+    const size_t fileObject = objects.size() + 1;
+    names += "(" + name + ") " + std::to_string(fileObject) + " 0 R ";
+    objects.push_back("<< /Type /Filespec /UF (" + name + ") /EF << /F " + std::to_string(fileObject + 1) +
+                      " 0 R >> >>");
     objects.push_back(pdfStreamObject("/Type /EmbeddedFile", bytes));
   }
   objects[4] = "<< /Names [" + names + "] >>";

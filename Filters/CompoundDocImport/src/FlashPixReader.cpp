@@ -35,10 +35,10 @@ bool openSet(IStructStorage* storage, const _GUID& fmtid, CInterfacePtr<IStructP
 // The properties `ids` of `set` as unsigned 32-bit numbers, read together.
 template <u32 Count>
 bool readUnsigned(IStructPropertyStorage* set, const u32 (&ids)[Count], unsigned (&values)[Count]) {
-  CPropSpec specs[Count];
+  CPropSpec requested[Count];
   CPropVariant read[Count];
-  initPropSpecsFromIDs(Count, ids, specs);
-  if (set->readMultiple(Count, specs, read) != kcomSuccess) return false;
+  initPropSpecsFromIDs(Count, ids, requested);
+  if (set->readMultiple(Count, requested, read) != kcomSuccess) return false;
   for (u32 i = 0; i < Count; ++i) {
     if (!read[i].getPropertyUInt32Value(&values[i])) return false;
   }
