@@ -18,6 +18,7 @@
 #include "IRemoteModule.h"
 #include "IVaultStoreAssetAccess.h"
 #include "MetadataBlocks.h"
+#include "ScopedHandle.h"
 #include "StreamDataHandles.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
@@ -40,28 +41,21 @@ constexpr double kDefaultResolution = 150;
 
 typedef CInterfacePtr<IDataStream> tStreamRef;
 
-// The bytes of the byte-array item `key`; false when the pack has none.
-bool bytesOf(IPack* pack, u32 key, std::vector<unsigned char>* bytes) {
+// The byte-array item `key` as a memory stream at position 0; null when
+// the pack has none or it cannot be read.
+tStreamRef itemStream(IPack* pack, u32 key) {
   unsigned type = 0, size = 0;
-  if (!packHasKey(pack, key) || pack->getItemInfo(key, &type, &size) != kcomSuccess) return false;
-  bytes->resize(size);
-  return pack->getByteArray(key, bytes->data(), &size) == kcomSuccess && size == bytes->size();
-}
-
-// A memory stream at position 0 holding `bytes`; null when it cannot be
-// made.
-tStreamRef streamOf(const std::vector<unsigned char>& bytes) {
-  tStreamRef stream;
-  if (createMemoryStreamInstance(&stream) != kcomSuccess || !stream ||
-      (!bytes.empty() && stream->write(bytes.data(), bytes.size()) != kcomSuccess) || stream->setPos(0) != kcomSuccess)
+  CScopedHandle bytes;
+  if (!packHasKey(pack, key) || pack->getItemInfo(key, &type, &size) != kcomSuccess ||
+      !ommNewHdl(size, 0, bytes.out()))
     return tStreamRef();
+  const int wasLocked = ommSetHdlLock(bytes.get(), 1);
+  unsigned read = size;
+  const bool copied = pack->getByteArray(key, *bytes.get(), &read) == kcomSuccess && read == size;
+  ommSetHdlLock(bytes.get(), wasLocked);
+  tStreamRef stream;
+  if (!copied || !writeHandleToStream(bytes.get(), &stream)) return tStreamRef();
   return stream;
-}
-
-// The stream of the byte-array item `key`, or null when the pack has none.
-tStreamRef blockOf(IPack* pack, u32 key) {
-  std::vector<unsigned char> bytes;
-  return bytesOf(pack, key, &bytes) ? streamOf(bytes) : tStreamRef();
 }
 
 double resolutionItem(IPack* pack, u32 key) {
@@ -70,13 +64,12 @@ double resolutionItem(IPack* pack, u32 key) {
   return value;
 }
 
-// The access the reference bytes `reference` resolve to, or null.
-CInterfacePtr<IAssetAccess> resolved(IAssetStoreMgr* storeMgr, const std::vector<unsigned char>& reference) {
-  const tStreamRef stream = streamOf(reference);
+// The access the reference bytes in `reference` resolve to, or null.
+CInterfacePtr<IAssetAccess> resolved(IAssetStoreMgr* storeMgr, IDataStream* reference) {
   CInterfacePtr<IAsset> asset;
   CInterfacePtr<IAssetAccess> access;
-  if (stream && storeMgr->createAsset(&asset) == kcomSuccess && asset &&
-      asset->loadFromStream(stream) == kcomSuccess)
+  if (reference && storeMgr->createAsset(&asset) == kcomSuccess && asset &&
+      asset->loadFromStream(reference) == kcomSuccess)
     asset->getAccess(0, &access);
   return access;
 }
@@ -198,17 +191,15 @@ int readConversionRequest(IDataStream* request, IAssetStoreMgr* storeMgr, tConve
     return 0;
   }
   CXString text;
-  std::vector<unsigned char> reference;
   if (!packHasKey(pack, kParametersKey) || pack->getString(kParametersKey, &text) != kcomSuccess ||
-      !out->parameters.initFromString(text) || !bytesOf(pack, kReferenceKey, &reference) ||
-      !(out->asset = resolved(storeMgr, reference)))
+      !out->parameters.initFromString(text) || !(out->asset = resolved(storeMgr, itemStream(pack, kReferenceKey))))
     return 0;
   if (out->parameters.m_resolution < 1) {
     out->parameters.m_resolution = std::max(resolutionItem(pack, kHorizontalKey), resolutionItem(pack, kVerticalKey));
     out->parameters.m_resolutionIsAbsolute = 1;
   }
-  out->iptc = blockOf(pack, kIPTCKey);
-  out->xmp = blockOf(pack, kXMPKey);
+  out->iptc = itemStream(pack, kIPTCKey);
+  out->xmp = itemStream(pack, kXMPKey);
   return 1;
 }
 
