@@ -3,28 +3,10 @@
 
 #include "CCthLockGuard.h"
 #include "IDataStream.h"
-#include "IFileRef.h"
 #include "PixelRecast.h"
 #include "RemoteConversion.h"
 #include "StreamDataHandles.h"
 #include "comsComponentsFactory.h"
-
-namespace {
-
-// A stream over a new temporary file, removed at the stream's last
-// release; null when none can be made.
-CInterfacePtr<IDataStream> temporaryFileStream() {
-  CInterfacePtr<IFileRef> file;
-  CInterfacePtr<IDataStream> stream;
-  if (createFileRefInstance(&file) != kcomSuccess || file->createAsTempFile(nullptr) != kcomSuccess) return stream;
-  if (file->openFile(kFileAccessOwnReadWrite, &stream) != kcomSuccess || !stream) {
-    file->deleteFile();
-    return CInterfacePtr<IDataStream>();
-  }
-  return stream;
-}
-
-}  // namespace
 
 tResultCode CPixelRecast::handleOpenDataStream(const _GUID& moduleClassID, IDataStream* request,
                                                IDataStream** reply) {
@@ -40,8 +22,8 @@ tResultCode CPixelRecast::handleConvertLocal(const tConversionRequest& request, 
   CInterfacePtr<IRemoteModule3> remote;
   m_storeMgr->QueryInterface(IID_IRemoteModule3, reinterpret_cast<void**>(&remote));
   if (!isLocalAsset(request.asset, remote)) return kcomFailure;
-  CInterfacePtr<IDataStream> converted = temporaryFileStream();
-  if (!converted ||
+  CInterfacePtr<IDataStream> converted;
+  if (createTempFileStreamInstance(&converted) != kcomSuccess ||
       !convertLocalAsset(request.asset, nullptr, request.iptc, request.xmp, request.parameters, converted) ||
       converted->setPos(0) != kcomSuccess)
     return kcomFailure;

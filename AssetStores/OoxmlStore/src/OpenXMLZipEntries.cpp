@@ -10,7 +10,6 @@
 #include "COrvanCOM.h"
 #include "ICodec.h"
 #include "IDataStream.h"
-#include "IFileRef.h"
 #include "ZipCrypt.h"
 #include "ZipUtils.h"
 #include "comsComponentsFactory.h"
@@ -28,18 +27,6 @@ int newRawCodec(ICodec** codec) {
   return framework &&
          framework->CoCreateInstance(CLSID_ZLibCodec, IID_ICodec, reinterpret_cast<void**>(codec)) == kcomSuccess &&
          *codec && !comFailed((*codec)->setOption(kcodecOptionRaw, &raw, sizeof raw));
-}
-
-// A new temporary file opened for reading and writing; it goes with the
-// stream's last release.
-int newTempStream(IDataStream** stream) {
-  CInterfacePtr<IFileRef> file;
-  if (comFailed(createFileRefInstance(&file)) || comFailed(file->createAsTempFile(nullptr))) return 0;
-  if (comFailed(file->openFile(kFileAccessOwnReadWrite, stream))) {
-    file->deleteFile();
-    return 0;
-  }
-  return 1;
 }
 
 // Deflates the whole of `data` into `out` as one raw stream and gives the
@@ -159,7 +146,7 @@ int zipAddStream(IDataStream* data, const CXString& name, tMultiByteEncoding enc
   u64 size = 0;
   CInterfacePtr<ICodec> codec;
   CInterfacePtr<IDataStream> deflated;
-  if (!data || !entries || comFailed(data->getSize(&size)) || !newRawCodec(&codec) || !newTempStream(&deflated)) {
+  if (!data || !entries || comFailed(data->getSize(&size)) || !newRawCodec(&codec) || comFailed(createTempFileStreamInstance(&deflated))) {
     return 0;
   }
   u32 crc = 0;

@@ -9,7 +9,6 @@
 
 #include "CBaseAssetAccess.h"
 #include "CCthLockGuard.h"
-#include "IFileRef.h"
 #include "ModuleIdentity.h"
 #include "PDFDataStream.h"
 #include "PDFDocAssetAccess.h"
@@ -142,13 +141,8 @@ tResultCode CPDFAssetAccess::getDataStream(int mode, IDataStream** stream) {
 }
 
 tResultCode CPDFAssetAccess::makePageData() {
-  CInterfacePtr<IFileRef> file;
   CInterfacePtr<IDataStream> cache;
-  if (createFileRefInstance(&file) != kcomSuccess || file->createAsTempFile(nullptr) != kcomSuccess) return kcomFailure;
-  if (file->openFile(kFileAccessWrite, &cache) != kcomSuccess || !cache) {
-    file->deleteFile();
-    return kcomFailure;
-  }
+  if (createTempFileStreamInstance(&cache) != kcomSuccess) return kcomFailure;
   bool written = false;
   {
     CInterfacePtr<IDataStream> buffered;
@@ -158,11 +152,8 @@ tResultCode CPDFAssetAccess::makePageData() {
     written = CPDFDataStream::newObject(cache, 1, &buffered) == kcomSuccess &&
               m_document->writePage(m_identity, buffered) && buffered->flush() == kcomSuccess;
   }
-  if (!written) {
-    cache = nullptr;
-    file->deleteFile();
-    return kcomFailure;
-  }
+  // The temporary file goes with its stream.
+  if (!written) return kcomFailure;
   m_pageData = cache;
   return kcomSuccess;
 }

@@ -8,7 +8,6 @@
 #include <new>
 
 #include "CCthLockGuard.h"
-#include "IFileRef.h"
 #include "ModuleIdentity.h"
 #include "PDFDoc.h"
 #include "PDFUtils.h"
@@ -115,23 +114,15 @@ tResultCode CPDFDocAssetAccess::getDataStream(int mode, IDataStream** stream) {
 tResultCode CPDFDocAssetAccess::makeDataStream() {
   CPDFStream decoded;
   if (!m_doc->readStream(m_objectID, &decoded)) return kcomFailure;
-  CInterfacePtr<IFileRef> file;
   CInterfacePtr<IDataStream> cache;
-  if (createFileRefInstance(&file) != kcomSuccess || file->createAsTempFile(nullptr) != kcomSuccess) return kcomFailure;
-  if (file->openFile(kFileAccessWrite, &cache) != kcomSuccess || !cache) {
-    file->deleteFile();
-    return kcomFailure;
-  }
+  if (createTempFileStreamInstance(&cache) != kcomSuccess) return kcomFailure;
   const u32 size = decoded.getSize();
   const unsigned char* bytes = size ? decoded.getDataPtr() : nullptr;
   const bool written = cache->setPos(0) == kcomSuccess && (!size || cache->write(bytes, size) == kcomSuccess);
   if (size) decoded.releaseDataPtr();
-  if (!written) {
-    // A half-written member is never handed out.
-    cache = nullptr;
-    file->deleteFile();
-    return kcomFailure;
-  }
+  // A half-written member is never handed out; its temporary file goes
+  // with the stream.
+  if (!written) return kcomFailure;
   m_dataStream = cache;
   return kcomSuccess;
 }
