@@ -1,5 +1,5 @@
 // The fixed tables of MPEG video (MPEGCodeTables.h). The codes are those of
-// the code tables of ISO/IEC 13818-2 Annex B (B.1 to B.5 and B.8 to B.15),
+// the code tables of ISO/IEC 13818-2 Annex B (B.1 to B.15),
 // in its notation; MPEG-1 uses the same codes where it has them.
 
 #include "MPEGCodeTables.h"
@@ -54,7 +54,7 @@ const tVLC kIncrement[] = {
 };
 
 constexpr int Q = kMacroblockQuant, F = kMacroblockMotionForward, B = kMacroblockMotionBackward,
-              P = kMacroblockPattern, I = kMacroblockIntra;
+              P = kMacroblockPattern, I = kMacroblockIntra, W = kMacroblockWeightCode;
 
 const tVLC kTypeI[] = {{"1", I}, {"01", Q | I}};
 const tVLC kTypeP[] = {
@@ -66,6 +66,19 @@ const tVLC kTypeB[] = {
     {"0000 11", Q | F | P}, {"0000 10", Q | B | P}, {"0000 01", Q | I},
 };
 const tVLC kTypeISpatial[] = {{"1", P, 4}, {"01", Q | P, 4}, {"0011", I}, {"0010", Q | I}, {"0001", 0, 4}};
+const tVLC kTypePSpatial[] = {
+    {"10", F | P},        {"011", W | F | P},     {"0000 100", P},     {"0001 11", W | P},
+    {"0010", F},          {"0000 111", I},        {"0011", W | F},     {"010", Q | F | P},
+    {"0001 00", Q | P},   {"0000 110", Q | I},    {"11", W | Q | F | P}, {"0001 01", W | Q | P},
+    {"0001 10", W},       {"0000 101", P, 4},     {"0000 010", Q | P, 4}, {"0000 011", 0, 4},
+};
+const tVLC kTypeBSpatial[] = {
+    {"10", F | B},             {"11", F | B | P},              {"010", B},              {"011", B | P},
+    {"0010", F},               {"0011", F | P},                {"0001 10", W | B},      {"0001 11", W | B | P},
+    {"0001 00", W | F},        {"0001 01", W | F | P},         {"0000 110", I},         {"0000 111", Q | F | B | P},
+    {"0000 100", Q | F | P},   {"0000 101", Q | B | P},        {"0000 0100", Q | I},    {"0000 0101", W | Q | F | P},
+    {"0000 0110 0", W | Q | B | P}, {"0000 0110 1", Q | P, 4}, {"0000 0111 0", 0, 4},  {"0000 0111 1", P, 4},
+};
 const tVLC kTypeSNR[] = {{"1", P}, {"01", Q | P}, {"001", 0}};
 
 const tVLC kCodedBlockPattern[] = {
@@ -268,6 +281,8 @@ const tVLCTable g_tableB2 = table(kTypeI);
 const tVLCTable g_tableB3 = table(kTypeP);
 const tVLCTable g_tableB4 = table(kTypeB);
 const tVLCTable g_tableB5 = table(kTypeISpatial);
+const tVLCTable g_tableB6 = table(kTypePSpatial);
+const tVLCTable g_tableB7 = table(kTypeBSpatial);
 const tVLCTable g_tableB8 = table(kTypeSNR);
 const tVLCTable g_tableB9 = table(kCodedBlockPattern);
 const tVLCTable g_tableB10 = table(kMotionCode);

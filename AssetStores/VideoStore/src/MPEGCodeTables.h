@@ -45,11 +45,12 @@ constexpr unsigned kVLCMaxLength = 16;
 // macroblock_address_increment, with macroblock_escape and (MPEG-1)
 // macroblock_stuffing marked.
 extern const tVLCTable g_tableB1;
-// macroblock_type for I, P and B pictures, I pictures with spatial
-// scalability and any picture with SNR scalability: `first` holds the
-// kMacroblock* flags of MPEGInfo.h, `second` the spatial-temporal weight
-// class.
-extern const tVLCTable g_tableB2, g_tableB3, g_tableB4, g_tableB5, g_tableB8;
+// macroblock_type for I, P and B pictures, for I, P and B pictures with
+// spatial scalability and for any picture with SNR scalability: `first`
+// holds the kMacroblock* flags of MPEGInfo.h, `second` the spatial-temporal
+// weight class (for codes with kMacroblockWeightCode, the class comes from
+// the spatial_temporal_weight_code instead).
+extern const tVLCTable g_tableB2, g_tableB3, g_tableB4, g_tableB5, g_tableB6, g_tableB7, g_tableB8;
 // coded_block_pattern_420.
 extern const tVLCTable g_tableB9;
 // motion_code magnitude (its sign bit follows, except for 0) and

@@ -24,6 +24,9 @@ enum : u8 {
   kMacroblockMotionBackward = 4,
   kMacroblockPattern = 8,
   kMacroblockIntra = 16,
+  // spatial_temporal_weight_code_flag: the macroblock's weight class
+  // follows from a spatial_temporal_weight_code.
+  kMacroblockWeightCode = 32,
 };
 
 // The macroblock layer's working fields for the macroblock being decoded.

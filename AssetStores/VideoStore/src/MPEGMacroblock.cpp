@@ -91,10 +91,10 @@ int CMPEGMacroblock::getMacroblockType() {
       table = spatial ? &g_tableB5 : snr ? &g_tableB8 : &g_tableB2;
       break;
     case 2:
-      table = spatial ? nullptr : snr ? &g_tableB8 : &g_tableB3;
+      table = spatial ? &g_tableB6 : snr ? &g_tableB8 : &g_tableB3;
       break;
     case 3:
-      table = spatial ? nullptr : snr ? &g_tableB8 : &g_tableB4;
+      table = spatial ? &g_tableB7 : snr ? &g_tableB8 : &g_tableB4;
       break;
     default:
       break;
@@ -106,8 +106,27 @@ int CMPEGMacroblock::getMacroblockType() {
   return 1;
 }
 
+int CMPEGMacroblock::getWeightClass() {
+  // The class of each spatial_temporal_weight_code, by
+  // spatial_temporal_weight_code_table_index 1 to 3; table 0 sends no code
+  // and weighs both layers equally (class 1).
+  static constexpr u8 kClasses[3][4] = {{3, 1, 3, 1}, {2, 1, 2, 1}, {2, 2, 3, 1}};
+  tMPEGMacroblockState& mb = m_info.macroblock;
+  if (!(mb.type & kMacroblockWeightCode)) return 1;
+  const u8 index = m_info.weightTableIndex;
+  if (index == 0) {
+    mb.weightClass = 1;
+    return 1;
+  }
+  u32 code = 0;
+  if (index > 3 || !m_bits.readBufferedBits32(&code, 2)) return 0;
+  mb.weightClass = kClasses[index - 1][code];
+  return 1;
+}
+
 int CMPEGMacroblock::getMacroblockModes() {
   tMPEGMacroblockState& mb = m_info.macroblock;
+  if (!getWeightClass()) return 0;
   const bool framePicture = m_info.version != 2 || m_info.pictureStructure == kFramePicture;
   const bool motion = mb.type & (kMacroblockMotionForward | kMacroblockMotionBackward);
   mb.motionType = framePicture ? kFrameMotion : kFieldMotion;
@@ -117,9 +136,11 @@ int CMPEGMacroblock::getMacroblockModes() {
     mb.motionType = u8(bits);
   }
   mb.dualPrime = mb.motionType == kDualPrime;
-  // Two vectors for field prediction in a frame picture and for 16 x 8
+  // Two vectors for field prediction in a frame picture (one when weight
+  // class 2 or 3 takes one field from the lower layer) and for 16 x 8
   // prediction (code 2) in a field picture.
-  mb.motionVectorCount = u8(framePicture ? (mb.motionType == kFieldMotion ? 2 : 1) : (mb.motionType == 2 ? 2 : 1));
+  const bool bothFields = mb.motionType == kFieldMotion && mb.weightClass < 2;
+  mb.motionVectorCount = u8(framePicture ? (bothFields ? 2 : 1) : (mb.motionType == 2 ? 2 : 1));
   mb.fieldFormat = !framePicture || mb.motionType != kFrameMotion;
   mb.dctType = 0;
   if (m_info.version == 2 && framePicture && !m_info.framePredFrameDCT &&

@@ -49,6 +49,9 @@ class CMPEGMacroblock {
   // The steps of a macroblock, in order.
   int getIncrementValue(u32* increment);
   int getMacroblockType();
+  // The spatial-temporal weight class of a type with kMacroblockWeightCode,
+  // from the spatial_temporal_weight_code it reads (none for table 0).
+  int getWeightClass();
   int getMacroblockModes();
   int getMotionVectors(unsigned s);
   int getCodedBlockPattern();

@@ -103,6 +103,18 @@ class CPicture {
     }
     return int(count);
   }
+  // Reads a macroblock_type and its modes from `codes`: whether both
+  // succeed and take exactly those bits (a marker byte follows them).
+  bool readTypeAndModes(const char* codes) {
+    m_stream.bytes = CBitWriter().put(codes).put(0xA5, 8).put(0, 32).data();
+    EXPECT_EQ(kcomSuccess, m_stream.setPos(0));
+    m_bits.setStream(&m_stream);
+    if (!m_bits.prepareBufferedReading()) return false;
+    CMPEGMacroblock decoder(m_info, m_bits, m_planes);
+    u32 marker = 0;
+    return decoder.getMacroblockType() && decoder.getMacroblockModes() && m_bits.readBufferedBits32(&marker, 8) &&
+           marker == 0xA5;
+  }
   // Sample (x, y) of plane 0 (Y), 1 (Cb) or 2 (Cr).
   int16_t at(unsigned plane, u32 x, u32 y) const { return m_storage[plane][kGuard + y * m_planes.stride + x]; }
   // Whether every sample of the w x h area at (x, y) is `value`.
@@ -333,6 +345,81 @@ TEST(MPEGMacroblock, MotionCodesOutsideTheirTableFailTheMacroblock) {
       EXPECT_TRUE(picture.areaIs(0, 0, 0, 16, 16, 70)) << c.what;
     }
     EXPECT_TRUE(picture.untouchedBeyond(c.decoded != 0)) << c.what;
+  }
+}
+
+// Makes `picture` a P (2) or B (3) frame picture of a spatially scalable
+// MPEG-2 stream.
+void makeSpatial(CPicture& picture, u8 codingType) {
+  tMPEGInfo& info = picture.info();
+  info.pictureCodingType = codingType;
+  info.hasScalableExtension = 1;
+  info.scalableMode = 1;
+  info.hasSpatialScalablePicture = 1;
+}
+
+TEST(MPEGMacroblock, SpatiallyScalablePAndBTypesTakeTheirTables) {
+  constexpr u8 Q = kMacroblockQuant, F = kMacroblockMotionForward, B = kMacroblockMotionBackward,
+               P = kMacroblockPattern, I = kMacroblockIntra, W = kMacroblockWeightCode;
+  // Weight table 0: a code's weight flag sends no weight code and gives
+  // class 1; the compatible types are class 4, the others class 0.
+  const struct {
+    u8 codingType;
+    const char* code;
+    u8 flags;
+    u8 weightClass;
+  } cases[] = {
+      {2, "10", F | P, 0},          {2, "011", W | F | P, 1},     {2, "0000 100", P, 0},
+      {2, "0001 11", W | P, 1},     {2, "0010", F, 0},            {2, "0000 111", I, 0},
+      {2, "0011", W | F, 1},        {2, "010", Q | F | P, 0},     {2, "0001 00", Q | P, 0},
+      {2, "0000 110", Q | I, 0},    {2, "11", W | Q | F | P, 1},  {2, "0001 01", W | Q | P, 1},
+      {2, "0001 10", W, 1},         {2, "0000 101", P, 4},        {2, "0000 010", Q | P, 4},
+      {2, "0000 011", 0, 4},        {3, "10", F | B, 0},          {3, "11", F | B | P, 0},
+      {3, "010", B, 0},             {3, "011", B | P, 0},         {3, "0010", F, 0},
+      {3, "0011", F | P, 0},        {3, "0001 10", W | B, 1},     {3, "0001 11", W | B | P, 1},
+      {3, "0001 00", W | F, 1},     {3, "0001 01", W | F | P, 1}, {3, "0000 110", I, 0},
+      {3, "0000 111", Q | F | B | P, 0}, {3, "0000 100", Q | F | P, 0}, {3, "0000 101", Q | B | P, 0},
+      {3, "0000 0100", Q | I, 0},   {3, "0000 0101", W | Q | F | P, 1}, {3, "0000 0110 0", W | Q | B | P, 1},
+      {3, "0000 0110 1", Q | P, 4}, {3, "0000 0111 0", 0, 4},     {3, "0000 0111 1", P, 4},
+  };
+  for (const auto& c : cases) {
+    CPicture picture(2, 1);
+    makeSpatial(picture, c.codingType);
+    ASSERT_TRUE(picture.readTypeAndModes(c.code)) << c.code;
+    EXPECT_EQ(c.flags, picture.info().macroblock.type) << c.code;
+    EXPECT_EQ(c.weightClass, picture.info().macroblock.weightClass) << c.code;
+  }
+  for (u8 codingType : {2, 3}) {
+    CPicture picture(2, 1);
+    makeSpatial(picture, codingType);
+    EXPECT_FALSE(picture.readTypeAndModes("0000 0000 0")) << int(codingType);
+  }
+}
+
+TEST(MPEGMacroblock, TheWeightCodeSetsTheClassAndWithItTheFieldVectors) {
+  // Type 011 of a P picture (weight flag, forward motion, pattern) in a
+  // frame picture with field motion (01) and a dct_type bit: classes 2
+  // and 3 take one field from the lower layer and leave one vector.
+  const struct {
+    u8 table;
+    const char* modes;  // weight code, motion type, dct_type
+    u8 weightClass;
+    u8 vectors;
+  } cases[] = {
+      {0, "01 0", 1, 2},    {1, "00 01 0", 3, 1}, {1, "01 01 1", 1, 2}, {1, "10 01 0", 3, 1},
+      {2, "00 01 0", 2, 1}, {2, "11 01 0", 1, 2}, {3, "01 01 0", 2, 1}, {3, "10 01 0", 3, 1},
+  };
+  for (const auto& c : cases) {
+    CPicture picture(2, 1);
+    makeSpatial(picture, 2);
+    picture.info().framePredFrameDCT = 0;
+    picture.info().weightTableIndex = c.table;
+    const std::string codes = std::string("011 ") + c.modes;
+    ASSERT_TRUE(picture.readTypeAndModes(codes.c_str())) << codes;
+    const tMPEGMacroblockState& mb = picture.info().macroblock;
+    EXPECT_EQ(c.weightClass, mb.weightClass) << codes;
+    EXPECT_EQ(c.vectors, mb.motionVectorCount) << codes;
+    EXPECT_EQ(1, mb.fieldFormat) << codes;
   }
 }
 
