@@ -142,7 +142,12 @@ int CZipPacker::parametersOf(IPackSDK* pack, CXString* out) {
     CInterfacePtr<IPack> readable;
     if (failed(pack->QueryInterface(IID_IPack, reinterpret_cast<void**>(&readable))) || !readable) return 0;
     CuerSilentScope silent;
-    if (failed(readable->getString(kParametersKey, out))) *out = CXString();
+    int has = 0;
+    // A parameter item that is not text is a pack this packer cannot read,
+    // not one without parameters: packing it with the defaults would
+    // silently ignore what the caller asked for.
+    if (failed(readable->hasKey(kParametersKey, &has))) return 0;
+    if (has && failed(readable->getString(kParametersKey, out))) return 0;
   }
   if (out->isEmpty()) {
     CZipPackerParams defaults;

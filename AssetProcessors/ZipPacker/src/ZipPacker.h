@@ -45,8 +45,8 @@ class CZipPacker : public COrvanTarget {
   // The archive's name, "zip", "ZIP " and "SITx" as new texts.
   tResultCode destinationInfo(const CXString& assetName, const CXString& parameters, unsigned short** name,
                               unsigned short** extension, unsigned short** type, unsigned short** creator);
-  // The parameter text of a pack ('Parm'; the defaults when empty); 0 when
-  // the pack cannot be read.
+  // The parameter text of a pack ('Parm'; the defaults when empty or
+  // missing); 0 when the pack cannot be read or its 'Parm' is not text.
   static int parametersOf(IPackSDK* pack, CXString* out);
 
   ORVAN_BEGIN_INTERFACE_PART(IPlugInModule, IPlugInModule)

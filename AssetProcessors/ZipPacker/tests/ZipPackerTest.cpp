@@ -470,6 +470,31 @@ TEST_F(ZipPacking, DestinationInfoAndTheOtherAnswers) {
   EXPECT_FALSE(textOf(name).empty());
 }
 
+TEST_F(ZipPacking, AParameterItemThatIsNoTextFailsTheRunWithNoArchive) {
+  sources.writeFile("one", "1");
+  CInterfacePtr<IPack> pack;
+  ASSERT_EQ(kcomSuccess, createRecPackInstance(&pack));
+  ASSERT_EQ(kcomSuccess, pack->putDouble("Parm"_4cc, 1.5));
+  CInterfacePtr<IPackSDK> unreadable;
+  ASSERT_EQ(kcomSuccess, pack->QueryInterface(IID_IPackSDK, reinterpret_cast<void**>(&unreadable)));
+  CInterfacePtr<IAssetProcessor> processor;
+  ASSERT_EQ(kcomSuccess, module->QueryInterface(IID_IAssetProcessor, reinterpret_cast<void**>(&processor)));
+  for (int quiet : {0, 1}) {
+    CInterfacePtr<IAssetAccess> archive;
+    int created = 0;
+    uerResetError();
+    EXPECT_EQ(kcomFailure,
+              processor->processAsset(access("one"), nullptr, unreadable, 0, destination(), quiet, &created, &archive));
+    EXPECT_EQ(quiet ? 0u : 51012u, takeError()) << quiet;
+    EXPECT_FALSE(archive);
+  }
+  CInterfacePtr<IAssetAccessCollection2> set;
+  ASSERT_TRUE(CAssetCollection2::newObject(&set));
+  ASSERT_EQ(kcomSuccess, set->append(access("one")));
+  CInterfacePtr<IAssetAccess> archive;
+  EXPECT_EQ(kcomFailure, packer->packageAssets(set, unreadable, destination(), 0, nullptr, nullptr, &archive));
+  EXPECT_TRUE(std::filesystem::is_empty(target.path()));
+}
 
 TEST_F(ZipPacking, MacBinaryEntriesByteByByte) {
   const std::string data(129, 'd');
