@@ -26,6 +26,7 @@
 #include "CMultiItemCollection.h"
 #include "CServer.h"
 #include "CStdMap.h"
+#include "CommandOutput.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IDatabaseClient.h"
@@ -836,6 +837,28 @@ TEST(ActionManagerStages, PackersPackageTheProcessedAssetsOnce) {
       preferencesWith({{"Two packers", {}, {{kManifestPacker, "first"}, {kManifestPacker, "second"}}, {saver}},
                        {"Failing packer", {}, {{kManifestPacker, "first"}, {kManifestPacker, "fail"}}, {saver}},
                        mode3("Beside the package"), mode3("Nothing to package")}));
+}
+
+// The application folder's ZIP packer as an action's packer: the three
+// cataloged files go into one archive under the placeholder name, and the
+// saver gets that archive alone.
+TEST(ActionManagerStages, TheZipPackerPacksTheRecordsIntoOneArchive) {
+  TestFolder out;
+  const std::string saved = out.resolvedRoot() + "/saved.log";
+  const std::string saverParm = "log=" + saved + " copy=" + out.resolvedRoot();
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        const tOutcome outcome = runOver(world, "Archive", kThreeJPEGs);
+        ASSERT_EQ(1, outcome.result) << outcome.error;
+        EXPECT_EQ((std::vector<std::string>{"$ZipTmp$.zip"}), linesOf(saved));
+        // Single quotes keep the shell from expanding the placeholder's "$".
+        const std::string archive = "'" + out.resolvedRoot() + "/$ZipTmp$.zip'";
+        int status = -1;
+        EXPECT_EQ("a.jpg\nb.jpg\nc.jpg\n", commandOutput("unzip -Z1 " + archive, &status));
+        EXPECT_EQ(0, status);
+        EXPECT_EQ("datadatadata", commandOutput("unzip -p " + archive + " a.jpg b.jpg c.jpg"));
+      },
+      preferencesWith({{"Archive", {}, {{CLSID_ZipPacker, ""}}, {{kSaver, saverParm.c_str()}}}}));
 }
 
 // One saver per run: the first level, a cataloging saver run as a plain
