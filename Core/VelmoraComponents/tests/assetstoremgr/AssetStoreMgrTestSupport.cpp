@@ -18,6 +18,7 @@
 #include "FourCharCode.h"
 #include "IPlugInModule.h"
 #include "IUserInfo.h"
+#include "PlacedModules.h"
 #include "RecordingOptionsStore.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -106,18 +107,6 @@ CInterfacePtr<IPack> treeOf(const std::vector<tHandlingSet>& sets) {
   const CInterfacePtr<IPack> user = userEntry(&userPath);
   EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, userPath, user));
   return root;
-}
-
-// The registry loads no module through a symbolic link: a hard link where
-// the file system allows, else a copy. A plug-in's string resources
-// (<name>.lproj beside it) go with it.
-void placeModule(const char* module, const fs::path& folder) {
-  const fs::path source(module);
-  std::error_code linkFailed;
-  fs::create_hard_link(source, folder / source.filename(), linkFailed);
-  if (linkFailed) fs::copy_file(source, folder / source.filename());
-  const fs::path resources = fs::path(source).replace_extension(".lproj");
-  if (fs::is_directory(resources)) fs::copy(resources, folder / resources.filename(), fs::copy_options::recursive);
 }
 
 }  // namespace

@@ -12,17 +12,21 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "CVelmoraSession.h"
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "IFileRef.h"
 #include "IPack.h"
+#include "PlacedModules.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
 #include "comsComponentsFactory.h"
 #include "options/OptionsFiles.h"
 #include "options/OptionsFolders.h"
 #include "options/OptionsMgr.h"
 #include "options/OptionsTestSupport.h"
 #include "options/ZipPackerDouble.h"
+#include "runtime/comRegistryInternal.h"
 #include "serverroot/ServerProcessTestSupport.h"
 
 namespace {
@@ -44,17 +48,37 @@ class OptionsBackupTest : public ServerProcessTest {
   void withStore(const std::function<void(COptionsMgr* store, ServedBackupAssetStoreMgr& served)>& body) {
     inServerProcess([&] {
       ServedBackupAssetStoreMgr served;
-      setOptionsConfigurationFolder(pathOf("conf").c_str());
-      CInterfacePtr<IFileRef> jobs;
-      ASSERT_EQ(1, getOptionsServerRef(CXString("BackupJobs.xml"), &jobs));
-      ASSERT_EQ(1, saveToFile(setListOf({namedSet("Nightly", 1)}), jobs));
-      writeFile("conf/Options/Users/{5e1f0c3a}/clerk/LRU.xml", "<Pack/>");
-      std::filesystem::create_directories(pathOf("backups"));
-      COptionsMgr* const store = new COptionsMgr;
-      body(store, served);
-      store->ExternalRelease();
-      setOptionsConfigurationFolder(nullptr);
+      withStoreIn([&](COptionsMgr* store) { body(store, served); });
     });
+  }
+  // The same store where the session's own asset-store manager serves, with
+  // the built ZIP packer and POSIX file store in the installation's library
+  // folder.
+  void withStoreOfTheRealPacker(const std::function<void(COptionsMgr* store)>& body) {
+    inServerProcess([&] {
+      const std::filesystem::path stores = pathOf("lib/AssetStores");
+      std::filesystem::create_directories(stores);
+      placeModule(POSIX_FILE_STORE_MODULE, stores);
+      placeModule(ZIP_PACKER_MODULE, stores);
+      comregSetLibraryFolder(pathOf("lib").c_str());
+      CInterfacePtr<CVelmoraSession> session;
+      ASSERT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session));
+      session->clearAllAppEnvs();
+      withStoreIn(body);
+      session->clearAllAppEnvs();
+    });
+  }
+  void withStoreIn(const std::function<void(COptionsMgr* store)>& body) {
+    setOptionsConfigurationFolder(pathOf("conf").c_str());
+    CInterfacePtr<IFileRef> jobs;
+    ASSERT_EQ(1, getOptionsServerRef(CXString("BackupJobs.xml"), &jobs));
+    ASSERT_EQ(1, saveToFile(setListOf({namedSet("Nightly", 1)}), jobs));
+    writeFile("conf/Options/Users/{5e1f0c3a}/clerk/LRU.xml", "<Pack/>");
+    std::filesystem::create_directories(pathOf("backups"));
+    COptionsMgr* const store = new COptionsMgr;
+    body(store);
+    store->ExternalRelease();
+    setOptionsConfigurationFolder(nullptr);
   }
   int backUp(COptionsMgr* store, const char* zipName) {
     CInterfacePtr<IFileRef> destination;
@@ -86,6 +110,18 @@ TEST_F(OptionsBackupTest, TheArchiveHoldsTheXMLFilesBelowOptionsAsTheyAreInMemor
     EXPECT_EQ((std::vector<std::string>{"Options/Roles/clerks/Shared.XML", "Options/Server/BackupJobs.xml",
                                         "Options/Users/{5e1f0c3a}/clerk/LRU.xml"}),
               sortedEntries(pathOf("backups/again.zip")));
+  });
+}
+
+TEST_F(OptionsBackupTest, TheRealPackerWritesTheSameArchive) {
+  withStoreOfTheRealPacker([&](COptionsMgr* store) {
+    ASSERT_EQ(1, store->saveOptionsPackLocal(nullptr, CXString(kJobPath), namedSet("Nightly", 7)));
+    ASSERT_EQ(1, backUp(store, "options.zip")) << takeError();
+    const std::string archive = pathOf("backups/options.zip");
+    EXPECT_EQ((std::vector<std::string>{"Options/Server/BackupJobs.xml", "Options/Users/{5e1f0c3a}/clerk/LRU.xml"}),
+              sortedEntries(archive));
+    EXPECT_EQ(fileText("conf/Options/Server/BackupJobs.xml"), zipEntryText(archive, "Options/Server/BackupJobs.xml"));
+    EXPECT_EQ("<Pack/>", zipEntryText(archive, "Options/Users/{5e1f0c3a}/clerk/LRU.xml"));
   });
 }
 
