@@ -32,6 +32,7 @@
 #include "CItemCollection.h"
 #include "CPrefs.h"
 #include "CUtils.h"
+#include "CFieldDefinition.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAssetStore.h"
@@ -60,6 +61,8 @@ constexpr _GUID kRun = {0x5EED0171, 0x0005, 0x0006, {0x07, 0x08, 0x09, 0x0A, 0x0
 struct tLinkedRecord {
   std::string name;
   int dataSize = 0;
+  // The password flag; -1 where the catalog has no such field.
+  int passwordProtected = -1;
   // The paths of its categories, sorted.
   std::vector<std::string> categories;
   // The records it lies in and the records inside it, by ID, with the
@@ -124,6 +127,7 @@ struct RunScope {
         continue;
       }
       record.name = utf8Of(name);
+      if (!item->getBooleanValue(g_fidPasswordProtected, &record.passwordProtected)) record.passwordProtected = -1;
       record.categories = categoriesOf(item, all);
       record.containers = assetLinksOf(item, g_fidContainerAssets, ID_AssetRelationContains);
       record.contained = assetLinksOf(item, g_fidContainedAssets, ID_AssetRelationContains);
@@ -303,6 +307,7 @@ TEST(CatalogingContainers, AZipFileIsCatalogedEntryByEntry) {
                               "echo secret text > secret.txt && zip -q -P pw pack.zip secret.txt && rm secret.txt")
                                  .c_str()));
     RunScope scope(world);
+    addEngineField(engineTable(scope.local), g_fidPasswordProtected, tFieldType{kFieldTypeBoolean, CXString()});
     EventRecorder listener(kRun);
     ASSERT_EQ(1, scope.catalogFolder("zips", &listener)) << takeError();
     const std::map<int, tLinkedRecord> records = scope.records();
@@ -310,12 +315,13 @@ TEST(CatalogingContainers, AZipFileIsCatalogedEntryByEntry) {
       const char* name;
       int size;
       const char* category;
+      int passwordProtected;
     } expected[] = {
-        {"a.png", 13, "$Categories:ZIP Archive:pack.zip:docs:img"},
-        {"top.txt", 3, "$Categories:ZIP Archive:pack.zip"},
-        {"inner.zip", -1, "$Categories:ZIP Archive:pack.zip:sub"},
-        {"y.txt", 6, "$Categories:ZIP Archive:pack.zip:sub:inner.zip:x"},
-        {"secret.txt", 12, "$Categories:ZIP Archive:pack.zip"},
+        {"a.png", 13, "$Categories:ZIP Archive:pack.zip:docs:img", 0},
+        {"top.txt", 3, "$Categories:ZIP Archive:pack.zip", 0},
+        {"inner.zip", -1, "$Categories:ZIP Archive:pack.zip:sub", 0},
+        {"y.txt", 6, "$Categories:ZIP Archive:pack.zip:sub:inner.zip:x", 0},
+        {"secret.txt", 12, "$Categories:ZIP Archive:pack.zip", 1},
     };
     EXPECT_EQ(std::size(expected) + 1, records.size());
     for (const Expected& e : expected) {
@@ -326,6 +332,7 @@ TEST(CatalogingContainers, AZipFileIsCatalogedEntryByEntry) {
         EXPECT_EQ(e.size, record.dataSize) << e.name;
       }
       EXPECT_EQ(std::vector<std::string>{e.category}, record.categories) << e.name;
+      EXPECT_EQ(e.passwordProtected, record.passwordProtected) << e.name;
     }
     const int pack = recordNamed(records, "pack.zip");
     ASSERT_GE(pack, 0);
