@@ -42,21 +42,28 @@ inline std::map<int, std::string> assetLinksOf(CItem* item, const _GUID& field, 
   return links;
 }
 
-// The tree paths of the categories `item` is filed under, sorted; none
-// (and a failed expectation) when they cannot be read.
-inline std::vector<std::string> categoriesOf(CItem* item, CAllCategoriesItemCollection* all) {
+// The IDs of the categories `item` is filed under; none (and a failed
+// expectation) when they cannot be read.
+inline std::vector<int> categoryIDsOf(CItem* item) {
   auto* const record = dynamic_cast<CRecordItem*>(item);
   CInterfacePtr<CCategoriesFieldValue> value;
   CStdSet<int> assigned;
-  std::vector<std::string> paths;
+  std::vector<int> ids;
   if (!record || !record->getCategoriesValue(&value) || !value->getIDs(&assigned)) {
     ADD_FAILURE() << takeError();
-    return paths;
+    return ids;
   }
   CStdSet<int>::CIterator it;
   int id = 0;
   assigned.iterator(&it);
-  while (it.next(&id)) {
+  while (it.next(&id)) ids.push_back(id);
+  return ids;
+}
+
+// The tree paths of the categories `item` is filed under, sorted.
+inline std::vector<std::string> categoriesOf(CItem* item, CAllCategoriesItemCollection* all) {
+  std::vector<std::string> paths;
+  for (int id : categoryIDsOf(item)) {
     CXString path;
     EXPECT_EQ(1, all->getCategoryTreePath(id, &path)) << takeError();
     paths.push_back(utf8Of(path));

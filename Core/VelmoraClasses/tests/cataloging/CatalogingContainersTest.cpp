@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,11 @@
 #include "CCataloger.h"
 #include "CCategoriesFieldValue.h"
 #include "CCategoryItemCollection.h"
+#include "CFieldDefinition.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CPrefs.h"
 #include "CUtils.h"
-#include "CFieldDefinition.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAssetStore.h"
@@ -63,8 +64,9 @@ struct tLinkedRecord {
   int dataSize = 0;
   // The password flag; -1 where the catalog has no such field.
   int passwordProtected = -1;
-  // The paths of its categories, sorted.
+  // The paths of its categories, sorted, and their IDs.
   std::vector<std::string> categories;
+  std::vector<int> categoryIDs;
   // The records it lies in and the records inside it, by ID, with the
   // names the links carry.
   std::map<int, std::string> containers, contained;
@@ -129,6 +131,7 @@ struct RunScope {
       record.name = utf8Of(name);
       if (!item->getBooleanValue(g_fidPasswordProtected, &record.passwordProtected)) record.passwordProtected = -1;
       record.categories = categoriesOf(item, all);
+      record.categoryIDs = categoryIDsOf(item);
       record.containers = assetLinksOf(item, g_fidContainerAssets, ID_AssetRelationContains);
       record.contained = assetLinksOf(item, g_fidContainedAssets, ID_AssetRelationContains);
       found[id] = record;
@@ -339,6 +342,39 @@ TEST(CatalogingContainers, AZipFileIsCatalogedEntryByEntry) {
     const std::vector<std::string>& packCategories = records.at(pack).categories;
     EXPECT_NE(packCategories.end(),
               std::find(packCategories.begin(), packCategories.end(), "$Categories:ZIP Archive:pack.zip"));
+  });
+}
+
+// Eight cataloging threads over the 200 entries of one folder of an
+// archive, each entry described by a thread's own asset tag on the one
+// catalog: the folder's category is added once, and every entry is filed
+// under that one category.
+TEST(CatalogingContainers, EightThreadsFileAFoldersEntriesUnderOneCategory) {
+  inZipWorld([](ActionsWorld& world) {
+    PrefsRegistry registry;
+    setProduct("CatalogingContainersTest");
+    const char* key = nullptr;
+    ASSERT_TRUE(CPrefs::getConfigInfo("CatalogerThreads", &key, nullptr, nullptr));
+    ASSERT_EQ(1, CPrefs().setPrefInteger(key, 8));
+    world.asset("zips/");
+    ASSERT_EQ(0, std::system(("cd '" + world.path("zips") +
+                              "' && /usr/bin/python3 -c \"import zipfile\n"
+                              "z = zipfile.ZipFile('many.zip', 'w')\n"
+                              "for i in range(200): z.writestr('shared/f%03d.txt' % i, 'x')\n"
+                              "z.close()\n\"")
+                                 .c_str()));
+    RunScope scope(world);
+    EventRecorder listener(kRun);
+    ASSERT_EQ(1, scope.catalogFolder("zips", &listener)) << takeError();
+    const std::map<int, tLinkedRecord> records = scope.records();
+    ASSERT_EQ(201u, records.size());
+    std::set<int> folderCategories;
+    for (const auto& [id, record] : records) {
+      if (record.name == "many.zip") continue;
+      EXPECT_EQ(std::vector<std::string>{"$Categories:ZIP Archive:many.zip:shared"}, record.categories) << record.name;
+      folderCategories.insert(record.categoryIDs.begin(), record.categoryIDs.end());
+    }
+    EXPECT_EQ(1u, folderCategories.size());
   });
 }
 
