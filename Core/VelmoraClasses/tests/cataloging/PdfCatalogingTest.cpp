@@ -6,8 +6,10 @@
 // member, with the page store's fields and categories; a damaged PDF file
 // beside them is a file without pages. The images a page places get
 // records of their own from the image store, filed under their page.
-// Filters are skipped: no filter
-// reads PDF files yet, and a file no filter reads is not cataloged.
+// The run over the pages goes through the filters, so that the picture
+// member is read by the JPEG filter; no filter of the system reads PDF
+// files or the images inside them, which are cataloged by their stores
+// alone.
 
 #include <gtest/gtest.h>
 
@@ -53,7 +55,7 @@ constexpr _GUID kRun = {0x5EED0245, 0x0001, 0x0002, {0x03, 0x04, 0x05, 0x06, 0x0
 
 // What a record says of its asset.
 struct tAssetRecord {
-  std::string name, document;
+  std::string name, document, format;
   int pageNumber = -1;
   int dataSize = 0;
   std::vector<std::string> categories;
@@ -84,6 +86,7 @@ std::multimap<std::string, tAssetRecord> recordsByName(CCatalog* catalog) {
     tAssetRecord record;
     record.name = textIn(item, g_fidAssetName);
     record.document = textIn(item, g_fidDocumentName);
+    record.format = textIn(item, g_fidFileFormat);
     if (!item->getInt32Value(g_fidPageNumber, &record.pageNumber)) record.pageNumber = -1;
     item->getInt32Value(g_fidAssetDataSize, &record.dataSize);
     record.categories = categoriesOf(item, all);
@@ -94,8 +97,10 @@ std::multimap<std::string, tAssetRecord> recordsByName(CCatalog* catalog) {
 }
 
 // The records of a real local catalog into which the folder `name` of the
-// world was cataloged, filters skipped; no event may tell of a failure.
-std::multimap<std::string, tAssetRecord> catalogedFolder(ActionsWorld& world, const std::string& name) {
+// world was cataloged, filters skipped unless `flags` say otherwise; no
+// event may tell of a failure.
+std::multimap<std::string, tAssetRecord> catalogedFolder(ActionsWorld& world, const std::string& name,
+                                                         u32 flags = kCatalogingSkipFilters) {
   LocalCatalogs catalogs;
   const CInterfacePtr<IDatabaseClient> client = catalogs.create();
   const CInterfacePtr<CCatalog> catalog = localCatalog(client);
@@ -107,8 +112,8 @@ std::multimap<std::string, tAssetRecord> catalogedFolder(ActionsWorld& world, co
     return {};
   }
   EventRecorder listener(kRun);
-  CCataloger::catalogAssets(kRun, assets, catalog, CXString(), CXString("Standard"), CXString(), kCatalogingSkipFilters,
-                            CStdSet<int>(), &listener, &errors);
+  CCataloger::catalogAssets(kRun, assets, catalog, CXString(), CXString("Standard"), CXString(), flags, CStdSet<int>(),
+                            &listener, &errors);
   uerResetError();
   for (const std::string& event : listener.take()) EXPECT_EQ(std::string::npos, event.find("failed")) << event;
   return recordsByName(catalog);
@@ -140,7 +145,7 @@ TEST(PdfCataloging, PagesAndMembersGetRecordsWithTheStoresFieldsAndCategories) {
         const std::string plain = pdfOfPages(1);
         std::ofstream(folder + "/Damaged.pdf", std::ios::binary) << plain.substr(0, plain.size() / 3);
 
-        const std::multimap<std::string, tAssetRecord> records = catalogedFolder(world, "pdfs");
+        const std::multimap<std::string, tAssetRecord> records = catalogedFolder(world, "pdfs", 0);
         // The four files, three pages of each plain and encrypted one, the
         // two members and the two pages of the embedded document.
         EXPECT_EQ(14u, records.size());
@@ -173,6 +178,7 @@ TEST(PdfCataloging, PagesAndMembersGetRecordsWithTheStoresFieldsAndCategories) {
                   records.find("Inner.pdf")->second.categories);
         ASSERT_EQ(1u, records.count("photo.jpg"));
         EXPECT_EQ(int(fs::file_size(scratch)), records.find("photo.jpg")->second.dataSize);
+        EXPECT_EQ("JPEG Image", records.find("photo.jpg")->second.format);
         // The collection presents its members, not its own page; the
         // embedded document its pages, filed under both names.
         EXPECT_EQ(0u, records.count("Page 1 of Outer.pdf"));
