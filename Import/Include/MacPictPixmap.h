@@ -233,8 +233,8 @@ class CMacPictPixmap : public CCanvasPixmap {
   virtual int setFrameColor(const tPictRGBColor& color);
   // Draws row `row` of a pixel map (3 bytes a pixel, the bounds' width) as
   // a one-row bitmap: the source rectangle's columns of it, mapped from
-  // `source` to `destination`. Rows outside the source rectangle are
-  // skipped with success.
+  // `source` to `destination`. Rows outside the source rectangle or the
+  // canvas are skipped with success.
   virtual int drawRGBRow(const u8* rgb, int32 row, const tPictPixMap& map, const tPictRect& source,
                          const tPictRect& destination);
   // A polygon without points draws nothing and succeeds.
@@ -274,6 +274,10 @@ class CMacPictPixmap : public CCanvasPixmap {
   // The bounds' rows of a pixel map read, and drawn when `draw` is set.
   int readRows(const tPictPixMap& map, const CPictColorTable& table, const tPictRect& source,
                const tPictRect& destination, int draw);
+  // Whether row `row` of the map is drawn (inside the source rectangle,
+  // onto some row of the canvas), and where on the canvas.
+  int rowTarget(int32 row, const tPictPixMap& map, const tPictRect& source, const tPictRect& destination,
+                futRect* target) const;
   int decodeJPEG(const tPictRect& source, u32 dataSize);
 
   u64 m_maxPixels;

@@ -465,6 +465,30 @@ TEST(MacPictPixels, PackBitsRuns) {
   }
 }
 
+TEST(MacPictPixels, AShortRowAfterAFullOneIsBlackBeyondItsData) {
+  const tTestRect bounds = {0, 0, 2, 8};
+  PictBuilder pict(2, bounds);
+  pict.op(0x98).bytes(pixMapRecord(8, bounds, 0, 8, 1, 8)).bytes(kNoColors).bytes(copyRects(bounds, bounds));
+  pict.bytes(countedRow(std::string("\xF9\x77", 2), 8)).bytes(countedRow(std::string("\x01\x22\x22", 3), 8));
+  const Rendered rendered = render(pict.finish());
+  ASSERT_EQ(kcomSuccess, rendered.result);
+  const u32 expected[2][8] = {{0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77}, {0x22, 0x22, 0, 0, 0, 0, 0, 0}};
+  for (u32 y = 0; y < 2; ++y) {
+    for (u32 x = 0; x < 8; ++x) EXPECT_EQ(expected[y][x], rendered.rgb(x, y)[1]) << x << ", " << y;
+  }
+}
+
+TEST(MacPictPixels, RowsMappedOffTheCanvasAreReadButNotDrawn) {
+  const tTestRect bounds = {0, 0, 4, 8};
+  PictBuilder pict(2, {0, 0, 8, 8});
+  pict.op(0x90).be16(1).rect(bounds).bytes(copyRects(bounds, {100, 0, 104, 8})).bytes(std::string(4, '\xFF'));
+  foreground(pict, 255, 0, 0).op(0x31).rect({0, 0, 1, 1});
+  const Rendered rendered = render(pict.finish());
+  ASSERT_EQ(kcomSuccess, rendered.result);
+  EXPECT_EQ(0u, rendered.count('k'));
+  EXPECT_EQ(1u, rendered.count('r'));
+}
+
 TEST(MacPictPixels, BitsWidenTo8Bits) {
   struct Case {
     u32 value, bits;
@@ -668,6 +692,15 @@ TEST(MacPictQuickTime, ImagesThatAreNotDecodedAreSkipped) {
     EXPECT_EQ(64u * 64, rendered.count('r')) << c.name;
     EXPECT_EQ((std::pair<int, int>{1, 0}), decodedFlagOf(picture)) << c.name;
   }
+}
+
+TEST(MacPictQuickTime, AnImageOfMorePixelsThanTheCanvasMayHaveIsNotDecoded) {
+  PictBuilder pict(2);
+  jpegOpcode(pict, quickTimeImage({0, 0, 64, 64}, "jpeg", encodedImage(128, 64, 24)));
+  redFallback(pict);
+  const Rendered rendered = render(pict.finish(), 64 * 64);
+  ASSERT_EQ(kcomSuccess, rendered.result);
+  EXPECT_EQ(64u * 64, rendered.count('r'));
 }
 
 TEST(MacPictQuickTime, CutJPEGDataFailWithoutALeak) {

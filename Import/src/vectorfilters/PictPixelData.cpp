@@ -54,9 +54,11 @@ void putGrey(u8* rgb, u8 grey) { rgb[0] = rgb[1] = rgb[2] = grey; }
 
 // Unpacks PackBits `packed` into `row` of `rowBytes`, in items of `item`
 // bytes: flag n 0 to 127 copies n + 1 items, -127 to -1 repeats one item
-// 1 - n times, -128 does nothing. 0 for a run past the row or the data.
-int unpackBits(CByteReader packed, u8* row, u32 rowBytes, u32 item) {
-  u32 at = 0;
+// 1 - n times, -128 does nothing. 0 for a run past the row or the data;
+// the bytes unpacked in *filled.
+int unpackBits(CByteReader packed, u8* row, u32 rowBytes, u32 item, u32* filled) {
+  u32& at = *filled;
+  at = 0;
   while (!packed.atEnd()) {
     const int flag = int8_t(packed.readU8());
     if (flag == -128) continue;
@@ -211,17 +213,24 @@ int readPixMapRecord(const tInputMgr& input, tPictPixMap* map) {
   return !record.failed();
 }
 
-// One row of the map into `row` (zeroed, at least the row bytes long):
-// stored as it is, as RGB without the pad bytes (pack type 2), or packed.
-int readRow(const tInputMgr& input, const tPictPixMap& map, u8* row, std::vector<u8>& packed) {
-  if (map.packType == 1 || map.rowBytes < 8) return input.read(input.userData, row, map.rowBytes);
-  if (map.packType == 2) return input.read(input.userData, row, map.rowBytes * 3u / 4);
+// One row of the map into `row` (at least the row bytes long): stored as
+// it is, as RGB without the pad bytes (pack type 2), or packed. The bytes
+// the row filled, from its start, in *filled.
+int readRow(const tInputMgr& input, const tPictPixMap& map, u8* row, std::vector<u8>& packed, u32* filled) {
+  if (map.packType == 1 || map.rowBytes < 8) {
+    *filled = map.rowBytes;
+    return input.read(input.userData, row, *filled);
+  }
+  if (map.packType == 2) {
+    *filled = map.rowBytes * 3u / 4;
+    return input.read(input.userData, row, *filled);
+  }
   const u32 countBytes = map.rowBytes > 250 ? 2 : 1;
   CPictRecord record(input, countBytes);
   const u32 count = u32(record.reader().readBEN(countBytes));
   if (record.failed() || !input.read(input.userData, packed.data(), count)) return 0;
   const u32 item = map.packType == 3 && map.pixelSize == 16 ? 2 : 1;
-  return unpackBits(CByteReader(packed.data(), count), row, map.rowBytes, item);
+  return unpackBits(CByteReader(packed.data(), count), row, map.rowBytes, item, filled);
 }
 
 }  // namespace
@@ -263,32 +272,48 @@ int CMacPictPixmap::readRows(const tPictPixMap& map, const CPictColorTable& tabl
   std::vector<u8> row(std::max<size_t>(map.rowBytes, size_t(width) * 4));
   std::vector<u8> rgb(size_t(width) * 3);
   std::vector<u8> packed(0xFFFF);
+  // Only the bytes an earlier row filled beyond this one's are zeroed
+  // again, so that a row costs what it holds, not the buffer's size.
+  u32 dirty = 0;
   for (int32 line = map.bounds.top; line < map.bounds.bottom; ++line) {
-    std::fill(row.begin(), row.end(), 0);
-    if (!readRow(m_input, map, row.data(), packed)) return 0;
-    if (!draw) continue;
+    u32 filled = 0;
+    if (!readRow(m_input, map, row.data(), packed, &filled)) return 0;
+    if (filled < dirty) std::fill(row.begin() + filled, row.begin() + dirty, 0);
+    dirty = filled;
+    futRect target;
+    if (!draw || !rowTarget(line, map, source, destination, &target)) continue;
     colorConvert(row.data(), rgb.data(), map, table, width);
     if (!drawRGBRow(rgb.data(), line, map, source, destination)) return 0;
   }
   return 1;
 }
 
-int CMacPictPixmap::drawRGBRow(const u8* rgb, int32 row, const tPictPixMap& map, const tPictRect& source,
-                               const tPictRect& destination) {
-  if (row < source.top || row >= source.bottom) return 1;
+int CMacPictPixmap::rowTarget(int32 row, const tPictPixMap& map, const tPictRect& source,
+                              const tPictRect& destination, futRect* target) const {
+  if (row < source.top || row >= source.bottom || pictEmptyRect(destination)) return 0;
   const int32 left = std::max(source.left, map.bounds.left);
   const int32 right = std::min(source.right, map.bounds.right);
-  if (left >= right || pictEmptyRect(destination)) return 1;
-  const u32 width = u32(right - left);
+  if (left >= right) return 0;
+  const futRect mapped = futMapRect(futSetRect(left, row, right, row + 1),
+                                    futSetRect(source.left, source.top, source.right, source.bottom),
+                                    futSetRect(destination.left, destination.top, destination.right, destination.bottom));
+  // Scaled down, a row can fall between two of the destination.
+  if (futEmptyRect(mapped)) return 0;
+  *target = futSetRect(mapped.left - m_frame.left, mapped.top - m_frame.top, mapped.right - m_frame.left,
+                       mapped.bottom - m_frame.top);
+  return target->bottom > 0 && target->right > 0 && target->top < int32(heightOf(m_frame)) &&
+         target->left < int32(widthOf(m_frame));
+}
+
+int CMacPictPixmap::drawRGBRow(const u8* rgb, int32 row, const tPictPixMap& map, const tPictRect& source,
+                               const tPictRect& destination) {
+  futRect target;
+  if (!rowTarget(row, map, source, destination, &target)) return 1;
+  const int32 left = std::max(source.left, map.bounds.left);
+  const u32 width = u32(std::min(source.right, map.bounds.right) - left);
   std::vector<u8> pixels(size_t(width) * 4);
   const u8* from = rgb + size_t(left - map.bounds.left) * 3;
   for (u32 pixel = 0; pixel < width; ++pixel) std::memcpy(&pixels[size_t(pixel) * 4 + 1], from + size_t(pixel) * 3, 3);
-  futRect target = futMapRect(futSetRect(left, row, right, row + 1),
-                              futSetRect(source.left, source.top, source.right, source.bottom),
-                              futSetRect(destination.left, destination.top, destination.right, destination.bottom));
-  if (futEmptyRect(target)) return 1;  // scaled down: the row falls between two
-  target = futSetRect(target.left - m_frame.left, target.top - m_frame.top, target.right - m_frame.left,
-                      target.bottom - m_frame.top);
   futBitmap bitmap = nullptr;
   if (futCreateBitmap(24, width, 1, width * 4, pixels.data(), nullptr, &bitmap) != kfutNoErr) return 0;
   const int drawn = drawBitmap(bitmap, target);
@@ -360,7 +385,10 @@ int CMacPictPixmap::decodeJPEG(const tPictRect& source, u32 dataSize) {
   if (components != info.m_components || (components != 1 && components != 3 && components != 4)) return 0;
   const int32 top = int32(source.top) + m_coveredHeight;
   const int32 bottom = int32(source.bottom) + m_coveredHeight;
-  if (info.m_width == 0 || info.m_height == 0 || info.m_width > 0x7FFF || info.m_height > 0x7FFF || bottom > 0x7FFF) {
+  // An image of more pixels than the whole canvas may have is not decoded:
+  // a few bytes can declare one of a gigapixel.
+  if (info.m_width == 0 || info.m_height == 0 || info.m_width > 0x7FFF || info.m_height > 0x7FFF || bottom > 0x7FFF ||
+      u64(info.m_width) * info.m_height > m_maxPixels) {
     return 0;
   }
   tJPEGRowTarget target;
