@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,8 @@
 #include "JPEGTestImages.h"
 #include "PictBuilder.h"
 #include "TestErrors.h"
+#include "TestFolder.h"
+#include "TestPaths.h"
 #include "TestUnknown.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
@@ -419,6 +425,79 @@ TEST(MacPictPixels, DirectAndIndexedMapsGiveThePixelsTheyWereWrittenFrom) {
     indexed.bytes(countedRow(packBitsLiterals(row), rowBytes));
   }
   expectTestImage(render(indexed.finish()), paletteIndex);
+}
+
+// ---- Pictures ImageMagick writes
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The RGB bytes of a binary PPM of 8-bit samples; empty for another file.
+std::string ppmPixels(const std::string& ppm, u32 width, u32 height) {
+  std::istringstream in(ppm);
+  std::string magic;
+  u32 fileWidth = 0, fileHeight = 0, maximum = 0;
+  in >> magic >> fileWidth >> fileHeight >> maximum;
+  in.get();
+  if (magic != "P6" || fileWidth != width || fileHeight != height || maximum != 255) return std::string();
+  return ppm.substr(size_t(in.tellg()), size_t(width) * height * 3);
+}
+
+// ImageMagick's picture of the test image (24-bit, or with `options` such
+// as a palette) and ImageMagick's own decode of that picture.
+struct ImageMagickPicture {
+  std::string picture;
+  std::string decoded;
+};
+
+ImageMagickPicture imageMagickPicture(u32 (*index)(u32, u32), const std::string& options) {
+  TestFolder folder;
+  const std::string in = folder.root() + "/in.ppm", pict = folder.root() + "/out.pict",
+                    out = folder.root() + "/out.ppm";
+  std::string ppm = "P6\n" + std::to_string(kTestWidth) + " " + std::to_string(kTestHeight) + "\n255\n";
+  for (u32 y = 0; y < kTestHeight; ++y) {
+    for (u32 x = 0; x < kTestWidth; ++x) {
+      const std::vector<u32> c =
+          index ? std::vector<u32>{index(x, y), 255 - index(x, y), index(x, y) / 2} : testColor(x, y);
+      for (const u32 sample : c) ppm += char(sample);
+    }
+  }
+  std::ofstream(in, std::ios::binary) << ppm;
+  const std::string convert(CONVERT_IM6_PROGRAM);
+  const std::string write = convert + " " + in + " " + options + " PICT:" + pict;
+  const std::string read = convert + " " + pict + " -depth 8 " + out;
+  EXPECT_EQ(0, std::system(write.c_str())) << write;
+  EXPECT_EQ(0, std::system(read.c_str())) << read;
+  return {fileBytes(pict), ppmPixels(fileBytes(out), kTestWidth, kTestHeight)};
+}
+
+TEST(MacPictPixels, ImageMagicksPicturesGiveImageMagicksPixels) {
+  struct Case {
+    const char* name;
+    u32 (*index)(u32, u32);
+    std::string options;
+  };
+  const Case cases[] = {
+      {"24-bit", nullptr, ""},
+      {"8-bit palette", paletteIndex, "-type Palette"},
+  };
+  for (const Case& c : cases) {
+    const ImageMagickPicture made = imageMagickPicture(c.index, c.options);
+    ASSERT_FALSE(made.decoded.empty()) << c.name;
+    const Rendered rendered = render(made.picture);
+    ASSERT_EQ(kcomSuccess, rendered.result) << c.name;
+    ASSERT_EQ(kTestWidth, rendered.width) << c.name;
+    ASSERT_EQ(kTestHeight, rendered.height) << c.name;
+    for (u32 y = 0; y < kTestHeight; ++y) {
+      for (u32 x = 0; x < kTestWidth; ++x) {
+        const u8* expected = reinterpret_cast<const u8*>(&made.decoded[(size_t(y) * kTestWidth + x) * 3]);
+        ASSERT_EQ((std::vector<u32>{expected[0], expected[1], expected[2]}), rendered.rgb(x, y))
+            << c.name << " " << x << ", " << y;
+      }
+    }
+  }
 }
 
 // A one-row 8-bit pixel map of `width` pixels whose only row is `counted`
