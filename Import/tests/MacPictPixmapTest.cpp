@@ -240,7 +240,7 @@ TEST(MacPictVector, LinesStartWhereTheirOpcodesSay) {
     const char* name;
     std::vector<u32> data;  // 16-bit words or bytes, as the opcode has them
     u32 opcode;
-    tTestRect line;          // the black pixels, as a rectangle
+    tTestRect line;  // the black pixels, as a rectangle
   };
   // Each picture first places the pen at (v 20, h 4) with a line of no
   // length.
@@ -378,8 +378,8 @@ void expectTestImage(const Rendered& rendered, u32 (*index)(u32, u32) = nullptr)
   ASSERT_EQ(kTestWidth, rendered.width);
   for (u32 y = 0; y < kTestHeight; ++y) {
     for (u32 x = 0; x < kTestWidth; ++x) {
-      const std::vector<u32> expected = index ? std::vector<u32>{index(x, y), 255 - index(x, y), index(x, y) / 2}
-                                              : testColor(x, y);
+      const std::vector<u32> expected =
+          index ? std::vector<u32>{index(x, y), 255 - index(x, y), index(x, y) / 2} : testColor(x, y);
       ASSERT_EQ(expected, rendered.rgb(x, y)) << x << ", " << y;
     }
   }
@@ -526,7 +526,9 @@ TEST(MacPictPixels, PackBitsRuns) {
     std::vector<u32> greys;  // empty: the picture fails
   };
   const Case cases[] = {
-      {"-128 then a literal run", std::string("\x80\x07\x01\x02\x03\x04\x05\x06\x07\x08", 10), {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"-128 then a literal run",
+       std::string("\x80\x07\x01\x02\x03\x04\x05\x06\x07\x08", 10),
+       {1, 2, 3, 4, 5, 6, 7, 8}},
       {"a repeat run", std::string("\xF9\x33\x80", 3), {0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0x33}},
       {"a short row is black", std::string("\x01\x09\x09", 3), {9, 9, 0, 0, 0, 0, 0, 0}},
       {"a literal run past the row", std::string("\x08", 1) + std::string(9, '\x01'), {}},
@@ -573,8 +575,8 @@ TEST(MacPictPixels, BitsWidenTo8Bits) {
     u32 value, bits;
     u32 widened;
   };
-  const Case cases[] = {{3, 2, 255}, {1, 2, 85}, {2, 2, 170}, {31, 5, 255}, {16, 5, 132}, {1, 1, 255},
-                        {0, 1, 0},   {7, 3, 255}, {15, 4, 255}, {5, 4, 85}, {0x1FF, 9, 0xFF}, {0xAB, 8, 0xAB}};
+  const Case cases[] = {{3, 2, 255}, {1, 2, 85},  {2, 2, 170},  {31, 5, 255}, {16, 5, 132},     {1, 1, 255},
+                        {0, 1, 0},   {7, 3, 255}, {15, 4, 255}, {5, 4, 85},   {0x1FF, 9, 0xFF}, {0xAB, 8, 0xAB}};
   for (const Case& c : cases) EXPECT_EQ(c.widened, expBits(c.value, c.bits)) << c.value << "/" << c.bits;
 }
 
@@ -625,8 +627,8 @@ TEST(MacPictPixels, MapsWhoseSizesContradictEachOtherAreRefused) {
     bool renders;
   };
   const std::string two = colorTable({{0, 0, 0}, {255, 255, 255}});
-  const std::string rows = countedRow(packBitsLiterals(std::string(8, '\1')), 8) +
-                           countedRow(packBitsLiterals(std::string(8, '\0')), 8);
+  const std::string rows =
+      countedRow(packBitsLiterals(std::string(8, '\1')), 8) + countedRow(packBitsLiterals(std::string(8, '\0')), 8);
   const std::string rects = copyRects(bounds, bounds);
   std::vector<std::vector<u32>> many(300, std::vector<u32>{1, 2, 3});
   const Case cases[] = {
@@ -635,7 +637,8 @@ TEST(MacPictPixels, MapsWhoseSizesContradictEachOtherAreRefused) {
       {"row bytes below the width", pixMapRecord(4, bounds, 1, 8, 1, 8) + two + rects + rows, false},
       {"a table larger than 8 bits reach", pixMapRecord(8, bounds, 0, 8, 1, 8) + colorTable(many) + rects + rows,
        false},
-      {"a table larger than 1 bit reaches", pixMapRecord(8, bounds, 0, 1, 1, 1) + colorTable({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}) + rects + rows, false},
+      {"a table larger than 1 bit reaches",
+       pixMapRecord(8, bounds, 0, 1, 1, 1) + colorTable({{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}) + rects + rows, false},
       {"a pixel size of 3", pixMapRecord(8, bounds, 0, 3, 1, 3) + two + rects + rows, false},
       {"a cut colour table", pixMapRecord(8, bounds, 0, 8, 1, 8) + two.substr(0, 12), false},
   };
@@ -757,7 +760,8 @@ TEST(MacPictQuickTime, ImagesThatAreNotDecodedAreSkipped) {
   const Case cases[] = {
       {"codec rle", quickTimeImage({8, 8, 16, 24}, "rle ", jpeg)},
       {"description of 80 bytes", quickTimeImage({8, 8, 16, 24}, "jpeg", jpeg, 80)},
-      {"description past the data", withBE32At(quickTimeImage({8, 8, 16, 24}, "jpeg", jpeg), 68, 86 + u32(jpeg.size()) + 1)},
+      {"description past the data",
+       withBE32At(quickTimeImage({8, 8, 16, 24}, "jpeg", jpeg), 68, 86 + u32(jpeg.size()) + 1)},
       {"data size past the data", quickTimeImage({8, 8, 16, 24}, "jpeg", jpeg, 86, u32(jpeg.size()) + 1)},
       {"not JPEG data", quickTimeImage({8, 8, 16, 24}, "jpeg", std::string(200, '\x42'))},
   };
@@ -838,7 +842,8 @@ TEST(MacPictSources, HandlesStreamsAndAssetsGiveTheSamePixels) {
   EXPECT_EQ(std::vector<int>{0}, asset.modes);
 
   CInterfacePtr<IPixmap> none;
-  EXPECT_EQ(kcomFailure, CMacPictPixmap::createPixmap(static_cast<IDataStream*>(streamOf(picture.substr(0, 600))), &none));
+  EXPECT_EQ(kcomFailure,
+            CMacPictPixmap::createPixmap(static_cast<IDataStream*>(streamOf(picture.substr(0, 600))), &none));
   EXPECT_FALSE(none);
 }
 

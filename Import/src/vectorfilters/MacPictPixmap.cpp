@@ -246,4 +246,3 @@ int CMacPictPixmap::drawText(const u8* text) {
   CCanvasPixmap::moveTo(pen);
   return result;
 }
-

@@ -40,13 +40,29 @@ bool hasNoData(u16 opcode) {
 // The fixed data size of the opcodes that are passed over, or -1.
 int fixedSkipOf(u16 opcode) {
   switch (opcode) {
-    case 0x03: case 0x05: case 0x08: case 0x15: case 0x16: case 0xA0: return 2;
-    case 0x04: case 0x11: return 1;
-    case 0x06: case 0x0C: case 0x0E: case 0x0F: return 4;
-    case 0x10: return 8;
-    case 0x1D: return 6;  // the highlight colour, not used
-    case 0x1F: return 6;
-    default: break;
+    case 0x03:
+    case 0x05:
+    case 0x08:
+    case 0x15:
+    case 0x16:
+    case 0xA0:
+      return 2;
+    case 0x04:
+    case 0x11:
+      return 1;
+    case 0x06:
+    case 0x0C:
+    case 0x0E:
+    case 0x0F:
+      return 4;
+    case 0x10:
+      return 8;
+    case 0x1D:
+      return 6;  // the highlight colour, not used
+    case 0x1F:
+      return 6;
+    default:
+      break;
   }
   if (within(opcode, 0x35, 0x37) || within(opcode, 0x45, 0x47) || within(opcode, 0x55, 0x57)) return 8;
   if (within(opcode, 0x60, 0x67)) return 12;
@@ -121,16 +137,31 @@ class CMacPictPixmap::COpcodeReader {
   // Pen, pattern, colour, clip and font opcodes.
   int state(u16 opcode) {
     switch (opcode) {
-      case 0x01: return clip();
-      case 0x02: case 0x09: case 0x0A: return pattern(opcode);
-      case 0x07: return penSize();
-      case 0x0B: return ovalSize();
-      case 0x0D: return textSize();
-      case 0x12: case 0x13: case 0x14: return pixelPattern(opcode);
-      case 0x1A: case 0x1B: return color(opcode);
-      case 0x2C: return fontName();
-      case 0xA1: return longComment();
-      default: return 0;
+      case 0x01:
+        return clip();
+      case 0x02:
+      case 0x09:
+      case 0x0A:
+        return pattern(opcode);
+      case 0x07:
+        return penSize();
+      case 0x0B:
+        return ovalSize();
+      case 0x0D:
+        return textSize();
+      case 0x12:
+      case 0x13:
+      case 0x14:
+        return pixelPattern(opcode);
+      case 0x1A:
+      case 0x1B:
+        return color(opcode);
+      case 0x2C:
+        return fontName();
+      case 0xA1:
+        return longComment();
+      default:
+        return 0;
     }
   }
 

@@ -159,7 +159,8 @@ int colorConvert(const u8* source, u8* rgb, const tPictPixMap& map, const CPictC
   const u32 size = map.pixelSize;
   if (isIndexedSize(size) && table.isValid()) return table.applyColorTable(source, size, rgb, pixelCount);
   if (isIndexedSize(size)) {
-    for (u32 pixel = 0; pixel < pixelCount; ++pixel) putGrey(rgb + 3 * pixel, greyOf(indexAt(source, pixel, size), size));
+    for (u32 pixel = 0; pixel < pixelCount; ++pixel)
+      putGrey(rgb + 3 * pixel, greyOf(indexAt(source, pixel, size), size));
   } else if (size == 16) {
     CByteReader words(source, u64(pixelCount) * 2);
     for (u32 pixel = 0; pixel < pixelCount; ++pixel, rgb += 3) {
@@ -288,15 +289,15 @@ int CMacPictPixmap::readRows(const tPictPixMap& map, const CPictColorTable& tabl
   return 1;
 }
 
-int CMacPictPixmap::rowTarget(int32 row, const tPictPixMap& map, const tPictRect& source,
-                              const tPictRect& destination, futRect* target) const {
+int CMacPictPixmap::rowTarget(int32 row, const tPictPixMap& map, const tPictRect& source, const tPictRect& destination,
+                              futRect* target) const {
   if (row < source.top || row >= source.bottom || pictEmptyRect(destination)) return 0;
   const int32 left = std::max(source.left, map.bounds.left);
   const int32 right = std::min(source.right, map.bounds.right);
   if (left >= right) return 0;
-  const futRect mapped = futMapRect(futSetRect(left, row, right, row + 1),
-                                    futSetRect(source.left, source.top, source.right, source.bottom),
-                                    futSetRect(destination.left, destination.top, destination.right, destination.bottom));
+  const futRect mapped = futMapRect(
+      futSetRect(left, row, right, row + 1), futSetRect(source.left, source.top, source.right, source.bottom),
+      futSetRect(destination.left, destination.top, destination.right, destination.bottom));
   // Scaled down, a row can fall between two of the destination.
   if (futEmptyRect(mapped)) return 0;
   *target = futSetRect(mapped.left - m_frame.left, mapped.top - m_frame.top, mapped.right - m_frame.left,
@@ -366,8 +367,7 @@ struct tJPEGRows {
 int drawJPEGRow(u8* data, u32 row, JPEGParam* param) {
   tJPEGRowTarget* const target = reinterpret_cast<tJPEGRows*>(param)->target;
   colorConvert(data, target->rgb.data(), target->map, target->noTable, widthOf(target->map.bounds));
-  return target->pict->drawRGBRow(target->rgb.data(), int32(row), target->map, target->map.bounds,
-                                  target->destination);
+  return target->pict->drawRGBRow(target->rgb.data(), int32(row), target->map, target->map.bounds, target->destination);
 }
 
 }  // namespace
