@@ -92,25 +92,9 @@ int streamMovePos(void* userData, int32 distance) {
 }  // namespace
 
 tInputMgr pictMemoryInputMgr(tPictMemoryInput* input) {
-  tInputMgr manager;
-  manager.userData = input;
-  manager.read = memoryRead;
-  manager.skip = memorySkip;
-  manager.setPos = memorySetPos;
-  manager.movePos = memoryMovePos;
-  manager.getLength = memoryGetLength;
-  manager.getPos = memoryGetPos;
-  return manager;
+  return {input, memoryRead, memorySkip, memorySetPos, memoryMovePos, memoryGetLength, memoryGetPos};
 }
 
 tInputMgr pictStreamInputMgr(IDataStream* stream) {
-  tInputMgr manager;
-  manager.userData = stream;
-  manager.read = streamRead;
-  manager.skip = streamSkip;
-  manager.setPos = streamSetPos;
-  manager.movePos = streamMovePos;
-  manager.getLength = streamGetLength;
-  manager.getPos = streamGetPos;
-  return manager;
+  return {stream, streamRead, streamSkip, streamSetPos, streamMovePos, streamGetLength, streamGetPos};
 }
