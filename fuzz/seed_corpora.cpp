@@ -689,6 +689,7 @@ void aiThumbnailSeeds() {
 // JPEG image before its fallback map, a 512-byte file header) and the
 // 24-bit and palette pictures ImageMagick writes.
 void pictSeeds() {
+  using namespace pict_builder;
   const char* const target = "pict_fuzzer";
   PictBuilder vector(2);
   vector.op(0x1A).color(0xFFFF, 0, 0).op(0x31).rect({4, 4, 20, 30}).op(0x50).rect({10, 10, 40, 50});

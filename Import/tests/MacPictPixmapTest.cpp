@@ -32,6 +32,8 @@
 
 namespace {
 
+using namespace pict_builder;
+
 // ---- Rendering and reading back
 
 struct Rendered {
@@ -727,6 +729,24 @@ TEST(MacPictQuickTime, AJPEGImageIsDrawnAndTheFallbackMapIsNot) {
   expectJPEG(rendered, referenceOf(jpeg, 16), 8, 8);
   EXPECT_EQ(0u, rendered.count('r'));
   EXPECT_EQ((std::pair<int, int>{1, 1}), decodedFlagOf(picture));
+}
+
+TEST(MacPictQuickTime, ASecondPictureOnTheSameObjectStartsAfresh) {
+  PictBuilder withImage(2);
+  jpegOpcode(withImage, quickTimeImage({8, 8, 16, 24}, "jpeg", encodedImage(16, 8, 24)));
+  PictBuilder shapes(2);
+  foreground(shapes, 255, 0, 0).op(0x31).rect({0, 0, 2, 2});
+  CMacPictPixmap* object = new CMacPictPixmap;
+  for (const std::string& picture : {withImage.finish(), shapes.finish()}) {
+    unsigned char** handle = pictHandleOf(picture);
+    EXPECT_EQ(1, object->initialize(handle));
+    ommDisposeHdl(handle);
+  }
+  EXPECT_EQ(0, object->imageDecoded());
+  CInterfacePtr<IPixmap> pixmap;
+  ASSERT_EQ(kcomSuccess, object->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(&pixmap)));
+  object->ExternalRelease();
+  EXPECT_EQ(4u, pixelsOf(kcomSuccess, pixmap).count('r'));
 }
 
 TEST(MacPictQuickTime, ASecondImageIsPlacedBelowTheFirst) {

@@ -11,6 +11,8 @@
 
 #include "OrvanTypes.h"
 
+namespace pict_builder {
+
 struct tTestRect {
   int top, left, bottom, right;
 };
@@ -142,5 +144,7 @@ inline std::string quickTimeImage(tTestRect source, const std::string& codec, co
   if (descriptionSize > 86) image.bytes(std::string(descriptionSize - 86, '\0'));
   return image.bytes().substr(header) + data;
 }
+
+}  // namespace pict_builder
 
 #endif  // IMPORT_TESTS_PICT_BUILDER_H

@@ -110,6 +110,11 @@ int CMacPictPixmap::initialize(IDataStream* stream) {
 }
 
 int CMacPictPixmap::render() {
+  // A second picture on the same object starts afresh.
+  m_hRes = m_vRes = 72;
+  m_coveredHeight = 0;
+  m_imageDecoded = 0;
+  m_tooLarge = false;
   if (!readHeader()) return 0;
   const u64 width = u64(int32(m_frame.right) - m_frame.left);
   const u64 height = u64(int32(m_frame.bottom) - m_frame.top);
