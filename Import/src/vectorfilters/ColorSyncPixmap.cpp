@@ -219,8 +219,8 @@ tResultCode CColorSyncPixmap::XIICCPixmap::getInfo(unsigned* bitsPerPixel, unsig
   return comResultOf(pThis->getInfo(bitsPerPixel, width, height, colorSpace));
 }
 
-tResultCode CColorSyncPixmap::XIICCPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
-                                                           unsigned bufferSize, void* buffer) {
+tResultCode CColorSyncPixmap::XIICCPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right,
+                                                           unsigned bottom, unsigned bufferSize, void* buffer) {
   ORVAN_METHOD_PROLOGUE(CColorSyncPixmap, IICCPixmap);
   return comResultOf(pThis->getPixelsInRect(left, top, right, bottom, bufferSize, buffer));
 }

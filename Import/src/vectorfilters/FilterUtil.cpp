@@ -371,8 +371,8 @@ void futSetFillPat(futCanvas* canvas, const u8 pattern[8]) { copyPattern(canvas-
 void futLineTo(futCanvas* canvas, const futPoint& point) {
   const futPoint from = canvas->pen;
   canvas->pen = point;
-  const futRect ends = futSetRect(std::min(from.x, point.x), std::min(from.y, point.y), std::max(from.x, point.x),
-                                  std::max(from.y, point.y));
+  const futRect ends =
+      futSetRect(std::min(from.x, point.x), std::min(from.y, point.y), std::max(from.x, point.x), std::max(from.y, point.y));
   if (!inReach(ends)) return;
   CDrawingPass pass(canvas, ends.left, ends.top, ends.right + 1.0, ends.bottom + 1.0);
   if (!pass) return;
