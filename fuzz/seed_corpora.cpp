@@ -71,6 +71,7 @@
 #include "MessageBuilder.h"
 #include "OfficeOpenXMLPackageLayout.h"
 #include "PhotoshopResourcesBuilder.h"
+#include "PictBuilder.h"
 #include "PdfBytes.h"
 #include "PngTestFiles.h"
 #include "PresentationBuilder.h"
@@ -681,6 +682,73 @@ void aiThumbnailSeeds() {
   seed(target, "rows", declared(4, 3, 8) + aiThumbnail(std::string("\0\1\2\3\4\5\6\7\xFD\x08\x09", 11)));
   seed(target, "unreached-rows", declared(100, 50, 8) + aiThumbnail(std::string(1, '\0')));
   seed(target, "four-bits", declared(2, 2, 4) + aiThumbnail("\x01"));
+}
+
+// Pictures from the picture renderer tests' builder (the vector opcodes of
+// both versions, bitmaps and indexed and direct pixel maps, a QuickTime
+// JPEG image before its fallback map, a 512-byte file header) and the
+// 24-bit and palette pictures ImageMagick writes.
+void pictSeeds() {
+  using namespace pict_builder;
+  const char* const target = "pict_fuzzer";
+  PictBuilder vector(2);
+  vector.op(0x1A).color(0xFFFF, 0, 0).op(0x31).rect({4, 4, 20, 30}).op(0x50).rect({10, 10, 40, 50});
+  vector.polygon(0x71, {30, 5, 60, 40}, {{30, 5}, {60, 20}, {40, 40}, {30, 5}}).op(0x79);
+  vector.op(0x20).point(1, 1).point(50, 60).op(0x22).point(5, 5).u8(10).u8(0xF0).op(0x21).point(2, 2);
+  vector.op(0x28).point(30, 30).u8(2).bytes("ab").op(0x2B).u8(4).u8(4).u8(1).bytes("c");
+  vector.op(0xA1).be16(100).be16(3).bytes("xyz").op(0x01).be16(10).rect({0, 0, 60, 60}).op(0x38);
+  const std::string vectorPicture = vector.finish();
+  seed(target, "vector", vectorPicture);
+  seed(target, "file-header", std::string(512, '\0') + vectorPicture);
+
+  PictBuilder version1(1, {0, 0, 32, 32});
+  version1.op(0x30).rect({2, 2, 20, 20}).op(0x20).point(0, 0).point(31, 31).op(0x51).rect({4, 4, 30, 28});
+  seed(target, "version1", version1.op(0xA0).be16(7).finish());
+
+  const tTestRect small = {0, 0, 4, 16};
+  PictBuilder bitmap(2, small);
+  bitmap.op(0x90)
+      .be16(2)
+      .rect(small)
+      .bytes(copyRects(small, small))
+      .bytes(std::string("\xF0\x0F\x55\xAA\x00\xFF\x81\x18", 8));
+  seed(target, "bitmap", bitmap.finish());
+
+  PictBuilder indexed(2, small);
+  indexed.op(0x98).bytes(pixMapRecord(16, small, 0, 8, 1, 8));
+  indexed.bytes(colorTable({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}})).bytes(copyRects(small, small));
+  for (int row = 0; row < 4; ++row) indexed.bytes(countedRow(std::string("\x03\x00\x01\x02\x03\xF5\x01", 7), 16));
+  seed(target, "indexed", indexed.finish());
+
+  for (const u32 packType : {4u, 2u}) {
+    PictBuilder direct(2, small);
+    direct.op(0x9A).be32(0xFF).bytes(pixMapRecord(64, small, packType, 32, 3, 8)).bytes(copyRects(small, small));
+    for (int row = 0; row < 4; ++row) {
+      const std::string planes = std::string(16, char(row * 60)) + std::string(16, '\x80') + std::string(16, '\x20');
+      direct.bytes(packType == 2 ? planes : countedRow(packBitsLiterals(planes), 64));
+    }
+    seed(target, packType == 2 ? "direct-pack2" : "direct-planar", direct.finish());
+  }
+
+  const std::string jpeg = encodedImage(16, 8, 24);
+  require(!jpeg.empty(), "the picture seeds' JPEG image");
+  PictBuilder quickTime(2, {0, 0, 16, 16});
+  const std::string image = quickTimeImage({0, 0, 8, 16}, "jpeg", jpeg);
+  quickTime.op(0x8200).be32(u32(image.size())).bytes(image);
+  quickTime.op(0x90).be16(2).rect(small).bytes(copyRects(small, small)).bytes(std::string(8, '\xFF'));
+  seed(target, "quicktime-jpeg", quickTime.finish());
+
+  const fs::path scratch = g_output / "pict-scratch";
+  fs::create_directories(scratch);
+  for (const auto& [name, options] :
+       {std::pair<const char*, const char*>{"imagemagick-24bit", ""},
+        std::pair<const char*, const char*>{"imagemagick-palette", "-colors 12 -type Palette"}}) {
+    const fs::path file = scratch / "im.pict";
+    const std::string command = std::string(SEED_CORPORA_CONVERT_PROGRAM) + " -size 23x9 gradient:red-blue " + options +
+                                " PICT:" + file.string();
+    if (std::system(command.c_str()) == 0) seed(target, name, readFile(file));
+  }
+  fs::remove_all(scratch);
 }
 
 // Resource forks from the reader's tests' builder: named and unnamed
@@ -2393,6 +2461,7 @@ int main(int argc, char** argv) {
   resourceForkSeeds();
   epsHeaderSeeds();
   aiThumbnailSeeds();
+  pictSeeds();
   tiffPreviewSeeds();
   dcsHeaderSeeds();
   plainTextSeeds();
