@@ -24,6 +24,7 @@
 
 #include <cstdint>
 
+#include "CInterfacePtr.h"
 #include "CJNIClassRegistration.h"
 #include "CObjectHeap.h"
 #include "jniJavaHost.h"
@@ -64,6 +65,15 @@ template <class Body>
 void jcNativeCallVoid(JNIEnv* env, Body body) {
   beginNativeCall();
   endNativeCall(body(), env);
+}
+
+// Inside a bracket: an object that `make(&object)` hands out with a
+// reference of its own, wrapped by `wrap(env, object, out)`; that first
+// reference goes when this returns, whatever the outcome.
+template <class Native, class Make, class Wrap>
+int jcWrapMade(JNIEnv* env, Make make, Wrap wrap, jobject* out) {
+  CInterfacePtr<Native> made;
+  return make(&made) && wrap(env, made, out) ? 1 : 0;
 }
 
 // ---- Wrapper classes
