@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,14 +23,21 @@
 
 #include "BridgeTestSupport.h"
 #include "CInterfacePtr.h"
+#include "CItem.h"
+#include "CItemCollection.h"
+#include "CServer.h"
 #include "CXString.h"
+#include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "FreeLoopbackPort.h"
 #include "IPack.h"
 #include "ItemTestSupport.h"
 #include "ServedInstallation.h"
+#include "TestErrors.h"
 #include "TestPaths.h"
 #include "jniConversions.h"
+#include "oiuTime.h"
+#include "secPassword.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +47,14 @@ constexpr char kServerClass[] = "com/orvan/velmora/Server";
 constexpr char kOpenConnection[] =
     "(Ljava/lang/String;ZLjava/lang/String;Ljava/lang/String;Ljava/lang/String;)Lcom/orvan/velmora/Server;";
 constexpr char kExceptions[] = "com.orvan.velmora.exceptions.";
+// The class library's error for a user who is no administrator.
+constexpr int kNotAdministrator = 45223;
+// The users of the users catalog beside the administrator, and the option
+// bit that makes a user change the password at the next login.
+constexpr char kClerk[] = "clerk";
+constexpr char kLapsed[] = "lapsed";
+constexpr char kUserPassword[] = "first pw";
+constexpr int kMustChangePassword = 1;
 // The transport's failure to reach an address where nothing listens.
 constexpr int kConnectFailed = 23;
 // The catalog selector of the engine's catalogs.
@@ -73,6 +91,32 @@ class ServerNatives : public JavaBridgeTest {
     const std::string list = served.root() + "/conf/databases.xml";
     setListFlags(list, "Beta", "shared=\"false\"");
     setListFlags(list, "Gamma", "shared=\"true\" webshared=\"true\"");
+    ASSERT_EQ("", served.startServer());
+  }
+
+  // Stops the server, adds the ordinary and the lapsed user to the users
+  // catalog that its first start made, and starts it again.
+  void addUsers() {
+    ASSERT_EQ(0, served.endServer(SIGTERM));
+    inJavaProcess([this](JNIEnv* env) {
+      startBridge(env, root.path().c_str());
+      tRecords users = openExistingRecords(served.root() + "/etc/Users.vkf");
+      ASSERT_TRUE(users.records);
+      for (const auto& [login, options] : {std::pair{kClerk, 0}, std::pair{kLapsed, kMustChangePassword}}) {
+        CInterfacePtr<CRecordItem> user;
+        CXString hash;
+        ASSERT_EQ(1, secHashPassword(CXString(kUserPassword), &hash)) << takeError();
+        ASSERT_EQ(1, users.records->createRecordItem(CXString(""), &user)) << takeError();
+        EXPECT_EQ(1, user->setStringValue(g_fidLoginName, CXString(login))) << takeError();
+        EXPECT_EQ(1, user->setStringValue(g_fidUserUniqueID, CXString(login))) << takeError();
+        EXPECT_EQ(1, user->setStringValue(g_fidPassword, hash)) << takeError();
+        EXPECT_EQ(1, user->setDateValue(g_fidPasswordModificationDate, oiuCurrentTime())) << takeError();
+        EXPECT_EQ(1, user->setInt32Value(g_fidPasswordOptions, options)) << takeError();
+        EXPECT_EQ(1, user->save()) << takeError();
+      }
+      users.records = nullptr;
+      users.catalog->reset();
+    });
     ASSERT_EQ("", served.startServer());
   }
 
@@ -176,8 +220,31 @@ TEST_F(ServerNatives, LoginsGiveConnectionsOrTheExceptionOfTheirFailure) {
     const jfieldID remote = env->GetFieldID(env->GetObjectClass(session), "remote", "Z");
     EXPECT_TRUE(env->GetBooleanField(session, remote));
 
-    // The force-close ID as written closes the connection and sends
-    // nothing.
+    // The class library's trigger actions hand a connection to Java
+    // through the bridge's function found by name; it refuses none.
+    CServer* const native = reinterpret_cast<CServer*>(static_cast<intptr_t>(longField(env, server, "m_native")));
+    using tCreateServer = int (*)(JNIEnv*, CServer*, jobject*);
+    const auto createServer = bridgeFunction<tCreateServer>("createJava_Server");
+    ASSERT_NE(nullptr, createServer);
+    jobject handed = nullptr;
+    ASSERT_EQ(1, createServer(env, native, &handed));
+    EXPECT_EQ(longField(env, server, "m_native"), longField(env, handed, "m_native"));
+    callMethod<tVoid>(env, handed, "finalizeNative1", "()V");
+    EXPECT_EQ(served.address(),
+              javaString(env, callMethod<jobject>(env, server, "getServerAddress1", "()Ljava/lang/String;")))
+        << "the first object's reference stays";
+    jobject none = env->NewStringUTF("not touched");
+    EXPECT_EQ(0, createServer(env, nullptr, &none));
+    EXPECT_EQ(nullptr, none);
+
+    // The force-close ID in other letters is a module's message like any
+    // other, and the connection stays; as written it closes the
+    // connection and sends nothing.
+    callMethod<jobject>(env, server, "sendServerModuleMessage1", "(Ljava/lang/String;[B)[B",
+                        text(env, "{8C94922F-C958-4444-A232-C095B17BCE17}"), env->NewByteArray(0));
+    takeException(env);  // what the server's modules answer to it
+    callMethod<tVoid>(env, server, "isAlive1", "()V");
+    EXPECT_EQ("", takeException(env).className) << "still connected";
     EXPECT_EQ(nullptr, callMethod<jobject>(env, server, "sendServerModuleMessage1", "(Ljava/lang/String;[B)[B",
                                            text(env, "{8c94922f-c958-4444-a232-c095b17bce17}"),
                                            env->NewByteArray(0)));
@@ -219,6 +286,19 @@ TEST_F(ServerNatives, TheCatalogListOpensCatalogsAndTheAdministratorAddsAndRemov
     EXPECT_EQ(0, infoFlag(catalogInfo(env, server, beta), "Shar"_4cc));
     EXPECT_EQ("", takeException(env).className);
 
+    // The texts by language, as the connection's own.
+    CServer* const native = reinterpret_cast<CServer*>(static_cast<intptr_t>(longField(env, server, "m_native")));
+    for (const jint language : {1, 3}) {
+      CXString displayName, description;
+      ASSERT_EQ(1, native->getCatalogDescription(gamma, unsigned(language), &displayName, &description));
+      EXPECT_EQ(displayName.getUTF8String(), javaString(env, callMethod<jobject>(env, server, "getCatalogDisplayName1",
+                                                                                  "(II)Ljava/lang/String;", jint(gamma),
+                                                                                  language)));
+      EXPECT_EQ(description.getUTF8String(), javaString(env, callMethod<jobject>(env, server, "getCatalogDescription1",
+                                                                                  "(II)Ljava/lang/String;", jint(gamma),
+                                                                                  language)));
+    }
+
     // A catalog opened through the connection is remote, and its owner is
     // the connection.
     const jobject catalog = callMethod<jobject>(env, server, "openCatalog1", "(I)Lcom/orvan/velmora/Catalog;", jint(beta));
@@ -227,6 +307,9 @@ TEST_F(ServerNatives, TheCatalogListOpensCatalogsAndTheAdministratorAddsAndRemov
     const jobject parent = callMethod<jobject>(env, catalog, "getParent1", "()Ljava/lang/Object;");
     EXPECT_EQ("com.orvan.velmora.Server", className(env, parent));
     EXPECT_EQ(longField(env, server, "m_native"), longField(env, parent, "m_native"));
+    const jobject reference =
+        callMethod<jobject>(env, catalog, "getCatalogReference1", "()Lcom/orvan/velmora/utils/JPack;");
+    EXPECT_EQ(beta, callMethod<jint>(env, server, "findCatalogID2", "(Lcom/orvan/velmora/utils/JPack;)I", reference));
     const jobject owner = callMethod<jobject>(env, catalog, "getServer1", "()Lcom/orvan/velmora/Server;");
     EXPECT_EQ(longField(env, server, "m_native"), longField(env, owner, "m_native"));
     EXPECT_EQ("", takeException(env).className);
@@ -236,9 +319,12 @@ TEST_F(ServerNatives, TheCatalogListOpensCatalogsAndTheAdministratorAddsAndRemov
     callMethod<tVoid>(env, server, "setSharing1", "(IZZ)V", jint(beta), JNI_TRUE, JNI_FALSE);
     EXPECT_EQ("", takeException(env).className);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (infoFlag(catalogInfo(env, server, beta), "Shar"_4cc) != 1 && std::chrono::steady_clock::now() < giveUp)
+    const auto betaShared = [&] {
+      return inCallFrame<jint>(env, [&] { return jint(infoFlag(catalogInfo(env, server, beta), "Shar"_4cc)); });
+    };
+    while (betaShared() != 1 && std::chrono::steady_clock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(1, infoFlag(catalogInfo(env, server, beta), "Shar"_4cc));
+    EXPECT_EQ(1, betaShared());
 
     // A template that the template sets lack fails before anything is
     // added.
@@ -274,6 +360,165 @@ TEST_F(ServerNatives, TheCatalogListOpensCatalogsAndTheAdministratorAddsAndRemov
       EXPECT_EQ("", takeException(env).className) << row.table;
       EXPECT_EQ(row.javaClass, className(env, collection));
     }
+  });
+}
+
+TEST_F(ServerNatives, PasswordsChangeAndOnlyTheAdministratorAdministersCatalogs) {
+  addUsers();
+  inJavaProcess([this](JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    const auto logsIn = [&](const char* login, const char* password) {
+      const jobject server = connect(env, "", login, password);
+      const tThrown thrown = takeException(env);
+      return server ? std::string("yes") : thrown.className;
+    };
+    // The transport refuses every failed login alike (it tells a client
+    // nothing about which part was wrong), so a password that must be
+    // changed is a failed login too.
+    const std::string refused = kExceptions + std::string("LoginFailedException");
+    EXPECT_EQ(refused, logsIn(kLapsed, kUserPassword));
+    ASSERT_EQ("yes", logsIn(kClerk, kUserPassword));
+
+    // On the connection, then without one; each time the new password
+    // logs in and the old one no longer does.
+    const jobject clerk = connect(env, "", kClerk, kUserPassword);
+    callMethod<tVoid>(env, clerk, "changePassword1", "(Ljava/lang/String;Ljava/lang/String;)V",
+                      text(env, kUserPassword), text(env, "second pw"));
+    EXPECT_EQ("", takeException(env).className);
+    EXPECT_EQ("yes", logsIn(kClerk, "second pw"));
+    EXPECT_EQ(refused, logsIn(kClerk, kUserPassword));
+    const char* const kChangePassword =
+        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+    callStaticVoid(env, kServerClass, "changePassword2", kChangePassword, text(env, "unused"),
+                   text(env, served.address()), text(env, kClerk), text(env, "second pw"), text(env, "third pw"));
+    EXPECT_EQ("", takeException(env).className);
+    EXPECT_EQ("yes", logsIn(kClerk, "third pw"));
+    EXPECT_EQ(refused, logsIn(kClerk, "second pw"));
+    // The connection-less change is how a lapsed password is renewed.
+    callStaticVoid(env, kServerClass, "changePassword2", kChangePassword, nullptr, text(env, served.address()),
+                   text(env, kLapsed), text(env, kUserPassword), text(env, "renewed pw"));
+    EXPECT_EQ("", takeException(env).className);
+    EXPECT_EQ("yes", logsIn(kLapsed, "renewed pw"));
+
+    // The administration, as the administrator and as the clerk: one row
+    // per native, each checked on the server afterwards.
+    const jobject administrator = this->administrator(env);
+    const jobject ordinary = connect(env, "", kClerk, "third pw");
+    ASSERT_NE(nullptr, administrator);
+    ASSERT_NE(nullptr, ordinary);
+    const int beta = findCatalog(env, administrator, "Beta");
+    jobject selector = nullptr;
+    ASSERT_EQ(1, to_jGUID(env, kEngineSelector, &selector));
+    const std::string catalogs = served.root() + "/catalogs/";
+    const auto count = [&] {
+      return size_t(inCallFrame<jint>(env, [&] { return jint(catalogIDs(env, administrator, false, false).size()); }));
+    };
+    struct tAdministration {
+      const char* name;
+      std::function<jint(jobject server)> call;
+      // What the administrator's call leaves: catalogs more (or fewer), or
+      // a file made.
+      int added;
+      std::string madeFile;
+    };
+    int removable = 0;
+    const std::vector<tAdministration> rows = {
+        {"addNewCatalog1",
+         [&](jobject server) {
+           return callMethod<jint>(env, server, "addNewCatalog1",
+                                   "(Lcom/orvan/velmora/GUID;Ljava/lang/String;Ljava/lang/String;)I", selector,
+                                   text(env, catalogs + "New.vkf"), nullptr);
+         },
+         1, "New.vkf"},
+        {"copyCatalog1",
+         [&](jobject server) {
+           callMethod<tVoid>(env, server, "copyCatalog1", "(ILcom/orvan/velmora/GUID;Ljava/lang/String;)V", jint(beta),
+                             selector, text(env, catalogs + "Copy.vkf"));
+           return jint(0);
+         },
+         0, "Copy.vkf"},
+        {"addExistingCatalog1",
+         [&](jobject server) {
+           return callMethod<jint>(env, server, "addExistingCatalog1",
+                                   "(Lcom/orvan/velmora/GUID;Ljava/lang/String;)I", selector,
+                                   text(env, catalogs + "Copy.vkf"));
+         },
+         1, ""},
+        {"addNewEmptyCatalog1",
+         [&](jobject server) {
+           return callMethod<jint>(env, server, "addNewEmptyCatalog1",
+                                   "(ILcom/orvan/velmora/GUID;Ljava/lang/String;)I", jint(beta), selector,
+                                   text(env, catalogs + "Clone.vkf"));
+         },
+         1, "Clone.vkf"},
+        {"removeCatalog1",
+         [&](jobject server) {
+           // Without a delay: with one the server closes the catalog on its
+           // own clock, after the delay has passed.
+           callMethod<tVoid>(env, server, "removeCatalog1", "(IILjava/lang/String;)V", jint(removable), jint(0),
+                             text(env, "closing for good"));
+           return jint(0);
+         },
+         -1, ""},
+    };
+    for (const tAdministration& row : rows) {
+      const size_t before = count();
+      // The clerk first: refused before the server is asked.
+      EXPECT_EQ(0, row.call(ordinary)) << row.name;
+      EXPECT_EQ(kNotAdministrator, takeException(env).number) << row.name;
+      EXPECT_EQ(before, count()) << row.name;
+      if (!row.madeFile.empty()) {
+        EXPECT_FALSE(fs::exists(catalogs + row.madeFile)) << row.name;
+      }
+      const jint id = row.call(administrator);
+      EXPECT_EQ("", takeException(env).className) << row.name;
+      EXPECT_EQ(before + row.added, count()) << row.name;
+      if (!row.madeFile.empty()) {
+        EXPECT_TRUE(fs::exists(catalogs + row.madeFile)) << row.name;
+      }
+      if (row.added > 0) {
+        EXPECT_NE(0, id) << row.name;
+        EXPECT_EQ(1u, catalogIDs(env, administrator, false, false).count(id)) << row.name;
+        removable = id;
+      }
+    }
+  });
+}
+
+TEST_F(ServerNatives, ATemplatesLayoutIsMadeTheNewCatalogsOwn) {
+  inJavaProcess([this](JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    const jobject server = administrator(env);
+    ASSERT_NE(nullptr, server);
+    jobject selector = nullptr;
+    ASSERT_EQ(1, to_jGUID(env, kEngineSelector, &selector));
+    const jint id = callMethod<jint>(env, server, "addNewCatalog1",
+                                     "(Lcom/orvan/velmora/GUID;Ljava/lang/String;Ljava/lang/String;)I", selector,
+                                     text(env, served.root() + "/catalogs/Templated.vkf"), text(env, "Photo"));
+    EXPECT_EQ("", takeException(env).className);
+    ASSERT_NE(0, id);
+    const jobject catalog = callMethod<jobject>(env, server, "openCatalog1", "(I)Lcom/orvan/velmora/Catalog;", id);
+    ASSERT_NE(nullptr, catalog);
+    // The template's fields are the new catalog's, beyond those of a
+    // bare catalog, and the layout named the new catalog.
+    const auto recordFields = [&](jobject of) {
+      const jobject layout = callMethod<jobject>(env, of, "getLayout1", "(Ljava/lang/String;)Lcom/orvan/velmora/Layout;",
+                                                 text(env, "AssetRecords"));
+      const auto uids = static_cast<jobjectArray>(
+          callMethod<jobject>(env, layout, "getFieldUIDs1", "(Z)[Lcom/orvan/velmora/GUID;", JNI_FALSE));
+      EXPECT_EQ("", takeException(env).className);
+      return uids ? env->GetArrayLength(uids) : 0;
+    };
+    const jobject bare = callMethod<jobject>(env, server, "openCatalog1", "(I)Lcom/orvan/velmora/Catalog;",
+                                             jint(findCatalog(env, server, "Beta")));
+    EXPECT_GT(recordFields(catalog), recordFields(bare));
+    CInterfacePtr<IPack> properties;
+    ASSERT_EQ(1, to_IPack(env, callMethod<jobject>(env, catalog, "getPropertiesPack1",
+                                                   "()Lcom/orvan/velmora/utils/JPack;"),
+                          &properties));
+    int named = 0;
+    EXPECT_EQ(kcomSuccess, properties->getLong("CUID"_4cc, &named));
+    EXPECT_EQ(id, named);
   });
 }
 
