@@ -55,6 +55,15 @@ constexpr char kClerk[] = "clerk";
 constexpr char kLapsed[] = "lapsed";
 constexpr char kUserPassword[] = "first pw";
 constexpr int kMustChangePassword = 1;
+// A template whose layout the catalog refuses: a field of a type that
+// does not exist.
+constexpr char kRefusedTemplate[] = "Refused";
+constexpr char kRefusedLayout[] =
+    "<ns:list ns:key=\"ReFL\"><ns:record><ns:guid ns:key=\"GUID\">{5EED0310-0000-4000-8000-0000000000F1}</ns:guid>"
+    "<ns:int32 ns:key=\"FTyp\">77</ns:int32><ns:int32 ns:key=\"Flgs\">0</ns:int32>"
+    "<ns:int32 ns:key=\"VInt\">0</ns:int32></ns:record></ns:list>";
+// The engine's error for the field type it does not know.
+constexpr int kEngineRefusal = 1003;
 // The transport's failure to reach an address where nothing listens.
 constexpr int kConnectFailed = 23;
 // The catalog selector of the engine's catalogs.
@@ -91,7 +100,23 @@ class ServerNatives : public JavaBridgeTest {
     const std::string list = served.root() + "/conf/databases.xml";
     setListFlags(list, "Beta", "shared=\"false\"");
     setListFlags(list, "Gamma", "shared=\"true\" webshared=\"true\"");
+    addTemplate(kRefusedTemplate, kRefusedLayout);
     ASSERT_EQ("", served.startServer());
+  }
+
+  // Adds a catalog template to the server's options (the XML file is the
+  // options' file of record; the binary cache beside it goes).
+  void addTemplate(const char* name, const char* layout) {
+    const std::string templates = served.root() + "/conf/Options/Server/CatalogTemplates";
+    std::string xml = fileText(templates + ".xml");
+    const size_t end = xml.rfind("</ns:list>");
+    ASSERT_NE(std::string::npos, end);
+    xml.insert(end, std::string("<ns:record><ns:string ns:key=\"SNam\">") + name +
+                        "</ns:string><ns:int32 ns:key=\"Vers\">525570</ns:int32><ns:record ns:key=\"Layo\">" +
+                        layout + "</ns:record></ns:record>");
+    std::ofstream(templates + ".xml", std::ios::binary | std::ios::trunc) << xml;
+    std::error_code ignored;
+    fs::remove(templates + ".pack", ignored);
   }
 
   // Stops the server, adds the ordinary and the lapsed user to the users
@@ -519,6 +544,28 @@ TEST_F(ServerNatives, ATemplatesLayoutIsMadeTheNewCatalogsOwn) {
     int named = 0;
     EXPECT_EQ(kcomSuccess, properties->getLong("CUID"_4cc, &named));
     EXPECT_EQ(id, named);
+  });
+}
+
+// A template that the new catalog cannot take: the native fails, and the
+// catalog it added for it is taken off the server again.
+TEST_F(ServerNatives, ACatalogThatCannotTakeItsTemplateIsNotLeftOnTheServer) {
+  inJavaProcess([this](JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    const jobject server = administrator(env);
+    ASSERT_NE(nullptr, server);
+    const std::set<int> before = catalogIDs(env, server, false, false);
+    jobject selector = nullptr;
+    ASSERT_EQ(1, to_jGUID(env, kEngineSelector, &selector));
+    EXPECT_EQ(0, callMethod<jint>(env, server, "addNewCatalog1",
+                                  "(Lcom/orvan/velmora/GUID;Ljava/lang/String;Ljava/lang/String;)I", selector,
+                                  text(env, served.root() + "/catalogs/Refused.vkf"), text(env, kRefusedTemplate)));
+    const tThrown thrown = takeException(env);
+    EXPECT_NE("", thrown.className);
+    // The catalog's refusal (the engine's index error for the unknown
+    // type), not anything of the removal after it.
+    EXPECT_EQ(kEngineRefusal, thrown.number) << thrown.module << " " << thrown.message;
+    EXPECT_EQ(before, catalogIDs(env, server, false, false));
   });
 }
 
