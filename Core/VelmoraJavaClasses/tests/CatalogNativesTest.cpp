@@ -13,9 +13,9 @@
 #include "BridgeTestSupport.h"
 #include "CCatalog.h"
 #include "CCatalogPersistence.h"
+#include "CFieldDefinition.h"
 #include "CInterfacePtr.h"
 #include "CItemCollection.h"
-#include "CFieldDefinition.h"
 #include "CLayout.h"
 #include "CLocalCatalogs.h"
 #include "CStdSet.h"
@@ -104,22 +104,38 @@ int recordCount(CCatalog* catalog) {
   return count;
 }
 
-using CatalogNatives = JavaBridgeTest;
+class CatalogNatives : public JavaBridgeTest {
+ protected:
+  // In a started bridge: the catalog "Photos.vkf" of the case's folder,
+  // made by the engine, and its Java object from the session.
+  struct tOpened {
+    std::string path;
+    tRecords records;
+    jobject catalog = nullptr;
+  };
+  tOpened openCatalog(JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    tOpened opened;
+    opened.path = root.path("Photos.vkf");
+    opened.records = openRecords(opened.path);
+    if (opened.records.catalog) opened.catalog = javaCatalog(env, opened.path);
+    return opened;
+  }
+};
 
 TEST_F(CatalogNatives, ALocalCatalogTellsItsIdentityStateAndSession) {
   inJavaProcess([this](JNIEnv* env) {
-    startBridge(env, root.path().c_str());
-    const std::string path = root.path("Photos.vkf");
-    tRecords records = openRecords(path);
-    ASSERT_TRUE(records.catalog);
-    const jobject catalog = javaCatalog(env, path);
+    tOpened opened = openCatalog(env);
+    tRecords& records = opened.records;
+    const jobject catalog = opened.catalog;
     ASSERT_NE(nullptr, catalog);
     ASSERT_EQ(static_cast<CCatalog*>(records.catalog), nativeOf<CCatalog>(env, catalog));
 
     CXString name, location;
     ASSERT_EQ(1, records.catalog->getName(&name));
     ASSERT_EQ(1, records.catalog->getLocation(&location));
-    EXPECT_EQ(name.getUTF8String(), javaString(env, callMethod<jobject>(env, catalog, "getName1", "()Ljava/lang/String;")));
+    EXPECT_EQ(name.getUTF8String(),
+              javaString(env, callMethod<jobject>(env, catalog, "getName1", "()Ljava/lang/String;")));
     EXPECT_EQ(location.getUTF8String(),
               javaString(env, callMethod<jobject>(env, catalog, "getLocation1", "()Ljava/lang/String;")));
 
@@ -171,10 +187,9 @@ TEST_F(CatalogNatives, ALocalCatalogTellsItsIdentityStateAndSession) {
 
 TEST_F(CatalogNatives, PropertiesRoundTripAndTheReferenceReopensTheCatalog) {
   inJavaProcess([this](JNIEnv* env) {
-    startBridge(env, root.path().c_str());
-    const std::string path = root.path("Photos.vkf");
-    tRecords records = openRecords(path);
-    const jobject catalog = javaCatalog(env, path);
+    tOpened opened = openCatalog(env);
+    tRecords& records = opened.records;
+    const jobject catalog = opened.catalog;
     ASSERT_NE(nullptr, catalog);
 
     CInterfacePtr<IPack> properties =
@@ -195,8 +210,8 @@ TEST_F(CatalogNatives, PropertiesRoundTripAndTheReferenceReopensTheCatalog) {
     ASSERT_EQ(1, records.catalog->getDisplayName(3, &found, &stored)) << takeError();
     EXPECT_EQ(1, found);
     EXPECT_EQ("Bilder", stored.getUTF8String());
-    EXPECT_EQ("Bilder", javaString(env, callMethod<jobject>(env, catalog, "getDisplayName1", "(I)Ljava/lang/String;",
-                                                            jint(3))));
+    EXPECT_EQ("Bilder",
+              javaString(env, callMethod<jobject>(env, catalog, "getDisplayName1", "(I)Ljava/lang/String;", jint(3))));
     EXPECT_EQ(nullptr, callMethod<jobject>(env, catalog, "getDisplayName1", "(I)Ljava/lang/String;", jint(7)));
     EXPECT_EQ("", takeException(env).className);
     CInterfacePtr<IPack> again =
@@ -206,8 +221,8 @@ TEST_F(CatalogNatives, PropertiesRoundTripAndTheReferenceReopensTheCatalog) {
     ASSERT_EQ(kcomSuccess, again->getPack("DiNm"_4cc, &readNames));
     EXPECT_EQ("Bilder", packString(readNames, 3));
 
-    CInterfacePtr<IPack> reference = nativePack(
-        env, callMethod<jobject>(env, catalog, "getCatalogReference1", "()Lcom/orvan/velmora/utils/JPack;"));
+    CInterfacePtr<IPack> reference =
+        nativePack(env, callMethod<jobject>(env, catalog, "getCatalogReference1", "()Lcom/orvan/velmora/utils/JPack;"));
     ASSERT_TRUE(reference);
     CInterfacePtr<CCatalog> reopened;
     ASSERT_EQ(1, CCatalogPersistence::openCatalog(reference, nullptr, nullptr, &reopened)) << takeError();
@@ -217,13 +232,13 @@ TEST_F(CatalogNatives, PropertiesRoundTripAndTheReferenceReopensTheCatalog) {
 
 TEST_F(CatalogNatives, BackupCompressAndRebuildKeepTheRecords) {
   inJavaProcess([this](JNIEnv* env) {
-    startBridge(env, root.path().c_str());
-    const std::string path = root.path("Photos.vkf");
-    tRecords records = openRecords(path);
+    tOpened opened = openCatalog(env);
+    tRecords& records = opened.records;
+    const std::string& path = opened.path;
+    const jobject catalog = opened.catalog;
+    ASSERT_NE(nullptr, catalog);
     for (const char* name : {"one.jpg", "two.jpg", "three.jpg"}) ASSERT_TRUE(records.saved(name));
     records.records = nullptr;
-    const jobject catalog = javaCatalog(env, path);
-    ASSERT_NE(nullptr, catalog);
 
     const std::string backup = root.path("Photos backup.vkf");
     callMethod<tVoid>(env, catalog, "backup1", "(Ljava/lang/String;)V", text(env, backup));
@@ -250,13 +265,12 @@ TEST_F(CatalogNatives, BackupCompressAndRebuildKeepTheRecords) {
 
 TEST_F(CatalogNatives, ALayoutGivesItsTablesFieldIdentifiers) {
   inJavaProcess([this](JNIEnv* env) {
-    startBridge(env, root.path().c_str());
-    const std::string path = root.path("Photos.vkf");
-    tRecords records = openRecords(path);
-    const jobject catalog = javaCatalog(env, path);
+    tOpened opened = openCatalog(env);
+    tRecords& records = opened.records;
+    const jobject catalog = opened.catalog;
     ASSERT_NE(nullptr, catalog);
-    const jobject layout = callMethod<jobject>(env, catalog, "getLayout1",
-                                               "(Ljava/lang/String;)Lcom/orvan/velmora/Layout;", text(env, "AssetRecords"));
+    const jobject layout = callMethod<jobject>(
+        env, catalog, "getLayout1", "(Ljava/lang/String;)Lcom/orvan/velmora/Layout;", text(env, "AssetRecords"));
     EXPECT_EQ("", takeException(env).className);
     ASSERT_NE(nullptr, layout);
     const jfieldID tableField = env->GetFieldID(env->GetObjectClass(layout), "table", "Ljava/lang/String;");
@@ -283,7 +297,7 @@ TEST_F(CatalogNatives, ALayoutGivesItsTablesFieldIdentifiers) {
     EXPECT_LE(javaPlain.size(), javaAll.size());
     for (const std::string& uid : javaPlain) EXPECT_EQ(1u, javaAll.count(uid)) << uid;
     EXPECT_EQ(guidTexts(validated), guidTexts(env, callMethod<jobject>(env, layout, "getFieldUIDsWithValidators1",
-                                                                        "()[Lcom/orvan/velmora/GUID;")));
+                                                                       "()[Lcom/orvan/velmora/GUID;")));
     EXPECT_EQ("", takeException(env).className);
 
     // A field's short number gives its GUID; an unused one throws.
@@ -295,7 +309,8 @@ TEST_F(CatalogNatives, ALayoutGivesItsTablesFieldIdentifiers) {
     u32 shortID = 0;
     ASSERT_EQ(1, native->getFieldDefinition(first, &definition)) << takeError();
     ASSERT_EQ(1, definition->getShortID(&shortID));
-    const jobject found = callMethod<jobject>(env, layout, "findFieldUID1", "(I)Lcom/orvan/velmora/GUID;", jint(shortID));
+    const jobject found =
+        callMethod<jobject>(env, layout, "findFieldUID1", "(I)Lcom/orvan/velmora/GUID;", jint(shortID));
     _GUID javaFound{};
     ASSERT_EQ(1, to_GUID(env, found, &javaFound));
     EXPECT_TRUE(javaFound == first);
@@ -321,10 +336,8 @@ TEST_F(CatalogNatives, ALayoutGivesItsTablesFieldIdentifiers) {
 // object without a native one, every native throws the general exception.
 TEST_F(CatalogNatives, NativesNotProvidedAndObjectsWithoutANativeOneThrow) {
   inJavaProcess([this](JNIEnv* env) {
-    startBridge(env, root.path().c_str());
-    const std::string path = root.path("Photos.vkf");
-    tRecords records = openRecords(path);
-    const jobject catalog = javaCatalog(env, path);
+    const tOpened opened = openCatalog(env);
+    const jobject catalog = opened.catalog;
     ASSERT_NE(nullptr, catalog);
     const jstring table = text(env, "AssetRecords");
     const jstring empty = text(env, "");
@@ -383,12 +396,13 @@ TEST_F(CatalogNatives, NativesNotProvidedAndObjectsWithoutANativeOneThrow) {
 
     // Without a native object.
     const jobject bareCatalog = newObject(env, "com/orvan/velmora/Catalog", "(JI)V", jlong(0), jint(0));
-    const jobject bareLayout =
-        newObject(env, "com/orvan/velmora/Layout", "(JLjava/lang/String;)V", jlong(0), table);
+    const jobject bareLayout = newObject(env, "com/orvan/velmora/Layout", "(JLjava/lang/String;)V", jlong(0), table);
     const jobject bareServer = newObject(env, "com/orvan/velmora/Server", "(J)V", jlong(0));
     const std::vector<tCall> bare = {
-        {"Catalog.getName1", [&](jobject) { callMethod<jobject>(env, bareCatalog, "getName1", "()Ljava/lang/String;"); }},
-        {"Catalog.isRemoteCatalog1", [&](jobject) { callMethod<jboolean>(env, bareCatalog, "isRemoteCatalog1", "()Z"); }},
+        {"Catalog.getName1",
+         [&](jobject) { callMethod<jobject>(env, bareCatalog, "getName1", "()Ljava/lang/String;"); }},
+        {"Catalog.isRemoteCatalog1",
+         [&](jobject) { callMethod<jboolean>(env, bareCatalog, "isRemoteCatalog1", "()Z"); }},
         {"Catalog.compress1", [&](jobject) { callMethod<tVoid>(env, bareCatalog, "compress1", "()V"); }},
         {"Catalog.finalizeNative1", [&](jobject) { callMethod<tVoid>(env, bareCatalog, "finalizeNative1", "()V"); }},
         {"Layout.getFieldUIDs1",

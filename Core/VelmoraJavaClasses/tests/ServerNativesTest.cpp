@@ -11,7 +11,6 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -112,8 +111,8 @@ class ServerNatives : public JavaBridgeTest {
     const size_t end = xml.rfind("</ns:list>");
     ASSERT_NE(std::string::npos, end);
     xml.insert(end, std::string("<ns:record><ns:string ns:key=\"SNam\">") + name +
-                        "</ns:string><ns:int32 ns:key=\"Vers\">525570</ns:int32><ns:record ns:key=\"Layo\">" +
-                        layout + "</ns:record></ns:record>");
+                        "</ns:string><ns:int32 ns:key=\"Vers\">525570</ns:int32><ns:record ns:key=\"Layo\">" + layout +
+                        "</ns:record></ns:record>");
     std::ofstream(templates + ".xml", std::ios::binary | std::ios::trunc) << xml;
     std::error_code ignored;
     fs::remove(templates + ".pack", ignored);
@@ -149,14 +148,13 @@ class ServerNatives : public JavaBridgeTest {
   jobject connect(JNIEnv* env, const char* client, const char* login, const char* password,
                   const std::string& at = "") {
     const std::string address = at.empty() ? served.address() : at;
-    return callStatic<jobject>(env, kServerClass, "openConnection1", kOpenConnection, client ? text(env, client) : nullptr,
-                               JNI_TRUE, text(env, address), login ? text(env, login) : nullptr,
-                               password ? text(env, password) : nullptr);
+    return callStatic<jobject>(env, kServerClass, "openConnection1", kOpenConnection,
+                               client ? text(env, client) : nullptr, JNI_TRUE, text(env, address),
+                               login ? text(env, login) : nullptr, password ? text(env, password) : nullptr);
   }
 
   jobject administrator(JNIEnv* env) {
-    const jobject server =
-        connect(env, "", CServedInstallation::kAdministrator, CServedInstallation::kPassword);
+    const jobject server = connect(env, "", CServedInstallation::kAdministrator, CServedInstallation::kPassword);
     EXPECT_EQ("", takeException(env).className);
     return server;
   }
@@ -165,8 +163,8 @@ class ServerNatives : public JavaBridgeTest {
 };
 
 std::set<int> catalogIDs(JNIEnv* env, jobject server, bool onlyShared, bool onlyWebShared) {
-  const auto ids = static_cast<jintArray>(callMethod<jobject>(env, server, "getCatalogIDs1", "(ZZ)[I",
-                                                              jboolean(onlyShared), jboolean(onlyWebShared)));
+  const auto ids = static_cast<jintArray>(
+      callMethod<jobject>(env, server, "getCatalogIDs1", "(ZZ)[I", jboolean(onlyShared), jboolean(onlyWebShared)));
   EXPECT_EQ("", takeException(env).className);
   std::vector<jint> values(ids ? size_t(env->GetArrayLength(ids)) : 0);
   if (ids) env->GetIntArrayRegion(ids, 0, jsize(values.size()), values.data());
@@ -175,7 +173,8 @@ std::set<int> catalogIDs(JNIEnv* env, jobject server, bool onlyShared, bool only
 
 CInterfacePtr<IPack> catalogInfo(JNIEnv* env, jobject server, int id) {
   CInterfacePtr<IPack> info;
-  const jobject jpack = callMethod<jobject>(env, server, "getCatalogInfo1", "(I)Lcom/orvan/velmora/utils/JPack;", jint(id));
+  const jobject jpack =
+      callMethod<jobject>(env, server, "getCatalogInfo1", "(I)Lcom/orvan/velmora/utils/JPack;", jint(id));
   EXPECT_EQ("", takeException(env).className);
   EXPECT_EQ(1, to_IPack(env, jpack, &info));
   return info;
@@ -229,9 +228,8 @@ TEST_F(ServerNatives, LoginsGiveConnectionsOrTheExceptionOfTheirFailure) {
     for (const auto& row : refused) {
       EXPECT_EQ(nullptr, connect(env, "", row.login, row.password, row.at));
       const tThrown thrown = takeException(env);
-      EXPECT_EQ(row.exception, thrown.className)
-          << (row.login ? row.login : "<null>") << " " << row.at << ": " << thrown.number << " " << thrown.module << " "
-          << thrown.message;
+      EXPECT_EQ(row.exception, thrown.className) << (row.login ? row.login : "<null>") << " " << row.at << ": "
+                                                 << thrown.number << " " << thrown.module << " " << thrown.message;
       if (row.number) {
         EXPECT_EQ(row.number, thrown.number);
       }
@@ -271,11 +269,25 @@ TEST_F(ServerNatives, LoginsGiveConnectionsOrTheExceptionOfTheirFailure) {
     callMethod<tVoid>(env, server, "isAlive1", "()V");
     EXPECT_EQ("", takeException(env).className) << "still connected";
     EXPECT_EQ(nullptr, callMethod<jobject>(env, server, "sendServerModuleMessage1", "(Ljava/lang/String;[B)[B",
-                                           text(env, "{8c94922f-c958-4444-a232-c095b17bce17}"),
-                                           env->NewByteArray(0)));
+                                           text(env, "{8c94922f-c958-4444-a232-c095b17bce17}"), env->NewByteArray(0)));
     EXPECT_EQ("", takeException(env).className);
     callMethod<tVoid>(env, server, "isAlive1", "()V");
     EXPECT_NE("", takeException(env).className) << "closed";
+
+    // A connection of a server that has stopped is no longer alive; the
+    // server stops once it has told its clients, so the connection is
+    // asked until it knows. The bound only ends a failing run.
+    const jobject last = administrator(env);
+    ASSERT_NE(nullptr, last);
+    ASSERT_EQ(0, kill(served.serverProcess(), SIGTERM));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string thrown;
+    while (thrown.empty() && std::chrono::steady_clock::now() < giveUp) {
+      callMethod<tVoid>(env, last, "isAlive1", "()V");
+      thrown = takeException(env).className;
+      if (thrown.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(kGeneral, thrown) << "after the server stopped";
   });
 }
 
@@ -306,8 +318,8 @@ TEST_F(ServerNatives, TheCatalogListOpensCatalogsAndTheAdministratorAddsAndRemov
     EXPECT_EQ(0, infoFlag(info, "Damg"_4cc));
     EXPECT_NE(-1, infoFlag(info, "CMig"_4cc));
     const std::string location = infoText(info, "Loca"_4cc);
-    EXPECT_EQ(gamma, callMethod<jint>(env, server, "findCatalogIDByLocation1", "(Ljava/lang/String;)I",
-                                      text(env, location)));
+    EXPECT_EQ(gamma,
+              callMethod<jint>(env, server, "findCatalogIDByLocation1", "(Ljava/lang/String;)I", text(env, location)));
     EXPECT_EQ(0, infoFlag(catalogInfo(env, server, beta), "Shar"_4cc));
     EXPECT_EQ("", takeException(env).className);
 
@@ -316,17 +328,18 @@ TEST_F(ServerNatives, TheCatalogListOpensCatalogsAndTheAdministratorAddsAndRemov
     for (const jint language : {1, 3}) {
       CXString displayName, description;
       ASSERT_EQ(1, native->getCatalogDescription(gamma, unsigned(language), &displayName, &description));
-      EXPECT_EQ(displayName.getUTF8String(), javaString(env, callMethod<jobject>(env, server, "getCatalogDisplayName1",
-                                                                                  "(II)Ljava/lang/String;", jint(gamma),
-                                                                                  language)));
-      EXPECT_EQ(description.getUTF8String(), javaString(env, callMethod<jobject>(env, server, "getCatalogDescription1",
-                                                                                  "(II)Ljava/lang/String;", jint(gamma),
-                                                                                  language)));
+      EXPECT_EQ(displayName.getUTF8String(),
+                javaString(env, callMethod<jobject>(env, server, "getCatalogDisplayName1", "(II)Ljava/lang/String;",
+                                                    jint(gamma), language)));
+      EXPECT_EQ(description.getUTF8String(),
+                javaString(env, callMethod<jobject>(env, server, "getCatalogDescription1", "(II)Ljava/lang/String;",
+                                                    jint(gamma), language)));
     }
 
     // A catalog opened through the connection is remote, and its owner is
     // the connection.
-    const jobject catalog = callMethod<jobject>(env, server, "openCatalog1", "(I)Lcom/orvan/velmora/Catalog;", jint(beta));
+    const jobject catalog =
+        callMethod<jobject>(env, server, "openCatalog1", "(I)Lcom/orvan/velmora/Catalog;", jint(beta));
     ASSERT_NE(nullptr, catalog);
     EXPECT_TRUE(callMethod<jboolean>(env, catalog, "isRemoteCatalog1", "()Z"));
     const jobject parent = callMethod<jobject>(env, catalog, "getParent1", "()Ljava/lang/Object;");
@@ -371,6 +384,31 @@ TEST_F(ServerNatives, TheCatalogListOpensCatalogsAndTheAdministratorAddsAndRemov
     EXPECT_EQ("", takeException(env).className);
     EXPECT_EQ(all, catalogIDs(env, server, false, false));
 
+    // The administrator has saved no collection sets: none are named, and
+    // one that is not saved does not open.
+    const auto names =
+        static_cast<jobjectArray>(callMethod<jobject>(env, server, "getCollectionNames1", "()[Ljava/lang/String;"));
+    EXPECT_EQ("", takeException(env).className);
+    ASSERT_NE(nullptr, names);
+    EXPECT_EQ(0, env->GetArrayLength(names));
+    EXPECT_EQ(nullptr, callMethod<jobject>(env, server, "openMultiRecordItemCollection1",
+                                           "(Ljava/lang/String;)Lcom/orvan/velmora/MultiRecordItemCollection;",
+                                           text(env, "Never saved")));
+    EXPECT_NE("", takeException(env).className);
+
+    // The web addresses, as the connection has them.
+    CInterfacePtr<IPack> urls;
+    const int known = native->getBaseWebURLs(&urls);
+    takeError();
+    const jobject javaURLs = callMethod<jobject>(env, server, "getBaseWebURLs1", "()Lcom/orvan/velmora/utils/JPack;");
+    const std::string urlsThrown = takeException(env).className;
+    if (known) {
+      EXPECT_EQ("", urlsThrown);
+      EXPECT_EQ(urls != nullptr, javaURLs != nullptr);
+    } else {
+      EXPECT_NE("", urlsThrown);
+    }
+
     // The server's multi-catalog collections, of their classes.
     const struct {
       const char* table;
@@ -379,9 +417,9 @@ TEST_F(ServerNatives, TheCatalogListOpensCatalogsAndTheAdministratorAddsAndRemov
                        {"Categories", "com.orvan.velmora.MultiCategoryItemCollection"},
                        {"Keywords", "com.orvan.velmora.MultiItemCollection"}};
     for (const auto& row : collections) {
-      const jobject collection = callMethod<jobject>(env, server, "newMultiItemCollection1",
-                                                     "(Ljava/lang/String;)Lcom/orvan/velmora/MultiItemCollection;",
-                                                     text(env, row.table));
+      const jobject collection =
+          callMethod<jobject>(env, server, "newMultiItemCollection1",
+                              "(Ljava/lang/String;)Lcom/orvan/velmora/MultiItemCollection;", text(env, row.table));
       EXPECT_EQ("", takeException(env).className) << row.table;
       EXPECT_EQ(row.javaClass, className(env, collection));
     }
@@ -464,16 +502,14 @@ TEST_F(ServerNatives, PasswordsChangeAndOnlyTheAdministratorAdministersCatalogs)
          0, "Copy.vkf"},
         {"addExistingCatalog1",
          [&](jobject server) {
-           return callMethod<jint>(env, server, "addExistingCatalog1",
-                                   "(Lcom/orvan/velmora/GUID;Ljava/lang/String;)I", selector,
-                                   text(env, catalogs + "Copy.vkf"));
+           return callMethod<jint>(env, server, "addExistingCatalog1", "(Lcom/orvan/velmora/GUID;Ljava/lang/String;)I",
+                                   selector, text(env, catalogs + "Copy.vkf"));
          },
          1, ""},
         {"addNewEmptyCatalog1",
          [&](jobject server) {
-           return callMethod<jint>(env, server, "addNewEmptyCatalog1",
-                                   "(ILcom/orvan/velmora/GUID;Ljava/lang/String;)I", jint(beta), selector,
-                                   text(env, catalogs + "Clone.vkf"));
+           return callMethod<jint>(env, server, "addNewEmptyCatalog1", "(ILcom/orvan/velmora/GUID;Ljava/lang/String;)I",
+                                   jint(beta), selector, text(env, catalogs + "Clone.vkf"));
          },
          1, "Clone.vkf"},
         {"removeCatalog1",
@@ -527,8 +563,8 @@ TEST_F(ServerNatives, ATemplatesLayoutIsMadeTheNewCatalogsOwn) {
     // The template's fields are the new catalog's, beyond those of a
     // bare catalog, and the layout named the new catalog.
     const auto recordFields = [&](jobject of) {
-      const jobject layout = callMethod<jobject>(env, of, "getLayout1", "(Ljava/lang/String;)Lcom/orvan/velmora/Layout;",
-                                                 text(env, "AssetRecords"));
+      const jobject layout = callMethod<jobject>(
+          env, of, "getLayout1", "(Ljava/lang/String;)Lcom/orvan/velmora/Layout;", text(env, "AssetRecords"));
       const auto uids = static_cast<jobjectArray>(
           callMethod<jobject>(env, layout, "getFieldUIDs1", "(Z)[Lcom/orvan/velmora/GUID;", JNI_FALSE));
       EXPECT_EQ("", takeException(env).className);
@@ -538,9 +574,9 @@ TEST_F(ServerNatives, ATemplatesLayoutIsMadeTheNewCatalogsOwn) {
                                              jint(findCatalog(env, server, "Beta")));
     EXPECT_GT(recordFields(catalog), recordFields(bare));
     CInterfacePtr<IPack> properties;
-    ASSERT_EQ(1, to_IPack(env, callMethod<jobject>(env, catalog, "getPropertiesPack1",
-                                                   "()Lcom/orvan/velmora/utils/JPack;"),
-                          &properties));
+    ASSERT_EQ(
+        1, to_IPack(env, callMethod<jobject>(env, catalog, "getPropertiesPack1", "()Lcom/orvan/velmora/utils/JPack;"),
+                    &properties));
     int named = 0;
     EXPECT_EQ(kcomSuccess, properties->getLong("CUID"_4cc, &named));
     EXPECT_EQ(id, named);

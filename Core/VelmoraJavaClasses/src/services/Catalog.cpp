@@ -120,30 +120,12 @@ CJNIClassRegistration g_JNIClassRegistration("com/orvan/velmora/Catalog", "(JI)V
 
 using tCatalogWrapper = CJavaWrapper<CCatalog, g_JNIClassRegistration>;
 
-// ---- The shape every native shares
-
-// `body(catalog, out)` on the receiver's catalog inside the bracket; fails
-// when none is attached.
-template <class Result, class Body>
-Result withCatalog(JNIEnv* env, jobject self, Body body) {
-  return jcNativeCall<Result>(env, [&](Result* out) {
-    CCatalog* catalog = nullptr;
-    return tCatalogWrapper::getNative(env, self, &catalog) && catalog && body(catalog, out) ? 1 : 0;
-  });
-}
-
-template <class Body>
-void withCatalogVoid(JNIEnv* env, jobject self, Body body) {
-  jcNativeCallVoid(env, [&] {
-    CCatalog* catalog = nullptr;
-    return tCatalogWrapper::getNative(env, self, &catalog) && catalog && body(catalog) ? 1 : 0;
-  });
-}
+// ---- The shapes the natives share
 
 // A boolean answer: `read(catalog, &flag)`; false when the call fails.
 template <class Read>
 jboolean catalogFlag(JNIEnv* env, jobject self, Read read) {
-  return withCatalog<jboolean>(env, self, [&](CCatalog* catalog, jboolean* out) {
+  return tCatalogWrapper::withNative<jboolean>(env, self, [&](CCatalog* catalog, jboolean* out) {
     int flag = 0;
     if (!read(catalog, &flag)) return 0;
     *out = flag ? JNI_TRUE : JNI_FALSE;
@@ -154,7 +136,7 @@ jboolean catalogFlag(JNIEnv* env, jobject self, Read read) {
 // A text answer: `read(catalog, &text)`.
 template <class Read>
 jstring catalogText(JNIEnv* env, jobject self, Read read) {
-  return withCatalog<jstring>(env, self, [&](CCatalog* catalog, jstring* out) {
+  return tCatalogWrapper::withNative<jstring>(env, self, [&](CCatalog* catalog, jstring* out) {
     CXString text;
     return read(catalog, &text) && to_jstring(env, text, out);
   });
@@ -163,30 +145,21 @@ jstring catalogText(JNIEnv* env, jobject self, Read read) {
 // A pack answer: `read(catalog, &pack)`, converted to a JPack.
 template <class Read>
 jobject catalogPack(JNIEnv* env, jobject self, Read read) {
-  return withCatalog<jobject>(env, self, [&](CCatalog* catalog, jobject* out) {
+  return tCatalogWrapper::withNative<jobject>(env, self, [&](CCatalog* catalog, jobject* out) {
     CInterfacePtr<IPack> pack;
     return read(catalog, &pack) && to_JPack(env, pack, out);
   });
 }
 
-// An object the class library hands out with a reference of its own,
-// wrapped; JavaFrame.h, jcWrapMade.
-template <class Native, class Make, class Wrap>
-jobject wrappedResult(JNIEnv* env, jobject self, Make make, Wrap wrap) {
-  return withCatalog<jobject>(env, self, [&](CCatalog* catalog, jobject* out) {
-    return jcWrapMade<Native>(env, [&](Native** made) { return make(catalog, made); }, wrap, out);
-  });
-}
-
 // The natives whose Java classes the bridge does not serve yet.
 jobject notProvided(JNIEnv* env, jobject self) {
-  return withCatalog<jobject>(env, self, [](CCatalog*, jobject*) { return uerNoError(kNotProvided); });
+  return tCatalogWrapper::withNative<jobject>(env, self, [](CCatalog*, jobject*) { return uerNoError(kNotProvided); });
 }
 
 // ---- Identity and owner
 
 jobject JNICALL JNI_Catalog_getVelmoraSession1(JNIEnv* env, jobject self) {
-  return wrappedResult<CVelmoraSession>(
+  return tCatalogWrapper::wrapMade<CVelmoraSession>(
       env, self, [](CCatalog* catalog, CVelmoraSession** session) { return catalog->getVelmoraSession(session); },
       createJava_VelmoraSession);
 }
@@ -207,7 +180,7 @@ jstring JNICALL JNI_Catalog_getLocation1(JNIEnv* env, jobject self) {
 // &text)`; null, without an exception, when there is none in it.
 template <class Read>
 jstring languageText(JNIEnv* env, jobject self, jint language, Read read) {
-  return withCatalog<jstring>(env, self, [&](CCatalog* catalog, jstring* out) {
+  return tCatalogWrapper::withNative<jstring>(env, self, [&](CCatalog* catalog, jstring* out) {
     int found = 0;
     CXString text;
     if (!read(catalog, unsigned(language), &found, &text)) return 0;
@@ -228,7 +201,7 @@ jstring JNICALL JNI_Catalog_getDescription1(JNIEnv* env, jobject self, jint lang
 }
 
 jobject JNICALL JNI_Catalog_getServer1(JNIEnv* env, jobject self) {
-  return wrappedResult<CServer>(
+  return tCatalogWrapper::wrapMade<CServer>(
       env, self, [](CCatalog* catalog, CServer** server) { return catalog->getServer(server); }, createJava_Server);
 }
 
@@ -240,7 +213,7 @@ int wrapParent(JNIEnv* env, CObjectHeap* parent, jobject* out) {
 }
 
 jobject JNICALL JNI_Catalog_getParent1(JNIEnv* env, jobject self) {
-  return wrappedResult<CObjectHeap>(
+  return tCatalogWrapper::wrapMade<CObjectHeap>(
       env, self, [](CCatalog* catalog, CObjectHeap** parent) { return catalog->getParent(parent); }, wrapParent);
 }
 
@@ -288,18 +261,19 @@ jobject JNICALL JNI_Catalog_getCatalogReference1(JNIEnv* env, jobject self) {
 }
 
 jobject JNICALL JNI_Catalog_getPropertiesPack1(JNIEnv* env, jobject self) {
-  return catalogPack(env, self, [](CCatalog* catalog, IPack** properties) { return catalog->getProperties(properties); });
+  return catalogPack(env, self,
+                     [](CCatalog* catalog, IPack** properties) { return catalog->getProperties(properties); });
 }
 
 void JNICALL JNI_Catalog_setPropertiesPack1(JNIEnv* env, jobject self, jobject properties) {
-  withCatalogVoid(env, self, [&](CCatalog* catalog) {
+  tCatalogWrapper::withNativeVoid(env, self, [&](CCatalog* catalog) {
     CInterfacePtr<IPack> pack;
     return to_IPack(env, properties, &pack) && catalog->setProperties(pack);
   });
 }
 
 jobject JNICALL JNI_Catalog_getLayout1(JNIEnv* env, jobject self, jstring table) {
-  return wrappedResult<CLayout>(
+  return tCatalogWrapper::wrapMade<CLayout>(
       env, self,
       [&](CCatalog* catalog, CLayout** layout) {
         CXString name;
@@ -312,7 +286,7 @@ jobject JNICALL JNI_Catalog_getLayout1(JNIEnv* env, jobject self, jstring table)
 // set: its folder's reference (null, without an exception, when there is
 // none) and its usage.
 jobject JNICALL JNI_Catalog_getCentralAssetLocationReference1(JNIEnv* env, jobject self) {
-  return withCatalog<jobject>(env, self, [&](CCatalog* catalog, jobject* out) {
+  return tCatalogWrapper::withNative<jobject>(env, self, [&](CCatalog* catalog, jobject* out) {
     CInterfacePtr<CAssetReference> location;
     if (!catalog->getCentralAssetLocation(CXString(), nullptr, &location)) return 0;
     return !location || createJava_AssetReference(env, location, out) ? 1 : 0;
@@ -320,7 +294,7 @@ jobject JNICALL JNI_Catalog_getCentralAssetLocationReference1(JNIEnv* env, jobje
 }
 
 jint JNICALL JNI_Catalog_getCentralAssetLocationUsage1(JNIEnv* env, jobject self) {
-  return withCatalog<jint>(env, self, [](CCatalog* catalog, jint* out) {
+  return tCatalogWrapper::withNative<jint>(env, self, [](CCatalog* catalog, jint* out) {
     unsigned mode = 0;
     if (!catalog->getCentralAssetLocation(CXString(), &mode, nullptr)) return 0;
     *out = jint(mode);
@@ -368,7 +342,7 @@ jstring JNICALL JNI_Catalog_sendServerModuleMessage1(JNIEnv* env, jobject self, 
 }
 
 jbyteArray JNICALL JNI_Catalog_sendServerModuleMessage2(JNIEnv* env, jobject self, jstring module, jbyteArray data) {
-  return withCatalog<jbyteArray>(env, self, [&](CCatalog* catalog, jbyteArray* out) {
+  return tCatalogWrapper::withNative<jbyteArray>(env, self, [&](CCatalog* catalog, jbyteArray* out) {
     CXString id;
     CStdArray<unsigned char> request, reply;
     return to_CXString(env, module, &id) && to_StdArray(env, data, &request) &&
@@ -379,15 +353,16 @@ jbyteArray JNICALL JNI_Catalog_sendServerModuleMessage2(JNIEnv* env, jobject sel
 // ---- Maintenance, without progress objects
 
 void JNICALL JNI_Catalog_rebuild1(JNIEnv* env, jobject self, jboolean repair) {
-  withCatalogVoid(env, self, [&](CCatalog* catalog) { return catalog->rebuild(nullptr, repair ? 1 : 0); });
+  tCatalogWrapper::withNativeVoid(env, self,
+                                  [&](CCatalog* catalog) { return catalog->rebuild(nullptr, repair ? 1 : 0); });
 }
 
 void JNICALL JNI_Catalog_compress1(JNIEnv* env, jobject self) {
-  withCatalogVoid(env, self, [](CCatalog* catalog) { return catalog->compress(nullptr); });
+  tCatalogWrapper::withNativeVoid(env, self, [](CCatalog* catalog) { return catalog->compress(nullptr); });
 }
 
 void JNICALL JNI_Catalog_backup1(JNIEnv* env, jobject self, jstring target) {
-  withCatalogVoid(env, self, [&](CCatalog* catalog) {
+  tCatalogWrapper::withNativeVoid(env, self, [&](CCatalog* catalog) {
     CXString path;
     return to_CXString(env, target, &path) && catalog->backup(path, nullptr);
   });

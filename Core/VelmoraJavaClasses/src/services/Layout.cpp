@@ -49,25 +49,15 @@ CJNIClassRegistration g_JNIClassRegistration("com/orvan/velmora/Layout", "(JLjav
 
 using tLayoutWrapper = CJavaWrapper<CLayout, g_JNIClassRegistration>;
 
-// `body(layout, out)` on the receiver's layout inside the bracket; fails
-// when none is attached.
-template <class Result, class Body>
-Result withLayout(JNIEnv* env, jobject self, Body body) {
-  return jcNativeCall<Result>(env, [&](Result* out) {
-    CLayout* layout = nullptr;
-    return tLayoutWrapper::getNative(env, self, &layout) && layout && body(layout, out) ? 1 : 0;
-  });
-}
-
 jobject JNICALL JNI_Layout_getCatalog1(JNIEnv* env, jobject self) {
-  return withLayout<jobject>(env, self, [&](CLayout* layout, jobject* out) {
+  return tLayoutWrapper::withNative<jobject>(env, self, [&](CLayout* layout, jobject* out) {
     CInterfacePtr<CCatalog> catalog;
     return layout->getParent(&catalog) && createJava_Catalog(env, catalog, out);
   });
 }
 
 jobject JNICALL JNI_Layout_findFieldUID1(JNIEnv* env, jobject self, jint shortID) {
-  return withLayout<jobject>(env, self, [&](CLayout* layout, jobject* out) {
+  return tLayoutWrapper::withNative<jobject>(env, self, [&](CLayout* layout, jobject* out) {
     _GUID uid{};
     return layout->findFieldUID(u32(shortID), &uid) && to_jGUID(env, uid, out);
   });
@@ -76,7 +66,7 @@ jobject JNICALL JNI_Layout_findFieldUID1(JNIEnv* env, jobject self, jint shortID
 // The GUIDs that `read(layout, &uids)` gives, as a Java array.
 template <class Read>
 jobjectArray fieldUIDs(JNIEnv* env, jobject self, Read read) {
-  return withLayout<jobjectArray>(env, self, [&](CLayout* layout, jobjectArray* out) {
+  return tLayoutWrapper::withNative<jobjectArray>(env, self, [&](CLayout* layout, jobjectArray* out) {
     CStdSet<_GUID> uids;
     return read(layout, &uids) && to_jGUIDArray(env, uids, out);
   });
@@ -94,7 +84,7 @@ jobjectArray JNICALL JNI_Layout_getFieldUIDsWithValidators1(JNIEnv* env, jobject
 }
 
 jboolean JNICALL JNI_Layout_hasFieldDefinition1(JNIEnv* env, jobject self, jobject field) {
-  return withLayout<jboolean>(env, self, [&](CLayout* layout, jboolean* out) {
+  return tLayoutWrapper::withNative<jboolean>(env, self, [&](CLayout* layout, jboolean* out) {
     _GUID uid{};
     int has = 0;
     if (!to_GUID(env, field, &uid) || !layout->hasFieldDefinition(uid, &has)) return 0;
@@ -104,7 +94,7 @@ jboolean JNICALL JNI_Layout_hasFieldDefinition1(JNIEnv* env, jobject self, jobje
 }
 
 jobject JNICALL JNI_Layout_getFieldDefinition1(JNIEnv* env, jobject self, jobject) {
-  return withLayout<jobject>(env, self, [](CLayout*, jobject*) { return uerNoError(kNotProvided); });
+  return tLayoutWrapper::withNative<jobject>(env, self, [](CLayout*, jobject*) { return uerNoError(kNotProvided); });
 }
 
 void JNICALL JNI_Layout_finalizeNative1(JNIEnv* env, jobject self) { tLayoutWrapper::finalizeNative(env, self); }

@@ -38,8 +38,7 @@ namespace {
 constexpr char kForceCloseModuleID[] = "{8c94922f-c958-4444-a232-c095b17bce17}";
 // What a new catalog must not take over from a template's layout: its
 // name, mirroring, central asset location, sharing and catalog type.
-constexpr u32 kNotFromTemplate[] = {"CNam"_4cc, "Mirr"_4cc, "MMod"_4cc, "CALO"_4cc,
-                                    "CALS"_4cc, "SHAR"_4cc, "PCTI"_4cc};
+constexpr u32 kNotFromTemplate[] = {"CNam"_4cc, "Mirr"_4cc, "MMod"_4cc, "CALO"_4cc, "CALS"_4cc, "SHAR"_4cc, "PCTI"_4cc};
 
 void JNICALL JNI_Server_finalizeNative1(JNIEnv* env, jobject self);
 jobject JNICALL JNI_Server_openConnection1(JNIEnv* env, jclass, jstring clientText, jboolean writeAccess,
@@ -115,38 +114,10 @@ using tServerWrapper = CJavaWrapper<CServer, g_JNIClassRegistration>;
 
 // ---- The shape every instance native shares
 
-// `body(server, out)` on the receiver's connection inside the bracket;
-// fails when none is attached.
-template <class Result, class Body>
-Result withServer(JNIEnv* env, jobject self, Body body) {
-  return jcNativeCall<Result>(env, [&](Result* out) {
-    CServer* server = nullptr;
-    return tServerWrapper::getNative(env, self, &server) && server && body(server, out) ? 1 : 0;
-  });
-}
-
-template <class Body>
-void withServerVoid(JNIEnv* env, jobject self, Body body) {
-  jcNativeCallVoid(env, [&] {
-    CServer* server = nullptr;
-    return tServerWrapper::getNative(env, self, &server) && server && body(server) ? 1 : 0;
-  });
-}
-
-// A native that returns an object the class library hands out with a
-// reference of its own: `make(server, &object)` makes it, `wrap` wraps it,
-// and that first reference goes when the native ends, whatever the outcome.
-template <class Native, class Make, class Wrap>
-jobject wrappedResult(JNIEnv* env, jobject self, Make make, Wrap wrap) {
-  return withServer<jobject>(env, self, [&](CServer* server, jobject* out) {
-    return jcWrapMade<Native>(env, [&](Native** made) { return make(server, made); }, wrap, out);
-  });
-}
-
 // A native that gives a catalog ID: `find(server, &id)`; 0 on failure.
 template <class Find>
 jint catalogID(JNIEnv* env, jobject self, Find find) {
-  return withServer<jint>(env, self, [&](CServer* server, jint* out) {
+  return tServerWrapper::withNative<jint>(env, self, [&](CServer* server, jint* out) {
     int id = 0;
     if (!find(server, &id)) return 0;
     *out = jint(id);
@@ -175,8 +146,8 @@ bool clientIDOf(const CXString& text, CXString* clientID) {
 
 // The write-access flag has no counterpart in the class library's login,
 // whose connections may write as far as the user's rights allow.
-jobject JNICALL JNI_Server_openConnection1(JNIEnv* env, jclass, jstring clientText, jboolean,
-                                           jstring address, jstring login, jstring password) {
+jobject JNICALL JNI_Server_openConnection1(JNIEnv* env, jclass, jstring clientText, jboolean, jstring address,
+                                           jstring login, jstring password) {
   return jcNativeCall<jobject>(env, [&](jobject* out) {
     CXString first, where, user, secret, clientID;
     if (!toText(env, clientText, &first) || !toText(env, address, &where) || !toText(env, login, &user) ||
@@ -203,7 +174,7 @@ void JNICALL JNI_Server_changePassword2(JNIEnv* env, jclass, jstring, jstring ad
 }
 
 void JNICALL JNI_Server_changePassword1(JNIEnv* env, jobject self, jstring oldPassword, jstring newPassword) {
-  withServerVoid(env, self, [&](CServer* server) {
+  tServerWrapper::withNativeVoid(env, self, [&](CServer* server) {
     CXString previous, next;
     return toText(env, oldPassword, &previous) && toText(env, newPassword, &next) &&
            server->changePassword(previous, next);
@@ -211,13 +182,13 @@ void JNICALL JNI_Server_changePassword1(JNIEnv* env, jobject self, jstring oldPa
 }
 
 jobject JNICALL JNI_Server_getVelmoraSession1(JNIEnv* env, jobject self) {
-  return wrappedResult<CVelmoraSession>(
+  return tServerWrapper::wrapMade<CVelmoraSession>(
       env, self, [](CServer* server, CVelmoraSession** session) { return server->getVelmoraSession(session); },
       createJava_VelmoraSession);
 }
 
 jstring JNICALL JNI_Server_getServerAddress1(JNIEnv* env, jobject self) {
-  return withServer<jstring>(env, self, [&](CServer* server, jstring* out) {
+  return tServerWrapper::withNative<jstring>(env, self, [&](CServer* server, jstring* out) {
     CXString address;
     return server->getServerAddress(&address) && to_jstring(env, address, out);
   });
@@ -226,7 +197,7 @@ jstring JNICALL JNI_Server_getServerAddress1(JNIEnv* env, jobject self) {
 // A server that does not answer fails without an error of its own, which
 // the bracket turns into the general exception.
 void JNICALL JNI_Server_isAlive1(JNIEnv* env, jobject self) {
-  withServerVoid(env, self, [](CServer* server) {
+  tServerWrapper::withNativeVoid(env, self, [](CServer* server) {
     int alive = 0;
     return server->isAlive(&alive) && alive;
   });
@@ -235,7 +206,7 @@ void JNICALL JNI_Server_isAlive1(JNIEnv* env, jobject self) {
 // ---- The catalog list
 
 jintArray JNICALL JNI_Server_getCatalogIDs1(JNIEnv* env, jobject self, jboolean onlyShared, jboolean onlyWebShared) {
-  return withServer<jintArray>(env, self, [&](CServer* server, jintArray* out) {
+  return tServerWrapper::withNative<jintArray>(env, self, [&](CServer* server, jintArray* out) {
     CStdSet<int> ids;
     return server->getCatalogIDs(onlyShared ? 1 : 0, onlyWebShared ? 1 : 0, &ids) &&
            to_jintArrayFromInt32Set(env, ids, out);
@@ -243,7 +214,7 @@ jintArray JNICALL JNI_Server_getCatalogIDs1(JNIEnv* env, jobject self, jboolean 
 }
 
 jobject JNICALL JNI_Server_getCatalogInfo1(JNIEnv* env, jobject self, jint id) {
-  return withServer<jobject>(env, self, [&](CServer* server, jobject* out) {
+  return tServerWrapper::withNative<jobject>(env, self, [&](CServer* server, jobject* out) {
     CXString name, location;
     int shared = 0, webShared = 0, damaged = 0, canMigrate = 0;
     CInterfacePtr<IPack> info;
@@ -261,7 +232,7 @@ jobject JNICALL JNI_Server_getCatalogInfo1(JNIEnv* env, jobject self, jint id) {
 
 // One of the two texts of the catalog's description in `language`.
 jstring catalogText(JNIEnv* env, jobject self, jint id, jint language, bool displayName) {
-  return withServer<jstring>(env, self, [&](CServer* server, jstring* out) {
+  return tServerWrapper::withNative<jstring>(env, self, [&](CServer* server, jstring* out) {
     CXString name, description;
     return server->getCatalogDescription(int(id), unsigned(language), &name, &description) &&
            to_jstring(env, displayName ? name : description, out);
@@ -277,9 +248,8 @@ jstring JNICALL JNI_Server_getCatalogDisplayName1(JNIEnv* env, jobject self, jin
 }
 
 void JNICALL JNI_Server_setSharing1(JNIEnv* env, jobject self, jint id, jboolean shared, jboolean webShared) {
-  withServerVoid(env, self, [&](CServer* server) {
-    return server->setSharing(int(id), shared ? 1 : 0, webShared ? 1 : 0);
-  });
+  tServerWrapper::withNativeVoid(
+      env, self, [&](CServer* server) { return server->setSharing(int(id), shared ? 1 : 0, webShared ? 1 : 0); });
 }
 
 jint JNICALL JNI_Server_findCatalogID1(JNIEnv* env, jobject self, jstring name) {
@@ -304,7 +274,7 @@ jint JNICALL JNI_Server_findCatalogIDByLocation1(JNIEnv* env, jobject self, jstr
 }
 
 jobject JNICALL JNI_Server_openCatalog1(JNIEnv* env, jobject self, jint id) {
-  return wrappedResult<CCatalog>(
+  return tServerWrapper::wrapMade<CCatalog>(
       env, self, [&](CServer* server, CCatalog** catalog) { return server->openCatalog(int(id), catalog); },
       createJava_Catalog);
 }
@@ -312,7 +282,7 @@ jobject JNICALL JNI_Server_openCatalog1(JNIEnv* env, jobject self, jint id) {
 // ---- Multi-catalog collections
 
 jobject JNICALL JNI_Server_openMultiRecordItemCollection1(JNIEnv* env, jobject self, jstring name) {
-  return wrappedResult<CMultiRecordItemCollection>(
+  return tServerWrapper::wrapMade<CMultiRecordItemCollection>(
       env, self,
       [&](CServer* server, CMultiRecordItemCollection** collection) {
         CXString text;
@@ -322,14 +292,14 @@ jobject JNICALL JNI_Server_openMultiRecordItemCollection1(JNIEnv* env, jobject s
 }
 
 jobjectArray JNICALL JNI_Server_getCollectionNames1(JNIEnv* env, jobject self) {
-  return withServer<jobjectArray>(env, self, [&](CServer* server, jobjectArray* out) {
+  return tServerWrapper::withNative<jobjectArray>(env, self, [&](CServer* server, jobjectArray* out) {
     CStdSet<CXString> names;
     return server->getCollectionNames(&names) && to_jstringArrayFromSet(env, names, out);
   });
 }
 
 jobject JNICALL JNI_Server_newMultiItemCollection1(JNIEnv* env, jobject self, jstring table) {
-  return wrappedResult<CMultiItemCollection>(
+  return tServerWrapper::wrapMade<CMultiItemCollection>(
       env, self,
       [&](CServer* server, CMultiItemCollection** collection) {
         CXString text;
@@ -341,7 +311,7 @@ jobject JNICALL JNI_Server_newMultiItemCollection1(JNIEnv* env, jobject self, js
 // ---- Module messages
 
 jbyteArray JNICALL JNI_Server_sendServerModuleMessage1(JNIEnv* env, jobject self, jstring module, jbyteArray data) {
-  return withServer<jbyteArray>(env, self, [&](CServer* server, jbyteArray* out) {
+  return tServerWrapper::withNative<jbyteArray>(env, self, [&](CServer* server, jbyteArray* out) {
     CXString id;
     if (!toText(env, module, &id)) return 0;
     // Compared exactly: the same ID in other letters is a module's.
@@ -355,7 +325,7 @@ jbyteArray JNICALL JNI_Server_sendServerModuleMessage1(JNIEnv* env, jobject self
 }
 
 jobject JNICALL JNI_Server_getBaseWebURLs1(JNIEnv* env, jobject self) {
-  return withServer<jobject>(env, self, [&](CServer* server, jobject* out) {
+  return tServerWrapper::withNative<jobject>(env, self, [&](CServer* server, jobject* out) {
     CInterfacePtr<IPack> urls;
     return server->getBaseWebURLs(&urls) && to_JPack(env, urls, out);
   });
@@ -434,14 +404,14 @@ jint JNICALL JNI_Server_addNewEmptyCatalog1(JNIEnv* env, jobject self, jint sour
 }
 
 void JNICALL JNI_Server_removeCatalog1(JNIEnv* env, jobject self, jint id, jint delay, jstring message) {
-  withServerVoid(env, self, [&](CServer* server) {
+  tServerWrapper::withNativeVoid(env, self, [&](CServer* server) {
     CXString text;
     return toText(env, message, &text) && server->removeCatalog(int(id), unsigned(delay), text);
   });
 }
 
 void JNICALL JNI_Server_copyCatalog1(JNIEnv* env, jobject self, jint id, jobject selector, jstring location) {
-  withServerVoid(env, self, [&](CServer* server) {
+  tServerWrapper::withNativeVoid(env, self, [&](CServer* server) {
     CXString selectorText, where;
     return toSelector(env, selector, &selectorText) && toText(env, location, &where) &&
            server->copyCatalog(int(id), selectorText, where, nullptr);
