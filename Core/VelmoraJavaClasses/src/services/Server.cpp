@@ -112,7 +112,7 @@ CJNIClassRegistration g_JNIClassRegistration("com/orvan/velmora/Server", "(J)V",
 
 using tServerWrapper = CJavaWrapper<CServer, g_JNIClassRegistration>;
 
-// ---- The shape every instance native shares
+// ---- What several natives share
 
 // A native that gives a catalog ID: `find(server, &id)`; 0 on failure.
 template <class Find>
@@ -124,8 +124,6 @@ jint catalogID(JNIEnv* env, jobject self, Find find) {
     return 1;
   });
 }
-
-int toText(JNIEnv* env, jstring text, CXString* out) { return to_CXString(env, text, out); }
 
 // The database selector of the catalog administration: the GUID's text.
 int toSelector(JNIEnv* env, jobject selector, CXString* out) {
@@ -150,8 +148,8 @@ jobject JNICALL JNI_Server_openConnection1(JNIEnv* env, jclass, jstring clientTe
                                            jstring login, jstring password) {
   return jcNativeCall<jobject>(env, [&](jobject* out) {
     CXString first, where, user, secret, clientID;
-    if (!toText(env, clientText, &first) || !toText(env, address, &where) || !toText(env, login, &user) ||
-        !toText(env, password, &secret))
+    if (!to_CXString(env, clientText, &first) || !to_CXString(env, address, &where) ||
+        !to_CXString(env, login, &user) || !to_CXString(env, password, &secret))
       return 0;
     const bool ownClient = clientIDOf(first, &clientID);
     CInterfacePtr<CServer> server;
@@ -166,8 +164,9 @@ void JNICALL JNI_Server_changePassword2(JNIEnv* env, jclass, jstring, jstring ad
                                         jstring oldPassword, jstring newPassword) {
   jcNativeCallVoid(env, [&] {
     CXString where, user, previous, next;
-    return toText(env, address, &where) && toText(env, login, &user) && toText(env, oldPassword, &previous) &&
-                   toText(env, newPassword, &next) && CServer::changePassword(where, user, previous, next)
+    return to_CXString(env, address, &where) && to_CXString(env, login, &user) &&
+                   to_CXString(env, oldPassword, &previous) && to_CXString(env, newPassword, &next) &&
+                   CServer::changePassword(where, user, previous, next)
                ? 1
                : 0;
   });
@@ -176,7 +175,7 @@ void JNICALL JNI_Server_changePassword2(JNIEnv* env, jclass, jstring, jstring ad
 void JNICALL JNI_Server_changePassword1(JNIEnv* env, jobject self, jstring oldPassword, jstring newPassword) {
   tServerWrapper::withNativeVoid(env, self, [&](CServer* server) {
     CXString previous, next;
-    return toText(env, oldPassword, &previous) && toText(env, newPassword, &next) &&
+    return to_CXString(env, oldPassword, &previous) && to_CXString(env, newPassword, &next) &&
            server->changePassword(previous, next);
   });
 }
@@ -255,7 +254,7 @@ void JNICALL JNI_Server_setSharing1(JNIEnv* env, jobject self, jint id, jboolean
 jint JNICALL JNI_Server_findCatalogID1(JNIEnv* env, jobject self, jstring name) {
   return catalogID(env, self, [&](CServer* server, int* id) {
     CXString text;
-    return toText(env, name, &text) && server->findCatalogID(text, id);
+    return to_CXString(env, name, &text) && server->findCatalogID(text, id);
   });
 }
 
@@ -269,7 +268,7 @@ jint JNICALL JNI_Server_findCatalogID2(JNIEnv* env, jobject self, jobject refere
 jint JNICALL JNI_Server_findCatalogIDByLocation1(JNIEnv* env, jobject self, jstring location) {
   return catalogID(env, self, [&](CServer* server, int* id) {
     CXString text;
-    return toText(env, location, &text) && server->findCatalogIDByLocation(text, id);
+    return to_CXString(env, location, &text) && server->findCatalogIDByLocation(text, id);
   });
 }
 
@@ -286,7 +285,7 @@ jobject JNICALL JNI_Server_openMultiRecordItemCollection1(JNIEnv* env, jobject s
       env, self,
       [&](CServer* server, CMultiRecordItemCollection** collection) {
         CXString text;
-        return toText(env, name, &text) && server->openMultiRecordItemCollection(text, collection, nullptr);
+        return to_CXString(env, name, &text) && server->openMultiRecordItemCollection(text, collection, nullptr);
       },
       createJava_MultiRecordItemCollection);
 }
@@ -303,7 +302,7 @@ jobject JNICALL JNI_Server_newMultiItemCollection1(JNIEnv* env, jobject self, js
       env, self,
       [&](CServer* server, CMultiItemCollection** collection) {
         CXString text;
-        return toText(env, table, &text) && server->newMultiItemCollection(text, collection);
+        return to_CXString(env, table, &text) && server->newMultiItemCollection(text, collection);
       },
       createJava_MultiItemCollection);
 }
@@ -313,7 +312,7 @@ jobject JNICALL JNI_Server_newMultiItemCollection1(JNIEnv* env, jobject self, js
 jbyteArray JNICALL JNI_Server_sendServerModuleMessage1(JNIEnv* env, jobject self, jstring module, jbyteArray data) {
   return tServerWrapper::withNative<jbyteArray>(env, self, [&](CServer* server, jbyteArray* out) {
     CXString id;
-    if (!toText(env, module, &id)) return 0;
+    if (!to_CXString(env, module, &id)) return 0;
     // Compared exactly: the same ID in other letters is a module's.
     if (id == CXString(kForceCloseModuleID)) return server->forceCloseConnection();
     CStdArray<unsigned char> request, reply;
@@ -378,8 +377,8 @@ jint JNICALL JNI_Server_addNewCatalog1(JNIEnv* env, jobject self, jobject select
     CXString selectorText, where, name;
     CInterfacePtr<IPack> layout;
     if (!toSelector(env, selector, &selectorText)) return 0;
-    if (templateName && (!toText(env, templateName, &name) || !templateLayout(server, name, &layout))) return 0;
-    if (!toText(env, location, &where) || !server->addNewCatalog(selectorText, where, id)) return 0;
+    if (templateName && (!to_CXString(env, templateName, &name) || !templateLayout(server, name, &layout))) return 0;
+    if (!to_CXString(env, location, &where) || !server->addNewCatalog(selectorText, where, id)) return 0;
     if (!layout || applyTemplate(server, *id, layout)) return 1;
     withdrawCatalog(server, *id);
     return 0;
@@ -389,7 +388,7 @@ jint JNICALL JNI_Server_addNewCatalog1(JNIEnv* env, jobject self, jobject select
 jint JNICALL JNI_Server_addExistingCatalog1(JNIEnv* env, jobject self, jobject selector, jstring location) {
   return catalogID(env, self, [&](CServer* server, int* id) {
     CXString selectorText, where;
-    return toSelector(env, selector, &selectorText) && toText(env, location, &where) &&
+    return toSelector(env, selector, &selectorText) && to_CXString(env, location, &where) &&
            server->addExistingCatalog(selectorText, where, id);
   });
 }
@@ -398,7 +397,7 @@ jint JNICALL JNI_Server_addNewEmptyCatalog1(JNIEnv* env, jobject self, jint sour
                                             jstring location) {
   return catalogID(env, self, [&](CServer* server, int* id) {
     CXString selectorText, where;
-    return toSelector(env, selector, &selectorText) && toText(env, location, &where) &&
+    return toSelector(env, selector, &selectorText) && to_CXString(env, location, &where) &&
            server->addClonedCatalog(int(sourceID), selectorText, where, id);
   });
 }
@@ -406,14 +405,14 @@ jint JNICALL JNI_Server_addNewEmptyCatalog1(JNIEnv* env, jobject self, jint sour
 void JNICALL JNI_Server_removeCatalog1(JNIEnv* env, jobject self, jint id, jint delay, jstring message) {
   tServerWrapper::withNativeVoid(env, self, [&](CServer* server) {
     CXString text;
-    return toText(env, message, &text) && server->removeCatalog(int(id), unsigned(delay), text);
+    return to_CXString(env, message, &text) && server->removeCatalog(int(id), unsigned(delay), text);
   });
 }
 
 void JNICALL JNI_Server_copyCatalog1(JNIEnv* env, jobject self, jint id, jobject selector, jstring location) {
   tServerWrapper::withNativeVoid(env, self, [&](CServer* server) {
     CXString selectorText, where;
-    return toSelector(env, selector, &selectorText) && toText(env, location, &where) &&
+    return toSelector(env, selector, &selectorText) && to_CXString(env, location, &where) &&
            server->copyCatalog(int(id), selectorText, where, nullptr);
   });
 }
