@@ -46,6 +46,7 @@ TEST(BridgeExports, AreTheStartEntryTheGlueAndTheNamedFunctions) {
       "createJava_MultiItemCollection",
       "createJava_MultiRecordItemCollection",
       "createJava_Pack",
+      "createJava_Server",
       "getCOrvanPackageFromPack",
       "getCMultiItemCollectionFromMultiItemCollection",
       "createJava_Item",

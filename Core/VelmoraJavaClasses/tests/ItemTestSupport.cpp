@@ -66,16 +66,33 @@ void giveDefaultAssetHandlingSet(CVelmoraSession* session) {
 
 }  // namespace
 
-tRecords openRecords(const std::string& path) {
+namespace {
+
+// `open(&catalog)` in a local session given the default asset-handling set,
+// with the catalog's record collection.
+template <class Open>
+tRecords recordsOf(Open open) {
   tRecords made;
   CInterfacePtr<CVelmoraSession> session;
   EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session)) << takeError();
   if (session) giveDefaultAssetHandlingSet(session);
-  EXPECT_EQ(1, CLocalCatalogs::getInstance()->create(CXString(path.c_str()), &made.catalog)) << takeError();
+  EXPECT_EQ(1, open(&made.catalog)) << takeError();
   if (made.catalog) {
     EXPECT_EQ(1, made.catalog->newRecordItemCollection(1, &made.records)) << takeError();
   }
   return made;
+}
+
+}  // namespace
+
+tRecords openRecords(const std::string& path) {
+  return recordsOf(
+      [&](CCatalog** catalog) { return CLocalCatalogs::getInstance()->create(CXString(path.c_str()), catalog); });
+}
+
+tRecords openExistingRecords(const std::string& path) {
+  return recordsOf(
+      [&](CCatalog** catalog) { return CLocalCatalogs::getInstance()->open(CXString(path.c_str()), 1, catalog); });
 }
 
 jobject javaItem(JNIEnv* env, CItem* item) {

@@ -35,6 +35,8 @@ struct tRecords {
 // Creates the catalog at `path` in a local session whose options give the
 // process's user the default asset-handling set, which writes no metadata.
 tRecords openRecords(const std::string& path);
+// The same for the existing catalog at `path`, opened without migration.
+tRecords openExistingRecords(const std::string& path);
 
 // The case's started bridge and catalog with one saved record, its item
 // and the item's Java object.

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 
+#include "CInterfacePtr.h"
 #include "CJNIClassRegistration.h"
 #include "CObjectHeap.h"
 #include "jniJavaHost.h"
@@ -110,6 +111,37 @@ class CJavaWrapper {
     if (!newJavaObject(out, env, type, constructor, toAddress(native), arguments...)) return 0;
     counted->AddRef();
     return 1;
+  }
+
+  // A native's body on the object's native one: `body(native, out)` (or
+  // `body(native)` for a native without a result) inside the call bracket;
+  // an object without one fails with the general exception.
+  template <class Result, class Body>
+  static Result withNative(JNIEnv* env, jobject object, Body body) {
+    return jcNativeCall<Result>(env, [&](Result* out) {
+      Native* native = nullptr;
+      return getNative(env, object, &native) && native && body(native, out) ? 1 : 0;
+    });
+  }
+
+  template <class Body>
+  static void withNativeVoid(JNIEnv* env, jobject object, Body body) {
+    jcNativeCallVoid(env, [&] {
+      Native* native = nullptr;
+      return getNative(env, object, &native) && native && body(native) ? 1 : 0;
+    });
+  }
+
+  // A native whose result the class library hands out with a reference of
+  // its own: `make(native, &made)` makes it and `wrap(env, made, out)`
+  // wraps it, and that first reference goes when the native ends,
+  // whatever the outcome.
+  template <class Made, class Make, class Wrap>
+  static jobject wrapMade(JNIEnv* env, jobject object, Make make, Wrap wrap) {
+    return withNative<jobject>(env, object, [&](Native* native, jobject* out) {
+      CInterfacePtr<Made> made;
+      return make(native, &made) && wrap(env, made, out) ? 1 : 0;
+    });
   }
 
   // The native finalizeNative1: releases the Java object's reference and
