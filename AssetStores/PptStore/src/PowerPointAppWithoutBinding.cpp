@@ -77,8 +77,8 @@ tResultCode CPowerPoint::GetLinks(int, CXString*) { return unboundCode(); }
 
 int CPowerPoint::CreateSlideAsFile(const unsigned short*, long, const unsigned short*) { return unboundFlag(0); }
 
-int CPowerPoint::AddImageSlide(const unsigned short*, const unsigned short*, int, int, int, u8, u8, float, float,
-                               float, float, int) {
+int CPowerPoint::AddImageSlide(const unsigned short*, const unsigned short*, int, int, int, u8, u8, float, float, float,
+                               float, int) {
   return unboundFlag(0);
 }
 

@@ -205,8 +205,8 @@ int CPowerPointDocument::getSize(int slide, double* height, double* width) {
 }
 
 int CPowerPointDocument::getSlideTextInfo(int slide, CXString* text, CXString* notes) {
-  return withOpenDocument(
-      1, [&](CPowerPoint& application) { return application.GetSlideTextInfo(slide, text, notes); });
+  return withOpenDocument(1,
+                          [&](CPowerPoint& application) { return application.GetSlideTextInfo(slide, text, notes); });
 }
 
 int CPowerPointDocument::deleteSlide(long slide) {
@@ -270,8 +270,7 @@ int CPowerPointDocument::copyFrom(IAssetAccess* source, CSlide* slide) {
   tLockGuard guard(m_lock);
   CPathText ownPath;
   if (!guard.locked() || !startPowerPoint_alreadyLocked() || !getFilePath_alreadyLocked(&ownPath)) return 0;
-  return m_application->CopySlide(slideId, sourcePath.units(), ownPath.units(), CXString(), 1, 0, CXString(),
-                                  slide) &&
+  return m_application->CopySlide(slideId, sourcePath.units(), ownPath.units(), CXString(), 1, 0, CXString(), slide) &&
          writeBack_alreadyLocked();
 }
 

@@ -129,19 +129,6 @@ bool waitsForTheLock(const std::function<void()>& call) {
   return waited && done;
 }
 
-// Runs `call` on another thread while this one holds g_lock: whether it
-// returned all the same.
-bool runsWhileTheLockIsHeld(const std::function<void()>& call) {
-  EXPECT_EQ(1, g_lock.lock());
-  std::packaged_task<void()> task(call);
-  std::future<void> finished = task.get_future();
-  std::thread caller(std::move(task));
-  const bool returned = finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-  g_lock.unlock();
-  caller.join();
-  return returned;
-}
-
 TEST(PowerPointWithoutBinding, EveryOperationAnswersItsFailureUnderTheLock) {
   const unsigned short path[] = {'/', 'a', '.', 'p', 'p', 't', 0};
   const unsigned short other[] = {'/', 'b', '.', 'p', 'p', 't', 0};
@@ -182,8 +169,7 @@ TEST(PowerPointWithoutBinding, EveryOperationAnswersItsFailureUnderTheLock) {
       {"GetLinks", [&](CPowerPoint& p) { return p.GetLinks(1, &text); }, failure, true},
       {"CreateSlideAsFile", [&](CPowerPoint& p) { return p.CreateSlideAsFile(path, 256, other); }, 0, true},
       {"AddImageSlide",
-       [&](CPowerPoint& p) { return p.AddImageSlide(path, other, 1, 1, 0, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f, 0); }, 0,
-       true},
+       [&](CPowerPoint& p) { return p.AddImageSlide(path, other, 1, 1, 0, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f, 0); }, 0, true},
       {"AddObjectSlide", [&](CPowerPoint& p) { return p.AddObjectSlide(256, path, other); }, failure, true},
       {"NewEmptyPresentation", [&](CPowerPoint& p) { return p.NewEmptyPresentation(path); }, 0, true},
       {"ConvertPresentation", [&](CPowerPoint& p) { return p.ConvertPresentation(name, name, 0); }, 0, false},

@@ -109,19 +109,6 @@ class PowerPointDocumentTest : public InstalledLocales {
   tRsrcFileRec m_savedSpec;
 };
 
-// Runs `call` on another thread while this one holds g_lock: whether it
-// returned all the same, never having entered the application.
-bool runsWhileTheApplicationLockIsHeld(const std::function<void()>& call) {
-  EXPECT_EQ(1, g_lock.lock());
-  std::packaged_task<void()> task(call);
-  std::future<void> finished = task.get_future();
-  std::thread caller(std::move(task));
-  const bool returned = finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
-  g_lock.unlock();
-  caller.join();
-  return returned;
-}
-
 TEST_F(PowerPointDocumentTest, APlainFileIsItsOwnFileAndIsNeverWrittenBack) {
   tAssetRef asset = file("deck.ppt", presentation);
   struct stat before;
@@ -248,7 +235,7 @@ TEST_F(PowerPointDocumentTest, WhatNeedsTheApplicationFailsAndLeavesTheDocumentC
     // Going, the document neither closes a file nor quits an application:
     // it opened none and started none, so it never enters the application
     // lock that another thread holds.
-    EXPECT_TRUE(runsWhileTheApplicationLockIsHeld([&] { document.release(); }));
+    EXPECT_TRUE(runsWhileTheLockIsHeld([&] { document.release(); }));
   }
   EXPECT_EQ("kept", text.getUTF8String());
   EXPECT_EQ("kept", notes.getUTF8String());

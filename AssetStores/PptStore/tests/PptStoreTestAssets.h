@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "AssetAccessStub.h"
@@ -18,6 +22,7 @@
 #include "CXString.h"
 #include "IDataStream.h"
 #include "PosixFileAsset.h"
+#include "PowerPointApp.h"
 #include "PresentationReading.h"
 #include "TestUnknown.h"
 #include "comsComponentsFactory.h"
@@ -100,6 +105,20 @@ inline PptPresentation threeSlides() {
   for (u32 id : {300u, 256u, 257u}) presentation.slides.push_back({id, slideContainer(kFirstMaster, {}), {}});
   presentation.masters = {{kFirstMaster, mainMasterContainer({}), {}}};
   return presentation;
+}
+
+// Runs `call` on another thread while this one holds the application
+// wrapper's g_lock: whether it returned all the same (a call that waits for
+// the lock fails the test after a minute rather than hanging it).
+inline bool runsWhileTheLockIsHeld(const std::function<void()>& call) {
+  EXPECT_EQ(1, g_lock.lock());
+  std::packaged_task<void()> task(call);
+  std::future<void> finished = task.get_future();
+  std::thread caller(std::move(task));
+  const bool returned = finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  g_lock.unlock();
+  caller.join();
+  return returned;
 }
 
 inline std::string takeText(unsigned short* units) {

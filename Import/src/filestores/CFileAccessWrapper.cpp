@@ -24,6 +24,21 @@ tResultCode interfaceOf(IAssetAccess* access, const _GUID& iid, Interface** out)
   return access->QueryInterface(iid, reinterpret_cast<void**>(out));
 }
 
+// Initialises the new `made` (null when it could not be allocated) and
+// hands out its `iid`; the creator's reference goes either way, so a
+// failed object is gone.
+template <class Initialize, class Interface>
+tResultCode handOutInitialized(COrvanTarget* made, Initialize initialize, const _GUID& iid, Interface** out) {
+  if (!made) {
+    uerNoError(kOutOfMemory);
+    return kcomFailure;
+  }
+  tResultCode result = initialize();
+  if (result == kcomSuccess) result = made->ExternalQueryInterface(iid, reinterpret_cast<void**>(out));
+  made->ExternalRelease();
+  return result;
+}
+
 }  // namespace
 
 ORVAN_BEGIN_INTERFACE_MAP(CFileAccessWrapper, COrvanTarget)
@@ -35,17 +50,10 @@ ORVAN_IMPLEMENT_IUNKNOWN(CFileAccessWrapper, IAssetAccess)
 ORVAN_IMPLEMENT_IUNKNOWN(CFileAccessWrapper, IUnixFileAssetAccess)
 ORVAN_IMPLEMENT_IUNKNOWN(CFileAccessWrapper, IUnixFileAssetAccess2)
 
-tResultCode CFileAccessWrapper::createFileAccessWrapper(IAssetAccess* access, int deleteOnRelease,
-                                                        IAssetAccess** out) {
+tResultCode CFileAccessWrapper::createFileAccessWrapper(IAssetAccess* access, int deleteOnRelease, IAssetAccess** out) {
   CFileAccessWrapper* const made = new (std::nothrow) CFileAccessWrapper();
-  if (!made) {
-    uerNoError(kOutOfMemory);
-    return kcomFailure;
-  }
-  tResultCode result = made->initialize(access, deleteOnRelease);
-  if (result == kcomSuccess) result = made->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(out));
-  made->ExternalRelease();
-  return result;
+  return handOutInitialized(
+      made, [&] { return made->initialize(access, deleteOnRelease); }, IID_IAssetAccess, out);
 }
 
 CFileAccessWrapper::CFileAccessWrapper() { increaseModuleUsage(__FILE__, __LINE__); }
@@ -126,9 +134,7 @@ tResultCode CFileAccessWrapper::setPathname(char* path) {
 
 // ---- IAssetAccess as the wrapped access answers it
 
-tResultCode CFileAccessWrapper::getNameInContainer(unsigned short** name) {
-  return m_access->getNameInContainer(name);
-}
+tResultCode CFileAccessWrapper::getNameInContainer(unsigned short** name) { return m_access->getNameInContainer(name); }
 
 tResultCode CFileAccessWrapper::getMacFileInfo(unsigned short** type, unsigned short** creator) {
   return m_access->getMacFileInfo(type, creator);
@@ -212,14 +218,8 @@ ORVAN_IMPLEMENT_IUNKNOWN(CDataStreamWrapper, IDataStream)
 
 tResultCode CDataStreamWrapper::createDataStreamWrapper(IAssetAccess* owner, IDataStream* stream, IDataStream** out) {
   CDataStreamWrapper* const made = new (std::nothrow) CDataStreamWrapper();
-  if (!made) {
-    uerNoError(kOutOfMemory);
-    return kcomFailure;
-  }
-  tResultCode result = made->initialize(owner, stream);
-  if (result == kcomSuccess) result = made->ExternalQueryInterface(IID_IDataStream, reinterpret_cast<void**>(out));
-  made->ExternalRelease();
-  return result;
+  return handOutInitialized(
+      made, [&] { return made->initialize(owner, stream); }, IID_IDataStream, out);
 }
 
 CDataStreamWrapper::CDataStreamWrapper() { increaseModuleUsage(__FILE__, __LINE__); }
@@ -240,14 +240,14 @@ void CDataStreamWrapper::OnFinalRelease() {
   COrvanTarget::OnFinalRelease();
 }
 
-#define DATA_STREAM_WRAPPER_PASS(name, parameters, arguments)        \
-  int32 CDataStreamWrapper::XIDataStream::name parameters {          \
-    ORVAN_METHOD_PROLOGUE(CDataStreamWrapper, IDataStream);          \
-    return pThis->m_stream->name arguments;                          \
+#define DATA_STREAM_WRAPPER_PASS(name, parameters, arguments) \
+  int32 CDataStreamWrapper::XIDataStream::name parameters {   \
+    ORVAN_METHOD_PROLOGUE(CDataStreamWrapper, IDataStream);   \
+    return pThis->m_stream->name arguments;                   \
   }
-DATA_STREAM_WRAPPER_PASS(getSize, (u64* size), (size))
+DATA_STREAM_WRAPPER_PASS(getSize, (u64 * size), (size))
 DATA_STREAM_WRAPPER_PASS(setSize, (u64 size), (size))
-DATA_STREAM_WRAPPER_PASS(getPos, (u64* position), (position))
+DATA_STREAM_WRAPPER_PASS(getPos, (u64 * position), (position))
 DATA_STREAM_WRAPPER_PASS(setPos, (u64 position), (position))
 DATA_STREAM_WRAPPER_PASS(movePos, (int64 distance), (distance))
 DATA_STREAM_WRAPPER_PASS(read, (void* buffer, u64 count), (buffer, count))
