@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <barrier>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -50,10 +53,13 @@ std::string filePathOf(CPowerPointDocument* document) {
   return document->getFilePath(&units) ? takeText(units) : "";
 }
 
-// A slide access of the slide store: slide 256 of `host`.
+// A slide access of the slide store: slide 256 of `host`. A copy asks for
+// the slide once; with `meeting` the asking threads meet there, so that
+// each has gone as far as the other before either goes on.
 class CSlideAccess final : public CTestCounted<CAssetAccessStub>, public IPowerPointAssetAccess {
  public:
-  explicit CSlideAccess(CPowerPointDocument* host) : CTestCounted(IID_IAssetAccess), m_host(host) {}
+  CSlideAccess(CPowerPointDocument* host, std::barrier<>* meeting)
+      : CTestCounted(IID_IAssetAccess), m_host(host), m_meeting(meeting) {}
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
     if (iid != IID_IPowerPointAssetAccess) return CTestCounted::QueryInterface(iid, out);
     *out = static_cast<IPowerPointAssetAccess*>(this);
@@ -64,6 +70,7 @@ class CSlideAccess final : public CTestCounted<CAssetAccessStub>, public IPowerP
   u32 Release() override { return CTestCounted::Release(); }
   int hasDataStream() override { return 0; }
   tResultCode getSlide(CSlide* slide) override {
+    if (m_meeting) m_meeting->arrive_and_wait();
     *slide = CSlide(256, 2);
     return kcomSuccess;
   }
@@ -77,6 +84,7 @@ class CSlideAccess final : public CTestCounted<CAssetAccessStub>, public IPowerP
  private:
   void released(u32) override {}
   CPowerPointDocument* m_host;
+  std::barrier<>* m_meeting;
 };
 
 class PowerPointDocumentTest : public InstalledLocales {
@@ -267,17 +275,28 @@ TEST_F(PowerPointDocumentTest, TwoDocumentsCopyIntoEachOtherWithoutDeadlock) {
   tAssetRef first = file("first.ppt", presentation);
   tAssetRef second = file("second.ppt", presentation);
   Document a(first, nullptr), b(second, nullptr);
-  CSlideAccess slideOfA(a.get()), slideOfB(b.get());
+  // Both copies ask for their source slide at the same moment: a copy that
+  // held its own document's lock by then would wait for the other's for
+  // ever.
+  std::barrier<> meeting(2);
+  CSlideAccess slideOfA(a.get(), &meeting), slideOfB(b.get(), &meeting);
   auto copying = [](CPowerPointDocument* into, IAssetAccess* from) {
     return [into, from] {
-      for (int i = 0; i < 200; ++i) EXPECT_EQ(0, into->copyFrom(from, nullptr));
+      for (int i = 0; i < 50; ++i) EXPECT_EQ(0, into->copyFrom(from, nullptr));
     };
   };
   std::packaged_task<void()> intoA(copying(a.get(), &slideOfB)), intoB(copying(b.get(), &slideOfA));
   std::future<void> doneA = intoA.get_future(), doneB = intoB.get_future();
   std::thread firstThread(std::move(intoA)), secondThread(std::move(intoB));
-  EXPECT_EQ(std::future_status::ready, doneA.wait_for(std::chrono::seconds(120)));
-  EXPECT_EQ(std::future_status::ready, doneB.wait_for(std::chrono::seconds(120)));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  if (doneA.wait_until(deadline) != std::future_status::ready ||
+      doneB.wait_until(deadline) != std::future_status::ready) {
+    // Each thread holds one document's lock and waits for the other's: the
+    // threads can neither finish nor be joined, so the program ends here.
+    ADD_FAILURE() << "the two copies deadlocked";
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
   firstThread.join();
   secondThread.join();
 }
