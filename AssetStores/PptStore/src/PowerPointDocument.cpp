@@ -146,15 +146,14 @@ int CPowerPointDocument::getFilePath_alreadyLocked(unsigned short** path) {
 
 int CPowerPointDocument::showSlide(long slide) {
   CPathText path;
-  CPowerPoint* application = nullptr;
   {
     tLockGuard guard(m_lock);
     if (!guard.locked() || !getFilePath_alreadyLocked(&path)) return 0;
-    if (!m_application) m_application.reset(new (std::nothrow) CPowerPoint());
-    application = m_application.get();
   }
-  if (!application) return uerNoError(kOutOfMemory);
-  return application->ShowSlide(path.units(), slide);
+  // Outside the lock, on a wrapper of its own: the wrapper holds no state,
+  // and the document's may go with a reset meanwhile.
+  CPowerPoint application;
+  return application.ShowSlide(path.units(), slide);
 }
 
 int CPowerPointDocument::startPowerPoint_alreadyLocked() {

@@ -150,6 +150,10 @@ TEST_F(PowerPointDocumentTest, AnEntryWithoutAPathGetsATemporaryCopyThatGoesWith
   // The copy is made once and kept while the document holds it.
   EXPECT_EQ(copy, filePathOf(document.get()));
   EXPECT_EQ(1, manager.copies);
+  // The slide list is then read from the copy, through the wrapper's stream.
+  CListOf<CSlide> slides;
+  ASSERT_EQ(1, document->getSlideIDs(&slides));
+  EXPECT_EQ(3u, slides.count);
   IAssetStoreMgr* held = nullptr;
   ASSERT_EQ(1, document->getAssetStoreMgr(&held));
   EXPECT_EQ(static_cast<IAssetStoreMgr*>(&manager), held);
