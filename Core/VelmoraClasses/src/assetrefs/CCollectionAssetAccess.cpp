@@ -6,8 +6,8 @@
 #include <cassert>
 #include <new>
 
+#include "AssetAccessForwarding.h"
 #include "ModuleIdentity.h"
-#include "assetrefs/AssetAccessForwarding.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 

@@ -7,11 +7,11 @@
 
 #include <new>
 
+#include "AssetAccessForwarding.h"
 #include "CAppEnv.h"
 #include "CVelmoraSession.h"
 #include "IAssetStoreMgr.h"
 #include "ModuleIdentity.h"
-#include "assetrefs/AssetAccessForwarding.h"
 #include "osFileSpec.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"

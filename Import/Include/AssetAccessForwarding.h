@@ -1,7 +1,7 @@
 // What the asset access wrappers (CZipFileInputAssetAccess.h,
-// CCollectionAssetAccess.h) pass to the access they wrap: the IAssetAccess
-// operations that neither wrapper answers itself, as one list that each
-// wrapper expands with its own way of forwarding.
+// CCollectionAssetAccess.h, CFileAccessWrapper.h) pass to the access they
+// wrap: the IAssetAccess operations that none of them answers itself, as
+// one list that each wrapper expands with its own way of forwarding.
 //
 // ASSET_ACCESS_FORWARDED(PASS) calls PASS(name, parameters, arguments) for
 // each such operation; the names, text-out operations and the data-stream

@@ -1,0 +1,130 @@
+// The assets the tests of the presentation document, the file paths and
+// the application wrapper work on: files of the built POSIX file store, an
+// asset of a test container store that has data but no path, and an
+// asset-store manager whose temporary copies the POSIX store makes, as the
+// real manager has its stores make them.
+
+#ifndef PPT_TESTS_PPT_STORE_TEST_ASSETS_H
+#define PPT_TESTS_PPT_STORE_TEST_ASSETS_H
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "AssetAccessStub.h"
+#include "AssetStoreMgrStub.h"
+#include "CInterfacePtr.h"
+#include "CXString.h"
+#include "IDataStream.h"
+#include "PosixFileAsset.h"
+#include "PowerPointApp.h"
+#include "PresentationReading.h"
+#include "TestUnknown.h"
+#include "comsComponentsFactory.h"
+#include "uStringUtils.h"
+
+typedef CInterfacePtr<IAssetAccess> tAssetRef;
+
+// An entry of a container: a name and bytes, and no file behind them.
+// `failingStream` gives a stream whose reads fail.
+class CContainerAsset final : public CTestCounted<CAssetAccessStub> {
+ public:
+  CContainerAsset(std::string name, std::string bytes)
+      : CTestCounted(IID_IAssetAccess), m_name(std::move(name)), m_bytes(std::move(bytes)) {}
+
+  int hasDataStream() override { return 0; }
+  tResultCode getNameInContainer(unsigned short** name) override {
+    return comResultOf(CXString(m_name.c_str()).getNewUString(name));
+  }
+  tResultCode getFileNameExtension(unsigned short** extension) override {
+    return comResultOf(CXString("ppt").getNewUString(extension));
+  }
+  tResultCode getDataStream(int mode, IDataStream** out) override {
+    if (mode != 0 || createMemoryStreamInstance(out) != kcomSuccess) return kcomFailure;
+    if ((*out)->write(m_bytes.data(), m_bytes.size()) == kcomSuccess && (*out)->setPos(0) == kcomSuccess) {
+      return kcomSuccess;
+    }
+    (*out)->Release();
+    *out = nullptr;
+    return kcomFailure;
+  }
+  tResultCode isSameAsset(IAssetAccess* other, int* same) override {
+    *same = other == this;
+    return kcomSuccess;
+  }
+  // Counts the write-backs a document would make.
+  tResultCode copyFrom(IAssetAccess*) override {
+    ++copiedInto;
+    return kcomSuccess;
+  }
+
+  int copiedInto = 0;
+
+ private:
+  void released(u32) override {}
+
+  std::string m_name, m_bytes;
+};
+
+// A manager whose temporary copies are files the POSIX store makes in its
+// temporary folder and fills from the source; every other operation
+// answers 0x80000001. It lives on the test's stack.
+class CCopyingManager final : public CAssetStoreMgrStub {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IAssetStoreMgr ? static_cast<IAssetStoreMgr*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode createTempAssetAccessCopy(IAssetAccess* source, const _GUID& iid, IAssetAccess** copy) override {
+    tAssetRef made;
+    if (!posixStore() || posixStore()->createTempAssetAccess(source, iid, &made) != kcomSuccess || !made) {
+      return kcomFailure;
+    }
+    if (made->copyFrom(source) != kcomSuccess) {
+      made->deleteAsset();
+      return kcomFailure;
+    }
+    ++copies;
+    *copy = made.detach();
+    return kcomSuccess;
+  }
+
+  int copies = 0;
+};
+
+// Slides 300, 256 and 257 of the first master, in this order.
+inline PptPresentation threeSlides() {
+  PptPresentation presentation;
+  for (u32 id : {300u, 256u, 257u}) presentation.slides.push_back({id, slideContainer(kFirstMaster, {}), {}});
+  presentation.masters = {{kFirstMaster, mainMasterContainer({}), {}}};
+  return presentation;
+}
+
+// Runs `call` on another thread while this one holds the application
+// wrapper's g_lock: whether it returned all the same (a call that waits for
+// the lock fails the test after a minute rather than hanging it).
+inline bool runsWhileTheLockIsHeld(const std::function<void()>& call) {
+  EXPECT_EQ(1, g_lock.lock());
+  std::packaged_task<void()> task(call);
+  std::future<void> finished = task.get_future();
+  std::thread caller(std::move(task));
+  const bool returned = finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  g_lock.unlock();
+  caller.join();
+  return returned;
+}
+
+inline std::string takeText(unsigned short* units) {
+  const std::string text = units ? CXString(units).getUTF8String() : "";
+  uStringDispose(units);
+  return text;
+}
+
+#endif  // PPT_TESTS_PPT_STORE_TEST_ASSETS_H
