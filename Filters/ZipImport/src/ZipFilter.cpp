@@ -25,10 +25,14 @@
 
 namespace {
 
+// A catalog takes from a filter only the fields its table lists: the
+// singular comment of plain archives is listed beside the comments of
+// packages, or it would never reach a record.
 const tFieldEntry3 kFields[] = {
     {g_fidFileFormat, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidFormatIdentifier, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidComments, 0, 0x2F, 0, 0, 0, nullptr, 0, nullptr},
+    {g_fidComment, 0, 0x2F, 0, 0, 0, nullptr, 0, nullptr},
 };
 
 const tFilterFormatEntry kFormats[] = {

@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "ByteTestSupport.h"
 #include "CInterfacePtr.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
@@ -27,14 +28,8 @@ const tFilterFormatEntry kFormats[] = {
 
 std::string bytesOf(IAssetAccess* asset) {
   CInterfacePtr<IDataStream> stream;
-  u64 size = 0;
-  if (asset->getDataStream(0, &stream) != kcomSuccess || !stream || stream->getSize(&size) != kcomSuccess ||
-      stream->setPos(0) != kcomSuccess) {
-    return "<unreadable>";
-  }
-  std::string bytes(size, '\0');
-  if (size && stream->read(bytes.data(), size) != kcomSuccess) return "<unreadable>";
-  return bytes;
+  if (asset->getDataStream(0, &stream) != kcomSuccess || !stream) return "<unreadable>";
+  return streamBytes(stream);
 }
 
 // A new memory pixmap of one 8-bit row `width` pixels wide.

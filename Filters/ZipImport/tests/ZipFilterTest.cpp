@@ -7,12 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ByteTestSupport.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CXString.h"
@@ -26,6 +25,7 @@
 #include "IPlugInModule.h"
 #include "InstalledLocales.h"
 #include "OptionsDouble.h"
+#include "ReadingFilterInterfaces.h"
 #include "RecordingAssetInformation.h"
 #include "StandInRawFilter.h"
 #include "TestFileAsset.h"
@@ -119,8 +119,7 @@ class ZipFilter : public InstalledLocales {
 
   // Points the end record of "name" past the file's end.
   bool damageDirectoryOffset(const std::string& name) {
-    std::ifstream in(folder.path(name), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = fileBytes(folder.path(name));
     const size_t end = bytes.rfind("PK\x05\x06");
     if (end == std::string::npos || end + 20 > bytes.size()) return false;
     bytes.replace(end + 16, 4, "\xff\xff\xff\x7f");
@@ -128,11 +127,11 @@ class ZipFilter : public InstalledLocales {
     return true;
   }
 
-  // A record that takes the filter's fields, the singular comment and the
-  // stand-in's camera texts.
+  // A record that takes the filter's fields and the stand-in's camera
+  // texts.
   static std::unique_ptr<CRecordingAssetInformation> information(IUnknown* of) {
     CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(of);
-    for (const _GUID& field : {g_fidComment, g_fidCameraModel, g_fidCameraManufacturer}) fields.add(field);
+    for (const _GUID& field : {g_fidCameraModel, g_fidCameraManufacturer}) fields.add(field);
     return std::make_unique<CRecordingAssetInformation>(fields);
   }
   std::unique_ptr<CRecordingAssetInformation> information() { return information(filter); }
@@ -161,22 +160,7 @@ class ZipFilter : public InstalledLocales {
 };
 
 TEST_F(ZipFilter, AnswersTheFilterInterfacesOfItsKindOnly) {
-  struct tCase {
-    const _GUID* iid;
-    bool answered;
-  };
-  const tCase cases[] = {{&IID_IPlugInModule, true},  {&IID_IFieldSupport, true},
-                         {&IID_IFieldSupport2, true}, {&IID_IFieldSupport4, true},
-                         {&IID_IFilter1, true},       {&IID_IFilter4, true},
-                         {&IID_IFilter2, false},      {&IID_IFilter3, false},
-                         {&IID_ISubFilter, false},    {&IID_ICategoryFieldSupport, false},
-                         {&IID_IFieldSupport3, false}};
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(CXString(*c.iid).getUTF8String());
-    CInterfacePtr<IUnknown> part;
-    EXPECT_EQ(c.answered ? kcomSuccess : kcomNoInterface,
-              filter->QueryInterface(*c.iid, reinterpret_cast<void**>(&part)));
-  }
+  expectReadingFilterInterfacesOnly(filter);
 }
 
 TEST_F(ZipFilter, ListsZipAndEipWithTheirNamesAndIdentifiers) {
@@ -196,6 +180,13 @@ TEST_F(ZipFilter, ListsZipAndEipWithTheirNamesAndIdentifiers) {
     EXPECT_EQ(names[i], takeUTF8(text));
     ASSERT_EQ(kcomSuccess, identifiers->getIndSupportedFormatIdentifier(i, &text));
     EXPECT_EQ(mimeTypes[i], takeUTF8(text));
+  }
+  // Both comment fields are listed: a catalog takes no field a filter
+  // does not list.
+  const CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
+  EXPECT_EQ(4u, fields.size());
+  for (const _GUID& field : {g_fidFileFormat, g_fidFormatIdentifier, g_fidComments, g_fidComment}) {
+    EXPECT_TRUE(fields.contains(field)) << CXString(field).getUTF8String();
   }
   CInterfacePtr<IPlugInModule> module;
   ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
