@@ -17,6 +17,7 @@
 #include "CXString.h"
 #include "FuzzBytesAsset.h"
 #include "FuzzCheck.h"
+#include "FuzzZipStore.h"
 #include "IAssetRef.h"
 #include "TestPaths.h"
 #include "ZipAssetRef.h"
@@ -42,19 +43,6 @@ constexpr char kArchive[] =
     "\x00\x00\x08\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x01\x2d\x00\x00\x00\x63\x61\x66\x82"
     "\x2e\x74\x78\x74\x50\x4b\x05\x06\x00\x00\x00\x00\x02\x00\x02\x00\x6e\x00\x00\x00\x56\x00\x00\x00"
     "\x00\x00";
-
-// The store's services, not initialised: the default options.
-IZipStore* startStore() {
-  fuzzCheck(comInit() == 1);
-  const osFileSpec module(ZIP_FUZZER_COMPONENTS_MODULE);
-  fuzzCheck(comregRegisterModule(&module) == 1);
-  uerSetMode(kuerModeSilent);
-  COrvanTarget* const store = CZipStore::CreateObject();
-  IZipStore* services = nullptr;
-  fuzzCheck(store && store->ExternalQueryInterface(IID_IZipStore, reinterpret_cast<void**>(&services)) == kcomSuccess);
-  store->ExternalRelease();
-  return services;
-}
 
 // The archive in a memory stream of the module, kept for the whole run.
 IDataStream* archiveStream() {
@@ -88,7 +76,7 @@ bool resolves(IAssetRef* ref, IAssetAccess* host, int decrypt) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static IZipStore* const store = startStore();
+  static IZipStore* const store = fuzzStartZipStore();
   static IDataStream* const archive = archiveStream();
   CBytesAsset host(archive);
 

@@ -15,6 +15,7 @@ CFilterTestHost::CFilterTestHost()
 
 CFilterTestHost::~CFilterTestHost() {
   for (IFormatEntry* entry : m_entries) entry->Release();
+  for (const auto& [classID, module] : m_modules) module->Release();
   m_xmp->ExternalRelease();
   m_exif->ExternalRelease();
   m_iptc->ExternalRelease();
@@ -33,6 +34,32 @@ void CFilterTestHost::remove(const _GUID& classID) {
     }
   }
   m_entries = kept;
+}
+
+void CFilterTestHost::offerModule(const _GUID& classID, IPlugInModule* module) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  module->AddRef();
+  m_modules.emplace_back(classID, module);
+}
+
+tResultCode CFilterTestHost::getModule(_GUID classID, IPlugInModule** module) {
+  return offeredModule(classID, module);
+}
+
+tResultCode CFilterTestHost::getModule(const _GUID& classID, IPlugInModule** module) {
+  return offeredModule(classID, module);
+}
+
+tResultCode CFilterTestHost::offeredModule(const _GUID& classID, IPlugInModule** module) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  *module = nullptr;
+  for (const auto& [offered, held] : m_modules) {
+    if (!(offered == classID)) continue;
+    *module = held;
+    held->AddRef();
+    return kcomSuccess;
+  }
+  return kcomFailure;
 }
 
 tResultCode CFilterTestHost::QueryInterface(const _GUID& iid, void** out) {

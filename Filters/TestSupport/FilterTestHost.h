@@ -4,8 +4,10 @@
 // each of three recording sub-filter doubles (RecordingSubFilter.h) under
 // the class IDs of the XMP, EXIF and IPTC filters, so that the filter's
 // sub-filter calls reach them; as IAssetStoreMgr it makes the temporary
-// assets those calls are handed (TestStreamAsset.h) and counts them. Every
-// other operation answers 0x80000001.
+// assets those calls are handed (TestStreamAsset.h) and counts them. As
+// either manager it hands out the modules a test offers it by class ID,
+// as the managers hand out the modules they have loaded. Every other
+// operation answers 0x80000001.
 //
 // The host lives on the test's stack: references are counted, never
 // deleted. It keeps its sub-filters as long as it lives.
@@ -15,6 +17,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "AssetStoreMgrStub.h"
@@ -41,6 +44,9 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
   // Takes the formats of `classID` off the list, as when that sub-filter
   // is not installed.
   void remove(const _GUID& classID);
+  // From now on getModule of either manager gives `module` for `classID`;
+  // the host holds one reference to it until it is destroyed.
+  void offerModule(const _GUID& classID, IPlugInModule* module);
   // Temporary assets made so far.
   unsigned temporaryAssets() const { return m_temporaryAssets; }
   // References beyond the test's own.
@@ -64,8 +70,10 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
   using CAssetStoreMgrStub::initialize;
   tResultCode countModules(unsigned int*) override FILTER_TEST_HOST_ANSWER;
   tResultCode getIndModuleClassID(unsigned int, _GUID*) override FILTER_TEST_HOST_ANSWER;
-  tResultCode getModule(_GUID, IPlugInModule**) override FILTER_TEST_HOST_ANSWER;
-  using CAssetStoreMgrStub::getModule;
+  // The offered module with one reference added; 0x80000008 for a class ID
+  // none was offered under.
+  tResultCode getModule(_GUID classID, IPlugInModule** module) override;
+  tResultCode getModule(const _GUID& classID, IPlugInModule** module) override;
   tResultCode loadFormatList() override FILTER_TEST_HOST_ANSWER;
   tResultCode saveFormatList() override FILTER_TEST_HOST_ANSWER;
   tResultCode updateFormatList() override FILTER_TEST_HOST_ANSWER;
@@ -80,11 +88,14 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
   tResultCode writeAssetInformation(IAssetInformation*, IAssetAccess*) override FILTER_TEST_HOST_ANSWER;
 
  private:
+  tResultCode offeredModule(const _GUID& classID, IPlugInModule** module);
+
   CRecordingSubFilter* const m_xmp;
   CRecordingSubFilter* const m_exif;
   CRecordingSubFilter* const m_iptc;
   std::mutex m_lock;
   std::vector<IFormatEntry*> m_entries;  // one reference each
+  std::vector<std::pair<_GUID, IPlugInModule*>> m_modules;  // one reference each
   std::atomic<unsigned> m_temporaryAssets{0};
   std::atomic<u32> m_references{1};
 };

@@ -21,6 +21,7 @@
 #include "IPlugInModule.h"
 #include "InstalledLocales.h"
 #include "MemoryOptions.h"
+#include "ReadingFilterInterfaces.h"
 #include "RecordingAssetInformation.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -101,22 +102,7 @@ class TextImport : public InstalledLocales {
 };
 
 TEST_F(TextImport, AnswersTheFilterInterfacesOfItsKindOnly) {
-  struct tCase {
-    const _GUID* iid;
-    bool answered;
-  };
-  const tCase cases[] = {{&IID_IPlugInModule, true},  {&IID_IFieldSupport, true},
-                         {&IID_IFieldSupport2, true}, {&IID_IFieldSupport4, true},
-                         {&IID_IFilter1, true},       {&IID_IFilter4, true},
-                         {&IID_IFilter2, false},      {&IID_IFilter3, false},
-                         {&IID_ISubFilter, false},    {&IID_ICategoryFieldSupport, false},
-                         {&IID_IFieldSupport3, false}};
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(utf8Of(CXString(*c.iid)));
-    CInterfacePtr<IUnknown> part;
-    EXPECT_EQ(c.answered ? kcomSuccess : kcomNoInterface,
-              filter->QueryInterface(*c.iid, reinterpret_cast<void**>(&part)));
-  }
+  expectReadingFilterInterfacesOnly(filter);
 }
 
 TEST_F(TextImport, NamesItsOneFormat) {

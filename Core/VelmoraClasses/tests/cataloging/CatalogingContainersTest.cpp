@@ -266,21 +266,7 @@ namespace {
 void inZipWorld(const std::function<void(ActionsWorld&)>& body) {
   OptionsDouble options;
   giveSets(&options);
-  // The one set of giveSets, again with the storage list.
-  CInterfacePtr<IPack> given, sets, set, storages, zip;
-  ASSERT_EQ(1, CUtils::getOptionsPackByPath(options.tree, CXString("/SSET/AHST"), &given));
-  ASSERT_EQ(kcomSuccess, given->getIndPack(0, &set));
-  ASSERT_EQ(kcomSuccess, createPackInstance(&storages));
-  ASSERT_EQ(kcomSuccess, storages->initList());
-  ASSERT_EQ(kcomSuccess, createRecPackInstance(&zip));
-  ASSERT_EQ(kcomSuccess, zip->putString("UID "_4cc, CXString(CLSID_ZipStore)));
-  ASSERT_EQ(kcomSuccess, zip->putLong("APMA"_4cc, 1));
-  ASSERT_EQ(kcomSuccess, storages->appendPack(zip));
-  ASSERT_EQ(kcomSuccess, set->putPack("AAAS"_4cc, storages));
-  ASSERT_EQ(kcomSuccess, createPackInstance(&sets));
-  ASSERT_EQ(kcomSuccess, sets->initList());
-  ASSERT_EQ(kcomSuccess, sets->appendPack(set));
-  ASSERT_EQ(1, CUtils::setOptionsPackByPath(options.tree, CXString("/SSET/AHST"), sets));
+  giveAssetStorage(&options, CLSID_ZipStore, 1);
   inActionsWorld(
       [&](ActionsWorld& world) {
         const osFileSpec store(ZIP_STORE_MODULE);

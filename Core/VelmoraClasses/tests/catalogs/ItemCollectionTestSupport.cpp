@@ -382,3 +382,25 @@ void giveAssetHandlingSets(OptionsDouble* options, const std::vector<tSetInteger
   EXPECT_EQ(1, CUtils::setOptionsPackByPath(options->tree, CXString("/SSET/AHST"), list));
   options->notify(CXString("/SSET"));
 }
+
+void giveAssetStorage(OptionsDouble* options, const _GUID& store, int active) {
+  CInterfacePtr<IPack> given, first;
+  ASSERT_EQ(1, CUtils::getOptionsPackByPath(options->tree, CXString("/SSET/AHST"), &given));
+  ASSERT_EQ(kcomSuccess, given->getIndPack(0, &first));
+  CInterfacePtr<IPack> storages = newList(), storage = newRec();
+  storage->putString("UID "_4cc, CXString(store));
+  storage->putLong("APMA"_4cc, active);
+  storages->appendPack(storage);
+  first->putPack("AAAS"_4cc, storages);
+  CInterfacePtr<IPack> sets = newList();
+  sets->appendPack(first);
+  unsigned count = 0;
+  ASSERT_EQ(kcomSuccess, given->countItems(&count));
+  for (unsigned i = 1; i < count; ++i) {
+    CInterfacePtr<IPack> set;
+    ASSERT_EQ(kcomSuccess, given->getIndPack(i, &set));
+    sets->appendPack(set);
+  }
+  ASSERT_EQ(1, CUtils::setOptionsPackByPath(options->tree, CXString("/SSET/AHST"), sets));
+  options->notify(CXString("/SSET"));
+}

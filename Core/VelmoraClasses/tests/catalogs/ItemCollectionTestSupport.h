@@ -183,5 +183,10 @@ struct tSetIntegers {
 // As giveDefaultAssetHandlingSet, with `sets` as the server part's sets
 // (none writing metadata back), the first of them the default.
 void giveAssetHandlingSets(OptionsDouble* options, const std::vector<tSetIntegers>& sets);
+// Gives the first set of giveAssetHandlingSets an asset-storage list that
+// names `store` alone, active as a store or not; the asset-store manager
+// keeps the ZIP and URL stores off as stores unless such a list names them
+// active.
+void giveAssetStorage(OptionsDouble* options, const _GUID& store, int active);
 
 #endif  // VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H
