@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "CInterfacePtr.h"
 #include "CListOf.h"
 #include "CXString.h"
 #include "CompDocReader.h"
@@ -14,6 +15,9 @@
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
+#include "IAssetStoreMgr.h"
+#include "IReferencedAssets.h"
+#include "LinkedFiles.h"
 #include "MSExcelReader.h"
 #include "MSOutlookMsgReader.h"
 #include "MSPowerPointReader.h"
@@ -152,4 +156,25 @@ int CCompoundDocImport::setWordInfo(IAssetAccess* asset, CCompDocReader& reader,
     if (added && document->getSubDocuments(&subDocuments)) addLinkedFiles(asset, info, &subDocuments);
   }
   return 1;
+}
+
+bool CCompoundDocImport::getLinkedAsset(IAssetStoreMgr* manager, IAssetAccess* document, const CXString& path,
+                                        IAssetAccess** asset) {
+  return resolveLinkedPath(manager, document, path, asset);
+}
+
+bool CCompoundDocImport::addContainedAssets(IAssetStoreMgr* manager, IAssetAccess* document, IReferencedAssets* sink,
+                                            CListOf<CXString>* paths) {
+  return addResolvedAssets(manager, document, sink, paths);
+}
+
+bool CCompoundDocImport::addLinkedFiles(IAssetAccess* document, IAssetInformation* info, CListOf<CXString>* paths) {
+  CInterfacePtr<IReferencedAssets> sink;
+  CInterfacePtr<IAssetStoreMgr> manager;
+  if (info->QueryInterface(IID_IReferencedAssets, reinterpret_cast<void**>(&sink)) != kcomSuccess || !sink ||
+      !host() || host()->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager)) != kcomSuccess ||
+      !manager) {
+    return false;
+  }
+  return addContainedAssets(manager, document, sink, paths);
 }

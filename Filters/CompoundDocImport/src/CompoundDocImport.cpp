@@ -16,6 +16,7 @@
 #include "IAssetInformation.h"
 #include "IPixmap.h"
 #include "IPlugInModule.h"
+#include "ThumbsDB.h"
 
 namespace {
 
@@ -108,6 +109,10 @@ tResultCode CCompoundDocImport::getPreview(IAssetAccess* asset, unsigned formatI
   }
   *preview = pixmap;
   return kcomSuccess;
+}
+
+tResultCode CCompoundDocImport::getThumbnailFromThumbsDB(IAssetAccess* asset, IPixmap** thumbnail) {
+  return readThumbnailOfAsset(asset, thumbnail);
 }
 
 tResultCode CCompoundDocImport::XICompoundDocumentFilter::getThumbnailFromThumbsDB(IAssetAccess* asset,

@@ -1,5 +1,4 @@
-// Linked-file resolution (LinkedFiles.h) and the filter's use of it
-// (CompoundDocImport.h).
+// Linked-file resolution (LinkedFiles.h).
 
 #include "LinkedFiles.h"
 
@@ -9,9 +8,7 @@
 
 #include "CInterfacePtr.h"
 #include "CListOf.h"
-#include "CompoundDocImport.h"
 #include "IAssetAccess.h"
-#include "IAssetInformation.h"
 #include "IAssetStoreMgr.h"
 #include "IReferencedAssets.h"
 #include "osFileSpec.h"
@@ -193,32 +190,22 @@ bool relativelyResolveAbsolutePath(IAssetAccess* document, const CXString& path,
          handOut(found, asset);
 }
 
-bool CCompoundDocImport::getLinkedAsset(IAssetStoreMgr* manager, IAssetAccess* document, const CXString& path,
-                                        IAssetAccess** asset) {
-  const int32 colon = path.indexOf(':');
+bool resolveLinkedPath(IAssetStoreMgr* manager, IAssetAccess* document, const CXString& path, IAssetAccess** asset) {
   const tUnits units = unitsOf(path);
-  if (colon <= 0 && units.compare(0, 2, u"\\\\") != 0) return resolveRelativePath(document, path, asset);
+  const size_t colon = units.find(u':');
+  if ((colon == tUnits::npos || colon == 0) && units.compare(0, 2, u"\\\\") != 0) {
+    return resolveRelativePath(document, path, asset);
+  }
   return resolveAbsolutePath(manager, path, asset) || relativelyResolveAbsolutePath(document, path, asset);
 }
 
-bool CCompoundDocImport::addContainedAssets(IAssetStoreMgr* manager, IAssetAccess* document, IReferencedAssets* sink,
-                                            CListOf<CXString>* paths) {
+bool addResolvedAssets(IAssetStoreMgr* manager, IAssetAccess* document, IReferencedAssets* sink,
+                       CListOf<CXString>* paths) {
   CXString path;
   for (u32 index = 0; paths->get(index, &path); ++index) {
     CInterfacePtr<IAssetAccess> linked;
-    if (path.isEmpty() || !getLinkedAsset(manager, document, path, &linked)) continue;
+    if (path.isEmpty() || !resolveLinkedPath(manager, document, path, &linked)) continue;
     if (sink->addReferencedAsset(linked) != kcomSuccess) return false;
   }
   return true;
-}
-
-bool CCompoundDocImport::addLinkedFiles(IAssetAccess* document, IAssetInformation* info, CListOf<CXString>* paths) {
-  CInterfacePtr<IReferencedAssets> sink;
-  CInterfacePtr<IAssetStoreMgr> manager;
-  if (info->QueryInterface(IID_IReferencedAssets, reinterpret_cast<void**>(&sink)) != kcomSuccess || !sink ||
-      !host() || host()->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager)) != kcomSuccess ||
-      !manager) {
-    return false;
-  }
-  return addContainedAssets(manager, document, sink, paths);
 }

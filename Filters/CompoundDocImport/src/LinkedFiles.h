@@ -13,6 +13,9 @@
 
 class IAssetAccess;
 class IAssetStoreMgr;
+class IReferencedAssets;
+template <typename T>
+class CListOf;
 
 // The path with its URL escapes undone: "%" and the two characters after
 // it are one byte (hexadecimal digits of either case; any other character,
@@ -31,5 +34,16 @@ bool resolveRelativePath(IAssetAccess* document, const CXString& path, IAssetAcc
 bool resolveAbsolutePath(IAssetStoreMgr* manager, const CXString& path, IAssetAccess** asset);
 // The path's file name (after its last "\" or ":") beside `document`.
 bool relativelyResolveAbsolutePath(IAssetAccess* document, const CXString& path, IAssetAccess** asset);
+
+// The asset `path` names, as written in `document`: a relative path
+// (no ":" past the first character, no leading "\\") from the document's
+// folder; any other as a native file, else by its file name beside the
+// document.
+bool resolveLinkedPath(IAssetStoreMgr* manager, IAssetAccess* document, const CXString& path, IAssetAccess** asset);
+// Adds the asset each path of the list resolves to, in order, to `sink`;
+// empty and unresolved paths are passed over. False, and the rest of the
+// list left, when the sink refuses one.
+bool addResolvedAssets(IAssetStoreMgr* manager, IAssetAccess* document, IReferencedAssets* sink,
+                       CListOf<CXString>* paths);
 
 #endif  // LINKED_FILES_H

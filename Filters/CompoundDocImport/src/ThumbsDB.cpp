@@ -1,5 +1,4 @@
-// The folder thumbnail cache reader (ThumbsDB.h) and the filter's
-// operation that serves it (CompoundDocImport.h).
+// The folder thumbnail cache reader (ThumbsDB.h).
 
 #include "ThumbsDB.h"
 
@@ -8,7 +7,6 @@
 
 #include "CByteReader.h"
 #include "CInterfacePtr.h"
-#include "CompoundDocImport.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
@@ -134,8 +132,4 @@ tResultCode readThumbnailOfAsset(IAssetAccess* asset, IPixmap** thumbnail) {
   const CXString name(ownName);
   uStringDispose(ownName);
   return readThumbnailOfName(cache, name, thumbnail);
-}
-
-tResultCode CCompoundDocImport::getThumbnailFromThumbsDB(IAssetAccess* asset, IPixmap** thumbnail) {
-  return readThumbnailOfAsset(asset, thumbnail);
 }
