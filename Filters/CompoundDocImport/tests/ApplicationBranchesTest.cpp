@@ -24,6 +24,7 @@
 #include "IReferencedAssets.h"
 #include "MessageBuilder.h"
 #include "PosixFileAsset.h"
+#include "PropertySets.h"
 #include "PresentationBuilder.h"
 #include "RasterFilterOptions.h"
 #include "TestFolder.h"
@@ -194,6 +195,33 @@ TEST_F(ApplicationBranches, TextsFollowTheSettingsOfTheirApplication) {
       } else {
         EXPECT_EQ(text, got) << c.what;
       }
+    }
+  }
+}
+
+// A file whose application reader cannot be made keeps the fields the
+// rest of the read gives: its format, its properties and an icon.
+TEST_F(ApplicationBranches, AFailingReaderLeavesTheFilesOtherFields) {
+  const propertyset::Section summary{SST_FMTID_SummaryInformation,
+                                     {{1, propertyset::codePage(1252)}, {2, propertyset::string8(std::string("Kept\0", 5))}}};
+  const std::string properties = propertiesFile(summary, {});
+  const struct {
+    const char* extension;
+    unsigned row;
+    const _GUID* field;
+  } cases[] = {
+      {"xls", 15, &g_fidDocumentText}, {"doc", 18, &g_fidDocumentText}, {"ppt", 12, &g_fidPPSlideText},
+      {"vsd", 22, &g_fidDocumentText}, {"msg", 1, &g_fidSubject},       {"fpx", 20, &g_fidWidth},
+      {"rfa", 23, nullptr},            {"zvi", 24, &g_fidDepth},
+  };
+  for (const auto& c : cases) {
+    options.integers.clear();
+    const CReadInformation info = readFile(properties, c.extension, c.row, {});
+    EXPECT_EQ("Kept", textOf(info, g_fidTitle)) << c.extension;
+    EXPECT_TRUE(isSet(info, g_fidFileFormat)) << c.extension;
+    EXPECT_TRUE(isSet(info, g_fidThumbnail)) << c.extension << ": an icon";
+    if (c.field) {
+      EXPECT_FALSE(info->has(*c.field)) << c.extension;
     }
   }
 }
