@@ -21,6 +21,7 @@
 #include "CInterfacePtr.h"
 #include "CMemoryAssetInformation.h"
 #include "CStdSet.h"
+#include "CompoundDocFilterFields.h"
 #include "CompoundDocFormats.h"
 #include "CompoundDocImport.h"
 #include "CompoundDocSettings.h"
@@ -29,7 +30,6 @@
 #include "FieldIdentifiers.h"
 #include "FuzzBytesAsset.h"
 #include "FuzzCompoundDocAsset.h"
-#include "IFieldSupport.h"
 #include "MemoryOptions.h"
 #include "OfficeBenchCorpora.h"
 #include "PropertySetBuilder.h"
@@ -86,19 +86,13 @@ std::vector<std::string> corpus(const char* kind, std::string (*make)(unsigned))
 }
 
 // The filter with its text limits off, reading every field of its table
-// but the thumbnail (which would add an icon the programs do not make).
+// but the thumbnail.
 class CTextFilter {
  public:
   CTextFilter() : m_filter(new CCompoundDocImport) {
     for (const _GUID* option : {&ID_WordLimitText, &ID_ExcelLimitText}) m_options.setOptionIntegerValue(*option, 0);
     m_filter->initialize(&m_host, &m_options);
-    IFieldSupport* support = static_cast<IFieldSupport*>(m_filter->GetInterface(IID_IFieldSupport));
-    unsigned count = 0;
-    support->countFields(&count);
-    for (unsigned i = 0; i < count; ++i) {
-      _GUID field{};
-      if (support->getIndFieldID(i, &field) == kcomSuccess && field != g_fidThumbnail) m_fields.add(field);
-    }
+    m_fields = fieldsWithoutThumbnail(m_filter);
   }
   ~CTextFilter() { m_filter->ExternalRelease(); }
   CTextFilter(const CTextFilter&) = delete;

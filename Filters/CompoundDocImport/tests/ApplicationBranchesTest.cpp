@@ -21,12 +21,12 @@
 #include "ExcelWorkbookBuilder.h"
 #include "FieldIdentifiers.h"
 #include "FlashPixFiles.h"
-#include "IReferencedAssets.h"
 #include "MessageBuilder.h"
 #include "PosixFileAsset.h"
 #include "PropertySets.h"
 #include "PresentationBuilder.h"
 #include "RasterFilterOptions.h"
+#include "ReferencedPaths.h"
 #include "TestFolder.h"
 #include "ThumbnailSources.h"
 #include "VisioDrawingBuilder.h"
@@ -39,33 +39,6 @@ namespace {
 
 // The first main master's identifier.
 constexpr u32 kFirstMaster = 0x80000000;
-
-// The paths of the assets a sink was handed; refuses all when `refuse`.
-class CReferencedPaths final : public IReferencedAssets {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IReferencedAssets ? this : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode setReferencedAssets(IAssetAccessCollection*) override { return kcomNotImplemented; }
-  tResultCode setReferencedRecords(IPack*) override { return kcomNotImplemented; }
-  tResultCode addReferencedAsset(IAssetAccess* asset) override {
-    CInterfacePtr<IUnixFileAssetAccess2> file;
-    char path[1024] = {};
-    if (asset->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) == kcomSuccess) {
-      file->getPathname(path, sizeof path);
-    }
-    const std::string full = path;
-    names.push_back(full.substr(full.rfind('/') + 1));
-    return refuse ? kcomFailure : kcomSuccess;
-  }
-  tResultCode addReferencedRecord(unsigned short*, void*, unsigned, int) override { return kcomNotImplemented; }
-
-  bool refuse = false;
-  std::vector<std::string> names;
-};
 
 // Option values a case sets before its read.
 using tSettings = std::vector<std::pair<const _GUID*, int>>;
@@ -234,14 +207,14 @@ TEST_F(ApplicationBranches, ADocumentsLinkedFilesAndSubDocumentsAreItsContainedA
     options.integers.clear();
     CReferencedPaths sink;
     const CReadInformation info = readFile(doc, "doc", 18, {{&ID_WordAddText, addText}}, &sink);
-    EXPECT_EQ((std::vector<std::string>{"a.jpg", "sub.doc", "c.jpg"}), sink.names) << addText;
+    EXPECT_EQ((std::vector<std::string>{"a.jpg", "sub.doc", "c.jpg"}), sink.names()) << addText;
     EXPECT_EQ(addText ? "Main [pic] text\r" : "<unset>", textOf(info, g_fidDocumentText));
   }
   // A refusing sink takes the first and hears of no more.
   CReferencedPaths refusing;
-  refusing.refuse = true;
+  refusing.refuseFrom = 0;
   readFile(doc, "doc", 18, {}, &refusing);
-  EXPECT_EQ(std::vector<std::string>{"a.jpg"}, refusing.names);
+  EXPECT_EQ(std::vector<std::string>{"a.jpg"}, refusing.names());
   // An information that does not take contained assets gets no call.
   CReferencedPaths unasked;
   options.integers.clear();
@@ -250,7 +223,7 @@ TEST_F(ApplicationBranches, ADocumentsLinkedFilesAndSubDocumentsAreItsContainedA
   info->offerReferencedAssets(&unasked);
   info->refuse(g_fidContainedAssets);
   EXPECT_EQ(kcomSuccess, read(asset, 18, info));
-  EXPECT_TRUE(unasked.names.empty());
+  EXPECT_TRUE(unasked.paths.empty());
 }
 
 PptPage slidePage(u32 id, const std::vector<std::string>& shapes) { return {id, slideContainer(kFirstMaster, shapes), {}}; }
@@ -285,7 +258,7 @@ TEST_F(ApplicationBranches, APresentationsTextsFontsAndLinks) {
     CReferencedPaths sink;
     const CReadInformation info = readFile(ppt, "ppt", 12, c.settings, &sink);
     expectTexts(info, c.texts, c.what);
-    EXPECT_EQ(c.linked, sink.names) << c.what;
+    EXPECT_EQ(c.linked, sink.names()) << c.what;
   }
   // Nothing is read when none of the four fields is wanted.
   options.integers.clear();
@@ -297,7 +270,7 @@ TEST_F(ApplicationBranches, APresentationsTextsFontsAndLinks) {
     info->refuse(*field);
   }
   EXPECT_EQ(kcomSuccess, read(asset, 12, info));
-  EXPECT_TRUE(unasked.names.empty());
+  EXPECT_TRUE(unasked.paths.empty());
   EXPECT_EQ("<unset>", textOf(info, g_fidPPSlideText));
 }
 

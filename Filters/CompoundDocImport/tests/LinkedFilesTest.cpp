@@ -11,24 +11,13 @@
 #include "CInterfacePtr.h"
 #include "CListOf.h"
 #include "CXString.h"
-#include "IReferencedAssets.h"
 #include "LinkedFiles.h"
 #include "PosixFileAsset.h"
+#include "ReferencedPaths.h"
 #include "TestFolder.h"
 #include "uerErrors.h"
 
 namespace {
-
-// The path of a file asset; empty for none.
-std::string pathOf(IAssetAccess* asset) {
-  CInterfacePtr<IUnixFileAssetAccess2> file;
-  char path[1024] = {};
-  if (!asset || asset->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) != kcomSuccess ||
-      file->getPathname(path, sizeof path) != kcomSuccess) {
-    return std::string();
-  }
-  return path;
-}
 
 // The POSIX store's native files, with the paths it was handed.
 class CRecordingFileManager final : public CPosixFileManager {
@@ -38,27 +27,6 @@ class CRecordingFileManager final : public CPosixFileManager {
     return CPosixFileManager::createNativeFileAssetAccess(path, out);
   }
   std::vector<std::string> asked;
-};
-
-// The referenced assets a sink was handed; refuses all from `refuseFrom`.
-class CReferencedFiles final : public IReferencedAssets {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IReferencedAssets ? this : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode setReferencedAssets(IAssetAccessCollection*) override { return kcomNotImplemented; }
-  tResultCode setReferencedRecords(IPack*) override { return kcomNotImplemented; }
-  tResultCode addReferencedAsset(IAssetAccess* asset) override {
-    paths.push_back(pathOf(asset));
-    return paths.size() > refuseFrom ? kcomFailure : kcomSuccess;
-  }
-  tResultCode addReferencedRecord(unsigned short*, void*, unsigned, int) override { return kcomNotImplemented; }
-
-  size_t refuseFrom = size_t(-1);
-  std::vector<std::string> paths;
 };
 
 // A document that counts the questions for its folder, and has none.
@@ -163,14 +131,14 @@ TEST_F(LinkedFiles, OnlyPathsBeginningWithABackslashReachTheNativeFiles) {
 TEST_F(LinkedFiles, TheResolvedFilesGoToTheSinkInListOrder) {
   CListOf<CXString> paths;
   for (const char* path : {"", ":a.jpg", "missing.jpg", "..\\..\\img\\a.png", "::pics:a.jpg"}) paths.append(path);
-  CReferencedFiles sink;
+  CReferencedPaths sink;
   EXPECT_TRUE(addResolvedAssets(&manager, document, &sink, &paths));
   const std::string root = folder.resolvedRoot() + "/";
   EXPECT_EQ((std::vector<std::string>{root + "x/y/z/a.jpg", root + "x/img/a.png", root + "x/y/pics/a.jpg"}),
             sink.paths);
 
   // A refusing sink ends the list.
-  CReferencedFiles refusing;
+  CReferencedPaths refusing;
   refusing.refuseFrom = 1;
   EXPECT_FALSE(addResolvedAssets(&manager, document, &refusing, &paths));
   EXPECT_EQ((std::vector<std::string>{root + "x/y/z/a.jpg", root + "x/img/a.png"}), refusing.paths);
@@ -181,7 +149,7 @@ TEST_F(LinkedFiles, AnEmptyPathIsPassedOverWithoutALookUp) {
   CListOf<CXString> paths;
   paths.append(CXString(""));
   paths.append(CXString(""));
-  CReferencedFiles sink;
+  CReferencedPaths sink;
   EXPECT_TRUE(addResolvedAssets(&manager, &loose, &sink, &paths));
   EXPECT_EQ(0u, loose.asked);
   paths.append(CXString("a.jpg"));

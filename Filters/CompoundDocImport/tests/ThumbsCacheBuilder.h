@@ -51,16 +51,6 @@ inline std::string catalog(const std::vector<Entry>& entries, long count = -1, u
   return bytes;
 }
 
-// The picture stream's name of entry `id`.
-inline std::u16string streamName(u32 id) {
-  std::u16string name;
-  do {
-    name.push_back(char16_t(u'0' + id % 10));
-    id /= 10;
-  } while (id != 0);
-  return name;
-}
-
 // A picture stream: header length 12, a 1, the picture's size, the bytes.
 inline std::string pictureStream(const std::string& picture) { return le32(12) + le32(1) + le32(u32(picture.size())) + picture; }
 
