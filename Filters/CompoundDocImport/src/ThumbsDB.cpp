@@ -14,6 +14,7 @@
 #include "SSTEntryPoints.h"
 #include "StreamBytes.h"
 #include "comsComponentsFactory.h"
+#include "jpegUtils.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
@@ -26,6 +27,9 @@ constexpr u32 kEntryHeaderSize = 16;
 // The longest name read of an entry, in bytes (256 units).
 constexpr u32 kMaxNameBytes = 512;
 constexpr u32 kPictureHeaderSize = 12;
+// The caches keep pictures of at most 256 pixels a side; a header that
+// declares a far larger one would have the decoder allocate for it.
+constexpr u32 kLargestPictureSide = 2048;
 
 bool readStream(IStructStorage* storage, const char16_t* name, std::vector<u8>* bytes) {
   CInterfacePtr<IDataStream> stream;
@@ -72,13 +76,19 @@ bool findEntry(const std::vector<u8>& catalog, const std::u16string& name, u32* 
 
 tResultCode decodePicture(IStructStorage* cache, u32 id, IPixmap** thumbnail) {
   std::vector<u8> bytes;
-  IPixmap* pixmap = nullptr;
-  if (!readStream(cache, thumbnailStreamName(id).c_str(), &bytes) || bytes.size() <= kPictureHeaderSize ||
-      createMemoryPixmapInstanceFromJPEG(bytes.data() + kPictureHeaderSize, unsigned(bytes.size() - kPictureHeaderSize),
-                                         0, 0, &pixmap) != kcomSuccess ||
-      !pixmap) {
+  if (!readStream(cache, thumbnailStreamName(id).c_str(), &bytes) || bytes.size() <= kPictureHeaderSize) {
     return kcomFailure;
   }
+  u8* const jpeg = bytes.data() + kPictureHeaderSize;
+  const u32 size = u32(bytes.size() - kPictureHeaderSize);
+  u32 width = 0, height = 0;
+  IPixmap* pixmap = nullptr;
+  if (!jpegGetInfoBuffer(jpeg, size, &width, &height, nullptr, nullptr, nullptr)) return kcomFailure;
+  if (width > kLargestPictureSide || height > kLargestPictureSide) {
+    uerNoError(kBadCache);
+    return kcomFailure;
+  }
+  if (createMemoryPixmapInstanceFromJPEG(jpeg, size, 0, 0, &pixmap) != kcomSuccess || !pixmap) return kcomFailure;
   *thumbnail = pixmap;
   return kcomSuccess;
 }

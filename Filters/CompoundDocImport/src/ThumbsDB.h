@@ -25,7 +25,8 @@ tResultCode readThumbnailOfAsset(IAssetAccess* asset, IPixmap** thumbnail);
 // The picture `cache` keeps for the file `name`, compared exactly: 0 with
 // it, or 0x80000008; only the first 256 units of a listed name are read,
 // so a longer name is never found. A catalog that ends or runs past its
-// stream records error 51012.
+// stream, or a picture declared larger than 2048 pixels a side (the
+// caches keep pictures of at most 256), records error 51012.
 tResultCode readThumbnailOfName(IStructStorage* cache, const CXString& name, IPixmap** thumbnail);
 // The picture stream's name of entry `id`: 123 gives "321", 100 "001".
 std::u16string thumbnailStreamName(u32 id);

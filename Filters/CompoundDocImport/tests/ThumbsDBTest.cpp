@@ -122,6 +122,12 @@ TEST_F(ThumbsDB, ABadCacheGivesNoPicture) {
   const std::string jpeg = encodedImage(8, 8, 24);
   const std::vector<CompoundNode> picture{compoundStream(u"1", thumbscache::pictureStream(jpeg))};
   const std::string listed = thumbscache::catalog({{1, u"a.jpg"}});
+  // The picture with a frame header that declares 40000 rows.
+  std::string tall = jpeg;
+  const size_t frame = tall.find("\xFF\xC0");
+  ASSERT_NE(std::string::npos, frame);
+  tall[frame + 5] = char(40000 >> 8);
+  tall[frame + 6] = char(40000 & 0xFF);
   const struct {
     const char* what;
     std::string cache;
@@ -137,6 +143,8 @@ TEST_F(ThumbsDB, ABadCacheGivesNoPicture) {
       {"a name running past the stream", thumbscache::cache(listed.substr(0, listed.size() - 6), picture), 51012},
       {"an entry of 17 bytes", thumbscache::cache(thumbscache::catalog({{2, u"", 17}}), picture), 0},
       {"an empty catalog", thumbscache::cache(thumbscache::catalog({}), picture), 0},
+      {"a picture declared 40000 pixels high",
+       thumbscache::cache(listed, {compoundStream(u"1", thumbscache::pictureStream(tall))}), 51012},
   };
   ASSERT_EQ(pictureOfJPEG(jpeg), [&] {
     folder.writeFile("Thumbs.db", thumbscache::cache(listed, picture));
