@@ -22,13 +22,13 @@
 #include "CInterfacePtr.h"
 #include "CMemoryAssetInformation.h"
 #include "CStdSet.h"
+#include "CompoundDocFilterFields.h"
 #include "CompoundDocFormats.h"
 #include "CompoundDocImport.h"
 #include "CompoundFileBuilder.h"
 #include "FieldIdentifiers.h"
 #include "FuzzBytesAsset.h"
 #include "FuzzCompoundDocAsset.h"
-#include "IFieldSupport.h"
 #include "MemoryOptions.h"
 #include "PropertySetBuilder.h"
 #include "PropertySets.h"
@@ -117,18 +117,6 @@ const std::vector<tDocument>& documents() {
     return files;
   }();
   return made;
-}
-
-CStdSet<_GUID> fieldsWithoutThumbnail(CCompoundDocImport* filter) {
-  CStdSet<_GUID> fields;
-  IFieldSupport* support = static_cast<IFieldSupport*>(filter->GetInterface(IID_IFieldSupport));
-  unsigned count = 0;
-  support->countFields(&count);
-  for (unsigned i = 0; i < count; ++i) {
-    _GUID field{};
-    if (support->getIndFieldID(i, &field) == kcomSuccess && field != g_fidThumbnail) fields.add(field);
-  }
-  return fields;
 }
 
 // Whether the first file's title, keywords and user-defined properties

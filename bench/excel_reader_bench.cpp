@@ -19,6 +19,7 @@
 #include "CompoundFileReading.h"
 #include "ExcelWorkbookBuilder.h"
 #include "MSExcelReader.h"
+#include "OfficeBenchCorpora.h"
 #include "ReaderBesideProgram.h"
 #include "TestPaths.h"
 
@@ -29,33 +30,8 @@ namespace fs = std::filesystem;
 constexpr unsigned kWorkbooks = 50;
 constexpr u16 kRows = 1000;  // five cells a row
 constexpr int kRounds = 5;
-// Few enough that the table fits one SST record (at most 8,224 bytes
-// without CONTINUE records), as the writer lays it down.
+// Few enough that the table fits one SST record.
 constexpr u16 kSharedStrings = 200;
-
-const char* const kWords[] = {"asset",  "catalog", "preview", "north", "harbour", "ledger", "quartz",  "meadow",
-                              "signal", "copper",  "velvet",  "orbit", "timber",  "canvas", "lantern", "river"};
-
-std::string phrase(unsigned seed) {
-  std::string text;
-  for (unsigned word = 0; word < 4; ++word) text += std::string(kWords[(seed * 7 + word * 5) % 16]) + " ";
-  return text + std::to_string(seed);
-}
-
-ExcelWorkbook workbook(unsigned k) {
-  ExcelWorkbook book;
-  ExcelSheet sheet;
-  sheet.name = "Sheet " + std::to_string(k);
-  for (u16 row = 0; row < kSharedStrings; ++row) book.sharedStrings.push_back(phrase(k * kRows + row));
-  for (u16 row = 0; row < kRows; ++row) {
-    sheet.rows.push_back(rowOf(row, {labelSSTCell(row, 0, row % kSharedStrings), labelCell(row, 1, phrase(row + 7)),
-                                     numberCell(row, 2, row * 1.25 + k), rkCell(row, 3, rkInteger(row * 3)),
-                                     formulaCell(row, 4, std::string("\0\0\0\0\0\0\xff\xff", 8)) +
-                                         stringRecord(phrase(row + 11))}));
-  }
-  book.sheets.push_back(sheet);
-  return book;
-}
 
 std::vector<std::string> corpus() {
   const fs::path folder = catalogBenchFolder() / "excel_reader_corpus";
@@ -63,7 +39,7 @@ std::vector<std::string> corpus() {
   std::vector<std::string> files;
   for (unsigned k = 0; k < kWorkbooks; ++k) {
     const fs::path path = folder / ("workbook" + std::to_string(k) + ".xls");
-    std::ofstream(path, std::ios::binary) << excelFile(workbook(k));
+    std::ofstream(path, std::ios::binary) << excelFile(officeBenchWorkbook(k, kRows, kSharedStrings));
     files.push_back(path.string());
   }
   return files;

@@ -21,6 +21,7 @@
 #include "CommandOutput.h"
 #include "CompoundFileReading.h"
 #include "MSWordReader.h"
+#include "OfficeBenchCorpora.h"
 #include "ReaderBesideProgram.h"
 #include "TestPaths.h"
 #include "WordDocumentBuilder.h"
@@ -33,31 +34,6 @@ constexpr unsigned kDocuments = 100;
 constexpr size_t kDocumentBytes = 200 * 1024;
 constexpr int kRounds = 5;
 
-const char* const kWords[] = {"asset",  "catalog", "preview", "north", "harbour", "ledger", "quartz",  "meadow",
-                              "signal", "copper",  "velvet",  "orbit", "timber",  "canvas", "lantern", "river"};
-
-// Paragraphs of words, a table row every 16th and a field every 7th.
-std::u16string documentText(unsigned seed, size_t characters) {
-  std::u16string text;
-  u32 state = seed * 2654435761u + 7;
-  for (unsigned paragraph = 0; text.size() < characters; ++paragraph) {
-    if (paragraph % 16 == 15) {
-      text +=
-          u"cell\x07"
-          u"row\x07\x07";
-      continue;
-    }
-    if (paragraph % 7 == 6) text += u"\x13 INCLUDEPICTURE \"pic.jpg\" \x14picture\x15 ";
-    for (int word = 0; word < 60; ++word) {
-      state = state * 1103515245u + 12345u;
-      for (const char* c = kWords[(state >> 16) % std::size(kWords)]; *c; ++c) text += char16_t(*c);
-      text += u' ';
-    }
-    text += u'\r';
-  }
-  return text;
-}
-
 std::vector<std::string> corpus() {
   const fs::path folder = catalogBenchFolder() / "word_reader_corpus";
   fs::create_directories(folder);
@@ -65,7 +41,7 @@ std::vector<std::string> corpus() {
   for (unsigned i = 0; i < kDocuments; ++i) {
     const bool wide = i % 2 == 1;
     WordDocument document;
-    document.pieces.push_back({documentText(i, wide ? kDocumentBytes / 2 : kDocumentBytes), !wide});
+    document.pieces.push_back({officeBenchParagraphs(i, wide ? kDocumentBytes / 2 : kDocumentBytes), !wide});
     const fs::path path = folder / ("document" + std::to_string(i) + ".doc");
     std::ofstream(path, std::ios::binary) << wordFile(document);
     files.push_back(path.string());

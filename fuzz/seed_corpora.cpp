@@ -66,6 +66,7 @@
 #include "JpegTestFiles.h"
 #include "VisioDrawingBuilder.h"
 #include "WordDocumentBuilder.h"
+#include "ThumbsCacheBuilder.h"
 #include "ZeissFileBuilder.h"
 #include "MacBinaryTestAssets.h"
 #include "MessageBuilder.h"
@@ -451,6 +452,23 @@ void zeissReaderSeeds() {
   seed("zeiss_reader_fuzzer", "tags-and-thumbnail", input(tags, thumbnail));
   seed("zeiss_reader_fuzzer", "wrong-version", input(tagStream({tag(textValue(u"x"), 0x0601)}, 0x20001001), ""));
   seed("zeiss_reader_fuzzer", "picture-tag", input(tagStream({tag(value(9, thumbnail), 0x0601)}), thumbnail));
+}
+
+// Folder thumbnail caches as their fuzzer reads them: the length of the
+// "Catalog" stream, that stream, then the picture stream of id 1 (the
+// tests' cache writer: "a.jpg" listed after entries of 16 bytes and
+// another name, a name differing in case, an entry longer than its
+// stream; a picture of the base library's encoder, and a header only).
+void thumbsDBSeeds() {
+  using thumbscache::Entry;
+  const std::string picture = thumbscache::pictureStream(encodedImage(16, 8, 24));
+  const auto input = [](const std::string& catalog, const std::string& stream) {
+    return thumbscache::le32(u32(catalog.size())) + catalog + stream;
+  };
+  seed("thumbs_db_fuzzer", "listed", input(thumbscache::catalog({{2, u"b.jpg"}, {1, u"a.jpg"}}, -1, 2), picture));
+  seed("thumbs_db_fuzzer", "other-case", input(thumbscache::catalog({{1, u"A.JPG"}}), picture));
+  seed("thumbs_db_fuzzer", "entry-past-stream", input(thumbscache::catalog({{1, u"a.jpg", 4000}}), picture));
+  seed("thumbs_db_fuzzer", "header-only", input(thumbscache::catalog({{1, u"a.jpg"}}), std::string(12, '\0')));
 }
 
 void biffRecordsSeeds() {
@@ -2451,6 +2469,7 @@ int main(int argc, char** argv) {
   excelReaderSeeds();
   visioReaderSeeds();
   zeissReaderSeeds();
+  thumbsDBSeeds();
   wordReaderSeeds();
   powerpointReaderSeeds();
   outlookMessageSeeds();

@@ -222,10 +222,10 @@ class CFilterModule : public COrvanTarget {
                                            const char* macCreator, int* isTemporary, osFileSpec* path,
                                            IAssetAccess** fileAsset);
 
-  // The thumbnail of `folder` from its thumbnail cache, by the
-  // compound-document filter (ICompoundDocumentFilter.h) the filter manager
-  // has loaded, with the thread's errors silenced; kcomFailure when a step
-  // fails.
+  // The thumbnail of the asset `folder` from the thumbnail cache of the
+  // folder that holds it, by the compound-document filter
+  // (ICompoundDocumentFilter.h) the filter manager has loaded, with the
+  // thread's errors silenced; kcomFailure when a step fails.
   tResultCode getThumbnailFromThumbsDB(IAssetAccess* folder, IPixmap** thumbnail);
 
   ORVAN_BEGIN_INTERFACE_PART(IPlugInModule, IPlugInModule)

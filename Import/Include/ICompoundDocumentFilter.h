@@ -23,8 +23,9 @@ inline constexpr _GUID IID_ICompoundDocumentFilter = {
 
 class ICompoundDocumentFilter : public IUnknown {
  public:
-  // The thumbnail of `folder` from its thumbnail cache, in *thumbnail with
-  // one reference.
+  // The thumbnail of the asset `folder` (despite the name, the file and not
+  // its folder) from the thumbnail cache "Thumbs.db" of the folder that
+  // holds it, in *thumbnail with one reference.
   virtual tResultCode getThumbnailFromThumbsDB(IAssetAccess* folder, IPixmap** thumbnail) = 0;
 
  protected:

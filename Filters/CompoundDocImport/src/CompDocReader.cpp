@@ -18,8 +18,11 @@
 #include "IPixmap.h"
 #include "IStructPropertySetStorage.h"
 #include "IStructPropertyStorage.h"
+#include "MSExcelReader.h"
 #include "MSOutlookMsgReader.h"
+#include "MSPowerPointReader.h"
 #include "MSVisioReader.h"
+#include "MSWordReader.h"
 #include "PropVariant.h"
 #include "PropertySets.h"
 #include "SSTEntryPoints.h"
@@ -183,20 +186,29 @@ int CCompDocReader::getRootStorage(IStructStorage** root) {
   return 1;
 }
 
-int CCompDocReader::getWordReader(CMSWordReader**) { return 0; }
-int CCompDocReader::getExcelReader(CMSExcelReader**) { return 0; }
-int CCompDocReader::getPowerPointReader(CMSPowerPointReader**) { return 0; }
-int CCompDocReader::getFlashPixReader(CFlashPixReader** reader) {
-  if (!m_root || !reader) return 0;
-  CFlashPixReader* made = new (std::nothrow) CFlashPixReader;
+namespace {
+
+// A new reader of type T initialised on `root`, or 0 with nothing handed
+// out (error 1000 when none can be made).
+template <typename T>
+int makeReader(IStructStorage* root, T** reader) {
+  if (!root || !reader) return 0;
+  T* made = new (std::nothrow) T;
   if (!made) return uerNoError(1000);
-  if (!made->initialize(m_root)) {
+  if (!made->initialize(root)) {
     delete made;
     return 0;
   }
   *reader = made;
   return 1;
 }
+
+}  // namespace
+
+int CCompDocReader::getWordReader(CMSWordReader** reader) { return makeReader(root(), reader); }
+int CCompDocReader::getExcelReader(CMSExcelReader** reader) { return makeReader(root(), reader); }
+int CCompDocReader::getPowerPointReader(CMSPowerPointReader** reader) { return makeReader(root(), reader); }
+int CCompDocReader::getFlashPixReader(CFlashPixReader** reader) { return makeReader(root(), reader); }
 
 int CCompDocReader::getOutlookMsgReader(CMSOutlookMsgReader** reader) {
   CMSOutlookMsgReader* made = nullptr;

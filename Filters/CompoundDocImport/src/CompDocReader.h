@@ -91,7 +91,7 @@ class CCompDocReader {
   int getRootStorage(IStructStorage** root);
 
   // The format readers on the root storage, initialised, the caller's to
-  // delete. Each answers 0 while its reader is not part of this filter.
+  // delete; 0 when the file holds no such document.
   int getWordReader(CMSWordReader** reader);
   int getExcelReader(CMSExcelReader** reader);
   int getPowerPointReader(CMSPowerPointReader** reader);
@@ -121,6 +121,8 @@ class CCompDocReader {
   // set's code page.
   int readPropertySet(const _GUID& fmtid, u32 count, const u32* ids, CPropVariant* values,
                       tMultiByteEncoding* encoding) const;
+
+  IStructStorage* root() const { return m_root; }
 
   CInterfacePtr<IStructStorage> m_root;
 };

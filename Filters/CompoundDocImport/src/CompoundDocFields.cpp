@@ -6,6 +6,7 @@
 #include "CompoundDocFields.h"
 
 #include "FieldIdentifiers.h"
+#include "IAssetInformation.h"
 
 namespace {
 
@@ -78,3 +79,8 @@ const tFieldEntry3 g_supportedFields[kCompDocFieldCount] = {
     {g_fidPPSlideNotes, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidFontNames, 0, 0x28, 0, 0, 0, nullptr, 0, nullptr},
 };
+
+bool canSetField(IAssetInformation* info, const _GUID& field) {
+  int canSet = 0;
+  return info->canSetFieldValue(field, &canSet) == kcomSuccess && canSet;
+}

@@ -11,4 +11,9 @@
 inline constexpr unsigned kCompDocFieldCount = 62;
 extern const tFieldEntry3 g_supportedFields[kCompDocFieldCount];
 
+class IAssetInformation;
+
+// Whether `info` answers that it may set `field`; a failed question is a no.
+bool canSetField(IAssetInformation* info, const _GUID& field);
+
 #endif  // COMPOUND_DOC_FIELDS_H

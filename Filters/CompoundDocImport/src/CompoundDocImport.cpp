@@ -16,15 +16,11 @@
 #include "IAssetInformation.h"
 #include "IPixmap.h"
 #include "IPlugInModule.h"
+#include "ThumbsDB.h"
 
 namespace {
 
 const _GUID kFilterCategories[] = {CATID_FilterModule};
-
-bool settable(IAssetInformation* info, const _GUID& field) {
-  int canSet = 0;
-  return info->canSetFieldValue(field, &canSet) == kcomSuccess && canSet;
-}
 
 }  // namespace
 
@@ -61,7 +57,7 @@ void CCompoundDocImport::readProperties(CCompDocReader& reader, IAssetInformatio
   tDocSummaryInfo documentSummary;
   if (reader.getDocSummaryInfo(&documentSummary)) setDocSummaryInfo(*this, documentSummary, info);
   CListOf<CUserProperty> properties;
-  if (settable(info, g_fidCustomDocumentProperties) && reader.getUserDefinedInfo(&properties)) {
+  if (canSetField(info, g_fidCustomDocumentProperties) && reader.getUserDefinedInfo(&properties)) {
     setUserDefinedInfo(*this, properties, g_fidCustomDocumentProperties, info);
   }
 }
@@ -77,20 +73,26 @@ tResultCode CCompoundDocImport::readAssetInformation(IAssetAccess* asset, unsign
                                                      IAssetInformation* info) {
   tCompDocSetupValues settings;
   if (!info || !quickTest(asset, formatIndex)) return kcomFailure;
-  // The text settings belong to the application readers, which are still
-  // to come; options that cannot give them stop the read all the same, and
-  // missing ones are written with their defaults.
+  // Options that cannot give the text settings stop the read; missing
+  // ones are written with their defaults.
   if (!loadSettings(options(), &settings)) return kcomSuccess;
   setFileFormat(info, formatIndex);
   CCompDocReader reader;
   bool hasThumbnail = false;
   if (reader.initialize(asset)) {
     readProperties(reader, info);
-    hasThumbnail = settable(info, g_fidThumbnail) && setThumbnail(options(), reader, g_fidThumbnail, info);
+    hasThumbnail = readApplication(formatIndex, asset, reader, settings, info);
+    if (!hasThumbnail) {
+      hasThumbnail = canSetField(info, g_fidThumbnail) && setThumbnail(options(), reader, g_fidThumbnail, info);
+    }
+  } else if (formatIndex == kCompDocRowOutlookMessage) {
+    // A message the compound reader cannot open may still open for the
+    // message reader on the asset itself.
+    setOutlookMsgInfo(asset, nullptr, info);
   }
   // An information that still accepts the field after the document's own
   // thumbnail must not have it replaced by an icon.
-  if (!hasThumbnail && settable(info, g_fidThumbnail)) setIcon(asset, info);
+  if (!hasThumbnail && canSetField(info, g_fidThumbnail)) setIcon(asset, info);
   return kcomSuccess;
 }
 
@@ -109,10 +111,14 @@ tResultCode CCompoundDocImport::getPreview(IAssetAccess* asset, unsigned formatI
   return kcomSuccess;
 }
 
-tResultCode CCompoundDocImport::XICompoundDocumentFilter::getThumbnailFromThumbsDB(IAssetAccess*,
+tResultCode CCompoundDocImport::getThumbnailFromThumbsDB(IAssetAccess* asset, IPixmap** thumbnail) {
+  return readThumbnailOfAsset(asset, thumbnail);
+}
+
+tResultCode CCompoundDocImport::XICompoundDocumentFilter::getThumbnailFromThumbsDB(IAssetAccess* asset,
                                                                                    IPixmap** thumbnail) {
-  if (thumbnail) *thumbnail = nullptr;
-  return kcomNotImplemented;
+  ORVAN_METHOD_PROLOGUE(CCompoundDocImport, ICompoundDocumentFilter);
+  return pThis->getThumbnailFromThumbsDB(asset, thumbnail);
 }
 
 ORVAN_IMPLEMENT_CREATABLE(CCompoundDocImport, CLSID_CompoundDocumentFilter, "Orvan.Filter.CompDoc.1",

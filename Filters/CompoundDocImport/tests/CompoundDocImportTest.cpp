@@ -123,7 +123,7 @@ TEST_F(CompoundDocFilter, DeclaresItsTwentySixFormats) {
   }
 }
 
-TEST_F(CompoundDocFilter, NamesItselfAndOffersNoSetupNorThumbnailCacheYet) {
+TEST_F(CompoundDocFilter, NamesItselfAndOffersNoSetup) {
   CInterfacePtr<IPlugInModule> module;
   ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
   EXPECT_EQ("Compound Documents", handedOut([&](unsigned short** name) { return module->getUIName(7, name); }));
@@ -134,9 +134,10 @@ TEST_F(CompoundDocFilter, NamesItselfAndOffersNoSetupNorThumbnailCacheYet) {
   EXPECT_EQ(1, filter->hasSetup(3));
   CInterfacePtr<ICompoundDocumentFilter> cache;
   ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_ICompoundDocumentFilter, reinterpret_cast<void**>(&cache)));
-  CDocumentAsset folder(compoundFile({}), "");
+  // An asset that lies in no folder has no thumbnail cache.
+  CDocumentAsset loose(compoundFile({}), "");
   IPixmap* thumbnail = nullptr;
-  EXPECT_EQ(kcomNotImplemented, cache->getThumbnailFromThumbsDB(&folder, &thumbnail));
+  EXPECT_EQ(kcomFailure, cache->getThumbnailFromThumbsDB(&loose, &thumbnail));
   EXPECT_EQ(nullptr, thumbnail);
 }
 
