@@ -469,6 +469,10 @@ TEST(PDFPageMerge, AJpegGoesThroughTheConverterAndLeavesNoIntermediate) {
     EXPECT_TRUE(qpdfAccepts(world.path("out.pdf"), &output)) << output;
     EXPECT_EQ(2u, pageCount(world.path("out.pdf")));
     EXPECT_EQ(1u, pageCount(world.path("fresh.pdf")));
+    // A converted picture whose page cannot go in: the destination is
+    // encrypted.
+    encryptedCopy(world.folder, world.path("fresh.pdf"), "locked.pdf");
+    EXPECT_EQ(kcomFailure, processFile(world, stem + ".jpg", "PDFFile=locked").result);
     for (const auto& entry : std::filesystem::directory_iterator("/tmp"))
       EXPECT_NE(0u, entry.path().filename().string().rfind(stem, 0)) << entry.path();
     EXPECT_EQ(before, openTemporaryFiles("Orvan")) << "temporary files of the extension stay open";
