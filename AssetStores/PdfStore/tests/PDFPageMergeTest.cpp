@@ -68,6 +68,9 @@ CInterfacePtr<IPackSDK> optionsWith(const char* parameters) {
   return sdk;
 }
 
+// Bytes that are neither a PDF nor anything a filter reads.
+const std::string kUnreadable("\x00\x9F\x01\xFE\x02\xFD\x7F\x80\x00\x00", 10);
+
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 // A document with one page drawing a square at `x`, and an object no page
@@ -486,13 +489,15 @@ TEST(PDFPageMerge, InputsThatCannotBeMergedLeaveTheFolderAsItWas) {
     encryptedCopy(world.folder, first, "locked.pdf");
     const std::string square = squarePage(10);
     world.folder.writeFile("damaged.pdf", square.substr(0, square.size() / 2));
-    world.folder.writeFile("notes.txt", "neither a PDF nor a picture\n");
+    // No filter reads these bytes (the plain-text filter would picture a
+    // text file).
+    world.folder.writeFile("unknown.dat", kUnreadable);
     // The existing file may be unreadable too.
     encryptedCopy(world.folder, first, "lockedout.pdf");
     const std::string lockedOut = fileBytes(world.path("lockedout.pdf"));
     ASSERT_EQ(kcomSuccess, processFile(world, "first.pdf", "PDFFile=out").result);
     const std::string before = fileBytes(world.path("out.pdf"));
-    for (const char* input : {"locked.pdf", "damaged.pdf", "notes.txt"}) {
+    for (const char* input : {"locked.pdf", "damaged.pdf", "unknown.dat"}) {
       SCOPED_TRACE(input);
       EXPECT_EQ(kcomFailure, processFile(world, input, "PDFFile=out").result);
       EXPECT_EQ(before, fileBytes(world.path("out.pdf")));
@@ -644,12 +649,12 @@ TEST(PDFPageMerge, CollectionsSkipWhatCannotBeMerged) {
     const std::string a = img2pdfPage(world.folder, "a.pdf", 40, 30, "red-yellow");
     const std::string c = img2pdfPage(world.folder, "c.pdf", 20, 20, "black-green");
     encryptedCopy(world.folder, a, "locked.pdf");
-    world.folder.writeFile("notes.txt", "no page here\n");
+    world.folder.writeFile("unknown.dat", kUnreadable);
     tMerge run = packageFiles(world, {"a.pdf", "locked.pdf", "c.pdf"}, "PDFFile=skipping");
     ASSERT_EQ(kcomSuccess, run.result) << run.error;
     expectPagesOf(world, world.path("skipping.pdf"), {a, c});
 
-    run = packageFiles(world, {"locked.pdf", "notes.txt"}, "PDFFile=nothing");
+    run = packageFiles(world, {"locked.pdf", "unknown.dat"}, "PDFFile=nothing");
     EXPECT_EQ(kcomFailure, run.result);
     EXPECT_FALSE(exists(world.path("nothing.pdf")));
     run = packageFiles(world, {"a.pdf"}, nullptr);
