@@ -1069,13 +1069,19 @@ TEST(ActionManagerStages, TheOnlyModuleOfItsKindIsTakenWithoutAsking) {
   const std::string saverParm = "log=" + saved;
   inActionsWorld(
       [&](ActionsWorld& world) {
-        // Environments made from now on know one packer: the application
-        // folder's ZIP packer goes too, once the first list has registered
-        // the folder's modules (which happens once a process).
+        // Environments made from now on know one packer, the manifest
+        // packer: the application folder's packers (the ZIP packer, the PDF
+        // page merge) go too, once the first list has registered the
+        // folder's modules (which happens once a process).
         CStdVector<tModuleSelectorEntry> packers;
         ASSERT_EQ(1, CActionManager::GetModuleList(world.env, kPackerModules, packers)) << takeError();
         ASSERT_EQ(1, comregUnregister(&kPackingProcessor));
         ASSERT_EQ(1, comregUnregister(&CLSID_ZipPacker));
+        for (unsigned index = 0; index < packers.size(); ++index) {
+          tModuleSelectorEntry entry;
+          ASSERT_EQ(1, packers.get(index, &entry));
+          if (entry.moduleID != kManifestPacker) comregUnregister(&entry.moduleID);
+        }
         world.env = nullptr;
         world.session->clearAllAppEnvs();
         ASSERT_EQ(1, world.session->getDefaultDefaultAppEnv(&world.env)) << takeError();
