@@ -11,7 +11,7 @@
 #include "AssetAccessStub.h"
 #include "CompoundDocFormats.h"
 #include "IDataStream.h"
-#include "IPowerPointAssetAccess.h"
+#include "PowerPointMarkerPart.h"
 #include "uStringUtils.h"
 
 class CCompoundDocAsset final : public CAssetAccessStub {
@@ -20,10 +20,12 @@ class CCompoundDocAsset final : public CAssetAccessStub {
       : m_stream(stream), m_format(g_supportedFormats[row]), m_powerPointAccess(powerPointAccess) {}
 
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    const bool answers =
-        iid == IID_IUnknown || iid == IID_IAssetAccess || (m_powerPointAccess && iid == IID_IPowerPointAssetAccess);
-    *out = answers ? this : nullptr;
-    return answers ? kcomSuccess : kcomNoInterface;
+    if (iid == IID_IUnknown || iid == IID_IAssetAccess) {
+      *out = static_cast<IAssetAccess*>(this);
+    } else {
+      *out = m_powerPointAccess && iid == IID_IPowerPointAssetAccess ? &m_powerPointPart : nullptr;
+    }
+    return *out ? kcomSuccess : kcomNoInterface;
   }
   u32 AddRef() override { return 1; }
   u32 Release() override { return 1; }
@@ -44,6 +46,7 @@ class CCompoundDocAsset final : public CAssetAccessStub {
   IDataStream* m_stream;
   const tFilterFormatEntry& m_format;
   bool m_powerPointAccess;
+  CPowerPointMarkerPart m_powerPointPart{this};
 };
 
 class CKeptHost final : public IUnknown {

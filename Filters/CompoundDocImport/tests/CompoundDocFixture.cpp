@@ -31,9 +31,11 @@ tResultCode newText(const std::string& text, unsigned short** out) {
 }  // namespace
 
 tResultCode CDocumentAsset::QueryInterface(const _GUID& iid, void** out) {
-  *out = iid == IID_IUnknown || iid == IID_IAssetAccess || (powerPointAccess && iid == IID_IPowerPointAssetAccess)
-             ? this
-             : nullptr;
+  if (iid == IID_IUnknown || iid == IID_IAssetAccess) {
+    *out = static_cast<IAssetAccess*>(this);
+  } else {
+    *out = powerPointAccess && iid == IID_IPowerPointAssetAccess ? &m_powerPointPart : nullptr;
+  }
   if (!*out) return kcomNoInterface;
   AddRef();
   return kcomSuccess;

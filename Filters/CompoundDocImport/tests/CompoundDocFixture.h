@@ -23,6 +23,7 @@
 #include "IPlugInModule.h"
 #include "InstalledLocales.h"
 #include "MemoryOptions.h"
+#include "PowerPointMarkerPart.h"
 #include "PropertySetBuilder.h"
 #include "RecordingAssetInformation.h"
 
@@ -54,6 +55,7 @@ class CDocumentAsset final : public CAssetAccessStub {
  private:
   std::string m_bytes, m_extension, m_type, m_creator;
   std::atomic<u32> m_references{1};
+  CPowerPointMarkerPart m_powerPointPart{this};
 };
 
 // A compound file of `children` whose root storage has the class `clsid`.
