@@ -652,8 +652,16 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied);
   void deleteMovedSources(const CStdPtrSet<IAssetAccess*>& copied);
   int storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAccess*>* copied);
+  // Sets `queued->batchTable` for a new, link-free record of a served
+  // catalog while a batch of saves runs.
+  void findAddBatch(CQueuedItem* queued);
   int checkForDuplicates(CQueuedItem* queued);
+  // The asset's identification data for the record's duplicate check.
+  int getDuplicateInfo(CQueuedItem* queued, CAssetBaseInfo* info);
   int findDuplicates(CQueuedItem* queued);
+  // The check's guard alone, for an add whose table runs it (see
+  // checkForDuplicates).
+  int guardDuplicates(CQueuedItem* queued);
   // Saves the record, or keeps a new record's add in the batch of saves
   // when its table takes adds together (a served catalog's); the batch
   // shares the record until its end finishes it.
@@ -661,8 +669,10 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // *inBatch set when the record's add now waits in the batch; 0 when
   // preparing it failed.
   int keepBatchedAdd(const std::shared_ptr<CQueuedItem>& kept, CStdPtrSet<IAssetAccess*>* copied, int* inBatch);
-  // The rest of the save of a record whose add went with the batch.
-  int finishBatchedAdd(CQueuedItem* queued, const tTableAdd& outcome, CStdPtrSet<IAssetAccess*>* copied);
+  // The rest of the save of a record whose add went with the batch;
+  // `listed` as for CItem::finishAdd.
+  int finishBatchedAdd(CQueuedItem* queued, const tTableAdd& outcome, bool listed,
+                       CStdPtrSet<IAssetAccess*>* copied);
   // A save that failed: its line and, for a full catalog, the run's end.
   // Always 0.
   int failSavedItem(CQueuedItem* queued);

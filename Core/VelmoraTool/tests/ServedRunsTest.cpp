@@ -103,6 +103,41 @@ TEST(ServedRuns, FilesDeletedOrTruncatedDuringARunGiveLinesThatTheCatalogBearsOu
     EXPECT_EQ(1, std::count(records.begin(), records.end(), stored)) << stored;
 }
 
+// Files of one name, each a picture of its own in a folder of its own and
+// all made the same day, are each a record of their own: the records of
+// the name stored before a file's (earlier in its batch of saves, or in an
+// earlier batch) match its duplicate check's queries but hold other files.
+// A second run over the folders finds each file's record and adds none.
+TEST(ServedRuns, FilesOfOneNameInSeveralFoldersEachGetARecordOfTheirOwn) {
+  constexpr char kName[] = "same name.jpg";
+  ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", 40);
+  ASSERT_FALSE(samples.empty());
+  const fs::path named = fs::path(instance.root()) / "named";
+  unsigned folder = 0;
+  for (const auto& [name, path] : samplesIn(samples)) {
+    const fs::path into = named / std::to_string(folder++);
+    fs::create_directories(into);
+    fs::rename(path, into / kName);
+  }
+  ASSERT_EQ(40u, folder);
+
+  const tToolRun first = instance.runTool({"-catalog", named.string()});
+  EXPECT_EQ(0, first.status) << first.err;
+  tRunLines lines = linesOf(first);
+  EXPECT_EQ(40u, lines.names['A'].count(kName)) << first.out << first.err;
+  EXPECT_EQ(40u, lines.names['A'].size() + lines.names['E'].size() + lines.names['I'].size() + lines.names['U'].size());
+  EXPECT_EQ(40, instance.countRecords());
+
+  const tToolRun again = instance.runTool({"-catalog", named.string()});
+  EXPECT_EQ(0, again.status) << again.err;
+  lines = linesOf(again);
+  EXPECT_EQ(0u, lines.names['A'].size()) << again.out << again.err;
+  EXPECT_EQ(0u, lines.names['E'].size()) << again.out << again.err;
+  EXPECT_EQ(40, instance.countRecords());
+}
+
 namespace {
 
 // Holds the tools that pass the save hook until every tool still running

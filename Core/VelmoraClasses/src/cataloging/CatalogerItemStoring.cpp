@@ -134,6 +134,7 @@ int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAcce
     if (m_saveBatch) m_saveBatch->end();
     failed = !resolveContainerLinks(&queued);
   }
+  if (!failed) findAddBatch(&queued);
   if (!failed && queued.method == kAssetProcessingAdded) failed = !checkForDuplicates(&queued);
   if (failed || !queued.duplicates.isEmpty() || queued.method == kAssetProcessingIgnored) {
     return finishUnsavedItem(&queued, failed);
@@ -154,22 +155,51 @@ int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAcce
   return saveQueuedItem(kept, copied);
 }
 
-// The duplicate check of a new record at store time; the content ID that
-// the record got while it was read stands in for one the stores lack.
+void CCataloger::findAddBatch(CQueuedItem* queued) {
+  queued->batchTable = nullptr;
+  if (!m_saveBatch || queued->method != kAssetProcessingAdded || queued->hasLinks) return;
+  CuerSilentScope silent;
+  CInterfacePtr<CItemCollection> collection;
+  if (queued->item->checkConsistency(nullptr, &collection)) collection->getAddBatch(&queued->batchTable);
+}
+
+// The duplicate check of a new record at store time. An add that goes with
+// the batch to a served table takes the check's guard alone: the table
+// runs the guard's search as one step with the add, on the server, in the
+// batch's one request, and only when the guard finds records does the
+// search here tell which of them hold the asset (finishBatchedAdd). The
+// search's every query is a round trip to the server, and the guard finds
+// all that the search would find.
 int CCataloger::checkForDuplicates(CQueuedItem* queued) {
   if (!needsDuplicateCheck(&queued->entry, &queued->checksDuplicates, nullptr)) return 0;
   queued->checkTime = oiuCurrentPreciseTime();
-  return !queued->checksDuplicates || findDuplicates(queued);
+  if (!queued->checksDuplicates) return 1;
+  return queued->batchTable ? guardDuplicates(queued) : findDuplicates(queued);
+}
+
+// The content ID that the record got while it was read stands in for one
+// the stores lack.
+int CCataloger::getDuplicateInfo(CQueuedItem* queued, CAssetBaseInfo* info) {
+  if (!queued->access || !getAssetBaseInfo(&queued->entry, queued->access, info)) return 0;
+  int has = 0;
+  return !info->contentID.isEmpty() ||
+         (queued->item->hasValue(g_fidAssetContentID, &has) &&
+          (!has || queued->item->getStringValue(g_fidAssetContentID, &info->contentID)));
+}
+
+int CCataloger::guardDuplicates(CQueuedItem* queued) {
+  CAssetBaseInfo info;
+  queued->duplicates.clear();
+  queued->duplicate = nullptr;
+  queued->guard = nullptr;
+  queued->examined.clear();
+  return getDuplicateInfo(queued, &info) &&
+         queued->entry.duplicateCheck.guardQuery(queued->entry.collection, queued->access, info, &queued->guard);
 }
 
 int CCataloger::findDuplicates(CQueuedItem* queued) {
   CAssetBaseInfo info;
-  if (!queued->access || !getAssetBaseInfo(&queued->entry, queued->access, &info)) return 0;
-  int has = 0;
-  if (info.contentID.isEmpty() && (!queued->item->hasValue(g_fidAssetContentID, &has) ||
-                                   (has && !queued->item->getStringValue(g_fidAssetContentID, &info.contentID)))) {
-    return 0;
-  }
+  if (!getDuplicateInfo(queued, &info)) return 0;
   queued->duplicate = nullptr;
   queued->guard = nullptr;
   CDuplicateCheck& check = queued->entry.duplicateCheck;
@@ -204,7 +234,8 @@ int CCataloger::saveCheckedItem(CQueuedItem* queued) {
 
 int CCataloger::saveQueuedItem(const std::shared_ptr<CQueuedItem>& kept, CStdPtrSet<IAssetAccess*>* copied) {
   CQueuedItem* const queued = kept.get();
-  if (queued->method == kAssetProcessingAdded && queued->checksDuplicates &&
+  // The guard of a batched add searches when the server stores it.
+  if (queued->method == kAssetProcessingAdded && queued->checksDuplicates && !queued->batchTable &&
       oiuCurrentPreciseTime() - queued->checkTime > kDuplicateCheckAge && !findDuplicates(queued)) {
     return finishUnsavedItem(queued, 1);
   }
@@ -221,15 +252,10 @@ int CCataloger::keepBatchedAdd(const std::shared_ptr<CQueuedItem>& kept, CStdPtr
                                int* inBatch) {
   CQueuedItem* const queued = kept.get();
   *inBatch = 0;
-  // Records with links save as they always do: their links reach other
-  // records, which the batch has not stored yet.
-  if (queued->method != kAssetProcessingAdded || queued->hasLinks || !queued->duplicates.isEmpty()) return 1;
+  // Records with links save as they always do (findAddBatch): their links
+  // reach other records, which the batch has not stored yet.
   CInterfacePtr<CItemCollection> collection;
-  CInterfacePtr<ITableAddBatch> table;
-  {
-    CuerSilentScope silent;
-    if (!queued->item->checkConsistency(nullptr, &collection) || !collection->getAddBatch(&table)) return 1;
-  }
+  if (!queued->batchTable || !queued->item->checkConsistency(nullptr, &collection)) return 1;
   tTableAdd add;
   if (!queued->item->prepareAdd(queued->entry.assetHandlingSetName, &queued->prepared, &add.record)) return 0;
   if (!add.record) return 1;
@@ -239,33 +265,35 @@ int CCataloger::keepBatchedAdd(const std::shared_ptr<CQueuedItem>& kept, CStdPtr
   }
   // The container holds the record's copies until it is stored.
   const CInterfacePtr<CItemContainer> container(queued->container);
-  m_saveBatch->keepAdd(table, std::move(add), [this, kept, container, copied](const tTableAdd& outcome) {
-    // Finished outside the batch: its event goes out at once, after those
-    // of the records before it.
-    CSaveBatch* const batch = m_saveBatch;
-    m_saveBatch = nullptr;
-    const int finished = finishBatchedAdd(kept.get(), outcome, copied);
-    m_saveBatch = batch;
-    return finished;
-  });
+  m_saveBatch->keepAdd(queued->batchTable, std::move(add), collection,
+                       [this, kept, container, copied](const tTableAdd& outcome, bool listed) {
+                         // Finished outside the batch: its event goes out at
+                         // once, after those of the records before it.
+                         CSaveBatch* const batch = m_saveBatch;
+                         m_saveBatch = nullptr;
+                         const int finished = finishBatchedAdd(kept.get(), outcome, listed, copied);
+                         m_saveBatch = batch;
+                         return finished;
+                       });
   *inBatch = 1;
   return 1;
 }
 
-int CCataloger::finishBatchedAdd(CQueuedItem* queued, const tTableAdd& outcome, CStdPtrSet<IAssetAccess*>* copied) {
+int CCataloger::finishBatchedAdd(CQueuedItem* queued, const tTableAdd& outcome, bool listed,
+                                 CStdPtrSet<IAssetAccess*>* copied) {
   if (outcome.failed) {
     if (!outcome.error || !succeeded(uerSetErrorInfoAsError(outcome.error))) uerNoError(kItemNotSaved);
     return failSavedItem(queued);
   }
   if (!outcome.found.isEmpty()) {
-    // Another record of the asset, or of one like it, was stored since the
-    // check: the check runs again, and the save as one by itself.
+    // The guard found records of the asset, or of one like it: the search
+    // tells which, and the save goes as one by itself.
     if (!findDuplicates(queued) || (queued->duplicates.isEmpty() && !saveCheckedItem(queued))) {
       return failSavedItem(queued);
     }
     return finishSavedItem(queued, copied);
   }
-  if (!queued->item->finishAdd(queued->prepared.get(), outcome.added)) return failSavedItem(queued);
+  if (!queued->item->finishAdd(queued->prepared.get(), outcome.added, listed)) return failSavedItem(queued);
   return finishSavedItem(queued, copied);
 }
 
