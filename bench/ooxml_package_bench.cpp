@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMedian.h"
 #include "FuzzPackageMembers.h"
 #include "OfficeOpenXMLPackage.h"
 #include "OfficeOpenXMLPackageLayout.h"
@@ -88,11 +89,6 @@ bool expatParse(const uint8_t* bytes, size_t size) {
   const XML_Status status = XML_Parse(parser, reinterpret_cast<const char*>(bytes), int(size), 1);
   XML_ParserFree(parser);
   return status == XML_STATUS_OK;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 void BM_PackageReadBesideExpat(benchmark::State& state) {

@@ -1,13 +1,9 @@
 // The document reader listing the pages of a 2,000-page document of about
-// 100 MB and resolving the attributes every page inherits (media box, crop
-// box, rotation, user unit), beside poppler (libpoppler-cpp) loading the
-// same file and reading every page's media box. The file is made once per
-// run by the tests' PDF writer in the benchmark folder: a root with the
-// media box, 20 middle nodes with crop boxes, 100 pages under each with a
-// rotation on every third, and a content stream of 50 KB per page, so
-// that both readers find the pages across the whole file. Each iteration
-// opens the file anew; pages/s counts the pages whose attributes were
-// read.
+// 100 MB (PdfBenchDocument.h) and resolving the attributes every page
+// inherits (media box, crop box, rotation, user unit), beside poppler
+// (libpoppler-cpp) loading the same file and reading every page's media
+// box. Each iteration opens the file anew; pages/s counts the pages whose
+// attributes were read.
 //
 // Then every object: the same document rewritten by libqpdf (libqpdf-dev,
 // for this benchmark only) once with a classic table and once with object
@@ -19,6 +15,12 @@
 // the page list) beside QPDF::processFile (the sections), and beside
 // processFile with getAllPages (the sections and the page list). objects/s
 // counts the objects of the file.
+//
+// Then the image reader's page walk: opening a second form of the
+// document, whose pages each place an image and use a font, and getInfo
+// listing every page's image and the fonts, beside poppler-utils'
+// "pdfimages -list" and "pdffonts" on the same file as processes, timed
+// from start to exit; pages/s counts the pages walked.
 
 #include <benchmark/benchmark.h>
 
@@ -28,54 +30,25 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "BenchComponents.h"
 #include "BenchFolder.h"
 #include "PDFDoc.h"
-#include "PdfFileWriter.h"
+#include "PDFReader.h"
+#include "PdfBenchDocument.h"
 #include "TestFileAsset.h"
 #include "TestPaths.h"
 
 namespace {
 
-constexpr int kMiddleNodes = 20;
-constexpr int kPagesPerNode = 100;
-constexpr int kPages = kMiddleNodes * kPagesPerNode;
-constexpr size_t kContentSize = 50 * 1024;
+constexpr int kPages = kPdfBenchPages;
 
-// The document's path; written on the first call.
-const std::string& documentPath() {
-  static const std::string path = [] {
-    PdfFileWriter writer;
-    writer.add("<< /Type /Catalog /Pages 2 0 R >>");
-    std::string kids;
-    for (int node = 0; node < kMiddleNodes; ++node) kids += std::to_string(3 + node) + " 0 R ";
-    writer.add("<< /Type /Pages /Count " + std::to_string(kPages) + " /MediaBox [0 0 612 792] /Kids [" + kids + "] >>");
-    const int firstPage = 3 + kMiddleNodes;
-    for (int node = 0; node < kMiddleNodes; ++node) {
-      std::string pages;
-      for (int i = 0; i < kPagesPerNode; ++i)
-        pages += std::to_string(firstPage + 2 * (node * kPagesPerNode + i)) + " 0 R ";
-      writer.add("<< /Type /Pages /Parent 2 0 R /Count " + std::to_string(kPagesPerNode) +
-                 " /CropBox [10 10 600 780] /Kids [" + pages + "] >>");
-    }
-    const std::string content(kContentSize, ' ');
-    for (int page = 0; page < kPages; ++page) {
-      const int parent = 3 + page / kPagesPerNode;
-      writer.add("<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /Contents " +
-                 std::to_string(firstPage + 2 * page + 1) + " 0 R" + (page % 3 ? "" : " /Rotate 90") + " >>");
-      writer.add(PdfFileWriter::stream("", content));
-    }
-    const std::string file = (catalogBenchFolder() / "pdf_reader_bench.pdf").string();
-    std::ofstream(file, std::ios::binary) << writer.bytes(1);
-    return file;
-  }();
-  return path;
-}
+const std::string& documentPath() { return pdfBenchDocumentPath(); }
+const std::string& resourcesDocumentPath() { return pdfBenchResourcesDocumentPath(); }
 
 void BM_ReaderPagesAndAttributes(benchmark::State& state) {
   if (!benchComponentsStarted(PDF_READER_BENCH_COMPONENTS_MODULE)) {
@@ -235,6 +208,45 @@ void BM_QpdfOpening(benchmark::State& state) {
   }
 }
 
+// Opening and the page walk of every page: document information, the
+// distinct fonts and the images each page places.
+void BM_ReaderInfoWithImagesAndFonts(benchmark::State& state) {
+  if (!benchComponentsStarted(PDF_READER_BENCH_COMPONENTS_MODULE)) {
+    state.SkipWithError("the component framework did not start");
+    return;
+  }
+  CTestFileAsset asset(resourcesDocumentPath());
+  for (auto _ : state) {
+    CPDFReader* reader = new CPDFReader;
+    CTypeSpecificRec record;
+    CPDFImageList images;
+    const int read = reader->initialize(&asset, 0) && reader->getInfo(0, &record, &images);
+    reader->ExternalRelease();
+    if (!read || images.count != kPages || record.m_fontCount != kPdfBenchMiddleNodes) {
+      state.SkipWithError("the reader did not list every page's image and the fonts");
+      return;
+    }
+  }
+  state.counters["pages/s"] = benchmark::Counter(double(kPages), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// "pdfimages -list" and "pdffonts" of poppler-utils on the same file, one
+// process after the other, each from its start to its exit.
+void BM_PdfimagesListAndPdffonts(benchmark::State& state) {
+  const std::string file = "'" + resourcesDocumentPath() + "'";
+  const std::string commands[] = {"'" PDFIMAGES_PROGRAM "' -list " + file + " > /dev/null 2>&1",
+                                  "'" PDFFONTS_PROGRAM "' " + file + " > /dev/null 2>&1"};
+  for (auto _ : state) {
+    for (const std::string& command : commands) {
+      if (std::system(command.c_str()) != 0) {
+        state.SkipWithError("a poppler tool failed");
+        return;
+      }
+    }
+  }
+  state.counters["pages/s"] = benchmark::Counter(double(kPages), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 // Run with --benchmark_repetitions and
@@ -247,3 +259,6 @@ BENCHMARK(BM_ReaderEveryObject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QpdfEveryObject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderOpening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QpdfOpening)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+// Wall time: the tools are processes of their own.
+BENCHMARK(BM_ReaderInfoWithImagesAndFonts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PdfimagesListAndPdffonts)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -19,35 +19,20 @@
 
 #include "BenchComponents.h"
 #include "BenchOutputStream.h"
-#include "CInterfacePtr.h"
 #include "ConversionPipeline.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "Parameters.h"
+#include "PhotoPixmap.h"
 #include "TestPaths.h"
-#include "comsComponentsFactory.h"
 
 namespace {
 
-constexpr unsigned kWidth = 6000;
-constexpr unsigned kHeight = 4000;
 constexpr unsigned kTargetWidth = 1024;
 constexpr int kQuality = 80;
 
-// Photo-like rows: smooth gradients with some texture.
 const std::vector<u8>& pixels() {
-  static const std::vector<u8> bytes = [] {
-    std::vector<u8> made(size_t(kWidth) * kHeight * 3);
-    for (unsigned y = 0; y < kHeight; ++y) {
-      for (unsigned x = 0; x < kWidth; ++x) {
-        u8* pixel = &made[(size_t(y) * kWidth + x) * 3];
-        pixel[0] = u8(x / 24 + ((x * y) & 7));
-        pixel[1] = u8(y / 16 + ((x ^ y) & 3));
-        pixel[2] = u8((x + y) / 40);
-      }
-    }
-    return made;
-  }();
+  static const std::vector<u8> bytes = photoPixels();
   return bytes;
 }
 
@@ -55,18 +40,8 @@ const std::vector<u8>& pixels() {
 // framework did not start.
 IPixmap* sourcePixmap() {
   static CInterfacePtr<IPixmap> pixmap;
-  static const bool made = [] {
-    if (!benchComponentsStarted(PIXEL_PIPELINE_BENCH_COMPONENTS_MODULE) ||
-        createMemoryPixmapInstance(&pixmap) != kcomSuccess) {
-      return false;
-    }
-    CInterfacePtr<IPixmapOperations> operations;
-    pixmap->QueryInterface(IID_IPixmapOperations, reinterpret_cast<void**>(&operations));
-    std::vector<u8> rows = pixels();
-    return operations && operations->setInfo(24, kWidth, kHeight) == kcomSuccess &&
-           operations->setPixelsInRect(24, kWidth, kHeight, unsigned(rows.size()), rows.data(), 0, 0, kWidth,
-                                       kHeight) == kcomSuccess;
-  }();
+  static const bool made =
+      benchComponentsStarted(PIXEL_PIPELINE_BENCH_COMPONENTS_MODULE) && makePhotoPixmap(pixels(), pixmap);
   return made ? static_cast<IPixmap*>(pixmap) : nullptr;
 }
 
@@ -83,12 +58,12 @@ bool vipsStarted() {
 // libvips's conversion of the same pixels; empty on failure.
 std::string vipsConversion() {
   VipsImage* in =
-      vips_image_new_from_memory(pixels().data(), pixels().size(), int(kWidth), int(kHeight), 3, VIPS_FORMAT_UCHAR);
+      vips_image_new_from_memory(pixels().data(), pixels().size(), int(kPhotoWidth), int(kPhotoHeight), 3, VIPS_FORMAT_UCHAR);
   VipsImage* resized = nullptr;
   void* jpeg = nullptr;
   size_t size = 0;
   std::string bytes;
-  if (in && vips_resize(in, &resized, double(kTargetWidth) / kWidth, nullptr) == 0 &&
+  if (in && vips_resize(in, &resized, double(kTargetWidth) / kPhotoWidth, nullptr) == 0 &&
       vips_jpegsave_buffer(resized, &jpeg, &size, "Q", kQuality, nullptr) == 0) {
     bytes.assign(static_cast<const char*>(jpeg), size);
   }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMedian.h"
 #include "TestPaths.h"
 
 extern char** environ;
@@ -38,12 +39,6 @@ double timedRun(const char* program, const char* argument) {
   const bool ended = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   return ended ? took.count() : -1;
-}
-
-double median(std::vector<double> values) {
-  const auto middle = values.begin() + values.size() / 2;
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
 }
 
 void BM_LibraryStartAndStopBesideICU(benchmark::State& state) {

@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,13 +18,12 @@
 
 #include "BenchComponents.h"
 #include "BenchFolder.h"
-#include "CInterfacePtr.h"
 #include "CommandOutput.h"
+#include "CompoundFileReading.h"
 #include "MSWordReader.h"
-#include "SSTEntryPoints.h"
+#include "ReaderBesideProgram.h"
 #include "TestPaths.h"
 #include "WordDocumentBuilder.h"
-#include "comsComponentsFactory.h"
 
 namespace {
 
@@ -75,21 +73,12 @@ std::vector<std::string> corpus() {
   return files;
 }
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The main text of the file, or "" when it cannot be read.
 std::string mainText(const std::string& path) {
-  const std::string bytes = fileBytes(path);
-  CInterfacePtr<IDataStream> stream;
   CInterfacePtr<IStructStorage> root;
   CMSWordReader reader;
   CXString text;
-  if (createMemoryStreamInstance(&stream) != kcomSuccess || stream->write(bytes.data(), bytes.size()) != kcomSuccess ||
-      stream->setPos(0) != kcomSuccess || sstOpenStorage(stream, nullptr, 0, nullptr, 0, &root) != kcomSuccess ||
-      !reader.initialize(root) || !reader.getDocumentText(0xFFFFFFFF, &text)) {
+  if (!openCompoundFile(path, root) || !reader.initialize(root) || !reader.getDocumentText(0xFFFFFFFF, &text)) {
     return "";
   }
   return text.getUTF8String();
@@ -103,42 +92,23 @@ double agreement(const std::vector<std::string>& ours, const std::vector<std::st
   return ours.empty() ? 0 : double(same) / double(std::max(ours.size(), theirs.size()));
 }
 
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 void BM_WordMainText(benchmark::State& state) {
   if (!benchComponentsStarted(WORD_READER_BENCH_COMPONENTS_MODULE)) return state.SkipWithError("no components");
   const std::vector<std::string> files = corpus();
-  std::string catdoc = "catdoc -w";
-  for (const std::string& file : files) catdoc += " '" + file + "'";
-  catdoc += " 2>&1";
-  std::vector<double> ours, theirs;
+  tReaderBesideProgram measured;
   for (auto _ : state) {
-    for (int round = 0; round < kRounds; ++round) {
-      auto start = std::chrono::steady_clock::now();
-      size_t characters = 0;
-      for (const std::string& file : files) characters += mainText(file).size();
-      ours.push_back(double(files.size()) / seconds(start));
-      if (characters < files.size() * kDocumentBytes / 4) return state.SkipWithError("the reader missed text");
-      start = std::chrono::steady_clock::now();
-      const std::string printed = commandOutput(catdoc);
-      theirs.push_back(double(files.size()) / seconds(start));
-      if (printed.size() < files.size() * kDocumentBytes / 4) return state.SkipWithError("catdoc missed text");
-    }
+    measured = readerBesideProgram(
+        files, [](const std::string& file) { return mainText(file).size(); }, "catdoc -w",
+        files.size() * kDocumentBytes / 4, kRounds);
+    if (!measured.problem.empty()) return state.SkipWithError(measured.problem.c_str());
   }
   double agreed = 0;
   for (const std::string& file : files) {
     agreed += agreement(wordsOf(mainText(file)), wordsOf(commandOutput("antiword -w 0 '" + file + "' 2>/dev/null")));
   }
-  state.counters["reader docs/s"] = median(ours);
-  state.counters["catdoc docs/s"] = median(theirs);
-  state.counters["ratio"] = median(ours) / median(theirs);
+  state.counters["reader docs/s"] = measured.reader;
+  state.counters["catdoc docs/s"] = measured.program;
+  state.counters["ratio"] = measured.reader / measured.program;
   state.counters["antiword words %"] = 100 * agreed / double(files.size());
 }
 BENCHMARK(BM_WordMainText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -18,12 +18,16 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
-# mold links the large sanitized test programs and the many modules in a
-# tenth of the time of GNU ld (scripts/install-deps installs it); without it
-# the compiler's default linker serves.
-find_program(VELMORA_MOLD mold)
-if(VELMORA_MOLD)
-  add_link_options(-fuse-ld=mold)
+# lld links the large sanitized test programs and the many modules in a
+# fraction of the time of GNU ld (scripts/install-deps installs it); without
+# it the compiler's default linker serves. Debian 12's mold is not used: on
+# some layouts (they follow section sizes, so the checkout's path decides)
+# it starts the read-only-after-relocation range at a thread-local section
+# below the writable segment, and the program fails to load with "cannot
+# apply additional memory protection after relocation".
+find_program(VELMORA_LLD ld.lld)
+if(VELMORA_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 if(VELMORA_SANITIZE)

@@ -45,7 +45,8 @@ class CBytesStream final : public IDataStream {
   }
   int32 read(void* buffer, u64 count) override {
     if (count > m_size - m_position) return kcomFailure;
-    std::memcpy(buffer, m_data + m_position, count);
+    // An empty read may come with no buffer at all.
+    if (count) std::memcpy(buffer, m_data + m_position, count);
     m_position += count;
     return kcomSuccess;
   }
@@ -60,7 +61,9 @@ class CBytesStream final : public IDataStream {
 
 class CBytesAsset final : public CAssetAccessStub {
  public:
-  // Any stream that lives as long as the asset, writable ones too.
+  // Any stream that lives as long as the asset, writable ones too; each
+  // open hands it out with a reference added, so that a counted stream
+  // outlives the reader's release.
   explicit CBytesAsset(IDataStream* stream) : m_stream(stream) {}
 
   tResultCode QueryInterface(const _GUID&, void** out) override {
@@ -71,6 +74,7 @@ class CBytesAsset final : public CAssetAccessStub {
   u32 Release() override { return 1; }
   int hasDataStream() override { return 1; }
   tResultCode getDataStream(int, IDataStream** out) override {
+    m_stream->AddRef();
     *out = m_stream;
     return kcomSuccess;
   }

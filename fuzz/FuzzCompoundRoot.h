@@ -10,12 +10,27 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "COrvanCOM.h"
 #include "CompoundFileBuilder.h"
 #include "FuzzCheck.h"
 #include "IDataStream.h"
 #include "IStructStorage.h"
 #include "SSTEntryPoints.h"
+#include "comRegistry.h"
 #include "comsComponentsFactory.h"
+#include "osFileSpec.h"
+#include "uerErrors.h"
+
+// Starts the component framework with the built module `modulePath`
+// registered, for its memory streams, and errors kept silent; a target
+// calls it once, from a static's initialiser.
+inline bool fuzzStartComponents(const char* modulePath) {
+  fuzzCheck(comInit() == 1);
+  const osFileSpec module(modulePath);
+  fuzzCheck(comregRegisterModule(&module) == 1);
+  uerSetMode(kuerModeSilent);
+  return true;
+}
 
 inline CInterfacePtr<IStructStorage> fuzzCompoundRoot(const std::vector<CompoundNode>& children) {
   CompoundFileBuilder builder;

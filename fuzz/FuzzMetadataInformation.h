@@ -1,8 +1,9 @@
 // The asset information of the metadata fuzzers (metadata_pack_fuzzer,
 // xmd_sidecar_fuzzer): an in-memory record with a field of every type 0 to
 // 10 (the data size and width among them), an enumeration of two values
-// and a 64-bit field, each value kept as the bytes of its kind; and the
-// catalog reference of a pack that the fuzzers read for.
+// and a 64-bit field, each value kept as the bytes of its kind; the
+// catalog reference of a pack that the fuzzers read for; and the record
+// reads, listing and write the side-car fuzzers run on a pack.
 
 #ifndef FUZZ_METADATA_INFORMATION_H
 #define FUZZ_METADATA_INFORMATION_H
@@ -13,9 +14,11 @@
 
 #include "CFieldDefinition.h"
 #include "CInterfacePtr.h"
+#include "CMetadataPackUtils.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "FuzzCheck.h"
 #include "IAssetInformation.h"
 #include "IFieldSupport.h"
 #include "IPack.h"
@@ -169,7 +172,7 @@ class FuzzInformation final : public IAssetInformation, public IAssetInformation
 };
 
 // The first catalog reference the pack holds, else a made-up one.
-std::string knownReference(IPack* pack) {
+inline std::string knownReference(IPack* pack) {
   CInterfacePtr<IPack> catalogs, catalog;
   unsigned type = 0, size = 0;
   if (pack->getPack("CMet"_4cc, &catalogs) != kcomSuccess || catalogs->getIndPack(0, &catalog) != kcomSuccess ||
@@ -181,6 +184,22 @@ std::string knownReference(IPack* pack) {
     return "catalog";
   }
   return bytes.substr(0, size);
+}
+
+// What the side-car fuzzers do with a pack that read: record 7 read for a
+// catalog reference it holds and for one it never holds, its record
+// references listed (a listing that succeeds hands out its list), and the
+// record written back into the pack; whether that write succeeded.
+inline bool fuzzReadListAndWriteRecord(IPack* pack) {
+  CMetadataPackUtils utils;
+  const std::string known = knownReference(pack), unknown("\xFF\xFE", 2);
+  FuzzInformation other;
+  utils.readVelmoraMetadata(pack, unknown.data(), unsigned(unknown.size()), 7, &other);
+  FuzzInformation information;
+  utils.readVelmoraMetadata(pack, known.data(), unsigned(known.size()), 7, &information);
+  CInterfacePtr<IPack> references;
+  if (utils.getRecordReferences(pack, nullptr, &references)) fuzzCheck(references != nullptr);
+  return utils.writeVelmoraMetadata(pack, known.data(), unsigned(known.size()), 7, &information);
 }
 
 }  // namespace

@@ -1,20 +1,25 @@
 // Feeds arbitrary bytes to the readers of the animation, portable-player
-// and raw video formats. So far the FLIC reader, over the whole input, and
-// the raw YUV reader, whose file name is the input's first line and its
-// frames the rest. Besides running clean it checks what the readers
-// promise: a FLIC is described exactly when it is recognised; a YUV name
-// taken gives even dimensions of at most 16384 and a positive frame rate,
-// the file it describes holds whole frames, and a preview is a picture of
-// the name's size.
+// and raw video formats: the AVI, FLIC, MTV, NXV and SMV readers over the
+// whole input, and the raw YUV reader, whose file name is the input's first
+// line and its frames the rest. Besides running clean it checks what the
+// readers promise: an AVI is of one kind at most (XVID's 4 also 5); a FLIC
+// is described exactly when it is recognised; MTV and NXV properties come
+// only from files of their signature; every preview is a 24-bit picture of
+// the size asked for; an SMV's frames fill its blocks; a YUV name taken
+// gives even dimensions of at most 16384 and a positive frame rate, and the
+// file it describes holds whole frames.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "AVIReader.h"
 #include "CXString.h"
 #include "FlicReader.h"
 #include "FuzzBytesAsset.h"
 #include "FuzzCheck.h"
+#include "MTVReader.h"
+#include "SMVReader.h"
 #include "YUVReader.h"
 
 namespace {
@@ -44,6 +49,74 @@ class CNamedBytesAsset final : public CAssetAccessStub {
   IDataStream* m_stream;
 };
 
+// A preview, when made, is a 24-bit picture of the size asked for.
+void checkPreview(int made, IPixmap* preview, u32 width, u32 height) {
+  fuzzCheck(made == (preview != nullptr));
+  if (!preview) return;
+  unsigned bits = 0, shownWidth = 0, shownHeight = 0;
+  preview->getInfo(&bits, &shownWidth, &shownHeight);
+  fuzzCheck(bits == 24 && shownWidth == width && shownHeight == height);
+  preview->Release();
+}
+
+void readAVI(const uint8_t* data, size_t size) {
+  CBytesStream stream(data, size);
+  int kinds = 0;
+  for (int kind = -1; kind <= 5; ++kind) kinds += CAVIReader::isAVI(&stream, kind);
+  fuzzCheck(kinds <= 1 || (kinds == 2 && CAVIReader::isAVI(&stream, 4) && CAVIReader::isAVI(&stream, 5)));
+  CAVIReader reader(static_cast<IDataStream*>(&stream));
+  double rate = 0;
+  u32 width = 0, height = 0, maxBytes = 0, videoBitRate = u32(size), audioBitRate = u32(size / 2), sampleRate = 0;
+  u16 channels = 0;
+  CVideoCodecInfo videoCodec;
+  CAudioCodecInfo audioCodec;
+  reader.readAVIMetadata(nullptr, &rate, &width, &height, &maxBytes, &videoBitRate, &audioBitRate, &sampleRate,
+                         &channels, &videoCodec, &audioCodec);
+  fuzzCheck(videoCodec.code.getLength() <= 4 && audioCodec.code.getLength() <= 4);
+}
+
+// The MTV and NXV metadata, then a preview from what they gave.
+void readMTV(const uint8_t* data, size_t size) {
+  CBytesStream stream(data, size);
+  CBytesAsset file(&stream);
+  const int mtv = CMTVReader::isMTV(&file), nxv = CMTVReader::isNXV(&file);
+  double duration = 0, rate = 0;
+  u32 bitRate = 0, videoBitRate = 0, width = 0, height = 0, sampleRate = 0, audioBitRate = 0, date = 0;
+  u16 channels = 0;
+  tMTVInfo info;
+  if (CMTVReader::getMTVMetadata(&file, &duration, &bitRate, &rate, &videoBitRate, &width, &height, &channels,
+                                 &sampleRate, &audioBitRate, size % 2 ? &date : nullptr, &info)) {
+    fuzzCheck(mtv && (channels == 1 || channels == 2));
+  } else if (CMTVReader::getNXVMetadata(&file, &duration, &bitRate, &rate, &videoBitRate, &width, &height, &channels,
+                                        &sampleRate, &audioBitRate, &info)) {
+    fuzzCheck(nxv && rate > 0 && width > 0 && height > 0);
+  } else {
+    return;
+  }
+  IPixmap* preview = nullptr;
+  const int made = CMTVReader::getMTVPreview(&file, &preview, rate, width, height, info, u32(size % 5), int(size % 2));
+  checkPreview(made, preview, width, height);
+}
+
+void readSMV(const uint8_t* data, size_t size) {
+  CBytesStream stream(data, size);
+  CBytesAsset file(&stream);
+  CSMVReader::isSMV(&file);
+  double duration = 0, rate = 0;
+  u32 width = 0, height = 0, bitRate = 0, videoBitRate = 0, audioBitRate = 0, sampleRate = 0;
+  u16 channels = 0;
+  tSMVJPEGInfo info;
+  if (!CSMVReader::getSMVInfo(&file, &duration, &rate, &width, &height, &bitRate, &videoBitRate, &audioBitRate,
+                              &channels, &sampleRate, &info)) {
+    return;
+  }
+  fuzzCheck(info.blockSize > 0 && info.dataStart <= size &&
+            u64(info.frames) == (size - info.dataStart + 3) / info.blockSize * info.framesPerBlock);
+  IPixmap* preview = nullptr;
+  checkPreview(CSMVReader::getSMVPreview(&file, &preview, rate, width, height, info, u32(size % 5)), preview, width,
+               height);
+}
+
 void readYUV(const std::string& name, const uint8_t* data, size_t size) {
   u32 width = 0, height = 0;
   double rate = 0;
@@ -58,12 +131,7 @@ void readYUV(const std::string& name, const uint8_t* data, size_t size) {
   if (!reader.getYUVInfo(&duration, &rate, &width, &height, nullptr)) return;
   fuzzCheck(size % CYUVReader::frameSize(width, height) == 0);
   IPixmap* preview = nullptr;
-  if (reader.getYUVPreview(&preview, width, height, rate, u32(size % 7))) {
-    unsigned bits = 0, shownWidth = 0, shownHeight = 0;
-    preview->getInfo(&bits, &shownWidth, &shownHeight);
-    fuzzCheck(bits == 24 && shownWidth == width && shownHeight == height);
-    preview->Release();
-  }
+  checkPreview(reader.getYUVPreview(&preview, width, height, rate, u32(size % 7)), preview, width, height);
 }
 
 void readFlic(const uint8_t* data, size_t size) {
@@ -80,7 +148,10 @@ void readFlic(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  readAVI(data, size);
   readFlic(data, size);
+  readMTV(data, size);
+  readSMV(data, size);
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const size_t line = bytes.find('\n');
   if (line == std::string::npos) return 0;

@@ -21,6 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
+#include "AIThumbnailBuilder.h"
 #include "AppleDoubleBuilder.h"
 #include "BiffRecordBuilder.h"
 #include "BitmapFileBuilder.h"
@@ -61,11 +64,16 @@
 #include "IVleDB.h"
 #include "JPEGTestImages.h"
 #include "JpegTestFiles.h"
+#include "VisioDrawingBuilder.h"
 #include "WordDocumentBuilder.h"
+#include "ZeissFileBuilder.h"
 #include "MacBinaryTestAssets.h"
+#include "MessageBuilder.h"
 #include "OfficeOpenXMLPackageLayout.h"
 #include "PhotoshopResourcesBuilder.h"
+#include "PdfBytes.h"
 #include "PngTestFiles.h"
+#include "PresentationBuilder.h"
 #include "PropertySetBuilder.h"
 #include "PropertySets.h"
 #include "PsdFileBuilder.h"
@@ -343,12 +351,105 @@ void wordReaderSeeds() {
   }
 }
 
+// The binary PowerPoint reader's presentations as its fuzzer reads them:
+// the sizes of "Current User" and "PowerPoint Document", then the three
+// streams (texts of slides, outlines and notes with fonts; pictures of
+// every kind with links).
+void powerpointReaderSeeds() {
+  for (const auto& [name, presentation] : samplePresentations())
+    seed("powerpoint_reader_fuzzer", name, fuzzInputOf(presentationStreams(presentation)));
+}
+
+// Outlook messages as their fuzzer reads them: the subject and body sizes,
+// then the subject (8-bit, with zero bytes at its end and inside, cp1252
+// letters), the body (UTF-16, up to a zero unit) and recipient 0's
+// address, as in the message reader's tests.
+void outlookMessageSeeds() {
+  seed("outlook_message_fuzzer", "plain-note",
+       messageFuzzInput("Minutes", u"First line\r\nSecond line", u"ann@example.org"));
+  seed("outlook_message_fuzzer", "zeros-in-subject",
+       messageFuzzInput(std::string("He\0llo\0\0\0", 9), std::u16string(u"Hi\0x", 4), u"Carol"));
+  seed("outlook_message_fuzzer", "cp1252-subject", messageFuzzInput("\x80\xE9", u"caf\u00E9", u""));
+  seed("outlook_message_fuzzer", "odd-body", messageFuzzInput("odd", u"", u"x") + "\x01");
+}
+
+// References to attachments in the stream form the message store saves
+// them in: a name alone, a name with the 8-bit name bytes of either kind,
+// and bytes only (the name changed), as the store's tests make them.
+void attachmentReferenceSeeds() {
+  const struct {
+    const char *name, *attachment, *nameBytes, *longNameBytes;
+  } rows[] = {
+      {"name", "same.txt", nullptr, nullptr},
+      {"name-and-bytes", "Third \xc3\xa9.txt", "THIRD.TXT", "Third \xe9.txt"},
+      {"short-bytes-only", "THIRD.txt", "THIRD.TXT", nullptr},
+      {"long-bytes-only", "third.TXT", nullptr, "Third \xe9.txt"},
+  };
+  for (const auto& row : rows) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack), "attachment reference");
+    if (row.nameBytes) upkRecPutPtr(pack, "AscN"_4cc, "Byte"_4cc, row.nameBytes, u32(std::strlen(row.nameBytes)));
+    if (row.longNameBytes) {
+      upkRecPutPtr(pack, "AsLN"_4cc, "Byte"_4cc, row.longNameBytes, u32(std::strlen(row.longNameBytes)));
+    }
+    require(upkRecPutCXString(pack, "ANam"_4cc, CXString(row.attachment)) && upkSwap(pack, 0),
+            "attachment reference pack");
+    const std::string bytes = bytesOf(pack);
+    upkDispose(pack);
+    seed("attachment_reference_fuzzer", row.name, bytes);
+  }
+}
+
+// Revit previews as their fuzzer reads them: a PNG of the PNG tests'
+// encoder behind its length field after 37 bytes of other data, a length
+// claiming more than remains, and a first PNG that does not decode before
+// a good one.
+void revitPreviewSeeds() {
+  const std::string image = png_files::image(24, 16);
+  const std::string length = propertyset::le32(u32(image.size()));
+  seed("revit_preview_fuzzer", "after-other-data", std::string(37, 'x') + length + image);
+  seed("revit_preview_fuzzer", "length-past-end", propertyset::le32(u32(image.size() + 1)) + image);
+  std::string broken = image;
+  broken.replace(16, 8, std::string(8, '\0'));
+  seed("revit_preview_fuzzer", "broken-then-good", length + broken + length + image);
+}
+
 // The Excel reader's workbooks as its fuzzer reads them: the "Workbook"
 // stream alone (a worksheet of every kind of cell beside a chart sheet,
 // and a BIFF5 workbook).
 void excelReaderSeeds() {
   for (const auto& [name, workbook] : sampleExcelWorkbooks())
     seed("excel_reader_fuzzer", name, buildExcelStream(workbook).bytes);
+}
+
+// The Visio reader's drawings as its fuzzer reads them: the
+// "VisioDocument" stream alone.
+void visioReaderSeeds() {
+  for (const VisioSampleDrawing& sample : sampleVisioDrawings())
+    seed("visio_reader_fuzzer", sample.name, sample.document);
+}
+
+// Zeiss images as their fuzzer reads them: the length of the "Tags"
+// stream, that stream, then the "Thumbnail" stream (tags of every kind of
+// field, a keywords list, unit codes and pixel formats, a date, a wrong
+// version; a stored 40 x 30 picture behind other bytes).
+void zeissReaderSeeds() {
+  using namespace zeiss_test;
+  bitmap_test::tBitmapLayout layout;
+  layout.width = 40;
+  layout.height = 30;
+  layout.pixels = std::string(40 * 3 * 30, '\x40');
+  const std::string thumbnail = kPictureClass + "other" + bitmap_test::bitmapFile(layout);
+  const auto input = [](const std::string& tags, const std::string& picture) {
+    return propertyset::le32(u32(tags.size())) + tags + picture;
+  };
+  const std::string tags = tagStream({tag(realValue(720.0), 0x0203), tag(textValue(u"a, b,c"), 0x0603),
+                                      tag(textValue(u"Cells"), 0x0601), tag(int32Value(75), 0x0302),
+                                      tag(int32Value(3), 0x0206), tag(value(7, real64(37452.75)), 0x060E),
+                                      tag(value(11, std::string("\x01\x00", 2)), 0x0E01)});
+  seed("zeiss_reader_fuzzer", "tags-and-thumbnail", input(tags, thumbnail));
+  seed("zeiss_reader_fuzzer", "wrong-version", input(tagStream({tag(textValue(u"x"), 0x0601)}, 0x20001001), ""));
+  seed("zeiss_reader_fuzzer", "picture-tag", input(tagStream({tag(value(9, thumbnail), 0x0601)}), thumbnail));
 }
 
 void biffRecordsSeeds() {
@@ -561,6 +662,25 @@ void epsHeaderSeeds() {
     seed(target, "imagemagick-eps3", std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
   }
   fs::remove_all(scratch);
+}
+
+// Illustrator thumbnails from the thumbnail pixmap tests' builder, each
+// behind its declared width, height (32-bit little-endian) and bits per
+// pixel: runs, escaped escapes, rows the data do not reach, and a depth
+// the pixmap refuses.
+void aiThumbnailSeeds() {
+  const auto declared = [](u32 width, u32 height, u8 bits) {
+    std::string bytes;
+    for (u32 value : {width, height}) {
+      for (int shift = 0; shift < 32; shift += 8) bytes += char(value >> shift);
+    }
+    return bytes + char(bits);
+  };
+  const char* const target = "ai_thumbnail_fuzzer";
+  seed(target, "runs", declared(5, 2, 8) + aiThumbnail("\xFD\x05\x2A\xFD\xFD\x01\xFD"));
+  seed(target, "rows", declared(4, 3, 8) + aiThumbnail(std::string("\0\1\2\3\4\5\6\7\xFD\x08\x09", 11)));
+  seed(target, "unreached-rows", declared(100, 50, 8) + aiThumbnail(std::string(1, '\0')));
+  seed(target, "four-bits", declared(2, 2, 4) + aiThumbnail("\x01"));
 }
 
 // Resource forks from the reader's tests' builder: named and unnamed
@@ -1155,6 +1275,52 @@ void assetReferenceSeeds() {
   }
 }
 
+// Remote conversion requests in the wire order the client half sends,
+// naming a file by the reference of the asset reference seeds.
+void remoteConversionSeeds() {
+  CInterfacePtr<IPack> list;
+  require(!comFailed(createListPackInstance(&list)), "list pack");
+  CInterfacePtr<IPack> part = newRecPack();
+  const std::string data = unixReferenceData("/Pictures/a.jpg");
+  part->putLong("Levl"_4cc, 0);
+  part->putGUID("ClID"_4cc, CLSID_PosixFileStore);
+  part->putByteArray("Data"_4cc, reinterpret_cast<unsigned char*>(const_cast<char*>(data.data())),
+                     unsigned(data.size()));
+  list->appendPack(part);
+  require(!comFailed(list->swap(1)), "stream order");
+  std::string reference = packBytes(list);
+  std::string iptc = std::string("\x1C\x01\x3C\x00\x1C\x02\x78\x00\x05", 9) + "dawn.";
+  std::string xmp = "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'/>";
+  const struct {
+    const char* name;
+    u32 message;
+    const char* parameters;  // null: none
+    bool resolutions, blocks;
+  } requests[] = {
+      {"png-half", "Conv"_4cc, "Format=PNG Width=50% Height=50%", false, false},
+      {"jpeg-resolutions-blocks", "Conv"_4cc, "Format=JPEG Resolution=0 StoreIPTC=1 StoreXMP=1", true, true},
+      {"another-message", "Open"_4cc, "Format=PNG", false, false},
+      {"no-parameters", "Conv"_4cc, nullptr, false, false},
+      {"parameters-refused", "Conv"_4cc, "JPEGQuality=11", false, false},
+  };
+  for (const auto& r : requests) {
+    CInterfacePtr<IPack> request = newRecPack();
+    request->putLong("Mess"_4cc, int(r.message));
+    request->putByteArray("ARef"_4cc, reinterpret_cast<unsigned char*>(reference.data()), unsigned(reference.size()));
+    if (r.parameters) request->putString("Parm"_4cc, CXString(r.parameters));
+    if (r.resolutions) {
+      request->putDouble("ResH"_4cc, 300);
+      request->putDouble("ResV"_4cc, 240);
+    }
+    if (r.blocks) {
+      request->putByteArray("IPTC"_4cc, reinterpret_cast<unsigned char*>(iptc.data()), unsigned(iptc.size()));
+      request->putByteArray("XMP "_4cc, reinterpret_cast<unsigned char*>(xmp.data()), unsigned(xmp.size()));
+    }
+    require(!comFailed(request->swap(1)), "wire order");
+    seed("remote_conversion_request_fuzzer", r.name, packBytes(request));
+  }
+}
+
 // References of the fuzzer's fixture catalog, as the catalog database
 // describes it, and of a catalog of a server, with and without a stored
 // password, each behind the login callback's answer 1.
@@ -1313,6 +1479,63 @@ void baseAssetReferenceSeeds() {
     }
     require(upkSwap(pack, 0), "page reference stream form");
     seed("base_asset_reference_fuzzer", reference.name, bytesOf(pack));
+    upkDispose(pack);
+  }
+}
+
+// The page reference fuzzer's hosts: a document of three pages and a
+// collection of two embedded files (a PDF and a picture's bytes).
+void pdfPageReferenceSeeds() {
+  const char* target = "pdf_page_reference_fuzzer";
+  // The page record of page 2 (object 4), an older one whose page object
+  // is a "Long" page key (object 7, generation 1), and a member's record.
+  struct tRecord {
+    const char* name;
+    std::function<bool(unsigned char**)> fill;
+  } const records[] = {
+      {"page-record",
+       [](unsigned char** r) { return upkRecPutLong(r, "PNum"_4cc, 2) && upkRecPutInt64(r, "POID"_4cc, 4ll << 32); }},
+      {"page-key-record",
+       [](unsigned char** r) {
+         return upkRecPutLong(r, "PNum"_4cc, 1) && upkRecPutLong(r, "POID"_4cc, int32((7u << 16) | 1));
+       }},
+      {"document-record",
+       [](unsigned char** r) {
+         return upkRecPutInt64(r, "DOID"_4cc, 9ll << 32) && upkRecPutCXString(r, "DNam"_4cc, CXString("Inner.pdf"));
+       }},
+  };
+  for (const tRecord& record : records) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack) && record.fill(pack) && upkSwap(pack, 0), record.name);
+    seed(target, record.name, bytesOf(pack));
+    upkDispose(pack);
+  }
+  const std::string threePages = pdfOfPages(3);
+  seed(target, "three-pages.pdf", threePages);
+  seed(target, "collection.pdf",
+       pdfCollection({{"Inner.pdf", threePages}, {"photo.jpg", "\xFF\xD8\xFF\xE0 not quite a picture"}}));
+}
+
+// The image reference fuzzer's records: an image of the fixture page's
+// document ('HIID', object 5), one of the page's own data ('IOID', object
+// 4), an older "Long" key (object 4, generation 0) and both keys at once.
+void pdfImageReferenceSeeds() {
+  struct tRecord {
+    const char* name;
+    std::function<bool(unsigned char**)> fill;
+  } const records[] = {
+      {"host-record", [](unsigned char** r) { return upkRecPutInt64(r, "HIID"_4cc, 5ll << 32) != 0; }},
+      {"own-record", [](unsigned char** r) { return upkRecPutInt64(r, "IOID"_4cc, 4ll << 32) != 0; }},
+      {"long-key-record", [](unsigned char** r) { return upkRecPutLong(r, "HIID"_4cc, int32(4u << 16)) != 0; }},
+      {"both-keys-record",
+       [](unsigned char** r) {
+         return upkRecPutInt64(r, "HIID"_4cc, 5ll << 32) && upkRecPutInt64(r, "IOID"_4cc, 4ll << 32);
+       }},
+  };
+  for (const tRecord& record : records) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack) && record.fill(pack) && upkSwap(pack, 0), record.name);
+    seed("pdf_image_reference_fuzzer", record.name, bytesOf(pack));
     upkDispose(pack);
   }
 }
@@ -1496,6 +1719,32 @@ void ooxmlPartSeeds() {
   };
   for (const auto& part : parts) seed(target, part.name, "\xFF" + part.layout.members.at(part.member));
   seed(target, "slide-budget-4", "\x04" + PackageLayout::presentation().members.at("ppt/slides/slide1.xml"));
+}
+
+// The presentation builder's package handling: a steering byte (type mask
+// and invert bit; declared entry size in steps of 97, stored when odd),
+// then a relationships part, a content-types part, or the data of a part:
+// 194 bytes raw-deflated, or 97 stored.
+void ooxmlWorkerSeeds() {
+  const char* target = "ooxml_worker_fuzzer";
+  const PackageLayout layout = PackageLayout::presentation();
+  seed(target, "slide-relations", "\x04" + layout.members.at("ppt/slides/_rels/slide1.xml.rels"));
+  seed(target, "presentation-relations", "\x83" + layout.members.at("ppt/_rels/presentation.xml.rels"));
+  seed(target, "package-relations", "\x3F" + layout.members.at("_rels/.rels"));
+  seed(target, "content-types", "\x02" + layout.members.at("[Content_Types].xml"));
+  const std::string part = (layout.members.at("ppt/slides/slide1.xml") + std::string(194, ' ')).substr(0, 194);
+  z_stream stream = {};
+  require(deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK, "deflate");
+  std::string deflated(deflateBound(&stream, uLong(part.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
+  stream.avail_in = uInt(part.size());
+  stream.next_out = reinterpret_cast<Bytef*>(deflated.data());
+  stream.avail_out = uInt(deflated.size());
+  require(deflate(&stream, Z_FINISH) == Z_STREAM_END, "deflate");
+  deflated.resize(stream.total_out);
+  deflateEnd(&stream);
+  seed(target, "deflated-part", "\x02" + deflated);
+  seed(target, "stored-part", "\x01" + part.substr(0, 97));
 }
 
 // Formula texts of every kind of term: arithmetic, comparisons, the
@@ -1975,6 +2224,47 @@ void gifSeeds() {
   }
 }
 
+// The first slice of a one-picture stream FFmpeg writes for `options`
+// from a 48 x 32 test picture (3 x 2 macroblocks, the macroblock fuzzer's
+// picture): its bytes behind the slice start code up to the next start
+// code; "" when ffmpeg fails.
+std::string ffmpegFirstSlice(const std::string& options) {
+  const fs::path out = fs::temp_directory_path() / "seed_corpora_ffmpeg.mpg";
+  const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=48x32:rate=25 -frames:v 1 " +
+                              options + " " + out.string();
+  const std::string stream = std::system(command.c_str()) == 0 ? readFile(out) : std::string();
+  fs::remove(out);
+  const size_t slice = stream.find(std::string("\x00\x00\x01\x01", 4));
+  if (slice == std::string::npos) return "";
+  const size_t end = stream.find(std::string("\x00\x00\x01", 3), slice + 4);
+  return stream.substr(slice + 4, end == std::string::npos ? std::string::npos : end - slice - 4);
+}
+
+// Slices of MPEG-1 and MPEG-2 intra pictures behind the macroblock
+// fuzzer's two configuration bytes (version, chroma format, tables and
+// precision; DCT kind and picture type), as the streams' headers give
+// them; the 4:2:2 slice also read as 4:4:4.
+void mpegMacroblockSeeds() {
+  const struct {
+    const char* name;
+    const char* options;
+    char first, second;
+  } slices[] = {
+      {"mpeg1", "-f mpeg1video -qscale:v 2", 0x00, 0x01},
+      {"mpeg2", "-f mpeg2video -qscale:v 2", 0x01, 0x01},
+      {"mpeg2-422", "-f mpeg2video -pix_fmt yuv422p -qscale:v 2", 0x03, 0x01},
+      {"mpeg2-422-as-444", "-f mpeg2video -pix_fmt yuv422p -qscale:v 2", 0x05, 0x01},
+      {"mpeg2-tables", "-f mpeg2video -qscale:v 2 -qmax 28 -intra_vlc 1 -non_linear_quant 1 -alternate_scan 1 -dc 10",
+       char(0xB9), 0x00},
+      {"mpeg2-interlaced", "-f mpeg2video -qscale:v 2 -flags +ilme+ildct -top 1", 0x01, 0x00},
+  };
+  for (const auto& slice : slices) {
+    const std::string bytes = ffmpegFirstSlice(slice.options);
+    require(!bytes.empty(), slice.name);
+    seed("mpeg_macroblock_fuzzer", slice.name, std::string{slice.first, slice.second} + bytes);
+  }
+}
+
 std::string bigEndian(u32 value, int bytes) {
   std::string out;
   for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out += char(value >> shift);
@@ -2079,6 +2369,7 @@ int main(int argc, char** argv) {
   compoundFileSeeds();
   compoundDocumentFilterSeeds();
   gifSeeds();
+  mpegMacroblockSeeds();
   pictureSeeds();
   macBinarySeeds();
   transportSeeds();
@@ -2090,11 +2381,18 @@ int main(int argc, char** argv) {
   propertySetSeeds();
   biffRecordsSeeds();
   excelReaderSeeds();
+  visioReaderSeeds();
+  zeissReaderSeeds();
   wordReaderSeeds();
+  powerpointReaderSeeds();
+  outlookMessageSeeds();
+  attachmentReferenceSeeds();
+  revitPreviewSeeds();
   photoshopResourcesSeeds();
   psdPixmapSeeds();
   resourceForkSeeds();
   epsHeaderSeeds();
+  aiThumbnailSeeds();
   tiffPreviewSeeds();
   dcsHeaderSeeds();
   plainTextSeeds();
@@ -2110,6 +2408,7 @@ int main(int argc, char** argv) {
   catalogSeeds();
   assetXRefSeeds();
   assetReferenceSeeds();
+  remoteConversionSeeds();
   fileRefSeeds();
   collectionSpecSeeds();
   catalogReferenceSeeds();
@@ -2121,8 +2420,11 @@ int main(int argc, char** argv) {
   formulaSeeds();
   zipSeeds();
   baseAssetReferenceSeeds();
+  pdfPageReferenceSeeds();
+  pdfImageReferenceSeeds();
   ooxmlPackageSeeds();
   ooxmlPartSeeds();
+  ooxmlWorkerSeeds();
   optionPathSeeds();
   packageSeeds();
   catalogerFrameSeeds();

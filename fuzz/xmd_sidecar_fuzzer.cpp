@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes as the content of an XML metadata side-car
 // (XmdSideCarFormat.h) to the side-car read, then, for what it reads, to
 // the record read of a catalog the pack holds and of one it never holds,
-// and to a write of the record into a memory stream, which must read back.
+// to the listing of its record references, and to a write of the record
+// into a memory stream, which must read back.
 // Whatever the bytes (entities, DTDs, deep nesting, instructions before the
 // document element), the read ends with a result, never a crash, and
 // nothing is read from outside the input.
@@ -12,10 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "CInterfacePtr.h"
-#include "CMetadataPackUtils.h"
 #include "COrvanCOM.h"
 #include "FourCharCode.h"
 #include "FuzzCheck.h"
@@ -53,13 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   fuzzCheck(pack != nullptr);
-  CMetadataPackUtils utils;
-  const std::string known = knownReference(pack), unknown("\xFF\xFE", 2);
-  FuzzInformation other;
-  utils.readVelmoraMetadata(pack, unknown.data(), unsigned(unknown.size()), 7, &other);
-  FuzzInformation information;
-  utils.readVelmoraMetadata(pack, known.data(), unsigned(known.size()), 7, &information);
-  if (utils.writeVelmoraMetadata(pack, known.data(), unsigned(known.size()), 7, &information)) {
+  if (fuzzReadListAndWriteRecord(pack)) {
     MemoryStream written;
     if (xmdWriteStream(pack, CXString("/a b\"c?>.xsl"), &written)) {
       CInterfacePtr<IPack> reread;

@@ -45,8 +45,8 @@ class COrvanPackage : public virtual CObjectHeap {
   int initializeAsRecord();
   int initializeAsList();
   // A copy of the bytes, converted into host order when they are in the
-  // other order. Fewer than 4 bytes fail without an error and change
-  // nothing.
+  // other order. Fewer than 4 bytes fail without an error; any failure
+  // leaves the package as it was.
   int initializeFromData(const void* bytes, u32 size);
   int initializeFromPack(IPack* pack);
   // Pack XML text; invalid text leaves the package unchanged.

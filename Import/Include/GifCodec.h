@@ -120,9 +120,17 @@ class CExactGifColorTable : public CQuantizeImage {
   u32 getColorCount() const { return m_count; }
 
  private:
+  // The colours in order, and an open-addressed index of them: a slot holds
+  // a colour's index plus one, 0 when empty, at most a quarter of them used.
+  struct tTable {
+    u32 colors[256];  // 0x00RRGGBB
+    u16 slots[1024];
+  };
+
+  u32 slotOf(u32 color) const;
   bool add(u32 color);
 
-  std::unique_ptr<u32[]> m_colors;  // 256 words of 0x00RRGGBB, made on first use
+  std::unique_ptr<tTable> m_table;  // made on first use
   u32 m_count = 0;
 };
 

@@ -107,7 +107,9 @@ class IPhysicalFile : public IUnknown {
   // The file's read/write lock: the writer may read and write again
   // freely; tryReadLock fails, recording nothing, while another thread
   // writes. writeUnlock with success 0 reports the failed write in the
-  // system log and skips the flush.
+  // system log and skips the flush; writeUnlock fails, with the error,
+  // when the flush or commit it made failed (the lock is released all the
+  // same, and the changes stay for a later commit).
   virtual tResultCode readLock() = 0;
   virtual tResultCode tryReadLock() = 0;
   virtual tResultCode readUnlock() = 0;
@@ -131,7 +133,9 @@ class IPhysicalFile : public IUnknown {
   // for all the sections that deferred it; the unlocks of other threads
   // commit as before (and with them what this thread wrote). One thread
   // at a time: another's on is refused (8017); off from a thread that
-  // does not defer changes nothing.
+  // does not defer changes nothing. Off fails when the commit it makes
+  // fails; when another thread's unlock took this thread's sections into
+  // a commit that failed, off makes that commit again.
   virtual tResultCode deferCommitsOfThread(int on) = 0;
 
  protected:

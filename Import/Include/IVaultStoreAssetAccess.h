@@ -1,6 +1,8 @@
 // IVault_StoreAssetAccess: what an access of the versioned vault store
 // tells of the asset it stands for. The cataloger only asks whether an
-// access has it: a vault asset lies one folder deeper than its container.
+// access has it: a vault asset lies one folder deeper than its container;
+// the pixel converter asks whose machine its server is (with the second
+// name of IVault_StoreAssetAcces2, an identifier of this system's own).
 
 #ifndef I_VAULT_STORE_ASSET_ACCESS_H
 #define I_VAULT_STORE_ASSET_ACCESS_H
@@ -28,6 +30,20 @@ class IVault_StoreAssetAccess : public IUnknown {
 
  protected:
   ~IVault_StoreAssetAccess() = default;
+};
+
+// {9A1F8E17-AB2D-45EE-96C6-F9CF565F6058}
+inline constexpr _GUID IID_IVault_StoreAssetAcces2 = {
+    0x9A1F8E17, 0xAB2D, 0x45EE, {0x96, 0xC6, 0xF9, 0xCF, 0x56, 0x5F, 0x60, 0x58}};
+
+class IVault_StoreAssetAcces2 : public IUnknown {
+ public:
+  // Another name of the vault's server, as a new UTF-16 string that the
+  // caller frees.
+  virtual tResultCode getAlternateServerName(unsigned short** name) = 0;
+
+ protected:
+  ~IVault_StoreAssetAcces2() = default;
 };
 
 #endif  // I_VAULT_STORE_ASSET_ACCESS_H

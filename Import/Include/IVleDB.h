@@ -82,7 +82,8 @@ class IVleDBSettings : public IUnknown {
   // all (so that a thread storing many records commits them together);
   // the changes of other threads commit as before, and with them what the
   // deferring thread wrote so far. One thread at a time (8017 for a
-  // second); off from any other thread changes nothing.
+  // second); off from any other thread changes nothing. Off fails when
+  // that commit fails: the changes are then not on disk.
   virtual tResultCode deferCommitsOfThread(int on) = 0;
 
  protected:

@@ -38,6 +38,10 @@ tResultCode createQueryInstance(IQuery** out);
 tResultCode createComplexQueryInstance(IComplexQuery** out);
 tResultCode createQueryInstanceFromPack(IPack* pack, IQuery** out);
 tResultCode createFileStreamInstance(osFileSpec* path, int unused, int writable, IDataStream** out);
+// A stream, for reading and writing, over a new temporary file of the
+// process's own, which goes with the stream's last release; a file that
+// cannot be opened is removed again.
+tResultCode createTempFileStreamInstance(IDataStream** out);
 tResultCode createSubStreamInstance(IDataStream* stream, unsigned long long offset, unsigned long long length,
                                     IDataStream** out);
 tResultCode createMemoryPixmapInstance(IPixmap** out);

@@ -106,12 +106,25 @@ int to_xml_CXString(JNIEnv* env, const jstring* text, CXString* out);
 // On a copy of the text, the first "UTF-16" becomes "UTF-8" under the same
 // condition; then to_jstring.
 int to_xml_jstring(JNIEnv* env, const CXString& text, jstring* out);
+// For XML that is parsed from its UTF-8 bytes (pack XML): to_CXString,
+// then the first "UTF-16" becomes "UTF-8" under the same condition, so
+// that the declaration names the bytes the parser is handed. A null
+// string fails.
+int to_utf8_xml_CXString(JNIEnv* env, jstring text, CXString* out);
+// For XML that Java keeps as its own text: on a copy of the text, the
+// first "UTF-8" becomes "UTF-16" under the same condition, since a Java
+// string is UTF-16; then to_jstring.
+int to_utf16_xml_jstring(JNIEnv* env, const CXString& text, jstring* out);
 
 // ---- Dates: native dates are unsigned seconds since 1970 UTC.
 
 // The Date's milliseconds plus 500, divided by 1000, as 32 bits. An object
 // that is not a java.util.Date is error 505; a null one fails.
 int to_date(JNIEnv* env, jobject date, unsigned int* out);
+// to_date for a value that is stored: a Date whose rounded seconds fall
+// outside 0 to 4294967295 (before 1970 or after 2106-02-07 06:28:15 UTC)
+// is error 28, since 32 bits would keep another date.
+int to_storableDate(JNIEnv* env, jobject date, unsigned int* out);
 // A new Date of seconds times 1000 milliseconds.
 int to_jdate(JNIEnv* env, unsigned int seconds, jobject* out);
 

@@ -1,5 +1,5 @@
 // Small utilities over DOM trees (IDOMNode.h): walking child elements,
-// finding children by name, and stripping and indenting a document before
+// finding children by name, reading an element's text, and stripping and indenting a document before
 // it is written.
 //
 // Each function returns 1 on success and 0 on failure; every node handed
@@ -32,6 +32,12 @@ int xmlGetElementByNameNS(IDOMNode* element, const CXString& namespaceURI, const
 // ignoring case; with `exactCount` set, also exactly as many attributes.
 int xmlGetNamedChildNode(const CXString& name, IDOMNamedNodeMap* attributes, int exactCount, IDOMNode* node,
                          IDOMNode** out);
+
+// Sets *text to the values of the text and CDATA children of `node` joined
+// in order (the element's text, comments and child elements left out), up
+// to the first child whose kind or value cannot be read. *text is emptied
+// first; fails for a null node or one without children.
+int getChildNodeText(IDOMNode* node, CXString* text);
 
 // Strips white-space structure: when `node` has a child element, every text
 // child of `node` is removed and every child element compacted in turn. A

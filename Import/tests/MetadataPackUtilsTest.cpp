@@ -292,26 +292,6 @@ class MetadataPacks : public AssetStoreMgrLocalesTest {
     }
   }
 
-  // Makes the catalog's field `id` take the values a tag is given when a
-  // record is added, as its own fields do.
-  void linkOnAdding(ITable* table, const _GUID& id) {
-    CInterfacePtr<IFieldProperties> properties;
-    CInterfacePtr<IPack> options;
-    ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-    unsigned shortID = 0, flags = 0;
-    int found = 0, held = 0;
-    CXString name;
-    tFieldType type;
-    ASSERT_EQ(kcomSuccess, properties->getByGlobalID(id, &shortID, &name, &type, &flags, &found)) << takeError();
-    ASSERT_TRUE(found);
-    ASSERT_EQ(kcomSuccess, properties->getFieldAdditionalProperties(shortID, &options)) << takeError();
-    if (options->getLong("fFlg"_4cc, &held) != kcomSuccess) held = 0;
-    uerResetError();
-    options->putLong("fFlg"_4cc, held | int(kFieldFlagEditable | kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate |
-                                            kFieldFlagLinkAllMatching));
-    ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(shortID, options)) << takeError();
-  }
-
   void addFields(IDatabaseClient* client) {
     CInterfacePtr<IStringListTable> colours;
     ASSERT_EQ(kcomSuccess, engineOf(client)->createStringListTable(CXString("Colours"), &colours)) << takeError();

@@ -6,9 +6,14 @@ masks, collections with name trees, streams with filters and decode
 parameters, cross-reference and object streams, a hybrid file), an
 incremental update, and files of img2pdf, ImageMagick and qpdf (with
 object streams, and encrypted with RC4, AES-128 and AES-256), the Debian
-tools those tests use. Run it
-with the system's python3 from any folder; the seeds are the script's
-output and change only through it."""
+tools those tests use; and for the image reader's walks, pages whose
+content streams use images in each form of "Do", forms nesting and
+containing themselves, images under two names, fonts with and without
+subset tags and /BaseFont, job tickets, /URI /Base, /Rotate, /Thumb, 3D
+annotations, Illustrator private data, and ghostscript's text with
+embedded subset fonts. Run it with the system's python3 from any folder;
+the seeds are the script's output and change only through it. The XMP
+update fuzzer's script takes its layout functions from here."""
 
 import os
 import subprocess
@@ -90,7 +95,59 @@ def image_file(color_space, extra=(), entries=b""):
                        color_space + b" " + entries, b"\x01\x02\x03\x04")] + list(extra))
 
 
+def one_page(page, objects=(), catalog=CATALOG, trailer=b""):
+    """A document whose page 3 holds `page`; `objects` are 4 and up."""
+    made = pdf([catalog, b"<< /Type /Pages /Count 1 /Kids [3 0 R] /MediaBox [0 0 200 100] >>",
+                b"<< /Type /Page /Parent 2 0 R " + page + b" >>"] + list(objects))
+    return made.replace(b"/Root 1 0 R >>", b"/Root 1 0 R " + trailer + b" >>")
+
+
+GRAY = stream(b"/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+              b"\x80")
+
+
+def form(resources):
+    return stream(b"/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << " + resources + b" >>", b"")
+
+
+def reader_seeds():
+    uses = b"q /Im1 Do /Im10Do /Im2\n\tDo /Fm1 Do Q /Im3 Do"
+    yield "walk-uses.pdf", one_page(
+        b"/Contents [4 0 R 5 0 R] /Resources << /XObject << /Im1 6 0 R /Im2 6 0 R /Im3 7 0 R /Fm1 8 0 R >> >>",
+        [stream(b"", uses[:9]), stream(b"/Filter /AHx", uses[9:].hex().encode() + b">"), GRAY, GRAY,
+         form(b"/XObject << /Fm1 8 0 R /Fm2 9 0 R /Im4 7 0 R >> /Font << /F1 10 0 R >>"),
+         form(b"/XObject << /Fm1 8 0 R >>"), b"<< /Type /Font /BaseFont /ABCDEF+Helvetica >>"])
+    yield "walk-no-contents.pdf", one_page(
+        b"/Resources << /XObject 4 0 R /Font << /F1 5 0 R /F2 6 0 R >> >> /Rotate 90 /CropBox [10 10 90 60] "
+        b"/Thumb 7 0 R /Annots [8 0 R << /Subtype /3D >>]",
+        [b"<< /Im1 7 0 R /P1 9 0 R >>", b"<< /Type /Font /Subtype /Type3 >>", b"<< /BaseFont /Times+Roman >>",
+         stream(b"/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+                b"/Name /Im1 /ID (x) /OPI << >> /Metadata 10 0 R", b"\x10"),
+         b"<< /Subtype /Link >>", stream(b"/Subtype /PS", b"%!"),
+         stream(b"/Type /Metadata /Subtype /XML", b"<x:xmpmeta xmlns:x='adobe:ns:meta/'/>")])
+    info = b"<< /Title (A title) /Author <FEFF00DC> /Producer (p) /Keywords (k) /Creator (c) /Subject (s) >>"
+    catalog = (b"<< /Type /Catalog /Pages 2 0 R /Metadata 6 0 R /JavaScript 3 /URI << /Base (http://example.com/) >> "
+               b"/JT << /V 1.1 /A [<< /JTM (D:2020) /C (me) >>] /Cn 7 0 R >> >>")
+    yield "catalog-entries.pdf", one_page(
+        b"", [b"[10 0 0 1 0 0]", info, stream(b"/Type /Metadata /Subtype /XML", b"<x:xmpmeta xmlns:x='adobe:ns:meta/'/>"),
+              b"[<< /JN (job) >>]"], catalog=catalog, trailer=b"/Info 5 0 R")
+    yield "illustrator.pdf", one_page(
+        b"/PieceInfo << /Illustrator << /Private 4 0 R >> >>",
+        [b"<< /AIMetaData 5 0 R /NumBlock 3 /AIPrivateData1 6 0 R /AIPrivateData2 7 0 R /AIPrivateData3 8 0 R >>",
+         stream(b"", b"meta"), stream(b"", b"one"), stream(b"", b"two"), stream(b"/Filter /AHx", b"7468726565>")])
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "text.ps")
+        with open(source, "w") as ps:
+            ps.write("%!PS\n/NimbusSans-Regular findfont 14 scalefont setfont 72 720 moveto (Sans) show showpage\n")
+        made_path = os.path.join(folder, "text.pdf")
+        subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-dSubsetFonts=true",
+                        "-sOutputFile=" + made_path, source], check=True)
+        with open(made_path, "rb") as made:
+            yield "ghostscript-text.pdf", made.read()
+
+
 def seeds():
+    yield from reader_seeds()
     yield "flat-tree.pdf", pdf([CATALOG, b"<< /Type /Pages /Count 3 /MediaBox [0 0 612 792] /Kids [3 0 R 4 0 R 5 0 R] >>",
                                 PAGE, PAGE, PAGE])
     yield "inherited.pdf", pdf([CATALOG, b"<< /Type /Pages /Count 2 /MediaBox [0 0 612 792] /Rotate 90 /Kids [3 0 R] >>",
@@ -174,6 +231,11 @@ def seeds():
                 yield name, made.read()
 
 
-for name, data in seeds():
-    with open(os.path.join(HERE, name), "wb") as seed:
-        seed.write(data)
+def write(folder, named_seeds):
+    for name, data in named_seeds:
+        with open(os.path.join(folder, name), "wb") as seed:
+            seed.write(data)
+
+
+if __name__ == "__main__":
+    write(HERE, seeds())

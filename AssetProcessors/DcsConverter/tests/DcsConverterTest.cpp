@@ -1,7 +1,8 @@
 // The DCS plug-in created through the component registry from the built
 // module, over sets of files each test writes into a private folder and
 // reaches through the POSIX file store's accesses; its ZIP packer is a
-// recording double on the shelf of the asset-store manager the host gives.
+// recording double on the shelf of the asset-store manager the host gives,
+// or the built ZIP packer plug-in.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "IPackSDK.h"
 #include "IPlugInModule.h"
 #include "InstalledLocales.h"
+#include "PackerHost.h"
 #include "SessionFakes.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
@@ -325,6 +327,60 @@ TEST_F(DcsPacking, IsRefusedThroughTheConversionInterface) {
   EXPECT_EQ("", run("GetAllPlatesAsZIP", "photo.eps"));
   EXPECT_EQ(51012u, takeError());
   EXPECT_EQ(0, shelf.packer.calls);
+}
+
+// The set packed by the built ZIP packer on the host's shelf.
+class DcsPackingThroughThePacker : public DcsConverter {
+ protected:
+  void SetUp() override {
+    DcsConverter::SetUp();
+    const osFileSpec plugIn(ZIP_PACKER_MODULE);
+    ASSERT_EQ(1, comregRegisterModule(&plugIn));
+    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_ZipPacker, IID_IPlugInModule,
+                                                              reinterpret_cast<void**>(&host.packer)));
+    ASSERT_EQ(kcomSuccess, host.packer->initialize(&host, nullptr));
+    ASSERT_EQ(kcomSuccess, module->initialize(&host, nullptr));
+  }
+  void TearDown() override {
+    host.packer = nullptr;
+    DcsConverter::TearDown();
+  }
+  std::string entries(const std::string& archive) {
+    std::string listed;
+    FILE* pipe = popen(("unzip -Z1 '" + folder.path(archive) + "' 2>&1").c_str(), "r");
+    char line[512];
+    while (pipe && fgets(line, sizeof line, pipe)) listed += line;
+    if (pipe) pclose(pipe);
+    return listed;
+  }
+
+  PackerHost host;
+};
+
+TEST_F(DcsPackingThroughThePacker, TheSetBecomesOneArchiveBesideIt) {
+  const struct {
+    const char* main;
+    const char* archive;
+  } kCases[] = {{"photo.eps", "photo.zip"},
+                // The quoted name is read back whole; the file store writes
+                // the quote and the backslash as "_".
+                {"a\"b \\ c.eps", "a_b _ c.zip"}};
+  for (const char* plate : {"p.C", "p.M", "p.Y", "p.K"}) write(plate);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.main);
+    write(c.main, mainFile("%%CyanPlate: p.C\n%%MagentaPlate: p.M\n%%YellowPlate: p.Y\n%%BlackPlate: p.K\n"));
+    CInterfacePtr<IAssetProcessor> processor;
+    ASSERT_EQ(kcomSuccess, module->QueryInterface(IID_IAssetProcessor, reinterpret_cast<void**>(&processor)));
+    CInterfacePtr<IAssetAccess> result;
+    int cancelled = -1;
+    ASSERT_EQ(kcomSuccess, processor->processAsset(access(c.main), nullptr, nullptr, 0, access(""), 0, &cancelled,
+                                                   &result))
+        << takeError();
+    EXPECT_EQ(c.archive, nameOf(result));
+    // The packer's flag is its cancel: nothing was cancelled.
+    EXPECT_EQ(0, cancelled);
+    EXPECT_EQ(std::string(c.main) + "\np.C\np.M\np.Y\np.K\n", entries(c.archive));
+  }
 }
 
 TEST_F(DcsConverter, PlatesInPostScriptAreKeptOutOfTheCatalog) {

@@ -106,17 +106,15 @@ class CPDFFile {
   }
 
   int finish(const tObjects& objects) {
-    u64 xrefOffset = 0;
-    if (m_stream->getPos(&xrefOffset) != 0 || !m_objects.writeObject(m_stream, 0)) {
-      return writerFailed("PDF cross-reference table failed");
-    }
     CXRefTrailer trailer;
     trailer.init();
     trailer.m_size = int32(objects.size);
     trailer.m_root = pdfMakeObjID(objects.catalog, 0);
     trailer.m_info = pdfMakeObjID(objects.info, 0);
-    if (!trailer.writeObject(m_stream, 1)) return writerFailed("PDF trailer failed");
-    return write("startxref\r" + std::to_string(xrefOffset) + "\r%%EOF\r") && m_output.flush();
+    if (!pdfWriteFileEnd(m_stream, m_objects, 0, &trailer, true)) {
+      return writerFailed("PDF cross-reference table or trailer failed");
+    }
+    return m_output.flush();
   }
 
  private:

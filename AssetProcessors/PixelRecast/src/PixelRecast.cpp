@@ -144,13 +144,17 @@ tResultCode CPixelRecast::XIAssetConvert4::getDestinationInfoByName(unsigned sho
 
 // ---- IRemoteHandler, IRemoteHandler2
 
-tResultCode CPixelRecast::XIRemoteHandler::handleMessage(_GUID, unsigned short*, IDataStream*, IDataStream*) {
-  return kcomNotImplemented;
+// The server's name and the write flag say nothing to a conversion.
+tResultCode CPixelRecast::XIRemoteHandler::handleMessage(_GUID moduleClassID, unsigned short*, IDataStream* request,
+                                                         IDataStream* answer) {
+  ORVAN_METHOD_PROLOGUE(CPixelRecast, IRemoteHandler);
+  return pThis->handleMessage(moduleClassID, request, answer);
 }
-tResultCode CPixelRecast::XIRemoteHandler2::handleOpenDataStream(_GUID, unsigned short*, IDataStream*, int,
-                                                                 IDataStream** stream) {
-  if (stream) *stream = nullptr;
-  return kcomNotImplemented;
+tResultCode CPixelRecast::XIRemoteHandler2::handleOpenDataStream(_GUID moduleClassID, unsigned short*,
+                                                                 IDataStream* request, int, IDataStream** stream) {
+  ORVAN_METHOD_PROLOGUE(CPixelRecast, IRemoteHandler2);
+  if (!stream) return kcomFailure;
+  return pThis->handleOpenDataStream(moduleClassID, request, stream);
 }
 
 // ---- IParametersDialog, IParametersDialog3

@@ -7,8 +7,10 @@
 // that initialize sets are held. It shows no dialog: the dialog operations
 // parse what they are given and fail.
 //
-// The conversion entry points are in PixelRecastConversion.cpp. Interface
-// operations answer 0 or 0x80000008 (kcomFailure) unless said otherwise.
+// The conversion entry points are in PixelRecastConversion.cpp, the two
+// halves of remote conversion (RemoteConversion.h) in
+// PixelRecastRemote.cpp. Interface operations answer 0 or 0x80000008
+// (kcomFailure) unless said otherwise.
 
 #ifndef PIXELRECAST_PIXEL_RECAST_H
 #define PIXELRECAST_PIXEL_RECAST_H
@@ -30,6 +32,7 @@
 #include "intf_IOptions.h"
 
 class CParameters;
+struct tConversionRequest;
 class IPack;
 class IPixmap;
 
@@ -84,6 +87,24 @@ class CPixelRecast : public COrvanTarget {
   // since no dialog exists.
   tResultCode showDialog(IPackSDK* out);
 
+  // ---- Remote conversion (PixelRecastRemote.cpp)
+
+  // The server half: the request of `request` (RemoteConversion.h)
+  // answered with a stream over a temporary file of the converted asset,
+  // removed at the stream's last release. Only requests to
+  // CLSID_PixelRecast are taken, one at a time per object; a request that
+  // readConversionRequest refuses, or whose asset lies on another machine,
+  // fails with no reply.
+  tResultCode handleOpenDataStream(const _GUID& moduleClassID, IDataStream* request, IDataStream** reply);
+  // handleOpenDataStream with the reply copied into `answer`, which then
+  // holds exactly it.
+  tResultCode handleMessage(const _GUID& moduleClassID, IDataStream* request, IDataStream* answer);
+  // The client half (callRemoteModule of RemoteConversion.h) through this
+  // object's managers and remote modules; `asset` is the one the item
+  // stands for, which travels as the item's reference. 1 or 0.
+  int callRemoteModule(IAssetAccess* asset, IAssetInformation* information, const CXString& parameters,
+                       IDataStream* output);
+
   ORVAN_BEGIN_INTERFACE_PART(IPlugInModule, IPlugInModule)
   tResultCode initialize(IUnknown* host, IOptions* options) override;
   tResultCode getUIName(unsigned int language, unsigned short** name) override;
@@ -110,7 +131,6 @@ class CPixelRecast : public COrvanTarget {
                                        unsigned short** creator) override;
   ORVAN_END_INTERFACE_PART(IAssetConvert4)
 
-  // The server half of remote conversion is not built yet: 0x80000001.
   ORVAN_BEGIN_INTERFACE_PART(IRemoteHandler, IRemoteHandler)
   tResultCode handleMessage(_GUID moduleClassID, unsigned short* address, IDataStream* request,
                             IDataStream* answer) override;
@@ -168,6 +188,8 @@ class CPixelRecast : public COrvanTarget {
   // Sets the grid of `parameters` from the application preferences, or
   // turns it off when they cannot be had.
   void takeTransparencyGrid(CParameters* parameters);
+  // The conversion of a request read, under the server lock.
+  tResultCode handleConvertLocal(const tConversionRequest& request, IDataStream** reply);
 
   CInterfacePtr<IOptions> m_options;
   CInterfacePtr<IAssetStoreMgr> m_storeMgr;

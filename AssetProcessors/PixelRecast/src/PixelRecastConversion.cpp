@@ -24,6 +24,7 @@
 #include "PixelConverterAssetInformation.h"
 #include "PixelRecast.h"
 #include "ScopedHandle.h"
+#include "StreamDataHandles.h"
 #include "intf_IOptionsWrapper.h"
 #include "ommMemory.h"
 #include "uStringUtils.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-// The largest metadata block embedded: what a memory handle holds.
-constexpr u64 kMaxBlockBytes = 0xFFFFFF00u;
 // The first byte of an IPTC dataset.
 constexpr unsigned char kIPTCMarker = 0x1C;
 
@@ -87,28 +86,11 @@ double resolutionOf(IAssetInformation* information, const _GUID& field) {
   return value;
 }
 
-// The bytes of `stream` from `offset` to its end as a new memory handle in
-// *out; false (nothing made) when there are none or they cannot be read.
-bool handleOfStream(IDataStream* stream, u64 offset, unsigned char*** out) {
-  u64 size = 0;
-  if (!stream || stream->getSize(&size) != kcomSuccess || size <= offset || size - offset > kMaxBlockBytes ||
-      stream->setPos(offset) != kcomSuccess)
-    return false;
-  unsigned char** handle = nullptr;
-  if (!ommNewHdl(u32(size - offset), 0, &handle)) return false;
-  if (stream->read(*handle, size - offset) != kcomSuccess) {
-    ommDisposeHdl(handle);
-    return false;
-  }
-  *out = handle;
-  return true;
-}
-
 // The IPTC datasets of a stream in the form of the "VlmIPTC" asset's data:
 // what follows its four leading bytes, when that starts a dataset.
 void takeIPTC(IDataStream* stream, CScopedHandle* handle) {
   CuerSilentScope silent;
-  if (!handleOfStream(stream, sizeof kIPTCSeed, handle->out())) return;
+  if (!getStreamDataHdlFrom(stream, sizeof kIPTCSeed, handle->out())) return;
   if ((*handle->get())[0] != kIPTCMarker) {
     ommDisposeHdl(handle->get());
     *handle->out() = nullptr;
@@ -334,7 +316,7 @@ int CPixelRecast::convertLocalPixmap(IPixmap* pixmap, IAssetInformation* informa
   takeIPTC(iptcData, &iptcHandle);
   {
     CuerSilentScope silent;
-    handleOfStream(xmpData, 0, xmpHandle.out());
+    getStreamDataHdlFrom(xmpData, 0, xmpHandle.out());
   }
   if (parameters.m_showTransparencyGrid) takeTransparencyGrid(&parameters);
   if (output->setPos(0) != kcomSuccess || output->setSize(0) != kcomSuccess) return 0;

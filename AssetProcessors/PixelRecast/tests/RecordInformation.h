@@ -2,13 +2,18 @@
 // as the converter tells one: it answers ICategoryList (here a category
 // tree in memory) besides IAssetInformation, whose values and further
 // interfaces are those of a CMemoryAssetInformation of the fields it is
-// made with. It lives on the
-// test's stack: references are counted, never deleted.
+// made with; binary values, which that information does not keep, the
+// record keeps itself. It lives on the test's stack: references are
+// counted, never deleted.
 
 #ifndef PIXELRECAST_TESTS_RECORD_INFORMATION_H
 #define PIXELRECAST_TESTS_RECORD_INFORMATION_H
 
+#include <cstring>
 #include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CInterfacePtr.h"
 #include "CMemoryAssetInformation.h"
@@ -46,7 +51,10 @@ class CRecordInformation final : public CTestCounted<IAssetInformation> {
   RECORD_INFORMATION_FORWARD(setFieldRealValue, (_GUID field, double value), (field, value))
   RECORD_INFORMATION_FORWARD(setFieldDateValue, (_GUID field, unsigned value), (field, value))
   RECORD_INFORMATION_FORWARD(setFieldStringValue, (_GUID field, unsigned short* text), (field, text))
-  RECORD_INFORMATION_FORWARD(setFieldBinaryValue, (_GUID field, void* data, int size), (field, data, size))
+  tResultCode setFieldBinaryValue(_GUID field, void* data, int size) override {
+    binaryOf(field) = std::string(static_cast<const char*>(data), size_t(size));
+    return kcomSuccess;
+  }
   RECORD_INFORMATION_FORWARD(setFieldPixmapValue, (_GUID field, IPixmap* pixmap), (field, pixmap))
   RECORD_INFORMATION_FORWARD(getFieldBooleanValue, (_GUID field, int* value), (field, value))
   RECORD_INFORMATION_FORWARD(getFieldIntegerValue, (_GUID field, int* value), (field, value))
@@ -54,15 +62,30 @@ class CRecordInformation final : public CTestCounted<IAssetInformation> {
   RECORD_INFORMATION_FORWARD(getFieldRealValue, (_GUID field, double* value), (field, value))
   RECORD_INFORMATION_FORWARD(getFieldDateValue, (_GUID field, unsigned* value), (field, value))
   RECORD_INFORMATION_FORWARD(getFieldStringValue, (_GUID field, unsigned short** text), (field, text))
-  RECORD_INFORMATION_FORWARD(getFieldBinaryValueSize, (_GUID field, int* size), (field, size))
-  RECORD_INFORMATION_FORWARD(getFieldBinaryValue, (_GUID field, void* data, int size, int* written),
-                             (field, data, size, written))
+  tResultCode getFieldBinaryValueSize(_GUID field, int* size) override {
+    *size = int(binaryOf(field).size());
+    return *size ? kcomSuccess : kcomFailure;
+  }
+  tResultCode getFieldBinaryValue(_GUID field, void* data, int size, int* written) override {
+    const std::string& value = binaryOf(field);
+    if (value.empty() || size < int(value.size())) return kcomFailure;
+    std::memcpy(data, value.data(), value.size());
+    *written = int(value.size());
+    return kcomSuccess;
+  }
   RECORD_INFORMATION_FORWARD(getFieldPixmapValue, (_GUID field, IPixmap** pixmap), (field, pixmap))
 
  private:
   void released(u32) override {}
 
+  std::string& binaryOf(const _GUID& field) {
+    for (auto& [key, value] : m_binaries)
+      if (key == field) return value;
+    return m_binaries.emplace_back(field, std::string()).second;
+  }
+
   CInterfacePtr<IAssetInformation> m_values;
+  std::vector<std::pair<_GUID, std::string>> m_binaries;
   CMemoryCategoryList m_categories;
 };
 

@@ -124,9 +124,6 @@ class CMacBinaryAssetAccess : public COrvanTarget {
 // The asset's name: IAssetAccess2::getAssetOriginalName where the access
 // answers it, else getNameInContainer. 1 on success.
 int getAssetName(IAssetAccess* access, CXString* name);
-// Copies `length` bytes from `offset` of `from` to the position of `to`, in
-// chunks of at most 32768 bytes, then flushes `to`. 1 on success.
-int copyStream(IDataStream* from, u64 offset, u64 length, IDataStream* to);
 // Raises the module's error 1000 (out of memory) and answers 0x80000008.
 tResultCode macBinaryOutOfMemory();
 

@@ -1,19 +1,16 @@
 // CMacBinaryAssetAccess::copyFrom (MacBinaryAssetAccess.h): a container
-// rewritten from another asset as a first-version MacBinary file, and the
-// stream copy it is built on.
+// rewritten from another asset as a first-version MacBinary file.
 
-#include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "IDataStream.h"
 #include "MacBinaryAssetAccess.h"
+#include "StreamDataHandles.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
 namespace {
 
-constexpr u64 kCopyChunkSize = 32768;
 constexpr u64 kMostForkLength = 0xFFFFFFFFu;
 constexpr u32 kMostNameUnits = 31;
 constexpr char kMacRoman[] = "MacRoman";
@@ -31,7 +28,8 @@ bool openResourceFork(IAssetAccess* source, IDataStream** fork, u64* size) {
 bool writeFork(IDataStream* fork, u64 length, IDataStream* target) {
   static const u8 kZeros[kMacBinaryBlockSize] = {};
   const u64 padding = macBinaryPadded(length) - length;
-  return copyStream(fork, 0, length, target) && (padding == 0 || target->write(kZeros, padding) == kcomSuccess);
+  return copyStreamRange(fork, 0, length, target) && target->flush() == kcomSuccess &&
+         (padding == 0 || target->write(kZeros, padding) == kcomSuccess);
 }
 
 // Type and creator go into the header only as exactly four characters.
@@ -56,24 +54,6 @@ void putName(const CXString& name, tMacBinaryHeader header) {
 }
 
 }  // namespace
-
-int copyStream(IDataStream* from, u64 offset, u64 length, IDataStream* to) {
-  if (length == 0) return to->flush() == kcomSuccess;
-  const u64 chunk = std::min(length, kCopyChunkSize);
-  u8* const buffer = new (std::nothrow) u8[chunk];
-  if (!buffer) {
-    macBinaryOutOfMemory();
-    return 0;
-  }
-  bool copied = from->setPos(offset) == kcomSuccess;
-  for (u64 left = length; copied && left != 0;) {
-    const u64 count = std::min(left, chunk);
-    copied = from->read(buffer, count) == kcomSuccess && to->write(buffer, count) == kcomSuccess;
-    left -= count;
-  }
-  delete[] buffer;
-  return copied && to->flush() == kcomSuccess;
-}
 
 tResultCode CMacBinaryAssetAccess::headerFrom(IAssetAccess* source, u64 dataSize, u64 rsrcSize, tMacBinaryHeader header,
                                               CXString* name) {

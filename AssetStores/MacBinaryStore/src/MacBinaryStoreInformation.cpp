@@ -5,7 +5,7 @@
 
 #include "AlmostUniqueAssetID.h"
 #include "AssetInformationText.h"
-#include "CCthLockGuard.h"
+#include "CategoryLookup.h"
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
@@ -25,22 +25,6 @@ void setText(IAssetInformation* information, const _GUID& field, const CXString&
   unsigned short* units = nullptr;
   if (text.getNewUString(&units)) information->setFieldStringValue(field, units);
   uStringDispose(units);
-}
-
-// The category's ID under the lock, found or made.
-tResultCode findOrAddCategory(ICategoryList* list, const CXString& path, CCthSimpleLock* lock, int* id) {
-  unsigned short* units = nullptr;
-  if (!path.getNewUString(&units)) return kcomFailure;
-  tResultCode result = kcomFailure;
-  {
-    CCthLockGuard<CCthSimpleLock> guard(*lock);
-    if (guard.locked()) {
-      result = list->findCategory(units, id);
-      if (result != kcomSuccess) result = list->addCategory(units, 0, id);
-    }
-  }
-  uStringDispose(units);
-  return result;
 }
 
 }  // namespace

@@ -174,19 +174,4 @@ TEST_F(MacBinaryCopy, AHostThatFailsToWriteOrFlushFailsTheCopy) {
   EXPECT_EQ(kcomFailure, access->copyFrom(&source));
 }
 
-TEST(MacBinaryCopyStream, CopiesARangeInChunksAndFlushes) {
-  MemoryStream from, to;
-  from.bytes = std::string(70000, 'a') + std::string(10, 'b');
-  to.bytes = "head";
-  ASSERT_EQ(kcomSuccess, to.setPos(4));
-  EXPECT_EQ(1, copyStream(&from, 5, 70000, &to));
-  EXPECT_EQ("head" + from.bytes.substr(5, 70000), to.bytes);
-  from.failAt = 6;
-  EXPECT_EQ(0, copyStream(&from, 0, 10, &to)) << "a failed read";
-  from.failAt = 0;
-  to.failAt = 8;
-  EXPECT_EQ(0, copyStream(&from, 0, 0, &to)) << "a failed flush, also with nothing to copy";
-  EXPECT_EQ(0, copyStream(&from, 70000, 100, &to)) << "a range beyond the source";
-}
-
 }  // namespace mac_binary_asset_copy_test

@@ -8,6 +8,7 @@
 // file: its Kids are walked with a visited set and a bounded depth.
 
 #include "PDFDoc.h"
+#include "PDFDocAssetAccess.h"
 
 int CPDFDoc::readFileSpecDict(const CPDFText& key, CPDFDoc* doc, void* refcon, bool*) {
   CFileSpec* fileSpec = static_cast<CFileSpec*>(refcon);
@@ -108,9 +109,8 @@ int CPDFDoc::readNameTreeKids(std::set<tPDFObjID>* visited) {
   }
 }
 
-tResultCode CPDFDoc::getIndPDFDocument(unsigned, IAssetAccess** out) {
-  *out = nullptr;
-  return kcomNotImplemented;
+tResultCode CPDFDoc::getIndPDFDocument(unsigned index, IAssetAccess** out) {
+  return CPDFDocAssetAccess::createInstance(this, index, out) ? kcomSuccess : kcomFailure;
 }
 
 int CPDFDoc::getIndPDFDocument(unsigned index, CPDFDocEntry* out) const {

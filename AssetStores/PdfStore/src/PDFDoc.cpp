@@ -83,6 +83,7 @@ int CPDFDoc::initialize(IAssetAccess* asset, int mode) {
     // The outcome of the password check does not stop the opening.
     readEncryption();
     if (countPages()) {
+      m_hostAsset = asset;
       m_initialized = 1;
       return 1;
     }
@@ -103,6 +104,14 @@ void CPDFDoc::readEncryption() {
   if (m_trailer.m_encrypt == 0) return;
   readEncryptionDict(&m_encryptInfo);
   m_decryptStrings = m_encryptInfo.findStringFilter(&m_stringFilter) != 0;
+}
+
+int CPDFDoc::getAssetAccess(IAssetAccess** out) {
+  *out = nullptr;
+  if (!m_hostAsset) return 0;
+  *out = m_hostAsset;
+  (*out)->AddRef();
+  return 1;
 }
 
 int CPDFDoc::readEncryptionDict(CEncryptInfo* info) {
@@ -203,6 +212,10 @@ const CXRefEntry* CPDFDoc::xrefEntry(u32 number) const {
   u32 count = 0;
   if (!m_xrefList.countEntries(&count) || number >= count) return nullptr;
   return &m_xrefList[number];
+}
+
+int CPDFDoc::encryptStringForWrite(CPDFText* text, tPDFObjID id) const {
+  return m_decryptStrings && m_stringFilter.encryptString(text, id);
 }
 
 int CPDFDoc::objStream(u32 number, CPDFStream** stream) {

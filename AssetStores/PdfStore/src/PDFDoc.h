@@ -81,6 +81,10 @@ class CPDFDoc : public CDataLoading {
   // embedded-document list. Every offset counts from the header.
   virtual int initialize(IAssetAccess* asset, int mode);
   virtual int isInitialized() const { return m_initialized; }
+  // The asset the document was opened from, with a reference added; 0 and
+  // null before initialisation. (The loader itself reads a sub-stream and
+  // keeps no asset.)
+  int getAssetAccess(IAssetAccess** out) override;
   // The number of pages; fails before initialisation.
   virtual int getNumPages(unsigned* count) const;
   // The object ID of page `index` (0-based); fails out of range.
@@ -269,8 +273,8 @@ class CPDFDoc : public CDataLoading {
 
   // ---- Embedded documents of a collection
   virtual unsigned getNumPDFDocuments() const { return unsigned(m_documents.size()); }
-  // The access form: an asset access for embedded document `index`. Not
-  // built yet: answers 0x80000001.
+  // The access form: an asset access (PDFDocAssetAccess.h) for embedded
+  // document `index`, with one reference; 0x80000008 out of range.
   virtual tResultCode getIndPDFDocument(unsigned index, IAssetAccess** out);
   // A copy of entry `index`; fails out of range.
   virtual int getIndPDFDocument(unsigned index, CPDFDocEntry* out) const;
@@ -336,6 +340,10 @@ class CPDFDoc : public CDataLoading {
   bool readSign();
   // The entry of object `number`, or null outside the table.
   const CXRefEntry* xrefEntry(u32 number) const;
+  // Encrypts `text` as a string of object `id` with the document's string
+  // filter, for a writer that keeps the source's encryption; fails when
+  // the filter did not accept the password.
+  int encryptStringForWrite(CPDFText* text, tPDFObjID id) const;
 
   unsigned char* m_cursor = nullptr;
   // The end of the loader's buffer while the data is open, else null.
@@ -435,6 +443,7 @@ class CPDFDoc : public CDataLoading {
   tPageNode m_uncachedNode;
   int m_initialized = 0;
   u32 m_latestXRefOffset = 0;
+  CInterfacePtr<IAssetAccess> m_hostAsset;
 };
 
 template <class Read>

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "IDataStream.h"
+
 void CIndexList::append(const tXRefIndex& index) {
   if (m_items.size() == m_items.capacity()) m_items.reserve(2 * (m_items.size() + 1));
   m_items.push_back(index);
@@ -113,4 +115,14 @@ int CXRefTrailer::writeObject(IDataStream* stream, int withKeyword) {
       return 0;
   }
   return !withKeyword || CPDFObject::writeChars(stream, ">>\r");
+}
+
+int pdfWriteFileEnd(IDataStream* stream, const CXRefList& list, int compact, CXRefTrailer* trailer, bool lineEnd) {
+  u64 offset = 0;
+  if (stream->getPos(&offset) != 0 || offset > 0xFFFFFFFFu || !list.writeObject(stream, compact) ||
+      !trailer->writeObject(stream, 1))
+    return 0;
+  char text[48];
+  snprintf(text, sizeof text, "startxref\r%u\r%%%%EOF%s", unsigned(offset), lineEnd ? kPDFLineEnd : "");
+  return CPDFObject::writeChars(stream, text);
 }

@@ -120,4 +120,11 @@ class CXRefTrailer {
   CPDFText m_id2;
 };
 
+// The classic end of a PDF file at the stream's position: the table
+// `list` (compact or not, as CXRefList::writeObject), `trailer` framed by
+// its keyword, "startxref", the table's offset and "%%EOF", with CR behind
+// it when `lineEnd` is set. 0 when a write fails or the table would lie
+// beyond 4 GB.
+int pdfWriteFileEnd(IDataStream* stream, const CXRefList& list, int compact, CXRefTrailer* trailer, bool lineEnd);
+
 #endif  // XREF_H

@@ -200,10 +200,10 @@ TEST(PDFCollectionOfQpdf, ListsThePDFAndTheJPEGWithTheirParameters) {
   EXPECT_FALSE(doc->readEmbeddedFileParamsDict(pdfMakeObjID(3, 0), &none));
 }
 
-TEST(PDFEmbeddedDocuments, TheAccessFormIsNotBuiltYet) {
+TEST(PDFEmbeddedDocuments, TheAccessFormOfADocumentWithoutMembersFailsAndHandsOutNothing) {
   CPDFDoc* doc = new CPDFDoc;
   IAssetAccess* access = reinterpret_cast<IAssetAccess*>(1);
-  EXPECT_EQ(kcomNotImplemented, doc->getIndPDFDocument(0, &access));
+  EXPECT_EQ(kcomFailure, doc->getIndPDFDocument(0, &access));
   EXPECT_EQ(nullptr, access);
   doc->ExternalRelease();
 }

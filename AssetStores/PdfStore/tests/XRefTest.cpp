@@ -128,6 +128,27 @@ TEST(XRefTest, ATrailerWithEveryEntryWritesEachOnceInOrder) {
   EXPECT_EQ("/Size 0\r/Root 0 0 R\r", writtenTrailer(trailer, 0));
 }
 
+TEST(XRefTest, TheFileEndPointsAtItsTableAndEndsWithOrWithoutALineEnd) {
+  CXRefList list;
+  list.newList(2);
+  list[1].m_offset = 15;
+  list[1].m_type = 'n';
+  CXRefTrailer trailer;
+  trailer.init();
+  trailer.m_size = 2;
+  trailer.m_root = pdfMakeObjID(1, 0);
+  const std::string table = "xref\r0 2\r0000000000 65535 f \r0000000015 00000 n \r";
+  const std::string end = "trailer\r<<\r/Size 2\r/Root 1 0 R\r>>\rstartxref\r7\r%%EOF";
+  for (bool lineEnd : {true, false}) {
+    const auto write = [&](IDataStream* s) {
+      return CPDFObject::writeChars(s, "%PDF-1\r") && pdfWriteFileEnd(s, list, 0, &trailer, lineEnd);
+    };
+    const std::string whole = "%PDF-1\r" + table + end + (lineEnd ? "\r" : "");
+    EXPECT_EQ(whole, writtenBytes(write)) << lineEnd;
+    expectEveryWriteFailureStops(write, whole);
+  }
+}
+
 TEST(XRefTest, TheStreamListsGrowAndSum) {
   CWList widths;
   for (u32 w : {1u, 4u, 2u}) widths.append(w);

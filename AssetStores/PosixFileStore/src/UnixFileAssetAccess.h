@@ -234,9 +234,8 @@ tResultCode createMacFileInfo(const char* path, const char* type, const char* cr
 // a character boundary, each of < > : " \ / | ? * replaced by "_".
 tResultCode getAssetName(IAssetAccess* access, char* buffer, unsigned size);
 // Copies the whole of `source` into `destination` from the destination's
-// position: through IDataStreamFastCopy when the source offers it, else in
-// chunks of at most 65536 bytes, leaving the source's position as it was.
-// Nothing is copied for an empty source. Truncates nothing.
-tResultCode copyStream(IDataStream* source, IDataStream* destination);
+// position (copyStream of StreamDataHandles.h), leaving the source's
+// position as it was. Truncates nothing.
+tResultCode copyWholeStream(IDataStream* source, IDataStream* destination);
 
 #endif  // UNIX_FILE_ASSET_ACCESS_H

@@ -1,19 +1,14 @@
 // The POSIX file access: copying another asset into its file or folder,
-// and the stream copy it is built on (UnixFileAssetAccess.h).
-
-#include <algorithm>
-#include <new>
+// and the whole-stream copy it is built on (UnixFileAssetAccess.h).
 
 #include "CAssetUtils.h"
 #include "IDataStream.h"
+#include "StreamDataHandles.h"
 #include "UnixFileAssetAccess.h"
 #include "UnixFilePathText.h"
 #include "uerErrors.h"
 
 namespace {
-
-constexpr int kOutOfMemory = 1000;
-constexpr u64 kCopyChunkSize = 65536;
 
 typedef CInterfacePtr<IDataStream> tStreamRef;
 
@@ -27,7 +22,7 @@ bool openResourceFork(IAssetAccess* source, IDataStream** fork, u64* size) {
 // Copies `source` of `size` bytes over `destination`, which then ends with
 // them: a longer file copied over before leaves no tail behind.
 bool copyFork(IDataStream* source, u64 size, IDataStream* destination) {
-  return copyStream(source, destination) == kcomSuccess && destination->setSize(size) == kcomSuccess;
+  return copyWholeStream(source, destination) == kcomSuccess && destination->setSize(size) == kcomSuccess;
 }
 
 }  // namespace
@@ -78,27 +73,11 @@ int CUnixFileAssetAccess::copyFrom(IAssetAccess* source, unsigned long long opti
 
 tResultCode createMacFileInfo(const char*, const char*, const char*) { return kcomSuccess; }
 
-tResultCode copyStream(IDataStream* source, IDataStream* destination) {
-  CInterfacePtr<IDataStreamFastCopy> fast;
-  if (source->QueryInterface(IID_IDataStreamFastCopy, reinterpret_cast<void**>(&fast)) == kcomSuccess && fast) {
-    return fast->copyTo(destination, nullptr);
-  }
-  u64 size = 0, position = 0;
-  tResultCode result = source->getSize(&size);
-  if (result != kcomSuccess || size == 0) return result;
-  result = source->getPos(&position);
-  if (result != kcomSuccess) return result;
-  const u64 chunk = std::min(size, kCopyChunkSize);
-  u8* const buffer = new (std::nothrow) u8[chunk];
-  if (!buffer) return unixBaseError(kOutOfMemory);
-  result = source->setPos(0);
-  for (u64 left = size; result == kcomSuccess && left != 0;) {
-    const u64 count = std::min(left, chunk);
-    result = source->read(buffer, count);
-    if (result == kcomSuccess) result = destination->write(buffer, count);
-    left -= count;
-  }
-  delete[] buffer;
-  source->setPos(position);
-  return result;
+tResultCode copyWholeStream(IDataStream* source, IDataStream* destination) {
+  // A source that copies itself need not tell its position.
+  u64 position = 0;
+  const bool placed = source->getPos(&position) == kcomSuccess;
+  const bool copied = copyStream(source, destination);
+  if (placed) source->setPos(position);
+  return copied ? kcomSuccess : kcomFailure;
 }

@@ -138,7 +138,7 @@ TEST_F(UnixFileCopy, StreamsInChunksFromTheStartKeepingTheSourcePosition) {
   const tStreamRef destination = streamOf(folder.writeFile("copy", "XY"), 1);
   ASSERT_EQ(kcomSuccess, source->setPos(1234));
   ASSERT_EQ(kcomSuccess, destination->setPos(1));
-  EXPECT_EQ(kcomSuccess, copyStream(source, destination));
+  EXPECT_EQ(kcomSuccess, copyWholeStream(source, destination));
   u64 position = 0;
   EXPECT_EQ(kcomSuccess, source->getPos(&position));
   EXPECT_EQ(1234u, position);
@@ -147,14 +147,14 @@ TEST_F(UnixFileCopy, StreamsInChunksFromTheStartKeepingTheSourcePosition) {
 
 TEST_F(UnixFileCopy, AnEmptySourceCopiesNothingAndAFastCopierIsUsed) {
   const tStreamRef destination = streamOf(folder.writeFile("copy", "0123456789"), 1);
-  EXPECT_EQ(kcomSuccess, copyStream(streamOf(folder.writeFile("empty", ""), 0), destination));
+  EXPECT_EQ(kcomSuccess, copyWholeStream(streamOf(folder.writeFile("empty", ""), 0), destination));
   u64 position = 0;
   EXPECT_EQ(kcomSuccess, destination->getPos(&position));
   EXPECT_EQ(0u, position);
 
   FastCopier fast;
   ASSERT_EQ(kcomSuccess, destination->setPos(4));
-  EXPECT_EQ(kcomSuccess, copyStream(&fast, destination));
+  EXPECT_EQ(kcomSuccess, copyWholeStream(&fast, destination));
   EXPECT_EQ("0123fast89", streamBytes(destination));
 }
 

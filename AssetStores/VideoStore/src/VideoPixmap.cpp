@@ -81,6 +81,15 @@ tResultCode CVideoPixmap::initializeRGB(u32 width, u32 height, const u8* bytes) 
   return kcomSuccess;
 }
 
+int CVideoPixmap::newRGB(u32 width, u32 height, const u8* bytes, IPixmap** out) {
+  CVideoPixmap* const pixmap = create();
+  if (!pixmap) return uerNoError(kOutOfMemory);
+  const bool made = pixmap->initializeRGB(width, height, bytes) == kcomSuccess &&
+                    pixmap->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(out)) == kcomSuccess;
+  pixmap->ExternalRelease();
+  return made;
+}
+
 tResultCode CVideoPixmap::initialize(u32 width, u32 height, u8** plane1, u8** plane2, u8** plane3,
                                      const double* matrix) {
   const u64 count = u64(width) * height;

@@ -27,6 +27,10 @@ class CVideoPixmap final : public CRasterPixmap {
   int initializeBackground(u32 width, u32 height, u8 red, u8 green, u8 blue);
   // A copy of width x height x 3 bytes of packed RGB: 0 or kcomFailure.
   tResultCode initializeRGB(u32 width, u32 height, const u8* bytes);
+  // A new pixmap holding a copy of packed RGB (as initializeRGB), handed
+  // out as IPixmap with one reference for the caller: 1, or 0 when memory
+  // runs out (error 1000).
+  static int newRGB(u32 width, u32 height, const u8* bytes, IPixmap** out);
   // Converts three memory handles of signed 16-bit samples (a, b, c), one
   // per pixel, with the matrix m0 to m11:
   //   red   = m0 + m1 a + m2 c + m3 b

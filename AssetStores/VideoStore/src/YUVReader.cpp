@@ -9,14 +9,11 @@
 
 #include "CXString.h"
 #include "DataReading.h"
+#include "ExtMatCoeff.h"
 #include "TmpFileHandling.h"
 #include "VideoPixmap.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
-
-const double g_extMatCoeff[12] = {-248.25825415281057, 1.164384394176306,  1.7931556123332304,    0.0008139489630568653,
-                                  76.84682960287319,   1.1641655571214642, 0.532748200973066,     0.21313834993941327,
-                                  -289.2022174302998,  1.166544220758321,  0.0011441796854361529, 2.1124301163939903};
 
 namespace {
 

@@ -19,9 +19,6 @@
 #include "IPixmap.h"
 #include "OrvanTypes.h"
 
-// The colour matrix of raw YUV frames (CVideoPixmap::initialize).
-extern const double g_extMatCoeff[12];
-
 class CYUVReader {
  public:
   // The largest width and height a name may give.

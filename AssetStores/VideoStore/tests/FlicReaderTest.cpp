@@ -10,10 +10,6 @@
 
 namespace flic_reader_test {
 
-void putLE(std::string* bytes, size_t offset, u32 value, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) (*bytes)[offset + i] = char(value >> (8 * i));
-}
-
 struct tHeader {
   u16 magic = 0xAF12;
   u16 frames = 100;

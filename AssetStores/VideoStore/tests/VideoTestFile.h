@@ -1,7 +1,8 @@
 // A file of the video store's tests: its bytes in a memory stream of
 // OrvanComponents, opened anew on each request, under a name of the
 // test's. It lives on the test's stack: references are counted, never
-// deleted.
+// deleted. With the writer of the little-endian numbers with which the
+// tests build the files' headers.
 
 #ifndef VIDEO_STORE_TESTS_VIDEO_TEST_FILE_H
 #define VIDEO_STORE_TESTS_VIDEO_TEST_FILE_H
@@ -14,6 +15,11 @@
 #include "IDataStream.h"
 #include "TestUnknown.h"
 #include "comsComponentsFactory.h"
+
+// The low `count` bytes of `value` at `offset`, least significant first.
+inline void putLE(std::string* bytes, size_t offset, u32 value, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) (*bytes)[offset + i] = char(value >> (8 * i));
+}
 
 class CVideoTestFile final : public CTestCounted<CAssetAccessStub> {
  public:

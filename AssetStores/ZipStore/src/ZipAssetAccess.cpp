@@ -11,7 +11,6 @@
 
 #include "CCthLockGuard.h"
 #include "CZipDataStream.h"
-#include "IFileRef.h"
 #include "ModuleIdentity.h"
 #include "ZipContainer.h"
 #include "ZipStoreErrors.h"
@@ -191,15 +190,8 @@ tResultCode CZipAssetAccess::makeDecodingStream(int mode, IDataStream* stored) {
   if (m_archive->getUncompressedSizeByName(archiveName(), &size) != kcomSuccess) return kcomFailure;
   // The decoded bytes go to a file, not to memory, so that entries larger
   // than memory can be read; the file goes with its last stream.
-  CInterfacePtr<IFileRef> file;
   CInterfacePtr<IDataStream> cache;
-  if (createFileRefInstance(&file) != kcomSuccess || file->createAsTempFile(nullptr) != kcomSuccess) {
-    return kcomFailure;
-  }
-  if (file->openFile(kFileAccessWrite, &cache) != kcomSuccess || !cache) {
-    file->deleteFile();
-    return kcomFailure;
-  }
+  if (createTempFileStreamInstance(&cache) != kcomSuccess) return kcomFailure;
   if (cache->setPos(0) != kcomSuccess) return kcomFailure;
   CZipDataStream* const decoding = new (std::nothrow) CZipDataStream;
   if (!decoding) return zipStoreError(kzipErrOutOfMemory, __FILE__, __LINE__);

@@ -81,12 +81,7 @@ TEST_F(ZipArchiveTest, ParserListsFilesButNotFoldersOrDotNames) {
 }
 
 TEST_F(ZipArchiveTest, IgnoredEncryptedEntriesEndTheListingButAreFoundByName) {
-  folder.writeFile("plain.txt", "plain");
-  folder.writeFile("secret.txt", "hidden words");
-  folder.writeFile("later.txt", "later");
-  ASSERT_TRUE(runIn(folder,
-                    "zip -q both.zip plain.txt && zip -q -P secret both.zip secret.txt && "
-                    "zip -q both.zip later.txt"));
+  ASSERT_TRUE(plainSecretLater("hidden words"));
   store.ignoreCrypted = 1;
   const tAccessRef opened = archive("both.zip");
   EXPECT_EQ(std::vector<std::string>{"plain.txt"}, parsed(opened));

@@ -131,6 +131,16 @@ class ZipStoreTest : public InstalledLocales {
     return pythonIn(folder, "z = zipfile.ZipFile('" + name + "', 'w')\n" + body + "z.close()\n");
   }
 
+  // "both.zip": plain.txt, then secret.txt encrypted with the password
+  // "secret" and holding `secretText`, then later.txt, as zip adds them.
+  bool plainSecretLater(const std::string& secretText) {
+    folder.writeFile("plain.txt", "plain");
+    folder.writeFile("secret.txt", secretText);
+    folder.writeFile("later.txt", "later");
+    return runIn(folder,
+                 "zip -q both.zip plain.txt && zip -q -P secret both.zip secret.txt && zip -q both.zip later.txt");
+  }
+
   // The archive object over the file `name`, with the store's options.
   tAccessRef archive(const std::string& name) {
     tAccessRef made;

@@ -42,6 +42,14 @@ void swapDeclaredEncoding(CXString* text, const char* from, const char* to) {
   *text = text->substring(0, u32(at)) + to + text->substring(u32(at) + fromLength, text->length());
 }
 
+// A Java string of a copy of the text whose declared encoding `from`
+// became `to`.
+int declaredJString(JNIEnv* env, const CXString& text, const char* from, const char* to, jstring* out) {
+  CXString copy(text);
+  swapDeclaredEncoding(&copy, from, to);
+  return to_jstring(env, copy, out);
+}
+
 // An element of a String array; a null element fails.
 int stringElement(JNIEnv* env, jobject element, CXString* out) {
   return element && to_CXString(env, static_cast<jstring>(element), out);
@@ -77,10 +85,18 @@ int to_xml_CXString(JNIEnv* env, const jstring* text, CXString* out) {
   return 1;
 }
 
+int to_utf8_xml_CXString(JNIEnv* env, jstring text, CXString* out) {
+  if (!text || !to_CXString(env, text, out)) return 0;
+  swapDeclaredEncoding(out, "UTF-16", "UTF-8");
+  return 1;
+}
+
 int to_xml_jstring(JNIEnv* env, const CXString& text, jstring* out) {
-  CXString copy(text);
-  swapDeclaredEncoding(&copy, "UTF-16", "UTF-8");
-  return to_jstring(env, copy, out);
+  return declaredJString(env, text, "UTF-16", "UTF-8", out);
+}
+
+int to_utf16_xml_jstring(JNIEnv* env, const CXString& text, jstring* out) {
+  return declaredJString(env, text, "UTF-8", "UTF-16", out);
 }
 
 int newJavaStringArray(JNIEnv* env, unsigned int count, jobjectArray* out) {

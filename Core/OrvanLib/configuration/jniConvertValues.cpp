@@ -13,6 +13,7 @@ namespace {
 constexpr int kNotADate = 505;
 constexpr int kNullGUID = 51012;
 constexpr int kBadData = 1003;
+constexpr int kOutOfRange = 28;
 
 // A box of the basic class `type` through its one-value constructor.
 template <class Value>
@@ -23,17 +24,37 @@ int toBox(JNIEnv* env, tJavaBasicType type, Value value, jobject* out) {
   return newJavaObject(out, env, boxClass, constructor, value);
 }
 
-}  // namespace
-
-int to_date(JNIEnv* env, jobject date, unsigned int* out) {
+// The Date's milliseconds.
+int dateMilliseconds(JNIEnv* env, jobject date, jlong* out) {
   jclass dateClass = nullptr;
   jmethodID getTime = nullptr;
   if (!date || !getDateClass(env, &dateClass, nullptr, &getTime)) return 0;
   if (!env->IsInstanceOf(date, dateClass)) return uerNoError(kNotADate);
-  const jlong milliseconds = env->CallLongMethod(date, getTime);
-  if (env->ExceptionCheck()) return 0;
-  // Rounded to the nearest second; the result keeps the low 32 bits.
-  *out = static_cast<unsigned int>((milliseconds + 500) / 1000);
+  *out = env->CallLongMethod(date, getTime);
+  return env->ExceptionCheck() ? 0 : 1;
+}
+
+// Rounded to the nearest second; the result keeps the low 32 bits.
+unsigned int roundedSeconds(jlong milliseconds) { return static_cast<unsigned int>((milliseconds + 500) / 1000); }
+
+}  // namespace
+
+int to_date(JNIEnv* env, jobject date, unsigned int* out) {
+  jlong milliseconds = 0;
+  if (!dateMilliseconds(env, date, &milliseconds)) return 0;
+  *out = roundedSeconds(milliseconds);
+  return 1;
+}
+
+// The bounds are those whose sum with 500, divided by 1000, is 0 and
+// 4294967295 (the truncation agrees with the floor there).
+int to_storableDate(JNIEnv* env, jobject date, unsigned int* out) {
+  constexpr jlong kFirstStorable = -500;
+  constexpr jlong kLastStorable = 4294967295LL * 1000 + 499;
+  jlong milliseconds = 0;
+  if (!dateMilliseconds(env, date, &milliseconds)) return 0;
+  if (milliseconds < kFirstStorable || milliseconds > kLastStorable) return uerNoError(kOutOfRange);
+  *out = roundedSeconds(milliseconds);
   return 1;
 }
 

@@ -40,6 +40,9 @@ constexpr tExceptionRow kRows[kjniExceptionRowCount] = {
     {505, "VelmoraComponents", nullptr, EXCEPTIONS "PasswordExpiredException"},
     {6, "VelmoraComponents", nullptr, EXCEPTIONS "InvalidArgumentException"},
     {35, "OrvanComponents", nullptr, EXCEPTIONS "ServerNotFoundException"},
+    // A Java date that a stored date cannot hold (to_storableDate); only
+    // the conversions' unit, so that the library's other 28s stay general.
+    {28, "OrvanLib", "jniConvertValues", EXCEPTIONS "InvalidArgumentException"},
 };
 
 #undef EXCEPTIONS
@@ -52,7 +55,8 @@ CJNIClassCache g_classes[kjniExceptionRowCount + 1] = {
     ROW_CACHE(4),  ROW_CACHE(5),  ROW_CACHE(6),  ROW_CACHE(7),
     ROW_CACHE(8),  ROW_CACHE(9),  ROW_CACHE(10), ROW_CACHE(11),
     ROW_CACHE(12), ROW_CACHE(13), ROW_CACHE(14), ROW_CACHE(15),
-    ROW_CACHE(16), ROW_CACHE(17), ROW_CACHE(18), CJNIClassCache(kjniGeneralExceptionClass, kjniExceptionConstructor),
+    ROW_CACHE(16), ROW_CACHE(17), ROW_CACHE(18), ROW_CACHE(19),
+    CJNIClassCache(kjniGeneralExceptionClass, kjniExceptionConstructor),
 };
 #undef ROW_CACHE
 

@@ -15,6 +15,8 @@
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "CXString.h"
+#include "IDataStream.h"
+#include "IFileRef.h"
 #include "uerErrors.h"
 
 namespace {
@@ -136,6 +138,18 @@ tResultCode createQueryInstanceFromPack(IPack* pack, IQuery** out) {
 tResultCode createFileStreamInstance(osFileSpec* path, int unused, int writable, IDataStream** out) {
   return withFactory(
       out, [&](IComponentsFactory* factory) { return factory->createFileStreamInstance(path, unused, writable, out); });
+}
+
+tResultCode createTempFileStreamInstance(IDataStream** out) {
+  *out = nullptr;
+  CInterfacePtr<IFileRef> file;
+  tResultCode result = createFileRefInstance(&file);
+  if (!comFailed(result)) result = file->createAsTempFile(nullptr);
+  if (comFailed(result)) return result;
+  result = file->openFile(kFileAccessOwnReadWrite, out);
+  if (!comFailed(result) && *out) return result;
+  file->deleteFile();
+  return comFailed(result) ? result : kcomFailure;
 }
 
 tResultCode createSubStreamInstance(IDataStream* stream, unsigned long long offset, unsigned long long length,

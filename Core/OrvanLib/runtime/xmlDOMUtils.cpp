@@ -108,6 +108,22 @@ int xmlGetElementByName(IDOMNode* node, const CXString& name, IDOMElement** out)
                           [&](IDOMElement* element) { return hasNodeName(element, name, kStringCompareExact); });
 }
 
+int getChildNodeText(IDOMNode* node, CXString* text) {
+  *text = CXString();
+  CInterfacePtr<IDOMNode> first;
+  if (!node || !succeeded(node->getFirstChild(&first)) || !first) return 0;
+  xmlForEachChild(node, [&](IDOMNode* child) {
+    tDOMNodeType type;
+    CXString value;
+    if (!xmlNodeType(child, &type)) return false;
+    if (type != kDOMTextNode && type != kDOMCDATASectionNode) return true;
+    if (!succeeded(child->getNodeValue(&value))) return false;
+    text->append(value);
+    return true;
+  });
+  return 1;
+}
+
 int xmlGetElementByNameNS(IDOMNode* element, const CXString& namespaceURI, const CXString& localName,
                           IDOMElement** out) {
   return findChildElement(element, out, [&](IDOMElement* child) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "CDrawingSurface.h"
 #include "ImageTestSupport.h"
 #include "TestErrors.h"
 #include "platform/imaging/CDecodedImage.h"
-#include "platform/imaging/CDrawingSurface.h"
 
 namespace {
 

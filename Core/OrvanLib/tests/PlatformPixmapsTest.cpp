@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "CCGContextPixmap.h"
+#include "CDrawingSurface.h"
 #include "CNSImagePixmap.h"
 #include "ImageTestSupport.h"
 #include "TestErrors.h"
-#include "platform/imaging/CDrawingSurface.h"
 
 namespace {
 

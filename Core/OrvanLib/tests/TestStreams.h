@@ -42,7 +42,8 @@ class MemoryStream : public IDataStream {
   int32 movePos(int64 distance) override { return setPos(position_ + distance); }
   int32 read(void* buffer, u64 count) override {
     if (position_ + count > bytes.size()) return kFailure;
-    std::memcpy(buffer, bytes.data() + position_, count);
+    // An empty read may come with no buffer at all.
+    if (count) std::memcpy(buffer, bytes.data() + position_, count);
     position_ += count;
     return result(6);
   }
@@ -50,7 +51,7 @@ class MemoryStream : public IDataStream {
     ++calls;
     if (failAt == 7) return kFailure;
     if (position_ + count > bytes.size()) bytes.resize(position_ + count);
-    std::memcpy(bytes.data() + position_, buffer, count);
+    if (count) std::memcpy(bytes.data() + position_, buffer, count);
     position_ += count;
     return 0;
   }

@@ -68,6 +68,36 @@ TEST_F(XMLDOMUtils, NamedChildNodesMatchNameAndAttributeValuesIgnoringCase) {
   EXPECT_EQ("none", found(idYKind, 0));
 }
 
+TEST_F(XMLDOMUtils, ChildTextJoinsTheTextChildrenUpToOneThatCannotBeRead) {
+  CInterfacePtr<IDOMDocument> document = parsed(
+      "<r><all>a<!--note-->b<![CDATA[<c>]]><x>inner</x>d</all><stop>a<!--note-->b<x/>gone<x/>c</stop>"
+      "<empty/><blank></blank></r>");
+  CInterfacePtr<IDOMElement> root;
+  ASSERT_EQ(1, xmlGetFirstElement(document, &root));
+  fakeDOMProbe()->refuseNodeValue("gone");
+  const struct {
+    const char* element;
+    int result;
+    const char* text;
+  } cases[] = {
+      {"all", 1, "ab<c>d"},
+      {"stop", 1, "ab"},
+      {"empty", 0, ""},
+      {"blank", 0, ""},
+  };
+  for (const auto& c : cases) {
+    CInterfacePtr<IDOMElement> element;
+    ASSERT_EQ(1, xmlGetElementByName(root, CXString(c.element), &element)) << c.element;
+    CXString text("left over");
+    EXPECT_EQ(c.result, getChildNodeText(element, &text)) << c.element;
+    EXPECT_EQ(c.text, utf8(text)) << c.element;
+  }
+  fakeDOMProbe()->refuseNodeValue(nullptr);
+  CXString text("left over");
+  EXPECT_EQ(0, getChildNodeText(nullptr, &text));
+  EXPECT_EQ("", utf8(text));
+}
+
 TEST_F(XMLDOMUtils, CompactingRemovesTextOnlyBesideElements) {
   CInterfacePtr<IDOMDocument> document = parsed("<r> <a> x </a>\n <b><c/> <!--k--> </b> tail </r>");
   ASSERT_EQ(1, xmlCompactNode(document));

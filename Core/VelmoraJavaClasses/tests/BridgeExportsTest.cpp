@@ -1,7 +1,7 @@
 // What the built bridge exports: the start entry as its one JNI name, the
 // module glue's entry points and the functions of the Java classes built so
-// far that the class library looks up by name (none yet: each unit that
-// builds one adds it here).
+// far that the class library and the natives of other units look up by name
+// (each unit that builds one adds it here).
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,45 @@ TEST(BridgeExports, AreTheStartEntryTheGlueAndTheNamedFunctions) {
       "DllGetClassObject",
       "DllCanUnloadNow",
       "DllUnregisterServer",
+      "JJavaLangClass_getName",
+      "JJavaLangStackTraceElement_getClassName",
+      "JJavaLangThread_getCurrentThread",
+      "JJavaLangThread_getStackTrace_asGlobalRef",
+      "JJavaLangThread_isCallingClass",
+      "JJavaUtilMap_get",
+      "JItem_validate",
+      "createJava_MultiCategoryItemCollection",
+      "createJava_MultiItemCollection",
+      "createJava_MultiRecordItemCollection",
+      "createJava_Pack",
+      "getCOrvanPackageFromPack",
+      "getCMultiItemCollectionFromMultiItemCollection",
+      "createJava_Item",
+      "createJava_RecordItem",
+      "createJava_CategoryItem",
+      "getCItemFromItem",
+      "createJava_Asset",
+      "getCAssetFromAsset",
+      "createJava_AssetCollection",
+      "getCAssetCollectionFromAssetCollection",
+      "createJava_AssetReference",
+      "getCAssetReferenceFromAssetReference",
+      "createJava_AssetXRefFieldValue",
+      "getCAssetXRefFieldValueFromAssetXRefFieldValue",
+      "createJava_CategoriesFieldValue",
+      "getCCategoriesFieldValueFromCategoriesFieldValue",
+      "createJava_DataSizeFieldValue",
+      "getCDataSizeFieldValueFromDataSizeFieldValue",
+      "createJava_LabelFieldValue",
+      "getCLabelFieldValueFromLabelFieldValue",
+      "createJava_LengthInInchFieldValue",
+      "getCLengthInInchFieldValueFromLengthInInchFieldValue",
+      "createJava_RatingFieldValue",
+      "getCRatingFieldValueFromRatingFieldValue",
+      "createJava_StringEnumFieldValue",
+      "getCStringEnumFieldValueFromStringEnumFieldValue",
+      "createJava_UserUIDFieldValue",
+      "getCUserUIDFieldValueFromUserUIDFieldValue",
   };
   EXPECT_EQ(expected, definedDynamicSymbols(VELMORAJC_LIBRARY));
 }

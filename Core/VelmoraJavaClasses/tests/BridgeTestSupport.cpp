@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "COrvanCOM.h"
 #include "TestPaths.h"
+#include "updProductInfo.h"
 
 namespace {
 
@@ -113,6 +115,16 @@ int staticIntField(JNIEnv* env, const char* className, const char* field) {
   return value;
 }
 
+jlong longField(JNIEnv* env, jobject object, const char* field) {
+  if (!object) return -1;
+  const jfieldID id = env->GetFieldID(env->GetObjectClass(object), field, "J");
+  if (!id) {
+    env->ExceptionClear();
+    return -1;
+  }
+  return env->GetLongField(object, id);
+}
+
 tThrown takeException(JNIEnv* env) {
   tThrown thrown;
   const jthrowable exception = env->ExceptionOccurred();
@@ -123,6 +135,11 @@ tThrown takeException(JNIEnv* env) {
   const jmethodID getName = env->GetMethodID(env->FindClass("java/lang/Class"), "getName", "()Ljava/lang/String;");
   const jobject name = env->CallObjectMethod(type, getName);
   if (!env->ExceptionCheck()) thrown.className = javaString(env, name);
+  env->ExceptionClear();
+  const jmethodID getMessage =
+      env->GetMethodID(env->FindClass("java/lang/Throwable"), "getMessage", "()Ljava/lang/String;");
+  const jobject message = env->CallObjectMethod(exception, getMessage);
+  if (!env->ExceptionCheck()) thrown.message = javaString(env, message);
   const jclass bridgeException = findClass(env, "com/orvan/velmora/VelmoraException");
   if (bridgeException && env->IsInstanceOf(exception, bridgeException)) {
     thrown.number = env->GetIntField(exception, env->GetFieldID(bridgeException, "number", "I"));
@@ -142,6 +159,12 @@ std::string javaString(JNIEnv* env, jobject text) {
   const std::string value = chars ? chars : "";
   if (chars) env->ReleaseStringUTFChars(string, chars);
   return value;
+}
+
+void setProduct(const char* name) {
+  tProductInfo info{};
+  std::strncpy(info.productName, name, sizeof info.productName - 1);
+  updSetInfo(&info);
 }
 
 int frameworkUsersUntilGone() {

@@ -28,6 +28,10 @@
 constexpr char kVelmoraClass[] = "com/orvan/velmora/Velmora";
 constexpr char kConfigurationClass[] = "com/orvan/velmora/utils/Configuration";
 constexpr char kWrappedClass[] = "com/orvan/velmora/fixtures/Wrapped";
+constexpr char kEncryptionClass[] = "com/orvan/velmora/utils/Encryption";
+
+// The bridge's exception for a failure without an error of its own.
+constexpr char kGeneral[] = "com.orvan.velmora.VelmoraException";
 
 // Which stand-ins the child's class path holds.
 enum tClassPath { kAllStandIns, kWithoutConfiguration };
@@ -79,30 +83,79 @@ jclass findStaticMethod(JNIEnv* env, const char* className, const char* method, 
 // Stands for the result of a void method.
 struct tVoid {};
 
-// The static method's result (jint, jboolean, jobject or tVoid), or the
-// zero value when it threw.
+// Calls the method `id` of `object`, or the static method of `type` when
+// `object` is null; the result of type Result (jint, jlong, jbyte, jshort,
+// jdouble, jboolean, jobject or tVoid).
 template <class Result, class... Arguments>
-Result callStatic(JNIEnv* env, const char* className, const char* method, const char* signature,
-                  Arguments... arguments) {
+Result invokeMethod(JNIEnv* env, jclass type, jobject object, jmethodID id, Arguments... arguments) {
+  if constexpr (std::is_same_v<Result, jint>)
+    return object ? env->CallIntMethod(object, id, arguments...) : env->CallStaticIntMethod(type, id, arguments...);
+  else if constexpr (std::is_same_v<Result, jlong>)
+    return object ? env->CallLongMethod(object, id, arguments...) : env->CallStaticLongMethod(type, id, arguments...);
+  else if constexpr (std::is_same_v<Result, jbyte>)
+    return object ? env->CallByteMethod(object, id, arguments...) : env->CallStaticByteMethod(type, id, arguments...);
+  else if constexpr (std::is_same_v<Result, jshort>)
+    return object ? env->CallShortMethod(object, id, arguments...)
+                  : env->CallStaticShortMethod(type, id, arguments...);
+  else if constexpr (std::is_same_v<Result, jdouble>)
+    return object ? env->CallDoubleMethod(object, id, arguments...)
+                  : env->CallStaticDoubleMethod(type, id, arguments...);
+  else if constexpr (std::is_same_v<Result, jboolean>)
+    return object ? env->CallBooleanMethod(object, id, arguments...)
+                  : env->CallStaticBooleanMethod(type, id, arguments...);
+  else if constexpr (std::is_same_v<Result, jobject>)
+    return object ? env->CallObjectMethod(object, id, arguments...)
+                  : env->CallStaticObjectMethod(type, id, arguments...);
+  else
+    object ? env->CallVoidMethod(object, id, arguments...) : env->CallStaticVoidMethod(type, id, arguments...);
+  return Result();
+}
+
+// The result of `call(env)` made in a frame of its own: an object result is
+// handed out of it; the zero value when a Java exception is pending.
+template <class Result, class Call>
+Result inCallFrame(JNIEnv* env, Call call) {
   if (env->PushLocalFrame(kjcTestCallFrame) != 0) return Result();
-  Result result{};
-  jmethodID id = nullptr;
-  const jclass type = findStaticMethod(env, className, method, signature, &id);
-  if (id) {
-    if constexpr (std::is_same_v<Result, jint>)
-      result = env->CallStaticIntMethod(type, id, arguments...);
-    else if constexpr (std::is_same_v<Result, jboolean>)
-      result = env->CallStaticBooleanMethod(type, id, arguments...);
-    else if constexpr (std::is_same_v<Result, jobject>)
-      result = env->CallStaticObjectMethod(type, id, arguments...);
-    else
-      env->CallStaticVoidMethod(type, id, arguments...);
-    if (env->ExceptionCheck()) result = Result();
-  }
+  Result result = call();
+  if (env->ExceptionCheck()) result = Result();
   if constexpr (std::is_same_v<Result, jobject>) return env->PopLocalFrame(result);
   env->PopLocalFrame(nullptr);
   return result;
 }
+
+// The static method's result, or the zero value when it threw.
+template <class Result, class... Arguments>
+Result callStatic(JNIEnv* env, const char* className, const char* method, const char* signature,
+                  Arguments... arguments) {
+  return inCallFrame<Result>(env, [&] {
+    jmethodID id = nullptr;
+    const jclass type = findStaticMethod(env, className, method, signature, &id);
+    return id ? invokeMethod<Result>(env, type, nullptr, id, arguments...) : Result();
+  });
+}
+
+// The instance method's result, or the zero value when it threw.
+template <class Result, class... Arguments>
+Result callMethod(JNIEnv* env, jobject object, const char* method, const char* signature, Arguments... arguments) {
+  return inCallFrame<Result>(env, [&] {
+    const jmethodID id = env->GetMethodID(env->GetObjectClass(object), method, signature);
+    return id ? invokeMethod<Result>(env, nullptr, object, id, arguments...) : Result();
+  });
+}
+
+// A new object of the class with the constructor of `signature`; null, with
+// Java's exception pending, when it cannot be made.
+template <class... Arguments>
+jobject newObject(JNIEnv* env, const char* className, const char* signature, Arguments... arguments) {
+  return inCallFrame<jobject>(env, [&]() -> jobject {
+    const jclass type = env->FindClass(className);
+    const jmethodID constructor = type ? env->GetMethodID(type, "<init>", signature) : nullptr;
+    return constructor ? env->NewObject(type, constructor, arguments...) : nullptr;
+  });
+}
+
+// The value of a long field, -1 when there is none.
+jlong longField(JNIEnv* env, jobject object, const char* field);
 
 template <class... Arguments>
 void callStaticVoid(JNIEnv* env, const char* className, const char* method, const char* signature,
@@ -113,17 +166,22 @@ void callStaticVoid(JNIEnv* env, const char* className, const char* method, cons
 int staticIntField(JNIEnv* env, const char* className, const char* field);
 
 // The pending Java exception, which is cleared: its class's name (dotted),
-// and for the bridge's exceptions their error number and module. The class
-// is empty when none is pending.
+// its message ("<null>" for none), and for the bridge's exceptions their
+// error number and module. The class is empty when none is pending.
 struct tThrown {
   std::string className;
   int number = 0;
   std::string module;
+  std::string message;
 };
 tThrown takeException(JNIEnv* env);
 
 // The Java string's characters in UTF-8; "<null>" for null.
 std::string javaString(JNIEnv* env, jobject text);
+
+// Records a product of this name for the process: preferences are stored
+// per product, so a case that stores some names one.
+void setProduct(const char* name);
 
 // The process's framework users: comExit is called until the framework is
 // gone, so this ends the process's use of it.

@@ -14,11 +14,9 @@
 #include "QueryUtils.h"
 #include "jniJavaHost.h"
 #include "uiuLanguage.h"
-#include "updProductInfo.h"
 
 namespace {
 
-constexpr char kGeneral[] = "com.orvan.velmora.VelmoraException";
 constexpr char kInvalidArgument[] = "com.orvan.velmora.exceptions.InvalidArgumentException";
 
 using VelmoraNatives = JavaBridgeTest;
@@ -127,10 +125,7 @@ TEST_F(VelmoraNatives, SettingsComeFromTheRegistryWithTheKnownDefaults) {
   };
   inJavaProcess([&](JNIEnv* env) {
     startBridge(env, root.path().c_str());
-    // Preferences are stored per product, so the case names one.
-    tProductInfo info{};
-    std::strncpy(info.productName, "BridgeSettings", sizeof info.productName - 1);
-    updSetInfo(&info);
+    setProduct("BridgeSettings");
     CPrefs prefs;
     for (const tCase& c : cases) {
       if (c.stored == kText) {

@@ -177,11 +177,13 @@ struct tActionInstance {
 // the test; `body` talks to it.
 template <class Body>
 void withWorker(const tActionInstance& served, Body body) {
-  asClient([&] {
-    served.storeActions();
-    tClientWorker worker(served.instance.root() + "/bin/VelmoraTool", {});
-    body(worker);
-  });
+  asClient(
+      [&] {
+        served.storeActions();
+        tClientWorker worker(served.instance.root() + "/bin/VelmoraTool", {});
+        body(worker);
+      },
+      served.instance.root());
 }
 
 std::vector<std::string> sorted(std::vector<std::string> paths) {
@@ -262,49 +264,51 @@ TEST(ServedWorkerAction, AClientsActionGoesThroughThePoolAndHandsBackTheFiles) {
   ASSERT_TRUE(served.instance.serving());
   ASSERT_EQ(2u, served.records.size());
   const std::string out = served.folder("out");
-  asClient([&] {
-    served.storeActions();
-    const CInterfacePtr<CServer> server = served.connect();
-    CInterfacePtr<CVelmoraSession> session;
-    CInterfacePtr<CCatalog> catalog;
-    CInterfacePtr<CItemCollection> items;
-    CInterfacePtr<CMultiItemCollection> records;
-    CInterfacePtr<CAsset> target;
-    CInterfacePtr<CAssetCollection> result;
-    ASSERT_TRUE(server);
-    ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
-    ASSERT_EQ(1, server->openCatalog(kServedCatalogID, &catalog)) << takeError();
-    ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 0, &items)) << takeError();
-    ASSERT_EQ(1, server->newMultiItemCollection(CXString("AssetRecords"), &records)) << takeError();
-    ASSERT_EQ(1, records->addItemCollection(items)) << takeError();
-    for (const int record : served.records) {
-      int position = -1, valid = 0;
-      ASSERT_EQ(1, items->addItemByID(record, &position, &valid)) << takeError();
-      EXPECT_EQ(1, valid);
-    }
-    ASSERT_EQ(1, CAsset::newObject(nullptr, session, CXString(out.c_str()), CXString(), 0, &target)) << takeError();
-    ASSERT_EQ(1, records->doAssetAction(CXString(kCopyAction), target, &result)) << takeError();
-    ASSERT_TRUE(result);
-    std::vector<std::string> handedBack;
-    CInterfacePtr<CAssetCollection::CIterator> walk;
-    ASSERT_EQ(1, result->iterator(&walk)) << takeError();
-    while (walk->hasNext()) {
-      CInterfacePtr<CAsset> asset;
-      CXString path;
-      ASSERT_EQ(1, walk->next(&asset)) << takeError();
-      ASSERT_EQ(1, asset->getFilePath(&path)) << takeError();
-      handedBack.push_back(path.getUTF8String());
-    }
-    EXPECT_EQ(served.saved(out, ""), handedBack);
-    walk = nullptr;
-    result = nullptr;
-    target = nullptr;
-    records = nullptr;
-    items = nullptr;
-    catalog = nullptr;
-    session = nullptr;
-    server->reset();
-  });
+  asClient(
+      [&] {
+        served.storeActions();
+        const CInterfacePtr<CServer> server = served.connect();
+        CInterfacePtr<CVelmoraSession> session;
+        CInterfacePtr<CCatalog> catalog;
+        CInterfacePtr<CItemCollection> items;
+        CInterfacePtr<CMultiItemCollection> records;
+        CInterfacePtr<CAsset> target;
+        CInterfacePtr<CAssetCollection> result;
+        ASSERT_TRUE(server);
+        ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
+        ASSERT_EQ(1, server->openCatalog(kServedCatalogID, &catalog)) << takeError();
+        ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 0, &items)) << takeError();
+        ASSERT_EQ(1, server->newMultiItemCollection(CXString("AssetRecords"), &records)) << takeError();
+        ASSERT_EQ(1, records->addItemCollection(items)) << takeError();
+        for (const int record : served.records) {
+          int position = -1, valid = 0;
+          ASSERT_EQ(1, items->addItemByID(record, &position, &valid)) << takeError();
+          EXPECT_EQ(1, valid);
+        }
+        ASSERT_EQ(1, CAsset::newObject(nullptr, session, CXString(out.c_str()), CXString(), 0, &target)) << takeError();
+        ASSERT_EQ(1, records->doAssetAction(CXString(kCopyAction), target, &result)) << takeError();
+        ASSERT_TRUE(result);
+        std::vector<std::string> handedBack;
+        CInterfacePtr<CAssetCollection::CIterator> walk;
+        ASSERT_EQ(1, result->iterator(&walk)) << takeError();
+        while (walk->hasNext()) {
+          CInterfacePtr<CAsset> asset;
+          CXString path;
+          ASSERT_EQ(1, walk->next(&asset)) << takeError();
+          ASSERT_EQ(1, asset->getFilePath(&path)) << takeError();
+          handedBack.push_back(path.getUTF8String());
+        }
+        EXPECT_EQ(served.saved(out, ""), handedBack);
+        walk = nullptr;
+        result = nullptr;
+        target = nullptr;
+        records = nullptr;
+        items = nullptr;
+        catalog = nullptr;
+        session = nullptr;
+        server->reset();
+      },
+      served.instance.root());
   EXPECT_EQ(sorted(served.saved(out, "")), filesIn(out));
 }
 
@@ -314,7 +318,7 @@ TEST(ServedToolAction, RunsAnActionOnServedRecordsFromTheCommandLine) {
   const tActionInstance served(2);
   ASSERT_TRUE(served.instance.serving());
   ASSERT_EQ(2u, served.records.size());
-  asClient([&] { served.storeActions(); });
+  asClient([&] { served.storeActions(); }, served.instance.root());
   const std::string out = served.folder("out");
   const tToolRun done =
       served.run({"-doassetaction", "-assetaction", kCopyAction, "-destination", out,

@@ -264,36 +264,39 @@ struct tCheckedOutInstance {
     EXPECT_NE(original.size(), edited.size()) << "the versions differ in size";
     EXPECT_FALSE(fs::exists(versions / kCheckedOutMark));
     EXPECT_FALSE(fs::exists(workingCopy));
-    asClient([&] {
-      tServedRecord record(served.instance, served.record);
-      ASSERT_TRUE(record.item);
-      int isCheckedOut = -1;
-      EXPECT_EQ(1, record.item->isCheckedOut(&isCheckedOut)) << takeError();
-      EXPECT_EQ(0, isCheckedOut);
-      for (const _GUID* field : {&g_fidCheckoutUser, &g_fidCheckoutDate, &g_fidCheckoutLocation}) {
-        int has = -1;
-        EXPECT_EQ(1, record.item->updateValueFromCatalog(*field) && record.item->hasValue(*field, &has)) << takeError();
-        EXPECT_EQ(0, has);
-      }
-      int size = 0;
-      EXPECT_EQ(1, record.item->updateValueFromCatalog(g_fidAssetDataSize) &&
-                       record.item->getInt32Value(g_fidAssetDataSize, &size))
-          << takeError();
-      EXPECT_EQ(int(edited.size()), size);
-      const std::string history = record.text(g_fidHistory);
-      const std::string first = history.substr(0, history.find('\r'));
-      std::vector<std::string> parts;
-      for (size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1) {
-        tab = first.find('\t', start);
-        parts.push_back(first.substr(start, tab - start));
-      }
-      ASSERT_EQ(5u, parts.size()) << history;
-      EXPECT_EQ("3", parts[0]) << history;
-      EXPECT_EQ(ServedInstance::kAdministrator, parts[2]);
-      EXPECT_EQ(comment, parts[3]);
-      EXPECT_TRUE(std::regex_match(parts[4], std::regex("[0-9]+:[0-5][0-9]:[0-5][0-9]"))) << history;
-      EXPECT_NE(std::string::npos, history.find("\r2\t")) << "the versions before stay listed: " << history;
-    });
+    asClient(
+        [&] {
+          tServedRecord record(served.instance, served.record);
+          ASSERT_TRUE(record.item);
+          int isCheckedOut = -1;
+          EXPECT_EQ(1, record.item->isCheckedOut(&isCheckedOut)) << takeError();
+          EXPECT_EQ(0, isCheckedOut);
+          for (const _GUID* field : {&g_fidCheckoutUser, &g_fidCheckoutDate, &g_fidCheckoutLocation}) {
+            int has = -1;
+            EXPECT_EQ(1, record.item->updateValueFromCatalog(*field) && record.item->hasValue(*field, &has))
+                << takeError();
+            EXPECT_EQ(0, has);
+          }
+          int size = 0;
+          EXPECT_EQ(1, record.item->updateValueFromCatalog(g_fidAssetDataSize) &&
+                           record.item->getInt32Value(g_fidAssetDataSize, &size))
+              << takeError();
+          EXPECT_EQ(int(edited.size()), size);
+          const std::string history = record.text(g_fidHistory);
+          const std::string first = history.substr(0, history.find('\r'));
+          std::vector<std::string> parts;
+          for (size_t start = 0, tab = 0; tab != std::string::npos; start = tab + 1) {
+            tab = first.find('\t', start);
+            parts.push_back(first.substr(start, tab - start));
+          }
+          ASSERT_EQ(5u, parts.size()) << history;
+          EXPECT_EQ("3", parts[0]) << history;
+          EXPECT_EQ(ServedInstance::kAdministrator, parts[2]);
+          EXPECT_EQ(comment, parts[3]);
+          EXPECT_TRUE(std::regex_match(parts[4], std::regex("[0-9]+:[0-5][0-9]:[0-5][0-9]"))) << history;
+          EXPECT_NE(std::string::npos, history.find("\r2\t")) << "the versions before stay listed: " << history;
+        },
+        served.instance.root());
   }
 
   const tCheckinInstance served;
@@ -333,38 +336,40 @@ TEST(ServedWorker, ChecksInACheckedOutRecordForItsParent) {
   ASSERT_FALSE(checkedOut.served.record.empty()) << checkedOut.served.cataloged.out << checkedOut.served.cataloged.err;
   ASSERT_TRUE(checkedOut.storeCheckedOut);
   const std::string address = checkedOut.served.instance.address();
-  asClient([&] {
-    int catalogID = -1;
-    {
-      const CInterfacePtr<CServer> server = administratorConnection(checkedOut.served.instance);
-      ASSERT_TRUE(server);
-      ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &catalogID)) << takeError();
-      server->reset();
-    }
-    CInterfacePtr<IPack> request;
-    ASSERT_EQ(kcomSuccess, createRecPackInstance(&request));
-    const std::pair<u32, const char*> texts[] = {{kccKeyServer, address.c_str()},
-                                                 {kccKeyLogin, ServedInstance::kAdministrator},
-                                                 {kccKeyPassword, ServedInstance::kPassword},
-                                                 {kccKeyTable, "AssetRecords"},
-                                                 {kccKeyCheckInUser, ""},
-                                                 {kccKeyComment, "from the parent"},
-                                                 {kccKeyAssetHandlingSet, ""},
-                                                 {kccKeyUserID, ""}};
-    for (const auto& t : texts) ASSERT_EQ(kcomSuccess, request->putString(t.first, CXString(t.second)));
-    ASSERT_EQ(kcomSuccess, request->putLong(kccKeyCatalogID, catalogID));
-    ASSERT_EQ(kcomSuccess, request->putLong(kccKeyRecordID, std::stoi(checkedOut.served.record)));
-    ASSERT_EQ(kcomSuccess, request->putBool(kccKeyShowUI, 0));
-    ASSERT_EQ(kcomSuccess, request->putBool(kccKeyKeepCheckedOut, 0));
+  asClient(
+      [&] {
+        int catalogID = -1;
+        {
+          const CInterfacePtr<CServer> server = administratorConnection(checkedOut.served.instance);
+          ASSERT_TRUE(server);
+          ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &catalogID)) << takeError();
+          server->reset();
+        }
+        CInterfacePtr<IPack> request;
+        ASSERT_EQ(kcomSuccess, createRecPackInstance(&request));
+        const std::pair<u32, const char*> texts[] = {{kccKeyServer, address.c_str()},
+                                                     {kccKeyLogin, ServedInstance::kAdministrator},
+                                                     {kccKeyPassword, ServedInstance::kPassword},
+                                                     {kccKeyTable, "AssetRecords"},
+                                                     {kccKeyCheckInUser, ""},
+                                                     {kccKeyComment, "from the parent"},
+                                                     {kccKeyAssetHandlingSet, ""},
+                                                     {kccKeyUserID, ""}};
+        for (const auto& t : texts) ASSERT_EQ(kcomSuccess, request->putString(t.first, CXString(t.second)));
+        ASSERT_EQ(kcomSuccess, request->putLong(kccKeyCatalogID, catalogID));
+        ASSERT_EQ(kcomSuccess, request->putLong(kccKeyRecordID, std::stoi(checkedOut.served.record)));
+        ASSERT_EQ(kcomSuccess, request->putBool(kccKeyShowUI, 0));
+        ASSERT_EQ(kcomSuccess, request->putBool(kccKeyKeepCheckedOut, 0));
 
-    tClientWorker worker(checkedOut.root + "/bin/VelmoraTool", {});
-    ASSERT_TRUE(worker.send(kCheckIn, request));
-    EXPECT_EQ(u32(kCheckingIn), worker.reply().command);
-    const tFrame closing = worker.reply();
-    EXPECT_EQ(u32(kFinished), closing.command);
-    EXPECT_TRUE(closing.payload.empty()) << "no errors were collected";
-    ASSERT_TRUE(worker.send(kTerminate));
-    EXPECT_EQ(0, worker.exitStatus(20.0));
-  });
+        tClientWorker worker(checkedOut.root + "/bin/VelmoraTool", {});
+        ASSERT_TRUE(worker.send(kCheckIn, request));
+        EXPECT_EQ(u32(kCheckingIn), worker.reply().command);
+        const tFrame closing = worker.reply();
+        EXPECT_EQ(u32(kFinished), closing.command);
+        EXPECT_TRUE(closing.payload.empty()) << "no errors were collected";
+        ASSERT_TRUE(worker.send(kTerminate));
+        EXPECT_EQ(0, worker.exitStatus(20.0));
+      },
+      checkedOut.served.instance.root());
   checkedOut.expectCheckedIn("from the parent");
 }

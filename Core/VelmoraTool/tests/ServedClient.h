@@ -25,9 +25,13 @@
 #include "updProductInfo.h"
 
 // Runs `body` in a child process while the libraries are up, started from
-// the application folder `appFolder` (its modules and plug-ins).
+// the application folder `appFolder` (its modules and plug-ins): the served
+// instance's copy, never the build's folder, since a client pins the
+// certificate of each server it reaches in its folder's known servers, and
+// another test's server may have had the same port under another
+// certificate.
 template <class Body>
-void asClient(Body body, const std::string& appFolder = VELMORA_TOOL_APP_DIR) {
+void asClient(Body body, const std::string& appFolder) {
   inChildProcess([&] {
     tProductInfo info{};
     info.productKind = kupdKindDesktopClient;

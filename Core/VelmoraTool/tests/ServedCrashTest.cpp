@@ -47,22 +47,24 @@ TEST(ServedCrash, AServerKilledWhileTheToolCatalogsServesEveryRecordItReportedAd
 // afterwards.
 TEST(ServedCrash, ACatalogThatACrashLeftDamagedIsRebuiltBeforeItIsServed) {
   const ServedInstance instance([](const std::string& root) {
-    asClient([&] {
-      CInterfacePtr<IDBSelector> selector;
-      CInterfacePtr<IDatabase> catalog;
-      CInterfacePtr<ITable> records;
-      CInterfacePtr<IRecord> record;
-      const std::string path = root + "/catalogs/" + ServedInstance::kCatalog + ".vkf";
-      ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CDBSelector_vle, IID_IDBSelector,
-                                                                 reinterpret_cast<void**>(&selector)));
-      ASSERT_EQ(kcomSuccess, selector->open(CXString(path.c_str()), 0, &catalog)) << takeError();
-      ASSERT_EQ(kcomSuccess, catalog->getTable(CXString("AssetRecords"), &records)) << takeError();
-      ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
-      int id = 0;
-      ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
-      // Gone without closing the catalog, as a crash leaves it.
-      _exit(::testing::Test::HasFailure() ? 1 : 0);
-    });
+    asClient(
+        [&] {
+          CInterfacePtr<IDBSelector> selector;
+          CInterfacePtr<IDatabase> catalog;
+          CInterfacePtr<ITable> records;
+          CInterfacePtr<IRecord> record;
+          const std::string path = root + "/catalogs/" + ServedInstance::kCatalog + ".vkf";
+          ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_CDBSelector_vle, IID_IDBSelector,
+                                                                     reinterpret_cast<void**>(&selector)));
+          ASSERT_EQ(kcomSuccess, selector->open(CXString(path.c_str()), 0, &catalog)) << takeError();
+          ASSERT_EQ(kcomSuccess, catalog->getTable(CXString("AssetRecords"), &records)) << takeError();
+          ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+          int id = 0;
+          ASSERT_EQ(kcomSuccess, records->addRecord(record, &id, nullptr)) << takeError();
+          // Gone without closing the catalog, as a crash leaves it.
+          _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        root);
   });
   ASSERT_TRUE(instance.serving()) << instance.serverOutput();
   const std::string log = instance.serverLog();

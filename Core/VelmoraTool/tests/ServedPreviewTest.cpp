@@ -205,31 +205,33 @@ TEST(ServedPreview, AClientReadsTheWorkerRenderedPreviewOfAServedFileByRectangle
   fs::rename(original, sample.path);
   const std::set<std::string> before = renderedFiles(stem);
 
-  asClient([&] {
-    const CInterfacePtr<CServer> server = administratorConnection(instance);
-    CInterfacePtr<CVelmoraSession> session;
-    CInterfacePtr<CAppEnv> env;
-    ASSERT_TRUE(server);
-    ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
-    ASSERT_EQ(1, session->getAppEnv(CXString(), CXString(), 0, 0, nullptr, &env)) << takeError();
-    const CInterfacePtr<IPack> reference = referencePackOf(session, sample.path),
-                               refused = referencePackOf(session, firstSample(outside).path);
-    ASSERT_TRUE(reference && refused);
-    const struct {
-      const char* road;
-      CInterfacePtr<IUnknown> (*ask)(IAssetStoreMgr* manager, IPack* reference);
-    } roads[] = {{"the manager's preview of a reference", previewOfReference},
-                 {"a served access's preview", previewOfServedAccess}};
-    for (const auto& r : roads) {
-      SCOPED_TRACE(r.road);
-      CInterfacePtr<IUnknown> preview = r.ask(env->assetStoreMgr, reference);
-      expectServedPreview(preview, sample, stem, before);
-      EXPECT_FALSE(r.ask(env->assetStoreMgr, refused));
-      EXPECT_EQ(27u, takeError());
-    }
-    EXPECT_EQ(before, renderedFiles(stem));
-    env = nullptr;
-    session = nullptr;
-    server->reset();
-  });
+  asClient(
+      [&] {
+        const CInterfacePtr<CServer> server = administratorConnection(instance);
+        CInterfacePtr<CVelmoraSession> session;
+        CInterfacePtr<CAppEnv> env;
+        ASSERT_TRUE(server);
+        ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
+        ASSERT_EQ(1, session->getAppEnv(CXString(), CXString(), 0, 0, nullptr, &env)) << takeError();
+        const CInterfacePtr<IPack> reference = referencePackOf(session, sample.path),
+                                   refused = referencePackOf(session, firstSample(outside).path);
+        ASSERT_TRUE(reference && refused);
+        const struct {
+          const char* road;
+          CInterfacePtr<IUnknown> (*ask)(IAssetStoreMgr* manager, IPack* reference);
+        } roads[] = {{"the manager's preview of a reference", previewOfReference},
+                     {"a served access's preview", previewOfServedAccess}};
+        for (const auto& r : roads) {
+          SCOPED_TRACE(r.road);
+          CInterfacePtr<IUnknown> preview = r.ask(env->assetStoreMgr, reference);
+          expectServedPreview(preview, sample, stem, before);
+          EXPECT_FALSE(r.ask(env->assetStoreMgr, refused));
+          EXPECT_EQ(27u, takeError());
+        }
+        EXPECT_EQ(before, renderedFiles(stem));
+        env = nullptr;
+        session = nullptr;
+        server->reset();
+      },
+      instance.root());
 }

@@ -245,64 +245,66 @@ TEST(ServedRuns, TwoWorkersOfOnePoolCatalogingOneFolderAtOnceMakeOneRecordPerFil
     std::error_code ignored;
     fs::remove(folder + "/manifest.tsv", ignored);
   }
-  asClient([&] {
-    const CInterfacePtr<CServer> server = administratorConnection(instance);
-    ASSERT_TRUE(server);
-    int id = -1;
-    CInterfacePtr<CCatalog> catalog;
-    ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &id)) << takeError();
-    ASSERT_EQ(1, server->openCatalog(id, &catalog)) << takeError();
-    // The workers that the pool starts take the hooks' socket from the
-    // environment they inherit, and keep it for their lives: one socket
-    // serves every round, each with a barrier of its own.
-    std::mutex lock;
-    tSaveBarrier* current = nullptr;
-    TestHookServer hooks(instance.root(), [&](const std::string& point, const std::string&) {
-      tSaveBarrier* barrier = nullptr;
-      {
-        const std::lock_guard<std::mutex> guard(lock);
-        barrier = current;
-      }
-      if (point == kSaveHook && barrier) barrier->arrive();
-    });
-    const std::string variable = hooks.environment();
-    ASSERT_EQ(0, setenv(kdbgTestHooksVariable, variable.substr(variable.find('=') + 1).c_str(), 1));
-    for (const std::string& folder : folders) {
-      SCOPED_TRACE(folder);
-      tSaveBarrier barrier(kWorkers);
-      {
-        const std::lock_guard<std::mutex> guard(lock);
-        current = &barrier;
-      }
-      std::vector<tCountingListener> runs(kWorkers);
-      std::vector<std::thread> clients;
-      for (tCountingListener& run : runs) {
-        clients.emplace_back([&] {
-          CInterfacePtr<IOrvanErrorList> errors;
-          EXPECT_EQ(1, CVelmora::g_catalogerManager.catalogAssets(kServedRun, catalog, CXString("AssetRecords"),
-                                                                  CXString(folder.c_str()), CXString(), CXString(), 0,
-                                                                  CStdSet<int>(), &run, 0, &errors))
-              << takeError();
-          barrier.leave();
+  asClient(
+      [&] {
+        const CInterfacePtr<CServer> server = administratorConnection(instance);
+        ASSERT_TRUE(server);
+        int id = -1;
+        CInterfacePtr<CCatalog> catalog;
+        ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &id)) << takeError();
+        ASSERT_EQ(1, server->openCatalog(id, &catalog)) << takeError();
+        // The workers that the pool starts take the hooks' socket from the
+        // environment they inherit, and keep it for their lives: one socket
+        // serves every round, each with a barrier of its own.
+        std::mutex lock;
+        tSaveBarrier* current = nullptr;
+        TestHookServer hooks(instance.root(), [&](const std::string& point, const std::string&) {
+          tSaveBarrier* barrier = nullptr;
+          {
+            const std::lock_guard<std::mutex> guard(lock);
+            barrier = current;
+          }
+          if (point == kSaveHook && barrier) barrier->arrive();
         });
-      }
-      for (std::thread& client : clients) client.join();
-      {
-        const std::lock_guard<std::mutex> guard(lock);
-        current = nullptr;
-      }
-      EXPECT_EQ(kWorkers, barrier.arrivals()) << "both workers came to store the file";
-      int added = 0, ignored = 0;
-      for (tCountingListener& run : runs) {
-        added += run.events[kAdded];
-        ignored += run.events[kIgnored];
-      }
-      EXPECT_EQ(1, added);
-      EXPECT_EQ(kWorkers - 1, ignored);
-    }
-    unsetenv(kdbgTestHooksVariable);
-    catalog = nullptr;
-    server->reset();
-  });
+        const std::string variable = hooks.environment();
+        ASSERT_EQ(0, setenv(kdbgTestHooksVariable, variable.substr(variable.find('=') + 1).c_str(), 1));
+        for (const std::string& folder : folders) {
+          SCOPED_TRACE(folder);
+          tSaveBarrier barrier(kWorkers);
+          {
+            const std::lock_guard<std::mutex> guard(lock);
+            current = &barrier;
+          }
+          std::vector<tCountingListener> runs(kWorkers);
+          std::vector<std::thread> clients;
+          for (tCountingListener& run : runs) {
+            clients.emplace_back([&] {
+              CInterfacePtr<IOrvanErrorList> errors;
+              EXPECT_EQ(1, CVelmora::g_catalogerManager.catalogAssets(kServedRun, catalog, CXString("AssetRecords"),
+                                                                      CXString(folder.c_str()), CXString(), CXString(),
+                                                                      0, CStdSet<int>(), &run, 0, &errors))
+                  << takeError();
+              barrier.leave();
+            });
+          }
+          for (std::thread& client : clients) client.join();
+          {
+            const std::lock_guard<std::mutex> guard(lock);
+            current = nullptr;
+          }
+          EXPECT_EQ(kWorkers, barrier.arrivals()) << "both workers came to store the file";
+          int added = 0, ignored = 0;
+          for (tCountingListener& run : runs) {
+            added += run.events[kAdded];
+            ignored += run.events[kIgnored];
+          }
+          EXPECT_EQ(1, added);
+          EXPECT_EQ(kWorkers - 1, ignored);
+        }
+        unsetenv(kdbgTestHooksVariable);
+        catalog = nullptr;
+        server->reset();
+      },
+      instance.root());
   EXPECT_EQ(kRounds, instance.countRecords());
 }

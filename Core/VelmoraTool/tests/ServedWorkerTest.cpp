@@ -151,36 +151,44 @@ TEST(ServedWorker, AClientsRunAndUpdateGoThroughThePoolToTheTool) {
   ASSERT_TRUE(instance.serving());
   const std::string samples = instance.writeSamples("samples", 20);
   ASSERT_FALSE(samples.empty());
-  asClient([&] {
-    const CInterfacePtr<CServer> server = administratorConnection(instance);
-    CInterfacePtr<CCatalog> catalog;
-    int id = -1;
-    ASSERT_TRUE(server);
-    ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &id)) << takeError();
-    ASSERT_EQ(1, server->openCatalog(id, &catalog)) << takeError();
+  // The pool's tool starts from the client's folder, the instance's copy,
+  // which is given back the configurable filter that the copy leaves out.
+  std::error_code copied;
+  std::filesystem::copy_file(VELMORA_TOOL_APP_DIR "/lib/Filters/ConfigurableImport.so",
+                             instance.root() + "/lib/Filters/ConfigurableImport.so", copied);
+  ASSERT_FALSE(copied) << copied.message();
+  asClient(
+      [&] {
+        const CInterfacePtr<CServer> server = administratorConnection(instance);
+        CInterfacePtr<CCatalog> catalog;
+        int id = -1;
+        ASSERT_TRUE(server);
+        ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &id)) << takeError();
+        ASSERT_EQ(1, server->openCatalog(id, &catalog)) << takeError();
 
-    tCountingListener cataloged;
-    CInterfacePtr<IOrvanErrorList> errors;
-    EXPECT_EQ(1, CVelmora::g_catalogerManager.catalogAssets(kServedRun, catalog, CXString("AssetRecords"),
-                                                            CXString(samples.c_str()), CXString(), CXString(), 0,
-                                                            CStdSet<int>(), &cataloged, 0, &errors))
-        << takeError();
-    // The samples' manifest, a file of no known format, is cataloged by the
-    // configurable filter of the pool's tool.
-    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, 21}}), cataloged.events);
+        tCountingListener cataloged;
+        CInterfacePtr<IOrvanErrorList> errors;
+        EXPECT_EQ(1, CVelmora::g_catalogerManager.catalogAssets(kServedRun, catalog, CXString("AssetRecords"),
+                                                                CXString(samples.c_str()), CXString(), CXString(), 0,
+                                                                CStdSet<int>(), &cataloged, 0, &errors))
+            << takeError();
+        // The samples' manifest, a file of no known format, is cataloged by the
+        // configurable filter of the pool's tool.
+        EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kAdded, 21}}), cataloged.events);
 
-    CInterfacePtr<CItemCollection> records;
-    ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
-    tCountingListener updated;
-    errors = nullptr;
-    EXPECT_EQ(1, CVelmora::g_catalogerManager.updateItems(kServedRun, records, cataloged.records, 1, 1, CXString(),
-                                                          CXString(), 0, nullptr, &updated, &errors))
-        << takeError();
-    EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kUpdated, 21}}), updated.events);
-    records = nullptr;
-    catalog = nullptr;
-    server->reset();
-  });
+        CInterfacePtr<CItemCollection> records;
+        ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
+        tCountingListener updated;
+        errors = nullptr;
+        EXPECT_EQ(1, CVelmora::g_catalogerManager.updateItems(kServedRun, records, cataloged.records, 1, 1, CXString(),
+                                                              CXString(), 0, nullptr, &updated, &errors))
+            << takeError();
+        EXPECT_EQ((std::map<int, int>{{kStarted, 1}, {kFinishedEvent, 1}, {kUpdated, 21}}), updated.events);
+        records = nullptr;
+        catalog = nullptr;
+        server->reset();
+      },
+      instance.root());
   EXPECT_EQ(21, instance.countRecords());
 }
 

@@ -53,38 +53,40 @@ constexpr int kDefaultFieldFlags = kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate 
 // offers it to the filters, and the records keep their asset's content
 // digest. Made in the catalog file, opened locally in a client process.
 void prepareCatalog(const std::string& root) {
-  asClient([&] {
-    const std::string path = root + "/catalogs/" + ServedInstance::kCatalog + ".vkf";
-    CLocalCatalogs* const catalogs = CLocalCatalogs::getInstance();
-    CInterfacePtr<CCatalog> catalog;
-    CInterfacePtr<IDatabaseClient> client;
-    CInterfacePtr<IGetBaseObject> base;
-    CInterfacePtr<IUnknown> engine;
-    CInterfacePtr<IDatabase> database;
-    CInterfacePtr<ITable> table;
-    CInterfacePtr<IFieldProperties> properties;
-    CInterfacePtr<IPack> caption;
-    ASSERT_TRUE(catalogs);
-    ASSERT_EQ(1, catalogs->open(CXString(path.c_str()), 0, &catalog)) << takeError();
-    ASSERT_EQ(1, catalog->checkConsistency(nullptr, &client)) << takeError();
-    ASSERT_EQ(kcomSuccess, client->QueryInterface(IID_IGetBaseObject, reinterpret_cast<void**>(&base)));
-    ASSERT_EQ(kcomSuccess, base->getSingleObject(&engine));
-    ASSERT_EQ(kcomSuccess, engine->QueryInterface(IID_IDatabase, reinterpret_cast<void**>(&database)));
-    ASSERT_EQ(kcomSuccess, database->getTable(CXString("AssetRecords"), &table)) << takeError();
-    ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-    ASSERT_EQ(kcomSuccess, properties->getFieldAdditionalProperties("ICap"_4cc, &caption)) << takeError();
-    int flags = kDefaultFieldFlags, stored = 0;
-    ASSERT_EQ(kcomSuccess, caption->hasKey("fFlg"_4cc, &stored));
-    if (stored) {
-      ASSERT_EQ(kcomSuccess, caption->getLong("fFlg"_4cc, &flags));
-    }
-    ASSERT_EQ(kcomSuccess, caption->putLong("fFlg"_4cc, flags | int(kFieldFlagLinkOnSave)));
-    ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties("ICap"_4cc, caption)) << takeError();
-    unsigned digest = 0;
-    ASSERT_EQ(kcomSuccess, table->makeNewFieldID(&digest)) << takeError();
-    ASSERT_EQ(kcomSuccess, table->createField(digest, CXString("Asset content ID"), tFieldType{})) << takeError();
-    ASSERT_EQ(kcomSuccess, properties->setGlobalID(digest, g_fidAssetContentID)) << takeError();
-  });
+  asClient(
+      [&] {
+        const std::string path = root + "/catalogs/" + ServedInstance::kCatalog + ".vkf";
+        CLocalCatalogs* const catalogs = CLocalCatalogs::getInstance();
+        CInterfacePtr<CCatalog> catalog;
+        CInterfacePtr<IDatabaseClient> client;
+        CInterfacePtr<IGetBaseObject> base;
+        CInterfacePtr<IUnknown> engine;
+        CInterfacePtr<IDatabase> database;
+        CInterfacePtr<ITable> table;
+        CInterfacePtr<IFieldProperties> properties;
+        CInterfacePtr<IPack> caption;
+        ASSERT_TRUE(catalogs);
+        ASSERT_EQ(1, catalogs->open(CXString(path.c_str()), 0, &catalog)) << takeError();
+        ASSERT_EQ(1, catalog->checkConsistency(nullptr, &client)) << takeError();
+        ASSERT_EQ(kcomSuccess, client->QueryInterface(IID_IGetBaseObject, reinterpret_cast<void**>(&base)));
+        ASSERT_EQ(kcomSuccess, base->getSingleObject(&engine));
+        ASSERT_EQ(kcomSuccess, engine->QueryInterface(IID_IDatabase, reinterpret_cast<void**>(&database)));
+        ASSERT_EQ(kcomSuccess, database->getTable(CXString("AssetRecords"), &table)) << takeError();
+        ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+        ASSERT_EQ(kcomSuccess, properties->getFieldAdditionalProperties("ICap"_4cc, &caption)) << takeError();
+        int flags = kDefaultFieldFlags, stored = 0;
+        ASSERT_EQ(kcomSuccess, caption->hasKey("fFlg"_4cc, &stored));
+        if (stored) {
+          ASSERT_EQ(kcomSuccess, caption->getLong("fFlg"_4cc, &flags));
+        }
+        ASSERT_EQ(kcomSuccess, caption->putLong("fFlg"_4cc, flags | int(kFieldFlagLinkOnSave)));
+        ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties("ICap"_4cc, caption)) << takeError();
+        unsigned digest = 0;
+        ASSERT_EQ(kcomSuccess, table->makeNewFieldID(&digest)) << takeError();
+        ASSERT_EQ(kcomSuccess, table->createField(digest, CXString("Asset content ID"), tFieldType{})) << takeError();
+        ASSERT_EQ(kcomSuccess, properties->setGlobalID(digest, g_fidAssetContentID)) << takeError();
+      },
+      root);
 }
 
 // The served copy with one sample cataloged by the tool from the folder
@@ -259,63 +261,63 @@ TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackAndDeleteReach) {
       {"a file no filter takes, after a save", 1, 0, tRoad::kSave, true, 0, true, false, true},
   };
   const std::string log = served.instance.root() + "/bridge.log";
-  asClient([&] {
-    const osFileSpec bridge(WRITE_BACK_BRIDGE_MODULE);
-    ASSERT_EQ(1, comregRegisterModule(&bridge)) << takeError();
-    ASSERT_EQ(0, setenv("VELMORA_WRITE_BACK_BRIDGE_LOG", log.c_str(), 1));
-    const tStoredRecord cataloged = storedRecord(served.instance, served.id);
-    ASSERT_EQ("<none>", cataloged.caption);
-    ASSERT_EQ(md5sumOf(served.file), cataloged.digest);
-    for (const auto& c : cases) {
-      SCOPED_TRACE(c.what);
-      const std::string asset = c.otherAsset ? served.unread : served.file;
-      const std::string caption = std::string("Written back: ") + c.what;
-      withRecord(served.instance, served.id, [&](CVelmoraSession* session, CItem* item) {
-        setWriteBack(session, c.mode, c.destination);
-        if (!c.otherAsset) return;
-        CInterfacePtr<CAssetReference> reference;
-        ASSERT_EQ(1, CAssetReference::newObject(session, CXString(asset.c_str()), CXString(), &reference))
-            << takeError();
-        ASSERT_EQ(1, item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
-        ASSERT_EQ(1, item->save()) << takeError();
-      });
-      const tStoredRecord stored = storedRecord(served.instance, served.id);
-      const std::string before = fileText(asset);
-      std::filesystem::remove(log);
-      withRecord(served.instance, served.id, [&](CVelmoraSession*, CItem* item) {
-        ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(caption.c_str()))) << takeError();
-        const int written = writeBack(item, c.road);
-        const unsigned error = takeError();
-        EXPECT_EQ(c.error ? 0 : 1, written) << error;
-        EXPECT_EQ(c.error, error);
-      });
-      if (c.bridged) {
-        expectBridgeCall(served.instance, log, "write", served.id, caption);
-      } else {
-        EXPECT_FALSE(std::filesystem::exists(log)) << fileText(log);
-      }
-      const std::string after = fileText(asset);
-      EXPECT_EQ(c.intoFile, before != after);
-      EXPECT_EQ(c.intoFile, after.find(caption) != std::string::npos);
-      const tStoredRecord updated = storedRecord(served.instance, served.id);
-      EXPECT_EQ(c.recordSaved ? caption : stored.caption, updated.caption);
-      EXPECT_EQ(c.intoFile ? md5sumOf(asset) : stored.digest, updated.digest);
-      if (c.road != tRoad::kSave) {
-        EXPECT_EQ(stored.modified, updated.modified);
-      }
-    }
+  asClient(
+      [&] {
+        const osFileSpec bridge(WRITE_BACK_BRIDGE_MODULE);
+        ASSERT_EQ(1, comregRegisterModule(&bridge)) << takeError();
+        ASSERT_EQ(0, setenv("VELMORA_WRITE_BACK_BRIDGE_LOG", log.c_str(), 1));
+        const tStoredRecord cataloged = storedRecord(served.instance, served.id);
+        ASSERT_EQ("<none>", cataloged.caption);
+        ASSERT_EQ(md5sumOf(served.file), cataloged.digest);
+        for (const auto& c : cases) {
+          SCOPED_TRACE(c.what);
+          const std::string asset = c.otherAsset ? served.unread : served.file;
+          const std::string caption = std::string("Written back: ") + c.what;
+          withRecord(served.instance, served.id, [&](CVelmoraSession* session, CItem* item) {
+            setWriteBack(session, c.mode, c.destination);
+            if (!c.otherAsset) return;
+            CInterfacePtr<CAssetReference> reference;
+            ASSERT_EQ(1, CAssetReference::newObject(session, CXString(asset.c_str()), CXString(), &reference))
+                << takeError();
+            ASSERT_EQ(1, item->setAssetReferenceValue(g_fidAssetReference, reference)) << takeError();
+            ASSERT_EQ(1, item->save()) << takeError();
+          });
+          const tStoredRecord stored = storedRecord(served.instance, served.id);
+          const std::string before = fileText(asset);
+          std::filesystem::remove(log);
+          withRecord(served.instance, served.id, [&](CVelmoraSession*, CItem* item) {
+            ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(caption.c_str()))) << takeError();
+            const int written = writeBack(item, c.road);
+            const unsigned error = takeError();
+            EXPECT_EQ(c.error ? 0 : 1, written) << error;
+            EXPECT_EQ(c.error, error);
+          });
+          if (c.bridged) {
+            expectBridgeCall(served.instance, log, "write", served.id, caption);
+          } else {
+            EXPECT_FALSE(std::filesystem::exists(log)) << fileText(log);
+          }
+          const std::string after = fileText(asset);
+          EXPECT_EQ(c.intoFile, before != after);
+          EXPECT_EQ(c.intoFile, after.find(caption) != std::string::npos);
+          const tStoredRecord updated = storedRecord(served.instance, served.id);
+          EXPECT_EQ(c.recordSaved ? caption : stored.caption, updated.caption);
+          EXPECT_EQ(c.intoFile ? md5sumOf(asset) : stored.digest, updated.digest);
+          if (c.road != tRoad::kSave) {
+            EXPECT_EQ(stored.modified, updated.modified);
+          }
+        }
 
-    // With the set the default one, a delete of the record without its
-    // asset has the bridge remove the record's reference from the asset.
-    SCOPED_TRACE("the delete");
-    withRecord(served.instance, served.id, [&](CVelmoraSession* session, CItem*) {
-      setWriteBack(session, 1, 0);
-    });
-    withRecord(served.instance, served.id, [&](CVelmoraSession*, CItem* item) {
-      EXPECT_EQ(1, item->deleteItem()) << takeError();
-      EXPECT_EQ(0u, takeError());
-    });
-    expectBridgeCall(served.instance, log, "remove", served.id, std::string("Written back: ") + cases[6].what);
-  });
+        // With the set the default one, a delete of the record without its
+        // asset has the bridge remove the record's reference from the asset.
+        SCOPED_TRACE("the delete");
+        withRecord(served.instance, served.id, [&](CVelmoraSession* session, CItem*) { setWriteBack(session, 1, 0); });
+        withRecord(served.instance, served.id, [&](CVelmoraSession*, CItem* item) {
+          EXPECT_EQ(1, item->deleteItem()) << takeError();
+          EXPECT_EQ(0u, takeError());
+        });
+        expectBridgeCall(served.instance, log, "remove", served.id, std::string("Written back: ") + cases[6].what);
+      },
+      served.instance.root());
   EXPECT_EQ(0, served.instance.countRecords());
 }

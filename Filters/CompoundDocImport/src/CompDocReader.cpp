@@ -5,21 +5,26 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "BMPUtils.h"
 #include "CBMPPixmap.h"
 #include "CByteReader.h"
+#include "FlashPixReader.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "IEnumStatPropStg.h"
 #include "IPixmap.h"
 #include "IStructPropertySetStorage.h"
 #include "IStructPropertyStorage.h"
+#include "MSOutlookMsgReader.h"
+#include "MSVisioReader.h"
 #include "PropVariant.h"
 #include "PropertySets.h"
 #include "SSTEntryPoints.h"
 #include "comsComponentsFactory.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -181,17 +186,38 @@ int CCompDocReader::getRootStorage(IStructStorage** root) {
 int CCompDocReader::getWordReader(CMSWordReader**) { return 0; }
 int CCompDocReader::getExcelReader(CMSExcelReader**) { return 0; }
 int CCompDocReader::getPowerPointReader(CMSPowerPointReader**) { return 0; }
-int CCompDocReader::getFlashPixReader(CFlashPixReader**) { return 0; }
-int CCompDocReader::getOutlookMsgReader(CMSOutlookMsgReader**) { return 0; }
-int CCompDocReader::getVisioReader(CMSVisioReader**) { return 0; }
+int CCompDocReader::getFlashPixReader(CFlashPixReader** reader) {
+  if (!m_root || !reader) return 0;
+  CFlashPixReader* made = new (std::nothrow) CFlashPixReader;
+  if (!made) return uerNoError(1000);
+  if (!made->initialize(m_root)) {
+    delete made;
+    return 0;
+  }
+  *reader = made;
+  return 1;
+}
+
+int CCompDocReader::getOutlookMsgReader(CMSOutlookMsgReader** reader) {
+  CMSOutlookMsgReader* made = nullptr;
+  if (!m_root || !reader || !CMSOutlookMsgReader::createInstance(m_root, &made)) return 0;
+  *reader = made;
+  return 1;
+}
+int CCompDocReader::getVisioReader(CMSVisioReader** reader) {
+  CMSVisioReader* made = nullptr;
+  if (!m_root || !reader || !CMSVisioReader::createInstance(m_root, &made)) return 0;
+  *reader = made;
+  return 1;
+}
 
 int CCompDocReader::openPropertySet(const _GUID& fmtid, CInterfacePtr<IStructPropertyStorage>& set,
                                     tMultiByteEncoding* encoding) const {
   CInterfacePtr<IStructPropertySetStorage> sets;
   CInterfacePtr<IStructPropertyStorage> opened;
   if (!m_root ||
-      m_root->QueryInterface(IID_IStructPropertySetStorage, reinterpret_cast<void**>(&sets)) != kcomSuccess ||
-      !sets || sets->open(fmtid, 0, reinterpret_cast<IUnknown**>(&opened)) != kcomSuccess || !opened ||
+      m_root->QueryInterface(IID_IStructPropertySetStorage, reinterpret_cast<void**>(&sets)) != kcomSuccess || !sets ||
+      sets->open(fmtid, 0, reinterpret_cast<IUnknown**>(&opened)) != kcomSuccess || !opened ||
       !getCodePage(opened, encoding)) {
     return 0;
   }
@@ -279,8 +305,7 @@ int CCompDocReader::getPixmapFromSummaryInfo(unsigned, unsigned, IPixmap** pixma
   const u8* data = nullptr;
   u32 size = 0;
   return readPropertySet(SST_FMTID_SummaryInformation, 1, &kSummaryThumbnailId, &value, &encoding) &&
-         !value.containsPICTPreview() &&
-         value.containsDIBPreview() && value.getDIBPreviewData(&data, &size) &&
+         !value.containsPICTPreview() && value.containsDIBPreview() && value.getDIBPreviewData(&data, &size) &&
          getPixmapFromDIBData(data, size, pixmap);
 }
 

@@ -90,8 +90,8 @@ class CCompDocReader {
   // The root storage with a reference added; 0 before initialize.
   int getRootStorage(IStructStorage** root);
 
-  // The format readers on the root storage, the caller's to delete. Each
-  // answers 0 while its reader is not part of this filter.
+  // The format readers on the root storage, initialised, the caller's to
+  // delete. Each answers 0 while its reader is not part of this filter.
   int getWordReader(CMSWordReader** reader);
   int getExcelReader(CMSExcelReader** reader);
   int getPowerPointReader(CMSPowerPointReader** reader);

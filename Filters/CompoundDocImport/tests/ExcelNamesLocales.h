@@ -23,7 +23,11 @@ class ExcelNamesLocales : public InstalledLocales {
     ASSERT_EQ(1, xStringInit());
   }
   void TearDown() override {
+    // Choosing a thread's language also fixes the process's while it is
+    // not known yet; both are forgotten, so that the next test reads in
+    // English again.
     uiuSetModuleDefaultLanguage(0);
+    uiuInvalidateModuleDefaultLanguage();
     xStringExit();
     setExcelNamesResourceFile(nullptr);
     InstalledLocales::TearDown();

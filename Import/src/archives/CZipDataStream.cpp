@@ -56,7 +56,7 @@ tResultCode CZipDataStream::initialize(int mode, u16 method, IDataStream* stored
   if (comFailed(m_cache->setPos(0)) || comFailed(m_stored->getSize(&m_storedSize))) return kcomFailure;
   try {
     m_input.assign(std::min<u64>(m_storedSize, kBlockSize), 0);
-    if (method != kzipStored) m_output.assign(kBlockSize, 0);
+    if (method != kzipStored) m_output.assign(kDecodedBlockSize, 0);
   } catch (const std::bad_alloc&) {
     finishDecoding();
     return kcomFailure;
@@ -148,8 +148,8 @@ int CZipDataStream::decodeBlock() {
   const u32 block = u32(std::min<u64>(m_storedSize - m_consumed, kBlockSize));
   u8* input = m_input.data();
   // Bytes the decoder left over are kept rather than read again: the key of
-  // an encrypted entry has moved past them, and a compressed entry leaves
-  // most of each block to the next call.
+  // an encrypted entry has moved past them, and a decoder whose output
+  // fills up leaves the rest of the block to the next call.
   std::memmove(input, input + m_carryOffset, m_carryCount);
   const u32 carried = m_carryCount;
   const u32 fresh = block - carried;

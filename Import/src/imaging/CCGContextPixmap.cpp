@@ -4,9 +4,9 @@
 
 #include <new>
 
+#include "CDrawingSurface.h"
 #include "IPixmapPart.h"
 #include "ModuleIdentity.h"
-#include "platform/imaging/CDrawingSurface.h"
 #include "uerErrors.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CCGContextPixmap, COrvanTarget)

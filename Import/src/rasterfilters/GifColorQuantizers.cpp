@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "GifCodec.h"
@@ -40,24 +41,37 @@ constexpr int kLookupStartDistance = 1000;
 
 // ---- The exact table
 
+// The slot that holds the colour, or the empty one where it belongs.
+u32 CExactGifColorTable::slotOf(u32 color) const {
+  constexpr u32 kSlots = sizeof m_table->slots / sizeof m_table->slots[0];
+  u32 slot = (color * 2654435761u) >> 22;  // Fibonacci hashing onto 1024 slots
+  while (m_table->slots[slot] && m_table->colors[m_table->slots[slot] - 1] != color) slot = (slot + 1) % kSlots;
+  return slot;
+}
+
 bool CExactGifColorTable::add(u32 color) {
-  for (u32 i = 0; i < m_count; ++i)
-    if (m_colors[i] == color) return true;
+  const u32 slot = slotOf(color);
+  if (m_table->slots[slot]) return true;
   if (m_count == kMostColors) return false;
-  m_colors[m_count++] = color;
+  m_table->colors[m_count++] = color;
+  m_table->slots[slot] = u16(m_count);
   return true;
 }
 
 bool CExactGifColorTable::createColorTable(const u8* pixels, u32 size, u32 bitsPerPixel) {
   m_count = 0;
   if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return false;
-  if (!m_colors) m_colors.reset(new (std::nothrow) u32[kMostColors]);
-  if (!m_colors) return false;
+  if (!m_table) m_table.reset(new (std::nothrow) tTable);
+  if (!m_table) return false;
+  std::fill(std::begin(m_table->slots), std::end(m_table->slots), u16(0));
   const u32 bytes = bitsPerPixel / 8;
+  u32 previous = UINT32_MAX;  // no colour: colours have 24 bits
   for (u32 at = 0; at + bytes <= size; at += bytes) {
     const u8* p = pixels + at;
     if (bitsPerPixel != 24 && p[bytes - 1] == 0) continue;  // transparent
     const u32 color = bitsPerPixel == 16 ? packedColor(p[0], p[0], p[0]) : packedColor(p[0], p[1], p[2]);
+    if (color == previous) continue;  // runs of one colour are the common case
+    previous = color;
     if (!add(color)) {
       m_count = 0;
       return false;
@@ -67,14 +81,16 @@ bool CExactGifColorTable::createColorTable(const u8* pixels, u32 size, u32 bitsP
 }
 
 void CExactGifColorTable::getColorTable(tColorTableEntry* entries) const {
-  for (u32 i = 0; i < m_count; ++i) entries[i] = {u8(m_colors[i] >> 16), u8(m_colors[i] >> 8), u8(m_colors[i])};
+  for (u32 i = 0; i < m_count; ++i) {
+    const u32 color = m_table->colors[i];
+    entries[i] = {u8(color >> 16), u8(color >> 8), u8(color)};
+  }
 }
 
 int CExactGifColorTable::getColorIndex(u8 red, u8 green, u8 blue) {
-  const u32 color = packedColor(red, green, blue);
-  for (u32 i = 0; i < m_count; ++i)
-    if (m_colors[i] == color) return int(i);
-  return -1;
+  if (!m_count) return -1;
+  const u32 slot = slotOf(packedColor(red, green, blue));
+  return m_table->slots[slot] ? int(m_table->slots[slot]) - 1 : -1;
 }
 
 // ---- NeuQuant

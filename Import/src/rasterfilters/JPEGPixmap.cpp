@@ -18,7 +18,6 @@
 #include "CCthThread.h"
 #include "CDataLoading.h"
 #include "IAssetAccess.h"
-#include "IFileRef.h"
 #include "ModuleIdentity.h"
 #include "PhotoshopResources.h"
 #include "comsComponentsFactory.h"
@@ -246,13 +245,7 @@ int CBaseJPEGPixmap::getEmbeddedProfile(void* source, tJPEGInputDataType type, c
 }
 
 int CBaseJPEGPixmap::createSpool() {
-  CInterfacePtr<IFileRef> file;
-  if (comFailed(createFileRefInstance(&file)) || comFailed(file->createAsTempFile(nullptr))) return 0;
-  if (comFailed(file->openFile(kFileAccessWrite, &m_spool)) || !m_spool) {
-    file->deleteFile();
-    m_spool = nullptr;
-    return 0;
-  }
+  if (comFailed(createTempFileStreamInstance(&m_spool))) return 0;
   return m_spool->setSize(u64(m_pixelMap.rowBytes) * m_pixelMap.height) >= 0;
 }
 

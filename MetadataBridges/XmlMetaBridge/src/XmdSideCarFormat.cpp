@@ -14,8 +14,8 @@
 #include "IDOMProcessingInstruction.h"
 #include "IDataStream.h"
 #include "IPack.h"
+#include "SideCarAssets.h"
 #include "comsComponentsFactory.h"
-#include "ofiFiles.h"
 #include "ommMemory.h"
 #include "upkPack.h"
 #include "xmlDOMUtils.h"
@@ -27,8 +27,6 @@ namespace {
 
 constexpr char kHrefPrefix[] = "file:///";
 constexpr u32 kRecordType = "reco"_4cc;
-// POSIX paths are at most this long; the bridge asks for no longer one.
-constexpr unsigned kPathSize = 1024;
 
 bool keptInHref(unsigned char byte) {
   return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
@@ -45,12 +43,6 @@ int packOfHandle(unsigned char** handle, IPack** pack) {
     return 0;
   *pack = made.detach();
   return 1;
-}
-
-// Writes `size` bytes as the stream's whole content.
-int replaceStreamContent(IDataStream* stream, const unsigned char* bytes, u32 size) {
-  return stream->setPos(0) == kcomSuccess && stream->setSize(0) == kcomSuccess &&
-         stream->write(bytes, size) == kcomSuccess && stream->flush() == kcomSuccess;
 }
 
 // Holds a memory handle for the length of a scope.
@@ -133,14 +125,6 @@ int xmdWriteStream(IPack* pack, const CXString& styleSheetPath, IDataStream* str
 
 int xmdWriteSideCar(IPack* pack, const CXString& styleSheetPath, IAssetAccess* sideCar) {
   CHandleHolder document;
-  if (!xmdBuildDocument(pack, styleSheetPath, &document)) return 0;
-  CInterfacePtr<IUnixFileAssetAccess2> file;
-  if (sideCar->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) == kcomSuccess && file) {
-    char path[kPathSize];
-    return file->getPathname(path, sizeof path) == kcomSuccess &&
-           ofiReplaceFile(CXString(path), document.bytes(), document.size());
-  }
-  CInterfacePtr<IDataStream> stream;
-  return sideCar->getDataStream(1, &stream) == kcomSuccess && stream &&
-         replaceStreamContent(stream, document.bytes(), document.size());
+  return xmdBuildDocument(pack, styleSheetPath, &document) &&
+         replaceSideCarContent(sideCar, document.bytes(), document.size());
 }

@@ -39,11 +39,9 @@ int xmdBuildDocument(IPack* pack, const CXString& styleSheetPath, unsigned char*
 // Replaces the content of `stream` with the document: the stream is
 // emptied only once the document is complete in memory.
 int xmdWriteStream(IPack* pack, const CXString& styleSheetPath, IDataStream* stream);
-// Replaces the side-car's content with the document. A file side-car
-// (IUnixFileAssetAccess2) is replaced through a new file beside it that
-// takes its name once written and flushed, keeping its mode and owner, so
-// a crash leaves the old or the new document; other stores' side-cars are
-// written through their data stream as xmdWriteStream does.
+// Replaces the side-car's content with the document whole, once it is
+// complete in memory (replaceSideCarContent, SideCarAssets.h), so a crash
+// leaves the old or the new document.
 int xmdWriteSideCar(IPack* pack, const CXString& styleSheetPath, IAssetAccess* sideCar);
 
 #endif  // XMD_SIDE_CAR_FORMAT_H

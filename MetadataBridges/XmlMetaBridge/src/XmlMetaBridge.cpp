@@ -1,28 +1,25 @@
-// CXmlMetaBridge (XmlMetaBridge.h): registration, the plug-in module, the
-// settings, the refused store operations and the external-metadata
-// questions. The side-cars are found, made, read and written in
-// XmlMetaBridgeSideCars.cpp; the nested parts are in XmlMetaBridgeParts.cpp.
+// CXmlMetaBridge (XmlMetaBridge.h): registration, the settings and the
+// side-car's XML form; the side-cars are found, made, read and written by
+// the frame (CPackSideCarBridge.h).
 
 #include "XmlMetaBridge.h"
-
-#include <new>
 
 #include "CXString.h"
 #include "ComponentCategories.h"
 #include "IAssetAccess.h"
 #include "ModuleIdentity.h"
 #include "OrvanModule.h"
+#include "XmdSideCarFormat.h"
 #include "uStringUtils.h"
-#include "uerErrors.h"
 
 namespace {
 
-constexpr unsigned kNameString = 100;
-constexpr int kErrorIsSideCar = 8;
-constexpr int kErrorOutOfMemory = 1000;
 constexpr char kViewerFileName[] = "VelmoraXMLMetaViewer.xsl";
 
 const _GUID kBridgeCategories[] = {CATID_AssetStoreModule};
+
+// An XML text a browser opens.
+constexpr tPackSideCarKind kXmdSideCars = {".xmd", g_szMetadataXMDFileName, "TEXT", "MSIE", "xmd", false, false};
 
 // The viewer style sheet installed beside the module; empty when the
 // module's location is unknown.
@@ -37,35 +34,10 @@ CXString viewerBesideModule() {
 
 }  // namespace
 
-ORVAN_BEGIN_INTERFACE_MAP(CXmlMetaBridge, COrvanTarget)
-ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IPlugInModule, IPlugInModule)
-ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IAssetStore, IAssetStore)
-ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IAssetMetadata, IAssetMetadata)
-ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IAssetMetadata2, IAssetMetadata2)
-ORVAN_INTERFACE_PART(CXmlMetaBridge, IID_IExternalMetadata, IExternalMetadata)
-ORVAN_END_INTERFACE_MAP()
-
 ORVAN_IMPLEMENT_CREATABLE(CXmlMetaBridge, CLSID_XmlMetaBridge, "Orvan.Metadata.XML.1", "Orvan XML Metadata", 1,
                           kBridgeCategories)
 
-CXmlMetaBridge::CXmlMetaBridge() { increaseModuleUsage(__FILE__, __LINE__); }
-
-CXmlMetaBridge::~CXmlMetaBridge() {
-  exitMembers();
-  decreaseModuleUsage(__FILE__, __LINE__);
-}
-
-void CXmlMetaBridge::OnFinalRelease() {
-  exitMembers();
-  COrvanTarget::OnFinalRelease();
-}
-
-void CXmlMetaBridge::exitMembers() {
-  delete m_utils;
-  m_utils = nullptr;
-  m_assetStoreMgr = nullptr;
-  m_options = nullptr;
-}
+CXmlMetaBridge::CXmlMetaBridge() : CPackSideCarBridge(kXmdSideCars) {}
 
 // The write option is read at every use, so that a changed setting takes
 // effect without a new initialize; a missing or unreadable one is stored
@@ -73,58 +45,29 @@ void CXmlMetaBridge::exitMembers() {
 void CXmlMetaBridge::loadSettings() {
   m_writeOption = kWriteExisting;
   m_styleSheetPath = viewerBesideModule();
-  if (!m_options) return;
+  IOptions* const settings = options();
+  if (!settings) return;
   int has = 0;
   int value = 0;
-  if (m_options->optionHasValue(OID_WriteXMLMetadata, &has) == kcomSuccess && has &&
-      m_options->getOptionIntegerValue(OID_WriteXMLMetadata, &value) == kcomSuccess) {
+  if (settings->optionHasValue(OID_WriteXMLMetadata, &has) == kcomSuccess && has &&
+      settings->getOptionIntegerValue(OID_WriteXMLMetadata, &value) == kcomSuccess) {
     m_writeOption = value;
   } else {
-    m_options->setOptionIntegerValue(OID_WriteXMLMetadata, kWriteExisting);
+    settings->setOptionIntegerValue(OID_WriteXMLMetadata, kWriteExisting);
   }
   unsigned short* location = nullptr;
   has = 0;
-  if (m_options->optionHasValue(OID_StyleSheetLocation, &has) == kcomSuccess && has &&
-      m_options->getOptionStringValue(OID_StyleSheetLocation, &location) == kcomSuccess && location) {
+  if (settings->optionHasValue(OID_StyleSheetLocation, &has) == kcomSuccess && has &&
+      settings->getOptionStringValue(OID_StyleSheetLocation, &location) == kcomSuccess && location) {
     m_styleSheetPath = CXString(location);
   }
   if (location) uStringDispose(location);
 }
 
-// ---- IPlugInModule
-
-tResultCode CXmlMetaBridge::initialize(IUnknown* host, IOptions* options) {
-  exitMembers();
-  if (!host || host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&m_assetStoreMgr)) != kcomSuccess ||
-      !m_assetStoreMgr) {
-    m_assetStoreMgr = nullptr;
-    return kcomFailure;
-  }
-  m_utils = new (std::nothrow) CMetadataPackUtils;
-  if (!m_utils) {
-    exitMembers();
-    uerNoError(kErrorOutOfMemory);
-    return kcomFailure;
-  }
-  m_options = options;
-  return kcomSuccess;
+int CXmlMetaBridge::writeOption() {
+  loadSettings();
+  return m_writeOption;
 }
-
-tResultCode CXmlMetaBridge::getUIName(unsigned language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
-  return text.getNewUString(name) ? kcomSuccess : kcomFailure;
-}
-
-tResultCode CXmlMetaBridge::getVersion(unsigned* version) {
-  *version = 1;
-  return kcomSuccess;
-}
-
-tResultCode CXmlMetaBridge::showAboutDialog() { return kcomSuccess; }
-
-tResultCode CXmlMetaBridge::hasSetup() { return 1; }
 
 tResultCode CXmlMetaBridge::showSetupDialog(int* changed) {
   if (changed) *changed = 0;
@@ -132,56 +75,9 @@ tResultCode CXmlMetaBridge::showSetupDialog(int* changed) {
   return kcomNotImplemented;
 }
 
-// ---- IAssetStore: a side-car of this bridge is never cataloged as an
-// asset; every other question is not the bridge's.
+int CXmlMetaBridge::readSideCarPack(IAssetAccess* sideCar, IPack** pack) { return xmdReadSideCar(sideCar, pack); }
 
-tResultCode CXmlMetaBridge::readAssetInformation(IAssetAccess* asset, IAssetInformation*) {
-  if (!isMetadataAsset(asset)) return kcomSuccess;
-  uerNoError(kErrorIsSideCar);
-  return kcomFailure;
-}
-
-tResultCode CXmlMetaBridge::canBrowseForAsset(unsigned) { return 1; }
-tResultCode CXmlMetaBridge::canBrowseForMultipleAssets(unsigned) { return 1; }
-tResultCode CXmlMetaBridge::canCreateAssetRef() { return 1; }
-
-tResultCode CXmlMetaBridge::canConvertToAssetAccessCollection(IUnknown*, int* can) {
-  *can = 0;
-  return kcomSuccess;
-}
-
-tResultCode CXmlMetaBridge::countSupportedRelations(unsigned*) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::getIndSupportedRelation(unsigned, _GUID*) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::getRelationNames(_GUID, unsigned, unsigned short**, unsigned short**) {
-  return kcomNotImplemented;
-}
-tResultCode CXmlMetaBridge::createAssetRef(IAssetAccess*, IAssetRef**) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::createAssetRefFromStream(IDataStream*, IAssetRef**) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::createAssetAccess(_GUID, unsigned, IAssetAccess**) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::browseForAsset(unsigned, unsigned short*, IAssetAccess**) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::browseForMultipleAssets(unsigned, unsigned short*, IAssetAccessCollection**) {
-  return kcomNotImplemented;
-}
-tResultCode CXmlMetaBridge::createTempAssetAccess(IAssetAccess*, _GUID, IAssetAccess**) { return kcomNotImplemented; }
-tResultCode CXmlMetaBridge::convertToAssetAccessCollection(IUnknown*, IAssetAccessCollection**) {
-  return kcomNotImplemented;
-}
-tResultCode CXmlMetaBridge::writeAssetInformation(IAssetInformation*, IAssetAccess*) { return kcomNotImplemented; }
-
-// ---- IExternalMetadata
-
-tResultCode CXmlMetaBridge::isExternalMetadata(IAssetAccess* asset, int* is) {
-  *is = isMetadataAsset(asset);
-  return kcomSuccess;
-}
-
-tResultCode CXmlMetaBridge::getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) {
-  *sideCar = nullptr;
-  int found = 0;
-  {
-    CuerSilentScope silent;
-    found = getMetadataAsset(asset, sideCar);
-  }
-  if (!found && create) found = createMetadataAsset(asset, sideCar);
-  return comResultOf(found);
+// The settings are loaded by the write option every write asks first.
+int CXmlMetaBridge::writeSideCarPack(IPack* pack, IAssetAccess* sideCar) {
+  return xmdWriteSideCar(pack, m_styleSheetPath, sideCar);
 }

@@ -5,24 +5,15 @@
 // (CMetadataPackUtils.h) in the XML form of packs, after a style-sheet
 // processing instruction (XmdSideCarFormat.h). The asset-store manager loads
 // it by category, initialises it with itself as host and forwards every
-// metadata read and write of a handling set that lists it.
-//
-// Side-cars are outside bytes: one that does not parse is read as nothing
-// and never written over; every rewrite replaces the file whole, so a
-// crash leaves either the old or the new document.
+// metadata read and write of a handling set that lists it; what it does
+// with side-cars is its frame's (CPackSideCarBridge.h).
 
 #ifndef XML_META_BRIDGE_H
 #define XML_META_BRIDGE_H
 
-#include "CInterfacePtr.h"
-#include "CMetadataPackUtils.h"
 #include "COrvanObjectFactory.h"
-#include "COrvanTarget.h"
-#include "IAssetMetadata.h"
-#include "IAssetStore.h"
-#include "IAssetStoreMgr.h"
-#include "IPlugInModule.h"
-#include "intf_IOptions.h"
+#include "CPackSideCarBridge.h"
+#include "CXString.h"
 
 // {8A631A61-0248-11D5-B509-0050BAEBA6C7}: 0 write only into side-cars that
 // exist, 1 also create missing ones, 2 never write, change or remove.
@@ -37,170 +28,28 @@ inline constexpr _GUID OID_StyleSheetLocation = {
 // The name of a folder's category side-car; the leading blank is part of it.
 inline constexpr char g_szMetadataXMDFileName[] = " VelmoraXMLMetadata.xmd";
 
-class CXmlMetaBridge : public COrvanTarget {
-  ORVAN_DECLARE_INTERFACE_MAP()
+class CXmlMetaBridge : public CPackSideCarBridge {
   ORVAN_DECLARE_CREATABLE(CXmlMetaBridge)
 
  public:
-  enum tWriteOption { kWriteExisting = 0, kWriteCreate = 1, kWriteNever = 2 };
-
   CXmlMetaBridge();
-  ~CXmlMetaBridge() override;
-  void OnFinalRelease() override;
 
-  // IPlugInModule. initialize releases what an earlier call kept and
-  // fails (0x80000008) on a host without IAssetStoreMgr; settings are read
-  // at each use, not here. hasSetup answers 1 (none); showSetupDialog
-  // loads the settings and answers 0x80000001.
-  virtual tResultCode initialize(IUnknown* host, IOptions* options);
-  virtual tResultCode getUIName(unsigned language, unsigned short** name);
-  virtual tResultCode getVersion(unsigned* version);
-  virtual tResultCode showAboutDialog();
-  virtual tResultCode hasSetup();
-  virtual tResultCode showSetupDialog(int* changed);
-
-  // IAssetStore: the bridge is no store. readAssetInformation refuses a
-  // side-car of this bridge (module error 8, 0x80000008) and passes every
-  // other asset (0); the can... questions answer 1 (no); the conversion
-  // question sets 0 and answers 0; everything else is 0x80000001.
-  virtual tResultCode countSupportedRelations(unsigned* count);
-  virtual tResultCode getIndSupportedRelation(unsigned index, _GUID* relation);
-  virtual tResultCode getRelationNames(_GUID relation, unsigned language, unsigned short** name,
-                                       unsigned short** inverse);
-  virtual tResultCode readAssetInformation(IAssetAccess* asset, IAssetInformation* info);
-  virtual tResultCode createAssetRef(IAssetAccess* asset, IAssetRef** ref);
-  virtual tResultCode createAssetRefFromStream(IDataStream* stream, IAssetRef** ref);
-  virtual tResultCode createAssetAccess(_GUID kind, unsigned flags, IAssetAccess** asset);
-  virtual tResultCode browseForAsset(unsigned flags, unsigned short* prompt, IAssetAccess** asset);
-  virtual tResultCode browseForMultipleAssets(unsigned flags, unsigned short* prompt, IAssetAccessCollection** assets);
-  virtual tResultCode canBrowseForAsset(unsigned flags);
-  virtual tResultCode canBrowseForMultipleAssets(unsigned flags);
-  virtual tResultCode canCreateAssetRef();
-  virtual tResultCode createTempAssetAccess(IAssetAccess* source, _GUID kind, IAssetAccess** temporary);
-  virtual tResultCode canConvertToAssetAccessCollection(IUnknown* object, int* can);
-  virtual tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets);
-  virtual tResultCode writeAssetInformation(IAssetInformation* info, IAssetAccess* asset);
-
-  // IAssetMetadata. The read sets nothing (0) when the asset has no
-  // side-car or its side-car does not parse. The write follows the write
-  // option; a side-car that exists but does not parse fails it
-  // (0x80000008) and stays as it was.
-  virtual tResultCode readAssetInformation(IAssetAccess* asset, void* reference, unsigned length, int recordID,
-                                           IAssetInformation* info);
-  virtual tResultCode writeAssetInformation(void* reference, unsigned length, int recordID, IAssetInformation* info,
-                                            IAssetAccess* asset);
-
-  // IAssetMetadata2. A category maps to no folder, so the category read,
-  // write and removal have no effect (0); writeCategoryInformationTo
-  // writes the category side-car of the folder it is given. A removal that
-  // removes nothing leaves the side-car untouched.
-  virtual tResultCode getRecordReferences(IAssetAccess* asset, IPack** references);
-  virtual tResultCode readCategoryInformation(void* reference, unsigned length, int categoryID,
-                                              ICategoryInformation* category);
-  virtual tResultCode writeCategoryInformation(void* reference, unsigned length, int categoryID,
-                                               ICategoryInformation* category);
-  virtual tResultCode writeCategoryInformationTo(void* reference, unsigned length, int categoryID,
-                                                 ICategoryInformation* category, IAssetAccess* folder);
-  virtual tResultCode removeRecordReference(void* reference, unsigned length, int recordID, IAssetInformation* info,
-                                            IAssetAccess* asset);
-  virtual tResultCode removeCategoryReference(void* reference, unsigned length, int categoryID,
-                                              ICategoryInformation* category);
-
-  // IExternalMetadata. getExternalMetadata with `create` makes a missing
-  // side-car whatever the write option.
-  virtual tResultCode isExternalMetadata(IAssetAccess* asset, int* is);
-  virtual tResultCode getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar);
-
-  ORVAN_BEGIN_INTERFACE_PART(IPlugInModule, IPlugInModule)
-  tResultCode initialize(IUnknown* host, IOptions* options) override;
-  tResultCode getUIName(unsigned int language, unsigned short** name) override;
-  tResultCode getVersion(unsigned int* version) override;
-  tResultCode showAboutDialog() override;
-  tResultCode hasSetup() override;
+  // Loads the settings and answers 0x80000001.
   tResultCode showSetupDialog(int* changed) override;
-  ORVAN_END_INTERFACE_PART(IPlugInModule)
 
-  ORVAN_BEGIN_INTERFACE_PART(IAssetStore, IAssetStore)
-  tResultCode countSupportedRelations(unsigned int* count) override;
-  tResultCode getIndSupportedRelation(unsigned int index, _GUID* relation) override;
-  tResultCode getRelationNames(_GUID relation, unsigned int language, unsigned short** name,
-                               unsigned short** inverse) override;
-  tResultCode readAssetInformation(IAssetAccess* access, IAssetInformation* info) override;
-  tResultCode createAssetRef(IAssetAccess* access, IAssetRef** ref) override;
-  tResultCode createAssetRefFromStream(IDataStream* stream, IAssetRef** ref) override;
-  tResultCode createAssetAccess(_GUID kind, unsigned int flags, IAssetAccess** access) override;
-  tResultCode browseForAsset(unsigned int flags, unsigned short* prompt, IAssetAccess** access) override;
-  tResultCode browseForMultipleAssets(unsigned int flags, unsigned short* prompt,
-                                      IAssetAccessCollection** assets) override;
-  tResultCode canBrowseForAsset(unsigned int flags) override;
-  tResultCode canBrowseForMultipleAssets(unsigned int flags) override;
-  tResultCode createTempAssetAccess(IAssetAccess* source, _GUID kind, IAssetAccess** temporary) override;
-  tResultCode canCreateAssetRef() override;
-  tResultCode canConvertToAssetAccessCollection(IUnknown* object, int* can) override;
-  tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets) override;
-  tResultCode writeAssetInformation(IAssetInformation* info, IAssetAccess* access) override;
-  ORVAN_END_INTERFACE_PART(IAssetStore)
-
-  ORVAN_BEGIN_INTERFACE_PART(IAssetMetadata, IAssetMetadata)
-  tResultCode readAssetInformation(IAssetAccess* access, void* context, unsigned int length, int mode,
-                                   IAssetInformation* info) override;
-  tResultCode writeAssetInformation(void* context, unsigned int length, int mode, IAssetInformation* info,
-                                    IAssetAccess* access) override;
-  ORVAN_END_INTERFACE_PART(IAssetMetadata)
-
-  ORVAN_BEGIN_INTERFACE_PART(IAssetMetadata2, IAssetMetadata2)
-  tResultCode getRecordReferences(IAssetAccess* access, IPack** references) override;
-  tResultCode readCategoryInformation(void* context, unsigned int length, int mode,
-                                      ICategoryInformation* category) override;
-  tResultCode writeCategoryInformation(void* context, unsigned int length, int mode,
-                                       ICategoryInformation* category) override;
-  tResultCode writeCategoryInformationTo(void* context, unsigned int length, int mode, ICategoryInformation* category,
-                                         IAssetAccess* access) override;
-  tResultCode removeRecordReference(void* context, unsigned int length, int mode, IAssetInformation* info,
-                                    IAssetAccess* access) override;
-  tResultCode removeCategoryReference(void* context, unsigned int length, int mode,
-                                      ICategoryInformation* category) override;
-  ORVAN_END_INTERFACE_PART(IAssetMetadata2)
-
-  ORVAN_BEGIN_INTERFACE_PART(IExternalMetadata, IExternalMetadata)
-  tResultCode isExternalMetadata(IAssetAccess* asset, int* is) override;
-  tResultCode getExternalMetadata(IAssetAccess* asset, int create, IAssetAccess** sideCar) override;
-  ORVAN_END_INTERFACE_PART(IExternalMetadata)
+ protected:
+  // The XML document of XmdSideCarFormat.h, naming the style sheet the
+  // settings give.
+  int readSideCarPack(IAssetAccess* sideCar, IPack** pack) override;
+  int writeSideCarPack(IPack* pack, IAssetAccess* sideCar) override;
+  // Loads the settings; a missing or unreadable option is stored back as 0.
+  int writeOption() override;
 
  private:
-  // Whether `asset` is a side-car of this bridge: its name ends in ".xmd"
-  // (any case) and its content reads as a pack with 'CMet'.
-  int isMetadataAsset(IAssetAccess* asset);
-  // The side-car of `asset` in its side-car container, or failure.
-  int getMetadataAsset(IAssetAccess* asset, IAssetAccess** sideCar);
-  // A new empty side-car for `asset`, mode 0666 less the umask, with the
-  // asset's owner and group where the process may give them.
-  int createMetadataAsset(IAssetAccess* asset, IAssetAccess** sideCar);
-  int getCategoryMetadataAsset(IAssetAccess* folder, IAssetAccess** sideCar);
-  int createCategoryMetadataAsset(IAssetAccess* folder, IAssetAccess** sideCar);
-  // A new empty side-car named `name` in `container`.
-  int createSideCar(IAssetAccess* container, const CXString& name, IAssetAccess** sideCar);
-  // The pack of the asset's side-car; fails without side-car or when it
-  // does not parse.
-  int readMetadataPack(IAssetAccess* asset, IPack** pack);
-  // The folder of a category's side-car: none (see the header of the
-  // source).
-  int getCategoryMetadataAssetContainer(ICategoryInformation* category, int categoryID, IAssetAccess** container);
-  // The common steps of a record or category write into `sideCar`:
-  // `created` says it was made by this call (and is deleted again when the
-  // write fails).
-  template <typename tWrite>
-  tResultCode writeSideCar(IAssetAccess* sideCar, bool created, tWrite write);
-  template <typename tRemove>
-  tResultCode removeFromSideCar(IAssetAccess* sideCar, tRemove remove);
   void loadSettings();
-  void exitMembers();
 
   int m_writeOption = kWriteExisting;
   CXString m_styleSheetPath;
-  CInterfacePtr<IAssetStoreMgr> m_assetStoreMgr;
-  CInterfacePtr<IOptions> m_options;
-  CMetadataPackUtils* m_utils = nullptr;
 };
 
 #endif  // XML_META_BRIDGE_H

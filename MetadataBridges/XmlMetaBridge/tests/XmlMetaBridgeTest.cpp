@@ -1,11 +1,7 @@
 // The XML metadata bridge (XmlMetaBridge.h) as the asset-store manager
-// loads it: the built module placed in a private library folder with the
-// POSIX file store, initialised by the manager and handed the record
-// writes and reads of the real cataloger asset tag over a new local
-// catalog. Side-cars are real files in a test folder; each written one is
-// checked with xmllint and read back through a second bridge object. The
-// bridge's options are a small table of the test's own, handed in with a
-// second initialize, so that each case sets the write option it needs.
+// loads it, over the shared fixture of the pack side-car bridges
+// (MetadataBridgeTestSupport.h); each written side-car is also checked
+// with xmllint.
 //
 // Built into VelmoraComponentsTests, whose library session and local
 // catalogs the tag needs.
@@ -27,11 +23,13 @@
 #include <string>
 #include <thread>
 
+#include "BridgeFrameChecks.h"
 #include "CCatalog.h"
 #include "CCatalogerAssetTag.h"
 #include "CFieldDefinition.h"
 #include "CItem.h"
 #include "CItemCollection.h"
+#include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
 #include "IAssetConvert.h"
@@ -39,9 +37,12 @@
 #include "IAssetMetadata.h"
 #include "IAssetRef.h"
 #include "IAssetStore.h"
+#include "ICategoryInformation.h"
+#include "ICategoryList.h"
 #include "IPack.h"
 #include "IPlugInModule.h"
 #include "ITable.h"
+#include "MetadataBridgeTestSupport.h"
 #include "ModuleIdentity.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
@@ -57,74 +58,10 @@ namespace {
 // {8A631A61-0248-11D5-B509-0050BAEBA6C7} and {81D84CEB-241D-4B74-87CE-748360300AF5}.
 constexpr _GUID kWriteOption = {0x8A631A61, 0x0248, 0x11D5, {0xB5, 0x09, 0x00, 0x50, 0xBA, 0xEB, 0xA6, 0xC7}};
 constexpr _GUID kStyleSheet = {0x81D84CEB, 0x241D, 0x4B74, {0x87, 0xCE, 0x74, 0x83, 0x60, 0x30, 0x0A, 0xF5}};
-// {3E2B7A10-5C41-4F0E-9D28-6A1B0C3D5E00}: the catalog's caption field.
-constexpr _GUID kCaption = {0x3E2B7A10, 0x5C41, 0x4F0E, {0x9D, 0x28, 0x6A, 0x1B, 0x0C, 0x3D, 0x5E, 0x00}};
 
-const std::string kCatalog("\x01\x02\x03", 3);
-constexpr int kRecordID = 7;
+const std::string& kCatalog = kBridgeTestCatalog;
+constexpr int kRecordID = kBridgeTestRecordID;
 constexpr char kCategorySideCar[] = " VelmoraXMLMetadata.xmd";
-
-// The bridge's options: integer and string values by key, with a count of
-// the references it is held by.
-class TableOptions : public IOptions {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (!(iid == IID_IUnknown) && !(iid == IID_IOptions)) {
-      *out = nullptr;
-      return kcomNoInterface;
-    }
-    *out = this;
-    AddRef();
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return ++references; }
-  u32 Release() override { return --references; }
-
-  tResultCode getOptionIntegerValue(_GUID option, int* value) override {
-    const auto found = integers.find(CXString(option).getUTF8String());
-    if (found == integers.end()) return kcomFailure;
-    *value = found->second;
-    return kcomSuccess;
-  }
-  tResultCode getOptionStringValue(_GUID option, unsigned short** value) override {
-    const auto found = strings.find(CXString(option).getUTF8String());
-    if (found == strings.end()) return kcomFailure;
-    return CXString(found->second.c_str()).getNewUString(value) ? kcomSuccess : kcomFailure;
-  }
-  tResultCode getOptionBinaryValueSize(_GUID, unsigned int*) override { return kcomFailure; }
-  tResultCode getOptionBinaryValue(_GUID, void*, unsigned int, unsigned int*) override { return kcomFailure; }
-  tResultCode setOptionIntegerValue(_GUID option, int value) override {
-    integers[CXString(option).getUTF8String()] = value;
-    return kcomSuccess;
-  }
-  tResultCode setOptionStringValue(_GUID, unsigned short*) override { return kcomFailure; }
-  tResultCode setOptionBinaryValue(_GUID, void*, unsigned int) override { return kcomFailure; }
-  tResultCode optionHasValue(_GUID option, int* has) override {
-    const std::string key = CXString(option).getUTF8String();
-    *has = integers.count(key) || strings.count(key);
-    return kcomSuccess;
-  }
-
-  void setWriteOption(int value) { integers[CXString(kWriteOption).getUTF8String()] = value; }
-  std::optional<int> writeOption() const {
-    const auto found = integers.find(CXString(kWriteOption).getUTF8String());
-    return found == integers.end() ? std::nullopt : std::optional<int>(found->second);
-  }
-
-  std::map<std::string, int> integers;
-  std::map<std::string, std::string> strings;
-  u32 references = 1;
-};
-
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool exists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
-}
 
 // Whether xmllint takes the file as well-formed XML.
 bool wellFormed(const std::string& path) {
@@ -132,207 +69,28 @@ bool wellFormed(const std::string& path) {
   return std::system(command.c_str()) == 0;
 }
 
-mode_t currentUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return mode_t(std::stoul(line.substr(6), nullptr, 8));
-  return 022;
-}
-
-std::string textOf(IAssetInformation* tag) {
-  unsigned short* units = nullptr;
-  if (tag->getFieldStringValue(kCaption, &units) != kcomSuccess || !units) return "<none>";
-  const std::string text = CXString(units).getUTF8String();
-  uStringDispose(units);
-  return text;
-}
-
-class XmlMetaBridgeTest : public AssetStoreMgrLocalesTest {
+class XmlMetaBridgeTest : public MetadataBridgeTest {
  protected:
-  XmlMetaBridgeTest() {
-    m_storeModules.push_back(POSIX_FILE_STORE_MODULE);
-    m_storeModules.push_back(XML_META_BRIDGE_MODULE);
-  }
-
-  // Runs `body` in a session whose manager has loaded the bridge, handed
-  // the test's options, with a new catalog of one caption field.
-  void withBridge(const std::function<void()>& body) {
-    withSession({{"Photos", {}, {}, tModuleStates{{CLSID_XmlMetaBridge, 1}}, {}, {}}}, false, [&](tSession& s) {
-      ASSERT_EQ(1, xStringInit());
-      m_manager = s.manager("Photos");
-      ASSERT_TRUE(m_manager);
-      ASSERT_EQ(kcomSuccess, m_manager->getModule(CLSID_XmlMetaBridge, &m_plugIn)) << takeError();
-      ASSERT_TRUE(m_plugIn);
-      ASSERT_EQ(kcomSuccess, m_plugIn->initialize(m_manager, &m_options)) << takeError();
-      query(m_plugIn, IID_IAssetMetadata, m_metadata);
-      query(m_plugIn, IID_IAssetMetadata2, m_metadata2);
-      query(m_plugIn, IID_IExternalMetadata, m_external);
-      query(m_plugIn, IID_IAssetStore, m_store);
-      const CInterfacePtr<IDatabaseClient> client = newLocalCatalog();
-      ASSERT_TRUE(client);
-      m_table = engineTableOf(client);
-      addCaptionField();
-      ASSERT_EQ(1, CCatalog::newObject(client, &m_catalog)) << takeError();
-      ASSERT_EQ(1, m_catalog->newRecordItemCollection(1, &m_records)) << takeError();
-      body();
-      m_records = nullptr;
-      m_catalog = nullptr;
-      m_table = nullptr;
-      m_store = nullptr;
-      m_external = nullptr;
-      m_metadata2 = nullptr;
-      m_metadata = nullptr;
-      m_plugIn = nullptr;
-      m_manager = nullptr;
-      xStringExit();
-    });
-  }
-
-  template <typename T>
-  static void query(IUnknown* object, const _GUID& iid, CInterfacePtr<T>& out) {
-    ASSERT_EQ(kcomSuccess, object->QueryInterface(iid, reinterpret_cast<void**>(&out)));
-  }
-
-  // The POSIX file asset of `path`.
-  CInterfacePtr<IAssetAccess> asset(const std::string& path) {
-    CInterfacePtr<IAssetAccess> access;
-    osFileSpec file(path.c_str());
-    EXPECT_EQ(kcomSuccess, m_manager->createNativeFileAssetAccess(&file, &access)) << takeError();
-    return access;
-  }
-
-  // A tag over a new record, its own information source, with the caption
-  // `caption` set unless it is null.
-  CInterfacePtr<IAssetInformation> newTag(const char* caption) {
-    CInterfacePtr<CItem> item;
-    CInterfacePtr<IAssetInformation> tag;
-    EXPECT_EQ(1, m_records->getItemByID(addAsset(m_table, "photo.jpg"), &item)) << takeError();
-    EXPECT_EQ(1, CCatalogerAssetTag::newObject(CXString(), CXString(), m_catalog, item, -1, kCatalogerAssetTagAdding,
-                                               nullptr, nullptr, IID_IAssetInformation, reinterpret_cast<void**>(&tag)))
-        << takeError();
-    if (!tag) return tag;
-    CInterfacePtr<IAssetInformationSrc2> source;
-    CInterfacePtr<IFieldSupport> own;
-    EXPECT_EQ(kcomSuccess, tag->QueryInterface(IID_IAssetInformationSrc2, reinterpret_cast<void**>(&source)));
-    EXPECT_EQ(kcomSuccess, tag->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&own)));
-    EXPECT_EQ(kcomSuccess, source->setInformationSource(CLSID_XmlMetaBridge, own));
-    if (caption) {
-      unsigned short* units = nullptr;
-      EXPECT_EQ(1, CXString(caption).getNewUString(&units));
-      EXPECT_EQ(kcomSuccess, tag->setFieldStringValue(kCaption, units)) << takeError();
-      uStringDispose(units);
-    }
-    return tag;
-  }
-
-  // The manager's write of `caption` for the record into `asset`'s
-  // side-cars.
-  tResultCode write(IAssetAccess* asset, const char* caption, int recordID = kRecordID) {
-    const CInterfacePtr<IAssetInformation> tag = newTag(caption);
-    return m_manager->writeAssetInformationToMetadata(const_cast<char*>(kCatalog.data()), unsigned(kCatalog.size()),
-                                                      recordID, tag, asset);
-  }
-
-  // The caption a new record reads from `asset`'s side-car through a
-  // second bridge object, or "<none>".
-  std::string readBack(IAssetAccess* asset) {
-    CInterfacePtr<IPlugInModule> second;
-    EXPECT_EQ(kcomSuccess,
-              comregCreateInstance(&CLSID_XmlMetaBridge, &IID_IPlugInModule, reinterpret_cast<void**>(&second)));
-    if (!second) return "<no bridge>";
-    EXPECT_EQ(kcomSuccess, second->initialize(m_manager, &m_options));
-    CInterfacePtr<IAssetMetadata> metadata;
-    query(second, IID_IAssetMetadata, metadata);
-    const CInterfacePtr<IAssetInformation> tag = newTag(nullptr);
-    EXPECT_EQ(kcomSuccess, metadata->readAssetInformation(asset, const_cast<char*>(kCatalog.data()),
-                                                          unsigned(kCatalog.size()), kRecordID, tag));
-    return textOf(tag);
-  }
-
-  TableOptions m_options;
-  TestFolder m_folder;
-  CInterfacePtr<IAssetStoreMgr> m_manager;
-  CInterfacePtr<IPlugInModule> m_plugIn;
-  CInterfacePtr<IAssetMetadata> m_metadata;
-  CInterfacePtr<IAssetMetadata2> m_metadata2;
-  CInterfacePtr<IExternalMetadata> m_external;
-  CInterfacePtr<IAssetStore> m_store;
-  CInterfacePtr<ITable> m_table;
-  CInterfacePtr<CCatalog> m_catalog;
-  CInterfacePtr<CRecordItemCollection> m_records;
-
- private:
-  void addCaptionField() {
-    CInterfacePtr<IFieldProperties> properties;
-    ASSERT_EQ(kcomSuccess, m_table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-    unsigned shortID = 0;
-    tFieldType type;
-    type.type = kFieldTypeString;
-    ASSERT_EQ(kcomSuccess, m_table->makeNewFieldID(&shortID)) << takeError();
-    ASSERT_EQ(kcomSuccess, m_table->createField(shortID, CXString(kCaption), type)) << takeError();
-    ASSERT_EQ(kcomSuccess, properties->setGlobalID(shortID, kCaption)) << takeError();
-    ASSERT_EQ(kcomSuccess, properties->setExternalName(shortID, CXString("Caption"), getModuleDefaultLanguage()));
-  }
+  XmlMetaBridgeTest() : MetadataBridgeTest(CLSID_XmlMetaBridge, XML_META_BRIDGE_MODULE, kWriteOption) {}
 };
 
 // ---- The component frame
 
 TEST_F(XmlMetaBridgeTest, AnswersItsFiveInterfacesAndRefusesTheStoreOperations) {
   withBridge([&] {
-    for (const _GUID* iid : {&IID_IPlugInModule, &IID_IAssetStore, &IID_IAssetMetadata, &IID_IAssetMetadata2,
-                             &IID_IExternalMetadata, &IID_IUnknown}) {
-      CInterfacePtr<IUnknown> part;
-      EXPECT_EQ(kcomSuccess, m_plugIn->QueryInterface(*iid, reinterpret_cast<void**>(&part)))
-          << CXString(*iid).getUTF8String();
-    }
-    CInterfacePtr<IUnknown> converter;
-    EXPECT_EQ(kcomNoInterface, m_plugIn->QueryInterface(IID_IAssetConvert, reinterpret_cast<void**>(&converter)));
+    expectTheInterfaces({&IID_IPlugInModule, &IID_IAssetStore, &IID_IAssetMetadata, &IID_IAssetMetadata2,
+                         &IID_IExternalMetadata, &IID_IUnknown},
+                        {&IID_IAssetConvert});
 
-    unsigned count = 0, version = 0;
-    _GUID relation;
-    unsigned short *name = nullptr, *inverse = nullptr;
-    CInterfacePtr<IAssetRef> ref;
-    CInterfacePtr<IAssetAccess> access;
+    expectTheFrameRefusesTheStoreOperations(m_plugIn, m_store);
     CInterfacePtr<IAssetAccessCollection> assets;
-    int can = 5, changed = 5;
-    const struct {
-      const char* operation;
-      tResultCode result;
-      tResultCode expected;
-    } cases[] = {
-        {"countSupportedRelations", m_store->countSupportedRelations(&count), kcomNotImplemented},
-        {"getIndSupportedRelation", m_store->getIndSupportedRelation(0, &relation), kcomNotImplemented},
-        {"getRelationNames", m_store->getRelationNames(ID_AssetRelationContains, 0, &name, &inverse),
-         kcomNotImplemented},
-        {"createAssetRef", m_store->createAssetRef(nullptr, &ref), kcomNotImplemented},
-        {"createAssetRefFromStream", m_store->createAssetRefFromStream(nullptr, &ref), kcomNotImplemented},
-        {"createAssetAccess", m_store->createAssetAccess(IID_IUnixFileAssetAccess, 0, &access), kcomNotImplemented},
-        {"browseForAsset", m_store->browseForAsset(0, nullptr, &access), kcomNotImplemented},
-        {"browseForMultipleAssets", m_store->browseForMultipleAssets(0, nullptr, &assets), kcomNotImplemented},
-        {"createTempAssetAccess", m_store->createTempAssetAccess(nullptr, IID_IUnixFileAssetAccess, &access),
-         kcomNotImplemented},
-        {"convertToAssetAccessCollection", m_store->convertToAssetAccessCollection(nullptr, &assets),
-         kcomNotImplemented},
-        {"writeAssetInformation", m_store->writeAssetInformation(nullptr, nullptr), kcomNotImplemented},
-        {"canBrowseForAsset", m_store->canBrowseForAsset(0), 1},
-        {"canBrowseForMultipleAssets", m_store->canBrowseForMultipleAssets(0), 1},
-        {"canCreateAssetRef", m_store->canCreateAssetRef(), 1},
-        {"canConvertToAssetAccessCollection", m_store->canConvertToAssetAccessCollection(nullptr, &can), 0},
-        {"hasSetup", m_plugIn->hasSetup(), 1},
-        {"showSetupDialog", m_plugIn->showSetupDialog(&changed), kcomNotImplemented},
-        {"showAboutDialog", m_plugIn->showAboutDialog(), 0},
-        {"getVersion", m_plugIn->getVersion(&version), 0},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.expected, c.result) << c.operation;
-    EXPECT_EQ(0, can);
-    EXPECT_EQ(1u, version);
+    EXPECT_EQ(kcomNotImplemented, m_store->convertToAssetAccessCollection(nullptr, &assets));
   });
 }
 
 TEST_F(XmlMetaBridgeTest, InitializeNeedsTheManagerAndReleasesWhatAnEarlierCallKept) {
   withBridge([&] {
-    TableOptions other;
+    TableOptions other(kWriteOption);
     EXPECT_EQ(2u, m_options.references);
     ASSERT_EQ(kcomSuccess, m_plugIn->initialize(m_manager, &other));
     EXPECT_EQ(1u, m_options.references);
@@ -361,22 +119,13 @@ TEST_F(XmlMetaBridgeTest, TellsItsSideCarsByNameAndContent) {
     m_folder.writeFile("other.xmd",
                        "<?xml version=\"1.0\"?><record xmlns=\"http://www.velmora.org/XML/ns/Package/1.0\"/>");
     m_folder.writeFile("photo.xml", document);
-    const struct {
-      const char* name;
-      int sideCar;
-    } cases[] = {{"photo.jpg.xmd", 1}, {"notes.XMD", 1}, {"empty.xmd", 0}, {"text.xmd", 0},
-                 {"other.xmd", 0},     {"photo.xml", 0}, {"photo.jpg", 0}};
-    for (const auto& c : cases) {
-      const CInterfacePtr<IAssetAccess> file = asset(m_folder.path(c.name));
-      int is = 5;
-      EXPECT_EQ(kcomSuccess, m_external->isExternalMetadata(file, &is)) << c.name;
-      EXPECT_EQ(c.sideCar, is) << c.name;
-      EXPECT_EQ(c.sideCar ? kcomFailure : kcomSuccess, m_store->readAssetInformation(file, nullptr)) << c.name;
-      unsigned number = 0;
-      uerGetError_func(&number, 0, nullptr, __FILE__, __LINE__);
-      EXPECT_EQ(c.sideCar ? 8u : 0u, number) << c.name;
-      uerResetError();
-    }
+    expectItsOwnFiles({{"photo.jpg.xmd", 1},
+                       {"notes.XMD", 1},
+                       {"empty.xmd", 0},
+                       {"text.xmd", 0},
+                       {"other.xmd", 0},
+                       {"photo.xml", 0},
+                       {"photo.jpg", 0}});
     CInterfacePtr<IAssetAccess> found;
     ASSERT_EQ(kcomSuccess, m_external->getExternalMetadata(photo, 0, &found));
     unsigned short* name = nullptr;
@@ -397,60 +146,30 @@ TEST_F(XmlMetaBridgeTest, GetExternalMetadataCreatesOnlyWhenAsked) {
     ASSERT_EQ(kcomSuccess, m_external->getExternalMetadata(photo, 1, &sideCar)) << takeError();
     EXPECT_TRUE(exists(m_folder.path("photo.jpg.xmd")));
     EXPECT_EQ("", contentOf(m_folder.path("photo.jpg.xmd")));
+
+    // A link to nothing holds the name: the store would make a numbered
+    // file instead, which is nobody's side-car, and no write goes there.
+    const CInterfacePtr<IAssetAccess> linked = asset(m_folder.writeFile("linked.jpg", "jpeg"));
+    ASSERT_EQ(0, symlink("nowhere", m_folder.path("linked.jpg.xmd").c_str()));
+    CInterfacePtr<IAssetAccess> numbered;
+    EXPECT_EQ(kcomFailure, m_external->getExternalMetadata(linked, 1, &numbered));
+    uerResetError();
+    EXPECT_FALSE(numbered);
+    m_options.setWriteOption(1);
+    EXPECT_EQ(kcomFailure, write(linked, "Harbour"));
+    uerResetError();
+    EXPECT_FALSE(exists(m_folder.path("linked.jpg1.xmd")));
   });
 }
 
 // ---- Writing
 
 TEST_F(XmlMetaBridgeTest, TheWriteOptionDecidesWhatIsCreatedAndChanged) {
-  withBridge([&] {
-    const struct {
-      std::optional<int> option;
-      bool existing;
-      bool sideCarAfter;
-      std::string caption;
-    } cases[] = {
-        {std::nullopt, false, false, "<none>"},
-        {0, false, false, "<none>"},
-        {1, false, true, "New"},
-        {2, false, false, "<none>"},
-        {0, true, true, "New"},
-        {2, true, true, "Old"},
-    };
-    int round = 0;
-    for (const auto& c : cases) {
-      SCOPED_TRACE(round);
-      const std::string name = "photo" + std::to_string(round++) + ".jpg";
-      const CInterfacePtr<IAssetAccess> photo = asset(m_folder.writeFile(name, "jpeg"));
-      if (c.existing) {
-        m_options.setWriteOption(1);
-        ASSERT_EQ(kcomSuccess, write(photo, "Old")) << takeError();
-      }
-      m_options.integers.clear();
-      if (c.option) m_options.setWriteOption(*c.option);
-      EXPECT_EQ(kcomSuccess, write(photo, "New")) << takeError();
-      EXPECT_EQ(c.option ? c.option : std::optional<int>(0), m_options.writeOption());
-      const std::string sideCarPath = m_folder.path(name + ".xmd");
-      EXPECT_EQ(c.sideCarAfter, exists(sideCarPath));
-      if (!c.sideCarAfter) continue;
-      EXPECT_TRUE(wellFormed(sideCarPath));
-      EXPECT_EQ(c.caption, readBack(photo));
-    }
-  });
+  withBridge([&] { expectTheWriteOptionDecidesWhatIsCreatedAndChanged(".xmd", wellFormed, 0); });
 }
 
 TEST_F(XmlMetaBridgeTest, ANewSideCarTakesTheUmaskAndTheAssetsOwner) {
-  withBridge([&] {
-    m_options.setWriteOption(1);
-    const std::string photoPath = m_folder.writeFile("photo.jpg", "jpeg", 0600);
-    ASSERT_EQ(kcomSuccess, write(asset(photoPath), "Harbour")) << takeError();
-    struct stat photo, sideCar;
-    ASSERT_EQ(0, stat(photoPath.c_str(), &photo));
-    ASSERT_EQ(0, stat(m_folder.path("photo.jpg.xmd").c_str(), &sideCar));
-    EXPECT_EQ(mode_t(0666) & ~currentUmask(), sideCar.st_mode & 07777);
-    EXPECT_EQ(photo.st_uid, sideCar.st_uid);
-    EXPECT_EQ(photo.st_gid, sideCar.st_gid);
-  });
+  withBridge([&] { expectANewSideCarTakesTheUmaskAndTheAssetsOwner(".xmd"); });
 }
 
 TEST_F(XmlMetaBridgeTest, TheDocumentNamesTheStyleSheetAndHoldsThePack) {
@@ -485,29 +204,13 @@ TEST_F(XmlMetaBridgeTest, TheDocumentNamesTheStyleSheetAndHoldsThePack) {
 
 TEST_F(XmlMetaBridgeTest, ABrokenSideCarReadsAsNothingAndIsNeverWrittenOver) {
   withBridge([&] {
-    m_options.setWriteOption(1);
-    const std::string cases[] = {
-        "<?xml version=\"1.0\"?><record",
-        "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r>&e;</r>",
-        std::string("\x00\x01\x02", 3),
-        std::string(5000, '<'),
-    };
-    int round = 0;
-    for (const std::string& content : cases) {
-      SCOPED_TRACE(round);
-      const std::string name = "photo" + std::to_string(round++) + ".jpg";
-      const CInterfacePtr<IAssetAccess> photo = asset(m_folder.writeFile(name, "jpeg"));
-      m_folder.writeFile(name + ".xmd", content);
-      EXPECT_EQ("<none>", readBack(photo));
-      EXPECT_EQ(kcomFailure, write(photo, "New"));
-      uerResetError();
-      CInterfacePtr<IPack> references;
-      EXPECT_EQ(kcomFailure, m_metadata2->getRecordReferences(photo, &references));
-      EXPECT_EQ(kcomFailure, m_metadata2->removeRecordReference(const_cast<char*>(kCatalog.data()),
-                                                                unsigned(kCatalog.size()), kRecordID, nullptr, photo));
-      uerResetError();
-      EXPECT_EQ(content, contentOf(m_folder.path(name + ".xmd")));
-    }
+    expectABrokenSideCarIsReadAsNothingAndNeverWrittenOver(
+        ".xmd", {
+                    "<?xml version=\"1.0\"?><record",
+                    "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r>&e;</r>",
+                    std::string("\x00\x01\x02", 3),
+                    std::string(5000, '<'),
+                });
   });
 }
 
@@ -601,89 +304,56 @@ TEST_F(XmlMetaBridgeTest, WithWriteOptionTwoNothingIsRemoved) {
 // ---- Categories
 
 TEST_F(XmlMetaBridgeTest, CategoriesMapToNoFolderAndAreWrittenOnlyIntoAGivenOne) {
+  withBridge([&] { expectCategoriesMapToNoFolderAndAreWrittenOnlyIntoAGivenOne(kCategorySideCar, "<record"); });
+}
+
+TEST_F(XmlMetaBridgeTest, ACategoryIsWrittenIntoTheGivenFoldersSideCarAndAddedToItLater) {
   withBridge([&] {
     m_options.setWriteOption(1);
-    void* const reference = const_cast<char*>(kCatalog.data());
-    const unsigned length = unsigned(kCatalog.size());
-    EXPECT_EQ(kcomSuccess, m_metadata2->readCategoryInformation(reference, length, 3, nullptr));
-    EXPECT_EQ(kcomSuccess, m_metadata2->writeCategoryInformation(reference, length, 3, nullptr));
-    EXPECT_EQ(kcomSuccess, m_metadata2->removeCategoryReference(reference, length, 3, nullptr));
-    EXPECT_EQ(std::vector<std::string>{}, m_folder.names());
-
-    const std::string broken = "<record";
-    m_folder.writeFile(kCategorySideCar, broken);
+    linkOnAdding(m_table, g_fidCategories);
+    const CInterfacePtr<IAssetInformation> tag = newTag(nullptr);
+    unsigned short* units = nullptr;
+    ASSERT_EQ(1, CXString("Trips\rHarbours").getNewUString(&units));
+    ASSERT_EQ(kcomSuccess, tag->setFieldStringValue(g_fidCategories, units)) << takeError();
+    uStringDispose(units);
+    CInterfacePtr<ICategoryList> list;
+    CInterfacePtr<ICategoryInformation> categories;
+    query(tag, IID_ICategoryList, list);
+    query(tag, IID_ICategoryInformation, categories);
+    const auto idOf = [&](const char* name) {
+      unsigned short* path = nullptr;
+      EXPECT_EQ(1, CXString(name).getNewUString(&path));
+      int id = 0;
+      EXPECT_EQ(kcomSuccess, list->findCategory(path, &id)) << takeError();
+      uStringDispose(path);
+      return id;
+    };
     const CInterfacePtr<IAssetAccess> folder = asset(m_folder.root());
-    EXPECT_EQ(kcomFailure, m_metadata2->writeCategoryInformationTo(reference, length, 3, nullptr, folder));
-    uerResetError();
-    EXPECT_EQ(broken, contentOf(m_folder.path(kCategorySideCar)));
-    m_options.setWriteOption(2);
-    std::filesystem::remove(m_folder.path(kCategorySideCar));
-    EXPECT_EQ(kcomSuccess, m_metadata2->writeCategoryInformationTo(reference, length, 3, nullptr, folder));
-    EXPECT_FALSE(exists(m_folder.path(kCategorySideCar)));
+    void* const reference = const_cast<char*>(kCatalog.data());
+    const std::string sideCar = m_folder.path(kCategorySideCar);
+
+    ASSERT_EQ(kcomSuccess, m_metadata2->writeCategoryInformationTo(reference, unsigned(kCatalog.size()), idOf("Trips"),
+                                                                   categories, folder))
+        << takeError();
+    EXPECT_TRUE(wellFormed(sideCar));
+    const std::string first = contentOf(sideCar);
+    EXPECT_NE(std::string::npos, first.find("Trips"));
+    EXPECT_EQ(std::string::npos, first.find("Harbours"));
+
+    ASSERT_EQ(kcomSuccess, m_metadata2->writeCategoryInformationTo(reference, unsigned(kCatalog.size()),
+                                                                   idOf("Harbours"), categories, folder))
+        << takeError();
+    EXPECT_TRUE(wellFormed(sideCar));
+    const std::string both = contentOf(sideCar);
+    EXPECT_NE(std::string::npos, both.find("Trips")) << "the earlier category is kept";
+    EXPECT_NE(std::string::npos, both.find("Harbours"));
   });
 }
 
 // ---- A write killed midway
 
-// A child process that runs `write` once the parent reads its start from
-// the pipe; the child's pid.
-pid_t startWriter(const std::function<void()>& write, int* started) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ready[0]);
-    const char go = 'g';
-    if (::write(ready[1], &go, 1) != 1) _exit(2);
-    write();
-    _exit(0);
-  }
-  close(ready[1]);
-  char go = 0;
-  *started = child > 0 && ::read(ready[0], &go, 1) == 1;
-  close(ready[0]);
-  return child;
-}
-
 TEST_F(XmlMetaBridgeTest, AKilledWriteLeavesTheOldOrTheNewDocument) {
-  withBridge([&] {
-    m_options.setWriteOption(1);
-    const CInterfacePtr<IAssetAccess> photo = asset(m_folder.writeFile("photo.jpg", "jpeg"));
-    const std::string oldCaption(300000, 'o'), newCaption(300000, 'n');
-    ASSERT_EQ(kcomSuccess, write(photo, oldCaption.c_str())) << takeError();
-    const CInterfacePtr<IAssetInformation> tag = newTag(newCaption.c_str());
-    const auto writeNew = [&] {
-      m_manager->writeAssetInformationToMetadata(const_cast<char*>(kCatalog.data()), unsigned(kCatalog.size()),
-                                                 kRecordID, tag, photo);
-    };
-    // How long a whole write takes here: the file is replaced near its end,
-    // so the kills are spread from a quarter of it to a little beyond, most
-    // of them in its second half.
-    int started = 0;
-    const auto begin = std::chrono::steady_clock::now();
-    pid_t child = startWriter(writeNew, &started);
-    ASSERT_TRUE(started);
-    int status = 0;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    const auto whole = std::chrono::steady_clock::now() - begin;
-    ASSERT_EQ("nnn", readBack(photo).substr(0, 3));
-    ASSERT_EQ(kcomSuccess, write(photo, oldCaption.c_str())) << takeError();
-
-    constexpr int kRounds = 200;
-    int killed = 0;
-    for (int round = 0; round < kRounds; ++round) {
-      child = startWriter(writeNew, &started);
-      ASSERT_TRUE(started);
-      std::this_thread::sleep_for(whole / 4 + whole * round * 17 / (20 * kRounds));
-      kill(child, SIGKILL);
-      ASSERT_EQ(child, waitpid(child, &status, 0));
-      if (WIFSIGNALED(status)) ++killed;
-      const std::string caption = readBack(photo);
-      ASSERT_TRUE(caption == oldCaption || caption == newCaption) << "round " << round;
-      ASSERT_TRUE(wellFormed(m_folder.path("photo.jpg.xmd"))) << "round " << round;
-    }
-    EXPECT_GT(killed, 0);
-  });
+  withBridge([&] { expectAKilledWriteLeavesTheOldOrTheNewPack("photo.jpg.xmd", wellFormed); });
 }
 
 }  // namespace

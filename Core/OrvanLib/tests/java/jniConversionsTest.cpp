@@ -70,6 +70,14 @@ jobject fieldOf(JNIEnv* env, jobject object, const char* name, const char* signa
   return env->GetObjectField(object, env->GetFieldID(type, name, signature));
 }
 
+// A java.util.Date of the milliseconds.
+jobject newDate(JNIEnv* env, jlong milliseconds) {
+  const jclass dateClass = env->FindClass("java/util/Date");
+  const jobject date = env->NewObject(dateClass, env->GetMethodID(dateClass, "<init>", "(J)V"), milliseconds);
+  env->DeleteLocalRef(dateClass);
+  return date;
+}
+
 long long callLong(JNIEnv* env, jobject object, const char* method) {
   const jclass type = env->GetObjectClass(object);
   return env->CallLongMethod(object, env->GetMethodID(type, method, "()J"));
@@ -140,6 +148,37 @@ TEST_F(JNIConversions, XMLTextsSwapTheDeclaredEncodingOnlyInsideTheDeclaration) 
   });
 }
 
+// Pack XML: Java holds it declared UTF-16 and the pack parser reads its
+// UTF-8 bytes, so each way declares what the text then is.
+TEST_F(JNIConversions, PackXMLIsDeclaredUTF16InJavaAndUTF8ForTheParser) {
+  inOwnProcess([] {
+    JNIEnv* env = attachedEnv();
+    ASSERT_NE(nullptr, env);
+    struct tCase {
+      std::u16string parsed, java;
+    };
+    const tCase cases[] = {
+        {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r<a>UTF-8</a>",
+         u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a>UTF-8</a>"},
+        {u"UTF-8<a/>", u"UTF-8<a/>"},
+        {u"<a>UTF-8</a>", u"<a>UTF-8</a>"},
+        {u"encoding UTF-8 without a tag end", u"encoding UTF-8 without a tag end"},
+    };
+    for (const tCase& c : cases) {
+      jstring java = nullptr;
+      ASSERT_EQ(1, to_utf16_xml_jstring(env, utf16(c.parsed), &java));
+      EXPECT_EQ(c.java, javaText(env, java));
+      CXString parsed;
+      ASSERT_EQ(1, to_utf8_xml_CXString(env, java, &parsed));
+      std::u16string expected = c.parsed;
+      for (char16_t& unit : expected) unit = unit == u'\r' ? u'\n' : unit;
+      EXPECT_EQ(expected, nativeUnits(parsed)) << "line feeds stay";
+    }
+    CXString none;
+    EXPECT_EQ(0, to_utf8_xml_CXString(env, nullptr, &none));
+  });
+}
+
 TEST_F(JNIConversions, StringArraysKeepTheContainersOrder) {
   inOwnProcess([] {
     JNIEnv* env = attachedEnv();
@@ -180,15 +219,13 @@ TEST_F(JNIConversions, DatesRoundToTheNearestSecond) {
   inOwnProcess([] {
     JNIEnv* env = attachedEnv();
     ASSERT_NE(nullptr, env);
-    const jclass dateClass = env->FindClass("java/util/Date");
-    const jmethodID constructor = env->GetMethodID(dateClass, "<init>", "(J)V");
     struct tCase {
       jlong milliseconds;
       unsigned seconds;
     };
     for (const tCase c : {tCase{1999, 2}, tCase{1499, 1}, tCase{1500, 2}, tCase{4294967295000LL, 4294967295u}}) {
       unsigned seconds = 0;
-      ASSERT_EQ(1, to_date(env, env->NewObject(dateClass, constructor, c.milliseconds), &seconds));
+      ASSERT_EQ(1, to_date(env, newDate(env, c.milliseconds), &seconds));
       EXPECT_EQ(c.seconds, seconds) << c.milliseconds;
     }
     jobject date = nullptr;
@@ -199,6 +236,38 @@ TEST_F(JNIConversions, DatesRoundToTheNearestSecond) {
     EXPECT_EQ(0, to_date(env, newJavaText(env, u"not a date"), &seconds));
     EXPECT_EQ(505u, takeError());
     EXPECT_EQ(7u, seconds);
+  });
+}
+
+// A stored date keeps 32 bits of seconds: dates whose rounded seconds fall
+// outside them are refused instead of wrapping round to another date.
+TEST_F(JNIConversions, StorableDatesAreThoseThirtyTwoBitsOfSecondsHold) {
+  inOwnProcess([] {
+    JNIEnv* env = attachedEnv();
+    ASSERT_NE(nullptr, env);
+    const struct {
+      jlong milliseconds;
+      int result;
+      unsigned seconds;
+    } cases[] = {
+        {-500, 1, 0},
+        {499, 1, 0},
+        {1999, 1, 2},
+        {4294967295LL * 1000 + 499, 1, 4294967295u},
+        {-501, 0, 7},
+        {-86400000LL, 0, 7},
+        {4294967295LL * 1000 + 500, 0, 7},
+        {8640000000000000LL, 0, 7},
+    };
+    for (const auto& c : cases) {
+      unsigned seconds = 7;
+      EXPECT_EQ(c.result, to_storableDate(env, newDate(env, c.milliseconds), &seconds)) << c.milliseconds;
+      EXPECT_EQ(c.seconds, seconds) << c.milliseconds;
+      EXPECT_EQ(c.result ? 0u : 28u, takeError()) << c.milliseconds;
+    }
+    unsigned seconds = 7;
+    EXPECT_EQ(0, to_storableDate(env, newJavaText(env, u"not a date"), &seconds));
+    EXPECT_EQ(505u, takeError());
   });
 }
 

@@ -40,6 +40,7 @@ TEST(JNIExceptionTable, PicksTheFirstRowByNumberModuleAndSourceUnit) {
   const tCase cases[] = {
       {28, "VelmoraClasses", "/src/CItem.cpp", EXCEPTIONS "InvalidArgumentException"},
       {28, "OrvanLib", "/src/CItem.cpp", kjniGeneralExceptionClass},
+      {28, "OrvanLib", "/configuration/jniConvertValues.cpp", EXCEPTIONS "InvalidArgumentException"},
       {28, "velmoraclasses", "/src/CItem.cpp", kjniGeneralExceptionClass},  // modules compare exactly
       {33087, "VelmoraClasses", "x.cpp", EXCEPTIONS "InvalidArgumentException"},
       {22, "VelmoraClasses", "x.cpp", EXCEPTIONS "PermissionDeniedException"},

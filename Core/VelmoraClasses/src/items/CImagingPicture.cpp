@@ -11,7 +11,6 @@
 #include <new>
 
 #include "CInterfacePtr.h"
-#include "IFileRef.h"
 #include "comsComponentsFactory.h"
 #include "items/ImagingColorTransform.h"
 #include "session/ClassLibraryErrors.h"
@@ -180,13 +179,8 @@ int CImagingPicture::spool(IICCPixmap* icc, IPixmap* plain, bool invert) {
   // Byte-aligned rows are packed: the file's rows are the map's.
   assert(rowSize == pixmapRowBytes(m_map.width, m_map.bitsPerPixel));
   if (size > UINT32_MAX) return 0;
-  CInterfacePtr<IFileRef> file;
   CInterfacePtr<IDataStream> stream;
-  if (comFailed(createFileRefInstance(&file)) || comFailed(file->createAsTempFile(nullptr))) return 0;
-  if (comFailed(file->openFile(kFileAccessWrite, &stream))) {
-    file->deleteFile();
-    return 0;
-  }
+  if (comFailed(createTempFileStreamInstance(&stream))) return 0;
   if (comFailed(stream->setSize(size))) return 0;
   const std::unique_ptr<u8[]> row(new (std::nothrow) u8[rowSize]);
   if (!row) return uerNoError(kOutOfMemory);

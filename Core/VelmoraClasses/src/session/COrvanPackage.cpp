@@ -171,16 +171,12 @@ int COrvanPackage::initializeFromData(const void* bytes, u32 size) {
   if (!bytes || size < 4) return 0;
   const auto* begin = static_cast<const unsigned char*>(bytes);
   std::vector<unsigned char> copy(begin, begin + size);
+  // The copy is converted aside and taken only when it is sound, so a
+  // rejected input leaves the package as it was.
   const u32 tag = read32(copy.data());
   if (!isKnownType(tag)) {
-    if (!isKnownType(swap32(tag))) {
-      m_bytes.reset();
-      return uerNoError(kUnknownData);
-    }
-    if (!swapPackage(copy, true)) {
-      m_bytes.reset();
-      return 0;
-    }
+    if (!isKnownType(swap32(tag))) return uerNoError(kUnknownData);
+    if (!swapPackage(copy, true)) return 0;
   }
   m_bytes = std::move(copy);
   return 1;

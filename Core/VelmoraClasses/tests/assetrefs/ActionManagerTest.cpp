@@ -1046,12 +1046,16 @@ TEST(ActionManagerStages, TheOnlyModuleOfItsKindIsTakenWithoutAsking) {
   const std::string saverParm = "log=" + saved;
   inActionsWorld(
       [&](ActionsWorld& world) {
-        // Environments made from now on know one packer.
+        // Environments made from now on know one packer: the application
+        // folder's ZIP packer goes too, once the first list has registered
+        // the folder's modules (which happens once a process).
+        CStdVector<tModuleSelectorEntry> packers;
+        ASSERT_EQ(1, CActionManager::GetModuleList(world.env, kPackerModules, packers)) << takeError();
         ASSERT_EQ(1, comregUnregister(&kPackingProcessor));
+        ASSERT_EQ(1, comregUnregister(&CLSID_ZipPacker));
         world.env = nullptr;
         world.session->clearAllAppEnvs();
         ASSERT_EQ(1, world.session->getDefaultDefaultAppEnv(&world.env)) << takeError();
-        CStdVector<tModuleSelectorEntry> packers;
         ASSERT_EQ(1, CActionManager::GetModuleList(world.env, kPackerModules, packers)) << takeError();
         ASSERT_EQ(1u, packers.size());
 

@@ -2,16 +2,20 @@
 // under them: MacBinary container files, which the built MacBinary store
 // opens to the one file inside, cataloged with the POSIX file store into a
 // real local catalog, their records linked to each other and unlinked when
-// a container no longer holds a file; and a catalog that reports itself
-// damaged once a record was added, which ends the run.
+// a container no longer holds a file; a ZIP file with folders, a nested
+// archive and an encrypted entry, which the built ZIP store lists entry by
+// entry; and a catalog that reports itself damaged once a record was
+// added, which ends the run.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,14 +25,16 @@
 #include "CAssetCollection.h"
 #include "CAssetXRefFieldValue.h"
 #include "CCatalog.h"
+#include "CCataloger.h"
 #include "CCategoriesFieldValue.h"
 #include "CCategoryItemCollection.h"
-#include "CCataloger.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CPrefs.h"
+#include "CUtils.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "IAssetStore.h"
 #include "IOrvanErrorInfo.h"
 #include "MacBinaryTestAssets.h"
 #include "PrefsTestSupport.h"
@@ -41,6 +47,7 @@
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "comRegistry.h"
+#include "comsComponentsFactory.h"
 #include "osFileSpec.h"
 
 namespace {
@@ -60,27 +67,6 @@ struct tLinkedRecord {
   std::map<int, std::string> containers, contained;
 };
 
-std::vector<std::string> categoriesOf(CItem* item, CAllCategoriesItemCollection* all) {
-  auto* const record = dynamic_cast<CRecordItem*>(item);
-  CInterfacePtr<CCategoriesFieldValue> value;
-  CStdSet<int> assigned;
-  std::vector<std::string> paths;
-  if (!record || !record->getCategoriesValue(&value) || !value->getIDs(&assigned)) {
-    ADD_FAILURE() << takeError();
-    return paths;
-  }
-  CStdSet<int>::CIterator it;
-  int id = 0;
-  assigned.iterator(&it);
-  while (it.next(&id)) {
-    CXString path;
-    EXPECT_EQ(1, all->getCategoryTreePath(id, &path)) << takeError();
-    paths.push_back(utf8Of(path));
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
-
 // The sets of the server: "Standard", the default, adds new assets and
 // brings those already cataloged up to date.
 void giveSets(OptionsDouble* options) {
@@ -92,7 +78,9 @@ void giveSets(OptionsDouble* options) {
 struct RunScope {
   typedef std::function<IDatabaseClient*(IDatabaseClient* local)> tFront;
   explicit RunScope(ActionsWorld& world, const tFront& front = nullptr)
-      : world(world), local(catalogs.create()), catalog(localCatalog(front ? front(local) : static_cast<IDatabaseClient*>(local))) {
+      : world(world),
+        local(catalogs.create()),
+        catalog(localCatalog(front ? front(local) : static_cast<IDatabaseClient*>(local))) {
     linkRecordCategories(catalog, local);
   }
 
@@ -130,9 +118,8 @@ struct RunScope {
       CInterfacePtr<CItem> item;
       CXString name;
       tLinkedRecord record;
-      if (!ids.get(i, &id) || !collection->addItemByID(id, &position, &valid) ||
-          !collection->getItemByID(id, &item) || !item->getStringValue(g_fidAssetName, &name) ||
-          !item->getInt32Value(g_fidAssetDataSize, &record.dataSize)) {
+      if (!ids.get(i, &id) || !collection->addItemByID(id, &position, &valid) || !collection->getItemByID(id, &item) ||
+          !item->getStringValue(g_fidAssetName, &name) || !item->getInt32Value(g_fidAssetDataSize, &record.dataSize)) {
         ADD_FAILURE() << takeError();
         continue;
       }
@@ -259,6 +246,92 @@ TEST(CatalogingContainers, AFileNoLongerInItsContainerLosesItsLinks) {
     EXPECT_EQ((std::map<int, std::string>{{second, "second.txt"}}), records.at(box).contained);
     EXPECT_EQ((std::map<int, std::string>{{box, "box.bin"}}), records.at(second).containers);
     EXPECT_TRUE(records.at(first).containers.empty());
+  });
+}
+
+// ---- A ZIP file cataloged entry by entry
+
+namespace {
+
+// The world of the ZIP runs: the ZIP store beside the POSIX file store, and
+// a default set "Standard" whose asset-storage list names the ZIP store,
+// which the asset-store manager otherwise keeps off as a store.
+void inZipWorld(const std::function<void(ActionsWorld&)>& body) {
+  OptionsDouble options;
+  giveSets(&options);
+  // The one set of giveSets, again with the storage list.
+  CInterfacePtr<IPack> given, sets, set, storages, zip;
+  ASSERT_EQ(1, CUtils::getOptionsPackByPath(options.tree, CXString("/SSET/AHST"), &given));
+  ASSERT_EQ(kcomSuccess, given->getIndPack(0, &set));
+  ASSERT_EQ(kcomSuccess, createPackInstance(&storages));
+  ASSERT_EQ(kcomSuccess, storages->initList());
+  ASSERT_EQ(kcomSuccess, createRecPackInstance(&zip));
+  ASSERT_EQ(kcomSuccess, zip->putString("UID "_4cc, CXString(CLSID_ZipStore)));
+  ASSERT_EQ(kcomSuccess, zip->putLong("APMA"_4cc, 1));
+  ASSERT_EQ(kcomSuccess, storages->appendPack(zip));
+  ASSERT_EQ(kcomSuccess, set->putPack("AAAS"_4cc, storages));
+  ASSERT_EQ(kcomSuccess, createPackInstance(&sets));
+  ASSERT_EQ(kcomSuccess, sets->initList());
+  ASSERT_EQ(kcomSuccess, sets->appendPack(set));
+  ASSERT_EQ(1, CUtils::setOptionsPackByPath(options.tree, CXString("/SSET/AHST"), sets));
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        const osFileSpec store(ZIP_STORE_MODULE);
+        ASSERT_EQ(1, comregRegisterModule(&store)) << takeError();
+        ASSERT_EQ(1, xStringInit());
+        body(world);
+        xStringExit();
+      },
+      options.tree);
+}
+
+}  // namespace
+
+// Every listed entry of the archive, the encrypted one and those of the
+// archive inside it too, gets a record of its own with its name, size and
+// the category that mirrors its folders and the archives it lies in; the
+// archive file gets the category named after it.
+TEST(CatalogingContainers, AZipFileIsCatalogedEntryByEntry) {
+  inZipWorld([](ActionsWorld& world) {
+    world.asset("zips/");
+    ASSERT_EQ(0, std::system(("cd '" + world.path("zips") +
+                              "' && /usr/bin/python3 -c \"import zipfile\n"
+                              "i = zipfile.ZipFile('inner.zip', 'w')\ni.writestr('x/y.txt', 'inside')\ni.close()\n"
+                              "z = zipfile.ZipFile('pack.zip', 'w')\n"
+                              "z.writestr('docs/img/a.png', 'not a picture')\nz.writestr('top.txt', 'top')\n"
+                              "z.write('inner.zip', 'sub/inner.zip')\nz.close()\n\" && rm inner.zip && "
+                              "echo secret text > secret.txt && zip -q -P pw pack.zip secret.txt && rm secret.txt")
+                                 .c_str()));
+    RunScope scope(world);
+    EventRecorder listener(kRun);
+    ASSERT_EQ(1, scope.catalogFolder("zips", &listener)) << takeError();
+    const std::map<int, tLinkedRecord> records = scope.records();
+    struct Expected {
+      const char* name;
+      int size;
+      const char* category;
+    } expected[] = {
+        {"a.png", 13, "$Categories:ZIP Archive:pack.zip:docs:img"},
+        {"top.txt", 3, "$Categories:ZIP Archive:pack.zip"},
+        {"inner.zip", -1, "$Categories:ZIP Archive:pack.zip:sub"},
+        {"y.txt", 6, "$Categories:ZIP Archive:pack.zip:sub:inner.zip:x"},
+        {"secret.txt", 12, "$Categories:ZIP Archive:pack.zip"},
+    };
+    EXPECT_EQ(std::size(expected) + 1, records.size());
+    for (const Expected& e : expected) {
+      const int id = recordNamed(records, e.name);
+      ASSERT_GE(id, 0) << e.name;
+      const tLinkedRecord& record = records.at(id);
+      if (e.size >= 0) {
+        EXPECT_EQ(e.size, record.dataSize) << e.name;
+      }
+      EXPECT_EQ(std::vector<std::string>{e.category}, record.categories) << e.name;
+    }
+    const int pack = recordNamed(records, "pack.zip");
+    ASSERT_GE(pack, 0);
+    const std::vector<std::string>& packCategories = records.at(pack).categories;
+    EXPECT_NE(packCategories.end(),
+              std::find(packCategories.begin(), packCategories.end(), "$Categories:ZIP Archive:pack.zip"));
   });
 }
 

@@ -27,7 +27,7 @@
 #include "TestStrings.h"
 #include "TextFixtures.h"
 #include "assetrefs/ActionsWorld.h"
-#include "cataloging/CatalogingEventRecorder.h"
+#include "cataloging/CatalogedRecords.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "comRegistry.h"
@@ -87,15 +87,7 @@ TEST(PlainTextCataloging, EveryEncodingKeepsItsTextAndAWordFindsItsFile) {
         const CInterfacePtr<IDatabaseClient> client = catalogs.create();
         const CInterfacePtr<CCatalog> catalog = localCatalog(client);
         linkRecordCategories(catalog, client);
-        CInterfacePtr<CCustomAssetCollection> assets;
-        CInterfacePtr<IOrvanErrorList> errors;
-        ASSERT_EQ(1, CCustomAssetCollection::newObject(world.session, &assets)) << takeError();
-        ASSERT_EQ(1, assets->add(world.asset("texts/")));
-        EventRecorder listener(kRun);
-        ASSERT_EQ(1, CCataloger::catalogAssets(kRun, assets, catalog, CXString(), CXString("Standard"), CXString(), 0,
-                                               CStdSet<int>(), &listener, &errors))
-            << takeError();
-        for (const std::string& event : listener.take()) EXPECT_EQ(std::string::npos, event.find("failed")) << event;
+        ASSERT_NO_FATAL_FAILURE(catalogFolder(kRun, world, catalog, "texts/"));
 
         CInterfacePtr<CItemCollection> all;
         ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &all)) << takeError();

@@ -19,6 +19,8 @@
 #include "TestErrors.h"
 #include "ommMemory.h"
 #include "uStringUtils.h"
+#include "upkPack.h"
+#include "ValueHelpers.h"
 
 namespace {
 
@@ -311,18 +313,43 @@ TEST(COrvanPackageTest, OtherByteOrderIsReadIntoHostOrderAndGivenBack) {
   EXPECT_EQ(host, bytesOf(read));
 }
 
-TEST(COrvanPackageTest, UnknownDataFailWith28AndShortDataWithoutAnError) {
-  COrvanPackage package;
-  takeError();
-  const std::vector<unsigned char> unknown = words({"Zzzz"_4cc});
-  EXPECT_EQ(0, package.initializeFromData(unknown.data(), 4));
-  EXPECT_EQ(28u, takeError());
-  ASSERT_EQ(1, package.initializeAsList());
-  EXPECT_EQ(0, package.initializeFromData(unknown.data(), 3));
-  EXPECT_EQ(0u, takeError());
-  u32 count = 9;
-  EXPECT_EQ(1, package.countItems(&count));
-  EXPECT_EQ(0u, count);
+// A rejected input, whatever its length and whatever rejects it, leaves the
+// package holding the bytes it had; only unknown tags record 28.
+TEST(COrvanPackageTest, RejectedDataLeaveThePackageAsItWas) {
+  // Records nested one in another, from the innermost out, in the other
+  // byte order.
+  std::vector<unsigned char> tooDeep = words({0});
+  for (u32 level = 0; level < kupkMaxNesting + 2; ++level) {
+    std::vector<unsigned char> outer = words({swap32(1u), swap32(u32(tooDeep.size())), 0, swap32("reco"_4cc)});
+    outer.insert(outer.end(), tooDeep.begin(), tooDeep.end());
+    tooDeep = std::move(outer);
+  }
+  const std::vector<unsigned char> tag = words({swap32("reco"_4cc)});
+  tooDeep.insert(tooDeep.begin(), tag.begin(), tag.end());
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    u32 error;
+  } cases[] = {
+      {"unknown tag, 4 bytes", words({"Zzzz"_4cc}), 28},
+      {"unknown tag, 12 bytes", words({"Zzzz"_4cc, 1, 2}), 28},
+      {"3 bytes", {'r', 'e', 'c'}, 0},
+      {"other order, nested too deep", tooDeep, 1003},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    COrvanPackage package;
+    ASSERT_EQ(1, package.initializeAsList());
+    ASSERT_EQ(1, package.putInt32At(7, 0));
+    const std::vector<unsigned char> before = bytesOf(package);
+    takeError();
+    EXPECT_EQ(0, package.initializeFromData(c.bytes.data(), u32(c.bytes.size())));
+    EXPECT_EQ(c.error, takeError());
+    EXPECT_EQ(before, bytesOf(package));
+    int32 value = 0;
+    EXPECT_EQ(1, package.getInt32At(0, &value));
+    EXPECT_EQ(7, value);
+  }
 }
 
 TEST(COrvanPackageTest, TextItemsReadAsUTF16) {

@@ -2,16 +2,12 @@
 
 #include "assetstoremgr/AssetAccess.h"
 
-#include <algorithm>
-
 #include "ModuleIdentity.h"
+#include "StreamDataHandles.h"
 #include "common/ComponentCalls.h"
-#include "ommMemory.h"
 #include "uStringUtils.h"
 
 namespace {
-
-constexpr u64 kCopyChunk = 65536;
 
 // A new copy of a given text for the caller; 0x80000001 when none was
 // given.
@@ -118,29 +114,10 @@ tResultCode CAssetAccess::copyFrom(IAssetAccess* source) {
     CInterfacePtr<IDataStream> from, to;
     tResultCode result = (source->*getter)(0, &from);
     if (!comFailed(result)) result = (m_xIAssetAccess.*getter)(1, &to);
-    if (!comFailed(result)) result = copyStream(from, to);
+    if (!comFailed(result) && !copyStream(from, to)) result = kcomFailure;
     if (comFailed(result)) return result;
   }
   return kcomSuccess;
-}
-
-tResultCode CAssetAccess::copyStream(IDataStream* source, IDataStream* destination) {
-  u64 remaining = 0;
-  tResultCode result = source->getSize(&remaining);
-  if (comFailed(result)) return result;
-  void* buffer = nullptr;
-  if (!ommNewPtr(u32(std::min(remaining, kCopyChunk)), &buffer)) {
-    uerNoError(kgdbErrCannotAllocate);
-    return kcomFailure;
-  }
-  while (remaining > 0 && !comFailed(result)) {
-    const u64 chunk = std::min(remaining, kCopyChunk);
-    result = source->read(buffer, chunk);
-    if (!comFailed(result)) result = destination->write(buffer, chunk);
-    remaining -= chunk;
-  }
-  ommDisposePtr(buffer);
-  return result;
 }
 
 tResultCode CAssetAccess::getAssetDates(unsigned int* created, unsigned int* modified) {

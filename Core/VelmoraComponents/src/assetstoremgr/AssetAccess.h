@@ -73,10 +73,6 @@ class CAssetAccess : public COrvanTarget {
   // Both dates, only when both were given.
   tResultCode getAssetDates(unsigned int* created, unsigned int* modified);
 
-  // Copies from the source's position to its size's worth of bytes, at the
-  // destination's position, through one buffer of at most 65536 bytes.
-  static tResultCode copyStream(IDataStream* source, IDataStream* destination);
-
   ORVAN_BEGIN_INTERFACE_PART(IAssetAccess, IAssetAccess)
   ASM_DECLARE_ASSET_ACCESS_PART_OPERATIONS
   ORVAN_END_INTERFACE_PART(IAssetAccess)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "StreamDataHandles.h"
 #include "TestErrors.h"
 #include "TestStrings.h"
 #include "assetstoremgr/AssetAccess.h"
@@ -221,15 +222,17 @@ TEST(AssetAccess, CopiesDataThenResourceAndStopsAtWhatIsMissing) {
   }
 }
 
-TEST(AssetAccess, CopiesInChunksOfAtMost64KiB) {
+TEST(AssetAccess, CopiesInTheSharedBlocks) {
   const std::string bytes(1024 * 1024 + 1, 'x');
   CountingStream source(memoryStream(bytes));
-  CInterfacePtr<IDataStream> destination = memoryStream();
-  EXPECT_EQ(kcomSuccess, CAssetAccess::copyStream(&source, destination));
-  ASSERT_EQ(17u, source.reads.size());
-  for (u64 read : source.reads) EXPECT_LE(read, 65536u);
+  CInterfacePtr<IDataStream> data = memoryStream();
+  CInterfacePtr<IAssetAccess> copy = accessOf({.data = data, .resource = memoryStream()});
+  CInterfacePtr<IAssetAccess> from = accessOf({.data = &source, .resource = memoryStream()});
+  EXPECT_EQ(kcomSuccess, copy->copyFrom(from));
+  ASSERT_EQ(1024u * 1024 / kStreamCopyBlock + 1, source.reads.size());
+  for (u64 read : source.reads) EXPECT_LE(read, kStreamCopyBlock);
   EXPECT_EQ(1u, source.reads.back());
-  EXPECT_TRUE(bytes == contentOf(destination));
+  EXPECT_TRUE(bytes == contentOf(data));
 }
 
 TEST(AssetAccess, ItsParserFindsNothing) {

@@ -3,12 +3,15 @@
 #include "tables/LocalCatalogTestSupport.h"
 
 #include "COrvanCOM.h"
+#include "CFieldDefinition.h"
 #include "CVelmora.h"
 #include "remotecatalogs/CollectionLocal.h"
 #include "tables/DatabaseLocal.h"
 #include "FieldIdentifiers.h"
+#include "FourCharCode.h"
 #include "IConnectionManager.h"
 #include "IGetBaseObject.h"
+#include "IPack.h"
 #include "IRecord.h"
 #include "tables/StringListTableLocal.h"
 #include "tables/TableLocal.h"
@@ -18,6 +21,7 @@
 #include "comsComponentsFactory.h"
 #include "intf_IUpdateSource.h"
 #include "osFileSpec.h"
+#include "uerErrors.h"
 
 // ---- Sources
 
@@ -278,6 +282,24 @@ int LocalCatalogTest::addAsset(ITable* table, const std::string& name) {
   EXPECT_EQ(kcomSuccess, table->addRecord(namedRecord(fieldID(table, g_fidRecordName), name), &id, nullptr))
       << takeError();
   return id;
+}
+
+void LocalCatalogTest::linkOnAdding(ITable* table, const _GUID& id) {
+  CInterfacePtr<IFieldProperties> properties;
+  CInterfacePtr<IPack> options;
+  ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  unsigned shortID = 0, flags = 0;
+  int found = 0, held = 0;
+  CXString name;
+  tFieldType type;
+  ASSERT_EQ(kcomSuccess, properties->getByGlobalID(id, &shortID, &name, &type, &flags, &found)) << takeError();
+  ASSERT_TRUE(found);
+  ASSERT_EQ(kcomSuccess, properties->getFieldAdditionalProperties(shortID, &options)) << takeError();
+  if (options->getLong("fFlg"_4cc, &held) != kcomSuccess) held = 0;
+  uerResetError();
+  options->putLong("fFlg"_4cc, held | int(kFieldFlagEditable | kFieldFlagLinkOnAdd | kFieldFlagLinkOnUpdate |
+                                          kFieldFlagLinkAllMatching));
+  ASSERT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(shortID, options)) << takeError();
 }
 
 int LocalCatalogTest::addAsset(ITableClient* table, unsigned nameField, const std::string& name) {

@@ -126,6 +126,9 @@ class LocalCatalogTest : public MigrationTest {
   CInterfacePtr<ITable> engineTableOf(IDatabaseClient* catalog, const char* name = "AssetRecords");
   // Adds a record named `name` through the engine table; its ID.
   int addAsset(ITable* table, const std::string& name);
+  // Makes the engine table's field `id` take the values a tag is given when
+  // a record is added or updated, as its own fields do.
+  static void linkOnAdding(ITable* table, const _GUID& id);
   // The same through a local table, given the name field; its ID.
   int addAsset(ITableClient* table, unsigned nameField, const std::string& name);
   // The record name field of "AssetRecords".

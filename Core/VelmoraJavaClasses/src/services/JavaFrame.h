@@ -133,12 +133,15 @@ class CJavaWrapper {
 
 // Calls Java method `index` of `registration` on the calling thread, which
 // is attached to the virtual machine when it is not (and stays attached):
-// `call(env, type, method)` converts the event's data and makes the call
-// inside a local reference frame of kjcCallbackLocalFrame. A Java exception
-// becomes base-library error 51003 with its message. 1 only when the method
-// was called and threw nothing; without class or method nothing is called.
+// `call(env, type, method)` converts the event's data, makes the call
+// inside a local reference frame of kjcCallbackLocalFrame and returns the
+// object the caller keeps, or null. A Java exception becomes base-library
+// error 51003 with its message. 1 only when the method was called and threw
+// nothing; *out is then that object as a local reference of the caller's
+// frame, else null. Without class or method nothing is called.
 template <class Call>
-int jcCallJava(const CJNIClassRegistration& registration, unsigned index, Call call) {
+int jcCallJavaForObject(const CJNIClassRegistration& registration, unsigned index, Call call, jobject* out) {
+  *out = nullptr;
   JNIEnv* env = nullptr;
   if (!jniAttachCurrentThread(&env) || !env) return 0;
   if (env->PushLocalFrame(kjcCallbackLocalFrame) != 0) {
@@ -148,10 +151,46 @@ int jcCallJava(const CJNIClassRegistration& registration, unsigned index, Call c
   jclass type = nullptr;
   jmethodID method = nullptr;
   const bool found = registration.getClass(&type) && registration.getMethod(index, &method);
-  if (found) call(env, type, method);
+  jobject result = found ? call(env, type, method) : nullptr;
   const int clean = jniConvertJavaExceptionToVelmoraError(env);
-  env->PopLocalFrame(nullptr);
+  if (!clean) result = nullptr;
+  *out = env->PopLocalFrame(result);
   return found && clean ? 1 : 0;
+}
+
+// Instance method `index` of `registration`, returning an object, called on
+// `object` with `arguments` through jcCallJavaForObject; a null object
+// calls nothing and fails.
+template <class... Arguments>
+int jcCallObjectMethod(const CJNIClassRegistration& registration, unsigned index, jobject object, jobject* out,
+                       Arguments... arguments) {
+  *out = nullptr;
+  if (!object) return 0;
+  return jcCallJavaForObject(
+      registration, index,
+      [&](JNIEnv* env, jclass, jmethodID method) { return env->CallObjectMethod(object, method, arguments...); }, out);
+}
+
+// jcCallObjectMethod for a method without arguments that returns a string.
+inline int jcCallStringMethod(const CJNIClassRegistration& registration, unsigned index, jobject object, jstring* out) {
+  jobject result = nullptr;
+  const int called = jcCallObjectMethod(registration, index, object, &result);
+  *out = static_cast<jstring>(result);
+  return called;
+}
+
+// The same for a call whose result nobody keeps: `call(env, type, method)`
+// returns nothing.
+template <class Call>
+int jcCallJava(const CJNIClassRegistration& registration, unsigned index, Call call) {
+  jobject none = nullptr;
+  return jcCallJavaForObject(
+      registration, index,
+      [&](JNIEnv* env, jclass type, jmethodID method) -> jobject {
+        call(env, type, method);
+        return nullptr;
+      },
+      &none);
 }
 
 #endif  // VELMORAJC_JAVA_FRAME_H

@@ -390,10 +390,14 @@ int CPhysicalFile::deferCommitsOfThread(int on) {
     return uerNoError(kdbeErrLockFailed);
   }
   if (!pthread_equal(m_deferringThread.load(), self)) return 1;
+  // Under the write lock, so that an unlock of another thread that is
+  // making the due commit has ended, and has left it due if it failed.
+  if (!writeLock()) return 0;
   m_deferringThread.store(pthread_t());
-  if (!m_commitDeferred.exchange(0)) return 1;
   // An empty section: its unlock finds the commit due and makes it.
-  return writeLock() && writeUnlock(1, __FILE__, __LINE__);
+  if (m_commitDeferred) return writeUnlock(1, __FILE__, __LINE__);
+  if (--m_writeDepth > 0) return 1;
+  return releaseWriteLock();
 }
 
 int CPhysicalFile::getFlushing(int* on) {

@@ -26,8 +26,11 @@
 // outermost unlock. A thread that defers its commits (deferCommitsOfThread)
 // leaves a commit due at its unlocks until it stops deferring, when one
 // commit takes them all, unless another thread's unlock commits first. A
-// flush that fails is reported in the system log (event 286) and tried
-// again at idle; the changes stay cached.
+// flush that fails is reported in the system log (event 286), and the
+// unlock that made it (so also deferCommitsOfThread(0)) fails with its
+// error: nothing of it counts as committed, and the file on disk keeps the
+// last commit. The changes stay cached and the commit stays due, for the
+// next unlock, idle time or the deferring thread's stop to make.
 //
 // A catalog that does not journal carries the needs-repair mark (bit 0 of
 // the record's flags) on disk while it has changes that may not all be on
@@ -224,7 +227,8 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   virtual int readUnlock();
   virtual int writeLock();
   // With `success` 0 the failure is reported (event 286, naming the
-  // calling thread's error) and nothing is flushed.
+  // calling thread's error) and nothing is flushed. 0 when the flush or
+  // commit it made failed (see above); the lock is released all the same.
   virtual int writeUnlock(int success, const char* sourceFile, int line);
   // *locked 1 while a writer or any reader holds the lock; always 1.
   int isLocked(int* locked);
@@ -391,8 +395,11 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   // Drops, unwritten, the cached pages of `lf` from `first` on: they are
   // about to leave the logical file.
   int discardCachedPagesFrom(int lf, unsigned first);
-  // The outermost write unlock's flush, with the recursion depth held at 1.
-  void flushAtUnlock(int success, const char* sourceFile, int line);
+  // The outermost write unlock's flush, with the recursion depth held at 1;
+  // 0 (the error pending) when it failed.
+  int flushAtUnlock(int success, const char* sourceFile, int line);
+  // Lets go of the write lock once the outermost section has ended.
+  int releaseWriteLock();
   void resetFlushCountdown();
   void reportFailedWrite(const char* sourceFile, int line);
   int isWriter();

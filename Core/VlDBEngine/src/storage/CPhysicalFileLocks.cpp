@@ -74,6 +74,7 @@ int CPhysicalFile::writeUnlock(int success, const char* sourceFile, int line) {
   if (!isWriter()) return uerNoError(kdbeErrLockFailed);
   if (!success) reportFailedWrite(sourceFile, line);
   if (--m_writeDepth > 0) return 1;
+  int flushed = 1;
   if (m_open) {
     if (m_flushCountdown > 0) {
       --m_flushCountdown;
@@ -84,18 +85,31 @@ int CPhysicalFile::writeUnlock(int success, const char* sourceFile, int line) {
       m_commitDeferred = 1;
       m_lastDeferral = m_environment.now();
     } else {
-      m_commitDeferred = 0;
-      flushAtUnlock(success, sourceFile, line);
-      resetFlushCountdown();
+      const int deferred = m_commitDeferred.exchange(0);
+      flushed = flushAtUnlock(success, sourceFile, line);
+      if (flushed) {
+        resetFlushCountdown();
+      } else {
+        // The commit stays due: the countdown stays at 0, so the next
+        // unlock tries again, and a deferring thread that stops deferring
+        // makes it again rather than taking it as made.
+        m_commitDeferred = deferred;
+      }
     }
   }
+  // A failed flush keeps its error pending for the caller.
+  const int unlocked = releaseWriteLock();
+  return unlocked && flushed;
+}
+
+int CPhysicalFile::releaseWriteLock() {
   m_hasWriter = 0;
   m_writer = pthread_t();
   return m_rwLock.writeunlock();
 }
 
-void CPhysicalFile::flushAtUnlock(int success, const char* sourceFile, int line) {
-  if (!success || !m_writable || m_super.isFlushingSuppressed()) return;
+int CPhysicalFile::flushAtUnlock(int success, const char* sourceFile, int line) {
+  if (!success || !m_writable || m_super.isFlushingSuppressed()) return 1;
   // Lock calls made by the flush are nested ones.
   m_writeDepth = 1;
   const int flushed =
@@ -106,6 +120,7 @@ void CPhysicalFile::flushAtUnlock(int success, const char* sourceFile, int line)
     m_writtenSinceFlush = 1;
     reportFailedWrite(sourceFile, line);
   }
+  return flushed;
 }
 
 void CPhysicalFile::resetFlushCountdown() {

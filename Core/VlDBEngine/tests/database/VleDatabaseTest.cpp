@@ -28,6 +28,7 @@
 #include "storage/PhysicalFileTestSupport.h"
 #include "tables/RecordTableTestSupport.h"
 #include "TestErrors.h"
+#include "ThreadTestSupport.h"
 #include "TestPaths.h"
 #include "common/VlDBEngineErrors.h"
 #include "database/VleDatabaseObject.h"
@@ -305,6 +306,30 @@ TEST_F(VleDatabaseTest, ACreateThatFailsAfterTheFileWasMadeLeavesNoFile) {
   EXPECT_LT(0, faults->failedWrites.load());
   EXPECT_FALSE(std::filesystem::exists(catalog));
   database->unregisterUpdateInterface(IID_ICatalogPropertiesListener, listener.part(IID_ICatalogPropertiesListener));
+}
+
+TEST_F(VleDatabaseTest, AChangeWhoseCommitFailsIsRefusedWithTheErrorAndKeptForALaterCommit) {
+  makeCatalog();
+  tDatabase database = newDatabase();
+  ASSERT_EQ(1, database->initFromPath(faultyFileRef(catalog, faults), 0)) << takeError();
+  CInterfacePtr<IPack> journal = recordPack();
+  journal->putLong(kJournalingKey, 1);
+  ASSERT_EQ(1, database->setProperties(0, journal)) << takeError();
+  ASSERT_EQ(1, database->setCommitEveryWrite(1)) << takeError();
+  // Nothing left for the finalizer, whose retry after a failed reset would
+  // only make the close wait.
+  ASSERT_TRUE(eventually([&] { return redoFilesAreEmpty(); }));
+
+  faults->failFolderWrites = true;
+  CInterfacePtr<IPack> version = recordPack();
+  version->putLong(kVersionKey, 17);
+  EXPECT_EQ(0, database->setProperties(0, version));
+  EXPECT_EQ(2016u, takeError());
+  faults->failFolderWrites = false;
+  ASSERT_EQ(1, database->close()) << takeError();
+  std::string output;
+  ASSERT_EQ(0, runProbe({"database-open", catalog}, &output));
+  EXPECT_EQ("error 0\nname Catalog\nvers 17\n", output) << "the close committed it";
 }
 
 TEST_F(VleDatabaseTest, AReadOnlyJournaledCatalogWithPendingRedoFilesIsRefusedAndLeftClosed) {

@@ -19,6 +19,7 @@
 #include "COrvanCOM.h"
 #include "CXString.h"
 #include "TestErrors.h"
+#include "ThreadTestSupport.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
@@ -361,11 +362,11 @@ TEST_F(PhysicalFileTest, AFailedFlushAtUnlockIsLoggedAndDoneAgainAtIdle) {
   writeLocked(*file, lf, 100, std::string(17, '-'));
   const unsigned before = file->countFullFlushes();
   faults->failFolderWrites = true;
-  writeLocked(*file, lf, 100, "kept in the cache");
+  EXPECT_EQ(0, writeSection(*file, lf, 100, "kept in the cache"));
+  EXPECT_EQ(2016u, takeError());
   EXPECT_EQ(before, file->countFullFlushes());
   ASSERT_EQ(1u, events().size());
   EXPECT_NE(std::string::npos, events()[0].find("original error"));
-  takeError();
 
   faults->failFolderWrites = false;
   *now = *now + 6;
@@ -374,6 +375,98 @@ TEST_F(PhysicalFileTest, AFailedFlushAtUnlockIsLoggedAndDoneAgainAtIdle) {
   ASSERT_EQ(1, file->close(0));
   file = openCatalog();
   EXPECT_EQ("kept in the cache", readBack(logicalFile(*file, 1), 100, 17));
+}
+
+// Each way a commit is made fails with the flush's error when the journal
+// cannot be written, leaves the files on disk at the last commit, and leaves
+// the commit due for the next chance to make it.
+TEST_F(PhysicalFileTest, ACommitWhoseJournalCannotBeWrittenFailsItsCallerAndStaysDue) {
+  struct tRoute {
+    const char* name;
+    // Switches made before the journal fails.
+    std::function<void(CPhysicalFile&)> prepare;
+    // Writes `bytes` at 0 of `lf` and makes the commit: the result of the
+    // call that made it.
+    std::function<int(CPhysicalFile&, ILogicalFile*, const std::string&)> commit;
+    // Makes the commit again once the journal can be written.
+    std::function<int(CPhysicalFile&)> retry;
+  };
+  auto emptySection = [](CPhysicalFile& file) { return file.writeLock() ? file.writeUnlock(1, __FILE__, __LINE__) : 0; };
+  auto writeAndUnlock = [this](CPhysicalFile& file, ILogicalFile* lf, const std::string& bytes) {
+    return writeSection(file, lf, 0, bytes);
+  };
+  auto deferWrite = [this](CPhysicalFile& file, ILogicalFile* lf, const std::string& bytes) {
+    EXPECT_EQ(1, writeSection(file, lf, 0, bytes)) << "deferred, not failed";
+  };
+  auto commitEveryWrite = [](CPhysicalFile& file) { EXPECT_EQ(1, file.setCommitEveryWrite(1)); };
+  auto commitEveryWriteDeferred = [](CPhysicalFile& file) {
+    EXPECT_EQ(1, file.setCommitEveryWrite(1));
+    EXPECT_EQ(1, file.deferCommitsOfThread(1));
+  };
+  const std::vector<tRoute> routes = {
+      // A failed commit must not restart the count of the granularity: the
+      // next unlock is due as well.
+      {"the unlock whose commit is due", [this](CPhysicalFile&) { granularity->store(10); }, writeAndUnlock,
+       emptySection},
+      {"an unlock of a file that commits every write", commitEveryWrite, writeAndUnlock, emptySection},
+      {"the deferring thread's stop", commitEveryWriteDeferred,
+       [=](CPhysicalFile& file, ILogicalFile* lf, const std::string& bytes) {
+         deferWrite(file, lf, bytes);
+         return file.deferCommitsOfThread(0);
+       },
+       emptySection},
+      {"another thread's unlock of the deferring thread's sections", commitEveryWriteDeferred,
+       [=](CPhysicalFile& file, ILogicalFile* lf, const std::string& bytes) {
+         deferWrite(file, lf, bytes);
+         const unsigned error = std::async(std::launch::async, [&] {
+                                  return file.writeLock() && file.writeUnlock(1, __FILE__, __LINE__) ? 0u : takeError();
+                                }).get();
+         // The other thread's error, raised again for the checks here.
+         return error ? uerNoError(int(error)) : 1;
+       },
+       // The stop makes again what the other thread's commit did not.
+       [](CPhysicalFile& file) { return file.deferCommitsOfThread(0); }},
+  };
+  const std::string before(24, '-');
+  const std::string after = "changed, not yet on disk";
+  for (const tRoute& route : routes) {
+    SCOPED_TRACE(route.name);
+    std::filesystem::remove_all(folder.path("crashed"));
+    std::filesystem::remove(catalog);
+    granularity->store(0);
+    tPhysicalFile file = createCatalog();
+    tLogicalFile lf = newLogicalFile(*file);
+    ASSERT_EQ(1, file->useJournaling(1));
+    writeLocked(*file, lf, 0, before);
+    route.prepare(*file);
+    // Nothing left for the finalizer, whose retry after a failed reset
+    // would only make the test wait.
+    ASSERT_TRUE(eventually([&] { return redoFilesAreEmpty(); }));
+    const unsigned commits = file->countFullFlushes();
+    const size_t logged = events().size();
+
+    faults->failFolderWrites = true;
+    EXPECT_EQ(0, route.commit(*file, lf, after));
+    EXPECT_EQ(2016u, takeError());
+    EXPECT_EQ(commits, file->countFullFlushes());
+    EXPECT_EQ(logged + 1, events().size());
+    EXPECT_EQ(after, readBack(lf, 0, int(after.size()))) << "the change stays cached";
+    {
+      // What a crash now would leave: the last commit.
+      tPhysicalFile crashed = newFile();
+      ASSERT_EQ(1, crashed->open(fileRefFor(copyOfFilesOnDisk("crashed")), nullptr)) << takeError();
+      EXPECT_EQ(before, readBack(logicalFile(*crashed, 1), 0, int(before.size())));
+    }
+
+    faults->failFolderWrites = false;
+    EXPECT_EQ(1, route.retry(*file)) << takeError();
+    EXPECT_EQ(commits + 1, file->countFullFlushes()) << "the commit stayed due";
+    lf = nullptr;
+    ASSERT_EQ(1, file->close(0));
+    file = openCatalog();
+    EXPECT_EQ(after, readBack(logicalFile(*file, 1), 0, int(after.size())));
+    ASSERT_EQ(1, file->close(0));
+  }
 }
 
 // ---- The journal across a crash

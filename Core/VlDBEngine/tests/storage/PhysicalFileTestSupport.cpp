@@ -5,6 +5,8 @@
 
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "CXString.h"
 #include "support/ChildProcess.h"
@@ -59,11 +61,37 @@ tLogicalFile PhysicalFileTest::newLogicalFile(CPhysicalFile& file, int* lf) {
 
 void PhysicalFileTest::writeLocked(CPhysicalFile& file, ILogicalFile* lf, unsigned long long offset,
                                    const std::string& bytes) {
-  ASSERT_EQ(1, file.writeLock());
+  EXPECT_EQ(1, writeSection(file, lf, offset, bytes));
+}
+
+int PhysicalFileTest::writeSection(CPhysicalFile& file, ILogicalFile* lf, unsigned long long offset,
+                                   const std::string& bytes) {
+  EXPECT_EQ(1, file.writeLock());
   const tResultCode written =
       lf->writeBytes(reinterpret_cast<const unsigned char*>(bytes.data()), offset, int(bytes.size()));
   EXPECT_EQ(kcomSuccess, written);
-  EXPECT_EQ(1, file.writeUnlock(written == kcomSuccess, __FILE__, __LINE__));
+  return file.writeUnlock(written == kcomSuccess, __FILE__, __LINE__);
+}
+
+std::string PhysicalFileTest::copyOfFilesOnDisk(const std::string& name) {
+  const std::filesystem::path into = folder.path(name);
+  std::filesystem::create_directories(into);
+  const std::string copy = (into / std::filesystem::path(catalog).filename()).string();
+  for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) {
+    if (std::filesystem::exists(redoPath(catalog, n))) std::filesystem::copy_file(redoPath(catalog, n), redoPath(copy, n));
+  }
+  std::filesystem::copy_file(catalog, copy);
+  return copy;
+}
+
+bool PhysicalFileTest::redoFilesAreEmpty() {
+  for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) {
+    // The ID alone: a reset file is 20 MiB long.
+    std::string id(8, '\0');
+    std::ifstream redo(redoPath(catalog, n), std::ios::binary);
+    if (redo.read(id.data(), std::streamsize(id.size())) && readBE(id, 0, 8) != 0) return false;
+  }
+  return true;
 }
 
 std::string PhysicalFileTest::readBack(ILogicalFile* lf, unsigned long long offset, int length) {
@@ -97,3 +125,4 @@ std::string bytesOf(IPack* pack) {
   pack->releasePtr();
   return bytes;
 }
+

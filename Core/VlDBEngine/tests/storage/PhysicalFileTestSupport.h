@@ -63,7 +63,17 @@ class PhysicalFileTest : public testing::Test {
   tLogicalFile newLogicalFile(CPhysicalFile& file, int* lf = nullptr);
   // Writes `bytes` at `offset` of `lf` under the write lock.
   void writeLocked(CPhysicalFile& file, ILogicalFile* lf, unsigned long long offset, const std::string& bytes);
+  // The same, but the write unlock's result returned (and not checked).
+  int writeSection(CPhysicalFile& file, ILogicalFile* lf, unsigned long long offset, const std::string& bytes);
   std::string readBack(ILogicalFile* lf, unsigned long long offset, int length);
+  // Copies the catalog and its redo files, as they are on disk now, into
+  // the test's subfolder `name`: the copy of the catalog's path returned.
+  // The redo files go first, so that a transaction the finalizer writes
+  // into the catalog meanwhile is in the copy as a crash would leave it.
+  std::string copyOfFilesOnDisk(const std::string& name);
+  // Whether every redo file of the catalog on disk holds no transaction
+  // (ID 0, or too short for one).
+  bool redoFilesAreEmpty();
   // The texts of event 286 written so far.
   std::vector<std::string> events();
 

@@ -1,0 +1,129 @@
+// Package path rules, media content types, text lists and stream
+// comparison (OpenXMLPackagePaths.h).
+
+#include "OpenXMLPackagePaths.h"
+
+#include <cstring>
+
+#include "IDataStream.h"
+
+namespace {
+
+CXString tail(const CXString& text, u32 from) { return text.substring(from, text.length() - from); }
+
+bool startsWith(const CXString& text, const char* prefix) {
+  return text.startsWith(CXString(prefix), kStringCompareExact);
+}
+
+}  // namespace
+
+int buildRelationsPath(CXString* path) {
+  if (!path) return 0;
+  const int32 slash = path->lastIndexOf('/');
+  if (slash <= 0) {
+    *path = CXString("_rels/") + *path + ".rels";
+  } else {
+    const u32 name = u32(slash) + 1;
+    *path = path->substring(0, name) + "_rels/" + tail(*path, name) + ".rels";
+  }
+  return 1;
+}
+
+int buildFullTargetPath(const CXString& source, CXString* target) {
+  if (!target) return 0;
+  if (startsWith(*target, "/")) {
+    *target = tail(*target, 1);
+    return 1;
+  }
+  const int32 last = source.lastIndexOf('/');
+  CXString folder = last <= 0 ? CXString() : source.substring(0, u32(last));
+  bool climbed = true;
+  while (startsWith(*target, "../")) {
+    const int32 slash = folder.lastIndexOf('/');
+    climbed = slash > 0;
+    if (climbed) folder = folder.substring(0, u32(slash));
+    *target = tail(*target, 3);
+  }
+  if (!climbed) return 0;
+  // A part at the top of the package has no folder to put in front.
+  if (!folder.isEmpty()) *target = folder + "/" + *target;
+  return 1;
+}
+
+int buildRelativeTargetPath(const CXString& source, CXString* target) {
+  if (source.isEmpty() || !target) return 0;
+  if (startsWith(*target, "file:") || startsWith(*target, "..")) return 1;
+  CXString from = source;
+  CXString to = *target;
+  for (;;) {
+    const int32 slash = from.indexOf('/');
+    if (slash < 0 || slash != to.indexOf('/') || from.substring(0, u32(slash)) != to.substring(0, u32(slash))) break;
+    from = tail(from, u32(slash) + 1);
+    to = tail(to, u32(slash) + 1);
+  }
+  CXString climb;
+  for (int32 slash = from.indexOf('/'); slash > 0; slash = from.indexOf(CXString("/"), u32(slash) + 1)) {
+    climb = climb + "../";
+  }
+  *target = climb + to;
+  return 1;
+}
+
+int getContentTypeByExtension(const CXString& extension, CXString* contentType) {
+  static const struct {
+    const char* extension;
+    const char* type;
+  } kTypes[] = {
+      {"jpeg", "image/jpeg"}, {"jpg", "image/jpeg"},  {"tiff", "image/tiff"},
+      {"tif", "image/tiff"},  {"png", "image/png"},   {"gif", "image/gif"},
+      {"emf", "image/x-emf"}, {"wmf", "image/x-wmf"}, {"wav", "audio/wav"},
+  };
+  for (const auto& entry : kTypes) {
+    if (extension == CXString(entry.extension)) {
+      *contentType = entry.type;
+      return 1;
+    }
+  }
+  *contentType = CXString();
+  return 0;
+}
+
+int isInStringList(const CXString& text, const CListOf<CXString>& list) {
+  for (u32 i = 0; i < list.count; ++i) {
+    if (list.elements[i] == text) return 1;
+  }
+  return 0;
+}
+
+int appendStringAtList(const CXString& text, CListOf<CXString>* list) {
+  if (!list) return 0;
+  return isInStringList(text, *list) || list->append(text);
+}
+
+int substractStringLists(CListOf<CXString>* list, const CListOf<CXString>& remove) {
+  if (!list) return 0;
+  for (u32 i = list->count; i-- > 0;) {
+    if (isInStringList(list->elements[i], remove) && !list->remove(i)) return 0;
+  }
+  return 1;
+}
+
+int streamsAreEqual(IDataStream* first, IDataStream* second) {
+  u64 size = 0;
+  u64 other = 0;
+  if (!first || !second || comFailed(first->getSize(&size)) || comFailed(second->getSize(&other)) || size != other) {
+    return 0;
+  }
+  if (comFailed(first->setPos(0)) || comFailed(second->setPos(0))) return 0;
+  constexpr u64 kBlock = 1024;
+  u8 a[kBlock];
+  u8 b[kBlock];
+  for (u64 done = 0; done < size;) {
+    const u64 block = size - done < kBlock ? size - done : kBlock;
+    if (comFailed(first->read(a, block)) || comFailed(second->read(b, block)) || std::memcmp(a, b, block) != 0) {
+      return 0;
+    }
+    done += block;
+  }
+  return 1;
+}

@@ -1,0 +1,106 @@
+// What the video readers' tests share: a writer of bit strings, streams
+// over bytes (one that counts its references), files that FFmpeg's
+// command-line tool writes from its test sources into a test folder, with
+// FFmpeg's decode of their first picture as reference samples, and what
+// ffprobe reports of a file's streams.
+
+#ifndef VIDEO_STORE_TESTS_MPEG_TEST_SUPPORT_H
+#define VIDEO_STORE_TESTS_MPEG_TEST_SUPPORT_H
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "TestFolder.h"
+#include "TestStreams.h"
+
+namespace mpeg_test {
+
+// Bits, most significant first, into bytes; the last byte is padded with
+// zero bits.
+class CBitWriter {
+ public:
+  // `count` low bits of `value`.
+  CBitWriter& put(u64 value, unsigned count) {
+    for (unsigned i = count; i-- > 0;) putBit(value >> i & 1);
+    return *this;
+  }
+  // Bits written as the standard writes codes: "0000 0101 11".
+  CBitWriter& put(const char* bits) {
+    for (; *bits; ++bits) {
+      if (*bits != ' ') putBit(*bits == '1');
+    }
+    return *this;
+  }
+  CBitWriter& bytes(const std::string& raw) {
+    for (char ch : raw) put(u8(ch), 8);
+    return *this;
+  }
+  u64 bitCount() const { return m_bytes.size() * 8 - (m_free == 8 ? 0 : m_free); }
+  const std::string& data() const { return m_bytes; }
+
+ private:
+  void putBit(bool bit) {
+    if (m_free == 8) m_bytes += '\0';
+    --m_free;
+    if (bit) m_bytes.back() = char(m_bytes.back() | 1 << m_free);
+    if (m_free == 0) m_free = 8;
+  }
+  std::string m_bytes;
+  unsigned m_free = 8;
+};
+
+// A memory stream that counts its references, so that a test sees what
+// holders keep.
+class CCountedStream final : public MemoryStream {
+ public:
+  explicit CCountedStream(std::string content) { bytes = std::move(content); }
+  u32 AddRef() override { return ++references; }
+  u32 Release() override { return --references; }
+  u32 references = 0;
+};
+
+// Runs `arguments` through ffmpeg quietly; whether it succeeded.
+inline bool ffmpeg(const std::string& arguments) {
+  return std::system(("ffmpeg -nostdin -loglevel error -y " + arguments + " 2>/dev/null").c_str()) == 0;
+}
+
+// A file FFmpeg writes from a test source: `source` a lavfi source
+// ("testsrc=size=352x288:rate=25"), `options` the encoder's and the
+// muxer's. Empty when ffmpeg fails.
+inline std::string ffmpegFile(const TestFolder& folder, const std::string& name, const std::string& source,
+                              const std::string& options) {
+  const std::string path = folder.path(name);
+  if (!ffmpeg("-f lavfi -i " + source + " -frames:v 3 " + options + " " + path)) return "";
+  return TestFolder::read(path);
+}
+
+// FFmpeg's decode of the first picture of `file` as planar samples of
+// `pixelFormat` (yuv420p, yuv422p or yuv444p).
+inline std::string ffmpegDecode(const TestFolder& folder, const std::string& file, const std::string& pixelFormat) {
+  const std::string path = folder.path(file + "." + pixelFormat);
+  if (!ffmpeg("-i " + folder.path(file) + " -frames:v 1 -f rawvideo -pix_fmt " + pixelFormat + " " + path)) return "";
+  return TestFolder::read(path);
+}
+
+// ffprobe's key=value lines for the streams of a file.
+inline std::map<std::string, std::string> probe(const TestFolder& folder, const std::string& name, const char* stream) {
+  const std::string out = folder.path(name + "." + stream + ".txt");
+  const std::string command = "ffprobe -v error -select_streams " + std::string(stream) +
+                              " -show_entries stream=codec_tag_string,width,height,channels,sample_rate,bit_rate"
+                              " -of default=nw=1 " +
+                              folder.path(name) + " > " + out;
+  std::map<std::string, std::string> values;
+  if (std::system(command.c_str()) != 0) return values;
+  std::istringstream lines(TestFolder::read(out));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
+}
+
+}  // namespace mpeg_test
+
+#endif  // VIDEO_STORE_TESTS_MPEG_TEST_SUPPORT_H

@@ -1,0 +1,106 @@
+// The shared parts of the item natives' tests (ItemTestSupport.h).
+
+#include "ItemTestSupport.h"
+
+#include "CLocalCatalogs.h"
+#include "CStdSet.h"
+#include "CUtils.h"
+#include "CVelmoraSession.h"
+#include "CXString.h"
+#include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "IPack.h"
+#include "TestErrors.h"
+#include "comsComponentsFactory.h"
+#include "jniConversions.h"
+#include "scSessionContext.h"
+
+CInterfacePtr<CRecordItem> tRecords::saved(const char* name) {
+  CInterfacePtr<CRecordItem> item;
+  EXPECT_EQ(1, records->createRecordItem(CXString(""), &item)) << takeError();
+  if (!item) return item;
+  EXPECT_EQ(1, item->setStringValue(g_fidRecordName, CXString(name))) << takeError();
+  EXPECT_EQ(1, item->save()) << takeError();
+  return reread(item);
+}
+
+CInterfacePtr<CRecordItem> tRecords::reread(CItem* item) {
+  int id = 0;
+  CInterfacePtr<CRecordItem> again;
+  EXPECT_EQ(1, item->getID(nullptr, &id));
+  EXPECT_EQ(1, records->getRecordItemByID(id, &again)) << takeError();
+  return again;
+}
+
+namespace {
+
+CInterfacePtr<IPack> newPack(tResultCode (*create)(IPack**)) {
+  CInterfacePtr<IPack> made;
+  EXPECT_EQ(kcomSuccess, create(&made));
+  return made;
+}
+
+// Options in which the process's user has an entry and the one
+// asset-handling set, the default, writes no metadata: what saving an
+// item resolves.
+void giveDefaultAssetHandlingSet(CVelmoraSession* session) {
+  CXString uid;
+  CXString userPath;
+  ASSERT_EQ(1, scGetUserUID(nullptr, &uid));
+  CUtils::getUserOptionsPath(uid, &userPath);
+  CInterfacePtr<IPack> set = newPack(createRecPackInstance);
+  set->putString("SNam"_4cc, CXString("Standard"));
+  set->putLong("IDEF"_4cc, 1);
+  set->putLong("CWMD"_4cc, 0);
+  CInterfacePtr<IPack> sets = newPack(createListPackInstance);
+  sets->appendPack(set);
+  CInterfacePtr<IPack> server = newPack(createRecPackInstance);
+  server->putPack("AHST"_4cc, sets);
+  CInterfacePtr<IPack> user = newPack(createRecPackInstance);
+  user->putString("UNam"_4cc, CXString("me"));
+  CInterfacePtr<IPack> tree = newPack(createRecPackInstance);
+  tree->putPack("SSET"_4cc, server);
+  EXPECT_EQ(1, CUtils::setOptionsPackByPath(tree, userPath, user));
+  EXPECT_EQ(1, session->setTempOptionsPack(tree)) << takeError();
+}
+
+}  // namespace
+
+tRecords openRecords(const std::string& path) {
+  tRecords made;
+  CInterfacePtr<CVelmoraSession> session;
+  EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session)) << takeError();
+  if (session) giveDefaultAssetHandlingSet(session);
+  EXPECT_EQ(1, CLocalCatalogs::getInstance()->create(CXString(path.c_str()), &made.catalog)) << takeError();
+  if (made.catalog) {
+    EXPECT_EQ(1, made.catalog->newRecordItemCollection(1, &made.records)) << takeError();
+  }
+  return made;
+}
+
+jobject javaItem(JNIEnv* env, CItem* item) {
+  using tCreate = int (*)(JNIEnv*, CItem*, jobject*);
+  jobject made = nullptr;
+  const auto create = bridgeFunction<tCreate>("createJava_Item");
+  EXPECT_TRUE(create && create(env, item, &made));
+  return made;
+}
+
+jobject javaGUID(JNIEnv* env, const _GUID& id) {
+  jobject made = nullptr;
+  EXPECT_EQ(1, to_jGUID(env, id, &made));
+  return made;
+}
+
+std::string className(JNIEnv* env, jobject object) {
+  return javaString(env, callMethod<jobject>(env, env->GetObjectClass(object), "getName", "()Ljava/lang/String;"));
+}
+
+tOneRecord oneRecord(JNIEnv* env, const std::string& folder) {
+  startBridge(env, folder.c_str());
+  tOneRecord made;
+  made.catalog = openRecords(folder + "/Photos.vkf");
+  if (made.catalog.records) made.item = made.catalog.saved("first");
+  if (made.item) made.java = javaItem(env, made.item);
+  return made;
+}

@@ -1,0 +1,63 @@
+// What the tests of the item natives share: a real local catalog of the
+// case's folder, opened after the bridge started, with its record
+// collection; items handed to Java through the bridge's createJava_Item;
+// and the bridge's functions looked up by name, as other libraries do.
+
+#ifndef VELMORAJC_TESTS_ITEM_TEST_SUPPORT_H
+#define VELMORAJC_TESTS_ITEM_TEST_SUPPORT_H
+
+#include <jni.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BridgeTestSupport.h"
+#include "CCatalog.h"
+#include "CInterfacePtr.h"
+#include "CItem.h"
+#include "CItemCollection.h"
+#include "OrvanGUID.h"
+#include "jniJavaHost.h"
+
+// A started bridge's catalog of the case's folder with its record
+// collection.
+struct tRecords {
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<CRecordItemCollection> records;
+
+  // A new record saved under `name`, read again through the collection.
+  CInterfacePtr<CRecordItem> saved(const char* name);
+  // The item's record read anew through the collection.
+  CInterfacePtr<CRecordItem> reread(CItem* item);
+};
+
+// Creates the catalog at `path` in a local session whose options give the
+// process's user the default asset-handling set, which writes no metadata.
+tRecords openRecords(const std::string& path);
+
+// The case's started bridge and catalog with one saved record, its item
+// and the item's Java object.
+struct tOneRecord {
+  tRecords catalog;
+  CInterfacePtr<CRecordItem> item;
+  jobject java = nullptr;
+};
+
+tOneRecord oneRecord(JNIEnv* env, const std::string& folder);
+
+// The bridge's function `name`, expected to be exported.
+template <class Function>
+Function bridgeFunction(const char* name) {
+  const auto found = reinterpret_cast<Function>(jniFindVelmoraJCFunction(name));
+  EXPECT_NE(nullptr, found) << name;
+  return found;
+}
+
+// The item as a Java object of its kind, through createJava_Item.
+jobject javaItem(JNIEnv* env, CItem* item);
+jobject javaGUID(JNIEnv* env, const _GUID& id);
+// The dotted name of the object's class.
+std::string className(JNIEnv* env, jobject object);
+
+#endif  // VELMORAJC_TESTS_ITEM_TEST_SUPPORT_H

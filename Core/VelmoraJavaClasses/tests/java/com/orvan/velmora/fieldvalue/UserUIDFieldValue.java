@@ -1,0 +1,14 @@
+package com.orvan.velmora.fieldvalue;
+
+import com.orvan.velmora.VelmoraException;
+
+/** The tests' stand-in for the Java API's value class: its address field and its finaliser. */
+public class UserUIDFieldValue {
+  public long m_native;
+
+  public UserUIDFieldValue(long address) {
+    m_native = address;
+  }
+
+  public native void finalizeNative1() throws VelmoraException;
+}

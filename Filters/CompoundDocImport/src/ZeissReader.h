@@ -1,0 +1,40 @@
+// CZeissReader: the metadata of Zeiss microscope images ("zvi" compound
+// files), kept in tag streams, for the compound-document filter: the tag
+// stream's parser and the fields the root's "Tags" stream fills.
+
+#ifndef ZEISS_READER_H
+#define ZEISS_READER_H
+
+#include "ZeissTags.h"
+
+class IAssetInformation;
+class IFieldSupport;
+class IStructStorage;
+
+// Called for each tag of a stream: answers false to end the parse as
+// failed; may clear *goOn to end it after this tag.
+typedef bool (*tZeissTagProc)(const CTagEntry& tag, void* context, int* goOn);
+
+class CZeissReader {
+ public:
+  // Parses the stream `streamName` of `storage` (for "Tags" after 16 bytes
+  // that are skipped): the version value 0x20001000, the tag count, then
+  // the tags while the procedure says go on. False when the stream is
+  // missing, the version differs, a tag cannot be read or the procedure
+  // answers false.
+  static bool parseTagStream(IStructStorage* storage, const char* streamName, tZeissTagProc proc, void* context);
+
+  // Sets the colour mode to its enum value 2, then the fields of the tags
+  // of the root's "Tags" stream that `info` wants and `fields` declares;
+  // a field `info` wants but `fields` does not declare ends the reading.
+  // Fields set before a damaged tag stay set.
+  static void readAssetInformation(IStructStorage* root, IFieldSupport* fields, IAssetInformation* info);
+
+  // The thumbnail with one reference: source 1 the picture of the root's
+  // "Thumbnail" stream, source 2 the same only when its larger side is at
+  // least `size`. Source 0, the image itself, is not built yet and fails
+  // (0x80000001 recorded), as every other source does.
+  static bool getPixmap(IStructStorage* root, int source, int size, IPixmap** pixmap);
+};
+
+#endif  // ZEISS_READER_H
