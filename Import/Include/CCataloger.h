@@ -19,6 +19,7 @@
 #define C_CATALOGER_H
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "AXRManager.h"
@@ -625,6 +626,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   CItemQueue m_itemQueue;
   // The batch the owning thread is saving; null outside one.
   CSaveBatch* m_saveBatch = nullptr;
+  // Whether a batch of the run went to a served catalog: those after it
+  // wait for more records (storeQueuedBatch).
+  bool m_servedBatchSent = false;
   CWorkManager m_workManager;
   CAXRManager m_axrManager;
   CThreadErrorManager m_threadErrors;
@@ -650,6 +654,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // Stores what the item queue holds, up to a bound, as one batch of saves
   // (SaveBatch.h). As processNextItem for the last record taken.
   int storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied);
+  // Whether a record waits in the item queue; with `gather`, waits for one
+  // until `until` while the cataloging threads still read.
+  bool waitForQueuedRecord(bool gather, std::chrono::steady_clock::time_point until);
   void deleteMovedSources(const CStdPtrSet<IAssetAccess*>& copied);
   int storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAccess*>* copied);
   // Sets `queued->batchTable` for a new, link-free record of a served

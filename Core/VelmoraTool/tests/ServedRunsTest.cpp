@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -136,6 +137,37 @@ TEST(ServedRuns, FilesOfOneNameInSeveralFoldersEachGetARecordOfTheirOwn) {
   EXPECT_EQ(0u, lines.names['A'].size()) << again.out << again.err;
   EXPECT_EQ(0u, lines.names['E'].size()) << again.out << again.err;
   EXPECT_EQ(40, instance.countRecords());
+}
+
+// With one cataloging thread the served batches wait for more records
+// between the files read: every file still gets its line and its record,
+// the run ends when the thread does, and a second run adds nothing.
+TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
+  constexpr unsigned kFiles = 40;
+  ServedInstance instance([](const std::string& root) {
+    fs::create_directories(fs::path(root) / "conf");
+    std::ofstream(fs::path(root) / "conf" / "client.xml")
+        << "<Config xmlns=\"http://www.velmora.org/ns/ClientConfig/1.0\"><CatalogerThreads>1</CatalogerThreads>"
+           "</Config>\n";
+  });
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", kFiles);
+  ASSERT_FALSE(samples.empty());
+
+  const tToolRun first = instance.runTool({"-catalog", samples});
+  EXPECT_EQ(0, first.status) << first.err;
+  tRunLines lines = linesOf(first);
+  std::multiset<std::string> names;
+  for (const auto& [name, path] : samplesIn(samples)) names.insert(name);
+  EXPECT_EQ(names, lines.names['A']) << first.out << first.err;
+  EXPECT_EQ(int(kFiles), instance.countRecords());
+
+  const tToolRun again = instance.runTool({"-catalog", samples});
+  EXPECT_EQ(0, again.status) << again.err;
+  lines = linesOf(again);
+  EXPECT_EQ(0u, lines.names['A'].size()) << again.out << again.err;
+  EXPECT_EQ(kFiles, lines.names['I'].size()) << again.out << again.err;
+  EXPECT_EQ(int(kFiles), instance.countRecords());
 }
 
 namespace {

@@ -3,6 +3,9 @@
 // duplicate check and the save of each record, and the deletion of sources
 // moved into a collection folder once everything is stored.
 
+#include <algorithm>
+#include <chrono>
+
 #include "CCataloger.h"
 #include "CCthLockGuard.h"
 #include "CItem.h"
@@ -40,6 +43,10 @@ constexpr int kProcessItemSkip = 1;
 // Records saved under one commit at most: their reports wait for it, so
 // the bound keeps the run's lines coming.
 constexpr unsigned kMostRecordsPerCommit = 32;
+
+// The longest a served batch that holds records waits for more while the
+// cataloging threads read: its records' lines come later by as much.
+constexpr unsigned kMostGatherMs = 500;
 
 }  // namespace
 
@@ -90,21 +97,46 @@ int CCataloger::storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied) {
   CSaveBatch batch;
   m_saveBatch = &batch;
   int stored = 0;
+  const auto gatherUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostGatherMs);
   for (unsigned taken = 0; taken < kMostRecordsPerCommit; ++taken) {
     int aborted = 0;
-    unsigned waiting = 0;
     if (taken > 0 && (!m_abortState.hasAborted(&aborted) || aborted)) break;
-    // This thread alone takes from the queue: what it counts stays there.
-    if (!m_itemQueue.getQueueSize(&waiting) || !waiting) break;
+    // The run's first batch goes at once: its lines show the run has begun.
+    if (!waitForQueuedRecord(taken > 0 && m_servedBatchSent && batch.sendsAdds(), gatherUntil)) break;
     stored = processNextItem(copied);
   }
   m_saveBatch = nullptr;
   {
     // The adds of a served catalog are sent here: their time is the save's.
     CCatalogingStageScope stage(kCatalogingStageSave);
+    if (batch.sendsAdds()) m_servedBatchSent = true;
     batch.end();
   }
   return stored;
+}
+
+// A served batch's commit goes to the server's disk, and the reading
+// threads' requests meanwhile wait for it: while they still read, a batch
+// that holds records waits a little for more, so that fewer commits carry
+// them.
+bool CCataloger::waitForQueuedRecord(bool gather, std::chrono::steady_clock::time_point until) {
+  for (;;) {
+    // Read before the looks below: a record queued after them ends the wait.
+    const uint64_t seen = m_runActivity.current();
+    unsigned waiting = 0;
+    // This thread alone takes from the queue: what it counts stays there.
+    if (!m_itemQueue.getQueueSize(&waiting)) return false;
+    if (waiting) return true;
+    const auto now = std::chrono::steady_clock::now();
+    int working = 0, aborted = 0;
+    if (!gather || now >= until || !m_workManager.isWorking(&working) || !working ||
+        !m_abortState.hasAborted(&aborted) || aborted || !checkForBeingCanceled()) {
+      return false;
+    }
+    // In steps that see a cancel in time.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    m_runActivity.waitPast(seen, std::min(kWaitForRecordsMs, unsigned(left)));
+  }
 }
 
 int CCataloger::processNextItem(CStdPtrSet<IAssetAccess*>* copied) {

@@ -61,6 +61,10 @@ void CSaveBatch::keepAdd(ITableAddBatch* table, tTableAdd add, CItemCollection* 
   m_kept.push_back(std::move(kept));
 }
 
+bool CSaveBatch::sendsAdds() const {
+  return std::any_of(m_kept.begin(), m_kept.end(), [](const tKept& one) { return bool(one.table); });
+}
+
 void CSaveBatch::sendAdds(ITableAddBatch* table, std::vector<tKept>* kept) {
   std::vector<tTableAdd> adds;
   for (const tKept& one : *kept) {

@@ -53,6 +53,8 @@ class CSaveBatch {
   // error.
   typedef std::function<int(const tTableAdd& outcome, bool listed)> tFinishAdd;
   void keepAdd(ITableAddBatch* table, tTableAdd add, CItemCollection* collection, tFinishAdd finish);
+  // Whether the end sends adds kept.
+  bool sendsAdds() const;
   // Makes the commits the joined catalogs deferred and sends the adds kept,
   // then gives the reports and finishes the adds in the order kept; the
   // batch is empty afterwards and may be joined again. 0 when a commit, a
