@@ -153,6 +153,8 @@ TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
   ASSERT_TRUE(instance.serving());
   const std::string samples = instance.writeSamples("samples", kFiles);
   ASSERT_FALSE(samples.empty());
+  // The samples' list is no file the run can read: it would fail the run.
+  fs::remove(fs::path(samples) / "manifest.tsv");
 
   const tToolRun first = instance.runTool({"-catalog", samples});
   EXPECT_EQ(0, first.status) << first.err;
