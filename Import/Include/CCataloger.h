@@ -19,6 +19,7 @@
 #define C_CATALOGER_H
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "AXRManager.h"
@@ -625,6 +626,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   CItemQueue m_itemQueue;
   // The batch the owning thread is saving; null outside one.
   CSaveBatch* m_saveBatch = nullptr;
+  // Whether a batch of the run went to a served catalog: those after it
+  // wait for more records (storeQueuedBatch).
+  bool m_servedBatchSent = false;
   CWorkManager m_workManager;
   CAXRManager m_axrManager;
   CThreadErrorManager m_threadErrors;
@@ -650,10 +654,21 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // Stores what the item queue holds, up to a bound, as one batch of saves
   // (SaveBatch.h). As processNextItem for the last record taken.
   int storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied);
+  // Whether a record waits in the item queue; with `gather`, waits for one
+  // until `until` while the cataloging threads still read.
+  bool waitForQueuedRecord(bool gather, std::chrono::steady_clock::time_point until);
   void deleteMovedSources(const CStdPtrSet<IAssetAccess*>& copied);
   int storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAccess*>* copied);
+  // Sets `queued->batchTable` for a new, link-free record of a served
+  // catalog while a batch of saves runs.
+  void findAddBatch(CQueuedItem* queued);
   int checkForDuplicates(CQueuedItem* queued);
+  // The asset's identification data for the record's duplicate check.
+  int getDuplicateInfo(CQueuedItem* queued, CAssetBaseInfo* info);
   int findDuplicates(CQueuedItem* queued);
+  // The check's guard alone, for an add whose table runs it (see
+  // checkForDuplicates).
+  int guardDuplicates(CQueuedItem* queued);
   // Saves the record, or keeps a new record's add in the batch of saves
   // when its table takes adds together (a served catalog's); the batch
   // shares the record until its end finishes it.
@@ -661,8 +676,10 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // *inBatch set when the record's add now waits in the batch; 0 when
   // preparing it failed.
   int keepBatchedAdd(const std::shared_ptr<CQueuedItem>& kept, CStdPtrSet<IAssetAccess*>* copied, int* inBatch);
-  // The rest of the save of a record whose add went with the batch.
-  int finishBatchedAdd(CQueuedItem* queued, const tTableAdd& outcome, CStdPtrSet<IAssetAccess*>* copied);
+  // The rest of the save of a record whose add went with the batch;
+  // `listed` as for CItem::finishAdd.
+  int finishBatchedAdd(CQueuedItem* queued, const tTableAdd& outcome, bool listed,
+                       CStdPtrSet<IAssetAccess*>* copied);
   // A save that failed: its line and, for a full catalog, the run's end.
   // Always 0.
   int failSavedItem(CQueuedItem* queued);

@@ -151,12 +151,15 @@ class CItem : public virtual CObjectHeap {
   // save does before the add and gives the record to store, with a
   // reference; for an item that is stored already the record stays null:
   // save that one instead. finishAdd takes the record the table stored and
-  // does what the save does after the add. Between the steps the item is
-  // neither changed nor saved otherwise; an add that did not happen needs
-  // no second step, the item stays new with its values.
+  // does what the save does after the add; `listed` says that the caller
+  // already added the stored record to the item's collection (with those
+  // of other items, in one request), which the save does otherwise.
+  // Between the steps the item is neither changed nor saved otherwise; an
+  // add that did not happen needs no second step, the item stays new with
+  // its values.
   struct tPreparedAdd;
   int prepareAdd(const CXString& assetHandlingSet, std::shared_ptr<tPreparedAdd>* prepared, IRecord** record);
-  int finishAdd(tPreparedAdd* prepared, IRecord* stored);
+  int finishAdd(tPreparedAdd* prepared, IRecord* stored, bool listed);
   // REQUIRES: m_lock is held. Writes what differs from the loaded values;
   // `modifiedFields` (may be null) receives the fields written. A refused
   // write keeps the pending changes for the next save.
@@ -542,8 +545,8 @@ class CItem : public virtual CObjectHeap {
   int compareEntries_locked(int* changed);
   int writePending_locked(CItemCollection* collection, const tAddGuard* guard);
   // A new item's record as the table stored it: its ID, the item in its
-  // collection, the values merged.
-  int takeAdded_locked(CItemCollection* collection, IRecord* stored);
+  // collection (unless `listed`: it is there already), the values merged.
+  int takeAdded_locked(CItemCollection* collection, IRecord* stored, bool listed);
   int mergeWritten_locked(IRecord* returned);
   // The written fields into `modifiedFields` (may be null); nothing pending
   // afterwards.

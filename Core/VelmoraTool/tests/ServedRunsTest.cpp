@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -101,6 +102,74 @@ TEST(ServedRuns, FilesDeletedOrTruncatedDuringARunGiveLinesThatTheCatalogBearsOu
   EXPECT_EQ(0, std::count(records.begin(), records.end(), deletedOnRead));
   for (const std::string& stored : {deletedOnSave, truncatedOnSave})
     EXPECT_EQ(1, std::count(records.begin(), records.end(), stored)) << stored;
+}
+
+// Files of one name, each a picture of its own in a folder of its own and
+// all made the same day, are each a record of their own: the records of
+// the name stored before a file's (earlier in its batch of saves, or in an
+// earlier batch) match its duplicate check's queries but hold other files.
+// A second run over the folders finds each file's record and adds none.
+TEST(ServedRuns, FilesOfOneNameInSeveralFoldersEachGetARecordOfTheirOwn) {
+  constexpr char kName[] = "same name.jpg";
+  ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", 40);
+  ASSERT_FALSE(samples.empty());
+  const fs::path named = fs::path(instance.root()) / "named";
+  unsigned folder = 0;
+  for (const auto& [name, path] : samplesIn(samples)) {
+    const fs::path into = named / std::to_string(folder++);
+    fs::create_directories(into);
+    fs::rename(path, into / kName);
+  }
+  ASSERT_EQ(40u, folder);
+
+  const tToolRun first = instance.runTool({"-catalog", named.string()});
+  EXPECT_EQ(0, first.status) << first.err;
+  tRunLines lines = linesOf(first);
+  EXPECT_EQ(40u, lines.names['A'].count(kName)) << first.out << first.err;
+  EXPECT_EQ(40u, lines.names['A'].size() + lines.names['E'].size() + lines.names['I'].size() + lines.names['U'].size());
+  EXPECT_EQ(40, instance.countRecords());
+
+  const tToolRun again = instance.runTool({"-catalog", named.string()});
+  EXPECT_EQ(0, again.status) << again.err;
+  lines = linesOf(again);
+  EXPECT_EQ(0u, lines.names['A'].size()) << again.out << again.err;
+  EXPECT_EQ(0u, lines.names['E'].size()) << again.out << again.err;
+  EXPECT_EQ(40, instance.countRecords());
+}
+
+// With one cataloging thread the served batches wait for more records
+// between the files read: every file still gets its line and its record,
+// the run ends when the thread does, and a second run adds nothing.
+TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
+  constexpr unsigned kFiles = 40;
+  ServedInstance instance([](const std::string& root) {
+    fs::create_directories(fs::path(root) / "conf");
+    std::ofstream(fs::path(root) / "conf" / "client.xml")
+        << "<Config xmlns=\"http://www.velmora.org/ns/ClientConfig/1.0\"><CatalogerThreads>1</CatalogerThreads>"
+           "</Config>\n";
+  });
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", kFiles);
+  ASSERT_FALSE(samples.empty());
+  // The samples' list is no file the run can read: it would fail the run.
+  fs::remove(fs::path(samples) / "manifest.tsv");
+
+  const tToolRun first = instance.runTool({"-catalog", samples});
+  EXPECT_EQ(0, first.status) << first.err;
+  tRunLines lines = linesOf(first);
+  std::multiset<std::string> names;
+  for (const auto& [name, path] : samplesIn(samples)) names.insert(name);
+  EXPECT_EQ(names, lines.names['A']) << first.out << first.err;
+  EXPECT_EQ(int(kFiles), instance.countRecords());
+
+  const tToolRun again = instance.runTool({"-catalog", samples});
+  EXPECT_EQ(0, again.status) << again.err;
+  lines = linesOf(again);
+  EXPECT_EQ(0u, lines.names['A'].size()) << again.out << again.err;
+  EXPECT_EQ(kFiles, lines.names['I'].size()) << again.out << again.err;
+  EXPECT_EQ(int(kFiles), instance.countRecords());
 }
 
 namespace {

@@ -3,6 +3,9 @@
 // duplicate check and the save of each record, and the deletion of sources
 // moved into a collection folder once everything is stored.
 
+#include <algorithm>
+#include <chrono>
+
 #include "CCataloger.h"
 #include "CCthLockGuard.h"
 #include "CItem.h"
@@ -40,6 +43,10 @@ constexpr int kProcessItemSkip = 1;
 // Records saved under one commit at most: their reports wait for it, so
 // the bound keeps the run's lines coming.
 constexpr unsigned kMostRecordsPerCommit = 32;
+
+// The longest a served batch that holds records waits for more while the
+// cataloging threads read: its records' lines come later by as much.
+constexpr unsigned kMostGatherMs = 500;
 
 }  // namespace
 
@@ -90,21 +97,46 @@ int CCataloger::storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied) {
   CSaveBatch batch;
   m_saveBatch = &batch;
   int stored = 0;
+  const auto gatherUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostGatherMs);
   for (unsigned taken = 0; taken < kMostRecordsPerCommit; ++taken) {
     int aborted = 0;
-    unsigned waiting = 0;
     if (taken > 0 && (!m_abortState.hasAborted(&aborted) || aborted)) break;
-    // This thread alone takes from the queue: what it counts stays there.
-    if (!m_itemQueue.getQueueSize(&waiting) || !waiting) break;
+    // The run's first batch goes at once: its lines show the run has begun.
+    if (!waitForQueuedRecord(taken > 0 && m_servedBatchSent && batch.sendsAdds(), gatherUntil)) break;
     stored = processNextItem(copied);
   }
   m_saveBatch = nullptr;
   {
     // The adds of a served catalog are sent here: their time is the save's.
     CCatalogingStageScope stage(kCatalogingStageSave);
+    if (batch.sendsAdds()) m_servedBatchSent = true;
     batch.end();
   }
   return stored;
+}
+
+// A served batch's commit goes to the server's disk, and the reading
+// threads' requests meanwhile wait for it: while they still read, a batch
+// that holds records waits a little for more, so that fewer commits carry
+// them.
+bool CCataloger::waitForQueuedRecord(bool gather, std::chrono::steady_clock::time_point until) {
+  for (;;) {
+    // Read before the looks below: a record queued after them ends the wait.
+    const uint64_t seen = m_runActivity.current();
+    unsigned waiting = 0;
+    // This thread alone takes from the queue: what it counts stays there.
+    if (!m_itemQueue.getQueueSize(&waiting)) return false;
+    if (waiting) return true;
+    const auto now = std::chrono::steady_clock::now();
+    int working = 0, aborted = 0;
+    if (!gather || now >= until || !m_workManager.isWorking(&working) || !working ||
+        !m_abortState.hasAborted(&aborted) || aborted || !checkForBeingCanceled()) {
+      return false;
+    }
+    // In steps that see a cancel in time.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    m_runActivity.waitPast(seen, std::min(kWaitForRecordsMs, unsigned(left)));
+  }
 }
 
 int CCataloger::processNextItem(CStdPtrSet<IAssetAccess*>* copied) {
@@ -134,6 +166,7 @@ int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAcce
     if (m_saveBatch) m_saveBatch->end();
     failed = !resolveContainerLinks(&queued);
   }
+  if (!failed) findAddBatch(&queued);
   if (!failed && queued.method == kAssetProcessingAdded) failed = !checkForDuplicates(&queued);
   if (failed || !queued.duplicates.isEmpty() || queued.method == kAssetProcessingIgnored) {
     return finishUnsavedItem(&queued, failed);
@@ -154,22 +187,51 @@ int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAcce
   return saveQueuedItem(kept, copied);
 }
 
-// The duplicate check of a new record at store time; the content ID that
-// the record got while it was read stands in for one the stores lack.
+void CCataloger::findAddBatch(CQueuedItem* queued) {
+  queued->batchTable = nullptr;
+  if (!m_saveBatch || queued->method != kAssetProcessingAdded || queued->hasLinks) return;
+  CuerSilentScope silent;
+  CInterfacePtr<CItemCollection> collection;
+  if (queued->item->checkConsistency(nullptr, &collection)) collection->getAddBatch(&queued->batchTable);
+}
+
+// The duplicate check of a new record at store time. An add that goes with
+// the batch to a served table takes the check's guard alone: the table
+// runs the guard's search as one step with the add, on the server, in the
+// batch's one request, and only when the guard finds records does the
+// search here tell which of them hold the asset (finishBatchedAdd). The
+// search's every query is a round trip to the server, and the guard finds
+// all that the search would find.
 int CCataloger::checkForDuplicates(CQueuedItem* queued) {
   if (!needsDuplicateCheck(&queued->entry, &queued->checksDuplicates, nullptr)) return 0;
   queued->checkTime = oiuCurrentPreciseTime();
-  return !queued->checksDuplicates || findDuplicates(queued);
+  if (!queued->checksDuplicates) return 1;
+  return queued->batchTable ? guardDuplicates(queued) : findDuplicates(queued);
+}
+
+// The content ID that the record got while it was read stands in for one
+// the stores lack.
+int CCataloger::getDuplicateInfo(CQueuedItem* queued, CAssetBaseInfo* info) {
+  if (!queued->access || !getAssetBaseInfo(&queued->entry, queued->access, info)) return 0;
+  int has = 0;
+  return !info->contentID.isEmpty() ||
+         (queued->item->hasValue(g_fidAssetContentID, &has) &&
+          (!has || queued->item->getStringValue(g_fidAssetContentID, &info->contentID)));
+}
+
+int CCataloger::guardDuplicates(CQueuedItem* queued) {
+  CAssetBaseInfo info;
+  queued->duplicates.clear();
+  queued->duplicate = nullptr;
+  queued->guard = nullptr;
+  queued->examined.clear();
+  return getDuplicateInfo(queued, &info) &&
+         queued->entry.duplicateCheck.guardQuery(queued->entry.collection, queued->access, info, &queued->guard);
 }
 
 int CCataloger::findDuplicates(CQueuedItem* queued) {
   CAssetBaseInfo info;
-  if (!queued->access || !getAssetBaseInfo(&queued->entry, queued->access, &info)) return 0;
-  int has = 0;
-  if (info.contentID.isEmpty() && (!queued->item->hasValue(g_fidAssetContentID, &has) ||
-                                   (has && !queued->item->getStringValue(g_fidAssetContentID, &info.contentID)))) {
-    return 0;
-  }
+  if (!getDuplicateInfo(queued, &info)) return 0;
   queued->duplicate = nullptr;
   queued->guard = nullptr;
   CDuplicateCheck& check = queued->entry.duplicateCheck;
@@ -204,7 +266,8 @@ int CCataloger::saveCheckedItem(CQueuedItem* queued) {
 
 int CCataloger::saveQueuedItem(const std::shared_ptr<CQueuedItem>& kept, CStdPtrSet<IAssetAccess*>* copied) {
   CQueuedItem* const queued = kept.get();
-  if (queued->method == kAssetProcessingAdded && queued->checksDuplicates &&
+  // The guard of a batched add searches when the server stores it.
+  if (queued->method == kAssetProcessingAdded && queued->checksDuplicates && !queued->batchTable &&
       oiuCurrentPreciseTime() - queued->checkTime > kDuplicateCheckAge && !findDuplicates(queued)) {
     return finishUnsavedItem(queued, 1);
   }
@@ -221,15 +284,10 @@ int CCataloger::keepBatchedAdd(const std::shared_ptr<CQueuedItem>& kept, CStdPtr
                                int* inBatch) {
   CQueuedItem* const queued = kept.get();
   *inBatch = 0;
-  // Records with links save as they always do: their links reach other
-  // records, which the batch has not stored yet.
-  if (queued->method != kAssetProcessingAdded || queued->hasLinks || !queued->duplicates.isEmpty()) return 1;
+  // Records with links save as they always do (findAddBatch): their links
+  // reach other records, which the batch has not stored yet.
   CInterfacePtr<CItemCollection> collection;
-  CInterfacePtr<ITableAddBatch> table;
-  {
-    CuerSilentScope silent;
-    if (!queued->item->checkConsistency(nullptr, &collection) || !collection->getAddBatch(&table)) return 1;
-  }
+  if (!queued->batchTable || !queued->item->checkConsistency(nullptr, &collection)) return 1;
   tTableAdd add;
   if (!queued->item->prepareAdd(queued->entry.assetHandlingSetName, &queued->prepared, &add.record)) return 0;
   if (!add.record) return 1;
@@ -239,33 +297,35 @@ int CCataloger::keepBatchedAdd(const std::shared_ptr<CQueuedItem>& kept, CStdPtr
   }
   // The container holds the record's copies until it is stored.
   const CInterfacePtr<CItemContainer> container(queued->container);
-  m_saveBatch->keepAdd(table, std::move(add), [this, kept, container, copied](const tTableAdd& outcome) {
-    // Finished outside the batch: its event goes out at once, after those
-    // of the records before it.
-    CSaveBatch* const batch = m_saveBatch;
-    m_saveBatch = nullptr;
-    const int finished = finishBatchedAdd(kept.get(), outcome, copied);
-    m_saveBatch = batch;
-    return finished;
-  });
+  m_saveBatch->keepAdd(queued->batchTable, std::move(add), collection,
+                       [this, kept, container, copied](const tTableAdd& outcome, bool listed) {
+                         // Finished outside the batch: its event goes out at
+                         // once, after those of the records before it.
+                         CSaveBatch* const batch = m_saveBatch;
+                         m_saveBatch = nullptr;
+                         const int finished = finishBatchedAdd(kept.get(), outcome, listed, copied);
+                         m_saveBatch = batch;
+                         return finished;
+                       });
   *inBatch = 1;
   return 1;
 }
 
-int CCataloger::finishBatchedAdd(CQueuedItem* queued, const tTableAdd& outcome, CStdPtrSet<IAssetAccess*>* copied) {
+int CCataloger::finishBatchedAdd(CQueuedItem* queued, const tTableAdd& outcome, bool listed,
+                                 CStdPtrSet<IAssetAccess*>* copied) {
   if (outcome.failed) {
     if (!outcome.error || !succeeded(uerSetErrorInfoAsError(outcome.error))) uerNoError(kItemNotSaved);
     return failSavedItem(queued);
   }
   if (!outcome.found.isEmpty()) {
-    // Another record of the asset, or of one like it, was stored since the
-    // check: the check runs again, and the save as one by itself.
+    // The guard found records of the asset, or of one like it: the search
+    // tells which, and the save goes as one by itself.
     if (!findDuplicates(queued) || (queued->duplicates.isEmpty() && !saveCheckedItem(queued))) {
       return failSavedItem(queued);
     }
     return finishSavedItem(queued, copied);
   }
-  if (!queued->item->finishAdd(queued->prepared.get(), outcome.added)) return failSavedItem(queued);
+  if (!queued->item->finishAdd(queued->prepared.get(), outcome.added, listed)) return failSavedItem(queued);
   return finishSavedItem(queued, copied);
 }
 

@@ -59,7 +59,9 @@ int parsedQuery(CItemCollection* collection, const CXString& text, IQuery** quer
 }
 
 // Runs `text` as the collection's query and visits every record found; the
-// collection is left without a query, also when a visit fails.
+// collection is left empty, also when a visit fails. A query that found
+// nothing left it so already: emptying it again would be one more round
+// trip to a served catalog for every new asset.
 int runQuery(CItemCollection* collection, const CXString& text, const std::function<int(CItem*)>& visit) {
   CInterfacePtr<IQuery> query;
   if (!parsedQuery(collection, text, &query) || !collection->find(query, kQueryCombineNew)) return 0;
@@ -71,6 +73,7 @@ int runQuery(CItemCollection* collection, const CXString& text, const std::funct
     CInterfacePtr<CItem> item;
     visited = ids.get(i, &id) && collection->getItemByID(id, &item) && visit(item);
   }
+  if (visited && count == 0) return 1;
   CuerSilentScope silent;
   collection->find(static_cast<IQuery*>(nullptr), kQueryCombineNew);
   return visited;

@@ -12,6 +12,7 @@
 #include "CItem.h"
 #include "CStdSet.h"
 #include "IQuery.h"
+#include "ITableAddBatch.h"
 
 // One record taken from the item queue, with what storing it needs.
 struct CCataloger::CQueuedItem {
@@ -35,7 +36,10 @@ struct CCataloger::CQueuedItem {
   // records it found holding other assets, which guard the record's add.
   CInterfacePtr<IQuery> guard;
   CStdSet<int> examined;
-  // A new record's add waiting in the batch of saves (CItem::prepareAdd).
+  // The table that takes the record's add with the other adds of the
+  // batch of saves (a served catalog's), null when the record saves by
+  // itself; and the add waiting there (CItem::prepareAdd).
+  CInterfacePtr<ITableAddBatch> batchTable;
   std::shared_ptr<CItem::tPreparedAdd> prepared;
 };
 

@@ -9,6 +9,7 @@
 
 #include "CCatalog.h"
 #include "COrvanCOM.h"
+#include "CStdVector.h"
 #include "IDatabaseClient.h"
 #include "IGetBaseObject.h"
 #include "session/ClassLibraryErrors.h"
@@ -51,12 +52,17 @@ void CSaveBatch::keepReport(std::function<int()> report) {
   m_kept.push_back(std::move(kept));
 }
 
-void CSaveBatch::keepAdd(ITableAddBatch* table, tTableAdd add, std::function<int(const tTableAdd&)> finish) {
+void CSaveBatch::keepAdd(ITableAddBatch* table, tTableAdd add, CItemCollection* collection, tFinishAdd finish) {
   tKept kept;
   kept.table = table;
   kept.add = std::move(add);
+  kept.collection = collection;
   kept.finish = std::move(finish);
   m_kept.push_back(std::move(kept));
+}
+
+bool CSaveBatch::sendsAdds() const {
+  return std::any_of(m_kept.begin(), m_kept.end(), [](const tKept& one) { return bool(one.table); });
 }
 
 void CSaveBatch::sendAdds(ITableAddBatch* table, std::vector<tKept>* kept) {
@@ -87,6 +93,24 @@ void CSaveBatch::sendAdds(ITableAddBatch* table, std::vector<tKept>* kept) {
   }
 }
 
+void CSaveBatch::listAdded(CItemCollection* collection, std::vector<tKept>* kept) {
+  CStdVector<int> ids;
+  std::vector<tKept*> added;
+  for (tKept& one : *kept) {
+    int id = 0;
+    if (one.collection != collection || one.add.failed || !one.add.added || !succeeded(one.add.added->getID(&id))) {
+      continue;
+    }
+    if (!ids.add(id)) return;
+    added.push_back(&one);
+  }
+  // A record left out is added to the collection by its own finish, whose
+  // failure is then that record's.
+  CuerSilentScope silent;
+  if (ids.isEmpty() || !collection->addItemsByID(ids, nullptr, nullptr)) return;
+  for (tKept* one : added) one->listed = true;
+}
+
 int CSaveBatch::end() {
   if (m_catalogs.empty() && m_kept.empty()) return 1;
   int all = 1;
@@ -110,9 +134,15 @@ int CSaveBatch::end() {
     sent.push_back(one.table);
     sendAdds(one.table, &kept);
   }
+  std::vector<CItemCollection*> listed;
+  for (const tKept& one : kept) {
+    if (!one.collection || std::find(listed.begin(), listed.end(), one.collection) != listed.end()) continue;
+    listed.push_back(one.collection);
+    listAdded(one.collection, &kept);
+  }
   for (const tKept& one : kept) {
     if (one.table) {
-      if (!one.finish(one.add)) all = 0;
+      if (!one.finish(one.add, one.listed)) all = 0;
       continue;
     }
     CuerSilentScope silent;

@@ -7,8 +7,9 @@
 // given. A catalog of a server (reached through its client) has no such
 // deferral: there the new records wait in the batch instead, and its end
 // sends them to their table in one request (ITableAddBatch), which the
-// server stores under one commit before it answers; each record is then
-// finished and reported in its place among the others. A table that
+// server stores under one commit before it answers; the records added then
+// join their items' collections, one request for each collection, and each
+// record is finished and reported in its place among the others. A table that
 // offers no such request (keepAdd is not used for it) saves and reports
 // its records one by one, as before.
 //
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "CItemCollection.h"
 #include "ITableAddBatch.h"
 #include "IVleDB.h"
 
@@ -43,10 +45,16 @@ class CSaveBatch {
   // A saved record's report (`report` fires its event), given at the end.
   void keepReport(std::function<int()> report);
   // A new record that the end sends to `table` with the other adds kept
-  // for it; `finish` then gets the add with its outcome, in the order of
-  // the reports. When the request fails as a whole every add of it fails
-  // with the request's error.
-  void keepAdd(ITableAddBatch* table, tTableAdd add, std::function<int(const tTableAdd&)> finish);
+  // for it; once added, the end adds it to `collection` (its item's) with
+  // the other records added for it. `finish` then gets the add with its
+  // outcome, in the order of the reports, and whether the record is in
+  // `collection` now; a record that could not join it is not. When the
+  // request fails as a whole every add of it fails with the request's
+  // error.
+  typedef std::function<int(const tTableAdd& outcome, bool listed)> tFinishAdd;
+  void keepAdd(ITableAddBatch* table, tTableAdd add, CItemCollection* collection, tFinishAdd finish);
+  // Whether the end sends adds kept.
+  bool sendsAdds() const;
   // Makes the commits the joined catalogs deferred and sends the adds kept,
   // then gives the reports and finishes the adds in the order kept; the
   // batch is empty afterwards and may be joined again. 0 when a commit, a
@@ -61,10 +69,15 @@ class CSaveBatch {
     std::function<int()> report;
     CInterfacePtr<ITableAddBatch> table;
     tTableAdd add;
-    std::function<int(const tTableAdd&)> finish;
+    CInterfacePtr<CItemCollection> collection;
+    bool listed = false;
+    tFinishAdd finish;
   };
   // Sends the adds of `kept` to `table`, each with its outcome afterwards.
   static void sendAdds(ITableAddBatch* table, std::vector<tKept>* kept);
+  // Adds the records of `kept` added for `collection` to it, and marks
+  // them listed when that succeeded.
+  static void listAdded(CItemCollection* collection, std::vector<tKept>* kept);
 
   std::vector<CInterfacePtr<IVleDBSettings>> m_catalogs;
   std::vector<tKept> m_kept;

@@ -126,11 +126,11 @@ int CItem::prepareAdd(const CXString& assetHandlingSet, std::shared_ptr<tPrepare
   return 1;
 }
 
-int CItem::finishAdd(tPreparedAdd* prepared, IRecord* stored) {
+int CItem::finishAdd(tPreparedAdd* prepared, IRecord* stored, bool listed) {
   Guard guard(m_lock);
   if (!guard.locked()) return 0;
   if (m_itemID != kUnsavedItemID || !m_pending || !stored) return uerNoError(kBadArgument);
-  if (!takeAdded_locked(prepared->collection, stored)) return 0;
+  if (!takeAdded_locked(prepared->collection, stored, listed)) return 0;
   takeWritten_locked(&prepared->modifiedFields);
   return endSave_locked(prepared, true, nullptr);
 }
@@ -325,17 +325,17 @@ int CItem::writePending_locked(CItemCollection* collection, const tAddGuard* gua
               : collection->createItem(m_pending, &returned);
     if (!added) return 0;
     if (guard && !guard->found->isEmpty()) return 1;
-    return takeAdded_locked(collection, returned);
+    return takeAdded_locked(collection, returned, false);
   }
   if (!succeeded(m_pending->setID(m_itemID)) || !collection->saveItem(m_pending, &returned)) return 0;
   return mergeWritten_locked(returned);
 }
 
-int CItem::takeAdded_locked(CItemCollection* collection, IRecord* stored) {
+int CItem::takeAdded_locked(CItemCollection* collection, IRecord* stored, bool listed) {
   int itemID = kUnsavedItemID;
   if (!succeeded(stored->getID(&itemID))) return 0;
   m_itemID = itemID;
-  return succeeded(m_loaded->setID(itemID)) && collection->addItemByID(itemID, nullptr, nullptr) &&
+  return succeeded(m_loaded->setID(itemID)) && (listed || collection->addItemByID(itemID, nullptr, nullptr)) &&
          mergeWritten_locked(stored);
 }
 
