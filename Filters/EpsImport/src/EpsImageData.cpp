@@ -297,7 +297,7 @@ bool openSeparatePlates(const epsInfoRec& info, CPSData* plates[kepsPlateCount])
   }
   for (unsigned plate = 0; plate < kepsPlateCount; ++plate) {
     u16* command = nullptr;
-    if (!uStringNewFromCharString(kCommands[plate], &command)) return false;
+    if (uStringNewFromCharString(kCommands[plate], &command) != 0) return false;
     CInterfacePtr<IAssetAccess> asset;
     const tResultCode result = convert->convertAsset(info.assetAccess, 0, command, &asset);
     uStringDispose(command);
@@ -382,14 +382,15 @@ tResultCode getPhotoshopPreviewDCS(epsInfoRec* info, CPSData* reader, CPixelSink
   CPlateReaders readers;
   PSImageRec image;
   if (getDCSImageObjects(info, reader, readers.plates, &image) != kcomSuccess) return kcomFailure;
-  if (image.depth != 8 || image.columns <= 0 || image.rows <= 0 || image.padChannels < 0 ||
+  if (image.depth != 8 || image.columns <= 0 || image.rows <= 0 ||
       (image.encoding != kepsEncodingBinary && image.encoding != kepsEncodingHex)) {
     return epsRaise(kErrBadData);
   }
   const u64 columns = u64(image.columns), rows = u64(image.rows), rowBytes = columns * kepsPlateCount;
   if (!checkImageSize(columns, rows, rowBytes, rowBytes)) return kcomFailure;
-  const tInterleave interleave = interleaveOf(kepsPlateCount, u32(image.padChannels), u32(image.blockSize));
-  if (!interleave.fits(columns, rowBytes)) return epsRaise(kErrBadData);
+  // The four rows lie one after another, whatever the black plate's own
+  // block size and pad channels say about its single channel.
+  const tInterleave interleave{kepsPlateCount, u32(columns), 1};
   std::vector<u8> input = newBuffer(rowBytes), output = newBuffer(rowBytes);
   if (input.empty() || output.empty()) return kcomFailure;
   u32 bandWidth = u32(columns), rowsPerBand = 1;

@@ -44,6 +44,7 @@ class PreviewFile {
       return;
     }
     m_parsed = epsGetInfo(&m_reader, &m_info) == 0;
+    m_baseReferences = references();
   }
   ~PreviewFile() {
     epsDisposeInfo(&m_info);
@@ -56,15 +57,19 @@ class PreviewFile {
   epsInfoRec* info() { return &m_info; }
   CPSData* reader() { return &m_reader; }
   IDataStream* stream() { return m_stream; }
-  // The references held on the stream besides the file's own two.
-  u32 extraStreamReferences() {
-    const u32 count = m_stream->AddRef();
-    m_stream->Release();
-    return count - 3;
-  }
+  // The references held on the stream besides those it had once parsed.
+  u32 extraStreamReferences() { return references() - m_baseReferences; }
 
  private:
+  u32 references() {
+    if (!m_stream) return 0;
+    const u32 count = m_stream->AddRef();
+    m_stream->Release();
+    return count;
+  }
+
   CInterfacePtr<IDataStream> m_stream;
+  u32 m_baseReferences = 0;
   CPSData m_reader;
   epsInfoRec m_info;
   bool m_parsed = false;
