@@ -216,27 +216,7 @@ tResultCode decodeJPEGImage(CPSData* reader, CPixelSink* sink) {
   } catch (const std::bad_alloc&) {
     return epsRaise(kErrNoMemory);
   }
-  CJPEGinfo info;
-  const u32 size = u32(data.size());
-  const u32 components = jpegGetFrameComponentsFromPtr(data.data(), size);
-  if (jpegGetInfo(data.data(), size, &info) != 0 || info.m_width == 0 || info.m_height == 0 ||
-      (components != 1 && components != 3 && components != 4)) {
-    return epsRaise(kErrBadData);
-  }
-  const u32 colorSpace = components == 1 ? kepsSpaceGrey : components == 4 ? kepsSpaceCMYK : kepsSpaceRGB;
-  const u32 bits = components * 8;
-  const u64 rowBytes = u64(info.m_width) * components;
-  if (!checkImageSize(info.m_width, info.m_height, rowBytes, rowBytes)) return kcomFailure;
-  tJPEGRows rows{sink, info.m_width, u32(rowBytes), newBuffer(rowBytes)};
-  if (rows.row.empty()) return kcomFailure;
-  u32 bandWidth = info.m_width, rowsPerBand = 1;
-  if (sink->initialize(colorSpace, bits, info.m_width, info.m_height, &bandWidth, &rowsPerBand) != kcomSuccess) {
-    return kcomFailure;
-  }
-  if (jpegDecompressFromPtr(data.data(), size, 0, shipJPEGRow, reinterpret_cast<JPEGParam*>(&rows), 0, 0) != 0) {
-    return epsRaise(kErrBadData);
-  }
-  return kcomSuccess;
+  return decodeJPEGData(data.data(), u32(data.size()), sink);
 }
 
 // ---- DCS plates
@@ -352,6 +332,29 @@ int gotoImageDataStart(CPSData* reader, PSImageRec* image) {
   } while ((line[0] && line[1] == '%') || !sameLine(line, startLine));
   if (image) *image = found;
   return 1;
+}
+
+tResultCode decodeJPEGData(const u8* data, u32 size, CPixelSink* sink) {
+  CJPEGinfo info;
+  const u32 components = jpegGetFrameComponentsFromPtr(data, size);
+  if (jpegGetInfo(data, size, &info) != 0 || info.m_width == 0 || info.m_height == 0 ||
+      (components != 1 && components != 3 && components != 4)) {
+    return epsRaise(kErrBadData);
+  }
+  const u32 colorSpace = components == 1 ? kepsSpaceGrey : components == 4 ? kepsSpaceCMYK : kepsSpaceRGB;
+  const u64 rowBytes = u64(info.m_width) * components;
+  if (!checkImageSize(info.m_width, info.m_height, rowBytes, rowBytes)) return kcomFailure;
+  tJPEGRows rows{sink, info.m_width, u32(rowBytes), newBuffer(rowBytes)};
+  if (rows.row.empty()) return kcomFailure;
+  u32 bandWidth = info.m_width, rowsPerBand = 1;
+  if (sink->initialize(colorSpace, components * 8, info.m_width, info.m_height, &bandWidth, &rowsPerBand) !=
+      kcomSuccess) {
+    return kcomFailure;
+  }
+  if (jpegDecompressFromPtr(data, size, 0, shipJPEGRow, reinterpret_cast<JPEGParam*>(&rows), 0, 0) != 0) {
+    return epsRaise(kErrBadData);
+  }
+  return kcomSuccess;
 }
 
 tResultCode getPhotoshopPreview(CPSData* reader, CPixelSink* sink) {

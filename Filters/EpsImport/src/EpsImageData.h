@@ -50,6 +50,9 @@ int gotoImageDataStart(CPSData* reader, PSImageRec* image);
 // or 0 when the data end first.
 int readHexBuffer(CPSData* reader, u8* buffer, u32 length);
 
+// The `size` bytes of JPEG data at `data` into `sink`: grey, RGB or CMYK
+// (255 = full ink) as the JPEG holds them.
+tResultCode decodeJPEGData(const u8* data, u32 size, CPixelSink* sink);
 // The Photoshop image data of the file the reader reads into `sink`.
 tResultCode getPhotoshopPreview(CPSData* reader, CPixelSink* sink);
 // The composite of the four plates of a DCS file (colour usage CMYK)

@@ -40,13 +40,21 @@ tResultCode fillSink(epsInfoRec* info, CPSData* reader, CPixelSink* sink) {
   return getPhotoshopPreview(reader, sink);
 }
 
+// A memory pixmap and its operations for a sink; error 1000 when none can
+// be made.
+bool newMemoryPixmap(CInterfacePtr<IPixmap>& pixmap, CInterfacePtr<IPixmapOperations>& operations) {
+  if (createMemoryPixmapInstance(&pixmap) != kcomSuccess ||
+      pixmap->QueryInterface(IID_IPixmapOperations, reinterpret_cast<void**>(&operations)) != kcomSuccess) {
+    uerNoError(kErrNoMemory);
+    return false;
+  }
+  return true;
+}
+
 tResultCode getImageDataPixmap(epsInfoRec* info, CPSData* reader, IPixmap** out) {
   CInterfacePtr<IPixmap> pixmap;
   CInterfacePtr<IPixmapOperations> operations;
-  if (createMemoryPixmapInstance(&pixmap) != kcomSuccess ||
-      pixmap->QueryInterface(IID_IPixmapOperations, reinterpret_cast<void**>(&operations)) != kcomSuccess) {
-    return epsRaise(kErrNoMemory);
-  }
+  if (!newMemoryPixmap(pixmap, operations)) return kcomFailure;
   CDataPixelSinkOps sink(operations, info->iccProfile);
   if (fillSink(info, reader, &sink) != kcomSuccess) return kcomFailure;
   *out = pixmap.detach();
@@ -132,19 +140,14 @@ tResultCode getEmbeddedJPEG(CPSData* reader, IPixmap** out) {
     } catch (const std::bad_alloc&) {
       return epsRaise(kErrNoMemory);
     }
+    // Decoded as the image data are: the JPEG reader core knows that CMYK
+    // JPEG data hold their inks inverted.
     CInterfacePtr<IPixmap> pixmap;
-    if (!reader->read(data.data(), data.size()) ||
-        createMemoryPixmapInstanceFromJPEG(data.data(), u32(data.size()), 0, 0, &pixmap) != kcomSuccess) {
-      return epsRaise(kErrBadData);
-    }
-    unsigned bits = 0, width = 0, height = 0;
     CInterfacePtr<IPixmapOperations> operations;
-    if (pixmap->getInfo(&bits, &width, &height) != kcomSuccess) return kcomFailure;
-    if (bits == 32 &&
-        (pixmap->QueryInterface(IID_IPixmapOperations, reinterpret_cast<void**>(&operations)) != kcomSuccess ||
-         operations->setInfo(24, width, height) != kcomSuccess)) {
-      return kcomFailure;
-    }
+    if (!reader->read(data.data(), data.size())) return epsRaise(kErrBadData);
+    if (!newMemoryPixmap(pixmap, operations)) return kcomFailure;
+    CDataPixelSinkOps sink(operations, nullptr);
+    if (decodeJPEGData(data.data(), u32(data.size()), &sink) != kcomSuccess) return kcomFailure;
     *out = pixmap.detach();
     return kcomSuccess;
   }

@@ -13,7 +13,6 @@
 #include "EpsImageData.h"
 #include "EpsPreview.h"
 #include "EpsPreviewSupport.h"
-#include "JPEGReader.h"
 #include "PixelSink.h"
 #include "TestErrors.h"
 #include "upmColorConversion.h"
@@ -65,26 +64,6 @@ std::vector<u8> throughTables(const std::string& pixels, int model, size_t size)
     rgb.insert(rgb.end(), out, out + 3);
   }
   return rgb;
-}
-
-struct tDecodedRows {
-  u32 rowBytes;
-  std::vector<u8> bytes;
-};
-
-int appendRow(u8* row, u32, JPEGParam* param) {
-  tDecodedRows* const rows = reinterpret_cast<tDecodedRows*>(param);
-  rows->bytes.insert(rows->bytes.end(), row, row + rows->rowBytes);
-  return 1;
-}
-
-// The JPEG as the system's JPEG reader shows it: grey levels inverted,
-// CMYK as RGB through the base library's tables.
-std::vector<u8> decodedForDisplay(const std::string& jpeg, u32 rowBytes) {
-  tDecodedRows rows{rowBytes, {}};
-  EXPECT_EQ(0, jpegDecompressFromPtr(reinterpret_cast<const u8*>(jpeg.data()), u32(jpeg.size()), 1, appendRow,
-                                     reinterpret_cast<JPEGParam*>(&rows), 0, 0));
-  return rows.bytes;
 }
 
 std::string hexText(const std::string& bytes) { return eps_builder::hexLines(bytes, ""); }

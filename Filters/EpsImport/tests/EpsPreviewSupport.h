@@ -19,6 +19,7 @@
 #include "EpsHeaderBuilder.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
+#include "JPEGReader.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -180,6 +181,26 @@ inline std::string gradient(u32 width, u32 height, u32 components) {
     }
   }
   return pixels;
+}
+
+struct tDecodedRows {
+  u32 rowBytes;
+  std::vector<u8> bytes;
+};
+
+inline int appendDecodedRow(u8* row, u32, JPEGParam* param) {
+  tDecodedRows* const rows = reinterpret_cast<tDecodedRows*>(param);
+  rows->bytes.insert(rows->bytes.end(), row, row + rows->rowBytes);
+  return 1;
+}
+
+// The JPEG as the system's JPEG reader shows it: grey levels inverted,
+// CMYK as RGB through the base library's tables.
+inline std::vector<u8> decodedForDisplay(const std::string& jpeg, u32 rowBytes) {
+  tDecodedRows rows{rowBytes, {}};
+  EXPECT_EQ(0, jpegDecompressFromPtr(reinterpret_cast<const u8*>(jpeg.data()), u32(jpeg.size()), 1, appendDecodedRow,
+                                     reinterpret_cast<JPEGParam*>(&rows), 0, 0));
+  return rows.bytes;
 }
 
 #endif  // EPS_PREVIEW_SUPPORT_H
