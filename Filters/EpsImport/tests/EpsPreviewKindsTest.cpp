@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "AIThumbnailBuilder.h"
@@ -172,6 +173,28 @@ TEST_F(EpsPreviewKindsTest, IllustratorThumbnails) {
       EXPECT_EQ(35, pixels.bytes[2]);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz target's seeds, each the form of one test's files: every one
+// but the file declaring more pixels than allowed has a preview of kind 0
+// or 1.
+TEST_F(EpsPreviewKindsTest, TheFuzzSeedsHavePreviews) {
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(EPS_PREVIEW_FUZZ_INPUTS_DIR)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    PreviewFile file(readWholeFile(entry.path().string()));
+    ASSERT_TRUE(file.parsed());
+    CInterfacePtr<IPixmap> full, thumbnail;
+    const bool any = epsGetPixmap(file.info(), file.reader(), kepsPreviewFull, 0, 0, 0, &full) == 0 ||
+                     epsGetPixmap(file.info(), file.reader(), kepsPreviewThumbnail, 0, 0, 0, &thumbnail) == 0;
+    EXPECT_EQ(entry.path().filename() != "large-declared-size" && entry.path().filename() != "dos-eps-tiff", any);
+    ++inputs;
+  }
+  EXPECT_GE(inputs, 10);
 }
 
 }  // namespace
