@@ -3,7 +3,6 @@
 
 #include "Ascii85Source.h"
 
-#include "flt_PostScript.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ bool CAscii85Source::decodeGroup() {
   u32 digits = 0;
   while (!m_ended) {
     u8 c = 0;
-    if (!m_reader->readUInt8(&c)) break;
+    if (!m_bytes.next(&c)) break;
     if (isSkipped(c)) continue;
     if (c == 'z' && digits == 0) {
       m_group[0] = m_group[1] = m_group[2] = m_group[3] = 0;
@@ -36,7 +35,8 @@ bool CAscii85Source::decodeGroup() {
       return true;
     }
     if (!isDigit85(c)) {
-      if (c == '~') m_reader->skipBytes(1);
+      u8 end = 0;
+      if (c == '~') m_bytes.next(&end);
       break;
     }
     m_digits[digits++] = c;

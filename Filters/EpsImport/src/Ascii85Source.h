@@ -13,16 +13,16 @@
 #define EPS_ASCII85_SOURCE_H
 
 #include "OrvanTypes.h"
-
-class CPSData;
+#include "PSByteSource.h"
 
 class CAscii85Source {
  public:
   // The bytes each fill delivers at most.
   static constexpr u32 kFillSize = 4096;
 
-  // Reads from the reader's position; the reader must outlive the source.
-  explicit CAscii85Source(CPSData* reader) : m_reader(reader) {}
+  // Reads from the reader's position; the reader must outlive the source
+  // and is not to be read from while the source lives.
+  explicit CAscii85Source(CPSData* reader) : m_bytes(reader) {}
   CAscii85Source(const CAscii85Source&) = delete;
   CAscii85Source& operator=(const CAscii85Source&) = delete;
 
@@ -38,7 +38,7 @@ class CAscii85Source {
   // Turns `digits` digits (2 to 5) of m_digits into bytes.
   bool finishGroup(u32 digits);
 
-  CPSData* m_reader;
+  CPSByteSource m_bytes;
   bool m_ended = false;
   u8 m_digits[5] = {};
   u8 m_group[4] = {};

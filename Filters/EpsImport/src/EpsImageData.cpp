@@ -15,6 +15,7 @@
 #include "IAssetStore.h"
 #include "IPlugInModule.h"
 #include "JPEGReader.h"
+#include "PSByteSource.h"
 #include "PixelSink.h"
 #include "flt_PostScript.h"
 #include "uStringUtils.h"
@@ -294,10 +295,11 @@ tResultCode epsRaise(int error) {
 }
 
 int readHexBuffer(CPSData* reader, u8* buffer, u32 length) {
+  CPSByteSource source(reader);
   int high = -1;
   for (u32 filled = 0; filled < length;) {
     u8 c = 0;
-    if (!reader->readUInt8(&c)) return 0;
+    if (!source.next(&c)) return 0;
     const int value = hexValue(c);
     if (value < 0) continue;
     if (high < 0) {

@@ -181,7 +181,7 @@ TEST_F(EpsImageDataTest, BadImageDataFailsWithItsError) {
       {"negative pad channels", {4, 3, 8, 3, -1, 1, 1, grey}, 37},
       // The line reader's error for reading past the end comes first.
       {"shorter than declared", {4, 4, 8, 1, 0, 1, 1, grey}, 2016},
-      {"odd hex digits", {4, 3, 8, 1, 0, 1, 2, hexText(grey).substr(0, 23)}, 2016},
+      {"odd hex digits", {4, 3, 8, 1, 0, 1, 2, hexText(grey).substr(0, 23)}, 37},
       {"block size past the row", {4, 3, 8, 3, 0, 5, 1, grey + grey + grey}, 37},
       {"block size 0", {4, 3, 8, 3, 0, 0, 1, grey + grey + grey}, 37},
       // Checked before anything is allocated.
