@@ -42,13 +42,6 @@ std::vector<u8> newBuffer(u64 size) {
   return buffer;
 }
 
-int hexValue(u8 c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The colour space, channels and output bits of binary or hex image data.
 struct tRawLayout {
   u32 colorSpace;
@@ -175,7 +168,7 @@ bool collectJPEGData(CPSData* reader, std::vector<u8>* data) {
     if (digits.empty() || !reader->read(digits.data(), left)) return false;
     int high = -1;
     for (const u8 c : digits) {
-      const int value = hexValue(c);
+      const int value = CPSData::hexValue(c);
       if (value < 0) {
         if (c <= ' ') continue;
         break;
@@ -300,7 +293,7 @@ int readHexBuffer(CPSData* reader, u8* buffer, u32 length) {
   for (u32 filled = 0; filled < length;) {
     u8 c = 0;
     if (!source.next(&c)) return 0;
-    const int value = hexValue(c);
+    const int value = CPSData::hexValue(c);
     if (value < 0) continue;
     if (high < 0) {
       high = value;

@@ -27,13 +27,6 @@ bool isBlank(u8 c) { return c == ' ' || c == '\t'; }
 bool isDigit(u8 c) { return c >= '0' && c <= '9'; }
 bool isLineEnd(u8 c) { return c == '\r' || c == '\n'; }
 
-int hexValue(u8 c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The line's text as a bounded reader.
 CByteReader lineReader(const u8* line) { return CByteReader(line + 1, u64(line[0])); }
 
@@ -335,6 +328,13 @@ void CPSData::readLiteral(u8* line, u8* literal) {
   while (!text.atEnd() && !isBlank(peek(text))) text.skip(1);
   copyRange(literal, start, u64(text.current() - start));
   removeFront(line, text.offset());
+}
+
+int CPSData::hexValue(u8 c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 int CPSData::readHex(u8* line, u8* destination, u32 room, u32* count) {

@@ -95,6 +95,8 @@ class CPSData : public CBaseDL {
   static void readFileName(u8* line, u8* name);
   // After blanks, the characters up to the next blank.
   static void readLiteral(u8* line, u8* literal);
+  // The value of a hexadecimal digit, -1 for any other character.
+  static int hexValue(u8 c);
   // Converts pairs of hexadecimal digits into at most `room` bytes at
   // `destination`, their number into *count. 1 when the line's hex digits
   // ended with it or the room was filled; 0 at a character that is no hex
