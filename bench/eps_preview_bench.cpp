@@ -123,9 +123,9 @@ std::string epsFile(int megapixels, tForm form) {
 
 // The full image of the file: its pixel count, 0 when it fails.
 u64 fullImage(const std::string& path) {
-  osFileSpec spec{CXString(path.c_str())};
+  osFileSpec location{CXString(path.c_str())};
   CInterfacePtr<IDataStream> stream;
-  if (createFileStreamInstance(&spec, 0, 0, &stream) != 0) return 0;
+  if (createFileStreamInstance(&location, 0, 0, &stream) != 0) return 0;
   CPSData* const reader = new CPSData;
   u64 pixels = 0;
   epsInfoRec info;
