@@ -27,13 +27,6 @@ bool isBlank(u8 c) { return c == ' ' || c == '\t'; }
 bool isDigit(u8 c) { return c >= '0' && c <= '9'; }
 bool isLineEnd(u8 c) { return c == '\r' || c == '\n'; }
 
-int hexValue(u8 c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The line's text as a bounded reader.
 CByteReader lineReader(const u8* line) { return CByteReader(line + 1, u64(line[0])); }
 
@@ -145,19 +138,29 @@ int CPSData::openStream(IAssetAccess* access, int streamMode) {
 
 int CPSData::setStream(IDataStream* stream) { return CBaseDL::setStream(stream, 0, kBufferSize); }
 
-int CPSData::gotoPostScriptStart() {
+int CPSData::readDosEpsHeader(tDosEpsHeader* header) {
   if (!setPos(0)) return 0;
   unsigned long long size = 0;
-  if (!getSize(&size)) return 0;
-  if (size < kDosEpsHeaderSize || !loadData(kDosEpsHeaderSize)) return 1;
+  if (!getSize(&size) || size < kDosEpsHeaderSize || !loadData(kDosEpsHeaderSize)) return 0;
   u8* at = nullptr;
   getDataPtr(&at);
-  CByteReader header(at, kDosEpsHeaderSize);
-  if (!header.startsWith(kDosEpsMagic, sizeof kDosEpsMagic)) return 1;
-  header.skip(sizeof kDosEpsMagic);
-  const u32 postScriptOffset = header.readLE32();
-  if (postScriptOffset == 0) return uerNoError(kErrBadHeader);
-  return setPos(postScriptOffset);
+  CByteReader bytes(at, kDosEpsHeaderSize);
+  if (!bytes.startsWith(kDosEpsMagic, sizeof kDosEpsMagic)) return 0;
+  bytes.skip(sizeof kDosEpsMagic);
+  header->postScriptOffset = bytes.readLE32();
+  header->postScriptLength = bytes.readLE32();
+  header->metafileOffset = bytes.readLE32();
+  header->metafileLength = bytes.readLE32();
+  header->tiffOffset = bytes.readLE32();
+  header->tiffLength = bytes.readLE32();
+  return bytes.ok();
+}
+
+int CPSData::gotoPostScriptStart() {
+  tDosEpsHeader header;
+  if (!readDosEpsHeader(&header)) return setPos(0);
+  if (header.postScriptOffset == 0) return uerNoError(kErrBadHeader);
+  return setPos(header.postScriptOffset);
 }
 
 int CPSData::readLine(u8* line) {
@@ -325,6 +328,13 @@ void CPSData::readLiteral(u8* line, u8* literal) {
   while (!text.atEnd() && !isBlank(peek(text))) text.skip(1);
   copyRange(literal, start, u64(text.current() - start));
   removeFront(line, text.offset());
+}
+
+int CPSData::hexValue(u8 c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 int CPSData::readHex(u8* line, u8* destination, u32 room, u32* count) {

@@ -17,6 +17,18 @@
 #include "CBaseDL.h"
 #include "OrvanTypes.h"
 
+// The 28 bytes of a DOS EPS header behind its 4-byte magic (a checksum
+// that nothing checks follows them); offsets and lengths in bytes from the
+// start of the file.
+struct tDosEpsHeader {
+  u32 postScriptOffset = 0;
+  u32 postScriptLength = 0;
+  u32 metafileOffset = 0;
+  u32 metafileLength = 0;
+  u32 tiffOffset = 0;
+  u32 tiffLength = 0;
+};
+
 class CPSData : public CBaseDL {
  public:
   // The buffer the reader reads the stream through.
@@ -33,6 +45,9 @@ class CPSData : public CBaseDL {
   // Reads `stream` from offset 0 through a buffer of kBufferSize bytes.
   int setStream(IDataStream* stream);
 
+  // Reads the DOS EPS header at offset 0 into *header: 1 when the data
+  // begin with one, else 0. The position is left anywhere.
+  int readDosEpsHeader(tDosEpsHeader* header);
   // Positions at the start of the PostScript section: behind a DOS EPS
   // header at the offset it names, else at offset 0. A DOS EPS header
   // naming offset 0 raises error 37 and fails.
@@ -80,6 +95,8 @@ class CPSData : public CBaseDL {
   static void readFileName(u8* line, u8* name);
   // After blanks, the characters up to the next blank.
   static void readLiteral(u8* line, u8* literal);
+  // The value of a hexadecimal digit, -1 for any other character.
+  static int hexValue(u8 c);
   // Converts pairs of hexadecimal digits into at most `room` bytes at
   // `destination`, their number into *count. 1 when the line's hex digits
   // ended with it or the room was filled; 0 at a character that is no hex
