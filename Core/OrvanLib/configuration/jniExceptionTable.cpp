@@ -43,6 +43,9 @@ constexpr tExceptionRow kRows[kjniExceptionRowCount] = {
     // A Java date that a stored date cannot hold (to_storableDate); only
     // the conversions' unit, so that the library's other 28s stay general.
     {28, "OrvanLib", "jniConvertValues", EXCEPTIONS "InvalidArgumentException"},
+    // A negative offset or length given to the Java streams' bulk natives;
+    // only their unit, as above.
+    {28, "VelmoraJC", "DataStreamNatives", EXCEPTIONS "InvalidArgumentException"},
 };
 
 #undef EXCEPTIONS
@@ -56,6 +59,7 @@ CJNIClassCache g_classes[kjniExceptionRowCount + 1] = {
     ROW_CACHE(8),  ROW_CACHE(9),  ROW_CACHE(10), ROW_CACHE(11),
     ROW_CACHE(12), ROW_CACHE(13), ROW_CACHE(14), ROW_CACHE(15),
     ROW_CACHE(16), ROW_CACHE(17), ROW_CACHE(18), ROW_CACHE(19),
+    ROW_CACHE(20),
     CJNIClassCache(kjniGeneralExceptionClass, kjniExceptionConstructor),
 };
 #undef ROW_CACHE

@@ -42,6 +42,8 @@ TEST(JNIExceptionTable, PicksTheFirstRowByNumberModuleAndSourceUnit) {
       {28, "OrvanLib", "/src/CItem.cpp", kjniGeneralExceptionClass},
       {28, "OrvanLib", "/configuration/jniConvertValues.cpp", EXCEPTIONS "InvalidArgumentException"},
       {28, "velmoraclasses", "/src/CItem.cpp", kjniGeneralExceptionClass},  // modules compare exactly
+      {28, "VelmoraJC", "/src/services/DataStreamNatives.h", EXCEPTIONS "InvalidArgumentException"},
+      {28, "VelmoraJC", "/src/services/Pack.cpp", kjniGeneralExceptionClass},
       {33087, "VelmoraClasses", "x.cpp", EXCEPTIONS "InvalidArgumentException"},
       {22, "VelmoraClasses", "x.cpp", EXCEPTIONS "PermissionDeniedException"},
       {52019, "VelmoraClasses", "x.cpp", EXCEPTIONS "PermissionDeniedException"},

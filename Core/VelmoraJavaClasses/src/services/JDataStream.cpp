@@ -1,0 +1,162 @@
+// CJDataStream (JDataStream.h): the Java stream read in blocks of the
+// transfer array, each call into Java inside a local reference frame of its
+// own on the calling thread, attached on demand.
+
+#include "JDataStream.h"
+
+#include <jni.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "COrvanTarget.h"
+#include "IDataStream.h"
+#include "JavaFrame.h"
+#include "ModuleIdentity.h"
+#include "jniJavaHost.h"
+#include "jniNativeCall.h"
+
+namespace {
+
+constexpr jsize kTransferSize = 65536;
+
+// The calling thread's environment inside a new local frame; false when
+// either cannot be had.
+bool enterJava(JNIEnv** env) {
+  if (!jniAttachCurrentThread(env) || !*env) return false;
+  if ((*env)->PushLocalFrame(kjcCallbackLocalFrame) == 0) return true;
+  jniConvertJavaExceptionToVelmoraError(*env);
+  return false;
+}
+
+// Records what Java threw and leaves the frame; true when it threw nothing.
+bool leaveJava(JNIEnv* env) {
+  const bool clean = jniConvertJavaExceptionToVelmoraError(env) != 0;
+  env->PopLocalFrame(nullptr);
+  return clean;
+}
+
+}  // namespace
+
+ORVAN_BEGIN_INTERFACE_MAP(CJDataStream, COrvanTarget)
+ORVAN_INTERFACE_PART(CJDataStream, IID_IDataStream, IDataStream)
+ORVAN_END_INTERFACE_MAP()
+ORVAN_IMPLEMENT_IUNKNOWN(CJDataStream, IDataStream)
+
+CJDataStream::CJDataStream() { increaseModuleUsage(__FILE__, __LINE__); }
+
+CJDataStream::~CJDataStream() {
+  JNIEnv* env = nullptr;
+  if (m_transfer && jniAttachCurrentThread(&env) && env) jniDeleteGlobalRef(env, m_transfer);
+  decreaseModuleUsage(__FILE__, __LINE__);
+}
+
+bool CJDataStream::initialize(jobject stream) {
+  JNIEnv* env = nullptr;
+  if (!stream || !enterJava(&env)) return false;
+  m_stream = stream;
+  const jclass type = env->GetObjectClass(stream);
+  const jmethodID available = env->GetMethodID(type, "available", "()I");
+  const jint size = available ? env->CallIntMethod(stream, available) : 0;
+  m_read = env->ExceptionCheck() ? nullptr : env->GetMethodID(type, "read", "([B)I");
+  const jbyteArray transfer = m_read ? env->NewByteArray(kTransferSize) : nullptr;
+  jobject global = nullptr;
+  const bool made = transfer && jniNewGlobalRef(env, transfer, &global);
+  m_transfer = static_cast<jbyteArray>(global);
+  m_size = size > 0 ? u64(size) : 0;
+  m_transferOffset = m_transferCount = 0;
+  return leaveJava(env) && made;
+}
+
+tResultCode CJDataStream::getSize(u64* size) {
+  *size = m_size;
+  return kcomSuccess;
+}
+
+tResultCode CJDataStream::setSize(u64) { return kcomNotImplemented; }
+
+tResultCode CJDataStream::getPos(u64* position) {
+  *position = m_position;
+  return kcomSuccess;
+}
+
+tResultCode CJDataStream::setPos(u64 position) {
+  return position == m_position ? kcomSuccess : kcomNotImplemented;
+}
+
+tResultCode CJDataStream::movePos(int64) { return kcomNotImplemented; }
+
+tResultCode CJDataStream::read(void* buffer, u64 count) {
+  JNIEnv* env = nullptr;
+  if (!m_read || !m_transfer || !enterJava(&env)) return kcomFailure;
+  const bool delivered = deliver(env, static_cast<unsigned char*>(buffer), count);
+  return leaveJava(env) && delivered ? kcomSuccess : kcomFailure;
+}
+
+bool CJDataStream::deliver(JNIEnv* env, unsigned char* buffer, u64 count) {
+  while (count) {
+    if (!m_transferCount) {
+      const jint fetched = env->CallIntMethod(m_stream, m_read, m_transfer);
+      if (env->ExceptionCheck() || fetched < 1) return false;
+      m_transferCount = u32(std::min(fetched, kTransferSize));
+      m_transferOffset = 0;
+    }
+    const u32 piece = u32(std::min<u64>(count, m_transferCount));
+    jbyte* const bytes = env->GetByteArrayElements(m_transfer, nullptr);
+    if (!bytes) return false;
+    std::memcpy(buffer, bytes + m_transferOffset, piece);
+    env->ReleaseByteArrayElements(m_transfer, bytes, JNI_ABORT);
+    buffer += piece;
+    count -= piece;
+    m_position += piece;
+    m_transferOffset += piece;
+    m_transferCount -= piece;
+  }
+  return true;
+}
+
+tResultCode CJDataStream::write(const void*, u64) { return kcomNotImplemented; }
+
+tResultCode CJDataStream::flush() { return kcomNotImplemented; }
+
+// ---- The interface part: each operation is the object's own.
+
+int32 CJDataStream::XIDataStream::getSize(u64* size) {
+  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
+  return pThis->getSize(size);
+}
+
+int32 CJDataStream::XIDataStream::setSize(u64 size) {
+  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
+  return pThis->setSize(size);
+}
+
+int32 CJDataStream::XIDataStream::getPos(u64* position) {
+  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
+  return pThis->getPos(position);
+}
+
+int32 CJDataStream::XIDataStream::setPos(u64 position) {
+  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
+  return pThis->setPos(position);
+}
+
+int32 CJDataStream::XIDataStream::movePos(int64 distance) {
+  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
+  return pThis->movePos(distance);
+}
+
+int32 CJDataStream::XIDataStream::read(void* buffer, u64 count) {
+  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
+  return pThis->read(buffer, count);
+}
+
+int32 CJDataStream::XIDataStream::write(const void* buffer, u64 count) {
+  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
+  return pThis->write(buffer, count);
+}
+
+int32 CJDataStream::XIDataStream::flush() {
+  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
+  return pThis->flush();
+}
