@@ -16,6 +16,7 @@
 #include "PDFFilters.h"
 #include "PDFUtils.h"
 #include "comsComponentsFactory.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -73,6 +74,12 @@ int CPDFDoc::isPDFAsset(IAssetAccess* asset, int mode, unsigned* headerOffset) {
     }
   }
   return 0;
+}
+
+bool CPDFDoc::isPDFData(IAssetAccess* asset) {
+  CuerSilentScope silent;
+  unsigned headerOffset = 0;
+  return isPDFAsset(asset, 0, &headerOffset) != 0;
 }
 
 int CPDFDoc::initialize(IAssetAccess* asset, int mode) {

@@ -75,6 +75,10 @@ class CPDFDoc : public CDataLoading {
   // "%PDF" or "%JTF" at a start below min(size, 1024) - 4: *headerOffset
   // is that start. The data must hold at least 5 bytes.
   static int isPDFAsset(IAssetAccess* asset, int mode, unsigned* headerOffset);
+  // Whether the data of `asset` is a PDF (isPDFAsset with mode 0), asked
+  // quietly: an asset that is none or cannot be read is an answer and
+  // leaves no error.
+  static bool isPDFData(IAssetAccess* asset);
 
   // Opens the data stream of `asset` in `mode` (0 read, 1 read and write),
   // reads the header, the cross-reference sections, the page list and the

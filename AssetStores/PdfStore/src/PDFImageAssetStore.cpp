@@ -61,11 +61,6 @@ bool appendName(IAssetAccess* access, CXString* path) {
   return true;
 }
 
-bool isPDFData(IAssetAccess* access) {
-  CuerSilentScope silent;
-  unsigned headerOffset = 0;
-  return CPDFDoc::isPDFAsset(access, 0, &headerOffset) != 0;
-}
 
 // The 32-bit key of a page or image; 0 when it has none.
 u32 objectKeyOf(IAssetAccess* access) {
@@ -128,7 +123,7 @@ tResultCode CPDFImageAssetStore::readAssetInformation(IAssetAccess* access, IAss
   if (!access || !information) return kcomSuccess;
   const bool page = bool(partOf<IPDFAssetAccess>(access, IID_IPDFAssetAccess));
   if (!page && !partOf<IPDFImageAssetAccess>(access, IID_IPDFImageAssetAccess)) {
-    if (isPDFData(access)) addAssetToCategory(access, information);
+    if (CPDFDoc::isPDFData(access)) addAssetToCategory(access, information);
     return kcomSuccess;
   }
   readNameField(access, information);

@@ -30,11 +30,6 @@ const _GUID kProcessorCategories[] = {CATID_AssetStoreModule};
 
 bool failed(tResultCode result) { return comFailed(result); }
 
-bool isPDF(IAssetAccess* asset) {
-  CuerSilentScope silent;
-  unsigned headerOffset = 0;
-  return asset && CPDFDoc::isPDFAsset(asset, 0, &headerOffset) != 0;
-}
 
 int newText(const CXString& text, unsigned short** out) { return !out || text.getNewUString(out); }
 
@@ -57,7 +52,7 @@ CInterfacePtr<IAssetAccess> findOutput(IAssetAccess* container, const CXString& 
       found = nullptr;
   }
   uStringDispose(units);
-  if (found && !isPDF(found)) found = nullptr;
+  if (found && !CPDFDoc::isPDFData(found)) found = nullptr;
   return found;
 }
 
@@ -163,7 +158,7 @@ tResultCode CPDFPageMerge::mergeAsset(IAssetAccess* source, const CPDFPageMergeP
   }
   if (!source || !container) return kcomFailure;
   CInterfacePtr<IAssetAccess> converted;
-  if (!isPDF(source) && !convertToTempPDFAsset(source, &converted)) return kcomFailure;
+  if (!CPDFDoc::isPDFData(source) && !convertToTempPDFAsset(source, &converted)) return kcomFailure;
   IAssetAccess* const document = converted ? static_cast<IAssetAccess*>(converted) : source;
   CInterfacePtr<IAssetAccess> output = findOutput(container, name);
   const bool making = !output;
@@ -254,7 +249,7 @@ int CPDFPageMerge::convertToTempPDFAsset(IAssetAccess* source, IAssetAccess** pd
              CXString("Format=PDF").getNewUString(&parameters) &&
              !failed(converter->convertAssetInContainer(source, nullptr, parameters, folder, pdf)) && *pdf;
   uStringDispose(parameters);
-  if (made && !isPDF(*pdf)) {
+  if (made && !CPDFDoc::isPDFData(*pdf)) {
     deleteQuietly(*pdf);
     made = 0;
   }

@@ -77,11 +77,6 @@ u32 pageKeyOf(IAssetAccess* access) {
   return key;
 }
 
-bool isPDFData(IAssetAccess* access) {
-  unsigned headerOffset = 0;
-  return CPDFDoc::isPDFAsset(access, 0, &headerOffset) != 0;
-}
-
 }  // namespace
 
 ORVAN_BEGIN_INTERFACE_MAP(CPdfStore, CBaseAssetStore)
@@ -135,7 +130,7 @@ tResultCode CPdfStore::openAssetParser(IAssetAccess* host, IAssetParser** parser
   {
     // A file that is no readable PDF is an answer, not an error.
     CuerSilentScope silent;
-    opened = isPDFData(host) && made->initialize(host) == kcomSuccess &&
+    opened = CPDFDoc::isPDFData(host) && made->initialize(host) == kcomSuccess &&
              made->ExternalQueryInterface(IID_IAssetParser, reinterpret_cast<void**>(parser)) == kcomSuccess;
   }
   made->ExternalRelease();
@@ -150,12 +145,7 @@ tResultCode CPdfStore::readAssetInformation(IAssetAccess* access, IAssetInformat
   if (page || partOf<IPDFDocumentAssetAccess>(access, IID_IPDFDocumentAssetAccess)) {
     readPartInformation(access, page, information);
   } else {
-    bool pdf;
-    {
-      CuerSilentScope silent;
-      pdf = isPDFData(access);
-    }
-    if (!pdf) return kcomSuccess;
+    if (!CPDFDoc::isPDFData(access)) return kcomSuccess;
     if (canSetField(information, g_fidPageNumber)) information->setFieldIntegerValue(g_fidPageNumber, 0);
   }
   addAssetToCategory(access, information);
