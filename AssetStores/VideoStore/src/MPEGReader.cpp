@@ -10,7 +10,9 @@
 
 #include "CByteReader.h"
 #include "ExtMatCoeff.h"
+#include "MPEGAudio.h"
 #include "MPEGCodeTables.h"
+#include "MPEGSequence.h"
 #include "VideoPixmap.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
@@ -157,6 +159,16 @@ int CMPEGReader::readMPEGStream(int isPVA, int isGXF, unsigned requestedSeconds,
 int CMPEGReader::readSorensonH263Frame(unsigned long long, IPixmap**) { return 0; }
 
 int CMPEGReader::findH263IFrame(unsigned, unsigned long long) { return 0; }
+
+int CMPEGReader::readVideoSequence(CUserData* userData, int isMPEG2) {
+  return CMPEGSequence(*this).readVideoSequence(userData, isMPEG2);
+}
+
+int CMPEGReader::findAudioHeader() { return CMPEGAudio::findAudioHeader(m_bits.stream(), m_info); }
+
+int CMPEGReader::readAudioHeaderInformation() {
+  return CMPEGAudio::readAudioHeaderInformation(m_bits.stream(), m_info);
+}
 
 // ---- Probes
 
@@ -351,10 +363,7 @@ int CMPEGReader::checkIfMapHeader(IDataStream*, unsigned long long*, unsigned ch
                                   int*, unsigned char*, unsigned char*, unsigned char*) {
   return 0;
 }
-int CMPEGReader::readVideoSequence(CUserData*, int) { return 0; }
-int CMPEGReader::findAudioHeader() { return 0; }
 int CMPEGReader::findPVAAudioHeader() { return 0; }
-int CMPEGReader::readAudioHeaderInformation() { return 0; }
 int CMPEGReader::readMPEG1SystemDataStream(int) { return 0; }
 int CMPEGReader::readMPEG2SystemDataStream() { return 0; }
 int CMPEGReader::readMPEG2TransportStream() { return 0; }
