@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,198 @@ TEST(MPEGSequence, TheIntraPictureForATimeFollowsTheSearchsRule) {
     const u64 other = all[expected].displayIndex == 0 ? 50 : 0;
     EXPECT_LT(framePSNR(read.reader, ffmpegFrame(folder, c.file, other, "yuv420p"), 352, 288), 30) << c.file;
   }
+}
+
+
+// The offset of the first start code `code` (00 00 01 code) at or behind
+// `from`.
+size_t codeAt(const std::string& bytes, u8 code, size_t from = 0) {
+  return bytes.find(std::string("\0\0\1", 3) + char(code), from);
+}
+
+TEST(MPEGSequence, FrameRateCodesAndTheRateExtension) {
+  TestFolder folder;
+  const std::string mpeg1 = mpeg_test::ffmpegFile(folder, "a.m1v", kTestSource, "-f mpeg1video -qscale:v 4");
+  ASSERT_FALSE(mpeg1.empty());
+  const double rates[] = {24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50, 60000.0 / 1001, 60};
+  for (unsigned code = 1; code <= 9; ++code) {
+    std::string bytes = mpeg1;
+    bytes[7] = char((u8(bytes[7]) & 0xF0) | code);
+    tRead read(bytes);
+    if (code == 9) {
+      EXPECT_FALSE(read.read(0));
+      continue;
+    }
+    ASSERT_TRUE(read.read(0)) << code;
+    EXPECT_DOUBLE_EQ(rates[code - 1], read.info().frameRate) << code;
+    EXPECT_DOUBLE_EQ(1 / rates[code - 1], read.info().frameDuration) << code;
+  }
+  // frame_rate_extension_n = 1, _d = 0: twice the rate.
+  std::string mpeg2 = mpeg_test::ffmpegFile(folder, "a.m2v", kTestSource, "-f mpeg2video -qscale:v 4");
+  const size_t extension = codeAt(mpeg2, 0xB5);
+  ASSERT_NE(std::string::npos, extension);
+  mpeg2[extension + 9] = char(u8(mpeg2[extension + 9]) | 0x20);
+  tRead read(mpeg2);
+  ASSERT_TRUE(read.read(0));
+  EXPECT_DOUBLE_EQ(50, read.info().frameRate);
+}
+
+TEST(MPEGSequence, ChromaFormatsSizeThePictureEstimate) {
+  TestFolder folder;
+  const std::string plain = mpeg_test::ffmpegFile(folder, "a.m2v", kTestSource, "-f mpeg2video -qscale:v 2");
+  const std::string wide =
+      mpeg_test::ffmpegFile(folder, "b.m2v", kTestSource, "-f mpeg2video -pix_fmt yuv422p -qscale:v 2");
+  const std::string reference = mpeg_test::ffmpegDecode(folder, "b.m2v", "yuv422p");
+  ASSERT_EQ(352u * 288 * 2, reference.size());
+  // 22 x 18 macroblocks of 90, 118 and 174 bits.
+  tRead read420(plain), read422(wide);
+  ASSERT_TRUE(read420.read(0));
+  ASSERT_TRUE(read422.read(0));
+  EXPECT_EQ(22u * 18 * 90 / 8, read420.info().estimatedPictureSize);
+  EXPECT_EQ(22u * 18 * 118 / 8, read422.info().estimatedPictureSize);
+  const tMPEGPlanes planes = read422.reader.planes();
+  EXPECT_EQ(352u, planes.stride);
+  EXPECT_EQ(288u, planes.lines);
+  const size_t luminance = 352 * 288, chroma = luminance / 2;
+  EXPECT_GT(psnr(planes, 0, reference, 0, 352, 288, 1, 1), 40);
+  EXPECT_GT(psnr(planes, 1, reference, luminance, 352, 288, 2, 1), 40);
+  EXPECT_GT(psnr(planes, 2, reference, luminance + chroma, 352, 288, 2, 1), 40);
+  // chroma_format in the sequence extension: 3 (4:4:4) sizes for 174
+  // bits, 0 fails the sequence.
+  const size_t extension = codeAt(plain, 0xB5);
+  ASSERT_NE(std::string::npos, extension);
+  for (const u8 format : {u8(3), u8(0)}) {
+    std::string bytes = plain;
+    bytes[extension + 5] = char((u8(bytes[extension + 5]) & ~0x06) | format << 1);
+    tRead read(bytes);
+    const int decoded = read.read(0);
+    if (format == 0) {
+      EXPECT_FALSE(decoded);
+    } else {
+      EXPECT_EQ(3, read.info().chromaFormat);
+      EXPECT_EQ(22u * 18 * 174 / 8, read.info().estimatedPictureSize);
+    }
+  }
+}
+
+TEST(MPEGSequence, LoadedMatricesReachTheExtensionAndTheSamples) {
+  TestFolder folder;
+  std::string intra, inter;
+  for (int i = 0; i < 64; ++i) {
+    intra += (i ? "," : "") + std::to_string(8 + i);
+    inter += (i ? "," : "") + std::to_string(16 + i / 4);
+  }
+  const std::string bytes = mpeg_test::ffmpegFile(
+      folder, "a.m2v", kTestSource, "-f mpeg2video -qscale:v 3 -intra_matrix " + intra + " -inter_matrix " + inter);
+  const std::string reference = mpeg_test::ffmpegDecode(folder, "a.m2v", "yuv420p");
+  tRead read(bytes);
+  ASSERT_TRUE(read.read(0));
+  const tMPEGInfo info = read.info();
+  EXPECT_EQ(2, info.version);
+  EXPECT_EQ(1, info.loadMatrix[0]);
+  EXPECT_EQ(1, info.loadMatrix[1]);
+  EXPECT_EQ(8, info.matrices[0][0]);
+  EXPECT_EQ(71, info.matrices[0][63]);
+  EXPECT_EQ(31, info.matrices[1][63]);
+  EXPECT_EQ(1, info.progressiveSequence);  // read from the extension behind the matrices
+  EXPECT_GT(framePSNR(read.reader, reference, 352, 288), 40);
+}
+
+TEST(MPEGSequence, AnUpperHalfPictureIsLineDoubled) {
+  TestFolder folder;
+  const std::string bytes = mpeg_test::ffmpegFile(folder, "a.m2v", kTestSource, "-f mpeg2video -qscale:v 2");
+  tRead whole(bytes);
+  ASSERT_TRUE(whole.read(0));
+  // The first picture without its slices of rows 10 to 18.
+  const size_t first = codeAt(bytes, 0x0A, codeAt(bytes, 0x00));
+  const size_t next = codeAt(bytes, 0x00, first);
+  ASSERT_NE(std::string::npos, next);
+  ASSERT_EQ(u8(bytes[first + 3]), 0x0A);
+  tRead half(bytes.substr(0, first) + bytes.substr(next));
+  ASSERT_TRUE(half.read(0));
+  const tMPEGPlanes a = whole.reader.planes(), b = half.reader.planes();
+  for (u32 y = 0; y < 144; ++y) {
+    for (const auto& plane : {std::pair(a.luminance, b.luminance), std::pair(a.blue, b.blue)}) {
+      ASSERT_EQ(0, std::memcmp(plane.first + y * a.stride, plane.second + 2 * y * b.stride, a.stride * 2)) << y;
+      ASSERT_EQ(0, std::memcmp(plane.first + y * a.stride, plane.second + (2 * y + 1) * b.stride, a.stride * 2)) << y;
+    }
+  }
+}
+
+TEST(MPEGSequence, UserDataBehindTheSequenceHeaderReachTheUserDataObject) {
+  TestFolder folder;
+  const struct {
+    const char* what;
+    const char* options;
+    u8 behind;  // the start code the user data follow
+  } cases[] = {{"MPEG-1", "-f mpeg1video -qscale:v 4", 0xB3}, {"MPEG-2", "-f mpeg2video -qscale:v 4", 0xB5}};
+  for (const auto& c : cases) {
+    const std::string bytes = mpeg_test::ffmpegFile(folder, "a.mpg", kTestSource, c.options);
+    const size_t at = bytes.find(std::string("\0\0\1", 3), codeAt(bytes, c.behind) + 4);
+    ASSERT_NE(std::string::npos, at) << c.what;
+    tRead read(bytes.substr(0, at) + std::string("\0\0\1\xB2" "camera 7", 12) + bytes.substr(at));
+    ASSERT_TRUE(read.read(0)) << c.what;
+    const char* text = nullptr;
+    ASSERT_TRUE(read.userData.getStringPtr(&text));
+    EXPECT_STREQ("camera 7", text) << c.what;
+  }
+}
+
+TEST(MPEGSequence, AVariableRateStreamCountsItsPictures) {
+  TestFolder folder;
+  const std::string path = folder.path("a.m1v");
+  ASSERT_TRUE(ffmpeg("-f lavfi -i " + std::string(kTestSource) + " -frames:v 250 -f mpeg1video -q:v 4 " + path));
+  const std::string bytes = TestFolder::read(path);
+  // bit_rate 0x3FFFF in the header
+  ASSERT_EQ(0x3FFFFu, (u32(u8(bytes[8])) << 10 | u32(u8(bytes[9])) << 2 | u8(bytes[10]) >> 6));
+  tRead read(bytes);
+  ASSERT_TRUE(read.read(0));
+  EXPECT_NEAR(10.0, read.info().duration, 1.0 / 25);
+  EXPECT_NEAR(double(bytes.size()) / (10.0 * 50), read.info().bitRate, 1);
+}
+
+// A memory stream that counts the bytes read from it.
+class CByteCountingStream final : public MemoryStream {
+ public:
+  explicit CByteCountingStream(std::string content) { bytes = std::move(content); }
+  int32 read(void* buffer, u64 count) override {
+    read_ += count;
+    return MemoryStream::read(buffer, count);
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  u64 read_ = 0;
+};
+
+TEST(MPEGSequence, DamagedPicturesMoveTheSearchOn) {
+  TestFolder folder;
+  const std::string options = "-f mpeg2video -g 1000 -bf 2 -sc_threshold 1000000000 "
+                              "-force_key_frames 'expr:eq(mod(n,50),0)' " + std::string(kConstantRate);
+  const std::string bytes = encode(folder, "a.m2v", kTestSource, 10, options);
+  const std::vector<tPicture> all = pictures(bytes);
+  ASSERT_FALSE(all.empty());
+  // The first intra picture's first slice with quantiser_scale_code 0: the
+  // search takes the intra picture chosen a second later.
+  std::string damaged = bytes;
+  damaged[codeAt(damaged, 0x01, all[0].position) + 4] = 0;
+  const int next = chosenPicture(all, 1, 10, 25, bytes.size());
+  ASSERT_GT(next, 0);
+  tRead read(damaged);
+  ASSERT_TRUE(read.read(0));
+  EXPECT_GT(framePSNR(read.reader, ffmpegFrame(folder, "a.m2v", all[next].displayIndex, "yuv420p"), 352, 288), 40);
+  // No intra picture at all: a failure after reading the stream once, not
+  // again for the time 1 or for the remembered picture.
+  std::string none = bytes;
+  for (const tPicture& p : all) {
+    if (p.type == 1) none[p.position + 5] = char((u8(none[p.position + 5]) & ~0x38) | 2 << 3);
+  }
+  CByteCountingStream counted(none);
+  CMPEGReader reader(&counted);
+  CUserData userData;
+  EXPECT_FALSE(reader.readMPEGStream(0, 0, 0, &userData, 0));
+  // The scans read in chunks and take up the rest of a chunk behind each
+  // code again; reading the stream twice would pass 2 x its size.
+  EXPECT_LT(counted.read_, none.size() * 5 / 4);
 }
 
 }  // namespace mpeg_sequence_test
