@@ -294,13 +294,7 @@ int CMPEGReader::readVideoHeaderInformation() {
   m_info.bitRate = bitRate;
   m_info.vbvBufferSize = u64(vbv) * 16384;
   m_info.constrainedParameters = u8(constrained);
-  if (m_info.streamKind == kMPEGProgramStream && m_info.programMuxRate > 0 && m_info.fileSize) {
-    m_info.duration = double(m_info.fileSize) / (m_info.programMuxRate * 50);
-  } else if (bitRate && m_info.fileSize) {
-    m_info.duration = double(m_info.fileSize) / (double(bitRate) * 50);
-  } else {
-    m_info.duration = kMPEGUnknownDuration;
-  }
+  setDurationFromRates();
   resetMatrices();
   // A loaded intra matrix serves chroma too, a loaded non-intra one alike.
   for (unsigned matrix = 0; matrix < 2; ++matrix) {
@@ -313,6 +307,16 @@ int CMPEGReader::readVideoHeaderInformation() {
     }
   }
   return m_bits.releaseHeaderRegister() && m_bits.findNextStartCode();
+}
+
+void CMPEGReader::setDurationFromRates() {
+  if (m_info.streamKind == kMPEGProgramStream && m_info.programMuxRate > 0 && m_info.fileSize) {
+    m_info.duration = double(m_info.fileSize) / (m_info.programMuxRate * 50);
+  } else if (m_info.bitRate && m_info.fileSize) {
+    m_info.duration = double(m_info.fileSize) / (double(m_info.bitRate) * 50);
+  } else {
+    m_info.duration = kMPEGUnknownDuration;
+  }
 }
 
 int CMPEGReader::setVideoHeaderExtensionForMPEG1() {

@@ -95,6 +95,9 @@ class CMPEGReader {
   // The default matrices: intra and chroma intra the standard's default,
   // the non-intra ones all 16.
   void resetMatrices();
+  // The duration from the file size and the program stream's mux rate,
+  // else the video bit rate; unknown without either.
+  void setDurationFromRates();
   // Frames per second of frame_rate_code 1 to 8; 0 for another code.
   int setFrameRate(u16 code);
   // The sequence-extension values MPEG-1 implies, and its picture coding

@@ -120,11 +120,7 @@ int CMPEGSequence::readVideoHeaderExtensionInformation() {
   m_info.macroblockColumns = (m_info.width + 15u) / 16;
   m_info.macroblockRows =
       m_info.progressiveSequence ? (m_info.height + 15u) / 16 : 2 * ((m_info.height + 31u) / 32);
-  if (m_info.streamKind == kMPEGProgramStream && m_info.programMuxRate > 0 && m_info.fileSize) {
-    m_info.duration = double(m_info.fileSize) / (m_info.programMuxRate * 50);
-  } else if (m_info.bitRate && m_info.fileSize) {
-    m_info.duration = double(m_info.fileSize) / (double(m_info.bitRate) * 50);
-  }
+  m_reader.setDurationFromRates();
   return m_reader.getHelpInformation() && endHeader();
 }
 

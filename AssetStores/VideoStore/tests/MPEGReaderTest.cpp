@@ -2,10 +2,10 @@
 // transport streams from its test sources) and over bytes the tests lay
 // out: its lifecycle, the probes, the classification and the previews,
 // and the intra picture of each stream decoded through the macroblock
-// layer and compared with FFmpeg's decode of the same picture. The
-// sequence and picture layers are not the reader's yet; a small walker
-// here reads the headers an intra picture needs and hands each slice to
-// the macroblock layer.
+// layer and compared with FFmpeg's decode of the same picture. A small
+// walker here reads the headers an intra picture needs and hands each
+// slice to the macroblock layer, so that the layer is tried apart from the
+// sequence layer (MPEGSequenceTest.cpp reads whole streams).
 
 #include <gtest/gtest.h>
 
