@@ -28,7 +28,6 @@ constexpr u32 kGroupCode = 0x1B8;
 constexpr u32 kProgramEndCode = 0x1B9;
 constexpr u32 kVariableBitRate = 0x3FFFF;
 
-constexpr u8 kSequenceExtensionId = 1;
 constexpr u8 kSequenceDisplayId = 2;
 constexpr u8 kQuantMatrixId = 3;
 constexpr u8 kCopyrightId = 4;
