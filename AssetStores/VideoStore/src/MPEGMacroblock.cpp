@@ -364,6 +364,11 @@ void CMPEGMacroblock::invQuantisation() {
   int sum = 0;
   for (unsigned r = 0; r < 64; ++r) {
     const int level = mb.raster[r];
+    // Most levels are 0, and every rule leaves a 0 unchanged.
+    if (!level) {
+      mb.dequantised[r] = 0;
+      continue;
+    }
     int value = 0;
     if (intra && r == 0) {
       value = m_info.intraDCMultiplier * level;
