@@ -2351,6 +2351,33 @@ void mpegMacroblockSeeds() {
   }
 }
 
+// The first 64 KiB of elementary streams of the kinds the MPEG sequence
+// tests read, at 176 x 144 with an intra picture each second.
+void mpegElementarySeeds() {
+  const struct {
+    const char* name;
+    const char* options;
+  } streams[] = {
+      {"mpeg1", "-f mpeg1video -b:v 1M"},
+      {"mpeg1-variable", "-f mpeg1video -q:v 4"},
+      {"mpeg2", "-f mpeg2video -b:v 1M"},
+      {"mpeg2-422", "-f mpeg2video -pix_fmt yuv422p -b:v 1M"},
+      {"mpeg2-interlaced", "-f mpeg2video -flags +ilme+ildct -b:v 1M"},
+      {"mpeg2-matrices", "-f mpeg2video -qscale:v 3 -intra_matrix 8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,"
+                         "26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,"
+                         "57,58,59,60,61,62,63,64,65,66,67,68,69,70,71"},
+  };
+  const fs::path out = fs::temp_directory_path() / "seed_corpora_ffmpeg.mpg";
+  for (const auto& s : streams) {
+    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=176x144:rate=25 -t 8 "
+                                "-g 25 -bf 2 " + std::string(s.options) + " " + out.string();
+    const std::string stream = std::system(command.c_str()) == 0 ? readFile(out) : std::string();
+    fs::remove(out);
+    require(!stream.empty(), s.name);
+    seed("mpeg_es_fuzzer", s.name, stream.substr(0, 64 * 1024));
+  }
+}
+
 std::string bigEndian(u32 value, int bytes) {
   std::string out;
   for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out += char(value >> shift);
@@ -2456,6 +2483,7 @@ int main(int argc, char** argv) {
   compoundDocumentFilterSeeds();
   gifSeeds();
   mpegMacroblockSeeds();
+  mpegElementarySeeds();
   pictureSeeds();
   macBinarySeeds();
   transportSeeds();

@@ -206,7 +206,8 @@ int CMPEGBits::scanCodes(IDataStream* stream, u64 earliest, u64 from, u64 to, tA
     CByteReader reader(chunk, count);
     while (!reader.atEnd()) {
       rolling = rolling << 8 | reader.readU8();
-      if (position >= from && position - begin >= 3 && accept(rolling, context)) {
+      // Only start codes are offered, which spares the call at most bytes.
+      if (rolling >> 8 == kStartCodePrefix && position >= from && position - begin >= 3 && accept(rolling, context)) {
         *last = position;
         *word = rolling;
         return 1;

@@ -91,8 +91,9 @@ class CMPEGBits {
   // those 8 bytes.
   int findNextPictureAndGetCode(u64* word);
 
-  // Decides whether the 4 bytes ending at a scanned position (`word`, the
-  // first byte highest) are what a scan looks for.
+  // Decides whether the start code ending at a scanned position (`word`,
+  // 00 00 01 xx, the first byte highest) is what a scan looks for; other
+  // 4-byte values are never offered.
   using tAccept = bool (*)(u32 word, u32 context);
   // The first position p in [from, to) whose 4 bytes p - 3 to p are
   // accepted, with p - 3 >= `earliest`: p in `last` and the bytes in

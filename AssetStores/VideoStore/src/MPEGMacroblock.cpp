@@ -364,6 +364,11 @@ void CMPEGMacroblock::invQuantisation() {
   int sum = 0;
   for (unsigned r = 0; r < 64; ++r) {
     const int level = mb.raster[r];
+    // Most levels are 0, and every rule leaves a 0 unchanged.
+    if (!level) {
+      mb.dequantised[r] = 0;
+      continue;
+    }
     int value = 0;
     if (intra && r == 0) {
       value = m_info.intraDCMultiplier * level;
@@ -381,10 +386,23 @@ void CMPEGMacroblock::invQuantisation() {
 }
 
 void CMPEGMacroblock::discretCosineTransformation(const int16_t coefficients[64], int16_t samples[64]) {
+  // The table by coefficient, so that each coefficient adds one contiguous
+  // row (which the compiler vectorises); the integer sums are the same.
+  struct tByCoefficient {
+    int16_t rows[64][64];
+  };
+  static const tByCoefficient table = [] {
+    tByCoefficient made{};
+    for (unsigned s = 0; s < 64; ++s) {
+      for (unsigned c = 0; c < 64; ++c) made.rows[c][s] = g_psValuesIDCT[s][c];
+    }
+    return made;
+  }();
   int sums[64] = {};
   for (unsigned c = 0; c < 64; ++c) {
     if (!coefficients[c]) continue;
-    for (unsigned s = 0; s < 64; ++s) sums[s] += coefficients[c] * g_psValuesIDCT[s][c];
+    const int16_t* const row = table.rows[c];
+    for (unsigned s = 0; s < 64; ++s) sums[s] += coefficients[c] * row[s];
   }
   for (unsigned s = 0; s < 64; ++s) samples[s] = int16_t(std::clamp(sums[s] / 10000, -32768, 32767));
 }

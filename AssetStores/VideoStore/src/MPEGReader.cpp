@@ -10,7 +10,9 @@
 
 #include "CByteReader.h"
 #include "ExtMatCoeff.h"
+#include "MPEGAudio.h"
 #include "MPEGCodeTables.h"
+#include "MPEGSequence.h"
 #include "VideoPixmap.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
@@ -158,6 +160,16 @@ int CMPEGReader::readSorensonH263Frame(unsigned long long, IPixmap**) { return 0
 
 int CMPEGReader::findH263IFrame(unsigned, unsigned long long) { return 0; }
 
+int CMPEGReader::readVideoSequence(CUserData* userData, int isMPEG2) {
+  return CMPEGSequence(*this).readVideoSequence(userData, isMPEG2);
+}
+
+int CMPEGReader::findAudioHeader() { return CMPEGAudio::findAudioHeader(m_bits.stream(), m_info); }
+
+int CMPEGReader::readAudioHeaderInformation() {
+  return CMPEGAudio::readAudioHeaderInformation(m_bits.stream(), m_info);
+}
+
 // ---- Probes
 
 int CMPEGReader::isTransportStream(IDataStream* stream) {
@@ -282,13 +294,7 @@ int CMPEGReader::readVideoHeaderInformation() {
   m_info.bitRate = bitRate;
   m_info.vbvBufferSize = u64(vbv) * 16384;
   m_info.constrainedParameters = u8(constrained);
-  if (m_info.streamKind == kMPEGProgramStream && m_info.programMuxRate > 0 && m_info.fileSize) {
-    m_info.duration = double(m_info.fileSize) / (m_info.programMuxRate * 50);
-  } else if (bitRate && m_info.fileSize) {
-    m_info.duration = double(m_info.fileSize) / (double(bitRate) * 50);
-  } else {
-    m_info.duration = kMPEGUnknownDuration;
-  }
+  setDurationFromRates();
   resetMatrices();
   // A loaded intra matrix serves chroma too, a loaded non-intra one alike.
   for (unsigned matrix = 0; matrix < 2; ++matrix) {
@@ -301,6 +307,16 @@ int CMPEGReader::readVideoHeaderInformation() {
     }
   }
   return m_bits.releaseHeaderRegister() && m_bits.findNextStartCode();
+}
+
+void CMPEGReader::setDurationFromRates() {
+  if (m_info.streamKind == kMPEGProgramStream && m_info.programMuxRate > 0 && m_info.fileSize) {
+    m_info.duration = double(m_info.fileSize) / (m_info.programMuxRate * 50);
+  } else if (m_info.bitRate && m_info.fileSize) {
+    m_info.duration = double(m_info.fileSize) / (double(m_info.bitRate) * 50);
+  } else {
+    m_info.duration = kMPEGUnknownDuration;
+  }
 }
 
 int CMPEGReader::setVideoHeaderExtensionForMPEG1() {
@@ -351,10 +367,7 @@ int CMPEGReader::checkIfMapHeader(IDataStream*, unsigned long long*, unsigned ch
                                   int*, unsigned char*, unsigned char*, unsigned char*) {
   return 0;
 }
-int CMPEGReader::readVideoSequence(CUserData*, int) { return 0; }
-int CMPEGReader::findAudioHeader() { return 0; }
 int CMPEGReader::findPVAAudioHeader() { return 0; }
-int CMPEGReader::readAudioHeaderInformation() { return 0; }
 int CMPEGReader::readMPEG1SystemDataStream(int) { return 0; }
 int CMPEGReader::readMPEG2SystemDataStream() { return 0; }
 int CMPEGReader::readMPEG2TransportStream() { return 0; }

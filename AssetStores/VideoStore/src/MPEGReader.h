@@ -15,9 +15,9 @@
 // that blocks at the right edge of a picture whose width is no multiple of
 // 16 stay in their row; the preview shows the display area.
 //
-// The layers of the video sequence and key-frame choice, of the system
-// streams and of the MPEG audio header and H.263 are built elsewhere;
-// until they are, the operations that need them answer 0.
+// The video sequence and key-frame choice live in MPEGSequence.h and the
+// audio header in MPEGAudio.h. The system streams and H.263 are built
+// elsewhere; until they are, the operations that need them answer 0.
 
 #ifndef VIDEO_STORE_MPEG_READER_H
 #define VIDEO_STORE_MPEG_READER_H
@@ -95,6 +95,9 @@ class CMPEGReader {
   // The default matrices: intra and chroma intra the standard's default,
   // the non-intra ones all 16.
   void resetMatrices();
+  // The duration from the file size and the program stream's mux rate,
+  // else the video bit rate; unknown without either.
+  void setDurationFromRates();
   // Frames per second of frame_rate_code 1 to 8; 0 for another code.
   int setFrameRate(u16 code);
   // The sequence-extension values MPEG-1 implies, and its picture coding
@@ -114,15 +117,16 @@ class CMPEGReader {
   CMPEGMacroblock macroblocks() { return CMPEGMacroblock(m_info, m_bits, planes()); }
   CMPEGBits& bits() { return m_bits; }
   tMPEGInfo& info() { return m_info; }
+  // Whether the video is read from a stream demultiplexed out of the file.
+  bool readsDemultiplexedStream() const { return static_cast<IDataStream*>(m_videoStream) != nullptr; }
 
  private:
   int makePreview(u32 width, u32 height, IPixmap** pixmap);
-  // The layers still to come (sequence and key frame, system streams, MPEG
-  // audio): each answers 0.
   int readVideoSequence(CUserData* userData, int isMPEG2);
   int findAudioHeader();
-  int findPVAAudioHeader();
   int readAudioHeaderInformation();
+  // The layers still to come (system streams): each answers 0.
+  int findPVAAudioHeader();
   int readMPEG1SystemDataStream(int isMPEG2);
   int readMPEG2SystemDataStream();
   int readMPEG2TransportStream();

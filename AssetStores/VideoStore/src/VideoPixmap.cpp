@@ -3,6 +3,8 @@
 
 #include "VideoPixmap.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <new>
 
@@ -16,11 +18,8 @@ constexpr int kOutOfMemory = 1000;
 constexpr unsigned kBitsPerPixel = 24;
 constexpr u64 kBytesPerPixel = 3;
 
-u8 clamped(double value) {
-  if (value <= 0.0) return 0;
-  if (value >= 255.0) return 255;
-  return u8(value);
-}
+// Without branches, so that the conversion loops vectorise.
+u8 clamped(double value) { return u8(std::min(std::max(value, 0.0), 255.0)); }
 
 // Locks a handle for the time of a conversion and restores its state.
 class CHandleLock {
@@ -97,11 +96,17 @@ tResultCode CVideoPixmap::initialize(u32 width, u32 height, u8** plane1, u8** pl
     if (!plane || !*plane || ommGetHdlSize(plane) < count * sizeof(int16_t)) return kcomFailure;
   }
   if (!matrix || !allocate(width, height)) return kcomFailure;
-  const double* const m = matrix;
+  // The matrix and the planes in locals: stores through the byte pointer
+  // could alias them, and the compiler would read them again per pixel.
+  double m[12];
+  std::copy(matrix, matrix + 12, m);
   CHandleLock a(plane1), b(plane2), c(plane3), pixels(m_pixels);
+  const int16_t* const ys = a.samples();
+  const int16_t* const cbs = b.samples();
+  const int16_t* const crs = c.samples();
   u8* const out = *m_pixels;
   for (u64 i = 0; i < count; ++i) {
-    const double y = a.samples()[i], cb = b.samples()[i], cr = c.samples()[i];
+    const double y = ys[i], cb = cbs[i], cr = crs[i];
     out[kBytesPerPixel * i] = clamped(m[0] + m[1] * y + m[2] * cr + m[3] * cb);
     out[kBytesPerPixel * i + 1] = clamped(m[4] + m[5] * y - m[6] * cr - m[7] * cb);
     out[kBytesPerPixel * i + 2] = clamped(m[8] + m[9] * y + m[10] * cr + m[11] * cb);

@@ -2,10 +2,10 @@
 // transport streams from its test sources) and over bytes the tests lay
 // out: its lifecycle, the probes, the classification and the previews,
 // and the intra picture of each stream decoded through the macroblock
-// layer and compared with FFmpeg's decode of the same picture. The
-// sequence and picture layers are not the reader's yet; a small walker
-// here reads the headers an intra picture needs and hands each slice to
-// the macroblock layer.
+// layer and compared with FFmpeg's decode of the same picture. A small
+// walker here reads the headers an intra picture needs and hands each
+// slice to the macroblock layer, so that the layer is tried apart from the
+// sequence layer (MPEGSequenceTest.cpp reads whole streams).
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ using mpeg_test::CBitWriter;
 using mpeg_test::CCountedStream;
 using mpeg_test::ffmpegDecode;
 using mpeg_test::ffmpegFile;
+using mpeg_test::psnr;
 
 const char* const kTestSource = "testsrc=size=352x288:rate=25";
 
@@ -389,25 +390,6 @@ class CPictureWalker {
   tMPEGInfo& m_info;
   bool m_ok = true;
 };
-
-// The PSNR of plane `plane` of the reader's picture (clipped to 0 to 255
-// as the colour conversion clips) against FFmpeg's samples, which are
-// subsampled by `sx` across and `sy` down.
-double psnr(const tMPEGPlanes& planes, unsigned plane, const std::string& reference, size_t offset, u32 width, u32 height,
-            u32 sx, u32 sy) {
-  const int16_t* const samples = plane == 0 ? planes.luminance : plane == 1 ? planes.blue : planes.red;
-  double squares = 0;
-  const u32 w = width / sx, h = height / sy;
-  for (u32 y = 0; y < h; ++y) {
-    for (u32 x = 0; x < w; ++x) {
-      const int ours = std::clamp<int>(samples[u64(y) * sy * planes.stride + x * sx], 0, 255);
-      const int theirs = u8(reference[offset + u64(y) * w + x]);
-      squares += double(ours - theirs) * (ours - theirs);
-    }
-  }
-  const double mse = squares / (double(w) * h);
-  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
 
 TEST(MPEGReader, IntraPicturesMatchFFmpegsDecode) {
   TestFolder folder;

@@ -2,16 +2,19 @@
 // over bytes (one that counts its references), files that FFmpeg's
 // command-line tool writes from its test sources into a test folder, with
 // FFmpeg's decode of their first picture as reference samples, and what
-// ffprobe reports of a file's streams.
+// ffprobe reports of a file's streams, and the PSNR of decoded planes.
 
 #ifndef VIDEO_STORE_TESTS_MPEG_TEST_SUPPORT_H
 #define VIDEO_STORE_TESTS_MPEG_TEST_SUPPORT_H
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "MPEGMacroblock.h"
 #include "TestFolder.h"
 #include "TestStreams.h"
 
@@ -99,6 +102,25 @@ inline std::map<std::string, std::string> probe(const TestFolder& folder, const 
     if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
   }
   return values;
+}
+
+// The PSNR of plane `plane` of the reader's picture (clipped to 0 to 255
+// as the colour conversion clips) against FFmpeg's samples, which are
+// subsampled by `sx` across and `sy` down.
+inline double psnr(const tMPEGPlanes& planes, unsigned plane, const std::string& reference, size_t offset, u32 width, u32 height,
+            u32 sx, u32 sy) {
+  const int16_t* const samples = plane == 0 ? planes.luminance : plane == 1 ? planes.blue : planes.red;
+  double squares = 0;
+  const u32 w = width / sx, h = height / sy;
+  for (u32 y = 0; y < h; ++y) {
+    for (u32 x = 0; x < w; ++x) {
+      const int ours = std::clamp<int>(samples[u64(y) * sy * planes.stride + x * sx], 0, 255);
+      const int theirs = u8(reference[offset + u64(y) * w + x]);
+      squares += double(ours - theirs) * (ours - theirs);
+    }
+  }
+  const double mse = squares / (double(w) * h);
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 }  // namespace mpeg_test
