@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "IDOMAttr.h"
 #include "IDataStream.h"
@@ -337,4 +339,202 @@ int COpenXMLWorker::relsAddTargets(const CXString& path, const CListOf<CXString>
     }
   }
   return writeXMLPart(root, stream) && addStream(stream, relationsPath);
+}
+
+namespace {
+
+constexpr char kPresentationNamespace[] = "http://schemas.openxmlformats.org/presentationml/2006/main";
+
+// Elements and attributes are created by local name and namespace: the
+// writer chooses the prefixes.
+
+// The list element `name` of `parent`, or a new one inserted before the
+// first of `places` that exists (appended when `append` is set and none
+// does).
+int listElement(IDOMDocument* document, IDOMElement* parent, const char* name,
+                std::initializer_list<const char*> places, bool append, IDOMElement** list) {
+  if (childElement(parent, name, list)) return 1;
+  CInterfacePtr<IDOMElement> before;
+  for (const char* place : places) {
+    if (childElement(parent, place, &before)) break;
+  }
+  if (!before && !append) return 0;
+  return !comFailed(document->createElementNS(CXString(kPresentationNamespace), CXString(name), list)) &&
+         !comFailed(parent->insertBefore(*list, before));
+}
+
+// Appends an entry of a list: the attributes in the order given, `id`
+// without namespace, "r:id" the relationship id.
+int appendEntry(IDOMDocument* document, IDOMElement* list, const char* name,
+                std::initializer_list<std::pair<const char*, CXString>> attributes) {
+  CInterfacePtr<IDOMElement> entry;
+  if (comFailed(document->createElementNS(CXString(kPresentationNamespace), CXString(name), &entry))) return 0;
+  for (const auto& [attribute, value] : attributes) {
+    const bool relation = std::string(attribute) == "r:id";
+    if (comFailed(relation ? entry->setAttributeNS(CXString(kRelationshipsNamespace), CXString("id"), value)
+                           : entry->setAttribute(CXString(attribute), value))) {
+      return 0;
+    }
+  }
+  return !comFailed(list->appendChild(entry));
+}
+
+CXString decimal(u32 value) { return CXString(std::to_string(value).c_str()); }
+
+// The first internal target of the relationships of that type.
+int firstTargetOfType(IDataStream* relations, const CXString& source, unsigned mask, CXString* target) {
+  CListOf<CXString> targets;
+  if (!relationsGetTargetsByType(relations, source, mask, &targets) || !targets.count) return 0;
+  *target = targets.elements[0];
+  return 1;
+}
+
+}  // namespace
+
+int COpenXMLWorker::presAddIds(const CXString& path, const CListOf<CXString>& slideIds,
+                               const CListOf<CXString>& masterIds, const CListOf<CXString>& notesMasterIds) {
+  if (!loaded) return 0;
+  if (!slideIds.count && !masterIds.count && !notesMasterIds.count) return 1;
+  CInterfacePtr<IDataStream> stream;
+  CInterfacePtr<IDOMDocument> document;
+  CInterfacePtr<IDOMElement> root;
+  if (!getStream(path, &stream) || !openXMLPart(stream, "presentation", &document, &root)) return 0;
+  if (slideIds.count) {
+    CInterfacePtr<IDOMElement> list;
+    if (!listElement(document, root, "sldIdLst", {"sldSz"}, false, &list)) return 0;
+    for (u32 i = 0; i < slideIds.count; ++i) {
+      // The counter moves on for every entry, as the ids handed out are
+      // never taken again.
+      const u32 id = nextSlideId++;
+      if (!appendEntry(document, list, "sldId", {{"id", decimal(id)}, {"r:id", slideIds.elements[i]}})) return 0;
+    }
+  }
+  if (masterIds.count) {
+    CInterfacePtr<IDOMElement> list;
+    if (!listElement(document, root, "sldMasterIdLst", {"notesMasterIdLst", "sldIdLst", "sldSz"}, false, &list)) {
+      return 0;
+    }
+    for (u32 i = 0; i < masterIds.count; ++i) {
+      const u32 id = nextMasterId++;
+      if (!appendEntry(document, list, "sldMasterId", {{"id", decimal(id)}, {"r:id", masterIds.elements[i]}})) {
+        return 0;
+      }
+    }
+  }
+  if (notesMasterIds.count) {
+    CInterfacePtr<IDOMElement> list;
+    if (!listElement(document, root, "notesMasterIdLst", {"sldIdLst", "sldSz"}, false, &list)) return 0;
+    for (u32 i = 0; i < notesMasterIds.count; ++i) {
+      if (!appendEntry(document, list, "notesMasterId", {{"r:id", notesMasterIds.elements[i]}})) return 0;
+    }
+  }
+  return storeRewrittenPart(root, path);
+}
+
+int COpenXMLWorker::presEnableSlides(const CListOf<CXString>& slides, const CListOf<CXString>& masters,
+                                     const CListOf<CXString>& notesMasters) {
+  CListOf<CXString> slideIds;
+  CListOf<CXString> masterIds;
+  CListOf<CXString> notesMasterIds;
+  return relsAddTargets(presentationPath, masters, officeRelationType("slideMaster"), &masterIds) &&
+         relsAddTargets(presentationPath, slides, officeRelationType("slide"), &slideIds) &&
+         relsAddTargets(presentationPath, notesMasters, officeRelationType("notesMaster"), &notesMasterIds) &&
+         presAddIds(presentationPath, slideIds, masterIds, notesMasterIds);
+}
+
+int COpenXMLWorker::presMasterAddLayouts(const CXString& master, const CListOf<CXString>& layouts) {
+  if (!loaded) return 0;
+  if (!layouts.count) return 1;
+  CListOf<CXString> ids;
+  CInterfacePtr<IDataStream> stream;
+  CInterfacePtr<IDOMDocument> document;
+  CInterfacePtr<IDOMElement> root;
+  CInterfacePtr<IDOMElement> list;
+  if (!relsAddTargets(master, layouts, officeRelationType("slideLayout"), &ids) || !getStream(master, &stream) ||
+      !openXMLPart(stream, "sldMaster", &document, &root) ||
+      !listElement(document, root, "sldLayoutIdLst", {"txStyles"}, true, &list)) {
+    return 0;
+  }
+  for (u32 i = 0; i < ids.count; ++i) {
+    const u32 id = nextMasterId++;
+    if (!appendEntry(document, list, "sldLayoutId", {{"r:id", ids.elements[i]}, {"id", decimal(id)}})) return 0;
+  }
+  return storeRewrittenPart(root, master);
+}
+
+int COpenXMLWorker::presSlidesSetLayout(const CListOf<CXString>& slides, const CXString& layout) {
+  if (!loaded) return 0;
+  for (u32 i = 0; i < slides.count; ++i) {
+    CInterfacePtr<IDataStream> relations;
+    CXString relationsPath = slides.elements[i];
+    int changed = 0;
+    if (!buildRelationsPath(&relationsPath) || !getStream(relationsPath, &relations) ||
+        !relationsReplaceTargetByType(relations, slides.elements[i], officeRelationType("slideLayout"), layout,
+                                      &changed) ||
+        (changed && !addStream(relations, relationsPath))) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int COpenXMLWorker::slidesSetLayout(unsigned first, unsigned last, const CXString& layout) {
+  CInterfacePtr<IDataStream> presentation;
+  CInterfacePtr<IDataStream> relations;
+  CListOf<CXString> ids;
+  CListOf<CXString> slides;
+  return loaded && !layout.isEmpty() && getStream(presentationPath, &presentation) &&
+         presentationGetSlidesRelIds(presentation, first, last, &ids, nullptr) &&
+         getRelationsStream(presentationPath, &relations) &&
+         relationsGetTargetsByIdInOrder(relations, presentationPath, ids, &slides) &&
+         presSlidesSetLayout(slides, layout);
+}
+
+int COpenXMLWorker::presMasterGetLayouts(const CXString& master, CListOf<CXString>* layouts) {
+  CInterfacePtr<IDataStream> stream;
+  CInterfacePtr<IDataStream> relations;
+  CListOf<CXString> ids;
+  return loaded && layouts && getStream(master, &stream) && masterGetLayoutsRelIds(stream, &ids) &&
+         (!ids.count ||
+          (getRelationsStream(master, &relations) && relationsGetTargetsByIdInOrder(relations, master, ids, layouts)));
+}
+
+int COpenXMLWorker::presGetMasterLayout(unsigned position, CXString* master, CXString* layout) {
+  CInterfacePtr<IDataStream> presentation;
+  CInterfacePtr<IDataStream> relations;
+  CListOf<CXString> slideIds;
+  CListOf<CXString> masterIds;
+  if (!loaded || !getStream(presentationPath, &presentation) ||
+      !presentationGetSlidesRelIds(presentation, 0, position, &slideIds, &masterIds) ||
+      !getRelationsStream(presentationPath, &relations)) {
+    return 0;
+  }
+  CListOf<CXString> wanted;
+  CListOf<CXString> found;
+  CXString foundMaster;
+  CXString foundLayout;
+  if (slideIds.count) {
+    CInterfacePtr<IDataStream> slideRelations;
+    CInterfacePtr<IDataStream> layoutRelations;
+    if (!wanted.append(slideIds.elements[slideIds.count - 1]) ||
+        !relationsGetTargetsByIdInOrder(relations, presentationPath, wanted, &found) || found.count != 1 ||
+        !getRelationsStream(found.elements[0], &slideRelations) ||
+        !firstTargetOfType(slideRelations, found.elements[0], kRelationSlideLayout, &foundLayout) ||
+        !getRelationsStream(foundLayout, &layoutRelations) ||
+        !firstTargetOfType(layoutRelations, foundLayout, kRelationSlideMaster, &foundMaster)) {
+      return 0;
+    }
+  } else {
+    CListOf<CXString> layouts;
+    if (!masterIds.count || !wanted.append(masterIds.elements[0]) ||
+        !relationsGetTargetsByIdInOrder(relations, presentationPath, wanted, &found) || found.count != 1 ||
+        !presMasterGetLayouts(found.elements[0], &layouts) || !layouts.count) {
+      return 0;
+    }
+    foundMaster = found.elements[0];
+    foundLayout = layouts.elements[0];
+  }
+  if (master) *master = foundMaster;
+  if (layout) *layout = foundLayout;
+  return 1;
 }

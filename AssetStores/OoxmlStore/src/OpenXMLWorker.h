@@ -103,6 +103,30 @@ class COpenXMLWorker {
   // `type`; the new ids ("rId" and the lowest free numbers) into `ids`.
   int relsAddTargets(const CXString& path, const CListOf<CXString>& targets, const CXString& type,
                      CListOf<CXString>* ids);
+  // Lists new slides, slide masters and notes masters, by their
+  // relationship ids, in the presentation part `path`, creating a missing
+  // list at its place; new slides and masters draw their ids from the
+  // counters. Fails when a list is missing and has no place to go.
+  int presAddIds(const CXString& path, const CListOf<CXString>& slideIds, const CListOf<CXString>& masterIds,
+                 const CListOf<CXString>& notesMasterIds);
+  // Relates new slide, slide master and notes master parts to the
+  // presentation (masters first, then slides, then notes masters) and lists
+  // them.
+  int presEnableSlides(const CListOf<CXString>& slides, const CListOf<CXString>& masters,
+                       const CListOf<CXString>& notesMasters);
+  // Relates layout parts to a master and lists them in its layout list.
+  int presMasterAddLayouts(const CXString& master, const CListOf<CXString>& layouts);
+  // Points the layout relationship of each slide at `layout`.
+  int presSlidesSetLayout(const CListOf<CXString>& slides, const CXString& layout);
+  // The same for the slides at positions first..last (0xFFFFFFFF: to the
+  // end).
+  int slidesSetLayout(unsigned first, unsigned last, const CXString& layout);
+  // A master's layout parts in the order of its layout list.
+  int presMasterGetLayouts(const CXString& master, CListOf<CXString>* layouts);
+  // The master and layout of the slide at `position` (the last slide when
+  // there are fewer); without slides the first master and its first
+  // layout. The non-null out texts are set only when both were found.
+  int presGetMasterLayout(unsigned position, CXString* master, CXString* layout);
 
   int loaded = 0;
   CZipEntryList zipEntries;

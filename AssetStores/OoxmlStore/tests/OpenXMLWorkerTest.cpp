@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "OfficeOpenXMLTestSupport.h"
 #include "OpenXMLPresentationLayout.h"
+#include "OpenXMLPackagePaths.h"
 #include "OpenXMLRelationWalks.h"
 
 namespace {
@@ -407,6 +412,192 @@ TEST_F(OpenXMLWorkerTest, OneSlideCutFromFiveKeepsWhatItUses) {
                     "  assert n in names, n\n"
                     "assert not [n for n in names if n.startswith('ppt/slides/slide') and n != 'ppt/slides/slide3.xml']\n"
                     "assert z.read('ppt/media/only3.png') == b'picture of slide three'\n"));
+}
+
+// A new part stored in the package with its relationships and record.
+void addPart(COpenXMLWorker* worker, const std::string& path, const std::string& body, const std::string& relations,
+             const std::string& type) {
+  CXString relationsPath(path.c_str());
+  ASSERT_EQ(1, buildRelationsPath(&relationsPath));
+  ASSERT_EQ(1, worker->addStream(memoryStream(xmlPart(body)), CXString(path.c_str())));
+  ASSERT_EQ(1, worker->addStream(memoryStream(relationships(relations)), relationsPath));
+  ASSERT_EQ(1, worker->content.append(COpenXMLPart(nullptr, nullptr, CXString(path.c_str()),
+                                                   CXString((kPresentationTypes + type).c_str()), 0)));
+}
+
+bool matches(const std::string& text, const std::string& pattern) {
+  return std::regex_search(text, std::regex(pattern));
+}
+
+// The positions of the texts in `text`, -1 for one that is missing.
+std::vector<long> positions(const std::string& text, std::initializer_list<const char*> parts) {
+  std::vector<long> at;
+  for (const char* part : parts) {
+    const size_t found = text.find(part);
+    at.push_back(found == std::string::npos ? -1 : long(found));
+  }
+  return at;
+}
+
+TEST_F(OpenXMLWorkerTest, NewEntriesGoIntoTheirListsAndMissingListsAreCreatedInPlace) {
+  const struct {
+    const char* what;
+    const char* lists;  // the presentation's lists before the slide size
+    int slides, masters, notes;
+    bool sized;
+    const char* order;  // the lists in document order after the call, or "" for a failure
+  } cases[] = {
+      {"a slide into no lists", "", 1, 0, 0, true, "sldIdLst sldSz"},
+      {"everything into no lists", "", 2, 1, 1, true, "sldMasterIdLst notesMasterIdLst sldIdLst sldSz"},
+      {"a master before the slides", "<p:sldIdLst/>", 0, 1, 0, true, "sldMasterIdLst sldIdLst sldSz"},
+      {"a master before the notes master", "<p:notesMasterIdLst/>", 0, 1, 0, true,
+       "sldMasterIdLst notesMasterIdLst sldSz"},
+      {"a notes master before the slides", "<p:sldMasterIdLst/><p:sldIdLst/>", 0, 0, 1, true,
+       "sldMasterIdLst notesMasterIdLst sldIdLst sldSz"},
+      {"a slide without a slide size", "", 1, 0, 0, false, ""},
+      {"a master without any place", "", 0, 1, 0, false, ""},
+      {"a notes master without any place", "<p:sldMasterIdLst/>", 0, 0, 1, false, ""},
+      {"nothing to list without any place", "", 0, 0, 0, false, "-"},
+  };
+  PresentationOptions none;
+  none.slides = 0;
+  none.secondMaster = false;
+  none.notesMaster = false;
+  COpenXMLWorker worker;
+  ASSERT_EQ(1, open(&worker, presentationPackage(none)));
+  const char* const names[] = {"sldMasterIdLst", "notesMasterIdLst", "sldIdLst", "sldSz"};
+  int n = 0;
+  for (const auto& c : cases) {
+    const CXString path(("ppt/test" + std::to_string(n++) + ".xml").c_str());
+    std::string body = "<p:presentation " + std::string(kPresentationNamespaces) + ">" + c.lists +
+                       (c.sized ? "<p:sldSz cx=\"1\" cy=\"2\"/>" : "") + "</p:presentation>";
+    ASSERT_EQ(1, worker.addStream(memoryStream(xmlPart(body)), path));
+    CListOf<CXString> slides, masters, notes;
+    for (int i = 0; i < c.slides; ++i) slides.append(CXString(("rId" + std::to_string(20 + i)).c_str()));
+    if (c.masters) masters.append(CXString("rId30"));
+    if (c.notes) notes.append(CXString("rId40"));
+    const u32 slideId = worker.nextSlideId;
+    const u32 masterId = worker.nextMasterId;
+    const int added = worker.presAddIds(path, slides, masters, notes);
+    if (!*c.order) {
+      EXPECT_EQ(0, added) << c.what;
+      continue;
+    }
+    ASSERT_EQ(1, added) << c.what;
+    EXPECT_EQ(slideId + c.slides, worker.nextSlideId) << c.what;
+    EXPECT_EQ(masterId + c.masters, worker.nextMasterId) << c.what;
+    if (std::string(c.order) == "-") continue;
+    CInterfacePtr<IDataStream> stream;
+    ASSERT_EQ(1, worker.getStream(path, &stream));
+    const std::string text = streamBytes(stream);
+    std::string order;
+    std::vector<std::pair<long, std::string>> found;
+    for (const char* name : names) {
+      const size_t at = text.find(std::string(":") + name + (std::string(name) == "sldSz" ? " " : ""));
+      if (at != std::string::npos) found.push_back({long(at), name});
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& f : found) order += (order.empty() ? "" : " ") + f.second;
+    EXPECT_EQ(c.order, order) << c.what << "\n" << text;
+    // id before r:id in slide and master entries (the writer chooses the
+    // prefixes), r:id alone in a notes master entry.
+    if (c.slides) {
+      EXPECT_TRUE(matches(text, ":sldId id=\"" + std::to_string(slideId) + "\" [a-z0-9]+:id=\"rId20\"")) << text;
+    }
+    if (c.masters) {
+      EXPECT_TRUE(matches(text, ":sldMasterId id=\"" + std::to_string(masterId) + "\" [a-z0-9]+:id=\"rId30\"")) << text;
+    }
+    if (c.notes) {
+      EXPECT_TRUE(matches(text, ":notesMasterId [a-z0-9]+:id=\"rId40\">")) << text;
+    }
+  }
+}
+
+TEST_F(OpenXMLWorkerTest, EnabledSlidesAndLayoutsMakeASoundPackage) {
+  PresentationOptions none;
+  none.slides = 0;
+  COpenXMLWorker worker;
+  ASSERT_EQ(1, open(&worker, presentationPackage(none)));
+  const std::string ns = kPresentationNamespaces;
+  addPart(&worker, "ppt/slideLayouts/slideLayout9.xml", "<p:sldLayout " + ns + "/>",
+          relationship("rId1", "slideMaster", "../slideMasters/slideMaster2.xml"), "slideLayout+xml");
+  addPart(&worker, "ppt/slides/slide9.xml", "<p:sld " + ns + "/>",
+          relationship("rId1", "slideLayout", "../slideLayouts/slideLayout9.xml"), "slide+xml");
+  addPart(&worker, "ppt/slides/slide8.xml", "<p:sld " + ns + "/>",
+          relationship("rId1", "slideLayout", "../slideLayouts/slideLayout1.xml"), "slide+xml");
+  CListOf<CXString> layouts, slides, masters, notes;
+  ASSERT_EQ(1, worker.presMasterAddLayouts(CXString("ppt/slideMasters/slideMaster2.xml"),
+                                           *list(&layouts, {"ppt/slideLayouts/slideLayout9.xml"})));
+  // r:id before id in a layout entry.
+  EXPECT_TRUE(matches(part(&worker, "ppt/slideMasters/slideMaster2.xml"),
+                      ":sldLayoutId [a-z0-9]+:id=\"rId2\" id=\"2147483653\""));
+  CListOf<CXString> masterLayouts;
+  ASSERT_EQ(1, worker.presMasterGetLayouts(CXString("ppt/slideMasters/slideMaster2.xml"), &masterLayouts));
+  EXPECT_EQ("ppt/slideLayouts/slideLayout3.xml ppt/slideLayouts/slideLayout9.xml", joined(masterLayouts));
+
+  ASSERT_EQ(1, worker.presEnableSlides(*list(&slides, {"ppt/slides/slide9.xml", "ppt/slides/slide8.xml"}), masters,
+                                       notes));
+  worker.addedSlides = 2;
+  const std::string presentation = part(&worker, "ppt/presentation.xml");
+  const auto at = positions(presentation, {"sldIdLst", "sldSz", "id=\"256\"", "id=\"257\""});
+  EXPECT_TRUE(at[0] >= 0 && at[0] < at[1] && at[2] >= 0 && at[2] < at[3]) << presentation;
+  EXPECT_EQ(std::string::npos, presentation.find("Ignorable")) << presentation;
+  CXString master, layout;
+  ASSERT_EQ(1, worker.presGetMasterLayout(0, &master, &layout));
+  EXPECT_EQ("ppt/slideMasters/slideMaster2.xml", utf8(master));
+  EXPECT_EQ("ppt/slideLayouts/slideLayout9.xml", utf8(layout));
+
+  ASSERT_EQ(1, worker.slidesSetLayout(1, 0xFFFFFFFF, CXString("ppt/slideLayouts/slideLayout2.xml")));
+  ASSERT_EQ(1, worker.presGetMasterLayout(1, &master, &layout));
+  EXPECT_EQ("ppt/slideMasters/slideMaster1.xml", utf8(master));
+  EXPECT_EQ("ppt/slideLayouts/slideLayout2.xml", utf8(layout));
+  EXPECT_EQ(0, worker.slidesSetLayout(0, 0xFFFFFFFF, CXString()));
+  CListOf<CXString> missing;
+  EXPECT_EQ(0, worker.presSlidesSetLayout(*list(&missing, {"ppt/slides/none.xml"}),
+                                          CXString("ppt/slideLayouts/slideLayout2.xml")));
+
+  ASSERT_EQ(1, writeTo(&worker, "enabled.pptx"));
+  EXPECT_TRUE(sound("enabled.pptx"));
+  EXPECT_TRUE(holds("enabled.pptx", "assert b'<Slides>9</Slides>' in z.read('docProps/app.xml')\n"));
+}
+
+TEST_F(OpenXMLWorkerTest, MasterAndLayoutOfASlideOrOfTheFirstMaster) {
+  PresentationOptions none;
+  none.slides = 0;
+  PackageLayout empty = presentationPackage(none);
+  // The first master lists its second layout first.
+  std::string& master = empty.members["ppt/slideMasters/slideMaster1.xml"];
+  master.replace(master.find("<p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/>"), 44, "");
+  master.replace(master.find("</p:sldLayoutIdLst>"), 0, "<p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/>");
+  const struct {
+    PackageLayout layout;
+    unsigned position;
+    const char* master;
+    const char* slideLayout;
+  } cases[] = {
+      {presentationPackage(), 0xFFFFFFFF, "ppt/slideMasters/slideMaster1.xml", "ppt/slideLayouts/slideLayout1.xml"},
+      {presentationPackage(), 1, "ppt/slideMasters/slideMaster1.xml", "ppt/slideLayouts/slideLayout2.xml"},
+      {presentationPackage(), 0, "ppt/slideMasters/slideMaster1.xml", "ppt/slideLayouts/slideLayout1.xml"},
+      {empty, 0xFFFFFFFF, "ppt/slideMasters/slideMaster1.xml", "ppt/slideLayouts/slideLayout2.xml"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    COpenXMLWorker worker;
+    ASSERT_EQ(1, open(&worker, c.layout, "case" + std::to_string(n++)));
+    CXString masterPath, layoutPath;
+    ASSERT_EQ(1, worker.presGetMasterLayout(c.position, &masterPath, &layoutPath)) << c.position;
+    EXPECT_EQ(c.master, utf8(masterPath)) << c.position;
+    EXPECT_EQ(c.slideLayout, utf8(layoutPath)) << c.position;
+  }
+  // A layout without a master relationship: nothing is set.
+  PackageLayout orphan = presentationPackage();
+  orphan.members["ppt/slideLayouts/_rels/slideLayout1.xml.rels"] = relationships("");
+  COpenXMLWorker worker;
+  ASSERT_EQ(1, open(&worker, orphan, "orphan"));
+  CXString masterPath("unset"), layoutPath("unset");
+  EXPECT_EQ(0, worker.presGetMasterLayout(0, &masterPath, &layoutPath));
+  EXPECT_EQ("unset", utf8(masterPath));
+  EXPECT_EQ("unset", utf8(layoutPath));
 }
 
 }  // namespace
