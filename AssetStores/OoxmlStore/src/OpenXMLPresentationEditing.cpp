@@ -494,9 +494,13 @@ int COpenXMLWorker::presMasterGetLayouts(const CXString& master, CListOf<CXStrin
   CInterfacePtr<IDataStream> stream;
   CInterfacePtr<IDataStream> relations;
   CListOf<CXString> ids;
+  // Every listed layout must be related: a list entry whose relationship is
+  // gone names no layout, and leaving it out would shift the positions.
+  const u32 before = layouts ? layouts->count : 0;
   return loaded && layouts && getStream(master, &stream) && masterGetLayoutsRelIds(stream, &ids) &&
          (!ids.count ||
-          (getRelationsStream(master, &relations) && relationsGetTargetsByIdInOrder(relations, master, ids, layouts)));
+          (getRelationsStream(master, &relations) && relationsGetTargetsByIdInOrder(relations, master, ids, layouts) &&
+           layouts->count == before + ids.count));
 }
 
 int COpenXMLWorker::presGetMasterLayout(unsigned position, CXString* master, CXString* layout) {

@@ -121,7 +121,8 @@ class COpenXMLWorker {
   // The same for the slides at positions first..last (0xFFFFFFFF: to the
   // end).
   int slidesSetLayout(unsigned first, unsigned last, const CXString& layout);
-  // A master's layout parts in the order of its layout list.
+  // Appends a master's layout parts in the order of its layout list; fails
+  // when a listed layout has no relationship or two entries name one.
   int presMasterGetLayouts(const CXString& master, CListOf<CXString>* layouts);
   // The master and layout of the slide at `position` (the last slide when
   // there are fewer); without slides the first master and its first

@@ -600,4 +600,42 @@ TEST_F(OpenXMLWorkerTest, MasterAndLayoutOfASlideOrOfTheFirstMaster) {
   EXPECT_EQ("unset", utf8(layoutPath));
 }
 
+TEST_F(OpenXMLWorkerTest, EditsOverBrokenPartsFailAndLeaveTheFileAlone) {
+  const struct {
+    const char* what;
+    const char* member;
+    std::string bytes;
+    int (*edit)(COpenXMLWorker*);
+  } cases[] = {
+      {"deleting a slide whose relationships are no XML", "ppt/slides/_rels/slide3.xml.rels", "not <xml",
+       [](COpenXMLWorker* w) { return w->presDeleteSlides(1, -1); }},
+      {"deleting a slide whose notes' relationships are no XML", "ppt/notesSlides/_rels/notesSlide4.xml.rels",
+       "<?xml version=\"1.0\"?><Relationships", [](COpenXMLWorker* w) { return w->presDeleteSlides(3, 3); }},
+      {"the layout of a slide whose layout relationship dangles", "ppt/slides/_rels/slide1.xml.rels",
+       relationships(relationship("rId1", "slideLayout", "../slideLayouts/none.xml")),
+       [](COpenXMLWorker* w) { return w->presGetMasterLayout(0, nullptr, nullptr); }},
+      {"a slide pointed at a layout through relationships that are no XML", "ppt/slides/_rels/slide2.xml.rels",
+       "<Relationships", [](COpenXMLWorker* w) {
+         return w->slidesSetLayout(0, 0xFFFFFFFF, CXString("ppt/slideLayouts/slideLayout1.xml"));
+       }},
+      {"layouts of a master whose list names a missing relationship", "ppt/slideMasters/_rels/slideMaster2.xml.rels",
+       relationships(""), [](COpenXMLWorker* w) {
+         CListOf<CXString> layouts;
+         return w->presMasterGetLayouts(CXString("ppt/slideMasters/slideMaster2.xml"), &layouts);
+       }},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    PackageLayout layout = presentationPackage();
+    layout.members[c.member] = c.bytes;
+    const std::string name = "edit" + std::to_string(n++);
+    const std::string file = zipped(layout, name);
+    const std::string before = fileBytes(file);
+    COpenXMLWorker worker;
+    ASSERT_EQ(1, worker.init(host(file), CXString())) << c.what;
+    EXPECT_EQ(0, c.edit(&worker)) << c.what;
+    EXPECT_EQ(before, fileBytes(file)) << c.what;
+  }
+}
+
 }  // namespace
