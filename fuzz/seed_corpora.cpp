@@ -71,6 +71,7 @@
 #include "MacBinaryTestAssets.h"
 #include "MessageBuilder.h"
 #include "OfficeOpenXMLPackageLayout.h"
+#include "OpenXMLPresentationLayout.h"
 #include "PhotoshopResourcesBuilder.h"
 #include "PictBuilder.h"
 #include "PdfBytes.h"
@@ -1833,6 +1834,35 @@ void ooxmlWorkerSeeds() {
   seed(target, "stored-part", "\x01" + part.substr(0, 97));
 }
 
+// Presentation packages of the worker's tests, zipped by zip: five slides
+// on two masters with notes, three slides on one master, and none.
+void ooxmlPresentationSeeds() {
+  const char* target = "ooxml_presentation_fuzzer";
+  PresentationOptions three;
+  three.slides = 3;
+  three.secondMaster = false;
+  PresentationOptions none;
+  none.slides = 0;
+  none.notesMaster = false;
+  const struct {
+    const char* name;
+    PresentationOptions options;
+  } decks[] = {{"five-slides", PresentationOptions()}, {"three-slides", three}, {"no-slides", none}};
+  const fs::path scratch = g_output / "presentation-scratch";
+  for (const auto& deck : decks) {
+    const fs::path folder = scratch / deck.name;
+    for (const auto& [path, bytes] : presentationPackage(deck.options).members) {
+      fs::create_directories((folder / path).parent_path());
+      std::ofstream(folder / path, std::ios::binary) << bytes;
+    }
+    const std::string file = std::string(deck.name) + ".pptx";
+    const std::string command = "cd '" + folder.string() + "' && zip -q -r -X -D ../" + file + " .";
+    require(std::system(command.c_str()) == 0, "the presentations zipped by zip");
+    seed(target, file, readFile(scratch / file));
+  }
+  fs::remove_all(scratch);
+}
+
 // Formula texts of every kind of term: arithmetic, comparisons, the
 // conditional, logic, texts, the caller's function and an error.
 void formulaSeeds() {
@@ -2541,6 +2571,7 @@ int main(int argc, char** argv) {
   ooxmlPackageSeeds();
   ooxmlPartSeeds();
   ooxmlWorkerSeeds();
+  ooxmlPresentationSeeds();
   optionPathSeeds();
   packageSeeds();
   catalogerFrameSeeds();
