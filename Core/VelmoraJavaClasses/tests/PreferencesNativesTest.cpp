@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,10 +28,12 @@
 #include "FourCharCode.h"
 #include "IOptionsMgr.h"
 #include "IPack.h"
+#include "ServedInstallation.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "jniConversions.h"
 #include "support/PackObjects.h"
+#include "updProductInfo.h"
 
 namespace preferences_natives {
 namespace {
@@ -149,10 +155,14 @@ CInterfacePtr<CVelmoraSession> localNativeSession() {
   return session;
 }
 
-// The pack that the session's cache holds at `path`, or null.
-CInterfacePtr<IPack> cachedPack(const char* path) {
+// The pack that the session's cache (the local session's by default)
+// holds at `path`, or null.
+CInterfacePtr<IPack> cachedPack(const char* path, CVelmoraSession* session = nullptr) {
   CInterfacePtr<IPack> pack;
-  EXPECT_EQ(1, localNativeSession()->getOptionsPack(CXString(path), &pack)) << takeError();
+  EXPECT_EQ(
+      1,
+      (session ? session : static_cast<CVelmoraSession*>(localNativeSession()))->getOptionsPack(CXString(path), &pack))
+      << takeError();
   return pack;
 }
 
@@ -164,26 +174,40 @@ CInterfacePtr<IPack> nativePack(JNIEnv* env, jobject jpack) {
 
 // The local user's options ("/USRS/[UUID]:[<the user's UID>]"), the
 // user named at the root of the options tree.
-std::string userPath() {
+std::string userPath(CVelmoraSession* session = nullptr) {
   CXString uid;
   CXString path;
-  const CInterfacePtr<IPack> root = cachedPack("/");
+  const CInterfacePtr<IPack> root = cachedPack("/", session);
   EXPECT_TRUE(root && !comFailed(root->getString("CUID"_4cc, &uid)) && CUtils::getUserOptionsPath(uid, &path));
   return path.getUTF8String();
 }
 
 // The 'Valu' of the pack that the options store holds at `path`,
 // "<missing>" without one.
-std::string storeValue(const char* path) {
+std::string storeValue(const char* path, CVelmoraSession* session = nullptr) {
   CInterfacePtr<IOptionsMgr> store;
   CInterfacePtr<IPack> pack;
   CXString value;
-  EXPECT_EQ(1, localNativeSession()->getIOptionsMgr(&store)) << takeError();
+  EXPECT_EQ(1, (session ? session : static_cast<CVelmoraSession*>(localNativeSession()))->getIOptionsMgr(&store))
+      << takeError();
   if (!store || comFailed(store->loadOptionsPack(CXString(path), &pack)) || !pack) {
     takeError();
     return "<missing>";
   }
   return comFailed(pack->getString(kValue, &value)) ? "<none>" : value.getUTF8String();
+}
+
+// The files below `folder` whose bytes hold `text`.
+std::vector<std::string> filesHolding(const std::string& folder, const std::string& text) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.find(text) != std::string::npos) found.push_back(entry.path().string());
+  }
+  return found;
 }
 
 // The sets of `kind` of the local session, bound now.
@@ -482,6 +506,94 @@ TEST_F(PreferencesNatives, ManyContainersMadeAndFinalisedLeaveNothingBehind) {
     EXPECT_EQ(before, CObjectHeap::countObjects());
     save(env, session, "/M", packOf(env, "unheard"));
     EXPECT_EQ(std::vector<std::string>{}, takeCalls(env));
+  });
+}
+
+// ---- A remote session: two connections of one user to the served
+// installation's server on loopback.
+
+constexpr char kServerClass[] = "com/orvan/velmora/Server";
+constexpr char kOpenConnection[] =
+    "(Ljava/lang/String;ZLjava/lang/String;Ljava/lang/String;Ljava/lang/String;)Lcom/orvan/velmora/Server;";
+
+class ServedPreferences : public PreferencesNatives {
+ protected:
+  void SetUp() override {
+    PreferencesNatives::SetUp();
+    ASSERT_EQ("", served.make(VELMORA_APP_DIR));
+    ASSERT_EQ("", served.startServer());
+  }
+
+  // The session of a new administrator's connection, or null.
+  jobject remoteSession(JNIEnv* env) {
+    const jobject server = callStatic<jobject>(
+        env, kServerClass, "openConnection1", kOpenConnection, text(env, ""), JNI_TRUE, text(env, served.address()),
+        text(env, CServedInstallation::kAdministrator), text(env, CServedInstallation::kPassword));
+    EXPECT_EQ("", takeException(env).className);
+    return server ? callMethod<jobject>(env, server, "getVelmoraSession1", "()Lcom/orvan/velmora/VelmoraSession;")
+                  : nullptr;
+  }
+
+  CServedInstallation served;
+};
+
+template <class Native>
+Native* nativeOf(JNIEnv* env, jobject object) {
+  return reinterpret_cast<Native*>(static_cast<intptr_t>(longField(env, object, "m_native")));
+}
+
+bool awaitCalls(JNIEnv* env, int count) {
+  return callStatic<jboolean>(env, kPrefsClass, "awaitCalls", "(IJ)Z", jint(count), jlong(60000));
+}
+
+// The thread a recorded call ran on: its last word.
+std::string threadOf(const std::string& call) { return call.substr(call.rfind(' ') + 1); }
+
+TEST_F(ServedPreferences, ASaveOfAnotherClientArrivesOnTheNetworkThreadAndTheTreeCopiesToTheLocalUser) {
+  inJavaProcess([this](JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    // Only a client product copies a user's options to the local user.
+    tProductInfo product{};
+    std::strncpy(product.productName, "PreferencesNativesTest", sizeof product.productName - 1);
+    product.productKind = kupdKindPellarClient;
+    updSetInfo(&product);
+    const jobject listening = remoteSession(env);
+    const jobject saving = remoteSession(env);
+    ASSERT_NE(nullptr, listening);
+    ASSERT_NE(nullptr, saving);
+    CVelmoraSession* const native = nativeOf<CVelmoraSession>(env, listening);
+    const std::string path = userPath(native) + "/PRmt";
+    const jobject container = newContainer(env, listening);
+    ASSERT_EQ("", takeException(env).className);
+    watch(env, container, path.c_str());
+
+    std::vector<std::string> threads;
+    for (const char* value : {"first", "second"}) {
+      SCOPED_TRACE(value);
+      save(env, saving, path, packOf(env, value));
+      ASSERT_EQ("", takeException(env).className);
+      ASSERT_TRUE(awaitCalls(env, 1));
+      const std::vector<std::string> calls = takeCalls(env);
+      ASSERT_EQ(1u, calls.size());
+      EXPECT_EQ(callLine(env, listening, path, path, threadOf(calls[0])), calls[0]);
+      EXPECT_NE("main", threadOf(calls[0]));
+      threads.push_back(threadOf(calls[0]));
+    }
+    EXPECT_EQ(threads[0], threads[1]) << "the network thread stays attached";
+    EXPECT_EQ("second", storeValue(path.c_str(), native));
+
+    // The copy carries the user's named sets.
+    createSet(env, listening, "Remote", packOf(env, "copied"));
+    ASSERT_EQ("", takeException(env).className);
+    const std::string users = root.path("conf/Options/Users");
+    EXPECT_EQ(std::vector<std::string>{}, filesHolding(users, "Remote"));
+    callStaticVoid(env, kPrefsClass, "writePreferencesForLocalUser1", kSessionOnly, listening);
+    EXPECT_EQ("", takeException(env).className);
+    // The local user's files of record (one folder per user UID).
+    const std::vector<std::string> copied = filesHolding(users, "Remote");
+    ASSERT_EQ(1u, copied.size());
+    EXPECT_EQ("Collections.xml", fs::path(copied[0]).filename().string());
+    finalizeObject(env, container);
   });
 }
 

@@ -47,6 +47,16 @@ public final class PreferencesImpl {
 
   private static synchronized void record(String line) {
     calls.add(line);
+    PreferencesImpl.class.notifyAll();
+  }
+
+  /** Waits until `count` calls are recorded or `millis` have passed; whether they were. */
+  public static synchronized boolean awaitCalls(int count, long millis) throws InterruptedException {
+    long end = System.currentTimeMillis() + millis;
+    for (long left = millis; calls.size() < count && left > 0; left = end - System.currentTimeMillis()) {
+      PreferencesImpl.class.wait(left);
+    }
+    return calls.size() >= count;
   }
 
   /** The calls so far, one a line, in the order they came; the list is emptied. */
