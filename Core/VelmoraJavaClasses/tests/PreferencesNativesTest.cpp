@@ -332,6 +332,14 @@ TEST_F(PreferencesNatives, NamedSetsAreCreatedRenamedAndDeletedWithTheStoresErro
     createSet(env, session, "Gone", packOf(env, "to delete"));
     ASSERT_EQ("", takeException(env).className);
     EXPECT_EQ("to delete", storedValue(kColumns, "Gone"));
+    // Shared: filed among the shared sets (the local user is an
+    // administrator, who may make them).
+    EXPECT_NE(nullptr, createSet(env, session, "Shared", packOf(env, "for all"), true));
+    EXPECT_EQ("", takeException(env).className);
+    EXPECT_EQ(1, namedSets(kColumns)->isServerSet(CXString("Shared")));
+    EXPECT_EQ(0, namedSets(kColumns)->isUserSet(CXString("Shared")));
+    EXPECT_EQ("for all", storedValue(kColumns, "Shared"));
+
     // Deleting goes as the list's own call goes.
     for (const char* name : {"Gone", "Never"}) {
       SCOPED_TRACE(name);
