@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kErrorOutOfMemory = 1000;
+constexpr int kErrorBadImage = 51012;
 constexpr u32 kComposedBytesPerPixel = 3;
 
 bool isEightBit(CZeissPlane& plane, unsigned* width, unsigned* height) {
@@ -47,6 +48,8 @@ bool CZeissVisionImagePixmap::newObject(IFilterMgr* filters, IStructStorage* roo
   if (!object) return uerNoError(kErrorOutOfMemory);
   if (object->initialize(filters, root)) {
     object->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(pixmap));
+  } else {
+    uerNoError(kErrorBadImage);
   }
   object->ExternalRelease();
   return *pixmap != nullptr;
@@ -78,6 +81,7 @@ tResultCode CZeissVisionImagePixmap::setPage(unsigned index) {
   u32 item = 0;
   CZeissPlane plane;
   if (page == m_pages.end() || !page->second.getImageID(0, &item) || !plane.open(m_image, item)) {
+    uerNoError(kErrorBadImage);
     return kcomFailure;
   }
   unsigned width = 0, height = 0;

@@ -40,8 +40,8 @@ class CZeissVisionImagePixmap final : public COrvanTarget {
  public:
   // A new pixmap of the image of `root`, as IPixmap with one reference.
   // False when the root has no "Image" storage, its first item cannot be
-  // read, or page 0 cannot be shown (error 1000 when no object can be
-  // made). `filters` may be null.
+  // read, or page 0 cannot be shown (error 51012 recorded; 1000 when no
+  // object can be made). `filters` may be null.
   static bool newObject(IFilterMgr* filters, IStructStorage* root, IPixmap** pixmap);
 
   tResultCode getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height);
@@ -54,7 +54,8 @@ class CZeissVisionImagePixmap final : public COrvanTarget {
   tResultCode getPageCount(unsigned* count);
   // Shows the page of key `index`: its channel 0, or all its channels
   // composed; when composing fails, channel 0 alone. Fails for an index
-  // not below the page count and a page whose channel 0 cannot be opened.
+  // not below the page count and a page whose channel 0 cannot be opened
+  // (error 51012 recorded).
   tResultCode setPage(unsigned index);
   // Not offered: kcomFailure.
   tResultCode getMaxSizes(unsigned* width, unsigned* height);

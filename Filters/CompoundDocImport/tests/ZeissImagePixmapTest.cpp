@@ -20,6 +20,7 @@
 #include "ZeissFileBuilder.h"
 #include "ZeissReader.h"
 #include "comsComponentsFactory.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST(ZeissImagePixmap, DeliversEachPixelFormatRawAndInflated) {
        std::string("\x00\x08\x0F", 3)},
   };
   for (const auto& row : rows) {
-    for (bool compressed : {false, true}) {
+    for (const bool compressed : {false, true}) {
       SCOPED_TRACE(testing::Message() << row.name << (compressed ? ", zlib" : ", raw"));
       const std::string pixels = compressed ? zlibPixels(zeissDeflated(row.stored)) : row.stored;
       CInterfacePtr<IPixmap> pixmap = zeissPixmapOf(zeissImageRoot({{itemHeader(row.header) + pixels}}, row.validBits));
@@ -110,6 +111,24 @@ TEST(ZeissImagePixmap, DeliversEachPixelFormatRawAndInflated) {
       EXPECT_EQ(row.bits, bits);
     }
   }
+}
+
+TEST(ZeissImagePixmap, InflatesItemsOfManyParts) {
+  // Bytes that barely compress, so that input and output take many parts.
+  std::string stored, inverted;
+  u32 state = 12345;
+  for (int i = 0; i < 300 * 97; ++i) {
+    state = state * 1103515245 + 12345;
+    stored += char(state >> 16);
+    inverted += char(~(state >> 16));
+  }
+  const std::string compressed = zeissDeflated(stored);
+  ASSERT_GT(compressed.size(), 3 * 4096u);
+  CInterfacePtr<IPixmap> pixmap =
+      zeissPixmapOf(zeissImageRoot({{itemHeader(zeissItem(300, 97, 3, 8)) + zlibPixels(compressed)}}));
+  ASSERT_TRUE(pixmap);
+  unsigned bits = 0;
+  EXPECT_EQ(inverted, zeissRows(pixmap, &bits));
 }
 
 TEST(ZeissImagePixmap, GroupsItemsIntoPagesByTheirKeys) {
@@ -262,6 +281,10 @@ TEST(ZeissImagePixmap, RefusesDamagedImagesCleanly) {
     CInterfacePtr<IPixmap> pixmap;
     EXPECT_FALSE(CZeissVisionImagePixmap::newObject(nullptr, root, &pixmap));
     EXPECT_FALSE(pixmap);
+    unsigned error = 0;
+    uerGetError(&error);
+    uerResetError();
+    EXPECT_EQ(51012u, error);
   }
   // Pixel data shorter than the header says fails the rows it lacks.
   CInterfacePtr<IPixmap> shortData = zeissPixmapOf(zeissImageRoot({{itemHeader(zeissItem(2, 2, 3, 8)) + grey}}));
