@@ -58,8 +58,10 @@ u32 storedBitsOf(u32 format) {
   }
 }
 
+// An empty read is never asked of the stream: a compound file's empty
+// stream has no block table to read through.
 bool readAt(IDataStream* stream, u64 position, void* buffer, u64 count) {
-  return stream->setPos(position) == kcomSuccess && stream->read(buffer, count) == kcomSuccess;
+  return stream->setPos(position) == kcomSuccess && (count == 0 || stream->read(buffer, count) == kcomSuccess);
 }
 
 bool startsWith(const u8* bytes, u64 size, const u8* marker, u64 markerSize) {

@@ -7,7 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "IFilterMgr.h"
 #include "IStructStorage.h"
 #include "uerErrors.h"
 
@@ -42,11 +41,11 @@ ORVAN_INTERFACE_PART(CZeissVisionImagePixmap, IID_IPixmap, IPixmap)
 ORVAN_INTERFACE_PART(CZeissVisionImagePixmap, IID_IMultiPage, IMultiPage)
 ORVAN_END_INTERFACE_MAP()
 
-bool CZeissVisionImagePixmap::newObject(IFilterMgr* filters, IStructStorage* root, IPixmap** pixmap) {
+bool CZeissVisionImagePixmap::newObject(IFilterMgr*, IStructStorage* root, IPixmap** pixmap) {
   *pixmap = nullptr;
   CZeissVisionImagePixmap* object = new (std::nothrow) CZeissVisionImagePixmap;
   if (!object) return uerNoError(kErrorOutOfMemory);
-  if (object->initialize(filters, root)) {
+  if (object->initialize(root)) {
     object->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(pixmap));
   } else {
     uerNoError(kErrorBadImage);
@@ -55,8 +54,7 @@ bool CZeissVisionImagePixmap::newObject(IFilterMgr* filters, IStructStorage* roo
   return *pixmap != nullptr;
 }
 
-bool CZeissVisionImagePixmap::initialize(IFilterMgr* filters, IStructStorage* root) {
-  m_filters = filters;
+bool CZeissVisionImagePixmap::initialize(IStructStorage* root) {
   if (root->openStorage(reinterpret_cast<const unsigned short*>(u"Image"), nullptr, 0, nullptr, 0, &m_image) !=
           kcomSuccess ||
       !m_image) {

@@ -41,7 +41,8 @@ class CZeissVisionImagePixmap final : public COrvanTarget {
   // A new pixmap of the image of `root`, as IPixmap with one reference.
   // False when the root has no "Image" storage, its first item cannot be
   // read, or page 0 cannot be shown (error 51012 recorded; 1000 when no
-  // object can be made). `filters` may be null.
+  // object can be made). `filters` may be null: JPEG items decode through
+  // the base library's JPEG reader, not the host's JPEG filter.
   static bool newObject(IFilterMgr* filters, IStructStorage* root, IPixmap** pixmap);
 
   tResultCode getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height);
@@ -79,14 +80,13 @@ class CZeissVisionImagePixmap final : public COrvanTarget {
  private:
   ~CZeissVisionImagePixmap() override = default;
 
-  bool initialize(IFilterMgr* filters, IStructStorage* root);
+  bool initialize(IStructStorage* root);
   // Blends every channel of `page` over channel 0 into a new stream.
   bool compose(const CChannelInfo& page, const CZeissPlane& base, IDataStream** composed);
   // Blends the rows of `plane` in `colour` into `stream` (index 0 starts
   // from black).
   bool addColorChannel(u32 index, CZeissPlane& plane, u32 colour, IDataStream* stream);
 
-  CInterfacePtr<IFilterMgr> m_filters;
   CInterfacePtr<IStructStorage> m_image;
   std::map<int, CChannelInfo> m_pages;
   unsigned m_currentPage = 0;

@@ -263,6 +263,7 @@ TEST(ZeissImagePixmap, RefusesDamagedImagesCleanly) {
   } rows[] = {
       {"no image storage", {compoundStream(u"Tags", "")}},
       {"no items", {imageStorage({})}},
+      {"empty contents", {imageStorage({{""}})}},
       {"raw words disagree", {imageStorage({{itemHeader(moved) + grey}})}},
       {"header cut short", {imageStorage({{itemHeader(zeissItem(2, 1, 3, 8)).substr(0, 40)}})}},
       {"format outside the table", {imageStorage({{itemHeader(zeissItem(2, 1, 5, 8)) + grey}})}},
