@@ -1,6 +1,7 @@
 // CZeissReader: the metadata of Zeiss microscope images ("zvi" compound
 // files), kept in tag streams, for the compound-document filter: the tag
-// stream's parser and the fields the root's "Tags" stream fills.
+// stream's parser, the fields the root's "Tags" stream fills, the header
+// of an image item, and the thumbnails (stored, or the image itself).
 
 #ifndef ZEISS_READER_H
 #define ZEISS_READER_H
