@@ -432,10 +432,11 @@ void visioReaderSeeds() {
     seed("visio_reader_fuzzer", sample.name, sample.document);
 }
 
-// Zeiss images as their fuzzer reads them: the length of the "Tags"
-// stream, that stream, then the "Thumbnail" stream (tags of every kind of
-// field, a keywords list, unit codes and pixel formats, a date, a wrong
-// version; a stored 40 x 30 picture behind other bytes).
+// Zeiss images as their fuzzer reads them: the lengths of the "Tags" and
+// "Thumbnail" streams, those streams, then the "Contents" of the one image
+// item (tags of every kind of field, a keywords list, unit codes and pixel
+// formats, a date, a wrong version; a stored 40 x 30 picture behind other
+// bytes; items raw, zlib-compressed and of each pixel format).
 void zeissReaderSeeds() {
   using namespace zeiss_test;
   bitmap_test::tBitmapLayout layout;
@@ -443,8 +444,8 @@ void zeissReaderSeeds() {
   layout.height = 30;
   layout.pixels = std::string(40 * 3 * 30, '\x40');
   const std::string thumbnail = kPictureClass + "other" + bitmap_test::bitmapFile(layout);
-  const auto input = [](const std::string& tags, const std::string& picture) {
-    return propertyset::le32(u32(tags.size())) + tags + picture;
+  const auto input = [](const std::string& tags, const std::string& picture, const std::string& contents = "") {
+    return propertyset::le32(u32(tags.size())) + propertyset::le32(u32(picture.size())) + tags + picture + contents;
   };
   const std::string tags = tagStream({tag(realValue(720.0), 0x0203), tag(textValue(u"a, b,c"), 0x0603),
                                       tag(textValue(u"Cells"), 0x0601), tag(int32Value(75), 0x0302),
@@ -453,6 +454,31 @@ void zeissReaderSeeds() {
   seed("zeiss_reader_fuzzer", "tags-and-thumbnail", input(tags, thumbnail));
   seed("zeiss_reader_fuzzer", "wrong-version", input(tagStream({tag(textValue(u"x"), 0x0601)}, 0x20001001), ""));
   seed("zeiss_reader_fuzzer", "picture-tag", input(tagStream({tag(value(9, thumbnail), 0x0601)}), thumbnail));
+  const struct {
+    const char* name;
+    u32 format, bits;
+  } items[] = {{"item-bgr", 1, 24}, {"item-bgra", 2, 32}, {"item-grey", 3, 8}, {"item-grey16", 4, 16},
+               {"item-bgr48", 8, 48}};
+  for (const auto& item : items) {
+    tItemHeader header;
+    header.width = 6;
+    header.height = 4;
+    header.pixelFormat = item.format;
+    header.bitsPerPixel = item.bits;
+    std::string pixels;
+    for (u32 i = 0; i < 6 * 4 * item.bits / 8; ++i) pixels += char(i * 37);
+    seed("zeiss_reader_fuzzer", item.name, input(tags, thumbnail, itemHeader(header) + pixels));
+  }
+  tItemHeader grey;
+  grey.width = 16;
+  grey.height = 8;
+  const std::string rows(16 * 8, '\x40');
+  uLongf deflatedSize = compressBound(uLong(rows.size()));
+  std::string deflated(deflatedSize, '\0');
+  compress2(reinterpret_cast<Bytef*>(deflated.data()), &deflatedSize, reinterpret_cast<const Bytef*>(rows.data()),
+            uLong(rows.size()), 9);
+  deflated.resize(deflatedSize);
+  seed("zeiss_reader_fuzzer", "item-zlib", input("", "", itemHeader(grey) + zlibPixels(deflated)));
 }
 
 // Folder thumbnail caches as their fuzzer reads them: the length of the

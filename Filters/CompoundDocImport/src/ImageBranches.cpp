@@ -69,15 +69,12 @@ int CCompoundDocImport::setZeissInfo(CCompDocReader& reader, IAssetInformation* 
   CInterfacePtr<IStructStorage> root;
   if (!reader.getRootStorage(&root)) return 0;
   CZeissReader::readAssetInformation(root, static_cast<IFieldSupport*>(GetInterface(IID_IFieldSupport)), info);
-  // The picture made from the image itself (source 0) is made through the
-  // host's filters.
+  // The host's filters go with the picture made from the image itself
+  // (source 0); without them it is still made.
   CInterfacePtr<IFilterMgr> filters;
-  if (!host() || host()->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters)) != kcomSuccess ||
-      !filters) {
-    return 1;
-  }
+  if (host()) host()->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters));
   *thumbnailSet = setThumbnailBySource(info, [&](int source, int size, IPixmap** pixmap) {
-    return CZeissReader::getPixmap(root, source, size, pixmap);
+    return CZeissReader::getPixmap(filters, root, source, size, pixmap);
   });
   return 1;
 }

@@ -3,6 +3,7 @@
 #include "ZeissReader.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "IStructStorage.h"
 #include "ModuleIdentity.h"
 #include "StreamBytes.h"
+#include "ZeissImagePixmap.h"
 #include "uerErrors.h"
 
 namespace {
@@ -26,7 +28,10 @@ const char16_t kThumbnailStream[] = u"Thumbnail";
 constexpr int kImageSource = 0;
 constexpr int kStoredThumbnail = 1;
 constexpr int kStoredThumbnailOfSize = 2;
-constexpr unsigned kNotImplemented = 0x80000001;
+constexpr u32 kRawHeaderMark = 0x10002000;
+constexpr unsigned kValuesBeforeSize = 2;
+constexpr unsigned kValuesAfterKeys = 5;
+constexpr u64 kPageKeyOffset = 8;
 
 enum tFieldType { kStringField = 0, kBoolField, kIntegerField, kRealField, kDateField, kBinaryField, kPictureField };
 
@@ -167,7 +172,59 @@ bool setFieldOfTag(const CTagEntry& tag, void* context, int*) {
   return true;
 }
 
+bool skipValues(CByteReader& reader, unsigned count) {
+  u16 type = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    if (!readValue(reader, &type, nullptr, nullptr)) return false;
+  }
+  return true;
+}
+
+bool readInt32Values(CByteReader& reader, std::initializer_list<u32*> values) {
+  for (u32* value : values) {
+    if (!readNextValue(reader, kZeissInt32, value, sizeof(*value))) return false;
+  }
+  return true;
+}
+
+// The page and channel keys: 32 bits at offsets 8 and 12 of a value's
+// data, each 0 when the data is too short for it.
+bool readKeys(CByteReader& reader, tZVIImageHeader* header) {
+  u16 type = 0;
+  std::vector<u8> data;
+  if (!readValue(reader, &type, &data, nullptr)) return false;
+  CByteReader keys(data.data(), data.size());
+  keys.seek(kPageKeyOffset);
+  header->pageKey = keys.left() >= 4 ? keys.readLE32() : 0;
+  header->channelKey = keys.left() >= 4 ? keys.readLE32() : 0;
+  return true;
+}
+
+// The raw words after the values, which must repeat what they said.
+bool readRawWords(CByteReader& reader, const tZVIImageHeader& header) {
+  const u32 mark = reader.readLE32(), width = reader.readLE32(), height = reader.readLE32(),
+            depth = reader.readLE32();
+  reader.skip(4);
+  const u32 format = reader.readLE32();
+  reader.skip(4);
+  return !reader.failed() && mark == kRawHeaderMark && width == header.width && height == header.height &&
+         depth == header.depth && format == header.pixelFormat;
+}
+
 }  // namespace
+
+bool CZeissReader::readImageHeader(CByteReader& reader, tZVIImageHeader* header) {
+  tZVIImageHeader read;
+  if (!readInt32Values(reader, {&read.version, &read.type}) || !skipValues(reader, kValuesBeforeSize) ||
+      !readInt32Values(reader, {&read.width, &read.height, &read.depth, &read.pixelFormat, &read.count,
+                                &read.bitsPerPixel}) ||
+      !skipValues(reader, 1) || !readKeys(reader, &read) || !skipValues(reader, kValuesAfterKeys) ||
+      !readRawWords(reader, read)) {
+    return false;
+  }
+  *header = read;
+  return true;
+}
 
 bool CZeissReader::parseTagStream(IStructStorage* storage, const char* streamName, tZeissTagProc proc, void* context) {
   CInterfacePtr<IDataStream> stream;
@@ -202,8 +259,8 @@ void CZeissReader::readAssetInformation(IStructStorage* root, IFieldSupport* fie
   parseTagStream(root, "Tags", setFieldOfTag, &context);
 }
 
-bool CZeissReader::getPixmap(IStructStorage* root, int source, int size, IPixmap** pixmap) {
-  if (source == kImageSource) return uerNoError(kNotImplemented);
+bool CZeissReader::getPixmap(IFilterMgr* filters, IStructStorage* root, int source, int size, IPixmap** pixmap) {
+  if (source == kImageSource) return root && pixmap && CZeissVisionImagePixmap::newObject(filters, root, pixmap);
   CInterfacePtr<IDataStream> stream;
   std::vector<u8> bytes;
   if (!root || !pixmap || (source != kStoredThumbnail && source != kStoredThumbnailOfSize) ||

@@ -1,15 +1,32 @@
 // CZeissReader: the metadata of Zeiss microscope images ("zvi" compound
 // files), kept in tag streams, for the compound-document filter: the tag
-// stream's parser and the fields the root's "Tags" stream fills.
+// stream's parser, the fields the root's "Tags" stream fills, the header
+// of an image item, and the thumbnails (stored, or the image itself).
 
 #ifndef ZEISS_READER_H
 #define ZEISS_READER_H
 
 #include "ZeissTags.h"
 
+class CByteReader;
 class IAssetInformation;
 class IFieldSupport;
+class IFilterMgr;
 class IStructStorage;
+
+// The header at the start of an image item's "Contents" stream.
+struct tZVIImageHeader {
+  u32 version = 0;
+  u32 type = 0;
+  u32 width = 0;
+  u32 height = 0;
+  u32 depth = 0;
+  u32 pixelFormat = 0;
+  u32 count = 0;
+  u32 bitsPerPixel = 0;
+  u32 pageKey = 0;
+  u32 channelKey = 0;
+};
 
 // Called for each tag of a stream: answers false to end the parse as
 // failed; may clear *goOn to end it after this tag.
@@ -30,11 +47,16 @@ class CZeissReader {
   // Fields set before a damaged tag stay set.
   static void readAssetInformation(IStructStorage* root, IFieldSupport* fields, IAssetInformation* info);
 
-  // The thumbnail with one reference: source 1 the picture of the root's
+  // The thumbnail with one reference: source 0 the image itself (its
+  // items as a paged pixmap), source 1 the picture of the root's
   // "Thumbnail" stream, source 2 the same only when its larger side is at
-  // least `size`. Source 0, the image itself, is not built yet and fails
-  // (0x80000001 recorded), as every other source does.
-  static bool getPixmap(IStructStorage* root, int source, int size, IPixmap** pixmap);
+  // least `size`. Every other source fails. `filters` may be null.
+  static bool getPixmap(IFilterMgr* filters, IStructStorage* root, int source, int size, IPixmap** pixmap);
+
+  // The header of an item's "Contents": typed values, then raw words that
+  // must repeat the size and pixel format. The reader stops at the first
+  // pixel. False when a value has the wrong type or a check fails.
+  static bool readImageHeader(CByteReader& reader, tZVIImageHeader* header);
 };
 
 #endif  // ZEISS_READER_H

@@ -395,26 +395,36 @@ TEST_F(ApplicationBranches, ARevitFamilyGivesItsPreviewAtTheSecondAttempt) {
   }
 }
 
-TEST_F(ApplicationBranches, AZeissImageFallsFromATooSmallStoredThumbnail) {
+TEST_F(ApplicationBranches, AZeissImageFallsFromATooSmallStoredThumbnailToTheImage) {
   bitmap_test::tBitmapLayout layout;
   layout.width = 160;
   layout.height = 120;
   layout.pixels = std::string(160 * 3 * 120, '\x40');
-  const std::string zvi = CompoundFileBuilder().build(
-      {compoundStream(u"Thumbnail", zeiss_test::kPictureClass + "other" + bitmap_test::bitmapFile(layout))});
+  const CompoundNode stored =
+      compoundStream(u"Thumbnail", zeiss_test::kPictureClass + "other" + bitmap_test::bitmapFile(layout));
+  zeiss_test::tItemHeader item;
+  item.width = 40;
+  item.height = 30;
+  const CompoundNode image = zeiss_test::imageStorage({{zeiss_test::itemHeader(item) + std::string(40 * 30, '\x10')}});
+  const std::string withImage = CompoundFileBuilder().build({stored, image});
+  const std::string storedOnly = CompoundFileBuilder().build({stored});
   const struct {
+    const std::string* file;
     int source, size;
     std::string thumbnail;
   } cases[] = {
-      {1, 256, "160x120"},
-      {2, 160, "160x120"},
-      // Refused at 256; the picture of the image itself is not made by
-      // this system yet, so the stored one is asked for at last.
-      {2, 256, "160x120"},
+      {&withImage, 0, 256, "40x30"},
+      {&withImage, 1, 256, "160x120"},
+      {&withImage, 2, 160, "160x120"},
+      // Refused at 256, so the picture of the image itself is made.
+      {&withImage, 2, 256, "40x30"},
+      // Without an image the stored picture is asked for at last.
+      {&storedOnly, 2, 256, "160x120"},
+      {&storedOnly, 0, 256, "160x120"},
   };
   for (const auto& c : cases) {
     options.integers.clear();
-    const CReadInformation info = readFile(zvi, "zvi", 24, {{&thSrcOptionID, c.source}, {&thSizeOptionID, c.size}});
+    const CReadInformation info = readFile(*c.file, "zvi", 24, {{&thSrcOptionID, c.source}, {&thSizeOptionID, c.size}});
     EXPECT_EQ(c.thumbnail, pixmapSize(info->pixmap(g_fidThumbnail))) << c.source << " " << c.size;
     EXPECT_EQ(2, info->integer(g_fidColorMode));
   }

@@ -198,7 +198,7 @@ TEST(ZeissReader, GivesTheStoredThumbnail) {
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::Message() << "source " << row.source << ", size " << row.size);
     CInterfacePtr<IPixmap> pixmap;
-    ASSERT_EQ(row.given, CZeissReader::getPixmap(root, row.source, row.size, &pixmap));
+    ASSERT_EQ(row.given, CZeissReader::getPixmap(nullptr, root, row.source, row.size, &pixmap));
     if (!row.given) continue;
     unsigned bits = 0, width = 0, height = 0;
     ASSERT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
@@ -206,7 +206,7 @@ TEST(ZeissReader, GivesTheStoredThumbnail) {
     EXPECT_EQ(120u, height);
   }
   CInterfacePtr<IPixmap> pixmap;
-  EXPECT_FALSE(CZeissReader::getPixmap(zeissRoot(tagStream({})), 1, 0, &pixmap));
+  EXPECT_FALSE(CZeissReader::getPixmap(nullptr, zeissRoot(tagStream({})), 1, 0, &pixmap));
 }
 
 }  // namespace
