@@ -91,6 +91,8 @@ int CStructStream::forEachPiece(u64 count, Piece piece) const {
 
 tResultCode CStructStream::read(void* buffer, u64 count) {
   if (u64(m_position) + count > m_size) return kcomFailure;
+  // An empty stream has no blocks and no table to find them in.
+  if (count == 0) return kcomSuccess;
   const u32 blockSize = m_table->getBlockSize();
   u8* const out = static_cast<u8*>(buffer);
   // Blocks that follow one another in the data stream are read in one

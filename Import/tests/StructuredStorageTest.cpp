@@ -249,6 +249,22 @@ TEST(StructuredStorageStream, ARootWithoutMiniStreamOpensButItsSmallStreamsDoNot
   EXPECT_EQ("<no stream>", compoundStreamBytes(root, u"Empty"));
 }
 
+// An empty stream in such a file opens, with no table to read through: a
+// read of nothing succeeds and any other fails.
+TEST(StructuredStorageStream, AnEmptyStreamOfARootWithoutMiniStreamReadsNothing) {
+  CompoundFileBuilder builder;
+  const std::string bytes =
+      builder.build({compoundStream(u"Large", compoundPattern(5000, 1)), compoundStream(u"Empty", "")});
+  CInterfacePtr<IDataStream> file = compoundMemoryFile(bytes);
+  CInterfacePtr<IStructStorage> root;
+  ASSERT_EQ(kcomSuccess, openCompoundRoot(file, &root));
+  CInterfacePtr<IDataStream> empty;
+  ASSERT_EQ(kcomSuccess, root->openStream(compoundName(u"Empty"), nullptr, 0, 0, &empty));
+  unsigned char byte = 0;
+  EXPECT_EQ(kcomSuccess, empty->read(&byte, 0));
+  EXPECT_NE(kcomSuccess, empty->read(&byte, 1));
+}
+
 TEST(StructuredStorageWrite, WritesChangeExactlyTheBytesAskedForAndNothingWhenRefused) {
   CompoundFileBuilder builder;
   const std::string before = builder.build({compoundStream(u"Data", compoundPattern(512, 5))});
