@@ -490,6 +490,7 @@ int CH263Decoder::readPlusType() {
   m_h263.hasPlusType = 1;
   const u32 ufep = take(3);
   if (!ok() || ufep > 1) return 0;
+  m_h263.ufep = u8(ufep);
   u32 format = 0;
   if (ufep == 1) {
     format = take(3);
@@ -553,6 +554,7 @@ int CH263Decoder::readPictureOptions() {
     m_h263.referenceLayer = u8(take(4));
   }
   if (m_h263.options & kH263ReferenceSelection) {
+    if (m_h263.ufep == 1) take(3);  // RPSMF
     if (take(1)) m_h263.temporalReferenceForPrediction = u16(take(10));
     while (ok() && take(1)) {
       if (!readBackChannelMessage()) return 0;

@@ -203,6 +203,7 @@ struct tH263Info {
   u8 sourceFormat;  // 1 to 5 standard, 6 custom, 7 PLUSPTYPE
   u8 pictureType;   // 0 intra
   u8 hasPlusType;
+  u8 ufep;  // 1: the picture's OPPTYPE sets the modes
   u8 customFormat;
   u32 options;  // kH263* flags
   u8 cpm;

@@ -340,4 +340,241 @@ TEST(H263Decoder, TheIntraPictureNearestTheTimeIsDecoded) {
   }
 }
 
+
+// ---- Plain H.263 laid out by the tests
+
+// A PTYPE picture header up to and with PEI: source format, coding type,
+// the UMV, SAC, AP and PB bits, the quantiser; `pb` the TRB and DBQUANT
+// behind CPM.
+CBitWriter plainHeader(u32 format, u32 type = 0, const char* modes = "0000", u32 quant = 4, const char* pb = "") {
+  CBitWriter bits;
+  bits.put(0x20, 22).put(0, 8).put("10 000").put(format, 3).put(type, 1).put(modes).put(quant, 5).put("0").put(pb);
+  bits.put("0");
+  return bits;
+}
+
+// A PLUSPTYPE picture header up to CPM: OPPTYPE source format and modes
+// (PCF UMV SAC AP AIC DF SS RPS ISD AIV MQ), MPPTYPE. The test adds the
+// fields behind CPM and ends it with endPlusHeader.
+CBitWriter plusHeader(const char* format, const char* modes, const char* mpptype = "000 000 001", u32 ufep = 1) {
+  CBitWriter bits;
+  bits.put(0x20, 22).put(0, 8).put("10 000 111").put(ufep, 3);
+  if (ufep == 1) bits.put(format).put(modes).put("1000");
+  bits.put(mpptype).put("0");
+  return bits;
+}
+void endPlusHeader(CBitWriter& bits, u32 quant = 4) { bits.put(quant, 5).put("0"); }
+
+void padToByte(CBitWriter& bits) {
+  while (bits.bitCount() % 8) bits.put(0, 1);
+}
+
+// Decodes a laid-out stream as the intra picture at 0 s.
+struct tDecoded {
+  bool ok;
+  tH263Info info;
+  tMPEGPlanes planes;
+};
+tDecoded decodeLaidOut(CMPEGReader& reader) {
+  tDecoded out{};
+  out.ok = reader.findH263IFrame(0, 0);
+  reader.getH263Info(&out.info);
+  out.planes = reader.planes();
+  return out;
+}
+
+int lumaAt(const tMPEGPlanes& planes, u32 x, u32 y) { return planes.luminance[u64(y) * planes.stride + x]; }
+
+TEST(H263Decoder, OptionalModesAreReadWithoutLosingStep) {
+  // QCIF (99 macroblocks) behind each header; the last macroblock's
+  // samples tell that the picture data were found where they stand.
+  const struct {
+    const char* what;
+    const char* modes;
+    const char* mpptype;
+    void (*fields)(CBitWriter&);
+  } cases[] = {
+      {"UUI 1 with UMV", "01000000000", "000 000 001", [](CBitWriter& b) { b.put("1"); }},
+      {"UUI 01 with UMV", "01000000000", "000 000 001", [](CBitWriter& b) { b.put("01"); }},
+      {"custom clock", "10000000000", "000 000 001", [](CBitWriter& b) { b.put("1 0000011").put("10"); }},
+      {"reference selection with two back-channel messages", "00000001000", "000 000 001",
+       [](CBitWriter& b) {
+         b.put("000").put("1").put(77, 10);  // RPSMF, TRPI, TRP
+         for (int m = 0; m < 2; ++m) {
+           b.put("1").put("01 0").put(5, 10).put("0 0 1").put(3, 5).put("1").put(9, 10);
+         }
+         b.put("01");
+         padToByte(b);
+       }},
+      {"reference selection without messages", "00000001000", "000 000 001",
+       [](CBitWriter& b) { b.put("000").put("0").put("01"); }},
+      {"resampling with fill mode 0", "00000000000", "000 100 001",
+       [](CBitWriter& b) { b.put("00 00").put(16, 8).put("1").put(128, 8).put("1").put(128, 8); }},
+      {"deblocking, independent segments, alternative inter VLC", "00000100110", "000 000 001",
+       [](CBitWriter&) {}},
+  };
+  for (const auto& c : cases) {
+    CBitWriter bits = plusHeader("010", c.modes, c.mpptype);
+    c.fields(bits);
+    endPlusHeader(bits);
+    for (int mb = 0; mb < 99; ++mb) putFlatMacroblock(bits, mb == 98 ? 200 : 60);
+    CCountedStream stream(bits.data());
+    CMPEGReader reader(&stream);
+    const tDecoded decoded = decodeLaidOut(reader);
+    ASSERT_TRUE(decoded.ok) << c.what;
+    EXPECT_EQ(200, lumaAt(decoded.planes, 175, 143)) << c.what;
+    EXPECT_EQ(60, lumaAt(decoded.planes, 159, 143)) << c.what;
+  }
+}
+
+TEST(H263Decoder, TheModesFieldsAreKept) {
+  CBitWriter bits = plusHeader("010", "00000001000", "000 100 001");
+  bits.put("000").put("1").put(77, 10).put("1").put("01 0").put(5, 10).put("0 0 1").put(3, 5).put("1").put(9, 10);
+  bits.put("01");
+  padToByte(bits);
+  bits.put("00 00").put(16, 8).put("1").put(100, 8).put("1").put(150, 8);
+  endPlusHeader(bits);
+  CCountedStream stream(bits.data());
+  CMPEGReader reader(&stream);
+  const tDecoded decoded = decodeLaidOut(reader);
+  EXPECT_EQ(77, decoded.info.temporalReferenceForPrediction);
+  EXPECT_EQ(1u, decoded.info.backChannelMessages);
+  EXPECT_EQ(0, decoded.info.fillMode);
+  EXPECT_EQ(16, decoded.info.fill[0]);
+  EXPECT_EQ(100, decoded.info.fill[1]);
+  EXPECT_EQ(150, decoded.info.fill[2]);
+}
+
+TEST(H263Decoder, PBFramesGiveTheirBQuantiserAndAreNotShown) {
+  CBitWriter bits = plainHeader(2, 1, "0001", 8, "101 10");
+  CCountedStream stream(bits.data() + std::string(16, '\0'));
+  CMPEGReader reader(&stream);
+  const tDecoded decoded = decodeLaidOut(reader);
+  EXPECT_FALSE(decoded.ok);
+  EXPECT_EQ(5, decoded.info.trb);
+  EXPECT_EQ(2, decoded.info.dbquant);
+  EXPECT_EQ(14, decoded.info.bQuantiser);  // 8 x (5 + 2) / 4
+}
+
+TEST(H263Decoder, ACustomFormatGivesItsSize) {
+  CBitWriter bits = plusHeader("110", "00000000000");
+  bits.put("0001").put(99, 9).put("1").put(75, 9);  // 400 x 300
+  endPlusHeader(bits);
+  for (int mb = 0; mb < 25 * 19; ++mb) putFlatMacroblock(bits, 70);
+  CCountedStream stream(bits.data());
+  CMPEGReader reader(&stream);
+  const tDecoded decoded = decodeLaidOut(reader);
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(400, decoded.info.displayWidth);
+  EXPECT_EQ(300, decoded.info.displayHeight);
+  EXPECT_EQ(304, decoded.info.codedHeight);
+  EXPECT_EQ(70, lumaAt(decoded.planes, 399, 303));
+}
+
+TEST(H263Decoder, PictureHeadersThatCannotBeDecodedAreRefused) {
+  const struct {
+    const char* what;
+    CBitWriter header;
+    u8 sourceFormat;  // what the header leaves
+  } cases[] = {
+      {"source format 0", plainHeader(0), 0},
+      {"source format 6 without PLUSPTYPE", plainHeader(6), 0},
+      {"arithmetic coding", plainHeader(3, 0, "0100"), 3},
+      {"OPPTYPE source format 0", plusHeader("000", "00000000000"), 0},
+      {"OPPTYPE source format 7 without a previous picture", plusHeader("111", "00000000000"), 0},
+      {"UFEP 0 without a previous picture", plusHeader("", "", "000 000 001", 0), 0},
+      {"PLUSPTYPE arithmetic coding", plusHeader("011", "00100000000"), 3},
+      {"PLUSPTYPE advanced intra coding", plusHeader("011", "00001000000"), 3},
+      {"reduced-resolution update", plusHeader("011", "00000000000", "000 010 001"), 3},
+      {"MPPTYPE's fixed bits", plusHeader("011", "00000000000", "000 000 000"), 3},
+  };
+  for (const auto& c : cases) {
+    CBitWriter bits = c.header;
+    endPlusHeader(bits);
+    for (int mb = 0; mb < 396; ++mb) putFlatMacroblock(bits, 60);
+    CCountedStream stream(bits.data());
+    CMPEGReader reader(&stream);
+    const tDecoded decoded = decodeLaidOut(reader);
+    EXPECT_FALSE(decoded.ok) << c.what;
+    EXPECT_EQ(c.sourceFormat, decoded.info.sourceFormat) << c.what;
+  }
+}
+
+// A QCIF picture with a GOB header before GOBs 1 to 8 behind zero
+// stuffing (8 bits where the GOB already ends on a byte), GOB g's
+// macroblocks of INTRADC 20 + g; `number` gives the GN of GOB g.
+std::string gobPicture(u32 (*number)(u32 gob)) {
+  CBitWriter bits = plainHeader(2);
+  for (u32 gob = 0; gob < 9; ++gob) {
+    if (gob) {
+      bits.put(0, bits.bitCount() % 8 ? 0 : 8);
+      padToByte(bits);
+      bits.put(1, 17).put(number(gob), 5).put("00").put(6, 5);
+    }
+    for (int mb = 0; mb < 11; ++mb) putFlatMacroblock(bits, 20 + gob);
+  }
+  return bits.data();
+}
+
+TEST(H263Decoder, GOBHeadersBehindStuffingAreFound) {
+  CCountedStream stream(gobPicture([](u32 gob) { return gob; }));
+  CMPEGReader reader(&stream);
+  const tDecoded decoded = decodeLaidOut(reader);
+  ASSERT_TRUE(decoded.ok);
+  for (u32 gob = 0; gob < 9; ++gob) EXPECT_EQ(int(20 + gob), lumaAt(decoded.planes, 100, gob * 16 + 3)) << gob;
+  EXPECT_EQ(6, decoded.info.quantiser);
+}
+
+TEST(H263Decoder, AGOBNumberPastThePictureOrBackwardsFailsIt) {
+  for (u32 (*number)(u32) : {+[](u32 gob) { return gob == 4 ? 9u : gob; }, +[](u32 gob) { return gob == 4 ? 2u : gob; }}) {
+    CCountedStream stream(gobPicture(number));
+    CMPEGReader reader(&stream);
+    EXPECT_FALSE(decodeLaidOut(reader).ok);
+  }
+}
+
+TEST(H263Decoder, ASliceStartsAtItsMacroblockAddress) {
+  // CIF, 22 x 18 macroblocks: the first slice holds 0 to 24, the second
+  // starts at 25, row 1, column 3.
+  CBitWriter bits = plusHeader("011", "00000010000");
+  bits.put("00");  // SSS
+  endPlusHeader(bits);
+  bits.put("1").put(0, 9).put("1");
+  for (int mb = 0; mb < 25; ++mb) putFlatMacroblock(bits, 40);
+  padToByte(bits);
+  bits.put(1, 17).put("1").put(25, 9).put(5, 5).put("1").put("00");
+  for (int mb = 25; mb < 396; ++mb) putFlatMacroblock(bits, mb == 25 ? 200 : 100);
+  CCountedStream stream(bits.data());
+  CMPEGReader reader(&stream);
+  const tDecoded decoded = decodeLaidOut(reader);
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(40, lumaAt(decoded.planes, 47, 16));
+  EXPECT_EQ(200, lumaAt(decoded.planes, 48, 16));
+  EXPECT_EQ(200, lumaAt(decoded.planes, 63, 31));
+  EXPECT_EQ(100, lumaAt(decoded.planes, 64, 16));
+  EXPECT_EQ(5, decoded.info.quantiser);
+}
+
+TEST(H263Decoder, BrokenMacroblocksFailThePicture) {
+  const struct {
+    const char* what;
+    const char* macroblock;
+  } cases[] = {
+      {"MCBPC outside table 7", "0000 0000 0000 0000"},
+      {"CBPY outside table 9", "1 0000 0011 1111"},
+      {"INTRADC 128", "1 0011 1000 0000"},
+      {"cut inside a block", "1 0011 0001 0000 0001"},
+  };
+  for (const auto& c : cases) {
+    CBitWriter bits = plainHeader(2);
+    for (int mb = 0; mb < 5; ++mb) putFlatMacroblock(bits, 60);
+    bits.put(c.macroblock);
+    CCountedStream stream(bits.data());
+    CMPEGReader reader(&stream);
+    const tDecoded decoded = decodeLaidOut(reader);
+    EXPECT_FALSE(decoded.ok) << c.what;
+    EXPECT_EQ(5u, decoded.info.macroblockColumn) << c.what;
+  }
+}
+
 }  // namespace h263_decoder_test
