@@ -602,6 +602,13 @@ int CH263Decoder::setByteAlignment() {
   return ok();
 }
 
+int CH263Decoder::passStuffing() {
+  u32 bits = 0;
+  unsigned available = 0;
+  if (!m_bits.peekBufferedBits(&bits, 17, &available)) return 0;
+  return available == 17 && bits == 0 ? setByteAlignment() : 1;
+}
+
 // Whether a GOB or slice start code (or the zero stuffing before one)
 // stands next.
 int CH263Decoder::startsWithCode() {
@@ -612,10 +619,7 @@ int CH263Decoder::startsWithCode() {
 
 int CH263Decoder::readGroupOfBlocks(u32* gob) {
   if (*gob > 0 && startsWithCode()) {
-    u32 bits = 0;
-    unsigned available = 0;
-    if (m_bits.peekBufferedBits(&bits, 17, &available) && bits == 0 && !setByteAlignment()) return 0;
-    if (take(17) != 1) return 0;
+    if (!passStuffing() || take(17) != 1) return 0;
     const u32 number = take(5);
     if (m_h263.cpm) take(2);  // GSBI
     take(2);                  // GFID
@@ -653,11 +657,7 @@ int CH263Decoder::readSliceHeader(bool first, u32* address) {
   // The first slice follows the picture header, which gives its
   // quantiser: of its header only SEPB1, MBA and a marker stand.
   if (!first) {
-    u32 bits = 0;
-    unsigned available = 0;
-    if (!m_bits.peekBufferedBits(&bits, 17, &available)) return 0;
-    if (available == 17 && bits == 0 && !setByteAlignment()) return 0;
-    if (take(17) != 1) return 0;  // SSC
+    if (!passStuffing() || take(17) != 1) return 0;  // SSC
   }
   if (take(1) != 1) return 0;               // SEPB1
   if (!first && m_h263.cpm) take(4);        // SSBI

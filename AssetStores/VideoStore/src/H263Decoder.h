@@ -101,6 +101,9 @@ class CH263Decoder {
   int preparePlanes(u32 width, u32 height);
   int decodeBlocks();
   int startsWithCode();
+  // The zero stuffing before a GOB or slice start code, when it stands
+  // next.
+  int passStuffing();
   int readSliceHeader(bool first, u32* address);
   u32 addressBits() const;
 
