@@ -108,18 +108,7 @@ u32 CH263Decoder::take(unsigned n) {
 }
 
 int CH263Decoder::getVLC(const tVLCTable& table, const tVLC** entry) {
-  u32 bits = 0;
-  unsigned available = 0;
-  if (!m_bits.peekBufferedBits(&bits, kVLCMaxLength, &available)) return 0;
-  for (u32 i = 0; i < table.count; ++i) {
-    const tVLC& code = table.entries[i];
-    if (code.length <= available && bits >> (kVLCMaxLength - code.length) == code.code) {
-      *entry = &code;
-      take(code.length);
-      return ok();
-    }
-  }
-  return 0;
+  return m_ok && m_reader.macroblocks().getVLC(table, entry);
 }
 
 // ---- Arithmetic
