@@ -246,7 +246,7 @@ struct tH263Info {
   u8 modb;
   u8 cbpb;
   u64 picturePosition;  // where the decoded picture's start code lies
-  int16_t coefficients[6][64];  // levels in scan order, then raster order
+  int16_t coefficients[6][64];  // each block's levels in scan order
 };
 
 #endif  // VIDEO_STORE_MPEG_INFO_H
