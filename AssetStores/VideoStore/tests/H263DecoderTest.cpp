@@ -284,6 +284,7 @@ TEST(H263Decoder, IntraPicturesMatchFFmpegsDecode) {
       {"QCIF", "h263", 176, 144},
       {"CIF", "h263", 352, 288},
       {"4CIF", "h263", 704, 576},
+      {"16CIF", "h263", 1408, 1152},
       {"GOB headers", "h263 -ps 300", 352, 288},
       {"H.263+ custom 400 x 300", "h263p", 400, 300},
       {"H.263+ UMV", "h263p -umv 1", 176, 144},
