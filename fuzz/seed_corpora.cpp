@@ -2434,6 +2434,52 @@ void mpegElementarySeeds() {
   }
 }
 
+// The first pictures of the H.263 tests' kinds of stream: Sorenson key
+// frames (the first video tag's data behind its codec byte, out of the FLV
+// file FFmpeg writes) and raw H.263 and H.263+ streams' first picture (up
+// to the second picture start code).
+void h263Seeds() {
+  const struct {
+    const char* name;
+    const char* size;
+    const char* options;
+    bool flv;
+  } streams[] = {
+      {"sorenson-qcif", "176x144", "-c:v flv1 -q:v 3 -f flv", true},
+      {"sorenson-400x300", "400x300", "-c:v flv1 -q:v 3 -f flv", true},
+      {"h263-qcif", "176x144", "-c:v h263 -q:v 3 -f h263", false},
+      {"h263-gob-headers", "176x144", "-c:v h263 -q:v 3 -ps 200 -f h263", false},
+      {"h263p-400x300", "400x300", "-c:v h263p -q:v 3 -f h263", false},
+      {"h263p-slices-umv", "176x144", "-c:v h263p -q:v 3 -umv 1 -structured_slices 1 -ps 200 -f h263", false},
+  };
+  const fs::path out = fs::temp_directory_path() / "seed_corpora_ffmpeg.h263";
+  for (const auto& s : streams) {
+    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + std::string(s.size) +
+                                ":rate=30000/1001 -frames:v 2 " + s.options + " " + out.string();
+    const std::string stream = std::system(command.c_str()) == 0 ? readFile(out) : std::string();
+    fs::remove(out);
+    require(!stream.empty(), s.name);
+    std::string picture;
+    if (s.flv) {
+      // FLV header, then tags of 11 header bytes, the data and a 4-byte
+      // size; a video tag's data start with the frame-type and codec byte.
+      for (size_t p = 13; p + 11 < stream.size();) {
+        const size_t length = size_t(u8(stream[p + 1])) << 16 | size_t(u8(stream[p + 2])) << 8 | u8(stream[p + 3]);
+        if (stream[p] == 9 && length > 1 && p + 11 + length <= stream.size()) {
+          picture = stream.substr(p + 12, length - 1);
+          break;
+        }
+        p += 11 + length + 4;
+      }
+    } else {
+      const size_t next = stream.find(std::string("\x00\x00\x80", 3), 3);
+      picture = stream.substr(0, next);
+    }
+    require(!picture.empty(), s.name);
+    seed("h263_fuzzer", s.name, picture);
+  }
+}
+
 std::string bigEndian(u32 value, int bytes) {
   std::string out;
   for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) out += char(value >> shift);
@@ -2540,6 +2586,7 @@ int main(int argc, char** argv) {
   gifSeeds();
   mpegMacroblockSeeds();
   mpegElementarySeeds();
+  h263Seeds();
   pictureSeeds();
   macBinarySeeds();
   transportSeeds();

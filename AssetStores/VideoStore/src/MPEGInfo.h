@@ -173,30 +173,80 @@ struct tMPEGInfo {
   u8 gxfAudioType;        // 1 PCM, 2 AC-3, 0 none
 };
 
-// The picture header and macroblock state of an H.263 picture.
+// The optional coding modes of an H.263 picture (tH263Info::options).
+enum : u32 {
+  kH263SplitScreen = 1 << 0,
+  kH263DocumentCamera = 1 << 1,
+  kH263FreezeRelease = 1 << 2,
+  kH263UnrestrictedVectors = 1 << 3,
+  kH263ArithmeticCoding = 1 << 4,
+  kH263AdvancedPrediction = 1 << 5,
+  kH263PBFrames = 1 << 6,
+  kH263CustomClock = 1 << 7,
+  kH263AdvancedIntra = 1 << 8,
+  kH263Deblocking = 1 << 9,
+  kH263SliceStructured = 1 << 10,
+  kH263ReferenceSelection = 1 << 11,
+  kH263IndependentSegments = 1 << 12,
+  kH263AlternativeInterVLC = 1 << 13,
+  kH263ModifiedQuantization = 1 << 14,
+  kH263ReferenceResampling = 1 << 15,
+  kH263ReducedResolution = 1 << 16,
+  kH263RoundingType = 1 << 17,
+};
+
+// What the H.263 layers (H263Decoder.h) read of one picture and their
+// working fields.
 struct tH263Info {
-  u8 sourceFormat;
-  u8 pictureType;
-  u8 hasPlusType;
-  u8 customFormat;
-  u8 customClock;
+  u8 sorensonVersion;  // 0 or 1
   u16 temporalReference;
-  u8 quantiser;
-  u8 optionalModes;  // flags of the optional coding modes
-  u8 sorensonVersion;
+  u8 sourceFormat;  // 1 to 5 standard, 6 custom, 7 PLUSPTYPE
+  u8 pictureType;   // 0 intra
+  u8 hasPlusType;
+  u8 ufep;  // 1: the picture's OPPTYPE sets the modes
+  u8 customFormat;
+  u32 options;  // kH263* flags
+  u8 cpm;
+  u8 psbi;
+  u8 pixelAspectRatio;
+  u16 widthIndication;
+  u16 heightIndication;
+  u8 extendedWidth;
+  u8 extendedHeight;
+  u8 clockConversion;
+  u8 clockDivisor;
+  u8 extendedTemporalReference;
+  u8 uui;
+  u8 sss;
+  u8 enhancementLayer;
+  u8 referenceLayer;
+  u16 temporalReferenceForPrediction;
+  u32 backChannelMessages;
+  u8 fillMode;
+  u8 fill[3];  // Y, Cb, Cr with fill mode 0
+  u8 trb;
+  u8 dbquant;
+  u8 bQuantiser;
+  u8 quantiser;  // 1 to 31
   u16 displayWidth;
   u16 displayHeight;
-  u16 codedWidth;   // multiples of 16
+  u16 codedWidth;  // multiples of 16
   u16 codedHeight;
   u32 macroblockColumns;
   u32 macroblockRows;
+  u32 gobsPerPicture;
+  u32 macroblocksPerGOB;
+  u8 macroblockStep;  // 16, or 32 with reduced-resolution update
   u32 macroblockColumn;
   u32 macroblockRow;
-  u8 macroblockType;
+  u64 sampleOffset;
+  u8 macroblockType;  // 0 to 5 as MCBPC gives it
   u8 cbpc;
   u8 cbpy;
-  u8 scan;
-  int16_t coefficients[6][64];
+  u8 modb;
+  u8 cbpb;
+  u64 picturePosition;  // where the decoded picture's start code lies
+  int16_t coefficients[6][64];  // each block's levels in scan order
 };
 
 #endif  // VIDEO_STORE_MPEG_INFO_H

@@ -76,9 +76,11 @@ class CMPEGMacroblock {
   // The DC predictors' value after a reset: 128 x 2^intra_dc_precision.
   void resetDCPredictors();
 
- private:
-  // The code of `table` the next bits hold, taken from the buffer.
+  // The code of `table` the next bits hold, taken from the buffer (the
+  // H.263 layers read their tables with it too).
   int getVLC(const tVLCTable& table, const tVLC** entry);
+
+ private:
   int getMotionVector(unsigned r, unsigned s);
   int getMotionCode(int16_t* code);
   int getDMVector(int16_t* value);

@@ -10,6 +10,7 @@
 
 #include "CByteReader.h"
 #include "ExtMatCoeff.h"
+#include "H263Decoder.h"
 #include "MPEGAudio.h"
 #include "MPEGCodeTables.h"
 #include "MPEGSequence.h"
@@ -156,9 +157,13 @@ int CMPEGReader::readMPEGStream(int isPVA, int isGXF, unsigned requestedSeconds,
   return decoded;
 }
 
-int CMPEGReader::readSorensonH263Frame(unsigned long long, IPixmap**) { return 0; }
+int CMPEGReader::readSorensonH263Frame(unsigned long long position, IPixmap** pixmap) {
+  return CH263Decoder(*this).readSorensonH263Frame(position, pixmap);
+}
 
-int CMPEGReader::findH263IFrame(unsigned, unsigned long long) { return 0; }
+int CMPEGReader::findH263IFrame(unsigned seconds, unsigned long long start) {
+  return CH263Decoder(*this).findH263IFrame(seconds, start);
+}
 
 int CMPEGReader::readVideoSequence(CUserData* userData, int isMPEG2) {
   return CMPEGSequence(*this).readVideoSequence(userData, isMPEG2);

@@ -16,8 +16,9 @@
 // 16 stay in their row; the preview shows the display area.
 //
 // The video sequence and key-frame choice live in MPEGSequence.h and the
-// audio header in MPEGAudio.h. The system streams and H.263 are built
-// elsewhere; until they are, the operations that need them answer 0.
+// audio header in MPEGAudio.h, the H.263 layers in H263Decoder.h. The
+// system streams are built elsewhere; until they are, the operations that
+// need them answer 0.
 
 #ifndef VIDEO_STORE_MPEG_READER_H
 #define VIDEO_STORE_MPEG_READER_H
@@ -117,6 +118,7 @@ class CMPEGReader {
   CMPEGMacroblock macroblocks() { return CMPEGMacroblock(m_info, m_bits, planes()); }
   CMPEGBits& bits() { return m_bits; }
   tMPEGInfo& info() { return m_info; }
+  tH263Info& h263() { return m_h263; }
   // Whether the video is read from a stream demultiplexed out of the file.
   bool readsDemultiplexedStream() const { return static_cast<IDataStream*>(m_videoStream) != nullptr; }
 
