@@ -20,6 +20,7 @@
 namespace transport_data_stream_test {
 
 using mpeg_test::ffmpeg;
+using namespace std::string_literals;
 
 // A container of 4 s of the test picture with MP2 audio; `options` choose
 // the video coder and the muxer.
@@ -79,7 +80,7 @@ std::string transportPacket(u16 pid, bool unitStart, const std::string& payload)
 }
 
 std::string patPacket(u16 pmtPID, u32 sectionLength = 13) {
-  return transportPacket(0, true, std::string(1, 0) + "\x00" + be16(0xB000 | sectionLength) + be16(1) + "\xC1" +
+  return transportPacket(0, true, std::string(2, 0) + be16(0xB000 | sectionLength) + be16(1) + "\xC1" +
                                       std::string(2, 0) + be16(1) + be16(0xE000 | pmtPID) + be32(0));
 }
 
@@ -131,6 +132,122 @@ TEST(TransportDataStream, PresentsTheVideoOfEachContainerAsFFmpegCopiesIt) {
     EXPECT_TRUE(out.bytes == reference) << c.what;
     EXPECT_EQ(reference.size(), length) << c.what;
   }
+}
+
+
+// A pack header of an MPEG-1 system stream.
+std::string mpeg1Pack() { return be32(0x1BA) + "\x21\x00\x01\x00\x01\x80\x00\x01"s; }
+
+// A video packet with `header` bytes ahead of `payload`.
+std::string videoPacket(const std::string& header, const std::string& payload, int lengthDelta = 0) {
+  return be32(0x1E0) + be16(u32(int(header.size() + payload.size()) + lengthDelta)) + header + payload;
+}
+
+TEST(TransportDataStream, CasesOfPacketsPartsAndTheIndex) {
+  // Exactly 10 packets: the association and map tables and 8 video packets,
+  // the last ending where the container ends.
+  std::string ten = patPacket(0x1000) + pmtPacket(2, 0x100);
+  std::string video;
+  for (int k = 0; k < 8; ++k) {
+    const std::string payload(184, char('a' + k));
+    ten += transportPacket(0x100, false, payload);
+    video += payload;
+  }
+  ASSERT_EQ(1880u, ten.size());
+  tDemux transport(ten);
+  ASSERT_TRUE(transport.open());
+  EXPECT_EQ(video, transport.readAll());
+
+  // Two stuffing bytes, a buffer field and a time stamp: 9 header bytes.
+  const std::string header = "\xFF\xFF\x40\x10\x21\x00\x01\x00\x01"s;
+  tDemux system(mpeg1Pack() + videoPacket(header, "PAYLOAD") + be32(0x1B9));
+  ASSERT_TRUE(system.open());
+  EXPECT_EQ("PAYLOAD", system.readAll());
+
+  // A header longer than its packet gives no part (the packet's length
+  // field is 2 bytes short of the header); the next packet is read.
+  tDemux shortPacket(mpeg1Pack() + be32(0x1E0) + be16(7) + header + videoPacket("\x0F", "NEXT") + be32(0x1B9));
+  ASSERT_TRUE(shortPacket.open());
+  EXPECT_EQ("NEXT", shortPacket.readAll());
+  // The same in MPEG-2 syntax: a header-data length beyond the packet.
+  tDemux shortMPEG2(mpeg1Pack() + be32(0x1E0) + be16(5) + "\x80\x80\x20\x00\x00"s + videoPacket("\x0F", "NEXT") +
+                    be32(0x1B9));
+  ASSERT_TRUE(shortMPEG2.open(64, 1, 1));
+  EXPECT_EQ("NEXT", shortMPEG2.readAll());
+  // A packet that runs past the container's end is no part either.
+  tDemux cut(mpeg1Pack() + videoPacket("\x0F", "SEEN") + videoPacket("\x0F", "LOST", 1000));
+  ASSERT_TRUE(cut.open());
+  EXPECT_EQ("SEEN", cut.readAll());
+
+  // Capacity 0: no part can be added, so the initialisation fails.
+  tDemux noTable(ten);
+  EXPECT_FALSE(noTable.open(0));
+
+  // An index is taken only by a stream that has none.
+  const tPackage1 entries[] = {{0, 0}, {376, 184}};
+  EXPECT_FALSE(transport.stream->setPackage1(entries, 2, 1880));
+  tDemux given(ten);
+  ASSERT_TRUE(given.open(64, 0));
+  EXPECT_FALSE(given.stream->setPackage1(nullptr, 2, 1880));
+  EXPECT_FALSE(given.stream->setPackage1(entries, 0, 1880));
+  EXPECT_TRUE(given.stream->setPackage1(entries, 2, 1880));
+  EXPECT_FALSE(given.stream->setPackage1(entries, 2, 1880));
+
+  // A read of 10 bytes where 6 remain fails and keeps the position.
+  u64 size = 0, position = 0;
+  ASSERT_TRUE(transport.stream->getExactlySize(&size));
+  ASSERT_EQ(kcomSuccess, transport.data()->setPos(size - 6));
+  char buffer[10];
+  EXPECT_NE(kcomSuccess, transport.data()->read(buffer, 10));
+  ASSERT_EQ(kcomSuccess, transport.data()->getPos(&position));
+  EXPECT_EQ(size - 6, position);
+  EXPECT_EQ(kcomSuccess, transport.data()->read(buffer, 6));
+  EXPECT_NE(kcomSuccess, transport.data()->setPos(size + 1));
+  EXPECT_NE(kcomSuccess, transport.data()->movePos(-int64(size) - 1));
+  EXPECT_EQ(kcomNotImplemented, transport.data()->write(buffer, 1));
+  EXPECT_EQ(kcomNotImplemented, transport.data()->setSize(1));
+
+  // Index entries must grow in both offsets; a refused entry stays.
+  const tPackage1* list = nullptr;
+  u32 count = 0;
+  transport.stream->getPackage1(&list, &count);
+  const u32 before = count;
+  const struct {
+    u64 container, elementary;
+    bool accepted;
+  } additions[] = {{100000, 100000, true}, {100000, 200000, false}, {200000, 100000, false}, {300000, 300000, true}};
+  for (const auto& a : additions) {
+    EXPECT_EQ(a.accepted, bool(transport.stream->addPart1(a.container, a.elementary))) << a.container;
+  }
+  transport.stream->getPackage1(&list, &count);
+  EXPECT_EQ(before + 4, count);
+}
+
+TEST(TransportDataStream, ThePartStreamPresentsItsPartsInOrder) {
+  MemoryStream source;
+  source.bytes = "0123456789abcdefghij";
+  CTransportDataStream* const parts = CTransportDataStream::create();
+  ASSERT_TRUE(parts->initialize(&source, 1));
+  for (const auto& part : {std::pair<u64, u32>{10, 3}, {2, 4}, {18, 2}}) ASSERT_TRUE(parts->addPart(part.first, part.second));
+  IDataStream* const stream = parts->stream();
+  char out[9] = {};
+  ASSERT_EQ(kcomSuccess, stream->read(out, 9));
+  EXPECT_EQ("abc2345ij", std::string(out, 9));
+  ASSERT_EQ(kcomSuccess, stream->setPos(2));
+  ASSERT_EQ(kcomSuccess, stream->read(out, 3));
+  EXPECT_EQ("c23", std::string(out, 3));
+  EXPECT_EQ(kcomSuccess, stream->movePos(-4));
+  ASSERT_EQ(kcomSuccess, stream->read(out, 2));
+  EXPECT_EQ("bc", std::string(out, 2));
+  EXPECT_NE(kcomSuccess, stream->setPos(10));
+  EXPECT_NE(kcomSuccess, stream->read(out, 8));
+  parts->ExternalRelease();
+
+  CTransportDataStream* const none = CTransportDataStream::create();
+  ASSERT_TRUE(none->initialize(&source, 0));
+  EXPECT_FALSE(none->addPart(0, 1));
+  EXPECT_FALSE(none->initialize(nullptr, 1));
+  none->ExternalRelease();
 }
 
 }  // namespace transport_data_stream_test
