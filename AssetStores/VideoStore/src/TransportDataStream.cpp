@@ -193,7 +193,9 @@ int CTransportDataStream1::initialize(IDataStream* stream, u32 capacity, int rec
     }
     m_indexCapacity = kIndexCapacity;
   }
-  return checkFormat() && addNewParts(0);
+  // A malformed packet early in the container leaves what came before it
+  // readable, as it does later on.
+  return checkFormat() && (addNewParts(0) || m_knownSize > 0);
 }
 
 int CTransportDataStream1::setIsMPEG2(int flag) {
