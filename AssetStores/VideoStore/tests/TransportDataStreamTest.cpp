@@ -16,6 +16,7 @@
 #include "MPEGTestSupport.h"
 #include "MetadataStrings.h"
 #include "TransportDataStream.h"
+#include "VideoTestFile.h"
 
 namespace transport_data_stream_test {
 
@@ -544,6 +545,42 @@ TEST(TransportDataStream, TheKeyFrameReadThroughEachContainerIsTheElementaryStre
       EXPECT_EQ(8, ours.audioBitRateIndex) << c.what;
       EXPECT_EQ(3, ours.audioMode) << c.what;
     }
+  }
+}
+
+
+TEST(TransportDataStream, ContainersItCannotReadFailTheirInitialisation) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      // The MXF essence is found by the MXF reader, not built yet.
+      {"MXF", "\x06\x0E\x2B\x34"s + std::string(200, '\x01')},
+      {"a GIF", "GIF89a" + std::string(200, '\x47')},
+      {"a transport stream without tables", transportPacket(0x100, false, std::string(184, 'V'))},
+      {"a GXF file without a map", "\0\0\0\0\1\xBF"s + be32(40) + std::string(40, '\0')},
+      {"anything else", std::string(300, 'z')},
+  };
+  for (const auto& c : cases) {
+    tDemux demux(c.bytes);
+    EXPECT_FALSE(demux.open()) << c.what;
+  }
+  tDemux empty("");
+  EXPECT_FALSE(empty.open());
+  // A program stream without video opens, with nothing to read.
+  tDemux noVideo(mpeg1Pack());
+  ASSERT_TRUE(noVideo.open());
+  u64 size = 1;
+  EXPECT_TRUE(noVideo.stream->getExactlySize(&size));
+  EXPECT_EQ(0u, size);
+}
+
+TEST(TransportDataStream, PVAAndGXFExtractionsWantTheirFileNames) {
+  for (const auto& extract : {CMPEGReader::getMPEGElementaryStreamFileFromPVAFile,
+                              CMPEGReader::getMPEGElementaryStreamFileFromGXFFile}) {
+    CVideoTestFile file(std::string(100, '\0'), "x.dat");
+    CTempFileInfo info;
+    EXPECT_EQ(kcomFailure, extract(&file, nullptr, &info, nullptr));
   }
 }
 
