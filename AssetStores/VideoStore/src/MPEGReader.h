@@ -88,7 +88,8 @@ class CMPEGReader {
   // number of audio tracks). Refused for a map listing a track the reader
   // cannot take (types 3, 4, 13, 16), a malformed track list, or a map
   // over kMaxMapLength bytes. The stream then stands behind the map. Every
-  // output may be null.
+  // output may be null. A map lists a handful of tracks; a larger one is
+  // no map.
   static constexpr u64 kMaxMapLength = 1 << 20;
   static int checkIfMapHeader(IDataStream* stream, unsigned long long* packetLength, unsigned char* header,
                               unsigned char* videoType, unsigned char* videoTrack, int* isMPEG2,

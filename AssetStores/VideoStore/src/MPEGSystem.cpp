@@ -26,8 +26,6 @@ constexpr u32 kTransportPacket = 188;
 constexpr u16 kNullPID = 0x1FFF;
 constexpr u32 kCopyBuffer = 32768;
 constexpr u32 kCopyParts = 2048;
-// A map packet lists a handful of tracks; anything larger is no map.
-constexpr u64 kMaxMapLength = 1 << 20;
 
 // The part of the packet behind the first `used` bytes, read from the
 // stream position and left behind: the stream then stands at the packet's

@@ -7,6 +7,7 @@
 #include "TransportDataStream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "CByteReader.h"
@@ -50,7 +51,31 @@ int CTransportDataStream::initialize(IDataStream* stream, u32 capacity) {
   m_container = stream;
   m_position = m_knownSize = 0;
   m_partCapacity = capacity;
+  if (stream->getSize(&m_containerSize) != kcomSuccess) m_containerSize = 0;
+  m_window.clear();
   clearParts();
+  return 1;
+}
+
+int CTransportDataStream::readContainer(u64 offset, void* out, u64 count) {
+  if (offset > m_containerSize || count > m_containerSize - offset) return 0;
+  if (offset < m_windowStart || offset + count > m_windowStart + m_window.size()) {
+    if (count >= kWindow) {
+      return m_container->setPos(offset) == kcomSuccess && m_container->read(out, count) == kcomSuccess;
+    }
+    const u64 fill = std::min<u64>(kWindow, m_containerSize - offset);
+    try {
+      m_window.resize(fill);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+    m_windowStart = offset;
+    if (m_container->setPos(offset) != kcomSuccess || m_container->read(m_window.data(), fill) != kcomSuccess) {
+      m_window.clear();
+      return 0;
+    }
+  }
+  std::memcpy(out, m_window.data() + (offset - m_windowStart), count);
   return 1;
 }
 
@@ -122,10 +147,7 @@ int32 CTransportDataStream::read(void* buffer, u64 count) {
       within = 0;
     }
     const u64 take = std::min<u64>(left, m_parts[part].length - within);
-    if (m_container->setPos(m_parts[part].offset + within) != kcomSuccess ||
-        m_container->read(out, take) != kcomSuccess) {
-      return kcomFailure;
-    }
+    if (!readContainer(m_parts[part].offset + within, out, take)) return kcomFailure;
     out += take;
     within += take;
     left -= take;
@@ -173,11 +195,7 @@ int32 CTransportDataStream::XIDataStream::flush() { return kcomSuccess; }
 CTransportDataStream1* CTransportDataStream1::create() { return new (std::nothrow) CTransportDataStream1; }
 
 int CTransportDataStream1::initialize(IDataStream* stream, u32 capacity, int recording) {
-  u64 size = 0;
-  if (!CTransportDataStream::initialize(stream, capacity) || stream->getSize(&size) != kcomSuccess || size == 0) {
-    return 0;
-  }
-  m_containerSize = size;
+  if (!CTransportDataStream::initialize(stream, capacity) || m_containerSize == 0) return 0;
   m_scan = 0;
   m_done = false;
   m_synced = false;
@@ -356,10 +374,7 @@ int CTransportDataStream1::parseTo(u64 end) {
   return 0;
 }
 
-int CTransportDataStream1::readAt(u64 offset, void* out, u32 count) {
-  return offset <= m_containerSize && count <= m_containerSize - offset && m_container->setPos(offset) == kcomSuccess &&
-         m_container->read(out, count) == kcomSuccess;
-}
+int CTransportDataStream1::readAt(u64 offset, void* out, u32 count) { return readContainer(offset, out, count); }
 
 int CTransportDataStream1::addContainerPart(u64 offset, u64 length) {
   if (offset > m_containerSize || length > m_containerSize - offset || length > kMaxPartLength) return 0;

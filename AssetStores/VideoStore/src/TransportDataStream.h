@@ -84,6 +84,11 @@ class CTransportDataStream : public COrvanTarget {
   void walkTo(u64 target);
   // Empties the table and puts the cursor at 0.
   void clearParts();
+  // `count` container bytes at `offset`, through a window of kWindow bytes
+  // that parts and packet headers lying close together share.
+  int readContainer(u64 offset, void* out, u64 count);
+
+  static constexpr u32 kWindow = 65536;
 
   CInterfacePtr<IDataStream> m_container;
   u64 m_position = 0;
@@ -92,6 +97,9 @@ class CTransportDataStream : public COrvanTarget {
   u64 m_partCapacity = 0;
   size_t m_cursorPart = 0;
   u64 m_cursorOffset = 0;  // within the cursor's part
+  u64 m_containerSize = 0;
+  std::vector<u8> m_window;
+  u64 m_windowStart = 0;
 };
 
 class CTransportDataStream1 final : public CTransportDataStream {
@@ -173,7 +181,6 @@ class CTransportDataStream1 final : public CTransportDataStream {
   // Ends the parse at a malformed packet; 0.
   int stop();
 
-  u64 m_containerSize = 0;
   u64 m_scan = 0;
   bool m_done = false;
   tContainer m_type = kNone;
