@@ -2,7 +2,9 @@
 // and a 1 GB MPEG-2 program stream: the demultiplexing stream's copy
 // (CMPEGReader::copyElementaryStream, the body of the elementary-stream
 // files) beside libavformat reading the same file packet by packet
-// (av_read_frame) and writing out the video packets. Both write into the
+// (av_read_frame) and writing out the video packets; also the
+// demultiplexing stream read to its end without the extraction's hash of
+// the file name. All write into the
 // same counting sink and read the file through the page cache. ffmpeg (a
 // test tool, scripts/install-deps) writes 20 s of each kind at start; the
 // file is that repeated to DEMUX_BENCH_MB megabytes (1024 unless set). Run
@@ -22,8 +24,10 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "MPEGReader.h"
+#include "TransportDataStream.h"
 
 namespace {
 
@@ -166,6 +170,30 @@ void ours(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations() * size));
 }
 
+// The demultiplexing stream read to its end, without the file name's hash
+// the extraction folds every byte into.
+void presented(benchmark::State& state) {
+  const std::string& path = file(int(state.range(0)));
+  const u64 size = std::filesystem::file_size(path);
+  std::vector<u8> buffer(32768);
+  for (auto _ : state) {
+    CFileStream source(path);
+    CCountingSink sink;
+    CTransportDataStream1* const video = CTransportDataStream1::create();
+    video->setIsMPEG2(1);
+    u64 got = 0;
+    bool ok = video->initialize(&source, 2048, 1);
+    while (ok && (ok = video->readAvailable(buffer.data(), buffer.size(), &got)) && got) sink.write(buffer.data(), got);
+    video->ExternalRelease();
+    if (!ok || !sink.written) {
+      state.SkipWithError("no video");
+      return;
+    }
+    state.counters["video_MB"] = double(sink.written) / (1 << 20);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * size));
+}
+
 void anchor(benchmark::State& state) {
   const std::string& path = file(int(state.range(0)));
   const u64 size = std::filesystem::file_size(path);
@@ -195,4 +223,5 @@ void anchor(benchmark::State& state) {
 
 // Argument 1: the transport stream; 2: the MPEG-2 program stream.
 BENCHMARK(ours)->Name("Demultiplexer/extract")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(presented)->Name("Demultiplexer/read")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(anchor)->Name("FFmpeg/av_read_frame")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

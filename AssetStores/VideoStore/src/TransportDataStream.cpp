@@ -57,25 +57,32 @@ int CTransportDataStream::initialize(IDataStream* stream, u32 capacity) {
   return 1;
 }
 
-int CTransportDataStream::readContainer(u64 offset, void* out, u64 count) {
-  if (offset > m_containerSize || count > m_containerSize - offset) return 0;
+const u8* CTransportDataStream::containerBytes(u64 offset, u64 count) {
+  if (offset > m_containerSize || count > m_containerSize - offset || count > kWindow) return nullptr;
   if (offset < m_windowStart || offset + count > m_windowStart + m_window.size()) {
-    if (count >= kWindow) {
-      return m_container->setPos(offset) == kcomSuccess && m_container->read(out, count) == kcomSuccess;
-    }
     const u64 fill = std::min<u64>(kWindow, m_containerSize - offset);
     try {
       m_window.resize(fill);
     } catch (const std::bad_alloc&) {
-      return 0;
+      return nullptr;
     }
     m_windowStart = offset;
     if (m_container->setPos(offset) != kcomSuccess || m_container->read(m_window.data(), fill) != kcomSuccess) {
       m_window.clear();
-      return 0;
+      return nullptr;
     }
   }
-  std::memcpy(out, m_window.data() + (offset - m_windowStart), count);
+  return m_window.data() + (offset - m_windowStart);
+}
+
+int CTransportDataStream::readContainer(u64 offset, void* out, u64 count) {
+  if (count >= kWindow) {
+    return offset <= m_containerSize && count <= m_containerSize - offset && m_container->setPos(offset) == kcomSuccess &&
+           m_container->read(out, count) == kcomSuccess;
+  }
+  const u8* const bytes = containerBytes(offset, count);
+  if (!bytes) return 0;
+  std::memcpy(out, bytes, count);
   return 1;
 }
 
@@ -88,7 +95,9 @@ void CTransportDataStream::clearParts() {
 
 int CTransportDataStream::addPart(u64 offset, u32 length) {
   if (!m_partCapacity) return 0;
-  if (m_parts.size() == m_partCapacity) m_partCapacity += kGrowth;
+  // Growing by a fixed step would copy the table once per step: a 1 GB
+  // transport stream has millions of parts.
+  if (m_parts.size() == m_partCapacity) m_partCapacity += std::max<u64>(kGrowth, m_partCapacity);
   try {
     m_parts.reserve(m_partCapacity);
     m_parts.push_back({offset, length});
@@ -251,7 +260,7 @@ int CTransportDataStream1::setPackage1(const tPackage1* list, u32 count, u64 siz
 }
 
 int CTransportDataStream1::addPart1(u64 containerOffset, u64 elementaryOffset) {
-  if (m_index.size() == m_indexCapacity) m_indexCapacity += kIndexCapacity;
+  if (m_index.size() == m_indexCapacity) m_indexCapacity += std::max<u64>(kIndexCapacity, m_indexCapacity);
   try {
     m_index.reserve(m_indexCapacity);
     m_index.push_back({containerOffset, elementaryOffset});
@@ -536,8 +545,8 @@ int CTransportDataStream1::addNewMPEG2TransportParts(u64 end) {
       m_done = true;
       break;
     }
-    u8 packet[kTransportPacket];
-    if (!readAt(m_scan, packet, kTransportPacket)) return stop();
+    const u8* const packet = containerBytes(m_scan, kTransportPacket);
+    if (!packet) return stop();
     CByteReader bytes(packet, kTransportPacket);
     const u32 header = bytes.readBE32();
     const u16 pid = u16(header >> 8 & 0x1FFF);

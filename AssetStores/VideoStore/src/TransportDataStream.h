@@ -43,7 +43,8 @@ class CTransportDataStream : public COrvanTarget {
   // capacity 0 there is no table and addPart always fails. Fails without a
   // stream.
   int initialize(IDataStream* stream, u32 capacity);
-  // Appends a part; the table grows by kGrowth entries when full.
+  // Appends a part; a full table grows by its size, at least kGrowth
+  // entries.
   int addPart(u64 offset, u32 length);
 
   // The presented stream (no reference added).
@@ -87,6 +88,9 @@ class CTransportDataStream : public COrvanTarget {
   // `count` container bytes at `offset`, through a window of kWindow bytes
   // that parts and packet headers lying close together share.
   int readContainer(u64 offset, void* out, u64 count);
+  // The same bytes in the window itself, valid until the next container
+  // read; null past the container's end or for more than kWindow bytes.
+  const u8* containerBytes(u64 offset, u64 count);
 
   static constexpr u32 kWindow = 65536;
 
