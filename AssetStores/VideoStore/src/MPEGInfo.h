@@ -14,6 +14,9 @@ constexpr u32 kMPEGElementaryStream = 0x1B3;
 constexpr u32 kMPEGProgramStream = 0x1BA;
 constexpr u32 kMPEGTransportStream = 71;
 
+// The bit_rate of a stream coded at a variable rate.
+constexpr u32 kMPEGVariableBitRate = 0x3FFFF;
+
 // The duration of a stream whose length is not known.
 constexpr double kMPEGUnknownDuration = 4294967295.0;
 

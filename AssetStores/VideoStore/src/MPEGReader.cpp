@@ -364,17 +364,3 @@ int CMPEGReader::getHelpInformation() {
   std::copy(std::begin(offsets), std::end(offsets), m_info.rowOffsets);
   return 1;
 }
-
-// ---- The layers still to come: each answers 0, so that a stream that
-// needs them is reported unread rather than read wrongly.
-
-int CMPEGReader::checkIfMapHeader(IDataStream*, unsigned long long*, unsigned char*, unsigned char*, unsigned char*,
-                                  int*, unsigned char*, unsigned char*, unsigned char*) {
-  return 0;
-}
-int CMPEGReader::findPVAAudioHeader() { return 0; }
-int CMPEGReader::readMPEG1SystemDataStream(int) { return 0; }
-int CMPEGReader::readMPEG2SystemDataStream() { return 0; }
-int CMPEGReader::readMPEG2TransportStream() { return 0; }
-int CMPEGReader::readPVADataStream() { return 0; }
-int CMPEGReader::readGXFDataStream() { return 0; }

@@ -16,9 +16,8 @@
 // 16 stay in their row; the preview shows the display area.
 //
 // The video sequence and key-frame choice live in MPEGSequence.h and the
-// audio header in MPEGAudio.h, the H.263 layers in H263Decoder.h. The
-// system streams are built elsewhere; until they are, the operations that
-// need them answer 0.
+// audio header in MPEGAudio.h, the H.263 layers in H263Decoder.h and the
+// system streams' operations in MPEGSystem.cpp.
 
 #ifndef VIDEO_STORE_MPEG_READER_H
 #define VIDEO_STORE_MPEG_READER_H
@@ -30,8 +29,11 @@
 #include "MPEGInfo.h"
 #include "MPEGMacroblock.h"
 #include "OrvanTypes.h"
+#include "TempFileInfo.h"
 
 class CUserData;
+class IAssetAccess;
+class IAssetStoreMgr;
 
 class CMPEGReader {
  public:
@@ -79,10 +81,49 @@ class CMPEGReader {
   // first sequence header from `start`) up to `end` is an extension
   // (0x1B5), which makes the stream MPEG-2.
   static int isMPEG2(int search, unsigned long long start, IDataStream* stream, unsigned long long end);
-  // Reads the 16-byte header's GXF map packet (built with the GXF reader).
+  // The GXF map packet at 0 whose 16-byte header is `header`: its length,
+  // its video track (type and number, and whether it is MPEG-2) and its
+  // audio (the last track's number and type, 1 PCM or 2 AC-3, and the
+  // number of audio tracks). Refused for a map listing a track the reader
+  // cannot take (types 3, 4, 13, 16), a malformed track list, or a map
+  // over kMaxMapLength bytes. The stream then stands behind the map. Every
+  // output may be null. A map lists a handful of tracks; a larger one is
+  // no map.
+  static constexpr u64 kMaxMapLength = 1 << 20;
   static int checkIfMapHeader(IDataStream* stream, unsigned long long* packetLength, unsigned char* header,
                               unsigned char* videoType, unsigned char* videoTrack, int* isMPEG2,
                               unsigned char* audioTrack, unsigned char* audioType, unsigned char* audioCount);
+
+  // ---- Transport streams. The table readers read the section behind the
+  // pointer field at the stream position, inside a packet of which `used`
+  // bytes are consumed; the stream then stands at the packet's end and
+  // `used` is 188. A section that leaves its packet is refused.
+  // The PMT PID: that of the last program other than 0.
+  static int readProgramAssociationSectionShort(IDataStream* stream, unsigned char* used, unsigned short* pmtPID);
+  // The first video (stream type 1 or 2) and audio (3) PIDs, 0 for none.
+  static int readProgramMapSectionShort(IDataStream* stream, unsigned char* used, unsigned short* videoPID,
+                                        unsigned short* audioPID);
+  // Scans from 0 for the association table and then the map it names:
+  // the video PID and the position behind the map's packet. A stream
+  // without a map (or one that loses the sync byte) answers 1 and leaves
+  // both outputs.
+  static int getVideoStreamPID(IDataStream* stream, unsigned* position, unsigned short* videoPID);
+
+  // ---- Elementary-stream files. The video elementary stream of a
+  // transport stream, PVA or GXF asset, as the demultiplexing stream
+  // presents it, in a cached temporary ".mpg" file (TmpFileHandling.h); a
+  // file already there for `info` or the asset is taken as it is. PVA and
+  // GXF assets must be named so (".pva", ".gxf", in either case). 0, or
+  // 0x80000008.
+  static int getMPEGElementaryStreamFileFromMPEGTransportStreamFile(IAssetAccess* asset, IAssetStoreMgr* mgr,
+                                                                    CTempFileInfo* info, tTmpFileSettings* settings);
+  static int getMPEGElementaryStreamFileFromPVAFile(IAssetAccess* asset, IAssetStoreMgr* mgr, CTempFileInfo* info,
+                                                    tTmpFileSettings* settings);
+  static int getMPEGElementaryStreamFileFromGXFFile(IAssetAccess* asset, IAssetStoreMgr* mgr, CTempFileInfo* info,
+                                                    tTmpFileSettings* settings);
+  // Writes the video of `container` into `out`, folding it into `*hash`
+  // and adding its length to `*length`.
+  static int copyElementaryStream(IDataStream* container, IDataStream* out, u32* hash, u64* length);
 
   // ---- The first step of every MPEG read: finds and reads the sequence
   // header within the first kClassificationWindow bytes, tells MPEG-1 from
@@ -127,8 +168,16 @@ class CMPEGReader {
   int readVideoSequence(CUserData* userData, int isMPEG2);
   int findAudioHeader();
   int readAudioHeaderInformation();
-  // The layers still to come (system streams): each answers 0.
+  // In a PVA file, the frame sync in the first audio packet (within 100
+  // bytes); the stream then stands behind it.
   int findPVAAudioHeader();
+  // The demultiplexers: the source's video through a demultiplexing
+  // stream, which becomes the stream read.
+  int useDemultiplexer(u64 capacity, int setMPEG2, int isMPEG2);
+  // The bytes of the requested time plus one second at `secondsFactor`
+  // (55: 110 %) of the bit rate, cut to the file size; the file size
+  // without a known rate.
+  u64 programBytes(u64 secondsFactor) const;
   int readMPEG1SystemDataStream(int isMPEG2);
   int readMPEG2SystemDataStream();
   int readMPEG2TransportStream();

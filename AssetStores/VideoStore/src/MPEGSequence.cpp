@@ -26,7 +26,6 @@ constexpr u32 kExtensionCode = 0x1B5;
 constexpr u32 kSequenceEndCode = 0x1B7;
 constexpr u32 kGroupCode = 0x1B8;
 constexpr u32 kProgramEndCode = 0x1B9;
-constexpr u32 kVariableBitRate = 0x3FFFF;
 
 constexpr u8 kSequenceDisplayId = 2;
 constexpr u8 kQuantMatrixId = 3;
@@ -578,6 +577,6 @@ int CMPEGSequence::readVideoSequence(CUserData* userData, int isMPEG2) {
     return 0;
   }
   if (!m_info.pictureDecoded && !rereadRememberedPicture(userData)) return 0;
-  if (m_info.frameRate > 0 && m_info.bitRate == kVariableBitRate) getMetadataVariableBitrate();
+  if (m_info.frameRate > 0 && m_info.bitRate == kMPEGVariableBitRate) getMetadataVariableBitrate();
   return 1;
 }

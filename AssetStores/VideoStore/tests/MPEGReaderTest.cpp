@@ -229,8 +229,8 @@ TEST(MPEGReader, TheSequenceHeaderIsLookedForInTheFirstMillionBytes) {
 TEST(MPEGReader, ThePictureBehindTheSequenceHeaderMakesMPEG1) {
   // An MPEG-2 pack header ('01' marker bits), then a video packet whose
   // sequence header is followed by a picture start code or by an
-  // extension. Classification ends at the audio search, still to come,
-  // but has told the version by then.
+  // extension: a program stream of either version, whose video is then
+  // read through the demultiplexer.
   const std::string pack("\x00\x00\x01\xBA\x44\x00\x04\x00\x04\x01\x01\x89\xC3\xF8", 14);
   const std::string packet("\x00\x00\x01\xE0\x00\x40\x81\x80\x00", 9);
   const std::string sequence("\x00\x00\x01\xB3\x16\x01\x20\x13\xFF\xFF\xE0\x18", 12);
@@ -245,7 +245,9 @@ TEST(MPEGReader, ThePictureBehindTheSequenceHeaderMakesMPEG1) {
   for (const auto& c : cases) {
     CCountedStream stream(pack + packet + sequence + c.behind + std::string(64, '\0'));
     CMPEGReader reader(&stream);
-    EXPECT_FALSE(reader.checkIfMPEGFile(0)) << c.what;
+    EXPECT_TRUE(reader.checkIfMPEGFile(0)) << c.what;
+    EXPECT_EQ(kMPEGProgramStream, reader.info().streamKind) << c.what;
+    EXPECT_TRUE(reader.readsDemultiplexedStream()) << c.what;
     EXPECT_EQ(c.version, reader.info().version) << c.what;
     EXPECT_EQ(352, reader.info().width) << c.what;
   }
