@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "AlmostUniqueAssetID.h"
 #include "AssetInformationText.h"
 #include "CCthLockGuard.h"
 #include "CStringUtils.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr unsigned kRootCategoryString = 103;
-constexpr int kPathHashModulus = 1800000271;
 
 CXString rootCategoryName() {
   CXString name;
@@ -62,18 +62,6 @@ void setText(IAssetInformation* information, const _GUID& field, const CXString&
   information->setFieldStringValue(field, const_cast<unsigned short*>(text.getUCharPtrReadOnlyTerminated()));
 }
 
-// The almost unique ID of an entry: a hash of its path's UTF-8 bytes, each
-// taken as a signed byte, in 32-bit arithmetic that wraps; the remainder
-// keeps the sign of the sum.
-int pathHash(const CXString& path) {
-  int hash = 1;
-  for (const char* byte = path.getCharBuf(); *byte; ++byte) {
-    const int sum = int(unsigned(hash) * 52u + unsigned(int(static_cast<signed char>(*byte))));
-    hash = sum - kPathHashModulus * (sum / kPathHashModulus);
-  }
-  return hash;
-}
-
 // The space saved, in percent rounded to hundredths; 100 for an empty
 // entry, 0 when the stored bytes are not fewer than the entry's (a ratio
 // far above 100 percent is not let wrap into a positive rate).
@@ -91,9 +79,10 @@ void setName(IAssetAccess* access, IAssetInformation* information) {
   if (takeText(access->getNameInContainer(&units), units, &name)) setText(information, g_fidAssetName, name);
 }
 
+// The almost unique ID of an entry: the shared name hash of its path.
 void setPathHash(IZipAssetAccess* entry, IAssetInformation* information) {
   CXString path;
-  if (pathOf(entry, &path)) information->setFieldIntegerValue(g_fidAlmostUniqueAssetID, pathHash(path));
+  if (pathOf(entry, &path)) information->setFieldIntegerValue(g_fidAlmostUniqueAssetID, almostUniqueNameHash(path));
 }
 
 void setDates(IAssetAccess* access, IAssetInformation* information) {
