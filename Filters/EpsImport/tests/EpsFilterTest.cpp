@@ -5,15 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AssetAccessStub.h"
+#include "CXString.h"
 #include "EpsHeaderBuilder.h"
+#include "EpsPreviewHost.h"
 #include "EpsPreviewSupport.h"
 #include "FieldIdentifiers.h"
 #include "FilterPlugInTest.h"
 #include "FilterTestHost.h"
 #include "IPixmap.h"
+#include "IReferencedAssets.h"
 #include "PictBuilder.h"
 #include "RecordingAssetInformation.h"
 #include "ResourceForkBuilder.h"
@@ -55,6 +61,108 @@ std::string pictOfSide(int side) {
 u32 widthOf(IPixmap* pixmap) {
   unsigned bits = 0, width = 0, height = 0;
   return pixmap && pixmap->getInfo(&bits, &width, &height) == kcomSuccess ? width : 0;
+}
+
+// The information's IReferencedAssets: keeps the names of the assets of
+// each collection handed over.
+class CReferencedAssetsRecorder final : public IReferencedAssets {
+ public:
+  std::vector<unsigned> collectionSizes;
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IReferencedAssets ? this : nullptr;
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_references; }
+  u32 Release() override { return --m_references; }
+  unsigned held() const { return m_references - 1; }
+
+  tResultCode setReferencedAssets(IAssetAccessCollection* assets) override {
+    unsigned count = 0;
+    if (!assets || assets->getCount(&count) != kcomSuccess) return kcomFailure;
+    collectionSizes.push_back(count);
+    return kcomSuccess;
+  }
+  tResultCode setReferencedRecords(IPack*) override { return kcomNotImplemented; }
+  tResultCode addReferencedAsset(IAssetAccess*) override { return kcomNotImplemented; }
+  tResultCode addReferencedRecord(unsigned short*, void*, unsigned, int) override { return kcomNotImplemented; }
+
+ private:
+  u32 m_references = 1;
+};
+
+// A folder of the test: finds the files it contains by name. The assets
+// it hands out live as long as it does.
+class CFolderDouble final : public CAssetAccessStub {
+ public:
+  explicit CFolderDouble(std::string path) : m_path(std::move(path)) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IAssetAccess ? this : nullptr;
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_references; }
+  u32 Release() override { return --m_references; }
+  int hasDataStream() override { return 0; }
+
+  tResultCode findRelatedAssetByName(_GUID, unsigned short* name, IAssetAccess*, IAssetAccess** found) override {
+    *found = nullptr;
+    const std::string path = m_path + "/" + CXString(name).getUTF8String();
+    if (!std::ifstream(path)) return kcomFailure;
+    m_found.push_back(std::make_unique<CTestFileAsset>(path));
+    m_found.back()->AddRef();
+    *found = m_found.back().get();
+    return kcomSuccess;
+  }
+
+ private:
+  const std::string m_path;
+  std::vector<std::unique_ptr<CTestFileAsset>> m_found;
+  u32 m_references = 1;
+};
+
+// A file in a folder that knows its container.
+class CDocumentInFolder final : public CAssetAccessStub {
+ public:
+  CDocumentInFolder(const std::string& folder, const std::string& path) : m_folder(folder), m_file(path) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IAssetAccess ? this : nullptr;
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_references; }
+  u32 Release() override { return --m_references; }
+  unsigned held() const { return m_references - 1; }
+
+  int hasDataStream() override { return 1; }
+  tResultCode getDataStream(int mode, IDataStream** stream) override { return m_file.getDataStream(mode, stream); }
+  tResultCode getRsrcStream(int mode, IDataStream** stream) override { return m_file.getRsrcStream(mode, stream); }
+  tResultCode getContainer(IAssetAccess** container) override {
+    m_folder.AddRef();
+    *container = &m_folder;
+    return kcomSuccess;
+  }
+
+ private:
+  CFolderDouble m_folder;
+  CTestFileAsset m_file;
+  u32 m_references = 1;
+};
+
+IDataStream* memoryStreamOf(const std::string& bytes) {
+  IDataStream* stream = nullptr;
+  if (createMemoryStreamInstance(&stream) != 0) return nullptr;
+  if (stream->write(bytes.data(), bytes.size()) != 0 || stream->setPos(0) != 0) {
+    stream->Release();
+    return nullptr;
+  }
+  return stream;
 }
 
 class EpsFilter : public FilterPlugInTest {
@@ -313,6 +421,68 @@ TEST_F(EpsFilter, BrokenInputGivesTheFieldsReadSoFar) {
       EXPECT_TRUE(information.has(g_fidFileFormat));
     }
   }
+}
+
+TEST_F(EpsFilter, TheRequiredFilesReachTheReferencedAssetsAsOneCollection) {
+  file("a.tif", "II*");
+  const std::string path = file("layout.eps", plainEps(72, 72, "%%DocumentFiles: (Disk:Layout:a.tif)\n%%+ (Disk:Layout:missing.tif)\n"));
+  CReferencedAssetsRecorder referenced;
+  CRecordingAssetInformation& information = *newInformation();
+  information.offerReferencedAssets(&referenced);
+  {
+    CDocumentInFolder document(folder.path(), path);
+    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&document, 0, &information));
+    EXPECT_EQ(0u, document.held());
+  }
+  EXPECT_EQ("Disk:Layout:a.tif\rDisk:Layout:missing.tif", information.text(g_fidRequiredFiles));
+  ASSERT_EQ(1u, referenced.collectionSizes.size());
+  EXPECT_EQ(1u, referenced.collectionSizes[0]) << "the file beside the document; the missing one is left out";
+  EXPECT_EQ(0u, referenced.held());
+}
+
+// The DCS 1.0 set through the plate processor's stand-in of the preview
+// tests' host.
+class EpsFilterDcs : public EpsFilter {
+ protected:
+  void SetUp() override {
+    EpsFilter::SetUp();
+    registerPreviewComponents();
+    useThumbnails(0, 64, static_cast<IAssetStoreMgr*>(&previewHost));
+  }
+  void TearDown() override {
+    for (auto& plate : previewHost.plateProcessor.plates) plate.second->Release();
+    EpsFilter::TearDown();
+    EXPECT_EQ(0u, previewHost.held());
+  }
+
+  CPreviewHost previewHost;
+};
+
+TEST_F(EpsFilterDcs, APlateIsRefusedWithTheModulesError) {
+  previewHost.plateProcessor.plates["GetMain"] = memoryStreamOf(plainEps(72, 72));
+  uerResetError();
+  CRecordingAssetInformation& information = *newInformation();
+  EXPECT_EQ(kcomFailure, read(file("photo.C", plainEps(72, 72)), &information));
+  unsigned number = 0;
+  uerGetError(&number);
+  EXPECT_EQ(2000u, number);
+  EXPECT_FALSE(information.has(g_fidWidth));
+  uerResetError();
+}
+
+TEST_F(EpsFilterDcs, TheMainFileTakesItsResolutionFromTheCyanPlate) {
+  previewHost.plateProcessor.plates["GetCyan"] =
+      memoryStreamOf(plainEps(216, 144, "%ImageData: 600 400 8 1 0 1 1 \"beginimage\"\n"));
+  const std::string main = plainEps(216, 144,
+                                    "%%CyanPlate: (photo.C)\n%%MagentaPlate: (photo.M)\n"
+                                    "%%YellowPlate: (photo.Y)\n%%BlackPlate: (photo.K)\n");
+  CRecordingAssetInformation& information = *newInformation();
+  ASSERT_EQ(kcomSuccess, read(file("photo.eps", main), &information));
+  EXPECT_EQ(1, information.integer(g_fidEPSType));
+  EXPECT_EQ(3, information.integer(g_fidColorModel)) << "a set without colour usage is CMYK";
+  EXPECT_DOUBLE_EQ(200.0, information.real(g_fidHorizontalResolution));
+  EXPECT_DOUBLE_EQ(200.0, information.real(g_fidVerticalResolution));
+  EXPECT_EQ(2, information.integer(g_fidColorMode));
 }
 
 }  // namespace
