@@ -7,10 +7,11 @@
 #include <iterator>
 
 #include "CByteReader.h"
-#include "CommHdlOwner.h"
-#include "ColorSyncPixmap.h"
 #include "CReferencedAssets.h"
+#include "ColorSyncPixmap.h"
+#include "CommHdlOwner.h"
 #include "ComponentCategories.h"
+#include "EpsPreview.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
@@ -21,7 +22,6 @@
 #include "PhotoshopResources.h"
 #include "RasterFilterOptions.h"
 #include "SubFilterClassIDs.h"
-#include "EpsPreview.h"
 #include "flt_PostScript.h"
 #include "intf_IOptions.h"
 #include "ommMemory.h"
@@ -250,8 +250,7 @@ tResultCode CEpsImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   loadSettings(options(), &settings);
   epsInfoRec record;
   CInterfacePtr<IReferencedAssets> referenced;
-  if (info->QueryInterface(IID_IReferencedAssets, reinterpret_cast<void**>(&referenced)) == kcomSuccess &&
-      referenced) {
+  if (info->QueryInterface(IID_IReferencedAssets, reinterpret_cast<void**>(&referenced)) == kcomSuccess && referenced) {
     record.scanToEnd = canSet(info, g_fidContainedAssets);
   }
   CEPSInformation information;
@@ -505,9 +504,6 @@ tResultCode CEpsImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _G
   return result;
 }
 
-ORVAN_IMPLEMENT_CREATABLE(CEpsImport, CEpsImport::guid, "Orvan.Filter.EPS.1", "Orvan EPS Filter", 1,
-                          kFilterCategories)
-
 tResultCode CEpsImport::setReferencedAssets(IAssetAccess* asset, IAssetInformation* info, const CXString& names) {
   CInterfacePtr<IReferencedAssets> referenced;
   if (info->QueryInterface(IID_IReferencedAssets, reinterpret_cast<void**>(&referenced)) != kcomSuccess ||
@@ -525,3 +521,5 @@ tResultCode CEpsImport::setReferencedAssets(IAssetAccess* asset, IAssetInformati
   }
   return referenced->setReferencedAssets(collection);
 }
+
+ORVAN_IMPLEMENT_CREATABLE(CEpsImport, CEpsImport::guid, "Orvan.Filter.EPS.1", "Orvan EPS Filter", 1, kFilterCategories)

@@ -126,8 +126,8 @@ class CEpsImport : public CFilterModule {
   void transferData(IAssetAccess* asset, const epsInfoRec& record, const CEPSInformation& information,
                     IAssetInformation* info);
   void setICCProfileName(const epsInfoRec& record, IAssetInformation* info);
-  tResultCode getThumbnail(IAssetAccess* asset, epsInfoRec* record, CPSData* reader,
-                           const CEPSInformation& information, IAssetInformation* info);
+  tResultCode getThumbnail(IAssetAccess* asset, epsInfoRec* record, CPSData* reader, const CEPSInformation& information,
+                           IAssetInformation* info);
   void setText(IAssetInformation* info, const _GUID& field, const u8* pascal);
 };
 

@@ -51,7 +51,8 @@ tResultCode CEpsImport::getDefaultThumbnail(IAssetAccess* asset, IAssetInformati
   if (!fork.open(asset, 0)) return kcomFailure;
   unsigned char** picture = nullptr;
   IPixmap* pixmap = nullptr;
-  const int rendered = fork.get1Resource(kPictType, kDefaultThumbnailPicture, &picture) && renderPicture(picture, &pixmap);
+  const int rendered =
+      fork.get1Resource(kPictType, kDefaultThumbnailPicture, &picture) && renderPicture(picture, &pixmap);
   fork.close();
   if (!rendered) return kcomFailure;
   const tResultCode stored = info->setFieldPixmapValue(g_fidThumbnail, pixmap);

@@ -20,8 +20,8 @@ constexpr unsigned kMaxBodyLines = 21;
 CInterfacePtr<IAssetConvert> plateProcessor(const CEPSInformation& information) {
   CInterfacePtr<IPlugInModule> module;
   CInterfacePtr<IAssetConvert> convert;
-  if (information.assetStoreMgr &&
-      information.assetStoreMgr->getModule(CLSID_DcsConverter, &module) == kcomSuccess && module) {
+  if (information.assetStoreMgr && information.assetStoreMgr->getModule(CLSID_DcsConverter, &module) == kcomSuccess &&
+      module) {
     module->QueryInterface(IID_IAssetConvert, reinterpret_cast<void**>(&convert));
   }
   return convert;

@@ -55,7 +55,12 @@ std::string illustratorAt(size_t offset) {
 }
 
 std::string pictOfSide(int side) {
-  return pict_builder::PictBuilder(2, {0, 0, side, side}).op(0x1A).color(0xFFFF, 0, 0).op(0x31).rect({0, 0, side, side}).finish();
+  return pict_builder::PictBuilder(2, {0, 0, side, side})
+      .op(0x1A)
+      .color(0xFFFF, 0, 0)
+      .op(0x31)
+      .rect({0, 0, side, side})
+      .finish();
 }
 
 u32 widthOf(IPixmap* pixmap) {
@@ -193,7 +198,8 @@ class EpsFilter : public FilterPlugInTest {
   }
 
   CRecordingAssetInformation* newInformation() {
-    m_informations.emplace_back(std::make_unique<CRecordingAssetInformation>(CRecordingAssetInformation::fieldsOf(filter)));
+    m_informations.emplace_back(
+        std::make_unique<CRecordingAssetInformation>(CRecordingAssetInformation::fieldsOf(filter)));
     return m_informations.back().get();
   }
 
@@ -268,14 +274,42 @@ TEST_F(EpsFilter, TheHeaderFieldsOfAPhotoshopCmykFile) {
   EXPECT_TRUE(testHost.xmp().calls().empty());
 }
 
+TEST_F(EpsFilter, TheProfileNameComesFromTheEmbeddedProfileThenTheResourcesThenTheLine) {
+  const std::string rgb = readWholeFile("/usr/share/color/icc/ghostscript/default_rgb.icc");
+  const std::string gray = readWholeFile("/usr/share/color/icc/ghostscript/default_gray.icc");
+  ASSERT_FALSE(rgb.empty());
+  ASSERT_FALSE(gray.empty());
+  const std::string junk(64, '\x11');
+  // The descriptions as exiftool reads them.
+  const struct {
+    const char* name;
+    std::string embedded, resource;
+    const char* expected;
+  } kCases[] = {
+      {"both", rgb, gray, "Artifex Software sRGB ICC Profile"},
+      {"an unreadable embedded profile", junk, gray, "Artifex Software sGray ICC Profile"},
+      {"no profile to read", junk, "", "test"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    tEpsImage image{4, 3, 8, 3, 0, 1, 1, std::string(36, '\x40')};
+    image.profile = c.embedded;
+    if (!c.resource.empty()) image.resources = eps_builder::photoshopResource(1039, c.resource);
+    CRecordingAssetInformation& information = *newInformation();
+    ASSERT_EQ(kcomSuccess, read(file("profile.eps", photoshopEps(image)), &information));
+    EXPECT_EQ(c.expected, information.text(g_fidICCProfileName));
+  }
+}
+
 TEST_F(EpsFilter, WithoutResourcesTheForkGivesTheIptcAndTheXmpPacketGoesAsItIs) {
   const std::string packet = "<?xpacket begin=\"\"?>\n<x:xmpmeta/>\n<?xpacket end=\"w\"?>";
   const std::string fork = rsrc_builder::forkBytes({{"ANPA", 10000, "", kIPTC}});
   CRecordingAssetInformation& information = *newInformation();
-  ASSERT_EQ(kcomSuccess, read(file("xmp.eps", plainEps(72, 72, "%ADO_ContainsXMP: MainFirst\n") + packet + "\n" +
-                                                  eps_builder::bodyLines(2),
-                                  fork),
-                             &information));
+  ASSERT_EQ(
+      kcomSuccess,
+      read(file("xmp.eps",
+                plainEps(72, 72, "%ADO_ContainsXMP: MainFirst\n") + packet + "\n" + eps_builder::bodyLines(2), fork),
+           &information));
   const std::vector<CRecordingSubFilter::tCall> iptc = testHost.iptc().calls(), xmp = testHost.xmp().calls();
   ASSERT_EQ(1u, iptc.size());
   EXPECT_EQ(kHeader + kIPTC, iptc[0].data);
@@ -334,10 +368,7 @@ TEST_F(EpsFilter, TheTextResourceBecomesTheDocumentTextAsTheSettingsSay) {
     int add, all, max;
     const char* text;
   } kCases[] = {
-      {0, 0, 16000, ""},
-      {1, 0, 16000, "Caf\xC3\xA9 notes"},
-      {1, 0, 4, "Caf\xC3\xA9"},
-      {1, 1, 4, "Caf\xC3\xA9 notes"},
+      {0, 0, 16000, ""}, {1, 0, 16000, "Caf\xC3\xA9 notes"}, {1, 0, 4, "Caf\xC3\xA9"}, {1, 1, 4, "Caf\xC3\xA9 notes"},
       {1, 0, 0, ""},
   };
   for (const auto& c : kCases) {
@@ -425,7 +456,8 @@ TEST_F(EpsFilter, BrokenInputGivesTheFieldsReadSoFar) {
 
 TEST_F(EpsFilter, TheRequiredFilesReachTheReferencedAssetsAsOneCollection) {
   file("a.tif", "II*");
-  const std::string path = file("layout.eps", plainEps(72, 72, "%%DocumentFiles: (Disk:Layout:a.tif)\n%%+ (Disk:Layout:missing.tif)\n"));
+  const std::string path =
+      file("layout.eps", plainEps(72, 72, "%%DocumentFiles: (Disk:Layout:a.tif)\n%%+ (Disk:Layout:missing.tif)\n"));
   CReferencedAssetsRecorder referenced;
   CRecordingAssetInformation& information = *newInformation();
   information.offerReferencedAssets(&referenced);
