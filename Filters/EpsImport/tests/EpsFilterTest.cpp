@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -299,6 +300,38 @@ TEST_F(EpsFilter, TheProfileNameComesFromTheEmbeddedProfileThenTheResourcesThenT
     ASSERT_EQ(kcomSuccess, read(file("profile.eps", photoshopEps(image)), &information));
     EXPECT_EQ(c.expected, information.text(g_fidICCProfileName));
   }
+}
+
+// The sub-filters run first, so a text the header sets replaces theirs,
+// and one it lacks must not be set at all, or it would blank theirs.
+TEST_F(EpsFilter, EmptyTextsAreNotSetAndTheFilesTextsAre) {
+  const struct {
+    const char* comments;
+    size_t copyrightSets;
+  } kCases[] = {{"", 0}, {"%%Copyright: From the comments\n", 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.comments);
+    CRecordingAssetInformation& information = *newInformation();
+    ASSERT_EQ(kcomSuccess, read(file("texts.eps", plainEps(72, 72, c.comments)), &information));
+    const std::vector<_GUID> calls = information.setCalls();
+    EXPECT_EQ(c.copyrightSets, size_t(std::count(calls.begin(), calls.end(), g_fidCopyright)));
+    EXPECT_EQ(0, std::count(calls.begin(), calls.end(), g_fidCreatingSoftware));
+  }
+}
+
+TEST_F(EpsFilter, APageWithoutSizeGetsASquareThumbnailAndNoComputedResolution) {
+  const std::string file_ = std::string(eps_builder::kFirstLine) + "%%Creator: No Box\n" +
+                            imageDataLine(tEpsImage{4, 3, 8, 3, 0, 1, 1}) +
+                            "%%EndComments\ngsave\n40 dict begin\nbeginimage\n" + std::string(36, '\x40');
+  CRecordingAssetInformation& information = *newInformation();
+  ASSERT_EQ(kcomSuccess, read(file("nobox.eps", file_), &information));
+  EXPECT_DOUBLE_EQ(0.0, information.real(g_fidWidth));
+  EXPECT_DOUBLE_EQ(72.0, information.real(g_fidHorizontalResolution));
+  EXPECT_EQ(4u, widthOf(information.pixmap(g_fidThumbnail)));
+  CTestFileAsset asset(folder.path("nobox.eps"));
+  void* out = nullptr;
+  ASSERT_EQ(kcomSuccess, filter->getPreview(&asset, 0, IID_IPixmap, 0, 0, &out));
+  static_cast<IPixmap*>(out)->Release();
 }
 
 TEST_F(EpsFilter, WithoutResourcesTheForkGivesTheIptcAndTheXmpPacketGoesAsItIs) {
