@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -503,6 +504,34 @@ TEST_F(EpsFilter, TheRequiredFilesReachTheReferencedAssetsAsOneCollection) {
   ASSERT_EQ(1u, referenced.collectionSizes.size());
   EXPECT_EQ(1u, referenced.collectionSizes[0]) << "the file beside the document; the missing one is left out";
   EXPECT_EQ(0u, referenced.held());
+}
+
+// The fuzz target's seeds, as files and as the resource fork of a plain
+// file, as the fuzz target offers them.
+TEST_F(EpsFilter, TheFuzzSeedsReadCleanly) {
+  options.setInteger(kAddText, 1);
+  unsigned seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(EPS_FILTER_FUZZ_INPUTS_DIR)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string bytes = readWholeFile(entry.path().string());
+    CRecordingAssetInformation& asFile = *newInformation();
+    read(file("seed.eps", bytes), &asFile);
+    std::filesystem::remove(folder.path("seed.eps"));
+    CRecordingAssetInformation& asFork = *newInformation();
+    EXPECT_EQ(kcomSuccess, read(file("seed.eps", plainEps(72, 54), bytes), &asFork));
+    std::filesystem::remove(folder.path("seed.eps.rsrc"));
+    ++seeds;
+  }
+  EXPECT_GE(seeds, 10u);
+
+  const size_t iptcCalls = testHost.iptc().calls().size();
+  CRecordingAssetInformation& information = *newInformation();
+  const std::string fork = readWholeFile(std::string(EPS_FILTER_FUZZ_INPUTS_DIR) + "/fork-pict-text-anpa");
+  ASSERT_EQ(kcomSuccess, read(file("forked.eps", plainEps(72, 54), fork), &information));
+  EXPECT_EQ(8u, widthOf(information.pixmap(g_fidThumbnail))) << "the seed's 'PICT' 256";
+  EXPECT_EQ("Caf\xC3\xA9 notes", information.text(g_fidDocumentText));
+  ASSERT_EQ(iptcCalls + 1, testHost.iptc().calls().size());
+  EXPECT_EQ(kHeader + kIPTC, testHost.iptc().calls().back().data) << "the seed's 'ANPA' resource";
 }
 
 // The DCS 1.0 set through the plate processor's stand-in of the preview
