@@ -29,6 +29,7 @@
 #include "TestFileAsset.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
+#include "TestUnknown.h"
 #include "uerErrors.h"
 
 namespace {
@@ -70,26 +71,19 @@ u32 widthOf(IPixmap* pixmap) {
   return pixmap && pixmap->getInfo(&bits, &width, &height) == kcomSuccess ? width : 0;
 }
 
-// The information's IReferencedAssets: keeps the names of the assets of
-// each collection handed over.
-class CReferencedAssetsRecorder final : public IReferencedAssets {
+// The information's IReferencedAssets: keeps the number of assets of each
+// collection handed over.
+class CReferencedAssetsRecorder final : public CTestCounted<IReferencedAssets> {
  public:
+  CReferencedAssetsRecorder() : CTestCounted(IID_IReferencedAssets) {}
   std::vector<unsigned> collectionSizes;
 
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IReferencedAssets ? this : nullptr;
-    if (!*out) return kcomNoInterface;
-    AddRef();
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return ++m_references; }
-  u32 Release() override { return --m_references; }
-  unsigned held() const { return m_references - 1; }
+  unsigned held() const { return count() - 1; }
 
   tResultCode setReferencedAssets(IAssetAccessCollection* assets) override {
-    unsigned count = 0;
-    if (!assets || assets->getCount(&count) != kcomSuccess) return kcomFailure;
-    collectionSizes.push_back(count);
+    unsigned size = 0;
+    if (!assets || assets->getCount(&size) != kcomSuccess) return kcomFailure;
+    collectionSizes.push_back(size);
     return kcomSuccess;
   }
   tResultCode setReferencedRecords(IPack*) override { return kcomNotImplemented; }
@@ -97,23 +91,15 @@ class CReferencedAssetsRecorder final : public IReferencedAssets {
   tResultCode addReferencedRecord(unsigned short*, void*, unsigned, int) override { return kcomNotImplemented; }
 
  private:
-  u32 m_references = 1;
+  void released(u32) override {}
 };
 
 // A folder of the test: finds the files it contains by name. The assets
 // it hands out live as long as it does.
-class CFolderDouble final : public CAssetAccessStub {
+class CFolderDouble final : public CTestCounted<CAssetAccessStub> {
  public:
-  explicit CFolderDouble(std::string path) : m_path(std::move(path)) {}
+  explicit CFolderDouble(std::string path) : CTestCounted(IID_IAssetAccess), m_path(std::move(path)) {}
 
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IAssetAccess ? this : nullptr;
-    if (!*out) return kcomNoInterface;
-    AddRef();
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return ++m_references; }
-  u32 Release() override { return --m_references; }
   int hasDataStream() override { return 0; }
 
   tResultCode findRelatedAssetByName(_GUID, unsigned short* name, IAssetAccess*, IAssetAccess** found) override {
@@ -129,23 +115,16 @@ class CFolderDouble final : public CAssetAccessStub {
  private:
   const std::string m_path;
   std::vector<std::unique_ptr<CTestFileAsset>> m_found;
-  u32 m_references = 1;
+  void released(u32) override {}
 };
 
 // A file in a folder that knows its container.
-class CDocumentInFolder final : public CAssetAccessStub {
+class CDocumentInFolder final : public CTestCounted<CAssetAccessStub> {
  public:
-  CDocumentInFolder(const std::string& folder, const std::string& path) : m_folder(folder), m_file(path) {}
+  CDocumentInFolder(const std::string& folder, const std::string& path)
+      : CTestCounted(IID_IAssetAccess), m_folder(folder), m_file(path) {}
 
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IAssetAccess ? this : nullptr;
-    if (!*out) return kcomNoInterface;
-    AddRef();
-    return kcomSuccess;
-  }
-  u32 AddRef() override { return ++m_references; }
-  u32 Release() override { return --m_references; }
-  unsigned held() const { return m_references - 1; }
+  unsigned held() const { return count() - 1; }
 
   int hasDataStream() override { return 1; }
   tResultCode getDataStream(int mode, IDataStream** stream) override { return m_file.getDataStream(mode, stream); }
@@ -159,7 +138,7 @@ class CDocumentInFolder final : public CAssetAccessStub {
  private:
   CFolderDouble m_folder;
   CTestFileAsset m_file;
-  u32 m_references = 1;
+  void released(u32) override {}
 };
 
 IDataStream* memoryStreamOf(const std::string& bytes) {
