@@ -3,9 +3,12 @@
 // preview (epstool's, the EPS preview tests' fuzz seed) and a DCS 1.0 set
 // into a served catalog through the installed EPS filter; the set's plates
 // are refused, the five files become records with their format, size and
-// creator, and the set's main file takes its resolution from its cyan plate.
+// creator, the set's main file takes its resolution from its cyan plate,
+// and the files with an image of their own get a thumbnail that is not
+// blank.
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <fstream>
@@ -56,6 +59,22 @@ void writeCorpus(const std::string& folder) {
   }
 }
 
+// Whether the JPEG decodes into pixels that are not all the same.
+bool varies(const std::string& jpeg) {
+  tjhandle decoder = tjInitDecompress();
+  int width = 0, height = 0, subsampling = 0, colours = 0;
+  std::vector<unsigned char> pixels;
+  bool decoded = tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), &width,
+                                     &height, &subsampling, &colours) == 0;
+  if (decoded) {
+    pixels.resize(size_t(width) * height * 3);
+    decoded = tjDecompress2(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), pixels.data(),
+                            width, 0, height, TJPF_RGB, 0) == 0;
+  }
+  tjDestroy(decoder);
+  return decoded && std::any_of(pixels.begin(), pixels.end(), [&](unsigned char p) { return p != pixels[0]; });
+}
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> found;
   std::istringstream in(text);
@@ -93,6 +112,26 @@ TEST(ServedEps, TheFilesOfASetAndTheirNeighboursBecomeFiveRecords) {
       "set.eps\tEncapsulated PostScript\t1\t1\t4\t",
   };
   EXPECT_EQ(expected, std::vector<std::string>(rows.begin() + 1, rows.end())) << found.out;
+
+  const std::string thumbnails = instance.root() + "/thumbnails", sheet = instance.root() + "/sheet.html";
+  const tToolRun written =
+      instance.runProgram("VelmoraSearch", {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
+                                            "-catname", ServedInstance::kCatalog, "-thumbnails", thumbnails, "-sheet",
+                                            sheet, "\"Asset data size\" >= 1"});
+  ASSERT_EQ(0, written.status) << written.err;
+  // The files with an image of their own have a thumbnail, and it is not
+  // blank; the others (no preview, no resource fork) have none.
+  const std::string page = fileBytes(sheet);
+  std::vector<std::string> named;
+  for (size_t at = page.find("<img src=\""); at != std::string::npos; at = page.find("<img src=\"", at + 1)) {
+    const size_t source = at + 10, alt = page.find("\" alt=\"", source);
+    const std::string name = page.substr(alt + 7, page.find('"', alt + 7) - alt - 7);
+    named.push_back(name);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(varies(fileBytes(instance.root() + "/" + page.substr(source, alt - source))));
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ((std::vector<std::string>{"photo.eps", "preview.eps"}), named) << page;
 }
 
 }  // namespace
