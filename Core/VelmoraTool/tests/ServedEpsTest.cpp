@@ -50,7 +50,8 @@ void writeCorpus(const std::string& folder) {
   ASSERT_FALSE(preview.empty());
   write(folder + "/preview.eps", preview);
   write(folder + "/set.eps", eps(72, 72,
-                                 "%%Title: (set.eps)\n%%CyanPlate: (set.C)\n%%MagentaPlate: (set.M)\n"
+                                 "%%Title: (set.eps)\n%ImageData: 4 4 8 4 0 1 1 \"beginimage\"\n%%CyanPlate: "
+                                 "(set.C)\n%%MagentaPlate: (set.M)\n"
                                  "%%YellowPlate: (set.Y)\n%%BlackPlate: (set.K)\n"));
   for (const char* plate : {"C", "M", "Y", "K"}) {
     write(folder + "/set." + plate,
@@ -131,7 +132,7 @@ TEST(ServedEps, TheFilesOfASetAndTheirNeighboursBecomeFiveRecords) {
     EXPECT_TRUE(varies(fileBytes(instance.root() + "/" + page.substr(source, alt - source))));
   }
   std::sort(named.begin(), named.end());
-  EXPECT_EQ((std::vector<std::string>{"photo.eps", "preview.eps"}), named) << page;
+  EXPECT_EQ((std::vector<std::string>{"photo.eps", "preview.eps", "set.eps"}), named) << page;
 }
 
 }  // namespace
