@@ -1,0 +1,138 @@
+// EPS and Illustrator files from a shell: the tool catalogs a folder of a
+// plain EPS, an Illustrator file, a Photoshop EPS, a DOS EPS with a TIFF
+// preview (epstool's, the EPS preview tests' fuzz seed) and a DCS 1.0 set
+// into a served catalog through the installed EPS filter; the set's plates
+// are refused, the five files become records with their format, size and
+// creator, the set's main file takes its resolution from its cyan plate,
+// and the files with an image of their own get a thumbnail that is not
+// blank.
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ServedInstance.h"
+#include "TestPaths.h"
+#include "ToolFolder.h"
+
+namespace {
+
+std::string eps(int width, int height, const std::string& comments, const std::string& body = "0 0 moveto\n") {
+  return "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " + std::to_string(width) + " " + std::to_string(height) + "\n" +
+         comments + "%%EndComments\n" + body;
+}
+
+void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The corpus in the new folder `folder`.
+void writeCorpus(const std::string& folder) {
+  ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+  write(folder + "/plain.eps", eps(144, 108, "%%Creator: Plain Writer\n"));
+  write(folder + "/drawing.ai",
+        "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 11\n%%BoundingBox: 0 0 288 216\n%%EndComments\n0 0 moveto\n");
+  std::string pixels;
+  for (int i = 0; i < 4 * 3 * 3; ++i) pixels += char(i * 7);
+  write(folder + "/photo.eps", eps(4, 3, "%%Creator: Photoshop Test\n%ImageData: 4 3 8 3 0 1 1 \"beginimage\"\n",
+                                   "gsave\n40 dict begin\nbeginimage\n" + pixels));
+  const std::string preview = fileBytes(VELMORA_SOURCE_DIR "/fuzz/eps_preview_fuzzer/dos-eps-tiff");
+  ASSERT_FALSE(preview.empty());
+  write(folder + "/preview.eps", preview);
+  write(folder + "/set.eps", eps(72, 72,
+                                 "%%Title: (set.eps)\n%ImageData: 4 4 8 4 0 1 1 \"beginimage\"\n%%CyanPlate: "
+                                 "(set.C)\n%%MagentaPlate: (set.M)\n"
+                                 "%%YellowPlate: (set.Y)\n%%BlackPlate: (set.K)\n"));
+  for (const char* plate : {"C", "M", "Y", "K"}) {
+    write(folder + "/set." + plate,
+          eps(72, 72, std::string("%%Title: (set.") + plate + ")\n%ImageData: 4 4 8 1 0 1 1 \"beginimage\"\n",
+              "gsave\nbeginimage\n" + std::string(16, '\x80')));
+  }
+}
+
+// Whether the JPEG decodes into pixels that are not all the same.
+bool varies(const std::string& jpeg) {
+  tjhandle decoder = tjInitDecompress();
+  int width = 0, height = 0, subsampling = 0, colours = 0;
+  std::vector<unsigned char> pixels;
+  bool decoded = tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), &width,
+                                     &height, &subsampling, &colours) == 0;
+  if (decoded) {
+    pixels.resize(size_t(width) * height * 3);
+    decoded = tjDecompress2(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), pixels.data(),
+                            width, 0, height, TJPF_RGB, 0) == 0;
+  }
+  tjDestroy(decoder);
+  return decoded && std::any_of(pixels.begin(), pixels.end(), [&](unsigned char p) { return p != pixels[0]; });
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) found.push_back(line);
+  return found;
+}
+
+TEST(ServedEps, TheFilesOfASetAndTheirNeighboursBecomeFiveRecords) {
+  ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string folder = instance.root() + "/eps";
+  writeCorpus(folder);
+  const tToolRun cataloged = instance.runTool({"-catalog", folder});
+  const std::string report = cataloged.out + cataloged.err;
+  EXPECT_NE(std::string::npos, report.find("5 added, 0 updated, 0 ignored, 4 failed")) << report;
+  for (const char* plate : {"set.C", "set.M", "set.Y", "set.K"}) {
+    EXPECT_NE(std::string::npos, report.find(std::string("E\t") + plate)) << plate << "\n" << report;
+  }
+  EXPECT_EQ(5, instance.countRecords());
+
+  const tToolRun found = instance.runProgram(
+      "VelmoraSearch",
+      {"-server", instance.address(), "-user", ServedInstance::kAdministrator, "-catname", ServedInstance::kCatalog,
+       "-fields", "Asset name,File format,Width,Height,Horizontal resolution,Creating software",
+       "\"Asset data size\" >= 1"});
+  ASSERT_EQ(0, found.status) << found.err;
+  std::vector<std::string> rows = lines(found.out);
+  ASSERT_EQ(6u, rows.size()) << found.out;
+  std::sort(rows.begin() + 1, rows.end());
+  const std::vector<std::string> expected = {
+      "drawing.ai\tIllustrator Document\t4\t3\t72\tAdobe Illustrator(R) 11",
+      "photo.eps\tEncapsulated PostScript\t0.05555555555555555\t0.041666666666666664\t72\tPhotoshop Test",
+      "plain.eps\tEncapsulated PostScript\t2\t1.5\t72\tPlain Writer",
+      "preview.eps\tEncapsulated PostScript\t0.5555555555555556\t0.4166666666666667\t72\tTest",
+      "set.eps\tEncapsulated PostScript\t1\t1\t4\t",
+  };
+  EXPECT_EQ(expected, std::vector<std::string>(rows.begin() + 1, rows.end())) << found.out;
+
+  const std::string thumbnails = instance.root() + "/thumbnails", sheet = instance.root() + "/sheet.html";
+  const tToolRun written =
+      instance.runProgram("VelmoraSearch", {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
+                                            "-catname", ServedInstance::kCatalog, "-thumbnails", thumbnails, "-sheet",
+                                            sheet, "\"Asset data size\" >= 1"});
+  ASSERT_EQ(0, written.status) << written.err;
+  // The files with an image of their own have a thumbnail, and it is not
+  // blank; the others (no preview, no resource fork) have none.
+  const std::string page = fileBytes(sheet);
+  std::vector<std::string> named;
+  for (size_t at = page.find("<img src=\""); at != std::string::npos; at = page.find("<img src=\"", at + 1)) {
+    const size_t source = at + 10, alt = page.find("\" alt=\"", source);
+    const std::string name = page.substr(alt + 7, page.find('"', alt + 7) - alt - 7);
+    named.push_back(name);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(varies(fileBytes(instance.root() + "/" + page.substr(source, alt - source))));
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ((std::vector<std::string>{"photo.eps", "preview.eps", "set.eps"}), named) << page;
+}
+
+}  // namespace
