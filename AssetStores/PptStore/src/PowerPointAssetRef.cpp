@@ -109,16 +109,27 @@ tResultCode CPowerPointAssetRef::setSlide(const CSlide& slide) {
 
 // ---- Stored bytes
 
+// The reference's own error names what failed for the caller; the
+// stream's and the pack check's are left out.
 tResultCode CPowerPointAssetRef::saveToStream(IDataStream* stream) {
-  if (!m_pack || !stream || !CPackUtils::writePackToDataStream(m_pack, stream)) return failWith(kSaveFailed);
-  return kcomSuccess;
+  bool saved = false;
+  {
+    CuerSilentScope silent;
+    saved = m_pack && stream && CPackUtils::writePackToDataStream(m_pack, stream);
+  }
+  return saved ? kcomSuccess : failWith(kSaveFailed);
 }
 
 tResultCode CPowerPointAssetRef::loadFromStream(IDataStream* stream) {
   unsigned char** pack = nullptr;
   u32 type = 0;
-  if (!stream || !CPackUtils::readPackFromDataStream(stream, &pack) || !upkGetType(pack, &type) ||
-      type != "reco"_4cc) {
+  bool loaded = false;
+  {
+    CuerSilentScope silent;
+    loaded = stream && CPackUtils::readPackFromDataStream(stream, &pack) && upkGetType(pack, &type) &&
+             type == "reco"_4cc;
+  }
+  if (!loaded) {
     upkDispose(pack);
     return failWith(kLoadFailed);
   }

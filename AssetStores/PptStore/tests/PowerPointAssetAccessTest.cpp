@@ -56,15 +56,6 @@ class PowerPointAssetAccessTest : public PptFilesTest {
   tAssetRef third = accessOf(deck, CSlide(257, 3));
 };
 
-CSlide slideOf(IAssetAccess* access) {
-  CInterfacePtr<IPowerPointAssetAccess> slide;
-  CSlide record(99, 99);
-  if (access->QueryInterface(IID_IPowerPointAssetAccess, reinterpret_cast<void**>(&slide)) == kcomSuccess) {
-    slide->getSlide(&record);
-  }
-  return record;
-}
-
 std::string nameOf(IAssetAccess* access) {
   unsigned short* name = nullptr;
   return access->getNameInContainer(&name) == kcomSuccess ? takeText(name) : "(failed)";

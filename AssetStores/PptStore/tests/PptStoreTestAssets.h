@@ -23,6 +23,7 @@
 #include "CXString.h"
 #include "CompoundFileBuilder.h"
 #include "IDataStream.h"
+#include "IPowerPointAssetAccess.h"
 #include "InstalledLocales.h"
 #include "ModuleIdentity.h"
 #include "PosixFileAsset.h"
@@ -130,6 +131,16 @@ inline std::string takeText(unsigned short* units) {
   const std::string text = units ? CXString(units).getUTF8String() : "";
   uStringDispose(units);
   return text;
+}
+
+// The slide an access of the store stands for; (99, 99) for another asset.
+inline CSlide slideOf(IAssetAccess* access) {
+  CInterfacePtr<IPowerPointAssetAccess> slide;
+  CSlide record(99, 99);
+  if (access && access->QueryInterface(IID_IPowerPointAssetAccess, reinterpret_cast<void**>(&slide)) == kcomSuccess) {
+    slide->getSlide(&record);
+  }
+  return record;
 }
 
 constexpr _GUID kWordClass = {0x00020906, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
