@@ -166,7 +166,10 @@ int CPowerPointAssetRef::findSlideIndex(IAssetAccess* host, long slideId, long* 
 
 tResultCode CPowerPointAssetRef::getAccess(IAssetAccess* host, IAssetAccess** access) {
   long long id = 0, index = 0;
-  bool usable = getLong(m_pack, kSlideIdKey, &id) && getLong(m_pack, kSlideIndexKey, &index) && id != 0;
+  // Only the whole presentation (-1) and existing slides are ever
+  // referenced; an ID below -1 would resolve to a slide still to be added,
+  // which a later copy would fill.
+  bool usable = getLong(m_pack, kSlideIdKey, &id) && getLong(m_pack, kSlideIndexKey, &index) && id >= -1 && id != 0;
   if (usable && id >= 1) {
     long found = 0;
     usable = findSlideIndex(host, long(id), &found);

@@ -94,6 +94,8 @@ TEST_F(PowerPointAssetRefTest, ResolvingFindsTheSlideByIdWhereverItMoved) {
   tAssetRef text = file("notes.txt", "plain words");
   EXPECT_EQ(CSlide(-1, -1), slideOf(resolve(slideReference(CSlide(-1, -1)), text)));
   EXPECT_EQ(kcomSuccess, result);
+  // Its position is kept as stored.
+  EXPECT_EQ(CSlide(-1, 4), slideOf(resolve(slideReference(CSlide(-1, 4)), before)));
 }
 
 TEST_F(PowerPointAssetRefTest, UnusableReferencesFailWithBadUse) {
@@ -107,6 +109,7 @@ TEST_F(PowerPointAssetRefTest, UnusableReferencesFailWithBadUse) {
   } cases[] = {
       {"a deleted slide", slideReference(CSlide(260, 2)), deck},
       {"slide ID 0", slideReference(CSlide(0, 1)), deck},
+      {"a slide still to be added", slideReference(CSlide(-5, 1)), deck},
       {"a host that is no presentation", slideReference(CSlide(256, 1)), text},
       {"a presentation the reader cannot read", slideReference(CSlide(256, 1)), cut},
       {"no host", slideReference(CSlide(-1, -1)), nullptr},
