@@ -12,6 +12,7 @@
 #include "IVideoAssetAccess.h"
 #include "ModuleIdentity.h"
 #include "PowerPointApp.h"
+#include "PptModuleStrings.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -39,15 +40,8 @@ tResultCode badUse() {
   return kcomFailure;
 }
 
-CXString moduleString(unsigned id) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), id, getModuleDefaultLanguage());
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), id, 0);
-  return text;
-}
-
 tResultCode newModuleString(unsigned id, unsigned short** out) {
-  return resultOf(moduleString(id).getNewUString(out));
+  return resultOf(pptModuleString(id).getNewUString(out));
 }
 
 // Step 4 of the recognition: a compound file or an old presentation by
@@ -197,7 +191,7 @@ tResultCode CPowerPointAssetAccess::getNameInContainer(unsigned short** name) {
   }
   uStringDispose(presentationName);
   CXString text;
-  return resultOf(text.Format(moduleString(kSlideNameString), int(m_slide.slideIndex), presentation) >= 0 &&
+  return resultOf(text.Format(pptModuleString(kSlideNameString), int(m_slide.slideIndex), presentation) >= 0 &&
                   text.getNewUString(name));
 }
 

@@ -12,6 +12,7 @@
 #include "ModuleIdentity.h"
 #include "PowerPointAssetAccess.h"
 #include "PowerPointDocument.h"
+#include "PptModuleStrings.h"
 #include "SSTEntryPoints.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -33,13 +34,6 @@ constexpr u32 kLongType = "Long"_4cc;
 tResultCode failWith(int error) {
   uerNoError(error);
   return kcomFailure;
-}
-
-CXString moduleString(unsigned id) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), id, getModuleDefaultLanguage());
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), id, 0);
-  return text;
 }
 
 // A "Long" item under `key`, taken signed and widened; an item of another
@@ -143,11 +137,11 @@ tResultCode CPowerPointAssetRef::loadFromStream(IDataStream* stream) {
 tResultCode CPowerPointAssetRef::getDisplayString(unsigned short** first, unsigned short** second) {
   *first = *second = nullptr;
   if (!m_pack) return failWith(kNoReference);
-  if (!moduleString(kPresentationsString).getNewUString(first)) return kcomFailure;
+  if (!pptModuleString(kPresentationsString).getNewUString(first)) return kcomFailure;
   long long index = 0;
   CXString item;
   if (getLong(m_pack, kSlideIndexKey, &index) &&
-      item.Format(CXString("%s %d"), moduleString(kSlideString), int(index)) >= 0 && item.getNewUString(second)) {
+      item.Format(CXString("%s %d"), pptModuleString(kSlideString), int(index)) >= 0 && item.getNewUString(second)) {
     return kcomSuccess;
   }
   uStringDispose(*first);
