@@ -3,6 +3,7 @@
 // the application is tested on its failure.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -163,11 +164,16 @@ TEST_F(PowerPointAssetAccessTest, SlidesAreAddedOnlyToAWritablePresentationFromA
     EXPECT_EQ(nullptr, static_cast<IAssetAccess*>(added));
   }
 
-  CContainerAsset readOnly("locked.ppt", presentation);
-  tAssetRef lockedWhole = accessOf(&readOnly, CSlide(-1, -1));
-  takeError();
-  EXPECT_EQ(kcomFailure, lockedWhole->createRelatedAsset(ID_AssetRelationContains, 0, other, &added));
-  EXPECT_EQ(28u, takeError());
+  // A file made read-only, and an entry whose data cannot be written.
+  tAssetRef lockedFile = file("locked.ppt", presentation);
+  ASSERT_EQ(0, chmod(folder.path("locked.ppt").c_str(), 0444));
+  CContainerAsset entry("entry.ppt", presentation);
+  for (IAssetAccess* readOnly : {static_cast<IAssetAccess*>(lockedFile), static_cast<IAssetAccess*>(&entry)}) {
+    tAssetRef lockedWhole = accessOf(readOnly, CSlide(-1, -1));
+    takeError();
+    EXPECT_EQ(kcomFailure, lockedWhole->createRelatedAsset(ID_AssetRelationContains, 0, other, &added));
+    EXPECT_EQ(28u, takeError());
+  }
 
   // From a slide of another presentation, and from a whole presentation.
   for (IAssetAccess* source : {static_cast<IAssetAccess*>(third), static_cast<IAssetAccess*>(other)}) {
