@@ -403,6 +403,31 @@ void attachmentReferenceSeeds() {
   }
 }
 
+// Slide references in the stream form the PowerPoint store saves them in:
+// the whole presentation, a slide at its position, a slide whose stored
+// position is out of date, a deleted slide, slide ID 0 and an ID stored
+// as a flag, as the reference's tests make them.
+void slideReferenceSeeds() {
+  const struct {
+    const char* name;
+    int32 id, index;
+    bool flagId;
+  } rows[] = {
+      {"presentation", -1, -1, false}, {"slide", 256, 1, false},    {"moved-slide", 260, 7, false},
+      {"deleted-slide", 999, 2, false}, {"slide-id-0", 0, 1, false}, {"flag-id", 1, 1, true},
+  };
+  for (const auto& row : rows) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack), "slide reference");
+    require(row.flagId ? upkRecPutBool(pack, "SlID"_4cc, row.id) : upkRecPutLong(pack, "SlID"_4cc, row.id),
+            "slide reference ID");
+    require(upkRecPutLong(pack, "SlIX"_4cc, row.index) && upkSwap(pack, 0), "slide reference pack");
+    const std::string bytes = bytesOf(pack);
+    upkDispose(pack);
+    seed("slide_reference_fuzzer", row.name, bytes);
+  }
+}
+
 // Revit previews as their fuzzer reads them: a PNG of the PNG tests'
 // encoder behind its length field after 37 bytes of other data, a length
 // claiming more than remains, and a first PNG that does not decode before
@@ -2605,6 +2630,7 @@ int main(int argc, char** argv) {
   powerpointReaderSeeds();
   outlookMessageSeeds();
   attachmentReferenceSeeds();
+  slideReferenceSeeds();
   revitPreviewSeeds();
   photoshopResourcesSeeds();
   psdPixmapSeeds();

@@ -14,6 +14,7 @@
 #include "IPowerPointAssetAccess.h"
 #include "IStructStorage.h"
 #include "MSPowerPointReader.h"
+#include "PptModuleStrings.h"
 #include "ModuleIdentity.h"
 #include "SSTEntryPoints.h"
 #include "uStringUtils.h"
@@ -41,9 +42,7 @@ class CPathText {
 };
 
 CXString slideLabel(unsigned number) {
-  CXString word;
-  word.loadRsrc(getModuleRsrcFile(), kSlideLabelString, getModuleDefaultLanguage());
-  if (word.isEmpty()) word.loadRsrc(getModuleRsrcFile(), kSlideLabelString, 0);
+  const CXString word = pptModuleString(kSlideLabelString);
   const std::string n = std::to_string(number);
   return CXString((n + ". " + word.getUTF8String() + " " + n).c_str());
 }

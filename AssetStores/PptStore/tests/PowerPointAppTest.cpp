@@ -26,16 +26,6 @@ namespace {
 constexpr _GUID kPowerPointClass = {0x64818D10, 0x4F9B, 0x11CF, {0x86, 0xEA, 0x00, 0xAA, 0x00, 0xB9, 0x29, 0xE8}};
 constexpr _GUID kPowerPoint97Class = {0xEA7BAE70, 0xFB3B, 0x11CD, {0xA9, 0x03, 0x00, 0xAA, 0x00, 0x51, 0x0E, 0xA3}};
 constexpr _GUID kPowerPointSecondClass = {0x00044851, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-constexpr _GUID kWordClass = {0x00020906, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-// A compound file of one stream whose root storage has class `clsid`.
-std::string compoundFileOfClass(const _GUID& clsid) {
-  CompoundFileBuilder builder;
-  std::string file = builder.build({compoundStream(u"WordDocument", std::string(600, 'w'))});
-  file.replace(builder.entryOffset(0) + 80, sizeof clsid, reinterpret_cast<const char*>(&clsid), sizeof clsid);
-  return file;
-}
-
 // An asset whose data stream is `stream`, which the test keeps.
 class CStreamAsset final : public CTestCounted<CAssetAccessStub> {
  public:

@@ -87,35 +87,7 @@ class CSlideAccess final : public CTestCounted<CAssetAccessStub>, public IPowerP
   std::barrier<>* m_meeting;
 };
 
-class PowerPointDocumentTest : public InstalledLocales {
- protected:
-  void SetUp() override {
-    InstalledLocales::SetUp();
-    xStringInit();
-    ASSERT_TRUE(folder.ok());
-    ASSERT_NE(nullptr, posixStore());
-    // The module's strings are the plug-in's own resources.
-    m_savedSpec = gModuleSpec;
-    std::strcpy(gModuleSpec.name, "Strings");
-    gModuleSpec.path = CXString(VELMORA_SOURCE_DIR "/AssetStores/PptStore/resources/PptStore.so");
-  }
-  void TearDown() override {
-    gModuleSpec = m_savedSpec;
-    xStringExit();
-    InstalledLocales::TearDown();
-  }
-
-  tAssetRef file(const std::string& name, const std::string& bytes) {
-    folder.writeFile(name, bytes);
-    return fileAsset(folder.path(name));
-  }
-
-  TestFolder folder;
-  const std::string presentation = presentationFile(threeSlides());
-
- private:
-  tRsrcFileRec m_savedSpec;
-};
+class PowerPointDocumentTest : public PptFilesTest {};
 
 TEST_F(PowerPointDocumentTest, APlainFileIsItsOwnFileAndIsNeverWrittenBack) {
   tAssetRef asset = file("deck.ppt", presentation);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <string>
@@ -20,10 +21,15 @@
 #include "AssetStoreMgrStub.h"
 #include "CInterfacePtr.h"
 #include "CXString.h"
+#include "CompoundFileBuilder.h"
 #include "IDataStream.h"
+#include "IPowerPointAssetAccess.h"
+#include "InstalledLocales.h"
+#include "ModuleIdentity.h"
 #include "PosixFileAsset.h"
 #include "PowerPointApp.h"
 #include "PresentationReading.h"
+#include "TestFolder.h"
 #include "TestUnknown.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
@@ -126,5 +132,57 @@ inline std::string takeText(unsigned short* units) {
   uStringDispose(units);
   return text;
 }
+
+// The slide an access of the store stands for; (99, 99) for another asset.
+inline CSlide slideOf(IAssetAccess* access) {
+  CInterfacePtr<IPowerPointAssetAccess> slide;
+  CSlide record(99, 99);
+  if (access && access->QueryInterface(IID_IPowerPointAssetAccess, reinterpret_cast<void**>(&slide)) == kcomSuccess) {
+    slide->getSlide(&record);
+  }
+  return record;
+}
+
+constexpr _GUID kWordClass = {0x00020906, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
+// A compound file of one stream whose root storage has class `clsid`.
+inline std::string compoundFileOfClass(const _GUID& clsid) {
+  CompoundFileBuilder builder;
+  std::string file = builder.build({compoundStream(u"WordDocument", std::string(600, 'w'))});
+  file.replace(builder.entryOffset(0) + 80, sizeof clsid, reinterpret_cast<const char*>(&clsid), sizeof clsid);
+  return file;
+}
+
+// Presentations as files of the POSIX store in a private folder, with the
+// plug-in's own strings as the module's.
+class PptFilesTest : public InstalledLocales {
+ protected:
+  void SetUp() override {
+    InstalledLocales::SetUp();
+    xStringInit();
+    ASSERT_TRUE(folder.ok());
+    ASSERT_NE(nullptr, posixStore());
+    // The module's strings are the plug-in's own resources.
+    m_savedSpec = gModuleSpec;
+    std::strcpy(gModuleSpec.name, "Strings");
+    gModuleSpec.path = CXString(VELMORA_SOURCE_DIR "/AssetStores/PptStore/resources/PptStore.so");
+  }
+  void TearDown() override {
+    gModuleSpec = m_savedSpec;
+    xStringExit();
+    InstalledLocales::TearDown();
+  }
+
+  tAssetRef file(const std::string& name, const std::string& bytes) {
+    folder.writeFile(name, bytes);
+    return fileAsset(folder.path(name));
+  }
+
+  TestFolder folder;
+  const std::string presentation = presentationFile(threeSlides());
+
+ private:
+  tRsrcFileRec m_savedSpec;
+};
 
 #endif  // PPT_TESTS_PPT_STORE_TEST_ASSETS_H

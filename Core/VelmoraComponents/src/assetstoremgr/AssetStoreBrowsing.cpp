@@ -3,6 +3,7 @@
 // (AssetStoreMgr.h).
 
 #include "IAssetAccess.h"
+#include "IPowerPointAssetRef.h"
 #include "assetstoremgr/AssetStoreMgr.h"
 #include "common/ComponentCalls.h"
 
@@ -12,9 +13,6 @@ constexpr unsigned kSkipPreScan = 0x80000000u;
 constexpr unsigned kNativeStoreOnly = 0x40000000u;
 constexpr unsigned kWriteInsideAssets = 4;
 constexpr int kErrCancelled = 1;
-// {E8439E35-9910-42BD-9A36-29167F3D3906}: writes inside assets without
-// saying so through IAssetStoreInAsset2.
-constexpr _GUID CLSID_PptStore = {0xE8439E35, 0x9910, 0x42BD, {0x9A, 0x36, 0x29, 0x16, 0x7F, 0x3D, 0x39, 0x06}};
 
 // Whether the first active in-asset store that tells it can write inside
 // assets.
