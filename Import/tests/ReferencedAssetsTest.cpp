@@ -117,6 +117,7 @@ TEST_F(ReferencedAssets, NamesAreLookedUpBesideTheDocument) {
       {"C:\\Pictures\\photo.jpg", "photo.jpg"}, {"Server Volume:Pictures:photo.jpg", "photo.jpg"},
       {"/nowhere/at/all/b.png", "b.png"},       {"/nowhere/missing.png", nullptr},
       {"http://example.com/a.png", nullptr},    {"nothing-to-name", nullptr},
+      {"photo.jpg", "photo.jpg"},
   };
   for (const auto& c : cases) {
     const tResolved links = resolved(document, c.link);

@@ -57,7 +57,8 @@ std::string filePathOf(const std::string& link) {
 }
 
 // The file name at the end of a link: after its last ":" (not a drive
-// letter's), else its last "\", else its last "/"; empty without one.
+// letter's), else its last "\", else its last "/"; a link without any of
+// them is a bare file name, as documents often list the files beside them.
 std::string fileNameOf(const std::string& link) {
   const size_t colon = link.rfind(':');
   if (colon != std::string::npos && colon != 1) return link.substr(colon + 1);
@@ -65,7 +66,7 @@ std::string fileNameOf(const std::string& link) {
     const size_t at = link.rfind(separator);
     if (at != std::string::npos) return link.substr(at + 1);
   }
-  return std::string();
+  return link;
 }
 
 bool isSame(IAssetAccess* a, IAssetAccess* b) {
@@ -157,8 +158,10 @@ CInterfacePtr<IAssetAccess> CReferencedAssets::resolve(IAssetStoreMgr* manager, 
   if (startsWith(link, "ftp://") || startsWith(link, "http://")) return CInterfacePtr<IAssetAccess>();
   CuerSilentScope silent;
   CInterfacePtr<IAssetAccess> access;
+  // Only a whole path names a file by itself: a relative one would be
+  // taken from wherever this process happens to run.
   const std::string path = filePathOf(link);
-  if (manager && exists(path)) {
+  if (manager && startsWith(path, "/") && exists(path)) {
     osFileSpec file(path.c_str());
     manager->createNativeFileAssetAccess(&file, &access);
   }
