@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BridgeTestSupport.h"
+#include "CAsset.h"
+#include "CAssetCollection.h"
 #include "CCatalog.h"
 #include "CCategoryItemCollection.h"
 #include "CInterfacePtr.h"
@@ -26,6 +30,7 @@
 #include "QueryUtils.h"
 #include "TestErrors.h"
 #include "jniConversions.h"
+#include "support/JPEGFiles.h"
 
 namespace item_collection_natives {
 namespace {
@@ -609,6 +614,130 @@ TEST_F(ItemCollectionNatives, CollectionEventsReachTheFireMethodsOnceEach) {
     callMethod<tVoid>(env, again, "finalizeNative1", "()V");
     callMethod<tVoid>(env, java, "finalizeNative1", "()V");
     EXPECT_EQ("", takeException(env).className);
+  });
+}
+
+// ---- Cataloging and updating
+
+constexpr _GUID kRun = {0x5EED0312, 0x0101, 0x0002, {0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A}};
+constexpr _GUID kUpdateRun = {0x5EED0313, 0x0101, 0x0002, {0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A}};
+
+jobject javaAssets(JNIEnv* env, CAssetCollection* assets) {
+  using tCreate = int (*)(JNIEnv*, CAssetCollection*, jobject*);
+  jobject made = nullptr;
+  const auto create = bridgeFunction<tCreate>("createJava_AssetCollection");
+  EXPECT_TRUE(create && create(env, assets, &made));
+  return made;
+}
+
+// The records of the catalog assigned to the category.
+int recordsIn(CCatalog* catalog, CVelmoraSession* session, int category) {
+  CStdSet<int> categories;
+  categories.add(category);
+  CInterfacePtr<IQuery> query;
+  CInterfacePtr<CItemCollection> found;
+  int count = -1;
+  EXPECT_EQ(1, quFromCategories(session, &categories, 0, &query)) << takeError();
+  EXPECT_EQ(1, catalog->newItemCollection(CXString(kRecordsTable), 0, &found)) << takeError();
+  if (found && query && found->find(query, kQueryCombineNew)) found->countItems(&count, nullptr);
+  return count;
+}
+
+TEST_F(ItemCollectionNatives, CatalogingThroughJavaReportsTheRunInOrderAndAssignsTheCategories) {
+  inJavaProcess([this](JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    const std::string path = root.path("Photos.vkf");
+    tRecords records = openRecords(path);
+    ASSERT_TRUE(records.catalog);
+    const jobject catalog = javaCatalog(env, path);
+    const jobject java = allRecords(env, catalog, false);
+    ASSERT_NE(nullptr, java);
+    const std::string self = std::to_string(longField(env, java, "m_native"));
+    CInterfacePtr<CVelmoraSession> session;
+    ASSERT_EQ(1, records.catalog->getVelmoraSession(&session));
+
+    // Two categories the catalog has, named twice over.
+    CInterfacePtr<CAllCategoriesItemCollection> all;
+    ASSERT_EQ(1, records.catalog->getAllCategoriesItemCollection(&all)) << takeError();
+    std::vector<int> categories = nativeIDs(all);
+    ASSERT_GE(categories.size(), 2u);
+    const int first = categories[categories.size() - 2];
+    const int second = categories.back();
+
+    CInterfacePtr<CCustomAssetCollection> assets;
+    ASSERT_EQ(1, CCustomAssetCollection::newObject(session, &assets)) << takeError();
+    std::vector<std::string> files;
+    for (int index = 0; index < 3; ++index) {
+      files.push_back(root.path("pictures/p" + std::to_string(index) + ".jpg"));
+      writeJPEG(files.back(), 16, 12, unsigned(index + 1));
+    }
+    files.push_back(root.path("pictures/broken.jpg"));
+    std::ofstream(files.back()) << "not a picture";
+    for (const std::string& file : files) {
+      CInterfacePtr<CAsset> asset;
+      ASSERT_EQ(1, CAsset::newObject(nullptr, session, CXString(file.c_str()), CXString(), 1, &asset)) << takeError();
+      ASSERT_EQ(1, assets->add(asset));
+    }
+    jobject run = nullptr;
+    ASSERT_EQ(1, to_jGUID(env, kRun, &run));
+    takeEvents(env);
+    const char* const catalogAssets =
+        "(Lcom/orvan/velmora/GUID;Lcom/orvan/velmora/AssetCollection;Ljava/lang/String;Ljava/lang/String;I[I)V";
+    callMethod<tVoid>(env, java, "catalogAssets1", catalogAssets, run, javaAssets(env, assets), nullptr, nullptr,
+                      jint(0), javaInts(env, {first, first, second}));
+    takeException(env);  // the broken file's error, if the run reports it
+    // The collections the run makes for its own use report their content
+    // too; the run's own events are those tagged with the run.
+    std::vector<std::string> events;
+    for (const std::string& line : takeEvents(env))
+      if (line.find(" 5eed0312 ") != std::string::npos) events.push_back(line);
+    // The run does not count ahead (the application's preference), so no
+    // counting event comes between its start and its end.
+    ASSERT_EQ(6u, events.size()) << ::testing::PrintToString(events);
+    EXPECT_EQ("started " + self + " 5eed0312 0", events.front());
+    EXPECT_EQ("finished " + self + " 5eed0312 false", events.back());
+    const std::vector<std::string> added = eventsOf(events, "assetAdded");
+    ASSERT_EQ(3u, added.size()) << ::testing::PrintToString(events);
+    const std::vector<std::string> failed = eventsOf(events, "assetFailed");
+    ASSERT_EQ(1u, failed.size()) << ::testing::PrintToString(events);
+    EXPECT_NE(std::string::npos, failed[0].find("broken.jpg ")) << failed[0];
+    // The new items are the ones the events name, all in both categories.
+    std::vector<int> newIDs;
+    for (const std::string& line : added) newIDs.push_back(std::stoi(line.substr(line.rfind(' ') + 1)));
+    CInterfacePtr<CItemCollection> stored;
+    ASSERT_EQ(1, records.catalog->newItemCollection(CXString(kRecordsTable), 1, &stored)) << takeError();
+    std::vector<int> storedIDs = nativeIDs(stored);
+    std::sort(storedIDs.begin(), storedIDs.end());
+    std::sort(newIDs.begin(), newIDs.end());
+    EXPECT_EQ(storedIDs, newIDs);
+    EXPECT_EQ(3, recordsIn(records.catalog, session, first));
+    EXPECT_EQ(3, recordsIn(records.catalog, session, second));
+
+    // Updating the items: purpose 1, no orphans without a contained-assets
+    // field, and none handed back when the orphans are deleted.
+    jobject update = nullptr;
+    ASSERT_EQ(1, to_jGUID(env, kUpdateRun, &update));
+    const char* const updateItems =
+        "(Lcom/orvan/velmora/GUID;[ILjava/lang/String;Ljava/lang/String;ZZZ[Lcom/orvan/velmora/GUID;)[I";
+    const jobject orphans = callMethod<jobject>(env, java, "updateItems1", updateItems, update, javaInts(env, newIDs),
+                                                nullptr, nullptr, JNI_TRUE, JNI_FALSE, JNI_FALSE, javaGUIDs(env, {}));
+    EXPECT_EQ("", takeException(env).className);
+    ASSERT_NE(nullptr, orphans);
+    EXPECT_EQ(std::vector<int>{}, intArray(env, orphans));
+    // Collections made natively above report their content too.
+    const std::vector<std::string> updating = eventsOf(takeEvents(env), "started");
+    EXPECT_EQ(std::vector<std::string>{"started " + self + " 5eed0313 1"}, updating);
+    EXPECT_EQ(nullptr, callMethod<jobject>(env, java, "updateItems1", updateItems, update, javaInts(env, newIDs),
+                                           nullptr, nullptr, JNI_TRUE, JNI_FALSE, JNI_TRUE, nullptr));
+    EXPECT_EQ("", takeException(env).className);
+    EXPECT_EQ(1u, eventsOf(takeEvents(env), "started").size());
+
+    // Without category IDs nothing is catalogued.
+    callMethod<tVoid>(env, java, "catalogAssets1", catalogAssets, run, javaAssets(env, assets), nullptr, nullptr,
+                      jint(0), nullptr);
+    EXPECT_EQ(kInvalidArgument, takeException(env).number);
+    EXPECT_TRUE(eventsOf(takeEvents(env), "started").empty());
+    callMethod<tVoid>(env, java, "finalizeNative1", "()V");
   });
 }
 
