@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -571,6 +572,20 @@ TEST_F(ItemCollectionNatives, CollectionEventsReachTheFireMethodsOnceEach) {
     EXPECT_NE(std::string::npos, moved[0].find(" -1 ")) << moved[0];
     EXPECT_NE(std::string::npos, moved[0].find(" []")) << moved[0];
 
+    // A stored change of an item the collection holds names the changed
+    // field.
+    CInterfacePtr<CRecordItem> item;
+    ASSERT_EQ(1, opened.records.records->getRecordItemByID(ids[6], &item)) << takeError();
+    ASSERT_EQ(1, item->setStringValue(g_fidRecordName, CXString("renamed"))) << takeError();
+    ASSERT_EQ(1, item->save()) << takeError();
+    char nameData[16];
+    std::snprintf(nameData, sizeof nameData, "%lx", static_cast<unsigned long>(g_fidRecordName.Data1));
+    bool named = false;
+    for (const std::string& line : eventsOf(takeEvents(env), "updated"))
+      named = named || (line.find("updated " + self + " ") == 0 && line.find(std::to_string(ids[6])) != std::string::npos &&
+                        line.find(nameData) != std::string::npos);
+    EXPECT_TRUE(named);
+
     callMethod<jint>(env, java, "removeItemsByID1", "([I)I", javaInts(env, {ids[5]}));
     events = takeEvents(env);
     EXPECT_EQ(1u, eventsOf(events, "deleted").size()) << ::testing::PrintToString(events);
@@ -583,6 +598,17 @@ TEST_F(ItemCollectionNatives, CollectionEventsReachTheFireMethodsOnceEach) {
     ASSERT_EQ(1u, sorting.size()) << ::testing::PrintToString(events);
     EXPECT_NE(std::string::npos, sorting[0].find(" true ")) << sorting[0];
     EXPECT_EQ("", takeException(env).className);
+
+    // A new search reports the new content.
+    callMethod<tVoid>(env, java, "findAll1", "()V");
+    const std::vector<std::string> content = eventsOf(takeEvents(env), "content");
+    EXPECT_NE(content.end(), std::find(content.begin(), content.end(),
+                                       "content " + self + " 0 " + std::to_string(kRecordCount)))
+        << ::testing::PrintToString(content);
+    callMethod<jint>(env, java, "removeItemsByID1", "([I)I", javaInts(env, ids));
+    takeEvents(env);
+    callMethod<tVoid>(env, java, "addItemByID1", "(I)V", jint(ids[6]));
+    takeEvents(env);
 
     // A throwing fire method loses that event only: the native succeeds
     // and later events arrive.
