@@ -39,6 +39,8 @@ namespace {
 constexpr char kCollectionClass[] = "com/orvan/velmora/ItemCollection";
 constexpr char kRecordsTable[] = "AssetRecords";
 constexpr int kInvalidArgument = 28;
+// The class library's error for a permission template the catalog lacks.
+constexpr int kMissingTemplate = 33087;
 constexpr char kParserException[] = "com.orvan.velmora.exceptions.QueryParserException";
 constexpr int kRecordCount = 120;
 constexpr char kRecordsClass[] = "com.orvan.velmora.RecordItemCollection";
@@ -441,6 +443,11 @@ TEST_F(ItemCollectionNatives, CountsItemsAndChangesFollowTheNativeCollection) {
                                              nullptr);
     EXPECT_EQ("com.orvan.velmora.RecordItem", className(env, made));
     EXPECT_EQ("", takeException(env).className);
+    // A template name reaches the class library, which refuses one the
+    // catalog does not know.
+    EXPECT_EQ(nullptr, callMethod<jobject>(env, java, "createItem1", "(Ljava/lang/String;)Lcom/orvan/velmora/Item;",
+                                           text(env, "Nobody")));
+    EXPECT_EQ(kMissingTemplate, takeException(env).number);
 
     // Removing.
     const std::vector<int> gone = {ids[2], ids[2], ids[77]};
