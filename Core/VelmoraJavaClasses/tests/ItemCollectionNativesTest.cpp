@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -711,6 +712,8 @@ TEST_F(ItemCollectionNatives, CatalogingThroughJavaReportsTheRunInOrderAndAssign
       ASSERT_EQ(1, CAsset::newObject(nullptr, session, CXString(file.c_str()), CXString(), 1, &asset)) << takeError();
       ASSERT_EQ(1, assets->add(asset));
     }
+    // The fourth asset's file is gone by the time the run reaches it.
+    std::filesystem::remove(files.back());
     jobject run = nullptr;
     ASSERT_EQ(1, to_jGUID(env, kRun, &run));
     takeEvents(env);
