@@ -143,6 +143,12 @@ class CItemCollection : public virtual CObjectHeap,
   int getParent(CCatalog** catalog);
   int getTableName(CXString* name);
   u32 hashCode();
+  // The collection whose address is `address` (as events carry it), with
+  // one added reference, when a collection lives there and its final
+  // release has not begun; 0 without an error otherwise. Every collection
+  // is known from its construction to its destruction, so an address that
+  // comes from outside is never taken on trust.
+  static int getLiveCollection(long long address, CItemCollection** out);
   // Whether both wrap the same collection client.
   int equals(CItemCollection* other);
   // Closes the server collection; always 1.

@@ -332,7 +332,7 @@ TEST_F(CatalogNatives, ALayoutGivesItsTablesFieldIdentifiers) {
   });
 }
 
-// The natives whose Java classes come later fail as not provided; on an
+// The native whose Java class comes later fails as not provided; on an
 // object without a native one, every native throws the general exception.
 TEST_F(CatalogNatives, NativesNotProvidedAndObjectsWithoutANativeOneThrow) {
   inJavaProcess([this](JNIEnv* env) {
@@ -340,52 +340,10 @@ TEST_F(CatalogNatives, NativesNotProvidedAndObjectsWithoutANativeOneThrow) {
     const jobject catalog = opened.catalog;
     ASSERT_NE(nullptr, catalog);
     const jstring table = text(env, "AssetRecords");
-    const jstring empty = text(env, "");
     struct tCall {
       const char* name;
       std::function<void(jobject)> call;
     };
-    const std::vector<tCall> collections = {
-        {"newItemCollection1",
-         [&](jobject self) {
-           callMethod<jobject>(env, self, "newItemCollection1",
-                               "(Ljava/lang/String;Z)Lcom/orvan/velmora/ItemCollection;", table, JNI_TRUE);
-         }},
-        {"newItemCollection2",
-         [&](jobject self) {
-           callMethod<jobject>(env, self, "newItemCollection2",
-                               "(Ljava/lang/String;Ljava/lang/String;ILjava/lang/String;)Lcom/orvan/velmora/"
-                               "ItemCollection;",
-                               table, empty, jint(0), empty);
-         }},
-        {"newRecordItemCollection1",
-         [&](jobject self) {
-           callMethod<jobject>(env, self, "newRecordItemCollection1",
-                               "(Ljava/lang/String;Ljava/lang/String;)Lcom/orvan/velmora/RecordItemCollection;", empty,
-                               empty);
-         }},
-        {"newRecordItemCollection2",
-         [&](jobject self) {
-           callMethod<jobject>(env, self, "newRecordItemCollection2", "(Z)Lcom/orvan/velmora/RecordItemCollection;",
-                               JNI_TRUE);
-         }},
-        {"newCategoryItemCollection1",
-         [&](jobject self) {
-           callMethod<jobject>(env, self, "newCategoryItemCollection1", "()Lcom/orvan/velmora/CategoryItemCollection;");
-         }},
-        {"newCategoryItemCollection2",
-         [&](jobject self) {
-           callMethod<jobject>(env, self, "newCategoryItemCollection2",
-                               "(Ljava/lang/String;)Lcom/orvan/velmora/CategoryItemCollection;", empty);
-         }},
-        {"getAllCategoriesItemCollection1", [&](jobject self) {
-           callMethod<jobject>(env, self, "getAllCategoriesItemCollection1",
-                               "()Lcom/orvan/velmora/AllCategoriesItemCollection;");
-         }}};
-    for (const tCall& row : collections) {
-      row.call(catalog);
-      EXPECT_EQ(kNotProvided, takeException(env).number) << row.name;
-    }
     const jobject layout =
         callMethod<jobject>(env, catalog, "getLayout1", "(Ljava/lang/String;)Lcom/orvan/velmora/Layout;", table);
     jobject field = nullptr;

@@ -1,8 +1,7 @@
 // The Java class com/orvan/velmora/Catalog (Catalog.h): an open catalog's
 // identity, state, properties, layouts, owner, module messages and
-// maintenance. Relies on the class library's catalogs (CCatalog.h). The
-// item collections are not handed to Java yet: the natives that make them
-// fail as not provided (0x80000001).
+// maintenance, and the item collections it makes. Relies on the class
+// library's catalogs (CCatalog.h) and query parser (QueryUtils.h).
 
 #include "Catalog.h"
 
@@ -10,28 +9,36 @@
 
 #include <iterator>
 
+#include "AllCategoriesItemCollection.h"
 #include "AssetReference.h"
 #include "CAssetReference.h"
 #include "CCatalog.h"
+#include "CCategoryItemCollection.h"
+#include "CItemCollection.h"
 #include "CInterfacePtr.h"
 #include "CJNIClassRegistration.h"
 #include "CLayout.h"
 #include "CServer.h"
 #include "CVelmoraSession.h"
 #include "CXString.h"
+#include "CategoryItemCollection.h"
 #include "FourCharCode.h"
+#include "IQuery.h"
 #include "IPack.h"
 #include "JavaFrame.h"
+#include "ItemCollection.h"
 #include "Layout.h"
+#include "QueryUtils.h"
+#include "RecordItemCollection.h"
 #include "Server.h"
 #include "VelmoraSession.h"
 #include "comsComponentsFactory.h"
 #include "jniConversions.h"
-#include "uerErrors.h"
 
 namespace {
 
-constexpr int kNotProvided = int(0x80000001);
+// The table of asset records, which a record collection shows.
+constexpr char kRecordsTable[] = "AssetRecords";
 // The keys of the state pack, in the order CCatalog::getCatalogInfo gives
 // the flags.
 constexpr u32 kStateKeys[] = {"ReOn"_4cc, "Accs"_4cc, "Damg"_4cc, "CReb"_4cc, "CCom"_4cc, "CMig"_4cc};
@@ -149,11 +156,6 @@ jobject catalogPack(JNIEnv* env, jobject self, Read read) {
     CInterfacePtr<IPack> pack;
     return read(catalog, &pack) && to_JPack(env, pack, out);
   });
-}
-
-// The natives whose Java classes the bridge does not serve yet.
-jobject notProvided(JNIEnv* env, jobject self) {
-  return tCatalogWrapper::withNative<jobject>(env, self, [](CCatalog*, jobject*) { return uerNoError(kNotProvided); });
 }
 
 // ---- Identity and owner
@@ -304,30 +306,87 @@ jint JNICALL JNI_Catalog_getCentralAssetLocationUsage1(JNIEnv* env, jobject self
 
 // ---- Collections
 
-jobject JNICALL JNI_Catalog_newItemCollection1(JNIEnv* env, jobject self, jstring, jboolean) {
-  return notProvided(env, self);
+// The query of `text` for `table` of the catalog.
+int parseQuery(JNIEnv* env, CCatalog* catalog, const CXString& table, const CXString& text, jstring locale,
+               unsigned options, IQuery** query) {
+  CXString languages;
+  return to_CXString(env, locale, &languages) && quFromString(text, languages, catalog, table, options, query);
 }
 
-jobject JNICALL JNI_Catalog_newItemCollection2(JNIEnv* env, jobject self, jstring, jstring, jint, jstring) {
-  return notProvided(env, self);
+jobject JNICALL JNI_Catalog_newItemCollection1(JNIEnv* env, jobject self, jstring table, jboolean all) {
+  return tCatalogWrapper::wrapMade<CItemCollection>(
+      env, self,
+      [&](CCatalog* catalog, CItemCollection** made) {
+        CXString name;
+        return to_CXString(env, table, &name) && catalog->newItemCollection(name, all ? 1 : 0, made);
+      },
+      createJava_ItemCollection);
 }
 
-jobject JNICALL JNI_Catalog_newRecordItemCollection1(JNIEnv* env, jobject self, jstring, jstring) {
-  return notProvided(env, self);
+jobject JNICALL JNI_Catalog_newItemCollection2(JNIEnv* env, jobject self, jstring table, jstring query, jint options,
+                                               jstring locale) {
+  return tCatalogWrapper::wrapMade<CItemCollection>(
+      env, self,
+      [&](CCatalog* catalog, CItemCollection** made) {
+        CXString name, text;
+        if (!to_CXString(env, table, &name) || !to_CXString(env, query, &text)) return 0;
+        // No text finds nothing rather than everything.
+        if (text.isEmpty()) return catalog->newItemCollection(name, 0, made);
+        CInterfacePtr<IQuery> parsed;
+        return parseQuery(env, catalog, name, text, locale, unsigned(options), &parsed) &&
+                       catalog->newItemCollection(parsed, made)
+                   ? 1
+                   : 0;
+      },
+      createJava_ItemCollection);
 }
 
-jobject JNICALL JNI_Catalog_newRecordItemCollection2(JNIEnv* env, jobject self, jboolean) {
-  return notProvided(env, self);
+jobject JNICALL JNI_Catalog_newRecordItemCollection1(JNIEnv* env, jobject self, jstring query, jstring locale) {
+  return tCatalogWrapper::wrapMade<CRecordItemCollection>(
+      env, self,
+      [&](CCatalog* catalog, CRecordItemCollection** made) {
+        CXString text;
+        CInterfacePtr<IQuery> parsed;
+        return to_CXString(env, query, &text) &&
+               parseQuery(env, catalog, CXString(kRecordsTable), text, locale, 0, &parsed) &&
+               catalog->newRecordItemCollection(parsed, made);
+      },
+      createJava_RecordItemCollection);
 }
 
-jobject JNICALL JNI_Catalog_newCategoryItemCollection1(JNIEnv* env, jobject self) { return notProvided(env, self); }
+jobject JNICALL JNI_Catalog_newRecordItemCollection2(JNIEnv* env, jobject self, jboolean all) {
+  return tCatalogWrapper::wrapMade<CRecordItemCollection>(
+      env, self,
+      [&](CCatalog* catalog, CRecordItemCollection** made) {
+        return catalog->newRecordItemCollection(all ? 1 : 0, made);
+      },
+      createJava_RecordItemCollection);
+}
 
-jobject JNICALL JNI_Catalog_newCategoryItemCollection2(JNIEnv* env, jobject self, jstring) {
-  return notProvided(env, self);
+jobject JNICALL JNI_Catalog_newCategoryItemCollection1(JNIEnv* env, jobject self) {
+  return tCatalogWrapper::wrapMade<CCategoryItemCollection>(
+      env, self,
+      [](CCatalog* catalog, CCategoryItemCollection** made) { return catalog->newCategoryItemCollection(made); },
+      createJava_CategoryItemCollection);
+}
+
+jobject JNICALL JNI_Catalog_newCategoryItemCollection2(JNIEnv* env, jobject self, jstring path) {
+  return tCatalogWrapper::wrapMade<CCategoryItemCollection>(
+      env, self,
+      [&](CCatalog* catalog, CCategoryItemCollection** made) {
+        CXString text;
+        return to_CXString(env, path, &text) && catalog->newCategoryItemCollection(text, made);
+      },
+      createJava_CategoryItemCollection);
 }
 
 jobject JNICALL JNI_Catalog_getAllCategoriesItemCollection1(JNIEnv* env, jobject self) {
-  return notProvided(env, self);
+  return tCatalogWrapper::wrapMade<CAllCategoriesItemCollection>(
+      env, self,
+      [](CCatalog* catalog, CAllCategoriesItemCollection** made) {
+        return catalog->getAllCategoriesItemCollection(made);
+      },
+      createJava_AllCategoriesItemCollection);
 }
 
 // ---- Module messages

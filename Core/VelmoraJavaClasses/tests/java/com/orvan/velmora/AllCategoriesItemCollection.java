@@ -1,4 +1,11 @@
 package com.orvan.velmora;
 
-/** The tests' stand-in for a class that no case makes yet: it names the type of natives. */
-public class AllCategoriesItemCollection {}
+/** The tests' stand-in for the Java API's subclass of ItemCollection: its constructor and its finaliser. */
+public class AllCategoriesItemCollection extends CategoryItemCollection {
+  public AllCategoriesItemCollection(long address, Catalog catalog, String table) {
+    super(address, catalog, table);
+  }
+
+  @Override
+  public native void finalizeNative1() throws VelmoraException;
+}

@@ -1,0 +1,45 @@
+// The Java class com/orvan/velmora/ItemCollection: one item collection of
+// the class library (CItemCollection.h), a filtered and sorted view of one
+// table of an open catalog. Its subclasses RecordItemCollection,
+// CategoryItemCollection and AllCategoriesItemCollection inherit the field
+// "m_native" and read it through getCItemCollectionFromItemCollection.
+//
+// The unit also hands every item collection's collection and cataloging
+// events to the static "fire" methods of the Java class, from whatever
+// thread raises them, once the class is registered.
+
+#ifndef VELMORAJC_ITEM_COLLECTION_H
+#define VELMORAJC_ITEM_COLLECTION_H
+
+#include <jni.h>
+
+#include "JavaFrame.h"
+
+class CItemCollection;
+
+// A new Java object of the class that matches the collection (a record
+// collection as RecordItemCollection, any category collection as
+// CategoryItemCollection, any other as ItemCollection with its Catalog and
+// table name), owning one new reference on it. *out is null on failure: a
+// null collection, one whose final release has begun, or one whose Java
+// object cannot be made.
+VELMORAJC_EXPORT int createJava_ItemCollection(JNIEnv* env, CItemCollection* collection, jobject* out);
+// The address in "m_native" of an object of the class or a subclass; 1
+// when `object` is not null and the field is known, *out possibly null.
+VELMORAJC_EXPORT int getCItemCollectionFromItemCollection(JNIEnv* env, jobject object, CItemCollection** out);
+// Writes "m_native", counting no reference.
+int setItemCollectionNativeObject(JNIEnv* env, jobject object, CItemCollection* collection);
+// The class's on-registered callback: from now on every item collection of
+// the process reports its events to Java.
+void registerClassListener();
+
+// The native finalizeNative1 of the class and its subclasses: releases the
+// object's reference and clears "m_native".
+void JNICALL jcFinalizeItemCollection(JNIEnv* env, jobject self);
+
+// What the subclasses' wrapping shares: a new object of `registration`'s
+// class made from (address, Catalog, table name), owning one new reference.
+int jcWrapItemCollection(JNIEnv* env, CJNIClassRegistration& registration, CItemCollection* collection,
+                         jobject* out);
+
+#endif  // VELMORAJC_ITEM_COLLECTION_H
