@@ -29,6 +29,9 @@ class CCthReadWriteLock : public CCthSimpleLock {
   int readunlock();
   // Waits until every reader has left and takes the lock alone.
   int writelock();
+  // As writelock, but 0 at once when a reader or another writer holds or
+  // waits for the lock: for work that may as well be done another time.
+  int tryWritelock();
   // Read locks that the writer still holds keep the next writer out until
   // they are released.
   int writeunlock();
@@ -39,6 +42,7 @@ class CCthReadWriteLock : public CCthSimpleLock {
  private:
   bool callerIsWriter();
   int enterReader(unsigned gateWait);
+  int enterWriter(unsigned wait);
 
   // Open (signalled) while readers may enter; a writer keeps it closed.
   CCthEvent m_gate{0};

@@ -49,9 +49,9 @@ int CCthReadWriteLock::readunlock() {
   return result;
 }
 
-int CCthReadWriteLock::writelock() {
-  if (!m_gate.wait(kcthWaitForever)) return 0;
-  if (!m_noReaders.wait(kcthWaitForever) || !lock()) {
+int CCthReadWriteLock::enterWriter(unsigned wait) {
+  if (!m_gate.wait(wait)) return 0;
+  if (!m_noReaders.wait(wait) || !lock()) {
     m_gate.set();
     return 0;
   }
@@ -59,6 +59,10 @@ int CCthReadWriteLock::writelock() {
   m_hasWriter = true;
   return unlock();
 }
+
+int CCthReadWriteLock::writelock() { return enterWriter(kcthWaitForever); }
+
+int CCthReadWriteLock::tryWritelock() { return enterWriter(0); }
 
 int CCthReadWriteLock::writeunlock() {
   if (!lock()) return 0;

@@ -169,6 +169,26 @@ TEST(ReadWriteLock, TheWriterMayReadAndKeepsOtherReadersOut) {
   EXPECT_TRUE(otherThreadCanRead(lock));
 }
 
+// A refused try leaves the lock as it found it: readers still enter.
+TEST(ReadWriteLock, TryWritelockTakesOnlyAFreeLock) {
+  CCthReadWriteLock lock;
+  const auto otherThreadCanWrite = [&] {
+    return onOtherThread([&] { return lock.tryWritelock() && lock.writeunlock(); }) == 1;
+  };
+  ASSERT_EQ(1, lock.readlock());
+  EXPECT_FALSE(otherThreadCanWrite());
+  EXPECT_TRUE(otherThreadCanRead(lock));
+  EXPECT_EQ(1, lock.readunlock());
+  ASSERT_EQ(1, lock.writelock());
+  EXPECT_FALSE(otherThreadCanWrite());
+  EXPECT_EQ(1, lock.writeunlock());
+  EXPECT_TRUE(otherThreadCanWrite());
+  ASSERT_EQ(1, lock.tryWritelock());
+  EXPECT_FALSE(otherThreadCanRead(lock));
+  EXPECT_EQ(1, lock.writeunlock());
+  EXPECT_TRUE(otherThreadCanRead(lock));
+}
+
 TEST(ReadWriteLock, AWaitingWriterBlocksNewReadersUntilTheReadersInsideLeave) {
   CCthReadWriteLock lock;
   ASSERT_EQ(1, lock.readlock());

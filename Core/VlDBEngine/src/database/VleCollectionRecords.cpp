@@ -305,7 +305,8 @@ int CVleCollection::removeRecords(int32 start, int32 count, int32* removed) {
 }
 
 int CVleCollection::moveRecordByID(int32 recordID, int32 to, int32* from) {
-  *from = -1;
+  // The old position is for callers that want it, as the other counts are.
+  if (from) *from = -1;
   if (!checkAccessible() || !writeLock()) return 0;
   const bool switchesOrder = m_sortMode != 2;
   int present = 0, position = 0, count = 0;
@@ -315,7 +316,7 @@ int CVleCollection::moveRecordByID(int32 recordID, int32 to, int32* from) {
          ok(m_orderList->countIDs(&count));
   if (done && isReversed()) position = count - position - 1;
   done = done && moveRecord(position, to);
-  if (done) *from = position;
+  if (done && from) *from = position;
   if (!writeUnlock() || !done) return 0;
   if (switchesOrder) notifyFreeOrder();
   return 1;

@@ -192,7 +192,10 @@ int CPhysicalFile::doIdle(int*) {
   if (!m_writtenSinceFlush || !m_open) return 1;
   const bool nested = isWriter();
   if (!nested) {
-    if (!m_rwLock.writelock()) return 0;
+    // Idle work is done when the file is free: waiting for the lock here
+    // would hold the database's file lock against a writer that waits for
+    // it in turn (closing does), and the work is as good done next time.
+    if (!m_rwLock.tryWritelock()) return 1;
     m_writer = cthGetCurrentThreadID();
     m_hasWriter = 1;
   }

@@ -42,9 +42,10 @@ TEST_F(VleCollectionTest, DisplayOrderAndPositionsHoldInEveryOrder) {
   for (const auto& order : cases) {
     CVleCollection* const collection = collectionOf(query("A"));
     if (order.freeOrder) {
+      // The old position is optional: the reversed case does without it.
       int32 from = -1;
-      ASSERT_EQ(1, collection->moveRecordByID(records[2], 0, &from)) << takeError();
-      EXPECT_EQ(1, from);
+      ASSERT_EQ(1, collection->moveRecordByID(records[2], 0, order.direction ? nullptr : &from)) << takeError();
+      EXPECT_EQ(order.direction ? -1 : 1, from);
     }
     ASSERT_EQ(1, collection->setFreeSortDirection(order.direction));
     tIDs expected;
