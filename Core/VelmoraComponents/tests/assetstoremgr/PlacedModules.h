@@ -1,8 +1,8 @@
 // Plug-in libraries placed in a test's own library folder, where the
 // registry looks for the modules of an application folder.
 
-#ifndef VELMORACOMPONENTS_TESTS_PLACED_MODULES_H
-#define VELMORACOMPONENTS_TESTS_PLACED_MODULES_H
+#ifndef VELMORACOMPONENTS_TESTS_ASSETSTOREMGR_PLACED_MODULES_H
+#define VELMORACOMPONENTS_TESTS_ASSETSTOREMGR_PLACED_MODULES_H
 
 #include <filesystem>
 #include <system_error>
@@ -20,4 +20,4 @@ inline void placeModule(const char* module, const std::filesystem::path& folder)
   if (fs::is_directory(resources)) fs::copy(resources, folder / resources.filename(), fs::copy_options::recursive);
 }
 
-#endif  // VELMORACOMPONENTS_TESTS_PLACED_MODULES_H
+#endif  // VELMORACOMPONENTS_TESTS_ASSETSTOREMGR_PLACED_MODULES_H
