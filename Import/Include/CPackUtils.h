@@ -12,6 +12,8 @@
 #ifndef C_PACK_UTILS_H
 #define C_PACK_UTILS_H
 
+#include <functional>
+
 #include "OrvanTypes.h"
 
 class IDataStream;
@@ -36,6 +38,12 @@ class CPackUtils {
   // The same into a new pack object made through the components factory
   // (comsComponentsFactory.h), with one reference for the caller.
   static int readPackFromDataStream(IDataStream* stream, IPack** out);
+  // What a stored reference does with its stored bytes: reads the whole
+  // stream into a new pack and, when `accept` takes it, disposes of
+  // `*held` and holds the new pack there. A pack refused, or a stream that
+  // is null or cannot be read, leaves `*held` as it was; 0 then.
+  static int replacePackFromDataStream(IDataStream* stream, const std::function<bool(unsigned char**)>& accept,
+                                       unsigned char*** held);
 
   // The debug dump of the pack (dbgDumpPack, dbgDebug.h); a pack object
   // without contents has nothing to dump.

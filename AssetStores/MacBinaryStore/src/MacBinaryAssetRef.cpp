@@ -69,14 +69,7 @@ tResultCode CMacBinaryAssetRef::saveToStream(IDataStream* stream) {
 }
 
 tResultCode CMacBinaryAssetRef::loadFromStream(IDataStream* stream) {
-  unsigned char** pack = nullptr;
-  if (!stream || !CPackUtils::readPackFromDataStream(stream, &pack) || !hasMacBinaryPart(pack)) {
-    upkDispose(pack);
-    return kcomFailure;
-  }
-  upkDispose(m_pack);
-  m_pack = pack;
-  return kcomSuccess;
+  return CPackUtils::replacePackFromDataStream(stream, hasMacBinaryPart, &m_pack) ? kcomSuccess : kcomFailure;
 }
 
 tResultCode CMacBinaryAssetRef::getDisplayString(unsigned short** kind, unsigned short** name) {

@@ -150,16 +150,11 @@ tResultCode COutlookMsgAssetRef::saveToStream(IDataStream* stream) {
 }
 
 tResultCode COutlookMsgAssetRef::loadFromStream(IDataStream* stream) {
-  unsigned char** pack = nullptr;
-  u32 type = 0;
-  if (!stream || !CPackUtils::readPackFromDataStream(stream, &pack) || !upkGetType(pack, &type) ||
-      type != kRecordType) {
-    upkDispose(pack);
-    return kcomFailure;
-  }
-  upkDispose(m_pack);
-  m_pack = pack;
-  return kcomSuccess;
+  const auto isRecord = [](unsigned char** pack) {
+    u32 type = 0;
+    return upkGetType(pack, &type) && type == kRecordType;
+  };
+  return CPackUtils::replacePackFromDataStream(stream, isRecord, &m_pack) ? kcomSuccess : kcomFailure;
 }
 
 tResultCode COutlookMsgAssetRef::getDisplayString(unsigned short** name, unsigned short** storeName) {

@@ -133,16 +133,11 @@ tResultCode CPDFAssetRef::saveToStream(IDataStream* stream) {
 }
 
 tResultCode CPDFAssetRef::loadFromStream(IDataStream* stream) {
-  unsigned char** record = nullptr;
-  if (!stream || !CPackUtils::readPackFromDataStream(stream, &record)) return kcomFailure;
-  u32 type = 0;
-  if (!upkGetType(record, &type) || type != "reco"_4cc || !isValidRecord(record)) {
-    upkDispose(record);
-    return kcomFailure;
-  }
-  upkDispose(m_record);
-  m_record = record;
-  return kcomSuccess;
+  const auto accepted = [](unsigned char** record) {
+    u32 type = 0;
+    return upkGetType(record, &type) && type == "reco"_4cc && isValidRecord(record);
+  };
+  return resultOf(CPackUtils::replacePackFromDataStream(stream, accepted, &m_record));
 }
 
 // ---- Showing

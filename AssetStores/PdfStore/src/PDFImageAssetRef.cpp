@@ -120,17 +120,12 @@ tResultCode CPDFImageAssetRef::saveToStream(IDataStream* stream) {
 }
 
 tResultCode CPDFImageAssetRef::loadFromStream(IDataStream* stream) {
-  unsigned char** record = nullptr;
-  if (!stream || !CPackUtils::readPackFromDataStream(stream, &record)) return kcomFailure;
-  u32 type = 0;
-  if (!upkGetType(record, &type) || type != "reco"_4cc ||
-      !(recordHas(record, kOwnDataKey) || recordHas(record, kHostDocumentKey))) {
-    upkDispose(record);
-    return kcomFailure;
-  }
-  upkDispose(m_record);
-  m_record = record;
-  return kcomSuccess;
+  const auto accepted = [](unsigned char** record) {
+    u32 type = 0;
+    return upkGetType(record, &type) && type == "reco"_4cc &&
+           (recordHas(record, kOwnDataKey) || recordHas(record, kHostDocumentKey));
+  };
+  return resultOf(CPackUtils::replacePackFromDataStream(stream, accepted, &m_record));
 }
 
 // ---- Showing

@@ -115,21 +115,16 @@ tResultCode CPowerPointAssetRef::saveToStream(IDataStream* stream) {
 }
 
 tResultCode CPowerPointAssetRef::loadFromStream(IDataStream* stream) {
-  unsigned char** pack = nullptr;
-  u32 type = 0;
+  const auto isRecord = [](unsigned char** pack) {
+    u32 type = 0;
+    return upkGetType(pack, &type) && type == "reco"_4cc;
+  };
   bool loaded = false;
   {
     CuerSilentScope silent;
-    loaded = stream && CPackUtils::readPackFromDataStream(stream, &pack) && upkGetType(pack, &type) &&
-             type == "reco"_4cc;
+    loaded = CPackUtils::replacePackFromDataStream(stream, isRecord, &m_pack);
   }
-  if (!loaded) {
-    upkDispose(pack);
-    return failWith(kLoadFailed);
-  }
-  upkDispose(m_pack);
-  m_pack = pack;
-  return kcomSuccess;
+  return loaded ? kcomSuccess : failWith(kLoadFailed);
 }
 
 // ---- Showing

@@ -83,14 +83,7 @@ tResultCode CZipAssetRef::saveToStream(IDataStream* stream) {
 }
 
 tResultCode CZipAssetRef::loadFromStream(IDataStream* stream) {
-  unsigned char** pack = nullptr;
-  if (!stream || !CPackUtils::readPackFromDataStream(stream, &pack) || !holdsPath(pack)) {
-    upkDispose(pack);
-    return kcomFailure;
-  }
-  upkDispose(m_pack);
-  m_pack = pack;
-  return kcomSuccess;
+  return CPackUtils::replacePackFromDataStream(stream, holdsPath, &m_pack) ? kcomSuccess : kcomFailure;
 }
 
 bool CZipAssetRef::storedPath(std::string* bytes) const {

@@ -91,6 +91,18 @@ int CPackUtils::readPackFromDataStream(IDataStream* stream, IPack** out) {
   return 1;
 }
 
+int CPackUtils::replacePackFromDataStream(IDataStream* stream, const std::function<bool(unsigned char**)>& accept,
+                                          unsigned char*** held) {
+  unsigned char** pack = nullptr;
+  if (!stream || !readPackFromDataStream(stream, &pack) || !accept(pack)) {
+    upkDispose(pack);
+    return 0;
+  }
+  upkDispose(*held);
+  *held = pack;
+  return 1;
+}
+
 void CPackUtils::dumpPack(unsigned char** pack) { dbgDumpPack(pack); }
 
 void CPackUtils::dumpPack(IPack* pack) {

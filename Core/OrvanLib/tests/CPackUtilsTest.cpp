@@ -86,4 +86,38 @@ TEST(PackStreams, ReadingRefusesWhatIsNoPack) {
   EXPECT_EQ(nullptr, out);
 }
 
+// A held pack is replaced only by a stream's pack that the caller accepts;
+// a null, unreadable or refused stream leaves it as it was.
+TEST(PackStreams, ReplacingAHeldPackTakesOnlyAnAcceptedOne) {
+  Pack stored = samplePack();
+  MemoryStream stream;
+  ASSERT_EQ(1, CPackUtils::writePackToDataStream(stored.get(), &stream));
+  MemoryStream noPack;
+  noPack.bytes = "junk";
+  const auto any = [](unsigned char**) { return true; };
+  const auto none = [](unsigned char**) { return false; };
+  const struct {
+    const char* name;
+    IDataStream* stream;
+    bool accepts;
+    int replaced;
+  } cases[] = {{"no stream", nullptr, true, 0},
+               {"no pack", &noPack, true, 0},
+               {"refused", &stream, false, 0},
+               {"accepted", &stream, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pack mine = Pack::record();
+    EXPECT_EQ(1, upkRecPutDouble(mine.get(), "mine"_4cc, 1.5));
+    const std::string before = mine.bytes();
+    // The held handle is the caller's: the call disposes of it when it
+    // replaces it, so the test holds a copy of its own.
+    unsigned char** held = nullptr;
+    ASSERT_EQ(1, ummNewHdlFromPtr(before.data(), u32(before.size()), &held));
+    EXPECT_EQ(c.replaced, CPackUtils::replacePackFromDataStream(c.stream, c.accepts ? any : none, &held));
+    uerResetError();
+    EXPECT_EQ(c.replaced ? stored.bytes() : before, Pack::adopt(held).bytes());
+  }
+}
+
 }  // namespace
