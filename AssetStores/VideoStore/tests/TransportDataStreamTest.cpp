@@ -24,10 +24,13 @@ using mpeg_test::ffmpeg;
 using namespace std::string_literals;
 
 // A container of 4 s of the test picture with MP2 audio; `options` choose
-// the video coder and the muxer.
+// the video coder and the muxer. One thread for the filters and the coders:
+// with more, how FFmpeg interleaves the packets follows the machine's cores,
+// and with it where a container's size estimate puts the key-frame search.
 std::string container(const TestFolder& folder, const std::string& name, const std::string& options) {
   const std::string path = folder.path(name);
-  if (!ffmpeg("-f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 4 -g 25 " +
+  if (!ffmpeg("-filter_threads 1 -f lavfi -i testsrc=size=352x288:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 "
+              "-t 4 -g 25 -threads 1 " +
               options + " " + path)) {
     return "";
   }
