@@ -317,8 +317,10 @@ TEST_F(PreferencesNatives, NamedSetsAreCreatedRenamedAndDeletedWithTheStoresErro
     env->SetObjectField(made, coreData, env->GetObjectField(other, coreData));
     EXPECT_EQ("columns", storedValue(kColumns, "Mine"));
 
-    // A second set of the name fails with the list's own error.
+    // A second set of the name fails with the list's own error, taken on
+    // a thread that holds no earlier one (a thread keeps its first error).
     CInterfacePtr<IPack> again = newRec();
+    uerResetError();
     EXPECT_EQ(0, namedSets(kColumns)->newSetFromPack(CXString("Mine"), 0, again));
     const unsigned duplicate = takeError();
     EXPECT_NE(0u, duplicate);
