@@ -225,8 +225,15 @@ bool deleteAndFail(IAssetAccess* access) {
 
 int CTmpFileHandling::hash(const u8* data, u64 length, u32* code) {
   if ((!data && length) || !code) return 0;
+  // Each step wraps at 32 bits before the remainder, as the stored names
+  // were made, so the chain stays serial; what is left to gain is its
+  // latency. A 32-bit value lies below three moduli, and choosing among
+  // 0, M and 2M by two comparisons is half the latency of a division.
   u32 value = *code;
-  for (u64 i = 0; i < length; ++i) value = (value * 52u + data[i]) % kHashModulus;
+  for (u64 i = 0; i < length; ++i) {
+    const u32 step = value * 52u + data[i];
+    value = step - (step >= 2 * kHashModulus ? 2 * kHashModulus : step >= kHashModulus ? kHashModulus : 0);
+  }
   *code = value;
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -41,6 +42,15 @@ TEST(TmpFileNames, TheHashFoldsEveryByteFromItsStartValue) {
   CTmpFileHandling::hash(bytes, 2, &pieces);
   CTmpFileHandling::hash(bytes + 2, 3, &pieces);
   EXPECT_EQ(whole, pieces);
+  // Names written before stay valid: every step is the wrapped product's
+  // remainder, over values that reach each side of M and 2M.
+  std::vector<u8> noise(1 << 16);
+  u32 seed = 12345;
+  for (u8& byte : noise) byte = u8((seed = seed * 1103515245u + 12345u) >> 24);
+  u32 expected = CTmpFileHandling::kHashStart, folded = expected;
+  for (const u8 byte : noise) expected = (expected * 52u + byte) % 1800000271u;
+  CTmpFileHandling::hash(noise.data(), noise.size(), &folded);
+  EXPECT_EQ(expected, folded);
   EXPECT_EQ(0, CTmpFileHandling::hash(bytes, 5, nullptr));
   EXPECT_EQ(0, CTmpFileHandling::hash(nullptr, 1, &code));
 }
