@@ -115,6 +115,7 @@ void CPDFStream::disposeData() {
   if (m_data) ommDisposeHdl(m_data);
   m_data = nullptr;
   m_lockCount = 0;
+  forgetObjectOffsets();
   m_filters.clear();
   for (CDecodeParams* params : m_decodeParams) delete params;
   m_decodeParams.clear();
@@ -152,6 +153,7 @@ int CPDFStream::appendPtr(const void* bytes, u32 count) {
   if (isLocked() || !ensureData()) return 0;
   const u32 size = ommGetHdlSize(m_data);
   if (count > kommMaxHandleSize - size || !ommResizeHdl(m_data, size + count)) return 0;
+  forgetObjectOffsets();
   if (count) std::memcpy(*m_data + size, bytes, count);
   return 1;
 }
@@ -164,6 +166,7 @@ int CPDFStream::appendHdl(unsigned char** handle) {
 
 int CPDFStream::applyFilter(const CPDFText& name, CPDFImage* image, const CDecodeParams* params) {
   if (!m_data || isLocked()) return 0;
+  forgetObjectOffsets();
   CDecodeParams defaults;
   const CDecodeParams& p = params ? *params : defaults;
   CTemporaryHandle source;
@@ -198,12 +201,14 @@ int CPDFStream::copyDataFrom(const CPDFStream& source, u32 offset, u32 end) {
   if (stop > offset) std::memcpy(*copy, *source.m_data + offset, stop - offset);
   if (m_data) ommDisposeHdl(m_data);
   m_data = copy;
+  forgetObjectOffsets();
   return 1;
 }
 
 int CPDFStream::resizeStream(u32 size) {
   if (m_data && ommGetHdlSize(m_data) == size) return 1;
   if (isLocked() || !ensureData()) return 0;
+  forgetObjectOffsets();
   return ommResizeHdl(m_data, size);
 }
 
@@ -215,27 +220,44 @@ int CPDFStream::countObjects(u32* count) const {
 void CPDFStream::setObjStmInfo(u32 count, u32 first) {
   m_objectCount = count;
   m_firstOffset = first;
+  forgetObjectOffsets();
+}
+
+void CPDFStream::forgetObjectOffsets() const {
+  m_objectOffsets.clear();
+  m_objectOffsetsRead = false;
+}
+
+// The pairs of object number and offset lie in the first First bytes;
+// reading stops at the first pair that cannot be read, so the objects
+// before it stay reachable.
+void CPDFStream::readObjectOffsets() const {
+  m_objectOffsetsRead = true;
+  const u64 size = ommGetHdlSize(m_data);
+  if (m_firstOffset > size) return;
+  CByteReader header(*m_data, u64(m_firstOffset));
+  m_objectOffsets.reserve(std::min<u64>(m_objectCount, m_firstOffset / 4 + 1));
+  for (u32 i = 0; i < m_objectCount; ++i) {
+    readNumber(&header);
+    const u32 offset = readNumber(&header);
+    if (header.failed()) return;
+    m_objectOffsets.push_back(offset);
+  }
 }
 
 int CPDFStream::getIndObjDataPtr(u32 index, const u8** bytes, u32* length) const {
   if (!bytes || !length || !m_type.equals("ObjStm") || index >= m_objectCount || !m_data) return 0;
+  if (!m_objectOffsetsRead) readObjectOffsets();
   const u64 size = ommGetHdlSize(m_data);
-  if (m_firstOffset > size) return 0;
-  // The pairs of object number and offset lie in the first First bytes.
-  CByteReader header(*m_data, u64(m_firstOffset));
-  u32 offset = 0;
-  for (u32 i = 0; i <= index; ++i) {
-    readNumber(&header);
-    offset = readNumber(&header);
-  }
-  if (header.failed()) return 0;
+  if (index >= m_objectOffsets.size()) return 0;
+  const u32 offset = m_objectOffsets[index];
   const u64 start = u64(m_firstOffset) + offset;
   if (start >= size) return 0;
   u64 end = size;
   if (index + 1 < m_objectCount) {
-    readNumber(&header);
-    const u32 next = readNumber(&header);
-    if (header.failed() || next <= offset || u64(m_firstOffset) + next > size) return 0;
+    if (index + 1 >= m_objectOffsets.size()) return 0;
+    const u32 next = m_objectOffsets[index + 1];
+    if (next <= offset || u64(m_firstOffset) + next > size) return 0;
     end = u64(m_firstOffset) + next;
   }
   *bytes = *m_data + start;

@@ -78,6 +78,8 @@ class CPDFStream {
 
  private:
   int ensureData();
+  void forgetObjectOffsets() const;
+  void readObjectOffsets() const;
 
   CPDFText m_type;
   u8 m_savedLock = 0;
@@ -85,6 +87,11 @@ class CPDFStream {
   tPDFObjID m_objectID = 0;
   u32 m_objectCount = 1;
   u32 m_firstOffset = 0;
+  // The offsets of an object stream's header, read once on the first
+  // object asked for, as far as its pairs could be read; forgotten when
+  // the data or the header's place changes.
+  mutable std::vector<u32> m_objectOffsets;
+  mutable bool m_objectOffsetsRead = false;
   CWList m_widths;
   CIndexList m_index;
 };

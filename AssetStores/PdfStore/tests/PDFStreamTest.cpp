@@ -197,4 +197,25 @@ TEST(PDFStreamTest, ObjectStreamObjectsLieInsideTheDecodedData) {
   EXPECT_FALSE(stream.getIndObjDataPtr(0, nullptr, &length));
 }
 
+// The header's offsets are read once, and again whenever the data or the
+// header's place changes: a stream asked before it is decoded, then
+// decoded, serves the decoded objects.
+TEST(PDFStreamTest, ObjectOffsetsFollowTheDataTheyWereReadFrom) {
+  CPDFStream stream;
+  fill(&stream, "3120302032203420");  // "1 0 2 4 " in hexadecimal
+  stream.appendPtr("3C3C3E3E2861626329", 18);  // "<<>>(abc)"
+  stream.setStreamType(CPDFText("ObjStm"));
+  stream.setObjStmInfo(2, 8);
+  EXPECT_EQ(std::nullopt, objectAt(stream, 1)) << "the hexadecimal text holds no pairs at 8";
+  ASSERT_TRUE(stream.applyFilter(CPDFText("AHx"), nullptr, nullptr));
+  EXPECT_EQ(string("12:(abc)"), objectAt(stream, 1));
+  stream.setObjStmInfo(2, 9);
+  EXPECT_EQ(string("13:abc)"), objectAt(stream, 1));
+  stream.setObjStmInfo(2, 8);
+  ASSERT_TRUE(stream.resizeStream(11));
+  EXPECT_EQ(std::nullopt, objectAt(stream, 1)) << "offset 4 past First lies past the cut data";
+  ASSERT_TRUE(stream.appendPtr("(abc)", 5));
+  EXPECT_EQ(string("12:abc)"), objectAt(stream, 1));
+}
+
 }  // namespace
