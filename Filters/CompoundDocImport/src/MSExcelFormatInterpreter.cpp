@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -85,14 +86,14 @@ std::string lowered(std::string text) {
 // The pieces of `text` between the delimiter characters, empty ones kept:
 // always at least one.
 tTokens getTokenList(const std::string& text, const char* delimiters) {
-  tTokens tokens(1);
-  for (char c : text) {
-    if (std::strchr(delimiters, c) && c != '\0') {
-      tokens.emplace_back();
-    } else {
-      tokens.back() += c;
-    }
+  tTokens tokens;
+  size_t start = 0;
+  for (size_t end = text.find_first_of(delimiters); end != std::string::npos;
+       end = text.find_first_of(delimiters, start)) {
+    tokens.push_back(text.substr(start, end - start));
+    start = end + 1;
   }
+  tokens.push_back(text.substr(start));
   return tokens;
 }
 
@@ -134,10 +135,10 @@ bool isIndexPartOfInterpretation(size_t index, const std::string& text) {
 // Whether `text` holds `needle` (either letter case) as a character it
 // interprets.
 bool isPartOfInterpretation(char needle, const std::string& text) {
-  const std::string low = lowered(text);
-  const char wanted = char(std::tolower(static_cast<unsigned char>(needle)));
-  for (size_t i = low.find(wanted); i != std::string::npos; i = low.find(wanted, i + 1)) {
-    if (isIndexPartOfInterpretation(i, low)) return true;
+  const char cases[] = {char(std::tolower(static_cast<unsigned char>(needle))),
+                        char(std::toupper(static_cast<unsigned char>(needle))), '\0'};
+  for (size_t i = text.find_first_of(cases); i != std::string::npos; i = text.find_first_of(cases, i + 1)) {
+    if (isIndexPartOfInterpretation(i, text)) return true;
   }
   return false;
 }
@@ -167,6 +168,17 @@ std::string getTextFromFormatString(const std::string& text) {
     }
   }
   return out;
+}
+
+// printf's "%.*f" of `value`, which every number of a sheet goes through:
+// the same correctly rounded digits, without the formatted output's cost.
+std::string fixedDecimals(double value, int decimals) {
+  char digits[400];  // a sign, 309 whole digits, the point and 30 decimals fit
+  if (std::isfinite(value)) {
+    const auto [end, failed] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    if (failed == std::errc()) return std::string(digits, end);
+  }
+  return printed("%.*f", decimals, value);
 }
 
 bool isDigitPlace(char c) { return c == '0' || c == '?' || c == '#'; }
@@ -218,7 +230,7 @@ std::string getDoubleNumberString(double value, const std::string& section, char
   getOutputFormatInfo((*tokens)[1], &zeros, &run);
   zeros = std::min(zeros, kMaxDecimals);
   const int digits = getFractionalDigitsCount(value, std::min(run, kMaxDecimals));
-  std::string text = printed("%.*f", std::max(zeros, digits), value);
+  std::string text = fixedDecimals(value, std::max(zeros, digits));
   std::replace(text.begin(), text.end(), ',', '.');
   return cutTrailingZeros(text, zeros);
 }
@@ -458,7 +470,11 @@ int CMSExcelFormatInterpreter::getRelevantFormat(const CXString& format, double 
 }
 
 int CMSExcelFormatInterpreter::interpretAsDateTime(int is1904, double value, const CXString& section, CXString* out) {
-  std::string cleaned = removeEmbeddedStrings('[', ']', "hms", lowered(section.getUTF8String()));
+  const std::string format = section.getUTF8String();
+  // Cleaning only takes characters away: without a date letter there is
+  // nothing to clean.
+  if (format.find_first_of("yYmMdDhHsS") == std::string::npos) return 0;
+  std::string cleaned = removeEmbeddedStrings('[', ']', "hms", lowered(format));
   cleaned = removeEmbeddedStrings('"', '"', nullptr, cleaned);
   if (!isDateTimeSection(cleaned) || !isExcelDateSerial(value)) return 0;
   tDateTime d = {is1904, value, 0, 0, 0, 0, 0, 0, 0};
