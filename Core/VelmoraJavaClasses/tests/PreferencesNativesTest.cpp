@@ -31,6 +31,7 @@
 #include "ServedInstallation.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
+#include "ThreadTestSupport.h"
 #include "jniConversions.h"
 #include "support/PackObjects.h"
 #include "updProductInfo.h"
@@ -219,6 +220,14 @@ CInterfacePtr<CNamedSets> namedSets(unsigned kind) {
   EXPECT_EQ(1, session->getPreferences(&preferences)) << takeError();
   EXPECT_EQ(1, preferences->getNamedSets(kind, &sets)) << takeError();
   return sets;
+}
+
+// Whether `session`'s tree holds a user set `name` of `kind`.
+bool holdsUserSet(CVelmoraSession* session, unsigned kind, const char* name) {
+  CInterfacePtr<CPreferences> preferences;
+  CInterfacePtr<CNamedSets> sets;
+  return session->getPreferences(&preferences) && preferences->getNamedSets(kind, &sets) &&
+         sets->isUserSet(CXString(name)) == 1;
 }
 
 // The stored set's 'Valu', "<missing>" when there is no such set.
@@ -595,6 +604,10 @@ TEST_F(ServedPreferences, ASaveOfAnotherClientArrivesOnTheNetworkThreadAndTheTre
     // The copy carries the user's named sets.
     createSet(env, listening, "Remote", packOf(env, "copied"));
     ASSERT_EQ("", takeException(env).className);
+    // The session's tree learns of the set from the store's change report,
+    // on the network thread, and the copy is of that tree.
+    ASSERT_TRUE(eventually([&] { return holdsUserSet(native, kColumns, "Remote"); }));
+    takeError();  // of the looks before the set arrived
     const std::string users = root.path("conf/Options/Users");
     EXPECT_EQ(std::vector<std::string>{}, filesHolding(users, "Remote"));
     callStaticVoid(env, kPrefsClass, "writePreferencesForLocalUser1", kSessionOnly, listening);
