@@ -260,7 +260,7 @@ int fractionNumberString(double value, const tTokens& tokens, std::string* text)
   const long long sign = value < 0 ? -1 : 1;
   const long long w = whole / (long long)n, r = whole % (long long)n;
   if (w == 0 && r == 0) {
-    *text = "0";
+    text->assign(1, '0');
   } else if (w == 0) {
     *text = printed("%lld/%lu", sign * r, n);
   } else if (r == 0) {
@@ -432,19 +432,11 @@ bool isDateTimeSection(const std::string& cleaned) {
   return first != std::string::npos && cleaned[first] != '#';
 }
 
-}  // namespace
+// ---- The interface's work, on UTF-8
 
-int CMSExcelFormatInterpreter::interpretFormat(int is1904, double value, const CXString& format, CXString* out) {
-  CXString section;
-  int negative = 0;
-  if (!getRelevantFormat(format, value, &section, &negative)) return 0;
-  if (negative) value = std::fabs(value);
-  return interpretAsDateTime(is1904, value, section, out) || interpretAsNumber(value, section, out);
-}
-
-int CMSExcelFormatInterpreter::getRelevantFormat(const CXString& format, double value, CXString* section,
-                                                 int* negative) {
-  const tTokens sections = getTokenList(format.getUTF8String(), ";");
+// The section picked for `value`, as getRelevantFormat describes it.
+std::string relevantSection(const std::string& format, double value, int* negative) {
+  const tTokens sections = getTokenList(format, ";");
   *negative = 0;
   auto picked = sections.end();
   for (auto it = sections.begin(); it != sections.end() && picked == sections.end(); ++it) {
@@ -465,50 +457,77 @@ int CMSExcelFormatInterpreter::getRelevantFormat(const CXString& format, double 
   if (const size_t general = text.find(kGeneral); general != std::string::npos) {
     text.replace(general, std::strlen(kGeneral), kBuiltInFormats[0].format);
   }
-  *section = CXString(text.c_str());
-  return 1;
+  return text;
 }
 
-int CMSExcelFormatInterpreter::interpretAsDateTime(int is1904, double value, const CXString& section, CXString* out) {
-  const std::string format = section.getUTF8String();
+bool dateTimeText(int is1904, double value, const std::string& section, std::string* out) {
   // Cleaning only takes characters away: without a date letter there is
   // nothing to clean.
-  if (format.find_first_of("yYmMdDhHsS") == std::string::npos) return 0;
-  std::string cleaned = removeEmbeddedStrings('[', ']', "hms", lowered(format));
+  if (section.find_first_of("yYmMdDhHsS") == std::string::npos) return false;
+  std::string cleaned = removeEmbeddedStrings('[', ']', "hms", lowered(section));
   cleaned = removeEmbeddedStrings('"', '"', nullptr, cleaned);
-  if (!isDateTimeSection(cleaned) || !isExcelDateSerial(value)) return 0;
+  if (!isDateTimeSection(cleaned) || !isExcelDateSerial(value)) return false;
   tDateTime d = {is1904, value, 0, 0, 0, 0, 0, 0, 0};
   excelDateToDate(is1904, value, &d.day, &d.month, &d.year);
   excelDateToTime(value, &d.hours, &d.minutes, &d.seconds, &d.milliseconds);
   tTokens tokens = getTokenList(removeChar('\\', cleaned), kDateDelimiters);
   monthIDsToUpper(&tokens);
   tTokens joined;
-  if (!joinWithSeparators(applyISO8601(tokens), &joined)) return 0;
+  if (!joinWithSeparators(applyISO8601(tokens), &joined)) return false;
+  out->clear();
+  for (const std::string& token : joined) *out += replaceToken(token, d);
+  return true;
+}
+
+bool numberText(double value, const std::string& section, std::string* out) {
+  if (isPartOfInterpretation('%', section)) value *= 100;
+  tTokens tokens;
+  std::string number;
+  if (isPartOfInterpretation('e', section)) {
+    number = scientificNumberString(value, section, &tokens);
+  } else if (isPartOfInterpretation('/', section)) {
+    // A fraction of digit places ("# ?/?") or of no denominator is a
+    // decimal with "/" for its point.
+    tokens = getTokenList(section, "/");
+    if (!fractionNumberString(value, tokens, &number)) number = getDoubleNumberString(value, section, '/', &tokens);
+  } else {
+    number = getDoubleNumberString(value, section, '.', &tokens);
+  }
+  *out = addTextToNumber(number, tokens, section);
+  return !out->empty();
+}
+
+// A text made here as the interface's string, or 0 when there is none.
+int answered(bool made, const std::string& text, CXString* out) {
+  if (made) *out = CXString(text.c_str());
+  return made;
+}
+
+}  // namespace
+
+// Every cell's number comes through here: the format is converted to UTF-8
+// once and its section handed on as it is.
+int CMSExcelFormatInterpreter::interpretFormat(int is1904, double value, const CXString& format, CXString* out) {
+  int negative = 0;
+  const std::string section = relevantSection(format.getUTF8String(), value, &negative);
+  if (negative) value = std::fabs(value);
   std::string text;
-  for (const std::string& token : joined) text += replaceToken(token, d);
-  *out = CXString(text.c_str());
-  return 1;
+  return answered(dateTimeText(is1904, value, section, &text) || numberText(value, section, &text), text, out);
+}
+
+int CMSExcelFormatInterpreter::getRelevantFormat(const CXString& format, double value, CXString* section,
+                                                 int* negative) {
+  return answered(true, relevantSection(format.getUTF8String(), value, negative), section);
+}
+
+int CMSExcelFormatInterpreter::interpretAsDateTime(int is1904, double value, const CXString& section, CXString* out) {
+  std::string text;
+  return answered(dateTimeText(is1904, value, section.getUTF8String(), &text), text, out);
 }
 
 int CMSExcelFormatInterpreter::interpretAsNumber(double value, const CXString& section, CXString* out) {
-  const std::string format = section.getUTF8String();
-  if (isPartOfInterpretation('%', format)) value *= 100;
-  tTokens tokens;
-  std::string number;
-  if (isPartOfInterpretation('e', format)) {
-    number = scientificNumberString(value, format, &tokens);
-  } else if (isPartOfInterpretation('/', format)) {
-    // A fraction of digit places ("# ?/?") or of no denominator is a
-    // decimal with "/" for its point.
-    tokens = getTokenList(format, "/");
-    if (!fractionNumberString(value, tokens, &number)) number = getDoubleNumberString(value, format, '/', &tokens);
-  } else {
-    number = getDoubleNumberString(value, format, '.', &tokens);
-  }
-  const std::string text = addTextToNumber(number, tokens, format);
-  if (text.empty()) return 0;
-  *out = CXString(text.c_str());
-  return 1;
+  std::string text;
+  return answered(numberText(value, section.getUTF8String(), &text), text, out);
 }
 
 int CMSExcelFormatInterpreter::getFormatStringByID(unsigned index, CXString* out) {
