@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -156,6 +157,12 @@ jobject newObject(JNIEnv* env, const char* className, const char* signature, Arg
 
 // The value of a long field, -1 when there is none.
 jlong longField(JNIEnv* env, jobject object, const char* field);
+
+// The native object whose address the wrapper's "m_native" holds.
+template <class Native>
+Native* nativeOf(JNIEnv* env, jobject object) {
+  return reinterpret_cast<Native*>(static_cast<intptr_t>(longField(env, object, "m_native")));
+}
 
 template <class... Arguments>
 void callStaticVoid(JNIEnv* env, const char* className, const char* method, const char* signature,

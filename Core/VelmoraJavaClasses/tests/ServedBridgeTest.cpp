@@ -41,7 +41,7 @@ void setListFlags(const std::string& list, const std::string& catalog, const std
 
 }  // namespace
 
-jstring text(JNIEnv* env, const std::string& value) { return env->NewStringUTF(value.c_str()); }
+jstring javaText(JNIEnv* env, const std::string& value) { return env->NewStringUTF(value.c_str()); }
 
 void ServedBridgeTest::SetUp() {
   JavaBridgeTest::SetUp();
@@ -89,8 +89,8 @@ jobject ServedBridgeTest::connect(JNIEnv* env, const char* client, const char* l
                                   const std::string& at) {
   const std::string address = at.empty() ? served.address() : at;
   return callStatic<jobject>(env, kServerClass, "openConnection1", kOpenConnection,
-                             client ? text(env, client) : nullptr, JNI_TRUE, text(env, address),
-                             login ? text(env, login) : nullptr, password ? text(env, password) : nullptr);
+                             client ? javaText(env, client) : nullptr, JNI_TRUE, javaText(env, address),
+                             login ? javaText(env, login) : nullptr, password ? javaText(env, password) : nullptr);
 }
 
 jobject ServedBridgeTest::administrator(JNIEnv* env) {

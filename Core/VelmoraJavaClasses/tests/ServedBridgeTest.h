@@ -23,7 +23,8 @@ constexpr char kLapsed[] = "lapsed";
 constexpr char kUserPassword[] = "first pw";
 constexpr int kMustChangePassword = 1;
 
-jstring text(JNIEnv* env, const std::string& value);
+// A new Java string of the UTF-8 text.
+jstring javaText(JNIEnv* env, const std::string& value);
 
 class ServedBridgeTest : public JavaBridgeTest {
  protected:

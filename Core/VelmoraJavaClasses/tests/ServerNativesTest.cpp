@@ -53,6 +53,8 @@ constexpr int kConnectFailed = 23;
 // The catalog selector of the engine's catalogs.
 constexpr _GUID kEngineSelector = {0x3AB9CAD0, 0x430A, 0x11D2, {0x8C, 0xB2, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
 
+jstring text(JNIEnv* env, const std::string& value) { return env->NewStringUTF(value.c_str()); }
+
 class ServerNatives : public ServedBridgeTest {
  protected:
   void beforeStart() override { addTemplate(kRefusedTemplate, kRefusedLayout); }
