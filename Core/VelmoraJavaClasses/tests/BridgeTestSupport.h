@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "TestFolder.h"
@@ -185,6 +186,8 @@ tThrown takeException(JNIEnv* env);
 
 // The Java string's characters in UTF-8; "<null>" for null.
 std::string javaString(JNIEnv* env, jobject text);
+// The texts of a Java string array; empty for null.
+std::vector<std::string> javaStrings(JNIEnv* env, jobject array);
 
 // Records a product of this name for the process: preferences are stored
 // per product, so a case that stores some names one.

@@ -62,15 +62,3 @@ void throwInFire(JNIEnv* env, jobject log, const char* method) {
     return tVoid();
   });
 }
-
-std::vector<std::string> javaStrings(JNIEnv* env, jobject array) {
-  std::vector<std::string> texts;
-  const auto strings = static_cast<jobjectArray>(array);
-  const jsize count = strings ? env->GetArrayLength(strings) : 0;
-  for (jsize index = 0; index < count; ++index) {
-    const jobject element = env->GetObjectArrayElement(strings, index);
-    texts.push_back(javaString(env, element));
-    env->DeleteLocalRef(element);
-  }
-  return texts;
-}

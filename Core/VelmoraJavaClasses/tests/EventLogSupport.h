@@ -24,7 +24,4 @@ std::vector<std::string> takeLogged(JNIEnv* env, jobject log);
 // Makes the fire method `method` throw (null: none does).
 void throwInFire(JNIEnv* env, jobject log, const char* method);
 
-// The Java string array's texts; empty for null.
-std::vector<std::string> javaStrings(JNIEnv* env, jobject array);
-
 #endif  // VELMORAJC_TESTS_EVENT_LOG_SUPPORT_H

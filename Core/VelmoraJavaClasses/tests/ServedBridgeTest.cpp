@@ -61,9 +61,9 @@ void ServedBridgeTest::SetUp() {
   ASSERT_EQ("", served.startServer());
 }
 
-void ServedBridgeTest::addUsers() {
+void ServedBridgeTest::addUsers(const std::function<void(const char* login, CRecordItem* user)>& more) {
   ASSERT_EQ(0, served.endServer(SIGTERM));
-  inJavaProcess([this](JNIEnv* env) {
+  inJavaProcess([&](JNIEnv* env) {
     startBridge(env, root.path().c_str());
     tRecords users = openExistingRecords(served.root() + "/etc/Users.vkf");
     ASSERT_TRUE(users.records);
@@ -77,6 +77,7 @@ void ServedBridgeTest::addUsers() {
       EXPECT_EQ(1, user->setStringValue(g_fidPassword, hash)) << takeError();
       EXPECT_EQ(1, user->setDateValue(g_fidPasswordModificationDate, oiuCurrentTime())) << takeError();
       EXPECT_EQ(1, user->setInt32Value(g_fidPasswordOptions, options)) << takeError();
+      if (more) more(login, user);
       EXPECT_EQ(1, user->save()) << takeError();
     }
     users.records = nullptr;

@@ -10,10 +10,13 @@
 
 #include <jni.h>
 
+#include <functional>
 #include <string>
 
 #include "BridgeTestSupport.h"
 #include "ServedInstallation.h"
+
+class CRecordItem;
 
 constexpr char kServerClass[] = "com/orvan/velmora/Server";
 // The users of the users catalog beside the administrator (addUsers), and
@@ -35,8 +38,9 @@ class ServedBridgeTest : public JavaBridgeTest {
   virtual void beforeStart() {}
 
   // Stops the server, adds the ordinary and the lapsed user to the users
-  // catalog that its first start made, and starts it again.
-  void addUsers();
+  // catalog that its first start made, and starts it again; `more` writes
+  // what a case adds to each user's record before it is saved.
+  void addUsers(const std::function<void(const char* login, CRecordItem* user)>& more = {});
 
   // Server.openConnection1 with the texts given (null for a null pointer),
   // at the served address unless `at` names another.

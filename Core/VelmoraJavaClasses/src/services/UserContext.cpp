@@ -127,6 +127,10 @@ jstring text(JNIEnv* env, jobject self, Read read) {
   });
 }
 
+// A text argument that must be given: the conversion takes a null string
+// for an empty text, which a permission test would answer.
+int givenText(JNIEnv* env, jstring text, CXString* out) { return text && to_CXString(env, text, out); }
+
 // A permission test: the bracket fails only when `permission` or what
 // `decide(context, name, &granted)` converts is missing; the class
 // library's answer, a refusal too, is the result.
@@ -135,7 +139,7 @@ jboolean decision(JNIEnv* env, jobject self, jstring permission, Decide decide) 
   return tUserContextWrapper::withNative<jboolean>(env, self, [&](CUserContext* context, jboolean* out) {
     CXString name;
     int granted = 0;
-    if (!to_CXString(env, permission, &name) || !decide(context, name, &granted)) return 0;
+    if (!givenText(env, permission, &name) || !decide(context, name, &granted)) return 0;
     *out = granted ? JNI_TRUE : JNI_FALSE;
     return 1;
   });
@@ -296,7 +300,7 @@ jboolean JNICALL JNI_UserContext_hasPermission3(JNIEnv* env, jobject self, jstri
 jboolean JNICALL JNI_UserContext_hasPermissionInRole1(JNIEnv* env, jobject self, jstring permission, jstring role) {
   return decision(env, self, permission, [&](CUserContext* context, const CXString& name, int* granted) {
     CXString roleName;
-    if (!to_CXString(env, role, &roleName)) return 0;
+    if (!givenText(env, role, &roleName)) return 0;
     *granted = context->hasPermissionInRole(roleName, name);
     return 1;
   });
