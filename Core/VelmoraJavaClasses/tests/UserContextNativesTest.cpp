@@ -214,6 +214,17 @@ TEST_F(UserContextNatives, TheLocalSessionsContextIsAnAdministratorWithoutAUserR
     EXPECT_EQ(kGeneral, takeException(env).className) << "no permission";
     callMethod<jboolean>(env, context, "hasPermission1", kCatalogPermission, javaText(env, "$DeleteItem"), nullptr);
     EXPECT_EQ(kGeneral, takeException(env).className) << "no catalog";
+    // A catalog of the session: the administrator's rights and sets there.
+    tRecords local = openRecords(root.path("Local.vkf"));
+    ASSERT_TRUE(local.records);
+    const jobject catalog = callMethod<jobject>(env, session, "openCatalog1",
+                                                "(Ljava/lang/String;)Lcom/orvan/velmora/Catalog;",
+                                                javaText(env, root.path("Local.vkf")));
+    ASSERT_NE(nullptr, catalog) << takeException(env).message;
+    expectLibraryAnswers(env, context, nativeOf<CUserContext>(env, context), catalog, local.catalog, "local");
+    EXPECT_TRUE(callMethod<jboolean>(env, context, "hasPermission1", kCatalogPermission, javaText(env, "$DeleteItem"),
+                                     catalog));
+
     callMethod<tVoid>(env, context, "finalizeNative1", "()V");
     callMethod<jobject>(env, context, "getLoginName1", "()Ljava/lang/String;");
     EXPECT_EQ(kGeneral, takeException(env).className) << "finalised";
@@ -299,7 +310,10 @@ TEST_F(UserContextNatives, TheUsersRecordRolesAndRightsAreTheClassLibrarysAnswer
     EXPECT_EQ("", takeException(env).message);
 
     // Rights in a catalog, for the ordinary user and the administrator,
-    // against the catalog object of the administrator's connection.
+    // against the catalog object of the administrator's connection. The
+    // administrator may use the installation's one asset-handling set and
+    // there are no sets of the other kinds, so a set-name native that asked
+    // for another kind than its own would answer apart from the library.
     int sample = 0;
     ASSERT_EQ(1, nativeOf<CServer>(env, admin)->findCatalogID(CXString(CServedInstallation::kCatalog), &sample));
     const jobject catalog = callMethod<jobject>(env, admin, "openCatalog1", "(I)Lcom/orvan/velmora/Catalog;", jint(sample));
@@ -309,6 +323,9 @@ TEST_F(UserContextNatives, TheUsersRecordRolesAndRightsAreTheClassLibrarysAnswer
     expectLibraryAnswers(env, context, native, catalog, nativeCatalog, "clerk");
     expectLibraryAnswers(env, adminContext, nativeOf<CUserContext>(env, adminContext), catalog, nativeCatalog,
                          "administrator");
+    EXPECT_FALSE(javaStrings(env, callMethod<jobject>(env, adminContext, "getAssetHandlingSetNames1", kCatalogNames,
+                                                      catalog))
+                     .empty());
     EXPECT_FALSE(callMethod<jboolean>(env, context, "hasPermission1", kCatalogPermission, javaText(env, "$DeleteItem"),
                                       catalog))
         << "a refusal is an answer";
