@@ -131,9 +131,9 @@ TEST_F(ActivityMonitorNatives, TheSecondClientsConnectionIsListedDescribedAndEnd
         << takeError();
     const std::set<long long> before = connectionIDs(env, monitor);
     CInterfacePtr<CServer> second;
-    ASSERT_EQ(1, CServer::openConnection(CXString(served.address().c_str()),
-                                         CXString(CServedInstallation::kAdministrator),
-                                         CXString(CServedInstallation::kPassword), nullptr, &second))
+    ASSERT_EQ(1,
+              CServer::openConnection(CXString(served.address().c_str()), CXString(CServedInstallation::kAdministrator),
+                                      CXString(CServedInstallation::kPassword), nullptr, &second))
         << takeError();
     CInterfacePtr<CCatalog> opened;
     ASSERT_EQ(1, second->openCatalog(sample, &opened)) << takeError();

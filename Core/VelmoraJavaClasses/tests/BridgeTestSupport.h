@@ -97,8 +97,7 @@ Result invokeMethod(JNIEnv* env, jclass type, jobject object, jmethodID id, Argu
   else if constexpr (std::is_same_v<Result, jbyte>)
     return object ? env->CallByteMethod(object, id, arguments...) : env->CallStaticByteMethod(type, id, arguments...);
   else if constexpr (std::is_same_v<Result, jshort>)
-    return object ? env->CallShortMethod(object, id, arguments...)
-                  : env->CallStaticShortMethod(type, id, arguments...);
+    return object ? env->CallShortMethod(object, id, arguments...) : env->CallStaticShortMethod(type, id, arguments...);
   else if constexpr (std::is_same_v<Result, jdouble>)
     return object ? env->CallDoubleMethod(object, id, arguments...)
                   : env->CallStaticDoubleMethod(type, id, arguments...);

@@ -44,8 +44,7 @@ class ServedBridgeTest : public JavaBridgeTest {
 
   // Server.openConnection1 with the texts given (null for a null pointer),
   // at the served address unless `at` names another.
-  jobject connect(JNIEnv* env, const char* client, const char* login, const char* password,
-                  const std::string& at = "");
+  jobject connect(JNIEnv* env, const char* client, const char* login, const char* password, const std::string& at = "");
   // The administrator's connection; a Java exception fails the case.
   jobject administrator(JNIEnv* env);
 

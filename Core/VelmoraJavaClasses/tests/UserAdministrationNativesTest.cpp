@@ -31,8 +31,7 @@
 namespace {
 
 constexpr char kManagerClass[] = "com/orvan/velmora/usermanagement/AuthenticationManager";
-constexpr char kGetManager[] =
-    "(Lcom/orvan/velmora/Server;)Lcom/orvan/velmora/usermanagement/AuthenticationManager;";
+constexpr char kGetManager[] = "(Lcom/orvan/velmora/Server;)Lcom/orvan/velmora/usermanagement/AuthenticationManager;";
 constexpr char kNames[] = "()[Ljava/lang/String;";
 constexpr char kPackOfName[] = "(Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;";
 constexpr char kPackOfNames[] = "(Ljava/lang/String;Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;";
@@ -149,8 +148,7 @@ std::vector<std::string> departmentNames(IPack* root) {
   std::vector<std::string> names;
   CInterfacePtr<IPack> kids;
   unsigned count = 0;
-  if (!root || comFailed(root->getPack(kDepartmentKidsKey, &kids)) || comFailed(kids->countItems(&count)))
-    return names;
+  if (!root || comFailed(root->getPack(kDepartmentKidsKey, &kids)) || comFailed(kids->countItems(&count))) return names;
   for (unsigned index = 0; index < count; ++index) {
     CInterfacePtr<IPack> kid;
     CXString name;
@@ -212,8 +210,9 @@ std::vector<std::vector<unsigned char>> javaByteArrays(JNIEnv* env, jobject arra
 // The test's own second client of the server, as the administrator.
 CInterfacePtr<CServer> secondClient(const CServedInstallation& served) {
   CInterfacePtr<CServer> server;
-  EXPECT_EQ(1, CServer::openConnection(CXString(served.address().c_str()), CXString(CServedInstallation::kAdministrator),
-                                       CXString(CServedInstallation::kPassword), nullptr, &server))
+  EXPECT_EQ(1,
+            CServer::openConnection(CXString(served.address().c_str()), CXString(CServedInstallation::kAdministrator),
+                                    CXString(CServedInstallation::kPassword), nullptr, &server))
       << takeError();
   return server;
 }
@@ -268,8 +267,10 @@ TEST_F(UserAdministrationNatives, TheAdministratorEditsFieldsUsersRolesSettingsA
            callMethod<jobject>(env, manager, "createFieldDefinition1", kCreateField, flag, javaText(env, "Flag"),
                                jint(kBooleanType));
          }},
-        {"saveFieldDefinition1", [&] { callMethod<tVoid>(env, manager, "saveFieldDefinition1", kSaveField, flag, definition); }},
-        {"deleteFieldDefinition1", [&] { callMethod<tVoid>(env, manager, "deleteFieldDefinition1", kFieldOnly, flag); }},
+        {"saveFieldDefinition1",
+         [&] { callMethod<tVoid>(env, manager, "saveFieldDefinition1", kSaveField, flag, definition); }},
+        {"deleteFieldDefinition1",
+         [&] { callMethod<tVoid>(env, manager, "deleteFieldDefinition1", kFieldOnly, flag); }},
     };
     for (const auto& edit : edits) {
       edit.call();
@@ -289,10 +290,10 @@ TEST_F(UserAdministrationNatives, TheAdministratorEditsFieldsUsersRolesSettingsA
     // anything is sent.
     const std::string sourceID = uniqueIDOf("temp"), targetID = uniqueIDOf("copy");
     for (const std::vector<const char*>& targets : {std::vector<const char*>{targetID.c_str()}, {}}) {
-      callMethod<tVoid>(env, manager, "setUserSettings1", kSettings, javaText(env, sourceID),
-                        javaTexts(env, targets));
+      callMethod<tVoid>(env, manager, "setUserSettings1", kSettings, javaText(env, sourceID), javaTexts(env, targets));
       const tThrown thrown = takeException(env);
-      EXPECT_NE(std::string::npos, thrown.message.find("[com.orvan.velmora]")) << targets.size() << " " << thrown.message;
+      EXPECT_NE(std::string::npos, thrown.message.find("[com.orvan.velmora]"))
+          << targets.size() << " " << thrown.message;
     }
     callMethod<tVoid>(env, manager, "setUserSettings1", kSettings, javaText(env, sourceID),
                       javaTexts(env, {targetID.c_str(), nullptr}));
@@ -300,8 +301,8 @@ TEST_F(UserAdministrationNatives, TheAdministratorEditsFieldsUsersRolesSettingsA
     EXPECT_EQ(kGeneral, refused.className) << "a null setting";
     EXPECT_EQ(0, refused.number);
     // A saved pack is the user: its login-name entry renames it.
-    CInterfacePtr<IPack> user = nativePack(env, callMethod<jobject>(env, manager, "getUserData1", kPackOfName,
-                                                                    javaText(env, "temp")));
+    CInterfacePtr<IPack> user =
+        nativePack(env, callMethod<jobject>(env, manager, "getUserData1", kPackOfName, javaText(env, "temp")));
     ASSERT_NE(nullptr, static_cast<IPack*>(user));
     EXPECT_EQ("temp", fieldText(user, g_fidLoginName));
     putFieldText(user, g_fidLoginName, "kept");
@@ -356,8 +357,8 @@ TEST_F(UserAdministrationNatives, TheAdministratorEditsFieldsUsersRolesSettingsA
     callMethod<tVoid>(env, manager, "setDepartments1", "(Lcom/orvan/velmora/utils/JPack;)V",
                       javaPack(env, departments));
     EXPECT_EQ("", takeException(env).message);
-    EXPECT_TRUE(has(departmentNames(nativePack(env, callMethod<jobject>(env, manager, "getDepartments1", kGetPack))),
-                    "Sales"));
+    EXPECT_TRUE(
+        has(departmentNames(nativePack(env, callMethod<jobject>(env, manager, "getDepartments1", kGetPack))), "Sales"));
 
     // A finalised manager has no native one left.
     callMethod<tVoid>(env, manager, "finalizeNative1", "()V");
@@ -396,7 +397,9 @@ TEST_F(UserAdministrationNatives, EveryChangeOfTheOrdinaryUserThrowsThePermissio
         {"deleteRole1", [&] { callMethod<tVoid>(env, manager, "deleteRole1", kNamed, javaText(env, "A")); }},
         {"setAdvancedMode1", [&] { callMethod<tVoid>(env, manager, "setAdvancedMode1", "()V"); }},
         {"setDepartments1",
-         [&] { callMethod<tVoid>(env, manager, "setDepartments1", "(Lcom/orvan/velmora/utils/JPack;)V", departments); }},
+         [&] {
+           callMethod<tVoid>(env, manager, "setDepartments1", "(Lcom/orvan/velmora/utils/JPack;)V", departments);
+         }},
     };
     for (const auto& change : changes) {
       change.call();
@@ -465,9 +468,9 @@ TEST_F(UserAdministrationNatives, ChangesReachTheFireMethodsWithTheAddressOfTheM
     EXPECT_TRUE(awaitLogged(env, log,
                             "item " + std::to_string(reinterpret_cast<intptr_t>(otherNative)) + " 0 0 elsewhere null"));
     const std::vector<std::string> lines = takeLogged(env, log);
-    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
-                             [](const std::string& line) { return line.find("unheard") != std::string::npos; }))
-        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("unheard") != std::string::npos;
+    })) << ::testing::PrintToString(lines);
     other = nullptr;
     second->reset();
   });

@@ -63,11 +63,11 @@ const struct {
   const char* method;
   u32 kind;
 } kSetNatives[] = {
-    {"getRecordViewSetNames1", "RCVW"_4cc},   {"getCategoryViewSetNames1", "CTVW"_4cc},
+    {"getRecordViewSetNames1", "RCVW"_4cc},    {"getCategoryViewSetNames1", "CTVW"_4cc},
     {"getAssetHandlingSetNames1", "AHST"_4cc}, {"getAssetActionNames1", "AASt"_4cc},
-    {"getRecordQueryNames1", "RQry"_4cc},     {"getCategoryQueryNames1", "CQry"_4cc},
+    {"getRecordQueryNames1", "RQry"_4cc},      {"getCategoryQueryNames1", "CQry"_4cc},
     {"getMetadataTemplateNames1", "MDTL"_4cc}, {"getPrintSetNames1", "PrtS"_4cc},
-    {"getRecordFilterNames1", "RecF"_4cc},    {"getPermissionTemplateNames1", "PeTL"_4cc},
+    {"getRecordFilterNames1", "RecF"_4cc},     {"getPermissionTemplateNames1", "PeTL"_4cc},
 };
 
 std::set<std::string> asSet(const std::vector<std::string>& texts) { return {texts.begin(), texts.end()}; }
@@ -132,8 +132,8 @@ void assignRoles(JNIEnv* env, jobject administrator) {
     ASSERT_EQ(kcomSuccess, roles->appendString(CXString(role)));
   }
   CInterfacePtr<IPack> user;
-  const jobject read = callMethod<jobject>(env, manager, "getUserData1",
-                                           "(Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;", javaText(env, kClerk));
+  const jobject read = callMethod<jobject>(
+      env, manager, "getUserData1", "(Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;", javaText(env, kClerk));
   ASSERT_EQ(1, to_IPack(env, read, &user)) << takeException(env).message;
   ASSERT_EQ(kcomSuccess, user->putPack("Rols"_4cc, roles));
   jobject saved = nullptr;
@@ -145,8 +145,8 @@ void assignRoles(JNIEnv* env, jobject administrator) {
 
 // Each permission and set-name native on `catalog` (a Java Catalog of the
 // native `native`) answers as the class library does for `context`.
-void expectLibraryAnswers(JNIEnv* env, jobject javaContext, CUserContext* context, jobject catalog,
-                          CCatalog* native, const std::string& who) {
+void expectLibraryAnswers(JNIEnv* env, jobject javaContext, CUserContext* context, jobject catalog, CCatalog* native,
+                          const std::string& who) {
   for (const char* permission : kPermissions) {
     EXPECT_EQ(context->hasPermission(CXString(permission), native) != 0,
               bool(callMethod<jboolean>(env, javaContext, "hasPermission1", kCatalogPermission,
@@ -156,8 +156,8 @@ void expectLibraryAnswers(JNIEnv* env, jobject javaContext, CUserContext* contex
   }
   CStdSet<CXString> expected;
   ASSERT_EQ(1, context->getAllPermissions(native, &expected)) << takeError();
-  EXPECT_EQ(asSet(expected), asSet(javaStrings(env, callMethod<jobject>(env, javaContext, "getPermissions1",
-                                                                         kCatalogNames, catalog))))
+  EXPECT_EQ(asSet(expected),
+            asSet(javaStrings(env, callMethod<jobject>(env, javaContext, "getPermissions1", kCatalogNames, catalog))))
       << who;
   int preselection = 0;
   ASSERT_EQ(1, context->hasRecordPreselection(native, &preselection)) << takeError();
@@ -167,8 +167,8 @@ void expectLibraryAnswers(JNIEnv* env, jobject javaContext, CUserContext* contex
   for (const auto& row : kSetNatives) {
     CStdSet<CXString> names;
     ASSERT_EQ(1, context->getSetNames(native, row.kind, &names)) << row.method << " " << takeError();
-    EXPECT_EQ(asSet(names), asSet(javaStrings(env, callMethod<jobject>(env, javaContext, row.method, kCatalogNames,
-                                                                        catalog))))
+    EXPECT_EQ(asSet(names),
+              asSet(javaStrings(env, callMethod<jobject>(env, javaContext, row.method, kCatalogNames, catalog))))
         << who << " " << row.method;
     EXPECT_EQ("", takeException(env).message) << who << " " << row.method;
   }
@@ -185,10 +185,10 @@ TEST_F(UserContextNatives, TheLocalSessionsContextIsAnAdministratorWithoutAUserR
     ASSERT_NE(nullptr, context);
     EXPECT_FALSE(flagOf(env, context, "guest"));
     EXPECT_TRUE(flagOf(env, context, "admin"));
-    EXPECT_EQ(longField(env, session, "m_native"),
-              longField(env, callMethod<jobject>(env, context, "getVelmoraSession1",
-                                                 "()Lcom/orvan/velmora/VelmoraSession;"),
-                        "m_native"));
+    EXPECT_EQ(
+        longField(env, session, "m_native"),
+        longField(env, callMethod<jobject>(env, context, "getVelmoraSession1", "()Lcom/orvan/velmora/VelmoraSession;"),
+                  "m_native"));
     EXPECT_TRUE(javaStrings(env, callMethod<jobject>(env, context, "getRoleUIDs1", "()[Ljava/lang/String;")).empty());
     EXPECT_TRUE(callMethod<jboolean>(env, context, "hasServerPermission1", "(Ljava/lang/String;)Z",
                                      javaText(env, "$NoSuchPermission")));
@@ -217,9 +217,9 @@ TEST_F(UserContextNatives, TheLocalSessionsContextIsAnAdministratorWithoutAUserR
     // A catalog of the session: the administrator's rights and sets there.
     tRecords local = openRecords(root.path("Local.vkf"));
     ASSERT_TRUE(local.records);
-    const jobject catalog = callMethod<jobject>(env, session, "openCatalog1",
-                                                "(Ljava/lang/String;)Lcom/orvan/velmora/Catalog;",
-                                                javaText(env, root.path("Local.vkf")));
+    const jobject catalog =
+        callMethod<jobject>(env, session, "openCatalog1", "(Ljava/lang/String;)Lcom/orvan/velmora/Catalog;",
+                            javaText(env, root.path("Local.vkf")));
     ASSERT_NE(nullptr, catalog) << takeException(env).message;
     expectLibraryAnswers(env, context, nativeOf<CUserContext>(env, context), catalog, local.catalog, "local");
     EXPECT_TRUE(callMethod<jboolean>(env, context, "hasPermission1", kCatalogPermission, javaText(env, "$DeleteItem"),
@@ -294,8 +294,8 @@ TEST_F(UserContextNatives, TheUsersRecordRolesAndRightsAreTheClassLibrarysAnswer
     EXPECT_NE(0, takeException(env).number);
 
     // The fields by name, with their names and types.
-    const jobject found = callMethod<jobject>(env, context, "findFieldByName1",
-                                              "(Ljava/lang/String;)Lcom/orvan/velmora/GUID;", javaText(env, "Login name"));
+    const jobject found = callMethod<jobject>(
+        env, context, "findFieldByName1", "(Ljava/lang/String;)Lcom/orvan/velmora/GUID;", javaText(env, "Login name"));
     _GUID foundField{};
     ASSERT_EQ(1, to_GUID(env, found, &foundField)) << takeException(env).message;
     EXPECT_TRUE(foundField == g_fidLoginName);
@@ -304,8 +304,8 @@ TEST_F(UserContextNatives, TheUsersRecordRolesAndRightsAreTheClassLibrarysAnswer
                                                                 javaGUID(env, g_fidLoginName), jint(kEnglish))));
     for (const auto& [field, type] : {std::pair{&g_fidLoginName, 0}, std::pair{&g_fidWidth, 3},
                                       std::pair{&g_fidAuthenticationMethod, 7}, std::pair{&g_fidThumbnail, 6}}) {
-      EXPECT_EQ(type, callMethod<jint>(env, context, "getFieldType1", "(Lcom/orvan/velmora/GUID;)I",
-                                       javaGUID(env, *field)));
+      EXPECT_EQ(type,
+                callMethod<jint>(env, context, "getFieldType1", "(Lcom/orvan/velmora/GUID;)I", javaGUID(env, *field)));
     }
     EXPECT_EQ("", takeException(env).message);
 
@@ -316,18 +316,19 @@ TEST_F(UserContextNatives, TheUsersRecordRolesAndRightsAreTheClassLibrarysAnswer
     // for another kind than its own would answer apart from the library.
     int sample = 0;
     ASSERT_EQ(1, nativeOf<CServer>(env, admin)->findCatalogID(CXString(CServedInstallation::kCatalog), &sample));
-    const jobject catalog = callMethod<jobject>(env, admin, "openCatalog1", "(I)Lcom/orvan/velmora/Catalog;", jint(sample));
+    const jobject catalog =
+        callMethod<jobject>(env, admin, "openCatalog1", "(I)Lcom/orvan/velmora/Catalog;", jint(sample));
     ASSERT_NE(nullptr, catalog) << takeException(env).message;
     CCatalog* const nativeCatalog = nativeOf<CCatalog>(env, catalog);
     const jobject adminContext = contextOfServer(env, admin);
     expectLibraryAnswers(env, context, native, catalog, nativeCatalog, "clerk");
     expectLibraryAnswers(env, adminContext, nativeOf<CUserContext>(env, adminContext), catalog, nativeCatalog,
                          "administrator");
-    EXPECT_FALSE(javaStrings(env, callMethod<jobject>(env, adminContext, "getAssetHandlingSetNames1", kCatalogNames,
-                                                      catalog))
-                     .empty());
-    EXPECT_FALSE(callMethod<jboolean>(env, context, "hasPermission1", kCatalogPermission, javaText(env, "$DeleteItem"),
-                                      catalog))
+    EXPECT_FALSE(
+        javaStrings(env, callMethod<jobject>(env, adminContext, "getAssetHandlingSetNames1", kCatalogNames, catalog))
+            .empty());
+    EXPECT_FALSE(
+        callMethod<jboolean>(env, context, "hasPermission1", kCatalogPermission, javaText(env, "$DeleteItem"), catalog))
         << "a refusal is an answer";
     EXPECT_EQ("", takeException(env).className);
     EXPECT_TRUE(callMethod<jboolean>(env, adminContext, "hasPermission1", kCatalogPermission,
@@ -347,10 +348,10 @@ TEST_F(UserContextNatives, TheUsersRecordRolesAndRightsAreTheClassLibrarysAnswer
     jobject collection = nullptr;
     ASSERT_EQ(1, createCollection(env, records, &collection));
     for (const char* permission : kPermissions) {
-      EXPECT_EQ(native->hasPermission(CXString(permission), static_cast<CItem*>(record)) != 0,
-                bool(callMethod<jboolean>(env, context, "hasPermission2",
-                                          "(Ljava/lang/String;Lcom/orvan/velmora/Item;)Z", javaText(env, permission),
-                                          item)))
+      EXPECT_EQ(
+          native->hasPermission(CXString(permission), static_cast<CItem*>(record)) != 0,
+          bool(callMethod<jboolean>(env, context, "hasPermission2", "(Ljava/lang/String;Lcom/orvan/velmora/Item;)Z",
+                                    javaText(env, permission), item)))
           << permission;
       EXPECT_EQ(native->hasPermission(CXString(permission), records) != 0,
                 bool(callMethod<jboolean>(env, context, "hasPermission3",
@@ -369,9 +370,10 @@ TEST_F(UserContextNatives, TheUsersRecordRolesAndRightsAreTheClassLibrarysAnswer
     // Rights in a role's catalog and on the server.
     const std::string catalogName = CServedInstallation::kCatalog;
     for (const char* permission : kPermissions) {
-      EXPECT_EQ(native->hasPermissionInRole(CXString(catalogName.c_str()), CXString(permission)) != 0,
-                bool(callMethod<jboolean>(env, context, "hasPermissionInRole1", "(Ljava/lang/String;Ljava/lang/String;)Z",
-                                          javaText(env, permission), javaText(env, catalogName))))
+      EXPECT_EQ(
+          native->hasPermissionInRole(CXString(catalogName.c_str()), CXString(permission)) != 0,
+          bool(callMethod<jboolean>(env, context, "hasPermissionInRole1", "(Ljava/lang/String;Ljava/lang/String;)Z",
+                                    javaText(env, permission), javaText(env, catalogName))))
           << permission;
       EXPECT_EQ(native->hasServerPermission(CXString(permission)) != 0,
                 bool(callMethod<jboolean>(env, context, "hasServerPermission1", "(Ljava/lang/String;)Z",
@@ -380,8 +382,9 @@ TEST_F(UserContextNatives, TheUsersRecordRolesAndRightsAreTheClassLibrarysAnswer
     }
     CStdSet<CXString> serverPermissions;
     ASSERT_EQ(1, native->getAllServerPermissions(&serverPermissions)) << takeError();
-    EXPECT_EQ(asSet(serverPermissions),
-              asSet(javaStrings(env, callMethod<jobject>(env, context, "getServerPermissions1", "()[Ljava/lang/String;"))));
+    EXPECT_EQ(
+        asSet(serverPermissions),
+        asSet(javaStrings(env, callMethod<jobject>(env, context, "getServerPermissions1", "()[Ljava/lang/String;"))));
     EXPECT_EQ("", takeException(env).message);
     record = nullptr;
   });

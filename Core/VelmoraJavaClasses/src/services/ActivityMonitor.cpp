@@ -150,6 +150,8 @@ void JNICALL JNI_ActivityMonitor_disconnectConnection1(JNIEnv* env, jobject self
   });
 }
 
-void JNICALL JNI_ActivityMonitor_finalizeNative1(JNIEnv* env, jobject self) { tMonitorWrapper::finalizeNative(env, self); }
+void JNICALL JNI_ActivityMonitor_finalizeNative1(JNIEnv* env, jobject self) {
+  tMonitorWrapper::finalizeNative(env, self);
+}
 
 }  // namespace

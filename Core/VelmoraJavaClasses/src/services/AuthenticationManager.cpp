@@ -34,8 +34,8 @@ void JNICALL JNI_AuthenticationManager_finalizeNative1(JNIEnv* env, jobject self
 jobject JNICALL JNI_AuthenticationManager_getAuthenticationManager1(JNIEnv* env, jclass, jobject server);
 jobjectArray JNICALL JNI_AuthenticationManager_getFieldDefinitionGUIDs1(JNIEnv* env, jobject self);
 jobjectArray JNICALL JNI_AuthenticationManager_getFieldDefinitionsData1(JNIEnv* env, jobject self);
-jobject JNICALL JNI_AuthenticationManager_createFieldDefinition1(JNIEnv* env, jobject self, jobject field,
-                                                                 jstring name, jint type);
+jobject JNICALL JNI_AuthenticationManager_createFieldDefinition1(JNIEnv* env, jobject self, jobject field, jstring name,
+                                                                 jint type);
 void JNICALL JNI_AuthenticationManager_saveFieldDefinition1(JNIEnv* env, jobject self, jobject field,
                                                             jobject definition);
 void JNICALL JNI_AuthenticationManager_deleteFieldDefinition1(JNIEnv* env, jobject self, jobject field);
@@ -45,8 +45,7 @@ jobject JNICALL JNI_AuthenticationManager_createUser1(JNIEnv* env, jobject self,
 jobject JNICALL JNI_AuthenticationManager_duplicateUser1(JNIEnv* env, jobject self, jstring user, jstring newName);
 void JNICALL JNI_AuthenticationManager_saveUser1(JNIEnv* env, jobject self, jstring user, jobject pack);
 void JNICALL JNI_AuthenticationManager_deleteUser1(JNIEnv* env, jobject self, jstring user);
-void JNICALL JNI_AuthenticationManager_setUserSettings1(JNIEnv* env, jobject self, jstring user,
-                                                        jobjectArray settings);
+void JNICALL JNI_AuthenticationManager_setUserSettings1(JNIEnv* env, jobject self, jstring user, jobjectArray settings);
 jobject JNICALL JNI_AuthenticationManager_getUsersFieldValuesPack1(JNIEnv* env, jobject self, jobjectArray fields);
 jobjectArray JNICALL JNI_AuthenticationManager_getRoleNames1(JNIEnv* env, jobject self);
 jobject JNICALL JNI_AuthenticationManager_getRoleData1(JNIEnv* env, jobject self, jstring role);
@@ -76,7 +75,8 @@ JNINativeMethod g_JNIRegisteredMethods[] = {
     jcNative("getUserNames1", "()[Ljava/lang/String;", JNI_AuthenticationManager_getUserNames1),
     jcNative("getUserData1", "(Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;",
              JNI_AuthenticationManager_getUserData1),
-    jcNative("createUser1", "(Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;", JNI_AuthenticationManager_createUser1),
+    jcNative("createUser1", "(Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;",
+             JNI_AuthenticationManager_createUser1),
     jcNative("duplicateUser1", "(Ljava/lang/String;Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;",
              JNI_AuthenticationManager_duplicateUser1),
     jcNative("saveUser1", "(Ljava/lang/String;Lcom/orvan/velmora/utils/JPack;)V", JNI_AuthenticationManager_saveUser1),
@@ -88,7 +88,8 @@ JNINativeMethod g_JNIRegisteredMethods[] = {
     jcNative("getRoleNames1", "()[Ljava/lang/String;", JNI_AuthenticationManager_getRoleNames1),
     jcNative("getRoleData1", "(Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;",
              JNI_AuthenticationManager_getRoleData1),
-    jcNative("createRole1", "(Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;", JNI_AuthenticationManager_createRole1),
+    jcNative("createRole1", "(Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;",
+             JNI_AuthenticationManager_createRole1),
     jcNative("duplicateRole1", "(Ljava/lang/String;Ljava/lang/String;)Lcom/orvan/velmora/utils/JPack;",
              JNI_AuthenticationManager_duplicateRole1),
     jcNative("renameRole1", "(Ljava/lang/String;Ljava/lang/String;)V", JNI_AuthenticationManager_renameRole1),
@@ -164,18 +165,14 @@ class CUserManagementListenerJava : public CUserManagementListener {
   int fieldAdded(long long source, const _GUID& field) override { return fireField(source, kAdded, field); }
   int fieldUpdated(long long source, const _GUID& field) override { return fireField(source, kUpdated, field); }
   int fieldDeleted(long long source, const _GUID& field) override { return fireField(source, kDeleted, field); }
-  int userAdded(long long source, const CXString& user) override {
-    return fireUserOrRole(source, kUser, kAdded, user);
-  }
+  int userAdded(long long source, const CXString& user) override { return fireUserOrRole(source, kUser, kAdded, user); }
   int userUpdated(long long source, const CXString& user) override {
     return fireUserOrRole(source, kUser, kUpdated, user);
   }
   int userDeleted(long long source, const CXString& user) override {
     return fireUserOrRole(source, kUser, kDeleted, user);
   }
-  int roleAdded(long long source, const CXString& role) override {
-    return fireUserOrRole(source, kRole, kAdded, role);
-  }
+  int roleAdded(long long source, const CXString& role) override { return fireUserOrRole(source, kRole, kAdded, role); }
   int roleUpdated(long long source, const CXString& role) override {
     return fireUserOrRole(source, kRole, kUpdated, role);
   }
@@ -221,18 +218,15 @@ template <class Read>
 jobject packOfNames(JNIEnv* env, jobject self, jstring name, jstring newName, Read read) {
   return packResult(env, self, [&](CAuthenticationManager* manager, IPack** pack) {
     CXString first, second;
-    return to_CXString(env, name, &first) && to_CXString(env, newName, &second) &&
-           read(manager, first, second, pack);
+    return to_CXString(env, name, &first) && to_CXString(env, newName, &second) && read(manager, first, second, pack);
   });
 }
 
 jobjectArray nameList(JNIEnv* env, jobject self, int (CAuthenticationManager::*read)(CStdSet<CXString>*)) {
-  return tManagerWrapper::withNative<jobjectArray>(env, self,
-                                                   [&](CAuthenticationManager* manager, jobjectArray* out) {
-                                                     CStdSet<CXString> names;
-                                                     return (manager->*read)(&names) &&
-                                                            to_jstringArrayFromSet(env, names, out);
-                                                   });
+  return tManagerWrapper::withNative<jobjectArray>(env, self, [&](CAuthenticationManager* manager, jobjectArray* out) {
+    CStdSet<CXString> names;
+    return (manager->*read)(&names) && to_jstringArrayFromSet(env, names, out);
+  });
 }
 
 // A change named by one text: `change(manager, name)`.
@@ -260,8 +254,7 @@ jobject JNICALL JNI_AuthenticationManager_getAuthenticationManager1(JNIEnv* env,
     CServer* connection = nullptr;
     CInterfacePtr<CAuthenticationManager> manager;
     return getCServerFromServer(env, server, &connection) && connection &&
-                   connection->getAuthenticationManager(&manager) &&
-                   createJava_AuthenticationManager(env, manager, out)
+                   connection->getAuthenticationManager(&manager) && createJava_AuthenticationManager(env, manager, out)
                ? 1
                : 0;
   });
@@ -270,12 +263,10 @@ jobject JNICALL JNI_AuthenticationManager_getAuthenticationManager1(JNIEnv* env,
 // ---- User-record fields
 
 jobjectArray JNICALL JNI_AuthenticationManager_getFieldDefinitionGUIDs1(JNIEnv* env, jobject self) {
-  return tManagerWrapper::withNative<jobjectArray>(env, self,
-                                                   [&](CAuthenticationManager* manager, jobjectArray* out) {
-                                                     CStdSet<_GUID> fields;
-                                                     return manager->getFieldDefinitionUIDs(&fields) &&
-                                                            to_jGUIDArray(env, fields, out);
-                                                   });
+  return tManagerWrapper::withNative<jobjectArray>(env, self, [&](CAuthenticationManager* manager, jobjectArray* out) {
+    CStdSet<_GUID> fields;
+    return manager->getFieldDefinitionUIDs(&fields) && to_jGUIDArray(env, fields, out);
+  });
 }
 
 // The bytes of `pack` as the pack object holds them, in host order (not
@@ -316,16 +307,14 @@ int definitionsData(JNIEnv* env, IPack* definitions, jobjectArray* out) {
 }
 
 jobjectArray JNICALL JNI_AuthenticationManager_getFieldDefinitionsData1(JNIEnv* env, jobject self) {
-  return tManagerWrapper::withNative<jobjectArray>(env, self,
-                                                   [&](CAuthenticationManager* manager, jobjectArray* out) {
-                                                     CInterfacePtr<IPack> definitions;
-                                                     return manager->getFieldDefinitionsPack(&definitions) &&
-                                                            definitionsData(env, definitions, out);
-                                                   });
+  return tManagerWrapper::withNative<jobjectArray>(env, self, [&](CAuthenticationManager* manager, jobjectArray* out) {
+    CInterfacePtr<IPack> definitions;
+    return manager->getFieldDefinitionsPack(&definitions) && definitionsData(env, definitions, out);
+  });
 }
 
-jobject JNICALL JNI_AuthenticationManager_createFieldDefinition1(JNIEnv* env, jobject self, jobject field,
-                                                                 jstring name, jint type) {
+jobject JNICALL JNI_AuthenticationManager_createFieldDefinition1(JNIEnv* env, jobject self, jobject field, jstring name,
+                                                                 jint type) {
   return packResult(env, self, [&](CAuthenticationManager* manager, IPack** definition) {
     _GUID guid{};
     CXString text;

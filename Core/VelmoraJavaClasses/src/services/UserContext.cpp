@@ -199,8 +199,7 @@ int enumerationValue(JNIEnv* env, CUserContext* context, const _GUID& field, uns
 
 // The value of a field of `type` as the Java object of its kind; null, and
 // still success, when the user has no value or the type has no Java form.
-int fieldValue(JNIEnv* env, CUserContext* context, const _GUID& field, unsigned type, unsigned language,
-               jobject* out) {
+int fieldValue(JNIEnv* env, CUserContext* context, const _GUID& field, unsigned type, unsigned language, jobject* out) {
   *out = nullptr;
   switch (type) {
     case kFieldTypeString: {
