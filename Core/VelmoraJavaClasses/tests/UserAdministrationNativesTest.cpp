@@ -129,33 +129,25 @@ std::string uniqueIDOf(const char* login) {
   return (CXString("U:") + CXString(AUTHENTICATION_METHOD_UID_BUILTIN) + ":" + login).getUTF8String();
 }
 
-// The login names of a users' field values pack, one entry per user.
-std::vector<std::string> loginNames(IPack* values) {
-  std::vector<std::string> names;
+// The texts under `key` of the sub-packs of a list pack.
+std::vector<std::string> textsIn(IPack* list, u32 key) {
+  std::vector<std::string> texts;
   unsigned count = 0;
-  if (!values || comFailed(values->countItems(&count))) return names;
+  if (!list || comFailed(list->countItems(&count))) return texts;
   for (unsigned index = 0; index < count; ++index) {
-    CInterfacePtr<IPack> user;
-    CXString login;
-    if (!comFailed(values->getIndPack(index, &user)) && !comFailed(user->getString(kLoginNameKey, &login)))
-      names.push_back(login.getUTF8String());
+    CInterfacePtr<IPack> item;
+    CXString text;
+    if (!comFailed(list->getIndPack(index, &item)) && !comFailed(item->getString(key, &text)))
+      texts.push_back(text.getUTF8String());
   }
-  return names;
+  return texts;
 }
 
 // The names of the root department's children.
 std::vector<std::string> departmentNames(IPack* root) {
-  std::vector<std::string> names;
   CInterfacePtr<IPack> kids;
-  unsigned count = 0;
-  if (!root || comFailed(root->getPack(kDepartmentKidsKey, &kids)) || comFailed(kids->countItems(&count))) return names;
-  for (unsigned index = 0; index < count; ++index) {
-    CInterfacePtr<IPack> kid;
-    CXString name;
-    if (!comFailed(kids->getIndPack(index, &kid)) && !comFailed(kid->getString(kDepartmentNameKey, &name)))
-      names.push_back(name.getUTF8String());
-  }
-  return names;
+  if (!root || comFailed(root->getPack(kDepartmentKidsKey, &kids))) return {};
+  return textsIn(kids, kDepartmentNameKey);
 }
 
 // The root department with a new child `name` beside those it has.
@@ -315,9 +307,10 @@ TEST_F(UserAdministrationNatives, TheAdministratorEditsFieldsUsersRolesSettingsA
     wanted.add(g_fidLoginName);
     jobjectArray wantedArray = nullptr;
     ASSERT_EQ(1, to_jGUIDArray(env, wanted, &wantedArray));
-    const std::vector<std::string> listed = loginNames(nativePack(
-        env, callMethod<jobject>(env, manager, "getUsersFieldValuesPack1",
-                                 "([Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/utils/JPack;", wantedArray)));
+    const std::vector<std::string> listed = textsIn(
+        nativePack(env, callMethod<jobject>(env, manager, "getUsersFieldValuesPack1",
+                                            "([Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/utils/JPack;", wantedArray)),
+        kLoginNameKey);
     EXPECT_EQ("", takeException(env).message);
     EXPECT_TRUE(has(listed, "kept") && has(listed, "copy")) << ::testing::PrintToString(listed);
     callMethod<tVoid>(env, manager, "deleteUser1", kNamed, javaText(env, "copy"));

@@ -204,21 +204,23 @@ jobject packResult(JNIEnv* env, jobject self, Read read) {
   });
 }
 
-// The same with one text argument converted first.
-template <class Read>
-jobject packOfName(JNIEnv* env, jobject self, jstring name, Read read) {
+using tReadNamed = int (CAuthenticationManager::*)(const CXString&, IPack**);
+using tReadTwiceNamed = int (CAuthenticationManager::*)(const CXString&, const CXString&, IPack**);
+
+// The same for a pack read or made under one name.
+jobject packOfName(JNIEnv* env, jobject self, jstring name, tReadNamed read) {
   return packResult(env, self, [&](CAuthenticationManager* manager, IPack** pack) {
     CXString text;
-    return to_CXString(env, name, &text) && read(manager, text, pack);
+    return to_CXString(env, name, &text) && (manager->*read)(text, pack);
   });
 }
 
-// The same with two text arguments.
-template <class Read>
-jobject packOfNames(JNIEnv* env, jobject self, jstring name, jstring newName, Read read) {
+// The same for a copy made under a new name.
+jobject packOfNames(JNIEnv* env, jobject self, jstring name, jstring newName, tReadTwiceNamed read) {
   return packResult(env, self, [&](CAuthenticationManager* manager, IPack** pack) {
     CXString first, second;
-    return to_CXString(env, name, &first) && to_CXString(env, newName, &second) && read(manager, first, second, pack);
+    return to_CXString(env, name, &first) && to_CXString(env, newName, &second) &&
+           (manager->*read)(first, second, pack);
   });
 }
 
@@ -346,22 +348,15 @@ jobjectArray JNICALL JNI_AuthenticationManager_getUserNames1(JNIEnv* env, jobjec
 }
 
 jobject JNICALL JNI_AuthenticationManager_getUserData1(JNIEnv* env, jobject self, jstring user) {
-  return packOfName(env, self, user, [](CAuthenticationManager* manager, const CXString& name, IPack** pack) {
-    return manager->getUserPack(name, pack);
-  });
+  return packOfName(env, self, user, &CAuthenticationManager::getUserPack);
 }
 
 jobject JNICALL JNI_AuthenticationManager_createUser1(JNIEnv* env, jobject self, jstring user) {
-  return packOfName(env, self, user, [](CAuthenticationManager* manager, const CXString& name, IPack** pack) {
-    return manager->createUser(name, pack);
-  });
+  return packOfName(env, self, user, &CAuthenticationManager::createUser);
 }
 
 jobject JNICALL JNI_AuthenticationManager_duplicateUser1(JNIEnv* env, jobject self, jstring user, jstring newName) {
-  return packOfNames(env, self, user, newName,
-                     [](CAuthenticationManager* manager, const CXString& name, const CXString& copy, IPack** pack) {
-                       return manager->duplicateUser(name, copy, pack);
-                     });
+  return packOfNames(env, self, user, newName, &CAuthenticationManager::duplicateUser);
 }
 
 void JNICALL JNI_AuthenticationManager_saveUser1(JNIEnv* env, jobject self, jstring user, jobject pack) {
@@ -412,22 +407,15 @@ jobjectArray JNICALL JNI_AuthenticationManager_getRoleNames1(JNIEnv* env, jobjec
 }
 
 jobject JNICALL JNI_AuthenticationManager_getRoleData1(JNIEnv* env, jobject self, jstring role) {
-  return packOfName(env, self, role, [](CAuthenticationManager* manager, const CXString& name, IPack** pack) {
-    return manager->getRolePack(name, pack);
-  });
+  return packOfName(env, self, role, &CAuthenticationManager::getRolePack);
 }
 
 jobject JNICALL JNI_AuthenticationManager_createRole1(JNIEnv* env, jobject self, jstring role) {
-  return packOfName(env, self, role, [](CAuthenticationManager* manager, const CXString& name, IPack** pack) {
-    return manager->createRole(name, pack);
-  });
+  return packOfName(env, self, role, &CAuthenticationManager::createRole);
 }
 
 jobject JNICALL JNI_AuthenticationManager_duplicateRole1(JNIEnv* env, jobject self, jstring role, jstring newName) {
-  return packOfNames(env, self, role, newName,
-                     [](CAuthenticationManager* manager, const CXString& name, const CXString& copy, IPack** pack) {
-                       return manager->duplicateRole(name, copy, pack);
-                     });
+  return packOfNames(env, self, role, newName, &CAuthenticationManager::duplicateRole);
 }
 
 void JNICALL JNI_AuthenticationManager_renameRole1(JNIEnv* env, jobject self, jstring role, jstring newName) {
