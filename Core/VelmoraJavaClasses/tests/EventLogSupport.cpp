@@ -1,3 +1,5 @@
+// The waits on the stand-ins' event logs (EventLogSupport.h).
+
 #include "EventLogSupport.h"
 
 #include "BridgeTestSupport.h"

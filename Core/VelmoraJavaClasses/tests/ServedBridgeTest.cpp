@@ -1,3 +1,6 @@
+// The served installation and the logins of the bridge's cases against the
+// server program (ServedBridgeTest.h).
+
 #include "ServedBridgeTest.h"
 
 #include <gtest/gtest.h>
