@@ -161,6 +161,18 @@ std::string javaString(JNIEnv* env, jobject text) {
   return value;
 }
 
+std::vector<std::string> javaStrings(JNIEnv* env, jobject array) {
+  std::vector<std::string> texts;
+  const auto strings = static_cast<jobjectArray>(array);
+  const jsize count = strings ? env->GetArrayLength(strings) : 0;
+  for (jsize index = 0; index < count; ++index) {
+    const jobject element = env->GetObjectArrayElement(strings, index);
+    texts.push_back(javaString(env, element));
+    env->DeleteLocalRef(element);
+  }
+  return texts;
+}
+
 void setProduct(const char* name) {
   tProductInfo info{};
   std::strncpy(info.productName, name, sizeof info.productName - 1);

@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "TestFolder.h"
@@ -95,8 +97,7 @@ Result invokeMethod(JNIEnv* env, jclass type, jobject object, jmethodID id, Argu
   else if constexpr (std::is_same_v<Result, jbyte>)
     return object ? env->CallByteMethod(object, id, arguments...) : env->CallStaticByteMethod(type, id, arguments...);
   else if constexpr (std::is_same_v<Result, jshort>)
-    return object ? env->CallShortMethod(object, id, arguments...)
-                  : env->CallStaticShortMethod(type, id, arguments...);
+    return object ? env->CallShortMethod(object, id, arguments...) : env->CallStaticShortMethod(type, id, arguments...);
   else if constexpr (std::is_same_v<Result, jdouble>)
     return object ? env->CallDoubleMethod(object, id, arguments...)
                   : env->CallStaticDoubleMethod(type, id, arguments...);
@@ -157,6 +158,12 @@ jobject newObject(JNIEnv* env, const char* className, const char* signature, Arg
 // The value of a long field, -1 when there is none.
 jlong longField(JNIEnv* env, jobject object, const char* field);
 
+// The native object whose address the wrapper's "m_native" holds.
+template <class Native>
+Native* nativeOf(JNIEnv* env, jobject object) {
+  return reinterpret_cast<Native*>(static_cast<intptr_t>(longField(env, object, "m_native")));
+}
+
 template <class... Arguments>
 void callStaticVoid(JNIEnv* env, const char* className, const char* method, const char* signature,
                     Arguments... arguments) {
@@ -178,6 +185,8 @@ tThrown takeException(JNIEnv* env);
 
 // The Java string's characters in UTF-8; "<null>" for null.
 std::string javaString(JNIEnv* env, jobject text);
+// The texts of a Java string array; empty for null.
+std::vector<std::string> javaStrings(JNIEnv* env, jobject array);
 
 // Records a product of this name for the process: preferences are stored
 // per product, so a case that stores some names one.

@@ -57,11 +57,6 @@ jobject javaCatalog(JNIEnv* env, const std::string& path) {
   return catalog;
 }
 
-template <class Native>
-Native* nativeOf(JNIEnv* env, jobject object) {
-  return reinterpret_cast<Native*>(static_cast<intptr_t>(longField(env, object, "m_native")));
-}
-
 CInterfacePtr<IPack> nativePack(JNIEnv* env, jobject jpack) {
   CInterfacePtr<IPack> pack;
   EXPECT_EQ(1, to_IPack(env, jpack, &pack));

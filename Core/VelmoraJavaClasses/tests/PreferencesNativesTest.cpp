@@ -556,11 +556,6 @@ class ServedPreferences : public PreferencesNatives {
   CServedInstallation served;
 };
 
-template <class Native>
-Native* nativeOf(JNIEnv* env, jobject object) {
-  return reinterpret_cast<Native*>(static_cast<intptr_t>(longField(env, object, "m_native")));
-}
-
 bool awaitCalls(JNIEnv* env, int count) {
   return callStatic<jboolean>(env, kPrefsClass, "awaitCalls", "(IJ)Z", jint(count), jlong(60000));
 }

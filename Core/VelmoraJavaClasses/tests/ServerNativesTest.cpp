@@ -1,11 +1,6 @@
 // The natives of Server, called from Java, against the project's own
-// server program serving a private installation on a free loopback port
-// (the tool tests' served installation): logins, the catalog list, the
+// server program (ServedBridgeTest.h): logins, the catalog list, the
 // catalogs opened through a connection and the catalog administration.
-// The installation holds "Sample" (shared), "Beta" (not shared) and
-// "Gamma" (shared and web-shared). The case's application folder gets a
-// configuration of its own, since a client pins the certificate of each
-// server it reaches there.
 
 #include <gtest/gtest.h>
 
@@ -31,29 +26,19 @@
 #include "FreeLoopbackPort.h"
 #include "IPack.h"
 #include "ItemTestSupport.h"
+#include "ServedBridgeTest.h"
 #include "ServedInstallation.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "jniConversions.h"
-#include "oiuTime.h"
-#include "secPassword.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kServerClass[] = "com/orvan/velmora/Server";
-constexpr char kOpenConnection[] =
-    "(Ljava/lang/String;ZLjava/lang/String;Ljava/lang/String;Ljava/lang/String;)Lcom/orvan/velmora/Server;";
 constexpr char kExceptions[] = "com.orvan.velmora.exceptions.";
 // The class library's error for a user who is no administrator.
 constexpr int kNotAdministrator = 45223;
-// The users of the users catalog beside the administrator, and the option
-// bit that makes a user change the password at the next login.
-constexpr char kClerk[] = "clerk";
-constexpr char kLapsed[] = "lapsed";
-constexpr char kUserPassword[] = "first pw";
-constexpr int kMustChangePassword = 1;
 // A template whose layout the catalog refuses: a field of a type that
 // does not exist.
 constexpr char kRefusedTemplate[] = "Refused";
@@ -70,38 +55,9 @@ constexpr _GUID kEngineSelector = {0x3AB9CAD0, 0x430A, 0x11D2, {0x8C, 0xB2, 0x00
 
 jstring text(JNIEnv* env, const std::string& value) { return env->NewStringUTF(value.c_str()); }
 
-// Makes `catalog`'s catalog list entry carry `attributes` in place of the
-// shared flag the catalog maker gave it.
-void setListFlags(const std::string& list, const std::string& catalog, const std::string& attributes) {
-  std::string xml = fileText(list);
-  const size_t at = xml.find(catalog + ".vkf");
-  ASSERT_NE(std::string::npos, at) << xml;
-  const size_t element = xml.rfind("Database ", at);
-  const size_t shared = xml.find("shared=\"true\"", element);
-  ASSERT_LT(shared, at) << xml;
-  xml.replace(shared, std::string("shared=\"true\"").size(), attributes);
-  std::ofstream(list, std::ios::binary | std::ios::trunc) << xml;
-}
-
-class ServerNatives : public JavaBridgeTest {
+class ServerNatives : public ServedBridgeTest {
  protected:
-  void SetUp() override {
-    JavaBridgeTest::SetUp();
-    std::error_code ignored;
-    fs::remove(root.path("conf"));
-    fs::copy(fs::path(VELMORA_APP_DIR) / "conf", root.path("conf"), fs::copy_options::recursive);
-    fs::remove(root.path("conf/known_servers"), ignored);
-    ASSERT_EQ("", served.make(VELMORA_APP_DIR));
-    for (const char* catalog : {"Beta", "Gamma"}) {
-      const tToolRun made = served.runProgram("VelmoraMakeCatalog", {"-bare", catalog});
-      ASSERT_EQ(0, made.status) << made.err;
-    }
-    const std::string list = served.root() + "/conf/databases.xml";
-    setListFlags(list, "Beta", "shared=\"false\"");
-    setListFlags(list, "Gamma", "shared=\"true\" webshared=\"true\"");
-    addTemplate(kRefusedTemplate, kRefusedLayout);
-    ASSERT_EQ("", served.startServer());
-  }
+  void beforeStart() override { addTemplate(kRefusedTemplate, kRefusedLayout); }
 
   // Adds a catalog template to the server's options (the XML file is the
   // options' file of record; the binary cache beside it goes).
@@ -117,49 +73,6 @@ class ServerNatives : public JavaBridgeTest {
     std::error_code ignored;
     fs::remove(templates + ".pack", ignored);
   }
-
-  // Stops the server, adds the ordinary and the lapsed user to the users
-  // catalog that its first start made, and starts it again.
-  void addUsers() {
-    ASSERT_EQ(0, served.endServer(SIGTERM));
-    inJavaProcess([this](JNIEnv* env) {
-      startBridge(env, root.path().c_str());
-      tRecords users = openExistingRecords(served.root() + "/etc/Users.vkf");
-      ASSERT_TRUE(users.records);
-      for (const auto& [login, options] : {std::pair{kClerk, 0}, std::pair{kLapsed, kMustChangePassword}}) {
-        CInterfacePtr<CRecordItem> user;
-        CXString hash;
-        ASSERT_EQ(1, secHashPassword(CXString(kUserPassword), &hash)) << takeError();
-        ASSERT_EQ(1, users.records->createRecordItem(CXString(""), &user)) << takeError();
-        EXPECT_EQ(1, user->setStringValue(g_fidLoginName, CXString(login))) << takeError();
-        EXPECT_EQ(1, user->setStringValue(g_fidUserUniqueID, CXString(login))) << takeError();
-        EXPECT_EQ(1, user->setStringValue(g_fidPassword, hash)) << takeError();
-        EXPECT_EQ(1, user->setDateValue(g_fidPasswordModificationDate, oiuCurrentTime())) << takeError();
-        EXPECT_EQ(1, user->setInt32Value(g_fidPasswordOptions, options)) << takeError();
-        EXPECT_EQ(1, user->save()) << takeError();
-      }
-      users.records = nullptr;
-      users.catalog->reset();
-    });
-    ASSERT_EQ("", served.startServer());
-  }
-
-  // Server.openConnection1 with the texts given (null for a null pointer).
-  jobject connect(JNIEnv* env, const char* client, const char* login, const char* password,
-                  const std::string& at = "") {
-    const std::string address = at.empty() ? served.address() : at;
-    return callStatic<jobject>(env, kServerClass, "openConnection1", kOpenConnection,
-                               client ? text(env, client) : nullptr, JNI_TRUE, text(env, address),
-                               login ? text(env, login) : nullptr, password ? text(env, password) : nullptr);
-  }
-
-  jobject administrator(JNIEnv* env) {
-    const jobject server = connect(env, "", CServedInstallation::kAdministrator, CServedInstallation::kPassword);
-    EXPECT_EQ("", takeException(env).className);
-    return server;
-  }
-
-  CServedInstallation served;
 };
 
 std::set<int> catalogIDs(JNIEnv* env, jobject server, bool onlyShared, bool onlyWebShared) {

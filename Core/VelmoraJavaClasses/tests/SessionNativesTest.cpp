@@ -47,11 +47,6 @@ CVelmoraSession* localSession() {
   return session;  // the process keeps its own reference
 }
 
-template <class Native>
-Native* nativeOf(JNIEnv* env, jobject object) {
-  return reinterpret_cast<Native*>(static_cast<intptr_t>(longField(env, object, "m_native")));
-}
-
 // A catalog file made by the engine and closed again.
 std::string makeCatalog(const std::string& path) {
   CInterfacePtr<CCatalog> catalog;

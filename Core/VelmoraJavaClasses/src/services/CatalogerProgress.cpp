@@ -30,21 +30,10 @@ tJavaMethodDescriptor g_JavaMethods[] = {
 CJNIClassRegistration g_JNIClassRegistration("com/orvan/velmora/cataloger/CatalogerProgress", nullptr, nullptr,
                                              nullptr, 0, g_JavaMethods, unsigned(std::size(g_JavaMethods)));
 
-// Static method `index` through `call(env, type, method)`, which makes the
-// arguments and calls only when they could be made, saying whether it
-// called.
-template <class Call>
-int callProgress(unsigned index, Call call) {
-  bool called = false;
-  const int clean = jcCallJava(g_JNIClassRegistration, index,
-                               [&](JNIEnv* env, jclass type, jmethodID method) { called = call(env, type, method); });
-  return clean && called ? 1 : 0;
-}
-
 }  // namespace
 
 int JCatalogerProgress_catalogingStarted(long long run, CVelmoraSession* session, const CXString& text) {
-  return callProgress(kStarted, [&](JNIEnv* env, jclass type, jmethodID method) {
+  return jcCallJavaIfMade(g_JNIClassRegistration, kStarted, [&](JNIEnv* env, jclass type, jmethodID method) {
     jobject javaSession = nullptr;
     jstring javaText = nullptr;
     if (!createJava_VelmoraSession(env, session, &javaSession) || !to_jstring(env, text, &javaText)) return false;
@@ -54,14 +43,14 @@ int JCatalogerProgress_catalogingStarted(long long run, CVelmoraSession* session
 }
 
 int JCatalogerProgress_catalogingFinished(long long run) {
-  return callProgress(kFinished, [&](JNIEnv* env, jclass type, jmethodID method) {
+  return jcCallJavaIfMade(g_JNIClassRegistration, kFinished, [&](JNIEnv* env, jclass type, jmethodID method) {
     env->CallStaticVoidMethod(type, method, jlong(run));
     return true;
   });
 }
 
 int JCatalogerProgress_countingAssets(long long run, u32 total, u32 added, u32 updated, u32 ignored, u32 failed) {
-  return callProgress(kCounting, [&](JNIEnv* env, jclass type, jmethodID method) {
+  return jcCallJavaIfMade(g_JNIClassRegistration, kCounting, [&](JNIEnv* env, jclass type, jmethodID method) {
     env->CallStaticVoidMethod(type, method, jlong(run), jint(total), jint(added), jint(updated), jint(ignored),
                               jint(failed));
     return true;
@@ -69,7 +58,7 @@ int JCatalogerProgress_countingAssets(long long run, u32 total, u32 added, u32 u
 }
 
 int JCatalogerProgress_isCanceled(long long run, int* canceled) {
-  return callProgress(kIsCanceled, [&](JNIEnv* env, jclass type, jmethodID method) {
+  return jcCallJavaIfMade(g_JNIClassRegistration, kIsCanceled, [&](JNIEnv* env, jclass type, jmethodID method) {
     const jboolean answer = env->CallStaticBooleanMethod(type, method, jlong(run));
     *canceled = answer ? 1 : 0;
     return true;
@@ -77,7 +66,7 @@ int JCatalogerProgress_isCanceled(long long run, int* canceled) {
 }
 
 int JCatalogerProgress_processItem(long long run, CItem* item, int32* result) {
-  return callProgress(kProcessItem, [&](JNIEnv* env, jclass type, jmethodID method) {
+  return jcCallJavaIfMade(g_JNIClassRegistration, kProcessItem, [&](JNIEnv* env, jclass type, jmethodID method) {
     jobject javaItem = nullptr;
     if (!createJava_Item(env, item, &javaItem)) return false;
     *result = env->CallStaticIntMethod(type, method, jlong(run), javaItem);

@@ -225,4 +225,15 @@ int jcCallJava(const CJNIClassRegistration& registration, unsigned index, Call c
       &none);
 }
 
+// jcCallJava for a call that makes its arguments first: `call(env, type,
+// method)` answers whether it could make them, and calls only then. 1 only
+// when the method was called and threw nothing.
+template <class Call>
+int jcCallJavaIfMade(const CJNIClassRegistration& registration, unsigned index, Call call) {
+  bool called = false;
+  const int clean = jcCallJava(registration, index,
+                               [&](JNIEnv* env, jclass type, jmethodID method) { called = call(env, type, method); });
+  return clean && called ? 1 : 0;
+}
+
 #endif  // VELMORAJC_JAVA_FRAME_H
