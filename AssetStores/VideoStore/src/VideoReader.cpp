@@ -92,11 +92,13 @@ bool fitsFirstAtom(u32 first, u32 second) {
   }
 }
 
-// A DIF block's first two bytes: a section type 1 to 9 with a sequence
-// nibble of 0 or 15, and 7.
+// A DIF block's first two bytes: a section type and reserved bit of 1 to
+// 9 in the high nibble, and 7 (sequence 0, first channel). The low nibble
+// holds arbitrary bits, which encoders set as they like (FFmpeg writes 6 in
+// its VAUX blocks, cameras mostly 15).
 bool isDIFBlock(const u8* block) {
-  const u8 high = block[0] >> 4, low = block[0] & 0xF;
-  return block[1] == 7 && (low == 0 || low == 15) && high >= 1 && high <= 9;
+  const u8 high = block[0] >> 4;
+  return block[1] == 7 && high >= 1 && high <= 9;
 }
 
 CInterfacePtr<ICodec> zlibCodec() {

@@ -60,7 +60,8 @@ class CVideoReader {
   // With `flag` 0: the brands '3gp4', '3gp5', 'kddi', and '3g2a' without
   // 'mdat' at offset 24; otherwise only '3g2a' with 'mdat' there.
   static int is3GP(IDataStream* stream, int flag);
-  // Eight DIF blocks of 80 bytes at the start.
+  // Eight DIF blocks of 80 bytes at the start (their arbitrary bits
+  // ignored).
   static int isDV(IDataStream* stream);
   // More than 3 bytes beginning FWS or CWS.
   static int isSWF(IDataStream* stream);
