@@ -3,7 +3,7 @@
 // background preview, and inflates them as a CWS file into memory.
 // Besides running clean it checks that the size an SWF header gives fits
 // its rectangle's fields and that the inflated copy is a file of the
-// length its header states. The zlib codec is made by the framework over
+// length its header states, never longer than the source declared. The zlib codec is made by the framework over
 // the built OrvanComponents (VIDEO_FORMAT_FUZZER_COMPONENTS_MODULE).
 
 #include <cstddef>
@@ -60,11 +60,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryStream copy;
   u32 hash = 1;
   u64 length = 0;
-  if (size >= 3 && std::memcmp(data, "CWS", 3) == 0 && CVideoReader::inflateFlash(&source, &copy, &hash, &length)) {
+  // The copy stops at the length the header declares, which is kept small
+  // here since it grows in memory.
+  const bool small = size >= 8 && (data[7] == 0 && data[6] == 0);
+  if (small && std::memcmp(data, "CWS", 3) == 0 && CVideoReader::inflateFlash(&source, &copy, &hash, &length)) {
     fuzzCheck(length == copy.bytes.size() && copy.bytes.size() >= 8 && std::memcmp(copy.bytes.data(), "FWS", 3) == 0);
     u32 stated = 0;
     for (int i = 0; i < 4; ++i) stated |= u32(u8(copy.bytes[4 + i])) << (8 * i);
     fuzzCheck(stated == copy.bytes.size());
+    fuzzCheck(copy.bytes.size() <= (u32(data[4]) | u32(data[5]) << 8));
   }
   return 0;
 }

@@ -174,6 +174,24 @@ TEST_F(VideoReaderFiles, TheMXFEssenceIsExtractedOnceAndOpensAsAMovie) {
   }
 }
 
+TEST_F(VideoReaderFiles, AMalformedPacketFailsTheExtractionAndLeavesNoFile) {
+  write("m.mxf", "size=352x288 -t 1 -c:v mpeg2video -f mxf");
+  // A packet whose length reaches past the file's end.
+  std::ofstream(m_root / "m.mxf", std::ios::binary | std::ios::app)
+      << std::string("\x06\x0E\x2B\x34\x01\x02\x01\x01\x0D\x01\x03\x01\x15\x01\x05\x01\x83\x10\x00\x00", 20);
+  withFile("m.mxf", [&](IAssetStoreMgr* manager, IAssetAccess* source) {
+    u64 size = 0, offset = 0;
+    int isMPEG2 = 0;
+    u32 firstWord = 0;
+    u8 key[16];
+    ASSERT_EQ(1, CMXFReader::getVideoStreamInfo(source, nullptr, &size, &offset, &isMPEG2, &firstWord, key));
+    CTempFileInfo info;
+    EXPECT_EQ(tResultCode(kcomFailure), CMXFReader::extractFile(source, manager, 0, offset, key, &info, nullptr));
+    EXPECT_EQ(nullptr, info.peekAssetAccess());
+  });
+  EXPECT_TRUE(namesIn(m_temporary).empty());
+}
+
 TEST_F(VideoReaderFiles, ACompressedFlashFileIsDecompressedOnce) {
   write("a.swf", "size=176x144 -t 1 -c:v flv1 -f swf");
   const std::string fws = fileBytes(m_root / "a.swf");
