@@ -5,11 +5,13 @@
 
 #include "TmpFileHandling.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 #include "CByteReader.h"
@@ -307,6 +309,14 @@ int CTmpFileHandling::getAssetName(IAssetAccess* access, CXString* out) {
   *out = CXString(name);
   uStringDispose(name);
   return 1;
+}
+
+int CTmpFileHandling::nameEndsWith(IAssetAccess* access, const char* suffix) {
+  CXString name;
+  if (!suffix || !getAssetName(access, &name)) return 0;
+  const std::string text = name.getUTF8String();
+  const size_t length = std::strlen(suffix);
+  return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, suffix) == 0;
 }
 
 // ---- Files in the cache folder

@@ -68,6 +68,8 @@ class CTmpFileHandling {
   // The asset's original name when it has one, else its name in its
   // container.
   static int getAssetName(IAssetAccess* access, CXString* out);
+  // Whether that name ends with `suffix` (".mxf"), in any case.
+  static int nameEndsWith(IAssetAccess* access, const char* suffix);
 
   // ---- Files in the cache folder
   // A new, empty file "VlmVideo.<ext>" (numbered when the name is taken),

@@ -12,8 +12,6 @@
 // and the payload.
 
 #include <algorithm>
-#include <cstring>
-#include <strings.h>
 
 #include "CByteReader.h"
 #include "MPEGReader.h"
@@ -60,18 +58,9 @@ CInterfacePtr<IDataStream> demultiplexer(IDataStream* source, u64 capacity, int 
   return result;
 }
 
-// Whether the asset's name ends with `suffix` (".pva"), in either case.
-bool hasSuffix(IAssetAccess* asset, const char* suffix) {
-  CXString name;
-  if (!CTmpFileHandling::getAssetName(asset, &name)) return false;
-  const std::string text = name.getUTF8String();
-  const size_t length = std::strlen(suffix);
-  return text.size() >= length && strcasecmp(text.c_str() + text.size() - length, suffix) == 0;
-}
-
 int extractVideo(IAssetAccess* asset, IAssetStoreMgr* mgr, CTempFileInfo* info, tTmpFileSettings* settings,
                  const char* suffix) {
-  if (!asset || (suffix && !hasSuffix(asset, suffix))) return kcomFailure;
+  if (!asset || (suffix && !CTmpFileHandling::nameEndsWith(asset, suffix))) return kcomFailure;
   const auto writer = [asset](IDataStream* out, u32* hash, u64* length) {
     CInterfacePtr<IDataStream> source;
     return asset->getDataStream(0, &source) == kcomSuccess && source &&

@@ -13,6 +13,7 @@
 #include "CByteReader.h"
 #include "MPEGBits.h"
 #include "MPEGReader.h"
+#include "MXFReader.h"
 #include "ModuleIdentity.h"
 
 namespace {
@@ -346,7 +347,14 @@ int CTransportDataStream1::checkFormat() {
     m_type = kGXF;
     m_scan = mapLength;
   } else if (magic == 0x060E2B34) {
-    m_type = kMXF;  // its essence is found by the MXF reader, still to come
+    // Only MPEG video essence is presented; DV has no elementary stream.
+    u64 size = 0;
+    u32 firstWord = 0;
+    if (!CMXFReader::getVideoStreamInfo(nullptr, m_container, &size, &m_scan, nullptr, &firstWord, m_essenceKey) ||
+        firstWord != kSequenceHeaderCode) {
+      return 0;
+    }
+    m_type = kMXF;
   } else if (magic == 0x41560100) {
     m_type = kPVA;
   } else if (start[0] == 0x47 && magic != 0x47494638) {
@@ -411,9 +419,23 @@ int CTransportDataStream1::findCodeValue(u32 code, u64 from, u64* found) {
   return 1;
 }
 
-int CTransportDataStream1::addNewMXFParts(u64) {
-  m_done = true;
-  return 0;
+int CTransportDataStream1::addNewMXFParts(u64 end) {
+  while (parsing() && m_knownSize < end) {
+    if (m_containerSize - m_scan < 17) {
+      m_done = true;
+      break;
+    }
+    tMXFPacket packet;
+    const u64 count = std::min<u64>(CMXFReader::kMaxHeader, m_containerSize - m_scan);
+    const u8* const header = containerBytes(m_scan, count);
+    if (!header || !CMXFReader::parsePacket(header, count, m_scan, m_containerSize, &packet)) return stop();
+    if (std::memcmp(packet.key, m_essenceKey, sizeof m_essenceKey) == 0 &&
+        (!recordIndexEntry(m_scan) || !addContainerPart(packet.valueStart, packet.valueLength))) {
+      return stop();
+    }
+    finishAt(packet.valueStart + packet.valueLength);
+  }
+  return 1;
 }
 
 int CTransportDataStream1::addNewGXFParts(u64 end) {

@@ -4,8 +4,8 @@
 //
 // - CTransportDataStream: the parts are added by its owner.
 // - CTransportDataStream1: recognises the container (GXF, PVA, MPEG-1
-//   system, MPEG-2 program or transport stream; MXF waits for the MXF
-//   reader) and discovers the parts packet by packet, only as far as reads
+//   system, MPEG-2 program or transport stream, the MPEG video essence of
+//   MXF) and discovers the parts packet by packet, only as far as reads
 //   and seeks need plus kReadAhead bytes. While recording it keeps a seek
 //   index (tPackage1, one entry per kIndexStep container bytes); a second
 //   stream given that index starts parsing near a target instead of at 0.
@@ -191,6 +191,7 @@ class CTransportDataStream1 final : public CTransportDataStream {
   bool m_isMPEG2 = false;
   bool m_synced = false;
   u8 m_videoTrack = 0;
+  u8 m_essenceKey[16] = {};
   u16 m_videoPID = 0;
   bool m_recording = true;
   u64 m_nextMark = 0;

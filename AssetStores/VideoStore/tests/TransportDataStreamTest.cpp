@@ -557,8 +557,7 @@ TEST(TransportDataStream, ContainersItCannotReadFailTheirInitialisation) {
     const char* what;
     std::string bytes;
   } cases[] = {
-      // The MXF essence is found by the MXF reader, not built yet.
-      {"MXF", "\x06\x0E\x2B\x34"s + std::string(200, '\x01')},
+      {"MXF without MPEG essence", "\x06\x0E\x2B\x34"s + std::string(200, '\x01')},
       {"a GIF", "GIF89a" + std::string(200, '\x47')},
       {"a transport stream without tables", transportPacket(0x100, false, std::string(184, 'V'))},
       {"a GXF file without a map", "\0\0\0\0\1\xBF"s + be32(40) + std::string(40, '\0')},

@@ -1,0 +1,292 @@
+// The video readers' asset-level operations through a session's real
+// asset-store manager with the POSIX file store, whose temporary folder is
+// a private one of the test (TMPDIR): the MXF essence extracted into a
+// cached ".dv" or ".mpg" file and opened by the platform movie layer, the
+// decompressed copy of a compressed Flash file, movies' frames against
+// FFmpeg's, and local files for file and in-memory assets. Compiled into
+// VelmoraComponentsTests, which gives the session.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CQuickTimeMovie.h"
+#include "CQuickTimeUtils.h"
+#include "IPixmap.h"
+#include "MXFReader.h"
+#include "TmpFileHandling.h"
+#include "VideoReader.h"
+#include "VideoTestFile.h"
+#include "assetstoremgr/AssetStoreMgrTestSupport.h"
+#include "osFileSpec.h"
+
+namespace video_reader_files_test {
+
+namespace fs = std::filesystem;
+
+bool ffmpeg(const std::string& arguments) {
+  return std::system(("ffmpeg -nostdin -loglevel error -y " + arguments + " 2>/dev/null").c_str()) == 0;
+}
+
+std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string pathOf(IAssetAccess* access) {
+  CInterfacePtr<IUnixFileAssetAccess2> file;
+  char path[4096] = {};
+  if (!access || access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) != kcomSuccess ||
+      file->getPathname(path, sizeof path) != kcomSuccess) {
+    return "";
+  }
+  return path;
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+// The pixels of a 24-bit pixmap and its size; the pixmap is released.
+std::vector<u8> pixelsOf(IPixmap* pixmap, unsigned* width, unsigned* height) {
+  unsigned bits = 0;
+  pixmap->getInfo(&bits, width, height);
+  std::vector<u8> rgb(size_t(*width) * *height * 3);
+  EXPECT_EQ(24u, bits);
+  EXPECT_EQ(kcomSuccess, pixmap->getPixelsInRect(0, 0, *width, *height, unsigned(rgb.size()), rgb.data()));
+  pixmap->Release();
+  return rgb;
+}
+
+double psnr(const std::vector<u8>& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  double squares = 0;
+  for (size_t i = 0; i < a.size(); ++i) squares += std::pow(double(a[i]) - u8(b[i]), 2);
+  return squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(a.size()) / squares);
+}
+
+class VideoReaderFiles : public AssetStoreMgrTest {
+ protected:
+  VideoReaderFiles() { m_storeModules = {POSIX_FILE_STORE_MODULE}; }
+
+  void SetUp() override {
+    AssetStoreMgrTest::SetUp();
+    char pattern[] = "/tmp/velmora-video-reader-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    m_root = pattern;
+    m_temporary = m_root / "temporary";
+    fs::create_directory(m_temporary);
+    ASSERT_EQ(0, chmod(m_temporary.c_str(), 0700));
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(m_root, ignored);
+    AssetStoreMgrTest::TearDown();
+  }
+
+  // A file FFmpeg writes into the root from the test picture.
+  void write(const std::string& name, const std::string& options) {
+    ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc=rate=25:" + options + " -threads 1 " + (m_root / name).string())) << name;
+  }
+
+  // Runs `body` in a session whose manager's temporary folder is the
+  // test's, with the native access of the root's file `name`.
+  void withFile(const std::string& name, const std::function<void(IAssetStoreMgr*, IAssetAccess*)>& body) {
+    withSession({{"Video", {}, {}, {}, {}, {}}}, false, [&](tSession& s) {
+      ASSERT_EQ(0, setenv("TMPDIR", m_temporary.c_str(), 1));
+      const CInterfacePtr<IAssetStoreMgr> manager = s.manager("Video");
+      ASSERT_TRUE(manager);
+      osFileSpec path((m_root / name).c_str());
+      CInterfacePtr<IAssetAccess> source;
+      ASSERT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&path, &source));
+      body(manager, source);
+      unsetenv("TMPDIR");
+    });
+  }
+
+  fs::path m_root, m_temporary;
+};
+
+TEST_F(VideoReaderFiles, TheMXFEssenceIsExtractedOnceAndOpensAsAMovie) {
+  const struct {
+    const char* name;
+    const char* options;
+    int isDV;
+    const char* extension;
+    const char* copyFormat;
+  } cases[] = {
+      {"d.mxf", "size=720x576 -t 2 -c:v dvvideo -pix_fmt yuv420p -f mxf", 1, ".dv", "rawvideo"},
+      {"m.MXF", "size=352x288 -t 2 -c:v mpeg2video -f mxf", 0, ".mpg", "mpeg2video"},
+  };
+  for (const auto& c : cases) {
+    write(c.name, c.options);
+    const fs::path copied = m_root / (std::string(c.name) + ".copy");
+    ASSERT_TRUE(ffmpeg("-i " + (m_root / c.name).string() + " -map 0:v:0 -c:v copy -f " + c.copyFormat + " " +
+                       copied.string()));
+    const std::string reference = fileBytes(copied);
+    withFile(c.name, [&](IAssetStoreMgr* manager, IAssetAccess* source) {
+      u64 size = 0, offset = 0;
+      int isMPEG2 = 0;
+      u32 firstWord = 0;
+      u8 key[16];
+      ASSERT_EQ(1, CMXFReader::getVideoStreamInfo(source, nullptr, &size, &offset, &isMPEG2, &firstWord, key));
+      CTempFileInfo info;
+      tTmpFileSettings settings;
+      ASSERT_EQ(tResultCode(kcomSuccess), CMXFReader::extractFile(source, manager, c.isDV, offset, key, &info, &settings))
+          << c.name;
+      const std::string path = pathOf(info.peekAssetAccess());
+      EXPECT_EQ(m_temporary.string(), fs::path(path).parent_path().string());
+      EXPECT_EQ(c.extension, fs::path(path).extension().string());
+      EXPECT_TRUE(fileBytes(path) == reference) << c.name;
+      EXPECT_EQ(reference.size(), settings.dataLength);
+      const std::set<std::string> names = namesIn(m_temporary);
+
+      // The second call finds the file.
+      struct stat first {}, again {};
+      ASSERT_EQ(0, stat(path.c_str(), &first));
+      CTempFileInfo second;
+      ASSERT_EQ(tResultCode(kcomSuccess), CMXFReader::extractFile(source, manager, c.isDV, offset, key, &second, nullptr));
+      EXPECT_EQ(path, pathOf(second.peekAssetAccess()));
+      ASSERT_EQ(0, stat(path.c_str(), &again));
+      EXPECT_EQ(first.st_ino, again.st_ino);
+      EXPECT_EQ(names, namesIn(m_temporary));
+
+      // The movie layer opens the extracted file and gives a frame.
+      CInterfacePtr<IAssetAccess> extracted;
+      ASSERT_TRUE(info.getTempFileAssetAccess(&extracted));
+      CInterfacePtr<IQuickTimeMovie> movie;
+      ASSERT_TRUE(CQuickTimeMovie::newObject(extracted, manager, &movie)) << c.name;
+      IPixmap* frame = nullptr;
+      ASSERT_TRUE(CQuickTimeUtils::getPixmap(movie, 1, &frame)) << c.name;
+      unsigned width = 0, height = 0;
+      EXPECT_FALSE(pixelsOf(frame, &width, &height).empty());
+      EXPECT_GT(width, 0u);
+    });
+  }
+}
+
+TEST_F(VideoReaderFiles, AMalformedPacketFailsTheExtractionAndLeavesNoFile) {
+  write("m.mxf", "size=352x288 -t 1 -c:v mpeg2video -f mxf");
+  // A packet whose length reaches past the file's end.
+  std::ofstream(m_root / "m.mxf", std::ios::binary | std::ios::app)
+      << std::string("\x06\x0E\x2B\x34\x01\x02\x01\x01\x0D\x01\x03\x01\x15\x01\x05\x01\x83\x10\x00\x00", 20);
+  withFile("m.mxf", [&](IAssetStoreMgr* manager, IAssetAccess* source) {
+    u64 size = 0, offset = 0;
+    int isMPEG2 = 0;
+    u32 firstWord = 0;
+    u8 key[16];
+    ASSERT_EQ(1, CMXFReader::getVideoStreamInfo(source, nullptr, &size, &offset, &isMPEG2, &firstWord, key));
+    CTempFileInfo info;
+    EXPECT_EQ(tResultCode(kcomFailure), CMXFReader::extractFile(source, manager, 0, offset, key, &info, nullptr));
+    EXPECT_EQ(nullptr, info.peekAssetAccess());
+  });
+  EXPECT_TRUE(namesIn(m_temporary).empty());
+}
+
+TEST_F(VideoReaderFiles, ACompressedFlashFileIsDecompressedOnce) {
+  write("a.swf", "size=176x144 -t 1 -c:v flv1 -f swf");
+  const std::string fws = fileBytes(m_root / "a.swf");
+  std::ofstream(m_root / "body") << fws.substr(8);
+  ASSERT_EQ(0, std::system(("python3 -c \"import sys, zlib; open(sys.argv[2], 'wb').write(zlib.compress(open(sys.argv[1], "
+                            "'rb').read()))\" " +
+                            (m_root / "body").string() + " " + (m_root / "body.z").string())
+                               .c_str()));
+  const std::string cws = "CWS" + fws.substr(3, 5) + fileBytes(m_root / "body.z");
+  std::ofstream(m_root / "c.swf", std::ios::binary) << cws;
+  std::ofstream(m_root / "cut.swf", std::ios::binary) << cws.substr(0, cws.size() - 100);
+
+  withFile("c.swf", [&](IAssetStoreMgr* manager, IAssetAccess* source) {
+    CTempFileInfo info;
+    int decompressed = 0;
+    ASSERT_EQ(tResultCode(kcomSuccess), CVideoReader::decompressIfCompressedFlash(source, manager, &decompressed, &info));
+    EXPECT_EQ(1, decompressed);
+    const std::string path = pathOf(info.peekAssetAccess());
+    EXPECT_EQ(".swf", fs::path(path).extension().string());
+    EXPECT_TRUE(fileBytes(path) == fws);
+    const std::set<std::string> names = namesIn(m_temporary);
+
+    CTempFileInfo again;
+    decompressed = 0;
+    ASSERT_EQ(tResultCode(kcomSuccess), CVideoReader::decompressIfCompressedFlash(source, manager, &decompressed, &again));
+    EXPECT_EQ(1, decompressed);
+    EXPECT_EQ(path, pathOf(again.peekAssetAccess()));
+    EXPECT_EQ(names, namesIn(m_temporary));
+  });
+  const std::set<std::string> before = namesIn(m_temporary);
+  withFile("cut.swf", [&](IAssetStoreMgr* manager, IAssetAccess* source) {
+    CTempFileInfo info;
+    int decompressed = 0;
+    EXPECT_EQ(tResultCode(kcomFailure), CVideoReader::decompressIfCompressedFlash(source, manager, &decompressed, &info));
+  });
+  // No temporary file is left behind.
+  EXPECT_EQ(before, namesIn(m_temporary));
+}
+
+TEST_F(VideoReaderFiles, MovieFramesMatchFFmpegs) {
+  const struct {
+    const char* name;
+    const char* options;
+  } cases[] = {
+      {"a.mov", "size=320x240 -t 5 -c:v mpeg4 -q:v 2 -f mov"},
+      {"a.mp4", "size=320x240 -t 5 -c:v mpeg4 -q:v 2 -f mp4"},
+      {"a.dv", "size=720x576 -t 5 -pix_fmt yuv420p -c:v dvvideo -f dv"},
+  };
+  for (const auto& c : cases) write(c.name, c.options);
+  for (const auto& c : cases) {
+    withFile(c.name, [&](IAssetStoreMgr* manager, IAssetAccess* source) {
+      CVideoReader reader(nullptr);
+      EXPECT_EQ(tResultCode(kcomSuccess), reader.getQuickTimeInfo(source, manager, 0, 0, 0, nullptr, nullptr, nullptr));
+      ASSERT_TRUE(reader.hasMovie()) << c.name;
+      for (unsigned seconds : {0u, 3u}) {
+        IPixmap* frame = nullptr;
+        ASSERT_EQ(1, reader.getQuickTimePreview(&frame, seconds)) << c.name;
+        unsigned width = 0, height = 0;
+        const std::vector<u8> ours = pixelsOf(frame, &width, &height);
+        const fs::path reference = m_root / (std::string(c.name) + std::to_string(seconds) + ".rgb");
+        ASSERT_TRUE(ffmpeg("-ss " + std::to_string(seconds) + " -i " + (m_root / c.name).string() +
+                           " -frames:v 1 -vf scale=" + std::to_string(width) + ":" + std::to_string(height) +
+                           " -f rawvideo -pix_fmt rgb24 " + reference.string()));
+        EXPECT_GT(psnr(ours, fileBytes(reference)), 35.0) << c.name << " at " << seconds << " s";
+      }
+    });
+  }
+}
+
+TEST_F(VideoReaderFiles, LocalFilesForFileAndInMemoryAssets) {
+  std::ofstream(m_root / "a.bin") << "local bytes";
+  withFile("a.bin", [&](IAssetStoreMgr* manager, IAssetAccess* source) {
+    osFileSpec spec;
+    CXString path;
+    CInterfacePtr<IAssetAccess> file;
+    ASSERT_EQ(tResultCode(kcomSuccess), CVideoReader::getAssetAsFile(source, manager, &spec, &path, &file));
+    EXPECT_EQ((m_root / "a.bin").string(), path.getUTF8String());
+    EXPECT_EQ(path.getUTF8String(), spec.getUTF8String());
+    EXPECT_EQ((m_root / "a.bin").string(), pathOf(file));
+
+    // An asset in memory gets a temporary copy, deleted with its wrapper.
+    CVideoTestFile memory("in-memory bytes", "clip.mov");
+    CXString copyPath;
+    CInterfacePtr<IAssetAccess> copy;
+    ASSERT_EQ(tResultCode(kcomSuccess), CVideoReader::getAssetAsFile(&memory, manager, nullptr, &copyPath, &copy));
+    const fs::path copied = copyPath.getUTF8String();
+    EXPECT_EQ("in-memory bytes", fileBytes(copied));
+    EXPECT_TRUE(fs::exists(copied));
+    copy = nullptr;
+    EXPECT_FALSE(fs::exists(copied));
+
+    // Without a manager there is no copy.
+    CXString none;
+    EXPECT_EQ(tResultCode(kcomFailure), CVideoReader::getAssetAsFile(&memory, nullptr, nullptr, &none, nullptr));
+  });
+}
+
+}  // namespace video_reader_files_test
