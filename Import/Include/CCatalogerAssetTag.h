@@ -40,6 +40,8 @@
 #ifndef C_CATALOGER_ASSET_TAG_H
 #define C_CATALOGER_ASSET_TAG_H
 
+#include <vector>
+
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "CStdMap.h"
@@ -63,6 +65,7 @@ class CCatalog;
 class CCataloger;
 class CCategoryItem;
 class CCategoryItemCollection;
+class CFieldDefinition;
 class CItem;
 class CItemCollection;
 class CLayout;
@@ -529,6 +532,23 @@ class CCatalogerAssetTag : public COrvanTarget {
   int takeAssignedCategories();
 
   // ---- Field linking (FieldLinkingMap.cpp)
+  // A layout field that takes linked values under the tag's purpose.
+  struct tLinkTarget {
+    _GUID field;
+    CInterfacePtr<CFieldDefinition> definition;
+    int appends;
+  };
+  // A side's fields that take linked values, as the first build of its map
+  // found them: every later build for another source starts from them, so
+  // that the fields are not asked of the layout, whose lock every thread
+  // of a run shares, once more for each source of each asset. Like the
+  // append fields they are the catalog's, not the source's; the record
+  // side's differ with the per-language fields (kNotKnown: none found).
+  struct tLinkTargets {
+    static constexpr int kNotKnown = -1;
+    int withLanguages = kNotKnown;
+    std::vector<tLinkTarget> fields;
+  };
   // What a field linking map is built from and into: the record side or
   // the category side.
   struct tLinkingSide {
@@ -536,16 +556,19 @@ class CCatalogerAssetTag : public COrvanTarget {
     CFieldLinkingMap* map;
     CStdSet<_GUID>* appends;
     CLayout* layout;
+    tLinkTargets* targets;
   };
   // The record source: the attached field support, or the tag's own.
   IFieldSupport* recordSource();
   int buildRecordFieldMap();
   int buildCategoryFieldMap();
   int buildFieldLinkingMap(bool forCategories);
-  // Whether field `target` of `layout` takes linked values under the
+  // Fills side.targets unless they are known for `withLanguages`.
+  int findLinkTargets(const tLinkingSide& side, int withLanguages, bool restricted);
+  // Whether the field of `definition` takes linked values under the
   // purpose, and whether they are appended.
-  int takesLinkedValues(CLayout* layout, const _GUID& target, int* takes, int* appends);
-  int linkSourceFields(const tLinkingSide& side, const _GUID& target);
+  int takesLinkedValues(CFieldDefinition* definition, int* takes, int* appends);
+  int linkSourceFields(const tLinkingSide& side, const tLinkTarget& target);
   // The target set of source field `field` in the record map, or null.
   CStdSet<_GUID>* targetsOf(const _GUID& field);
   static CStdSet<_GUID>* targetsIn(const CFieldLinkingMap& map, const _GUID& field);
@@ -653,6 +676,7 @@ class CCatalogerAssetTag : public COrvanTarget {
   int32 m_recordFieldIDsWithLanguages = 0;
   CFieldLinkingMap m_recordFieldMap;
   CStdSet<_GUID> m_recordAppendFields;
+  tLinkTargets m_recordLinkTargets;
   CStdSet<_GUID> m_recordFieldsWritten;
   _GUID m_referencedAssetsSourceID = NULL_GUID;
   // The run the tag writes for, which outlives it; null outside runs.
@@ -661,6 +685,7 @@ class CCatalogerAssetTag : public COrvanTarget {
   CInterfacePtr<IFieldSupport> m_categoryMapBuiltFor;
   CFieldLinkingMap m_categoryFieldMap;
   CStdSet<_GUID> m_categoryAppendFields;
+  tLinkTargets m_categoryLinkTargets;
   CStdSet<CCategoryFieldRec> m_categoryFieldsWritten;
   CInterfacePtr<IFieldSupport> m_catalogCategoryFieldSupport;
   CInterfacePtr<IFieldSupport> m_recordFieldSupport;

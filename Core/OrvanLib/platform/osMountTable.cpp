@@ -5,10 +5,18 @@
 
 #include "osMountTable.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace {
+
+constexpr const char* kProcessMountTable = "/proc/self/mountinfo";
 
 std::string decodeOctalEscapes(const std::string& field) {
   std::string decoded;
@@ -44,6 +52,61 @@ bool holds(const std::string& mountPoint, const std::string& path) {
          (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 
+// The whole text of the open table `fd` from its start.
+bool readWhole(int fd, std::string* text) {
+  if (lseek(fd, 0, SEEK_SET) != 0) return false;
+  text->clear();
+  char buffer[8192];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    text->append(buffer, size_t(got));
+  }
+}
+
+// The process's mount table, read again only when the kernel reports that
+// a mount or an unmount changed it: the volume of a path is looked up in
+// it several times for every file a cataloging run reads, and each read
+// has the kernel write out and this process parse every mount. The table
+// stays open for the reports, which a poll of it gives as a priority
+// event once for each change since the last poll; the poll goes before
+// the read, so that a change during the read is reported to the next one.
+class CProcessMountTable {
+ public:
+  bool read(std::vector<tMountEntry>* entries) {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    if (m_fd < 0) {
+      m_fd = open(kProcessMountTable, O_RDONLY | O_CLOEXEC);
+      if (m_fd < 0) return false;
+      m_known = false;
+    }
+    pollfd changed = {m_fd, POLLPRI, 0};
+    if (poll(&changed, 1, 0) != 0) m_known = false;
+    if (!m_known) {
+      std::string text;
+      if (!readWhole(m_fd, &text)) return false;
+      m_entries = osParseMountInfo(text);
+      m_known = true;
+    }
+    *entries = m_entries;
+    return true;
+  }
+
+ private:
+  std::mutex m_lock;
+  int m_fd = -1;
+  bool m_known = false;
+  std::vector<tMountEntry> m_entries;
+};
+
+CProcessMountTable& processMountTable() {
+  // Never destroyed: threads may still ask while the process ends.
+  static CProcessMountTable* const table = new CProcessMountTable;
+  return *table;
+}
+
 }  // namespace
 
 std::vector<tMountEntry> osParseMountInfo(const std::string& text) {
@@ -57,11 +120,12 @@ std::vector<tMountEntry> osParseMountInfo(const std::string& text) {
   return entries;
 }
 
-bool osReadMountTable(std::vector<tMountEntry>* entries) {
-  return osReadMountTableFile("/proc/self/mountinfo", entries);
-}
+bool osReadMountTable(std::vector<tMountEntry>* entries) { return processMountTable().read(entries); }
 
 bool osReadMountTableFile(const std::string& path, std::vector<tMountEntry>* entries) {
+  // Another file (a table written for a test) reports no changes: it is
+  // read every time.
+  if (path == kProcessMountTable) return osReadMountTable(entries);
   std::ifstream table(path);
   if (!table) return false;
   std::ostringstream text;

@@ -19,10 +19,11 @@ struct tMountEntry {
 // skipped. Returns the entries in table order.
 std::vector<tMountEntry> osParseMountInfo(const std::string& text);
 
-// Reads the process's mount table; false when it cannot be read.
+// Reads the process's mount table; false when it cannot be read. The table
+// is parsed again only after a mount or an unmount changed it.
 bool osReadMountTable(std::vector<tMountEntry>* entries);
 // Reads a mount table in mountinfo form from `path`; false when it cannot be
-// read.
+// read. The process's table is read as osReadMountTable reads it.
 bool osReadMountTableFile(const std::string& path, std::vector<tMountEntry>* entries);
 
 // The mount point in `entries` that holds the absolute path `path`: the

@@ -1,12 +1,17 @@
 #include <limits.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "CXString.h"
 #include "TestErrors.h"
@@ -199,6 +204,63 @@ TEST(MountTable, TheProcessTableHoldsTheRoot) {
   ASSERT_NE(nullptr, getcwd(cwd, sizeof cwd));
   ASSERT_TRUE(osMountPointOf(cwd, &mountPoint));
   EXPECT_EQ(0u, std::string(cwd).find(mountPoint));
+}
+
+std::vector<std::string> mountPointsOf(const std::vector<tMountEntry>& entries) {
+  std::vector<std::string> points;
+  for (const tMountEntry& entry : entries) points.push_back(entry.mountPoint);
+  return points;
+}
+
+// The process's table is kept between reads: a read without a change in
+// between gives what the table itself holds.
+TEST(MountTable, TheProcessTableKeptIsTheTable) {
+  std::vector<tMountEntry> first, second;
+  ASSERT_TRUE(osReadMountTable(&first));
+  ASSERT_TRUE(osReadMountTableFile("/proc/self/mountinfo", &second));
+  std::ostringstream text;
+  text << std::ifstream("/proc/self/mountinfo").rdbuf();
+  const std::vector<std::string> table = mountPointsOf(osParseMountInfo(text.str()));
+  ASSERT_FALSE(table.empty());
+  EXPECT_EQ(table, mountPointsOf(first));
+  EXPECT_EQ(table, mountPointsOf(second));
+}
+
+// A mount and an unmount made after a read are in the next read. Mounting
+// needs the privilege to: without it the test is skipped.
+TEST(MountTable, TheProcessTableFollowsAMountAndItsUnmount) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  folder.makeFolder("mounted");
+  const std::string point = folder.resolvedRoot() + "/mounted";
+  std::vector<tMountEntry> before, mounted, after;
+  ASSERT_TRUE(osReadMountTable(&before));
+  ASSERT_NE(point, osMountPointIn(before, point));
+  if (mount("none", point.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=64k") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  }
+  const bool readMounted = osReadMountTable(&mounted);
+  const int unmounted = umount2(point.c_str(), MNT_DETACH);
+  ASSERT_EQ(0, unmounted) << std::strerror(errno);
+  ASSERT_TRUE(readMounted);
+  EXPECT_EQ(point, osMountPointIn(mounted, point + "/a.jpg"));
+  ASSERT_TRUE(osReadMountTable(&after));
+  EXPECT_NE(point, osMountPointIn(after, point + "/a.jpg"));
+  EXPECT_EQ(mountPointsOf(before), mountPointsOf(after));
+}
+
+// A table of another file reports no change: it is read anew every time.
+TEST(MountTable, AnotherTableIsReadEveryTime) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const std::string file = folder.writeFile("mountinfo", "22 1 0:21 / / rw - ext4 /dev/sda1 rw\n");
+  std::vector<tMountEntry> entries;
+  ASSERT_TRUE(osReadMountTableFile(file, &entries));
+  EXPECT_EQ(std::vector<std::string>{"/"}, mountPointsOf(entries));
+  folder.writeFile("mountinfo",
+                   "22 1 0:21 / / rw - ext4 /dev/sda1 rw\n23 22 0:22 / /home rw - ext4 /dev/sda2 rw\n");
+  ASSERT_TRUE(osReadMountTableFile(file, &entries));
+  EXPECT_EQ((std::vector<std::string>{"/", "/home"}), mountPointsOf(entries));
 }
 
 }  // namespace

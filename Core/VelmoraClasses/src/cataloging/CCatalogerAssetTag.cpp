@@ -10,6 +10,7 @@
 #include "CCatalog.h"
 #include "CCategoriesFieldValue.h"
 #include "CCategoryItemCollection.h"
+#include "CFieldDefinition.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CLayout.h"
@@ -48,6 +49,8 @@ void CCatalogerAssetTag::OnFinalRelease() {
   m_recordMapBuiltFor = nullptr;
   m_categorySource = nullptr;
   m_categoryMapBuiltFor = nullptr;
+  m_recordLinkTargets = tLinkTargets();
+  m_categoryLinkTargets = tLinkTargets();
   m_catalogCategoryFieldSupport = nullptr;
   m_recordFieldSupport = nullptr;
   m_appEnv = nullptr;
@@ -89,6 +92,8 @@ int CCatalogerAssetTag::initialize(const CXString& assetHandlingSetName, const C
   m_recordMapBuiltForTag = 0;
   m_categorySource = nullptr;
   m_categoryMapBuiltFor = nullptr;
+  m_recordLinkTargets = tLinkTargets();
+  m_categoryLinkTargets = tLinkTargets();
   m_recordSourceID = NULL_GUID;
   m_referencedAssetsSourceID = NULL_GUID;
   if (!m_recordFieldsWritten.clear() || !m_categoryFieldsWritten.clear() || !m_assignedCategories.clear() ||

@@ -3,6 +3,8 @@
 // attached information source, and which of them append texts.
 
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "CCatalogerAssetTag.h"
 #include "CCategoryItemCollection.h"
@@ -80,45 +82,59 @@ int CCatalogerAssetTag::buildCategoryFieldMap() {
   return buildFieldLinkingMap(true);
 }
 
-// The append set is filled by the first build only: append fields are a
-// property of the catalog, not of the source. The field restriction is one
-// of record fields.
+// The append set and the fields that take linked values come from the
+// first build only: both are properties of the catalog, not of the source.
+// The field restriction is one of record fields.
 int CCatalogerAssetTag::buildFieldLinkingMap(bool forCategories) {
   CInterfacePtr<CLayout> categoryLayout;
-  tLinkingSide side = {recordSource(), &m_recordFieldMap, &m_recordAppendFields, m_recordLayout};
+  tLinkingSide side = {recordSource(), &m_recordFieldMap, &m_recordAppendFields, m_recordLayout, &m_recordLinkTargets};
   if (forCategories) {
     m_categoryMapBuiltFor = m_categorySource;
     if (!m_allCategories->getLayout(&categoryLayout)) return 0;
-    side = {m_categorySource, &m_categoryFieldMap, &m_categoryAppendFields, categoryLayout};
+    side = {m_categorySource, &m_categoryFieldMap, &m_categoryAppendFields, categoryLayout, &m_categoryLinkTargets};
   } else {
     m_recordMapBuiltFor = m_recordSource;
     m_recordMapBuiltForTag = m_sourceIsTag;
   }
-  CLayout* const layout = side.layout;
   const bool appendTakesNew = side.appends->isEmpty();
   if (m_purpose == kCatalogerAssetTagReadOnly) return 1;
-  CStdSet<_GUID> targets;
   // The tag as its own source also writes the per-language fields.
-  if (!side.map->clear() || !layout->getFieldUIDs(!forCategories && m_sourceIsTag, &targets) ||
-      (!forCategories && !m_fieldRestriction.isEmpty() && !targets.retainAll(m_fieldRestriction)))
-    return 0;
-  CStdSet<_GUID>::CIterator it;
-  _GUID target = {};
-  targets.iterator(&it);
-  while (it.next(&target)) {
-    int takes = 0, appends = 0;
-    if (!takesLinkedValues(layout, target, &takes, &appends)) return 0;
-    if (!takes) continue;
-    if ((appends && appendTakesNew && !side.appends->add(target)) || !linkSourceFields(side, target)) return 0;
+  if (!side.map->clear() || !findLinkTargets(side, !forCategories && m_sourceIsTag, !forCategories)) return 0;
+  for (const tLinkTarget& target : side.targets->fields) {
+    if ((target.appends && appendTakesNew && !side.appends->add(target.field)) || !linkSourceFields(side, target)) {
+      return 0;
+    }
   }
   return 1;
 }
 
-int CCatalogerAssetTag::takesLinkedValues(CLayout* layout, const _GUID& target, int* takes, int* appends) {
-  CInterfacePtr<CFieldDefinition> definition;
+int CCatalogerAssetTag::findLinkTargets(const tLinkingSide& side, int withLanguages, bool restricted) {
+  if (side.targets->withLanguages == withLanguages) return 1;
+  CStdSet<_GUID> fields;
+  if (!side.layout->getFieldUIDs(withLanguages, &fields) ||
+      (restricted && !m_fieldRestriction.isEmpty() && !fields.retainAll(m_fieldRestriction)))
+    return 0;
+  std::vector<tLinkTarget> found;
+  CStdSet<_GUID>::CIterator it;
+  _GUID field = {};
+  fields.iterator(&it);
+  while (it.next(&field)) {
+    CInterfacePtr<CFieldDefinition> definition;
+    int takes = 0, appends = 0;
+    if (!side.layout->getFieldDefinition(field, &definition) || !takesLinkedValues(definition, &takes, &appends)) {
+      return 0;
+    }
+    if (takes) found.push_back(tLinkTarget{field, definition, appends});
+  }
+  side.targets->fields = std::move(found);
+  side.targets->withLanguages = withLanguages;
+  return 1;
+}
+
+int CCatalogerAssetTag::takesLinkedValues(CFieldDefinition* definition, int* takes, int* appends) {
   tFieldValueMode mode = 0;
   int linking = 0, appending = 0;
-  if (!layout->getFieldDefinition(target, &definition) || !definition->getValueMode(&mode)) return 0;
+  if (!definition->getValueMode(&mode)) return 0;
   const bool computed = mode == kFormulaValueMode;
   switch (m_purpose) {
     case kCatalogerAssetTagBaseInformation:
@@ -144,13 +160,12 @@ int CCatalogerAssetTag::takesLinkedValues(CLayout* layout, const _GUID& target, 
   return 1;
 }
 
-int CCatalogerAssetTag::linkSourceFields(const tLinkingSide& side, const _GUID& target) {
-  CInterfacePtr<CFieldDefinition> definition;
+int CCatalogerAssetTag::linkSourceFields(const tLinkingSide& side, const tLinkTarget& target) {
   CStdPtrSet<CModuleField*> linked;
   unsigned count = 0;
   int allMatching = 0;
-  if (!side.layout->getFieldDefinition(target, &definition) || !definition->getLinkedModuleFields(0, &linked) ||
-      !definition->getFieldLinkingUseAllMatchingFields(&allMatching) || comFailed(side.source->countFields(&count)))
+  if (!target.definition->getLinkedModuleFields(0, &linked) ||
+      !target.definition->getFieldLinkingUseAllMatchingFields(&allMatching) || comFailed(side.source->countFields(&count)))
     return 0;
   for (unsigned index = 0; index < count; ++index) {
     _GUID source = {};
@@ -158,8 +173,8 @@ int CCatalogerAssetTag::linkSourceFields(const tLinkingSide& side, const _GUID& 
     if (comFailed(side.source->getIndFieldID(index, &source)) ||
         !linkedModuleFieldDecides(linked, m_recordSourceID, source, &decides, &active))
       return 0;
-    const int link = decides ? active : (source == target && allMatching);
-    if (link && !side.map->addField(source, target)) return 0;
+    const int link = decides ? active : (source == target.field && allMatching);
+    if (link && !side.map->addField(source, target.field)) return 0;
   }
   return 1;
 }
