@@ -8,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 #include "AssetTestSupport.h"
@@ -21,8 +19,6 @@
 #include "CInterfacePtr.h"
 #include "CVelmoraSession.h"
 #include "CXString.h"
-#include "FourCharCode.h"
-#include "IPack.h"
 #include "ItemTestSupport.h"
 #include "TestErrors.h"
 #include "VelmoraClasses/CDataStream.h"
@@ -261,5 +257,51 @@ TEST_F(AssetNatives, StreamsReadAndWriteTheFileAndItsCompanionsFork) {
       EXPECT_EQ(opened != 0, stream != nullptr) << answer.message;
       EXPECT_EQ(number, answer.number);
     }
+  });
+}
+
+// A new asset reference is handed out wrapped; after close1 the asset is
+// unusable, each native failing with the class library's error, while the
+// Java object still lets go of it.
+TEST_F(AssetNatives, AReferenceIsHandedOutAndAClosedAssetAnswersNothing) {
+  inJavaProcess([this](JNIEnv* env) {
+    const tAssetWorld world = assetWorld(env, home());
+    ASSERT_TRUE(world.session);
+    writeFile(world.path("photo.tif"), "tiff");
+    const jobject photo = world.asset(env, "photo.tif");
+    const jobject reference = callMethod<jobject>(env, photo, "newAssetReference1",
+                                                  "(Ljava/lang/String;)Lcom/orvan/velmora/fieldvalue/AssetReference;",
+                                                  jobject(nullptr));
+    ASSERT_EQ("", javaFailure(env));
+    ASSERT_NE(nullptr, reference);
+    EXPECT_EQ("com.orvan.velmora.fieldvalue.AssetReference", className(env, reference));
+    EXPECT_NE(0, longField(env, reference, "m_native"));
+    callMethod<tVoid>(env, photo, "close1", "()V");
+    ASSERT_EQ("", javaFailure(env));
+    const struct {
+      const char* native;
+      const char* signature;
+    } natives[] = {
+        {"getNameInContainer1", kTextResult},      {"getFilePath1", kTextResult},
+        {"getContainer1", kAssetResult},           {"hasDataStream1", "()Z"},
+        {"getVelmoraSession1", kSessionResult},    {"openInputDataStream1", "()Lcom/orvan/velmora/InputDataStream;"},
+        {"getCreationDate1", "()Ljava/util/Date;"}, {"deleteAsset1", "()V"},
+    };
+    for (const auto& c : natives) {
+      SCOPED_TRACE(c.native);
+      const char result = c.signature[std::strlen(c.signature) - 1];
+      if (result == 'Z') {
+        callMethod<jboolean>(env, photo, c.native, c.signature);
+      } else if (result == 'V') {
+        callMethod<tVoid>(env, photo, c.native, c.signature);
+      } else {
+        callMethod<jobject>(env, photo, c.native, c.signature);
+      }
+      EXPECT_EQ(54, takeException(env).number);
+    }
+    EXPECT_TRUE(std::filesystem::exists(world.path("photo.tif")));
+    callMethod<tVoid>(env, photo, "finalizeNative1", "()V");
+    EXPECT_EQ("", javaFailure(env));
+    EXPECT_EQ(0, longField(env, photo, "m_native"));
   });
 }
