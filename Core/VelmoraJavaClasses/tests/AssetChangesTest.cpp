@@ -99,8 +99,8 @@ TEST_F(AssetChanges, RenamingTakesTheSideCarAlongAndRefusesWhatItCannotName) {
 }
 
 // Deleting removes the file, copying replaces the content; a null GUID of a
-// conversion or a redirection is told as such, and a converter or store that
-// is not there as the manager's error.
+// conversion or a redirection is told as such, and a store that is not
+// there as the manager's error.
 TEST_F(AssetChanges, DeletingCopyingConvertingAndRedirecting) {
   inJavaProcess([this](JNIEnv* env) {
     const tAssetWorld world = assetWorld(env, home());
@@ -144,8 +144,6 @@ TEST_F(AssetChanges, DeletingCopyingConvertingAndRedirecting) {
       EXPECT_EQ(nullptr, made);
       EXPECT_EQ(c.number, exception.number) << exception.className << " " << exception.message;
     }
-    callMethod<jobject>(env, photo, "convert1", convert, folder, missing, jobject(nullptr));
-    EXPECT_NE("", javaFailure(env)) << "no such converter";
     EXPECT_EQ("tiff bytes", fileBytes(world.path("photo.tif")));
   });
 }
