@@ -115,8 +115,7 @@ TEST_F(AssetChanges, DeletingCopyingConvertingAndRedirecting) {
                       world.asset(env, "photo.tif"));
     EXPECT_EQ("", javaFailure(env));
     EXPECT_EQ("tiff bytes", fileBytes(world.path("copy.tif")));
-    callMethod<tVoid>(env, world.asset(env, "copy.tif"), "copyFrom1", "(Lcom/orvan/velmora/Asset;)V",
-                      jobject(nullptr));
+    callMethod<tVoid>(env, world.asset(env, "copy.tif"), "copyFrom1", "(Lcom/orvan/velmora/Asset;)V", jobject(nullptr));
     EXPECT_EQ(kGeneral, takeException(env).className) << "no source";
 
     const jobject photo = world.asset(env, "photo.tif");
@@ -137,9 +136,10 @@ TEST_F(AssetChanges, DeletingCopyingConvertingAndRedirecting) {
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
-      const jobject made = c.converts ? callMethod<jobject>(env, photo, "convert1", convert, folder, c.id, jobject(nullptr))
-                                      : callMethod<jobject>(env, photo, "redirect1", redirect,
-                                                            javaText(env, world.path("photo.tif")), c.id);
+      const jobject made =
+          c.converts
+              ? callMethod<jobject>(env, photo, "convert1", convert, folder, c.id, jobject(nullptr))
+              : callMethod<jobject>(env, photo, "redirect1", redirect, javaText(env, world.path("photo.tif")), c.id);
       const tThrown exception = takeException(env);
       EXPECT_EQ(nullptr, made);
       EXPECT_EQ(c.number, exception.number) << exception.className << " " << exception.message;
@@ -162,7 +162,8 @@ TEST_F(AssetChanges, SubAssetsOfAFolderAndNewOnesFromAssets) {
                                           javaText(env, "b.tif"));
     ASSERT_EQ("", javaFailure(env));
     EXPECT_EQ(world.path("album/b.tif"), textOf(env, b, "getFilePath1"));
-    const jobject collection = callMethod<jobject>(env, album, "getSubAssets1", "()Lcom/orvan/velmora/AssetCollection;");
+    const jobject collection =
+        callMethod<jobject>(env, album, "getSubAssets1", "()Lcom/orvan/velmora/AssetCollection;");
     ASSERT_EQ("", javaFailure(env));
     const jobject iterator =
         callMethod<jobject>(env, collection, "iterator1", "()Lcom/orvan/velmora/AssetCollection$Iterator;");
@@ -179,15 +180,17 @@ TEST_F(AssetChanges, SubAssetsOfAFolderAndNewOnesFromAssets) {
     EXPECT_EQ(kGeneral, takeException(env).className) << "past the end";
 
     writeFile(world.path("photo.tif"), "tiff bytes");
-    const jobject copy = callMethod<jobject>(env, album, "createSubAsset1", kAssetArgument, world.asset(env, "photo.tif"));
+    const jobject copy =
+        callMethod<jobject>(env, album, "createSubAsset1", kAssetArgument, world.asset(env, "photo.tif"));
     ASSERT_EQ("", javaFailure(env));
     EXPECT_EQ(world.path("album/photo.tif"), textOf(env, copy, "getFilePath1"));
     EXPECT_EQ("tiff bytes", fileBytes(world.path("album/photo.tif")));
     EXPECT_EQ("tiff bytes", fileBytes(world.path("photo.tif")));
 
-    const jobject made = callMethod<jobject>(env, album, "createSubContainerAsset1",
-                                             "(Ljava/lang/String;Ljava/util/Date;Ljava/util/Date;)Lcom/orvan/velmora/Asset;",
-                                             javaText(env, "inner"), jobject(nullptr), jobject(nullptr));
+    const jobject made =
+        callMethod<jobject>(env, album, "createSubContainerAsset1",
+                            "(Ljava/lang/String;Ljava/util/Date;Ljava/util/Date;)Lcom/orvan/velmora/Asset;",
+                            javaText(env, "inner"), jobject(nullptr), jobject(nullptr));
     ASSERT_EQ("", javaFailure(env));
     EXPECT_EQ(world.path("album/inner"), textOf(env, made, "getFilePath1"));
     EXPECT_TRUE(fs::is_directory(world.path("album/inner")));
@@ -208,9 +211,9 @@ TEST_F(AssetChanges, ANewFileFromJavaDataIsStreamedInBlocksAndABrokenStreamLeave
     constexpr jlong kSize = 10 * 1024 * 1024;
     constexpr jlong kModified = 1600000000000;
     const jobject data = measuredStream(env, kSize, -1);
-    const jobject made = callMethod<jobject>(env, album, "createSubAsset2", kCreateFromData, javaText(env, "made.bin"),
-                                             jobject(nullptr), jobject(nullptr), jobject(nullptr),
-                                             javaDate(env, kModified), javaDate(env, kModified), data, jobject(nullptr));
+    const jobject made = callMethod<jobject>(
+        env, album, "createSubAsset2", kCreateFromData, javaText(env, "made.bin"), jobject(nullptr), jobject(nullptr),
+        jobject(nullptr), javaDate(env, kModified), javaDate(env, kModified), data, jobject(nullptr));
     ASSERT_EQ("", javaFailure(env));
     ASSERT_NE(nullptr, made);
     const std::string path = textOf(env, made, "getFilePath1");
@@ -221,20 +224,21 @@ TEST_F(AssetChanges, ANewFileFromJavaDataIsStreamedInBlocksAndABrokenStreamLeave
     for (size_t i = 0; i < bytes.size(); ++i) wrong += bytes[i] != measuredByte(i);
     EXPECT_EQ(0u, wrong);
     EXPECT_EQ(65536, env->GetIntField(data, env->GetFieldID(env->GetObjectClass(data), "largestRequest", "I")));
-    EXPECT_EQ(kModified, millisecondsOf(env, callMethod<jobject>(env, made, "getModificationDate1", "()Ljava/util/Date;")));
+    EXPECT_EQ(kModified,
+              millisecondsOf(env, callMethod<jobject>(env, made, "getModificationDate1", "()Ljava/util/Date;")));
 
-    const jobject plain = callMethod<jobject>(env, album, "createSubAsset2", kCreateFromData, javaText(env, "plain.dat"),
-                                              jobject(nullptr), jobject(nullptr), jobject(nullptr), jobject(nullptr),
-                                              jobject(nullptr), measuredStream(env, 1000, -1), jobject(nullptr));
+    const jobject plain = callMethod<jobject>(
+        env, album, "createSubAsset2", kCreateFromData, javaText(env, "plain.dat"), jobject(nullptr), jobject(nullptr),
+        jobject(nullptr), jobject(nullptr), jobject(nullptr), measuredStream(env, 1000, -1), jobject(nullptr));
     ASSERT_EQ("", javaFailure(env));
     EXPECT_EQ(world.path("album/plain.dat"), textOf(env, plain, "getFilePath1"));
     EXPECT_EQ(1000u, fileBytes(world.path("album/plain.dat")).size());
 
     const std::set<std::string> before = namesIn(world.path("album"));
-    const jobject broken = callMethod<jobject>(env, album, "createSubAsset2", kCreateFromData, javaText(env, "broken.bin"),
-                                               jobject(nullptr), jobject(nullptr), jobject(nullptr), jobject(nullptr),
-                                               jobject(nullptr), measuredStream(env, kSize, 3 * 1024 * 1024),
-                                               jobject(nullptr));
+    const jobject broken =
+        callMethod<jobject>(env, album, "createSubAsset2", kCreateFromData, javaText(env, "broken.bin"),
+                            jobject(nullptr), jobject(nullptr), jobject(nullptr), jobject(nullptr), jobject(nullptr),
+                            measuredStream(env, kSize, 3 * 1024 * 1024), jobject(nullptr));
     EXPECT_EQ(nullptr, broken);
     EXPECT_NE("", javaFailure(env));
     EXPECT_EQ(before, namesIn(world.path("album")));

@@ -200,16 +200,19 @@ TEST_F(AssetNatives, StreamsReadAndWriteTheFileAndItsCompanionsFork) {
     const jobject photo = world.asset(env, "photo.tif");
     std::string bytes;
     for (int i = 0; i < 70000; ++i) bytes.push_back(char(i * 7));
-    const jobject output = callMethod<jobject>(env, photo, "openOutputDataStream1", "()Lcom/orvan/velmora/OutputDataStream;");
+    const jobject output =
+        callMethod<jobject>(env, photo, "openOutputDataStream1", "()Lcom/orvan/velmora/OutputDataStream;");
     ASSERT_EQ("", javaFailure(env));
     callMethod<tVoid>(env, output, "write2", "([BII)V", javaByteArray(env, bytes), jint(0), jint(bytes.size()));
     callMethod<tVoid>(env, output, "close1", "()V");
     ASSERT_EQ("", javaFailure(env));
     EXPECT_EQ(bytes, fileBytes(world.path("photo.tif")));
-    const jobject input = callMethod<jobject>(env, photo, "openInputDataStream1", "()Lcom/orvan/velmora/InputDataStream;");
+    const jobject input =
+        callMethod<jobject>(env, photo, "openInputDataStream1", "()Lcom/orvan/velmora/InputDataStream;");
     ASSERT_EQ("", javaFailure(env));
     const jbyteArray read = env->NewByteArray(jsize(bytes.size() + 10));
-    EXPECT_EQ(jint(bytes.size()), callMethod<jint>(env, input, "read2", "([BII)I", read, jint(0), jint(bytes.size() + 10)));
+    EXPECT_EQ(jint(bytes.size()),
+              callMethod<jint>(env, input, "read2", "([BII)I", read, jint(0), jint(bytes.size() + 10)));
     std::string back(bytes.size(), '\0');
     env->GetByteArrayRegion(read, 0, jsize(back.size()), reinterpret_cast<jbyte*>(back.data()));
     EXPECT_EQ(bytes, back);
@@ -232,7 +235,8 @@ TEST_F(AssetNatives, StreamsReadAndWriteTheFileAndItsCompanionsFork) {
     fs::create_directory(world.path(".AppleDouble"));
     writeFile(world.path(".AppleDouble/paired.tif"), companion);
     const jobject paired = world.asset(env, "paired.tif");
-    const jobject resource = callMethod<jobject>(env, paired, "openInputRsrcStream1", "()Lcom/orvan/velmora/InputDataStream;");
+    const jobject resource =
+        callMethod<jobject>(env, paired, "openInputRsrcStream1", "()Lcom/orvan/velmora/InputDataStream;");
     ASSERT_EQ("", javaFailure(env));
     const jbyteArray forkRead = env->NewByteArray(64);
     EXPECT_EQ(jint(fork.size()), callMethod<jint>(env, resource, "read2", "([BII)I", forkRead, jint(0), jint(64)));
@@ -269,9 +273,9 @@ TEST_F(AssetNatives, AReferenceIsHandedOutAndAClosedAssetAnswersNothing) {
     ASSERT_TRUE(world.session);
     writeFile(world.path("photo.tif"), "tiff");
     const jobject photo = world.asset(env, "photo.tif");
-    const jobject reference = callMethod<jobject>(env, photo, "newAssetReference1",
-                                                  "(Ljava/lang/String;)Lcom/orvan/velmora/fieldvalue/AssetReference;",
-                                                  jobject(nullptr));
+    const jobject reference =
+        callMethod<jobject>(env, photo, "newAssetReference1",
+                            "(Ljava/lang/String;)Lcom/orvan/velmora/fieldvalue/AssetReference;", jobject(nullptr));
     ASSERT_EQ("", javaFailure(env));
     ASSERT_NE(nullptr, reference);
     EXPECT_EQ("com.orvan.velmora.fieldvalue.AssetReference", className(env, reference));
@@ -282,10 +286,14 @@ TEST_F(AssetNatives, AReferenceIsHandedOutAndAClosedAssetAnswersNothing) {
       const char* native;
       const char* signature;
     } natives[] = {
-        {"getNameInContainer1", kTextResult},      {"getFilePath1", kTextResult},
-        {"getContainer1", kAssetResult},           {"hasDataStream1", "()Z"},
-        {"getVelmoraSession1", kSessionResult},    {"openInputDataStream1", "()Lcom/orvan/velmora/InputDataStream;"},
-        {"getCreationDate1", "()Ljava/util/Date;"}, {"deleteAsset1", "()V"},
+        {"getNameInContainer1", kTextResult},
+        {"getFilePath1", kTextResult},
+        {"getContainer1", kAssetResult},
+        {"hasDataStream1", "()Z"},
+        {"getVelmoraSession1", kSessionResult},
+        {"openInputDataStream1", "()Lcom/orvan/velmora/InputDataStream;"},
+        {"getCreationDate1", "()Ljava/util/Date;"},
+        {"deleteAsset1", "()V"},
     };
     for (const auto& c : natives) {
       SCOPED_TRACE(c.native);

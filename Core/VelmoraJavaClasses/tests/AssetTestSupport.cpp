@@ -14,8 +14,7 @@
 
 CInterfacePtr<CAsset> tAssetWorld::native(const std::string& name) const {
   CInterfacePtr<CAsset> asset;
-  EXPECT_EQ(1, CAsset::newObject(nullptr, session, CXString(path(name).c_str()), CXString(), 1, &asset))
-      << takeError();
+  EXPECT_EQ(1, CAsset::newObject(nullptr, session, CXString(path(name).c_str()), CXString(), 1, &asset)) << takeError();
   return asset;
 }
 

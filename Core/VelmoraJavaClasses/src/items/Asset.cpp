@@ -181,8 +181,8 @@ jobject JNICALL JNI_Asset_convert1(JNIEnv* env, jobject self, jobject target, jo
     _GUID id;
     CInterfacePtr<CAsset> container;
     CXString text;
-    return to_GUID(env, converter, &id) && jcAssetArgument(env, target, container) &&
-           toText(env, parameters, &text) && asset->convert(container, id, text, out);
+    return to_GUID(env, converter, &id) && jcAssetArgument(env, target, container) && toText(env, parameters, &text) &&
+           asset->convert(container, id, text, out);
   });
 }
 
@@ -362,8 +362,6 @@ jobject JNICALL getDate(JNIEnv* env, jobject self) {
 
 // ---- The registration
 
-constexpr char kAssetResult[] = "Lcom/orvan/velmora/Asset;";
-
 JNINativeMethod g_JNIRegisteredMethods[] = {
     jcNative("getVelmoraSession1", "()Lcom/orvan/velmora/VelmoraSession;", JNI_Asset_getVelmoraSession1),
     jcNative("initNativeFromString1", "(Lcom/orvan/velmora/VelmoraSession;Ljava/lang/String;Ljava/lang/String;)V",
@@ -373,7 +371,8 @@ JNINativeMethod g_JNIRegisteredMethods[] = {
     jcNative("getAsPathOrXMLAssetReference1", "()Ljava/lang/String;", getText<&CAsset::getAsPathOrXMLAssetReference>),
     jcNative("finalizeNative1", "()V", JNI_Asset_finalizeNative1),
     jcNative("copyFrom1", "(Lcom/orvan/velmora/Asset;)V", JNI_Asset_copyFrom1),
-    jcNative("convert1", "(Lcom/orvan/velmora/Asset;Lcom/orvan/velmora/GUID;Ljava/lang/String;)Lcom/orvan/velmora/Asset;",
+    jcNative("convert1",
+             "(Lcom/orvan/velmora/Asset;Lcom/orvan/velmora/GUID;Ljava/lang/String;)Lcom/orvan/velmora/Asset;",
              JNI_Asset_convert1),
     jcNative("redirect1", "(Ljava/lang/String;Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/Asset;", JNI_Asset_redirect1),
     jcNative("rename1", "(Ljava/lang/String;Z)V", JNI_Asset_rename1),
@@ -386,7 +385,8 @@ JNINativeMethod g_JNIRegisteredMethods[] = {
              "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/util/Date;Ljava/util/"
              "Date;Ljava/io/InputStream;Ljava/io/InputStream;)Lcom/orvan/velmora/Asset;",
              JNI_Asset_createSubAsset2),
-    jcNative("createSubContainerAsset1", "(Ljava/lang/String;Ljava/util/Date;Ljava/util/Date;)Lcom/orvan/velmora/Asset;",
+    jcNative("createSubContainerAsset1",
+             "(Ljava/lang/String;Ljava/util/Date;Ljava/util/Date;)Lcom/orvan/velmora/Asset;",
              JNI_Asset_createSubContainerAsset1),
     jcNative("isSameAsset1", "(Lcom/orvan/velmora/Asset;)Z", JNI_Asset_isSameAsset1),
     jcNative("getFilePath1", "()Ljava/lang/String;", getText<&CAsset::getFilePath>),

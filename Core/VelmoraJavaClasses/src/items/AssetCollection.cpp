@@ -70,8 +70,7 @@ void JNICALL JNI_AssetCollection_close1(JNIEnv* env, jobject self) {
 
 jobject JNICALL JNI_AssetCollection_getVelmoraSession1(JNIEnv* env, jobject self) {
   return tAssetCollectionWrapper::wrapMade<CVelmoraSession>(
-      env, self,
-      [](CAssetCollection* collection, CVelmoraSession** out) { return collection->getVelmoraSession(out); },
+      env, self, [](CAssetCollection* collection, CVelmoraSession** out) { return collection->getVelmoraSession(out); },
       createJava_VelmoraSession);
 }
 

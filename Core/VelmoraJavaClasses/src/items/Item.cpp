@@ -240,8 +240,9 @@ jobject JNICALL JNI_Item_convertAsset1(JNIEnv* env, jobject self, jobject destin
     _GUID id;
     CXString text;
     CInterfacePtr<CAsset> result;
-    return jcAssetArgument(env, destination, target) && to_GUID(env, converter, &id) && toText(env, parameters, &text) &&
-           item.convertAsset(target, id, text, &result) && createJava_Asset(env, result, out);
+    return jcAssetArgument(env, destination, target) && to_GUID(env, converter, &id) &&
+           toText(env, parameters, &text) && item.convertAsset(target, id, text, &result) &&
+           createJava_Asset(env, result, out);
   });
 }
 
