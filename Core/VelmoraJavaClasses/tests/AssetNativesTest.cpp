@@ -1,7 +1,8 @@
 // The natives of the Java class Asset on real files and folders of the case's
 // folder, reached through the file system's store in a local session that
-// has the default asset-handling set, and on versioned files and entries of
-// the class library's test store (session/AssetStoreDoubles.h).
+// has the default asset-handling set, on an entry of a ZIP archive the case
+// writes, and on an entry of the class library's test store
+// (session/AssetStoreDoubles.h).
 
 #include <jni.h>
 #include <utime.h>
@@ -10,7 +11,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "AssetTestSupport.h"
 #include "BridgeTestSupport.h"
@@ -30,6 +33,66 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kInitSignature[] = "(Lcom/orvan/velmora/VelmoraSession;Ljava/lang/String;Ljava/lang/String;)V";
+
+// The little-endian `bytes` low bytes of `value`, appended.
+void appendLittleEndian(std::string* out, uint32_t value, int bytes) {
+  for (int index = 0; index < bytes; ++index) out->push_back(char((value >> (8 * index)) & 0xFF));
+}
+
+uint32_t crc32Of(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A ZIP archive of one stored (uncompressed) entry: its local header and
+// data, its central directory entry and the end record.
+std::string storedZip(const std::string& name, const std::string& data) {
+  const uint32_t crc = crc32Of(data);
+  const uint32_t size = uint32_t(data.size());
+  const uint32_t nameSize = uint32_t(name.size());
+  std::string zip;
+  const auto put = [&](std::initializer_list<std::pair<uint32_t, int>> fields) {
+    for (const auto& [value, bytes] : fields) appendLittleEndian(&zip, value, bytes);
+  };
+  put({{0x04034b50, 4},
+       {20, 2},
+       {0, 2},
+       {0, 2},
+       {0, 2},
+       {0x21, 2},
+       {crc, 4},
+       {size, 4},
+       {size, 4},
+       {nameSize, 2},
+       {0, 2}});
+  zip += name + data;
+  const uint32_t central = uint32_t(zip.size());
+  put({{0x02014b50, 4},
+       {20, 2},
+       {20, 2},
+       {0, 2},
+       {0, 2},
+       {0, 2},
+       {0x21, 2},
+       {crc, 4},
+       {size, 4},
+       {size, 4},
+       {nameSize, 2},
+       {0, 2},
+       {0, 2},
+       {0, 2},
+       {0, 2},
+       {0, 4},
+       {0, 4}});
+  zip += name;
+  const uint32_t centralSize = uint32_t(zip.size()) - central;
+  put({{0x06054b50, 4}, {0, 2}, {0, 2}, {1, 2}, {1, 2}, {centralSize, 4}, {central, 4}, {0, 2}});
+  return zip;
+}
 
 using AssetNatives = JavaBridgeTest;
 
@@ -311,5 +374,53 @@ TEST_F(AssetNatives, AReferenceIsHandedOutAndAClosedAssetAnswersNothing) {
     callMethod<tVoid>(env, photo, "finalizeNative1", "()V");
     EXPECT_EQ("", javaFailure(env));
     EXPECT_EQ(0, longField(env, photo, "m_native"));
+  });
+}
+
+// An entry of a ZIP archive, found among the archive's sub-assets, is no
+// file: its text form is the XML form of its reference, which a new Java
+// object takes back, also when it declares UTF-8; its host is the archive.
+TEST_F(AssetNatives, AnEntryOfAnArchiveGoesToTextAndBackAsItsReference) {
+  inJavaProcess([this](JNIEnv* env) {
+    const tAssetWorld world = assetWorld(env, home());
+    ASSERT_TRUE(world.session);
+    writeFile(world.path("pack.zip"), storedZip("inner.txt", "inner bytes"));
+    const jobject archive = world.asset(env, "pack.zip");
+    EXPECT_EQ(JNI_TRUE, callMethod<jboolean>(env, archive, "hasSubAssets1", "()Z"));
+    const jobject entries = callMethod<jobject>(env, archive, "getSubAssets1", "()Lcom/orvan/velmora/AssetCollection;");
+    ASSERT_EQ("", javaFailure(env));
+    const jobject walk =
+        callMethod<jobject>(env, entries, "iterator1", "()Lcom/orvan/velmora/AssetCollection$Iterator;");
+    ASSERT_EQ("", javaFailure(env));
+    ASSERT_EQ(JNI_TRUE, callMethod<jboolean>(env, walk, "hasNext1", "()Z"));
+    const jobject entry = callMethod<jobject>(env, walk, "next1", kAssetResult);
+    ASSERT_EQ("", javaFailure(env));
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ("inner.txt", textOf(env, entry, "getNameInContainer1"));
+    EXPECT_EQ("<null>", textOf(env, entry, "getFilePath1"));
+    EXPECT_EQ(259, takeException(env).number);
+    const jobject host = callMethod<jobject>(env, entry, "getHostAsset1", kAssetResult);
+    ASSERT_EQ("", javaFailure(env));
+    ASSERT_NE(nullptr, host);
+    EXPECT_EQ(world.path("pack.zip"), textOf(env, host, "getFilePath1"));
+
+    const std::string xml = textOf(env, entry, "getAsPathOrXMLAssetReference1");
+    ASSERT_EQ("", javaFailure(env));
+    ASSERT_EQ(0u, xml.rfind("<?xml", 0)) << xml;
+    std::string declaredUTF8 = xml;
+    const size_t declared = declaredUTF8.find("UTF-16");
+    ASSERT_NE(std::string::npos, declared) << xml;
+    declaredUTF8.replace(declared, 6, "UTF-8");
+    const jobject session = callMethod<jobject>(env, entry, "getVelmoraSession1", kSessionResult);
+    for (const std::string& text : {xml, declaredUTF8}) {
+      SCOPED_TRACE(text.substr(0, 40));
+      const jobject again = newObject(env, kAssetClass, "()V");
+      callMethod<tVoid>(env, again, "initNativeFromString1", kInitSignature, session, javaText(env, text),
+                        jobject(nullptr));
+      ASSERT_EQ("", javaFailure(env));
+      EXPECT_EQ("inner.txt", textOf(env, again, "getNameInContainer1"));
+      EXPECT_EQ(JNI_TRUE, callMethod<jboolean>(env, again, "isSameAsset1", "(Lcom/orvan/velmora/Asset;)Z", entry));
+      EXPECT_EQ("", javaFailure(env));
+    }
   });
 }
