@@ -100,7 +100,7 @@ TEST_F(AssetChanges, RenamingTakesTheSideCarAlongAndRefusesWhatItCannotName) {
 
 // Deleting removes the file, copying replaces the content; a null GUID of a
 // conversion or a redirection is told as such, and a store that is not
-// there as the manager's error.
+// there as the manager's error; a processor redirects to another asset.
 TEST_F(AssetChanges, DeletingCopyingConvertingAndRedirecting) {
   inJavaProcess([this](JNIEnv* env) {
     const tAssetWorld world = assetWorld(env, home());
@@ -145,6 +145,16 @@ TEST_F(AssetChanges, DeletingCopyingConvertingAndRedirecting) {
       EXPECT_EQ(c.number, exception.number) << exception.className << " " << exception.message;
     }
     EXPECT_EQ("tiff bytes", fileBytes(world.path("photo.tif")));
+
+    // The DCS converter redirects a main file to its cyan plate beside it.
+    writeFile(world.path("print.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n");
+    writeFile(world.path("print.C"), "cyan");
+    const jobject plate = callMethod<jobject>(
+        env, world.asset(env, "print.eps"), "redirect1", redirect, javaText(env, "GetCyan"),
+        javaGUID(env, _GUID{0x5B9E8EC0, 0xCCC7, 0x11D2, {0x8F, 0xA0, 0x00, 0x00, 0xC0, 0xE1, 0x66, 0xDC}}));
+    ASSERT_EQ("", javaFailure(env));
+    ASSERT_NE(nullptr, plate);
+    EXPECT_EQ(world.path("print.C"), textOf(env, plate, "getFilePath1"));
   });
 }
 
