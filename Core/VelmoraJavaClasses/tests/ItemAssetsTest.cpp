@@ -57,14 +57,6 @@ tRecordWithFile recordWithFile(JNIEnv* env, const std::string& folder) {
   return made;
 }
 
-jobject javaAsset(JNIEnv* env, CAsset* asset) {
-  using tCreate = int (*)(JNIEnv*, CAsset*, jobject*);
-  jobject made = nullptr;
-  const auto create = bridgeFunction<tCreate>("createJava_Asset");
-  EXPECT_TRUE(create && create(env, asset, &made));
-  return made;
-}
-
 using ItemAssets = JavaBridgeTest;
 
 }  // namespace

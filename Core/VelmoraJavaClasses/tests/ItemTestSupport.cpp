@@ -103,6 +103,14 @@ jobject javaItem(JNIEnv* env, CItem* item) {
   return made;
 }
 
+jobject javaAsset(JNIEnv* env, CAsset* asset) {
+  using tCreate = int (*)(JNIEnv*, CAsset*, jobject*);
+  jobject made = nullptr;
+  const auto create = bridgeFunction<tCreate>("createJava_Asset");
+  EXPECT_TRUE(create && create(env, asset, &made));
+  return made;
+}
+
 jobject javaGUID(JNIEnv* env, const _GUID& id) {
   jobject made = nullptr;
   EXPECT_EQ(1, to_jGUID(env, id, &made));

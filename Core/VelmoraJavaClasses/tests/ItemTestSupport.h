@@ -13,6 +13,7 @@
 #include <string>
 
 #include "BridgeTestSupport.h"
+#include "CAsset.h"
 #include "CCatalog.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
@@ -58,6 +59,8 @@ Function bridgeFunction(const char* name) {
 
 // The item as a Java object of its kind, through createJava_Item.
 jobject javaItem(JNIEnv* env, CItem* item);
+// The asset as a Java Asset, through createJava_Asset.
+jobject javaAsset(JNIEnv* env, CAsset* asset);
 jobject javaGUID(JNIEnv* env, const _GUID& id);
 // The dotted name of the object's class.
 std::string className(JNIEnv* env, jobject object);

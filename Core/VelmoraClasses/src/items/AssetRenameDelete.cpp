@@ -51,6 +51,28 @@ tVersionState versionStateOf(IAssetAccess* access) {
   return state;
 }
 
+// A name without its extension: everything before the last dot, the whole
+// name when it has none (or only a leading one).
+CXString stemOf(const CXString& name) {
+  const int32 dot = name.lastIndexOf('.');
+  return dot > 0 ? name.substring(0, u32(dot)) : name;
+}
+
+// The side-car's name for the asset renamed from `oldName` to `newName`: a
+// side-car that holds the whole old name ("photo.tif.xmp") gets the new one
+// there; one named for the old name's stem ("photo.xmp", as the XMP bridge
+// names them) gets the new stem. False for a side-car named otherwise.
+bool renamedSideCar(const CXString& oldName, const CXString& newName, CXString* name) {
+  if (name->indexOf(oldName) >= 0) {
+    name->replaceAllSubstrings(oldName, newName);
+    return true;
+  }
+  const CXString oldStem = stemOf(oldName);
+  if (oldStem == oldName || !name->startsWith(oldStem + ".", kStringCompareExact)) return false;
+  *name = stemOf(newName) + name->substring(oldStem.length(), name->length());
+  return true;
+}
+
 }  // namespace
 
 int CAsset::rename(const CXString& newName, int makeUnique) {
@@ -82,9 +104,8 @@ void CAsset::renameSideCars(const CStdPtrVector<IAssetAccess*>& sideCars, const 
     CInterfacePtr<IAssetAccess4> renamer;
     CXString name;
     if (!sideCars.get(index, &sideCar) || !queryAccess(sideCar, IID_IAssetAccess4, renamer) ||
-        !CAssetHelper::getOriginalName(sideCar, &name) || name.indexOf(oldName) < 0)
+        !CAssetHelper::getOriginalName(sideCar, &name) || !renamedSideCar(oldName, givenName, &name))
       continue;
-    name.replaceAllSubstrings(oldName, givenName);
     const CUTF16Text text(name);
     renamer->rename(text.get(), 0);
   }

@@ -1,12 +1,12 @@
-// The Java class com/orvan/velmora/Asset: one asset of an asset store (CAsset.h).
-// So far its registration record serves the wrapping and finalising; the
-// natives that read and change the object are added to the same record.
+// The Java class com/orvan/velmora/Asset: one asset of an asset store (CAsset.h), with the natives that read,
+// change and derive it (Asset.cpp), and the helpers of other classes' natives that take or give assets.
 
 #ifndef VELMORAJC_ASSET_H
 #define VELMORAJC_ASSET_H
 
 #include <jni.h>
 
+#include "CInterfacePtr.h"
 #include "JavaFrame.h"
 
 class CAsset;
@@ -21,6 +21,10 @@ VELMORAJC_EXPORT int getCAssetFromAsset(JNIEnv* env, jobject object, CAsset** ou
 // the first asset that cannot be wrapped fails, with the array made so far
 // in *out.
 int createJava_Asset_ArrayFromVector(JNIEnv* env, const CStdPtrVector<CAsset*>& assets, jobjectArray* out);
+// The asset of an Asset argument, which must be given and attached, held
+// with a reference for the native's call, so that a finaliser on another
+// thread cannot release it meanwhile.
+int jcAssetArgument(JNIEnv* env, jobject object, CInterfacePtr<CAsset>& out);
 // Writes "m_native", counting no reference.
 int setAssetNativeObject(JNIEnv* env, jobject object, CAsset* value);
 

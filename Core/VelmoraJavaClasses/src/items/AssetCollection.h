@@ -1,15 +1,14 @@
-// The Java class com/orvan/velmora/AssetCollection: a sequence of assets handed between Java and native code
-// (CAssetCollection.h). So far its registration record serves the wrapping and finalising; the natives that read and
-// change the object are added to the same record.
+// The Java classes com/orvan/velmora/AssetCollection and com/orvan/velmora/AssetCollection$Iterator: a sequence of
+// assets handed between Java and native code (CAssetCollection.h) and a walk over one, with their natives
+// (AssetCollection.cpp).
 
 #ifndef VELMORAJC_ASSET_COLLECTION_H
 #define VELMORAJC_ASSET_COLLECTION_H
 
 #include <jni.h>
 
+#include "CAssetCollection.h"
 #include "JavaFrame.h"
-
-class CAssetCollection;
 
 // A new AssetCollection for `value`, owning one new reference on it; a null value fails.
 VELMORAJC_EXPORT int createJava_AssetCollection(JNIEnv* env, CAssetCollection* value, jobject* out);
@@ -17,5 +16,11 @@ VELMORAJC_EXPORT int createJava_AssetCollection(JNIEnv* env, CAssetCollection* v
 VELMORAJC_EXPORT int getCAssetCollectionFromAssetCollection(JNIEnv* env, jobject object, CAssetCollection** out);
 // Writes "m_native", counting no reference.
 int setAssetCollectionNativeObject(JNIEnv* env, jobject object, CAssetCollection* value);
+
+// The same three for the iterator class.
+int createJava_AssetCollection$Iterator(JNIEnv* env, CAssetCollection::CIterator* value, jobject* out);
+int getCAssetCollectionCIteratorFromAssetCollection$Iterator(JNIEnv* env, jobject object,
+                                                             CAssetCollection::CIterator** out);
+int setAssetCollection$IteratorNativeObject(JNIEnv* env, jobject object, CAssetCollection::CIterator* value);
 
 #endif  // VELMORAJC_ASSET_COLLECTION_H

@@ -233,16 +233,6 @@ void JNICALL setValueObject(JNIEnv* env, jobject self, jobject field, jobject gi
 
 // ---- Assets
 
-// An Asset argument that must be given and attached; the native holds a
-// reference on it for the call, so that a finaliser on another thread
-// cannot release it meanwhile.
-int toAsset(JNIEnv* env, jobject object, CInterfacePtr<CAsset>& out) {
-  CAsset* asset = nullptr;
-  if (!getCAssetFromAsset(env, object, &asset) || !asset) return 0;
-  out = asset;
-  return 1;
-}
-
 jobject JNICALL JNI_Item_convertAsset1(JNIEnv* env, jobject self, jobject destination, jobject converter,
                                        jstring parameters) {
   return withItem<jobject>(env, self, [&](CItem& item, jobject* out) {
@@ -250,8 +240,9 @@ jobject JNICALL JNI_Item_convertAsset1(JNIEnv* env, jobject self, jobject destin
     _GUID id;
     CXString text;
     CInterfacePtr<CAsset> result;
-    return toAsset(env, destination, target) && to_GUID(env, converter, &id) && toText(env, parameters, &text) &&
-           item.convertAsset(target, id, text, &result) && createJava_Asset(env, result, out);
+    return jcAssetArgument(env, destination, target) && to_GUID(env, converter, &id) &&
+           toText(env, parameters, &text) && item.convertAsset(target, id, text, &result) &&
+           createJava_Asset(env, result, out);
   });
 }
 
@@ -261,7 +252,7 @@ jobject JNICALL JNI_Item_doAssetAction1(JNIEnv* env, jobject self, jobject asset
     CInterfacePtr<CAsset> given;
     CXString name;
     CInterfacePtr<CAssetCollection> result;
-    return (!asset || toAsset(env, asset, given)) && toText(env, action, &name) &&
+    return (!asset || jcAssetArgument(env, asset, given)) && toText(env, action, &name) &&
            item.doAssetAction(name, given, &result) && createJava_AssetCollection(env, result, out);
   });
 }
@@ -272,7 +263,7 @@ jobjectArray JNICALL transferAsset(JNIEnv* env, jobject self, jobject destinatio
   return withItem<jobjectArray>(env, self, [&](CItem& item, jobjectArray* out) {
     CInterfacePtr<CAsset> target;
     CStdPtrVector<CAsset*> assets;
-    return toAsset(env, destination, target) && (item.*transfer)(target, &assets) &&
+    return jcAssetArgument(env, destination, target) && (item.*transfer)(target, &assets) &&
            createJava_Asset_ArrayFromVector(env, assets, out);
   });
 }
@@ -375,7 +366,7 @@ jobject JNICALL JNI_Item_checkout1(JNIEnv* env, jobject self, jobject destinatio
   return withItem<jobject>(env, self, [&](CItem& item, jobject* out) {
     CInterfacePtr<CAsset> target;
     CInterfacePtr<CAsset> workingCopy;
-    return toAsset(env, destination, target) && item.checkout(target, &workingCopy) &&
+    return jcAssetArgument(env, destination, target) && item.checkout(target, &workingCopy) &&
            createJava_Asset(env, workingCopy, out);
   });
 }
@@ -383,7 +374,7 @@ jobject JNICALL JNI_Item_checkout1(JNIEnv* env, jobject self, jobject destinatio
 // The asset of the new version: the given one, else the working copy that
 // the check-out location names.
 int checkinAsset(JNIEnv* env, CItem& item, jobject given, CInterfacePtr<CAsset>& out) {
-  if (given) return toAsset(env, given, out);
+  if (given) return jcAssetArgument(env, given, out);
   CInterfacePtr<CAssetReference> location;
   return item.getAssetReferenceValue(g_fidCheckoutLocation, &location) && location->getAsset(0, &out);
 }
