@@ -187,10 +187,7 @@ using tCollectionWrapper = CJavaWrapper<CItemCollection, g_itemCollectionRegistr
 // the arguments and calls only when they could all be made.
 template <class Call>
 int fire(tFire index, Call call) {
-  bool called = false;
-  const int clean = jcCallJava(g_itemCollectionRegistration, index,
-                               [&](JNIEnv* env, jclass type, jmethodID method) { called = call(env, type, method); });
-  return clean && called ? 1 : 0;
+  return jcCallJavaIfMade(g_itemCollectionRegistration, index, call);
 }
 
 class CCollectionListenerJava : public CCollectionListener {
