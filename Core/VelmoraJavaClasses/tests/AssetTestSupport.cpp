@@ -37,8 +37,6 @@ std::string javaFailure(JNIEnv* env) {
          exception.message;
 }
 
-jstring javaText(JNIEnv* env, const std::string& text) { return env->NewStringUTF(text.c_str()); }
-
 std::string textOf(JNIEnv* env, jobject object, const char* method) {
   return javaString(env, callMethod<jobject>(env, object, method, kTextResult));
 }

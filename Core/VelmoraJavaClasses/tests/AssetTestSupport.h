@@ -46,7 +46,6 @@ tAssetWorld assetWorld(JNIEnv* env, const std::string& home);
 // "" when none is pending, which it then stays.
 std::string javaFailure(JNIEnv* env);
 
-jstring javaText(JNIEnv* env, const std::string& text);
 // The text the method without arguments gives, "<null>" for null.
 std::string textOf(JNIEnv* env, jobject object, const char* method);
 jobject javaDate(JNIEnv* env, jlong milliseconds);

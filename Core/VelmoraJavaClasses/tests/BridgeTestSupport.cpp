@@ -152,6 +152,8 @@ tThrown takeException(JNIEnv* env) {
   return thrown;
 }
 
+jstring javaText(JNIEnv* env, const std::string& text) { return env->NewStringUTF(text.c_str()); }
+
 std::string javaString(JNIEnv* env, jobject text) {
   if (!text) return "<null>";
   const jstring string = static_cast<jstring>(text);

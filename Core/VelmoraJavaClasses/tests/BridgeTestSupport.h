@@ -185,6 +185,8 @@ tThrown takeException(JNIEnv* env);
 
 // The Java string's characters in UTF-8; "<null>" for null.
 std::string javaString(JNIEnv* env, jobject text);
+// A new Java string of the UTF-8 `text`.
+jstring javaText(JNIEnv* env, const std::string& text);
 // The texts of a Java string array; empty for null.
 std::vector<std::string> javaStrings(JNIEnv* env, jobject array);
 

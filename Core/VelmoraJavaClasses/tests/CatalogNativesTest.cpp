@@ -40,8 +40,6 @@ std::string guidText(const _GUID& guid) {
   return text.getUTF8String();
 }
 
-jstring text(JNIEnv* env, const std::string& value) { return env->NewStringUTF(value.c_str()); }
-
 // The session's Java object over the process's local session.
 jobject boundSession(JNIEnv* env) {
   const jobject session = newObject(env, "com/orvan/velmora/VelmoraSession", "()V");
@@ -52,7 +50,7 @@ jobject boundSession(JNIEnv* env) {
 // The catalog at `path` as Java gets it from the session.
 jobject javaCatalog(JNIEnv* env, const std::string& path) {
   const jobject catalog = callMethod<jobject>(env, boundSession(env), "openCatalog1",
-                                              "(Ljava/lang/String;)Lcom/orvan/velmora/Catalog;", text(env, path));
+                                              "(Ljava/lang/String;)Lcom/orvan/velmora/Catalog;", javaText(env, path));
   EXPECT_EQ("", takeException(env).className);
   return catalog;
 }
@@ -147,8 +145,10 @@ TEST_F(CatalogNatives, ALocalCatalogTellsItsIdentityStateAndSession) {
     EXPECT_EQ("0", packString(state, "ReOn"_4cc));
     EXPECT_FALSE(callMethod<jboolean>(env, catalog, "getIsReadOnly1", "()Z"));
     EXPECT_FALSE(callMethod<jboolean>(env, catalog, "isRemoteCatalog1", "()Z"));
-    EXPECT_TRUE(callMethod<jboolean>(env, catalog, "hasTable1", "(Ljava/lang/String;)Z", text(env, "AssetRecords")));
-    EXPECT_FALSE(callMethod<jboolean>(env, catalog, "hasTable1", "(Ljava/lang/String;)Z", text(env, "NoSuchTable")));
+    EXPECT_TRUE(
+        callMethod<jboolean>(env, catalog, "hasTable1", "(Ljava/lang/String;)Z", javaText(env, "AssetRecords")));
+    EXPECT_FALSE(
+        callMethod<jboolean>(env, catalog, "hasTable1", "(Ljava/lang/String;)Z", javaText(env, "NoSuchTable")));
     int unique = -1;
     ASSERT_EQ(1, records.catalog->getKeepCategoryNamesUnique(&unique));
     EXPECT_EQ(bool(unique), bool(callMethod<jboolean>(env, catalog, "getKeepCategoryNamesUnique1", "()Z")));
@@ -236,7 +236,7 @@ TEST_F(CatalogNatives, BackupCompressAndRebuildKeepTheRecords) {
     records.records = nullptr;
 
     const std::string backup = root.path("Photos backup.vkf");
-    callMethod<tVoid>(env, catalog, "backup1", "(Ljava/lang/String;)V", text(env, backup));
+    callMethod<tVoid>(env, catalog, "backup1", "(Ljava/lang/String;)V", javaText(env, backup));
     EXPECT_EQ("", takeException(env).className) << "backup";
     callMethod<tVoid>(env, catalog, "compress1", "()V");
     EXPECT_EQ("", takeException(env).className) << "compress";
@@ -265,7 +265,7 @@ TEST_F(CatalogNatives, ALayoutGivesItsTablesFieldIdentifiers) {
     const jobject catalog = opened.catalog;
     ASSERT_NE(nullptr, catalog);
     const jobject layout = callMethod<jobject>(
-        env, catalog, "getLayout1", "(Ljava/lang/String;)Lcom/orvan/velmora/Layout;", text(env, "AssetRecords"));
+        env, catalog, "getLayout1", "(Ljava/lang/String;)Lcom/orvan/velmora/Layout;", javaText(env, "AssetRecords"));
     EXPECT_EQ("", takeException(env).className);
     ASSERT_NE(nullptr, layout);
     const jfieldID tableField = env->GetFieldID(env->GetObjectClass(layout), "table", "Ljava/lang/String;");
@@ -334,7 +334,7 @@ TEST_F(CatalogNatives, NativesNotProvidedAndObjectsWithoutANativeOneThrow) {
     const tOpened opened = openCatalog(env);
     const jobject catalog = opened.catalog;
     ASSERT_NE(nullptr, catalog);
-    const jstring table = text(env, "AssetRecords");
+    const jstring table = javaText(env, "AssetRecords");
     struct tCall {
       const char* name;
       std::function<void(jobject)> call;

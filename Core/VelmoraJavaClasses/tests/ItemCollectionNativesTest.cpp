@@ -47,8 +47,6 @@ constexpr int kRecordCount = 120;
 constexpr char kRecordsClass[] = "com.orvan.velmora.RecordItemCollection";
 constexpr char kCategoriesClass[] = "com.orvan.velmora.CategoryItemCollection";
 
-jstring text(JNIEnv* env, const std::string& value) { return env->NewStringUTF(value.c_str()); }
-
 std::string nameField() { return CXString(g_fidRecordName).getUTF8String(); }
 
 // A query of records whose names are among `names`.
@@ -62,7 +60,7 @@ jobject javaCatalog(JNIEnv* env, const std::string& path) {
   const jobject session = newObject(env, "com/orvan/velmora/VelmoraSession", "()V");
   EXPECT_TRUE(callMethod<jboolean>(env, session, "initNative1", "()Z"));
   const jobject catalog = callMethod<jobject>(env, session, "openCatalog1",
-                                              "(Ljava/lang/String;)Lcom/orvan/velmora/Catalog;", text(env, path));
+                                              "(Ljava/lang/String;)Lcom/orvan/velmora/Catalog;", javaText(env, path));
   EXPECT_EQ("", takeException(env).className);
   return catalog;
 }
@@ -148,7 +146,7 @@ void throwIn(JNIEnv* env, const char* method) {
   ASSERT_NE(nullptr, type);
   const jfieldID field = env->GetStaticFieldID(type, "throwIn", "Ljava/lang/String;");
   ASSERT_NE(nullptr, field);
-  env->SetStaticObjectField(type, field, method ? text(env, method) : nullptr);
+  env->SetStaticObjectField(type, field, method ? javaText(env, method) : nullptr);
   env->DeleteLocalRef(type);
 }
 
@@ -185,9 +183,9 @@ TEST_F(ItemCollectionNatives, TheCatalogsCreatorsGiveTheRightClassAndContent) {
     const tOpened opened = open(env);
     ASSERT_NE(nullptr, opened.catalog);
     const jobject catalog = opened.catalog;
-    const jstring records = text(env, kRecordsTable);
-    const jstring two = text(env, namedQuery({3, 7}));
-    const jstring empty = text(env, "");
+    const jstring records = javaText(env, kRecordsTable);
+    const jstring two = javaText(env, namedQuery({3, 7}));
+    const jstring empty = javaText(env, "");
     CInterfacePtr<CCategoryItemCollection> nativeCategories;
     ASSERT_EQ(1, opened.records.catalog->newCategoryItemCollection(&nativeCategories)) << takeError();
     int categories = -1;
@@ -248,7 +246,8 @@ TEST_F(ItemCollectionNatives, TheCatalogsCreatorsGiveTheRightClassAndContent) {
         {"a category collection with a text",
          [&] {
            return callMethod<jobject>(env, catalog, "newCategoryItemCollection2",
-                                      "(Ljava/lang/String;)Lcom/orvan/velmora/CategoryItemCollection;", text(env, "a"));
+                                      "(Ljava/lang/String;)Lcom/orvan/velmora/CategoryItemCollection;",
+                                      javaText(env, "a"));
          },
          kCategoriesClass, "Categories", 0, kCategoriesClass},
         {"all categories",
@@ -278,7 +277,7 @@ TEST_F(ItemCollectionNatives, TheCatalogsCreatorsGiveTheRightClassAndContent) {
     }
     const jobject bad = callMethod<jobject>(
         env, catalog, "newRecordItemCollection1",
-        "(Ljava/lang/String;Ljava/lang/String;)Lcom/orvan/velmora/RecordItemCollection;", text(env, "(("), empty);
+        "(Ljava/lang/String;Ljava/lang/String;)Lcom/orvan/velmora/RecordItemCollection;", javaText(env, "(("), empty);
     EXPECT_EQ(nullptr, bad);
     EXPECT_EQ(kParserException, takeException(env).className);
   });
@@ -348,12 +347,12 @@ TEST_F(ItemCollectionNatives, SearchesAndFiltersFindWhatTheSameNativeCallsFind) 
       ASSERT_EQ(1, opened.records.catalog->newItemCollection(CXString(kRecordsTable), 1, &native)) << takeError();
       if (!row.start.empty()) {
         const std::string start = namedQuery(row.start);
-        callMethod<tVoid>(env, java, "find1", "(Ljava/lang/String;IILjava/lang/String;)V", text(env, start), jint(0),
-                          jint(kQueryCombineNew), nullptr);
+        callMethod<tVoid>(env, java, "find1", "(Ljava/lang/String;IILjava/lang/String;)V", javaText(env, start),
+                          jint(0), jint(kQueryCombineNew), nullptr);
         ASSERT_EQ(1, native->find(nativeQuery(opened.records.catalog, start, 0), kQueryCombineNew)) << takeError();
       }
-      callMethod<tVoid>(env, java, "find1", "(Ljava/lang/String;IILjava/lang/String;)V", text(env, row.query), jint(0),
-                        jint(row.combine), nullptr);
+      callMethod<tVoid>(env, java, "find1", "(Ljava/lang/String;IILjava/lang/String;)V", javaText(env, row.query),
+                        jint(0), jint(row.combine), nullptr);
       EXPECT_EQ("", takeException(env).className);
       ASSERT_EQ(1, native->find(nativeQuery(opened.records.catalog, row.query, 0), row.combine)) << takeError();
       EXPECT_EQ(nativeIDs(native), javaIDs(env, java));
@@ -361,7 +360,7 @@ TEST_F(ItemCollectionNatives, SearchesAndFiltersFindWhatTheSameNativeCallsFind) 
     }
 
     const jobject java = allRecords(env, opened.catalog);
-    callMethod<tVoid>(env, java, "find1", "(Ljava/lang/String;IILjava/lang/String;)V", text(env, "(("), jint(0),
+    callMethod<tVoid>(env, java, "find1", "(Ljava/lang/String;IILjava/lang/String;)V", javaText(env, "(("), jint(0),
                       jint(kQueryCombineNew), nullptr);
     EXPECT_EQ(kParserException, takeException(env).className);
     EXPECT_EQ(kRecordCount, itemCount(env, java));
@@ -378,11 +377,11 @@ TEST_F(ItemCollectionNatives, SearchesAndFiltersFindWhatTheSameNativeCallsFind) 
     quGetCategorySearchUserSearchFlags(session, &flags);
     ASSERT_EQ(1, native->addFilter(CXString("f"), nativeQuery(opened.records.catalog, filter, flags | 0xA0000)));
     callMethod<tVoid>(env, java, "addFilter1", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-                      text(env, "f"), text(env, filter), nullptr);
+                      javaText(env, "f"), javaText(env, filter), nullptr);
     EXPECT_EQ("", takeException(env).className);
     EXPECT_EQ(nativeIDs(native), javaIDs(env, java));
     EXPECT_EQ(3, itemCount(env, java));
-    callMethod<tVoid>(env, java, "removeFilter1", "(Ljava/lang/String;)V", text(env, "f"));
+    callMethod<tVoid>(env, java, "removeFilter1", "(Ljava/lang/String;)V", javaText(env, "f"));
     ASSERT_EQ(1, native->removeFilter(CXString("f"))) << takeError();
     EXPECT_EQ("", takeException(env).className);
     EXPECT_EQ(nativeIDs(native), javaIDs(env, java));
@@ -447,7 +446,7 @@ TEST_F(ItemCollectionNatives, CountsItemsAndChangesFollowTheNativeCollection) {
     // A template name reaches the class library, which refuses one the
     // catalog does not know.
     EXPECT_EQ(nullptr, callMethod<jobject>(env, java, "createItem1", "(Ljava/lang/String;)Lcom/orvan/velmora/Item;",
-                                           text(env, "Nobody")));
+                                           javaText(env, "Nobody")));
     EXPECT_EQ(kMissingTemplate, takeException(env).number);
 
     // Removing.

@@ -58,8 +58,6 @@ constexpr u32 kValue = "Valu"_4cc;
 constexpr u32 kColumns = "Cols"_4cc;
 constexpr unsigned kJavaThrew = 51003;
 
-jstring text(JNIEnv* env, const std::string& value) { return env->NewStringUTF(value.c_str()); }
-
 // A Java session bound to the local session, or null.
 jobject localSession(JNIEnv* env) {
   const jobject session = newObject(env, kSessionClass, "()V");
@@ -95,16 +93,17 @@ std::string stringIn(JNIEnv* env, jobject jpack, u32 key = kValue) {
 }
 
 jobject load(JNIEnv* env, jobject session, const char* path) {
-  return callStatic<jobject>(env, kPrefsClass, "loadPreferences1", kLoad, session, path ? text(env, path) : nullptr);
+  return callStatic<jobject>(env, kPrefsClass, "loadPreferences1", kLoad, session,
+                             path ? javaText(env, path) : nullptr);
 }
 
 void save(JNIEnv* env, jobject session, const std::string& path, jobject jpack) {
-  callStaticVoid(env, kPrefsClass, "savePreferences1", kSave, session, text(env, path), jpack);
+  callStaticVoid(env, kPrefsClass, "savePreferences1", kSave, session, javaText(env, path), jpack);
 }
 
 jobject createSet(JNIEnv* env, jobject session, const char* name, jobject contents, bool shared = false) {
-  return callStatic<jobject>(env, kPrefsClass, "createNamedSet1", kCreateSet, session, jint(kColumns), text(env, name),
-                             shared ? JNI_TRUE : JNI_FALSE, contents);
+  return callStatic<jobject>(env, kPrefsClass, "createNamedSet1", kCreateSet, session, jint(kColumns),
+                             javaText(env, name), shared ? JNI_TRUE : JNI_FALSE, contents);
 }
 
 jobject newContainer(JNIEnv* env, jobject session) {
@@ -112,11 +111,11 @@ jobject newContainer(JNIEnv* env, jobject session) {
 }
 
 void watch(JNIEnv* env, jobject container, const char* path) {
-  callMethod<tVoid>(env, container, "addPreferencesChangeListener1", kPathOnly, text(env, path));
+  callMethod<tVoid>(env, container, "addPreferencesChangeListener1", kPathOnly, javaText(env, path));
 }
 
 void unwatch(JNIEnv* env, jobject container, const char* path) {
-  callMethod<tVoid>(env, container, "removePreferencesChangeListener1", kPathOnly, text(env, path));
+  callMethod<tVoid>(env, container, "removePreferencesChangeListener1", kPathOnly, javaText(env, path));
 }
 
 void finalizeObject(JNIEnv* env, jobject object) { callMethod<tVoid>(env, object, "finalizeNative1", "()V"); }
@@ -140,7 +139,7 @@ void setStaticText(JNIEnv* env, const char* field, const char* value) {
   const jclass type = env->FindClass(kPrefsClass);
   ASSERT_NE(nullptr, type);
   env->SetStaticObjectField(type, env->GetStaticFieldID(type, field, "Ljava/lang/String;"),
-                            value ? text(env, value) : nullptr);
+                            value ? javaText(env, value) : nullptr);
   env->DeleteLocalRef(type);
 }
 
@@ -356,7 +355,7 @@ TEST_F(PreferencesNatives, NamedSetsAreCreatedRenamedAndDeletedWithTheStoresErro
       SCOPED_TRACE(name);
       CInterfacePtr<CNamedSets> sets = namedSets(kColumns);
       const bool exists = sets->isUserSet(CXString(name));
-      callStaticVoid(env, kPrefsClass, "deleteNamedSet1", kDeleteSet, session, jint(kColumns), text(env, name));
+      callStaticVoid(env, kPrefsClass, "deleteNamedSet1", kDeleteSet, session, jint(kColumns), javaText(env, name));
       const tThrown thrown = takeException(env);
       const int deletedNatively = namedSets(kColumns)->deleteSet(CXString(name));
       if (exists && thrown.className.empty()) {
@@ -367,15 +366,15 @@ TEST_F(PreferencesNatives, NamedSetsAreCreatedRenamedAndDeletedWithTheStoresErro
       takeError();
     }
 
-    callStaticVoid(env, kPrefsClass, "renameNamedSet1", kRenameSet, session, jint(kColumns), text(env, "Mine"),
-                   text(env, "Ours"));
+    callStaticVoid(env, kPrefsClass, "renameNamedSet1", kRenameSet, session, jint(kColumns), javaText(env, "Mine"),
+                   javaText(env, "Ours"));
     EXPECT_EQ("", takeException(env).className);
     EXPECT_EQ("<missing>", storedValue(kColumns, "Mine"));
     EXPECT_EQ("columns", storedValue(kColumns, "Ours"));
     EXPECT_EQ(0, namedSets(kColumns)->renameSet(CXString("Mine"), CXString("Theirs")));
     const unsigned renamedMissing = takeError();
-    callStaticVoid(env, kPrefsClass, "renameNamedSet1", kRenameSet, session, jint(kColumns), text(env, "Mine"),
-                   text(env, "Theirs"));
+    callStaticVoid(env, kPrefsClass, "renameNamedSet1", kRenameSet, session, jint(kColumns), javaText(env, "Mine"),
+                   javaText(env, "Theirs"));
     expectThrown(env, renamedMissing);
     EXPECT_EQ("<missing>", storedValue(kColumns, "Theirs"));
   });
@@ -409,7 +408,7 @@ TEST_F(PreferencesNatives, AContainerHearsSavesAtItsPathBelowItAndAboveIt) {
           callStatic<jobject>(env, kPrefsClass, "saveOnThread",
                               "(Lcom/orvan/velmora/VelmoraSession;Ljava/lang/String;Lcom/orvan/velmora/utils/JPack;"
                               "Ljava/lang/String;)Ljava/lang/Thread;",
-                              session, text(env, row.path), packOf(env, row.path), text(env, "saver"));
+                              session, javaText(env, row.path), packOf(env, row.path), javaText(env, "saver"));
       ASSERT_NE(nullptr, thread);
       callMethod<tVoid>(env, thread, "join", "()V");
       const std::vector<std::string> expected =
@@ -497,7 +496,7 @@ TEST_F(PreferencesNatives, FinalisingWaitsForANotificationInProgressOnAnotherThr
         callStatic<jobject>(env, kPrefsClass, "saveOnThread",
                             "(Lcom/orvan/velmora/VelmoraSession;Ljava/lang/String;Lcom/orvan/velmora/utils/JPack;"
                             "Ljava/lang/String;)Ljava/lang/Thread;",
-                            session, text(env, "/H"), packOf(env, "held"), text(env, "saver"));
+                            session, javaText(env, "/H"), packOf(env, "held"), javaText(env, "saver"));
     ASSERT_NE(nullptr, thread);
     EXPECT_TRUE(callStatic<jboolean>(env, kPrefsClass, "finaliserWaited",
                                      "(Lcom/orvan/velmora/prefs/NotifyPrefsContainer;)Z", container));
@@ -545,9 +544,10 @@ class ServedPreferences : public PreferencesNatives {
 
   // The session of a new administrator's connection, or null.
   jobject remoteSession(JNIEnv* env) {
-    const jobject server = callStatic<jobject>(
-        env, kServerClass, "openConnection1", kOpenConnection, text(env, ""), JNI_TRUE, text(env, served.address()),
-        text(env, CServedInstallation::kAdministrator), text(env, CServedInstallation::kPassword));
+    const jobject server =
+        callStatic<jobject>(env, kServerClass, "openConnection1", kOpenConnection, javaText(env, ""), JNI_TRUE,
+                            javaText(env, served.address()), javaText(env, CServedInstallation::kAdministrator),
+                            javaText(env, CServedInstallation::kPassword));
     EXPECT_EQ("", takeException(env).className);
     return server ? callMethod<jobject>(env, server, "getVelmoraSession1", "()Lcom/orvan/velmora/VelmoraSession;")
                   : nullptr;

@@ -44,8 +44,6 @@ void setListFlags(const std::string& list, const std::string& catalog, const std
 
 }  // namespace
 
-jstring javaText(JNIEnv* env, const std::string& value) { return env->NewStringUTF(value.c_str()); }
-
 void ServedBridgeTest::SetUp() {
   JavaBridgeTest::SetUp();
   std::error_code ignored;

@@ -26,9 +26,6 @@ constexpr char kLapsed[] = "lapsed";
 constexpr char kUserPassword[] = "first pw";
 constexpr int kMustChangePassword = 1;
 
-// A new Java string of the UTF-8 text.
-jstring javaText(JNIEnv* env, const std::string& value);
-
 class ServedBridgeTest : public JavaBridgeTest {
  protected:
   // Makes the installation, calls beforeStart and starts the server.

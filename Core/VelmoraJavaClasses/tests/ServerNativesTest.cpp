@@ -53,8 +53,6 @@ constexpr int kConnectFailed = 23;
 // The catalog selector of the engine's catalogs.
 constexpr _GUID kEngineSelector = {0x3AB9CAD0, 0x430A, 0x11D2, {0x8C, 0xB2, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
 
-jstring text(JNIEnv* env, const std::string& value) { return env->NewStringUTF(value.c_str()); }
-
 class ServerNatives : public ServedBridgeTest {
  protected:
   void beforeStart() override { addTemplate(kRefusedTemplate, kRefusedLayout); }
@@ -104,7 +102,7 @@ int infoFlag(IPack* info, u32 key) {
 }
 
 int findCatalog(JNIEnv* env, jobject server, const char* name) {
-  return callMethod<jint>(env, server, "findCatalogID1", "(Ljava/lang/String;)I", text(env, name));
+  return callMethod<jint>(env, server, "findCatalogID1", "(Ljava/lang/String;)I", javaText(env, name));
 }
 
 TEST_F(ServerNatives, LoginsGiveConnectionsOrTheExceptionOfTheirFailure) {
@@ -177,12 +175,13 @@ TEST_F(ServerNatives, LoginsGiveConnectionsOrTheExceptionOfTheirFailure) {
     // other, and the connection stays; as written it closes the
     // connection and sends nothing.
     callMethod<jobject>(env, server, "sendServerModuleMessage1", "(Ljava/lang/String;[B)[B",
-                        text(env, "{8C94922F-C958-4444-A232-C095B17BCE17}"), env->NewByteArray(0));
+                        javaText(env, "{8C94922F-C958-4444-A232-C095B17BCE17}"), env->NewByteArray(0));
     takeException(env);  // what the server's modules answer to it
     callMethod<tVoid>(env, server, "isAlive1", "()V");
     EXPECT_EQ("", takeException(env).className) << "still connected";
-    EXPECT_EQ(nullptr, callMethod<jobject>(env, server, "sendServerModuleMessage1", "(Ljava/lang/String;[B)[B",
-                                           text(env, "{8c94922f-c958-4444-a232-c095b17bce17}"), env->NewByteArray(0)));
+    EXPECT_EQ(nullptr,
+              callMethod<jobject>(env, server, "sendServerModuleMessage1", "(Ljava/lang/String;[B)[B",
+                                  javaText(env, "{8c94922f-c958-4444-a232-c095b17bce17}"), env->NewByteArray(0)));
     EXPECT_EQ("", takeException(env).className);
     callMethod<tVoid>(env, server, "isAlive1", "()V");
     EXPECT_NE("", takeException(env).className) << "closed";
@@ -231,8 +230,8 @@ TEST_F(ServerNatives, TheCatalogListOpensCatalogsAndTheAdministratorAddsAndRemov
     EXPECT_EQ(0, infoFlag(info, "Damg"_4cc));
     EXPECT_NE(-1, infoFlag(info, "CMig"_4cc));
     const std::string location = infoText(info, "Loca"_4cc);
-    EXPECT_EQ(gamma,
-              callMethod<jint>(env, server, "findCatalogIDByLocation1", "(Ljava/lang/String;)I", text(env, location)));
+    EXPECT_EQ(gamma, callMethod<jint>(env, server, "findCatalogIDByLocation1", "(Ljava/lang/String;)I",
+                                      javaText(env, location)));
     EXPECT_EQ(0, infoFlag(catalogInfo(env, server, beta), "Shar"_4cc));
     EXPECT_EQ("", takeException(env).className);
 
@@ -283,17 +282,17 @@ TEST_F(ServerNatives, TheCatalogListOpensCatalogsAndTheAdministratorAddsAndRemov
     ASSERT_EQ(1, to_jGUID(env, kEngineSelector, &selector));
     const std::string added = served.root() + "/catalogs/Added.vkf";
     const char* const kAddNew = "(Lcom/orvan/velmora/GUID;Ljava/lang/String;Ljava/lang/String;)I";
-    EXPECT_EQ(0, callMethod<jint>(env, server, "addNewCatalog1", kAddNew, selector, text(env, added),
-                                  text(env, "No such template")));
+    EXPECT_EQ(0, callMethod<jint>(env, server, "addNewCatalog1", kAddNew, selector, javaText(env, added),
+                                  javaText(env, "No such template")));
     EXPECT_NE("", takeException(env).className);
     EXPECT_EQ(all, catalogIDs(env, server, false, false));
 
     // Added without a template, then removed again.
-    const jint id = callMethod<jint>(env, server, "addNewCatalog1", kAddNew, selector, text(env, added), nullptr);
+    const jint id = callMethod<jint>(env, server, "addNewCatalog1", kAddNew, selector, javaText(env, added), nullptr);
     EXPECT_EQ("", takeException(env).className);
     EXPECT_NE(0, id);
     EXPECT_EQ(1u, catalogIDs(env, server, false, false).count(id));
-    callMethod<tVoid>(env, server, "removeCatalog1", "(IILjava/lang/String;)V", id, jint(0), text(env, "bye"));
+    callMethod<tVoid>(env, server, "removeCatalog1", "(IILjava/lang/String;)V", id, jint(0), javaText(env, "bye"));
     EXPECT_EQ("", takeException(env).className);
     EXPECT_EQ(all, catalogIDs(env, server, false, false));
 
@@ -306,7 +305,7 @@ TEST_F(ServerNatives, TheCatalogListOpensCatalogsAndTheAdministratorAddsAndRemov
     EXPECT_EQ(0, env->GetArrayLength(names));
     EXPECT_EQ(nullptr, callMethod<jobject>(env, server, "openMultiRecordItemCollection1",
                                            "(Ljava/lang/String;)Lcom/orvan/velmora/MultiRecordItemCollection;",
-                                           text(env, "Never saved")));
+                                           javaText(env, "Never saved")));
     EXPECT_NE("", takeException(env).className);
 
     // The web addresses, as the connection has them.
@@ -332,7 +331,7 @@ TEST_F(ServerNatives, TheCatalogListOpensCatalogsAndTheAdministratorAddsAndRemov
     for (const auto& row : collections) {
       const jobject collection =
           callMethod<jobject>(env, server, "newMultiItemCollection1",
-                              "(Ljava/lang/String;)Lcom/orvan/velmora/MultiItemCollection;", text(env, row.table));
+                              "(Ljava/lang/String;)Lcom/orvan/velmora/MultiItemCollection;", javaText(env, row.table));
       EXPECT_EQ("", takeException(env).className) << row.table;
       EXPECT_EQ(row.javaClass, className(env, collection));
     }
@@ -359,20 +358,21 @@ TEST_F(ServerNatives, PasswordsChangeAndOnlyTheAdministratorAdministersCatalogs)
     // logs in and the old one no longer does.
     const jobject clerk = connect(env, "", kClerk, kUserPassword);
     callMethod<tVoid>(env, clerk, "changePassword1", "(Ljava/lang/String;Ljava/lang/String;)V",
-                      text(env, kUserPassword), text(env, "second pw"));
+                      javaText(env, kUserPassword), javaText(env, "second pw"));
     EXPECT_EQ("", takeException(env).className);
     EXPECT_EQ("yes", logsIn(kClerk, "second pw"));
     EXPECT_EQ(refused, logsIn(kClerk, kUserPassword));
     const char* const kChangePassword =
         "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
-    callStaticVoid(env, kServerClass, "changePassword2", kChangePassword, text(env, "unused"),
-                   text(env, served.address()), text(env, kClerk), text(env, "second pw"), text(env, "third pw"));
+    callStaticVoid(env, kServerClass, "changePassword2", kChangePassword, javaText(env, "unused"),
+                   javaText(env, served.address()), javaText(env, kClerk), javaText(env, "second pw"),
+                   javaText(env, "third pw"));
     EXPECT_EQ("", takeException(env).className);
     EXPECT_EQ("yes", logsIn(kClerk, "third pw"));
     EXPECT_EQ(refused, logsIn(kClerk, "second pw"));
     // The connection-less change is how a lapsed password is renewed.
-    callStaticVoid(env, kServerClass, "changePassword2", kChangePassword, nullptr, text(env, served.address()),
-                   text(env, kLapsed), text(env, kUserPassword), text(env, "renewed pw"));
+    callStaticVoid(env, kServerClass, "changePassword2", kChangePassword, nullptr, javaText(env, served.address()),
+                   javaText(env, kLapsed), javaText(env, kUserPassword), javaText(env, "renewed pw"));
     EXPECT_EQ("", takeException(env).className);
     EXPECT_EQ("yes", logsIn(kLapsed, "renewed pw"));
 
@@ -403,26 +403,26 @@ TEST_F(ServerNatives, PasswordsChangeAndOnlyTheAdministratorAdministersCatalogs)
          [&](jobject server) {
            return callMethod<jint>(env, server, "addNewCatalog1",
                                    "(Lcom/orvan/velmora/GUID;Ljava/lang/String;Ljava/lang/String;)I", selector,
-                                   text(env, catalogs + "New.vkf"), nullptr);
+                                   javaText(env, catalogs + "New.vkf"), nullptr);
          },
          1, "New.vkf"},
         {"copyCatalog1",
          [&](jobject server) {
            callMethod<tVoid>(env, server, "copyCatalog1", "(ILcom/orvan/velmora/GUID;Ljava/lang/String;)V", jint(beta),
-                             selector, text(env, catalogs + "Copy.vkf"));
+                             selector, javaText(env, catalogs + "Copy.vkf"));
            return jint(0);
          },
          0, "Copy.vkf"},
         {"addExistingCatalog1",
          [&](jobject server) {
            return callMethod<jint>(env, server, "addExistingCatalog1", "(Lcom/orvan/velmora/GUID;Ljava/lang/String;)I",
-                                   selector, text(env, catalogs + "Copy.vkf"));
+                                   selector, javaText(env, catalogs + "Copy.vkf"));
          },
          1, ""},
         {"addNewEmptyCatalog1",
          [&](jobject server) {
            return callMethod<jint>(env, server, "addNewEmptyCatalog1", "(ILcom/orvan/velmora/GUID;Ljava/lang/String;)I",
-                                   jint(beta), selector, text(env, catalogs + "Clone.vkf"));
+                                   jint(beta), selector, javaText(env, catalogs + "Clone.vkf"));
          },
          1, "Clone.vkf"},
         {"removeCatalog1",
@@ -430,7 +430,7 @@ TEST_F(ServerNatives, PasswordsChangeAndOnlyTheAdministratorAdministersCatalogs)
            // Without a delay: with one the server closes the catalog on its
            // own clock, after the delay has passed.
            callMethod<tVoid>(env, server, "removeCatalog1", "(IILjava/lang/String;)V", jint(removable), jint(0),
-                             text(env, "closing for good"));
+                             javaText(env, "closing for good"));
            return jint(0);
          },
          -1, ""},
@@ -468,7 +468,7 @@ TEST_F(ServerNatives, ATemplatesLayoutIsMadeTheNewCatalogsOwn) {
     ASSERT_EQ(1, to_jGUID(env, kEngineSelector, &selector));
     const jint id = callMethod<jint>(env, server, "addNewCatalog1",
                                      "(Lcom/orvan/velmora/GUID;Ljava/lang/String;Ljava/lang/String;)I", selector,
-                                     text(env, served.root() + "/catalogs/Templated.vkf"), text(env, "Photo"));
+                                     javaText(env, served.root() + "/catalogs/Templated.vkf"), javaText(env, "Photo"));
     EXPECT_EQ("", takeException(env).className);
     ASSERT_NE(0, id);
     const jobject catalog = callMethod<jobject>(env, server, "openCatalog1", "(I)Lcom/orvan/velmora/Catalog;", id);
@@ -477,7 +477,7 @@ TEST_F(ServerNatives, ATemplatesLayoutIsMadeTheNewCatalogsOwn) {
     // bare catalog, and the layout named the new catalog.
     const auto recordFields = [&](jobject of) {
       const jobject layout = callMethod<jobject>(
-          env, of, "getLayout1", "(Ljava/lang/String;)Lcom/orvan/velmora/Layout;", text(env, "AssetRecords"));
+          env, of, "getLayout1", "(Ljava/lang/String;)Lcom/orvan/velmora/Layout;", javaText(env, "AssetRecords"));
       const auto uids = static_cast<jobjectArray>(
           callMethod<jobject>(env, layout, "getFieldUIDs1", "(Z)[Lcom/orvan/velmora/GUID;", JNI_FALSE));
       EXPECT_EQ("", takeException(env).className);
@@ -506,9 +506,10 @@ TEST_F(ServerNatives, ACatalogThatCannotTakeItsTemplateIsNotLeftOnTheServer) {
     const std::set<int> before = catalogIDs(env, server, false, false);
     jobject selector = nullptr;
     ASSERT_EQ(1, to_jGUID(env, kEngineSelector, &selector));
-    EXPECT_EQ(0, callMethod<jint>(env, server, "addNewCatalog1",
-                                  "(Lcom/orvan/velmora/GUID;Ljava/lang/String;Ljava/lang/String;)I", selector,
-                                  text(env, served.root() + "/catalogs/Refused.vkf"), text(env, kRefusedTemplate)));
+    EXPECT_EQ(
+        0, callMethod<jint>(env, server, "addNewCatalog1",
+                            "(Lcom/orvan/velmora/GUID;Ljava/lang/String;Ljava/lang/String;)I", selector,
+                            javaText(env, served.root() + "/catalogs/Refused.vkf"), javaText(env, kRefusedTemplate)));
     const tThrown thrown = takeException(env);
     EXPECT_NE("", thrown.className);
     // The catalog's refusal (the engine's index error for the unknown
