@@ -261,7 +261,10 @@ void CPptStore::setSlideFields(IAssetAccess* access, IAssetInformation* informat
   if (canSet(information, g_fidDocumentName)) {
     const CInterfacePtr<IAssetAccess> host = hostOf(access);
     unsigned short* hostName = nullptr;
-    if (host) setTakenText(information, g_fidDocumentName, getAssetName(host, &hostName), hostName);
+    if (host) {
+      const tResultCode named = getAssetName(host, &hostName);
+      setTakenText(information, g_fidDocumentName, named, hostName);
+    }
   }
 }
 
