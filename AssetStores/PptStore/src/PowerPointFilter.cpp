@@ -120,8 +120,13 @@ tResultCode CPP_Filter::getIndSupportedFormatPriority(unsigned index, int* prior
 }
 
 int CPP_Filter::quickTest(IAssetAccess* asset, unsigned) {
+  if (!asset) return 0;
+  // The slides and presentations of the plug-in's store are presentations
+  // by what they are; their data is the slide written out by the
+  // presentation application, which may not be at hand.
+  if (partOf<IPowerPointAssetAccess>(asset, IID_IPowerPointAssetAccess)) return 1;
   CuerSilentScope silent;
-  return asset && CPowerPoint::isPowerPoint(asset, 1) ? 1 : 0;
+  return CPowerPoint::isPowerPoint(asset, 1) ? 1 : 0;
 }
 
 int CPP_Filter::documentOf(IAssetAccess* asset, bool slideNeeded, PtrReference<CPowerPointDocument>* document,

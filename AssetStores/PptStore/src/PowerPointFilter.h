@@ -67,9 +67,10 @@ class CPP_Filter : public CFilterModule {
   tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width, unsigned height,
                          void** preview) override;
 
-  // Whether the asset is a binary presentation by its class and signature
-  // (CPowerPoint::isPowerPoint), with errors silenced: most assets asked
-  // about are none. The format index is not used.
+  // Whether the asset is a slide or presentation of the plug-in's store
+  // (IPowerPointAssetAccess), or a binary presentation by its class and
+  // signature (CPowerPoint::isPowerPoint, with errors silenced: most
+  // assets asked about are none). The format index is not used.
   int quickTest(IAssetAccess* asset, unsigned formatIndex);
   // Hands the linked files of `links` (one per line) to the information's
   // IReferencedAssets: 1 when they were handed over (or there are none), 0

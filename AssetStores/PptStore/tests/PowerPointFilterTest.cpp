@@ -208,18 +208,34 @@ TEST_F(PowerPointFilterTest, PreviewsAreSlidePixmapsWhichNeedTheApplication) {
   for (const tAssetRef& slide : slidesOf(deck)) EXPECT_EQ(kcomFailure, preview(slide, CPP_Filter::kFormatKnown));
 }
 
-TEST_F(PowerPointFilterTest, TheKnownFormatIndexSkipsTheQuickTest) {
+// A slide of the store passes the quick test by what it is, although its
+// data needs the application.
+TEST_F(PowerPointFilterTest, ASlideOfTheStoreIsReadWithItsFormatAndPreviewedThroughItsHost) {
   CSlideStandIn slide;
   EXPECT_EQ(kcomFailure, preview(&slide, 0));
-  EXPECT_EQ(0, slide.hostAsked) << "the slide has no data, so it fails the quick test";
-  EXPECT_EQ(kcomFailure, preview(&slide, CPP_Filter::kFormatKnown));
   EXPECT_EQ(1, slide.hostAsked);
+  CategoryRecording record;
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&slide, 3, &record));
+  EXPECT_EQ("PowerPoint Presentation (older)", record.string(g_fidFileFormat));
+  EXPECT_EQ(2u, record.countValues()) << "no host document, no values of the application";
+  EXPECT_EQ(2, slide.hostAsked);
+  for (const tAssetRef& real : slidesOf(file("deck.ppt", presentation))) {
+    CategoryRecording values;
+    EXPECT_EQ(kcomSuccess, filter->readAssetInformation(real, 0, &values));
+    EXPECT_EQ(2u, values.countValues());
+  }
+  EXPECT_EQ(0u, takeError());
 }
 
+// Index 4 and ID 260: the slide (260, 5) of the page's host, whose picture
+// needs the application. Only the known format index lets a page, which
+// has no data of its own, past the quick test.
 TEST_F(PowerPointFilterTest, AnOfficeOpenXMLPageIsPreviewedAsTheSlideOfItsHost) {
   const tAssetRef deck = file("deck.ppt", presentation);
   CPageStandIn page(deck);
-  EXPECT_EQ(kcomFailure, preview(&page, CPP_Filter::kFormatKnown)) << "the slide's picture needs the application";
+  EXPECT_EQ(kcomFailure, preview(&page, 0));
+  EXPECT_EQ(0, page.asked) << "the quick test ran";
+  EXPECT_EQ(kcomFailure, preview(&page, CPP_Filter::kFormatKnown));
   EXPECT_EQ(3, page.asked) << "host, index and page ID";
 }
 
