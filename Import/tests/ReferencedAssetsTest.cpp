@@ -141,7 +141,7 @@ TEST_F(ReferencedAssets, TheDocumentItselfAndRefusedAccessesAreLeftOut) {
 // "proc" is the last component of a mount point in every Linux mount
 // table; a link naming it as a volume reaches the file below it.
 TEST_F(ReferencedAssets, AVolumeOfTheMountTableIsJoinedWithTheRestOfTheLink) {
-  EXPECT_EQ((std::vector<std::string>{"/proc/self/status"}), resolved(document, "proc:self:status").paths);
+  EXPECT_EQ((std::vector<std::string>{"/proc/sys/kernel/ostype"}), resolved(document, "proc:sys:kernel:ostype").paths);
   EXPECT_TRUE(resolved(document, "no-such-volume-here:nothing").paths.empty());
 }
 
