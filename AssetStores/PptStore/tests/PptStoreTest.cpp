@@ -9,9 +9,6 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
-#include <thread>
-
 #include "IAssetRef.h"
 #include "IFieldSupport.h"
 #include "PptStoreTestSupport.h"
@@ -254,16 +251,7 @@ TEST_F(PptStoreTest, EightThreadsCatalogingOnePresentationMakeItsCategoryOnce) {
       slidesOf(file("deck.ppt", presentationFile(slidesWithIds({256, 257, 258, 259, 260, 261, 262, 263}))));
   ASSERT_EQ(8u, slides.size());
   CategoryRecording record;
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (const tAssetRef& slide : slides) {
-    threads.emplace_back([&, access = static_cast<IAssetAccess*>(slide)] {
-      while (!go) std::this_thread::yield();
-      EXPECT_EQ(kcomSuccess, store->readAssetInformation(access, &record));
-    });
-  }
-  go = true;
-  for (std::thread& thread : threads) thread.join();
+  readAllAtOnce(store, slides, &record);
   ASSERT_EQ(1u, record.categories().size());
   EXPECT_EQ(std::string(kPresentations) + ":deck.ppt", record.category());
 }

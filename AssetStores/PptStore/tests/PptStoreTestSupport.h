@@ -2,7 +2,7 @@
 // through the component registry from the built module, presentations as
 // files of the built POSIX store or as entries of a container (a ZIP entry
 // or not) with dates of the test's choosing, and the POSIX store tests'
-// recording information object, which also adds categories.
+// recording information object that also adds categories.
 
 #ifndef PPT_TESTS_PPT_STORE_TEST_SUPPORT_H
 #define PPT_TESTS_PPT_STORE_TEST_SUPPORT_H
@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "COrvanCOM.h"
+#include "CategoryRecording.h"
 #include "FieldIdentifiers.h"
 #include "IAssetStore.h"
 #include "IPlugInModule.h"
 #include "IZipAssetAccess.h"
 #include "PptStoreTestAssets.h"
-#include "RecordingAssetInformation.h"
 #include "TestErrors.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
@@ -74,26 +74,6 @@ class CPresentationEntry final : public CAssetAccessStub, public IZipAssetAccess
   CContainerAsset m_data;
   const u32 m_created, m_modified;
   const std::string m_zipPath;
-};
-
-// The recording information, adding the categories it is asked to add as
-// plain categories of the root.
-class CategoryRecording : public RecordingAssetInformation {
- public:
-  using RecordingAssetInformation::addCategory;
-  using RecordingAssetInformation::RecordingAssetInformation;
-  tResultCode addCategory(unsigned short* path, int parent, int* id) override {
-    *id = addCategory(CXString(path).getUTF8String(), parent, 0);
-    return kcomSuccess;
-  }
-  // The category assigned, by its name; "<none>" without.
-  std::string category() {
-    if (!has(g_fidCategories)) return "<none>";
-    for (const auto& made : categories()) {
-      if (made.id == integer(g_fidCategories)) return made.name;
-    }
-    return "<unknown>";
-  }
 };
 
 // The store and the filter of the built plug-in, the store initialised
