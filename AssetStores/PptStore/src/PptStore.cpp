@@ -18,7 +18,6 @@
 #include "IDataStream.h"
 #include "IPowerPointAssetAccess.h"
 #include "IZipAssetAccess.h"
-#include "ModuleIdentity.h"
 #include "PowerPointAssetAccess.h"
 #include "PowerPointAssetParser.h"
 #include "PowerPointAssetRef.h"
@@ -96,7 +95,7 @@ u32 slideAlmostUniqueID(IAssetAccess* access, u32 created, long long slideID) {
   return base + u32(slideID);
 }
 
-ORVAN_BEGIN_INTERFACE_MAP(CPptStore, CBaseAssetStore)
+ORVAN_BEGIN_INTERFACE_MAP(CPptStore, CHostedAssetStore)
 ORVAN_INTERFACE_PART(CPptStore, IID_IPlugInModule, IPlugInModule)
 ORVAN_INTERFACE_PART(CPptStore, IID_IFieldSupport, IFieldSupport)
 ORVAN_INTERFACE_PART(CPptStore, IID_IFieldSupport2, IFieldSupport2)
@@ -110,37 +109,7 @@ ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_CREATABLE(CPptStore, CLSID_PptStore, "Orvan.AssetStore.PowerPoint.1", "Orvan PowerPoint AssetStore", 1,
                           kStoreCategories)
 
-CPptStore::CPptStore() : CBaseAssetStore(std::size(kFields), kFields) {}
-
-void CPptStore::OnFinalRelease() {
-  m_manager = nullptr;
-  CBaseAssetStore::OnFinalRelease();
-}
-
-tResultCode CPptStore::initialize(IUnknown* host, IOptions* options) {
-  m_manager = nullptr;
-  CInterfacePtr<IAssetStoreMgr> manager;
-  const tResultCode result =
-      host ? host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager)) : kcomNoInterface;
-  if (result != kcomSuccess) return result;
-  m_manager = manager;
-  return CBaseAssetStore::initialize(host, options);
-}
-
-tResultCode CPptStore::getUIName(unsigned language, unsigned short** name) {
-  *name = nullptr;
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
-  return text.getNewUString(name) ? kcomSuccess : kcomFailure;
-}
-
-tResultCode CPptStore::getVersion(unsigned* version) {
-  *version = 1;
-  return kcomSuccess;
-}
-
-tResultCode CPptStore::showAboutDialog() { return kcomSuccess; }
+CPptStore::CPptStore() : CHostedAssetStore(kNameString, std::size(kFields), kFields) {}
 
 tResultCode CPptStore::showSetupDialog(int* changed) {
   *changed = 0;
@@ -154,7 +123,7 @@ tResultCode CPptStore::createAssetRefFromStream(IDataStream* stream, IAssetRef**
     uerNoError(kOutOfMemory);
     return kcomFailure;
   }
-  made->initialize(options(), m_manager);
+  made->initialize(options(), manager());
   tResultCode result = made->loadFromStream(stream);
   if (result == kcomSuccess) result = made->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(ref));
   made->ExternalRelease();
@@ -164,7 +133,7 @@ tResultCode CPptStore::createAssetRefFromStream(IDataStream* stream, IAssetRef**
 tResultCode CPptStore::createAssetAccess(const _GUID& kind, unsigned flags, IAssetAccess** access) {
   *access = nullptr;
   if (kind != IID_IPowerPointAssetAccess) return kcomNoInterface;
-  return CPowerPointAssetAccess::newObject(options(), m_manager, flags, access) ? kcomSuccess : kcomFailure;
+  return CPowerPointAssetAccess::newObject(options(), manager(), flags, access) ? kcomSuccess : kcomFailure;
 }
 
 tResultCode CPptStore::createAssetRef(IAssetAccess* access, IAssetRef** ref, IAssetAccess** host) {
@@ -181,7 +150,7 @@ tResultCode CPptStore::createAssetRef(IAssetAccess* access, IAssetRef** ref, IAs
     uerNoError(kOutOfMemory);
     return kcomFailure;
   }
-  made->initialize(options(), m_manager);
+  made->initialize(options(), manager());
   CInterfacePtr<IAssetRef> reference;
   result = made->setSlide(slide);
   if (result == kcomSuccess) result = made->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(&reference));
@@ -199,7 +168,7 @@ tResultCode CPptStore::browseForAsset(unsigned flags, unsigned short*, IAssetAcc
   *access = nullptr;
   if (cancelled) *cancelled = 0;
   CPowerPointDocument* made = nullptr;
-  if (!container || !CPowerPointDocument::newObject(container, nullptr, m_manager, &made)) return kcomFailure;
+  if (!container || !CPowerPointDocument::newObject(container, nullptr, manager(), &made)) return kcomFailure;
   PtrReference<CPowerPointDocument> document(made);
   made->Release();
   if (flags & kBrowseListOnly) {
@@ -209,13 +178,13 @@ tResultCode CPptStore::browseForAsset(unsigned flags, unsigned short*, IAssetAcc
     return document->getSlideLists(&slides, &labels) ? kcomNotImplemented : kcomFailure;
   }
   if (flags & kBrowseNoSingle) return kcomNotImplemented;
-  return CPowerPointAssetAccess::createAssetAccessFromSlide(options(), m_manager, CSlide(-1, -1), document, access);
+  return CPowerPointAssetAccess::createAssetAccessFromSlide(options(), manager(), CSlide(-1, -1), document, access);
 }
 
 tResultCode CPptStore::canBrowseForAsset(unsigned, IAssetAccess* container) { return isPowerPointAsset(container); }
 
 tResultCode CPptStore::openAssetParser(IAssetAccess* container, IAssetParser** parser) {
-  return CPowerPointAssetParser::createAssetParser(options(), container, m_manager, parser);
+  return CPowerPointAssetParser::createAssetParser(options(), container, manager(), parser);
 }
 
 tResultCode CPptStore::canWriteAsset(int* can) {

@@ -17,37 +17,24 @@
 #ifndef PPT_STORE_PPT_STORE_H
 #define PPT_STORE_PPT_STORE_H
 
-#include "CBaseAssetStore.h"
-#include "CCthSimpleLock.h"
-#include "CInterfacePtr.h"
+#include "CHostedAssetStore.h"
 #include "COrvanObjectFactory.h"
-#include "IAssetStoreMgr.h"
 #include "IPowerPointAssetRef.h"
 
 class IAssetInformation;
 
 // The plug-in, store, in-asset store and field-support parts are those of
-// the asset-store base; the store answers what differs from its defaults
+// the asset-store base, the plug-in's answers those of the stores that keep
+// their host's manager (name string 104); the store answers what differs
 // and adds IAssetStoreInAsset2.
-class CPptStore final : public CBaseAssetStore {
+class CPptStore final : public CHostedAssetStore {
   ORVAN_DECLARE_INTERFACE_MAP()
   ORVAN_DECLARE_CREATABLE(CPptStore)
 
  public:
   CPptStore();
-  // Lets go of the manager, then the base's final release.
-  void OnFinalRelease() override;
 
   // ---- IPlugInModule
-  // Keeps the host's asset-store manager and then the options; the
-  // manager query's result.
-  tResultCode initialize(IUnknown* host, IOptions* options) override;
-  // Module string 104 in `language`, else in language 0.
-  tResultCode getUIName(unsigned language, unsigned short** name) override;
-  // 1.
-  tResultCode getVersion(unsigned* version) override;
-  // 0, nothing shown.
-  tResultCode showAboutDialog() override;
   // *changed 0; 1 (no setup).
   tResultCode showSetupDialog(int* changed) override;
 
@@ -68,16 +55,16 @@ class CPptStore final : public CBaseAssetStore {
   // The reference of a slide and the presentation it lives in; the failure
   // of the first step that fails.
   tResultCode createAssetRef(IAssetAccess* access, IAssetRef** ref, IAssetAccess** host) override;
-  using CBaseAssetStore::createAssetRef;
+  using CHostedAssetStore::createAssetRef;
   // No chooser is shown: with flag 0x2 the slide list is read and 0x80000001
   // answered, with 0x4 0x80000001, otherwise the access of the whole
   // presentation. 0x80000008 when the container cannot be served.
   tResultCode browseForAsset(unsigned flags, unsigned short* prompt, IAssetAccess* container, int* cancelled,
                              IAssetAccess** access) override;
-  using CBaseAssetStore::browseForAsset;
+  using CHostedAssetStore::browseForAsset;
   // isPowerPointAsset's answer: 0 for a presentation file.
   tResultCode canBrowseForAsset(unsigned flags, IAssetAccess* container) override;
-  using CBaseAssetStore::canBrowseForAsset;
+  using CHostedAssetStore::canBrowseForAsset;
   // CPowerPointAssetParser::createAssetParser.
   tResultCode openAssetParser(IAssetAccess* container, IAssetParser** parser) override;
 
@@ -99,11 +86,6 @@ class CPptStore final : public CBaseAssetStore {
   // Files the asset under "<string 103>:<presentation name>", made when
   // missing, with errors silenced; 1 when the field was set.
   int addAssetToCategory(IAssetAccess* access, IAssetInformation* information);
-
-  CInterfacePtr<IAssetStoreMgr> m_manager;
-  // Held while a presentation's category is looked up and made, so that
-  // threads cataloging one presentation's slides make it once.
-  CCthSimpleLock m_categoryLock;
 };
 
 // The almost-unique ID of a slide: the hash of the host's ZIP entry path
