@@ -16,7 +16,8 @@ inline constexpr _GUID IID_IPowerPointAssetRef = {
     0xCB9EF3E2, 0x02A9, 0x4D16, {0x95, 0x84, 0x7C, 0xAD, 0x3E, 0xED, 0x2E, 0xF9}};
 
 // {E8439E35-9910-42BD-9A36-29167F3D3906}: the PowerPoint store, which
-// writes inside assets without saying so through IAssetStoreInAsset2.
+// writes inside assets (it says so through IAssetStoreInAsset2; the
+// asset-store manager also takes its word for it without).
 inline constexpr _GUID CLSID_PptStore = {0xE8439E35, 0x9910, 0x42BD, {0x9A, 0x36, 0x29, 0x16, 0x7F, 0x3D, 0x39, 0x06}};
 
 class IPowerPointAssetRef : public IUnknown {

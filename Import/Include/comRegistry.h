@@ -4,7 +4,9 @@
 // Modules are found in fixed subfolders of the library folder:
 // "Components" and "ServerModules" when the host registers its modules,
 // "AssetStores" and "Filters" the first time anybody asks for the
-// asset-store or filter category (each scanned at most once per process).
+// asset-store or filter category (each scanned at most once per process;
+// the filter category scans "AssetStores" too, whose plug-ins may hold
+// filters beside their stores).
 // A module once loaded stays loaded until the process ends. Class
 // factories are asked for on first use and cached until the next
 // comregExit.

@@ -1,7 +1,8 @@
 // The assets a document links to, resolved against real files of a
 // private folder through the built POSIX file store: the order of the
 // links, catalog links kept as URIs, names looked up beside the document,
-// the document itself dropped, and what the accept callback keeps.
+// a volume of the mount table named by a link, the document itself
+// dropped, what the accept callback keeps, and lists that name nothing.
 
 #include "CReferencedAssets.h"
 
@@ -135,6 +136,32 @@ TEST_F(ReferencedAssets, TheDocumentItselfAndRefusedAccessesAreLeftOut) {
   EXPECT_EQ(kcomSuccess, refused.result);
   EXPECT_TRUE(refused.paths.empty());
   EXPECT_TRUE(resolved(document, "").paths.empty());
+}
+
+// "proc" is the last component of a mount point in every Linux mount
+// table; a link naming it as a volume reaches the file below it.
+TEST_F(ReferencedAssets, AVolumeOfTheMountTableIsJoinedWithTheRestOfTheLink) {
+  EXPECT_EQ((std::vector<std::string>{"/proc/sys/kernel/ostype"}), resolved(document, "proc:sys:kernel:ostype").paths);
+  EXPECT_TRUE(resolved(document, "no-such-volume-here:nothing").paths.empty());
+}
+
+TEST_F(ReferencedAssets, SeparatorsAndOverLongPathsGiveAnEmptyCollection) {
+  const std::string longName(5000, 'a');
+  const std::string cases[] = {
+      "\r\n\r\n\n\r\r",
+      "/" + longName + "/photo.png",
+      folder.path(longName),
+      "C:\\" + std::string(3000, '\\'),
+      "\\\\server\\share\\" + longName,
+      "Volume:" + longName + ":" + longName,
+      longName,
+  };
+  for (const std::string& links : cases) {
+    const tResolved found = resolved(document, links);
+    EXPECT_EQ(kcomSuccess, found.result) << links.substr(0, 40);
+    EXPECT_TRUE(found.paths.empty()) << links.substr(0, 40);
+    EXPECT_TRUE(found.uris.empty()) << links.substr(0, 40);
+  }
 }
 
 }  // namespace

@@ -7,14 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "CategoryRecording.h"
 #include "ComponentTestSupport.h"
 #include "FieldIdentifiers.h"
 #include "IAssetRef.h"
@@ -26,7 +25,6 @@
 #include "MacBinaryAssetAccess.h"
 #include "MacBinaryStore.h"
 #include "MacBinaryTestAssets.h"
-#include "RecordingAssetInformation.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -43,18 +41,6 @@ std::string takeText(unsigned short* units) {
   uStringDispose(units);
   return text;
 }
-
-// The recording information, adding the categories it is asked to add as
-// plain categories of the root.
-class CategoryRecording : public RecordingAssetInformation {
- public:
-  using RecordingAssetInformation::addCategory;
-  using RecordingAssetInformation::RecordingAssetInformation;
-  tResultCode addCategory(unsigned short* path, int parent, int* id) override {
-    *id = addCategory(CXString(path).getUTF8String(), parent, 0);
-    return kcomSuccess;
-  }
-};
 
 class MacBinaryStoreTest : public InstalledLocales {
  protected:
@@ -112,14 +98,6 @@ class MacBinaryStoreTest : public InstalledLocales {
   }
 
   // The category assigned, by its name; "<none>" without.
-  static std::string categoryOf(CategoryRecording& record) {
-    if (!record.has(g_fidCategories)) return "<none>";
-    for (const auto& category : record.categories()) {
-      if (category.id == record.integer(g_fidCategories)) return category.name;
-    }
-    return "<unknown>";
-  }
-
   TestFolder folder;
   CInterfacePtr<IAssetStore> store, files;
 };
@@ -323,7 +301,7 @@ TEST_F(MacBinaryStoreTest, AContainedFileGetsItsHeaderFieldsAndTheCategoryOfItsC
     EXPECT_EQ(300, record.integer(g_fidAssetDataSize));
     EXPECT_EQ(wide ? 300 : 0, record.wide(g_fidAssetDataSize64Bit));
     EXPECT_EQ(int(container.rsrc.size()), record.integer(g_fidAssetRsrcSize));
-    EXPECT_EQ(std::string(kLabel) + ":box.bin", categoryOf(record));
+    EXPECT_EQ(std::string(kLabel) + ":box.bin", record.category());
   }
 }
 
@@ -344,7 +322,7 @@ TEST_F(MacBinaryStoreTest, TheNameHashWrapsIn32BitsAndTakesBytesAsSigned) {
 TEST_F(MacBinaryStoreTest, TheContainerFileGetsOnlyItsCategoryAndAnyOtherFileNothing) {
   CategoryRecording record;
   ASSERT_EQ(kcomSuccess, store->readAssetInformation(file("whole.bin", containerBytes({})), &record));
-  EXPECT_EQ(std::string(kLabel) + ":whole.bin", categoryOf(record));
+  EXPECT_EQ(std::string(kLabel) + ":whole.bin", record.category());
   EXPECT_EQ(1u, record.countValues());
   CategoryRecording other;
   EXPECT_EQ(kcomSuccess, store->readAssetInformation(file("plain.jpg", std::string(500, 'j')), &other));
@@ -376,18 +354,9 @@ TEST_F(MacBinaryStoreTest, ContainersOfOneNameShareOneCategoryMadeOnce) {
     assets.push_back(contained(file("same.bin", containerBytes({}), "folder" + std::to_string(index))));
   }
   CategoryRecording record;
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (const tAccessRef& asset : assets) {
-    threads.emplace_back([&, access = static_cast<IAssetAccess*>(asset)] {
-      while (!go) std::this_thread::yield();
-      EXPECT_EQ(kcomSuccess, store->readAssetInformation(access, &record));
-    });
-  }
-  go = true;
-  for (std::thread& thread : threads) thread.join();
+  readAllAtOnce(store, assets, &record);
   ASSERT_EQ(1u, record.categories().size());
-  EXPECT_EQ(std::string(kLabel) + ":same.bin", categoryOf(record));
+  EXPECT_EQ(std::string(kLabel) + ":same.bin", record.category());
 }
 
 }  // namespace mac_binary_store_test

@@ -4,9 +4,6 @@
 // sizes) and the categories of messages and attachments, also of a message
 // attached to a message and from eight threads at once.
 
-#include <atomic>
-#include <thread>
-
 #include "IAssetStoreMgr.h"
 #include "IFieldSupport.h"
 #include "IPlugInModule.h"
@@ -253,16 +250,7 @@ TEST_F(MsgStoreTest, EightThreadsCatalogingOneMessageMakeItsCategoryOnce) {
   const std::vector<tAccessRef> found = attachmentsOf(file("Weekly.msg", messageOf(attachments)));
   ASSERT_EQ(8u, found.size());
   CategoryRecording record;
-  std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
-  for (const tAccessRef& attachment : found) {
-    threads.emplace_back([&, access = static_cast<IAssetAccess*>(attachment)] {
-      while (!go) std::this_thread::yield();
-      EXPECT_EQ(kcomSuccess, store->readAssetInformation(access, &record));
-    });
-  }
-  go = true;
-  for (std::thread& thread : threads) thread.join();
+  readAllAtOnce(store, found, &record);
   ASSERT_EQ(1u, record.categories().size());
   EXPECT_EQ(std::string(kLabel) + ":Weekly.msg", record.category());
 }

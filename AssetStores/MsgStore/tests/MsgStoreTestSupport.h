@@ -15,6 +15,7 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "CategoryRecording.h"
 #include "ComponentTestSupport.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
@@ -24,7 +25,6 @@
 #include "InstalledLocales.h"
 #include "MessageBuilder.h"
 #include "MsgStore.h"
-#include "RecordingAssetInformation.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -99,26 +99,6 @@ inline std::string messageOf(const std::vector<tAttachment>& attachments,
   for (u32 index = 0; index < attachments.size(); ++index) children.push_back(attachmentNode(index, attachments[index]));
   return messageFile(messageClass, std::move(children));
 }
-
-// The recording information, adding the categories it is asked to add as
-// plain categories of the root, and counting the additions.
-class CategoryRecording : public RecordingAssetInformation {
- public:
-  using RecordingAssetInformation::addCategory;
-  using RecordingAssetInformation::RecordingAssetInformation;
-  tResultCode addCategory(unsigned short* path, int parent, int* id) override {
-    *id = addCategory(CXString(path).getUTF8String(), parent, 0);
-    return kcomSuccess;
-  }
-  // The category assigned, by its name; "<none>" without.
-  std::string category() {
-    if (!has(g_fidCategories)) return "<none>";
-    for (const auto& made : categories()) {
-      if (made.id == integer(g_fidCategories)) return made.name;
-    }
-    return "<unknown>";
-  }
-};
 
 class MsgStoreFixture : public InstalledLocales {
  protected:

@@ -90,7 +90,7 @@ ORVAN_IMPLEMENT_CREATABLE(CPDFImageAssetStore, CLSID_PDFImageAssetStore, "Orvan.
                           "Orvan PDF Image AssetStore", 1, kStoreCategories)
 
 CPDFImageAssetStore::CPDFImageAssetStore()
-    : CPdfAssetStoreBase(kNameString, sizeof kFields / sizeof kFields[0], kFields) {}
+    : CHostedAssetStore(kNameString, sizeof kFields / sizeof kFields[0], kFields) {}
 
 // ---- References and the enumerator
 

@@ -5,8 +5,8 @@
 // (PDFImageParser.h) on a page, makes and rebuilds image references
 // (PDFImageAssetRef.h), and fills the record fields of an image or a page,
 // filing an image under "<string 103>[:<outer document>][:<document>]:
-// <page>". Its plug-in answers are the PDF stores' (PdfAssetStoreBase.h),
-// over the asset-store base classes. No browsing, relations, write-back or
+// <page>". Its plug-in answers are those of the stores that keep their
+// host's manager (CHostedAssetStore.h), over the asset-store base classes. No browsing, relations, write-back or
 // setup. Several cataloging threads may call it at once; only the
 // find-or-add of a category is serialised.
 
@@ -15,10 +15,10 @@
 
 #include "COrvanObjectFactory.h"
 #include "CXString.h"
-#include "PdfAssetStoreBase.h"
+#include "CHostedAssetStore.h"
 #include "PdfStore.h"
 
-class CPDFImageAssetStore final : public CPdfAssetStoreBase {
+class CPDFImageAssetStore final : public CHostedAssetStore {
   ORVAN_DECLARE_INTERFACE_MAP()
   ORVAN_DECLARE_CREATABLE(CPDFImageAssetStore)
 

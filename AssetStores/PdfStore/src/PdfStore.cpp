@@ -92,7 +92,7 @@ ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_CREATABLE(CPdfStore, CLSID_PdfStore, "Orvan.AssetStore.PDF.1", "Orvan PDF AssetStore", 1,
                           kStoreCategories)
 
-CPdfStore::CPdfStore() : CPdfAssetStoreBase(kNameString, sizeof kFields / sizeof kFields[0], kFields) {}
+CPdfStore::CPdfStore() : CHostedAssetStore(kNameString, sizeof kFields / sizeof kFields[0], kFields) {}
 
 // ---- References and the enumerator
 

@@ -10,15 +10,15 @@
 // host, makes and rebuilds their references (PDFAssetRef.h), and fills the
 // record fields of a page, a member or a whole PDF file, with the category
 // it is filed under ("<store name>:<file>[:<member>]"). Its plug-in
-// answers are the PDF stores' (PdfAssetStoreBase.h), over the asset-store
-// base classes.
+// answers are those of the stores that keep their host's manager
+// (CHostedAssetStore.h), over the asset-store base classes.
 // No browsing, relations, write-back or setup. Several cataloging threads
 // may call it at once; only the find-or-add of a category is serialised.
 
 #ifndef PDF_STORE_H
 #define PDF_STORE_H
 
-#include "PdfAssetStoreBase.h"
+#include "CHostedAssetStore.h"
 #include "COrvanObjectFactory.h"
 #include "CXString.h"
 #include "IUnknown.h"
@@ -134,7 +134,7 @@ class IPDFImageAssetAccess3 : public IUnknown {
   ~IPDFImageAssetAccess3() = default;
 };
 
-class CPdfStore final : public CPdfAssetStoreBase {
+class CPdfStore final : public CHostedAssetStore {
   ORVAN_DECLARE_INTERFACE_MAP()
   ORVAN_DECLARE_CREATABLE(CPdfStore)
 

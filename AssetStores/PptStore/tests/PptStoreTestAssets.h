@@ -98,11 +98,19 @@ class CCopyingManager final : public CAssetStoreMgrStub {
       return kcomFailure;
     }
     ++copies;
+    CInterfacePtr<IUnixFileAssetAccess2> file;
+    char path[1024] = {};
+    if (made->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) == kcomSuccess &&
+        file->getPathname(path, sizeof path) == kcomSuccess) {
+      lastCopy = path;
+    }
     *copy = made.detach();
     return kcomSuccess;
   }
 
   int copies = 0;
+  // The path of the last copy made.
+  std::string lastCopy;
 };
 
 // Slides 300, 256 and 257 of the first master, in this order.

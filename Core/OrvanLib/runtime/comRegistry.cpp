@@ -134,13 +134,17 @@ void registerSubfolder(const char* name) {
 }
 
 // Scans a lazily registered folder when `category` is its category and it
-// has not been scanned yet; the lock is held.
+// has not been scanned yet; the lock is held. A plug-in of the asset-store
+// folder may hold a filter beside its stores (the PowerPoint plug-in), so
+// the filter category scans that folder too.
 void registerLazyFolder(const _GUID& category) {
   Registry& r = registry();
-  if (category == CATID_AssetStoreModule && !r.assetStoresRegistered) {
+  const bool filters = category == CATID_FilterModule;
+  if ((category == CATID_AssetStoreModule || filters) && !r.assetStoresRegistered) {
     r.assetStoresRegistered = true;
     registerSubfolder(g_pszAssetStoresFolderName);
-  } else if (category == CATID_FilterModule && !r.filtersRegistered) {
+  }
+  if (filters && !r.filtersRegistered) {
     r.filtersRegistered = true;
     registerSubfolder(g_pszFiltersFolderName);
   }

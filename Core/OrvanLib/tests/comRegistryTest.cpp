@@ -125,6 +125,19 @@ TEST_F(comRegistryTest, LazyFoldersAreScannedOnceOnTheirFirstQuery) {
   EXPECT_EQ(kcomClassNotAvailable, create(kFilter, &object));
 }
 
+// A filter of a plug-in in the asset-store folder, asked for before any
+// store, is found all the same; both folders are then scanned.
+TEST_F(comRegistryTest, AFilterQueryAlsoScansTheAssetStoreFolder) {
+  folder.copyFixture("FixtureFilter", "lib/AssetStores/withfilter.so");
+  folder.copyFixture("FixtureStore", "lib/AssetStores/store.so");
+  std::filesystem::create_directories(folder.path("lib/Filters"));
+  comregRegisterModules();
+  EXPECT_EQ((std::vector<_GUID>{kFilter}), classesOf(CATID_FilterModule));
+  EXPECT_EQ((std::vector<_GUID>{CLSID_FixtureShared, kStore}), classesOf(CATID_AssetStoreModule));
+  folder.copyFixture("FixtureFilter", "lib/Filters/filter.so");
+  EXPECT_EQ((std::vector<_GUID>{kFilter}), classesOf(CATID_FilterModule)) << "each folder is scanned once";
+}
+
 TEST_F(comRegistryTest, AModuleIsKnownByItsExactPath) {
   const std::string path = folder.copyFixture("FixtureAlpha", "mods/alpha.so");
   EXPECT_EQ(1, registerModule(path));

@@ -1,22 +1,25 @@
-// CPdfAssetStoreBase: what the two PDF stores (PdfStore.h,
-// PDFImageAssetStore.h) share on top of the asset-store base classes: the
-// plug-in's answers (the host's asset-store manager kept, the name from a
-// string of the module, version 1, nothing to show or set up) and the lock
-// under which a store finds or adds a category.
+// CHostedAssetStore: what the stores of the asset-store base classes share
+// that keep the host's asset-store manager for the accesses, parsers and
+// references they make (the PDF page and image stores, the PowerPoint slide
+// store): the plug-in's answers (the manager kept, the name from a string
+// of the module, version 1, nothing to show or set up) and the lock under
+// which a store finds or adds a category.
 
-#ifndef PDF_ASSET_STORE_BASE_H
-#define PDF_ASSET_STORE_BASE_H
+#ifndef C_HOSTED_ASSET_STORE_H
+#define C_HOSTED_ASSET_STORE_H
 
 #include "CBaseAssetStore.h"
 #include "CCthSimpleLock.h"
 #include "CInterfacePtr.h"
 #include "IAssetStoreMgr.h"
 
-class CPdfAssetStoreBase : public CBaseAssetStore {
+class CHostedAssetStore : public CBaseAssetStore {
  public:
   // `nameString` is the module string of the store's name.
-  CPdfAssetStoreBase(unsigned nameString, unsigned fieldCount, const tFieldEntry3* fields)
+  CHostedAssetStore(unsigned nameString, unsigned fieldCount, const tFieldEntry3* fields)
       : CBaseAssetStore(fieldCount, fields), m_nameString(nameString) {}
+  // Lets go of the manager, then the base's final release.
+  void OnFinalRelease() override;
 
   // ---- IPlugInModule
   // Keeps the host's asset-store manager and, when the host has one, the
@@ -30,6 +33,9 @@ class CPdfAssetStoreBase : public CBaseAssetStore {
   tResultCode showSetupDialog(int* changed) override;
 
  protected:
+  // The manager initialize kept; null before.
+  IAssetStoreMgr* manager() const { return m_manager; }
+
   // Held while a category is looked up and made, so that threads filing
   // assets of one host make its category once.
   CCthSimpleLock m_categoryLock;
@@ -39,4 +45,4 @@ class CPdfAssetStoreBase : public CBaseAssetStore {
   CInterfacePtr<IAssetStoreMgr> m_manager;
 };
 
-#endif  // PDF_ASSET_STORE_BASE_H
+#endif  // C_HOSTED_ASSET_STORE_H

@@ -1,12 +1,17 @@
-// CPdfAssetStoreBase (PdfAssetStoreBase.h): the plug-in answers of the PDF
-// stores.
+// CHostedAssetStore (CHostedAssetStore.h): the plug-in answers of the stores
+// that keep their host's manager.
 
-#include "PdfAssetStoreBase.h"
+#include "CHostedAssetStore.h"
 
 #include "CXString.h"
 #include "ModuleIdentity.h"
 
-tResultCode CPdfAssetStoreBase::initialize(IUnknown* host, IOptions* options) {
+void CHostedAssetStore::OnFinalRelease() {
+  m_manager = nullptr;
+  CBaseAssetStore::OnFinalRelease();
+}
+
+tResultCode CHostedAssetStore::initialize(IUnknown* host, IOptions* options) {
   CInterfacePtr<IAssetStoreMgr> manager;
   const tResultCode result =
       host ? host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager)) : kcomNoInterface;
@@ -15,21 +20,21 @@ tResultCode CPdfAssetStoreBase::initialize(IUnknown* host, IOptions* options) {
   return CBaseAssetStore::initialize(host, options);
 }
 
-tResultCode CPdfAssetStoreBase::getUIName(unsigned language, unsigned short** name) {
+tResultCode CHostedAssetStore::getUIName(unsigned language, unsigned short** name) {
   CXString text;
   text.loadRsrc(getModuleRsrcFile(), m_nameString, language);
   if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), m_nameString, 0);
   return text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 
-tResultCode CPdfAssetStoreBase::getVersion(unsigned* version) {
+tResultCode CHostedAssetStore::getVersion(unsigned* version) {
   *version = 1;
   return kcomSuccess;
 }
 
-tResultCode CPdfAssetStoreBase::showAboutDialog() { return kcomSuccess; }
+tResultCode CHostedAssetStore::showAboutDialog() { return kcomSuccess; }
 
-tResultCode CPdfAssetStoreBase::showSetupDialog(int* changed) {
+tResultCode CHostedAssetStore::showSetupDialog(int* changed) {
   *changed = 0;
   return kcomSuccess;
 }
