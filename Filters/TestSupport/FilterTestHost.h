@@ -4,7 +4,9 @@
 // each of three recording sub-filter doubles (RecordingSubFilter.h) under
 // the class IDs of the XMP, EXIF and IPTC filters, so that the filter's
 // sub-filter calls reach them; as IAssetStoreMgr it makes the temporary
-// assets those calls are handed (TestStreamAsset.h) and counts them. As
+// assets those calls are handed (TestStreamAsset.h) and counts them, and
+// opens the files a filter names as assets over them (TestFileAsset.h),
+// keeping their paths. As
 // either manager it hands out the modules a test offers it by class ID,
 // as the managers hand out the modules they have loaded. Every other
 // operation answers 0x80000001.
@@ -16,7 +18,9 @@
 #define FILTER_TEST_SUPPORT_FILTER_TEST_HOST_H
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +28,7 @@
 #include "IFilterMgr.h"
 #include "IFormatEntry.h"
 #include "RecordingSubFilter.h"
+#include "TestFileAsset.h"
 
 #define FILTER_TEST_HOST_ANSWER \
   { return kcomNotImplemented; }
@@ -49,6 +54,8 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
   void offerModule(const _GUID& classID, IPlugInModule* module);
   // Temporary assets made so far.
   unsigned temporaryAssets() const { return m_temporaryAssets; }
+  // The paths createNativeFileAssetAccess opened, in order.
+  std::vector<std::string> nativeFilePaths();
   // References beyond the test's own.
   unsigned held() const { return m_references - 1; }
 
@@ -61,6 +68,9 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
                                             unsigned short** macType, unsigned short** macCreator,
                                             unsigned short** extension, unsigned int* flags, unsigned int* kind,
                                             IAssetAccess** access) override;
+  // IAssetStoreMgr: the file at `path` as an asset, which the host keeps
+  // as long as it lives.
+  tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) override;
 
   // IFilterMgr: the format list of the sub-filters.
   tResultCode countFormatEntries(unsigned int* count) override;
@@ -94,8 +104,9 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
   CRecordingSubFilter* const m_exif;
   CRecordingSubFilter* const m_iptc;
   std::mutex m_lock;
-  std::vector<IFormatEntry*> m_entries;  // one reference each
+  std::vector<IFormatEntry*> m_entries;                     // one reference each
   std::vector<std::pair<_GUID, IPlugInModule*>> m_modules;  // one reference each
+  std::vector<std::unique_ptr<CTestFileAsset>> m_files;
   std::atomic<unsigned> m_temporaryAssets{0};
   std::atomic<u32> m_references{1};
 };
