@@ -452,4 +452,24 @@ TEST_F(EpsWriteBack, AWriteFailingHalfWayLeavesTheFileAsItWas) {
   EXPECT_EQ(file, asset.stream.bytes);
 }
 
+// The fuzz target's seeds written back into with both formats, by doubles
+// that answer: a write either succeeds or leaves the file as it was.
+TEST_F(EpsWriteBack, TheFuzzSeedsAreWrittenOrLeftAlone) {
+  testHost.iptc().replacement = kEnvelope + iptcCaption("Seeded caption");
+  testHost.xmp().replacement = packet("Seeded title");
+  unsigned seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(EPS_FILTER_FUZZ_INPUTS_DIR)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string bytes = contentsOf(entry.path().string());
+    for (unsigned format = 0; format < 2; ++format) {
+      const std::string path = folder.writeFile("seed.eps", bytes);
+      if (writeBack(path, format) != kcomSuccess) {
+        EXPECT_EQ(bytes, contentsOf(path));
+      }
+    }
+    ++seeds;
+  }
+  EXPECT_GE(seeds, 10u);
+}
+
 }  // namespace eps_write_back
