@@ -14,12 +14,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "DatedAsset.h"
 #include "EpsHeaderBuilder.h"
+#include "EpsPreviewSupport.h"
 #include "FailingStream.h"
 #include "FilterPlugInTest.h"
 #include "FilterTestHost.h"
@@ -77,28 +78,13 @@ u32 le32(const std::string& bytes, size_t at) {
   return u32(u8(bytes[at])) | u32(u8(bytes[at + 1])) << 8 | u32(u8(bytes[at + 2])) << 16 | u32(u8(bytes[at + 3])) << 24;
 }
 
-std::string contentsOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 time_t modifiedOf(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0 ? status.st_mtime : 0;
 }
 
-std::string run(const std::string& command) {
-  std::string output;
-  FILE* const pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
 std::string metadataOf(const std::string& path) {
-  return run(std::string(EXIFTOOL_PROGRAM) + " -j -IPTC:all -XMP:all '" + path + "' 2>&1");
+  return commandOutput(std::string(EXIFTOOL_PROGRAM) + " -j -IPTC:all -XMP:all '" + path + "' 2>&1");
 }
 
 // The exiftool answer holds exactly these values of IPTC and XMP.
@@ -166,9 +152,9 @@ class EpsWriteBack : public FilterPlugInTest {
   // The page as Ghostscript renders it at 72 dpi, as PNG bytes.
   std::string rendered(const std::string& path) {
     const std::string png = folder.path("page.png");
-    run(std::string(GS_PROGRAM) + " -q -dNOPAUSE -dBATCH -dSAFER -dEPSCrop -sDEVICE=png16m -r72 -sOutputFile='" + png +
+    commandOutput(std::string(GS_PROGRAM) + " -q -dNOPAUSE -dBATCH -dSAFER -dEPSCrop -sDEVICE=png16m -r72 -sOutputFile='" + png +
         "' '" + path + "' 2>&1");
-    const std::string bytes = contentsOf(png);
+    const std::string bytes = readWholeFile(png);
     std::filesystem::remove(png);
     return bytes;
   }
@@ -180,7 +166,7 @@ class EpsWriteBack : public FilterPlugInTest {
     EXPECT_EQ(0, std::system((std::string(EPSTOOL_PROGRAM) + " --quiet --add-tiff-preview --device tiff24nc '" + in +
                               "' '" + out + "' >/dev/null 2>&1")
                                  .c_str()));
-    return contentsOf(out);
+    return readWholeFile(out);
   }
 
   TestFolder folder;
@@ -204,7 +190,7 @@ TEST_F(EpsWriteBack, ACaptionRewritesThePhotoshopBlockAloneAndTheDosHeaderFollow
     const std::string page = rendered(path);
     ASSERT_FALSE(page.empty());
     ASSERT_EQ(kcomSuccess, writeBack(path));
-    const std::string after = contentsOf(path);
+    const std::string after = readWholeFile(path);
 
     const size_t start = c.file.find("%BeginPhotoshop:");
     const size_t oldEnd = c.file.find("%EndPhotoshop\n") + 14;
@@ -235,11 +221,11 @@ TEST_F(EpsWriteBack, TheSameIPTCWrittenTwiceChangesNothingTheSecondTime) {
       folder.writeFile("twice.eps", eps(eps_builder::photoshopBlock(u32(resources("Old").size()), resources("Old"))));
   testHost.iptc().replacement = kEnvelope + iptcCaption("New");
   ASSERT_EQ(kcomSuccess, writeBack(path, 0, 1));
-  const std::string first = contentsOf(path);
+  const std::string first = readWholeFile(path);
   ASSERT_NE(std::string::npos, first.find("%BeginPhotoshop:"));
   EXPECT_NE(kOldDate, modifiedOf(path));
   ASSERT_EQ(kcomSuccess, writeBack(path, 0, 1));
-  EXPECT_EQ(first, contentsOf(path));
+  EXPECT_EQ(first, readWholeFile(path));
   EXPECT_EQ(kOldDate, modifiedOf(path)) << "nothing was written, even with option 1";
   ASSERT_EQ(2u, testHost.iptc().calls().size());
   EXPECT_EQ(kEnvelope + iptcCaption("New"), testHost.iptc().calls()[1].data) << "the record as written first";
@@ -273,7 +259,7 @@ TEST_F(EpsWriteBack, OnlyTheBlockAndPacketAFileHasAreWritten) {
       const size_t end = expected.find("%end_xml_packet\r\n");
       expected.replace(line, end - line, packetRegion(packet("New title")));
     }
-    EXPECT_EQ(expected, contentsOf(path));
+    EXPECT_EQ(expected, readWholeFile(path));
   }
   EXPECT_EQ(2u, testHost.xmp().calls().size()) << "the file without a packet gives the sub-filter none";
   EXPECT_EQ(2u, testHost.iptc().calls().size()) << "an Illustrator file gets no IPTC";
@@ -290,7 +276,7 @@ TEST_F(EpsWriteBack, APacketAndABlockGrowingInOneCallKeepTheirLinesAndTheDosHead
   testHost.iptc().replacement = kEnvelope + iptcCaption(std::string(90, 'c'));
   testHost.xmp().replacement = packet("New title", 10000);
   ASSERT_EQ(kcomSuccess, writeBack(path));
-  const std::string after = contentsOf(path);
+  const std::string after = readWholeFile(path);
 
   ASSERT_EQ(1u, testHost.xmp().calls().size());
   EXPECT_EQ(old, testHost.xmp().calls()[0].data) << "the sub-filter gets the file's packet";
@@ -322,7 +308,7 @@ TEST_F(EpsWriteBack, APacketWithoutItsLineIsReplacedAloneAndOneWithoutItsEndIsLe
   ASSERT_EQ(kcomSuccess, writeBack(path));
   std::string expected = announced;
   expected.replace(expected.find("<?xpacket begin"), packet("Old title").size(), packet("Shorter"));
-  EXPECT_EQ(expected, contentsOf(path));
+  EXPECT_EQ(expected, readWholeFile(path));
   expectMetadata(path, "", "Shorter");
   EXPECT_EQ(page, rendered(path));
 
@@ -330,7 +316,7 @@ TEST_F(EpsWriteBack, APacketWithoutItsLineIsReplacedAloneAndOneWithoutItsEndIsLe
   const std::string unended = eps(block + "%begin_xml_packet: 40\r\n" + std::string(40, ' ') + "\r\n");
   const std::string other = folder.writeFile("unended.eps", unended);
   ASSERT_EQ(kcomSuccess, writeBack(other));
-  const std::string after = contentsOf(other);
+  const std::string after = readWholeFile(other);
   EXPECT_NE(unended, after);
   EXPECT_EQ(unended.substr(unended.find("%begin_xml_packet:")), after.substr(after.find("%begin_xml_packet:")));
   EXPECT_EQ(1u, testHost.xmp().calls().size()) << "the packet without an end line is never handed over";
@@ -350,7 +336,7 @@ TEST_F(EpsWriteBack, TheModificationDateFollowsTheOption) {
     testHost.iptc().replacement = kEnvelope + iptcCaption(c.caption);
     const time_t before = time(nullptr);
     ASSERT_EQ(kcomSuccess, writeBack(path, 0, c.option));
-    EXPECT_EQ(c.caption != "Old", contentsOf(path) != file);
+    EXPECT_EQ(c.caption != "Old", readWholeFile(path) != file);
     if (c.newDate) {
       EXPECT_GE(modifiedOf(path), before);
     } else {
@@ -387,7 +373,7 @@ TEST_F(EpsWriteBack, FilesThatCannotBeWrittenAreRefusedBeforeTheyAreTouched) {
     testHost.iptc().answer = c.iptcFails ? kcomFailure : kcomSuccess;
     const std::string path = folder.writeFile("refused.eps", c.file);
     EXPECT_EQ(kcomFailure, writeBack(path));
-    EXPECT_EQ(c.file, contentsOf(path));
+    EXPECT_EQ(c.file, readWholeFile(path));
     EXPECT_EQ(kOldDate, modifiedOf(path));
   }
 }
@@ -460,11 +446,11 @@ TEST_F(EpsWriteBack, TheFuzzSeedsAreWrittenOrLeftAlone) {
   unsigned seeds = 0;
   for (const auto& entry : std::filesystem::directory_iterator(EPS_FILTER_FUZZ_INPUTS_DIR)) {
     SCOPED_TRACE(entry.path().filename().string());
-    const std::string bytes = contentsOf(entry.path().string());
+    const std::string bytes = readWholeFile(entry.path().string());
     for (unsigned format = 0; format < 2; ++format) {
       const std::string path = folder.writeFile("seed.eps", bytes);
       if (writeBack(path, format) != kcomSuccess) {
-        EXPECT_EQ(bytes, contentsOf(path));
+        EXPECT_EQ(bytes, readWholeFile(path));
       }
     }
     ++seeds;
