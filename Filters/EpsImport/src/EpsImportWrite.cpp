@@ -114,10 +114,16 @@ bool movedDosHeader(const u8* header, int64 change, u8* moved) {
   return fits;
 }
 
-// Whether the block and the packet the parse found lie in the file, and,
-// for a DOS EPS, inside its PostScript section, whose sections lie in the
-// file apart from each other and from the header.
+// Whether the block and the packet the parse found lie in the file apart
+// from each other, and, for a DOS EPS, inside its PostScript section,
+// whose sections lie in the file apart from each other and from the header.
 bool placesFit(CPSData* reader, const epsInfoRec& record, int isDosEps, u64 size) {
+  const u64 packetStart = record.xmlBeginLineOffset != 0 ? record.xmlBeginLineOffset : record.xmpOffset;
+  const u64 packetEnd = std::max(record.xmlEndLineOffset, record.xmpOffset + record.xmpLength);
+  const tRange block = {record.photoshopBlockOffset, record.photoshopBlockLength};
+  if (record.xmpLength != 0 && packetEnd >= packetStart && block.overlaps({packetStart, packetEnd - packetStart})) {
+    return false;
+  }
   const tRange places[] = {{record.photoshopBlockOffset, record.photoshopBlockLength},
                            {record.xmpOffset, record.xmpLength},
                            {record.xmlBeginLineOffset, 0},

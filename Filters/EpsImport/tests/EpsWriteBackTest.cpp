@@ -365,6 +365,8 @@ TEST_F(EpsWriteBack, FilesThatCannotBeWrittenAreRefusedBeforeTheyAreTouched) {
       {"a packet length past the file",
        eps(block + kSkipPacket + "%begin_xml_packet: 99999\r\n" + packet("Old") + "\r\n%end_xml_packet\r\n"), false},
       {"a DOS header whose sections overlap", overlapping, false},
+      {"a packet's lines around the Photoshop block",
+       eps("%begin_xml_packet: 5\r\n12345\r\n" + block + "%end_xml_packet\r\n"), false},
   };
   testHost.iptc().replacement = kEnvelope + iptcCaption("New caption");
   testHost.xmp().replacement = packet("New title");
