@@ -51,6 +51,10 @@ tResultCode CFilterTestHost::getModule(const _GUID& classID, IPlugInModule** mod
   return offeredModule(classID, module);
 }
 
+tResultCode CFilterTestHost::getFilterModuleByClassID(_GUID classID, IPlugInModule** module) {
+  return offeredModule(classID, module);
+}
+
 tResultCode CFilterTestHost::offeredModule(const _GUID& classID, IPlugInModule** module) {
   std::lock_guard<std::mutex> guard(m_lock);
   *module = nullptr;

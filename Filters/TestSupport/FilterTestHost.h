@@ -84,10 +84,11 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
   // none was offered under.
   tResultCode getModule(_GUID classID, IPlugInModule** module) override;
   tResultCode getModule(const _GUID& classID, IPlugInModule** module) override;
+  // The same as getModule.
+  tResultCode getFilterModuleByClassID(_GUID classID, IPlugInModule** module) override;
   tResultCode loadFormatList() override FILTER_TEST_HOST_ANSWER;
   tResultCode saveFormatList() override FILTER_TEST_HOST_ANSWER;
   tResultCode updateFormatList() override FILTER_TEST_HOST_ANSWER;
-  tResultCode getFilterModuleByClassID(_GUID, IPlugInModule**) override FILTER_TEST_HOST_ANSWER;
   tResultCode getFilterName(_GUID, unsigned int, unsigned short**) override FILTER_TEST_HOST_ANSWER;
   tResultCode moveFormatEntry(unsigned int, unsigned int) override FILTER_TEST_HOST_ANSWER;
   tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override FILTER_TEST_HOST_ANSWER;

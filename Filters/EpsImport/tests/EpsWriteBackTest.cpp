@@ -24,8 +24,10 @@
 #include "FailingStream.h"
 #include "FilterPlugInTest.h"
 #include "FilterTestHost.h"
+#include "IPixmap.h"
 #include "RasterFilterOptions.h"
 #include "RecordingAssetInformation.h"
+#include "SubFilterClassIDs.h"
 #include "TestFileAsset.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
@@ -159,6 +161,26 @@ class EpsWriteBack : public FilterPlugInTest {
     return bytes;
   }
 
+  // Lets the filter's previews of DOS EPS files reach the built TIFF
+  // filter through the host.
+  void offerTiffFilter() {
+    const osFileSpec plugIn(TIFF_IMPORT_MODULE);
+    ASSERT_EQ(1, comregRegisterModule(&plugIn));
+    CInterfacePtr<IPlugInModule> tiff;
+    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_TiffImport, IID_IPlugInModule,
+                                                               reinterpret_cast<void**>(&tiff)));
+    testHost.offerModule(CLSID_TiffImport, tiff);
+  }
+  // The filter's preview of the file, 40 x 30 pixels at the most.
+  tPixels previewOf(const std::string& path) {
+    CTestFileAsset asset(path);
+    void* pixmap = nullptr;
+    EXPECT_EQ(kcomSuccess, filter->getPreview(&asset, 0, IID_IPixmap, 40, 30, &pixmap));
+    const tPixels pixels = pixelsOf(static_cast<IPixmap*>(pixmap));
+    if (pixmap) static_cast<IPixmap*>(pixmap)->Release();
+    return pixels;
+  }
+
   // epstool's DOS EPS of `postScript`, with a TIFF preview behind it.
   std::string withTiffPreview(const std::string& postScript) {
     const std::string in = folder.writeFile("plain.eps", postScript);
@@ -183,12 +205,15 @@ TEST_F(EpsWriteBack, ACaptionRewritesThePhotoshopBlockAloneAndTheDosHeaderFollow
   } kCases[] = {{"plain EPS", postScript, false}, {"DOS EPS", withTiffPreview(postScript), true}};
   testHost.iptc().replacement =
       kEnvelope + iptcCaption("A caption that is longer than the old one, " + std::string(120, 'x'));
+  offerTiffFilter();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     ASSERT_FALSE(c.file.empty());
     const std::string path = folder.writeFile(std::string(c.what) + ".eps", c.file);
     const std::string page = rendered(path);
     ASSERT_FALSE(page.empty());
+    useThumbnails(0, 64, testHost.unknown());
+    const tPixels preview = c.dos ? previewOf(path) : tPixels();
     ASSERT_EQ(kcomSuccess, writeBack(path));
     const std::string after = readWholeFile(path);
 
@@ -209,6 +234,8 @@ TEST_F(EpsWriteBack, ACaptionRewritesThePhotoshopBlockAloneAndTheDosHeaderFollow
       EXPECT_EQ(int64(le32(c.file, 20)) + growth, int64(le32(after, 20))) << "the TIFF behind the section moved";
       EXPECT_EQ(c.file.substr(24, 6), after.substr(24, 6)) << "TIFF length and checksum";
       EXPECT_EQ(c.file.substr(le32(c.file, 20), le32(c.file, 24)), after.substr(le32(after, 20), le32(after, 24)));
+      EXPECT_EQ(40u, preview.width);
+      EXPECT_EQ(preview.bytes, previewOf(path).bytes) << "the TIFF preview still decodes, to the same pixels";
     }
     expectMetadata(path, "A caption that is longer than the old one, " + std::string(120, 'x'), "Kept");
     EXPECT_EQ(page, rendered(path));
