@@ -87,6 +87,7 @@ tResultCode CFilterTestHost::createTempAssetAccessFromData(unsigned short**, IDa
 
 tResultCode CFilterTestHost::createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) {
   *access = nullptr;
+  if (!opensNativeFiles) return kcomNotImplemented;
   if (!path) return kcomFailure;
   std::lock_guard<std::mutex> guard(m_lock);
   m_files.push_back(std::make_unique<CTestFileAsset>(path->getCharBuf()));

@@ -4,9 +4,9 @@
 // each of three recording sub-filter doubles (RecordingSubFilter.h) under
 // the class IDs of the XMP, EXIF and IPTC filters, so that the filter's
 // sub-filter calls reach them; as IAssetStoreMgr it makes the temporary
-// assets those calls are handed (TestStreamAsset.h) and counts them, and
-// opens the files a filter names as assets over them (TestFileAsset.h),
-// keeping their paths. As
+// assets those calls are handed (TestStreamAsset.h) and counts them, and,
+// when a test asks for it, opens the files a filter names as assets over
+// them (TestFileAsset.h), keeping their paths. As
 // either manager it hands out the modules a test offers it by class ID,
 // as the managers hand out the modules they have loaded. Every other
 // operation answers 0x80000001.
@@ -56,6 +56,9 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
   unsigned temporaryAssets() const { return m_temporaryAssets; }
   // The paths createNativeFileAssetAccess opened, in order.
   std::vector<std::string> nativeFilePaths();
+  // Whether createNativeFileAssetAccess opens files; else it answers
+  // 0x80000001, as for filters whose tests give them other file accesses.
+  std::atomic<bool> opensNativeFiles{false};
   // References beyond the test's own.
   unsigned held() const { return m_references - 1; }
 
@@ -69,7 +72,7 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
                                             unsigned short** extension, unsigned int* flags, unsigned int* kind,
                                             IAssetAccess** access) override;
   // IAssetStoreMgr: the file at `path` as an asset, which the host keeps
-  // as long as it lives.
+  // as long as it lives (opensNativeFiles).
   tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) override;
 
   // IFilterMgr: the format list of the sub-filters.

@@ -123,6 +123,7 @@ class EpsWriteBack : public FilterPlugInTest {
   void SetUp() override {
     FilterPlugInTest::SetUp();
     ASSERT_TRUE(folder.ok());
+    testHost.opensNativeFiles = true;
   }
   void TearDown() override {
     FilterPlugInTest::TearDown();
