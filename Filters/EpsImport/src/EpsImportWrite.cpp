@@ -46,7 +46,7 @@ constexpr u32 kHexBytesPerLine = 32;
 constexpr u64 kLargestRecord = u64(1) << 32;
 constexpr u64 kLargestXMPRegion = 0xFFFFFFFE;
 constexpr u32 kPacketCopyPiece = 4096;
-const CXString kTemporaryPrefix("EpsImportXMP");
+constexpr char kTemporaryPrefix[] = "EpsImportXMP";
 
 // A range of the file; empty when its length is 0.
 struct tRange {
@@ -180,8 +180,9 @@ class CTemporaryFileAsset {
 
   bool create(IAssetStoreMgr* manager) {
     osFileSpec path;
+    const CXString prefix(kTemporaryPrefix);
     if (!manager || createFileRefInstance(&m_file) != kcomSuccess || !m_file) return false;
-    if (m_file->createAsTempFile(&kTemporaryPrefix) != kcomSuccess) {
+    if (m_file->createAsTempFile(&prefix) != kcomSuccess) {
       // Nothing was made that could be deleted.
       m_file = nullptr;
       return false;
