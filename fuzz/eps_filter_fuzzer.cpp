@@ -6,6 +6,10 @@
 // quick tests run, and each format that takes the file reads its fields
 // and thumbnail into a recording information (Filters/TestSupport) that
 // takes every field of the filter, with the document text switched on.
+// Then both formats are written back into the input as a file: without
+// sub-filters the IPTC step fails and the XMP step gets no temporary file,
+// so what runs is the quick test in writing mode, the parse and the checks
+// that the places it found fit the file and its DOS header.
 // The host offers an asset-store manager and a filter manager that hand
 // out nothing, so no DCS plate processor, sub-filter or TIFF filter runs.
 // Nothing may crash, throw, or read or write outside its buffers.
@@ -91,6 +95,17 @@ void readAsset(IFilter1* filter, const CStdSet<_GUID>& fields, IDataStream* data
   asset->Release();
 }
 
+void writeAsset(IFilter1* filter, const CStdSet<_GUID>& fields, IDataStream* data) {
+  CInterfacePtr<IFilter3> writer;
+  fuzzCheck(filter->QueryInterface(IID_IFilter3, reinterpret_cast<void**>(&writer)) == kcomSuccess);
+  CTestStreamAsset* const asset = CTestStreamAsset::create(data, nullptr);
+  for (unsigned format = 0; format < kFormats; ++format) {
+    CRecordingAssetInformation info(fields);
+    writer->writeAssetInformation(&info, format, asset);
+  }
+  asset->Release();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -99,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
   readAsset(filter, fields, streamOf(data, size), nullptr);
   readAsset(filter, fields, streamOf(kFixedEps, sizeof kFixedEps - 1), streamOf(data, size));
+  writeAsset(filter, fields, streamOf(data, size));
   uerResetError();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "SubFilterClassIDs.h"
 #include "TestFormatEntry.h"
 #include "TestStreamAsset.h"
+#include "osFileSpec.h"
 
 CFilterTestHost::CFilterTestHost()
     : m_xmp(new CRecordingSubFilter), m_exif(new CRecordingSubFilter), m_iptc(new CRecordingSubFilter) {
@@ -50,6 +51,10 @@ tResultCode CFilterTestHost::getModule(const _GUID& classID, IPlugInModule** mod
   return offeredModule(classID, module);
 }
 
+tResultCode CFilterTestHost::getFilterModuleByClassID(_GUID classID, IPlugInModule** module) {
+  return offeredModule(classID, module);
+}
+
 tResultCode CFilterTestHost::offeredModule(const _GUID& classID, IPlugInModule** module) {
   std::lock_guard<std::mutex> guard(m_lock);
   *module = nullptr;
@@ -78,6 +83,24 @@ tResultCode CFilterTestHost::createTempAssetAccessFromData(unsigned short**, IDa
   if (!*access) return kcomFailure;
   ++m_temporaryAssets;
   return kcomSuccess;
+}
+
+tResultCode CFilterTestHost::createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) {
+  *access = nullptr;
+  if (!opensNativeFiles) return kcomNotImplemented;
+  if (!path) return kcomFailure;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_files.push_back(std::make_unique<CTestFileAsset>(path->getCharBuf()));
+  m_files.back()->AddRef();
+  *access = m_files.back().get();
+  return kcomSuccess;
+}
+
+std::vector<std::string> CFilterTestHost::nativeFilePaths() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  std::vector<std::string> paths;
+  for (const auto& file : m_files) paths.push_back(file->path());
+  return paths;
 }
 
 tResultCode CFilterTestHost::countFormatEntries(unsigned int* count) {

@@ -4,7 +4,9 @@
 // each of three recording sub-filter doubles (RecordingSubFilter.h) under
 // the class IDs of the XMP, EXIF and IPTC filters, so that the filter's
 // sub-filter calls reach them; as IAssetStoreMgr it makes the temporary
-// assets those calls are handed (TestStreamAsset.h) and counts them. As
+// assets those calls are handed (TestStreamAsset.h) and counts them, and,
+// when a test asks for it, opens the files a filter names as assets over
+// them (TestFileAsset.h), keeping their paths. As
 // either manager it hands out the modules a test offers it by class ID,
 // as the managers hand out the modules they have loaded. Every other
 // operation answers 0x80000001.
@@ -16,7 +18,9 @@
 #define FILTER_TEST_SUPPORT_FILTER_TEST_HOST_H
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +28,7 @@
 #include "IFilterMgr.h"
 #include "IFormatEntry.h"
 #include "RecordingSubFilter.h"
+#include "TestFileAsset.h"
 
 #define FILTER_TEST_HOST_ANSWER \
   { return kcomNotImplemented; }
@@ -49,6 +54,11 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
   void offerModule(const _GUID& classID, IPlugInModule* module);
   // Temporary assets made so far.
   unsigned temporaryAssets() const { return m_temporaryAssets; }
+  // The paths createNativeFileAssetAccess opened, in order.
+  std::vector<std::string> nativeFilePaths();
+  // Whether createNativeFileAssetAccess opens files; else it answers
+  // 0x80000001, as for filters whose tests give them other file accesses.
+  std::atomic<bool> opensNativeFiles{false};
   // References beyond the test's own.
   unsigned held() const { return m_references - 1; }
 
@@ -61,6 +71,9 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
                                             unsigned short** macType, unsigned short** macCreator,
                                             unsigned short** extension, unsigned int* flags, unsigned int* kind,
                                             IAssetAccess** access) override;
+  // IAssetStoreMgr: the file at `path` as an asset, which the host keeps
+  // as long as it lives (opensNativeFiles).
+  tResultCode createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) override;
 
   // IFilterMgr: the format list of the sub-filters.
   tResultCode countFormatEntries(unsigned int* count) override;
@@ -74,10 +87,11 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
   // none was offered under.
   tResultCode getModule(_GUID classID, IPlugInModule** module) override;
   tResultCode getModule(const _GUID& classID, IPlugInModule** module) override;
+  // The same as getModule.
+  tResultCode getFilterModuleByClassID(_GUID classID, IPlugInModule** module) override;
   tResultCode loadFormatList() override FILTER_TEST_HOST_ANSWER;
   tResultCode saveFormatList() override FILTER_TEST_HOST_ANSWER;
   tResultCode updateFormatList() override FILTER_TEST_HOST_ANSWER;
-  tResultCode getFilterModuleByClassID(_GUID, IPlugInModule**) override FILTER_TEST_HOST_ANSWER;
   tResultCode getFilterName(_GUID, unsigned int, unsigned short**) override FILTER_TEST_HOST_ANSWER;
   tResultCode moveFormatEntry(unsigned int, unsigned int) override FILTER_TEST_HOST_ANSWER;
   tResultCode readAssetInformation(IAssetAccess*, IAssetInformation*) override FILTER_TEST_HOST_ANSWER;
@@ -94,8 +108,9 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
   CRecordingSubFilter* const m_exif;
   CRecordingSubFilter* const m_iptc;
   std::mutex m_lock;
-  std::vector<IFormatEntry*> m_entries;  // one reference each
+  std::vector<IFormatEntry*> m_entries;                     // one reference each
   std::vector<std::pair<_GUID, IPlugInModule*>> m_modules;  // one reference each
+  std::vector<std::unique_ptr<CTestFileAsset>> m_files;
   std::atomic<unsigned> m_temporaryAssets{0};
   std::atomic<u32> m_references{1};
 };

@@ -1,11 +1,12 @@
 // Writing a record's values back into its asset through a served catalog:
 // a client of the server program on loopback has an item of the served
-// catalog write its metadata into its JPEG file, as an asset-handling set
-// of the server decides; a later log-in then reads the record as the
-// server holds it, and the test reads the file.
+// catalog write its metadata into its JPEG or EPS file, as an
+// asset-handling set of the server decides; a later log-in then reads the
+// record as the server holds it, and the test reads the file.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,15 @@ void prepareCatalog(const std::string& root) {
       root);
 }
 
+// The record ID of the one file a cataloging added ("A <name> ... <record
+// ID>"); -1 when it added none.
+int addedRecordID(const tToolRun& cataloged) {
+  const size_t added = cataloged.out.find("A\t");
+  if (added == std::string::npos) return -1;
+  const std::string record = cataloged.out.substr(added, cataloged.out.find('\n', added) - added);
+  return std::stoi(record.substr(record.rfind('\t') + 1));
+}
+
 // The served copy with one sample cataloged by the tool from the folder
 // the server serves assets from.
 struct tWriteBackInstance {
@@ -101,11 +111,8 @@ struct tWriteBackInstance {
     file = folder + "/" + line.substr(0, line.find('\t'));
     unread = folder + "/manifest.tsv";
     cataloged = instance.runTool({"-catalog", folder});
-    // "A <name> ... <record ID>" for the sample; the manifest fails alone.
-    const size_t added = cataloged.out.find("A\t");
-    if (added == std::string::npos) return;
-    const std::string record = cataloged.out.substr(added, cataloged.out.find('\n', added) - added);
-    id = std::stoi(record.substr(record.rfind('\t') + 1));
+    // The manifest fails alone.
+    id = addedRecordID(cataloged);
   }
 
   const ServedInstance instance{prepareCatalog};
@@ -227,7 +234,67 @@ int writeBack(CItem* item, tRoad road) {
   return 0;
 }
 
+// An EPS page whose Photoshop block holds the IPTC caption "Old" and whose
+// packet lies under its header line, with the PostScript that passes over
+// the packet and draws the page behind it.
+std::string epsWithBlockAndPacket(const std::string& drawing) {
+  const std::string caption = std::string("\x1C\x02\x78\x00\x03", 5) + "Old";
+  const std::string resources = std::string("8BIM\x04\x04\x00\x00\x00\x00\x00", 11) + char(caption.size()) + caption;
+  std::string hex;
+  for (const char byte : resources) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    hex += kDigits[u8(byte) >> 4];
+    hex += kDigits[u8(byte) & 15];
+  }
+  const std::string packet =
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+      "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Layout</rdf:li>"
+      "</rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>\n" +
+      std::string(200, ' ') + "\n<?xpacket end=\"w\"?>";
+  return "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 40 30\r\n%%EndComments\r\n%BeginPhotoshop: " +
+         std::to_string(resources.size()) + "\r\n% " + hex + "\r\n%EndPhotoshop\r\n" +
+         "currentfile 0 (%end_xml_packet) /SubFileDecode filter flushfile\r\n%begin_xml_packet: " +
+         std::to_string(packet.size()) + "\r\n" + packet + "\r\n%end_xml_packet\r\n" + drawing;
+}
+
 }  // namespace
+
+// An EPS file cataloged by the tool from the served folder: the caption a
+// client writes back through the set reaches the file through the
+// installed EPS, IPTC and XMP filters, in its Photoshop block and its
+// packet, as exiftool reads them; the drawing behind keeps its bytes, and
+// the served record takes the file's new digest.
+TEST(ServedWriteBack, AnEpsFileTakesTheCaptionInItsBlockAndPacket) {
+  const ServedInstance instance{prepareCatalog};
+  ASSERT_TRUE(instance.serving());
+  const std::string folder = instance.root() + "/EpsAssets";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string file = folder + "/layout.eps";
+  const std::string drawing = "1 0 0 setrgbcolor 0 0 40 30 rectfill\r\n%%EOF\r\n";
+  std::ofstream(file, std::ios::binary) << epsWithBlockAndPacket(drawing);
+  const tToolRun cataloged = instance.runTool({"-catalog", folder});
+  const int id = addedRecordID(cataloged);
+  ASSERT_GT(id, 0) << cataloged.out << cataloged.err;
+  const std::string caption = "Written into the EPS file";
+  asClient(
+      [&] {
+        withRecord(instance, id, [&](CVelmoraSession* session, CItem*) { setWriteBack(session, 1, 0); });
+        withRecord(instance, id, [&](CVelmoraSession*, CItem* item) {
+          ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(caption.c_str()))) << takeError();
+          EXPECT_EQ(1, writeBack(item, tRoad::kUpdate)) << takeError();
+        });
+      },
+      instance.root());
+  const std::string after = fileText(file);
+  EXPECT_EQ(drawing, after.substr(after.size() - std::min(after.size(), drawing.size())));
+  const std::string header = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 40 30\r\n%%EndComments\r\n%BeginPhotoshop: ";
+  EXPECT_EQ(header, after.substr(0, header.size()));
+  const tToolRun read =
+      runProgram("/usr/bin/exiftool", {"-s3", "-IPTC:Caption-Abstract", "-XMP:Title", "-XMP:Description", file});
+  EXPECT_EQ(caption + "\nLayout\n" + caption + "\n", read.out) << read.err;
+  asClient([&] { EXPECT_EQ(md5sumOf(file), storedRecord(instance, id).digest); }, instance.root());
+}
 
 // Mode 0 writes nothing, and neither does a write asked for a field that
 // links not for saving; another destination than 0 writes only the

@@ -76,7 +76,6 @@ constexpr u32 kQuickTestBytes = 512;
 constexpr u32 kCreatorFirstOffset = 10;
 constexpr u32 kCreatorLastOffset = 479;
 const char* const kIllustratorCreators[] = {"%%Creator: Adobe Illustrator", "%%Creator: CHL_AI7Export"};
-constexpr u8 kDosEpsMagic[4] = {0xC5, 0xD0, 0xD3, 0xC6};
 constexpr char kPostScriptMagic[] = "%!PS-Adobe";
 
 bool canSet(IAssetInformation* info, const _GUID& field) {
@@ -168,23 +167,6 @@ int integerOption(IOptions* options, const _GUID& option, int fallback) {
   return value;
 }
 
-// Closes the reader and frees the record's buffers when the operation
-// ends, whichever way.
-class CParseScope {
- public:
-  CParseScope(CPSData* reader, epsInfoRec* record) : m_reader(reader), m_record(record) {}
-  ~CParseScope() {
-    epsDisposeInfo(m_record);
-    m_reader->closeStream();
-  }
-  CParseScope(const CParseScope&) = delete;
-  CParseScope& operator=(const CParseScope&) = delete;
-
- private:
-  CPSData* const m_reader;
-  epsInfoRec* const m_record;
-};
-
 }  // namespace
 
 ORVAN_BEGIN_INTERFACE_MAP(CEpsImport, COrvanTarget)
@@ -258,7 +240,7 @@ tResultCode CEpsImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   CPSData reader;
   result = getInformation(asset, &information, &record, &reader, 0);
   if (result != kcomSuccess) return result;
-  const CParseScope scope(&reader, &record);
+  const CEpsParseScope scope(&reader, &record);
   readIPTC(asset, record, info);
   getThumbnail(asset, &record, &reader, information, info);
   readXMP(&reader, record, info);
@@ -473,7 +455,7 @@ tResultCode CEpsImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _G
   CPSData reader;
   result = getInformation(asset, &information, &record, &reader, 0);
   if (result != kcomSuccess) return result;
-  const CParseScope scope(&reader, &record);
+  const CEpsParseScope scope(&reader, &record);
   previewSize(information, &width, &height);
   if (type == IID_IPixmap) {
     CInterfacePtr<IPixmap> pixmap;

@@ -8,6 +8,8 @@
 // 'PICT' resource of the resource fork (MacPictPixmap.h); and reports the
 // files a document needs as its contained assets. One plate of a DCS set
 // is refused (error 2000): the set is cataloged through its main file.
+// The catalog's IPTC and XMP values go back into the file's Photoshop
+// block and XMP packet (EpsImportWrite.cpp).
 //
 // Every operation works on its own reader, header record and information
 // (EPSInformation.h); the filter keeps only the base class's host and
@@ -25,6 +27,7 @@
 
 class IAssetAccess;
 class IAssetInformation;
+class IDataStream;
 class IPixmap;
 
 // The format indexes of the format table.
@@ -76,6 +79,26 @@ class CEpsImport : public CFilterModule {
   void loadSettings(IOptions* options, CEPSSetupValues* values);
   void saveSettings(IOptions* options, const CEPSSetupValues& values);
 
+  // Writes the item's IPTC values (EPS files only) into the file's
+  // Photoshop block and its XMP values into the file's XMP packet, in
+  // place, and corrects a DOS EPS header. A file without such a block or
+  // packet gets none. 0, also when nothing needed writing; 0x80000008 when
+  // the file cannot be read, holds places that do not fit it, or a write
+  // failed, which leaves the file's bytes as they were. The former
+  // modification date comes back after a change unless oidUpdateDate says
+  // otherwise. The caller holds the asset for writing.
+  tResultCode writeAssetInformation(IAssetInformation* info, unsigned formatIndex, IAssetAccess* asset) override;
+  // Replaces the packet the parse found in the data `reader` reads (with
+  // its "%begin_xml_packet:" line, when it has one) by the one the XMP
+  // sub-filter writes into a copy held in a temporary file: 1 when
+  // replaced; 0 when nothing changed or it failed, the file then as it was.
+  int writeXMP(CPSData* reader, epsInfoRec* record, int isDosEps, IAssetInformation* info);
+  // Adds `change` to the PostScript length of the DOS EPS header at the
+  // stream's start, and to the metafile and TIFF offsets that lie behind
+  // the PostScript section's; the checksum stays. 1, also for a change of
+  // 0; 0 without such a header or when a value would leave 32 bits.
+  static int writeNewDosHeader(IDataStream* stream, int64 change);
+
   // The common parse: refuses a DCS plate (error 2000), opens `reader` on
   // the asset and parses the header into `record`, reads a DCS set's
   // resolution from its first plate, and fills `information`. 0, or
@@ -120,6 +143,11 @@ class CEpsImport : public CFilterModule {
   ~CEpsImport() override = default;
 
  private:
+  struct tWriteBack;
+  // The writes of writeAssetInformation into the parsed file; false on a
+  // failure.
+  bool writeInto(IAssetAccess* asset, unsigned formatIndex, int isDosEps, IAssetInformation* info, bool* changed);
+  bool writeIPTC(IAssetAccess* asset, tWriteBack& write, IAssetInformation* info);
   void readIPTC(IAssetAccess* asset, const epsInfoRec& record, IAssetInformation* info);
   void readXMP(CPSData* reader, const epsInfoRec& record, IAssetInformation* info);
   // The fields of the record and the information.

@@ -413,7 +413,16 @@ eStep CEpsHeaderParse::beginXmlPacket() {
   const long length = CPSData::readLong(m_line);
   m_info->xmpLength = length > 0 ? u64(length) : 0;
   m_info->xmpOffset = m_reader->getPos();
-  return eStep::kNext;
+  // The packet's lines are neither comments nor body lines: the parse goes
+  // on behind them, so that a packet of many lines does not end the header
+  // before its "%end_xml_packet" line. A length past the end is left to the
+  // readers of the packet to refuse.
+  unsigned long long size = 0;
+  if (m_info->xmpLength == 0 || !m_reader->getSize(&size) || m_info->xmpOffset > size ||
+      m_info->xmpLength > size - m_info->xmpOffset) {
+    return eStep::kNext;
+  }
+  return m_reader->setPos(m_info->xmpOffset + m_info->xmpLength) ? eStep::kNext : eStep::kFail;
 }
 
 eStep CEpsHeaderParse::endXmlPacket() {
@@ -533,6 +542,11 @@ void epsDisposeInfo(epsInfoRec* info) {
   info->filterMgr = nullptr;
   info->assetStoreMgr = nullptr;
   info->assetAccess = nullptr;
+}
+
+CEpsParseScope::~CEpsParseScope() {
+  epsDisposeInfo(m_record);
+  m_reader->closeStream();
 }
 
 void version2Str(u16 version, u8* text, unsigned size) {

@@ -92,4 +92,18 @@ void version2Str(u16 version, u8* text, unsigned size);
 // appended; empty names and names the list holds are not.
 int appendNameToHandle(const u8* name, unsigned char** handle);
 
+// Closes the reader and frees the record's buffers when an operation
+// ends, whichever way.
+class CEpsParseScope {
+ public:
+  CEpsParseScope(CPSData* reader, epsInfoRec* record) : m_reader(reader), m_record(record) {}
+  ~CEpsParseScope();
+  CEpsParseScope(const CEpsParseScope&) = delete;
+  CEpsParseScope& operator=(const CEpsParseScope&) = delete;
+
+ private:
+  CPSData* const m_reader;
+  epsInfoRec* const m_record;
+};
+
 #endif  // FLT_EPS_H

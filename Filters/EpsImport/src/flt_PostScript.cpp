@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr u8 kDosEpsMagic[4] = {0xC5, 0xD0, 0xD3, 0xC6};
-constexpr unsigned kDosEpsHeaderSize = 28;
 constexpr u32 kHexPieceOfHandle = 128;
 constexpr int kErrBadHeader = 37;
 constexpr int kErrEndOfData = 2016;

@@ -17,6 +17,14 @@
 #include "CBaseDL.h"
 #include "OrvanTypes.h"
 
+// A DOS EPS header: its magic, then the offsets and lengths of its
+// sections.
+inline constexpr u8 kDosEpsMagic[4] = {0xC5, 0xD0, 0xD3, 0xC6};
+inline constexpr unsigned kDosEpsHeaderSize = 28;
+// The header's two checksum bytes follow its fields; the sections begin
+// behind them at the earliest.
+inline constexpr unsigned kDosEpsHeaderWithChecksum = 30;
+
 // The 28 bytes of a DOS EPS header behind its 4-byte magic (a checksum
 // that nothing checks follows them); offsets and lengths in bytes from the
 // start of the file.

@@ -235,6 +235,13 @@ TEST_F(EpsHeader, TheXMPPacketsPlace) {
   EXPECT_EQ(before.size(), marked.info().xmlBeginLineOffset);
   EXPECT_EQ(before.size() + 24, marked.info().xmpOffset);
   EXPECT_EQ(1234u, marked.info().xmpLength);
+  // A packet of more lines than a header has body lines: its end line is
+  // found behind it.
+  const std::string lines = bodyLines(40);
+  EpsParse tall(before + "%begin_xml_packet: " + std::to_string(lines.size()) + "\n" + lines + "%end_xml_packet\n");
+  ASSERT_TRUE(tall.ok());
+  EXPECT_EQ(lines.size(), tall.info().xmpLength);
+  EXPECT_EQ(before.size() + 23 + lines.size(), tall.info().xmlEndLineOffset);
 
   const std::string announced = std::string(kFirstLine) + "%ADO_ContainsXMP: MainFirst\n" + bodyLines(100);
   const std::string packet = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n<x:xmpmeta/>\n<?xpacket end=\"w\"?>";
