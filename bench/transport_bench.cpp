@@ -7,7 +7,9 @@
 // writes, the floor under the plain path.
 //
 // Each channel figure also with the connection encrypted (TLS 1.3, as the
-// transport encrypts every connection it makes), beside the same without.
+// transport encrypts every connection it makes), beside the same without;
+// and plain and encrypted transfers in turns, each encrypted one beside the
+// plain one just before it.
 //
 // Remote calls between two threaded connection managers over one loopback
 // connection: an empty call's round trip, plain and encrypted, beside a raw
@@ -21,6 +23,7 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <poll.h>
+#include <time.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -33,6 +36,7 @@
 
 #include "BenchComponents.h"
 #include "BenchLoopback.h"
+#include "BenchMedian.h"
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "FourCharCode.h"
@@ -102,23 +106,22 @@ CInterfacePtr<IPack> packOf(const std::string& bytes) {
   return pack;
 }
 
-// One channel sends 100 packs, another rebuilds them; the connection
-// encrypted when `encrypt`.
-void sendAndReceive(benchmark::State& state, bool compress, bool encrypt = false) {
-  const tData& bytes = data();
-  for (auto _ : state) {
-    state.PauseTiming();
-    tBenchSockets pair;
-    CInterfacePtr<IChannel> sender = benchChannelOver(pair.near), receiver = benchChannelOver(pair.far);
+// One channel that sends 100 packs and another that rebuilds them, made
+// before the transfer is timed; the connection encrypted when `encrypt`.
+struct tTransfer {
+  tTransfer(bool compress, bool encrypt) : sender(benchChannelOver(pair.near)), receiver(benchChannelOver(pair.far)) {
     if (encrypt) benchEncrypt(sender, receiver);
     if (compress) {
       CInterfacePtr<IChannel2> second;
       sender->QueryInterface(IID_IChannel2, reinterpret_cast<void**>(&second));
       second->allowCompression();
     }
-    std::vector<CInterfacePtr<IPack>> packs;
+    const tData& bytes = data();
     for (int index = 0; index < kPacks; ++index) packs.push_back(packOf(bytes.packs[index % bytes.packs.size()]));
-    state.ResumeTiming();
+  }
+
+  // The transfer, the part that is timed.
+  void run() {
     // The writer waits for the socket as the transport's write thread does.
     std::thread writer([&] {
       for (IPack* pack : packs) require(!comFailed(sender->queuePackForWrite(pack, 0)));
@@ -137,7 +140,53 @@ void sendAndReceive(benchmark::State& state, bool compress, bool encrypt = false
     }
     writer.join();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.total));
+
+  tBenchSockets pair;
+  CInterfacePtr<IChannel> sender, receiver;
+  std::vector<CInterfacePtr<IPack>> packs;
+};
+
+void sendAndReceive(benchmark::State& state, bool compress, bool encrypt = false) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    tTransfer transfer(compress, encrypt);
+    state.ResumeTiming();
+    transfer.run();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data().total));
+}
+
+// The processor time of all of the process's threads, in ms.
+double processMillis() {
+  timespec now = {};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// A plain and an encrypted transfer in turns, each timed alone, so that
+// each encrypted figure has its plain anchor from moments before on a
+// machine whose load moves: the medians of either's MB/s and of the ratios
+// of each pair, and of the processor time either's two threads took (what
+// sets the rate when the machine has no core to spare).
+void BM_ChannelPlainAndTLSInTurns(benchmark::State& state) {
+  std::vector<double> rates[2], cpu[2], ratios;
+  for (auto _ : state) {
+    for (const bool encrypt : {false, true}) {
+      tTransfer transfer(false, encrypt);
+      const double cpuBefore = processMillis();
+      const auto start = std::chrono::steady_clock::now();
+      transfer.run();
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      cpu[encrypt].push_back(processMillis() - cpuBefore);
+      rates[encrypt].push_back(double(data().total) / 1e6 / took.count());
+    }
+    ratios.push_back(rates[1].back() / rates[0].back());
+  }
+  state.counters["plain_MB/s"] = median(rates[0]);
+  state.counters["tls_MB/s"] = median(rates[1]);
+  state.counters["tls/plain"] = median(ratios);
+  state.counters["plain_cpu_ms"] = median(cpu[0]);
+  state.counters["tls_cpu_ms"] = median(cpu[1]);
 }
 
 void BM_ChannelCompressed(benchmark::State& state) { sendAndReceive(state, true); }
@@ -318,6 +367,7 @@ BENCHMARK(BM_ZlibLevel1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChannelPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChannelPlainTLS)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawLoopbackCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChannelPlainAndTLSInTurns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 BENCHMARK(BM_RemoteCallEmpty)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RemoteCallEmptyTLS)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RawPingPong100)->Unit(benchmark::kMicrosecond)->UseRealTime();

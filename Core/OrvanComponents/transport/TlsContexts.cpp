@@ -19,9 +19,11 @@ namespace {
 // them fastest.
 constexpr char kCipherSuites[] = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
 
-// The library's buffer of records read ahead: four full records and their
-// overheads, as much as one receive of the channel takes.
-constexpr size_t kRecordReadBuffer = 4 * (SSL3_RT_MAX_PLAIN_LENGTH + SSL3_RT_MAX_ENCRYPTED_OVERHEAD);
+// The library's buffer of records read ahead: eight full records and their
+// overheads. One receive takes what room the buffer has behind a record
+// still in part, so that with four the receives took 32 KiB on average
+// and 1.7 times as many were made as in the clear.
+constexpr size_t kRecordReadBuffer = 8 * (SSL3_RT_MAX_PLAIN_LENGTH + SSL3_RT_MAX_ENCRYPTED_OVERHEAD);
 
 // One side's context and the settings it was made from. Never destroyed:
 // the library's own clean-up at exit may run before static destructors.
