@@ -9,7 +9,7 @@
 // Each channel figure also with the connection encrypted (TLS 1.3, as the
 // transport encrypts every connection it makes), beside the same without;
 // and plain and encrypted transfers in turns, each encrypted one beside the
-// plain one just before it.
+// plain one just before it and the cipher alone on the same bytes.
 //
 // Remote calls between two threaded connection managers over one loopback
 // connection: an empty call's round trip, plain and encrypted, beside a raw
@@ -22,10 +22,12 @@
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 #include <poll.h>
 #include <time.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -163,14 +165,52 @@ double processMillis() {
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The cipher of the encrypted channel alone (AES-128-GCM, the suite TLS
+// 1.3 connections of the transport agree on) on the same bytes, on one
+// thread: every pack cut into full records of 16 KiB, each encrypted and
+// decrypted again with its tag checked, as the two ends do. Processor ms.
+double cipherMillis() {
+  constexpr size_t kRecord = 16 * 1024;
+  const unsigned char key[16] = {1, 2, 3}, nonce[12] = {4, 5, 6};
+  std::vector<unsigned char> sealed(kRecord), opened(kRecord);
+  EVP_CIPHER_CTX* const encrypting = EVP_CIPHER_CTX_new();
+  EVP_CIPHER_CTX* const decrypting = EVP_CIPHER_CTX_new();
+  require(encrypting && decrypting);
+  const double start = processMillis();
+  for (int index = 0; index < kPacks; ++index) {
+    const std::string& pack = data().packs[index % data().packs.size()];
+    for (size_t at = 0; at < pack.size(); at += kRecord) {
+      const int length = int(std::min(kRecord, pack.size() - at));
+      int made = 0, rest = 0;
+      unsigned char tag[16];
+      require(EVP_EncryptInit_ex(encrypting, EVP_aes_128_gcm(), nullptr, key, nonce) == 1 &&
+              EVP_EncryptUpdate(encrypting, sealed.data(), &made,
+                                reinterpret_cast<const unsigned char*>(pack.data()) + at, length) == 1 &&
+              EVP_EncryptFinal_ex(encrypting, sealed.data() + made, &rest) == 1 &&
+              EVP_CIPHER_CTX_ctrl(encrypting, EVP_CTRL_GCM_GET_TAG, sizeof tag, tag) == 1);
+      require(EVP_DecryptInit_ex(decrypting, EVP_aes_128_gcm(), nullptr, key, nonce) == 1 &&
+              EVP_DecryptUpdate(decrypting, opened.data(), &made, sealed.data(), length) == 1 &&
+              EVP_CIPHER_CTX_ctrl(decrypting, EVP_CTRL_GCM_SET_TAG, sizeof tag, tag) == 1 &&
+              EVP_DecryptFinal_ex(decrypting, opened.data() + made, &rest) == 1);
+    }
+  }
+  const double took = processMillis() - start;
+  EVP_CIPHER_CTX_free(encrypting);
+  EVP_CIPHER_CTX_free(decrypting);
+  return took;
+}
+
 // A plain and an encrypted transfer in turns, each timed alone, so that
 // each encrypted figure has its plain anchor from moments before on a
 // machine whose load moves: the medians of either's MB/s and of the ratios
 // of each pair, and of the processor time either's two threads took (what
-// sets the rate when the machine has no core to spare).
+// sets the rate when the machine has no core to spare), beside the
+// cipher's alone in the same turn: what an encrypted transfer takes beyond
+// a plain one and the cipher is the rest of its cost.
 void BM_ChannelPlainAndTLSInTurns(benchmark::State& state) {
-  std::vector<double> rates[2], cpu[2], ratios;
+  std::vector<double> rates[2], cpu[2], ratios, cipher;
   for (auto _ : state) {
+    cipher.push_back(cipherMillis());
     for (const bool encrypt : {false, true}) {
       tTransfer transfer(false, encrypt);
       const double cpuBefore = processMillis();
@@ -187,6 +227,7 @@ void BM_ChannelPlainAndTLSInTurns(benchmark::State& state) {
   state.counters["tls/plain"] = median(ratios);
   state.counters["plain_cpu_ms"] = median(cpu[0]);
   state.counters["tls_cpu_ms"] = median(cpu[1]);
+  state.counters["cipher_cpu_ms"] = median(cipher);
 }
 
 void BM_ChannelCompressed(benchmark::State& state) { sendAndReceive(state, true); }
