@@ -7,7 +7,9 @@
 // writes, the floor under the plain path.
 //
 // Each channel figure also with the connection encrypted (TLS 1.3, as the
-// transport encrypts every connection it makes), beside the same without.
+// transport encrypts every connection it makes), beside the same without;
+// and plain and encrypted transfers in turns, each encrypted one beside the
+// plain one just before it and the cipher alone on the same bytes.
 //
 // Remote calls between two threaded connection managers over one loopback
 // connection: an empty call's round trip, plain and encrypted, beside a raw
@@ -20,9 +22,12 @@
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 #include <poll.h>
+#include <time.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -33,6 +38,7 @@
 
 #include "BenchComponents.h"
 #include "BenchLoopback.h"
+#include "BenchMedian.h"
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "FourCharCode.h"
@@ -102,23 +108,22 @@ CInterfacePtr<IPack> packOf(const std::string& bytes) {
   return pack;
 }
 
-// One channel sends 100 packs, another rebuilds them; the connection
-// encrypted when `encrypt`.
-void sendAndReceive(benchmark::State& state, bool compress, bool encrypt = false) {
-  const tData& bytes = data();
-  for (auto _ : state) {
-    state.PauseTiming();
-    tBenchSockets pair;
-    CInterfacePtr<IChannel> sender = benchChannelOver(pair.near), receiver = benchChannelOver(pair.far);
+// One channel that sends 100 packs and another that rebuilds them, made
+// before the transfer is timed; the connection encrypted when `encrypt`.
+struct tTransfer {
+  tTransfer(bool compress, bool encrypt) : sender(benchChannelOver(pair.near)), receiver(benchChannelOver(pair.far)) {
     if (encrypt) benchEncrypt(sender, receiver);
     if (compress) {
       CInterfacePtr<IChannel2> second;
       sender->QueryInterface(IID_IChannel2, reinterpret_cast<void**>(&second));
       second->allowCompression();
     }
-    std::vector<CInterfacePtr<IPack>> packs;
+    const tData& bytes = data();
     for (int index = 0; index < kPacks; ++index) packs.push_back(packOf(bytes.packs[index % bytes.packs.size()]));
-    state.ResumeTiming();
+  }
+
+  // The transfer, the part that is timed.
+  void run() {
     // The writer waits for the socket as the transport's write thread does.
     std::thread writer([&] {
       for (IPack* pack : packs) require(!comFailed(sender->queuePackForWrite(pack, 0)));
@@ -137,7 +142,92 @@ void sendAndReceive(benchmark::State& state, bool compress, bool encrypt = false
     }
     writer.join();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.total));
+
+  tBenchSockets pair;
+  CInterfacePtr<IChannel> sender, receiver;
+  std::vector<CInterfacePtr<IPack>> packs;
+};
+
+void sendAndReceive(benchmark::State& state, bool compress, bool encrypt = false) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    tTransfer transfer(compress, encrypt);
+    state.ResumeTiming();
+    transfer.run();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data().total));
+}
+
+// The processor time of all of the process's threads, in ms.
+double processMillis() {
+  timespec now = {};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The cipher of the encrypted channel alone (AES-128-GCM, the suite TLS
+// 1.3 connections of the transport agree on) on the same bytes, on one
+// thread: every pack cut into full records of 16 KiB, each encrypted and
+// decrypted again with its tag checked, as the two ends do. Processor ms.
+double cipherMillis() {
+  constexpr size_t kRecord = 16 * 1024;
+  const unsigned char key[16] = {1, 2, 3}, nonce[12] = {4, 5, 6};
+  std::vector<unsigned char> sealed(kRecord), opened(kRecord);
+  EVP_CIPHER_CTX* const encrypting = EVP_CIPHER_CTX_new();
+  EVP_CIPHER_CTX* const decrypting = EVP_CIPHER_CTX_new();
+  require(encrypting && decrypting);
+  const double start = processMillis();
+  for (int index = 0; index < kPacks; ++index) {
+    const std::string& pack = data().packs[index % data().packs.size()];
+    for (size_t at = 0; at < pack.size(); at += kRecord) {
+      const int length = int(std::min(kRecord, pack.size() - at));
+      int made = 0, rest = 0;
+      unsigned char tag[16];
+      require(EVP_EncryptInit_ex(encrypting, EVP_aes_128_gcm(), nullptr, key, nonce) == 1 &&
+              EVP_EncryptUpdate(encrypting, sealed.data(), &made,
+                                reinterpret_cast<const unsigned char*>(pack.data()) + at, length) == 1 &&
+              EVP_EncryptFinal_ex(encrypting, sealed.data() + made, &rest) == 1 &&
+              EVP_CIPHER_CTX_ctrl(encrypting, EVP_CTRL_GCM_GET_TAG, sizeof tag, tag) == 1);
+      require(EVP_DecryptInit_ex(decrypting, EVP_aes_128_gcm(), nullptr, key, nonce) == 1 &&
+              EVP_DecryptUpdate(decrypting, opened.data(), &made, sealed.data(), length) == 1 &&
+              EVP_CIPHER_CTX_ctrl(decrypting, EVP_CTRL_GCM_SET_TAG, sizeof tag, tag) == 1 &&
+              EVP_DecryptFinal_ex(decrypting, opened.data() + made, &rest) == 1);
+    }
+  }
+  const double took = processMillis() - start;
+  EVP_CIPHER_CTX_free(encrypting);
+  EVP_CIPHER_CTX_free(decrypting);
+  return took;
+}
+
+// A plain and an encrypted transfer in turns, each timed alone, so that
+// each encrypted figure has its plain anchor from moments before on a
+// machine whose load moves: the medians of either's MB/s and of the ratios
+// of each pair, and of the processor time either's two threads took (what
+// sets the rate when the machine has no core to spare), beside the
+// cipher's alone in the same turn: what an encrypted transfer takes beyond
+// a plain one and the cipher is the rest of its cost.
+void BM_ChannelPlainAndTLSInTurns(benchmark::State& state) {
+  std::vector<double> rates[2], cpu[2], ratios, cipher;
+  for (auto _ : state) {
+    cipher.push_back(cipherMillis());
+    for (const bool encrypt : {false, true}) {
+      tTransfer transfer(false, encrypt);
+      const double cpuBefore = processMillis();
+      const auto start = std::chrono::steady_clock::now();
+      transfer.run();
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      cpu[encrypt].push_back(processMillis() - cpuBefore);
+      rates[encrypt].push_back(double(data().total) / 1e6 / took.count());
+    }
+    ratios.push_back(rates[1].back() / rates[0].back());
+  }
+  state.counters["plain_MB/s"] = median(rates[0]);
+  state.counters["tls_MB/s"] = median(rates[1]);
+  state.counters["tls/plain"] = median(ratios);
+  state.counters["plain_cpu_ms"] = median(cpu[0]);
+  state.counters["tls_cpu_ms"] = median(cpu[1]);
+  state.counters["cipher_cpu_ms"] = median(cipher);
 }
 
 void BM_ChannelCompressed(benchmark::State& state) { sendAndReceive(state, true); }
@@ -318,6 +408,7 @@ BENCHMARK(BM_ZlibLevel1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChannelPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChannelPlainTLS)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawLoopbackCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChannelPlainAndTLSInTurns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 BENCHMARK(BM_RemoteCallEmpty)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RemoteCallEmptyTLS)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RawPingPong100)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -451,30 +451,57 @@ int CChannel::decryptPending(const unsigned char* bytes, u32 length, IPack** pac
     if (!stepped || !sent) return 0;
     if (!done) return 1;
   }
-  // What the body of a frame takes goes there; the rest (which select
-  // cannot see in the session) waits in m_pending.
-  if (!decryptIntoBody(pack)) return 0;
+  // What the body of a frame takes goes there.
+  if (!decryptIntoBody(pack, nullptr)) return 0;
   bool closed = false;
   if (!m_tls->decrypt(&m_pending, &closed)) return 0;
   // A reply the peer asked for (a key update) goes out at once.
   return !m_tls->hasOutgoing() || sendSessionOutput();
 }
 
-int CChannel::decryptIntoBody(IPack** pack) {
+int CChannel::decryptRest(IPack** pack) {
+  // The rest (which select cannot see in the session) waits in m_pending.
+  if (!decryptPending(nullptr, 0, pack)) return 0;
+  return *pack ? 1 : takePending(pack);
+}
+
+int CChannel::decryptIntoBody(IPack** pack, const CTlsSession::tReceive* receive) {
   while (!*pack && m_pending.empty()) {
     unsigned char* into = nullptr;
     u32 room = 0;
     if (!m_reader.bodyRoom(kReadStep, &into, &room)) return 0;
     if (room < kLeastBodyRead) return 1;
     u32 got = 0;
-    if (!m_tls->decryptInto(into, room, &got)) return 0;
+    if (!m_tls->decryptInto(into, room, &got, receive)) return 0;
+    // One receive a read, as in the clear.
+    receive = nullptr;
     if (got == 0) return 1;
     if (!m_reader.bodyReceived(got, pack)) return 0;
   }
   return 1;
 }
 
+int CChannel::receiveDecryptedIntoBody(IPack** pack) {
+  const CTlsSession::tReceive fromSocket = [this](unsigned char* into, u32 room, u32* got) {
+    bool ended = false;
+    if (!receive(into, room, got, &ended)) return 0;
+    // A peer that closed its end is found by the channel selector.
+    if (*got) m_lastReadTime = oiuCurrentTime();
+    return 1;
+  };
+  if (!decryptIntoBody(pack, &fromSocket)) return 0;
+  return decryptRest(pack);
+}
+
 int CChannel::receiveEncrypted(IPack** pack) {
+  // Much of a frame's body still to come: the session receives the
+  // records itself and decrypts them into it.
+  if (m_pending.empty() && m_tls->established()) {
+    unsigned char* into = nullptr;
+    u32 room = 0;
+    if (!m_reader.bodyRoom(kReadStep, &into, &room)) return 0;
+    if (room >= kLeastBodyRead) return receiveDecryptedIntoBody(pack);
+  }
   unsigned char* into = nullptr;
   u32 room = 0;
   if (!m_tls->receiveRoom(kTlsReadStep, &into, &room)) return 0;
@@ -484,8 +511,7 @@ int CChannel::receiveEncrypted(IPack** pack) {
   if (got == 0) return 1;
   m_tls->received(got);
   m_lastReadTime = oiuCurrentTime();
-  if (!decryptPending(nullptr, 0, pack)) return 0;
-  return *pack ? 1 : takePending(pack);
+  return decryptRest(pack);
 }
 
 int CChannel::receiveIntoBody(unsigned char* into, u32 room, IPack** pack) {

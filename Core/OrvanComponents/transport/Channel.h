@@ -47,8 +47,7 @@
 #include "transport/IChannelTransport.h"
 #include "transport/PackFrameReader.h"
 #include "transport/TCP_Socket.h"
-
-class CTlsSession;
+#include "transport/TlsSession.h"
 
 class CChannel : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -153,8 +152,14 @@ class CChannel : public COrvanTarget {
   int decryptPending(const unsigned char* bytes, u32 length, IPack** pack);
   // Decrypts into the frame reader's body room while the reader has much
   // of a body to come, nothing waits before it in m_pending and no pack is
-  // complete yet.
-  int decryptIntoBody(IPack** pack);
+  // complete yet; the first decryption may call `receive` for more.
+  int decryptIntoBody(IPack** pack, const CTlsSession::tReceive* receive);
+  // The session receives from the socket itself and decrypts into the
+  // body under way; the rest as decryptRest.
+  int receiveDecryptedIntoBody(IPack** pack);
+  // What the session holds beyond the body decrypted into m_pending, and
+  // a pack read from it when none is complete yet.
+  int decryptRest(IPack** pack);
   // The session's own bytes for the peer sent (or staged for the writer).
   int sendSessionOutput();
 

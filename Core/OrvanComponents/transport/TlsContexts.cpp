@@ -19,6 +19,12 @@ namespace {
 // them fastest.
 constexpr char kCipherSuites[] = "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:TLS_CHACHA20_POLY1305_SHA256";
 
+// The library's buffer of records read ahead: eight full records and their
+// overheads. One receive takes what room the buffer has behind a record
+// still in part, so that with four the receives took 32 KiB on average
+// and 1.7 times as many were made as in the clear.
+constexpr size_t kRecordReadBuffer = 8 * (SSL3_RT_MAX_PLAIN_LENGTH + SSL3_RT_MAX_ENCRYPTED_OVERHEAD);
+
 // One side's context and the settings it was made from. Never destroyed:
 // the library's own clean-up at exit may run before static destructors.
 struct tCachedContext {
@@ -55,6 +61,12 @@ tTlsContext newContext(const tOpenSSLCalls* calls, const SSL_METHOD* method) {
   // Records are written from the channel's own buffers, which may move
   // between the writes of one record.
   calls->SSL_CTX_ctrl(made, SSL_CTRL_MODE, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER, nullptr);
+  // Records are read ahead into a buffer of several, which the channel
+  // receives into straight from the socket: one receive takes as much as
+  // one into the session's buffer did, and no record is read in two
+  // pieces (its header, then its body).
+  calls->SSL_CTX_ctrl(made, SSL_CTRL_SET_READ_AHEAD, 1, nullptr);
+  calls->SSL_CTX_set_default_read_buffer_len(made, kRecordReadBuffer);
   if (!set) {
     contextFailed(calls, kcomsErrTlsFailed, "TLS 1.3 cannot be set up");
     return nullptr;

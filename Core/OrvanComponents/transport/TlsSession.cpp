@@ -1,7 +1,9 @@
-// The TLS record layer of one connection (TlsSession.h), over two BIOs: one
-// that reads the session's own buffer of what arrived, which the channel
-// fills (for the most part by receiving into it), and a memory BIO that the
-// channel empties into the socket.
+// The TLS record layer of one connection (TlsSession.h), over one BIO of
+// the session's own: its reads take the session's buffer of what arrived,
+// which the channel fills, and once that is empty receive through the
+// channel straight into the library's own record buffer, and its
+// writes append the records to the bytes the channel sends, so that no
+// record is copied through a memory BIO on either way.
 
 #include "transport/TlsSession.h"
 
@@ -24,13 +26,16 @@ constexpr size_t kLeastInputRoom = 64 * 1024;
 
 }  // namespace
 
-// The input BIO's method: reads of the session's buffer, "try again" when
-// it holds nothing (more is to come), and the count of what it holds.
-struct tTlsInput {
+// The session's BIO method: reads of the session's buffer ("try again"
+// when it holds nothing: more is to come), writes appended to the bytes
+// for the peer, and the counts of either.
+struct tTlsRecords {
   static const tOpenSSLCalls* calls;
 
+  static CTlsSession* sessionOf(BIO* bio) { return static_cast<CTlsSession*>(calls->BIO_get_data(bio)); }
+
   static int readKept(BIO* bio, char* into, size_t length, size_t* read) {
-    auto* session = static_cast<CTlsSession*>(calls->BIO_get_data(bio));
+    CTlsSession* const session = sessionOf(bio);
     calls->BIO_clear_flags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
     if (session && session->readInput(into, length, read)) return 1;
     calls->BIO_set_flags(bio, BIO_FLAGS_READ | BIO_FLAGS_SHOULD_RETRY);
@@ -38,11 +43,22 @@ struct tTlsInput {
     return 0;
   }
 
+  static int writeOut(BIO* bio, const char* bytes, size_t length, size_t* written) {
+    CTlsSession* const session = sessionOf(bio);
+    calls->BIO_clear_flags(bio, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
+    *written = 0;
+    if (!session || !session->writeOutput(bytes, length)) return 0;
+    *written = length;
+    return 1;
+  }
+
   static long answer(BIO* bio, int command, long, void*) {
-    auto* session = static_cast<CTlsSession*>(calls->BIO_get_data(bio));
+    CTlsSession* const session = sessionOf(bio);
     switch (command) {
       case BIO_CTRL_PENDING:
         return session ? long(session->inputKept()) : 0;
+      case BIO_CTRL_WPENDING:
+        return session ? long(session->m_outgoing.size()) : 0;
       case BIO_CTRL_FLUSH:
         return 1;
       default:
@@ -54,8 +70,9 @@ struct tTlsInput {
   static BIO_METHOD* method(const tOpenSSLCalls* with) {
     static BIO_METHOD* const made = [with] {
       calls = with;
-      BIO_METHOD* const made = with->BIO_meth_new(with->BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "TLS input");
-      if (made && (with->BIO_meth_set_read_ex(made, readKept) != 1 || with->BIO_meth_set_ctrl(made, answer) != 1)) {
+      BIO_METHOD* const made = with->BIO_meth_new(with->BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "TLS records");
+      if (made && (with->BIO_meth_set_read_ex(made, readKept) != 1 ||
+                   with->BIO_meth_set_write_ex(made, writeOut) != 1 || with->BIO_meth_set_ctrl(made, answer) != 1)) {
         return static_cast<BIO_METHOD*>(nullptr);
       }
       return made;
@@ -64,7 +81,7 @@ struct tTlsInput {
   }
 };
 
-const tOpenSSLCalls* tTlsInput::calls = nullptr;
+const tOpenSSLCalls* tTlsRecords::calls = nullptr;
 
 std::string tlsLibraryReason(const tOpenSSLCalls* calls, const char* fallback) {
   std::string reason;
@@ -86,18 +103,17 @@ std::unique_ptr<CTlsSession> CTlsSession::newSession(ssl_ctx_st* context, tRole 
   }
   calls->ERR_clear_error();
   SSL* const ssl = calls->SSL_new(context);
-  BIO_METHOD* const input = tTlsInput::method(calls);
-  BIO* const in = ssl && input ? calls->BIO_new(input) : nullptr;
-  BIO* const out = in ? calls->BIO_new(calls->BIO_s_mem()) : nullptr;
-  if (!out) {
-    if (in) calls->BIO_free(in);
+  BIO_METHOD* const records = tTlsRecords::method(calls);
+  BIO* const bio = ssl && records ? calls->BIO_new(records) : nullptr;
+  if (!bio) {
     if (ssl) calls->SSL_free(ssl);
     CXString reason(tlsLibraryReason(calls, "no memory for a TLS session").c_str());
     uerNoErrorParam(kcomsErrTlsFailed, &reason);
     return nullptr;
   }
-  calls->BIO_set_init(in, 1);
-  calls->SSL_set_bio(ssl, in, out);
+  calls->BIO_set_init(bio, 1);
+  // One BIO both ways: the session takes the one reference for both.
+  calls->SSL_set_bio(ssl, bio, bio);
   bool named = true;
   if (role == kClient) {
     calls->SSL_set_connect_state(ssl);
@@ -113,13 +129,13 @@ std::unique_ptr<CTlsSession> CTlsSession::newSession(ssl_ctx_st* context, tRole 
   } else {
     calls->SSL_set_accept_state(ssl);
   }
-  std::unique_ptr<CTlsSession> made(new (std::nothrow) CTlsSession(calls, ssl, out));
+  std::unique_ptr<CTlsSession> made(new (std::nothrow) CTlsSession(calls, ssl));
   if (!made) {
     calls->SSL_free(ssl);
     uerNoError(kcomsErrOutOfMemory);
     return nullptr;
   }
-  calls->BIO_set_data(in, made.get());
+  calls->BIO_set_data(bio, made.get());
   if (!named) {
     CXString reason(("the server name " + serverName + " cannot be checked").c_str());
     uerNoErrorParam(kcomsErrTlsFailed, &reason);
@@ -128,8 +144,7 @@ std::unique_ptr<CTlsSession> CTlsSession::newSession(ssl_ctx_st* context, tRole 
   return made;
 }
 
-CTlsSession::CTlsSession(const tOpenSSLCalls* calls, ssl_st* ssl, bio_st* out)
-    : m_calls(calls), m_ssl(ssl), m_out(out) {
+CTlsSession::CTlsSession(const tOpenSSLCalls* calls, ssl_st* ssl) : m_calls(calls), m_ssl(ssl) {
   increaseModuleUsage(__FILE__, __LINE__);
 }
 
@@ -187,11 +202,25 @@ int CTlsSession::makeInputRoom_locked(size_t least) {
 
 bool CTlsSession::readInput(char* into, size_t length, size_t* read) {
   const size_t count = std::min(length, inputKept());
-  if (count == 0) return false;
+  if (count == 0) return receiveDirect(into, length, read);
   std::memcpy(into, m_input.get() + m_inputStart, count);
   m_inputStart += count;
   *read = count;
   return true;
+}
+
+bool CTlsSession::receiveDirect(char* into, size_t length, size_t* read) {
+  const tReceive* const receive = m_receive;
+  // One receive a call: the library asks again once it decrypted these.
+  m_receive = nullptr;
+  u32 got = 0;
+  if (!receive || length == 0) return false;
+  if (!(*receive)(reinterpret_cast<unsigned char*>(into), u32(std::min<size_t>(length, 0xFFFFFFFFu)), &got)) {
+    m_receiveFailed = true;
+    return false;
+  }
+  *read = got;
+  return got > 0;
 }
 
 int CTlsSession::handshake(bool* done) {
@@ -238,10 +267,18 @@ int CTlsSession::decrypt(std::vector<unsigned char>* plain, bool* closed) {
   }
 }
 
-int CTlsSession::decryptInto(unsigned char* buffer, u32 room, u32* got) {
+int CTlsSession::decryptInto(unsigned char* buffer, u32 room, u32* got, const tReceive* receive) {
   *got = 0;
   std::lock_guard<std::mutex> guard(m_lock);
   m_calls->ERR_clear_error();
+  m_receive = receive;
+  m_receiveFailed = false;
+  const int decrypted = decryptInto_locked(buffer, room, got);
+  m_receive = nullptr;
+  return decrypted;
+}
+
+int CTlsSession::decryptInto_locked(unsigned char* buffer, u32 room, u32* got) {
   while (*got < room) {
     size_t read = 0;
     const int result = m_calls->SSL_read_ex(m_ssl, buffer + *got, room - *got, &read);
@@ -249,6 +286,8 @@ int CTlsSession::decryptInto(unsigned char* buffer, u32 room, u32* got) {
       *got += u32(read);
       continue;
     }
+    // The socket's failure is recorded by the receive that met it.
+    if (m_receiveFailed) return 0;
     const int kind = m_calls->SSL_get_error(m_ssl, result);
     if (kind == SSL_ERROR_WANT_READ || kind == SSL_ERROR_WANT_WRITE || kind == SSL_ERROR_ZERO_RETURN) return 1;
     return failed_locked(result, kcomsErrMalformedMessage);
@@ -256,17 +295,28 @@ int CTlsSession::decryptInto(unsigned char* buffer, u32 room, u32* got) {
   return 1;
 }
 
-int CTlsSession::drain_locked(std::vector<unsigned char>* cipher) {
-  const size_t pending = m_calls->BIO_ctrl_pending(m_out);
-  if (pending == 0) return 1;
-  const size_t held = cipher->size();
+bool CTlsSession::writeOutput(const char* bytes, size_t length) {
   try {
-    cipher->resize(held + pending);
+    m_sink->insert(m_sink->end(), bytes, bytes + length);
+  } catch (const std::bad_alloc&) {
+    m_sinkFull = true;
+    return false;
+  }
+  return true;
+}
+
+int CTlsSession::drain_locked(std::vector<unsigned char>* cipher) {
+  if (m_outgoing.empty()) return 1;
+  try {
+    if (cipher->empty()) {
+      cipher->swap(m_outgoing);
+    } else {
+      cipher->insert(cipher->end(), m_outgoing.begin(), m_outgoing.end());
+    }
   } catch (const std::bad_alloc&) {
     return uerNoError(kcomsErrOutOfMemory);
   }
-  const int read = m_calls->BIO_read(m_out, cipher->data() + held, int(pending));
-  cipher->resize(held + size_t(read > 0 ? read : 0));
+  m_outgoing.clear();
   return 1;
 }
 
@@ -274,14 +324,19 @@ int CTlsSession::encrypt(const unsigned char* bytes, u32 length, std::vector<uns
   std::lock_guard<std::mutex> guard(m_lock);
   m_calls->ERR_clear_error();
   if (!drain_locked(cipher)) return 0;
-  while (length > 0) {
+  // The records go straight behind what the caller holds.
+  m_sink = cipher;
+  m_sinkFull = false;
+  int result = 1;
+  while (length > 0 && result == 1) {
     size_t written = 0;
-    const int result = m_calls->SSL_write_ex(m_ssl, bytes, length, &written);
-    if (result != 1) return failed_locked(result, kcomsErrMalformedMessage);
+    result = m_calls->SSL_write_ex(m_ssl, bytes, length, &written);
     bytes += written;
     length -= u32(written);
   }
-  return drain_locked(cipher);
+  m_sink = &m_outgoing;
+  if (m_sinkFull) return uerNoError(kcomsErrOutOfMemory);
+  return result == 1 ? 1 : failed_locked(result, kcomsErrMalformedMessage);
 }
 
 int CTlsSession::takeOutgoing(std::vector<unsigned char>* cipher) {
@@ -291,7 +346,7 @@ int CTlsSession::takeOutgoing(std::vector<unsigned char>* cipher) {
 
 bool CTlsSession::hasOutgoing() {
   std::lock_guard<std::mutex> guard(m_lock);
-  return m_calls->BIO_ctrl_pending(m_out) > 0;
+  return !m_outgoing.empty();
 }
 
 std::string CTlsSession::peerFingerprint() {

@@ -20,6 +20,7 @@
 #ifndef TLS_SESSION_H
 #define TLS_SESSION_H
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,7 +30,6 @@
 
 struct ssl_st;
 struct ssl_ctx_st;
-struct bio_st;
 struct tOpenSSLCalls;
 
 class CTlsSession {
@@ -64,10 +64,16 @@ class CTlsSession {
   // Appends to *plain every byte of plain text that the records received
   // so far hold; *closed set (when not null) once the peer said it closes.
   int decrypt(std::vector<unsigned char>* plain, bool* closed);
+  // Receives at most `room` bytes from the peer at `into`: *got of them (0
+  // when none wait); 1, or 0 with the error recorded.
+  using tReceive = std::function<int(unsigned char* into, u32 room, u32* got)>;
   // Decrypts at most `room` bytes of that plain text into `buffer`: *got
-  // of them, 0 when the records received hold none. The peer's close is
-  // left for decrypt to tell.
-  int decryptInto(unsigned char* buffer, u32 room, u32* got);
+  // of them, 0 when the records received hold none. Once the bytes kept
+  // are used up, `receive` (when given) is called once for more, straight
+  // into the library's record buffer, which saves their copy through the
+  // session's; its failure fails the call. The peer's close is left for
+  // decrypt to tell.
+  int decryptInto(unsigned char* buffer, u32 room, u32* got, const tReceive* receive = nullptr);
   // Encrypts `length` bytes into records appended to *cipher, after the
   // bytes the session had waiting for the peer. REQUIRES: established().
   int encrypt(const unsigned char* bytes, u32 length, std::vector<unsigned char>* cipher);
@@ -84,16 +90,23 @@ class CTlsSession {
   bool peerVerified(std::string* reason);
 
  private:
-  CTlsSession(const tOpenSSLCalls* calls, ssl_st* ssl, bio_st* out);
+  CTlsSession(const tOpenSSLCalls* calls, ssl_st* ssl);
   // The library's reads of the peer's bytes (the input BIO's), under the
   // lock: at most `length` bytes into `into`, *read of them; false when
   // none are kept.
   bool readInput(char* into, size_t length, size_t* read);
+  // The receive decryptInto was given, called at most once; false when it
+  // gives nothing or fails (then m_receiveFailed).
+  bool receiveDirect(char* into, size_t length, size_t* read);
+  int decryptInto_locked(unsigned char* buffer, u32 room, u32* got);
   size_t inputKept() const { return m_inputEnd - m_inputStart; }
   // Makes room for `least` bytes behind those kept. Under the lock.
   int makeInputRoom_locked(size_t least);
-  friend struct tTlsInput;
-  // Moves the output BIO's bytes to *cipher. Under the lock.
+  // The library's writes of records for the peer (the BIO's), under the
+  // lock: appended to m_sink; false when memory fails.
+  bool writeOutput(const char* bytes, size_t length);
+  friend struct tTlsRecords;
+  // Moves the bytes waiting for the peer to *cipher. Under the lock.
   int drain_locked(std::vector<unsigned char>* cipher);
   // Records the library's reason for the failure of a call that answered
   // `result` as error `number`. Under the lock.
@@ -102,7 +115,14 @@ class CTlsSession {
   std::mutex m_lock;
   const tOpenSSLCalls* const m_calls;
   ssl_st* const m_ssl;
-  bio_st* const m_out;  // bytes for the peer, owned by m_ssl
+  // Records for the peer: those the library made on its own wait in
+  // m_outgoing; while encrypt runs they go straight to its caller's bytes.
+  std::vector<unsigned char> m_outgoing;
+  std::vector<unsigned char>* m_sink = &m_outgoing;
+  bool m_sinkFull = false;  // a write to m_sink found no memory
+  // The receive of the decryptInto call under way, until it was used.
+  const tReceive* m_receive = nullptr;
+  bool m_receiveFailed = false;
   // The peer's bytes kept, [m_inputStart, m_inputEnd) of m_input, which
   // holds m_inputSize bytes; never written by the library.
   std::unique_ptr<unsigned char[]> m_input;

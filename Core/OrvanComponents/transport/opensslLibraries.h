@@ -28,13 +28,11 @@
   CALL(crypto, BIO_s_mem)                     \
   CALL(crypto, BIO_new_mem_buf)               \
   CALL(crypto, BIO_free)                      \
-  CALL(crypto, BIO_read)                      \
-  CALL(crypto, BIO_write)                     \
   CALL(crypto, BIO_ctrl)                      \
-  CALL(crypto, BIO_ctrl_pending)              \
   CALL(crypto, BIO_get_new_index)             \
   CALL(crypto, BIO_meth_new)                  \
   CALL(crypto, BIO_meth_set_read_ex)          \
+  CALL(crypto, BIO_meth_set_write_ex)         \
   CALL(crypto, BIO_meth_set_ctrl)             \
   CALL(crypto, BIO_set_data)                  \
   CALL(crypto, BIO_get_data)                  \
@@ -77,6 +75,7 @@
   CALL(ssl, SSL_CTX_set_options)              \
   CALL(ssl, SSL_CTX_set_num_tickets)          \
   CALL(ssl, SSL_CTX_set_ciphersuites)         \
+  CALL(ssl, SSL_CTX_set_default_read_buffer_len) \
   CALL(ssl, SSL_CTX_use_certificate)          \
   CALL(ssl, SSL_CTX_use_PrivateKey)           \
   CALL(ssl, SSL_CTX_check_private_key)        \
