@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,7 @@
 #include "TestFileAsset.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
+#include "TestUnknown.h"
 #include "ZipTestSupport.h"
 #include "comRegistry.h"
 
@@ -158,6 +161,54 @@ inline std::string writePackage(const TestFolder& folder, const std::string& nam
   runIn(folder, command);
   return folder.path(name);
 }
+
+// Module options holding binary values, as the filter keeps its settings;
+// integer and text values are not kept. Lives on the test's stack.
+class CBinaryOptions final : public CTestCounted<IOptions> {
+ public:
+  CBinaryOptions() : CTestCounted(IID_IOptions) {}
+
+  void setBytes(const _GUID& option, const std::string& bytes) { m_values[CXString(option).getUTF8String()] = bytes; }
+  // The stored bytes; "<none>" without a value.
+  std::string bytes(const _GUID& option) const {
+    const auto found = m_values.find(CXString(option).getUTF8String());
+    return found == m_values.end() ? "<none>" : found->second;
+  }
+
+  tResultCode getOptionIntegerValue(_GUID, int*) override { return kcomFailure; }
+  tResultCode getOptionStringValue(_GUID, unsigned short**) override { return kcomFailure; }
+  tResultCode getOptionBinaryValueSize(_GUID option, unsigned* size) override {
+    const auto found = m_values.find(CXString(option).getUTF8String());
+    if (found == m_values.end()) return kcomFailure;
+    *size = unsigned(found->second.size());
+    return kcomSuccess;
+  }
+  tResultCode getOptionBinaryValue(_GUID option, void* buffer, unsigned size, unsigned* got) override {
+    const auto found = m_values.find(CXString(option).getUTF8String());
+    if (found == m_values.end() || size < found->second.size()) return kcomFailure;
+    std::memcpy(buffer, found->second.data(), found->second.size());
+    *got = unsigned(found->second.size());
+    return kcomSuccess;
+  }
+  tResultCode setOptionIntegerValue(_GUID, int) override { return kcomFailure; }
+  tResultCode setOptionStringValue(_GUID, unsigned short*) override { return kcomFailure; }
+  tResultCode setOptionBinaryValue(_GUID option, void* data, unsigned size) override {
+    ++writes;
+    setBytes(option, std::string(static_cast<const char*>(data), size));
+    return kcomSuccess;
+  }
+  tResultCode optionHasValue(_GUID option, int* has) override {
+    *has = m_values.count(CXString(option).getUTF8String()) ? 1 : 0;
+    return kcomSuccess;
+  }
+
+  unsigned writes = 0;
+
+ private:
+  void released(u32) override {}
+
+  std::map<std::string, std::string> m_values;
+};
 
 // The ZIP store plug-in of the build as the packages' opener.
 class OdfStoreTest : public InstalledLocales {
