@@ -23,7 +23,7 @@
 #include "IODFAssetStore.h"
 #include "IPlugInModule.h"
 #include "InstalledLocales.h"
-#include "OdfPackageLayout.h"
+#include "OdfPackageWriter.h"
 #include "OptionsDouble.h"
 #include "TestFileAsset.h"
 #include "TestFolder.h"
@@ -33,28 +33,6 @@
 #include "comRegistry.h"
 
 namespace odf_test {
-
-// Writes `package` as `name` into the folder; its path.
-inline std::string writePackage(const TestFolder& folder, const std::string& name, const ODFPackage& package) {
-  const std::string work = name + ".members";
-  runIn(folder, "rm -rf '" + work + "' && mkdir -p '" + work + "'");
-  std::string list;
-  for (const auto& [member, bytes] : package.members) {
-    if (bytes.empty()) continue;
-    const size_t slash = member.rfind('/');
-    if (slash != std::string::npos) runIn(folder, "mkdir -p '" + work + "/" + member.substr(0, slash) + "'");
-    folder.writeFile(work + "/" + member, bytes);
-    list += " '" + member + "'";
-  }
-  std::string command = "rm -f '" + name + "' && cd '" + work + "'";
-  if (!package.mimetype.empty()) {
-    folder.writeFile(work + "/mimetype", package.mimetype);
-    command += " && zip -X -0 -q '../" + name + "' mimetype";
-  }
-  command += " && zip -X -q '../" + name + "'" + list;
-  runIn(folder, command);
-  return folder.path(name);
-}
 
 // Module options holding binary values, as the filter keeps its settings;
 // integer and text values are not kept. Lives on the test's stack.
@@ -128,7 +106,11 @@ class OdfStoreTest : public InstalledLocales {
     InstalledLocales::TearDown();
   }
 
-  std::string write(const std::string& name, const ODFPackage& package) { return writePackage(folder, name, package); }
+  std::string write(const std::string& name, const ODFPackage& package) {
+    std::string path;
+    EXPECT_TRUE(writePackage(folder.root(), name, package, &path)) << name;
+    return path;
+  }
 
   TestFolder folder;
   // Before the host, which holds the store that holds them.
