@@ -14,23 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "CAssetCollection.h"
 #include "CAssetXRefFieldValue.h"
 #include "CCatalog.h"
-#include "CCataloger.h"
 #include "CFieldDefinition.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
-#include "IOrvanErrorInfo.h"
 #include "ITable.h"
 #include "OdfPackageWriter.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "assetrefs/ActionsWorld.h"
-#include "cataloging/CatalogingEventRecorder.h"
+#include "cataloging/CatalogedRecords.h"
 #include "cataloging/CrossPlatformClient.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
@@ -166,15 +163,7 @@ TEST(OpenDocumentCataloging, ATextLinkingAPictureAndAnOlderSpreadsheet) {
             fs::last_write_time(folder + "/report.odt",
                                 fs::last_write_time(folder + "/report.odt") + std::chrono::seconds(10));
           }
-          CInterfacePtr<CCustomAssetCollection> assets;
-          CInterfacePtr<IOrvanErrorList> errors;
-          ASSERT_EQ(1, CCustomAssetCollection::newObject(world.session, &assets)) << takeError();
-          ASSERT_EQ(1, assets->add(world.asset("office/")));
-          EventRecorder listener(kRun);
-          ASSERT_EQ(1, CCataloger::catalogAssets(kRun, assets, catalog, CXString(), CXString(set), CXString(), 0,
-                                                 CStdSet<int>(), &listener, &errors))
-              << takeError();
-          for (const std::string& event : listener.take()) EXPECT_EQ(std::string::npos, event.find("failed")) << event;
+          catalogFolder(kRun, world, catalog, "office/", set);
         }
 
         CInterfacePtr<CItemCollection> all;
