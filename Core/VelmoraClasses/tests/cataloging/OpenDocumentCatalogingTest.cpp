@@ -1,8 +1,9 @@
 // A folder with an OpenDocument text that links a picture beside it and an
 // older office XML spreadsheet, cataloged through the whole run in
-// process: the OdfStore plug-in's filter, which opens the packages through
-// the built ZIP store, the JPEG filter for the picture, the POSIX file
-// store and a real local catalog. The text's record holds its title,
+// process: the OdfStore plug-in's filter, which the filter manager finds in
+// the application folder's lib/AssetStores and which opens the packages
+// through the ZIP store of the same folder, the JPEG filter for the
+// picture, the POSIX file store and a real local catalog. The text's record holds its title,
 // author, statistics, page size and fonts, and, once the picture is in the
 // catalog, refers to it.
 
@@ -137,7 +138,7 @@ TEST(OpenDocumentCataloging, ATextLinkingAPictureAndAnOlderSpreadsheet) {
   giveAssetHandlingSets(&options, {{"Standard", {{"CLiA"_4cc, 0}}}, {"Update", {{"CLiA"_4cc, 0}, {"CWCT"_4cc, 2}}}});
   inActionsWorld(
       [&](ActionsWorld& world) {
-        for (const char* module : {ZIP_STORE_MODULE, ODF_STORE_MODULE, JPEG_IMPORT_MODULE}) {
+        for (const char* module : {JPEG_IMPORT_MODULE}) {
           const osFileSpec plugIn(module);
           ASSERT_EQ(1, comregRegisterModule(&plugIn)) << module << takeError();
         }
