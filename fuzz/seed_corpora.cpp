@@ -69,6 +69,7 @@
 #include "ThumbsCacheBuilder.h"
 #include "ZeissFileBuilder.h"
 #include "MacBinaryTestAssets.h"
+#include "OdfPackageLayout.h"
 #include "MessageBuilder.h"
 #include "OfficeOpenXMLPackageLayout.h"
 #include "OpenXMLPresentationLayout.h"
@@ -1757,6 +1758,54 @@ std::string framedMembers(const PackageLayout& layout) {
   return framed;
 }
 
+std::string framedMembers(const odf_test::ODFPackage& package) {
+  std::string framed;
+  for (const auto& [name, bytes] : package.members) framed += fuzzFramedMember(name, bytes);
+  return framed;
+}
+
+// The OdfStore tests' layouts: a text document, an older writer document
+// with keywords, page master, font declarations and links of its kind, a
+// document with frames, a text box, pictures and a linked section, and a
+// spreadsheet's table.
+void odfPackageSeeds() {
+  using namespace odf_test;
+  const char* target = "odf_package_fuzzer";
+  seed(target, "text", framedMembers(ODFPackage::text()));
+
+  const char* writer = "application/vnd.sun.xml.writer";
+  ODFPackage older = ODFPackage::text(writer);
+  older.set("META-INF/manifest.xml", manifestOf(writer, kOlderFormat))
+      .set("meta.xml", metaXml("<meta:keywords><meta:keyword>a</meta:keyword></meta:keywords>"
+                               "<meta:document-statistic meta:page-count=\"2\" meta:word-count=\"9.5\"/>",
+                               kOlderFormat))
+      .set("styles.xml", stylesXml("<office:font-decls><style:font-decl fo:font-family=\"'Old'\"/>"
+                                   "</office:font-decls><office:styles/><office:automatic-styles>"
+                                   "<style:page-master style:name=\"pm\"><style:properties fo:page-width=\"8in\"/>"
+                                   "</style:page-master></office:automatic-styles><office:master-styles>"
+                                   "<style:master-page style:name=\"Default\" style:page-master-name=\"pm\"/>"
+                                   "</office:master-styles>",
+                                   kOlderFormat))
+      .set("content.xml", contentXml("<text:p>x<draw:image xlink:href=\"#Pictures/1.png\"/>"
+                                     "<draw:image xlink:href=\"./a%20b.png\"/></text:p>",
+                                     kOlderFormat));
+  seed(target, "older-writer", framedMembers(older));
+
+  seed(target, "frames-and-links",
+       framedMembers(ODFPackage::text().set(
+           "content.xml",
+           contentXml("<text:h>Head</text:h><text:p><draw:frame draw:name=\"f\" svg:width=\"2cm\"><draw:text-box>"
+                      "<text:p><draw:frame draw:name=\"g\"><draw:image xlink:href=\"../pic.png\"/></draw:frame>"
+                      "</text:p></draw:text-box></draw:frame><text:tab/><text:line-break/></text:p>"
+                      "<text:section><text:section-source xlink:href=\"../other.odt\"/></text:section>"))));
+
+  const char* spreadsheet = "application/vnd.oasis.opendocument.spreadsheet";
+  seed(target, "spreadsheet-table",
+       framedMembers(ODFPackage::text(spreadsheet).set(
+           "content.xml", contentXml("<table:table><table:table-row><table:table-cell><text:p>1</text:p>"
+                                     "</table:table-cell></table:table-row></table:table>"))));
+}
+
 // The package reader tests' layouts, a presentation with media, an XPS and
 // a binary workbook package, and the members of documents python3-docx
 // and python3-openpyxl write (framed by a Python script of its own), but
@@ -2668,6 +2717,7 @@ int main(int argc, char** argv) {
   pdfPageReferenceSeeds();
   pdfImageReferenceSeeds();
   ooxmlPackageSeeds();
+  odfPackageSeeds();
   ooxmlPartSeeds();
   ooxmlWorkerSeeds();
   ooxmlPresentationSeeds();

@@ -48,6 +48,11 @@ constexpr unsigned kNameString = 101;
 // The packages of Office Open XML documents carry their relationships
 // here; they belong to that format's filter.
 constexpr char kOpcRelationships[] = "_rels/.rels";
+// OpenDocument packages and the older office XML packages before them
+// list their members here beside their content; they belong to the
+// OpenDocument filter.
+constexpr char kOdfManifest[] = "META-INF/manifest.xml";
+constexpr char kOdfContent[] = "content.xml";
 
 template <class Interface>
 CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
@@ -137,7 +142,10 @@ int CZipFilter::quickTest(IAssetAccess* asset, unsigned formatIndex, IArchive** 
   if (!openArchive(asset, &opened)) return 0;
   if (formatIndex == kFormatZip) {
     CuerSilentScope silent;
-    if (holdsMember(opened, kOpcRelationships)) return 0;
+    if (holdsMember(opened, kOpcRelationships) ||
+        (holdsMember(opened, kOdfManifest) && holdsMember(opened, kOdfContent))) {
+      return 0;
+    }
   }
   *archive = opened.detach();
   return 1;

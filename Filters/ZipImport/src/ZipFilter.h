@@ -9,7 +9,8 @@
 // (ZipStoreUnits) under the services of the ZIP store module that the
 // asset-store manager has loaded (IZipStore), so that the store's name
 // encoding and key handling hold here too. Open Packaging Convention files
-// ("_rels/.rels" inside) are left to their own filter, and self-extracting
+// ("_rels/.rels" inside) and OpenDocument packages ("META-INF/manifest.xml"
+// beside "content.xml") are left to their own filters, and self-extracting
 // archives are not taken.
 //
 // Takes no locks: the filter keeps no state beyond its base's, and each
@@ -65,7 +66,8 @@ class CZipFilter : public CFilterModule {
   // Whether the asset is in the format: a ZIP archive (not a
   // self-extracting one) whose name extension is "eip" (any case) exactly
   // when the format is "eip", which the ZIP store's archive code opens and
-  // which, as "zip", holds no "_rels/.rels". 1 with the archive in
+  // which, as "zip", holds no "_rels/.rels" and is no OpenDocument package.
+  // 1 with the archive in
   // *archive (one reference), or 0.
   int quickTest(IAssetAccess* asset, unsigned formatIndex, IArchive** archive);
 

@@ -214,6 +214,13 @@ TEST_F(ZipFilter, TheQuickTestTakesEachFormatByContentAndName) {
   ASSERT_TRUE(pythonIn(folder, "z = zipfile.ZipFile('setup.exe', 'a')\nz.writestr('a.txt', 'alpha')\nz.close()\n"));
   ASSERT_TRUE(pythonIn(folder, "import docx\ndocx.Document().save('letter.docx')\n"));
   folder.writeFile("notes.zip", "just some text that is not an archive");
+  // An OpenDocument package, and an archive that only shares its manifest's
+  // name.
+  ASSERT_TRUE(pythonIn(folder, "z = zipfile.ZipFile('report.odt', 'w')\nz.writestr('mimetype', "
+                               "'application/vnd.oasis.opendocument.text')\nz.writestr('META-INF/manifest.xml', "
+                               "'<manifest/>')\nz.writestr('content.xml', '<c/>')\nz.close()\n"
+                               "z = zipfile.ZipFile('manifest.zip', 'w')\nz.writestr('META-INF/manifest.xml', "
+                               "'<manifest/>')\nz.close()\n"));
 
   struct tCase {
     const char* name;
@@ -222,7 +229,7 @@ TEST_F(ZipFilter, TheQuickTestTakesEachFormatByContentAndName) {
   const tCase cases[] = {
       {"photo.EIP", false, true}, {"photo.zip", true, false},    {"plain.zip", true, false},
       {"photo.eip", false, true}, {"setup.exe", false, false},   {"letter.docx", false, false},
-      {"notes.zip", false, false},
+      {"notes.zip", false, false}, {"report.odt", false, false}, {"manifest.zip", true, false},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);

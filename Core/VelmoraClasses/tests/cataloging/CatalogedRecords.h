@@ -26,15 +26,15 @@
 #include "cataloging/CatalogingEventRecorder.h"
 
 // Catalogs the world's folder `folder` ("name/") into `catalog` under the
-// asset-handling set "Standard", with filters; no event may report a
-// failure.
-inline void catalogFolder(const _GUID& run, ActionsWorld& world, CCatalog* catalog, const char* folder) {
+// asset-handling set `set`, with filters; no event may report a failure.
+inline void catalogFolder(const _GUID& run, ActionsWorld& world, CCatalog* catalog, const char* folder,
+                          const char* set = "Standard") {
   CInterfacePtr<CCustomAssetCollection> assets;
   CInterfacePtr<IOrvanErrorList> errors;
   ASSERT_EQ(1, CCustomAssetCollection::newObject(world.session, &assets)) << takeError();
   ASSERT_EQ(1, assets->add(world.asset(folder)));
   EventRecorder listener(run);
-  ASSERT_EQ(1, CCataloger::catalogAssets(run, assets, catalog, CXString(), CXString("Standard"), CXString(), 0,
+  ASSERT_EQ(1, CCataloger::catalogAssets(run, assets, catalog, CXString(), CXString(set), CXString(), 0,
                                          CStdSet<int>(), &listener, &errors))
       << takeError();
   for (const std::string& event : listener.take()) EXPECT_EQ(std::string::npos, event.find("failed")) << event;

@@ -15,16 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "CAssetCollection.h"
 #include "CAssetXRefFieldValue.h"
 #include "CCatalog.h"
-#include "CCataloger.h"
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CPixmapFieldValue.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
-#include "IOrvanErrorInfo.h"
 #include "IQuery.h"
 #include "PrefsTestSupport.h"
 #include "QueryUtils.h"
@@ -32,7 +29,7 @@
 #include "TestPaths.h"
 #include "TestStrings.h"
 #include "assetrefs/ActionsWorld.h"
-#include "cataloging/CatalogingEventRecorder.h"
+#include "cataloging/CatalogedRecords.h"
 #include "cataloging/CrossPlatformClient.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
@@ -120,15 +117,7 @@ TEST(WebPageCataloging, PagesGetTheirTextThumbnailAndPicturesAndAWordFindsItsPag
             fs::last_write_time(folder + "/harbour.html",
                                 fs::last_write_time(folder + "/harbour.html") + std::chrono::seconds(10));
           }
-          CInterfacePtr<CCustomAssetCollection> assets;
-          CInterfacePtr<IOrvanErrorList> errors;
-          ASSERT_EQ(1, CCustomAssetCollection::newObject(world.session, &assets)) << takeError();
-          ASSERT_EQ(1, assets->add(world.asset("site/")));
-          EventRecorder listener(kRun);
-          ASSERT_EQ(1, CCataloger::catalogAssets(kRun, assets, catalog, CXString(), CXString(set), CXString(), 0,
-                                                 CStdSet<int>(), &listener, &errors))
-              << takeError();
-          for (const std::string& event : listener.take()) EXPECT_EQ(std::string::npos, event.find("failed")) << event;
+          catalogFolder(kRun, world, catalog, "site/", set);
         }
 
         CInterfacePtr<CItemCollection> all;

@@ -1,0 +1,117 @@
+// The OpenDocument filter's settings (OpenDocumentOptions.h).
+
+#include "OpenDocumentOptions.h"
+
+#include <vector>
+
+#include "CPackOwner.h"
+#include "FourCharCode.h"
+#include "intf_IOptions.h"
+#include "ommMemory.h"
+#include "uerErrors.h"
+#include "ummHandles.h"
+#include "upkPack.h"
+
+namespace {
+
+constexpr u32 kTextKey = "MTxt"_4cc;
+constexpr u32 kLongType = "Long"_4cc;
+constexpr u32 kWantsText = 0x80000000u;
+constexpr u32 kHasBudget = 0x40000000u;
+constexpr u32 kBudgetMask = 0x3FFFFFFFu;
+
+const tODFFormatGroup kGroups[kODFFormatCount] = {
+    kODFGroupText,         kODFGroupText,         kODFGroupSpreadsheet, kODFGroupSpreadsheet,  kODFGroupPresentation,
+    kODFGroupPresentation, kODFGroupDrawing,      kODFGroupDrawing,     kODFGroupFormula,      kODFGroupMaster,
+    kODFGroupDatabase,     kODFGroupText,         kODFGroupText,        kODFGroupSpreadsheet,  kODFGroupSpreadsheet,
+    kODFGroupPresentation, kODFGroupPresentation, kODFGroupDrawing,     kODFGroupDrawing,      kODFGroupFormula,
+    kODFGroupMaster,
+};
+
+// The stored bytes, when there are any.
+bool storedBytes(IOptions* store, std::vector<unsigned char>* bytes, bool* present) {
+  int has = 0;
+  unsigned size = 0, got = 0;
+  *present = store->optionHasValue(GUID_ODF_FILTER_PARAMS, &has) == kcomSuccess && has;
+  if (!*present) return false;
+  if (store->getOptionBinaryValueSize(GUID_ODF_FILTER_PARAMS, &size) != kcomSuccess || size == 0) return false;
+  bytes->resize(size);
+  return store->getOptionBinaryValue(GUID_ODF_FILTER_PARAMS, bytes->data(), size, &got) == kcomSuccess &&
+         got == size;
+}
+
+// The words of a stored pack, in either byte order.
+bool wordsOf(const std::vector<unsigned char>& bytes, tsOpenDocumentOptions* settings) {
+  unsigned char otherOrder = 0;
+  unsigned char** handle = nullptr;
+  if (!upkDetect(bytes.data(), u32(bytes.size()), &otherOrder) ||
+      !ummNewHdlFromPtr(bytes.data(), u32(bytes.size()), &handle)) {
+    return false;
+  }
+  CPackOwner pack(handle);
+  u32 type = 0, size = 0;
+  if ((otherOrder && !upkSwap(pack.pack, 1)) || !upkGetType(pack.pack, &type) || type != "reco"_4cc ||
+      !upkRecGetItemInfo(pack.pack, kTextKey, &type, &size) || type != kLongType || size % 4 != 0 ||
+      size > sizeof(settings->words)) {
+    return false;
+  }
+  int32 words[kODFOptionWords] = {};
+  if (!upkRecGetPtr(pack.pack, kTextKey, &type, words, &size)) return false;
+  for (u32 i = 0; i < size / 4; ++i) settings->words[i] = u32(words[i]);
+  return true;
+}
+
+}  // namespace
+
+tODFFormatGroup odfFormatGroup(u32 formatIndex) {
+  return formatIndex < kODFFormatCount ? kGroups[formatIndex] : kODFGroupText;
+}
+
+int loadSettings(IOptions* store, tsOpenDocumentOptions* settings) {
+  *settings = tsOpenDocumentOptions();
+  if (!store) return 1;
+  // An option that is not there is the usual case, not an error.
+  CuerSilentScope silent;
+  std::vector<unsigned char> bytes;
+  bool present = false;
+  tsOpenDocumentOptions read;
+  if (storedBytes(store, &bytes, &present) && wordsOf(bytes, &read)) {
+    *settings = read;
+    return 1;
+  }
+  return present ? saveSettings(store, *settings) : 1;
+}
+
+int saveSettings(IOptions* store, const tsOpenDocumentOptions& settings) {
+  unsigned char** handle = nullptr;
+  if (!store || !upkNewRec(&handle)) return 0;
+  CPackOwner pack(handle);
+  int32 words[kODFOptionWords];
+  for (u32 i = 0; i < kODFOptionWords; ++i) words[i] = int32(settings.words[i]);
+  if (!upkRecPutPtr(pack.pack, kTextKey, kLongType, words, sizeof(words)) || !upkSwap(pack.pack, 0)) return 0;
+  const CommHdlLock bytes(pack.pack);
+  return store->setOptionBinaryValue(GUID_ODF_FILTER_PARAMS, bytes.data(), ommGetHdlSize(pack.pack)) == kcomSuccess;
+}
+
+u32 ulMaxCharsFromOptions(const tsOpenDocumentOptions& settings, u32 formatIndex) {
+  u32 word = 0;
+  switch (odfFormatGroup(formatIndex)) {
+    case kODFGroupText:
+    case kODFGroupMaster:
+      word = settings.words[0];
+      break;
+    case kODFGroupSpreadsheet:
+      word = settings.words[1];
+      break;
+    case kODFGroupPresentation:
+      word = settings.words[2];
+      break;
+    case kODFGroupDrawing:
+      word = settings.words[3];
+      break;
+    default:
+      return 0;
+  }
+  if (!(word & kWantsText)) return 0;
+  return word & kHasBudget ? word & kBudgetMask : kBudgetMask;
+}
