@@ -25,6 +25,7 @@
 #include "VideoReader.h"
 #include "VideoTestFile.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
+#include "assetstoremgr/TempFileTestLookups.h"
 #include "osFileSpec.h"
 
 namespace video_reader_files_test {
@@ -38,22 +39,6 @@ bool ffmpeg(const std::string& arguments) {
 std::string fileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string pathOf(IAssetAccess* access) {
-  CInterfacePtr<IUnixFileAssetAccess2> file;
-  char path[4096] = {};
-  if (!access || access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) != kcomSuccess ||
-      file->getPathname(path, sizeof path) != kcomSuccess) {
-    return "";
-  }
-  return path;
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
 }
 
 // The pixels of a 24-bit pixmap and its size; the pixmap is released.

@@ -19,6 +19,7 @@
 #include "IDataStream.h"
 #include "TmpFileHandling.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
+#include "assetstoremgr/TempFileTestLookups.h"
 #include "osFileSpec.h"
 
 namespace video_temp_files_test {
@@ -56,23 +57,6 @@ std::string finalName(const std::string& bytes, const char* ext = "mpg") {
   CXString name;
   EXPECT_EQ(1, CTmpFileHandling::buildTempFileName(hashOf(bytes), bytes.size(), ext, &name));
   return name.getUTF8String();
-}
-
-std::string pathOf(IAssetAccess* access) {
-  CInterfacePtr<IUnixFileAssetAccess2> file;
-  char path[4096] = {};
-  if (!access || access->QueryInterface(IID_IUnixFileAssetAccess2, reinterpret_cast<void**>(&file)) != kcomSuccess ||
-      file->getPathname(path, sizeof path) != kcomSuccess) {
-    return "";
-  }
-  return path;
-}
-
-// The names in `folder`.
-std::set<std::string> namesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
 }
 
 class VideoTempFiles : public AssetStoreMgrTest {
