@@ -399,8 +399,8 @@ int CVideoReader::getEmptyPreview(IPixmap** pixmap, u32 width, u32 height) {
   return plainPreview(pixmap, width, height, 0, 0, 0);
 }
 
-tResultCode CVideoReader::getAssetAsFile(IAssetAccess* access, IAssetStoreMgr* mgr, osFileSpec* spec, CXString* path,
-                                         IAssetAccess** fileAccess) {
+tResultCode CVideoReader::getAssetAsFile(IAssetAccess* access, IAssetStoreMgr* mgr, osFileSpec* fileSpec,
+                                         CXString* path, IAssetAccess** fileAccess) {
   if (!access) return kcomFailure;
   CInterfacePtr<IAssetAccess> file;
   CInterfacePtr<IMultiTypeAsset> multiType;
@@ -424,7 +424,7 @@ tResultCode CVideoReader::getAssetAsFile(IAssetAccess* access, IAssetStoreMgr* m
     }
     file = wrapper;
   }
-  if (spec) *spec = osFileSpec(found);
+  if (fileSpec) *fileSpec = osFileSpec(found);
   if (path) *path = found;
   if (fileAccess) *fileAccess = file.detach();
   return kcomSuccess;

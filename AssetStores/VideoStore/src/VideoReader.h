@@ -116,10 +116,10 @@ class CVideoReader {
   // A local file for the asset: its original (IMultiTypeAsset), the file
   // of a native file (INativeFileAssetAccess), or the asset itself when it
   // has a POSIX path; else, with a manager, a temporary copy, handed out in
-  // a wrapper that deletes it when released. `spec` (the POSIX path on this
+  // a wrapper that deletes it when released. `fileSpec` (the POSIX path on this
   // platform), `path` and `fileAccess` (one reference) as asked. 0 or
   // 0x80000008.
-  static tResultCode getAssetAsFile(IAssetAccess* access, IAssetStoreMgr* mgr, osFileSpec* spec, CXString* path,
+  static tResultCode getAssetAsFile(IAssetAccess* access, IAssetStoreMgr* mgr, osFileSpec* fileSpec, CXString* path,
                                     IAssetAccess** fileAccess);
 
  private:

@@ -249,12 +249,12 @@ TEST_F(VideoReaderFiles, MovieFramesMatchFFmpegs) {
 TEST_F(VideoReaderFiles, LocalFilesForFileAndInMemoryAssets) {
   std::ofstream(m_root / "a.bin") << "local bytes";
   withFile("a.bin", [&](IAssetStoreMgr* manager, IAssetAccess* source) {
-    osFileSpec spec;
+    osFileSpec fileSpec;
     CXString path;
     CInterfacePtr<IAssetAccess> file;
-    ASSERT_EQ(tResultCode(kcomSuccess), CVideoReader::getAssetAsFile(source, manager, &spec, &path, &file));
+    ASSERT_EQ(tResultCode(kcomSuccess), CVideoReader::getAssetAsFile(source, manager, &fileSpec, &path, &file));
     EXPECT_EQ((m_root / "a.bin").string(), path.getUTF8String());
-    EXPECT_EQ(path.getUTF8String(), spec.getUTF8String());
+    EXPECT_EQ(path.getUTF8String(), fileSpec.getUTF8String());
     EXPECT_EQ((m_root / "a.bin").string(), pathOf(file));
 
     // An asset in memory gets a temporary copy, deleted with its wrapper.
