@@ -53,23 +53,25 @@ CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
   return part;
 }
 
-// A text a call hands out, taken over; false when the call failed.
-bool takeText(tResultCode result, unsigned short* units, CXString* text) {
-  const bool got = result == kcomSuccess && units;
+// The text `call` hands out through its argument, taken over; false when
+// the call failed.
+template <class Call>
+bool takeText(const Call& call, CXString* text) {
+  unsigned short* units = nullptr;
+  const bool got = call(&units) == kcomSuccess && units;
   if (got) *text = CXString(units);
   uStringDispose(units);
   return got;
 }
 
 bool nameInContainer(IAssetAccess* access, CXString* name) {
-  unsigned short* units = nullptr;
-  return access && takeText(access->getNameInContainer(&units), units, name);
+  return access && takeText([&](unsigned short** units) { return access->getNameInContainer(units); }, name);
 }
 
 // The original name, else the name in the container.
 bool assetName(IAssetAccess* access, CXString* name) {
-  unsigned short* units = nullptr;
-  return access && takeText(getAssetName(access, &units), units, name) && !name->isEmpty();
+  return access && takeText([&](unsigned short** units) { return getAssetName(access, units); }, name) &&
+         !name->isEmpty();
 }
 
 CInterfacePtr<IAssetAccess> presentationOf(IAssetAccess* picture) {
@@ -137,9 +139,8 @@ tResultCode CPowerPointSlideAssetStore::readAssetInformation(IAssetAccess* acces
   if (!information || !named || !partOf<IPowerPointSlideAssetAccess>(access, IID_IPowerPointSlideAssetAccess)) {
     return kcomSuccess;
   }
-  unsigned short* units = nullptr;
   CXString name;
-  if (takeText(named->getAssetOriginalName(&units), units, &name)) {
+  if (takeText([&](unsigned short** units) { return named->getAssetOriginalName(units); }, &name)) {
     setFieldStringValue(information, g_fidAssetName, name);
   }
   setDataSizes(access, information);

@@ -17,8 +17,10 @@
 #include "CPackUtils.h"
 #include "FourCharCode.h"
 #include "IAssetRef.h"
+#include "IFieldSupport.h"
 #include "IPowerPointAssetRef.h"
 #include "IPowerPointSlideAssetAccess.h"
+#include "PowerPointSlideAssetAccess.h"
 #include "PowerPointSlideAssetRef.h"
 #include "PptStoreTestSupport.h"
 #include "PropertySetBuilder.h"
@@ -110,6 +112,35 @@ bool sameAsset(IAssetAccess* one, IAssetAccess* other) {
   int same = -1;
   return one->isSameAsset(other, &same) == kcomSuccess && same == 1;
 }
+
+// A picture's data of a size no test file has: only its size is asked.
+class SizedStream final : public IDataStream {
+ public:
+  explicit SizedStream(u64 size) : m_size(size) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IDataStream || iid == IID_IUnknown ? static_cast<IDataStream*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 2; }
+  u32 Release() override { return 1; }
+  int32 getSize(u64* size) override {
+    *size = m_size;
+    return kcomSuccess;
+  }
+  int32 setSize(u64) override { return kcomFailure; }
+  int32 getPos(u64* position) override {
+    *position = 0;
+    return kcomSuccess;
+  }
+  int32 setPos(u64) override { return kcomSuccess; }
+  int32 movePos(int64) override { return kcomSuccess; }
+  int32 read(void*, u64) override { return kcomFailure; }
+  int32 write(const void*, u64) override { return kcomFailure; }
+  int32 flush() override { return kcomSuccess; }
+
+ private:
+  const u64 m_size;
+};
 
 class SlidePicturesTest : public PptPlugInTest {
  protected:
@@ -396,6 +427,118 @@ TEST_F(SlidePicturesTest, AReferenceResolvesOnlyInsideASlideThatHoldsItsPicture)
   }
   // Resolving wrote nothing.
   EXPECT_EQ(bytes, fileBytes(folder.path("deck.ppt")));
+}
+
+// ---- The store
+
+TEST_F(SlidePicturesTest, AnswersItsSevenInterfacesAndItsPlugInConstants) {
+  const _GUID parts[] = {IID_IPlugInModule,  IID_IFieldSupport, IID_IFieldSupport2,    IID_IFieldSupport3,
+                         IID_IFieldSupport4, IID_IAssetStore,   IID_IAssetStoreInAsset};
+  for (const _GUID& iid : parts) {
+    CInterfacePtr<IUnknown> part, back, identity;
+    ASSERT_EQ(kcomSuccess, pictureStore->QueryInterface(iid, reinterpret_cast<void**>(&part)));
+    ASSERT_EQ(kcomSuccess, part->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back)));
+    ASSERT_EQ(kcomSuccess, pictureStore->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)));
+    EXPECT_EQ(static_cast<IUnknown*>(identity), static_cast<IUnknown*>(back));
+  }
+  CInterfacePtr<IUnknown> writing;
+  EXPECT_EQ(kcomNoInterface, pictureStore->QueryInterface(IID_IAssetStoreInAsset2, reinterpret_cast<void**>(&writing)));
+  CInterfacePtr<IPlugInModule> plugIn;
+  ASSERT_EQ(kcomSuccess, pictureStore->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&plugIn)));
+  unsigned short* name = nullptr;
+  ASSERT_EQ(kcomSuccess, plugIn->getUIName(0, &name));
+  EXPECT_EQ("PowerPoint Slide Pictures", takeText(name));
+  CInterfacePtr<IFieldSupport> fields;
+  ASSERT_EQ(kcomSuccess, pictureStore->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&fields)));
+  unsigned count = 0;
+  EXPECT_EQ(kcomSuccess, fields->countFields(&count));
+  EXPECT_EQ(8u, count);
+  // References are made inside the slide only.
+  CInterfacePtr<IAssetRef> ref;
+  const std::vector<tAssetRef> found = slides(picturesOnSlides());
+  EXPECT_EQ(kcomNotImplemented, pictureStore->createAssetRef(picturesOf(found[0])[0], &ref));
+  tAssetRef host;
+  EXPECT_EQ(kcomFailure, pictureInAsset->createAssetRef(found[0], &ref, &host));
+  EXPECT_EQ(nullptr, static_cast<IAssetRef*>(ref));
+  EXPECT_EQ(nullptr, static_cast<IAssetAccess*>(host));
+  ASSERT_EQ(kcomSuccess, pictureInAsset->createAssetRef(picturesOf(found[0])[1], &ref, &host));
+  EXPECT_TRUE(sameAsset(host, found[0]));
+  EXPECT_EQ(CSlide(256, 1), slideOf(host));
+}
+
+TEST_F(SlidePicturesTest, APictureGetsItsFieldsAndIsFiledUnderItsPresentationAndSlide) {
+  CPresentationEntry entry("deck.ppt", presentationFile(picturesOnSlides()), at(9, 0), at(10, 17, 5));
+  const std::vector<tAssetRef> found = slidesOf(&entry);
+  ASSERT_EQ(3u, found.size());
+  const std::vector<tAssetRef> pictures = picturesOf(found[0]);
+  ASSERT_EQ(2u, pictures.size());
+  CategoryRecording record;
+  ASSERT_EQ(kcomSuccess, pictureStore->readAssetInformation(pictures[0], &record));
+  EXPECT_EQ("photo.jpg", record.string(g_fidAssetName));
+  EXPECT_EQ(int(kJpeg.size()), record.integer(g_fidAssetDataSize));
+  EXPECT_EQ((long long)kJpeg.size(), record.wide(g_fidAssetDataSize64Bit));
+  const std::string uidText = textOf(pictures[0], &IAssetAccess::getNameInContainer);
+  EXPECT_EQ(almostUniqueNameHash(CXString(("deck.ppt:" + uidText).c_str())), record.integer(g_fidAlmostUniqueAssetID));
+  EXPECT_EQ(at(10, 17, 5), record.date(g_fidAssetModificationDate));
+  EXPECT_FALSE(record.has(g_fidAssetCreationDate));
+  EXPECT_EQ("deck.ppt", record.string(g_fidDocumentName));
+  const std::string category = "Presentations:deck.ppt:Slide 1 of deck.ppt";
+  EXPECT_EQ(category, record.category());
+  // The second picture of the slide finds the category the first made.
+  const size_t made = record.categories().size();
+  ASSERT_EQ(kcomSuccess, pictureStore->readAssetInformation(pictures[1], &record));
+  EXPECT_EQ(made, record.categories().size());
+  EXPECT_EQ(category, record.category());
+  EXPECT_EQ("Picture 3", record.string(g_fidAssetName));
+
+  // Refused fields are left out, the others still set.
+  CategoryRecording refusing;
+  refusing.refused = {CXString(g_fidDocumentName).getCharBuf(), CXString(g_fidCategories).getCharBuf()};
+  ASSERT_EQ(kcomSuccess, pictureStore->readAssetInformation(pictures[0], &refusing));
+  EXPECT_FALSE(refusing.has(g_fidDocumentName));
+  EXPECT_FALSE(refusing.has(g_fidCategories));
+  EXPECT_EQ("photo.jpg", refusing.string(g_fidAssetName));
+}
+
+TEST_F(SlidePicturesTest, TheModificationIDKeepsTheDateMinutesAndSecondsOnly) {
+  const std::string bytes = presentationFile(picturesOnSlides());
+  const auto modificationID = [&](u32 modified) {
+    CPresentationEntry entry("deck.ppt", bytes, at(9, 0), modified);
+    const std::vector<tAssetRef> pictures = picturesOf(slidesOf(&entry)[0]);
+    CategoryRecording record;
+    EXPECT_EQ(kcomSuccess, pictureStore->readAssetInformation(pictures.at(0), &record));
+    return record.string(g_fidAssetModificationID);
+  };
+  const std::string morning = modificationID(at(10, 17, 5));
+  EXPECT_FALSE(morning.empty());
+  EXPECT_EQ(morning, modificationID(at(13, 17, 5)));
+  EXPECT_NE(morning, modificationID(at(10, 18, 5)));
+  EXPECT_NE(morning, modificationID(at(10, 17, 5) + 86400));
+}
+
+TEST_F(SlidePicturesTest, AHugePictureGetsBothSizesAndAnAssetThatIsNoPictureNothing) {
+  const std::vector<tAssetRef> found = slides(picturesOnSlides());
+  SizedStream huge(3ull << 30);
+  tAssetRef big;
+  ASSERT_EQ(1, CPowerPointSlideAssetAccess::createInstance(found[0], &huge, 0x46A, NULL_GUID, 7, CXString("big.jpg"),
+                                                           &big));
+  CategoryRecording record;
+  ASSERT_EQ(kcomSuccess, pictureStore->readAssetInformation(big, &record));
+  EXPECT_EQ((long long)(3ull << 30), record.wide(g_fidAssetDataSize64Bit));
+  EXPECT_EQ(int(u32(3ull << 30)), record.integer(g_fidAssetDataSize));
+  EXPECT_EQ("big.jpg", record.string(g_fidAssetName));
+
+  for (IAssetAccess* other : {static_cast<IAssetAccess*>(found[0]), static_cast<IAssetAccess*>(deck)}) {
+    CategoryRecording nothing;
+    EXPECT_EQ(kcomSuccess, pictureStore->readAssetInformation(other, &nothing));
+    EXPECT_EQ(0u, nothing.countValues());
+    EXPECT_TRUE(nothing.categories().empty());
+  }
+  // An access needs its slide and its data.
+  tAssetRef none;
+  EXPECT_EQ(0, CPowerPointSlideAssetAccess::createInstance(nullptr, &huge, 0x46A, NULL_GUID, 1, CXString(), &none));
+  EXPECT_EQ(0, CPowerPointSlideAssetAccess::createInstance(found[0], nullptr, 0x46A, NULL_GUID, 1, CXString(), &none));
+  EXPECT_EQ(nullptr, static_cast<IAssetAccess*>(none));
 }
 
 }  // namespace
