@@ -429,6 +429,42 @@ void slideReferenceSeeds() {
   }
 }
 
+// Slide picture references in the stream form the PowerPoint plug-in saves
+// them in, over the pictures of the fuzz target's slide (UIDs made as the
+// presentation builder makes them): a named JPEG, an untitled PNG, an EMF,
+// a UID no picture has, a pack without its name and a number stored as a
+// flag.
+void slidePictureReferenceSeeds() {
+  const struct {
+    const char* name;
+    int32 number;
+    u8 uidSeed;
+    const char* pictureName;
+    bool flagNumber;
+  } rows[] = {
+      {"named-jpeg", 1, 1, "photo.jpg", false}, {"untitled-png", 2, 2, "Picture 3", false},
+      {"emf", 3, 3, "Picture 4", false},        {"unknown-uid", 1, 9, "gone.png", false},
+      {"no-name", 1, 1, nullptr, false},        {"flag-number", 1, 1, "photo.jpg", true},
+  };
+  for (const auto& row : rows) {
+    unsigned char** pack = nullptr;
+    _GUID uid{};
+    unsigned char* uidBytes = reinterpret_cast<unsigned char*>(&uid);
+    for (u8 i = 0; i < 16; ++i) uidBytes[i] = u8(row.uidSeed * 16 + i);
+    require(upkNewRec(&pack), "slide picture reference");
+    require(row.flagNumber ? upkRecPutBool(pack, "PPII"_4cc, row.number) : upkRecPutLong(pack, "PPII"_4cc, row.number),
+            "slide picture reference number");
+    require(upkRecPutGUID(pack, "PPIG"_4cc, uid), "slide picture reference UID");
+    if (row.pictureName) {
+      require(upkRecPutCXString(pack, "PPIN"_4cc, CXString(row.pictureName)), "slide picture reference name");
+    }
+    require(upkSwap(pack, 0), "slide picture reference pack");
+    const std::string bytes = bytesOf(pack);
+    upkDispose(pack);
+    seed("slide_picture_reference_fuzzer", row.name, bytes);
+  }
+}
+
 // Revit previews as their fuzzer reads them: a PNG of the PNG tests'
 // encoder behind its length field after 37 bytes of other data, a length
 // claiming more than remains, and a first PNG that does not decode before
@@ -2680,6 +2716,7 @@ int main(int argc, char** argv) {
   outlookMessageSeeds();
   attachmentReferenceSeeds();
   slideReferenceSeeds();
+  slidePictureReferenceSeeds();
   revitPreviewSeeds();
   photoshopResourcesSeeds();
   psdPixmapSeeds();

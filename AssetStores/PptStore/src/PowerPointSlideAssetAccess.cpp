@@ -20,13 +20,20 @@ constexpr unsigned kPictureString = 120;
 
 const char* extensionOf(unsigned kind) {
   switch (kind) {
-    case kPPTBlipJPEG: return "jpg";
-    case kPPTBlipWMF: return "wmf";
-    case kPPTBlipEMF: return "emf";
-    case kPPTBlipPNG: return "png";
-    case kPPTBlipDIB: return "dib";
-    case kPPTBlipPICT: return "pict";
-    default: return "";
+    case kPPTBlipJPEG:
+      return "jpg";
+    case kPPTBlipWMF:
+      return "wmf";
+    case kPPTBlipEMF:
+      return "emf";
+    case kPPTBlipPNG:
+      return "png";
+    case kPPTBlipDIB:
+      return "dib";
+    case kPPTBlipPICT:
+      return "pict";
+    default:
+      return "";
   }
 }
 
@@ -59,9 +66,8 @@ CPowerPointSlideAssetAccess::CPowerPointSlideAssetAccess() { increaseModuleUsage
 
 CPowerPointSlideAssetAccess::~CPowerPointSlideAssetAccess() { decreaseModuleUsage(__FILE__, __LINE__); }
 
-int CPowerPointSlideAssetAccess::createInstance(IAssetAccess* slide, IDataStream* data, unsigned kind,
-                                                const _GUID& uid, unsigned number, const CXString& name,
-                                                IAssetAccess** out) {
+int CPowerPointSlideAssetAccess::createInstance(IAssetAccess* slide, IDataStream* data, unsigned kind, const _GUID& uid,
+                                                unsigned number, const CXString& name, IAssetAccess** out) {
   *out = nullptr;
   if (!slide || !data) return 0;
   auto* const made = new (std::nothrow) CPowerPointSlideAssetAccess();
@@ -195,17 +201,14 @@ tResultCode CPowerPointSlideAssetAccess::XIAssetAccess::getDataStream(int mode, 
   SLIDE_PICTURE_CALL(IAssetAccess, getDataStream(mode, stream));
 }
 tResultCode CPowerPointSlideAssetAccess::XIAssetAccess::openAssetParser(IAssetParser**) { return kcomNotImplemented; }
-tResultCode CPowerPointSlideAssetAccess::XIAssetAccess::createRelatedAsset(_GUID, int, IAssetAccess*,
-                                                                           IAssetAccess**) {
+tResultCode CPowerPointSlideAssetAccess::XIAssetAccess::createRelatedAsset(_GUID, int, IAssetAccess*, IAssetAccess**) {
   return kcomNotImplemented;
 }
 tResultCode CPowerPointSlideAssetAccess::XIAssetAccess::isSameAsset(IAssetAccess* other, int* same) {
   SLIDE_PICTURE_CALL(IAssetAccess, isSameAsset(other, same));
 }
 tResultCode CPowerPointSlideAssetAccess::XIAssetAccess::copyFrom(IAssetAccess*) { return kcomNotImplemented; }
-tResultCode CPowerPointSlideAssetAccess::XIAssetAccess::getRsrcStream(int, IDataStream**) {
-  return kcomNotImplemented;
-}
+tResultCode CPowerPointSlideAssetAccess::XIAssetAccess::getRsrcStream(int, IDataStream**) { return kcomNotImplemented; }
 tResultCode CPowerPointSlideAssetAccess::XIAssetAccess::getAssetDates(unsigned* created, unsigned* modified) {
   SLIDE_PICTURE_CALL(IAssetAccess, getAssetDates(created, modified));
 }

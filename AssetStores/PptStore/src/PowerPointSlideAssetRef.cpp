@@ -187,7 +187,7 @@ tResultCode CPowerPointSlideAssetRef::getAccess(IAssetAccess* container, IAssetA
 
 ORVAN_IMPLEMENT_IUNKNOWN(CPowerPointSlideAssetRef, IAssetRef)
 
-#define SLIDE_PICTURE_REF_CALL(call)                                \
+#define SLIDE_PICTURE_REF_CALL(call)                          \
   ORVAN_METHOD_PROLOGUE(CPowerPointSlideAssetRef, IAssetRef); \
   return pThis->call
 

@@ -102,10 +102,10 @@ ORVAN_INTERFACE_PART(CPowerPointSlideAssetStore, IID_IAssetStoreInAsset, IAssetS
 ORVAN_END_INTERFACE_MAP()
 
 ORVAN_IMPLEMENT_CREATABLE(CPowerPointSlideAssetStore, CLSID_PowerPointSlideAssetStore,
-                          "Orvan.AssetStore.PowerPointSlide.1", "Orvan PowerPointSlide AssetStore", 1,
-                          kStoreCategories)
+                          "Orvan.AssetStore.PowerPointSlide.1", "Orvan PowerPointSlide AssetStore", 1, kStoreCategories)
 
-CPowerPointSlideAssetStore::CPowerPointSlideAssetStore() : CHostedAssetStore(kNameString, std::size(kFields), kFields) {}
+CPowerPointSlideAssetStore::CPowerPointSlideAssetStore()
+    : CHostedAssetStore(kNameString, std::size(kFields), kFields) {}
 
 tResultCode CPowerPointSlideAssetStore::showSetupDialog(int* changed) {
   *changed = 0;

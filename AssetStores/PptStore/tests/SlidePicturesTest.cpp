@@ -363,7 +363,10 @@ std::string referencePack(bool number, bool uid, bool name, bool shortNumber = f
   if (number && shortNumber) upkRecPutBool(pack, "PPII"_4cc, 2);
   if (number && !shortNumber) upkRecPutLong(pack, "PPII"_4cc, 2);
   if (uid) upkRecPutGUID(pack, "PPIG"_4cc, id);
-  if (name && textName) upkRecPutPString(pack, "PPIN"_4cc, reinterpret_cast<const unsigned char*>("\x03" "abc"));
+  if (name && textName)
+    upkRecPutPString(pack, "PPIN"_4cc,
+                     reinterpret_cast<const unsigned char*>("\x03"
+                                                            "abc"));
   if (name && !textName) upkRecPutCXString(pack, "PPIN"_4cc, CXString("kept.png"));
   return packBytes(pack);
 }
@@ -520,8 +523,8 @@ TEST_F(SlidePicturesTest, AHugePictureGetsBothSizesAndAnAssetThatIsNoPictureNoth
   const std::vector<tAssetRef> found = slides(picturesOnSlides());
   SizedStream huge(3ull << 30);
   tAssetRef big;
-  ASSERT_EQ(1, CPowerPointSlideAssetAccess::createInstance(found[0], &huge, 0x46A, NULL_GUID, 7, CXString("big.jpg"),
-                                                           &big));
+  ASSERT_EQ(
+      1, CPowerPointSlideAssetAccess::createInstance(found[0], &huge, 0x46A, NULL_GUID, 7, CXString("big.jpg"), &big));
   CategoryRecording record;
   ASSERT_EQ(kcomSuccess, pictureStore->readAssetInformation(big, &record));
   EXPECT_EQ((long long)(3ull << 30), record.wide(g_fidAssetDataSize64Bit));
