@@ -28,6 +28,7 @@
 #include "OpenTemporaryFiles.h"
 #include "PdfTestSupport.h"
 #include "PdfToolOutput.h"
+#include "SizedStream.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -124,41 +125,6 @@ inline std::string dataOf(IAssetAccess* access) {
   if (access->getDataStream(0, &stream) != kcomSuccess || !stream) return "<no data>";
   return streamBytes(stream);
 }
-
-// A stream of a size no test file has, which counts the reads tried.
-class SizedStream final : public IDataStream {
- public:
-  explicit SizedStream(u64 size) : m_size(size) {}
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IDataStream || iid == IID_IUnknown ? static_cast<IDataStream*>(this) : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-  int32 getSize(u64* size) override {
-    *size = m_size;
-    return 0;
-  }
-  int32 setSize(u64) override { return kFailure; }
-  int32 getPos(u64* position) override {
-    *position = 0;
-    return 0;
-  }
-  int32 setPos(u64) override { return 0; }
-  int32 movePos(int64) override { return 0; }
-  int32 read(void*, u64) override {
-    ++reads;
-    return kFailure;
-  }
-  int32 write(const void*, u64) override { return kFailure; }
-  int32 flush() override { return 0; }
-
-  int reads = 0;
-
- private:
-  static constexpr int32 kFailure = int32(0x80000008);
-  const u64 m_size;
-};
 
 inline bool havePageTools() { return *QPDF_PROGRAM && *PDFTOPPM_PROGRAM; }
 

@@ -24,6 +24,7 @@
 #include "PowerPointSlideAssetRef.h"
 #include "PptStoreTestSupport.h"
 #include "PropertySetBuilder.h"
+#include "SizedStream.h"
 #include "SlideReferences.h"
 #include "upkPack.h"
 
@@ -112,35 +113,6 @@ bool sameAsset(IAssetAccess* one, IAssetAccess* other) {
   int same = -1;
   return one->isSameAsset(other, &same) == kcomSuccess && same == 1;
 }
-
-// A picture's data of a size no test file has: only its size is asked.
-class SizedStream final : public IDataStream {
- public:
-  explicit SizedStream(u64 size) : m_size(size) {}
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IDataStream || iid == IID_IUnknown ? static_cast<IDataStream*>(this) : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-  int32 getSize(u64* size) override {
-    *size = m_size;
-    return kcomSuccess;
-  }
-  int32 setSize(u64) override { return kcomFailure; }
-  int32 getPos(u64* position) override {
-    *position = 0;
-    return kcomSuccess;
-  }
-  int32 setPos(u64) override { return kcomSuccess; }
-  int32 movePos(int64) override { return kcomSuccess; }
-  int32 read(void*, u64) override { return kcomFailure; }
-  int32 write(const void*, u64) override { return kcomFailure; }
-  int32 flush() override { return kcomSuccess; }
-
- private:
-  const u64 m_size;
-};
 
 class SlidePicturesTest : public PptPlugInTest {
  protected:
