@@ -83,21 +83,6 @@ std::vector<int> nativeIDs(CItemCollection* collection) {
   return out;
 }
 
-std::vector<int> intArray(JNIEnv* env, jobject array) {
-  std::vector<int> out;
-  if (!array) return out;
-  const auto values = static_cast<jintArray>(array);
-  out.resize(size_t(env->GetArrayLength(values)));
-  if (!out.empty()) env->GetIntArrayRegion(values, 0, jsize(out.size()), out.data());
-  return out;
-}
-
-jintArray javaInts(JNIEnv* env, const std::vector<int>& values) {
-  const jintArray array = env->NewIntArray(jsize(values.size()));
-  if (!values.empty()) env->SetIntArrayRegion(array, 0, jsize(values.size()), values.data());
-  return array;
-}
-
 jobjectArray javaGUIDs(JNIEnv* env, const std::vector<_GUID>& ids) {
   CStdVector<_GUID> given;
   for (const _GUID& id : ids) given.add(id);

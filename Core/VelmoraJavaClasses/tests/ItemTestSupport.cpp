@@ -129,3 +129,18 @@ tOneRecord oneRecord(JNIEnv* env, const std::string& folder) {
   if (made.item) made.java = javaItem(env, made.item);
   return made;
 }
+
+std::vector<int> intArray(JNIEnv* env, jobject array) {
+  std::vector<int> out;
+  if (!array) return out;
+  const auto values = static_cast<jintArray>(array);
+  out.resize(size_t(env->GetArrayLength(values)));
+  if (!out.empty()) env->GetIntArrayRegion(values, 0, jsize(out.size()), out.data());
+  return out;
+}
+
+jintArray javaInts(JNIEnv* env, const std::vector<int>& values) {
+  const jintArray array = env->NewIntArray(jsize(values.size()));
+  if (!values.empty()) env->SetIntArrayRegion(array, 0, jsize(values.size()), values.data());
+  return array;
+}
