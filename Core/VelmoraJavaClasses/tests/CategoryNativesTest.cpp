@@ -333,6 +333,11 @@ TEST_F(CategoryNatives, RecordCollectionsMakeRecordItemsAndFindByCategory) {
                                                 jint(idOf(made.first)));
     ASSERT_NE(nullptr, fetched);
     EXPECT_EQ(idOf(made.first), callMethod<jint>(env, fetched, "getID1", "()I"));
+    // The record leads back to a Java object of its collection.
+    const jobject owner =
+        callMethod<jobject>(env, fetched, "getRecordItemCollection1", "()Lcom/orvan/velmora/RecordItemCollection;");
+    ASSERT_NE(nullptr, owner) << takeException(env).message;
+    EXPECT_EQ(longField(env, java, "m_native"), longField(env, owner, "m_native"));
 
     // The same searches natively on a second collection.
     CInterfacePtr<CRecordItemCollection> mirror;
@@ -523,6 +528,16 @@ TEST_F(CategoryNatives, CategoryItemsWalkTheTree) {
                       jint(idOf(made.alpha)));
     EXPECT_EQ("", takeException(env).className);
     EXPECT_EQ(2, callMethod<jint>(env, leaf, "getLevel1", "()I"));
+    // Item's save1 saves the category: a fresh collection sees it moved.
+    callMethod<tVoid>(env, leaf, "save1", "()V");
+    EXPECT_EQ("", takeException(env).className);
+    CInterfacePtr<CCategoryItemCollection> fresh;
+    ASSERT_EQ(1, made.catalog.catalog->newCategoryItemCollection(&fresh)) << takeError();
+    CInterfacePtr<CCategoryItem> moved;
+    ASSERT_EQ(1, fresh->getCategoryItemByID(idOf(made.leaf), &moved)) << takeError();
+    CStdVector<int> pathIDs;
+    ASSERT_EQ(1, moved->getCategoryTreePathIDs(&pathIDs)) << takeError();
+    EXPECT_EQ((std::vector<int>{idOf(made.alpha), idOf(made.leaf)}), fromVector(pathIDs));
   });
 }
 
