@@ -40,16 +40,6 @@ int idOf(CItem* item) {
   return id;
 }
 
-std::vector<int> fromVector(const CStdVector<int>& ids) {
-  std::vector<int> out;
-  for (unsigned i = 0; i < ids.size(); ++i) {
-    int id = 0;
-    ids.get(i, &id);
-    out.push_back(id);
-  }
-  return out;
-}
-
 CStdSet<int> setOf(const std::vector<int>& ids) {
   CStdSet<int> out;
   for (int id : ids) out.add(id);
@@ -198,6 +188,39 @@ TEST_F(CategoryNatives, TreeRowsFollowTheExpandedSet) {
     // The leaf is not among the rows while its parent is folded.
     callMethod<jint>(env, made.java, "getCategoryTreeItemIndex1", "(I[I)I", jint(idOf(made.leaf)), javaInts(env, {0}));
     EXPECT_NE("", takeException(env).className);
+  });
+}
+
+// A collection that found only the leaf keeps its ancestors as read-only
+// rows: with the leave-out flag they use up their rows but are not
+// answered.
+TEST_F(CategoryNatives, ReadOnlyAncestorsUseARowButAreLeftOut) {
+  inJavaProcess([this](JNIEnv* env) {
+    tTree made = tree(env, root.path());
+    ASSERT_TRUE(made.leaf);
+    CInterfacePtr<CCategoryItemCollection> found;
+    ASSERT_EQ(1, made.catalog.catalog->newCategoryItemCollection(&found)) << takeError();
+    CInterfacePtr<IQuery> query;
+    ASSERT_EQ(1, quFromString(CXString(g_fidCategoryName) + " == Leaf", uiuGetCurrentLocale(), made.catalog.catalog,
+                              CXString("Categories"), 0, &query))
+        << takeError();
+    ASSERT_EQ(1, found->find(query, kQueryCombineNew)) << takeError();
+    const jobject java = javaCategories(env, found);
+    ASSERT_NE(nullptr, java);
+    const std::vector<int> expanded = {0, idOf(made.alpha), idOf(made.innerShared), idOf(made.deep)};
+    const jint rows = callMethod<jint>(env, java, "countCategoryTreeItems1", "([I)I", javaInts(env, expanded));
+    ASSERT_EQ(5, rows);
+    const std::vector<int> all = intArray(env, callMethod<jobject>(env, java, "getCategoryTreeItemIDs1", "(II[IZ)[I",
+                                                                   jint(0), rows, javaInts(env, expanded), JNI_FALSE));
+    EXPECT_EQ((std::vector<int>{0, idOf(made.alpha), idOf(made.innerShared), idOf(made.deep), idOf(made.leaf)}), all);
+    const std::vector<int> kept = intArray(env, callMethod<jobject>(env, java, "getCategoryTreeItemIDs1", "(II[IZ)[I",
+                                                                    jint(0), rows, javaInts(env, expanded), JNI_TRUE));
+    CStdVector<int> native;
+    ASSERT_EQ(1, found->getCategoryTreeItemIDs(0, unsigned(rows), setOf(expanded), 1, &native)) << takeError();
+    EXPECT_EQ(fromVector(native), kept);
+    EXPECT_LT(kept.size(), all.size());
+    EXPECT_EQ(idOf(made.leaf), kept.back());
+    EXPECT_EQ("", takeException(env).className);
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include "CLocalCatalogs.h"
 #include "CStdSet.h"
+#include "CStdVector.h"
 #include "CUtils.h"
 #include "CVelmoraSession.h"
 #include "CXString.h"
@@ -143,4 +144,14 @@ jintArray javaInts(JNIEnv* env, const std::vector<int>& values) {
   const jintArray array = env->NewIntArray(jsize(values.size()));
   if (!values.empty()) env->SetIntArrayRegion(array, 0, jsize(values.size()), values.data());
   return array;
+}
+
+std::vector<int> fromVector(const CStdVector<int>& ids) {
+  std::vector<int> out;
+  for (unsigned i = 0; i < ids.size(); ++i) {
+    int id = 0;
+    ids.get(i, &id);
+    out.push_back(id);
+  }
+  return out;
 }

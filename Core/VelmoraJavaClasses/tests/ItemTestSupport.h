@@ -19,6 +19,7 @@
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CItemCollection.h"
+#include "CStdVector.h"
 #include "OrvanGUID.h"
 #include "jniJavaHost.h"
 
@@ -67,6 +68,8 @@ jobject javaGUID(JNIEnv* env, const _GUID& id);
 // `values`.
 std::vector<int> intArray(JNIEnv* env, jobject array);
 jintArray javaInts(JNIEnv* env, const std::vector<int>& values);
+// The list's IDs in its order.
+std::vector<int> fromVector(const CStdVector<int>& ids);
 // The dotted name of the object's class.
 std::string className(JNIEnv* env, jobject object);
 
