@@ -545,6 +545,14 @@ TEST_F(CategoryNatives, CategoryItemsWalkTheTree) {
         callMethod<jobject>(env, leaf, "getCategoryItemCollection1", "()Lcom/orvan/velmora/CategoryItemCollection;");
     ASSERT_NE(nullptr, collection);
     EXPECT_EQ(jint(made.totalRows()), callMethod<jint>(env, collection, "countTotalCategoryTreeItems1", "()I"));
+    const jobject treeRoot = callMethod<jobject>(env, collection, "getCategoryTreeCatalogRootCategory1", kCategorySig);
+    ASSERT_NE(nullptr, treeRoot);
+    EXPECT_EQ(0, callMethod<jint>(env, treeRoot, "getID1", "()I"));
+    const jobject byID = callMethod<jobject>(env, collection, "getCategoryItemByID1",
+                                             "(I)Lcom/orvan/velmora/CategoryItem;", jint(idOf(made.leaf)));
+    ASSERT_NE(nullptr, byID);
+    EXPECT_EQ(kCategoryClass, className(env, byID));
+    EXPECT_EQ(idOf(made.leaf), callMethod<jint>(env, byID, "getID1", "()I"));
 
     // A new parent changes the level at once, before saving.
     callMethod<tVoid>(env, leaf, "setIntValue1", "(Lcom/orvan/velmora/GUID;I)V", javaGUID(env, g_fidCategoryParentID),
