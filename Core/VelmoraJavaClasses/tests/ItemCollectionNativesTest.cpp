@@ -74,28 +74,7 @@ std::vector<int> nativeIDs(CItemCollection* collection) {
   EXPECT_EQ(1, collection->countItems(&count, nullptr)) << takeError();
   CStdVector<int> ids;
   EXPECT_EQ(1, collection->getItemIDs(0, count, &ids)) << takeError();
-  std::vector<int> out;
-  for (unsigned i = 0; i < ids.size(); ++i) {
-    int id = 0;
-    ids.get(i, &id);
-    out.push_back(id);
-  }
-  return out;
-}
-
-std::vector<int> intArray(JNIEnv* env, jobject array) {
-  std::vector<int> out;
-  if (!array) return out;
-  const auto values = static_cast<jintArray>(array);
-  out.resize(size_t(env->GetArrayLength(values)));
-  if (!out.empty()) env->GetIntArrayRegion(values, 0, jsize(out.size()), out.data());
-  return out;
-}
-
-jintArray javaInts(JNIEnv* env, const std::vector<int>& values) {
-  const jintArray array = env->NewIntArray(jsize(values.size()));
-  if (!values.empty()) env->SetIntArrayRegion(array, 0, jsize(values.size()), values.data());
-  return array;
+  return fromVector(ids);
 }
 
 jobjectArray javaGUIDs(JNIEnv* env, const std::vector<_GUID>& ids) {
@@ -109,7 +88,8 @@ jobjectArray javaGUIDs(JNIEnv* env, const std::vector<_GUID>& ids) {
 jint itemCount(JNIEnv* env, jobject collection) { return callMethod<jint>(env, collection, "getItemCount1", "()I"); }
 
 std::vector<int> javaIDs(JNIEnv* env, jobject collection) {
-  return intArray(env, callMethod<jobject>(env, collection, "getItemIDs1", "(II)[I", jint(0), itemCount(env, collection)));
+  return intArray(env,
+                  callMethod<jobject>(env, collection, "getItemIDs1", "(II)[I", jint(0), itemCount(env, collection)));
 }
 
 jobject allRecords(JNIEnv* env, jobject catalog, bool all = true) {
@@ -264,7 +244,7 @@ TEST_F(ItemCollectionNatives, TheCatalogsCreatorsGiveTheRightClassAndContent) {
       ASSERT_NE(nullptr, made);
       EXPECT_EQ(row.className, className(env, made));
       EXPECT_EQ(row.table, javaString(env, env->GetObjectField(made, env->GetFieldID(env->GetObjectClass(made), "table",
-                                                                                      "Ljava/lang/String;"))));
+                                                                                     "Ljava/lang/String;"))));
       EXPECT_EQ(row.count >= 0 ? row.count : categories, itemCount(env, made));
       // A clone keeps the subclass, except that only the catalog's own
       // native makes an all-categories object.
@@ -314,7 +294,8 @@ TEST_F(ItemCollectionNatives, GetInstanceWrapsOnlyLiveCollectionsWithAReferenceO
     {
       CInterfacePtr<CRecordItemCollection> temporary;
       ASSERT_EQ(1, opened.records.catalog->newRecordItemCollection(0, &temporary)) << takeError();
-      gone = jlong(reinterpret_cast<intptr_t>(static_cast<CItemCollection*>(static_cast<CRecordItemCollection*>(temporary))));
+      gone = jlong(
+          reinterpret_cast<intptr_t>(static_cast<CItemCollection*>(static_cast<CRecordItemCollection*>(temporary))));
     }
     EXPECT_EQ(nullptr, callMethod<jobject>(env, first, "getInstance1", signature, gone));
     EXPECT_EQ(kInvalidArgument, takeException(env).number);
@@ -428,8 +409,8 @@ TEST_F(ItemCollectionNatives, CountsItemsAndChangesFollowTheNativeCollection) {
     EXPECT_EQ(0, callMethod<jint>(env, java, "getItemPosition1", "(I)I", jint(ids[1])));
 
     // A window past the end is shorter.
-    const std::vector<int> tail = intArray(
-        env, callMethod<jobject>(env, java, "getItemIDs1", "(II)[I", jint(order.size() - 2), jint(10)));
+    const std::vector<int> tail =
+        intArray(env, callMethod<jobject>(env, java, "getItemIDs1", "(II)[I", jint(order.size() - 2), jint(10)));
     EXPECT_EQ(std::vector<int>(order.end() - 2, order.end()), tail);
 
     // The position of an absent ID throws.
@@ -439,8 +420,8 @@ TEST_F(ItemCollectionNatives, CountsItemsAndChangesFollowTheNativeCollection) {
     // Items by ID and new items.
     const jobject item = callMethod<jobject>(env, java, "getItemByID1", "(I)Lcom/orvan/velmora/Item;", jint(ids[9]));
     EXPECT_EQ("com.orvan.velmora.RecordItem", className(env, item));
-    const jobject made = callMethod<jobject>(env, java, "createItem1", "(Ljava/lang/String;)Lcom/orvan/velmora/Item;",
-                                             nullptr);
+    const jobject made =
+        callMethod<jobject>(env, java, "createItem1", "(Ljava/lang/String;)Lcom/orvan/velmora/Item;", nullptr);
     EXPECT_EQ("com.orvan.velmora.RecordItem", className(env, made));
     EXPECT_EQ("", takeException(env).className);
     // A template name reaches the class library, which refuses one the
@@ -589,8 +570,9 @@ TEST_F(ItemCollectionNatives, CollectionEventsReachTheFireMethodsOnceEach) {
     std::snprintf(nameData, sizeof nameData, "%lx", static_cast<unsigned long>(g_fidRecordName.Data1));
     bool named = false;
     for (const std::string& line : eventsOf(takeEvents(env), "updated"))
-      named = named || (line.find("updated " + self + " ") == 0 && line.find(std::to_string(ids[6])) != std::string::npos &&
-                        line.find(nameData) != std::string::npos);
+      named =
+          named || (line.find("updated " + self + " ") == 0 && line.find(std::to_string(ids[6])) != std::string::npos &&
+                    line.find(nameData) != std::string::npos);
     EXPECT_TRUE(named);
 
     callMethod<jint>(env, java, "removeItemsByID1", "([I)I", javaInts(env, {ids[5]}));
@@ -609,8 +591,8 @@ TEST_F(ItemCollectionNatives, CollectionEventsReachTheFireMethodsOnceEach) {
     // A new search reports the new content.
     callMethod<tVoid>(env, java, "findAll1", "()V");
     const std::vector<std::string> content = eventsOf(takeEvents(env), "content");
-    EXPECT_NE(content.end(), std::find(content.begin(), content.end(),
-                                       "content " + self + " 0 " + std::to_string(kRecordCount)))
+    EXPECT_NE(content.end(),
+              std::find(content.begin(), content.end(), "content " + self + " 0 " + std::to_string(kRecordCount)))
         << ::testing::PrintToString(content);
     callMethod<jint>(env, java, "removeItemsByID1", "([I)I", javaInts(env, ids));
     takeEvents(env);
@@ -640,8 +622,9 @@ TEST_F(ItemCollectionNatives, CollectionEventsReachTheFireMethodsOnceEach) {
     for (const std::string& line : added) EXPECT_EQ(0u, line.find("added " + other + " ")) << line;
 
     // The identity an event carries gives a wrapper of its own.
-    const jobject again = callMethod<jobject>(env, java, "getInstance1", "(J)Lcom/orvan/velmora/ItemCollection;",
-                                              jlong(reinterpret_cast<intptr_t>(static_cast<CItemCollection*>(unwrapped))));
+    const jobject again =
+        callMethod<jobject>(env, java, "getInstance1", "(J)Lcom/orvan/velmora/ItemCollection;",
+                            jlong(reinterpret_cast<intptr_t>(static_cast<CItemCollection*>(unwrapped))));
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(2, itemCount(env, again));
     callMethod<tVoid>(env, again, "finalizeNative1", "()V");

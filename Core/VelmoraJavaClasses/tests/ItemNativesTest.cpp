@@ -378,8 +378,5 @@ TEST_F(ItemNatives, CollectionGettersFailAsNotProvided) {
                                            "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/ItemCollection;",
                                            javaGUID(env, g_fidNotes)));
     EXPECT_EQ(kNotProvided, takeException(env).number);
-    EXPECT_EQ(nullptr, callMethod<jobject>(env, record.java, "getRecordItemCollection1",
-                                           "()Lcom/orvan/velmora/RecordItemCollection;"));
-    EXPECT_EQ(kNotProvided, takeException(env).number);
   });
 }

@@ -4,6 +4,7 @@
 
 #include "CLocalCatalogs.h"
 #include "CStdSet.h"
+#include "CStdVector.h"
 #include "CUtils.h"
 #include "CVelmoraSession.h"
 #include "CXString.h"
@@ -128,4 +129,29 @@ tOneRecord oneRecord(JNIEnv* env, const std::string& folder) {
   if (made.catalog.records) made.item = made.catalog.saved("first");
   if (made.item) made.java = javaItem(env, made.item);
   return made;
+}
+
+std::vector<int> intArray(JNIEnv* env, jobject array) {
+  std::vector<int> out;
+  if (!array) return out;
+  const auto values = static_cast<jintArray>(array);
+  out.resize(size_t(env->GetArrayLength(values)));
+  if (!out.empty()) env->GetIntArrayRegion(values, 0, jsize(out.size()), out.data());
+  return out;
+}
+
+jintArray javaInts(JNIEnv* env, const std::vector<int>& values) {
+  const jintArray array = env->NewIntArray(jsize(values.size()));
+  if (!values.empty()) env->SetIntArrayRegion(array, 0, jsize(values.size()), values.data());
+  return array;
+}
+
+std::vector<int> fromVector(const CStdVector<int>& ids) {
+  std::vector<int> out;
+  for (unsigned i = 0; i < ids.size(); ++i) {
+    int id = 0;
+    ids.get(i, &id);
+    out.push_back(id);
+  }
+  return out;
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "BridgeTestSupport.h"
 #include "CAsset.h"
@@ -18,6 +19,7 @@
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CItemCollection.h"
+#include "CStdVector.h"
 #include "OrvanGUID.h"
 #include "jniJavaHost.h"
 
@@ -62,6 +64,12 @@ jobject javaItem(JNIEnv* env, CItem* item);
 // The asset as a Java Asset, through createJava_Asset.
 jobject javaAsset(JNIEnv* env, CAsset* asset);
 jobject javaGUID(JNIEnv* env, const _GUID& id);
+// The elements of a Java int array (none for null), and a Java array of
+// `values`.
+std::vector<int> intArray(JNIEnv* env, jobject array);
+jintArray javaInts(JNIEnv* env, const std::vector<int>& values);
+// The list's IDs in its order.
+std::vector<int> fromVector(const CStdVector<int>& ids);
 // The dotted name of the object's class.
 std::string className(JNIEnv* env, jobject object);
 

@@ -1,8 +1,8 @@
 // The Java class com/orvan/velmora/AllCategoriesItemCollection: the collection of all of a catalog's
 // categories
 // (CCategoryItemCollection.h). It inherits the natives and the field "m_native" of
-// ItemCollection (ItemCollection.h); so far its registration record
-// serves wrapping and finalising only.
+// ItemCollection (ItemCollection.h); its own native answers category
+// queries.
 
 #ifndef VELMORAJC_ALL_CATEGORIES_ITEM_COLLECTION_H
 #define VELMORAJC_ALL_CATEGORIES_ITEM_COLLECTION_H

@@ -19,4 +19,9 @@ int getCCategoryItemFromCategoryItem(JNIEnv* env, jobject object, CCategoryItem*
 // Writes "m_native", counting no reference.
 int setCategoryItemNativeObject(JNIEnv* env, jobject object, CCategoryItem* item);
 
+// The category item that a Java Item (of any of its classes) wraps; a null
+// object, an empty field or an item of another kind fails without an
+// error of its own, so Java sees the general exception.
+int jcCategoryOfItem(JNIEnv* env, jobject object, CCategoryItem** out);
+
 #endif  // VELMORAJC_CATEGORY_ITEM_H

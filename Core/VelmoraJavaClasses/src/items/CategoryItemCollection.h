@@ -1,7 +1,7 @@
 // The Java class com/orvan/velmora/CategoryItemCollection: a collection of a catalog's categories
 // (CCategoryItemCollection.h). It inherits the natives and the field "m_native" of
-// ItemCollection (ItemCollection.h); so far its registration record
-// serves wrapping and finalising only.
+// ItemCollection (ItemCollection.h); its own natives answer for the
+// category tree as a list of rows, its statistics and its lookups.
 
 #ifndef VELMORAJC_CATEGORY_ITEM_COLLECTION_H
 #define VELMORAJC_CATEGORY_ITEM_COLLECTION_H

@@ -749,6 +749,10 @@ int createJava_ItemCollection(JNIEnv* env, CItemCollection* collection, jobject*
   return jcWrapItemCollection(env, g_itemCollectionRegistration, collection, out);
 }
 
+int jcRequiredIDSet(JNIEnv* env, jintArray ids, CStdSet<int>* out) {
+  return required(ids) && to_int32Set(env, ids, out);
+}
+
 int getCItemCollectionFromItemCollection(JNIEnv* env, jobject object, CItemCollection** out) {
   return tCollectionWrapper::getNative(env, object, out);
 }

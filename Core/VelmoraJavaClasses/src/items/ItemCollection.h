@@ -16,6 +16,8 @@
 #include "JavaFrame.h"
 
 class CItemCollection;
+template <class T>
+class CStdSet;
 
 // A new Java object of the class that matches the collection (a record
 // collection as RecordItemCollection, any category collection as
@@ -39,7 +41,32 @@ void JNICALL jcFinalizeItemCollection(JNIEnv* env, jobject self);
 
 // What the subclasses' wrapping shares: a new object of `registration`'s
 // class made from (address, Catalog, table name), owning one new reference.
-int jcWrapItemCollection(JNIEnv* env, CJNIClassRegistration& registration, CItemCollection* collection,
-                         jobject* out);
+int jcWrapItemCollection(JNIEnv* env, CJNIClassRegistration& registration, CItemCollection* collection, jobject* out);
+
+// The subclasses' unwrapping: the native collection of `object` when it is
+// a `Collection`; a null object, an empty field or a collection of another
+// kind fails without an error of its own, so Java sees the general
+// exception and the class library is not called.
+template <class Collection>
+int jcCollectionOf(JNIEnv* env, jobject object, Collection** out) {
+  CItemCollection* collection = nullptr;
+  *out =
+      getCItemCollectionFromItemCollection(env, object, &collection) ? dynamic_cast<Collection*>(collection) : nullptr;
+  return *out ? 1 : 0;
+}
+
+// A subclass native's body on its typed collection: `body(collection, out)`
+// inside the call bracket.
+template <class Collection, class Result, class Body>
+Result jcWithCollectionOf(JNIEnv* env, jobject object, Body body) {
+  return jcNativeCall<Result>(env, [&](Result* out) {
+    Collection* collection = nullptr;
+    return jcCollectionOf(env, object, &collection) && body(collection, out) ? 1 : 0;
+  });
+}
+
+// The IDs of a Java array that must be given, as a set (repetitions
+// collapse); a null array is an invalid argument.
+int jcRequiredIDSet(JNIEnv* env, jintArray ids, CStdSet<int>* out);
 
 #endif  // VELMORAJC_ITEM_COLLECTION_H

@@ -1,8 +1,7 @@
 // The Java class com/orvan/velmora/RecordItem (RecordItem.h): its
 // registration and wrapping, and its natives, each of which requires the
-// item to be an asset record. The record's collection waits for its Java
-// class and fails as not provided (0x80000001) once the item is known to be
-// a record. Relies on the class library's record items (CItem.h).
+// item to be an asset record. Relies on the class library's record items
+// (CItem.h).
 
 #include "RecordItem.h"
 
@@ -13,15 +12,14 @@
 #include "CCategoriesFieldValue.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
+#include "CItemCollection.h"
 #include "CJNIClassRegistration.h"
 #include "CategoriesFieldValue.h"
 #include "Item.h"
 #include "JavaFrame.h"
-#include "uerErrors.h"
+#include "RecordItemCollection.h"
 
 namespace {
-
-constexpr int kNotProvided = int(0x80000001);
 
 // `body(record, out)` inside the bracket on the receiver's item, which must
 // be an asset record; another item fails without an error of its own.
@@ -35,9 +33,14 @@ Result withRecord(JNIEnv* env, jobject self, Body body) {
   });
 }
 
-// Waits for the record collections' Java class.
+// The record collection the record belongs to.
 jobject JNICALL JNI_RecordItem_getRecordItemCollection1(JNIEnv* env, jobject self) {
-  return withRecord<jobject>(env, self, [](CRecordItem&, jobject*) { return uerNoError(kNotProvided); });
+  return withRecord<jobject>(env, self, [&](CRecordItem& record, jobject* out) {
+    CInterfacePtr<CItemCollection> collection;
+    if (!record.getParent(&collection)) return 0;
+    auto* const records = dynamic_cast<CRecordItemCollection*>(static_cast<CItemCollection*>(collection));
+    return records && createJava_RecordItemCollection(env, records, out) ? 1 : 0;
+  });
 }
 
 jobject JNICALL JNI_RecordItem_getCategoriesValue1(JNIEnv* env, jobject self) {

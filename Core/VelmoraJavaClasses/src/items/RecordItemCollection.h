@@ -1,8 +1,8 @@
 // The Java class com/orvan/velmora/RecordItemCollection: the collection of a catalog's asset records,
 // whose items are record items
 // (CItemCollection.h). It inherits the natives and the field "m_native" of
-// ItemCollection (ItemCollection.h); so far its registration record
-// serves wrapping and finalising only.
+// ItemCollection (ItemCollection.h); its own natives make and fetch record
+// items and find the records of categories.
 
 #ifndef VELMORAJC_RECORD_ITEM_COLLECTION_H
 #define VELMORAJC_RECORD_ITEM_COLLECTION_H
