@@ -49,6 +49,10 @@ constexpr tExceptionRow kRows[kjniExceptionRowCount] = {
     // A null array or element given to build an asset collection; only
     // its unit, as above.
     {28, "VelmoraJC", "AssetCollection", EXCEPTIONS "InvalidArgumentException"},
+    // A null byte array for a part's bytes, a null int array for the names
+    // of referenced items; only their units, as above.
+    {28, "VelmoraJC", "AssetReferencePart", EXCEPTIONS "InvalidArgumentException"},
+    {28, "VelmoraJC", "AssetXRefFieldValue", EXCEPTIONS "InvalidArgumentException"},
 };
 
 #undef EXCEPTIONS
@@ -62,7 +66,7 @@ CJNIClassCache g_classes[kjniExceptionRowCount + 1] = {
     ROW_CACHE(8),  ROW_CACHE(9),  ROW_CACHE(10), ROW_CACHE(11),
     ROW_CACHE(12), ROW_CACHE(13), ROW_CACHE(14), ROW_CACHE(15),
     ROW_CACHE(16), ROW_CACHE(17), ROW_CACHE(18), ROW_CACHE(19),
-    ROW_CACHE(20), ROW_CACHE(21),
+    ROW_CACHE(20), ROW_CACHE(21), ROW_CACHE(22), ROW_CACHE(23),
     CJNIClassCache(kjniGeneralExceptionClass, kjniExceptionConstructor),
 };
 #undef ROW_CACHE

@@ -55,6 +55,9 @@ jbyteArray javaByteArray(JNIEnv* env, const std::string& bytes);
 // The text in UTF-8, through Java's conversion.
 std::string utf8Of(JNIEnv* env, const CXString& text);
 
+// A ZIP archive of one stored (uncompressed) entry.
+std::string storedZip(const std::string& name, const std::string& data);
+
 std::string fileBytes(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
