@@ -77,12 +77,6 @@ std::string bytesOf(JNIEnv* env, jobject array) {
 
 jint lengthOf(JNIEnv* env, jobject array) { return array ? env->GetArrayLength(static_cast<jarray>(array)) : -1; }
 
-_GUID guidOf(JNIEnv* env, jobject guid) {
-  _GUID id{};
-  EXPECT_EQ(1, to_GUID(env, guid, &id));
-  return id;
-}
-
 // The stored bytes of a cross-reference value with the references given as
 // (relation, item, name), added in that order.
 struct tReference {
@@ -150,7 +144,8 @@ TEST_F(AssetReferenceNatives, ReferencesFromTextResolveToTheFileAndHandOutTheirP
       const jobject store = callMethod<jobject>(env, part, "getAssetStorageUID1", kGUIDResult);
       const jobject byStore = callMethod<jobject>(env, fromXML, "getPart2", kPartByStore, store);
       ASSERT_EQ("", javaFailure(env));
-      EXPECT_EQ(guidOf(env, store), guidOf(env, callMethod<jobject>(env, byStore, "getAssetStorageUID1", kGUIDResult)));
+      EXPECT_EQ(nativeGUID(env, store),
+                nativeGUID(env, callMethod<jobject>(env, byStore, "getAssetStorageUID1", kGUIDResult)));
     }
     callMethod<jobject>(env, fromXML, "getPart1", kPartResult, parts);
     EXPECT_EQ(kNoSuchPart, takeException(env).number);

@@ -60,6 +60,12 @@ std::string utf8Of(JNIEnv* env, const CXString& text) {
   return javaString(env, made);
 }
 
+_GUID nativeGUID(JNIEnv* env, jobject guid) {
+  _GUID id{};
+  EXPECT_EQ(1, to_GUID(env, guid, &id));
+  return id;
+}
+
 std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;

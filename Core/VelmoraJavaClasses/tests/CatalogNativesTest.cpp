@@ -404,7 +404,7 @@ TEST_F(CatalogNatives, ALayoutGivesItsTablesFieldIdentifiers) {
 
 // A field the layout does not have throws; on an object without a native
 // one, every native throws the general exception.
-TEST_F(CatalogNatives, NativesNotProvidedAndObjectsWithoutANativeOneThrow) {
+TEST_F(CatalogNatives, AnUnknownFieldAndObjectsWithoutANativeOneThrow) {
   inJavaProcess([this](JNIEnv* env) {
     const tOpened opened = openCatalog(env);
     const jobject catalog = opened.catalog;
