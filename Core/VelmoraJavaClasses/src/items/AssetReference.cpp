@@ -46,19 +46,17 @@ void JNICALL JNI_AssetReference_initNativeFromString1(JNIEnv* env, jobject self,
                                                       jstring handlingSet) {
   jcNativeCallVoid(env, [&] {
     CVelmoraSession* native = nullptr;
-    CAssetReference* previous = nullptr;
     CXString location;
     CXString setName;
-    CInterfacePtr<CAssetReference> made;
-    if (!getCVelmoraSessionFromVelmoraSession(env, session, &native) || !native || !text ||
-        !to_xml_CXString(env, &text, &location) || (handlingSet && !to_CXString(env, handlingSet, &setName)) ||
-        !tAssetReferenceWrapper::getNative(env, self, &previous) ||
-        !CAssetReference::newObject(native, location, setName, &made) ||
-        !setAssetReferenceNativeObject(env, self, made))
-      return 0;
-    made.detach();
-    if (previous) static_cast<CObjectHeap*>(previous)->Release();
-    return 1;
+    return getCVelmoraSessionFromVelmoraSession(env, session, &native) && native && text &&
+                   to_xml_CXString(env, &text, &location) &&
+                   (!handlingSet || to_CXString(env, handlingSet, &setName)) &&
+                   tAssetReferenceWrapper::rebind(env, self,
+                                                  [&](CAssetReference** made) {
+                                                    return CAssetReference::newObject(native, location, setName, made);
+                                                  })
+               ? 1
+               : 0;
   });
 }
 
