@@ -53,6 +53,10 @@ constexpr tExceptionRow kRows[kjniExceptionRowCount] = {
     // address given to the item collections' natives; only their unit, as
     // above.
     {28, "VelmoraJC", "ItemCollection", EXCEPTIONS "InvalidArgumentException"},
+    // A null byte array for a part's bytes, a null int array for the names
+    // of referenced items; only their units, as above.
+    {28, "VelmoraJC", "AssetReferencePart", EXCEPTIONS "InvalidArgumentException"},
+    {28, "VelmoraJC", "AssetXRefFieldValue", EXCEPTIONS "InvalidArgumentException"},
 };
 
 #undef EXCEPTIONS
@@ -66,7 +70,8 @@ CJNIClassCache g_classes[kjniExceptionRowCount + 1] = {
     ROW_CACHE(8),  ROW_CACHE(9),  ROW_CACHE(10), ROW_CACHE(11),
     ROW_CACHE(12), ROW_CACHE(13), ROW_CACHE(14), ROW_CACHE(15),
     ROW_CACHE(16), ROW_CACHE(17), ROW_CACHE(18), ROW_CACHE(19),
-    ROW_CACHE(20), ROW_CACHE(21), ROW_CACHE(22),
+    ROW_CACHE(20), ROW_CACHE(21), ROW_CACHE(22), ROW_CACHE(23),
+    ROW_CACHE(24),
     CJNIClassCache(kjniGeneralExceptionClass, kjniExceptionConstructor),
 };
 #undef ROW_CACHE

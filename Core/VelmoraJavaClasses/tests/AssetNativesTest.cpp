@@ -11,9 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
-#include <utility>
 
 #include "AssetTestSupport.h"
 #include "BridgeTestSupport.h"
@@ -33,66 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kInitSignature[] = "(Lcom/orvan/velmora/VelmoraSession;Ljava/lang/String;Ljava/lang/String;)V";
-
-// The little-endian `bytes` low bytes of `value`, appended.
-void appendLittleEndian(std::string* out, uint32_t value, int bytes) {
-  for (int index = 0; index < bytes; ++index) out->push_back(char((value >> (8 * index)) & 0xFF));
-}
-
-uint32_t crc32Of(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-// A ZIP archive of one stored (uncompressed) entry: its local header and
-// data, its central directory entry and the end record.
-std::string storedZip(const std::string& name, const std::string& data) {
-  const uint32_t crc = crc32Of(data);
-  const uint32_t size = uint32_t(data.size());
-  const uint32_t nameSize = uint32_t(name.size());
-  std::string zip;
-  const auto put = [&](std::initializer_list<std::pair<uint32_t, int>> fields) {
-    for (const auto& [value, bytes] : fields) appendLittleEndian(&zip, value, bytes);
-  };
-  put({{0x04034b50, 4},
-       {20, 2},
-       {0, 2},
-       {0, 2},
-       {0, 2},
-       {0x21, 2},
-       {crc, 4},
-       {size, 4},
-       {size, 4},
-       {nameSize, 2},
-       {0, 2}});
-  zip += name + data;
-  const uint32_t central = uint32_t(zip.size());
-  put({{0x02014b50, 4},
-       {20, 2},
-       {20, 2},
-       {0, 2},
-       {0, 2},
-       {0, 2},
-       {0x21, 2},
-       {crc, 4},
-       {size, 4},
-       {size, 4},
-       {nameSize, 2},
-       {0, 2},
-       {0, 2},
-       {0, 2},
-       {0, 2},
-       {0, 4},
-       {0, 4}});
-  zip += name;
-  const uint32_t centralSize = uint32_t(zip.size()) - central;
-  put({{0x06054b50, 4}, {0, 2}, {0, 2}, {1, 2}, {1, 2}, {centralSize, 4}, {central, 4}, {0, 2}});
-  return zip;
-}
 
 using AssetNatives = JavaBridgeTest;
 

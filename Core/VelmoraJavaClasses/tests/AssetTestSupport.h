@@ -15,6 +15,7 @@
 #include "CVelmoraSession.h"
 #include "CXString.h"
 #include "ItemTestSupport.h"
+#include "OrvanGUID.h"
 
 constexpr char kAssetClass[] = "com/orvan/velmora/Asset";
 constexpr char kAssetCollectionClass[] = "com/orvan/velmora/AssetCollection";
@@ -52,8 +53,13 @@ jobject javaDate(JNIEnv* env, jlong milliseconds);
 // The date's milliseconds; -1 for null.
 jlong millisecondsOf(JNIEnv* env, jobject date);
 jbyteArray javaByteArray(JNIEnv* env, const std::string& bytes);
+// The GUID a Java GUID holds.
+_GUID nativeGUID(JNIEnv* env, jobject guid);
 // The text in UTF-8, through Java's conversion.
 std::string utf8Of(JNIEnv* env, const CXString& text);
+
+// A ZIP archive of one stored (uncompressed) entry.
+std::string storedZip(const std::string& name, const std::string& data);
 
 std::string fileBytes(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);

@@ -78,6 +78,9 @@ TEST(BridgeExports, AreTheStartEntryTheGlueAndTheNamedFunctions) {
       "getCCategoriesFieldValueFromCategoriesFieldValue",
       "createJava_DataSizeFieldValue",
       "getCDataSizeFieldValueFromDataSizeFieldValue",
+      // For the field lists of native modules.
+      "createJava_FieldListEntry",
+      "createJava_FieldListEntry_ArrayFromSet",
       "createJava_LabelFieldValue",
       "getCLabelFieldValueFromLabelFieldValue",
       "createJava_LengthInInchFieldValue",

@@ -18,8 +18,11 @@
 #include "CItemCollection.h"
 #include "CLayout.h"
 #include "CLocalCatalogs.h"
+#include "CLocaleDescriptor.h"
 #include "CStdSet.h"
+#include "CStdVector.h"
 #include "CXString.h"
+#include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "ItemTestSupport.h"
@@ -30,7 +33,7 @@
 
 namespace {
 
-constexpr int kNotProvided = int(0x80000001);
+constexpr char kFieldNotFoundException[] = "com.orvan.velmora.exceptions.FieldNotFoundException";
 // The class library's error for a catalog without a server.
 constexpr int kNoServer = 54;
 
@@ -258,6 +261,78 @@ TEST_F(CatalogNatives, BackupCompressAndRebuildKeepTheRecords) {
   });
 }
 
+// A field definition carries the definition pack it had when it was made;
+// its natives give its session and layout, and the values of a
+// string-enumeration field in the order and names of each language.
+TEST_F(CatalogNatives, AFieldDefinitionCarriesItsPackAndGivesItsValues) {
+  inJavaProcess([this](JNIEnv* env) {
+    tOpened opened = openCatalog(env);
+    ASSERT_NE(nullptr, opened.catalog);
+    const jobject layout =
+        callMethod<jobject>(env, opened.catalog, "getLayout1", "(Ljava/lang/String;)Lcom/orvan/velmora/Layout;",
+                            javaText(env, "AssetRecords"));
+    ASSERT_EQ("", takeException(env).className);
+    const jobject definition = callMethod<jobject>(env, layout, "getFieldDefinition1",
+                                                   "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/FieldDefinition;",
+                                                   javaGUID(env, g_fidColorMode));
+    ASSERT_EQ("", takeException(env).className);
+    ASSERT_NE(nullptr, definition);
+    CFieldDefinition* const native = nativeOf<CFieldDefinition>(env, definition);
+    ASSERT_NE(nullptr, native);
+    CInterfacePtr<IPack> pack;
+    ASSERT_EQ(1, native->getFieldDefinitionPack(&pack)) << takeError();
+    jobject expected = nullptr;
+    ASSERT_EQ(1, to_JPack(env, pack, &expected));
+    const jfieldID packField =
+        env->GetFieldID(env->GetObjectClass(definition), "m_definition", "Lcom/orvan/velmora/utils/JPack;");
+    const jfieldID bytesField = env->GetFieldID(env->GetObjectClass(expected), "coreData", "[B");
+    const auto bytesOf = [&](jobject jpack) {
+      const auto array = static_cast<jbyteArray>(env->GetObjectField(jpack, bytesField));
+      std::string bytes(size_t(env->GetArrayLength(array)), '\0');
+      env->GetByteArrayRegion(array, 0, jsize(bytes.size()), reinterpret_cast<jbyte*>(&bytes[0]));
+      return bytes;
+    };
+    EXPECT_EQ(bytesOf(expected), bytesOf(env->GetObjectField(definition, packField)));
+
+    EXPECT_NE(nullptr,
+              callMethod<jobject>(env, definition, "getVelmoraSession1", "()Lcom/orvan/velmora/VelmoraSession;"));
+    const jobject parent = callMethod<jobject>(env, definition, "getLayout1", "()Lcom/orvan/velmora/Layout;");
+    ASSERT_EQ("", takeException(env).className);
+    CInterfacePtr<CLayout> nativeLayout;
+    ASSERT_EQ(1, opened.records.catalog->getLayout(CXString("AssetRecords"), &nativeLayout));
+    EXPECT_EQ(static_cast<CLayout*>(nativeLayout), nativeOf<CLayout>(env, parent));
+
+    for (const char* locale : {"en_US", "de_DE"}) {
+      SCOPED_TRACE(locale);
+      unsigned language = 0;
+      ASSERT_EQ(1, CLocaleDescriptor::getLanguageID(CXString(locale), &language)) << takeError();
+      CStdVector<int> ids;
+      ASSERT_EQ(1, native->getStringEnumIDs(language, nullptr, &ids)) << takeError();
+      ASSERT_GT(ids.size(), 1u);
+      const auto array =
+          static_cast<jintArray>(callMethod<jobject>(env, definition, "getStringEnumIDs1", "(I)[I", jint(language)));
+      ASSERT_EQ("", takeException(env).className);
+      ASSERT_EQ(jsize(ids.size()), env->GetArrayLength(array));
+      std::vector<jint> javaIDs(ids.size());
+      env->GetIntArrayRegion(array, 0, jsize(javaIDs.size()), javaIDs.data());
+      for (unsigned index = 0; index < ids.size(); ++index) {
+        int id = 0;
+        ASSERT_EQ(1, ids.get(index, &id));
+        EXPECT_EQ(id, javaIDs[index]);
+        CXString name;
+        ASSERT_EQ(1, native->getStringEnumName(id, language, &name, nullptr)) << takeError();
+        EXPECT_EQ(name.getUTF8String(),
+                  javaString(env, callMethod<jobject>(env, definition, "getStringEnumName1", "(II)Ljava/lang/String;",
+                                                      jint(id), jint(language))));
+      }
+    }
+    callMethod<tVoid>(env, definition, "finalizeNative1", "()V");
+    EXPECT_EQ("", takeException(env).className);
+    callMethod<jobject>(env, definition, "getLayout1", "()Lcom/orvan/velmora/Layout;");
+    EXPECT_EQ(kGeneral, takeException(env).className);
+  });
+}
+
 TEST_F(CatalogNatives, ALayoutGivesItsTablesFieldIdentifiers) {
   inJavaProcess([this](JNIEnv* env) {
     tOpened opened = openCatalog(env);
@@ -327,9 +402,9 @@ TEST_F(CatalogNatives, ALayoutGivesItsTablesFieldIdentifiers) {
   });
 }
 
-// The native whose Java class comes later fails as not provided; on an
-// object without a native one, every native throws the general exception.
-TEST_F(CatalogNatives, NativesNotProvidedAndObjectsWithoutANativeOneThrow) {
+// A field the layout does not have throws; on an object without a native
+// one, every native throws the general exception.
+TEST_F(CatalogNatives, AnUnknownFieldAndObjectsWithoutANativeOneThrow) {
   inJavaProcess([this](JNIEnv* env) {
     const tOpened opened = openCatalog(env);
     const jobject catalog = opened.catalog;
@@ -343,9 +418,10 @@ TEST_F(CatalogNatives, NativesNotProvidedAndObjectsWithoutANativeOneThrow) {
         callMethod<jobject>(env, catalog, "getLayout1", "(Ljava/lang/String;)Lcom/orvan/velmora/Layout;", table);
     jobject field = nullptr;
     ASSERT_EQ(1, to_jGUID(env, _GUID{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}}, &field));
-    callMethod<jobject>(env, layout, "getFieldDefinition1",
-                        "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/FieldDefinition;", field);
-    EXPECT_EQ(kNotProvided, takeException(env).number);
+    // A field the table does not have throws the class library's error.
+    EXPECT_EQ(nullptr, callMethod<jobject>(env, layout, "getFieldDefinition1",
+                                           "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/FieldDefinition;", field));
+    EXPECT_EQ(kFieldNotFoundException, takeException(env).className);
 
     // Without a native object.
     const jobject bareCatalog = newObject(env, "com/orvan/velmora/Catalog", "(JI)V", jlong(0), jint(0));

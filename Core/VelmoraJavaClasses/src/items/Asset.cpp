@@ -138,18 +138,15 @@ void JNICALL JNI_Asset_initNativeFromString1(JNIEnv* env, jobject self, jobject 
                                              jstring handlingSet) {
   jcNativeCallVoid(env, [&] {
     CVelmoraSession* native = nullptr;
-    CAsset* previous = nullptr;
     CXString location;
     CXString setName;
-    CInterfacePtr<CAsset> made;
-    if (!getCVelmoraSessionFromVelmoraSession(env, session, &native) || !native || !text ||
-        !to_xml_CXString(env, &text, &location) || !toText(env, handlingSet, &setName) ||
-        !tAssetWrapper::getNative(env, self, &previous) ||
-        !CAsset::newObject(native, native, location, setName, 1, &made) || !setAssetNativeObject(env, self, made))
-      return 0;
-    made.detach();
-    if (previous) static_cast<CObjectHeap*>(previous)->Release();
-    return 1;
+    return getCVelmoraSessionFromVelmoraSession(env, session, &native) && native && text &&
+                   to_xml_CXString(env, &text, &location) && toText(env, handlingSet, &setName) &&
+                   tAssetWrapper::rebind(
+                       env, self,
+                       [&](CAsset** made) { return CAsset::newObject(native, native, location, setName, 1, made); })
+               ? 1
+               : 0;
   });
 }
 

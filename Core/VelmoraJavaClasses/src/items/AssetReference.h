@@ -1,6 +1,6 @@
 // The Java class com/orvan/velmora/fieldvalue/AssetReference: the value of an asset reference field, where an asset
-// lives (CAssetReference.h). So far its registration record serves the wrapping and finalising; the natives that read
-// and change the object are added to the same record.
+// lives (CAssetReference.h), read and built by Java code, resolved to its asset and taken apart into its parts
+// (AssetReferencePart.h).
 
 #ifndef VELMORAJC_ASSET_REFERENCE_H
 #define VELMORAJC_ASSET_REFERENCE_H

@@ -1,6 +1,5 @@
 // The Java class com/orvan/velmora/fieldvalue/AssetXRefFieldValue: the value of an asset cross-reference field, the
-// items an item references by relation (CAssetXRefFieldValue.h). So far its registration record serves the wrapping and
-// finalising; the natives that read and change the object are added to the same record.
+// items an item references by relation with their names (CAssetXRefFieldValue.h), read and changed by Java code.
 
 #ifndef VELMORAJC_ASSET_XREF_FIELD_VALUE_H
 #define VELMORAJC_ASSET_XREF_FIELD_VALUE_H

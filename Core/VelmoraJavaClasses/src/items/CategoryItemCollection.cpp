@@ -26,11 +26,6 @@
 #include "jniConversions.h"
 #include "uerErrors.h"
 
-// The statistics map is the class library's instantiation: made here, its
-// members would carry a standard-library object that the bridge would
-// export besides its own functions.
-extern template class CStdMap<int, unsigned>;
-
 namespace {
 
 constexpr int kInvalidArgument = 28;

@@ -144,6 +144,19 @@ class CJavaWrapper {
     });
   }
 
+  // Binds `object` to the native object `make(&made)` makes, which takes
+  // the place of any the field held before, whose reference goes, so that a
+  // second binding leaks none. A failure leaves the field as it was.
+  template <class Make>
+  static int rebind(JNIEnv* env, jobject object, Make make) {
+    Native* previous = nullptr;
+    CInterfacePtr<Native> made;
+    if (!getNative(env, object, &previous) || !make(&made) || !setNative(env, object, made)) return 0;
+    made.detach();
+    if (previous) static_cast<CObjectHeap*>(previous)->Release();
+    return 1;
+  }
+
   // The native finalizeNative1: releases the Java object's reference and
   // clears the field, inside the bracket; an empty field fails with the
   // general exception, so a second call releases nothing.

@@ -10,19 +10,18 @@
 #include <iterator>
 
 #include "CCatalog.h"
+#include "CFieldDefinition.h"
 #include "CInterfacePtr.h"
 #include "CJNIClassRegistration.h"
 #include "CLayout.h"
 #include "CStdSet.h"
 #include "CXString.h"
 #include "Catalog.h"
+#include "FieldDefinition.h"
 #include "JavaFrame.h"
 #include "jniConversions.h"
-#include "uerErrors.h"
 
 namespace {
-
-constexpr int kNotProvided = int(0x80000001);
 
 void JNICALL JNI_Layout_finalizeNative1(JNIEnv* env, jobject self);
 jobject JNICALL JNI_Layout_getCatalog1(JNIEnv* env, jobject self);
@@ -93,8 +92,14 @@ jboolean JNICALL JNI_Layout_hasFieldDefinition1(JNIEnv* env, jobject self, jobje
   });
 }
 
-jobject JNICALL JNI_Layout_getFieldDefinition1(JNIEnv* env, jobject self, jobject) {
-  return tLayoutWrapper::withNative<jobject>(env, self, [](CLayout*, jobject*) { return uerNoError(kNotProvided); });
+jobject JNICALL JNI_Layout_getFieldDefinition1(JNIEnv* env, jobject self, jobject field) {
+  return tLayoutWrapper::wrapMade<CFieldDefinition>(
+      env, self,
+      [&](CLayout* layout, CFieldDefinition** out) {
+        _GUID uid{};
+        return to_GUID(env, field, &uid) && layout->getFieldDefinition(uid, out);
+      },
+      createJava_FieldDefinition);
 }
 
 void JNICALL JNI_Layout_finalizeNative1(JNIEnv* env, jobject self) { tLayoutWrapper::finalizeNative(env, self); }

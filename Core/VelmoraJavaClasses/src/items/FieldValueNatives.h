@@ -1,0 +1,112 @@
+// The natives that every Java field-value class shares (hasValue1, clearValue1, both display forms, both ways of
+// setting from a display string, finalizeNative1), written once over the class library's CFieldValue operations.
+// A unit names them for its class and places them in its registration table where its Java class expects them:
+//
+//   extern CJNIClassRegistration g_JNIClassRegistration;
+//   using tNatives = CFieldValueNatives<CRatingFieldValue, g_JNIClassRegistration>;
+//   JNINativeMethod g_JNIRegisteredMethods[] = {tNatives::hasValue1(), ..., tNatives::finalizeNative1()};
+//
+// Relies on the class library's CFieldValue.h and CLocaleDescriptor.h and the base library's conversions.
+
+#ifndef VELMORAJC_FIELD_VALUE_NATIVES_H
+#define VELMORAJC_FIELD_VALUE_NATIVES_H
+
+#include <jni.h>
+
+#include "CFieldValue.h"
+#include "CInterfacePtr.h"
+#include "CJNIClassRegistration.h"
+#include "CLocaleDescriptor.h"
+#include "CXString.h"
+#include "JavaFrame.h"
+#include "jniConversions.h"
+
+template <class Value, CJNIClassRegistration& registration>
+class CFieldValueNatives {
+ public:
+  using tWrapper = CJavaWrapper<Value, registration>;
+
+  static JNINativeMethod hasValue1() { return jcNative("hasValue1", "()Z", hasValue); }
+  static JNINativeMethod clearValue1() { return jcNative("clearValue1", "()V", clearValue); }
+  static JNINativeMethod getDisplayString1() {
+    return jcNative("getDisplayString1", "()Ljava/lang/String;", displayString);
+  }
+  static JNINativeMethod getDisplayString2() {
+    return jcNative("getDisplayString2", "(Ljava/lang/String;)Ljava/lang/String;", localDisplayString);
+  }
+  static JNINativeMethod setFromDisplayString1() {
+    return jcNative("setFromDisplayString1", "(Ljava/lang/String;)V", setFromDisplayString);
+  }
+  static JNINativeMethod setFromDisplayString2() {
+    return jcNative("setFromDisplayString2", "(Ljava/lang/String;Ljava/lang/String;)V", setFromLocalDisplayString);
+  }
+  static JNINativeMethod finalizeNative1() { return jcNative("finalizeNative1", "()V", finalizeNative); }
+
+ private:
+  // The operations are called through the base class, where a kind's own
+  // overloads cannot hide the default-format ones.
+  static CFieldValue* base(Value* value) { return value; }
+
+  // A text argument; null is the empty text.
+  static int toText(JNIEnv* env, jstring text, CXString* out) {
+    *out = CXString();
+    return !text || to_CXString(env, text, out);
+  }
+
+  // The descriptor of a Java locale text; null and the empty text give the
+  // default locale, an identifier no locale answers to fails.
+  static int toLocale(JNIEnv* env, jstring locale, CInterfacePtr<CLocaleDescriptor>& out) {
+    CXString identifier;
+    return toText(env, locale, &identifier) && CLocaleDescriptor::newObject(identifier, &out);
+  }
+
+  static jboolean JNICALL hasValue(JNIEnv* env, jobject self) {
+    return tWrapper::template withNative<jboolean>(env, self, [](Value* value, jboolean* out) {
+      int has = 0;
+      if (!base(value)->hasValue(&has)) return 0;
+      *out = has ? JNI_TRUE : JNI_FALSE;
+      return 1;
+    });
+  }
+
+  static void JNICALL clearValue(JNIEnv* env, jobject self) {
+    tWrapper::withNativeVoid(env, self, [](Value* value) { return base(value)->clearValue(); });
+  }
+
+  static jstring JNICALL displayString(JNIEnv* env, jobject self) {
+    return tWrapper::template withNative<jstring>(env, self, [env](Value* value, jstring* out) {
+      CXString text;
+      return base(value)->getDisplayString(&text) && to_jstring(env, text, out);
+    });
+  }
+
+  static jstring JNICALL localDisplayString(JNIEnv* env, jobject self, jstring locale) {
+    return tWrapper::template withNative<jstring>(env, self, [&](Value* value, jstring* out) {
+      CInterfacePtr<CLocaleDescriptor> descriptor;
+      CXString text;
+      return toLocale(env, locale, descriptor) && base(value)->getDisplayString(descriptor, &text) &&
+             to_jstring(env, text, out);
+    });
+  }
+
+  static void JNICALL setFromDisplayString(JNIEnv* env, jobject self, jstring text) {
+    tWrapper::withNativeVoid(env, self, [&](Value* value) {
+      CXString display;
+      return toText(env, text, &display) && base(value)->setFromDisplayString(display);
+    });
+  }
+
+  // The locale comes first, as the Java class declares it.
+  static void JNICALL setFromLocalDisplayString(JNIEnv* env, jobject self, jstring locale, jstring text) {
+    tWrapper::withNativeVoid(env, self, [&](Value* value) {
+      CInterfacePtr<CLocaleDescriptor> descriptor;
+      CXString display;
+      return toLocale(env, locale, descriptor) && toText(env, text, &display) &&
+             base(value)->setFromDisplayString(descriptor, display);
+    });
+  }
+
+  static void JNICALL finalizeNative(JNIEnv* env, jobject self) { tWrapper::finalizeNative(env, self); }
+};
+
+#endif  // VELMORAJC_FIELD_VALUE_NATIVES_H
