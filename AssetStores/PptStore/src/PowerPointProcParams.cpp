@@ -56,9 +56,10 @@ int8_t eightBits(double value) {
 }
 
 // A value that holds a quotation mark cannot be written between two, and
-// a value read without them holds no blank: such a value is written bare.
+// a value read without them holds no blank (it would have ended there):
+// such a value is written bare.
 void appendText(CXString* out, const char* key, const CXString& value) {
-  const bool bare = value.indexOf('"') >= 0 && value.indexOf(' ') < 0 && value.indexOf('\t') < 0;
+  const bool bare = value.indexOf('"') >= 0 && value.indexOf(' ') < 0;
   *out += CXString(key);
   *out += bare ? value : CXString("\"") + value + CXString("\"");
 }
