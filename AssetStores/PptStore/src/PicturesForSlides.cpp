@@ -72,6 +72,7 @@ int CPresentationBuild::mediaFolder(IAssetAccess** folder) {
     }
     if (!ofiExistsFolder(path)) {
       if (!ofiCreateFolder(path)) return 0;
+      m_createdFolder = path;
       opened = openFolder(m_manager, path);
       if (!opened || !m_extraOutputs.add(opened)) return 0;
     } else {
@@ -158,17 +159,28 @@ int CPresentationBuild::makePicture(IAssetAccess* source, IAssetAccess* folder, 
 int CPresentationBuild::copyAssetPreview(IAssetAccess* source, IAssetAccess* destination) {
   CInterfacePtr<IAssetAccess> folder, picture;
   int made = 0;
-  if (!mediaFolder(&folder)) return 0;
-  if (!makePicture(source, folder, &picture, &made) || !picture) {
-    uerNoError(kpptErrNoPicture);
+  const unsigned outputsBefore = m_extraOutputs.size();
+  m_createdFolder = CXString();
+  const int found = mediaFolder(&folder);
+  // A media folder this step created goes again when the step fails, so
+  // that a failed run leaves the container as it was; the store's access
+  // deletes files only, so the folder, which the step made with the file
+  // system, goes the same way.
+  const auto fail = [&](int error) {
+    if (error) uerNoError(error);
+    if (m_extraOutputs.size() > outputsBefore) m_extraOutputs.remove(outputsBefore, nullptr);
+    if (!m_createdFolder.isEmpty()) {
+      CuerSilentScope silent;
+      ofiDeleteFolder(m_createdFolder);
+    }
     return 0;
-  }
+  };
+  if (!found) return fail(0);
+  if (!makePicture(source, folder, &picture, &made) || !picture) return fail(kpptErrNoPicture);
   int added = copyImage(picture, destination);
   if (added && m_params.m_insertMode == CPowerPointProcParams::kInsertContainer) added = m_extraOutputs.add(picture);
   // A picture in the temporary folder has served once its slide is in.
   const bool temporary = m_params.m_insertMode == CPowerPointProcParams::kInsertTemporary;
   if (made && (temporary || !added)) deleteQuietly(picture);
-  if (added) return 1;
-  uerNoError(kpptErrImageSlideNotAdded);
-  return 0;
+  return added ? 1 : fail(kpptErrImageSlideNotAdded);
 }

@@ -94,6 +94,8 @@ class CPresentationBuild {
   CPowerPointProcParams m_params;
   CInterfacePtr<IAssetAccess> m_container;
   CStdPtrVector<IAssetAccess*> m_extraOutputs;
+  // The path of the media folder the current picture step created.
+  CXString m_createdFolder;
 };
 
 #endif  // PPT_STORE_PRESENTATION_BUILD_H
