@@ -23,12 +23,6 @@ namespace {
 
 bool failed(tResultCode result) { return comFailed(result); }
 
-void deleteQuietly(IAssetAccess* asset) {
-  if (!asset) return;
-  CuerSilentScope silent;
-  asset->deleteAsset();
-}
-
 // A name that stays one folder level below the container.
 bool isOneFolderLevel(const CXString& name) {
   return name.indexOf('/') < 0 && name != CXString(".") && name != CXString("..");

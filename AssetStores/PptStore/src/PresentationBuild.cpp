@@ -26,12 +26,6 @@ CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
   return part;
 }
 
-// Clean-up whose failure is not the caller's error.
-void deleteQuietly(IAssetAccess* asset) {
-  if (!asset) return;
-  CuerSilentScope silent;
-  asset->deleteAsset();
-}
 
 // The path of a local file for an asset: its native file, the asset
 // itself when it is a POSIX file, or a temporary copy that is deleted when
@@ -108,6 +102,12 @@ CXString destinationPath(IAssetAccess* destination) {
 }
 
 }  // namespace
+
+void deleteQuietly(IAssetAccess* asset) {
+  if (!asset) return;
+  CuerSilentScope silent;
+  asset->deleteAsset();
+}
 
 CPresentationBuild::CPresentationBuild(IAssetStoreMgr* manager, const CPowerPointProcParams& params,
                                        IAssetAccess* container)

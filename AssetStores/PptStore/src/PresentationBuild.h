@@ -36,6 +36,10 @@ constexpr int kpptErrImageSlideNotAdded = 37;
 constexpr int kpptErrPresentationNotAccepted = 38;
 constexpr int kpptErrNoParameters = 51012;
 
+// Deletes the asset (null: nothing) as clean-up, whose failure is not the
+// caller's error.
+void deleteQuietly(IAssetAccess* asset);
+
 class CPresentationBuild {
  public:
   // REQUIRES: `manager` and `container` are not null.
