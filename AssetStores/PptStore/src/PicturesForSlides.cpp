@@ -105,14 +105,13 @@ int CPresentationBuild::convertedPicture(IAssetAccess* source, IAssetAccess* fol
       failed(m_manager->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&filters))) || !filters) {
     return 0;
   }
+  // The converter's writer takes colour-managed pixmaps: a preview that
+  // does not answer that interface gives no picture.
   CInterfacePtr<IPixmap> preview;
-  if (failed(filters->getPreview(source, IID_IPixmap, 0, 0, reinterpret_cast<void**>(&preview), nullptr)) ||
-      !preview) {
-    return 0;
-  }
-  unsigned bits = 0, width = 0, height = 0;
   CInterfacePtr<IICCPixmap> pixmap;
-  if (failed(preview->getInfo(&bits, &width, &height)) ||
+  unsigned bits = 0, width = 0, height = 0;
+  if (failed(filters->getPreview(source, IID_IPixmap, 0, 0, reinterpret_cast<void**>(&preview), nullptr)) ||
+      !preview || failed(preview->getInfo(&bits, &width, &height)) ||
       failed(preview->QueryInterface(IID_IICCPixmap, reinterpret_cast<void**>(&pixmap))) || !pixmap) {
     return 0;
   }

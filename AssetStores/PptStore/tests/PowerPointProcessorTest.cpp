@@ -100,7 +100,7 @@ struct ProcessorWorld {
     EXPECT_EQ(1, comregRegisterModule(&components));
     EXPECT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
     EXPECT_EQ(1, comregRegister(&components, &CLSID_CAssetStoreMgr, nullptr, nullptr, 0, nullptr));
-    for (const char* path : {POSIX_FILE_STORE_MODULE, PIXEL_RECAST_MODULE, PPT_STORE_MODULE}) {
+    for (const char* path : {POSIX_FILE_STORE_MODULE, JPEG_IMPORT_MODULE, PIXEL_RECAST_MODULE, PPT_STORE_MODULE}) {
       const osFileSpec module(path);
       EXPECT_EQ(1, comregRegisterModule(&module)) << path;
     }
@@ -259,16 +259,40 @@ TEST(PowerPointProcessor, PictureRoutesIntoAnExistingPresentation) {
   inProcessorWorld([](ProcessorWorld& world) {
     const std::string deck = presentationBytes();
     const std::string picture = world.source("picture.jpg", jpegBytes());
-    for (const char* parameters : {"FileName=Deck", "FileName=Deck InsMode=1", "FileName=Deck InsMode=2 MediaDir=media",
-                                   "FileName=Deck InsMode=2 MediaDir=media MDirAndName"}) {
+    // The last two run the converter: as a processor with its own pack,
+    // and from the source's preview for a converter text. The JPEG filter's
+    // preview is no colour-managed pixmap, which the converter's writer
+    // takes: that route makes no picture (error 36).
+    const struct {
+      const char* parameters;
+      unsigned error;
+    } cases[] = {
+        {"FileName=Deck", 37},
+        {"FileName=Deck InsMode=1", 37},
+        {"FileName=Deck InsMode=2 MediaDir=media", 37},
+        {"FileName=Deck InsMode=2 MediaDir=media MDirAndName", 37},
+        {"FileName=Deck InsMode=1 ImgPreProc", 37},
+        {"FileName=Deck InsMode=1 PixConv={Format=PNG}", 36},
+    };
+    for (const auto& c : cases) {
+      const char* const parameters = c.parameters;
       SCOPED_TRACE(parameters);
       fs::remove_all(world.out());
       fs::create_directories(world.out());
       std::ofstream(world.out("Deck.ppt"), std::ios::binary) << deck;
       uerResetError();
       CInterfacePtr<IAssetAccess> result;
-      EXPECT_EQ(kcomFailure, world.process(picture, parameters, &result));
-      EXPECT_EQ(37u, takeError());
+      CInterfacePtr<IPackSDK> pack = ProcessorWorld::parameters(parameters);
+      CInterfacePtr<IPack> converter, readable;
+      ASSERT_EQ(kcomSuccess, createRecPackInstance(&converter));
+      ASSERT_EQ(kcomSuccess, converter->putString("Parm"_4cc, CXString("Format=PNG")));
+      ASSERT_EQ(kcomSuccess, pack->QueryInterface(IID_IPack, reinterpret_cast<void**>(&readable)));
+      ASSERT_EQ(kcomSuccess, readable->putPack("PixC"_4cc, converter));
+      int done = 0;
+      EXPECT_EQ(kcomFailure, world.as<IAssetProcessor>(IID_IAssetProcessor)
+                                 ->processAsset(world.access(picture), nullptr, pack, 0, world.access(world.out()), 0,
+                                                &done, &result));
+      EXPECT_EQ(c.error, takeError());
       EXPECT_EQ(std::set<std::string>{"Deck.ppt"}, tree(world.out()));
       EXPECT_EQ(deck, fileBytes(world.out("Deck.ppt")));
       EXPECT_TRUE(fs::exists(picture));
