@@ -1064,6 +1064,31 @@ void textSeeds() {
   }
 }
 
+// The PowerPoint processor's parameter strings of its tests' table, each
+// behind the byte whose lowest bit turns the insert mode's adjustment on.
+void powerpointParametersSeeds() {
+  const std::pair<const char*, const char*> strings[] = {
+      {"empty", ""},
+      {"flag-with-value", "PPT=0"},
+      {"margins-last-unit", "ImgLeft=2cm ImgTop=10%"},
+      {"media-folder-mode", "InsMode=2"},
+      {"unquoted-name-last", "InsMode=2 FileName=Talk"},
+      {"quoted-name", "FileName=\"My Talk\" PPT"},
+      {"converter-text", "PixConv={Format=PNG Width=50%} PPT"},
+      {"converter-unclosed", "PixConv={PPT"},
+      {"number-without-digits", "InsMode=x PPT"},
+      {"everything",
+       "FileName=\"My Talk\" MediaDir=\"media\" MDirAndName InsMode=2 PPT FirstPage RetainDesign ImgPreProc ScaleD "
+       "ScaleU ImgHor=-2 ImgVer=3 ImgTop=1.25cm ImgLeft=2.5cm ImgRight=0.001cm PixConv={Format=PNG}"},
+  };
+  for (const auto& [name, text] : strings) {
+    for (const char adjust : {0, 1}) {
+      seed("powerpoint_parameters_fuzzer", std::string(name) + (adjust ? "-adjusted" : ""),
+           std::string(1, adjust) + text);
+    }
+  }
+}
+
 // Rows of the PDF object model's tests: dates, text strings of each table
 // and values with every byte that a written form escapes.
 void pdfValuesSeeds() {
@@ -2733,6 +2758,7 @@ int main(int argc, char** argv) {
   jpegFilterSeeds();
   pngSeeds();
   textSeeds();
+  powerpointParametersSeeds();
   pdfValuesSeeds();
   xmlSeeds(argv[1]);
   startComponents();
