@@ -19,30 +19,11 @@
 #include "IAssetStoreMgr.h"
 #include "IVideoAssetStore.h"
 #include "OrvanTypes.h"
+#include "VideoFormats.h"
 
 // {393EB20F-1BCD-40BD-9813-FB7A28090B12}
 inline constexpr _GUID CLSID_VideoAssetStore = {
     0x393EB20F, 0x1BCD, 0x40BD, {0x98, 0x13, 0xFB, 0x7A, 0x28, 0x09, 0x0B, 0x12}};
-
-// The video format codes of quickTest, of a shot's getFileType and of
-// stored shot references.
-enum : u32 {
-  kVideoNone = 0,
-  kVideoMovie = 1,  // opened through the platform movie layer
-  kVideoMPEGProgram = 2,
-  kVideoMPEGElementary = 3,
-  kVideoMPEGTransport = 4,
-  kVideoMovieToo = 6,  // taken as kVideoMovie, never recognised
-  kVideoWindowsMedia = 11,
-  kVideoMXF = 12,
-  kVideoRawYUV = 15,
-  kVideoSMV = 26,
-  kVideoMTV = 27,
-  kVideoNXV = 28,
-};
-
-// Codes 2 to 4: the MPEG family, read by the MPEG reader.
-inline bool isMPEGVideoFormat(u32 format) { return format - kVideoMPEGProgram <= 2; }
 
 // The setup of shot detection, kept in the store's options. The store does
 // not use it; the provider of shots does.
@@ -93,8 +74,8 @@ class CVideoAssetStore final : public CBaseAssetStore {
                                     unsigned flags, CXString* url);
 
   // Whether `access` is a video of this store, and its format code (0 when
-  // not).
-  static bool quickTest(IAssetAccess* access, u32* format);
+  // not): videoFormatOf.
+  static bool quickTest(IAssetAccess* access, u32* format) { return videoFormatOf(access, format); }
 
   // The settings in the options, the defaults where none is stored; and
   // all of them written back.

@@ -1,5 +1,5 @@
-// CVideoAssetStore::quickTest (VideoAssetStore.h): a video's format code
-// from its first bytes and its name extension. The cheap tests of the
+// videoFormatOf (VideoFormats.h): a video's format code from its first
+// bytes and its name extension. The cheap tests of the
 // first word come first; the readers' probes follow in an order where the
 // stricter formats are asked before the looser ones, so that the name
 // extension "mp4" decides only what no content test claimed.
@@ -17,7 +17,7 @@
 #include "MTVReader.h"
 #include "MXFReader.h"
 #include "SMVReader.h"
-#include "VideoAssetStore.h"
+#include "VideoFormats.h"
 #include "VideoReader.h"
 #include "uStringUtils.h"
 
@@ -91,7 +91,7 @@ bool isRIFFAVI(IDataStream* stream, u32 first) {
 
 }  // namespace
 
-bool CVideoAssetStore::quickTest(IAssetAccess* access, u32* format) {
+bool videoFormatOf(IAssetAccess* access, u32* format) {
   *format = kVideoNone;
   if (!access) return false;
   CInterfacePtr<IVideoAssetAccess> shot;
