@@ -1,5 +1,5 @@
 // CVideoAssetStore (VideoAssetStore.h): registration, the plug-in answers,
-// the field table, the settings and the operations the store does not
+// the field table and the operations the store does not
 // offer. Recognition is in VideoAssetStoreFormats.cpp, the record fields
 // in VideoAssetStoreInformation.cpp.
 
@@ -45,30 +45,6 @@ const tFieldEntry3 kFields[] = {
     {g_fidKeyFrameInfo, 0, 40, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidIsStreamable, 1, 41, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidCategories, 0, 85, 0, 0, 0, nullptr, 0, nullptr},
-};
-
-// The options under which each member of the settings is kept, in the
-// order they are read and written.
-struct tSettingOption {
-  _GUID option;
-  u32 tVideoSupportSettings::*member;
-};
-const tSettingOption kSettingOptions[] = {
-    {{0xB73910F7, 0xF36D, 0x45DE, {0x88, 0x8E, 0x09, 0xE2, 0xC3, 0x70, 0x77, 0x77}},
-     &tVideoSupportSettings::isShotDetection},
-    {{0x89B8FBD5, 0x7EFB, 0x4EEC, {0xBC, 0x19, 0x60, 0xFD, 0x1A, 0x77, 0x02, 0x99}},
-     &tVideoSupportSettings::shotDetectionMode},
-    {{0xE4F50EEF, 0x2CF4, 0x44BB, {0x8D, 0xD0, 0xAC, 0x1D, 0x7B, 0xC2, 0x1E, 0xD8}},
-     &tVideoSupportSettings::shotCreationMode},
-    {{0xB5A90495, 0x2BE1, 0x4AA2, {0x8C, 0x2A, 0xDB, 0x08, 0x6F, 0xE6, 0xC1, 0x19}},
-     &tVideoSupportSettings::shotDetectionFrames},
-    {{0xFAE9F93B, 0x4414, 0x4758, {0x9A, 0xF5, 0xAA, 0x27, 0xDB, 0x57, 0xA1, 0xE9}},
-     &tVideoSupportSettings::tempFileMode},
-    {{0xEA6CF0F7, 0x5860, 0x4C75, {0x8A, 0x64, 0xA1, 0xB7, 0x1B, 0x3D, 0x48, 0x86}},
-     &tVideoSupportSettings::timeInSeconds},
-    {{0xFA75EC40, 0x95BA, 0x444E, {0xBF, 0x04, 0xF3, 0x2E, 0xC9, 0xF7, 0xBD, 0x8B}}, &tVideoSupportSettings::frames},
-    {{0x4828405F, 0xDA7E, 0x4FB3, {0x84, 0x85, 0xB6, 0xD0, 0xA0, 0x7D, 0xC6, 0x9A}},
-     &tVideoSupportSettings::detectEveryXFrames},
 };
 
 }  // namespace
@@ -140,23 +116,4 @@ tResultCode CVideoAssetStore::XVideoAssetStore::getStreamingServerURL(CItem* ite
                                                                       unsigned int flags, CXString* url) {
   ORVAN_METHOD_PROLOGUE(CVideoAssetStore, VideoAssetStore);
   return pThis->getStreamingServerURL(item, server, port, path, flags, url);
-}
-
-void CVideoAssetStore::loadSettings(tVideoSupportSettings* settings) {
-  *settings = tVideoSupportSettings();
-  IOptions* const stored = options();
-  if (!stored) return;
-  for (const tSettingOption& entry : kSettingOptions) {
-    int has = 0, value = 0;
-    if (stored->optionHasValue(entry.option, &has) == kcomSuccess && has &&
-        stored->getOptionIntegerValue(entry.option, &value) == kcomSuccess) {
-      settings->*entry.member = u32(value);
-    }
-  }
-}
-
-void CVideoAssetStore::saveSettings(const tVideoSupportSettings& settings) {
-  IOptions* const stored = options();
-  if (!stored) return;
-  for (const tSettingOption& entry : kSettingOptions) stored->setOptionIntegerValue(entry.option, int(settings.*entry.member));
 }

@@ -20,23 +20,11 @@
 #include "IVideoAssetStore.h"
 #include "OrvanTypes.h"
 #include "VideoFormats.h"
+#include "VideoSupportSettings.h"
 
 // {393EB20F-1BCD-40BD-9813-FB7A28090B12}
 inline constexpr _GUID CLSID_VideoAssetStore = {
     0x393EB20F, 0x1BCD, 0x40BD, {0x98, 0x13, 0xFB, 0x7A, 0x28, 0x09, 0x0B, 0x12}};
-
-// The setup of shot detection, kept in the store's options. The store does
-// not use it; the provider of shots does.
-struct tVideoSupportSettings {
-  u32 isShotDetection = 1;
-  u32 shotDetectionMode = 2;
-  u32 shotCreationMode = 5;
-  u32 shotDetectionFrames = 19;
-  u32 tempFileMode = 16;
-  u32 timeInSeconds = 1;
-  u32 frames = 1;
-  u32 detectEveryXFrames = 2;
-};
 
 class IAssetAccess;
 class IAssetInformation;
@@ -77,10 +65,9 @@ class CVideoAssetStore final : public CBaseAssetStore {
   // not): videoFormatOf.
   static bool quickTest(IAssetAccess* access, u32* format) { return videoFormatOf(access, format); }
 
-  // The settings in the options, the defaults where none is stored; and
-  // all of them written back.
-  void loadSettings(tVideoSupportSettings* settings);
-  void saveSettings(const tVideoSupportSettings& settings);
+  // The settings in the store's options (VideoSupportSettings.h).
+  void loadSettings(tVideoSupportSettings* settings) { loadVideoSupportSettings(options(), settings); }
+  void saveSettings(const tVideoSupportSettings& settings) { saveVideoSupportSettings(options(), settings); }
 
   ORVAN_BEGIN_INTERFACE_PART(VideoAssetStore, IVideoAssetStore)
   tResultCode getStreamingServerURL(CItem* item, const CXString& server, unsigned int port, const CXString& path,

@@ -41,9 +41,11 @@ void setReal(IAssetInformation* information, const _GUID& field, double value) {
   if (canSet(information, field)) information->setFieldRealValue(field, value);
 }
 
-// A text the shot hands out, taken over and disposed of.
-void setShotText(IAssetInformation* information, const _GUID& field, tResultCode read, unsigned short* units) {
-  if (read == kcomSuccess && units) setFieldStringValue(information, field, CXString(units));
+// A text the shot hands out through `read`, taken over and disposed of.
+template <class Read>
+void setShotText(IAssetInformation* information, const _GUID& field, Read read) {
+  unsigned short* units = nullptr;
+  if (read(&units) == kcomSuccess && units) setFieldStringValue(information, field, CXString(units));
   uStringDispose(units);
 }
 
@@ -95,11 +97,12 @@ void setSizeFields(IVideoAssetAccess* shot, IAssetInformation* information) {
 }
 
 void setInfoTexts(IVideoAssetAccess* shot, IAssetInformation* information) {
-  unsigned short* units = nullptr;
-  if (canSet(information, g_fidShotInfo)) setShotText(information, g_fidShotInfo, shot->getShotInfoString(&units), units);
-  units = nullptr;
+  if (canSet(information, g_fidShotInfo)) {
+    setShotText(information, g_fidShotInfo, [shot](unsigned short** units) { return shot->getShotInfoString(units); });
+  }
   if (canSet(information, g_fidKeyFrameInfo)) {
-    setShotText(information, g_fidKeyFrameInfo, shot->getKeyFrameInfoString(&units), units);
+    setShotText(information, g_fidKeyFrameInfo,
+                [shot](unsigned short** units) { return shot->getKeyFrameInfoString(units); });
   }
 }
 
