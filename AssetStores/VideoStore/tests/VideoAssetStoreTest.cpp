@@ -23,6 +23,8 @@
 #include "IPlugInModule.h"
 #include "IVideoAssetStore.h"
 #include "InstalledLocales.h"
+#include "MPEGTestSupport.h"
+#include "TestFolder.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TestUnknown.h"
@@ -397,6 +399,40 @@ TEST_F(VideoAssetStoreTest, TwoThreadsFilingShotsOfOneVideoMakeItsCategoryOnce) 
     readAllAtOnce(store, {CInterfacePtr<IAssetAccess>(&first), CInterfacePtr<IAssetAccess>(&second)}, &record);
     ASSERT_EQ(1u, record.categories().size()) << "round " << round;
     EXPECT_EQ("Videos:Holiday", record.category());
+  }
+}
+
+// Files that claim a kind by their first bytes but are cut inside their
+// headers, or whose headers are overwritten, are still answered 0; a
+// record gets its page number exactly when the file is still recognised.
+TEST_F(VideoAssetStoreTest, CutAndDamagedFilesAreAnsweredZeroWithoutACrash) {
+  const struct {
+    const char* name;
+    const char* options;
+  } kinds[] = {
+      {"a.mpg", "-c:v mpeg1video -f mpeg"}, {"a.ts", "-c:v mpeg2video -f mpegts"},
+      {"a.gxf", "-vf scale=720:576 -c:v mpeg2video -f gxf"}, {"a.mxf", "-vf scale=720:576 -c:v mpeg2video -f mxf"},
+      {"a.mov", "-c:v mpeg4 -movflags faststart -f mov"}, {"a.3gp", "-c:v mpeg4 -f 3gp"},
+      {"a.swf", "-c:v flv1 -f swf"}, {"a.asf", "-c:v msmpeg4 -f asf"}, {"a.avi", "-c:v mpeg4 -f avi"},
+  };
+  TestFolder folder;
+  for (const auto& kind : kinds) {
+    const std::string whole = mpeg_test::ffmpegFile(folder, kind.name, "testsrc=size=176x144:rate=25", kind.options);
+    ASSERT_FALSE(whole.empty()) << kind.name;
+    std::vector<std::string> broken;
+    for (const size_t length : {5, 16, 40, 100, 300, 1127, 1128, 4000}) broken.push_back(whole.substr(0, length));
+    std::string damaged = whole;
+    for (size_t at = 4; at < std::min<size_t>(damaged.size(), 2048); at += 7) damaged[at] = char(~damaged[at]);
+    broken.push_back(damaged);
+    for (const std::string& bytes : broken) {
+      CVideoTestFile file(bytes, kind.name);
+      u32 format = 0;
+      const bool recognised = videoFormatOf(&file, &format);
+      VideoRecording record;
+      EXPECT_EQ(kcomSuccess, store->readAssetInformation(&file, &record)) << kind.name << " " << bytes.size();
+      EXPECT_EQ(recognised, record.has(g_fidPageNumber)) << kind.name << " " << bytes.size();
+      EXPECT_EQ(recognised, record.category() == "Videos:" + std::string(kind.name)) << kind.name;
+    }
   }
 }
 
