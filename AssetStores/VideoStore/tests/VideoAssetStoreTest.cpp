@@ -4,7 +4,6 @@
 // recording information object that adds categories, and the module's
 // unloading.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +23,7 @@
 #include "IVideoAssetStore.h"
 #include "InstalledLocales.h"
 #include "MPEGTestSupport.h"
+#include "StoreModuleChecks.h"
 #include "TestFolder.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -171,10 +171,7 @@ TEST_F(VideoAssetStoreTest, StoreConstantsAndWhatItDoesNotProvide) {
 }
 
 TEST_F(VideoAssetStoreTest, TheFieldTableHasItsTwentyThreeRowsInOrder) {
-  const struct {
-    const _GUID* field;
-    unsigned type, flags, interpretation;
-  } rows[] = {
+  expectFieldTable(store, {
       {&g_fidAssetName, 0, 558, 0},           {&g_fidAlmostUniqueAssetID, 2, 42, 0},
       {&g_fidAssetCreationDate, 4, 40, 0},    {&g_fidAssetModificationDate, 4, 40, 0},
       {&g_fidAssetModificationID, 0, 42, 0},  {&g_fidAssetDataSize, 2, 42, 4},
@@ -187,27 +184,7 @@ TEST_F(VideoAssetStoreTest, TheFieldTableHasItsTwentyThreeRowsInOrder) {
       {&g_fidKeyFrame, 2, 42, 0},             {&g_fidShotInfo, 0, 40, 0},
       {&g_fidKeyFrameInfo, 0, 40, 0},         {&g_fidIsStreamable, 1, 41, 0},
       {&g_fidCategories, 0, 85, 0},
-  };
-  const CInterfacePtr<IFieldSupport> fields = part<IFieldSupport>(IID_IFieldSupport);
-  const CInterfacePtr<IFieldSupport2> flags = part<IFieldSupport2>(IID_IFieldSupport2);
-  const CInterfacePtr<IFieldSupport4> meanings = part<IFieldSupport4>(IID_IFieldSupport4);
-  unsigned count = 0;
-  ASSERT_EQ(kcomSuccess, fields->countFields(&count));
-  ASSERT_EQ(23u, count);
-  for (unsigned index = 0; index < count; ++index) {
-    _GUID field;
-    unsigned type = 99, flag = 0, interpretation = 99, values = 99;
-    ASSERT_EQ(kcomSuccess, fields->getIndFieldID(index, &field));
-    EXPECT_TRUE(field == *rows[index].field) << index;
-    EXPECT_EQ(kcomSuccess, fields->getFieldType(field, &type));
-    EXPECT_EQ(kcomSuccess, flags->getFieldFlags(field, &flag));
-    EXPECT_EQ(kcomSuccess, meanings->getValueInterpretation(field, &interpretation));
-    EXPECT_EQ(kcomSuccess, fields->countStringEnumValues(field, &values));
-    EXPECT_EQ(rows[index].type, type) << index;
-    EXPECT_EQ(rows[index].flags, flag) << index;
-    EXPECT_EQ(rows[index].interpretation, interpretation) << index;
-    EXPECT_EQ(0u, values) << index;
-  }
+  });
 }
 
 TEST_F(VideoAssetStoreTest, AWholeVideoFileGetsPageZeroAndItsCategoryFoundTheSecondTime) {
@@ -436,27 +413,14 @@ TEST_F(VideoAssetStoreTest, CutAndDamagedFilesAreAnsweredZeroWithoutACrash) {
   }
 }
 
-// Whether the loaded module reports live objects (its DllCanUnloadNow
-// answers non-zero).
-bool moduleHasLiveObjects() {
-  void* const library = dlopen(VIDEO_STORE_MODULE, RTLD_NOW | RTLD_NOLOAD);
-  EXPECT_NE(nullptr, library);
-  if (!library) return false;
-  typedef tResultCode (*tCanUnload)();
-  const auto canUnload = reinterpret_cast<tCanUnload>(dlsym(library, "DllCanUnloadNow"));
-  const bool live = canUnload && canUnload() != 0;
-  dlclose(library);
-  return live;
-}
-
 // The registry is stopped to drop its cached factories, so the checks run
 // in a child process, which answers with the number of the first that
 // fails.
 int liveObjectsFailure(CInterfacePtr<IAssetStore>& store) {
   comregExit();
-  if (!moduleHasLiveObjects()) return 1;
+  if (!moduleHasLiveObjects(VIDEO_STORE_MODULE)) return 1;
   store = nullptr;
-  if (moduleHasLiveObjects()) return 2;
+  if (moduleHasLiveObjects(VIDEO_STORE_MODULE)) return 2;
   return 0;
 }
 
