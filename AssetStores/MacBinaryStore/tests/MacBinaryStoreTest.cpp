@@ -25,6 +25,7 @@
 #include "MacBinaryAssetAccess.h"
 #include "MacBinaryStore.h"
 #include "MacBinaryTestAssets.h"
+#include "StoreModuleChecks.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -169,38 +170,13 @@ TEST_F(MacBinaryStoreTest, StoreConstantsAndWhatItDoesNotProvide) {
 }
 
 TEST_F(MacBinaryStoreTest, TheFieldTableHasItsNineRowsInOrder) {
-  const struct {
-    const _GUID* field;
-    unsigned type, flags, interpretation;
-  } rows[] = {
+  expectFieldTable(store, {
       {&g_fidAssetName, 0, 0x22E, 0},          {&g_fidAlmostUniqueAssetID, 2, 0x2A, 0},
       {&g_fidAssetCreationDate, 4, 0x28, 0},   {&g_fidAssetModificationDate, 4, 0x28, 0},
       {&g_fidAssetModificationID, 0, 0x2A, 0}, {&g_fidAssetDataSize, 2, 0x2A, 4},
       {&g_fidAssetDataSize64Bit, 9, 0x2A, 4},  {&g_fidAssetRsrcSize, 2, 0x28, 4},
       {&g_fidCategories, 0, 0x55, 0},
-  };
-  const CInterfacePtr<IFieldSupport> fields = part<IFieldSupport>(IID_IFieldSupport);
-  const CInterfacePtr<IFieldSupport2> flags = part<IFieldSupport2>(IID_IFieldSupport2);
-  const CInterfacePtr<IFieldSupport4> meanings = part<IFieldSupport4>(IID_IFieldSupport4);
-  unsigned count = 0;
-  ASSERT_EQ(kcomSuccess, fields->countFields(&count));
-  ASSERT_EQ(9u, count);
-  for (unsigned index = 0; index < count; ++index) {
-    _GUID field;
-    unsigned type = 99, flag = 0, interpretation = 99, values = 99;
-    ASSERT_EQ(kcomSuccess, fields->getIndFieldID(index, &field));
-    EXPECT_TRUE(field == *rows[index].field) << index;
-    EXPECT_EQ(kcomSuccess, fields->getFieldType(field, &type));
-    EXPECT_EQ(kcomSuccess, flags->getFieldFlags(field, &flag));
-    EXPECT_EQ(kcomSuccess, meanings->getValueInterpretation(field, &interpretation));
-    EXPECT_EQ(kcomSuccess, fields->countStringEnumValues(field, &values));
-    EXPECT_EQ(rows[index].type, type) << index;
-    EXPECT_EQ(rows[index].flags, flag) << index;
-    EXPECT_EQ(rows[index].interpretation, interpretation) << index;
-    EXPECT_EQ(0u, values) << index;
-  }
-  _GUID past;
-  EXPECT_EQ(tResultCode(0x80000003), fields->getIndFieldID(9, &past));
+  });
 }
 
 TEST_F(MacBinaryStoreTest, AContainerFileOpensToItsOneFileAndAnyOtherFileDoesNot) {

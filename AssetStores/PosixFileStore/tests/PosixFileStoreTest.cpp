@@ -4,7 +4,6 @@
 // them temporary copies that only their owner may read.
 
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "InstalledLocales.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
+#include "StoreModuleChecks.h"
 #include "TestStreams.h"
 #include "UnixFileTestSupport.h"
 #include "comRegistry.h"
@@ -213,19 +213,6 @@ TEST_F(PosixFileStore, ReferencesFromAccessesAndFromTheirBytes) {
   EXPECT_EQ(kcomFailure, damaged->getAccess(0, nullptr, &resolved));
 }
 
-// Whether the loaded module reports live objects (its DllCanUnloadNow
-// answers non-zero).
-bool moduleHasLiveObjects() {
-  void* const library = dlopen(POSIX_FILE_STORE_MODULE, RTLD_NOW | RTLD_NOLOAD);
-  EXPECT_NE(nullptr, library);
-  if (!library) return false;
-  typedef tResultCode (*tCanUnload)();
-  const auto canUnload = reinterpret_cast<tCanUnload>(dlsym(library, "DllCanUnloadNow"));
-  const bool live = canUnload && canUnload() != 0;
-  dlclose(library);
-  return live;
-}
-
 // The accesses point at the store's file-sharing information and at the
 // module's code: each of them keeps the module from being unloaded. The
 // registry is stopped to drop its cached factories, so the checks run in a
@@ -234,11 +221,11 @@ int liveObjectsFailure(CInterfacePtr<IAssetStore>& store) {
   tAccessRef access;
   if (store->createAssetAccess(IID_IUnixFileAssetAccess, 0, &access) != kcomSuccess) return 1;
   comregExit();
-  if (!moduleHasLiveObjects()) return 2;
+  if (!moduleHasLiveObjects(POSIX_FILE_STORE_MODULE)) return 2;
   store = nullptr;
-  if (!moduleHasLiveObjects()) return 3;
+  if (!moduleHasLiveObjects(POSIX_FILE_STORE_MODULE)) return 3;
   access = nullptr;
-  if (moduleHasLiveObjects()) return 4;
+  if (moduleHasLiveObjects(POSIX_FILE_STORE_MODULE)) return 4;
   return 0;
 }
 

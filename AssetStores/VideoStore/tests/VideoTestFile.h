@@ -1,6 +1,7 @@
 // A file of the video store's tests: its bytes in a memory stream of
 // OrvanComponents, opened anew on each request, under a name of the
-// test's. It lives on the test's stack: references are counted, never
+// test's, whose text behind the last dot is its name extension (none
+// without a dot). It lives on the test's stack: references are counted, never
 // deleted. With the writer of the little-endian numbers with which the
 // tests build the files' headers.
 
@@ -28,6 +29,11 @@ class CVideoTestFile final : public CTestCounted<CAssetAccessStub> {
 
   tResultCode getNameInContainer(unsigned short** name) override {
     return CXString(m_name.c_str()).getNewUString(name) ? kcomSuccess : kcomFailure;
+  }
+  tResultCode getFileNameExtension(unsigned short** extension) override {
+    const size_t dot = m_name.rfind('.');
+    const std::string text = dot == std::string::npos ? "" : m_name.substr(dot + 1);
+    return CXString(text.c_str()).getNewUString(extension) ? kcomSuccess : kcomFailure;
   }
   int hasDataStream() override { return 0; }
   tResultCode getDataStream(int, IDataStream** out) override {
