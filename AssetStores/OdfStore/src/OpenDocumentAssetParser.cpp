@@ -35,10 +35,12 @@ void COpenDocumentAssetParser::OnFinalRelease() {
 tResultCode COpenDocumentAssetParser::initialize(IAssetAccess* host, IODFAssetStore* zip) {
   m_objects.removeAll();
   m_nextObjectID = 1;
-  if (!host || !zip || zip->openAssetParser(host, &m_entries) != kcomSuccess || !m_entries ||
-      !getObjects(host, zip, &m_objects)) {
+  if (!host || !zip || zip->openAssetParser(host, &m_entries) != kcomSuccess || !m_entries) {
     return kcomNotImplemented;
   }
+  // A document whose objects cannot be read still holds its pictures:
+  // they are listed all the same, each called by its number.
+  if (!getObjects(host, zip, &m_objects)) m_objects.removeAll();
   return kcomSuccess;
 }
 

@@ -24,7 +24,8 @@ class COpenDocumentAssetParser : public COrvanTarget {
   void OnFinalRelease() override;
 
   // Opens the package's entry parser and reads its objects; 0x80000001
-  // when either fails (the ZIP is no OpenDocument package).
+  // when the entry parser fails (the ZIP is no OpenDocument package).
+  // Objects that cannot be read leave every picture unnamed.
   tResultCode initialize(IAssetAccess* host, IODFAssetStore* zip);
   // 0 with the next picture, 1 at the end or at the first entry whose path
   // cannot be read.

@@ -70,7 +70,8 @@ void COpenDocumentAssetRef::OnFinalRelease() {
 
 // ---- Making a reference
 
-int COpenDocumentAssetRef::createAssetRef(IODFAssetStore* zip, IUnknown* source, IAssetRef** out) {
+template <class Init>
+int COpenDocumentAssetRef::create(IODFAssetStore* zip, const Init& init, IAssetRef** out) {
   if (!out) return 0;
   *out = nullptr;
   COpenDocumentAssetRef* const ref = new (std::nothrow) COpenDocumentAssetRef;
@@ -78,25 +79,37 @@ int COpenDocumentAssetRef::createAssetRef(IODFAssetStore* zip, IUnknown* source,
     odfOutOfMemory();
     return 0;
   }
-  CInterfacePtr<IOpenDocumentAssetAccess> picture;
-  CInterfacePtr<IDataStream> stream;
-  bool made = false;
-  if (!zip || !source) {
-    uerNoError(kNoReferenceSource);
-  } else if (source->QueryInterface(IID_IOpenDocumentAssetAccess, reinterpret_cast<void**>(&picture)) ==
-             kcomSuccess) {
-    made = ref->initializeFromPicture(source);
-  } else if (source->QueryInterface(IID_IDataStream, reinterpret_cast<void**>(&stream)) == kcomSuccess) {
-    made = ref->loadFromStream(stream) == kcomSuccess;
-  } else {
-    uerNoError(kNoReferenceSource);
-  }
+  bool made = init(ref);
   if (made) {
     ref->m_zip = zip;
     made = ref->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(out)) == kcomSuccess;
   }
   ref->ExternalRelease();
   return made ? 1 : 0;
+}
+
+int COpenDocumentAssetRef::createAssetRef(IODFAssetStore* zip, IUnknown* source, IAssetRef** out) {
+  CInterfacePtr<IOpenDocumentAssetAccess> picture;
+  CInterfacePtr<IDataStream> stream;
+  if (zip && source &&
+      source->QueryInterface(IID_IOpenDocumentAssetAccess, reinterpret_cast<void**>(&picture)) == kcomSuccess) {
+    return create(zip, [&](COpenDocumentAssetRef* ref) { return ref->initializeFromPicture(source); }, out);
+  }
+  if (zip && source && source->QueryInterface(IID_IDataStream, reinterpret_cast<void**>(&stream)) == kcomSuccess) {
+    return createAssetRef(zip, static_cast<IDataStream*>(stream), out);
+  }
+  if (out) *out = nullptr;
+  uerNoError(kNoReferenceSource);
+  return 0;
+}
+
+int COpenDocumentAssetRef::createAssetRef(IODFAssetStore* zip, IDataStream* stream, IAssetRef** out) {
+  if (!zip || !stream) {
+    if (out) *out = nullptr;
+    uerNoError(kNoReferenceSource);
+    return 0;
+  }
+  return create(zip, [&](COpenDocumentAssetRef* ref) { return ref->loadFromStream(stream) == kcomSuccess; }, out);
 }
 
 int COpenDocumentAssetRef::initializeFromPicture(IUnknown* source) {

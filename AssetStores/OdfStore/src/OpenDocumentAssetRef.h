@@ -35,6 +35,8 @@ class COpenDocumentAssetRef : public COrvanTarget {
   // (error 51012 for a source that is neither, or a null zip or source;
   // 1000 when memory runs short).
   static int createAssetRef(IODFAssetStore* zip, IUnknown* source, IAssetRef** out);
+  // The same of a stream holding a stored reference.
+  static int createAssetRef(IODFAssetStore* zip, IDataStream* stream, IAssetRef** out);
 
   tResultCode saveToStream(IDataStream* stream);
   // Takes the stream's pack only when it is a reference; otherwise the
@@ -62,6 +64,9 @@ class COpenDocumentAssetRef : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IAssetRef)
 
  private:
+  // A new reference readied by `init` and holding `zip`, handed out.
+  template <class Init>
+  static int create(IODFAssetStore* zip, const Init& init, IAssetRef** out);
   // The pack of a picture access; 0 when the access is no picture or an
   // item cannot be written.
   int initializeFromPicture(IUnknown* source);
