@@ -18,12 +18,15 @@
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAssetRef.h"
+#include "IFieldSupport.h"
 #include "IAssetStore.h"
 #include "IOpenDocumentAssetAccess.h"
 #include "IVideoAssetAccess.h"
 #include "IZipAssetAccess.h"
 #include "OdfTestSupport.h"
+#include "OpenDocumentAssetRef.h"
 #include "OpenDocumentAssetStore.h"
+#include "TestErrors.h"
 #include "TestStreams.h"
 #include "uStringUtils.h"
 #include "upkPack.h"
@@ -211,6 +214,51 @@ std::string packOf(const std::vector<std::pair<u32, std::pair<u32, std::string>>
 }
 
 constexpr u32 kZIPC = "ZIPC"_4cc, kODID = "ODID"_4cc, kByte = "Byte"_4cc, kLong = "Long"_4cc, kUChr = "UChr"_4cc;
+
+TEST_F(OpenDocumentPictures, ThePlugInNeedsAManagerAndNamesItselfAndItsFields) {
+  CInterfacePtr<IPlugInModule> fresh;
+  ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_OpenDocumentAssetStore, IID_IPlugInModule,
+                                                             reinterpret_cast<void**>(&fresh)));
+  CTestUnknown notAManager;
+  EXPECT_EQ(kRefused, fresh->initialize(host.unknown(), nullptr));
+  EXPECT_EQ(kRefused, fresh->initialize(nullptr, &storeOptions));
+  EXPECT_EQ(kRefused, fresh->initialize(&notAManager, &storeOptions));
+  EXPECT_EQ(kcomSuccess, fresh->initialize(host.unknown(), &storeOptions));
+  unsigned short* name = nullptr;
+  ASSERT_EQ(kcomSuccess, fresh->getUIName(0, &name));
+  EXPECT_EQ("OpenDocument Pictures", utf8Of(name));
+  unsigned version = 0;
+  ASSERT_EQ(kcomSuccess, fresh->getVersion(&version));
+  EXPECT_EQ(1u, version);
+  EXPECT_EQ(1, fresh->hasSetup());
+  int changed = 0;
+  EXPECT_EQ(kcomNotImplemented, fresh->showSetupDialog(&changed));
+
+  const CInterfacePtr<IFieldSupport> fields = interfaceOf<IFieldSupport>(store, IID_IFieldSupport);
+  const CInterfacePtr<IFieldSupport2> flags = interfaceOf<IFieldSupport2>(store, IID_IFieldSupport2);
+  const struct {
+    const _GUID& field;
+    unsigned type, flags;
+  } rows[] = {{g_fidAssetName, 0, 0x22E},           {g_fidAlmostUniqueAssetID, 2, 0x2A},
+              {g_fidAssetModificationDate, 4, 0x28}, {g_fidAssetModificationID, 0, 0x2A},
+              {g_fidDocumentName, 0, 0x2A},          {g_fidCategories, 0, 0x55}};
+  unsigned count = 0;
+  ASSERT_EQ(kcomSuccess, fields->countFields(&count));
+  ASSERT_EQ(std::size(rows), count);
+  for (unsigned i = 0; i < count; ++i) {
+    _GUID field = {};
+    unsigned type = 99, flag = 0;
+    ASSERT_EQ(kcomSuccess, fields->getIndFieldID(i, &field));
+    EXPECT_TRUE(field == rows[i].field) << i;
+    ASSERT_EQ(kcomSuccess, fields->getFieldType(field, &type));
+    EXPECT_EQ(rows[i].type, type) << i;
+    ASSERT_EQ(kcomSuccess, flags->getFieldFlags(field, &flag));
+    EXPECT_EQ(rows[i].flags, flag) << i;
+  }
+  unsigned short* master = nullptr;
+  ASSERT_EQ(kcomSuccess, interfaceOf<IFieldSupport3>(store, IID_IFieldSupport3)->getDefaultMasterCategoryName(&master));
+  EXPECT_EQ("$Categories", utf8Of(master));
+}
 
 TEST_F(OpenDocumentPictures, PicturesAreListedInMemberOrderWithTheirNumbersAndFrameNames) {
   const tAccessRef unnamed = package("two.odt", ODFPackage::text()
@@ -403,6 +451,20 @@ TEST_F(OpenDocumentPictures, BadReferencePacksAreRefusedWithoutACrash) {
   EXPECT_EQ(kRefused, ref->loadFromStream(&junk));
   tAccessRef resolved;
   EXPECT_EQ(kcomSuccess, ref->getAccess(0, host, &resolved));
+}
+
+TEST_F(OpenDocumentPictures, OnlyPicturesAndStreamsMakeReferences) {
+  const tAccessRef document = package("doc.odt", ODFPackage::text().set("Pictures/a.png", "png"));
+  CInterfacePtr<IAssetRef> ref;
+  tAccessRef host;
+  EXPECT_EQ(kRefused, inAsset->createAssetRef(document, &ref, &host));
+  EXPECT_FALSE(ref || host);
+  takeError();
+  EXPECT_EQ(0, COpenDocumentAssetRef::createAssetRef(odf, static_cast<IUnknown*>(document), &ref));
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(51012u, takeError());
+  EXPECT_EQ(0, COpenDocumentAssetRef::createAssetRef(nullptr, static_cast<IUnknown*>(pictures(document).at(0)), &ref));
+  EXPECT_EQ(51012u, takeError());
 }
 
 TEST_F(OpenDocumentPictures, PicturesAreTheSameOnlyInTheSamePackage) {
