@@ -7,6 +7,7 @@
 #include <new>
 
 #include "ModuleIdentity.h"
+#include "OdfInterfaceQueries.h"
 #include "OdfModuleStrings.h"
 #include "OpenDocumentObjects.h"
 #include "OpenDocumentUtils.h"
@@ -20,16 +21,6 @@ tResultCode handOut(const CXString& text, unsigned short** out) {
   if (!out) return kcomFailure;
   *out = nullptr;
   return text.getNewUString(out) ? kcomSuccess : kcomFailure;
-}
-
-// A new text from `call`, taken over into *text; 1 on success.
-template <class Call>
-int takeText(const Call& call, CXString* text) {
-  unsigned short* units = nullptr;
-  const bool got = call(&units) == kcomSuccess && units;
-  if (got) *text = CXString(units);
-  uStringDispose(units);
-  return got ? 1 : 0;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "IAssetInformation.h"
 #include "ICategoryList.h"
 #include "IOpenDocumentAssetAccess.h"
+#include "OdfInterfaceQueries.h"
 #include "OdfModuleStrings.h"
 #include "OpenDocumentAssetStore.h"
 #include "OpenDocumentUtils.h"
@@ -24,23 +25,6 @@ namespace {
 bool canSet(IAssetInformation* information, const _GUID& field) {
   int accepted = 0;
   return information->canSetFieldValue(field, &accepted) == kcomSuccess && accepted;
-}
-
-template <class Interface>
-CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> part;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(&part));
-  return part;
-}
-
-// A new text from `call`, taken over into *text; 1 on success.
-template <class Call>
-bool takeText(const Call& call, CXString* text) {
-  unsigned short* units = nullptr;
-  const bool got = call(&units) == kcomSuccess && units;
-  if (got) *text = CXString(units);
-  uStringDispose(units);
-  return got;
 }
 
 bool nameInContainer(IAssetAccess* access, CXString* name) {

@@ -17,6 +17,7 @@
 #include "IPlugInModule.h"
 #include "IVideoAssetAccess.h"
 #include "ModuleIdentity.h"
+#include "OdfInterfaceQueries.h"
 #include "OdfModuleStrings.h"
 #include "OpenDocumentAssetParser.h"
 #include "OpenDocumentAssetRef.h"
@@ -42,13 +43,6 @@ const tFieldEntry3 kFields[] = {
     {g_fidDocumentName, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidCategories, 0, 0x55, 0, 0, 0, nullptr, 0, nullptr},
 };
-
-template <class Interface>
-CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> part;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(&part));
-  return part;
-}
 
 // Hands the new object out as `iid`, with its one reference.
 template <class Interface>
