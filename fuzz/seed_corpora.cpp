@@ -465,6 +465,38 @@ void slidePictureReferenceSeeds() {
   }
 }
 
+// Picture references in the stream form the OpenDocument picture store
+// saves them in: all four items, as the store's tests make them, a path of
+// UTF-8 bytes alone, a non-ASCII path, and a picture the package lacks.
+void odfPictureReferenceSeeds() {
+  const struct {
+    const char* name;
+    const char* path;  // UTF-8
+    const char* nameInDocument;
+    bool utf8Only;
+  } rows[] = {
+      {"four-items", "Pictures/a.png", "Harbour", false},
+      {"utf8-path-only", "Pictures/a.png", nullptr, true},
+      {"non-ascii-path", "Pictures/\xC3\xA9.png", "", false},
+      {"missing-member", "Pictures/none.png", nullptr, true},
+  };
+  for (const auto& row : rows) {
+    unsigned char** pack = nullptr;
+    const std::string path = row.path;
+    require(upkNewRec(&pack), "picture reference");
+    if (!row.utf8Only) {
+      require(upkRecPutCXString(pack, "ODUP"_4cc, CXString(row.path)) && upkRecPutLong(pack, "ODID"_4cc, 1) &&
+                  upkRecPutCXString(pack, "ODPN"_4cc, CXString(row.nameInDocument)),
+              "picture reference items");
+    }
+    require(upkRecPutPtr(pack, "ZIPC"_4cc, "Byte"_4cc, path.data(), u32(path.size())) && upkSwap(pack, 0),
+            "picture reference pack");
+    const std::string bytes = bytesOf(pack);
+    upkDispose(pack);
+    seed("odf_picture_reference_fuzzer", row.name, bytes);
+  }
+}
+
 // Revit previews as their fuzzer reads them: a PNG of the PNG tests'
 // encoder behind its length field after 37 bytes of other data, a length
 // claiming more than remains, and a first PNG that does not decode before
@@ -2742,6 +2774,7 @@ int main(int argc, char** argv) {
   attachmentReferenceSeeds();
   slideReferenceSeeds();
   slidePictureReferenceSeeds();
+  odfPictureReferenceSeeds();
   revitPreviewSeeds();
   photoshopResourcesSeeds();
   psdPixmapSeeds();

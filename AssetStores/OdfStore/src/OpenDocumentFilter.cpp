@@ -13,6 +13,7 @@
 #include "IPixmap.h"
 #include "IPlugInModule.h"
 #include "IReferencedAssets.h"
+#include "OdfInterfaceQueries.h"
 #include "OpenDocumentOptions.h"
 #include "OpenDocumentThumbnails.h"
 #include "OpenDocumentUtils.h"
@@ -86,13 +87,6 @@ constexpr unsigned kNameString = 100;
 bool canSet(IAssetInformation* info, const _GUID& field) {
   int accepted = 0;
   return info->canSetFieldValue(field, &accepted) == kcomSuccess && accepted;
-}
-
-template <class Interface>
-CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> part;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(&part));
-  return part;
 }
 
 void setDate(IAssetInformation* info, const _GUID& field, const CXString& text) {

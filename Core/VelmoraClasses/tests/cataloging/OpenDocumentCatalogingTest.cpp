@@ -5,12 +5,17 @@
 // through the ZIP store of the same folder, the JPEG filter for the
 // picture, the POSIX file store and a real local catalog. The text's record holds its title,
 // author, statistics, page size and fonts, and, once the picture is in the
-// catalog, refers to it.
+// catalog, refers to it. A text holding two framed pictures gives, through
+// the plug-in's picture store, a record for each picture, named after its
+// frame, in the category of the document, as the document's record is.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +33,7 @@
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "assetrefs/ActionsWorld.h"
+#include "cataloging/AssetLinks.h"
 #include "cataloging/CatalogedRecords.h"
 #include "cataloging/CrossPlatformClient.h"
 #include "catalogs/ItemCollectionTestSupport.h"
@@ -191,6 +197,67 @@ TEST(OpenDocumentCataloging, ATextLinkingAPictureAndAnOlderSpreadsheet) {
         EXPECT_EQ("Tides", textIn(records.at("tides.sxc").item, g_fidTitle));
         // The ZIP filter leaves both packages to the OpenDocument filter.
         EXPECT_EQ("application/sxc", textIn(records.at("tides.sxc").item, g_fidFormatIdentifier));
+      },
+      options.tree);
+}
+
+// The bytes of a small JPEG picture, written through `scratch`.
+std::string jpegBytes(const std::string& scratch, unsigned seed) {
+  writeJPEG(scratch, 32, 24, seed);
+  std::ifstream in(scratch, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(scratch);
+  return bytes;
+}
+
+// A text whose two frames show the JPEG pictures stored in the package.
+ODFPackage framedPictures(const std::string& scratch) {
+  return ODFPackage::text()
+      .set("content.xml", contentXml("<text:p><draw:frame draw:name=\"Harbour\"><draw:image "
+                                     "xlink:href=\"Pictures/1.jpg\"/></draw:frame><draw:frame draw:name=\"Lighthouse\">"
+                                     "<draw:image xlink:href=\"Pictures/2.jpg\"/></draw:frame></text:p>"))
+      .set("Pictures/1.jpg", jpegBytes(scratch, 1))
+      .set("Pictures/2.jpg", jpegBytes(scratch, 2));
+}
+
+TEST(OpenDocumentCataloging, ATextsFramedPicturesAreRecordsInTheTextsCategory) {
+  OptionsDouble options;
+  giveAssetHandlingSets(&options, {{"Standard", {{"CLiA"_4cc, 0}}}});
+  inActionsWorld(
+      [&](ActionsWorld& world) {
+        const osFileSpec jpeg(JPEG_IMPORT_MODULE);
+        ASSERT_EQ(1, comregRegisterModule(&jpeg)) << takeError();
+        // The store's texts name the category.
+        ASSERT_EQ(1, xStringInit());
+        const std::string folder = world.path("pictures");
+        fs::create_directories(folder);
+        std::string path;
+        ASSERT_TRUE(writePackage(folder, "album.odt", framedPictures(world.path("scratch.jpg")), &path));
+        fs::remove_all(folder + "/album.odt.members");
+
+        LocalCatalogs catalogs;
+        const CInterfacePtr<IDatabaseClient> client = catalogs.create();
+        const CInterfacePtr<CCatalog> catalog = localCatalog(client);
+        linkRecordCategories(catalog, client);
+        becomeCrossPlatformClient();
+        ASSERT_NO_FATAL_FAILURE(catalogFolder(kRun, world, catalog, "pictures/"));
+        uerResetError();
+
+        std::map<std::string, std::vector<std::string>> categories;
+        forEachAssetRecord(catalog, [&](CItem* item, CAllCategoriesItemCollection* all) {
+          categories[textIn(item, g_fidAssetName)] = categoriesOf(item, all);
+        });
+        std::string names;
+        for (const auto& [name, in] : categories) names += name + "; ";
+        ASSERT_EQ(3u, categories.size()) << names;
+        // The document is also filed under its folder, as every file is.
+        const std::string album = "$Categories:OpenDocument:album.odt";
+        for (const char* name : {"album.odt", "Harbour", "Lighthouse"}) {
+          ASSERT_EQ(1u, categories.count(name)) << names;
+          const std::vector<std::string>& in = categories.at(name);
+          EXPECT_EQ(1, std::count(in.begin(), in.end(), album)) << name;
+        }
+        EXPECT_EQ(std::vector<std::string>{album}, categories.at("Harbour"));
       },
       options.tree);
 }
