@@ -176,7 +176,13 @@ tResultCode CVideoAssetStore::readAssetInformation(IAssetAccess* access, IAssetI
     setShotFields(access, information);
   } else {
     u32 format = kVideoNone;
-    if (!quickTest(access, &format)) return kcomSuccess;
+    // Most assets offered are no videos: the test's reads of them are no
+    // failure of the asset's description.
+    const bool isVideo = [&] {
+      CuerSilentScope silent;
+      return quickTest(access, &format);
+    }();
+    if (!isVideo) return kcomSuccess;
     information->setFieldIntegerValue(g_fidPageNumber, 0);
   }
   addAssetToCategory(access, information);
