@@ -29,9 +29,9 @@ bool isOneFolderLevel(const CXString& name) {
 }
 
 CInterfacePtr<IAssetAccess> openFolder(IAssetStoreMgr* manager, const CXString& path) {
-  osFileSpec spec(path);
+  osFileSpec location(path);
   CInterfacePtr<IAssetAccess> folder;
-  if (failed(manager->createNativeFileAssetAccess(&spec, &folder))) folder = nullptr;
+  if (failed(manager->createNativeFileAssetAccess(&location, &folder))) folder = nullptr;
   return folder;
 }
 
