@@ -35,6 +35,38 @@ constexpr mode_t kUserFile = 0600;
 
 typedef CInterfacePtr<IAssetAccess> tAccessRef;
 
+// One step of the name hash, (code * 52 + byte) mod 2^32 mod M. Each step
+// wraps at 32 bits before the remainder, as the stored names were made, so
+// the chain is serial and its latency is the hash's speed. A 32-bit value
+// lies below 3M, so the remainder is one of step, step - M and step - 2M.
+// On x86-64 three address computations give 52 code + byte (a multiply
+// and an add take longer), and two conditional moves pick the remainder;
+// compilers make a branch of the first choice, which the data mispredicts
+// every other byte, and the chain runs at two thirds of this speed. The
+// code is kept zero-extended in 64 bits so that no move lengthens it.
+inline u64 hashStep(u64 code, u64 byte) {
+#if defined(__x86_64__)
+  u64 step, remainder, lessTwo;
+  asm("lea (%[code],%[code],2), %[step]\n\t"
+      "lea (%[code],%[step],4), %[step]\n\t"
+      "lea (%[byte],%[step],4), %k[step]\n\t"
+      "lea %c[minusOne](%[step]), %k[remainder]\n\t"
+      "lea %c[minusTwo](%[step]), %k[lessTwo]\n\t"
+      "cmp %k[once], %k[step]\n\t"
+      "cmovb %k[step], %k[remainder]\n\t"
+      "cmp %k[twice], %k[step]\n\t"
+      "cmovae %k[lessTwo], %k[remainder]"
+      : [step] "=&r"(step), [remainder] "=&r"(remainder), [lessTwo] "=&r"(lessTwo)
+      : [code] "r"(code), [byte] "r"(byte), [once] "r"(u64(kHashModulus)), [twice] "r"(u64(2 * kHashModulus)),
+        [minusOne] "i"(-int64(kHashModulus)), [minusTwo] "i"(int64((u64(1) << 32) - 2 * u64(kHashModulus)))
+      : "cc");
+  return remainder;
+#else
+  const u32 step = u32(code) * 52u + u32(byte);
+  return step - (step >= 2 * kHashModulus ? 2 * kHashModulus : step >= kHashModulus ? kHashModulus : 0);
+#endif
+}
+
 // The extension without its leading dot.
 std::string bareExtension(const char* ext) { return ext[0] == '.' ? ext + 1 : ext; }
 
@@ -227,16 +259,9 @@ bool deleteAndFail(IAssetAccess* access) {
 
 int CTmpFileHandling::hash(const u8* data, u64 length, u32* code) {
   if ((!data && length) || !code) return 0;
-  // Each step wraps at 32 bits before the remainder, as the stored names
-  // were made, so the chain stays serial; what is left to gain is its
-  // latency. A 32-bit value lies below three moduli, and choosing among
-  // 0, M and 2M by two comparisons is half the latency of a division.
-  u32 value = *code;
-  for (u64 i = 0; i < length; ++i) {
-    const u32 step = value * 52u + data[i];
-    value = step - (step >= 2 * kHashModulus ? 2 * kHashModulus : step >= kHashModulus ? kHashModulus : 0);
-  }
-  *code = value;
+  u64 value = *code;
+  for (u64 i = 0; i < length; ++i) value = hashStep(value, data[i]);
+  *code = u32(value);
   return 1;
 }
 

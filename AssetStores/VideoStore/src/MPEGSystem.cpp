@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "BackgroundHash.h"
 #include "CByteReader.h"
 #include "MPEGReader.h"
 #include "TmpFileHandling.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr u32 kTransportPacket = 188;
 constexpr u16 kNullPID = 0x1FFF;
-constexpr u32 kCopyBuffer = 32768;
 constexpr u32 kCopyParts = 2048;
 
 // The part of the packet behind the first `used` bytes, read from the
@@ -288,13 +288,19 @@ int CMPEGReader::copyElementaryStream(IDataStream* container, IDataStream* out, 
   if (!video) return 0;
   video->setIsMPEG2(1);
   int copied = container && out && hash && length && video->initialize(container, kCopyParts, 1);
-  std::vector<u8> buffer(copied ? kCopyBuffer : 0);
+  if (!copied) {
+    video->ExternalRelease();
+    return 0;
+  }
+  CBackgroundHash folded(*hash);
   for (u64 piece = 1; copied && piece > 0;) {
-    copied = video->readAvailable(buffer.data(), kCopyBuffer, &piece) &&
-             (piece == 0 || (out->write(buffer.data(), piece) == kcomSuccess &&
-                             CTmpFileHandling::hash(buffer.data(), piece, hash)));
+    u8* const buffer = folded.nextPiece();
+    copied = video->readAvailable(buffer, CBackgroundHash::kPieceSize, &piece) &&
+             (piece == 0 || out->write(buffer, piece) == kcomSuccess);
+    folded.fold(copied ? piece : 0);
     *length += piece;
   }
+  *hash = folded.code();
   video->ExternalRelease();
   return copied;
 }
