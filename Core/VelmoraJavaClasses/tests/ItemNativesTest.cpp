@@ -364,19 +364,26 @@ TEST_F(ItemNatives, CheckInOutAndUpdateRefuseWhatTheyCannotUse) {
   });
 }
 
-// What hands out item collections is not provided yet: those natives fail
-// as such, never with an empty answer.
-TEST_F(ItemNatives, CollectionGettersFailAsNotProvided) {
+// A record hands out the collection it was read from, as a record
+// collection holding it; a table value is asked of the class library,
+// which refuses a field that is no table.
+TEST_F(ItemNatives, CollectionGettersHandOutTheParentAndTableRows) {
   inJavaProcess([this](JNIEnv* env) {
     tOneRecord record = oneRecord(env, root.path());
     ASSERT_NE(nullptr, record.java);
-    constexpr int kNotProvided = int(0x80000001);
-    EXPECT_EQ(nullptr,
-              callMethod<jobject>(env, record.java, "getItemCollection1", "()Lcom/orvan/velmora/ItemCollection;"));
-    EXPECT_EQ(kNotProvided, takeException(env).number);
+    const jobject parent =
+        callMethod<jobject>(env, record.java, "getItemCollection1", "()Lcom/orvan/velmora/ItemCollection;");
+    ASSERT_EQ("", takeException(env).className);
+    ASSERT_NE(nullptr, parent);
+    EXPECT_EQ("com.orvan.velmora.RecordItemCollection", className(env, parent));
+    EXPECT_EQ(1, callMethod<jint>(env, parent, "getItemCount1", "()I"));
+    int catalogID = 0, itemID = 0;
+    ASSERT_EQ(1, record.item->getID(&catalogID, &itemID));
+    EXPECT_EQ(JNI_TRUE, callMethod<jboolean>(env, parent, "hasItem1", "(I)Z", jint(itemID)));
+    EXPECT_EQ("", takeException(env).className);
     EXPECT_EQ(nullptr, callMethod<jobject>(env, record.java, "getTableValue1",
                                            "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/ItemCollection;",
                                            javaGUID(env, g_fidNotes)));
-    EXPECT_EQ(kNotProvided, takeException(env).number);
+    EXPECT_EQ(28, takeException(env).number);
   });
 }

@@ -3,10 +3,10 @@
 // read and write an item's field values by type, save and delete it, log
 // its usage, update its formula fields and its asset, and its check-out
 // state, hand out and take its value objects, and copy, move, convert,
-// check out and check in its asset. The natives that hand out item
-// collections wait for that Java class and fail as not provided
-// (0x80000001). Relies on the class library's items (CItem.h) and the base
-// library's conversions (jniConversions.h).
+// check out and check in its asset, and hand out the collection it was
+// read from and the rows of its table fields. Relies on the class
+// library's items (CItem.h) and the base library's conversions
+// (jniConversions.h).
 
 #include "Item.h"
 
@@ -27,6 +27,7 @@
 #include "CGUIDUtils.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
+#include "CItemCollection.h"
 #include "CJNIClassRegistration.h"
 #include "CLabelFieldValue.h"
 #include "CLengthInInchFieldValue.h"
@@ -39,6 +40,7 @@
 #include "CategoryItem.h"
 #include "DataSizeFieldValue.h"
 #include "FieldIdentifiers.h"
+#include "ItemCollection.h"
 #include "JavaFrame.h"
 #include "JavaRuntime.h"
 #include "LabelFieldValue.h"
@@ -53,7 +55,6 @@
 
 namespace {
 
-constexpr int kNotProvided = int(0x80000001);
 // The length of a GUID's brace form, which heads each answer of validate.
 constexpr u32 kBracedGUIDLength = 38;
 // The one Java method, "validate".
@@ -88,14 +89,6 @@ Result withField(JNIEnv* env, jobject self, jobject field, Body body) {
 template <class Body>
 void withFieldVoid(JNIEnv* env, jobject self, jobject field, Body body) {
   withField<jboolean>(env, self, field, [&](CItem& item, const _GUID& id, jboolean*) { return body(item, id); });
-}
-
-// A native whose Java class is not served yet.
-int notProvided() { return uerNoError(kNotProvided); }
-
-template <class Result, class... Arguments>
-Result JNICALL notProvidedNative(JNIEnv* env, jobject, Arguments...) {
-  return jcNativeCall<Result>(env, [](Result*) { return notProvided(); });
 }
 
 // A text argument; null is the empty text.
@@ -277,6 +270,15 @@ jobject JNICALL JNI_Item_getVelmoraSession1(JNIEnv* env, jobject self) {
   });
 }
 
+// Wrapped by its kind: a record's collection comes back as a record
+// collection.
+jobject JNICALL JNI_Item_getItemCollection1(JNIEnv* env, jobject self) {
+  return withItem<jobject>(env, self, [&](CItem& item, jobject* out) {
+    CInterfacePtr<CItemCollection> collection;
+    return item.getParent(&collection) && createJava_ItemCollection(env, collection, out);
+  });
+}
+
 jint JNICALL JNI_Item_getID1(JNIEnv* env, jobject self) {
   return withItem<jint>(env, self, [](CItem& item, jint* out) {
     int catalogID = 0;
@@ -428,7 +430,7 @@ void JNICALL JNI_Item_finalizeNative1(JNIEnv* env, jobject self);
 JNINativeMethod g_JNIRegisteredMethods[] = {
     jcNative("getVelmoraSession1", "()Lcom/orvan/velmora/VelmoraSession;", JNI_Item_getVelmoraSession1),
     jcNative("getID1", "()I", JNI_Item_getID1),
-    jcNative("getItemCollection1", "()Lcom/orvan/velmora/ItemCollection;", notProvidedNative<jobject>),
+    jcNative("getItemCollection1", "()Lcom/orvan/velmora/ItemCollection;", JNI_Item_getItemCollection1),
     jcNative("save1", "()V", JNI_Item_save1),
     jcNative("deleteItem1", "(Z)V", JNI_Item_deleteItem1),
     jcNative("hasValue1", "(Lcom/orvan/velmora/GUID;)Z", JNI_Item_hasValue1),
@@ -457,7 +459,7 @@ JNINativeMethod g_JNIRegisteredMethods[] = {
     jcNative("getUserUIDValue1", "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/fieldvalue/UserUIDFieldValue;",
              getValueObject<CUserUIDFieldValue, &CItem::getUserUIDValue, createJava_UserUIDFieldValue>),
     jcNative("getTableValue1", "(Lcom/orvan/velmora/GUID;)Lcom/orvan/velmora/ItemCollection;",
-             notProvidedNative<jobject, jobject>),
+             getValueObject<CItemCollection, &CItem::getTableValue, createJava_ItemCollection>),
     jcNative("setBooleanValue1", "(Lcom/orvan/velmora/GUID;Z)V", setValue<jboolean, int, &CItem::setBooleanValue>),
     jcNative("setDateValue1", "(Lcom/orvan/velmora/GUID;Ljava/util/Date;)V", JNI_Item_setDateValue1),
     jcNative("setIntValue1", "(Lcom/orvan/velmora/GUID;I)V", setValue<jint, int, &CItem::setInt32Value>),
