@@ -194,6 +194,28 @@ void setItemTypedValue(JNIEnv* env, jobject item, const char* kind, const _GUID&
   EXPECT_EQ("", thrownBy(env)) << method;
 }
 
+// One value set back into the item: its kind ("Label" for the label
+// setter), field and Java value.
+struct tSetBack {
+  const char* kind;
+  const _GUID* field;
+  jobject value;
+};
+
+// Sets the values back through the item's setters, saves the item, and
+// gives the values of the same fields of the item read anew (none when it
+// cannot be read).
+std::vector<jobject> savedTypedValues(JNIEnv* env, tTypedCatalog& typed, const std::vector<tSetBack>& values) {
+  for (const tSetBack& set : values) setItemTypedValue(env, typed.java, set.kind, *set.field, set.value);
+  const jobject again = savedAndReread(env, typed);
+  std::vector<jobject> stored;
+  for (const tSetBack& set : values) {
+    stored.push_back(again ? itemTypedValue(env, again, set.kind, *set.field) : nullptr);
+    EXPECT_NE(nullptr, stored.back()) << set.kind;
+  }
+  return stored;
+}
+
 // A call on a Java object of any result type with arguments that are
 // harmless in themselves: zeros, an int array of one 1, an empty text.
 void callPlainly(JNIEnv* env, jobject object, const std::string& name, const std::string& signature) {
@@ -480,12 +502,10 @@ TEST_F(TypedFieldValues, DataSizesAreUnsignedAndShownAsTheClassLibraryShowsThem)
     // Into the 64-bit and the 32-bit size fields through the item.
     constexpr jlong kBeyond32Bits = (jlong(1) << 32) + 5;
     callMethod<tVoid>(env, value, "setCoreValue1", "(J)V", kBeyond32Bits);
-    setItemTypedValue(env, typed.java, "DataSize", g_fidAssetDataSize64Bit, value);
-    setItemTypedValue(env, typed.java, "DataSize", g_fidAssetDataSize, value);
-    const jobject again = savedAndReread(env, typed);
-    ASSERT_NE(nullptr, again);
-    const jobject wide = itemTypedValue(env, again, "DataSize", g_fidAssetDataSize64Bit);
-    const jobject narrow = itemTypedValue(env, again, "DataSize", g_fidAssetDataSize);
+    const std::vector<jobject> stored = savedTypedValues(
+        env, typed, {{"DataSize", &g_fidAssetDataSize64Bit, value}, {"DataSize", &g_fidAssetDataSize, value}});
+    const jobject wide = stored[0];
+    const jobject narrow = stored[1];
     ASSERT_NE(nullptr, wide);
     ASSERT_NE(nullptr, narrow);
     EXPECT_EQ(kBeyond32Bits, callMethod<jlong>(env, wide, "getCoreValue1", "()J"));
@@ -543,10 +563,7 @@ TEST_F(TypedFieldValues, LabelsAreChosenByIDOrColourFromTheFieldsList) {
     callMethod<tVoid>(env, value, "setFromDisplayString1", kTextArgument, javaText(env, "#ABCDEF"));
     EXPECT_EQ(kInvalidArgumentException, thrownBy(env));
 
-    setItemTypedValue(env, typed.java, "Label", g_fidLabel, value);
-    const jobject again = savedAndReread(env, typed);
-    ASSERT_NE(nullptr, again);
-    const jobject stored = itemTypedValue(env, again, "Label", g_fidLabel);
+    const jobject stored = savedTypedValues(env, typed, {{"Label", &g_fidLabel, value}})[0];
     ASSERT_NE(nullptr, stored);
     EXPECT_EQ(jint(5), callMethod<jint>(env, stored, "getID1", "()I"));
     EXPECT_EQ("", thrownBy(env));
@@ -570,6 +587,7 @@ TEST_F(TypedFieldValues, LengthsAreShownInTheUnitAskedFor) {
     EXPECT_EQ(kGeneral, thrownBy(env));
     EXPECT_EQ(0, longField(env, refused, "m_native"));
 
+    jobject withSession = nullptr;
     for (const jobject given : {jobject(nullptr), session}) {
       SCOPED_TRACE(given ? "with a session" : "without a session");
       const jobject value = blankTypedValue(env, "LengthInInchFieldValue");
@@ -602,11 +620,9 @@ TEST_F(TypedFieldValues, LengthsAreShownInTheUnitAskedFor) {
       callMethod<tVoid>(env, value, "setFromDisplayString1", kTextArgument, javaText(env, "long"));
       EXPECT_NE("", thrownBy(env)) << "a text without a length";
       EXPECT_EQ(jdouble(2.5), callMethod<jdouble>(env, value, "getCoreValue1", "()D"));
-      if (given) setItemTypedValue(env, typed.java, "LengthInInch", g_fidHeight, value);
+      if (given) withSession = value;
     }
-    const jobject again = savedAndReread(env, typed);
-    ASSERT_NE(nullptr, again);
-    const jobject stored = itemTypedValue(env, again, "LengthInInch", g_fidHeight);
+    const jobject stored = savedTypedValues(env, typed, {{"LengthInInch", &g_fidHeight, withSession}})[0];
     ASSERT_NE(nullptr, stored);
     EXPECT_EQ(jdouble(2.5), callMethod<jdouble>(env, stored, "getCoreValue1", "()D"));
     EXPECT_EQ("", thrownBy(env));
@@ -641,10 +657,7 @@ TEST_F(TypedFieldValues, RatingsAreStarsStoredAsTheFieldsIDs) {
     EXPECT_EQ(jint(2), callMethod<jint>(env, value, "getRating1", "()I"));
     EXPECT_EQ("**", typedText(env, value));
 
-    setItemTypedValue(env, typed.java, "Rating", g_fidRating, value);
-    const jobject again = savedAndReread(env, typed);
-    ASSERT_NE(nullptr, again);
-    const jobject stored = itemTypedValue(env, again, "Rating", g_fidRating);
+    const jobject stored = savedTypedValues(env, typed, {{"Rating", &g_fidRating, value}})[0];
     ASSERT_NE(nullptr, stored);
     EXPECT_EQ(jint(2), callMethod<jint>(env, stored, "getRating1", "()I"));
     EXPECT_EQ("", thrownBy(env));
@@ -707,12 +720,10 @@ TEST_F(TypedFieldValues, StringEnumerationsTakeSeveralIDsOnlyWhereTheFieldAllows
     EXPECT_EQ(kInvalidArgumentException, thrownBy(env)) << "\" 270\" names no value";
     EXPECT_EQ((std::vector<int>{1, 3}), typedIDs(env, several));
 
-    setItemTypedValue(env, typed.java, "StringEnum", g_fidColorMode, single);
-    setItemTypedValue(env, typed.java, "StringEnum", g_fidThumbnailRotation, several);
-    const jobject again = savedAndReread(env, typed);
-    ASSERT_NE(nullptr, again);
-    const jobject storedSingle = itemTypedValue(env, again, "StringEnum", g_fidColorMode);
-    const jobject storedSeveral = itemTypedValue(env, again, "StringEnum", g_fidThumbnailRotation);
+    const std::vector<jobject> stored = savedTypedValues(
+        env, typed, {{"StringEnum", &g_fidColorMode, single}, {"StringEnum", &g_fidThumbnailRotation, several}});
+    const jobject storedSingle = stored[0];
+    const jobject storedSeveral = stored[1];
     ASSERT_NE(nullptr, storedSingle);
     ASSERT_NE(nullptr, storedSeveral);
     EXPECT_EQ((std::vector<int>{2}), typedIDs(env, storedSingle));
