@@ -21,6 +21,7 @@
 #include "CCategoryItemCollection.h"
 #include "CDataSizeFieldValue.h"
 #include "CFieldDefinition.h"
+#include "CFieldValue.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CItemCollection.h"
@@ -32,6 +33,7 @@
 #include "CStdSet.h"
 #include "CStdVector.h"
 #include "CStringEnumFieldValue.h"
+#include "CUserUIDFieldValue.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
@@ -167,6 +169,20 @@ std::string nativeText(const std::function<int(CXString*)>& show) {
   CXString text;
   EXPECT_EQ(1, show(&text)) << takeError();
   return text.getUTF8String();
+}
+
+// getDisplayString2 without a locale (null) and with one shows what the
+// class library shows in that locale.
+void expectTypedLocalTexts(JNIEnv* env, jobject value, CFieldValue* native) {
+  for (const char* locale : {"", "de_DE"}) {
+    CInterfacePtr<CLocaleDescriptor> descriptor;
+    ASSERT_EQ(1, CLocaleDescriptor::newObject(CXString(locale), &descriptor)) << takeError();
+    const std::string expected = nativeText([&](CXString* text) { return native->getDisplayString(descriptor, text); });
+    const jobject given = *locale ? javaText(env, locale) : nullptr;
+    EXPECT_EQ(expected, javaString(env, callMethod<jobject>(env, value, "getDisplayString2", kLocaleText, given)))
+        << locale;
+    EXPECT_EQ("", thrownBy(env));
+  }
 }
 
 // Saves the Java item and reads it anew as a Java item.
@@ -414,6 +430,7 @@ TEST_F(TypedFieldValues, CategoriesAreEditedAsSetsOfOriginalCategories) {
     ASSERT_EQ(1, native->getSortedIDs(&sorted)) << takeError();
     EXPECT_EQ(fromVector(sorted), typedIDs(env, value, "getSortedIDs1"));
     EXPECT_EQ(nativeText([&](CXString* text) { return native->getDisplayString(text); }), typedText(env, value));
+    expectTypedLocalTexts(env, value, native);
 
     callMethod<tVoid>(env, value, "addID1", "(I)V", jint(tree.mirror));
     EXPECT_EQ("", thrownBy(env));
@@ -553,8 +570,7 @@ TEST_F(TypedFieldValues, LabelsAreChosenByIDOrColourFromTheFieldsList) {
     auto* const native = nativeOf<CLabelFieldValue>(env, value);
     const std::string shown = typedText(env, value);
     EXPECT_EQ(nativeText([&](CXString* text) { return native->getDisplayString(text); }), shown);
-    EXPECT_EQ(shown, javaString(env, callMethod<jobject>(env, value, "getDisplayString2", kLocaleText,
-                                                         javaText(env, "de_DE"))));
+    expectTypedLocalTexts(env, value, native);
     callMethod<tVoid>(env, value, "setID1", "(I)V", jint(2));
     callMethod<tVoid>(env, value, "setFromDisplayString2", kLocaleAndText, javaText(env, "de_DE"),
                       javaText(env, shown));
@@ -612,6 +628,7 @@ TEST_F(TypedFieldValues, LengthsAreShownInTheUnitAskedFor) {
       }
       EXPECT_EQ(inUnit(0), inUnit(256));
       EXPECT_EQ(inUnit(1), inUnit(257));
+      expectTypedLocalTexts(env, value, native);
       const std::string shown = typedText(env, value);
       callMethod<tVoid>(env, value, "setCoreValue1", "(D)V", jdouble(7));
       callMethod<tVoid>(env, value, "setFromDisplayString1", kTextArgument, javaText(env, shown));
@@ -649,6 +666,7 @@ TEST_F(TypedFieldValues, RatingsAreStarsStoredAsTheFieldsIDs) {
     EXPECT_EQ(jint(3), callMethod<jint>(env, value, "getRating1", "()I"));
     auto* const native = nativeOf<CRatingFieldValue>(env, value);
     EXPECT_EQ(nativeText([&](CXString* text) { return native->getDisplayString(text); }), typedText(env, value));
+    expectTypedLocalTexts(env, value, native);
     callMethod<tVoid>(env, value, "setRating1", "(I)V", jint(9));
     EXPECT_EQ(kInvalidArgumentException, thrownBy(env));
     EXPECT_EQ(jint(3), callMethod<jint>(env, value, "getRating1", "()I"));
@@ -704,8 +722,7 @@ TEST_F(TypedFieldValues, StringEnumerationsTakeSeveralIDsOnlyWhereTheFieldAllows
       auto* const native = nativeOf<CStringEnumFieldValue>(env, value);
       const std::string shown = typedText(env, value);
       EXPECT_EQ(nativeText([&](CXString* out) { return native->getDisplayString(out); }), shown);
-      EXPECT_EQ(shown, javaString(env, callMethod<jobject>(env, value, "getDisplayString2", kLocaleText,
-                                                           javaText(env, "en_US"))));
+      expectTypedLocalTexts(env, value, native);
       const std::vector<int> before = typedIDs(env, value);
       callMethod<tVoid>(env, value, "clearValue1", "()V");
       EXPECT_EQ(JNI_FALSE, typedHasValue(env, value));
@@ -749,8 +766,7 @@ TEST_F(TypedFieldValues, UserUIDsAreTextsShownAsTheUIDInALocalCatalog) {
     EXPECT_EQ("", typedText(env, value));
     callMethod<tVoid>(env, value, "setUserUID1", kTextArgument, javaText(env, "u-18"));
     EXPECT_EQ("u-18", typedText(env, value, "getUserUID1"));
-    EXPECT_EQ("u-18", javaString(env, callMethod<jobject>(env, value, "getDisplayString2", kLocaleText,
-                                                          javaText(env, "de_DE"))));
+    expectTypedLocalTexts(env, value, nativeOf<CUserUIDFieldValue>(env, value));
     callMethod<tVoid>(env, value, "setFromDisplayString1", kTextArgument, javaText(env, "u-19"));
     EXPECT_EQ(kGeneral, thrownBy(env));
     EXPECT_EQ("u-18", typedText(env, value, "getUserUID1"));
