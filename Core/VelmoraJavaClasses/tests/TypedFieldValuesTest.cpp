@@ -29,6 +29,7 @@
 #include "CLayout.h"
 #include "CLengthInInchFieldValue.h"
 #include "CLocaleDescriptor.h"
+#include "CObjectHeap.h"
 #include "CRatingFieldValue.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
@@ -483,6 +484,11 @@ TEST_F(TypedFieldValues, DataSizesAreUnsignedAndShownAsTheClassLibraryShowsThem)
     EXPECT_EQ(JNI_FALSE, typedHasValue(env, value));
     callMethod<jlong>(env, value, "getCoreValue1", "()J");
     EXPECT_EQ(kGeneral, thrownBy(env));
+    // Made again, it lets go of the value it held: no object more.
+    const int objects = CObjectHeap::countObjects();
+    callMethod<tVoid>(env, value, "initNative1", "()V");
+    EXPECT_EQ("", thrownBy(env));
+    EXPECT_EQ(objects, CObjectHeap::countObjects());
 
     callMethod<tVoid>(env, value, "setCoreValue1", "(J)V", jlong(-1));
     EXPECT_EQ("", thrownBy(env));
