@@ -9,7 +9,8 @@
 // The same class holds the building blocks of a kind's own natives: making an empty value for a field definition,
 // numbers read and set through a member function, and sets of IDs passed as Java int arrays.
 //
-// Relies on the class library's CFieldValue.h and CLocaleDescriptor.h and the base library's conversions.
+// Relies on the class library's CFieldValue.h, CFieldDefinition.h and CLocaleDescriptor.h, the field definition
+// natives (FieldDefinition.h) and the base library's conversions and errors.
 
 #ifndef VELMORAJC_FIELD_VALUE_NATIVES_H
 #define VELMORAJC_FIELD_VALUE_NATIVES_H
