@@ -680,6 +680,11 @@ TEST_F(TypedFieldValues, RatingsAreStarsStoredAsTheFieldsIDs) {
     EXPECT_EQ("", thrownBy(env));
     EXPECT_EQ(jint(2), callMethod<jint>(env, value, "getRating1", "()I"));
     EXPECT_EQ("**", typedText(env, value));
+    callMethod<tVoid>(env, value, "setFromDisplayString1", kTextArgument, javaText(env, "4"));
+    EXPECT_EQ("", thrownBy(env)) << "digits name an enumeration ID";
+    EXPECT_EQ(jint(4), callMethod<jint>(env, value, "getCoreValue1", "()I"));
+    EXPECT_EQ(jint(4), callMethod<jint>(env, value, "getRating1", "()I"));
+    callMethod<tVoid>(env, value, "setFromDisplayString1", kTextArgument, javaText(env, "**"));
 
     const jobject stored = savedTypedValues(env, typed, {{"Rating", &g_fidRating, value}})[0];
     ASSERT_NE(nullptr, stored);
