@@ -57,6 +57,9 @@ constexpr tExceptionRow kRows[kjniExceptionRowCount] = {
     // of referenced items; only their units, as above.
     {28, "VelmoraJC", "AssetReferencePart", EXCEPTIONS "InvalidArgumentException"},
     {28, "VelmoraJC", "AssetXRefFieldValue", EXCEPTIONS "InvalidArgumentException"},
+    // A null ID array given to the typed field values (their shared
+    // FieldValueNatives.h); only that unit, as above.
+    {28, "VelmoraJC", "FieldValueNatives", EXCEPTIONS "InvalidArgumentException"},
 };
 
 #undef EXCEPTIONS
@@ -71,7 +74,7 @@ CJNIClassCache g_classes[kjniExceptionRowCount + 1] = {
     ROW_CACHE(12), ROW_CACHE(13), ROW_CACHE(14), ROW_CACHE(15),
     ROW_CACHE(16), ROW_CACHE(17), ROW_CACHE(18), ROW_CACHE(19),
     ROW_CACHE(20), ROW_CACHE(21), ROW_CACHE(22), ROW_CACHE(23),
-    ROW_CACHE(24),
+    ROW_CACHE(24), ROW_CACHE(25),
     CJNIClassCache(kjniGeneralExceptionClass, kjniExceptionConstructor),
 };
 #undef ROW_CACHE

@@ -46,6 +46,8 @@ TEST(JNIExceptionTable, PicksTheFirstRowByNumberModuleAndSourceUnit) {
       {28, "VelmoraJC", "/src/services/Pack.cpp", kjniGeneralExceptionClass},
       {28, "VelmoraJC", "/src/items/AssetCollection.cpp", EXCEPTIONS "InvalidArgumentException"},
       {28, "VelmoraJC", "/src/items/Asset.cpp", kjniGeneralExceptionClass},
+      {28, "VelmoraJC", "/src/items/FieldValueNatives.h", EXCEPTIONS "InvalidArgumentException"},
+      {28, "VelmoraJC", "/src/items/LabelFieldValue.cpp", kjniGeneralExceptionClass},
       {33087, "VelmoraClasses", "x.cpp", EXCEPTIONS "InvalidArgumentException"},
       {22, "VelmoraClasses", "x.cpp", EXCEPTIONS "PermissionDeniedException"},
       {52019, "VelmoraClasses", "x.cpp", EXCEPTIONS "PermissionDeniedException"},

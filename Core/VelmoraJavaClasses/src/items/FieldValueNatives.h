@@ -6,20 +6,37 @@
 //   using tNatives = CFieldValueNatives<CRatingFieldValue, g_JNIClassRegistration>;
 //   JNINativeMethod g_JNIRegisteredMethods[] = {tNatives::hasValue1(), ..., tNatives::finalizeNative1()};
 //
-// Relies on the class library's CFieldValue.h and CLocaleDescriptor.h and the base library's conversions.
+// The same class holds the building blocks of a kind's own natives: making an empty value for a field definition,
+// numbers read and set through a member function, and sets of IDs passed as Java int arrays.
+//
+// Relies on the class library's CFieldValue.h, CFieldDefinition.h and CLocaleDescriptor.h, the field definition
+// natives (FieldDefinition.h) and the base library's conversions and errors.
 
 #ifndef VELMORAJC_FIELD_VALUE_NATIVES_H
 #define VELMORAJC_FIELD_VALUE_NATIVES_H
 
 #include <jni.h>
 
+#include "CFieldDefinition.h"
 #include "CFieldValue.h"
 #include "CInterfacePtr.h"
 #include "CJNIClassRegistration.h"
 #include "CLocaleDescriptor.h"
+#include "CStdSet.h"
 #include "CXString.h"
+#include "FieldDefinition.h"
 #include "JavaFrame.h"
 #include "jniConversions.h"
+#include "uerErrors.h"
+
+// A Java int array of IDs as a set (duplicates collapse). A null array is
+// refused with error 28, which the bridge's exception table gives this
+// header's invalid-argument exception.
+inline int jcFieldValueIDs(JNIEnv* env, jintArray ids, CStdSet<int>* out) {
+  constexpr int kInvalidArgument = 28;
+  if (!ids) return uerNoError(kInvalidArgument);
+  return to_int32Set(env, ids, out);
+}
 
 template <class Value, CJNIClassRegistration& registration>
 class CFieldValueNatives {
@@ -42,15 +59,53 @@ class CFieldValueNatives {
   }
   static JNINativeMethod finalizeNative1() { return jcNative("finalizeNative1", "()V", finalizeNative); }
 
- private:
-  // The operations are called through the base class, where a kind's own
-  // overloads cannot hide the default-format ones.
-  static CFieldValue* base(Value* value) { return value; }
+  // initNative1 of a kind bound to a field: an empty value for the Java
+  // FieldDefinition's native one (a null definition fails).
+  static JNINativeMethod initNativeForField1() {
+    return jcNative("initNative1", "(Lcom/orvan/velmora/FieldDefinition;)V", initForField);
+  }
 
-  // A text argument; null is the empty text.
-  static int toText(JNIEnv* env, jstring text, CXString* out) {
-    *out = CXString();
-    return !text || to_CXString(env, text, out);
+  // Binds the receiver, a Java object made by Java code, to the value that
+  // `make(&made)` makes; one the field held before is let go.
+  template <class Make>
+  static void initNative(JNIEnv* env, jobject self, Make make) {
+    jcNativeCallVoid(env, [&] { return tWrapper::rebind(env, self, make); });
+  }
+
+  // A number that `read(&number)` gives, as the Java type.
+  template <class Java, class Native, int (Value::*read)(Native*)>
+  static Java JNICALL number(JNIEnv* env, jobject self) {
+    return tWrapper::template withNative<Java>(env, self, [](Value* value, Java* out) {
+      Native number{};
+      if (!(value->*read)(&number)) return 0;
+      *out = static_cast<Java>(number);
+      return 1;
+    });
+  }
+
+  // A Java number handed to `write`, converted to its parameter type.
+  template <class Java, class Native, int (Value::*write)(Native)>
+  static void JNICALL setNumber(JNIEnv* env, jobject self, Java number) {
+    tWrapper::withNativeVoid(env, self,
+                             [number](Value* value) { return (value->*write)(static_cast<Native>(number)); });
+  }
+
+  // A set of IDs that `read` gives, ascending.
+  template <int (Value::*read)(CStdSet<int>*)>
+  static jintArray JNICALL idSet(JNIEnv* env, jobject self) {
+    return tWrapper::template withNative<jintArray>(env, self, [env](Value* value, jintArray* out) {
+      CStdSet<int> ids;
+      return (value->*read)(&ids) && to_jintArrayFromInt32Set(env, ids, out);
+    });
+  }
+
+  // The IDs of a Java array handed to `write` as a set.
+  template <int (Value::*write)(const CStdSet<int>&)>
+  static void JNICALL withIDSet(JNIEnv* env, jobject self, jintArray array) {
+    tWrapper::withNativeVoid(env, self, [env, array](Value* value) {
+      CStdSet<int> ids;
+      return jcFieldValueIDs(env, array, &ids) && (value->*write)(ids);
+    });
   }
 
   // The descriptor of a Java locale text; null and the empty text give the
@@ -59,6 +114,17 @@ class CFieldValueNatives {
     CXString identifier;
     return toText(env, locale, &identifier) && CLocaleDescriptor::newObject(identifier, &out);
   }
+
+  // A text argument; null is the empty text.
+  static int toText(JNIEnv* env, jstring text, CXString* out) {
+    *out = CXString();
+    return !text || to_CXString(env, text, out);
+  }
+
+ private:
+  // The operations are called through the base class, where a kind's own
+  // overloads cannot hide the default-format ones.
+  static CFieldValue* base(Value* value) { return value; }
 
   static jboolean JNICALL hasValue(JNIEnv* env, jobject self) {
     return tWrapper::template withNative<jboolean>(env, self, [](Value* value, jboolean* out) {
@@ -107,6 +173,14 @@ class CFieldValueNatives {
   }
 
   static void JNICALL finalizeNative(JNIEnv* env, jobject self) { tWrapper::finalizeNative(env, self); }
+
+  static void JNICALL initForField(JNIEnv* env, jobject self, jobject field) {
+    initNative(env, self, [&](Value** made) {
+      CFieldDefinition* definition = nullptr;
+      return getCFieldDefinitionFromFieldDefinition(env, field, &definition) && definition &&
+             Value::newObject(definition, made);
+    });
+  }
 };
 
 #endif  // VELMORAJC_FIELD_VALUE_NATIVES_H

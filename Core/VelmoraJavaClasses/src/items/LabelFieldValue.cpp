@@ -1,5 +1,7 @@
 // The Java class com/orvan/velmora/fieldvalue/LabelFieldValue (LabelFieldValue.h): its registration, wrapping and
-// finalising. Relies on the class library's CLabelFieldValue.h.
+// finalising, the field-value natives (FieldValueNatives.h), making an empty value for a field, and the label chosen
+// by ID or by colour.
+// Relies on the class library's CLabelFieldValue.h.
 
 #include "LabelFieldValue.h"
 
@@ -9,25 +11,33 @@
 
 #include "CJNIClassRegistration.h"
 #include "CLabelFieldValue.h"
+#include "FieldValueNatives.h"
 #include "JavaFrame.h"
 
 namespace {
 
-void JNICALL JNI_LabelFieldValue_finalizeNative1(JNIEnv* env, jobject self);
+extern CJNIClassRegistration g_JNIClassRegistration;
+using tLabelFieldValueWrapper = CJavaWrapper<CLabelFieldValue, g_JNIClassRegistration>;
+using tFieldValue = CFieldValueNatives<CLabelFieldValue, g_JNIClassRegistration>;
 
 JNINativeMethod g_JNIRegisteredMethods[] = {
-    jcNative("finalizeNative1", "()V", JNI_LabelFieldValue_finalizeNative1),
+    tFieldValue::initNativeForField1(),
+    tFieldValue::hasValue1(),
+    tFieldValue::clearValue1(),
+    tFieldValue::getDisplayString1(),
+    tFieldValue::getDisplayString2(),
+    tFieldValue::setFromDisplayString1(),
+    tFieldValue::setFromDisplayString2(),
+    jcNative("getColor1", "()I", tFieldValue::number<jint, unsigned, &CLabelFieldValue::getColor>),
+    jcNative("setColor1", "(I)V", tFieldValue::setNumber<jint, unsigned, &CLabelFieldValue::setColor>),
+    jcNative("getID1", "()I", tFieldValue::number<jint, int, &CLabelFieldValue::getID>),
+    jcNative("setID1", "(I)V", tFieldValue::setNumber<jint, int, &CLabelFieldValue::setID>),
+    tFieldValue::finalizeNative1(),
 };
 
 CJNIClassRegistration g_JNIClassRegistration("com/orvan/velmora/fieldvalue/LabelFieldValue", "(J)V", nullptr,
                                              g_JNIRegisteredMethods, unsigned(std::size(g_JNIRegisteredMethods)),
                                              nullptr, 0);
-
-using tLabelFieldValueWrapper = CJavaWrapper<CLabelFieldValue, g_JNIClassRegistration>;
-
-void JNICALL JNI_LabelFieldValue_finalizeNative1(JNIEnv* env, jobject self) {
-  tLabelFieldValueWrapper::finalizeNative(env, self);
-}
 
 }  // namespace
 
