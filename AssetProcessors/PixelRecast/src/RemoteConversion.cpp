@@ -226,7 +226,10 @@ int callRemoteModule(const tRemoteConversionHosts& hosts, IAssetInformation* inf
     const tResultCode named = hosts.servers->getNextRemoteModule(CLSID_PixelRecast, server, &next);
     uStringDispose(server);
     server = next;
-    if (named != kcomSuccess || !server) break;
+    // The manager names no further server by an empty text, and an empty
+    // text as the server to follow means from the first again: taken as a
+    // name, it would ask the same servers for ever.
+    if (named != kcomSuccess || !server || !*server) break;
     if ((converted = tookReply(hosts.opener, server, message, output))) break;
   }
   uStringDispose(server);

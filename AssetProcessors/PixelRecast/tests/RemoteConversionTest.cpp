@@ -134,13 +134,15 @@ class CTestServers final : public CTestCounted<IRemoteModule>, public IRemoteMod
     *server = nullptr;
     if (moduleClassID != CLSID_PixelRecast) return kcomFailure;
     size_t next = 0;
-    if (after) {
+    if (after && *after) {
       const std::string previous = CXString(after).getUTF8String();
       while (next < m_names.size() && m_names[next] != previous) ++next;
       ++next;
     }
-    if (next >= m_names.size()) return kcomFailure;
-    return CXString(m_names[next].c_str()).getNewUString(server) ? kcomSuccess : kcomFailure;
+    // As the manager answers: an empty name when no further server offers
+    // the module.
+    const std::string name = next < m_names.size() ? m_names[next] : std::string();
+    return CXString(name.c_str()).getNewUString(server) ? kcomSuccess : kcomFailure;
   }
 
   tResultCode openDataStream(unsigned short* server, _GUID moduleClassID, IDataStream* request, int write,
