@@ -90,15 +90,6 @@ void prepareCatalog(const std::string& root) {
       root);
 }
 
-// The record ID of the one file a cataloging added ("A <name> ... <record
-// ID>"); -1 when it added none.
-int addedRecordID(const tToolRun& cataloged) {
-  const size_t added = cataloged.out.find("A\t");
-  if (added == std::string::npos) return -1;
-  const std::string record = cataloged.out.substr(added, cataloged.out.find('\n', added) - added);
-  return std::stoi(record.substr(record.rfind('\t') + 1));
-}
-
 // The served copy with one sample cataloged by the tool from the folder
 // the server serves assets from.
 struct tWriteBackInstance {
