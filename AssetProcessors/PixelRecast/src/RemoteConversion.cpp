@@ -58,9 +58,13 @@ tStreamRef itemStream(IPack* pack, u32 key) {
   return stream;
 }
 
+// A resolution the client sent, held to what the parameter string allows:
+// one that is no number or larger than any the string may give counts as
+// missing.
 double resolutionItem(IPack* pack, u32 key) {
   double value = 0;
-  if (!packHasKey(pack, key) || pack->getDouble(key, &value) != kcomSuccess) return kDefaultResolution;
+  if (!packHasKey(pack, key) || pack->getDouble(key, &value) != kcomSuccess || !(value <= kLargestParameterNumber))
+    return kDefaultResolution;
   return value;
 }
 
