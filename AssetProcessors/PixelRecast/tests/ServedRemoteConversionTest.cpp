@@ -16,10 +16,7 @@
 #include <vector>
 
 #include "CAppEnv.h"
-#include "CCatalog.h"
 #include "CItem.h"
-#include "CItemCollection.h"
-#include "CServer.h"
 #include "CStdArray.h"
 #include "CVelmoraSession.h"
 #include "FieldIdentifiers.h"
@@ -82,39 +79,14 @@ CInterfacePtr<IPack> serverList(const std::vector<std::string>& addresses) {
   return list;
 }
 
-// The client's side, inside `asClient`: the administrator's session of
-// the served catalog, the record's asset reference taken from the record
-// as the server holds it, with a caption of the client's, and the session's
-// asset-store manager as the remote modules that name and reach servers.
+// The client's side, inside `withRecord`: the record's asset reference
+// as the server holds it, with a caption of the client's, and the
+// session's asset-store manager as the remote modules that name and reach
+// servers.
 class ServedClientSide {
  public:
-  explicit ServedClientSide(const tServedPhoto& served) : m_served(served) {}
-  ~ServedClientSide() {
-    m_servers = nullptr;
-    m_opener = nullptr;
-    m_env = nullptr;
-    if (m_session) m_session->clearAllAppEnvs();
-    m_session = nullptr;
-    if (m_server) m_server->reset();
-  }
-
-  // Logs in and reads the record; false (and a failure) when a step fails.
-  bool open() {
-    m_server = administratorConnection(m_served.instance);
-    if (!m_server) return false;
-    CInterfacePtr<CCatalog> catalog;
-    CInterfacePtr<CItemCollection> records;
-    CInterfacePtr<CItem> item;
+  ServedClientSide(CVelmoraSession* session, CItem* item) {
     CStdArray<unsigned char> reference;
-    int catalogID = -1;
-    EXPECT_EQ(1, m_server->getVelmoraSession(&m_session)) << takeError();
-    EXPECT_EQ(1, m_server->findCatalogID(CXString(ServedInstance::kCatalog), &catalogID)) << takeError();
-    EXPECT_EQ(1, m_server->openCatalog(catalogID, &catalog)) << takeError();
-    if (!catalog) return false;
-    EXPECT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
-    if (!records) return false;
-    EXPECT_EQ(1, records->getItemByID(m_served.id, &item)) << takeError();
-    if (!item) return false;
     EXPECT_EQ(1, item->getBinaryValue(g_fidAssetReference, &reference)) << takeError();
     EXPECT_LT(0u, reference.count);
     EXPECT_EQ(kcomSuccess,
@@ -122,12 +94,13 @@ class ServedClientSide {
     const CXString caption(kCaption);
     EXPECT_EQ(kcomSuccess, record.setFieldStringValue(
                                g_fidCaption, const_cast<unsigned short*>(caption.getUCharPtrReadOnlyTerminated())));
-    EXPECT_EQ(1, m_session->getDefaultDefaultAppEnv(&m_env)) << takeError();
-    if (!m_env || !m_env->assetStoreMgr) return false;
+    EXPECT_EQ(1, session->getDefaultDefaultAppEnv(&m_env)) << takeError();
+    if (!m_env || !m_env->assetStoreMgr) return;
     m_env->assetStoreMgr->QueryInterface(IID_IRemoteModule, reinterpret_cast<void**>(&m_servers));
     m_env->assetStoreMgr->QueryInterface(IID_IRemoteModule4, reinterpret_cast<void**>(&m_opener));
-    return m_servers && m_opener && !testing::Test::HasFailure();
   }
+
+  bool ready() const { return m_servers && m_opener && !testing::Test::HasFailure(); }
 
   // The manager lists the servers at `addresses`, in that order.
   void listServers(const std::vector<std::string>& addresses) {
@@ -143,9 +116,6 @@ class ServedClientSide {
   CRecordInformation record{&g_fidAssetReference, &g_fidCaption};
 
  private:
-  const tServedPhoto& m_served;
-  CInterfacePtr<CServer> m_server;
-  CInterfacePtr<CVelmoraSession> m_session;
   CInterfacePtr<CAppEnv> m_env;
   CInterfacePtr<IRemoteModule> m_servers;
   CInterfacePtr<IRemoteModule4> m_opener;
@@ -157,9 +127,11 @@ void asServedClient(const tServedPhoto& served, const std::function<void(ServedC
   ASSERT_LE(0, served.id) << served.cataloged.out << served.cataloged.err;
   asClient(
       [&] {
-        ServedClientSide client(served);
-        ASSERT_TRUE(client.open());
-        body(client);
+        withRecord(served.instance, served.id, [&](CVelmoraSession* session, CItem* item) {
+          ServedClientSide client(session, item);
+          ASSERT_TRUE(client.ready());
+          body(client);
+        });
       },
       served.instance.root());
 }

@@ -112,28 +112,6 @@ struct tWriteBackInstance {
   int id = -1;
 };
 
-// Runs `body` with the record `id` as a new log-in of the administrator
-// reads it from the served catalog; from inside `asClient`.
-void withRecord(const ServedInstance& instance, int id,
-                const std::function<void(CVelmoraSession*, CItem*)>& body) {
-  const CInterfacePtr<CServer> server = administratorConnection(instance);
-  ASSERT_TRUE(server);
-  {
-    CInterfacePtr<CVelmoraSession> session;
-    CInterfacePtr<CCatalog> catalog;
-    CInterfacePtr<CItemCollection> records;
-    CInterfacePtr<CItem> item;
-    int catalogID = -1;
-    ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
-    ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &catalogID)) << takeError();
-    ASSERT_EQ(1, server->openCatalog(catalogID, &catalog)) << takeError();
-    ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
-    ASSERT_EQ(1, records->getItemByID(id, &item)) << takeError();
-    body(session, item);
-  }
-  server->reset();
-}
-
 // What the server holds of the record.
 struct tStoredRecord {
   std::string caption, digest;
