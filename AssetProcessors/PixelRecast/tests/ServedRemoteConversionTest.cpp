@@ -63,6 +63,13 @@ struct tServedPhoto {
   int id = -1;
 };
 
+// A served copy whose converter cannot read the sample: its JPEG filter is
+// taken out before the server starts.
+void withoutTheJPEGFilter(const std::string& root) {
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::remove(root + "/lib/Filters/JpegImport.so", error)) << error.message();
+}
+
 // A list pack of the asset-store managers at `addresses`, as a worker is
 // handed its server's list.
 CInterfacePtr<IPack> serverList(const std::vector<std::string>& addresses) {
@@ -141,15 +148,21 @@ std::string deadAddress() { return "127.0.0.1:" + std::to_string(freeLoopbackPor
 
 }  // namespace
 
-// The client passes over a server that does not answer and has the next
-// convert the JPEG on its machine: a PNG of half the width, and a JPEG
-// that carries the record's IPTC as the client's IPTC filter writes it.
-// The error mode of the calling thread is as it was.
+// The client asks the servers in turn: past a server that does not answer
+// and one whose converter cannot read the file, the next converts the JPEG
+// on its machine: a PNG of half the width, and a JPEG that carries the
+// record's IPTC as the client's IPTC filter writes it. The error mode of
+// the calling thread is as it was.
 TEST(ServedRemoteConversion, TheServerConvertsAnAssetOfItsMachineForTheClient) {
   const tServedPhoto served;
+  const ServedInstance blind(withoutTheJPEGFilter);
+  ASSERT_TRUE(blind.serving());
   asServedClient(served, [&](ServedClientSide& client) {
-    client.listServers({deadAddress(), served.instance.address()});
     const tStreamRef output = memoryStream();
+    client.listServers({blind.address()});
+    EXPECT_EQ(0, client.convert("Format=PNG", output)) << "a server without the JPEG filter converts nothing";
+
+    client.listServers({deadAddress(), blind.address(), served.instance.address()});
     const int mode = uerGetMode();
     uerResetError();
     ASSERT_EQ(1, client.convert("Format=PNG Width=50%", output)) << served.instance.serverOutput();
