@@ -33,10 +33,6 @@ const tKeywordValue g_filterSizes[kFilterSizeCount] = {
 
 namespace {
 
-// Numbers read are kept within this magnitude: beyond it the written form
-// (two decimals, or the base library's exponent form) no longer reads back
-// as the same number, and no size, resolution or angle is that large.
-constexpr double kLargestNumber = 1e9;
 
 // The keys of the pixel converter, in the order of tKey.
 enum tKey {
@@ -139,7 +135,7 @@ bool readInteger(const CXString& value, long long* out) {
 double readNumber(const CXString& text) {
   double number = 0;
   text.stringToFloat(&number);
-  if (!(std::fabs(number) <= kLargestNumber)) return 0;
+  if (!(std::fabs(number) <= kLargestParameterNumber)) return 0;
   return number;
 }
 

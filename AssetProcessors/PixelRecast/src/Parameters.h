@@ -21,6 +21,11 @@
 // message parameter names the key or the cause.
 constexpr int kPixelRecastParameterError = 51012;
 
+// Numbers read are kept within this magnitude: beyond it the written form
+// (two decimals, or the base library's exponent form) no longer reads back
+// as the same number, and no size, resolution or angle is that large.
+constexpr double kLargestParameterNumber = 1e9;
+
 // The unit of a size value; the code is the index of its suffix in
 // g_SizeUnits.
 typedef u32 tSizeUnit;

@@ -58,9 +58,13 @@ tStreamRef itemStream(IPack* pack, u32 key) {
   return stream;
 }
 
+// A resolution the client sent, held to what the parameter string allows:
+// one that is no number or larger than any the string may give counts as
+// missing.
 double resolutionItem(IPack* pack, u32 key) {
   double value = 0;
-  if (!packHasKey(pack, key) || pack->getDouble(key, &value) != kcomSuccess) return kDefaultResolution;
+  if (!packHasKey(pack, key) || pack->getDouble(key, &value) != kcomSuccess || !(value <= kLargestParameterNumber))
+    return kDefaultResolution;
   return value;
 }
 
@@ -226,7 +230,10 @@ int callRemoteModule(const tRemoteConversionHosts& hosts, IAssetInformation* inf
     const tResultCode named = hosts.servers->getNextRemoteModule(CLSID_PixelRecast, server, &next);
     uStringDispose(server);
     server = next;
-    if (named != kcomSuccess || !server) break;
+    // The manager names no further server by an empty text, and an empty
+    // text as the server to follow means from the first again: taken as a
+    // name, it would ask the same servers for ever.
+    if (named != kcomSuccess || !server || !*server) break;
     if ((converted = tookReply(hosts.opener, server, message, output))) break;
   }
   uStringDispose(server);

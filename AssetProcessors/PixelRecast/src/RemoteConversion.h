@@ -43,7 +43,8 @@ struct tConversionRequest {
 // asset resolved through `storeMgr`. A message other than 'Conv' is error
 // 51012; a request that is no record pack, whose 'Parm' does not parse or
 // whose 'ARef' does not resolve fails. A Resolution below 1 becomes the
-// larger of 'ResH' and 'ResV', each 150 dots per inch when missing.
+// larger of 'ResH' and 'ResV', each 150 dots per inch when missing, not a
+// number or beyond the parameter string's largest number.
 int readConversionRequest(IDataStream* request, IAssetStoreMgr* storeMgr, tConversionRequest* out);
 
 // 1 when the asset's data lies on this machine: a file with a path, a

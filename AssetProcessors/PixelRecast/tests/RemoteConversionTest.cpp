@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,13 +136,15 @@ class CTestServers final : public CTestCounted<IRemoteModule>, public IRemoteMod
     *server = nullptr;
     if (moduleClassID != CLSID_PixelRecast) return kcomFailure;
     size_t next = 0;
-    if (after) {
+    if (after && *after) {
       const std::string previous = CXString(after).getUTF8String();
       while (next < m_names.size() && m_names[next] != previous) ++next;
       ++next;
     }
-    if (next >= m_names.size()) return kcomFailure;
-    return CXString(m_names[next].c_str()).getNewUString(server) ? kcomSuccess : kcomFailure;
+    // As the manager answers: an empty name when no further server offers
+    // the module.
+    const std::string name = next < m_names.size() ? m_names[next] : std::string();
+    return CXString(name.c_str()).getNewUString(server) ? kcomSuccess : kcomFailure;
   }
 
   tResultCode openDataStream(unsigned short* server, _GUID moduleClassID, IDataStream* request, int write,
@@ -382,7 +386,8 @@ TEST(RemoteConversion, OneConverterServesOneRequestAtATime) {
 }
 
 // A Resolution below 1 takes the item's resolutions from the request, 150
-// dots per inch where it has none.
+// dots per inch where it has none or one that no parameter string could
+// give.
 TEST(RemoteConversion, AResolutionOfZeroIsTheItemsOr150) {
   inPixelRecastWorld([](PixelRecastWorld& world) {
     world.folder.writeFile("photo.jpg", jpegFile(world, 40, 20, 72));
@@ -390,7 +395,13 @@ TEST(RemoteConversion, AResolutionOfZeroIsTheItemsOr150) {
     const struct {
       double horizontal, vertical;  // 0: left out
       unsigned density;
-    } cases[] = {{0, 0, 150}, {300, 0, 300}, {0, 96, 150}, {200, 240, 240}};
+    } cases[] = {{0, 0, 150},
+                 {300, 0, 300},
+                 {0, 96, 150},
+                 {200, 240, 240},
+                 {std::nan(""), 0, 150},
+                 {std::numeric_limits<double>::infinity(), 240, 240},
+                 {1e12, 96, 150}};
     for (const auto& c : cases) {
       const CInterfacePtr<IPack> request = requestFor(reference, "Format=JPEG Resolution=0");
       if (c.horizontal) {

@@ -7,14 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
+#include "CCatalog.h"
 #include "CInterfacePtr.h"
+#include "CItem.h"
+#include "CItemCollection.h"
 #include "COrvanCOM.h"
 #include "CServer.h"
 #include "CStdSet.h"
 #include "CVelmora.h"
+#include "CVelmoraSession.h"
 #include "CatalogingListener.h"
 #include "ChildProcess.h"
 #include "OrvanLib.h"
@@ -56,6 +61,28 @@ inline CInterfacePtr<CServer> administratorConnection(const ServedInstance& inst
                                        CXString(ServedInstance::kPassword), nullptr, &server))
       << takeError();
   return server;
+}
+
+// Runs `body` with the record `id` as a new log-in of the administrator
+// reads it from the served catalog; from inside `asClient`.
+inline void withRecord(const ServedInstance& instance, int id,
+                       const std::function<void(CVelmoraSession*, CItem*)>& body) {
+  const CInterfacePtr<CServer> server = administratorConnection(instance);
+  ASSERT_TRUE(server);
+  {
+    CInterfacePtr<CVelmoraSession> session;
+    CInterfacePtr<CCatalog> catalog;
+    CInterfacePtr<CItemCollection> records;
+    CInterfacePtr<CItem> item;
+    int catalogID = -1;
+    ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
+    ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &catalogID)) << takeError();
+    ASSERT_EQ(1, server->openCatalog(catalogID, &catalog)) << takeError();
+    ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
+    ASSERT_EQ(1, records->getItemByID(id, &item)) << takeError();
+    body(session, item);
+  }
+  server->reset();
 }
 
 // The events of a cataloging run, as its progress frames number them.

@@ -66,3 +66,10 @@ int ServedInstance::countRecords(const std::string& catalog) const {
 std::vector<std::string> ServedInstance::recordNames(const std::string& catalog) const {
   return searchedNames(searchAll(catalog));
 }
+
+int addedRecordID(const tToolRun& cataloged) {
+  const size_t added = cataloged.out.find("A\t");
+  if (added == std::string::npos) return -1;
+  const std::string record = cataloged.out.substr(added, cataloged.out.find('\n', added) - added);
+  return std::stoi(record.substr(record.rfind('\t') + 1));
+}

@@ -72,4 +72,8 @@ class ServedInstance {
   CServedInstallation m_installation;
 };
 
+// The record ID of the first file that the cataloging run `cataloged`
+// added (its "A" line ends in the record ID); -1 when it added none.
+int addedRecordID(const tToolRun& cataloged);
+
 #endif  // VELMORA_TOOL_TESTS_SERVED_INSTANCE_H

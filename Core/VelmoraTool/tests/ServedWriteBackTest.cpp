@@ -90,15 +90,6 @@ void prepareCatalog(const std::string& root) {
       root);
 }
 
-// The record ID of the one file a cataloging added ("A <name> ... <record
-// ID>"); -1 when it added none.
-int addedRecordID(const tToolRun& cataloged) {
-  const size_t added = cataloged.out.find("A\t");
-  if (added == std::string::npos) return -1;
-  const std::string record = cataloged.out.substr(added, cataloged.out.find('\n', added) - added);
-  return std::stoi(record.substr(record.rfind('\t') + 1));
-}
-
 // The served copy with one sample cataloged by the tool from the folder
 // the server serves assets from.
 struct tWriteBackInstance {
@@ -120,28 +111,6 @@ struct tWriteBackInstance {
   std::string file, unread;  // the sample, and a file that no filter reads
   int id = -1;
 };
-
-// Runs `body` with the record `id` as a new log-in of the administrator
-// reads it from the served catalog; from inside `asClient`.
-void withRecord(const ServedInstance& instance, int id,
-                const std::function<void(CVelmoraSession*, CItem*)>& body) {
-  const CInterfacePtr<CServer> server = administratorConnection(instance);
-  ASSERT_TRUE(server);
-  {
-    CInterfacePtr<CVelmoraSession> session;
-    CInterfacePtr<CCatalog> catalog;
-    CInterfacePtr<CItemCollection> records;
-    CInterfacePtr<CItem> item;
-    int catalogID = -1;
-    ASSERT_EQ(1, server->getVelmoraSession(&session)) << takeError();
-    ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &catalogID)) << takeError();
-    ASSERT_EQ(1, server->openCatalog(catalogID, &catalog)) << takeError();
-    ASSERT_EQ(1, catalog->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
-    ASSERT_EQ(1, records->getItemByID(id, &item)) << takeError();
-    body(session, item);
-  }
-  server->reset();
-}
 
 // What the server holds of the record.
 struct tStoredRecord {
