@@ -149,8 +149,8 @@ void withPixels(JNIEnv* env, jobject self, jintArray array, Operation operation)
 
 void JNICALL JNI_ImagingPixmap_copyTo1(JNIEnv* env, jobject self, jintArray array) {
   withPixmapVoid(env, self, [&](CImagingPixmap* pixmap) {
-    return array && intoJavaArray(env, pixmap, array,
-                                  [&](void* buffer, unsigned size) { return pixmap->copyTo(buffer, size); });
+    return array &&
+           intoJavaArray(env, pixmap, array, [&](void* buffer, unsigned size) { return pixmap->copyTo(buffer, size); });
   });
 }
 

@@ -124,14 +124,14 @@ int jpegArrayOf(JNIEnv* env, CPixelMap* map, jint quality, jbyteArray* out) {
          jcByteArrayOfHandle(env, encoded.get(), out);
 }
 
-jbyteArray JNICALL JNI_Pixmap_getAsJPEG1(JNIEnv* env, jclass, jobject session, jobject pack, jint size,
-                                         jint rotation, jint quality) {
+jbyteArray JNICALL JNI_Pixmap_getAsJPEG1(JNIEnv* env, jclass, jobject session, jobject pack, jint size, jint rotation,
+                                         jint quality) {
   return jcNativeCall<jbyteArray>(env, [&](jbyteArray* out) {
     tTransparencyGrid grid;
     CPixelMap map;
     return transparencyGridOf(env, session, &grid) && decodePack(env, pack, size, &map) &&
-                   jcFitAndRotate(&map, u32(size), kjcOneBitToGray, rotation) &&
-                   jcFlattenTransparency(&map, grid) && jpegArrayOf(env, &map, quality, out)
+                   jcFitAndRotate(&map, u32(size), kjcOneBitToGray, rotation) && jcFlattenTransparency(&map, grid) &&
+                   jpegArrayOf(env, &map, quality, out)
                ? 1
                : 0;
   });
@@ -245,7 +245,8 @@ jobject JNICALL JNI_Pixmap_readJPEGInfoFromAsset1(JNIEnv* env, jclass, jobject j
     return getCAssetFromAsset(env, jasset, &asset) && asset && asset->openStream(1, 0, &stream) &&
                    stream->getIDataStream(&data) &&
                    jpegGetInfoStream(data, &width, &height, &bits, &horizontal, &vertical) && newPack(&pack) &&
-                   putLongs(pack, {{kuthKeyWidth, int(width)}, {kuthKeyHeight, int(height)}, {kuthKeyDepth, int(bits)}}) &&
+                   putLongs(pack,
+                            {{kuthKeyWidth, int(width)}, {kuthKeyHeight, int(height)}, {kuthKeyDepth, int(bits)}}) &&
                    putResolutions(pack, horizontal, vertical) && to_JPack(env, pack, out)
                ? 1
                : 0;
@@ -322,7 +323,8 @@ int writeImageFacts(IAssetInformation* information, IPack* pack) {
          realOf(information, g_fidHorizontalResolution, &horizontal) &&
          realOf(information, g_fidVerticalResolution, &vertical) && pixelsOf(width, horizontal, &pixelWidth) &&
          pixelsOf(height, vertical, &pixelHeight) &&
-         putLongs(pack, {{kuthKeyWidth, pixelWidth}, {kuthKeyHeight, pixelHeight}, {kuthKeyDepth, depthOf(information)}}) &&
+         putLongs(pack,
+                  {{kuthKeyWidth, pixelWidth}, {kuthKeyHeight, pixelHeight}, {kuthKeyDepth, depthOf(information)}}) &&
          !comFailed(pack->putDouble(kKeyHorizontalResolution, horizontal)) &&
          !comFailed(pack->putDouble(kKeyVerticalResolution, vertical)) && putColorMode(information, pack);
 }
