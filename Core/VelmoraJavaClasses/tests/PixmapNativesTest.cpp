@@ -1,0 +1,359 @@
+// The natives of com/orvan/velmora/Pixmap called from Java: thumbnail
+// packs the base library's writer makes of maps the cases draw, turned
+// into JPEG and PNG files that the cases decode again; JPEG and PNG files
+// the base library encodes, wrapped as packs; and JPEG assets of the file
+// system's store measured and previewed through the real filters.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AssetTestSupport.h"
+#include "BridgeTestSupport.h"
+#include "CAsset.h"
+#include "CInterfacePtr.h"
+#include "CPixelMap.h"
+#include "CommHdlOwner.h"
+#include "FourCharCode.h"
+#include "IPack.h"
+#include "IPixmap.h"
+#include "jniConversions.h"
+#include "ommMemory.h"
+#include "pngUtils.h"
+#include "support/JPEGFiles.h"
+#include "uthThumbnail.h"
+
+namespace {
+
+constexpr char kPixmapClass[] = "com/orvan/velmora/Pixmap";
+constexpr char kToJPEG[] = "(Lcom/orvan/velmora/VelmoraSession;Lcom/orvan/velmora/utils/JPack;III)[B";
+constexpr char kToPNG[] = "(Lcom/orvan/velmora/utils/JPack;II)[B";
+constexpr char kBytesToPack[] = "([B)Lcom/orvan/velmora/utils/JPack;";
+constexpr char kAssetToPack[] = "(Lcom/orvan/velmora/Asset;)Lcom/orvan/velmora/utils/JPack;";
+constexpr char kPreviewPack[] = "(Lcom/orvan/velmora/Asset;Ljava/lang/String;II)Lcom/orvan/velmora/utils/JPack;";
+
+// A map of `bits` bits whose bytes `fill(x, y, byte)` gives.
+void drawPicture(CPixelMap* map, u32 width, u32 height, u32 bits, upmSampleOrder order, int isColor,
+                 const std::function<u8(u32, u32, u32)>& fill) {
+  ASSERT_EQ(1, map->newPixelMap(width, height, bits, order, upmAlignByte, isColor, bits <= 8));
+  u8* const rows = map->lockPixels();
+  const u32 bytes = u32(CPixelMap::calculateRowBytes(width, bits, upmAlignByte));
+  for (u32 y = 0; y < height; ++y)
+    for (u32 b = 0; b < bytes; ++b) rows[u64(y) * map->rowBytes + b] = fill(b * 8 / bits, y, b % ((bits + 7) / 8));
+  map->unlockPixels();
+}
+
+u8 pixelByte(CPixelMap* map, u32 x, u32 y, u32 byte) {
+  const u8* const rows = map->lockPixels();
+  const u8 value = rows[u64(y) * map->rowBytes + u64(x) * map->bitsPerPixel / 8 + byte];
+  map->unlockPixels();
+  return value;
+}
+
+// The map's thumbnail as a Java JPack.
+jobject thumbnailPack(JNIEnv* env, CPixelMap* map) {
+  CInterfacePtr<IPack> pack;
+  jobject java = nullptr;
+  EXPECT_EQ(1, uthCompressThumbnail(map, 1, &pack));
+  EXPECT_EQ(1, pack && to_JPack(env, pack, &java));
+  return java;
+}
+
+CInterfacePtr<IPack> nativePack(JNIEnv* env, jobject jpack) {
+  CInterfacePtr<IPack> pack;
+  EXPECT_EQ(1, jpack && to_IPack(env, jpack, &pack));
+  return pack;
+}
+
+std::string bytesOf(JNIEnv* env, jobject array) {
+  if (!array) return "";
+  const auto bytes = static_cast<jbyteArray>(array);
+  std::string out(size_t(env->GetArrayLength(bytes)), '\0');
+  env->GetByteArrayRegion(bytes, 0, jsize(out.size()), reinterpret_cast<jbyte*>(out.data()));
+  return out;
+}
+
+std::string handleBytes(unsigned char** handle) {
+  const CommHdlLock lock(handle);
+  return std::string(reinterpret_cast<const char*>(lock.data()), ommGetHdlSize(handle));
+}
+
+std::string jpegOf(CPixelMap* map) {
+  CommHdlOwner encoded;
+  EXPECT_EQ(1, ommNewHdl(0, 0, encoded.out()) && map->pixelMapToJPEG(90, encoded.get()));
+  return handleBytes(encoded.get());
+}
+
+std::string pngOf(CPixelMap* map) {
+  CommHdlOwner encoded;
+  EXPECT_EQ(1, ommNewHdl(0, 0, encoded.out()) && map->pixelMapToPNG(encoded.get()));
+  return handleBytes(encoded.get());
+}
+
+// The JPEG file decoded (rows byte-aligned); empty when it is none.
+void decodeJPEG(const std::string& jpeg, CPixelMap* map) {
+  ASSERT_EQ(1, map->newPixelMapFromJPEG(jpeg.data(), u32(jpeg.size()), upmAlignByte, 0, 0)) << jpeg.size();
+}
+
+void decodePNG(const std::string& png, CPixelMap* map) {
+  u32 width = 0, height = 0, bits = 0;
+  int isColor = 0;
+  ASSERT_EQ(1, pngGetInfoBuffer(png.data(), u32(png.size()), &width, &height, &bits, &isColor));
+  ASSERT_EQ(1, map->newPixelMap(width, height, bits, upmOrderDefault, upmAlignByte, isColor && bits > 8, bits <= 8));
+  ASSERT_EQ(1, pngDecodeIntoPixelMap(png.data(), u32(png.size()), map));
+}
+
+jobject toJPEG(JNIEnv* env, jobject session, jobject pack, jint size, jint rotation, jint quality) {
+  return callStatic<jobject>(env, kPixmapClass, "getAsJPEG1", kToJPEG, session, pack, size, rotation, quality);
+}
+
+u32 keyOf(const char* key) { return fourCharCode(u8(key[0]), u8(key[1]), u8(key[2]), u8(key[3])); }
+
+std::string keyText(u32 key) { return {char(key >> 24), char(key >> 16), char(key >> 8), char(key)}; }
+
+int longItem(IPack* pack, const char* key) {
+  int value = -1;
+  return comFailed(pack->getLong(keyOf(key), &value)) ? -1 : value;
+}
+
+bool hasItem(IPack* pack, const char* key) {
+  int has = 0;
+  return !comFailed(pack->hasKey(keyOf(key), &has)) && has;
+}
+
+// The pack's keys in their order.
+std::vector<std::string> keysOf(IPack* pack) {
+  unsigned count = 0;
+  EXPECT_FALSE(comFailed(pack->countItems(&count)));
+  std::vector<std::string> keys;
+  for (unsigned i = 0; i < count; ++i) {
+    unsigned key = 0;
+    EXPECT_FALSE(comFailed(pack->getIndKey(i, &key))) << i;
+    keys.push_back(keyText(key));
+  }
+  return keys;
+}
+
+bool near(int expected, int actual, int tolerance) { return std::abs(expected - actual) <= tolerance; }
+
+using PixmapNatives = JavaBridgeTest;
+
+// Without a session transparency goes onto white; with the session's
+// grid, on by the preferences' defaults, a transparent map shows 8 x 8
+// squares of white and 0xCCCCCC. 1-bit thumbnails become 8-bit gray JPEGs,
+// and so do 16-bit gray ones over the gray grid.
+TEST_F(PixmapNatives, ThumbnailsBecomeJPEGsWithTransparencyFlattened) {
+  inJavaProcess([this](JNIEnv* env) {
+    const tAssetWorld world = assetWorld(env, home());
+    writeJPEG(world.path("any.jpg"), 8, 8, 1);
+    const jobject session = callMethod<jobject>(env, world.asset(env, "any.jpg"), "getVelmoraSession1", kSessionResult);
+    ASSERT_NE(nullptr, session) << javaFailure(env);
+
+    CPixelMap clear;
+    drawPicture(&clear, 16, 16, 32, upmOrderRGBA, 1,
+                [](u32, u32, u32 byte) { return u8(byte == 3 ? 0 : 0x30 * (byte + 1)); });
+    const jobject clearPack = thumbnailPack(env, &clear);
+    for (const bool withSession : {false, true}) {
+      CPixelMap out;
+      decodeJPEG(bytesOf(env, toJPEG(env, withSession ? session : nullptr, clearPack, 0, 0, 10)), &out);
+      ASSERT_EQ("", javaFailure(env));
+      ASSERT_EQ(24u, out.bitsPerPixel);
+      for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x) {
+          const int expected = !withSession || (x < 8) == (y < 8) ? 0xFF : 0xCC;
+          ASSERT_TRUE(near(expected, pixelByte(&out, x, y, 1), 6))
+              << x << "," << y << " session " << withSession << ": " << int(pixelByte(&out, x, y, 1));
+        }
+    }
+
+    CPixelMap lineArt;
+    drawPicture(&lineArt, 16, 8, 1, upmOrderBits, 0, [](u32 x, u32, u32) { return u8(x < 8 ? 0xFF : 0); });
+    CPixelMap grayAlpha;
+    drawPicture(&grayAlpha, 16, 8, 16, upmOrder16, 0, [](u32 x, u32, u32 byte) { return u8(byte == 0 ? 0x80 : 0xFF); });
+    for (CPixelMap* gray : {&lineArt, &grayAlpha}) {
+      CPixelMap out;
+      decodeJPEG(bytesOf(env, toJPEG(env, session, thumbnailPack(env, gray), 0, 0, 10)), &out);
+      ASSERT_EQ("", javaFailure(env));
+      EXPECT_EQ(8u, out.bitsPerPixel) << gray->bitsPerPixel;
+      EXPECT_EQ(16u, out.width);
+      EXPECT_EQ(8u, out.height);
+    }
+  });
+}
+
+// Fitting into the size and turning by rotation AND 3; a pack missing one
+// of the items the decoder needs throws.
+TEST_F(PixmapNatives, ThumbnailsAreFittedTurnedAndChecked) {
+  inJavaProcess([this](JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    CPixelMap wide;
+    drawPicture(&wide, 200, 100, 24, upmOrderRGB, 1, [](u32 x, u32 y, u32 c) { return u8(x + y + c); });
+    const jobject pack = thumbnailPack(env, &wide);
+    const struct {
+      jint size, rotation;
+      u32 width, height;
+    } cases[] = {{50, 0, 50, 25}, {0, 0, 200, 100}, {50, 1, 25, 50},
+                 {50, 5, 25, 50}, {50, 2, 50, 25},  {0, -1, 100, 200}};
+    for (const auto& c : cases) {
+      CPixelMap jpeg;
+      decodeJPEG(bytesOf(env, toJPEG(env, nullptr, pack, c.size, c.rotation, 5)), &jpeg);
+      EXPECT_EQ(c.width, jpeg.width) << c.size << " " << c.rotation;
+      EXPECT_EQ(c.height, jpeg.height) << c.size << " " << c.rotation;
+      CPixelMap png;
+      decodePNG(bytesOf(env, callStatic<jobject>(env, kPixmapClass, "getAsPNG1", kToPNG, pack, c.size, c.rotation)),
+                &png);
+      EXPECT_EQ(c.width, png.width) << c.size << " " << c.rotation;
+      EXPECT_EQ(c.height, png.height) << c.size << " " << c.rotation;
+      ASSERT_EQ("", javaFailure(env));
+    }
+
+    for (const char* key : {"TWid", "THei", "TBpp", "TCom"}) {
+      CInterfacePtr<IPack> without = nativePack(env, pack);
+      CInterfacePtr<IPack> copy;
+      ASSERT_FALSE(comFailed(without->createCopy(&copy)));
+      ASSERT_FALSE(comFailed(copy->deleteItem(keyOf(key))));
+      jobject java = nullptr;
+      ASSERT_EQ(1, to_JPack(env, copy, &java));
+      EXPECT_EQ(nullptr, toJPEG(env, nullptr, java, 0, 0, 5)) << key;
+      EXPECT_EQ(kGeneral, takeException(env).className) << key;
+      EXPECT_EQ(nullptr, callStatic<jobject>(env, kPixmapClass, "getAsPNG1", kToPNG, java, 0, 0)) << key;
+      EXPECT_EQ(kGeneral, takeException(env).className) << key;
+    }
+  });
+}
+
+// PNG keeps the alpha; a 1-bit thumbnail that keeps its size stays 1 bit.
+TEST_F(PixmapNatives, PNGsKeepAlphaAndDepth) {
+  inJavaProcess([this](JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    CPixelMap translucent;
+    drawPicture(&translucent, 24, 16, 32, upmOrderRGBA, 1,
+                [](u32, u32, u32 byte) { return u8(byte == 3 ? 0x80 : 0x40 * (byte + 1)); });
+    CPixelMap png;
+    decodePNG(bytesOf(env, callStatic<jobject>(env, kPixmapClass, "getAsPNG1", kToPNG, thumbnailPack(env, &translucent),
+                                               0, 0)),
+              &png);
+    ASSERT_EQ(32u, png.bitsPerPixel);
+    EXPECT_TRUE(near(0x80, pixelByte(&png, 5, 5, 3), 4)) << int(pixelByte(&png, 5, 5, 3));
+
+    CPixelMap lineArt;
+    drawPicture(&lineArt, 16, 8, 1, upmOrderBits, 0, [](u32 x, u32, u32) { return u8(x < 8 ? 0xFF : 0); });
+    const std::string bytes =
+        bytesOf(env, callStatic<jobject>(env, kPixmapClass, "getAsPNG1", kToPNG, thumbnailPack(env, &lineArt), 0, 0));
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(1, bytes[24]);  // the header's bit depth
+    EXPECT_EQ("", javaFailure(env));
+  });
+}
+
+// JPEG and PNG files wrapped as packs, items in order, that read back as
+// thumbnails; a PNG of an unknown colour type is refused with 2020.
+TEST_F(PixmapNatives, FileBytesBecomePacks) {
+  inJavaProcess([this](JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    const auto fill = [](u32 x, u32 y, u32 c) { return u8(x * 9 + y * 3 + c * 50); };
+    const struct {
+      const char* method;
+      u32 bits;
+      upmSampleOrder order;
+      int packBits, color, compression;
+    } cases[] = {{"createPixmapPackFromJPEG1", 8, upmOrderByte, 8, 1, 2},
+                 {"createPixmapPackFromJPEG1", 24, upmOrderRGB, 24, 2, 2},
+                 {"createPixmapPackFromPNG1", 8, upmOrderByte, 8, 1, 3},
+                 {"createPixmapPackFromPNG1", 16, upmOrder16, 16, 1, 3},
+                 {"createPixmapPackFromPNG1", 24, upmOrderRGB, 24, 2, 3},
+                 {"createPixmapPackFromPNG1", 32, upmOrderRGBA, 32, 2, 3}};
+    for (const auto& c : cases) {
+      CPixelMap picture;
+      drawPicture(&picture, 30, 20, c.bits, c.order, c.bits > 16, fill);
+      const bool jpeg = c.compression == 2;
+      const std::string file = jpeg ? jpegOf(&picture) : pngOf(&picture);
+      const jobject java = callStatic<jobject>(env, kPixmapClass, c.method, kBytesToPack, javaByteArray(env, file));
+      ASSERT_EQ("", javaFailure(env)) << c.method << " " << c.bits;
+      CInterfacePtr<IPack> pack = nativePack(env, java);
+      const std::vector<std::string> order = {"TWid", "THei", "TBpp", "TCol", "TCom", "TDat"};
+      EXPECT_EQ(order, keysOf(pack)) << c.method << " " << c.bits;
+      EXPECT_EQ(30, longItem(pack, "TWid"));
+      EXPECT_EQ(20, longItem(pack, "THei"));
+      EXPECT_EQ(c.packBits, longItem(pack, "TBpp")) << c.method << " " << c.bits;
+      EXPECT_EQ(c.color, longItem(pack, "TCol")) << c.method << " " << c.bits;
+      EXPECT_EQ(c.compression, longItem(pack, "TCom"));
+      unsigned type = 0, size = 0;
+      ASSERT_FALSE(comFailed(pack->getItemInfo(kuthKeyData, &type, &size)));
+      EXPECT_EQ(file.size(), size);
+      CPixelMap back;
+      decodeJPEG(bytesOf(env, toJPEG(env, nullptr, java, 0, 0, 8)), &back);
+      EXPECT_EQ(30u, back.width) << c.method << " " << c.bits;
+      EXPECT_EQ("", javaFailure(env)) << c.method << " " << c.bits;
+    }
+
+    CPixelMap gray;
+    drawPicture(&gray, 4, 4, 8, upmOrderByte, 0, fill);
+    std::string png = pngOf(&gray);
+    png[25] = 5;  // the header's colour type
+    EXPECT_EQ(nullptr, callStatic<jobject>(env, kPixmapClass, "createPixmapPackFromPNG1", kBytesToPack,
+                                           javaByteArray(env, png)));
+    EXPECT_EQ(2020, takeException(env).number);
+    EXPECT_EQ(nullptr, callStatic<jobject>(env, kPixmapClass, "createPixmapPackFromJPEG1", kBytesToPack,
+                                           javaByteArray(env, "not a picture")));
+    EXPECT_NE("", takeException(env).className);
+  });
+}
+
+// A JPEG asset measured by its header and by the filters, and previewed
+// raw: fitted, turned, and with 8-bit bytes inverted.
+TEST_F(PixmapNatives, JPEGAssetsGiveTheirFactsAndPreviews) {
+  inJavaProcess([this](JNIEnv* env) {
+    const tAssetWorld world = assetWorld(env, home());
+    writeJPEG(world.path("photo.jpg"), 40, 20, 3);
+    const jobject asset = world.asset(env, "photo.jpg");
+
+    CInterfacePtr<IPack> header =
+        nativePack(env, callStatic<jobject>(env, kPixmapClass, "readJPEGInfoFromAsset1", kAssetToPack, asset));
+    ASSERT_EQ("", javaFailure(env));
+    EXPECT_EQ((std::vector<std::string>{"TWid", "THei", "TBpp"}), keysOf(header));
+    EXPECT_EQ(40, longItem(header, "TWid"));
+    EXPECT_EQ(20, longItem(header, "THei"));
+    EXPECT_EQ(24, longItem(header, "TBpp"));
+
+    CInterfacePtr<IPack> facts =
+        nativePack(env, callStatic<jobject>(env, kPixmapClass, "getAssetInfo1", kAssetToPack, asset));
+    ASSERT_EQ("", javaFailure(env));
+    EXPECT_EQ(40, longItem(facts, "TWid"));
+    EXPECT_EQ(20, longItem(facts, "THei"));
+    EXPECT_EQ(24, longItem(facts, "TBpp"));
+    EXPECT_EQ(2, longItem(facts, "TCol"));
+    EXPECT_TRUE(hasItem(facts, "THRs") && hasItem(facts, "TVRs"));
+
+    const struct {
+      jint size, rotation;
+      int width, height;
+    } previews[] = {{0, 0, 40, 20}, {10, 0, 10, 5}, {0, 1, 20, 40}, {10, 5, 5, 10}};
+    for (const auto& c : previews) {
+      CInterfacePtr<IPack> raw = nativePack(env, callStatic<jobject>(env, kPixmapClass, "createFromAsset1",
+                                                                     kPreviewPack, asset, nullptr, c.size, c.rotation));
+      ASSERT_EQ("", javaFailure(env)) << c.size << " " << c.rotation;
+      EXPECT_EQ(c.width, longItem(raw, "TWid")) << c.size << " " << c.rotation;
+      EXPECT_EQ(c.height, longItem(raw, "THei")) << c.size << " " << c.rotation;
+      EXPECT_EQ(24, longItem(raw, "TBpp"));
+      EXPECT_EQ(2, longItem(raw, "TCol"));
+      EXPECT_EQ(0, longItem(raw, "TCom"));
+      EXPECT_EQ(1, longItem(raw, "TQua"));
+      unsigned type = 0, size = 0;
+      ASSERT_FALSE(comFailed(raw->getItemInfo(kuthKeyData, &type, &size)));
+      EXPECT_EQ(unsigned(c.width * c.height * 3), size);
+    }
+
+    EXPECT_EQ(nullptr, callStatic<jobject>(env, kPixmapClass, "getAssetInfo1", kAssetToPack, nullptr));
+    EXPECT_EQ(kGeneral, takeException(env).className);
+    writeFile(world.path("notes.txt"), "no picture");
+    EXPECT_EQ(nullptr,
+              callStatic<jobject>(env, kPixmapClass, "getAssetInfo1", kAssetToPack, world.asset(env, "notes.txt")));
+    EXPECT_NE("", takeException(env).className);
+  });
+}
+
+}  // namespace
