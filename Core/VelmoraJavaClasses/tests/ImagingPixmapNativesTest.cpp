@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -222,6 +225,40 @@ TEST_F(ImagingPixmapNatives, MissingColourValuesLeaveTheirChannels) {
     EXPECT_TRUE(redChanged);
     callMethod<tVoid>(env, pixmap, "adjustColors1", "([D[I)V", nullptr, nullptr);
     EXPECT_NE("", takeException(env).className);
+  });
+}
+
+// Saved through the real pixel converter in each of the eight formats:
+// each file begins as its format does. A closed pixmap saves nothing.
+TEST_F(ImagingPixmapNatives, ThePreviewIsSavedInEachFormat) {
+  const struct {
+    jint format, colorSpace, compression, quality;
+    const char* file;
+    std::string start;
+  } formats[] = {{0, 6, 0, 8, "a.jpg", "\xFF\xD8"}, {1, 6, 0, 0, "a.tif", ""},      {1, 7, 1, 5, "b.tif", ""},
+                 {2, 6, 0, 0, "a.bmp", "BM"},        {3, 6, 0, 7, "a.pdf", "%PDF"}, {4, 6, 0, 0, "a.sct", ""},
+                 {5, 6, 0, 6, "a.png", "\x89PNG"},   {6, 6, 0, 0, "a.pcx", "\x0A"},  {7, 6, 0, 0, "a.gif", "GIF8"}};
+  inJavaProcess([&](JNIEnv* env) {
+    const jobject item = pictureRecord(env, root.path());
+    ASSERT_NE(nullptr, item);
+    const jobject pixmap = pixmapOf(env, item);
+    ASSERT_NE(nullptr, pixmap);
+    for (const auto& f : formats) {
+      const std::string path = root.path(f.file);
+      callMethod<tVoid>(env, pixmap, "save1", "(Ljava/lang/String;IIIIZI)V", javaText(env, path), f.format,
+                        f.colorSpace, f.compression, f.quality, JNI_FALSE, 0);
+      const tThrown thrown = takeException(env);
+      EXPECT_EQ("", thrown.className) << f.file << " " << thrown.number << " " << thrown.message;
+      std::ifstream file(path, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      EXPECT_FALSE(bytes.empty()) << f.file;
+      EXPECT_EQ(f.start, bytes.substr(0, f.start.size())) << f.file;
+    }
+    callMethod<tVoid>(env, pixmap, "close1", "()V");
+    callMethod<tVoid>(env, pixmap, "save1", "(Ljava/lang/String;IIIIZI)V", javaText(env, root.path("c.jpg")), 0, 6, 0,
+                      80, JNI_FALSE, 0);
+    EXPECT_NE("", takeException(env).className);
+    EXPECT_FALSE(std::filesystem::exists(root.path("c.jpg")));
   });
 }
 
