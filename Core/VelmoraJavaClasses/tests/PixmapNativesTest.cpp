@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -20,6 +22,8 @@
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "IPixmap.h"
+#include "VelmoraClasses/CDataStream.h"
+#include "comsComponentsFactory.h"
 #include "jniConversions.h"
 #include "ommMemory.h"
 #include "pngUtils.h"
@@ -353,6 +357,108 @@ TEST_F(PixmapNatives, JPEGAssetsGiveTheirFactsAndPreviews) {
     EXPECT_EQ(nullptr,
               callStatic<jobject>(env, kPixmapClass, "getAssetInfo1", kAssetToPack, world.asset(env, "notes.txt")));
     EXPECT_NE("", takeException(env).className);
+  });
+}
+
+// A Java stream of `javaClass` over a session stream of the memory
+// stream, owning one reference on it.
+jobject javaStreamOver(JNIEnv* env, const char* javaClass, IDataStream* memory) {
+  CInterfacePtr<velmoraclasses::CDataStream> stream;
+  EXPECT_EQ(1, velmoraclasses::CDataStream::newObject(nullptr, memory, &stream));
+  if (!stream) return nullptr;
+  stream->AddRef();
+  const jobject made =
+      newObject(env, javaClass, "(J)V",
+                jlong(reinterpret_cast<std::intptr_t>(static_cast<velmoraclasses::CDataStream*>(stream))));
+  if (!made) stream->Release();
+  return made;
+}
+
+CInterfacePtr<IDataStream> memoryOf(const std::string& bytes) {
+  CInterfacePtr<IDataStream> memory;
+  EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&memory));
+  if (!bytes.empty()) {
+    EXPECT_EQ(kcomSuccess, memory->write(bytes.data(), bytes.size()));
+  }
+  return memory;
+}
+
+std::string contentsOf(IDataStream* memory) {
+  u64 size = 0;
+  EXPECT_EQ(kcomSuccess, memory->getSize(&size));
+  std::string bytes(size, '\0');
+  EXPECT_EQ(kcomSuccess, memory->setPos(0));
+  if (size) {
+    EXPECT_EQ(kcomSuccess, memory->read(bytes.data(), size));
+  }
+  return bytes;
+}
+
+// The JPEG of a stream, turned by the quarter turns, streamed into
+// another; the source is read from its start wherever it stands.
+std::string rotatedJPEG(JNIEnv* env, const std::string& jpeg, jint rotation) {
+  CInterfacePtr<IDataStream> source = memoryOf(jpeg);
+  CInterfacePtr<IDataStream> destination = memoryOf("");
+  const jobject in = javaStreamOver(env, "com/orvan/velmora/InputDataStream", source);
+  const jobject out = javaStreamOver(env, "com/orvan/velmora/OutputDataStream", destination);
+  callStaticVoid(env, kPixmapClass, "rotateJPEG1",
+                 "(Lcom/orvan/velmora/InputDataStream;Lcom/orvan/velmora/OutputDataStream;II)V", in, out, rotation,
+                 jint(8));
+  const std::string failure = javaFailure(env);
+  EXPECT_EQ("", failure) << rotation;
+  for (const jobject stream : {in, out}) callMethod<tVoid>(env, stream, "finalizeNative1", "()V");
+  return contentsOf(destination);
+}
+
+TEST_F(PixmapNatives, JPEGsAreTurnedIntoStreamsAndLevelled) {
+  inJavaProcess([this](JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    CPixelMap picture;
+    drawPicture(&picture, 32, 16, 24, upmOrderRGB, 1, [](u32 x, u32 y, u32 c) { return u8(x < 8 ? 250 : 20 + y + c); });
+    const std::string jpeg = jpegOf(&picture);
+    const struct {
+      jint rotation;
+      u32 width, height;
+    } turns[] = {{0, 32, 16}, {1, 16, 32}, {2, 32, 16}, {3, 16, 32}};
+    std::vector<std::string> turned;
+    for (const auto& t : turns) {
+      turned.push_back(rotatedJPEG(env, jpeg, t.rotation));
+      CPixelMap back;
+      decodeJPEG(turned.back(), &back);
+      EXPECT_EQ(t.width, back.width) << t.rotation;
+      EXPECT_EQ(t.height, back.height) << t.rotation;
+    }
+    // The bright left columns are the top rows after a clockwise turn.
+    CPixelMap once;
+    decodeJPEG(turned[1], &once);
+    EXPECT_GT(pixelByte(&once, 8, 2, 0), 200);
+    EXPECT_LT(pixelByte(&once, 8, 29, 0), 100);
+    EXPECT_EQ(turned[3], rotatedJPEG(env, jpeg, -1));
+    EXPECT_EQ(turned[1], rotatedJPEG(env, jpeg, 5));
+
+    callStaticVoid(env, kPixmapClass, "rotateJPEG1",
+                   "(Lcom/orvan/velmora/InputDataStream;Lcom/orvan/velmora/OutputDataStream;II)V", nullptr, nullptr,
+                   jint(1), jint(8));
+    EXPECT_EQ(kGeneral, takeException(env).className);
+
+    // Grays between 100 and 140 are stretched to the whole range.
+    CPixelMap flat;
+    drawPicture(&flat, 32, 32, 8, upmOrderByte, 0, [](u32 x, u32, u32) { return u8(100 + x * 40 / 31); });
+    const std::string levelled = bytesOf(
+        env, callStatic<jobject>(env, kPixmapClass, "optimizeJPEG1", "([BI)[B", javaByteArray(env, jpegOf(&flat)), 9));
+    ASSERT_EQ("", javaFailure(env));
+    CPixelMap stretched;
+    decodeJPEG(levelled, &stretched);
+    int lowest = 255, highest = 0;
+    for (u32 x = 0; x < 32; ++x) {
+      lowest = std::min<int>(lowest, pixelByte(&stretched, x, 16, 0));
+      highest = std::max<int>(highest, pixelByte(&stretched, x, 16, 0));
+    }
+    EXPECT_LT(lowest, 15);
+    EXPECT_GT(highest, 240);
+    EXPECT_EQ(nullptr,
+              callStatic<jobject>(env, kPixmapClass, "optimizeJPEG1", "([BI)[B", javaByteArray(env, "no picture"), 9));
+    EXPECT_EQ(kGeneral, takeException(env).className);
   });
 }
 
