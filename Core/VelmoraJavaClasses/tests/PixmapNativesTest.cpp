@@ -462,4 +462,104 @@ TEST_F(PixmapNatives, JPEGsAreTurnedIntoStreamsAndLevelled) {
   });
 }
 
+// The JPEG with a JFIF density of `horizontal` x `vertical` dots per inch.
+std::string withDensity(std::string jpeg, int horizontal, int vertical) {
+  EXPECT_EQ("JFIF", jpeg.substr(6, 4)) << "the encoder writes a JFIF header for gray and RGB";
+  jpeg[13] = 1;  // dots per inch
+  jpeg[14] = char(horizontal >> 8);
+  jpeg[15] = char(horizontal);
+  jpeg[16] = char(vertical >> 8);
+  jpeg[17] = char(vertical);
+  return jpeg;
+}
+
+double doubleItem(IPack* pack, const char* key) {
+  double value = -1;
+  return comFailed(pack->getDouble(keyOf(key), &value)) ? -1 : value;
+}
+
+// Depth and colour by the filters' colour model and mode, for gray, RGB
+// and CMYK JPEGs and an RGB PNG; densities only where the file has them.
+TEST_F(PixmapNatives, AssetFactsFollowColourAndDensity) {
+  const auto fill = [](u32 x, u32 y, u32 c) { return u8(x * 7 + y * 5 + c * 40); };
+  const struct {
+    const char* file;
+    u32 bits;
+    upmSampleOrder order;
+    int depth, color;
+    bool dense;
+  } cases[] = {{"gray.jpg", 8, upmOrderByte, 8, 1, true},
+               {"rgb.jpg", 24, upmOrderRGB, 24, 2, true},
+               {"cmyk.jpg", 32, upmOrderCMYK, 32, 2, false},
+               {"rgb.png", 24, upmOrderRGB, 24, 2, false}};
+  inJavaProcess([&](JNIEnv* env) {
+    const tAssetWorld world = assetWorld(env, home());
+    for (const auto& c : cases) {
+      CPixelMap picture;
+      drawPicture(&picture, 36, 18, c.bits, c.order, c.bits > 8, fill);
+      const bool png = std::string(c.file).find(".png") != std::string::npos;
+      writeFile(world.path(c.file), png       ? pngOf(&picture)
+                                    : c.dense ? withDensity(jpegOf(&picture), 144, 72)
+                                              : jpegOf(&picture));
+      CInterfacePtr<IPack> facts = nativePack(
+          env, callStatic<jobject>(env, kPixmapClass, "getAssetInfo1", kAssetToPack, world.asset(env, c.file)));
+      ASSERT_EQ("", javaFailure(env)) << c.file;
+      EXPECT_EQ(36, longItem(facts, "TWid")) << c.file;
+      EXPECT_EQ(18, longItem(facts, "THei")) << c.file;
+      EXPECT_EQ(c.depth, longItem(facts, "TBpp")) << c.file;
+      EXPECT_EQ(c.color, longItem(facts, "TCol")) << c.file;
+      if (png) continue;
+      if (c.dense) {
+        EXPECT_EQ(144.0, doubleItem(facts, "THRs")) << c.file;
+        EXPECT_EQ(72.0, doubleItem(facts, "TVRs")) << c.file;
+      }
+      CInterfacePtr<IPack> header = nativePack(env, callStatic<jobject>(env, kPixmapClass, "readJPEGInfoFromAsset1",
+                                                                        kAssetToPack, world.asset(env, c.file)));
+      EXPECT_EQ(c.depth, longItem(header, "TBpp")) << c.file;
+      EXPECT_EQ(c.dense ? 144.0 : -1, doubleItem(header, "THRs")) << c.file;
+      EXPECT_EQ(c.dense ? 72.0 : -1, doubleItem(header, "TVRs")) << c.file;
+      CInterfacePtr<IPack> wrapped =
+          nativePack(env, callStatic<jobject>(env, kPixmapClass, "createPixmapPackFromJPEG1", kBytesToPack,
+                                              javaByteArray(env, fileBytes(world.path(c.file)))));
+      const std::vector<std::string> keys =
+          c.dense ? std::vector<std::string>{"TWid", "THei", "TBpp", "TCol", "THRs", "TVRs", "TCom", "TDat"}
+                  : std::vector<std::string>{"TWid", "THei", "TBpp", "TCol", "TCom", "TDat"};
+      EXPECT_EQ(keys, keysOf(wrapped)) << c.file;
+      EXPECT_EQ(c.dense ? 144.0 : -1, doubleItem(wrapped, "THRs")) << c.file;
+      EXPECT_EQ(c.color, longItem(wrapped, "TCol")) << c.file;
+      EXPECT_EQ("", javaFailure(env)) << c.file;
+    }
+  });
+}
+
+// An 8-bit gray preview goes into the pack byte for byte inverted.
+TEST_F(PixmapNatives, GrayPreviewsAreStoredInverted) {
+  inJavaProcess([this](JNIEnv* env) {
+    const tAssetWorld world = assetWorld(env, home());
+    CPixelMap gray;
+    drawPicture(&gray, 24, 12, 8, upmOrderByte, 0, [](u32 x, u32 y, u32) { return u8(x * 10 + y); });
+    writeFile(world.path("gray.jpg"), jpegOf(&gray));
+    CInterfacePtr<IPixmap> preview;
+    ASSERT_EQ(1,
+              world.native("gray.jpg")->getPreview(CXString(), IID_IPixmap, 0, 0, reinterpret_cast<void**>(&preview)));
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, preview->getInfo(&bits, &width, &height));
+    ASSERT_EQ(8u, bits);
+    std::string pixels(size_t(width) * height, '\0');
+    ASSERT_EQ(kcomSuccess, preview->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data()));
+
+    CInterfacePtr<IPack> raw = nativePack(env, callStatic<jobject>(env, kPixmapClass, "createFromAsset1", kPreviewPack,
+                                                                   world.asset(env, "gray.jpg"), nullptr, 0, 0));
+    ASSERT_EQ("", javaFailure(env));
+    EXPECT_EQ(8, longItem(raw, "TBpp"));
+    EXPECT_EQ(1, longItem(raw, "TCol"));
+    unsigned type = 0, size = 0;
+    ASSERT_FALSE(comFailed(raw->getItemInfo(kuthKeyData, &type, &size)));
+    ASSERT_EQ(pixels.size(), size);
+    std::string stored(size, '\0');
+    ASSERT_FALSE(comFailed(raw->getByteArray(kuthKeyData, reinterpret_cast<unsigned char*>(stored.data()), &size)));
+    for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(u8(255 - u8(pixels[i])), u8(stored[i])) << i;
+  });
+}
+
 }  // namespace
