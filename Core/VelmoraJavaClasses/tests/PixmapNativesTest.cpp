@@ -294,10 +294,17 @@ TEST_F(PixmapNatives, FileBytesBecomePacks) {
       EXPECT_EQ("", javaFailure(env)) << c.method << " " << c.bits;
     }
 
+    // The header's colour type decides: 3 is a palette, 5 none.
     CPixelMap gray;
     drawPicture(&gray, 4, 4, 8, upmOrderByte, 0, fill);
     std::string png = pngOf(&gray);
-    png[25] = 5;  // the header's colour type
+    png[25] = 3;
+    CInterfacePtr<IPack> palette = nativePack(
+        env, callStatic<jobject>(env, kPixmapClass, "createPixmapPackFromPNG1", kBytesToPack, javaByteArray(env, png)));
+    ASSERT_EQ("", javaFailure(env));
+    EXPECT_EQ(8, longItem(palette, "TBpp"));
+    EXPECT_EQ(2, longItem(palette, "TCol"));
+    png[25] = 5;
     EXPECT_EQ(nullptr, callStatic<jobject>(env, kPixmapClass, "createPixmapPackFromPNG1", kBytesToPack,
                                            javaByteArray(env, png)));
     EXPECT_EQ(2020, takeException(env).number);
@@ -559,6 +566,32 @@ TEST_F(PixmapNatives, GrayPreviewsAreStoredInverted) {
     std::string stored(size, '\0');
     ASSERT_FALSE(comFailed(raw->getByteArray(kuthKeyData, reinterpret_cast<unsigned char*>(stored.data()), &size)));
     for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(u8(255 - u8(pixels[i])), u8(stored[i])) << i;
+  });
+}
+
+// The first value of the file's first quantisation table, of 8 or 16
+// bits: 1 throughout at JPEG quality 100, 16 at 50 and 800 at 1.
+int firstQuantiser(const std::string& jpeg) {
+  const size_t table = jpeg.find("\xFF\xDB");
+  if (table == std::string::npos || table + 6 >= jpeg.size()) return -1;
+  const bool wide = u8(jpeg[table + 4]) >> 4 == 1;
+  return wide ? u8(jpeg[table + 5]) << 8 | u8(jpeg[table + 6]) : u8(jpeg[table + 5]);
+}
+
+TEST_F(PixmapNatives, QualitiesBecomeJPEGQualities) {
+  inJavaProcess([this](JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    CPixelMap picture;
+    drawPicture(&picture, 16, 16, 24, upmOrderRGB, 1, [](u32 x, u32 y, u32 c) { return u8(x * 16 + y + c); });
+    const jobject pack = thumbnailPack(env, &picture);
+    const struct {
+      jint quality;
+      int quantiser;
+    } cases[] = {{0, 800}, {1, 80}, {5, 16}, {10, 1}, {12, 1}, {-1, 1}};
+    for (const auto& c : cases) {
+      EXPECT_EQ(c.quantiser, firstQuantiser(bytesOf(env, toJPEG(env, nullptr, pack, 0, 0, c.quality)))) << c.quality;
+      EXPECT_EQ("", javaFailure(env)) << c.quality;
+    }
   });
 }
 
