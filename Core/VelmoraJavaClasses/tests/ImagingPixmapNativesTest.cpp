@@ -34,7 +34,7 @@ constexpr u32 kWidth = 40;
 constexpr u32 kHeight = 20;
 
 // The case's record with a JPEG file of kWidth x kHeight as its asset.
-jobject pictureRecord(JNIEnv* env, const std::string& folder) {
+jobject pictureRecordItem(JNIEnv* env, const std::string& folder) {
   tOneRecord record = oneRecord(env, folder);
   const std::string path = folder + "/picture.jpg";
   writeJPEG(path, kWidth, kHeight, 5);
@@ -49,86 +49,86 @@ jobject pictureRecord(JNIEnv* env, const std::string& folder) {
   return attached ? record.java : nullptr;
 }
 
-jobject pixmapOf(JNIEnv* env, jobject item) {
+jobject imagingPixmapOf(JNIEnv* env, jobject item) {
   return callStatic<jobject>(env, kImagingPixmapClass, "getPixmap1", kGetPixmap, item, nullptr, 0);
 }
 
-jint intOf(JNIEnv* env, jobject pixmap, const char* method) { return callMethod<jint>(env, pixmap, method, "()I"); }
+jint pixmapInt(JNIEnv* env, jobject pixmap, const char* method) { return callMethod<jint>(env, pixmap, method, "()I"); }
 
 // The display pixels copyTo1 gives, empty when it throws.
-std::vector<int> displayed(JNIEnv* env, jobject pixmap, jsize count) {
+std::vector<int> displayPixels(JNIEnv* env, jobject pixmap, jsize count) {
   const jintArray array = env->NewIntArray(count);
   callMethod<tVoid>(env, pixmap, "copyTo1", "([I)V", array);
   if (env->ExceptionCheck()) return {};
   return intArray(env, array);
 }
 
-jsize pixelCount(JNIEnv* env, jobject pixmap) {
-  return intOf(env, pixmap, "getWidth1") * intOf(env, pixmap, "getHeight1");
+jsize pixmapPixelCount(JNIEnv* env, jobject pixmap) {
+  return pixmapInt(env, pixmap, "getWidth1") * pixmapInt(env, pixmap, "getHeight1");
 }
 
 // The pixels without their alpha, which the display copy sets and the
 // array forms of the filters leave as the picture's layout gives it.
-std::vector<int> colorsOf(std::vector<int> pixels) {
+std::vector<int> withoutAlpha(std::vector<int> pixels) {
   for (int& pixel : pixels) pixel &= 0xFFFFFF;
   return pixels;
 }
 
-int red(int pixel) { return (pixel >> 16) & 0xFF; }
-int green(int pixel) { return (pixel >> 8) & 0xFF; }
+int redOf(int pixel) { return (pixel >> 16) & 0xFF; }
+int greenOf(int pixel) { return (pixel >> 8) & 0xFF; }
 
 using ImagingPixmapNatives = JavaBridgeTest;
 
 TEST_F(ImagingPixmapNatives, ThePreviewIsReadCopiedAndEdited) {
   inJavaProcess([this](JNIEnv* env) {
-    const jobject item = pictureRecord(env, root.path());
+    const jobject item = pictureRecordItem(env, root.path());
     ASSERT_NE(nullptr, item);
-    const jobject pixmap = pixmapOf(env, item);
+    const jobject pixmap = imagingPixmapOf(env, item);
     ASSERT_NE(nullptr, pixmap) << takeException(env).message;
-    EXPECT_EQ(jint(kWidth), intOf(env, pixmap, "getWidth1"));
-    EXPECT_EQ(jint(kHeight), intOf(env, pixmap, "getHeight1"));
-    EXPECT_EQ(24, intOf(env, pixmap, "getColorDepth1"));
-    EXPECT_EQ(6, intOf(env, pixmap, "getColorSpace1"));  // RGB
+    EXPECT_EQ(jint(kWidth), pixmapInt(env, pixmap, "getWidth1"));
+    EXPECT_EQ(jint(kHeight), pixmapInt(env, pixmap, "getHeight1"));
+    EXPECT_EQ(24, pixmapInt(env, pixmap, "getColorDepth1"));
+    EXPECT_EQ(6, pixmapInt(env, pixmap, "getColorSpace1"));  // RGB
     ASSERT_EQ("", takeException(env).className);
 
     // An array of exactly the pixels, or more, is filled; one int fewer
     // throws.
-    const std::vector<int> original = displayed(env, pixmap, kWidth * kHeight);
+    const std::vector<int> original = displayPixels(env, pixmap, kWidth * kHeight);
     ASSERT_EQ(size_t(kWidth * kHeight), original.size());
     EXPECT_EQ(0xFF, (original[0] >> 24) & 0xFF);
-    const std::vector<int> roomier = displayed(env, pixmap, kWidth * kHeight + 3);
+    const std::vector<int> roomier = displayPixels(env, pixmap, kWidth * kHeight + 3);
     ASSERT_EQ(original.size() + 3, roomier.size());
     EXPECT_TRUE(std::equal(original.begin(), original.end(), roomier.begin()));
-    EXPECT_TRUE(displayed(env, pixmap, kWidth * kHeight - 1).empty());
+    EXPECT_TRUE(displayPixels(env, pixmap, kWidth * kHeight - 1).empty());
     EXPECT_NE("", takeException(env).className);
     callMethod<tVoid>(env, pixmap, "copyTo1", "([I)V", nullptr);
     EXPECT_NE("", takeException(env).className);
 
     // Mirrored left and right, the first column is the last.
     callMethod<tVoid>(env, pixmap, "flip1", "(I)V", 0);
-    const std::vector<int> mirrored = displayed(env, pixmap, kWidth * kHeight);
+    const std::vector<int> mirrored = displayPixels(env, pixmap, kWidth * kHeight);
     ASSERT_EQ(original.size(), mirrored.size());
     EXPECT_EQ(original[kWidth - 1], mirrored[0]);
     EXPECT_EQ(original[kWidth], mirrored[2 * kWidth - 1]);
 
     callMethod<tVoid>(env, pixmap, "rotate1", "(I)V", 1);
-    EXPECT_EQ(jint(kHeight), intOf(env, pixmap, "getWidth1"));
-    EXPECT_EQ(jint(kWidth), intOf(env, pixmap, "getHeight1"));
+    EXPECT_EQ(jint(kHeight), pixmapInt(env, pixmap, "getWidth1"));
+    EXPECT_EQ(jint(kWidth), pixmapInt(env, pixmap, "getHeight1"));
     callMethod<tVoid>(env, pixmap, "crop1", "(IIII)V", 2, 3, 10, 12);
-    EXPECT_EQ(10, intOf(env, pixmap, "getWidth1"));
-    EXPECT_EQ(12, intOf(env, pixmap, "getHeight1"));
+    EXPECT_EQ(10, pixmapInt(env, pixmap, "getWidth1"));
+    EXPECT_EQ(12, pixmapInt(env, pixmap, "getHeight1"));
     for (const jint type : {0, 1, 7, -3}) {
       callMethod<tVoid>(env, pixmap, "scale1", "(III)V", 30 + type, 16, type);
-      EXPECT_EQ(30 + type, intOf(env, pixmap, "getWidth1")) << type;
-      EXPECT_EQ(16, intOf(env, pixmap, "getHeight1")) << type;
+      EXPECT_EQ(30 + type, pixmapInt(env, pixmap, "getWidth1")) << type;
+      EXPECT_EQ(16, pixmapInt(env, pixmap, "getHeight1")) << type;
     }
     EXPECT_EQ("", takeException(env).className);
 
     callMethod<tVoid>(env, pixmap, "close1", "()V");
     EXPECT_EQ("", takeException(env).className);
-    EXPECT_EQ(0, intOf(env, pixmap, "getWidth1"));
+    EXPECT_EQ(0, pixmapInt(env, pixmap, "getWidth1"));
     EXPECT_NE("", takeException(env).className);
-    EXPECT_TRUE(displayed(env, pixmap, 4000).empty());
+    EXPECT_TRUE(displayPixels(env, pixmap, 4000).empty());
     EXPECT_NE("", takeException(env).className);
     callMethod<tVoid>(env, pixmap, "rotate1", "(I)V", 1);
     EXPECT_NE("", takeException(env).className);
@@ -138,7 +138,7 @@ TEST_F(ImagingPixmapNatives, ThePreviewIsReadCopiedAndEdited) {
     callMethod<tVoid>(env, pixmap, "finalizeNative1", "()V");
     EXPECT_EQ(kGeneral, takeException(env).className);
 
-    EXPECT_EQ(nullptr, pixmapOf(env, nullptr));
+    EXPECT_EQ(nullptr, imagingPixmapOf(env, nullptr));
     EXPECT_NE("", takeException(env).className);
   });
 }
@@ -173,19 +173,19 @@ TEST_F(ImagingPixmapNatives, FiltersAndAdjustmentsGoIntoTheArrayOrThePixmap) {
        }},
   };
   inJavaProcess([&](JNIEnv* env) {
-    const jobject item = pictureRecord(env, root.path());
+    const jobject item = pictureRecordItem(env, root.path());
     ASSERT_NE(nullptr, item);
     for (const auto& operation : operations) {
-      const jobject pixmap = pixmapOf(env, item);
+      const jobject pixmap = imagingPixmapOf(env, item);
       ASSERT_NE(nullptr, pixmap) << operation.name;
-      const jsize count = pixelCount(env, pixmap);
-      const std::vector<int> before = displayed(env, pixmap, count);
+      const jsize count = pixmapPixelCount(env, pixmap);
+      const std::vector<int> before = displayPixels(env, pixmap, count);
       const jintArray array = env->NewIntArray(count);
       operation.call(env, pixmap, array);
       ASSERT_EQ("", takeException(env).className) << operation.name;
       const std::vector<int> shown = intArray(env, array);
       EXPECT_NE(before, shown) << operation.name;
-      EXPECT_EQ(before, displayed(env, pixmap, count)) << operation.name;
+      EXPECT_EQ(before, displayPixels(env, pixmap, count)) << operation.name;
 
       const jintArray tooShort = env->NewIntArray(count - 1);
       operation.call(env, pixmap, tooShort);
@@ -194,7 +194,7 @@ TEST_F(ImagingPixmapNatives, FiltersAndAdjustmentsGoIntoTheArrayOrThePixmap) {
 
       operation.call(env, pixmap, nullptr);
       ASSERT_EQ("", takeException(env).className) << operation.name;
-      EXPECT_EQ(colorsOf(shown), colorsOf(displayed(env, pixmap, count))) << operation.name;
+      EXPECT_EQ(withoutAlpha(shown), withoutAlpha(displayPixels(env, pixmap, count))) << operation.name;
       callMethod<tVoid>(env, pixmap, "finalizeNative1", "()V");
     }
   });
@@ -203,23 +203,23 @@ TEST_F(ImagingPixmapNatives, FiltersAndAdjustmentsGoIntoTheArrayOrThePixmap) {
 // One value shifts only the first channel: the others stay as they were.
 TEST_F(ImagingPixmapNatives, MissingColourValuesLeaveTheirChannels) {
   inJavaProcess([this](JNIEnv* env) {
-    const jobject item = pictureRecord(env, root.path());
+    const jobject item = pictureRecordItem(env, root.path());
     ASSERT_NE(nullptr, item);
-    const jobject pixmap = pixmapOf(env, item);
+    const jobject pixmap = imagingPixmapOf(env, item);
     ASSERT_NE(nullptr, pixmap);
-    const jsize count = pixelCount(env, pixmap);
-    const std::vector<int> before = displayed(env, pixmap, count);
+    const jsize count = pixmapPixelCount(env, pixmap);
+    const std::vector<int> before = displayPixels(env, pixmap, count);
     const jdoubleArray one = env->NewDoubleArray(1);
     const jdouble shift = 0.2;
     env->SetDoubleArrayRegion(one, 0, 1, &shift);
     callMethod<tVoid>(env, pixmap, "adjustColors1", "([D[I)V", one, nullptr);
     ASSERT_EQ("", takeException(env).className);
-    const std::vector<int> after = displayed(env, pixmap, count);
+    const std::vector<int> after = displayPixels(env, pixmap, count);
     ASSERT_EQ(before.size(), after.size());
     bool redChanged = false;
     for (size_t i = 0; i < before.size(); ++i) {
-      redChanged = redChanged || red(before[i]) != red(after[i]);
-      ASSERT_EQ(green(before[i]), green(after[i])) << i;
+      redChanged = redChanged || redOf(before[i]) != redOf(after[i]);
+      ASSERT_EQ(greenOf(before[i]), greenOf(after[i])) << i;
       ASSERT_EQ(before[i] & 0xFF, after[i] & 0xFF) << i;
     }
     EXPECT_TRUE(redChanged);
@@ -235,13 +235,13 @@ TEST_F(ImagingPixmapNatives, ThePreviewIsSavedInEachFormat) {
     jint format, colorSpace, compression, quality;
     const char* file;
     std::string start;
-  } formats[] = {{0, 6, 0, 8, "a.jpg", "\xFF\xD8"}, {1, 6, 0, 0, "a.tif", ""},      {1, 7, 1, 5, "b.tif", ""},
-                 {2, 6, 0, 0, "a.bmp", "BM"},        {3, 6, 0, 7, "a.pdf", "%PDF"}, {4, 6, 0, 0, "a.sct", ""},
-                 {5, 6, 0, 6, "a.png", "\x89PNG"},   {6, 6, 0, 0, "a.pcx", "\x0A"},  {7, 6, 0, 0, "a.gif", "GIF8"}};
+  } formats[] = {{0, 6, 0, 8, "a.jpg", "\xFF\xD8"}, {1, 6, 0, 0, "a.tif", ""},     {1, 7, 1, 5, "b.tif", ""},
+                 {2, 6, 0, 0, "a.bmp", "BM"},       {3, 6, 0, 7, "a.pdf", "%PDF"}, {4, 6, 0, 0, "a.sct", ""},
+                 {5, 6, 0, 6, "a.png", "\x89PNG"},  {6, 6, 0, 0, "a.pcx", "\x0A"}, {7, 6, 0, 0, "a.gif", "GIF8"}};
   inJavaProcess([&](JNIEnv* env) {
-    const jobject item = pictureRecord(env, root.path());
+    const jobject item = pictureRecordItem(env, root.path());
     ASSERT_NE(nullptr, item);
-    const jobject pixmap = pixmapOf(env, item);
+    const jobject pixmap = imagingPixmapOf(env, item);
     ASSERT_NE(nullptr, pixmap);
     for (const auto& f : formats) {
       const std::string path = root.path(f.file);

@@ -19,6 +19,7 @@
 #include "CInterfacePtr.h"
 #include "CPixelMap.h"
 #include "CommHdlOwner.h"
+#include "DrawnPictures.h"
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "IPixmap.h"
@@ -39,24 +40,6 @@ constexpr char kBytesToPack[] = "([B)Lcom/orvan/velmora/utils/JPack;";
 constexpr char kAssetToPack[] = "(Lcom/orvan/velmora/Asset;)Lcom/orvan/velmora/utils/JPack;";
 constexpr char kPreviewPack[] = "(Lcom/orvan/velmora/Asset;Ljava/lang/String;II)Lcom/orvan/velmora/utils/JPack;";
 
-// A map of `bits` bits whose bytes `fill(x, y, byte)` gives.
-void drawPicture(CPixelMap* map, u32 width, u32 height, u32 bits, upmSampleOrder order, int isColor,
-                 const std::function<u8(u32, u32, u32)>& fill) {
-  ASSERT_EQ(1, map->newPixelMap(width, height, bits, order, upmAlignByte, isColor, bits <= 8));
-  u8* const rows = map->lockPixels();
-  const u32 bytes = u32(CPixelMap::calculateRowBytes(width, bits, upmAlignByte));
-  for (u32 y = 0; y < height; ++y)
-    for (u32 b = 0; b < bytes; ++b) rows[u64(y) * map->rowBytes + b] = fill(b * 8 / bits, y, b % ((bits + 7) / 8));
-  map->unlockPixels();
-}
-
-u8 pixelByte(CPixelMap* map, u32 x, u32 y, u32 byte) {
-  const u8* const rows = map->lockPixels();
-  const u8 value = rows[u64(y) * map->rowBytes + u64(x) * map->bitsPerPixel / 8 + byte];
-  map->unlockPixels();
-  return value;
-}
-
 // The map's thumbnail as a Java JPack.
 jobject thumbnailPack(JNIEnv* env, CPixelMap* map) {
   CInterfacePtr<IPack> pack;
@@ -66,13 +49,13 @@ jobject thumbnailPack(JNIEnv* env, CPixelMap* map) {
   return java;
 }
 
-CInterfacePtr<IPack> nativePack(JNIEnv* env, jobject jpack) {
+CInterfacePtr<IPack> componentPackOf(JNIEnv* env, jobject jpack) {
   CInterfacePtr<IPack> pack;
   EXPECT_EQ(1, jpack && to_IPack(env, jpack, &pack));
   return pack;
 }
 
-std::string bytesOf(JNIEnv* env, jobject array) {
+std::string byteArrayText(JNIEnv* env, jobject array) {
   if (!array) return "";
   const auto bytes = static_cast<jbyteArray>(array);
   std::string out(size_t(env->GetArrayLength(bytes)), '\0');
@@ -80,29 +63,29 @@ std::string bytesOf(JNIEnv* env, jobject array) {
   return out;
 }
 
-std::string handleBytes(unsigned char** handle) {
+std::string handleText(unsigned char** handle) {
   const CommHdlLock lock(handle);
   return std::string(reinterpret_cast<const char*>(lock.data()), ommGetHdlSize(handle));
 }
 
-std::string jpegOf(CPixelMap* map) {
+std::string jpegFileOf(CPixelMap* map) {
   CommHdlOwner encoded;
   EXPECT_EQ(1, ommNewHdl(0, 0, encoded.out()) && map->pixelMapToJPEG(90, encoded.get()));
-  return handleBytes(encoded.get());
+  return handleText(encoded.get());
 }
 
-std::string pngOf(CPixelMap* map) {
+std::string pngFileOf(CPixelMap* map) {
   CommHdlOwner encoded;
   EXPECT_EQ(1, ommNewHdl(0, 0, encoded.out()) && map->pixelMapToPNG(encoded.get()));
-  return handleBytes(encoded.get());
+  return handleText(encoded.get());
 }
 
 // The JPEG file decoded (rows byte-aligned); empty when it is none.
-void decodeJPEG(const std::string& jpeg, CPixelMap* map) {
+void decodeJPEGFile(const std::string& jpeg, CPixelMap* map) {
   ASSERT_EQ(1, map->newPixelMapFromJPEG(jpeg.data(), u32(jpeg.size()), upmAlignByte, 0, 0)) << jpeg.size();
 }
 
-void decodePNG(const std::string& png, CPixelMap* map) {
+void decodePNGFile(const std::string& png, CPixelMap* map) {
   u32 width = 0, height = 0, bits = 0;
   int isColor = 0;
   ASSERT_EQ(1, pngGetInfoBuffer(png.data(), u32(png.size()), &width, &height, &bits, &isColor));
@@ -110,38 +93,38 @@ void decodePNG(const std::string& png, CPixelMap* map) {
   ASSERT_EQ(1, pngDecodeIntoPixelMap(png.data(), u32(png.size()), map));
 }
 
-jobject toJPEG(JNIEnv* env, jobject session, jobject pack, jint size, jint rotation, jint quality) {
+jobject thumbnailAsJPEG(JNIEnv* env, jobject session, jobject pack, jint size, jint rotation, jint quality) {
   return callStatic<jobject>(env, kPixmapClass, "getAsJPEG1", kToJPEG, session, pack, size, rotation, quality);
 }
 
-u32 keyOf(const char* key) { return fourCharCode(u8(key[0]), u8(key[1]), u8(key[2]), u8(key[3])); }
+u32 packKey(const char* key) { return fourCharCode(u8(key[0]), u8(key[1]), u8(key[2]), u8(key[3])); }
 
-std::string keyText(u32 key) { return {char(key >> 24), char(key >> 16), char(key >> 8), char(key)}; }
+std::string packKeyText(u32 key) { return {char(key >> 24), char(key >> 16), char(key >> 8), char(key)}; }
 
-int longItem(IPack* pack, const char* key) {
+int packLong(IPack* pack, const char* key) {
   int value = -1;
-  return comFailed(pack->getLong(keyOf(key), &value)) ? -1 : value;
+  return comFailed(pack->getLong(packKey(key), &value)) ? -1 : value;
 }
 
-bool hasItem(IPack* pack, const char* key) {
+bool packHasItem(IPack* pack, const char* key) {
   int has = 0;
-  return !comFailed(pack->hasKey(keyOf(key), &has)) && has;
+  return !comFailed(pack->hasKey(packKey(key), &has)) && has;
 }
 
 // The pack's keys in their order.
-std::vector<std::string> keysOf(IPack* pack) {
+std::vector<std::string> packKeys(IPack* pack) {
   unsigned count = 0;
   EXPECT_FALSE(comFailed(pack->countItems(&count)));
   std::vector<std::string> keys;
   for (unsigned i = 0; i < count; ++i) {
     unsigned key = 0;
     EXPECT_FALSE(comFailed(pack->getIndKey(i, &key))) << i;
-    keys.push_back(keyText(key));
+    keys.push_back(packKeyText(key));
   }
   return keys;
 }
 
-bool near(int expected, int actual, int tolerance) { return std::abs(expected - actual) <= tolerance; }
+bool withinTolerance(int expected, int actual, int tolerance) { return std::abs(expected - actual) <= tolerance; }
 
 using PixmapNatives = JavaBridgeTest;
 
@@ -162,13 +145,14 @@ TEST_F(PixmapNatives, ThumbnailsBecomeJPEGsWithTransparencyFlattened) {
     const jobject clearPack = thumbnailPack(env, &clear);
     for (const bool withSession : {false, true}) {
       CPixelMap out;
-      decodeJPEG(bytesOf(env, toJPEG(env, withSession ? session : nullptr, clearPack, 0, 0, 10)), &out);
+      decodeJPEGFile(byteArrayText(env, thumbnailAsJPEG(env, withSession ? session : nullptr, clearPack, 0, 0, 10)),
+                     &out);
       ASSERT_EQ("", javaFailure(env));
       ASSERT_EQ(24u, out.bitsPerPixel);
       for (u32 y = 0; y < 16; ++y)
         for (u32 x = 0; x < 16; ++x) {
           const int expected = !withSession || (x < 8) == (y < 8) ? 0xFF : 0xCC;
-          ASSERT_TRUE(near(expected, pixelByte(&out, x, y, 1), 6))
+          ASSERT_TRUE(withinTolerance(expected, pixelByte(&out, x, y, 1), 6))
               << x << "," << y << " session " << withSession << ": " << int(pixelByte(&out, x, y, 1));
         }
     }
@@ -179,7 +163,7 @@ TEST_F(PixmapNatives, ThumbnailsBecomeJPEGsWithTransparencyFlattened) {
     drawPicture(&grayAlpha, 16, 8, 16, upmOrder16, 0, [](u32 x, u32, u32 byte) { return u8(byte == 0 ? 0x80 : 0xFF); });
     for (CPixelMap* gray : {&lineArt, &grayAlpha}) {
       CPixelMap out;
-      decodeJPEG(bytesOf(env, toJPEG(env, session, thumbnailPack(env, gray), 0, 0, 10)), &out);
+      decodeJPEGFile(byteArrayText(env, thumbnailAsJPEG(env, session, thumbnailPack(env, gray), 0, 0, 10)), &out);
       ASSERT_EQ("", javaFailure(env));
       EXPECT_EQ(8u, out.bitsPerPixel) << gray->bitsPerPixel;
       EXPECT_EQ(16u, out.width);
@@ -203,25 +187,26 @@ TEST_F(PixmapNatives, ThumbnailsAreFittedTurnedAndChecked) {
                  {50, 5, 25, 50}, {50, 2, 50, 25},  {0, -1, 100, 200}};
     for (const auto& c : cases) {
       CPixelMap jpeg;
-      decodeJPEG(bytesOf(env, toJPEG(env, nullptr, pack, c.size, c.rotation, 5)), &jpeg);
+      decodeJPEGFile(byteArrayText(env, thumbnailAsJPEG(env, nullptr, pack, c.size, c.rotation, 5)), &jpeg);
       EXPECT_EQ(c.width, jpeg.width) << c.size << " " << c.rotation;
       EXPECT_EQ(c.height, jpeg.height) << c.size << " " << c.rotation;
       CPixelMap png;
-      decodePNG(bytesOf(env, callStatic<jobject>(env, kPixmapClass, "getAsPNG1", kToPNG, pack, c.size, c.rotation)),
-                &png);
+      decodePNGFile(
+          byteArrayText(env, callStatic<jobject>(env, kPixmapClass, "getAsPNG1", kToPNG, pack, c.size, c.rotation)),
+          &png);
       EXPECT_EQ(c.width, png.width) << c.size << " " << c.rotation;
       EXPECT_EQ(c.height, png.height) << c.size << " " << c.rotation;
       ASSERT_EQ("", javaFailure(env));
     }
 
     for (const char* key : {"TWid", "THei", "TBpp", "TCom"}) {
-      CInterfacePtr<IPack> without = nativePack(env, pack);
+      CInterfacePtr<IPack> without = componentPackOf(env, pack);
       CInterfacePtr<IPack> copy;
       ASSERT_FALSE(comFailed(without->createCopy(&copy)));
-      ASSERT_FALSE(comFailed(copy->deleteItem(keyOf(key))));
+      ASSERT_FALSE(comFailed(copy->deleteItem(packKey(key))));
       jobject java = nullptr;
       ASSERT_EQ(1, to_JPack(env, copy, &java));
-      EXPECT_EQ(nullptr, toJPEG(env, nullptr, java, 0, 0, 5)) << key;
+      EXPECT_EQ(nullptr, thumbnailAsJPEG(env, nullptr, java, 0, 0, 5)) << key;
       EXPECT_EQ(kGeneral, takeException(env).className) << key;
       EXPECT_EQ(nullptr, callStatic<jobject>(env, kPixmapClass, "getAsPNG1", kToPNG, java, 0, 0)) << key;
       EXPECT_EQ(kGeneral, takeException(env).className) << key;
@@ -237,16 +222,16 @@ TEST_F(PixmapNatives, PNGsKeepAlphaAndDepth) {
     drawPicture(&translucent, 24, 16, 32, upmOrderRGBA, 1,
                 [](u32, u32, u32 byte) { return u8(byte == 3 ? 0x80 : 0x40 * (byte + 1)); });
     CPixelMap png;
-    decodePNG(bytesOf(env, callStatic<jobject>(env, kPixmapClass, "getAsPNG1", kToPNG, thumbnailPack(env, &translucent),
-                                               0, 0)),
-              &png);
+    decodePNGFile(byteArrayText(env, callStatic<jobject>(env, kPixmapClass, "getAsPNG1", kToPNG,
+                                                         thumbnailPack(env, &translucent), 0, 0)),
+                  &png);
     ASSERT_EQ(32u, png.bitsPerPixel);
-    EXPECT_TRUE(near(0x80, pixelByte(&png, 5, 5, 3), 4)) << int(pixelByte(&png, 5, 5, 3));
+    EXPECT_TRUE(withinTolerance(0x80, pixelByte(&png, 5, 5, 3), 4)) << int(pixelByte(&png, 5, 5, 3));
 
     CPixelMap lineArt;
     drawPicture(&lineArt, 16, 8, 1, upmOrderBits, 0, [](u32 x, u32, u32) { return u8(x < 8 ? 0xFF : 0); });
-    const std::string bytes =
-        bytesOf(env, callStatic<jobject>(env, kPixmapClass, "getAsPNG1", kToPNG, thumbnailPack(env, &lineArt), 0, 0));
+    const std::string bytes = byteArrayText(
+        env, callStatic<jobject>(env, kPixmapClass, "getAsPNG1", kToPNG, thumbnailPack(env, &lineArt), 0, 0));
     ASSERT_GT(bytes.size(), 24u);
     EXPECT_EQ(1, bytes[24]);  // the header's bit depth
     EXPECT_EQ("", javaFailure(env));
@@ -274,22 +259,22 @@ TEST_F(PixmapNatives, FileBytesBecomePacks) {
       CPixelMap picture;
       drawPicture(&picture, 30, 20, c.bits, c.order, c.bits > 16, fill);
       const bool jpeg = c.compression == 2;
-      const std::string file = jpeg ? jpegOf(&picture) : pngOf(&picture);
+      const std::string file = jpeg ? jpegFileOf(&picture) : pngFileOf(&picture);
       const jobject java = callStatic<jobject>(env, kPixmapClass, c.method, kBytesToPack, javaByteArray(env, file));
       ASSERT_EQ("", javaFailure(env)) << c.method << " " << c.bits;
-      CInterfacePtr<IPack> pack = nativePack(env, java);
+      CInterfacePtr<IPack> pack = componentPackOf(env, java);
       const std::vector<std::string> order = {"TWid", "THei", "TBpp", "TCol", "TCom", "TDat"};
-      EXPECT_EQ(order, keysOf(pack)) << c.method << " " << c.bits;
-      EXPECT_EQ(30, longItem(pack, "TWid"));
-      EXPECT_EQ(20, longItem(pack, "THei"));
-      EXPECT_EQ(c.packBits, longItem(pack, "TBpp")) << c.method << " " << c.bits;
-      EXPECT_EQ(c.color, longItem(pack, "TCol")) << c.method << " " << c.bits;
-      EXPECT_EQ(c.compression, longItem(pack, "TCom"));
+      EXPECT_EQ(order, packKeys(pack)) << c.method << " " << c.bits;
+      EXPECT_EQ(30, packLong(pack, "TWid"));
+      EXPECT_EQ(20, packLong(pack, "THei"));
+      EXPECT_EQ(c.packBits, packLong(pack, "TBpp")) << c.method << " " << c.bits;
+      EXPECT_EQ(c.color, packLong(pack, "TCol")) << c.method << " " << c.bits;
+      EXPECT_EQ(c.compression, packLong(pack, "TCom"));
       unsigned type = 0, size = 0;
       ASSERT_FALSE(comFailed(pack->getItemInfo(kuthKeyData, &type, &size)));
       EXPECT_EQ(file.size(), size);
       CPixelMap back;
-      decodeJPEG(bytesOf(env, toJPEG(env, nullptr, java, 0, 0, 8)), &back);
+      decodeJPEGFile(byteArrayText(env, thumbnailAsJPEG(env, nullptr, java, 0, 0, 8)), &back);
       EXPECT_EQ(30u, back.width) << c.method << " " << c.bits;
       EXPECT_EQ("", javaFailure(env)) << c.method << " " << c.bits;
     }
@@ -297,13 +282,13 @@ TEST_F(PixmapNatives, FileBytesBecomePacks) {
     // The header's colour type decides: 3 is a palette, 5 none.
     CPixelMap gray;
     drawPicture(&gray, 4, 4, 8, upmOrderByte, 0, fill);
-    std::string png = pngOf(&gray);
+    std::string png = pngFileOf(&gray);
     png[25] = 3;
-    CInterfacePtr<IPack> palette = nativePack(
+    CInterfacePtr<IPack> palette = componentPackOf(
         env, callStatic<jobject>(env, kPixmapClass, "createPixmapPackFromPNG1", kBytesToPack, javaByteArray(env, png)));
     ASSERT_EQ("", javaFailure(env));
-    EXPECT_EQ(8, longItem(palette, "TBpp"));
-    EXPECT_EQ(2, longItem(palette, "TCol"));
+    EXPECT_EQ(8, packLong(palette, "TBpp"));
+    EXPECT_EQ(2, packLong(palette, "TCol"));
     png[25] = 5;
     EXPECT_EQ(nullptr, callStatic<jobject>(env, kPixmapClass, "createPixmapPackFromPNG1", kBytesToPack,
                                            javaByteArray(env, png)));
@@ -323,36 +308,37 @@ TEST_F(PixmapNatives, JPEGAssetsGiveTheirFactsAndPreviews) {
     const jobject asset = world.asset(env, "photo.jpg");
 
     CInterfacePtr<IPack> header =
-        nativePack(env, callStatic<jobject>(env, kPixmapClass, "readJPEGInfoFromAsset1", kAssetToPack, asset));
+        componentPackOf(env, callStatic<jobject>(env, kPixmapClass, "readJPEGInfoFromAsset1", kAssetToPack, asset));
     ASSERT_EQ("", javaFailure(env));
-    EXPECT_EQ((std::vector<std::string>{"TWid", "THei", "TBpp"}), keysOf(header));
-    EXPECT_EQ(40, longItem(header, "TWid"));
-    EXPECT_EQ(20, longItem(header, "THei"));
-    EXPECT_EQ(24, longItem(header, "TBpp"));
+    EXPECT_EQ((std::vector<std::string>{"TWid", "THei", "TBpp"}), packKeys(header));
+    EXPECT_EQ(40, packLong(header, "TWid"));
+    EXPECT_EQ(20, packLong(header, "THei"));
+    EXPECT_EQ(24, packLong(header, "TBpp"));
 
     CInterfacePtr<IPack> facts =
-        nativePack(env, callStatic<jobject>(env, kPixmapClass, "getAssetInfo1", kAssetToPack, asset));
+        componentPackOf(env, callStatic<jobject>(env, kPixmapClass, "getAssetInfo1", kAssetToPack, asset));
     ASSERT_EQ("", javaFailure(env));
-    EXPECT_EQ(40, longItem(facts, "TWid"));
-    EXPECT_EQ(20, longItem(facts, "THei"));
-    EXPECT_EQ(24, longItem(facts, "TBpp"));
-    EXPECT_EQ(2, longItem(facts, "TCol"));
-    EXPECT_TRUE(hasItem(facts, "THRs") && hasItem(facts, "TVRs"));
+    EXPECT_EQ(40, packLong(facts, "TWid"));
+    EXPECT_EQ(20, packLong(facts, "THei"));
+    EXPECT_EQ(24, packLong(facts, "TBpp"));
+    EXPECT_EQ(2, packLong(facts, "TCol"));
+    EXPECT_TRUE(packHasItem(facts, "THRs") && packHasItem(facts, "TVRs"));
 
     const struct {
       jint size, rotation;
       int width, height;
     } previews[] = {{0, 0, 40, 20}, {10, 0, 10, 5}, {0, 1, 20, 40}, {10, 5, 5, 10}};
     for (const auto& c : previews) {
-      CInterfacePtr<IPack> raw = nativePack(env, callStatic<jobject>(env, kPixmapClass, "createFromAsset1",
-                                                                     kPreviewPack, asset, nullptr, c.size, c.rotation));
+      CInterfacePtr<IPack> raw = componentPackOf(
+          env,
+          callStatic<jobject>(env, kPixmapClass, "createFromAsset1", kPreviewPack, asset, nullptr, c.size, c.rotation));
       ASSERT_EQ("", javaFailure(env)) << c.size << " " << c.rotation;
-      EXPECT_EQ(c.width, longItem(raw, "TWid")) << c.size << " " << c.rotation;
-      EXPECT_EQ(c.height, longItem(raw, "THei")) << c.size << " " << c.rotation;
-      EXPECT_EQ(24, longItem(raw, "TBpp"));
-      EXPECT_EQ(2, longItem(raw, "TCol"));
-      EXPECT_EQ(0, longItem(raw, "TCom"));
-      EXPECT_EQ(1, longItem(raw, "TQua"));
+      EXPECT_EQ(c.width, packLong(raw, "TWid")) << c.size << " " << c.rotation;
+      EXPECT_EQ(c.height, packLong(raw, "THei")) << c.size << " " << c.rotation;
+      EXPECT_EQ(24, packLong(raw, "TBpp"));
+      EXPECT_EQ(2, packLong(raw, "TCol"));
+      EXPECT_EQ(0, packLong(raw, "TCom"));
+      EXPECT_EQ(1, packLong(raw, "TQua"));
       unsigned type = 0, size = 0;
       ASSERT_FALSE(comFailed(raw->getItemInfo(kuthKeyData, &type, &size)));
       EXPECT_EQ(unsigned(c.width * c.height * 3), size);
@@ -369,7 +355,7 @@ TEST_F(PixmapNatives, JPEGAssetsGiveTheirFactsAndPreviews) {
 
 // A Java stream of `javaClass` over a session stream of the memory
 // stream, owning one reference on it.
-jobject javaStreamOver(JNIEnv* env, const char* javaClass, IDataStream* memory) {
+jobject javaStreamOverMemory(JNIEnv* env, const char* javaClass, IDataStream* memory) {
   CInterfacePtr<velmoraclasses::CDataStream> stream;
   EXPECT_EQ(1, velmoraclasses::CDataStream::newObject(nullptr, memory, &stream));
   if (!stream) return nullptr;
@@ -381,7 +367,7 @@ jobject javaStreamOver(JNIEnv* env, const char* javaClass, IDataStream* memory) 
   return made;
 }
 
-CInterfacePtr<IDataStream> memoryOf(const std::string& bytes) {
+CInterfacePtr<IDataStream> memoryStreamOf(const std::string& bytes) {
   CInterfacePtr<IDataStream> memory;
   EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&memory));
   if (!bytes.empty()) {
@@ -390,7 +376,7 @@ CInterfacePtr<IDataStream> memoryOf(const std::string& bytes) {
   return memory;
 }
 
-std::string contentsOf(IDataStream* memory) {
+std::string memoryStreamBytes(IDataStream* memory) {
   u64 size = 0;
   EXPECT_EQ(kcomSuccess, memory->getSize(&size));
   std::string bytes(size, '\0');
@@ -403,18 +389,18 @@ std::string contentsOf(IDataStream* memory) {
 
 // The JPEG of a stream, turned by the quarter turns, streamed into
 // another; the source is read from its start wherever it stands.
-std::string rotatedJPEG(JNIEnv* env, const std::string& jpeg, jint rotation) {
-  CInterfacePtr<IDataStream> source = memoryOf(jpeg);
-  CInterfacePtr<IDataStream> destination = memoryOf("");
-  const jobject in = javaStreamOver(env, "com/orvan/velmora/InputDataStream", source);
-  const jobject out = javaStreamOver(env, "com/orvan/velmora/OutputDataStream", destination);
+std::string rotatedJPEGFile(JNIEnv* env, const std::string& jpeg, jint rotation) {
+  CInterfacePtr<IDataStream> source = memoryStreamOf(jpeg);
+  CInterfacePtr<IDataStream> destination = memoryStreamOf("");
+  const jobject in = javaStreamOverMemory(env, "com/orvan/velmora/InputDataStream", source);
+  const jobject out = javaStreamOverMemory(env, "com/orvan/velmora/OutputDataStream", destination);
   callStaticVoid(env, kPixmapClass, "rotateJPEG1",
                  "(Lcom/orvan/velmora/InputDataStream;Lcom/orvan/velmora/OutputDataStream;II)V", in, out, rotation,
                  jint(8));
   const std::string failure = javaFailure(env);
   EXPECT_EQ("", failure) << rotation;
   for (const jobject stream : {in, out}) callMethod<tVoid>(env, stream, "finalizeNative1", "()V");
-  return contentsOf(destination);
+  return memoryStreamBytes(destination);
 }
 
 TEST_F(PixmapNatives, JPEGsAreTurnedIntoStreamsAndLevelled) {
@@ -422,26 +408,26 @@ TEST_F(PixmapNatives, JPEGsAreTurnedIntoStreamsAndLevelled) {
     startBridge(env, root.path().c_str());
     CPixelMap picture;
     drawPicture(&picture, 32, 16, 24, upmOrderRGB, 1, [](u32 x, u32 y, u32 c) { return u8(x < 8 ? 250 : 20 + y + c); });
-    const std::string jpeg = jpegOf(&picture);
+    const std::string jpeg = jpegFileOf(&picture);
     const struct {
       jint rotation;
       u32 width, height;
     } turns[] = {{0, 32, 16}, {1, 16, 32}, {2, 32, 16}, {3, 16, 32}};
     std::vector<std::string> turned;
     for (const auto& t : turns) {
-      turned.push_back(rotatedJPEG(env, jpeg, t.rotation));
+      turned.push_back(rotatedJPEGFile(env, jpeg, t.rotation));
       CPixelMap back;
-      decodeJPEG(turned.back(), &back);
+      decodeJPEGFile(turned.back(), &back);
       EXPECT_EQ(t.width, back.width) << t.rotation;
       EXPECT_EQ(t.height, back.height) << t.rotation;
     }
     // The bright left columns are the top rows after a clockwise turn.
     CPixelMap once;
-    decodeJPEG(turned[1], &once);
+    decodeJPEGFile(turned[1], &once);
     EXPECT_GT(pixelByte(&once, 8, 2, 0), 200);
     EXPECT_LT(pixelByte(&once, 8, 29, 0), 100);
-    EXPECT_EQ(turned[3], rotatedJPEG(env, jpeg, -1));
-    EXPECT_EQ(turned[1], rotatedJPEG(env, jpeg, 5));
+    EXPECT_EQ(turned[3], rotatedJPEGFile(env, jpeg, -1));
+    EXPECT_EQ(turned[1], rotatedJPEGFile(env, jpeg, 5));
 
     callStaticVoid(env, kPixmapClass, "rotateJPEG1",
                    "(Lcom/orvan/velmora/InputDataStream;Lcom/orvan/velmora/OutputDataStream;II)V", nullptr, nullptr,
@@ -451,11 +437,11 @@ TEST_F(PixmapNatives, JPEGsAreTurnedIntoStreamsAndLevelled) {
     // Grays between 100 and 140 are stretched to the whole range.
     CPixelMap flat;
     drawPicture(&flat, 32, 32, 8, upmOrderByte, 0, [](u32 x, u32, u32) { return u8(100 + x * 40 / 31); });
-    const std::string levelled = bytesOf(
-        env, callStatic<jobject>(env, kPixmapClass, "optimizeJPEG1", "([BI)[B", javaByteArray(env, jpegOf(&flat)), 9));
+    const std::string levelled = byteArrayText(env, callStatic<jobject>(env, kPixmapClass, "optimizeJPEG1", "([BI)[B",
+                                                                        javaByteArray(env, jpegFileOf(&flat)), 9));
     ASSERT_EQ("", javaFailure(env));
     CPixelMap stretched;
-    decodeJPEG(levelled, &stretched);
+    decodeJPEGFile(levelled, &stretched);
     int lowest = 255, highest = 0;
     for (u32 x = 0; x < 32; ++x) {
       lowest = std::min<int>(lowest, pixelByte(&stretched, x, 16, 0));
@@ -470,7 +456,7 @@ TEST_F(PixmapNatives, JPEGsAreTurnedIntoStreamsAndLevelled) {
 }
 
 // The JPEG with a JFIF density of `horizontal` x `vertical` dots per inch.
-std::string withDensity(std::string jpeg, int horizontal, int vertical) {
+std::string jpegWithDensity(std::string jpeg, int horizontal, int vertical) {
   EXPECT_EQ("JFIF", jpeg.substr(6, 4)) << "the encoder writes a JFIF header for gray and RGB";
   jpeg[13] = 1;  // dots per inch
   jpeg[14] = char(horizontal >> 8);
@@ -480,9 +466,9 @@ std::string withDensity(std::string jpeg, int horizontal, int vertical) {
   return jpeg;
 }
 
-double doubleItem(IPack* pack, const char* key) {
+double packDouble(IPack* pack, const char* key) {
   double value = -1;
-  return comFailed(pack->getDouble(keyOf(key), &value)) ? -1 : value;
+  return comFailed(pack->getDouble(packKey(key), &value)) ? -1 : value;
 }
 
 // Depth and colour by the filters' colour model and mode, for gray, RGB
@@ -505,35 +491,36 @@ TEST_F(PixmapNatives, AssetFactsFollowColourAndDensity) {
       CPixelMap picture;
       drawPicture(&picture, 36, 18, c.bits, c.order, c.bits > 8, fill);
       const bool png = std::string(c.file).find(".png") != std::string::npos;
-      writeFile(world.path(c.file), png       ? pngOf(&picture)
-                                    : c.dense ? withDensity(jpegOf(&picture), 144, 72)
-                                              : jpegOf(&picture));
-      CInterfacePtr<IPack> facts = nativePack(
+      writeFile(world.path(c.file), png       ? pngFileOf(&picture)
+                                    : c.dense ? jpegWithDensity(jpegFileOf(&picture), 144, 72)
+                                              : jpegFileOf(&picture));
+      CInterfacePtr<IPack> facts = componentPackOf(
           env, callStatic<jobject>(env, kPixmapClass, "getAssetInfo1", kAssetToPack, world.asset(env, c.file)));
       ASSERT_EQ("", javaFailure(env)) << c.file;
-      EXPECT_EQ(36, longItem(facts, "TWid")) << c.file;
-      EXPECT_EQ(18, longItem(facts, "THei")) << c.file;
-      EXPECT_EQ(c.depth, longItem(facts, "TBpp")) << c.file;
-      EXPECT_EQ(c.color, longItem(facts, "TCol")) << c.file;
+      EXPECT_EQ(36, packLong(facts, "TWid")) << c.file;
+      EXPECT_EQ(18, packLong(facts, "THei")) << c.file;
+      EXPECT_EQ(c.depth, packLong(facts, "TBpp")) << c.file;
+      EXPECT_EQ(c.color, packLong(facts, "TCol")) << c.file;
       if (png) continue;
       if (c.dense) {
-        EXPECT_EQ(144.0, doubleItem(facts, "THRs")) << c.file;
-        EXPECT_EQ(72.0, doubleItem(facts, "TVRs")) << c.file;
+        EXPECT_EQ(144.0, packDouble(facts, "THRs")) << c.file;
+        EXPECT_EQ(72.0, packDouble(facts, "TVRs")) << c.file;
       }
-      CInterfacePtr<IPack> header = nativePack(env, callStatic<jobject>(env, kPixmapClass, "readJPEGInfoFromAsset1",
-                                                                        kAssetToPack, world.asset(env, c.file)));
-      EXPECT_EQ(c.depth, longItem(header, "TBpp")) << c.file;
-      EXPECT_EQ(c.dense ? 144.0 : -1, doubleItem(header, "THRs")) << c.file;
-      EXPECT_EQ(c.dense ? 72.0 : -1, doubleItem(header, "TVRs")) << c.file;
+      CInterfacePtr<IPack> header = componentPackOf(
+          env,
+          callStatic<jobject>(env, kPixmapClass, "readJPEGInfoFromAsset1", kAssetToPack, world.asset(env, c.file)));
+      EXPECT_EQ(c.depth, packLong(header, "TBpp")) << c.file;
+      EXPECT_EQ(c.dense ? 144.0 : -1, packDouble(header, "THRs")) << c.file;
+      EXPECT_EQ(c.dense ? 72.0 : -1, packDouble(header, "TVRs")) << c.file;
       CInterfacePtr<IPack> wrapped =
-          nativePack(env, callStatic<jobject>(env, kPixmapClass, "createPixmapPackFromJPEG1", kBytesToPack,
-                                              javaByteArray(env, fileBytes(world.path(c.file)))));
+          componentPackOf(env, callStatic<jobject>(env, kPixmapClass, "createPixmapPackFromJPEG1", kBytesToPack,
+                                                   javaByteArray(env, fileBytes(world.path(c.file)))));
       const std::vector<std::string> keys =
           c.dense ? std::vector<std::string>{"TWid", "THei", "TBpp", "TCol", "THRs", "TVRs", "TCom", "TDat"}
                   : std::vector<std::string>{"TWid", "THei", "TBpp", "TCol", "TCom", "TDat"};
-      EXPECT_EQ(keys, keysOf(wrapped)) << c.file;
-      EXPECT_EQ(c.dense ? 144.0 : -1, doubleItem(wrapped, "THRs")) << c.file;
-      EXPECT_EQ(c.color, longItem(wrapped, "TCol")) << c.file;
+      EXPECT_EQ(keys, packKeys(wrapped)) << c.file;
+      EXPECT_EQ(c.dense ? 144.0 : -1, packDouble(wrapped, "THRs")) << c.file;
+      EXPECT_EQ(c.color, packLong(wrapped, "TCol")) << c.file;
       EXPECT_EQ("", javaFailure(env)) << c.file;
     }
   });
@@ -545,7 +532,7 @@ TEST_F(PixmapNatives, GrayPreviewsAreStoredInverted) {
     const tAssetWorld world = assetWorld(env, home());
     CPixelMap gray;
     drawPicture(&gray, 24, 12, 8, upmOrderByte, 0, [](u32 x, u32 y, u32) { return u8(x * 10 + y); });
-    writeFile(world.path("gray.jpg"), jpegOf(&gray));
+    writeFile(world.path("gray.jpg"), jpegFileOf(&gray));
     CInterfacePtr<IPixmap> preview;
     ASSERT_EQ(1,
               world.native("gray.jpg")->getPreview(CXString(), IID_IPixmap, 0, 0, reinterpret_cast<void**>(&preview)));
@@ -555,11 +542,12 @@ TEST_F(PixmapNatives, GrayPreviewsAreStoredInverted) {
     std::string pixels(size_t(width) * height, '\0');
     ASSERT_EQ(kcomSuccess, preview->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data()));
 
-    CInterfacePtr<IPack> raw = nativePack(env, callStatic<jobject>(env, kPixmapClass, "createFromAsset1", kPreviewPack,
-                                                                   world.asset(env, "gray.jpg"), nullptr, 0, 0));
+    CInterfacePtr<IPack> raw =
+        componentPackOf(env, callStatic<jobject>(env, kPixmapClass, "createFromAsset1", kPreviewPack,
+                                                 world.asset(env, "gray.jpg"), nullptr, 0, 0));
     ASSERT_EQ("", javaFailure(env));
-    EXPECT_EQ(8, longItem(raw, "TBpp"));
-    EXPECT_EQ(1, longItem(raw, "TCol"));
+    EXPECT_EQ(8, packLong(raw, "TBpp"));
+    EXPECT_EQ(1, packLong(raw, "TCol"));
     unsigned type = 0, size = 0;
     ASSERT_FALSE(comFailed(raw->getItemInfo(kuthKeyData, &type, &size)));
     ASSERT_EQ(pixels.size(), size);
@@ -571,7 +559,7 @@ TEST_F(PixmapNatives, GrayPreviewsAreStoredInverted) {
 
 // The first value of the file's first quantisation table, of 8 or 16
 // bits: 1 throughout at JPEG quality 100, 16 at 50 and 800 at 1.
-int firstQuantiser(const std::string& jpeg) {
+int firstQuantiserOf(const std::string& jpeg) {
   const size_t table = jpeg.find("\xFF\xDB");
   if (table == std::string::npos || table + 6 >= jpeg.size()) return -1;
   const bool wide = u8(jpeg[table + 4]) >> 4 == 1;
@@ -589,7 +577,8 @@ TEST_F(PixmapNatives, QualitiesBecomeJPEGQualities) {
       int quantiser;
     } cases[] = {{0, 800}, {1, 80}, {5, 16}, {10, 1}, {12, 1}, {-1, 1}};
     for (const auto& c : cases) {
-      EXPECT_EQ(c.quantiser, firstQuantiser(bytesOf(env, toJPEG(env, nullptr, pack, 0, 0, c.quality)))) << c.quality;
+      EXPECT_EQ(c.quantiser, firstQuantiserOf(byteArrayText(env, thumbnailAsJPEG(env, nullptr, pack, 0, 0, c.quality))))
+          << c.quality;
       EXPECT_EQ("", javaFailure(env)) << c.quality;
     }
   });

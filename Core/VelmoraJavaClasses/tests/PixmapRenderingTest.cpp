@@ -12,31 +12,14 @@
 #include "BridgeTestSupport.h"
 #include "CInterfacePtr.h"
 #include "CPixelMap.h"
+#include "DrawnPictures.h"
 #include "IPack.h"
 #include "PixmapRendering.h"
 #include "uthThumbnail.h"
 
 namespace {
 
-// A map of `bits` bits in `order` whose bytes `fill(x, y, byte)` gives.
-void drawMap(CPixelMap* map, u32 width, u32 height, u32 bits, upmSampleOrder order, int isColor,
-             const std::function<u8(u32, u32, u32)>& fill) {
-  ASSERT_EQ(1, map->newPixelMap(width, height, bits, order, upmAlignByte, isColor, bits <= 8));
-  u8* const rows = map->lockPixels();
-  const u32 bytes = u32(CPixelMap::calculateRowBytes(width, bits, upmAlignByte));
-  for (u32 y = 0; y < height; ++y)
-    for (u32 b = 0; b < bytes; ++b) rows[u64(y) * map->rowBytes + b] = fill(b * 8 / bits, y, b % ((bits + 7) / 8));
-  map->unlockPixels();
-}
-
-u8 byteAt(CPixelMap* map, u32 x, u32 y, u32 byte) {
-  const u8* const rows = map->lockPixels();
-  const u8 value = rows[u64(y) * map->rowBytes + u64(x) * map->bitsPerPixel / 8 + byte];
-  map->unlockPixels();
-  return value;
-}
-
-CInterfacePtr<IPack> thumbnailOf(CPixelMap* map) {
+CInterfacePtr<IPack> thumbnailPackOf(CPixelMap* map) {
   CInterfacePtr<IPack> pack;
   EXPECT_EQ(1, uthCompressThumbnail(map, 1, &pack));
   return pack;
@@ -46,7 +29,7 @@ CInterfacePtr<IPack> thumbnailOf(CPixelMap* map) {
 // started bridge provides.
 using PixmapThumbnails = JavaBridgeTest;
 
-u8 blended(u32 value, u32 under, u32 alpha) {
+u8 blendedOver(u32 value, u32 under, u32 alpha) {
   return u8(std::min<u32>(255, (value * alpha + under * (255 - alpha)) / 255));
 }
 
@@ -85,9 +68,9 @@ TEST_F(PixmapThumbnails, DecodedThumbnailsHaveEncodableDepths) {
                  {24, upmOrderRGB, 1, 24, 1}, {32, upmOrderRGBA, 1, 32, 1}};
     for (const auto& c : cases) {
       CPixelMap drawn;
-      drawMap(&drawn, 13, 7, c.bits, c.order, c.isColor,
-              [](u32 x, u32 y, u32 byte) { return u8(x * 37 + y * 11 + byte); });
-      CInterfacePtr<IPack> pack = thumbnailOf(&drawn);
+      drawPicture(&drawn, 13, 7, c.bits, c.order, c.isColor,
+                  [](u32 x, u32 y, u32 byte) { return u8(x * 37 + y * 11 + byte); });
+      CInterfacePtr<IPack> pack = thumbnailPackOf(&drawn);
       ASSERT_TRUE(pack) << c.bits;
       CPixelMap map;
       ASSERT_EQ(1, jcDecodeThumbnail(pack, 0, &map)) << c.bits;
@@ -106,8 +89,8 @@ TEST_F(PixmapThumbnails, APackWithoutASizeDepthOrCompressionIsRefused) {
     startBridge(env, root.path().c_str());
     for (const u32 key : {kuthKeyWidth, kuthKeyHeight, kuthKeyDepth, kuthKeyCompression}) {
       CPixelMap drawn;
-      drawMap(&drawn, 8, 8, 24, upmOrderRGB, 1, [](u32 x, u32 y, u32) { return u8(x * y); });
-      CInterfacePtr<IPack> pack = thumbnailOf(&drawn);
+      drawPicture(&drawn, 8, 8, 24, upmOrderRGB, 1, [](u32 x, u32 y, u32) { return u8(x * y); });
+      CInterfacePtr<IPack> pack = thumbnailPackOf(&drawn);
       ASSERT_TRUE(pack);
       ASSERT_FALSE(comFailed(pack->deleteItem(key)));
       CPixelMap map;
@@ -131,7 +114,7 @@ TEST(PixmapRendering, FittingTurnsOneBitMapsGrayAndRotatesByQuarterTurns) {
                {0, kjcOneBitToGray, -1, 8, 20, 40}, {100, kjcOneBitToGray, 2, 8, 40, 20}};
   for (const auto& c : cases) {
     CPixelMap map;
-    drawMap(&map, 40, 20, 1, upmOrderBits, 0, [](u32 x, u32, u32) { return u8(x < 2 ? 0xFF : 0); });
+    drawPicture(&map, 40, 20, 1, upmOrderBits, 0, [](u32 x, u32, u32) { return u8(x < 2 ? 0xFF : 0); });
     ASSERT_EQ(1, jcFitAndRotate(&map, c.size, c.oneBit, c.rotation)) << c.size << " " << c.rotation;
     EXPECT_EQ(c.bits, map.bitsPerPixel) << c.size << " " << c.rotation;
     EXPECT_EQ(c.width, map.width) << c.size << " " << c.rotation;
@@ -141,11 +124,11 @@ TEST(PixmapRendering, FittingTurnsOneBitMapsGrayAndRotatesByQuarterTurns) {
   // Turned clockwise once, the left column of a 24-bit map is its top row.
   for (const int rotation : {1, 5}) {
     CPixelMap map;
-    drawMap(&map, 4, 2, 24, upmOrderRGB, 1, [](u32 x, u32 y, u32) { return u8(x == 0 ? 200 + y : 0); });
+    drawPicture(&map, 4, 2, 24, upmOrderRGB, 1, [](u32 x, u32 y, u32) { return u8(x == 0 ? 200 + y : 0); });
     ASSERT_EQ(1, jcFitAndRotate(&map, 0, kjcOneBitToGray, rotation));
     ASSERT_EQ(2u, map.width);
-    EXPECT_EQ(201, byteAt(&map, 0, 0, 0)) << rotation;
-    EXPECT_EQ(200, byteAt(&map, 1, 0, 0)) << rotation;
+    EXPECT_EQ(201, pixelByte(&map, 0, 0, 0)) << rotation;
+    EXPECT_EQ(200, pixelByte(&map, 1, 0, 0)) << rotation;
   }
 }
 
@@ -154,14 +137,14 @@ TEST(PixmapRendering, FittingTurnsOneBitMapsGrayAndRotatesByQuarterTurns) {
 TEST(PixmapRendering, TransparencyShowsTheGrid) {
   for (const unsigned size : {8u, 0u}) {
     CPixelMap map;
-    drawMap(&map, 16, 16, 32, upmOrderRGBA, 1, [](u32, u32, u32 byte) { return u8(byte == 3 ? 0 : 0x55); });
+    drawPicture(&map, 16, 16, 32, upmOrderRGBA, 1, [](u32, u32, u32 byte) { return u8(byte == 3 ? 0 : 0x55); });
     ASSERT_EQ(1, jcFlattenTransparency(&map, {size, 0xFFFFFF, 0xCCCCCC}));
     ASSERT_EQ(24u, map.bitsPerPixel);
     EXPECT_EQ(upmOrderRGB, map.sampleOrder);
     for (u32 y = 0; y < 16; ++y)
       for (u32 x = 0; x < 16; ++x)
         for (u32 c = 0; c < 3; ++c)
-          ASSERT_EQ((x < 8) == (y < 8) ? 0xFF : 0xCC, byteAt(&map, x, y, c)) << x << "," << y << " size " << size;
+          ASSERT_EQ((x < 8) == (y < 8) ? 0xFF : 0xCC, pixelByte(&map, x, y, c)) << x << "," << y << " size " << size;
   }
 }
 
@@ -176,43 +159,46 @@ TEST(PixmapRendering, PartialTransparencyBlendsByAlpha) {
   };
   const auto rgba = [](u32 x, u32 y, u32 byte) { return u8(byte == 3 ? x * 40 + y * 5 : 30 + 60 * byte + x); };
   CPixelMap color;
-  drawMap(&color, 6, 5, 32, upmOrderRGBA, 1, rgba);
+  drawPicture(&color, 6, 5, 32, upmOrderRGBA, 1, rgba);
   ASSERT_EQ(1, jcFlattenTransparency(&color, grid));
   for (u32 y = 0; y < 5; ++y)
     for (u32 x = 0; x < 6; ++x)
       for (u32 c = 0; c < 3; ++c)
-        ASSERT_EQ(blended(rgba(x, y, c), under(x, y, c), rgba(x, y, 3)), byteAt(&color, x, y, c)) << x << "," << y;
+        ASSERT_EQ(blendedOver(rgba(x, y, c), under(x, y, c), rgba(x, y, 3)), pixelByte(&color, x, y, c))
+            << x << "," << y;
 
   const auto grayAlpha = [](u32 x, u32 y, u32 byte) { return u8(byte == 0 ? 20 + x * 30 : y * 60); };
   const tTransparencyGrid grays{2, 0xFFFFFF, 0x404040};
   CPixelMap gray;
-  drawMap(&gray, 6, 5, 16, upmOrder16, 0, grayAlpha);
+  drawPicture(&gray, 6, 5, 16, upmOrder16, 0, grayAlpha);
   ASSERT_EQ(1, jcFlattenTransparency(&gray, grays));
   ASSERT_EQ(8u, gray.bitsPerPixel);
   EXPECT_EQ(upmOrderByte, gray.sampleOrder);
   for (u32 y = 0; y < 5; ++y)
     for (u32 x = 0; x < 6; ++x) {
       const u32 square = (x / 2 + y / 2) % 2 == 0 ? 0xFF : 0x40;
-      ASSERT_EQ(255 - blended(255 - grayAlpha(x, y, 0), square, grayAlpha(x, y, 1)), byteAt(&gray, x, y, 0))
+      ASSERT_EQ(255 - blendedOver(255 - grayAlpha(x, y, 0), square, grayAlpha(x, y, 1)), pixelByte(&gray, x, y, 0))
           << x << "," << y;
     }
 
   CPixelMap tinted;
-  drawMap(&tinted, 6, 5, 16, upmOrder16, 0, grayAlpha);
+  drawPicture(&tinted, 6, 5, 16, upmOrder16, 0, grayAlpha);
   ASSERT_EQ(1, jcFlattenTransparency(&tinted, grid));
   ASSERT_EQ(24u, tinted.bitsPerPixel);
   for (u32 c = 0; c < 3; ++c)
-    EXPECT_EQ(blended(255 - grayAlpha(3, 4, 0), under(3, 4, c), grayAlpha(3, 4, 1)), byteAt(&tinted, 3, 4, c)) << c;
+    EXPECT_EQ(blendedOver(255 - grayAlpha(3, 4, 0), under(3, 4, c), grayAlpha(3, 4, 1)), pixelByte(&tinted, 3, 4, c))
+        << c;
 }
 
 // Maps without alpha are left as they are.
 TEST(PixmapRendering, OpaqueDepthsAreLeftAlone) {
   for (const u32 bits : {8u, 24u}) {
     CPixelMap map;
-    drawMap(&map, 4, 4, bits, bits == 8 ? upmOrderByte : upmOrderRGB, bits > 8, [](u32 x, u32, u32) { return u8(x); });
+    drawPicture(&map, 4, 4, bits, bits == 8 ? upmOrderByte : upmOrderRGB, bits > 8,
+                [](u32 x, u32, u32) { return u8(x); });
     ASSERT_EQ(1, jcFlattenTransparency(&map, {8, 0xFFFFFF, 0xCCCCCC}));
     EXPECT_EQ(bits, map.bitsPerPixel);
-    EXPECT_EQ(3, byteAt(&map, 3, 2, 0));
+    EXPECT_EQ(3, pixelByte(&map, 3, 2, 0));
   }
 }
 

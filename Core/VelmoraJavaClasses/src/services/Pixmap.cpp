@@ -192,43 +192,43 @@ jbyteArray JNICALL JNI_Pixmap_optimizeJPEG1(JNIEnv* env, jclass, jbyteArray byte
 
 // ---- File bytes as packs
 
-jobject JNICALL JNI_Pixmap_createPixmapPackFromJPEG1(JNIEnv* env, jclass, jbyteArray bytes) {
+// A pack of the file's bytes after the items `writeHeader(data, size,
+// pack)` reads from them.
+template <class WriteHeader>
+jobject packOfFile(JNIEnv* env, jbyteArray bytes, WriteHeader writeHeader) {
   return jcNativeCall<jobject>(env, [&](jobject* out) {
     CStdArray<unsigned char> data;
-    u32 width = 0, height = 0, bits = 0;
-    double horizontal = 0, vertical = 0;
     CInterfacePtr<IPack> pack;
-    return bytes && to_StdArray(env, bytes, &data) &&
-                   jpegGetInfoBuffer(data.elements, data.count, &width, &height, &bits, &horizontal, &vertical) &&
-                   newPack(&pack) &&
-                   putLongs(pack, {{kuthKeyWidth, int(width)},
-                                   {kuthKeyHeight, int(height)},
-                                   {kuthKeyDepth, int(bits)},
-                                   {kuthKeyColor, bits < 9 ? kGray : kColor}}) &&
-                   putResolutions(pack, horizontal, vertical) &&
-                   putLongs(pack, {{kuthKeyCompression, kuthCompressionJPEG}}) &&
+    return bytes && to_StdArray(env, bytes, &data) && newPack(&pack) && writeHeader(data.elements, data.count, pack) &&
                    putBytes(pack, data.elements, data.count) && to_JPack(env, pack, out)
                ? 1
                : 0;
   });
 }
 
+jobject JNICALL JNI_Pixmap_createPixmapPackFromJPEG1(JNIEnv* env, jclass, jbyteArray bytes) {
+  return packOfFile(env, bytes, [](const unsigned char* data, u32 size, IPack* pack) {
+    u32 width = 0, height = 0, bits = 0;
+    double horizontal = 0, vertical = 0;
+    return jpegGetInfoBuffer(data, size, &width, &height, &bits, &horizontal, &vertical) &&
+           putLongs(pack, {{kuthKeyWidth, int(width)},
+                           {kuthKeyHeight, int(height)},
+                           {kuthKeyDepth, int(bits)},
+                           {kuthKeyColor, bits < 9 ? kGray : kColor}}) &&
+           putResolutions(pack, horizontal, vertical) && putLongs(pack, {{kuthKeyCompression, kuthCompressionJPEG}});
+  });
+}
+
 jobject JNICALL JNI_Pixmap_createPixmapPackFromPNG1(JNIEnv* env, jclass, jbyteArray bytes) {
-  return jcNativeCall<jobject>(env, [&](jobject* out) {
-    CStdArray<unsigned char> data;
+  return packOfFile(env, bytes, [](const unsigned char* data, u32 size, IPack* pack) {
     u32 width = 0, height = 0, bits = 0;
     int isColor = 0;
-    CInterfacePtr<IPack> pack;
-    return bytes && to_StdArray(env, bytes, &data) &&
-                   pngGetInfoBuffer(data.elements, data.count, &width, &height, &bits, &isColor) && newPack(&pack) &&
-                   putLongs(pack, {{kuthKeyWidth, int(width)},
-                                   {kuthKeyHeight, int(height)},
-                                   {kuthKeyDepth, int(bits)},
-                                   {kuthKeyColor, isColor ? kColor : kGray},
-                                   {kuthKeyCompression, kuthCompressionPNG}}) &&
-                   putBytes(pack, data.elements, data.count) && to_JPack(env, pack, out)
-               ? 1
-               : 0;
+    return pngGetInfoBuffer(data, size, &width, &height, &bits, &isColor) &&
+           putLongs(pack, {{kuthKeyWidth, int(width)},
+                           {kuthKeyHeight, int(height)},
+                           {kuthKeyDepth, int(bits)},
+                           {kuthKeyColor, isColor ? kColor : kGray},
+                           {kuthKeyCompression, kuthCompressionPNG}});
   });
 }
 
