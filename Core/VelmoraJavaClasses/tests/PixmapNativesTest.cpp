@@ -173,7 +173,7 @@ TEST_F(PixmapNatives, ThumbnailsBecomeJPEGsWithTransparencyFlattened) {
 }
 
 // Fitting into the size and turning by rotation AND 3; a pack missing one
-// of the items the decoder needs throws.
+// of the items the decoder needs, or with damaged pixels, throws.
 TEST_F(PixmapNatives, ThumbnailsAreFittedTurnedAndChecked) {
   inJavaProcess([this](JNIEnv* env) {
     startBridge(env, root.path().c_str());
@@ -199,11 +199,16 @@ TEST_F(PixmapNatives, ThumbnailsAreFittedTurnedAndChecked) {
       ASSERT_EQ("", javaFailure(env));
     }
 
-    for (const char* key : {"TWid", "THei", "TBpp", "TCom"}) {
-      CInterfacePtr<IPack> without = componentPackOf(env, pack);
+    // Each item the decoder needs missing, and pixel data that are none.
+    unsigned char damaged[] = "not pixels";
+    for (const char* key : {"TWid", "THei", "TBpp", "TCom", "TDat"}) {
+      CInterfacePtr<IPack> whole = componentPackOf(env, pack);
       CInterfacePtr<IPack> copy;
-      ASSERT_FALSE(comFailed(without->createCopy(&copy)));
-      ASSERT_FALSE(comFailed(copy->deleteItem(packKey(key))));
+      ASSERT_FALSE(comFailed(whole->createCopy(&copy)));
+      if (std::string(key) == "TDat")
+        ASSERT_FALSE(comFailed(copy->putByteArray(kuthKeyData, damaged, sizeof damaged)));
+      else
+        ASSERT_FALSE(comFailed(copy->deleteItem(packKey(key))));
       jobject java = nullptr;
       ASSERT_EQ(1, to_JPack(env, copy, &java));
       EXPECT_EQ(nullptr, thumbnailAsJPEG(env, nullptr, java, 0, 0, 5)) << key;
@@ -211,6 +216,8 @@ TEST_F(PixmapNatives, ThumbnailsAreFittedTurnedAndChecked) {
       EXPECT_EQ(nullptr, callStatic<jobject>(env, kPixmapClass, "getAsPNG1", kToPNG, java, 0, 0)) << key;
       EXPECT_EQ(kGeneral, takeException(env).className) << key;
     }
+    EXPECT_EQ(nullptr, thumbnailAsJPEG(env, nullptr, nullptr, 0, 0, 5));
+    EXPECT_EQ(kGeneral, takeException(env).className);
   });
 }
 
