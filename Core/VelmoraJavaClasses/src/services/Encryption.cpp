@@ -19,6 +19,7 @@
 #include "CStdSet.h"
 #include "CXString.h"
 #include "CommHdlOwner.h"
+#include "HandleBytes.h"
 #include "JavaFrame.h"
 #include "JavaRuntime.h"
 #include "jniConversions.h"
@@ -87,18 +88,6 @@ int bigEndianUnitsOf(JNIEnv* env, jstring text, CSecretBytes* bytes, jsize lengt
   return env->ExceptionCheck() ? 0 : 1;
 }
 
-// A Java byte array of the handle's bytes.
-int byteArrayOf(JNIEnv* env, unsigned char** handle, jbyteArray* out) {
-  const u32 size = ommGetHdlSize(handle);
-  *out = env->NewByteArray(jsize(size));
-  if (!*out) return 0;
-  if (size > 0) {
-    const CommHdlLock lock(handle);
-    env->SetByteArrayRegion(*out, 0, jsize(size), reinterpret_cast<const jbyte*>(lock.data()));
-  }
-  return 1;
-}
-
 jbyteArray JNICALL JNI_Encryption_encrypt1(JNIEnv* env, jclass, jint variant, jstring text) {
   return jcNativeCall<jbyteArray>(env, [&](jbyteArray* out) {
     const jsize length = text ? env->GetStringLength(text) : 0;
@@ -106,7 +95,7 @@ jbyteArray JNICALL JNI_Encryption_encrypt1(JNIEnv* env, jclass, jint variant, js
     CommHdlOwner scrambled;
     return bigEndianUnitsOf(env, text, &clear, length) && ommNewHdl(0, 0, scrambled.out()) &&
                    uscEncryptText(variant, clear.data(), int(clear.size()), scrambled.get()) &&
-                   byteArrayOf(env, scrambled.get(), out)
+                   jcByteArrayOfHandle(env, scrambled.get(), out)
                ? 1
                : 0;
   });
