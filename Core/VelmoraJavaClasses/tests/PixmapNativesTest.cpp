@@ -353,9 +353,11 @@ TEST_F(PixmapNatives, JPEGAssetsGiveTheirFactsAndPreviews) {
 
     EXPECT_EQ(nullptr, callStatic<jobject>(env, kPixmapClass, "getAssetInfo1", kAssetToPack, nullptr));
     EXPECT_EQ(kGeneral, takeException(env).className);
-    writeFile(world.path("notes.txt"), "no picture");
+    // Bytes of no format any filter knows (a text file would do only
+    // while no text filter is installed: the text filter measures its page).
+    writeFile(world.path("noise"), std::string("\x00\x9F\x13\xFE\x01\x00\xC7\x80", 8));
     EXPECT_EQ(nullptr,
-              callStatic<jobject>(env, kPixmapClass, "getAssetInfo1", kAssetToPack, world.asset(env, "notes.txt")));
+              callStatic<jobject>(env, kPixmapClass, "getAssetInfo1", kAssetToPack, world.asset(env, "noise")));
     EXPECT_NE("", takeException(env).className);
   });
 }
