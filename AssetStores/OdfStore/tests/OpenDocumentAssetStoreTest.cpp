@@ -101,6 +101,16 @@ class CMovieAsset final : public CAssetAccessStub, public IVideoAssetAccess {
   tResultCode getVideoInfo(u32*, u32*, double*, u32*, double*, u32*) override { return kcomNotImplemented; }
   tResultCode getFrameDuration(u32*) override { return kcomNotImplemented; }
   tResultCode getShotFrames(t_ShotSigns*) override { return kcomNotImplemented; }
+  tResultCode getMPEGIndexLists(int32, const t_IndexData**, u32*, const t_IndexData**, u32*, const t_IndexData**, u32*,
+                                u32*) override {
+    return kcomNotImplemented;
+  }
+  tResultCode getFrameTimes(u32, u32, const u32**) override { return kcomNotImplemented; }
+  tResultCode getPositionList(const tVideoPackage**, u32*) override { return kcomNotImplemented; }
+  tResultCode getTempFileInfo(u32*, u64*) override { return kcomNotImplemented; }
+  tResultCode getSecondTempFileInfo(u32*, u64*) override { return kcomNotImplemented; }
+  tResultCode getBaseStreamSize(u64*) override { return kcomNotImplemented; }
+  tResultCode getVideoPackageList(const tVideoPackage1**, u32*) override { return kcomNotImplemented; }
 
  private:
   IAssetAccess* m_data;

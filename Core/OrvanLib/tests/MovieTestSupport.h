@@ -104,6 +104,16 @@ class FakeMovieAsset : public CAssetAccessStub,
     *out = frames;
     return kcomSuccess;
   }
+  tResultCode getMPEGIndexLists(int32, const t_IndexData**, u32*, const t_IndexData**, u32*, const t_IndexData**, u32*,
+                                u32*) override {
+    return kcomNotImplemented;
+  }
+  tResultCode getFrameTimes(u32, u32, const u32**) override { return kcomNotImplemented; }
+  tResultCode getPositionList(const tVideoPackage**, u32*) override { return kcomNotImplemented; }
+  tResultCode getTempFileInfo(u32*, u64*) override { return kcomNotImplemented; }
+  tResultCode getSecondTempFileInfo(u32*, u64*) override { return kcomNotImplemented; }
+  tResultCode getBaseStreamSize(u64*) override { return kcomNotImplemented; }
+  tResultCode getVideoPackageList(const tVideoPackage1**, u32*) override { return kcomNotImplemented; }
 };
 
 // Copies the file `source` into `folder` for every asset asked of it.
