@@ -14,10 +14,10 @@
 #include "CPackUtils.h"
 #include "FourCharCode.h"
 #include "IDataStream.h"
+#include "ShotReferenceSamples.h"
 #include "TestFolder.h"
 #include "TestErrors.h"
 #include "VideoAssetRef.h"
-#include "VideoShotDouble.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
 #include "uStringUtils.h"
@@ -119,26 +119,12 @@ int32 longOf(unsigned char** pack, const char* key) {
   return value;
 }
 
-tVideoPackage position(unsigned char fill) {
-  tVideoPackage entry;
-  std::memset(entry.bytes, fill, sizeof entry.bytes);
-  return entry;
-}
-
 class VideoAssetRefTest : public ::testing::Test {
  protected:
   void SetUp() override { xStringInit(); }
   void TearDown() override { xStringExit(); }
 
-  // An MPEG elementary-stream shot of reference kind -1 with all its lists.
-  void fillMPEGShot() {
-    shot.referenceKind = -1;
-    shot.iFrames = {{250, 1000, 10.0}, {262, 2000, 10.5}, {274, 3000, 11.0}};
-    shot.sequences = {{250, 990, 10.0}, {274, 2990, 11.0}};
-    shot.third = {{251, 1100, 10.04}, {263, 2100, 10.54}};
-    shot.packages = {{100, 20}, {300, 40}};
-    shot.positions = {position(1), position(2)};
-  }
+  void fillMPEGShot() { shot_reference_samples::fillMPEGShot(&shot); }
 
   CVideoHostDouble host{"holiday-copy.mpg", "Holiday"};
   CVideoShotDouble shot{&host};
@@ -283,6 +269,24 @@ TEST_F(VideoAssetRefTest, TheStreamFormLoadsBackInEitherByteOrderAndAFailedLoadK
   uStringDispose(query);
 }
 
+// The references the shot reference fuzzer is seeded with.
+TEST_F(VideoAssetRefTest, EverySampleShotSavesAndLoadsBackItsItems) {
+  for (const auto& sample : shot_reference_samples::samples()) {
+    CVideoShotDouble sampleShot(&host);
+    sample.fill(&sampleShot);
+    CShotRef saved;
+    ASSERT_EQ(kcomSuccess, saved->initialize(&sampleShot, nullptr)) << sample.name;
+    unsigned char** pack = saved.storedPack();
+    CShotRef loaded;
+    ASSERT_EQ(kcomSuccess, loaded.load(pack)) << sample.name;
+    unsigned char** again = loaded.storedPack();
+    EXPECT_EQ(itemsOf(pack), itemsOf(again)) << sample.name;
+    EXPECT_LT(20u, itemsOf(again).size()) << sample.name;
+    upkDispose(pack);
+    upkDispose(again);
+  }
+}
+
 TEST_F(VideoAssetRefTest, AStreamAboveFourGigabytesIsRefused) {
   TestFolder folder;
   osFileSpec path(CXString(folder.writeFile("huge.ref", "").c_str()));
@@ -339,7 +343,7 @@ TEST_F(VideoAssetRefTest, MainShotInformationComesBackAsStored) {
 
   // Positions belong to references of kind -1 only.
   shot.referenceKind = 5;
-  shot.positions.push_back(position(3));
+  shot.positions.push_back(shot_reference_samples::position(3));
   CShotRef other;
   ASSERT_EQ(kcomSuccess, other->initialize(&shot, nullptr));
   ASSERT_EQ(1, other->getMainShotInfos1(&first));
