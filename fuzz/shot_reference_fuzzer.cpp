@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
+#include "COrvanCOM.h"
 #include "CXString.h"
 #include "FuzzBytesAsset.h"
 #include "FuzzCheck.h"
