@@ -28,6 +28,7 @@
 #include "OpenDocumentAssetStore.h"
 #include "TestErrors.h"
 #include "TestStreams.h"
+#include "VideoAssetAccessStub.h"
 #include "uStringUtils.h"
 #include "upkPack.h"
 // The POSIX store tests' record, which files assets under categories.
@@ -79,7 +80,7 @@ std::string framed(const std::string& frame, const std::string& path) {
 }
 
 // The data of a ZIP archive, answering IVideoAssetAccess as a movie does.
-class CMovieAsset final : public CAssetAccessStub, public IVideoAssetAccess {
+class CMovieAsset final : public CAssetAccessStub, public CVideoAssetAccessStub {
  public:
   explicit CMovieAsset(IAssetAccess* data) : m_data(data) {}
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
@@ -101,16 +102,6 @@ class CMovieAsset final : public CAssetAccessStub, public IVideoAssetAccess {
   tResultCode getVideoInfo(u32*, u32*, double*, u32*, double*, u32*) override { return kcomNotImplemented; }
   tResultCode getFrameDuration(u32*) override { return kcomNotImplemented; }
   tResultCode getShotFrames(t_ShotSigns*) override { return kcomNotImplemented; }
-  tResultCode getMPEGIndexLists(int32, const t_IndexData**, u32*, const t_IndexData**, u32*, const t_IndexData**, u32*,
-                                u32*) override {
-    return kcomNotImplemented;
-  }
-  tResultCode getFrameTimes(u32, u32, const u32**) override { return kcomNotImplemented; }
-  tResultCode getPositionList(const tVideoPackage**, u32*) override { return kcomNotImplemented; }
-  tResultCode getTempFileInfo(u32*, u64*) override { return kcomNotImplemented; }
-  tResultCode getSecondTempFileInfo(u32*, u64*) override { return kcomNotImplemented; }
-  tResultCode getBaseStreamSize(u64*) override { return kcomNotImplemented; }
-  tResultCode getVideoPackageList(const tVideoPackage1**, u32*) override { return kcomNotImplemented; }
 
  private:
   IAssetAccess* m_data;

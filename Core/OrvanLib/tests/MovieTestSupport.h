@@ -20,13 +20,14 @@ extern "C" {
 #include "AssetAccessStub.h"
 #include "IAssetAccess.h"
 #include "IVideoAssetAccess.h"
+#include "VideoAssetAccessStub.h"
 
 // An asset the test owns: a local file when it has a path, a shot when it
 // has a host, and otherwise an asset that is no local file. It counts its
 // references and deletes its file on deleteAsset.
 class FakeMovieAsset : public CAssetAccessStub,
                        public IUnixFileAssetAccess,
-                       public IVideoAssetAccess,
+                       public CVideoAssetAccessStub,
                        public IAssetAccessInAsset {
  public:
   static std::unique_ptr<FakeMovieAsset> file(const std::string& path) {
@@ -104,16 +105,6 @@ class FakeMovieAsset : public CAssetAccessStub,
     *out = frames;
     return kcomSuccess;
   }
-  tResultCode getMPEGIndexLists(int32, const t_IndexData**, u32*, const t_IndexData**, u32*, const t_IndexData**, u32*,
-                                u32*) override {
-    return kcomNotImplemented;
-  }
-  tResultCode getFrameTimes(u32, u32, const u32**) override { return kcomNotImplemented; }
-  tResultCode getPositionList(const tVideoPackage**, u32*) override { return kcomNotImplemented; }
-  tResultCode getTempFileInfo(u32*, u64*) override { return kcomNotImplemented; }
-  tResultCode getSecondTempFileInfo(u32*, u64*) override { return kcomNotImplemented; }
-  tResultCode getBaseStreamSize(u64*) override { return kcomNotImplemented; }
-  tResultCode getVideoPackageList(const tVideoPackage1**, u32*) override { return kcomNotImplemented; }
 };
 
 // Copies the file `source` into `folder` for every asset asked of it.
