@@ -83,10 +83,12 @@
 #include "PsdFileBuilder.h"
 #include "QueryUtils.h"
 #include "ResourceForkBuilder.h"
+#include "ShotReferenceSamples.h"
 #include "SuperCollectionPushCodes.h"
 #include "SuperCollectionRequestCodes.h"
 #include "TestPaths.h"
 #include "TextFixtures.h"
+#include "VideoAssetRef.h"
 #include "ZipCrypt.h"
 #include "ZipUtils.h"
 #include "comRegistry.h"
@@ -1431,6 +1433,15 @@ CInterfacePtr<IPack> newRecPack() {
   return pack;
 }
 
+// The whole of `stream`.
+std::string streamBytes(IDataStream* stream) {
+  u64 size = 0;
+  require(!comFailed(stream->getSize(&size)) && !comFailed(stream->setPos(0)), "stream size");
+  std::string bytes(size, '\0');
+  require(!size || !comFailed(stream->read(bytes.data(), size)), "stream bytes");
+  return bytes;
+}
+
 // The bytes a POSIX file store reference to `path` keeps in its stream.
 // A record of text items in the stream form a file store reads a request
 // or a stored reference in.
@@ -1439,13 +1450,25 @@ std::string streamedRecord(std::initializer_list<std::pair<u32, const char*>> te
   CInterfacePtr<IDataStream> stream;
   require(!comFailed(createRecPackInstance(&record)) && !comFailed(createMemoryStreamInstance(&stream)), "objects");
   for (const auto& [key, text] : texts) record->putString(key, CXString(text));
-  u64 size = 0;
-  require(CPackUtils::writePackToDataStream(record, stream) && !comFailed(stream->getSize(&size)) &&
-              !comFailed(stream->setPos(0)),
-          "streamed record");
-  std::string bytes(size, '\0');
-  require(!size || !comFailed(stream->read(bytes.data(), size)), "streamed record bytes");
-  return bytes;
+  require(CPackUtils::writePackToDataStream(record, stream), "streamed record");
+  return streamBytes(stream);
+}
+
+// Shot references as the video store's tests save them
+// (ShotReferenceSamples.h), in their stream form.
+void shotReferenceSeeds() {
+  for (const auto& sample : shot_reference_samples::samples()) {
+    CVideoHostDouble host("holiday-copy.mpg", "Holiday");
+    CVideoShotDouble shot(&host);
+    sample.fill(&shot);
+    CVideoAssetRef* const ref = new CVideoAssetRef;
+    CInterfacePtr<IDataStream> stream;
+    require(ref->initialize(&shot, nullptr) == kcomSuccess && !comFailed(createMemoryStreamInstance(&stream)) &&
+                ref->saveToStream(stream) == kcomSuccess,
+            "shot reference");
+    ref->ExternalRelease();
+    seed("shot_reference_fuzzer", sample.name, streamBytes(stream));
+  }
 }
 
 std::string unixReferenceData(const char* path) { return streamedRecord({{"Srvr"_4cc, "host"}, {"Locl"_4cc, path}}); }
@@ -2795,6 +2818,7 @@ int main(int argc, char** argv) {
   pdfValuesSeeds();
   xmlSeeds(argv[1]);
   startComponents();
+  shotReferenceSeeds();
   catalogSeeds();
   assetXRefSeeds();
   assetReferenceSeeds();

@@ -28,6 +28,7 @@
 #include "OpenDocumentAssetStore.h"
 #include "TestErrors.h"
 #include "TestStreams.h"
+#include "VideoAssetAccessStub.h"
 #include "uStringUtils.h"
 #include "upkPack.h"
 // The POSIX store tests' record, which files assets under categories.
@@ -79,7 +80,7 @@ std::string framed(const std::string& frame, const std::string& path) {
 }
 
 // The data of a ZIP archive, answering IVideoAssetAccess as a movie does.
-class CMovieAsset final : public CAssetAccessStub, public IVideoAssetAccess {
+class CMovieAsset final : public CAssetAccessStub, public CVideoAssetAccessStub {
  public:
   explicit CMovieAsset(IAssetAccess* data) : m_data(data) {}
   tResultCode QueryInterface(const _GUID& iid, void** out) override {

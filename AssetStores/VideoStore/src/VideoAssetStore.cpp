@@ -1,7 +1,8 @@
 // CVideoAssetStore (VideoAssetStore.h): registration, the plug-in answers,
 // the field table and the operations the store does not
-// offer. Recognition is in VideoAssetStoreFormats.cpp, the record fields
-// in VideoAssetStoreInformation.cpp.
+// offer. Recognition is in VideoFormats.cpp, the record fields in
+// VideoAssetStoreInformation.cpp, shot references and streaming addresses
+// in VideoAssetStoreReferences.cpp.
 
 #include "VideoAssetStore.h"
 
@@ -94,21 +95,10 @@ tResultCode CVideoAssetStore::getVersion(unsigned* version) {
 
 tResultCode CVideoAssetStore::showAboutDialog() { return kcomSuccess; }
 
-tResultCode CVideoAssetStore::createAssetRef(IAssetAccess*, IAssetRef** out, IAssetAccess** host) {
-  *out = nullptr;
-  *host = nullptr;
-  return kcomNotImplemented;
-}
-
 tResultCode CVideoAssetStore::openAssetParser(IAssetAccess*, IAssetParser** out) {
   *out = nullptr;
   uerNoError(kNoShotList);
   return kcomFailure;
-}
-
-tResultCode CVideoAssetStore::getStreamingServerURL(CItem*, const CXString&, unsigned, const CXString&, unsigned,
-                                                    CXString*) {
-  return kcomNotImplemented;
 }
 
 tResultCode CVideoAssetStore::XVideoAssetStore::getStreamingServerURL(CItem* item, const CXString& server,

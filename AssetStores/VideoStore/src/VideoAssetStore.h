@@ -22,12 +22,10 @@
 #include "VideoFormats.h"
 #include "VideoSupportSettings.h"
 
-// {393EB20F-1BCD-40BD-9813-FB7A28090B12}
-inline constexpr _GUID CLSID_VideoAssetStore = {
-    0x393EB20F, 0x1BCD, 0x40BD, {0x98, 0x13, 0xFB, 0x7A, 0x28, 0x09, 0x0B, 0x12}};
-
+class CAssetReferencePart;
 class IAssetAccess;
 class IAssetInformation;
+class IDataStream;
 
 class CVideoAssetStore final : public CBaseAssetStore {
   ORVAN_DECLARE_INTERFACE_MAP()
@@ -50,14 +48,24 @@ class CVideoAssetStore final : public CBaseAssetStore {
   // category; a shot its fields and its video's category. Always 0.
   tResultCode readAssetInformation(IAssetAccess* access, IAssetInformation* information) override;
 
+  // The shot reference (VideoAssetRef.h) stored in `stream`; 0x80000008
+  // when the stream holds none.
+  tResultCode createAssetRefFromStream(IDataStream* stream, IAssetRef** out) override;
+
   // ---- IAssetStoreInAsset
-  // Shot references come with the shot reference: 0x80000001 until then.
+  // The reference of a shot and the access of its video; 0x80000001 for an
+  // access that is no shot or whose reference cannot be made.
   tResultCode createAssetRef(IAssetAccess* access, IAssetRef** out, IAssetAccess** host) override;
   using CBaseAssetStore::createAssetRef;
   // The store lists no shots: error 51012 and 0x80000008.
   tResultCode openAssetParser(IAssetAccess* container, IAssetParser** out) override;
 
-  // ---- IVideoAssetStore: needs the shot reference, 0x80000001 until then.
+  // ---- IVideoAssetStore
+  // The RTSP address of the item's video (StreamingServerURL.h): for an
+  // asset reference holding a shot of this store, the video's name and the
+  // shot's times; else the item's asset name, or its record name. `flags`
+  // is not used. 0x80000008 when the item has no asset reference, its shot
+  // cannot be read or there is no name; no error is raised of its own.
   tResultCode getStreamingServerURL(CItem* item, const CXString& server, unsigned port, const CXString& path,
                                     unsigned flags, CXString* url);
 
@@ -83,6 +91,8 @@ class CVideoAssetStore final : public CBaseAssetStore {
   // Files the asset under "<string 103>:<video name>", made when missing.
   // Errors are silenced; false when the field is left unset.
   bool addAssetToCategory(IAssetAccess* access, IAssetInformation* information);
+  // The video's name and the shot query of the shot reference in `part`.
+  bool readShotPart(CAssetReferencePart* part, CXString* name, CXString* shotQuery);
 
   CInterfacePtr<IAssetStoreMgr> m_manager;
   // Held while the video's category is looked up and made, so that threads

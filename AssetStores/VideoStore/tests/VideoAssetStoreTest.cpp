@@ -17,9 +17,12 @@
 #include "CategoryRecording.h"
 #include "ComponentTestSupport.h"
 #include "FieldIdentifiers.h"
+#include "IAssetRef.h"
 #include "IAssetStore.h"
 #include "IFieldSupport.h"
 #include "IPlugInModule.h"
+#include "IDataStream.h"
+#include "IVideoAssetRef.h"
 #include "IVideoAssetStore.h"
 #include "InstalledLocales.h"
 #include "MPEGTestSupport.h"
@@ -32,6 +35,7 @@
 #include "VideoShotDouble.h"
 #include "VideoTestFile.h"
 #include "comRegistry.h"
+#include "comsComponentsFactory.h"
 #include "uStringUtils.h"
 
 namespace video_asset_store_test {
@@ -153,21 +157,93 @@ TEST_F(VideoAssetStoreTest, StoreConstantsAndWhatItDoesNotProvide) {
   EXPECT_EQ(1, inAsset->canBrowseForMultipleAssets(0, nullptr));
   EXPECT_EQ(kcomNotImplemented, inAsset->browseForAsset(0, nullptr, nullptr, &stop, &access));
   EXPECT_EQ(kcomNotImplemented, inAsset->browseForMultipleAssets(0, nullptr, nullptr, &stop, &assets));
-  // Shots are neither listed nor, until shot references exist, referenced.
+  // Shots are not listed.
   CVideoTestFile video(kSequenceHeader, "Holiday.m1v");
-  CVideoShotDouble shot(&video);
   IAssetParser* parser = reinterpret_cast<IAssetParser*>(&video);
   takeError();
   EXPECT_EQ(kcomFailure, inAsset->openAssetParser(&video, &parser));
   EXPECT_EQ(nullptr, parser);
   EXPECT_EQ(51012u, takeError());
-  IAssetAccess* host = &video;
-  EXPECT_EQ(kcomNotImplemented, inAsset->createAssetRef(&shot, &ref, &host));
-  EXPECT_EQ(nullptr, host);
-  EXPECT_EQ(kcomNotImplemented, store->createAssetRefFromStream(nullptr, &ref));
+}
+
+// Shot references as the class library meets them: made of a shot with its
+// host, saved, read back by the store, shown and never opened.
+TEST_F(VideoAssetStoreTest, ShotReferencesAreMadeSavedAndReadBack) {
+  const CInterfacePtr<IAssetStoreInAsset> inAsset = part<IAssetStoreInAsset>(IID_IAssetStoreInAsset);
+  CVideoTestFile video(kSequenceHeader, "Holiday.m1v");
+  CVideoHostDouble host("holiday-copy.mpg", "Holiday");
+  CVideoShotDouble shot(&host);
+  IAssetRef* ref = nullptr;
+  IAssetAccess* hostAccess = &video;
+  EXPECT_EQ(kcomNotImplemented, inAsset->createAssetRef(&video, &ref, &hostAccess));
+  EXPECT_EQ(nullptr, ref);
+  EXPECT_EQ(nullptr, hostAccess);
+  CVideoShotDouble failing(&host);
+  failing.failing.insert("getVideoInfo");
+  EXPECT_EQ(kcomNotImplemented, inAsset->createAssetRef(&failing, &ref, &hostAccess));
+  EXPECT_EQ(nullptr, hostAccess);
+
+  CInterfacePtr<IAssetRef> made;
+  CInterfacePtr<IAssetAccess> madeHost;
+  ASSERT_EQ(kcomSuccess, inAsset->createAssetRef(&shot, &made, &madeHost)) << takeError();
+  ASSERT_TRUE(made);
+  EXPECT_EQ(static_cast<IAssetAccess*>(&host), static_cast<IAssetAccess*>(madeHost));
+  _GUID storeID = NULL_GUID;
+  EXPECT_EQ(kcomSuccess, made->getAssetStoreCLSID(&storeID));
+  EXPECT_TRUE(storeID == CLSID_VideoAssetStore);
+  unsigned short* name = nullptr;
+  unsigned short* text = nullptr;
+  ASSERT_EQ(kcomSuccess, made->getDisplayString(&name, &text));
+  EXPECT_EQ("Videos", takeText(name));
+  EXPECT_EQ("Shot 3, 00:00:10.000 - 00:00:20.000", takeText(text));
+  IAssetAccess* opened = &video;
+  takeError();
+  EXPECT_EQ(kcomFailure, made->getAccess(0, nullptr, &opened));
+  EXPECT_EQ(nullptr, opened);
+  EXPECT_EQ(51012u, takeError());
+  int same = 0;
+  EXPECT_EQ(kcomNotImplemented, made->isSameAsset(made, tAssetResolvingMode(0), &same));
+
+  CInterfacePtr<IDataStream> stream;
+  ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
+  ASSERT_EQ(kcomSuccess, made->saveToStream(stream));
+  CInterfacePtr<IAssetRef> loaded;
+  ASSERT_EQ(kcomSuccess, store->createAssetRefFromStream(stream, &loaded));
+  CInterfacePtr<IVideoAssetRef> loadedShot;
+  ASSERT_EQ(kcomSuccess, loaded->QueryInterface(IID_IVideoAssetRef, reinterpret_cast<void**>(&loadedShot)));
+  ASSERT_EQ(kcomSuccess, loadedShot->getHostName(&name));
+  EXPECT_EQ("holiday-copy.mpg", takeText(name));
+  ASSERT_EQ(kcomSuccess, loadedShot->getShotString(&text));
+  EXPECT_EQ("?start=00:00:10.0&end=00:00:20.0&duration=00:00:10.0", takeText(text));
+
+  CInterfacePtr<IDataStream> empty;
+  ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&empty));
+  EXPECT_EQ(kcomFailure, store->createAssetRefFromStream(empty, &ref));
+  EXPECT_EQ(nullptr, ref);
+  takeError();
+}
+
+TEST_F(VideoAssetStoreTest, AShotEndingBeforeItStartsIsShownButHasNoShotString) {
+  const CInterfacePtr<IAssetStoreInAsset> inAsset = part<IAssetStoreInAsset>(IID_IAssetStoreInAsset);
+  CVideoHostDouble host("holiday-copy.mpg", "Holiday");
+  CVideoShotDouble shot(&host);
+  shot.frames = {500, 250, 300};
+  shot.shotIndex = 0;
+  CInterfacePtr<IAssetRef> made;
+  CInterfacePtr<IAssetAccess> madeHost;
+  ASSERT_EQ(kcomSuccess, inAsset->createAssetRef(&shot, &made, &madeHost));
+  unsigned short* name = nullptr;
+  unsigned short* text = nullptr;
+  ASSERT_EQ(kcomSuccess, made->getDisplayString(&name, &text));
+  EXPECT_EQ("Videos", takeText(name));
+  EXPECT_EQ("Shot 0, 00:00:20.000 - 00:00:10.000", takeText(text));
+  CInterfacePtr<IVideoAssetRef> videoRef;
+  ASSERT_EQ(kcomSuccess, made->QueryInterface(IID_IVideoAssetRef, reinterpret_cast<void**>(&videoRef)));
+  EXPECT_EQ(kcomFailure, videoRef->getShotString(&text));
+  EXPECT_EQ(nullptr, text);
   CXString url;
-  EXPECT_EQ(kcomNotImplemented, part<IVideoAssetStore>(IID_IVideoAssetStore)
-                                    ->getStreamingServerURL(nullptr, CXString("host"), 554, CXString("clips"), 0, &url));
+  EXPECT_EQ(kcomFailure, part<IVideoAssetStore>(IID_IVideoAssetStore)
+                             ->getStreamingServerURL(nullptr, CXString("host"), 554, CXString("clips"), 0, &url));
 }
 
 TEST_F(VideoAssetStoreTest, TheFieldTableHasItsTwentyThreeRowsInOrder) {

@@ -1,6 +1,8 @@
 // A shot as a shot provider would present it, for the video store's tests:
 // an asset access that answers IVideoAssetAccess with values the test sets
-// and IAssetAccessInAsset with its video, the host. Each operation named
+// and IAssetAccessInAsset with its video, the host; its lists (index
+// lists, packages, positions, frame times) are empty until the test fills
+// them. Each operation named
 // in `failing` fails instead. The host answers its name in its container
 // and its original name (IAssetAccess2). Both live on the test's stack:
 // references are counted, never deleted; they may be read from several
@@ -13,6 +15,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "AssetAccessStub.h"
 #include "CXString.h"
@@ -78,6 +81,18 @@ class CVideoShotDouble final : public CAssetAccessStub, public IVideoAssetAccess
   u32 width = 720, height = 576, bitRate = 3750;
   double duration = 10.0, frameRate = 25.0;
   t_ShotSigns frames = {250, 500, 375};
+  int32 referenceKind = 0;
+  u32 isMPEG2 = 1, frameDuration = 40;
+  u32 tempHash = 0x1234, settingsHash = 0x5678;
+  u64 tempLength = 5000000000ull, settingsLength = 77, baseStreamSize = 6000000000ull;
+  std::vector<tVideoPackage1> packages;
+  std::vector<t_IndexData> iFrames, sequences, third;
+  std::vector<tVideoPackage> positions;
+  // The frame times handed out; none when `hasFrameTimes` is false.
+  bool hasFrameTimes = true;
+  std::vector<u32> frameTimes;
+  // What getFrameTimes was last asked for.
+  u32 askedTimesKind = 0, askedTimesCount = 0;
   std::set<std::string> failing;
 
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
@@ -114,7 +129,7 @@ class CVideoShotDouble final : public CAssetAccessStub, public IVideoAssetAccess
 
   // ---- IVideoAssetAccess
   tResultCode getReferenceKind(int32* kind) override {
-    *kind = 0;
+    *kind = referenceKind;
     return answer("getReferenceKind");
   }
   tResultCode getSizes(u32* data, u32* resource) override {
@@ -136,22 +151,63 @@ class CVideoShotDouble final : public CAssetAccessStub, public IVideoAssetAccess
     *videoFormat = fileType;
     return answer("getFileType");
   }
-  tResultCode getVideoInfo(u32* w, u32* h, double* seconds, u32* rate, double* fps, u32* isMPEG2) override {
+  tResultCode getVideoInfo(u32* w, u32* h, double* seconds, u32* rate, double* fps, u32* mpeg2) override {
     *w = width;
     *h = height;
     *seconds = duration;
     *rate = bitRate;
     *fps = frameRate;
-    if (isMPEG2) *isMPEG2 = 0;
+    if (mpeg2) *mpeg2 = isMPEG2;
     return answer("getVideoInfo");
   }
-  tResultCode getFrameDuration(u32* frameDuration) override {
-    *frameDuration = 40;
+  tResultCode getFrameDuration(u32* duration) override {
+    *duration = frameDuration;
     return answer("getFrameDuration");
   }
   tResultCode getShotFrames(t_ShotSigns* out) override {
     *out = frames;
     return answer("getShotFrames");
+  }
+  tResultCode getMPEGIndexLists(int32, const t_IndexData** iList, u32* iCount, const t_IndexData** sList, u32* sCount,
+                                const t_IndexData** tList, u32* tCount, u32* further) override {
+    *iList = iFrames.data();
+    *iCount = u32(iFrames.size());
+    *sList = sequences.data();
+    *sCount = u32(sequences.size());
+    *tList = third.data();
+    *tCount = u32(third.size());
+    *further = 0;
+    return answer("getMPEGIndexLists");
+  }
+  tResultCode getFrameTimes(u32 kind, u32 frameCount, const u32** times) override {
+    askedTimesKind = kind;
+    askedTimesCount = frameCount;
+    *times = hasFrameTimes ? frameTimes.data() : nullptr;
+    return answer("getFrameTimes");
+  }
+  tResultCode getPositionList(const tVideoPackage** entries, u32* count) override {
+    *entries = positions.data();
+    *count = u32(positions.size());
+    return answer("getPositionList");
+  }
+  tResultCode getTempFileInfo(u32* hash, u64* length) override {
+    *hash = tempHash;
+    *length = tempLength;
+    return answer("getTempFileInfo");
+  }
+  tResultCode getSecondTempFileInfo(u32* hash, u64* length) override {
+    *hash = settingsHash;
+    *length = settingsLength;
+    return answer("getSecondTempFileInfo");
+  }
+  tResultCode getBaseStreamSize(u64* size) override {
+    *size = baseStreamSize;
+    return answer("getBaseStreamSize");
+  }
+  tResultCode getVideoPackageList(const tVideoPackage1** list, u32* count) override {
+    *list = packages.data();
+    *count = u32(packages.size());
+    return answer("getVideoPackageList");
   }
 
  private:

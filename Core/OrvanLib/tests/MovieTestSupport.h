@@ -20,13 +20,14 @@ extern "C" {
 #include "AssetAccessStub.h"
 #include "IAssetAccess.h"
 #include "IVideoAssetAccess.h"
+#include "VideoAssetAccessStub.h"
 
 // An asset the test owns: a local file when it has a path, a shot when it
 // has a host, and otherwise an asset that is no local file. It counts its
 // references and deletes its file on deleteAsset.
 class FakeMovieAsset : public CAssetAccessStub,
                        public IUnixFileAssetAccess,
-                       public IVideoAssetAccess,
+                       public CVideoAssetAccessStub,
                        public IAssetAccessInAsset {
  public:
   static std::unique_ptr<FakeMovieAsset> file(const std::string& path) {
