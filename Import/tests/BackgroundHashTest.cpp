@@ -1,4 +1,4 @@
-// The name hash folded on its own thread: pieces of any length, more of
+// The name hash folded on its own thread: chunks of any length, more of
 // them than it has buffers, give the code of the whole in one call.
 
 #include <gtest/gtest.h>
@@ -25,37 +25,37 @@ u32 wholeCode(const std::vector<u8>& bytes) {
   return code;
 }
 
-TEST(BackgroundHash, PiecesGiveTheCodeOfTheWhole) {
-  const std::vector<u8> bytes = noiseBytes(5 * CBackgroundHash::kPieceSize + 1234);
-  // Full pieces, short ones and empty ones, more than the buffers in turn.
-  const u64 lengths[] = {CBackgroundHash::kPieceSize, 17, 0, CBackgroundHash::kPieceSize, 1,
-                         CBackgroundHash::kPieceSize, 0, CBackgroundHash::kPieceSize, CBackgroundHash::kPieceSize};
+TEST(BackgroundHash, ChunksGiveTheCodeOfTheWhole) {
+  const std::vector<u8> bytes = noiseBytes(5 * CBackgroundHash::kChunkSize + 1234);
+  // Full chunks, short ones and empty ones, more than the buffers in turn.
+  const u64 lengths[] = {CBackgroundHash::kChunkSize, 17, 0, CBackgroundHash::kChunkSize, 1,
+                         CBackgroundHash::kChunkSize, 0, CBackgroundHash::kChunkSize, CBackgroundHash::kChunkSize};
   CBackgroundHash folded(CTmpFileHandling::kHashStart);
   u64 at = 0;
   for (const u64 length : lengths) {
     const u64 count = std::min<u64>(length, bytes.size() - at);
-    std::memcpy(folded.nextPiece(), bytes.data() + at, count);
+    std::memcpy(folded.nextChunk(), bytes.data() + at, count);
     folded.fold(count);
     at += count;
   }
-  std::memcpy(folded.nextPiece(), bytes.data() + at, bytes.size() - at);
+  std::memcpy(folded.nextChunk(), bytes.data() + at, bytes.size() - at);
   folded.fold(bytes.size() - at);
   EXPECT_EQ(wholeCode(bytes), folded.code());
 }
 
-TEST(BackgroundHash, TheCodeCanBeReadBetweenPiecesAndAnUnfoldedPieceCountsAsEmpty) {
+TEST(BackgroundHash, TheCodeCanBeReadBetweenChunksAndAnUnfoldedChunkCountsAsEmpty) {
   const std::vector<u8> bytes = noiseBytes(3000);
   CBackgroundHash folded(CTmpFileHandling::kHashStart);
-  std::memcpy(folded.nextPiece(), bytes.data(), 1000);
+  std::memcpy(folded.nextChunk(), bytes.data(), 1000);
   folded.fold(1000);
   EXPECT_EQ(wholeCode({bytes.begin(), bytes.begin() + 1000}), folded.code());
-  std::memcpy(folded.nextPiece(), bytes.data() + 1000, 2000);
+  std::memcpy(folded.nextChunk(), bytes.data() + 1000, 2000);
   folded.fold(2000);
   // A buffer taken and never folded adds nothing, and the object still
   // goes cleanly while it is out.
-  folded.nextPiece();
+  folded.nextChunk();
   EXPECT_EQ(wholeCode(bytes), folded.code());
-  folded.nextPiece();
+  folded.nextChunk();
 }
 
 }  // namespace

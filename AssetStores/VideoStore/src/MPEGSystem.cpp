@@ -293,12 +293,12 @@ int CMPEGReader::copyElementaryStream(IDataStream* container, IDataStream* out, 
     return 0;
   }
   CBackgroundHash folded(*hash);
-  for (u64 piece = 1; copied && piece > 0;) {
-    u8* const buffer = folded.nextPiece();
-    copied = video->readAvailable(buffer, CBackgroundHash::kPieceSize, &piece) &&
-             (piece == 0 || out->write(buffer, piece) == kcomSuccess);
-    folded.fold(copied ? piece : 0);
-    *length += piece;
+  for (u64 got = 1; copied && got > 0;) {
+    u8* const buffer = folded.nextChunk();
+    copied = video->readAvailable(buffer, CBackgroundHash::kChunkSize, &got) &&
+             (got == 0 || out->write(buffer, got) == kcomSuccess);
+    folded.fold(copied ? got : 0);
+    *length += got;
   }
   *hash = folded.code();
   video->ExternalRelease();
