@@ -3,6 +3,7 @@
 #include "MSExcelReader.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "CByteReader.h"
@@ -169,15 +170,35 @@ int CMSExcelDocumentGlobals::getCellFormatString(unsigned short formatIndex, CXS
 }
 
 int CMSExcelDocumentGlobals::getRKValueAsString(double value, unsigned short xf, CXString* out) const {
-  unsigned short formatIndex = 0;
-  CXString format;
-  if (!getFormatIndex(xf, &formatIndex)) return 0;
-  if (!CMSExcelFormatInterpreter::getFormatStringByID(formatIndex, &format) &&
-      !getCellFormatString(formatIndex, &format))
-    return 0;
+  const CMSExcelNumberFormat* format = nullptr;
+  if (!numberFormatOf(xf, &format)) return 0;
   CXString text;
-  if (!CMSExcelFormatInterpreter::interpretFormat(m_1904, value, format, &text) || text.isEmpty()) return 0;
+  if (!format->text(m_1904, value, &text) || text.isEmpty()) return 0;
   *out = text;
+  return 1;
+}
+
+int CMSExcelDocumentGlobals::numberFormatOf(unsigned short xf, const CMSExcelNumberFormat** out) const {
+  unsigned short formatIndex = 0;
+  if (!getFormatIndex(xf, &formatIndex)) return 0;
+  if (xf < m_numberFormats.size() && m_numberFormats[xf]) {
+    *out = m_numberFormats[xf].get();
+    return 1;
+  }
+  CXString source;
+  if (!CMSExcelFormatInterpreter::getFormatStringByID(formatIndex, &source) &&
+      !getCellFormatString(formatIndex, &source))
+    return 0;
+  std::unique_ptr<CMSExcelNumberFormat> format(new (std::nothrow) CMSExcelNumberFormat);
+  if (!format) return uerNoError(1000);
+  if (!format->initialize(source)) return 0;
+  try {
+    if (m_numberFormats.size() < m_xfFormats.count) m_numberFormats.resize(m_xfFormats.count);
+  } catch (const std::bad_alloc&) {
+    return uerNoError(1000);
+  }
+  *out = format.get();
+  m_numberFormats[xf] = std::move(format);
   return 1;
 }
 

@@ -24,6 +24,7 @@
 #include "CXString.h"
 #include "IDataStream.h"
 #include "IStructStorage.h"
+#include "MSExcelFormatInterpreter.h"
 #include "MSExcelRecords.h"
 #include "MSExcelSheet.h"
 
@@ -78,10 +79,19 @@ class CMSExcelDocumentGlobals {
   // The first FORMAT record's string with `formatIndex`.
   int getCellFormatString(unsigned short formatIndex, CXString* out) const;
   // `value` in the format of XF `xf`: a built-in format or a FORMAT
-  // record's; fails without one, or when the format gives no text.
+  // record's; fails without one, or when the format gives no text. Each
+  // XF's format is taken apart once, on its first number.
   int getRKValueAsString(double value, unsigned short xf, CXString* out) const;
 
  private:
+  // The format of XF `xf`, taken apart; 0 when it has none.
+  int numberFormatOf(unsigned short xf, const CMSExcelNumberFormat** out) const;
+
+  // By XF index, filled as numbers ask for them. A format once found
+  // stays right: XF records are only appended, a built-in index comes
+  // before the FORMAT records, and the first FORMAT record of an index
+  // wins over later ones.
+  mutable std::vector<std::unique_ptr<CMSExcelNumberFormat>> m_numberFormats;
   CListOfPointer<CXString> m_sharedStrings;
   CInterfacePtr<IDataStream> m_workBook;
   CListOf<unsigned short> m_xfFormats;

@@ -280,6 +280,14 @@ std::vector<CellsCase> cellsCases() {
        1,
        "a\t\tc\r"},
       {"shared_string_beyond_the_table", {rowOf(0, {labelSSTCell(0, 0, 3)})}, 0, ""},
+      // Read from the stream, not from the block's bytes, as its parts are
+      // put together.
+      {"label_split_by_a_continue_record",
+       {ExcelRow{0, 0, 2,
+                 {record(0x0204, le16(0) + le16(0) + le16(0) + le16(4) + "\0ab"s) + record(0x003C, "\0cd"s),
+                  labelCell(0, 1, "e")}}},
+       1,
+       "abcd\te\r"},
   };
 }
 
@@ -306,6 +314,18 @@ TEST_F(ExcelDates, FormatsDatesInBothDateSystems) {
   EXPECT_EQ(headed("2009-Mar-01\r"), sheetText({rowOf(0, {numberCell(0, 0, 39873, 1)})}, kNoLimit, workbook).text);
   workbook.date1904 = true;
   EXPECT_EQ(headed("2009-Mar-01\r"), sheetText({rowOf(0, {numberCell(0, 0, 38411, 1)})}, kNoLimit, workbook).text);
+}
+
+TEST(ExcelReader, OneFormatGivesEachNumberTheSectionOfItsValue) {
+  ExcelWorkbook workbook;
+  workbook.formats = {{164, "[>=100]0.0;0"}, {165, "0.0;(0.0);0.00"}};
+  workbook.xfFormats = {0, 164, 165};
+  const Text got = sheetText({rowOf(0, {numberCell(0, 0, 150, 1), numberCell(0, 1, 50, 1), numberCell(0, 2, -5, 1),
+                                        numberCell(0, 3, 150, 1)}),
+                              rowOf(1, {numberCell(1, 0, -2.5, 2), numberCell(1, 1, 0, 2), numberCell(1, 2, 2, 2)})},
+                             kNoLimit, workbook);
+  EXPECT_EQ(1, got.ok);
+  EXPECT_EQ(headed("150.0\t50.0\t5\t150.0\r(2.5)\t0.00\t2.0\r"), got.text);
 }
 
 // ---- Limits
@@ -358,6 +378,34 @@ TEST(ExcelReader, ACellFailingItsTextFailsTheWorkbookAndKeepsEarlierText) {
   EXPECT_NE(0u, error);
   EXPECT_EQ("before\rGood:\r\rkept\r", text.getUTF8String());
 }
+
+// The DBCELL's distance back to the block's first ROW record, damaged.
+struct BlockStartCase {
+  const char* name;
+  u32 back;
+  int ok;
+};
+
+void PrintTo(const BlockStartCase& row, std::ostream* out) { *out << row.name; }
+
+class ExcelBlockStarts : public testing::TestWithParam<BlockStartCase> {};
+
+TEST_P(ExcelBlockStarts, ReadNoRowsFromOutsideTheStream) {
+  ExcelWorkbook workbook;
+  workbook.sheets = {ExcelSheet{"S", 0, {rowOf(0, {labelCell(0, 0, "x")})}}};
+  ExcelStream stream = buildExcelStream(workbook);
+  stream.bytes.replace(stream.dbcells[0][0] + 4, 4, le32(GetParam().back));
+  OpenedExcel opened = openExcel(excelFile(stream.bytes));
+  ASSERT_EQ(1, opened.initialized);
+  const Text got = documentText(*opened.reader);
+  EXPECT_EQ(GetParam().ok, got.ok);
+  EXPECT_EQ("", got.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExcelBlockStarts,
+                         testing::Values(BlockStartCase{"at_the_dbcell_itself", 0, 1},
+                                         BlockStartCase{"before_the_stream", 0x7FFFFFFF, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ShortCase {
   const char* name;
