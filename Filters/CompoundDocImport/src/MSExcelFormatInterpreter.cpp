@@ -551,8 +551,8 @@ bool numberText(const tSectionPlan& plan, double value, std::string* out) {
   return !out->empty();
 }
 
-// The section of `sections` picked for `value`, as getRelevantFormat
-// describes it, by index.
+// The index of the section picked for `value` (by the sections'
+// conditions), as getRelevantFormat describes it.
 size_t pickSection(const std::vector<CSectionCondition>& conditions, double value, int* negative) {
   *negative = 0;
   for (size_t i = 0; i < conditions.size(); ++i) {

@@ -76,7 +76,15 @@ int CMSExcelCellFormat::initialize(tBIFFVersion version, const std::vector<unsig
 
 int CMSExcelDocumentGlobals::setWorkBook(IDataStream* stream) {
   m_workBook = stream;
+  u64 size = 0;
+  m_heldBytesLeft = stream && stream->getSize(&size) == kcomSuccess ? 2 * size : 0;
   return stream != nullptr;
+}
+
+int CMSExcelDocumentGlobals::takeHeldBytes(unsigned long long count) {
+  if (count > m_heldBytesLeft) return 0;
+  m_heldBytesLeft -= count;
+  return 1;
 }
 
 int CMSExcelDocumentGlobals::getWorkBookDataStream(IDataStream** out) const {

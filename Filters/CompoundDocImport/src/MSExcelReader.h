@@ -53,6 +53,11 @@ class CMSExcelDocumentGlobals {
   virtual ~CMSExcelDocumentGlobals() = default;
 
   int setWorkBook(IDataStream* stream);
+  // Whether a row block may hold `count` bytes of the stream in memory:
+  // the blocks of a workbook hold at most twice the stream's size in all,
+  // so that damaged DBCELL records naming the same bytes again and again
+  // cost no more reading than the records they name.
+  int takeHeldBytes(unsigned long long count);
   // The stream with one added reference.
   int getWorkBookDataStream(IDataStream** out) const;
   // The stream, still held by the globals.
@@ -98,6 +103,7 @@ class CMSExcelDocumentGlobals {
   unsigned short m_country[2] = {0, 0};
   CListOfPointer<CMSExcelCellFormat> m_formats;
   unsigned long long m_bof = 0;
+  unsigned long long m_heldBytesLeft = 0;
   unsigned short m_codePage = 0;
   int m_1904 = 0;
   tBIFFVersion m_version = kBIFFUnknown;

@@ -12,9 +12,6 @@
 namespace {
 
 constexpr unsigned long long kHeaderSize = 4;
-// A row block of well-formed rows is a few kilobytes; a run longer than
-// this comes from damaged offsets and is read record by record instead.
-constexpr unsigned long long kMostHeld = 16u << 20;
 
 }  // namespace
 
@@ -74,7 +71,7 @@ int CMSExcelRecordWindow::initialize(IDataStream* stream, unsigned long long sta
   m_stream = stream;
   m_start = start;
   m_bytes.reset();
-  if (!stream || end <= start || end - start > kMostHeld) return 1;
+  if (!stream || end <= start) return 1;
   try {
     auto bytes = std::make_shared<std::vector<unsigned char>>(size_t(end - start));
     if (stream->setPos(start) == kcomSuccess && stream->read(bytes->data(), bytes->size()) == kcomSuccess)

@@ -59,9 +59,8 @@ class CMSExcelRecordView {
 
 class CMSExcelRecordWindow {
  public:
-  // Holds `stream` and, when they can be read and are not too many, its
-  // bytes from `start` to `end`; without them every record comes from the
-  // stream.
+  // Holds `stream` and, when they can be read, its bytes from `start` to
+  // `end`; without them every record comes from the stream.
   int initialize(IDataStream* stream, unsigned long long start, unsigned long long end);
   // The logical record at `*position` into `out`, and `*position` moved to
   // the record after it (an end-of-file record leaves it, as the iterator

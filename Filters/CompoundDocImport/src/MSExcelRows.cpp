@@ -170,8 +170,10 @@ int CMSExcelRowBlock::initExcelRows(IDataStream* stream) {
   m_rows.clear();
   // The rows and their cells lie between the first ROW record and the
   // DBCELL record, whose header ends the last cell.
+  const unsigned long long end = m_dbcell + 4;
+  const bool held = end > m_firstRow && m_globals->takeHeldBytes(end - m_firstRow);
   CMSExcelRecordWindow records;
-  records.initialize(stream, m_firstRow, m_dbcell + 4);
+  records.initialize(stream, held ? m_firstRow : 0, held ? end : 0);
   unsigned long long position = m_firstRow;
   unsigned long long cellPosition = u64(m_firstRow) + kRowRecordSize;
   try {

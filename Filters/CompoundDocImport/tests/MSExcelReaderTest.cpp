@@ -402,6 +402,33 @@ TEST_P(ExcelBlockStarts, ReadNoRowsFromOutsideTheStream) {
   EXPECT_EQ("", got.text);
 }
 
+// Blocks hold their bytes in memory until the workbook has held twice its
+// stream's size; the blocks after that read their records from the stream,
+// which must give the same text.
+TEST(ExcelReader, ABlockNamedAgainAndAgainGivesItsRowsEachTime) {
+  ExcelWorkbook workbook;
+  workbook.sheets = {ExcelSheet{"S", 0, {rowOf(0, {labelCell(0, 0, "x")})}}};
+  ExcelStream stream = buildExcelStream(workbook);
+  constexpr u32 kRepeats = 200;
+  // The INDEX gets kRepeats more DBCELL positions, all naming the one
+  // block, which moves on by the bytes they take.
+  const u64 index = stream.indexes[0];
+  const u16 length = u16(u8(stream.bytes[index + 2]) | u8(stream.bytes[index + 3]) << 8);
+  const u32 moved = u32(stream.dbcells[0][0]) + 4 * kRepeats;
+  std::string positions;
+  for (u32 i = 0; i <= kRepeats; ++i) positions += le32(moved);
+  stream.bytes.replace(index + 2, 2, le16(u16(length + 4 * kRepeats)));
+  stream.bytes.replace(index + 4 + 16, 4, positions);
+  OpenedExcel opened = openExcel(excelFile(stream.bytes));
+  ASSERT_EQ(1, opened.initialized);
+  std::string expected = "x\r";
+  // Each later block starts again at row 0, not the row it expects.
+  for (u32 i = 0; i < kRepeats; ++i) expected += "x\r\r";
+  const Text got = documentText(*opened.reader);
+  EXPECT_EQ(1, got.ok);
+  EXPECT_EQ(headed(expected), got.text);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, ExcelBlockStarts,
                          testing::Values(BlockStartCase{"at_the_dbcell_itself", 0, 1},
                                          BlockStartCase{"before_the_stream", 0x7FFFFFFF, 0}),
