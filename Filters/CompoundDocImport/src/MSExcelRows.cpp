@@ -3,6 +3,7 @@
 #include "MSExcelRows.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -20,7 +21,8 @@ constexpr unsigned kCellsReserved = 16;
 // A block indexes up to 32 rows.
 constexpr size_t kRowsReserved = 32;
 const unsigned short kCarriageReturn[] = {0x0D};
-const unsigned short kTab[] = {0x09};
+const unsigned short kTabs[] = {0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09,
+                                0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09, 0x09};
 
 // The STRING record after a formula with a string result, or nothing when
 // the next record is another: that one is consumed all the same.
@@ -35,7 +37,11 @@ int readFormulaString(const CMSExcelRecordWindow& records, unsigned long long* p
 }
 
 void appendTabs(unsigned count, CXString* text) {
-  for (; count > 0; --count) text->append(kTab, 1);
+  while (count > 0) {
+    const unsigned some = std::min<unsigned>(count, std::size(kTabs));
+    text->append(kTabs, some);
+    count -= some;
+  }
 }
 
 }  // namespace
@@ -123,9 +129,9 @@ int CMSExcelRow::appendRowContent(CXString* row) const {
     // before them, not a cell of their own.
     if (!cell.hasCellText()) continue;
     if (!cell.getCellContent(&text)) return 0;
-    if (!first) row->append(kTab, 1);
+    // The tab after the cell before, then one for each column between.
+    appendTabs((first ? 0 : 1) + (cell.getColumnIndex() > covered ? cell.getColumnIndex() - covered : 0), row);
     first = false;
-    if (cell.getColumnIndex() > covered) appendTabs(cell.getColumnIndex() - covered, row);
     u32 length = 0;
     const unsigned short* units = text.getUCharPtrReadOnly(&length);
     row->append(units, length);
