@@ -141,25 +141,13 @@ int CMSExcelDocumentGlobals::initSharedStringTable(const std::vector<unsigned ch
   reader.skip(4);
   const u32 count = reader.readLE32();
   if (reader.failed()) return 0;
-  CListOf<unsigned short> left;
-  if (!copyCList(segments, &left) || !ListMinusSimple(&left, 8)) return 0;
-  // getString reads through the list's bytes and never writes.
-  unsigned char* position = const_cast<unsigned char*>(data.data()) + 8;
-  const unsigned char* const end = data.data() + data.size();
-  for (u32 read = 0; read < count && position < end; ++read) {
-    auto* text = new (std::nothrow) CXString;
-    if (!text) return uerNoError(1000);
-    if (!getString(0, m_version, &position, &left, text) || !m_sharedStrings.append(text)) {
-      delete text;
-      return 0;
-    }
-  }
-  return 1;
+  return getStringRun(data.data(), unsigned(data.size()), 8, m_version, segments.elements, segments.count, count,
+                      &m_sharedStrings);
 }
 
 int CMSExcelDocumentGlobals::getSharedString(unsigned index, CXString* out) const {
-  if (index >= m_sharedStrings.count) return 0;
-  *out = *m_sharedStrings.elements[index];
+  if (index >= m_sharedStrings.size()) return 0;
+  *out = m_sharedStrings[index];
   return 1;
 }
 

@@ -97,7 +97,7 @@ class CMSExcelDocumentGlobals {
   // before the FORMAT records, and the first FORMAT record of an index
   // wins over later ones.
   mutable std::vector<std::unique_ptr<CMSExcelNumberFormat>> m_numberFormats;
-  CListOfPointer<CXString> m_sharedStrings;
+  std::vector<CXString> m_sharedStrings;
   CInterfacePtr<IDataStream> m_workBook;
   CListOf<unsigned short> m_xfFormats;
   unsigned short m_country[2] = {0, 0};

@@ -325,6 +325,26 @@ int getStringIn(const unsigned char* data, unsigned size, unsigned offset, int b
   return decodeString(byteCount, version, data + offset, size - offset, &left, out, &used);
 }
 
+int getStringRun(const unsigned char* data, unsigned size, unsigned offset, tBIFFVersion version,
+                 const unsigned short* parts, unsigned partCount, unsigned count, std::vector<CXString>* out) {
+  if (offset > size) return 0;
+  CPartsLeft left(parts, partCount);
+  left.consume(offset);
+  u64 at = offset;
+  for (unsigned read = 0; read < count && at < size; ++read) {
+    CXString text;
+    u64 used = 0;
+    if (!decodeString(0, version, data + at, size - at, &left, &text, &used)) return 0;
+    try {
+      out->push_back(text);
+    } catch (const std::bad_alloc&) {
+      return uerNoError(1000);
+    }
+    at += used;
+  }
+  return 1;
+}
+
 // ---- Diagnostics
 
 void dumpRecord(FILE* file, unsigned short type, const unsigned long long& size, unsigned char* data, int withData) {

@@ -126,6 +126,14 @@ int getStringAt(const std::vector<unsigned char>& data, unsigned offset, int byt
 int getStringIn(const unsigned char* data, unsigned size, unsigned offset, int byteCount, tBIFFVersion version,
                 const unsigned short* parts, unsigned partCount, CXString* out);
 
+// Appends to `out` the strings (16-bit counts) from `offset` of the `size`
+// bytes at `data` on, one after another as getString reads them with the
+// part lengths `parts` of the whole data, until `count` are read or the
+// bytes are used up. 0 at the first that cannot be read (those before it
+// stay); error 1000 when one cannot be kept.
+int getStringRun(const unsigned char* data, unsigned size, unsigned offset, tBIFFVersion version,
+                 const unsigned short* parts, unsigned partCount, unsigned count, std::vector<CXString>* out);
+
 // Diagnostics: the record's type, name, size and (with `withData`) bytes.
 void dumpRecord(FILE* file, unsigned short type, const unsigned long long& size, unsigned char* data, int withData);
 // Reads and drops logical records from `position` up to the first
