@@ -23,26 +23,10 @@ int setText(CXString* out, const char* text) {
 
 }  // namespace
 
-CMSExcelCell::CMSExcelCell(const CMSExcelCell& other) { *this = other; }
-
-CMSExcelCell& CMSExcelCell::operator=(const CMSExcelCell& other) {
-  if (this == &other) return *this;
-  m_globals = other.m_globals;
-  m_data = other.m_data;
-  m_segments.removeAll();
-  copyCList(other.m_segments, &m_segments);
-  m_type = other.m_type;
-  m_row = other.m_row;
-  m_column = other.m_column;
-  m_lastColumn = other.m_lastColumn;
-  m_formulaString = other.m_formulaString;
-  return *this;
-}
-
 bool CMSExcelCell::operator==(const CMSExcelCell& other) const {
   return m_type == other.m_type && m_globals == other.m_globals && m_column == other.m_column &&
          m_row == other.m_row && m_lastColumn == other.m_lastColumn && m_formulaString == other.m_formulaString &&
-         m_data == other.m_data;
+         m_record.sameBytes(other.m_record);
 }
 
 int CMSExcelCell::isCellContentRecord(unsigned short type) {
@@ -66,9 +50,9 @@ int CMSExcelCell::isCellContentRecord(unsigned short type) {
   }
 }
 
-int CMSExcelCell::isFormulaStringResult(unsigned short type, const std::vector<unsigned char>& data) {
-  if (type != kBIFFFormula) return 0;
-  CByteReader reader(data.data(), u64(data.size()));
+int CMSExcelCell::isFormulaStringResult(const CMSExcelRecordView& record) {
+  if (record.type() != kBIFFFormula) return 0;
+  CByteReader reader(record.data(), u64(record.size()));
   reader.seek(kValueOffset);
   const u8 kind = reader.readU8();
   reader.seek(kFormulaMarkOffset);
@@ -78,17 +62,20 @@ int CMSExcelCell::isFormulaStringResult(unsigned short type, const std::vector<u
 
 int CMSExcelCell::initialize(unsigned short type, const std::vector<unsigned char>& data,
                              CMSExcelDocumentGlobals* globals, const CListOf<unsigned short>& segments) {
-  m_segments.removeAll();
-  if (!copyCList(segments, &m_segments)) return 0;
-  m_data = data;
-  m_type = type;
+  CMSExcelRecordView record;
+  return record.assign(type, data, segments) && initialize(record, globals);
+}
+
+int CMSExcelCell::initialize(const CMSExcelRecordView& record, CMSExcelDocumentGlobals* globals) {
+  m_record = record;
+  m_type = record.type();
   m_globals = globals;
-  CByteReader reader(data.data(), u64(data.size()));
+  CByteReader reader(record.data(), u64(record.size()));
   m_row = reader.readLE16();
   m_column = m_lastColumn = reader.readLE16();
-  if (type == kBIFFMulRK || type == kBIFFMulBlank) {
-    if (data.size() < 6) return 0;
-    reader.seek(data.size() - 2);
+  if (m_type == kBIFFMulRK || m_type == kBIFFMulBlank) {
+    if (record.size() < 6) return 0;
+    reader.seek(record.size() - 2);
     m_lastColumn = reader.readLE16();
   }
   return reader.ok();
@@ -144,7 +131,7 @@ int CMSExcelCell::getRKValueAsString(CXString* out) const {
 }
 
 int CMSExcelCell::getMulRKValuesAsString(CXString* out) const {
-  const unsigned count = unsigned(m_data.size() / kMulRKEntrySize);
+  const unsigned count = m_record.size() / kMulRKEntrySize;
   CXString joined;
   for (unsigned k = 0; k + 1 < count; ++k) {
     unsigned rk = 0;
@@ -223,28 +210,28 @@ double CMSExcelCell::getFloatFromRKValue(int value) {
 // ---- Fields
 
 int CMSExcelCell::u8At(unsigned offset, unsigned char* out) const {
-  CByteReader reader(m_data.data(), u64(m_data.size()));
+  CByteReader reader(m_record.data(), u64(m_record.size()));
   reader.skip(offset);
   *out = reader.readU8();
   return reader.ok();
 }
 
 int CMSExcelCell::u16At(unsigned offset, unsigned short* out) const {
-  CByteReader reader(m_data.data(), u64(m_data.size()));
+  CByteReader reader(m_record.data(), u64(m_record.size()));
   reader.skip(offset);
   *out = reader.readLE16();
   return reader.ok();
 }
 
 int CMSExcelCell::u32At(unsigned offset, unsigned* out) const {
-  CByteReader reader(m_data.data(), u64(m_data.size()));
+  CByteReader reader(m_record.data(), u64(m_record.size()));
   reader.skip(offset);
   *out = reader.readLE32();
   return reader.ok();
 }
 
 int CMSExcelCell::doubleAt(unsigned offset, double* out) const {
-  CByteReader reader(m_data.data(), u64(m_data.size()));
+  CByteReader reader(m_record.data(), u64(m_record.size()));
   reader.skip(offset);
   const u64 bits = reader.readLE64();
   std::memcpy(out, &bits, sizeof *out);
@@ -257,5 +244,6 @@ int CMSExcelCell::formatted(double value, unsigned xfOffset, CXString* out) cons
 }
 
 int CMSExcelCell::stringFrom(unsigned offset, int byteCount, CXString* out) const {
-  return getStringAt(m_data, offset, byteCount, m_globals->getBIFFVersion(), m_segments, out);
+  return getStringIn(m_record.data(), m_record.size(), offset, byteCount, m_globals->getBIFFVersion(),
+                     m_record.parts(), m_record.partCount(), out);
 }

@@ -1,5 +1,6 @@
 // CMSExcelCell: one cell record of a worksheet row and the text the cell
-// shows. A cell keeps its record's bytes and segment list; the texts are
+// shows. A cell keeps a view of its record's bytes and parts (shared with
+// the row block they were read from, MSExcelRecordWindow.h); the texts are
 // made from them on request, numbers through the workbook's formats
 // (CMSExcelDocumentGlobals). Every field is read through the bounded
 // reader, so a record shorter than its fields fails its text instead of
@@ -14,6 +15,7 @@
 
 #include "CListOf.h"
 #include "CXString.h"
+#include "MSExcelRecordWindow.h"
 
 class CMSExcelDocumentGlobals;
 
@@ -35,20 +37,24 @@ constexpr unsigned short kBIFFSharedFormula = 0x04BC;
 class CMSExcelCell {
  public:
   CMSExcelCell() = default;
-  CMSExcelCell(const CMSExcelCell& other);
-  CMSExcelCell& operator=(const CMSExcelCell& other);
+  CMSExcelCell(const CMSExcelCell& other) = default;
+  CMSExcelCell(CMSExcelCell&& other) noexcept = default;
+  CMSExcelCell& operator=(const CMSExcelCell& other) = default;
+  CMSExcelCell& operator=(CMSExcelCell&& other) noexcept = default;
   virtual ~CMSExcelCell() = default;
   // Type, globals, position, formula result and the record's bytes.
   bool operator==(const CMSExcelCell& other) const;
 
   static int isCellContentRecord(unsigned short type);
   // A formula whose result is a string, in the STRING record after it.
-  static int isFormulaStringResult(unsigned short type, const std::vector<unsigned char>& data);
+  static int isFormulaStringResult(const CMSExcelRecordView& record);
 
   // Keeps the record; fails when it is too short for its row and column
   // (and, for MULRK and MULBLANK, its last column).
   int initialize(unsigned short type, const std::vector<unsigned char>& data, CMSExcelDocumentGlobals* globals,
                  const CListOf<unsigned short>& segments);
+  // The same for a record as the row block read it, whose bytes it shares.
+  int initialize(const CMSExcelRecordView& record, CMSExcelDocumentGlobals* globals);
   void setFormulaStringResult(const CXString& text) { m_formulaString = text; }
 
   // 0 for ARRAY and SHRFMLA records, which belong to the FORMULA before
@@ -84,8 +90,7 @@ class CMSExcelCell {
   int stringFrom(unsigned offset, int byteCount, CXString* out) const;
 
   CMSExcelDocumentGlobals* m_globals = nullptr;
-  std::vector<unsigned char> m_data;
-  CListOf<unsigned short> m_segments;
+  CMSExcelRecordView m_record;
   unsigned short m_type = 0;
   unsigned short m_row = 0, m_column = 0, m_lastColumn = 0;
   CXString m_formulaString;

@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "MSExcelDates.h"
+#include "uerErrors.h"
 
 // Formats are worked on as UTF-8: every character the language gives a
 // meaning is ASCII, and literal text passes through byte for byte.
@@ -216,18 +219,14 @@ std::string cutTrailingZeros(std::string text, int minDecimals) {
   return text;
 }
 
-// The decimal way: `separator` splits the section into the whole part's
-// and the decimals' places.
-std::string getDoubleNumberString(double value, const std::string& section, char separator, tTokens* tokens) {
-  const char delimiters[] = {separator, '\0'};
-  *tokens = getTokenList(section, delimiters);
-  if (tokens->size() == 1) {
+// The decimal way: `tokens` are the section split at the point, `zeros`
+// and `run` the digit places after it (getOutputFormatInfo).
+std::string decimalNumberString(double value, const tTokens& tokens, int zeros, int run) {
+  if (tokens.size() == 1) {
     CXString whole;
     whole.floatToString(std::round(value), 0);
     return whole.getUTF8String();
   }
-  int zeros = 0, run = 0;
-  getOutputFormatInfo((*tokens)[1], &zeros, &run);
   zeros = std::min(zeros, kMaxDecimals);
   const int digits = getFractionalDigitsCount(value, std::min(run, kMaxDecimals));
   std::string text = fixedDecimals(value, std::max(zeros, digits));
@@ -235,10 +234,8 @@ std::string getDoubleNumberString(double value, const std::string& section, char
   return cutTrailingZeros(text, zeros);
 }
 
-std::string scientificNumberString(double value, const std::string& section, tTokens* tokens) {
-  *tokens = getTokenList(section, "Ee");
-  int zeros = 0, run = 0;
-  getOutputFormatInfo(tokens->front(), &zeros, &run);
+// The scientific way with `run` digit places before the exponent.
+std::string scientificNumberString(double value, int run) {
   std::string text = printed("%.*e", std::min(run, kMaxDecimals), value);
   // Exponents always have three digits.
   const size_t e = text.rfind('e');
@@ -249,11 +246,9 @@ std::string scientificNumberString(double value, const std::string& section, tTo
   return text;
 }
 
-// The fraction way with a fixed denominator; 0 when the section asks for
-// digit places instead ("?") or for a denominator that divides nothing.
-int fractionNumberString(double value, const tTokens& tokens, std::string* text) {
-  if (contains(tokens[1], '?')) return 0;
-  const unsigned long n = std::strtoul(tokens[1].c_str(), nullptr, 10);
+// The fraction way with the fixed denominator `n`; 0 for a denominator
+// that divides nothing or a value too large for it.
+int fractionNumberString(double value, unsigned long n, std::string* text) {
   const double x = std::fabs(value * double(n)) + 0.5;
   if (n == 0 || n > 0xFFFFFFFFu || !(x < 9e18)) return 0;
   const long long whole = static_cast<long long>(x);
@@ -281,33 +276,66 @@ size_t formatCharacter(const std::string& section, bool fromBack) {
   return std::string::npos;
 }
 
-// The number with the literal text of the section around it.
-std::string addTextToNumber(const std::string& number, const tTokens& tokens, const std::string& section) {
-  if (tokens.size() >= 2) return getTextFromFormatString(tokens[0]) + number + getTextFromFormatString(tokens[1]);
+// The literal text of the section before and after its number.
+void textAroundNumber(const tTokens& tokens, const std::string& section, std::string* before, std::string* after) {
+  if (tokens.size() >= 2) {
+    *before = getTextFromFormatString(tokens[0]);
+    *after = getTextFromFormatString(tokens[1]);
+    return;
+  }
   const size_t first = formatCharacter(section, false);
-  if (first == std::string::npos) return number + getTextFromFormatString(section.substr(section.empty() ? 0 : 1));
+  if (first == std::string::npos) {
+    before->clear();
+    *after = getTextFromFormatString(section.substr(section.empty() ? 0 : 1));
+    return;
+  }
   const size_t last = formatCharacter(section, true);
-  return getTextFromFormatString(section.substr(0, first)) + number + getTextFromFormatString(section.substr(last + 1));
+  *before = getTextFromFormatString(section.substr(0, first));
+  *after = getTextFromFormatString(section.substr(last + 1));
 }
 
 // ---- Sections
 
-// The condition of a section ("[>=100]"), when it has one.
-bool conditionOf(const std::string& section, bool* holds, double value) {
-  const size_t open = section.rfind('['), close = section.rfind(']');
-  if (open == std::string::npos || close == std::string::npos || close < open) return false;
-  const std::string text = section.substr(open + 1, close - open - 1);
-  static const char* const kOperators[] = {">=", "<=", "<>", "=", ">", "<"};
-  for (size_t k = 0; k < std::size(kOperators); ++k) {
-    if (!startsWithCString(text, kOperators[k])) continue;
-    const double limit = std::strtod(text.c_str() + std::strlen(kOperators[k]), nullptr);
-    const bool results[] = {value >= limit, value <= limit, value != limit,
-                            value == limit, value > limit,  value < limit};
-    *holds = results[k];
-    return true;
+// The condition of a section ("[>=100]"): an operator and its limit.
+class CSectionCondition {
+ public:
+  explicit CSectionCondition(const std::string& section) {
+    const size_t open = section.rfind('['), close = section.rfind(']');
+    if (open == std::string::npos || close == std::string::npos || close < open) return;
+    const std::string text = section.substr(open + 1, close - open - 1);
+    for (size_t k = 0; k < std::size(kOperators); ++k) {
+      if (!startsWithCString(text, kOperators[k])) continue;
+      m_operator = int(k);
+      m_limit = std::strtod(text.c_str() + std::strlen(kOperators[k]), nullptr);
+      return;
+    }
   }
-  return false;
-}
+
+  // Whether the section has a condition and `value` meets it.
+  bool holds(double value) const {
+    switch (m_operator) {
+      case 0:
+        return value >= m_limit;
+      case 1:
+        return value <= m_limit;
+      case 2:
+        return value != m_limit;
+      case 3:
+        return value == m_limit;
+      case 4:
+        return value > m_limit;
+      case 5:
+        return value < m_limit;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  static constexpr const char* kOperators[] = {">=", "<=", "<>", "=", ">", "<"};
+  int m_operator = -1;  // none
+  double m_limit = 0;
+};
 
 // ---- Dates and times
 
@@ -432,69 +460,124 @@ bool isDateTimeSection(const std::string& cleaned) {
   return first != std::string::npos && cleaned[first] != '#';
 }
 
-// ---- The interface's work, on UTF-8
+// ---- Sections taken apart
 
-// The section picked for `value`, as getRelevantFormat describes it.
-std::string relevantSection(const std::string& format, double value, int* negative) {
-  const tTokens sections = getTokenList(format, ";");
+// What a section's texts need from it, whatever the value: its text, its
+// date tokens in their arrangement, and the way and the pieces of its
+// number.
+struct tSectionPlan {
+  enum tNumberWay { kDecimal, kScientific, kFraction };
+
+  std::string text;
+  // A date or time section, and whether its tokens could be arranged.
+  bool date = false;
+  bool dateArranged = false;
+  tTokens dateTokens;
+  bool percent = false;
+  tNumberWay way = kDecimal;
+  // The section split as its way splits it, and its digit places.
+  tTokens tokens;
+  int zeros = 0, run = 0;
+  // A fraction's fixed denominator (none: the decimal way with "/").
+  bool fixedDenominator = false;
+  unsigned long denominator = 0;
+  std::string before, after;
+};
+
+void planDate(tSectionPlan* plan) {
+  // Cleaning only takes characters away: without a date letter there is
+  // nothing to clean.
+  if (plan->text.find_first_of("yYmMdDhHsS") == std::string::npos) return;
+  std::string cleaned = removeEmbeddedStrings('[', ']', "hms", lowered(plan->text));
+  cleaned = removeEmbeddedStrings('"', '"', nullptr, cleaned);
+  if (!isDateTimeSection(cleaned)) return;
+  plan->date = true;
+  tTokens tokens = getTokenList(removeChar('\\', cleaned), kDateDelimiters);
+  monthIDsToUpper(&tokens);
+  plan->dateArranged = joinWithSeparators(applyISO8601(tokens), &plan->dateTokens);
+}
+
+void planNumber(tSectionPlan* plan) {
+  const std::string& section = plan->text;
+  plan->percent = isPartOfInterpretation('%', section);
+  if (isPartOfInterpretation('e', section)) {
+    plan->way = tSectionPlan::kScientific;
+    plan->tokens = getTokenList(section, "Ee");
+    getOutputFormatInfo(plan->tokens.front(), &plan->zeros, &plan->run);
+  } else if (isPartOfInterpretation('/', section)) {
+    // A fraction of digit places ("# ?/?") or of no denominator is a
+    // decimal with "/" for its point.
+    plan->way = tSectionPlan::kFraction;
+    plan->tokens = getTokenList(section, "/");
+    plan->fixedDenominator = !contains(plan->tokens[1], '?');
+    plan->denominator = std::strtoul(plan->tokens[1].c_str(), nullptr, 10);
+  } else {
+    plan->tokens = getTokenList(section, ".");
+  }
+  if (plan->way != tSectionPlan::kScientific && plan->tokens.size() > 1) {
+    getOutputFormatInfo(plan->tokens[1], &plan->zeros, &plan->run);
+  }
+  textAroundNumber(plan->tokens, section, &plan->before, &plan->after);
+}
+
+tSectionPlan planOf(const std::string& section) {
+  tSectionPlan plan;
+  plan.text = section;
+  planDate(&plan);
+  planNumber(&plan);
+  return plan;
+}
+
+bool dateTimeText(const tSectionPlan& plan, int is1904, double value, std::string* out) {
+  if (!plan.date || !isExcelDateSerial(value) || !plan.dateArranged) return false;
+  tDateTime d = {is1904, value, 0, 0, 0, 0, 0, 0, 0};
+  excelDateToDate(is1904, value, &d.day, &d.month, &d.year);
+  excelDateToTime(value, &d.hours, &d.minutes, &d.seconds, &d.milliseconds);
+  out->clear();
+  for (const std::string& token : plan.dateTokens) *out += replaceToken(token, d);
+  return true;
+}
+
+bool numberText(const tSectionPlan& plan, double value, std::string* out) {
+  if (plan.percent) value *= 100;
+  std::string number;
+  if (plan.way == tSectionPlan::kScientific) {
+    number = scientificNumberString(value, plan.run);
+  } else if (plan.way != tSectionPlan::kFraction || !plan.fixedDenominator ||
+             !fractionNumberString(value, plan.denominator, &number)) {
+    number = decimalNumberString(value, plan.tokens, plan.zeros, plan.run);
+  }
+  *out = plan.before + number + plan.after;
+  return !out->empty();
+}
+
+// The index of the section picked for `value` (by the sections'
+// conditions), as getRelevantFormat describes it.
+size_t pickSection(const std::vector<CSectionCondition>& conditions, double value, int* negative) {
   *negative = 0;
-  auto picked = sections.end();
-  for (auto it = sections.begin(); it != sections.end() && picked == sections.end(); ++it) {
-    bool holds = false;
-    if (conditionOf(*it, &holds, value) && holds) picked = it;
+  for (size_t i = 0; i < conditions.size(); ++i) {
+    if (conditions[i].holds(value)) return i;
   }
-  if (picked == sections.end()) {
-    size_t index = 0;
-    if (value < 0 && sections.size() >= 2) {
-      index = 1;
-      *negative = 1;
-    } else if (!(value > 0) && !(value < 0) && sections.size() >= 3) {
-      index = 2;
-    }
-    picked = sections.begin() + std::ptrdiff_t(index);
+  if (value < 0 && conditions.size() >= 2) {
+    *negative = 1;
+    return 1;
   }
-  std::string text = *picked;
+  if (!(value > 0) && !(value < 0) && conditions.size() >= 3) return 2;
+  return 0;
+}
+
+// The section with its first "General" replaced by built-in format 0.
+std::string withGeneral(std::string text) {
   if (const size_t general = text.find(kGeneral); general != std::string::npos) {
     text.replace(general, std::strlen(kGeneral), kBuiltInFormats[0].format);
   }
   return text;
 }
 
-bool dateTimeText(int is1904, double value, const std::string& section, std::string* out) {
-  // Cleaning only takes characters away: without a date letter there is
-  // nothing to clean.
-  if (section.find_first_of("yYmMdDhHsS") == std::string::npos) return false;
-  std::string cleaned = removeEmbeddedStrings('[', ']', "hms", lowered(section));
-  cleaned = removeEmbeddedStrings('"', '"', nullptr, cleaned);
-  if (!isDateTimeSection(cleaned) || !isExcelDateSerial(value)) return false;
-  tDateTime d = {is1904, value, 0, 0, 0, 0, 0, 0, 0};
-  excelDateToDate(is1904, value, &d.day, &d.month, &d.year);
-  excelDateToTime(value, &d.hours, &d.minutes, &d.seconds, &d.milliseconds);
-  tTokens tokens = getTokenList(removeChar('\\', cleaned), kDateDelimiters);
-  monthIDsToUpper(&tokens);
-  tTokens joined;
-  if (!joinWithSeparators(applyISO8601(tokens), &joined)) return false;
-  out->clear();
-  for (const std::string& token : joined) *out += replaceToken(token, d);
-  return true;
-}
-
-bool numberText(double value, const std::string& section, std::string* out) {
-  if (isPartOfInterpretation('%', section)) value *= 100;
-  tTokens tokens;
-  std::string number;
-  if (isPartOfInterpretation('e', section)) {
-    number = scientificNumberString(value, section, &tokens);
-  } else if (isPartOfInterpretation('/', section)) {
-    // A fraction of digit places ("# ?/?") or of no denominator is a
-    // decimal with "/" for its point.
-    tokens = getTokenList(section, "/");
-    if (!fractionNumberString(value, tokens, &number)) number = getDoubleNumberString(value, section, '/', &tokens);
-  } else {
-    number = getDoubleNumberString(value, section, '.', &tokens);
-  }
-  *out = addTextToNumber(number, tokens, section);
-  return !out->empty();
+std::vector<CSectionCondition> conditionsOf(const tTokens& sections) {
+  std::vector<CSectionCondition> conditions;
+  for (const std::string& section : sections) conditions.emplace_back(section);
+  return conditions;
 }
 
 // A text made here as the interface's string, or 0 when there is none.
@@ -505,29 +588,56 @@ int answered(bool made, const std::string& text, CXString* out) {
 
 }  // namespace
 
-// Every cell's number comes through here: the format is converted to UTF-8
-// once and its section handed on as it is.
-int CMSExcelFormatInterpreter::interpretFormat(int is1904, double value, const CXString& format, CXString* out) {
+struct CMSExcelNumberFormat::tPlan {
+  std::vector<CSectionCondition> conditions;
+  std::vector<tSectionPlan> sections;
+};
+
+CMSExcelNumberFormat::CMSExcelNumberFormat() = default;
+CMSExcelNumberFormat::~CMSExcelNumberFormat() = default;
+
+int CMSExcelNumberFormat::initialize(const CXString& format) {
+  try {
+    auto plan = std::make_unique<tPlan>();
+    const tTokens sections = getTokenList(format.getUTF8String(), ";");
+    plan->conditions = conditionsOf(sections);
+    for (const std::string& section : sections) plan->sections.push_back(planOf(withGeneral(section)));
+    m_plan = std::move(plan);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return uerNoError(1000);
+  }
+}
+
+int CMSExcelNumberFormat::text(int is1904, double value, CXString* out) const {
+  if (!m_plan) return 0;
   int negative = 0;
-  const std::string section = relevantSection(format.getUTF8String(), value, &negative);
+  const tSectionPlan& section = m_plan->sections[pickSection(m_plan->conditions, value, &negative)];
   if (negative) value = std::fabs(value);
   std::string text;
-  return answered(dateTimeText(is1904, value, section, &text) || numberText(value, section, &text), text, out);
+  return answered(dateTimeText(section, is1904, value, &text) || numberText(section, value, &text), text, out);
+}
+
+int CMSExcelFormatInterpreter::interpretFormat(int is1904, double value, const CXString& format, CXString* out) {
+  CMSExcelNumberFormat parsed;
+  return parsed.initialize(format) && parsed.text(is1904, value, out);
 }
 
 int CMSExcelFormatInterpreter::getRelevantFormat(const CXString& format, double value, CXString* section,
                                                  int* negative) {
-  return answered(true, relevantSection(format.getUTF8String(), value, negative), section);
+  const tTokens sections = getTokenList(format.getUTF8String(), ";");
+  const std::string& picked = sections[pickSection(conditionsOf(sections), value, negative)];
+  return answered(true, withGeneral(picked), section);
 }
 
 int CMSExcelFormatInterpreter::interpretAsDateTime(int is1904, double value, const CXString& section, CXString* out) {
   std::string text;
-  return answered(dateTimeText(is1904, value, section.getUTF8String(), &text), text, out);
+  return answered(dateTimeText(planOf(section.getUTF8String()), is1904, value, &text), text, out);
 }
 
 int CMSExcelFormatInterpreter::interpretAsNumber(double value, const CXString& section, CXString* out) {
   std::string text;
-  return answered(numberText(value, section.getUTF8String(), &text), text, out);
+  return answered(numberText(planOf(section.getUTF8String()), value, &text), text, out);
 }
 
 int CMSExcelFormatInterpreter::getFormatStringByID(unsigned index, CXString* out) {

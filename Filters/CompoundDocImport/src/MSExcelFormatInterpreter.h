@@ -15,7 +15,29 @@
 #ifndef MS_EXCEL_FORMAT_INTERPRETER_H
 #define MS_EXCEL_FORMAT_INTERPRETER_H
 
+#include <memory>
+
 #include "CXString.h"
+
+// A format taken apart once (its sections, their conditions, their date
+// tokens and number pieces) for the many cells that show it: its texts are
+// those interpretFormat gives for the same format.
+class CMSExcelNumberFormat {
+ public:
+  CMSExcelNumberFormat();
+  CMSExcelNumberFormat(const CMSExcelNumberFormat&) = delete;
+  CMSExcelNumberFormat& operator=(const CMSExcelNumberFormat&) = delete;
+  virtual ~CMSExcelNumberFormat();
+
+  // 0 with error 1000 when the parts cannot be kept.
+  int initialize(const CXString& format);
+  // As interpretFormat with this format; 0 before initialize.
+  int text(int is1904, double value, CXString* out) const;
+
+ private:
+  struct tPlan;
+  std::unique_ptr<const tPlan> m_plan;
+};
 
 class CMSExcelFormatInterpreter {
  public:

@@ -3,6 +3,7 @@
 #include "MSExcelReader.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "CByteReader.h"
@@ -75,7 +76,15 @@ int CMSExcelCellFormat::initialize(tBIFFVersion version, const std::vector<unsig
 
 int CMSExcelDocumentGlobals::setWorkBook(IDataStream* stream) {
   m_workBook = stream;
+  u64 size = 0;
+  m_heldBytesLeft = stream && stream->getSize(&size) == kcomSuccess ? 2 * size : 0;
   return stream != nullptr;
+}
+
+int CMSExcelDocumentGlobals::takeHeldBytes(unsigned long long count) {
+  if (count > m_heldBytesLeft) return 0;
+  m_heldBytesLeft -= count;
+  return 1;
 }
 
 int CMSExcelDocumentGlobals::getWorkBookDataStream(IDataStream** out) const {
@@ -132,25 +141,13 @@ int CMSExcelDocumentGlobals::initSharedStringTable(const std::vector<unsigned ch
   reader.skip(4);
   const u32 count = reader.readLE32();
   if (reader.failed()) return 0;
-  CListOf<unsigned short> left;
-  if (!copyCList(segments, &left) || !ListMinusSimple(&left, 8)) return 0;
-  // getString reads through the list's bytes and never writes.
-  unsigned char* position = const_cast<unsigned char*>(data.data()) + 8;
-  const unsigned char* const end = data.data() + data.size();
-  for (u32 read = 0; read < count && position < end; ++read) {
-    auto* text = new (std::nothrow) CXString;
-    if (!text) return uerNoError(1000);
-    if (!getString(0, m_version, &position, &left, text) || !m_sharedStrings.append(text)) {
-      delete text;
-      return 0;
-    }
-  }
-  return 1;
+  return getStringRun(data.data(), unsigned(data.size()), 8, m_version, segments.elements, segments.count, count,
+                      &m_sharedStrings);
 }
 
 int CMSExcelDocumentGlobals::getSharedString(unsigned index, CXString* out) const {
-  if (index >= m_sharedStrings.count) return 0;
-  *out = *m_sharedStrings.elements[index];
+  if (index >= m_sharedStrings.size()) return 0;
+  *out = m_sharedStrings[index];
   return 1;
 }
 
@@ -169,15 +166,35 @@ int CMSExcelDocumentGlobals::getCellFormatString(unsigned short formatIndex, CXS
 }
 
 int CMSExcelDocumentGlobals::getRKValueAsString(double value, unsigned short xf, CXString* out) const {
-  unsigned short formatIndex = 0;
-  CXString format;
-  if (!getFormatIndex(xf, &formatIndex)) return 0;
-  if (!CMSExcelFormatInterpreter::getFormatStringByID(formatIndex, &format) &&
-      !getCellFormatString(formatIndex, &format))
-    return 0;
+  const CMSExcelNumberFormat* format = nullptr;
+  if (!numberFormatOf(xf, &format)) return 0;
   CXString text;
-  if (!CMSExcelFormatInterpreter::interpretFormat(m_1904, value, format, &text) || text.isEmpty()) return 0;
+  if (!format->text(m_1904, value, &text) || text.isEmpty()) return 0;
   *out = text;
+  return 1;
+}
+
+int CMSExcelDocumentGlobals::numberFormatOf(unsigned short xf, const CMSExcelNumberFormat** out) const {
+  unsigned short formatIndex = 0;
+  if (!getFormatIndex(xf, &formatIndex)) return 0;
+  if (xf < m_numberFormats.size() && m_numberFormats[xf]) {
+    *out = m_numberFormats[xf].get();
+    return 1;
+  }
+  CXString source;
+  if (!CMSExcelFormatInterpreter::getFormatStringByID(formatIndex, &source) &&
+      !getCellFormatString(formatIndex, &source))
+    return 0;
+  std::unique_ptr<CMSExcelNumberFormat> format(new (std::nothrow) CMSExcelNumberFormat);
+  if (!format) return uerNoError(1000);
+  if (!format->initialize(source)) return 0;
+  try {
+    if (m_numberFormats.size() < m_xfFormats.count) m_numberFormats.resize(m_xfFormats.count);
+  } catch (const std::bad_alloc&) {
+    return uerNoError(1000);
+  }
+  *out = format.get();
+  m_numberFormats[xf] = std::move(format);
   return 1;
 }
 

@@ -24,6 +24,7 @@
 #include "CXString.h"
 #include "IDataStream.h"
 #include "IStructStorage.h"
+#include "MSExcelFormatInterpreter.h"
 #include "MSExcelRecords.h"
 #include "MSExcelSheet.h"
 
@@ -52,6 +53,11 @@ class CMSExcelDocumentGlobals {
   virtual ~CMSExcelDocumentGlobals() = default;
 
   int setWorkBook(IDataStream* stream);
+  // Whether a row block may hold `count` bytes of the stream in memory:
+  // the blocks of a workbook hold at most twice the stream's size in all,
+  // so that damaged DBCELL records naming the same bytes again and again
+  // cost no more reading than the records they name.
+  int takeHeldBytes(unsigned long long count);
   // The stream with one added reference.
   int getWorkBookDataStream(IDataStream** out) const;
   // The stream, still held by the globals.
@@ -78,16 +84,26 @@ class CMSExcelDocumentGlobals {
   // The first FORMAT record's string with `formatIndex`.
   int getCellFormatString(unsigned short formatIndex, CXString* out) const;
   // `value` in the format of XF `xf`: a built-in format or a FORMAT
-  // record's; fails without one, or when the format gives no text.
+  // record's; fails without one, or when the format gives no text. Each
+  // XF's format is taken apart once, on its first number.
   int getRKValueAsString(double value, unsigned short xf, CXString* out) const;
 
  private:
-  CListOfPointer<CXString> m_sharedStrings;
+  // The format of XF `xf`, taken apart; 0 when it has none.
+  int numberFormatOf(unsigned short xf, const CMSExcelNumberFormat** out) const;
+
+  // By XF index, filled as numbers ask for them. A format once found
+  // stays right: XF records are only appended, a built-in index comes
+  // before the FORMAT records, and the first FORMAT record of an index
+  // wins over later ones.
+  mutable std::vector<std::unique_ptr<CMSExcelNumberFormat>> m_numberFormats;
+  std::vector<CXString> m_sharedStrings;
   CInterfacePtr<IDataStream> m_workBook;
   CListOf<unsigned short> m_xfFormats;
   unsigned short m_country[2] = {0, 0};
   CListOfPointer<CMSExcelCellFormat> m_formats;
   unsigned long long m_bof = 0;
+  unsigned long long m_heldBytesLeft = 0;
   unsigned short m_codePage = 0;
   int m_1904 = 0;
   tBIFFVersion m_version = kBIFFUnknown;

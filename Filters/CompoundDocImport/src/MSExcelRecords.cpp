@@ -1,12 +1,12 @@
 // BIFF records and strings (MSExcelRecords.h). Record headers are decoded
 // through the bounded reader; a string is read through one over the bytes
-// its segment list still holds, so no count from the record can carry a
-// read past the record's data.
+// its segment list still holds (and its data holds), so no count from the
+// record can carry a read past the record's data.
 
 #include "MSExcelRecords.h"
 
 #include <algorithm>
-#include <climits>
+#include <iterator>
 #include <new>
 #include <utility>
 #include <vector>
@@ -38,16 +38,6 @@ u64 bytesIn(const CListOf<unsigned short>& segments) {
   u64 total = 0;
   for (u32 i = 0; i < segments.count; ++i) total += segments.elements[i];
   return total;
-}
-
-// Consumes `count` bytes read from `reader` from `segments` as well.
-int consume(CListOf<unsigned short>* segments, u64 count) {
-  while (count > 0) {
-    const int piece = int(std::min<u64>(count, INT_MAX));
-    if (!ListMinusSimple(segments, piece)) return 0;
-    count -= u64(piece);
-  }
-  return 1;
 }
 
 const char* recordName(unsigned short type) {
@@ -148,14 +138,50 @@ int CMSExcelRecordIterator::getContinueRecords(unsigned long long position, unsi
 
 // ---- Strings
 
-int getString(int byteCount, tBIFFVersion version, unsigned char** position, CListOf<unsigned short>* segments,
-              CXString* out) {
-  // Consumed from a copy, which replaces the list only when the whole
-  // string has been read.
-  CListOf<unsigned short> left;
-  if (!copyCList(*segments, &left)) return 0;
-  CByteReader reader(*position, bytesIn(left));
-  const auto take = [&](u64 count) { return reader.ok() && consume(&left, count); };
+namespace {
+
+// The part lengths still unread, front first, over a list that stays as it
+// is: consuming moves along it as ListMinusSimple removes from a list.
+class CPartsLeft {
+ public:
+  CPartsLeft(const unsigned short* parts, u32 count) : m_parts(parts), m_count(count), m_front(count ? parts[0] : 0) {}
+
+  u32 count() const { return m_count; }
+  u32 front() const { return m_front; }
+  const unsigned short* rest() const { return m_parts + 1; }
+  u64 bytes() const {
+    u64 total = m_front;
+    for (u32 i = 1; i < m_count; ++i) total += m_parts[i];
+    return total;
+  }
+  void consume(u64 count) {
+    while (count > 0 && m_count > 0) {
+      if (count < m_front) {
+        m_front -= u32(count);
+        return;
+      }
+      count -= m_front;
+      ++m_parts;
+      --m_count;
+      m_front = m_count ? m_parts[0] : 0;
+    }
+  }
+
+ private:
+  const unsigned short* m_parts;
+  u32 m_count;
+  u32 m_front;
+};
+
+// getString's work over at most `size` bytes at `at`, consuming from
+// `left`; on 1 `*used` is the string's length in bytes.
+int decodeString(int byteCount, tBIFFVersion version, const unsigned char* at, u64 size, CPartsLeft* left,
+                 CXString* out, u64* used) {
+  CByteReader reader(at, std::min(size, left->bytes()));
+  const auto take = [&](u64 count) {
+    left->consume(count);
+    return reader.ok();
+  };
 
   const u32 count = byteCount ? reader.readU8() : reader.readLE16();
   if (!take(byteCount ? 1 : 2)) return 0;
@@ -176,21 +202,26 @@ int getString(int byteCount, tBIFFVersion version, unsigned char** position, CLi
   }
 
   CXString text;
-  std::vector<unsigned short> units;
+  // Characters go into the text a buffer at a time.
+  unsigned short units[256];
   for (u32 missing = count; missing > 0;) {
-    if (left.count == 0) return 0;
+    if (left->count() == 0) return 0;
     const u32 width = wide ? 2 : 1;
-    const u64 part = std::min<u64>(left.elements[0], u64(missing) * width);
+    const u64 part = std::min<u64>(left->front(), u64(missing) * width);
     // A character split by a record boundary is damage.
     if (part % width) return 0;
-    units.resize(size_t(part / width));
-    for (unsigned short& unit : units) {
-      unit = wide ? reader.readLE16() : reader.readU8();
-      if (unit == 0x0A) unit = 0x0D;
+    for (u64 done = 0; done < part / width;) {
+      const u32 chunk = u32(std::min<u64>(part / width - done, std::size(units)));
+      for (u32 k = 0; k < chunk; ++k) {
+        unsigned short unit = wide ? reader.readLE16() : reader.readU8();
+        units[k] = unit == 0x0A ? 0x0D : unit;
+      }
+      if (reader.failed()) return 0;
+      text.append(units, chunk);
+      done += chunk;
     }
     if (!take(part)) return 0;
-    text.append(units.data(), u32(units.size()));
-    missing -= u32(units.size());
+    missing -= u32(part / width);
     if (missing > 0) {
       wide = reader.readU8() & 0x01;
       if (!take(1)) return 0;
@@ -201,9 +232,28 @@ int getString(int byteCount, tBIFFVersion version, unsigned char** position, CLi
   reader.skip(passed);
   if (!take(passed)) return 0;
 
-  *position += reader.offset();
-  std::swap(segments->elements, left.elements);
-  std::swap(segments->count, left.count);
+  *used = reader.offset();
+  *out = text;
+  return 1;
+}
+
+}  // namespace
+
+int getString(int byteCount, tBIFFVersion version, unsigned char** position, CListOf<unsigned short>* segments,
+              CXString* out) {
+  CPartsLeft left(segments->elements, segments->count);
+  CXString text;
+  u64 used = 0;
+  if (!decodeString(byteCount, version, *position, ~u64(0), &left, &text, &used)) return 0;
+  // The list is replaced only when the whole string has been read.
+  CListOf<unsigned short> rest;
+  if (left.count() > 0 && !rest.append(static_cast<unsigned short>(left.front()))) return 0;
+  for (u32 i = 1; i < left.count(); ++i) {
+    if (!rest.append(left.rest()[i - 1])) return 0;
+  }
+  *position += used;
+  std::swap(segments->elements, rest.elements);
+  std::swap(segments->count, rest.count);
   *out = text;
   return 1;
 }
@@ -262,12 +312,37 @@ int readLogicalRecord(CMSExcelRecordIterator* records, tBIFFRecord* record) {
 
 int getStringAt(const std::vector<unsigned char>& data, unsigned offset, int byteCount, tBIFFVersion version,
                 const CListOf<unsigned short>& segments, CXString* out) {
-  if (offset > data.size()) return 0;
-  CListOf<unsigned short> rest;
-  if (!copyCList(segments, &rest) || !consume(&rest, offset)) return 0;
-  // getString reads through the list's bytes and never writes.
-  unsigned char* position = const_cast<unsigned char*>(data.data()) + offset;
-  return getString(byteCount, version, &position, &rest, out);
+  return getStringIn(data.data(), unsigned(data.size()), offset, byteCount, version, segments.elements,
+                     segments.count, out);
+}
+
+int getStringIn(const unsigned char* data, unsigned size, unsigned offset, int byteCount, tBIFFVersion version,
+                const unsigned short* parts, unsigned partCount, CXString* out) {
+  if (offset > size) return 0;
+  CPartsLeft left(parts, partCount);
+  left.consume(offset);
+  u64 used = 0;
+  return decodeString(byteCount, version, data + offset, size - offset, &left, out, &used);
+}
+
+int getStringRun(const unsigned char* data, unsigned size, unsigned offset, tBIFFVersion version,
+                 const unsigned short* parts, unsigned partCount, unsigned count, std::vector<CXString>* out) {
+  if (offset > size) return 0;
+  CPartsLeft left(parts, partCount);
+  left.consume(offset);
+  u64 at = offset;
+  for (unsigned read = 0; read < count && at < size; ++read) {
+    CXString text;
+    u64 used = 0;
+    if (!decodeString(0, version, data + at, size - at, &left, &text, &used)) return 0;
+    try {
+      out->push_back(text);
+    } catch (const std::bad_alloc&) {
+      return uerNoError(1000);
+    }
+    at += used;
+  }
+  return 1;
 }
 
 // ---- Diagnostics

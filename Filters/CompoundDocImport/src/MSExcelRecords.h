@@ -46,6 +46,8 @@ class CMSExcelRecordIterator {
   int initialize(IDataStream* stream, unsigned long long position);
   // Back to the position given to initialize.
   void reset();
+  // Where the next record is read.
+  unsigned long long position() const { return m_position; }
   // The next logical record: its type, its data with that of the CONTINUE
   // run behind it (a new block the caller frees with ommDisposePtr) and
   // the position of its header; the part lengths are appended to
@@ -119,6 +121,18 @@ int readLogicalRecord(CMSExcelRecordIterator* records, tBIFFRecord* record);
 // are consumed.
 int getStringAt(const std::vector<unsigned char>& data, unsigned offset, int byteCount, tBIFFVersion version,
                 const CListOf<unsigned short>& segments, CXString* out);
+// The same over the `size` bytes at `data` and the `partCount` part
+// lengths at `parts`; no read goes past either.
+int getStringIn(const unsigned char* data, unsigned size, unsigned offset, int byteCount, tBIFFVersion version,
+                const unsigned short* parts, unsigned partCount, CXString* out);
+
+// Appends to `out` the strings (16-bit counts) from `offset` of the `size`
+// bytes at `data` on, one after another as getString reads them with the
+// part lengths `parts` of the whole data, until `count` are read or the
+// bytes are used up. 0 at the first that cannot be read (those before it
+// stay); error 1000 when one cannot be kept.
+int getStringRun(const unsigned char* data, unsigned size, unsigned offset, tBIFFVersion version,
+                 const unsigned short* parts, unsigned partCount, unsigned count, std::vector<CXString>* out);
 
 // Diagnostics: the record's type, name, size and (with `withData`) bytes.
 void dumpRecord(FILE* file, unsigned short type, const unsigned long long& size, unsigned char* data, int withData);

@@ -3,7 +3,9 @@
 // from the stream position of its DBCELL: the first ROW record lies that
 // record's first value before it, and each further value is the distance
 // from one row's first cell to the next row's (the first from the end of
-// the first ROW record). Texts end rows with CR (U+000D) and separate
+// the first ROW record). A block reads its rows and cells from the bytes
+// between its first ROW record and its DBCELL record, held once
+// (MSExcelRecordWindow.h). Texts end rows with CR (U+000D) and separate
 // cells with tabs.
 //
 // Routines answer 1 for success and 0 for failure; nothing is thrown.
@@ -17,6 +19,7 @@
 #include "CXString.h"
 #include "IDataStream.h"
 #include "MSExcelCell.h"
+#include "MSExcelRecordWindow.h"
 
 class CMSExcelDocumentGlobals;
 
@@ -26,8 +29,10 @@ constexpr unsigned short kBIFFDBCell = 0x00D7;
 class CMSExcelRow {
  public:
   CMSExcelRow() = default;
-  CMSExcelRow(const CMSExcelRow& other);
-  CMSExcelRow& operator=(const CMSExcelRow& other);
+  CMSExcelRow(const CMSExcelRow& other) = default;
+  CMSExcelRow(CMSExcelRow&& other) noexcept = default;
+  CMSExcelRow& operator=(const CMSExcelRow& other) = default;
+  CMSExcelRow& operator=(CMSExcelRow&& other) noexcept = default;
   virtual ~CMSExcelRow() = default;
   bool operator==(const CMSExcelRow& other) const;
 
@@ -35,11 +40,17 @@ class CMSExcelRow {
   // `firstCellPosition` of the globals' workbook stream.
   int initialize(const std::vector<unsigned char>& data, CMSExcelDocumentGlobals* globals,
                  unsigned long long firstCellPosition);
+  // The same for a ROW record of a block, its cells read from `records`.
+  int initialize(const CMSExcelRecordView& record, CMSExcelDocumentGlobals* globals,
+                 unsigned long long firstCellPosition, const CMSExcelRecordWindow& records);
   // Reads getColumnCount() records from the first cell position (fewer when
   // the sheet's EOF comes first), keeping the cells of this row.
   int initExcelCells(IDataStream* stream);
+  int initExcelCells(const CMSExcelRecordWindow& records);
   // The cells' texts joined by tabs, with a tab for each column skipped.
   int getRowContent(CXString* out) const;
+  // The same appended to `text`, which on 0 may hold part of it.
+  int appendRowContent(CXString* text) const;
 
   unsigned short getRowIndex() const { return m_row; }
   unsigned short getFirstColumn() const { return m_firstColumn; }
@@ -49,10 +60,14 @@ class CMSExcelRow {
   unsigned short getColumnCount() const { return static_cast<unsigned short>(m_columnLimit - m_firstColumn); }
 
  private:
+  // The ROW record's fields; 0 when it is too short for them.
+  int takeRowRecord(const unsigned char* data, unsigned size, CMSExcelDocumentGlobals* globals,
+                    unsigned long long firstCellPosition);
+
   CMSExcelDocumentGlobals* m_globals = nullptr;
   unsigned short m_row = 0, m_firstColumn = 0, m_columnLimit = 0;
   unsigned long long m_firstCell = 0;
-  CListOfPointer<CMSExcelCell> m_cells;
+  std::vector<CMSExcelCell> m_cells;
 };
 
 class CMSExcelRowBlock {
@@ -76,13 +91,15 @@ class CMSExcelRowBlock {
   int getStreamOffset(unsigned i, unsigned short* out) const;
   unsigned getStreamOffsetsCount() const { return unsigned(m_cellOffsets.size()); }
   unsigned getFirstRowOffset() const { return m_firstRow; }
-  unsigned getRowCount() const { return m_rows.count; }
+  unsigned getRowCount() const { return unsigned(m_rows.size()); }
 
  private:
   CMSExcelDocumentGlobals* m_globals = nullptr;
   unsigned m_firstRow = 0;
+  // Where the DBCELL record lies: the rows' records end before it.
+  unsigned long long m_dbcell = 0;
   std::vector<unsigned short> m_cellOffsets;
-  CListOfPointer<CMSExcelRow> m_rows;
+  std::vector<CMSExcelRow> m_rows;
 };
 
 // Replaces the elements of `to` with copies of those of `from`; stops at

@@ -127,7 +127,9 @@ int CMSExcelSheet::getSheetContent(unsigned maxChars, CXString* out) {
     CMSExcelRowBlock& block = *m_blocks.elements[i];
     CXString text;
     if (!block.getRowBlockContent(left, expectedRow, &text)) return 0;
-    sheet.append(text);
+    u32 length = 0;
+    const unsigned short* units = text.getUCharPtrReadOnly(&length);
+    sheet.append(units, length);
     if (text.length() >= left) break;
     left -= text.length();
     expectedRow += block.getRowCount();

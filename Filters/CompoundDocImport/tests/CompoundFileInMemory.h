@@ -1,6 +1,7 @@
 // The root storage of a compound file held in a memory stream of the built
 // OrvanComponents, opened through the compound-file library as the filter
-// opens a document, for the readers' tests.
+// opens a document, and such a memory stream of bytes, for the readers'
+// tests.
 
 #ifndef COMPOUND_DOC_TESTS_COMPOUND_FILE_IN_MEMORY_H
 #define COMPOUND_DOC_TESTS_COMPOUND_FILE_IN_MEMORY_H
@@ -15,11 +16,17 @@
 #include "SSTEntryPoints.h"
 #include "comsComponentsFactory.h"
 
-inline CInterfacePtr<IStructStorage> compoundRootOf(const std::string& file) {
+// A memory stream holding `bytes`, its position at their end.
+inline CInterfacePtr<IDataStream> memoryStreamOf(const std::string& bytes) {
   CInterfacePtr<IDataStream> stream;
-  CInterfacePtr<IStructStorage> root;
   EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
-  EXPECT_EQ(kcomSuccess, stream->write(file.data(), file.size()));
+  EXPECT_EQ(kcomSuccess, stream->write(bytes.data(), bytes.size()));
+  return stream;
+}
+
+inline CInterfacePtr<IStructStorage> compoundRootOf(const std::string& file) {
+  CInterfacePtr<IDataStream> stream = memoryStreamOf(file);
+  CInterfacePtr<IStructStorage> root;
   EXPECT_EQ(kcomSuccess, stream->setPos(0));
   EXPECT_EQ(kcomSuccess, sstOpenStorage(stream, nullptr, 0, nullptr, 0, &root));
   return root;

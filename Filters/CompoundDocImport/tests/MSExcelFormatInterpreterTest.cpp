@@ -12,6 +12,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ExcelNamesLocales.h"
 #include "MSExcelDates.h"
@@ -102,6 +104,33 @@ TEST_F(ExcelFormats, NumbersRenderAsTheirSectionAsks) {
     SCOPED_TRACE(c.format + " of " + std::to_string(c.value));
     EXPECT_EQ(c.text, rendered(c.value, c.format));
   }
+}
+
+// A workbook takes each format apart once and renders all its cells with
+// it: one parsed format must give every value the text of its own section
+// and way, whatever values came before.
+TEST_F(ExcelFormats, AFormatTakenApartOnceRendersEveryValueAsItsOwn) {
+  const struct {
+    const char* format;
+    std::vector<std::pair<double, const char*>> values;
+  } cases[] = {
+      {"[>=100]0.0;0", {{150, "150.0"}, {50, "50.0"}, {-5, "5"}, {150, "150.0"}}},
+      {"0.0;(0.0);0.00", {{-2.5, "(2.5)"}, {0, "0.00"}, {2, "2.0"}, {-2.5, "(2.5)"}}},
+      {"yyyy-mm-dd", {{60, "1900-02-29"}, {-1, "-1"}, {61, "1900-03-01"}, {3000000, "3000000"}}},
+      {"0/4", {{1.75, "1 3/4"}, {0, "0"}, {-0.25, "-1/4"}}},
+  };
+  for (const auto& c : cases) {
+    CMSExcelNumberFormat format;
+    ASSERT_EQ(1, format.initialize(CXString(c.format))) << c.format;
+    for (const auto& [value, expected] : c.values) {
+      CXString text;
+      ASSERT_EQ(1, format.text(0, value, &text)) << c.format << " of " << value;
+      EXPECT_EQ(expected, text.getUTF8String()) << c.format << " of " << value;
+    }
+  }
+  CXString untouched("kept");
+  EXPECT_EQ(0, CMSExcelNumberFormat().text(0, 1, &untouched));
+  EXPECT_EQ("kept", untouched.getUTF8String());
 }
 
 TEST_F(ExcelFormats, The1904SystemStartsWithItsOwnFirstDay) {

@@ -280,6 +280,14 @@ std::vector<CellsCase> cellsCases() {
        1,
        "a\t\tc\r"},
       {"shared_string_beyond_the_table", {rowOf(0, {labelSSTCell(0, 0, 3)})}, 0, ""},
+      // Read from the stream, not from the block's bytes, as its parts are
+      // put together.
+      {"label_split_by_a_continue_record",
+       {ExcelRow{0, 0, 2,
+                 {record(0x0204, le16(0) + le16(0) + le16(0) + le16(4) + "\0ab"s) + record(0x003C, "\0cd"s),
+                  labelCell(0, 1, "e")}}},
+       1,
+       "abcd\te\r"},
   };
 }
 
@@ -306,6 +314,18 @@ TEST_F(ExcelDates, FormatsDatesInBothDateSystems) {
   EXPECT_EQ(headed("2009-Mar-01\r"), sheetText({rowOf(0, {numberCell(0, 0, 39873, 1)})}, kNoLimit, workbook).text);
   workbook.date1904 = true;
   EXPECT_EQ(headed("2009-Mar-01\r"), sheetText({rowOf(0, {numberCell(0, 0, 38411, 1)})}, kNoLimit, workbook).text);
+}
+
+TEST(ExcelReader, OneFormatGivesEachNumberTheSectionOfItsValue) {
+  ExcelWorkbook workbook;
+  workbook.formats = {{164, "[>=100]0.0;0"}, {165, "0.0;(0.0);0.00"}};
+  workbook.xfFormats = {0, 164, 165};
+  const Text got = sheetText({rowOf(0, {numberCell(0, 0, 150, 1), numberCell(0, 1, 50, 1), numberCell(0, 2, -5, 1),
+                                        numberCell(0, 3, 150, 1)}),
+                              rowOf(1, {numberCell(1, 0, -2.5, 2), numberCell(1, 1, 0, 2), numberCell(1, 2, 2, 2)})},
+                             kNoLimit, workbook);
+  EXPECT_EQ(1, got.ok);
+  EXPECT_EQ(headed("150.0\t50.0\t5\t150.0\r(2.5)\t0.00\t2.0\r"), got.text);
 }
 
 // ---- Limits
@@ -358,6 +378,61 @@ TEST(ExcelReader, ACellFailingItsTextFailsTheWorkbookAndKeepsEarlierText) {
   EXPECT_NE(0u, error);
   EXPECT_EQ("before\rGood:\r\rkept\r", text.getUTF8String());
 }
+
+// The DBCELL's distance back to the block's first ROW record, damaged.
+struct BlockStartCase {
+  const char* name;
+  u32 back;
+  int ok;
+};
+
+void PrintTo(const BlockStartCase& row, std::ostream* out) { *out << row.name; }
+
+class ExcelBlockStarts : public testing::TestWithParam<BlockStartCase> {};
+
+TEST_P(ExcelBlockStarts, ReadNoRowsFromOutsideTheStream) {
+  ExcelWorkbook workbook;
+  workbook.sheets = {ExcelSheet{"S", 0, {rowOf(0, {labelCell(0, 0, "x")})}}};
+  ExcelStream stream = buildExcelStream(workbook);
+  stream.bytes.replace(stream.dbcells[0][0] + 4, 4, le32(GetParam().back));
+  OpenedExcel opened = openExcel(excelFile(stream.bytes));
+  ASSERT_EQ(1, opened.initialized);
+  const Text got = documentText(*opened.reader);
+  EXPECT_EQ(GetParam().ok, got.ok);
+  EXPECT_EQ("", got.text);
+}
+
+// Blocks hold their bytes in memory until the workbook has held twice its
+// stream's size; the blocks after that read their records from the stream,
+// which must give the same text.
+TEST(ExcelReader, ABlockNamedAgainAndAgainGivesItsRowsEachTime) {
+  ExcelWorkbook workbook;
+  workbook.sheets = {ExcelSheet{"S", 0, {rowOf(0, {labelCell(0, 0, "x")})}}};
+  ExcelStream stream = buildExcelStream(workbook);
+  constexpr u32 kRepeats = 200;
+  // The INDEX gets kRepeats more DBCELL positions, all naming the one
+  // block, which moves on by the bytes they take.
+  const u64 index = stream.indexes[0];
+  const u16 length = u16(u8(stream.bytes[index + 2]) | u8(stream.bytes[index + 3]) << 8);
+  const u32 moved = u32(stream.dbcells[0][0]) + 4 * kRepeats;
+  std::string positions;
+  for (u32 i = 0; i <= kRepeats; ++i) positions += le32(moved);
+  stream.bytes.replace(index + 2, 2, le16(u16(length + 4 * kRepeats)));
+  stream.bytes.replace(index + 4 + 16, 4, positions);
+  OpenedExcel opened = openExcel(excelFile(stream.bytes));
+  ASSERT_EQ(1, opened.initialized);
+  std::string expected = "x\r";
+  // Each later block starts again at row 0, not the row it expects.
+  for (u32 i = 0; i < kRepeats; ++i) expected += "x\r\r";
+  const Text got = documentText(*opened.reader);
+  EXPECT_EQ(1, got.ok);
+  EXPECT_EQ(headed(expected), got.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExcelBlockStarts,
+                         testing::Values(BlockStartCase{"at_the_dbcell_itself", 0, 1},
+                                         BlockStartCase{"before_the_stream", 0x7FFFFFFF, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ShortCase {
   const char* name;
