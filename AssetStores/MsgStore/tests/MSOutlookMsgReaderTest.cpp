@@ -39,14 +39,6 @@ enum : u32 {
   kAttachmentLongName = 0x3707,
 };
 
-CInterfacePtr<IDataStream> memoryStreamOf(const std::string& bytes) {
-  CInterfacePtr<IDataStream> stream;
-  EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
-  EXPECT_EQ(kcomSuccess, stream->write(bytes.data(), bytes.size()));
-  EXPECT_EQ(kcomSuccess, stream->setPos(0));
-  return stream;
-}
-
 // An asset whose data stream holds a message file.
 class CMessageAsset final : public CTestCounted<CAssetAccessStub> {
  public:

@@ -31,15 +31,6 @@ inline OpenedPresentation openPresentation(const PptPresentation& presentation) 
   return openPresentation(presentationFile(presentation));
 }
 
-// A memory stream of `bytes`, at position 0.
-inline CInterfacePtr<IDataStream> memoryStreamOf(const std::string& bytes) {
-  CInterfacePtr<IDataStream> stream;
-  EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
-  EXPECT_EQ(kcomSuccess, stream->write(bytes.data(), bytes.size()));
-  EXPECT_EQ(kcomSuccess, stream->setPos(0));
-  return stream;
-}
-
 inline std::string utf8(const CXString& text) { return text.getUTF8String(); }
 
 inline std::vector<std::string> textsOf(const CListOf<CXString>& list) {

@@ -16,18 +16,18 @@
 #include "SSTEntryPoints.h"
 #include "comsComponentsFactory.h"
 
-// A memory stream holding `bytes`, its position at their end.
+// A memory stream holding `bytes`, at position 0.
 inline CInterfacePtr<IDataStream> memoryStreamOf(const std::string& bytes) {
   CInterfacePtr<IDataStream> stream;
   EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
   EXPECT_EQ(kcomSuccess, stream->write(bytes.data(), bytes.size()));
+  EXPECT_EQ(kcomSuccess, stream->setPos(0));
   return stream;
 }
 
 inline CInterfacePtr<IStructStorage> compoundRootOf(const std::string& file) {
   CInterfacePtr<IDataStream> stream = memoryStreamOf(file);
   CInterfacePtr<IStructStorage> root;
-  EXPECT_EQ(kcomSuccess, stream->setPos(0));
   EXPECT_EQ(kcomSuccess, sstOpenStorage(stream, nullptr, 0, nullptr, 0, &root));
   return root;
 }
