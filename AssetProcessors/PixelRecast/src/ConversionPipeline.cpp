@@ -476,6 +476,12 @@ int resolveParameterUnits(IPixmap* pixmap, double horizontalResolution, double v
   unsigned bits = 0, width = 0, height = 0;
   tICCColorSpace colorSpace = 0;
   if (!getPixmapInfo(pixmap, 0, &bits, &width, &height, &colorSpace)) return 0;
+  return resolveParameterUnits(tPixelSize{width, height}, horizontalResolution, verticalResolution, parameters);
+}
+
+int resolveParameterUnits(tPixelSize size, double horizontalResolution, double verticalResolution,
+                          CParameters* parameters) {
+  const u32 width = size.width, height = size.height;
   if (width == 0 || height == 0) return parameterError("source without pixels");
   CParameters& p = *parameters;
   double sourceX = horizontalResolution < 1 ? 72 : horizontalResolution;
@@ -512,10 +518,29 @@ int resolveParameterUnits(IPixmap* pixmap, double horizontalResolution, double v
 
 int bProcessPixmapToFormat(IPixmap* pixmap, const CParameters& parameters, unsigned char** iptc, unsigned char** xmp,
                            IDataStream* stream, double horizontalResolution, double verticalResolution) {
+  unsigned bits = 0, width = 0, height = 0;
+  tICCColorSpace colorSpace = 0;
+  if (!pixmap || !stream || !getPixmapInfo(pixmap, 0, &bits, &width, &height, &colorSpace)) return 0;
+  return bProcessReducedPixmapToFormat(pixmap, tPixelSize{width, height}, parameters, iptc, xmp, stream,
+                                       horizontalResolution, verticalResolution);
+}
+
+int bProcessReducedPixmapToFormat(IPixmap* pixmap, tPixelSize picture, const CParameters& parameters,
+                                  unsigned char** iptc, unsigned char** xmp, IDataStream* stream,
+                                  double horizontalResolution, double verticalResolution) {
   if (!pixmap || !stream) return 0;
+  unsigned bits = 0, width = 0, height = 0;
+  tICCColorSpace colorSpace = 0;
   CParameters resolved(parameters);
-  return resolveParameterUnits(pixmap, horizontalResolution, verticalResolution, &resolved) &&
-         processPixmapToFormat(pixmap, 0, resolved, iptc, xmp, stream);
+  if (!getPixmapInfo(pixmap, 0, &bits, &width, &height, &colorSpace) ||
+      !resolveParameterUnits(picture, horizontalResolution, verticalResolution, &resolved))
+    return 0;
+  const double across = double(width) / picture.width, down = double(height) / picture.height;
+  resolved.m_cropLeft *= across;
+  resolved.m_cropRight *= across;
+  resolved.m_cropTop *= down;
+  resolved.m_cropBottom *= down;
+  return processPixmapToFormat(pixmap, 0, resolved, iptc, xmp, stream);
 }
 
 int processPixmapToFormat(IPixmap* pixmap, int cmykHint, const CParameters& parameters, unsigned char** iptc,
