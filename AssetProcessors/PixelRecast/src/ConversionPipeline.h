@@ -44,11 +44,16 @@ int resolveParameterUnits(IPixmap* pixmap, double horizontalResolution, double v
 int bProcessPixmapToFormat(IPixmap* pixmap, const CParameters& parameters, unsigned char** iptc, unsigned char** xmp,
                            IDataStream* stream, double horizontalResolution, double verticalResolution);
 
+// The size, before the turn, that the pipeline writes for a picture of
+// `picture` with resolved parameters: Width and Height, or the box fitted
+// to the cropped picture. 0 x 0 when the crops or the size leave no pixel.
+tPixelSize plannedSize(tPixelSize picture, const CParameters& parameters);
+
 // bProcessPixmapToFormat for a pixmap that holds the whole of a picture of
 // `picture` at a smaller scale (a preview decoded reduced): the units
 // resolve against the picture, so that the output has the size and
-// resolution of the picture's conversion, and the crops are scaled to the
-// pixmap. 1 or 0.
+// resolution of the picture's conversion: a box is fitted to the
+// picture's proportions, and the crops are scaled to the pixmap. 1 or 0.
 int bProcessReducedPixmapToFormat(IPixmap* pixmap, tPixelSize picture, const CParameters& parameters,
                                   unsigned char** iptc, unsigned char** xmp, IDataStream* stream,
                                   double horizontalResolution, double verticalResolution);

@@ -93,10 +93,8 @@ u32 ceilDiv(u32 value, u32 divisor) { return u32((u64(value) + divisor - 1) / di
 // The largest reduction (2, 4 or 8) of the picture that still holds the
 // conversion's pixels in both directions, else 1: a smaller picture is
 // decoded faster and reduced with less work, while a conversion to the full
-// size or larger reads the full size as ever. Boxes are left at full size:
-// the pipeline fits them to the proportions of the pixmap it reads.
+// size or larger reads the full size as ever.
 u32 reductionFor(tPixelSize picture, IAssetInformation* information, const CParameters& parameters) {
-  if (parameters.m_fitInBox) return 1;
   CParameters resolved(parameters);
   {
     CuerSilentScope silent;
@@ -104,6 +102,8 @@ u32 reductionFor(tPixelSize picture, IAssetInformation* information, const CPara
                                resolutionOf(information, g_fidVerticalResolution), &resolved))
       return 1;
   }
+  const tPixelSize planned = plannedSize(picture, resolved);
+  if (planned.width == 0) return 1;
   const double cropWidth = std::max(0.0, resolved.m_cropLeft) + std::max(0.0, resolved.m_cropRight);
   const double cropHeight = std::max(0.0, resolved.m_cropTop) + std::max(0.0, resolved.m_cropBottom);
   // A cropped picture keeps a pixel to spare, for the rounding of the
@@ -113,7 +113,7 @@ u32 reductionFor(tPixelSize picture, IAssetInformation* information, const CPara
   for (u32 next = 2; next <= 8; next *= 2) {
     const double width = ceilDiv(picture.width, next) - cropWidth / next - spare;
     const double height = ceilDiv(picture.height, next) - cropHeight / next - spare;
-    if (width >= std::ceil(resolved.m_width) && height >= std::ceil(resolved.m_height)) reduction = next;
+    if (width >= planned.width && height >= planned.height) reduction = next;
   }
   return reduction;
 }

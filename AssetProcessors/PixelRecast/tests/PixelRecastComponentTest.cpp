@@ -318,7 +318,9 @@ TEST(PixelRecastComponent, ConvertsAnAssetIntoANewAssetOfTheContainer) {
 // of the same size: the sizes, crops and resolution are the picture's.
 TEST(PixelRecastComponent, AConversionToAFractionOfThePictureWritesWhatTheWholeGives) {
   inPixelRecastWorld([](PixelRecastWorld& world) {
-    constexpr unsigned kWidth = 480, kHeight = 320;
+    // Sides that the reductions do not divide, so that their proportions
+    // are rounded.
+    constexpr unsigned kWidth = 483, kHeight = 317;
     std::vector<u8> smooth(size_t(kWidth) * kHeight * 3);
     for (unsigned y = 0; y < kHeight; ++y)
       for (unsigned x = 0; x < kWidth; ++x) {
@@ -340,15 +342,21 @@ TEST(PixelRecastComponent, AConversionToAFractionOfThePictureWritesWhatTheWholeG
       const char* parameters;
       unsigned width, height;
     } cases[] = {
-        {"Format=PNG Width=120 Height=0", 120, 80},
-        {"Format=PNG Width=25% Height=25%", 120, 80},
-        {"Format=PNG Width=0 Height=70", 105, 70},
-        {"Format=PNG Width=100 Height=50 Rotation=90", 100, 50},
+        {"Format=PNG Width=120 Height=0", 120, 79},
+        {"Format=PNG Width=25% Height=25%", 121, 79},
+        {"Format=PNG Width=0 Height=70", 107, 70},
+        // Width and Height describe the picture before the turn.
+        {"Format=PNG Width=100 Height=50 RotD=90", 50, 100},
         {"Format=PNG Width=0.5in Height=0.25in Resolution=100%", 150, 75},
-        {"Format=PNG Width=50%in Height=50%in Resolution=50", 40, 27},
+        {"Format=PNG Width=50%in Height=50%in Resolution=50", 40, 26},
         // A side of 0 follows the proportion of the uncropped picture.
         {"Format=PNG CropLeft=25% CropRight=25% Width=50 Height=0", 50, 33},
         {"Format=PNG CropTop=40 CropBottom=40 Width=10% Height=10%", 48, 32},
+        // Boxes fit the proportions of the picture, not of its reduction.
+        {"Format=PNG MaxWidth=110", 110, 72},
+        {"Format=PNG Width=100 Height=100 BBox=1 RotD=90", 66, 100},
+        {"Format=PNG Width=90 Height=30 BBox=1 CropLeft=7 CropTop=3", 45, 30},
+        {"Format=PNG Scale=20%", 96, 63},
     };
     for (const auto& c : cases) {
       const tConversion converted = convert(world, "photo.jpg", c.parameters);
