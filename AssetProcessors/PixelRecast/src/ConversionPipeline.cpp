@@ -122,6 +122,42 @@ double lengthInPixels(double value, tSizeUnit unit, double pixels, double resolu
   }
 }
 
+// ---- The final size
+
+// The turn in whole quarters of 0 to 359 degrees: 45 turns nothing.
+int quarterTurnsOf(const CParameters& p) { return int(((p.m_rotation % 360) + 360) % 360 / 90); }
+
+// The size written, after the turn.
+struct tFinalSize {
+  u32 width, height;
+};
+
+// The final size of a working picture of width x height (cropped, before
+// the turn): Width and Height describe the unturned picture, and a box is
+// fitted to the picture's proportions. 0 x 0 when Width or Height has no
+// pixels; the fitting may leave a side of 0.
+tFinalSize finalSizeOf(const CParameters& p, int quarterTurns, u32 width, u32 height) {
+  tFinalSize final = {pixelCount(p.m_width), pixelCount(p.m_height)};
+  if (final.width == 0 || final.height == 0) return {0, 0};
+  if (quarterTurns % 2) {
+    std::swap(final.width, final.height);
+    std::swap(width, height);
+  }
+  if (p.m_fitInBox) {
+    if (!p.m_enlarge) {
+      final.width = std::min(final.width, width);
+      final.height = std::min(final.height, height);
+    }
+    const double widthRatio = double(final.width) / width, heightRatio = double(final.height) / height;
+    if (widthRatio > heightRatio) {
+      final.width = pixelCount(heightRatio * width);
+    } else {
+      final.height = pixelCount(widthRatio * height);
+    }
+  }
+  return final;
+}
+
 // ---- The pipeline's target
 
 bool formatIsOneOf(u32 format, std::initializer_list<u32> formats) {
@@ -349,34 +385,17 @@ int CConversion::copyRows() {
 
 int CConversion::planSizes() {
   const CParameters& p = m_parameters;
-  // The turn in whole quarters of 0 to 359 degrees: 45 turns nothing.
-  m_quarterTurns = int(((p.m_rotation % 360) + 360) % 360 / 90);
-  // Width and Height describe the unrotated image.
-  m_finalWidth = pixelCount(p.m_width);
-  m_finalHeight = pixelCount(p.m_height);
-  if (m_finalWidth == 0 || m_finalHeight == 0) return parameterError("size without pixels");
-  u32 width = m_width, height = m_height;
-  if (m_quarterTurns % 2) {
-    std::swap(m_finalWidth, m_finalHeight);
-    std::swap(width, height);
-  }
-  if (p.m_fitInBox) {
-    if (!p.m_enlarge) {
-      m_finalWidth = std::min(m_finalWidth, width);
-      m_finalHeight = std::min(m_finalHeight, height);
-    }
-    const double widthRatio = double(m_finalWidth) / width, heightRatio = double(m_finalHeight) / height;
-    if (widthRatio > heightRatio) {
-      m_finalWidth = pixelCount(heightRatio * width);
-    } else {
-      m_finalHeight = pixelCount(widthRatio * height);
-    }
-  }
+  m_quarterTurns = quarterTurnsOf(p);
+  const tFinalSize final = finalSizeOf(p, m_quarterTurns, m_width, m_height);
+  if (final.width == 0 || final.height == 0) return parameterError("size without pixels");
+  m_finalWidth = final.width;
+  m_finalHeight = final.height;
+  const u32 turnedWidth = m_quarterTurns % 2 ? m_height : m_width;
   const unsigned bits = m_target.bitsPerPixel;
   // The working size, the final one, and the step between them when the
   // height changes first.
   return checkImageSize(m_width, m_height, bits) && checkImageSize(m_finalWidth, m_finalHeight, bits) &&
-         checkImageSize(width, m_finalHeight, bits);
+         checkImageSize(turnedWidth, m_finalHeight, bits);
 }
 
 int CConversion::rotateAndFlip() {
@@ -476,6 +495,12 @@ int resolveParameterUnits(IPixmap* pixmap, double horizontalResolution, double v
   unsigned bits = 0, width = 0, height = 0;
   tICCColorSpace colorSpace = 0;
   if (!getPixmapInfo(pixmap, 0, &bits, &width, &height, &colorSpace)) return 0;
+  return resolveParameterUnits(tPixelSize{width, height}, horizontalResolution, verticalResolution, parameters);
+}
+
+int resolveParameterUnits(tPixelSize size, double horizontalResolution, double verticalResolution,
+                          CParameters* parameters) {
+  const u32 width = size.width, height = size.height;
   if (width == 0 || height == 0) return parameterError("source without pixels");
   CParameters& p = *parameters;
   double sourceX = horizontalResolution < 1 ? 72 : horizontalResolution;
@@ -512,10 +537,50 @@ int resolveParameterUnits(IPixmap* pixmap, double horizontalResolution, double v
 
 int bProcessPixmapToFormat(IPixmap* pixmap, const CParameters& parameters, unsigned char** iptc, unsigned char** xmp,
                            IDataStream* stream, double horizontalResolution, double verticalResolution) {
+  unsigned bits = 0, width = 0, height = 0;
+  tICCColorSpace colorSpace = 0;
+  if (!pixmap || !stream || !getPixmapInfo(pixmap, 0, &bits, &width, &height, &colorSpace)) return 0;
+  return bProcessReducedPixmapToFormat(pixmap, tPixelSize{width, height}, parameters, iptc, xmp, stream,
+                                       horizontalResolution, verticalResolution);
+}
+
+tPixelSize plannedSize(tPixelSize picture, const CParameters& parameters) {
+  const CParameters& p = parameters;
+  const double left = roundHalfUp(std::max(0.0, p.m_cropLeft)), right = roundHalfUp(std::max(0.0, p.m_cropRight));
+  const double top = roundHalfUp(std::max(0.0, p.m_cropTop)), bottom = roundHalfUp(std::max(0.0, p.m_cropBottom));
+  if (left + right >= picture.width || top + bottom >= picture.height) return {0, 0};
+  const int quarterTurns = quarterTurnsOf(p);
+  tFinalSize final = finalSizeOf(p, quarterTurns, u32(picture.width - left - right), u32(picture.height - top - bottom));
+  if (final.width == 0 || final.height == 0) return {0, 0};
+  if (quarterTurns % 2) std::swap(final.width, final.height);
+  return {final.width, final.height};
+}
+
+int bProcessReducedPixmapToFormat(IPixmap* pixmap, tPixelSize picture, const CParameters& parameters,
+                                  unsigned char** iptc, unsigned char** xmp, IDataStream* stream,
+                                  double horizontalResolution, double verticalResolution) {
   if (!pixmap || !stream) return 0;
+  unsigned bits = 0, width = 0, height = 0;
+  tICCColorSpace colorSpace = 0;
   CParameters resolved(parameters);
-  return resolveParameterUnits(pixmap, horizontalResolution, verticalResolution, &resolved) &&
-         processPixmapToFormat(pixmap, 0, resolved, iptc, xmp, stream);
+  if (!getPixmapInfo(pixmap, 0, &bits, &width, &height, &colorSpace) ||
+      !resolveParameterUnits(picture, horizontalResolution, verticalResolution, &resolved))
+    return 0;
+  // A box fitted to the proportions of a reduction, which are rounded,
+  // could give another size: it is fitted to the picture's and handed on
+  // as the size.
+  const tPixelSize planned = plannedSize(picture, resolved);
+  if (resolved.m_fitInBox && (width != picture.width || height != picture.height) && planned.width != 0) {
+    resolved.m_width = planned.width;
+    resolved.m_height = planned.height;
+    resolved.m_fitInBox = 0;
+  }
+  const double across = double(width) / picture.width, down = double(height) / picture.height;
+  resolved.m_cropLeft *= across;
+  resolved.m_cropRight *= across;
+  resolved.m_cropTop *= down;
+  resolved.m_cropBottom *= down;
+  return processPixmapToFormat(pixmap, 0, resolved, iptc, xmp, stream);
 }
 
 int processPixmapToFormat(IPixmap* pixmap, int cmykHint, const CParameters& parameters, unsigned char** iptc,

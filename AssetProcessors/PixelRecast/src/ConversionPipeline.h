@@ -22,11 +22,20 @@ class CParameters;
 class IDataStream;
 class IPixmap;
 
-// Resolves the units of `parameters` against `pixmap` (read without CMYK
-// hint): SourceDPI when above 1, else the given resolutions (72 where below
+// The size of a picture in pixels.
+struct tPixelSize {
+  u32 width;
+  u32 height;
+};
+
+// Resolves the units of `parameters` against a picture of `size`: SourceDPI when above 1, else the given resolutions (72 where below
 // 1), turn crops, Width and Height into pixels and a relative Resolution
 // into dots per inch; a width or height of 0 follows the other side's
-// proportion. 1, or 0 when the pixmap cannot be read.
+// proportion. 1, or 0 (error 51012) for a picture without pixels.
+int resolveParameterUnits(tPixelSize size, double horizontalResolution, double verticalResolution,
+                          CParameters* parameters);
+// The same against the size of `pixmap` (read without CMYK hint); 0 also
+// when the pixmap cannot be read.
 int resolveParameterUnits(IPixmap* pixmap, double horizontalResolution, double verticalResolution,
                           CParameters* parameters);
 
@@ -34,6 +43,20 @@ int resolveParameterUnits(IPixmap* pixmap, double horizontalResolution, double v
 // processPixmapToFormat without CMYK hint. 1 or 0.
 int bProcessPixmapToFormat(IPixmap* pixmap, const CParameters& parameters, unsigned char** iptc, unsigned char** xmp,
                            IDataStream* stream, double horizontalResolution, double verticalResolution);
+
+// The size, before the turn, that the pipeline writes for a picture of
+// `picture` with resolved parameters: Width and Height, or the box fitted
+// to the cropped picture. 0 x 0 when the crops or the size leave no pixel.
+tPixelSize plannedSize(tPixelSize picture, const CParameters& parameters);
+
+// bProcessPixmapToFormat for a pixmap that holds the whole of a picture of
+// `picture` at a smaller scale (a preview decoded reduced): the units
+// resolve against the picture, so that the output has the size and
+// resolution of the picture's conversion: a box is fitted to the
+// picture's proportions, and the crops are scaled to the pixmap. 1 or 0.
+int bProcessReducedPixmapToFormat(IPixmap* pixmap, tPixelSize picture, const CParameters& parameters,
+                                  unsigned char** iptc, unsigned char** xmp, IDataStream* stream,
+                                  double horizontalResolution, double verticalResolution);
 
 // The pipeline proper; sizes must be pixels already. `cmykHint` reads a
 // plain 32-bit pixmap as CMYK. The handles (memory handles, each may be

@@ -3,6 +3,7 @@
 
 #include "PixelConverterAssetInformation.h"
 
+#include <cmath>
 #include <new>
 
 #include "FieldIdentifiers.h"
@@ -21,12 +22,29 @@ CPixelConverterAssetInformation::CPixelConverterAssetInformation() { increaseMod
 CPixelConverterAssetInformation::~CPixelConverterAssetInformation() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 int CPixelConverterAssetInformation::newObject(IAssetInformation** out) {
+  CPixelConverterAssetInformation* object = nullptr;
+  return newObject(out, &object);
+}
+
+int CPixelConverterAssetInformation::newObject(IAssetInformation** out, CPixelConverterAssetInformation** object) {
   *out = nullptr;
+  *object = nullptr;
   auto* information = new (std::nothrow) CPixelConverterAssetInformation;
   if (!information) return uerNoError(1000);
   information->ExternalQueryInterface(IID_IAssetInformation, reinterpret_cast<void**>(out));
   information->ExternalRelease();
+  if (*out) *object = information;
   return *out ? 1 : 0;
+}
+
+int CPixelConverterAssetInformation::pixelSize(u32* width, u32* height) const {
+  const double pixelWidth = std::round(m_widthInches * m_horizontalResolution);
+  const double pixelHeight = std::round(m_heightInches * m_verticalResolution);
+  // Comparisons that fail for NaN as well.
+  if (!(pixelWidth >= 1 && pixelHeight >= 1 && pixelWidth <= 0xFFFFFFFFu && pixelHeight <= 0xFFFFFFFFu)) return 0;
+  *width = u32(pixelWidth);
+  *height = u32(pixelHeight);
+  return 1;
 }
 
 double* CPixelConverterAssetInformation::resolutionOf(const _GUID& field) {
@@ -53,6 +71,8 @@ int CPixelConverterAssetInformation::clearField(const _GUID& field) {
 
 int CPixelConverterAssetInformation::setFieldRealValue(const _GUID& field, double value) {
   if (double* resolution = resolutionOf(field)) *resolution = value;
+  if (field == g_fidWidth) m_widthInches = value;
+  if (field == g_fidHeight) m_heightInches = value;
   return 1;
 }
 

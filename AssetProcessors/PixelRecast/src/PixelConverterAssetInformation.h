@@ -2,7 +2,9 @@
 // converter lets the filters fill when it converts an asset without the
 // item's own information. The converter needs only the image's resolution,
 // so the object keeps the horizontal and vertical resolution and accepts
-// and ignores every other value. One thread uses it at a time.
+// and ignores every other value; the image's extent (width and height in
+// inches) it notes for the converter alone, which plans a reduced preview
+// by it. One thread uses it at a time.
 
 #ifndef PIXELRECAST_PIXEL_CONVERTER_ASSET_INFORMATION_H
 #define PIXELRECAST_PIXEL_CONVERTER_ASSET_INFORMATION_H
@@ -18,11 +20,18 @@ class CPixelConverterAssetInformation : public COrvanTarget {
   // A new object as IAssetInformation with one reference in *out, and 1;
   // 0 with *out null when it cannot be made (error 1000).
   static int newObject(IAssetInformation** out);
+  // The same, with the object itself in *object, valid while *out is held.
+  static int newObject(IAssetInformation** out, CPixelConverterAssetInformation** object);
+
+  // The image's size in pixels from the extent and the resolutions the
+  // filters set: 1, or 0 when one of the four is missing or the size does
+  // not fit.
+  int pixelSize(u32* width, u32* height) const;
 
   // Each answers 1 for success. Only the two resolution fields can be set;
   // a resolution of 0 or less counts as not set. Setters of other kinds
-  // succeed and store nothing; pixmaps are refused; every getter but that
-  // of a resolution fails.
+  // succeed and store nothing (the extent only noted); pixmaps are refused;
+  // every getter but that of a resolution fails.
   int canSetFieldValue(const _GUID& field, int* canSet);
   int isFieldValueSet(const _GUID& field, int* isSet);
   int clearField(const _GUID& field);
@@ -74,6 +83,8 @@ class CPixelConverterAssetInformation : public COrvanTarget {
   CInterfacePtr<IFieldSupport> m_support;
   double m_horizontalResolution = 0;
   double m_verticalResolution = 0;
+  double m_widthInches = 0;
+  double m_heightInches = 0;
 };
 
 #endif  // PIXELRECAST_PIXEL_CONVERTER_ASSET_INFORMATION_H

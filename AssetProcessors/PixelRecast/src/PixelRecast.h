@@ -31,6 +31,8 @@
 #include "IRemoteModule.h"
 #include "intf_IOptions.h"
 
+struct tPixelSize;
+
 class CParameters;
 struct tConversionRequest;
 class IPack;
@@ -174,17 +176,23 @@ class CPixelRecast : public COrvanTarget {
   static CXString parameterTextOf(IPack* pack);
 
   // The source's preview (colour-managed where UseICM asks and the
-  // preview fits), copied into a temporary-file pixmap and converted with
-  // the item's information, or with what the filters read of the asset.
+  // preview fits) converted with the item's information, or with what the
+  // filters read of the asset; when the output is smaller than half the
+  // picture, a preview decoded at the smallest scale that still holds it.
   // 1 or 0.
   int convertLocalAsset(IAssetAccess* source, IAssetInformation* information, IDataStream* iptc, IDataStream* xmp,
                         const CParameters& parameters, IDataStream* output);
   // The pipeline over `pixmap` with the information's resolutions and
-  // metadata blocks and the preferences' transparency grid. 1 or 0.
+  // metadata blocks and the preferences' transparency grid; sizes resolve
+  // against `reducedFrom` when the pixmap is a reduction of a picture of
+  // that size. 1 or 0.
   int convertLocalPixmap(IPixmap* pixmap, IAssetInformation* information, IDataStream* iptc, IDataStream* xmp,
-                         const CParameters& parameters, IDataStream* output);
+                         const CParameters& parameters, IDataStream* output, const tPixelSize* reducedFrom);
   // The preview the conversion reads, with one reference; null when none.
-  CInterfacePtr<IPixmap> previewOf(IAssetAccess* source, const CParameters& parameters);
+  // `width` asks the filters for a preview of at least that width (0: the
+  // full size). A colour-managed one is read through a temporary-file copy
+  // that answers IPixmap as well.
+  CInterfacePtr<IPixmap> previewOf(IAssetAccess* source, const CParameters& parameters, unsigned width);
   // Sets the grid of `parameters` from the application preferences, or
   // turns it off when they cannot be had.
   void takeTransparencyGrid(CParameters* parameters);

@@ -3,6 +3,8 @@
 // pipeline over a pixmap with the item's resolutions, metadata blocks and
 // the preferences' transparency grid.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,46 @@ double resolutionOf(IAssetInformation* information, const _GUID& field) {
       information->getFieldRealValue(field, &value) != kcomSuccess)
     return 0;
   return value;
+}
+
+u32 ceilDiv(u32 value, u32 divisor) { return u32((u64(value) + divisor - 1) / divisor); }
+
+// The largest reduction (2, 4 or 8) of the picture that still holds the
+// conversion's pixels in both directions, else 1: a smaller picture is
+// decoded faster and reduced with less work, while a conversion to the full
+// size or larger reads the full size as ever.
+u32 reductionFor(tPixelSize picture, IAssetInformation* information, const CParameters& parameters) {
+  CParameters resolved(parameters);
+  {
+    CuerSilentScope silent;
+    if (!resolveParameterUnits(picture, resolutionOf(information, g_fidHorizontalResolution),
+                               resolutionOf(information, g_fidVerticalResolution), &resolved))
+      return 1;
+  }
+  const tPixelSize planned = plannedSize(picture, resolved);
+  if (planned.width == 0) return 1;
+  const double cropWidth = std::max(0.0, resolved.m_cropLeft) + std::max(0.0, resolved.m_cropRight);
+  const double cropHeight = std::max(0.0, resolved.m_cropTop) + std::max(0.0, resolved.m_cropBottom);
+  // A cropped picture keeps a pixel to spare, for the rounding of the
+  // crops scaled to the reduction.
+  const double spare = cropWidth > 0 || cropHeight > 0 ? 1 : 0;
+  u32 reduction = 1;
+  for (u32 next = 2; next <= 8; next *= 2) {
+    const double width = ceilDiv(picture.width, next) - cropWidth / next - spare;
+    const double height = ceilDiv(picture.height, next) - cropHeight / next - spare;
+    if (width >= planned.width && height >= planned.height) reduction = next;
+  }
+  return reduction;
+}
+
+// Whether `pixmap` is the picture reduced by at most `reduction`, as a
+// filter decodes it at a smaller scale; a filter may also give it whole.
+bool holdsReduction(IPixmap* pixmap, tPixelSize picture, u32 reduction) {
+  unsigned bits = 0, width = 0, height = 0;
+  if (pixmap->getInfo(&bits, &width, &height) != kcomSuccess) return false;
+  for (u32 scale = 1; scale <= reduction; scale *= 2)
+    if (width == ceilDiv(picture.width, scale) && height == ceilDiv(picture.height, scale)) return true;
+  return false;
 }
 
 // The IPTC datasets of a stream in the form of the "VlmIPTC" asset's data:
@@ -218,7 +260,8 @@ tResultCode CPixelRecast::writePixmapToStream(IUnknown* pixmap, IAssetInformatio
   // A pixmap that only answers IICCPixmap is read through a copy that
   // answers both.
   if (!plain && !CTempFilePixmap::newObject(pixmap, &plain)) return kcomFailure;
-  return convertLocalPixmap(plain, information, iptc, xmp, parameters, destination) ? kcomSuccess : kcomFailure;
+  return convertLocalPixmap(plain, information, iptc, xmp, parameters, destination, nullptr) ? kcomSuccess
+                                                                                             : kcomFailure;
 }
 
 tResultCode CPixelRecast::writePixmapToAsset(IUnknown* pixmap, IAssetInformation* information, IDataStream* iptc,
@@ -228,18 +271,21 @@ tResultCode CPixelRecast::writePixmapToAsset(IUnknown* pixmap, IAssetInformation
   return writePixmapToStream(pixmap, information, iptc, xmp, parameters, data);
 }
 
-CInterfacePtr<IPixmap> CPixelRecast::previewOf(IAssetAccess* source, const CParameters& parameters) {
+CInterfacePtr<IPixmap> CPixelRecast::previewOf(IAssetAccess* source, const CParameters& parameters,
+                                               unsigned width) {
   CInterfacePtr<IAssetAccess> shown;
   if (parameters.m_useColorManagement) {
     CuerSilentScope silent;
     CInterfacePtr<IUnknown> managed;
     CInterfacePtr<IICCPixmap> icc;
-    unsigned bits = 0, width = 0, height = 0;
+    unsigned bits = 0, shownWidth = 0, height = 0;
     tICCColorSpace colorSpace = 0;
-    if (m_filterMgr->getPreview(source, IID_IColorSyncPixmap, 0, 0, reinterpret_cast<void**>(&managed), &shown) ==
+    if (m_filterMgr->getPreview(source, IID_IColorSyncPixmap, width, 0, reinterpret_cast<void**>(&managed), &shown) ==
             kcomSuccess &&
         managed && managed->QueryInterface(IID_IICCPixmap, reinterpret_cast<void**>(&icc)) == kcomSuccess &&
-        icc->getInfo(&bits, &width, &height, &colorSpace) == kcomSuccess && acceptedPreview(colorSpace, bits)) {
+        icc->getInfo(&bits, &shownWidth, &height, &colorSpace) == kcomSuccess && acceptedPreview(colorSpace, bits)) {
+      // The pipeline reads an IPixmap, which a colour-managed preview need
+      // not answer.
       CInterfacePtr<IPixmap> copy;
       CTempFilePixmap::newObject(icc, &copy);
       return copy;
@@ -247,11 +293,16 @@ CInterfacePtr<IPixmap> CPixelRecast::previewOf(IAssetAccess* source, const CPara
   }
   shown = nullptr;
   CInterfacePtr<IPixmap> plain;
-  unsigned bits = 0, width = 0, height = 0;
+  unsigned bits = 0, shownWidth = 0, height = 0;
+  if (m_filterMgr->getPreview(source, IID_IPixmap, width, 0, reinterpret_cast<void**>(&plain), &shown) != kcomSuccess ||
+      !plain || plain->getInfo(&bits, &shownWidth, &height) != kcomSuccess)
+    return CInterfacePtr<IPixmap>();
+  // A copy would only move the pixels, unless the preview also answers
+  // IICCPixmap, which the copy hides as the pipeline would otherwise see it.
+  CInterfacePtr<IICCPixmap> icc;
+  if (plain->QueryInterface(IID_IICCPixmap, reinterpret_cast<void**>(&icc)) != kcomSuccess) return plain;
   CInterfacePtr<IPixmap> copy;
-  if (m_filterMgr->getPreview(source, IID_IPixmap, 0, 0, reinterpret_cast<void**>(&plain), &shown) == kcomSuccess &&
-      plain && plain->getInfo(&bits, &width, &height) == kcomSuccess)
-    CTempFilePixmap::newObject(plain, &copy);
+  CTempFilePixmap::newObject(plain, &copy);
   return copy;
 }
 
@@ -264,16 +315,28 @@ int CPixelRecast::convertLocalAsset(IAssetAccess* source, IAssetInformation* inf
     if (source->QueryInterface(IID_IAssetAccessVersions, reinterpret_cast<void**>(&versions)) == kcomSuccess)
       versions->useVersion(parameters.m_assetVersion);
   }
-  const CInterfacePtr<IPixmap> pixmap = previewOf(source, parameters);
-  if (!pixmap) return 0;
+  // What the filters read gives the picture's size, and without the item's
+  // information the resolutions.
   CInterfacePtr<IAssetInformation> read;
-  if (!information) {
-    // What the filters read is only a hint for the resolutions.
-    if (!CPixelConverterAssetInformation::newObject(&read)) return 0;
+  CPixelConverterAssetInformation* readObject = nullptr;
+  if (!CPixelConverterAssetInformation::newObject(&read, &readObject) && !information) return 0;
+  if (read) {
     CuerSilentScope silent;
     m_filterMgr->readAssetInformation(source, read);
   }
-  return convertLocalPixmap(pixmap, information ? information : static_cast<IAssetInformation*>(read), iptc, xmp, parameters, output);
+  IAssetInformation* const used = information ? information : static_cast<IAssetInformation*>(read);
+  tPixelSize picture = {};
+  const u32 reduction = readObject && readObject->pixelSize(&picture.width, &picture.height)
+                            ? reductionFor(picture, used, parameters)
+                            : 1;
+  if (reduction > 1) {
+    const CInterfacePtr<IPixmap> reduced = previewOf(source, parameters, ceilDiv(picture.width, reduction));
+    if (reduced && holdsReduction(reduced, picture, reduction))
+      return convertLocalPixmap(reduced, used, iptc, xmp, parameters, output, &picture);
+  }
+  const CInterfacePtr<IPixmap> pixmap = previewOf(source, parameters, 0);
+  if (!pixmap) return 0;
+  return convertLocalPixmap(pixmap, used, iptc, xmp, parameters, output, nullptr);
 }
 
 void CPixelRecast::takeTransparencyGrid(CParameters* parameters) {
@@ -296,7 +359,8 @@ void CPixelRecast::takeTransparencyGrid(CParameters* parameters) {
 }
 
 int CPixelRecast::convertLocalPixmap(IPixmap* pixmap, IAssetInformation* information, IDataStream* iptc,
-                                     IDataStream* xmp, const CParameters& given, IDataStream* output) {
+                                     IDataStream* xmp, const CParameters& given, IDataStream* output,
+                                     const tPixelSize* reducedFrom) {
   CParameters parameters(given);
   double horizontal = 0, vertical = 0;
   CInterfacePtr<IAssetAccess> iptcAsset, xmpAsset;
@@ -320,5 +384,8 @@ int CPixelRecast::convertLocalPixmap(IPixmap* pixmap, IAssetInformation* informa
   }
   if (parameters.m_showTransparencyGrid) takeTransparencyGrid(&parameters);
   if (output->setPos(0) != kcomSuccess || output->setSize(0) != kcomSuccess) return 0;
+  if (reducedFrom)
+    return bProcessReducedPixmapToFormat(pixmap, *reducedFrom, parameters, iptcHandle.get(), xmpHandle.get(), output,
+                                         horizontal, vertical);
   return bProcessPixmapToFormat(pixmap, parameters, iptcHandle.get(), xmpHandle.get(), output, horizontal, vertical);
 }

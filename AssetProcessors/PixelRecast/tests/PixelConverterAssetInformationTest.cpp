@@ -68,6 +68,45 @@ TEST(PixelConverterAssetInformation, AcceptsAndDropsEverythingElse) {
   EXPECT_NE(kcomSuccess, information->getFieldRealValue(g_fidWidth, &real));
 }
 
+// The extent in inches that the filters set, at the resolutions they set,
+// gives the picture's size in pixels; the extent stays out of the fields.
+TEST(PixelConverterAssetInformation, NotesThePixelSizeFromTheExtentAndTheResolutions) {
+  const struct {
+    double width, height, horizontal, vertical;  // inches, dots per inch
+    int known;
+    u32 pixelWidth, pixelHeight;
+  } cases[] = {
+      {20, 40.0 / 3, 300, 300, 1, 6000, 4000},
+      {1.6, 1.0 / 15, 300, 150, 1, 480, 10},
+      {0.1, 0.1, 72, 72, 1, 7, 7},
+      {0, 2, 72, 72, 0, 0, 0},
+      {2, 2, 0, 72, 0, 0, 0},
+      {2, 2, 72, -1, 0, 0, 0},
+      {1e9, 1, 72, 72, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    tInformationRef information;
+    CPixelConverterAssetInformation* object = nullptr;
+    ASSERT_EQ(1, CPixelConverterAssetInformation::newObject(&information, &object));
+    ASSERT_TRUE(object);
+    EXPECT_EQ(kcomSuccess, information->setFieldRealValue(g_fidWidth, c.width));
+    EXPECT_EQ(kcomSuccess, information->setFieldRealValue(g_fidHeight, c.height));
+    EXPECT_EQ(kcomSuccess, information->setFieldRealValue(g_fidHorizontalResolution, c.horizontal));
+    EXPECT_EQ(kcomSuccess, information->setFieldRealValue(g_fidVerticalResolution, c.vertical));
+    u32 width = 0, height = 0;
+    EXPECT_EQ(c.known, object->pixelSize(&width, &height)) << c.width << " x " << c.height;
+    EXPECT_EQ(c.pixelWidth, width);
+    EXPECT_EQ(c.pixelHeight, height);
+    EXPECT_FALSE(isSet(information, g_fidWidth));
+  }
+  // Nothing set: no size.
+  tInformationRef information;
+  CPixelConverterAssetInformation* object = nullptr;
+  ASSERT_EQ(1, CPixelConverterAssetInformation::newObject(&information, &object));
+  u32 width = 0, height = 0;
+  EXPECT_EQ(0, object->pixelSize(&width, &height));
+}
+
 TEST(PixelConverterAssetInformation, HandsTheInformationSourceBack) {
   const tInformationRef information = newInformation();
   CInterfacePtr<IAssetInformationSrc2> source;

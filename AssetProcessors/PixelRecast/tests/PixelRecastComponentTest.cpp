@@ -311,6 +311,79 @@ TEST(PixelRecastComponent, ConvertsAnAssetIntoANewAssetOfTheContainer) {
   });
 }
 
+// A conversion to a small part of the picture reads a preview the filter
+// decodes reduced; what it writes must be what the full picture's
+// conversion writes (the picture as the filter decodes it whole, handed in
+// as a pixmap), but for the slight difference of the two reductions, and
+// of the same size: the sizes, crops and resolution are the picture's.
+TEST(PixelRecastComponent, AConversionToAFractionOfThePictureWritesWhatTheWholeGives) {
+  inPixelRecastWorld([](PixelRecastWorld& world) {
+    // Sides that the reductions do not divide, so that their proportions
+    // are rounded.
+    constexpr unsigned kWidth = 483, kHeight = 317;
+    std::vector<u8> smooth(size_t(kWidth) * kHeight * 3);
+    for (unsigned y = 0; y < kHeight; ++y)
+      for (unsigned x = 0; x < kWidth; ++x) {
+        u8* pixel = &smooth[(size_t(y) * kWidth + x) * 3];
+        pixel[0] = u8(x * 255 / kWidth);
+        pixel[1] = u8(y * 255 / kHeight);
+        pixel[2] = u8(64 + (x + y) * 127 / (kWidth + kHeight));
+      }
+    const CInterfacePtr<IPixelAssetConvert> converter = world.as<IPixelAssetConvert>(IID_IPixelAssetConvert);
+    CTestICCPixmap drawn(24, kWidth, kHeight, kColorSpaceRGB, smooth);
+    const tStreamRef jpeg = memoryStream();
+    ASSERT_EQ(kcomSuccess, converter->writePixmapToStream(&drawn, nullptr, nullptr, nullptr,
+                                                          CXString("Format=JPEG Resolution=300"), jpeg));
+    world.folder.writeFile("photo.jpg", streamBytes(jpeg));
+    const tJPEGFile decoded = readJPEG(streamBytes(jpeg));
+    ASSERT_TRUE(decoded.read);
+    CTestICCPixmap whole(24, kWidth, kHeight, kColorSpaceRGB, decoded.pixels);
+    const struct {
+      const char* parameters;
+      unsigned width, height;
+    } cases[] = {
+        {"Format=PNG Width=120 Height=0", 120, 79},
+        {"Format=PNG Width=25% Height=25%", 121, 79},
+        {"Format=PNG Width=0 Height=70", 107, 70},
+        // Width and Height describe the picture before the turn.
+        {"Format=PNG Width=100 Height=50 RotD=90", 50, 100},
+        {"Format=PNG Width=0.5in Height=0.25in Resolution=100%", 150, 75},
+        {"Format=PNG Width=50%in Height=50%in Resolution=50", 40, 26},
+        // A side of 0 follows the proportion of the uncropped picture.
+        {"Format=PNG CropLeft=25% CropRight=25% Width=50 Height=0", 50, 33},
+        {"Format=PNG CropTop=40 CropBottom=40 Width=10% Height=10%", 48, 32},
+        // Boxes fit the proportions of the picture, not of its reduction.
+        {"Format=PNG MaxWidth=110", 110, 72},
+        {"Format=PNG Width=100 Height=100 BBox=1 RotD=90", 66, 100},
+        {"Format=PNG Width=90 Height=30 BBox=1 CropLeft=7 CropTop=3", 45, 30},
+        {"Format=PNG Scale=20%", 96, 63},
+    };
+    for (const auto& c : cases) {
+      const tConversion converted = convert(world, "photo.jpg", c.parameters);
+      ASSERT_EQ(kcomSuccess, converted.result) << c.parameters << ": " << converted.error;
+      const tPNGFile reduced = readPNG(world.read("out/photo.png"));
+      const tStreamRef stream = memoryStream();
+      // The item's 300 dpi, as the filters read them from the file.
+      const std::string information = std::string(c.parameters) + " SourceDPI=300";
+      ASSERT_EQ(kcomSuccess, converter->writePixmapToStream(&whole, nullptr, nullptr, nullptr,
+                                                            CXString(information.c_str()), stream));
+      const tPNGFile expected = readPNG(streamBytes(stream));
+      ASSERT_TRUE(reduced.read && expected.read) << c.parameters;
+      EXPECT_EQ(c.width, reduced.width) << c.parameters;
+      EXPECT_EQ(c.height, reduced.height) << c.parameters;
+      EXPECT_EQ(expected.xPerMetre, reduced.xPerMetre) << c.parameters;
+      ASSERT_EQ(expected.width, reduced.width) << c.parameters;
+      ASSERT_EQ(expected.rows.size(), reduced.rows.size()) << c.parameters;
+      int largest = 0;
+      for (size_t y = 0; y < expected.rows.size(); ++y)
+        for (size_t i = 0; i < expected.rows[y].size(); ++i)
+          largest = std::max(largest, std::abs(int(expected.rows[y][i]) - int(reduced.rows[y][i])));
+      EXPECT_LE(largest, 6) << c.parameters;
+      std::filesystem::remove(world.path("out/photo.png"));
+    }
+  });
+}
+
 // Every failure after the destination was made deletes it again.
 TEST(PixelRecastComponent, AFailedConversionLeavesNoFileInTheContainer) {
   inPixelRecastWorld([](PixelRecastWorld& world) {
