@@ -132,8 +132,9 @@ ORVAN_INTERFACE_PART(COfficeOpenXMLPageAssetRef, IID_IAssetRef, IAssetRef)
 ORVAN_INTERFACE_PART(COfficeOpenXMLPageAssetRef, IID_IAssetRef4, IAssetRef4)
 ORVAN_END_INTERFACE_MAP()
 
-int COfficeOpenXMLPageAssetRef::createInstance(IAssetStoreMgr* manager, IArchiveAssetStore* zip, IUnknown* source,
-                                               IAssetRef** ref) {
+template <class Init>
+int COfficeOpenXMLPageAssetRef::create(IAssetStoreMgr* manager, IArchiveAssetStore* zip, const Init& init,
+                                       IAssetRef** ref) {
   if (!ref) return 0;
   *ref = nullptr;
   COfficeOpenXMLPageAssetRef* const made = new (std::nothrow) COfficeOpenXMLPageAssetRef;
@@ -143,9 +144,21 @@ int COfficeOpenXMLPageAssetRef::createInstance(IAssetStoreMgr* manager, IArchive
   }
   made->m_manager = manager;
   made->m_zip = zip;
+  return handOut(made, init(made), ref);
+}
+
+int COfficeOpenXMLPageAssetRef::createInstance(IAssetStoreMgr* manager, IArchiveAssetStore* zip, IUnknown* source,
+                                               IAssetRef** ref) {
   const CInterfacePtr<IDataStream> stream = partOf<IDataStream>(source, IID_IDataStream);
-  const bool ready = stream ? made->loadFromStream(stream) == kcomSuccess : made->initializeFromPage(source);
-  return handOut(made, ready, ref);
+  if (stream) return createInstance(manager, zip, static_cast<IDataStream*>(stream), ref);
+  return create(manager, zip, [&](COfficeOpenXMLPageAssetRef* made) { return made->initializeFromPage(source); },
+                ref);
+}
+
+int COfficeOpenXMLPageAssetRef::createInstance(IAssetStoreMgr* manager, IArchiveAssetStore* zip, IDataStream* stream,
+                                               IAssetRef** ref) {
+  return create(
+      manager, zip, [&](COfficeOpenXMLPageAssetRef* made) { return made->loadFromStream(stream) == kcomSuccess; }, ref);
 }
 
 void COfficeOpenXMLPageAssetRef::OnFinalRelease() {
@@ -213,7 +226,8 @@ ORVAN_INTERFACE_PART(COfficeOpenXMLMediaAssetRef, IID_IAssetRef, IAssetRef)
 ORVAN_INTERFACE_PART(COfficeOpenXMLMediaAssetRef, IID_IAssetRef4, IAssetRef4)
 ORVAN_END_INTERFACE_MAP()
 
-int COfficeOpenXMLMediaAssetRef::createInstance(IArchiveAssetStore* zip, IUnknown* source, IAssetRef** ref) {
+template <class Init>
+int COfficeOpenXMLMediaAssetRef::create(IArchiveAssetStore* zip, const Init& init, IAssetRef** ref) {
   if (!ref) return 0;
   *ref = nullptr;
   COfficeOpenXMLMediaAssetRef* const made = new (std::nothrow) COfficeOpenXMLMediaAssetRef;
@@ -222,9 +236,18 @@ int COfficeOpenXMLMediaAssetRef::createInstance(IArchiveAssetStore* zip, IUnknow
     return 0;
   }
   made->m_zip = zip;
+  return handOut(made, init(made), ref);
+}
+
+int COfficeOpenXMLMediaAssetRef::createInstance(IArchiveAssetStore* zip, IUnknown* source, IAssetRef** ref) {
   const CInterfacePtr<IDataStream> stream = partOf<IDataStream>(source, IID_IDataStream);
-  const bool ready = stream ? made->loadFromStream(stream) == kcomSuccess : made->initializeFromMedia(source);
-  return handOut(made, ready, ref);
+  if (stream) return createInstance(zip, static_cast<IDataStream*>(stream), ref);
+  return create(zip, [&](COfficeOpenXMLMediaAssetRef* made) { return made->initializeFromMedia(source); }, ref);
+}
+
+int COfficeOpenXMLMediaAssetRef::createInstance(IArchiveAssetStore* zip, IDataStream* stream, IAssetRef** ref) {
+  return create(zip, [&](COfficeOpenXMLMediaAssetRef* made) { return made->loadFromStream(stream) == kcomSuccess; },
+                ref);
 }
 
 const COfficeOpenXMLAssetRef::tPackKey* COfficeOpenXMLMediaAssetRef::packKeys(unsigned* count) const {

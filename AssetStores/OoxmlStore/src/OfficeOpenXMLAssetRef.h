@@ -30,6 +30,7 @@
 #include "IArchiveAssetStore.h"
 #include "IAssetRef.h"
 #include "IAssetStoreMgr.h"
+#include "IDataStream.h"
 
 // What the two references share: the pack, its stored form and the
 // interface parts.
@@ -93,6 +94,7 @@ class COfficeOpenXMLPageAssetRef final : public COfficeOpenXMLAssetRef {
   // stream holding a stored page reference. 1, or 0 (error 1000 when
   // memory runs short).
   static int createInstance(IAssetStoreMgr* manager, IArchiveAssetStore* zip, IUnknown* source, IAssetRef** ref);
+  static int createInstance(IAssetStoreMgr* manager, IArchiveAssetStore* zip, IDataStream* stream, IAssetRef** ref);
 
   void OnFinalRelease() override;
   // The kind name and the page word ("Slide 3").
@@ -106,6 +108,9 @@ class COfficeOpenXMLPageAssetRef final : public COfficeOpenXMLAssetRef {
   const tPackKey* packKeys(unsigned* count) const override;
 
  private:
+  // A new reference made ready by `init`, handed out.
+  template <class Init>
+  static int create(IAssetStoreMgr* manager, IArchiveAssetStore* zip, const Init& init, IAssetRef** ref);
   int initializeFromPage(IUnknown* source);
 
   CInterfacePtr<IAssetStoreMgr> m_manager;
@@ -118,6 +123,7 @@ class COfficeOpenXMLMediaAssetRef final : public COfficeOpenXMLAssetRef {
   // stream holding a stored media reference. 1, or 0 (error 1000 when
   // memory runs short).
   static int createInstance(IArchiveAssetStore* zip, IUnknown* source, IAssetRef** ref);
+  static int createInstance(IArchiveAssetStore* zip, IDataStream* stream, IAssetRef** ref);
 
   // The host's kind name and the media word, and the member path.
   tResultCode getDisplayString(unsigned short** kind, unsigned short** detail) override;
@@ -131,6 +137,8 @@ class COfficeOpenXMLMediaAssetRef final : public COfficeOpenXMLAssetRef {
   const tPackKey* packKeys(unsigned* count) const override;
 
  private:
+  template <class Init>
+  static int create(IArchiveAssetStore* zip, const Init& init, IAssetRef** ref);
   int initializeFromMedia(IUnknown* source);
 };
 
