@@ -158,19 +158,21 @@ TEST_F(OfficeOpenXMLStores, EachStoreMakesReferencesOfItsOwnAssetsOnly) {
 }
 
 TEST_F(OfficeOpenXMLStores, APageGetsItsNamesIDsDatesNumberAndCategory) {
-  const tAccessRef presentation = document(datedDeck("2024-05-01T10:25:30Z"), "deck.pptx");
+  // A name with bytes above 127, which the hash takes as negative.
+  const std::string documentName = "caf\xC3\xA9.pptx";
+  const tAccessRef presentation = document(datedDeck("2024-05-01T10:25:30Z"), documentName);
   const tAccessRef slide = pagesOf(presentation)[2];
   ASSERT_EQ(6150, keyHash("AB")) << "the hash these IDs are checked against";
   CategoryRecording record;
   ASSERT_EQ(kcomSuccess, pageStore->readAssetInformation(slide, &record));
-  EXPECT_EQ("Slide 3 of deck.pptx", record.string(g_fidAssetName));
-  EXPECT_EQ(keyHash("deck.pptx:ID258"), record.integer(g_fidAlmostUniqueAssetID));
-  EXPECT_EQ(keyHash("deck.pptx:2"), record.integer(g_fidAlmostUniqueAssetIDOldVersion));
+  EXPECT_EQ("Slide 3 of " + documentName, record.string(g_fidAssetName));
+  EXPECT_EQ(keyHash(documentName + ":ID258"), record.integer(g_fidAlmostUniqueAssetID));
+  EXPECT_EQ(keyHash(documentName + ":2"), record.integer(g_fidAlmostUniqueAssetIDOldVersion));
   EXPECT_EQ(1714559130u, record.date(g_fidAssetModificationDate));
   EXPECT_EQ(modificationID(1714559130u - 10 * 3600), record.string(g_fidAssetModificationID));
   EXPECT_EQ(3, record.integer(g_fidPageNumber));
-  EXPECT_EQ("deck.pptx", record.string(g_fidDocumentName));
-  EXPECT_EQ("Presentation:deck.pptx", record.category());
+  EXPECT_EQ(documentName, record.string(g_fidDocumentName));
+  EXPECT_EQ("Presentation:" + documentName, record.category());
 
   // The same slide after the two in front of it were deleted: found by its
   // id, its old-version ID follows its index.
@@ -179,11 +181,11 @@ TEST_F(OfficeOpenXMLStores, APageGetsItsNamesIDsDatesNumberAndCategory) {
   ASSERT_EQ(1, worker.presDeleteSlides(0, 1));
   MemoryStream out;
   ASSERT_EQ(1, worker.writeToStream(&out, 0));
-  const tAccessRef shorter = fileOf(folder.writeFile("deck.pptx", out.bytes));
+  const tAccessRef shorter = fileOf(folder.writeFile(documentName, out.bytes));
   CategoryRecording again;
   ASSERT_EQ(kcomSuccess, pageStore->readAssetInformation(pagesOf(shorter)[0], &again));
   EXPECT_EQ(record.integer(g_fidAlmostUniqueAssetID), again.integer(g_fidAlmostUniqueAssetID));
-  EXPECT_EQ(keyHash("deck.pptx:0"), again.integer(g_fidAlmostUniqueAssetIDOldVersion));
+  EXPECT_EQ(keyHash(documentName + ":0"), again.integer(g_fidAlmostUniqueAssetIDOldVersion));
   EXPECT_NE(record.integer(g_fidAlmostUniqueAssetIDOldVersion), again.integer(g_fidAlmostUniqueAssetIDOldVersion));
 
   CategoryRecording refusing;
