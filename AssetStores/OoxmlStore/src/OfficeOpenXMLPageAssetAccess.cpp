@@ -40,22 +40,18 @@ tResultCode giveValue(Value value, Value* out) {
 
 }  // namespace
 
-ORVAN_BEGIN_INTERFACE_MAP(COfficeOpenXMLPageAssetAccess, COrvanTarget)
+ORVAN_BEGIN_INTERFACE_MAP(COfficeOpenXMLPageAssetAccess, CBaseAssetAccess)
 ORVAN_INTERFACE_PART(COfficeOpenXMLPageAssetAccess, IID_IAssetAccess, IAssetAccess)
 ORVAN_INTERFACE_PART(COfficeOpenXMLPageAssetAccess, IID_IAssetAccess2, IAssetAccess2)
 ORVAN_INTERFACE_PART(COfficeOpenXMLPageAssetAccess, IID_IAssetAccessInAsset, IAssetAccessInAsset)
+ORVAN_INTERFACE_PART(COfficeOpenXMLPageAssetAccess, IID_IMultiPageAssetAccess, IMultiPageAssetAccess)
 ORVAN_INTERFACE_PART(COfficeOpenXMLPageAssetAccess, IID_IOfficeOpenXMLPageAssetAccess, IOfficeOpenXMLPageAssetAccess)
 ORVAN_END_INTERFACE_MAP()
 
-COfficeOpenXMLPageAssetAccess::COfficeOpenXMLPageAssetAccess() { increaseModuleUsage(__FILE__, __LINE__); }
-
-COfficeOpenXMLPageAssetAccess::~COfficeOpenXMLPageAssetAccess() { decreaseModuleUsage(__FILE__, __LINE__); }
-
 void COfficeOpenXMLPageAssetAccess::OnFinalRelease() {
   m_manager = nullptr;
-  m_document = nullptr;
   m_slideData = nullptr;
-  COrvanTarget::OnFinalRelease();
+  CBaseAssetAccess::OnFinalRelease();
 }
 
 int COfficeOpenXMLPageAssetAccess::createInstance(IAssetStoreMgr* manager, IAssetAccess* document, unsigned index,
@@ -67,20 +63,20 @@ int COfficeOpenXMLPageAssetAccess::createInstance(IAssetStoreMgr* manager, IAsse
     ooxmlOutOfMemory();
     return 0;
   }
-  const bool made = page->initialize(manager, document, index, properties) &&
+  const bool made = page->initializePage(manager, document, index, properties) &&
                     page->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(access)) == kcomSuccess;
   page->ExternalRelease();
   return made ? 1 : 0;
 }
 
-int COfficeOpenXMLPageAssetAccess::initialize(IAssetStoreMgr* manager, IAssetAccess* document, unsigned index,
+int COfficeOpenXMLPageAssetAccess::initializePage(IAssetStoreMgr* manager, IAssetAccess* document, unsigned index,
                                               const COpenXMLProperties& properties) {
-  m_document = partOf<IAssetAccess>(document, IID_IAssetAccess);
-  if (!m_document || !m_page.loadPageProps(index, properties) || m_page.pageList.count != 1) return 0;
+  const CInterfacePtr<IAssetAccess> documentAccess = partOf<IAssetAccess>(document, IID_IAssetAccess);
+  if (!documentAccess || !m_page.loadPageProps(index, properties) || m_page.pageList.count != 1) return 0;
   int id = 0;
   m_pageId = signedDecimal(m_page.pageList.elements[0].id, &id) ? unsigned(id) : index + 1;
-  m_index = index;
   m_manager = manager;
+  CBaseAssetAccess::initialize(documentAccess, index);
   m_noData = m_page.kind == kOXMLKindSlide ? 0 : 1;
   return 1;
 }
@@ -88,7 +84,7 @@ int COfficeOpenXMLPageAssetAccess::initialize(IAssetStoreMgr* manager, IAssetAcc
 // ---- Names and dates
 
 tResultCode COfficeOpenXMLPageAssetAccess::getNameInContainer(unsigned short** name) {
-  return handOut(CXString(std::to_string(m_index).c_str()), name);
+  return handOut(CXString(std::to_string(pageIndex()).c_str()), name);
 }
 
 tResultCode COfficeOpenXMLPageAssetAccess::getFileNameExtension(unsigned short** extension) {
@@ -104,6 +100,10 @@ tResultCode COfficeOpenXMLPageAssetAccess::getFileNameExtension(unsigned short**
   }
 }
 
+tResultCode COfficeOpenXMLPageAssetAccess::getContainer(IAssetAccess** container) {
+  return getHostAssetAccess(container);
+}
+
 tResultCode COfficeOpenXMLPageAssetAccess::getAssetDates(unsigned* created, unsigned* modified) {
   if (created) *created = m_page.created;
   if (modified) *modified = m_page.modified;
@@ -114,21 +114,11 @@ tResultCode COfficeOpenXMLPageAssetAccess::getAssetOriginalName(unsigned short**
   if (!name) return kcomFailure;
   *name = nullptr;
   CXString document;
-  if (!takeText([&](unsigned short** out) { return getAssetName(m_document, out) ? kcomSuccess : kcomFailure; },
-                &document)) {
-    return kcomFailure;
-  }
+  if (!takeText([&](unsigned short** out) { return getAssetName(host(), out); }, &document)) return kcomFailure;
   const unsigned format = m_page.kind == kOXMLKindSlide ? kSlideNameString : kPageNameString;
   CXString text;
-  if (text.Format(ooxmlModuleString(format), int(m_index + 1), document) < 0) return kcomFailure;
+  if (text.Format(ooxmlModuleString(format), int(pageIndex() + 1), document) < 0) return kcomFailure;
   return handOut(text, name);
-}
-
-tResultCode COfficeOpenXMLPageAssetAccess::getHostAssetAccess(IAssetAccess** host) {
-  if (!host || !m_document) return kcomFailure;
-  m_document->AddRef();
-  *host = m_document;
-  return kcomSuccess;
 }
 
 tResultCode COfficeOpenXMLPageAssetAccess::isSameAsset(IAssetAccess* other, int* same) {
@@ -140,7 +130,7 @@ tResultCode COfficeOpenXMLPageAssetAccess::isSameAsset(IAssetAccess* other, int*
   int sameDocument = 0;
   if (!same || !page || !contained || page->getPageId(&otherId) != kcomSuccess ||
       contained->getHostAssetAccess(&otherDocument) != kcomSuccess || !otherDocument ||
-      m_document->isSameAsset(otherDocument, &sameDocument) != kcomSuccess) {
+      host()->isSameAsset(otherDocument, &sameDocument) != kcomSuccess) {
     return kcomFailure;
   }
   *same = sameDocument && otherId == m_pageId ? 1 : 0;
@@ -152,8 +142,9 @@ tResultCode COfficeOpenXMLPageAssetAccess::isSameAsset(IAssetAccess* other, int*
 int COfficeOpenXMLPageAssetAccess::makeSlideData() {
   COpenXMLWorker worker;
   CInterfacePtr<IDataStream> data;
-  const bool made = worker.init(m_document, CXString()) && worker.presDeleteSlides(m_index + 1, -1) &&
-                    (m_index == 0 || worker.presDeleteSlides(0, int(m_index - 1))) &&
+  const unsigned index = pageIndex();
+  const bool made = worker.init(host(), CXString()) && worker.presDeleteSlides(index + 1, -1) &&
+                    (index == 0 || worker.presDeleteSlides(0, int(index - 1))) &&
                     createMemoryStreamInstance(&data) == kcomSuccess && data &&
                     worker.writeToStream(data, kKeepFormat);
   if (!made) return 0;
@@ -188,9 +179,9 @@ tResultCode COfficeOpenXMLPageAssetAccess::showSlideOf(IAssetAccess* file) {
 
 tResultCode COfficeOpenXMLPageAssetAccess::showInContainer() {
   if (m_page.kind != kOXMLKindSlide) return kcomNotImplemented;
-  if (partOf<IUnixFileAssetAccess>(m_document, IID_IUnixFileAssetAccess)) return showSlideOf(m_document);
+  if (partOf<IUnixFileAssetAccess>(host(), IID_IUnixFileAssetAccess)) return showSlideOf(host());
   CInterfacePtr<IAssetAccess> copy;
-  if (!m_manager || m_manager->createTempAssetAccessCopy(m_document, IID_IUnixFileAssetAccess, &copy) != kcomSuccess ||
+  if (!m_manager || m_manager->createTempAssetAccessCopy(host(), IID_IUnixFileAssetAccess, &copy) != kcomSuccess ||
       !copy) {
     return kcomFailure;
   }
@@ -200,9 +191,22 @@ tResultCode COfficeOpenXMLPageAssetAccess::showInContainer() {
   return shown;
 }
 
+// ---- IMultiPageAssetAccess
+
+tResultCode COfficeOpenXMLPageAssetAccess::getDocumentText(unsigned short** text) {
+  return handOut(m_page.pageList.elements[0].text, text);
+}
+
+tResultCode COfficeOpenXMLPageAssetAccess::getFontNames(unsigned short** fonts) {
+  const CListOf<CXString>& names = m_page.pageList.elements[0].fonts;
+  CXString joined;
+  for (u32 i = 0; i < names.count; ++i) joined = joined + names.elements[i] + "\r";
+  return handOut(joined, fonts);
+}
+
 // ---- IOfficeOpenXMLPageAssetAccess
 
-tResultCode COfficeOpenXMLPageAssetAccess::getIndex(unsigned* index) { return giveValue(m_index, index); }
+tResultCode COfficeOpenXMLPageAssetAccess::getIndex(unsigned* index) { return giveValue(pageIndex(), index); }
 tResultCode COfficeOpenXMLPageAssetAccess::getPageId(unsigned* id) { return giveValue(m_pageId, id); }
 tResultCode COfficeOpenXMLPageAssetAccess::getFormat(int* format) { return giveValue(m_page.kind, format); }
 
@@ -210,67 +214,19 @@ tResultCode COfficeOpenXMLPageAssetAccess::getProperties(COpenXMLProperties* pro
   return properties && properties->loadPageProps(0, m_page) ? kcomSuccess : kcomFailure;
 }
 
-// ---- The interface parts hand every call to the class.
+// ---- The interface parts of its own hand every call to the class.
 
 #define OOXML_PAGE_CALL(Part, call)                           \
   ORVAN_METHOD_PROLOGUE(COfficeOpenXMLPageAssetAccess, Part); \
   return pThis->call
 
-ORVAN_IMPLEMENT_IUNKNOWN(COfficeOpenXMLPageAssetAccess, IAssetAccess)
 ORVAN_IMPLEMENT_IUNKNOWN(COfficeOpenXMLPageAssetAccess, IAssetAccess2)
-ORVAN_IMPLEMENT_IUNKNOWN(COfficeOpenXMLPageAssetAccess, IAssetAccessInAsset)
 ORVAN_IMPLEMENT_IUNKNOWN(COfficeOpenXMLPageAssetAccess, IOfficeOpenXMLPageAssetAccess)
-
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::getNameInContainer(unsigned short** name) {
-  OOXML_PAGE_CALL(IAssetAccess, getNameInContainer(name));
-}
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::getFileNameExtension(unsigned short** extension) {
-  OOXML_PAGE_CALL(IAssetAccess, getFileNameExtension(extension));
-}
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::getContainer(IAssetAccess** container) {
-  OOXML_PAGE_CALL(IAssetAccess, getHostAssetAccess(container));
-}
-// A page is always read as data (a slide) or through its document.
-int COfficeOpenXMLPageAssetAccess::XIAssetAccess::hasDataStream() { return kcomSuccess; }
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::getDataStream(int mode, IDataStream** stream) {
-  OOXML_PAGE_CALL(IAssetAccess, getDataStream(mode, stream));
-}
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::isSameAsset(IAssetAccess* other, int* same) {
-  OOXML_PAGE_CALL(IAssetAccess, isSameAsset(other, same));
-}
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::getAssetDates(unsigned int* created, unsigned int* modified) {
-  OOXML_PAGE_CALL(IAssetAccess, getAssetDates(created, modified));
-}
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::showInContainer() {
-  OOXML_PAGE_CALL(IAssetAccess, showInContainer());
-}
-// A page is part of its document: it is neither changed nor a container.
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::getMacFileInfo(unsigned short**, unsigned short**) {
-  return kcomNotImplemented;
-}
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::deleteAsset() { return kcomNotImplemented; }
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::openAssetParser(IAssetParser**) { return kcomNotImplemented; }
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::createRelatedAsset(_GUID, int, IAssetAccess*,
-                                                                            IAssetAccess**) {
-  return kcomNotImplemented;
-}
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::copyFrom(IAssetAccess*) { return kcomNotImplemented; }
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::getRsrcStream(int, IDataStream**) {
-  return kcomNotImplemented;
-}
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess::findRelatedAssetByName(_GUID, unsigned short*,
-                                                                                IAssetAccess*, IAssetAccess**) {
-  return kcomNotImplemented;
-}
 
 tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess2::getAssetOriginalName(unsigned short** name) {
   OOXML_PAGE_CALL(IAssetAccess2, getAssetOriginalName(name));
 }
 tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccess2::moveFrom(IAssetAccess*) { return kcomNotImplemented; }
-
-tResultCode COfficeOpenXMLPageAssetAccess::XIAssetAccessInAsset::getHostAssetAccess(IAssetAccess** host) {
-  OOXML_PAGE_CALL(IAssetAccessInAsset, getHostAssetAccess(host));
-}
 
 tResultCode COfficeOpenXMLPageAssetAccess::XIOfficeOpenXMLPageAssetAccess::getIndex(unsigned* index) {
   OOXML_PAGE_CALL(IOfficeOpenXMLPageAssetAccess, getIndex(index));

@@ -22,8 +22,8 @@
 #ifndef OOXML_STORE_OFFICE_OPEN_XML_PAGE_ASSET_ACCESS_H
 #define OOXML_STORE_OFFICE_OPEN_XML_PAGE_ASSET_ACCESS_H
 
+#include "CBaseAssetAccess.h"
 #include "CInterfacePtr.h"
-#include "COrvanTarget.h"
 #include "CXString.h"
 #include "IAssetAccess.h"
 #include "IAssetStoreMgr.h"
@@ -31,13 +31,11 @@
 #include "IOfficeOpenXMLPageAssetAccess.h"
 #include "OfficeOpenXMLProperties.h"
 
-class COfficeOpenXMLPageAssetAccess : public COrvanTarget {
+// On the asset-store base classes' page: the document is its host, and it
+// answers IMultiPageAssetAccess with its index, its text and its fonts.
+class COfficeOpenXMLPageAssetAccess final : public CBaseAssetAccess {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
-  COfficeOpenXMLPageAssetAccess();
-  ~COfficeOpenXMLPageAssetAccess() override;
-  COfficeOpenXMLPageAssetAccess(const COfficeOpenXMLPageAssetAccess&) = delete;
-  COfficeOpenXMLPageAssetAccess& operator=(const COfficeOpenXMLPageAssetAccess&) = delete;
   void OnFinalRelease() override;
 
   // A new access to page `index` of `document`, whose properties were
@@ -46,53 +44,35 @@ class COfficeOpenXMLPageAssetAccess : public COrvanTarget {
   static int createInstance(IAssetStoreMgr* manager, IAssetAccess* document, unsigned index,
                             const COpenXMLProperties& properties, IAssetAccess** access);
 
-  tResultCode getNameInContainer(unsigned short** name);
+  // The index in decimal.
+  tResultCode getNameInContainer(unsigned short** name) override;
   // "xlsx", "pptx" or "xps" by the page's kind.
-  tResultCode getFileNameExtension(unsigned short** extension);
-  tResultCode getDataStream(int resourceFork, IDataStream** stream);
+  tResultCode getFileNameExtension(unsigned short** extension) override;
+  tResultCode getContainer(IAssetAccess** container) override;
+  tResultCode getDataStream(int resourceFork, IDataStream** stream) override;
   // The document's created and modified dates (0 when it has none).
-  tResultCode getAssetDates(unsigned* created, unsigned* modified);
+  tResultCode getAssetDates(unsigned* created, unsigned* modified) override;
   // Asks the presentation application to show the slide; a document that
   // is no file is shown from a temporary copy, deleted afterwards.
-  tResultCode showInContainer();
+  tResultCode showInContainer() override;
   // Pages of one page id are the same when their documents are;
   // 0x80000008 for an `other` that is no page.
-  tResultCode isSameAsset(IAssetAccess* other, int* same);
+  tResultCode isSameAsset(IAssetAccess* other, int* same) override;
+  // The page's text and its fonts, each item ended by a carriage return.
+  tResultCode getDocumentText(unsigned short** text) override;
+  tResultCode getFontNames(unsigned short** fonts) override;
+
   // "Slide n of D" or "Page n of D" (the module's strings 162 and 161).
   tResultCode getAssetOriginalName(unsigned short** name);
-  tResultCode getHostAssetAccess(IAssetAccess** host);
   tResultCode getIndex(unsigned* index);
   tResultCode getPageId(unsigned* id);
   tResultCode getProperties(COpenXMLProperties* properties);
   tResultCode getFormat(int* format);
 
-  ORVAN_BEGIN_INTERFACE_PART(IAssetAccess, IAssetAccess)
-  tResultCode getNameInContainer(unsigned short** name) override;
-  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) override;
-  tResultCode getFileNameExtension(unsigned short** extension) override;
-  tResultCode deleteAsset() override;
-  tResultCode getContainer(IAssetAccess** container) override;
-  int hasDataStream() override;
-  tResultCode getDataStream(int mode, IDataStream** stream) override;
-  tResultCode openAssetParser(IAssetParser** parser) override;
-  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model, IAssetAccess** created) override;
-  tResultCode isSameAsset(IAssetAccess* other, int* same) override;
-  tResultCode copyFrom(IAssetAccess* source) override;
-  tResultCode getRsrcStream(int mode, IDataStream** stream) override;
-  tResultCode getAssetDates(unsigned int* created, unsigned int* modified) override;
-  tResultCode showInContainer() override;
-  tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess* hint,
-                                     IAssetAccess** related) override;
-  ORVAN_END_INTERFACE_PART(IAssetAccess)
-
   ORVAN_BEGIN_INTERFACE_PART(IAssetAccess2, IAssetAccess2)
   tResultCode getAssetOriginalName(unsigned short** name) override;
   tResultCode moveFrom(IAssetAccess* source) override;
   ORVAN_END_INTERFACE_PART(IAssetAccess2)
-
-  ORVAN_BEGIN_INTERFACE_PART(IAssetAccessInAsset, IAssetAccessInAsset)
-  tResultCode getHostAssetAccess(IAssetAccess** host) override;
-  ORVAN_END_INTERFACE_PART(IAssetAccessInAsset)
 
   ORVAN_BEGIN_INTERFACE_PART(IOfficeOpenXMLPageAssetAccess, IOfficeOpenXMLPageAssetAccess)
   tResultCode getIndex(unsigned* index) override;
@@ -102,7 +82,7 @@ class COfficeOpenXMLPageAssetAccess : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IOfficeOpenXMLPageAssetAccess)
 
  private:
-  int initialize(IAssetStoreMgr* manager, IAssetAccess* document, unsigned index,
+  int initializePage(IAssetStoreMgr* manager, IAssetAccess* document, unsigned index,
                  const COpenXMLProperties& properties);
   // Cuts the one-slide presentation out of the document into m_slideData.
   int makeSlideData();
@@ -110,8 +90,6 @@ class COfficeOpenXMLPageAssetAccess : public COrvanTarget {
   tResultCode showSlideOf(IAssetAccess* file);
 
   CInterfacePtr<IAssetStoreMgr> m_manager;
-  CInterfacePtr<IAssetAccess> m_document;
-  unsigned m_index = 0;
   unsigned m_pageId = 0;
   COpenXMLProperties m_page;
   CInterfacePtr<IDataStream> m_slideData;

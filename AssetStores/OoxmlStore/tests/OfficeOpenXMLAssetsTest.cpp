@@ -13,6 +13,7 @@
 #include "CPackUtils.h"
 #include "FourCharCode.h"
 #include "IArchiveAssetStore.h"
+#include "IMultiPageAssetAccess.h"
 #include "IOfficeOpenXMLMediaAssetAccess.h"
 #include "IOfficeOpenXMLPageAssetAccess.h"
 #include "ModuleAssetTypes.h"
@@ -211,6 +212,26 @@ TEST_F(OfficeOpenXMLAssets, PagesAreNamedByIndexAndKindAndDatedByTheirDocument) 
   ASSERT_EQ(kcomSuccess, cases[1].page->getAssetDates(&created, &modified));
   EXPECT_EQ(0u, created) << "no core dates";
   EXPECT_EQ(0u, modified);
+}
+
+TEST_F(OfficeOpenXMLAssets, PagesAnswerAsPagesOfTheirDocumentWithTheirTextAndFonts) {
+  const tAccessRef sheet = pageOf(document(PackageLayout::workbook(), "book.xlsx"), 0);
+  const CInterfacePtr<IMultiPageAssetAccess> page = interfaceOf<IMultiPageAssetAccess>(sheet, IID_IMultiPageAssetAccess);
+  ASSERT_TRUE(page);
+  unsigned index = 9;
+  ASSERT_EQ(kcomSuccess, page->getPageIndex(&index));
+  EXPECT_EQ(0u, index);
+  unsigned short *text = nullptr, *fonts = nullptr;
+  ASSERT_EQ(kcomSuccess, page->getDocumentText(&text));
+  EXPECT_EQ("x\r\t\t5", utf8Of(text));
+  ASSERT_EQ(kcomSuccess, page->getFontNames(&fonts));
+  EXPECT_EQ("Calibri\rArial\r", utf8Of(fonts));
+  COpenXMLProperties view;
+  ASSERT_EQ(kcomSuccess,
+            interfaceOf<IOfficeOpenXMLPageAssetAccess>(sheet, IID_IOfficeOpenXMLPageAssetAccess)->getProperties(&view));
+  EXPECT_EQ(kOXMLKindSheet, view.kind);
+  ASSERT_EQ(1u, view.pageList.count);
+  EXPECT_EQ("First", view.pageList.elements[0].name.getUTF8String());
 }
 
 TEST_F(OfficeOpenXMLAssets, OnlyASlideHasDataAPresentationOfItselfReadFromTheStartByEachReader) {
