@@ -35,7 +35,7 @@ CXString withoutExtension(const CXString& name) {
 
 }  // namespace
 
-ORVAN_BEGIN_INTERFACE_MAP(COfficeOpenXMLMediaAssetAccess, COrvanTarget)
+ORVAN_BEGIN_INTERFACE_MAP(COfficeOpenXMLMediaAssetAccess, CBaseAssetAccess)
 ORVAN_INTERFACE_PART(COfficeOpenXMLMediaAssetAccess, IID_IAssetAccess, IAssetAccess)
 ORVAN_INTERFACE_PART(COfficeOpenXMLMediaAssetAccess, IID_IAssetAccess2, IAssetAccess2)
 ORVAN_INTERFACE_PART(COfficeOpenXMLMediaAssetAccess, IID_IAssetAccessInAsset, IAssetAccessInAsset)
@@ -43,14 +43,9 @@ ORVAN_INTERFACE_PART(COfficeOpenXMLMediaAssetAccess, IID_IOfficeOpenXMLMediaAsse
                      IOfficeOpenXMLMediaAssetAccess)
 ORVAN_END_INTERFACE_MAP()
 
-COfficeOpenXMLMediaAssetAccess::COfficeOpenXMLMediaAssetAccess() { increaseModuleUsage(__FILE__, __LINE__); }
-
-COfficeOpenXMLMediaAssetAccess::~COfficeOpenXMLMediaAssetAccess() { decreaseModuleUsage(__FILE__, __LINE__); }
-
 void COfficeOpenXMLMediaAssetAccess::OnFinalRelease() {
   m_member = nullptr;
-  m_host = nullptr;
-  COrvanTarget::OnFinalRelease();
+  CBaseAssetAccess::OnFinalRelease();
 }
 
 int COfficeOpenXMLMediaAssetAccess::createInstance(IAssetAccess* member, IAssetAccess* host, int hostFormat,
@@ -65,13 +60,14 @@ int COfficeOpenXMLMediaAssetAccess::createInstance(IAssetAccess* member, IAssetA
     return 0;
   }
   media->m_member = partOf<IAssetAccess>(member, IID_IAssetAccess);
-  media->m_host = partOf<IAssetAccess>(host, IID_IAssetAccess);
+  const CInterfacePtr<IAssetAccess> container = partOf<IAssetAccess>(host, IID_IAssetAccess);
+  media->CBaseAssetAccess::initialize(container, index);
   media->m_memberPath = CXString(memberPath);
   media->m_name = withoutExtension(name);
   media->m_hostFormat = hostFormat;
   media->m_index = index;
   media->m_type = type;
-  const bool made = media->m_member && media->m_host &&
+  const bool made = media->m_member && container &&
                     media->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(access)) == kcomSuccess;
   media->ExternalRelease();
   return made ? 1 : 0;
@@ -90,11 +86,8 @@ tResultCode COfficeOpenXMLMediaAssetAccess::getAssetOriginalName(unsigned short*
   return handOut(m_name, name);
 }
 
-tResultCode COfficeOpenXMLMediaAssetAccess::getHostAssetAccess(IAssetAccess** host) {
-  if (!host || !m_host) return kcomFailure;
-  m_host->AddRef();
-  *host = m_host;
-  return kcomSuccess;
+tResultCode COfficeOpenXMLMediaAssetAccess::getContainer(IAssetAccess** container) {
+  return getHostAssetAccess(container);
 }
 
 tResultCode COfficeOpenXMLMediaAssetAccess::isSameAsset(IAssetAccess* other, int* same) {
@@ -109,81 +102,45 @@ tResultCode COfficeOpenXMLMediaAssetAccess::isSameAsset(IAssetAccess* other, int
       !otherHost) {
     return kcomFailure;
   }
-  return m_host->isSameAsset(otherHost, same);
+  return host()->isSameAsset(otherHost, same);
 }
 
 tResultCode COfficeOpenXMLMediaAssetAccess::getIndex(unsigned* index) { return giveValue(m_index, index); }
 tResultCode COfficeOpenXMLMediaAssetAccess::getMediaType(tOXMLMediaType* type) { return giveValue(m_type, type); }
 tResultCode COfficeOpenXMLMediaAssetAccess::getHostFormat(int* format) { return giveValue(m_hostFormat, format); }
 
-// ---- The interface parts hand every call to the class or the member.
+// ---- The member's file
+
+tResultCode COfficeOpenXMLMediaAssetAccess::getMacFileInfo(unsigned short** type, unsigned short** creator) {
+  return m_member->getMacFileInfo(type, creator);
+}
+tResultCode COfficeOpenXMLMediaAssetAccess::getFileNameExtension(unsigned short** extension) {
+  return m_member->getFileNameExtension(extension);
+}
+tResultCode COfficeOpenXMLMediaAssetAccess::getDataStream(int mode, IDataStream** stream) {
+  return m_member->getDataStream(mode, stream);
+}
+tResultCode COfficeOpenXMLMediaAssetAccess::getRsrcStream(int mode, IDataStream** stream) {
+  return m_member->getRsrcStream(mode, stream);
+}
+tResultCode COfficeOpenXMLMediaAssetAccess::getAssetDates(unsigned* created, unsigned* modified) {
+  return m_member->getAssetDates(created, modified);
+}
+tResultCode COfficeOpenXMLMediaAssetAccess::showInContainer() { return m_member->showInContainer(); }
+
+// ---- The interface parts of its own hand every call to the class.
 
 #define OOXML_MEDIA_CALL(Part, call)                           \
   ORVAN_METHOD_PROLOGUE(COfficeOpenXMLMediaAssetAccess, Part); \
   return pThis->call
 
-#define OOXML_MEMBER_CALL(call)                                        \
-  ORVAN_METHOD_PROLOGUE(COfficeOpenXMLMediaAssetAccess, IAssetAccess); \
-  return pThis->m_member->call
-
-ORVAN_IMPLEMENT_IUNKNOWN(COfficeOpenXMLMediaAssetAccess, IAssetAccess)
 ORVAN_IMPLEMENT_IUNKNOWN(COfficeOpenXMLMediaAssetAccess, IAssetAccess2)
-ORVAN_IMPLEMENT_IUNKNOWN(COfficeOpenXMLMediaAssetAccess, IAssetAccessInAsset)
 ORVAN_IMPLEMENT_IUNKNOWN(COfficeOpenXMLMediaAssetAccess, IOfficeOpenXMLMediaAssetAccess)
-
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::getNameInContainer(unsigned short** name) {
-  OOXML_MEDIA_CALL(IAssetAccess, getNameInContainer(name));
-}
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::getMacFileInfo(unsigned short** type,
-                                                                         unsigned short** creator) {
-  OOXML_MEMBER_CALL(getMacFileInfo(type, creator));
-}
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::getFileNameExtension(unsigned short** extension) {
-  OOXML_MEMBER_CALL(getFileNameExtension(extension));
-}
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::getContainer(IAssetAccess** container) {
-  OOXML_MEDIA_CALL(IAssetAccess, getHostAssetAccess(container));
-}
-// Stored media always have their data, held by their member.
-int COfficeOpenXMLMediaAssetAccess::XIAssetAccess::hasDataStream() { return kcomSuccess; }
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::getDataStream(int mode, IDataStream** stream) {
-  OOXML_MEMBER_CALL(getDataStream(mode, stream));
-}
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::getRsrcStream(int mode, IDataStream** stream) {
-  OOXML_MEMBER_CALL(getRsrcStream(mode, stream));
-}
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::getAssetDates(unsigned int* created,
-                                                                        unsigned int* modified) {
-  OOXML_MEMBER_CALL(getAssetDates(created, modified));
-}
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::showInContainer() { OOXML_MEMBER_CALL(showInContainer()); }
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::isSameAsset(IAssetAccess* other, int* same) {
-  OOXML_MEDIA_CALL(IAssetAccess, isSameAsset(other, same));
-}
-// A media file is a member of its package: it is neither changed nor a
-// container of assets of its own.
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::deleteAsset() { return kcomNotImplemented; }
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::openAssetParser(IAssetParser**) {
-  return kcomNotImplemented;
-}
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::createRelatedAsset(_GUID, int, IAssetAccess*,
-                                                                             IAssetAccess**) {
-  return kcomNotImplemented;
-}
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::copyFrom(IAssetAccess*) { return kcomNotImplemented; }
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess::findRelatedAssetByName(_GUID, unsigned short*,
-                                                                                 IAssetAccess*, IAssetAccess**) {
-  return kcomNotImplemented;
-}
 
 tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess2::getAssetOriginalName(unsigned short** name) {
   OOXML_MEDIA_CALL(IAssetAccess2, getAssetOriginalName(name));
 }
 tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccess2::moveFrom(IAssetAccess*) { return kcomNotImplemented; }
-
-tResultCode COfficeOpenXMLMediaAssetAccess::XIAssetAccessInAsset::getHostAssetAccess(IAssetAccess** host) {
-  OOXML_MEDIA_CALL(IAssetAccessInAsset, getHostAssetAccess(host));
-}
 
 tResultCode COfficeOpenXMLMediaAssetAccess::XIOfficeOpenXMLMediaAssetAccess::getIndex(unsigned* index) {
   OOXML_MEDIA_CALL(IOfficeOpenXMLMediaAssetAccess, getIndex(index));
@@ -195,5 +152,4 @@ tResultCode COfficeOpenXMLMediaAssetAccess::XIOfficeOpenXMLMediaAssetAccess::get
   OOXML_MEDIA_CALL(IOfficeOpenXMLMediaAssetAccess, getHostFormat(format));
 }
 
-#undef OOXML_MEMBER_CALL
 #undef OOXML_MEDIA_CALL

@@ -13,19 +13,17 @@
 #ifndef OOXML_STORE_OFFICE_OPEN_XML_MEDIA_ASSET_ACCESS_H
 #define OOXML_STORE_OFFICE_OPEN_XML_MEDIA_ASSET_ACCESS_H
 
+#include "CBaseAssetAccess.h"
 #include "CInterfacePtr.h"
-#include "COrvanTarget.h"
 #include "CXString.h"
 #include "IAssetAccess.h"
 #include "IOfficeOpenXMLMediaAssetAccess.h"
 
-class COfficeOpenXMLMediaAssetAccess : public COrvanTarget {
+// On the asset-store base classes' entry: its host is the document or
+// page it belongs to; it is no page of it.
+class COfficeOpenXMLMediaAssetAccess final : public CBaseAssetAccess {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
-  COfficeOpenXMLMediaAssetAccess();
-  ~COfficeOpenXMLMediaAssetAccess() override;
-  COfficeOpenXMLMediaAssetAccess(const COfficeOpenXMLMediaAssetAccess&) = delete;
-  COfficeOpenXMLMediaAssetAccess& operator=(const COfficeOpenXMLMediaAssetAccess&) = delete;
   void OnFinalRelease() override;
 
   // A new access over the package member `member`, belonging to `host` (a
@@ -36,43 +34,29 @@ class COfficeOpenXMLMediaAssetAccess : public COrvanTarget {
   static int createInstance(IAssetAccess* member, IAssetAccess* host, int hostFormat, const unsigned short* memberPath,
                             const CXString& name, unsigned index, tOXMLMediaType type, IAssetAccess** access);
 
-  tResultCode getNameInContainer(unsigned short** name);
-  tResultCode getAssetOriginalName(unsigned short** name);
+  // The member path.
+  tResultCode getNameInContainer(unsigned short** name) override;
+  tResultCode getContainer(IAssetAccess** container) override;
   // Media of one host format and member path are the same when their
   // hosts are; 0x80000008 for an `other` that is no such media.
-  tResultCode isSameAsset(IAssetAccess* other, int* same);
-  tResultCode getHostAssetAccess(IAssetAccess** host);
+  tResultCode isSameAsset(IAssetAccess* other, int* same) override;
+  // The member's file: its type, extension, data, dates and showing.
+  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) override;
+  tResultCode getFileNameExtension(unsigned short** extension) override;
+  tResultCode getDataStream(int mode, IDataStream** stream) override;
+  tResultCode getRsrcStream(int mode, IDataStream** stream) override;
+  tResultCode getAssetDates(unsigned* created, unsigned* modified) override;
+  tResultCode showInContainer() override;
+
+  tResultCode getAssetOriginalName(unsigned short** name);
   tResultCode getIndex(unsigned* index);
   tResultCode getMediaType(tOXMLMediaType* type);
   tResultCode getHostFormat(int* format);
-
-  ORVAN_BEGIN_INTERFACE_PART(IAssetAccess, IAssetAccess)
-  tResultCode getNameInContainer(unsigned short** name) override;
-  tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator) override;
-  tResultCode getFileNameExtension(unsigned short** extension) override;
-  tResultCode deleteAsset() override;
-  tResultCode getContainer(IAssetAccess** container) override;
-  int hasDataStream() override;
-  tResultCode getDataStream(int mode, IDataStream** stream) override;
-  tResultCode openAssetParser(IAssetParser** parser) override;
-  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model, IAssetAccess** created) override;
-  tResultCode isSameAsset(IAssetAccess* other, int* same) override;
-  tResultCode copyFrom(IAssetAccess* source) override;
-  tResultCode getRsrcStream(int mode, IDataStream** stream) override;
-  tResultCode getAssetDates(unsigned int* created, unsigned int* modified) override;
-  tResultCode showInContainer() override;
-  tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess* hint,
-                                     IAssetAccess** related) override;
-  ORVAN_END_INTERFACE_PART(IAssetAccess)
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetAccess2, IAssetAccess2)
   tResultCode getAssetOriginalName(unsigned short** name) override;
   tResultCode moveFrom(IAssetAccess* source) override;
   ORVAN_END_INTERFACE_PART(IAssetAccess2)
-
-  ORVAN_BEGIN_INTERFACE_PART(IAssetAccessInAsset, IAssetAccessInAsset)
-  tResultCode getHostAssetAccess(IAssetAccess** host) override;
-  ORVAN_END_INTERFACE_PART(IAssetAccessInAsset)
 
   ORVAN_BEGIN_INTERFACE_PART(IOfficeOpenXMLMediaAssetAccess, IOfficeOpenXMLMediaAssetAccess)
   tResultCode getIndex(unsigned* index) override;
@@ -82,7 +66,6 @@ class COfficeOpenXMLMediaAssetAccess : public COrvanTarget {
 
  private:
   CInterfacePtr<IAssetAccess> m_member;
-  CInterfacePtr<IAssetAccess> m_host;
   CXString m_memberPath;
   CXString m_name;
   int m_hostFormat = kOXMLKindUnknown;
