@@ -10,7 +10,8 @@
 #include "OfficeOpenXMLProperties.h"
 
 // The document's package (the archive object), with one reference. 1, or
-// 0 when the ZIP store does not open it.
+// 0 for a movie, data that do not start as a ZIP archive, or when the ZIP
+// store does not open it.
 int openOfficeOpenXMLPackage(IArchiveAssetStore* zip, IAssetAccess* document, IAssetAccess** package);
 // The document's properties, of any kind, with `maxChars` of its text
 // (getOfficeOpenXMLProperties), and its package when `package` is not
