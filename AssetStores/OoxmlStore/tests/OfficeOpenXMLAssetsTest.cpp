@@ -21,6 +21,7 @@
 #include "OoxmlStoreTestSupport.h"
 #include "OpenXMLPresentationLayout.h"
 #include "OpenXMLWorker.h"
+#include "StoredPackTestSupport.h"
 #include "upkPack.h"
 
 namespace ooxml_store_test {
@@ -33,37 +34,6 @@ unsigned pageIdOf(IAssetAccess* page) {
   EXPECT_EQ(kcomSuccess,
             interfaceOf<IOfficeOpenXMLPageAssetAccess>(page, IID_IOfficeOpenXMLPageAssetAccess)->getPageId(&id));
   return id;
-}
-
-// The stored pack of `bytes`: its keys in order.
-std::vector<std::string> keysOf(const std::string& bytes) {
-  MemoryStream stream;
-  stream.bytes = bytes;
-  unsigned char** pack = nullptr;
-  std::vector<std::string> keys;
-  if (!CPackUtils::readPackFromDataStream(&stream, &pack)) return keys;
-  for (u32 index = 0;; ++index) {
-    u32 key = 0;
-    if (!upkRecGetIndKey(pack, index, &key)) break;
-    keys.push_back({char(key >> 24), char(key >> 16), char(key >> 8), char(key)});
-  }
-  upkDispose(pack);
-  return keys;
-}
-
-typedef std::vector<std::pair<u32, std::pair<u32, std::string>>> tItems;
-
-// A pack of the given items in stream form.
-std::string packOf(const tItems& items) {
-  unsigned char** pack = nullptr;
-  EXPECT_TRUE(upkNewRec(&pack));
-  for (const auto& [key, typed] : items) {
-    EXPECT_TRUE(upkRecPutPtr(pack, key, typed.first, typed.second.data(), u32(typed.second.size())));
-  }
-  MemoryStream stream;
-  EXPECT_TRUE(CPackUtils::writePackToDataStream(pack, &stream));
-  upkDispose(pack);
-  return stream.bytes;
 }
 
 std::string longItem(int32 value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
@@ -406,12 +376,12 @@ TEST_F(OfficeOpenXMLAssets, BadReferencesAreRefusedAndKeepWhatTheyHad) {
   const tAccessRef slide = pageOf(presentation, 0);
   const std::string page = saved(referenceOf(pages, slide));
   const std::string picture = saved(referenceOf(media, assetsIn(media, slide)[0]));
-  const tItems mediaItems = {{"OXUP"_4cc, {kUChr, textItem("ppt/media/shared.png")}},
+  const tStoredPackItems mediaItems = {{"OXUP"_4cc, {kUChr, textItem("ppt/media/shared.png")}},
                              {"OXON"_4cc, {kUChr, textItem("x")}},
                              {"OXID"_4cc, {kLong, longItem(0)}},
                              {"OXMT"_4cc, {kLong, longItem(1)}}};
   auto without = [&](size_t item) {
-    tItems items = mediaItems;
+    tStoredPackItems items = mediaItems;
     items.erase(items.begin() + long(item));
     return packOf(items);
   };
