@@ -29,6 +29,7 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CLocalCatalogs.h"
+#include "CServer.h"
 #include "CMultiItemCollection.h"
 #include "CStdPtrMap.h"
 #include "CStdPtrVector.h"
@@ -41,6 +42,7 @@
 #include "IQuery.h"
 #include "ItemTestSupport.h"
 #include "QueryUtils.h"
+#include "ServedBridgeTest.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
 #include "jniConversions.h"
@@ -265,6 +267,9 @@ TEST_F(MultiItemCollectionNatives, WrappersComeInTheirSubclassWithOneReferenceEa
     ASSERT_EQ(1, CLocalCatalogs::getInstance()->createMultiCategoryItemCollection(&categories)) << takeError();
     const jobject javaCategories = wrapMulti(env, static_cast<CMultiItemCollection*>(categories));
     EXPECT_EQ("com.orvan.velmora.MultiCategoryItemCollection", className(env, javaCategories));
+    EXPECT_EQ("Categories", javaString(env, env->GetObjectField(javaCategories, env->GetFieldID(env->GetObjectClass(
+                                                                                      javaCategories),
+                                                                                  "table", "Ljava/lang/String;"))));
 
     const char* cloneSig = "(Z)Lcom/orvan/velmora/MultiItemCollection;";
     for (const jboolean empty : {JNI_TRUE, JNI_FALSE}) {
@@ -296,11 +301,30 @@ TEST_F(MultiItemCollectionNatives, WrappersComeInTheirSubclassWithOneReferenceEa
     EXPECT_NE(nullptr, callMethod<jobject>(env, opened.java, "getVelmoraSession1",
                                            "()Lcom/orvan/velmora/VelmoraSession;"));
 
+    // The typed lookups of a collection of categories.
+    const tCatalog& second = opened.catalogs[1];
+    CInterfacePtr<CCategoryItemCollection> secondCategories;
+    ASSERT_EQ(1, second.records.catalog->newCategoryItemCollection(&secondCategories)) << takeError();
+    ASSERT_EQ(1, categories->addItemCollection(secondCategories)) << takeError();
+    const jobject categoryMember =
+        callMethod<jobject>(env, javaCategories, "getCategoryItemCollection1",
+                            "(I)Lcom/orvan/velmora/CategoryItemCollection;", jint(second.id));
+    ASSERT_EQ("", takeException(env).className);
+    EXPECT_EQ(static_cast<CItemCollection*>(secondCategories), nativeOf<CItemCollection>(env, categoryMember));
+    const jobject category = callMethod<jobject>(env, javaCategories, "getCategoryItemByID1",
+                                                 "(II)Lcom/orvan/velmora/CategoryItem;", jint(second.id),
+                                                 jint(second.categoryB));
+    ASSERT_EQ("", takeException(env).className);
+    EXPECT_EQ("com.orvan.velmora.CategoryItem", className(env, category));
+    ASSERT_EQ(1, nativeOf<CItem>(env, category)->getID(&catalogID, &itemID));
+    EXPECT_EQ(second.categoryB, itemID);
+
     // A subclass native on a collection of the other kind: the general
     // exception.
     callMethod<jobject>(env, javaCategories, "getCategoryItemByID1", "(II)Lcom/orvan/velmora/CategoryItem;",
                         jint(opened.catalogID(0)), jint(1));
     EXPECT_EQ(kInvalidArgumentClass, takeException(env).className) << "not a member";
+    categories->reset();
     const jobject wrongKind = newObject(env, "com/orvan/velmora/MultiCategoryItemCollection", "(J)V",
                                         longField(env, opened.java, "m_native"));
     callMethod<jobject>(env, wrongKind, "getCategoryItemByID1", "(II)Lcom/orvan/velmora/CategoryItem;",
@@ -991,6 +1015,30 @@ TEST_F(MultiItemCollectionNatives, EventsReachTheFireMethodsOnceWithTheCollectio
       if (line.rfind("added " + unwrappedAddress + " ", 0) == 0) ++fromUnwrapped;
     EXPECT_EQ(1u, fromUnwrapped);
     unwrapped->reset();
+  });
+}
+
+// ---- A server's collection
+
+class ServedMultiItemCollection : public ServedBridgeTest {};
+
+TEST_F(ServedMultiItemCollection, AServersCollectionAnswersItsServer) {
+  inJavaProcess([this](JNIEnv* env) {
+    startBridge(env, root.path().c_str());
+    const jobject server = administrator(env);
+    ASSERT_NE(nullptr, server);
+    CServer* const native = nativeOf<CServer>(env, server);
+    CInterfacePtr<CMultiRecordItemCollection> multi;
+    ASSERT_EQ(1, native->newMultiRecordItemCollection(&multi)) << takeError();
+    const jobject java = wrapMulti(env, static_cast<CMultiItemCollection*>(multi));
+    ASSERT_NE(nullptr, java);
+    const jobject parent = callMethod<jobject>(env, java, "getServer1", "()Lcom/orvan/velmora/Server;");
+    ASSERT_EQ("", takeException(env).className);
+    ASSERT_NE(nullptr, parent);
+    EXPECT_EQ(native, nativeOf<CServer>(env, parent));
+    EXPECT_EQ(0, multiCount(env, java));
+    EXPECT_EQ("", takeException(env).className);
+    multi->reset();
   });
 }
 
