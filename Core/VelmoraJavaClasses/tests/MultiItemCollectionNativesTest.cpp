@@ -21,7 +21,9 @@
 
 #include <unistd.h>
 
+#include "AssetTestSupport.h"
 #include "BridgeTestSupport.h"
+#include "CAsset.h"
 #include "CCategoriesFieldValue.h"
 #include "CCategoryItemCollection.h"
 #include "CCollectionSets.h"
@@ -1015,6 +1017,31 @@ TEST_F(MultiItemCollectionNatives, EventsReachTheFireMethodsOnceWithTheCollectio
       if (line.rfind("added " + unwrappedAddress + " ", 0) == 0) ++fromUnwrapped;
     EXPECT_EQ(1u, fromUnwrapped);
     unwrapped->reset();
+  });
+}
+
+// ---- Asset actions
+
+// The action's name and the asset reach the class library, which answers
+// an action it does not know with its own error and the name.
+TEST_F(MultiItemCollectionNatives, AnAssetActionReachesTheClassLibraryWithItsAsset) {
+  inJavaProcess([this](JNIEnv* env) {
+    tOpened opened = open(env);
+    ASSERT_NE(nullptr, opened.java);
+    const std::string file = root.path("note.txt");
+    writeFile(file, "a note");
+    CInterfacePtr<CVelmoraSession> session;
+    ASSERT_EQ(1, opened.multi->getVelmoraSession(&session));
+    CInterfacePtr<CAsset> asset;
+    ASSERT_EQ(1, CAsset::newObject(nullptr, session, CXString(file.c_str()), CXString(), 1, &asset)) << takeError();
+    const jobject results =
+        callMethod<jobject>(env, opened.java, "doAssetAction1",
+                            "(Ljava/lang/String;Lcom/orvan/velmora/Asset;)Lcom/orvan/velmora/AssetCollection;",
+                            javaText(env, "Print contact sheet"), javaAsset(env, asset));
+    const tThrown thrown = takeException(env);
+    EXPECT_EQ(nullptr, results);
+    EXPECT_EQ(33087, thrown.number) << thrown.message;
+    EXPECT_NE(std::string::npos, thrown.message.find("Print contact sheet")) << thrown.message;
   });
 }
 
