@@ -1,9 +1,10 @@
 // The Java class com/orvan/velmora/ItemCollection (ItemCollection.h): its
 // registration, wrapping, the natives over CItemCollection, and the two
-// process-wide listeners that hand collection and cataloging events of
-// every item collection to the class's static fire methods. Relies on the
-// class library's collections (CItemCollection.h, CCategoryItemCollection.h),
-// its query parser (QueryUtils.h) and the bridge's frame (JavaFrame.h).
+// process-wide listeners that hand collection (CollectionListenerJava.h)
+// and cataloging events of every item collection to the class's static
+// fire methods. Relies on the class library's collections
+// (CItemCollection.h, CCategoryItemCollection.h), its query parser
+// (QueryUtils.h) and the bridge's frame (JavaFrame.h).
 
 #include "ItemCollection.h"
 
