@@ -665,7 +665,8 @@ TEST_F(MultiItemCollectionNatives, TheCategorySearchFindsPerCatalogWhatItsEntryS
     };
     CInterfacePtr<CVelmoraSession> session;
     ASSERT_EQ(1, opened.multi->getVelmoraSession(&session));
-    unsigned userFlags = 0;
+    // As the native does: flags that cannot be read stay as given.
+    unsigned userFlags = kUserFlags | kAnyCategory;
     quGetCategorySearchUserSearchFlags(session, &userFlags);
     const std::vector<int> bothOrEither = (userFlags & kAnyCategory) ? std::vector<int>{1, 2, 3} : std::vector<int>{3};
 

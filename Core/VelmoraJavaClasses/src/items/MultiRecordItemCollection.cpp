@@ -73,8 +73,10 @@ Result withRecords(JNIEnv* env, jobject self, Body body) {
 int categoriesOf(JNIEnv* env, jobject map, int catalogID, CStdSet<int>* ids) {
   jobject key = nullptr;
   jobject value = nullptr;
-  if (!to_jInteger(env, catalogID, &key) || !JJavaUtilMap_get(map, key, &value)) return 0;
+  if (!to_jInteger(env, catalogID, &key)) return 0;
+  const int found = JJavaUtilMap_get(map, key, &value);
   env->DeleteLocalRef(key);
+  if (!found) return 0;
   if (!value) return 1;
   jclass intArray = env->FindClass("[I");
   const bool isIntArray = intArray && env->IsInstanceOf(value, intArray);
