@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AssetTestSupport.h"
@@ -168,6 +169,51 @@ TEST_F(PixmapNatives, ThumbnailsBecomeJPEGsWithTransparencyFlattened) {
       EXPECT_EQ(8u, out.bitsPerPixel) << gray->bitsPerPixel;
       EXPECT_EQ(16u, out.width);
       EXPECT_EQ(8u, out.height);
+    }
+  });
+}
+
+// The grid as the user's application preferences store it: switched off,
+// a transparent map goes onto white as without a session; switched on, the
+// stored size and colours make the squares, and a stored size of 0 is
+// taken as 8.
+TEST_F(PixmapNatives, TheStoredGridDecidesWhatTransparencyGoesOnto) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, int>> display;
+    bool grid;
+    u32 size;
+    int light, dark;
+  } cases[] = {
+      {"switched off", {{"THUs", 0}}, false, 0, 0, 0},
+      {"size 4 in two grays", {{"THUs", 1}, {"THSz", 4}, {"TGCL", 0xF0F0F0}, {"TGCD", 0x606060}}, true, 4, 0xF0, 0x60},
+      {"size 0", {{"THSz", 0}}, true, 8, 0xFF, 0xCC},
+  };
+  inJavaProcess([&](JNIEnv* env) {
+    const tAssetWorld world = assetWorld(env, home());
+    writeJPEG(world.path("any.jpg"), 8, 8, 1);
+    const jobject session = callMethod<jobject>(env, world.asset(env, "any.jpg"), "getVelmoraSession1", kSessionResult);
+    ASSERT_NE(nullptr, session) << javaFailure(env);
+    // Coloured, so that the thumbnail is no gray one.
+    CPixelMap clear;
+    drawPicture(&clear, 16, 16, 32, upmOrderRGBA, 1,
+                [](u32, u32, u32 byte) { return u8(byte == 3 ? 0 : 0x30 * (byte + 1)); });
+    const jobject clearPack = thumbnailPack(env, &clear);
+    for (const auto& c : cases) {
+      CInterfacePtr<IPack> display;
+      ASSERT_EQ(kcomSuccess, createRecPackInstance(&display));
+      for (const auto& [key, value] : c.display) display->putLong(packKey(key), value);
+      giveApplicationDisplay(world.session, display);
+      CPixelMap out;
+      decodeJPEGFile(byteArrayText(env, thumbnailAsJPEG(env, session, clearPack, 0, 0, 10)), &out);
+      ASSERT_EQ("", javaFailure(env)) << c.what;
+      ASSERT_EQ(24u, out.bitsPerPixel) << c.what;
+      for (u32 y = 0; y < 16; ++y)
+        for (u32 x = 0; x < 16; ++x) {
+          const int expected = !c.grid ? 0xFF : (x / c.size + y / c.size) % 2 == 0 ? c.light : c.dark;
+          ASSERT_TRUE(withinTolerance(expected, pixelByte(&out, x, y, 1), 6))
+              << c.what << " at " << x << "," << y << ": " << int(pixelByte(&out, x, y, 1));
+        }
     }
   });
 }
