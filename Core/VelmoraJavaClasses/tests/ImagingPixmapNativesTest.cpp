@@ -2,7 +2,8 @@
 // the preview of a saved record whose asset is a JPEG file the case
 // writes, read through the real JPEG filter: size and depth, pixels into
 // Java arrays, the edits, the filters and adjustments with and without an
-// array, and the life cycle.
+// array, the life cycle, and saves through the real pixel converter and
+// through the imaging plug-ins' recording one (ImagingPlugIns.h).
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,14 @@
 #include "CVelmoraSession.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
+#include "IPixelAssetConvert.h"
 #include "ItemTestSupport.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
+#include "catalogs/EngineTables.h"
+#include "comRegistry.h"
+#include "fixtures/ImagingPlugIns.h"
+#include "osFileSpec.h"
 #include "support/JPEGFiles.h"
 
 namespace {
@@ -33,20 +40,26 @@ constexpr char kGetPixmap[] = "(Lcom/orvan/velmora/Item;Ljava/lang/String;I)Lcom
 constexpr u32 kWidth = 40;
 constexpr u32 kHeight = 20;
 
-// The case's record with a JPEG file of kWidth x kHeight as its asset.
-jobject pictureRecordItem(JNIEnv* env, const std::string& folder) {
-  tOneRecord record = oneRecord(env, folder);
+// Gives the item a JPEG file of kWidth x kHeight of `folder` as its asset
+// and saves it.
+int attachPicture(CItem* item, const std::string& folder) {
   const std::string path = folder + "/picture.jpg";
   writeJPEG(path, kWidth, kHeight, 5);
   CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CAsset> asset;
   CInterfacePtr<CAssetReference> reference;
-  const int attached = record.item && record.item->getVelmoraSession(&session) &&
+  const int attached = item && item->getVelmoraSession(&session) &&
                        CAsset::newObject(nullptr, session, CXString(path.c_str()), CXString(), 1, &asset) &&
                        CAssetReference::newObject(session, asset, 1, CXString(), &reference) &&
-                       record.item->setAssetReferenceValue(g_fidAssetReference, reference) && record.item->save();
+                       item->setAssetReferenceValue(g_fidAssetReference, reference) && item->save();
   EXPECT_EQ(1, attached) << takeError();
-  return attached ? record.java : nullptr;
+  return attached;
+}
+
+// The case's record with the picture as its asset.
+jobject pictureRecordItem(JNIEnv* env, const std::string& folder) {
+  tOneRecord record = oneRecord(env, folder);
+  return attachPicture(record.item, folder) ? record.java : nullptr;
 }
 
 jobject imagingPixmapOf(JNIEnv* env, jobject item) {
@@ -259,6 +272,99 @@ TEST_F(ImagingPixmapNatives, ThePreviewIsSavedInEachFormat) {
                       80, JNI_FALSE, 0);
     EXPECT_NE("", takeException(env).className);
     EXPECT_FALSE(std::filesystem::exists(root.path("c.jpg")));
+  });
+}
+
+// The recording converter of the imaging plug-ins (ImagingPlugIns.h) in
+// place of the real one, and records of the case's catalog with its
+// caption field, which saving gives the converter.
+struct tRecordingWorld {
+  tRecords catalog;
+  std::string folder;
+
+  // The Java item of a new record with the caption `caption` and the
+  // picture as its asset.
+  jobject item(JNIEnv* env, const char* caption) {
+    CInterfacePtr<CRecordItem> made;
+    if (catalog.records) made = catalog.saved("captioned");
+    EXPECT_TRUE(made && made->setStringValue(kCaptionField, CXString(caption))) << takeError();
+    return made && attachPicture(made, folder) ? javaItem(env, made) : nullptr;
+  }
+};
+
+tRecordingWorld recordingWorld(JNIEnv* env, const std::string& folder) {
+  tOneRecord record = oneRecord(env, folder);
+  tRecordingWorld world{record.catalog, folder};
+  CInterfacePtr<IDatabaseClient> client;
+  CInterfacePtr<CVelmoraSession> session;
+  EXPECT_TRUE(world.catalog.catalog && world.catalog.catalog->checkConsistency(&session, &client)) << takeError();
+  if (!client) return world;
+  addLinkedTextField(client, kCaptionField);
+  // The first registration of a class ID wins, so the real converter,
+  // which the bridge registered, goes first.
+  const osFileSpec plugIns(IMAGING_PLUG_INS_MODULE);
+  EXPECT_EQ(1, comregUnregister(&CLSID_PixelRecast));
+  EXPECT_EQ(1, comregRegisterModule(&plugIns)) << takeError();
+  // The environments made from now on know the recording converter.
+  session->clearAllAppEnvs();
+  return world;
+}
+
+// What the recording converter wrote before the picture's rows.
+std::string convertedLines(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return text.substr(0, text.find("\n\n") + 1);
+}
+
+// Each format's choices reach the converter as the export's parameter
+// text, always without IPTC and XMP, with the item's caption for the
+// converter's field; a converter that fails makes save1 throw and leaves no
+// file.
+TEST_F(ImagingPixmapNatives, TheSaveHandsTheConverterTheExportParameters) {
+  const struct {
+    jint format, colorSpace, compression, quality;
+    jboolean grid;
+    jint scale;
+    const char* parameters;
+    const char* options = "";
+  } formats[] = {
+      {0, 6, 0, 8, JNI_FALSE, 0, "Format=JPEG JPEGQuality=8 ColorSpace=RGB"},
+      {1, 7, 0, 4, JNI_TRUE, 0, "Format=TIFF Compression=None ColorSpace=GRAY", " ShowTransparencyGrid=1"},
+      {1, 10, 1, 5, JNI_FALSE, 150, "Format=TIFF Compression=Flate CompressionRate=5 ColorSpace=CMYK",
+       " EnlargeImage=1 Scale=150"},
+      {2, 6, 0, 3, JNI_FALSE, 0, "Format=BMP ColorSpace=RGB"},
+      {3, 2, 0, 7, JNI_FALSE, 0, "Format=PDF JPEGQuality=7 ColorSpace=LAB"},
+      {4, 99, 0, 0, JNI_FALSE, 0, "Format=SCT"},
+      {5, 6, 0, 6, JNI_FALSE, -2, "Format=PNG CompressionRate=6 ColorSpace=RGB"},
+      {6, 14, 0, 0, JNI_FALSE, 0, "Format=PCX ColorSpace=LineArt"},
+      {7, 6, 0, 0, JNI_TRUE, 200, "Format=GIF ColorSpace=RGB", " ShowTransparencyGrid=1 EnlargeImage=1 Scale=200"},
+  };
+  inJavaProcess([&](JNIEnv* env) {
+    tRecordingWorld world = recordingWorld(env, root.path());
+    const jobject pixmap = imagingPixmapOf(env, world.item(env, "picture"));
+    ASSERT_NE(nullptr, pixmap) << takeException(env).message;
+    int index = 0;
+    for (const auto& f : formats) {
+      const std::string path = root.path("saved" + std::to_string(index++));
+      callMethod<tVoid>(env, pixmap, "save1", "(Ljava/lang/String;IIIIZI)V", javaText(env, path), f.format,
+                        f.colorSpace, f.compression, f.quality, f.grid, f.scale);
+      const tThrown thrown = takeException(env);
+      ASSERT_EQ("", thrown.className) << f.parameters << ": " << thrown.number << " " << thrown.message;
+      EXPECT_EQ(std::string("parameters=") + f.parameters + " Resolution=300 StoreIPTC=0 StoreXMP=0" + f.options +
+                    "\npicture=24 " + std::to_string(kWidth) + " " + std::to_string(kHeight) +
+                    " 6 profile=0\ncaption=picture\nwrite=refused\n",
+                convertedLines(path))
+          << f.parameters;
+    }
+
+    const jobject failing = imagingPixmapOf(env, world.item(env, "fail"));
+    ASSERT_NE(nullptr, failing) << takeException(env).message;
+    const std::string path = root.path("failed.jpg");
+    callMethod<tVoid>(env, failing, "save1", "(Ljava/lang/String;IIIIZI)V", javaText(env, path), 0, 6, 0, 8,
+                      JNI_FALSE, 0);
+    EXPECT_NE("", takeException(env).className);
+    EXPECT_FALSE(std::filesystem::exists(path));
   });
 }
 

@@ -44,10 +44,10 @@ CInterfacePtr<IPack> newPack(tResultCode (*create)(IPack**)) {
 // Options in which the process's user has an entry and the one
 // asset-handling set, the default, writes no metadata: what saving an
 // item resolves.
-void giveDefaultAssetHandlingSet(CVelmoraSession* session) {
+CInterfacePtr<IPack> defaultOptionsTree() {
   CXString uid;
   CXString userPath;
-  ASSERT_EQ(1, scGetUserUID(nullptr, &uid));
+  EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
   CUtils::getUserOptionsPath(uid, &userPath);
   CInterfacePtr<IPack> set = newPack(createRecPackInstance);
   set->putString("SNam"_4cc, CXString("Standard"));
@@ -62,7 +62,11 @@ void giveDefaultAssetHandlingSet(CVelmoraSession* session) {
   CInterfacePtr<IPack> tree = newPack(createRecPackInstance);
   tree->putPack("SSET"_4cc, server);
   EXPECT_EQ(1, CUtils::setOptionsPackByPath(tree, userPath, user));
-  EXPECT_EQ(1, session->setTempOptionsPack(tree)) << takeError();
+  return tree;
+}
+
+void giveDefaultAssetHandlingSet(CVelmoraSession* session) {
+  EXPECT_EQ(1, session->setTempOptionsPack(defaultOptionsTree())) << takeError();
 }
 
 }  // namespace
@@ -89,6 +93,20 @@ tRecords recordsOf(Open open) {
 tRecords openRecords(const std::string& path) {
   return recordsOf(
       [&](CCatalog** catalog) { return CLocalCatalogs::getInstance()->create(CXString(path.c_str()), catalog); });
+}
+
+void giveApplicationDisplay(CVelmoraSession* session, IPack* display) {
+  CXString uid;
+  CXString path;
+  ASSERT_EQ(1, scGetUserUID(nullptr, &uid));
+  CUtils::getApplicationOptionsPath(uid, 0, &path);
+  CInterfacePtr<IPack> record = newPack(createRecPackInstance);
+  record->putString("UID "_4cc, CXString(kApplicationIdentifier));
+  record->putPack("SDis"_4cc, display);
+  CInterfacePtr<IPack> tree = defaultOptionsTree();
+  EXPECT_EQ(1, CUtils::setOptionsPackByPath(tree, path, record));
+  session->resetTempOptionsPack();
+  EXPECT_EQ(1, session->setTempOptionsPack(tree)) << takeError();
 }
 
 tRecords openExistingRecords(const std::string& path) {

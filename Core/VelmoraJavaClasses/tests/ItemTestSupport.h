@@ -20,6 +20,8 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CStdVector.h"
+#include "CVelmoraSession.h"
+#include "IPack.h"
 #include "OrvanGUID.h"
 #include "jniJavaHost.h"
 
@@ -40,6 +42,11 @@ struct tRecords {
 tRecords openRecords(const std::string& path);
 // The same for the existing catalog at `path`, opened without migration.
 tRecords openExistingRecords(const std::string& path);
+
+// Replaces the session's options with those openRecords gives, the user's
+// application record (CApplicationPreferences) holding `display` as its
+// display settings.
+void giveApplicationDisplay(CVelmoraSession* session, IPack* display);
 
 // The case's started bridge and catalog with one saved record, its item
 // and the item's Java object.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AssetTestSupport.h"
@@ -126,6 +127,44 @@ std::vector<std::string> packKeys(IPack* pack) {
 
 bool withinTolerance(int expected, int actual, int tolerance) { return std::abs(expected - actual) <= tolerance; }
 
+// The Java session of the world, through an asset of its folder.
+jobject javaSessionOf(JNIEnv* env, const tAssetWorld& world) {
+  writeJPEG(world.path("any.jpg"), 8, 8, 1);
+  return callMethod<jobject>(env, world.asset(env, "any.jpg"), "getVelmoraSession1", kSessionResult);
+}
+
+// A 16 x 16 thumbnail of alpha 0 everywhere, coloured, so that it is no
+// gray one.
+jobject transparentThumbnail(JNIEnv* env) {
+  CPixelMap clear;
+  drawPicture(&clear, 16, 16, 32, upmOrderRGBA, 1,
+              [](u32, u32, u32 byte) { return u8(byte == 3 ? 0 : 0x30 * (byte + 1)); });
+  return thumbnailPack(env, &clear);
+}
+
+// What transparency goes onto: squares of `size` (0: white everywhere),
+// the light one at the top left.
+struct tSquares {
+  u32 size;
+  int light, dark;
+};
+
+// Expects the transparent thumbnail, made a JPEG through `session` (or
+// without one), to show `squares`.
+void expectFlattened(JNIEnv* env, jobject session, const tSquares& squares, const std::string& what) {
+  CPixelMap out;
+  decodeJPEGFile(byteArrayText(env, thumbnailAsJPEG(env, session, transparentThumbnail(env), 0, 0, 10)), &out);
+  ASSERT_EQ("", javaFailure(env)) << what;
+  ASSERT_EQ(24u, out.bitsPerPixel) << what;
+  for (u32 y = 0; y < 16; ++y)
+    for (u32 x = 0; x < 16; ++x) {
+      int expected = 0xFF;
+      if (squares.size) expected = (x / squares.size + y / squares.size) % 2 == 0 ? squares.light : squares.dark;
+      ASSERT_TRUE(withinTolerance(expected, pixelByte(&out, x, y, 1), 6))
+          << what << " at " << x << "," << y << ": " << int(pixelByte(&out, x, y, 1));
+    }
+}
+
 using PixmapNatives = JavaBridgeTest;
 
 // Without a session transparency goes onto white; with the session's
@@ -135,27 +174,10 @@ using PixmapNatives = JavaBridgeTest;
 TEST_F(PixmapNatives, ThumbnailsBecomeJPEGsWithTransparencyFlattened) {
   inJavaProcess([this](JNIEnv* env) {
     const tAssetWorld world = assetWorld(env, home());
-    writeJPEG(world.path("any.jpg"), 8, 8, 1);
-    const jobject session = callMethod<jobject>(env, world.asset(env, "any.jpg"), "getVelmoraSession1", kSessionResult);
+    const jobject session = javaSessionOf(env, world);
     ASSERT_NE(nullptr, session) << javaFailure(env);
-
-    CPixelMap clear;
-    drawPicture(&clear, 16, 16, 32, upmOrderRGBA, 1,
-                [](u32, u32, u32 byte) { return u8(byte == 3 ? 0 : 0x30 * (byte + 1)); });
-    const jobject clearPack = thumbnailPack(env, &clear);
-    for (const bool withSession : {false, true}) {
-      CPixelMap out;
-      decodeJPEGFile(byteArrayText(env, thumbnailAsJPEG(env, withSession ? session : nullptr, clearPack, 0, 0, 10)),
-                     &out);
-      ASSERT_EQ("", javaFailure(env));
-      ASSERT_EQ(24u, out.bitsPerPixel);
-      for (u32 y = 0; y < 16; ++y)
-        for (u32 x = 0; x < 16; ++x) {
-          const int expected = !withSession || (x < 8) == (y < 8) ? 0xFF : 0xCC;
-          ASSERT_TRUE(withinTolerance(expected, pixelByte(&out, x, y, 1), 6))
-              << x << "," << y << " session " << withSession << ": " << int(pixelByte(&out, x, y, 1));
-        }
-    }
+    expectFlattened(env, nullptr, {0, 0, 0}, "without a session");
+    expectFlattened(env, session, {8, 0xFF, 0xCC}, "with the session");
 
     CPixelMap lineArt;
     drawPicture(&lineArt, 16, 8, 1, upmOrderBits, 0, [](u32 x, u32, u32) { return u8(x < 8 ? 0xFF : 0); });
@@ -168,6 +190,34 @@ TEST_F(PixmapNatives, ThumbnailsBecomeJPEGsWithTransparencyFlattened) {
       EXPECT_EQ(8u, out.bitsPerPixel) << gray->bitsPerPixel;
       EXPECT_EQ(16u, out.width);
       EXPECT_EQ(8u, out.height);
+    }
+  });
+}
+
+// The grid as the user's application preferences store it: switched off,
+// a transparent map goes onto white as without a session; switched on, the
+// stored size and colours make the squares, and a stored size of 0 is
+// taken as 8.
+TEST_F(PixmapNatives, TheStoredGridDecidesWhatTransparencyGoesOnto) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, int>> display;
+    tSquares squares;
+  } cases[] = {
+      {"switched off", {{"THUs", 0}}, {0, 0, 0}},
+      {"size 4 in two grays", {{"THUs", 1}, {"THSz", 4}, {"TGCL", 0xF0F0F0}, {"TGCD", 0x606060}}, {4, 0xF0, 0x60}},
+      {"size 0", {{"THSz", 0}}, {8, 0xFF, 0xCC}},
+  };
+  inJavaProcess([&](JNIEnv* env) {
+    const tAssetWorld world = assetWorld(env, home());
+    const jobject session = javaSessionOf(env, world);
+    ASSERT_NE(nullptr, session) << javaFailure(env);
+    for (const auto& c : cases) {
+      CInterfacePtr<IPack> display;
+      ASSERT_EQ(kcomSuccess, createRecPackInstance(&display));
+      for (const auto& [key, value] : c.display) display->putLong(packKey(key), value);
+      giveApplicationDisplay(world.session, display);
+      expectFlattened(env, session, c.squares, c.what);
     }
   });
 }

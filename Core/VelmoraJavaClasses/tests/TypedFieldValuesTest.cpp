@@ -38,14 +38,13 @@
 #include "CXString.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
-#include "IDatabase.h"
 #include "IDatabaseClient.h"
-#include "IGetBaseObject.h"
 #include "IPack.h"
 #include "ITable.h"
 #include "ItemTestSupport.h"
 #include "ServedBridgeTest.h"
 #include "TestErrors.h"
+#include "catalogs/EngineTables.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -64,14 +63,8 @@ constexpr char kLocaleAndText[] = "(Ljava/lang/String;Ljava/lang/String;)V";
 void allowSeveralTypedValues(CCatalog* catalog, const _GUID& field) {
   CInterfacePtr<IDatabaseClient> client;
   ASSERT_EQ(1, catalog->checkConsistency(nullptr, &client)) << takeError();
-  CInterfacePtr<IGetBaseObject> base;
-  ASSERT_EQ(kcomSuccess, client->QueryInterface(IID_IGetBaseObject, reinterpret_cast<void**>(&base)));
-  CInterfacePtr<IUnknown> engine;
-  ASSERT_EQ(kcomSuccess, base->getSingleObject(&engine));
-  CInterfacePtr<IDatabase> database;
-  ASSERT_EQ(kcomSuccess, engine->QueryInterface(IID_IDatabase, reinterpret_cast<void**>(&database)));
-  CInterfacePtr<ITable> table;
-  ASSERT_EQ(kcomSuccess, database->getTable(CXString("AssetRecords"), &table)) << takeError();
+  const CInterfacePtr<ITable> table = engineTable(client);
+  ASSERT_TRUE(table);
   CInterfacePtr<IFieldProperties> properties;
   ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
   unsigned id = 0;

@@ -16,7 +16,6 @@
 #include "ChildProcess.h"
 #include "FourCharCode.h"
 #include "IDatabase.h"
-#include "IGetBaseObject.h"
 #include "IPersistence.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -162,26 +161,6 @@ CInterfacePtr<CCatalog> localCatalog(IDatabaseClient* client) {
   return catalog;
 }
 
-unsigned addEngineField(ITable* table, const _GUID& guid, const tFieldType& type) {
-  unsigned id = 0;
-  CInterfacePtr<IFieldProperties> properties;
-  EXPECT_EQ(kcomSuccess, table->makeNewFieldID(&id)) << takeError();
-  EXPECT_EQ(kcomSuccess, table->createField(id, CXString("Caption"), type)) << takeError();
-  EXPECT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-  if (properties) {
-    EXPECT_EQ(kcomSuccess, properties->setGlobalID(id, guid)) << takeError();
-  }
-  return id;
-}
-
-void setEngineFieldOptions(ITable* table, unsigned id, IPack* options) {
-  CInterfacePtr<IFieldProperties> properties;
-  EXPECT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-  if (properties) {
-    EXPECT_EQ(kcomSuccess, properties->setFieldAdditionalProperties(id, options)) << takeError();
-  }
-}
-
 CInterfacePtr<IPack> fieldOptions(int languageKind, unsigned language, bool mandatory) {
   CInterfacePtr<IPack> options;
   EXPECT_EQ(kcomSuccess, createRecPackInstance(&options));
@@ -264,27 +243,6 @@ tResultCode RecordingListener::fieldUpdated(long long source, int32 catalog, con
 tResultCode RecordingListener::fieldDeleted(long long source, int32 catalog, const CXString& table, const _GUID& field,
                                             unsigned id) {
   return logged(source, fieldEvent("fieldDeleted", catalog, table, field, id));
-}
-
-CInterfacePtr<IDatabase> engineDatabase(IDatabaseClient* client) {
-  CInterfacePtr<IGetBaseObject> base;
-  CInterfacePtr<IUnknown> object;
-  CInterfacePtr<IDatabase> database;
-  EXPECT_EQ(kcomSuccess, client->QueryInterface(IID_IGetBaseObject, reinterpret_cast<void**>(&base)));
-  if (!base) return database;
-  EXPECT_EQ(kcomSuccess, base->getSingleObject(&object));
-  if (!object) return database;
-  EXPECT_EQ(kcomSuccess, object->QueryInterface(IID_IDatabase, reinterpret_cast<void**>(&database)));
-  return database;
-}
-
-CInterfacePtr<ITable> engineTable(IDatabaseClient* client, const char* name) {
-  const CInterfacePtr<IDatabase> database = engineDatabase(client);
-  CInterfacePtr<ITable> table;
-  if (database) {
-    EXPECT_EQ(kcomSuccess, database->getTable(CXString(name), &table)) << takeError();
-  }
-  return table;
 }
 
 tResultCode CatalogClientDouble::QueryInterface(const _GUID& iid, void** out) {

@@ -1,15 +1,14 @@
 // What the catalog and layout tests share: real local catalogs, made by the
 // in-process local catalog manager (the built VelmoraComponents module over
 // the built engine module) in a test folder, the engine table behind a
-// local catalog's table for changes the engine announces, and a catalog
-// client double that forwards IDatabaseClient to a real local catalog,
-// records the calls, overrides the answers a case needs and relays the
-// catalog's events with itself as the source; its persistence is the real
-// catalog's. With `remote` set the double
-// is the client of a served catalog too: it answers IRemoteDatabase from
-// its own table of connections and records the disconnects, after which its
-// connections have changed; a catalog server double hands it out
-// (ServerRoot::served).
+// local catalog's table for changes the engine announces (EngineTables.h),
+// and a catalog client double that forwards IDatabaseClient to a real local
+// catalog, records the calls, overrides the answers a case needs and relays
+// the catalog's events with itself as the source; its persistence is the
+// real catalog's. With `remote` set the double is the client of a served
+// catalog too: it answers IRemoteDatabase from its own table of connections
+// and records the disconnects, after which its connections have changed; a
+// catalog server double hands it out (ServerRoot::served).
 
 #ifndef VELMORA_CLASSES_TESTS_LOCAL_CATALOG_TEST_SUPPORT_H
 #define VELMORA_CLASSES_TESTS_LOCAL_CATALOG_TEST_SUPPORT_H
@@ -36,6 +35,7 @@
 #include "ILocalDatabases.h"
 #include "IPack.h"
 #include "ITable.h"
+#include "catalogs/EngineTables.h"
 #include "session/ServerTestSupport.h"
 #include "session/SessionTestSupport.h"
 #include "TestFolder.h"
@@ -89,17 +89,6 @@ void withServedCatalog(const std::function<void(ServedLogins&, CatalogClientDoub
 // A catalog object over `client`, made in the local session.
 CInterfacePtr<CCatalog> localCatalog(IDatabaseClient* client);
 
-// The engine's database of the local catalog `client`, and its table
-// `name`.
-CInterfacePtr<IDatabase> engineDatabase(IDatabaseClient* client);
-CInterfacePtr<ITable> engineTable(IDatabaseClient* client, const char* name = "AssetRecords");
-
-// Changes of fields made through the engine table, each announced by the
-// engine to the table's layout listeners: a new field with a GUID (a
-// field without one is in no layout), of type text unless `type` says
-// otherwise, and new options of a field.
-unsigned addEngineField(ITable* table, const _GUID& guid, const tFieldType& type = {});
-void setEngineFieldOptions(ITable* table, unsigned id, IPack* options);
 // Field options: the multiple-languages kind and language, and the
 // mandatory flag.
 CInterfacePtr<IPack> fieldOptions(int languageKind, unsigned language, bool mandatory = false);

@@ -100,17 +100,6 @@ tBytes samples(unsigned count, unsigned channels) {
   return out;
 }
 
-// The converter's caption as a field of the records that takes its value
-// from the matching field of whoever saves metadata.
-void addCaptionField(IDatabaseClient* client) {
-  const CInterfacePtr<ITable> table = engineTable(client);
-  const unsigned id = addEngineField(table, kCaptionField);
-  CInterfacePtr<IPack> options;
-  ASSERT_EQ(kcomSuccess, createRecPackInstance(&options));
-  options->putLong("fFlg"_4cc, int(kFieldFlagEditable | kFieldFlagLinkOnSave | kFieldFlagLinkAllMatching));
-  setEngineFieldOptions(table, id, options);
-}
-
 // A colour-managed preview of distinct samples with a packaged profile.
 tPreparedPreview profiledPreview(unsigned bits, unsigned width, unsigned height, tICCColorSpace colorSpace,
                                  const char* profile) {
@@ -121,7 +110,8 @@ tPreparedPreview profiledPreview(unsigned bits, unsigned width, unsigned height,
 // reference the world's files.
 struct ImagingWorld {
   explicit ImagingWorld(ActionsWorld& world) : world(world), client(catalogs.create()), catalog(localCatalog(client)) {
-    addCaptionField(client);
+    // The converter's caption, which saving gives the item's value.
+    addLinkedTextField(client, kCaptionField);
     const osFileSpec plugIns(IMAGING_PLUG_INS_MODULE);
     EXPECT_EQ(1, comregRegisterModule(&plugIns)) << takeError();
     // The environments made from now on know the plug-ins.

@@ -1,0 +1,31 @@
+// The engine behind a local catalog, for tests that change the catalog's
+// fields beneath the class library: the engine's database and its tables,
+// and fields added or changed through a table, each change announced by the
+// engine to the table's layout listeners.
+
+#ifndef VELMORA_CLASSES_TESTS_ENGINE_TABLES_H
+#define VELMORA_CLASSES_TESTS_ENGINE_TABLES_H
+
+#include "CInterfacePtr.h"
+#include "IDatabase.h"
+#include "IDatabaseClient.h"
+#include "IPack.h"
+#include "ITable.h"
+#include "OrvanGUID.h"
+
+// The engine's database of the local catalog `client`, and its table
+// `name`.
+CInterfacePtr<IDatabase> engineDatabase(IDatabaseClient* client);
+CInterfacePtr<ITable> engineTable(IDatabaseClient* client, const char* name = "AssetRecords");
+
+// A new field with a GUID (a field without one is in no layout), of type
+// text unless `type` says otherwise, and new options of a field.
+unsigned addEngineField(ITable* table, const _GUID& guid, const tFieldType& type = {});
+void setEngineFieldOptions(ITable* table, unsigned id, IPack* options);
+
+// A text field `guid` of the records that saving fills with the value of
+// the matching field of whoever supplies metadata (a pixel converter, a
+// filter): editable, linked on save, linked to all matching fields.
+void addLinkedTextField(IDatabaseClient* client, const _GUID& guid);
+
+#endif  // VELMORA_CLASSES_TESTS_ENGINE_TABLES_H
