@@ -122,11 +122,10 @@ struct VideoCatalogWorld {
     return stored;
   }
 
-  // The store's answer for `item` on the server's path "clips".
-  tResultCode url(CItem* item, std::string* out) {
+  // The store's answer for `item` on the server's path `path`.
+  tResultCode url(CItem* item, std::string* out, const char* path = "clips") {
     CXString made;
-    const tResultCode result =
-        store->getStreamingServerURL(item, CXString(kServer), kPort, CXString("clips"), 0, &made);
+    const tResultCode result = store->getStreamingServerURL(item, CXString(kServer), kPort, CXString(path), 0, &made);
     *out = made.getUTF8String();
     return result;
   }
@@ -157,16 +156,31 @@ void inVideoCatalogWorld(const std::function<void(VideoCatalogWorld&)>& body) {
 }  // namespace
 
 // The store's part names the shot's video and its times; the file's name
-// and the item's names do not count.
+// and the item's names do not count. The video's name is one segment of
+// the address, the path keeps its slashes.
 TEST(VideoStreamingURL, AShotOfTheStoreGivesItsVideosNameAndTimes) {
   inVideoCatalogWorld([](VideoCatalogWorld& world) {
-    CVideoHostDouble host("Holiday", "Holiday original");
-    CVideoShotDouble shot(&host);
-    CInterfacePtr<CItem> item = world.item(world.reference("holiday-copy.mpg", &shot), "Asset", "Record");
-    ASSERT_TRUE(item);
-    std::string url;
-    EXPECT_EQ(kcomSuccess, world.url(item, &url)) << takeError();
-    EXPECT_EQ(kShotURL, url);
+    const struct {
+      const char* video;
+      const char* path;
+      std::string url;
+    } cases[] = {
+        {"Holiday", "clips", kShotURL},
+        {"Holiday", "/clips/", kShotURL},
+        {"My Holiday #2.mpg", "clips/2026",
+         "rtsp://media.example:554/clips/2026/My%20Holiday%20%232.mpg"
+         "?start=00:00:10.0&end=00:00:20.0&duration=00:00:10.0"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.video + std::string(" on ") + c.path);
+      CVideoHostDouble host(c.video, "Holiday original");
+      CVideoShotDouble shot(&host);
+      CInterfacePtr<CItem> item = world.item(world.reference("holiday-copy.mpg", &shot), "Asset", "Record");
+      ASSERT_TRUE(item);
+      std::string url;
+      EXPECT_EQ(kcomSuccess, world.url(item, &url, c.path)) << takeError();
+      EXPECT_EQ(c.url, url);
+    }
   });
 }
 
