@@ -499,6 +499,48 @@ void odfPictureReferenceSeeds() {
   }
 }
 
+// Page and media references in the stream form the Office Open XML page
+// and media stores save them in, against the fuzz target's presentation
+// (slides 256 and 257, the first showing "ppt/media/a.png"): a slide by
+// index and id, a slide by index alone, an XPS page, the first slide's
+// picture, a picture the package lacks, and a media pack without host
+// format.
+void ooxmlReferenceSeeds() {
+  const struct {
+    const char* name;
+    int index, id, kind;  // id or kind below 0: no such item
+  } pages[] = {{"slide-by-id", 1, 257, 9}, {"slide-by-index", 0, -1, -1}, {"xps-page", 1, 2, 10}};
+  for (const auto& row : pages) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack) && upkRecPutLong(pack, "OXPI"_4cc, row.index) &&
+                (row.id < 0 || upkRecPutLong(pack, "OXID"_4cc, row.id)) &&
+                (row.kind < 0 || upkRecPutLong(pack, "OXFM"_4cc, row.kind)) && upkSwap(pack, 0),
+            "page reference pack");
+    const std::string bytes = bytesOf(pack);
+    upkDispose(pack);
+    seed("ooxml_reference_fuzzer", row.name, bytes);
+  }
+  const struct {
+    const char* name;
+    const char* path;
+    const char* originalName;
+    int hostFormat;  // below 0: no such item
+  } media[] = {{"first-slide-picture", "ppt/media/a.png", "Image 1", 9},
+               {"missing-member", "ppt/media/b.png", "", 9},
+               {"no-host-format", "ppt/media/a.png", "a", -1}};
+  for (const auto& row : media) {
+    unsigned char** pack = nullptr;
+    require(upkNewRec(&pack) && upkRecPutCXString(pack, "OXUP"_4cc, CXString(row.path)) &&
+                upkRecPutCXString(pack, "OXON"_4cc, CXString(row.originalName)) &&
+                upkRecPutLong(pack, "OXID"_4cc, 0) && upkRecPutLong(pack, "OXMT"_4cc, 1) &&
+                (row.hostFormat < 0 || upkRecPutLong(pack, "OXFM"_4cc, row.hostFormat)) && upkSwap(pack, 0),
+            "media reference pack");
+    const std::string bytes = bytesOf(pack);
+    upkDispose(pack);
+    seed("ooxml_reference_fuzzer", row.name, bytes);
+  }
+}
+
 // Revit previews as their fuzzer reads them: a PNG of the PNG tests'
 // encoder behind its length field after 37 bytes of other data, a length
 // claiming more than remains, and a first PNG that does not decode before
@@ -2798,6 +2840,7 @@ int main(int argc, char** argv) {
   slideReferenceSeeds();
   slidePictureReferenceSeeds();
   odfPictureReferenceSeeds();
+  ooxmlReferenceSeeds();
   revitPreviewSeeds();
   photoshopResourcesSeeds();
   psdPixmapSeeds();

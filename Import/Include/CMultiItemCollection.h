@@ -86,6 +86,12 @@ class CMultiItemCollection : public virtual CObjectHeap,
   int getParent(CServer** server);
   int getTableName(CXString* name);
   u32 hashCode();
+  // The collection whose address is `address` (as events carry it), with
+  // one added reference, when a collection lives there and its final
+  // release has not begun; 0 without an error otherwise. Every collection
+  // is known from its construction to its destruction, so an address that
+  // comes from outside is never taken on trust.
+  static int getLiveCollection(long long address, CMultiItemCollection** out);
   // Whether both wrap the same component.
   int equals(CMultiItemCollection* other);
   // The member catalogs' IDs, in ascending order respectively in the order

@@ -20,11 +20,13 @@ class IOfficeOpenXMLPageAssetAccess : public IUnknown {
  public:
   // The page's position in its document, 0 for the first.
   virtual tResultCode getIndex(unsigned* index) = 0;
-  // The page's ID: for a slide, its slide ID.
+  // The page's ID: for a slide its slide ID, for a sheet its sheet ID.
+  // XPS pages carry none: theirs is their index + 1, and references find
+  // them by index.
   virtual tResultCode getPageId(unsigned* id) = 0;
-  // The page's view properties.
+  // A copy of the page's view properties.
   virtual tResultCode getProperties(COpenXMLProperties* properties) = 0;
-  // The kind of the document the page belongs to.
+  // The page's kind: sheet, slide or XPS page.
   virtual tResultCode getFormat(int* format) = 0;
 
  protected:

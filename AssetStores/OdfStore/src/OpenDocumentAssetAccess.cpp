@@ -7,7 +7,7 @@
 #include <new>
 
 #include "ModuleIdentity.h"
-#include "OdfInterfaceQueries.h"
+#include "InterfaceQueries.h"
 #include "OdfModuleStrings.h"
 #include "OpenDocumentObjects.h"
 #include "OpenDocumentUtils.h"

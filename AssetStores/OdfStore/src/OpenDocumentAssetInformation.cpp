@@ -13,7 +13,7 @@
 #include "IAssetInformation.h"
 #include "ICategoryList.h"
 #include "IOpenDocumentAssetAccess.h"
-#include "OdfInterfaceQueries.h"
+#include "InterfaceQueries.h"
 #include "OdfModuleStrings.h"
 #include "OpenDocumentAssetStore.h"
 #include "OpenDocumentUtils.h"

@@ -17,7 +17,7 @@
 #include "IPlugInModule.h"
 #include "IVideoAssetAccess.h"
 #include "ModuleIdentity.h"
-#include "OdfInterfaceQueries.h"
+#include "InterfaceQueries.h"
 #include "OdfModuleStrings.h"
 #include "OpenDocumentAssetParser.h"
 #include "OpenDocumentAssetRef.h"

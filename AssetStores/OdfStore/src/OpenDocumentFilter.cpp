@@ -13,7 +13,7 @@
 #include "IPixmap.h"
 #include "IPlugInModule.h"
 #include "IReferencedAssets.h"
-#include "OdfInterfaceQueries.h"
+#include "InterfaceQueries.h"
 #include "OpenDocumentOptions.h"
 #include "OpenDocumentThumbnails.h"
 #include "OpenDocumentUtils.h"

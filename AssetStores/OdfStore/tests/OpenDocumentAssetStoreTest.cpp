@@ -30,6 +30,7 @@
 #include "TestStreams.h"
 #include "VideoAssetAccessStub.h"
 #include "uStringUtils.h"
+#include "StoredPackTestSupport.h"
 #include "upkPack.h"
 // The POSIX store tests' record, which files assets under categories.
 #include "../../PosixFileStore/tests/CategoryRecording.h"
@@ -184,35 +185,6 @@ class OpenDocumentPictures : public OdfStoreTest {
   CInterfacePtr<IAssetStore> fileStore, store;
   CInterfacePtr<IAssetStoreInAsset> inAsset;
 };
-
-// The stored pack of `bytes`: its keys in order.
-std::vector<std::string> keysOf(const std::string& bytes) {
-  MemoryStream stream;
-  stream.bytes = bytes;
-  unsigned char** pack = nullptr;
-  std::vector<std::string> keys;
-  if (!CPackUtils::readPackFromDataStream(&stream, &pack)) return keys;
-  for (u32 index = 0;; ++index) {
-    u32 key = 0;
-    if (!upkRecGetIndKey(pack, index, &key)) break;
-    keys.push_back({char(key >> 24), char(key >> 16), char(key >> 8), char(key)});
-  }
-  upkDispose(pack);
-  return keys;
-}
-
-// A pack of the given items in stream form.
-std::string packOf(const std::vector<std::pair<u32, std::pair<u32, std::string>>>& items) {
-  unsigned char** pack = nullptr;
-  EXPECT_TRUE(upkNewRec(&pack));
-  for (const auto& [key, typed] : items) {
-    EXPECT_TRUE(upkRecPutPtr(pack, key, typed.first, typed.second.data(), u32(typed.second.size())));
-  }
-  MemoryStream stream;
-  EXPECT_TRUE(CPackUtils::writePackToDataStream(pack, &stream));
-  upkDispose(pack);
-  return stream.bytes;
-}
 
 constexpr u32 kZIPC = "ZIPC"_4cc, kODID = "ODID"_4cc, kByte = "Byte"_4cc, kLong = "Long"_4cc, kUChr = "UChr"_4cc;
 

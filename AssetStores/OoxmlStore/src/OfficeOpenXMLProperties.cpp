@@ -62,30 +62,6 @@ int copyPageMedia(const COpenXMLPageProperties& page, const CListOf<COpenXMLReso
   return 1;
 }
 
-// Whether the text is an optional sign and decimal digits only, in the
-// range of an int.
-bool signedDecimal(const CXString& text, int* value) {
-  const u32 length = text.length();
-  u32 at = 0;
-  bool negative = false;
-  if (length > 0 && (text.charAt(0) == '-' || text.charAt(0) == '+')) {
-    negative = text.charAt(0) == '-';
-    at = 1;
-  }
-  if (at == length) return false;
-  long long number = 0;
-  for (; at < length; ++at) {
-    const unsigned short unit = text.charAt(at);
-    if (unit < '0' || unit > '9') return false;
-    number = number * 10 + (unit - '0');
-    if (number > static_cast<long long>(INT_MAX) + 1) return false;
-  }
-  if (negative) number = -number;
-  if (number > INT_MAX) return false;
-  *value = int(number);
-  return true;
-}
-
 }  // namespace
 
 int COpenXMLProperties::loadPageProps(u32 index, const COpenXMLProperties& source) {
@@ -114,6 +90,29 @@ int COpenXMLProperties::loadPageProps(u32 index, const COpenXMLProperties& sourc
   if (!sourceIsView && !copyPageMedia(page, source.media, &media)) return 0;
   return pageList.append(page);
 }
+
+bool signedDecimal(const CXString& text, int* value) {
+  const u32 length = text.length();
+  u32 at = 0;
+  bool negative = false;
+  if (length > 0 && (text.charAt(0) == '-' || text.charAt(0) == '+')) {
+    negative = text.charAt(0) == '-';
+    at = 1;
+  }
+  if (at == length) return false;
+  long long number = 0;
+  for (; at < length; ++at) {
+    const unsigned short unit = text.charAt(at);
+    if (unit < '0' || unit > '9') return false;
+    number = number * 10 + (unit - '0');
+    if (number > static_cast<long long>(INT_MAX) + 1) return false;
+  }
+  if (negative) number = -number;
+  if (number > INT_MAX) return false;
+  *value = int(number);
+  return true;
+}
+
 
 int getPageIndexByID(COpenXMLProperties* properties, int id, unsigned* index) {
   if (!properties || !index) return 0;

@@ -137,6 +137,10 @@ class COpenXMLProperties {
 // Whether the kind is one of a page view.
 bool isOXMLPageKind(int kind);
 
+// Whether the text is an optional sign and decimal digits only, in the
+// range of an int: 1 with the number in *value, else 0.
+bool signedDecimal(const CXString& text, int* value);
+
 // The position of the first page record whose id text is a signed decimal
 // equal to `id`: 1, or 0 with *index unchanged when none is (or index is
 // null).

@@ -16,6 +16,7 @@
 #include "session/ComponentResult.h"
 #include "FieldIdentifiers.h"
 #include "session/HeldReference.h"
+#include "session/LiveObjects.h"
 #include "ICollectionClient.h"
 #include "IQuery.h"
 #include "ITableClient.h"
@@ -40,51 +41,25 @@ void letGo(T* object) {
   if (object) object->Release();
 }
 
-// The collections that exist, from construction to destruction, so that an
-// address handed in from outside can be checked before it is used.
-struct tLiveCollections {
-  CCthRecursiveLock lock;
-  CStdSet<const CItemCollection*> members;
-};
-
-tLiveCollections& liveCollections() {
-  static tLiveCollections* const live = new tLiveCollections;  // outlives every static collection
+CLiveObjects<CItemCollection>& liveCollections() {
+  static auto* const live = new CLiveObjects<CItemCollection>;  // outlives every static collection
   return *live;
-}
-
-void enterLive(const CItemCollection* collection) {
-  tLiveCollections& live = liveCollections();
-  Guard guard(live.lock);
-  if (guard.locked()) live.members.add(collection);
-}
-
-void leaveLive(const CItemCollection* collection) {
-  tLiveCollections& live = liveCollections();
-  Guard guard(live.lock);
-  if (guard.locked()) live.members.remove(collection);
 }
 
 }  // namespace
 
-CItemCollection::CItemCollection() : CObjectHeap("ItemCollection") { enterLive(this); }
+CItemCollection::CItemCollection() : CObjectHeap("ItemCollection") { liveCollections().enter(this); }
 
-CItemCollection::CItemCollection(const char* heapType) : CObjectHeap(heapType) { enterLive(this); }
+CItemCollection::CItemCollection(const char* heapType) : CObjectHeap(heapType) { liveCollections().enter(this); }
 
 CItemCollection::~CItemCollection() {
-  leaveLive(this);
+  liveCollections().leave(this);
   CItemCollection::reset();
   clearIDCache();
 }
 
 int CItemCollection::getLiveCollection(long long address, CItemCollection** out) {
-  *out = nullptr;
-  auto* const candidate = reinterpret_cast<CItemCollection*>(static_cast<intptr_t>(address));
-  tLiveCollections& live = liveCollections();
-  Guard guard(live.lock);
-  if (!guard.locked() || !live.members.contains(candidate) || candidate->isFinalized()) return 0;
-  candidate->AddRef();
-  *out = candidate;
-  return 1;
+  return liveCollections().take(address, out);
 }
 
 int CItemCollection::newObject(CVelmoraSession* session, CCatalog* catalog, ICollectionClient* client,

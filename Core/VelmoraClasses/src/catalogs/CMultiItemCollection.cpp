@@ -16,6 +16,7 @@
 #include "session/ClassLibraryErrors.h"
 #include "session/ComponentResult.h"
 #include "session/HeldReference.h"
+#include "session/LiveObjects.h"
 #include "ICollectionClient.h"
 #include "IDatabaseClient.h"
 #include "uerErrors.h"
@@ -34,17 +35,29 @@ void letGo(T* object) {
   if (object) object->Release();
 }
 
+CLiveObjects<CMultiItemCollection>& liveCollections() {
+  static auto* const live = new CLiveObjects<CMultiItemCollection>;  // outlives every static collection
+  return *live;
+}
+
 }  // namespace
 
-CMultiItemCollection::CMultiItemCollection() : CObjectHeap("MultiItemCollection") {}
+CMultiItemCollection::CMultiItemCollection() : CObjectHeap("MultiItemCollection") { liveCollections().enter(this); }
 
-CMultiItemCollection::CMultiItemCollection(const char* heapType) : CObjectHeap(heapType) {}
+CMultiItemCollection::CMultiItemCollection(const char* heapType) : CObjectHeap(heapType) {
+  liveCollections().enter(this);
+}
 
 CMultiItemCollection::~CMultiItemCollection() {
+  liveCollections().leave(this);
   CMultiItemCollection::reset();
   clearIDCache();
   letGo(m_server);
   letGo(m_session);
+}
+
+int CMultiItemCollection::getLiveCollection(long long address, CMultiItemCollection** out) {
+  return liveCollections().take(address, out);
 }
 
 int CMultiItemCollection::newObject(CVelmoraSession* session, CServer* server, const CXString& table,

@@ -1,9 +1,10 @@
 // The Java class com/orvan/velmora/ItemCollection (ItemCollection.h): its
 // registration, wrapping, the natives over CItemCollection, and the two
-// process-wide listeners that hand collection and cataloging events of
-// every item collection to the class's static fire methods. Relies on the
-// class library's collections (CItemCollection.h, CCategoryItemCollection.h),
-// its query parser (QueryUtils.h) and the bridge's frame (JavaFrame.h).
+// process-wide listeners that hand collection (CollectionListenerJava.h)
+// and cataloging events of every item collection to the class's static
+// fire methods. Relies on the class library's collections
+// (CItemCollection.h, CCategoryItemCollection.h), its query parser
+// (QueryUtils.h) and the bridge's frame (JavaFrame.h).
 
 #include "ItemCollection.h"
 
@@ -28,6 +29,7 @@
 #include "CatalogingListener.h"
 #include "CategoryItemCollection.h"
 #include "CollectionListener.h"
+#include "CollectionListenerJava.h"
 #include "IQuery.h"
 #include "Item.h"
 #include "Layout.h"
@@ -190,66 +192,6 @@ int fire(tFire index, Call call) {
   return jcCallJavaIfMade(g_itemCollectionRegistration, index, call);
 }
 
-class CCollectionListenerJava : public CCollectionListener {
- public:
-  int collectionItemAdded(long long source, int32 catalog, int32 recordID, int32 position) override {
-    return fire(kItemAdded, [&](JNIEnv* env, jclass type, jmethodID method) {
-      env->CallStaticVoidMethod(type, method, jlong(source), jint(catalog), jint(recordID), jint(position));
-      return true;
-    });
-  }
-
-  int collectionItemUpdated(long long source, int32 catalog, int32 recordID, int32 oldPosition, int32 newPosition,
-                            int32 moved, const CStdSet<_GUID>& changedFields) override {
-    return fire(kItemUpdated, [&](JNIEnv* env, jclass type, jmethodID method) {
-      CStdSet<_GUID> fields(changedFields);
-      jobjectArray javaFields = nullptr;
-      if (!to_jGUIDArray(env, fields, &javaFields)) return false;
-      env->CallStaticVoidMethod(type, method, jlong(source), jint(catalog), jint(recordID), jint(oldPosition),
-                                jint(newPosition), jboolean(moved != 0), javaFields);
-      return true;
-    });
-  }
-
-  int collectionItemDeleted(long long source, int32 catalog, int32 recordID, int32 position) override {
-    return fire(kItemDeleted, [&](JNIEnv* env, jclass type, jmethodID method) {
-      env->CallStaticVoidMethod(type, method, jlong(source), jint(catalog), jint(recordID), jint(position));
-      return true;
-    });
-  }
-
-  int collectionContentChanged(long long source, int32 catalog, int32 count) override {
-    return fire(kContentChanged, [&](JNIEnv* env, jclass type, jmethodID method) {
-      env->CallStaticVoidMethod(type, method, jlong(source), jint(catalog), jint(count));
-      return true;
-    });
-  }
-
-  int collectionSortingChanged(long long source, int32 catalog, int32 sortType, int32 sortDirection,
-                               const CStdVector<tSortFieldDescriptor>& sortFields) override {
-    return fire(kSortingChanged, [&](JNIEnv* env, jclass type, jmethodID method) {
-      jobjectArray fields = nullptr;
-      jintArray directions = nullptr;
-      if (!sortKeysToJava(env, sortFields, &fields, &directions)) return false;
-      env->CallStaticVoidMethod(type, method, jlong(source), jint(catalog), jboolean(sortType == kSortedByFields),
-                                jint(sortDirection), fields, directions);
-      return true;
-    });
-  }
-
-  // The keys' fields and directions as two Java arrays in key order.
-  static int sortKeysToJava(JNIEnv* env, const CStdVector<tSortFieldDescriptor>& keys, jobjectArray* fields,
-                            jintArray* directions) {
-    CStdVector<_GUID> ids;
-    CStdVector<int> ways;
-    for (unsigned i = 0; i < keys.size(); ++i) {
-      tSortFieldDescriptor key{};
-      if (!keys.get(i, &key) || !ids.add(key.field) || !ways.add(key.direction)) return 0;
-    }
-    return to_jGUIDArrayFromVector(env, ids, fields) && to_jintArrayFromInt32Vector(env, ways, directions);
-  }
-};
-
 class CCatalogingListenerJava : public CCatalogingListener {
  public:
   int catalogingStarted(const long long& source, const _GUID& run, tCatalogingPurpose purpose) override {
@@ -326,7 +268,7 @@ class CCatalogingListenerJava : public CCatalogingListener {
 
 // Both live from the library's load to the process's exit, when their
 // destructors unregister them.
-CCollectionListenerJava g_collectionListener;
+CCollectionListenerJava g_collectionListener(g_itemCollectionRegistration);
 CCatalogingListenerJava g_catalogingListener;
 
 // ---- The natives' shared steps
@@ -566,31 +508,11 @@ void JNICALL JNI_ItemCollection_setSorting1(JNIEnv* env, jobject self, jobject f
   });
 }
 
-// The keys of fields[i] and directions[i]; a direction array shorter than
-// the field array (or none) is an invalid argument.
-int toSortKeys(JNIEnv* env, jobjectArray fields, jintArray directions, CStdVector<tSortFieldDescriptor>* keys) {
-  if (!required(fields) || !required(directions)) return 0;
-  const jsize count = env->GetArrayLength(fields);
-  if (env->GetArrayLength(directions) < count) return uerNoError(kInvalidArgument);
-  jint* const ways = env->GetIntArrayElements(directions, nullptr);
-  if (!ways) return 0;
-  int made = 1;
-  for (jsize i = 0; made && i < count; ++i) {
-    tSortFieldDescriptor key{};
-    jobject field = env->GetObjectArrayElement(fields, i);
-    key.direction = ways[i];
-    made = to_GUID(env, field, &key.field) && keys->add(key);
-    env->DeleteLocalRef(field);
-  }
-  env->ReleaseIntArrayElements(directions, ways, JNI_ABORT);
-  return made;
-}
-
 void JNICALL JNI_ItemCollection_setMultiSorting1(JNIEnv* env, jobject self, jobjectArray fields,
                                                  jintArray directions) {
   withCollectionVoid(env, self, [&](CItemCollection* collection) -> int {
     CStdVector<tSortFieldDescriptor> keys;
-    return toSortKeys(env, fields, directions, &keys) && collection->setSorting(keys, nullptr);
+    return jcToSortKeys(env, fields, directions, &keys) && collection->setSorting(keys, nullptr);
   });
 }
 
@@ -630,7 +552,7 @@ jobjectArray JNICALL JNI_ItemCollection_getMultiSortFieldUIDs1(JNIEnv* env, jobj
     jintArray directions = nullptr;
     if (!sortKeys(collection, &keys, &byFields)) return 0;
     if (!byFields) return 1;
-    if (!CCollectionListenerJava::sortKeysToJava(env, keys, out, &directions)) return 0;
+    if (!jcSortKeysToJava(env, keys, out, &directions)) return 0;
     env->DeleteLocalRef(directions);
     return 1;
   });
@@ -643,7 +565,7 @@ jintArray JNICALL JNI_ItemCollection_getMultiSortDirections1(JNIEnv* env, jobjec
     jobjectArray fields = nullptr;
     if (!sortKeys(collection, &keys, &byFields)) return 0;
     if (!byFields) return 1;
-    if (!CCollectionListenerJava::sortKeysToJava(env, keys, &fields, out)) return 0;
+    if (!jcSortKeysToJava(env, keys, &fields, out)) return 0;
     env->DeleteLocalRef(fields);
     return 1;
   });
@@ -747,6 +669,35 @@ int createJava_ItemCollection(JNIEnv* env, CItemCollection* collection, jobject*
   if (auto* const categories = dynamic_cast<CCategoryItemCollection*>(collection))
     return createJava_CategoryItemCollection(env, categories, out);
   return jcWrapItemCollection(env, g_itemCollectionRegistration, collection, out);
+}
+
+int jcSortKeysToJava(JNIEnv* env, const CStdVector<tSortFieldDescriptor>& keys, jobjectArray* fields,
+                     jintArray* directions) {
+  CStdVector<_GUID> ids;
+  CStdVector<int> ways;
+  for (unsigned i = 0; i < keys.size(); ++i) {
+    tSortFieldDescriptor key{};
+    if (!keys.get(i, &key) || !ids.add(key.field) || !ways.add(key.direction)) return 0;
+  }
+  return to_jGUIDArrayFromVector(env, ids, fields) && to_jintArrayFromInt32Vector(env, ways, directions);
+}
+
+int jcToSortKeys(JNIEnv* env, jobjectArray fields, jintArray directions, CStdVector<tSortFieldDescriptor>* keys) {
+  if (!required(fields) || !required(directions)) return 0;
+  const jsize count = env->GetArrayLength(fields);
+  if (env->GetArrayLength(directions) < count) return uerNoError(kInvalidArgument);
+  jint* const ways = env->GetIntArrayElements(directions, nullptr);
+  if (!ways) return 0;
+  int made = 1;
+  for (jsize i = 0; made && i < count; ++i) {
+    tSortFieldDescriptor key{};
+    jobject field = env->GetObjectArrayElement(fields, i);
+    key.direction = ways[i];
+    made = to_GUID(env, field, &key.field) && keys->add(key);
+    env->DeleteLocalRef(field);
+  }
+  env->ReleaseIntArrayElements(directions, ways, JNI_ABORT);
+  return made;
 }
 
 int jcRequiredIDSet(JNIEnv* env, jintArray ids, CStdSet<int>* out) {

@@ -13,6 +13,8 @@
 
 #include <jni.h>
 
+#include "CStdVector.h"
+#include "ICollection.h"
 #include "JavaFrame.h"
 
 class CItemCollection;
@@ -68,5 +70,12 @@ Result jcWithCollectionOf(JNIEnv* env, jobject object, Body body) {
 // The IDs of a Java array that must be given, as a set (repetitions
 // collapse); a null array is an invalid argument.
 int jcRequiredIDSet(JNIEnv* env, jintArray ids, CStdSet<int>* out);
+
+// The keys' fields and directions as two Java arrays in key order.
+int jcSortKeysToJava(JNIEnv* env, const CStdVector<tSortFieldDescriptor>& keys, jobjectArray* fields,
+                     jintArray* directions);
+// The keys of fields[i] and directions[i]; a null array, or a direction
+// array shorter than the field array, is an invalid argument.
+int jcToSortKeys(JNIEnv* env, jobjectArray fields, jintArray directions, CStdVector<tSortFieldDescriptor>* keys);
 
 #endif  // VELMORAJC_ITEM_COLLECTION_H

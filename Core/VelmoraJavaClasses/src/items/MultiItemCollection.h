@@ -10,11 +10,10 @@
 
 #include <jni.h>
 
+#include "CInterfacePtr.h"
+#include "CItemCollection.h"
+#include "CMultiItemCollection.h"
 #include "JavaFrame.h"
-
-class CMultiCategoryItemCollection;
-class CMultiItemCollection;
-class CMultiRecordItemCollection;
 
 // A new Java object of the collection's own class (a record or category
 // collection becomes its subclass; any other is a MultiItemCollection made
@@ -32,5 +31,32 @@ VELMORAJC_EXPORT int getCMultiItemCollectionFromMultiItemCollection(JNIEnv* env,
                                                                     CMultiItemCollection** out);
 // Writes "m_native", counting no reference.
 int setMultiItemCollectionNativeObject(JNIEnv* env, jobject object, CMultiItemCollection* collection);
+
+// A subclass native's body on its typed collection: `body(collection, out)`
+// inside the call bracket. A null object, an empty field or a collection
+// of another kind fails without an error of its own, so Java sees the
+// general exception and the class library is not called.
+template <class Collection, class Result, class Body>
+Result jcWithMultiCollectionOf(JNIEnv* env, jobject object, Body body) {
+  return jcNativeCall<Result>(env, [&](Result* out) {
+    CMultiItemCollection* collection = nullptr;
+    auto* const typed = getCMultiItemCollectionFromMultiItemCollection(env, object, &collection)
+                            ? dynamic_cast<Collection*>(collection)
+                            : nullptr;
+    return typed && body(typed, out) ? 1 : 0;
+  });
+}
+
+// A subclass native whose result the class library hands out with a
+// reference of its own: `make(collection, &made)` makes it and
+// `wrap(env, made, out)` wraps it; that first reference goes when the
+// native ends.
+template <class Collection, class Made, class Make, class Wrap>
+jobject jcWrapMadeOfMulti(JNIEnv* env, jobject self, Make make, Wrap wrap) {
+  return jcWithMultiCollectionOf<Collection, jobject>(env, self, [&](Collection* collection, jobject* out) -> int {
+    CInterfacePtr<Made> made;
+    return make(collection, &made) && wrap(env, made, out);
+  });
+}
 
 #endif  // VELMORAJC_MULTI_ITEM_COLLECTION_H

@@ -1,9 +1,9 @@
-// What the OdfStore plug-in's units ask of the objects they are handed: an
+// What the plug-ins ask of the objects they are handed: an
 // interface of an object (null when it does not answer it) and a new text
 // one of its operations makes, taken over as a CXString.
 
-#ifndef ODF_STORE_ODF_INTERFACE_QUERIES_H
-#define ODF_STORE_ODF_INTERFACE_QUERIES_H
+#ifndef INTERFACE_QUERIES_H
+#define INTERFACE_QUERIES_H
 
 #include "CInterfacePtr.h"
 #include "CXString.h"
@@ -27,4 +27,4 @@ bool takeText(const Call& call, CXString* text) {
   return got;
 }
 
-#endif  // ODF_STORE_ODF_INTERFACE_QUERIES_H
+#endif  // INTERFACE_QUERIES_H
