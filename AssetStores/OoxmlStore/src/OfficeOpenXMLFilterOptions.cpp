@@ -1,0 +1,115 @@
+// The Office Open XML filter's settings (OfficeOpenXMLFilterOptions.h).
+
+#include "OfficeOpenXMLFilterOptions.h"
+
+#include <vector>
+
+#include "CPackOwner.h"
+#include "FourCharCode.h"
+#include "intf_IOptions.h"
+#include "ommMemory.h"
+#include "uerErrors.h"
+#include "ummHandles.h"
+#include "upkPack.h"
+
+namespace {
+
+constexpr u32 kTextLimitsKey = "MTxt"_4cc;
+constexpr u32 kResolutionsKey = "PDpi"_4cc;
+constexpr u32 kLongType = "Long"_4cc;
+constexpr u32 kWantsText = 0x80000000u;
+constexpr u32 kHasBudget = 0x40000000u;
+constexpr u32 kBudgetMask = 0x00FFFFFFu;
+
+// The stored bytes; *present tells whether the option has a value at all.
+bool storedBytes(IOptions* options, std::vector<unsigned char>* bytes, bool* present) {
+  int has = 0;
+  unsigned size = 0, got = 0;
+  *present = options->optionHasValue(GUID_OOXML_FILTER_PARAMS, &has) == kcomSuccess && has;
+  if (!*present) return false;
+  if (options->getOptionBinaryValueSize(GUID_OOXML_FILTER_PARAMS, &size) != kcomSuccess || size == 0) return false;
+  bytes->resize(size);
+  return options->getOptionBinaryValue(GUID_OOXML_FILTER_PARAMS, bytes->data(), size, &got) == kcomSuccess &&
+         got == size;
+}
+
+// Copies the array under `key` over `words` when it has at most 11 words; a
+// missing or longer array leaves them. False for an item that is no array
+// of words.
+bool readArray(unsigned char** pack, u32 key, u32* words) {
+  unsigned char has = 0;
+  if (!upkRecHasKey(pack, key, &has)) return false;
+  if (!has) return true;
+  u32 type = 0, size = 0;
+  if (!upkRecGetItemInfo(pack, key, &type, &size) || type != kLongType || size % 4 != 0) return false;
+  if (size > kOOXMLFormatCount * 4) return true;
+  int32 stored[kOOXMLFormatCount] = {};
+  if (!upkRecGetPtr(pack, key, &type, stored, &size)) return false;
+  for (u32 i = 0; i < size / 4; ++i) words[i] = u32(stored[i]);
+  return true;
+}
+
+// The arrays of a stored pack, in either byte order.
+bool settingsOf(const std::vector<unsigned char>& bytes, tsOfficeOpenXMLOptions* settings) {
+  unsigned char otherOrder = 0;
+  unsigned char** handle = nullptr;
+  if (!upkDetect(bytes.data(), u32(bytes.size()), &otherOrder) ||
+      !ummNewHdlFromPtr(bytes.data(), u32(bytes.size()), &handle)) {
+    return false;
+  }
+  CPackOwner pack(handle);
+  u32 type = 0;
+  return (!otherOrder || upkSwap(pack.pack, 1)) && upkGetType(pack.pack, &type) && type == "reco"_4cc &&
+         readArray(pack.pack, kTextLimitsKey, settings->textLimits) &&
+         readArray(pack.pack, kResolutionsKey, settings->resolutions);
+}
+
+bool putArray(unsigned char** pack, u32 key, const u32* words) {
+  int32 stored[kOOXMLFormatCount];
+  for (u32 i = 0; i < kOOXMLFormatCount; ++i) stored[i] = int32(words[i]);
+  return upkRecPutPtr(pack, key, kLongType, stored, sizeof(stored));
+}
+
+}  // namespace
+
+tsOfficeOpenXMLOptions::tsOfficeOpenXMLOptions() {
+  for (u32 i = 0; i < kOOXMLFormatCount; ++i) {
+    textLimits[i] = kOOXMLDefaultTextLimit;
+    resolutions[i] = kOOXMLDefaultResolution;
+  }
+}
+
+int loadSettings(IOptions* options, tsOfficeOpenXMLOptions* settings) {
+  *settings = tsOfficeOpenXMLOptions();
+  if (!options) return 1;
+  // An option that is not there is the usual case, not an error.
+  CuerSilentScope silent;
+  std::vector<unsigned char> bytes;
+  bool present = false;
+  tsOfficeOpenXMLOptions read;
+  if (storedBytes(options, &bytes, &present) && settingsOf(bytes, &read)) {
+    *settings = read;
+    return 1;
+  }
+  return present ? saveSettings(options, *settings) : 1;
+}
+
+int saveSettings(IOptions* options, const tsOfficeOpenXMLOptions& settings) {
+  unsigned char** handle = nullptr;
+  if (!options || !upkNewRec(&handle)) return 0;
+  CPackOwner pack(handle);
+  if (!putArray(pack.pack, kTextLimitsKey, settings.textLimits) ||
+      !putArray(pack.pack, kResolutionsKey, settings.resolutions) || !upkSwap(pack.pack, 0)) {
+    return 0;
+  }
+  const CommHdlLock bytes(pack.pack);
+  return options->setOptionBinaryValue(GUID_OOXML_FILTER_PARAMS, bytes.data(), ommGetHdlSize(pack.pack)) ==
+         kcomSuccess;
+}
+
+int32 maxCharsFromOptions(const tsOfficeOpenXMLOptions& settings, u32 format) {
+  if (format >= kOOXMLFormatCount) return 0;
+  const u32 limit = settings.textLimits[format];
+  if (!(limit & kWantsText)) return 0;
+  return limit & kHasBudget ? int32(limit & kBudgetMask) : -1;
+}
