@@ -122,7 +122,12 @@ int CMPEGBits::prepareBufferedReading() {
   return m_fill != 0;
 }
 
-int CMPEGBits::peekBufferedBits(u32* value, unsigned n, unsigned* available) {
+u32 CMPEGBits::bufferedWindow(unsigned n) const {
+  const u64 window = CByteReader(m_buffer + m_bitPosition / 8, 8).readBE64();
+  return bitsOf(window, m_bitPosition % 8, n);
+}
+
+int CMPEGBits::peekBitsAtEnd(u32* value, unsigned n, unsigned* available) {
   if (n < 1 || n > 32 || !m_stream) return 0;
   // Five bytes cover 32 bits at any bit offset.
   u8 bytes[5] = {};
@@ -159,7 +164,7 @@ int CMPEGBits::getBufferedBits8(u8* value, unsigned n) {
   return 1;
 }
 
-int CMPEGBits::readBufferedBits32(u32* value, unsigned n) {
+int CMPEGBits::readBitsAtEnd(u32* value, unsigned n) {
   if (n < 1 || n > 32) return 0;
   u32 result = 0;
   unsigned needed = n;

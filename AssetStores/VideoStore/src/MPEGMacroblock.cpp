@@ -23,6 +23,17 @@ int CMPEGMacroblock::getVLC(const tVLCTable& table, const tVLC** entry) {
   u32 bits = 0;
   unsigned available = 0;
   if (!m_bits.peekBufferedBits(&bits, kVLCMaxLength, &available)) return 0;
+  if (table.index) {
+    // The codes are prefix-free, so the one the index names is the only
+    // one that can match.
+    const u8 slot = table.index->slots[bits >> (kVLCMaxLength - kVLCIndexBits)];
+    if (slot && table.entries[slot - 1].length <= available) {
+      const tVLC& code = table.entries[slot - 1];
+      if (!m_bits.skipBufferedBits(code.length)) return 0;
+      *entry = &code;
+      return 1;
+    }
+  }
   for (u32 i = 0; i < table.count; ++i) {
     const tVLC& code = table.entries[i];
     if (code.length <= available && bits >> (kVLCMaxLength - code.length) == code.code) {

@@ -135,6 +135,27 @@ TEST(MPEGBits, BufferedFieldsStraddleWordsAndRefills) {
   EXPECT_FALSE(bits.getBufferedBits8(&small, 1));
 }
 
+TEST(MPEGBits, FieldsOfEveryLengthAgreeAwayFromAndNearTheBuffersEnd) {
+  const std::string bytes = counting(CMPEGBits::kBufferSize * 2 + 100);
+  CCountedStream stream(bytes);
+  CMPEGBits bits(&stream);
+  ASSERT_TRUE(bits.prepareBufferedReading());
+  unsigned n = 1;
+  for (u64 at = 0; at + 32 <= bytes.size() * 8; at += n, n = n % 32 + 1) {
+    u32 looked = 0, value = 0;
+    unsigned available = 0;
+    ASSERT_TRUE(bits.peekBufferedBits(&looked, n, &available)) << at;
+    EXPECT_EQ(n, available) << at;
+    EXPECT_EQ(bitsAt(bytes, at, n), looked) << at << " " << n;
+    if (n % 3) {
+      ASSERT_TRUE(bits.readBufferedBits32(&value, n)) << at;
+      EXPECT_EQ(looked, value) << at << " " << n;
+    } else {
+      ASSERT_TRUE(bits.skipBufferedBits(n)) << at;
+    }
+  }
+}
+
 TEST(MPEGBits, LooksPastTheStreamsEndTellWhatIsReal) {
   const std::string bytes = counting(3);
   CCountedStream stream(bytes);
