@@ -510,4 +510,24 @@ TEST(MPEGMacroblock, TheDefaultIntraMatrixWeightsInRasterOrder) {
   EXPECT_EQ(69, weights[62]);
 }
 
+TEST(MPEGMacroblock, WeightsFollowAMatrixLoadedInPlace) {
+  CPicture picture(2, 1);
+  CMPEGBits bits;
+  CMPEGMacroblock decoder(picture.info(), bits, {});
+  tMPEGInfo& info = picture.info();
+  info.macroblock.type = kMacroblockIntra;
+  decoder.invScan(0);
+  EXPECT_EQ(16, info.macroblock.weights[1]);
+  // A new intra matrix in the same place, as a sequence header loads it.
+  for (unsigned i = 0; i < 64; ++i) info.matrices[0][i] = u8(i + 1);
+  decoder.invScan(0);
+  for (unsigned r = 0; r < 64; ++r) EXPECT_EQ(g_pucInverseScan[0][r] + 1, info.macroblock.weights[r]) << r;
+  // Non-intra blocks take their own matrix.
+  info.macroblock.type = kMacroblockPattern;
+  std::fill(std::begin(info.matrices[1]), std::end(info.matrices[1]), u8(16));
+  decoder.invScan(0);
+  EXPECT_EQ(16, info.macroblock.weights[0]);
+  EXPECT_EQ(16, info.macroblock.weights[63]);
+}
+
 }  // namespace mpeg_macroblock_test
