@@ -458,11 +458,14 @@ int CMPEGMacroblock::setValuesInColorMatrices(unsigned n) {
     left = pair / 2 * 8, top = pair % 2 * 8;
   }
   for (unsigned y = 0; y < 8; ++y) {
-    for (unsigned x = 0; x < 8; ++x) {
-      const int16_t sample = mb.samples[y * 8 + x];
-      for (unsigned dy = 0; dy < down; ++dy) {
-        int16_t* const line = area + (top + y * rowStep + dy) * stride + left + x * across;
-        for (unsigned dx = 0; dx < across; ++dx) line[dx] = sample;
+    const int16_t* const row = mb.samples + y * 8;
+    for (unsigned dy = 0; dy < down; ++dy) {
+      int16_t* const line = area + (top + y * rowStep + dy) * stride + left;
+      // `across` is 1 or 2.
+      if (across == 1) {
+        std::memcpy(line, row, 8 * sizeof *row);
+      } else {
+        for (unsigned x = 0; x < 8; ++x) line[2 * x] = line[2 * x + 1] = row[x];
       }
     }
   }

@@ -225,6 +225,20 @@ TEST(MPEGBits, CodeValuesAreFoundToTheEndOrWithinTheWindow) {
   }
 }
 
+TEST(MPEGBits, CodesBehindZerosAndOnesAreFoundAtEveryChunkOffset) {
+  // Near misses before the code: a one, a lone zero, a zero and a one, more
+  // zeros than the prefix has.
+  const std::string lead = std::string("\x01\x00\x05\x00\x01\x02\x00\x00\x00\x00", 10);
+  for (size_t last = CMPEGBits::kBufferSize - 4; last <= CMPEGBits::kBufferSize + 4; ++last) {
+    std::string bytes = withCode(last + 40, 0x1B3, last);
+    bytes.replace(last - 3 - lead.size(), lead.size(), lead);
+    CCountedStream stream(bytes);
+    CMPEGBits bits(&stream);
+    ASSERT_TRUE(bits.findCodeValue(0x1B3, 0, 0)) << last;
+    EXPECT_EQ(u64(last), bits.foundPosition()) << last;
+  }
+}
+
 TEST(MPEGBits, StartCodeSearchesStopAtPicturesAndGroups) {
   const std::string slice("\x00\x00\x01\x01", 4), sequence("\x00\x00\x01\xB3", 4), group("\x00\x00\x01\xB8", 4),
       picture("\x00\x00\x01\x00", 4), end("\x00\x00\x01\xB7", 4);
