@@ -138,11 +138,6 @@ int CMPEGBits::prepareBufferedReading() {
   return m_fill != 0;
 }
 
-u32 CMPEGBits::bufferedWindow(unsigned n) const {
-  const u64 window = CByteReader(m_buffer + m_bitPosition / 8, 8).readBE64();
-  return bitsOf(window, m_bitPosition % 8, n);
-}
-
 int CMPEGBits::peekBitsAtEnd(u32* value, unsigned n, unsigned* available) {
   if (n < 1 || n > 32 || !m_stream) return 0;
   // Five bytes cover 32 bits at any bit offset.

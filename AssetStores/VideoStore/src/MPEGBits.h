@@ -15,6 +15,7 @@
 #ifndef VIDEO_STORE_MPEG_BITS_H
 #define VIDEO_STORE_MPEG_BITS_H
 
+#include "CByteReader.h"
 #include "OrvanTypes.h"
 
 class IDataStream;
@@ -136,7 +137,10 @@ class CMPEGBits {
   u32 bufferedBitsLeft() const { return m_fill * 8 - m_bitPosition; }
   // The next `n` (1 to 32) bits of the buffer. REQUIRES: 8 bytes from the
   // bit position's byte lie in the buffer.
-  u32 bufferedWindow(unsigned n) const;
+  u32 bufferedWindow(unsigned n) const {
+    const u64 window = CByteReader(m_buffer + m_bitPosition / 8, 8).readBE64();
+    return u32((window << (m_bitPosition % 8)) >> (64 - n));
+  }
   // peekBufferedBits and readBufferedBits32 near the buffer's end, where
   // bits may come from the stream or a refill.
   int peekBitsAtEnd(u32* value, unsigned n, unsigned* available);
