@@ -86,11 +86,15 @@ int signExtend(u32 value, unsigned bits) {
   return value >= 1u << (bits - 1) ? int(value) - (1 << bits) : int(value);
 }
 
+const tVLCIndex kTable7Index = mpegIndexOf(kTable7, std::size(kTable7));
+const tVLCIndex kTable9Index = mpegIndexOf(kTable9, std::size(kTable9));
+const tVLCIndex kTable16Index = mpegIndexOf(kTable16, std::size(kTable16));
+
 }  // namespace
 
-const tVLCTable g_h263Table7 = {kTable7, std::size(kTable7)};
-const tVLCTable g_h263Table9 = {kTable9, std::size(kTable9)};
-const tVLCTable g_h263Table16 = {kTable16, std::size(kTable16)};
+const tVLCTable g_h263Table7 = {kTable7, std::size(kTable7), &kTable7Index};
+const tVLCTable g_h263Table9 = {kTable9, std::size(kTable9), &kTable9Index};
+const tVLCTable g_h263Table16 = {kTable16, std::size(kTable16), &kTable16Index};
 
 const u8 g_pucH263Scan[64] = {
     0,  1,  5,  6,  14, 15, 27, 28, 2,  4,  7,  13, 16, 26, 29, 42, 3,  8,  12, 17, 25, 30,

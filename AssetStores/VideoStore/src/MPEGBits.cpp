@@ -5,6 +5,7 @@
 #include "MPEGBits.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "CByteReader.h"
 #include "IDataStream.h"
@@ -24,6 +25,21 @@ bool isPictureOrGroup(u32 word, u32) { return word == 0x100 || word == 0x1B7 || 
 // `n` bits of a 64-bit value whose first bit is bit 63, starting at bit
 // `at` from the top. REQUIRES: 1 <= n <= 32, at + n <= 64.
 u32 bitsOf(u64 value, unsigned at, unsigned n) { return u32((value << at) >> (64 - n)); }
+
+// Passes over the reader's bytes before its next zero byte (all that are
+// left when none is), with `rolling` taking them in as byte-wise reading
+// would and `position` moved on; whether there were any. Behind a byte of
+// 2 or more no start code's last byte comes before two zero bytes, so
+// none can end in what is passed over.
+bool passToZero(CByteReader* reader, u32* rolling, u64* position) {
+  const void* zero = std::memchr(reader->current(), 0, reader->left());
+  const u64 passed = zero ? u64(static_cast<const u8*>(zero) - reader->current()) : reader->left();
+  const u8* const bytes = reader->readBytes(passed);
+  if (!passed || !bytes) return false;
+  for (u64 i = passed > 4 ? passed - 4 : 0; i < passed; ++i) *rolling = *rolling << 8 | bytes[i];
+  *position += passed;
+  return true;
+}
 
 }  // namespace
 
@@ -122,7 +138,7 @@ int CMPEGBits::prepareBufferedReading() {
   return m_fill != 0;
 }
 
-int CMPEGBits::peekBufferedBits(u32* value, unsigned n, unsigned* available) {
+int CMPEGBits::peekBitsAtEnd(u32* value, unsigned n, unsigned* available) {
   if (n < 1 || n > 32 || !m_stream) return 0;
   // Five bytes cover 32 bits at any bit offset.
   u8 bytes[5] = {};
@@ -159,7 +175,7 @@ int CMPEGBits::getBufferedBits8(u8* value, unsigned n) {
   return 1;
 }
 
-int CMPEGBits::readBufferedBits32(u32* value, unsigned n) {
+int CMPEGBits::readBitsAtEnd(u32* value, unsigned n) {
   if (n < 1 || n > 32) return 0;
   u32 result = 0;
   unsigned needed = n;
@@ -205,6 +221,7 @@ int CMPEGBits::scanCodes(IDataStream* stream, u64 earliest, u64 from, u64 to, tA
     if (!count) break;
     CByteReader reader(chunk, count);
     while (!reader.atEnd()) {
+      if ((rolling & 0xFF) >= 2 && passToZero(&reader, &rolling, &position)) continue;
       rolling = rolling << 8 | reader.readU8();
       // Only start codes are offered, which spares the call at most bytes.
       if (rolling >> 8 == kStartCodePrefix && position >= from && position - begin >= 3 && accept(rolling, context)) {

@@ -15,6 +15,7 @@
 #ifndef VIDEO_STORE_MPEG_BITS_H
 #define VIDEO_STORE_MPEG_BITS_H
 
+#include "CByteReader.h"
 #include "OrvanTypes.h"
 
 class IDataStream;
@@ -56,7 +57,12 @@ class CMPEGBits {
   // Take `n` bits (1 to 8, or 1 to 32), refilling the buffer when it is
   // used up.
   int readBufferedBits8(u8* value, unsigned n);
-  int readBufferedBits32(u32* value, unsigned n);
+  int readBufferedBits32(u32* value, unsigned n) {
+    if (n < 1 || n > 32 || m_bitPosition / 8 + 8 > m_fill) return readBitsAtEnd(value, n);
+    *value = bufferedWindow(n);
+    m_bitPosition += n;
+    return 1;
+  }
   // The next `n` bits, not taken; past the buffer's end they come from the
   // stream, which is moved back afterwards.
   int getBufferedBits8(u8* value, unsigned n);
@@ -64,7 +70,22 @@ class CMPEGBits {
   // As getBufferedBits32, but bits past the stream's end read as 0 and
   // `available` tells how many of the `n` are real; fails only when the
   // stream does.
-  int peekBufferedBits(u32* value, unsigned n, unsigned* available);
+  int peekBufferedBits(u32* value, unsigned n, unsigned* available) {
+    // Eight bytes in the buffer hold any 32 bits at any bit offset.
+    if (n < 1 || n > 32 || m_bitPosition / 8 + 8 > m_fill) return peekBitsAtEnd(value, n, available);
+    *value = bufferedWindow(n);
+    *available = n;
+    return 1;
+  }
+  // Takes `n` bits without their value.
+  int skipBufferedBits(unsigned n) {
+    if (n < 1 || n > 32 || m_bitPosition / 8 + 8 > m_fill) {
+      u32 value = 0;
+      return readBitsAtEnd(&value, n);
+    }
+    m_bitPosition += n;
+    return 1;
+  }
   // The stream position of the next unread picture-data bit's byte (the
   // bits taken so far rounded down to whole bytes).
   u64 bufferedBytePosition() const { return m_bufferStart + m_bitPosition / 8; }
@@ -114,6 +135,16 @@ class CMPEGBits {
   // `take` consumes them.
   int registerBits(u32* value, unsigned n, bool take);
   u32 bufferedBitsLeft() const { return m_fill * 8 - m_bitPosition; }
+  // The next `n` (1 to 32) bits of the buffer. REQUIRES: 8 bytes from the
+  // bit position's byte lie in the buffer.
+  u32 bufferedWindow(unsigned n) const {
+    const u64 window = CByteReader(m_buffer + m_bitPosition / 8, 8).readBE64();
+    return u32((window << (m_bitPosition % 8)) >> (64 - n));
+  }
+  // peekBufferedBits and readBufferedBits32 near the buffer's end, where
+  // bits may come from the stream or a refill.
+  int peekBitsAtEnd(u32* value, unsigned n, unsigned* available);
+  int readBitsAtEnd(u32* value, unsigned n);
 
   IDataStream* m_stream;
 

@@ -5,14 +5,15 @@
 #include "MPEGCodeTables.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "MPEGInfo.h"
 
 namespace {
 
 template <u32 N>
-constexpr tVLCTable table(const tVLC (&entries)[N]) {
-  return {entries, N};
+constexpr tVLCTable table(const tVLC (&entries)[N], const tVLCIndex& index) {
+  return {entries, N, &index};
 }
 
 const tVLC kIncrement[] = {
@@ -274,23 +275,40 @@ struct tIDCTTable {
 };
 const tIDCTTable kIDCT;
 
+// Made at start-up; until then the tables are searched one by one.
+const tVLCIndex kIncrementIndex = mpegIndexOf(kIncrement, std::size(kIncrement));
+const tVLCIndex kTypeIIndex = mpegIndexOf(kTypeI, std::size(kTypeI));
+const tVLCIndex kTypePIndex = mpegIndexOf(kTypeP, std::size(kTypeP));
+const tVLCIndex kTypeBIndex = mpegIndexOf(kTypeB, std::size(kTypeB));
+const tVLCIndex kTypeISpatialIndex = mpegIndexOf(kTypeISpatial, std::size(kTypeISpatial));
+const tVLCIndex kTypePSpatialIndex = mpegIndexOf(kTypePSpatial, std::size(kTypePSpatial));
+const tVLCIndex kTypeBSpatialIndex = mpegIndexOf(kTypeBSpatial, std::size(kTypeBSpatial));
+const tVLCIndex kTypeSNRIndex = mpegIndexOf(kTypeSNR, std::size(kTypeSNR));
+const tVLCIndex kCodedBlockPatternIndex = mpegIndexOf(kCodedBlockPattern, std::size(kCodedBlockPattern));
+const tVLCIndex kMotionCodeIndex = mpegIndexOf(kMotionCode, std::size(kMotionCode));
+const tVLCIndex kDMVectorIndex = mpegIndexOf(kDMVector, std::size(kDMVector));
+const tVLCIndex kDCSizeLuminanceIndex = mpegIndexOf(kDCSizeLuminance, std::size(kDCSizeLuminance));
+const tVLCIndex kDCSizeChrominanceIndex = mpegIndexOf(kDCSizeChrominance, std::size(kDCSizeChrominance));
+const tVLCIndex kCoefficientsZeroIndex = mpegIndexOf(kCoefficientsZero, std::size(kCoefficientsZero));
+const tVLCIndex kCoefficientsOneIndex = mpegIndexOf(kCoefficientsOne, std::size(kCoefficientsOne));
+
 }  // namespace
 
-const tVLCTable g_tableB1 = table(kIncrement);
-const tVLCTable g_tableB2 = table(kTypeI);
-const tVLCTable g_tableB3 = table(kTypeP);
-const tVLCTable g_tableB4 = table(kTypeB);
-const tVLCTable g_tableB5 = table(kTypeISpatial);
-const tVLCTable g_tableB6 = table(kTypePSpatial);
-const tVLCTable g_tableB7 = table(kTypeBSpatial);
-const tVLCTable g_tableB8 = table(kTypeSNR);
-const tVLCTable g_tableB9 = table(kCodedBlockPattern);
-const tVLCTable g_tableB10 = table(kMotionCode);
-const tVLCTable g_tableB11 = table(kDMVector);
-const tVLCTable g_tableB12 = table(kDCSizeLuminance);
-const tVLCTable g_tableB13 = table(kDCSizeChrominance);
-const tVLCTable g_tableB14 = table(kCoefficientsZero);
-const tVLCTable g_tableB15 = table(kCoefficientsOne);
+const tVLCTable g_tableB1 = table(kIncrement, kIncrementIndex);
+const tVLCTable g_tableB2 = table(kTypeI, kTypeIIndex);
+const tVLCTable g_tableB3 = table(kTypeP, kTypePIndex);
+const tVLCTable g_tableB4 = table(kTypeB, kTypeBIndex);
+const tVLCTable g_tableB5 = table(kTypeISpatial, kTypeISpatialIndex);
+const tVLCTable g_tableB6 = table(kTypePSpatial, kTypePSpatialIndex);
+const tVLCTable g_tableB7 = table(kTypeBSpatial, kTypeBSpatialIndex);
+const tVLCTable g_tableB8 = table(kTypeSNR, kTypeSNRIndex);
+const tVLCTable g_tableB9 = table(kCodedBlockPattern, kCodedBlockPatternIndex);
+const tVLCTable g_tableB10 = table(kMotionCode, kMotionCodeIndex);
+const tVLCTable g_tableB11 = table(kDMVector, kDMVectorIndex);
+const tVLCTable g_tableB12 = table(kDCSizeLuminance, kDCSizeLuminanceIndex);
+const tVLCTable g_tableB13 = table(kDCSizeChrominance, kDCSizeChrominanceIndex);
+const tVLCTable g_tableB14 = table(kCoefficientsZero, kCoefficientsZeroIndex);
+const tVLCTable g_tableB15 = table(kCoefficientsOne, kCoefficientsOneIndex);
 
 const u8 (&g_pucScan)[2][64] = kScans;
 const u8 (&g_pucInverseScan)[2][64] = kInverseScans.positions;
@@ -314,4 +332,27 @@ u16 mpegQuantiserScale(u8 code, u8 qScaleType) {
   if (code <= 16) return u16(2 * code - 8);
   if (code <= 24) return u16(4 * code - 40);
   return u16(8 * code - 136);
+}
+
+tVLCIndex mpegIndexOf(const tVLC* entries, u32 count) {
+  tVLCIndex index{};
+  if (count > 255) return index;
+  // Whether a slot is the start of a longer code.
+  bool longer[1u << kVLCIndexBits] = {};
+  for (u32 i = 0; i < count; ++i) {
+    const tVLC& code = entries[i];
+    if (code.length > kVLCIndexBits) {
+      longer[code.code >> (code.length - kVLCIndexBits)] = true;
+      continue;
+    }
+    const unsigned spare = kVLCIndexBits - code.length;
+    for (u32 slot = code.code << spare; slot < (code.code + 1) << spare; ++slot) {
+      if (index.slots[slot]) return tVLCIndex{};
+      index.slots[slot] = u8(i + 1);
+    }
+  }
+  for (u32 slot = 0; slot < (1u << kVLCIndexBits); ++slot) {
+    if (longer[slot] && index.slots[slot]) return tVLCIndex{};
+  }
+  return index;
 }

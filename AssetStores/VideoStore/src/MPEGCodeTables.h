@@ -29,10 +29,24 @@ struct tVLC {
   }
 };
 
+// Codes of at most kVLCIndexBits bits found by their first bits at once:
+// slot b holds the position + 1 of the code that the bits b begin with, 0
+// where no code that short does (longer codes are then searched one by
+// one, as are codes near the end of the stream).
+constexpr unsigned kVLCIndexBits = 9;
+struct tVLCIndex {
+  u8 slots[1u << kVLCIndexBits];
+};
+
 struct tVLCTable {
   const tVLC* entries;
   u32 count;
+  const tVLCIndex* index;  // none: every code is searched one by one
 };
+
+// The index of `count` codes; all slots 0 (so that every code is searched
+// in order) when one code begins another or there are more than 255.
+tVLCIndex mpegIndexOf(const tVLC* entries, u32 count);
 
 // Marks in tVLC::first.
 constexpr int16_t kVLCEscape = -1;

@@ -59,6 +59,7 @@ struct tMPEGMacroblockState {
   int16_t scanned[64];    // the coefficients in scan order
   int16_t raster[64];     // the same in raster order
   int16_t weights[64];    // the block's weighting matrix in raster order
+  u8 weightsFrom[64];     // the matrix (scan order) that weights were made from
   int16_t dequantised[64];
   int16_t samples[64];    // the inverse transform's output
 };

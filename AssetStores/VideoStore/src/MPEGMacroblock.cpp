@@ -23,6 +23,17 @@ int CMPEGMacroblock::getVLC(const tVLCTable& table, const tVLC** entry) {
   u32 bits = 0;
   unsigned available = 0;
   if (!m_bits.peekBufferedBits(&bits, kVLCMaxLength, &available)) return 0;
+  if (table.index) {
+    // The codes are prefix-free, so the one the index names is the only
+    // one that can match.
+    const u8 slot = table.index->slots[bits >> (kVLCMaxLength - kVLCIndexBits)];
+    if (slot && table.entries[slot - 1].length <= available) {
+      const tVLC& code = table.entries[slot - 1];
+      if (!m_bits.skipBufferedBits(code.length)) return 0;
+      *entry = &code;
+      return 1;
+    }
+  }
   for (u32 i = 0; i < table.count; ++i) {
     const tVLC& code = table.entries[i];
     if (code.length <= available && bits >> (kVLCMaxLength - code.length) == code.code) {
@@ -316,6 +327,7 @@ int CMPEGMacroblock::getCoefficient(const tVLCTable& table, int* run, int* level
 int CMPEGMacroblock::getBlock(unsigned n) {
   tMPEGMacroblockState& mb = m_info.macroblock;
   std::memset(mb.scanned, 0, sizeof mb.scanned);
+  m_scannedEnd = 0;
   if (!mb.blockCoded[n]) return 1;
   const bool intra = mb.type & kMacroblockIntra;
   unsigned position = 0;
@@ -332,6 +344,7 @@ int CMPEGMacroblock::getBlock(unsigned n) {
       mb.scanned[position++] = int16_t(first & 1 ? -1 : 1);
     }
   }
+  m_scannedEnd = position;
   const tVLCTable& table = intra && m_info.version == 2 && m_info.intraVLCFormat ? g_tableB15 : g_tableB14;
   for (;;) {
     int run = 0, level = 0;
@@ -342,18 +355,24 @@ int CMPEGMacroblock::getBlock(unsigned n) {
     position += unsigned(run);
     if (position > 63) return 0;
     mb.scanned[position++] = int16_t(level);
+    m_scannedEnd = position;
   }
 }
 
+const u8* CMPEGMacroblock::scanOrder() const { return g_pucScan[m_info.version == 2 && m_info.alternateScan]; }
+
 void CMPEGMacroblock::invScan(unsigned n) {
   tMPEGMacroblockState& mb = m_info.macroblock;
-  const unsigned scan = m_info.version == 2 && m_info.alternateScan;
+  const u8* const scan = scanOrder();
+  std::memset(mb.raster, 0, sizeof mb.raster);
+  for (unsigned i = 0; i < m_scannedEnd; ++i) mb.raster[scan[i]] = mb.scanned[i];
   const bool intra = mb.type & kMacroblockIntra;
   const bool ownChroma = n >= 4 && m_info.chromaFormat != 1;
   const u8* matrix = m_info.matrices[(intra ? 0 : 1) + (ownChroma ? 2 : 0)];
-  for (unsigned r = 0; r < 64; ++r) {
-    mb.raster[r] = mb.scanned[g_pucInverseScan[scan][r]];
-    mb.weights[r] = matrix[g_pucInverseScan[0][r]];
+  // The weights change only with the matrix, mostly once a picture.
+  if (std::memcmp(mb.weightsFrom, matrix, sizeof mb.weightsFrom) != 0) {
+    for (unsigned r = 0; r < 64; ++r) mb.weights[r] = matrix[g_pucInverseScan[0][r]];
+    std::memcpy(mb.weightsFrom, matrix, sizeof mb.weightsFrom);
   }
 }
 
@@ -361,20 +380,21 @@ void CMPEGMacroblock::invQuantisation() {
   tMPEGMacroblockState& mb = m_info.macroblock;
   const bool intra = mb.type & kMacroblockIntra;
   const int q = mb.quantiserScale;
+  const u8* const scan = scanOrder();
+  std::memset(mb.dequantised, 0, sizeof mb.dequantised);
   int sum = 0;
-  for (unsigned r = 0; r < 64; ++r) {
+  // Only the scan positions that may hold levels: every rule leaves a 0
+  // unchanged.
+  for (unsigned i = 0; i < m_scannedEnd; ++i) {
+    const unsigned r = scan[i];
     const int level = mb.raster[r];
-    // Most levels are 0, and every rule leaves a 0 unchanged.
-    if (!level) {
-      mb.dequantised[r] = 0;
-      continue;
-    }
+    if (!level) continue;
     int value = 0;
     if (intra && r == 0) {
       value = m_info.intraDCMultiplier * level;
     } else if (intra) {
       value = level * mb.weights[r] * q / 16;
-    } else if (level) {
+    } else {
       value = (2 * level + sign(level)) * mb.weights[r] * q / 32;
     }
     if (m_info.version == 1 && value % 2 == 0 && value && !(intra && r == 0)) value -= sign(value);
@@ -438,11 +458,14 @@ int CMPEGMacroblock::setValuesInColorMatrices(unsigned n) {
     left = pair / 2 * 8, top = pair % 2 * 8;
   }
   for (unsigned y = 0; y < 8; ++y) {
-    for (unsigned x = 0; x < 8; ++x) {
-      const int16_t sample = mb.samples[y * 8 + x];
-      for (unsigned dy = 0; dy < down; ++dy) {
-        int16_t* const line = area + (top + y * rowStep + dy) * stride + left + x * across;
-        for (unsigned dx = 0; dx < across; ++dx) line[dx] = sample;
+    const int16_t* const row = mb.samples + y * 8;
+    for (unsigned dy = 0; dy < down; ++dy) {
+      int16_t* const line = area + (top + y * rowStep + dy) * stride + left;
+      // `across` is 1 or 2.
+      if (across == 1) {
+        std::memcpy(line, row, 8 * sizeof *row);
+      } else {
+        for (unsigned x = 0; x < 8; ++x) line[2 * x] = line[2 * x + 1] = row[x];
       }
     }
   }

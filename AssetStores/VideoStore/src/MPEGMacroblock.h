@@ -90,11 +90,18 @@ class CMPEGMacroblock {
   int getEscapedLevel(int* level);
   // The component (0 Y, 1 Cb, 2 Cr) and the plane of block `n`.
   static unsigned componentOf(unsigned n) { return n < 4 ? 0 : 1 + (n - 4) % 2; }
+  // The raster position of each scan position in the picture's scan.
+  const u8* scanOrder() const;
   int16_t* planeOf(unsigned n) const;
 
   tMPEGInfo& m_info;
   CMPEGBits& m_bits;
   tMPEGPlanes m_planes;
+  // How many of the block's first scan positions may hold non-zero levels:
+  // getBlock sets it to those it wrote, so that the steps after it pass
+  // over the (mostly zero) rest; all 64 until then, for levels set by
+  // hand.
+  unsigned m_scannedEnd = 64;
 };
 
 #endif  // VIDEO_STORE_MPEG_MACROBLOCK_H

@@ -271,6 +271,12 @@ TEST(H263Decoder, CodeTablesArePrefixFreeAndTheScanIsTheZigzag) {
   for (unsigned r = 0; r < 64; ++r) EXPECT_EQ(g_pucInverseScan[0][r], g_pucH263Scan[r]) << r;
 }
 
+TEST(H263Decoder, CodeIndexesNameWhatASearchFinds) {
+  for (const tVLCTable* table : {&g_h263Table7, &g_h263Table9, &g_h263Table16}) {
+    EXPECT_EQ("", mpeg_test::indexDisagreement(*table)) << table->count;
+  }
+}
+
 // ---- Plain H.263 from FFmpeg
 
 TEST(H263Decoder, IntraPicturesMatchFFmpegsDecode) {

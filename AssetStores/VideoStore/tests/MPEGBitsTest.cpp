@@ -135,6 +135,27 @@ TEST(MPEGBits, BufferedFieldsStraddleWordsAndRefills) {
   EXPECT_FALSE(bits.getBufferedBits8(&small, 1));
 }
 
+TEST(MPEGBits, FieldsOfEveryLengthAgreeAwayFromAndNearTheBuffersEnd) {
+  const std::string bytes = counting(CMPEGBits::kBufferSize * 2 + 100);
+  CCountedStream stream(bytes);
+  CMPEGBits bits(&stream);
+  ASSERT_TRUE(bits.prepareBufferedReading());
+  unsigned n = 1;
+  for (u64 at = 0; at + 32 <= bytes.size() * 8; at += n, n = n % 32 + 1) {
+    u32 looked = 0, value = 0;
+    unsigned available = 0;
+    ASSERT_TRUE(bits.peekBufferedBits(&looked, n, &available)) << at;
+    EXPECT_EQ(n, available) << at;
+    EXPECT_EQ(bitsAt(bytes, at, n), looked) << at << " " << n;
+    if (n % 3) {
+      ASSERT_TRUE(bits.readBufferedBits32(&value, n)) << at;
+      EXPECT_EQ(looked, value) << at << " " << n;
+    } else {
+      ASSERT_TRUE(bits.skipBufferedBits(n)) << at;
+    }
+  }
+}
+
 TEST(MPEGBits, LooksPastTheStreamsEndTellWhatIsReal) {
   const std::string bytes = counting(3);
   CCountedStream stream(bytes);
@@ -201,6 +222,20 @@ TEST(MPEGBits, CodeValuesAreFoundToTheEndOrWithinTheWindow) {
       EXPECT_EQ(u64(c.last), bits.foundPosition()) << c.what;
       EXPECT_EQ(u64(c.last) + 1, positionOf(&stream)) << c.what;
     }
+  }
+}
+
+TEST(MPEGBits, CodesBehindZerosAndOnesAreFoundAtEveryChunkOffset) {
+  // Near misses before the code: a one, a lone zero, a zero and a one, more
+  // zeros than the prefix has.
+  const std::string lead = std::string("\x01\x00\x05\x00\x01\x02\x00\x00\x00\x00", 10);
+  for (size_t last = CMPEGBits::kBufferSize - 4; last <= CMPEGBits::kBufferSize + 4; ++last) {
+    std::string bytes = withCode(last + 40, 0x1B3, last);
+    bytes.replace(last - 3 - lead.size(), lead.size(), lead);
+    CCountedStream stream(bytes);
+    CMPEGBits bits(&stream);
+    ASSERT_TRUE(bits.findCodeValue(0x1B3, 0, 0)) << last;
+    EXPECT_EQ(u64(last), bits.foundPosition()) << last;
   }
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,24 @@ TEST(MPEGMacroblock, TheScansArePermutationsWithTheirInverses) {
     EXPECT_EQ(zigzag[i], g_pucScan[0][i]);
     EXPECT_EQ(alternate[i], g_pucScan[1][i]);
   }
+}
+
+TEST(MPEGMacroblock, CodeIndexesNameWhatASearchFinds) {
+  const tVLCTable* const tables[] = {&g_tableB1,  &g_tableB2,  &g_tableB3,  &g_tableB4,  &g_tableB5,
+                                     &g_tableB6,  &g_tableB7,  &g_tableB8,  &g_tableB9,  &g_tableB10,
+                                     &g_tableB11, &g_tableB12, &g_tableB13, &g_tableB14, &g_tableB15};
+  for (const tVLCTable* table : tables) EXPECT_EQ("", mpeg_test::indexDisagreement(*table)) << table - tables[0];
+  // Codes that begin one another, or too many, are left to the search.
+  const tVLC prefixed[] = {{"01", 1}, {"0110", 2}}, longPrefixed[] = {{"01", 1}, {"0100 0000 0001", 2}},
+             twice[] = {{"1", 1}, {"1", 2}};
+  for (const auto& codes : {prefixed, longPrefixed, twice}) {
+    const tVLCIndex index = mpegIndexOf(codes, 2);
+    EXPECT_TRUE(std::all_of(std::begin(index.slots), std::end(index.slots), [](u8 slot) { return !slot; }));
+  }
+  std::vector<tVLC> many(256, tVLC("1", 1));
+  many[0] = tVLC("0", 0);
+  const tVLCIndex index = mpegIndexOf(many.data(), u32(many.size()));
+  EXPECT_EQ(0, index.slots[0]);
 }
 
 // A picture of `columns` x `rows` macroblocks with guarded planes and the
@@ -488,6 +508,26 @@ TEST(MPEGMacroblock, TheDefaultIntraMatrixWeightsInRasterOrder) {
   EXPECT_EQ(19, weights[16]);
   EXPECT_EQ(83, weights[63]);
   EXPECT_EQ(69, weights[62]);
+}
+
+TEST(MPEGMacroblock, WeightsFollowAMatrixLoadedInPlace) {
+  CPicture picture(2, 1);
+  CMPEGBits bits;
+  CMPEGMacroblock decoder(picture.info(), bits, {});
+  tMPEGInfo& info = picture.info();
+  info.macroblock.type = kMacroblockIntra;
+  decoder.invScan(0);
+  EXPECT_EQ(16, info.macroblock.weights[1]);
+  // A new intra matrix in the same place, as a sequence header loads it.
+  for (unsigned i = 0; i < 64; ++i) info.matrices[0][i] = u8(i + 1);
+  decoder.invScan(0);
+  for (unsigned r = 0; r < 64; ++r) EXPECT_EQ(g_pucInverseScan[0][r] + 1, info.macroblock.weights[r]) << r;
+  // Non-intra blocks take their own matrix.
+  info.macroblock.type = kMacroblockPattern;
+  std::fill(std::begin(info.matrices[1]), std::end(info.matrices[1]), u8(16));
+  decoder.invScan(0);
+  EXPECT_EQ(16, info.macroblock.weights[0]);
+  EXPECT_EQ(16, info.macroblock.weights[63]);
 }
 
 }  // namespace mpeg_macroblock_test

@@ -123,6 +123,26 @@ inline double psnr(const tMPEGPlanes& planes, unsigned plane, const std::string&
   return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
+// What is wrong with the index of `table`: empty when every slot names
+// the code a search of the codes in order finds for those first bits
+// among the codes that fit the index, and when the index names any code
+// at all.
+inline std::string indexDisagreement(const tVLCTable& table) {
+  if (!table.index) return "no index";
+  std::ostringstream wrong;
+  bool named = false;
+  for (u32 slot = 0; slot < (1u << kVLCIndexBits); ++slot) {
+    u32 expected = 0;
+    for (u32 i = 0; i < table.count && !expected; ++i) {
+      const tVLC& code = table.entries[i];
+      if (code.length <= kVLCIndexBits && slot >> (kVLCIndexBits - code.length) == code.code) expected = i + 1;
+    }
+    if (table.index->slots[slot] != expected) wrong << "slot " << slot << " names " << int(table.index->slots[slot]) << " ";
+    named = named || expected;
+  }
+  return named ? wrong.str() : "nothing indexed";
+}
+
 }  // namespace mpeg_test
 
 #endif  // VIDEO_STORE_TESTS_MPEG_TEST_SUPPORT_H
