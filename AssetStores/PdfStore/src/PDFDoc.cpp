@@ -84,16 +84,11 @@ bool CPDFDoc::isPDFData(IAssetAccess* asset) {
 
 int CPDFDoc::initialize(IAssetAccess* asset, int mode) {
   CPDFDocLock lock(m_lock);
-  unsigned headerOffset = 0;
-  if (m_initialized || !isPDFAsset(asset, mode, &headerOffset)) return 0;
-  if (openData(asset, mode, headerOffset) && readHeader() && readXRef()) {
-    // The outcome of the password check does not stop the opening.
-    readEncryption();
-    if (countPages()) {
-      m_hostAsset = asset;
-      m_initialized = 1;
-      return 1;
-    }
+  if (m_initialized) return 0;
+  if (readSections(asset, mode) && countPages()) {
+    m_hostAsset = asset;
+    m_initialized = 1;
+    return 1;
   }
   m_objReader.exit();
   m_inObjStream = false;
@@ -105,6 +100,16 @@ int CPDFDoc::initialize(IAssetAccess* asset, int mode) {
   m_decryptStrings = false;
   m_encryptInfo.reset();
   return 0;
+}
+
+int CPDFDoc::readSections(IAssetAccess* asset, int mode) {
+  unsigned headerOffset = 0;
+  if (!isPDFAsset(asset, mode, &headerOffset) || !openData(asset, mode, headerOffset) || !readHeader() ||
+      !readXRef())
+    return 0;
+  // The outcome of the password check does not stop the opening.
+  readEncryption();
+  return 1;
 }
 
 void CPDFDoc::readEncryption() {
@@ -307,6 +312,10 @@ int CPDFDoc::skipEOL() {
 int CPDFDoc::startsWith(const char* text, int consume, int* found) {
   *found = 0;
   skipBlanks(text[0] != '%');
+  // Most asks are answered by the first byte: "]" or ">>" before every
+  // value of an array or dictionary, "null" before every reference.
+  unsigned char byte = 0;
+  if (peekByte(&byte) && byte != static_cast<unsigned char>(text[0])) return 1;
   const unsigned length = unsigned(std::strlen(text));
   if (m_bufferEnd - m_cursor < ptrdiff_t(length)) {
     if (bytesLeft() < length) return 1;
@@ -450,6 +459,13 @@ int CPDFDoc::readName(CPDFText* name) {
   name->setLength(0);
   name->setType(kPDFTextName);
   while (peekByte(&byte) && isRegular(byte)) {
+    // The bytes up to a "#" or the buffer's end go in at once.
+    const unsigned char* run = m_cursor;
+    while (m_cursor < m_bufferEnd && isRegular(*m_cursor) && *m_cursor != '#') ++m_cursor;
+    if (m_cursor > run) {
+      if (!name->appendBytes(run, u32(m_cursor - run))) return 0;
+      continue;
+    }
     ++m_cursor;
     if (byte == '#') {
       unsigned char high = 0, low = 0;
@@ -676,8 +692,10 @@ int CPDFDoc::skipValue() {
   int null = 0, reference = 0;
   u32 number = 0, generation = 0;
   if (readObjectReference(&null, &reference, &number, &generation) && (null || reference)) return 1;
-  CPDFText token;
-  return readText(&token);
+  // A bare token (a number, a keyword): its bytes, not kept.
+  unsigned skipped = 0;
+  for (; peekByte(&byte) && isRegular(byte); ++skipped) ++m_cursor;
+  return skipped != 0;
 }
 
 // ---- Dictionaries

@@ -32,6 +32,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "CCthLockGuard.h"
@@ -355,6 +356,12 @@ class CPDFDoc : public CDataLoading {
   unsigned m_nesting = 0;
   bool m_inObjStream = false;
 
+  // The opening's first step: opens the data of `asset`, reads the header,
+  // the cross-reference sections with their trailers and the encryption
+  // dictionary. initialize then builds the page list, and undoes this step
+  // when either fails.
+  int readSections(IAssetAccess* asset, int mode);
+
  private:
   // Makes the object reader serve object `index` of cached object stream
   // `stream`, the cursor at the start of the object's bytes.
@@ -408,8 +415,8 @@ class CPDFDoc : public CDataLoading {
   // lives until the next call.
   const tPageNode* pageNode(const tPDFObjID& id);
   static int readPageNodeProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
-  int walkPageNode(const tPDFObjID& node, std::set<tPDFObjID>* visited);
-  int walkKids(std::set<tPDFObjID>* visited);
+  int walkPageNode(const tPDFObjID& node, std::vector<bool>* visited);
+  int walkKids(std::vector<bool>* visited);
   int readColorSpaceArray(int inIndexed, int isImageDict, CPDFImage* image);
   int readIndexedColorSpace(CPDFImage* image);
   int readICCBasedStream(int isImageDict, CPDFImage* image);
@@ -442,7 +449,7 @@ class CPDFDoc : public CDataLoading {
   // Page-tree nodes whose attributes were read: a page's walk up its
   // Parent chain reads each ancestor once for all its pages. The document
   // does not change once open.
-  std::map<tPDFObjID, tPageNode> m_pageNodes;
+  std::unordered_map<tPDFObjID, tPageNode> m_pageNodes;
   static constexpr size_t kMaxPageNodes = 65536;
   tPageNode m_uncachedNode;
   int m_initialized = 0;
