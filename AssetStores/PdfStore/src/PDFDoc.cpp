@@ -311,7 +311,7 @@ int CPDFDoc::skipEOL() {
 
 int CPDFDoc::startsWith(const char* text, int consume, int* found) {
   *found = 0;
-  skipBlanks(text[0] != '%');
+  skipToToken(text[0] != '%');
   // Most asks are answered by the first byte: "]" or ">>" before every
   // value of an array or dictionary, "null" before every reference.
   unsigned char byte = 0;
@@ -346,7 +346,7 @@ int CPDFDoc::skipBehind(const char* marker) {
 }
 
 int CPDFDoc::readULong(u32* value) {
-  skipBlanks(true);
+  skipToToken(true);
   u64 number = 0;
   unsigned digits = 0;
   unsigned char byte = 0;
@@ -368,7 +368,7 @@ int CPDFDoc::readULong(u32* value) {
 }
 
 bool CPDFDoc::readSign() {
-  skipBlanks(true);
+  skipToToken(true);
   unsigned char byte = 0;
   if (!peekByte(&byte) || (byte != '-' && byte != '+')) return false;
   ++m_cursor;
@@ -438,7 +438,7 @@ int CPDFDoc::readBool(bool* value) {
 }
 
 int CPDFDoc::readText(CPDFText* text) {
-  skipBlanks(true);
+  skipToToken(true);
   text->setLength(0);
   text->setType(kPDFTextRaw);
   unsigned char byte = 0;
@@ -451,7 +451,11 @@ int CPDFDoc::readText(CPDFText* text) {
 
 int CPDFDoc::readName(CPDFText* name) {
   CPDFDocLock lock(m_lock);
-  skipBlanks(true);
+  return readNameHeld(name);
+}
+
+int CPDFDoc::readNameHeld(CPDFText* name) {
+  skipToToken(true);
   unsigned char byte = 0;
   if (!peekByte(&byte)) return 0;
   if (byte != '/') return followReference([&] { return readName(name); });
@@ -668,13 +672,17 @@ int CPDFDoc::skipContainer(unsigned openLength, const char* close) {
   for (int found = 0;;) {
     if (!startsWith(close, 1, &found)) return 0;
     if (found) return 1;
-    if (!skipValue()) return 0;
+    if (!skipValueHeld()) return 0;
   }
 }
 
 int CPDFDoc::skipValue() {
   CPDFDocLock lock(m_lock);
-  skipBlanks(true);
+  return skipValueHeld();
+}
+
+int CPDFDoc::skipValueHeld() {
+  skipToToken(true);
   unsigned char byte = 0;
   int found = 0;
   if (!peekByte(&byte)) return 0;
@@ -711,12 +719,12 @@ int CPDFDoc::parseDictionary(tPDFDictProc callback, void* refcon) {
     if (!startsWith(">>", 1, &found)) return 0;
     if (found) return 1;
     CPDFText key;
-    if (!startsWith("/", 0, &found) || !found || !readName(&key)) return 0;
+    if (!startsWith("/", 0, &found) || !found || !readNameHeld(&key)) return 0;
     const CPDFPos value = getPos();
     bool more = true;
     if (!callback(key, this, refcon, &more)) return 0;
     if (!more) return 1;
-    if (!setPos(value) || !skipValue()) return 0;
+    if (!setPos(value) || !skipValueHeld()) return 0;
   }
 }
 
@@ -729,12 +737,12 @@ int CPDFDoc::findDictEntry(const CPDFPos& dictionary, const char* key, int* foun
     if (!startsWith(">>", 1, &is)) return 0;
     if (is) return 1;
     CPDFText name;
-    if (!startsWith("/", 0, &is) || !is || !readName(&name)) return 0;
+    if (!startsWith("/", 0, &is) || !is || !readNameHeld(&name)) return 0;
     if (name.equals(key)) {
       *found = 1;
       return 1;
     }
-    if (!skipValue()) return 0;
+    if (!skipValueHeld()) return 0;
   }
 }
 

@@ -327,6 +327,15 @@ class CPDFDoc : public CDataLoading {
     *byte = *m_cursor;
     return true;
   }
+  // skipBlanks for the lexer's own reads, which mostly find a space or a
+  // line end before the next token: those are passed here while the buffer
+  // holds them, and since every white-space byte is at most ' ', a byte
+  // above it other than "%" is the token and needs no call.
+  void skipToToken(bool skipComments) {
+    while (m_cursor < m_bufferEnd && (*m_cursor == ' ' || *m_cursor == '\n' || *m_cursor == '\r')) ++m_cursor;
+    if (m_cursor < m_bufferEnd && *m_cursor > ' ' && *m_cursor != '%') return;
+    skipBlanks(skipComments);
+  }
   // At the buffer's end: loads the next bytes; false at the end of the
   // data.
   bool refillBuffer();
@@ -386,6 +395,10 @@ class CPDFDoc : public CDataLoading {
   int readXRefSubsection(u32 first, u32 count);
   int fillTrailerFromPrevious(CXRefTrailer* trailer, int sizeOnly);
   int readDictOrReference(tPDFDictProc callback, void* refcon);
+  // readName and skipValue for callers that hold the lock: the dictionary
+  // walks take it once for all their keys and values.
+  int readNameHeld(CPDFText* name);
+  int skipValueHeld();
   int readLiteralString(CPDFText* text);
   int readHexString(CPDFText* text);
   int readComment(CPDFText* text);
