@@ -30,7 +30,6 @@
 #define PDF_DOC_H
 
 #include <list>
-#include <map>
 #include <set>
 #include <unordered_map>
 #include <vector>
