@@ -12,8 +12,9 @@
 // filtered bytes; libqpdf processes the file, lists every object, reads
 // the keys of each dictionary and the filtered data of each stream. And
 // the opening alone: the reader's initialize (cross-reference sections and
-// the page list) beside QPDF::processFile (the sections), and beside
-// processFile with getAllPages (the sections and the page list). objects/s
+// the page list) and its first step (the sections alone) beside
+// QPDF::processFile (the sections), and beside processFile with
+// getAllPages (the sections and the page list). objects/s
 // counts the objects of the file.
 //
 // Then the image reader's page walk: opening a second form of the
@@ -192,6 +193,32 @@ void BM_ReaderOpening(benchmark::State& state) {
   }
 }
 
+// The opening's first step alone: the header, the cross-reference sections
+// and the trailers, which is what QPDF::processFile reads.
+class CSectionsReader : public CPDFDoc {
+ public:
+  using CPDFDoc::readSections;
+};
+
+void BM_ReaderSections(benchmark::State& state) {
+  if (!benchComponentsStarted(PDF_READER_BENCH_COMPONENTS_MODULE)) {
+    state.SkipWithError("the component framework did not start");
+    return;
+  }
+  CTestFileAsset asset(rewrittenPath(state.range(0) != 0));
+  for (auto _ : state) {
+    CSectionsReader* doc = new CSectionsReader;
+    const int read = doc->readSections(&asset, 0);
+    u32 entries = 0;
+    doc->m_xrefList.countEntries(&entries);
+    doc->ExternalRelease();
+    if (!read || entries <= u32(2 * kPages)) {
+      state.SkipWithError("the reader did not read the sections");
+      return;
+    }
+  }
+}
+
 // Argument 2 and 3: the sections and the page list, as the reader's
 // opening builds it.
 void BM_QpdfOpening(benchmark::State& state) {
@@ -257,6 +284,7 @@ BENCHMARK(BM_PopplerPagesAndMediaBoxes)->Unit(benchmark::kMillisecond);
 // Argument 0: the classic table; 1: object and cross-reference streams.
 BENCHMARK(BM_ReaderEveryObject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QpdfEveryObject)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderSections)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderOpening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QpdfOpening)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 // Wall time: the tools are processes of their own.

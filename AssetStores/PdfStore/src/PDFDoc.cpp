@@ -84,16 +84,11 @@ bool CPDFDoc::isPDFData(IAssetAccess* asset) {
 
 int CPDFDoc::initialize(IAssetAccess* asset, int mode) {
   CPDFDocLock lock(m_lock);
-  unsigned headerOffset = 0;
-  if (m_initialized || !isPDFAsset(asset, mode, &headerOffset)) return 0;
-  if (openData(asset, mode, headerOffset) && readHeader() && readXRef()) {
-    // The outcome of the password check does not stop the opening.
-    readEncryption();
-    if (countPages()) {
-      m_hostAsset = asset;
-      m_initialized = 1;
-      return 1;
-    }
+  if (m_initialized) return 0;
+  if (readSections(asset, mode) && countPages()) {
+    m_hostAsset = asset;
+    m_initialized = 1;
+    return 1;
   }
   m_objReader.exit();
   m_inObjStream = false;
@@ -105,6 +100,16 @@ int CPDFDoc::initialize(IAssetAccess* asset, int mode) {
   m_decryptStrings = false;
   m_encryptInfo.reset();
   return 0;
+}
+
+int CPDFDoc::readSections(IAssetAccess* asset, int mode) {
+  unsigned headerOffset = 0;
+  if (!isPDFAsset(asset, mode, &headerOffset) || !openData(asset, mode, headerOffset) || !readHeader() ||
+      !readXRef())
+    return 0;
+  // The outcome of the password check does not stop the opening.
+  readEncryption();
+  return 1;
 }
 
 void CPDFDoc::readEncryption() {
@@ -306,7 +311,11 @@ int CPDFDoc::skipEOL() {
 
 int CPDFDoc::startsWith(const char* text, int consume, int* found) {
   *found = 0;
-  skipBlanks(text[0] != '%');
+  skipToToken(text[0] != '%');
+  // Most asks are answered by the first byte: "]" or ">>" before every
+  // value of an array or dictionary, "null" before every reference.
+  unsigned char byte = 0;
+  if (peekByte(&byte) && byte != static_cast<unsigned char>(text[0])) return 1;
   const unsigned length = unsigned(std::strlen(text));
   if (m_bufferEnd - m_cursor < ptrdiff_t(length)) {
     if (bytesLeft() < length) return 1;
@@ -337,7 +346,7 @@ int CPDFDoc::skipBehind(const char* marker) {
 }
 
 int CPDFDoc::readULong(u32* value) {
-  skipBlanks(true);
+  skipToToken(true);
   u64 number = 0;
   unsigned digits = 0;
   unsigned char byte = 0;
@@ -359,7 +368,7 @@ int CPDFDoc::readULong(u32* value) {
 }
 
 bool CPDFDoc::readSign() {
-  skipBlanks(true);
+  skipToToken(true);
   unsigned char byte = 0;
   if (!peekByte(&byte) || (byte != '-' && byte != '+')) return false;
   ++m_cursor;
@@ -429,7 +438,7 @@ int CPDFDoc::readBool(bool* value) {
 }
 
 int CPDFDoc::readText(CPDFText* text) {
-  skipBlanks(true);
+  skipToToken(true);
   text->setLength(0);
   text->setType(kPDFTextRaw);
   unsigned char byte = 0;
@@ -442,7 +451,11 @@ int CPDFDoc::readText(CPDFText* text) {
 
 int CPDFDoc::readName(CPDFText* name) {
   CPDFDocLock lock(m_lock);
-  skipBlanks(true);
+  return readNameHeld(name);
+}
+
+int CPDFDoc::readNameHeld(CPDFText* name) {
+  skipToToken(true);
   unsigned char byte = 0;
   if (!peekByte(&byte)) return 0;
   if (byte != '/') return followReference([&] { return readName(name); });
@@ -450,6 +463,13 @@ int CPDFDoc::readName(CPDFText* name) {
   name->setLength(0);
   name->setType(kPDFTextName);
   while (peekByte(&byte) && isRegular(byte)) {
+    // The bytes up to a "#" or the buffer's end go in at once.
+    const unsigned char* run = m_cursor;
+    while (m_cursor < m_bufferEnd && isRegular(*m_cursor) && *m_cursor != '#') ++m_cursor;
+    if (m_cursor > run) {
+      if (!name->appendBytes(run, u32(m_cursor - run))) return 0;
+      continue;
+    }
     ++m_cursor;
     if (byte == '#') {
       unsigned char high = 0, low = 0;
@@ -652,13 +672,17 @@ int CPDFDoc::skipContainer(unsigned openLength, const char* close) {
   for (int found = 0;;) {
     if (!startsWith(close, 1, &found)) return 0;
     if (found) return 1;
-    if (!skipValue()) return 0;
+    if (!skipValueHeld()) return 0;
   }
 }
 
 int CPDFDoc::skipValue() {
   CPDFDocLock lock(m_lock);
-  skipBlanks(true);
+  return skipValueHeld();
+}
+
+int CPDFDoc::skipValueHeld() {
+  skipToToken(true);
   unsigned char byte = 0;
   int found = 0;
   if (!peekByte(&byte)) return 0;
@@ -676,8 +700,10 @@ int CPDFDoc::skipValue() {
   int null = 0, reference = 0;
   u32 number = 0, generation = 0;
   if (readObjectReference(&null, &reference, &number, &generation) && (null || reference)) return 1;
-  CPDFText token;
-  return readText(&token);
+  // A bare token (a number, a keyword): its bytes, not kept.
+  unsigned skipped = 0;
+  for (; peekByte(&byte) && isRegular(byte); ++skipped) ++m_cursor;
+  return skipped != 0;
 }
 
 // ---- Dictionaries
@@ -693,12 +719,12 @@ int CPDFDoc::parseDictionary(tPDFDictProc callback, void* refcon) {
     if (!startsWith(">>", 1, &found)) return 0;
     if (found) return 1;
     CPDFText key;
-    if (!startsWith("/", 0, &found) || !found || !readName(&key)) return 0;
+    if (!startsWith("/", 0, &found) || !found || !readNameHeld(&key)) return 0;
     const CPDFPos value = getPos();
     bool more = true;
     if (!callback(key, this, refcon, &more)) return 0;
     if (!more) return 1;
-    if (!setPos(value) || !skipValue()) return 0;
+    if (!setPos(value) || !skipValueHeld()) return 0;
   }
 }
 
@@ -711,12 +737,12 @@ int CPDFDoc::findDictEntry(const CPDFPos& dictionary, const char* key, int* foun
     if (!startsWith(">>", 1, &is)) return 0;
     if (is) return 1;
     CPDFText name;
-    if (!startsWith("/", 0, &is) || !is || !readName(&name)) return 0;
+    if (!startsWith("/", 0, &is) || !is || !readNameHeld(&name)) return 0;
     if (name.equals(key)) {
       *found = 1;
       return 1;
     }
-    if (!skipValue()) return 0;
+    if (!skipValueHeld()) return 0;
   }
 }
 

@@ -30,8 +30,8 @@
 #define PDF_DOC_H
 
 #include <list>
-#include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "CCthLockGuard.h"
@@ -326,6 +326,15 @@ class CPDFDoc : public CDataLoading {
     *byte = *m_cursor;
     return true;
   }
+  // skipBlanks for the lexer's own reads, which mostly find a space or a
+  // line end before the next token: those are passed here while the buffer
+  // holds them, and since every white-space byte is at most ' ', a byte
+  // above it other than "%" is the token and needs no call.
+  void skipToToken(bool skipComments) {
+    while (m_cursor < m_bufferEnd && (*m_cursor == ' ' || *m_cursor == '\n' || *m_cursor == '\r')) ++m_cursor;
+    if (m_cursor < m_bufferEnd && *m_cursor > ' ' && *m_cursor != '%') return;
+    skipBlanks(skipComments);
+  }
   // At the buffer's end: loads the next bytes; false at the end of the
   // data.
   bool refillBuffer();
@@ -355,6 +364,12 @@ class CPDFDoc : public CDataLoading {
   unsigned m_nesting = 0;
   bool m_inObjStream = false;
 
+  // The opening's first step: opens the data of `asset`, reads the header,
+  // the cross-reference sections with their trailers and the encryption
+  // dictionary. initialize then builds the page list, and undoes this step
+  // when either fails.
+  int readSections(IAssetAccess* asset, int mode);
+
  private:
   // Makes the object reader serve object `index` of cached object stream
   // `stream`, the cursor at the start of the object's bytes.
@@ -379,6 +394,10 @@ class CPDFDoc : public CDataLoading {
   int readXRefSubsection(u32 first, u32 count);
   int fillTrailerFromPrevious(CXRefTrailer* trailer, int sizeOnly);
   int readDictOrReference(tPDFDictProc callback, void* refcon);
+  // readName and skipValue for callers that hold the lock: the dictionary
+  // walks take it once for all their keys and values.
+  int readNameHeld(CPDFText* name);
+  int skipValueHeld();
   int readLiteralString(CPDFText* text);
   int readHexString(CPDFText* text);
   int readComment(CPDFText* text);
@@ -408,8 +427,8 @@ class CPDFDoc : public CDataLoading {
   // lives until the next call.
   const tPageNode* pageNode(const tPDFObjID& id);
   static int readPageNodeProc(const CPDFText& key, CPDFDoc* doc, void* refcon, bool* more);
-  int walkPageNode(const tPDFObjID& node, std::set<tPDFObjID>* visited);
-  int walkKids(std::set<tPDFObjID>* visited);
+  int walkPageNode(const tPDFObjID& node, std::vector<bool>* visited);
+  int walkKids(std::vector<bool>* visited);
   int readColorSpaceArray(int inIndexed, int isImageDict, CPDFImage* image);
   int readIndexedColorSpace(CPDFImage* image);
   int readICCBasedStream(int isImageDict, CPDFImage* image);
@@ -442,7 +461,7 @@ class CPDFDoc : public CDataLoading {
   // Page-tree nodes whose attributes were read: a page's walk up its
   // Parent chain reads each ancestor once for all its pages. The document
   // does not change once open.
-  std::map<tPDFObjID, tPageNode> m_pageNodes;
+  std::unordered_map<tPDFObjID, tPageNode> m_pageNodes;
   static constexpr size_t kMaxPageNodes = 65536;
   tPageNode m_uncachedNode;
   int m_initialized = 0;

@@ -232,7 +232,11 @@ int CPDFReader::writeXRefStream(IDataStream* stream, const tUpdate& update) {
     data += char(1);
     for (int b = offsetWidth - 1; b >= 0; --b) data += char((u64(row.offset) >> (8 * b)) & 0xFF);
     for (int b = generationWidth - 1; b >= 0; --b) data += char((u64(row.generation) >> (8 * b)) & 0xFF);
-    index += (index.empty() ? "" : " ") + std::to_string(row.number) + " 1";
+    // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) of the
+    // temporary strings that one sum of them makes.
+    if (!index.empty()) index += ' ';
+    index += std::to_string(row.number);
+    index += " 1";
   }
   CUpdateWriter out(stream, update.xrefOffset);
   out.format("%d 0 obj\r<</Type /XRef\r/Length %d\r", int(update.xrefNumber), int(data.size()));

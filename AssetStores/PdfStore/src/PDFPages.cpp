@@ -28,16 +28,22 @@ int CPDFDoc::countPages() {
 
 int CPDFDoc::countSubPage(const tPDFObjID& node) {
   CPDFDocLock lock(m_lock);
-  std::set<tPDFObjID> visited;
+  // Marks by object number: only the generation the table gives reads, so
+  // a node named twice is the same number named twice.
+  u32 entries = 0;
+  m_xrefList.countEntries(&entries);
+  std::vector<bool> visited(entries);
   return walkPageNode(node, &visited);
 }
 
-int CPDFDoc::walkPageNode(const tPDFObjID& node, std::set<tPDFObjID>* visited) {
-  const CXRefEntry* entry = xrefEntry(pdfObjectNumber(node));
+int CPDFDoc::walkPageNode(const tPDFObjID& node, std::vector<bool>* visited) {
+  const u32 number = pdfObjectNumber(node);
+  const CXRefEntry* entry = xrefEntry(number);
   // Kids naming free or unset objects are skipped.
   if (!entry || (entry->m_type != 'n' && entry->m_type != 'o')) return 1;
   CNesting nesting(this);
-  if (!nesting.allowed() || !visited->insert(node).second) return 0;
+  if (!nesting.allowed() || (*visited)[number]) return 0;
+  (*visited)[number] = true;
   // Read with the attributes its pages inherit, which getInheritableInfo
   // then finds without reading the node again.
   const tPageNode* record = pageNode(node);
@@ -53,7 +59,7 @@ int CPDFDoc::walkPageNode(const tPDFObjID& node, std::set<tPDFObjID>* visited) {
   return followReference([&] { return startsWith("[", 1, &found) && found && walkKids(visited); });
 }
 
-int CPDFDoc::walkKids(std::set<tPDFObjID>* visited) {
+int CPDFDoc::walkKids(std::vector<bool>* visited) {
   // The whole array first: walking a kid moves the cursor away, and coming
   // back to the array for each one would read its part of the file again.
   std::vector<tPDFObjID> kids;

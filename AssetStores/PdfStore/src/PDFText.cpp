@@ -233,12 +233,6 @@ void CPDFText::getPStr(unsigned char* buffer, u32 size) const {
 
 // ---- CPDFText: comparison
 
-bool CPDFText::equalsBytes(const void* bytes, u32 length) const {
-  return length == m_length && (length == 0 || memcmp(getDataPtr(), bytes, length) == 0);
-}
-
-bool CPDFText::equals(const char* chars) const { return chars && equalsBytes(chars, u32(strlen(chars))); }
-
 bool CPDFText::equals(const unsigned char* pascal) const { return pascal && equalsBytes(pascal + 1, pascal[0]); }
 
 bool CPDFText::equals(const CPDFText& other) const { return equalsBytes(other.getDataPtr(), other.m_length); }

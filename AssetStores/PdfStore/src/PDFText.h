@@ -9,6 +9,8 @@
 #ifndef PDF_TEXT_H
 #define PDF_TEXT_H
 
+#include <cstring>
+
 #include "OrvanTypes.h"
 
 class IDataStream;
@@ -91,8 +93,10 @@ class CPDFText : public CPDFObject {
   // when size is 0.
   void getPStr(unsigned char* buffer, u32 size) const;
 
-  // Byte-wise; the kind is not compared.
-  bool equals(const char* chars) const;
+  // Byte-wise; the kind is not compared. Inline, so that the length of a
+  // literal is known where the dictionary walks compare each key with
+  // theirs.
+  bool equals(const char* chars) const { return chars && equalsBytes(chars, u32(std::strlen(chars))); }
   bool equals(const unsigned char* pascal) const;
   bool equals(const CPDFText& other) const;
   bool operator<(const CPDFText& other) const;
@@ -107,7 +111,9 @@ class CPDFText : public CPDFObject {
   static constexpr u32 kHeapStep = 256;
 
  private:
-  bool equalsBytes(const void* bytes, u32 length) const;
+  bool equalsBytes(const void* bytes, u32 length) const {
+    return length == m_length && (length == 0 || std::memcmp(getDataPtr(), bytes, length) == 0);
+  }
 
   tPDFTextType m_type = kPDFTextRaw;
   unsigned char* m_heap = nullptr;
