@@ -41,13 +41,12 @@ CInterfacePtr<IPack> newPack(tResultCode (*create)(IPack**)) {
   return made;
 }
 
-// Options in which the process's user has an entry and the one
-// asset-handling set, the default, writes no metadata: what saving an
-// item resolves.
-void giveDefaultAssetHandlingSet(CVelmoraSession* session) {
+}  // namespace
+
+CInterfacePtr<IPack> defaultOptionsTree() {
   CXString uid;
   CXString userPath;
-  ASSERT_EQ(1, scGetUserUID(nullptr, &uid));
+  EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
   CUtils::getUserOptionsPath(uid, &userPath);
   CInterfacePtr<IPack> set = newPack(createRecPackInstance);
   set->putString("SNam"_4cc, CXString("Standard"));
@@ -62,12 +61,14 @@ void giveDefaultAssetHandlingSet(CVelmoraSession* session) {
   CInterfacePtr<IPack> tree = newPack(createRecPackInstance);
   tree->putPack("SSET"_4cc, server);
   EXPECT_EQ(1, CUtils::setOptionsPackByPath(tree, userPath, user));
-  EXPECT_EQ(1, session->setTempOptionsPack(tree)) << takeError();
+  return tree;
 }
 
-}  // namespace
-
 namespace {
+
+void giveDefaultAssetHandlingSet(CVelmoraSession* session) {
+  EXPECT_EQ(1, session->setTempOptionsPack(defaultOptionsTree())) << takeError();
+}
 
 // `open(&catalog)` in a local session given the default asset-handling set,
 // with the catalog's record collection.

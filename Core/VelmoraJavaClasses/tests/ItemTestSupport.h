@@ -20,6 +20,7 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CStdVector.h"
+#include "IPack.h"
 #include "OrvanGUID.h"
 #include "jniJavaHost.h"
 
@@ -35,8 +36,14 @@ struct tRecords {
   CInterfacePtr<CRecordItem> reread(CItem* item);
 };
 
+// Options in which the process's user has an entry and the one
+// asset-handling set, the default, writes no metadata: what saving an
+// item resolves. A case adds to the tree what it needs besides.
+CInterfacePtr<IPack> defaultOptionsTree();
+
 // Creates the catalog at `path` in a local session whose options give the
-// process's user the default asset-handling set, which writes no metadata.
+// process's user the default asset-handling set, which writes no metadata
+// (defaultOptionsTree, installed as the session's temporary options).
 tRecords openRecords(const std::string& path);
 // The same for the existing catalog at `path`, opened without migration.
 tRecords openExistingRecords(const std::string& path);

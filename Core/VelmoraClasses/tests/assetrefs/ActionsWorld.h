@@ -17,6 +17,7 @@
 #include "CAsset.h"
 #include "CInterfacePtr.h"
 #include "CVelmoraSession.h"
+#include "assetrefs/ActionSets.h"
 #include "IPack.h"
 #include "OrvanGUID.h"
 #include "TestFolder.h"
@@ -43,10 +44,5 @@ struct ActionsWorld {
 };
 
 void inActionsWorld(const std::function<void(ActionsWorld&)>& body, IPack* preferences = nullptr);
-
-// The preferences tree with `sets` as the shared list of `key` ("AASt",
-// "AHST").
-CInterfacePtr<IPack> sharedSets(unsigned key, const std::vector<CInterfacePtr<IPack>>& sets,
-                                IPack* tree = nullptr);
 
 #endif  // VELMORA_CLASSES_TESTS_ACTIONS_WORLD_H
