@@ -2,6 +2,9 @@
 
 #include "ItemTestSupport.h"
 
+#include <fstream>
+
+#include "CAssetReference.h"
 #include "CLocalCatalogs.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
@@ -155,4 +158,18 @@ std::vector<int> fromVector(const CStdVector<int>& ids) {
     out.push_back(id);
   }
   return out;
+}
+
+CInterfacePtr<CAsset> fileAsset(CVelmoraSession* session, const std::string& path) {
+  CInterfacePtr<CAsset> asset;
+  EXPECT_EQ(1, CAsset::newObject(nullptr, session, CXString(path.c_str()), CXString(), 1, &asset)) << takeError();
+  return asset;
+}
+
+int attachFile(CVelmoraSession* session, CItem* item, const std::string& path) {
+  std::ofstream(path) << "tiff";
+  CInterfacePtr<CAsset> asset = fileAsset(session, path);
+  CInterfacePtr<CAssetReference> reference;
+  return asset && CAssetReference::newObject(session, asset, 1, CXString(), &reference) &&
+         item->setAssetReferenceValue(g_fidAssetReference, reference) && item->save();
 }

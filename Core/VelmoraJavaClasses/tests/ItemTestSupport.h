@@ -20,6 +20,7 @@
 #include "CItem.h"
 #include "CItemCollection.h"
 #include "CStdVector.h"
+#include "CVelmoraSession.h"
 #include "IPack.h"
 #include "OrvanGUID.h"
 #include "jniJavaHost.h"
@@ -47,6 +48,11 @@ CInterfacePtr<IPack> defaultOptionsTree();
 tRecords openRecords(const std::string& path);
 // The same for the existing catalog at `path`, opened without migration.
 tRecords openExistingRecords(const std::string& path);
+
+// The native asset of the file or folder at `path`.
+CInterfacePtr<CAsset> fileAsset(CVelmoraSession* session, const std::string& path);
+// Writes the file at `path` and gives the item it as its asset, saved.
+int attachFile(CVelmoraSession* session, CItem* item, const std::string& path);
 
 // The case's started bridge and catalog with one saved record, its item
 // and the item's Java object.

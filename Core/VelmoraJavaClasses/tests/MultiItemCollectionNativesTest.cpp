@@ -50,6 +50,7 @@
 #include "osFileSpec.h"
 #include "ServedBridgeTest.h"
 #include "TestErrors.h"
+#include "TestFolder.h"
 #include "comsComponentsFactory.h"
 #include "assetrefs/ActionSets.h"
 #include "fixtures/ActionPlugIns.h"
@@ -1069,10 +1070,11 @@ TEST_F(MultiItemCollectionNatives, AnAssetActionReachesTheClassLibraryWithItsAss
   });
 }
 
-// A test action of the preferences ("Archive", whose saver lists what it
-// gets) over a collection without items: Java receives the run's result as
-// an AssetCollection, empty as nothing was saved. Without an asset the same
-// action throws and does not run.
+// A test action of the preferences ("Archive", with the action tests'
+// saver) run into a target folder, which takes the saver's place, gives
+// Java the run's result as an AssetCollection: the copy of the one
+// record's file in the folder, nothing for a collection without items.
+// Without an asset the same action throws and does not run.
 TEST_F(MultiItemCollectionNatives, ATestActionHandsOutItsAssetCollection) {
   inJavaProcess([this](JNIEnv* env) {
     tOpened opened = open(env);
@@ -1087,31 +1089,54 @@ TEST_F(MultiItemCollectionNatives, ATestActionHandsOutItsAssetCollection) {
     ASSERT_EQ(1, session->setTempOptionsPack(preferences)) << takeError();
     // The environments made from now on know the saver.
     session->clearAllAppEnvs();
-
-    CInterfacePtr<CMultiRecordItemCollection> empty = recordsOver(opened.catalogs, false);
-    const jobject java = wrapMulti(env, static_cast<CMultiItemCollection*>(empty));
-    ASSERT_NE(nullptr, java);
-    const char* signature =
-        "(Ljava/lang/String;Lcom/orvan/velmora/Asset;)Lcom/orvan/velmora/AssetCollection;";
+    const std::string file = root.path("photo.tif");
+    CInterfacePtr<CRecordItem> record;
+    ASSERT_EQ(1, opened.multi->getRecordItemByID(opened.catalogID(1), opened.recordID(1, 4), &record));
+    ASSERT_EQ(1, attachFile(session, record, file)) << takeError();
     const std::string folder = root.path("out");
     std::filesystem::create_directory(folder);
-    CInterfacePtr<CAsset> target;
-    ASSERT_EQ(1, CAsset::newObject(nullptr, session, CXString(folder.c_str()), CXString(), 1, &target))
-        << takeError();
-    const jobject results =
-        callMethod<jobject>(env, java, "doAssetAction1", signature, javaText(env, "Archive"), javaAsset(env, target));
-    const tThrown thrown = takeException(env);
-    ASSERT_EQ("", thrown.className) << thrown.number << " " << thrown.message;
-    ASSERT_NE(nullptr, results);
-    EXPECT_EQ("com.orvan.velmora.AssetCollection", className(env, results));
-    CAssetCollection::CIterator* assets = nullptr;
-    ASSERT_EQ(1, nativeOf<CAssetCollection>(env, results)->iterator(&assets)) << takeError();
-    EXPECT_EQ(0, assets->hasNext());
-    assets->Release();
+    CInterfacePtr<CAsset> target = fileAsset(session, folder);
+    ASSERT_TRUE(target);
+    const char* signature = "(Ljava/lang/String;Lcom/orvan/velmora/Asset;)Lcom/orvan/velmora/AssetCollection;";
 
-    callMethod<jobject>(env, java, "doAssetAction1", signature, javaText(env, "Archive"), jobject(nullptr));
-    EXPECT_EQ(kGeneralClass, takeException(env).className);
-    empty->reset();
+    const struct {
+      const char* what;
+      bool withRecord;
+      std::vector<std::string> expected;
+    } cases[] = {{"no items", false, {}}, {"the record with the file", true, {folder + "/photo.tif"}}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      CInterfacePtr<CMultiRecordItemCollection> records = recordsOver(opened.catalogs, false);
+      unsigned position = 0;
+      if (c.withRecord) {
+        ASSERT_EQ(1, records->addItem(opened.catalogID(1), opened.recordID(1, 4), &position)) << takeError();
+      }
+      const jobject java = wrapMulti(env, static_cast<CMultiItemCollection*>(records));
+      ASSERT_NE(nullptr, java);
+      const jobject results = callMethod<jobject>(env, java, "doAssetAction1", signature,
+                                                  javaText(env, "Archive"), javaAsset(env, target));
+      const tThrown thrown = takeException(env);
+      ASSERT_EQ("", thrown.className) << thrown.number << " " << thrown.message;
+      ASSERT_NE(nullptr, results);
+      EXPECT_EQ("com.orvan.velmora.AssetCollection", className(env, results));
+      std::vector<std::string> paths;
+      CAssetCollection::CIterator* assets = nullptr;
+      ASSERT_EQ(1, nativeOf<CAssetCollection>(env, results)->iterator(&assets)) << takeError();
+      while (assets->hasNext()) {
+        CInterfacePtr<CAsset> asset;
+        ASSERT_EQ(1, assets->next(&asset)) << takeError();
+        CXString path;
+        ASSERT_EQ(1, asset->getFilePath(&path)) << takeError();
+        paths.push_back(path.getUTF8String());
+      }
+      assets->Release();
+      EXPECT_EQ(c.expected, paths);
+      for (const std::string& path : paths) EXPECT_EQ("tiff", TestFolder::read(path)) << path;
+
+      callMethod<jobject>(env, java, "doAssetAction1", signature, javaText(env, "Archive"), jobject(nullptr));
+      EXPECT_EQ(kGeneralClass, takeException(env).className);
+      records->reset();
+    }
   });
 }
 
