@@ -17,10 +17,10 @@
 #include "CAsset.h"
 #include "CInterfacePtr.h"
 #include "CVelmoraSession.h"
-#include "assetrefs/ActionSets.h"
 #include "IPack.h"
 #include "OrvanGUID.h"
 #include "TestFolder.h"
+#include "assetrefs/ActionSets.h"
 #include "session/SessionTestSupport.h"
 
 // The class ID of the XMP filter, a module only the filter manager knows.
