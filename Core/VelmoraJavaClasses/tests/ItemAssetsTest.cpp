@@ -11,7 +11,6 @@
 
 #include "BridgeTestSupport.h"
 #include "CAsset.h"
-#include "CAssetReference.h"
 #include "CInterfacePtr.h"
 #include "CItem.h"
 #include "CVelmoraSession.h"
@@ -24,21 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-CInterfacePtr<CAsset> fileAsset(CVelmoraSession* session, const std::string& path) {
-  CInterfacePtr<CAsset> asset;
-  EXPECT_EQ(1, CAsset::newObject(nullptr, session, CXString(path.c_str()), CXString(), 1, &asset)) << takeError();
-  return asset;
-}
-
-// Gives the item the file at `path` as its asset and saves it.
-int attachFile(CVelmoraSession* session, CItem* item, const std::string& path) {
-  std::ofstream(path) << "tiff";
-  CInterfacePtr<CAsset> asset = fileAsset(session, path);
-  CInterfacePtr<CAssetReference> reference;
-  return asset && CAssetReference::newObject(session, asset, 1, CXString(), &reference) &&
-         item->setAssetReferenceValue(g_fidAssetReference, reference) && item->save();
-}
 
 // The case's record with the file "photo.tif" of the folder as its asset.
 struct tRecordWithFile {

@@ -2,6 +2,9 @@
 
 #include "ItemTestSupport.h"
 
+#include <fstream>
+
+#include "CAssetReference.h"
 #include "CLocalCatalogs.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
@@ -41,9 +44,8 @@ CInterfacePtr<IPack> newPack(tResultCode (*create)(IPack**)) {
   return made;
 }
 
-// Options in which the process's user has an entry and the one
-// asset-handling set, the default, writes no metadata: what saving an
-// item resolves.
+}  // namespace
+
 CInterfacePtr<IPack> defaultOptionsTree() {
   CXString uid;
   CXString userPath;
@@ -65,13 +67,11 @@ CInterfacePtr<IPack> defaultOptionsTree() {
   return tree;
 }
 
+namespace {
+
 void giveDefaultAssetHandlingSet(CVelmoraSession* session) {
   EXPECT_EQ(1, session->setTempOptionsPack(defaultOptionsTree())) << takeError();
 }
-
-}  // namespace
-
-namespace {
 
 // `open(&catalog)` in a local session given the default asset-handling set,
 // with the catalog's record collection.
@@ -172,4 +172,18 @@ std::vector<int> fromVector(const CStdVector<int>& ids) {
     out.push_back(id);
   }
   return out;
+}
+
+CInterfacePtr<CAsset> fileAsset(CVelmoraSession* session, const std::string& path) {
+  CInterfacePtr<CAsset> asset;
+  EXPECT_EQ(1, CAsset::newObject(nullptr, session, CXString(path.c_str()), CXString(), 1, &asset)) << takeError();
+  return asset;
+}
+
+int attachFile(CVelmoraSession* session, CItem* item, const std::string& path) {
+  std::ofstream(path) << "tiff";
+  CInterfacePtr<CAsset> asset = fileAsset(session, path);
+  CInterfacePtr<CAssetReference> reference;
+  return asset && CAssetReference::newObject(session, asset, 1, CXString(), &reference) &&
+         item->setAssetReferenceValue(g_fidAssetReference, reference) && item->save();
 }

@@ -37,8 +37,14 @@ struct tRecords {
   CInterfacePtr<CRecordItem> reread(CItem* item);
 };
 
+// Options in which the process's user has an entry and the one
+// asset-handling set, the default, writes no metadata: what saving an
+// item resolves. A case adds to the tree what it needs besides.
+CInterfacePtr<IPack> defaultOptionsTree();
+
 // Creates the catalog at `path` in a local session whose options give the
-// process's user the default asset-handling set, which writes no metadata.
+// process's user the default asset-handling set, which writes no metadata
+// (defaultOptionsTree, installed as the session's temporary options).
 tRecords openRecords(const std::string& path);
 // The same for the existing catalog at `path`, opened without migration.
 tRecords openExistingRecords(const std::string& path);
@@ -47,6 +53,11 @@ tRecords openExistingRecords(const std::string& path);
 // application record (CApplicationPreferences) holding `display` as its
 // display settings.
 void giveApplicationDisplay(CVelmoraSession* session, IPack* display);
+
+// The native asset of the file or folder at `path`.
+CInterfacePtr<CAsset> fileAsset(CVelmoraSession* session, const std::string& path);
+// Writes the file at `path` and gives the item it as its asset, saved.
+int attachFile(CVelmoraSession* session, CItem* item, const std::string& path);
 
 // The case's started bridge and catalog with one saved record, its item
 // and the item's Java object.

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,6 +24,7 @@
 #include "AssetTestSupport.h"
 #include "BridgeTestSupport.h"
 #include "CAsset.h"
+#include "CAssetCollection.h"
 #include "CCategoriesFieldValue.h"
 #include "CCategoryItemCollection.h"
 #include "CCollectionSets.h"
@@ -44,9 +45,15 @@
 #include "IQuery.h"
 #include "ItemTestSupport.h"
 #include "QueryUtils.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
+#include "osFileSpec.h"
 #include "ServedBridgeTest.h"
 #include "TestErrors.h"
+#include "TestFolder.h"
 #include "comsComponentsFactory.h"
+#include "assetrefs/ActionSets.h"
+#include "fixtures/ActionPlugIns.h"
 #include "jniConversions.h"
 
 namespace multi_item_collection_natives {
@@ -57,6 +64,8 @@ constexpr char kInvalidArgumentClass[] = "com.orvan.velmora.exceptions.InvalidAr
 constexpr char kGeneralClass[] = "com.orvan.velmora.VelmoraException";
 constexpr int kInvalidArgument = 28;
 constexpr int kNullGUID = 51012;
+// A fire method threw.
+constexpr unsigned kJavaThrew = 51003;
 constexpr int kCatalogCount = 3;
 constexpr int kRecordsPerCatalog = 6;
 constexpr int kAnyCategory = 0x10;
@@ -1002,6 +1011,21 @@ TEST_F(MultiItemCollectionNatives, EventsReachTheFireMethodsOnceWithTheCollectio
     throwInMulti(env, nullptr);
     events = multiEvents(env);
     for (const std::string& line : events) EXPECT_NE(0u, line.find("catalogRemoved")) << line;
+    // The Java exception stays on the thread that fired, as the error of
+    // the base library, and the next event arrives.
+    throwInMulti(env, "sorting");
+    std::thread([&] {
+      takeError();
+      EXPECT_EQ(1, opened.multi->setSorting(g_fidRecordCreationDate, nullptr)) << takeError();
+      EXPECT_EQ(kJavaThrew, takeError());
+    }).join();
+    throwInMulti(env, nullptr);
+    for (const std::string& line : multiEvents(env)) EXPECT_NE(0u, line.find("sorting")) << line;
+    callMethod<tVoid>(env, java, "setSorting1", "(Lcom/orvan/velmora/GUID;)V", javaGUID(env, g_fidRecordName));
+    size_t sorted = 0;
+    for (const std::string& line : multiEvents(env))
+      if (line.rfind("sorting " + address + " ", 0) == 0) ++sorted;
+    EXPECT_EQ(1u, sorted);
 
     // A collection no Java object wraps fires too, also on a thread of its
     // own.
@@ -1043,6 +1067,76 @@ TEST_F(MultiItemCollectionNatives, AnAssetActionReachesTheClassLibraryWithItsAss
     EXPECT_EQ(nullptr, results);
     EXPECT_EQ(33087, thrown.number) << thrown.message;
     EXPECT_NE(std::string::npos, thrown.message.find("Print contact sheet")) << thrown.message;
+  });
+}
+
+// A test action of the preferences ("Archive", with the action tests'
+// saver) run into a target folder, which takes the saver's place, gives
+// Java the run's result as an AssetCollection: the copy of the one
+// record's file in the folder, nothing for a collection without items.
+// Without an asset the same action throws and does not run.
+TEST_F(MultiItemCollectionNatives, ATestActionHandsOutItsAssetCollection) {
+  inJavaProcess([this](JNIEnv* env) {
+    tOpened opened = open(env);
+    ASSERT_NE(nullptr, opened.java);
+    const osFileSpec savers(ACTION_PLUG_INS_MODULE);
+    ASSERT_EQ(1, comregRegisterModule(&savers));
+    CInterfacePtr<CVelmoraSession> session;
+    ASSERT_EQ(1, opened.multi->getVelmoraSession(&session));
+    ASSERT_EQ(1, session->resetTempOptionsPack());
+    const CInterfacePtr<IPack> preferences =
+        sharedSets("AASt"_4cc, {actionPack({"Archive", {}, {}, {{kSaver}}})}, defaultOptionsTree());
+    ASSERT_EQ(1, session->setTempOptionsPack(preferences)) << takeError();
+    // The environments made from now on know the saver.
+    session->clearAllAppEnvs();
+    const std::string file = root.path("photo.tif");
+    CInterfacePtr<CRecordItem> record;
+    ASSERT_EQ(1, opened.multi->getRecordItemByID(opened.catalogID(1), opened.recordID(1, 4), &record));
+    ASSERT_EQ(1, attachFile(session, record, file)) << takeError();
+    const std::string folder = root.path("out");
+    std::filesystem::create_directory(folder);
+    CInterfacePtr<CAsset> target = fileAsset(session, folder);
+    ASSERT_TRUE(target);
+    const char* signature = "(Ljava/lang/String;Lcom/orvan/velmora/Asset;)Lcom/orvan/velmora/AssetCollection;";
+
+    const struct {
+      const char* what;
+      bool withRecord;
+      std::vector<std::string> expected;
+    } cases[] = {{"no items", false, {}}, {"the record with the file", true, {folder + "/photo.tif"}}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      CInterfacePtr<CMultiRecordItemCollection> records = recordsOver(opened.catalogs, false);
+      unsigned position = 0;
+      if (c.withRecord) {
+        ASSERT_EQ(1, records->addItem(opened.catalogID(1), opened.recordID(1, 4), &position)) << takeError();
+      }
+      const jobject java = wrapMulti(env, static_cast<CMultiItemCollection*>(records));
+      ASSERT_NE(nullptr, java);
+      const jobject results = callMethod<jobject>(env, java, "doAssetAction1", signature,
+                                                  javaText(env, "Archive"), javaAsset(env, target));
+      const tThrown thrown = takeException(env);
+      ASSERT_EQ("", thrown.className) << thrown.number << " " << thrown.message;
+      ASSERT_NE(nullptr, results);
+      EXPECT_EQ("com.orvan.velmora.AssetCollection", className(env, results));
+      std::vector<std::string> paths;
+      CAssetCollection::CIterator* assets = nullptr;
+      ASSERT_EQ(1, nativeOf<CAssetCollection>(env, results)->iterator(&assets)) << takeError();
+      while (assets->hasNext()) {
+        CInterfacePtr<CAsset> asset;
+        ASSERT_EQ(1, assets->next(&asset)) << takeError();
+        CXString path;
+        ASSERT_EQ(1, asset->getFilePath(&path)) << takeError();
+        paths.push_back(path.getUTF8String());
+      }
+      assets->Release();
+      EXPECT_EQ(c.expected, paths);
+      for (const std::string& path : paths) EXPECT_EQ("tiff", TestFolder::read(path)) << path;
+
+      callMethod<jobject>(env, java, "doAssetAction1", signature, javaText(env, "Archive"), jobject(nullptr));
+      EXPECT_EQ(kGeneralClass, takeException(env).className);
+      records->reset();
+    }
   });
 }
 

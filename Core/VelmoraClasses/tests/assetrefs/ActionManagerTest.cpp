@@ -36,6 +36,7 @@
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "TestProgress.h"
+#include "assetrefs/ActionSets.h"
 #include "assetrefs/ActionsWorld.h"
 #include "assetrefs/OnePixelBitmap.h"
 #include "catalogs/ItemCollectionTestSupport.h"
@@ -75,63 +76,6 @@ class ActionManagerInView : public CActionManager {
   using CActionManager::processors;
   using CActionManager::savers;
 };
-
-struct tModule {
-  _GUID uid;
-  // A 'Conf' pack with 'Parm' = this text, unless null.
-  const char* parameters = nullptr;
-  int showUI = 1;
-};
-
-CInterfacePtr<IPack> chain(const std::vector<tModule>& modules) {
-  CInterfacePtr<IPack> list = newList();
-  int position = 0;
-  for (const tModule& module : modules) {
-    CInterfacePtr<IPack> entry = newRec();
-    entry->putLong("Pos "_4cc, position++);
-    entry->putString("UID "_4cc, CXString(module.uid));
-    entry->putLong("ShUI"_4cc, module.showUI);
-    if (module.parameters) {
-      CInterfacePtr<IPack> conf = newRec();
-      conf->putString("Parm"_4cc, CXString(module.parameters));
-      entry->putPack("Conf"_4cc, conf);
-    }
-    list->appendPack(entry);
-  }
-  return list;
-}
-
-struct tAction {
-  const char* name;
-  std::vector<tModule> processors;
-  std::vector<tModule> packers;
-  std::vector<tModule> savers;
-  // 'UAHS' and 'AHS '.
-  int ownSet = 0;
-  const char* setName = nullptr;
-  int onError = 0;
-  // 'UFFF', 'FFFL' and 'FFEM'.
-  int useFormats = 0;
-  std::vector<const char*> formats = {};
-  int errorMode = 0;
-};
-
-CInterfacePtr<IPack> actionPack(const tAction& action) {
-  CInterfacePtr<IPack> set = newRec();
-  set->putString("SNam"_4cc, CXString(action.name));
-  set->putPack("AAPr"_4cc, chain(action.processors));
-  set->putPack("AAPa"_4cc, chain(action.packers));
-  set->putPack("AASa"_4cc, chain(action.savers));
-  set->putLong("UAHS"_4cc, action.ownSet);
-  if (action.setName) set->putString("AHS "_4cc, CXString(action.setName));
-  set->putLong("OnEr"_4cc, action.onError);
-  set->putLong("UFFF"_4cc, action.useFormats);
-  CInterfacePtr<IPack> formats = newList();
-  for (const char* format : action.formats) formats->appendString(CXString(format));
-  set->putPack("FFFL"_4cc, formats);
-  set->putLong("FFEM"_4cc, action.errorMode);
-  return set;
-}
 
 // An asset-handling set named `name` in which the modules `processors`
 // are no active processors and `stores` no active stores.

@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "COrvanCOM.h"
-#include "CUtils.h"
 #include "ChildProcess.h"
 #include "IAssetAccess.h"
 #include "IAssetStoreMgr.h"
@@ -75,12 +74,4 @@ void inActionsWorld(const std::function<void(ActionsWorld&)>& body, IPack* prefe
     ASSERT_TRUE(world.env && world.env->assetStoreMgr && world.env->filterMgr);
     body(world);
   });
-}
-
-CInterfacePtr<IPack> sharedSets(unsigned key, const std::vector<CInterfacePtr<IPack>>& sets, IPack* tree) {
-  CInterfacePtr<IPack> list = newList();
-  for (IPack* set : sets) EXPECT_EQ(kcomSuccess, list->appendPack(set));
-  CInterfacePtr<IPack> root = tree ? CInterfacePtr<IPack>(tree) : newRec();
-  EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/SSET/") + CUtils::keyToString(key), list));
-  return root;
 }

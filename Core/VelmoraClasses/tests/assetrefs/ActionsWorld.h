@@ -20,6 +20,7 @@
 #include "IPack.h"
 #include "OrvanGUID.h"
 #include "TestFolder.h"
+#include "assetrefs/ActionSets.h"
 #include "session/SessionTestSupport.h"
 
 // The class ID of the XMP filter, a module only the filter manager knows.
@@ -43,10 +44,5 @@ struct ActionsWorld {
 };
 
 void inActionsWorld(const std::function<void(ActionsWorld&)>& body, IPack* preferences = nullptr);
-
-// The preferences tree with `sets` as the shared list of `key` ("AASt",
-// "AHST").
-CInterfacePtr<IPack> sharedSets(unsigned key, const std::vector<CInterfacePtr<IPack>>& sets,
-                                IPack* tree = nullptr);
 
 #endif  // VELMORA_CLASSES_TESTS_ACTIONS_WORLD_H
