@@ -10,10 +10,11 @@
 #include "IUnknown.h"
 #include "uStringUtils.h"
 
+// Null also when the object fails the query but leaves its answer set.
 template <class Interface>
 CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
   CInterfacePtr<Interface> part;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(&part));
+  if (object && object->QueryInterface(iid, reinterpret_cast<void**>(&part)) != kcomSuccess) part = nullptr;
   return part;
 }
 

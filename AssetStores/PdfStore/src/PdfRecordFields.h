@@ -1,7 +1,7 @@
 // The record fields both PDF stores fill, shared by the page store
-// (PdfStore.h) and the image store (PDFImageAssetStore.h): asking for an
-// interface part, setting a field only where the information takes it,
-// the name, data sizes, dates and identifiers of an access, and filing an
+// (PdfStore.h) and the image store (PDFImageAssetStore.h), with the
+// plug-ins' interface queries (InterfaceQueries.h): setting a field only
+// where the information takes it, the name, data sizes, dates and identifiers of an access, and filing an
 // asset under a category found or added once. Every setter skips fields
 // the information refuses; failures of single fields are not reported.
 
@@ -14,14 +14,7 @@
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
 #include "IUnknown.h"
-
-// The part `iid` of `object`, null when it has none.
-template <class Interface>
-CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> answer;
-  if (object && object->QueryInterface(iid, reinterpret_cast<void**>(&answer)) != kcomSuccess) answer = nullptr;
-  return answer;
-}
+#include "InterfaceQueries.h"
 
 bool canSetField(IAssetInformation* information, const _GUID& field);
 void setTextField(IAssetInformation* information, const _GUID& field, const CXString& text);

@@ -14,6 +14,7 @@
 #include "IPixmap.h"
 #include "IPowerPointAssetAccess.h"
 #include "IReferencedAssets.h"
+#include "InterfaceQueries.h"
 #include "PowerPointApp.h"
 #include "PowerPointDocument.h"
 #include "PowerPointPixmap.h"
@@ -52,13 +53,6 @@ const tFilterFormatEntry kFormats[] = {
 const _GUID kFilterCategories[] = {CATID_FilterModule};
 
 const CSlide kWholePresentation(-1, -1);
-
-template <class Interface>
-CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> part;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(&part));
-  return part;
-}
 
 bool canSet(IAssetInformation* info, const _GUID& field) {
   int can = 0;

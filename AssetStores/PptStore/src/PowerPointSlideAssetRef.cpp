@@ -14,6 +14,7 @@
 #include "IPowerPointAssetAccess.h"
 #include "IPowerPointSlideAssetAccess.h"
 #include "IStructStorage.h"
+#include "InterfaceQueries.h"
 #include "MSPowerPointReader.h"
 #include "ModuleIdentity.h"
 #include "PowerPointSlideAssetAccess.h"
@@ -55,13 +56,6 @@ bool readItems(unsigned char** pack, tPictureItems* items) {
          hasItem(pack, kUIDKey, "gUid"_4cc, sizeof items->uid) && hasItem(pack, kNameKey, "UChr"_4cc, 0) &&
          upkRecGetLong(pack, kNumberKey, &items->number) && upkRecGetGUID(pack, kUIDKey, &items->uid) &&
          upkRecGetCXString(pack, kNameKey, &items->name);
-}
-
-template <class Interface>
-CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> part;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(&part));
-  return part;
 }
 
 // The presentation file of the slide `container`, or null.

@@ -19,6 +19,7 @@
 #include "IDataStream.h"
 #include "IPowerPointAssetAccess.h"
 #include "IPowerPointSlideAssetAccess.h"
+#include "InterfaceQueries.h"
 #include "PowerPointAssetAccess.h"
 #include "PowerPointSlideAssetRef.h"
 #include "PowerPointSlideParser.h"
@@ -45,24 +46,6 @@ const tFieldEntry3 kFields[] = {
     {g_fidDocumentName, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidCategories, 0, 0x55, 0, 0, 0, nullptr, 0, nullptr},
 };
-
-template <class Interface>
-CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> part;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(&part));
-  return part;
-}
-
-// The text `call` hands out through its argument, taken over; false when
-// the call failed.
-template <class Call>
-bool takeText(const Call& call, CXString* text) {
-  unsigned short* units = nullptr;
-  const bool got = call(&units) == kcomSuccess && units;
-  if (got) *text = CXString(units);
-  uStringDispose(units);
-  return got;
-}
 
 bool nameInContainer(IAssetAccess* access, CXString* name) {
   return access && takeText([&](unsigned short** units) { return access->getNameInContainer(units); }, name);

@@ -18,6 +18,7 @@
 #include "IDataStream.h"
 #include "IPowerPointAssetAccess.h"
 #include "IZipAssetAccess.h"
+#include "InterfaceQueries.h"
 #include "PowerPointAssetAccess.h"
 #include "PowerPointAssetParser.h"
 #include "PowerPointAssetRef.h"
@@ -54,13 +55,6 @@ const tFieldEntry3 kFields[] = {
 bool canSet(IAssetInformation* information, const _GUID& field) {
   int can = 0;
   return information->canSetFieldValue(field, &can) == kcomSuccess && can;
-}
-
-template <class Interface>
-CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> part;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(&part));
-  return part;
 }
 
 // The asset a slide lives in, or null.

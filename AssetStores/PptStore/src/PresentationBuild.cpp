@@ -9,6 +9,7 @@
 #include "CListOf.h"
 #include "CSlide.h"
 #include "IPowerPointAssetAccess.h"
+#include "InterfaceQueries.h"
 #include "PowerPointApp.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -18,13 +19,6 @@ namespace {
 constexpr double kCentimetresPerInch = 2.54;
 
 bool failed(tResultCode result) { return comFailed(result); }
-
-template <class Interface>
-CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> part;
-  if (object && failed(object->QueryInterface(iid, reinterpret_cast<void**>(&part)))) part = nullptr;
-  return part;
-}
 
 
 // The path of a local file for an asset: its native file, the asset

@@ -18,6 +18,7 @@
 #include "IFilterMgr.h"
 #include "IPixmap.h"
 #include "IZipStore.h"
+#include "InterfaceQueries.h"
 #include "ZipArchive.h"
 #include "ZipUtils.h"
 #include "uStringUtils.h"
@@ -53,13 +54,6 @@ constexpr char kOpcRelationships[] = "_rels/.rels";
 // OpenDocument filter.
 constexpr char kOdfManifest[] = "META-INF/manifest.xml";
 constexpr char kOdfContent[] = "content.xml";
-
-template <class Interface>
-CInterfacePtr<Interface> partOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> part;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(&part));
-  return part;
-}
 
 // Whether the asset's name extension is "eip" in any case; an asset that
 // cannot tell has none.
