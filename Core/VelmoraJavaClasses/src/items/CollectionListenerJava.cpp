@@ -5,12 +5,11 @@
 #include <jni.h>
 
 #include "CStdSet.h"
+#include "CollectionSorting.h"
 #include "ItemCollection.h"
 #include "jniConversions.h"
 
 namespace {
-
-constexpr int32 kSortedByFields = 1;
 
 // The fire methods of the five events, the first five of both classes.
 enum tFire : unsigned {

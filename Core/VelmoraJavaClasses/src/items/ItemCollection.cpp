@@ -30,6 +30,7 @@
 #include "CategoryItemCollection.h"
 #include "CollectionListener.h"
 #include "CollectionListenerJava.h"
+#include "CollectionSorting.h"
 #include "IQuery.h"
 #include "Item.h"
 #include "Layout.h"
@@ -46,7 +47,6 @@ constexpr int kInvalidArgument = 28;
 // options: an unknown field stands for the record ID, and an enumeration
 // value that names no entry matches nothing.
 constexpr unsigned kFilterOptions = kqoUnknownFieldAsRecordID | kqoUnknownEnumMatchesNothing;
-constexpr int32 kSortedByFields = 1;
 
 jobject JNICALL JNI_ItemCollection_getVelmoraSession1(JNIEnv* env, jobject self);
 jobject JNICALL JNI_ItemCollection_getInstance1(JNIEnv* env, jobject self, jlong address);
@@ -297,15 +297,6 @@ int parseQuery(JNIEnv* env, CItemCollection* collection, jstring text, jstring l
          quFromString(queryText, locale, catalog, table, options, query);
 }
 
-// The sort keys when the collection is sorted by fields, else none.
-int sortKeys(CItemCollection* collection, CStdVector<tSortFieldDescriptor>* keys, bool* byFields) {
-  int32 kind = 0;
-  int32 direction = 0;
-  if (!collection->getSorting(&kind, &direction, keys)) return 0;
-  *byFields = kind == kSortedByFields;
-  return 1;
-}
-
 // ---- Identity and members
 
 jobject JNICALL JNI_ItemCollection_getVelmoraSession1(JNIEnv* env, jobject self) {
@@ -517,21 +508,15 @@ void JNICALL JNI_ItemCollection_setMultiSorting1(JNIEnv* env, jobject self, jobj
 }
 
 void JNICALL JNI_ItemCollection_setSortDirection1(JNIEnv* env, jobject self, jint direction) {
-  withCollectionVoid(env, self, [&](CItemCollection* collection) -> int { return collection->setSortDirection(direction); });
+  tCollectionSorting<CItemCollection, tCollectionWrapper>::setSortDirection(env, self, direction);
 }
 
 void JNICALL JNI_ItemCollection_setFreesorted1(JNIEnv* env, jobject self) {
-  withCollectionVoid(env, self, [](CItemCollection* collection) -> int { return collection->setFreesorted(); });
+  tCollectionSorting<CItemCollection, tCollectionWrapper>::setFreesorted(env, self);
 }
 
 jobject JNICALL JNI_ItemCollection_getSorting1(JNIEnv* env, jobject self) {
-  return withCollection<jobject>(env, self, [&](CItemCollection* collection, jobject* out) -> int {
-    int32 kind = 0;
-    int32 direction = 0;
-    _GUID field{};
-    if (!collection->getSorting(&kind, &field, &direction)) return 0;
-    return kind != kSortedByFields || to_jGUID(env, field, out);
-  });
+  return tCollectionSorting<CItemCollection, tCollectionWrapper>::getSorting(env, self);
 }
 
 jint JNICALL JNI_ItemCollection_getSortDirection1(JNIEnv* env, jobject self) {
@@ -546,29 +531,11 @@ jint JNICALL JNI_ItemCollection_getSortDirection1(JNIEnv* env, jobject self) {
 }
 
 jobjectArray JNICALL JNI_ItemCollection_getMultiSortFieldUIDs1(JNIEnv* env, jobject self) {
-  return withCollection<jobjectArray>(env, self, [&](CItemCollection* collection, jobjectArray* out) -> int {
-    CStdVector<tSortFieldDescriptor> keys;
-    bool byFields = false;
-    jintArray directions = nullptr;
-    if (!sortKeys(collection, &keys, &byFields)) return 0;
-    if (!byFields) return 1;
-    if (!jcSortKeysToJava(env, keys, out, &directions)) return 0;
-    env->DeleteLocalRef(directions);
-    return 1;
-  });
+  return tCollectionSorting<CItemCollection, tCollectionWrapper>::getMultiSortFieldUIDs(env, self);
 }
 
 jintArray JNICALL JNI_ItemCollection_getMultiSortDirections1(JNIEnv* env, jobject self) {
-  return withCollection<jintArray>(env, self, [&](CItemCollection* collection, jintArray* out) -> int {
-    CStdVector<tSortFieldDescriptor> keys;
-    bool byFields = false;
-    jobjectArray fields = nullptr;
-    if (!sortKeys(collection, &keys, &byFields)) return 0;
-    if (!byFields) return 1;
-    if (!jcSortKeysToJava(env, keys, &fields, out)) return 0;
-    env->DeleteLocalRef(fields);
-    return 1;
-  });
+  return tCollectionSorting<CItemCollection, tCollectionWrapper>::getMultiSortDirections(env, self);
 }
 
 // ---- Cataloging and updating

@@ -32,6 +32,7 @@
 #include "CVelmoraSession.h"
 #include "CXString.h"
 #include "CollectionListenerJava.h"
+#include "CollectionSorting.h"
 #include "IPack.h"
 #include "IQuery.h"
 #include "Item.h"
@@ -51,7 +52,6 @@ constexpr int kOutOfMemory = 1000;
 // options: an unknown field stands for the record ID, and an enumeration
 // value that names no entry matches nothing.
 constexpr unsigned kFilterOptions = kqoUnknownFieldAsRecordID | kqoUnknownEnumMatchesNothing;
-constexpr int kSortedByFields = 1;
 
 jobject JNICALL JNI_MultiItemCollection_getVelmoraSession1(JNIEnv* env, jobject self);
 jobject JNICALL JNI_MultiItemCollection_getInstance1(JNIEnv* env, jobject self, jlong address);
@@ -272,15 +272,6 @@ int rangesToJava(JNIEnv* env, const CStdPtrVector<CFieldValueRange*>& ranges, jo
   return to_JPack(env, list, out);
 }
 
-// The sort keys when the collection is sorted by fields, else none.
-int sortKeys(CMultiItemCollection* collection, CStdVector<tSortFieldDescriptor>* keys, bool* byFields) {
-  int kind = 0;
-  int direction = 0;
-  if (!collection->getSorting(&kind, &direction, keys)) return 0;
-  *byFields = kind == kSortedByFields;
-  return 1;
-}
-
 // ---- Identity and members
 
 jobject JNICALL JNI_MultiItemCollection_getVelmoraSession1(JNIEnv* env, jobject self) {
@@ -486,22 +477,15 @@ void JNICALL JNI_MultiItemCollection_setMultiSorting1(JNIEnv* env, jobject self,
 }
 
 void JNICALL JNI_MultiItemCollection_setSortDirection1(JNIEnv* env, jobject self, jint direction) {
-  withCollectionVoid(env, self,
-                     [&](CMultiItemCollection* collection) -> int { return collection->setSortDirection(direction); });
+  tCollectionSorting<CMultiItemCollection, tMultiWrapper>::setSortDirection(env, self, direction);
 }
 
 void JNICALL JNI_MultiItemCollection_setFreesorted1(JNIEnv* env, jobject self) {
-  withCollectionVoid(env, self, [](CMultiItemCollection* collection) -> int { return collection->setFreesorted(); });
+  tCollectionSorting<CMultiItemCollection, tMultiWrapper>::setFreesorted(env, self);
 }
 
 jobject JNICALL JNI_MultiItemCollection_getSorting1(JNIEnv* env, jobject self) {
-  return withCollection<jobject>(env, self, [&](CMultiItemCollection* collection, jobject* out) -> int {
-    int kind = 0;
-    int direction = 0;
-    _GUID field{};
-    if (!collection->getSorting(&kind, &field, &direction)) return 0;
-    return kind != kSortedByFields || to_jGUID(env, field, out);
-  });
+  return tCollectionSorting<CMultiItemCollection, tMultiWrapper>::getSorting(env, self);
 }
 
 // Unlike getSorting1, the direction is answered whatever the sort kind.
@@ -517,29 +501,11 @@ jint JNICALL JNI_MultiItemCollection_getSortDirection1(JNIEnv* env, jobject self
 }
 
 jobjectArray JNICALL JNI_MultiItemCollection_getMultiSortFieldUIDs1(JNIEnv* env, jobject self) {
-  return withCollection<jobjectArray>(env, self, [&](CMultiItemCollection* collection, jobjectArray* out) -> int {
-    CStdVector<tSortFieldDescriptor> keys;
-    bool byFields = false;
-    jintArray directions = nullptr;
-    if (!sortKeys(collection, &keys, &byFields)) return 0;
-    if (!byFields) return 1;
-    if (!jcSortKeysToJava(env, keys, out, &directions)) return 0;
-    env->DeleteLocalRef(directions);
-    return 1;
-  });
+  return tCollectionSorting<CMultiItemCollection, tMultiWrapper>::getMultiSortFieldUIDs(env, self);
 }
 
 jintArray JNICALL JNI_MultiItemCollection_getMultiSortDirections1(JNIEnv* env, jobject self) {
-  return withCollection<jintArray>(env, self, [&](CMultiItemCollection* collection, jintArray* out) -> int {
-    CStdVector<tSortFieldDescriptor> keys;
-    bool byFields = false;
-    jobjectArray fields = nullptr;
-    if (!sortKeys(collection, &keys, &byFields)) return 0;
-    if (!byFields) return 1;
-    if (!jcSortKeysToJava(env, keys, &fields, out)) return 0;
-    env->DeleteLocalRef(fields);
-    return 1;
-  });
+  return tCollectionSorting<CMultiItemCollection, tMultiWrapper>::getMultiSortDirections(env, self);
 }
 
 // ---- Searching and filters
