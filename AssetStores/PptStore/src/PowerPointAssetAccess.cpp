@@ -8,6 +8,7 @@
 
 #include "AssetFilePaths.h"
 #include "CByteReader.h"
+#include "CCthLockGuard.h"
 #include "IDataStream.h"
 #include "IVideoAssetAccess.h"
 #include "ModuleIdentity.h"
@@ -171,7 +172,8 @@ tResultCode CPowerPointAssetAccess::getHostDocument(CObjectHeap** document) {
 }
 
 tResultCode CPowerPointAssetAccess::getSlidePath(unsigned short** path) {
-  return resultOf(!m_slidePath.isEmpty() && m_slidePath.getNewUString(path));
+  CCthLockGuard<CCthSimpleLock> guard(m_slideFileLock);
+  return resultOf(guard.locked() && !m_slidePath.isEmpty() && m_slidePath.getNewUString(path));
 }
 
 tResultCode CPowerPointAssetAccess::getHostAssetAccess(IAssetAccess** access) {
@@ -227,6 +229,8 @@ int CPowerPointAssetAccess::hasDataStream() { return m_slide.slideID <= 0; }
 
 tResultCode CPowerPointAssetAccess::getDataStream(int mode, IDataStream** stream) {
   if (mode != 0) return kcomNotImplemented;
+  CCthLockGuard<CCthSimpleLock> guard(m_slideFileLock);
+  if (!guard.locked()) return kcomFailure;
   if (m_slidePath.isEmpty()) {
     m_tempFile = nullptr;
     CXString path;
@@ -241,6 +245,7 @@ tResultCode CPowerPointAssetAccess::getDataStream(int mode, IDataStream** stream
     m_slidePath = path;
   }
   osFileSpec file(m_slidePath.getUTF8String().c_str());
+  guard.unlock();
   return createFileStreamInstance(&file, 0, 0, stream);
 }
 

@@ -16,6 +16,7 @@
 #ifndef PPT_STORE_POWER_POINT_ASSET_ACCESS_H
 #define PPT_STORE_POWER_POINT_ASSET_ACCESS_H
 
+#include "CCthSimpleLock.h"
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "CSlide.h"
@@ -116,6 +117,9 @@ class CPowerPointAssetAccess : public COrvanTarget {
   CSlide m_slide;
   PtrReference<CPowerPointDocument> m_document;
   unsigned m_flags = 0;
+  // Held while the slide's file is made or its path read: readers of one
+  // access on several threads make it once.
+  CCthSimpleLock m_slideFileLock;
   CXString m_slidePath;
   CInterfacePtr<IFileRef> m_tempFile;
   CInterfacePtr<IAssetStoreMgr> m_manager;
