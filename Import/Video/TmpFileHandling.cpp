@@ -35,35 +35,42 @@ constexpr mode_t kUserFile = 0600;
 
 typedef CInterfacePtr<IAssetAccess> tAccessRef;
 
-// One step of the name hash, (code * 52 + byte) mod 2^32 mod M. Each step
-// wraps at 32 bits before the remainder, as the stored names were made, so
-// the chain is serial and its latency is the hash's speed. A 32-bit value
-// lies below 3M, so the remainder is one of step, step - M and step - 2M.
-// On x86-64 three address computations give 52 code + byte (a multiply
-// and an add take longer), and two conditional moves pick the remainder;
-// compilers make a branch of the first choice, which the data mispredicts
-// every other byte, and the chain runs at two thirds of this speed. The
-// code is kept zero-extended in 64 bits so that no move lengthens it.
-inline u64 hashStep(u64 code, u64 byte) {
+// The name hash folds each byte as code = (code * 52 + byte) mod 2^32 mod M.
+// Each step wraps at 32 bits before the remainder, as the stored names were
+// made, so the chain is serial and its latency is the hash's speed. A
+// 32-bit value lies below 3M, so its remainder takes away 0, M or 2M.
+inline u32 hashRemainder(u32 value) {
+  return value - (value >= 2 * kHashModulus ? 2 * kHashModulus : value >= kHashModulus ? kHashModulus : 0);
+}
+
+// The loop carries the value before its remainder, u = 52 code + byte mod
+// 2^32. With k M the remainder's subtrahend, the next is 52 u + byte -
+// 52 k M mod 2^32: the multiply no longer waits for the choice of k, which
+// runs beside it, and a byte costs four cycles where the plain form costs
+// six. Compilers make a branch of the choice, which the data mispredicts
+// every other byte; two conditional moves make it here. The value is kept
+// zero-extended in 64 bits so that no move lengthens the chain.
+inline u64 nextUnreduced(u64 unreduced, u64 byte) {
 #if defined(__x86_64__)
-  u64 step, remainder, lessTwo;
-  asm("lea (%[code],%[code],2), %[step]\n\t"
-      "lea (%[code],%[step],4), %[step]\n\t"
-      "lea (%[byte],%[step],4), %k[step]\n\t"
-      "lea %c[minusOne](%[step]), %k[remainder]\n\t"
-      "lea %c[minusTwo](%[step]), %k[lessTwo]\n\t"
-      "cmp %k[once], %k[step]\n\t"
-      "cmovb %k[step], %k[remainder]\n\t"
-      "cmp %k[twice], %k[step]\n\t"
-      "cmovae %k[lessTwo], %k[remainder]"
-      : [step] "=&r"(step), [remainder] "=&r"(remainder), [lessTwo] "=&r"(lessTwo)
-      : [code] "r"(code), [byte] "r"(byte), [once] "r"(u64(kHashModulus)), [twice] "r"(u64(2 * kHashModulus)),
-        [minusOne] "i"(-int64(kHashModulus)), [minusTwo] "i"(int64((u64(1) << 32) - 2 * u64(kHashModulus)))
+  constexpr u32 kLessOnce = 0u - 52u * kHashModulus, kLessTwice = 0u - 104u * kHashModulus;
+  u64 product, addend, lessOnce, lessTwice;
+  asm("imul $52, %k[unreduced], %k[product]\n\t"
+      "mov %k[byte], %k[addend]\n\t"
+      "lea %c[lessOnceBy](%[byte]), %k[lessOnce]\n\t"
+      "lea %c[lessTwiceBy](%[byte]), %k[lessTwice]\n\t"
+      "cmp %k[once], %k[unreduced]\n\t"
+      "cmovae %k[lessOnce], %k[addend]\n\t"
+      "cmp %k[twice], %k[unreduced]\n\t"
+      "cmovae %k[lessTwice], %k[addend]\n\t"
+      "add %k[product], %k[addend]"
+      : [product] "=&r"(product), [addend] "=&r"(addend), [lessOnce] "=&r"(lessOnce), [lessTwice] "=&r"(lessTwice)
+      : [unreduced] "r"(unreduced), [byte] "r"(byte), [once] "r"(u64(kHashModulus)),
+        [twice] "r"(u64(2 * kHashModulus)), [lessOnceBy] "i"(int64(int32(kLessOnce))),
+        [lessTwiceBy] "i"(int64(int32(kLessTwice)))
       : "cc");
-  return remainder;
+  return addend;
 #else
-  const u32 step = u32(code) * 52u + u32(byte);
-  return step - (step >= 2 * kHashModulus ? 2 * kHashModulus : step >= kHashModulus ? kHashModulus : 0);
+  return u32(hashRemainder(u32(unreduced)) * 52u + u32(byte));
 #endif
 }
 
@@ -259,9 +266,10 @@ bool deleteAndFail(IAssetAccess* access) {
 
 int CTmpFileHandling::hash(const u8* data, u64 length, u32* code) {
   if ((!data && length) || !code) return 0;
-  u64 value = *code;
-  for (u64 i = 0; i < length; ++i) value = hashStep(value, data[i]);
-  *code = u32(value);
+  if (length == 0) return 1;
+  u64 unreduced = u32(*code * 52u + data[0]);
+  for (u64 i = 1; i < length; ++i) unreduced = nextUnreduced(unreduced, data[i]);
+  *code = hashRemainder(u32(unreduced));
   return 1;
 }
 

@@ -47,10 +47,12 @@ TEST(TmpFileNames, TheHashFoldsEveryByteFromItsStartValue) {
   std::vector<u8> noise(1 << 16);
   u32 seed = 12345;
   for (u8& byte : noise) byte = u8((seed = seed * 1103515245u + 12345u) >> 24);
-  u32 expected = CTmpFileHandling::kHashStart, folded = expected;
-  for (const u8 byte : noise) expected = (expected * 52u + byte) % 1800000271u;
-  CTmpFileHandling::hash(noise.data(), noise.size(), &folded);
-  EXPECT_EQ(expected, folded);
+  for (const u32 start : {CTmpFileHandling::kHashStart, 0xFFFFFFFFu}) {
+    u32 expected = start, folded = start;
+    for (const u8 byte : noise) expected = (expected * 52u + byte) % 1800000271u;
+    CTmpFileHandling::hash(noise.data(), noise.size(), &folded);
+    EXPECT_EQ(expected, folded) << start;
+  }
   EXPECT_EQ(0, CTmpFileHandling::hash(bytes, 5, nullptr));
   EXPECT_EQ(0, CTmpFileHandling::hash(nullptr, 1, &code));
 }
