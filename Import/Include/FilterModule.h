@@ -173,10 +173,8 @@ class CFilterModule : public COrvanTarget {
 
   // ---- Services for derived filters (FilterModuleHelpers.cpp), in slot
   // order. They reach the filter manager through the host given to
-  // initialize. Those the manager's format list or multi-type assets stand
-  // behind (callSubFilter, getAssetAsFile without a copy) answer
-  // kcomNotImplemented until the manager provides them, and so does
-  // getSystemIcon: this platform has no icon service behind it.
+  // initialize. getSystemIcon answers kcomNotImplemented: this platform
+  // has no icon service behind it.
 
   virtual tResultCode getAssetAsFile(IAssetAccess* asset, int allowCopy, int* isTemporary, osFileSpec* path,
                                      IAssetAccess** fileAsset);

@@ -10,16 +10,16 @@
 #include "ModuleIdentity.h"
 #include "assetstoremgr/Asset.h"
 #include "common/ComponentCalls.h"
+#include "serverroot/DBManagerServer.h"
 #include "updProductInfo.h"
 
 namespace {
 
-// The interface `iid` of the server root. The process's root object comes
-// with the server root (CDBManagerServer::getInstance); until it lands no
-// process has one, and a server answers as a client does.
-tResultCode askServerRoot(const _GUID&, void** out) {
+// The interface `iid` of the process's server root, when it has one.
+tResultCode askServerRoot(const _GUID& iid, void** out) {
   *out = nullptr;
-  return kcomNoInterface;
+  CDBManagerServer* const root = CDBManagerServer::getInstance();
+  return root ? root->ExternalQueryInterface(iid, out) : kcomNoInterface;
 }
 
 // A new options view of `moduleID` below `parent` in `view`, replacing the

@@ -19,10 +19,6 @@
 // listener is called while it is held. The first and the last listener are
 // told apart under the registration lock, which is held across the
 // listener-list requests.
-//
-// Catalog maintenance, properties, module messages and the connected
-// clients are not built yet: they fail with kcomNotImplemented
-// (0x80000001).
 
 #ifndef DATABASE_CLIENT_H
 #define DATABASE_CLIENT_H

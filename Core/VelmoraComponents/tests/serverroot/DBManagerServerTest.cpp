@@ -2295,6 +2295,30 @@ TEST_F(DBManagerServerTest, TheAssetStoreManagerAnswersPermissionQuestionsFromTh
   });
 }
 
+// Asked for an interface it does not have, the asset-store manager of a
+// server answers with the server root's; in any other process it fails.
+TEST_F(DBManagerServerTest, TheAssetStoreManagerOfAServerHandsOutTheRootsInterfaces) {
+  writeFile("conf/databases.xml", databasesXML({}));
+  for (const bool isServer : {true, false}) {
+    SCOPED_TRACE(isServer ? "server" : "client");
+    withRoot({.isServer = isServer}, false, [&] {
+      CAssetStoreFilterMgr* const manager = new CAssetStoreFilterMgr;
+      CInterfacePtr<IAssetStoreMgr> parts;
+      ASSERT_EQ(kcomSuccess, manager->ExternalQueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&parts)));
+      manager->ExternalRelease();
+      CInterfacePtr<IDBManagerServer> asked;
+      const tResultCode result = parts->QueryInterface(IID_IDBManagerServer, reinterpret_cast<void**>(&asked));
+      if (isServer) {
+        EXPECT_EQ(kcomSuccess, result);
+        EXPECT_EQ(static_cast<IDBManagerServer*>(managerOf(root)), static_cast<IDBManagerServer*>(asked));
+      } else {
+        EXPECT_TRUE(comFailed(result));
+        EXPECT_FALSE(asked);
+      }
+    });
+  }
+}
+
 // Two user modules that know one login both add their fields and roles to
 // its context: a field of the layout that both give keeps the first
 // module's value, a field outside it gets a definition per module, and a

@@ -1,7 +1,6 @@
 // The Java class com/orvan/velmora/Layout (Layout.h): the field identifiers
 // of a table and its catalog. Relies on the class library's layouts
-// (CLayout.h). The field definitions themselves are not handed to Java
-// yet: getFieldDefinition1 fails as not provided (0x80000001).
+// (CLayout.h) and the Java field definitions (FieldDefinition.h).
 
 #include "Layout.h"
 
