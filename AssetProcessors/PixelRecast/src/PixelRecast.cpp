@@ -1,6 +1,6 @@
 // The pixel converter component (PixelRecast.h): registration, the
-// plug-in module, the dialogs that do not exist and the remote handlers
-// that are not built yet; the nested parts forward to the object.
+// plug-in module and the dialogs that do not exist; the nested parts
+// forward to the object (the remote handlers: PixelRecastRemote.cpp).
 
 #include "PixelRecast.h"
 
