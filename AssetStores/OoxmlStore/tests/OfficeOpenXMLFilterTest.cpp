@@ -552,6 +552,29 @@ TEST_F(OfficeOpenXMLFilter, BadInputGetsAClearAnswerOrTheDefaults) {
   EXPECT_EQ(kOOXMLDefaultTextLimit, settings.textLimits[kDocx]);
 }
 
+TEST_F(OfficeOpenXMLFilter, ABudgetOf100TakesAHundredCharactersOfThreePages) {
+  PackageLayout layout = PackageLayout::xps();
+  const std::string xmlns = " xmlns=\"http://schemas.microsoft.com/xps/2005/06\"";
+  for (const char* page : {"1", "2", "3"}) {
+    layout.members["Documents/1/Pages/" + std::string(page) + ".fpage"] =
+        "<FixedPage Width=\"96\" Height=\"96\"" + xmlns + "><Glyphs OriginX=\"1\" OriginY=\"10\" "
+        "FontRenderingEmSize=\"12\" UnicodeString=\"" + std::string(150, page[0]) + "\"/></FixedPage>";
+  }
+  std::string& list = layout.members["Documents/1/FixedDocument.fdoc"];
+  list.replace(list.find("Pages/missing.fpage"), 19, "Pages/3.fpage");
+  const tAccessRef doc = document(layout, "long.xps");
+  setTextLimit(kXps, 0xC0000064u);
+  const auto cut = information();
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(doc, kXps, cut.get()));
+  // The reader spends the budget on the first page; the cut to budget +
+  // pages leaves the separators of the pages after it.
+  EXPECT_EQ(std::string(100, '1') + "\r\r", cut->text(g_fidDocumentText));
+  setTextLimit(kXps, 0x80000000u);
+  const auto whole = information();
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(doc, kXps, whole.get()));
+  EXPECT_LT(450u, CXString(whole->text(g_fidDocumentText).c_str()).length());
+}
+
 TEST_F(OfficeOpenXMLFilter, DocumentsWrittenByPythonGetTheirPropertiesAsWritten) {
   ASSERT_TRUE(pythonIn(folder,
                        "import datetime, docx, openpyxl\n"
