@@ -292,6 +292,22 @@ TEST_F(OfficeOpenXMLFilter, EmptyAndZeroValuesAreNotSet) {
   EXPECT_TRUE(referenced.collections.empty());
 }
 
+TEST_F(OfficeOpenXMLFilter, AFailingOrRefusedFieldDoesNotStopTheOthers) {
+  const tAccessRef doc = document(
+      PackageLayout::document("<dc:title>Report</dc:title><dc:creator>Ann</dc:creator>", "<Pages>2</Pages>"),
+      "report.docx");
+  const auto info = information();
+  info->failStores(g_fidFileFormat);
+  info->failStores(g_fidTitle);
+  info->refuse(g_fidThumbnail);
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(doc, kDocx, info.get()));
+  EXPECT_FALSE(info->has(g_fidTitle));
+  EXPECT_FALSE(info->pixmap(g_fidThumbnail));
+  EXPECT_EQ("application/msword", info->text(g_fidFormatIdentifier));
+  EXPECT_EQ("Ann", info->text(g_fidAuthor));
+  EXPECT_EQ(2, info->integer(g_fidNumberOfPages));
+}
+
 TEST_F(OfficeOpenXMLFilter, EachKindGetsItsSizeCountsAndTexts) {
   const auto word = information();
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(document(PackageLayout::wordDocument(), "w.docx"), kDocx,
