@@ -50,6 +50,13 @@ std::string zipFileItem(const std::string& zipName) {
   return item + "\"";
 }
 
+// Whether `made` is the asset `earlier` was, which is none when no asset
+// had the archive's name before.
+bool isSameAsset(IAssetAccess* earlier, IAssetAccess* made) {
+  int same = 0;
+  return earlier && made && earlier->isSameAsset(made, &same) == kcomSuccess && same;
+}
+
 tResultCode packerParameters(const std::string& zipName, IPackSDK** out) {
   CInterfacePtr<IPack> parameters;
   if (createRecPackInstance(&parameters) != kcomSuccess ||
@@ -78,8 +85,8 @@ CDcsConverter::CDcsConverter() { increaseModuleUsage(__FILE__, __LINE__); }
 CDcsConverter::~CDcsConverter() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 tResultCode CDcsConverter::convert(IAssetAccess* asset, const std::string& command, IAssetAccess* destination,
-                                   int* count, IAssetAccess** out) {
-  if (count) *count = 0;
+                                   int* created, IAssetAccess** out) {
+  if (created) *created = 0;
   *out = nullptr;
   if (!asset) return kcomFailure;
   tDcsHeader header;
@@ -95,13 +102,13 @@ tResultCode CDcsConverter::convert(IAssetAccess* asset, const std::string& comma
     }
   }
   if (strcasecmp(command.c_str(), "GetAllPlatesAsZIP") == 0 && destination) {
-    return packSet(asset, header.plates, destination, count, out);
+    return packSet(asset, header.plates, destination, created, out);
   }
   return refused(command);
 }
 
 tResultCode CDcsConverter::packSet(IAssetAccess* main, const std::string* plateNames, IAssetAccess* destination,
-                                   int* count, IAssetAccess** out) {
+                                   int* created, IAssetAccess** out) {
   CInterfacePtr<IAssetAccess> plates[kdcsPlateCount];
   for (unsigned plate = 0; plate < kdcsPlateCount; ++plate) {
     const tResultCode found =
@@ -120,12 +127,21 @@ tResultCode CDcsConverter::packSet(IAssetAccess* main, const std::string* plateN
   result = set->append(main);
   for (unsigned plate = 0; plate < kdcsPlateCount && result == kcomSuccess; ++plate) result = set->append(plates[plate]);
   if (result != kcomSuccess) return result;
+  const std::string zipName = dcsZipName(main);
   CInterfacePtr<IPackSDK> parameters;
-  result = packerParameters(dcsZipName(main), &parameters);
+  result = packerParameters(zipName, &parameters);
   if (result != kcomSuccess) return result;
-  int packed = 0;
-  result = packer->packageAssets(set, parameters, destination, 0, nullptr, &packed, out);
-  if (count) *count = packed;
+  // An archive of the name that is there already is extended, not made.
+  CInterfacePtr<IAssetAccess> earlier;
+  {
+    CuerSilentScope silent;
+    dcsFindInFolder(destination, nullptr, zipName, &earlier);
+  }
+  // The packer's flag answers a cancel, which cannot come without a
+  // progress object; the caller's flag tells whether the archive is new.
+  int cancelled = 0;
+  result = packer->packageAssets(set, parameters, destination, 0, nullptr, &cancelled, out);
+  if (created) *created = result == kcomSuccess && *out && !isSameAsset(earlier, *out);
   return result;
 }
 
@@ -259,9 +275,9 @@ tResultCode CDcsConverter::XIParametersDialog::showParametersDialog(IPackSDK*, I
 }
 
 tResultCode CDcsConverter::XIAssetProcessor::processAsset(IAssetAccess* source, IAssetInformation*, IPackSDK*, int,
-                                                          IAssetAccess* destination, int, int* count,
+                                                          IAssetAccess* destination, int, int* created,
                                                           IAssetAccess** result) {
-  DCS_CONVERTER_CALL(IAssetProcessor, convert(source, "GetAllPlatesAsZIP", destination, count, result));
+  DCS_CONVERTER_CALL(IAssetProcessor, convert(source, "GetAllPlatesAsZIP", destination, created, result));
 }
 tResultCode CDcsConverter::XIAssetProcessor::needsAssetAccess(int* needs) {
   *needs = 1;

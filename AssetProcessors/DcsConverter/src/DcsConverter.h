@@ -34,10 +34,11 @@ class CDcsConverter : public COrvanTarget {
 
   // Runs `command` on `asset`: the partner it names with one reference in
   // *out, or, for "GetAllPlatesAsZIP" (only with a destination folder),
-  // the ZIP file the packer made there and its count. Module error 51012
-  // and 0x80000008 for an unknown or refused command and a partner not
-  // found.
-  tResultCode convert(IAssetAccess* asset, const std::string& command, IAssetAccess* destination, int* count,
+  // the ZIP file the packer wrote there, with *created 1 when no asset of
+  // its name was there before (a new file, which a caller that gave a
+  // temporary folder removes in time). Module error 51012 and 0x80000008
+  // for an unknown or refused command and a partner not found.
+  tResultCode convert(IAssetAccess* asset, const std::string& command, IAssetAccess* destination, int* created,
                       IAssetAccess** out);
   // 0x80000008 with module error 204 for a plate file in PostScript, which
   // is cataloged with its main file only; 0 and nothing written otherwise.
@@ -99,12 +100,12 @@ class CDcsConverter : public COrvanTarget {
   // read.
   ORVAN_BEGIN_INTERFACE_PART(IAssetProcessor, IAssetProcessor)
   tResultCode processAsset(IAssetAccess* source, IAssetInformation* info, IPackSDK* parameters, int first,
-                           IAssetAccess* destination, int second, int* count, IAssetAccess** result) override;
+                           IAssetAccess* destination, int second, int* created, IAssetAccess** result) override;
   tResultCode needsAssetAccess(int* needs) override;
   ORVAN_END_INTERFACE_PART(IAssetProcessor)
 
  private:
-  tResultCode packSet(IAssetAccess* main, const std::string* plateNames, IAssetAccess* destination, int* count,
+  tResultCode packSet(IAssetAccess* main, const std::string* plateNames, IAssetAccess* destination, int* created,
                       IAssetAccess** out);
 
   CInterfacePtr<IAssetStoreMgr> m_storeMgr;

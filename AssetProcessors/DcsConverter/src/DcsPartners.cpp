@@ -48,14 +48,6 @@ bool isPlainName(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-tResultCode findInFolder(IAssetAccess* folder, IAssetAccess* asset, const std::string& name, IAssetAccess** out) {
-  unsigned short* wanted = nullptr;
-  if (!CXString(name.c_str()).getNewUString(&wanted)) return kcomFailure;
-  const tResultCode found = folder->findRelatedAssetByName(ID_AssetRelationContains, wanted, asset, out);
-  uStringDispose(wanted);
-  return found == kcomSuccess && *out ? kcomSuccess : kcomFailure;
-}
-
 tResultCode noPartner() {
   uerNoError(kErrNoPartner);
   return kcomFailure;
@@ -73,6 +65,14 @@ tResultCode checkSeparationFile(IAssetAccess* asset, int* isPlate) {
   return kcomSuccess;
 }
 
+tResultCode dcsFindInFolder(IAssetAccess* folder, IAssetAccess* near, const std::string& name, IAssetAccess** out) {
+  unsigned short* wanted = nullptr;
+  if (!CXString(name.c_str()).getNewUString(&wanted)) return kcomFailure;
+  const tResultCode found = folder->findRelatedAssetByName(ID_AssetRelationContains, wanted, near, out);
+  uStringDispose(wanted);
+  return found == kcomSuccess && *out ? kcomSuccess : kcomFailure;
+}
+
 tResultCode mapAssetByName(IAssetAccess* asset, const std::string& headerName, const tDcsSuffixes& suffixes,
                            const tDcsSuffixes& replacements, IAssetAccess** partner) {
   *partner = nullptr;
@@ -80,7 +80,7 @@ tResultCode mapAssetByName(IAssetAccess* asset, const std::string& headerName, c
   std::string name;
   if (!CAssetHelper::getSideCarContainer(asset, &folder) || !folder || !nameOf(asset, &name)) return noPartner();
   if (isPlainName(headerName) && strcasecmp(headerName.c_str(), name.c_str()) != 0 &&
-      findInFolder(folder, asset, headerName, partner) == kcomSuccess) {
+      dcsFindInFolder(folder, asset, headerName, partner) == kcomSuccess) {
     return kcomSuccess;
   }
   for (const char* suffix : suffixes) {
@@ -88,7 +88,7 @@ tResultCode mapAssetByName(IAssetAccess* asset, const std::string& headerName, c
     const std::string base = name.substr(0, name.size() - strlen(suffix));
     CuerSilentScope silent;
     for (const char* replacement : replacements) {
-      if (findInFolder(folder, asset, base + replacement, partner) == kcomSuccess) return kcomSuccess;
+      if (dcsFindInFolder(folder, asset, base + replacement, partner) == kcomSuccess) return kcomSuccess;
     }
     break;
   }

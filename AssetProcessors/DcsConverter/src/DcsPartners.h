@@ -26,6 +26,10 @@ extern const tDcsSuffixes g_dcsAnyPlateSuffixes;
 // it. The result is that of the name query.
 tResultCode checkSeparationFile(IAssetAccess* asset, int* isPlate);
 
+// The asset named `name` in `folder`, with one reference, looked up
+// related to `near` (which may be null); 0x80000008 when there is none.
+tResultCode dcsFindInFolder(IAssetAccess* folder, IAssetAccess* near, const std::string& name, IAssetAccess** out);
+
 // The partner of `asset` in its side-car folder, with one reference: the
 // file `headerName` names, when it is a plain name other than the asset's
 // own and is found; else the first of the names made by replacing the

@@ -69,7 +69,7 @@ class RecordingPacker : public CStackCounted<IPlugInModule>, public IAssetPackag
   tResultCode showSetupDialog(int*) override { return kcomNotImplemented; }
 
   tResultCode packageAssets(IAssetAccessCollection2* assets, IPackSDK* parameters, IAssetAccess* destination, int,
-                            IProgressSDK*, int* count, IAssetAccess** result) override {
+                            IProgressSDK*, int* cancelled, IAssetAccess** result) override {
     ++calls;
     int size = 0;
     assets->getCount(&size);
@@ -84,7 +84,7 @@ class RecordingPacker : public CStackCounted<IPlugInModule>, public IAssetPackag
         pack->getString("Parm"_4cc, &text) == kcomSuccess) {
       parm = text.getUTF8String();
     }
-    *count = 1;
+    *cancelled = 0;
     destination->AddRef();
     *result = destination;
     return kcomSuccess;
@@ -276,9 +276,10 @@ class DcsPacking : public DcsConverter {
     EXPECT_EQ(kcomSuccess, module->QueryInterface(IID_IAssetProcessor, reinterpret_cast<void**>(&processor)));
     CInterfacePtr<IAssetAccess> destination = access("");
     CInterfacePtr<IAssetAccess> result;
-    int count = -1;
-    const tResultCode made = processor->processAsset(access(main), nullptr, nullptr, 0, destination, 0, &count, &result);
-    if (packed && result) *packed = std::to_string(count);
+    int created = -1;
+    const tResultCode made =
+        processor->processAsset(access(main), nullptr, nullptr, 0, destination, 0, &created, &result);
+    if (packed && result) *packed = std::to_string(created);
     return made;
   }
   void writeSet(const std::string& base, const std::string& extension = ".eps") {
@@ -289,9 +290,11 @@ class DcsPacking : public DcsConverter {
 
 TEST_F(DcsPacking, TheMainFileAndItsFourPlatesInOrder) {
   writeSet("photo");
-  std::string count;
-  ASSERT_EQ(kcomSuccess, pack("photo.eps", &count));
-  EXPECT_EQ("1", count);
+  // No asset had the archive's name: the packer's result is new, which the
+  // processor's flag says whatever the packer's cancel flag answers.
+  std::string created;
+  ASSERT_EQ(kcomSuccess, pack("photo.eps", &created));
+  EXPECT_EQ("1", created);
   EXPECT_EQ((std::vector<std::string>{"photo.eps", "photo.C", "photo.M", "photo.Y", "photo.K"}), shelf.packer.names);
   EXPECT_EQ("ZipFile=\"photo.zip\"", shelf.packer.parm);
 }
@@ -372,15 +375,25 @@ TEST_F(DcsPackingThroughThePacker, TheSetBecomesOneArchiveBesideIt) {
     CInterfacePtr<IAssetProcessor> processor;
     ASSERT_EQ(kcomSuccess, module->QueryInterface(IID_IAssetProcessor, reinterpret_cast<void**>(&processor)));
     CInterfacePtr<IAssetAccess> result;
-    int cancelled = -1;
-    ASSERT_EQ(kcomSuccess, processor->processAsset(access(c.main), nullptr, nullptr, 0, access(""), 0, &cancelled,
+    int created = -1;
+    ASSERT_EQ(kcomSuccess, processor->processAsset(access(c.main), nullptr, nullptr, 0, access(""), 0, &created,
                                                    &result))
         << takeError();
     EXPECT_EQ(c.archive, nameOf(result));
-    // The packer's flag is its cancel: nothing was cancelled.
-    EXPECT_EQ(0, cancelled);
+    EXPECT_EQ(1, created) << "a new file";
     EXPECT_EQ(std::string(c.main) + "\np.C\np.M\np.Y\np.K\n", entries(c.archive));
   }
+  // Packed again, the set goes into the archive there, which is no new file.
+  CInterfacePtr<IAssetProcessor> processor;
+  ASSERT_EQ(kcomSuccess, module->QueryInterface(IID_IAssetProcessor, reinterpret_cast<void**>(&processor)));
+  CInterfacePtr<IAssetAccess> result;
+  int created = -1;
+  ASSERT_EQ(kcomSuccess, processor->processAsset(access("photo.eps"), nullptr, nullptr, 0, access(""), 0, &created,
+                                                 &result))
+      << takeError();
+  EXPECT_EQ("photo.zip", nameOf(result));
+  EXPECT_EQ(0, created);
+  EXPECT_EQ("photo.eps\np.C\np.M\np.Y\np.K\nphoto.eps\np.C\np.M\np.Y\np.K\n", entries("photo.zip"));
 }
 
 TEST_F(DcsConverter, PlatesInPostScriptAreKeptOutOfTheCatalog) {

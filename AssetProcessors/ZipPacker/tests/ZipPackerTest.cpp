@@ -169,6 +169,79 @@ class FailingAsset final : public CStackCounted<CAssetAccessStub> {
   FailingReadStream stream;
 };
 
+// A stream that writes through to the stream it holds until `budget`
+// bytes in all have been written, and then fails part way through the
+// write that passes it, as a full disk does.
+class ShortWriteStream final : public CTestCounted<IDataStream> {
+ public:
+  ShortWriteStream(IDataStream* inner, u64* budget) : CTestCounted(IID_IDataStream), m_inner(inner), m_budget(budget) {}
+  int32 getSize(u64* size) override { return m_inner->getSize(size); }
+  int32 setSize(u64 size) override { return m_inner->setSize(size); }
+  int32 getPos(u64* position) override { return m_inner->getPos(position); }
+  int32 setPos(u64 position) override { return m_inner->setPos(position); }
+  int32 movePos(int64 distance) override { return m_inner->movePos(distance); }
+  int32 read(void* buffer, u64 count) override { return m_inner->read(buffer, count); }
+  int32 write(const void* buffer, u64 count) override {
+    const u64 allowed = std::min(count, *m_budget);
+    if (allowed && m_inner->write(buffer, allowed) != kcomSuccess) return int32(kcomFailure);
+    *m_budget -= allowed;
+    return allowed == count ? kcomSuccess : int32(kcomFailure);
+  }
+  int32 flush() override { return m_inner->flush(); }
+
+ private:
+  void released(u32 count) override {
+    if (!count) delete this;
+  }
+  CInterfacePtr<IDataStream> m_inner;
+  u64* m_budget;
+};
+
+// A folder of the POSIX file store, or a file in it, whose streams for
+// writing share one budget of bytes (ShortWriteStream); the assets it
+// finds and makes are wrapped the same way.
+class ShortOfSpace final : public CTestCounted<CAssetAccessStub> {
+ public:
+  ShortOfSpace(IAssetAccess* inner, u64* budget) : CTestCounted(IID_IAssetAccess), m_inner(inner), m_budget(budget) {}
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    if (iid == IID_IAssetAccess4) return m_inner->QueryInterface(iid, out);
+    return CTestCounted::QueryInterface(iid, out);
+  }
+  int hasDataStream() override { return m_inner->hasDataStream(); }
+  tResultCode getNameInContainer(unsigned short** out) override { return m_inner->getNameInContainer(out); }
+  tResultCode getFileNameExtension(unsigned short** out) override { return m_inner->getFileNameExtension(out); }
+  tResultCode deleteAsset() override { return m_inner->deleteAsset(); }
+  tResultCode getDataStream(int mode, IDataStream** out) override {
+    CInterfacePtr<IDataStream> stream;
+    const tResultCode result = m_inner->getDataStream(mode, &stream);
+    if (result != kcomSuccess || !stream) return result == kcomSuccess ? kcomFailure : result;
+    *out = mode ? new ShortWriteStream(stream, m_budget) : stream.detach();
+    return kcomSuccess;
+  }
+  tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess* near,
+                                     IAssetAccess** out) override {
+    return wrapped(m_inner->findRelatedAssetByName(relation, name, near, &m_made), out);
+  }
+  tResultCode createRelatedAsset(_GUID relation, int interactive, IAssetAccess* model, IAssetAccess** out) override {
+    return wrapped(m_inner->createRelatedAsset(relation, interactive, model, &m_made), out);
+  }
+
+ private:
+  tResultCode wrapped(tResultCode result, IAssetAccess** out) {
+    CInterfacePtr<IAssetAccess> made;
+    std::swap(made, m_made);
+    if (result != kcomSuccess || !made) return result == kcomSuccess ? kcomFailure : result;
+    *out = new ShortOfSpace(made, m_budget);
+    return kcomSuccess;
+  }
+  void released(u32 count) override {
+    if (!count) delete this;
+  }
+  CInterfacePtr<IAssetAccess> m_inner;
+  CInterfacePtr<IAssetAccess> m_made;
+  u64* m_budget;
+};
+
 class ZipPacking : public InstalledLocales {
  protected:
   void SetUp() override {
@@ -370,6 +443,34 @@ TEST_F(ZipPacking, AFailureUndoesWhatTheRunDid) {
   EXPECT_EQ(kcomFailure, pack({access("good"), &failing}, "ZipFile=empty.zip"));
   EXPECT_EQ(0u, std::filesystem::file_size(target.path("empty.zip")));
   EXPECT_FALSE(std::filesystem::exists(target.path("empty1.zip")));
+}
+
+// The extended archive is written whole beside the existing one before it
+// takes its place: a write that fails part way leaves the existing archive
+// as it was, and the file begun beside it is removed.
+TEST_F(ZipPacking, AWriteThatFailsPartWayLeavesTheExistingArchiveWhole) {
+  sources.writeFile("old", std::string(3000, 'o'));
+  sources.writeFile("new", "new bytes");
+  ASSERT_EQ(kcomSuccess, pack({access("old")}, "ZipFile=pack.zip"));
+  const std::string before = run("cat " + quoted(target.path("pack.zip")));
+  const auto packThroughAFullDisk = [&](u64 budget) {
+    CInterfacePtr<IAssetAccessCollection2> set;
+    EXPECT_TRUE(CAssetCollection2::newObject(&set));
+    EXPECT_EQ(kcomSuccess, set->append(access("new")));
+    ShortOfSpace* const wrapped = new ShortOfSpace(destination(), &budget);
+    const CInterfacePtr<IAssetAccess> folder(wrapped);
+    wrapped->Release();
+    CInterfacePtr<IAssetAccess> archive;
+    return packer->packageAssets(set, parameters("ZipFile=pack.zip"), folder, 0, nullptr, nullptr, &archive);
+  };
+  EXPECT_EQ(kcomFailure, packThroughAFullDisk(before.size() / 2));
+  EXPECT_EQ(13u, takeError());
+  EXPECT_EQ(before, run("cat " + quoted(target.path("pack.zip"))));
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(target.path()), {}));
+  // With room enough the new archive takes the old one's name.
+  ASSERT_EQ(kcomSuccess, packThroughAFullDisk(1 << 20)) << takeError();
+  EXPECT_EQ("old|8|800|314|3000|0\nnew|8|800|314|9|0\n", listing("pack.zip"));
+  EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(target.path()), {}));
 }
 
 TEST_F(ZipPacking, ProgressReachesTheSumOfTheBlocksAndCancelLeavesNoArchive) {

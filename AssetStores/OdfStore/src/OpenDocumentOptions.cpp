@@ -2,10 +2,9 @@
 
 #include "OpenDocumentOptions.h"
 
-#include <vector>
-
 #include "CPackOwner.h"
 #include "FourCharCode.h"
+#include "StoredOptionPack.h"
 #include "intf_IOptions.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
@@ -28,35 +27,15 @@ const tODFFormatGroup kGroups[kODFFormatCount] = {
     kODFGroupMaster,
 };
 
-// The stored bytes, when there are any.
-bool storedBytes(IOptions* store, std::vector<unsigned char>* bytes, bool* present) {
-  int has = 0;
-  unsigned size = 0, got = 0;
-  *present = store->optionHasValue(GUID_ODF_FILTER_PARAMS, &has) == kcomSuccess && has;
-  if (!*present) return false;
-  if (store->getOptionBinaryValueSize(GUID_ODF_FILTER_PARAMS, &size) != kcomSuccess || size == 0) return false;
-  bytes->resize(size);
-  return store->getOptionBinaryValue(GUID_ODF_FILTER_PARAMS, bytes->data(), size, &got) == kcomSuccess &&
-         got == size;
-}
-
-// The words of a stored pack, in either byte order.
-bool wordsOf(const std::vector<unsigned char>& bytes, tsOpenDocumentOptions* settings) {
-  unsigned char otherOrder = 0;
-  unsigned char** handle = nullptr;
-  if (!upkDetect(bytes.data(), u32(bytes.size()), &otherOrder) ||
-      !ummNewHdlFromPtr(bytes.data(), u32(bytes.size()), &handle)) {
-    return false;
-  }
-  CPackOwner pack(handle);
+// The words of a stored pack.
+bool wordsOf(unsigned char** pack, tsOpenDocumentOptions* settings) {
   u32 type = 0, size = 0;
-  if ((otherOrder && !upkSwap(pack.pack, 1)) || !upkGetType(pack.pack, &type) || type != "reco"_4cc ||
-      !upkRecGetItemInfo(pack.pack, kTextKey, &type, &size) || type != kLongType || size % 4 != 0 ||
+  if (!upkRecGetItemInfo(pack, kTextKey, &type, &size) || type != kLongType || size % 4 != 0 ||
       size > sizeof(settings->words)) {
     return false;
   }
   int32 words[kODFOptionWords] = {};
-  if (!upkRecGetPtr(pack.pack, kTextKey, &type, words, &size)) return false;
+  if (!upkRecGetPtr(pack, kTextKey, &type, words, &size)) return false;
   for (u32 i = 0; i < size / 4; ++i) settings->words[i] = u32(words[i]);
   return true;
 }
@@ -72,10 +51,10 @@ int loadSettings(IOptions* store, tsOpenDocumentOptions* settings) {
   if (!store) return 1;
   // An option that is not there is the usual case, not an error.
   CuerSilentScope silent;
-  std::vector<unsigned char> bytes;
+  CPackOwner pack;
   bool present = false;
   tsOpenDocumentOptions read;
-  if (storedBytes(store, &bytes, &present) && wordsOf(bytes, &read)) {
+  if (readOptionRecordPack(store, GUID_ODF_FILTER_PARAMS, &pack, &present) && wordsOf(pack.pack, &read)) {
     *settings = read;
     return 1;
   }

@@ -2,10 +2,9 @@
 
 #include "OfficeOpenXMLFilterOptions.h"
 
-#include <vector>
-
 #include "CPackOwner.h"
 #include "FourCharCode.h"
+#include "StoredOptionPack.h"
 #include "intf_IOptions.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
@@ -21,18 +20,6 @@ constexpr u32 kWantsText = 0x80000000u;
 constexpr u32 kHasBudget = 0x40000000u;
 constexpr u32 kBudgetMask = 0x00FFFFFFu;
 
-// The stored bytes; *present tells whether the option has a value at all.
-bool storedBytes(IOptions* options, std::vector<unsigned char>* bytes, bool* present) {
-  int has = 0;
-  unsigned size = 0, got = 0;
-  *present = options->optionHasValue(GUID_OOXML_FILTER_PARAMS, &has) == kcomSuccess && has;
-  if (!*present) return false;
-  if (options->getOptionBinaryValueSize(GUID_OOXML_FILTER_PARAMS, &size) != kcomSuccess || size == 0) return false;
-  bytes->resize(size);
-  return options->getOptionBinaryValue(GUID_OOXML_FILTER_PARAMS, bytes->data(), size, &got) == kcomSuccess &&
-         got == size;
-}
-
 // Copies the array under `key` over `words` when it has at most 11 words; a
 // missing or longer array leaves them. False for an item that is no array
 // of words.
@@ -47,21 +34,6 @@ bool readArray(unsigned char** pack, u32 key, u32* words) {
   if (!upkRecGetPtr(pack, key, &type, stored, &size)) return false;
   for (u32 i = 0; i < size / 4; ++i) words[i] = u32(stored[i]);
   return true;
-}
-
-// The arrays of a stored pack, in either byte order.
-bool settingsOf(const std::vector<unsigned char>& bytes, tsOfficeOpenXMLOptions* settings) {
-  unsigned char otherOrder = 0;
-  unsigned char** handle = nullptr;
-  if (!upkDetect(bytes.data(), u32(bytes.size()), &otherOrder) ||
-      !ummNewHdlFromPtr(bytes.data(), u32(bytes.size()), &handle)) {
-    return false;
-  }
-  CPackOwner pack(handle);
-  u32 type = 0;
-  return (!otherOrder || upkSwap(pack.pack, 1)) && upkGetType(pack.pack, &type) && type == "reco"_4cc &&
-         readArray(pack.pack, kTextLimitsKey, settings->textLimits) &&
-         readArray(pack.pack, kResolutionsKey, settings->resolutions);
 }
 
 bool putArray(unsigned char** pack, u32 key, const u32* words) {
@@ -84,10 +56,12 @@ int loadSettings(IOptions* options, tsOfficeOpenXMLOptions* settings) {
   if (!options) return 1;
   // An option that is not there is the usual case, not an error.
   CuerSilentScope silent;
-  std::vector<unsigned char> bytes;
+  CPackOwner pack;
   bool present = false;
   tsOfficeOpenXMLOptions read;
-  if (storedBytes(options, &bytes, &present) && settingsOf(bytes, &read)) {
+  if (readOptionRecordPack(options, GUID_OOXML_FILTER_PARAMS, &pack, &present) &&
+      readArray(pack.pack, kTextLimitsKey, read.textLimits) &&
+      readArray(pack.pack, kResolutionsKey, read.resolutions)) {
     *settings = read;
     return 1;
   }

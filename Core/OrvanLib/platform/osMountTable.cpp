@@ -77,9 +77,18 @@ class CProcessMountTable {
  public:
   bool read(std::vector<tMountEntry>* entries) {
     const std::lock_guard<std::mutex> guard(m_lock);
+    // A forked child holds the parent's open table: its reads would move
+    // the parent's offset, its polls take the parent's change reports, and
+    // the table is the parent's (of the parent's mount name space). The
+    // child opens its own.
+    if (m_fd >= 0 && m_owner != getpid()) {
+      close(m_fd);
+      m_fd = -1;
+    }
     if (m_fd < 0) {
       m_fd = open(kProcessMountTable, O_RDONLY | O_CLOEXEC);
       if (m_fd < 0) return false;
+      m_owner = getpid();
       m_known = false;
     }
     pollfd changed = {m_fd, POLLPRI, 0};
@@ -97,6 +106,7 @@ class CProcessMountTable {
  private:
   std::mutex m_lock;
   int m_fd = -1;
+  pid_t m_owner = 0;  // the process that opened m_fd
   bool m_known = false;
   std::vector<tMountEntry> m_entries;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "CListOfPointer.h"
@@ -52,6 +53,74 @@ TEST(ListOf, AFailedChangeLeavesTheListAsItWas) {
   ASSERT_EQ(2u, list.count);
   EXPECT_EQ(1, list.elements[0].value());
   EXPECT_EQ(2, list.elements[1].value());
+}
+
+// Counts the assignments made into any of its instances.
+struct Assigned {
+  static inline long assignments = 0;
+  Assigned& operator=(const Assigned& other) {
+    ++assignments;
+    value = other.value;
+    return *this;
+  }
+  int value = 0;
+};
+
+TEST(ListOf, AListBuiltByAppendsCopiesEachElementAFewTimesOnly) {
+  constexpr int kCount = 20000;
+  CListOf<Assigned> list;
+  Assigned::assignments = 0;
+  for (int i = 0; i < kCount; ++i) {
+    Assigned next;
+    next.value = i;
+    ASSERT_EQ(1, list.append(next));
+  }
+  // Doubling copies the elements about once more in all; rebuilding at
+  // every append would copy them kCount / 2 times each.
+  EXPECT_LE(Assigned::assignments, 3L * kCount);
+  ASSERT_EQ(u32(kCount), list.count);
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(i, list.elements[i].value);
+  // The room left behind the list is no part of it.
+  ASSERT_EQ(1, list.remove(0));
+  ASSERT_EQ(1, list.insert(1, Assigned()));
+  EXPECT_EQ(u32(kCount), list.count);
+  EXPECT_EQ(1, list.elements[0].value);
+  EXPECT_EQ(0, list.elements[1].value);
+  EXPECT_EQ(kCount - 1, list.elements[kCount - 1].value);
+}
+
+// A caller may replace a list by trading arrays and counts with another
+// (the workbook reader's string segments do): both lists stay sound for
+// later appends.
+TEST(ListOf, ListsThatTradeArraysAndCountsKeepGrowingSoundly) {
+  CListOf<int> shortList, longList;
+  ASSERT_EQ(1, shortList.append(1));
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(1, longList.append(i));
+  std::swap(shortList.elements, longList.elements);
+  std::swap(shortList.count, longList.count);
+  for (int i = 9; i < 40; ++i) ASSERT_EQ(1, shortList.append(i));
+  for (int i = 2; i < 40; ++i) ASSERT_EQ(1, longList.append(i));
+  ASSERT_EQ(40u, shortList.count);
+  ASSERT_EQ(39u, longList.count);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(i, shortList.elements[i]);
+  EXPECT_EQ(1, longList.elements[0]);
+  EXPECT_EQ(39, longList.elements[38]);
+}
+
+TEST(ListOf, AFailedAppendIntoANewArrayLeavesTheOldOne) {
+  CListOf<Fragile> list;
+  for (int value : {1, 2, 3, 4}) ASSERT_EQ(1, list.append(Fragile(value)));
+  const Fragile* before = list.elements;
+  {
+    // The array is full: the append needs a new one.
+    FailingCopies failing;
+    EXPECT_EQ(0, list.append(Fragile(5)));
+  }
+  EXPECT_EQ(before, list.elements);
+  ASSERT_EQ(4u, list.count);
+  EXPECT_EQ(4, list.elements[3].value());
+  ASSERT_EQ(1, list.append(Fragile(5)));
+  EXPECT_EQ(5, list.elements[4].value());
 }
 
 }  // namespace

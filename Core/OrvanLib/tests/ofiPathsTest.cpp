@@ -1,6 +1,7 @@
 #include <limits.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -247,6 +249,51 @@ TEST(MountTable, TheProcessTableFollowsAMountAndItsUnmount) {
   ASSERT_TRUE(osReadMountTable(&after));
   EXPECT_NE(point, osMountPointIn(after, point + "/a.jpg"));
   EXPECT_EQ(mountPointsOf(before), mountPointsOf(after));
+}
+
+// The process that opened the kept table, as its descriptor's link names
+// it ("/proc/<pid>/mountinfo"); 0 when no descriptor holds a table.
+pid_t openerOfTheKeptTable() {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code failed;
+    const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
+    const size_t end = target.rfind("/mountinfo");
+    if (failed || target.rfind("/proc/", 0) != 0 || end == std::string::npos || end + 10 != target.size()) continue;
+    return pid_t(std::atoi(target.substr(6, end - 6).c_str()));
+  }
+  return 0;
+}
+
+// A forked child reads a table of its own: sharing the parent's open table,
+// its poll would take the report of a mount it made from the parent, whose
+// next read would then miss that mount. Mounting needs the privilege to:
+// without it only the child's own table is checked.
+TEST(MountTable, AForkedChildKeepsTheParentsChangeReports) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.ok());
+  folder.makeFolder("mounted");
+  const std::string point = folder.resolvedRoot() + "/mounted";
+  std::vector<tMountEntry> before;
+  ASSERT_TRUE(osReadMountTable(&before));
+  ASSERT_EQ(getpid(), openerOfTheKeptTable());
+  const pid_t child = fork();
+  if (child == 0) {
+    std::vector<tMountEntry> seen;
+    const bool mounted = mount("none", point.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=64k") == 0;
+    if (!osReadMountTable(&seen) || openerOfTheKeptTable() != getpid()) _exit(1);
+    if (mounted && osMountPointIn(seen, point + "/a.jpg") != point) _exit(1);
+    _exit(mounted ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  const int outcome = WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  std::vector<tMountEntry> after;
+  const bool read = osReadMountTable(&after);
+  if (outcome != 2) umount2(point.c_str(), MNT_DETACH);
+  ASSERT_NE(1, outcome) << "the child read the parent's table";
+  if (outcome == 2) GTEST_SKIP() << "no tmpfs can be mounted here";
+  ASSERT_TRUE(read);
+  EXPECT_EQ(point, osMountPointIn(after, point + "/a.jpg"));
 }
 
 // A table of another file reports no change: it is read anew every time.

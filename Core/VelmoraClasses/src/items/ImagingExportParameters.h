@@ -12,7 +12,7 @@ struct tImagingExportChoices {
   int format;  // 0 JPEG, 1 TIFF, 2 BMP, 3 PDF, 4 SCT, 5 PNG, 6 PCX, 7 GIF
   int colorSpace;  // a picture colour-space code; others keep the picture's
   int tiffCompression;  // 0 none, 1 Flate
-  int quality;  // JPEG quality or compression rate
+  int quality;  // JPEG quality on the converter's scale (0 to 10), or compression rate
   int showTransparencyGrid;
   int scale;  // above 0: enlarged to this percentage
   int storeIPTC;
