@@ -253,7 +253,7 @@ TEST(ServedTool, CatalogsAndUpdatesTheServedCatalogFromTheCommandLine) {
 // Files given one by one are cataloged as a folder's are, each with its
 // closing line, in the order given: consecutive files share a run, a file
 // whose name an earlier one of the run has starts the next run, and a
-// folder or a path that is no file keeps a run of its own.
+// path that is neither file nor folder keeps a run of its own.
 TEST(ServedTool, CatalogsFileArgumentsEachWithItsLine) {
   const ServedInstance instance;
   ASSERT_TRUE(instance.serving());
@@ -300,6 +300,42 @@ TEST(ServedTool, CatalogsFileArgumentsEachWithItsLine) {
   }
   EXPECT_EQ(files.size() + 1 + work, linesTagged(run.out, 'A').size()) << run.out;
   EXPECT_EQ(int(files.size() + 1 + work), instance.countRecords());
+}
+
+// Consecutive folders share one run, whose lines name the files alone:
+// each folder's closing line still counts the files below it and none of
+// another's (here one folder holds a text file beside its pictures).
+TEST(ServedTool, CatalogsConsecutiveFoldersEachWithItsLine) {
+  const ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", 12);
+  ASSERT_FALSE(samples.empty());
+  std::ofstream(samples + "/Work/notes.txt") << "a text file";
+  namespace fs = std::filesystem;
+  std::vector<std::string> arguments = {"-catalog",  "-server", instance.address(), "-user", ServedInstance::kAdministrator,
+                                        "-catname", ServedInstance::kCatalog};
+  std::vector<std::string> expected;
+  int files = 0;
+  for (const char* folder : {"/Family", "/Trips", "/Work"}) {
+    arguments.push_back(samples + folder);
+    int below = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(samples + folder))
+      below += entry.is_regular_file();
+    ASSERT_GT(below, 0) << folder;
+    files += below;
+    expected.push_back(samples + folder + ": " + std::to_string(below) + " added, 0 updated, 0 ignored, 0 failed");
+  }
+  const std::vector<std::string> environment = {std::string("VELMORA_PASSWORD=") + ServedInstance::kPassword};
+  const tToolRun run = runProgram(instance.root() + "/bin/VelmoraTool", arguments, environment);
+  EXPECT_EQ(0, run.status) << run.err;
+  std::vector<std::string> closing;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" updated, ") != std::string::npos) closing.push_back(line);
+  }
+  EXPECT_EQ(expected, closing) << run.err;
+  EXPECT_EQ(size_t(files), linesTagged(run.out, 'A').size()) << run.out;
+  EXPECT_EQ(files, instance.countRecords());
 }
 
 namespace {
