@@ -26,9 +26,8 @@ class RunArgumentsWorld {
   RunArgumentsWorld() {
     for (const char* folder : {"one", "one/deeper", "two", "again", "twice", "twice/x", "twice/y", "linked", "empty"})
       folder_.makeFolder(folder);
-    for (const char* file :
-         {"one/a.jpg", "one/deeper/b.jpg", "two/c.jpg", "loose.jpg", "again/a.jpg", "twice/x/d.jpg", "twice/y/d.jpg",
-          "linked/e.jpg"})
+    for (const char* file : {"one/a.jpg", "one/deeper/b.jpg", "two/c.jpg", "loose.jpg", "again/a.jpg", "twice/x/d.jpg",
+                             "twice/y/d.jpg", "linked/e.jpg"})
       folder_.writeFile(file, "bytes");
     ok_ = folder_.ok() && symlink(folder_.path("two").c_str(), folder_.path("linked/link").c_str()) == 0;
   }
