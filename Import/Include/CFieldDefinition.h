@@ -159,6 +159,10 @@ class CFieldDefinition : public virtual CObjectHeap, public CStringListTableList
   // 'ERLs' by unique ID or by one of the user's roles. Both out-parameters
   // may be null; fails without the session or its user context.
   int isEditable(int* editable, int* editableByUser);
+  // The editable answer of isEditable alone, without asking the session for
+  // its user: for a writer that asked isEditable once for the record it
+  // fills.
+  bool takesValues();
 
   // The enumeration IDs of a string-enumeration field in the order
   // configured for `language` (StringEnumOrder.h) and the sort type that

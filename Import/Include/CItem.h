@@ -581,6 +581,9 @@ class CItem : public virtual CObjectHeap {
   CStdMap<unsigned, _GUID> m_modifiedFields;
   CStdSet<_GUID> m_loadedFields;
   CStdSet<_GUID> m_usedFields;
+  // Whether a value written since the item was made asked the session for
+  // its user (prepareModification_locked).
+  bool m_userAsked = false;
   int32 m_catalogID = -1;
   int32 m_itemID = -1;
 };

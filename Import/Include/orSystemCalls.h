@@ -1,7 +1,8 @@
-// Serialised forms of system calls whose results live in static storage of
-// the C library, for use from several threads. Each function has a lock of
-// its own: two different functions may run at the same time, the same one
-// never. Records are copied shallowly: strings and arrays that a copied
+// Forms of system calls for use from several threads. Those whose results
+// live in static storage of the C library are serialised: each has a lock
+// of its own, so two different functions may run at the same time, the
+// same one never. or_realpath writes only into the caller's buffer and runs
+// on any number of threads at once. Records are copied shallowly: strings and arrays that a copied
 // record points to still belong to the system and may change at the next
 // call of the same system function. No function records an error; failure
 // is a null result (0 for or_getpwnam).

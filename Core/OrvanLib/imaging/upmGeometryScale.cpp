@@ -29,10 +29,21 @@ class RowAverages {
     pixelBytes_ = pixelBytes;
     return sums_.allocate(u64(width) * pixelBytes * sizeof(u64)) && counts_.allocate(u64(width) * sizeof(u32));
   }
-  void add(u32 k, const u8* pixel) {
-    u64* sum = sums_.as<u64>() + u64(k) * pixelBytes_;
-    for (u32 b = 0; b < pixelBytes_; ++b) sum[b] += pixel[b];
-    ++counts_.as<u32>()[k];
+  // Adds the `count` pixels of `row`, source pixel i to destination pixel
+  // target[i]. The usual pixel sizes have loops of their own, which the
+  // compiler unrolls: a thumbnail's reduction spends its time here.
+  void addRow(const u8* row, const u32* target, u32 count) {
+    switch (pixelBytes_) {
+      case 1:
+        return addRowOf<1>(row, target, count);
+      case 3:
+        return addRowOf<3>(row, target, count);
+      case 4:
+        return addRowOf<4>(row, target, count);
+      default:
+        for (u32 i = 0; i < count; ++i) add(target[i], row + u64(i) * pixelBytes_, pixelBytes_);
+        return;
+    }
   }
   // Writes the averages (255 in every byte of a pixel that received
   // nothing) and clears the sums.
@@ -50,9 +61,37 @@ class RowAverages {
   }
 
  private:
+  void add(u32 k, const u8* pixel, u32 pixelBytes) {
+    u64* sum = sums_.as<u64>() + u64(k) * pixelBytes;
+    for (u32 b = 0; b < pixelBytes; ++b) sum[b] += pixel[b];
+    ++counts_.as<u32>()[k];
+  }
+  template <u32 kPixelBytes>
+  void addRowOf(const u8* row, const u32* target, u32 count) {
+    for (u32 i = 0; i < count; ++i) add(target[i], row + u64(i) * kPixelBytes, kPixelBytes);
+  }
+
   upmScratch sums_, counts_;
   u32 width_ = 0, pixelBytes_ = 0;
 };
+
+// The destination column of each of `srcWidth` source columns under the
+// reduction's step `sx`: the same for every row, so walked once.
+int columnTargets(u32 srcWidth, u32 dstWidth, double sx, upmScratch* targets) {
+  if (!targets->allocate(u64(srcWidth) * sizeof(u32))) return 0;
+  u32* const target = targets->as<u32>();
+  double fx = 0.5;
+  u32 k = 0;
+  for (u32 i = 0; i < srcWidth; ++i) {
+    if (fx > 1) {
+      k = std::min(k + 1, dstWidth - 1);
+      fx -= 1;
+    }
+    target[i] = k;
+    fx += sx;
+  }
+  return 1;
+}
 
 // The mean colour of the box of `rows` rows from `first` and `columns`
 // columns from column `left`.
@@ -147,9 +186,10 @@ int upmReduceSameDepth(const u8* src, u32 bits, u32 srcRowBytes, u8* dst, u32 ds
                        u32 srcWidth, u32 srcHeight, u32 dstX, u32 dstY, u32 dstWidth, u32 dstHeight) {
   const u32 pixelBytes = bits / 8;
   RowAverages averages;
-  if (!averages.allocate(dstWidth, pixelBytes)) return 0;
   const double sx = srcWidth == 1 ? 1 : double(dstWidth - 1) / (srcWidth - 1);
   const double sy = srcHeight == 1 ? 1 : double(dstHeight - 1) / (srcHeight - 1);
+  upmScratch targets;
+  if (!averages.allocate(dstWidth, pixelBytes) || !columnTargets(srcWidth, dstWidth, sx, &targets)) return 0;
   const auto dstRow = [&](u32 r) { return dst + (u64(dstY) + r) * dstRowBytes + u64(dstX) * pixelBytes; };
 
   u32 pending = 0;  // the destination row being gathered
@@ -160,17 +200,7 @@ int upmReduceSameDepth(const u8* src, u32 bits, u32 srcRowBytes, u8* dst, u32 ds
       pending = std::min(pending + 1, dstHeight - 1);
       fy -= 1;
     }
-    const u8* row = src + (u64(srcY) + j) * srcRowBytes + u64(srcX) * pixelBytes;
-    double fx = 0.5;
-    u32 k = 0;
-    for (u32 i = 0; i < srcWidth; ++i) {
-      if (fx > 1) {
-        k = std::min(k + 1, dstWidth - 1);
-        fx -= 1;
-      }
-      averages.add(k, row + u64(i) * pixelBytes);
-      fx += sx;
-    }
+    averages.addRow(src + (u64(srcY) + j) * srcRowBytes + u64(srcX) * pixelBytes, targets.as<u32>(), srcWidth);
     fy += sy;
   }
   averages.writeAndClear(dstRow(pending));

@@ -1,6 +1,8 @@
 // Serialised system calls: each takes its own lock, calls the system and
 // copies the result out of the C library's static storage before the lock is
-// released.
+// released. realpath into the caller's buffer keeps no static storage and
+// needs no lock: every cataloging thread resolves its files' paths, and one
+// lock made them wait for each other.
 
 #include "orSystemCalls.h"
 
@@ -39,10 +41,7 @@ struct dirent* copyEntry(const struct dirent* found, struct dirent* out) {
 
 }  // namespace
 
-char* or_realpath(const char* path, char* resolved) {
-  static CCthSimpleLock lock;
-  return serialised<char*>(lock, nullptr, [&] { return realpath(path, resolved); });
-}
+char* or_realpath(const char* path, char* resolved) { return realpath(path, resolved); }
 
 int or_getpwnam(const char* name, char* out, int size) {
   if (size <= 0) return 0;

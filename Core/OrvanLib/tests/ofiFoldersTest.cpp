@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "CXString.h"
 #include "TestErrors.h"
@@ -154,6 +157,33 @@ TEST_F(Folders, SerialisedReadingOfALargeFolderCopiesEachEntryAndNoMore) {
   while (or_readdir(dir, &entry)) names.insert(entry.d_name);
   closedir(dir);
   EXPECT_EQ(written, names);
+}
+
+// Paths are resolved on every cataloging thread at once, without a lock:
+// each thread gets its own path's answer in its own buffer.
+TEST_F(Folders, PathsResolvedOnManyThreadsAtOnceEachGetTheirOwnAnswer) {
+  constexpr int kThreads = 8;
+  std::vector<std::string> aliases, expected;
+  for (int i = 0; i < kThreads; ++i) {
+    const std::string real = folder.makeFolder("real" + std::to_string(i));
+    aliases.push_back(folder.path("alias" + std::to_string(i)));
+    ASSERT_EQ(0, symlink(real.c_str(), aliases.back().c_str()));
+    char resolved[PATH_MAX];
+    ASSERT_NE(nullptr, realpath(real.c_str(), resolved));
+    expected.push_back(resolved);
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 500; ++round) {
+        char resolved[PATH_MAX];
+        if (!or_realpath(aliases[size_t(i)].c_str(), resolved) || expected[size_t(i)] != resolved) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(0, wrong.load());
 }
 
 TEST_F(Folders, SerialisedCallsCopyTheSystemsAnswers) {

@@ -132,6 +132,25 @@ TEST(CopyPixelsReduction, SameDepthAveragesTheBytesOfEachDestinationPixel) {
   EXPECT_EQ(1, result);
 }
 
+// Colour pixels of three and four bytes: each byte is averaged on its own,
+// from the pixels that fall into its destination pixel and no others.
+TEST(CopyPixelsReduction, ColourPixelsAverageEachChannelOnItsOwn) {
+  struct tCase {
+    u32 bits;
+    Bytes src, reduced;
+  };
+  const tCase cases[] = {
+      {24, {10, 20, 30, 30, 40, 51, 100, 0, 7, 200, 2, 4}, {20, 30, 40, 150, 1, 5}},
+      {32, {10, 20, 30, 40, 30, 40, 50, 60, 1, 2, 3, 4, 3, 4, 5, 255}, {20, 30, 40, 50, 2, 3, 4, 129}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.bits);
+    int result = 0;
+    EXPECT_EQ(c.reduced, copyRect(c.src, c.bits, 4, 1, c.bits, 2, 1, &result));
+    EXPECT_EQ(1, result);
+  }
+}
+
 TEST(CopyPixelsReduction, SumsDoNotOverflowOnLargeBoxes) {
   // 2^25 source pixels of 255 (2^33 in one sum) into one pixel.
   const u32 width = 1u << 13, height = 1u << 12;

@@ -1,18 +1,15 @@
 // -catalog, -checkin, -update, -convert, -convertFiles and -doassetaction
 // (ToolCommands.h): each argument is one call of the worker-side client,
 // whose errors are printed after the call, so that a failed file of any
-// argument is reported, and reported once. Consecutive file arguments of
-// -catalog share one call: a run per file would read the files one at a
-// time, each behind the start and the end of a run.
-
-#include <sys/stat.h>
+// argument is reported, and reported once. Consecutive file and folder
+// arguments of -catalog share one call where their names allow
+// (RunArguments.h).
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +22,7 @@
 #include "IOrvanErrorInfo.h"
 #include "IUnknown.h"
 #include "ItemIdentifier.h"
+#include "RunArguments.h"
 #include "ToolCommands.h"
 #include "uerErrors.h"
 
@@ -39,40 +37,11 @@ bool hasErrors(IOrvanErrorList* errors) {
   return list && !comFailed(list->countErrors(&count)) && count > 0;
 }
 
-// The most files one run of file arguments takes, so that the assets it
-// holds at once stay few whatever the command line holds.
-constexpr size_t kMaxFilesPerRun = 1000;
-
 // The closing line of a cataloged path or an updated record: how its files
 // ended.
 void printOutcomes(const char* argument, const tCatalogingCounts& outcomes) {
   std::fprintf(stderr, "%s: %u added, %u updated, %u ignored, %u failed\n", argument, outcomes.added, outcomes.updated,
                outcomes.ignored, outcomes.failed);
-}
-
-// The file name of a path, which the run's events name the file by.
-std::string fileNameOf(const char* path) {
-  const char* const slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
-}
-
-// A plain file whose path fits one line of a path list.
-bool sharesRun(const char* argument) {
-  struct stat status = {};
-  return !std::strpbrk(argument, "\r\n") && stat(argument, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// The file arguments from `first` on that share its run: plain files, no
-// two of the same name, at most kMaxFilesPerRun.
-std::vector<const char*> filesOfOneRun(const CListOf<char*>& positional, u32 first) {
-  std::vector<const char*> files;
-  std::set<std::string> names;
-  for (u32 i = first; i < positional.count && files.size() < kMaxFilesPerRun; ++i) {
-    const char* const argument = positional.elements[i];
-    if (!sharesRun(argument) || !names.insert(fileNameOf(argument)).second) break;
-    files.push_back(argument);
-  }
-  return files;
 }
 
 // The catalog of -catname with the options of the command line.
@@ -90,10 +59,10 @@ class CToolCatalog {
   // One argument, its errors printed after its call; 1 when it was done
   // without any.
   int runArgument(const char* argument);
-  // -catalog of plain files named apart (sharesRun), in one run: the lines
-  // of their files as they are done, the errors after the run, then each
+  // -catalog of the arguments of one run (argumentsOfOneRun): the lines of
+  // their files as they are done, the errors after the run, then each
   // argument's closing line in order; 1 when it was done without errors.
-  int runFiles(const std::vector<const char*>& files);
+  int runShared(const std::vector<tRunArgument>& arguments);
 
  private:
   // The client's call of the command; its error list, when it gives one,
@@ -186,11 +155,11 @@ int CToolCatalog::runArgument(const char* argument) {
   return clean;
 }
 
-int CToolCatalog::runFiles(const std::vector<const char*>& files) {
-  if (files.size() == 1) return runArgument(files.front());
+int CToolCatalog::runShared(const std::vector<tRunArgument>& arguments) {
+  if (arguments.size() == 1) return runArgument(arguments.front().path);
   // The path list of the asset collection: a path a line.
   std::string paths;
-  for (const char* file : files) paths.append(file).append("\n");
+  for (const tRunArgument& argument : arguments) paths.append(argument.path).append("\n");
   m_client.countOutcomesByName(true);
   m_client.beginCollectError();
   CInterfacePtr<IOrvanErrorList> errors;
@@ -200,10 +169,7 @@ int CToolCatalog::runFiles(const std::vector<const char*>& files) {
   m_client.endCollectError(done, 0, errors);
   m_client.countOutcomesByName(false);
   const tCatalogingOutcomes& outcomes = m_client.lastOutcomes();
-  for (const char* file : files) {
-    const auto found = outcomes.byName.find(fileNameOf(file));
-    printOutcomes(file, found == outcomes.byName.end() ? tCatalogingCounts() : found->second);
-  }
+  for (const tRunArgument& argument : arguments) printOutcomes(argument.path, countsOf(argument, outcomes.byName));
   return clean;
 }
 
@@ -227,11 +193,11 @@ int runCatalogCommand(const CListOf<char*>& positional) {
   int allDone = catalog.open();
   if (!catalog.isOpen()) return 0;
   for (u32 i = 0; i < positional.count;) {
-    const std::vector<const char*> files =
-        g_command == kToolCatalog ? filesOfOneRun(positional, i) : std::vector<const char*>();
-    const int done = files.empty() ? catalog.runArgument(positional.elements[i]) : catalog.runFiles(files);
+    const std::vector<tRunArgument> shared =
+        g_command == kToolCatalog ? argumentsOfOneRun(positional, i) : std::vector<tRunArgument>();
+    const int done = shared.empty() ? catalog.runArgument(positional.elements[i]) : catalog.runShared(shared);
     if (!done) allDone = 0;
-    i += files.empty() ? 1 : u32(files.size());
+    i += shared.empty() ? 1 : u32(shared.size());
     std::fflush(stdout);
     std::fflush(stderr);
     // Without the server nothing more can be done: the run has said why.

@@ -250,10 +250,34 @@ TEST(ServedTool, CatalogsAndUpdatesTheServedCatalogFromTheCommandLine) {
   EXPECT_EQ(20, instance.countRecords());
 }
 
+namespace {
+
+// The tool's -catalog of `paths` into the instance's catalog, logged in as
+// its administrator.
+tToolRun catalogPaths(const ServedInstance& instance, const std::vector<std::string>& paths) {
+  std::vector<std::string> arguments = {"-catalog", "-server",  instance.address(),      "-user",
+                                        ServedInstance::kAdministrator, "-catname", ServedInstance::kCatalog};
+  arguments.insert(arguments.end(), paths.begin(), paths.end());
+  const std::vector<std::string> environment = {std::string("VELMORA_PASSWORD=") + ServedInstance::kPassword};
+  return runProgram(instance.root() + "/bin/VelmoraTool", arguments, environment);
+}
+
+// The closing lines of a run ("<argument>: <n> added, ..."), in order.
+std::vector<std::string> closingLines(const tToolRun& run) {
+  std::vector<std::string> closing;
+  std::istringstream lines(run.err);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(" updated, ") != std::string::npos) closing.push_back(line);
+  }
+  return closing;
+}
+
+}  // namespace
+
 // Files given one by one are cataloged as a folder's are, each with its
 // closing line, in the order given: consecutive files share a run, a file
 // whose name an earlier one of the run has starts the next run, and a
-// folder or a path that is no file keeps a run of its own.
+// path that is neither file nor folder keeps a run of its own.
 TEST(ServedTool, CatalogsFileArgumentsEachWithItsLine) {
   const ServedInstance instance;
   ASSERT_TRUE(instance.serving());
@@ -273,20 +297,13 @@ TEST(ServedTool, CatalogsFileArgumentsEachWithItsLine) {
   fs::copy_file(fs::directory_iterator(samples + "/Trips/Coast")->path(), sameName);
   const std::string missing = samples + "/no such file.jpg";
 
-  std::vector<std::string> arguments = {"-catalog",  "-server", instance.address(), "-user", ServedInstance::kAdministrator,
-                                        "-catname", ServedInstance::kCatalog};
-  arguments.insert(arguments.end(), files.begin(), files.end());
-  arguments.push_back(sameName);
-  arguments.push_back(missing);
-  arguments.push_back(samples + "/Work");
-  const std::vector<std::string> environment = {std::string("VELMORA_PASSWORD=") + ServedInstance::kPassword};
-  const tToolRun run = runProgram(instance.root() + "/bin/VelmoraTool", arguments, environment);
+  std::vector<std::string> paths = files;
+  paths.push_back(sameName);
+  paths.push_back(missing);
+  paths.push_back(samples + "/Work");
+  const tToolRun run = catalogPaths(instance, paths);
   EXPECT_EQ(255, run.status) << run.err;
-  std::vector<std::string> closing;
-  std::istringstream lines(run.err);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find(" updated, ") != std::string::npos) closing.push_back(line);
-  }
+  const std::vector<std::string> closing = closingLines(run);
   std::vector<std::string> expected;
   for (const std::string& file : files) expected.push_back(file + ": 1 added, 0 updated, 0 ignored, 0 failed");
   expected.push_back(sameName + ": 1 added, 0 updated, 0 ignored, 0 failed");
@@ -300,6 +317,34 @@ TEST(ServedTool, CatalogsFileArgumentsEachWithItsLine) {
   }
   EXPECT_EQ(files.size() + 1 + work, linesTagged(run.out, 'A').size()) << run.out;
   EXPECT_EQ(int(files.size() + 1 + work), instance.countRecords());
+}
+
+// Consecutive folders share one run, whose lines name the files alone:
+// each folder's closing line still counts the files below it and none of
+// another's (here one folder holds a text file beside its pictures).
+TEST(ServedTool, CatalogsConsecutiveFoldersEachWithItsLine) {
+  const ServedInstance instance;
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", 12);
+  ASSERT_FALSE(samples.empty());
+  std::ofstream(samples + "/Work/notes.txt") << "a text file";
+  namespace fs = std::filesystem;
+  std::vector<std::string> folders, expected;
+  int files = 0;
+  for (const char* folder : {"/Family", "/Trips", "/Work"}) {
+    folders.push_back(samples + folder);
+    int below = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(samples + folder))
+      below += entry.is_regular_file();
+    ASSERT_GT(below, 0) << folder;
+    files += below;
+    expected.push_back(samples + folder + ": " + std::to_string(below) + " added, 0 updated, 0 ignored, 0 failed");
+  }
+  const tToolRun run = catalogPaths(instance, folders);
+  EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_EQ(expected, closingLines(run)) << run.err;
+  EXPECT_EQ(size_t(files), linesTagged(run.out, 'A').size()) << run.out;
+  EXPECT_EQ(files, instance.countRecords());
 }
 
 namespace {

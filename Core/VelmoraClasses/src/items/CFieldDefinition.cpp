@@ -412,11 +412,14 @@ int CFieldDefinition::isEditable(int* editable, int* editableByUser) {
   CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CUserContext> user;
   if (!getVelmoraSession(&session) || !session->getUserContext(&user)) return 0;
-  if (longOption(kValueModeOption, 0) == kFormulaValue || m_uid == g_fidRecordID || m_uid == g_fidCatalogName ||
-      m_uid == g_fidHostItemID)
-    return 1;
+  if (!takesValues()) return 1;
   store(editable, 1);
   return !editableByUser || !flag(kFieldFlagEditable) || userMayEdit(user, editableByUser);
+}
+
+bool CFieldDefinition::takesValues() {
+  return longOption(kValueModeOption, 0) != kFormulaValue && m_uid != g_fidRecordID && m_uid != g_fidCatalogName &&
+         m_uid != g_fidHostItemID;
 }
 
 int CFieldDefinition::userMayEdit(CUserContext* user, int* may) {

@@ -57,10 +57,18 @@ int CItem::prepareFieldValue_locked(const _GUID& field) {
 
 int CItem::prepareModification_locked(const _GUID& field, u32* id) {
   CInterfacePtr<CFieldDefinition> definition;
+  if (!prepareFieldValue_locked(field) || !getFieldDefinition_locked(field, &definition)) return 0;
+  // The session's user, which isEditable asks for under the session's lock,
+  // is asked for once per record: a record is given tens of values, on every
+  // cataloging thread at once, all of one session.
   int editable = 0;
-  if (!prepareFieldValue_locked(field) || !getFieldDefinition_locked(field, &definition) ||
-      !definition->isEditable(&editable, nullptr) || !definition->getShortID(id))
+  if (m_userAsked) {
+    editable = definition->takesValues();
+  } else if (!definition->isEditable(&editable, nullptr)) {
     return 0;
+  }
+  m_userAsked = true;
+  if (!definition->getShortID(id)) return 0;
   if (!editable) return uerNoError(kNotAllowed);
   if (!m_modifiedFields.put(*id, field)) return 0;
   return m_pending || succeeded(createRecordInstance(&m_pending));

@@ -187,6 +187,25 @@ TEST(ItemFieldAccess, FieldsThatAreNotEditableRefuseWrites) {
   });
 }
 
+// The first value of a record asks the session for its user; the later
+// ones only ask the field: they still refuse the fields the catalog sets.
+TEST(ItemFieldAccess, LaterValuesOfARecordStillRefuseFieldsThatAreNotEditable) {
+  inChildProcess([] {
+    OneItem scope;
+    CItem* const item = scope.item;
+    ASSERT_TRUE(item);
+    EXPECT_EQ(1, item->setStringValue(g_fidNotes, CXString("first"))) << takeError();
+    for (const _GUID& field : {g_fidRecordID, g_fidCatalogName}) {
+      EXPECT_EQ(0, item->clearValue(field));
+      EXPECT_EQ(28u, takeError());
+    }
+    EXPECT_EQ(1, item->setStringValue(g_fidNotes, CXString("second"))) << takeError();
+    CXString notes;
+    EXPECT_EQ(1, item->getStringValue(g_fidNotes, &notes)) << takeError();
+    EXPECT_EQ("second", notes.getUTF8String());
+  });
+}
+
 // Clearing the thumbnail clears its dimensions with it, when the layout
 // has them (here as text fields).
 TEST(ItemFieldAccess, ClearingTheThumbnailClearsItsDimensions) {
