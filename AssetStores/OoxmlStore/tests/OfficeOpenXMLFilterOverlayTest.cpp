@@ -15,14 +15,13 @@
 
 #include "CCGContextPixmap.h"
 #include "CFreeTypeUtilities.h"
-#include "CPixelMap.h"
 #include "CXString.h"
 #include "FontFaceLookup.h"
 #include "InstalledLocales.h"
 #include "OfficeOpenXMLFilterIcons.h"
 #include "OfficeOpenXMLFilterOverlay.h"
 #include "OfficeOpenXMLFilterTables.h"
-#include "ommMemory.h"
+#include "SolidJPEG.h"
 
 namespace {
 
@@ -32,37 +31,6 @@ struct tPicture {
 
   const u8* at(u32 x, u32 y) const { return &pixels[(u64(y) * width + x) * 4]; }
 };
-
-// A JPEG of width x height pixels of one colour (gray maps: one gray).
-std::string solidJPEG(u32 width, u32 height, u8 red, u8 green, u8 blue, bool gray = false) {
-  CPixelMap map;
-  if (!map.newPixelMap(width, height, gray ? 8 : 24, gray ? upmOrderByte : upmOrderRGB, upmAlignByte, gray ? 0 : 1,
-                       gray ? 1 : 0)) {
-    return "";
-  }
-  unsigned char* const pixels = map.lockPixels();
-  for (u32 row = 0; row < height; ++row) {
-    for (u32 column = 0; column < width; ++column) {
-      unsigned char* const pixel = pixels + u64(row) * map.rowBytes + column * (gray ? 1 : 3);
-      if (gray) {
-        pixel[0] = u8(255 - red);  // a gray index
-      } else {
-        pixel[0] = red;
-        pixel[1] = green;
-        pixel[2] = blue;
-      }
-    }
-  }
-  map.unlockPixels();
-  unsigned char** handle = nullptr;
-  std::string bytes;
-  if (ommNewHdl(0, 0, &handle) && map.pixelMapToJPEG(95, handle)) {
-    const CommHdlLock data(handle);
-    bytes.assign(reinterpret_cast<const char*>(data.data()), ommGetHdlSize(handle));
-  }
-  if (handle) ommDisposeHdl(handle);
-  return bytes;
-}
 
 // The picture of JPEG bytes with `number` drawn for `format`; no pixels
 // when none is made.
