@@ -6,14 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "CInterfacePtr.h"
 #include "FreeLoopbackPort.h"
 #include "IPlugInModule.h"
-#include "IReferencedAssets.h"
 #include "MemoryOptions.h"
 #include "OfficeOpenXMLFilter.h"
 #include "OoxmlStoreTestSupport.h"
@@ -21,39 +19,12 @@
 #include "uerErrors.h"
 // By path: the POSIX store tests hold a recording information of that name.
 #include "../../../Filters/TestSupport/RecordingAssetInformation.h"
+#include "RecordingReferencedAssets.h"
 
 namespace ooxml_store_test {
 namespace {
 
 constexpr unsigned kPresentation = 4;
-
-// The referenced-assets sink of a record: the URLs of the accesses of each
-// collection it was handed.
-class CLinkSink final : public IReferencedAssets {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IReferencedAssets ? this : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode setReferencedAssets(IAssetAccessCollection* collection) override {
-    std::vector<std::string> urls;
-    unsigned count = 0;
-    if (collection) collection->getCount(&count);
-    for (unsigned i = 0; i < count; ++i) {
-      tAccessRef access;
-      if (collection->get(i, &access) == kcomSuccess) urls.push_back(urlOf(access));
-    }
-    collections.push_back(urls);
-    return kcomSuccess;
-  }
-  tResultCode setReferencedRecords(IPack*) override { return kcomNotImplemented; }
-  tResultCode addReferencedAsset(IAssetAccess*) override { return kcomNotImplemented; }
-  tResultCode addReferencedRecord(unsigned short*, void*, unsigned, int) override { return kcomNotImplemented; }
-
-  std::vector<std::vector<std::string>> collections;
-};
 
 // The URL store the host hands out; it outlives every fixture's host,
 // which keeps a reference to it.
@@ -77,13 +48,19 @@ class OfficeOpenXMLFilterLinks : public OoxmlStoreTest {
     OoxmlStoreTest::TearDown();
   }
 
-  // The collections handed over while `deck` is read as a presentation.
+  // The URLs of each collection handed over while `deck` is read as a
+  // presentation.
   std::vector<std::vector<std::string>> linksOf(IAssetAccess* deck) {
-    CLinkSink sink;
+    CRecordingReferencedAssets sink;
     CRecordingAssetInformation info(CRecordingAssetInformation::fieldsOf(filter));
     info.offerReferencedAssets(&sink);
     EXPECT_EQ(kcomSuccess, filter->readAssetInformation(deck, kPresentation, &info));
-    return sink.collections;
+    std::vector<std::vector<std::string>> links;
+    for (const auto& collection : sink.collections) {
+      links.emplace_back();
+      for (const auto& access : collection) links.back().push_back(urlOf(access));
+    }
+    return links;
   }
 
   CMemoryOptions filterOptions;
