@@ -29,7 +29,6 @@
 #include "CPixmapFieldValue.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
-#include "ITable.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
@@ -99,29 +98,6 @@ std::multimap<std::string, tRecord> recordsByName(CCatalog* catalog) {
   return records;
 }
 
-// Gives the catalog's records the document fields the photo layout lacks.
-void addDocumentFields(IDatabaseClient* client) {
-  const CInterfacePtr<ITable> table = engineTable(client);
-  CInterfacePtr<IFieldProperties> properties;
-  ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-  const struct {
-    const _GUID& field;
-    u32 type;
-  } fields[] = {
-      {g_fidTitle, kFieldTypeString},          {g_fidAuthor, kFieldTypeString},
-      {g_fidFileFormat, kFieldTypeString},     {g_fidFormatIdentifier, kFieldTypeString},
-      {g_fidNumberOfPages, kFieldTypeInt32},   {g_fidNumberOfSlides, kFieldTypeInt32},
-  };
-  for (const auto& f : fields) {
-    unsigned id = 0, flags = 0;
-    int found = 0;
-    CXString name;
-    tFieldType type;
-    ASSERT_EQ(kcomSuccess, properties->getByGlobalID(f.field, &id, &name, &type, &flags, &found)) << takeError();
-    if (!found) addEngineField(table, f.field, tFieldType{f.type, CXString()});
-  }
-}
-
 // The python3-docx document and the python3-openpyxl workbook of three
 // sheets, written into `folder`.
 void writeWithPython(const std::string& folder) {
@@ -185,7 +161,10 @@ TEST(OfficeOpenXMLCataloging, DocumentsGetTheirFieldsAndSheetsAndSlidesRecordsWi
 
         LocalCatalogs catalogs;
         const CInterfacePtr<IDatabaseClient> client = catalogs.create();
-        ASSERT_NO_FATAL_FAILURE(addDocumentFields(client));
+        ASSERT_NO_FATAL_FAILURE(addMissingEngineFields(
+            client, {{g_fidTitle, kFieldTypeString}, {g_fidAuthor, kFieldTypeString},
+                     {g_fidFileFormat, kFieldTypeString}, {g_fidFormatIdentifier, kFieldTypeString},
+                     {g_fidNumberOfPages, kFieldTypeInt32}, {g_fidNumberOfSlides, kFieldTypeInt32}}));
         const CInterfacePtr<CCatalog> catalog = localCatalog(client);
         linkRecordCategories(catalog, client);
         ASSERT_NO_FATAL_FAILURE(catalogFolder(kRun, world, catalog, "office/"));
