@@ -13,6 +13,7 @@
 // is read whole, thumbnail included, beside that of a one-slide deck.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -236,8 +237,11 @@ long statusKiB(const char* field) {
 }
 
 // The resident memory the read of `path` added at its peak, in MB: the
-// kernel's high-water mark is reset to what is resident before it.
+// heap's free memory is handed back to the system first, so that the read
+// cannot reuse what earlier reads left resident, and the kernel's
+// high-water mark is reset to what is resident then.
 double peakMBReading(FilterWorld* filter, const std::string& path) {
+  malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
   const long before = statusKiB("VmRSS:");
   if (!filter->read(path, true)) return -1;
