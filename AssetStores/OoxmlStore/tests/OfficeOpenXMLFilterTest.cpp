@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -30,6 +31,8 @@
 // By path: the POSIX store tests hold a recording information of that name.
 #include "../../../Filters/TestSupport/RecordingAssetInformation.h"
 #include "SolidJPEG.h"
+#include "TestFileAsset.h"
+#include "ZipTestSupport.h"
 
 namespace ooxml_store_test {
 namespace {
@@ -287,6 +290,22 @@ TEST_F(OfficeOpenXMLFilter, EmptyAndZeroValuesAreNotSet) {
   EXPECT_EQ("Word Document", info->text(g_fidFileFormat));
   // No external resources: no collection is handed over.
   EXPECT_TRUE(referenced.collections.empty());
+}
+
+TEST_F(OfficeOpenXMLFilter, AFailingOrRefusedFieldDoesNotStopTheOthers) {
+  const tAccessRef doc = document(
+      PackageLayout::document("<dc:title>Report</dc:title><dc:creator>Ann</dc:creator>", "<Pages>2</Pages>"),
+      "report.docx");
+  const auto info = information();
+  info->failStores(g_fidFileFormat);
+  info->failStores(g_fidTitle);
+  info->refuse(g_fidThumbnail);
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(doc, kDocx, info.get()));
+  EXPECT_FALSE(info->has(g_fidTitle));
+  EXPECT_FALSE(info->pixmap(g_fidThumbnail));
+  EXPECT_EQ("application/msword", info->text(g_fidFormatIdentifier));
+  EXPECT_EQ("Ann", info->text(g_fidAuthor));
+  EXPECT_EQ(2, info->integer(g_fidNumberOfPages));
 }
 
 TEST_F(OfficeOpenXMLFilter, EachKindGetsItsSizeCountsAndTexts) {
@@ -547,6 +566,104 @@ TEST_F(OfficeOpenXMLFilter, BadInputGetsAClearAnswerOrTheDefaults) {
   settings.textLimits[kDocx] = 0;
   ASSERT_EQ(1, loadSettings(&filterOptions, &settings));
   EXPECT_EQ(kOOXMLDefaultTextLimit, settings.textLimits[kDocx]);
+}
+
+TEST_F(OfficeOpenXMLFilter, ABudgetOf100TakesAHundredCharactersOfThreePages) {
+  PackageLayout layout = PackageLayout::xps();
+  const std::string xmlns = " xmlns=\"http://schemas.microsoft.com/xps/2005/06\"";
+  for (const char* page : {"1", "2", "3"}) {
+    layout.members["Documents/1/Pages/" + std::string(page) + ".fpage"] =
+        "<FixedPage Width=\"96\" Height=\"96\"" + xmlns + "><Glyphs OriginX=\"1\" OriginY=\"10\" "
+        "FontRenderingEmSize=\"12\" UnicodeString=\"" + std::string(150, page[0]) + "\"/></FixedPage>";
+  }
+  std::string& list = layout.members["Documents/1/FixedDocument.fdoc"];
+  list.replace(list.find("Pages/missing.fpage"), 19, "Pages/3.fpage");
+  const tAccessRef doc = document(layout, "long.xps");
+  setTextLimit(kXps, 0xC0000064u);
+  const auto cut = information();
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(doc, kXps, cut.get()));
+  // The reader spends the budget on the first page; the cut to budget +
+  // pages leaves the separators of the pages after it.
+  EXPECT_EQ(std::string(100, '1') + "\r\r", cut->text(g_fidDocumentText));
+  setTextLimit(kXps, 0x80000000u);
+  const auto whole = information();
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(doc, kXps, whole.get()));
+  EXPECT_LT(450u, CXString(whole->text(g_fidDocumentText).c_str()).length());
+}
+
+TEST_F(OfficeOpenXMLFilter, DocumentsWrittenByPythonGetTheirPropertiesAsWritten) {
+  ASSERT_TRUE(pythonIn(folder,
+                       "import datetime, docx, openpyxl\n"
+                       "d = docx.Document()\n"
+                       "d.add_paragraph('Some words here.')\n"
+                       "d.core_properties.title = 'Quarterly letter'\n"
+                       "d.core_properties.author = 'Ann Author'\n"
+                       "d.core_properties.created = datetime.datetime(2020, 1, 2, 3, 4, 5)\n"
+                       "d.save('made.docx')\n"
+                       "w = openpyxl.Workbook()\n"
+                       "w.active['A1'] = 1\n"
+                       "w.create_sheet('Second')['B2'] = 2\n"
+                       "w.properties.title = 'Numbers'\n"
+                       "w.properties.creator = 'Bob Builder'\n"
+                       "w.save('made.xlsx')\n"));
+  const auto word = information();
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(fileOf(folder.path("made.docx")), kDocx, word.get()));
+  EXPECT_EQ("Quarterly letter", word->text(g_fidTitle));
+  EXPECT_EQ("Ann Author", word->text(g_fidAuthor));
+  // 2020-01-02T03:04:05Z.
+  EXPECT_EQ(1577934245u, date(word.get(), g_fidDocumentCreationDate));
+  EXPECT_EQ(1577934245u, date(word.get(), g_fidCreationDate));
+  EXPECT_TRUE(word->pixmap(g_fidThumbnail));
+  const auto book = information();
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(fileOf(folder.path("made.xlsx")), kXlsx, book.get()));
+  EXPECT_EQ("Numbers", book->text(g_fidTitle));
+  EXPECT_EQ("Bob Builder", book->text(g_fidAuthor));
+  EXPECT_EQ(2, book->integer(g_fidNumberOfPages));
+}
+
+TEST_F(OfficeOpenXMLFilter, ASlideNumberIsDrawnOnAJPEGThumbnailOfItsPresentation) {
+  const std::string jpeg = solidJPEG(200, 150, 255, 255, 255);
+  const tAccessRef deck = document(withThumbnail(PackageLayout::presentation(), "docProps/t.jpeg", jpeg), "d.pptx");
+  const std::vector<tAccessRef> slides = pagesOf(deck);
+  ASSERT_LE(2u, slides.size());
+  CInterfacePtr<IPixmap> plain, second;
+  ASSERT_EQ(1, getPixmapFromStream(jpeg.data(), u32(jpeg.size()), kOOXMLFormatSlide, 0, &plain));
+  ASSERT_EQ(1, getPixmapFromStream(jpeg.data(), u32(jpeg.size()), kOOXMLFormatSlide, 2, &second));
+  const auto info = information();
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(slides[1], kOOXMLFormatSlide, info.get()));
+  const CInterfacePtr<IPixmap> thumbnail = info->pixmap(g_fidThumbnail);
+  EXPECT_TRUE(tSize({200, 150}) == sizeOf(thumbnail));
+  EXPECT_EQ(pixelsOf(second), pixelsOf(thumbnail));
+  EXPECT_NE(pixelsOf(plain), pixelsOf(thumbnail));
+  // The document itself has no number.
+  const auto whole = information();
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(deck, kPptx, whole.get()));
+  EXPECT_EQ(pixelsOf(plain), pixelsOf(whole->pixmap(g_fidThumbnail)));
+}
+
+TEST_F(OfficeOpenXMLFilter, ThreadsReadingAtOnceGetTheSameRecords) {
+  const tAccessRef doc = document(
+      withThumbnail(PackageLayout::document("<dc:title>Shared</dc:title>"), "docProps/t.jpeg", solidJPEG(8, 6, 1, 2, 3)),
+      "shared.docx");
+  std::vector<std::string> titles(8);
+  std::vector<tSize> sizes(8);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < titles.size(); ++i) {
+    threads.emplace_back([&, i] {
+      // Each thread its own file access, as the cataloger's threads have.
+      CTestFileAsset asset(folder.path("shared.docx"));
+      const auto info = information();
+      if (filter->readAssetInformation(&asset, kDocx, info.get()) == kcomSuccess) {
+        titles[i] = info->text(g_fidTitle);
+        sizes[i] = sizeOf(info->pixmap(g_fidThumbnail));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t i = 0; i < titles.size(); ++i) {
+    EXPECT_EQ("Shared", titles[i]) << i;
+    EXPECT_TRUE(tSize({8, 6}) == sizes[i]) << i;
+  }
 }
 
 }  // namespace
