@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "PosixFileAsset.h"
 #include "TestPaths.h"
 #include "ZipArchive.h"
+#include "ZippedPackageLayout.h"
 
 namespace fs = std::filesystem;
 
@@ -84,19 +84,6 @@ PackageLayout workbook(int k) {
   return layout;
 }
 
-// The layout zipped into `file`; false when zip fails.
-bool zipped(const PackageLayout& layout, const fs::path& file) {
-  const fs::path unpacked = file.string() + ".members";
-  for (const auto& [path, bytes] : layout.members) {
-    fs::create_directories((unpacked / path).parent_path());
-    std::ofstream(unpacked / path, std::ios::binary) << bytes;
-  }
-  fs::remove(file);
-  const bool made = benchRunProgram({"sh", "-c", "cd '" + unpacked.string() + "' && zip -q -r -X '" + file.string() + "' ."});
-  fs::remove_all(unpacked);
-  return made;
-}
-
 struct Files {
   fs::path folder = catalogBenchFolder() / "ooxml_text_bench";
   std::vector<std::string> documents, workbooks;
@@ -106,7 +93,7 @@ struct Files {
     for (int k = 0; k < kFilesEach && made; ++k) {
       documents.push_back((folder / ("document" + std::to_string(k) + ".docx")).string());
       workbooks.push_back((folder / ("workbook" + std::to_string(k) + ".xlsx")).string());
-      made = zipped(wordDocument(k), documents.back()) && zipped(workbook(k), workbooks.back());
+      made = writeZippedLayout(wordDocument(k), documents.back()) && writeZippedLayout(workbook(k), workbooks.back());
     }
   }
   ~Files() { fs::remove_all(folder); }

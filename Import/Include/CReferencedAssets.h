@@ -3,9 +3,10 @@
 // which filters hand to IReferencedAssets while the document is cataloged
 // so that the linked files are cataloged and related to it. Links into a
 // catalog ("velmora://") are not resolved but kept as URIs
-// (IURICollection). Links of the web ("ftp://", "http://") wait for the
-// URL store, which comes later: until then they are left unresolved, as
-// every link that cannot be resolved is.
+// (IURICollection). Links of the web ("ftp://", "http://") become
+// accesses of the URL store module (CLSID_UrlStore) when the manager has
+// one; without it they are left out, as every link that cannot be
+// resolved is, and no error is left behind.
 //
 // Filled once by one thread, then only read; each object counts as a live
 // object of its module.

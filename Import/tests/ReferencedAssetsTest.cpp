@@ -3,6 +3,8 @@
 // links, catalog links kept as URIs, names looked up beside the document,
 // a volume of the mount table named by a link, the document itself
 // dropped, what the accept callback keeps, and lists that name nothing.
+// Web links reach the URL store module when the manager has one (a double,
+// as the URL store has no module yet).
 
 #include "CReferencedAssets.h"
 
@@ -15,6 +17,8 @@
 #include "IMultiTypeAsset.h"
 #include "PosixFileAsset.h"
 #include "TestFolder.h"
+#include "UrlStoreDouble.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -62,8 +66,31 @@ struct tResolved {
   std::vector<std::string> uris;
 };
 
-tResolved resolved(IAssetAccess* document, const std::string& links, int (*accept)(const void*) = nullptr) {
-  CPosixFileManager manager;
+// The POSIX file manager with a URL store module, or with none: its
+// getModule then fails and raises error 51012, as a manager without the
+// module does.
+class CManagerWithURLs final : public CPosixFileManager {
+ public:
+  explicit CManagerWithURLs(CUrlStoreDouble* urls) : m_urls(urls) {}
+  tResultCode getModule(const _GUID& classID, IPlugInModule** module) override {
+    *module = classID == CLSID_UrlStore ? m_urls : nullptr;
+    if (*module) return kcomSuccess;
+    uerNoError(51012);
+    return kcomFailure;
+  }
+
+ private:
+  CUrlStoreDouble* const m_urls;
+};
+
+// The accesses' paths, and URLs for accesses of the URL store.
+std::string placeOf(IAssetAccess* access) {
+  const std::string url = urlOf(access);
+  return url == "<no URL>" ? pathOf(access) : url;
+}
+
+tResolved resolvedThrough(CPosixFileManager& manager, IAssetAccess* document, const std::string& links,
+                          int (*accept)(const void*) = nullptr) {
   tResolved out;
   CInterfacePtr<IAssetAccessCollection> collection;
   out.result =
@@ -74,7 +101,7 @@ tResolved resolved(IAssetAccess* document, const std::string& links, int (*accep
   for (unsigned i = 0; i < count; ++i) {
     CInterfacePtr<IAssetAccess> access;
     EXPECT_EQ(kcomSuccess, collection->get(i, &access));
-    out.paths.push_back(pathOf(access));
+    out.paths.push_back(placeOf(access));
   }
   CInterfacePtr<IAssetAccess> past;
   EXPECT_EQ(kcomFailure, collection->get(count, &past));
@@ -88,6 +115,11 @@ tResolved resolved(IAssetAccess* document, const std::string& links, int (*accep
     }
   }
   return out;
+}
+
+tResolved resolved(IAssetAccess* document, const std::string& links, int (*accept)(const void*) = nullptr) {
+  CPosixFileManager manager;
+  return resolvedThrough(manager, document, links, accept);
 }
 
 class ReferencedAssets : public ::testing::Test {
@@ -161,6 +193,43 @@ TEST_F(ReferencedAssets, SeparatorsAndOverLongPathsGiveAnEmptyCollection) {
     EXPECT_EQ(kcomSuccess, found.result) << links.substr(0, 40);
     EXPECT_TRUE(found.paths.empty()) << links.substr(0, 40);
     EXPECT_TRUE(found.uris.empty()) << links.substr(0, 40);
+  }
+}
+
+// A web link becomes an access of the URL store pointed at it, in the
+// order of the other links; one the store cannot reach, or any web link
+// when there is no URL store, is left out as a link that does not resolve,
+// and the errors of those attempts are not left pending.
+TEST_F(ReferencedAssets, WebLinksBecomeAccessesOfTheURLStoreWhenThereIsOne) {
+  const std::string links = "http://127.0.0.1:8080/a.pdf\n" + folder.path("a.png") +
+                            "\nftp://files.example/b.png\nhttp://unreachable.example/c.pdf";
+  CUrlStoreDouble urls("http://127.0.0.1:");
+  const struct {
+    const char* name;
+    CUrlStoreDouble* store;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"with a URL store", &urls, {folder.path("a.png"), "http://127.0.0.1:8080/a.pdf"}},
+      {"without one", nullptr, {folder.path("a.png")}},
+  };
+  unsigned pending = 0;
+  {
+    // Outside the collection the failures are errors that stay pending.
+    CManagerWithURLs manager(nullptr);
+    IPlugInModule* none = nullptr;
+    EXPECT_EQ(kcomFailure, manager.getModule(CLSID_UrlStore, &none));
+    uerGetError(&pending);
+    EXPECT_EQ(51012u, pending);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uerResetError();
+    CManagerWithURLs manager(c.store);
+    const tResolved found = resolvedThrough(manager, document, links);
+    EXPECT_EQ(kcomSuccess, found.result);
+    EXPECT_EQ(c.found, found.paths);
+    uerGetError(&pending);
+    EXPECT_EQ(0u, pending);
   }
 }
 

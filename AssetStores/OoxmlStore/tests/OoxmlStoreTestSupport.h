@@ -31,6 +31,7 @@
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "TestStreams.h"
+#include "ZippedPackageLayout.h"
 #include "comRegistry.h"
 #include "osFileSpec.h"
 #include "uStringUtils.h"
@@ -131,14 +132,7 @@ class OoxmlStoreTest : public InstalledLocales {
   }
   // The layout zipped into the test folder's file `name`; its path.
   std::string zipped(const PackageLayout& layout, const std::string& name) {
-    const std::string members = name + ".members";
-    for (const auto& [path, bytes] : layout.members) {
-      std::filesystem::create_directories((std::filesystem::path(folder.path(members)) / path).parent_path());
-      folder.writeFile(members + "/" + path, bytes);
-    }
-    const std::string command = "cd '" + folder.path(members) + "' && rm -f '../" + name + "' && zip -q -r -X '../" +
-                                name + "' . && cd .. && rm -rf '" + members + "'";
-    EXPECT_EQ(0, std::system(command.c_str())) << name;
+    EXPECT_TRUE(writeZippedLayout(layout, folder.path(name))) << name;
     return folder.path(name);
   }
   tAccessRef document(const PackageLayout& layout, const std::string& name) { return fileOf(zipped(layout, name)); }

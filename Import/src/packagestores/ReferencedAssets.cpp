@@ -6,7 +6,10 @@
 #include <string>
 
 #include "CFileSharingInfo.h"
+#include "IAssetStore.h"
 #include "IMultiTypeAsset.h"
+#include "IPlugInModule.h"
+#include "IURLAssetAccess.h"
 #include "ModuleIdentity.h"
 #include "osFileSpec.h"
 #include "uStringUtils.h"
@@ -67,6 +70,44 @@ std::string fileNameOf(const std::string& link) {
     if (at != std::string::npos) return link.substr(at + 1);
   }
   return link;
+}
+
+bool isWebLink(const std::string& link) { return startsWith(link, "ftp://") || startsWith(link, "http://"); }
+
+// A new access of the URL store pointed at `link`; null when no URL store
+// is there (it is an optional module) or the resource cannot be reached.
+CInterfacePtr<IAssetAccess> urlAccessOf(IAssetStoreMgr* manager, const CXString& link) {
+  CInterfacePtr<IPlugInModule> module;
+  CInterfacePtr<IAssetStore> store;
+  CInterfacePtr<IAssetAccess> access;
+  CInterfacePtr<IURLAssetAccess2> url;
+  if (!manager || manager->getModule(CLSID_UrlStore, &module) != kcomSuccess || !module ||
+      module->QueryInterface(IID_IAssetStore, reinterpret_cast<void**>(&store)) != kcomSuccess || !store ||
+      store->createAssetAccess(IID_IURLAssetAccess, 0, &access) != kcomSuccess || !access ||
+      access->QueryInterface(IID_IURLAssetAccess2, reinterpret_cast<void**>(&url)) != kcomSuccess || !url ||
+      url->setURL(link) != kcomSuccess) {
+    return CInterfacePtr<IAssetAccess>();
+  }
+  return access;
+}
+
+// The file a link names: by its path, else by its name beside the
+// document or beside the original document; null when there is none.
+CInterfacePtr<IAssetAccess> fileAccessOf(IAssetStoreMgr* manager, IAssetAccess* document, IAssetAccess* original,
+                                         const std::string& link) {
+  CInterfacePtr<IAssetAccess> access;
+  // Only a whole path names a file by itself: a relative one would be
+  // taken from wherever this process happens to run.
+  const std::string path = filePathOf(link);
+  if (manager && startsWith(path, "/") && exists(path)) {
+    osFileSpec file(path.c_str());
+    manager->createNativeFileAssetAccess(&file, &access);
+  }
+  const std::string name = access ? std::string() : fileNameOf(link);
+  if (!access && !name.empty() && !findRelatedAssetByName(document, CXString(name.c_str()), &access) && original) {
+    findRelatedAssetByName(original, CXString(name.c_str()), &access);
+  }
+  return access;
 }
 
 bool isSame(IAssetAccess* a, IAssetAccess* b) {
@@ -154,21 +195,10 @@ tResultCode CReferencedAssets::initialize(IAssetStoreMgr* manager, IAssetAccess*
 CInterfacePtr<IAssetAccess> CReferencedAssets::resolve(IAssetStoreMgr* manager, IAssetAccess* document,
                                                        IAssetAccess* original, const CXString& linkText) {
   const std::string link = linkText.getUTF8String();
-  // Links of the web wait for the URL store.
-  if (startsWith(link, "ftp://") || startsWith(link, "http://")) return CInterfacePtr<IAssetAccess>();
   CuerSilentScope silent;
-  CInterfacePtr<IAssetAccess> access;
-  // Only a whole path names a file by itself: a relative one would be
-  // taken from wherever this process happens to run.
-  const std::string path = filePathOf(link);
-  if (manager && startsWith(path, "/") && exists(path)) {
-    osFileSpec file(path.c_str());
-    manager->createNativeFileAssetAccess(&file, &access);
-  }
-  const std::string name = access ? std::string() : fileNameOf(link);
-  if (!access && !name.empty() && !findRelatedAssetByName(document, CXString(name.c_str()), &access) && original) {
-    findRelatedAssetByName(original, CXString(name.c_str()), &access);
-  }
+  // What follows a web link's scheme names no file beside the document.
+  const CInterfacePtr<IAssetAccess> access =
+      isWebLink(link) ? urlAccessOf(manager, linkText) : fileAccessOf(manager, document, original, link);
   if (original && isSame(access, original)) return CInterfacePtr<IAssetAccess>();
   return access;
 }

@@ -27,7 +27,6 @@
 #include "CItemCollection.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
-#include "ITable.h"
 #include "OdfPackageWriter.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
@@ -36,6 +35,7 @@
 #include "cataloging/AssetLinks.h"
 #include "cataloging/CatalogedRecords.h"
 #include "cataloging/CrossPlatformClient.h"
+#include "catalogs/EngineTables.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "comRegistry.h"
@@ -82,34 +82,6 @@ std::map<std::string, tRecord> recordsByName(CItemCollection* collection) {
     records[textIn(record.item, g_fidAssetName)] = record;
   }
   return records;
-}
-
-// Gives the catalog's record table the document fields the photo layout
-// lacks, before a catalog object reads the layout.
-void addDocumentFields(IDatabaseClient* client) {
-  const CInterfacePtr<ITable> table = engineTable(client);
-  CInterfacePtr<IFieldProperties> properties;
-  ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-  const struct {
-    const _GUID& field;
-    const char* name;
-    u32 type;
-  } fields[] = {
-      {g_fidTitle, "Title", kFieldTypeString},           {g_fidAuthor, "Author", kFieldTypeString},
-      {g_fidFontNames, "Font Names", kFieldTypeString},  {g_fidNumberOfPages, "Pages", kFieldTypeInt32},
-      {g_fidNumberOfWords, "Words", kFieldTypeInt32},     {g_fidFormatIdentifier, "Format ID", kFieldTypeString},
-  };
-  for (const auto& f : fields) {
-    unsigned id = 0, flags = 0;
-    int found = 0;
-    CXString name;
-    tFieldType type;
-    ASSERT_EQ(kcomSuccess, properties->getByGlobalID(f.field, &id, &name, &type, &flags, &found)) << f.name;
-    if (found) continue;
-    ASSERT_EQ(kcomSuccess, table->makeNewFieldID(&id)) << takeError();
-    ASSERT_EQ(kcomSuccess, table->createField(id, CXString(f.name), tFieldType{f.type, CXString()})) << takeError();
-    ASSERT_EQ(kcomSuccess, properties->setGlobalID(id, f.field)) << takeError();
-  }
 }
 
 // The text document: its properties, a page of 8.5 by 11 inches, a
@@ -159,7 +131,12 @@ TEST(OpenDocumentCataloging, ATextLinkingAPictureAndAnOlderSpreadsheet) {
 
         LocalCatalogs catalogs;
         const CInterfacePtr<IDatabaseClient> client = catalogs.create();
-        addDocumentFields(client);
+        // The document fields the photo layout lacks, before a catalog
+        // object reads the layout.
+        ASSERT_NO_FATAL_FAILURE(addMissingEngineFields(
+            client, {{g_fidTitle, kFieldTypeString}, {g_fidAuthor, kFieldTypeString},
+                     {g_fidFontNames, kFieldTypeString}, {g_fidNumberOfPages, kFieldTypeInt32},
+                     {g_fidNumberOfWords, kFieldTypeInt32}, {g_fidFormatIdentifier, kFieldTypeString}}));
         const CInterfacePtr<CCatalog> catalog = localCatalog(client);
         linkRecordCategories(catalog, client);
         becomeCrossPlatformClient();

@@ -13,15 +13,16 @@
 #include <string>
 
 #include "CCatalog.h"
+#include "CFieldDefinition.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
 #include "IAssetStore.h"
-#include "ITable.h"
 #include "PrefsTestSupport.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "assetrefs/ActionsWorld.h"
 #include "cataloging/CatalogedRecords.h"
+#include "catalogs/EngineTables.h"
 #include "catalogs/ItemCollectionTestSupport.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "comRegistry.h"
@@ -31,22 +32,6 @@
 namespace zip_cataloging_test {
 
 constexpr _GUID kRun = {0x5EED0253, 0x0003, 0x0004, {0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C}};
-
-// The fields the filter fills, added to the catalog's records where its
-// layout lacks them.
-void giveZipFields(IDatabaseClient* client) {
-  const CInterfacePtr<ITable> records = engineTable(client);
-  CInterfacePtr<IFieldProperties> properties;
-  ASSERT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
-  for (const _GUID& field : {g_fidComment, g_fidComments, g_fidFileFormat, g_fidFormatIdentifier}) {
-    unsigned id = 0, flags = 0;
-    CXString name;
-    tFieldType type;
-    int found = 0;
-    ASSERT_EQ(kcomSuccess, properties->getByGlobalID(field, &id, &name, &type, &flags, &found)) << takeError();
-    if (!found) addEngineField(records, field);
-  }
-}
 
 struct tZipRecord {
   std::string format, identifier, comment, comments;
@@ -81,7 +66,11 @@ TEST(ZipCataloging, ArchivesAndPackagesKeepTheirFormatAndComments) {
 
         LocalCatalogs catalogs;
         const CInterfacePtr<IDatabaseClient> client = catalogs.create();
-        ASSERT_NO_FATAL_FAILURE(giveZipFields(client));
+        // The fields the filter fills, which the photo layout lacks.
+        ASSERT_NO_FATAL_FAILURE(addMissingEngineFields(client, {{g_fidComment, kFieldTypeString},
+                                                                {g_fidComments, kFieldTypeString},
+                                                                {g_fidFileFormat, kFieldTypeString},
+                                                                {g_fidFormatIdentifier, kFieldTypeString}}));
         const CInterfacePtr<CCatalog> catalog = localCatalog(client);
         linkRecordCategories(catalog, client);
         ASSERT_NO_FATAL_FAILURE(catalogFolder(kRun, world, catalog, "zips/"));

@@ -52,6 +52,21 @@ void setEngineFieldOptions(ITable* table, unsigned id, IPack* options) {
   }
 }
 
+void addMissingEngineFields(IDatabaseClient* client, const std::vector<std::pair<_GUID, u32>>& fields) {
+  const CInterfacePtr<ITable> table = engineTable(client);
+  CInterfacePtr<IFieldProperties> properties;
+  ASSERT_TRUE(table);
+  ASSERT_EQ(kcomSuccess, table->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&properties)));
+  for (const auto& [guid, type] : fields) {
+    unsigned id = 0, flags = 0;
+    int found = 0;
+    CXString name;
+    tFieldType current;
+    ASSERT_EQ(kcomSuccess, properties->getByGlobalID(guid, &id, &name, &current, &flags, &found)) << takeError();
+    if (!found) addEngineField(table, guid, tFieldType{type, CXString()});
+  }
+}
+
 void addLinkedTextField(IDatabaseClient* client, const _GUID& guid) {
   const CInterfacePtr<ITable> table = engineTable(client);
   ASSERT_TRUE(table);

@@ -6,6 +6,9 @@
 #ifndef VELMORA_CLASSES_TESTS_ENGINE_TABLES_H
 #define VELMORA_CLASSES_TESTS_ENGINE_TABLES_H
 
+#include <utility>
+#include <vector>
+
 #include "CInterfacePtr.h"
 #include "IDatabase.h"
 #include "IDatabaseClient.h"
@@ -22,6 +25,10 @@ CInterfacePtr<ITable> engineTable(IDatabaseClient* client, const char* name = "A
 // text unless `type` says otherwise, and new options of a field.
 unsigned addEngineField(ITable* table, const _GUID& guid, const tFieldType& type = {});
 void setEngineFieldOptions(ITable* table, unsigned id, IPack* options);
+// The fields of `fields` (GUID and type) that the records of the local
+// catalog `client` lack, added as by addEngineField, for the end-to-end
+// runs whose filters fill fields the photo layout has not got.
+void addMissingEngineFields(IDatabaseClient* client, const std::vector<std::pair<_GUID, u32>>& fields);
 
 // A text field `guid` of the records that saving fills with the value of
 // the matching field of whoever supplies metadata (a pixel converter, a
