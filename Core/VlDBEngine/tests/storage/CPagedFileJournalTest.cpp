@@ -504,6 +504,55 @@ TEST_F(JournaledFile, ChangedBlocksOfALargePageReachTheBaseFile) {
   EXPECT_EQ(0u, takeError());
 }
 
+// A page that a transaction changes in place is written back as the
+// ranges that changed: the finalizer neither reads the page from the base
+// file nor the transaction's records from its redo file, and writes no
+// byte that did not change.
+TEST_F(JournaledFile, ChangedRangesReachTheBaseFileUnreadAndAloneInPlaceOfTheirPage) {
+  openJournaled();
+  const unsigned long long reads = faults->reads, redoReads = faults->folderReads, written = faults->bytesWritten;
+  file.notePageBeforeChange(5, initialPage(5).data());
+  file.notePageBeforeChange(6, initialPage(6).data());
+  const std::string first = patched(patched(initialPage(5), 10, "abcd"), 300, "x");
+  const std::string second = patched(first, 100, "y");
+  ASSERT_EQ(1, writePage(file, 5, first));
+  ASSERT_EQ(1, writePage(file, 6, patched(initialPage(6), 7, "zz")));
+  ASSERT_EQ(1, writePage(file, 5, second));
+  ASSERT_EQ(1, file.flush());
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(second, basePage(5));
+  EXPECT_EQ(patched(initialPage(6), 7, "zz"), basePage(6));
+  EXPECT_EQ(initialContents().substr(0, 5 * kTestPageSize), fileBytes(base).substr(0, 5 * kTestPageSize));
+  EXPECT_EQ(reads, faults->reads) << "no page read back";
+  EXPECT_EQ(redoReads, faults->folderReads) << "no record read back";
+  EXPECT_EQ(8u, faults->bytesWritten - written) << "the changed bytes alone";
+  EXPECT_EQ(0u, takeError());
+}
+
+// A pending transaction keeps its records in memory: a page that it holds
+// and that the journal keeps no copy of (here after a bulk change) reads
+// from the base file and those records, not from the redo file.
+TEST_F(JournaledFile, APendingSmallTransactionsRecordsAreNotReadBackFromItsRedoFile) {
+  openJournaled();
+  faults->failWrites = true;  // every transaction stays pending
+  const std::string changed = patched(initialPage(3), 40, "abc");
+  ASSERT_EQ(1, writePage(file, 3, changed));
+  ASSERT_EQ(1, file.flush());
+  constexpr unsigned kBulkPages = CPagedFile::kRedoFileCount * 8;
+  ASSERT_EQ(1, file.setSize(kInitialPages + kBulkPages));
+  for (unsigned k = 0; k < kBulkPages; ++k) ASSERT_EQ(1, writePage(file, kInitialPages + k, pageOf(k)));
+  ASSERT_EQ(1, file.flush());
+  const unsigned long long redoReads = faults->folderReads;
+  EXPECT_EQ(changed, readPage(file, 3));
+  EXPECT_EQ(pageOf(7), readPage(file, kInitialPages + 7));
+  EXPECT_EQ(redoReads, faults->folderReads);
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(changed, basePage(3));
+  EXPECT_EQ(pageOf(7), basePage(kInitialPages + 7));
+  uerResetError();
+}
+
 // ---- Redo files found when journaling is switched on
 
 class RecoveredJournal : public JournaledFile {
