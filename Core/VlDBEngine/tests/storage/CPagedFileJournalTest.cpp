@@ -622,6 +622,39 @@ TEST_F(RecoveredJournal, ChangedRangesAreReplayedOntoThePagesAsTheTransactionsBe
   uerResetError();
 }
 
+// The finalizer writes a page's changed ranges one after the other: a crash
+// during its pass leaves the page with any prefix of those writes. Each such
+// page, replayed, becomes the page that the commits made.
+TEST_F(RecoveredJournal, ChangedRangesReplayedOntoAPageAPassLeftPartlyWrittenGiveTheCommittedPage) {
+  const std::vector<std::pair<unsigned, std::string>> first = {{10, "abcd"}, {300, "x"}},
+                                                      second = {{12, "ZZ"}, {400, "w"}};
+  const auto patchedBy = [](std::string page, const std::vector<std::pair<unsigned, std::string>>& ranges,
+                            size_t count) {
+    for (size_t i = 0; i < count; ++i) page = patched(page, ranges[i].first, ranges[i].second);
+    return page;
+  };
+  const std::string committed = patchedBy(patchedBy(initialPage(5), first, 2), second, 2);
+  // How many of the first transaction's range writes, then of the second's,
+  // reached the page before the crash.
+  const std::vector<std::pair<size_t, size_t>> cases = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}};
+  for (const auto& [ofFirst, ofSecond] : cases) {
+    std::string contents = initialContents();
+    contents.replace(5 * kTestPageSize, kTestPageSize,
+                     patchedBy(patchedBy(initialPage(5), first, ofFirst), second, ofSecond));
+    std::ofstream(base, std::ios::binary | std::ios::trunc) << contents;
+    writeRedo(0, sealedRedoBytes(1, 0, 0, {{5, CPagedFileTransaction::kChangedRanges, changedRanges(first)}}));
+    writeRedo(1, sealedRedoBytes(2, 0, 0, {{5, CPagedFileTransaction::kChangedRanges, changedRanges(second)}}));
+    CPagedFile replaying{quickTimings()};
+    ASSERT_EQ(1, replaying.open(faultyFileRef(base, faults), 1, kTestPageSize));
+    ASSERT_EQ(1, replaying.useJournaling(1));
+    ASSERT_EQ(1, replaying.close());
+    EXPECT_EQ(committed, basePage(5)) << ofFirst << " " << ofSecond;
+    EXPECT_EQ(initialContents().substr(0, 5 * kTestPageSize), fileBytes(base).substr(0, 5 * kTestPageSize));
+    EXPECT_TRUE(noRedoFileLeft());
+  }
+  EXPECT_EQ(0u, takeError());
+}
+
 // The finalizer had applied both transactions, the second cutting the file,
 // and retired neither before the crash: the first's ranges of a page the
 // file no longer has are passed over, not read beyond its end.
