@@ -100,7 +100,7 @@ int CPagedFileFinalizer::copyTransaction(CPagedFileTransaction* t, void* buffer)
       if (whole && (!t->applyPage(number, page) || !m_file->writePageDirect(number, page))) return 0;
       continue;
     }
-    if (!whole) {
+    if (!whole && pages.count() <= kMostRangesWrittenPages) {
       if (!writeChangedRanges(t, number)) return 0;
       continue;
     }

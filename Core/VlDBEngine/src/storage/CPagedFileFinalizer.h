@@ -37,6 +37,13 @@ class CPagedFileFinalizer : public CCthThread {
   // The unit in which changed pages are written back: the system's memory
   // page, which its cache writes to disk whole.
   static constexpr unsigned kChangedBlock = 4096;
+  // The pages of a transaction of at most this many pages (a single add
+  // writes some 20) that it holds only changed ranges of have those ranges
+  // written one by one. Those of a larger one (a bulk change) are read and
+  // written as their changed blocks, which takes fewer writes, and keeps
+  // the base file's lock free for readers more often while the last bulk
+  // commits are applied.
+  static constexpr unsigned kMostRangesWrittenPages = 32;
 
   // `name` is the thread's ("[DB PFF] " and the base file's name).
   CPagedFileFinalizer(const char* name, CPagedFile* file, unsigned pageSize);
@@ -61,9 +68,10 @@ class CPagedFileFinalizer : public CCthThread {
   int applyTransactions(CPagedFileTransaction* const* ts, unsigned count, void* buffer);
   // Writes the size change and the pages of `t` into the base file through
   // `buffer` (two pages): of a page that `t` holds only changed ranges of,
-  // those ranges; of any other page, its records applied to the base
-  // file's page, of which only the blocks that change are written; a page
-  // beyond the base file's end written whole.
+  // when `t` holds at most kMostRangesWrittenPages pages, those ranges; of
+  // any other page, its
+  // records applied to the base file's page, of which only the blocks that
+  // change are written; a page beyond the base file's end written whole.
   int copyTransaction(CPagedFileTransaction* t, void* buffer);
   // Writes the changed ranges that `t` holds of page `number` into the base
   // file, in order. REQUIRES: `t` holds only changed ranges of the page.
