@@ -529,6 +529,31 @@ TEST_F(JournaledFile, ChangedRangesReachTheBaseFileUnreadAndAloneInPlaceOfTheirP
   EXPECT_EQ(0u, takeError());
 }
 
+// A bulk commit changes many pages widely: they are read back and written
+// as their changed blocks (here each small page is one block), in fewer
+// writes than their ranges would take, and reach the base file as written.
+TEST_F(JournaledFile, ABulkCommitsPagesChangedInPlaceReachTheBaseFileAsTheirChangedBlocks) {
+  constexpr unsigned kPages = 40;
+  std::string contents;
+  for (unsigned page = 0; page < kPages; ++page) contents += initialPage(page);
+  std::ofstream(base, std::ios::binary | std::ios::trunc) << contents;
+  openJournaled();
+  const unsigned long long reads = faults->reads, written = faults->bytesWritten;
+  std::string expected;
+  for (unsigned page = 0; page < kPages; ++page) {
+    file.notePageBeforeChange(page, initialPage(page).data());
+    const std::string changed = patched(initialPage(page), 3 * page, "ab");
+    ASSERT_EQ(1, writePage(file, page, changed));
+    expected += changed;
+  }
+  ASSERT_EQ(1, file.flush());
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(expected, fileBytes(base));
+  EXPECT_LE(reads + kPages, faults->reads) << "each page read back";
+  EXPECT_EQ(kPages * kTestPageSize, faults->bytesWritten - written);
+  EXPECT_EQ(0u, takeError());
+}
+
 // A pending transaction keeps its records in memory: a page that it holds
 // and that the journal keeps no copy of (here after a bulk change) reads
 // from the base file and those records, not from the redo file.
