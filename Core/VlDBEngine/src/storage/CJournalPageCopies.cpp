@@ -27,6 +27,11 @@ int CJournalPageCopies::read(unsigned page, void* data) {
 
 int CJournalPageCopies::holds(unsigned page) { return find(page) ? 1 : 0; }
 
+const unsigned char* CJournalPageCopies::bytesOf(unsigned page) {
+  const tCopy* const copy = find(page);
+  return copy ? copy->bytes.get() : nullptr;
+}
+
 void CJournalPageCopies::keep(unsigned page, const void* data) {
   tCopy* copy = find(page);
   if (!copy && m_copies.size() >= m_most) {

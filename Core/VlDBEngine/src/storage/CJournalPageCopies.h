@@ -28,6 +28,9 @@ class CJournalPageCopies {
   int read(unsigned page, void* data);
   // Whether a copy of `page` is kept.
   int holds(unsigned page);
+  // The bytes of the copy of `page` (page-size bytes), or null when none is
+  // kept; valid until the next call that keeps, forgets or clears copies.
+  const unsigned char* bytesOf(unsigned page);
   // Keeps `data` as the newest content of `page`, in place of its copy or
   // of the copy kept longest ago when `most` are kept. Without memory
   // the page has no copy.

@@ -217,9 +217,8 @@ int CPagedFile::writePageJournaled(unsigned page, const void* data) {
   int written = 1;
   const bool record = m_recordCheck && page == CJournalRecordCheck::kRecordPage;
   if (data && !record && page < m_size) {
-    m_prior.resize(m_pageSize);
-    written = newestContent(page, m_prior.data());
-    prior = m_prior.data();
+    prior = newestContent(page);
+    written = prior ? 1 : 0;
   }
   written = written && m_active->writePage(page, data, prior) && m_pageMap.put(page, m_active);
   noteWritten(page, written ? data : nullptr);
@@ -227,8 +226,13 @@ int CPagedFile::writePageJournaled(unsigned page, const void* data) {
   return written;
 }
 
-int CPagedFile::newestContent(unsigned page, void* data) {
-  return (m_copies && m_copies->read(page, data)) || currentContent(page, data);
+const void* CPagedFile::newestContent(unsigned page) {
+  // The copy itself: the write diffs against it before it keeps the new
+  // content in its place.
+  const void* const copy = m_copies ? m_copies->bytesOf(page) : nullptr;
+  if (copy) return copy;
+  m_prior.resize(m_pageSize);
+  return currentContent(page, m_prior.data()) ? m_prior.data() : nullptr;
 }
 
 void CPagedFile::noteWritten(unsigned page, const void* data) {
@@ -244,7 +248,7 @@ void CPagedFile::noteWritten(unsigned page, const void* data) {
   // Copies serve small transactions that follow small ones. Those of a bulk
   // change (more pages than there are copies, or after one) would only
   // push each other out: they go, with their memory.
-  if (pages > kPageCopies || m_previousPages > kPageCopies) {
+  if (pages > kSmallTransaction || m_previousPages > kSmallTransaction) {
     m_copies->clear();
   } else if (data) {
     m_copies->keep(page, data);
@@ -267,7 +271,9 @@ void CPagedFile::noteRead(unsigned page, const void* data) {
   // that write finds what it changes without reading the page back from the
   // base file and every pending redo file. Under bulk changes a copy would
   // only push out others.
-  if (m_copies && m_copiedPages <= kPageCopies && m_previousPages <= kPageCopies) m_copies->keep(page, data);
+  if (m_copies && m_copiedPages <= kSmallTransaction && m_previousPages <= kSmallTransaction) {
+    m_copies->keep(page, data);
+  }
 }
 
 int CPagedFile::currentContent(unsigned page, void* data) {

@@ -172,8 +172,9 @@ class CPagedFile {
   // The newest content of `page`, written or committed (transaction lock
   // held).
   int currentContent(unsigned page, void* data);
-  // currentContent, from the page's copy when the journal keeps one.
-  int newestContent(unsigned page, void* data);
+  // The newest content of `page`: its copy when the journal keeps one,
+  // else read into m_prior by currentContent; null when that fails.
+  const void* newestContent(unsigned page);
   // Keeps `data` as the page's newest content, or, null, forgets it (a
   // page added, a write that failed).
   void noteWritten(unsigned page, const void* data);
@@ -256,10 +257,15 @@ class CPagedFile {
   // The newest content of the pages written or read back last, while the
   // journal runs (transaction lock held): the pages of a small transaction,
   // most of them written again by the next (a single add writes some 20, and a commit
-  // of a thousand adds to a small catalog some 40). At most 1 MiB of
-  // catalog pages. The transaction whose pages were counted last, the
-  // pages it had then, and those of the one before it.
-  static constexpr unsigned kPageCopies = 32;
+  // of a thousand adds to a small catalog some 40). Transactions of up to
+  // kSmallTransaction pages keep copies; kPageCopies of them cover the
+  // pages of as many small transactions as may be pending, so that a page
+  // the cache let go of and reads again while a transaction that wrote it
+  // is pending comes from its copy too. At most 4 MiB of catalog pages.
+  // The transaction whose pages were counted last, the pages it had then,
+  // and those of the one before it.
+  static constexpr unsigned kSmallTransaction = 32;
+  static constexpr unsigned kPageCopies = 128;
   std::unique_ptr<CJournalPageCopies> m_copies;
   long long m_copiedTransaction = 0;
   unsigned m_copiedPages = 0;

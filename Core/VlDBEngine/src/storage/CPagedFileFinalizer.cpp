@@ -100,11 +100,25 @@ int CPagedFileFinalizer::copyTransaction(CPagedFileTransaction* t, void* buffer)
       if (whole && (!t->applyPage(number, page) || !m_file->writePageDirect(number, page))) return 0;
       continue;
     }
+    if (!whole && pages.count() <= kMostRangesWrittenPages) {
+      if (!writeChangedRanges(t, number)) return 0;
+      continue;
+    }
     if (!m_file->readPageDirect(number, page)) return 0;
     std::memcpy(held, page, m_pageSize);
     if (!t->applyPage(number, page) || !writeChangedBlocks(number, held, page)) return 0;
   }
   return 1;
+}
+
+int CPagedFileFinalizer::writeChangedRanges(CPagedFileTransaction* t, unsigned number) {
+  // The ranges are what changed, so the page need not be read to find it:
+  // written in order onto what the base file holds, they leave the page as
+  // applying them would, and the system's cache marks the blocks they
+  // touch as changed, as a write of those blocks would.
+  return t->visitChangedRanges(number, [this, number](unsigned offset, const u8* bytes, unsigned count) {
+    return m_file->writeBytesDirect(number, offset, bytes, count);
+  });
 }
 
 int CPagedFileFinalizer::writeChangedBlocks(unsigned number, const u8* held, const u8* page) {

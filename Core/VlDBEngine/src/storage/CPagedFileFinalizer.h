@@ -1,7 +1,8 @@
 // CPagedFileFinalizer: the thread that makes the committed transactions of
 // a journaled paged file (CPagedFile.h) durable. In the order of their
 // commits it writes each transaction's pages into the base file (after the
-// size change the transaction carries, skipping pages beyond that size),
+// size change the transaction carries, skipping pages beyond that size;
+// of a page changed in place only the changed ranges, unread),
 // forces the base file to disk and hands the transaction back to the paged
 // file. Transactions committed while it works are taken up together in its
 // next pass, with one sync of the base file for all of them. When a pass fails, it writes event 286 to the system log, pauses
@@ -36,6 +37,13 @@ class CPagedFileFinalizer : public CCthThread {
   // The unit in which changed pages are written back: the system's memory
   // page, which its cache writes to disk whole.
   static constexpr unsigned kChangedBlock = 4096;
+  // The pages of a transaction of at most this many pages (a single add
+  // writes some 20) that it holds only changed ranges of have those ranges
+  // written one by one. Those of a larger one (a bulk change) are read and
+  // written as their changed blocks, which takes fewer writes, and keeps
+  // the base file's lock free for readers more often while the last bulk
+  // commits are applied.
+  static constexpr unsigned kMostRangesWrittenPages = 32;
 
   // `name` is the thread's ("[DB PFF] " and the base file's name).
   CPagedFileFinalizer(const char* name, CPagedFile* file, unsigned pageSize);
@@ -59,10 +67,15 @@ class CPagedFileFinalizer : public CCthThread {
   // through `buffer` (two pages), forces it to disk once and retires them.
   int applyTransactions(CPagedFileTransaction* const* ts, unsigned count, void* buffer);
   // Writes the size change and the pages of `t` into the base file through
-  // `buffer` (two pages): each page's records applied to the base file's
-  // page, of which only the blocks that change are written; a page beyond
-  // the base file's end written whole.
+  // `buffer` (two pages): of a page that `t` holds only changed ranges of,
+  // when `t` holds at most kMostRangesWrittenPages pages, those ranges; of
+  // any other page, its
+  // records applied to the base file's page, of which only the blocks that
+  // change are written; a page beyond the base file's end written whole.
   int copyTransaction(CPagedFileTransaction* t, void* buffer);
+  // Writes the changed ranges that `t` holds of page `number` into the base
+  // file, in order. REQUIRES: `t` holds only changed ranges of the page.
+  int writeChangedRanges(CPagedFileTransaction* t, unsigned number);
   // Writes the blocks of page `number` in which `page` differs from `held`,
   // what the base file holds.
   int writeChangedBlocks(unsigned number, const u8* held, const u8* page);

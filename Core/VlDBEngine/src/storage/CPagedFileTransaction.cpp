@@ -242,9 +242,12 @@ int CPagedFileTransaction::appendRecord(unsigned page, u32 kind, const void* bod
   return m_unwritten.size() < kUnwrittenLimit || writeUnwritten();
 }
 
+int CPagedFileTransaction::writeHeldRecords() {
+  return m_unwritten.empty() || writeAt(m_unwrittenFrom, m_unwritten.data(), m_unwritten.size());
+}
+
 int CPagedFileTransaction::writeUnwritten() {
-  if (m_unwritten.empty()) return 1;
-  if (!writeAt(m_unwrittenFrom, m_unwritten.data(), m_unwritten.size())) return 0;
+  if (!writeHeldRecords()) return 0;
   m_unwritten.clear();
   return 1;
 }
@@ -275,6 +278,29 @@ int CPagedFileTransaction::applyPage(unsigned page, void* data) {
   return 1;
 }
 
+int CPagedFileTransaction::visitChangedRanges(unsigned page, const tRangeVisitor& visit) {
+  tGuard guard(m_lock);
+  if (!guard.locked()) return 0;
+  const std::vector<unsigned>* const records = recordsOf(page);
+  if (!records) return 1;
+  for (const unsigned i : *records) {
+    const tRecord& record = m_records[i];
+    assert(record.kind == kChangedRanges);
+    m_scratch.resize(record.length);
+    if (!readAt(record.body, m_scratch.data(), record.length)) return 0;
+    // Checked when it was loaded, or made so; a failed visit has raised
+    // its error.
+    int visited = 1;
+    const auto visitOne = [&](unsigned offset, const u8* bytes, unsigned count) {
+      return visited = visit(offset, bytes, count);
+    };
+    if (!::visitChangedRanges(m_scratch.data(), record.length, m_pageSize, visitOne)) {
+      return visited ? uerNoError(kdbeErrPastEnd) : 0;
+    }
+  }
+  return 1;
+}
+
 int CPagedFileTransaction::applyRecord(const tRecord& record, u8* data) {
   switch (record.kind) {
     case kWholePage:
@@ -296,7 +322,8 @@ int CPagedFileTransaction::flush() {
   assert(m_id != 0 && m_sealed);
   // One sync: the checksum tells a crash that left part of this on disk
   // from a whole commit, so the ID need not wait for the records.
-  if (writeUnwritten() && writeSealedHeader() && succeeded(m_stream->flush())) {
+  if (writeHeldRecords() && writeSealedHeader() && succeeded(m_stream->flush())) {
+    if (m_unwritten.size() > kKeptBuffer) m_unwritten.clear();
     releaseLargeBuffer();
     return 1;
   }

@@ -27,6 +27,7 @@
 #include "CXString.h"
 #include "storage/CommonLocks.h"
 #include "storage/RedoChecksum.h"
+#include "storage/RedoRanges.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
 
@@ -93,9 +94,17 @@ class CPagedFileTransaction {
   // bytes, the page's content before the transaction); a page without
   // records is left as it is.
   int applyPage(unsigned page, void* data);
+  // Calls `visit` with each changed range of the records of `page`, in
+  // order: writing them onto the page as it was before the transaction
+  // gives what applyPage gives, without that content at hand. A page
+  // without records has none.
+  // REQUIRES: !setsWholePage(page).
+  int visitChangedRanges(unsigned page, const tRangeVisitor& visit);
   // Commits: the header with the ID and the checksum in one write, then one
   // sync. On failure the ID on disk is put back to 0 as far as that is
-  // possible, so the file is not replayed.
+  // possible, so the file is not replayed. A small transaction keeps its
+  // records in memory until its reset, so that the reads of its pages while
+  // it is pending, and the finalizer's copy, need not read them back.
   // REQUIRES: the transaction has an ID and was built by this object.
   int flush();
   // Empties the transaction and its file (ID 0, 20 MiB long). A file that
@@ -148,6 +157,9 @@ class CPagedFileTransaction {
   // Appends the record to the unwritten ones, which go to the file in one
   // write once they reach kUnwrittenLimit bytes or the transaction commits.
   int appendRecord(unsigned page, u32 kind, const void* body, u32 length);
+  // Writes the unwritten records; they stay in memory.
+  int writeHeldRecords();
+  // Writes the unwritten records and lets go of them.
   int writeUnwritten();
   // Gives back the memory of a buffer that a large transaction grew.
   void releaseLargeBuffer();
@@ -184,7 +196,11 @@ class CPagedFileTransaction {
   // The records not yet written to the file, which begin at
   // m_unwrittenFrom: a small transaction's records take one write, not two
   // for each. Nothing before the commit's sync depends on their being in
-  // the file; reads of them come from here.
+  // the file; reads of them come from here. A small transaction's records
+  // stay here after the commit has written them too, until the reset: only
+  // reads use them then, since nothing is appended to a committed
+  // transaction, and a failed commit that is made again writes the same
+  // bytes to the same place, with what was appended since after them.
   // A large transaction's buffer goes at its commit; a small one's stays
   // for the next.
   static constexpr size_t kUnwrittenLimit = 256 * 1024;

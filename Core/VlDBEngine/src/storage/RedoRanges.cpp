@@ -45,13 +45,19 @@ void encodeChangedRanges(const u8* before, const u8* after, unsigned size, std::
 }
 
 int applyChangedRanges(const u8* body, u64 length, u8* page, unsigned size) {
+  return visitChangedRanges(body, length, size, [page](unsigned offset, const u8* bytes, unsigned count) {
+    if (page) std::memcpy(page + offset, bytes, count);
+    return 1;
+  });
+}
+
+int visitChangedRanges(const u8* body, u64 length, unsigned size, const tRangeVisitor& visit) {
   CByteReader ranges(body, length);
   while (!ranges.atEnd()) {
     const u32 offset = ranges.readBE32();
     const u32 count = ranges.readBE32();
     if (ranges.failed() || offset > size || count > size - offset || count > ranges.left()) return 0;
-    const u8* bytes = ranges.readBytes(count);
-    if (page) std::memcpy(page + offset, bytes, count);
+    if (!visit(offset, ranges.readBytes(count), count)) return 0;
   }
   return 1;
 }

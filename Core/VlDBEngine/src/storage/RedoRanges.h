@@ -6,6 +6,7 @@
 #ifndef REDO_RANGES_H
 #define REDO_RANGES_H
 
+#include <functional>
 #include <vector>
 
 #include "ummBytes.h"
@@ -22,5 +23,12 @@ void encodeChangedRanges(const u8* before, const u8* after, unsigned size, std::
 // with `page` null it only checks them. 0 when `body` is not such a
 // sequence or a range leaves the page; `page` may then be partly written.
 int applyChangedRanges(const u8* body, u64 length, u8* page, unsigned size);
+
+// Calls `visit` with each range of `body` (`length` bytes) in order: its
+// offset in a page of `size` bytes, its new bytes and their count. 0 when
+// `body` is not such a sequence, a range leaves the page or `visit` answers
+// 0; the ranges before it have been visited then.
+typedef std::function<int(unsigned offset, const u8* bytes, unsigned count)> tRangeVisitor;
+int visitChangedRanges(const u8* body, u64 length, unsigned size, const tRangeVisitor& visit);
 
 #endif  // REDO_RANGES_H

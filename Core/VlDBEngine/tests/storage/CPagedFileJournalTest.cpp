@@ -504,6 +504,80 @@ TEST_F(JournaledFile, ChangedBlocksOfALargePageReachTheBaseFile) {
   EXPECT_EQ(0u, takeError());
 }
 
+// A page that a transaction changes in place is written back as the
+// ranges that changed: the finalizer neither reads the page from the base
+// file nor the transaction's records from its redo file, and writes no
+// byte that did not change.
+TEST_F(JournaledFile, ChangedRangesReachTheBaseFileUnreadAndAloneInPlaceOfTheirPage) {
+  openJournaled();
+  const unsigned long long reads = faults->reads, redoReads = faults->folderReads, written = faults->bytesWritten;
+  file.notePageBeforeChange(5, initialPage(5).data());
+  file.notePageBeforeChange(6, initialPage(6).data());
+  const std::string first = patched(patched(initialPage(5), 10, "abcd"), 300, "x");
+  const std::string second = patched(first, 100, "y");
+  ASSERT_EQ(1, writePage(file, 5, first));
+  ASSERT_EQ(1, writePage(file, 6, patched(initialPage(6), 7, "zz")));
+  ASSERT_EQ(1, writePage(file, 5, second));
+  ASSERT_EQ(1, file.flush());
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(second, basePage(5));
+  EXPECT_EQ(patched(initialPage(6), 7, "zz"), basePage(6));
+  EXPECT_EQ(initialContents().substr(0, 5 * kTestPageSize), fileBytes(base).substr(0, 5 * kTestPageSize));
+  EXPECT_EQ(reads, faults->reads) << "no page read back";
+  EXPECT_EQ(redoReads, faults->folderReads) << "no record read back";
+  EXPECT_EQ(8u, faults->bytesWritten - written) << "the changed bytes alone";
+  EXPECT_EQ(0u, takeError());
+}
+
+// A bulk commit changes many pages widely: they are read back and written
+// as their changed blocks (here each small page is one block), in fewer
+// writes than their ranges would take, and reach the base file as written.
+TEST_F(JournaledFile, ABulkCommitsPagesChangedInPlaceReachTheBaseFileAsTheirChangedBlocks) {
+  constexpr unsigned kPages = 40;
+  std::string contents;
+  for (unsigned page = 0; page < kPages; ++page) contents += initialPage(page);
+  std::ofstream(base, std::ios::binary | std::ios::trunc) << contents;
+  openJournaled();
+  const unsigned long long reads = faults->reads, written = faults->bytesWritten;
+  std::string expected;
+  for (unsigned page = 0; page < kPages; ++page) {
+    file.notePageBeforeChange(page, initialPage(page).data());
+    const std::string changed = patched(initialPage(page), 3 * page, "ab");
+    ASSERT_EQ(1, writePage(file, page, changed));
+    expected += changed;
+  }
+  ASSERT_EQ(1, file.flush());
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(expected, fileBytes(base));
+  EXPECT_LE(reads + kPages, faults->reads) << "each page read back";
+  EXPECT_EQ(kPages * kTestPageSize, faults->bytesWritten - written);
+  EXPECT_EQ(0u, takeError());
+}
+
+// A pending transaction keeps its records in memory: a page that it holds
+// and that the journal keeps no copy of (here after a bulk change) reads
+// from the base file and those records, not from the redo file.
+TEST_F(JournaledFile, APendingSmallTransactionsRecordsAreNotReadBackFromItsRedoFile) {
+  openJournaled();
+  faults->failWrites = true;  // every transaction stays pending
+  const std::string changed = patched(initialPage(3), 40, "abc");
+  ASSERT_EQ(1, writePage(file, 3, changed));
+  ASSERT_EQ(1, file.flush());
+  constexpr unsigned kBulkPages = CPagedFile::kRedoFileCount * 8;
+  ASSERT_EQ(1, file.setSize(kInitialPages + kBulkPages));
+  for (unsigned k = 0; k < kBulkPages; ++k) ASSERT_EQ(1, writePage(file, kInitialPages + k, pageOf(k)));
+  ASSERT_EQ(1, file.flush());
+  const unsigned long long redoReads = faults->folderReads;
+  EXPECT_EQ(changed, readPage(file, 3));
+  EXPECT_EQ(pageOf(7), readPage(file, kInitialPages + 7));
+  EXPECT_EQ(redoReads, faults->folderReads);
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(changed, basePage(3));
+  EXPECT_EQ(pageOf(7), basePage(kInitialPages + 7));
+  uerResetError();
+}
+
 // ---- Redo files found when journaling is switched on
 
 class RecoveredJournal : public JournaledFile {
@@ -571,6 +645,39 @@ TEST_F(RecoveredJournal, ChangedRangesAreReplayedOntoThePagesAsTheTransactionsBe
   for (const auto& [page, content] : expected) EXPECT_EQ(content, basePage(page)) << page;
   EXPECT_EQ((kInitialPages + 1) * kTestPageSize, fileBytes(base).size());
   uerResetError();
+}
+
+// The finalizer writes a page's changed ranges one after the other: a crash
+// during its pass leaves the page with any prefix of those writes. Each such
+// page, replayed, becomes the page that the commits made.
+TEST_F(RecoveredJournal, ChangedRangesReplayedOntoAPageAPassLeftPartlyWrittenGiveTheCommittedPage) {
+  const std::vector<std::pair<unsigned, std::string>> first = {{10, "abcd"}, {300, "x"}},
+                                                      second = {{12, "ZZ"}, {400, "w"}};
+  const auto patchedBy = [](std::string page, const std::vector<std::pair<unsigned, std::string>>& ranges,
+                            size_t count) {
+    for (size_t i = 0; i < count; ++i) page = patched(page, ranges[i].first, ranges[i].second);
+    return page;
+  };
+  const std::string committed = patchedBy(patchedBy(initialPage(5), first, 2), second, 2);
+  // How many of the first transaction's range writes, then of the second's,
+  // reached the page before the crash.
+  const std::vector<std::pair<size_t, size_t>> cases = {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}};
+  for (const auto& [ofFirst, ofSecond] : cases) {
+    std::string contents = initialContents();
+    contents.replace(5 * kTestPageSize, kTestPageSize,
+                     patchedBy(patchedBy(initialPage(5), first, ofFirst), second, ofSecond));
+    std::ofstream(base, std::ios::binary | std::ios::trunc) << contents;
+    writeRedo(0, sealedRedoBytes(1, 0, 0, {{5, CPagedFileTransaction::kChangedRanges, changedRanges(first)}}));
+    writeRedo(1, sealedRedoBytes(2, 0, 0, {{5, CPagedFileTransaction::kChangedRanges, changedRanges(second)}}));
+    CPagedFile replaying{quickTimings()};
+    ASSERT_EQ(1, replaying.open(faultyFileRef(base, faults), 1, kTestPageSize));
+    ASSERT_EQ(1, replaying.useJournaling(1));
+    ASSERT_EQ(1, replaying.close());
+    EXPECT_EQ(committed, basePage(5)) << ofFirst << " " << ofSecond;
+    EXPECT_EQ(initialContents().substr(0, 5 * kTestPageSize), fileBytes(base).substr(0, 5 * kTestPageSize));
+    EXPECT_TRUE(noRedoFileLeft());
+  }
+  EXPECT_EQ(0u, takeError());
 }
 
 // The finalizer had applied both transactions, the second cutting the file,

@@ -45,9 +45,14 @@ class FaultyStream : public CTestCounted<IDataStream> {
   int32 movePos(int64 distance) override { return m_real->movePos(distance); }
   int32 read(void* buffer, u64 count) override {
     ++t_streamReads;
+    ++(m_inFolder ? m_faults->folderReads : m_faults->reads);
     return m_real->read(buffer, count);
   }
-  int32 write(const void* buffer, u64 count) override { return spoiled() ? kcomFailure : m_real->write(buffer, count); }
+  int32 write(const void* buffer, u64 count) override {
+    if (spoiled()) return kcomFailure;
+    if (!m_inFolder) m_faults->bytesWritten += count;
+    return m_real->write(buffer, count);
+  }
   int32 flush() override {
     if (spoiled()) return kcomFailure;
     ++(m_inFolder ? m_faults->folderSyncs : m_faults->syncs);

@@ -46,6 +46,12 @@ struct tFileFaults {
   std::atomic<long long> diskSpace{-1};
   // The syncs that the streams of the reference's own file made.
   std::atomic<int> syncs{0};
+  // The reads made through the streams of the reference's own file, and
+  // through those of the files in its folder, by any thread.
+  std::atomic<unsigned long long> reads{0};
+  std::atomic<unsigned long long> folderReads{0};
+  // The bytes written through the streams of the reference's own file.
+  std::atomic<unsigned long long> bytesWritten{0};
 };
 
 // A reference to `path` that answers as a real one, but by `faults`.
