@@ -26,6 +26,7 @@ namespace {
 
 typedef CCthLockGuard<CCommonSimpleLock> tTransactionGuard;
 typedef CCthLockGuard<CCthRecursiveLock> tDirectGuard;
+typedef CCthLockGuard<CCommonSimpleLock> tReaderGuard;
 
 // Room kept free on the volume beyond the pages a growing file adds.
 constexpr u64 kSparePages = 16;
@@ -77,6 +78,7 @@ int CPagedFile::open(IFileRef* file, int forWriting, unsigned pageSize) {
 int CPagedFile::close() {
   const int result = m_journaling ? shutdownTransactions(1) : 1;
   m_openForWriting = 0;
+  closeReader();
   tDirectGuard guard(m_directLock);
   m_stream = nullptr;
   return result;
@@ -121,9 +123,42 @@ int CPagedFile::getIFileRef(IFileRef** file) {
 // ---- Direct access
 
 int CPagedFile::readPageDirect(unsigned page, void* data) {
+  {
+    tReaderGuard guard(m_readerLock);
+    if (!guard.locked()) return 0;
+    if (m_reader) return readWholePage(m_reader, page, data);
+  }
   tDirectGuard guard(m_directLock);
-  if (!m_stream) return 1;
-  return succeeded(m_stream->setPos(u64(page) * m_pageSize)) && succeeded(m_stream->read(data, m_pageSize));
+  return !m_stream || readWholePage(m_stream, page, data);
+}
+
+int CPagedFile::readWholePage(IDataStream* stream, unsigned page, void* data) {
+  return succeeded(stream->setPos(u64(page) * m_pageSize)) && succeeded(stream->read(data, m_pageSize));
+}
+
+void CPagedFile::openReader() {
+  // Without it reads are as before, only slower while the finalizer runs:
+  // its failure is no error of the switch-on.
+  CuerSilentScope silent;
+  {
+    tReaderGuard guard(m_readerLock);
+    if (!guard.locked() || m_reader) return;
+  }
+  CInterfacePtr<IDataStream> reader;
+  if (!succeeded(m_file->openFile(kFileAccessRead, &reader))) return;
+  tReaderGuard guard(m_readerLock);
+  if (guard.locked()) m_reader = reader;
+}
+
+void CPagedFile::closeReader() {
+  // Closed here, after the lock: a close may wait on the disk.
+  CInterfacePtr<IDataStream> reader;
+  {
+    tReaderGuard guard(m_readerLock);
+    if (!guard.locked()) return;
+    reader = m_reader;
+    m_reader = nullptr;
+  }
 }
 
 int CPagedFile::writePageDirect(unsigned page, const void* data) {
@@ -378,6 +413,7 @@ int CPagedFile::useJournaling(int on) {
     if (!m_journaling) return 1;
     if (!shutdownTransactions(1)) return 0;
     m_journaling = 0;
+    closeReader();
     return 1;
   }
   // After a close the flag stays set, but the journal must start again.
@@ -387,6 +423,7 @@ int CPagedFile::useJournaling(int on) {
     shutdownTransactions(0);
     return 0;
   }
+  openReader();
   m_journaling = 1;
   return 1;
 }

@@ -152,8 +152,9 @@ class CPagedFile {
   // out of the pending queue, unmaps the pages that it is still the newest
   // holder of, resets it and returns it to the free pool.
   int closeActiveTransaction(CPagedFileTransaction* t);
-  // Direct access to the base file, under the direct lock. Without an open
-  // file, reads, writes and size changes do nothing and succeed.
+  // Direct access to the base file, under the direct lock (reads, while
+  // the journal runs, through the reader under its own lock). Without an
+  // open file, reads, writes and size changes do nothing and succeed.
   int readPageDirect(unsigned page, void* data);
   int writePageDirect(unsigned page, const void* data);
   // Writes `count` bytes of `page` from `offset` on.
@@ -166,6 +167,10 @@ class CPagedFile {
   const tJournalTimings& timings() const { return m_timings; }
 
  private:
+  int readWholePage(IDataStream* stream, unsigned page, void* data);
+  // Opens the reader (see m_reader) unless it is open; closes it.
+  void openReader();
+  void closeReader();
   int getSizeDirect(unsigned* pages);
   int setSizeChecked(unsigned pages);
   int readPageJournaled(unsigned page, void* data);
@@ -273,6 +278,13 @@ class CPagedFile {
   CCthRecursiveLock m_directLock;
   CInterfacePtr<IFileRef> m_file;
   CInterfacePtr<IDataStream> m_stream;
+  // While the journal runs, the base file opened a second time, read only:
+  // its reads of whole pages (the cache's, and the finalizer's of what it
+  // changes) keep a position of their own, so that they need not wait for
+  // the finalizer's writes, seeks and size changes under the direct lock.
+  // Null when it could not be opened: reads then take the direct stream.
+  CCommonSimpleLock m_readerLock;
+  CInterfacePtr<IDataStream> m_reader;
   // Set and cleared under the transaction lock.
   CPagedFileFinalizer* m_finalizer = nullptr;
   // Set whenever the finalizer has retired a transaction: wakes a close

@@ -2,11 +2,24 @@
 
 #include "storage/CacheEnvironment.h"
 
+#include <time.h>
+
 #include "CCommonPreferences.h"
-#include "oiuTime.h"
 #include "updProductInfo.h"
 
 namespace {
+
+// The cache asks the time on every release of a dirty page, to defer its
+// background writes while pages are being changed: the precise clock's
+// call there was some 5% of a bulk add. The waits it measures are tenths
+// and hundredths of a second, which the coarse clock (a read of memory,
+// a few milliseconds apart) tells well enough, and being monotonic it
+// does not jump with the wall clock.
+double coarseSeconds() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // The maximum cache size of the common preferences (0: no fixed limit).
 unsigned preferredMaxCacheSizeMB() { return CCommonPreferences::getMaxCacheSize(); }
@@ -27,7 +40,7 @@ tCacheEnvironment& environmentInForce() {
 
 tCacheEnvironment defaultCacheEnvironment() {
   tCacheEnvironment environment;
-  environment.now = [] { return oiuCurrentPreciseTime(); };
+  environment.now = coarseSeconds;
   environment.maxCacheSizeMB = preferredMaxCacheSizeMB;
   environment.readSystemMemory = smemReadSystemMemory;
   environment.isMultiThreaded = productIsMultiThreaded;

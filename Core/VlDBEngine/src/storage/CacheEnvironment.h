@@ -14,7 +14,8 @@
 #include "platform/SystemMemory.h"
 
 struct tCacheEnvironment {
-  // Seconds, as the base library's precise clock.
+  // Seconds from a fixed start; only differences between two readings
+  // count.
   std::function<double()> now;
   // The maximum page-cache size in MB; 0: no fixed limit.
   std::function<unsigned()> maxCacheSizeMB;
@@ -29,7 +30,7 @@ struct tCacheEnvironment {
   unsigned searchPauseMs = 1;
 };
 
-// The process's own: the precise clock, the preference, this machine's
+// The process's own: the coarse monotonic clock, the preference, this machine's
 // figures and the product information.
 tCacheEnvironment defaultCacheEnvironment();
 

@@ -340,6 +340,45 @@ TEST_F(JournaledFile, APendingPageReadsTheSameBeforeAndAfterItIsRetired) {
   uerResetError();                           // the failed passes' errors went to the log
 }
 
+// The descriptors of this process open on the file at `path`.
+int descriptorsOn(const std::string& path) {
+  std::error_code failed;
+  const std::filesystem::path target = std::filesystem::canonical(path, failed);
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", failed)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry.path(), unreadable) == target) ++count;
+  }
+  return count;
+}
+
+// While the journal runs, whole pages are read through a second descriptor
+// of their own, which sees what the finalizer wrote through the first and
+// goes when the journal or the file does.
+TEST_F(JournaledFile, TheBaseFileIsReadThroughASecondDescriptorOnlyWhileTheJournalRuns) {
+  ASSERT_EQ(1, file.open(faultyFileRef(base, faults), 1, kTestPageSize));
+  EXPECT_EQ(1, descriptorsOn(base));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(1, file.useJournaling(1));
+    EXPECT_EQ(2, descriptorsOn(base)) << round;
+  }
+  ASSERT_EQ(1, writePage(file, 5, pageOf(55)));
+  ASSERT_EQ(1, file.flush());
+  ASSERT_TRUE(eventually([&] { return basePage(5) == pageOf(55); }));
+  ASSERT_TRUE(eventually([&] { return redoIDs() == std::vector<unsigned long long>(5, 0); }));
+  EXPECT_EQ(pageOf(55), readPage(file, 5));
+  EXPECT_EQ(initialPage(2), readPage(file, 2));
+
+  ASSERT_EQ(1, file.useJournaling(0));
+  EXPECT_EQ(1, descriptorsOn(base));
+  EXPECT_EQ(pageOf(55), readPage(file, 5));
+  ASSERT_EQ(1, file.useJournaling(1));
+  EXPECT_EQ(2, descriptorsOn(base));
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(0, descriptorsOn(base));
+  EXPECT_EQ(0u, takeError());
+}
+
 TEST_F(JournaledFile, AWriteWaitsWhileAllFiveTransactionsArePending) {
   openJournaled();
   faults->failWrites = true;
