@@ -23,6 +23,7 @@
 #include "OpenDocumentOptions.h"
 #include "ReadingFilterInterfaces.h"
 #include "RecordingAssetInformation.h"
+#include "RecordingReferencedAssets.h"
 #include "uStringUtils.h"
 
 namespace odf_test {
@@ -35,28 +36,6 @@ std::string takeUTF8(unsigned short* units) {
   uStringDispose(units);
   return text;
 }
-
-// The referenced-assets sink of a record: the collections it was handed.
-class CReferencedSink final : public IReferencedAssets {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IReferencedAssets ? this : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode setReferencedAssets(IAssetAccessCollection* collection) override {
-    ++collections;
-    if (collection) collection->getCount(&count);
-    return kcomSuccess;
-  }
-  tResultCode setReferencedRecords(IPack*) override { return kcomNotImplemented; }
-  tResultCode addReferencedAsset(IAssetAccess*) override { return kcomNotImplemented; }
-  tResultCode addReferencedRecord(unsigned short*, void*, unsigned, int) override { return kcomNotImplemented; }
-
-  unsigned collections = 0;
-  unsigned count = 0;
-};
 
 class OpenDocumentFilter : public OdfStoreTest {
  protected:
@@ -338,23 +317,23 @@ TEST_F(OpenDocumentFilter, LinksAreHandedOverAsReferencedAssets) {
       "<text:p><draw:frame draw:name=\"f\"><draw:image xlink:href=\"../beside.png\"/></draw:frame>"
       "<draw:frame><draw:image xlink:href=\"Pictures/inside.png\"/></draw:frame></text:p>";
   const std::string path = write("linked.odt", ODFPackage::text().set("content.xml", contentXml(body)));
-  CReferencedSink sink;
+  CRecordingReferencedAssets sink;
   const auto info = information();
   info->offerReferencedAssets(&sink);
   ASSERT_EQ(kcomSuccess, read(path, kOdt, info.get()));
-  EXPECT_EQ(1u, sink.collections);
+  EXPECT_EQ(1u, sink.collections.size());
   // Without links, or when the record cannot take contained assets,
   // nothing is handed over.
-  CReferencedSink unlinked, refused;
+  CRecordingReferencedAssets unlinked, refused;
   const auto plain = information();
   plain->offerReferencedAssets(&unlinked);
   ASSERT_EQ(kcomSuccess, read(write("plain.odt", ODFPackage::text()), kOdt, plain.get()));
-  EXPECT_EQ(0u, unlinked.collections);
+  EXPECT_TRUE(unlinked.collections.empty());
   const auto refusing = information();
   refusing->offerReferencedAssets(&refused);
   refusing->refuse(g_fidContainedAssets);
   ASSERT_EQ(kcomSuccess, read(path, kOdt, refusing.get()));
-  EXPECT_EQ(0u, refused.collections);
+  EXPECT_TRUE(refused.collections.empty());
 }
 
 TEST_F(OpenDocumentFilter, BadPackagesGetClearAnswers) {

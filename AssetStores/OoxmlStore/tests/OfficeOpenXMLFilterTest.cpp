@@ -28,6 +28,7 @@
 #include "OfficeOpenXMLFilterPictures.h"
 #include "OfficeOpenXMLFilterTables.h"
 #include "OoxmlStoreTestSupport.h"
+#include "RecordingReferencedAssets.h"
 // By path: the POSIX store tests hold a recording information of that name.
 #include "../../../Filters/TestSupport/RecordingAssetInformation.h"
 #include "SolidJPEG.h"
@@ -45,34 +46,6 @@ const char kPNG[] =
     "\xaf\xde\x15\x19\x50\x2e\x70\x95\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
 // A 5 x 4 PNG picture.
 const std::string kPNGPicture(kPNG, sizeof kPNG - 1);
-
-// The referenced-assets sink of a record: the names of the accesses of
-// each collection it was handed.
-class CReferencedSink final : public IReferencedAssets {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IReferencedAssets ? this : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  tResultCode setReferencedAssets(IAssetAccessCollection* collection) override {
-    std::vector<std::string> names;
-    unsigned count = 0;
-    if (collection) collection->getCount(&count);
-    for (unsigned i = 0; i < count; ++i) {
-      tAccessRef access;
-      if (collection->get(i, &access) == kcomSuccess) names.push_back(nameOf(access));
-    }
-    collections.push_back(names);
-    return kcomSuccess;
-  }
-  tResultCode setReferencedRecords(IPack*) override { return kcomNotImplemented; }
-  tResultCode addReferencedAsset(IAssetAccess*) override { return kcomNotImplemented; }
-  tResultCode addReferencedRecord(unsigned short*, void*, unsigned, int) override { return kcomNotImplemented; }
-
-  std::vector<std::vector<std::string>> collections;
-};
 
 struct tSize {
   unsigned width = 0, height = 0;
@@ -164,7 +137,7 @@ class OfficeOpenXMLFilter : public OoxmlStoreTest {
   std::vector<tAccessRef> pagesOf(IAssetAccess* document) { return assetsIn(pages, document); }
 
   CMemoryOptions filterOptions;
-  CReferencedSink referenced;
+  CRecordingReferencedAssets referenced;
   CInterfacePtr<IFilter1> filter;
   CInterfacePtr<IPlugInModule> module;
 };
@@ -525,7 +498,8 @@ TEST_F(OfficeOpenXMLFilter, LinkedFilesBesideThePresentationBecomeReferencedAsse
   const auto info = information();
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(deck, kPptx, info.get()));
   ASSERT_EQ(1u, referenced.collections.size());
-  std::vector<std::string> names = referenced.collections[0];
+  std::vector<std::string> names;
+  for (const tAccessRef& access : referenced.collections[0]) names.push_back(nameOf(access));
   std::sort(names.begin(), names.end());
   EXPECT_EQ((std::vector<std::string>{"photo.jpg", "report.pdf"}), names);
 
@@ -589,6 +563,23 @@ TEST_F(OfficeOpenXMLFilter, ABudgetOf100TakesAHundredCharactersOfThreePages) {
   const auto whole = information();
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(doc, kXps, whole.get()));
   EXPECT_LT(450u, CXString(whole->text(g_fidDocumentText).c_str()).length());
+}
+
+// Cell values take nothing of the reader's budget, so a workbook's sheets
+// bring more text than the budget; the cut leaves room for the separators.
+TEST_F(OfficeOpenXMLFilter, ABudgetOf100CutsAThreeSheetWorkbookTo103Characters) {
+  ASSERT_TRUE(pythonIn(folder,
+                       "import openpyxl\n"
+                       "w = openpyxl.Workbook()\n"
+                       "for sheet in [w.active, w.create_sheet('Two'), w.create_sheet('Three')]:\n"
+                       "    for row in range(1, 21):\n"
+                       "        sheet.cell(row=row, column=1, value=1234567 + row)\n"
+                       "w.save('numbers.xlsx')\n"));
+  setTextLimit(kXlsx, 0xC0000064u);
+  const auto cut = information();
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(fileOf(folder.path("numbers.xlsx")), kXlsx, cut.get()));
+  EXPECT_EQ(3, cut->integer(g_fidNumberOfPages));
+  EXPECT_EQ(103u, CXString(cut->text(g_fidDocumentText).c_str()).length());
 }
 
 TEST_F(OfficeOpenXMLFilter, DocumentsWrittenByPythonGetTheirPropertiesAsWritten) {
