@@ -47,6 +47,19 @@ const char kPNG[] =
 // A 5 x 4 PNG picture.
 const std::string kPNGPicture(kPNG, sizeof kPNG - 1);
 
+// A package of each kind, by name and the format that reads it.
+struct tKindDocument {
+  const char* name;
+  PackageLayout layout;
+  unsigned format;
+};
+std::vector<tKindDocument> oneDocumentOfEachKind() {
+  return {{"w.docx", PackageLayout::wordDocument(), kDocx},
+          {"b.xlsx", PackageLayout::workbook(), kXlsx},
+          {"d.pptx", PackageLayout::presentation(), kPptx},
+          {"p.xps", PackageLayout::xps(), kXps}};
+}
+
 struct tSize {
   unsigned width = 0, height = 0;
   bool operator==(const tSize& other) const { return width == other.width && height == other.height; }
@@ -319,16 +332,7 @@ TEST_F(OfficeOpenXMLFilter, EachKindGetsItsSizeCountsAndTexts) {
 }
 
 TEST_F(OfficeOpenXMLFilter, APackageIsReadOnlyInTheFormatOfItsKind) {
-  const struct {
-    const char* name;
-    PackageLayout layout;
-    unsigned format;
-  } documents[] = {
-      {"w.docx", PackageLayout::wordDocument(), kDocx},
-      {"b.xlsx", PackageLayout::workbook(), kXlsx},
-      {"d.pptx", PackageLayout::presentation(), kPptx},
-      {"p.xps", PackageLayout::xps(), kXps},
-  };
+  const std::vector<tKindDocument> documents = oneDocumentOfEachKind();
   for (const auto& d : documents) {
     const tAccessRef doc = document(d.layout, d.name);
     for (unsigned format = 0; format < 12; ++format) {
@@ -393,16 +397,7 @@ TEST_F(OfficeOpenXMLFilter, TheThumbnailIsThePackagesPictureElseTheIcon) {
 }
 
 TEST_F(OfficeOpenXMLFilter, EachDocumentFormatGetsItsIconWithoutNumber) {
-  const struct {
-    const char* name;
-    PackageLayout layout;
-    unsigned format;
-  } documents[] = {
-      {"w.docx", PackageLayout::wordDocument(), kDocx},
-      {"b.xlsx", PackageLayout::workbook(), kXlsx},
-      {"d.pptx", PackageLayout::presentation(), kPptx},
-      {"p.xps", PackageLayout::xps(), kXps},
-  };
+  const std::vector<tKindDocument> documents = oneDocumentOfEachKind();
   for (const auto& d : documents) {
     const auto info = information();
     ASSERT_EQ(kcomSuccess, filter->readAssetInformation(document(d.layout, d.name), d.format, info.get()));
