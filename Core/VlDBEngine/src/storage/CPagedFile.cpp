@@ -323,7 +323,12 @@ int CPagedFile::currentContent(unsigned page, void* data) {
 int CPagedFile::journalTransactions(CPagedFileTransaction** ts, unsigned* count) {
   void* items[kRedoFileCount];
   if (!m_pending.peek(items, kRedoFileCount, count)) return 0;
-  for (unsigned i = 0; i < *count; ++i) ts[i] = static_cast<CPagedFileTransaction*>(items[i]);
+  unsigned kept = 0;
+  for (unsigned i = 0; i < *count; ++i) {
+    CPagedFileTransaction* const t = static_cast<CPagedFileTransaction*>(items[i]);
+    if (t != m_retiring) ts[kept++] = t;
+  }
+  *count = kept;
   if (m_active) ts[(*count)++] = m_active;
   return 1;
 }
@@ -671,6 +676,7 @@ CInterfacePtr<IOrvanErrorInfo> CPagedFile::stopFinalizer() {
 
 void CPagedFile::destroyTransactions() {
   m_active = nullptr;
+  m_retiring = nullptr;
   m_pageMap.clear();
   m_copies.reset();
   for (CPagedFileTransaction*& t : m_transactions) {
@@ -699,15 +705,18 @@ int CPagedFile::closeActiveTransaction(CPagedFileTransaction* t) {
     // mapped to that one.
     tTransactionGuard guard(m_transactionLock);
     if (!guard.locked() || !m_pageMap.removeValue(t)) return 0;
+    m_retiring = t;
   }
   // The reset and its sync run without the transaction lock, so that
   // writers and commits never wait for them: nothing reaches `t` now. It
   // stays at the head of the pending queue until it is empty, so a failed
   // reset leaves it there with its entries, the finalizer applies it again
   // and no later transaction is applied before it.
-  if (!t->reset()) return 0;
+  const int reset = t->reset();
   tTransactionGuard guard(m_transactionLock);
-  if (!guard.locked() || !m_pending.remove(t) || !m_freePool.enqueue(t)) return 0;
+  if (!guard.locked()) return 0;
+  m_retiring = nullptr;
+  if (!reset || !m_pending.remove(t) || !m_freePool.enqueue(t)) return 0;
   m_retired.set();
   return 1;
 }

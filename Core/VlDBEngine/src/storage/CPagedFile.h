@@ -187,7 +187,8 @@ class CPagedFile {
   // while transactions are small.
   void noteRead(unsigned page, const void* data);
   // The pending transactions in commit order, then the active one: at most
-  // kRedoFileCount + 1 (transaction lock held).
+  // kRedoFileCount + 1 (transaction lock held). The one being retired is
+  // left out: the base file holds it, durably, by then.
   int journalTransactions(CPagedFileTransaction** ts, unsigned* count);
   // The content of `page` after the `count` transactions `ts`, in order,
   // the first of them not yet applied.
@@ -249,6 +250,10 @@ class CPagedFile {
   CPtrQueue m_freePool;
   CPtrQueue m_pending;
   CPagedFileTransaction* m_active = nullptr;
+  // The transaction whose reset runs: still pending, so that a failed
+  // reset leaves it to be applied again, but no read needs it, and a read
+  // that asked it would wait for the reset's sync.
+  CPagedFileTransaction* m_retiring = nullptr;
   long long m_lastID = 0;
   // Redo files were made since the journal started and their folder was
   // not forced yet: the next commit forces it before its mark.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <map>
 #include <ostream>
 #include <thread>
@@ -338,6 +339,40 @@ TEST_F(JournaledFile, APendingPageReadsTheSameBeforeAndAfterItIsRetired) {
   EXPECT_EQ(pageOf(44), basePage(4));
   EXPECT_EQ(pageOf(44), readPage(file, 4));  // now from the base file
   uerResetError();                           // the failed passes' errors went to the log
+}
+
+// A retired transaction's reset syncs its redo file under the
+// transaction's lock. A read of a page that a later pending transaction
+// holds needs nothing of the retired one, whose pages the base file holds
+// by then, and so does not wait for that sync.
+TEST_F(JournaledFile, AReadOfAPendingPageDoesNotWaitForTheResetOfARetiredTransaction) {
+  openJournaled();
+  faults->failWrites = true;
+  // A bulk change, then a small one: no page copy answers the reads.
+  constexpr unsigned kPages = 40;
+  ASSERT_EQ(1, file.setSize(kInitialPages + kPages));
+  for (unsigned k = 0; k < kPages; ++k) ASSERT_EQ(1, writePage(file, kInitialPages + k, pageOf(100 + k)));
+  ASSERT_EQ(1, file.flush());
+  // A few bytes: only ranges, which the transactions before complete.
+  const std::string changed = patched(initialPage(2), 16, "zz");
+  ASSERT_EQ(1, writePage(file, 2, changed));
+  ASSERT_EQ(1, file.flush());
+  struct tRelease {
+    tFileFaults& faults;
+    ~tRelease() { faults.holdFolderSyncs = false; }
+  } release{*faults};
+  faults->holdFolderSyncs = true;
+  faults->failWrites = false;
+  ASSERT_TRUE(eventually([&] { return faults->heldFolderSyncs.load() > 0; }));
+  std::future<std::string> read = std::async(std::launch::async, [&] { return readPage(file, 2); });
+  // Only a failure waits this long.
+  EXPECT_EQ(std::future_status::ready, read.wait_for(std::chrono::seconds(20)));
+  faults->holdFolderSyncs = false;
+  EXPECT_EQ(changed, read.get());
+  EXPECT_EQ(pageOf(100), readPage(file, kInitialPages));
+  ASSERT_TRUE(eventually([&] { return redoIDs() == std::vector<unsigned long long>(5, 0); }));
+  EXPECT_EQ(changed, basePage(2));
+  uerResetError();  // the failed passes' errors went to the log
 }
 
 // The descriptors of this process open on the file at `path`.

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "COrvanCOM.h"
 #include "CXString.h"
@@ -56,6 +57,10 @@ class FaultyStream : public CTestCounted<IDataStream> {
   int32 flush() override {
     if (spoiled()) return kcomFailure;
     ++(m_inFolder ? m_faults->folderSyncs : m_faults->syncs);
+    if (m_inFolder && m_faults->holdFolderSyncs) {
+      ++m_faults->heldFolderSyncs;
+      while (m_faults->holdFolderSyncs) std::this_thread::yield();
+    }
     return m_real->flush();
   }
 

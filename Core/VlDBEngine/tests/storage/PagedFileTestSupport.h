@@ -38,6 +38,10 @@ struct tFileFaults {
   std::atomic<bool> failFolderWrites{false};
   // The syncs those streams made.
   std::atomic<int> folderSyncs{0};
+  // While set, those syncs wait, as on a slow disk; each counted in
+  // heldFolderSyncs as it begins to wait.
+  std::atomic<bool> holdFolderSyncs{false};
+  std::atomic<int> heldFolderSyncs{0};
   // While set, the streams grow by writing their last byte and leave the
   // rest a hole, where the real stream reserves every block: for sizes the
   // disk need not have room for.
