@@ -1,6 +1,6 @@
 // The record pack (upkPack.h) a plug-in keeps as the binary value of one of
-// its options (intf_IOptions.h): the stored bytes, in either byte order,
-// read back into a pack in host order. Header-only, so that the plug-ins
+// its options (intf_IOptions.h): written in stream byte order, and the
+// stored bytes, in either byte order, read back into a pack in host order. Header-only, so that the plug-ins
 // reading their settings this way need no library of their own for it.
 
 #ifndef STORED_OPTION_PACK_H
@@ -11,6 +11,7 @@
 #include "CPackOwner.h"
 #include "FourCharCode.h"
 #include "intf_IOptions.h"
+#include "ommMemory.h"
 #include "ummHandles.h"
 #include "upkPack.h"
 
@@ -37,6 +38,14 @@ inline int readOptionRecordPack(IOptions* options, const _GUID& id, CPackOwner* 
   if ((!otherOrder || upkSwap(pack->pack, 1)) && upkGetType(pack->pack, &type) && type == "reco"_4cc) return 1;
   pack->reset();
   return 0;
+}
+
+// Stores `pack` as the value of option `id` in stream byte order, which
+// leaves the pack itself swapped. 1 when stored.
+inline int writeOptionRecordPack(IOptions* options, const _GUID& id, unsigned char** pack) {
+  if (!upkSwap(pack, 0)) return 0;
+  const CommHdlLock bytes(pack);
+  return options->setOptionBinaryValue(id, bytes.data(), ommGetHdlSize(pack)) == kcomSuccess;
 }
 
 #endif  // STORED_OPTION_PACK_H

@@ -6,7 +6,6 @@
 #include "FourCharCode.h"
 #include "StoredOptionPack.h"
 #include "intf_IOptions.h"
-#include "ommMemory.h"
 #include "uerErrors.h"
 #include "ummHandles.h"
 #include "upkPack.h"
@@ -67,9 +66,8 @@ int saveSettings(IOptions* store, const tsOpenDocumentOptions& settings) {
   CPackOwner pack(handle);
   int32 words[kODFOptionWords];
   for (u32 i = 0; i < kODFOptionWords; ++i) words[i] = int32(settings.words[i]);
-  if (!upkRecPutPtr(pack.pack, kTextKey, kLongType, words, sizeof(words)) || !upkSwap(pack.pack, 0)) return 0;
-  const CommHdlLock bytes(pack.pack);
-  return store->setOptionBinaryValue(GUID_ODF_FILTER_PARAMS, bytes.data(), ommGetHdlSize(pack.pack)) == kcomSuccess;
+  return upkRecPutPtr(pack.pack, kTextKey, kLongType, words, sizeof(words)) &&
+         writeOptionRecordPack(store, GUID_ODF_FILTER_PARAMS, pack.pack);
 }
 
 u32 ulMaxCharsFromOptions(const tsOpenDocumentOptions& settings, u32 formatIndex) {

@@ -6,7 +6,6 @@
 #include "FourCharCode.h"
 #include "StoredOptionPack.h"
 #include "intf_IOptions.h"
-#include "ommMemory.h"
 #include "uerErrors.h"
 #include "ummHandles.h"
 #include "upkPack.h"
@@ -72,13 +71,9 @@ int saveSettings(IOptions* options, const tsOfficeOpenXMLOptions& settings) {
   unsigned char** handle = nullptr;
   if (!options || !upkNewRec(&handle)) return 0;
   CPackOwner pack(handle);
-  if (!putArray(pack.pack, kTextLimitsKey, settings.textLimits) ||
-      !putArray(pack.pack, kResolutionsKey, settings.resolutions) || !upkSwap(pack.pack, 0)) {
-    return 0;
-  }
-  const CommHdlLock bytes(pack.pack);
-  return options->setOptionBinaryValue(GUID_OOXML_FILTER_PARAMS, bytes.data(), ommGetHdlSize(pack.pack)) ==
-         kcomSuccess;
+  return putArray(pack.pack, kTextLimitsKey, settings.textLimits) &&
+         putArray(pack.pack, kResolutionsKey, settings.resolutions) &&
+         writeOptionRecordPack(options, GUID_OOXML_FILTER_PARAMS, pack.pack);
 }
 
 int32 maxCharsFromOptions(const tsOfficeOpenXMLOptions& settings, u32 format) {
