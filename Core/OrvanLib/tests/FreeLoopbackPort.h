@@ -1,13 +1,14 @@
 // A TCP port that nothing listens on at the moment, for tests that start a
 // server of their own. 0 when none could be had.
 //
-// The system picks one for a socket bound to port 0, which is closed again
-// so that the test's server can bind it. Until that server does, the system
-// may hand the same port to another test process (ctest runs many at once),
-// whose server then answers this test's clients. So each port handed out is
-// also reserved, by a lock on a file named for it, held until the process
-// and the children it forks have ended: a port another test process holds
-// is passed over.
+// A port is taken below the range the system hands out by itself (to the
+// local end of every connection and to sockets bound to port 0): a port
+// from that range, free when chosen, could be given to another process's
+// connection before the test's server binds it, and the server would then
+// not listen. Among test processes (ctest runs many at once) each port
+// handed out is reserved, by a lock on a file named for it, held until the
+// process and the children it forks have ended: a port another test
+// process holds is passed over.
 
 #ifndef ORVANLIB_TESTS_FREE_LOOPBACK_PORT_H
 #define ORVANLIB_TESTS_FREE_LOOPBACK_PORT_H
@@ -20,23 +21,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace free_port_detail {
 
-// A port the system picks for a socket bound to port 0 on every address.
-inline unsigned systemPickedPort() {
+constexpr unsigned kLowestPort = 10000;
+
+// The first port of the system's own range (32768 unless configured).
+inline unsigned firstSystemPort() {
+  unsigned first = 32768, last = 0;
+  if (FILE* range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+    if (std::fscanf(range, "%u %u", &first, &last) != 2) first = 32768;
+    std::fclose(range);
+  }
+  return first;
+}
+
+// Whether a socket can be bound to `port` on every address right now.
+inline bool bindable(unsigned port) {
   const int socketFD = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = {};
   address.sin_family = AF_INET;
-  socklen_t length = sizeof address;
-  unsigned port = 0;
-  if (socketFD >= 0 && bind(socketFD, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(socketFD, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
+  address.sin_port = htons(u_short(port));
+  const bool bound = socketFD >= 0 && bind(socketFD, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   if (socketFD >= 0) close(socketFD);
-  return port;
+  return bound;
 }
 
 // Whether this process now holds `port`'s reservation. The lock's file stays
@@ -54,9 +64,15 @@ inline bool reservePort(unsigned port) {
 }  // namespace free_port_detail
 
 inline unsigned freeLoopbackPort() {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const unsigned port = free_port_detail::systemPickedPort();
-    if (port && free_port_detail::reservePort(port)) return port;
+  using namespace free_port_detail;
+  const unsigned first = firstSystemPort();
+  if (first <= kLowestPort + 1000) return 0;
+  const unsigned span = first - kLowestPort;
+  // Processes start apart in the range, so that they seldom meet.
+  unsigned offset = unsigned(getpid()) * 7919u % span;
+  for (unsigned attempt = 0; attempt < span; ++attempt, offset = (offset + 1) % span) {
+    const unsigned port = kLowestPort + offset;
+    if (bindable(port) && reservePort(port)) return port;
   }
   return 0;
 }
