@@ -193,6 +193,7 @@ class CAssetBaseInfo {
   // Fills every member from `info`; an unset field leaves its member 0 or
   // empty. Fails when a read fails.
   int setFromAssetInformation(IAssetInformation* info);
+  bool operator==(const CAssetBaseInfo&) const = default;
 
   int hasAlmostUniqueID = 0;
   int almostUniqueID = 0;
@@ -411,6 +412,10 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // `collection`; `modificationID` and `viaOriginal` may be null.
   int findAssetInCatalog(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
                          CXString* modificationID, CStdSet<int>* found, int* viaOriginal);
+  // The same search, handing out the asset's identification data as its
+  // stores reported it in `info`.
+  int lookUpAssetInCatalog(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
+                           CAssetBaseInfo* info, CStdSet<int>* found, int* viaOriginal);
   // Whether the asset stored in `item`'s `referenceField` is `access`; every
   // failure answers 0 in `same`. Always 1.
   static int isSameAsset(CItem* item, const _GUID& referenceField, IAssetAccess* access,
@@ -614,6 +619,8 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   tCatalogingPurpose m_purpose = 0;
   PtrReference<CVelmoraSession> m_session;
   CStdMap<int, CCatalogEntry> m_entries;
+  CCthSimpleLock m_readBaseInfosLock;
+  CStdMap<int, CAssetBaseInfo> m_readBaseInfos;
   u32 m_flags = 0;
   CStdSet<int> m_categoryIDs;
   double m_nextCountingEventTime = 0;
@@ -665,6 +672,13 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int checkForDuplicates(CQueuedItem* queued);
   // The asset's identification data for the record's duplicate check.
   int getDuplicateInfo(CQueuedItem* queued, CAssetBaseInfo* info);
+  // The identification data a reading thread got for the asset of a new
+  // record, kept by the record's virtual item ID until the owning thread
+  // takes the record from the queue: its duplicate checks then need not ask
+  // the stores again (on the owning thread, which stores every record of
+  // the run, that question cost as much as the rest of the save).
+  void keepReadBaseInfo(int virtualItemID, const CAssetBaseInfo& info);
+  bool takeReadBaseInfo(int virtualItemID, CAssetBaseInfo* info);
   int findDuplicates(CQueuedItem* queued);
   // The check's guard alone, for an add whose table runs it (see
   // checkForDuplicates).

@@ -160,6 +160,7 @@ int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAcce
                !container->getItem(&queued.item) || !queued.item->getID(&catalogID, &queued.recordID) ||
                !(m_entries.get(catalogID, &queued.entry) || uerNoError(kMissingMember)) ||
                !queued.item->hasValue(g_fidContainerAssets, &queued.hasLinks);
+  queued.hasReadInfo = takeReadBaseInfo(queued.virtualItemID, &queued.readInfo);
   container->getAssetAccess(&queued.access);
   if (!failed && queued.hasLinks) {
     // The links may name records that wait in the batch.
@@ -212,11 +213,27 @@ int CCataloger::checkForDuplicates(CQueuedItem* queued) {
 // The content ID that the record got while it was read stands in for one
 // the stores lack.
 int CCataloger::getDuplicateInfo(CQueuedItem* queued, CAssetBaseInfo* info) {
-  if (!queued->access || !getAssetBaseInfo(&queued->entry, queued->access, info)) return 0;
+  if (!queued->access) return 0;
+  if (queued->hasReadInfo) {
+    *info = queued->readInfo;
+  } else if (!getAssetBaseInfo(&queued->entry, queued->access, info)) {
+    return 0;
+  }
   int has = 0;
   return !info->contentID.isEmpty() ||
          (queued->item->hasValue(g_fidAssetContentID, &has) &&
           (!has || queued->item->getStringValue(g_fidAssetContentID, &info->contentID)));
+}
+
+void CCataloger::keepReadBaseInfo(int virtualItemID, const CAssetBaseInfo& info) {
+  CCthLockGuard<CCthSimpleLock> guard(m_readBaseInfosLock);
+  // Without it the owning thread asks the stores itself.
+  m_readBaseInfos.put(virtualItemID, info);
+}
+
+bool CCataloger::takeReadBaseInfo(int virtualItemID, CAssetBaseInfo* info) {
+  CCthLockGuard<CCthSimpleLock> guard(m_readBaseInfosLock);
+  return m_readBaseInfos.remove(virtualItemID, info);
 }
 
 int CCataloger::guardDuplicates(CQueuedItem* queued) {

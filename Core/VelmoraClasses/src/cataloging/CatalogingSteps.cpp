@@ -109,11 +109,13 @@ int CCataloger::catalogSingleQueueAsset(CItemCollection* collection, IAssetAcces
   assetProcessingMethod method = kAssetProcessingFailed;
   CStdPtrVector<IAssetAccess*> copies;
   CInterfacePtr<CItemContainer> container;
-  if (!m_axrManager.createVirtualItemID(&virtualItemID) ||
-      !catalogSingleAsset(&entry, collection, access, virtualItemID, containerVirtualItemID, relation,
+  if (!m_axrManager.createVirtualItemID(&virtualItemID)) return 0;
+  if (!catalogSingleAsset(&entry, collection, access, virtualItemID, containerVirtualItemID, relation,
                           containerWasCopied, &item, &method, &copies) ||
       !CItemContainer::newObject(item, virtualItemID, relation, method, access, copies, &container) ||
       !m_itemQueue.addItem(container)) {
+    // No record of the asset reaches the owning thread.
+    takeReadBaseInfo(virtualItemID, nullptr);
     return 0;
   }
   if (m_flags & kCatalogingNoSubAssets) return 1;
@@ -145,11 +147,11 @@ int CCataloger::catalogSingleAsset(CCatalogEntry* entry, CItemCollection* collec
   }
   int check = 0, action = 0, viaOriginal = 0;
   CStdSet<int> found;
-  CXString modificationID;
+  CAssetBaseInfo read;
   CInterfacePtr<CItem> made;
   assetProcessingMethod decided = kAssetProcessingFailed;
   int done = needsDuplicateCheck(entry, &check, &action) &&
-             (!check || findAssetInCatalog(entry, collection, access, &modificationID, &found, &viaOriginal));
+             (!check || lookUpAssetInCatalog(entry, collection, access, &read, &found, &viaOriginal));
   if (done && (action < 0 || action > 2)) {
     done = uerNoError(kBadArgument);
   } else if (done && found.isEmpty() && action == 2) {
@@ -158,13 +160,14 @@ int CCataloger::catalogSingleAsset(CCatalogEntry* entry, CItemCollection* collec
     done = 0;
   } else if (done && found.isEmpty()) {
     decided = kAssetProcessingAdded;
+    if (check) keepReadBaseInfo(virtualItemID, read);
     done = addAssetToCatalog(entry, collection, access, nullptr, virtualItemID, containerVirtualItemID, relation,
                              containerWasCopied, &made, copies);
   } else if (done && action == 0) {
     decided = kAssetProcessingIgnored;
     done = keepDuplicates(collection, found, containerVirtualItemID, relation, *entry, &made);
   } else if (done) {
-    done = refreshDuplicates(entry, collection, access, found, viaOriginal, modificationID, virtualItemID,
+    done = refreshDuplicates(entry, collection, access, found, viaOriginal, read.modificationID, virtualItemID,
                              containerVirtualItemID, &made, &decided);
   }
   if (!done) {

@@ -367,14 +367,17 @@ int CCataloger::needsDuplicateCheck(CCatalogEntry* entry, int* check, int* actio
 
 int CCataloger::findAssetInCatalog(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
                                    CXString* modificationID, CStdSet<int>* found, int* viaOriginal) {
-  CCatalogingStageScope stage(kCatalogingStageDuplicateLookup);
   CAssetBaseInfo info;
-  if (!getAssetBaseInfo(entry, access, &info) ||
-      !entry->duplicateCheck.findAsset(collection, access, info, found, viaOriginal, nullptr)) {
-    return 0;
-  }
+  if (!lookUpAssetInCatalog(entry, collection, access, &info, found, viaOriginal)) return 0;
   if (modificationID) *modificationID = info.modificationID;
   return 1;
+}
+
+int CCataloger::lookUpAssetInCatalog(CCatalogEntry* entry, CItemCollection* collection, IAssetAccess* access,
+                                     CAssetBaseInfo* info, CStdSet<int>* found, int* viaOriginal) {
+  CCatalogingStageScope stage(kCatalogingStageDuplicateLookup);
+  return getAssetBaseInfo(entry, access, info) &&
+         entry->duplicateCheck.findAsset(collection, access, *info, found, viaOriginal, nullptr);
 }
 
 int CCataloger::findAssetInCatalog(CCatalog* catalog, const CXString& tableName, const CXString& setName,

@@ -30,6 +30,9 @@ struct CCataloger::CQueuedItem {
   // Whether a duplicate check applies, when it ran, and what it found.
   int checksDuplicates = 0;
   double checkTime = 0;
+  // The asset's identification data as read with it, when it was.
+  bool hasReadInfo = false;
+  CAssetBaseInfo readInfo;
   CStdSet<int> duplicates;
   CInterfacePtr<CItem> duplicate;
   // What the check looked at when it found no duplicate: its query and the
