@@ -197,7 +197,8 @@ void CAsfImport::storeThumbnail(const CWMVReader& reader, IAssetInformation* inf
   tWMVSettings settings;
   loadSettings(options(), &settings);
   CInterfacePtr<IPixmap> frame;
-  if (reader.getPreview(&frame, settings.frameTime(), host()) && frame) info->setFieldPixmapValue(g_fidThumbnail, frame);
+  if (reader.getPreview(&frame, settings.frameTime(), host()) && frame)
+    info->setFieldPixmapValue(g_fidThumbnail, frame);
 }
 
 tResultCode CAsfImport::getPreview(IAssetAccess* asset, unsigned, _GUID type, unsigned, unsigned, void** preview) {

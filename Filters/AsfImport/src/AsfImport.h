@@ -17,8 +17,7 @@ class IAssetAccess;
 class IAssetInformation;
 
 // {79D999C0-A3A4-47B8-A32D-AF8110FDAAAE}
-inline constexpr _GUID CLSID_AsfImport = {
-    0x79D999C0, 0xA3A4, 0x47B8, {0xA3, 0x2D, 0xAF, 0x81, 0x10, 0xFD, 0xAA, 0xAE}};
+inline constexpr _GUID CLSID_AsfImport = {0x79D999C0, 0xA3A4, 0x47B8, {0xA3, 0x2D, 0xAF, 0x81, 0x10, 0xFD, 0xAA, 0xAE}};
 
 class CAsfImport : public CFilterModule {
   ORVAN_DECLARE_CREATABLE(CAsfImport)

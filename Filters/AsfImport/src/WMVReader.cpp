@@ -66,10 +66,8 @@ struct tKnownDescriptor {
 };
 
 const tKnownDescriptor g_wszKnownDescriptors[] = {
-    {"Application", kTypeString, CWMVReader::kApplication},
-    {"WMFSDKVersion", kTypeString, CWMVReader::kSDKVersion},
-    {"WMFSDKNeeded", kTypeString, CWMVReader::kSDKNeeded},
-    {"AspectRatioX", kTypeDWord, CWMVReader::kAspectRatioX},
+    {"Application", kTypeString, CWMVReader::kApplication},  {"WMFSDKVersion", kTypeString, CWMVReader::kSDKVersion},
+    {"WMFSDKNeeded", kTypeString, CWMVReader::kSDKNeeded},   {"AspectRatioX", kTypeDWord, CWMVReader::kAspectRatioX},
     {"AspectRatioY", kTypeDWord, CWMVReader::kAspectRatioY},
 };
 
@@ -382,8 +380,7 @@ void CWMVReader::applyStreamTables() {
   if (m_playDuration && m_numberOfFrames) m_frameRate = double(m_numberOfFrames) / (m_playDuration / kUnitsPerSecond);
 }
 
-int CWMVReader::getImageSizes(u32* width, u32* height, double* horizontalResolution,
-                              double* verticalResolution) const {
+int CWMVReader::getImageSizes(u32* width, u32* height, double* horizontalResolution, double* verticalResolution) const {
   if (!m_valid) return 0;
   *width = m_width;
   *height = m_height;
@@ -429,7 +426,8 @@ int CWMVReader::getPreview(IPixmap** pixmap, u32 seconds, IUnknown* host) const 
   if (host) host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&manager));
   if (!CQuickTimeUtils::beginQuickTime()) return 0;
   CInterfacePtr<IQuickTimeMovie> movie;
-  const int got = CQuickTimeMovie::newObject(m_access, manager, &movie) && CQuickTimeUtils::getPixmap(movie, seconds, pixmap);
+  const int got =
+      CQuickTimeMovie::newObject(m_access, manager, &movie) && CQuickTimeUtils::getPixmap(movie, seconds, pixmap);
   CQuickTimeUtils::endQuickTime();
   return got;
 }

@@ -62,8 +62,8 @@ class CWMVReader {
   int getWMVDataRates(u32* maximum, u32* video, u32* audio, u32* channels, u32* samplesPerSecond) const;
   // The content description's strings (kTitle ...), the descriptors, the
   // codecs and the variable-bit-rate flags.
-  int getDescriptors(const CXString** content, const CXString** strings, const u32** numbers,
-                     const tCodec** videoCodec, const tCodec** audioCodec, bool* videoIsVBR, bool* audioIsVBR) const;
+  int getDescriptors(const CXString** content, const CXString** strings, const u32** numbers, const tCodec** videoCodec,
+                     const tCodec** audioCodec, bool* videoIsVBR, bool* audioIsVBR) const;
   // The frame at `seconds` of the movie, through the movie services, with
   // the asset-store manager of `host` for assets that are no local file.
   int getPreview(IPixmap** pixmap, u32 seconds, IUnknown* host) const;

@@ -12,82 +12,40 @@
 #include "AsfImport.h"
 #include "AsfTestBytes.h"
 #include "CInterfacePtr.h"
-#include "COrvanCOM.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
 #include "FilterModule.h"
-#include "FilterTestHost.h"
+#include "FilterPlugInTest.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "IQuickTimeMovie.h"
-#include "InstalledLocales.h"
-#include "MemoryOptions.h"
 #include "MovieFileAsset.h"
 #include "RecordingAssetInformation.h"
 #include "TestErrors.h"
 #include "TestFileAsset.h"
-#include "TestFolder.h"
 #include "TestPaths.h"
 #include "WMVSettings.h"
-#include "comRegistry.h"
-#include "osFileSpec.h"
 
 namespace {
 
 using namespace asftest;
 
-class AsfImportTest : public InstalledLocales {
+class AsfImportTest : public FilterPlugInTest {
  protected:
-  void SetUp() override {
-    InstalledLocales::SetUp();
-    // The string cache the base library's start makes in the application;
-    // the plug-in's texts load through the DOM of the core components.
-    ASSERT_EQ(1, xStringInit());
-    const osFileSpec plugIn(ASF_IMPORT_MODULE), components(ORVANCOMPONENTS_MODULE_PATH);
-    ASSERT_EQ(1, comregRegisterModule(&components));
-    ASSERT_EQ(1, comregRegisterModule(&plugIn));
-    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_AsfImport, IID_IFilter1,
-                                                               reinterpret_cast<void**>(&filter)));
-    CInterfacePtr<IPlugInModule> module;
-    ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
-    ASSERT_EQ(kcomSuccess, module->initialize(host.unknown(), &options));
-    ASSERT_TRUE(folder.ok());
-  }
-  void TearDown() override {
-    filter = nullptr;
-    xStringExit();
-    InstalledLocales::TearDown();
-  }
+  AsfImportTest() : FilterPlugInTest(ASF_IMPORT_MODULE, ORVANCOMPONENTS_MODULE_PATH, CLSID_AsfImport) {}
 
-  tResultCode readFile(const std::string& path, CRecordingAssetInformation* info) {
-    CTestFileAsset asset(path);
-    return filter->readAssetInformation(&asset, 0, info);
-  }
   tResultCode read(const std::string& bytes, CRecordingAssetInformation* info) {
-    return readFile(folder.writeFile("movie.wmv", bytes), info);
+    return FilterPlugInTest::read("movie.wmv", bytes, info);
   }
-  CRecordingAssetInformation* fresh() {
-    infos.emplace_back(new CRecordingAssetInformation(CRecordingAssetInformation::fieldsOf(filter)));
-    return infos.back().get();
-  }
-
-  CFilterTestHost host;
-  CMemoryOptions options;
-  TestFolder folder;
-  CInterfacePtr<IFilter1> filter;
-  std::vector<std::unique_ptr<CRecordingAssetInformation>> infos;
 };
-
-bool ffmpeg(const std::string& arguments) {
-  return std::system(("ffmpeg -nostdin -loglevel error -y " + arguments + " 2>/dev/null").c_str()) == 0;
-}
 
 TEST_F(AsfImportTest, AnEncodedFileGivesItsHeaderValues) {
   const std::string movie = folder.path("clip.wmv");
-  ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=duration=2 -t 2 -c:v wmv2 -b:v 200k"
-                     " -c:a wmav2 -ac 1 -ar 22050 -metadata title=Clip -metadata author=Maker"
-                     " -metadata copyright=Nobody -metadata rating=Good " +
-                     movie));
+  ASSERT_TRUE(
+      ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=duration=2 -t 2 -c:v wmv2 -b:v 200k"
+             " -c:a wmav2 -ac 1 -ar 22050 -metadata title=Clip -metadata author=Maker"
+             " -metadata copyright=Nobody -metadata rating=Good " +
+             movie));
   CRecordingAssetInformation* info = fresh();
   CMovieFileAsset asset(movie);
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&asset, 0, info));
@@ -125,20 +83,22 @@ TEST_F(AsfImportTest, AnEncodedFileGivesItsHeaderValues) {
 
   // A shot inside the movie: only the resolutions, and no picture of its
   // own to preview.
-  CMovieFileAsset shot(&asset);
+  const std::unique_ptr<FakeMovieAsset> shot = FakeMovieAsset::shot(&asset, 0, 9, 25.0);
   CRecordingAssetInformation* shotInfo = fresh();
-  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&shot, 0, shotInfo));
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(shot.get(), 0, shotInfo));
   EXPECT_DOUBLE_EQ(72.0, shotInfo->real(g_fidVerticalResolution));
   EXPECT_TRUE(shotInfo->has(g_fidFileFormat));
   EXPECT_FALSE(shotInfo->has(g_fidTitle));
-  EXPECT_EQ(kcomNotImplemented, filter->getPreview(&shot, 0, IID_IPixmap, 0, 0, &preview));
+  EXPECT_EQ(kcomNotImplemented, filter->getPreview(shot.get(), 0, IID_IPixmap, 0, 0, &preview));
 }
 
 TEST_F(AsfImportTest, TheThumbnailFrameIsTheOneTheSettingsName) {
   const std::string movie = folder.path("count.wmv");
   // Black for the first second, white after it.
-  ASSERT_TRUE(ffmpeg("-f lavfi -i color=c=black:s=32x32:r=10:d=1 -f lavfi -i color=c=white:s=32x32:r=10:d=2"
-                     " -filter_complex concat=n=2:v=1:a=0 -c:v wmv2 -b:v 500k " + movie));
+  ASSERT_TRUE(
+      ffmpeg("-f lavfi -i color=c=black:s=32x32:r=10:d=1 -f lavfi -i color=c=white:s=32x32:r=10:d=2"
+             " -filter_complex concat=n=2:v=1:a=0 -c:v wmv2 -b:v 500k " +
+             movie));
   const struct {
     int atStart, seconds;
     bool white;
@@ -162,14 +122,15 @@ TEST_F(AsfImportTest, HeaderObjectsGiveTheirFields) {
       fileProperties(300000000, 500000) + videoStream(1, 640, 480) + audioStream(2, 2, 44100) +
       streamBitrates({{1, 400000}, {2, 96000}}) +
       codecList(3, codecEntry(1, "VideoCodec", "Video details", std::string("v1\0x", 4)) +
-                       codecEntry(7, "Other", "Skipped whole", "zzz") + codecEntry(2, "AudioCodec", "Audio details", "a2")) +
+                       codecEntry(7, "Other", "Skipped whole", "zzz") +
+                       codecEntry(2, "AudioCodec", "Audio details", "a2")) +
       contentDescription("Title", "Author", "Copyright", "Description", "Rating") +
       extendedContent(6, descriptor("Application", 0, utf16("App")) + descriptor("WMFSDKVersion", 0, utf16("1.0")) +
                              descriptor("WMFSDKNeeded", 0, utf16("0.9")) + descriptor("AspectRatioX", 3, le(16, 4)) +
                              descriptor("AspectRatioY", 3, le(9, 4)) + descriptor("Unknown", 5, le(1, 2))) +
-      headerExtension(extendedStream(1, 450000, 400000) +
-                      metadata(2, metadataRecord(1, "IsVBR", 2, le(1, 2)) +
-                                      metadataRecord(1, "NumberOfFrames", 4, le(750, 8))));
+      headerExtension(
+          extendedStream(1, 450000, 400000) +
+          metadata(2, metadataRecord(1, "IsVBR", 2, le(1, 2)) + metadataRecord(1, "NumberOfFrames", 4, le(750, 8))));
   CRecordingAssetInformation* info = fresh();
   ASSERT_EQ(kcomSuccess, read(header(8, objects), info));
   const struct {
@@ -197,7 +158,7 @@ TEST_F(AsfImportTest, HeaderObjectsGiveTheirFields) {
     const _GUID* field;
     double value;
   } reals[] = {
-      {&g_fidWidth, 640 / 72.0}, {&g_fidHeight, 480 / 72.0},    {&g_fidDuration, 30.0},    {&g_fidFrameRate, 25.0},
+      {&g_fidWidth, 640 / 72.0}, {&g_fidHeight, 480 / 72.0},  {&g_fidDuration, 30.0},     {&g_fidFrameRate, 25.0},
       {&g_fidMuxRate, 500.0},    {&g_fidBitRateVideo, 450.0}, {&g_fidBitRateAudio, 96.0},
   };
   for (const auto& e : reals) EXPECT_DOUBLE_EQ(e.value, info->real(*e.field));
@@ -255,10 +216,12 @@ TEST_F(AsfImportTest, DamagedHeadersSetOnlyTheFileFormat) {
       {"known number shorter than 32 bits", header(1, extendedContent(1, descriptor("AspectRatioY", 3, le(1, 2))))},
       {"metadata longer than 0xFFFF",
        header(1, headerExtension(metadata(1, le(0, 2) + le(1, 2) + le(12, 2) + le(2, 2) + le(0x10000, 4))))},
-      {"metadata name of odd length", header(1, headerExtension(metadata(1, metadataRecord(1, "IsVBR", 2, le(1, 2)).replace(4, 2, le(11, 2)))))},
-      {"extension object past the extension", header(1, headerExtension(guid(g_ASF_Metadata_Object_GUID) + le(500, 8)))},
-      {"extension data past its object", header(1, object(g_ASF_Header_Extension_Object_GUID,
-                                                           std::string(18, '\0') + le(1000, 4)))},
+      {"metadata name of odd length",
+       header(1, headerExtension(metadata(1, metadataRecord(1, "IsVBR", 2, le(1, 2)).replace(4, 2, le(11, 2)))))},
+      {"extension object past the extension",
+       header(1, headerExtension(guid(g_ASF_Metadata_Object_GUID) + le(500, 8)))},
+      {"extension data past its object",
+       header(1, object(g_ASF_Header_Extension_Object_GUID, std::string(18, '\0') + le(1000, 4)))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

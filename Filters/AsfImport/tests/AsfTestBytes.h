@@ -29,7 +29,9 @@ inline std::string utf16(const std::string& text, bool terminated = true) {
   return terminated ? out + std::string(2, '\0') : out;
 }
 
-inline std::string object(const _GUID& id, const std::string& data) { return guid(id) + le(data.size() + 24, 8) + data; }
+inline std::string object(const _GUID& id, const std::string& data) {
+  return guid(id) + le(data.size() + 24, 8) + data;
+}
 
 // The header object around `count` objects (by default, as many as given
 // in `objects` when that is stated by the caller), followed by a data
@@ -43,14 +45,14 @@ inline std::string header(uint32_t count, const std::string& objects, char reser
 // Play duration and preroll in the file's units (100 ns, milliseconds).
 inline std::string fileProperties(uint64_t playDuration, uint32_t maximumBitRate, uint64_t prerollMs = 0) {
   return object(g_ASF_File_Properties_Object_GUID, std::string(40, '\0') + le(playDuration, 8) + le(0, 8) +
-                                                        le(prerollMs, 8) + std::string(12, '\0') + le(maximumBitRate, 4));
+                                                       le(prerollMs, 8) + std::string(12, '\0') +
+                                                       le(maximumBitRate, 4));
 }
 
 inline std::string audioStream(uint16_t number, uint16_t channels, uint32_t samplesPerSecond) {
-  return object(g_ASF_Stream_Properties_Object_GUID, guid(g_ASF_Audio_Media_GUID) + std::string(32, '\0') +
-                                                         le(number, 2) + le(0, 4) + le(0x161, 2) + le(channels, 2) +
-                                                         le(samplesPerSecond, 4) + le(16000, 4) + le(4, 2) +
-                                                         le(16, 2) + le(0, 2));
+  return object(g_ASF_Stream_Properties_Object_GUID,
+                guid(g_ASF_Audio_Media_GUID) + std::string(32, '\0') + le(number, 2) + le(0, 4) + le(0x161, 2) +
+                    le(channels, 2) + le(samplesPerSecond, 4) + le(16000, 4) + le(4, 2) + le(16, 2) + le(0, 2));
 }
 
 inline std::string videoStream(uint16_t number, uint32_t width, uint32_t height) {
@@ -76,9 +78,8 @@ inline std::string codecList(uint32_t count, const std::string& entries) {
   return object(g_ASF_Codec_List_Object_GUID, std::string(16, '\0') + le(count, 4) + entries);
 }
 
-inline std::string contentDescription(const std::string& title, const std::string& author,
-                                      const std::string& copyright, const std::string& description,
-                                      const std::string& rating) {
+inline std::string contentDescription(const std::string& title, const std::string& author, const std::string& copyright,
+                                      const std::string& description, const std::string& rating) {
   std::string lengths, strings;
   for (const std::string* text : {&title, &author, &copyright, &description, &rating}) {
     const std::string units = text->empty() ? "" : utf16(*text);
@@ -98,13 +99,12 @@ inline std::string extendedContent(uint16_t count, const std::string& descriptor
 
 inline std::string extendedStream(uint16_t stream, uint32_t bitRate, uint64_t timePerFrame) {
   return object(g_ASF_Extended_Stream_Properties_Object_GUID, std::string(16, '\0') + le(bitRate, 4) +
-                                                                 std::string(28, '\0') + le(stream, 2) + le(0, 2) +
-                                                                 le(timePerFrame, 8) + le(0, 4));
+                                                                  std::string(28, '\0') + le(stream, 2) + le(0, 2) +
+                                                                  le(timePerFrame, 8) + le(0, 4));
 }
 
 inline std::string metadataRecord(uint16_t stream, const std::string& name, uint16_t type, const std::string& value) {
-  return le(0, 2) + le(stream, 2) + le(utf16(name).size(), 2) + le(type, 2) + le(value.size(), 4) + utf16(name) +
-         value;
+  return le(0, 2) + le(stream, 2) + le(utf16(name).size(), 2) + le(type, 2) + le(value.size(), 4) + utf16(name) + value;
 }
 
 inline std::string metadata(uint16_t count, const std::string& records) {

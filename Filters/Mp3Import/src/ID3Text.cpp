@@ -19,8 +19,7 @@ CXString latin1(const u8* data, u64 length) {
 CXString utf16(const u8* data, u64 length, bool bigEndian) {
   std::vector<unsigned short> units;
   for (u64 i = 0; i + 1 < length; i += 2) {
-    const unsigned short unit =
-        bigEndian ? u16(data[i] << 8 | data[i + 1]) : u16(data[i + 1] << 8 | data[i]);
+    const unsigned short unit = bigEndian ? u16(data[i] << 8 | data[i + 1]) : u16(data[i + 1] << 8 | data[i]);
     if (!unit) break;
     units.push_back(unit);
   }

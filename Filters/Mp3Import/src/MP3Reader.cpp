@@ -21,12 +21,14 @@ constexpr u16 kMPEG2Layer1[16] = {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160,
 constexpr u16 kMPEG2Layer23[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
 
 // Hz by version (2.5, reserved, 2, 1) and index.
-constexpr u16 g_tableSamplingRate[16] = {11025, 12000, 8000, 0, 0,     0,     0,     0,
+constexpr u16 g_tableSamplingRate[16] = {11025, 12000, 8000,  0, 0,     0,     0,     0,
                                          22050, 24000, 16000, 0, 44100, 48000, 32000, 0};
 
 // The bits [first, first + count) of `word`, counted from its most
 // significant bit.
-u32 ummGetBits(u32 word, unsigned first, unsigned count) { return (word >> (32 - first - count)) & ((1u << count) - 1); }
+u32 ummGetBits(u32 word, unsigned first, unsigned count) {
+  return (word >> (32 - first - count)) & ((1u << count) - 1);
+}
 
 // Whether two bytes start an audio frame: a sync whose layer is III or I.
 bool frameSync(u8 first, u8 second) { return first == 0xFF && (second & 0xE2) == 0xE2; }
@@ -66,8 +68,8 @@ int CMP3Reader::isMP3Stream(IDataStream* stream, u64* offset) {
   u64 at = 0;
   while (at + 3 < count && bytes[at] == 0) ++at;
   const u8* start = bytes + at;
-  const bool sync = start[0] == 0xFF && (start[1] == 0xFB || start[1] == 0xFA || start[1] == 0xF3 ||
-                                         start[1] == 0xF2 || start[1] == 0xFD);
+  const bool sync = start[0] == 0xFF &&
+                    (start[1] == 0xFB || start[1] == 0xFA || start[1] == 0xF3 || start[1] == 0xF2 || start[1] == 0xFD);
   if (!sync && !(start[0] == 'I' && start[1] == 'D' && start[2] == '3')) return 0;
   *offset = at;
   return 1;

@@ -8,8 +8,8 @@ namespace {
 
 bool flagOf(IOptions* options, const _GUID& key) {
   int has = 0, value = 0;
-  return options && options->optionHasValue(key, &has) == 0 && has && options->getOptionIntegerValue(key, &value) == 0 &&
-         value != 0;
+  return options && options->optionHasValue(key, &has) == 0 && has &&
+         options->getOptionIntegerValue(key, &value) == 0 && value != 0;
 }
 
 }  // namespace

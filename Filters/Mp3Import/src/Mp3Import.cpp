@@ -120,9 +120,8 @@ tResultCode CMp3Import::readAssetInformation(IAssetAccess* asset, unsigned forma
 void CMp3Import::readThumbnail(CMP3Reader& reader, IAssetAccess* asset, IAssetInformation* info) {
   if (!settable(info, g_fidThumbnail)) return;
   CInterfacePtr<IPixmap> picture;
-  if (!reader.id3GetPicture(255, &picture) &&
-      getSystemIcon(asset, kFormats[0].extension, kFormats[0].macType, kFormats[0].macCreator, &picture) !=
-          kcomSuccess) {
+  if (!reader.id3GetPicture(255, &picture) && getSystemIcon(asset, kFormats[0].extension, kFormats[0].macType,
+                                                            kFormats[0].macCreator, &picture) != kcomSuccess) {
     // Without an icon service of the platform, the built-in icon of files.
     createMemoryPixmapInstanceFromJPEG(const_cast<unsigned char*>(g_defaultIcon), g_defaultIconSize, 0, 0, &picture);
   }
@@ -143,7 +142,8 @@ void CMp3Import::readFrameHeader(CMP3Reader& reader, IAssetInformation* info) {
   info->setFieldBooleanValue(g_fidCopyrightApplied, int(header.copyright));
   info->setFieldBooleanValue(g_fidOriginal, int(header.original));
   info->setFieldIntegerValue(g_fidBitRate, int(CMP3Reader::bitRate(header.version, header.layer, header.bitRateIndex)));
-  info->setFieldIntegerValue(g_fidSamplingRate, int(CMP3Reader::samplingRate(header.version, header.samplingRateIndex)));
+  info->setFieldIntegerValue(g_fidSamplingRate,
+                             int(CMP3Reader::samplingRate(header.version, header.samplingRateIndex)));
   if (header.duration > 0) info->setFieldRealValue(g_fidDuration, header.duration);
 }
 
@@ -204,8 +204,8 @@ void CMp3Import::assignCategories(CMP3Reader& reader, IAssetInformation* info) {
     assignCategoryPath(info, root + resourceText(kArtistsBranch) + colon + artistLevel + colon + albumLevel);
   }
   if (setup.genresTree && (any || (!genre.isEmpty() && !artist.isEmpty() && !album.isEmpty()))) {
-    assignCategoryPath(info, root + resourceText(kGenresBranch) + colon + genreLevel + colon + artistLevel + colon +
-                                 albumLevel);
+    assignCategoryPath(
+        info, root + resourceText(kGenresBranch) + colon + genreLevel + colon + artistLevel + colon + albumLevel);
   }
   if (setup.yearsTree && (any || (!year.isEmpty() && !album.isEmpty()))) {
     assignCategoryPath(info, root + resourceText(kYearsBranch) + colon + yearLevel + colon + albumLevel);

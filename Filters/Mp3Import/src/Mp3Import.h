@@ -19,8 +19,7 @@ class IAssetInformation;
 class CMP3Reader;
 
 // {81BC1EA9-A59D-11D4-B6BD-0080AD7830A1}
-inline constexpr _GUID CLSID_Mp3Import = {
-    0x81BC1EA9, 0xA59D, 0x11D4, {0xB6, 0xBD, 0x00, 0x80, 0xAD, 0x78, 0x30, 0xA1}};
+inline constexpr _GUID CLSID_Mp3Import = {0x81BC1EA9, 0xA59D, 0x11D4, {0xB6, 0xBD, 0x00, 0x80, 0xAD, 0x78, 0x30, 0xA1}};
 
 class CMp3Import : public CFilterModule {
   ORVAN_DECLARE_CREATABLE(CMp3Import)

@@ -9,24 +9,18 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
-#include "COrvanCOM.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
 #include "FilterModule.h"
-#include "FilterTestHost.h"
+#include "FilterPlugInTest.h"
 #include "IPixmap.h"
-#include "InstalledLocales.h"
 #include "MP3SetupValues.h"
-#include "MemoryOptions.h"
 #include "Mp3Import.h"
 #include "Mp3TestBytes.h"
 #include "RecordingAssetInformation.h"
 #include "TestErrors.h"
 #include "TestFileAsset.h"
-#include "TestFolder.h"
 #include "TestPaths.h"
-#include "comRegistry.h"
-#include "osFileSpec.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -64,51 +58,14 @@ class CPathRecordingCategories final : public ICategoryList {
   tResultCode addURLPathCategory(unsigned short*, unsigned short*, int, int*) override { return kcomFailure; }
 };
 
-class Mp3ImportTest : public InstalledLocales {
+class Mp3ImportTest : public FilterPlugInTest {
  protected:
-  void SetUp() override {
-    InstalledLocales::SetUp();
-    // The string cache the base library's start makes in the application;
-    // the plug-in's texts load through the DOM of the core components.
-    ASSERT_EQ(1, xStringInit());
-    const osFileSpec plugIn(MP3_IMPORT_MODULE), components(ORVANCOMPONENTS_MODULE_PATH);
-    ASSERT_EQ(1, comregRegisterModule(&components));
-    ASSERT_EQ(1, comregRegisterModule(&plugIn));
-    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_Mp3Import, IID_IFilter1,
-                                                               reinterpret_cast<void**>(&filter)));
-    CInterfacePtr<IPlugInModule> module;
-    ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
-    ASSERT_EQ(kcomSuccess, module->initialize(host.unknown(), &options));
-    ASSERT_TRUE(folder.ok());
-  }
-  void TearDown() override {
-    filter = nullptr;
-    xStringExit();
-    InstalledLocales::TearDown();
-  }
+  Mp3ImportTest() : FilterPlugInTest(MP3_IMPORT_MODULE, ORVANCOMPONENTS_MODULE_PATH, CLSID_Mp3Import) {}
 
-  tResultCode readFile(const std::string& path, CRecordingAssetInformation* info) {
-    CTestFileAsset asset(path);
-    return filter->readAssetInformation(&asset, 0, info);
-  }
   tResultCode read(const std::string& bytes, CRecordingAssetInformation* info) {
-    return readFile(folder.writeFile("sound.mp3", bytes), info);
+    return FilterPlugInTest::read("sound.mp3", bytes, info);
   }
-  CRecordingAssetInformation* fresh() {
-    infos.emplace_back(new CRecordingAssetInformation(CRecordingAssetInformation::fieldsOf(filter)));
-    return infos.back().get();
-  }
-
-  CFilterTestHost host;
-  CMemoryOptions options;
-  TestFolder folder;
-  CInterfacePtr<IFilter1> filter;
-  std::vector<std::unique_ptr<CRecordingAssetInformation>> infos;
 };
-
-bool ffmpeg(const std::string& arguments) {
-  return std::system(("ffmpeg -nostdin -loglevel error -y " + arguments + " 2>/dev/null").c_str()) == 0;
-}
 
 TEST_F(Mp3ImportTest, AnEncodedFileGivesItsTagsAndFrameHeader) {
   const std::string cover = folder.path("cover.png"), sound = folder.path("tagged.mp3");
@@ -125,10 +82,18 @@ TEST_F(Mp3ImportTest, AnEncodedFileGivesItsTagsAndFrameHeader) {
     const _GUID* field;
     const char* text;
   } expected[] = {
-      {&g_fidTitle, "Morning"},       {&g_fidAuthor, "Quartet"},     {&g_fidAlbum, "Seasons"},
-      {&g_fidPublishingYear, "2021"}, {&g_fidGenre, "Chamber"},      {&g_fidComment, "Live"},
-      {&g_fidComposer, "Vivaldi"},    {&g_fidCopyright, "Nobody"},   {&g_fidMPEGVersion, "MPEG 1"},
-      {&g_fidMPEGLayer, "Layer III"}, {&g_fidFileFormat, "MP3 Audio File"}, {&g_fidFormatIdentifier, "audio/mpeg"},
+      {&g_fidTitle, "Morning"},
+      {&g_fidAuthor, "Quartet"},
+      {&g_fidAlbum, "Seasons"},
+      {&g_fidPublishingYear, "2021"},
+      {&g_fidGenre, "Chamber"},
+      {&g_fidComment, "Live"},
+      {&g_fidComposer, "Vivaldi"},
+      {&g_fidCopyright, "Nobody"},
+      {&g_fidMPEGVersion, "MPEG 1"},
+      {&g_fidMPEGLayer, "Layer III"},
+      {&g_fidFileFormat, "MP3 Audio File"},
+      {&g_fidFormatIdentifier, "audio/mpeg"},
   };
   for (const auto& e : expected) EXPECT_EQ(e.text, info->text(*e.field)) << e.text;
   EXPECT_EQ(128, info->integer(g_fidBitRate));
@@ -194,8 +159,7 @@ TEST_F(Mp3ImportTest, FrameHeaderFieldsComeFromTheirBits) {
       {"\xFF\xF3\x40\xC4", "MPEG 2", "Layer III", 32, 22050, "Mono", "None", false, false, false, false, true},
       {"\xFF\xF2\x55\x8D", "MPEG 2", "Layer III", 40, 24000, "Dual channel", "50/15 microseconds", true, false, true,
        true, true},
-      {"\xFF\xFD\xE8\x03", "MPEG 1", "Layer II", 384, 32000, "Stereo", "CCITT J.17", false, false, false, false,
-       false},
+      {"\xFF\xFD\xE8\x03", "MPEG 1", "Layer II", 384, 32000, "Stereo", "CCITT J.17", false, false, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.version + std::string(" ") + c.channels);
@@ -246,9 +210,15 @@ TEST_F(Mp3ImportTest, TagsOfEachVersionGiveTheirFrames) {
       const _GUID* field;
       std::string text;
     } expected[] = {
-        {&g_fidTitle, "Title"},        {&g_fidAuthor, "Artist"},     {&g_fidAlbum, "Album"},
-        {&g_fidPublishingYear, "1999"}, {&g_fidComposer, "Composer"}, {&g_fidCopyright, "(c)"},
-        {&g_fidCreatingSoftware, "Encoder"}, {&g_fidComment, "Comment"}, {&g_fidImageURL, "http://x"},
+        {&g_fidTitle, "Title"},
+        {&g_fidAuthor, "Artist"},
+        {&g_fidAlbum, "Album"},
+        {&g_fidPublishingYear, "1999"},
+        {&g_fidComposer, "Composer"},
+        {&g_fidCopyright, "(c)"},
+        {&g_fidCreatingSoftware, "Encoder"},
+        {&g_fidComment, "Comment"},
+        {&g_fidImageURL, "http://x"},
         {&g_fidLyrics, lyrics},
     };
     for (const auto& e : expected) EXPECT_EQ(e.text, info->text(*e.field)) << e.text;
@@ -269,8 +239,8 @@ TEST_F(Mp3ImportTest, TextEncodingsAndGenres) {
       {"UTF-16 little-endian with mark", frame(3, "TCON", std::string(1, '\1') + utf16le), "Jazzy"},
       {"UTF-16 big-endian with mark", frame(3, "TCON", std::string(1, '\1') + utf16be), "Jazzy"},
       {"UTF-16 without mark", frame(3, "TCON", std::string(1, '\2') + std::string("J\0a\0z\0z\0y\0", 10)), "Jazzy"},
-      {"UTF-16 without mark, big-endian",
-       frame(3, "TCON", std::string(1, '\2') + std::string("\0J\0a\0z\0z\0y", 10)), "Jazzy"},
+      {"UTF-16 without mark, big-endian", frame(3, "TCON", std::string(1, '\2') + std::string("\0J\0a\0z\0z\0y", 10)),
+       "Jazzy"},
       {"UTF-8", frame(3, "TCON", std::string(1, '\3') + "Caf\xC3\xA9"), "Caf\xC3\xA9"},
       {"ISO 8859-1", frame(3, "TCON", std::string(1, '\0') + "Caf\xE9"), "Caf\xC3\xA9"},
       {"terminated", frame(3, "TCON", std::string(1, '\0') + "Folk" + '\0'), "Folk"},
@@ -299,8 +269,8 @@ TEST_F(Mp3ImportTest, Version1FieldsStandInForVersion2) {
       {"version 1 alone", audio(1000) + version1("Abcd", "Band", "LP", "1987", "Note", 17, ' '), "Abcd", "Band"},
       {"a title of spaces", audio(1000) + version1(std::string(30, ' '), "Band"), "", "Band"},
       {"blanks and line ends cut", audio(1000) + version1("Abcd \t\r\n", "Band"), "Abcd", "Band"},
-      {"a compressed version 2.3 frame", tag(3, frame(3, "TIT2", std::string(1, '\0') + "Packed", 0x0080)) +
-                                             audio(1000) + version1("Plain", "Band"),
+      {"a compressed version 2.3 frame",
+       tag(3, frame(3, "TIT2", std::string(1, '\0') + "Packed", 0x0080)) + audio(1000) + version1("Plain", "Band"),
        "Plain", "Band"},
       {"version 2 first", tag(3, text(3, "TIT2", "New")) + audio(1000) + version1("Old", "Band"), "New", "Band"},
   };
@@ -321,9 +291,9 @@ TEST_F(Mp3ImportTest, Version1FieldsStandInForVersion2) {
 }
 
 TEST_F(Mp3ImportTest, CategoryPathsFollowTheSettings) {
-  const std::string tagged = tag(3, text(3, "TPE1", "AC:DC") + text(3, "TALB", "Live") + text(3, "TYER", "1992") +
-                                        text(3, "TCON", "(17)")) +
-                             audio(1000);
+  const std::string tagged =
+      tag(3, text(3, "TPE1", "AC:DC") + text(3, "TALB", "Live") + text(3, "TYER", "1992") + text(3, "TCON", "(17)")) +
+      audio(1000);
   const std::string untagged = audio(1000);
   const struct {
     const char* what;
