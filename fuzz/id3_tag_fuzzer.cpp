@@ -34,12 +34,18 @@ bool startFramework() {
 void readTexts(const CID3TagUtils& tags) {
   using tGetter = int (CID3TagUtils::*)(CXString*) const;
   const tGetter getters[] = {
-      &CID3TagUtils::id3GetTitle,          &CID3TagUtils::id3GetInterpret,
-      &CID3TagUtils::id3GetAlbum,          &CID3TagUtils::id3GetYear,
-      &CID3TagUtils::id3GetComment,        &CID3TagUtils::id3GetUserURL,
-      &CID3TagUtils::id3GetCopyright,      &CID3TagUtils::id3GetComposer,
-      &CID3TagUtils::id3GetTrack,          &CID3TagUtils::id3GetEncodedBy,
-      &CID3TagUtils::id3GetOriginalArtist, &CID3TagUtils::id3GetUserText,
+      &CID3TagUtils::id3GetTitle,
+      &CID3TagUtils::id3GetInterpret,
+      &CID3TagUtils::id3GetAlbum,
+      &CID3TagUtils::id3GetYear,
+      &CID3TagUtils::id3GetComment,
+      &CID3TagUtils::id3GetUserURL,
+      &CID3TagUtils::id3GetCopyright,
+      &CID3TagUtils::id3GetComposer,
+      &CID3TagUtils::id3GetTrack,
+      &CID3TagUtils::id3GetEncodedBy,
+      &CID3TagUtils::id3GetOriginalArtist,
+      &CID3TagUtils::id3GetUserText,
       &CID3TagUtils::id3GetUnsynchronizedLyrics,
   };
   for (const tGetter get : getters) {

@@ -20,6 +20,9 @@ constexpr u64 kVersion2HeaderSize = 10;
 // The zero padding after a tag's declared end is read in pieces of this
 // size.
 constexpr u64 kPaddingPiece = 4096;
+// The side a JPEG picture is decoded for, at 1/2, 1/4 or 1/8 of its size
+// when it is larger.
+constexpr unsigned kPictureSide = 1024;
 
 // The version 1 fields: offset and length in the 128 bytes.
 struct tVersion1Field {
@@ -65,7 +68,11 @@ int pixmapOf(const u8* data, u64 length, IPixmap** pixmap) {
   static const u8 kJPEG[] = {0xFF, 0xD8, 0xFF};
   static const u8 kPNG[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (length > sizeof kJPEG && length <= 0xFFFFFFFF && std::memcmp(data, kJPEG, sizeof kJPEG) == 0) {
-    return createMemoryPixmapInstanceFromJPEG(const_cast<u8*>(data), unsigned(length), 0, 0, pixmap) == 0 && *pixmap;
+    // Decoded at a scale that still reaches kPictureSide: a picture whose
+    // header declares a huge size is not decoded at that size.
+    return createMemoryPixmapInstanceFromJPEG(const_cast<u8*>(data), unsigned(length), kPictureSide, kPictureSide,
+                                              pixmap) == 0 &&
+           *pixmap;
   }
   if (length > sizeof kPNG && length <= 0xFFFFFFFF && std::memcmp(data, kPNG, sizeof kPNG) == 0) {
     return CPNGPixmap::createPixmap(data, unsigned(length), pixmap);

@@ -54,7 +54,9 @@ class CID3TagUtils {
   int id3GetUserText(CXString* text) const;
   int id3GetUnsynchronizedLyrics(CXString* text) const;
   // The attached picture of `type` (255: any) as a pixmap with one
-  // reference, when it holds JPEG or PNG data.
+  // reference, when it holds JPEG or PNG data; a JPEG picture larger than
+  // 1024 pixels on both sides is decoded at the smallest of 1/2, 1/4 and
+  // 1/8 of its size that still reaches 1024 on a side.
   int id3GetPicture(u8 type, IPixmap** pixmap) const;
 
   // The string number of version 1 genre `genre`; 0 above 147.

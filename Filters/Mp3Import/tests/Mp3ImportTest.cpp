@@ -107,6 +107,28 @@ TEST_F(Mp3ImportTest, AnEncodedFileGivesItsTagsAndFrameHeader) {
   EXPECT_EQ(24u, height);
 }
 
+TEST_F(Mp3ImportTest, ALargeJPEGPictureIsDecodedAtAScaleThatStillReaches1024) {
+  const struct {
+    const char* size;
+    unsigned width, height;
+  } cases[] = {{"48x32", 48, 32}, {"2400x16", 1200, 8}, {"16x9000", 2, 1125}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string cover = folder.path("cover.jpg"), sound = folder.path("covered.mp3");
+    ASSERT_TRUE(ffmpeg(std::string("-f lavfi -i color=c=blue:s=") + c.size + " -frames:v 1 " + cover));
+    ASSERT_TRUE(ffmpeg("-f lavfi -i sine=duration=0.2 -i " + cover +
+                       " -map 0:a -map 1:v -c:a libmp3lame -c:v copy -id3v2_version 3 " + sound));
+    CRecordingAssetInformation* info = fresh();
+    ASSERT_EQ(kcomSuccess, readFile(sound, info));
+    CInterfacePtr<IPixmap> picture = info->pixmap(g_fidThumbnail);
+    ASSERT_TRUE(picture);
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, picture->getInfo(&bits, &width, &height));
+    EXPECT_EQ(c.width, width);
+    EXPECT_EQ(c.height, height);
+  }
+}
+
 TEST_F(Mp3ImportTest, FilesOfEachTagVersionGiveTheirTexts) {
   // ffmpeg writes version 2.4 unless told otherwise, with the year as a
   // recording date the filter does not read.
