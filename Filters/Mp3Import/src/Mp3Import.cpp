@@ -111,7 +111,7 @@ tResultCode CMp3Import::readAssetInformation(IAssetAccess* asset, unsigned forma
   if (!reader.valid() || !reader.getInformation(&header)) return kcomFailure;
   setFileFormat(info, formatIndex);
   readThumbnail(reader, asset, info);
-  readFrameHeader(reader, info);
+  readFrameHeader(header, info);
   readTags(reader, info);
   assignCategories(reader, info);
   return kcomSuccess;
@@ -128,9 +128,7 @@ void CMp3Import::readThumbnail(CMP3Reader& reader, IAssetAccess* asset, IAssetIn
   if (picture) info->setFieldPixmapValue(g_fidThumbnail, picture);
 }
 
-void CMp3Import::readFrameHeader(CMP3Reader& reader, IAssetInformation* info) {
-  tMP3Info header{};
-  reader.getInformation(&header);
+void CMp3Import::readFrameHeader(const tMP3Info& header, IAssetInformation* info) {
   setFieldString(info, g_fidMPEGVersion, resourceText(g_tableVersion[header.version]));
   setFieldString(info, g_fidMPEGLayer, resourceText(g_tableLayer[header.layer]));
   setFieldString(info, g_fidChannelMode, resourceText(g_tableChannel[header.channelMode]));

@@ -17,6 +17,7 @@
 class IAssetAccess;
 class IAssetInformation;
 class CMP3Reader;
+struct tMP3Info;
 
 // {81BC1EA9-A59D-11D4-B6BD-0080AD7830A1}
 inline constexpr _GUID CLSID_Mp3Import = {0x81BC1EA9, 0xA59D, 0x11D4, {0xB6, 0xBD, 0x00, 0x80, 0xAD, 0x78, 0x30, 0xA1}};
@@ -48,7 +49,7 @@ class CMp3Import : public CFilterModule {
   // String `id` of the plug-in's resources; empty when it has none.
   CXString resourceText(u32 id);
   void readThumbnail(CMP3Reader& reader, IAssetAccess* asset, IAssetInformation* info);
-  void readFrameHeader(CMP3Reader& reader, IAssetInformation* info);
+  void readFrameHeader(const tMP3Info& header, IAssetInformation* info);
   void readTags(CMP3Reader& reader, IAssetInformation* info);
   void assignCategories(CMP3Reader& reader, IAssetInformation* info);
   // Finds or adds the category at `path` and assigns it; a failure skips
