@@ -26,6 +26,10 @@ constexpr u64 kShortestSource = 7;
 // Where a Scitex CT file has its "CT" mark.
 constexpr u64 kSCTMarkOffset = 80;
 constexpr u16 kTIFFXMPTag = 700;
+// What starts an EXIF segment's body.
+constexpr u8 kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+// The largest EXIF block that fits one segment with its header.
+constexpr u32 kLargestExifBlock = 0xFFFF - 2 - sizeof kExifHeader;
 
 // The `count` bytes at `offset` of `stream`; false when they are not all
 // there.
@@ -248,6 +252,9 @@ int CAssetFormatInfo::getMetadataStreams(IAssetAccess* asset, CInterfacePtr<IDat
     // The converter reads IPTC datasets after a four-byte lead-in; the
     // comment segments hold bare datasets, which it would otherwise drop.
     getItemListAsStream(stream, partsOf(info.m_iptc), kIPTCSeed, sizeof kIPTCSeed, iptc, &joined);
+    // The converter writes no EXIF; the source's first block is carried.
+    const std::vector<tDataPart> exif = partsOf(info.m_exif);
+    if (!exif.empty() && exif[0].length <= kLargestExifBlock) m_parts = {exif[0]};
   }
   if (window) m_metadataSource = asset;
   return 1;
@@ -260,17 +267,33 @@ u64 CAssetFormatInfo::calculateBytesToInsert() const {
 }
 
 int CAssetFormatInfo::writeAdditionalMetadata(IAssetAccess* source, IAssetAccess* destination) {
-  if (m_format != kPNG || m_parts.empty()) return 1;
+  if (m_parts.empty() || (m_format != kPNG && m_format != kJPEG)) return 1;
   CAssetFormatInfo written;
   {
     CuerSilentScope silent;
-    if (!written.readInfo(destination) || written.m_format != kPNG || written.m_insertPosition == 0) return 0;
+    if (!written.readInfo(destination) || written.m_format != m_format) return 0;
   }
-  const u64 total = calculateBytesToInsert();
   const CInterfacePtr<IDataStream> from = dataOf(source, 0);
   const CInterfacePtr<IDataStream> to = dataOf(destination, 1);
-  if (!from || !to || !insertPlaceholderToStream(to, written.m_insertPosition, total)) return 0;
-  u64 at = written.m_insertPosition;
+  if (!from || !to) return 0;
+  std::vector<u8> lead;
+  u64 position = written.m_insertPosition;
+  if (m_format == kJPEG) {
+    // The EXIF segment goes after the start of image and the JFIF segment
+    // the converter writes, as readers look for it there.
+    std::vector<u8> head;
+    if (!readAt(to, 0, 6, &head)) return 0;
+    CByteReader reader(head.data(), head.size());
+    reader.skip(2);
+    position = reader.readBE16() == 0xFFE0 ? 4 + u64(reader.readBE16()) : 2;
+    const u64 segment = calculateBytesToInsert() + sizeof kExifHeader + 2;
+    lead = {0xFF, 0xE1, u8(segment >> 8), u8(segment)};
+    lead.insert(lead.end(), kExifHeader, kExifHeader + sizeof kExifHeader);
+  }
+  if (position == 0 || !insertPlaceholderToStream(to, position, lead.size() + calculateBytesToInsert()) ||
+      to->setPos(position) != kcomSuccess || (!lead.empty() && to->write(lead.data(), lead.size()) != kcomSuccess))
+    return 0;
+  u64 at = position + lead.size();
   for (const tDataPart& part : m_parts) {
     if (!copyRange(from, part.offset, to, at, part.length, false)) return 0;
     at += part.length;

@@ -1,9 +1,10 @@
 // CAssetFormatInfo: what the watermark processor needs to know of its
 // source's file format to write the result in the same one: the format
 // told from the first bytes, the pixel converter's parameter string for
-// it, the source's IPTC and XMP data for the converter to embed, and for
-// PNG the interlace method, the resolution and the safe-to-copy chunks
-// that are carried into the written file unchanged.
+// it, the source's IPTC and XMP data for the converter to embed, for PNG
+// the interlace method, the resolution and the safe-to-copy chunks, and
+// for JPEG the EXIF block, which are carried into the written file
+// unchanged.
 //
 // Every byte read here comes from the source file: TIFF and PNG structures
 // are read through the bounded reader, a damaged structure only yields
@@ -50,13 +51,15 @@ class CAssetFormatInfo {
   int createParametersString(CXString* out) const;
   // The source's IPTC (in the converter's form: four lead-in bytes, then
   // the datasets) and XMP (one packet) streams; either is null when the
-  // source has none. JPEG gives both, TIFF its XMP, other formats none.
-  // Always 1.
+  // source has none. JPEG gives both (and its EXIF block becomes the part
+  // to carry), TIFF its XMP, other formats none. Always 1.
   int getMetadataStreams(IAssetAccess* asset, CInterfacePtr<IDataStream>* iptc, CInterfacePtr<IDataStream>* xmp);
   // Copies the source's safe-to-copy PNG chunks into the written PNG file,
-  // just before its first IDAT chunk. 1 when there is nothing to carry or
-  // all was carried; 0 when the written file is no PNG or a read, resize
-  // or write fails.
+  // just before its first IDAT chunk, or a JPEG source's EXIF block (which
+  // getMetadataStreams found) into a segment after the written file's
+  // JFIF segment. 1 when there is nothing to carry or all was carried; 0
+  // when the written file is of another format or a read, resize or write
+  // fails.
   int writeAdditionalMetadata(IAssetAccess* source, IAssetAccess* destination);
   // One stream over the ranges of `stream`: none for an empty list, a
   // window onto `stream` for one range (*isWindow set), else a copy of the
@@ -71,6 +74,7 @@ class CAssetFormatInfo {
   u64 m_insertPosition = 0;
   // Pixels per inch from a pHYs chunk, 0 when none.
   double m_resolution = 0;
+  // PNG chunks, or the payload of a JPEG's EXIF segment.
   std::vector<tDataPart> m_parts;
   // Held while a handed-out stream is a window onto the source's data.
   CInterfacePtr<IAssetAccess> m_metadataSource;

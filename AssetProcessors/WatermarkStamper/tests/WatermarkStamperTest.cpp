@@ -473,16 +473,29 @@ TEST(WatermarkStamper, MetadataOfTheSourceIsCarriedOver) {
         " xmlns:dc='http://purl.org/dc/elements/1.1/' dc:format='image/x'/></rdf:RDF></x:xmpmeta>"
         "<?xpacket end='w'?>";
 
-    // JPEG: the XMP segment and the IPTC datasets of a comment segment.
+    // JPEG: the EXIF segment, the XMP segment and the IPTC datasets of a
+    // comment segment.
     const std::string jpeg = solid(world, kGrey, 8, 8, "Format=JPEG");
     const std::string iptc = std::string("\x1C\x02\x78\x00\x0B", 5) + "WM-Caption!";
+    // A big-endian TIFF structure with an empty first directory.
+    const std::string exif =
+        jpegSegment(0xE1, std::string("Exif\0\0MM\0*\0\0\0\x08\0\0\0\0\0\0", 20) + "camera");
     writeFile(world, "photo.jpg",
-              jpeg.substr(0, 2) + jpegSegment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29) + packet) +
+              jpeg.substr(0, 2) + exif +
+                  jpegSegment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29) + packet) +
                   jpegSegment(0xFE, iptc) + jpeg.substr(2));
     tRun run = stamp(world, "photo.jpg", parameters);
     ASSERT_EQ(kcomSuccess, run.result) << run.error;
     EXPECT_NE(std::string::npos, run.bytes.find(packet));
     EXPECT_NE(std::string::npos, run.bytes.find(iptc));
+    // Whole, once, right after the JFIF segment.
+    const size_t exifAt = run.bytes.find(exif);
+    EXPECT_EQ(exifAt, run.bytes.rfind(exif));
+    EXPECT_EQ(std::string("\xFF\xE0", 2), run.bytes.substr(2, 2));
+    EXPECT_EQ(4 + size_t(u8(run.bytes[4]) << 8 | u8(run.bytes[5])), exifAt);
+    const tJPEGFile decoded = readJPEG(run.bytes);
+    ASSERT_TRUE(decoded.read);
+    EXPECT_EQ(8u, decoded.width);
 
     // PNG: text chunks before the first IDAT, unchanged; a second pHYs is
     // not written.
