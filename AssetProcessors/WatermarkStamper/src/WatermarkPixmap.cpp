@@ -143,6 +143,13 @@ void expandRow(u8* row, u32 width, u32 depth) {
   }
 }
 
+// `made` as IPixmap, its creator's reference given up.
+int handOut(CWatermarkPixmap* made, IPixmap** out) {
+  made->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(out));
+  made->ExternalRelease();
+  return *out ? 1 : 0;
+}
+
 }  // namespace
 
 ORVAN_BEGIN_INTERFACE_MAP(CWatermarkPixmap, COrvanTarget)
@@ -189,18 +196,27 @@ int CWatermarkPixmap::newObject(IAssetAccess* asset, int expand, int offerProfil
 }
 
 int CWatermarkPixmap::newObject(const u8* data, u64 size, u32 compression, u32 depth, u32 width, u32 height,
-                                IPixmap** out) {
+                                CWatermarkPixmap** out) {
   *out = nullptr;
-  if (!data || size == 0) return 0;
+  if (!data || size == 0 || u64(height) * pixmapRowBytes(width, depth) > kLargestDataPicture) return 0;
   auto* made = new (std::nothrow) CWatermarkPixmap;
   if (!made) return uerNoError(1000);
   made->m_depth = depth;
   made->m_width = width;
   made->m_height = height;
-  if (made->initialize(data, size, compression))
-    made->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(out));
-  made->ExternalRelease();
-  return *out ? 1 : 0;
+  if (!made->initialize(data, size, compression)) {
+    made->ExternalRelease();
+    return 0;
+  }
+  *out = made;
+  return 1;
+}
+
+int CWatermarkPixmap::newObject(const u8* data, u64 size, u32 compression, u32 depth, u32 width, u32 height,
+                                IPixmap** out) {
+  *out = nullptr;
+  CWatermarkPixmap* made = nullptr;
+  return newObject(data, size, compression, depth, width, height, &made) && handOut(made, out);
 }
 
 int CWatermarkPixmap::newObject(const CXString& path, IUnknown* host, IPixmap** out) {
@@ -214,9 +230,7 @@ int CWatermarkPixmap::newObject(const CXString& path, IUnknown* host, IPixmap** 
       manager->createNativeFileAssetAccess(&file, &asset) != kcomSuccess || !asset ||
       !newObject(asset, 0, 0, host, &made))
     return 0;
-  made->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(out));
-  made->ExternalRelease();
-  return *out ? 1 : 0;
+  return handOut(made, out);
 }
 
 int CWatermarkPixmap::createStore() {

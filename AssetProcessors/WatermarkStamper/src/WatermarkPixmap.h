@@ -26,6 +26,10 @@
 #include "OrvanTypes.h"
 #include "TextFont.h"
 
+// The largest picture the data form takes: embedded watermark images are
+// small, and their size comes from a stored pack.
+constexpr u64 kLargestDataPicture = u64(1) << 30;
+
 class CWatermarkPixmap : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
@@ -41,7 +45,10 @@ class CWatermarkPixmap : public COrvanTarget {
   static int newObject(IAssetAccess* asset, int expand, int offerProfile, IUnknown* host, CWatermarkPixmap** out);
   // The packed rows of `data` (`size` bytes, kRawData or one zlib stream)
   // as a pixmap of `depth` x `width` x `height`; 0 when the data are
-  // shorter than the rows or do not inflate.
+  // shorter than the rows or do not inflate, and for a picture of more
+  // than kLargestDataPicture bytes.
+  static int newObject(const u8* data, u64 size, u32 compression, u32 depth, u32 width, u32 height,
+                       CWatermarkPixmap** out);
   static int newObject(const u8* data, u64 size, u32 compression, u32 depth, u32 width, u32 height, IPixmap** out);
   // The image file at `path` decoded through `host`'s managers, not
   // expanded.

@@ -27,6 +27,7 @@
 #include "ImageFileReaders.h"
 #include "PixelRecastTestSupport.h"
 #include "PixelRecastWorld.h"
+#include "DisplayInformation.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
 #include "WatermarkStamper.h"
@@ -156,69 +157,6 @@ std::string jpegSegment(u8 marker, const std::string& data) {
   const size_t length = data.size() + 2;
   return std::string{char(0xFF), char(marker), char(length >> 8), char(length)} + data;
 }
-
-// An information whose fields of `values` are set and show those texts;
-// fields in `unreadable` it does not know and cannot be asked about. Lives on the test's stack.
-class CDisplayInformation : public CTestCounted<IAssetInformation>, public IAssetInformation4 {
- public:
-  CDisplayInformation(std::map<std::string, std::string> values, std::vector<_GUID> unreadable = {})
-      : CTestCounted(IID_IAssetInformation), m_values(std::move(values)), m_unreadable(std::move(unreadable)) {}
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    if (iid == IID_IAssetInformation4) {
-      *out = static_cast<IAssetInformation4*>(this);
-      AddRef();
-      return kcomSuccess;
-    }
-    return CTestCounted::QueryInterface(iid, out);
-  }
-  u32 AddRef() override { return CTestCounted::AddRef(); }
-  u32 Release() override { return CTestCounted::Release(); }
-
-  tResultCode isFieldValueSet(_GUID field, int* set) override {
-    for (const _GUID& refused : m_unreadable)
-      if (refused == field) return kcomFailure;
-    *set = m_values.count(key(field)) ? 1 : 0;
-    return kcomSuccess;
-  }
-  tResultCode getFieldDisplayValue(_GUID field, CXString* text) override {
-    const auto found = m_values.find(key(field));
-    if (found == m_values.end()) return kcomFailure;
-    *text = CXString(found->second.c_str());
-    return kcomSuccess;
-  }
-
-  tResultCode canSetFieldValue(_GUID, int*) override { return kcomFailure; }
-  tResultCode clearField(_GUID) override { return kcomFailure; }
-  tResultCode setFieldBooleanValue(_GUID, int) override { return kcomFailure; }
-  tResultCode setFieldIntegerValue(_GUID, int) override { return kcomFailure; }
-  tResultCode setFieldEnumValue(_GUID, int) override { return kcomFailure; }
-  tResultCode setFieldRealValue(_GUID, double) override { return kcomFailure; }
-  tResultCode setFieldDateValue(_GUID, unsigned) override { return kcomFailure; }
-  tResultCode setFieldStringValue(_GUID, unsigned short*) override { return kcomFailure; }
-  tResultCode setFieldBinaryValue(_GUID, void*, int) override { return kcomFailure; }
-  tResultCode setFieldPixmapValue(_GUID, IPixmap*) override { return kcomFailure; }
-  tResultCode getFieldBooleanValue(_GUID, int*) override { return kcomFailure; }
-  tResultCode getFieldIntegerValue(_GUID, int*) override { return kcomFailure; }
-  tResultCode getFieldEnumValue(_GUID, int*) override { return kcomFailure; }
-  tResultCode getFieldRealValue(_GUID, double*) override { return kcomFailure; }
-  tResultCode getFieldDateValue(_GUID, unsigned*) override { return kcomFailure; }
-  tResultCode getFieldStringValue(_GUID, unsigned short**) override { return kcomFailure; }
-  tResultCode getFieldBinaryValueSize(_GUID, int*) override { return kcomFailure; }
-  tResultCode getFieldBinaryValue(_GUID, void*, int, int*) override { return kcomFailure; }
-  tResultCode getFieldPixmapValue(_GUID, IPixmap**) override { return kcomFailure; }
-  tResultCode getFieldIntArrayValue(_GUID, int*, unsigned*) override { return kcomFailure; }
-  tResultCode setFieldIntArrayValue(_GUID, int*, unsigned) override { return kcomFailure; }
-  tResultCode getFieldInt64Value(_GUID, long long*) override { return kcomFailure; }
-  tResultCode setFieldInt64Value(_GUID, long long) override { return kcomFailure; }
-
-  static std::string key(const _GUID& field) { return std::string(reinterpret_cast<const char*>(&field), sizeof field); }
-
- private:
-  void released(u32) override {}
-  std::map<std::string, std::string> m_values;
-  std::vector<_GUID> m_unreadable;
-};
 
 // The number of pixels of `png` in columns [left, right) that are not
 // white.
