@@ -10,54 +10,49 @@ namespace {
 
 constexpr u32 kPiece = 8192;
 
-}  // namespace
-
-bool deflateBlock(const u8* data, u64 size, std::vector<u8>* out) {
-  out->clear();
-  if (size > 0xFFFFFFFFu) return false;
-  z_stream stream = {};
-  if (deflateInit(&stream, 9) != Z_OK) return false;
-  stream.next_in = const_cast<u8*>(data);
-  stream.avail_in = uInt(size);
+// Runs `step` over the whole input into `out`, a piece at a time, until
+// the stream ends, zlib fails, or `out` passes `limit`. Z_STREAM_END when
+// the stream ended.
+template <class Step>
+int pump(z_stream* stream, std::vector<u8>* out, u64 limit, Step step) {
   int status = Z_OK;
   try {
-    while (status == Z_OK) {
+    while (status == Z_OK && out->size() < limit) {
       const size_t at = out->size();
       out->resize(at + kPiece);
-      stream.next_out = out->data() + at;
-      stream.avail_out = kPiece;
-      status = deflate(&stream, Z_FINISH);
-      out->resize(at + kPiece - stream.avail_out);
+      stream->next_out = out->data() + at;
+      stream->avail_out = kPiece;
+      status = step(stream);
+      out->resize(at + kPiece - stream->avail_out);
+      // All input used and room left over: the stream is cut short.
+      if (status == Z_OK && stream->avail_in == 0 && stream->avail_out != 0) status = Z_DATA_ERROR;
     }
   } catch (const std::bad_alloc&) {
     status = Z_MEM_ERROR;
   }
+  return status;
+}
+
+}  // namespace
+
+bool deflateBlock(const u8* data, u64 size, std::vector<u8>* out) {
+  out->clear();
+  z_stream stream = {};
+  if (size > 0xFFFFFFFFu || deflateInit(&stream, 9) != Z_OK) return false;
+  stream.next_in = const_cast<u8*>(data);
+  stream.avail_in = uInt(size);
+  const int status = pump(&stream, out, ~u64(0), [](z_stream* s) { return deflate(s, Z_FINISH); });
   deflateEnd(&stream);
   return status == Z_STREAM_END;
 }
 
 bool inflateBlock(const u8* data, u64 size, std::vector<u8>* out) {
   out->clear();
-  if (size > 0xFFFFFFFFu) return false;
   z_stream stream = {};
-  if (inflateInit(&stream) != Z_OK) return false;
+  if (size > 0xFFFFFFFFu || inflateInit(&stream) != Z_OK) return false;
   stream.next_in = const_cast<u8*>(data);
   stream.avail_in = uInt(size);
-  int status = Z_OK;
-  try {
-    while (status == Z_OK && out->size() < kLargestInflatedBlock) {
-      const size_t at = out->size();
-      out->resize(at + kPiece);
-      stream.next_out = out->data() + at;
-      stream.avail_out = kPiece;
-      status = inflate(&stream, Z_NO_FLUSH);
-      out->resize(at + kPiece - stream.avail_out);
-      // All input used and nothing more to give: the stream is cut short.
-      if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) status = Z_DATA_ERROR;
-    }
-  } catch (const std::bad_alloc&) {
-    status = Z_MEM_ERROR;
-  }
+  const int status = pump(&stream, out, kLargestInflatedBlock, [](z_stream* s) { return inflate(s, Z_NO_FLUSH); });
   inflateEnd(&stream);
   return status == Z_STREAM_END;
 }

@@ -37,7 +37,7 @@
 namespace {
 
 constexpr unsigned kWatermarkErrorNumber = 51012;
-const std::vector<std::string> kStamperModules = {TIFF_IMPORT_MODULE, WATERMARK_STAMPER_MODULE};
+const std::vector<std::string> kStamperModules = {TIFF_IMPORT_MODULE, BMP_IMPORT_MODULE, WATERMARK_STAMPER_MODULE};
 
 typedef std::vector<u8> tPixel;
 const tPixel kGrey = {100, 100, 100};
@@ -302,6 +302,7 @@ TEST(WatermarkStamper, OutputKeepsTheSourceFormatAndName) {
     writeFile(world, "mark.png", solid(world, kRed, 2, 2, "Format=PNG"));
     writeFile(world, "photo.jpg", solid(world, kGrey, 16, 16, "Format=JPEG"));
     writeFile(world, "scan.tif", solid(world, kGrey, 5, 3, "Format=TIFF"));
+    writeFile(world, "paint.bmp", solid(world, kGrey, 4, 2, "Format=BMP"));
     const std::string parameters = "VWMIenable=1 VWMIhpos=0 VWMIvpos=0 VWMIimgfile=" + world.path("mark.png");
 
     const tRun jpeg = stamp(world, "photo.jpg", parameters);
@@ -326,6 +327,15 @@ TEST(WatermarkStamper, OutputKeepsTheSourceFormatAndName) {
     EXPECT_EQ(std::string("\xFF\0\0\xFF\0\0", 6), image.strip.substr(0, 6));
     EXPECT_EQ(std::string("ddd"), image.strip.substr(6, 3));
     EXPECT_EQ(std::string("ddd"), image.strip.substr(42, 3));
+
+    // Rows of 4 pixels in blue, green, red order: two stamped, two not.
+    const tRun bmp = stamp(world, "paint.bmp", parameters);
+    ASSERT_EQ(kcomSuccess, bmp.result) << bmp.error;
+    EXPECT_EQ("paint.bmp", bmp.name);
+    ASSERT_EQ("BM", bmp.bytes.substr(0, 2));
+    const size_t pixels = u8(bmp.bytes[10]) | u8(bmp.bytes[11]) << 8;
+    const std::string row = std::string("\0\0\xFF\0\0\xFF", 6) + "dddddd";
+    EXPECT_EQ(row + row, bmp.bytes.substr(pixels, 24));
   });
 }
 
