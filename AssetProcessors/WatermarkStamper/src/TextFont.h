@@ -50,7 +50,8 @@ class CTextFont {
   int getFreeTypeFont(CFreeTypeUtilities* engine) const;
   // Opens the system font that fontconfig matches for the face name and
   // the bold and italic flags (any installed font when the name is
-  // unknown); 0 when no font is installed or it cannot be opened.
+  // unknown), the face of the name and style when the file is a
+  // collection; 0 when no font is installed or it cannot be opened.
   int getSystemFont(CFreeTypeUtilities* engine) const;
 
  private:

@@ -13,6 +13,7 @@
 #include "AssetAccessStub.h"
 #include "AssetFormatInfo.h"
 #include "PixelRecastTestSupport.h"
+#include "TestBytes.h"
 #include "TestErrors.h"
 
 using namespace std::string_literals;
@@ -46,10 +47,6 @@ class CMemoryAsset final : public CAssetAccessStub {
   tStreamRef m_stream;
   std::atomic<u32> m_count{1};
 };
-
-std::string be32(u32 value) {
-  return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-}
 
 std::string pngChunk(const char* type, const std::string& data) {
   const std::string body = std::string(type, 4) + data;
