@@ -242,6 +242,31 @@ TEST(WatermarkStamper, OpacityBlendsAndZeroLeavesThePixels) {
   });
 }
 
+TEST(WatermarkStamper, GreySourcesAreStampedInRGB) {
+  inStamperWorld([](PixelRecastWorld& world) {
+    // A grey picture (level 55) written as an 8-bit grey PNG, which the PNG
+    // filter gives as ink values.
+    const CInterfacePtr<IPixelAssetConvert> converter = world.as<IPixelAssetConvert>(IID_IPixelAssetConvert);
+    CTestICCPixmap grey(8, 4, 2, 7, std::vector<u8>(8, 55));
+    const tStreamRef stream = memoryStream();
+    ASSERT_EQ(kcomSuccess, converter->writePixmapToStream(&grey, nullptr, nullptr, nullptr, CXString("Format=PNG"),
+                                                          stream));
+    writeFile(world, "grey.png", streamBytes(stream));
+    const tPNGFile source = readPNG(world.read("grey.png"));
+    ASSERT_EQ(PNG_COLOR_TYPE_GRAY, source.colorType);
+    ASSERT_EQ(55, source.rows.at(0).at(0));
+    writeFile(world, "mark.png", solid(world, kRed, 2, 2, "Format=PNG"));
+    const tRun run =
+        stamp(world, "grey.png", "VWMIenable=1 VWMIhpos=0 VWMIvpos=0 VWMIimgfile=" + world.path("mark.png"));
+    ASSERT_EQ(kcomSuccess, run.result) << run.error;
+    const tPNGFile png = readPNG(run.bytes);
+    ASSERT_TRUE(png.read);
+    EXPECT_EQ(PNG_COLOR_TYPE_RGB, png.colorType);
+    // The same level in all three channels.
+    expectRectangle(png, 0, 0, 2, 2, kRed, {55, 55, 55});
+  });
+}
+
 TEST(WatermarkStamper, TransparentWatermarkPixelsLeaveTheTarget) {
   inStamperWorld([](PixelRecastWorld& world) {
     writeFile(world, "photo.png", solid(world, kGrey, 4, 2, "Format=PNG"));
