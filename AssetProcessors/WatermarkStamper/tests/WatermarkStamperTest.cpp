@@ -30,6 +30,7 @@
 #include "DisplayInformation.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
+#include "WatermarkParameters.h"
 #include "WatermarkStamper.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -564,6 +565,46 @@ TEST(WatermarkStamper, ProcessAssetTakesThePackForm) {
     const tPNGFile png = readPNG(world.read("out/photo.png"));
     ASSERT_TRUE(png.read);
     expectRectangle(png, 4, 0, 6, 3, kRed, kGrey);
+  });
+}
+
+TEST(WatermarkStamper, InterlacedPNGStaysInterlaced) {
+  inStamperWorld([](PixelRecastWorld& world) {
+    writeFile(world, "photo.png", solid(world, kGrey, 9, 9, "Format=PNG UseInterlace=1"));
+    ASSERT_EQ(PNG_INTERLACE_ADAM7, readPNG(world.read("photo.png")).interlace);
+    const tRun run = stamp(world, "photo.png", "VWMTenable=1 VWMTcontent=x VWMTfontface=\"DejaVu Sans\"");
+    ASSERT_EQ(kcomSuccess, run.result) << run.error;
+    EXPECT_EQ(PNG_INTERLACE_ADAM7, readPNG(run.bytes).interlace);
+  });
+}
+
+TEST(WatermarkStamper, EmbeddedImageStampsWithoutItsFile) {
+  inStamperWorld([](PixelRecastWorld& world) {
+    writeFile(world, "photo.png", solid(world, kGrey, 4, 4, "Format=PNG"));
+    writeFile(world, "mark.png", solid(world, kRed, 2, 2, "Format=PNG"));
+    watermark::CParameters parameters(world.env->assetStoreMgr);
+    ASSERT_EQ(1, parameters.initFromString(CXString(
+                     ("VWMIenable=1 VWMIhpos=2 VWMIvpos=2 VWMIimgfile=" + world.path("mark.png")).c_str())));
+    CInterfacePtr<IPack> pack;
+    ASSERT_EQ(kcomSuccess, createRecPackInstance(&pack));
+    CInterfacePtr<IPackSDK> sdk;
+    ASSERT_EQ(kcomSuccess, pack->QueryInterface(IID_IPackSDK, reinterpret_cast<void**>(&sdk)));
+    ASSERT_EQ(1, parameters.saveToIPackSDK(1, sdk)) << takeError();
+    int has = 1;
+    ASSERT_EQ(kcomSuccess, pack->hasKey("IPth"_4cc, &has));
+    EXPECT_EQ(0, has);
+    // The file is gone; the pack still holds its pixels.
+    std::filesystem::remove(world.path("mark.png"));
+    world.folder.makeFolder("out");
+    CInterfacePtr<IAssetAccess> made;
+    int done = 0;
+    ASSERT_EQ(kcomSuccess, stamperAs<IAssetProcessor>(world, IID_IAssetProcessor)
+                               ->processAsset(world.access("photo.png"), nullptr, sdk, 0, world.access("out"), 0,
+                                              &done, &made))
+        << takeError();
+    const tPNGFile png = readPNG(world.read("out/photo.png"));
+    ASSERT_TRUE(png.read);
+    expectRectangle(png, 2, 2, 4, 4, kRed, kGrey);
   });
 }
 
