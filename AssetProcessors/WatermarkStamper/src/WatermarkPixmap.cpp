@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr u32 kInflatePiece = 8192;
+constexpr u32 kInflateBlock = 8192;
 // Colour-space codes of IICCPixmap::getInfo.
 constexpr tICCColorSpace kColorSpaceRGB = 6;
 constexpr tICCColorSpace kColorSpaceRGBA = 15;
@@ -288,7 +288,7 @@ int CWatermarkPixmap::inflateRows(const u8* data, u64 size) {
   const u64 expected = u64(m_height) * rowBytes();
   z_stream stream = {};
   if (inflateInit(&stream) != Z_OK) return 0;
-  std::vector<u8> piece(kInflatePiece);
+  std::vector<u8> block(kInflateBlock);
   u64 written = 0;
   u64 offered = 0;
   int status = Z_OK;
@@ -298,11 +298,11 @@ int CWatermarkPixmap::inflateRows(const u8* data, u64 size) {
       stream.avail_in = uInt(std::min<u64>(size - offered, 0x40000000));
       offered += stream.avail_in;
     }
-    stream.next_out = piece.data();
-    stream.avail_out = kInflatePiece;
+    stream.next_out = block.data();
+    stream.avail_out = kInflateBlock;
     status = inflate(&stream, Z_SYNC_FLUSH);
-    const u64 produced = std::min<u64>(kInflatePiece - stream.avail_out, expected - written);
-    if ((status != Z_OK && status != Z_STREAM_END) || m_store->write(piece.data(), produced) != kcomSuccess) break;
+    const u64 produced = std::min<u64>(kInflateBlock - stream.avail_out, expected - written);
+    if ((status != Z_OK && status != Z_STREAM_END) || m_store->write(block.data(), produced) != kcomSuccess) break;
     written += produced;
     // No progress with all input given: the stream is cut short.
     if (produced == 0 && stream.avail_in == 0 && offered == size) break;

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr u32 kPiece = 8192;
+constexpr u32 kBlock = 8192;
 
-// Runs `step` over the whole input into `out`, a piece at a time, until
+// Runs `step` over the whole input into `out`, one block at a time, until
 // the stream ends, zlib fails, or `out` passes `limit`. Z_STREAM_END when
 // the stream ended.
 template <class Step>
@@ -19,11 +19,11 @@ int pump(z_stream* stream, std::vector<u8>* out, u64 limit, Step step) {
   try {
     while (status == Z_OK && out->size() < limit) {
       const size_t at = out->size();
-      out->resize(at + kPiece);
+      out->resize(at + kBlock);
       stream->next_out = out->data() + at;
-      stream->avail_out = kPiece;
+      stream->avail_out = kBlock;
       status = step(stream);
-      out->resize(at + kPiece - stream->avail_out);
+      out->resize(at + kBlock - stream->avail_out);
       // All input used and room left over: the stream is cut short.
       if (status == Z_OK && stream->avail_in == 0 && stream->avail_out != 0) status = Z_DATA_ERROR;
     }
