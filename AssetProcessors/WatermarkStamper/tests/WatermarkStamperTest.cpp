@@ -101,6 +101,15 @@ struct tRun {
   std::string bytes;  // of that file
 };
 
+// What a run that made `made` answered and left.
+tRun runOf(PixelRecastWorld& world, tResultCode result, IAssetAccess* made) {
+  const unsigned error = takeError();
+  unsigned short* name = nullptr;
+  if (made) made->getNameInContainer(&name);
+  const std::string madeName = utf8(name);
+  return {result, error, madeName, madeName.empty() ? std::string() : world.read("out/" + madeName)};
+}
+
 tRun stamp(PixelRecastWorld& world, const std::string& source, const std::string& parameters,
            IAssetInformation* information = nullptr) {
   world.folder.makeFolder("out");
@@ -111,11 +120,21 @@ tRun stamp(PixelRecastWorld& world, const std::string& source, const std::string
   const tResultCode result = stamper->convertAssetInContainer(
       world.access(source), information, const_cast<unsigned short*>(text.getUCharPtrReadOnlyTerminated()),
       world.access("out"), &made);
-  const unsigned error = takeError();
-  unsigned short* name = nullptr;
-  if (made) made->getNameInContainer(&name);
-  const std::string madeName = utf8(name);
-  return {result, error, madeName, madeName.empty() ? std::string() : world.read("out/" + madeName)};
+  return runOf(world, result, made);
+}
+
+// The same through IAssetProcessor with the settings of `pack`; the done
+// flag must be set exactly on success.
+tRun process(PixelRecastWorld& world, const std::string& source, IPackSDK* pack) {
+  world.folder.makeFolder("out");
+  CInterfacePtr<IAssetAccess> made;
+  int done = 0;
+  uerResetError();
+  const tResultCode result = stamperAs<IAssetProcessor>(world, IID_IAssetProcessor)
+                                 ->processAsset(world.access(source), nullptr, pack, 0, world.access("out"), 0,
+                                                &done, &made);
+  EXPECT_EQ(result == kcomSuccess ? 1 : 0, done);
+  return runOf(world, result, made);
 }
 
 tPixel pixelOf(const tPNGFile& png, unsigned x, unsigned y) {
@@ -546,7 +565,6 @@ TEST(WatermarkStamper, ProcessAssetTakesThePackForm) {
   inStamperWorld([](PixelRecastWorld& world) {
     writeFile(world, "photo.png", solid(world, kGrey, 6, 3, "Format=PNG"));
     writeFile(world, "mark.png", solid(world, kRed, 2, 3, "Format=PNG"));
-    world.folder.makeFolder("out");
     CInterfacePtr<IPack> pack;
     ASSERT_EQ(kcomSuccess, createRecPackInstance(&pack));
     ASSERT_EQ(kcomSuccess, pack->putBool("IImg"_4cc, 1));
@@ -554,15 +572,10 @@ TEST(WatermarkStamper, ProcessAssetTakesThePackForm) {
     ASSERT_EQ(kcomSuccess, pack->putLong("IPos"_4cc, 5));  // middle right
     CInterfacePtr<IPackSDK> sdk;
     ASSERT_EQ(kcomSuccess, pack->QueryInterface(IID_IPackSDK, reinterpret_cast<void**>(&sdk)));
-    CInterfacePtr<IAssetAccess> made;
-    int done = 0;
-    ASSERT_EQ(kcomSuccess, stamperAs<IAssetProcessor>(world, IID_IAssetProcessor)
-                               ->processAsset(world.access("photo.png"), nullptr, sdk, 0, world.access("out"), 0,
-                                              &done, &made))
-        << takeError();
-    EXPECT_EQ(1, done);
-    ASSERT_TRUE(made);
-    const tPNGFile png = readPNG(world.read("out/photo.png"));
+    const tRun run = process(world, "photo.png", sdk);
+    ASSERT_EQ(kcomSuccess, run.result) << run.error;
+    EXPECT_EQ("photo.png", run.name);
+    const tPNGFile png = readPNG(run.bytes);
     ASSERT_TRUE(png.read);
     expectRectangle(png, 4, 0, 6, 3, kRed, kGrey);
   });
@@ -595,14 +608,9 @@ TEST(WatermarkStamper, EmbeddedImageStampsWithoutItsFile) {
     EXPECT_EQ(0, has);
     // The file is gone; the pack still holds its pixels.
     std::filesystem::remove(world.path("mark.png"));
-    world.folder.makeFolder("out");
-    CInterfacePtr<IAssetAccess> made;
-    int done = 0;
-    ASSERT_EQ(kcomSuccess, stamperAs<IAssetProcessor>(world, IID_IAssetProcessor)
-                               ->processAsset(world.access("photo.png"), nullptr, sdk, 0, world.access("out"), 0,
-                                              &done, &made))
-        << takeError();
-    const tPNGFile png = readPNG(world.read("out/photo.png"));
+    const tRun run = process(world, "photo.png", sdk);
+    ASSERT_EQ(kcomSuccess, run.result) << run.error;
+    const tPNGFile png = readPNG(run.bytes);
     ASSERT_TRUE(png.read);
     expectRectangle(png, 2, 2, 4, 4, kRed, kGrey);
   });
