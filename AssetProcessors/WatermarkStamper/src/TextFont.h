@@ -27,6 +27,10 @@ class CTextFont {
     kBoldItalic = 128,
   };
 
+  // The largest size a font is drawn at: larger ones would only ask
+  // FreeType for glyph bitmaps of gigabytes.
+  static constexpr u32 kLargestSize = 10000;
+
   CTextFont() { reset(); }
 
   // No font data, "Times New Roman", size 9, style 0, black.

@@ -53,9 +53,6 @@ const char* const kKeyNames[kKeyCount] = {
     "VWMTfontface",      "VWMTfitimagesize", "ProcessID",
 };
 
-// A font larger than this many pixels would only ask FreeType for glyph
-// bitmaps of gigabytes.
-constexpr long long kLargestFontSize = 10000;
 constexpr u32 kFontPacks[] = {"UNXF"_4cc, "MACF"_4cc, "WINF"_4cc};
 constexpr u32 kUnicodeText = "UChr"_4cc;
 
@@ -237,7 +234,7 @@ bool CParameters::applyItem(int key, std::string_view value, tReading* reading) 
     case kFontGreen: return channel(8);
     case kFontBlue: return channel(0);
     case kFontHeight:
-      if (!isNumber || number < 1 || number > kLargestFontSize) return false;
+      if (!isNumber || number < 1 || number > CTextFont::kLargestSize) return false;
       m_font.setSize(u32(number));
       return true;
     case kFontBold: return styleFlag(CTextFont::kBold);
@@ -329,7 +326,7 @@ void CParameters::readFontPack(IPack* fontPack) {
   readLong(fontPack, "FSiz"_4cc, &size);
   readLong(fontPack, "FSty"_4cc, &style);
   readText(fontPack, "FNam"_4cc, &name);
-  if (size >= 1 && size <= kLargestFontSize) m_font.setSize(size);
+  if (size >= 1 && size <= CTextFont::kLargestSize) m_font.setSize(size);
   m_font.setStyle(style);
   m_font.setName(name);
 }

@@ -40,7 +40,12 @@ bool fitSize(CFreeTypeUtilities* engine, const CXString& text, u32 width, u32 he
   if (metrics->width == 0 || metrics->height == 0) return true;
   const double scale = std::min(double(width) / (double(metrics->width) / *size),
                                 double(height) / (double(metrics->height) / *size));
-  *size = u32(std::max(1.0, std::trunc(std::min(scale, 1e6))));
+  // A text is taller than its size, so a size above the picture's height
+  // cannot fit; nor is any font drawn larger than its largest size. The
+  // bound keeps a tiny text on a large picture from asking FreeType for
+  // glyphs of gigabytes.
+  const double largest = double(std::min<u32>(std::max<u32>(height, 1), CTextFont::kLargestSize));
+  *size = u32(std::max(1.0, std::trunc(std::min(scale, largest))));
   if (!measure(engine, text, *size, metrics)) return false;
   *size = metrics->usedSize;
   if (width < metrics->width || height < metrics->height) {
@@ -48,7 +53,8 @@ bool fitSize(CFreeTypeUtilities* engine, const CXString& text, u32 width, u32 he
     while (*size > 1 && !(width > metrics->width && height > metrics->height)) {
       tTextMetrics smaller;
       if (!measure(engine, text, *size - 1, &smaller)) return false;
-      if (smaller.usedSize == *size) break;
+      // A face of fixed sizes may not take a smaller one.
+      if (smaller.usedSize >= *size) break;
       *size = smaller.usedSize;
       *metrics = smaller;
     }
@@ -59,7 +65,7 @@ bool fitSize(CFreeTypeUtilities* engine, const CXString& text, u32 width, u32 he
     for (;;) {
       tTextMetrics larger;
       if (!measure(engine, text, *size + 1, &larger)) return false;
-      if (larger.usedSize == *size) break;
+      if (larger.usedSize <= *size) break;
       if (larger.width > width || larger.height > height) break;
       *size = larger.usedSize;
       *metrics = larger;

@@ -224,6 +224,11 @@ TEST(WatermarkPixmap, FittedTextFillsThePicture) {
   tCanvas thin(canvasOf(24, 40, 1, std::vector<u8>(40 * 3, 255)));
   EXPECT_EQ(1, thin->addText(CXString("MM"), 100, 0, 1, fontOf("DejaVu Sans", 20)));
 
+  // A dot on a tall picture grows no larger than the picture is high.
+  tCanvas tall(canvasOf(24, 30, 400, std::vector<u8>(30 * 400 * 3, 255)));
+  ASSERT_EQ(1, tall->addText(CXString("."), 100, 4, 1, fontOf("DejaVu Sans", 9)));
+  EXPECT_GT(marksOf(tall.canvas).count, 0u);
+
   // An unknown face falls back to a system font and still draws.
   tCanvas fallback(canvasOf(24, 60, 30, std::vector<u8>(60 * 30 * 3, 255)));
   ASSERT_EQ(1, fallback->addText(CXString("MM"), 100, 4, 0, fontOf("No Such Face Anywhere", 12)));
