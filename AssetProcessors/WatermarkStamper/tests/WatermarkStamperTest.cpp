@@ -38,7 +38,8 @@
 namespace {
 
 constexpr unsigned kWatermarkErrorNumber = 51012;
-const std::vector<std::string> kStamperModules = {TIFF_IMPORT_MODULE, BMP_IMPORT_MODULE, WATERMARK_STAMPER_MODULE};
+const std::vector<std::string> kStamperModules = {TIFF_IMPORT_MODULE, BMP_IMPORT_MODULE, GIF_IMPORT_MODULE,
+                                                   WATERMARK_STAMPER_MODULE};
 
 typedef std::vector<u8> tPixel;
 const tPixel kGrey = {100, 100, 100};
@@ -348,6 +349,7 @@ TEST(WatermarkStamper, OutputKeepsTheSourceFormatAndName) {
     writeFile(world, "photo.jpg", solid(world, kGrey, 16, 16, "Format=JPEG"));
     writeFile(world, "scan.tif", solid(world, kGrey, 5, 3, "Format=TIFF"));
     writeFile(world, "paint.bmp", solid(world, kGrey, 4, 2, "Format=BMP"));
+    writeFile(world, "anim.gif", solid(world, kGrey, 4, 2, "Format=GIF"));
     const std::string parameters = "VWMIenable=1 VWMIhpos=0 VWMIvpos=0 VWMIimgfile=" + world.path("mark.png");
 
     const tRun jpeg = stamp(world, "photo.jpg", parameters);
@@ -381,6 +383,12 @@ TEST(WatermarkStamper, OutputKeepsTheSourceFormatAndName) {
     const size_t pixels = u8(bmp.bytes[10]) | u8(bmp.bytes[11]) << 8;
     const std::string row = std::string("\0\0\xFF\0\0\xFF", 6) + "dddddd";
     EXPECT_EQ(row + row, bmp.bytes.substr(pixels, 24));
+
+    const tRun gif = stamp(world, "anim.gif", parameters);
+    ASSERT_EQ(kcomSuccess, gif.result) << gif.error;
+    EXPECT_EQ("anim.gif", gif.name);
+    EXPECT_EQ("GIF8", gif.bytes.substr(0, 4));
+    EXPECT_NE(world.read("anim.gif"), gif.bytes);
   });
 }
 
