@@ -17,5 +17,9 @@
 // Each call reads the font folders with a configuration of its own, freed
 // again: callers that draw often keep the answer.
 std::string fontFileForFamily(const std::string& family);
+// The same for the family's bold and/or italic face; fontconfig gives the
+// nearest face of the family (or of its substitute) when it has no such
+// face.
+std::string fontFileForFace(const std::string& family, bool bold, bool italic);
 
 #endif  // FONT_FACE_LOOKUP_H

@@ -56,7 +56,7 @@ void registerModule(const char* path) {
 
 }  // namespace
 
-PixelRecastWorld::PixelRecastWorld() : root(folder.resolvedRoot()) {
+PixelRecastWorld::PixelRecastWorld(const std::vector<std::string>& moreModules) : root(folder.resolvedRoot()) {
   library.localOptions.tree = preferencesTree();
   // The components module registered its manager at the start; the
   // registry keeps a class's first module, so it serves it again.
@@ -67,6 +67,7 @@ PixelRecastWorld::PixelRecastWorld() : root(folder.resolvedRoot()) {
   for (const char* module : {POSIX_FILE_STORE_MODULE, JPEG_IMPORT_MODULE, PNG_IMPORT_MODULE, IPTC_IMPORT_MODULE,
                              PIXEL_RECAST_MODULE})
     registerModule(module);
+  for (const std::string& module : moreModules) registerModule(module.c_str());
   EXPECT_EQ(1, xStringInit());
   EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session)) << takeError();
   if (session) {
@@ -100,9 +101,10 @@ std::string PixelRecastWorld::read(const std::string& name) const {
   return bytes.str();
 }
 
-void inPixelRecastWorld(const std::function<void(PixelRecastWorld&)>& body) {
+void inPixelRecastWorld(const std::function<void(PixelRecastWorld&)>& body,
+                        const std::vector<std::string>& moreModules) {
   inChildProcess([&] {
-    PixelRecastWorld world;
+    PixelRecastWorld world(moreModules);
     ASSERT_TRUE(world.env && world.env->assetStoreMgr && world.converter);
     body(world);
   });

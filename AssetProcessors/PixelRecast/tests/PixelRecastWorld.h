@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CAppEnv.h"
 #include "CInterfacePtr.h"
@@ -26,7 +27,9 @@ inline constexpr unsigned kGridLight = 0x336699;
 inline constexpr unsigned kGridDark = 0x996633;
 
 struct PixelRecastWorld {
-  PixelRecastWorld();
+  // `moreModules`: paths of further built modules to register with the
+  // world's own (other processors and filters that build on the converter).
+  explicit PixelRecastWorld(const std::vector<std::string>& moreModules = {});
   ~PixelRecastWorld();
 
   std::string path(const std::string& name) const { return root + "/" + name; }
@@ -54,7 +57,8 @@ struct PixelRecastWorld {
 };
 
 // Runs `body` in a child process over a new world.
-void inPixelRecastWorld(const std::function<void(PixelRecastWorld&)>& body);
+void inPixelRecastWorld(const std::function<void(PixelRecastWorld&)>& body,
+                        const std::vector<std::string>& moreModules = {});
 
 // A JPEG file of `width` x `height` with a gradient, as the converter
 // writes one at `dpi`.

@@ -24,15 +24,20 @@ std::string matchedFile(FcConfig* config, FcPattern* pattern) {
 
 }  // namespace
 
-std::string fontFileForFamily(const std::string& family) {
+std::string fontFileForFamily(const std::string& family) { return fontFileForFace(family, false, false); }
+
+std::string fontFileForFace(const std::string& family, bool bold, bool italic) {
   if (family.empty()) return std::string();
   FcConfig* const config = FcInitLoadConfigAndFonts();
   if (!config) return std::string();
   std::string path;
   // The family is added as a value, not parsed as a pattern, so that a
-  // name holding ':' or '-' stays one name.
+  // name holding ':' or '-' stays one name. Only a style asked for is
+  // added: fontconfig's defaults then give the family's regular face.
   if (FcPattern* const pattern = FcPatternCreate()) {
-    if (FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str())))
+    if (FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str())) &&
+        (!bold || FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD)) &&
+        (!italic || FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC)))
       path = matchedFile(config, pattern);
     FcPatternDestroy(pattern);
   }
