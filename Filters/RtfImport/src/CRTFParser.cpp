@@ -46,15 +46,15 @@ struct tWordState {
 };
 
 constexpr tWordState kBodyGroups[] = {
-    {"footnote", kSide},     {"footerr", kSide},     {"headerr", kSide},      {"info", kInformation},
-    {"generator", kGenerator}, {"fonttbl", kFontTable}, {"pict", kPicture},     {"NeXTGraphic", kPicture},
+    {"footnote", kSide},         {"footerr", kSide},       {"headerr", kSide},     {"info", kInformation},
+    {"generator", kGenerator},   {"fonttbl", kFontTable},  {"pict", kPicture},     {"NeXTGraphic", kPicture},
     {"shpinst", kShapeInstance}, {"stylesheet", kIgnored}, {"colortbl", kIgnored}, {"filetbl", kIgnored},
-    {"fontemb", kIgnored},   {"field", kIgnored},
+    {"fontemb", kIgnored},       {"field", kIgnored},
 };
 
 constexpr tWordState kInformationGroups[] = {
-    {"title", kTitle},       {"subject", kSubject},   {"author", kAuthor},       {"manager", kManager},
-    {"company", kCompany},   {"operator", kOperator}, {"category", kCategory},   {"keywords", kKeywords},
+    {"title", kTitle},       {"subject", kSubject},   {"author", kAuthor},        {"manager", kManager},
+    {"company", kCompany},   {"operator", kOperator}, {"category", kCategory},    {"keywords", kKeywords},
     {"comment", kComment},   {"doccomm", kComment},   {"creatim", kCreationDate}, {"revtim", kRevisionDate},
     {"printim", kPrintDate}, {"buptim", kBackupDate},
 };
@@ -73,11 +73,10 @@ struct tCharsetPage {
 };
 
 constexpr tCharsetPage kCharsetPages[] = {
-    {0, 1252},    {1, 0},       {2, 42},      {77, 10000},  {78, 10001},  {79, 10003},  {80, 10008},
-    {81, 10002},  {82, 1361},   {83, 10005},  {84, 10004},  {85, 10006},  {86, 10081},  {87, 10021},
-    {88, 10029},  {89, 10007},  {128, 932},   {129, 949},   {130, 1361},  {134, 936},   {136, 950},
-    {161, 1253},  {162, 1254},  {163, 1258},  {177, 1255},  {178, 1256},  {179, 1256},  {180, 1256},
-    {181, 1255},  {186, 1257},  {204, 1251},  {222, 874},   {238, 1250},  {254, 437},   {255, 850},
+    {0, 1252},   {1, 0},      {2, 42},     {77, 10000}, {78, 10001}, {79, 10003}, {80, 10008}, {81, 10002}, {82, 1361},
+    {83, 10005}, {84, 10004}, {85, 10006}, {86, 10081}, {87, 10021}, {88, 10029}, {89, 10007}, {128, 932},  {129, 949},
+    {130, 1361}, {134, 936},  {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {179, 1256},
+    {180, 1256}, {181, 1255}, {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {254, 437},  {255, 850},
 };
 
 constexpr u32 kDefaultCodePage = 1252;
@@ -159,8 +158,7 @@ bool CRTFParser::refill() {
   if (m_windowEnd >= m_size) return false;
   const u64 count = std::min<u64>(kWindowBytes, m_size - m_windowEnd);
   unsigned char* data = nullptr;
-  if (!m_loader.setPos(m_windowEnd) || !m_loader.loadData(unsigned(count)) || !m_loader.getDataPtr(&data))
-    return false;
+  if (!m_loader.setPos(m_windowEnd) || !m_loader.loadData(unsigned(count)) || !m_loader.getDataPtr(&data)) return false;
   m_window = CByteReader(data, count);
   m_windowEnd += count;
   return true;
@@ -198,7 +196,6 @@ void CRTFParser::skipBytes(u64 count) {
 
 int CRTFParser::initialize(IAssetAccess* asset, int quick, int extractText, u32 textLimit) {
   m_properties = CRTFProperties();
-  m_properties.sideText = CXString();
   m_codePages.clear();
   m_fontNames.clear();
   m_units.clear();
@@ -379,8 +376,7 @@ void CRTFParser::firstControl(tGroup* group, u32 parentState, const tControl& wo
   }
   group->decided = true;
   group->state = updateGroup(parentState, word.name);
-  if (word.name == "ud" || group->state == kCompany || group->state == kGenerator ||
-      group->state == kShapeInstance)
+  if (word.name == "ud" || group->state == kCompany || group->state == kGenerator || group->state == kShapeInstance)
     group->skip = false;
   if (word.name == "upr") group->subGroupsSkipped = true;
   if (!group->skip && group->state == kInformation)
@@ -413,11 +409,15 @@ void CRTFParser::textControl(tGroup* group, const tControl& word) {
         return;
       }
       const char symbol = word.name[0];
-      if (symbol == '~' || symbol == ':') addUnicodeCharToText(' ', group->state, group->font);
-      else if (symbol == '_') addUnicodeCharToText('-', group->state, group->font);
+      if (symbol == '~' || symbol == ':')
+        addUnicodeCharToText(' ', group->state, group->font);
+      else if (symbol == '_')
+        addUnicodeCharToText('-', group->state, group->font);
       // An escaped line break is a paragraph end.
-      else if (symbol == '\r' || symbol == '\n') addUnicodeCharToText('\r', group->state, group->font);
-      else if (symbol != '|' && symbol != '-') addUnicodeCharToText(u8(symbol), group->state, group->font);
+      else if (symbol == '\r' || symbol == '\n')
+        addUnicodeCharToText('\r', group->state, group->font);
+      else if (symbol != '|' && symbol != '-')
+        addUnicodeCharToText(u8(symbol), group->state, group->font);
       return;
     }
     case kControlWord:
@@ -528,9 +528,12 @@ void CRTFParser::updateInfoProperties(const std::string& word, int64 value) {
     u32 CRTFProperties::*field;
   };
   static constexpr tCounter kCounters[] = {
-      {"vern", &CRTFProperties::infoVersion},  {"nofpages", &CRTFProperties::pageCount},
-      {"nofwords", &CRTFProperties::wordCount}, {"nofchars", &CRTFProperties::charCount},
-      {"nofcharsws", &CRTFProperties::charCountWithSpaces}, {"edmins", &CRTFProperties::editingMinutes},
+      {"vern", &CRTFProperties::infoVersion},
+      {"nofpages", &CRTFProperties::pageCount},
+      {"nofwords", &CRTFProperties::wordCount},
+      {"nofchars", &CRTFProperties::charCount},
+      {"nofcharsws", &CRTFProperties::charCountWithSpaces},
+      {"edmins", &CRTFProperties::editingMinutes},
   };
   for (const tCounter& counter : kCounters)
     if (word == counter.word) m_properties.*counter.field = u32(value);
@@ -617,12 +620,12 @@ void CRTFParser::saveText(u32 state, int32 font) {
   const struct {
     u32 state;
     CXString* text;
-  } kTexts[] = {{kTitle, &p.title},       {kSubject, &p.subject},   {kAuthor, &p.author},
-                {kManager, &p.manager},   {kCompany, &p.company},   {kOperator, &p.op},
-                {kCategory, &p.category}, {kKeywords, &p.keywords}, {kComment, &p.comment},
-                {kGenerator, &p.generator}};
+  } kTexts[] = {{kTitle, &p.title},     {kSubject, &p.subject},    {kAuthor, &p.author},     {kManager, &p.manager},
+                {kCompany, &p.company}, {kOperator, &p.op},        {kCategory, &p.category}, {kKeywords, &p.keywords},
+                {kComment, &p.comment}, {kGenerator, &p.generator}};
   for (const auto& text : kTexts)
-    if (state == text.state) text.text->append(reinterpret_cast<const unsigned short*>(m_units.data()), u32(m_units.size()));
+    if (state == text.state)
+      text.text->append(reinterpret_cast<const unsigned short*>(m_units.data()), u32(m_units.size()));
   if (state == kBody && m_extractText) appendLimited(&p.documentText, m_units.data(), u32(m_units.size()));
   if (state == kSide) appendLimited(&p.sideText, m_units.data(), u32(m_units.size()));
   if (state == kFontEntry) addFont(font, textOf(plainFontName(m_units)));
@@ -672,10 +675,10 @@ void CRTFParser::addSpecialText(const std::string& word, u32 state, int32 font) 
     u16 unit;
   };
   static constexpr tSpecial kSpecials[] = {
-      {"par", '\r'},         {"line", '\r'},        {"sect", '\r'},         {"column", '\r'},  {"row", '\r'},
-      {"nestrow", '\r'},     {"tab", '\t'},         {"cell", '\t'},         {"nestcell", '\t'}, {"emdash", '-'},
-      {"endash", '-'},       {"emspace", ' '},      {"enspace", ' '},       {"qmspace", ' '},  {"lquote", 0x2018},
-      {"rquote", 0x2019},    {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"bullet", 0x2219},
+      {"par", '\r'},      {"line", '\r'},        {"sect", '\r'},        {"column", '\r'},   {"row", '\r'},
+      {"nestrow", '\r'},  {"tab", '\t'},         {"cell", '\t'},        {"nestcell", '\t'}, {"emdash", '-'},
+      {"endash", '-'},    {"emspace", ' '},      {"enspace", ' '},      {"qmspace", ' '},   {"lquote", 0x2018},
+      {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"bullet", 0x2219},
   };
   if (word == "page") {
     // A page break always leaves an empty line.

@@ -56,10 +56,14 @@ class CRTFParser {
 
   // The document drawn as a picture (RTFPreview.cpp): its text wrapped to
   // width x height pixels at one pixel per point, 0 meaning the document's
-  // view size, a side above 4096 drawn at 4096. 1 with *out holding one
+  // view size, a side above kMaxPreviewSide drawn at that size. 1 with *out holding one
   // reference, or 0 with nothing handed out (a document that does not
   // parse, a picture too small to hold text, no face, no memory).
   static int getRTFPreview(IAssetAccess* asset, IPixmap** out, u32 width, u32 height);
+  // The pixels of a picture side of `inches` at one pixel per point,
+  // rounded, at most kMaxPreviewSide; 0 for less than one pixel.
+  static u32 previewPixels(double inches);
+  static constexpr u32 kMaxPreviewSide = 4096;
 
  private:
   // Kinds of readControl.

@@ -8,7 +8,7 @@
 // threads share nothing.
 
 #include <algorithm>
-#include <vector>
+#include <string>
 
 #include "CFreeTypeUtilities.h"
 #include "CRTFParser.h"
@@ -18,21 +18,12 @@
 namespace {
 
 constexpr double kPointsPerInch = 72.0;
-// A side larger than this is drawn at this size: a document may claim any
-// page size, and the picture's memory must stay bounded.
-constexpr u32 kMaxSide = 4096;
 constexpr unsigned kFontSize = 12;
 constexpr unsigned kLineSpacing = 120;
 constexpr unsigned kInset = 4;
 constexpr unsigned char kBlack[] = {0, 0, 0, 255};
 // More text than a picture of the largest size can show.
 constexpr u32 kTextUnits = 64000;
-
-u32 pointsOf(double inches) {
-  const double points = inches * kPointsPerInch + 0.5;
-  if (!(points >= 1)) return 0;
-  return points >= kMaxSide ? kMaxSide : u32(points);
-}
 
 u32 lineWidth(CFreeTypeUtilities* face, const std::u16string& line) {
   CXString text;
@@ -90,6 +81,13 @@ CXString wrapped(CFreeTypeUtilities* face, const CXString& text, u32 width, u32 
 
 }  // namespace
 
+// A document may claim any page size: the picture's memory stays bounded.
+u32 CRTFParser::previewPixels(double inches) {
+  const double points = inches * kPointsPerInch + 0.5;
+  if (!(points >= 1)) return 0;
+  return points >= kMaxPreviewSide ? kMaxPreviewSide : u32(points);
+}
+
 int CRTFParser::getRTFPreview(IAssetAccess* asset, IPixmap** out, u32 width, u32 height) {
   if (!asset || !out) return 0;
   if (width == 0 || height == 0) {
@@ -97,11 +95,11 @@ int CRTFParser::getRTFPreview(IAssetAccess* asset, IPixmap** out, u32 width, u32
     if (!sizes.initialize(asset, 1, 0, 0)) return 0;
     double viewWidth = 0, viewHeight = 0;
     sizes.getDimension(nullptr, nullptr, &viewWidth, &viewHeight);
-    if (width == 0) width = pointsOf(viewWidth);
-    if (height == 0) height = pointsOf(viewHeight);
+    if (width == 0) width = previewPixels(viewWidth);
+    if (height == 0) height = previewPixels(viewHeight);
   }
-  width = std::min(width, kMaxSide);
-  height = std::min(height, kMaxSide);
+  width = std::min(width, kMaxPreviewSide);
+  height = std::min(height, kMaxPreviewSide);
   if (width <= 2 * kInset || height <= 2 * kInset) return 0;
   CRTFParser document;
   if (!document.initialize(asset, 0, 1, kTextUnits)) return 0;

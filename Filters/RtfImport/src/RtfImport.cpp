@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -119,19 +120,14 @@ int drawDocument(IAssetAccess* asset, IAssetAccess* contained, u32 width, u32 he
          (contained && CRTFParser::getRTFPreview(contained, out, width, height));
 }
 
-u32 pixelsOf(double inches) {
-  const double pixels = inches * kThumbnailResolution + 0.5;
-  return pixels >= 1 && pixels < 4294967295.0 ? u32(pixels) : 0;
-}
-
 }  // namespace
 
 bool checkAssetDataStream(IAssetAccess* asset) {
   CInterfacePtr<IDataStream> stream;
   u64 size = 0;
   char head[kSignatureBytes] = {};
-  return asset->getDataStream(0, &stream) == kcomSuccess && stream &&
-         stream->getSize(&size) == kcomSuccess && size >= kShortestDocument && stream->setPos(0) == kcomSuccess &&
+  return asset->getDataStream(0, &stream) == kcomSuccess && stream && stream->getSize(&size) == kcomSuccess &&
+         size >= kShortestDocument && stream->setPos(0) == kcomSuccess &&
          stream->read(head, kSignatureBytes) == kcomSuccess && std::equal(head, head + kSignatureBytes, kSignature);
 }
 
@@ -244,12 +240,18 @@ tResultCode CRtfImport::readAssetInformation(IAssetAccess* asset, unsigned forma
     const _GUID* field;
     const CXString* text;
   } kTexts[] = {
-      {&g_fidTitle, &properties.title},           {&g_fidAuthor, &properties.author},
-      {&g_fidSubject, &properties.subject},       {&g_fidComment, &properties.comment},
-      {&g_fidDescription, &properties.comment},   {&g_fidKeywords, &properties.keywords},
-      {&g_fidLastChangedBy, &properties.op},      {&g_fidManager, &properties.manager},
-      {&g_fidCompany, &properties.company},       {&g_fidClassification, &properties.category},
-      {&g_fidGeneratedBy, &properties.generator}, {&g_fidFontNames, &properties.fontNames},
+      {&g_fidTitle, &properties.title},
+      {&g_fidAuthor, &properties.author},
+      {&g_fidSubject, &properties.subject},
+      {&g_fidComment, &properties.comment},
+      {&g_fidDescription, &properties.comment},
+      {&g_fidKeywords, &properties.keywords},
+      {&g_fidLastChangedBy, &properties.op},
+      {&g_fidManager, &properties.manager},
+      {&g_fidCompany, &properties.company},
+      {&g_fidClassification, &properties.category},
+      {&g_fidGeneratedBy, &properties.generator},
+      {&g_fidFontNames, &properties.fontNames},
       {&g_fidDocumentText, &properties.documentText},
   };
   for (const auto& text : kTexts) setFieldString(info, *text.field, *text.text);
@@ -268,8 +270,8 @@ tResultCode CRtfImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   setDateInfo(info, g_fidDocumentBackupType, properties.backupDate);
 
   IPixmap* thumbnail = nullptr;
-  if (mayBeSet(info, g_fidThumbnail) && drawDocument(asset, contained, pixelsOf(properties.viewWidth),
-                                                     pixelsOf(properties.viewHeight), &thumbnail)) {
+  if (mayBeSet(info, g_fidThumbnail) && drawDocument(asset, contained, CRTFParser::previewPixels(properties.viewWidth),
+                                                     CRTFParser::previewPixels(properties.viewHeight), &thumbnail)) {
     info->setFieldPixmapValue(g_fidThumbnail, thumbnail);
     thumbnail->Release();
     info->setFieldRealValue(g_fidHorizontalResolution, kThumbnailResolution);
@@ -289,5 +291,4 @@ tResultCode CRtfImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _G
   return kcomSuccess;
 }
 
-ORVAN_IMPLEMENT_CREATABLE(CRtfImport, CRtfImport::guid, "Orvan.Filter.RTF.1", "Orvan RTF Filter", 1,
-                          kFilterCategories)
+ORVAN_IMPLEMENT_CREATABLE(CRtfImport, CRtfImport::guid, "Orvan.Filter.RTF.1", "Orvan RTF Filter", 1, kFilterCategories)

@@ -46,8 +46,8 @@ TEST(RTFParser, ExtractsTheBodyTextOfEachConstruct) {
       {"Latin-1 by \\'hh", "{\\rtf1\\ansi \\'e9t\\'e9}", "\xC3\xA9t\xC3\xA9"},
       {"raw bytes in the code page", "{\\rtf1\\ansi caf\xE9 ok}", "caf\xC3\xA9 ok"},
       {"no character set is ANSI", "{\\rtf1 \\'fc}", "\xC3\xBC"},
-      {"Cyrillic by font charset", "{\\rtf1\\ansi\\ansicpg1251 {\\fonttbl{\\f0\\fcharset204 Arial (Cyrillic);}}\\f0 \\'e0}",
-       "\xD0\xB0"},
+      {"Cyrillic by font charset",
+       "{\\rtf1\\ansi\\ansicpg1251 {\\fonttbl{\\f0\\fcharset204 Arial (Cyrillic);}}\\f0 \\'e0}", "\xD0\xB0"},
       {"Cyrillic by document code page", "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Times;}}\\f0 \\'cf\\'f0\\'e8}",
        "\xD0\x9F\xD1\x80\xD0\xB8"},
       {"double-byte code page", "{\\rtf1\\ansi\\ansicpg932 \\'82\\'a0}", "\xE3\x81\x82"},
@@ -64,12 +64,15 @@ TEST(RTFParser, ExtractsTheBodyTextOfEachConstruct) {
       {"group of text alone", "{\\rtf1 Hello {world}}", "Hello world"},
       {"tables, quotes and dashes",
        "{\\rtf1 a\\cell b\\cell\\row c\\emdash d\\lquote e\\rquote\\ldblquote f\\rdblquote\\bullet}",
-       "a\tb\t\rc-d\xE2\x80\x98" "e\xE2\x80\x99\xE2\x80\x9C" "f\xE2\x80\x9D\xE2\x88\x99"},
+       "a\tb\t\rc-d\xE2\x80\x98"
+       "e\xE2\x80\x99\xE2\x80\x9C"
+       "f\xE2\x80\x9D\xE2\x88\x99"},
       {"page break leaves an empty line", "{\\rtf1 a\\page b}", "a\r\rb"},
       {"symbols", "{\\rtf1 a\\~b\\_c\\-d\\|e\\{f\\}g\\\\h}", "a b-cde{f}g\\h"},
       {"blank after a symbol is text", "{\\rtf1 a\\{ b}", "a{ b"},
       {"pictures, fields, style sheets skipped",
-       "{\\rtf1 {\\stylesheet{\\s0 Normal;}}{\\colortbl;\\red0;}{\\pict\\pngblip 89504e47}{\\field{\\*\\fldinst HYPERLINK}}x}",
+       "{\\rtf1 {\\stylesheet{\\s0 Normal;}}{\\colortbl;\\red0;}{\\pict\\pngblip 89504e47}{\\field{\\*\\fldinst "
+       "HYPERLINK}}x}",
        "x"},
       {"\\bin data passed over whatever it holds", "{\\rtf1 a{\\pict\\bin6 }{\\}\\{b}c}", "ac"},
       {"shape text", "{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn a}{\\sv b}}{\\shptxt inner}}}}", "inner"},

@@ -19,8 +19,7 @@ class CRtfPackageAsset final : public CTestCounted<CAssetAccessStub> {
     return CXString("rtfd").getNewUString(out) ? kcomSuccess : kcomFailure;
   }
   int hasDataStream() override { return 0; }
-  tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess*,
-                                     IAssetAccess** out) override {
+  tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess*, IAssetAccess** out) override {
     *out = nullptr;
     if (!(relation == ID_AssetRelationContains) || !m_document || CXString(name).getUTF8String() != "TXT.rtf")
       return kcomFailure;

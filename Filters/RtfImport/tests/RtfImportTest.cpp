@@ -91,8 +91,8 @@ tPicture pictureOf(IPixmap* pixmap) {
   EXPECT_EQ(kcomSuccess, pixmap->getInfo(&picture.bits, &picture.width, &picture.height));
   const size_t rowBytes = (size_t(picture.bits) * picture.width + 7) / 8;
   std::vector<u8> pixels(rowBytes * picture.height);
-  EXPECT_EQ(kcomSuccess, pixmap->getPixelsInRect(0, 0, picture.width, picture.height, unsigned(pixels.size()),
-                                                 pixels.data()));
+  EXPECT_EQ(kcomSuccess,
+            pixmap->getPixelsInRect(0, 0, picture.width, picture.height, unsigned(pixels.size()), pixels.data()));
   for (const u8 byte : pixels) picture.inked = picture.inked || byte != 0xFF;
   return picture;
 }
@@ -102,10 +102,12 @@ TEST_F(RtfImport, AnswersItsInterfacesAndNamesItsFormat) {
     const _GUID* iid;
     bool answered;
   };
-  const tCase cases[] = {{&IID_IPlugInModule, true},  {&IID_IFieldSupport, true},  {&IID_IFieldSupport2, true},
-                         {&IID_IFieldSupport4, true}, {&IID_IFilter1, true},       {&IID_IFilter2, true},
-                         {&IID_IFilter4, true},       {&IID_IFilter3, false},      {&IID_ISubFilter, false},
-                         {&IID_ICategoryFieldSupport, false}, {&IID_IFieldSupport3, false}};
+  const tCase cases[] = {{&IID_IPlugInModule, true},  {&IID_IFieldSupport, true},
+                         {&IID_IFieldSupport2, true}, {&IID_IFieldSupport4, true},
+                         {&IID_IFilter1, true},       {&IID_IFilter2, true},
+                         {&IID_IFilter4, true},       {&IID_IFilter3, false},
+                         {&IID_ISubFilter, false},    {&IID_ICategoryFieldSupport, false},
+                         {&IID_IFieldSupport3, false}};
   for (const tCase& c : cases) {
     SCOPED_TRACE(CXString(*c.iid).getUTF8String());
     CInterfacePtr<IUnknown> part;
@@ -166,7 +168,8 @@ TEST_F(RtfImport, TakesRtfByExtensionAndSignatureOnly) {
     SCOPED_TRACE(c.name);
     CTextAsset asset(c.bytes, c.extension);
     auto info = information();
-    EXPECT_EQ(c.recognised ? kcomSuccess : kcomFailure, filter->readAssetInformation(&asset, c.formatIndex, info.get()));
+    EXPECT_EQ(c.recognised ? kcomSuccess : kcomFailure,
+              filter->readAssetInformation(&asset, c.formatIndex, info.get()));
     EXPECT_EQ(c.recognised, info->has(g_fidFileFormat));
     void* preview = nullptr;
     if (!c.recognised) {
@@ -183,11 +186,21 @@ TEST_F(RtfImport, ReadsTheDocumentsProperties) {
     const char* text;
   };
   const tText texts[] = {
-      {&g_fidFileFormat, "Rich Text Format"}, {&g_fidFormatIdentifier, "text/x-rtf"}, {&g_fidTitle, "Report"},
-      {&g_fidAuthor, "Ann"},                  {&g_fidSubject, "Sales"},               {&g_fidComment, "Draft"},
-      {&g_fidDescription, "Draft"},           {&g_fidKeywords, "q1"},                 {&g_fidLastChangedBy, "Bo"},
-      {&g_fidManager, "Cy"},                  {&g_fidCompany, "Co"},                  {&g_fidClassification, "Internal"},
-      {&g_fidGeneratedBy, "Writer 2"},        {&g_fidFontNames, "Helvetica"},         {&g_fidTotalEditingTime, "7 minutes"},
+      {&g_fidFileFormat, "Rich Text Format"},
+      {&g_fidFormatIdentifier, "text/x-rtf"},
+      {&g_fidTitle, "Report"},
+      {&g_fidAuthor, "Ann"},
+      {&g_fidSubject, "Sales"},
+      {&g_fidComment, "Draft"},
+      {&g_fidDescription, "Draft"},
+      {&g_fidKeywords, "q1"},
+      {&g_fidLastChangedBy, "Bo"},
+      {&g_fidManager, "Cy"},
+      {&g_fidCompany, "Co"},
+      {&g_fidClassification, "Internal"},
+      {&g_fidGeneratedBy, "Writer 2"},
+      {&g_fidFontNames, "Helvetica"},
+      {&g_fidTotalEditingTime, "7 minutes"},
   };
   for (const tText& t : texts) {
     SCOPED_TRACE(CXString(*t.field).getUTF8String());
@@ -197,8 +210,11 @@ TEST_F(RtfImport, ReadsTheDocumentsProperties) {
     const _GUID* field;
     int value;
   };
-  const tInteger integers[] = {{&g_fidRTFVersion, 1},     {&g_fidNumberOfPages, 2},         {&g_fidNumberOfWords, 40},
-                               {&g_fidNumberOfCharacters, 200}, {&g_fidNumberOfCharactersWS, 240}};
+  const tInteger integers[] = {{&g_fidRTFVersion, 1},
+                               {&g_fidNumberOfPages, 2},
+                               {&g_fidNumberOfWords, 40},
+                               {&g_fidNumberOfCharacters, 200},
+                               {&g_fidNumberOfCharactersWS, 240}};
   for (const tInteger& i : integers) {
     SCOPED_TRACE(CXString(*i.field).getUTF8String());
     EXPECT_EQ(i.value, info->integer(*i.field));
