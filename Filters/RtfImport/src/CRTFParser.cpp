@@ -262,10 +262,12 @@ bool CRTFParser::parseQuick() {
     const u8 byte = m_byte;
     if (isBlank(byte) || byte == ';') {
       consume();
-    } else if (byte == '{' || byte == '}') {
-      depth += byte == '{' ? 1 : -1;
+    } else if (byte == '{') {
+      ++depth;
       consume();
-      if (depth == 0) break;
+    } else if (byte == '}') {
+      consume();
+      if (--depth == 0) break;
     } else if (byte != '\\') {
       skipText();
     } else {
@@ -357,7 +359,18 @@ void CRTFParser::control(tGroup* group, u32 parentState, const tControl& word) {
       if (known != m_fontNames.end()) m_properties.usedFonts.insert(known->second);
     }
   }
-  if (!group->decided) return firstControl(group, parentState, word);
+  if (!group->decided) {
+    const bool textLike =
+        word.kind == kControlHex || word.kind == kControlUnicode || (word.kind == kControlSymbol && word.name != "*");
+    if (textLike) {
+      decideByContent(group, parentState);
+    } else {
+      firstControl(group, parentState, word);
+      // A paragraph mark or a special character that opens a group of body
+      // text counts as it would inside it.
+      if (!group->decided || !isContentState(group->state)) return;
+    }
+  }
   if (group->skip) return;
   if (isDateState(group->state)) {
     if (isWord) setDateValue(word.name, word.parameter);

@@ -25,7 +25,7 @@ constexpr unsigned char kBlack[] = {0, 0, 0, 255};
 // More text than a picture of the largest size can show.
 constexpr u32 kTextUnits = 64000;
 
-u32 lineWidth(CFreeTypeUtilities* face, const std::u16string& line) {
+u32 widthOf(CFreeTypeUtilities* face, const std::u16string& line) {
   CXString text;
   text.append(reinterpret_cast<const unsigned short*>(line.data()), u32(line.size()));
   int left = 0;
@@ -36,27 +36,33 @@ u32 lineWidth(CFreeTypeUtilities* face, const std::u16string& line) {
 
 // The text with every paragraph broken into lines no wider than `width`
 // pixels, at most `maxLines` lines in all. A word wider than a line stands
-// alone and is cut at the edge.
+// alone and is cut at the edge. Each word is measured once and a line's
+// width is the sum of its words and spaces, so the cost grows with the
+// text, not with the width of the lines.
 CXString wrapped(CFreeTypeUtilities* face, const CXString& text, u32 width, u32 maxLines) {
   u32 count = 0;
   const unsigned short* units = text.getUCharPtrReadOnly(&count);
+  const u32 space = widthOf(face, u"x x") - std::min(widthOf(face, u"x x"), widthOf(face, u"xx"));
   std::u16string result, line, word;
+  u64 lineWidth = 0;
   u32 lines = 0;
   auto endLine = [&] {
     result += line;
     result += u'\r';
     line.clear();
+    lineWidth = 0;
     ++lines;
   };
   auto placeWord = [&] {
     if (word.empty()) return;
-    const std::u16string candidate = line.empty() ? word : line + u' ' + word;
-    if (!line.empty() && lineWidth(face, candidate) > width) {
-      endLine();
-      line = word;
-    } else {
-      line = candidate;
+    const u32 wordWidth = widthOf(face, word);
+    if (!line.empty() && lineWidth + space + wordWidth > width) endLine();
+    if (!line.empty()) {
+      line += u' ';
+      lineWidth += space;
     }
+    line += word;
+    lineWidth += wordWidth;
     word.clear();
   };
   for (u32 i = 0; units && i < count && lines < maxLines; ++i) {

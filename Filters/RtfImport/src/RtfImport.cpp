@@ -201,14 +201,6 @@ void CRtfImport::loadSettings(tRTFSetupValues* values) {
   if (values->maxText < 0) values->maxText = tRTFSetupValues().maxText;
 }
 
-void CRtfImport::saveSettings(const tRTFSetupValues& values) {
-  IOptions* const settings = options();
-  if (!settings) return;
-  settings->setOptionIntegerValue(ID_AddText, values.addText);
-  settings->setOptionIntegerValue(ID_LimitText, values.limitText);
-  settings->setOptionIntegerValue(ID_MaxText, values.maxText);
-}
-
 void CRtfImport::setDateInfo(IAssetInformation* info, const _GUID& field, const tRTFDate& date) {
   if (date.year == 0 || date.month > 12) return;
   const bool leap = date.year % 4 == 0 && date.month > 2;

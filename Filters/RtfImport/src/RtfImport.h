@@ -55,7 +55,6 @@ class CRtfImport : public CFilterModule {
   // The settings from the options object, each missing or unreadable one
   // (and a negative maximum) at its default.
   void loadSettings(tRTFSetupValues* values);
-  void saveSettings(const tRTFSetupValues& values);
   // Sets a date field from year, month, day, hour and minute, counted as
   // seconds since 1970-01-01 00:00 without a time zone; year 0 (no date)
   // or a month past 12 sets nothing.

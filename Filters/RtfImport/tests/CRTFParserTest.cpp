@@ -62,6 +62,7 @@ TEST(RTFParser, ExtractsTheBodyTextOfEachConstruct) {
       {"only the Unicode alternative", "{\\rtf1 {\\upr{\\f0 ansi text}{\\*\\ud{\\f0 unicode text}}}}", "unicode text"},
       {"\\header is body text", "{\\rtf1 {\\header Head}Body}", "HeadBody"},
       {"group of text alone", "{\\rtf1 Hello {world}}", "Hello world"},
+      {"group opened by text controls", "{\\rtf1 a{\\'e9}{\\u8364?}{\\~}{\\par}b}", "a\xC3\xA9\xE2\x82\xAC \rb"},
       {"tables, quotes and dashes",
        "{\\rtf1 a\\cell b\\cell\\row c\\emdash d\\lquote e\\rquote\\ldblquote f\\rdblquote\\bullet}",
        "a\tb\t\rc-d\xE2\x80\x98"

@@ -72,20 +72,38 @@ TEST(RTFPreview, SizeAndInk) {
 }
 
 TEST(RTFPreview, LongParagraphsWrapIntoTheWidth) {
-  // Words enough for many lines: a wrapped paragraph inks rows well below
-  // the first line, an unwrapped one only the first line's.
+  // Words enough for many lines: wrapped, they ink rows well below the
+  // first line and leave the right edge blank; unwrapped, the first line
+  // would run off the edge and nothing would stand below it.
   std::string words;
   for (int i = 0; i < 200; ++i) words += "word ";
   CTextAsset asset("{\\rtf1 " + words + "}", "rtf");
   IPixmap* pixmap = nullptr;
-  ASSERT_EQ(1, CRTFParser::getRTFPreview(&asset, &pixmap, 200, 300));
+  constexpr unsigned kWidth = 200, kHeight = 300;
+  ASSERT_EQ(1, CRTFParser::getRTFPreview(&asset, &pixmap, kWidth, kHeight));
   const CInterfacePtr<IPixmap> held(pixmap);
   pixmap->Release();
-  std::vector<u8> rows(size_t(3) * 200 * 100);
-  ASSERT_EQ(kcomSuccess, held->getPixelsInRect(0, 100, 200, 200, unsigned(rows.size()), rows.data()));
-  bool inked = false;
-  for (const u8 byte : rows) inked = inked || byte != 0xFF;
-  EXPECT_TRUE(inked);
+  std::vector<u8> pixels(size_t(3) * kWidth * kHeight);
+  ASSERT_EQ(kcomSuccess, held->getPixelsInRect(0, 0, kWidth, kHeight, unsigned(pixels.size()), pixels.data()));
+  bool inkedBelow = false, inkedAtEdge = false;
+  for (unsigned y = 0; y < kHeight; ++y) {
+    for (unsigned x = 0; x < kWidth; ++x) {
+      const bool inked = pixels[(size_t(y) * kWidth + x) * 3] != 0xFF;
+      inkedBelow = inkedBelow || (inked && y >= 100);
+      inkedAtEdge = inkedAtEdge || (inked && x >= kWidth - 2);
+    }
+  }
+  EXPECT_TRUE(inkedBelow);
+  EXPECT_FALSE(inkedAtEdge);
+}
+
+TEST(RTFPreview, AClaimedGiantPageOfTextIsDrawnBounded) {
+  std::string words;
+  for (int i = 0; i < 12000; ++i) words += "word ";
+  const tDrawn drawn = draw("{\\rtf1\\paperw999999999\\paperh999999999 " + words + "}", 0, 0);
+  ASSERT_EQ(1, drawn.result);
+  EXPECT_EQ(CRTFParser::kMaxPreviewSide, drawn.width);
+  EXPECT_TRUE(drawn.inked);
 }
 
 }  // namespace rtf_preview_test
