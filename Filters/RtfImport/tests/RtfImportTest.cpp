@@ -313,7 +313,10 @@ TEST_F(RtfImport, BrokenDocumentWritesNothing) {
   for (const char* broken : {"{\\rtf1 unclosed text", "{\\rtf1 {\\pict\\bin99999 ab}}"}) {
     SCOPED_TRACE(broken);
     auto info = information();
+    takeError();
     EXPECT_EQ(kcomFailure, read(broken, info.get()));
+    // Failures reach the caller as the result only.
+    EXPECT_EQ(0u, takeError());
     EXPECT_EQ(0u, info->count());
     CTextAsset asset(broken, "rtf");
     void* preview = nullptr;
@@ -326,12 +329,16 @@ TEST_F(RtfImport, ReadsThePackagesDocument) {
   CTextAsset document("{\\rtf1{\\info{\\title Packaged}} inside}", "rtf");
   CRtfPackageAsset package(&document);
   auto info = information();
+  takeError();
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&package, 0, info.get()));
   EXPECT_EQ("Packaged", info->text(g_fidTitle));
   EXPECT_TRUE(info->pixmap(g_fidThumbnail));
   void* preview = nullptr;
   ASSERT_EQ(kcomSuccess, filter->getPreview(&package, 0, IID_IPixmap, 0, 0, &preview));
   static_cast<IPixmap*>(preview)->Release();
+  // The package itself, which has no stream, was tried first: that expected
+  // failure leaves no error behind.
+  EXPECT_EQ(0u, takeError());
 
   CTextAsset notRtf("plain words only", "rtf");
   CRtfPackageAsset wrongDocument(&notRtf), empty(nullptr);
