@@ -20,6 +20,7 @@
 #include "InstalledLocales.h"
 #include "MemoryOptions.h"
 #include "RTFSettings.h"
+#include "ReadingFilterInterfaces.h"
 #include "RecordingAssetInformation.h"
 #include "RtfAssets.h"
 #include "TestErrors.h"
@@ -98,22 +99,7 @@ tPicture pictureOf(IPixmap* pixmap) {
 }
 
 TEST_F(RtfImport, AnswersItsInterfacesAndNamesItsFormat) {
-  struct tCase {
-    const _GUID* iid;
-    bool answered;
-  };
-  const tCase cases[] = {{&IID_IPlugInModule, true},  {&IID_IFieldSupport, true},
-                         {&IID_IFieldSupport2, true}, {&IID_IFieldSupport4, true},
-                         {&IID_IFilter1, true},       {&IID_IFilter2, true},
-                         {&IID_IFilter4, true},       {&IID_IFilter3, false},
-                         {&IID_ISubFilter, false},    {&IID_ICategoryFieldSupport, false},
-                         {&IID_IFieldSupport3, false}};
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(CXString(*c.iid).getUTF8String());
-    CInterfacePtr<IUnknown> part;
-    EXPECT_EQ(c.answered ? kcomSuccess : kcomNoInterface,
-              filter->QueryInterface(*c.iid, reinterpret_cast<void**>(&part)));
-  }
+  expectReadingFilterInterfacesOnly(filter, true);
   unsigned count = 0;
   ASSERT_EQ(kcomSuccess, filter->countSupportedFormats(&count));
   EXPECT_EQ(1u, count);
