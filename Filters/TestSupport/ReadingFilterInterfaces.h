@@ -2,7 +2,9 @@
 // back: the plug-in, field support without categories or a master
 // category, the first and fourth filter interfaces, and none of those the
 // filter base class can serve beside them (priorities, write-back,
-// sub-filter calls). A test expects the filter to answer exactly these.
+// sub-filter calls). A test expects the filter to answer exactly these;
+// with `answersPriorities` set, the second filter interface (format
+// priorities) too.
 
 #ifndef FILTER_TEST_SUPPORT_READING_FILTER_INTERFACES_H
 #define FILTER_TEST_SUPPORT_READING_FILTER_INTERFACES_H
@@ -14,7 +16,7 @@
 #include "IFieldSupport.h"
 #include "IPlugInModule.h"
 
-inline void expectReadingFilterInterfacesOnly(IUnknown* filter) {
+inline void expectReadingFilterInterfacesOnly(IUnknown* filter, bool answersPriorities = false) {
   struct tCase {
     const _GUID* iid;
     bool answered;
@@ -22,7 +24,7 @@ inline void expectReadingFilterInterfacesOnly(IUnknown* filter) {
   const tCase cases[] = {{&IID_IPlugInModule, true},  {&IID_IFieldSupport, true},
                          {&IID_IFieldSupport2, true}, {&IID_IFieldSupport4, true},
                          {&IID_IFilter1, true},       {&IID_IFilter4, true},
-                         {&IID_IFilter2, false},      {&IID_IFilter3, false},
+                         {&IID_IFilter2, answersPriorities}, {&IID_IFilter3, false},
                          {&IID_ISubFilter, false},    {&IID_ICategoryFieldSupport, false},
                          {&IID_IFieldSupport3, false}};
   for (const tCase& c : cases) {
