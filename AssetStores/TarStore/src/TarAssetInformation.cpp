@@ -9,7 +9,9 @@
 
 #include <string>
 
+#include "ArchiveEntryFields.h"
 #include "AssetInformationText.h"
+#include "CBaseAssetAccess.h"
 #include "CategoryLookup.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
@@ -44,32 +46,10 @@ void setName(IAssetAccess* access, IAssetInformation* information) {
   }
 }
 
-void setDates(IAssetAccess* access, IAssetInformation* information) {
-  u32 created = 0;
-  u32 modified = 0;
-  if (access->getAssetDates(&created, &modified) != kcomSuccess) return;
-  setFieldStringValue(information, g_fidAssetModificationID, CXString(unsigned(modified)));
-  information->setFieldDateValue(g_fidAssetCreationDate, created);
-  information->setFieldDateValue(g_fidAssetModificationDate, modified);
-}
-
-void setSizes(ITarAssetAccess* entry, IAssetInformation* information) {
-  u64 size = 0;
-  if (entry->getStreamSize(&size) != kcomSuccess) return;
-  const CInterfacePtr<IAssetInformation4> wide = partOf<IAssetInformation4>(information, IID_IAssetInformation4);
-  if (wide) wide->setFieldInt64Value(g_fidAssetDataSize64Bit, (long long)(size));
-  information->setFieldIntegerValue(g_fidAssetDataSize, int(u32(size)));
-}
-
 // The name of an asset: its original name where it offers one, else its
 // name in its container.
 bool assetName(IAssetAccess* asset, CXString* name) {
-  const CInterfacePtr<IAssetAccess2> original = partOf<IAssetAccess2>(asset, IID_IAssetAccess2);
-  if (original && takeText([&](unsigned short** units) { return original->getAssetOriginalName(units); }, name) &&
-      !name->isEmpty()) {
-    return true;
-  }
-  return takeText([&](unsigned short** units) { return asset->getNameInContainer(units); }, name) &&
+  return takeText([&](unsigned short** units) { return CBaseAssetAccess::getAssetName(asset, units); }, name) &&
          !name->isEmpty();
 }
 
@@ -91,8 +71,9 @@ tResultCode CTarStore::readAssetInformation(IAssetAccess* access, IAssetInformat
   if (entry) {
     setName(access, information);
     information->setFieldIntegerValue(g_fidAlmostUniqueAssetID, tarPathHash(pathOf(entry)));
-    setDates(access, information);
-    setSizes(entry, information);
+    setArchiveEntryDates(access, information);
+    u64 size = 0;
+    if (entry->getStreamSize(&size) == kcomSuccess) setArchiveEntryDataSize(size, information);
   } else if (!canSet(information, g_fidCategories) || !isTapeArchive(access, nullptr)) {
     return kcomSuccess;
   }
