@@ -10,15 +10,6 @@
 #include "TarStoreErrors.h"
 #include "comsComponentsFactory.h"
 
-namespace {
-
-tResultCode handOut(const CXString& text, unsigned short** out) {
-  *out = nullptr;
-  return text.getNewUString(out) ? kcomSuccess : kcomFailure;
-}
-
-}  // namespace
-
 ORVAN_BEGIN_INTERFACE_MAP(CTarAssetAccess, CBaseAssetAccess)
 ORVAN_INTERFACE_PART(CTarAssetAccess, IID_IAssetAccess, IAssetAccess)
 ORVAN_INTERFACE_PART(CTarAssetAccess, IID_IAssetAccessInAsset, IAssetAccessInAsset)
@@ -52,10 +43,16 @@ int CTarAssetAccess::createAssetAccess(IAssetAccess* host, IDataStream* archive,
   return made ? 1 : 0;
 }
 
-CXString CTarAssetAccess::decoded(const std::string& bytes) const {
+bool CTarAssetAccess::getUStringFromPathname(const std::string& bytes, tMultiByteEncoding encoding, CXString* text) {
+  if (!CXString::getEncodingAlias(encoding, nullptr, 0)) return false;
+  text->setChars(bytes.data(), u32(bytes.size()), encoding);
+  return true;
+}
+
+tResultCode CTarAssetAccess::handOutDecoded(const std::string& bytes, unsigned short** out) const {
+  *out = nullptr;
   CXString text;
-  text.setChars(bytes.data(), u32(bytes.size()), m_encoding);
-  return text;
+  return getUStringFromPathname(bytes, m_encoding, &text) && text.getNewUString(out) ? kcomSuccess : kcomFailure;
 }
 
 std::string CTarAssetAccess::lastComponent() const {
@@ -63,12 +60,12 @@ std::string CTarAssetAccess::lastComponent() const {
   return slash == std::string::npos ? m_path : m_path.substr(slash + 1);
 }
 
-tResultCode CTarAssetAccess::getNameInContainer(unsigned short** name) { return handOut(decoded(lastComponent()), name); }
+tResultCode CTarAssetAccess::getNameInContainer(unsigned short** name) { return handOutDecoded(lastComponent(), name); }
 
 tResultCode CTarAssetAccess::getFileNameExtension(unsigned short** extension) {
   const std::string last = lastComponent();
   const size_t dot = last.rfind('.');
-  return handOut(dot == std::string::npos ? CXString() : decoded(last.substr(dot + 1)), extension);
+  return handOutDecoded(dot == std::string::npos ? std::string() : last.substr(dot + 1), extension);
 }
 
 tResultCode CTarAssetAccess::getDataStream(int mode, IDataStream** stream) {

@@ -45,7 +45,10 @@ class CTarAssetAccess final : public CBaseAssetAccess {
 
   tResultCode getPathname(char* buffer, int size);
   tResultCode getStreamSize(u64* size);
-  const std::string& path() const { return m_path; }
+
+  // `bytes` of a path as text in `encoding`; false for an encoding the
+  // base library does not list.
+  static bool getUStringFromPathname(const std::string& bytes, tMultiByteEncoding encoding, CXString* text);
 
   ORVAN_BEGIN_INTERFACE_PART(ITarAssetAccess, ITarAssetAccess)
   tResultCode getPathname(char* buffer, int size) override;
@@ -53,8 +56,8 @@ class CTarAssetAccess final : public CBaseAssetAccess {
   ORVAN_END_INTERFACE_PART(ITarAssetAccess)
 
  private:
-  // `bytes` decoded with the name encoding.
-  CXString decoded(const std::string& bytes) const;
+  // `bytes` decoded with the name encoding, as a new text in *out.
+  tResultCode handOutDecoded(const std::string& bytes, unsigned short** out) const;
   std::string lastComponent() const;
 
   tTarHeader m_header = {};

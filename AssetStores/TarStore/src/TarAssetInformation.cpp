@@ -20,6 +20,7 @@
 #include "InterfaceQueries.h"
 #include "ModuleIdentity.h"
 #include "TarArchive.h"
+#include "TarAssetAccess.h"
 #include "TarStore.h"
 #include "uerErrors.h"
 
@@ -99,7 +100,7 @@ bool CTarStore::categoryPath(IAssetAccess* access, CXString* path) {
   *path = archiveName;
   if (!folders.empty()) {
     CXString decoded;
-    decoded.setChars(folders.data(), u32(folders.size()), loadSettings());
+    if (!CTarAssetAccess::getUStringFromPathname(folders, loadSettings(), &decoded)) return false;
     *path += CXString(":");
     *path += decoded;
   }

@@ -10,6 +10,7 @@
 #include "InterfaceQueries.h"
 #include "ITarAssetAccess.h"
 #include "ModuleIdentity.h"
+#include "TarAssetAccess.h"
 #include "TarAssetParser.h"
 #include "TarHeader.h"
 #include "TarStoreErrors.h"
@@ -89,7 +90,7 @@ tResultCode CTarAssetRef::getDisplayString(unsigned short** kind, unsigned short
   if (!storedPath(&bytes)) return kcomFailure;
   if (bytes.size() > kShownPathBytes) bytes.resize(kShownPathBytes);
   CXString shown;
-  shown.setChars(bytes.data(), u32(bytes.size()), m_encoding);
+  if (!CTarAssetAccess::getUStringFromPathname(bytes, m_encoding, &shown)) return kcomFailure;
   CXString label;
   label.loadRsrc(getModuleRsrcFile(), kArchiveLabelString, 0);
   if (!label.getNewUString(kind)) return kcomFailure;

@@ -242,6 +242,7 @@ TEST_F(TarStoreComponent, ListsWhatIsSoundInBrokenArchives) {
       {"base-256 size", patched(second + 124, std::string("\x80\0\0\0\0\0\0\0\0\0\0\x01", 12), true),
        {"one.txt", "two.txt"}},
       {"cut inside the first entry's data", good.substr(0, 1000), {}},
+      {"cut inside the second header", good.substr(0, second + 200), {"one.txt"}},
       {"dot-dot component", patched(second, std::string("a/../../two.txt\0", 16), true), {"one.txt"}},
       {"absolute path", patched(second, std::string("/etc/two.txt\0", 13), true), {"one.txt", "etc/two.txt"}},
       {"folder entry", patched(second + 156, "5", true), {"one.txt"}},
@@ -285,6 +286,16 @@ TEST_F(TarStoreComponent, DecodesPathsWithTheConfiguredEncoding) {
   ASSERT_TRUE(python("latin.tar", "GNU_FORMAT", "t.encoding = 'latin-1'\nadd('caf\\u00e9.txt', b'c')\n"));
   options.setInteger(ktarOptionEncoding, 20001);  // ISO-8859-1
   EXPECT_EQ("caf\xC3\xA9.txt", name(entry("latin.tar", "caf\xE9.txt")));
+  // An encoding the system does not know names nothing, rather than
+  // giving empty names.
+  options.setInteger(ktarOptionEncoding, 4242);
+  const tAccessRef unknown = entry("latin.tar", "caf\xE9.txt");
+  unsigned short* units = nullptr;
+  EXPECT_EQ(kcomFailure, unknown->getNameInContainer(&units));
+  EXPECT_EQ(nullptr, units);
+  RecordingZipInformation information;
+  ASSERT_EQ(kcomSuccess, as<IAssetStore>(IID_IAssetStore)->readAssetInformation(unknown, &information));
+  EXPECT_FALSE(information.has(g_fidAssetName));
 }
 
 }  // namespace tar_store_test
