@@ -21,6 +21,7 @@
 #include "IAssetAccess.h"
 #include "IPack.h"
 #include "IPackSDK.h"
+#include "IProgressSDK.h"
 #include "InstalledLocales.h"
 #include "PosixFileAsset.h"
 #include "TestErrors.h"
@@ -56,6 +57,36 @@ std::string pathOf(IAssetAccess* asset) {
   }
   return buffer;
 }
+
+// A progress object of the test's stack that writes down what it was told
+// and refuses the maximum when asked to.
+class RecordingProgress final : public IProgressSDK {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IProgressSDK ? static_cast<IProgressSDK*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  tResultCode init(const unsigned short*, int, int) override { return kcomSuccess; }
+  tResultCode setMaxValue(unsigned maximum) override {
+    told += "max " + std::to_string(maximum) + ";";
+    return refuseMaximum ? kcomFailure : kcomSuccess;
+  }
+  tResultCode setString(const unsigned short*) override { return kcomSuccess; }
+  tResultCode setValue(unsigned) override { return kcomSuccess; }
+  tResultCode addValue(unsigned amount) override {
+    told += "add " + std::to_string(amount) + ";";
+    return kcomSuccess;
+  }
+  tResultCode getCanceled(int* canceled) override {
+    *canceled = 0;
+    return kcomSuccess;
+  }
+
+  std::string told;
+  bool refuseMaximum = false;
+};
 
 class CommandProcessorTest : public InstalledLocales {
  protected:
@@ -249,10 +280,10 @@ TEST_F(CommandProcessorTest, FailuresGiveNoAsset) {
 TEST_F(CommandProcessorTest, PackagesACollectionIntoOneFile) {
   const std::string list = script("list.sh", "out=\"$1\"; shift; printf '%s\\n' \"$@\" > \"$out\"\n");
   const CInterfacePtr<IAssetPackaging> packaging = part<IAssetPackaging>(processor, IID_IAssetPackaging);
-  const auto package = [&](IAssetAccessCollection2* assets, IPackSDK* options) {
+  const auto package = [&](IAssetAccessCollection2* assets, IPackSDK* options, IProgressSDK* progress = nullptr) {
     CInterfacePtr<IAssetAccess> result;
     int flag = -1;
-    if (packaging->packageAssets(assets, options, destination, 0, nullptr, &flag, &result) != kcomSuccess) {
+    if (packaging->packageAssets(assets, options, destination, 0, progress, &flag, &result) != kcomSuccess) {
       EXPECT_FALSE(result);
       return std::string("<failed>");
     }
@@ -266,6 +297,17 @@ TEST_F(CommandProcessorTest, PackagesACollectionIntoOneFile) {
   EXPECT_EQ(folder.path("first one.eps") + "\n" + folder.path("sec'ond.eps") + "\n",
             readFile(runFolder + "/GenericAsset.zip"));
   EXPECT_EQ(runFolder + "/first one.zip", package(collectionOf({first}), optionsOf(line)));
+  // The progress hears of the count before the run and after it; a
+  // progress that refuses the count stops the run.
+  RecordingProgress progress;
+  EXPECT_EQ(runFolder + "/GenericAsset.zip", package(collectionOf({first, second}), optionsOf(line), &progress));
+  EXPECT_EQ("max 2;add 2;", progress.told);
+  std::remove((runFolder + "/GenericAsset.zip").c_str());
+  progress.refuseMaximum = true;
+  progress.told.clear();
+  EXPECT_EQ("<failed>", package(collectionOf({first, second}), optionsOf(line), &progress));
+  EXPECT_EQ("max 2;", progress.told);
+  EXPECT_FALSE(exists(runFolder + "/GenericAsset.zip"));
   // Without options no command can run; an empty collection runs nothing.
   EXPECT_EQ("<failed>", package(collectionOf({first}), nullptr));
   EXPECT_EQ("<failed>", package(collectionOf({}), optionsOf(line)));
