@@ -144,7 +144,9 @@ bool tarIsArchiveHeader(const tTarHeader& header) {
 
 std::string tarPathFromHeader(const tTarHeader& header) {
   const std::string name = fieldText(header, kNameOffset, kNameWidth);
-  if (!hasMagic(header, "ustar", 5)) return name;
+  // GNU's magic ("ustar" and a blank) keeps access and change times where
+  // POSIX ustar ("ustar" and NUL) keeps the prefix.
+  if (!hasMagic(header, "ustar\0", 6)) return name;
   const std::string prefix = fieldText(header, kPrefixOffset, kPrefixWidth);
   return prefix.empty() ? name : prefix + "/" + name;
 }

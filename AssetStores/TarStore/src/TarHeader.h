@@ -11,8 +11,10 @@
 //      148     8  checksum: the byte sum with these 8 bytes taken as blanks
 //      156     1  type flag ('0' or NUL a file; 'L' a GNU long name for the
 //                 next entry; 'x' a pax header for the next entry)
-//      257     6  magic ("ustar" or "GNUtar")
-//      345   155  prefix of the name (ustar)
+//      257     6  magic ("ustar" NUL for POSIX ustar, "ustar" blank for
+//                 GNU, or "GNUtar")
+//      345   155  prefix of the name (POSIX ustar only; GNU keeps access
+//                 and change times there)
 //
 // An entry's data follow its header, padded to a multiple of 512 bytes.
 // Every field is read through the bounded reader; paths that would leave
@@ -51,8 +53,8 @@ bool tarChecksumMatches(const tTarHeader& header);
 // checksum, and the "ustar" or "GNUtar" magic or else a type flag outside
 // '0' to '7'.
 bool tarIsArchiveHeader(const tTarHeader& header);
-// The path the header itself names: the ustar prefix, "/" and the name, or
-// the name alone.
+// The path the header itself names: the POSIX ustar prefix, "/" and the
+// name, or the name alone.
 std::string tarPathFromHeader(const tTarHeader& header);
 // `path` made relative ("/" and "./" in front taken away); false for a path
 // with a ".." component, which would lead out of the archive's folder.

@@ -43,7 +43,7 @@ tTarHeader headerWith(const std::string& name, const std::string& prefix, bool u
   tTarHeader header = {};
   std::memcpy(header.bytes, name.data(), std::min<size_t>(name.size(), 100));
   std::memcpy(header.bytes + 100, "0000644", 8);
-  if (ustar) std::memcpy(header.bytes + 257, "ustar", 6);
+  if (ustar) std::memcpy(header.bytes + 257, "ustar\0" "00", 8);
   std::memcpy(header.bytes + 345, prefix.data(), std::min<size_t>(prefix.size(), 155));
   header.bytes[156] = '0';
   return header;
@@ -78,6 +78,10 @@ TEST(TarPath, JoinsTheUstarPrefixAndName) {
   EXPECT_EQ("docs/a.txt", tarPathFromHeader(headerWith("a.txt", "docs", true)));
   EXPECT_EQ("a.txt", tarPathFromHeader(headerWith("a.txt", "docs", false)));
   EXPECT_EQ("a.txt", tarPathFromHeader(headerWith("a.txt", "", true)));
+  // GNU's magic: the field holds times, no prefix.
+  tTarHeader gnu = headerWith("a.txt", "14513312341", false);
+  std::memcpy(gnu.bytes + 257, "ustar  ", 8);
+  EXPECT_EQ("a.txt", tarPathFromHeader(gnu));
   // A name that fills its field has no NUL of its own.
   EXPECT_EQ(std::string(100, 'n'), tarPathFromHeader(headerWith(std::string(120, 'n'), "", false)));
 }

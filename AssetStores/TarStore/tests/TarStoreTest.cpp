@@ -245,6 +245,8 @@ TEST_F(TarStoreComponent, ListsWhatIsSoundInBrokenArchives) {
       {"cut inside the second header", good.substr(0, second + 200), {"one.txt"}},
       {"dot-dot component", patched(second, std::string("a/../../two.txt\0", 16), true), {"one.txt"}},
       {"absolute path", patched(second, std::string("/etc/two.txt\0", 13), true), {"one.txt", "etc/two.txt"}},
+      {"GNU access time where ustar has its prefix", patched(second + 345, "14513312341", true),
+       {"one.txt", "two.txt"}},
       {"folder entry", patched(second + 156, "5", true), {"one.txt"}},
       {"symbolic link", patched(second + 156, "2", true), {"one.txt"}},
       {"zero blocks between", patched(second, std::string(512, '\0'), false), {"one.txt"}},
