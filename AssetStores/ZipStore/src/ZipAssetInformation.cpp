@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AlmostUniqueAssetID.h"
+#include "ArchiveEntryFields.h"
 #include "AssetInformationText.h"
 #include "CCthLockGuard.h"
 #include "CStringUtils.h"
@@ -85,25 +86,12 @@ void setPathHash(IZipAssetAccess* entry, IAssetInformation* information) {
   if (pathOf(entry, &path)) information->setFieldIntegerValue(g_fidAlmostUniqueAssetID, almostUniqueNameHash(path));
 }
 
-void setDates(IAssetAccess* access, IAssetInformation* information) {
-  u32 created = 0;
-  u32 modified = 0;
-  if (access->getAssetDates(&created, &modified) != kcomSuccess) return;
-  setFieldStringValue(information, g_fidAssetModificationID, CXString(unsigned(modified)));
-  information->setFieldDateValue(g_fidAssetCreationDate, created);
-  information->setFieldDateValue(g_fidAssetModificationDate, modified);
-}
-
 void setSizes(IZipAssetAccess* entry, IAssetInformation* information) {
   u64 compressed = 0;
   u64 uncompressed = 0;
   if (entry->getSizes(&compressed, &uncompressed) != kcomSuccess) return;
-  CInterfacePtr<IAssetInformation4> wide;
-  if (information->QueryInterface(IID_IAssetInformation4, reinterpret_cast<void**>(&wide)) == kcomSuccess) {
-    wide->setFieldInt64Value(g_fidAssetDataSize64Bit, (long long)(uncompressed));
-  }
+  setArchiveEntryDataSize(uncompressed, information);
   information->setFieldRealValue(g_fidAssetCompressionRate, compressionRate(compressed, uncompressed));
-  information->setFieldIntegerValue(g_fidAssetDataSize, int(u32(uncompressed)));
   CXString shown;
   if (CStringUtils::formatDataSize(nullptr, compressed, &shown)) {
     setFieldStringValue(information, g_fidAssetSizeCompressed, shown);
@@ -168,7 +156,7 @@ tResultCode CZipStore::readAssetInformation(IZipAssetAccess* entry, const CXStri
     return kcomSuccess;
   setName(access, information);
   setPathHash(entry, information);
-  setDates(access, information);
+  setArchiveEntryDates(access, information);
   setSizes(entry, information);
   setComment(entry, information);
   setPasswordFlag(entry, information);

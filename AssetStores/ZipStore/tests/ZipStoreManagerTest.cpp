@@ -9,93 +9,27 @@
 
 #include <string>
 
-#include "CAppEnv.h"
-#include "CUtils.h"
-#include "CVelmoraSession.h"
 #include "ChildProcess.h"
-#include "FourCharCode.h"
 #include "IArchiveAssetStore.h"
 #include "IAssetAccess.h"
 #include "IAssetStore.h"
 #include "IAssetStoreMgr.h"
-#include "IPack.h"
 #include "IPlugInModule.h"
 #include "IZipStore.h"
 #include "TestErrors.h"
-#include "TestFolder.h"
 #include "TestPaths.h"
 #include "ZipTestSupport.h"
-#include "comRegistry.h"
-#include "osFileSpec.h"
-#include "scSessionContext.h"
-#include "session/SessionTestSupport.h"
+#include "session/StoreManagerWorld.h"
 #include "uStringUtils.h"
 
 namespace zip_store_manager_test {
 
-CInterfacePtr<IPack> storageSet(const char* name, const _GUID& store) {
-  CInterfacePtr<IPack> modules, entry, set;
-  EXPECT_EQ(kcomSuccess, createPackInstance(&modules));
-  EXPECT_EQ(kcomSuccess, modules->initList());
-  EXPECT_EQ(kcomSuccess, createRecPackInstance(&entry));
-  EXPECT_EQ(kcomSuccess, entry->putString("UID "_4cc, CXString(store)));
-  EXPECT_EQ(kcomSuccess, entry->putLong("APMA"_4cc, 1));
-  EXPECT_EQ(kcomSuccess, modules->appendPack(entry));
-  EXPECT_EQ(kcomSuccess, createRecPackInstance(&set));
-  EXPECT_EQ(kcomSuccess, set->putString("SNam"_4cc, CXString(name)));
-  EXPECT_EQ(kcomSuccess, set->putPack("AAAS"_4cc, modules));
-  return set;
-}
-
-CInterfacePtr<IPack> preferencesTree() {
-  CInterfacePtr<IPack> sets, root;
-  EXPECT_EQ(kcomSuccess, createPackInstance(&sets));
-  EXPECT_EQ(kcomSuccess, sets->initList());
-  EXPECT_EQ(kcomSuccess, sets->appendPack(storageSet("Archives", CLSID_ZipStore)));
-  EXPECT_EQ(kcomSuccess, sets->appendPack(storageSet("Files", CLSID_PosixFileStore)));
-  EXPECT_EQ(kcomSuccess, createRecPackInstance(&root));
-  EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), sets));
-  return root;
-}
-
-void registerModule(const char* path) {
-  const osFileSpec module(path);
-  EXPECT_EQ(1, comregRegisterModule(&module)) << path;
-}
-
 // The library started over the two sets, with the real manager, the POSIX
 // file store and the ZIP store registered.
-struct ManagerWorld {
-  ManagerWorld() {
-    library.localOptions.tree = preferencesTree();
-    // The registry keeps a class's first module: the components module
-    // registered its manager at the start and serves it again.
-    const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
-    EXPECT_EQ(1, comregRegisterModule(&components));
-    EXPECT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
-    EXPECT_EQ(1, comregRegister(&components, &CLSID_CAssetStoreMgr, nullptr, nullptr, 0, nullptr));
-    registerModule(POSIX_FILE_STORE_MODULE);
-    registerModule(ZIP_STORE_MODULE);
-    EXPECT_EQ(1, xStringInit());
-    EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session)) << takeError();
-  }
-  ~ManagerWorld() {
-    if (session) session->clearAllAppEnvs();
-    session = nullptr;
-    CVelmoraSession::releaseLocalVelmoraSession();
-    xStringExit();
-  }
-  CInterfacePtr<IAssetStoreMgr> manager(const char* set) {
-    CInterfacePtr<CAppEnv> env;
-    EXPECT_EQ(1, session->createAppEnv(CXString(set), 0, &env)) << set << " " << takeError();
-    CInterfacePtr<IAssetStoreMgr> made;
-    if (env) made = env->assetStoreMgr;
-    return made;
-  }
-
-  StartedLibrary library;
-  TestFolder folder;
-  CInterfacePtr<CVelmoraSession> session;
+struct ManagerWorld : StoreManagerWorld {
+  ManagerWorld()
+      : StoreManagerWorld({{"Archives", CLSID_ZipStore}, {"Files", CLSID_PosixFileStore}},
+                          {POSIX_FILE_STORE_MODULE, ZIP_STORE_MODULE}) {}
 };
 
 TEST(ZipStoreManager, ReachedThroughGetModuleItReadsMembersOfFiles) {
@@ -118,9 +52,8 @@ TEST(ZipStoreManager, ReachedThroughGetModuleItReadsMembersOfFiles) {
     EXPECT_EQ(kcomSuccess, services->getAssetStoreMgr(&kept));
     EXPECT_TRUE(kept);
 
-    osFileSpec file(CXString(world.folder.path("pack.zip").c_str()));
-    CInterfacePtr<IAssetAccess> host;
-    ASSERT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&file, &host)) << takeError();
+    const CInterfacePtr<IAssetAccess> host = world.file(manager, "pack.zip");
+    ASSERT_TRUE(host);
     CInterfacePtr<IAssetAccess> member;
     const CXString name("docs/a.txt");
     ASSERT_EQ(kcomSuccess, archives->getContainedAsset(

@@ -1,0 +1,42 @@
+// Recognising a TAR archive in an asset and walking it through streams:
+// the header check on the first block, and a walker (TarHeader.h) that
+// reads the archive stream.
+//
+// Compressed archives: bzip2 and gzip streams are recognised by their
+// signatures, but the decoding streams they need are not built yet, so
+// such an archive is not opened (see decodingStream).
+
+#ifndef TAR_STORE_TAR_ARCHIVE_H
+#define TAR_STORE_TAR_ARCHIVE_H
+
+#include "IAssetAccess.h"
+#include "IDataStream.h"
+#include "TarHeader.h"
+
+// Whether the first 512 bytes of `stream` pass the header check.
+bool isTapeArchive(IDataStream* stream);
+// Whether the asset holds a TAR archive (its data stream is longer than
+// 512 bytes and passes the header check); with `out`, a window over the
+// whole archive stream, 0 to its size.
+bool isTapeArchive(IAssetAccess* asset, IDataStream** out);
+// Whether the stream begins "BZh91" (bzip2 with 900 k blocks).
+bool isBZip2Stream(IDataStream* stream);
+// Whether the stream begins with the gzip signature 0x1F 0x8B.
+bool isGZipStream(IDataStream* stream);
+// The decoding stream over a compressed archive: not built yet, so
+// 0x80000001 and no stream.
+tResultCode decodingStream(IDataStream* compressed, IDataStream** decoded);
+
+// A walker over the archive stream.
+class CTarStreamWalker {
+ public:
+  // REQUIRES: `stream` outlives the walker.
+  explicit CTarStreamWalker(IDataStream* stream);
+  bool next(tTarEntry* entry) { return m_walker.next(entry); }
+
+ private:
+  static u64 sizeOf(IDataStream* stream);
+  CTarWalker m_walker;
+};
+
+#endif  // TAR_STORE_TAR_ARCHIVE_H

@@ -1,0 +1,51 @@
+// The walk through an archive's files (TarAssetParser.h).
+
+#include "TarAssetParser.h"
+
+#include <new>
+
+#include "TarAssetAccess.h"
+#include "TarStoreErrors.h"
+
+ORVAN_BEGIN_INTERFACE_MAP(CTarAssetParser, CBaseAssetParser)
+ORVAN_INTERFACE_PART(CTarAssetParser, IID_IAssetParser, IAssetParser)
+ORVAN_END_INTERFACE_MAP()
+
+void CTarAssetParser::OnFinalRelease() {
+  m_walker.reset();
+  m_stream = nullptr;
+  CBaseAssetParser::OnFinalRelease();
+}
+
+tResultCode CTarAssetParser::createAssetParser(IAssetAccess* archive, tMultiByteEncoding encoding,
+                                               IAssetParser** out) {
+  *out = nullptr;
+  CTarAssetParser* const parser = new (std::nothrow) CTarAssetParser;
+  if (!parser) return tarStoreError(ktarErrOutOfMemory, __FILE__, __LINE__);
+  const bool made = parser->initialize(archive, encoding) == kcomSuccess &&
+                    parser->ExternalQueryInterface(IID_IAssetParser, reinterpret_cast<void**>(out)) == kcomSuccess;
+  parser->ExternalRelease();
+  return made ? kcomSuccess : kcomFailure;
+}
+
+tResultCode CTarAssetParser::initialize(IAssetAccess* archive, tMultiByteEncoding encoding) {
+  CInterfacePtr<IDataStream> stream;
+  if (!isTapeArchive(archive, &stream)) return kcomFailure;
+  CBaseAssetParser::initialize(archive);
+  m_stream = stream;
+  m_walker.reset(new (std::nothrow) CTarStreamWalker(m_stream));
+  m_encoding = encoding;
+  return m_walker ? kcomSuccess : tarStoreError(ktarErrOutOfMemory, __FILE__, __LINE__);
+}
+
+tResultCode CTarAssetParser::getNextRelatedAsset(IAssetAccess** asset, _GUID* relation) {
+  *asset = nullptr;
+  tTarEntry entry;
+  if (!m_walker || !m_walker->next(&entry) ||
+      !CTarAssetAccess::createAssetAccess(host(), m_stream, entry, m_encoding, asset)) {
+    m_walker.reset();
+    return 1;
+  }
+  *relation = ID_AssetRelationContains;
+  return kcomSuccess;
+}

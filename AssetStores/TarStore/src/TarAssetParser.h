@@ -1,0 +1,39 @@
+// CTarAssetParser: the regular files of one TAR archive as the asset-store
+// manager walks them, each with the relation ID_AssetRelationContains, in
+// archive order; forward only. A broken block or a failed read ends the
+// walk silently.
+
+#ifndef TAR_STORE_TAR_ASSET_PARSER_H
+#define TAR_STORE_TAR_ASSET_PARSER_H
+
+#include <memory>
+
+#include "CBaseAssetParser.h"
+#include "CInterfacePtr.h"
+#include "CXString.h"
+#include "IDataStream.h"
+#include "TarArchive.h"
+
+class CTarAssetParser final : public CBaseAssetParser {
+  ORVAN_DECLARE_INTERFACE_MAP()
+ public:
+  void OnFinalRelease() override;
+
+  // A new parser over the archive asset `archive`, handed out as
+  // IAssetParser; 0x80000008 when the asset holds no TAR archive (out of
+  // memory: error 1000).
+  static tResultCode createAssetParser(IAssetAccess* archive, tMultiByteEncoding encoding, IAssetParser** out);
+
+  // Recognises the archive and opens its stream; 0x80000008 when it is
+  // none.
+  tResultCode initialize(IAssetAccess* archive, tMultiByteEncoding encoding);
+  // The next file, 0; 1 when there is none further.
+  tResultCode getNextRelatedAsset(IAssetAccess** asset, _GUID* relation) override;
+
+ private:
+  CInterfacePtr<IDataStream> m_stream;
+  std::unique_ptr<CTarStreamWalker> m_walker;
+  tMultiByteEncoding m_encoding = 20200;
+};
+
+#endif  // TAR_STORE_TAR_ASSET_PARSER_H

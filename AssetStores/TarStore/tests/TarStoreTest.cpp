@@ -1,0 +1,303 @@
+// The TAR store component made by class ID through the component registry,
+// driven as the asset-store manager drives it: its identity and fields,
+// archives of each format listed as assets, an entry's bytes, names and
+// dates, descriptions and categories, references saved and resolved, and
+// broken or hostile archives.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FieldIdentifiers.h"
+#include "IAssetRef.h"
+#include "IFieldSupport.h"
+#include "RecordingZipInformation.h"
+#include "TarStore.h"
+#include "TarStoreTestSupport.h"
+
+namespace tar_store_test {
+
+typedef std::vector<std::string> tPaths;
+
+class TarStoreComponent : public TarStoreTest {
+ protected:
+  // The folder "tree": a nested folder, a hidden file, an empty file and a
+  // link.
+  bool makeTree() {
+    if (!runIn(folder, "mkdir -p tree/img/2009")) return false;
+    folder.writeFile("tree/a.txt", "alpha");
+    folder.writeFile("tree/img/2009/x.jpg", "jpeg bytes");
+    folder.writeFile("tree/.hidden", "h");
+    folder.writeFile("tree/empty.dat", "");
+    return runIn(folder, "ln -s a.txt tree/link.txt");
+  }
+  std::string name(IAssetAccess* access) {
+    unsigned short* units = nullptr;
+    EXPECT_EQ(kcomSuccess, access->getNameInContainer(&units));
+    return takeText(units);
+  }
+  std::string extension(IAssetAccess* access) {
+    unsigned short* units = nullptr;
+    EXPECT_EQ(kcomSuccess, access->getFileNameExtension(&units));
+    return takeText(units);
+  }
+};
+
+TEST_F(TarStoreComponent, AnswersItsNameAndFields) {
+  unsigned short* uiName = nullptr;
+  ASSERT_EQ(kcomSuccess, plugIn->getUIName(1, &uiName));
+  EXPECT_EQ("TAR Store", takeText(uiName));
+  unsigned count = 0;
+  ASSERT_EQ(kcomSuccess, as<IFieldSupport>(IID_IFieldSupport)->countFields(&count));
+  EXPECT_EQ(8u, count);
+  EXPECT_EQ(kcomNotImplemented, plugIn->showSetupDialog(nullptr));
+}
+
+// Every format GNU tar writes, each listing the regular files only, in
+// archive order (GNU tar sorts the names it walks); packed as "./..." paths
+// the way `tar -C tree .` writes them, "./" is taken off. (A V7 archive
+// that begins with the folder "./" is no archive by its first header.)
+TEST_F(TarStoreComponent, ListsTheRegularFilesOfEveryFormat) {
+  ASSERT_TRUE(makeTree());
+  const tPaths expected = {"a.txt", "empty.dat", "img/2009/x.jpg"};
+  for (const char* format : {"ustar", "gnu", "pax", "v7", "oldgnu"}) {
+    const std::string archive = std::string(format) + ".tar";
+    ASSERT_TRUE(runIn(folder, std::string("tar --sort=name --format=") + format + " -cf " + archive +
+                                  " -C tree .hidden a.txt empty.dat img link.txt"));
+    EXPECT_EQ(expected, paths(archive)) << format;
+  }
+  ASSERT_TRUE(runIn(folder, "tar --sort=name -cf dot.tar -C tree ."));
+  EXPECT_EQ(expected, paths("dot.tar"));
+}
+
+TEST_F(TarStoreComponent, ReadsLongPathsOfUstarGnuAndPax) {
+  const std::string deep = std::string(60, 'd') + "/" + std::string(60, 'e');
+  const std::string longName = std::string(150, 'n') + ".txt";
+  ASSERT_TRUE(python("ustar.tar", "USTAR_FORMAT", "add('" + deep + "/a.txt', b'u')\n"));
+  ASSERT_TRUE(python("gnu.tar", "GNU_FORMAT", "add('" + longName + "', b'g')\n"));
+  ASSERT_TRUE(python("pax.tar", "PAX_FORMAT", "add('" + longName + "', b'p')\nadd('caf\\u00e9.txt', b'c')\n"));
+  EXPECT_EQ(tPaths{deep + "/a.txt"}, paths("ustar.tar"));
+  EXPECT_EQ(tPaths{longName}, paths("gnu.tar"));
+  EXPECT_EQ((tPaths{longName, "caf\xC3\xA9.txt"}), paths("pax.tar"));
+  EXPECT_EQ("g", data(entry("gnu.tar", longName)));
+  EXPECT_EQ("caf\xC3\xA9.txt", name(entry("pax.tar", "caf\xC3\xA9.txt")));
+}
+
+TEST_F(TarStoreComponent, GivesAnEntrysBytesNamesAndDates) {
+  ASSERT_TRUE(makeTree());
+  ASSERT_TRUE(runIn(folder, "tar --mtime=@1234567890 -cf photos.tar -C tree a.txt empty.dat img/2009/x.jpg"));
+  const tAccessRef jpeg = entry("photos.tar", "img/2009/x.jpg");
+  ASSERT_TRUE(jpeg);
+  EXPECT_EQ("jpeg bytes", data(jpeg));
+  EXPECT_EQ("x.jpg", name(jpeg));
+  EXPECT_EQ("jpg", extension(jpeg));
+  EXPECT_EQ("", data(entry("photos.tar", "empty.dat")));
+  EXPECT_EQ("dat", extension(entry("photos.tar", "empty.dat")));
+  CInterfacePtr<IDataStream> stream;
+  EXPECT_EQ(kcomNotImplemented, jpeg->getDataStream(1, &stream));
+  EXPECT_FALSE(stream);
+
+  unsigned hostCreated = 0, hostModified = 0, created = 0, modified = 0;
+  ASSERT_EQ(kcomSuccess, host("photos.tar")->getAssetDates(&hostCreated, &hostModified));
+  ASSERT_EQ(kcomSuccess, jpeg->getAssetDates(&created, &modified));
+  EXPECT_EQ(hostCreated, created);
+  EXPECT_EQ(1234567890u, modified);
+  // A zero time in the header leaves the archive's own.
+  ASSERT_TRUE(runIn(folder, "tar --mtime=@0 -cf zero.tar -C tree a.txt"));
+  ASSERT_EQ(kcomSuccess, host("zero.tar")->getAssetDates(&hostCreated, &hostModified));
+  ASSERT_EQ(kcomSuccess, entry("zero.tar", "a.txt")->getAssetDates(&created, &modified));
+  EXPECT_EQ(hostModified, modified);
+}
+
+TEST_F(TarStoreComponent, KnowsTheSameEntryInTheSameArchive) {
+  ASSERT_TRUE(makeTree());
+  ASSERT_TRUE(runIn(folder, "tar -cf one.tar -C tree a.txt empty.dat && cp one.tar two.tar"));
+  int same = -1;
+  ASSERT_EQ(kcomSuccess, entry("one.tar", "a.txt")->isSameAsset(entry("one.tar", "a.txt"), &same));
+  EXPECT_EQ(1, same);
+  ASSERT_EQ(kcomSuccess, entry("one.tar", "a.txt")->isSameAsset(entry("one.tar", "empty.dat"), &same));
+  EXPECT_EQ(0, same);
+  ASSERT_EQ(kcomSuccess, entry("one.tar", "a.txt")->isSameAsset(entry("two.tar", "a.txt"), &same));
+  EXPECT_EQ(0, same);
+  ASSERT_EQ(kcomSuccess, entry("one.tar", "a.txt")->isSameAsset(host("one.tar"), &same));
+  EXPECT_EQ(0, same);
+}
+
+TEST_F(TarStoreComponent, DescribesEntriesAndFilesThemUnderTheArchivesFolders) {
+  ASSERT_TRUE(makeTree());
+  ASSERT_TRUE(runIn(folder, "tar --mtime=@1234567890 -cf photos.tar -C tree a.txt img/2009/x.jpg"));
+  const CInterfacePtr<IAssetStore> store = as<IAssetStore>(IID_IAssetStore);
+  RecordingZipInformation jpeg;
+  ASSERT_EQ(kcomSuccess, store->readAssetInformation(entry("photos.tar", "img/2009/x.jpg"), &jpeg));
+  EXPECT_EQ("text x.jpg", jpeg.value(g_fidAssetName));
+  EXPECT_EQ("int 10", jpeg.value(g_fidAssetDataSize));
+  EXPECT_EQ("int64 10", jpeg.value(g_fidAssetDataSize64Bit));
+  EXPECT_EQ("date 1234567890", jpeg.value(g_fidAssetModificationDate));
+  EXPECT_EQ("TAR Archive:photos.tar:img:2009", jpeg.category());
+  EXPECT_EQ("int " + std::to_string(tarPathHash("img/2009/x.jpg")), jpeg.value(g_fidAlmostUniqueAssetID));
+
+  RecordingZipInformation top;
+  ASSERT_EQ(kcomSuccess, store->readAssetInformation(entry("photos.tar", "a.txt"), &top));
+  EXPECT_EQ("TAR Archive:photos.tar", top.category());
+  // The archive file itself: its category only, the one its entries share.
+  RecordingZipInformation archive;
+  ASSERT_EQ(kcomSuccess, store->readAssetInformation(host("photos.tar"), &archive));
+  EXPECT_EQ("TAR Archive:photos.tar", archive.category());
+  EXPECT_FALSE(archive.has(g_fidAssetName));
+  // Any other file: nothing.
+  folder.writeFile("plain.txt", std::string(2000, 'p'));
+  RecordingZipInformation plain;
+  ASSERT_EQ(kcomSuccess, store->readAssetInformation(host("plain.txt"), &plain));
+  EXPECT_TRUE(plain.values.empty());
+}
+
+// The path hash keeps to 32-bit arithmetic: the product wraps and the
+// remainder keeps the dividend's sign (values worked out by hand and by a
+// 32-bit two's-complement model in Python).
+TEST(TarPathHash, KeepsTo32BitArithmetic) {
+  const struct {
+    std::string path;
+    int32 hash;
+  } cases[] = {
+      {"", 1},
+      {"a", 149},
+      {"ab", 7846},
+      {"\xFF", 51},
+      {"abcdefgh", -1399268108},
+      {"img/2009/x.jpg", -1039762361},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.hash, tarPathHash(c.path)) << c.path;
+}
+
+TEST_F(TarStoreComponent, ReferencesFindTheirEntryAgain) {
+  ASSERT_TRUE(makeTree());
+  ASSERT_TRUE(runIn(folder, "tar -cf photos.tar -C tree a.txt img/2009/x.jpg"));
+  const tAccessRef jpeg = entry("photos.tar", "img/2009/x.jpg");
+  CInterfacePtr<IAssetRef> ref;
+  tAccessRef above;
+  ASSERT_EQ(kcomSuccess, as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->createAssetRef(jpeg, &ref, &above));
+  int same = 0;
+  ASSERT_EQ(kcomSuccess, above->isSameAsset(host("photos.tar"), &same));
+  EXPECT_EQ(1, same);
+  _GUID store = {};
+  ASSERT_EQ(kcomSuccess, ref->getAssetStoreCLSID(&store));
+  EXPECT_EQ(CLSID_TarStore, store);
+
+  const CInterfacePtr<IDataStream> saved = memoryStream("");
+  ASSERT_EQ(kcomSuccess, ref->saveToStream(saved));
+  CInterfacePtr<IAssetRef> loaded;
+  ASSERT_EQ(kcomSuccess, as<IAssetStore>(IID_IAssetStore)->createAssetRefFromStream(saved, &loaded));
+  unsigned short* kind = nullptr;
+  unsigned short* shown = nullptr;
+  ASSERT_EQ(kcomSuccess, loaded->getDisplayString(&kind, &shown));
+  EXPECT_EQ("TAR Archive", takeText(kind));
+  EXPECT_EQ("img/2009/x.jpg", takeText(shown));
+  tAccessRef found;
+  ASSERT_EQ(kcomSuccess, loaded->getAccess(0, host("photos.tar"), &found));
+  EXPECT_EQ("jpeg bytes", data(found));
+  // The entry gone from a rewritten archive: nothing is found.
+  ASSERT_TRUE(runIn(folder, "tar -cf photos.tar -C tree a.txt"));
+  found = nullptr;
+  EXPECT_EQ(kcomFailure, loaded->getAccess(0, host("photos.tar"), &found));
+  EXPECT_FALSE(found);
+  // Only entries of TAR archives get references.
+  ref = nullptr;
+  above = nullptr;
+  EXPECT_EQ(kcomFailure,
+            as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->createAssetRef(host("photos.tar"), &ref, &above));
+}
+
+// Broken and hostile archives, written byte by byte: what is listed, or
+// "<refused>" when the file is not opened as an archive.
+TEST_F(TarStoreComponent, ListsWhatIsSoundInBrokenArchives) {
+  ASSERT_TRUE(python("good.tar", "GNU_FORMAT", "add('one.txt', b'1' * 700)\nadd('two.txt', b'2')\n"));
+  const std::string good = readFile("good.tar");
+  const auto patched = [&](size_t at, const std::string& bytes, bool fixChecksum) {
+    std::string archive = good;
+    archive.replace(at, bytes.size(), bytes);
+    if (fixChecksum) {
+      const size_t block = at / 512 * 512;
+      unsigned sum = 256;
+      for (size_t i = block; i < block + 512; ++i)
+        if (i < block + 148 || i >= block + 156) sum += static_cast<unsigned char>(archive[i]);
+      char field[8];
+      std::snprintf(field, sizeof field, "%06o", sum);
+      archive.replace(block + 148, 8, std::string(field, 7) + " ");
+    }
+    return archive;
+  };
+  const size_t second = 512 + 1024;  // the header of two.txt
+  const struct {
+    const char* what;
+    std::string bytes;
+    tPaths listed;
+  } cases[] = {
+      {"sound", good, {"one.txt", "two.txt"}},
+      {"512 bytes only", good.substr(0, 512), {"<refused>"}},
+      {"first checksum wrong", patched(148, "0000001", false), {"<refused>"}},
+      {"second checksum wrong", patched(second + 148, "0000001", false), {"one.txt"}},
+      {"second size past the end", patched(second + 124, "77777777777", true), {"one.txt"}},
+      {"negative base-256 size", patched(second + 124, "\xFF\xFF\xFF\xFF", true), {"one.txt"}},
+      {"base-256 size", patched(second + 124, std::string("\x80\0\0\0\0\0\0\0\0\0\0\x01", 12), true),
+       {"one.txt", "two.txt"}},
+      {"cut inside the first entry's data", good.substr(0, 1000), {}},
+      {"cut inside the second header", good.substr(0, second + 200), {"one.txt"}},
+      {"dot-dot component", patched(second, std::string("a/../../two.txt\0", 16), true), {"one.txt"}},
+      {"absolute path", patched(second, std::string("/etc/two.txt\0", 13), true), {"one.txt", "etc/two.txt"}},
+      {"GNU access time where ustar has its prefix", patched(second + 345, "14513312341", true),
+       {"one.txt", "two.txt"}},
+      {"folder entry", patched(second + 156, "5", true), {"one.txt"}},
+      {"symbolic link", patched(second + 156, "2", true), {"one.txt"}},
+      {"zero blocks between", patched(second, std::string(512, '\0'), false), {"one.txt"}},
+  };
+  for (const auto& c : cases) {
+    folder.writeFile("broken.tar", c.bytes);
+    EXPECT_EQ(c.listed, paths("broken.tar")) << c.what;
+  }
+}
+
+TEST_F(TarStoreComponent, RecognisesArchivesByTheirFirstHeader) {
+  // V7 headers have no magic: a file type flag other than a plain file's
+  // makes the block no archive, NUL makes it one.
+  ASSERT_TRUE(python("v7.tar", "GNU_FORMAT", "add('a.txt', b'a')\n"));
+  std::string v7 = readFile("v7.tar");
+  v7.replace(257, 8, std::string(8, '\0'));
+  const auto withType = [&](char type) {
+    std::string archive = v7;
+    archive[156] = type;
+    unsigned sum = 256;
+    for (size_t i = 0; i < 512; ++i)
+      if (i < 148 || i >= 156) sum += static_cast<unsigned char>(archive[i]);
+    char field[8];
+    std::snprintf(field, sizeof field, "%06o", sum);
+    archive.replace(148, 8, std::string(field, 7) + " ");
+    return archive;
+  };
+  folder.writeFile("nul.tar", withType('\0'));
+  folder.writeFile("folder.tar", withType('5'));
+  EXPECT_EQ(tPaths{"a.txt"}, paths("nul.tar"));
+  EXPECT_EQ(tPaths{"<refused>"}, paths("folder.tar"));
+  // Compressed archives need decoding streams the system does not have yet.
+  ASSERT_TRUE(runIn(folder, "cp v7.tar plain.tar && gzip -k plain.tar && bzip2 -k -9 plain.tar"));
+  EXPECT_EQ(tPaths{"<refused>"}, paths("plain.tar.gz"));
+  EXPECT_EQ(tPaths{"<refused>"}, paths("plain.tar.bz2"));
+}
+
+TEST_F(TarStoreComponent, DecodesPathsWithTheConfiguredEncoding) {
+  ASSERT_TRUE(python("latin.tar", "GNU_FORMAT", "t.encoding = 'latin-1'\nadd('caf\\u00e9.txt', b'c')\n"));
+  options.setInteger(ktarOptionEncoding, 20001);  // ISO-8859-1
+  EXPECT_EQ("caf\xC3\xA9.txt", name(entry("latin.tar", "caf\xE9.txt")));
+  // An encoding the system does not know names nothing, rather than
+  // giving empty names.
+  options.setInteger(ktarOptionEncoding, 4242);
+  const tAccessRef unknown = entry("latin.tar", "caf\xE9.txt");
+  unsigned short* units = nullptr;
+  EXPECT_EQ(kcomFailure, unknown->getNameInContainer(&units));
+  EXPECT_EQ(nullptr, units);
+  RecordingZipInformation information;
+  ASSERT_EQ(kcomSuccess, as<IAssetStore>(IID_IAssetStore)->readAssetInformation(unknown, &information));
+  EXPECT_FALSE(information.has(g_fidAssetName));
+}
+
+}  // namespace tar_store_test
