@@ -76,8 +76,9 @@ bool CFontImportParameters::bInitFromPack(unsigned char** pack) {
     unsigned char** nested = nullptr;
     if (!upkRecGetPack(pack, format.key, &nested)) return false;
     CPackOwner owner(nested);
+    u32 type = 0;
     CFontFormatParameters parameters;
-    if (!readFormat(owner.pack, &parameters)) return false;
+    if (!upkGetType(owner.pack, &type) || type != "reco"_4cc || !readFormat(owner.pack, &parameters)) return false;
     m_formats.put(CXString(format.extension), parameters);
   }
   return true;

@@ -39,7 +39,8 @@ class CFontImportParameters {
 
   // Replaces the map by the settings of the pack's sub-packs (unknown keys
   // are passed over); an empty stored text means the default one. false
-  // when a sub-pack cannot be read, with what was read before kept.
+  // when a format's item is no record pack or cannot be read, with what
+  // was read before kept.
   virtual bool bInitFromPack(unsigned char** pack);
   // Writes a sub-pack for each extension of the map, in the order of the
   // keys above; false at the first that cannot be written.
