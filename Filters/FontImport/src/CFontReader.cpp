@@ -1,12 +1,15 @@
 // The font readers' base (CFontReader.h): the font file read whole from
-// the asset's data stream, and that stream handed on to FreeType.
+// the asset's data stream, and that stream handed on to FreeType; or a
+// font gathered from resources, handed on in a memory stream.
 
 #include "CFontReader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "IAssetAccess.h"
 #include "IDataStream.h"
+#include "comsComponentsFactory.h"
 
 namespace {
 
@@ -55,6 +58,19 @@ int CFontReader::loadBytes(IAssetAccess* asset) {
     m_bytes.clear();
     return 0;
   }
+  m_stream = stream;
+  return 1;
+}
+
+int CFontReader::keepBytes(std::vector<u8> font) {
+  close();
+  IDataStream* stream = nullptr;
+  if (font.empty() || createMemoryStreamInstance(&stream) != kcomSuccess || !stream) return 0;
+  if (stream->write(font.data(), font.size()) != kcomSuccess || stream->setPos(0) != kcomSuccess) {
+    stream->Release();
+    return 0;
+  }
+  m_bytes = std::move(font);
   m_stream = stream;
   return 1;
 }

@@ -3,9 +3,10 @@
 // for the font's properties and for the stream FreeType draws the font
 // from, then destroyed.
 //
-// A reader holds the whole font file in memory (fonts are small; FreeType
-// reads the whole of it anyway) and parses it through CByteReader, so no
-// offset or length from the file reaches past its bytes.
+// A reader holds the whole font in memory (fonts are small; FreeType reads
+// the whole of it anyway), the file or what its resources hold, and parses
+// it through CByteReader, so no offset or length from the file reaches past
+// its bytes.
 
 #ifndef C_FONT_READER_H
 #define C_FONT_READER_H
@@ -48,6 +49,10 @@ class CFontReader {
   // Keeps the asset's data stream and reads all of it: 1, or 0 (nothing
   // kept) when it is empty, larger than kMaxFontBytes or unreadable.
   int loadBytes(IAssetAccess* asset);
+  // Keeps `font`, gathered from elsewhere than the data stream (resources),
+  // and a memory stream of it for getDataStream: 1, or 0 (nothing kept)
+  // when it is empty or the stream cannot be made.
+  int keepBytes(std::vector<u8> font);
   // A reader over the bytes loaded.
   CByteReader bytes() const { return CByteReader(m_bytes.data(), m_bytes.size()); }
   // Drops the bytes and the stream, as after a failed initialize.

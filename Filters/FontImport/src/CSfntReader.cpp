@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "CFontProperties.h"
 #include "CXString.h"
+#include "FontResources.h"
 #include "FourCharCode.h"
 #include "uerErrors.h"
 
@@ -89,8 +91,14 @@ tSfntType CSfntReader::kindOf(const u8* bytes, u64 size) {
 int CSfntReader::isSfntOfKind(IAssetAccess* asset, tSfntType wanted, int* fromResources) {
   std::vector<u8> head;
   u64 size = 0;
-  if (!readHead(asset, kKindBytes, &head, &size) || kindOf(head.data(), size) != wanted) return 0;
-  if (fromResources) *fromResources = 0;
+  bool inResources = false;
+  if (!readHead(asset, kKindBytes, &head, &size) || kindOf(head.data(), size) == kSfntNone) {
+    if (!sfntResourceBytes(asset, kMaxFontBytes, &head)) return 0;
+    size = head.size();
+    inResources = true;
+  }
+  if (kindOf(head.data(), size) != wanted) return 0;
+  if (fromResources) *fromResources = inResources;
   return 1;
 }
 
@@ -106,7 +114,10 @@ int CSfntReader::initialize(IAssetAccess* asset) {
   m_kind = kSfntNone;
   m_tableCount = 0;
   m_nameOffset = 0;
-  if (!loadBytes(asset)) return 0;
+  if (!loadBytes(asset) || kindOf(bytes().current(), bytes().size()) == kSfntNone) {
+    std::vector<u8> font;
+    if (!sfntResourceBytes(asset, kMaxFontBytes, &font) || !keepBytes(std::move(font))) return 0;
+  }
   CByteReader in = bytes();
   m_kind = kindOf(in.current(), in.size());
   if (m_kind != kSfntNone && readDirectory(in)) return 1;

@@ -1,7 +1,8 @@
 // CSfntReader: reads TrueType and OpenType fonts (the sfnt container, and
-// the first font of a TrueType collection): their kind by the first four
-// bytes, their table directory, and the texts of their `name` table.
-// Integers are big-endian.
+// the first font of a TrueType collection), in the data stream or, when it
+// holds none, in 'sfnt' resources (FontResources.h, the first font read):
+// their kind by the first four bytes, their table directory, and the texts
+// of their `name` table. Integers are big-endian.
 
 #ifndef C_SFNT_READER_H
 #define C_SFNT_READER_H
@@ -29,8 +30,9 @@ class CSfntReader : public CFontReader {
   // 0x00010000, 'true', 'ttcf', 'typ1' and 0x00020000, OpenType for
   // 'OTTO'; kSfntNone otherwise.
   static tSfntType kindOf(const u8* bytes, u64 size);
-  // Whether the asset's data stream holds an sfnt font of the kind; the
-  // font is never taken from a resource fork, so *fromResources is 0.
+  // Whether the asset holds an sfnt font of the kind: its data stream, or
+  // else its 'sfnt' resources, as *fromResources tells (written only on
+  // success).
   static int isTrueTypeFont(IAssetAccess* asset, int* fromResources);
   static int isOpenTypeFont(IAssetAccess* asset, int* fromResources);
 

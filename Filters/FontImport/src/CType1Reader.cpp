@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "CFontProperties.h"
+#include "FontResources.h"
 #include "IAssetAccess.h"
 
 namespace {
@@ -60,6 +62,12 @@ int CType1Reader::isType1Bytes(const u8* bytes, u64 size, int* pfb) {
 }
 
 int CType1Reader::isType1(IAssetAccess* asset, int* fromResources, int* pfb) {
+  if (dataForkSize(asset) == 0) {
+    if (postResourceCount(asset) < 1) return 0;
+    if (fromResources) *fromResources = 1;
+    if (pfb) *pfb = 0;
+    return 1;
+  }
   std::vector<u8> head;
   u64 size = 0;
   if (!readHead(asset, kSegmentHeader + std::strlen(kAdobeFont), &head, &size) ||
@@ -70,13 +78,15 @@ int CType1Reader::isType1(IAssetAccess* asset, int* fromResources, int* pfb) {
 }
 
 int CType1Reader::initialize(IAssetAccess* asset) {
-  if (!loadBytes(asset)) return 0;
-  CByteReader in = bytes();
   int pfb = 0;
-  if (!isType1Bytes(in.current(), in.size(), &pfb)) {
+  if (dataForkSize(asset) == 0) {
+    std::vector<u8> font;
+    if (!postResourceBytes(asset, kMaxFontBytes, &font) || !keepBytes(std::move(font))) return 0;
+  } else if (!loadBytes(asset) || !isType1Bytes(bytes().current(), bytes().size(), &pfb)) {
     close();
     return 0;
   }
+  CByteReader in = bytes();
   m_textStart = 0;
   m_textLength = in.size();
   if (pfb) {

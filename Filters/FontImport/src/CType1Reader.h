@@ -1,7 +1,8 @@
 // CType1Reader: reads PostScript Type 1 fonts, as PFB files (binary
-// segments, the first one the clear text) or PFA files (the clear text as
-// it is): the keys of the clear text up to "currentfile eexec", and the
-// header comments, which are read as keys too.
+// segments, the first one the clear text), PFA files (the clear text as it
+// is) or, for a file with an empty data fork, the 'POST' resources of its
+// resource fork (FontResources.h): the keys of the clear text up to
+// "currentfile eexec", and the header comments, which are read as keys too.
 
 #ifndef C_TYPE1_READER_H
 #define C_TYPE1_READER_H
@@ -16,8 +17,9 @@ class CType1Reader : public CFontReader {
   // there is one, "%!PS-AdobeFont" or "%!FontType1". *pfb tells whether
   // the header was there; it is written only on success.
   static int isType1Bytes(const u8* bytes, u64 size, int* pfb);
-  // isType1Bytes over the asset's data stream. Fonts kept in resource forks
-  // are not read, so *fromResources is 0.
+  // isType1Bytes over the asset's data stream; for an empty data stream,
+  // whether the resource fork holds a 'POST' resource (*fromResources 1,
+  // *pfb 0). The flags are written only on success.
   static int isType1(IAssetAccess* asset, int* fromResources, int* pfb);
 
   // 1, or 0 when the asset's bytes are no Type 1 font.

@@ -23,6 +23,7 @@
 #include "InstalledLocales.h"
 #include "MemoryOptions.h"
 #include "RecordingAssetInformation.h"
+#include "ResourceForkBuilder.h"
 #include "StoredOptionPack.h"
 #include "TestFileAsset.h"
 #include "TestFolder.h"
@@ -408,6 +409,75 @@ TEST_F(FontImport, GivesOnlyTheFileFormatOfFontsItCannotOpenOrDraw) {
     EXPECT_FALSE(info->has(g_fidThumbnail));
     EXPECT_FALSE(preview(c.path, c.format));
   }
+}
+
+// A PFB file's segments as the 'POST' resources of a font suitcase's
+// printer font: from 501 on, each the segment kind, a zero byte and the
+// segment's bytes.
+std::vector<rsrc_builder::tResource> postResourcesOf(const std::string& pfb) {
+  std::vector<rsrc_builder::tResource> resources;
+  size_t at = 0;
+  int16_t id = 501;
+  while (at + 2 <= pfb.size() && u8(pfb[at]) == 0x80 && pfb[at + 1] != 3) {
+    const size_t length = size_t(u8(pfb[at + 2])) | size_t(u8(pfb[at + 3])) << 8 | size_t(u8(pfb[at + 4])) << 16 |
+                          size_t(u8(pfb[at + 5])) << 24;
+    resources.push_back({"POST", id++, "", std::string{pfb[at + 1], '\0'} + pfb.substr(at + 6, length)});
+    at += 6 + length;
+  }
+  resources.push_back({"POST", id, "", std::string("\5\0", 2)});
+  return resources;
+}
+
+TEST_F(FontImport, ReadsFontsKeptInResources) {
+  const std::string dejaVu = readFile(kDejaVuSans), nimbus = readFile(kNimbusRomanOTF);
+  const std::string pfb = readFile(kNimbusRomanPFB);
+  std::vector<rsrc_builder::tResource> missingSegment = postResourcesOf(pfb);
+  missingSegment[1].id = 600;
+  struct tCase {
+    const char* name;
+    std::string data;
+    std::vector<rsrc_builder::tResource> fork;
+    unsigned format;
+    const char* fontNames;
+  };
+  const tCase cases[] = {
+      {"two 'sfnt' resources: the first font", "", {{"sfnt", 128, "", dejaVu}, {"sfnt", 129, "", nimbus}}, kTTF,
+       "DejaVu Sans"},
+      {"an OpenType 'sfnt' resource", "", {{"sfnt", 128, "", nimbus}}, kOTF, nullptr},
+      {"a resource file in the data fork", rsrc_builder::forkBytes({{"sfnt", 256, "DejaVu Sans", dejaVu}}), {}, kTTF,
+       "DejaVu Sans"},
+      {"'POST' resources", "", postResourcesOf(pfb), kPFB, "Nimbus Roman Regular"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = file(c.data);
+    if (!c.fork.empty()) folder.writeFile(std::to_string(files) + ".rsrc", rsrc_builder::forkBytes(c.fork));
+    const auto info = read(path, c.format);
+    EXPECT_FALSE(info->text(g_fidFileFormat).empty());
+    if (c.fontNames) {
+      EXPECT_EQ(c.fontNames, info->text(g_fidFontNames));
+    }
+    EXPECT_TRUE(info->has(g_fidCopyright));
+    EXPECT_TRUE(info->has(g_fidThumbnail));
+  }
+  // Drawn from the first resource as from the font file itself.
+  const std::string suitcase = file("");
+  folder.writeFile(std::to_string(files) + ".rsrc",
+                   rsrc_builder::forkBytes({{"sfnt", 128, "", dejaVu}, {"sfnt", 129, "", nimbus}}));
+  EXPECT_EQ(pictureOf(read(copy(kDejaVuSans), kTTF)->pixmap(g_fidThumbnail)).pixels,
+            pictureOf(read(suitcase, kTTF)->pixmap(g_fidThumbnail)).pixels);
+  EXPECT_TRUE(preview(suitcase, kTTF));
+
+  // A printer font missing a segment is a Type 1 font that does not open.
+  const std::string broken = file("");
+  folder.writeFile(std::to_string(files) + ".rsrc", rsrc_builder::forkBytes(missingSegment));
+  const auto info = read(broken, kPFB);
+  EXPECT_EQ("PostScript Type 1 Font", info->text(g_fidFileFormat));
+  EXPECT_FALSE(info->has(g_fidFontNames));
+  // Resources of another kind are no font.
+  const std::string other = file("");
+  folder.writeFile(std::to_string(files) + ".rsrc", rsrc_builder::forkBytes({{"STR ", 128, "", "text"}}));
+  for (unsigned format : {kTTF, kOTF, kPFB}) read(other, format, kcomFailure);
 }
 
 }  // namespace font_import_test
