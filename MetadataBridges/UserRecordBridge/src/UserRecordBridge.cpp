@@ -1,5 +1,6 @@
-// The user-record bridge (UserRecordBridge.h): registration, the elements
-// and their fields, and the walk over a record's child elements.
+// The user-record bridge (UserRecordBridge.h): registration and the walk
+// over a record's child elements; the record's root and the fields of its
+// elements are those the user-record filter reads (UserRecordUtils.h).
 
 #include "UserRecordBridge.h"
 
@@ -9,75 +10,18 @@
 #include "CMetadataPackUtils.h"
 #include "CXString.h"
 #include "ComponentCategories.h"
-#include "FieldIdentifiers.h"
-#include "IAssetAccess.h"
-#include "IDOMDocument.h"
 #include "IDOMElement.h"
-#include "IDataStream.h"
 #include "IPack.h"
 #include "ModuleIdentity.h"
 #include "UserRecordUtils.h"
 #include "comsComponentsFactory.h"
-#include "xmlDOMUtils.h"
-#include "xmlRead.h"
 
 namespace {
 
-constexpr char kRootName[] = "VelmoraUserRecord";
 constexpr unsigned kNameString = 100;
+constexpr int kCompact = 1;
 
 const _GUID kBridgeCategories[] = {CATID_AssetStoreModule};
-
-struct tRecordElement {
-  const char* name;
-  const _GUID* field;
-};
-
-// Compared ignoring case; the first match wins.
-const tRecordElement kElements[] = {
-    {"LoginName", &g_fidLoginName},
-    {"FirstName", &g_fidFirstName},
-    {"MiddleName", &g_fidMiddleName},
-    {"LastName", &g_fidLastName},
-    {"JobTitle", &g_fidJobTitle},
-    {"Company", &g_fidCompany},
-    {"Street", &g_fidStreet},
-    {"City", &g_fidCity},
-    {"ZipCode", &g_fidZIPCode},
-    {"Country", &g_fidCountry},
-    {"OfficePhone", &g_fidOfficePhone},
-    {"OfficeFAX", &g_fidOfficeFax},
-    {"HomePhone", &g_fidHomePhone},
-    {"HomeFAX", &g_fidHomeFax},
-    {"MobilePhone", &g_fidMobilePhone},
-    {"E-MailAddress", &g_fidEmailAddress},
-    {"ShippingAddress", &g_fidShippingAddress},
-    {"BillingAddress", &g_fidBillingAddress},
-    {"Group", &g_fidGroup},
-    {"Description", &g_fidDescription},
-};
-
-const _GUID* fieldNamed(const CXString& name) {
-  for (const tRecordElement& element : kElements)
-    if (name.equals(CXString(element.name), kStringCompareIgnoreCase)) return element.field;
-  return nullptr;
-}
-
-// The compacted root element of the asset when it is a user record.
-int recordRootOf(IAssetAccess* asset, IDOMElement** root) {
-  CInterfacePtr<IDataStream> stream;
-  CInterfacePtr<IDOMDocument> document;
-  CInterfacePtr<IDOMElement> element;
-  CXString name;
-  if (asset->getDataStream(0, &stream) != kcomSuccess || !stream || !xusrQuickTest(stream) ||
-      !xmlStreamToDocument(stream, &document) || !xmlCompactNode(document) ||
-      !xmlGetFirstElement(document, &element) || element->getTagName(&name) != kcomSuccess ||
-      !name.equals(CXString(kRootName), kStringCompareIgnoreCase)) {
-    return 0;
-  }
-  *root = element.detach();
-  return 1;
-}
 
 }  // namespace
 
@@ -120,7 +64,7 @@ tResultCode CUserRecordBridge::showSetupDialog(int* changed) {
 tResultCode CUserRecordBridge::readAssetInformation(IAssetAccess* asset, void*, unsigned, int,
                                                     IAssetInformation* info) {
   CInterfacePtr<IDOMElement> root;
-  if (!asset || !info || !recordRootOf(asset, &root)) return kcomSuccess;
+  if (!asset || !info || !xusrGetRecordRoot(asset, kCompact, &root)) return kcomSuccess;
   CInterfacePtr<IDOMNode> node;
   for (root->getFirstChild(&node); node;) {
     tDOMNodeType type{};
@@ -135,7 +79,7 @@ tResultCode CUserRecordBridge::readAssetInformation(IAssetAccess* asset, void*, 
 void CUserRecordBridge::readEntry(IDOMNode* element, IAssetInformation* info) {
   CXString name, text;
   if (element->getNodeName(&name) != kcomSuccess) return;
-  if (const _GUID* field = fieldNamed(name)) {
+  if (const _GUID* field = xusrFieldOfElement(name)) {
     if (xusrGetChildText(element, &text)) setFieldStringValue(info, *field, text);
     return;
   }
