@@ -87,6 +87,7 @@
 #include "SuperCollectionPushCodes.h"
 #include "SuperCollectionRequestCodes.h"
 #include "TestPaths.h"
+#include "FontFixtures.h"
 #include "TextFixtures.h"
 #include "VideoAssetRef.h"
 #include "ZipCrypt.h"
@@ -798,6 +799,36 @@ void plainTextSeeds() {
   for (const text_fixtures::tTextFixture& fixture : fixtures)
     seed("plain_text_fuzzer", fixture.name, readFile(scratch / fixture.name));
   fs::remove_all(scratch);
+}
+
+// The font readers' kinds, built as the font filter's tests build them: a
+// name table of every platform, a collection, Windows fonts with and
+// without a version resource, a PE file, and Type 1 clear texts as PFA
+// and inside a PFB segment.
+void fontSeeds() {
+  using font_fixtures::tName;
+  const std::vector<tName> names = {{1, 0, 0, 4, "Mac Name"},
+                                    {3, 1, 0x0409, 4, font_fixtures::utf16BE("Windows Name")},
+                                    {3, 3, 0x0804, 1, "\xB0\xA1"},
+                                    {0, 3, 0, 6, font_fixtures::utf16BE("Unicode-Name")}};
+  seed("font_readers_fuzzer", "names.ttf", font_fixtures::sfntWithNames(names));
+  seed("font_readers_fuzzer", "names.otf", font_fixtures::sfntWithNames(names, 0x4F54544F));
+  seed("font_readers_fuzzer", "collection.ttc",
+       font_fixtures::collectionOf(font_fixtures::sfntWithNames(names, 0x00010000, 16)));
+  seed("font_readers_fuzzer", "version.fon",
+       font_fixtures::neFont({{"Comments", "seed"}, {"FileDescription", "Seed Sans"}, {"LegalCopyright", "none"}}));
+  seed("font_readers_fuzzer", "no-version.fon", font_fixtures::neFont({}));
+  seed("font_readers_fuzzer", "pe.fon", font_fixtures::peFile());
+  const std::string clearText =
+      "%!PS-AdobeFont-1.0: Seed-Regular 1.00\n%%Title: Seed\n/FontInfo 8 dict dup begin\n"
+      "/version (1.00) readonly def\n/Notice (Seed (nested) notice) readonly def\n"
+      "/FullName (Seed Regular) readonly def\n/FamilyName (Seed) readonly def\n/ItalicAngle -9.5 def\n"
+      "/isFixedPitch true def\n/ascent 700 def\nend readonly def\n/FontName /Seed-Regular def\r"
+      "/FontBBox {0 -200 1000 800} readonly def\ncurrentfile eexec\n";
+  seed("font_readers_fuzzer", "clear-text.pfa", clearText + "0123456789abcdef\n");
+  const u32 length = u32(clearText.size());
+  const std::string header = {'\x80', '\x01', char(length), char(length >> 8), char(length >> 16), '\0'};
+  seed("font_readers_fuzzer", "segments.pfb", header + clearText + std::string("\x80\x02\x04\0\0\0\x01\x02\x03\x04\x80\x03", 12));
 }
 
 // TIFF files of the kinds the preview tests render, written by ImageMagick
@@ -2851,6 +2882,7 @@ int main(int argc, char** argv) {
   tiffPreviewSeeds();
   dcsHeaderSeeds();
   plainTextSeeds();
+  fontSeeds();
   exifSeeds();
   macCompanionSeeds();
   jpegReaderSeeds();

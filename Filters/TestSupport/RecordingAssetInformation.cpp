@@ -126,6 +126,7 @@ tResultCode CRecordingAssetInformation::QueryInterface(const _GUID& iid, void** 
   if (iid == IID_IAssetInformationSrc2 || iid == IID_IAssetInformationSrc) return m_values->QueryInterface(iid, out);
   if (iid == IID_ICategoryList && m_categories) return m_categories->QueryInterface(iid, out);
   if (iid == IID_IReferencedAssets && m_referenced) return m_referenced->QueryInterface(iid, out);
+  if (iid == IID_IFieldSupport && m_fieldSupport) return m_fieldSupport->QueryInterface(iid, out);
   return kcomNoInterface;
 }
 

@@ -28,6 +28,7 @@
 #include "CInterfacePtr.h"
 #include "CStdSet.h"
 #include "IAssetInformation.h"
+#include "IFieldSupport.h"
 #include "ICategoryList.h"
 #include "IPixmap.h"
 #include "IReferencedAssets.h"
@@ -56,6 +57,9 @@ class CRecordingAssetInformation final : public IAssetInformation, public IAsset
   // From now on it answers IReferencedAssets with `referenced`, which must
   // outlive it.
   void offerReferencedAssets(IReferencedAssets* referenced) { m_referenced = referenced; }
+  // From now on it answers IFieldSupport with `support`, which must outlive
+  // it, as a record's information answers with its catalog's fields.
+  void offerFieldSupport(IFieldSupport* support) { m_fieldSupport = support; }
 
   bool has(const _GUID& field);
   // The value of the field's kind; "" / 0 when none is set.
@@ -118,6 +122,7 @@ class CRecordingAssetInformation final : public IAssetInformation, public IAsset
   std::map<std::string, std::vector<int>> m_integers;  // field GUID texts
   ICategoryList* m_categories = nullptr;
   IReferencedAssets* m_referenced = nullptr;
+  IFieldSupport* m_fieldSupport = nullptr;
   std::map<std::string, CInterfacePtr<IPixmap>> m_pixmaps;
   std::atomic<u32> m_references{1};
 };

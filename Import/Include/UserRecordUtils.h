@@ -5,8 +5,12 @@
 #ifndef USER_RECORD_UTILS_H
 #define USER_RECORD_UTILS_H
 
+#include "OrvanGUID.h"
+
 class CXString;
+class IAssetAccess;
 class IDataStream;
+class IDOMElement;
 class IDOMNode;
 
 // 1 when the stream holds more than 5 bytes and begins with "<?" and the
@@ -19,5 +23,17 @@ int xusrQuickTest(IDataStream* stream);
 // entity pieces the parser made of it. 1, or 0 when a child cannot be read
 // (*text is then unchanged).
 int xusrGetChildText(IDOMNode* node, CXString* text);
+
+// The document element of the asset's data when it is a user record: the
+// data passes xusrQuickTest, parses whole, and its document element is
+// named "VelmoraUserRecord" in any letter case. With `compact` set the
+// document is compacted first (xmlCompactNode, xmlDOMUtils.h). 1 with one
+// reference in *root, or 0.
+int xusrGetRecordRoot(IAssetAccess* asset, int compact, IDOMElement** root);
+
+// The person's field that a user record's element of this name fills
+// (LoginName, FirstName, ... Description; compared ignoring case), or null
+// for any other name.
+const _GUID* xusrFieldOfElement(const CXString& name);
 
 #endif  // USER_RECORD_UTILS_H

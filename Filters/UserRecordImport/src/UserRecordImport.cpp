@@ -12,18 +12,12 @@
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
 #include "IAssetInformation.h"
-#include "IDOMDocument.h"
 #include "IDOMElement.h"
-#include "IDataStream.h"
 #include "IPixmap.h"
 #include "UserRecordUtils.h"
 #include "comsComponentsFactory.h"
-#include "xmlDOMUtils.h"
-#include "xmlRead.h"
 
 namespace {
-
-constexpr char kRootName[] = "VelmoraUserRecord";
 
 const tFieldEntry3 kFields[] = {
     {g_fidLoginName, 0, 0x22E, 0, 0, 0, nullptr, 0, nullptr},
@@ -60,58 +54,8 @@ const tFilterFormatEntry kFormats[] = {
 
 const _GUID kFilterCategories[] = {CATID_FilterModule};
 
-// The elements and their fields; the collected ones are joined.
-struct tRecordElement {
-  const char* name;
-  const _GUID* field;
-  bool collected;
-};
-
-const tRecordElement kElements[] = {
-    {"LoginName", &g_fidLoginName, false},
-    {"FirstName", &g_fidFirstName, false},
-    {"MiddleName", &g_fidMiddleName, false},
-    {"LastName", &g_fidLastName, false},
-    {"JobTitle", &g_fidJobTitle, false},
-    {"Company", &g_fidCompany, false},
-    {"Street", &g_fidStreet, false},
-    {"City", &g_fidCity, false},
-    {"ZipCode", &g_fidZIPCode, false},
-    {"Country", &g_fidCountry, false},
-    {"OfficePhone", &g_fidOfficePhone, false},
-    {"OfficeFAX", &g_fidOfficeFax, false},
-    {"HomePhone", &g_fidHomePhone, false},
-    {"HomeFAX", &g_fidHomeFax, false},
-    {"MobilePhone", &g_fidMobilePhone, false},
-    {"E-MailAddress", &g_fidEmailAddress, true},
-    {"ShippingAddress", &g_fidShippingAddress, false},
-    {"BillingAddress", &g_fidBillingAddress, false},
-    {"Group", &g_fidGroup, true},
-    {"Description", &g_fidDescription, false},
-};
-
-const tRecordElement* elementNamed(const CXString& name) {
-  for (const tRecordElement& element : kElements) {
-    if (name.equals(CXString(element.name), kStringCompareIgnoreCase)) return &element;
-  }
-  return nullptr;
-}
-
-// The root element of a user-record file.
-int recordRootOf(IAssetAccess* asset, IDOMElement** root) {
-  CInterfacePtr<IDataStream> stream;
-  CInterfacePtr<IDOMDocument> document;
-  CInterfacePtr<IDOMElement> element;
-  CXString name;
-  if (asset->getDataStream(0, &stream) != kcomSuccess || !stream || !xusrQuickTest(stream) ||
-      stream->setPos(0) != kcomSuccess || !xmlStreamToDocument(stream, &document) ||
-      !xmlGetFirstElement(document, &element) || element->getTagName(&name) != kcomSuccess ||
-      !name.equals(CXString(kRootName), kStringCompareIgnoreCase)) {
-    return 0;
-  }
-  *root = element.detach();
-  return 1;
-}
+// The fields whose elements' texts are joined, one line each.
+bool isCollected(const _GUID* field) { return field == &g_fidEmailAddress || field == &g_fidGroup; }
 
 }  // namespace
 
@@ -129,7 +73,7 @@ CUserRecordImport::CUserRecordImport() : CFilterModule(1, std::size(kFields), kF
 tResultCode CUserRecordImport::readAssetInformation(IAssetAccess* asset, unsigned formatIndex,
                                                     IAssetInformation* info) {
   CInterfacePtr<IDOMElement> root;
-  if (!asset || !info || !recordRootOf(asset, &root)) return kcomFailure;
+  if (!asset || !info || !xusrGetRecordRoot(asset, 0, &root)) return kcomFailure;
   setFileFormat(info, formatIndex);
   int canSet = 0;
   CInterfacePtr<IPixmap> icon;
@@ -143,13 +87,13 @@ tResultCode CUserRecordImport::readAssetInformation(IAssetAccess* asset, unsigne
   for (root->getFirstChild(&node); node;) {
     tDOMNodeType type{};
     CXString name, text;
-    const tRecordElement* element = nullptr;
+    const _GUID* field = nullptr;
     if (node->getNodeType(&type) == kcomSuccess && type == kDOMElementNode && node->getNodeName(&name) == kcomSuccess &&
-        (element = elementNamed(name)) && xusrGetChildText(node, &text)) {
-      if (!element->collected) {
-        setFieldString(info, *element->field, text);
+        (field = xusrFieldOfElement(name)) && xusrGetChildText(node, &text)) {
+      if (!isCollected(field)) {
+        setFieldString(info, *field, text);
       } else {
-        CXString& joined = element->field == &g_fidEmailAddress ? emails : groups;
+        CXString& joined = field == &g_fidEmailAddress ? emails : groups;
         if (!joined.isEmpty()) joined += CXString("\r");
         joined += text;
       }
