@@ -1,0 +1,225 @@
+// The conversion of version-12 catalog files (CVelmora7DB::convertToDatabase)
+// into real local catalogs: settings, tables, fields, string lists,
+// categories and records come across with their IDs translated, and broken
+// files fail before anything is written. The old files are laid out by the
+// tests' writer (OldCatalogWriter.h). Each case runs in a child process.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CVelmora7DB.h"
+#include "ChildProcess.h"
+#include "FieldIdentifiers.h"
+#include "FourCharCode.h"
+#include "IDatabase.h"
+#include "IPack.h"
+#include "IProgress.h"
+#include "IRecord.h"
+#include "IStringListTable.h"
+#include "ITable.h"
+#include "TestErrors.h"
+#include "catalogs/EngineTables.h"
+#include "catalogs/LocalCatalogTestSupport.h"
+#include "exchange/OldCatalogWriter.h"
+#include "ummBytes.h"
+
+namespace {
+
+using oldpacks::Record;
+using oldpacks::tField;
+
+constexpr u32 kCategoriesItem = 0xFFFFFFFF;
+constexpr int kCategoryFile = 10, kRecordFile = 11, kSupplierFile = 12;
+constexpr u32 kMood = "Mood"_4cc, kLost = "NoGu"_4cc, kSupplierName = "SpNm"_4cc;
+constexpr u32 kNotes = "Desc"_4cc, kName = "Name"_4cc, kParent = "PrID"_4cc;
+// {6a0d4f1e-3c55-4b9e-9a41-2f7d0c6e8b11} and {6a0d4f1e-3c55-4b9e-9a41-2f7d0c6e8b12}
+constexpr _GUID kMoodField = {0x6a0d4f1e, 0x3c55, 0x4b9e, {0x9a, 0x41, 0x2f, 0x7d, 0x0c, 0x6e, 0x8b, 0x11}};
+constexpr _GUID kSupplierField = {0x6a0d4f1e, 0x3c55, 0x4b9e, {0x9a, 0x41, 0x2f, 0x7d, 0x0c, 0x6e, 0x8b, 0x12}};
+
+// What a case may change of the old catalog before it is written.
+struct tOldCatalog {
+  bool bigEndian = false;
+  bool journal = false;
+  oldpacks::tSettings settings;
+  std::vector<tOldRecord> categories = {
+      {5, Record().text(kName, "Animals").number(kParent, 0).take()},
+      {6, Record().text(kName, "Cats").number(kParent, 5).take()},
+  };
+  std::vector<tOldRecord> records = {
+      {100, Record().text(kNotes, "first").number(kMood, 2).text(kLost, "lost").ids(kCategoriesItem, {5, 6, 77}).take()},
+      {101, Record().text(kNotes, "dead").take(), 1},
+      {102, Record().text(kNotes, "bad checksum").take(), 0, true},
+      {103, Record().text(kNotes, "second").take()},
+  };
+  bool withRecordsTable = true;
+  bool withPrefs = true;
+  bool badMasterChecksum = false;
+};
+
+std::vector<u8> oldCatalogFile(const tOldCatalog& old) {
+  OldCatalogWriter writer(12, old.bigEndian);
+  writer.setJournal(old.journal);
+  const std::vector<tField> categoryFields = {oldpacks::field(kName, g_fidCategoryName, 0, "Name"),
+                                              oldpacks::field(kParent, g_fidCategoryParentID, 2, "ParentID")};
+  const std::vector<tField> recordFields = {oldpacks::field(kNotes, g_fidNotes, 0, "Description", "", {{1, "Notes EN"}}),
+                                            oldpacks::field(kMood, kMoodField, 7, "Mood", "Moods", {}),
+                                            oldpacks::fieldWithoutGuid(kLost, 0, "Lost")};
+  std::vector<tOldRecord> master = {
+      {1, oldpacks::tableRecord("Categories", kCategoryFile, categoryFields, {})},
+      {2, oldpacks::stringListRecord("Moods", {{1, {{0, "calm"}}}, {2, {{0, "wild"}, {1, "wild (en)"}}}})},
+      {4, oldpacks::tableRecord("Suppliers", kSupplierFile, {oldpacks::field(kSupplierName, kSupplierField, 0, "Supplier")}, {})},
+  };
+  if (old.withRecordsTable)
+    master.push_back({3, oldpacks::tableRecord("AssetRecords", kRecordFile, recordFields, {{kMood, 1}, {kLost, 1}})});
+  if (old.badMasterChecksum) master.back().badChecksum = true;
+  writer.setFile(1, writer.recordFile(master));
+  if (old.withPrefs) writer.setFile(4, writer.recordFile({{1, oldpacks::prefsRecord(old.settings)}}));
+  writer.setFile(kCategoryFile, writer.recordFile(old.categories));
+  writer.setFile(kRecordFile, writer.recordFile(old.records));
+  writer.setFile(kSupplierFile, writer.recordFile({{7, Record().text(kSupplierName, "ACME").take()}}));
+  return writer.build();
+}
+
+// A local catalog to convert into, and the old file beside it.
+struct ConversionScope : LocalCatalogScope {
+  explicit ConversionScope(const tOldCatalog& old)
+      : database(engineDatabase(client)),
+        path(catalogs.folder.writeFile("Old.vkf", [&] {
+          const std::vector<u8> bytes = oldCatalogFile(old);
+          return std::string(bytes.begin(), bytes.end());
+        }()).c_str()) {}
+  ~ConversionScope() {
+    if (reader) reader->Release();
+  }
+
+  int convert(IProgress* progress = nullptr) {
+    if (!reader && !CVelmora7DB::newObject(&path, &reader)) return 0;
+    return reader->convertToDatabase(database, progress);
+  }
+
+  CInterfacePtr<ITable> table(const char* name) {
+    CInterfacePtr<ITable> found;
+    EXPECT_EQ(kcomSuccess, database->getTable(CXString(name), &found)) << takeError();
+    return found;
+  }
+
+  // The record's data pack, or null when the table lacks it.
+  CInterfacePtr<IPack> record(const char* tableName, int id) {
+    CInterfacePtr<IRecord> stored;
+    CInterfacePtr<IPack> pack;
+    const CInterfacePtr<ITable> found = table(tableName);
+    if (found && !comFailed(found->getRecord(id, nullptr, &stored)) && stored) {
+      EXPECT_EQ(kcomSuccess, stored->getDataPack(&pack));
+    }
+    takeError();
+    return pack;
+  }
+
+  unsigned countRecords(const char* name) {
+    unsigned count = 0;
+    EXPECT_EQ(kcomSuccess, table(name)->countRecords(0, &count)) << takeError();
+    return count;
+  }
+
+  CInterfacePtr<IDatabase> database;
+  osFileSpec path;
+  CVelmora7DB* reader = nullptr;
+};
+
+std::string textOf(IPack* pack, u32 key) {
+  CXString text;
+  if (!pack || comFailed(pack->getString(key, &text))) return "<none>";
+  return text.getUTF8String();
+}
+
+std::vector<u32> categoriesOf(IPack* pack) {
+  std::vector<u32> ids;
+  unsigned size = 0;
+  if (!pack || comFailed(pack->getByteArray(kCategoriesItem, nullptr, &size))) return {99999};
+  std::vector<unsigned char> bytes(size);
+  EXPECT_EQ(kcomSuccess, pack->getByteArray(kCategoriesItem, bytes.data(), &size));
+  for (size_t i = 0; i + 4 <= bytes.size(); i += 4) ids.push_back(ummReadBE32(&bytes[i]));
+  return ids;
+}
+
+class Velmora7DBConversion : public ::testing::TestWithParam<bool> {};
+
+// The whole conversion: the settings, the category links, the records with
+// their translated category assignments (a category that the old catalog
+// lacks is dropped), the field without global ID left out, the new string
+// list with its values in both languages, the external names, and a user
+// table made anew. Dead records and records with a bad checksum are not
+// converted.
+TEST_P(Velmora7DBConversion, CopiesTheCatalog) {
+  inChildProcess([this] {
+    tOldCatalog old;
+    old.bigEndian = GetParam();
+    old.journal = true;
+    ConversionScope scope(old);
+    ASSERT_TRUE(scope.database);
+    ASSERT_EQ(1, scope.convert()) << takeError();
+
+    CInterfacePtr<IPack> properties;
+    ASSERT_EQ(kcomSuccess, scope.database->getProperties(0, &properties));
+    unsigned char format[8] = {};
+    unsigned size = sizeof format;
+    int user = 0, unique = 0, journal = 0;
+    ASSERT_EQ(kcomSuccess, properties->getByteArray("COFO"_4cc, format, &size));
+    EXPECT_EQ(std::vector<unsigned char>({1, 2, 3, 4, 5}), std::vector<unsigned char>(format, format + size));
+    ASSERT_EQ(kcomSuccess, properties->getLong("COUS"_4cc, &user));
+    EXPECT_EQ(0x12345678, user);
+    ASSERT_EQ(kcomSuccess, properties->getBool("KCUn"_4cc, &unique));
+    EXPECT_NE(0, unique);
+    ASSERT_EQ(kcomSuccess, properties->getLong("UsJn"_4cc, &journal));
+    EXPECT_EQ(1, journal);
+
+    const CInterfacePtr<IPack> first = scope.record("AssetRecords", 100);
+    EXPECT_EQ("first", textOf(first, kNotes));
+    EXPECT_EQ("<none>", textOf(first, kLost));
+    EXPECT_EQ(std::vector<u32>({5, 6}), categoriesOf(first));
+    EXPECT_EQ("second", textOf(scope.record("AssetRecords", 103), kNotes));
+    EXPECT_FALSE(scope.record("AssetRecords", 101));
+    EXPECT_FALSE(scope.record("AssetRecords", 102));
+
+    int parent = -1;
+    const CInterfacePtr<IPack> cats = scope.record("Categories", 6);
+    ASSERT_TRUE(cats);
+    EXPECT_EQ("Cats", textOf(cats, kName));
+    EXPECT_EQ(kcomSuccess, cats->getLong(kParent, &parent));
+    EXPECT_EQ(5, parent);
+
+    CInterfacePtr<IFieldProperties> fields;
+    const CInterfacePtr<ITable> records = scope.table("AssetRecords");
+    ASSERT_EQ(kcomSuccess, records->QueryInterface(IID_IFieldProperties, reinterpret_cast<void**>(&fields)));
+    unsigned moodID = 0, flags = 0;
+    CXString name, externalName;
+    tFieldType type;
+    int found = 0;
+    ASSERT_EQ(kcomSuccess, fields->getByGlobalID(kMoodField, &moodID, &name, &type, &flags, &found));
+    ASSERT_EQ(1, found);
+    EXPECT_EQ(7u, type.type);
+    int mood = 0;
+    ASSERT_EQ(kcomSuccess, first->getLong(moodID, &mood));
+    EXPECT_EQ(2, mood);
+    CInterfacePtr<IStringListTable> moods;
+    ASSERT_EQ(kcomSuccess, scope.database->getStringListTable(type.qualifier, &moods)) << takeError();
+    CXString text;
+    int inLanguage = 0;
+    ASSERT_EQ(kcomSuccess, moods->getEntryByID(2, 1, &text, &inLanguage)) << takeError();
+    EXPECT_EQ("wild (en)", text.getUTF8String());
+    ASSERT_EQ(kcomSuccess, moods->getEntryByID(1, 0, &text, &inLanguage)) << takeError();
+    EXPECT_EQ("calm", text.getUTF8String());
+    ASSERT_EQ(kcomSuccess, fields->getExternalName(kNotes, 1, &externalName, &found));
+    EXPECT_EQ("Notes EN", externalName.getUTF8String());
+
+    EXPECT_EQ("ACME", textOf(scope.record("Suppliers", 7), kSupplierName));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, Velmora7DBConversion, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "BigEndian" : "LittleEndian"; });
+
+}  // namespace
