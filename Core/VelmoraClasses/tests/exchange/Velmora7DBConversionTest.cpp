@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "IStringListTable.h"
 #include "ITable.h"
 #include "TestErrors.h"
+#include "TestProgress.h"
+#include "TestStrings.h"
 #include "catalogs/EngineTables.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "exchange/OldCatalogWriter.h"
@@ -34,7 +37,9 @@ using oldpacks::tField;
 constexpr u32 kCategoriesItem = 0xFFFFFFFF;
 constexpr int kCategoryFile = 10, kRecordFile = 11, kSupplierFile = 12;
 constexpr u32 kMood = "Mood"_4cc, kLost = "NoGu"_4cc, kSupplierName = "SpNm"_4cc;
-constexpr u32 kNotes = "Desc"_4cc, kName = "Name"_4cc, kParent = "PrID"_4cc;
+// The old catalog keeps the notes under an ID of its own; the new one
+// under 'Desc'.
+constexpr u32 kOldNotes = "Nots"_4cc, kNotes = "Desc"_4cc, kName = "Name"_4cc, kParent = "PrID"_4cc;
 // {6a0d4f1e-3c55-4b9e-9a41-2f7d0c6e8b11} and {6a0d4f1e-3c55-4b9e-9a41-2f7d0c6e8b12}
 constexpr _GUID kMoodField = {0x6a0d4f1e, 0x3c55, 0x4b9e, {0x9a, 0x41, 0x2f, 0x7d, 0x0c, 0x6e, 0x8b, 0x11}};
 constexpr _GUID kSupplierField = {0x6a0d4f1e, 0x3c55, 0x4b9e, {0x9a, 0x41, 0x2f, 0x7d, 0x0c, 0x6e, 0x8b, 0x12}};
@@ -49,14 +54,17 @@ struct tOldCatalog {
       {6, Record().text(kName, "Cats").number(kParent, 5).take()},
   };
   std::vector<tOldRecord> records = {
-      {100, Record().text(kNotes, "first").number(kMood, 2).text(kLost, "lost").ids(kCategoriesItem, {5, 6, 77}).take()},
-      {101, Record().text(kNotes, "dead").take(), 1},
-      {102, Record().text(kNotes, "bad checksum").take(), 0, true},
-      {103, Record().text(kNotes, "second").take()},
+      {100,
+       Record().text(kOldNotes, "first").number(kMood, 2).text(kLost, "lost").ids(kCategoriesItem, {5, 6, 77}).take()},
+      {101, Record().text(kOldNotes, "dead").take(), 1},
+      {102, Record().text(kOldNotes, "bad checksum").take(), 0, true},
+      {103, Record().text(kOldNotes, "second").take()},
   };
   bool withRecordsTable = true;
   bool withPrefs = true;
   bool badMasterChecksum = false;
+  // The bytes of a category record that are no pack.
+  bool brokenCategory = false;
 };
 
 std::vector<u8> oldCatalogFile(const tOldCatalog& old) {
@@ -64,7 +72,7 @@ std::vector<u8> oldCatalogFile(const tOldCatalog& old) {
   writer.setJournal(old.journal);
   const std::vector<tField> categoryFields = {oldpacks::field(kName, g_fidCategoryName, 0, "Name"),
                                               oldpacks::field(kParent, g_fidCategoryParentID, 2, "ParentID")};
-  const std::vector<tField> recordFields = {oldpacks::field(kNotes, g_fidNotes, 0, "Description", "", {{1, "Notes EN"}}),
+  const std::vector<tField> recordFields = {oldpacks::field(kOldNotes, g_fidNotes, 0, "Old notes", "", {{1, "Notes EN"}}),
                                             oldpacks::field(kMood, kMoodField, 7, "Mood", "Moods", {}),
                                             oldpacks::fieldWithoutGuid(kLost, 0, "Lost")};
   std::vector<tOldRecord> master = {
@@ -77,7 +85,14 @@ std::vector<u8> oldCatalogFile(const tOldCatalog& old) {
   if (old.badMasterChecksum) master.back().badChecksum = true;
   writer.setFile(1, writer.recordFile(master));
   if (old.withPrefs) writer.setFile(4, writer.recordFile({{1, oldpacks::prefsRecord(old.settings)}}));
-  writer.setFile(kCategoryFile, writer.recordFile(old.categories));
+  std::vector<tOldRecord> categories = old.categories;
+  if (old.brokenCategory) {
+    // A record pack that counts more items than it holds.
+    std::vector<u8> broken = Record().text(kName, "Broken").take();
+    broken[4] = broken[5] = broken[6] = broken[7] = 9;
+    categories.push_back({8, broken});
+  }
+  writer.setFile(kCategoryFile, writer.recordFile(categories));
   writer.setFile(kRecordFile, writer.recordFile(old.records));
   writer.setFile(kSupplierFile, writer.recordFile({{7, Record().text(kSupplierName, "ACME").take()}}));
   return writer.build();
@@ -214,6 +229,11 @@ TEST_P(Velmora7DBConversion, CopiesTheCatalog) {
     EXPECT_EQ("calm", text.getUTF8String());
     ASSERT_EQ(kcomSuccess, fields->getExternalName(kNotes, 1, &externalName, &found));
     EXPECT_EQ("Notes EN", externalName.getUTF8String());
+    // The notes field kept its ID and name in the new table.
+    unsigned notesID = 0;
+    ASSERT_EQ(kcomSuccess, fields->getByGlobalID(g_fidNotes, &notesID, &name, &type, &flags, &found));
+    EXPECT_EQ(kNotes, notesID);
+    EXPECT_EQ("Description", name.getUTF8String());
 
     EXPECT_EQ("ACME", textOf(scope.record("Suppliers", 7), kSupplierName));
   });
@@ -221,5 +241,162 @@ TEST_P(Velmora7DBConversion, CopiesTheCatalog) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, Velmora7DBConversion, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "BigEndian" : "LittleEndian"; });
+
+// The settings of "Prefs" that are present come across, 'COUS' only with
+// 'COFO'; the journal flag is set at the end when the old file had one.
+TEST(Velmora7DBConversion, SettingsComeAcrossAsPresent) {
+  struct tCase {
+    const char* name;
+    oldpacks::tSettings settings;
+    bool journal;
+    bool format, user, unique;
+  };
+  const std::vector<tCase> cases = {
+      {"all", {}, false, true, true, true},
+      {"no settings", {false}, true, false, false, false},
+      {"no format", {true, false, true, true}, false, false, false, true},
+      {"no format user", {true, true, false, false}, false, true, false, false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    inChildProcess([&] {
+      tOldCatalog old;
+      old.settings = c.settings;
+      old.journal = c.journal;
+      ConversionScope scope(old);
+      const auto has = [&](u32 key) {
+        CInterfacePtr<IPack> properties;
+        int found = 0;
+        EXPECT_EQ(kcomSuccess, scope.database->getProperties(0, &properties));
+        EXPECT_EQ(kcomSuccess, properties->hasKey(key, &found));
+        return found != 0;
+      };
+      const bool format = has("COFO"_4cc), user = has("COUS"_4cc), unique = has("KCUn"_4cc);
+      ASSERT_EQ(1, scope.convert()) << takeError();
+      EXPECT_EQ(c.format || format, has("COFO"_4cc));
+      EXPECT_EQ(c.user || user, has("COUS"_4cc));
+      EXPECT_EQ(c.unique || unique, has("KCUn"_4cc));
+      CInterfacePtr<IPack> properties;
+      int journal = -1;
+      ASSERT_EQ(kcomSuccess, scope.database->getProperties(0, &properties));
+      ASSERT_EQ(kcomSuccess, properties->getLong("UsJn"_4cc, &journal));
+      EXPECT_EQ(c.journal ? 1 : 0, journal);
+    });
+  }
+}
+
+// A broken old file fails before the first write: the catalog gets no
+// category, no record and no settings.
+TEST(Velmora7DBConversion, BrokenFilesLeaveTheCatalogUnwritten) {
+  struct tCase {
+    const char* name;
+    void (*breakIt)(tOldCatalog*);
+    unsigned error;
+  };
+  const std::vector<tCase> cases = {
+      {"no Prefs", [](tOldCatalog* old) { old->withPrefs = false; }, 36},
+      {"no records table", [](tOldCatalog* old) { old->withRecordsTable = false; }, 36},
+      {"a master record with a bad checksum", [](tOldCatalog* old) { old->badMasterChecksum = true; }, 36},
+      {"a category that is no pack", [](tOldCatalog* old) { old->brokenCategory = true; }, 1003},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    inChildProcess([&] {
+      tOldCatalog old;
+      old.journal = true;
+      c.breakIt(&old);
+      ConversionScope scope(old);
+      const unsigned records = scope.countRecords("AssetRecords"), categories = scope.countRecords("Categories");
+      EXPECT_EQ(0, scope.convert());
+      EXPECT_EQ(c.error, takeError());
+      EXPECT_EQ(records, scope.countRecords("AssetRecords"));
+      EXPECT_EQ(categories, scope.countRecords("Categories"));
+      CInterfacePtr<IPack> properties;
+      int has = 1;
+      ASSERT_EQ(kcomSuccess, scope.database->getProperties(0, &properties));
+      EXPECT_EQ(kcomSuccess, properties->hasKey("UsJn"_4cc, &has));
+      EXPECT_EQ(0, has);
+    });
+  }
+}
+
+// A progress object that logs each caption with the first maximum it was
+// given and the highest value reached before another maximum was set or
+// another caption given (the catalog's own tree repair sets its value and
+// maximum before it gives its caption).
+struct LoggingProgress : TestProgress {
+  struct tRun {
+    std::string caption;
+    unsigned long long maximum = 0, reached = 0;
+    bool operator==(const tRun& other) const {
+      return caption == other.caption && maximum == other.maximum && reached == other.reached;
+    }
+    bool closed = false;
+  };
+  void begin(const CXString& text) {
+    close();
+    runs.push_back({utf8Of(text)});
+  }
+  void close() {
+    if (!runs.empty()) runs.back().closed = true;
+  }
+  void reach() {
+    if (!runs.empty() && !runs.back().closed) runs.back().reached = std::max(runs.back().reached, position);
+  }
+  tResultCode setValue(unsigned long long value) override {
+    TestProgress::setValue(value);
+    reach();
+    return kcomSuccess;
+  }
+  tResultCode addValue(unsigned long long amount) override {
+    TestProgress::addValue(amount);
+    reach();
+    return kcomSuccess;
+  }
+  tResultCode init(const CXString& text, int canCancel, int option) override {
+    begin(text);
+    return TestProgress::init(text, canCancel, option);
+  }
+  tResultCode setString(const CXString& text) override {
+    begin(text);
+    return TestProgress::setString(text);
+  }
+  tResultCode setMaxValue(unsigned long long value) override {
+    if (!runs.empty() && !runs.back().maximum) {
+      runs.back().maximum = value;
+    } else {
+      close();
+    }
+    return TestProgress::setMaxValue(value);
+  }
+  std::vector<tRun> runs;
+};
+
+std::ostream& operator<<(std::ostream& out, const LoggingProgress::tRun& run) {
+  return out << run.caption << ' ' << run.reached << '/' << run.maximum;
+}
+
+// Each table reports its records against its header's count; the
+// categories count twice, the second half for their links, and reach the
+// maximum when both halves are done. (The runs of the catalog's own tree
+// repair between them are left out; the captions are the class library's
+// texts 119 and 120.)
+TEST(Velmora7DBConversion, ProgressCountsEachTable) {
+  inChildProcess([] {
+    ConversionScope scope({});
+    LoggingProgress progress;
+    ASSERT_EQ(1, scope.convert(&progress)) << takeError();
+    progress.close();
+    std::vector<LoggingProgress::tRun> ours;
+    for (LoggingProgress::tRun run : progress.runs) {
+      if (run.caption.find("VelmoraClasses") == std::string::npos) continue;
+      run.caption = run.caption.find("119") != std::string::npos ? "categories" : "records";
+      ours.push_back(run);
+    }
+    const std::vector<LoggingProgress::tRun> expected = {
+        {"categories", 4, 4, true}, {"records", 4, 2, true}, {"records", 1, 1, true}};
+    EXPECT_EQ(expected, ours);
+  });
+}
 
 }  // namespace
