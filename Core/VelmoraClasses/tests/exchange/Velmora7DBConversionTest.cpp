@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "CPermissions.h"
 #include "CVelmora7DB.h"
 #include "ChildProcess.h"
 #include "FieldIdentifiers.h"
@@ -25,6 +27,8 @@
 #include "TestProgress.h"
 #include "TestStrings.h"
 #include "catalogs/EngineTables.h"
+#include "comsComponentsFactory.h"
+#include "support/PackBytes.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "exchange/OldCatalogWriter.h"
 #include "ummBytes.h"
@@ -241,6 +245,65 @@ TEST_P(Velmora7DBConversion, CopiesTheCatalog) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, Velmora7DBConversion, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "BigEndian" : "LittleEndian"; });
+
+constexpr u32 kPermissionsItem = 0xFFFFFFFC;
+
+// A permission set granting `permission` to one user, as a record stores
+// it: the bytes of the pack in big-endian order.
+std::vector<u8> permissionBytes(const char* permission) {
+  CPermissions set;
+  CInterfacePtr<IPack> pack;
+  EXPECT_EQ(1, set.addAssignmentRemovement(CXString("U:{1}:ann"), "Perm"_4cc, CXString(permission)));
+  EXPECT_EQ(1, set.getPack(&pack));
+  EXPECT_EQ(kcomSuccess, pack->swap(1));
+  return bytesOf(pack);
+}
+
+std::vector<u8> storedBytes(IPack* record, u32 key) {
+  unsigned size = 0;
+  if (!record || comFailed(record->getByteArray(key, nullptr, &size))) return {};
+  std::vector<u8> bytes(size);
+  EXPECT_EQ(kcomSuccess, record->getByteArray(key, bytes.data(), &size));
+  return bytes;
+}
+
+std::set<std::string> holdersOf(const std::vector<u8>& bytes, const char* permission) {
+  CInterfacePtr<IPack> pack;
+  CPermissions set;
+  CStdSet<CXString> holders;
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
+  EXPECT_EQ(kcomSuccess, pack->readFromBuffer(bytes.data(), unsigned(bytes.size())));
+  EXPECT_EQ(kcomSuccess, pack->swap(0));
+  EXPECT_EQ(1, set.initialize(CXString(), pack));
+  EXPECT_EQ(1, set.getPermissionUsersAndRoles(CXString(permission), &holders));
+  std::set<std::string> result;
+  CStdSet<CXString>::CIterator it;
+  holders.iterator(&it);
+  for (CXString holder; it.next(&holder);) result.insert(holder.getUTF8String());
+  return result;
+}
+
+// Old permission names of a record table's sets become the new ones; the
+// "Categories" table has no "$ViewRecords" to upgrade, and a set without
+// old names keeps its bytes.
+TEST(Velmora7DBConversion, PermissionSetsGetTheNewNames) {
+  inChildProcess([] {
+    tOldCatalog old;
+    const std::vector<u8> viewRecords = permissionBytes("$ViewRecords"), other = permissionBytes("$Other");
+    old.records = {{100, Record().text(kOldNotes, "old names").bytes(kPermissionsItem, viewRecords).take()},
+                   {103, Record().text(kOldNotes, "no old names").bytes(kPermissionsItem, other).take()}};
+    old.categories.push_back(
+        {7, Record().text(kName, "Birds").number(kParent, 0).bytes(kPermissionsItem, viewRecords).take()});
+    ConversionScope scope(old);
+    ASSERT_EQ(1, scope.convert()) << takeError();
+    const std::vector<u8> upgraded = storedBytes(scope.record("AssetRecords", 100), kPermissionsItem);
+    ASSERT_FALSE(upgraded.empty());
+    EXPECT_EQ(std::set<std::string>{"U:{1}:ann"}, holdersOf(upgraded, "$ViewItem"));
+    EXPECT_EQ(std::set<std::string>{}, holdersOf(upgraded, "$ViewRecords"));
+    EXPECT_EQ(other, storedBytes(scope.record("AssetRecords", 103), kPermissionsItem));
+    EXPECT_EQ(viewRecords, storedBytes(scope.record("Categories", 7), kPermissionsItem));
+  });
+}
 
 // The settings of "Prefs" that are present come across, 'COUS' only with
 // 'COFO'; the journal flag is set at the end when the old file had one.
