@@ -271,4 +271,30 @@ std::vector<u8> relationFile(const OldCatalogWriter& writer, const std::vector<s
   return bytes;
 }
 
+std::vector<u8> sampleCatalog(u16 version, bool bigEndian) {
+  constexpr int kCategories = 10, kRecords = 11, kRelations = 12;
+  // {6a0d4f1e-3c55-4b9e-9a41-2f7d0c6e8b13}
+  constexpr _GUID kMood = {0x6a0d4f1e, 0x3c55, 0x4b9e, {0x9a, 0x41, 0x2f, 0x7d, 0x0c, 0x6e, 0x8b, 0x13}};
+  OldCatalogWriter writer(version, bigEndian);
+  const std::vector<tField> categoryFields = {field("Name"_4cc, {}, 0, "Name"), field("PrID"_4cc, {}, 2, "ParentID")};
+  const std::vector<tField> recordFields = {field("Desc"_4cc, {}, 0, "Description", "", {{1, "Notes"}}),
+                                            field("Mood"_4cc, kMood, 7, "Mood", "Moods")};
+  std::vector<tOldRecord> master = {
+      {1, tableRecord("Categories", kCategories, categoryFields, {})},
+      {2, tableRecord("AssetRecords", kRecords, recordFields, {{"Mood"_4cc, 1}})},
+      {3, stringListRecord("Moods", {{1, {{0, "calm"}}}, {2, {{0, "wild"}, {1, "wild (en)"}}}})},
+  };
+  if (version == 11) master.push_back({4, relationsRecord(kRelations)});
+  writer.setFile(1, writer.recordFile(master));
+  writer.setFile(4, writer.recordFile({{1, prefsRecord({})}}));
+  writer.setFile(kCategories, writer.recordFile({{5, Record().text("Name"_4cc, "Animals").number("PrID"_4cc, 0).take()},
+                                                 {6, Record().text("Name"_4cc, "Cats").number("PrID"_4cc, 5).take()}}));
+  writer.setFile(kRecords,
+                 writer.recordFile({{100, Record().text("Desc"_4cc, "first").number("Mood"_4cc, 2).ids(0xFFFFFFFF, {5, 6}).take()},
+                                    {101, Record().text("Desc"_4cc, "dead").take(), 1},
+                                    {102, Record().text("Desc"_4cc, "second").take()}}));
+  if (version == 11) writer.setFile(kRelations, relationFile(writer, {{100, 5}, {100, 6}, {102, 6}}));
+  return writer.build();
+}
+
 }  // namespace oldpacks

@@ -109,6 +109,12 @@ std::vector<u8> relationsRecord(int lfile);
 // The relation file of (record ID, category ID) pairs.
 std::vector<u8> relationFile(const OldCatalogWriter& writer, const std::vector<std::pair<u32, u32>>& pairs);
 
+// A small catalog of `version` with a category tree, records in
+// "AssetRecords" assigned to categories (in the records for version 12, in
+// the relation file for version 11), a string list and "Prefs": the fuzz
+// targets' seeds.
+std::vector<u8> sampleCatalog(u16 version, bool bigEndian);
+
 // A record pack built from typed items.
 class Record {
  public:

@@ -187,6 +187,23 @@ TEST(Velmora6DB, ARelationCountBeyondTheFileIsRefused) {
   EXPECT_EQ(36u, takeError());
 }
 
+// The fuzz targets' seeds open in both byte orders, each with the reader
+// of its version only.
+TEST(Velmora6DB, SampleCatalogsOpen) {
+  for (bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian);
+    OpenedFile<CVelmora6DB> eleven(oldpacks::sampleCatalog(11, bigEndian));
+    OpenedFile<CVelmora7DB> twelve(oldpacks::sampleCatalog(12, bigEndian));
+    EXPECT_EQ(1, eleven.open()) << takeError();
+    EXPECT_EQ(1, twelve.open()) << takeError();
+    EXPECT_EQ(0, CVelmora7DB::isDatabaseFileSupported(&eleven.path));
+    EXPECT_EQ(0, CVelmora6DB::isDatabaseFileSupported(&twelve.path));
+    CVelmora6DB::CIDMap assignments;
+    ASSERT_EQ(1, eleven.reader->buildAssignedCategoriesMap(&assignments)) << takeError();
+    EXPECT_EQ(3u, assignments.countEntries());
+  }
+}
+
 // The ID map keeps entries by key, then value, several under one key.
 TEST(Velmora6DB, IDMapOrdersByKeyThenValue) {
   CVelmora6DB::CIDMap map;
