@@ -131,6 +131,11 @@ class COldCatalogFile : public virtual CObjectHeap {
   int setPageMaps(const std::vector<u32>& pages, u32 headerPages, u32 pageCount);
   // Reads an entry (five 32-bit words) at a position of a record file.
   int readEntry(int lfile, u64 position, tOldCatalogEntry* entry);
+  // The scan from `candidate` on, positions counted in `unit` bytes: the
+  // first entry that stands where its first word says and whose data lies
+  // within the record file becomes *entry; past the end its start becomes
+  // 0. An entry that cannot be read is passed over.
+  int findEntryFrom(int lfile, u64 candidate, u32 unit, tOldCatalogEntry* entry);
   // The length table, 4090 entries once loaded.
   std::vector<u32> m_lengths;
 

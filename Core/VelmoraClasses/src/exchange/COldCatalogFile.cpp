@@ -206,6 +206,21 @@ int COldCatalogFile::readEntry(int lfile, u64 position, tOldCatalogEntry* entry)
   return 1;
 }
 
+int COldCatalogFile::findEntryFrom(int lfile, u64 candidate, u32 unit, tOldCatalogEntry* entry) {
+  const u64 size = sizeOf(lfile);
+  for (; candidate * unit + kEntrySize <= size; ++candidate) {
+    tOldCatalogEntry found;
+    CuerSilentScope silent;
+    if (!readEntry(lfile, candidate * unit, &found)) continue;
+    if (found.start == candidate && candidate * unit + kEntrySize + found.length <= size) {
+      *entry = found;
+      return 1;
+    }
+  }
+  entry->start = 0;
+  return 1;
+}
+
 int COldCatalogFile::readRecordData(int lfile, const tOldCatalogEntry& entry, unsigned char*** pack,
                                     unsigned char* checksumBad) {
   *pack = nullptr;

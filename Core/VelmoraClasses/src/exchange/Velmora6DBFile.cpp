@@ -67,19 +67,8 @@ int CVelmora6DB::lFileRead(int lfile, unsigned int position, unsigned int length
 u64 CVelmora6DB::dataPosition(const tOldCatalogEntry& entry) const { return u64(entry.start) + kEntrySize; }
 
 int CVelmora6DB::findNextEntry(int lfile, tOldCatalogEntry* entry) {
-  const u64 size = sizeOf(lfile);
-  u64 candidate = entry->start ? u64(entry->start) + kEntrySize + entry->length : kEntrySize;
-  for (; candidate + kEntrySize <= size; ++candidate) {
-    tOldCatalogEntry found;
-    CuerSilentScope silent;
-    if (!readEntry(lfile, candidate, &found)) continue;
-    if (found.start == candidate && candidate + kEntrySize + found.length <= size) {
-      *entry = found;
-      return 1;
-    }
-  }
-  entry->start = 0;
-  return 1;
+  // Records follow each other, the first one after the header.
+  return findEntryFrom(lfile, entry->start ? u64(entry->start) + kEntrySize + entry->length : kEntrySize, 1, entry);
 }
 
 int CVelmora6DB::findNextRecord(int lfile, rf6EntryRec* entry) { return findNextEntry(lfile, entry); }

@@ -11,8 +11,7 @@ namespace {
 
 constexpr u16 kVersion = 12;
 constexpr u64 kPageMapsPosition = 16384;
-constexpr u64 kBlockSize = 256;
-constexpr u32 kBlocksPerPage = COldCatalogFile::kPageSize / kBlockSize;
+constexpr u32 kBlockSize = 256;
 // Bit 4 of the super page's flags.
 constexpr u8 kJournalFlag = 0x10;
 
@@ -73,19 +72,8 @@ u64 CVelmora7DB::dataPosition(const tOldCatalogEntry& entry) const {
 }
 
 int CVelmora7DB::findNextEntry(int lfile, tOldCatalogEntry* entry) {
-  const u64 blocks = u64(pagesOf(lfile)) * kBlocksPerPage;
-  u64 candidate = entry->start ? blockAfter(entry->start, entry->length) : 1;
-  for (; candidate < blocks; ++candidate) {
-    tOldCatalogEntry found;
-    CuerSilentScope silent;
-    if (!readEntry(lfile, candidate * kBlockSize, &found)) continue;
-    if (found.start == candidate && blockAfter(candidate, found.length) <= blocks) {
-      *entry = found;
-      return 1;
-    }
-  }
-  entry->start = 0;
-  return 1;
+  // A record takes whole blocks, and the header the first one.
+  return findEntryFrom(lfile, entry->start ? blockAfter(entry->start, entry->length) : 1, kBlockSize, entry);
 }
 
 int CVelmora7DB::findNextRecord(int lfile, rf7EntryRec* entry) { return findNextEntry(lfile, entry); }

@@ -26,6 +26,7 @@
 #include "catalogs/EngineTables.h"
 #include "catalogs/LocalCatalogTestSupport.h"
 #include "comsComponentsFactory.h"
+#include "exchange/OldCatalogTestSupport.h"
 #include "exchange/OldCatalogWriter.h"
 #include "oiuTime.h"
 #include "ummBytes.h"
@@ -42,18 +43,7 @@ constexpr u32 kCategoriesItem = 0xFFFFFFFF;
 constexpr u32 kLocalDate = 1000000000;
 
 template <class Reader>
-struct OpenedFile {
-  explicit OpenedFile(const std::vector<u8>& bytes)
-      : path(folder.writeFile("Old.vkf", std::string(bytes.begin(), bytes.end())).c_str()) {}
-  ~OpenedFile() {
-    if (reader) reader->Release();
-  }
-  int open() { return Reader::newObject(&path, &reader); }
-
-  TestFolder folder;
-  osFileSpec path;
-  Reader* reader = nullptr;
-};
+using OpenedFile = OpenedOldCatalog<Reader>;
 
 struct tOldCatalog {
   bool bigEndian = false;
@@ -218,52 +208,12 @@ TEST(Velmora6DB, IDMapOrdersByKeyThenValue) {
   EXPECT_EQ(0, map.find(5, &value));
 }
 
-struct ConversionScope : LocalCatalogScope {
-  explicit ConversionScope(const tOldCatalog& old) : database(engineDatabase(client)) { write(old); }
-  // Writes the old file anew, before the conversion.
-  void write(const tOldCatalog& old) {
-    const std::vector<u8> bytes = oldCatalogFile(old);
-    path = catalogs.folder.writeFile("Old.vkf", std::string(bytes.begin(), bytes.end())).c_str();
-  }
-  ~ConversionScope() {
-    if (reader) reader->Release();
-  }
-  int convert() {
-    if (!reader && !CVelmora6DB::newObject(&path, &reader)) return 0;
-    return reader->convertToDatabase(database, nullptr);
-  }
-  CInterfacePtr<IPack> record(const char* tableName, int id) {
-    CInterfacePtr<ITable> table;
-    CInterfacePtr<IRecord> stored;
-    CInterfacePtr<IPack> pack;
-    if (!comFailed(database->getTable(CXString(tableName), &table)) &&
-        !comFailed(table->getRecord(id, nullptr, &stored)) && stored) {
-      EXPECT_EQ(kcomSuccess, stored->getDataPack(&pack));
-    }
-    takeError();
-    return pack;
-  }
-
-  CInterfacePtr<IDatabase> database;
-  osFileSpec path;
-  CVelmora6DB* reader = nullptr;
+// A local catalog and an old version-11 file of `old` beside it.
+struct ConversionScope : OldCatalogConversion {
+  explicit ConversionScope(const tOldCatalog& old) { write(old); }
+  void write(const tOldCatalog& old) { OldCatalogConversion::write(oldCatalogFile(old)); }
+  int convert() { return OldCatalogConversion::convert<CVelmora6DB>(); }
 };
-
-std::vector<u32> categoriesOf(IPack* pack) {
-  unsigned size = 0;
-  if (!pack || comFailed(pack->getByteArray(kCategoriesItem, nullptr, &size))) return {99999};
-  std::vector<unsigned char> bytes(size);
-  EXPECT_EQ(kcomSuccess, pack->getByteArray(kCategoriesItem, bytes.data(), &size));
-  std::vector<u32> ids;
-  for (size_t i = 0; i + 4 <= bytes.size(); i += 4) ids.push_back(ummReadBE32(&bytes[i]));
-  return ids;
-}
-
-std::string textOf(IPack* pack, u32 key) {
-  CXString text;
-  if (!pack || comFailed(pack->getString(key, &text))) return "<none>";
-  return text.getUTF8String();
-}
 
 // The conversion: categories with their links, records with the
 // categories of the relation file (unknown ones dropped, an empty item for

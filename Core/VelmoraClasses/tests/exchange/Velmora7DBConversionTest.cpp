@@ -30,6 +30,7 @@
 #include "comsComponentsFactory.h"
 #include "support/PackBytes.h"
 #include "catalogs/LocalCatalogTestSupport.h"
+#include "exchange/OldCatalogTestSupport.h"
 #include "exchange/OldCatalogWriter.h"
 #include "ummBytes.h"
 
@@ -102,67 +103,11 @@ std::vector<u8> oldCatalogFile(const tOldCatalog& old) {
   return writer.build();
 }
 
-// A local catalog to convert into, and the old file beside it.
-struct ConversionScope : LocalCatalogScope {
-  explicit ConversionScope(const tOldCatalog& old)
-      : database(engineDatabase(client)),
-        path(catalogs.folder.writeFile("Old.vkf", [&] {
-          const std::vector<u8> bytes = oldCatalogFile(old);
-          return std::string(bytes.begin(), bytes.end());
-        }()).c_str()) {}
-  ~ConversionScope() {
-    if (reader) reader->Release();
-  }
-
-  int convert(IProgress* progress = nullptr) {
-    if (!reader && !CVelmora7DB::newObject(&path, &reader)) return 0;
-    return reader->convertToDatabase(database, progress);
-  }
-
-  CInterfacePtr<ITable> table(const char* name) {
-    CInterfacePtr<ITable> found;
-    EXPECT_EQ(kcomSuccess, database->getTable(CXString(name), &found)) << takeError();
-    return found;
-  }
-
-  // The record's data pack, or null when the table lacks it.
-  CInterfacePtr<IPack> record(const char* tableName, int id) {
-    CInterfacePtr<IRecord> stored;
-    CInterfacePtr<IPack> pack;
-    const CInterfacePtr<ITable> found = table(tableName);
-    if (found && !comFailed(found->getRecord(id, nullptr, &stored)) && stored) {
-      EXPECT_EQ(kcomSuccess, stored->getDataPack(&pack));
-    }
-    takeError();
-    return pack;
-  }
-
-  unsigned countRecords(const char* name) {
-    unsigned count = 0;
-    EXPECT_EQ(kcomSuccess, table(name)->countRecords(0, &count)) << takeError();
-    return count;
-  }
-
-  CInterfacePtr<IDatabase> database;
-  osFileSpec path;
-  CVelmora7DB* reader = nullptr;
+// A local catalog and an old version-12 file of `old` beside it.
+struct ConversionScope : OldCatalogConversion {
+  explicit ConversionScope(const tOldCatalog& old) { write(oldCatalogFile(old)); }
+  int convert(IProgress* progress = nullptr) { return OldCatalogConversion::convert<CVelmora7DB>(progress); }
 };
-
-std::string textOf(IPack* pack, u32 key) {
-  CXString text;
-  if (!pack || comFailed(pack->getString(key, &text))) return "<none>";
-  return text.getUTF8String();
-}
-
-std::vector<u32> categoriesOf(IPack* pack) {
-  std::vector<u32> ids;
-  unsigned size = 0;
-  if (!pack || comFailed(pack->getByteArray(kCategoriesItem, nullptr, &size))) return {99999};
-  std::vector<unsigned char> bytes(size);
-  EXPECT_EQ(kcomSuccess, pack->getByteArray(kCategoriesItem, bytes.data(), &size));
-  for (size_t i = 0; i + 4 <= bytes.size(); i += 4) ids.push_back(ummReadBE32(&bytes[i]));
-  return ids;
-}
 
 class Velmora7DBConversion : public ::testing::TestWithParam<bool> {};
 
@@ -327,13 +272,7 @@ TEST(Velmora7DBConversion, SettingsComeAcrossAsPresent) {
       old.settings = c.settings;
       old.journal = c.journal;
       ConversionScope scope(old);
-      const auto has = [&](u32 key) {
-        CInterfacePtr<IPack> properties;
-        int found = 0;
-        EXPECT_EQ(kcomSuccess, scope.database->getProperties(0, &properties));
-        EXPECT_EQ(kcomSuccess, properties->hasKey(key, &found));
-        return found != 0;
-      };
+      const auto has = [&](u32 key) { return scope.hasProperty(key); };
       const bool format = has("COFO"_4cc), user = has("COUS"_4cc), unique = has("KCUn"_4cc);
       ASSERT_EQ(1, scope.convert()) << takeError();
       EXPECT_EQ(c.format || format, has("COFO"_4cc));
@@ -374,11 +313,7 @@ TEST(Velmora7DBConversion, BrokenFilesLeaveTheCatalogUnwritten) {
       EXPECT_EQ(c.error, takeError());
       EXPECT_EQ(records, scope.countRecords("AssetRecords"));
       EXPECT_EQ(categories, scope.countRecords("Categories"));
-      CInterfacePtr<IPack> properties;
-      int has = 1;
-      ASSERT_EQ(kcomSuccess, scope.database->getProperties(0, &properties));
-      EXPECT_EQ(kcomSuccess, properties->hasKey("UsJn"_4cc, &has));
-      EXPECT_EQ(0, has);
+      EXPECT_FALSE(scope.hasProperty("UsJn"_4cc));
     });
   }
 }

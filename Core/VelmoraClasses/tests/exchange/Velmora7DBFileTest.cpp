@@ -13,7 +13,7 @@
 #include "CVelmora7DB.h"
 #include "FourCharCode.h"
 #include "TestErrors.h"
-#include "TestFolder.h"
+#include "exchange/OldCatalogTestSupport.h"
 #include "exchange/OldCatalogWriter.h"
 #include "ommMemory.h"
 #include "upkPack.h"
@@ -24,19 +24,7 @@ using oldpacks::Record;
 
 constexpr int kRecords = 9;
 
-// A reader over a written file, released at the end.
-struct OpenedFile {
-  explicit OpenedFile(const std::vector<u8>& bytes, const char* name = "Old.vkf")
-      : path(folder.writeFile(name, std::string(bytes.begin(), bytes.end())).c_str()) {}
-  ~OpenedFile() {
-    if (reader) reader->Release();
-  }
-  int open() { return CVelmora7DB::newObject(&path, &reader); }
-
-  TestFolder folder;
-  osFileSpec path;
-  CVelmora7DB* reader = nullptr;
-};
+using OpenedFile = OpenedOldCatalog<CVelmora7DB>;
 
 std::vector<u8> named(const std::string& name, int32 value = 0) {
   return Record().text("RcNm"_4cc, name).number("Valu"_4cc, value).take();
@@ -67,6 +55,16 @@ std::vector<u32> scannedBlocks(CVelmora7DB* reader, int lfile) {
     if (entry.start) blocks.push_back(entry.start);
   } while (entry.start && blocks.size() < 100);
   return blocks;
+}
+
+// The data of the record file's first record, checked to have a good
+// checksum.
+void firstRecord(CVelmora7DB* reader, int lfile, CPackOwner* pack) {
+  rf7EntryRec entry;
+  unsigned char bad = 1;
+  EXPECT_EQ(1, reader->findNextRecord(lfile, &entry));
+  EXPECT_EQ(1, reader->getRecordData(lfile, &entry, &pack->pack, &bad)) << takeError();
+  EXPECT_EQ(0, bad);
 }
 
 // A record pack of exactly `size` bytes.
@@ -198,11 +196,8 @@ TEST(Velmora7DBFile, TheScanStepsOverWholeBlocks) {
     ASSERT_EQ(1, file.open()) << takeError();
     EXPECT_EQ(c.blocks, scannedBlocks(file.reader, kRecords));
     CPackOwner pack;
-    rf7EntryRec entry;
-    unsigned char bad = 1;
-    ASSERT_EQ(1, file.reader->findNextRecord(kRecords, &entry));
-    ASSERT_EQ(1, file.reader->getRecordData(kRecords, &entry, &pack.pack, &bad)) << takeError();
-    EXPECT_EQ(0, bad);
+    firstRecord(file.reader, kRecords, &pack);
+    ASSERT_TRUE(pack.pack);
     EXPECT_EQ(c.first, ommGetHdlSize(pack.pack));
   }
   OpenedFile empty(catalogFile(false).build());
@@ -249,12 +244,9 @@ TEST(Velmora7DBFile, ReadsFollowThePageMapAcrossPages) {
   OpenedFile file(writer.build());
   ASSERT_EQ(1, file.open()) << takeError();
   ASSERT_EQ(2u, file.reader->pagesOf(kRecords));
-  rf7EntryRec entry;
   CPackOwner pack;
-  unsigned char bad = 1;
-  ASSERT_EQ(1, file.reader->findNextRecord(kRecords, &entry));
-  ASSERT_EQ(1, file.reader->getRecordData(kRecords, &entry, &pack.pack, &bad)) << takeError();
-  EXPECT_EQ(0, bad);
+  firstRecord(file.reader, kRecords, &pack);
+  ASSERT_TRUE(pack.pack);
   u32 size = 0, type = 0;
   ASSERT_EQ(1, upkRecGetItemInfo(pack.pack, "Data"_4cc, &type, &size));
   std::vector<u8> data(size);
