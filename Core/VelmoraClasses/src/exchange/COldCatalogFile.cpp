@@ -208,9 +208,9 @@ int COldCatalogFile::readEntry(int lfile, u64 position, tOldCatalogEntry* entry)
 
 int COldCatalogFile::findEntryFrom(int lfile, u64 candidate, u32 unit, tOldCatalogEntry* entry) {
   const u64 size = sizeOf(lfile);
+  CuerSilentScope silent;
   for (; candidate * unit + kEntrySize <= size; ++candidate) {
     tOldCatalogEntry found;
-    CuerSilentScope silent;
     if (!readEntry(lfile, candidate * unit, &found)) continue;
     if (found.start == candidate && candidate * unit + kEntrySize + found.length <= size) {
       *entry = found;

@@ -116,6 +116,12 @@ int forEachRecord(COldCatalogFile& file, int lfile, tDamaged damaged, Visit visi
   }
 }
 
+// "Categories" and "AssetRecords", which every catalog has and which are
+// converted first.
+bool isStandardTable(const CXString& name) {
+  return name == CXString(kCategoriesTable) || name == CXString(kRecordsTable);
+}
+
 tDamaged tableDamage(bool version11) { return version11 ? tDamaged::skipUnreadable : tDamaged::skipBadChecksum; }
 
 // A pack object holding a copy of the pack (upkPackToIPack).
@@ -235,7 +241,7 @@ int COldCatalogConverter::checkSource() {
       !checkTable(CXString(kCategoriesTable)) || !checkTable(CXString(kRecordsTable)))
     return 0;
   if (m_version11) return buildAssignedCategoriesMap(&m_assignments);
-  return forEachTable(m_file, [&](const CXString& name) { return checkTable(name); });
+  return forEachTable(m_file, [&](const CXString& name) { return isStandardTable(name) || checkTable(name); });
 }
 
 // ---- The whole conversion
@@ -299,8 +305,7 @@ int COldCatalogConverter::nameCatalog(IDatabase* database, IPack* properties) {
 
 int COldCatalogConverter::convertOtherTables(IDatabase* database, tOldIDMap* categoryMap) {
   return forEachTable(m_file, [&](const CXString& name) -> int {
-    return name == CXString(kCategoriesTable) || name == CXString(kRecordsTable) ||
-           convertTable(name, database, categoryMap);
+    return isStandardTable(name) || convertTable(name, database, categoryMap);
   });
 }
 

@@ -218,12 +218,25 @@ struct ConversionScope : OldCatalogConversion {
 // The conversion: categories with their links, records with the
 // categories of the relation file (unknown ones dropped, an empty item for
 // a record without pairs, the record's own item replaced), dates turned
-// from local time to UTC, and a record with a bad checksum left out.
+// from local time to UTC, and a record with a bad checksum left out. The
+// catalog takes the name its properties hold, and writes through its
+// journal.
 TEST(Velmora6DB, ConvertsCategoriesAndRecords) {
   inChildProcess([] {
     ConversionScope scope({});
     ASSERT_TRUE(scope.database);
+    CInterfacePtr<IPack> properties;
+    ASSERT_EQ(kcomSuccess, scope.database->getProperties(0, &properties));
+    ASSERT_EQ(kcomSuccess, properties->putString("DBNA"_4cc, CXString("Converted")));
+    ASSERT_EQ(kcomSuccess, scope.database->setProperties(0, properties));
     ASSERT_EQ(1, scope.convert()) << takeError();
+    CXString name;
+    ASSERT_EQ(kcomSuccess, scope.database->getName(&name));
+    EXPECT_EQ("Converted", name.getUTF8String());
+    int journal = 0;
+    ASSERT_EQ(kcomSuccess, scope.database->getProperties(0, &properties));
+    ASSERT_EQ(kcomSuccess, properties->getLong("UsJn"_4cc, &journal));
+    EXPECT_EQ(1, journal);
     const CInterfacePtr<IPack> ten = scope.record("AssetRecords", 10);
     EXPECT_EQ("ten", textOf(ten, kNotes));
     EXPECT_EQ(std::vector<u32>({5, 6}), categoriesOf(ten));
