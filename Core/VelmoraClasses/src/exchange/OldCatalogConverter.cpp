@@ -80,13 +80,23 @@ constexpr char kRecordsTable[] = "AssetRecords";
 constexpr char kPrefsRecord[] = "Prefs";
 constexpr char kRelationsRecord[] = "RecordCategoryRelations";
 
+// Whether a record pack's items lie within it.
+int isRecordPack(unsigned char** pack) {
+  u32 type = 0;
+  if (!upkGetType(pack, &type)) return 0;
+  if (type != kRecordType) return uerNoError(kOldCatalogDamaged);
+  return upkEnumerateWith(true, *pack, ommGetHdlSize(pack),
+                          [](u32, u32, u32, const unsigned char*, unsigned char*) { return 1; });
+}
+
 // What a walk over a record file does with a record it cannot take.
 enum class tDamaged {
   // A bad checksum is error 36 (master-table records).
   fail,
   // A record with a bad checksum is passed over (records of version 12).
   skipBadChecksum,
-  // So is one that cannot be read, silently (records of version 11).
+  // So is one that cannot be read or is no record pack, silently (records
+  // of version 11).
   skipUnreadable,
 };
 
@@ -104,8 +114,10 @@ int forEachRecord(COldCatalogFile& file, int lfile, tDamaged damaged, Visit visi
     unsigned char bad = 0;
     int read = 0;
     if (damaged == tDamaged::skipUnreadable) {
+      // A pack whose items do not lie within it cannot be read either,
+      // whichever byte order made the reader check it.
       CuerSilentScope silent;
-      read = file.readRecordData(lfile, entry, &pack.pack, &bad);
+      read = file.readRecordData(lfile, entry, &pack.pack, &bad) && (bad || isRecordPack(pack.pack));
       if (!read) continue;
     } else if (!file.readRecordData(lfile, entry, &pack.pack, &bad)) {
       return 0;
@@ -160,15 +172,6 @@ int readLong(unsigned char** pack, u32 key, u32* value) {
   if (!upkRecGetLong(pack, key, &stored)) return 0;
   *value = u32(stored);
   return 1;
-}
-
-// Whether a record pack's items lie within it.
-int isRecordPack(unsigned char** pack) {
-  u32 type = 0;
-  if (!upkGetType(pack, &type)) return 0;
-  if (type != kRecordType) return uerNoError(kOldCatalogDamaged);
-  return upkEnumerateWith(true, *pack, ommGetHdlSize(pack),
-                          [](u32, u32, u32, const unsigned char*, unsigned char*) { return 1; });
 }
 
 // Big-endian 32-bit IDs of a 'Byte' item.

@@ -45,6 +45,13 @@ constexpr u32 kLocalDate = 1000000000;
 template <class Reader>
 using OpenedFile = OpenedOldCatalog<Reader>;
 
+// A record pack that counts more items than it holds.
+std::vector<u8> brokenPack() {
+  std::vector<u8> bytes = Record().text(kNotes, "broken").take();
+  bytes[4] = bytes[5] = bytes[6] = bytes[7] = 9;
+  return bytes;
+}
+
 struct tOldCatalog {
   bool bigEndian = false;
   bool withRelations = true;
@@ -54,6 +61,7 @@ struct tOldCatalog {
       {12, Record().text(kNotes, "twelve").take()},
       {13, Record().text(kNotes, "thirteen").take()},
       {14, Record().text(kNotes, "bad checksum").take(), 0, true},
+      {15, brokenPack()},
   };
 };
 
@@ -218,12 +226,17 @@ struct ConversionScope : OldCatalogConversion {
 // The conversion: categories with their links, records with the
 // categories of the relation file (unknown ones dropped, an empty item for
 // a record without pairs, the record's own item replaced), dates turned
-// from local time to UTC, and a record with a bad checksum left out. The
+// from local time to UTC, and records with a bad checksum or a broken pack
+// left out, in either byte order. The
 // catalog takes the name its properties hold, and writes through its
 // journal.
-TEST(Velmora6DB, ConvertsCategoriesAndRecords) {
-  inChildProcess([] {
-    ConversionScope scope({});
+class Velmora6DBConversion : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Velmora6DBConversion, ConvertsCategoriesAndRecords) {
+  inChildProcess([this] {
+    tOldCatalog old;
+    old.bigEndian = GetParam();
+    ConversionScope scope(old);
     ASSERT_TRUE(scope.database);
     CInterfacePtr<IPack> properties;
     ASSERT_EQ(kcomSuccess, scope.database->getProperties(0, &properties));
@@ -243,6 +256,7 @@ TEST(Velmora6DB, ConvertsCategoriesAndRecords) {
     EXPECT_EQ(std::vector<u32>({6}), categoriesOf(scope.record("AssetRecords", 12)));
     EXPECT_EQ(std::vector<u32>{}, categoriesOf(scope.record("AssetRecords", 13)));
     EXPECT_FALSE(scope.record("AssetRecords", 14));
+    EXPECT_FALSE(scope.record("AssetRecords", 15));
     int stored = 0, utc = 0;
     ASSERT_TRUE(ten);
     ASSERT_EQ(kcomSuccess, ten->getLong(kCreated, &stored));
@@ -251,6 +265,9 @@ TEST(Velmora6DB, ConvertsCategoriesAndRecords) {
     EXPECT_EQ("Cats", textOf(scope.record("Categories", 6), kName));
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, Velmora6DBConversion, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "BigEndian" : "LittleEndian"; });
 
 // A record whose ID the target table holds already is neither added nor
 // renumbered: the record there stays as it was.

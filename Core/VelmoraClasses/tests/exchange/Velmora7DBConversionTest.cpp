@@ -327,13 +327,17 @@ struct LoggingProgress : TestProgress {
     std::string caption;
     unsigned long long maximum = 0, reached = 0;
     bool operator==(const tRun& other) const {
-      return caption == other.caption && maximum == other.maximum && reached == other.reached;
+      return caption == other.caption && maximum == other.maximum && reached == other.reached &&
+             captioned == other.captioned;
     }
     bool closed = false;
+    // Begun by setString rather than init.
+    bool captioned = false;
   };
-  void begin(const CXString& text) {
+  void begin(const CXString& text, bool captioned) {
     close();
     runs.push_back({utf8Of(text)});
+    runs.back().captioned = captioned;
   }
   void close() {
     if (!runs.empty()) runs.back().closed = true;
@@ -352,11 +356,11 @@ struct LoggingProgress : TestProgress {
     return kcomSuccess;
   }
   tResultCode init(const CXString& text, int canCancel, int option) override {
-    begin(text);
+    begin(text, false);
     return TestProgress::init(text, canCancel, option);
   }
   tResultCode setString(const CXString& text) override {
-    begin(text);
+    begin(text, true);
     return TestProgress::setString(text);
   }
   tResultCode setMaxValue(unsigned long long value) override {
@@ -374,11 +378,19 @@ std::ostream& operator<<(std::ostream& out, const LoggingProgress::tRun& run) {
   return out << run.caption << ' ' << run.reached << '/' << run.maximum;
 }
 
+// The class library's progress text 119 or 120, as the library loads it:
+// the text itself where its resources are installed, else the number.
+std::string conversionRun(const std::string& caption) {
+  for (const auto& [id, text] : std::vector<std::pair<const char*, const char*>>{
+           {"119", "Converting the categories"}, {"120", "Converting the records"}})
+    if (caption == text || caption.find(std::string("VelmoraClasses: *** ") + id) != std::string::npos) return id;
+  return "";
+}
+
 // Each table reports its records against its header's count; the
 // categories count twice, the second half for their links, and reach the
 // maximum when both halves are done. (The runs of the catalog's own tree
-// repair between them are left out; the captions are the class library's
-// texts 119 and 120.)
+// repair between them are left out.)
 TEST(Velmora7DBConversion, ProgressCountsEachTable) {
   inChildProcess([] {
     ConversionScope scope({});
@@ -387,12 +399,11 @@ TEST(Velmora7DBConversion, ProgressCountsEachTable) {
     progress.close();
     std::vector<LoggingProgress::tRun> ours;
     for (LoggingProgress::tRun run : progress.runs) {
-      if (run.caption.find("VelmoraClasses") == std::string::npos) continue;
-      run.caption = run.caption.find("119") != std::string::npos ? "categories" : "records";
-      ours.push_back(run);
+      run.caption = conversionRun(run.caption);
+      if (!run.caption.empty()) ours.push_back(run);
     }
-    const std::vector<LoggingProgress::tRun> expected = {
-        {"categories", 4, 4, true}, {"records", 4, 2, true}, {"records", 1, 1, true}};
+    const std::vector<LoggingProgress::tRun> expected = {{"119", 4, 4, true, true}, {"120", 4, 2, true, true},
+                                                         {"120", 1, 1, true, true}};
     EXPECT_EQ(expected, ours);
   });
 }
