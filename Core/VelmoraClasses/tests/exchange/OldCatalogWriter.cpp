@@ -1,6 +1,7 @@
 // The old catalog file writer of the tests (OldCatalogWriter.h).
 
-#include "exchange/OldCatalogWriter.h"
+// Beside this file, so that the seed writer of the fuzz targets finds it too.
+#include "OldCatalogWriter.h"
 
 #include <algorithm>
 #include <numeric>
