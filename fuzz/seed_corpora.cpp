@@ -71,6 +71,7 @@
 #include "MacBinaryTestAssets.h"
 #include "OdfPackageLayout.h"
 #include "MessageBuilder.h"
+#include "OldCatalogWriter.h"
 #include "OfficeOpenXMLPackageLayout.h"
 #include "OpenXMLPresentationLayout.h"
 #include "PhotoshopResourcesBuilder.h"
@@ -2835,6 +2836,18 @@ void transportSeeds() {
        message + std::string(1, '\3') + '\1' + number(3, 1) + std::string(1, '\4') + '\0');
 }
 
+// Small catalogs of the older single-file formats in both byte orders, laid
+// out by the old catalog tests' writer.
+void oldCatalogSeeds() {
+  for (const u16 version : {u16(12), u16(11)}) {
+    const std::string target = "old_catalog_" + std::to_string(version) + "_fuzzer";
+    for (const bool bigEndian : {false, true}) {
+      const std::vector<u8> bytes = oldpacks::sampleCatalog(version, bigEndian);
+      seed(target.c_str(), bigEndian ? "big-endian" : "little-endian", std::string(bytes.begin(), bytes.end()));
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: seed_corpora <source folder> <output folder>\n");
@@ -2843,6 +2856,7 @@ int main(int argc, char** argv) {
   g_output = argv[2];
   uerSetMode(kuerModeSilent);
   packSeeds();
+  oldCatalogSeeds();
   configurableFilterSeeds();
   compoundFileSeeds();
   compoundDocumentFilterSeeds();

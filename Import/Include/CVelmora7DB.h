@@ -1,5 +1,10 @@
-// CVelmora7DB: the exchange with catalogs of the older format, whose
-// permission names differ from today's.
+// CVelmora7DB: the exchange with catalogs of the older single-file format,
+// version 12: the reader of such a file, its conversion into a catalog of
+// the current engine, and the permission names, which differ from today's.
+//
+// A reader (COldCatalogFile.h) is created open by newObject or not at all;
+// convertToDatabase copies the old catalog into a catalog that the caller
+// opened. Client applications call these; no deliverable does.
 //
 // Two vocabularies of permission names exist side by side. The old one names
 // the table in every permission ("$CreateRecords", "$CreateCategories"); the
@@ -21,15 +26,59 @@
 #ifndef C_VELMORA_7DB_H
 #define C_VELMORA_7DB_H
 
+#include "COldCatalogFile.h"
 #include "CStdMap.h"
 #include "CStdSet.h"
 #include "CXString.h"
 
 class CPermissions;
+class IDatabase;
 class IPack;
+class IProgress;
 
-class CVelmora7DB {
+// A version-12 record entry: `start` is the block (256 bytes) where the
+// entry stands.
+using rf7EntryRec = tOldCatalogEntry;
+
+class CVelmora7DB : public COldCatalogFile {
  public:
+  // ---- The reader
+
+  // A reader over the file at `path`, opened, with one reference that the
+  // caller releases; on failure nothing is handed out and the error stays
+  // recorded (1000 when the object cannot be made).
+  static int newObject(osFileSpec* path, CVelmora7DB** reader);
+  // 1 when the file begins with a super page of version 12 in either byte
+  // order; 0 otherwise, without an error.
+  static int isDatabaseFileSupported(osFileSpec* path);
+
+  // Clears the state and opens the file, as openDatabaseFile.
+  int initialize(osFileSpec* path);
+  // Opens the file and loads its page maps; error 116 for another kind of
+  // file or a version below 12, 117 for a version above, 36 for page maps
+  // that break the format's rules. On failure nothing stays held.
+  int openDatabaseFile(osFileSpec* path);
+  // Loads and checks the length table and the page maps of the open file.
+  int readPageMaps(db7SuperPageRec* super);
+  int lFileRead(int lfile, unsigned long long position, unsigned int length, void* buffer);
+  // Scans a record file: an entry whose start is 0 begins the scan, and the
+  // next valid entry (start 0 at the end) replaces it.
+  int findNextRecord(int lfile, rf7EntryRec* entry);
+  int getRecordData(int lfile, rf7EntryRec* entry, unsigned char*** pack, unsigned char* checksumBad);
+  // Whether the old catalog wrote through a redo journal.
+  int usesJournal() const { return m_journal; }
+
+  // ---- The conversion
+
+  // Copies the catalog settings, every record table with its fields,
+  // string lists, indexes and live records, the category tree and the
+  // category assignments and permission sets of the records into
+  // `database`; `progress` may be null. The whole old file is read and
+  // checked before the first write, so a broken file leaves `database`
+  // unchanged; a failure of the catalog itself leaves what was written.
+  int convertToDatabase(IDatabase* database, IProgress* progress);
+
+  // ---- Permission names
   // Old name -> new name, and new name -> old name.
   static int getPermissionStringUpgradeMap(int categories, CStdMap<CXString, CXString>** map);
   static int getPermissionStringDowngradeMap(int categories, CStdMap<CXString, CXString>** map);
@@ -68,6 +117,21 @@ class CVelmora7DB {
   // Empties the process-wide tables; the next call builds them again. For
   // the library's stop, when no other thread reads them.
   static void exitModule();
+
+  int findNextEntry(int lfile, tOldCatalogEntry* entry) override;
+  void reset() override;
+
+ protected:
+  u64 dataPosition(const tOldCatalogEntry& entry) const override;
+  int loadPageMaps(const db7SuperPageRec& super) override;
+
+ private:
+  // Made by newObject (COldCatalogFile::newReader).
+  friend class COldCatalogFile;
+  CVelmora7DB();
+  ~CVelmora7DB() override;
+
+  int m_journal = 0;
 };
 
 #endif  // C_VELMORA_7DB_H
