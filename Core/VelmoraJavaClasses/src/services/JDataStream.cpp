@@ -20,22 +20,6 @@ namespace {
 
 constexpr jsize kTransferSize = 65536;
 
-// The calling thread's environment inside a new local frame; false when
-// either cannot be had.
-bool enterJava(JNIEnv** env) {
-  if (!jniAttachCurrentThread(env) || !*env) return false;
-  if ((*env)->PushLocalFrame(kjcCallbackLocalFrame) == 0) return true;
-  jniConvertJavaExceptionToVelmoraError(*env);
-  return false;
-}
-
-// Records what Java threw and leaves the frame; true when it threw nothing.
-bool leaveJava(JNIEnv* env) {
-  const bool clean = jniConvertJavaExceptionToVelmoraError(env) != 0;
-  env->PopLocalFrame(nullptr);
-  return clean;
-}
-
 }  // namespace
 
 ORVAN_BEGIN_INTERFACE_MAP(CJDataStream, COrvanTarget)
@@ -53,7 +37,7 @@ CJDataStream::~CJDataStream() {
 
 bool CJDataStream::initialize(jobject stream) {
   JNIEnv* env = nullptr;
-  if (!stream || !enterJava(&env)) return false;
+  if (!stream || !jcEnterJava(&env)) return false;
   m_stream = stream;
   const jclass type = env->GetObjectClass(stream);
   const jmethodID available = env->GetMethodID(type, "available", "()I");
@@ -65,7 +49,7 @@ bool CJDataStream::initialize(jobject stream) {
   m_transfer = static_cast<jbyteArray>(global);
   m_size = size > 0 ? u64(size) : 0;
   m_transferOffset = m_transferCount = 0;
-  return leaveJava(env) && made;
+  return jcLeaveJava(env) && made;
 }
 
 tResultCode CJDataStream::getSize(u64* size) {
@@ -80,17 +64,15 @@ tResultCode CJDataStream::getPos(u64* position) {
   return kcomSuccess;
 }
 
-tResultCode CJDataStream::setPos(u64 position) {
-  return position == m_position ? kcomSuccess : kcomNotImplemented;
-}
+tResultCode CJDataStream::setPos(u64 position) { return position == m_position ? kcomSuccess : kcomNotImplemented; }
 
 tResultCode CJDataStream::movePos(int64) { return kcomNotImplemented; }
 
 tResultCode CJDataStream::read(void* buffer, u64 count) {
   JNIEnv* env = nullptr;
-  if (!m_read || !m_transfer || !enterJava(&env)) return kcomFailure;
+  if (!m_read || !m_transfer || !jcEnterJava(&env)) return kcomFailure;
   const bool delivered = deliver(env, static_cast<unsigned char*>(buffer), count);
-  return leaveJava(env) && delivered ? kcomSuccess : kcomFailure;
+  return jcLeaveJava(env) && delivered ? kcomSuccess : kcomFailure;
 }
 
 bool CJDataStream::deliver(JNIEnv* env, unsigned char* buffer, u64 count) {
