@@ -259,27 +259,41 @@ TEST_F(ModuleNatives, SideCarQuestionsGoToTheSideCarBridge) {
   });
 }
 
-// Without a user interface no dialog is shown and each completes: packs
-// are null, the questions false. A collection of categories passed as the
-// records of the parameters dialog throws whatever the process.
-TEST_F(ModuleNatives, DialogsWithoutAUserInterfaceShowNothing) {
+// Without a user interface no dialog is shown and each completes with
+// null. With one, the case's thread (the process's main one) runs each
+// dialog at once; the module shows none and declines: the preference
+// dialogs throw, the parameters dialog gives null, the about dialog
+// returns. The questions are false, browsing fails, and a collection of
+// categories passed as the parameters dialog's records throws.
+TEST_F(ModuleNatives, DialogsRunOnlyWhereThereIsAUserInterface) {
   inJavaProcess([this](JNIEnv* env) {
     startBridge(env, home().c_str());
-    giveProductUI(false);
     const jobject files = moduleOf(env, CLSID_PosixFileStore);
     ASSERT_EQ("", javaFailure(env));
     const jobject noSession = nullptr;
     const jobject pack = emptyJPack(env);
-    callMethod<tVoid>(env, files, "showAboutDialog1", "()V");
-    EXPECT_EQ("", javaFailure(env));
-    EXPECT_EQ(nullptr, callMethod<jobject>(env, files, "showPreferencesDialog1", kPreferencesDialog, noSession, pack));
-    EXPECT_EQ("", javaFailure(env));
-    EXPECT_EQ(nullptr,
-              callMethod<jobject>(env, files, "showFormatPreferencesDialog1", kFormatDialog, noSession, pack, jint(0)));
-    EXPECT_EQ("", javaFailure(env));
-    EXPECT_EQ(nullptr, callMethod<jobject>(env, files, "showParametersDialog1", kParametersDialog, noSession, pack,
-                                           jobject(nullptr)));
-    EXPECT_EQ("", javaFailure(env));
+    const struct {
+      const char* name;
+      bool hasUI;
+      std::string declined;
+    } cases[] = {{"without a user interface", false, ""}, {"with a user interface", true, kGeneral}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      giveProductUI(c.hasUI);
+      callMethod<tVoid>(env, files, "showAboutDialog1", "()V");
+      EXPECT_EQ("", javaFailure(env));
+      EXPECT_EQ(nullptr,
+                callMethod<jobject>(env, files, "showPreferencesDialog1", kPreferencesDialog, noSession, pack));
+      EXPECT_EQ(c.declined, takeException(env).className);
+      EXPECT_EQ(nullptr, callMethod<jobject>(env, files, "showFormatPreferencesDialog1", kFormatDialog, noSession, pack,
+                                             jint(2)));
+      EXPECT_EQ(c.declined, takeException(env).className);
+      EXPECT_EQ(nullptr, callMethod<jobject>(env, files, "showParametersDialog1", kParametersDialog, noSession, pack,
+                                             jobject(nullptr)));
+      EXPECT_EQ("", javaFailure(env));
+    }
+    giveProductUI(false);
+
     for (const char* question : {"hasPreferencesDialog1", "hasParametersDialog1"}) {
       EXPECT_FALSE(callMethod<jboolean>(env, files, question, kSessionArgument, noSession)) << question;
       EXPECT_EQ("", javaFailure(env));
@@ -290,6 +304,9 @@ TEST_F(ModuleNatives, DialogsWithoutAUserInterfaceShowNothing) {
     EXPECT_FALSE(callMethod<jboolean>(env, files, "canBrowseForAsset1", "(Lcom/orvan/velmora/VelmoraSession;ZZ)Z",
                                       noSession, JNI_TRUE, JNI_FALSE));
     EXPECT_EQ("", javaFailure(env));
+    EXPECT_EQ(nullptr, callMethod<jobject>(env, files, "browseForAsset1", kBrowse, noSession, JNI_TRUE, JNI_FALSE,
+                                           javaText(env, "Choose"), jobject(nullptr)));
+    EXPECT_EQ(kGeneral, takeException(env).className);
 
     CInterfacePtr<CMultiCategoryItemCollection> categories;
     ASSERT_EQ(1, CLocalCatalogs::getInstance()->createMultiCategoryItemCollection(&categories)) << takeError();
@@ -301,35 +318,6 @@ TEST_F(ModuleNatives, DialogsWithoutAUserInterfaceShowNothing) {
     EXPECT_EQ(kGeneral, takeException(env).className);
     // The Java object holds no reference of its own.
     env->SetLongField(notRecords, env->GetFieldID(env->GetObjectClass(notRecords), "m_native", "J"), jlong(0));
-  });
-}
-
-// With a user interface, the case's thread (the process's main one) runs
-// each dialog at once. The module shows none and declines: the preference
-// dialogs throw, the parameters dialog gives null, the about dialog returns.
-TEST_F(ModuleNatives, DialogsWithAUserInterfaceRunOnTheMainThread) {
-  inJavaProcess([this](JNIEnv* env) {
-    startBridge(env, home().c_str());
-    giveProductUI(true);
-    const jobject files = moduleOf(env, CLSID_PosixFileStore);
-    ASSERT_EQ("", javaFailure(env));
-    const jobject noSession = nullptr;
-    const jobject pack = emptyJPack(env);
-    callMethod<tVoid>(env, files, "showAboutDialog1", "()V");
-    EXPECT_EQ("", javaFailure(env));
-    EXPECT_EQ(nullptr, callMethod<jobject>(env, files, "showPreferencesDialog1", kPreferencesDialog, noSession, pack));
-    EXPECT_EQ(kGeneral, takeException(env).className);
-    EXPECT_EQ(nullptr,
-              callMethod<jobject>(env, files, "showFormatPreferencesDialog1", kFormatDialog, noSession, pack, jint(2)));
-    EXPECT_EQ(kGeneral, takeException(env).className);
-    EXPECT_EQ(nullptr, callMethod<jobject>(env, files, "showParametersDialog1", kParametersDialog, noSession, pack,
-                                           jobject(nullptr)));
-    EXPECT_EQ("", javaFailure(env));
-    // Browsing is offered by no module: it fails.
-    EXPECT_EQ(nullptr, callMethod<jobject>(env, files, "browseForAsset1", kBrowse, noSession, JNI_TRUE, JNI_FALSE,
-                                           javaText(env, "Choose"), jobject(nullptr)));
-    EXPECT_EQ(kGeneral, takeException(env).className);
-    giveProductUI(false);
   });
 }
 

@@ -9,11 +9,9 @@
 #include <limits>
 #include <new>
 
-#include "COrvanTarget.h"
 #include "IDataStream.h"
 #include "JavaFrame.h"
 #include "JavaIoStreams.h"
-#include "ModuleIdentity.h"
 #include "jniJavaHost.h"
 #include "uerErrors.h"
 
@@ -24,12 +22,7 @@ constexpr u64 kLargestArray = u64(std::numeric_limits<jsize>::max());
 
 }  // namespace
 
-ORVAN_BEGIN_INTERFACE_MAP(CInputOutputStream, COrvanTarget)
-ORVAN_INTERFACE_PART(CInputOutputStream, IID_IDataStream, IDataStream)
-ORVAN_END_INTERFACE_MAP()
-ORVAN_IMPLEMENT_IUNKNOWN(CInputOutputStream, IDataStream)
-
-CInputOutputStream::CInputOutputStream() { increaseModuleUsage(__FILE__, __LINE__); }
+CInputOutputStream::CInputOutputStream() = default;
 
 CInputOutputStream::~CInputOutputStream() {
   JNIEnv* env = nullptr;
@@ -37,7 +30,6 @@ CInputOutputStream::~CInputOutputStream() {
     if (m_output) jniDeleteGlobalRef(env, m_output);
     if (m_input) jniDeleteGlobalRef(env, m_input);
   }
-  decreaseModuleUsage(__FILE__, __LINE__);
 }
 
 int CInputOutputStream::newOutput(JNIEnv* env, jobject output, IDataStream** out) {
@@ -125,46 +117,4 @@ tResultCode CInputOutputStream::flush() {
   if (!m_output || !jcEnterJava(&env)) return kcomFailure;
   const bool flushed = JJavaIoOutputStream_flush(m_output);
   return jcLeaveJava(env) && flushed ? kcomSuccess : kcomFailure;
-}
-
-// ---- The interface part: each operation is the object's own.
-
-int32 CInputOutputStream::XIDataStream::getSize(u64* size) {
-  ORVAN_METHOD_PROLOGUE(CInputOutputStream, IDataStream);
-  return pThis->getSize(size);
-}
-
-int32 CInputOutputStream::XIDataStream::setSize(u64 size) {
-  ORVAN_METHOD_PROLOGUE(CInputOutputStream, IDataStream);
-  return pThis->setSize(size);
-}
-
-int32 CInputOutputStream::XIDataStream::getPos(u64* position) {
-  ORVAN_METHOD_PROLOGUE(CInputOutputStream, IDataStream);
-  return pThis->getPos(position);
-}
-
-int32 CInputOutputStream::XIDataStream::setPos(u64 position) {
-  ORVAN_METHOD_PROLOGUE(CInputOutputStream, IDataStream);
-  return pThis->setPos(position);
-}
-
-int32 CInputOutputStream::XIDataStream::movePos(int64 distance) {
-  ORVAN_METHOD_PROLOGUE(CInputOutputStream, IDataStream);
-  return pThis->movePos(distance);
-}
-
-int32 CInputOutputStream::XIDataStream::read(void* buffer, u64 count) {
-  ORVAN_METHOD_PROLOGUE(CInputOutputStream, IDataStream);
-  return pThis->read(buffer, count);
-}
-
-int32 CInputOutputStream::XIDataStream::write(const void* buffer, u64 count) {
-  ORVAN_METHOD_PROLOGUE(CInputOutputStream, IDataStream);
-  return pThis->write(buffer, count);
-}
-
-int32 CInputOutputStream::XIDataStream::flush() {
-  ORVAN_METHOD_PROLOGUE(CInputOutputStream, IDataStream);
-  return pThis->flush();
 }

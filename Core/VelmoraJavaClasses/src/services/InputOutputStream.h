@@ -19,12 +19,11 @@
 
 #include <jni.h>
 
-#include "COrvanTarget.h"
 #include "IDataStream.h"
+#include "JavaStreamTarget.h"
 #include "OrvanTypes.h"
 
-class CInputOutputStream : public COrvanTarget {
-  ORVAN_DECLARE_INTERFACE_MAP()
+class CInputOutputStream : public CJavaStreamTarget {
  public:
   // A new stream over the Java output stream (input stream of `size`
   // bytes) as its IDataStream, which is its only owner. Error 1000 without
@@ -33,36 +32,24 @@ class CInputOutputStream : public COrvanTarget {
   static int newInput(JNIEnv* env, jobject input, u64 size, IDataStream** out);
 
   // The size given for an input stream, 0 for an output stream.
-  virtual tResultCode getSize(u64* size);
+  tResultCode getSize(u64* size) override;
   // Accepted without effect on an output stream; refused on an input stream.
-  virtual tResultCode setSize(u64 size);
+  tResultCode setSize(u64 size) override;
   // The bytes read so far.
-  virtual tResultCode getPos(u64* position);
+  tResultCode getPos(u64* position) override;
   // Success, without moving.
-  virtual tResultCode setPos(u64 position);
+  tResultCode setPos(u64 position) override;
   // Refused: 0x80000008.
-  virtual tResultCode movePos(int64 distance);
+  tResultCode movePos(int64 distance) override;
   // Exactly `count` bytes, in as many Java reads as the stream needs;
   // 0x80000008 when the stream ends first or Java throws. A read of 0
   // bytes does not call Java.
-  virtual tResultCode read(void* buffer, u64 count);
+  tResultCode read(void* buffer, u64 count) override;
   // The bytes in one Java write.
-  virtual tResultCode write(const void* buffer, u64 count);
-  virtual tResultCode flush();
-
-  ORVAN_BEGIN_INTERFACE_PART(IDataStream, IDataStream)
-  int32 getSize(u64* size) override;
-  int32 setSize(u64 size) override;
-  int32 getPos(u64* position) override;
-  int32 setPos(u64 position) override;
-  int32 movePos(int64 distance) override;
-  int32 read(void* buffer, u64 count) override;
-  int32 write(const void* buffer, u64 count) override;
-  int32 flush() override;
-  ORVAN_END_INTERFACE_PART(IDataStream)
+  tResultCode write(const void* buffer, u64 count) override;
+  tResultCode flush() override;
 
  protected:
-  // Counts itself among the module's live objects until destroyed.
   CInputOutputStream();
   // Deletes the global references when the thread can be attached.
   ~CInputOutputStream() override;

@@ -9,10 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "COrvanTarget.h"
 #include "IDataStream.h"
 #include "JavaFrame.h"
-#include "ModuleIdentity.h"
 #include "jniJavaHost.h"
 #include "jniNativeCall.h"
 
@@ -22,17 +20,11 @@ constexpr jsize kTransferSize = 65536;
 
 }  // namespace
 
-ORVAN_BEGIN_INTERFACE_MAP(CJDataStream, COrvanTarget)
-ORVAN_INTERFACE_PART(CJDataStream, IID_IDataStream, IDataStream)
-ORVAN_END_INTERFACE_MAP()
-ORVAN_IMPLEMENT_IUNKNOWN(CJDataStream, IDataStream)
-
-CJDataStream::CJDataStream() { increaseModuleUsage(__FILE__, __LINE__); }
+CJDataStream::CJDataStream() = default;
 
 CJDataStream::~CJDataStream() {
   JNIEnv* env = nullptr;
   if (m_transfer && jniAttachCurrentThread(&env) && env) jniDeleteGlobalRef(env, m_transfer);
-  decreaseModuleUsage(__FILE__, __LINE__);
 }
 
 bool CJDataStream::initialize(jobject stream) {
@@ -100,45 +92,3 @@ bool CJDataStream::deliver(JNIEnv* env, unsigned char* buffer, u64 count) {
 tResultCode CJDataStream::write(const void*, u64) { return kcomNotImplemented; }
 
 tResultCode CJDataStream::flush() { return kcomNotImplemented; }
-
-// ---- The interface part: each operation is the object's own.
-
-int32 CJDataStream::XIDataStream::getSize(u64* size) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->getSize(size);
-}
-
-int32 CJDataStream::XIDataStream::setSize(u64 size) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->setSize(size);
-}
-
-int32 CJDataStream::XIDataStream::getPos(u64* position) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->getPos(position);
-}
-
-int32 CJDataStream::XIDataStream::setPos(u64 position) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->setPos(position);
-}
-
-int32 CJDataStream::XIDataStream::movePos(int64 distance) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->movePos(distance);
-}
-
-int32 CJDataStream::XIDataStream::read(void* buffer, u64 count) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->read(buffer, count);
-}
-
-int32 CJDataStream::XIDataStream::write(const void* buffer, u64 count) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->write(buffer, count);
-}
-
-int32 CJDataStream::XIDataStream::flush() {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->flush();
-}

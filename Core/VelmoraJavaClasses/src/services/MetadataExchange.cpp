@@ -62,22 +62,23 @@ jobject newExporter(JNIEnv* env, Make make) {
   });
 }
 
+// An export of the collection that `unwrap` finds in the Java one.
+template <class Collection, class Unwrap>
+jobject newExport(JNIEnv* env, jobject collection, jboolean utf8, jobject output, Unwrap unwrap) {
+  return newExporter(env, [&](tExporter** out) {
+    Collection* native = nullptr;
+    return unwrap(env, collection, &native) && native && tExporter::newObject(native, utf8 ? 1 : 0, env, output, out);
+  });
+}
+
 jobject JNICALL JNI_MetadataExchange_createVelmora5Exporter1(JNIEnv* env, jclass, jobject collection, jboolean utf8,
                                                              jobject output) {
-  return newExporter(env, [&](tExporter** out) {
-    CItemCollection* native = nullptr;
-    return getCItemCollectionFromItemCollection(env, collection, &native) && native &&
-           tExporter::newObject(native, utf8 ? 1 : 0, env, output, out);
-  });
+  return newExport<CItemCollection>(env, collection, utf8, output, getCItemCollectionFromItemCollection);
 }
 
 jobject JNICALL JNI_MetadataExchange_createVelmora5Exporter2(JNIEnv* env, jclass, jobject collection, jboolean utf8,
                                                              jobject output) {
-  return newExporter(env, [&](tExporter** out) {
-    CMultiItemCollection* native = nullptr;
-    return getCMultiItemCollectionFromMultiItemCollection(env, collection, &native) && native &&
-           tExporter::newObject(native, utf8 ? 1 : 0, env, output, out);
-  });
+  return newExport<CMultiItemCollection>(env, collection, utf8, output, getCMultiItemCollectionFromMultiItemCollection);
 }
 
 // A negative length is no stream's length: it fails before anything is
