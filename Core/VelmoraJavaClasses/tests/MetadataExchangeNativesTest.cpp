@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "AssetTestSupport.h"
 #include "BridgeTestSupport.h"
@@ -111,6 +112,22 @@ jobject exportOf(JNIEnv* env, jobject collection, jobject stream) {
 jobject importOf(JNIEnv* env, jobject stream, jlong length, jstring permissionTemplate, jobject collection) {
   return callStatic<jobject>(env, kExchangeClass, "createVelmora5Exporter3", kImport, stream, length,
                              permissionTemplate, collection);
+}
+
+// The tree paths of the category's children, in their order.
+std::vector<std::string> childPaths(CCategoryItem* parent) {
+  std::vector<std::string> paths;
+  CInterfacePtr<CCategoryItem> child;
+  EXPECT_EQ(1, parent->getFirstChildCategoryItem(&child)) << takeError();
+  while (child) {
+    CXString path;
+    EXPECT_EQ(1, child->getCategoryTreePath(&path)) << takeError();
+    paths.push_back(path.getUTF8String());
+    CInterfacePtr<CCategoryItem> next;
+    if (!child->getNextSiblingCategoryItem(&next)) break;
+    child = next;
+  }
+  return paths;
 }
 
 }  // namespace
@@ -264,6 +281,53 @@ TEST_F(MetadataExchangeNatives, AnImportReadsTheExportBackInPieces) {
     callMethod<tVoid>(env, named, "importItems1", "()V");
     EXPECT_EQ(kUnknownName, takeException(env).number);
     EXPECT_EQ(2, recordCount(target.catalog));
+  });
+}
+
+// The keyword export of a tree of two categories, read back into another
+// catalog's categories, makes the same tree there; the template's name is
+// not used for categories. Categories go only into a collection of
+// categories.
+TEST_F(MetadataExchangeNatives, AKeywordImportRebuildsTheTree) {
+  inJavaProcess([this](JNIEnv* env) {
+    const tExported made = twoRecords(env);
+    ASSERT_NE(nullptr, made.collection);
+    CInterfacePtr<CCategoryItemCollection> categories;
+    CInterfacePtr<CCategoryItem> top;
+    ASSERT_EQ(1, made.source.catalog->newCategoryItemCollection(&categories)) << takeError();
+    ASSERT_EQ(1, categories->getCategoryTreeCatalogRootCategory(&top)) << takeError();
+    const jobject stream = recordingStream(env);
+    const jobject exporter = exportOf(env, javaCollection(env, categories), stream);
+    ASSERT_EQ("", javaFailure(env));
+    for (const char* name : {"Alpha", "Beta"}) {
+      CInterfacePtr<CCategoryItem> category;
+      ASSERT_EQ(1, top->createCategoryItem(CXString(name), &category)) << takeError();
+      callMethod<tVoid>(env, exporter, "exportItem1", kItemArgument, javaItem(env, category));
+      EXPECT_EQ("", javaFailure(env));
+    }
+    // A record is no category of it.
+    callMethod<tVoid>(env, exporter, "exportItem1", kItemArgument, javaItem(env, made.first));
+    EXPECT_EQ(kGeneral, takeException(env).className);
+    const std::string file = recorded(env, stream);
+
+    const tTarget target = targetCatalog(root.path("Target.vkf"));
+    ASSERT_TRUE(target.records);
+    CInterfacePtr<CCategoryItemCollection> targetCategories;
+    CInterfacePtr<CCategoryItem> targetRoot;
+    ASSERT_EQ(1, target.catalog->newCategoryItemCollection(&targetCategories)) << takeError();
+    ASSERT_EQ(1, targetCategories->getCategoryTreeCatalogRootCategory(&targetRoot)) << takeError();
+    importOf(env, chunkedStream(env, file, 5), jlong(file.size()), nullptr, javaCollection(env, target.records));
+    EXPECT_NE("", takeException(env).className) << "keywords into records";
+    const jobject importer = importOf(env, chunkedStream(env, file, 5), jlong(file.size()),
+                                      javaText(env, "No such template"), javaCollection(env, targetCategories));
+    ASSERT_EQ("", javaFailure(env));
+    const std::vector<std::string> before = childPaths(targetRoot);
+    callMethod<tVoid>(env, importer, "importItems1", "()V");
+    ASSERT_EQ("", javaFailure(env));
+    std::vector<std::string> expected = before;
+    expected.push_back("Alpha");
+    expected.push_back("Beta");
+    EXPECT_EQ(expected, childPaths(targetRoot));
   });
 }
 
