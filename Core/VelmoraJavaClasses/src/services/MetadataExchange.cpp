@@ -9,6 +9,8 @@
 // packet goes to the Java stream, in one write followed by a flush, since
 // a Java output stream cannot be read back.
 
+#include "MetadataExchange.h"
+
 #include <jni.h>
 
 #include <iterator>
@@ -58,7 +60,7 @@ template <class Make>
 jobject newExporter(JNIEnv* env, Make make) {
   return jcNativeCall<jobject>(env, [&](jobject* out) {
     CInterfacePtr<tExporter> made;
-    return make(&made) && tExporterWrapper::wrap(env, made, out) ? 1 : 0;
+    return make(&made) && createJava_MetadataExchange$Velmora5Exporter(env, made, out) ? 1 : 0;
   });
 }
 
@@ -154,3 +156,18 @@ void JNICALL JNI_Velmora5Exporter_finalizeNative1(JNIEnv* env, jobject self) {
 }
 
 }  // namespace
+
+int createJava_MetadataExchange$Velmora5Exporter(JNIEnv* env, CMetadataExchange$Velmora5Exporter* exporter,
+                                                 jobject* out) {
+  return tExporterWrapper::wrap(env, exporter, out);
+}
+
+int setMetadataExchange$Velmora5ExporterNativeObject(JNIEnv* env, jobject object,
+                                                     CMetadataExchange$Velmora5Exporter* exporter) {
+  return tExporterWrapper::setNative(env, object, exporter);
+}
+
+int getCMetadataExchange$Velmora5ExporterFromMetadataExchange$Velmora5Exporter(
+    JNIEnv* env, jobject object, CMetadataExchange$Velmora5Exporter** out) {
+  return tExporterWrapper::getNative(env, object, out);
+}
