@@ -27,8 +27,12 @@
 #include "ItemTestSupport.h"
 #include "OrvanGUID.h"
 #include "TestErrors.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
 #include "comsComponentsFactory.h"
+#include "fixtures/ActionPlugIns.h"
 #include "jniConversions.h"
+#include "osFileSpec.h"
 #include "updProductInfo.h"
 
 namespace {
@@ -227,6 +231,40 @@ TEST_F(ModuleNatives, ReferenceBytesOfTheFileStoreResolveToTheSameFile) {
     callMethod<jboolean>(env, files, "isValidExclusiveAssetReference1", kValidReference, noSession, jobject(nullptr),
                          jobject(nullptr));
     EXPECT_NE("", takeException(env).className);
+  });
+}
+
+// A store that tells: bytes make a valid reference, exclusive for the
+// catalog "Photos". Without a name the answer is the reference's validity,
+// with one its exclusiveness for that catalog.
+TEST_F(ModuleNatives, ExclusiveReferencesAnswerForTheCatalogNamed) {
+  inJavaProcess([this](JNIEnv* env) {
+    const tAssetWorld world = assetWorld(env, home());
+    ASSERT_TRUE(world.session);
+    const osFileSpec plugIns(ACTION_PLUG_INS_MODULE);
+    ASSERT_EQ(1, comregRegisterModule(&plugIns));
+    world.session->clearAllAppEnvs();
+    const jobject store = moduleOf(env, kExclusiveStore);
+    ASSERT_EQ("", javaFailure(env));
+    const struct {
+      const char* name;
+      std::string bytes;
+      const char* catalog;
+      bool answer;
+    } cases[] = {
+        {"valid, no name", "abcd", nullptr, true},
+        {"valid, empty name", "abcd", "", true},
+        {"exclusive for its catalog", "abcd", "Photos", true},
+        {"not exclusive for another", "abcd", "Archive", false},
+        {"no bytes, no name", "", nullptr, false},
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(c.answer,
+                callMethod<jboolean>(env, store, "isValidExclusiveAssetReference1", kValidReference, jobject(nullptr),
+                                     javaByteArray(env, c.bytes), c.catalog ? javaText(env, c.catalog) : nullptr) != 0)
+          << c.name;
+      EXPECT_EQ("", javaFailure(env)) << c.name;
+    }
   });
 }
 
