@@ -9,10 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "COrvanTarget.h"
 #include "IDataStream.h"
 #include "JavaFrame.h"
-#include "ModuleIdentity.h"
 #include "jniJavaHost.h"
 #include "jniNativeCall.h"
 
@@ -20,40 +18,18 @@ namespace {
 
 constexpr jsize kTransferSize = 65536;
 
-// The calling thread's environment inside a new local frame; false when
-// either cannot be had.
-bool enterJava(JNIEnv** env) {
-  if (!jniAttachCurrentThread(env) || !*env) return false;
-  if ((*env)->PushLocalFrame(kjcCallbackLocalFrame) == 0) return true;
-  jniConvertJavaExceptionToVelmoraError(*env);
-  return false;
-}
-
-// Records what Java threw and leaves the frame; true when it threw nothing.
-bool leaveJava(JNIEnv* env) {
-  const bool clean = jniConvertJavaExceptionToVelmoraError(env) != 0;
-  env->PopLocalFrame(nullptr);
-  return clean;
-}
-
 }  // namespace
 
-ORVAN_BEGIN_INTERFACE_MAP(CJDataStream, COrvanTarget)
-ORVAN_INTERFACE_PART(CJDataStream, IID_IDataStream, IDataStream)
-ORVAN_END_INTERFACE_MAP()
-ORVAN_IMPLEMENT_IUNKNOWN(CJDataStream, IDataStream)
-
-CJDataStream::CJDataStream() { increaseModuleUsage(__FILE__, __LINE__); }
+CJDataStream::CJDataStream() = default;
 
 CJDataStream::~CJDataStream() {
   JNIEnv* env = nullptr;
   if (m_transfer && jniAttachCurrentThread(&env) && env) jniDeleteGlobalRef(env, m_transfer);
-  decreaseModuleUsage(__FILE__, __LINE__);
 }
 
 bool CJDataStream::initialize(jobject stream) {
   JNIEnv* env = nullptr;
-  if (!stream || !enterJava(&env)) return false;
+  if (!stream || !jcEnterJava(&env)) return false;
   m_stream = stream;
   const jclass type = env->GetObjectClass(stream);
   const jmethodID available = env->GetMethodID(type, "available", "()I");
@@ -65,7 +41,7 @@ bool CJDataStream::initialize(jobject stream) {
   m_transfer = static_cast<jbyteArray>(global);
   m_size = size > 0 ? u64(size) : 0;
   m_transferOffset = m_transferCount = 0;
-  return leaveJava(env) && made;
+  return jcLeaveJava(env) && made;
 }
 
 tResultCode CJDataStream::getSize(u64* size) {
@@ -80,17 +56,15 @@ tResultCode CJDataStream::getPos(u64* position) {
   return kcomSuccess;
 }
 
-tResultCode CJDataStream::setPos(u64 position) {
-  return position == m_position ? kcomSuccess : kcomNotImplemented;
-}
+tResultCode CJDataStream::setPos(u64 position) { return position == m_position ? kcomSuccess : kcomNotImplemented; }
 
 tResultCode CJDataStream::movePos(int64) { return kcomNotImplemented; }
 
 tResultCode CJDataStream::read(void* buffer, u64 count) {
   JNIEnv* env = nullptr;
-  if (!m_read || !m_transfer || !enterJava(&env)) return kcomFailure;
+  if (!m_read || !m_transfer || !jcEnterJava(&env)) return kcomFailure;
   const bool delivered = deliver(env, static_cast<unsigned char*>(buffer), count);
-  return leaveJava(env) && delivered ? kcomSuccess : kcomFailure;
+  return jcLeaveJava(env) && delivered ? kcomSuccess : kcomFailure;
 }
 
 bool CJDataStream::deliver(JNIEnv* env, unsigned char* buffer, u64 count) {
@@ -118,45 +92,3 @@ bool CJDataStream::deliver(JNIEnv* env, unsigned char* buffer, u64 count) {
 tResultCode CJDataStream::write(const void*, u64) { return kcomNotImplemented; }
 
 tResultCode CJDataStream::flush() { return kcomNotImplemented; }
-
-// ---- The interface part: each operation is the object's own.
-
-int32 CJDataStream::XIDataStream::getSize(u64* size) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->getSize(size);
-}
-
-int32 CJDataStream::XIDataStream::setSize(u64 size) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->setSize(size);
-}
-
-int32 CJDataStream::XIDataStream::getPos(u64* position) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->getPos(position);
-}
-
-int32 CJDataStream::XIDataStream::setPos(u64 position) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->setPos(position);
-}
-
-int32 CJDataStream::XIDataStream::movePos(int64 distance) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->movePos(distance);
-}
-
-int32 CJDataStream::XIDataStream::read(void* buffer, u64 count) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->read(buffer, count);
-}
-
-int32 CJDataStream::XIDataStream::write(const void* buffer, u64 count) {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->write(buffer, count);
-}
-
-int32 CJDataStream::XIDataStream::flush() {
-  ORVAN_METHOD_PROLOGUE(CJDataStream, IDataStream);
-  return pThis->flush();
-}

@@ -14,14 +14,12 @@
 
 #include <jni.h>
 
-#include "COrvanTarget.h"
 #include "IDataStream.h"
+#include "JavaStreamTarget.h"
 #include "OrvanTypes.h"
 
-class CJDataStream : public COrvanTarget {
-  ORVAN_DECLARE_INTERFACE_MAP()
+class CJDataStream : public CJavaStreamTarget {
  public:
-  // Counts itself among the module's live objects until destroyed.
   CJDataStream();
 
   // Keeps `stream`, asks its available() once for the size and makes the
@@ -29,33 +27,22 @@ class CJDataStream : public COrvanTarget {
   // (its message recorded as error 51003).
   virtual bool initialize(jobject stream);
   // The size given at initialisation; 0.
-  virtual tResultCode getSize(u64* size);
+  tResultCode getSize(u64* size) override;
   // Not provided: 0x80000001.
-  virtual tResultCode setSize(u64 size);
+  tResultCode setSize(u64 size) override;
   // The bytes delivered so far; 0.
-  virtual tResultCode getPos(u64* position);
+  tResultCode getPos(u64* position) override;
   // 0 for the current position, else 0x80000001: the stream reads forward.
-  virtual tResultCode setPos(u64 position);
+  tResultCode setPos(u64 position) override;
   // Not provided: 0x80000001.
-  virtual tResultCode movePos(int64 distance);
+  tResultCode movePos(int64 distance) override;
   // Exactly `count` bytes, or 0x80000008: when Java threw (error 51003) or
   // its stream ended first, the bytes it did give are in the buffer and
   // the position counts them.
-  virtual tResultCode read(void* buffer, u64 count);
+  tResultCode read(void* buffer, u64 count) override;
   // Not provided: 0x80000001.
-  virtual tResultCode write(const void* buffer, u64 count);
-  virtual tResultCode flush();
-
-  ORVAN_BEGIN_INTERFACE_PART(IDataStream, IDataStream)
-  int32 getSize(u64* size) override;
-  int32 setSize(u64 size) override;
-  int32 getPos(u64* position) override;
-  int32 setPos(u64 position) override;
-  int32 movePos(int64 distance) override;
-  int32 read(void* buffer, u64 count) override;
-  int32 write(const void* buffer, u64 count) override;
-  int32 flush() override;
-  ORVAN_END_INTERFACE_PART(IDataStream)
+  tResultCode write(const void* buffer, u64 count) override;
+  tResultCode flush() override;
 
  protected:
   // Deletes the transfer array.

@@ -176,6 +176,24 @@ class CJavaWrapper {
 
 // ---- Calls into Java from any thread
 
+// The calling thread's environment inside a new local frame of
+// kjcCallbackLocalFrame, the thread attached when it is not; false when
+// either cannot be had, and no frame is left to pop.
+inline bool jcEnterJava(JNIEnv** env) {
+  if (!jniAttachCurrentThread(env) || !*env) return false;
+  if ((*env)->PushLocalFrame(kjcCallbackLocalFrame) == 0) return true;
+  jniConvertJavaExceptionToVelmoraError(*env);
+  return false;
+}
+
+// Records what Java threw (error 51003 with its message) and leaves the
+// frame jcEnterJava made; true when it threw nothing.
+inline bool jcLeaveJava(JNIEnv* env) {
+  const bool clean = jniConvertJavaExceptionToVelmoraError(env) != 0;
+  env->PopLocalFrame(nullptr);
+  return clean;
+}
+
 // Calls Java method `index` of `registration` on the calling thread, which
 // is attached to the virtual machine when it is not (and stays attached):
 // `call(env, type, method)` converts the event's data, makes the call
@@ -188,11 +206,7 @@ template <class Call>
 int jcCallJavaForObject(const CJNIClassRegistration& registration, unsigned index, Call call, jobject* out) {
   *out = nullptr;
   JNIEnv* env = nullptr;
-  if (!jniAttachCurrentThread(&env) || !env) return 0;
-  if (env->PushLocalFrame(kjcCallbackLocalFrame) != 0) {
-    jniConvertJavaExceptionToVelmoraError(env);
-    return 0;
-  }
+  if (!jcEnterJava(&env)) return 0;
   jclass type = nullptr;
   jmethodID method = nullptr;
   const bool found = registration.getClass(&type) && registration.getMethod(index, &method);
