@@ -18,9 +18,6 @@
 
 namespace {
 
-// Read the central directory of a package: its names stay the bytes stored.
-constexpr tMultiByteEncoding kPackageReadEncoding = 20200;
-constexpr char kContentTypesPath[] = "[Content_Types].xml";
 constexpr char kSlidesOpen[] = "<Slides>";
 constexpr char kSlidesClose[] = "</Slides>";
 // A part read whole as text must stay below 4 GiB.
