@@ -43,6 +43,25 @@ T integral(double value) {
   return static_cast<T>(static_cast<long long>(std::trunc(value)));
 }
 
+// A decimal number as the base library reads one: an optional sign, digits
+// with at most one "." or "," among them, at least one digit and nothing
+// else; its reader takes any text and answers 0 for what is no number.
+int readNumber(const CXString& text, double* value) {
+  bool digit = false;
+  bool separator = false;
+  for (u32 i = 0; i < text.length(); ++i) {
+    const unsigned short unit = text.charAt(i);
+    if (unit >= '0' && unit <= '9') {
+      digit = true;
+    } else if ((unit == '.' || unit == ',') && !separator) {
+      separator = true;
+    } else if (!(i == 0 && (unit == '-' || unit == '+'))) {
+      return 0;
+    }
+  }
+  return digit && text.stringToFloat(value);
+}
+
 CXString number(double value, int decimals) {
   CXString text;
   text.floatToString(value, decimals);
@@ -110,7 +129,7 @@ int COpenXMLPresentationProcParams::extractSizeFromString(const CXString& text, 
     digits = text.substring(0, text.length() - 2);
     if (unit) *unit = kUnitCentimetre;
   }
-  return digits.stringToFloat(value) ? 1 : 0;
+  return readNumber(digits, value);
 }
 
 int COpenXMLPresentationProcParams::readItem(const CXString& text, u32* at) {
@@ -166,7 +185,7 @@ int COpenXMLPresentationProcParams::readItem(const CXString& text, u32* at) {
     *at = end < text.length() ? end + 1 : end;
     if (value.isEmpty()) return 1;
     double read = 0;
-    if (!(decimal ? value.stringToFloat(&read) : extractSizeFromString(value, &read, margin ? &m_marginUnit : nullptr))) {
+    if (!(decimal ? readNumber(value, &read) : extractSizeFromString(value, &read, margin ? &m_marginUnit : nullptr))) {
       return 0;
     }
     if (margin) {
