@@ -26,6 +26,8 @@
 #include "IAssetProcessor.h"
 #include "IAssetStore.h"
 #include "IAssetStoreMgr.h"
+#include "IParametersDialog.h"
+#include "IProgressSDK.h"
 #include "IOfficeOpenXMLPageAssetAccess.h"
 #include "IPack.h"
 #include "IPackSDK.h"
@@ -70,6 +72,13 @@ CInterfacePtr<IPack> preferencesTree() {
   EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), sets));
   return root;
 }
+
+// A PNG of 3 x 2 red pixels.
+const std::string kRedPNG(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x02"
+    "\x00\x00\x00\x12\x16\xf1\x4d\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x41\x0c\x70"
+    "\x16\x00\x41\xd2\x05\xfb\x87\xf0\xb9\x48\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    73);
 
 std::string nameOf(IAssetAccess* asset) {
   unsigned short* units = nullptr;
@@ -180,6 +189,19 @@ struct ProcessorWorld {
     const bool ok = std::system(("/usr/bin/python3 '" + script + "' '" + path + "' && unzip -tq '" + path +
                                  "' > /dev/null")
                                     .c_str()) == 0;
+    fs::remove(script);
+    return ok;
+  }
+  // A Python assertion over the ZipFile `z` of a written package, with
+  // `masters`, the number of slide masters it lists.
+  bool holds(const std::string& path, const std::string& assertions) const {
+    const std::string script = root + "/holds.py";
+    std::ofstream(script) << "import zipfile, xml.etree.ElementTree as ET\nz = zipfile.ZipFile('" + path +
+                                 "')\nP = '{http://schemas.openxmlformats.org/presentationml/2006/main}'\n"
+                                 "masters = len(list(ET.fromstring(z.read('ppt/presentation.xml')).iter(P + "
+                                 "'sldMasterId')))\n" +
+                                 assertions;
+    const bool ok = std::system(("/usr/bin/python3 '" + script + "'").c_str()) == 0;
     fs::remove(script);
     return ok;
   }
@@ -306,6 +328,218 @@ TEST(OpenXMLPresentationProcessor, FailuresLeaveTheDestinationAsItWas) {
     EXPECT_EQ(tResultCode(0x80000008), world.process(world.access(deck), "FileName=Deck PPT", &result, plain));
     EXPECT_FALSE(result);
     EXPECT_EQ("a file, not a folder", fileBytes(plain));
+  });
+}
+
+// Masters and layouts the parameters choose: copied slides on the first
+// master of SldMaster or on the layout of the last slide, a picture on the
+// first master of ImgMaster; PNG pictures are used as they are.
+TEST(OpenXMLPresentationProcessor, MastersAndLayoutsTheParametersChoose) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const std::string deck = world.deck("talk.pptx");
+    PackageLayout otherLayout = presentationPackage(PresentationOptions{2, false, false, true, "2"});
+    std::string& master = otherLayout.members["ppt/slideMasters/slideMaster1.xml"];
+    master.replace(master.find("<p:cSld/>"), 9, "<p:cSld name=\"Other\"/>");
+    const std::string other = world.root + "/sources/other.pptx";
+    ASSERT_TRUE(writeZippedLayout(otherLayout, other));
+    const std::string picture = world.source("red.png", kRedPNG);
+    const struct {
+      const char* what;
+      std::string source;
+      std::string parameters;
+      int slides;
+      const char* assertions;
+    } steps[] = {
+        {"a presentation", deck, "FileName=Deck PPT", 5, "assert masters == 2, masters\n"},
+        {"slides on the last slide's layout", other, "FileName=Deck PPT Layout=8", 7,
+         "assert masters == 2, masters\n"},
+        {"slides on another master", deck, "FileName=Deck PPT FirstPage Layout=16 SldMaster=\"" + other + "\"", 8,
+         "assert masters == 3, masters\n"},
+        {"the same master again", deck, "FileName=Deck PPT FirstPage Layout=16 SldMaster=\"" + other + "\"", 9,
+         "assert masters == 3, masters\n"},
+        {"a PNG picture on the first master of ImgMaster", picture,
+         "FileName=Deck Layout=1 ImgMaster=\"" + other + "\"", 10,
+         "assert masters == 3, masters\n"
+         "assert [n for n in z.namelist() if n.startswith('ppt/media/image')] == ['ppt/media/image1.png']\n"
+         "assert 'Extension=\"png\" ContentType=\"image/png\"' in z.read('[Content_Types].xml').decode()\n"},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      CInterfacePtr<IAssetAccess> result;
+      ASSERT_EQ(kcomSuccess, world.process(step.source, step.parameters, &result)) << takeError();
+      EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
+      EXPECT_EQ(step.slides, world.slideCount(world.out("Deck.pptx")));
+      EXPECT_TRUE(world.holds(world.out("Deck.pptx"), step.assertions));
+    }
+  });
+}
+
+// A file of the destination's name that is no presentation is left alone.
+TEST(OpenXMLPresentationProcessor, AFileOfTheNameThatIsNoPresentationIsNotReused) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    std::ofstream(world.out("Deck.pptx"), std::ios::binary) << "notes, not slides";
+    CInterfacePtr<IAssetAccess> result;
+    ASSERT_EQ(kcomSuccess, world.process(world.deck("talk.pptx"), "FileName=Deck PPT", &result)) << takeError();
+    EXPECT_EQ("notes, not slides", fileBytes(world.out("Deck.pptx")));
+    ASSERT_TRUE(result);
+    EXPECT_NE("Deck.pptx", nameOf(result));
+    EXPECT_EQ(5, world.slideCount(world.out(nameOf(result))));
+  });
+}
+
+class CountingProgress : public CStackCounted<IProgressSDK> {
+ public:
+  CountingProgress() : CStackCounted(IID_IProgressSDK) {}
+  tResultCode init(const unsigned short*, int, int) override { return kcomSuccess; }
+  tResultCode setMaxValue(unsigned value) override {
+    maximum = value;
+    return kcomSuccess;
+  }
+  tResultCode setString(const unsigned short*) override { return kcomSuccess; }
+  tResultCode setValue(unsigned) override { return kcomSuccess; }
+  tResultCode addValue(unsigned amount) override {
+    steps.push_back(amount);
+    return steps.size() > failAfter ? kcomFailure : kcomSuccess;
+  }
+  tResultCode getCanceled(int* canceled) override {
+    *canceled = 0;
+    return kcomSuccess;
+  }
+  unsigned maximum = 0;
+  std::vector<unsigned> steps;
+  size_t failAfter = ~size_t(0);
+};
+
+// A collection: the count goes to the progress and every asset is one
+// step into one destination; a cancel stops after the asset before it.
+TEST(OpenXMLPresentationProcessor, CollectionsAndTheirProgress) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const CInterfacePtr<IAssetPackaging> packer = world.as<IAssetPackaging>(IID_IAssetPackaging);
+    ASSERT_TRUE(packer);
+    CInterfacePtr<IAssetAccessCollection2> empty, two;
+    ASSERT_EQ(1, CAssetCollection2::newObject(&empty));
+    ASSERT_EQ(1, CAssetCollection2::newObject(&two));
+    ASSERT_EQ(kcomSuccess, two->append(world.access(world.deck("first.pptx"))));
+    ASSERT_EQ(kcomSuccess, two->append(world.access(world.deck("second.pptx", PresentationOptions{3}))));
+    const auto run = [&](IAssetAccessCollection2* assets, CountingProgress* progress, IAssetAccess** result) {
+      int done = 7;
+      return packer->packageAssets(assets, ProcessorWorld::parameters("FileName=Deck PPT"), world.access(world.out()),
+                                   0, progress, &done, result);
+    };
+    CountingProgress progress;
+    CInterfacePtr<IAssetAccess> result;
+    EXPECT_EQ(tResultCode(0x80000008), run(empty, &progress, &result));
+    EXPECT_EQ(0u, progress.maximum);
+    EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
+
+    ASSERT_EQ(kcomSuccess, run(two, &progress, &result)) << takeError();
+    EXPECT_EQ(2u, progress.maximum);
+    EXPECT_EQ((std::vector<unsigned>{1, 1}), progress.steps);
+    EXPECT_EQ("Deck.pptx", nameOf(result));
+    EXPECT_EQ(8, world.slideCount(world.out("Deck.pptx")));
+    EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
+
+    fs::remove(world.out("Deck.pptx"));
+    CountingProgress cancelAtOnce;
+    cancelAtOnce.failAfter = 0;
+    EXPECT_EQ(tResultCode(0x80000008), run(two, &cancelAtOnce, &result));
+    EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
+    CountingProgress cancelSecond;
+    cancelSecond.failAfter = 1;
+    EXPECT_EQ(tResultCode(0x80000008), run(two, &cancelSecond, &result));
+    EXPECT_EQ(5, world.slideCount(world.out("Deck.pptx"))) << "what was written stays";
+  });
+}
+
+// Names of the destination and the answers that need no run.
+TEST(OpenXMLPresentationProcessor, DestinationNamesAndOtherAnswers) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const CInterfacePtr<IAssetConvert4> info = world.as<IAssetConvert4>(IID_IAssetConvert4);
+    ASSERT_TRUE(info);
+    const struct {
+      const char* assetName;
+      const char* parameters;
+      const char* name;
+      const char* extension;
+    } cases[] = {
+        {"Talk.ppsx", "", "Talk.ppsx", "ppsx"},
+        {"Talk.PPSX", "", "Talk.pptx", "pptx"},
+        {"Talk.zip", "", "Talk.zip", "zip"},
+        {"Deck", "", "Deck.pptx", "pptx"},
+        {"x.jpg", "FileName=Deck PPSX", "Deck.ppsx", "ppsx"},
+        {"x.jpg", "FileName=Deck ZIP RelPaths InsMode=1", "Deck.zip", "zip"},
+        {"x.jpg", "FileName=Deck ZIP", "Deck.pptx", "pptx"},
+        {"x.jpg", "PPT", "From Velmora.pptx", "pptx"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.assetName) + " " + c.parameters);
+      unsigned short *assetName = nullptr, *parameters = nullptr;
+      ASSERT_EQ(1, CXString(c.assetName).getNewUString(&assetName));
+      if (*c.parameters) {
+        ASSERT_EQ(1, CXString(c.parameters).getNewUString(&parameters));
+      }
+      unsigned short *name = nullptr, *extension = nullptr, *type = nullptr, *creator = nullptr;
+      ASSERT_EQ(kcomSuccess, info->getDestinationInfoByName(assetName, parameters, &name, &extension, &type, &creator));
+      EXPECT_EQ(c.name, CXString(name).getUTF8String());
+      EXPECT_EQ(c.extension, CXString(extension).getUTF8String());
+      EXPECT_EQ("", CXString(type).getUTF8String());
+      EXPECT_EQ("", CXString(creator).getUTF8String());
+      for (unsigned short* text : {name, extension, type, creator}) uStringDispose(text);
+      EXPECT_EQ(tResultCode(0x80000008),
+                info->getDestinationInfoByName(assetName, parameters, &name, &extension, &type, nullptr));
+      uStringDispose(assetName);
+      uStringDispose(parameters);
+    }
+    unsigned short *name = nullptr, *extension = nullptr, *type = nullptr, *creator = nullptr;
+    ASSERT_EQ(kcomSuccess, info->getDestinationInfo(world.access(world.deck("Quarterly.final.report")), nullptr,
+                                                    &name, &extension, &type, &creator));
+    EXPECT_EQ("Quarterly.final.report.pptx", CXString(name).getUTF8String());
+    for (unsigned short* text : {name, extension, type, creator}) uStringDispose(text);
+
+    EXPECT_EQ(tResultCode(0x80000008), world.module->initialize(nullptr, nullptr));
+    unsigned short* text = nullptr;
+    ASSERT_EQ(kcomSuccess, world.module->getUIName(0, &text));
+    EXPECT_EQ("Office Open XML Presentation Processor", CXString(text).getUTF8String());
+    uStringDispose(text);
+    text = nullptr;
+    EXPECT_EQ(tResultCode(0x80000008), world.as<IAssetConvert3>(IID_IAssetConvert3)->getParameters(&text));
+    const CInterfacePtr<IParametersDialog> dialog = world.as<IParametersDialog>(IID_IParametersDialog);
+    int has = 1;
+    EXPECT_EQ(kcomSuccess, dialog->hasParametersDialog(&has));
+    EXPECT_EQ(0, has);
+    EXPECT_EQ(tResultCode(0x80000008), dialog->showParametersDialog(nullptr, nullptr));
+    int needs = 0;
+    EXPECT_EQ(kcomSuccess, world.as<IAssetProcessor>(IID_IAssetProcessor)->needsAssetAccess(&needs));
+    EXPECT_EQ(1, needs);
+  });
+}
+
+// In the container: the parameter string is required, and a presentation
+// given without PPT is refused (error 19) rather than passed over.
+TEST(OpenXMLPresentationProcessor, InContainerRuns) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const CInterfacePtr<IAssetConvert2> convert = world.as<IAssetConvert2>(IID_IAssetConvert2);
+    const std::string deck = world.deck("talk.pptx");
+    const auto run = [&](const char* text, IAssetAccess** result) {
+      unsigned short* parameters = nullptr;
+      if (text) {
+        EXPECT_EQ(1, CXString(text).getNewUString(&parameters));
+      }
+      const tResultCode outcome =
+          convert->convertAssetInContainer(world.access(deck), nullptr, parameters, world.access(world.out()), result);
+      uStringDispose(parameters);
+      return outcome;
+    };
+    CInterfacePtr<IAssetAccess> result;
+    EXPECT_EQ(tResultCode(0x80000008), run(nullptr, &result));
+    EXPECT_EQ(tResultCode(0x80000008), run("", &result));
+    EXPECT_EQ(tResultCode(0x80000008), run("FileName=Deck InsMode=x PPT", &result));
+    uerResetError();
+    EXPECT_EQ(tResultCode(0x80000008), run("FileName=Deck", &result));
+    EXPECT_EQ(19u, takeError());
+    EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
+    ASSERT_EQ(kcomSuccess, run("FileName=Deck PPT", &result)) << takeError();
+    EXPECT_EQ(5, world.slideCount(world.out("Deck.pptx")));
   });
 }
 
