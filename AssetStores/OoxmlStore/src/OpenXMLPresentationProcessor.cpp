@@ -10,6 +10,7 @@
 #include "IProgressSDK.h"
 #include "InterfaceQueries.h"
 #include "ModuleIdentity.h"
+#include "OfficeOpenXMLDocumentRead.h"
 #include "OoxmlModuleStrings.h"
 #include "OpenXMLPresentationBuild.h"
 #include "uStringUtils.h"
@@ -53,17 +54,7 @@ void COpenXMLPresentationProcessor::OnFinalRelease() {
 }
 
 CInterfacePtr<IArchiveAssetStore> COpenXMLPresentationProcessor::archiveStore() {
-  m_zipLock.lock();
-  if (!m_zip && m_storeMgr) {
-    CuerSilentScope silent;
-    CInterfacePtr<IPlugInModule> module;
-    if (!failed(m_storeMgr->getModule(CLSID_ZipStore, &module))) {
-      m_zip = partOf<IArchiveAssetStore>(module, IID_IArchiveAssetStore);
-    }
-  }
-  CInterfacePtr<IArchiveAssetStore> zip = m_zip;
-  m_zipLock.unlock();
-  return zip;
+  return fetchArchiveStore(m_storeMgr, m_zip, &m_zipLock);
 }
 
 tResultCode COpenXMLPresentationProcessor::runOne(IAssetAccess* source, const COpenXMLPresentationProcParams& params,
