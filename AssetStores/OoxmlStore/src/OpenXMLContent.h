@@ -10,6 +10,7 @@
 #ifndef OPEN_XML_CONTENT_H
 #define OPEN_XML_CONTENT_H
 
+#include "CInterfaceList.h"
 #include "CInterfacePtr.h"
 #include "CListOf.h"
 #include "CXString.h"
@@ -120,6 +121,18 @@ class COpenXMLContent : public CListOf<COpenXMLPart> {
   // Re-bases relative external links from one folder to another: not
   // offered yet, it fails.
   int resetRelativeLinks(const CXString& oldFolder, const CXString& newFolder);
+
+  // --- External links of the held parts (OpenXMLExternalLinks.cpp) ---
+  // The decoded links of the kinds in `mask` (OpenXMLRelationWalks.h),
+  // paths as written.
+  int getExternalLinks(unsigned char mask, CListOf<CXString>* links);
+  // Rewrites the links at the positions of `oldLinks` with `newTexts` after
+  // the link mode, in the held relationships.
+  int resetExternalLinks(const CListOf<CXString>& oldLinks, const CListOf<CXString>& newTexts, unsigned mode);
+  // Embeds the linked files: each access's data become a new held media
+  // part (a name no held part has) and the links to it internal; fails
+  // before anything changes when there are fewer accesses than links.
+  int resolveExternalLinks(const CListOf<CXString>& links, const CInterfaceList& accesses);
 
  private:
   template <typename Match>

@@ -180,6 +180,19 @@ class COpenXMLWorker {
                                         const CXString& imageId, const CXString& imageTarget, unsigned linkMode,
                                         IDataStream** out);
 
+  // --- External links (OpenXMLExternalLinks.cpp) ---
+  // The decoded links of the kinds in `mask` of every part, paths resolved
+  // against documentFolder.
+  int getExternalLinks(unsigned char mask, CListOf<CXString>* links);
+  // Rewrites the links at the positions of `oldLinks` with `newTexts` after
+  // the link mode, storing each changed relationships part.
+  int resetExternalLinks(const CListOf<CXString>& oldLinks, const CListOf<CXString>& newTexts, unsigned mode);
+  // Embeds the linked files of a package with a document folder: each
+  // access's data become a new media part and the links to it internal;
+  // fails before anything changes when there are fewer accesses than
+  // links.
+  int resolveExternalLinks(const CListOf<CXString>& links, const CInterfaceList& accesses);
+
   int loaded = 0;
   CZipEntryList zipEntries;
   COpenXMLContent content;
