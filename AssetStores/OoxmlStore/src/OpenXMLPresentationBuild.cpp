@@ -4,12 +4,14 @@
 
 #include "OpenXMLPresentationBuild.h"
 
+#include "AssetFilePaths.h"
 #include "IOfficeOpenXMLPageAssetAccess.h"
 #include "IPowerPointAssetAccess.h"
 #include "InterfaceQueries.h"
 #include "OfficeOpenXMLDocumentRead.h"
 #include "OfficeOpenXMLPackage.h"
 #include "OpenXMLEmptyPresentation.h"
+#include "OpenXMLRelationWalks.h"
 #include "OpenXMLWorker.h"
 #include "PowerPointApp.h"
 #include "ZipUtils.h"
@@ -64,7 +66,65 @@ int pictureInches(IDataStream* data, bool png, double* width, double* height) {
   return pixelsWide > 0 && pixelsHigh > 0;
 }
 
+// The path of the folder that holds the asset, empty when it has none.
+CXString containerPath(IAssetAccess* asset) {
+  CuerSilentScope silent;
+  CInterfacePtr<IAssetAccess> container;
+  CXString path;
+  if (failed(asset->getContainer(&container)) || !container || failed(getCXPathFromAsset(container, 0, &path))) {
+    return CXString();
+  }
+  return path;
+}
+
+CInterfacePtr<IAssetAccess> relatedByName(IAssetAccess* folder, const CXString& name) {
+  CInterfacePtr<IAssetAccess> found;
+  unsigned short* units = nullptr;
+  if (!folder || !name.getNewUString(&units) ||
+      failed(folder->findRelatedAssetByName(ID_AssetRelationContains, units, nullptr, &found))) {
+    found = nullptr;
+  }
+  uStringDispose(units);
+  return found;
+}
+
+// The link found below `folder`: whole, else segment by segment.
+CInterfacePtr<IAssetAccess> findBelow(IAssetAccess* folder, const CXString& link) {
+  CInterfacePtr<IAssetAccess> found = relatedByName(folder, link);
+  if (found) return found;
+  CInterfacePtr<IAssetAccess> current(folder);
+  u32 from = 0;
+  while (current && from < link.length()) {
+    const int32 slash = link.indexOf(CXString("/"), from);
+    const u32 end = slash < 0 ? link.length() : u32(slash);
+    current = relatedByName(current, link.substring(from, end - from));
+    from = end + 1;
+  }
+  return current;
+}
+
 }  // namespace
+
+int accessRelativeAssets(IAssetAccess* base, CListOf<CXString>* links, CInterfaceList* accesses) {
+  CuerSilentScope silent;
+  for (u32 i = 0; i < links->count;) {
+    CXString link = links->elements[i];
+    CInterfacePtr<IAssetAccess> current(base);
+    while (current && link.startsWith(CXString(".."), kStringCompareExact)) {
+      CInterfacePtr<IAssetAccess> container;
+      if (failed(current->getContainer(&container))) container = nullptr;
+      current = container;
+      link = link.substring(link.length() < 3 ? link.length() : 3, link.length() < 3 ? 0 : link.length() - 3);
+    }
+    const CInterfacePtr<IAssetAccess> found = current ? findBelow(current, link) : CInterfacePtr<IAssetAccess>();
+    if (found && accesses->append(found)) {
+      ++i;
+    } else if (!links->remove(i)) {
+      return 0;
+    }
+  }
+  return 1;
+}
 
 int writeWorkerSafely(COpenXMLWorker* worker, IAssetAccess* asset, unsigned format) {
   CInterfacePtr<IDataStream> staged;
@@ -228,6 +288,25 @@ int COpenXMLPresentationBuild::openNative(const CXString& path, IAssetAccess** a
   return !path.isEmpty() && !failed(m_manager->createNativeFileAssetAccess(&file, asset)) && *asset;
 }
 
+int COpenXMLPresentationBuild::accessFiles(CListOf<CXString>* links, CInterfaceList* accesses) const {
+  for (u32 i = 0; i < links->count;) {
+    CInterfacePtr<IAssetAccess> file;
+    if (openNative(links->elements[i], &file) && accesses->append(file)) {
+      ++i;
+    } else if (!links->remove(i)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int COpenXMLPresentationBuild::embedLinkedFiles(COpenXMLWorker* worker) const {
+  CListOf<CXString> links;
+  CInterfaceList accesses;
+  if (!worker->getExternalLinks(kLinkFileURL | kLinkPath, &links) || !accessFiles(&links, &accesses)) return 0;
+  return !links.count || worker->resolveExternalLinks(links, accesses);
+}
+
 int COpenXMLPresentationBuild::copySlide(IAssetAccess* page, IAssetAccess* destination) {
   const CInterfacePtr<IOfficeOpenXMLPageAssetAccess> slide =
       partOf<IOfficeOpenXMLPageAssetAccess>(page, IID_IOfficeOpenXMLPageAssetAccess);
@@ -241,22 +320,24 @@ int COpenXMLPresentationBuild::copySlide(IAssetAccess* page, IAssetAccess* desti
 
 int COpenXMLPresentationBuild::copyPresentation(IAssetAccess* source, unsigned first, int last,
                                                 IAssetAccess* destination) {
-  // Linked media of copied slides are copied or embedded by the link
-  // operations, which are not offered yet.
+  // Linked media copied beside the destination are not offered yet.
   if (m_params.m_insertMode) return routeNotOffered();
   const unsigned lastPosition = last < 0 ? 0xFFFFFFFFu : unsigned(last);
+  const CXString documentFolder = containerPath(destination);
   COpenXMLWorker target;
   unsigned slides = 0;
-  if (!target.init(destination, CXString()) || !target.getNumberOfSlides(&slides)) return 0;
+  if (!target.init(destination, documentFolder) || !target.getNumberOfSlides(&slides)) return 0;
   const bool slideShow = endsWith(nameInContainer(destination), ".ppsx");
   if (slides == 0) {
     // The source, cut to the range, replaces the empty presentation with
-    // its own masters.
+    // its own masters. Its linked files are embedded from where the source
+    // is: its relative links would not resolve from the destination's
+    // folder.
     COpenXMLWorker cut;
-    if (!cut.init(source, CXString()) || (last >= 0 && !cut.presDeleteSlides(unsigned(last) + 1, -1)) ||
-        (first > 0 && !cut.presDeleteSlides(0, int(first) - 1)) ||
+    if (!cut.init(source, containerPath(source)) || (last >= 0 && !cut.presDeleteSlides(unsigned(last) + 1, -1)) ||
+        (first > 0 && !cut.presDeleteSlides(0, int(first) - 1)) || !embedLinkedFiles(&cut) ||
         !writeWorkerSafely(&cut, destination, slideShow ? kSlideShowFormat : 0) ||
-        !target.init(destination, CXString())) {
+        !target.init(destination, documentFolder)) {
       return 0;
     }
   }
@@ -280,7 +361,15 @@ int COpenXMLPresentationBuild::copyPresentation(IAssetAccess* source, unsigned f
                                            COpenXMLPresentationProcParams::kLayoutLastSlide));
     COpenXMLWorker from;
     COpenXMLContent incoming;
+    CListOf<CXString> links;
+    CInterfaceList accesses;
+    CInterfacePtr<IAssetAccess> sourceFolder;
+    if (failed(source->getContainer(&sourceFolder))) sourceFolder = nullptr;
+    // The carried slides' relative links are found from the source's
+    // folder and embedded before the slides come in.
     if (!from.init(source, CXString()) || !from.getSlidesContent(first, lastPosition, keepDesign, &incoming) ||
+        !incoming.getExternalLinks(kLinkPath, &links) || !accessRelativeAssets(sourceFolder, &links, &accesses) ||
+        (links.count && !incoming.resolveExternalLinks(links, accesses)) ||
         !target.mergeExternalContent(&incoming, CXString(), layout) || !target.addNewContent(incoming)) {
       return 0;
     }
@@ -288,7 +377,7 @@ int COpenXMLPresentationBuild::copyPresentation(IAssetAccess* source, unsigned f
     // Every copied slide takes the chosen master, not only the first.
     return 0;
   }
-  return writeWorkerSafely(&target, destination, 0);
+  return embedLinkedFiles(&target) && writeWorkerSafely(&target, destination, 0);
 }
 
 int COpenXMLPresentationBuild::copyAssetPreview(IAssetAccess* source, IAssetAccess* destination) {
@@ -328,7 +417,7 @@ int COpenXMLPresentationBuild::copyAssetPreview(IAssetAccess* source, IAssetAcce
   const int32 dot = description.lastIndexOf('.');
   if (dot >= 1) description = description.substring(0, u32(dot));
   COpenXMLWorker target;
-  if (!target.init(destination, CXString()) ||
+  if (!target.init(destination, containerPath(destination)) || !embedLinkedFiles(&target) ||
       !target.presAddPictureSlide(source, name, description, width, height, 0, placement, p.m_left / scale,
                                   p.m_top / scale, p.m_right / scale, p.m_bottom / scale, master) ||
       !writeWorkerSafely(&target, destination, 0)) {

@@ -11,19 +11,24 @@
 // Errors are the module's numbers: 16 no presentation application, 17 a
 // picture that cannot be used or measured, 18 a picture slide not added,
 // 19 a presentation given without PPT, 20 ImgMaster not opened.
-// Not offered yet (the step fails and notOffered says so): linked
-// pictures and media (a non-zero InsMode), ZIP output, pictures that need
-// the pixel converter, and the links of copied slides.
+// Files that the destination or copied slides link are embedded as media
+// (InsMode 0). Not offered yet (the step fails and notOffered says so):
+// linked pictures and media (a non-zero InsMode), ZIP output, and
+// pictures that need the pixel converter.
 
 #ifndef OOXML_STORE_OPEN_XML_PRESENTATION_BUILD_H
 #define OOXML_STORE_OPEN_XML_PRESENTATION_BUILD_H
 
+#include "CInterfaceList.h"
 #include "CInterfacePtr.h"
+#include "CListOf.h"
 #include "CXString.h"
 #include "IArchiveAssetStore.h"
 #include "IAssetAccess.h"
 #include "IAssetStoreMgr.h"
 #include "OpenXMLPresentationProcessorParams.h"
+
+class COpenXMLWorker;
 
 // The source kinds.
 enum tOXMLSourceKind {
@@ -61,6 +66,11 @@ class COpenXMLPresentationBuild {
   int copyPresentation(IAssetAccess* source, unsigned first, int last, IAssetAccess* destination);
   int copyAssetPreview(IAssetAccess* source, IAssetAccess* destination);
   int openNative(const CXString& path, IAssetAccess** asset) const;
+  // The linked files that open as native files, their links kept in
+  // `links` (the others taken off).
+  int accessFiles(CListOf<CXString>* links, CInterfaceList* accesses) const;
+  // The worker's file and path links embedded, as far as their files open.
+  int embedLinkedFiles(COpenXMLWorker* worker) const;
   int routeNotOffered();
 
   CInterfacePtr<IAssetStoreMgr> m_manager;
@@ -70,10 +80,14 @@ class COpenXMLPresentationBuild {
   bool m_routeNotOffered = false;
 };
 
+// The links of carried slides, relative to the folder asset `base`, found
+// from it ("../" climbing to a container); those that do not resolve are
+// taken off `links`.
+int accessRelativeAssets(IAssetAccess* base, CListOf<CXString>* links, CInterfaceList* accesses);
+
 // Writes the worker's package to a temporary file, then over the asset's
 // data: 1, or 0 with the asset's data untouched when the package could not
 // be written whole.
-class COpenXMLWorker;
 int writeWorkerSafely(COpenXMLWorker* worker, IAssetAccess* asset, unsigned format);
 
 #endif  // OOXML_STORE_OPEN_XML_PRESENTATION_BUILD_H

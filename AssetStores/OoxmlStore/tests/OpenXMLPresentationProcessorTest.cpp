@@ -374,6 +374,64 @@ TEST(OpenXMLPresentationProcessor, MastersAndLayoutsTheParametersChoose) {
   });
 }
 
+// Files that slides link are embedded: those of a presentation copied
+// whole and of copied slides from the source's folder (relative links) or
+// wherever a file URL points, those of the destination itself when a
+// picture is added; a link whose file is missing stays a link.
+TEST(OpenXMLPresentationProcessor, LinkedFilesAreEmbedded) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const std::string absolute = world.source("a b.jpg", "picture a");
+    fs::create_directories(world.root + "/sources/pics");
+    world.source("pics/c.jpg", "picture c");
+    PackageLayout layout = presentationPackage(PresentationOptions{2, false, false, true, "2"});
+    std::string url = "file://" + absolute;
+    url.replace(url.find(" "), 1, "%20");
+    for (const int k : {1, 2}) {
+      std::string& relations = layout.members["ppt/slides/_rels/slide" + std::to_string(k) + ".xml.rels"];
+      relations.insert(relations.find("</Relationships>"),
+                       relationship("rIdL", "image", url, true) +
+                           relationship("rIdM", "image", "pics/c.jpg", true) +
+                           relationship("rIdN", "image", "pics/missing.jpg", true));
+      layout.members["ppt/slides/slide" + std::to_string(k) + ".xml"] =
+          xmlPart("<p:sld " + std::string(kPresentationNamespaces) +
+                  "><p:cSld/><a:blip r:link=\"rIdL\"/><a:blip r:link=\"rIdM\"/><a:blip r:link=\"rIdN\"/></p:sld>");
+    }
+    const std::string deck = world.root + "/sources/linking.pptx";
+    ASSERT_TRUE(writeZippedLayout(layout, deck));
+    const auto slides = world.slidesOf(deck);
+    ASSERT_EQ(2u, slides.size());
+    const std::string embedded =
+        "def check(k):\n"
+        "    rels = {e.get('Id'): e for e in ET.fromstring(z.read('ppt/slides/_rels/slide%d.xml.rels' % k))}\n"
+        "    for id, data in (('rIdL', b'picture a'), ('rIdM', b'picture c')):\n"
+        "        assert rels[id].get('TargetMode') is None, rels[id].attrib\n"
+        "        assert z.read('ppt/' + rels[id].get('Target')[3:]) == data, rels[id].attrib\n"
+        "    assert rels['rIdN'].get('TargetMode') == 'External', rels['rIdN'].attrib\n"
+        "    text = z.read('ppt/slides/slide%d.xml' % k).decode()\n"
+        "    assert text.count(':embed=') == 2 and text.count(':link=') == 1, text\n";
+    const struct {
+      const char* what;
+      CInterfacePtr<IAssetAccess> source;
+      const char* parameters;
+      const char* assertions;
+    } steps[] = {
+        {"a presentation into a new destination", world.access(deck), "FileName=Deck PPT",
+         "check(1)\ncheck(2)\n"},
+        {"a slide into it", slides[1], "FileName=Deck", "check(3)\n"},
+        {"a picture into it", world.access(world.source("p.jpg", solidJPEG(8, 8, 9, 9, 9))), "FileName=Deck",
+         "check(1)\ncheck(3)\nassert 'ppt/slides/slide4.xml' in z.namelist()\n"},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      CInterfacePtr<IAssetAccess> result;
+      ASSERT_EQ(kcomSuccess, world.process(step.source, step.parameters, &result)) << takeError();
+      EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
+      EXPECT_TRUE(world.holds(world.out("Deck.pptx"), embedded + step.assertions));
+    }
+    EXPECT_EQ("picture a", fileBytes(absolute)) << "the linked file stays";
+  });
+}
+
 // A file of the destination's name that is no presentation is left alone.
 TEST(OpenXMLPresentationProcessor, AFileOfTheNameThatIsNoPresentationIsNotReused) {
   inProcessorWorld([](ProcessorWorld& world) {
