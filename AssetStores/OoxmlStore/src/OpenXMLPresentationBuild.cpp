@@ -16,66 +16,19 @@
 #include "PowerPointApp.h"
 #include "ZipUtils.h"
 #include "comsComponentsFactory.h"
-#include "jpegUtils.h"
 #include "osFileSpec.h"
-#include "pngUtils.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 
 namespace {
 
 constexpr unsigned kErrorNoApplication = 16;
-constexpr unsigned kErrorPicture = 17;
-constexpr unsigned kErrorPictureSlide = 18;
 constexpr unsigned kErrorPresentationRefused = 19;
-constexpr unsigned kErrorImageMaster = 20;
-constexpr double kCentimetresPerInch = 2.54;
-constexpr double kPointsPerInch = 72;
 constexpr unsigned kSlideShowFormat = 2;
 
 bool failed(tResultCode result) { return comFailed(result); }
 
-void deleteQuietly(IAssetAccess* asset) {
-  if (!asset) return;
-  CuerSilentScope silent;
-  asset->deleteAsset();
-}
-
 bool endsWith(const CXString& text, const char* suffix) { return text.endsWith(CXString(suffix), kStringCompareExact); }
-
-CXString nameInContainer(IAssetAccess* asset) {
-  unsigned short* units = nullptr;
-  CXString name;
-  if (!failed(asset->getNameInContainer(&units)) && units) name = CXString(units);
-  uStringDispose(units);
-  return name;
-}
-
-// The picture's size in inches, from its pixels and resolution (72 per
-// inch for PNG, and for JPEG without a usable one of its own).
-int pictureInches(IDataStream* data, bool png, double* width, double* height) {
-  u32 pixelsWide = 0, pixelsHigh = 0, bits = 0;
-  double xDpi = 0, yDpi = 0;
-  int colour = 0;
-  if (png ? !pngGetInfoStream(data, &pixelsWide, &pixelsHigh, &bits, &colour)
-          : !jpegGetInfoStream(data, &pixelsWide, &pixelsHigh, &bits, &xDpi, &yDpi)) {
-    return 0;
-  }
-  *width = pixelsWide / (xDpi > 1 ? xDpi : kPointsPerInch);
-  *height = pixelsHigh / (yDpi > 1 ? yDpi : kPointsPerInch);
-  return pixelsWide > 0 && pixelsHigh > 0;
-}
-
-// The path of the folder that holds the asset, empty when it has none.
-CXString containerPath(IAssetAccess* asset) {
-  CuerSilentScope silent;
-  CInterfacePtr<IAssetAccess> container;
-  CXString path;
-  if (failed(asset->getContainer(&container)) || !container || failed(getCXPathFromAsset(container, 0, &path))) {
-    return CXString();
-  }
-  return path;
-}
 
 CInterfacePtr<IAssetAccess> relatedByName(IAssetAccess* folder, const CXString& name) {
   CInterfacePtr<IAssetAccess> found;
@@ -104,6 +57,30 @@ CInterfacePtr<IAssetAccess> findBelow(IAssetAccess* folder, const CXString& link
 }
 
 }  // namespace
+
+void deleteQuietly(IAssetAccess* asset) {
+  if (!asset) return;
+  CuerSilentScope silent;
+  asset->deleteAsset();
+}
+
+CXString nameInContainer(IAssetAccess* asset) {
+  unsigned short* units = nullptr;
+  CXString name;
+  if (!failed(asset->getNameInContainer(&units)) && units) name = CXString(units);
+  uStringDispose(units);
+  return name;
+}
+
+CXString containerPath(IAssetAccess* asset) {
+  CuerSilentScope silent;
+  CInterfacePtr<IAssetAccess> container;
+  CXString path;
+  if (failed(asset->getContainer(&container)) || !container || failed(getCXPathFromAsset(container, 0, &path))) {
+    return CXString();
+  }
+  return path;
+}
 
 int accessRelativeAssets(IAssetAccess* base, CListOf<CXString>* links, CInterfaceList* accesses) {
   CuerSilentScope silent;
@@ -380,49 +357,3 @@ int COpenXMLPresentationBuild::copyPresentation(IAssetAccess* source, unsigned f
   return embedLinkedFiles(&target) && writeWorkerSafely(&target, destination, 0);
 }
 
-int COpenXMLPresentationBuild::copyAssetPreview(IAssetAccess* source, IAssetAccess* destination) {
-  // Linked pictures and pictures made by the pixel converter are not
-  // offered yet.
-  if (m_params.m_insertMode || !m_params.m_pixelConversion.isEmpty() ||
-      (m_params.m_preprocess && m_params.m_converterPack)) {
-    return routeNotOffered();
-  }
-  CXString name = nameInContainer(source);
-  if (name.isEmpty()) name = CXString("image.jpeg");
-  CInterfacePtr<IDataStream> data;
-  if (failed(source->getDataStream(0, &data)) || !data) {
-    uerNoError(kErrorPicture);
-    return 0;
-  }
-  const bool png = pngIsPNGStream(data);
-  if (!png && !jpegIsJPEGStream(data)) return routeNotOffered();
-  double width = 0, height = 0;
-  if (!pictureInches(data, png, &width, &height)) {
-    uerNoError(kErrorPicture);
-    return 0;
-  }
-  const COpenXMLPresentationProcParams& p = m_params;
-  const bool fractions = p.m_marginUnit == COpenXMLPresentationProcParams::kUnitFraction;
-  const unsigned placement = (fractions ? 0x80000000u : 0) | (p.m_scaleDown ? 0x10000u : 0) |
-                             (p.m_scaleUp ? 0x20000u : 0) | (p.m_horizontal == 1 ? 0x1u : 0) |
-                             (p.m_horizontal == 2 ? 0x2u : 0) | (p.m_vertical == 1 ? 0x100u : 0) |
-                             (p.m_vertical == 2 ? 0x200u : 0);
-  const double scale = p.m_marginUnit == COpenXMLPresentationProcParams::kUnitCentimetre ? kCentimetresPerInch : 1;
-  CInterfacePtr<IAssetAccess> master;
-  if ((p.m_layout & COpenXMLPresentationProcParams::kLayoutImageMaster) && !openNative(p.m_imageMaster, &master)) {
-    uerNoError(kErrorImageMaster);
-    return 0;
-  }
-  CXString description = name.substring(u32(name.lastIndexOf('/') + 1), name.length() - u32(name.lastIndexOf('/') + 1));
-  const int32 dot = description.lastIndexOf('.');
-  if (dot >= 1) description = description.substring(0, u32(dot));
-  COpenXMLWorker target;
-  if (!target.init(destination, containerPath(destination)) || !embedLinkedFiles(&target) ||
-      !target.presAddPictureSlide(source, name, description, width, height, 0, placement, p.m_left / scale,
-                                  p.m_top / scale, p.m_right / scale, p.m_bottom / scale, master) ||
-      !writeWorkerSafely(&target, destination, 0)) {
-    uerNoError(kErrorPictureSlide);
-    return 0;
-  }
-  return 1;
-}

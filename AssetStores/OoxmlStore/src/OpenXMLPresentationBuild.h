@@ -66,6 +66,14 @@ class COpenXMLPresentationBuild {
   int copyPresentation(IAssetAccess* source, unsigned first, int last, IAssetAccess* destination);
   int copyAssetPreview(IAssetAccess* source, IAssetAccess* destination);
   int openNative(const CXString& path, IAssetAccess** asset) const;
+  // The pictures (OpenXMLPresentationPictures.cpp): the source's JPEG or
+  // PNG data, or a picture the pixel converter makes in the temporary
+  // folder (*made set), as a processor with the PixC pack or from the
+  // source's preview; and the slide that shows it.
+  int makePicture(IAssetAccess* source, IAssetAccess** picture, int* made);
+  int processorPicture(IAssetAccess* source, IAssetAccess* folder, IAssetAccess** picture) const;
+  int convertedPicture(IAssetAccess* source, IAssetAccess* folder, IAssetAccess** picture) const;
+  int addPictureSlide(IAssetAccess* picture, const CXString& name, IAssetAccess* destination);
   // The linked files that open as native files, their links kept in
   // `links` (the others taken off).
   int accessFiles(CListOf<CXString>* links, CInterfaceList* accesses) const;
@@ -79,6 +87,13 @@ class COpenXMLPresentationBuild {
   CInterfacePtr<IAssetAccess> m_container;
   bool m_routeNotOffered = false;
 };
+
+// Helpers of the run: deleting with errors silenced, an asset's name in
+// its container, and the path of the folder that holds it (empty when it
+// has none).
+void deleteQuietly(IAssetAccess* asset);
+CXString nameInContainer(IAssetAccess* asset);
+CXString containerPath(IAssetAccess* asset);
 
 // The links of carried slides, relative to the folder asset `base`, found
 // from it ("../" climbing to a container); those that do not resolve are

@@ -97,7 +97,8 @@ struct ProcessorWorld {
     EXPECT_EQ(1, comregRegisterModule(&components));
     EXPECT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
     EXPECT_EQ(1, comregRegister(&components, &CLSID_CAssetStoreMgr, nullptr, nullptr, 0, nullptr));
-    for (const char* path : {POSIX_FILE_STORE_MODULE, ZIP_STORE_MODULE, OOXML_STORE_MODULE}) {
+    for (const char* path :
+         {POSIX_FILE_STORE_MODULE, ZIP_STORE_MODULE, OOXML_STORE_MODULE, JPEG_IMPORT_MODULE, PIXEL_RECAST_MODULE}) {
       const osFileSpec module(path);
       EXPECT_EQ(1, comregRegisterModule(&module)) << path;
     }
@@ -307,8 +308,8 @@ TEST(OpenXMLPresentationProcessor, FailuresLeaveTheDestinationAsItWas) {
       const char* parameters;
       tResultCode expected;
     } cases[] = {
-        {"a file that is neither picture nor presentation", text, "FileName=Deck", kcomNotImplemented},
-        {"a broken package", broken, "FileName=Deck PPT", kcomNotImplemented},
+        {"a file that is neither picture nor presentation", text, "FileName=Deck", tResultCode(0x80000008)},
+        {"a broken package", broken, "FileName=Deck PPT", tResultCode(0x80000008)},
         {"a master that does not open", deck, "FileName=Deck PPT Layout=16 SldMaster=/nowhere/x.pptx",
          tResultCode(0x80000008)},
         {"a picture master that does not open", world.source("p.jpg", solidJPEG(8, 8, 1, 2, 3)),
@@ -429,6 +430,50 @@ TEST(OpenXMLPresentationProcessor, LinkedFilesAreEmbedded) {
       EXPECT_TRUE(world.holds(world.out("Deck.pptx"), embedded + step.assertions));
     }
     EXPECT_EQ("picture a", fileBytes(absolute)) << "the linked file stays";
+  });
+}
+
+// Pictures through the pixel converter: as a processor with its own pack
+// (here asking for PNG, which the slide then holds as PNG), or from the
+// source's preview, which the JPEG filter gives in no colour-managed form
+// the converter's writer takes: no picture (error 17), the destination as
+// it was.
+TEST(OpenXMLPresentationProcessor, PicturesThroughThePixelConverter) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const std::string picture = world.source("photo.jpg", solidJPEG(144, 72, 200, 40, 40));
+    CInterfacePtr<IAssetAccess> result;
+    ASSERT_EQ(kcomSuccess, world.process(world.deck("talk.pptx"), "FileName=Deck PPT", &result)) << takeError();
+    const auto withConverterPack = [](const char* text) {
+      CInterfacePtr<IPackSDK> pack = ProcessorWorld::parameters(text);
+      CInterfacePtr<IPack> converter, readable;
+      EXPECT_EQ(kcomSuccess, createRecPackInstance(&converter));
+      EXPECT_EQ(kcomSuccess, converter->putString("Parm"_4cc, CXString("Format=PNG")));
+      EXPECT_EQ(kcomSuccess, pack->QueryInterface(IID_IPack, reinterpret_cast<void**>(&readable)));
+      EXPECT_EQ(kcomSuccess, readable->putPack("PixC"_4cc, converter));
+      return pack;
+    };
+    const CInterfacePtr<IAssetProcessor> processor = world.as<IAssetProcessor>(IID_IAssetProcessor);
+    int done = 0;
+    ASSERT_EQ(kcomSuccess, processor->processAsset(world.access(picture), nullptr,
+                                                   withConverterPack("FileName=Deck ImgPreProc"), 0,
+                                                   world.access(world.out()), 0, &done, &result))
+        << takeError();
+    EXPECT_EQ(6, world.slideCount(world.out("Deck.pptx")));
+    EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
+    EXPECT_TRUE(world.holds(world.out("Deck.pptx"),
+                            "media = [n for n in z.namelist() if n.startswith('ppt/media/image')]\n"
+                            "assert media == ['ppt/media/image1.png'], media\n"
+                            "assert z.read(media[0])[:8] == b'\\x89PNG\\r\\n\\x1a\\n'\n"));
+    EXPECT_EQ(std::set<std::string>{"Deck.pptx"}, tree(world.out())) << "the made picture is gone";
+
+    const std::string before = fileBytes(world.out("Deck.pptx"));
+    uerResetError();
+    EXPECT_EQ(tResultCode(0x80000008), processor->processAsset(world.access(picture), nullptr,
+                                                               withConverterPack("FileName=Deck PixConv={Format=PNG}"),
+                                                               0, world.access(world.out()), 0, &done, &result));
+    EXPECT_EQ(17u, takeError());
+    EXPECT_EQ(before, fileBytes(world.out("Deck.pptx")));
+    EXPECT_EQ(solidJPEG(144, 72, 200, 40, 40), fileBytes(picture));
   });
 }
 
