@@ -1197,6 +1197,30 @@ void powerpointParametersSeeds() {
   }
 }
 
+// The presentation processor's parameter strings of its tests, each with
+// validation off and on.
+void presentationProcessorParametersSeeds() {
+  const tNamedText strings[] = {
+      {"flag-with-value", "PPT=0"},
+      {"media-folder-mode", "InsMode=2 MediaDir=media"},
+      {"quoted-name", "FileName=\"My Deck\" PPT"},
+      {"margins-of-two-units", "ImgLeft=1cm ImgTop=5"},
+      {"converter-text", "PixConv=abc{x=1} ScaleU"},
+      {"converter-unclosed", "PixConv=abc{unclosed PPT"},
+      {"number-without-digits", "PPT InsMode=x ScaleU"},
+      {"everything",
+       "ZIPEnc=20001 FileName=\"My Deck\" MediaDir=\"media\" MDirAndName InsMode=1 PPT FirstPage ImgPreProc ScaleD "
+       "ScaleU ImgHor=2 ImgVer=1 ImgTop=1.25cm ImgBottom=1cm ImgLeft=2.5cm ImgRight=0.001cm PixConv={Format=PNG} "
+       "UseMD PPSX RelPaths ZIP Layout=25 ImgMaster=\"/a/i.pptx\" SldMaster=/a/s.pptx"},
+  };
+  for (const auto& [name, text] : strings) {
+    for (const char validate : {0, 1}) {
+      seed("presentation_processor_parameters_fuzzer", std::string(name) + (validate ? "-validated" : ""),
+           std::string(1, validate) + text);
+    }
+  }
+}
+
 // Rows of the PDF object model's tests: dates, text strings of each table
 // and values with every byte that a written form escapes.
 void pdfValuesSeeds() {
@@ -2149,6 +2173,11 @@ void ooxmlPresentationSeeds() {
     const std::string command = "cd '" + folder.string() + "' && zip -q -r -X -D ../" + file + " .";
     require(std::system(command.c_str()) == 0, "the presentations zipped by zip");
     seed(target, file, readFile(scratch / file));
+    // The copy fuzzer's first byte: from the first slide with its design,
+    // and from the second on the last slide's layout.
+    const std::string bytes = readFile(scratch / file);
+    seed("presentation_copy_fuzzer", std::string(deck.name) + "-own-design", std::string(1, '\0') + bytes);
+    seed("presentation_copy_fuzzer", std::string(deck.name) + "-last-layout", "\x81" + bytes);
   }
   fs::remove_all(scratch);
 }
@@ -2930,6 +2959,7 @@ int main(int argc, char** argv) {
   ooxmlPartSeeds();
   ooxmlWorkerSeeds();
   ooxmlPresentationSeeds();
+  presentationProcessorParametersSeeds();
   optionPathSeeds();
   packageSeeds();
   catalogerFrameSeeds();

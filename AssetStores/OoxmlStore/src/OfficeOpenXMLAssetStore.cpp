@@ -122,16 +122,7 @@ tResultCode COfficeOpenXMLAssetStore::getDefaultMasterCategoryName(unsigned shor
 }
 
 CInterfacePtr<IArchiveAssetStore> COfficeOpenXMLAssetStore::getArchiveStore() {
-  m_zipLock.lock();
-  if (!m_zip && m_manager) {
-    CInterfacePtr<IPlugInModule> module;
-    if (m_manager->getModule(CLSID_ZipStore, &module) == kcomSuccess) {
-      m_zip = partOf<IArchiveAssetStore>(module, IID_IArchiveAssetStore);
-    }
-  }
-  CInterfacePtr<IArchiveAssetStore> zip = m_zip;
-  m_zipLock.unlock();
-  return zip;
+  return fetchArchiveStore(m_manager, m_zip, &m_zipLock);
 }
 
 // ---- The page store

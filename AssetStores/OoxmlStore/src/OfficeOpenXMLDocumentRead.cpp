@@ -4,6 +4,8 @@
 
 #include "CInterfacePtr.h"
 #include "IVideoAssetAccess.h"
+#include "IAssetStore.h"
+#include "IPlugInModule.h"
 #include "InterfaceQueries.h"
 #include "OfficeOpenXMLPackage.h"
 #include "ZipUtils.h"
@@ -19,6 +21,20 @@ bool isZipDocument(IAssetAccess* document) {
 }
 
 }  // namespace
+
+CInterfacePtr<IArchiveAssetStore> fetchArchiveStore(IAssetStoreMgr* manager, CInterfacePtr<IArchiveAssetStore>& cache,
+                                                    CCthSimpleLock* lock) {
+  lock->lock();
+  if (!cache && manager) {
+    CInterfacePtr<IPlugInModule> module;
+    if (manager->getModule(CLSID_ZipStore, &module) == kcomSuccess) {
+      cache = partOf<IArchiveAssetStore>(module, IID_IArchiveAssetStore);
+    }
+  }
+  CInterfacePtr<IArchiveAssetStore> zip = cache;
+  lock->unlock();
+  return zip;
+}
 
 int openOfficeOpenXMLPackage(IArchiveAssetStore* zip, IAssetAccess* document, IAssetAccess** package) {
   if (!package) return 0;

@@ -5,9 +5,18 @@
 #ifndef OOXML_STORE_OFFICE_OPEN_XML_DOCUMENT_READ_H
 #define OOXML_STORE_OFFICE_OPEN_XML_DOCUMENT_READ_H
 
+#include "CCthSimpleLock.h"
+#include "CInterfacePtr.h"
 #include "IArchiveAssetStore.h"
 #include "IAssetAccess.h"
+#include "IAssetStoreMgr.h"
 #include "OfficeOpenXMLProperties.h"
+
+// The ZIP store's archive interface from the manager, fetched once into
+// `cache` under `lock`, as every plug-in object keeps it; null while the
+// manager does not have it.
+CInterfacePtr<IArchiveAssetStore> fetchArchiveStore(IAssetStoreMgr* manager, CInterfacePtr<IArchiveAssetStore>& cache,
+                                                    CCthSimpleLock* lock);
 
 // The document's package (the archive object), with one reference. 1, or
 // 0 for a movie, data that do not start as a ZIP archive, or when the ZIP

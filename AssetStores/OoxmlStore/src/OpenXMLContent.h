@@ -10,6 +10,7 @@
 #ifndef OPEN_XML_CONTENT_H
 #define OPEN_XML_CONTENT_H
 
+#include "CInterfaceList.h"
 #include "CInterfacePtr.h"
 #include "CListOf.h"
 #include "CXString.h"
@@ -23,6 +24,9 @@ constexpr char kPresentationMainType[] =
 constexpr char kSlideShowMainType[] = "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml";
 constexpr char kTemplateMainType[] = "application/vnd.openxmlformats-officedocument.presentationml.template.main+xml";
 constexpr char kSlideMasterType[] = "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
+constexpr char kSlideType[] = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
+constexpr char kSlideLayoutType[] = "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
+constexpr char kNotesMasterType[] = "application/vnd.openxmlformats-officedocument.presentationml.notesMaster+xml";
 
 // One record, copied by value; the streams are shared on copy.
 class COpenXMLPart {
@@ -87,6 +91,48 @@ class COpenXMLContent : public CListOf<COpenXMLPart> {
   // the records of names with an Override then stand first, in the order of
   // the names, and those typed by extension after them.
   int loadStreams(CZipEntryList* entries, const CListOf<CXString>& paths);
+
+  // --- Parts carried between packages (OpenXMLSlideCopy.cpp) ---
+  // Fills the list from a package's entries with the slides at positions
+  // first..last (0xFFFFFFFF: to the end) and every part they reach through
+  // relationships of the types `mask` selects (OpenXMLRelationWalks.h),
+  // slides first in presentation order, then drops the layouts no slide
+  // uses.
+  int loadSlideParts(CZipEntryList* entries, unsigned first, unsigned last, unsigned mask);
+  // The same for the slide masters at positions first..last and every part
+  // they reach.
+  int loadMasterParts(CZipEntryList* entries, unsigned first, unsigned last);
+  // Drops the layouts that no slide of the list uses from the list and
+  // from their masters' layout lists and relationships.
+  int deleteUnusedLayouts();
+  // Drops the parts that the package of `entries` holds already (media of
+  // equal bytes; a master equal apart from its layout list with an equal
+  // theme, and then its equal layouts) and points the references at the
+  // package's parts; each dropped master's name in `mastersToUpdate`
+  // (may be null) becomes the package's master.
+  int deleteDuplicates(CZipEntryList* entries, const CListOf<CXString>& targetMasters,
+                       CListOf<CXString>* mastersToUpdate);
+  // Gives every layout list entry of every master a new id from *next.
+  int renumberMasterIds(unsigned* next);
+  // Points every slide's layout, or every notes master relationship, at
+  // the part `path`.
+  int resetSlideLayout(const CXString& path);
+  int renameNotesMasterPath(const CXString& path);
+  // Re-bases relative external links from one folder to another: not
+  // offered yet, it fails.
+  int resetRelativeLinks(const CXString& oldFolder, const CXString& newFolder);
+
+  // --- External links of the held parts (OpenXMLExternalLinks.cpp) ---
+  // The decoded links of the kinds in `mask` (OpenXMLRelationWalks.h),
+  // paths as written.
+  int getExternalLinks(unsigned char mask, CListOf<CXString>* links);
+  // Rewrites the links at the positions of `oldLinks` with `newTexts` after
+  // the link mode, in the held relationships.
+  int resetExternalLinks(const CListOf<CXString>& oldLinks, const CListOf<CXString>& newTexts, unsigned mode);
+  // Embeds the linked files: each access's data become a new held media
+  // part (a name no held part has) and the links to it internal; fails
+  // before anything changes when there are fewer accesses than links.
+  int resolveExternalLinks(const CListOf<CXString>& links, const CInterfaceList& accesses);
 
  private:
   template <typename Match>

@@ -127,3 +127,19 @@ int streamsAreEqual(IDataStream* first, IDataStream* second) {
   }
   return 1;
 }
+
+int readPartText(IDataStream* stream, std::string* text) {
+  // A part read whole as text must stay below 4 GiB.
+  constexpr u64 kTextPartLimit = 0xFFFFFFFFull;
+  u64 size = 0;
+  if (!stream || !text || comFailed(stream->getSize(&size)) || size >= kTextPartLimit || comFailed(stream->setPos(0))) {
+    return 0;
+  }
+  text->assign(size_t(size), '\0');
+  return size == 0 || !comFailed(stream->read(text->data(), size));
+}
+
+int writePartText(const std::string& text, IDataStream* stream) {
+  return stream && !comFailed(stream->setSize(text.size())) && !comFailed(stream->setPos(0)) &&
+         (text.empty() || !comFailed(stream->write(text.data(), text.size()))) && !comFailed(stream->setPos(0));
+}

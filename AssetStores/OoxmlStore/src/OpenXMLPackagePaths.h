@@ -8,6 +8,8 @@
 #ifndef OPEN_XML_PACKAGE_PATHS_H
 #define OPEN_XML_PACKAGE_PATHS_H
 
+#include <string>
+
 #include "CListOf.h"
 #include "CXString.h"
 
@@ -40,6 +42,11 @@ int isInStringList(const CXString& text, const CListOf<CXString>& list);
 int appendStringAtList(const CXString& text, CListOf<CXString>* list);
 // Removes from *list every text that `remove` holds.
 int substractStringLists(CListOf<CXString>* list, const CListOf<CXString>& remove);
+
+// The whole stream as bytes (a part read as text must stay below 4 GiB),
+// and a stream's contents replaced by bytes, left at position 0.
+int readPartText(IDataStream* stream, std::string* text);
+int writePartText(const std::string& text, IDataStream* stream);
 
 // 1 when both streams are non-null and hold the same bytes; they are read
 // from position 0 in blocks.

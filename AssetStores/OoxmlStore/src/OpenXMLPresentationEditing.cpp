@@ -23,7 +23,6 @@ namespace {
 constexpr char kRelationshipsNamespace[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr char kPackageRelationsNamespace[] = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr char kCompatibilityNamespace[] = "http://schemas.openxmlformats.org/markup-compatibility/2006";
-constexpr char kSlideType[] = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
 constexpr u64 kIdLimit = 0x100000000ull;
 
 // The first child element of that local name.
@@ -184,9 +183,14 @@ int COpenXMLWorker::getNumberOfSlides(unsigned* count) {
 
 int COpenXMLWorker::presentationGetSlidesRelIds(IDataStream* presentation, unsigned first, unsigned last,
                                                 CListOf<CXString>* slideIds, CListOf<CXString>* masterIds) {
+  return loaded && readSlidesRelIds(presentation, first, last, slideIds, masterIds);
+}
+
+int COpenXMLWorker::readSlidesRelIds(IDataStream* presentation, unsigned first, unsigned last,
+                                     CListOf<CXString>* slideIds, CListOf<CXString>* masterIds) {
   CInterfacePtr<IDOMDocument> document;
   CInterfacePtr<IDOMElement> root;
-  if (!loaded || !openXMLPart(presentation, "presentation", &document, &root)) return 0;
+  if (!openXMLPart(presentation, "presentation", &document, &root)) return 0;
   CInterfacePtr<IDOMElement> list;
   if (slideIds && childElement(root, "sldIdLst", &list)) {
     unsigned position = 0;

@@ -12,6 +12,8 @@
 #ifndef OPEN_XML_RELATION_WALKS_H
 #define OPEN_XML_RELATION_WALKS_H
 
+#include <string>
+
 #include "CInterfacePtr.h"
 #include "CListOf.h"
 #include "CXString.h"
@@ -86,5 +88,37 @@ int relationsGetTargetsByIdInOrder(IDataStream* stream, const CXString& source, 
 // whether one did.
 int relationsReplaceTargetByType(IDataStream* stream, const CXString& source, const CXString& type,
                                  const CXString& target, int* changed);
+
+// --- External links (OpenXMLExternalLinks.cpp) ---
+// The kinds of link of an external relationship, by its Target: a file
+// URL ("file://"), a web URL (any other URL: "http://", "https://",
+// "mailto:") or a path (anything else).
+constexpr unsigned char kLinkFileURL = 0x1;
+constexpr unsigned char kLinkPath = 0x2;
+constexpr unsigned char kLinkWebURL = 0x4;
+// Link modes of a rewritten link: an internal relationship to a part, a
+// file URL, a path.
+constexpr unsigned kLinkToPart = 0;
+constexpr unsigned kLinkAsFileURL = 1;
+constexpr unsigned kLinkAsPath = 2;
+
+// Appends, each once, the decoded links of the external relationships of
+// the kinds in `mask`: "%20" read as a blank, a file URL without its
+// "file://", a path resolved against `baseFolder` (a "/" in front and
+// behind; none leaves it as written), and a leading "//" of file URLs and
+// paths reduced to "/". A path that climbs out of the base folder fails.
+int relationsGetExternalTargets(IDataStream* stream, const CXString& baseFolder, unsigned char mask,
+                                CListOf<CXString>* links);
+// Rewrites every external relationship whose decoded link (no "//"
+// reduced) is in `oldLinks` with the text at the same position of
+// `newTexts` after the link mode, rewriting the stream when one changed.
+// The changed relationships' ids into `ids` and whether one changed into
+// `changed` (both may be null). A mode other than the three fails.
+int relationsReplaceExternalTargets(IDataStream* stream, const CXString& source, const CXString& baseFolder,
+                                    const CListOf<CXString>& oldLinks, const CListOf<CXString>& newTexts,
+                                    unsigned mode, CListOf<CXString>* ids, int* changed);
+// Turns the link attributes of the relationships `ids` in a part's text
+// into embed attributes (any prefix: ":link=" before the quoted id).
+void linksToEmbeds(std::string* text, const CListOf<CXString>& ids);
 
 #endif  // OPEN_XML_RELATION_WALKS_H

@@ -18,26 +18,8 @@
 
 namespace {
 
-// Read the central directory of a package: its names stay the bytes stored.
-constexpr tMultiByteEncoding kPackageReadEncoding = 20200;
-constexpr char kContentTypesPath[] = "[Content_Types].xml";
 constexpr char kSlidesOpen[] = "<Slides>";
 constexpr char kSlidesClose[] = "</Slides>";
-// A part read whole as text must stay below 4 GiB.
-constexpr u64 kTextPartLimit = 0xFFFFFFFFull;
-
-int readText(IDataStream* stream, std::string* text) {
-  u64 size = 0;
-  if (comFailed(stream->getSize(&size)) || size >= kTextPartLimit || comFailed(stream->setPos(0))) return 0;
-  text->assign(size_t(size), '\0');
-  return size == 0 || !comFailed(stream->read(text->data(), size));
-}
-
-int writeText(const std::string& text, IDataStream* stream) {
-  return !comFailed(stream->setSize(text.size())) && !comFailed(stream->setPos(0)) &&
-         (text.empty() || !comFailed(stream->write(text.data(), text.size()))) && !comFailed(stream->setPos(0));
-}
-
 // The Slides value of an extended properties text raised by `added`; the
 // text stays as it is without a usable element.
 void addToSlidesValue(std::string* text, int added) {
@@ -154,11 +136,11 @@ int COpenXMLWorker::updateProperties() {
   CInterfacePtr<IDataStream> properties;
   std::string text;
   if (extendedPropertiesPath.isEmpty() || !getStream(extendedPropertiesPath, &properties) ||
-      !readText(properties, &text)) {
+      !readPartText(properties, &text)) {
     return 0;
   }
   addToSlidesValue(&text, addedSlides);
-  if (!writeText(text, properties) || !addStream(properties, extendedPropertiesPath)) return 0;
+  if (!writePartText(text, properties) || !addStream(properties, extendedPropertiesPath)) return 0;
   addedSlides = 0;
   return 1;
 }

@@ -27,6 +27,9 @@ class IDOMElement;
 // slide masters and layouts share one sequence from 0x80000000.
 constexpr u32 kFirstSlideId = 256;
 constexpr u32 kFirstMasterId = 0x80000000u;
+// Read the central directory of a package: its names stay the bytes stored.
+constexpr tMultiByteEncoding kPackageReadEncoding = 20200;
+constexpr char kContentTypesPath[] = "[Content_Types].xml";
 
 class COpenXMLWorker {
  public:
@@ -87,6 +90,9 @@ class COpenXMLWorker {
   // and of every slide master, into the non-null lists.
   int presentationGetSlidesRelIds(IDataStream* presentation, unsigned first, unsigned last,
                                   CListOf<CXString>* slideIds, CListOf<CXString>* masterIds);
+  // The same on any presentation part, loaded worker or not.
+  static int readSlidesRelIds(IDataStream* presentation, unsigned first, unsigned last,
+                              CListOf<CXString>* slideIds, CListOf<CXString>* masterIds);
   // The relationship ids of a master's layout list.
   int masterGetLayoutsRelIds(IDataStream* master, CListOf<CXString>* ids);
   // Removes the slide entries at positions first..last (last below 0: to
@@ -128,6 +134,64 @@ class COpenXMLWorker {
   // there are fewer); without slides the first master and its first
   // layout. The non-null out texts are set only when both were found.
   int presGetMasterLayout(unsigned position, CXString* master, CXString* layout);
+
+  // --- Copying between packages (OpenXMLSlideCopy.cpp) ---
+  // Loads the slides at positions first..last (0xFFFFFFFF: to the end)
+  // with what they reach into `out`; without `keepDesign` their layouts,
+  // masters and themes stay behind.
+  int getSlidesContent(unsigned first, unsigned last, int keepDesign, COpenXMLContent* out);
+  // Prepares carried parts for this package: clashing names renamed, parts
+  // the package holds already dropped, slides pointed at `layout` (when
+  // given), layout ids drawn from the counter, notes pointed at this
+  // package's notes master. A source folder asks for re-based relative
+  // links, which are not offered yet: the merge then fails.
+  int mergeExternalContent(COpenXMLContent* incoming, const CXString& sourceFolder, const CXString& layout);
+  // Stores the carried parts and registers the new slides, masters, notes
+  // masters and layouts.
+  int addNewContent(const COpenXMLContent& incoming);
+  // The internal targets of the part's relationships of the full type.
+  int getRelatedTargets(const CXString& path, const CXString& type, CListOf<CXString>* targets);
+  // Copies the first slide master of the package in `source`, with what it
+  // reaches, unless an equal one is here; its name (or the equal one's).
+  int presAddMaster(IAssetAccess* source, CXString* master);
+
+  // --- Picture slides (OpenXMLPictureSlides.cpp) ---
+  // Stores the picture's data as the first free ppt/media/imageN with the
+  // extension ("jpg" written "jpeg"); a non-empty content type is recorded
+  // for the extension.
+  int presAddPictureFile(IAssetAccess* picture, const CXString& extension, const CXString& contentType,
+                         CXString* path);
+  // Writes the first free ppt/slides/slideN.xml showing the image at x, y,
+  // cx, cy (EMU) on `layout`: embedded from the media part `image` (link
+  // mode 0), linked by file URL (1) or by the path as given (other modes).
+  int presAddPictureSlide(const CXString& image, const CXString& name, const CXString& description,
+                          unsigned linkMode, int x, int y, int cx, int cy, const CXString& layout, CXString* slide);
+  // Places a picture of width x height inches inside the margins (inches,
+  // or fractions of the slide size with placement bit 0x80000000), scaled
+  // and aligned as the placement bits say, on the first layout of the
+  // first master of `master` (when given) or on the layout of the last
+  // slide, and lists the slide last.
+  int presAddPictureSlide(IAssetAccess* picture, const CXString& name, const CXString& description, double width,
+                          double height, unsigned linkMode, unsigned placement, double left, double top,
+                          double right, double bottom, IAssetAccess* master);
+  // A slide's relationships part: the layout as rId1... (ids and targets
+  // as given), the image embedded or linked after the link mode.
+  static int createSlideRelationsStream(const CXString& layoutId, const CXString& layoutTarget,
+                                        const CXString& imageId, const CXString& imageTarget, unsigned linkMode,
+                                        IDataStream** out);
+
+  // --- External links (OpenXMLExternalLinks.cpp) ---
+  // The decoded links of the kinds in `mask` of every part, paths resolved
+  // against documentFolder.
+  int getExternalLinks(unsigned char mask, CListOf<CXString>* links);
+  // Rewrites the links at the positions of `oldLinks` with `newTexts` after
+  // the link mode, storing each changed relationships part.
+  int resetExternalLinks(const CListOf<CXString>& oldLinks, const CListOf<CXString>& newTexts, unsigned mode);
+  // Embeds the linked files of a package with a document folder: each
+  // access's data become a new media part and the links to it internal;
+  // fails before anything changes when there are fewer accesses than
+  // links.
+  int resolveExternalLinks(const CListOf<CXString>& links, const CInterfaceList& accesses);
 
   int loaded = 0;
   CZipEntryList zipEntries;

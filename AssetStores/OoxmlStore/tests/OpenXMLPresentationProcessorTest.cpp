@@ -1,0 +1,649 @@
+// The presentation processor as the real asset-store manager of the built
+// components hands it out from the built OoxmlStore plug-in, in child
+// processes that start the class library over the POSIX file store and
+// the built ZIP store. Sources and destinations are files of a private
+// folder; presentations are the presentation builder's test layouts zipped
+// by zip, JPEG pictures come from the base library's encoder. Every
+// written presentation is checked as a package (kPackageCheckScript) and
+// read again by our own presentation builder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CAppEnv.h"
+#include "CAssetAccessCollections.h"
+#include "CUtils.h"
+#include "CVelmoraSession.h"
+#include "ChildProcess.h"
+#include "FourCharCode.h"
+#include "IAssetConvert.h"
+#include "IAssetProcessor.h"
+#include "IAssetStore.h"
+#include "IAssetStoreMgr.h"
+#include "IParametersDialog.h"
+#include "IProgressSDK.h"
+#include "IOfficeOpenXMLPageAssetAccess.h"
+#include "IPack.h"
+#include "IPackSDK.h"
+#include "IPlugInModule.h"
+#include "OfficeOpenXMLAssetStore.h"
+#include "OpenXMLPresentationLayout.h"
+#include "OpenXMLPresentationProcessor.h"
+#include "OpenXMLWorker.h"
+#include "SolidJPEG.h"
+#include "TestErrors.h"
+#include "TestFolder.h"
+#include "TestPaths.h"
+#include "ZippedPackageLayout.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
+#include "osFileSpec.h"
+#include "session/SessionTestSupport.h"
+#include "uStringUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> tree(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    names.insert(fs::relative(entry.path(), folder).string());
+  }
+  return names;
+}
+
+CInterfacePtr<IPack> preferencesTree() {
+  CInterfacePtr<IPack> sets, root;
+  EXPECT_EQ(kcomSuccess, createPackInstance(&sets));
+  EXPECT_EQ(kcomSuccess, sets->initList());
+  EXPECT_EQ(kcomSuccess, createRecPackInstance(&root));
+  EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), sets));
+  return root;
+}
+
+// A PNG of 3 x 2 red pixels.
+const std::string kRedPNG(
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x02"
+    "\x00\x00\x00\x12\x16\xf1\x4d\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x41\x0c\x70"
+    "\x16\x00\x41\xd2\x05\xfb\x87\xf0\xb9\x48\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+    73);
+
+std::string nameOf(IAssetAccess* asset) {
+  unsigned short* units = nullptr;
+  if (asset) asset->getNameInContainer(&units);
+  const std::string name = units ? CXString(units).getUTF8String() : "<none>";
+  uStringDispose(units);
+  return name;
+}
+
+// The class library over the test's modules, sources in `sources/` and
+// the destination container `out/` of a private folder.
+struct ProcessorWorld {
+  ProcessorWorld() : root(folder.resolvedRoot()) {
+    library.localOptions.tree = preferencesTree();
+    const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
+    EXPECT_EQ(1, comregRegisterModule(&components));
+    EXPECT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
+    EXPECT_EQ(1, comregRegister(&components, &CLSID_CAssetStoreMgr, nullptr, nullptr, 0, nullptr));
+    for (const char* path :
+         {POSIX_FILE_STORE_MODULE, ZIP_STORE_MODULE, OOXML_STORE_MODULE, JPEG_IMPORT_MODULE, PIXEL_RECAST_MODULE}) {
+      const osFileSpec module(path);
+      EXPECT_EQ(1, comregRegisterModule(&module)) << path;
+    }
+    EXPECT_EQ(1, xStringInit());
+    EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session)) << takeError();
+    if (session) {
+      EXPECT_EQ(1, session->getDefaultDefaultAppEnv(&env)) << takeError();
+    }
+    if (env) {
+      EXPECT_EQ(kcomSuccess, env->assetStoreMgr->getModule(CLSID_OpenXMLPresentationProcessor, &module))
+          << takeError();
+    }
+    fs::create_directories(root + "/sources");
+    fs::create_directories(root + "/out");
+  }
+  ~ProcessorWorld() {
+    module = nullptr;
+    env = nullptr;
+    if (session) session->clearAllAppEnvs();
+    session = nullptr;
+    CVelmoraSession::releaseLocalVelmoraSession();
+    xStringExit();
+  }
+
+  std::string source(const std::string& name, const std::string& bytes) const {
+    const std::string path = root + "/sources/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string deck(const std::string& name, const PresentationOptions& options = PresentationOptions()) const {
+    const std::string path = root + "/sources/" + name;
+    EXPECT_TRUE(writeZippedLayout(presentationPackage(options), path));
+    return path;
+  }
+  std::string out(const std::string& name = "") const { return root + "/out" + (name.empty() ? "" : "/" + name); }
+  CInterfacePtr<IAssetAccess> access(const std::string& path) const {
+    osFileSpec file(CXString(path.c_str()));
+    CInterfacePtr<IAssetAccess> made;
+    EXPECT_EQ(kcomSuccess, env->assetStoreMgr->createNativeFileAssetAccess(&file, &made)) << path << takeError();
+    return made;
+  }
+  template <class T>
+  CInterfacePtr<T> as(const _GUID& iid) const {
+    CInterfacePtr<T> part;
+    if (module) module->QueryInterface(iid, reinterpret_cast<void**>(&part));
+    return part;
+  }
+  static CInterfacePtr<IPackSDK> parameters(const std::string& text) {
+    CInterfacePtr<IPack> pack;
+    CInterfacePtr<IPackSDK> sdk;
+    EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
+    EXPECT_EQ(kcomSuccess, pack->putString("Parm"_4cc, CXString(text.c_str())));
+    EXPECT_EQ(kcomSuccess, pack->QueryInterface(IID_IPackSDK, reinterpret_cast<void**>(&sdk)));
+    return sdk;
+  }
+  // One asset through IAssetProcessor with a 'Parm' pack of `text`.
+  // Into `out/`, or into the container at `container`.
+  tResultCode process(IAssetAccess* source, const std::string& text, IAssetAccess** result,
+                      const std::string& container = "") const {
+    const CInterfacePtr<IAssetProcessor> processor = as<IAssetProcessor>(IID_IAssetProcessor);
+    int done = 0;
+    return processor->processAsset(source, nullptr, parameters(text), 0, access(container.empty() ? out() : container),
+                                   0, &done, result);
+  }
+  tResultCode process(const std::string& path, const std::string& text, IAssetAccess** result) const {
+    return process(access(path), text, result);
+  }
+  // The slide pages the built page store lists in a presentation file.
+  std::vector<CInterfacePtr<IAssetAccess>> slidesOf(const std::string& path) const {
+    CInterfacePtr<IPlugInModule> store;
+    EXPECT_EQ(kcomSuccess, env->assetStoreMgr->getModule(CLSID_OfficeOpenXMLPageAssetStore, &store));
+    CInterfacePtr<IAssetStoreInAsset> pages;
+    if (store) store->QueryInterface(IID_IAssetStoreInAsset, reinterpret_cast<void**>(&pages));
+    CInterfacePtr<IAssetParser> parser;
+    std::vector<CInterfacePtr<IAssetAccess>> found;
+    if (!pages || pages->openAssetParser(access(path), &parser) != kcomSuccess) return found;
+    for (;;) {
+      CInterfacePtr<IAssetAccess> page;
+      _GUID relation = {};
+      if (parser->getNextRelatedAsset(&page, &relation) != kcomSuccess) break;
+      found.push_back(page);
+    }
+    return found;
+  }
+  // The package check over a written presentation.
+  bool sound(const std::string& path) const {
+    const std::string script = root + "/check.py";
+    std::ofstream(script) << kPackageCheckScript;
+    const bool ok = std::system(("/usr/bin/python3 '" + script + "' '" + path + "' && unzip -tq '" + path +
+                                 "' > /dev/null")
+                                    .c_str()) == 0;
+    fs::remove(script);
+    return ok;
+  }
+  // A Python assertion over the ZipFile `z` of a written package, with
+  // `masters`, the number of slide masters it lists.
+  bool holds(const std::string& path, const std::string& assertions) const {
+    const std::string script = root + "/holds.py";
+    std::ofstream(script) << "import zipfile, xml.etree.ElementTree as ET\nz = zipfile.ZipFile('" + path +
+                                 "')\nP = '{http://schemas.openxmlformats.org/presentationml/2006/main}'\n"
+                                 "masters = len(list(ET.fromstring(z.read('ppt/presentation.xml')).iter(P + "
+                                 "'sldMasterId')))\n" +
+                                 assertions;
+    const bool ok = std::system(("/usr/bin/python3 '" + script + "'").c_str()) == 0;
+    fs::remove(script);
+    return ok;
+  }
+  // Slides of a written presentation as our own builder reads it: the
+  // count, and -1 when it does not open.
+  int slideCount(const std::string& path) const {
+    COpenXMLWorker worker;
+    unsigned count = 0;
+    return worker.init(access(path), CXString()) && worker.getNumberOfSlides(&count) ? int(count) : -1;
+  }
+
+  StartedLibrary library;
+  TestFolder folder;
+  const std::string root;
+  CInterfacePtr<CVelmoraSession> session;
+  CInterfacePtr<CAppEnv> env;
+  CInterfacePtr<IPlugInModule> module;
+};
+
+void inProcessorWorld(const std::function<void(ProcessorWorld&)>& body) {
+  inChildProcess([&] {
+    ProcessorWorld world;
+    ASSERT_TRUE(world.env && world.env->assetStoreMgr && world.module);
+    body(world);
+  });
+}
+
+// Presentations, slide pages and pictures accumulate in one destination:
+// each run reopens it, adds its slides and writes a sound package that
+// our reader opens again.
+TEST(OpenXMLPresentationProcessor, SourcesAccumulateInOneSoundDestination) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const std::string deck = world.deck("talk.pptx");
+    const std::string other = world.deck("other.pptx", PresentationOptions{3, false, false, true, "3"});
+    const std::string picture = world.source("photo.jpg", solidJPEG(144, 72, 200, 40, 40));
+    const auto slides = world.slidesOf(deck);
+    ASSERT_EQ(5u, slides.size());
+    const struct {
+      const char* what;
+      CInterfacePtr<IAssetAccess> source;
+      const char* parameters;
+      int slides;
+    } steps[] = {
+        {"a presentation into a new destination", world.access(deck), "FileName=Deck PPT", 5},
+        {"its second slide again", slides[1], "FileName=Deck", 6},
+        {"another presentation's first slide", world.access(other), "FileName=Deck PPT FirstPage", 7},
+        {"a picture", world.access(picture), "FileName=Deck", 8},
+        {"a presentation without PPT adds nothing", world.access(other), "FileName=Deck", 8},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      CInterfacePtr<IAssetAccess> result;
+      ASSERT_EQ(kcomSuccess, world.process(step.source, step.parameters, &result)) << takeError();
+      EXPECT_EQ("Deck.pptx", nameOf(result));
+      EXPECT_EQ(std::set<std::string>{"Deck.pptx"}, tree(world.out()));
+      EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
+      EXPECT_EQ(step.slides, world.slideCount(world.out("Deck.pptx")));
+    }
+    EXPECT_EQ(solidJPEG(144, 72, 200, 40, 40), fileBytes(picture)) << "the source stays as it was";
+  });
+}
+
+// A new destination without sources of its own holds the built-in empty
+// presentation: a package our reader opens, without slides, one master.
+TEST(OpenXMLPresentationProcessor, NamesAndTheEmptyDestination) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const std::string other = world.deck("other.pptx", PresentationOptions{2, false, false, true, "2"});
+    const struct {
+      const char* parameters;
+      const char* name;
+    } cases[] = {
+        {"", "From Velmora.pptx"},
+        {"FileName=Report.old", "Report.pptx"},
+        {"FileName=Quarterly.final.report", "Quarterly.final.report.pptx"},
+        {"FileName=Deck PPSX", "Deck.ppsx"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.parameters);
+      fs::remove_all(world.out());
+      fs::create_directories(world.out());
+      CInterfacePtr<IAssetAccess> result;
+      ASSERT_EQ(kcomSuccess, world.process(other, c.parameters, &result)) << takeError();
+      EXPECT_EQ(c.name, nameOf(result));
+      EXPECT_TRUE(world.sound(world.out(c.name)));
+      EXPECT_EQ(0, world.slideCount(world.out(c.name)));
+    }
+  });
+}
+
+// Bad sources and destinations fail clearly and leave the folder as it
+// was: no new file, an existing destination byte for byte unchanged.
+TEST(OpenXMLPresentationProcessor, FailuresLeaveTheDestinationAsItWas) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const std::string deck = world.deck("talk.pptx");
+    const std::string text = world.source("notes.txt", "not a picture and not a presentation");
+    const std::string broken = world.source("broken.pptx", "PK\x03\x04 but nothing of a package");
+    CInterfacePtr<IAssetAccess> result;
+    ASSERT_EQ(kcomSuccess, world.process(deck, "FileName=Deck PPT", &result)) << takeError();
+    const std::string before = fileBytes(world.out("Deck.pptx"));
+    const struct {
+      const char* what;
+      std::string source;
+      const char* parameters;
+      tResultCode expected;
+    } cases[] = {
+        {"a file that is neither picture nor presentation", text, "FileName=Deck", tResultCode(0x80000008)},
+        {"a broken package", broken, "FileName=Deck PPT", tResultCode(0x80000008)},
+        {"a master that does not open", deck, "FileName=Deck PPT Layout=16 SldMaster=/nowhere/x.pptx",
+         tResultCode(0x80000008)},
+        {"a picture master that does not open", world.source("p.jpg", solidJPEG(8, 8, 1, 2, 3)),
+         "FileName=Deck Layout=1 ImgMaster=/nowhere/x.pptx", tResultCode(0x80000008)},
+        {"ZIP output, not offered yet", deck, "FileName=Deck PPT InsMode=1 RelPaths ZIP", kcomNotImplemented},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(c.expected, world.process(c.source, c.parameters, &result));
+      EXPECT_FALSE(result);
+      EXPECT_EQ(std::set<std::string>{"Deck.pptx"}, tree(world.out()));
+      EXPECT_EQ(before, fileBytes(world.out("Deck.pptx")));
+    }
+    // A container that cannot take a destination (a plain file) gets none,
+    // and the file stays as it was.
+    const std::string plain = world.source("plain", "a file, not a folder");
+    EXPECT_EQ(tResultCode(0x80000008), world.process(world.access(deck), "FileName=Deck PPT", &result, plain));
+    EXPECT_FALSE(result);
+    EXPECT_EQ("a file, not a folder", fileBytes(plain));
+  });
+}
+
+// Masters and layouts the parameters choose: copied slides on the first
+// master of SldMaster or on the layout of the last slide, a picture on the
+// first master of ImgMaster; PNG pictures are used as they are.
+TEST(OpenXMLPresentationProcessor, MastersAndLayoutsTheParametersChoose) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const std::string deck = world.deck("talk.pptx");
+    PackageLayout otherLayout = presentationPackage(PresentationOptions{2, false, false, true, "2"});
+    std::string& master = otherLayout.members["ppt/slideMasters/slideMaster1.xml"];
+    master.replace(master.find("<p:cSld/>"), 9, "<p:cSld name=\"Other\"/>");
+    const std::string other = world.root + "/sources/other.pptx";
+    ASSERT_TRUE(writeZippedLayout(otherLayout, other));
+    const std::string picture = world.source("red.png", kRedPNG);
+    const struct {
+      const char* what;
+      std::string source;
+      std::string parameters;
+      int slides;
+      const char* assertions;
+    } steps[] = {
+        {"a presentation", deck, "FileName=Deck PPT", 5, "assert masters == 2, masters\n"},
+        {"slides on the last slide's layout", other, "FileName=Deck PPT Layout=8", 7,
+         "assert masters == 2, masters\n"},
+        {"slides on another master", deck, "FileName=Deck PPT FirstPage Layout=16 SldMaster=\"" + other + "\"", 8,
+         "assert masters == 3, masters\n"},
+        {"the same master again", deck, "FileName=Deck PPT FirstPage Layout=16 SldMaster=\"" + other + "\"", 9,
+         "assert masters == 3, masters\n"},
+        {"a PNG picture on the first master of ImgMaster", picture,
+         "FileName=Deck Layout=1 ImgMaster=\"" + other + "\"", 10,
+         "assert masters == 3, masters\n"
+         "assert [n for n in z.namelist() if n.startswith('ppt/media/image')] == ['ppt/media/image1.png']\n"
+         "assert 'Extension=\"png\" ContentType=\"image/png\"' in z.read('[Content_Types].xml').decode()\n"},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      CInterfacePtr<IAssetAccess> result;
+      ASSERT_EQ(kcomSuccess, world.process(step.source, step.parameters, &result)) << takeError();
+      EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
+      EXPECT_EQ(step.slides, world.slideCount(world.out("Deck.pptx")));
+      EXPECT_TRUE(world.holds(world.out("Deck.pptx"), step.assertions));
+    }
+  });
+}
+
+// Files that slides link are embedded: those of a presentation copied
+// whole and of copied slides from the source's folder (relative links) or
+// wherever a file URL points, those of the destination itself when a
+// picture is added; a link whose file is missing stays a link.
+TEST(OpenXMLPresentationProcessor, LinkedFilesAreEmbedded) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const std::string absolute = world.source("a b.jpg", "picture a");
+    fs::create_directories(world.root + "/sources/pics");
+    world.source("pics/c.jpg", "picture c");
+    PackageLayout layout = presentationPackage(PresentationOptions{2, false, false, true, "2"});
+    std::string url = "file://" + absolute;
+    url.replace(url.find(" "), 1, "%20");
+    for (const int k : {1, 2}) {
+      std::string& relations = layout.members["ppt/slides/_rels/slide" + std::to_string(k) + ".xml.rels"];
+      relations.insert(relations.find("</Relationships>"),
+                       relationship("rIdL", "image", url, true) +
+                           relationship("rIdM", "image", "pics/c.jpg", true) +
+                           relationship("rIdN", "image", "pics/missing.jpg", true));
+      layout.members["ppt/slides/slide" + std::to_string(k) + ".xml"] =
+          xmlPart("<p:sld " + std::string(kPresentationNamespaces) +
+                  "><p:cSld/><a:blip r:link=\"rIdL\"/><a:blip r:link=\"rIdM\"/><a:blip r:link=\"rIdN\"/></p:sld>");
+    }
+    const std::string deck = world.root + "/sources/linking.pptx";
+    ASSERT_TRUE(writeZippedLayout(layout, deck));
+    const auto slides = world.slidesOf(deck);
+    ASSERT_EQ(2u, slides.size());
+    const std::string embedded =
+        "def check(k):\n"
+        "    rels = {e.get('Id'): e for e in ET.fromstring(z.read('ppt/slides/_rels/slide%d.xml.rels' % k))}\n"
+        "    for id, data in (('rIdL', b'picture a'), ('rIdM', b'picture c')):\n"
+        "        assert rels[id].get('TargetMode') is None, rels[id].attrib\n"
+        "        assert z.read('ppt/' + rels[id].get('Target')[3:]) == data, rels[id].attrib\n"
+        "    assert rels['rIdN'].get('TargetMode') == 'External', rels['rIdN'].attrib\n"
+        "    text = z.read('ppt/slides/slide%d.xml' % k).decode()\n"
+        "    assert text.count(':embed=') == 2 and text.count(':link=') == 1, text\n";
+    const struct {
+      const char* what;
+      CInterfacePtr<IAssetAccess> source;
+      const char* parameters;
+      const char* assertions;
+    } steps[] = {
+        {"a presentation into a new destination", world.access(deck), "FileName=Deck PPT",
+         "check(1)\ncheck(2)\n"},
+        {"a slide into it", slides[1], "FileName=Deck", "check(3)\n"},
+        {"a picture into it", world.access(world.source("p.jpg", solidJPEG(8, 8, 9, 9, 9))), "FileName=Deck",
+         "check(1)\ncheck(3)\nassert 'ppt/slides/slide4.xml' in z.namelist()\n"},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      CInterfacePtr<IAssetAccess> result;
+      ASSERT_EQ(kcomSuccess, world.process(step.source, step.parameters, &result)) << takeError();
+      EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
+      EXPECT_TRUE(world.holds(world.out("Deck.pptx"), embedded + step.assertions));
+    }
+    EXPECT_EQ("picture a", fileBytes(absolute)) << "the linked file stays";
+  });
+}
+
+// Pictures through the pixel converter: as a processor with its own pack
+// (here asking for PNG, which the slide then holds as PNG), or from the
+// source's preview, which the JPEG filter gives in no colour-managed form
+// the converter's writer takes: no picture (error 17), the destination as
+// it was.
+TEST(OpenXMLPresentationProcessor, PicturesThroughThePixelConverter) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const std::string picture = world.source("photo.jpg", solidJPEG(144, 72, 200, 40, 40));
+    CInterfacePtr<IAssetAccess> result;
+    ASSERT_EQ(kcomSuccess, world.process(world.deck("talk.pptx"), "FileName=Deck PPT", &result)) << takeError();
+    const auto withConverterPack = [](const char* text) {
+      CInterfacePtr<IPackSDK> pack = ProcessorWorld::parameters(text);
+      CInterfacePtr<IPack> converter, readable;
+      EXPECT_EQ(kcomSuccess, createRecPackInstance(&converter));
+      EXPECT_EQ(kcomSuccess, converter->putString("Parm"_4cc, CXString("Format=PNG")));
+      EXPECT_EQ(kcomSuccess, pack->QueryInterface(IID_IPack, reinterpret_cast<void**>(&readable)));
+      EXPECT_EQ(kcomSuccess, readable->putPack("PixC"_4cc, converter));
+      return pack;
+    };
+    const CInterfacePtr<IAssetProcessor> processor = world.as<IAssetProcessor>(IID_IAssetProcessor);
+    int done = 0;
+    ASSERT_EQ(kcomSuccess, processor->processAsset(world.access(picture), nullptr,
+                                                   withConverterPack("FileName=Deck ImgPreProc"), 0,
+                                                   world.access(world.out()), 0, &done, &result))
+        << takeError();
+    EXPECT_EQ(6, world.slideCount(world.out("Deck.pptx")));
+    EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
+    EXPECT_TRUE(world.holds(world.out("Deck.pptx"),
+                            "media = [n for n in z.namelist() if n.startswith('ppt/media/image')]\n"
+                            "assert media == ['ppt/media/image1.png'], media\n"
+                            "assert z.read(media[0])[:8] == b'\\x89PNG\\r\\n\\x1a\\n'\n"));
+    EXPECT_EQ(std::set<std::string>{"Deck.pptx"}, tree(world.out())) << "the made picture is gone";
+
+    const std::string before = fileBytes(world.out("Deck.pptx"));
+    uerResetError();
+    EXPECT_EQ(tResultCode(0x80000008), processor->processAsset(world.access(picture), nullptr,
+                                                               withConverterPack("FileName=Deck PixConv={Format=PNG}"),
+                                                               0, world.access(world.out()), 0, &done, &result));
+    EXPECT_EQ(17u, takeError());
+    EXPECT_EQ(before, fileBytes(world.out("Deck.pptx")));
+    EXPECT_EQ(solidJPEG(144, 72, 200, 40, 40), fileBytes(picture));
+  });
+}
+
+// A file of the destination's name that is no presentation is left alone.
+TEST(OpenXMLPresentationProcessor, AFileOfTheNameThatIsNoPresentationIsNotReused) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    std::ofstream(world.out("Deck.pptx"), std::ios::binary) << "notes, not slides";
+    CInterfacePtr<IAssetAccess> result;
+    ASSERT_EQ(kcomSuccess, world.process(world.deck("talk.pptx"), "FileName=Deck PPT", &result)) << takeError();
+    EXPECT_EQ("notes, not slides", fileBytes(world.out("Deck.pptx")));
+    ASSERT_TRUE(result);
+    EXPECT_NE("Deck.pptx", nameOf(result));
+    EXPECT_EQ(5, world.slideCount(world.out(nameOf(result))));
+  });
+}
+
+class CountingProgress : public CStackCounted<IProgressSDK> {
+ public:
+  CountingProgress() : CStackCounted(IID_IProgressSDK) {}
+  tResultCode init(const unsigned short*, int, int) override { return kcomSuccess; }
+  tResultCode setMaxValue(unsigned value) override {
+    maximum = value;
+    return kcomSuccess;
+  }
+  tResultCode setString(const unsigned short*) override { return kcomSuccess; }
+  tResultCode setValue(unsigned) override { return kcomSuccess; }
+  tResultCode addValue(unsigned amount) override {
+    steps.push_back(amount);
+    return steps.size() > failAfter ? kcomFailure : kcomSuccess;
+  }
+  tResultCode getCanceled(int* canceled) override {
+    *canceled = 0;
+    return kcomSuccess;
+  }
+  unsigned maximum = 0;
+  std::vector<unsigned> steps;
+  size_t failAfter = ~size_t(0);
+};
+
+// A collection: the count goes to the progress and every asset is one
+// step into one destination; a cancel stops after the asset before it.
+TEST(OpenXMLPresentationProcessor, CollectionsAndTheirProgress) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const CInterfacePtr<IAssetPackaging> packer = world.as<IAssetPackaging>(IID_IAssetPackaging);
+    ASSERT_TRUE(packer);
+    CInterfacePtr<IAssetAccessCollection2> empty, two;
+    ASSERT_EQ(1, CAssetCollection2::newObject(&empty));
+    ASSERT_EQ(1, CAssetCollection2::newObject(&two));
+    ASSERT_EQ(kcomSuccess, two->append(world.access(world.deck("first.pptx"))));
+    ASSERT_EQ(kcomSuccess, two->append(world.access(world.deck("second.pptx", PresentationOptions{3}))));
+    const auto run = [&](IAssetAccessCollection2* assets, CountingProgress* progress, IAssetAccess** result) {
+      int done = 7;
+      return packer->packageAssets(assets, ProcessorWorld::parameters("FileName=Deck PPT"), world.access(world.out()),
+                                   0, progress, &done, result);
+    };
+    CountingProgress progress;
+    CInterfacePtr<IAssetAccess> result;
+    EXPECT_EQ(tResultCode(0x80000008), run(empty, &progress, &result));
+    EXPECT_EQ(0u, progress.maximum);
+    EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
+
+    ASSERT_EQ(kcomSuccess, run(two, &progress, &result)) << takeError();
+    EXPECT_EQ(2u, progress.maximum);
+    EXPECT_EQ((std::vector<unsigned>{1, 1}), progress.steps);
+    EXPECT_EQ("Deck.pptx", nameOf(result));
+    EXPECT_EQ(8, world.slideCount(world.out("Deck.pptx")));
+    EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
+
+    fs::remove(world.out("Deck.pptx"));
+    CountingProgress cancelAtOnce;
+    cancelAtOnce.failAfter = 0;
+    EXPECT_EQ(tResultCode(0x80000008), run(two, &cancelAtOnce, &result));
+    EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
+    CountingProgress cancelSecond;
+    cancelSecond.failAfter = 1;
+    EXPECT_EQ(tResultCode(0x80000008), run(two, &cancelSecond, &result));
+    EXPECT_EQ(5, world.slideCount(world.out("Deck.pptx"))) << "what was written stays";
+  });
+}
+
+// Names of the destination and the answers that need no run.
+TEST(OpenXMLPresentationProcessor, DestinationNamesAndOtherAnswers) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const CInterfacePtr<IAssetConvert4> info = world.as<IAssetConvert4>(IID_IAssetConvert4);
+    ASSERT_TRUE(info);
+    const struct {
+      const char* assetName;
+      const char* parameters;
+      const char* name;
+      const char* extension;
+    } cases[] = {
+        {"Talk.ppsx", "", "Talk.ppsx", "ppsx"},
+        {"Talk.PPSX", "", "Talk.pptx", "pptx"},
+        {"Talk.zip", "", "Talk.zip", "zip"},
+        {"Deck", "", "Deck.pptx", "pptx"},
+        {"x.jpg", "FileName=Deck PPSX", "Deck.ppsx", "ppsx"},
+        {"x.jpg", "FileName=Deck ZIP RelPaths InsMode=1", "Deck.zip", "zip"},
+        {"x.jpg", "FileName=Deck ZIP", "Deck.pptx", "pptx"},
+        {"x.jpg", "PPT", "From Velmora.pptx", "pptx"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.assetName) + " " + c.parameters);
+      unsigned short *assetName = nullptr, *parameters = nullptr;
+      ASSERT_EQ(1, CXString(c.assetName).getNewUString(&assetName));
+      if (*c.parameters) {
+        ASSERT_EQ(1, CXString(c.parameters).getNewUString(&parameters));
+      }
+      unsigned short *name = nullptr, *extension = nullptr, *type = nullptr, *creator = nullptr;
+      ASSERT_EQ(kcomSuccess, info->getDestinationInfoByName(assetName, parameters, &name, &extension, &type, &creator));
+      EXPECT_EQ(c.name, CXString(name).getUTF8String());
+      EXPECT_EQ(c.extension, CXString(extension).getUTF8String());
+      EXPECT_EQ("", CXString(type).getUTF8String());
+      EXPECT_EQ("", CXString(creator).getUTF8String());
+      for (unsigned short* text : {name, extension, type, creator}) uStringDispose(text);
+      EXPECT_EQ(tResultCode(0x80000008),
+                info->getDestinationInfoByName(assetName, parameters, &name, &extension, &type, nullptr));
+      uStringDispose(assetName);
+      uStringDispose(parameters);
+    }
+    unsigned short *name = nullptr, *extension = nullptr, *type = nullptr, *creator = nullptr;
+    ASSERT_EQ(kcomSuccess, info->getDestinationInfo(world.access(world.deck("Quarterly.final.report")), nullptr,
+                                                    &name, &extension, &type, &creator));
+    EXPECT_EQ("Quarterly.final.report.pptx", CXString(name).getUTF8String());
+    for (unsigned short* text : {name, extension, type, creator}) uStringDispose(text);
+
+    EXPECT_EQ(tResultCode(0x80000008), world.module->initialize(nullptr, nullptr));
+    unsigned short* text = nullptr;
+    ASSERT_EQ(kcomSuccess, world.module->getUIName(0, &text));
+    EXPECT_EQ("Office Open XML Presentation Processor", CXString(text).getUTF8String());
+    uStringDispose(text);
+    text = nullptr;
+    EXPECT_EQ(tResultCode(0x80000008), world.as<IAssetConvert3>(IID_IAssetConvert3)->getParameters(&text));
+    const CInterfacePtr<IParametersDialog> dialog = world.as<IParametersDialog>(IID_IParametersDialog);
+    int has = 1;
+    EXPECT_EQ(kcomSuccess, dialog->hasParametersDialog(&has));
+    EXPECT_EQ(0, has);
+    EXPECT_EQ(tResultCode(0x80000008), dialog->showParametersDialog(nullptr, nullptr));
+    int needs = 0;
+    EXPECT_EQ(kcomSuccess, world.as<IAssetProcessor>(IID_IAssetProcessor)->needsAssetAccess(&needs));
+    EXPECT_EQ(1, needs);
+  });
+}
+
+// In the container: the parameter string is required, and a presentation
+// given without PPT is refused (error 19) rather than passed over.
+TEST(OpenXMLPresentationProcessor, InContainerRuns) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const CInterfacePtr<IAssetConvert2> convert = world.as<IAssetConvert2>(IID_IAssetConvert2);
+    const std::string deck = world.deck("talk.pptx");
+    const auto run = [&](const char* text, IAssetAccess** result) {
+      unsigned short* parameters = nullptr;
+      if (text) {
+        EXPECT_EQ(1, CXString(text).getNewUString(&parameters));
+      }
+      const tResultCode outcome =
+          convert->convertAssetInContainer(world.access(deck), nullptr, parameters, world.access(world.out()), result);
+      uStringDispose(parameters);
+      return outcome;
+    };
+    CInterfacePtr<IAssetAccess> result;
+    EXPECT_EQ(tResultCode(0x80000008), run(nullptr, &result));
+    EXPECT_EQ(tResultCode(0x80000008), run("", &result));
+    EXPECT_EQ(tResultCode(0x80000008), run("FileName=Deck InsMode=x PPT", &result));
+    uerResetError();
+    EXPECT_EQ(tResultCode(0x80000008), run("FileName=Deck", &result));
+    EXPECT_EQ(19u, takeError());
+    EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
+    ASSERT_EQ(kcomSuccess, run("FileName=Deck PPT", &result)) << takeError();
+    EXPECT_EQ(5, world.slideCount(world.out("Deck.pptx")));
+  });
+}
+
+}  // namespace
