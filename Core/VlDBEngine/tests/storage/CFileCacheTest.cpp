@@ -214,6 +214,127 @@ TEST_F(FileCache, FlushAllPagesWritesEveryDirtyPageOfTheLogicalFileOnly) {
   EXPECT_EQ(6, file.writes.load());
 }
 
+// What happened to logical file 1's pages before a flush of the whole
+// logical file, and the pages that flush must write with the first byte
+// each must then hold on disk: every page dirtied since it was last written,
+// whichever way it was dirtied, written, dropped or taken anew, and no
+// other.
+struct WholeFlushCase {
+  const char* history;
+  std::function<void(FakePhysicalFile&)> steps;
+  std::vector<std::pair<unsigned, char>> written;
+};
+
+void PrintTo(const WholeFlushCase& c, std::ostream* out) { *out << c.history; }
+
+void writeByte(FakePhysicalFile& file, unsigned page, char byte) {
+  const unsigned char value = static_cast<unsigned char>(byte);
+  ASSERT_EQ(1, getPage(file, 1, page, kPageAccessWrite)->writeBytes(&value, 0, 1));
+}
+
+void flushWhole(FakePhysicalFile& file) {
+  int finished = 0;
+  ASSERT_EQ(1, file.cache().flushAllPages(1, &finished));
+  ASSERT_EQ(1, finished);
+}
+
+class WholeFlush : public PageCacheTest, public testing::WithParamInterface<WholeFlushCase> {};
+
+TEST_P(WholeFlush, WritesThePagesDirtiedSinceTheLastOneAndNoOther) {
+  FakePhysicalFile file;
+  GetParam().steps(file);
+  const int before = file.writes.load();
+  flushWhole(file);
+  EXPECT_EQ(int(GetParam().written.size()), file.writes.load() - before);
+  for (const auto& [page, byte] : GetParam().written) EXPECT_EQ(byte, file.diskPage(1, page)[0]) << "page " << page;
+  // Nothing is left for a second flush.
+  const int after = file.writes.load();
+  flushWhole(file);
+  EXPECT_EQ(after, file.writes.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Histories, WholeFlush,
+                         testing::Values(WholeFlushCase{"nothing", [](FakePhysicalFile&) {}, {}},
+                                         WholeFlushCase{"two of many cached pages written",
+                                                        [](FakePhysicalFile& file) {
+                                                          for (unsigned page = 0; page < 40; ++page)
+                                                            getPage(file, 1, page, kPageAccessRead);
+                                                          writeByte(file, 31, 'a');
+                                                          writeByte(file, 7, 'b');
+                                                        },
+                                                        {{7, 'b'}, {31, 'a'}}},
+                                         WholeFlushCase{
+                                             "a page pinned for writing, and one of another logical file",
+                                             [](FakePhysicalFile& file) {
+                                               PageRef page = getPage(file, 1, 3, kPageAccessWrite);
+                                               unsigned char* data = nullptr;
+                                               page->getBasePointer(&data);
+                                               data[0] = 'p';
+                                               page->releaseBasePointer();
+                                               const unsigned char other = 'o';
+                                               getPage(file, 2, 3, kPageAccessWrite)->writeBytes(&other, 0, 1);
+                                             },
+                                             {{3, 'p'}}},
+                                         WholeFlushCase{"a page written again after a whole flush",
+                                                        [](FakePhysicalFile& file) {
+                                                          writeByte(file, 0, 'a');
+                                                          flushWhole(file);
+                                                          writeByte(file, 0, 'b');
+                                                        },
+                                                        {{0, 'b'}}},
+                                         WholeFlushCase{"a page written alone and left, another still dirty",
+                                                        [](FakePhysicalFile& file) {
+                                                          writeByte(file, 0, 'a');
+                                                          writeByte(file, 1, 'b');
+                                                          file.cache().flushPage(1, 0, nullptr);
+                                                        },
+                                                        {{1, 'b'}}},
+                                         WholeFlushCase{"a page written alone, then changed again",
+                                                        [](FakePhysicalFile& file) {
+                                                          writeByte(file, 0, 'a');
+                                                          file.cache().flushPage(1, 0, nullptr);
+                                                          writeByte(file, 0, 'c');
+                                                        },
+                                                        {{0, 'c'}}},
+                                         WholeFlushCase{"a dirty page discarded, then taken anew and written",
+                                                        [](FakePhysicalFile& file) {
+                                                          writeByte(file, 2, 'a');
+                                                          file.cache().discardPage(1, 2, nullptr);
+                                                          writeByte(file, 2, 'd');
+                                                        },
+                                                        {{2, 'd'}}},
+                                         WholeFlushCase{"a dirty page released, then taken anew for reading",
+                                                        [](FakePhysicalFile& file) {
+                                                          writeByte(file, 2, 'a');
+                                                          file.cache().releasePage(1, 2, nullptr);
+                                                          getPage(file, 1, 2, kPageAccessRead);
+                                                        },
+                                                        {}},
+                                         WholeFlushCase{"the logical file cut short below two dirty pages",
+                                                        [](FakePhysicalFile& file) {
+                                                          for (unsigned page : {0u, 1u, 2u}) writeByte(file, page, 'a');
+                                                          file.cache().discardPagesFrom(1, 1);
+                                                        },
+                                                        {{0, 'a'}}},
+                                         WholeFlushCase{"every page dropped, then one written",
+                                                        [](FakePhysicalFile& file) {
+                                                          writeByte(file, 4, 'a');
+                                                          file.cache().removeAllPages();
+                                                          writeByte(file, 5, 'e');
+                                                        },
+                                                        {{5, 'e'}}},
+                                         WholeFlushCase{"a whole flush whose writes failed",
+                                                        [](FakePhysicalFile& file) {
+                                                          writeByte(file, 0, 'f');
+                                                          writeByte(file, 1, 'g');
+                                                          file.failWrites = 1;
+                                                          int finished = 0;
+                                                          EXPECT_EQ(0, file.cache().flushAllPages(1, &finished));
+                                                          takeError();
+                                                          file.failWrites = 0;
+                                                        },
+                                                        {{0, 'f'}, {1, 'g'}}}));
+
 TEST_F(FileCache, ADirtyPageReleasedByItsLastUserMarksTheFileDirty) {
   FakePhysicalFile file;
   PageRef reader = getPage(file, 1, 0, kPageAccessRead);
