@@ -1197,6 +1197,15 @@ void powerpointParametersSeeds() {
   }
 }
 
+// Seeds of `target` given as texts, by name.
+struct tNamedText {
+  const char* name;
+  const char* text;
+};
+void seedTexts(const char* target, std::initializer_list<tNamedText> texts) {
+  for (const tNamedText& text : texts) seed(target, text.name, text.text);
+}
+
 // The presentation processor's parameter strings of its tests, each with
 // validation off and on.
 void presentationProcessorParametersSeeds() {
@@ -1788,15 +1797,6 @@ void quickSearchSeeds() {
   seed("quick_search_fuzzer", "replacements-and-words",
        nul + "ab:x a:y colour:color" + nul + "cat -dog \"big cat\" || colour a\\\"b");
   seed("quick_search_fuzzer", "or-words-only", std::string("\1", 1) + "cat && -dog \"\" \"  \" -");
-}
-
-// Seeds of `target` given as texts, by name.
-struct tNamedText {
-  const char* name;
-  const char* text;
-};
-void seedTexts(const char* target, std::initializer_list<tNamedText> texts) {
-  for (const tNamedText& text : texts) seed(target, text.name, text.text);
 }
 
 // ZIP archives like the tests': made by Info-ZIP zip (stored, deflated,

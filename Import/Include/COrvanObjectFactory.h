@@ -85,6 +85,19 @@ class COrvanObjectFactory : public COrvanTarget {
   COrvanObjectFactory* m_next;
 };
 
+// Whether GetClassID overrides depends on the class's base (a frame may
+// declare it for its own use), so the declaration cannot say `override`;
+// clang's check that a class marks all of its overrides or none is left
+// out for this one declaration.
+#if defined(__clang__)
+#define ORVAN_UNMARKED_OVERRIDE_BEGIN \
+  _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Winconsistent-missing-override\"")
+#define ORVAN_UNMARKED_OVERRIDE_END _Pragma("clang diagnostic pop")
+#else
+#define ORVAN_UNMARKED_OVERRIDE_BEGIN
+#define ORVAN_UNMARKED_OVERRIDE_END
+#endif
+
 // In the body of a creatable class: CreateObject (a new object with one
 // reference, or null), the virtual GetClassID (the slot after
 // OnFinalRelease; writes the class ID and returns 0) and the factory class
@@ -92,7 +105,9 @@ class COrvanObjectFactory : public COrvanTarget {
 #define ORVAN_DECLARE_CREATABLE(Class)                      \
  public:                                                    \
   static COrvanTarget* CreateObject();                      \
+  ORVAN_UNMARKED_OVERRIDE_BEGIN                             \
   virtual tResultCode GetClassID(_GUID* clsid);             \
+  ORVAN_UNMARKED_OVERRIDE_END                               \
   class Class##Factory final : public COrvanObjectFactory { \
    public:                                                  \
     Class##Factory();                                       \

@@ -22,13 +22,13 @@ tResultCode CTarAssetParser::createAssetParser(IAssetAccess* archive, tMultiByte
   *out = nullptr;
   CTarAssetParser* const parser = new (std::nothrow) CTarAssetParser;
   if (!parser) return tarStoreError(ktarErrOutOfMemory, __FILE__, __LINE__);
-  const bool made = parser->initialize(archive, encoding) == kcomSuccess &&
+  const bool made = parser->open(archive, encoding) == kcomSuccess &&
                     parser->ExternalQueryInterface(IID_IAssetParser, reinterpret_cast<void**>(out)) == kcomSuccess;
   parser->ExternalRelease();
   return made ? kcomSuccess : kcomFailure;
 }
 
-tResultCode CTarAssetParser::initialize(IAssetAccess* archive, tMultiByteEncoding encoding) {
+tResultCode CTarAssetParser::open(IAssetAccess* archive, tMultiByteEncoding encoding) {
   CInterfacePtr<IDataStream> stream;
   if (!isTapeArchive(archive, &stream)) return kcomFailure;
   CBaseAssetParser::initialize(archive);

@@ -26,7 +26,7 @@ class CTarAssetParser final : public CBaseAssetParser {
 
   // Recognises the archive and opens its stream; 0x80000008 when it is
   // none.
-  tResultCode initialize(IAssetAccess* archive, tMultiByteEncoding encoding);
+  tResultCode open(IAssetAccess* archive, tMultiByteEncoding encoding);
   // The next file, 0; 1 when there is none further.
   tResultCode getNextRelatedAsset(IAssetAccess** asset, _GUID* relation) override;
 

@@ -36,13 +36,13 @@ tResultCode CTarAssetRef::createAssetRef(IUnknown* source, tMultiByteEncoding en
   *out = nullptr;
   CTarAssetRef* const ref = new (std::nothrow) CTarAssetRef;
   if (!ref) return tarStoreError(ktarErrOutOfMemory, __FILE__, __LINE__);
-  const bool made = ref->initialize(source, encoding) == kcomSuccess &&
+  const bool made = ref->open(source, encoding) == kcomSuccess &&
                     ref->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(out)) == kcomSuccess;
   ref->ExternalRelease();
   return made ? kcomSuccess : kcomFailure;
 }
 
-tResultCode CTarAssetRef::initialize(IUnknown* source, tMultiByteEncoding encoding) {
+tResultCode CTarAssetRef::open(IUnknown* source, tMultiByteEncoding encoding) {
   m_encoding = encoding;
   if (!source) return kcomFailure;
   CInterfacePtr<IAssetAccess> access = partOf<IAssetAccess>(source, IID_IAssetAccess);

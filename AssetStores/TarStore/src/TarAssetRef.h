@@ -26,7 +26,7 @@ class CTarAssetRef final : public CBaseAssetRef {
 
   // An entry access (ITarAssetAccess): a new pack of its path; anything
   // else must be a stream the base loads from.
-  tResultCode initialize(IUnknown* source, tMultiByteEncoding encoding);
+  tResultCode open(IUnknown* source, tMultiByteEncoding encoding);
 
   tResultCode getAssetStoreCLSID(_GUID* classID) override;
   // The module's string 103 (what a TAR archive is called) and the path.
