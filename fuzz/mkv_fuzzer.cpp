@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzBytesAsset.h"
 #include "FuzzCheck.h"
 #include "MKVReader.h"
 #include "MetadataStrings.h"
-#include "TestStreams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CBytesStream source(data, size);
