@@ -72,7 +72,7 @@ std::string screenHeader(u32 blockWidth, u32 width, u32 blockHeight, u32 height)
 struct tMetadata {
   int ok = 0;
   double values[CFLVReader::kValues] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  std::string rows[CFLVReader::kRows];
+  std::vector<std::string> rows;
   u64 size = 0;
 };
 tMetadata readMetadata(const std::string& bytes) {
@@ -80,10 +80,7 @@ tMetadata readMetadata(const std::string& bytes) {
   CMetadataStrings strings(CFLVReader::kRows, 0);
   tMetadata result;
   result.ok = CFLVReader::getMetadata(&asset, nullptr, result.values, &result.size, &strings);
-  for (u32 row = 0; row < CFLVReader::kRows; ++row) {
-    void* text = nullptr;
-    if (strings.getIndStringPtr(row, &text)) result.rows[row] = static_cast<const char*>(text);
-  }
+  result.rows = mpeg_test::rowTexts(strings);
   return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "MKVReader.h"
 #include "MPEGTestSupport.h"
@@ -47,7 +48,7 @@ std::string floatBytes(float value) {
 struct tResult {
   int ok = 0;
   double values[CMKVReader::kValues] = {-1, -1, -1, -1, -1, -1};
-  std::string rows[CMKVReader::kRows];
+  std::vector<std::string> rows;
   u64 size = 0;
 };
 
@@ -56,10 +57,7 @@ tResult readFile(const std::string& bytes) {
   CMetadataStrings strings(CMKVReader::kRows, 0);
   tResult result;
   result.ok = CMKVReader::getMKVMetadata(&asset, nullptr, result.values, &result.size, &strings);
-  for (u32 row = 0; row < CMKVReader::kRows; ++row) {
-    void* text = nullptr;
-    if (strings.getIndStringPtr(row, &text)) result.rows[row] = static_cast<const char*>(text);
-  }
+  result.rows = mpeg_test::rowTexts(strings);
   return result;
 }
 

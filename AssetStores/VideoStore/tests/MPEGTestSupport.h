@@ -2,8 +2,8 @@
 // over bytes (one that counts its references), files that FFmpeg's
 // command-line tool writes from its test sources into a test folder, with
 // FFmpeg's decode of their first picture as reference samples, and what
-// ffprobe reports of a file's streams, the video tags of FLV files, and the
-// PSNR of decoded planes.
+// ffprobe reports of a file's streams, the video tags of FLV files, the texts
+// of a reader's metadata table, and the PSNR of decoded planes.
 
 #ifndef VIDEO_STORE_TESTS_MPEG_TEST_SUPPORT_H
 #define VIDEO_STORE_TESTS_MPEG_TEST_SUPPORT_H
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "MPEGMacroblock.h"
+#include "MetadataStrings.h"
 #include "TestFolder.h"
 #include "TestStreams.h"
 
@@ -110,6 +111,16 @@ inline std::vector<tFrame> flvVideoFrames(const std::string& flv) {
     p += 11 + size + 4;
   }
   return frames;
+}
+
+// The texts of a table of 8-bit rows, empty for a row without one.
+inline std::vector<std::string> rowTexts(const CMetadataStrings& strings) {
+  std::vector<std::string> rows;
+  for (u32 row = 0; row < strings.getCount(); ++row) {
+    void* text = nullptr;
+    rows.push_back(strings.getIndStringPtr(row, &text) ? static_cast<const char*>(text) : "");
+  }
+  return rows;
 }
 
 // ffprobe's key=value lines for the streams of a file.
