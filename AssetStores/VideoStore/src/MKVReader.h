@@ -12,11 +12,11 @@
 // an earlier one's values. Numbers in element data are most significant
 // byte first.
 //
-// Every size is checked against what is left of its parent (and, at the
-// top level, of the file): an element that does not fit, a size of 0 or
-// above 0xFFFFFFFF, the "unknown" size included, is bad input. All
-// operations are static and answer 1 or 0; values and rows written before
-// a failure stay written.
+// Every child's size is checked against what is left of its parent; a
+// top-level size must lie between 1 and 0xFFFFFFFF (the eight-byte
+// "unknown" size is bad input), and an element read into memory inside
+// the file and below 16 MiB. All operations are static and answer 1 or 0;
+// values and rows written before a failure stay written.
 
 #ifndef VIDEO_STORE_MKV_READER_H
 #define VIDEO_STORE_MKV_READER_H
