@@ -3,7 +3,7 @@
 // metadata of the "onMetaData" script tag and of the first video and audio
 // tags, and works out a frame rate; its operations are static. The
 // preview half (FLVPreview.cpp) makes the picture at a given time from the
-// key frame before it: Sorenson H.263 through the MPEG reader's decoder,
+// key frame nearest to it: Sorenson H.263 through the MPEG reader's decoder,
 // Screen Video with its own block decoder; it works on the reader's
 // stream.
 //
@@ -110,7 +110,7 @@ class CFLVReader {
   // The member preview of a reader over the asset's data stream.
   static int getPreview(IAssetAccess* access, double frameRate, u32 seconds, IPixmap** out);
   // The picture `seconds` into the file (frames 1 / `frameRate` apart),
-  // from the key frame nearest before it; when none is found, the codec is
+  // from the key frame nearest to it; when none is found, the codec is
   // another or the decoding fails, a black picture of the size last
   // decoded (0 x 0 when none was). Fails only when even that cannot be
   // made.
