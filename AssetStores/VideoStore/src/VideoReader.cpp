@@ -101,18 +101,6 @@ bool isDIFBlock(const u8* block) {
   return block[1] == 7 && high >= 1 && high <= 9;
 }
 
-CInterfacePtr<ICodec> zlibCodec() {
-  CInterfacePtr<ICodec> codec;
-  COrvanCOM* const framework = comGetFramework();
-  const int zlibFormat = 0;
-  if (!framework ||
-      framework->CoCreateInstance(CLSID_ZLibCodec, IID_ICodec, reinterpret_cast<void**>(&codec)) != kcomSuccess ||
-      !codec || codec->setOption(kcodecOptionRaw, &zlibFormat, sizeof zlibFormat) != kcomSuccess) {
-    codec = nullptr;
-  }
-  return codec;
-}
-
 // `count` bits, most significant first, from `bytes` at `*bit`.
 u32 takeBits(const u8* bytes, u64 size, u64* bit, unsigned count, bool* ok) {
   u32 value = 0;
@@ -290,7 +278,7 @@ int CVideoReader::getSWFInfo(double* duration, double* frameRate, u32* width, u3
   // The header's fields from offset 8, inflated for a CWS file.
   std::vector<u8> body(first.begin() + 8, first.end());
   if (kind == 'C') {
-    const CInterfacePtr<ICodec> codec = zlibCodec();
+    const CInterfacePtr<ICodec> codec = CVideoReader::newZlibCodec();
     if (!codec) return 0;
     std::vector<u8> inflated(kHeaderRead);
     unsigned consumed = unsigned(body.size()), produced = unsigned(inflated.size());
@@ -335,7 +323,7 @@ int CVideoReader::inflateFlash(IDataStream* source, IDataStream* out, u32* hash,
   if (size < 9 || !readAt(source, 0, header, sizeof header) || out->write(header, sizeof header) != kcomSuccess)
     return 0;
   const u64 limit = std::min<u64>(CByteReader(header + 4, 4).readLE32(), kMaxInflatedFlash);
-  const CInterfacePtr<ICodec> codec = zlibCodec();
+  const CInterfacePtr<ICodec> codec = CVideoReader::newZlibCodec();
   CInterfacePtr<ICodec2> state;
   if (!codec || !queryInto(codec, IID_ICodec2, state)) return 0;
   std::vector<u8> input(kFlashInput), output(kFlashOutput);
@@ -428,4 +416,16 @@ tResultCode CVideoReader::getAssetAsFile(IAssetAccess* access, IAssetStoreMgr* m
   if (path) *path = found;
   if (fileAccess) *fileAccess = file.detach();
   return kcomSuccess;
+}
+
+CInterfacePtr<ICodec> CVideoReader::newZlibCodec() {
+  CInterfacePtr<ICodec> codec;
+  COrvanCOM* const framework = comGetFramework();
+  const int zlibFormat = 0;
+  if (!framework ||
+      framework->CoCreateInstance(CLSID_ZLibCodec, IID_ICodec, reinterpret_cast<void**>(&codec)) != kcomSuccess ||
+      !codec || codec->setOption(kcodecOptionRaw, &zlibFormat, sizeof zlibFormat) != kcomSuccess) {
+    codec = nullptr;
+  }
+  return codec;
 }

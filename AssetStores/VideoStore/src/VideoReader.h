@@ -26,6 +26,7 @@
 #include "CXString.h"
 #include "IAssetAccess.h"
 #include "IAssetStoreMgr.h"
+#include "ICodec.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "IQuickTimeMovie.h"
@@ -108,6 +109,10 @@ class CVideoReader {
   // "FWS", its length field rewritten to the copy's size; the inflated
   // bytes are folded into `*hash`, the whole copy counted in `*length`.
   static int inflateFlash(IDataStream* source, IDataStream* out, u32* hash, u64* length);
+
+  // A zlib codec of the framework's that expands streams with their zlib
+  // header and trailer; null when it cannot be made.
+  static CInterfacePtr<ICodec> newZlibCodec();
 
   // ---- Placeholders and files
   // A black picture of `width` x `height`; false when memory runs out

@@ -19,32 +19,11 @@ namespace h263_decoder_test {
 using mpeg_test::CBitWriter;
 using mpeg_test::CCountedStream;
 using mpeg_test::ffmpeg;
+using mpeg_test::flvVideoFrames;
+using mpeg_test::tFrame;
 using mpeg_test::psnr;
 
 // ---- FFmpeg's files
-
-// The video tags of an FLV file: where each picture starts and whether it
-// is a key frame.
-struct tFrame {
-  u64 position;
-  bool key;
-};
-std::vector<tFrame> flvVideoFrames(const std::string& flv) {
-  std::vector<tFrame> frames;
-  auto at = [&](size_t p, unsigned n) {
-    u32 value = 0;
-    for (unsigned i = 0; i < n; ++i) value = value << 8 | u8(flv[p + i]);
-    return value;
-  };
-  if (flv.size() < 13 || flv.compare(0, 3, "FLV") != 0) return frames;
-  for (size_t p = at(5, 4) + 4; p + 11 < flv.size();) {
-    const u32 size = at(p + 1, 3);
-    if (p + 11 + size > flv.size()) break;
-    if (flv[p] == 9 && size > 1) frames.push_back({p + 12, (u8(flv[p + 11]) >> 4) == 1});
-    p += 11 + size + 4;
-  }
-  return frames;
-}
 
 // FFmpeg's decode of picture `index` of `file` as yuv420p.
 std::string decodedPicture(const TestFolder& folder, const std::string& file, unsigned index, const char* format = "") {

@@ -2,7 +2,8 @@
 // over bytes (one that counts its references), files that FFmpeg's
 // command-line tool writes from its test sources into a test folder, with
 // FFmpeg's decode of their first picture as reference samples, and what
-// ffprobe reports of a file's streams, and the PSNR of decoded planes.
+// ffprobe reports of a file's streams, the video tags of FLV files, the texts
+// of a reader's metadata table, and the PSNR of decoded planes.
 
 #ifndef VIDEO_STORE_TESTS_MPEG_TEST_SUPPORT_H
 #define VIDEO_STORE_TESTS_MPEG_TEST_SUPPORT_H
@@ -13,8 +14,10 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "MPEGMacroblock.h"
+#include "MetadataStrings.h"
 #include "TestFolder.h"
 #include "TestStreams.h"
 
@@ -85,6 +88,39 @@ inline std::string ffmpegDecode(const TestFolder& folder, const std::string& fil
   const std::string path = folder.path(file + "." + pixelFormat);
   if (!ffmpeg("-i " + folder.path(file) + " -frames:v 1 -f rawvideo -pix_fmt " + pixelFormat + " " + path)) return "";
   return TestFolder::read(path);
+}
+
+// The video tags of an FLV file: where each picture starts and whether it
+// is a key frame.
+struct tFrame {
+  u64 position;
+  bool key;
+};
+inline std::vector<tFrame> flvVideoFrames(const std::string& flv) {
+  std::vector<tFrame> frames;
+  auto at = [&](size_t p, unsigned n) {
+    u32 value = 0;
+    for (unsigned i = 0; i < n; ++i) value = value << 8 | u8(flv[p + i]);
+    return value;
+  };
+  if (flv.size() < 13 || flv.compare(0, 3, "FLV") != 0) return frames;
+  for (size_t p = at(5, 4) + 4; p + 11 < flv.size();) {
+    const u32 size = at(p + 1, 3);
+    if (p + 11 + size > flv.size()) break;
+    if (flv[p] == 9 && size > 1) frames.push_back({p + 12, (u8(flv[p + 11]) >> 4) == 1});
+    p += 11 + size + 4;
+  }
+  return frames;
+}
+
+// The texts of a table of 8-bit rows, empty for a row without one.
+inline std::vector<std::string> rowTexts(const CMetadataStrings& strings) {
+  std::vector<std::string> rows;
+  for (u32 row = 0; row < strings.getCount(); ++row) {
+    void* text = nullptr;
+    rows.push_back(strings.getIndStringPtr(row, &text) ? static_cast<const char*>(text) : "");
+  }
+  return rows;
 }
 
 // ffprobe's key=value lines for the streams of a file.
