@@ -33,6 +33,9 @@ class CCodecStream : public COrvanTarget {
   // `source` from `start` (one reference), or answers 0 with *out null;
   // error 1000 is recorded when the object cannot be allocated.
   static int newObject(IDataStream* source, u64 start, ICodec* codec, IDataStream** out);
+  // Initialises `made` (a stream of a derived class, or null when it could
+  // not be allocated) and hands it out as newObject does.
+  static int handOut(CCodecStream* made, IDataStream* source, u64 start, ICodec* codec, IDataStream** out);
 
   CCodecStream();
   ~CCodecStream() override;
@@ -68,6 +71,11 @@ class CCodecStream : public COrvanTarget {
 
  protected:
   void OnFinalRelease() override;
+  // What a coded format checks beside its codec: each piece as it is
+  // decoded, and the end of the coded data, `end` being the source offset
+  // behind them. 0 fails the block, and the data count as damaged.
+  virtual int checkDecoded(const u8* bytes, u32 count);
+  virtual int checkEnd(IDataStream* source, u64 end);
 
  private:
   int openDecodedFile();

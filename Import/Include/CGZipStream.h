@@ -1,8 +1,10 @@
 // CGZipStream: gzip files read as their decoded bytes. The member header
 // (its optional extra field, name, comment and header CRC) is read through
 // the bounded reader, and the raw deflate data behind it is decoded by a
-// CCodecStream over a zlib codec made by class ID. The trailer is not
-// checked, and only the first member of a multi-member file is read.
+// CCodecStream over a zlib codec made by class ID. Where the deflate data
+// end, the trailer's CRC-32 and length must match what was decoded, else
+// the data count as damaged (reads and the size that need the end fail);
+// only the first member of a multi-member file is read.
 // Compiled into the TAR store beside CCodecStream.
 
 #ifndef C_GZIP_STREAM_H

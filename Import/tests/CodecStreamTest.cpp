@@ -1,7 +1,8 @@
 // The decoding streams over data that gzip and bzip2 wrote: whole reads,
 // reads across the decoder's block edges in any order, what is decoded
 // once and served again without the source, reads past the end, the gzip
-// member header's optional parts, and members cut short or damaged. The
+// member header's optional parts, its trailer's check, and members cut
+// short or damaged. The
 // codecs are those of the built OrvanComponents, made by class ID.
 
 #include <gtest/gtest.h>
@@ -151,6 +152,17 @@ TEST_F(CodecStreamTest, ReadsPastTheEndFailAndCopyNothing) {
   EXPECT_EQ(text.substr(size - 4), readAt(stream, size - 4, 4));
 }
 
+// Only the first member of a multi-member file is read, and bytes behind
+// its trailer are not looked at.
+TEST_F(CodecStreamTest, ReadsTheFirstMemberOnly) {
+  for (const std::string& behind : {gzipped, std::string("trailing garbage")}) {
+    CountingSource source(gzipped + behind);
+    const CInterfacePtr<IDataStream> stream = gzip(source);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(text, streamBytes(stream));
+  }
+}
+
 TEST_F(CodecStreamTest, RefusesToBeWritten) {
   CountingSource source(gzipped);
   const CInterfacePtr<IDataStream> stream = gzip(source);
@@ -233,25 +245,38 @@ TEST_F(CodecStreamTest, RefusesHeadersCutShortOrForeign) {
   EXPECT_FALSE(gzip(endless));
 }
 
-// Cut short, damaged or empty behind the header: reads and the size fail
-// instead of looping, and what was decoded before the fault still reads.
+// Cut short, damaged or empty behind the header, or decoded to bytes its
+// trailer does not describe: reads and the size fail instead of looping,
+// and what was decoded before the fault still reads.
 TEST_F(CodecStreamTest, MembersCutShortOrDamagedFail) {
-  const std::string cases[] = {gzipped.substr(0, gzipped.size() / 2), header(0),
-                               header(0) + std::string(64, '\xFF') + deflated};
+  const auto withByte = [&](size_t at, char value) {
+    std::string file = gzipped;
+    file[at] = value;
+    return file;
+  };
+  const size_t trailer = gzipped.size() - 8;
+  const std::string cases[] = {gzipped.substr(0, gzipped.size() / 2),
+                               header(0),
+                               header(0) + std::string(64, '\xFF') + deflated,
+                               gzipped.substr(0, trailer),
+                               gzipped.substr(0, trailer + 7),
+                               withByte(trailer, char(gzipped[trailer] ^ 1)),
+                               withByte(trailer + 4, char(gzipped[trailer + 4] + 1))};
   for (const std::string& file : cases) {
     CountingSource source(file);
     const CInterfacePtr<IDataStream> stream = gzip(source);
     ASSERT_TRUE(stream) << file.size();
     u64 size = 0;
     EXPECT_EQ(kReadFailure, stream->getSize(&size)) << file.size();
-    EXPECT_EQ("<failed>", readAt(stream, 0, text.size())) << file.size();
+    // Past the decoded bytes, which a damaged trailer may leave whole.
+    EXPECT_TRUE(readAt(stream, 0, text.size() + 1) == "<failed>") << file.size();
     EXPECT_EQ(kReadFailure, stream->getSize(&size)) << file.size();
   }
   CountingSource cut(gzipped.substr(0, gzipped.size() / 2));
   const CInterfacePtr<IDataStream> stream = gzip(cut);
   ASSERT_TRUE(stream);
   EXPECT_EQ(text.substr(0, 1000), readAt(stream, 0, 1000));
-  EXPECT_EQ("<failed>", readAt(stream, 0, text.size()));
+  EXPECT_TRUE(readAt(stream, 0, text.size()) == "<failed>");
   EXPECT_EQ(text.substr(10, 1000), readAt(stream, 10, 1000));
 }
 

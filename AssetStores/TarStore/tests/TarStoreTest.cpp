@@ -313,11 +313,17 @@ TEST_F(TarStoreComponent, ListsAndReadsCompressedArchives) {
     folder.writeFile(cut, readFile(archive).substr(0, readFile(archive).size() / 2));
     EXPECT_EQ(tPaths{"<refused>"}, paths(cut)) << options;
     // Behind the signatures, bytes the decoders reject (a deflate block of
-    // the reserved type, a bzip2 block whose check fails).
+    // the reserved type, a bzip2 block whose check fails); and bytes in the
+    // middle that decode to others, which the gzip trailer's or the bzip2
+    // block's check finds.
     std::string damaged = readFile(archive);
     damaged.replace(10, 64, std::string(64, '\xFF'));
     folder.writeFile("damaged-" + archive, damaged);
     EXPECT_EQ(tPaths{"<refused>"}, paths("damaged-" + archive)) << options;
+    std::string flipped = readFile(archive);
+    for (size_t at = flipped.size() / 3; at < flipped.size() / 3 + 64; ++at) flipped[at] = char(~flipped[at]);
+    folder.writeFile("flipped-" + archive, flipped);
+    EXPECT_EQ(tPaths{"<refused>"}, paths("flipped-" + archive)) << options;
   }
 }
 

@@ -41,17 +41,24 @@ constexpr int kOutOfMemory = 1000;
 }  // namespace
 
 int CCodecStream::newObject(IDataStream* source, u64 start, ICodec* codec, IDataStream** out) {
+  return handOut(new (std::nothrow) CCodecStream, source, start, codec, out);
+}
+
+int CCodecStream::handOut(CCodecStream* made, IDataStream* source, u64 start, ICodec* codec, IDataStream** out) {
   *out = nullptr;
-  CCodecStream* const stream = new (std::nothrow) CCodecStream;
-  if (!stream) {
+  if (!made) {
     uerNoError(kOutOfMemory);
     return 0;
   }
-  const int made = stream->initialize(source, start, codec) &&
-                   stream->ExternalQueryInterface(IID_IDataStream, reinterpret_cast<void**>(out)) == kcomSuccess;
-  stream->ExternalRelease();
-  return made;
+  const int handed = made->initialize(source, start, codec) &&
+                     made->ExternalQueryInterface(IID_IDataStream, reinterpret_cast<void**>(out)) == kcomSuccess;
+  made->ExternalRelease();
+  return handed;
 }
+
+int CCodecStream::checkDecoded(const u8*, u32) { return 1; }
+
+int CCodecStream::checkEnd(IDataStream*, u64) { return 1; }
 
 CCodecStream::CCodecStream() { increaseModuleUsage(__FILE__, __LINE__); }
 
@@ -126,7 +133,12 @@ int CCodecStream::decodeNextBlock(u32* produced) {
   }
   m_decodedSize += made;
   *produced = made;
-  if (comFailed(m_completion->hasDecodeFinished(&m_finished))) return 0;
+  int finished = 0;
+  if ((made && !checkDecoded(output, made)) || comFailed(m_completion->hasDecodeFinished(&finished)) ||
+      (finished && !checkEnd(m_source, m_sourcePos - m_fillCount))) {
+    return 0;
+  }
+  m_finished = finished;
   // A codec that neither takes input nor gives output will not move on:
   // the coded data is cut short or damaged.
   return m_finished || consumed || made;

@@ -3,12 +3,14 @@
 #include "CGZipStream.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "CCodecStream.h"
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
 #include "ICodec.h"
+#include "ZipCrypt.h"
 
 namespace {
 
@@ -49,6 +51,28 @@ int dataOffsetOf(IDataStream* source, u64* offset) {
     if (window == most) return 0;
   }
 }
+
+// A member's stream: what it decodes must match the CRC-32 and length
+// (modulo 2^32) of the trailer behind the deflate data, for deflate data
+// damaged in a way the decoder does not notice.
+class CGZipMemberStream final : public CCodecStream {
+ protected:
+  int checkDecoded(const u8* bytes, u32 count) override {
+    m_crc = zipCrc32(m_crc, bytes, count);
+    m_length += count;
+    return 1;
+  }
+  int checkEnd(IDataStream* source, u64 end) override {
+    u8 trailer[8];
+    if (comFailed(source->setPos(end)) || comFailed(source->read(trailer, sizeof trailer))) return 0;
+    CByteReader reader(trailer, sizeof trailer);
+    return reader.readLE32() == m_crc && reader.readLE32() == u32(m_length);
+  }
+
+ private:
+  u32 m_crc = 0;
+  u64 m_length = 0;
+};
 
 CInterfacePtr<ICodec> rawDeflateCodec() {
   CInterfacePtr<ICodec> codec;
@@ -91,5 +115,5 @@ int CGZipStream::newObject(IDataStream* source, IDataStream** out) {
   u64 offset = 0;
   if (!source || !dataOffsetOf(source, &offset)) return 0;
   const CInterfacePtr<ICodec> codec = rawDeflateCodec();
-  return codec && CCodecStream::newObject(source, offset, codec, out);
+  return codec && CCodecStream::handOut(new (std::nothrow) CGZipMemberStream, source, offset, codec, out);
 }
