@@ -46,7 +46,8 @@ void readDecoded(IDataStream* stream) {
   if (size > kMostRead) return;
   std::string whole(size_t(size), '\0'), piece(size_t(size / 2), '\0');
   fuzzCheck(stream->setPos(0) == kcomSuccess && stream->read(whole.data(), size) == kcomSuccess);
-  fuzzCheck(stream->setPos(size - piece.size()) == kcomSuccess && stream->read(piece.data(), piece.size()) == kcomSuccess);
+  fuzzCheck(stream->setPos(size - piece.size()) == kcomSuccess &&
+            stream->read(piece.data(), piece.size()) == kcomSuccess);
   fuzzCheck(whole.compare(size_t(size) - piece.size(), piece.size(), piece) == 0);
   char past[2];
   fuzzCheck(stream->setPos(size - 1) == kcomSuccess && comFailed(stream->read(past, 2)));

@@ -79,8 +79,8 @@ TEST_F(CodecStreamTest, ReadsWhatGzipAndBzip2Wrote) {
   CountingSource bzipped(coded("bzip2 -c < text.txt"));
   EXPECT_EQ(0, CGZipStream::isGZipStream(&bzipped));
   CInterfacePtr<ICodec> codec;
-  ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_BZip2Codec, IID_ICodec,
-                                                             reinterpret_cast<void**>(&codec)));
+  ASSERT_EQ(kcomSuccess,
+            comGetFramework()->CoCreateInstance(CLSID_BZip2Codec, IID_ICodec, reinterpret_cast<void**>(&codec)));
   CInterfacePtr<IDataStream> fromBzip2;
   ASSERT_EQ(1, CCodecStream::newObject(&bzipped, 0, codec, &fromBzip2));
   EXPECT_EQ(text, streamBytes(fromBzip2));
@@ -196,9 +196,9 @@ TEST_F(CodecStreamTest, GzipHeaderFlags) {
   } cases[] = {
       {0x00, "", 10},
       {0x08 | 0x10, std::string("a.txt\0abc\0", 10), 20},
-      {0x04, std::string("\x06\x00" "abcdef", 8), 18},
+      {0x04, std::string("\x06\0abcdef", 8), 18},
       {0x02, "\x12\x34", 12},
-      {0x04 | 0x08 | 0x10 | 0x02, std::string("\x01\x00" "x" "n\0" "c\0" "\x12\x34", 9), 19},
+      {0x04 | 0x08 | 0x10 | 0x02, std::string("\x01\0xn\0c\0\x12\x34", 9), 19},
       // Reserved bits and an empty name change nothing else.
       {0xE0 | 0x08, std::string("\0", 1), 11},
       // A name longer than the first read of a header.
@@ -225,7 +225,7 @@ TEST_F(CodecStreamTest, RefusesHeadersCutShortOrForeign) {
       {"\x1F\x8B", tGZipHeader::kTruncated},
       {header(0).substr(0, 9), tGZipHeader::kTruncated},
       {header(0x04) + "\x06", tGZipHeader::kTruncated},
-      {header(0x04) + std::string("\x06\x00" "abc", 5), tGZipHeader::kTruncated},
+      {header(0x04) + std::string("\x06\0abc", 5), tGZipHeader::kTruncated},
       {header(0x08) + "name without end", tGZipHeader::kTruncated},
       {header(0x10) + "comment", tGZipHeader::kTruncated},
       {header(0x02) + "\x12", tGZipHeader::kTruncated},
@@ -234,8 +234,7 @@ TEST_F(CodecStreamTest, RefusesHeadersCutShortOrForeign) {
   };
   for (const auto& c : cases) {
     u64 offset = 99;
-    EXPECT_EQ(c.expected, CGZipStream::deflateOffset(CByteReader(c.file.data(), c.file.size()), &offset))
-        << &c - cases;
+    EXPECT_EQ(c.expected, CGZipStream::deflateOffset(CByteReader(c.file.data(), c.file.size()), &offset)) << &c - cases;
     EXPECT_EQ(0u, offset);
     CountingSource source(c.file);
     EXPECT_FALSE(gzip(source)) << &c - cases;

@@ -58,8 +58,7 @@ bool isTapeArchive(IAssetAccess* asset, IDataStream** out) {
   u64 size = 0;
   {
     CuerSilentScope silent;
-    if (!asset || asset->getDataStream(0, &stream) != kcomSuccess || !stream ||
-        stream->getSize(&size) != kcomSuccess) {
+    if (!asset || asset->getDataStream(0, &stream) != kcomSuccess || !stream || stream->getSize(&size) != kcomSuccess) {
       return false;
     }
   }

@@ -78,8 +78,9 @@ CInterfacePtr<ICodec> rawDeflateCodec() {
   CInterfacePtr<ICodec> codec;
   COrvanCOM* const framework = comGetFramework();
   const int raw = 1;
-  if (!framework || comFailed(framework->CoCreateInstance(CLSID_ZLibCodec, IID_ICodec, reinterpret_cast<void**>(&codec))) ||
-      !codec || comFailed(codec->setOption(kcodecOptionRaw, &raw, sizeof raw))) {
+  if (!framework ||
+      comFailed(framework->CoCreateInstance(CLSID_ZLibCodec, IID_ICodec, reinterpret_cast<void**>(&codec))) || !codec ||
+      comFailed(codec->setOption(kcodecOptionRaw, &raw, sizeof raw))) {
     codec = nullptr;
   }
   return codec;
