@@ -308,6 +308,18 @@ TEST_F(TarStoreComponent, ListsAndReadsCompressedArchives) {
     RecordingZipInformation information;
     ASSERT_EQ(kcomSuccess, as<IAssetStore>(IID_IAssetStore)->readAssetInformation(host(archive), &information));
     EXPECT_EQ("TAR Archive:" + archive, information.category()) << options;
+    // A saved reference finds its entry in the compressed archive again.
+    CInterfacePtr<IAssetRef> ref;
+    tAccessRef above;
+    ASSERT_EQ(kcomSuccess,
+              as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->createAssetRef(entry(archive, "big.txt"), &ref, &above));
+    const CInterfacePtr<IDataStream> saved = memoryStream("");
+    ASSERT_EQ(kcomSuccess, ref->saveToStream(saved));
+    CInterfacePtr<IAssetRef> loaded;
+    ASSERT_EQ(kcomSuccess, as<IAssetStore>(IID_IAssetStore)->createAssetRefFromStream(saved, &loaded));
+    tAccessRef found;
+    ASSERT_EQ(kcomSuccess, loaded->getAccess(0, host(archive), &found));
+    EXPECT_EQ(big, data(found)) << options;
 
     const std::string cut = std::string("cut-") + archive;
     folder.writeFile(cut, readFile(archive).substr(0, readFile(archive).size() / 2));
