@@ -4,17 +4,20 @@
 
 #include <cstring>
 
+#include "CCodecStream.h"
+#include "CGZipStream.h"
 #include "CInterfacePtr.h"
+#include "COrvanCOM.h"
+#include "ICodec.h"
 #include "comsComponentsFactory.h"
 #include "uerErrors.h"
 
 namespace {
 
-// The first `count` bytes of the stream, or false when it has fewer.
+// The first `count` bytes of the stream, or false when it has fewer. Its
+// size is not asked: a decoding stream would decode everything for it.
 bool readStart(IDataStream* stream, void* out, u32 count) {
-  u64 size = 0;
-  return stream && stream->getSize(&size) == kcomSuccess && size >= count && stream->setPos(0) == kcomSuccess &&
-         stream->read(out, count) == kcomSuccess;
+  return stream && stream->setPos(0) == kcomSuccess && stream->read(out, count) == kcomSuccess;
 }
 
 bool startsWith(IDataStream* stream, const char* signature, u32 length) {
@@ -33,11 +36,20 @@ bool isTapeArchive(IDataStream* stream) {
 
 bool isBZip2Stream(IDataStream* stream) { return startsWith(stream, "BZh91", 5); }
 
-bool isGZipStream(IDataStream* stream) { return startsWith(stream, "\x1F\x8B", 2); }
-
-tResultCode decodingStream(IDataStream*, IDataStream** decoded) {
+tResultCode decodingStream(IDataStream* compressed, IDataStream** decoded) {
   *decoded = nullptr;
-  return kcomNotImplemented;
+  CuerSilentScope silent;
+  if (CGZipStream::isGZipStream(compressed)) {
+    return CGZipStream::newObject(compressed, decoded) ? kcomSuccess : kcomFailure;
+  }
+  CInterfacePtr<ICodec> codec;
+  COrvanCOM* const framework = comGetFramework();
+  return isBZip2Stream(compressed) && framework &&
+                 framework->CoCreateInstance(CLSID_BZip2Codec, IID_ICodec, reinterpret_cast<void**>(&codec)) ==
+                     kcomSuccess &&
+                 codec && CCodecStream::newObject(compressed, 0, codec, decoded)
+             ? kcomSuccess
+             : kcomFailure;
 }
 
 bool isTapeArchive(IAssetAccess* asset, IDataStream** out) {
@@ -46,19 +58,19 @@ bool isTapeArchive(IAssetAccess* asset, IDataStream** out) {
   u64 size = 0;
   {
     CuerSilentScope silent;
-    if (!asset || asset->getDataStream(0, &stream) != kcomSuccess || !stream ||
-        stream->getSize(&size) != kcomSuccess || size <= kTarBlockSize) {
+    if (!asset || asset->getDataStream(0, &stream) != kcomSuccess || !stream || stream->getSize(&size) != kcomSuccess) {
       return false;
     }
   }
-  if (!isTapeArchive(stream)) {
+  // A compressed archive may be shorter than one block.
+  if (size <= kTarBlockSize || !isTapeArchive(stream)) {
     CInterfacePtr<IDataStream> decoded;
-    if (!(isBZip2Stream(stream) || isGZipStream(stream)) || decodingStream(stream, &decoded) != kcomSuccess ||
-        !isTapeArchive(decoded)) {
-      return false;
-    }
+    if (decodingStream(stream, &decoded) != kcomSuccess || !isTapeArchive(decoded)) return false;
+    if (!out) return true;
+    // The size decodes the whole archive; the walk needs it.
+    CuerSilentScope silent;
     stream = decoded;
-    if (stream->getSize(&size) != kcomSuccess) return false;
+    if (stream->getSize(&size) != kcomSuccess || size <= kTarBlockSize) return false;
   }
   return !out || (createSubStreamInstance(stream, 0, size, out) == kcomSuccess && *out);
 }

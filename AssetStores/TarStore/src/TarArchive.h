@@ -3,8 +3,8 @@
 // reads the archive stream.
 //
 // Compressed archives: bzip2 and gzip streams are recognised by their
-// signatures, but the decoding streams they need are not built yet, so
-// such an archive is not opened (see decodingStream).
+// signatures and read through a decoding stream (CCodecStream.h,
+// CGZipStream.h), which keeps what it decoded in a temporary file.
 
 #ifndef TAR_STORE_TAR_ARCHIVE_H
 #define TAR_STORE_TAR_ARCHIVE_H
@@ -15,16 +15,16 @@
 
 // Whether the first 512 bytes of `stream` pass the header check.
 bool isTapeArchive(IDataStream* stream);
-// Whether the asset holds a TAR archive (its data stream is longer than
-// 512 bytes and passes the header check); with `out`, a window over the
-// whole archive stream, 0 to its size.
+// Whether the asset holds a TAR archive (its data stream, or the decoded
+// form of a compressed one, is longer than 512 bytes and passes the header
+// check); with `out`, a window over the whole archive stream, 0 to its
+// size. Without `out`, a compressed archive is decoded only as far as its
+// first header.
 bool isTapeArchive(IAssetAccess* asset, IDataStream** out);
 // Whether the stream begins "BZh91" (bzip2 with 900 k blocks).
 bool isBZip2Stream(IDataStream* stream);
-// Whether the stream begins with the gzip signature 0x1F 0x8B.
-bool isGZipStream(IDataStream* stream);
-// The decoding stream over a compressed archive: not built yet, so
-// 0x80000001 and no stream.
+// The decoding stream over a gzip (CGZipStream::isGZipStream) or bzip2
+// archive, or kcomFailure and no stream.
 tResultCode decodingStream(IDataStream* compressed, IDataStream** decoded);
 
 // A walker over the archive stream.

@@ -2,7 +2,7 @@
 // driven as the asset-store manager drives it: its identity and fields,
 // archives of each format listed as assets, an entry's bytes, names and
 // dates, descriptions and categories, references saved and resolved, and
-// broken or hostile archives.
+// broken or hostile archives, plain and gzip- or bzip2-compressed.
 
 #include <gtest/gtest.h>
 
@@ -278,10 +278,65 @@ TEST_F(TarStoreComponent, RecognisesArchivesByTheirFirstHeader) {
   folder.writeFile("folder.tar", withType('5'));
   EXPECT_EQ(tPaths{"a.txt"}, paths("nul.tar"));
   EXPECT_EQ(tPaths{"<refused>"}, paths("folder.tar"));
-  // Compressed archives need decoding streams the system does not have yet.
+  // Compressed, the first header is that of the decoded archive; compressed
+  // bytes that are no archive are refused.
   ASSERT_TRUE(runIn(folder, "cp v7.tar plain.tar && gzip -k plain.tar && bzip2 -k -9 plain.tar"));
-  EXPECT_EQ(tPaths{"<refused>"}, paths("plain.tar.gz"));
-  EXPECT_EQ(tPaths{"<refused>"}, paths("plain.tar.bz2"));
+  EXPECT_EQ(tPaths{"a.txt"}, paths("plain.tar.gz"));
+  EXPECT_EQ(tPaths{"a.txt"}, paths("plain.tar.bz2"));
+  ASSERT_TRUE(runIn(folder, "cp folder.tar other.tar && gzip other.tar && head -c 4000 /dev/zero | bzip2 > zero.bz2"));
+  EXPECT_EQ(tPaths{"<refused>"}, paths("other.tar.gz"));
+  EXPECT_EQ(tPaths{"<refused>"}, paths("zero.bz2"));
+}
+
+// Archives written by tar's gzip and bzip2 options list and read like plain
+// ones, a file of many decoded blocks included; cut short or damaged, they
+// are refused rather than listed in part.
+TEST_F(TarStoreComponent, ListsAndReadsCompressedArchives) {
+  ASSERT_TRUE(makeTree());
+  std::string big;
+  for (int line = 0; big.size() < 300000; ++line) big += "line " + std::to_string(line * 7919 % 10007) + "\n";
+  folder.writeFile("tree/big.txt", big);
+  const tPaths expected = {"a.txt", "big.txt", "empty.dat", "img/2009/x.jpg"};
+  for (const char* options : {"czf", "cjf"}) {
+    const std::string archive = std::string(options) + ".tar";
+    ASSERT_TRUE(runIn(folder, std::string("tar --sort=name -") + options + " " + archive +
+                                  " -C tree .hidden a.txt big.txt empty.dat img link.txt"));
+    EXPECT_EQ(expected, paths(archive)) << options;
+    EXPECT_EQ("jpeg bytes", data(entry(archive, "img/2009/x.jpg"))) << options;
+    EXPECT_EQ(big, data(entry(archive, "big.txt"))) << options;
+    EXPECT_EQ("", data(entry(archive, "empty.dat"))) << options;
+    RecordingZipInformation information;
+    ASSERT_EQ(kcomSuccess, as<IAssetStore>(IID_IAssetStore)->readAssetInformation(host(archive), &information));
+    EXPECT_EQ("TAR Archive:" + archive, information.category()) << options;
+    // A saved reference finds its entry in the compressed archive again.
+    CInterfacePtr<IAssetRef> ref;
+    tAccessRef above;
+    ASSERT_EQ(kcomSuccess,
+              as<IAssetStoreInAsset>(IID_IAssetStoreInAsset)->createAssetRef(entry(archive, "big.txt"), &ref, &above));
+    const CInterfacePtr<IDataStream> saved = memoryStream("");
+    ASSERT_EQ(kcomSuccess, ref->saveToStream(saved));
+    CInterfacePtr<IAssetRef> loaded;
+    ASSERT_EQ(kcomSuccess, as<IAssetStore>(IID_IAssetStore)->createAssetRefFromStream(saved, &loaded));
+    tAccessRef found;
+    ASSERT_EQ(kcomSuccess, loaded->getAccess(0, host(archive), &found));
+    EXPECT_EQ(big, data(found)) << options;
+
+    const std::string cut = std::string("cut-") + archive;
+    folder.writeFile(cut, readFile(archive).substr(0, readFile(archive).size() / 2));
+    EXPECT_EQ(tPaths{"<refused>"}, paths(cut)) << options;
+    // Behind the signatures, bytes the decoders reject (a deflate block of
+    // the reserved type, a bzip2 block whose check fails); and bytes in the
+    // middle that decode to others, which the gzip trailer's or the bzip2
+    // block's check finds.
+    std::string damaged = readFile(archive);
+    damaged.replace(10, 64, std::string(64, '\xFF'));
+    folder.writeFile("damaged-" + archive, damaged);
+    EXPECT_EQ(tPaths{"<refused>"}, paths("damaged-" + archive)) << options;
+    std::string flipped = readFile(archive);
+    for (size_t at = flipped.size() / 3; at < flipped.size() / 3 + 64; ++at) flipped[at] = char(~flipped[at]);
+    folder.writeFile("flipped-" + archive, flipped);
+    EXPECT_EQ(tPaths{"<refused>"}, paths("flipped-" + archive)) << options;
+  }
 }
 
 TEST_F(TarStoreComponent, DecodesPathsWithTheConfiguredEncoding) {
