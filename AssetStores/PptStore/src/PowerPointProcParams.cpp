@@ -6,14 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ConverterParameterPack.h"
 #include "FourCharCode.h"
 #include "uStringUtils.h"
 
 namespace {
 
-constexpr u32 kStringKey = "Parm"_4cc;
-constexpr u32 kConverterPackKey = "PixC"_4cc;
-constexpr u32 kRecordPackType = "reco"_4cc;
 // Margins closer to 0 than this are not written.
 constexpr double kSmallestMargin = 0.001;
 
@@ -250,11 +248,7 @@ int CPowerPointProcParams::getAsUString(unsigned short** out) const {
 int CPowerPointProcParams::saveToPack(IPack* pack) const {
   if (!pack) return 1;
   CXString text;
-  if (!getAsString(&text) || pack->putString(kStringKey, text) != kcomSuccess) return 0;
-  if (!m_pixelConverterPack) return 1;
-  CInterfacePtr<IPack> converter;
-  if (m_pixelConverterPack->QueryInterface(IID_IPack, reinterpret_cast<void**>(&converter)) != kcomSuccess) return 0;
-  return pack->putPack(kConverterPackKey, converter) == kcomSuccess ? 1 : 0;
+  return getAsString(&text) && putConverterParameterPack(pack, text, m_pixelConverterPack);
 }
 
 int CPowerPointProcParams::saveToPackSDK(IPackSDK* pack) const {
@@ -267,22 +261,15 @@ int CPowerPointProcParams::saveToPackSDK(IPackSDK* pack) const {
 int CPowerPointProcParams::initFromPack(IPack* pack, int adjust) {
   reset();
   if (!pack) return 1;
-  int has = 0;
-  if (pack->hasKey(kStringKey, &has) != kcomSuccess) return 0;
-  if (has) {
-    CXString text;
-    if (pack->getString(kStringKey, &text) != kcomSuccess || !initFromString(text, adjust)) return 0;
+  int hasText = 0;
+  CXString text;
+  CInterfacePtr<IPackSDK> converter;
+  // Reading the text starts the parameters afresh: the converter's pack after it.
+  if (!readConverterParameterPack(pack, &hasText, &text, &converter) || (hasText && !initFromString(text, adjust))) {
+    return 0;
   }
-  if (pack->hasKey(kConverterPackKey, &has) != kcomSuccess) return 0;
-  if (!has) return 1;
-  // A block of another kind would come out of getPack as a one-item pack
-  // that the converter cannot read as its parameters.
-  unsigned type = 0, size = 0;
-  if (pack->getItemInfo(kConverterPackKey, &type, &size) != kcomSuccess || type != kRecordPackType) return 0;
-  CInterfacePtr<IPack> converter;
-  if (pack->getPack(kConverterPackKey, &converter) != kcomSuccess || !converter) return 0;
-  return converter->QueryInterface(IID_IPackSDK, reinterpret_cast<void**>(&m_pixelConverterPack)) == kcomSuccess ? 1
-                                                                                                               : 0;
+  m_pixelConverterPack = converter;
+  return 1;
 }
 
 int CPowerPointProcParams::initFromPackSDK(IPackSDK* pack, int adjust) {
