@@ -394,14 +394,45 @@ int CSingleResult::doFindUndefined_Plain() {
     return 1;
   }
   CInterfacePtr<IIDList> defined;
-  int has = 0, count = 0;
-  if (!findAllRecords(&list) || !getHaveValueIDList(&defined, &has)) return 0;
+  int has = 0, count = 0, everyRecord = 0;
+  if (!getHaveValueIDList(&defined, &has) || !countIndexIDs(&count) ||
+      !definesEveryRecord(has ? static_cast<IIDList*>(defined) : nullptr, count, &everyRecord)) {
+    return 0;
+  }
+  if (everyRecord) {
+    if (!newList(&list)) return 0;
+    setFoundList(list);
+    return 1;
+  }
+  if (!findAllRecords(&list)) return 0;
   if (has) {
     if (!ok(list->subtract(defined))) return 0;
   } else if (!countIndexIDs(&count) || (count > 0 && !subtractRun(0, count - 1, kScanChunk, list))) {
     return 0;
   }
   setFoundList(list);
+  return 1;
+}
+
+// A catalog's records mostly all have a name or a date, and the complement
+// of a field's values is then found empty by counting, where taking it
+// means walking every record and every entry: a duplicate lookup asks for it
+// for each new asset. The list of defined values holds each record once, as
+// does a sort index (one entry for each record with a value; the categories
+// field files every category of a record, and other index kinds file words
+// or parts of the text, and none for an empty one).
+int CSingleResult::definesEveryRecord(IIDList* defined, int indexCount, int* every) {
+  *every = 0;
+  int definedCount = indexCount;
+  if (defined) {
+    if (!ok(defined->countIDs(&definedCount))) return 0;
+  } else if (m_indexKind != kSortIndex || m_condition->fieldID() == CSingleCondition::kCategoriesField) {
+    return 1;
+  }
+  int records = 0;
+  if (definedCount < 0 || !m_allRecords) return 1;
+  if (!ok(m_allRecords->countIDs(&records))) return 0;
+  *every = definedCount == records ? 1 : 0;
   return 1;
 }
 

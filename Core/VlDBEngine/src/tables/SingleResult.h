@@ -124,6 +124,10 @@ class CSingleResult {
   int doFind_Plain();
   int doFindDefined_Plain();
   int doFindUndefined_Plain();
+  // Whether every record has a value, as the count of the defined-values
+  // list (`defined`, when the index keeps one) or of the bound sort index's
+  // entries (`indexCount`) shows; *every 0 when the counts cannot tell.
+  int definesEveryRecord(IIDList* defined, int indexCount, int* every);
   // A binary value's similar records, as the custom indexer finds them.
   int doFindSimilar_Plain();
   // The records whose mean and deviation both lie in the ranges around the

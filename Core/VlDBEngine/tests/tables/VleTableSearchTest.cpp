@@ -91,6 +91,14 @@ const tCond kDelta = nameCondition(kQueryFindEqual, "delta", [](const std::strin
 // A negated condition finds, among the records with a value in the field,
 // those its positive form does not.
 const tCond kNot6 = numberCondition(kQueryFindNotEqual, 6, [](int n) { return n != 6; });
+// The records without a value in the field.
+const tCond kNoName = {[](IQuery* q, tQueryBoolOperation op) {
+                         const CXString table = "Photos";
+                         EXPECT_EQ(kcomSuccess, q->appendCondition(op, kName, &table, kQueryFindHasNoValue, CXString()));
+                       },
+                       [](const tItem& item) { return !item.name; }};
+const tCond kNoNumber = {numberCondition(kQueryFindHasNoValue, 0, nullptr).append,
+                         [](const tItem& item) { return !item.number; }};
 
 // A query: conditions, or a special kind, or (complex) parts.
 struct tQueryShape {
@@ -302,6 +310,12 @@ TEST_F(TableSearchTest, EveryModeOverEveryQueryFormIntoEveryKindOfListEqualsSetA
       {"OrNot", simple({{OR, kDelta}, {OR, kNot6}})},
       {"NestedNot", complexOf({complexOf({simple({{OR, kFromF}}), simple({{AND, kNot6}})}),
                                simple({{OR, kAtMost3}, {AND, kNot6}})})},
+      {"NoValue", simple({{OR, kNoName}, {OR, kNoNumber}})},
+      // A duplicate lookup's form: the name or none, among the records of
+      // an ID; after a part that found some, and after one that found none.
+      {"AndNameOrNone", complexOf({simple({{OR, kAtLeast5}}), simple({{AND, kFromF}, {OR, kNoName}})})},
+      {"NoneAndNameOrNone", complexOf({simple({{OR, kDelta}, {AND, kAtMost3}}),
+                                       simple({{AND, kDelta}, {OR, kNoName}}), simple({{OR, kIs6}})})},
   };
   struct tListKind {
     const char* name;
@@ -684,6 +698,21 @@ TEST_F(TableSearchTest, SingleTextSearchesAndRecordsWithAValue) {
   ASSERT_EQ(1, table->getRecordsWithFieldValue_alreadyLocked(kName, nullptr, nullptr, restriction, &same));
   EXPECT_EQ(static_cast<IIDList*>(restriction), static_cast<IIDList*>(same));
   EXPECT_EQ(1, table->readUnlock());
+}
+
+// A field every record has a value in has no records without one; the
+// count of the sort index's entries tells, and follows adds and deletes.
+TEST_F(TableSearchTest, RecordsWithoutAValueFollowAddsAndDeletes) {
+  CInterfacePtr<IQuery> noName = build(simple({{kQueryOr, kNoName}}));
+  CInterfacePtr<IQuery> noNumber = build(simple({{kQueryOr, kNoNumber}}));
+  EXPECT_EQ(items({7}), found(noName));
+  ASSERT_EQ(kcomSuccess, photos()->deleteRecord(ids[7])) << takeError();
+  EXPECT_EQ(std::set<int>{}, found(noName));
+  EXPECT_EQ(items({4}), found(noNumber));
+  const int nameless = add(table.get(), {std::nullopt, 1, "kiwi"});
+  EXPECT_EQ(std::set<int>{nameless}, found(noName));
+  ASSERT_EQ(kcomSuccess, photos()->deleteRecord(ids[4])) << takeError();
+  EXPECT_EQ(std::set<int>{}, found(noNumber));
 }
 
 TEST_F(TableSearchTest, IntersectCountsCountTheRunsIDsInTheList) {
