@@ -636,6 +636,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // Whether a batch of the run went to a served catalog: those after it
   // wait for more records (storeQueuedBatch).
   bool m_servedBatchSent = false;
+  // The owning thread's batches, kept for the run: adds sent ahead wait in
+  // it for their finish (storeQueuedBatch).
+  std::unique_ptr<CSaveBatch> m_storingBatch;
   CWorkManager m_workManager;
   CAXRManager m_axrManager;
   CThreadErrorManager m_threadErrors;

@@ -53,6 +53,9 @@ constexpr unsigned kMostGatherMs = 500;
 int CCataloger::startItemProcessing(unsigned depth) {
   CStdPtrSet<IAssetAccess*> copied;
   const int success = processItems(depth, &copied);
+  // The adds still out end with the run however it ends (a failed one has
+  // its own report): their copies are among those to delete.
+  if (m_storingBatch) m_storingBatch->end();
   if (depth == 0) deleteMovedSources(copied);
   return success;
 }
@@ -81,6 +84,9 @@ int CCataloger::processItems(unsigned depth, CStdPtrSet<IAssetAccess*>* copied) 
       if (!waiting) break;
     }
   }
+  // The referenced assets link to the records of this level: those whose
+  // adds are still out are finished first.
+  if (m_storingBatch) m_storingBatch->end();
   return catalogReferencedAssets(depth, copied);
 }
 
@@ -94,7 +100,8 @@ void CCataloger::deleteMovedSources(const CStdPtrSet<IAssetAccess*>& copied) {
 }
 
 int CCataloger::storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied) {
-  CSaveBatch batch;
+  if (!m_storingBatch) m_storingBatch = std::make_unique<CSaveBatch>();
+  CSaveBatch& batch = *m_storingBatch;
   m_saveBatch = &batch;
   int stored = 0;
   const auto gatherUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostGatherMs);
@@ -109,20 +116,28 @@ int CCataloger::storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied) {
   {
     // The adds of a served catalog are sent here: their time is the save's.
     CCatalogingStageScope stage(kCatalogingStageSave);
-    if (batch.sendsAdds()) m_servedBatchSent = true;
-    batch.end();
+    // The server stores these adds while the next records are taken: their
+    // reports come when that batch goes, or as soon as the answer is in.
+    if (batch.sendsAdds()) {
+      m_servedBatchSent = true;
+      batch.sendAhead(&m_runActivity);
+    } else {
+      batch.end();
+    }
   }
   return stored;
 }
 
-// A served batch's commit goes to the server's disk, and the reading
-// threads' requests meanwhile wait for it: while they still read, a batch
-// that holds records waits a little for more, so that fewer commits carry
-// them.
+// A served batch's commit costs the server about as much as the records it
+// carries: while the cataloging threads still read, a batch that holds
+// records waits a little for more, so that fewer commits carry them.
 bool CCataloger::waitForQueuedRecord(bool gather, std::chrono::steady_clock::time_point until) {
   for (;;) {
-    // Read before the looks below: a record queued after them ends the wait.
+    // Read before the looks below: a record queued or an answer in after
+    // them ends the wait.
     const uint64_t seen = m_runActivity.current();
+    // The adds sent ahead are reported as soon as they are stored.
+    if (m_storingBatch->sentAheadAnswered()) m_storingBatch->finishSentAhead();
     unsigned waiting = 0;
     // This thread alone takes from the queue: what it counts stays there.
     if (!m_itemQueue.getQueueSize(&waiting)) return false;

@@ -22,6 +22,7 @@
 #include "IFieldSupport.h"
 #include "intf_IOptions.h"
 #include "cataloging/CatalogerPreferences.h"
+#include "cataloging/SaveBatch.h"
 #include "session/ClassLibraryErrors.h"
 #include "uerErrors.h"
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "CCatalog.h"
+#include "CCthThread.h"
+#include "CWakeUpCount.h"
 #include "COrvanCOM.h"
 #include "CStdVector.h"
 #include "IDatabaseClient.h"
@@ -36,6 +38,34 @@ CInterfacePtr<IVleDBSettings> engineSettingsOf(CCatalog* catalog) {
 }
 
 }  // namespace
+
+// The thread of a request sent ahead: it sends the adds it holds, which
+// nobody else touches until it has ended, and then signals the answer.
+class CSaveBatch::CAheadSend : public CCthThread {
+ public:
+  CAheadSend(std::vector<tKept> kept, CWakeUpCount* answered)
+      : CCthThread("SaveBatchSend"), m_kept(std::move(kept)), m_answered(answered) {}
+  ~CAheadSend() override { join(kcthWaitForever); }
+
+  void run() override {
+    sendAllAdds(&m_kept);
+    m_done = true;
+    if (m_answered) m_answered->signal();
+  }
+  bool answered() const { return m_done; }
+  // The adds with their outcomes, once the thread has ended.
+  std::vector<tKept> takeAnswered() {
+    join(kcthWaitForever);
+    return std::move(m_kept);
+  }
+
+ private:
+  std::vector<tKept> m_kept;
+  CWakeUpCount* const m_answered;
+  std::atomic<bool> m_done{false};
+};
+
+CSaveBatch::CSaveBatch() = default;
 
 CSaveBatch::~CSaveBatch() { end(); }
 
@@ -111,36 +141,24 @@ void CSaveBatch::listAdded(CItemCollection* collection, std::vector<tKept>* kept
   for (tKept* one : added) one->listed = true;
 }
 
-int CSaveBatch::end() {
-  if (m_catalogs.empty() && m_kept.empty()) return 1;
-  int all = 1;
-  // A commit that fails is reported in the system log by the engine; the
-  // thread's error stays the caller's.
-  // The commits, reports and finishes neither take the error of the save
-  // that ended the batch early nor leave one of theirs in its place.
-  const CuerPendingErrorScope aside;
-  {
-    CuerSilentScope silent;
-    for (const CInterfacePtr<IVleDBSettings>& settings : m_catalogs) {
-      if (!succeeded(settings->deferCommitsOfThread(0))) all = 0;
-    }
-  }
-  m_catalogs.clear();
-  std::vector<tKept> kept;
-  kept.swap(m_kept);
+void CSaveBatch::sendAllAdds(std::vector<tKept>* kept) {
   std::vector<ITableAddBatch*> sent;
-  for (const tKept& one : kept) {
+  for (const tKept& one : *kept) {
     if (!one.table || std::find(sent.begin(), sent.end(), one.table) != sent.end()) continue;
     sent.push_back(one.table);
-    sendAdds(one.table, &kept);
+    sendAdds(one.table, kept);
   }
+}
+
+int CSaveBatch::finishKept(std::vector<tKept>* kept) {
   std::vector<CItemCollection*> listed;
-  for (const tKept& one : kept) {
+  for (const tKept& one : *kept) {
     if (!one.collection || std::find(listed.begin(), listed.end(), one.collection) != listed.end()) continue;
     listed.push_back(one.collection);
-    listAdded(one.collection, &kept);
+    listAdded(one.collection, kept);
   }
-  for (const tKept& one : kept) {
+  int all = 1;
+  for (const tKept& one : *kept) {
     if (one.table) {
       if (!one.finish(one.add, one.listed)) all = 0;
       continue;
@@ -149,4 +167,61 @@ int CSaveBatch::end() {
     if (!one.report()) all = 0;
   }
   return all;
+}
+
+int CSaveBatch::commitJoined() {
+  int all = 1;
+  CuerSilentScope silent;
+  for (const CInterfacePtr<IVleDBSettings>& settings : m_catalogs) {
+    if (!succeeded(settings->deferCommitsOfThread(0))) all = 0;
+  }
+  m_catalogs.clear();
+  return all;
+}
+
+bool CSaveBatch::sentAheadAnswered() const { return m_ahead && m_ahead->answered(); }
+
+int CSaveBatch::finishSentAhead() {
+  if (!m_ahead) return 1;
+  std::vector<tKept> kept = m_ahead->takeAnswered();
+  m_ahead.reset();
+  // The finishes neither take the error of the save that ended the batch
+  // nor leave one of theirs in its place.
+  const CuerPendingErrorScope aside;
+  return finishKept(&kept);
+}
+
+int CSaveBatch::sendAhead(CWakeUpCount* answered) {
+  int all = finishSentAhead();
+  {
+    const CuerPendingErrorScope aside;
+    // A commit that fails is reported in the system log by the engine.
+    if (!commitJoined()) all = 0;
+  }
+  std::vector<tKept> kept;
+  kept.swap(m_kept);
+  if (kept.empty()) return all;
+  auto ahead = std::make_unique<CAheadSend>(std::move(kept), answered);
+  if (ahead->start()) {
+    m_ahead = std::move(ahead);
+    return all;
+  }
+  // No thread to send on: the adds go from here.
+  m_kept = ahead->takeAnswered();
+  return end() && all;
+}
+
+int CSaveBatch::end() {
+  int all = finishSentAhead();
+  if (m_catalogs.empty() && m_kept.empty()) return all;
+  // A commit that fails is reported in the system log by the engine; the
+  // thread's error stays the caller's.
+  // The commits, reports and finishes neither take the error of the save
+  // that ended the batch early nor leave one of theirs in its place.
+  const CuerPendingErrorScope aside;
+  if (!commitJoined()) all = 0;
+  std::vector<tKept> kept;
+  kept.swap(m_kept);
+  sendAllAdds(&kept);
+  return finishKept(&kept) && all;
 }

@@ -16,11 +16,20 @@
 // A batch lives on the thread that saves; other threads' changes to the
 // same catalogs commit as they always do, and with them what the batch
 // wrote so far.
+//
+// The request of a served batch may go ahead (sendAhead): it is sent on a
+// thread of its own while the saving thread takes the next records into
+// the emptied batch, so that the server's work on one batch and the
+// client's on the next overlap. Only one request is ever out: the next
+// sendAhead or end first waits for its answer and finishes its adds, whose
+// reports thus keep their place before those of the records after them.
 
 #ifndef SAVE_BATCH_H
 #define SAVE_BATCH_H
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -29,10 +38,11 @@
 #include "IVleDB.h"
 
 class CCatalog;
+class CWakeUpCount;
 
 class CSaveBatch {
  public:
-  CSaveBatch() = default;
+  CSaveBatch();
   // Ends the batch when end() was not called.
   ~CSaveBatch();
   CSaveBatch(const CSaveBatch&) = delete;
@@ -62,6 +72,17 @@ class CSaveBatch {
   // silently; a finish may record an error (that of its failed add) for
   // the caller's list of collected errors.
   int end();
+  // Makes the commits the joined catalogs deferred and sends the adds kept
+  // on a thread of their own, after finishing those sent ahead before; the
+  // batch is empty afterwards and may be joined again. `answered` is
+  // signalled when the answer is in (sentAheadAnswered). 0 when a commit or
+  // a finish of the adds before failed.
+  int sendAhead(CWakeUpCount* answered);
+  // Whether adds sent ahead wait for their finish, and their answer is in.
+  bool sentAheadAnswered() const;
+  // Waits for the answer to the adds sent ahead, if any, and lists,
+  // finishes and reports them as end() does. 0 when a finish failed.
+  int finishSentAhead();
 
  private:
   // A report or, with a table, an add and its finish.
@@ -78,9 +99,18 @@ class CSaveBatch {
   // Adds the records of `kept` added for `collection` to it, and marks
   // them listed when that succeeded.
   static void listAdded(CItemCollection* collection, std::vector<tKept>* kept);
+  // Every table's adds of `kept`, one request each.
+  static void sendAllAdds(std::vector<tKept>* kept);
+  // Lists the records added, then gives the reports and finishes in order.
+  static int finishKept(std::vector<tKept>* kept);
+  // Makes the commits the joined catalogs deferred. 0 when one failed.
+  int commitJoined();
+
+  class CAheadSend;
 
   std::vector<CInterfacePtr<IVleDBSettings>> m_catalogs;
   std::vector<tKept> m_kept;
+  std::unique_ptr<CAheadSend> m_ahead;
 };
 
 #endif  // SAVE_BATCH_H
