@@ -27,7 +27,8 @@ ORVAN_BEGIN_INTERFACE_MAP(CAppleIWorkAssetRef, CIWorkPackRef)
 ORVAN_INTERFACE_PART(CAppleIWorkAssetRef, IID_IAssetRef, IAssetRef)
 ORVAN_END_INTERFACE_MAP()
 
-int CAppleIWorkAssetRef::createInstance(IUnknown* source, IAssetRef** out) {
+template <class Init>
+int CAppleIWorkAssetRef::create(const Init& init, IAssetRef** out) {
   if (!out) return 0;
   *out = nullptr;
   CAppleIWorkAssetRef* const ref = new (std::nothrow) CAppleIWorkAssetRef;
@@ -35,14 +36,20 @@ int CAppleIWorkAssetRef::createInstance(IUnknown* source, IAssetRef** out) {
     iworkOutOfMemory();
     return 0;
   }
-  const CInterfacePtr<IDataStream> stream = partOf<IDataStream>(source, IID_IDataStream);
-  bool made = true;
+  return ref->handOut(init(ref), out);
+}
+
+int CAppleIWorkAssetRef::createInstance(IUnknown* source, IAssetRef** out) {
   if (partOf<IAppleIWorkMediaAssetAccess>(source, IID_IAppleIWorkMediaAssetAccess)) {
-    made = ref->initializeFromAccess(source);
-  } else if (stream) {
-    made = ref->loadFromStream(stream) == kcomSuccess;
+    return create([&](CAppleIWorkAssetRef* ref) { return ref->initializeFromAccess(source); }, out);
   }
-  return ref->handOut(made, out);
+  const CInterfacePtr<IDataStream> stream = partOf<IDataStream>(source, IID_IDataStream);
+  if (stream) return createInstance(static_cast<IDataStream*>(stream), out);
+  return create([](CAppleIWorkAssetRef*) { return true; }, out);
+}
+
+int CAppleIWorkAssetRef::createInstance(IDataStream* stream, IAssetRef** out) {
+  return create([&](CAppleIWorkAssetRef* ref) { return ref->loadFromStream(stream) == kcomSuccess; }, out);
 }
 
 int CAppleIWorkAssetRef::initializeFromAccess(IUnknown* source) {

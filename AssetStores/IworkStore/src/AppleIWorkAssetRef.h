@@ -24,6 +24,7 @@ class CAppleIWorkAssetRef final : public CIWorkPackRef {
   // gives an empty reference, on which every operation fails. 1, or 0 when
   // the access or the stream cannot be read, or no memory (error 1000).
   static int createInstance(IUnknown* source, IAssetRef** out);
+  static int createInstance(IDataStream* stream, IAssetRef** out);
 
   CXString path() const;
   CXString name() const;
@@ -38,6 +39,9 @@ class CAppleIWorkAssetRef final : public CIWorkPackRef {
   CXString displayText() const override { return path(); }
   tResultCode resolve(IAssetAccess* container, IAssetAccess** out) override;
   int initializeFromAccess(IUnknown* source);
+  // A new reference readied by `init`, handed out as IAssetRef.
+  template <class Init>
+  static int create(const Init& init, IAssetRef** out);
 };
 
 #endif  // IWORK_STORE_APPLE_IWORK_ASSET_REF_H

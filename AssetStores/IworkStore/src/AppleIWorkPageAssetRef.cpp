@@ -30,7 +30,8 @@ void CAppleIWorkPageAssetRef::OnFinalRelease() {
   CIWorkPackRef::OnFinalRelease();
 }
 
-int CAppleIWorkPageAssetRef::createInstance(IArchiveAssetStore* zip, IUnknown* source, IAssetRef** out) {
+template <class Init>
+int CAppleIWorkPageAssetRef::create(IArchiveAssetStore* zip, const Init& init, IAssetRef** out) {
   if (!out) return 0;
   *out = nullptr;
   CAppleIWorkPageAssetRef* const ref = new (std::nothrow) CAppleIWorkPageAssetRef;
@@ -39,14 +40,20 @@ int CAppleIWorkPageAssetRef::createInstance(IArchiveAssetStore* zip, IUnknown* s
     return 0;
   }
   ref->m_zip = zip;
-  const CInterfacePtr<IDataStream> stream = partOf<IDataStream>(source, IID_IDataStream);
-  bool made = true;
+  return ref->handOut(init(ref), out);
+}
+
+int CAppleIWorkPageAssetRef::createInstance(IArchiveAssetStore* zip, IUnknown* source, IAssetRef** out) {
   if (partOf<IAppleIWorkPageAssetAccess>(source, IID_IAppleIWorkPageAssetAccess)) {
-    made = ref->initializeFromAccess(source);
-  } else if (stream) {
-    made = ref->loadFromStream(stream) == kcomSuccess;
+    return create(zip, [&](CAppleIWorkPageAssetRef* ref) { return ref->initializeFromAccess(source); }, out);
   }
-  return ref->handOut(made, out);
+  const CInterfacePtr<IDataStream> stream = partOf<IDataStream>(source, IID_IDataStream);
+  if (stream) return createInstance(zip, static_cast<IDataStream*>(stream), out);
+  return create(zip, [](CAppleIWorkPageAssetRef*) { return true; }, out);
+}
+
+int CAppleIWorkPageAssetRef::createInstance(IArchiveAssetStore* zip, IDataStream* stream, IAssetRef** out) {
+  return create(zip, [&](CAppleIWorkPageAssetRef* ref) { return ref->loadFromStream(stream) == kcomSuccess; }, out);
 }
 
 int CAppleIWorkPageAssetRef::initializeFromAccess(IUnknown* source) {

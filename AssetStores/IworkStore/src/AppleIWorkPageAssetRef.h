@@ -24,6 +24,7 @@ class CAppleIWorkPageAssetRef final : public CIWorkPackRef {
   // gives an empty reference, on which every operation fails. 1, or 0 when
   // the source cannot be read, or no memory (error 1000).
   static int createInstance(IArchiveAssetStore* zip, IUnknown* source, IAssetRef** out);
+  static int createInstance(IArchiveAssetStore* zip, IDataStream* stream, IAssetRef** out);
 
   // Drops the archive interface, then the base's.
   void OnFinalRelease() override;
@@ -37,6 +38,9 @@ class CAppleIWorkPageAssetRef final : public CIWorkPackRef {
   // The page of the document `container`, read again.
   tResultCode resolve(IAssetAccess* container, IAssetAccess** out) override;
   int initializeFromAccess(IUnknown* source);
+  // A new reference over `zip` readied by `init`, handed out as IAssetRef.
+  template <class Init>
+  static int create(IArchiveAssetStore* zip, const Init& init, IAssetRef** out);
 
   CInterfacePtr<IArchiveAssetStore> m_zip;
 };
