@@ -46,12 +46,6 @@ using iwork_test::tMembers;
 enum : unsigned { kPages = 0, kKeynote = 1, kNumbers = 2, kSlide = 3, kSheet = 4 };
 constexpr tResultCode kRefused = tResultCode(0x80000008);
 
-std::string takeUTF8(unsigned short* units) {
-  const std::string text = units ? CXString(units).getUTF8String() : "<none>";
-  uStringDispose(units);
-  return text;
-}
-
 std::string keynoteDeck(const std::string& firstThumbnail = "", const std::string& secondThumbnail = "") {
   return keynoteXml(
       "<key:size sfa:w=\"720\" sfa:h=\"540\"/>"
@@ -104,17 +98,13 @@ class AppleIWorkFilter : public iwork_test::IworkStoreTest {
   }
   std::vector<tAccessRef> pagesOf(IAssetAccess* document) {
     CInterfacePtr<IAssetParser> parser;
-    EXPECT_EQ(kcomSuccess, interfaceOf(pageStore)->openAssetParser(document, &parser));
+    EXPECT_EQ(kcomSuccess, iwork_test::interfaceOf<IAssetStoreInAsset>(pageStore, IID_IAssetStoreInAsset)
+                               ->openAssetParser(document, &parser));
     std::vector<tAccessRef> found;
     for (tAccessRef page; parser && parser->getNextRelatedAsset(&page, nullptr) == kcomSuccess; page = nullptr) {
       found.push_back(page);
     }
     return found;
-  }
-  static CInterfacePtr<IAssetStoreInAsset> interfaceOf(IAssetStore* store) {
-    CInterfacePtr<IAssetStoreInAsset> part;
-    store->QueryInterface(IID_IAssetStoreInAsset, reinterpret_cast<void**>(&part));
-    return part;
   }
   tResultCode preview(IAssetAccess* asset, unsigned format, CInterfacePtr<IPixmap>& out,
                       const _GUID& type = IID_IPixmap) {
@@ -136,6 +126,19 @@ class AppleIWorkFilter : public iwork_test::IworkStoreTest {
     ASSERT_EQ(1, saveSettings(&filterOptions, settings));
   }
 
+  // Stores a pack whose 'MTxt' array is `words`; the bytes stored.
+  unsigned storeWordArray(const std::vector<int32>& words) {
+    unsigned char** pack = nullptr;
+    EXPECT_EQ(1, upkNewRec(&pack));
+    EXPECT_EQ(1, upkRecPutPtr(pack, "MTxt"_4cc, "Long"_4cc, words.data(), u32(words.size() * 4)));
+    MemoryStream bytes;
+    EXPECT_EQ(1, CPackUtils::writePackToDataStream(pack, &bytes));
+    upkDispose(pack);
+    EXPECT_EQ(kcomSuccess, filterOptions.setOptionBinaryValue(GUID_APPLE_IWORK_FILTER_PARAMS, bytes.bytes.data(),
+                                                              unsigned(bytes.bytes.size())));
+    return unsigned(bytes.bytes.size());
+  }
+
   CMemoryOptions filterOptions;
   CInterfacePtr<IFilter1> filter;
   CInterfacePtr<IAssetStore> pageStore;
@@ -155,11 +158,11 @@ TEST_F(AppleIWorkFilter, AnswersTheFilterInterfacesWithItsTables) {
   for (unsigned i = 0; i < count; ++i) {
     unsigned short* text = nullptr;
     ASSERT_EQ(kcomSuccess, filter->getIndDefaultExtension(i, &text));
-    EXPECT_EQ(extensions[i], takeUTF8(text));
+    EXPECT_EQ(extensions[i], iwork_test::utf8Of(text));
     ASSERT_EQ(kcomSuccess, identifiers->getIndSupportedFormatIdentifier(i, &text));
-    EXPECT_EQ(types[i], takeUTF8(text));
+    EXPECT_EQ(types[i], iwork_test::utf8Of(text));
     ASSERT_EQ(kcomSuccess, filter->getIndSupportedFormat(i, 0, &text));
-    EXPECT_NE("", takeUTF8(text)) << i;
+    EXPECT_NE("", iwork_test::utf8Of(text)) << i;
   }
   unsigned fields = 0;
   CInterfacePtr<IFieldSupport> support;
@@ -241,15 +244,7 @@ TEST_F(AppleIWorkFilter, SettingsChooseTextAndNotes) {
 }
 
 TEST_F(AppleIWorkFilter, StoredSettingsOfTooManyWordsAreReplacedByTheDefaults) {
-  unsigned char** pack = nullptr;
-  ASSERT_EQ(1, upkNewRec(&pack));
-  const int32 six[6] = {int32(0x40000000), 0, 0, 0, 0, 0};
-  ASSERT_EQ(1, upkRecPutPtr(pack, "MTxt"_4cc, "Long"_4cc, six, sizeof six));
-  MemoryStream bytes;
-  ASSERT_EQ(1, CPackUtils::writePackToDataStream(pack, &bytes));
-  upkDispose(pack);
-  ASSERT_EQ(kcomSuccess, filterOptions.setOptionBinaryValue(GUID_APPLE_IWORK_FILTER_PARAMS, bytes.bytes.data(),
-                                                            unsigned(bytes.bytes.size())));
+  const unsigned sixWords = storeWordArray({int32(0x40000000), 0, 0, 0, 0, 0});
   tsAppleIWorkOptions settings;
   ASSERT_EQ(1, loadSettings(&filterOptions, &settings));
   for (const u32 word : settings.words) EXPECT_EQ(kiWorkDefaultSetting, word);
@@ -260,16 +255,9 @@ TEST_F(AppleIWorkFilter, StoredSettingsOfTooManyWordsAreReplacedByTheDefaults) {
   EXPECT_EQ(kiWorkDefaultSetting, reread.words[0]);
   unsigned size = 0;
   ASSERT_EQ(kcomSuccess, filterOptions.getOptionBinaryValueSize(GUID_APPLE_IWORK_FILTER_PARAMS, &size));
-  EXPECT_NE(unsigned(bytes.bytes.size()), size);
+  EXPECT_EQ(sixWords - 4, size);
   // Fewer words replace only the first ones.
-  ASSERT_EQ(1, upkNewRec(&pack));
-  const int32 two[2] = {7, 8};
-  ASSERT_EQ(1, upkRecPutPtr(pack, "MTxt"_4cc, "Long"_4cc, two, sizeof two));
-  MemoryStream shorter;
-  ASSERT_EQ(1, CPackUtils::writePackToDataStream(pack, &shorter));
-  upkDispose(pack);
-  ASSERT_EQ(kcomSuccess, filterOptions.setOptionBinaryValue(GUID_APPLE_IWORK_FILTER_PARAMS, shorter.bytes.data(),
-                                                            unsigned(shorter.bytes.size())));
+  storeWordArray({7, 8});
   ASSERT_EQ(1, loadSettings(&filterOptions, &settings));
   EXPECT_EQ(7u, settings.words[0]);
   EXPECT_EQ(8u, settings.words[1]);

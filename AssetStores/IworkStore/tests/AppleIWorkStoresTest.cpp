@@ -37,6 +37,7 @@ namespace iwork_stores_test {
 namespace {
 
 using iwork_test::image;
+using iwork_test::interfaceOf;
 using iwork_test::keynoteXml;
 using iwork_test::movie;
 using iwork_test::numbersXml;
@@ -45,22 +46,10 @@ using iwork_test::paragraphs;
 using iwork_test::slide;
 using iwork_test::tAccessRef;
 using iwork_test::tMembers;
+using iwork_test::utf8Of;
 
 constexpr tResultCode kRefused = tResultCode(0x80000008);
 constexpr tResultCode kNotOffered = kcomNotImplemented;
-
-std::string utf8Of(unsigned short* units) {
-  const std::string text = units ? CXString(units).getUTF8String() : "<none>";
-  uStringDispose(units);
-  return text;
-}
-
-template <class Interface>
-CInterfacePtr<Interface> interfaceOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> part;
-  if (object) object->QueryInterface(iid, reinterpret_cast<void**>(&part));
-  return part;
-}
 
 std::string nameInContainer(IAssetAccess* access) {
   unsigned short* units = nullptr;

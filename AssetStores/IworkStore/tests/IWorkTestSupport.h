@@ -19,22 +19,38 @@
 
 #include "CInterfacePtr.h"
 #include "COrvanCOM.h"
+#include "CXString.h"
 #include "FilterTestHost.h"
 #include "IArchiveAssetStore.h"
 #include "IAssetAccess.h"
 #include "IAssetStore.h"
 #include "IPlugInModule.h"
-#include "IUnixFileAssetAccess3.h"
 #include "InstalledLocales.h"
 #include "OptionsDouble.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
+#include "uStringUtils.h"
 #include "osFileSpec.h"
 
 namespace iwork_test {
 
 typedef CInterfacePtr<IAssetAccess> tAccessRef;
+
+// The text a call handed out (freed here); "<none>" for none.
+inline std::string utf8Of(unsigned short* units) {
+  const std::string text = units ? CXString(units).getUTF8String() : "<none>";
+  uStringDispose(units);
+  return text;
+}
+
+// The object's part `iid`, null when it does not answer it.
+template <class Interface>
+CInterfacePtr<Interface> interfaceOf(IUnknown* object, const _GUID& iid) {
+  CInterfacePtr<Interface> part;
+  if (object && object->QueryInterface(iid, reinterpret_cast<void**>(&part)) != kcomSuccess) part = nullptr;
+  return part;
+}
 
 // Path inside the package -> bytes.
 typedef std::map<std::string, std::string> tMembers;
