@@ -10,6 +10,7 @@
 #include "IWorkPackageReader.h"
 #include "InterfaceQueries.h"
 #include "ModuleIdentity.h"
+#include "uerErrors.h"
 
 namespace {
 
@@ -49,7 +50,13 @@ int CAppleIWorkAssetParser::createInstance(IAssetAccess* access, IArchiveAssetSt
 
 int CAppleIWorkAssetParser::initialize(IAssetAccess* access, IArchiveAssetStore* archive) {
   if (!access) return 0;
-  if (!getIWorkProperties(access, archive, 1, &m_properties)) {
+  int read = 0;
+  {
+    // A page is no document: the failed read of its data is no error.
+    CuerSilentScope silent;
+    read = getIWorkProperties(access, archive, 1, &m_properties);
+  }
+  if (!read) {
     const CInterfacePtr<IAppleIWorkPageAssetAccess> page =
         partOf<IAppleIWorkPageAssetAccess>(access, IID_IAppleIWorkPageAssetAccess);
     if (!page || page->getProperties(&m_properties) != kcomSuccess) return 0;
@@ -94,6 +101,8 @@ CInterfacePtr<IAssetAccess> CAppleIWorkAssetParser::resolve(const CXString& path
     package = nullptr;
   }
   CInterfacePtr<IAssetAccess> entry;
+  // A file the document names but the package lacks is skipped, no error.
+  CuerSilentScope silent;
   if (!package || !findPackageFile(package, m_archive, path, &entry)) entry = nullptr;
   return entry;
 }

@@ -60,6 +60,9 @@ tResultCode CAppleIWorkAssetStore::openAssetParser(IAssetAccess* host, IAssetPar
   const CInterfacePtr<IArchiveAssetStore> zip = archive();
   if (!zip || !host) return kcomNotImplemented;
   unsigned format = kiWorkNone;
+  // A page has no data of its own: asking it for a document records an
+  // error that is none here.
+  CuerSilentScope silent;
   const bool media = (getIWorkFormat(host, zip, &format) && format == kiWorkPages) ||
                      partOf<IAppleIWorkPageAssetAccess>(host, IID_IAppleIWorkPageAssetAccess);
   return media && CAppleIWorkAssetParser::createInstance(host, zip, out) ? kcomSuccess : kcomNotImplemented;

@@ -66,6 +66,7 @@ tResultCode CAppleIWorkPagesAssetStore::openAssetParser(IAssetAccess* host, IAss
   *out = nullptr;
   const CInterfacePtr<IArchiveAssetStore> zip = archive();
   unsigned format = kiWorkNone;
+  CuerSilentScope silent;
   if (!zip || !host || !getIWorkFormat(host, zip, &format) || (format != kiWorkKeynote && format != kiWorkNumbers)) {
     return kcomFailure;
   }

@@ -267,7 +267,10 @@ TEST_F(AppleIWorkStores, PagesHaveNoDataAndKnowTheirIdentity) {
   EXPECT_EQ(1, same);
   EXPECT_EQ(kcomSuccess, first[1]->isSameAsset(second[2], &same));
   EXPECT_EQ(0, same);
+  // Parsing a page's media asks it for no data that would record an error.
+  uerResetError();
   const tAccessRef picture = parsed(media, first[0]).at(0);
+  EXPECT_EQ(0u, takeError());
   same = 7;
   EXPECT_EQ(kRefused, first[0]->isSameAsset(picture, &same));
   EXPECT_EQ(7, same);
