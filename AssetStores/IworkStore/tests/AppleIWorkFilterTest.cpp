@@ -309,6 +309,22 @@ TEST_F(AppleIWorkFilter, ThePdfPreviewServesTheDocumentAndEachSlideItsPage) {
   EXPECT_EQ(kRefused, preview(deck, kPages, picture));
 }
 
+TEST_F(AppleIWorkFilter, ASlideBeyondThePreviewsPagesFallsBackToTheThumbnail) {
+  offerPdfFilter();
+  pdf->pages = 1;
+  const std::string jpeg = encodedImage(16, 12, 24);
+  const tAccessRef deck = bundle("deck.key", {{"index.apxl", keynoteDeck()},
+                                              {"QuickLook/Preview.pdf", "%PDF-1.4 preview"},
+                                              {"QuickLook/Thumbnail.jpg", jpeg}});
+  const std::vector<tAccessRef> slides = pagesOf(deck);
+  ASSERT_EQ(2u, slides.size());
+  CInterfacePtr<IPixmap> picture;
+  ASSERT_EQ(kcomSuccess, preview(slides[0], kSlide, picture));
+  EXPECT_EQ(100u, widthOf(picture));
+  ASSERT_EQ(kcomSuccess, preview(slides[1], kSlide, picture));
+  EXPECT_EQ(16u, widthOf(picture));
+}
+
 TEST_F(AppleIWorkFilter, WithoutASavedPreviewTheFirstSlideThumbnailFoundServes) {
   const std::string small = encodedImage(8, 6, 24), large = encodedImage(16, 12, 24);
   ASSERT_FALSE(small.empty());

@@ -17,10 +17,12 @@
 
 namespace iwork_test {
 
-// Width 100 + page, height 50; pixels are not kept. Lives on the heap
-// while referenced.
+// `pages` pages of width 100 + page, height 50; pixels are not kept.
+// Lives on the heap while referenced.
 class CPagedPixmap final : public IPixmap, public IMultiPage {
  public:
+  explicit CPagedPixmap(unsigned pages) : m_pages(pages) {}
+
   tResultCode QueryInterface(const _GUID& iid, void** out) override {
     if (iid == IID_IUnknown || iid == IID_IPixmap) {
       *out = static_cast<IPixmap*>(this);
@@ -70,11 +72,12 @@ class CPagedPixmap final : public IPixmap, public IMultiPage {
 
  private:
   std::atomic<u32> m_references{1};
-  unsigned m_pages = 5;
+  unsigned m_pages;
   unsigned m_page = 0;
 };
 
-// The PDF filter: a paged picture for any asset whose data begin "%PDF".
+// The PDF filter: a paged picture of `pages` pages for any asset whose data
+// begin "%PDF".
 class CPdfFilterDouble final : public CFilterModule {
  public:
   tResultCode getPreview(IAssetAccess* asset, unsigned, _GUID type, unsigned, unsigned, void** preview) override {
@@ -87,7 +90,7 @@ class CPdfFilterDouble final : public CFilterModule {
         std::string(head, 4) != "%PDF") {
       return kcomFailure;
     }
-    *preview = static_cast<IPixmap*>(new CPagedPixmap);
+    *preview = static_cast<IPixmap*>(new CPagedPixmap(pages));
     return kcomSuccess;
   }
   // The filter as the host hands it out; no reference added.
@@ -99,6 +102,7 @@ class CPdfFilterDouble final : public CFilterModule {
   }
 
   std::atomic<int> calls{0};
+  unsigned pages = 5;
 };
 
 }  // namespace iwork_test
