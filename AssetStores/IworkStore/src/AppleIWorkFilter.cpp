@@ -111,17 +111,9 @@ void CAppleIWork_Filter::OnFinalRelease() {
 int CAppleIWork_Filter::getArchiveAssetStore(IArchiveAssetStore** out) {
   if (!out) return 0;
   *out = nullptr;
+  const CInterfacePtr<IAssetStoreMgr> manager = partOf<IAssetStoreMgr>(host(), IID_IAssetStoreMgr);
   const std::lock_guard<std::mutex> hold(m_archiveLock);
-  if (!m_archive) {
-    const CInterfacePtr<IAssetStoreMgr> manager = partOf<IAssetStoreMgr>(host(), IID_IAssetStoreMgr);
-    CInterfacePtr<IPlugInModule> module;
-    if (!manager || manager->getModule(CLSID_ZipStore, &module) != kcomSuccess) return 0;
-    m_archive = partOf<IArchiveAssetStore>(module, IID_IArchiveAssetStore);
-  }
-  if (!m_archive) return 0;
-  m_archive->AddRef();
-  *out = m_archive;
-  return 1;
+  return handOutArchiveAssetStore(manager, m_archive, out);
 }
 
 CInterfacePtr<IArchiveAssetStore> CAppleIWork_Filter::archive() {

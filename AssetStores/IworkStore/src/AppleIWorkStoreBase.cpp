@@ -12,6 +12,7 @@
 #include "ICategoryList.h"
 #include "IPlugInModule.h"
 #include "IWorkModuleStrings.h"
+#include "IWorkPackageReader.h"
 #include "InterfaceQueries.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -74,17 +75,7 @@ int CAppleIWorkStoreBase::getArchiveAssetStore(IArchiveAssetStore** out) {
   if (!out) return 0;
   *out = nullptr;
   CCthLockGuard<CCthSimpleLock> guard(m_archiveLock);
-  if (!guard.locked()) return 0;
-  if (!m_archive && manager()) {
-    CInterfacePtr<IPlugInModule> module;
-    if (manager()->getModule(CLSID_ZipStore, &module) == kcomSuccess) {
-      m_archive = partOf<IArchiveAssetStore>(module, IID_IArchiveAssetStore);
-    }
-  }
-  if (!m_archive) return 0;
-  m_archive->AddRef();
-  *out = m_archive;
-  return 1;
+  return guard.locked() && handOutArchiveAssetStore(manager(), m_archive, out);
 }
 
 CInterfacePtr<IArchiveAssetStore> CAppleIWorkStoreBase::archive() {

@@ -12,6 +12,10 @@
 #include "CXMLReader.h"
 #include "IArchiveAssetStore.h"
 #include "IAssetAccess.h"
+#include "IAssetStore.h"
+#include "IAssetStoreMgr.h"
+#include "IPlugInModule.h"
+#include "InterfaceQueries.h"
 #include "IDataStream.h"
 #include "uStringUtils.h"
 
@@ -69,6 +73,21 @@ bool findInBundle(IAssetAccess* bundle, const std::string& path, CInterfacePtr<I
 }
 
 }  // namespace
+
+int handOutArchiveAssetStore(IAssetStoreMgr* manager, CInterfacePtr<IArchiveAssetStore>& held,
+                             IArchiveAssetStore** out) {
+  *out = nullptr;
+  if (!held && manager) {
+    CInterfacePtr<IPlugInModule> module;
+    if (manager->getModule(CLSID_ZipStore, &module) == kcomSuccess) {
+      held = partOf<IArchiveAssetStore>(module, IID_IArchiveAssetStore);
+    }
+  }
+  if (!held) return 0;
+  held->AddRef();
+  *out = held;
+  return 1;
+}
 
 int findPackageFile(IAssetAccess* package, IArchiveAssetStore* zip, const CXString& path, IAssetAccess** out) {
   *out = nullptr;

@@ -18,10 +18,21 @@
 
 class IArchiveAssetStore;
 class IAssetAccess;
+class IAssetStoreMgr;
 class IDataStream;
+template <class T>
+class CInterfacePtr;
 
 // The XML is fed to the parser in chunks of at most this many bytes.
 constexpr u32 kiWorkChunkSize = 0x100000;
+
+// The ZIP store's archive interface that a filter or store keeps in `held`:
+// fetched from `manager`'s ZIP store module while `held` is empty (a failed
+// fetch keeps nothing, so a later call tries again), then handed out with
+// one reference. 1, or 0 without the manager or the module.
+// REQUIRES: the caller holds the lock that guards `held`.
+int handOutArchiveAssetStore(IAssetStoreMgr* manager, CInterfacePtr<IArchiveAssetStore>& held,
+                             IArchiveAssetStore** out);
 
 // The package file `path` (a bundle's contained file, else a ZIP entry
 // when `zip` is given), one reference in *out; 0 when it is not there.
