@@ -1978,6 +1978,45 @@ std::string framedMembers(const odf_test::ODFPackage& package) {
   return framed;
 }
 
+// The IworkStore tests' kinds of document, each its document XML alone: a
+// presentation with metadata, thumbnails, notes, an image, a movie and a
+// slide geometry; a word-processing document with a section and an image;
+// and a spreadsheet with values, a date and text cells.
+void iworkPackageSeeds() {
+  const char* target = "iwork_package_fuzzer";
+  seed(target, "keynote",
+       fuzzFramedMember("index.apxl",
+                        "<?xml version=\"1.0\"?><key:presentation xmlns:key=\"http://developer.apple.com/namespaces/keyno"
+                        "te2\" xmlns:sf=\"http://developer.apple.com/namespaces/sf\" xmlns:sfa=\"http://developer.apple.c"
+                        "om/namespaces/sfa\" key:version=\"92008102400\"><key:size sfa:w=\"1024\" sfa:h=\"768\"/><key:met"
+                        "adata><key:title><sf:string sfa:string=\"Deck\"/></key:title><key:keywords><sf:string sfa:string"
+                        "=\"a, b;c\"/></key:keywords></key:metadata><key:slide-list><key:slide><key:thumbnails><sf:data s"
+                        "f:path=\"thumbs/st0.tiff\"/></key:thumbnails><key:page><sf:text-storage><sf:text-body><sf:p>One<"
+                        "sf:lnbr/>two</sf:p></sf:text-body></sf:text-storage><sf:image><sf:binary><sf:data sf:path=\"a.jp"
+                        "g\" sf:displayname=\"A\"/></sf:binary></sf:image></key:page><key:notes><sf:text-storage><sf:text"
+                        "-body><sf:p>Note</sf:p></sf:text-body></sf:text-storage></key:notes></key:slide><key:slide><key:"
+                        "page><sf:geometry><sf:size sfa:w=\"640\" sfa:h=\"0\"/></sf:geometry><sf:media><sf:self-contained"
+                        "-movie><sf:other-datas><sf:data sf:path=\"m.mov\"/></sf:other-datas></sf:self-contained-movie></"
+                        "sf:media></key:page></key:slide></key:slide-list></key:presentation>"));
+  seed(target, "pages",
+       fuzzFramedMember("index.xml",
+                        "<?xml version=\"1.0\"?><sl:document xmlns:sl=\"http://developer.apple.com/namespaces/sl\" xmlns:"
+                        "sf=\"http://developer.apple.com/namespaces/sf\" xmlns:sfa=\"http://developer.apple.com/namespace"
+                        "s/sfa\" sl:version=\"72007061400\"><sl:slprint-info sl:page-width=\"612\" sl:page-height=\"792\""
+                        "/><sf:text-storage><sf:section-drawables sf:page-start=\"0\" sf:page-count=\"2\"/><sf:text-body>"
+                        "<sf:p>Hello</sf:p></sf:text-body><sf:image><sf:binary><sf:data sf:path=\"p.jpg\"/></sf:binary></"
+                        "sf:image></sf:text-storage></sl:document>"));
+  seed(target, "numbers",
+       fuzzFramedMember("index.xml",
+                        "<?xml version=\"1.0\"?><ls:document xmlns:ls=\"http://developer.apple.com/namespaces/ls\" xmlns:"
+                        "sf=\"http://developer.apple.com/namespaces/sf\" xmlns:sfa=\"http://developer.apple.com/namespace"
+                        "s/sfa\" ls:version=\"92008102400\"><ls:workspace-array><ls:workspace><ls:page-info><sf:tabular-m"
+                        "odel><sf:datasource><sf:n sf:row=\"0\" sf:v=\"1\"/><sf:d sf:row=\"0\" sf:cell-date=\"-86400\"/><"
+                        "sf:t sf:row=\"1\"><sf:ct sfa:s=\"x\"/></sf:t><sf:t sf:ct=\"1\"><sf:cell-text><sf:text-body><sf:p"
+                        ">rich</sf:p></sf:text-body></sf:cell-text></sf:t></sf:datasource></sf:tabular-model></ls:page-in"
+                        "fo></ls:workspace></ls:workspace-array></ls:document>"));
+}
+
 // The OdfStore tests' layouts: a text document, an older writer document
 // with keywords, page master, font declarations and links of its kind, a
 // document with frames, a text box, pictures and a linked section, and a
@@ -2956,6 +2995,7 @@ int main(int argc, char** argv) {
   pdfImageReferenceSeeds();
   ooxmlPackageSeeds();
   odfPackageSeeds();
+  iworkPackageSeeds();
   ooxmlPartSeeds();
   ooxmlWorkerSeeds();
   ooxmlPresentationSeeds();
