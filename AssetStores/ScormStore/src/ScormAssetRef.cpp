@@ -64,25 +64,39 @@ void CSCORMAssetRef::OnFinalRelease() {
 
 // ---- Making a reference
 
-int CSCORMAssetRef::createInstance(IUnknown* source, IArchiveAssetStore* archive, IAssetRef** out) {
+template <class Init>
+int CSCORMAssetRef::create(const Init& init, IAssetRef** out) {
   if (!out) return 0;
   *out = nullptr;
   CSCORMAssetRef* const ref = new (std::nothrow) CSCORMAssetRef;
   if (!ref) return scormOutOfMemory();
-  const bool made = ref->initialize(source, archive) &&
-                    ref->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(out)) == kcomSuccess;
+  const bool made = init(ref) && ref->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(out)) == kcomSuccess;
   ref->ExternalRelease();
   return made ? 1 : 0;
+}
+
+int CSCORMAssetRef::createInstance(IUnknown* source, IArchiveAssetStore* archive, IAssetRef** out) {
+  return create([&](CSCORMAssetRef* ref) { return ref->initialize(source, archive); }, out);
+}
+
+int CSCORMAssetRef::createInstance(IDataStream* stream, IArchiveAssetStore* archive, IAssetRef** out) {
+  return create([&](CSCORMAssetRef* ref) { return ref->initialize(stream, archive); }, out);
 }
 
 int CSCORMAssetRef::initialize(IUnknown* source, IArchiveAssetStore* archive) {
   if (!source || !archive) return 0;
   if (partOf<ISCORMAssetAccess>(source, IID_ISCORMAssetAccess)) {
-    if (!initializeFromItem(source)) return 0;
-  } else {
-    const CInterfacePtr<IDataStream> stream = partOf<IDataStream>(source, IID_IDataStream);
-    if (!stream || loadFromStream(stream) != kcomSuccess) return 0;
+    return initializeFromItem(source) && keepArchive(archive);
   }
+  const CInterfacePtr<IDataStream> stream = partOf<IDataStream>(source, IID_IDataStream);
+  return stream && initialize(static_cast<IDataStream*>(stream), archive);
+}
+
+int CSCORMAssetRef::initialize(IDataStream* stream, IArchiveAssetStore* archive) {
+  return stream && archive && loadFromStream(stream) == kcomSuccess && keepArchive(archive);
+}
+
+int CSCORMAssetRef::keepArchive(IArchiveAssetStore* archive) {
   m_archive = partOf<IArchiveAssetStore>(archive, IID_IArchiveAssetStore);
   return m_archive ? 1 : 0;
 }

@@ -18,6 +18,7 @@
 #include "COrvanTarget.h"
 #include "IArchiveAssetStore.h"
 #include "IAssetRef.h"
+#include "IDataStream.h"
 #include "ScormInfo.h"
 
 // {81075DBA-3880-47D1-B120-EB1227254A4F}
@@ -41,9 +42,12 @@ class CSCORMAssetRef : public COrvanTarget {
   // holding stored reference bytes, handed out as IAssetRef; 1, or 0 (error
   // 1000 when memory runs short).
   static int createInstance(IUnknown* source, IArchiveAssetStore* archive, IAssetRef** out);
+  // The same of a stream holding stored reference bytes.
+  static int createInstance(IDataStream* stream, IArchiveAssetStore* archive, IAssetRef** out);
 
   // 1 when the pack is made or loaded and the archive store kept.
   int initialize(IUnknown* source, IArchiveAssetStore* archive);
+  int initialize(IDataStream* stream, IArchiveAssetStore* archive);
 
   tResultCode saveToStream(IDataStream* stream);
   // Takes the stream's pack only when it is a reference; otherwise the
@@ -70,8 +74,13 @@ class CSCORMAssetRef : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IAssetRef4)
 
  private:
+  // A new reference readied by `init`, handed out.
+  template <class Init>
+  static int create(const Init& init, IAssetRef** out);
   // The pack of an item; 0 when it is no item or an item cannot be stored.
   int initializeFromItem(IUnknown* source);
+  // Keeps the archive store; 0 without one.
+  int keepArchive(IArchiveAssetStore* archive);
   // The kind stored, 0 without one.
   tSCORMType storedType() const;
 

@@ -176,7 +176,9 @@ XML_StartElementHandler startHandlerFor(tSCORMType kind) {
 }
 
 // Feeds the whole stream in chunks, the last one final; the outcome of
-// the last parse call (OK when none was made).
+// the last parse call (OK when none was made). A read that fails fails the
+// feed: the part parsed before it stays in the record, but a document read
+// in part is not taken for the whole.
 int feed(const tExpatwCalls* expat, const CParseScope& scope, IDataStream* stream) {
   u64 remaining = 0;
   if (stream->getSize(&remaining) != kcomSuccess) remaining = 0;
@@ -184,7 +186,7 @@ int feed(const tExpatwCalls* expat, const CParseScope& scope, IDataStream* strea
   XML_Status status = XML_STATUS_OK;
   while (remaining > 0) {
     const u32 count = u32(std::min<u64>(remaining, kScormReadChunk));
-    if (stream->read(scope.buffer(), count) != kcomSuccess) break;
+    if (stream->read(scope.buffer(), count) != kcomSuccess) return 0;
     const bool last = remaining <= kScormReadChunk;
     status = expat->XML_Parse(scope.parser(), scope.buffer(), int(count), last ? 1 : 0);
     remaining -= count;
