@@ -4,6 +4,7 @@
 // whose source fails is left unset; the read as a whole never fails.
 
 #include "AlmostUniqueAssetID.h"
+#include "AssetInformationText.h"
 #include "CAssetBundles.h"
 #include "CBaseAssetAccess.h"
 #include "CCthSimpleLock.h"
@@ -20,7 +21,6 @@
 #include "ScormAssetStore.h"
 #include "ScormModuleStrings.h"
 #include "ScormReader.h"
-#include "uStringUtils.h"
 #include "uerErrors.h"
 
 namespace {
@@ -28,12 +28,6 @@ namespace {
 bool canSet(IAssetInformation* information, const _GUID& field) {
   int accepted = 0;
   return information->canSetFieldValue(field, &accepted) == kcomSuccess && accepted;
-}
-
-void setText(IAssetInformation* information, const _GUID& field, const CXString& text) {
-  unsigned short* units = nullptr;
-  if (text.getNewUString(&units)) information->setFieldStringValue(field, units);
-  uStringDispose(units);
 }
 
 bool nameInContainer(IAssetAccess* access, CXString* name) {
@@ -83,7 +77,7 @@ void setDates(IAssetAccess* item, IAssetInformation* information) {
   information->setFieldDateValue(g_fidAssetModificationDate, modified);
   CXString modificationID;
   if (CStringUtils::formatDateTimeUniversal(withoutHoursOfDay(modified), &modificationID)) {
-    setText(information, g_fidAssetModificationID, modificationID);
+    setFieldStringValue(information, g_fidAssetModificationID, modificationID);
   }
 }
 
@@ -107,7 +101,7 @@ void CSCORMAssetStore::setItemFields(IAssetAccess* item, IAssetInformation* info
   const CInterfacePtr<IAssetAccess2> named = partOf<IAssetAccess2>(item, IID_IAssetAccess2);
   CXString name;
   if (takeText([&](unsigned short** out) { return named->getAssetOriginalName(out); }, &name)) {
-    setText(information, g_fidAssetName, name);
+    setFieldStringValue(information, g_fidAssetName, name);
   }
   setSizes(item, information);
   setNameHash(item, information);

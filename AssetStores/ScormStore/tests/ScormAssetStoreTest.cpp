@@ -226,6 +226,15 @@ TEST_F(ScormStore, AZipPackageHandsOutItsFilesThenItsResourceFromTheLastFound) {
   ASSERT_EQ(kcomSuccess, interfaceOf<IAssetAccess2>(resource, IID_IAssetAccess2)->getAssetOriginalName(&name));
   EXPECT_EQ("R1", utf8Of(name));
   EXPECT_EQ(kcomSuccess, resource->hasDataStream());
+  unsigned short* extension = nullptr;
+  EXPECT_EQ(kcomNotImplemented, resource->getFileNameExtension(&extension));
+  // Its dates are the package's.
+  unsigned created = 0, modified = 0, packageCreated = 1, packageModified = 1;
+  tAccessRef package;
+  ASSERT_EQ(kcomSuccess, resource->getContainer(&package));
+  ASSERT_EQ(kcomSuccess, package->getAssetDates(&packageCreated, &packageModified));
+  ASSERT_EQ(kcomSuccess, resource->getAssetDates(&created, &modified));
+  EXPECT_EQ(packageModified, modified);
 
   // A file is its ZIP entry, named by the last part of its path.
   const tAccessRef& picture = found[0];
@@ -237,6 +246,8 @@ TEST_F(ScormStore, AZipPackageHandsOutItsFilesThenItsResourceFromTheLastFound) {
   EXPECT_EQ("png bytes", bytes);
   ASSERT_EQ(kcomSuccess, interfaceOf<IAssetAccess2>(picture, IID_IAssetAccess2)->getAssetOriginalName(&name));
   EXPECT_EQ("a.png", utf8Of(name));
+  ASSERT_EQ(kcomSuccess, picture->getFileNameExtension(&extension));
+  EXPECT_EQ("png", utf8Of(extension));
   CXString identifier("x");
   ASSERT_EQ(kcomSuccess, interfaceOf<ISCORMAssetAccess>(picture, IID_ISCORMAssetAccess)->getIdentifier(&identifier));
   EXPECT_TRUE(identifier.isEmpty());

@@ -45,6 +45,15 @@ tMembers bundleOf(tMembers members) {
   return members;
 }
 
+// A record of the filter's fields that takes contained assets.
+struct tReading {
+  explicit tReading(IUnknown* filter) : record(CRecordingAssetInformation::fieldsOf(filter)) {
+    record.offerReferencedAssets(&referenced);
+  }
+  CRecordingReferencedAssets referenced;
+  CRecordingAssetInformation record;
+};
+
 class ScormFilter : public scorm_test::ScormStoreTest {
  protected:
   void SetUp() override {
@@ -66,8 +75,8 @@ class ScormFilter : public scorm_test::ScormStoreTest {
 
   // Whether the filter takes `asset` as of the format `index`.
   bool passes(IAssetAccess* asset, unsigned index) {
-    CRecordingAssetInformation record(CRecordingAssetInformation::fieldsOf(filter));
-    const tResultCode result = filter->readAssetInformation(asset, index, &record);
+    tReading reading(filter);
+    const tResultCode result = filter->readAssetInformation(asset, index, &reading.record);
     EXPECT_TRUE(result == kcomSuccess || result == kFailed) << result;
     return result == kcomSuccess;
   }
@@ -143,9 +152,9 @@ TEST_F(ScormFilter, APackageIsAFolderBundleOrAZipWithAManifestAtItsRoot) {
 }
 
 TEST_F(ScormFilter, APackageGetsItsFormatAndTheManifestsVersion) {
-  CRecordingAssetInformation record(CRecordingAssetInformation::fieldsOf(filter));
-  CRecordingReferencedAssets referenced;
-  record.offerReferencedAssets(&referenced);
+  tReading reading(filter);
+  CRecordingAssetInformation& record = reading.record;
+  const CRecordingReferencedAssets& referenced = reading.referenced;
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(zipPackage("course.zip", course()), kScormFormatPackage,
                                                       &record));
   EXPECT_EQ("SCORM Package", record.text(g_fidFileFormat));
@@ -214,9 +223,9 @@ TEST_F(ScormFilter, AResourceItemContainsItsListedFilesAsItemsOfThePackage) {
   EXPECT_FALSE(passes(resource, kScormFormatPagesGroup));
   EXPECT_FALSE(passes(resource, kScormFormatPage));
   EXPECT_FALSE(passes(resource, kScormFormatPackage));
-  CRecordingAssetInformation record(CRecordingAssetInformation::fieldsOf(filter));
-  CRecordingReferencedAssets referenced;
-  record.offerReferencedAssets(&referenced);
+  tReading reading(filter);
+  CRecordingAssetInformation& record = reading.record;
+  const CRecordingReferencedAssets& referenced = reading.referenced;
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(resource, kScormFormatResource, &record));
   EXPECT_EQ("SCORM Resource", record.text(g_fidFileFormat));
   EXPECT_EQ("application/scormnode", record.text(g_fidFormatIdentifier));
@@ -231,9 +240,9 @@ TEST_F(ScormFilter, AResourceItemContainsItsListedFilesAsItemsOfThePackage) {
 
 TEST_F(ScormFilter, ARecordThatRefusesContainedAssetsGetsNone) {
   const tAccessRef resource = itemOf(zipPackage("course.zip", course()), "R1");
-  CRecordingAssetInformation record(CRecordingAssetInformation::fieldsOf(filter));
-  CRecordingReferencedAssets referenced;
-  record.offerReferencedAssets(&referenced);
+  tReading reading(filter);
+  CRecordingAssetInformation& record = reading.record;
+  const CRecordingReferencedAssets& referenced = reading.referenced;
   record.refuse(g_fidContainedAssets);
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(resource, kScormFormatResource, &record));
   EXPECT_TRUE(referenced.collections.empty());
@@ -248,9 +257,9 @@ TEST_F(ScormFilter, APagesGroupInsideAPackageContainsItsPages) {
   const tAccessRef group = itemOf(zipPackage("paged.zip", members), "pages/group.xml");
   EXPECT_FALSE(passes(group, kScormFormatPage));
   EXPECT_FALSE(passes(group, kScormFormatResource));
-  CRecordingAssetInformation record(CRecordingAssetInformation::fieldsOf(filter));
-  CRecordingReferencedAssets referenced;
-  record.offerReferencedAssets(&referenced);
+  tReading reading(filter);
+  CRecordingAssetInformation& record = reading.record;
+  const CRecordingReferencedAssets& referenced = reading.referenced;
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(group, kScormFormatPagesGroup, &record));
   EXPECT_EQ("SCORM Pages Group", record.text(g_fidFileFormat));
   EXPECT_EQ("application/page", record.text(g_fidFormatIdentifier));
@@ -265,9 +274,9 @@ TEST_F(ScormFilter, APageOnDiskContainsTheFilesItShowsBesideIt) {
   const tAccessRef page = fileOf(work + "/pages/p1.xml");
   EXPECT_TRUE(passes(page, kScormFormatPage));
   EXPECT_FALSE(passes(page, kScormFormatPagesGroup));
-  CRecordingAssetInformation record(CRecordingAssetInformation::fieldsOf(filter));
-  CRecordingReferencedAssets referenced;
-  record.offerReferencedAssets(&referenced);
+  tReading reading(filter);
+  CRecordingAssetInformation& record = reading.record;
+  const CRecordingReferencedAssets& referenced = reading.referenced;
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(page, kScormFormatPage, &record));
   EXPECT_EQ("SCORM Page", record.text(g_fidFileFormat));
   EXPECT_EQ((std::vector<std::string>{"x.jpg"}), contained(referenced));
