@@ -64,7 +64,7 @@ bool canSet(IAssetInformation* info, const _GUID& field) {
 bool kindFits(unsigned formatIndex, tSCORMType kind) {
   switch (formatIndex) {
     case kScormFormatResource:
-      return kind >= scormTypeResource && kind < 70 && kind != scormTypePagesGroup;
+      return kind >= scormTypeResource && kind < scormTypeFile && kind != scormTypePagesGroup;
     case kScormFormatPagesGroup:
       return kind == scormTypePagesGroup;
     case kScormFormatPage:
