@@ -284,6 +284,25 @@ TEST_F(ScormFilter, APageOnDiskContainsTheFilesItShowsBesideIt) {
   EXPECT_FALSE(record.has(g_fidWidth));
 }
 
+TEST_F(ScormFilter, WithoutTheZipStoreOnlyFolderPackagesAreRecognised) {
+  CFilterTestHost bare;
+  COptionsDouble options;
+  CInterfacePtr<IFilter1> alone;
+  ASSERT_EQ(kcomSuccess,
+            comGetFramework()->CoCreateInstance(CSCORM_Filter::guid, IID_IFilter1, reinterpret_cast<void**>(&alone)));
+  ASSERT_EQ(kcomSuccess, interfaceOf<IPlugInModule>(alone, IID_IPlugInModule)->initialize(bare.unknown(), &options));
+  const tAccessRef resource = itemOf(zipPackage("course.zip", course()), "R1");
+  tReading zipped(alone), bundled(alone), item(alone);
+  EXPECT_EQ(kFailed, alone->readAssetInformation(zipPackage("again.zip", course()), kScormFormatPackage,
+                                                 &zipped.record));
+  EXPECT_EQ(kcomSuccess, alone->readAssetInformation(folderPackage("bundle", bundleOf(course())), kScormFormatPackage,
+                                                     &bundled.record));
+  // An item is recognised by its record, but its files need the ZIP store.
+  EXPECT_EQ(kcomSuccess, alone->readAssetInformation(resource, kScormFormatResource, &item.record));
+  EXPECT_TRUE(item.referenced.collections.empty());
+  alone = nullptr;
+}
+
 TEST_F(ScormFilter, DocumentsOfNoPageVocabularyFailEveryItemFormat) {
   const std::string work = writeFolder("others", {{"lesson.xml", "<lesson><page src=\"x.png\"/></lesson>"},
                                                   {"text.txt", "plain"},
