@@ -20,6 +20,7 @@
 #include "InterfaceQueries.h"
 #include "ScormAssetStore.h"
 #include "ScormModuleStrings.h"
+#include "ScormPackagePaths.h"
 #include "ScormReader.h"
 #include "uerErrors.h"
 
@@ -114,10 +115,7 @@ bool CSCORMAssetStore::isPackage(IAssetAccess* asset) {
   CInterfacePtr<IArchiveAssetStore> archive;
   CInterfacePtr<IAssetAccess> manifest;
   CuerSilentScope silent;
-  return getZIPArchiveAssetStore(&archive) &&
-         archive->getContainedAsset(asset, const_cast<unsigned short*>(kScormManifestName), &manifest) ==
-             kcomSuccess &&
-         manifest;
+  return getZIPArchiveAssetStore(&archive) && openInPackage(asset, CXString(kScormManifestName), archive, &manifest);
 }
 
 void CSCORMAssetStore::createCategories(IAssetAccess* asset, IAssetInformation* information) {

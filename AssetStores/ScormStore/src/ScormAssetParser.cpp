@@ -14,23 +14,6 @@
 
 namespace {
 
-// The manifest of a folder package, or of a ZIP package through `archive`.
-bool readManifest(IAssetAccess* package, IArchiveAssetStore* archive, CSCORMInfo* info) {
-  CSCORMInfo read;
-  if (package->hasDataStream() != kcomSuccess) {
-    if (!getSCORMInfo(package, CXString(), 0, &read)) return false;
-  } else {
-    CInterfacePtr<IAssetAccess> manifest;
-    if (archive->getContainedAsset(package, const_cast<unsigned short*>(kScormManifestName), &manifest) != kcomSuccess ||
-        !manifest || !getSCORMInfo(manifest, CXString(), 1, &read)) {
-      return false;
-    }
-  }
-  if (read.type != scormTypePackage) return false;
-  *info = read;
-  return true;
-}
-
 bool listsItsFiles(tSCORMType type) { return type >= scormTypeSource && type <= scormTypeResource; }
 
 }  // namespace
@@ -80,7 +63,7 @@ std::vector<CSCORMResource> CSCORMAssetParser::candidatesOf(const CSCORMInfo& en
 int CSCORMAssetParser::initialize(IAssetAccess* package, IArchiveAssetStore* archive) {
   m_cursor = 0;
   m_items.clear();
-  if (!package || !archive || !readManifest(package, archive, &m_packageInfo)) return 0;
+  if (!package || !archive || !readPackageManifest(package, archive, &m_packageInfo)) return 0;
   for (const CSCORMResource& resource : m_packageInfo.resources) {
     CSCORMInfo item;
     item = resource;

@@ -155,15 +155,11 @@ int CSCORM_Filter::getZIPArchiveAssetStore(IArchiveAssetStore** out) {
 }
 
 int CSCORM_Filter::readPackage(IAssetAccess* asset, CSCORMInfo* record) {
-  if (CSCORMBundle::isSCORMBundle(asset)) return getSCORMInfo(asset, CXString(), 0, record);
-  // Any other folder is no package.
-  if (asset->hasDataStream() != kcomSuccess) return 0;
+  // A folder is a package only as a SCORM bundle.
+  if (asset->hasDataStream() != kcomSuccess && !CSCORMBundle::isSCORMBundle(asset)) return 0;
   CInterfacePtr<IArchiveAssetStore> archive;
-  CInterfacePtr<IAssetAccess> manifest;
-  return getZIPArchiveAssetStore(&archive) &&
-         archive->getContainedAsset(asset, const_cast<unsigned short*>(kScormManifestName), &manifest) ==
-             kcomSuccess &&
-         manifest && getSCORMInfo(manifest, CXString(), 1, record);
+  if (asset->hasDataStream() == kcomSuccess && !getZIPArchiveAssetStore(&archive)) return 0;
+  return readPackageManifest(asset, archive, record);
 }
 
 int CSCORM_Filter::quickTest(IAssetAccess* asset, unsigned formatIndex, CSCORMInfo* record) {
@@ -173,7 +169,7 @@ int CSCORM_Filter::quickTest(IAssetAccess* asset, unsigned formatIndex, CSCORMIn
   CSCORMInfo read;
   bool passes = false;
   if (formatIndex == kScormFormatPackage) {
-    passes = readPackage(asset, &read) && read.type == scormTypePackage;
+    passes = readPackage(asset, &read) != 0;
   } else if (formatIndex <= kScormFormatPage) {
     const CInterfacePtr<ISCORMAssetAccess> item = partOf<ISCORMAssetAccess>(asset, IID_ISCORMAssetAccess);
     const bool got = item ? item->getInfo(&read) == kcomSuccess : getSCORMInfo(asset, CXString(), 0, &read) != 0;

@@ -6,6 +6,7 @@
 #include "CStdVector.h"
 #include "IArchiveAssetStore.h"
 #include "IAssetAccess.h"
+#include "ScormReader.h"
 
 namespace {
 
@@ -58,4 +59,21 @@ int openInPackage(IAssetAccess* package, const CXString& path, IArchiveAssetStor
     *out = nullptr;
   }
   return opened ? 1 : 0;
+}
+
+int readPackageManifest(IAssetAccess* package, IArchiveAssetStore* archive, CSCORMInfo* out) {
+  if (!package || !out) return 0;
+  CSCORMInfo read;
+  if (package->hasDataStream() != kcomSuccess) {
+    if (!getSCORMInfo(package, CXString(), 0, &read)) return 0;
+  } else {
+    CInterfacePtr<IAssetAccess> manifest;
+    if (!openInPackage(package, CXString(kScormManifestName), archive, &manifest) ||
+        !getSCORMInfo(manifest, CXString(), 1, &read)) {
+      return 0;
+    }
+  }
+  if (read.type != scormTypePackage) return 0;
+  *out = read;
+  return 1;
 }
