@@ -153,16 +153,14 @@ TEST_F(ScormFilter, APackageIsAFolderBundleOrAZipWithAManifestAtItsRoot) {
 
 TEST_F(ScormFilter, APackageGetsItsFormatAndTheManifestsVersion) {
   tReading reading(filter);
-  CRecordingAssetInformation& record = reading.record;
-  const CRecordingReferencedAssets& referenced = reading.referenced;
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(zipPackage("course.zip", course()), kScormFormatPackage,
-                                                      &record));
-  EXPECT_EQ("SCORM Package", record.text(g_fidFileFormat));
-  EXPECT_EQ("application/scorm", record.text(g_fidFormatIdentifier));
-  EXPECT_EQ("2004 4th Edition", record.text(g_fidFormatVersion));
+                                                      &reading.record));
+  EXPECT_EQ("SCORM Package", reading.record.text(g_fidFileFormat));
+  EXPECT_EQ("application/scorm", reading.record.text(g_fidFormatIdentifier));
+  EXPECT_EQ("2004 4th Edition", reading.record.text(g_fidFormatVersion));
   // The package's own items are the store's, not contained assets.
-  EXPECT_TRUE(referenced.collections.empty());
-  EXPECT_FALSE(record.pixmap(g_fidThumbnail));
+  EXPECT_TRUE(reading.referenced.collections.empty());
+  EXPECT_FALSE(reading.record.pixmap(g_fidThumbnail));
   // Without a record the test alone decides.
   EXPECT_EQ(kcomSuccess, filter->readAssetInformation(zipPackage("again.zip", course()), kScormFormatPackage, nullptr));
 }
@@ -224,16 +222,14 @@ TEST_F(ScormFilter, AResourceItemContainsItsListedFilesAsItemsOfThePackage) {
   EXPECT_FALSE(passes(resource, kScormFormatPage));
   EXPECT_FALSE(passes(resource, kScormFormatPackage));
   tReading reading(filter);
-  CRecordingAssetInformation& record = reading.record;
-  const CRecordingReferencedAssets& referenced = reading.referenced;
-  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(resource, kScormFormatResource, &record));
-  EXPECT_EQ("SCORM Resource", record.text(g_fidFileFormat));
-  EXPECT_EQ("application/scormnode", record.text(g_fidFormatIdentifier));
-  ASSERT_EQ(1u, referenced.collections.size());
-  EXPECT_EQ((std::vector<std::string>{"index.html (item)", "img/a.png (item)"}), contained(referenced));
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(resource, kScormFormatResource, &reading.record));
+  EXPECT_EQ("SCORM Resource", reading.record.text(g_fidFileFormat));
+  EXPECT_EQ("application/scormnode", reading.record.text(g_fidFormatIdentifier));
+  ASSERT_EQ(1u, reading.referenced.collections.size());
+  EXPECT_EQ((std::vector<std::string>{"index.html (item)", "img/a.png (item)"}), contained(reading.referenced));
   int same = 0;
   tAccessRef host;
-  ASSERT_EQ(kcomSuccess, referenced.collections[0][0]->getContainer(&host));
+  ASSERT_EQ(kcomSuccess, reading.referenced.collections[0][0]->getContainer(&host));
   ASSERT_EQ(kcomSuccess, host->isSameAsset(package, &same));
   EXPECT_EQ(1, same);
 }
@@ -241,11 +237,9 @@ TEST_F(ScormFilter, AResourceItemContainsItsListedFilesAsItemsOfThePackage) {
 TEST_F(ScormFilter, ARecordThatRefusesContainedAssetsGetsNone) {
   const tAccessRef resource = itemOf(zipPackage("course.zip", course()), "R1");
   tReading reading(filter);
-  CRecordingAssetInformation& record = reading.record;
-  const CRecordingReferencedAssets& referenced = reading.referenced;
-  record.refuse(g_fidContainedAssets);
-  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(resource, kScormFormatResource, &record));
-  EXPECT_TRUE(referenced.collections.empty());
+  reading.record.refuse(g_fidContainedAssets);
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(resource, kScormFormatResource, &reading.record));
+  EXPECT_TRUE(reading.referenced.collections.empty());
 }
 
 TEST_F(ScormFilter, APagesGroupInsideAPackageContainsItsPages) {
@@ -258,12 +252,10 @@ TEST_F(ScormFilter, APagesGroupInsideAPackageContainsItsPages) {
   EXPECT_FALSE(passes(group, kScormFormatPage));
   EXPECT_FALSE(passes(group, kScormFormatResource));
   tReading reading(filter);
-  CRecordingAssetInformation& record = reading.record;
-  const CRecordingReferencedAssets& referenced = reading.referenced;
-  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(group, kScormFormatPagesGroup, &record));
-  EXPECT_EQ("SCORM Pages Group", record.text(g_fidFileFormat));
-  EXPECT_EQ("application/page", record.text(g_fidFormatIdentifier));
-  EXPECT_EQ((std::vector<std::string>{"pages/p1.xml (item)", "pages/p2.xml (item)"}), contained(referenced));
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(group, kScormFormatPagesGroup, &reading.record));
+  EXPECT_EQ("SCORM Pages Group", reading.record.text(g_fidFileFormat));
+  EXPECT_EQ("application/page", reading.record.text(g_fidFormatIdentifier));
+  EXPECT_EQ((std::vector<std::string>{"pages/p1.xml (item)", "pages/p2.xml (item)"}), contained(reading.referenced));
 }
 
 TEST_F(ScormFilter, APageOnDiskContainsTheFilesItShowsBesideIt) {
@@ -275,13 +267,11 @@ TEST_F(ScormFilter, APageOnDiskContainsTheFilesItShowsBesideIt) {
   EXPECT_TRUE(passes(page, kScormFormatPage));
   EXPECT_FALSE(passes(page, kScormFormatPagesGroup));
   tReading reading(filter);
-  CRecordingAssetInformation& record = reading.record;
-  const CRecordingReferencedAssets& referenced = reading.referenced;
-  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(page, kScormFormatPage, &record));
-  EXPECT_EQ("SCORM Page", record.text(g_fidFileFormat));
-  EXPECT_EQ((std::vector<std::string>{"x.jpg"}), contained(referenced));
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(page, kScormFormatPage, &reading.record));
+  EXPECT_EQ("SCORM Page", reading.record.text(g_fidFileFormat));
+  EXPECT_EQ((std::vector<std::string>{"x.jpg"}), contained(reading.referenced));
   // The filter fills no size of its own.
-  EXPECT_FALSE(record.has(g_fidWidth));
+  EXPECT_FALSE(reading.record.has(g_fidWidth));
 }
 
 TEST_F(ScormFilter, WithoutTheZipStoreOnlyFolderPackagesAreRecognised) {
