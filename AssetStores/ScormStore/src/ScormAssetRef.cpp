@@ -70,7 +70,8 @@ int CSCORMAssetRef::create(const Init& init, IAssetRef** out) {
   *out = nullptr;
   CSCORMAssetRef* const ref = new (std::nothrow) CSCORMAssetRef;
   if (!ref) return scormOutOfMemory();
-  const bool made = init(ref) && ref->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(out)) == kcomSuccess;
+  const bool made =
+      init(ref) && ref->ExternalQueryInterface(IID_IAssetRef, reinterpret_cast<void**>(out)) == kcomSuccess;
   ref->ExternalRelease();
   return made ? 1 : 0;
 }

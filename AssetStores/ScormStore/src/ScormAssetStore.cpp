@@ -50,8 +50,8 @@ ORVAN_INTERFACE_PART(CSCORMAssetStore, IID_IAssetStoreBundle, IAssetStoreBundle)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CSCORMAssetStore, IAssetStoreBundle)
 
-ORVAN_IMPLEMENT_CREATABLE(CSCORMAssetStore, CLSID_SCORMAssetStore, "Orvan.AssetStore.SCORM.1",
-                          "Orvan SCORM AssetStore", 1, kStoreCategories)
+ORVAN_IMPLEMENT_CREATABLE(CSCORMAssetStore, CLSID_SCORMAssetStore, "Orvan.AssetStore.SCORM.1", "Orvan SCORM AssetStore",
+                          1, kStoreCategories)
 
 CSCORMAssetStore::CSCORMAssetStore() : CBaseAssetStore(std::size(kFields), kFields) {}
 
@@ -137,8 +137,8 @@ tResultCode CSCORMAssetStore::createAssetRef(IAssetAccess* access, IAssetRef** o
   CInterfacePtr<IAssetRef> ref;
   CInterfacePtr<IAssetAccess> package;
   if (!partOf<ISCORMAssetAccess>(access, IID_ISCORMAssetAccess) || !contained || !getZIPArchiveAssetStore(&archive) ||
-      !CSCORMAssetRef::createInstance(access, archive, &ref) || contained->getHostAssetAccess(&package) != kcomSuccess ||
-      !package) {
+      !CSCORMAssetRef::createInstance(access, archive, &ref) ||
+      contained->getHostAssetAccess(&package) != kcomSuccess || !package) {
     return kcomNotImplemented;
   }
   *out = ref.detach();
@@ -147,7 +147,7 @@ tResultCode CSCORMAssetStore::createAssetRef(IAssetAccess* access, IAssetRef** o
 }
 
 tResultCode CSCORMAssetStore::browseForMultipleAssets(unsigned, unsigned short*, IAssetAccess*, int*,
-                                                     IAssetAccessCollection**) {
+                                                      IAssetAccessCollection**) {
   return kcomFailure;
 }
 

@@ -79,8 +79,8 @@ CInterfacePtr<IPixmap> getPixmapFromJPEG(IAssetAccess* jpeg) {
   CInterfacePtr<IPixmap> pixmap;
   CInterfacePtr<IDataStream> stream;
   u64 size = 0;
-  if (jpeg->getDataStream(0, &stream) != kcomSuccess || !stream || stream->getSize(&size) != kcomSuccess ||
-      size < 1 || size > 0xFFFFFFFFull || stream->setPos(0) != kcomSuccess) {
+  if (jpeg->getDataStream(0, &stream) != kcomSuccess || !stream || stream->getSize(&size) != kcomSuccess || size < 1 ||
+      size > 0xFFFFFFFFull || stream->setPos(0) != kcomSuccess) {
     return pixmap;
   }
   void* data = nullptr;

@@ -196,8 +196,7 @@ int feed(const tExpatwCalls* expat, const CParseScope& scope, IDataStream* strea
 }
 
 bool parsedAs(IAssetAccess* asset, tSCORMType kind, CSCORMInfo* info, std::initializer_list<tSCORMType> accepted) {
-  return ParseScormXML(asset, kind, info) &&
-         std::find(accepted.begin(), accepted.end(), info->type) != accepted.end();
+  return ParseScormXML(asset, kind, info) && std::find(accepted.begin(), accepted.end(), info->type) != accepted.end();
 }
 
 }  // namespace
@@ -244,8 +243,8 @@ int getSCORMInfo(IAssetAccess* asset, const CXString& basePath, int allowDirect,
   bool read = false;
   if (asset) {
     CInterfacePtr<IAssetAccess> manifest;
-    if (asset->findRelatedAssetByName(ID_AssetRelationContains, const_cast<unsigned short*>(kScormManifestName), nullptr,
-                                      &manifest) == kcomSuccess &&
+    if (asset->findRelatedAssetByName(ID_AssetRelationContains, const_cast<unsigned short*>(kScormManifestName),
+                                      nullptr, &manifest) == kcomSuccess &&
         manifest) {
       read = parsedAs(manifest, scormTypePackage, &info, {scormTypePackage});
     }

@@ -16,7 +16,7 @@ class IAssetAccess;
 
 // The package's manifest, by its name at the package's top.
 inline constexpr unsigned short kScormManifestName[] = {'i', 'm', 's', 'm', 'a', 'n', 'i', 'f',
-                                                     'e', 's', 't', '.', 'x', 'm', 'l', 0};
+                                                        'e', 's', 't', '.', 'x', 'm', 'l', 0};
 
 // The bytes read and handed to the parser at once.
 constexpr u32 kScormReadChunk = 0x80000;

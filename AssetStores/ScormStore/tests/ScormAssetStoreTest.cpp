@@ -66,8 +66,8 @@ class ScormStore : public scorm_test::ScormStoreTest {
     ScormStoreTest::SetUp();
     ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_SCORMAssetStore, IID_IAssetStore,
                                                                reinterpret_cast<void**>(&store)));
-    ASSERT_EQ(kcomSuccess, interfaceOf<IPlugInModule>(store, IID_IPlugInModule)->initialize(host.unknown(),
-                                                                                              &storeOptions));
+    ASSERT_EQ(kcomSuccess,
+              interfaceOf<IPlugInModule>(store, IID_IPlugInModule)->initialize(host.unknown(), &storeOptions));
     inAsset = interfaceOf<IAssetStoreInAsset>(store, IID_IAssetStoreInAsset);
     bundle = interfaceOf<IAssetStoreBundle>(store, IID_IAssetStoreBundle);
     ASSERT_TRUE(inAsset && bundle);
@@ -175,9 +175,12 @@ TEST_F(ScormStore, ThePlugInNeedsAManagerAndNamesItselfAndItsFields) {
   const struct {
     const _GUID& field;
     unsigned type, flags, interpretation;
-  } rows[] = {{g_fidAssetName, 0, 0x22E, 0},         {g_fidAlmostUniqueAssetID, 2, 0x2A, 0},
-              {g_fidAssetModificationDate, 4, 0x28, 0}, {g_fidAssetModificationID, 0, 0x2A, 0},
-              {g_fidAssetDataSize, 2, 0x2A, 4},       {g_fidAssetDataSize64Bit, 9, 0x2A, 4},
+  } rows[] = {{g_fidAssetName, 0, 0x22E, 0},
+              {g_fidAlmostUniqueAssetID, 2, 0x2A, 0},
+              {g_fidAssetModificationDate, 4, 0x28, 0},
+              {g_fidAssetModificationID, 0, 0x2A, 0},
+              {g_fidAssetDataSize, 2, 0x2A, 4},
+              {g_fidAssetDataSize64Bit, 9, 0x2A, 4},
               {g_fidCategories, 0, 0x55, 0}};
   unsigned count = 0;
   ASSERT_EQ(kcomSuccess, fields->countFields(&count));
@@ -286,8 +289,8 @@ TEST_F(ScormStore, PageDocumentsOfAFolderPackageAddTheirPagesAndSources) {
             described(found));
   // A page's record is its page document's, read once when first asked.
   CSCORMInfo info;
-  ASSERT_EQ(kcomSuccess, interfaceOf<ISCORMAssetAccess>(itemNamed(found, "pages/p1.xml"), IID_ISCORMAssetAccess)
-                             ->getInfo(&info));
+  ASSERT_EQ(kcomSuccess,
+            interfaceOf<ISCORMAssetAccess>(itemNamed(found, "pages/p1.xml"), IID_ISCORMAssetAccess)->getInfo(&info));
   EXPECT_EQ(scormTypePage, info.type);
   ASSERT_EQ(1u, info.resources.size());
   EXPECT_EQ("media/notes.txt", info.resources[0].path.getUTF8String());
@@ -407,9 +410,12 @@ TEST_F(ScormStore, ReferencesGiveTheAssetTypeOfTheirKind) {
   const struct {
     tSCORMType kind;
     const _GUID& type;
-  } rows[] = {{scormTypeFile, guidAssetTypePage},  {scormTypePage, guidAssetTypePage},
-              {scormTypeImage, guidAssetTypeEmbeddedMedia}, {scormTypeSource, NULL_GUID},
-              {scormTypeMedia, NULL_GUID},         {scormTypeResource, NULL_GUID}};
+  } rows[] = {{scormTypeFile, guidAssetTypePage},
+              {scormTypePage, guidAssetTypePage},
+              {scormTypeImage, guidAssetTypeEmbeddedMedia},
+              {scormTypeSource, NULL_GUID},
+              {scormTypeMedia, NULL_GUID},
+              {scormTypeResource, NULL_GUID}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.kind);
     const CInterfacePtr<IAssetRef> ref = loaded(referenceBytes("a", "", row.kind));
@@ -454,9 +460,8 @@ TEST_F(ScormStore, TheModificationIDKeepsMinutesAndSecondsOfTheItemsTime) {
   const std::string work = writeFolder("dated", course());
   // 10:17:05 universal time on 2024-03-05.
   const unsigned stamp = 1709633825;
-  std::filesystem::last_write_time(work + "/img/a.png",
-                                   std::filesystem::file_time_type::clock::from_sys(
-                                       std::chrono::sys_seconds(std::chrono::seconds(stamp))));
+  std::filesystem::last_write_time(work + "/img/a.png", std::filesystem::file_time_type::clock::from_sys(
+                                                            std::chrono::sys_seconds(std::chrono::seconds(stamp))));
   const tAccessRef package = fileOf(work);
   const tAccessRef picture = itemNamed(items(package, true), "img/a.png");
   CategoryRecording record;
@@ -482,11 +487,13 @@ TEST_F(ScormStore, PackagesGetTheirCategoryAndOtherAssetsNothing) {
     const char* category;
   } rows[] = {
       {"zip with a manifest", zipPackage("course.zip", course()), "SCORM:course.zip"},
-      {"folder bundle", folderPackage("bundle", [] {
-         tMembers members = course();
-         members["ims_xml.xsd"] = "<schema/>";
-         return members;
-       }()),
+      {"folder bundle",
+       folderPackage("bundle",
+                     [] {
+                       tMembers members = course();
+                       members["ims_xml.xsd"] = "<schema/>";
+                       return members;
+                     }()),
        "SCORM:bundle"},
       {"folder without the schema", folderPackage("noschema", course()), "<none>"},
       {"zip without a manifest", zipPackage("plain.zip", {{"index.html", "x"}}), "<none>"},
@@ -517,8 +524,8 @@ TEST_F(ScormStore, WithoutTheZipStoreNothingOfAZipPackageIsRead) {
   CInterfacePtr<IAssetStore> alone;
   ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_SCORMAssetStore, IID_IAssetStore,
                                                              reinterpret_cast<void**>(&alone)));
-  ASSERT_EQ(kcomSuccess, interfaceOf<IPlugInModule>(alone, IID_IPlugInModule)->initialize(bare.unknown(),
-                                                                                            &storeOptions));
+  ASSERT_EQ(kcomSuccess,
+            interfaceOf<IPlugInModule>(alone, IID_IPlugInModule)->initialize(bare.unknown(), &storeOptions));
   const CInterfacePtr<IAssetStoreInAsset> aloneInAsset = interfaceOf<IAssetStoreInAsset>(alone, IID_IAssetStoreInAsset);
   const tAccessRef package = zipPackage("course.zip", course());
   CInterfacePtr<IAssetParser> parser;

@@ -153,8 +153,8 @@ TEST_F(ScormFilter, APackageIsAFolderBundleOrAZipWithAManifestAtItsRoot) {
 
 TEST_F(ScormFilter, APackageGetsItsFormatAndTheManifestsVersion) {
   tReading reading(filter);
-  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(zipPackage("course.zip", course()), kScormFormatPackage,
-                                                      &reading.record));
+  ASSERT_EQ(kcomSuccess,
+            filter->readAssetInformation(zipPackage("course.zip", course()), kScormFormatPackage, &reading.record));
   EXPECT_EQ("SCORM Package", reading.record.text(g_fidFileFormat));
   EXPECT_EQ("application/scorm", reading.record.text(g_fidFormatIdentifier));
   EXPECT_EQ("2004 4th Edition", reading.record.text(g_fidFormatVersion));
@@ -191,8 +191,8 @@ TEST_F(ScormFilter, AFolderPackagesPreviewIsItsThumbnailAndItsPreview) {
     EXPECT_EQ(kcomNotImplemented, filter->getPreview(package, index, IID_IPixmap, 0, 0, &preview)) << index;
   }
   EXPECT_EQ(kcomNotImplemented, filter->getPreview(package, kScormFormatPackage, IID_IUnknown, 0, 0, &preview));
-  EXPECT_EQ(kcomNotImplemented, filter->getPreview(fileOf(folder.writeFile("plain.txt", "text")),
-                                                   kScormFormatPackage, IID_IPixmap, 0, 0, &preview));
+  EXPECT_EQ(kcomNotImplemented, filter->getPreview(fileOf(folder.writeFile("plain.txt", "text")), kScormFormatPackage,
+                                                   IID_IPixmap, 0, 0, &preview));
 }
 
 TEST_F(ScormFilter, APackageWithoutAReadablePreviewHasNone) {
@@ -259,10 +259,11 @@ TEST_F(ScormFilter, APagesGroupInsideAPackageContainsItsPages) {
 }
 
 TEST_F(ScormFilter, APageOnDiskContainsTheFilesItShowsBesideIt) {
-  const std::string work = writeFolder("loose", {{"pages/p1.xml", "<page width=\"800\" height=\"600\">"
-                                                                   "<image src=\"media/x.jpg\"/><image src=\"gone.png\"/>"
-                                                                   "</page>"},
-                                                  {"pages/media/x.jpg", "jpeg"}});
+  const std::string work = writeFolder("loose", {{"pages/p1.xml",
+                                                  "<page width=\"800\" height=\"600\">"
+                                                  "<image src=\"media/x.jpg\"/><image src=\"gone.png\"/>"
+                                                  "</page>"},
+                                                 {"pages/media/x.jpg", "jpeg"}});
   const tAccessRef page = fileOf(work + "/pages/p1.xml");
   EXPECT_TRUE(passes(page, kScormFormatPage));
   EXPECT_FALSE(passes(page, kScormFormatPagesGroup));
@@ -283,8 +284,8 @@ TEST_F(ScormFilter, WithoutTheZipStoreOnlyFolderPackagesAreRecognised) {
   ASSERT_EQ(kcomSuccess, interfaceOf<IPlugInModule>(alone, IID_IPlugInModule)->initialize(bare.unknown(), &options));
   const tAccessRef resource = itemOf(zipPackage("course.zip", course()), "R1");
   tReading zipped(alone), bundled(alone), item(alone);
-  EXPECT_EQ(kFailed, alone->readAssetInformation(zipPackage("again.zip", course()), kScormFormatPackage,
-                                                 &zipped.record));
+  EXPECT_EQ(kFailed,
+            alone->readAssetInformation(zipPackage("again.zip", course()), kScormFormatPackage, &zipped.record));
   EXPECT_EQ(kcomSuccess, alone->readAssetInformation(folderPackage("bundle", bundleOf(course())), kScormFormatPackage,
                                                      &bundled.record));
   // An item is recognised by its record, but its files need the ZIP store.
@@ -294,9 +295,9 @@ TEST_F(ScormFilter, WithoutTheZipStoreOnlyFolderPackagesAreRecognised) {
 }
 
 TEST_F(ScormFilter, DocumentsOfNoPageVocabularyFailEveryItemFormat) {
-  const std::string work = writeFolder("others", {{"lesson.xml", "<lesson><page src=\"x.png\"/></lesson>"},
-                                                  {"text.txt", "plain"},
-                                                  {"broken.xml", "<page"}});
+  const std::string work = writeFolder(
+      "others",
+      {{"lesson.xml", "<lesson><page src=\"x.png\"/></lesson>"}, {"text.txt", "plain"}, {"broken.xml", "<page"}});
   for (const char* name : {"lesson.xml", "text.txt", "broken.xml"}) {
     SCOPED_TRACE(name);
     const tAccessRef asset = fileOf(work + "/" + name);

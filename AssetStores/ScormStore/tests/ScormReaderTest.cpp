@@ -56,8 +56,7 @@ class CDocumentAsset final : public CAssetAccessStub {
     *out = &stream;
     return kcomSuccess;
   }
-  tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess*,
-                                     IAssetAccess** out) override {
+  tResultCode findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess*, IAssetAccess** out) override {
     *out = nullptr;
     const auto found = children.find(CXString(name).getUTF8String());
     if (!(relation == ID_AssetRelationContains) || found == children.end()) return kcomFailure;
@@ -87,7 +86,8 @@ std::vector<std::string> texts(const std::vector<CXString>& values) {
 // "path:kind" of each resource.
 std::vector<std::string> pathsAndKinds(const CSCORMInfo& info) {
   std::vector<std::string> out;
-  for (const CSCORMResource& resource : info.resources) out.push_back(text(resource.path) + ":" + std::to_string(resource.type));
+  for (const CSCORMResource& resource : info.resources)
+    out.push_back(text(resource.path) + ":" + std::to_string(resource.type));
   return out;
 }
 
@@ -233,7 +233,8 @@ TEST_F(ScormReader, PageSizesAreReadAsLeadingDecimals) {
   const struct {
     const char* value;
     double expected;
-  } rows[] = {{"800", 800}, {"-12", -12}, {"640px", 640}, {"abc", 0}, {"", 0}, {"-", 0}, {"99999999999999", 2147483647}};
+  } rows[] = {
+      {"800", 800}, {"-12", -12}, {"640px", 640}, {"abc", 0}, {"", 0}, {"-", 0}, {"99999999999999", 2147483647}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.value);
     CDocumentAsset page(std::string("<page width=\"") + row.value + "\" height=\"" + row.value + "\"/>");
@@ -245,7 +246,8 @@ TEST_F(ScormReader, PageSizesAreReadAsLeadingDecimals) {
 }
 
 TEST_F(ScormReader, DocumentsInUTF16AreReadByTheirOwnEncoding) {
-  const std::u16string xml = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><pagesGroup><page href=\"\u00E9t\u00E9.xml\"/></pagesGroup>";
+  const std::u16string xml =
+      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><pagesGroup><page href=\"\u00E9t\u00E9.xml\"/></pagesGroup>";
   std::string bytes = "\xFF\xFE";
   for (char16_t unit : xml) {
     bytes += char(unit & 0xFF);
@@ -318,18 +320,23 @@ TEST_F(ScormReader, NamesMatchWholeOrBehindTheirFirstPrefix) {
     const char* wanted;
     int matches;
   } rows[] = {
-      {u"scormtype", "scormtype", 1},   {u"adlcp:scormtype", "scormtype", 1}, {u"scormType", "scormtype", 0},
-      {u"identifierref", "identifier", 0}, {u":scormtype", "scormtype", 0}, {u"a:b:scormtype", "scormtype", 0},
-      {u"a:b", "a:b", 1},               {u"x:", "", 1},                       {u"", "", 1},
+      {u"scormtype", "scormtype", 1},
+      {u"adlcp:scormtype", "scormtype", 1},
+      {u"scormType", "scormtype", 0},
+      {u"identifierref", "identifier", 0},
+      {u":scormtype", "scormtype", 0},
+      {u"a:b:scormtype", "scormtype", 0},
+      {u"a:b", "a:b", 1},
+      {u"x:", "", 1},
+      {u"", "", 1},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.wanted);
     EXPECT_EQ(row.matches, isNodeName(reinterpret_cast<const unsigned short*>(row.name), row.wanted));
   }
-  const unsigned short* attributes[] = {reinterpret_cast<const unsigned short*>(u"adlcp:type"),
-                                        reinterpret_cast<const unsigned short*>(u"first"),
-                                        reinterpret_cast<const unsigned short*>(u"type"),
-                                        reinterpret_cast<const unsigned short*>(u"second"), nullptr};
+  const unsigned short* attributes[] = {
+      reinterpret_cast<const unsigned short*>(u"adlcp:type"), reinterpret_cast<const unsigned short*>(u"first"),
+      reinterpret_cast<const unsigned short*>(u"type"), reinterpret_cast<const unsigned short*>(u"second"), nullptr};
   const unsigned short* value = nullptr;
   ASSERT_EQ(1, GetAttributeTextPointer(attributes, "type", &value));
   EXPECT_EQ("first", CXString(value).getUTF8String());
@@ -366,8 +373,8 @@ TEST_F(ScormReader, PathsAreClassifiedByTheirExactExtension) {
     const char* path;
     tSCORMType expected;
   } rows[] = {
-      {"photo.JPG", scormTypeFile}, {".png", scormTypeFile},      {"a/b.tiff", scormTypeImage},
-      {"clip.flv", scormTypeMedia}, {"x.jpeg", scormTypeImage},   {"movie.mov", scormTypeMedia},
+      {"photo.JPG", scormTypeFile}, {".png", scormTypeFile},        {"a/b.tiff", scormTypeImage},
+      {"clip.flv", scormTypeMedia}, {"x.jpeg", scormTypeImage},     {"movie.mov", scormTypeMedia},
       {"page.html", scormTypeFile}, {"noextension", scormTypeFile}, {"a.tar.gif", scormTypeImage},
   };
   for (const auto& row : rows) {
