@@ -155,10 +155,11 @@ int CSCORM_Filter::getZIPArchiveAssetStore(IArchiveAssetStore** out) {
 }
 
 int CSCORM_Filter::readPackage(IAssetAccess* asset, CSCORMInfo* record) {
-  // A folder is a package only as a SCORM bundle.
-  if (asset->hasDataStream() != kcomSuccess && !CSCORMBundle::isSCORMBundle(asset)) return 0;
+  // A folder is a package only as a SCORM bundle, a file only as a ZIP.
+  const bool folder = asset->hasDataStream() != kcomSuccess;
+  if (folder && !CSCORMBundle::isSCORMBundle(asset)) return 0;
   CInterfacePtr<IArchiveAssetStore> archive;
-  if (asset->hasDataStream() == kcomSuccess && !getZIPArchiveAssetStore(&archive)) return 0;
+  if (!folder && !getZIPArchiveAssetStore(&archive)) return 0;
   return readPackageManifest(asset, archive, record);
 }
 
