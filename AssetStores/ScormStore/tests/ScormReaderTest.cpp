@@ -123,13 +123,15 @@ TEST_F(ScormReader, AManifestGivesItsResourcesWithTheirFilesEachOnceInDocumentOr
   }
 }
 
-TEST_F(ScormReader, OrganizationsAndMetadataLeaveNoTraceWhileResourcesAnywhereBelowTheManifestAreRead) {
+TEST_F(ScormReader, OnlyResourcesInsideResourcesBelowTheManifestAreRead) {
   CDocumentAsset manifest(
       "<manifest identifier=\"M2\"><metadata><schema>ADL SCORM</schema>"
       "<resources><resource identifier=\"InMetadata\" href=\"no.html\"/></resources></metadata>"
       "<organizations><organization><item identifier=\"I1\" identifierref=\"R9\"/>"
       "<resources><resource identifier=\"InOrganizations\"/></resources></organization></organizations>"
-      "<wrapper><resources><resource identifier=\"Wrapped\" href=\"w.html\"/></resources></wrapper>"
+      "<resource identifier=\"Loose\" href=\"loose.html\"/>"
+      "<wrapper><resources><file href=\"stray.html\"/><resource identifier=\"Wrapped\" href=\"w.html\"/>"
+      "</resources></wrapper>"
       "<resources><resource identifier=\"R2\"><file href=\"b.html\"/></resource></resources></manifest>");
   CSCORMInfo info;
   ASSERT_EQ(1, getSCORMInfo(&manifest, CXString(), 1, &info));
