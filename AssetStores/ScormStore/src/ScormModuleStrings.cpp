@@ -1,0 +1,27 @@
+// The plug-in's texts (ScormModuleStrings.h), from the module's resources.
+
+#include "ScormModuleStrings.h"
+
+#include "ModuleIdentity.h"
+#include "uerErrors.h"
+
+namespace {
+
+constexpr unsigned kPackageLabelString = 200;
+constexpr int kOutOfMemory = 1000;
+
+}  // namespace
+
+CXString scormModuleString(unsigned id) {
+  CXString text;
+  text.loadRsrc(getModuleRsrcFile(), id, getModuleDefaultLanguage());
+  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), id, 0);
+  return text;
+}
+
+CXString scormPackageLabel() { return scormModuleString(kPackageLabelString); }
+
+int scormOutOfMemory() {
+  uerNoError(kOutOfMemory);
+  return 0;
+}
