@@ -98,7 +98,10 @@ unsigned char appendLink(unsigned, unsigned type, unsigned size, const unsigned 
                          unsigned char*) {
   if (type != kUTF16Type || size <= 1) return 1;
   CXString* const links = static_cast<tLinksContext*>(context)->links;
-  if (!links->isEmpty()) *links += CXString("\n");
+  // Appended as a unit: texts made from UTF-8 take a line feed for a
+  // carriage return.
+  static const unsigned short kLineFeed = 0x0A;
+  if (!links->isEmpty()) links->append(&kLineFeed, 1);
   const u32 count = size / 2;
   std::vector<unsigned short> units(count);
   std::memcpy(units.data(), data, size_t(count) * 2);
