@@ -6,11 +6,12 @@
 // packet or, failing that, in the document's side-car metadata.
 //
 // The file layout the scan relies on is the one the XMP specification
-// publishes for InDesign files: two 4096-byte master pages, the current one
-// with the higher sequence number, then contiguous objects of a 32-byte
-// header, a stream and a 32-byte trailer; an XMP object's stream is the
-// packet preceded by its length. Every byte of the document is untrusted:
-// a damaged file is "not found", never a crash.
+// publishes for InDesign files (Import/doc/indesign_document.md gives the
+// bytes): two 4096-byte master pages, the current one with the higher
+// sequence number, then contiguous objects of a 32-byte header, a stream
+// and a 32-byte trailer; an XMP object's stream is the packet preceded by
+// its length. Every byte of the document is untrusted: a damaged file is
+// "not found", never a crash.
 //
 // Operations answer 1 for success and 0 for failure unless stated. No
 // state; any thread.

@@ -6,7 +6,7 @@
 // the packet length in the document's byte order; the packet; the trailer
 // GUID and the header's four fields again) and replaces the old one in
 // place. The chain of objects ends the file, which stays a whole number of
-// 4096-byte pages, zero-filled at its end.
+// 4096-byte pages, zero-filled at its end (Import/doc/indesign_document.md).
 
 #include <cstring>
 #include <vector>
