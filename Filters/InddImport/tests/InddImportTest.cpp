@@ -5,6 +5,10 @@
 // byte by byte with the information pack in their XMP packet, and
 // resource forks in side files.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <string>
 
 #include "CINDDSetupValues.h"
@@ -253,6 +257,29 @@ TEST_F(InddWriteBack, BigEndianDocumentsKeepTheirByteOrder) {
   const std::string replaced = object(2, 0x201, xmpStream(shrunk, true));
   EXPECT_EQ(replaced, written.substr(2 * kInddPageSize, replaced.size()));
   EXPECT_EQ(size_t(3 * kInddPageSize), written.size());
+}
+
+TEST_F(InddWriteBack, TheUpdateDateOptionDecidesTheModificationDate) {
+  // A date well in the past, which no write today can give the file.
+  const time_t old = 1000000000;
+  const struct {
+    const char* what;
+    int option;  // -1: none
+    bool keepsOldDate;
+  } cases[] = {{"option 0", 0, true}, {"option 1", 1, false}, {"no option", -1, false}};
+  for (const auto& c : cases) {
+    const std::string written = file(original);
+    const timespec times[2] = {{0, UTIME_OMIT}, {old, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, written.c_str(), times, 0));
+    options.integers.erase(CMemoryOptions::key(oidUpdateDate));
+    if (c.option >= 0) setOption(oidUpdateDate, c.option);
+    host.xmp().replacement = xmpPacket("<rdf:RDF>changed</rdf:RDF>");
+    CTestFileAsset asset(written);
+    ASSERT_EQ(kcomSuccess, write(fresh(), 0, &asset)) << c.what;
+    struct stat status;
+    ASSERT_EQ(0, stat(written.c_str(), &status));
+    EXPECT_EQ(c.keepsOldDate, status.st_mtime == old) << c.what;
+  }
 }
 
 TEST_F(InddWriteBack, RefusedWritesLeaveTheFileAlone) {
