@@ -421,6 +421,12 @@ TEST_F(InddPageStoreTest, TheFilterReadsAPageThroughItsAccess) {
   EXPECT_EQ("InDesign Page", info.text(g_fidFileFormat));
   EXPECT_EQ(144u, widthOf(info.pixmap(g_fidThumbnail)));
   EXPECT_EQ(kcomFailure, filter->readAssetInformation(found[0], 0, &info)) << "a page is no document";
+  void* out = nullptr;
+  ASSERT_EQ(kcomSuccess, filter->getPreview(found[0], 1, IID_IPixmap, 0, 0, &out));
+  CInterfacePtr<IPixmap> preview;
+  preview = static_cast<IPixmap*>(out);
+  static_cast<IPixmap*>(out)->Release();
+  EXPECT_EQ(144u, widthOf(preview)) << "the page's own preview";
 }
 
 }  // namespace
