@@ -56,6 +56,7 @@
 #include "ICCProfileBuilder.h"
 #include "IDataStream.h"
 #include "IFileRef.h"
+#include "InDesignFileBuilder.h"
 #include "ILogicalFile.h"
 #include "IObjectPack.h"
 #include "IOrvanErrorInfo.h"
@@ -2916,6 +2917,37 @@ void oldCatalogSeeds() {
   }
 }
 
+// InDesign documents of the InDesign reader, filter and page store tests'
+// builder: the information pack hex-encoded in the XMP packet, in either
+// byte order, with pages in and out of their positions, and a packet
+// without a pack.
+void inddDocumentSeeds() {
+  using indd_builder::CPackHandle;
+  using indd_builder::documentWithPack;
+  const auto pageOf = [](CPackHandle* page, int index, const char* text) {
+    page->putLong(kInddPageNumberKey, index).putLong(kInddWidthKey, 612).putLong(kInddHeightKey, 792);
+    page->putText(kInddTextKey, text).putBytes(kInddPreviewJPEGKey, encodedImage(8, 8, 24));
+  };
+  CPackHandle pack, pages(true), first, second, links(true), fonts(true);
+  pageOf(&first, 0, "First page");
+  pageOf(&second, 1, "Second page");
+  links.appendText("/Volumes/Art/one.tif").appendText("/Volumes/Art/two.psd");
+  first.putPack(kInddPathLinksKey, links);
+  pages.append(first).append(second);
+  fonts.appendText("Minion Pro");
+  pack.putPack(kInddPageListKey, pages).putPack("FONT"_4cc, fonts).putLong("MajV"_4cc, 5).putLong("MinV"_4cc, 2);
+  pack.putBytes(kInddDocumentJPEGKey, encodedImage(16, 8, 24));
+  seed("indd_document_fuzzer", "two-pages", documentWithPack(pack));
+  seed("indd_document_fuzzer", "two-pages-big-endian", documentWithPack(pack, true));
+  CPackHandle shuffled, reversed(true);
+  reversed.append(second).append(first);
+  shuffled.putPack(kInddPageListKey, reversed);
+  seed("indd_document_fuzzer", "pages-out-of-position", documentWithPack(shuffled));
+  seed("indd_document_fuzzer", "packet-without-pack",
+       indd_builder::document({indd_builder::object(1, 0x100, std::string(24, 'x')),
+                               indd_builder::object(2, 0x201, indd_builder::xmpStream(indd_builder::xmpPacket("<rdf:RDF/>")))}));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: seed_corpora <source folder> <output folder>\n");
@@ -2964,6 +2996,7 @@ int main(int argc, char** argv) {
   tiffPreviewSeeds();
   dcsHeaderSeeds();
   plainTextSeeds();
+  inddDocumentSeeds();
   fontSeeds();
   exifSeeds();
   macCompanionSeeds();
