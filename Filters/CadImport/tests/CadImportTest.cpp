@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,27 @@ TEST_F(CadImport, AThumbnailTheInformationRefusesIsNotMade) {
   ASSERT_EQ(kcomSuccess, readAs(addressedDrawing("AC1018", {{2, bareBitmap()}}), kDWG, info));
   EXPECT_FALSE(info->has(g_fidThumbnail));
   EXPECT_TRUE(info->has(g_fidProgramVersion));
+}
+
+// Every seed of the fuzz target is a file of one of the formats, with a
+// thumbnail and a preview.
+TEST_F(CadImport, TheFuzzSeedsReadCleanly) {
+  unsigned seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(CAD_FUZZ_INPUTS_DIR)) {
+    const std::string bytes = readWhole(entry.path().string());
+    unsigned taken = 0;
+    for (unsigned format = kGSM; format <= kSKP; ++format) {
+      CRecordingAssetInformation* info = fresh();
+      if (readAs(bytes, format, info) != kcomSuccess) continue;
+      ++taken;
+      EXPECT_TRUE(info->has(g_fidThumbnail)) << entry.path();
+      CInterfacePtr<IPixmap> preview;
+      EXPECT_EQ(kcomSuccess, previewOf(bytes, format, preview)) << entry.path();
+    }
+    EXPECT_EQ(1u, taken) << entry.path();
+    ++seeds;
+  }
+  EXPECT_GE(seeds, 7u);
 }
 
 }  // namespace
