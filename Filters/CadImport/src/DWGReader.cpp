@@ -14,8 +14,6 @@ constexpr u64 kSearchedBytes = 1024;
 // The sentinel is looked for at offsets 0 to this one.
 constexpr u64 kLastSentinelOffset = 1007;
 constexpr u64 kSentinelSize = sizeof DWG_PREVIEW_START_SENTINEL;
-// Overall size (32 bits) and entry count (8 bits) after the sentinel.
-constexpr u64 kBlockHeaderSize = 5;
 constexpr u64 kEntrySize = 9;
 constexpr u8 kFirstImageType = 2;
 
