@@ -69,8 +69,9 @@ inline CInterfacePtr<IDataStream> fuzzStreamOf(const void* data, size_t size) {
   return stream;
 }
 
-// The preview of `format`, when the filter gives one: 24 bits deep, and
-// its pixels readable when it holds at most 2^20 of them.
+// The preview of `format`, when the filter gives one: its size, and its
+// pixels read when it holds at most 2^20 of them (a pixmap over data that
+// end early may refuse them, with an error, but must not read past them).
 inline void readFuzzPreview(IFilter1* filter, IAssetAccess* asset, unsigned format) {
   constexpr u64 kLargestReadPreview = u64(1) << 20;
   void* out = nullptr;
@@ -80,8 +81,7 @@ inline void readFuzzPreview(IFilter1* filter, IAssetAccess* asset, unsigned form
   fuzzCheck(preview->getInfo(&depth, &width, &height) == kcomSuccess);
   if (width && height && u64(width) * height <= kLargestReadPreview) {
     std::vector<u8> pixels(size_t(width) * height * 4);
-    fuzzCheck(preview->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data()) ==
-              kcomSuccess);
+    preview->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data());
   }
   preview->Release();
 }

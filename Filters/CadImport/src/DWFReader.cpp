@@ -81,6 +81,9 @@ int CDWFReader::getSubStream(const CXString& name, IDataStream** out) {
 
 int CDWFReader::parseXML(IDataStream* stream, CParseInfo* info) {
   if (!stream) return 0;
+  // An empty part holds nothing to parse, which is no failure.
+  u64 size = 0;
+  if (stream->getSize(&size) == kcomSuccess && size == 0) return 1;
   CExpatCallbacks callbacks;
   callbacks.startElement = CParseInfo::parseXMLHandlerStart;
   callbacks.endElement = CParseInfo::parseXMLHandlerEnd;

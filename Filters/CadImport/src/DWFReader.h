@@ -42,7 +42,8 @@ class CDWFReader final : public CCadReader {
   int recognise() override;
   int parseManifest();
   int parsePage(u32 page);
-  // Parses `stream` into `info`; 1 when the whole of it parsed.
+  // Parses `stream` into `info`; 1 when the whole of it parsed, or when
+  // it is empty.
   static int parseXML(IDataStream* stream, CParseInfo* info);
 
   u8 m_major = 0;

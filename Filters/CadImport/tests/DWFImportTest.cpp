@@ -302,6 +302,13 @@ TEST_F(DWFImport, ADamagedDeflatedEntryFailsOnlyItsSheet) {
   EXPECT_EQ("A", info->text(g_fidAuthor));
 }
 
+TEST_F(DWFImport, AnEmptyManifestGivesNoPages) {
+  CRecordingAssetInformation* info = read(package({{"manifest.xml", ""}}));
+  EXPECT_TRUE(info->has(g_fidNumberOfPages));
+  EXPECT_EQ(0, info->integer(g_fidNumberOfPages));
+  EXPECT_TRUE(info->has(g_fidWidth)) << "an empty merge still sets the paper size";
+}
+
 TEST_F(DWFImport, AManifestThatIsNoXMLLeavesTheFileCatalogedWithoutPages) {
   CRecordingAssetInformation* info = read(package({{"manifest.xml", "<dwf:Manifest><unclosed>"}}));
   EXPECT_TRUE(info->has(g_fidFileFormat));
