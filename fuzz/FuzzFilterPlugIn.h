@@ -42,10 +42,13 @@ class CFuzzFilterHost final : public CAssetStoreMgrStub, public CFilterMgrStub {
 };
 
 // The filter of `classID` from the plug-in module `plugIn`, on the core
-// components `components`, errors silenced; null when it cannot be had.
-inline IFilter1* startFuzzFilter(const _GUID& classID, const char* components, const char* plugIn) {
+// components `components`, errors silenced, initialised with `options`
+// (empty ones when null), which must live as long as the run; null when it
+// cannot be had.
+inline IFilter1* startFuzzFilter(const _GUID& classID, const char* components, const char* plugIn,
+                                 IOptions* options = nullptr) {
   static CFuzzFilterHost host;
-  static CMemoryOptions options;
+  static CMemoryOptions noOptions;
   if (comInit() != 1) return nullptr;
   const osFileSpec componentsModule(components), plugInModule(plugIn);
   if (!comregRegisterModule(&componentsModule) || !comregRegisterModule(&plugInModule)) return nullptr;
@@ -55,7 +58,7 @@ inline IFilter1* startFuzzFilter(const _GUID& classID, const char* components, c
   if (comGetFramework()->CoCreateInstance(classID, IID_IFilter1, reinterpret_cast<void**>(&filter)) !=
           kcomSuccess ||
       filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)) != kcomSuccess ||
-      module->initialize(static_cast<IAssetStoreMgr*>(&host), &options) != kcomSuccess) {
+      module->initialize(static_cast<IAssetStoreMgr*>(&host), options ? options : &noOptions) != kcomSuccess) {
     return nullptr;
   }
   return filter;
@@ -69,31 +72,39 @@ inline CInterfacePtr<IDataStream> fuzzStreamOf(const void* data, size_t size) {
   return stream;
 }
 
-// The preview of `format`, when the filter gives one: its size, and its
-// pixels read when it holds at most 2^20 of them (a pixmap over data that
-// end early may refuse them, with an error, but must not read past them).
-inline void readFuzzPreview(IFilter1* filter, IAssetAccess* asset, unsigned format) {
+// What a preview must be. kRgbPixels: 24 bits deep, its pixels readable.
+// kAnyPixmap, for filters that hand out the pixmaps of embedded images:
+// any depth, and pixmaps over data that end early (bitmaps over the file)
+// may refuse their pixels, with an error, but must not read past them.
+enum class tFuzzPixels { kRgbPixels, kAnyPixmap };
+
+// The preview of `format`, when the filter gives one, and its pixels read
+// when it holds at most 2^20 of them.
+inline void readFuzzPreview(IFilter1* filter, IAssetAccess* asset, unsigned format, tFuzzPixels pixelsCheck) {
   constexpr u64 kLargestReadPreview = u64(1) << 20;
   void* out = nullptr;
   if (filter->getPreview(asset, format, IID_IPixmap, 0, 0, &out) != kcomSuccess) return;
   IPixmap* const preview = static_cast<IPixmap*>(out);
   unsigned depth = 0, width = 0, height = 0;
-  fuzzCheck(preview->getInfo(&depth, &width, &height) == kcomSuccess);
+  const bool rgb = pixelsCheck == tFuzzPixels::kRgbPixels;
+  fuzzCheck(preview->getInfo(&depth, &width, &height) == kcomSuccess && (depth == 24 || !rgb));
   if (width && height && u64(width) * height <= kLargestReadPreview) {
     std::vector<u8> pixels(size_t(width) * height * 4);
-    preview->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data());
+    const tResultCode read = preview->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data());
+    fuzzCheck(read == kcomSuccess || !rgb);
   }
   preview->Release();
 }
 
-// Every one of the `formats` formats of the data: information, then
-// preview.
-inline void readFuzzAsset(IFilter1* filter, const CStdSet<_GUID>& fields, unsigned formats, IDataStream* data) {
-  CTestStreamAsset* const asset = CTestStreamAsset::create(data, nullptr);
+// Every one of the `formats` formats of the data (with the resource fork
+// `fork`, when not null): information, then preview.
+inline void readFuzzAsset(IFilter1* filter, const CStdSet<_GUID>& fields, unsigned formats, IDataStream* data,
+                          IDataStream* fork, tFuzzPixels pixelsCheck) {
+  CTestStreamAsset* const asset = CTestStreamAsset::create(data, fork);
   for (unsigned format = 0; format < formats; ++format) {
     CRecordingAssetInformation info(fields);
     filter->readAssetInformation(asset, format, &info);
-    readFuzzPreview(filter, asset, format);
+    readFuzzPreview(filter, asset, format, pixelsCheck);
   }
   asset->Release();
 }

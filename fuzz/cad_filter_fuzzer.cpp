@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       startFuzzFilter(kCadImportClass, CAD_FILTER_FUZZER_COMPONENTS_MODULE, CAD_FILTER_FUZZER_MODULE);
   if (!filter) return 0;
   static const CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
-  readFuzzAsset(filter, fields, kFormats, fuzzStreamOf(data, size));
+  readFuzzAsset(filter, fields, kFormats, fuzzStreamOf(data, size), nullptr, tFuzzPixels::kAnyPixmap);
   uerResetError();
   return 0;
 }

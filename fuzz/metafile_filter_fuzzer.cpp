@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                   METAFILE_FILTER_FUZZER_MODULE);
   if (!filter) return 0;
   static const CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
-  readFuzzAsset(filter, fields, kFormats, fuzzStreamOf(data, size));
+  readFuzzAsset(filter, fields, kFormats, fuzzStreamOf(data, size), nullptr, tFuzzPixels::kRgbPixels);
   uerResetError();
   return 0;
 }

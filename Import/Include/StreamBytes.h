@@ -10,6 +10,12 @@
 #include "IDataStream.h"
 #include "OrvanTypes.h"
 
+// The stream's size; 0 when it cannot tell.
+inline u64 streamSizeOf(IDataStream* stream) {
+  u64 size = 0;
+  return stream && stream->getSize(&size) == 0 ? size : 0;
+}
+
 // The `count` bytes at `offset` of `stream`, whose size is `size`: true
 // with all of them in *out, or false with *out empty when the range passes
 // the end or the stream fails. The stream's position is left behind them.

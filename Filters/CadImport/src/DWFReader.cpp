@@ -128,12 +128,6 @@ int CDWFReader::parsePage(u32 page) {
   return m_currentPage == page;
 }
 
-int CDWFReader::getPageInfo(u32 page, CDWFInfo* out) {
-  if (!out || !parseManifest() || !parsePage(page)) return 0;
-  *out = m_pageInfo;
-  return 1;
-}
-
 int CDWFReader::getAllPagesInfo(CDWFInfo* out) {
   if (!out || !parseManifest()) return 0;
   std::vector<CXString> authors, descriptions, applications, producers, titles, keywords, copyrights, fonts;

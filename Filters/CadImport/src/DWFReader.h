@@ -27,7 +27,6 @@ class CDWFReader final : public CCadReader {
   int getNumberOfPages(u32* out);
   // The first sheet's thumbnail entry; 0 when it has none.
   int getImageDataStream(IDataStream** out) override;
-  int getPageInfo(u32 page, CDWFInfo* out);
   // Every sheet's information merged: author, description, keywords and
   // copyright each joined with line feeds, application, producer and title
   // with "; ", values repeated on other sheets taken once; the first

@@ -17,13 +17,13 @@
 #include "BitmapFileBuilder.h"
 #include "CInterfacePtr.h"
 #include "FieldIdentifiers.h"
+#include "HandedOutText.h"
 #include "FilterPlugInTest.h"
 #include "IPixmap.h"
 #include "RecordingAssetInformation.h"
 #include "SubFilterClassIDs.h"
 #include "TestFileAsset.h"
 #include "TestPaths.h"
-#include "uStringUtils.h"
 
 namespace cad_test {
 
@@ -49,17 +49,6 @@ inline void put32(std::string& s, u32 v, bool big = false) {
 // `s` padded with `fill` to `size` bytes.
 inline void padTo(std::string& s, size_t size, char fill = '\0') {
   if (s.size() < size) s.append(size - s.size(), fill);
-}
-
-// The UTF-8 form of a text a call hands out, or a note of its failure.
-template <class tCall>
-std::string handedOut(tCall call) {
-  unsigned short* text = nullptr;
-  const tResultCode result = call(&text);
-  if (result != kcomSuccess || !text) return "<failed " + std::to_string(result) + ">";
-  const std::string utf8 = CXString(text).getUTF8String();
-  uStringDispose(text);
-  return utf8;
 }
 
 inline std::string readWhole(const std::string& path) {

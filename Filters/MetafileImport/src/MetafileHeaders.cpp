@@ -16,11 +16,6 @@ constexpr u64 kEnhMicrometresEnd = 108;
 constexpr u64 kPlaceableHeaderSize = 22;
 constexpr u16 kPlainHeaderWords = 9;
 
-u64 sizeOf(IDataStream* stream) {
-  u64 size = 0;
-  return stream && stream->getSize(&size) == 0 ? size : 0;
-}
-
 }  // namespace
 
 tLRect readLRect(CByteReader* bytes) {
@@ -40,7 +35,7 @@ tLSize readLSize(CByteReader* bytes) {
 }
 
 int readEnhMetafileHeader(IDataStream* stream, tEnhMetaHeader* header) {
-  const u64 size = sizeOf(stream);
+  const u64 size = streamSizeOf(stream);
   std::string head;
   if (size < kEnhHeaderSize || !readStreamRange(stream, size, 0, std::min(size, kEnhMicrometresEnd), &head)) {
     return 0;
@@ -78,7 +73,7 @@ int readEnhMetafileHeader(IDataStream* stream, tEnhMetaHeader* header) {
 }
 
 int readPlaceableMetafileHeader(IDataStream* stream, tPlaceableMetaHeader* header) {
-  const u64 size = sizeOf(stream);
+  const u64 size = streamSizeOf(stream);
   std::string head;
   if (size < kPlaceableHeaderSize || !readStreamRange(stream, size, 0, kPlaceableHeaderSize, &head)) return 0;
   CByteReader bytes(head.data(), head.size());
@@ -95,7 +90,7 @@ int readPlaceableMetafileHeader(IDataStream* stream, tPlaceableMetaHeader* heade
 }
 
 int isWMFStream(IDataStream* stream) {
-  const u64 size = sizeOf(stream);
+  const u64 size = streamSizeOf(stream);
   std::string head;
   if (size < kPlainHeaderSize || !readStreamRange(stream, size, 0, kPlainHeaderSize, &head)) return 0;
   CByteReader bytes(head.data(), head.size());

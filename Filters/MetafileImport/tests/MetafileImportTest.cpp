@@ -16,6 +16,7 @@
 
 #include "CInterfacePtr.h"
 #include "FieldIdentifiers.h"
+#include "HandedOutText.h"
 #include "FilterPlugInTest.h"
 #include "IPixmap.h"
 #include "MetafileHeaders.h"
@@ -23,7 +24,6 @@
 #include "TestFileAsset.h"
 #include "TestPaths.h"
 #include "comsComponentsFactory.h"
-#include "uStringUtils.h"
 
 namespace {
 
@@ -104,16 +104,6 @@ std::string enhancedMetafile(const tEnhanced& e) {
 std::string readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-template <class tCall>
-std::string handedOut(tCall call) {
-  unsigned short* text = nullptr;
-  const tResultCode result = call(&text);
-  if (result != kcomSuccess || !text) return "<failed " + std::to_string(result) + ">";
-  const std::string utf8 = CXString(text).getUTF8String();
-  uStringDispose(text);
-  return utf8;
 }
 
 class MetafileImport : public FilterPlugInTest {
