@@ -30,4 +30,9 @@ inline bool readStreamRange(IDataStream* stream, u64 size, u64 offset, u64 count
   return true;
 }
 
+// The same, the stream's size asked of it.
+inline bool readStreamRange(IDataStream* stream, u64 offset, u64 count, std::string* out) {
+  return readStreamRange(stream, streamSizeOf(stream), offset, count, out);
+}
+
 #endif  // STREAM_BYTES_H
