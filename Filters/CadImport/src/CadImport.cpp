@@ -121,7 +121,8 @@ class CCadImport : public CFilterModule {
     return CFilterModule::getUIName(language, 100, name);
   }
   tResultCode showAboutDialog() override { return kcomSuccess; }
-  tResultCode getIndSupportedFormatPriority(unsigned, int* priority) override {
+  tResultCode getIndSupportedFormatPriority(unsigned index, int* priority) override {
+    if (index >= kFormatCount) return CFilterModule::getIndSupportedFormatPriority(index, priority);
     if (!priority) return kcomFailure;
     *priority = 1;
     return kcomSuccess;

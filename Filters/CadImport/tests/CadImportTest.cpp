@@ -201,6 +201,9 @@ TEST_F(CadImport, DeclaresItsFiveFormatsWithPriorityOne) {
     ASSERT_EQ(kcomSuccess, priorities->getIndSupportedFormatPriority(index, &priority));
     EXPECT_EQ(1, priority) << index;
   }
+  int priority = 1;
+  EXPECT_EQ(kcomSuccess, priorities->getIndSupportedFormatPriority(count, &priority));
+  EXPECT_EQ(0, priority) << "past the table, the base class's answer";
   CInterfacePtr<IFieldSupport> fields;
   ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&fields)));
   ASSERT_EQ(kcomSuccess, fields->countFields(&count));
