@@ -2,6 +2,7 @@
 
 #include "FilterTestHost.h"
 
+#include "CXString.h"
 #include "SubFilterClassIDs.h"
 #include "TestFormatEntry.h"
 #include "TestStreamAsset.h"
@@ -76,13 +77,21 @@ tResultCode CFilterTestHost::QueryInterface(const _GUID& iid, void** out) {
   return kcomSuccess;
 }
 
-tResultCode CFilterTestHost::createTempAssetAccessFromData(unsigned short**, IDataStream* data, IDataStream* resource,
-                                                           unsigned short**, unsigned short**, unsigned short**,
-                                                           unsigned int*, unsigned int*, IAssetAccess** access) {
+tResultCode CFilterTestHost::createTempAssetAccessFromData(unsigned short** name, IDataStream* data,
+                                                           IDataStream* resource, unsigned short**, unsigned short**,
+                                                           unsigned short**, unsigned int*, unsigned int*,
+                                                           IAssetAccess** access) {
   *access = CTestStreamAsset::create(data, resource);
   if (!*access) return kcomFailure;
   ++m_temporaryAssets;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_temporaryAssetNames.push_back(name && *name ? CXString(*name).getUTF8String() : "");
   return kcomSuccess;
+}
+
+std::vector<std::string> CFilterTestHost::temporaryAssetNames() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_temporaryAssetNames;
 }
 
 tResultCode CFilterTestHost::createNativeFileAssetAccess(osFileSpec* path, IAssetAccess** access) {

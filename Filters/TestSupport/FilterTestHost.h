@@ -54,6 +54,8 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
   void offerModule(const _GUID& classID, IPlugInModule* module);
   // Temporary assets made so far.
   unsigned temporaryAssets() const { return m_temporaryAssets; }
+  // The names temporary assets were made with, in order ("" for none).
+  std::vector<std::string> temporaryAssetNames();
   // The paths createNativeFileAssetAccess opened, in order.
   std::vector<std::string> nativeFilePaths();
   // Whether createNativeFileAssetAccess opens files; else it answers
@@ -111,6 +113,7 @@ class CFilterTestHost final : public CAssetStoreMgrStub, public IFilterMgr {
   std::vector<IFormatEntry*> m_entries;                     // one reference each
   std::vector<std::pair<_GUID, IPlugInModule*>> m_modules;  // one reference each
   std::vector<std::unique_ptr<CTestFileAsset>> m_files;
+  std::vector<std::string> m_temporaryAssetNames;
   std::atomic<unsigned> m_temporaryAssets{0};
   std::atomic<u32> m_references{1};
 };

@@ -12,27 +12,16 @@
 #include "CompoundDocFixture.h"
 #include "CompoundDocSettings.h"
 #include "FieldIdentifiers.h"
+#include "HandedOutText.h"
 #include "ICompoundDocumentFilter.h"
 #include "PropVariant.h"
 #include "PropertySets.h"
-#include "uStringUtils.h"
 
 using namespace std::string_literals;
 
 namespace {
 
 namespace ps = propertyset;
-
-// The text a call hands out.
-template <class tCall>
-std::string handedOut(tCall call) {
-  unsigned short* text = nullptr;
-  const tResultCode result = call(&text);
-  if (result != kcomSuccess || !text) return "<failed " + std::to_string(result) + ">";
-  const std::string utf8 = CXString(text).getUTF8String();
-  uStringDispose(text);
-  return utf8;
-}
 
 // A summary set whose only value is its code page.
 ps::Section emptySummary() { return {SST_FMTID_SummaryInformation, {{1, ps::codePage(1252)}}}; }

@@ -188,7 +188,7 @@ class CFhImport : public CFilterModule {
     const CInterfacePtr<IDataStream> stream = dataOf(asset);
     std::string start;
     u64 size = 0;
-    if (!stream || stream->getSize(&size) != 0 || size < kShortestFile || !readStreamBytes(stream, 0, 4, &start))
+    if (!stream || stream->getSize(&size) != 0 || size < kShortestFile || !readStreamRange(stream, 0, 4, &start))
       return false;
     const tSignature& signature = kSignatures[formatIndex];
     if (firstWord(start) != signature.start) return false;

@@ -40,7 +40,7 @@ int bitmapPixmap(std::string bitmap, IPixmap** out) {
 tResultCode CFreeHandBMPPixmap::createFromEnvelope(IDataStream* stream, IPixmap** out) {
   *out = nullptr;
   std::string start;
-  if (!readStreamBytes(stream, 0, 4, &start) || CByteReader(start.data(), start.size()).readBE32() !=
+  if (!readStreamRange(stream, 0, 4, &start) || CByteReader(start.data(), start.size()).readBE32() !=
                                                     kFreeHandEnvelopeStart)
     return kcomFailure;
   for (const tEnvelopeDataset& dataset : readEnvelopeDatasets(stream)) {

@@ -16,15 +16,10 @@ constexpr u64 kShortHeader = 5;
 constexpr u64 kLongHeader = 9;
 constexpr u64 kLongestShortLength = 0x7FFF;
 
-u64 streamSize(IDataStream* stream) {
-  u64 size = 0;
-  return stream && stream->getSize(&size) == 0 ? size : 0;
-}
-
 // The dataset whose header starts at `at`; false at the end of the record.
 bool readDataset(IDataStream* stream, u64 at, u64 size, tEnvelopeDataset* dataset) {
   std::string header;
-  if (!readStreamBytes(stream, at, std::min<u64>(kLongHeader, size - at), &header)) return false;
+  if (!readStreamRange(stream, at, std::min<u64>(kLongHeader, size - at), &header)) return false;
   CByteReader reader(header.data(), header.size());
   if (reader.readU8() != kTagMarker) return false;
   dataset->record = reader.readU8();
@@ -54,21 +49,9 @@ void appendDataset(const tEnvelopeDataset& dataset, const std::string& data, std
 
 }  // namespace
 
-bool readStreamBytes(IDataStream* stream, u64 offset, u64 count, std::string* out) {
-  out->clear();
-  const u64 size = streamSize(stream);
-  if (offset > size || count > size - offset) return false;
-  out->resize(count);
-  if (count && (stream->setPos(offset) != 0 || stream->read(out->data(), count) != 0)) {
-    out->clear();
-    return false;
-  }
-  return true;
-}
-
 std::vector<tEnvelopeDataset> readEnvelopeDatasets(IDataStream* stream) {
   std::vector<tEnvelopeDataset> datasets;
-  const u64 size = streamSize(stream);
+  const u64 size = streamSizeOf(stream);
   tEnvelopeDataset dataset;
   for (u64 at = 0; size - at >= kShortHeader && readDataset(stream, at, size, &dataset);
        at = dataset.offset + dataset.length)
@@ -78,7 +61,7 @@ std::vector<tEnvelopeDataset> readEnvelopeDatasets(IDataStream* stream) {
 
 std::string readDatasetBytes(IDataStream* stream, const tEnvelopeDataset& dataset, u64 count) {
   std::string data;
-  readStreamBytes(stream, dataset.offset, std::min(count, dataset.length), &data);
+  readStreamRange(stream, dataset.offset, std::min(count, dataset.length), &data);
   return data;
 }
 

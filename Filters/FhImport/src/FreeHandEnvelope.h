@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OrvanTypes.h"
+#include "StreamBytes.h"
 
 class IDataStream;
 
@@ -37,9 +38,6 @@ std::vector<tEnvelopeDataset> readEnvelopeDatasets(IDataStream* stream);
 // empty when the stream cannot be read.
 std::string readDatasetBytes(IDataStream* stream, const tEnvelopeDataset& dataset, u64 count);
 
-// `count` bytes at `offset` of the stream; false, with *out empty, when
-// the stream holds fewer or cannot be read.
-bool readStreamBytes(IDataStream* stream, u64 offset, u64 count, std::string* out);
 
 // The datasets other than the preview (2:202) and the document (8:10),
 // re-encoded in file order after the framework's IPTC header, as the IPTC

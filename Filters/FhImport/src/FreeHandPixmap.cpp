@@ -41,19 +41,19 @@ tResultCode CFreeHandPixmap::initialize(IDataStream* stream) {
   u64 size = 0;
   std::string bytes;
   if (!stream || stream->getSize(&size) != 0 || size <= kTrailerSize ||
-      !readStreamBytes(stream, size - kTrailerSize, kTrailerSize, &bytes))
+      !readStreamRange(stream, size - kTrailerSize, kTrailerSize, &bytes))
     return kcomFailure;
   CByteReader trailer(bytes.data(), bytes.size());
   const u32 mark = trailer.readBE32(), kind = trailer.readBE32();
   const u64 block = trailer.readBE32();
   bool ok = false;
-  if (mark != kTrailerMark || kind != kTrailerKind || !readStreamBytes(stream, block, kBlockHeaderSize, &bytes))
+  if (mark != kTrailerMark || kind != kTrailerKind || !readStreamRange(stream, block, kBlockHeaderSize, &bytes))
     return kcomFailure;
   const tBlockHeader header = readBlockHeader(bytes, &ok);
   const u64 palette = block + kBlockHeaderSize, firstRow = palette + header.paletteSize;
   // Every row must lie in the file before any is read.
   if (!ok || firstRow > size || u64(header.rowBytes) * header.height > size - firstRow ||
-      !readStreamBytes(stream, palette, std::min<u64>(header.paletteSize, kLargestPalette), &m_palette))
+      !readStreamRange(stream, palette, std::min<u64>(header.paletteSize, kLargestPalette), &m_palette))
     return kcomFailure;
   m_stream = stream;
   m_firstRow = firstRow;
@@ -67,7 +67,7 @@ tResultCode CFreeHandPixmap::readPixels(unsigned left, unsigned top, unsigned ri
   std::string row;
   const u64 entries = m_palette.size() / 3;
   for (unsigned y = top; y < bottom; ++y) {
-    if (!readStreamBytes(m_stream, m_firstRow + u64(y) * m_rowBytes, right, &row)) return kcomFailure;
+    if (!readStreamRange(m_stream, m_firstRow + u64(y) * m_rowBytes, right, &row)) return kcomFailure;
     for (unsigned x = left; x < right; ++x) {
       const u8 index = u8(row[x]);
       for (unsigned channel = 0; channel < 3; ++channel)

@@ -1,0 +1,327 @@
+// The metafile filter plug-in as the filter manager drives it, over plain,
+// enhanced and placeable metafiles the tests write from the published
+// header layouts, and their gzip forms made by gzip: what it recognises
+// under which format, the sizes and resolutions it computes, the
+// temporary assets compressed files are read through, and previews it
+// cannot give. The header readers, compiled in, are tried on their own for
+// what the plug-in's fields do not show.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "CInterfacePtr.h"
+#include "FieldIdentifiers.h"
+#include "HandedOutText.h"
+#include "FilterPlugInTest.h"
+#include "IPixmap.h"
+#include "MetafileHeaders.h"
+#include "RecordingAssetInformation.h"
+#include "TestFileAsset.h"
+#include "TestPaths.h"
+#include "comsComponentsFactory.h"
+
+namespace {
+
+// {2FEC8D6A-DE85-4ADB-BA3F-7BB57CFA1FC0}
+constexpr _GUID kMetafileImportClass = {0x2FEC8D6A, 0xDE85, 0x4ADB, {0xBA, 0x3F, 0x7B, 0xB5, 0x7C, 0xFA, 0x1F, 0xC0}};
+
+enum tFormat : unsigned { kWMF, kEMF, kAPM };
+
+void put16(std::string& s, u32 v) { s += {char(v & 0xFF), char(v >> 8 & 0xFF)}; }
+void put32(std::string& s, u32 v) {
+  put16(s, v & 0xFFFF);
+  put16(s, v >> 16);
+}
+
+// A plain metafile of its header and an end record; `sizeDelta` words
+// added to the stated file size.
+std::string plainMetafile(u16 type = 1, u16 headerWords = 9, int sizeDelta = 0) {
+  std::string file;
+  put16(file, type);
+  put16(file, headerWords);
+  put16(file, 0x0300);
+  put32(file, u32(12 + sizeDelta));  // 18 header bytes and a 6-byte end record, in words
+  put16(file, 0);
+  put32(file, 3);
+  put16(file, 0);
+  put32(file, 3);  // the end record: 3 words, function 0
+  put16(file, 0);
+  return file;
+}
+
+std::string placeableMetafile(int16_t right, int16_t bottom, u16 unitsPerInch) {
+  std::string file;
+  put32(file, 0x9AC6CDD7);
+  put16(file, 0);
+  put16(file, 0);
+  put16(file, 0);
+  put16(file, u16(right));
+  put16(file, u16(bottom));
+  put16(file, unitsPerInch);
+  put32(file, 0);
+  put16(file, 0x1234);  // a checksum that is not tested
+  return file + plainMetafile();
+}
+
+struct tEnhanced {
+  u32 headerSize = 108;
+  int32 frame[4] = {0, 0, 2540, 2540};
+  int32 device[2] = {1024, 768};
+  int32 millimetres[2] = {320, 240};
+  u32 signature = 0x464D4520;
+  int32 micrometres[2] = {320000, 240000};
+  size_t fileSize = 0;  // the header size when 0
+};
+
+std::string enhancedMetafile(const tEnhanced& e) {
+  std::string file;
+  put32(file, 1);
+  put32(file, e.headerSize);
+  for (int32 v : {0, 0, 100, 100}) put32(file, u32(v));
+  for (int32 v : e.frame) put32(file, u32(v));
+  put32(file, e.signature);
+  put32(file, 0x10000);
+  put32(file, e.headerSize);
+  put32(file, 1);
+  put16(file, 1);
+  put16(file, 0);
+  for (int i = 0; i < 3; ++i) put32(file, 0);
+  for (int32 v : e.device) put32(file, u32(v));
+  for (int32 v : e.millimetres) put32(file, u32(v));
+  put32(file, 7);  // pixel format size
+  put32(file, 8);  // pixel format offset
+  put32(file, 1);  // OpenGL
+  for (int32 v : e.micrometres) put32(file, u32(v));
+  file.resize(e.fileSize ? e.fileSize : e.headerSize, '\0');
+  return file;
+}
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class MetafileImport : public FilterPlugInTest {
+ protected:
+  MetafileImport() : FilterPlugInTest(METAFILE_IMPORT_MODULE, ORVANCOMPONENTS_MODULE_PATH, kMetafileImportClass) {}
+
+  std::string file(const std::string& bytes, const std::string& name = "") {
+    return folder.writeFile(name.empty() ? "picture" + std::to_string(m_files++) : name, bytes);
+  }
+  // The bytes compressed by gzip (with the name of the file it compressed).
+  std::string gzipped(const std::string& bytes) {
+    const std::string path = file(bytes, "picture.emf");
+    EXPECT_EQ(0, std::system(("gzip -f '" + path + "'").c_str()));
+    return readWhole(path + ".gz");
+  }
+  CRecordingAssetInformation* read(const std::string& bytes, unsigned format, tResultCode expected,
+                                   const std::string& name = "") {
+    CRecordingAssetInformation* info = fresh();
+    CTestFileAsset asset(file(bytes, name));
+    EXPECT_EQ(expected, filter->readAssetInformation(&asset, format, info));
+    EXPECT_EQ(0u, asset.held()) << "the filter gives the asset back";
+    return info;
+  }
+  tResultCode previewOf(const std::string& bytes, unsigned format, const _GUID& type = IID_IPixmap) {
+    CTestFileAsset asset(file(bytes));
+    void* out = reinterpret_cast<void*>(1);
+    const tResultCode result = filter->getPreview(&asset, format, type, 100, 100, &out);
+    if (type == IID_IPixmap) {
+      EXPECT_EQ(nullptr, out);
+    }
+    return result;
+  }
+
+ private:
+  unsigned m_files = 0;
+};
+
+TEST_F(MetafileImport, DeclaresItsThreeFormats) {
+  struct tCase {
+    const char* extension;
+    const char* type;
+    const char* identifier;
+  };
+  const tCase cases[] = {{"wmf", "WMF ", "image/x-wmf"}, {"emf", "EMF ", "image/x-emf"}, {"apm", "APM ", "image/x-apm"}};
+  CInterfacePtr<IFilter4> identifiers;
+  CInterfacePtr<IFilter2> priorities;
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFilter4, reinterpret_cast<void**>(&identifiers)));
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFilter2, reinterpret_cast<void**>(&priorities)));
+  unsigned count = 0;
+  ASSERT_EQ(kcomSuccess, filter->countSupportedFormats(&count));
+  ASSERT_EQ(std::size(cases), count);
+  for (unsigned index = 0; index < count; ++index) {
+    EXPECT_EQ(cases[index].extension, handedOut([&](unsigned short** t) { return filter->getIndDefaultExtension(index, t); }));
+    EXPECT_EQ(cases[index].type, handedOut([&](unsigned short** t) { return filter->getIndDefaultMacType(index, t); }));
+    EXPECT_EQ("ogle", handedOut([&](unsigned short** t) { return filter->getIndDefaultMacSignature(index, t); }));
+    EXPECT_EQ(cases[index].identifier,
+              handedOut([&](unsigned short** t) { return identifiers->getIndSupportedFormatIdentifier(index, t); }));
+    int priority = -1;
+    ASSERT_EQ(kcomSuccess, priorities->getIndSupportedFormatPriority(index, &priority));
+    EXPECT_EQ(0, priority);
+  }
+  CInterfacePtr<IFieldSupport> fields;
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&fields)));
+  ASSERT_EQ(kcomSuccess, fields->countFields(&count));
+  EXPECT_EQ(8u, count);
+}
+
+TEST_F(MetafileImport, RecognisesEachFormByItsHeaderUnderItsOwnIndexOnly) {
+  struct tCase {
+    const char* what;
+    std::string bytes;
+    bool taken[3];
+  };
+  tEnhanced notEnhanced;
+  notEnhanced.signature = 0x464D4521;
+  const tCase cases[] = {
+      {"plain metafile", plainMetafile(), {true, false, false}},
+      {"plain metafile of type 0", plainMetafile(0), {true, false, false}},
+      {"plain metafile of type 2", plainMetafile(2), {false, false, false}},
+      {"plain metafile with a 10-word header", plainMetafile(1, 10), {false, false, false}},
+      {"plain metafile one word longer than its file", plainMetafile(1, 9, 1), {false, false, false}},
+      {"plain metafile one word shorter than its file", plainMetafile(1, 9, -1), {false, false, false}},
+      {"placeable metafile", placeableMetafile(1440, 720, 1440), {false, false, true}},
+      {"enhanced metafile", enhancedMetafile({}), {false, true, false}},
+      {"enhanced metafile without its signature", enhancedMetafile(notEnhanced), {false, false, false}},
+      {"enhanced metafile of 87 bytes", enhancedMetafile({}).substr(0, 87), {false, false, false}},
+      {"17 bytes", plainMetafile().substr(0, 17), {false, false, false}},
+      {"nothing", "", {false, false, false}},
+  };
+  for (const tCase& c : cases) {
+    for (unsigned format : {kWMF, kEMF, kAPM}) {
+      CRecordingAssetInformation* info = read(c.bytes, format, c.taken[format] ? kcomSuccess : kcomFailure);
+      EXPECT_EQ(c.taken[format], info->has(g_fidFileFormat)) << c.what << " as " << format;
+    }
+  }
+  read(plainMetafile(), 3, kcomFailure);
+}
+
+TEST_F(MetafileImport, ComputesSizeAndResolutionFromTheHeader) {
+  struct tCase {
+    const char* what;
+    std::string bytes;
+    unsigned format;
+    double width, height, horizontal, vertical;
+  };
+  tEnhanced noMillimetres;
+  noMillimetres.millimetres[0] = 0;
+  tEnhanced wide;
+  wide.frame[0] = -1270, wide.frame[2] = 3810, wide.frame[3] = 1270;
+  wide.device[0] = 1920, wide.millimetres[0] = 508;
+  const tCase cases[] = {
+      {"plain: the defaults", plainMetafile(), kWMF, 640 / 96.0, 5, 96, 96},
+      {"placeable 1440 x 720 at 1440 per inch", placeableMetafile(1440, 720, 1440), kAPM, 1, 0.5, 96, 96},
+      {"placeable 576 x 288 at 576 per inch", placeableMetafile(576, 288, 576), kAPM, 1, 0.5, 96, 96},
+      {"enhanced 1 inch at 81.28 dpi", enhancedMetafile({}), kEMF, 1, 1, 81.28, 81.28},
+      {"enhanced without a millimetre width", enhancedMetafile(noMillimetres), kEMF, 1, 1, 96, 96},
+      {"enhanced 2 x 0.5 inches at 96 and 81.28 dpi", enhancedMetafile(wide), kEMF, 2, 0.5, 96, 81.28},
+  };
+  for (const tCase& c : cases) {
+    CRecordingAssetInformation* info = read(c.bytes, c.format, kcomSuccess);
+    EXPECT_DOUBLE_EQ(c.width, info->real(g_fidWidth)) << c.what;
+    EXPECT_DOUBLE_EQ(c.height, info->real(g_fidHeight)) << c.what;
+    EXPECT_DOUBLE_EQ(c.horizontal, info->real(g_fidHorizontalResolution)) << c.what;
+    EXPECT_DOUBLE_EQ(c.vertical, info->real(g_fidVerticalResolution)) << c.what;
+    EXPECT_EQ(2, info->integer(g_fidColorMode)) << c.what;
+    EXPECT_FALSE(info->has(g_fidThumbnail)) << c.what << ": nothing renders metafiles";
+  }
+}
+
+TEST_F(MetafileImport, APlaceableHeaderOfNoUnitsKeepsOnlyTheFileFormat) {
+  CRecordingAssetInformation* info = read(placeableMetafile(1440, 720, 0), kAPM, kcomSuccess);
+  EXPECT_TRUE(info->has(g_fidFileFormat));
+  EXPECT_FALSE(info->has(g_fidWidth));
+  EXPECT_FALSE(info->has(g_fidColorMode));
+}
+
+TEST_F(MetafileImport, ReadsCompressedMetafilesThroughATemporaryAssetOfTheirName) {
+  const std::string emz = gzipped(enhancedMetafile({}));
+  const unsigned held = host.held();
+  CRecordingAssetInformation* info = read(emz, kEMF, kcomSuccess, "drawing.emz");
+  EXPECT_DOUBLE_EQ(81.28, info->real(g_fidHorizontalResolution));
+  EXPECT_DOUBLE_EQ(1, info->real(g_fidWidth));
+  EXPECT_EQ(std::vector<std::string>{"drawing.emz"}, host.temporaryAssetNames());
+  EXPECT_EQ(held, host.held()) << "the manager is let go";
+
+  read(emz, kAPM, kcomFailure);
+  read(emz, kWMF, kcomFailure);
+  CRecordingAssetInformation* plain = read(gzipped(plainMetafile()), kWMF, kcomSuccess, "drawing.wmz");
+  EXPECT_DOUBLE_EQ(5, plain->real(g_fidHeight));
+  read(gzipped(placeableMetafile(1440, 720, 1440)), kAPM, kcomFailure);
+  read(gzipped("not a metafile at all, but long enough to be one"), kWMF, kcomFailure);
+}
+
+TEST_F(MetafileImport, ACompressedMetafileCutShortIsRefused) {
+  const std::string emz = gzipped(enhancedMetafile({}));
+  for (size_t cut : {size_t(4), size_t(12), emz.size() / 2, emz.size() - 8}) {
+    read(emz.substr(0, cut), kEMF, kcomFailure);
+  }
+}
+
+TEST_F(MetafileImport, GivesNoPreviewOfAnyMetafile) {
+  EXPECT_EQ(kcomFailure, previewOf(plainMetafile(), kWMF));
+  EXPECT_EQ(kcomFailure, previewOf(enhancedMetafile({}), kEMF));
+  EXPECT_EQ(kcomFailure, previewOf(placeableMetafile(1440, 720, 1440), kAPM));
+  EXPECT_EQ(kcomFailure, previewOf(gzipped(enhancedMetafile({})), kEMF));
+  EXPECT_EQ(kcomFailure, previewOf(plainMetafile(), kEMF));
+  EXPECT_EQ(kcomNotImplemented, previewOf(plainMetafile(), kWMF, IID_IDataStream));
+}
+
+// ---- The enhanced header as read
+
+CInterfacePtr<IDataStream> memoryStream(const std::string& bytes) {
+  CInterfacePtr<IDataStream> stream;
+  EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
+  EXPECT_EQ(kcomSuccess, stream->write(bytes.data(), bytes.size()));
+  return stream;
+}
+
+TEST_F(MetafileImport, TheEnhancedHeaderReadsItsLaterFieldsOnlyWhenBothSizesReachThem) {
+  struct tCase {
+    u32 headerSize;
+    size_t fileSize;
+    u32 pixelFormatSize;
+    int32 micrometreWidth;
+  };
+  const tCase cases[] = {
+      {88, 0, 0, 320000}, {99, 0, 0, 320000},   {100, 0, 7, 320000}, {107, 0, 7, 320000},
+      {108, 0, 7, 321},   {88, 108, 0, 320000}, {108, 100, 7, 320000},
+  };
+  for (const tCase& c : cases) {
+    tEnhanced layout;
+    layout.headerSize = c.headerSize;
+    layout.fileSize = c.fileSize;
+    layout.micrometres[0] = 321;
+    tEnhMetaHeader header;
+    ASSERT_EQ(1, readEnhMetafileHeader(memoryStream(enhancedMetafile(layout)), &header)) << c.headerSize;
+    EXPECT_EQ(c.pixelFormatSize, header.pixelFormatSize) << c.headerSize << "/" << c.fileSize;
+    EXPECT_EQ(c.pixelFormatSize ? 1u : 0u, header.openGL) << c.headerSize << "/" << c.fileSize;
+    EXPECT_EQ(c.micrometreWidth, header.micrometres.width) << c.headerSize << "/" << c.fileSize;
+    EXPECT_EQ(2540, header.frame.right);
+    EXPECT_EQ(240, header.millimetres.height);
+  }
+}
+
+TEST_F(MetafileImport, TheFuzzSeedsReadCleanly) {
+  unsigned seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(METAFILE_FUZZ_INPUTS_DIR)) {
+    const std::string bytes = readWhole(entry.path().string());
+    unsigned taken = 0;
+    for (unsigned format : {kWMF, kEMF, kAPM}) {
+      CRecordingAssetInformation* info = fresh();
+      CTestFileAsset asset(file(bytes));
+      if (filter->readAssetInformation(&asset, format, info) == kcomSuccess) ++taken;
+    }
+    EXPECT_EQ(1u, taken) << entry.path();
+    ++seeds;
+  }
+  EXPECT_GE(seeds, 4u);
+}
+
+}  // namespace
