@@ -3,7 +3,7 @@
 the video store's format tests, each cut to 64 KiB. FFmpeg writes one file
 of each container the store takes (MPEG-1 and MPEG-2 video, program
 streams, VOB, transport stream, GXF, MXF, QuickTime, MP4, 3GP, DV, SWF,
-ASF, AVI) and an FLV, which it does not; the small PVA, SMV, MTV, NXV,
+ASF, AVI, FLV); the small PVA, SMV, MTV, NXV,
 FLIC and raw YUV files are built as the tests build them. Run it with the
 system's python3 (ffmpeg installed) from any folder; the seeds are the
 script's output and change only through it."""
