@@ -279,10 +279,6 @@ TEST_F(VideoReaderFiles, LocalFilesForFileAndInMemoryAssets) {
 
 // ---- Sound tracks of the player formats
 
-void putNumber(std::string* bytes, size_t offset, u64 value, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) (*bytes)[offset + i] = char(value >> (8 * i));
-}
-
 constexpr u32 kPlayerWidth = 100, kPlayerHeight = 80, kPlayerBlocks = 2, kPlayerRecords = 3;
 
 // Records of audio blocks whose bytes count up from a value of their own,
@@ -303,12 +299,12 @@ std::string mtvPlayerFile(u32 frameSizeError = 0) {
   bytes.replace(0, 3, "AMV");
   bytes.replace(11, 7, "ACTIONS");
   bytes.replace(43, 3, "MP3");
-  putNumber(&bytes, 46, 128, 2);
+  putLE(&bytes, 46, 128, 2);
   bytes.replace(48, 4, "\x05\x06\x05\x10");
-  putNumber(&bytes, 52, kPlayerWidth, 2);
-  putNumber(&bytes, 54, kPlayerHeight, 2);
-  putNumber(&bytes, 56, kPlayerWidth * kPlayerHeight * 2 + frameSizeError, 2);
-  putNumber(&bytes, 62, kPlayerBlocks, 2);
+  putLE(&bytes, 52, kPlayerWidth, 2);
+  putLE(&bytes, 54, kPlayerHeight, 2);
+  putLE(&bytes, 56, kPlayerWidth * kPlayerHeight * 2 + frameSizeError, 2);
+  putLE(&bytes, 62, kPlayerBlocks, 2);
   bytes.replace(74, 2, "TL");
   return bytes + playerRecords();
 }
@@ -317,10 +313,10 @@ std::string nxvPlayerFile() {
   std::string bytes(512, '\0');
   bytes.replace(0, 8, "NXV File");
   bytes.replace(12, 5, "1.0.0");
-  putNumber(&bytes, 20, kPlayerWidth, 1);
-  putNumber(&bytes, 21, kPlayerHeight, 1);
-  putNumber(&bytes, 23, 40, 1);
-  putNumber(&bytes, 40, kPlayerBlocks, 1);
+  putLE(&bytes, 20, kPlayerWidth, 1);
+  putLE(&bytes, 21, kPlayerHeight, 1);
+  putLE(&bytes, 23, 40, 1);
+  putLE(&bytes, 40, kPlayerBlocks, 1);
   bytes += playerRecords();
   bytes.replace(512, 16, "RIFF\x24\x00\x00\x00WAVEfmt "s);
   return bytes;
@@ -343,13 +339,13 @@ std::string blockSound(const std::string& file, u32 offset) {
 std::string smvVideo(u32 frames) {
   std::string bytes(42, '\0');
   bytes.replace(0, 9, "SMV002000");
-  putNumber(&bytes, 9, 32, 3);
-  putNumber(&bytes, 12, 16, 3);
-  putNumber(&bytes, 15, 12, 3);
-  putNumber(&bytes, 21, 1000, 3);
-  putNumber(&bytes, 24, 10, 3);
-  putNumber(&bytes, 27, frames, 3);
-  putNumber(&bytes, 36, 4, 3);
+  putLE(&bytes, 9, 32, 3);
+  putLE(&bytes, 12, 16, 3);
+  putLE(&bytes, 15, 12, 3);
+  putLE(&bytes, 21, 1000, 3);
+  putLE(&bytes, 24, 10, 3);
+  putLE(&bytes, 27, frames, 3);
+  putLE(&bytes, 36, 4, 3);
   return bytes + std::string(5000, '\x77');
 }
 
@@ -357,16 +353,16 @@ std::string smvVideo(u32 frames) {
 std::string smvSound(u32 dataSize) {
   std::string bytes(60 + dataSize, '\0');
   bytes.replace(0, 4, "RIFF");
-  putNumber(&bytes, 4, bytes.size() - 8, 4);
+  putLE(&bytes, 4, u32(bytes.size() - 8), 4);
   bytes.replace(8, 8, "WAVEfmt ");
-  putNumber(&bytes, 16, 20, 4);
-  putNumber(&bytes, 20, 0x11, 2);
-  putNumber(&bytes, 22, 1, 2);
-  putNumber(&bytes, 24, 22050, 4);
+  putLE(&bytes, 16, 20, 4);
+  putLE(&bytes, 20, 0x11, 2);
+  putLE(&bytes, 22, 1, 2);
+  putLE(&bytes, 24, 22050, 4);
   bytes.replace(40, 4, "fact");
-  putNumber(&bytes, 44, 4, 4);
+  putLE(&bytes, 44, 4, 4);
   bytes.replace(52, 4, "data");
-  putNumber(&bytes, 56, dataSize, 4);
+  putLE(&bytes, 56, dataSize, 4);
   for (u32 i = 0; i < dataSize; ++i) bytes[60 + i] = char(i * 3);
   return bytes;
 }
@@ -375,15 +371,15 @@ std::string smvSound(u32 dataSize) {
 std::string silence(u32 samples) {
   std::string bytes = "RIFF"s + std::string(4, '\0') + "WAVEfmt " + std::string(20, '\0') + "data" +
                       std::string(4 + samples, '\0');
-  putNumber(&bytes, 4, samples + 36, 4);
-  putNumber(&bytes, 16, 16, 4);
-  putNumber(&bytes, 20, 1, 2);
-  putNumber(&bytes, 22, 1, 2);
-  putNumber(&bytes, 24, 8000, 4);
-  putNumber(&bytes, 28, 8000, 4);
-  putNumber(&bytes, 32, 1, 2);
-  putNumber(&bytes, 34, 8, 2);
-  putNumber(&bytes, 40, samples, 4);
+  putLE(&bytes, 4, samples + 36, 4);
+  putLE(&bytes, 16, 16, 4);
+  putLE(&bytes, 20, 1, 2);
+  putLE(&bytes, 22, 1, 2);
+  putLE(&bytes, 24, 8000, 4);
+  putLE(&bytes, 28, 8000, 4);
+  putLE(&bytes, 32, 1, 2);
+  putLE(&bytes, 34, 8, 2);
+  putLE(&bytes, 40, samples, 4);
   return bytes;
 }
 
@@ -458,7 +454,7 @@ TEST_F(VideoReaderFiles, TheSoundOfEachPlayerFormatIsWrittenOnceAndFoundAgain) {
 
 TEST_F(VideoReaderFiles, PlayerFilesWhoseSoundCannotBeTakenLeaveNoFile) {
   std::string cutSound = smvSound(3000) + smvVideo(9999);
-  putNumber(&cutSound, 56, cutSound.size() - 68, 4);  // D + 68 reaches the file's size
+  putLE(&cutSound, 56, u32(cutSound.size() - 68), 4);  // D + 68 reaches the file's size
   std::string noFrames = smvVideo(0);
   const struct {
     const char* name;
