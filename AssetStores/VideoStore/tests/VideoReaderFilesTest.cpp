@@ -494,4 +494,51 @@ TEST_F(VideoReaderFiles, PlayerFilesWhoseSoundCannotBeTakenLeaveNoFile) {
   });
 }
 
+// An asset inside another one, with no data of its own: its name, and its
+// host's data.
+class CInnerAsset final : public CAssetAccessStub, public IAssetAccessInAsset {
+ public:
+  CInnerAsset(std::string name, IAssetAccess* host) : m_name(std::move(name)), m_host(host) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
+    if (iid == IID_IAssetAccessInAsset) *out = static_cast<IAssetAccessInAsset*>(this);
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_count; }
+  u32 Release() override { return --m_count; }
+  tResultCode getNameInContainer(unsigned short** name) override {
+    return CXString(m_name.c_str()).getNewUString(name) ? kcomSuccess : kcomFailure;
+  }
+  int hasDataStream() override { return 0; }
+  tResultCode getHostAssetAccess(IAssetAccess** out) override {
+    m_host->AddRef();
+    *out = m_host;
+    return kcomSuccess;
+  }
+
+ private:
+  std::string m_name;
+  IAssetAccess* m_host;
+  u32 m_count = 1;
+};
+
+TEST_F(VideoReaderFiles, AnAssetWithoutDataOfItsOwnGivesItsHostsSound) {
+  const std::string mtv = mtvPlayerFile();
+  std::ofstream(m_root / "host.bin", std::ios::binary) << mtv;
+  withFile("host.bin", [&](IAssetStoreMgr* manager, IAssetAccess* host) {
+    CInnerAsset inner("inner.MTV", host);
+    CTempFileInfo info;
+    u32 width = 0;
+    ASSERT_EQ(tResultCode(kcomSuccess), CVideoTmpFileHandling::getAudioFileFromVideoFile(
+                                            &inner, manager, "mp3", &width, nullptr, nullptr, nullptr, nullptr, &info,
+                                            nullptr));
+    EXPECT_EQ(kPlayerWidth, width);
+    EXPECT_TRUE(fileBytes(pathOf(info.peekAssetAccess())) == blockSound(mtv, 12));
+  });
+}
+
 }  // namespace video_reader_files_test
