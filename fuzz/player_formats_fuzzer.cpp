@@ -2,7 +2,9 @@
 // and raw video formats: the AVI, FLIC, MTV, NXV and SMV readers over the
 // whole input, and the raw YUV reader, whose file name is the input's first
 // line and its frames the rest. Besides running clean it checks what the
-// readers promise: an AVI is of one kind at most (XVID's 4 also 5); a FLIC
+// readers promise (and the raw frame decoder reads the frames the readers
+// describe, at an index past the last too): an AVI is of one kind at most
+// (XVID's 4 also 5); a FLIC
 // is described exactly when it is recognised; MTV and NXV properties come
 // only from files of their signature; every preview is a 24-bit picture of
 // the size asked for; an SMV's frames fill its blocks; a YUV name taken
@@ -12,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "AVIReader.h"
 #include "CXString.h"
@@ -20,6 +23,7 @@
 #include "FuzzCheck.h"
 #include "MTVReader.h"
 #include "SMVReader.h"
+#include "VideoTmpFileHandling.h"
 #include "YUVReader.h"
 
 namespace {
@@ -48,6 +52,14 @@ class CNamedBytesAsset final : public CAssetAccessStub {
   std::string m_name;
   IDataStream* m_stream;
 };
+
+// The raw frame of `kind` at `index`, into a buffer of the picture's size
+// (none is asked for above 16 MiB of pixels).
+void readRawFrame(IDataStream* stream, u32 width, u32 height, u32 kind, u64 index, tMTVInfo mtv, tSMVJPEGInfo smv) {
+  if (u64(width) * height > (u64(1) << 24) / 3) return;
+  std::vector<u8> rgb(size_t(width) * height * 3);
+  CVideoTmpFileHandling::getFrame(stream, width, height, kind, index, mtv, smv, rgb.data());
+}
 
 // A preview, when made, is a 24-bit picture of the size asked for.
 void checkPreview(int made, IPixmap* preview, u32 width, u32 height) {
@@ -96,6 +108,8 @@ void readMTV(const uint8_t* data, size_t size) {
   IPixmap* preview = nullptr;
   const int made = CMTVReader::getMTVPreview(&file, &preview, rate, width, height, info, u32(size % 5), int(size % 2));
   checkPreview(made, preview, width, height);
+  readRawFrame(&stream, width, height, mtv ? CVideoTmpFileHandling::kFrameMTV : CVideoTmpFileHandling::kFrameNXV,
+               size % 3 ? size % 4 : ~u64(0), info, {});
 }
 
 void readSMV(const uint8_t* data, size_t size) {
@@ -115,6 +129,7 @@ void readSMV(const uint8_t* data, size_t size) {
   IPixmap* preview = nullptr;
   checkPreview(CSMVReader::getSMVPreview(&file, &preview, rate, width, height, info, u32(size % 5)), preview, width,
                height);
+  readRawFrame(&stream, width, height, CVideoTmpFileHandling::kFrameSMV, size % 3 ? size % 4 : ~u64(0), {}, info);
 }
 
 void readYUV(const std::string& name, const uint8_t* data, size_t size) {
@@ -132,6 +147,7 @@ void readYUV(const std::string& name, const uint8_t* data, size_t size) {
   fuzzCheck(size % CYUVReader::frameSize(width, height) == 0);
   IPixmap* preview = nullptr;
   checkPreview(reader.getYUVPreview(&preview, width, height, rate, u32(size % 7)), preview, width, height);
+  readRawFrame(&stream, width, height, CVideoTmpFileHandling::kFrameYUV, size % 3 ? size % 4 : ~u64(0), {}, {});
 }
 
 void readFlic(const uint8_t* data, size_t size) {

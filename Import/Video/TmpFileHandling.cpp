@@ -77,6 +77,12 @@ inline u64 nextUnreduced(u64 unreduced, u64 byte) {
 // The extension without its leading dot.
 std::string bareExtension(const char* ext) { return ext[0] == '.' ? ext + 1 : ext; }
 
+// Whether a final name ends with the extension `ext`.
+bool hasExtension(const CXString& name, const char* ext) {
+  const std::string text = name.getUTF8String(), wanted = "." + bareExtension(ext);
+  return text.size() > wanted.size() && text.compare(text.size() - wanted.size(), wanted.size(), wanted) == 0;
+}
+
 // Calls `body` with `text` as a new UTF-16 text, disposed of afterwards.
 template <class Body>
 tResultCode withUnits(const std::string& text, Body body) {
@@ -472,8 +478,11 @@ int CTmpFileHandling::findReferenceFileAndTmpAssetAccess(IAssetStoreMgr* mgr, IA
   u64 length = 0, size = 0;
   u8 start[4];
   u32 startCount = 0;
-  if (!readFileNameInReferenceFile(reference, &finalName) || !getFileInfoFromName(finalName, &code, &length) ||
-      !findInCache(mgr, finalName.getUTF8String(), &found) || !readSizeAndStart(found, &size, start, &startCount) ||
+  // Sources whose fingerprints agree may have left files of other kinds
+  // (the sound of one, the video of another): only the kind asked for is
+  // taken.
+  if (!readFileNameInReferenceFile(reference, &finalName) || !hasExtension(finalName, ext) ||
+      !getFileInfoFromName(finalName, &code, &length) || !findInCache(mgr, finalName.getUTF8String(), &found) || !readSizeAndStart(found, &size, start, &startCount) ||
       size != length) {
     return 0;
   }

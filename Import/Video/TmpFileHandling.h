@@ -91,8 +91,8 @@ class CTmpFileHandling {
   // Creates the reference file `name` for the file `info` describes.
   static int createReferenceFileAssetAccess(IAssetStoreMgr* mgr, const char* ext, CXString name, CTempFileInfo* info);
   // Finds the reference file of `source` (its name in `name`, whether it
-  // exists in `referenceFound`) and through it the extracted file, stored
-  // in `info`.
+  // exists in `referenceFound`) and through it the extracted file of the
+  // extension `ext`, stored in `info`.
   static int findReferenceFileAndTmpAssetAccess(IAssetStoreMgr* mgr, IAssetAccess* source, CTempFileInfo* info,
                                                 u64 value, const char* ext, CXString* name, int* referenceFound);
   // Renames `info`'s file to its final name.

@@ -3,8 +3,8 @@
 the video store's format tests, each cut to 64 KiB. FFmpeg writes one file
 of each container the store takes (MPEG-1 and MPEG-2 video, program
 streams, VOB, transport stream, GXF, MXF, QuickTime, MP4, 3GP, DV, SWF,
-ASF, AVI) and an FLV, which it does not; the small PVA, SMV, MTV, NXV,
-FLIC and raw YUV files are built as the tests build them. Run it with the
+ASF, AVI, FLV, Matroska); the small PVA, SMV, MTV, NXV,
+FLIC, Vivo and raw YUV files are built as the tests build them. Run it with the
 system's python3 (ffmpeg installed) from any folder; the seeds are the
 script's output and change only through it."""
 
@@ -34,6 +34,7 @@ FFMPEG_FILES = [
     ("asf", "-c:v msmpeg4 -f asf"),
     ("avi", "-c:v mpeg4 -f avi"),
     ("flv", "-c:v flv1 -f flv"),
+    ("mkv", "-c:v mpeg4 -f matroska"),
 ]
 
 
@@ -75,6 +76,8 @@ def main():
     write("nxv", nxv())
     write("flc", flic())
     write("yuv", b"\x80" * 64)
+    vivo = b"\r\nVersion:Vivo/1.00\r"
+    write("viv", bytes([0, len(vivo)]) + vivo + b"\x10" + bytes(128))
 
 
 main()

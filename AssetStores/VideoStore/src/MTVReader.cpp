@@ -84,6 +84,60 @@ void expandPixel(u16 pixel, bool sixGreenBits, u8* rgb) {
   }
 }
 
+// The MTV header's fields up to the blocks per frame, checked.
+struct tMTVPicture {
+  u32 audioKilobits = 0, width = 0, height = 0;
+  tMTVInfo info;
+  // (A div 4) div blocks, in whole numbers; may be 0.
+  u32 frameRate() const { return audioKilobits / 4 / info.blocksPerFrame; }
+};
+
+bool decodeMTVPicture(const tStart& start, tMTVPicture* picture) {
+  if (!isMTVStart(start) || !hasText(start.bytes, 11, g_MTV_Actions_Identifier) ||
+      !hasText(start.bytes, 43, g_MTV_MP3_Identifier)) {
+    return false;
+  }
+  CByteReader reader(start.bytes, CMTVReader::kHeaderSize);
+  reader.seek(46);
+  const u32 audioKilobits = reader.readLE16();
+  const u8 red = reader.readU8(), green = reader.readU8(), blue = reader.readU8(), bitsPerPixel = reader.readU8();
+  const u32 w = reader.readLE16(), h = reader.readLE16(), frameBytes = reader.readLE16();
+  reader.seek(62);
+  const u16 blocks = reader.readLE16();
+  if ((audioKilobits != 64 && audioKilobits != 128) || bitsPerPixel != 16 || frameBytes != w * h * 2 || blocks == 0) {
+    return false;
+  }
+  *picture = {audioKilobits, w, h, tMTVInfo{red, green, blue, blocks, 0}};
+  return true;
+}
+
+// The NXV header and the WAV header after it, checked.
+struct tNXVPicture {
+  u32 width = 0, height = 0, blocks = 0;
+  u16 channels = 0;
+  u32 sampleRate = 0, audioBits = 0;
+  double frameRate() const { return double(kNXVFramesPer32Blocks) / blocks; }
+};
+
+bool decodeNXVPicture(const tStart& start, tNXVPicture* picture) {
+  u8 wave[kNXVWaveSize];
+  if (!isNXVStart(start) || !CDataReading::moveAndRead8(start.stream, 0, wave, sizeof wave)) return false;
+  const u32 w = start.bytes[20], h = start.bytes[21], blocks = start.bytes[start.bytes[23]];
+  if (w == 0 || h == 0 || blocks == 0 || !hasText(wave, 0, "RIFF") || !hasText(wave, 8, "WAVE") ||
+      !hasText(wave, 12, "fmt ")) {
+    return false;
+  }
+  CByteReader reader(wave, sizeof wave);
+  reader.seek(22);
+  picture->width = w;
+  picture->height = h;
+  picture->blocks = blocks;
+  picture->channels = reader.readLE16();
+  picture->sampleRate = reader.readLE32();
+  picture->audioBits = clampedBits(double(reader.readLE32()) * 8);
+  return true;
+}
+
 }  // namespace
 
 int CMTVReader::isMTV(IDataStream* stream) {
@@ -110,28 +164,17 @@ int CMTVReader::getMTVMetadata(IAssetAccess* access, double* duration, u32* bitR
                                u32* videoBitRate, u32* width, u32* height, u16* channels, u32* sampleRate,
                                u32* audioBitRate, u32* creationDate, tMTVInfo* info) {
   tStart start;
-  if (!start.read(access, kHeaderSize) || !isMTVStart(start) || !hasText(start.bytes, 11, g_MTV_Actions_Identifier) ||
-      !hasText(start.bytes, 43, g_MTV_MP3_Identifier)) {
-    return 0;
-  }
-  CByteReader reader(start.bytes, kHeaderSize);
-  reader.seek(46);
-  const u32 audioKilobits = reader.readLE16();
-  const u8 red = reader.readU8(), green = reader.readU8(), blue = reader.readU8(), bitsPerPixel = reader.readU8();
-  const u32 w = reader.readLE16(), h = reader.readLE16(), frameBytes = reader.readLE16();
-  reader.seek(62);
-  const u16 blocks = reader.readLE16();
-  if ((audioKilobits != 64 && audioKilobits != 128) || bitsPerPixel != 16 || frameBytes != w * h * 2 || blocks == 0) {
-    return 0;
-  }
-  if (info) *info = tMTVInfo{red, green, blue, blocks, 0};
-  const u32 rate = audioKilobits / 4 / blocks;
-  if (frameRate && rate > 0) *frameRate = rate;
-  if (width) *width = w;
-  if (height) *height = h;
+  tMTVPicture picture;
+  if (!start.read(access, kHeaderSize) || !decodeMTVPicture(start, &picture)) return 0;
+  const u32 audioKilobits = picture.audioKilobits;
+  if (info) *info = picture.info;
+  if (frameRate && picture.frameRate() > 0) *frameRate = picture.frameRate();
+  if (width) *width = picture.width;
+  if (height) *height = picture.height;
   if (channels) *channels = u16(audioKilobits / 64);
   if (sampleRate) *sampleRate = kMTVSampleRate;
   if (audioBitRate) *audioBitRate = audioKilobits * 1000;
+  CByteReader reader(start.bytes, kHeaderSize);
   reader.seek(71);
   const u32 hours = reader.readU8(), minutes = reader.readU8(), seconds = reader.readU8();
   const double length = hours * 3600.0 + minutes * 60 + seconds;
@@ -142,70 +185,104 @@ int CMTVReader::getMTVMetadata(IAssetAccess* access, double* duration, u32* bitR
          (start.stream->setPos(kMTVDateOffset) == kcomSuccess && readMTVCreationDate(start.stream, creationDate));
 }
 
+int CMTVReader::readMTVPicture(IDataStream* stream, u32* width, u32* height, double* frameRate, tMTVInfo* info) {
+  tStart start;
+  tMTVPicture picture;
+  if (!start.read(stream, kHeaderSize) || !decodeMTVPicture(start, &picture)) return 0;
+  *width = picture.width;
+  *height = picture.height;
+  *frameRate = picture.frameRate();
+  *info = picture.info;
+  return 1;
+}
+
 int CMTVReader::getNXVMetadata(IAssetAccess* access, double* duration, u32* bitRate, double* frameRate,
                                u32* videoBitRate, u32* width, u32* height, u16* channels, u32* sampleRate,
                                u32* audioBitRate, tMTVInfo* info) {
   tStart start;
-  u8 wave[kNXVWaveSize];
-  if (!start.read(access, kHeaderSize) || !isNXVStart(start) ||
-      !CDataReading::moveAndRead8(start.stream, 0, wave, sizeof wave)) {
-    return 0;
-  }
-  const u32 w = start.bytes[20], h = start.bytes[21], blocks = start.bytes[start.bytes[23]];
-  CByteReader reader(wave, sizeof wave);
-  if (w == 0 || h == 0 || blocks == 0 || !hasText(wave, 0, "RIFF") || !hasText(wave, 8, "WAVE") ||
-      !hasText(wave, 12, "fmt ")) {
-    return 0;
-  }
-  reader.seek(22);
-  const u16 waveChannels = reader.readLE16();
-  const u32 waveRate = reader.readLE32();
-  const u32 audioBits = clampedBits(double(reader.readLE32()) * 8);
-  const u64 records = recordsOf(start.size, blocks, w, h);
-  const double rate = double(kNXVFramesPer32Blocks) / blocks, length = double(records) / rate;
-  if (width) *width = w;
-  if (height) *height = h;
-  if (channels) *channels = waveChannels;
-  if (sampleRate) *sampleRate = waveRate;
-  if (audioBitRate) *audioBitRate = audioBits;
+  tNXVPicture picture;
+  if (!start.read(access, kHeaderSize) || !decodeNXVPicture(start, &picture)) return 0;
+  const u64 records = recordsOf(start.size, picture.blocks, picture.width, picture.height);
+  const double rate = picture.frameRate(), length = double(records) / rate;
+  if (width) *width = picture.width;
+  if (height) *height = picture.height;
+  if (channels) *channels = picture.channels;
+  if (sampleRate) *sampleRate = picture.sampleRate;
+  if (audioBitRate) *audioBitRate = picture.audioBits;
   if (frameRate) *frameRate = rate;
   if (duration) *duration = length;
-  writeBitRates(start.size, length, audioBits, bitRate, videoBitRate);
-  if (info) *info = tMTVInfo{5, 6, 5, u16(blocks), u32(std::min<u64>(records, 0xFFFFFFFFu))};
+  writeBitRates(start.size, length, picture.audioBits, bitRate, videoBitRate);
+  if (info) *info = tMTVInfo{5, 6, 5, u16(picture.blocks), u32(std::min<u64>(records, 0xFFFFFFFFu))};
   return 1;
+}
+
+int CMTVReader::readNXVPicture(IDataStream* stream, u32* width, u32* height, double* frameRate, tMTVInfo* info) {
+  tStart start;
+  tNXVPicture picture;
+  if (!start.read(stream, kHeaderSize) || !decodeNXVPicture(start, &picture)) return 0;
+  *width = picture.width;
+  *height = picture.height;
+  *frameRate = picture.frameRate();
+  *info = tMTVInfo{5, 6, 5, u16(picture.blocks), u32(std::min<u64>(
+                                                      recordsOf(start.size, picture.blocks, picture.width, picture.height),
+                                                      0xFFFFFFFFu))};
+  return 1;
+}
+
+u64 CMTVReader::countRecords(u64 fileSize, u32 blocksPerFrame, u32 width, u32 height) {
+  return recordsOf(fileSize, blocksPerFrame, width, height);
 }
 
 int CMTVReader::getMTVPreview(IAssetAccess* access, IPixmap** out, double frameRate, u32 width, u32 height,
                               tMTVInfo info, u32 seconds, int bottomUp) {
-  if (!out || width == 0 || height == 0 || info.blocksPerFrame == 0 || info.redBits != 5 || info.blueBits != 5 ||
-      (info.greenBits != 5 && info.greenBits != 6)) {
+  if (!out || info.redBits != 5 || info.blueBits != 5 || (info.greenBits != 5 && info.greenBits != 6)) return 0;
+  tStart start;
+  // A record lies within the file, so the picture is no larger than the
+  // file's frame bytes make it.
+  if (!start.read(access, kHeaderSize) || info.blocksPerFrame == 0 ||
+      recordsOf(start.size, info.blocksPerFrame, width, height) == 0) {
     return 0;
   }
-  tStart start;
-  if (!start.read(access, kHeaderSize)) return 0;
-  const u64 records = recordsOf(start.size, info.blocksPerFrame, width, height);
-  const u64 frameBytes = u64(width) * height * 2, audioBytes = u64(info.blocksPerFrame) * kAudioBlockSize;
-  // A record lies within the file, so a frame is no larger than the file.
-  if (records == 0 || frameBytes > 0xFFFFFFFFu) return 0;
   const double wanted = std::trunc(double(seconds) * frameRate);
-  const u64 index = wanted > 0 ? u64(std::min(wanted, double(records - 1))) : 0;
-  std::vector<u8> frame, rgb;
+  std::vector<u8> rgb;
   try {
-    frame.resize(size_t(frameBytes));
-    rgb.resize(size_t(frameBytes / 2 * 3));
+    rgb.resize(size_t(u64(width) * height * 3));
   } catch (const std::bad_alloc&) {
     return uerNoError(kOutOfMemory);
   }
-  if (start.stream->setPos(kHeaderSize + index * (audioBytes + frameBytes) + audioBytes) != kcomSuccess ||
-      !CDataReading::moveAndRead8(start.stream, 0, frame.data(), u32(frameBytes))) {
+  return readFrame(start.stream, width, height, info, wanted > 0 ? u64(std::min(wanted, 1.8e19)) : 0, bottomUp,
+                   rgb.data()) &&
+         CVideoPixmap::newRGB(width, height, rgb.data(), out);
+}
+
+int CMTVReader::readFrame(IDataStream* stream, u32 width, u32 height, const tMTVInfo& info, u64 index, int bottomUp,
+                          u8* rgb) {
+  u64 size = 0;
+  if (!stream || !rgb || width == 0 || height == 0 || info.blocksPerFrame == 0 ||
+      stream->getSize(&size) != kcomSuccess) {
+    return 0;
+  }
+  const u64 records = recordsOf(size, info.blocksPerFrame, width, height);
+  const u64 frameBytes = u64(width) * height * 2, audioBytes = u64(info.blocksPerFrame) * kAudioBlockSize;
+  // A record lies within the file, so a frame is no larger than the file.
+  if (records == 0 || frameBytes > 0xFFFFFFFFu) return 0;
+  index = std::min(index, records - 1);
+  std::vector<u8> frame;
+  try {
+    frame.resize(size_t(frameBytes));
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kOutOfMemory);
+  }
+  if (stream->setPos(kHeaderSize + index * (audioBytes + frameBytes) + audioBytes) != kcomSuccess ||
+      !CDataReading::moveAndRead8(stream, 0, frame.data(), u32(frameBytes))) {
     return 0;
   }
   CByteReader pixels(frame.data(), frame.size());
   for (u32 y = 0; y < height; ++y) {
-    u8* row = rgb.data() + u64(bottomUp ? height - 1 - y : y) * width * 3;
+    u8* row = rgb + u64(bottomUp ? height - 1 - y : y) * width * 3;
     for (u32 x = 0; x < width; ++x, row += 3) expandPixel(pixels.readBE16(), info.greenBits == 6, row);
   }
-  return CVideoPixmap::newRGB(width, height, rgb.data(), out);
+  return 1;
 }
 
 int CMTVReader::readMTVCreationDate(IDataStream* stream, u32* seconds) {

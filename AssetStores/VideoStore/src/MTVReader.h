@@ -58,6 +58,21 @@ class CMTVReader {
   // 5 or 6. 1 or 0 (error 1000 when the pixmap cannot be had).
   static int getMTVPreview(IAssetAccess* access, IPixmap** out, double frameRate, u32 width, u32 height, tMTVInfo info,
                            u32 seconds, int bottomUp);
+  // The picture of an MTV or NXV file in `stream`, its header checked as
+  // the metadata's are (for MTV up to the blocks per frame, for NXV with
+  // its WAV header): width, height, frame rate (an MTV's may be 0) and the
+  // pixel layout with the blocks per frame (and for NXV the records). All
+  // outputs required; 1 or 0.
+  static int readMTVPicture(IDataStream* stream, u32* width, u32* height, double* frameRate, tMTVInfo* info);
+  static int readNXVPicture(IDataStream* stream, u32* width, u32* height, double* frameRate, tMTVInfo* info);
+  // The records of a file of `fileSize` bytes of that layout.
+  static u64 countRecords(u64 fileSize, u32 blocksPerFrame, u32 width, u32 height);
+  // Frame `index` (the last one for a later index) as width x height x 3
+  // bytes of red, green and blue into `rgb`, rows bottom first when
+  // `bottomUp` is set; green of 6 bits when `info` says so, else of 5.
+  // 1 or 0 (error 1000 when memory runs out).
+  static int readFrame(IDataStream* stream, u32 width, u32 height, const tMTVInfo& info, u64 index, int bottomUp,
+                       u8* rgb);
   // The date "YYYY/MM/DD/hh:mm:ss" and a 0 byte at the stream's position,
   // as seconds from 1970-01-01 00:00:00 (no time zone); years 1970 to 2099.
   static int readMTVCreationDate(IDataStream* stream, u32* seconds);

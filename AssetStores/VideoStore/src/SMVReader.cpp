@@ -70,33 +70,6 @@ bool readSound(IDataStream* stream, tSound* sound) {
   }
 }
 
-struct tVideoHeader {
-  u32 width = 0, height = 0, blockSize = 0, frameRate = 0, framesPerBlock = 0;
-  u64 dataStart = 0;
-};
-
-// The video header at the stream's position.
-bool readVideoHeader(IDataStream* stream, tVideoHeader* header) {
-  u8 bytes[kVideoHeaderSize];
-  u64 start = 0;
-  if (stream->getPos(&start) != kcomSuccess || !CDataReading::moveAndRead8(stream, 0, bytes, sizeof bytes) ||
-      !hasText(bytes, kVideoSignature)) {
-    return false;
-  }
-  CByteReader reader(bytes, sizeof bytes);
-  reader.seek(9);
-  header->width = readLE24(&reader);
-  header->height = readLE24(&reader);
-  const u32 headerLength = readLE24(&reader);
-  reader.seek(21);
-  header->blockSize = readLE24(&reader);
-  header->frameRate = readLE24(&reader);
-  reader.seek(36);
-  header->framesPerBlock = readLE24(&reader);
-  header->dataStart = start + u64(headerLength) * 3 + 6;
-  return reader.ok() && headerLength >= kShortestHeaderLength;
-}
-
 // The frame's block: at most the block size, and no further than the file.
 bool readBlock(IDataStream* stream, const tSMVJPEGInfo& info, u64 block, std::vector<u8>* bytes) {
   u64 size = 0;
@@ -152,12 +125,10 @@ int CSMVReader::getSMVInfo(IAssetAccess* access, double* duration, double* frame
   } else if (stream->setPos(0) != kcomSuccess) {
     return 0;
   }
-  tVideoHeader header;
-  if (!readVideoHeader(stream, &header) || header.blockSize == 0 || header.dataStart > size) return 0;
-  // The file's size is checked above, so the subtraction neither goes
-  // below 0 nor needs more than 32 bits; the product might.
-  const u64 frames = (size - header.dataStart + 3) / header.blockSize * header.framesPerBlock;
-  if (frames > 0xFFFFFFFFu) return 0;
+  tSMVVideoHeader header;
+  tSMVJPEGInfo layout;
+  if (!readVideoHeader(stream, &header) || !jpegLayout(header, size, &layout)) return 0;
+  const u64 frames = layout.frames;
   if (frameRate) *frameRate = header.frameRate;
   if (width) *width = header.width;
   if (height) *height = header.height;
@@ -169,19 +140,59 @@ int CSMVReader::getSMVInfo(IAssetAccess* access, double* duration, double* frame
     if (sound.bitRate != 0 && bitRate) *bitRate = total;
     if (sound.bitRate != 0 && videoBitRate) *videoBitRate = total > sound.bitRate ? total - sound.bitRate : 0;
   }
-  if (info) *info = tSMVJPEGInfo{header.dataStart, header.blockSize, u32(frames), header.framesPerBlock};
+  if (info) *info = layout;
+  return 1;
+}
+
+int CSMVReader::readVideoHeader(IDataStream* stream, tSMVVideoHeader* header) {
+  u8 bytes[kVideoHeaderSize];
+  u64 start = 0;
+  if (!stream || stream->getPos(&start) != kcomSuccess || !CDataReading::moveAndRead8(stream, 0, bytes, sizeof bytes) ||
+      !hasText(bytes, kVideoSignature)) {
+    return 0;
+  }
+  CByteReader reader(bytes, sizeof bytes);
+  reader.seek(9);
+  header->width = readLE24(&reader);
+  header->height = readLE24(&reader);
+  const u32 headerLength = readLE24(&reader);
+  reader.seek(21);
+  header->blockSize = readLE24(&reader);
+  header->frameRate = readLE24(&reader);
+  header->frames = readLE24(&reader);
+  reader.seek(36);
+  header->framesPerBlock = readLE24(&reader);
+  header->dataStart = start + u64(headerLength) * 3 + 6;
+  return reader.ok() && headerLength >= kShortestHeaderLength;
+}
+
+int CSMVReader::jpegLayout(const tSMVVideoHeader& header, u64 fileSize, tSMVJPEGInfo* info) {
+  if (header.blockSize == 0 || header.dataStart > fileSize || fileSize > kLargestFile) return 0;
+  // The file's size is checked above, so the subtraction neither goes
+  // below 0 nor needs more than 32 bits; the product might.
+  const u64 frames = (fileSize - header.dataStart + 3) / header.blockSize * header.framesPerBlock;
+  if (frames > 0xFFFFFFFFu) return 0;
+  *info = tSMVJPEGInfo{header.dataStart, header.blockSize, u32(frames), header.framesPerBlock};
   return 1;
 }
 
 int CSMVReader::getSMVPreview(IAssetAccess* access, IPixmap** out, double frameRate, u32 width, u32 height,
                               tSMVJPEGInfo info, u32 seconds) {
   CInterfacePtr<IDataStream> stream;
-  if (!out || width == 0 || height == 0 || info.frames == 0 || info.blockSize == 0 || info.framesPerBlock == 0 ||
-      !access || access->getDataStream(0, &stream) != kcomSuccess || !stream) {
+  if (!out || info.frames == 0 || !access || access->getDataStream(0, &stream) != kcomSuccess || !stream) return 0;
+  const double wanted = std::trunc(double(seconds) * frameRate);
+  std::vector<u8> rgb;
+  return readFrame(stream, width, height, info, wanted > 0 ? u64(std::min(wanted, 1.8e19)) : 0, &rgb) &&
+         CVideoPixmap::newRGB(width, height, rgb.data(), out);
+}
+
+int CSMVReader::readFrame(IDataStream* stream, u32 width, u32 height, const tSMVJPEGInfo& info, u64 index,
+                          std::vector<u8>* rgb) {
+  if (!stream || !rgb || width == 0 || height == 0 || info.frames == 0 || info.blockSize == 0 ||
+      info.framesPerBlock == 0) {
     return 0;
   }
-  const double wanted = std::trunc(double(seconds) * frameRate);
-  const u64 frame = wanted > 0 ? u64(std::min(wanted, double(info.frames - 1))) : 0;
+  const u64 frame = std::min<u64>(index, info.frames - 1);
   std::vector<u8> block;
   u32 imageWidth = 0, imageHeight = 0, bits = 0;
   const u64 rows = u64(height) * info.framesPerBlock;
@@ -199,9 +210,14 @@ int CSMVReader::getSMVPreview(IAssetAccess* access, IPixmap** out, double frameR
       image.bitsPerPixel != kColourBits || u64(image.rowBytes) * image.height != rows * width * 3) {
     return 0;
   }
+  const u64 frameBytes = u64(width) * height * 3;
   const u8* const pixels = image.lockPixels();
-  const u64 rowBytes = u64(width) * 3;
-  const int made = CVideoPixmap::newRGB(width, height, pixels + frame % info.framesPerBlock * height * rowBytes, out);
+  bool copied = true;
+  try {
+    rgb->assign(pixels + frame % info.framesPerBlock * frameBytes, pixels + (frame % info.framesPerBlock + 1) * frameBytes);
+  } catch (const std::bad_alloc&) {
+    copied = uerNoError(kOutOfMemory);
+  }
   image.unlockPixels();
-  return made;
+  return copied;
 }

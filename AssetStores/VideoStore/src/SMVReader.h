@@ -13,6 +13,8 @@
 #ifndef VIDEO_STORE_SMV_READER_H
 #define VIDEO_STORE_SMV_READER_H
 
+#include <vector>
+
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
@@ -24,6 +26,15 @@ struct tSMVJPEGInfo {
   u32 blockSize = 0;
   u32 frames = 0;
   u32 framesPerBlock = 0;
+};
+
+// The video header's fields.
+struct tSMVVideoHeader {
+  u32 width = 0, height = 0, blockSize = 0, frameRate = 0, framesPerBlock = 0;
+  // The header's own frame count (offset 27).
+  u32 frames = 0;
+  // From the file's start.
+  u64 dataStart = 0;
 };
 
 class CSMVReader {
@@ -52,6 +63,20 @@ class CSMVReader {
   static int getSMVInfo(IAssetAccess* access, double* duration, double* frameRate, u32* width, u32* height,
                         u32* bitRate, u32* videoBitRate, u32* audioBitRate, u16* channels, u32* sampleRate,
                         tSMVJPEGInfo* info);
+  // The video header at the stream's position: "SMV002000", a header
+  // length above 11 and the fields. 1 or 0.
+  static int readVideoHeader(IDataStream* stream, tSMVVideoHeader* header);
+  // The blocks of a file of `fileSize` bytes under that header, its frames
+  // counted from the size. Fails for a block size of 0, a data start beyond
+  // the file, a file above kLargestFile and a frame count above 32 bits.
+  static int jpegLayout(const tSMVVideoHeader& header, u64 fileSize, tSMVJPEGInfo* info);
+  // Frame `index` (the last one for a later index) as width x height x 3
+  // bytes of red, green and blue, top row first: the slice of its block's
+  // JPEG image, which must be a colour image of width x height x frames
+  // per block pixels, at most kLargestBlockImage bytes of them. 1 or 0
+  // (error 1000 when memory runs out).
+  static int readFrame(IDataStream* stream, u32 width, u32 height, const tSMVJPEGInfo& info, u64 index,
+                       std::vector<u8>* rgb);
   // The frame `seconds` in (the last one for a later time) as a new video
   // pixmap: the slice of `height` rows of its block's JPEG image, which must
   // be a colour image of width x height x frames per block pixels, at most

@@ -9,14 +9,17 @@
 #include "CInterfacePtr.h"
 #include "CXString.h"
 #include "DataReading.h"
+#include "FLVReader.h"
 #include "FlicReader.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "IVideoAssetAccess.h"
+#include "MKVReader.h"
 #include "MPEGReader.h"
 #include "MTVReader.h"
 #include "MXFReader.h"
 #include "SMVReader.h"
+#include "VIVOReader.h"
 #include "VideoFormats.h"
 #include "VideoReader.h"
 #include "uStringUtils.h"
@@ -66,7 +69,9 @@ u32 mpegFormat(IDataStream* stream, u32 first, u64 size) {
   return kVideoNone;
 }
 
-// The code of the formats of the other readers and the movie layer.
+// The code of the formats of the other readers and the movie layer. FLV,
+// Matroska and Vivo files have readers of their own and are described as
+// the containers the movie layer opens are.
 u32 otherFormat(IAssetAccess* access, IDataStream* stream, const CXString& extension) {
   if (CSMVReader::isSMV(stream)) return kVideoSMV;
   if (CMTVReader::isMTV(stream)) return kVideoMTV;
@@ -75,7 +80,8 @@ u32 otherFormat(IAssetAccess* access, IDataStream* stream, const CXString& exten
   if (extensionIs(extension, "yuv")) return kVideoRawYUV;
   if (CVideoReader::isMOV(stream) || CVideoReader::isQT(stream) || CVideoReader::isMPEGQT(stream) ||
       extensionIs(extension, "mp4") || CVideoReader::isDV(stream) || CVideoReader::isSWF(stream) ||
-      CFlicReader::isFlic(stream) || CVideoReader::is3GP(stream, 0) || CAVIReader::isAVI(stream, 0)) {
+      CFlicReader::isFlic(stream) || CVideoReader::is3GP(stream, 0) || CAVIReader::isAVI(stream, 0) ||
+      CFLVReader::isFLV(stream) || CMKVReader::isMKV(access) || CVIVOReader::isVivo(stream)) {
     return kVideoMovie;
   }
   if (CMXFReader::isMXF(stream)) return kVideoMXF;

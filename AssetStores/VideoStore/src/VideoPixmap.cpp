@@ -18,9 +18,6 @@ constexpr int kOutOfMemory = 1000;
 constexpr unsigned kBitsPerPixel = 24;
 constexpr u64 kBytesPerPixel = 3;
 
-// Without branches, so that the conversion loops vectorise.
-u8 clamped(double value) { return u8(std::min(std::max(value, 0.0), 255.0)); }
-
 // Locks a handle for the time of a conversion and restores its state.
 class CHandleLock {
  public:
@@ -106,10 +103,7 @@ tResultCode CVideoPixmap::initialize(u32 width, u32 height, u8** plane1, u8** pl
   const int16_t* const crs = c.samples();
   u8* const out = *m_pixels;
   for (u64 i = 0; i < count; ++i) {
-    const double y = ys[i], cb = cbs[i], cr = crs[i];
-    out[kBytesPerPixel * i] = clamped(m[0] + m[1] * y + m[2] * cr + m[3] * cb);
-    out[kBytesPerPixel * i + 1] = clamped(m[4] + m[5] * y - m[6] * cr - m[7] * cb);
-    out[kBytesPerPixel * i + 2] = clamped(m[8] + m[9] * y + m[10] * cr + m[11] * cb);
+    convertPixel(m, ys[i], cbs[i], crs[i], out + kBytesPerPixel * i);
   }
   return kcomSuccess;
 }

@@ -9,6 +9,8 @@
 #ifndef VIDEO_STORE_VIDEO_PIXMAP_H
 #define VIDEO_STORE_VIDEO_PIXMAP_H
 
+#include <algorithm>
+
 #include "CRasterPixmap.h"
 #include "OrvanTypes.h"
 
@@ -42,12 +44,21 @@ class CVideoPixmap final : public CRasterPixmap {
   // values. Fails (kcomFailure) for a missing plane or one too short for
   // the picture. The handles' lock states are restored afterwards.
   tResultCode initialize(u32 width, u32 height, u8** plane1, u8** plane2, u8** plane3, const double* matrix);
+  // One pixel of that conversion: samples a, b, c into red, green, blue.
+  // Without branches, so that conversion loops vectorise.
+  static void convertPixel(const double* m, double a, double b, double c, u8* rgb) {
+    rgb[0] = clamped(m[0] + m[1] * a + m[2] * c + m[3] * b);
+    rgb[1] = clamped(m[4] + m[5] * a - m[6] * c - m[7] * b);
+    rgb[2] = clamped(m[8] + m[9] * a + m[10] * c + m[11] * b);
+  }
 
   // 24, width and height; without pixels error 8000, the outputs left as
   // they are. Answers 0 either way.
   tResultCode getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height) override;
 
  private:
+  static u8 clamped(double value) { return u8(std::min(std::max(value, 0.0), 255.0)); }
+
   CVideoPixmap() = default;
   ~CVideoPixmap() override;
 

@@ -11,7 +11,9 @@
 #include "CInterfacePtr.h"
 #include "MTVReader.h"
 #include "PreviewPixels.h"
+#include "TestStreams.h"
 #include "VideoTestFile.h"
+#include "VideoTmpFileHandling.h"
 
 namespace mtv_reader_test {
 
@@ -232,12 +234,7 @@ TEST(MTVReader, CreationDates) {
   EXPECT_EQ(0, CMTVReader::readMTVCreationDate(stream, &seconds));
 }
 
-std::vector<u8> upsideDown(const std::vector<u8>& rgb) {
-  std::vector<u8> flipped;
-  for (u32 y = kHeight; y-- > 0;)
-    flipped.insert(flipped.end(), rgb.begin() + y * kWidth * 3, rgb.begin() + (y + 1) * kWidth * 3);
-  return flipped;
-}
+std::vector<u8> upsideDown(const std::vector<u8>& rgb) { return ::upsideDown(rgb, kWidth); }
 
 TEST(MTVReader, PreviewsExpandTheFramesPixels) {
   const struct {
@@ -342,6 +339,43 @@ TEST(MTVReader, BrokenNXVHeadersFail) {
                                             nullptr, nullptr, nullptr))
         << item.what;
   }
+}
+
+// The raw frames of both formats: MTV rows top first, NXV rows bottom
+// first, an index past the last frame giving the last.
+TEST(MTVReader, RawFramesOfBothFormats) {
+  const struct {
+    const char* what;
+    std::string file;
+    u32 kind;
+    u8 greenBits;
+    u64 index;
+    unsigned frame;
+  } cases[] = {
+      {"MTV frame 4", mtvFile({}), CVideoTmpFileHandling::kFrameMTV, 6, 4, 4},
+      {"MTV of five green bits", mtvFile({.greenBits = 5}), CVideoTmpFileHandling::kFrameMTV, 5, 2, 2},
+      {"MTV past its last frame", mtvFile({}), CVideoTmpFileHandling::kFrameMTV, 6, 1000, 9},
+      {"NXV frame 1", nxvFile(2, 5), CVideoTmpFileHandling::kFrameNXV, 6, 1, 1},
+      {"NXV past its last frame", nxvFile(2, 5), CVideoTmpFileHandling::kFrameNXV, 6, ~u64(0), 4},
+  };
+  for (const auto& item : cases) {
+    MemoryStream stream;
+    stream.bytes = item.file;
+    const tMTVInfo2 info{5, item.greenBits, 5, u16(item.file.compare(0, 3, "AMV") == 0 ? 3 : 2), 0};
+    std::vector<u8> rgb(kWidth * kHeight * 3);
+    ASSERT_EQ(kcomSuccess, CVideoTmpFileHandling::getFrame(&stream, kWidth, kHeight, item.kind, item.index, info, {},
+                                                           rgb.data()))
+        << item.what;
+    const std::vector<u8> expected = image(item.frame, item.greenBits == 6);
+    EXPECT_EQ(item.kind == CVideoTmpFileHandling::kFrameNXV ? upsideDown(expected) : expected, rgb) << item.what;
+  }
+  MemoryStream header;
+  header.bytes = mtvFile({.records = 0});
+  std::vector<u8> rgb(kWidth * kHeight * 3);
+  EXPECT_NE(kcomSuccess, CVideoTmpFileHandling::getFrame(&header, kWidth, kHeight, CVideoTmpFileHandling::kFrameMTV, 0,
+                                                         tMTVInfo2{5, 6, 5, 3, 0}, {}, rgb.data()));
+  EXPECT_NE(kcomSuccess, CVideoTmpFileHandling::getFrame(&header, kWidth, kHeight, CVideoTmpFileHandling::kFrameMTV, 0,
+                                                         tMTVInfo2{5, 6, 5, 0, 0}, {}, rgb.data()));
 }
 
 }  // namespace mtv_reader_test

@@ -13,7 +13,9 @@
 #include "MPEGTestSupport.h"
 #include "PreviewPixels.h"
 #include "SMVReader.h"
+#include "TestStreams.h"
 #include "VideoTestFile.h"
+#include "VideoTmpFileHandling.h"
 
 namespace smv_reader_test {
 
@@ -337,6 +339,34 @@ TEST(SMVReader, PreviewsRefuseBlocksOfHugeImages) {
   IPixmap* preview = nullptr;
   EXPECT_EQ(0, CSMVReader::getSMVPreview(&file, &preview, 2, 12000, 2000, info, 0));
   EXPECT_EQ(nullptr, preview);
+}
+
+// A raw frame is the preview's picture with its rows bottom first; an
+// index past the last frame gives the last, and a block of another size is
+// refused.
+TEST(SMVReader, RawFramesAreThePreviewsRowsBottomFirst) {
+  TestFolder folder;
+  const std::string bytes = smvFile(folder);
+  CVideoTestFile file(bytes);
+  double rate = 0;
+  u32 width = 0, height = 0;
+  tSMVJPEGInfo info;
+  ASSERT_EQ(1, CSMVReader::getSMVInfo(&file, nullptr, &rate, &width, &height, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, &info));
+  MemoryStream stream;
+  stream.bytes = bytes;
+  for (const u64 index : {u64(0), u64(5), u64(11), u64(500)}) {
+    std::vector<u8> rgb(kWidth * kHeight * 3);
+    ASSERT_EQ(kcomSuccess, CVideoTmpFileHandling::getFrame(&stream, width, height, CVideoTmpFileHandling::kFrameSMV,
+                                                           index, {}, info, rgb.data()))
+        << index;
+    IPixmap* preview = nullptr;
+    ASSERT_EQ(1, CSMVReader::getSMVPreview(&file, &preview, 1.0, width, height, info, u32(std::min<u64>(index, 999))));
+    EXPECT_EQ(upsideDown(previewRGB(preview, kWidth, kHeight), kWidth), rgb) << index;
+  }
+  std::vector<u8> rgb(kWidth * kHeight * 3);
+  EXPECT_NE(kcomSuccess, CVideoTmpFileHandling::getFrame(&stream, width, height * 2, CVideoTmpFileHandling::kFrameSMV,
+                                                         0, {}, info, rgb.data()));
 }
 
 }  // namespace smv_reader_test

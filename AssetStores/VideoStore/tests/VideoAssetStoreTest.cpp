@@ -275,6 +275,31 @@ TEST_F(VideoAssetStoreTest, AWholeVideoFileGetsPageZeroAndItsCategoryFoundTheSec
   EXPECT_EQ("Videos:Holiday", record.category());
 }
 
+// The containers that have readers of their own beside the movie layer's
+// tests: FFmpeg's FLV and Matroska files and a Vivo file laid out here are
+// catalogued as videos, each under its own category.
+TEST_F(VideoAssetStoreTest, FLVMatroskaAndVivoFilesAreCataloguedAsVideos) {
+  TestFolder folder;
+  const std::string vivoText = "\r\nVersion:Vivo/1.00\r\nTitle:Harbour\r";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"Sea.flv", mpeg_test::ffmpegFile(folder, "a.flv", "testsrc=size=176x144:rate=25", "-c:v flv1 -f flv")},
+      {"Sea.mkv", mpeg_test::ffmpegFile(folder, "a.mkv", "testsrc=size=176x144:rate=25", "-c:v mpeg4 -f matroska")},
+      {"Sea.viv", "\x00"s + char(vivoText.size()) + vivoText + "\x10"s + std::string(128, '\x01')},
+  };
+  for (const auto& file : files) {
+    ASSERT_FALSE(file.bytes.empty()) << file.name;
+    CVideoTestFile video(file.bytes, file.name);
+    VideoRecording record;
+    ASSERT_EQ(kcomSuccess, store->readAssetInformation(&video, &record)) << file.name;
+    EXPECT_TRUE(record.has(g_fidPageNumber)) << file.name;
+    EXPECT_EQ(0, record.integer(g_fidPageNumber)) << file.name;
+    EXPECT_EQ("Videos:"s + file.name, record.category());
+  }
+}
+
 TEST_F(VideoAssetStoreTest, FilesThatAreNoVideosGetNothingAndStillAnswerZero) {
   const std::vector<CVideoTestFile*> files = {
       new CVideoTestFile(kSequenceHeader, "x.TMP"),

@@ -59,6 +59,12 @@ std::string nxvStart() {
   return bytes.replace(12, 5, g_NXV_Supported_Version_Identifier);
 }
 
+// A Vivo text header naming `version`, then one video packet.
+std::string vivoStart(const std::string& version) {
+  const std::string text = "\r\nVersion:" + version + "\r";
+  return "\x00"s + char(text.size()) + text + "\x21\x01v"s;
+}
+
 std::string randomBytes(size_t size) {
   std::mt19937 generator(296);
   std::string bytes(size, '\0');
@@ -90,7 +96,8 @@ TEST(VideoFormats, EachContainerFFmpegWritesGetsItsCode) {
       {"a.swf", "-c:v flv1 -f swf", kVideoMovie},
       {"a.asf", "-c:v msmpeg4 -f asf", kVideoWindowsMedia},
       {"a.avi", "-c:v mpeg4 -f avi", kVideoMovie},
-      {"a.flv", "-c:v flv1 -f flv", kVideoNone},
+      {"a.flv", "-c:v flv1 -f flv", kVideoMovie},
+      {"a.mkv", "-c:v mpeg4 -f matroska", kVideoMovie},
   };
   TestFolder folder;
   for (const tFFmpegCase& c : cases) {
@@ -122,6 +129,10 @@ TEST(VideoFormats, HandBuiltFilesAndEdgesOfTheTests) {
       {"raw YUV by its extension", std::string(64, '\x80'), "x.yuv", kVideoRawYUV},
       {"raw YUV in capitals", std::string(64, '\x80'), "x.YUV", kVideoRawYUV},
       {"FLIC", flicFile(), "a.flc", kVideoMovie},
+      {"Vivo", vivoStart("Vivo/1.00"), "a.viv", kVideoMovie},
+      {"Vivo of another version", vivoStart("Vivo/0.90"), "a.viv", kVideoNone},
+      {"FLV", "FLV\x01\x01\x00\x00\x00\x09"s, "a.bin", kVideoMovie},
+      {"Matroska", "\x1A\x45\xDF\xA3\x80"s, "a.bin", kVideoMovie},
       {"a RIFF AVI the movie tests miss", riffAVI, "a.bin", kVideoMovie},
       {"MPEG content named TMP", sequenceHeader, "x.TMP", kVideoNone},
       {"MPEG content named tmp", sequenceHeader, "x.tmp", kVideoNone},

@@ -3,7 +3,8 @@
 // a private one of the test (TMPDIR): the MXF essence extracted into a
 // cached ".dv" or ".mpg" file and opened by the platform movie layer, the
 // decompressed copy of a compressed Flash file, movies' frames against
-// FFmpeg's, and local files for file and in-memory assets. Compiled into
+// FFmpeg's, local files for file and in-memory assets, and the sound tracks
+// of the player formats laid out here. Compiled into
 // VelmoraComponentsTests, which gives the session.
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "TmpFileHandling.h"
 #include "VideoReader.h"
 #include "VideoTestFile.h"
+#include "VideoTmpFileHandling.h"
 #include "assetstoremgr/AssetStoreMgrTestSupport.h"
 #include "assetstoremgr/TempFileTestLookups.h"
 #include "osFileSpec.h"
@@ -31,6 +33,7 @@
 namespace video_reader_files_test {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 bool ffmpeg(const std::string& arguments) {
   return std::system(("ffmpeg -nostdin -loglevel error -y " + arguments + " 2>/dev/null").c_str()) == 0;
@@ -271,6 +274,270 @@ TEST_F(VideoReaderFiles, LocalFilesForFileAndInMemoryAssets) {
     // Without a manager there is no copy.
     CXString none;
     EXPECT_EQ(tResultCode(kcomFailure), CVideoReader::getAssetAsFile(&memory, nullptr, nullptr, &none, nullptr));
+  });
+}
+
+// ---- Sound tracks of the player formats
+
+constexpr u32 kPlayerWidth = 100, kPlayerHeight = 80, kPlayerBlocks = 2, kPlayerRecords = 3;
+
+// Records of audio blocks whose bytes count up from a value of their own,
+// so that each slice shows where it was cut, and frames of one value.
+std::string playerRecords() {
+  std::string bytes;
+  for (u32 record = 0; record < kPlayerRecords; ++record) {
+    for (u32 block = 0; block < kPlayerBlocks; ++block) {
+      for (u32 i = 0; i < 512; ++i) bytes += char(i + (record * kPlayerBlocks + block) * 7);
+    }
+    bytes += std::string(kPlayerWidth * kPlayerHeight * 2, '\x33');
+  }
+  return bytes;
+}
+
+std::string mtvPlayerFile(u32 frameSizeError = 0) {
+  std::string bytes(512, '\0');
+  bytes.replace(0, 3, "AMV");
+  bytes.replace(11, 7, "ACTIONS");
+  bytes.replace(43, 3, "MP3");
+  putLE(&bytes, 46, 128, 2);
+  bytes.replace(48, 4, "\x05\x06\x05\x10");
+  putLE(&bytes, 52, kPlayerWidth, 2);
+  putLE(&bytes, 54, kPlayerHeight, 2);
+  putLE(&bytes, 56, kPlayerWidth * kPlayerHeight * 2 + frameSizeError, 2);
+  putLE(&bytes, 62, kPlayerBlocks, 2);
+  bytes.replace(74, 2, "TL");
+  return bytes + playerRecords();
+}
+
+std::string nxvPlayerFile() {
+  std::string bytes(512, '\0');
+  bytes.replace(0, 8, "NXV File");
+  bytes.replace(12, 5, "1.0.0");
+  putLE(&bytes, 20, kPlayerWidth, 1);
+  putLE(&bytes, 21, kPlayerHeight, 1);
+  putLE(&bytes, 23, 40, 1);
+  putLE(&bytes, 40, kPlayerBlocks, 1);
+  bytes += playerRecords();
+  bytes.replace(512, 16, "RIFF\x24\x00\x00\x00WAVEfmt "s);
+  return bytes;
+}
+
+// The 500 bytes from `offset` into each audio block, as the file holds
+// them.
+std::string blockSound(const std::string& file, u32 offset) {
+  std::string sound;
+  const u32 record = kPlayerBlocks * 512 + kPlayerWidth * kPlayerHeight * 2;
+  for (u32 r = 0; r < kPlayerRecords; ++r) {
+    for (u32 b = 0; b < kPlayerBlocks; ++b) sound += file.substr(512 + r * record + b * 512 + offset, 500);
+  }
+  return sound;
+}
+
+// An SMV video header of 32 x 16 pixels at 10 frames per second, 4 frames
+// per 1000-byte block, the header's own frame count `frames`, padded to
+// its data start; then five blocks.
+std::string smvVideo(u32 frames) {
+  std::string bytes(42, '\0');
+  bytes.replace(0, 9, "SMV002000");
+  putLE(&bytes, 9, 32, 3);
+  putLE(&bytes, 12, 16, 3);
+  putLE(&bytes, 15, 12, 3);
+  putLE(&bytes, 21, 1000, 3);
+  putLE(&bytes, 24, 10, 3);
+  putLE(&bytes, 27, frames, 3);
+  putLE(&bytes, 36, 4, 3);
+  return bytes + std::string(5000, '\x77');
+}
+
+// A sound part of a 20-byte format, a "fact" chunk and `dataSize` bytes.
+std::string smvSound(u32 dataSize) {
+  std::string bytes(60 + dataSize, '\0');
+  bytes.replace(0, 4, "RIFF");
+  putLE(&bytes, 4, u32(bytes.size() - 8), 4);
+  bytes.replace(8, 8, "WAVEfmt ");
+  putLE(&bytes, 16, 20, 4);
+  putLE(&bytes, 20, 0x11, 2);
+  putLE(&bytes, 22, 1, 2);
+  putLE(&bytes, 24, 22050, 4);
+  bytes.replace(40, 4, "fact");
+  putLE(&bytes, 44, 4, 4);
+  bytes.replace(52, 4, "data");
+  putLE(&bytes, 56, dataSize, 4);
+  for (u32 i = 0; i < dataSize; ++i) bytes[60 + i] = char(i * 3);
+  return bytes;
+}
+
+// The silent file of `samples` samples.
+std::string silence(u32 samples) {
+  std::string bytes = "RIFF"s + std::string(4, '\0') + "WAVEfmt " + std::string(20, '\0') + "data" +
+                      std::string(4 + samples, '\0');
+  putLE(&bytes, 4, samples + 36, 4);
+  putLE(&bytes, 16, 16, 4);
+  putLE(&bytes, 20, 1, 2);
+  putLE(&bytes, 22, 1, 2);
+  putLE(&bytes, 24, 8000, 4);
+  putLE(&bytes, 28, 8000, 4);
+  putLE(&bytes, 32, 1, 2);
+  putLE(&bytes, 34, 8, 2);
+  putLE(&bytes, 40, samples, 4);
+  return bytes;
+}
+
+TEST_F(VideoReaderFiles, TheSoundOfEachPlayerFormatIsWrittenOnceAndFoundAgain) {
+  const std::string mtv = mtvPlayerFile(), nxv = nxvPlayerFile(), sound = smvSound(3000);
+  const std::string smv = sound + smvVideo(9999), silentSMV = smvVideo(50);
+  const struct {
+    const char* name;
+    std::string file;
+    const char* ext;
+    std::string sound;
+    u32 width, height;
+    double frameRate;
+    tMTVInfo2 mtv;
+    tSMVJPEGInfo2 smv;
+  } cases[] = {
+      {"a.mtv", mtv, "mp3", blockSound(mtv, 12), kPlayerWidth, kPlayerHeight, 16, {5, 6, 5, 2, 0}, {}},
+      {"a.NXV", nxv, "wav", blockSound(nxv, 0), kPlayerWidth, kPlayerHeight, 16, {5, 6, 5, 2, 3}, {}},
+      {"a.smv", smv, "wav", sound, 32, 16, 10, {}, {3000 + 60 + 42, 1000, 20, 4}},
+      {"b.smv", silentSMV, "wav", silence(40000), 32, 16, 10, {}, {42, 1000, 20, 4}},
+      {"clip_4x2_10.yuv", std::string(5 * 12, '\x80'), "wav", silence(4000), 4, 2, 10, {}, {}},
+  };
+  // The MTV and NXV files are of one size with the same bytes where the
+  // sources' fingerprints are taken: the NXV's lookup meets the MTV's
+  // reference file, which names a sound of another kind, and extracts its
+  // own.
+  for (const auto& c : cases) {
+    std::ofstream(m_root / c.name, std::ios::binary) << c.file;
+    withFile(c.name, [&](IAssetStoreMgr* manager, IAssetAccess* source) {
+      CTempFileInfo info;
+      tTmpFileSettings settings;
+      u32 width = 0, height = 0;
+      double rate = 0;
+      tMTVInfo2 mtvInfo{};
+      tSMVJPEGInfo2 smvInfo{};
+      ASSERT_EQ(tResultCode(kcomSuccess),
+                CVideoTmpFileHandling::getAudioFileFromVideoFile(source, manager, c.ext, &width, &height, &rate,
+                                                                 &mtvInfo, &smvInfo, &info, &settings))
+          << c.name;
+      const std::string path = pathOf(info.peekAssetAccess());
+      EXPECT_EQ(m_temporary.string(), fs::path(path).parent_path().string());
+      EXPECT_EQ("."s + c.ext, fs::path(path).extension().string());
+      EXPECT_TRUE(fileBytes(path) == c.sound) << c.name << " " << fileBytes(path).size();
+      EXPECT_EQ(c.sound.size(), settings.dataLength);
+      EXPECT_EQ(c.width, width) << c.name;
+      EXPECT_EQ(c.height, height) << c.name;
+      EXPECT_EQ(c.frameRate, rate) << c.name;
+      EXPECT_EQ(c.mtv.redBits, mtvInfo.redBits) << c.name;
+      EXPECT_EQ(c.mtv.greenBits, mtvInfo.greenBits) << c.name;
+      EXPECT_EQ(c.mtv.blueBits, mtvInfo.blueBits) << c.name;
+      EXPECT_EQ(c.mtv.blocksPerFrame, mtvInfo.blocksPerFrame) << c.name;
+      EXPECT_EQ(c.mtv.records, mtvInfo.records) << c.name;
+      EXPECT_EQ(c.smv.dataStart, smvInfo.dataStart) << c.name;
+      EXPECT_EQ(c.smv.blockSize, smvInfo.blockSize) << c.name;
+      EXPECT_EQ(c.smv.frames, smvInfo.frames) << c.name;
+      EXPECT_EQ(c.smv.framesPerBlock, smvInfo.framesPerBlock) << c.name;
+      const std::set<std::string> names = namesIn(m_temporary);
+
+      // The second call finds the file and still reads the header.
+      CTempFileInfo again;
+      width = 0;
+      ASSERT_EQ(tResultCode(kcomSuccess),
+                CVideoTmpFileHandling::getAudioFileFromVideoFile(source, manager, c.ext, &width, nullptr, nullptr,
+                                                                 nullptr, nullptr, &again, nullptr))
+          << c.name;
+      EXPECT_EQ(path, pathOf(again.peekAssetAccess()));
+      EXPECT_EQ(c.width, width);
+      EXPECT_EQ(names, namesIn(m_temporary));
+    });
+  }
+}
+
+TEST_F(VideoReaderFiles, PlayerFilesWhoseSoundCannotBeTakenLeaveNoFile) {
+  std::string cutSound = smvSound(3000) + smvVideo(9999);
+  putLE(&cutSound, 56, u32(cutSound.size() - 68), 4);  // D + 68 reaches the file's size
+  std::string noFrames = smvVideo(0);
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"bad.mtv", mtvPlayerFile(2)},
+      {"a.avi", mtvPlayerFile()},
+      {"cut.smv", cutSound},
+      {"empty.smv", smvSound(0) + smvVideo(9999)},
+      {"none.smv", noFrames},
+      {"x.smv", "RIFX" + smvVideo(9999)},
+      {"clip_4x2_10.yuv", std::string(61, '\x80')},
+      {"clip_4x2.yuv", std::string(60, '\x80')},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(m_root / c.name, std::ios::binary) << c.file;
+    withFile(c.name, [&](IAssetStoreMgr* manager, IAssetAccess* source) {
+      CTempFileInfo info;
+      u32 width = 7;
+      EXPECT_EQ(tResultCode(kcomFailure),
+                CVideoTmpFileHandling::getAudioFileFromVideoFile(source, manager, "wav", &width, nullptr, nullptr,
+                                                                 nullptr, nullptr, &info, nullptr))
+          << c.name;
+      EXPECT_EQ(7u, width) << c.name;
+      EXPECT_EQ(nullptr, info.peekAssetAccess()) << c.name;
+    });
+  }
+  EXPECT_TRUE(namesIn(m_temporary).empty());
+  withFile("a.avi", [&](IAssetStoreMgr* manager, IAssetAccess* source) {
+    CTempFileInfo info;
+    EXPECT_EQ(tResultCode(kcomFailure), CVideoTmpFileHandling::getAudioFileFromVideoFile(
+                                            source, nullptr, "wav", nullptr, nullptr, nullptr, nullptr, nullptr, &info,
+                                            nullptr));
+    EXPECT_EQ(tResultCode(kcomFailure), CVideoTmpFileHandling::getAudioFileFromVideoFile(
+                                            source, manager, "wav", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr));
+  });
+}
+
+// An asset inside another one, with no data of its own: its name, and its
+// host's data.
+class CInnerAsset final : public CAssetAccessStub, public IAssetAccessInAsset {
+ public:
+  CInnerAsset(std::string name, IAssetAccess* host) : m_name(std::move(name)), m_host(host) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
+    if (iid == IID_IAssetAccessInAsset) *out = static_cast<IAssetAccessInAsset*>(this);
+    if (!*out) return kcomNoInterface;
+    AddRef();
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++m_count; }
+  u32 Release() override { return --m_count; }
+  tResultCode getNameInContainer(unsigned short** name) override {
+    return CXString(m_name.c_str()).getNewUString(name) ? kcomSuccess : kcomFailure;
+  }
+  int hasDataStream() override { return 0; }
+  tResultCode getHostAssetAccess(IAssetAccess** out) override {
+    m_host->AddRef();
+    *out = m_host;
+    return kcomSuccess;
+  }
+
+ private:
+  std::string m_name;
+  IAssetAccess* m_host;
+  u32 m_count = 1;
+};
+
+TEST_F(VideoReaderFiles, AnAssetWithoutDataOfItsOwnGivesItsHostsSound) {
+  const std::string mtv = mtvPlayerFile();
+  std::ofstream(m_root / "host.bin", std::ios::binary) << mtv;
+  withFile("host.bin", [&](IAssetStoreMgr* manager, IAssetAccess* host) {
+    CInnerAsset inner("inner.MTV", host);
+    CTempFileInfo info;
+    u32 width = 0;
+    ASSERT_EQ(tResultCode(kcomSuccess), CVideoTmpFileHandling::getAudioFileFromVideoFile(
+                                            &inner, manager, "mp3", &width, nullptr, nullptr, nullptr, nullptr, &info,
+                                            nullptr));
+    EXPECT_EQ(kPlayerWidth, width);
+    EXPECT_TRUE(fileBytes(pathOf(info.peekAssetAccess())) == blockSound(mtv, 12));
   });
 }
 

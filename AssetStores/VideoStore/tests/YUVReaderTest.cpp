@@ -13,10 +13,15 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "PreviewPixels.h"
+#include "TestStreams.h"
 #include "VideoTestFile.h"
+#include "VideoTmpFileHandling.h"
 #include "YUVReader.h"
 
 namespace yuv_reader_test {
+
+using namespace std::string_literals;
 
 constexpr u32 kWidth = 352, kHeight = 288;
 const u64 kFrame = CYUVReader::frameSize(kWidth, kHeight);
@@ -144,6 +149,87 @@ TEST(YUVReader, ThePreviewIsTheFrameOfItsTimeAsFFmpegConvertsIt) {
     for (size_t i = 0; i < rgb.size(); ++i) worst = std::max(worst, std::abs(int(rgb[i]) - int(expected[i])));
     EXPECT_LE(worst, 3);
   }
+}
+
+// A raw frame converts as the preview does, its rows bottom first; an index
+// past the last frame gives the last.
+TEST(YUVReader, RawFramesAreThePreviewsRowsBottomFirst) {
+  const std::string frames = gradientFrames(3);
+  CVideoTestFile clip(frames, "grad_352x288_1.yuv");
+  CYUVReader reader(&clip);
+  ASSERT_EQ(1, reader.getYUVInfo(nullptr, nullptr, nullptr, nullptr, nullptr));
+  MemoryStream stream;
+  stream.bytes = frames;
+  const struct {
+    u64 index;
+    u32 seconds;
+  } cases[] = {{0, 0}, {2, 2}, {40, 2}};
+  for (const auto& item : cases) {
+    std::vector<u8> rgb(kWidth * kHeight * 3);
+    ASSERT_EQ(kcomSuccess, CVideoTmpFileHandling::getFrame(&stream, kWidth, kHeight, CVideoTmpFileHandling::kFrameYUV,
+                                                           item.index, {}, {}, rgb.data()));
+    IPixmap* preview = nullptr;
+    ASSERT_EQ(1, reader.getYUVPreview(&preview, kWidth, kHeight, 1, item.seconds));
+    EXPECT_EQ(upsideDown(previewRGB(preview, kWidth, kHeight), kWidth), rgb) << item.index;
+  }
+}
+
+// The matrix's ends: black and white at studio range, each value clamped
+// and truncated; each 2 x 2 square takes its own chroma.
+TEST(YUVReader, RawFramePixelsThroughTheMatrix) {
+  const struct {
+    std::string frame;
+    u32 width, height;
+    std::vector<u8> rgb;
+  } cases[] = {
+      {"\x10\x10\x10\x10\x80\x80", 2, 2, std::vector<u8>(12, 0)},
+      {"\xEB\xEB\xEB\xEB\x80\x80", 2, 2, {255, 254, 255, 255, 254, 255, 255, 254, 255, 255, 254, 255}},
+      // Left square white, right square black; their chroma neutral.
+      {"\xEB\xEB\x10\x10\xEB\xEB\x10\x10\x80\x80\x80\x80", 4, 2,
+       {255, 254, 255, 255, 254, 255, 0, 0, 0, 0, 0, 0, 255, 254, 255, 255, 254, 255, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& item : cases) {
+    MemoryStream stream;
+    stream.bytes = item.frame;
+    std::vector<u8> rgb(item.rgb.size());
+    ASSERT_EQ(kcomSuccess, CVideoTmpFileHandling::getFrame(&stream, item.width, item.height,
+                                                           CVideoTmpFileHandling::kFrameYUV, 0, {}, {}, rgb.data()));
+    EXPECT_EQ(item.rgb, rgb) << item.width;
+  }
+  // Top and bottom rows apart: the bottom row is written first.
+  MemoryStream twoRows;
+  twoRows.bytes = "\xEB\xEB\xEB\xEB\x10\x10\x10\x10"s + std::string(4, '\x80');
+  std::vector<u8> rgb(4 * 2 * 3);
+  ASSERT_EQ(kcomSuccess, CVideoTmpFileHandling::getFrame(&twoRows, 2, 4, CVideoTmpFileHandling::kFrameYUV, 0, {}, {},
+                                                         rgb.data()));
+  EXPECT_EQ(0, rgb[0]);
+  EXPECT_EQ(255, rgb[rgb.size() - 1]);
+}
+
+TEST(YUVReader, RawFramesRefused) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    u32 width, height, kind;
+  } cases[] = {
+      {"an odd width", std::string(100, '\x80'), 3, 2, CVideoTmpFileHandling::kFrameYUV},
+      {"an odd height", std::string(100, '\x80'), 2, 3, CVideoTmpFileHandling::kFrameYUV},
+      {"less than a frame", std::string(5, '\x80'), 2, 2, CVideoTmpFileHandling::kFrameYUV},
+      {"an empty stream", "", 2, 2, CVideoTmpFileHandling::kFrameYUV},
+      {"no width", std::string(100, '\x80'), 0, 2, CVideoTmpFileHandling::kFrameYUV},
+      {"an unknown kind", std::string(100, '\x80'), 2, 2, 4},
+  };
+  for (const auto& item : cases) {
+    MemoryStream stream;
+    stream.bytes = item.bytes;
+    std::vector<u8> rgb(12);
+    EXPECT_NE(kcomSuccess, CVideoTmpFileHandling::getFrame(&stream, item.width, item.height, item.kind, 0, {}, {},
+                                                           rgb.data()))
+        << item.what;
+  }
+  std::vector<u8> rgb(12);
+  EXPECT_NE(kcomSuccess, CVideoTmpFileHandling::getFrame(nullptr, 2, 2, CVideoTmpFileHandling::kFrameYUV, 0, {}, {},
+                                                         rgb.data()));
 }
 
 }  // namespace yuv_reader_test
