@@ -12,24 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "AssetStoreMgrStub.h"
-#include "CInterfacePtr.h"
-#include "COrvanCOM.h"
-#include "FilterMgrStub.h"
-#include "FuzzCheck.h"
-#include "IDataStream.h"
-#include "IPixmap.h"
-#include "IPlugInModule.h"
-#include "MemoryOptions.h"
-#include "RecordingAssetInformation.h"
+#include "FuzzFilterPlugIn.h"
 #include "TestPaths.h"
-#include "TestStreamAsset.h"
-#include "comRegistry.h"
-#include "comsComponentsFactory.h"
-#include "osFileSpec.h"
-#include "uerErrors.h"
 
 namespace {
 
@@ -38,72 +23,13 @@ constexpr _GUID kQxpImportClass = {0xACBD8941, 0xAFE7, 0x11D4, {0xB4, 0xC1, 0x00
 // {895DDD31-5F38-11D5-B564-0050BAEBA6C7}
 constexpr _GUID kAddText = {0x895DDD31, 0x5F38, 0x11D5, {0xB5, 0x64, 0x00, 0x50, 0xBA, 0xEB, 0xA6, 0xC7}};
 constexpr unsigned kFormats = 4;
-constexpr u64 kLargestReadPreview = u64(1) << 20;
 
 const char kFixedDocument[] = "\0\0MMXPR3 a fixed document";
 
-// Both managers, answering nothing; living as long as the run.
-class CFuzzHost final : public CAssetStoreMgrStub, public CFilterMgrStub {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IAssetStoreMgr ? static_cast<IAssetStoreMgr*>(this)
-           : iid == IID_IFilterMgr                           ? static_cast<void*>(static_cast<IFilterMgr*>(this))
-                                                             : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-};
-
 IFilter1* startFilter() {
-  static CFuzzHost host;
   static CMemoryOptions options;
-  if (comInit() != 1) return nullptr;
   options.integers[CMemoryOptions::key(kAddText)] = 1;
-  const osFileSpec components(QXP_FILTER_FUZZER_COMPONENTS_MODULE), plugIn(QXP_FILTER_FUZZER_MODULE);
-  if (!comregRegisterModule(&components) || !comregRegisterModule(&plugIn)) return nullptr;
-  uerSetMode(kuerModeSilent);
-  IFilter1* filter = nullptr;
-  CInterfacePtr<IPlugInModule> module;
-  if (comGetFramework()->CoCreateInstance(kQxpImportClass, IID_IFilter1, reinterpret_cast<void**>(&filter)) !=
-          kcomSuccess ||
-      filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)) != kcomSuccess ||
-      module->initialize(static_cast<IAssetStoreMgr*>(&host), &options) != kcomSuccess) {
-    return nullptr;
-  }
-  return filter;
-}
-
-CInterfacePtr<IDataStream> streamOf(const void* data, size_t size) {
-  CInterfacePtr<IDataStream> stream;
-  fuzzCheck(createMemoryStreamInstance(&stream) == kcomSuccess);
-  fuzzCheck(size == 0 || stream->write(data, size) == kcomSuccess);
-  fuzzCheck(stream->setPos(0) == kcomSuccess);
-  return stream;
-}
-
-void readPreview(IFilter1* filter, IAssetAccess* asset, unsigned format) {
-  void* out = nullptr;
-  if (filter->getPreview(asset, format, IID_IPixmap, 0, 0, &out) != kcomSuccess) return;
-  IPixmap* const preview = static_cast<IPixmap*>(out);
-  unsigned depth = 0, width = 0, height = 0;
-  fuzzCheck(preview->getInfo(&depth, &width, &height) == kcomSuccess && depth == 24);
-  if (width && height && u64(width) * height <= kLargestReadPreview) {
-    std::vector<u8> pixels(size_t(width) * height * 3);
-    fuzzCheck(preview->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data()) ==
-              kcomSuccess);
-  }
-  preview->Release();
-}
-
-void readAsset(IFilter1* filter, const CStdSet<_GUID>& fields, IDataStream* data, IDataStream* fork) {
-  CTestStreamAsset* const asset = CTestStreamAsset::create(data, fork);
-  for (unsigned format = 0; format < kFormats; ++format) {
-    CRecordingAssetInformation info(fields);
-    filter->readAssetInformation(asset, format, &info);
-    readPreview(filter, asset, format);
-  }
-  asset->Release();
+  return fuzzStartFilter(QXP_FILTER_FUZZER_COMPONENTS_MODULE, QXP_FILTER_FUZZER_MODULE, kQxpImportClass, &options);
 }
 
 }  // namespace
@@ -112,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static IFilter1* const filter = startFilter();
   if (!filter) return 0;
   static const CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
-  readAsset(filter, fields, streamOf(data, size), nullptr);
-  readAsset(filter, fields, streamOf(kFixedDocument, sizeof kFixedDocument - 1), streamOf(data, size));
+  fuzzReadAsset(filter, fields, kFormats, fuzzStreamOf(data, size), nullptr);
+  fuzzReadAsset(filter, fields, kFormats, fuzzStreamOf(kFixedDocument, sizeof kFixedDocument - 1),
+                fuzzStreamOf(data, size));
   uerResetError();
   return 0;
 }

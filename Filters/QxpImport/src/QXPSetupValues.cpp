@@ -36,8 +36,3 @@ void CQXPSetupValues::load(IOptions* options) {
     }
   }
 }
-
-void CQXPSetupValues::save(IOptions* options) const {
-  if (!options) return;
-  for (const tSetting& setting : kSettings) options->setOptionIntegerValue(*setting.option, this->*setting.member);
-}

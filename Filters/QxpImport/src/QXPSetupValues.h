@@ -38,8 +38,6 @@ struct CQXPSetupValues {
   // cannot be read, takes its default, which is written into the options.
   // Null options give the defaults.
   void load(IOptions* options);
-  // Writes all four values.
-  void save(IOptions* options) const;
   // The most characters of text taken: 0 for the whole text.
   unsigned textLimit() const { return allText ? 0 : unsigned(maxText > 0 ? maxText : 0); }
   // Whether any text is taken at all.

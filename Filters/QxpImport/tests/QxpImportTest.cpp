@@ -644,21 +644,46 @@ TEST_F(QxpImport, AServerLayoutOrPageReadsItsLayoutOfTheInformationPack) {
   }
 }
 
-TEST_F(QxpImport, AnUnreadableSizeStopsTheRemainingSteps) {
-  CInterfacePtr<IPack> top = newPack();
-  top->initRec();
-  top->putPack("SIZE"_4cc, sizePack(5100, 6600, 600, 600, false));
-  top->putPack("CLRS"_4cc, stringListPack({"Cyan"}));
-  top->putLong("NPag"_4cc, 9);
-  CPageDouble access;
-  access.server = true;
-  access.pageIndex = kWholeLayout;
-  access.information = top;
-  CRecordingAssetInformation* info = fresh();
-  ASSERT_EQ(kcomSuccess, readAs(&access, kServerLayout, info));
-  EXPECT_FALSE(info->has(g_fidWidth));
-  EXPECT_FALSE(info->has(g_fidColorNames));
-  EXPECT_EQ(std::vector<int>{1}, info->integersOffered(g_fidNumberOfPages));
+// A list of a colour name and a long, which no text list holds.
+CInterfacePtr<IPack> listWithALong() {
+  CInterfacePtr<IPack> list = stringListPack({"Cyan"});
+  const int value = 7;
+  list->appendPtr("Long"_4cc, reinterpret_cast<const unsigned char*>(&value), sizeof value);
+  return list;
+}
+
+TEST_F(QxpImport, AStepThatCannotBeReadStopsTheStepsAfterIt) {
+  const struct {
+    const char* name;
+    bool goodSize, goodColours, layouts;
+    bool sized, coloured;
+  } kCases[] = {
+      {"a size without VRES", false, true, false, false, false},
+      {"a colour list holding a long", true, false, false, true, false},
+      {"layouts that are no records", true, true, true, false, false},
+      {"all readable", true, true, false, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CInterfacePtr<IPack> top = newPack();
+    top->initRec();
+    top->putPack("SIZE"_4cc, sizePack(5100, 6600, 600, 600, c.goodSize));
+    top->putPack("CLRS"_4cc, c.goodColours ? stringListPack({"Cyan"}) : listWithALong());
+    top->putPack("KWRD"_4cc, stringListPack({"keyword"}));
+    top->putLong("NPag"_4cc, 9);
+    if (c.layouts) top->putPack("LAYS"_4cc, stringListPack({"not a record"}));
+    CPageDouble access;
+    access.server = true;
+    access.pageIndex = kWholeLayout;
+    access.information = top;
+    CRecordingAssetInformation* info = fresh();
+    ASSERT_EQ(kcomSuccess, readAs(&access, kServerLayout, info));
+    EXPECT_EQ(c.sized, info->has(g_fidWidth));
+    EXPECT_EQ(c.coloured, info->has(g_fidColorNames));
+    EXPECT_EQ(c.coloured, info->has(g_fidKeywords));
+    const std::vector<int> pages = c.coloured ? std::vector<int>{1, 9} : std::vector<int>{1};
+    EXPECT_EQ(pages, info->integersOffered(g_fidNumberOfPages));
+  }
 }
 
 TEST_F(QxpImport, APageStorePageGivesItsOwnSizeTextFontsAndPictureCalls) {
