@@ -74,29 +74,34 @@ inline CInterfacePtr<IDataStream> fuzzStreamOf(const void* data, size_t size) {
   return stream;
 }
 
-inline void fuzzReadPreview(IFilter1* filter, IAssetAccess* asset, unsigned format) {
+// The preview of `format`, when there is one, read whole. With `depth`
+// other than 0 it must have that many bits a pixel and its pixels must
+// read; otherwise it has the depth its data declare (a stored bitmap may
+// declare none) and its pixels may fail to read (a stored bitmap cut short
+// fails when it is read), only never outside its buffers.
+inline void fuzzReadPreview(IFilter1* filter, IAssetAccess* asset, unsigned format, unsigned depth) {
   void* out = nullptr;
   if (filter->getPreview(asset, format, IID_IPixmap, 0, 0, &out) != kcomSuccess) return;
   IPixmap* const preview = static_cast<IPixmap*>(out);
-  unsigned depth = 0, width = 0, height = 0;
-  fuzzCheck(preview->getInfo(&depth, &width, &height) == kcomSuccess && depth == 24);
+  unsigned bits = 0, width = 0, height = 0;
+  fuzzCheck(preview->getInfo(&bits, &width, &height) == kcomSuccess && (depth == 0 || bits == depth));
   if (width && height && u64(width) * height <= kFuzzLargestReadPreview) {
-    std::vector<u8> pixels(size_t(width) * height * 3);
-    fuzzCheck(preview->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data()) ==
-              kcomSuccess);
+    std::vector<u8> pixels(size_t(pixmapRowBytes(width, bits)) * height);
+    const tResultCode read = preview->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data());
+    fuzzCheck(depth == 0 || read == kcomSuccess);
   }
   preview->Release();
 }
 
 // The asset of `data` and `fork` (may be null) read under each of the
-// first `formats` formats.
+// first `formats` formats; previews of `depth` bits a pixel (0: any).
 inline void fuzzReadAsset(IFilter1* filter, const CStdSet<_GUID>& fields, unsigned formats, IDataStream* data,
-                          IDataStream* fork) {
+                          IDataStream* fork, unsigned depth = 0) {
   CTestStreamAsset* const asset = CTestStreamAsset::create(data, fork);
   for (unsigned format = 0; format < formats; ++format) {
     CRecordingAssetInformation info(fields);
     filter->readAssetInformation(asset, format, &info);
-    fuzzReadPreview(filter, asset, format);
+    fuzzReadPreview(filter, asset, format, depth);
   }
   asset->Release();
 }

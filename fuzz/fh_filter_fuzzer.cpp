@@ -20,6 +20,8 @@ namespace {
 // {EF7C8398-F781-11D4-AE93-0050E4203624}
 constexpr _GUID kFhImportClass = {0xEF7C8398, 0xF781, 0x11D4, {0xAE, 0x93, 0x00, 0x50, 0xE4, 0x20, 0x36, 0x24}};
 constexpr unsigned kFormats = 7;
+// Every preview of the filter is an RGB image.
+constexpr unsigned kPreviewDepth = 24;
 
 const char kFixedDocument[] = "FH31 a document without a preview block";
 
@@ -31,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzzStartFilter(FH_FILTER_FUZZER_COMPONENTS_MODULE, FH_FILTER_FUZZER_MODULE, kFhImportClass, &options);
   if (!filter) return 0;
   static const CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
-  fuzzReadAsset(filter, fields, kFormats, fuzzStreamOf(data, size), nullptr);
+  fuzzReadAsset(filter, fields, kFormats, fuzzStreamOf(data, size), nullptr, kPreviewDepth);
   fuzzReadAsset(filter, fields, kFormats, fuzzStreamOf(kFixedDocument, sizeof kFixedDocument - 1),
-                fuzzStreamOf(data, size));
+                fuzzStreamOf(data, size), kPreviewDepth);
   uerResetError();
   return 0;
 }

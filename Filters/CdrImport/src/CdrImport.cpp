@@ -3,6 +3,7 @@
 
 #include "CdrImport.h"
 
+#include <cstdlib>
 #include <iterator>
 
 #include "BMPUtils.h"
@@ -30,6 +31,10 @@ constexpr unsigned kFormatCount = 3;
 constexpr u64 kShortestImage = 5;
 constexpr int kPackageThumbnail = -1;
 constexpr int kFirstPage = 0;
+// The stored bitmaps are thumbnails: a bitmap that declares more pixels is
+// refused before its rows are decoded, so that a few bytes of a file
+// cannot make the decoder allocate gigabytes.
+constexpr u64 kMaxThumbnailPixels = u64(1) << 22;
 
 const tFieldEntry3 kFields[] = {
     {g_fidFileFormat, 0, 0x2a, 0, 0, 0, nullptr, 0, nullptr},
@@ -122,6 +127,8 @@ int CCdrImport::getPixmapFromImageStream(IDataStream* stream, IPixmap** out) {
   if (!withFileHeader && !bare) return 0;
   tBitmapInfo info{};
   if (stream->setPos(0) != kcomSuccess || !getBitmapInformation(stream, bare ? 1 : 0, &info)) return 0;
+  const u64 pixels = u64(std::abs(int64(info.width))) * u64(std::abs(int64(info.height)));
+  if (pixels > kMaxThumbnailPixels) return 0;
   return CBMPPixmap::createPixmap(stream, &info, out) == kcomSuccess && *out;
 }
 

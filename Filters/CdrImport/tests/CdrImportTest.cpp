@@ -72,6 +72,19 @@ std::string redBitmap(int32 width, bool bare = false) {
   return bitmapFile(layout);
 }
 
+// A run-length bitmap that declares 4096 x 4096 pixels in a few bytes.
+std::string hugeBitmap() {
+  tBitmapLayout layout;
+  layout.width = 4096;
+  layout.height = 4096;
+  layout.bits = 8;
+  layout.compression = 1;
+  layout.table = std::string(8, '\0');
+  layout.colorsUsed = 2;
+  layout.pixels = std::string("\x00\x01", 2);
+  return bitmapFile(layout);
+}
+
 std::string preview(const std::string& bitmap) { return chunk("DISP", std::string(4, '\0') + bitmap); }
 
 unsigned widthOf(IPixmap* pixmap) {
@@ -251,6 +264,7 @@ TEST_F(CdrImport, TheDispChunkIsTheThumbnailAndThePreview) {
       {"a bare bitmap", preview(redBitmap(5, true)) + version(900), 5},
       {"a DISP of size 4", chunk("DISP", std::string(4, '\0')), 0},
       {"a DISP holding no bitmap", preview("GIF89a and more"), 0},
+      {"a bitmap that declares too many pixels", preview(hugeBitmap()), 0},
       {"no DISP", version(900), 0},
   };
   for (const auto& c : kCases) {

@@ -124,8 +124,8 @@ bool CQxpImport::showInApplication(IAssetAccess* asset) {
   if (!document || document->showPage(1, 1) != kcomSuccess) return false;
   CInterfacePtr<IAssetAccess> file, host;
   const std::lock_guard<std::mutex> lock(m_keptLock);
-  if (document->getFileAsset(&file) == kcomSuccess && file) m_kept.append(file);
-  if (document->getHostAsset(&host) == kcomSuccess && host && host != file) m_kept.append(host);
+  if (document->getFileAsset(&file) == kcomSuccess && file) m_kept.emplace_back(file);
+  if (document->getHostAsset(&host) == kcomSuccess && host && host != file) m_kept.emplace_back(host);
   return true;
 }
 

@@ -124,7 +124,7 @@ void CQxpImport::OnFinalRelease() {
   {
     const CuerSilentScope silent;
     const std::lock_guard<std::mutex> lock(m_keptLock);
-    m_kept.removeAll();
+    m_kept.clear();
   }
   m_storeManager = nullptr;
   CFilterModule::OnFinalRelease();

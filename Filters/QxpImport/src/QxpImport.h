@@ -19,8 +19,8 @@
 #define QXP_IMPORT_H
 
 #include <mutex>
+#include <vector>
 
-#include "CInterfaceList.h"
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
 #include "CXString.h"
@@ -118,7 +118,7 @@ class CQxpImport : public CFilterModule {
 
   CInterfacePtr<IAssetStoreMgr> m_storeManager;
   std::mutex m_keptLock;
-  CInterfaceList m_kept;
+  std::vector<CInterfacePtr<IUnknown>> m_kept;
 };
 
 #endif  // QXP_IMPORT_H
