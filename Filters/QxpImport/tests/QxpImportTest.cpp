@@ -37,6 +37,7 @@
 #include "TestPaths.h"
 #include "comsComponentsFactory.h"
 #include "uStringUtils.h"
+#include "updProductInfo.h"
 
 namespace {
 
@@ -213,6 +214,7 @@ class CDocumentDouble final : public IQXPDocument {
  public:
   CInterfacePtr<IPack> information;
   bool showsPages = false;
+  IAssetAccess* file = nullptr;  // the document file's asset
   std::vector<std::string> calls;
   unsigned lastTextLimit = 99;
 
@@ -235,7 +237,12 @@ class CDocumentDouble final : public IQXPDocument {
   }
   tResultCode savePage(unsigned, unsigned, const osFileSpec&) override { return kcomNotImplemented; }
   tResultCode getHostAsset(IAssetAccess**) override { return kcomNotImplemented; }
-  tResultCode getFileAsset(IAssetAccess**) override { return kcomNotImplemented; }
+  tResultCode getFileAsset(IAssetAccess** out) override {
+    *out = file;
+    if (!file) return kcomFailure;
+    file->AddRef();
+    return kcomSuccess;
+  }
   tResultCode getFileSpec(osFileSpec*) override { return kcomNotImplemented; }
   tResultCode savePageEPS(unsigned layout, unsigned page, const osFileSpec&) override {
     calls.push_back("eps " + std::to_string(layout) + " " + std::to_string(page));
@@ -781,6 +788,82 @@ TEST_F(QxpImport, ADocumentPageReadsItsDocumentsPageInformation) {
       << "the rendering is asked for the page's own layout and page";
   page.document = nullptr;
   EXPECT_EQ(0u, document.held());
+}
+
+// The process's product information for one test: interactive or not.
+// Errors are kept pending, not shown, so that the test reads them.
+class CProductScope {
+ public:
+  explicit CProductScope(bool interactive) : m_show(uerSetShow(kuerShowNever)) { set(interactive); }
+  ~CProductScope() {
+    set(false);
+    uerSetShow(m_show);
+  }
+
+ private:
+  static void set(bool interactive) {
+    tProductInfo info{};
+    info.hasUI = interactive ? 1 : 0;
+    updSetInfo(&info);
+  }
+  const int m_show;
+};
+
+TEST_F(QxpImport, AnInteractivePreviewShowsThePageInTheApplication) {
+  const std::string path = file(documentBytes(), {{"PICT", 256, "", pictOfSide(12)}});
+  const struct {
+    const char* name;
+    int useApplication;
+    bool interactive, shows;
+    tResultCode expected;
+    unsigned error, side;
+  } kCases[] = {
+      {"shown", 1, true, true, kcomFailure, 1, 0},
+      {"the application refuses the page", 1, true, false, kcomSuccess, 0, 12},
+      {"no interactive process", 1, false, true, kcomSuccess, 0, 12},
+      {"the setting off", 0, true, true, kcomSuccess, 0, 12},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const CProductScope product(c.interactive);
+    setOption(kUseApplication, c.useApplication);
+    CTestFileAsset documentFile(path);
+    CDocumentDouble document;
+    document.showsPages = c.shows;
+    document.file = &documentFile;
+    {
+      CPageDouble page(path);
+      page.multiPage = false;
+      page.qxpPage = true;
+      page.document = CInterfacePtr<IQXPDocument>(&document);
+      CInterfacePtr<IPixmap> pixmap;
+      uerResetError();
+      EXPECT_EQ(c.expected, previewOf(&page, kPage, pixmap));
+      EXPECT_EQ(c.error, takeError());
+      EXPECT_EQ(c.side, sideOf(pixmap));
+      page.document = nullptr;
+    }
+    const bool kept = c.shows && c.useApplication && c.interactive;
+    EXPECT_EQ(kept ? 1u : 0u, documentFile.held()) << "a shown document's file is kept while the filter lives";
+    filter = nullptr;  // the filter lets go of what it kept
+    EXPECT_EQ(0u, documentFile.held());
+    EXPECT_EQ(0u, document.held());
+    ASSERT_EQ(kcomSuccess,
+              comGetFramework()->CoCreateInstance(kQxpImportClass, IID_IFilter1, reinterpret_cast<void**>(&filter)));
+    CInterfacePtr<IPlugInModule> module;
+    ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
+    ASSERT_EQ(kcomSuccess, module->initialize(host.unknown(), &options));
+  }
+}
+
+TEST_F(QxpImport, AHostWithoutAStoreManagerIsRefused) {
+  CInterfacePtr<IFilter1> other;
+  ASSERT_EQ(kcomSuccess,
+            comGetFramework()->CoCreateInstance(kQxpImportClass, IID_IFilter1, reinterpret_cast<void**>(&other)));
+  CInterfacePtr<IPlugInModule> module;
+  ASSERT_EQ(kcomSuccess, other->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
+  CDocumentDouble notAHost;
+  EXPECT_EQ(kcomNoInterface, module->initialize(&notAHost, &options));
 }
 
 TEST_F(QxpImport, TheFuzzSeedsReadCleanly) {

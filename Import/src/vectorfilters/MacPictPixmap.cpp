@@ -95,7 +95,12 @@ tResultCode CMacPictPixmap::createPixmapFromResource(unsigned char** handle, IPi
   *out = nullptr;
   const u32 size = handle && *handle ? u32(ommGetHdlSize(handle)) : 0;
   if (size == 0) return kcomFailure;
-  if (CNSImagePixmap::newObject(*handle, size, out) && *out) return kcomSuccess;
+  {
+    // The platform decoder reads no PICT here: its failure is expected and
+    // leaves no error behind.
+    const CuerSilentScope silent;
+    if (CNSImagePixmap::newObject(*handle, size, out) && *out) return kcomSuccess;
+  }
   *out = nullptr;
   return createPixmap(handle, out);
 }
