@@ -18,11 +18,9 @@
 #include <cstdint>
 #include <string>
 
-#include "AssetStoreMgrStub.h"
 #include "CInterfacePtr.h"
-#include "COrvanCOM.h"
-#include "FilterMgrStub.h"
 #include "FuzzCheck.h"
+#include "FuzzFilterPlugIn.h"
 #include "IDataStream.h"
 #include "IPlugInModule.h"
 #include "MemoryOptions.h"
@@ -30,9 +28,6 @@
 #include "RecordingAssetInformation.h"
 #include "TestPaths.h"
 #include "TestStreamAsset.h"
-#include "comRegistry.h"
-#include "comsComponentsFactory.h"
-#include "osFileSpec.h"
 #include "uerErrors.h"
 
 namespace {
@@ -45,45 +40,11 @@ constexpr unsigned kFormats = 2;
 
 const char kFixedEps[] = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 54\n%%EndComments\n0 0 moveto\n";
 
-// Both managers, answering nothing; living as long as the run.
-class CFuzzHost final : public CAssetStoreMgrStub, public CFilterMgrStub {
- public:
-  tResultCode QueryInterface(const _GUID& iid, void** out) override {
-    *out = iid == IID_IUnknown || iid == IID_IAssetStoreMgr ? static_cast<IAssetStoreMgr*>(this)
-           : iid == IID_IFilterMgr                           ? static_cast<void*>(static_cast<IFilterMgr*>(this))
-                                                             : nullptr;
-    return *out ? kcomSuccess : kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-};
-
 IFilter1* startFilter() {
-  static CFuzzHost host;
   static CMemoryOptions options;
-  if (comInit() != 1) return nullptr;
-  const osFileSpec components(EPS_FILTER_FUZZER_COMPONENTS_MODULE), plugIn(EPS_FILTER_FUZZER_MODULE);
-  if (!comregRegisterModule(&components) || !comregRegisterModule(&plugIn)) return nullptr;
-  uerSetMode(kuerModeSilent);
   options.setOptionIntegerValue(kAddText, 1);
   options.setOptionIntegerValue(thSizeOptionID, 64);
-  IFilter1* filter = nullptr;
-  CInterfacePtr<IPlugInModule> module;
-  if (comGetFramework()->CoCreateInstance(kEpsImportClass, IID_IFilter1, reinterpret_cast<void**>(&filter)) !=
-          kcomSuccess ||
-      filter->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)) != kcomSuccess ||
-      module->initialize(static_cast<IAssetStoreMgr*>(&host), &options) != kcomSuccess) {
-    return nullptr;
-  }
-  return filter;
-}
-
-CInterfacePtr<IDataStream> streamOf(const void* data, size_t size) {
-  CInterfacePtr<IDataStream> stream;
-  fuzzCheck(createMemoryStreamInstance(&stream) == kcomSuccess);
-  fuzzCheck(size == 0 || stream->write(data, size) == kcomSuccess);
-  fuzzCheck(stream->setPos(0) == kcomSuccess);
-  return stream;
+  return fuzzStartFilter(EPS_FILTER_FUZZER_COMPONENTS_MODULE, EPS_FILTER_FUZZER_MODULE, kEpsImportClass, &options);
 }
 
 void readAsset(IFilter1* filter, const CStdSet<_GUID>& fields, IDataStream* data, IDataStream* fork) {
@@ -112,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static IFilter1* const filter = startFilter();
   if (!filter) return 0;
   static const CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
-  readAsset(filter, fields, streamOf(data, size), nullptr);
-  readAsset(filter, fields, streamOf(kFixedEps, sizeof kFixedEps - 1), streamOf(data, size));
-  writeAsset(filter, fields, streamOf(data, size));
+  readAsset(filter, fields, fuzzStreamOf(data, size), nullptr);
+  readAsset(filter, fields, fuzzStreamOf(kFixedEps, sizeof kFixedEps - 1), fuzzStreamOf(data, size));
+  writeAsset(filter, fields, fuzzStreamOf(data, size));
   uerResetError();
   return 0;
 }
