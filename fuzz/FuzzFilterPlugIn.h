@@ -89,7 +89,7 @@ inline void readFuzzPreview(IFilter1* filter, IAssetAccess* asset, unsigned form
   const bool rgb = pixelsCheck == tFuzzPixels::kRgbPixels;
   fuzzCheck(preview->getInfo(&depth, &width, &height) == kcomSuccess && (depth == 24 || !rgb));
   if (width && height && u64(width) * height <= kLargestReadPreview) {
-    std::vector<u8> pixels(size_t(width) * height * 4);
+    std::vector<u8> pixels(size_t(pixmapRowBytes(width, depth)) * height);
     const tResultCode read = preview->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data());
     fuzzCheck(read == kcomSuccess || !rgb);
   }

@@ -199,6 +199,11 @@ class CMacPictPixmap : public CCanvasPixmap {
   static tResultCode createPixmap(unsigned char** handle, IPixmap** out, u64 maxPixels = kpictMaxCanvasPixels);
   static tResultCode createPixmap(IDataStream* stream, IPixmap** out, u64 maxPixels = kpictMaxCanvasPixels);
   static tResultCode createPixmap(IAssetAccess* asset, IPixmap** out, u64 maxPixels = kpictMaxCanvasPixels);
+  // The picture of a 'PICT' resource: offered to the platform decoder
+  // first (CNSImagePixmap.h), silently, as it reads no PICT on this
+  // system, then rendered here. 0 with one reference in *out, or
+  // kcomFailure for an empty or failing picture.
+  static tResultCode createPixmapFromResource(unsigned char** handle, IPixmap** out);
 
   explicit CMacPictPixmap(u64 maxPixels = kpictMaxCanvasPixels);
 

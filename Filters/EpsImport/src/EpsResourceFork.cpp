@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "CNSImagePixmap.h"
 #include "EpsImport.h"
 #include "FieldIdentifiers.h"
 #include "IAssetInformation.h"
@@ -23,10 +22,7 @@ constexpr int16_t kDefaultThumbnailPicture = 9080;
 
 // The picture in `data` rendered: 1 with one reference in *out.
 int renderPicture(unsigned char** data, IPixmap** out) {
-  const u32 size = data ? u32(ommGetHdlSize(data)) : 0;
-  if (size == 0) return 0;
-  if (CNSImagePixmap::newObject(*data, size, out) && *out) return 1;
-  return CMacPictPixmap::createPixmap(data, out) == kcomSuccess && *out;
+  return CMacPictPixmap::createPixmapFromResource(data, out) == kcomSuccess && *out;
 }
 
 }  // namespace

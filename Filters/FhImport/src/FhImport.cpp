@@ -11,7 +11,6 @@
 
 #include "CByteReader.h"
 #include "CInterfacePtr.h"
-#include "CNSImagePixmap.h"
 #include "COrvanObjectFactory.h"
 #include "ComponentCategories.h"
 #include "DefaultFileIcon.h"
@@ -122,9 +121,7 @@ tResultCode pictPixmap(IAssetAccess* asset, IPixmap** out) {
     picture = nullptr;
   }
   if (!picture && !fork.get1IndResource(kPictType, 0, &picture)) picture = nullptr;
-  const u32 size = picture ? u32(ommGetHdlSize(picture)) : 0;
-  const bool made = size > 0 && ((CNSImagePixmap::newObject(*picture, size, out) && *out) ||
-                                 CMacPictPixmap::createPixmap(picture, out) == kcomSuccess);
+  const bool made = picture && CMacPictPixmap::createPixmapFromResource(picture, out) == kcomSuccess;
   fork.close();
   return made && *out ? kcomSuccess : kcomFailure;
 }

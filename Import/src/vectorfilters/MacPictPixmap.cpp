@@ -8,6 +8,7 @@
 #include <new>
 
 #include "CInterfacePtr.h"
+#include "CNSImagePixmap.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "PictRecord.h"
@@ -88,6 +89,20 @@ tResultCode CMacPictPixmap::createPixmap(IAssetAccess* asset, IPixmap** out, u64
   CInterfacePtr<IDataStream> stream;
   if (!asset || asset->getDataStream(0, &stream) != kcomSuccess || !stream) return kcomFailure;
   return createPixmap(stream, out, maxPixels);
+}
+
+tResultCode CMacPictPixmap::createPixmapFromResource(unsigned char** handle, IPixmap** out) {
+  *out = nullptr;
+  const u32 size = handle && *handle ? u32(ommGetHdlSize(handle)) : 0;
+  if (size == 0) return kcomFailure;
+  {
+    // The platform decoder reads no PICT here: its failure is expected and
+    // leaves no error behind.
+    const CuerSilentScope silent;
+    if (CNSImagePixmap::newObject(*handle, size, out) && *out) return kcomSuccess;
+  }
+  *out = nullptr;
+  return createPixmap(handle, out);
 }
 
 int CMacPictPixmap::initialize(unsigned char** handle) {
