@@ -155,6 +155,7 @@ void readMgrValue(std::string& line, CXString* value) {
     line.erase(0, 1);
     takeDigits(line);
     startsWith(line, ")");
+    trimLeft(line);
   }
   *value = line.c_str();
 }

@@ -208,7 +208,7 @@ std::vector<std::string> layoutArguments(const std::string& tool, const std::str
   std::vector<std::string> extra;
   if (!extraParameters.isEmpty()) parseParameters(extraParameters.getUTF8String(), &extra);
   // With "-l", the source, the output and the terminating null entry.
-  if (arguments.size() + extra.size() + 4 <= kMaxArguments) arguments.insert(arguments.end(), extra.begin(), extra.end());
+  if (arguments.size() + extra.size() + 4 < kMaxArguments) arguments.insert(arguments.end(), extra.begin(), extra.end());
   arguments.push_back("-l");
   arguments.push_back(source);
   const std::string kind = *row.variant ? std::string(row.macCreator) + "," + row.macType + "," + row.variant
