@@ -63,8 +63,10 @@ int CPhotoshopPixmap::readHeader(IDataStream* stream) {
   for (u16& word : m_header.columns) word = header.readBE16();
   m_header.depth = header.readBE16();
   m_header.mode = header.readBE16();
+  // A bitmap has 1 bit a pixel, the other modes a byte a sample: rows of
+  // another depth would not hold the pixels the modes read from them.
   if (m_header.signature != kSignature || m_header.version != 1 || m_header.mode > kModeRGB ||
-      (m_header.depth != 1 && m_header.depth != 8)) {
+      m_header.depth != (m_header.mode == kModeBitmap ? 1 : 8)) {
     return 0;
   }
   u64 position = kHeaderBytes;

@@ -8,7 +8,7 @@
 // File layout (all big-endian):
 //
 //   "8BPS", version 1, 6 reserved bytes, channels, rows (32 bits),
-//   columns (32 bits), depth (1 or 8), colour mode (0 to 3)
+//   columns (32 bits), depth (1 for a bitmap, else 8), colour mode (0 to 3)
 //   colour-mode data: a 32-bit length c and c bytes (the colour table of
 //     an indexed image: 256 reds, 256 greens, 256 blues)
 //   image resources: a 32-bit length r and r bytes
@@ -44,7 +44,8 @@ class CPhotoshopPixmap : public COrvanTarget {
   // Reads the header and the section lengths of the document in `stream`
   // and keeps the stream. 0, or 0x80000008 leaving the pixmap not ready:
   // fewer than 27 bytes, another signature or version, a mode other than 0
-  // to 3 or depth other than 1 and 8, a section past the end of the data,
+  // to 3, a depth other than 1 for a bitmap and 8 for the other modes, a
+  // section past the end of the data,
   // compressed data, or an indexed image without its 768-byte colour
   // table.
   tResultCode initialize(IDataStream* stream);

@@ -131,6 +131,17 @@ TEST_F(PhotoshopPixmap, RefusedDocuments) {
       {"version 2", with([](tDocument& d) { d.version = 2; })},
       {"CMYK", with([](tDocument& d) { d.mode = 4; })},
       {"16 bits", with([](tDocument& d) { d.depth = 16; })},
+      // Rows of 1 bit a sample hold too few bytes for the other modes.
+      {"RGB of 1 bit", with([](tDocument& d) { d.depth = 1; })},
+      {"grey of 1 bit", with([](tDocument& d) {
+         d.mode = 1;
+         d.channels = 1;
+         d.depth = 1;
+       })},
+      {"bitmap of 8 bits", with([](tDocument& d) {
+         d.mode = 0;
+         d.channels = 1;
+       })},
       {"indexed, short table", with([](tDocument& d) {
          d.mode = 2;
          d.channels = 1;
