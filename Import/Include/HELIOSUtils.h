@@ -32,9 +32,9 @@ struct tImageInfo {
   double yResolution = 0;
   u32 channels = 0;
   u32 bitsPerChannel = 0;
-  u32 lastPage = 0;  // the attribute LastPage: the number of pages
-  u32 colorSpace = 0;   // an index of the colour-space table
-  u32 compression = 0;  // an index of the compression table
+  u32 lastPage = 0;                         // the attribute LastPage: the number of pages
+  u32 colorSpace = 0;                       // an index of the colour-space table
+  u32 compression = 0;                      // an index of the compression table
   u32 imageType = kheliosUnknownImageType;  // an index of g_imageTypeMap
   // Layout parameters only.
   int32 useProfile = 0;
@@ -78,9 +78,24 @@ const char* getColorSpaceString(u32 colorSpace);
 
 // Colour spaces of the table, by value.
 enum : u32 {
-  kheliosNone = 0, kheliosSpot, kheliosBilevel, kheliosGrayscale, kheliosIndexed, kheliosRGB, kheliosHSV, kheliosHLS,
-  kheliosCMY, kheliosCMYK, kheliosMulti, kheliosDuotone, kheliosYCbCr, kheliosCIELab, kheliosCIEXYZ, kheliosCIELuv,
-  kheliosCIEYxy, kheliosYCC
+  kheliosNone = 0,
+  kheliosSpot,
+  kheliosBilevel,
+  kheliosGrayscale,
+  kheliosIndexed,
+  kheliosRGB,
+  kheliosHSV,
+  kheliosHLS,
+  kheliosCMY,
+  kheliosCMYK,
+  kheliosMulti,
+  kheliosDuotone,
+  kheliosYCbCr,
+  kheliosCIELab,
+  kheliosCIEXYZ,
+  kheliosCIELuv,
+  kheliosCIEYxy,
+  kheliosYCC
 };
 // Manager types.
 enum : u32 { kheliosMgrItoc = 4, kheliosMgrImage = 5 };

@@ -51,8 +51,8 @@ std::vector<std::string> layoutArguments(const std::string& tool, const std::str
 // Runs the layout tool on `source` (which must hold more than 4 bytes),
 // appending the arguments to `logFile` and the tool's standard error to
 // `errorFile` when given. True when the tool ran.
-bool callHeliosLayout(const osFileSpec& source, const tImageInfo* parameters, const CXString& extraParameters,
-                      int fast, const osFileSpec& output, const CXString* logFile, const CXString* errorFile);
+bool callHeliosLayout(const osFileSpec& source, const tImageInfo* parameters, const CXString& extraParameters, int fast,
+                      const osFileSpec& output, const CXString* logFile, const CXString* errorFile);
 // Runs "oiimginfo" on `file` with its standard output into `output`.
 bool callHeliosImageInfo(const osFileSpec& file, const osFileSpec& output);
 // Runs "oiinfo" with its standard output into `output`.

@@ -112,8 +112,7 @@ int COPIAsset::setAsset(IAssetAccess* asset, int heliosAware, const std::string&
         break;
     }
   }
-  if (scanned && reference.system != kopiUndetermined && reference.system != kopiNoSystem &&
-      !reference.path.empty()) {
+  if (scanned && reference.system != kopiUndetermined && reference.system != kopiNoSystem && !reference.path.empty()) {
     m_fileType = kopiLayoutFile;
     m_system = reference.system;
     m_row = reference.row;
@@ -175,7 +174,7 @@ int COPIAsset::getOriginalHiResPath(std::string* path) const {
 }
 
 int COPIAsset::getHeliosLayoutFileInContainer(IAssetAccess* container, const std::string& name,
-                                               const std::string& layoutExtension, IAssetAccess** out) {
+                                              const std::string& layoutExtension, IAssetAccess** out) {
   *out = nullptr;
   CInterfacePtr<IAssetAccess> layouts;
   if (findRelatedAssetByName(container, kLayoutsFolder, nullptr, &layouts) &&
@@ -186,7 +185,7 @@ int COPIAsset::getHeliosLayoutFileInContainer(IAssetAccess* container, const std
 }
 
 int COPIAsset::getHeliosHiResFileInContainer(IAssetAccess* container, const std::string& name,
-                                              const std::string& layoutExtension, IAssetAccess** out) {
+                                             const std::string& layoutExtension, IAssetAccess** out) {
   *out = nullptr;
   CInterfacePtr<IAssetAccess> parent;
   if (nameOf(container) == kLayoutsFolder && containerOf(container, &parent) &&

@@ -138,8 +138,8 @@ tResultCode COpiConverter::convertReference(IAssetRef* reference, const std::str
   CInterfacePtr<IUnixFileAssetRef> fileRef;
   unsigned short* units = nullptr;
   if (!reference ||
-      reference->QueryInterface(IID_IUnixFileAssetRef, reinterpret_cast<void**>(&fileRef)) != kcomSuccess ||
-      !fileRef || fileRef->getPathname(&units) != kcomSuccess) {
+      reference->QueryInterface(IID_IUnixFileAssetRef, reinterpret_cast<void**>(&fileRef)) != kcomSuccess || !fileRef ||
+      fileRef->getPathname(&units) != kcomSuccess) {
     return kcomFailure;
   }
   const std::string path = textOf(units);
@@ -154,10 +154,9 @@ tResultCode COpiConverter::convertReference(IAssetRef* reference, const std::str
   osFileSpec folderPath(CXString(path.substr(0, slash).c_str()));
   CInterfacePtr<IAssetAccess> folder;
   if (m_storeMgr->createNativeFileAssetAccess(&folderPath, &folder) != kcomSuccess || !folder) return kcomFailure;
-  const int found =
-      which == tCommand::kHiRes
-          ? COPIAsset::getHeliosHiResFileInContainer(folder, name, settings.layoutExtension, out)
-          : COPIAsset::getHeliosLayoutFileInContainer(folder, name, settings.layoutExtension, out);
+  const int found = which == tCommand::kHiRes
+                        ? COPIAsset::getHeliosHiResFileInContainer(folder, name, settings.layoutExtension, out)
+                        : COPIAsset::getHeliosLayoutFileInContainer(folder, name, settings.layoutExtension, out);
   return found ? kcomSuccess : kcomFailure;
 }
 
@@ -186,9 +185,9 @@ tResultCode COpiConverter::readAssetInformation(IAssetAccess* asset, IAssetInfor
   opi.getFileType(&type);
   if (settings.heliosAware && system == kopiHelios) {
     // Of a HELIOS pair only one member is cataloged.
-    const int refused = type == kopiHiResFile && settings.layoutsOnly    ? kErrHiResNotCataloged
+    const int refused = type == kopiHiResFile && settings.layoutsOnly     ? kErrHiResNotCataloged
                         : type == kopiLayoutFile && !settings.layoutsOnly ? kErrLayoutNotCataloged
-                                                                           : 0;
+                                                                          : 0;
     if (refused) {
       uerNoError(refused);
       return kcomFailure;
@@ -260,8 +259,8 @@ int COpiConverter::setCategory(IAssetInformation* info, const std::string& name)
   ORVAN_METHOD_PROLOGUE(COpiConverter, Part); \
   return pThis->call
 
-#define OPI_FIELDS_CALL(Part, call)                                  \
-  ORVAN_METHOD_PROLOGUE(COpiConverter, Part);                        \
+#define OPI_FIELDS_CALL(Part, call)           \
+  ORVAN_METHOD_PROLOGUE(COpiConverter, Part); \
   return pThis->m_fields ? pThis->m_fields->call : kcomFailure
 
 ORVAN_IMPLEMENT_IUNKNOWN(COpiConverter, IPlugInModule)
@@ -324,8 +323,7 @@ tResultCode COpiConverter::XIFieldSupport::countStringEnumValues(_GUID field, un
   OPI_FIELDS_CALL(IFieldSupport, countStringEnumValues(field, count));
 }
 tResultCode COpiConverter::XIFieldSupport::getIndStringEnumValue(_GUID field, unsigned language, unsigned index,
-                                                                 unsigned* valueID, unsigned short** name,
-                                                                 int* found) {
+                                                                 unsigned* valueID, unsigned short** name, int* found) {
   OPI_FIELDS_CALL(IFieldSupport, getIndStringEnumValue(field, language, index, valueID, name, found));
 }
 tResultCode COpiConverter::XIFieldSupport2::getFieldFlags(_GUID field, unsigned* flags) {
@@ -388,9 +386,7 @@ tResultCode COpiConverter::XIParametersDialog::hasParametersDialog(int* has) {
   *has = 0;
   return kcomSuccess;
 }
-tResultCode COpiConverter::XIParametersDialog::showParametersDialog(IPackSDK*, IPackSDK*) {
-  return kcomNotImplemented;
-}
+tResultCode COpiConverter::XIParametersDialog::showParametersDialog(IPackSDK*, IPackSDK*) { return kcomNotImplemented; }
 
 tResultCode COpiConverter::XIAssetProcessor::processAsset(IAssetAccess* source, IAssetInformation*,
                                                           IPackSDK* parameters, int, IAssetAccess*, int quiet,

@@ -81,7 +81,7 @@ class OpiConverter : public InstalledLocales {
     const osFileSpec plugIn(OPI_CONVERTER_MODULE);
     ASSERT_EQ(1, comregRegisterModule(&plugIn));
     ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_OpiConverter, IID_IPlugInModule,
-                                                              reinterpret_cast<void**>(&module)));
+                                                               reinterpret_cast<void**>(&module)));
     ASSERT_EQ(kcomSuccess, module->initialize(static_cast<IAssetStoreMgr*>(&host), &options));
     ASSERT_EQ(kcomSuccess, module->QueryInterface(IID_IAssetConvert, reinterpret_cast<void**>(&convert)));
     ASSERT_EQ(kcomSuccess, module->QueryInterface(IID_IAssetStore, reinterpret_cast<void**>(&store)));
@@ -190,7 +190,7 @@ TEST_F(OpiConverter, ModuleAnswers) {
 TEST_F(OpiConverter, InitializeNeedsBothManagers) {
   CInterfacePtr<IPlugInModule> other;
   ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_OpiConverter, IID_IPlugInModule,
-                                                            reinterpret_cast<void**>(&other)));
+                                                             reinterpret_cast<void**>(&other)));
   host.offersFilterMgr = false;
   EXPECT_EQ(kcomNoInterface, other->initialize(static_cast<IAssetStoreMgr*>(&host), &options));
   EXPECT_EQ(kcomFailure, other->initialize(nullptr, &options));
@@ -279,16 +279,11 @@ TEST_F(OpiConverter, HeliosPairsByTheirNames) {
     const char* asset;
     const char* partner;
   } kCases[] = {
-      {"GetHiRes", "beside/photo.tif.lay", "photo.tif"},
-      {"gethires", "beside/photo.tif.lay", "photo.tif"},
-      {"GetLowRes", "beside/photo.tif", "photo.tif.lay"},
-      {"GETLOWRES", "beside/photo.tif.lay", "photo.tif.lay"},
-      {"GetHiRes", "beside/photo.tif", "photo.tif"},
-      {"GetHiRes", "F/layouts/photo.tif", "photo.eps"},
-      {"GetHiRes", "F/layouts/exact.tif", "exact.tif"},
-      {"GetLowRes", "F/photo.eps", "photo.tif"},
-      {"GetLowRes", "F/exact.tif", "exact.tif"},
-      {"GetLowRes", "G/shot.tif", "shot.TIF"},
+      {"GetHiRes", "beside/photo.tif.lay", "photo.tif"},  {"gethires", "beside/photo.tif.lay", "photo.tif"},
+      {"GetLowRes", "beside/photo.tif", "photo.tif.lay"}, {"GETLOWRES", "beside/photo.tif.lay", "photo.tif.lay"},
+      {"GetHiRes", "beside/photo.tif", "photo.tif"},      {"GetHiRes", "F/layouts/photo.tif", "photo.eps"},
+      {"GetHiRes", "F/layouts/exact.tif", "exact.tif"},   {"GetLowRes", "F/photo.eps", "photo.tif"},
+      {"GetLowRes", "F/exact.tif", "exact.tif"},          {"GetLowRes", "G/shot.tif", "shot.TIF"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.asset);
@@ -354,11 +349,8 @@ TEST_F(OpiConverter, TheReferencesPathFindsTheHighResolutionFile) {
     const char* asset;
     const char* partner;
   } kCases[] = {
-      {"pages/direct.eps", "big.eps"},
-      {"pages/mac.eps", "near.eps"},
-      {"pages/layouts/up.eps", "near.eps"},
-      {"pages/layouts/dots.eps", ""},
-      {"pages/missing.eps", ""},
+      {"pages/direct.eps", "big.eps"}, {"pages/mac.eps", "near.eps"}, {"pages/layouts/up.eps", "near.eps"},
+      {"pages/layouts/dots.eps", ""},  {"pages/missing.eps", ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.asset);
@@ -406,8 +398,8 @@ class OpiCompFile : public OpiConverter {
  protected:
   void SetUp() override {
     OpiConverter::SetUp();
-    const std::string resources = eps_builder::photoshopResource(1005, std::string(16, '\0')) +
-                                  eps_builder::photoshopResource(1028, kIptc);
+    const std::string resources =
+        eps_builder::photoshopResource(1005, std::string(16, '\0')) + eps_builder::photoshopResource(1028, kIptc);
     hiRes = write("big.eps", eps_builder::kFirstLine + std::string("%%BoundingBox: 0 0 10 10\n%%EndComments\n") +
                                  eps_builder::photoshopBlock(u32(resources.size()), resources) + "0 0 moveto\n");
     write("layout.eps", eps("%%CompFileName: " + hiRes + "\n"));
@@ -474,7 +466,8 @@ TEST_F(OpiConverter, ProcessingChoosesByTheOptionsPack) {
   auto process = [&](IPackSDK* pack) {
     CInterfacePtr<IAssetAccess> out;
     int created = 7;
-    const tResultCode result = processor->processAsset(access("photo.tif"), nullptr, pack, 0, nullptr, 0, &created, &out);
+    const tResultCode result =
+        processor->processAsset(access("photo.tif"), nullptr, pack, 0, nullptr, 0, &created, &out);
     if (result != kcomSuccess) return std::string("failed");
     EXPECT_EQ(0, created);
     return nameOf(out);

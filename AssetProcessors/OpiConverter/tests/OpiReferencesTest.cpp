@@ -116,8 +116,7 @@ TEST_F(OpiReferences, JpegHeliosRecords) {
     const char* path;
   } kCases[] = {
       {jpeg(heliosRecord("HSIDHOPI", "{5}/Images/big.tif")), 1, "/Images/big.tif"},
-      {jpeg(heliosRecord("HSIDXXXX", "{5}/no") + heliosRecord("HSIDHOPI", "/Images/b\\x.tif")), 1,
-       "/Images/b\\x.tif"},
+      {jpeg(heliosRecord("HSIDXXXX", "{5}/no") + heliosRecord("HSIDHOPI", "/Images/b\\x.tif")), 1, "/Images/b\\x.tif"},
       {jpeg(heliosRecord("HSIDXXXX", "nothing")), 1, ""},
       // A record longer than what is left ends the walk.
       {jpeg("HSIDHOPI" + bigEndian16(500) + "/short"), 1, ""},

@@ -74,9 +74,8 @@ bool hasContent(u32 imageType, const std::vector<u8>& b, u64 size) {
 
 }  // namespace
 
-bool appendFormat(const char* extension, const char* macType, const char* creator, const char* mimeType,
-                  u32 imageType, u32 nameString, const CXString& defaultName, int32 pageLayout,
-                  tHeliosFormatList* formats) {
+bool appendFormat(const char* extension, const char* macType, const char* creator, const char* mimeType, u32 imageType,
+                  u32 nameString, const CXString& defaultName, int32 pageLayout, tHeliosFormatList* formats) {
   if (imageType == kheliosUnknownImageType || nameString == kNoString) return false;
   for (const auto& format : *formats) {
     if (format->imageType == imageType) return true;

@@ -33,9 +33,8 @@ typedef std::vector<std::unique_ptr<CHeliosFormat>> tHeliosFormatList;
 // of the module in language 0 (`defaultName` when that is empty). False
 // for an image type or name string 0xFFFFFFFF; true, adding nothing, when
 // the list already offers the image type.
-bool appendFormat(const char* extension, const char* macType, const char* creator, const char* mimeType,
-                  u32 imageType, u32 nameString, const CXString& defaultName, int32 pageLayout,
-                  tHeliosFormatList* formats);
+bool appendFormat(const char* extension, const char* macType, const char* creator, const char* mimeType, u32 imageType,
+                  u32 nameString, const CXString& defaultName, int32 pageLayout, tHeliosFormatList* formats);
 // The formats of the server's managers, appended in manager order.
 void appendServerFormats(const CHeliosInfo& server, tHeliosFormatList* formats);
 

@@ -110,8 +110,8 @@ ORVAN_INTERFACE_PART(CImageServerImport, IID_IFilter2, IFilter2)
 ORVAN_INTERFACE_PART(CImageServerImport, IID_IFilter4, IFilter4)
 ORVAN_END_INTERFACE_MAP()
 
-ORVAN_IMPLEMENT_CREATABLE(CImageServerImport, CImageServerImport::guid, "Orvan.Filter.HELIOS.1", "Orvan HELIOS Filter", 1,
-                          kFilterCategories)
+ORVAN_IMPLEMENT_CREATABLE(CImageServerImport, CImageServerImport::guid, "Orvan.Filter.HELIOS.1", "Orvan HELIOS Filter",
+                          1, kFilterCategories)
 
 CImageServerImport::CImageServerImport() : CFilterModule(1, std::size(kFields), kFields, 0, nullptr) {}
 
@@ -133,7 +133,8 @@ bool CImageServerImport::loadFormatList() {
   CToolOutputFile output;
   CInterfacePtr<IDataStream> stream;
   CHeliosInfo server;
-  if (!output.create() || !callHeliosInfo(output.path()) || !output.open(&stream) || !parseHeliosInfo(stream, &server)) {
+  if (!output.create() || !callHeliosInfo(output.path()) || !output.open(&stream) ||
+      !parseHeliosInfo(stream, &server)) {
     return false;
   }
   const std::lock_guard<std::mutex> guard(m_formatsLock);
@@ -174,7 +175,8 @@ tResultCode CImageServerImport::getIndDefaultExtension(unsigned index, unsigned 
   CHeliosFormat format;
   if (!formatAt(index, &format)) return kcomIndexOutOfRange;
   std::string extension = format.extension.getUTF8String();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return handOutText(CXString(extension.c_str()), text);
 }
 
@@ -277,7 +279,8 @@ void CImageServerImport::setImageValues(const tImageInfo& image, IAssetInformati
   info->setFieldRealValue(g_fidVerticalResolution, resolutionOrDefault(image.yResolution));
   if (image.channels) info->setFieldIntegerValue(g_fidColorChannels, int(image.channels));
   if (image.bitsPerChannel) info->setFieldIntegerValue(g_fidBitsPerChannel, int(image.bitsPerChannel));
-  if (image.compression < kheliosCompressionCount) setFieldString(info, g_fidCompression, CXString(getComprString(image.compression)));
+  if (image.compression < kheliosCompressionCount)
+    setFieldString(info, g_fidCompression, CXString(getComprString(image.compression)));
   if (image.lastPage) info->setFieldIntegerValue(g_fidNumberOfPages, int(image.lastPage));
 }
 
@@ -334,8 +337,8 @@ void CImageServerImport::getThumbnail(const osFileSpec& file, const tImageInfo& 
   if (getPixmap(file, image, u32(size), u32(size), &pixmap)) info->setFieldPixmapValue(g_fidThumbnail, pixmap);
 }
 
-tResultCode CImageServerImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned,
-                                           unsigned, void** preview) {
+tResultCode CImageServerImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned, unsigned,
+                                           void** preview) {
   *preview = nullptr;
   if (type != IID_IPixmap) return kcomNotImplemented;
   CHeliosFormat format;
@@ -350,7 +353,7 @@ tResultCode CImageServerImport::getPreview(IAssetAccess* asset, unsigned formatI
   CInterfacePtr<IMultiPageAssetAccess> page;
   if (asset->QueryInterface(IID_IMultiPageAssetAccess, reinterpret_cast<void**>(&page)) == kcomSuccess && page) {
     return page->getPixmap(0, 0, pixmap) == kcomSuccess || page->getPixmap(1, 0, pixmap) == kcomSuccess ? kcomSuccess
-                                                                                                      : kcomFailure;
+                                                                                                        : kcomFailure;
   }
   CTemporaryCopy file;
   tImageInfo image;

@@ -171,7 +171,7 @@ tResultCode CPhotoshopPixmap::setQuality(int quality) {
   return kcomSuccess;
 }
 
-#define PHOTOSHOP_PIXMAP_CALL(call)              \
+#define PHOTOSHOP_PIXMAP_CALL(call)                 \
   ORVAN_METHOD_PROLOGUE(CPhotoshopPixmap, IPixmap); \
   return pThis->call
 

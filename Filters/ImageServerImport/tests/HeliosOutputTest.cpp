@@ -84,7 +84,8 @@ TEST(HeliosOutput, TheFirstRasterImageObjectWins) {
 
   // Without a raster object, the last image object's values.
   const tImageInfo last = imageInfo(
-      "Object 1:\nType: Image\nColumns: 100\nObject 2:\nType: Mask\nColumns: 7\nObject 3:\nType: Image\nColumns: 300\n");
+      "Object 1:\nType: Image\nColumns: 100\nObject 2:\nType: Mask\nColumns: 7\nObject 3:\nType: Image\nColumns: "
+      "300\n");
   EXPECT_EQ(300u, last.columns);
   // An object line needs its number; a text behind one is the object's.
   tImageInfo kept;

@@ -50,7 +50,8 @@ TEST(HeliosTools, SplittingParameters) {
 }
 
 TEST(HeliosTools, LayoutArguments) {
-  const std::vector<std::string> plain = layoutArguments("/t/layout", "/in.tif", false, raster(), CXString(), 0, "/out");
+  const std::vector<std::string> plain =
+      layoutArguments("/t/layout", "/in.tif", false, raster(), CXString(), 0, "/out");
   ASSERT_EQ(54u, plain.size());
   EXPECT_EQ("/t/layout", plain[0]);
   EXPECT_EQ("ForceMatch=false", plain[2]);
@@ -99,11 +100,11 @@ TEST(HeliosTools, LayoutArguments) {
   EXPECT_EQ("ScreenResolution=300.500000", option(eps, "ScreenResolution"));
   EXPECT_EQ("{unix,native,8BIM,EPSF,DCS2}/o.eps", eps.back());
 
-  const std::vector<std::string> extra =
-      layoutArguments("l", "s", false, raster(), CXString("-x 'a b' c"), 0, "o");
+  const std::vector<std::string> extra = layoutArguments("l", "s", false, raster(), CXString("-x 'a b' c"), 0, "o");
   ASSERT_EQ(57u, extra.size());
   EXPECT_EQ("cropBottom=0.000000", extra[50]);
-  EXPECT_EQ((std::vector<std::string>{"-x", "a b", "c", "-l"}), std::vector<std::string>(extra.begin() + 51, extra.begin() + 55));
+  EXPECT_EQ((std::vector<std::string>{"-x", "a b", "c", "-l"}),
+            std::vector<std::string>(extra.begin() + 51, extra.begin() + 55));
   // Extra parameters that would make the vector too long are left out.
   std::string many;
   for (int i = 0; i < 460; ++i) many += "p ";

@@ -21,7 +21,6 @@
 #include "UnixFileAssetAccess.h"
 #include "uStringUtils.h"
 
-
 inline const char kManagers[] =
     "Manager type : Image\nScope : (1) TIFF images\nFiletype : TIFF\n"
     "Manager type : Image\nScope : EPS images\nFiletype : epsf\n"
@@ -47,7 +46,8 @@ inline std::string imageInfoText(u32 columns, u32 rows, const char* resolution, 
 
 class ImageServerImport : public FilterPlugInTest {
  protected:
-  ImageServerImport() : FilterPlugInTest(IMAGE_SERVER_IMPORT_MODULE, ORVANCOMPONENTS_MODULE_PATH, CImageServerImport::guid) {}
+  ImageServerImport()
+      : FilterPlugInTest(IMAGE_SERVER_IMPORT_MODULE, ORVANCOMPONENTS_MODULE_PATH, CImageServerImport::guid) {}
 
   void SetUp() override {
     const char* path = std::getenv("PATH");

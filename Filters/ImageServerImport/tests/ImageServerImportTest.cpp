@@ -64,8 +64,8 @@ TEST_F(ImageServerImport, FormatsOfTheServersManagers) {
 
 TEST_F(ImageServerImport, ImageValuesFromTheServersInformation) {
   CRecordingAssetInformation* const info = fresh();
-  ASSERT_EQ(kcomSuccess,
-            filter->readAssetInformation(image("big.tif", kTiff, imageInfoText(4000, 2000, "300", "CMYK", 4, 8)), 0, info));
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(
+                             image("big.tif", kTiff, imageInfoText(4000, 2000, "300", "CMYK", 4, 8)), 0, info));
   EXPECT_EQ("TIFF (ImageServer)", info->text(g_fidFileFormat));
   EXPECT_EQ("image/tiff", info->text(g_fidFormatIdentifier));
   EXPECT_NEAR(13.333, info->real(g_fidWidth), 0.001);
@@ -119,7 +119,8 @@ TEST_F(ImageServerImport, SizesResolutionsAndColourModes) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(index);
     CRecordingAssetInformation* const info = fresh();
-    ASSERT_EQ(kcomSuccess, filter->readAssetInformation(image("i" + std::to_string(index++) + ".tif", kTiff, c.info), 0, info));
+    ASSERT_EQ(kcomSuccess,
+              filter->readAssetInformation(image("i" + std::to_string(index++) + ".tif", kTiff, c.info), 0, info));
     EXPECT_NEAR(c.width, info->real(g_fidWidth), 0.001);
     EXPECT_NEAR(c.height, info->real(g_fidHeight), 0.001);
     EXPECT_DOUBLE_EQ(c.resolution, info->real(g_fidVerticalResolution));
@@ -140,8 +141,8 @@ TEST_F(ImageServerImport, SizesResolutionsAndColourModes) {
 
 TEST_F(ImageServerImport, RefusedReads) {
   // Not a TIFF for the TIFF format; no usable output of the tool.
-  EXPECT_EQ(kcomFailure, filter->readAssetInformation(image("not.tif", "GIF89a" + std::string(20, '\0'), "Columns: 1\n"),
-                                                      0, fresh()));
+  EXPECT_EQ(kcomFailure, filter->readAssetInformation(
+                             image("not.tif", "GIF89a" + std::string(20, '\0'), "Columns: 1\n"), 0, fresh()));
   EXPECT_EQ(kcomFailure, filter->readAssetInformation(image("silent.tif", kTiff, ""), 0, fresh()));
   // A page-layout document without its XPV preview.
   const std::string quark = std::string("\0\0MMXPR3", 8) + std::string(40, '\0');
@@ -150,8 +151,8 @@ TEST_F(ImageServerImport, RefusedReads) {
   // A thumbnail the layout tool cannot make leaves the read a success.
   tool("layout", "exit 1\n");
   CRecordingAssetInformation* const info = fresh();
-  ASSERT_EQ(kcomSuccess,
-            filter->readAssetInformation(image("nothumb.tif", kTiff, imageInfoText(10, 10, "72", "RGB", 3, 8)), 0, info));
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(
+                             image("nothumb.tif", kTiff, imageInfoText(10, 10, "72", "RGB", 3, 8)), 0, info));
   EXPECT_FALSE(info->pixmap(g_fidThumbnail));
   EXPECT_EQ(1, info->integer(g_fidColorModel));
 }
@@ -179,8 +180,8 @@ TEST_F(ImageServerImport, Previews) {
 TEST_F(ImageServerImport, WithoutAServerNoFormats) {
   std::remove(folder.path("bin/oiinfo").c_str());
   CInterfacePtr<IFilter1> other;
-  ASSERT_EQ(kcomSuccess,
-            comGetFramework()->CoCreateInstance(CImageServerImport::guid, IID_IFilter1, reinterpret_cast<void**>(&other)));
+  ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CImageServerImport::guid, IID_IFilter1,
+                                                             reinterpret_cast<void**>(&other)));
   CInterfacePtr<IPlugInModule> module;
   ASSERT_EQ(kcomSuccess, other->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
   ASSERT_EQ(kcomSuccess, module->initialize(host.unknown(), &options));

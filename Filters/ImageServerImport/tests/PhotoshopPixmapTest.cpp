@@ -127,7 +127,9 @@ TEST_F(PhotoshopPixmap, RefusedDocuments) {
     const char* what;
     std::string bytes;
   } kCases[] = {
-      {"RLE data", with([](tDocument& d) { d.image({"a", "b", "c"}, 1); })},
+      {"RLE data", with([](tDocument& d) {
+         d.image({"a", "b", "c"}, 1);
+       })},
       {"version 2", with([](tDocument& d) { d.version = 2; })},
       {"CMYK", with([](tDocument& d) { d.mode = 4; })},
       {"16 bits", with([](tDocument& d) { d.depth = 16; })},

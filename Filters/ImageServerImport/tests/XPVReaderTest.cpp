@@ -30,8 +30,8 @@ class XPVReader : public ImageServerImport {
   // A 2 x 2 JPEG picture made by cjpeg.
   std::string jpegPicture() {
     folder.writeFile("pic.ppm", std::string("P6\n2 2\n255\n") + std::string(12, '\x80'));
-    const std::string command = std::string(CJPEG_PROGRAM) + " -outfile " + folder.path("pic.jpg") + " " +
-                                folder.path("pic.ppm");
+    const std::string command =
+        std::string(CJPEG_PROGRAM) + " -outfile " + folder.path("pic.jpg") + " " + folder.path("pic.ppm");
     EXPECT_EQ(0, std::system(command.c_str()));
     std::ifstream file(folder.path("pic.jpg"), std::ios::binary);
     std::stringstream bytes;
@@ -41,8 +41,8 @@ class XPVReader : public ImageServerImport {
   // `text` zlib-coded by the codec component, as a "CTXT" sub-block.
   std::string codedText(const std::string& text) {
     CInterfacePtr<ICodec> codec;
-    EXPECT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_ZLibCodec, IID_ICodec,
-                                                              reinterpret_cast<void**>(&codec)));
+    EXPECT_EQ(kcomSuccess,
+              comGetFramework()->CoCreateInstance(CLSID_ZLibCodec, IID_ICodec, reinterpret_cast<void**>(&codec)));
     std::string coded(text.size() + 64, '\0');
     unsigned consumed = unsigned(text.size());
     unsigned produced = unsigned(coded.size());
@@ -57,12 +57,14 @@ class XPVReader : public ImageServerImport {
     return file({
         nested("CREA", {block("APPL", "QuarkXPress"), block("APVE", "8.0"), block("XTRA", "x")}),
         block("SKIP", "unknown top-level block"),
-        nested("PAGE", {block("PAG#", be32(1)), block("PGSZ", be32(11000) + be32(8500)), block("JPEG", picture),
-                        block("ILST", entries({"1,image," + folder.path("one.tif"), "no comma", "2,x,",
-                                               "3,y," + folder.path("two.tif")}) + std::string(1, '\0') + "after"),
-                        block("FLST", entries({"Helvetica", "Times"})),
-                        block("TBOX", textBox("box 1", {codedText("Hello"), block("XXXX", "skip"), codedText(" world")})),
-                        block("TBOX", textBox("box 2", {codedText("Second box")})), block("PAG#", "odd")}),
+        nested("PAGE",
+               {block("PAG#", be32(1)), block("PGSZ", be32(11000) + be32(8500)), block("JPEG", picture),
+                block("ILST", entries({"1,image," + folder.path("one.tif"), "no comma", "2,x,",
+                                       "3,y," + folder.path("two.tif")}) +
+                                  std::string(1, '\0') + "after"),
+                block("FLST", entries({"Helvetica", "Times"})),
+                block("TBOX", textBox("box 1", {codedText("Hello"), block("XXXX", "skip"), codedText(" world")})),
+                block("TBOX", textBox("box 2", {codedText("Second box")})), block("PAG#", "odd")}),
         nested("PAGE", {block("PGSZ", be32(5000) + be32(4000)), block("FLST", entries({"Times", "Times Bold"})),
                         block("TBOX", textBox("empty", {}))}),
     });
@@ -75,8 +77,8 @@ class XPVReader : public ImageServerImport {
   }
 
   const std::string kQuark = std::string("\0\0MMXPR3", 8) + std::string(40, '\0');
-  const std::string kInDesign = std::string("\x06\x06\xED\xF5", 4) + std::string(12, '\0') + "DOCUMENT" +
-                                std::string(120, '\0');
+  const std::string kInDesign =
+      std::string("\x06\x06\xED\xF5", 4) + std::string(12, '\0') + "DOCUMENT" + std::string(120, '\0');
 };
 
 TEST_F(XPVReader, PagesTextsLinksAndFonts) {
@@ -156,19 +158,19 @@ TEST_F(XPVReader, FindingTheXPVFileOfADocument) {
     std::string bytes;
     const char* preview;  // "" when none is found
   } kCases[] = {
-      {"a/Brochure.qxd", kQuark, "Brochure.qxd.xpv"},
-      {"b/Brochure.qxd", kQuark, "Brochure.xpv"},
-      {"c/Brochure.qxd", kQuark, "Brochure.pv"},
-      {"d/Brochure.qxd", kQuark, "Brochure.v"},
-      {"e/Brochure.qxd", kQuark, "Brochure_2.XPV"},
-      {"f/Brochure.indd", kInDesign, ""},
-      {"g/Notes.txt", kQuark, "Notes.txt.xpv"},
-      {"h/Notes.txt", kQuark, ""},
+      {"a/Brochure.qxd", kQuark, "Brochure.qxd.xpv"}, {"b/Brochure.qxd", kQuark, "Brochure.xpv"},
+      {"c/Brochure.qxd", kQuark, "Brochure.pv"},      {"d/Brochure.qxd", kQuark, "Brochure.v"},
+      {"e/Brochure.qxd", kQuark, "Brochure_2.XPV"},   {"f/Brochure.indd", kInDesign, ""},
+      {"g/Notes.txt", kQuark, "Notes.txt.xpv"},       {"h/Notes.txt", kQuark, ""},
   };
-  const std::vector<std::vector<std::string>> previews = {
-      {"Brochure.qxd.xpv", "Brochure.xpv"}, {"Brochure.xpv", "Brochure.pv"}, {"Brochure.pv", "Brochure.v"},
-      {"Brochure.v", "brochure_1.xpv"},     {"Brochure_2.XPV", "Brochure_3.txt"}, {"Brochure_1.xpv"},
-      {"Notes.txt.xpv"},                    {"Notes.xpv"}};
+  const std::vector<std::vector<std::string>> previews = {{"Brochure.qxd.xpv", "Brochure.xpv"},
+                                                          {"Brochure.xpv", "Brochure.pv"},
+                                                          {"Brochure.pv", "Brochure.v"},
+                                                          {"Brochure.v", "brochure_1.xpv"},
+                                                          {"Brochure_2.XPV", "Brochure_3.txt"},
+                                                          {"Brochure_1.xpv"},
+                                                          {"Notes.txt.xpv"},
+                                                          {"Notes.xpv"}};
   for (size_t i = 0; i < std::size(kCases); ++i) {
     const std::string folderName(1, char('a' + i));
     folder.makeFolder(folderName);

@@ -52,11 +52,11 @@ const tImageTypeEntry g_imageTypeMap[kheliosImageTypeCount] = {
 
 namespace {
 
-const char* const kColorSpaces[] = {"None", "Spot",  "Bilevel", "Grayscale", "Indexed", "RGB",
-                                    "HSV",  "HLS",   "CMY",     "CMYK",      "Multi",   "Duotone",
-                                    "YCbCr", "CIELab", "CIEXYZ", "CIELuv",  "CIEYxy",  "YCC"};
-const char* const kCompressions[] = {"None",    "LZW",      "CCITTRLE", "CCITTG3", "CCITTG4",          "JPEG", "PackBits",
-                                     "NextRLE", "Thunder", "Berthold Lineart", "Pixar", "Flate", "RLE"};
+const char* const kColorSpaces[] = {"None",  "Spot",   "Bilevel", "Grayscale", "Indexed", "RGB",
+                                    "HSV",   "HLS",    "CMY",     "CMYK",      "Multi",   "Duotone",
+                                    "YCbCr", "CIELab", "CIEXYZ",  "CIELuv",    "CIEYxy",  "YCC"};
+const char* const kCompressions[] = {"None",    "LZW",     "CCITTRLE",         "CCITTG3", "CCITTG4", "JPEG", "PackBits",
+                                     "NextRLE", "Thunder", "Berthold Lineart", "Pixar",   "Flate",   "RLE"};
 // "Fspec" stands before "Fs", so that the prefix test finds it.
 const struct {
   const char* name;

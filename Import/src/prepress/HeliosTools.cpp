@@ -208,7 +208,8 @@ std::vector<std::string> layoutArguments(const std::string& tool, const std::str
   std::vector<std::string> extra;
   if (!extraParameters.isEmpty()) parseParameters(extraParameters.getUTF8String(), &extra);
   // With "-l", the source, the output and the terminating null entry.
-  if (arguments.size() + extra.size() + 4 < kMaxArguments) arguments.insert(arguments.end(), extra.begin(), extra.end());
+  if (arguments.size() + extra.size() + 4 < kMaxArguments)
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
   arguments.push_back("-l");
   arguments.push_back(source);
   const std::string kind = *row.variant ? std::string(row.macCreator) + "," + row.macType + "," + row.variant
@@ -217,15 +218,16 @@ std::vector<std::string> layoutArguments(const std::string& tool, const std::str
   return arguments;
 }
 
-bool callHeliosLayout(const osFileSpec& source, const tImageInfo* parameters, const CXString& extraParameters,
-                      int fast, const osFileSpec& output, const CXString* logFile, const CXString* errorFile) {
+bool callHeliosLayout(const osFileSpec& source, const tImageInfo* parameters, const CXString& extraParameters, int fast,
+                      const osFileSpec& output, const CXString* logFile, const CXString* errorFile) {
   osFileSpec tool;
   bool isPDF = false;
   const std::string sourcePath = source.getUTF8String();
   // The tables are indexed by the record's values, which come from tool
   // output: values outside them run nothing.
   if (!parameters || parameters->imageType >= kheliosImageTypeCount || parameters->colorSpace > kheliosYCC ||
-      parameters->compression >= kheliosCompressionCount || !getHeliosCmdPath("layout", &tool) || !readSourceStart(sourcePath, &isPDF)) {
+      parameters->compression >= kheliosCompressionCount || !getHeliosCmdPath("layout", &tool) ||
+      !readSourceStart(sourcePath, &isPDF)) {
     return false;
   }
   const std::vector<std::string> arguments = layoutArguments(tool.getUTF8String(), sourcePath, isPDF, *parameters,

@@ -44,7 +44,8 @@ constexpr u64 kMaxBoxText = u64(16) << 20;
 // The first `count` bytes of the stream, when it has at least `least`.
 bool firstBytes(IDataStream* stream, u64 least, u64 count, std::vector<u8>* bytes) {
   u64 size = 0;
-  if (!stream || stream->getSize(&size) != kcomSuccess || size < least || stream->setPos(0) != kcomSuccess) return false;
+  if (!stream || stream->getSize(&size) != kcomSuccess || size < least || stream->setPos(0) != kcomSuccess)
+    return false;
   bytes->resize(size_t(count));
   return stream->read(bytes->data(), count) == kcomSuccess;
 }
@@ -82,8 +83,8 @@ bool findXPVIn(IAssetAccess* folder, const std::string& name, IAssetAccess** out
   unsigned short* wanted = nullptr;
   if (!CXString(name.c_str()).getNewUString(&wanted)) return false;
   CInterfacePtr<IAssetAccess> found;
-  const bool exists = folder->findRelatedAssetByName(ID_AssetRelationContains, wanted, nullptr, &found) == kcomSuccess &&
-                      found;
+  const bool exists =
+      folder->findRelatedAssetByName(ID_AssetRelationContains, wanted, nullptr, &found) == kcomSuccess && found;
   uStringDispose(wanted);
   if (!exists || !CXPVReader::isXPVAsset(found)) return false;
   *out = found.detach();
