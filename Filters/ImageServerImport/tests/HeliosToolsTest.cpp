@@ -1,0 +1,185 @@
+// The OPI-server tool runner (HeliosTools.h): the layout tool's argument
+// vector, the splitting of extra parameters, and finding and running tools
+// that the tests write into a private folder on PATH.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HeliosTools.h"
+#include "TestFolder.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& text) {
+  std::vector<std::string> arguments;
+  parseParameters(text, &arguments);
+  return arguments;
+}
+
+// The value behind the "-o" whose value starts with `key`, "" when none.
+std::string option(const std::vector<std::string>& arguments, const std::string& key) {
+  for (size_t i = 1; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == "-o" && arguments[i + 1].compare(0, key.size(), key) == 0) return arguments[i + 1];
+  }
+  return "";
+}
+
+tImageInfo raster() {
+  tImageInfo info;
+  info.imageType = 14;
+  info.colorSpace = kheliosRGB;
+  info.xResolution = 300.5;
+  info.yResolution = 72;
+  info.quality = 75;
+  info.pageNumber = 1;
+  return info;
+}
+
+TEST(HeliosTools, SplittingParameters) {
+  EXPECT_EQ((std::vector<std::string>{"-a", "b c", "it's", "d"}), split(" -a\t\"b c\"\r\nit's  'd"));
+  EXPECT_EQ((std::vector<std::string>{"x", "rest of it"}), split("x \"rest of it"));
+  EXPECT_EQ((std::vector<std::string>{"", "y"}), split("'' y"));
+  EXPECT_TRUE(split(" \n\t").empty());
+}
+
+TEST(HeliosTools, LayoutArguments) {
+  const std::vector<std::string> plain =
+      layoutArguments("/t/layout", "/in.tif", false, raster(), CXString(), 0, "/out");
+  ASSERT_EQ(54u, plain.size());
+  EXPECT_EQ("/t/layout", plain[0]);
+  EXPECT_EQ("ForceMatch=false", plain[2]);
+  EXPECT_EQ("LayoutLabel=0", plain[6]);
+  EXPECT_EQ("PrintResolution=300.500000", plain[8]);
+  EXPECT_EQ("MinLayoutSize=0", plain[10]);
+  EXPECT_EQ("SpotToProcess=false", plain[12]);
+  EXPECT_EQ("ScreenResolution=0.0", plain[14]);
+  EXPECT_EQ("Attributes=AntiAlias=true,PageNumber=1", plain[16]);
+  EXPECT_EQ("RasterImageType=\"8BPS\"", plain[18]);
+  EXPECT_EQ("RasterImageExt=\"3.0\"", plain[20]);
+  EXPECT_EQ("PrintColor=RGB", plain[22]);
+  EXPECT_EQ("CompressPrint=None", plain[24]);
+  EXPECT_EQ("cropBottom=0.000000", plain[50]);
+  EXPECT_EQ((std::vector<std::string>{"-l", "/in.tif", "{unix,native,8BIM,8BPS,3.0}/out"}),
+            std::vector<std::string>(plain.end() - 3, plain.end()));
+
+  tImageInfo pixels = raster();
+  pixels.usePixelSize = 1;
+  pixels.quality = 101;
+  const std::vector<std::string> square = layoutArguments("l", "s", false, pixels, CXString(), 1, "o");
+  EXPECT_EQ("xPix=800", square[8]);
+  EXPECT_EQ("yPix=800", square[10]);
+  EXPECT_EQ("CompressQuality=75", option(square, "CompressQuality"));
+  EXPECT_EQ("Fast=true", option(square, "Fast"));
+  pixels.rows = 128;
+  pixels.quality = 0;
+  const std::vector<std::string> tall = layoutArguments("l", "s", false, pixels, CXString(), 0, "o");
+  EXPECT_EQ("xPix=128", tall[8]);
+  EXPECT_EQ("yPix=128", tall[10]);
+  EXPECT_EQ("CompressQuality=75", option(tall, "CompressQuality"));
+
+  const std::vector<std::string> pdf = layoutArguments("l", "s.pdf", true, raster(), CXString(), 0, "o");
+  EXPECT_EQ("SpotToProcess=true", option(pdf, "SpotToProcess"));
+  EXPECT_EQ("ScreenResolution=300.500000", option(pdf, "ScreenResolution"));
+
+  tImageInfo dcs = raster();
+  dcs.imageType = 4;
+  dcs.includeProfile = 1;
+  std::snprintf(dcs.profilePath, sizeof dcs.profilePath, "%s", "/p/rgb.icc");
+  const std::vector<std::string> eps = layoutArguments("l", "s", false, dcs, CXString(), 0, "/o.eps");
+  EXPECT_EQ("EpsImageType=\"EPSF\"", option(eps, "EpsImageType"));
+  EXPECT_EQ("EpsImageExt=\"DCS2\"", option(eps, "EpsImageExt"));
+  EXPECT_EQ("ProfilePaths=RGB=/p/rgb.icc", option(eps, "ProfilePaths"));
+  EXPECT_EQ("ForceMatch=true", option(eps, "ForceMatch"));
+  EXPECT_EQ("ScreenResolution=300.500000", option(eps, "ScreenResolution"));
+  EXPECT_EQ("{unix,native,8BIM,EPSF,DCS2}/o.eps", eps.back());
+
+  const std::vector<std::string> extra = layoutArguments("l", "s", false, raster(), CXString("-x 'a b' c"), 0, "o");
+  ASSERT_EQ(57u, extra.size());
+  EXPECT_EQ("cropBottom=0.000000", extra[50]);
+  EXPECT_EQ((std::vector<std::string>{"-x", "a b", "c", "-l"}),
+            std::vector<std::string>(extra.begin() + 51, extra.begin() + 55));
+  // Extra parameters that would make the vector too long are left out.
+  std::string many;
+  for (int i = 0; i < 460; ++i) many += "p ";
+  EXPECT_EQ(54u, layoutArguments("l", "s", false, raster(), CXString(many.c_str()), 0, "o").size());
+}
+
+// Tools written into a private folder that is put in front of PATH.
+class HeliosToolRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* path = std::getenv("PATH");
+    m_path = path ? path : "";
+    folder.makeFolder("bin");
+    setenv("PATH", (folder.path("bin") + ":" + m_path).c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", m_path.c_str(), 1); }
+
+  std::string tool(const std::string& name, const std::string& script, mode_t mode = 0755) {
+    return folder.writeFile("bin/" + name, "#!/bin/sh\n" + script, mode);
+  }
+  std::string readAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  TestFolder folder;
+
+ private:
+  std::string m_path;
+};
+
+TEST_F(HeliosToolRuns, FindingAndRunningTheInformationTools) {
+  const osFileSpec output(CXString(folder.path("out.txt").c_str()));
+  EXPECT_FALSE(callHeliosInfo(output));
+  // Executable by its owner only: not a tool.
+  tool("oiinfo", "echo no\n", 0700);
+  EXPECT_FALSE(isExecutableFile(folder.path("bin/oiinfo").c_str()));
+  EXPECT_FALSE(callHeliosInfo(output));
+  tool("oiinfo", "echo \"Manager type : Image\"; echo errors >&2\n");
+  osFileSpec found;
+  ASSERT_TRUE(getHeliosCmdPath("oiinfo", &found));
+  EXPECT_EQ(folder.path("bin/oiinfo"), found.getUTF8String());
+  ASSERT_TRUE(callHeliosInfo(output));
+  EXPECT_EQ("Manager type : Image\n", readAll(folder.path("out.txt")));
+
+  tool("oiimginfo", "echo \"$#:$1\"\n");
+  const osFileSpec image(CXString(folder.path("with space.tif").c_str()));
+  ASSERT_TRUE(callHeliosImageInfo(image, output));
+  EXPECT_EQ("1:" + folder.path("with space.tif") + "\n", readAll(folder.path("out.txt")));
+}
+
+TEST_F(HeliosToolRuns, TheLayoutToolGetsItsArgumentsAndAWrittenSource) {
+  tool("layout", "for a in \"$@\"; do echo \"$a\"; done > \"" + folder.path("args.txt") + "\"; echo oops >&2\n");
+  const osFileSpec output(CXString(folder.path("out.psd").c_str()));
+  const CXString log(folder.path("log.txt").c_str());
+  const CXString errors(folder.path("errors.txt").c_str());
+  tImageInfo parameters = raster();
+  const osFileSpec shortSource(CXString(folder.writeFile("short.tif", "II*\0").c_str()));
+  EXPECT_FALSE(callHeliosLayout(shortSource, &parameters, CXString(), 0, output, &log, &errors));
+  const osFileSpec source(CXString(folder.writeFile("in.pdf", "%PDF-1.4\n").c_str()));
+  parameters.imageType = kheliosImageTypeCount;
+  EXPECT_FALSE(callHeliosLayout(source, &parameters, CXString(), 0, output, &log, &errors));
+  parameters.imageType = 14;
+  ASSERT_TRUE(callHeliosLayout(source, &parameters, CXString("-v"), 0, output, &log, &errors));
+  const std::string arguments = readAll(folder.path("args.txt"));
+  EXPECT_NE(std::string::npos, arguments.find("SpotToProcess=true\n"));
+  EXPECT_NE(std::string::npos, arguments.find("cropBottom=0.000000\n-v\n-l\n" + folder.path("in.pdf") + "\n"));
+  EXPECT_EQ("oops\n", readAll(folder.path("errors.txt")));
+  const std::string logged = readAll(folder.path("log.txt"));
+  EXPECT_EQ(0u, logged.find("Date: "));
+  EXPECT_NE(std::string::npos, logged.find("File: " + folder.path("in.pdf") + "\n\nStart parameter dump...\n"));
+  EXPECT_NE(std::string::npos, logged.find("\n-v\n-l\n"));
+  EXPECT_NE(std::string::npos, logged.find("End parameter dump...\n" + std::string(79, '=') + "\n"));
+}
+
+}  // namespace
