@@ -74,7 +74,7 @@ class CUnixFileAssetAccess : public COrvanTarget {
   tResultCode getPathname(unsigned short** path);
   // 0x80000008, and the buffer not to be used, when it is too small.
   tResultCode getPathname(char* buffer, unsigned size);
-  const char* path() const { return m_path; }
+  const char* path() const { return m_path.c_str(); }
   int isFile() const { return m_isFile; }
 
   // ---- The folder walk (UnixFileAssetParser.h)
@@ -212,7 +212,9 @@ class CUnixFileAssetAccess : public COrvanTarget {
 
   CInterfacePtr<IOptions> m_options;
   u32 m_flags;
-  char m_path[kofiPathBufferSize] = {};
+  // At most kofiPathBufferSize - 1 bytes, as the platform's paths; held at
+  // its length, for a folder's accesses wait in the work queue together.
+  std::string m_path;
   int m_isFile = 0;
   std::vector<std::string> m_walkFolders;
   int m_refusal = 0;

@@ -64,7 +64,7 @@ int CUnixFileAssetAccess::copyFrom(IAssetAccess* source, unsigned long long opti
                  : copyForks(source);
   }
   if (!copied) {
-    unixModuleError(kUnixFileErrorCopy, m_path);
+    unixModuleError(kUnixFileErrorCopy, m_path.c_str());
     return 0;
   }
   if (m_isFile) copyDates(source);

@@ -71,7 +71,7 @@ int makeEntry(const char* path, bool folder, bool ownerOnly) {
 int CUnixFileAssetAccess::unlinkPath(const char* path) { return unlink(path); }
 
 tResultCode CUnixFileAssetAccess::refusal() const {
-  return m_refusal ? unixModuleError(m_refusal, m_path) : kcomSuccess;
+  return m_refusal ? unixModuleError(m_refusal, m_path.c_str()) : kcomSuccess;
 }
 
 // Only a regular file is read: a named pipe or a device would hold the
@@ -80,10 +80,10 @@ tResultCode CUnixFileAssetAccess::getDataStream(int write, IDataStream** out) {
   *out = nullptr;
   if (m_refusal) return refusal();
   struct stat status;
-  if (stat(m_path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-    return unixModuleError(kUnixFileErrorNotAFile, m_path);
+  if (stat(m_path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    return unixModuleError(kUnixFileErrorNotAFile, m_path.c_str());
   }
-  osFileSpec file(m_path);
+  osFileSpec file(m_path.c_str());
   return createFileStreamInstance(&file, 0, write != 0, out);
 }
 
@@ -92,7 +92,7 @@ tResultCode CUnixFileAssetAccess::openAssetParser(IAssetParser** out) {
   if (m_refusal) return refusal();
   CUnixFileAssetParser* const parser = new (std::nothrow) CUnixFileAssetParser;
   if (!parser) return unixBaseError(kOutOfMemory);
-  tResultCode result = parser->initialize(m_options, m_path, m_isFile, m_sharing, m_walkFolders);
+  tResultCode result = parser->initialize(m_options, m_path.c_str(), m_isFile, m_sharing, m_walkFolders);
   if (result == kcomSuccess) {
     result = parser->ExternalQueryInterface(IID_IAssetParser, reinterpret_cast<void**>(out));
   }
@@ -104,27 +104,27 @@ tResultCode CUnixFileAssetAccess::deleteAsset() {
   int deleted = 0;
   if (!m_isFile && CMacBundle::isMacBundle(asAssetAccess())) {
     CuerSilentScope silent;
-    deleted = ofiDeleteFolder(CXString(m_path));
+    deleted = ofiDeleteFolder(CXString(m_path.c_str()));
   } else {
-    deleted = unlinkPath(m_path) == 0;
+    deleted = unlinkPath(m_path.c_str()) == 0;
   }
   if (deleted || errno == EROFS) return kcomSuccess;
-  return unixModuleError(kUnixFileErrorDelete, m_path);
+  return unixModuleError(kUnixFileErrorDelete, m_path.c_str());
 }
 
 int CUnixFileAssetAccess::renameWithoutReplacing(const char* target) {
-  if (renameat2(AT_FDCWD, m_path, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return 0;
+  if (renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, target, RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system that cannot refuse to replace: test just before.
   if (exists(target)) return EEXIST;
-  return ::rename(m_path, target) == 0 ? 0 : errno;
+  return ::rename(m_path.c_str(), target) == 0 ? 0 : errno;
 }
 
 tResultCode CUnixFileAssetAccess::rename(const unsigned short* name, int unique) {
   std::string newName;
   if (!name || !unixUTF8Of(name, &newName)) return unixBaseError(kRenameFailed);
-  const char* const slash = std::strrchr(m_path, '/');
-  const std::string folder = slash ? std::string(m_path, size_t(slash - m_path + 1)) : std::string();
+  const size_t slash = m_path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : m_path.substr(0, slash + 1);
   tUnixPath candidate;
   if (!unixJoinPath(candidate, folder.c_str(), newName.c_str())) return unixBaseError(kRenameFailed, newName.c_str());
   const char* const dot = unixExtensionDotOf(candidate);
@@ -133,7 +133,7 @@ tResultCode CUnixFileAssetAccess::rename(const unsigned short* name, int unique)
   for (unsigned n = 1;; ++n) {
     const int failure = renameWithoutReplacing(candidate);
     if (failure == 0) {
-      std::strcpy(m_path, candidate);
+      m_path = candidate;
       return kcomSuccess;
     }
     if (failure != EEXIST || !unique || !numberedRenameTarget(candidate, folder.c_str(), stem, extension.c_str(), n)) {
@@ -144,19 +144,19 @@ tResultCode CUnixFileAssetAccess::rename(const unsigned short* name, int unique)
 
 tResultCode CUnixFileAssetAccess::setAssetDates(u32 created, u32 modified) {
   struct stat status;
-  if (stat(m_path, &status) != 0) return unixModuleError(kUnixFileErrorNotFound, m_path);
+  if (stat(m_path.c_str(), &status) != 0) return unixModuleError(kUnixFileErrorNotFound, m_path.c_str());
   if (created == 0 && modified == 0) return kcomSuccess;
   // The platform keeps no creation date to set, so only a modification
   // date can be carried out.
   if (modified == 0) return kcomFailure;
   const timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified), 0}};
-  return comResultOf(utimensat(AT_FDCWD, m_path, times, 0) == 0);
+  return comResultOf(utimensat(AT_FDCWD, m_path.c_str(), times, 0) == 0);
 }
 
 tResultCode CUnixFileAssetAccess::createRelatedAsset(const _GUID& relation, IAssetAccess* source, IAssetAccess** out) {
   *out = nullptr;
   if (!(relation == ID_AssetRelationContains) || m_isFile || !source) {
-    return unixModuleError(kUnixFileErrorCreate, m_path);
+    return unixModuleError(kUnixFileErrorCreate, m_path.c_str());
   }
   tUnixPath name;
   tResultCode result = getAssetName(source, name, sizeof name);
@@ -174,7 +174,7 @@ tResultCode CUnixFileAssetAccess::createRelatedAsset(const _GUID& relation, IAss
   tUnixPath candidate;
   for (unsigned n = 0;; ++n) {
     const std::string numbered = n == 0 ? stem : stem + std::to_string(n);
-    if (!unixJoinPath(candidate, m_path, numbered.c_str(), suffix.c_str())) {
+    if (!unixJoinPath(candidate, m_path.c_str(), numbered.c_str(), suffix.c_str())) {
       return unixModuleError(kUnixFileErrorCreate, numbered.c_str());
     }
     const int failure = makeEntry(candidate, folder, (m_flags & kUnixFilePrivateEntries) != 0);
@@ -186,19 +186,19 @@ tResultCode CUnixFileAssetAccess::createRelatedAsset(const _GUID& relation, IAss
 }
 
 tResultCode CUnixFileAssetAccess::getMacFileInfo(unsigned short** type, unsigned short** creator) {
-  return ::getMacFileInfo(m_path, &m_appleDouble, type, creator);
+  return ::getMacFileInfo(m_path.c_str(), &m_appleDouble, type, creator);
 }
 
 tResultCode CUnixFileAssetAccess::getFinderFlags(unsigned short* flags) {
-  return ::getFinderFlags(m_path, &m_appleDouble, flags);
+  return ::getFinderFlags(m_path.c_str(), &m_appleDouble, flags);
 }
 
-tResultCode CUnixFileAssetAccess::getMacFileID(unsigned int* id) { return ::getMacFileID(m_path, id); }
+tResultCode CUnixFileAssetAccess::getMacFileID(unsigned int* id) { return ::getMacFileID(m_path.c_str(), id); }
 
 tResultCode CUnixFileAssetAccess::getAssetDates(unsigned int* created, unsigned int* modified) {
-  return ::getAssetDates(m_path, created, modified);
+  return ::getAssetDates(m_path.c_str(), created, modified);
 }
 
 tResultCode CUnixFileAssetAccess::getRsrcStream(int write, IDataStream** out) {
-  return ::getRsrcStream(m_path, &m_appleDouble, write, out);
+  return ::getRsrcStream(m_path.c_str(), &m_appleDouble, write, out);
 }

@@ -26,9 +26,9 @@ constexpr int kOutOfMemory = 1000;
 // Characters that file systems of clients refuse in a name.
 constexpr char kCharactersReplacedInNames[] = "<>:\"\\/|?*";
 
-bool copyResolved(const char* resolved, char* out) {
+bool copyResolved(const char* resolved, std::string* out) {
   if (std::strlen(resolved) >= kofiPathBufferSize) return false;
-  std::strcpy(out, resolved);
+  *out = resolved;
   return true;
 }
 
@@ -45,16 +45,16 @@ size_t cutAtCharacter(const std::string& text, size_t limit) {
 
 int CUnixFileAssetAccess::resolvePath(const char* path) {
   char resolved[PATH_MAX];
-  m_path[0] = '\0';
-  if (or_realpath(path, resolved)) return copyResolved(resolved, m_path);
+  m_path.clear();
+  if (or_realpath(path, resolved)) return copyResolved(resolved, &m_path);
   // A file still to be made: its folder resolved, and its name behind it.
   std::string folder(path, size_t(unixNameOf(path) - path));
   if (folder.empty()) folder = ".";
   tUnixPath joined;
   if (or_realpath(folder.c_str(), resolved) && unixJoinPath(joined, resolved, unixNameOf(path))) {
-    std::strcpy(m_path, joined);
+    m_path = joined;
   } else {
-    copyResolved(path, m_path);
+    copyResolved(path, &m_path);
   }
   return 0;
 }
@@ -62,8 +62,8 @@ int CUnixFileAssetAccess::resolvePath(const char* path) {
 tResultCode CUnixFileAssetAccess::createFile() {
   m_isFile = 1;
   if (m_flags & kUnixFileCreateExclusive) return kcomNotImplemented;
-  const int fd = open(m_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
-  if (fd < 0) return unixModuleError(kUnixFileErrorCreate, m_path);
+  const int fd = open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
+  if (fd < 0) return unixModuleError(kUnixFileErrorCreate, m_path.c_str());
   close(fd);
   return kcomSuccess;
 }
@@ -72,7 +72,9 @@ tResultCode CUnixFileAssetAccess::setPathname(const char* path) {
   const int resolved = resolvePath(path);
   if (m_flags & kUnixFileCreate) return createFile();
   struct stat status;
-  if (stat(m_path, &status) != 0) return unixModuleError(kUnixFileErrorNotFound, m_path[0] ? m_path : path);
+  if (stat(m_path.c_str(), &status) != 0) {
+    return unixModuleError(kUnixFileErrorNotFound, m_path.empty() ? path : m_path.c_str());
+  }
   m_isFile = !S_ISDIR(status.st_mode);
   if (!resolved) return unixModuleError(kUnixFileErrorNotFound, path);
   return kcomSuccess;
@@ -80,7 +82,7 @@ tResultCode CUnixFileAssetAccess::setPathname(const char* path) {
 
 void CUnixFileAssetAccess::refuse(int error, const char* path) {
   m_refusal = error;
-  copyResolved(path, m_path);
+  copyResolved(path, &m_path);
   m_isFile = 1;
 }
 
@@ -96,20 +98,20 @@ tResultCode CUnixFileAssetAccess::setPathname(const unsigned short* path) {
   return setPathname(decomposed.c_str());
 }
 
-tResultCode CUnixFileAssetAccess::getPathname(unsigned short** path) { return unixNewUTF16(m_path, path); }
+tResultCode CUnixFileAssetAccess::getPathname(unsigned short** path) { return unixNewUTF16(m_path.c_str(), path); }
 
 tResultCode CUnixFileAssetAccess::getPathname(char* buffer, unsigned size) {
-  if (!buffer || std::strlen(m_path) + 1 > size) return kcomFailure;
-  std::strcpy(buffer, m_path);
+  if (!buffer || m_path.size() + 1 > size) return kcomFailure;
+  std::strcpy(buffer, m_path.c_str());
   return kcomSuccess;
 }
 
 tResultCode CUnixFileAssetAccess::getNameInContainer(unsigned short** name) {
-  return unixNewUTF16(unixNameOf(m_path), name);
+  return unixNewUTF16(unixNameOf(m_path.c_str()), name);
 }
 
 tResultCode CUnixFileAssetAccess::getFileNameExtension(unsigned short** extension) {
-  const char* const dot = unixExtensionDotOf(m_path);
+  const char* const dot = unixExtensionDotOf(m_path.c_str());
   return unixNewUTF16(dot ? dot + 1 : "", extension);
 }
 
@@ -134,7 +136,7 @@ tResultCode CUnixFileAssetAccess::getAssetOriginalName(unsigned short** name) {
   {
     // Most paths lie in no share: that is no failure.
     CuerSilentScope silent;
-    if (!clientName(m_sharing, m_path, &shareName)) return getNameInContainer(name);
+    if (!clientName(m_sharing, m_path.c_str(), &shareName)) return getNameInContainer(name);
   }
   return shareName.getNewUString(name) ? kcomSuccess : unixBaseError(kOutOfMemory);
 }
@@ -145,9 +147,9 @@ tResultCode CUnixFileAssetAccess::accessFor(const char* path, IAssetAccess** out
 
 tResultCode CUnixFileAssetAccess::getContainer(IAssetAccess** container) {
   *container = nullptr;
-  const char* const slash = std::strrchr(m_path, '/');
-  if (!slash || std::strcmp(m_path, "/") == 0) return 1;
-  std::string folder(m_path, size_t(slash - m_path));
+  const size_t slash = m_path.rfind('/');
+  if (slash == std::string::npos || m_path == "/") return 1;
+  std::string folder = m_path.substr(0, slash);
   if (folder.empty()) folder = "/";
   return accessFor(folder.c_str(), container);
 }
@@ -172,7 +174,7 @@ tResultCode CUnixFileAssetAccess::isSameAsset(IAssetAccess* other, int* same) {
   }
   tUnixPath otherPath;
   const tResultCode result = file->getPathname(otherPath, kofiPathBufferSize - 1);
-  if (result == kcomSuccess) *same = std::strcmp(otherPath, m_path) == 0;
+  if (result == kcomSuccess) *same = std::strcmp(otherPath, m_path.c_str()) == 0;
   return result;
 }
 
@@ -188,7 +190,7 @@ tResultCode CUnixFileAssetAccess::findRelatedAssetByName(const _GUID& relation, 
     return unixModuleError(kUnixFileErrorNotFound, entry.c_str());
   }
   tUnixPath path;
-  if (std::strlen(m_path) + entry.size() > kofiPathBufferSize - 2 || !unixJoinPath(path, m_path, entry.c_str())) {
+  if (m_path.size() + entry.size() > kofiPathBufferSize - 2 || !unixJoinPath(path, m_path.c_str(), entry.c_str())) {
     return unixModuleError(kUnixFileErrorNotFound, entry.c_str());
   }
   return accessFor(path, out);
