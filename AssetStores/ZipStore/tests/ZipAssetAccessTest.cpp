@@ -222,8 +222,19 @@ TEST_F(ZipAssetAccessTest, EncryptedEntryNeedsItsKey) {
 
   store.password = "secret";
   EXPECT_EQ("the plain words", data(entry("crypt.zip", "secret.txt")));
+  // The archive's check byte lets one wrong key in 256 through (the header
+  // is random with each archive): the entry then opens, and its bytes fail
+  // their check when read. A wrong key never gives the plain words.
   store.password = "wrong";
-  EXPECT_EQ("<no data>", data(entry("crypt.zip", "secret.txt")));
+  CInterfacePtr<IDataStream> guessed;
+  uerResetError();
+  if (entry("crypt.zip", "secret.txt")->getDataStream(0, &guessed) == kcomSuccess && guessed) {
+    std::string bytes(15, '\0');
+    EXPECT_NE(kcomSuccess, guessed->read(bytes.data(), bytes.size()));
+    EXPECT_NE("the plain words", bytes);
+  } else {
+    EXPECT_EQ(unsigned(kzipErrNoKey), lastError());
+  }
 }
 
 // The extra blocks of Macintosh archivers, each as the only block of an
