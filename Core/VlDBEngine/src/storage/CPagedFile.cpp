@@ -128,6 +128,10 @@ int CPagedFile::readPageDirect(unsigned page, void* data) {
     if (!guard.locked()) return 0;
     if (m_reader) return readWholePage(m_reader, page, data);
   }
+  return readPageForCopy(page, data);
+}
+
+int CPagedFile::readPageForCopy(unsigned page, void* data) {
   tDirectGuard guard(m_directLock);
   return !m_stream || readWholePage(m_stream, page, data);
 }

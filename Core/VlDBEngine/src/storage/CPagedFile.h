@@ -156,6 +156,11 @@ class CPagedFile {
   // the journal runs, through the reader under its own lock). Without an
   // open file, reads, writes and size changes do nothing and succeed.
   int readPageDirect(unsigned page, void* data);
+  // As readPageDirect, but always through the direct stream, under the
+  // direct lock: the finalizer's reads, which then wait only for its own
+  // writes, and never make the cache's reads through the reader wait for
+  // them.
+  int readPageForCopy(unsigned page, void* data);
   int writePageDirect(unsigned page, const void* data);
   // Writes `count` bytes of `page` from `offset` on.
   int writeBytesDirect(unsigned page, unsigned offset, const void* data, unsigned count);
@@ -284,10 +289,11 @@ class CPagedFile {
   CInterfacePtr<IFileRef> m_file;
   CInterfacePtr<IDataStream> m_stream;
   // While the journal runs, the base file opened a second time, read only:
-  // its reads of whole pages (the cache's, and the finalizer's of what it
-  // changes) keep a position of their own, so that they need not wait for
-  // the finalizer's writes, seeks and size changes under the direct lock.
-  // Null when it could not be opened: reads then take the direct stream.
+  // the cache's reads of whole pages keep a position of their own, so that
+  // they need not wait for the finalizer's writes, seeks and size changes
+  // under the direct lock, nor, since the finalizer reads through the
+  // direct stream, for its reads. Null when it could not be opened: reads
+  // then take the direct stream.
   CCommonSimpleLock m_readerLock;
   CInterfacePtr<IDataStream> m_reader;
   // Set and cleared under the transaction lock.

@@ -104,7 +104,7 @@ int CPagedFileFinalizer::copyTransaction(CPagedFileTransaction* t, void* buffer)
       if (!writeChangedRanges(t, number)) return 0;
       continue;
     }
-    if (!m_file->readPageDirect(number, page)) return 0;
+    if (!m_file->readPageForCopy(number, page)) return 0;
     std::memcpy(held, page, m_pageSize);
     if (!t->applyPage(number, page) || !writeChangedBlocks(number, held, page)) return 0;
   }

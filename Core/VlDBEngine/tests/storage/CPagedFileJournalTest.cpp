@@ -375,6 +375,36 @@ TEST_F(JournaledFile, AReadOfAPendingPageDoesNotWaitForTheResetOfARetiredTransac
   uerResetError();  // the failed passes' errors went to the log
 }
 
+// The finalizer reads the pages it copies through the stream it writes
+// with: a read of the cache waits neither for its writes nor for its reads
+// (here one held as on a slow disk).
+TEST_F(JournaledFile, AReadOfTheBaseFileDoesNotWaitForTheFinalizersRead) {
+  openJournaled();
+  struct tRelease {
+    tFileFaults& faults;
+    ~tRelease() { faults.holdReads = false; }
+  } release{*faults};
+  faults->readsNotHeld = std::this_thread::get_id();
+  faults->holdReads = true;
+  // Whole added pages: the finalizer reads each before it writes it.
+  constexpr unsigned kPages = 40;
+  ASSERT_EQ(1, file.setSize(kInitialPages + kPages));
+  for (unsigned k = 0; k < kPages; ++k) ASSERT_EQ(1, writePage(file, kInitialPages + k, pageOf(100 + k)));
+  ASSERT_EQ(1, file.flush());
+  ASSERT_TRUE(eventually([&] { return faults->heldReads.load() > 0; }));
+  std::future<std::string> read = std::async(std::launch::async, [&] {
+    faults->readsNotHeld = std::this_thread::get_id();
+    return readPage(file, 3);
+  });
+  // Only a failure waits this long.
+  EXPECT_EQ(std::future_status::ready, read.wait_for(std::chrono::seconds(20)));
+  faults->holdReads = false;
+  EXPECT_EQ(initialPage(3), read.get());
+  ASSERT_TRUE(eventually([&] { return redoIDs() == std::vector<unsigned long long>(5, 0); }));
+  EXPECT_EQ(pageOf(100), basePage(kInitialPages));
+  EXPECT_EQ(pageOf(100 + kPages - 1), basePage(kInitialPages + kPages - 1));
+}
+
 // The descriptors of this process open on the file at `path`.
 int descriptorsOn(const std::string& path) {
   std::error_code failed;

@@ -47,6 +47,10 @@ class FaultyStream : public CTestCounted<IDataStream> {
   int32 read(void* buffer, u64 count) override {
     ++t_streamReads;
     ++(m_inFolder ? m_faults->folderReads : m_faults->reads);
+    if (!m_inFolder && m_faults->holdReads && m_faults->readsNotHeld.load() != std::this_thread::get_id()) {
+      ++m_faults->heldReads;
+      while (m_faults->holdReads) std::this_thread::yield();
+    }
     return m_real->read(buffer, count);
   }
   int32 write(const void* buffer, u64 count) override {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,12 @@ struct tFileFaults {
   std::atomic<long long> diskSpace{-1};
   // The syncs that the streams of the reference's own file made.
   std::atomic<int> syncs{0};
+  // While set, reads through the streams of the reference's own file wait,
+  // but for those of the thread readsNotHeld names; each counted in
+  // heldReads as it begins to wait.
+  std::atomic<bool> holdReads{false};
+  std::atomic<std::thread::id> readsNotHeld{};
+  std::atomic<int> heldReads{0};
   // The reads made through the streams of the reference's own file, and
   // through those of the files in its folder, by any thread.
   std::atomic<unsigned long long> reads{0};
