@@ -111,7 +111,8 @@ struct tBitmapInfo {
 u64 bitmapStride(u64 bitsPerPixel, u64 width);
 
 // Whether the pixmap can hold the described image: a width above 0, a
-// height neither 0 nor -2^31, and stride x |height| within 32 bits.
+// height neither 0 nor -2^31, at most 32 bits a pixel, and stride x
+// |height| within 32 bits.
 bool isBitmapDescribable(const tBitmapInfo& info);
 
 // Dots per inch of a pixels-per-metre value; 72 for 0.

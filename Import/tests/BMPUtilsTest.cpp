@@ -122,8 +122,10 @@ TEST(BitmapInformation, SizesThatCannotBeHeldFail) {
     int32 width, height;
     u16 bits;
   };
-  const tCase cases[] = {{1, INT32_MIN, 24}, {0, 1, 24}, {1, 0, 24}, {-5, 1, 24}, {0x7FFFFFFF, 2, 32},
-                         {65536, 65536, 8}};
+  // More than 32 bits a pixel is no stored depth: 7,424 bits made a
+  // 58 x 24,591 thumbnail ask for 1.3 GB.
+  const tCase cases[] = {{1, INT32_MIN, 24}, {0, 1, 24},          {1, 0, 24},       {-5, 1, 24},
+                         {0x7FFFFFFF, 2, 32}, {65536, 65536, 8}, {58, 24591, 7424}, {16, 16, 33}};
   for (const tCase& c : cases) {
     tBitmapLayout layout;
     layout.width = c.width;

@@ -119,12 +119,17 @@ int describeIconImage(IDataStream* stream, u32 kind, u8 entryWidth, u8 entryHeig
   return isBitmapDescribable(*info) ? 1 : 0;
 }
 
+// The deepest pixel a bitmap stores; a deeper one describes no image, and
+// its stride would only size a buffer.
+constexpr u32 kDeepestStoredPixel = 32;
+
 }  // namespace
 
 u64 bitmapStride(u64 bitsPerPixel, u64 width) { return ((bitsPerPixel * width + 31) >> 5) * 4; }
 
 bool isBitmapDescribable(const tBitmapInfo& info) {
   if (info.width <= 0 || info.height == 0 || info.height == std::numeric_limits<int32>::min()) return false;
+  if (info.bitsPerPixel > kDeepestStoredPixel) return false;
   const u64 rows = u64(std::abs(int64(info.height)));
   return bitmapStride(info.bitsPerPixel, u64(info.width)) * rows <= std::numeric_limits<u32>::max();
 }
