@@ -407,7 +407,7 @@ int CSingleResult::doFindUndefined_Plain() {
   if (!findAllRecords(&list)) return 0;
   if (has) {
     if (!ok(list->subtract(defined))) return 0;
-  } else if (!countIndexIDs(&count) || (count > 0 && !subtractRun(0, count - 1, kScanChunk, list))) {
+  } else if (count > 0 && !subtractRun(0, count - 1, kScanChunk, list)) {
     return 0;
   }
   setFoundList(list);
