@@ -191,15 +191,20 @@ int CSaveBatch::finishSentAhead() {
   return finishKept(&kept);
 }
 
-int CSaveBatch::sendAhead(CWakeUpCount* answered) {
-  int all = finishSentAhead();
-  {
-    const CuerPendingErrorScope aside;
-    // A commit that fails is reported in the system log by the engine.
-    if (!commitJoined()) all = 0;
-  }
+std::vector<CSaveBatch::tKept> CSaveBatch::takeForSending(int* all) {
+  *all = finishSentAhead();
+  // A commit that fails is reported in the system log by the engine; the
+  // thread's error stays the caller's.
+  const CuerPendingErrorScope aside;
+  if (!commitJoined()) *all = 0;
   std::vector<tKept> kept;
   kept.swap(m_kept);
+  return kept;
+}
+
+int CSaveBatch::sendAhead(CWakeUpCount* answered) {
+  int all = 1;
+  std::vector<tKept> kept = takeForSending(&all);
   if (kept.empty()) return all;
   auto ahead = std::make_unique<CAheadSend>(std::move(kept), answered);
   if (ahead->start()) {
@@ -207,21 +212,19 @@ int CSaveBatch::sendAhead(CWakeUpCount* answered) {
     return all;
   }
   // No thread to send on: the adds go from here.
-  m_kept = ahead->takeAnswered();
-  return end() && all;
+  kept = ahead->takeAnswered();
+  const CuerPendingErrorScope aside;
+  sendAllAdds(&kept);
+  return finishKept(&kept) && all;
 }
 
 int CSaveBatch::end() {
-  int all = finishSentAhead();
-  if (m_catalogs.empty() && m_kept.empty()) return all;
-  // A commit that fails is reported in the system log by the engine; the
-  // thread's error stays the caller's.
-  // The commits, reports and finishes neither take the error of the save
-  // that ended the batch early nor leave one of theirs in its place.
+  int all = 1;
+  std::vector<tKept> kept = takeForSending(&all);
+  if (kept.empty()) return all;
+  // The reports and finishes neither take the error of the save that ended
+  // the batch early nor leave one of theirs in its place.
   const CuerPendingErrorScope aside;
-  if (!commitJoined()) all = 0;
-  std::vector<tKept> kept;
-  kept.swap(m_kept);
   sendAllAdds(&kept);
   return finishKept(&kept) && all;
 }

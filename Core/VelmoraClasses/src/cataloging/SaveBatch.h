@@ -105,6 +105,9 @@ class CSaveBatch {
   static int finishKept(std::vector<tKept>* kept);
   // Makes the commits the joined catalogs deferred. 0 when one failed.
   int commitJoined();
+  // Finishes the adds sent ahead and makes the commits; the adds kept, now
+  // out of the batch. *all 0 when a finish or a commit failed.
+  std::vector<tKept> takeForSending(int* all);
 
   class CAheadSend;
 
