@@ -86,6 +86,10 @@ int CUnixFileStream::openFileStream(const char* path, int writable, int deleteOn
   }
   if (m_fd >= 0) ofiClose(m_fd);
   m_fd = fd;
+  m_position = 0;
+  // Pipes and terminals have no positions: they are read and written in
+  // order, and seeking them fails, as the system's seek would.
+  m_sequential = lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE;
   m_writable = writable;
   m_deleteOnClose = deleteOnClose;
   std::strcpy(m_path, path);
@@ -97,17 +101,30 @@ int CUnixFileStream::openFileStream(const CXString& path, int writable, int dele
   return utf8 && openFileStream(utf8, writable, deleteOnClose);
 }
 
-int CUnixFileStream::seek(int64 offset, int whence, u64* reached) {
-  const off_t at = m_fd < 0 ? -1 : lseek(m_fd, off_t(offset), whence);
+int CUnixFileStream::findEnd(u64* end) {
+  // The descriptor's own offset is never read: only this tells the end.
+  const off_t at = lseek(m_fd, 0, SEEK_END);
   if (at < 0) return uerNoError(kcomsErrSeekFailed);
-  if (reached) *reached = u64(at);
+  *end = u64(at);
+  return 1;
+}
+
+int CUnixFileStream::seek(int64 offset, int whence, u64* reached) {
+  if (m_fd < 0 || m_sequential) return uerNoError(kcomsErrSeekFailed);
+  u64 base = whence == SEEK_CUR ? m_position : 0;
+  if (whence == SEEK_END && !findEnd(&base)) return 0;
+  if (offset < 0 ? u64(-(offset + 1)) >= base : u64(offset) > u64(INT64_MAX) - base) {
+    return uerNoError(kcomsErrSeekFailed);
+  }
+  m_position = base + u64(offset);
+  if (reached) *reached = m_position;
   return 1;
 }
 
 int CUnixFileStream::getSize(u64* size) {
-  u64 saved = 0, end = 0, back = 0;
-  if (!seek(0, SEEK_CUR, &saved) || !seek(0, SEEK_END, &end) || !seek(int64(saved), SEEK_SET, &back)) return 0;
-  if (back != saved) return uerNoError(kcomsErrSeekFailed);
+  u64 end = 0;
+  if (m_fd < 0) return uerNoError(kcomsErrSeekFailed);
+  if (!findEnd(&end)) return 0;
   if (size) *size = end;
   return 1;
 }
@@ -156,14 +173,22 @@ int CUnixFileStream::movePos(int64 distance) { return seek(distance, SEEK_CUR, n
 
 int CUnixFileStream::read(void* buffer, u64 count) {
   if (m_fd < 0) return uerNoError(kcomsErrReadFailed);
-  return transferAll(static_cast<unsigned char*>(buffer), count, kcomsErrReadFailed,
-                     [&](unsigned char* bytes, size_t piece) { return ::read(m_fd, bytes, piece); });
+  return transferAll(static_cast<unsigned char*>(buffer), count, kcomsErrReadFailed, [&](unsigned char* bytes, size_t piece) {
+    const ssize_t done = m_sequential ? ::read(m_fd, bytes, piece) : ::pread(m_fd, bytes, piece, off_t(m_position));
+    if (done > 0) m_position += u64(done);
+    return done;
+  });
 }
 
 int CUnixFileStream::write(const void* buffer, u64 count) {
   if (m_fd < 0 || !m_writable) return uerNoError(kcomsErrWriteFailed);
   return transferAll(static_cast<const unsigned char*>(buffer), count, kcomsErrWriteFailed,
-                     [&](const unsigned char* bytes, size_t piece) { return ::write(m_fd, bytes, piece); });
+                     [&](const unsigned char* bytes, size_t piece) {
+                       const ssize_t done = m_sequential ? ::write(m_fd, bytes, piece)
+                                                         : ::pwrite(m_fd, bytes, piece, off_t(m_position));
+                       if (done > 0) m_position += u64(done);
+                       return done;
+                     });
 }
 
 int CUnixFileStream::flush() {

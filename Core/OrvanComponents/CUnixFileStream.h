@@ -1,8 +1,11 @@
 // CUnixFileStream: a byte stream over one open POSIX file descriptor, handed
 // out by the components factory (createFileStreamInstance) and by file
 // references (CFileRef::openFile). It does no buffering of its own: every
-// read and write goes straight to the system, and the position is the
-// descriptor's. A position past the end of the file is allowed.
+// read and write goes straight to the system, at the stream's own position
+// (pread, pwrite), so that moving about costs no system call: readers that
+// look at a file's first bytes one field at a time set the position before
+// each. A position past the end of the file is allowed. Pipes and terminals
+// are read and written in order and cannot be positioned.
 //
 // Errors (this module's): 3 when a file cannot be opened (parameter: the
 // path); 15 reading failed or met the end of the file, 16 writing failed or
@@ -66,12 +69,17 @@ class CUnixFileStream : public CDataStream {
  private:
   // Grows the file from `current` to `size` bytes by writing zeros.
   int growByWriting(u64 current, u64 size);
-  // The descriptor's position after lseek(offset, whence); error 17 when
-  // the stream is closed or the seek fails.
+  // The position `offset` from `whence` (SEEK_SET, SEEK_CUR, SEEK_END) made
+  // the stream's; error 17 when the stream is closed, the file's end cannot
+  // be found or the position would be negative.
   int seek(int64 offset, int whence, u64* reached);
+  // The file's size from the system (its end, for devices too).
+  int findEnd(u64* end);
 
   char m_path[kofiPathBufferSize] = {};
   int m_fd = -1;
+  u64 m_position = 0;
+  bool m_sequential = false;
   int m_writable = 0;
   int m_deleteOnClose = 0;
 };

@@ -3,9 +3,21 @@
 // released. realpath into the caller's buffer keeps no static storage and
 // needs no lock: every cataloging thread resolves its files' paths, and one
 // lock made them wait for each other.
+//
+// The C library resolves a path one name at a time, a readlink for each
+// folder on the way, and every access of a cataloged file resolves its own:
+// the kernel already holds the resolved name of an opened file, so one open
+// without reading rights (O_PATH) and one readlink of its descriptor give
+// the same answer at any depth.
 
 #include "orSystemCalls.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,9 +51,43 @@ struct dirent* copyEntry(const struct dirent* found, struct dirent* out) {
   return out;
 }
 
+// What the kernel says of the name of the file `path` leads to.
+enum class tKernelName { kResolved, kMissing, kAskTheLibrary };
+
+// The kernel's name into `resolved` (PATH_MAX bytes). A path that cannot be
+// opened leads nowhere realpath could follow (the same search rights, the
+// same missing names), unless the process is out of descriptors; a name the
+// kernel gives for a file removed since it was opened or one outside this
+// process's root is left to the library.
+tKernelName kernelResolvedPath(const char* path, char* resolved) {
+  const int fd = open(path, O_PATH | O_CLOEXEC);
+  if (fd < 0) return errno == EMFILE || errno == ENFILE ? tKernelName::kAskTheLibrary : tKernelName::kMissing;
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t length = readlink(link, resolved, PATH_MAX - 1);
+  close(fd);
+  if (length <= 0 || length >= PATH_MAX - 1 || resolved[0] != '/') return tKernelName::kAskTheLibrary;
+  resolved[length] = '\0';
+  constexpr char kRemoved[] = " (deleted)";
+  constexpr size_t kRemovedLength = sizeof kRemoved - 1;
+  const bool removed = size_t(length) >= kRemovedLength && std::strcmp(resolved + length - kRemovedLength, kRemoved) == 0;
+  return removed ? tKernelName::kAskTheLibrary : tKernelName::kResolved;
+}
+
 }  // namespace
 
-char* or_realpath(const char* path, char* resolved) { return realpath(path, resolved); }
+char* or_realpath(const char* path, char* resolved) {
+  if (!path || !resolved) return realpath(path, resolved);
+  switch (kernelResolvedPath(path, resolved)) {
+    case tKernelName::kResolved:
+      return resolved;
+    case tKernelName::kMissing:
+      return nullptr;
+    case tKernelName::kAskTheLibrary:
+      break;
+  }
+  return realpath(path, resolved);
+}
 
 int or_getpwnam(const char* name, char* out, int size) {
   if (size <= 0) return 0;

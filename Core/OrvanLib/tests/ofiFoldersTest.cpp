@@ -186,6 +186,33 @@ TEST_F(Folders, PathsResolvedOnManyThreadsAtOnceEachGetTheirOwnAnswer) {
   EXPECT_EQ(0, wrong.load());
 }
 
+// Resolving asks the kernel for the name of the opened file; what it gives
+// must be what the C library's walk gives, and nothing where the walk
+// finds nothing.
+TEST_F(Folders, ResolvedPathsAreTheLibrarysWalk) {
+  folder.makeFolder("real");
+  folder.makeFolder("real/deep");
+  folder.writeFile("real/deep/file.txt", "f", 0644);
+  ASSERT_EQ(0, symlink(folder.path("real").c_str(), folder.path("alias").c_str()));
+  ASSERT_EQ(0, symlink("deep/file.txt", folder.path("real/relative").c_str()));
+  ASSERT_EQ(0, symlink(folder.path("alias/relative").c_str(), folder.path("chain").c_str()));
+  ASSERT_EQ(0, symlink(folder.path("gone").c_str(), folder.path("dangling").c_str()));
+  const char* const paths[] = {"real/deep/file.txt", "alias/deep/file.txt", "alias/relative", "chain",
+                               "alias/deep/../deep/./file.txt", "alias/..", "real//deep/", "alias/deep/file.txt/",
+                               "dangling", "missing/file.txt", "real/deep/missing"};
+  for (const char* relative : paths) {
+    const std::string path = folder.path(relative);
+    char expected[PATH_MAX];
+    char resolved[PATH_MAX];
+    const bool walked = realpath(path.c_str(), expected) != nullptr;
+    const bool found = or_realpath(path.c_str(), resolved) != nullptr;
+    EXPECT_EQ(walked, found) << relative;
+    if (walked && found) {
+      EXPECT_STREQ(expected, resolved) << relative;
+    }
+  }
+}
+
 TEST_F(Folders, SerialisedCallsCopyTheSystemsAnswers) {
   const std::string real = folder.makeFolder("real");
   ASSERT_EQ(0, symlink(real.c_str(), folder.path("alias").c_str()));
