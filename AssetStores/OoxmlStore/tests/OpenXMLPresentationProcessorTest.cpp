@@ -721,6 +721,8 @@ TEST(OpenXMLPresentationProcessor, LinkedPicturesAreCopiedBesideTheDestination) 
          {"Deck.pptx", "m_Deck", "m_Deck/my_photo.jpg"},
          "m_Deck/my_photo.jpg",
          {"m_Deck"}},
+        // ZIP without RelPaths is no ZIP output.
+        {"FileName=Deck InsMode=1 ZIP", {"Deck.pptx", "my photo.jpg"}, "file://" + out + "/my%20photo.jpg", {}},
         {"FileName=Deck InsMode=2 MediaDir=media", {"Deck.pptx", "media", "media/my photo.jpg"},
          "file://" + out + "/media/my%20photo.jpg", {}},
     };
@@ -739,9 +741,9 @@ TEST(OpenXMLPresentationProcessor, LinkedPicturesAreCopiedBesideTheDestination) 
                               std::string(kLinksLead) + "leads(1, '" + out + "', '" + c.target + "', {'rId2': open('" +
                                   picture + "', 'rb').read()})\n"));
     }
-    // A second picture into the last destination: the media folder is
-    // there already and is no further asset of this run; both links lead
-    // to their files.
+    // A second picture into the last destination, now by relative path:
+    // the media folder is there already and is no further asset of this
+    // run; both links lead to their files.
     CInterfacePtr<IAssetAccess> result;
     ASSERT_EQ(kcomSuccess, world.process(picture, "FileName=Deck InsMode=2 MediaDir=media RelPaths", &result))
         << takeError();
@@ -752,6 +754,32 @@ TEST(OpenXMLPresentationProcessor, LinkedPicturesAreCopiedBesideTheDestination) 
                                                         "', 'rb').read()\nleads(1, '" + out + "', 'media/', {'rId2': p})\n"
                                                         "leads(2, '" + out + "', 'media/', {'rId2': p})\n"));
     EXPECT_EQ(bytes, fileBytes(picture)) << "the source stays";
+  });
+}
+
+// A collection of linked pictures: the result lists every picture the
+// run placed beside the presentation.
+TEST(OpenXMLPresentationProcessor, ACollectionListsEveryPictureItPlaced) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const CInterfacePtr<IAssetPackaging> packer = world.as<IAssetPackaging>(IID_IAssetPackaging);
+    CInterfacePtr<IAssetAccessCollection2> pictures;
+    ASSERT_EQ(1, CAssetCollection2::newObject(&pictures));
+    ASSERT_EQ(kcomSuccess, pictures->append(world.access(world.source("a.jpg", solidJPEG(8, 8, 1, 2, 3)))));
+    ASSERT_EQ(kcomSuccess, pictures->append(world.access(world.source("b c.png", kRedPNG))));
+    CInterfacePtr<IAssetAccess> result;
+    int done = 7;
+    ASSERT_EQ(kcomSuccess, packer->packageAssets(pictures, ProcessorWorld::parameters("FileName=Deck InsMode=1 RelPaths"),
+                                                 world.access(world.out()), 0, nullptr, &done, &result))
+        << takeError();
+    EXPECT_EQ(0, done);
+    EXPECT_EQ("Deck.pptx", nameOf(result));
+    EXPECT_EQ((std::vector<std::string>{"a.jpg", "b_c.png"}), furtherAssets(result));
+    EXPECT_EQ((std::set<std::string>{"Deck.pptx", "a.jpg", "b_c.png"}), tree(world.out()));
+    EXPECT_EQ(2, world.slideCount(world.out("Deck.pptx")));
+    EXPECT_TRUE(world.holds(world.out("Deck.pptx"), std::string(kLinksLead) + "leads(1, '" + world.out() +
+                                                        "', 'a.jpg', {})\nleads(2, '" + world.out() +
+                                                        "', 'b_c.png', {'rId2': open('" + world.out("b_c.png") +
+                                                        "', 'rb').read()})\n"));
   });
 }
 
