@@ -327,6 +327,11 @@ int COpenXMLPresentationBuild::carriedContent(IAssetAccess* source, unsigned fir
   return from.init(source, CXString()) && from.getSlidesContent(first, last, keepDesign, incoming);
 }
 
+int COpenXMLPresentationBuild::cutSource(COpenXMLWorker* cut, IAssetAccess* source, unsigned first, int last) {
+  return cut->init(source, containerPath(source)) && (last < 0 || cut->presDeleteSlides(unsigned(last) + 1, -1)) &&
+         (first == 0 || cut->presDeleteSlides(0, int(first) - 1));
+}
+
 int COpenXMLPresentationBuild::copyPresentation(IAssetAccess* source, unsigned first, int last,
                                                 IAssetAccess* destination) {
   if (m_params.zipOutput()) return copyPresentationToZip(source, first, last, destination);
@@ -343,9 +348,7 @@ int COpenXMLPresentationBuild::copyPresentation(IAssetAccess* source, unsigned f
     // destination's folder: they are embedded, or anchored as file URLs,
     // from where the source is.
     COpenXMLWorker cut;
-    if (!cut.init(source, containerPath(source)) || (last >= 0 && !cut.presDeleteSlides(unsigned(last) + 1, -1)) ||
-        (first > 0 && !cut.presDeleteSlides(0, int(first) - 1)) ||
-        !(linking ? anchorPathLinks(&cut) : embedLinkedFiles(&cut)) ||
+    if (!cutSource(&cut, source, first, last) || !(linking ? anchorPathLinks(&cut) : embedLinkedFiles(&cut)) ||
         !writeWorkerSafely(&cut, destination, slideShow ? kSlideShowFormat : 0) ||
         !target.init(destination, documentFolder)) {
       return 0;

@@ -82,6 +82,10 @@ class COpenXMLPresentationBuild {
   // SldMaster's first master (added to the worker), or the layout of the
   // worker's last slide; empty without either bit.
   int targetLayout(COpenXMLWorker* target, CXString* layout) const;
+  // The source presentation opened in `cut`, its document folder the
+  // source's, with every slide outside first..last (last below 0: to the
+  // end) deleted.
+  static int cutSource(COpenXMLWorker* cut, IAssetAccess* source, unsigned first, int last);
   // The slides first..last of `source` as carried content, with the
   // folder that holds the source (where their relative links start).
   int carriedContent(IAssetAccess* source, unsigned first, unsigned last, COpenXMLContent* incoming,

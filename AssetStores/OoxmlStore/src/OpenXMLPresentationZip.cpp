@@ -157,9 +157,8 @@ int COpenXMLPresentationBuild::copyPresentationToZip(IAssetAccess* source, unsig
     // become file URLs from where the source is, so that its linked files
     // come into the archive below.
     COpenXMLWorker cut;
-    if (failed(createMemoryStreamInstance(&presentation)) || !cut.init(source, containerPath(source)) ||
-        (last >= 0 && !cut.presDeleteSlides(unsigned(last) + 1, -1)) ||
-        (first > 0 && !cut.presDeleteSlides(0, int(first) - 1)) || !anchorPathLinks(&cut) ||
+    if (failed(createMemoryStreamInstance(&presentation)) || !cutSource(&cut, source, first, last) ||
+        !anchorPathLinks(&cut) ||
         !cut.writeToStream(presentation, endsWith(name, ".ppsx") ? kSlideShowFormat : 0)) {
       return 0;
     }
