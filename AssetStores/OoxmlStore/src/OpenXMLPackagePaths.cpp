@@ -69,6 +69,28 @@ int buildRelativeTargetPath(const CXString& source, CXString* target) {
   return 1;
 }
 
+int buildRelativePath(const CXString& basePath, CXString* path) {
+  if (!path) return 0;
+  CXString base = basePath;
+  CXString to = *path;
+  base.replaceAllSubstrings(CXString("\\"), CXString("/"));
+  to.replaceAllSubstrings(CXString("\\"), CXString("/"));
+  u32 common = 0;
+  while (common < base.length() && common < to.length() && base.substring(common, 1) == to.substring(common, 1)) {
+    ++common;
+  }
+  // Paths that share no folder below the root stay as they are: a climb to
+  // the root would not survive a move of the folder that holds both.
+  const int32 slash = base.substring(0, common).lastIndexOf('/');
+  if (slash <= 0) return 0;
+  base = tail(base, u32(slash) + 1);
+  to = tail(to, u32(slash) + 1);
+  CXString climb;
+  for (int32 at = base.indexOf('/'); at >= 0; at = base.indexOf(CXString("/"), u32(at) + 1)) climb = climb + "../";
+  *path = climb + to;
+  return 1;
+}
+
 int getContentTypeByExtension(const CXString& extension, CXString* contentType) {
   static const struct {
     const char* extension;

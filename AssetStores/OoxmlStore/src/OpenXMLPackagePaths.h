@@ -31,6 +31,12 @@ int buildFullTargetPath(const CXString& source, CXString* target);
 // stay as they are. 0 for an empty source or a null target.
 int buildRelativeTargetPath(const CXString& source, CXString* target);
 
+// *path, a file path, becomes relative to the folder of the file
+// `basePath` (a backslash read as "/" in both): the folders the two share are
+// dropped and every folder left in the base climbs one "../". 0, with the
+// path unchanged, when they share no folder below the root.
+int buildRelativePath(const CXString& basePath, CXString* path);
+
 // The media content type of an extension, compared exactly ("JPG" is not
 // "jpg"): 1 and the type, or 0 and the empty text.
 int getContentTypeByExtension(const CXString& extension, CXString* contentType);

@@ -5,6 +5,7 @@
 #include "OpenXMLPresentationBuild.h"
 
 #include "AssetFilePaths.h"
+#include "CCollectionAssetAccess.h"
 #include "IOfficeOpenXMLPageAssetAccess.h"
 #include "IPowerPointAssetAccess.h"
 #include "InterfaceQueries.h"
@@ -171,9 +172,14 @@ int COpenXMLPresentationBuild::getDestinationAsset(const CXString& name, IAssetA
   }
   uStringDispose(units);
   unsigned kind = 0;
-  // A file of that name that is no presentation counts as absent: the
-  // container is asked for a new one, and it chooses the name.
-  if (!asset || !isPresentationPackage(asset, &kind)) return 0;
+  int isZip = 0;
+  // A file of that name that is no presentation (or, for ZIP output, no
+  // ZIP archive) counts as absent: the container is asked for a new one,
+  // and it chooses the name.
+  if (!asset) return 0;
+  if (endsWith(name, ".zip") ? !isZipArchive(asset, 0, &isZip) || !isZip : !isPresentationPackage(asset, &kind)) {
+    return 0;
+  }
   *found = asset.detach();
   return 1;
 }
@@ -181,8 +187,9 @@ int COpenXMLPresentationBuild::getDestinationAsset(const CXString& name, IAssetA
 int COpenXMLPresentationBuild::createDestinationAsset(const CXString& name, IAssetAccess** made) const {
   *made = nullptr;
   const bool slideShow = endsWith(name, ".ppsx");
+  const bool zip = endsWith(name, ".zip");
   unsigned short* texts[4] = {};
-  const CXString values[4] = {name, CXString(), CXString(), CXString(slideShow ? "ppsx" : "pptx")};
+  const CXString values[4] = {name, CXString(), CXString(), CXString(zip ? "zip" : slideShow ? "ppsx" : "pptx")};
   int described = 1;
   for (int index = 0; index < 4; ++index) described = described && values[index].getNewUString(&texts[index]);
   CInterfacePtr<IAssetAccess> model, created;
@@ -197,7 +204,9 @@ int COpenXMLPresentationBuild::createDestinationAsset(const CXString& name, IAss
   deleteQuietly(model);
   if (!createdOk) return 0;
   CInterfacePtr<IDataStream> out;
-  int written = !failed(created->getDataStream(1, &out)) && out && writeEmptyPresentation(out);
+  CZipEntryList emptyArchive;
+  int written = !failed(created->getDataStream(1, &out)) && out &&
+                (zip ? emptyArchive.writeToStream(out) : writeEmptyPresentation(out));
   out = nullptr;
   if (written && slideShow) {
     COpenXMLWorker show;
@@ -219,7 +228,6 @@ int COpenXMLPresentationBuild::convertSingleAsset(IAssetAccess* source, int inCo
     uerNoError(kErrorPresentationRefused);
     return 0;
   }
-  if (m_params.zipOutput()) return routeNotOffered();
   const CXString name = buildDstName(m_params.m_fileName, m_params.effectiveOutput());
   CInterfacePtr<IAssetAccess> target;
   bool created = false;
@@ -233,6 +241,19 @@ int COpenXMLPresentationBuild::convertSingleAsset(IAssetAccess* source, int inCo
   }
   *destination = target.detach();
   return 1;
+}
+
+int COpenXMLPresentationBuild::resultAsset(IAssetAccess* destination, IAssetAccess** result) const {
+  *result = nullptr;
+  if (!destination) return 0;
+  if (!m_extraAssets.size()) {
+    destination->AddRef();
+    *result = destination;
+    return 1;
+  }
+  if (CCollectionAssetAccess::newObject(destination, m_extraAssets, result)) return 1;
+  deleteQuietly(destination);
+  return 0;
 }
 
 int COpenXMLPresentationBuild::handle(tOXMLSourceKind kind, IAssetAccess* source, IAssetAccess* destination) {
@@ -265,25 +286,6 @@ int COpenXMLPresentationBuild::openNative(const CXString& path, IAssetAccess** a
   return !path.isEmpty() && !failed(m_manager->createNativeFileAssetAccess(&file, asset)) && *asset;
 }
 
-int COpenXMLPresentationBuild::accessFiles(CListOf<CXString>* links, CInterfaceList* accesses) const {
-  for (u32 i = 0; i < links->count;) {
-    CInterfacePtr<IAssetAccess> file;
-    if (openNative(links->elements[i], &file) && accesses->append(file)) {
-      ++i;
-    } else if (!links->remove(i)) {
-      return 0;
-    }
-  }
-  return 1;
-}
-
-int COpenXMLPresentationBuild::embedLinkedFiles(COpenXMLWorker* worker) const {
-  CListOf<CXString> links;
-  CInterfaceList accesses;
-  if (!worker->getExternalLinks(kLinkFileURL | kLinkPath, &links) || !accessFiles(&links, &accesses)) return 0;
-  return !links.count || worker->resolveExternalLinks(links, accesses);
-}
-
 int COpenXMLPresentationBuild::copySlide(IAssetAccess* page, IAssetAccess* destination) {
   const CInterfacePtr<IOfficeOpenXMLPageAssetAccess> slide =
       partOf<IOfficeOpenXMLPageAssetAccess>(page, IID_IOfficeOpenXMLPageAssetAccess);
@@ -295,65 +297,86 @@ int COpenXMLPresentationBuild::copySlide(IAssetAccess* page, IAssetAccess* desti
          copyPresentation(presentation, index, int(index), destination);
 }
 
+int COpenXMLPresentationBuild::targetLayout(COpenXMLWorker* target, CXString* layout) const {
+  const u8 layoutBits = m_params.m_layout;
+  if (layoutBits & COpenXMLPresentationProcParams::kLayoutSlideMaster) {
+    CInterfacePtr<IAssetAccess> masterSource;
+    CXString master;
+    CListOf<CXString> layouts;
+    if (!openNative(m_params.m_slideMaster, &masterSource) || !target->presAddMaster(masterSource, &master) ||
+        !target->presMasterGetLayouts(master, &layouts) || !layouts.count) {
+      return 0;
+    }
+    *layout = layouts.elements[0];
+    return 1;
+  }
+  return !(layoutBits & COpenXMLPresentationProcParams::kLayoutLastSlide) ||
+         target->presGetMasterLayout(0xFFFFFFFFu, nullptr, layout);
+}
+
+int COpenXMLPresentationBuild::carriedContent(IAssetAccess* source, unsigned first, unsigned last,
+                                              COpenXMLContent* incoming,
+                                              IAssetAccess** sourceFolder) const {
+  const int keepDesign = !(m_params.m_layout & (COpenXMLPresentationProcParams::kLayoutSlideMaster |
+                                                COpenXMLPresentationProcParams::kLayoutLastSlide));
+  if (failed(source->getContainer(sourceFolder)) && *sourceFolder) {
+    (*sourceFolder)->Release();
+    *sourceFolder = nullptr;
+  }
+  COpenXMLWorker from;
+  return from.init(source, CXString()) && from.getSlidesContent(first, last, keepDesign, incoming);
+}
+
+int COpenXMLPresentationBuild::cutSource(COpenXMLWorker* cut, IAssetAccess* source, unsigned first, int last) {
+  return cut->init(source, containerPath(source)) && (last < 0 || cut->presDeleteSlides(unsigned(last) + 1, -1)) &&
+         (first == 0 || cut->presDeleteSlides(0, int(first) - 1));
+}
+
 int COpenXMLPresentationBuild::copyPresentation(IAssetAccess* source, unsigned first, int last,
                                                 IAssetAccess* destination) {
-  // Linked media copied beside the destination are not offered yet.
-  if (m_params.m_insertMode) return routeNotOffered();
+  if (m_params.zipOutput()) return copyPresentationToZip(source, first, last, destination);
   const unsigned lastPosition = last < 0 ? 0xFFFFFFFFu : unsigned(last);
   const CXString documentFolder = containerPath(destination);
+  const bool linking = fileLinkMode() != kLinkToPart;
   COpenXMLWorker target;
   unsigned slides = 0;
   if (!target.init(destination, documentFolder) || !target.getNumberOfSlides(&slides)) return 0;
   const bool slideShow = endsWith(nameInContainer(destination), ".ppsx");
   if (slides == 0) {
     // The source, cut to the range, replaces the empty presentation with
-    // its own masters. Its linked files are embedded from where the source
-    // is: its relative links would not resolve from the destination's
-    // folder.
+    // its own masters. Its relative links would not resolve from the
+    // destination's folder: they are embedded, or anchored as file URLs,
+    // from where the source is.
     COpenXMLWorker cut;
-    if (!cut.init(source, containerPath(source)) || (last >= 0 && !cut.presDeleteSlides(unsigned(last) + 1, -1)) ||
-        (first > 0 && !cut.presDeleteSlides(0, int(first) - 1)) || !embedLinkedFiles(&cut) ||
+    if (!cutSource(&cut, source, first, last) || !(linking ? anchorPathLinks(&cut) : embedLinkedFiles(&cut)) ||
         !writeWorkerSafely(&cut, destination, slideShow ? kSlideShowFormat : 0) ||
         !target.init(destination, documentFolder)) {
       return 0;
     }
   }
   CXString layout;
-  const u8 layoutBits = m_params.m_layout;
-  if (layoutBits & COpenXMLPresentationProcParams::kLayoutSlideMaster) {
-    CInterfacePtr<IAssetAccess> masterSource;
-    CXString master;
-    CListOf<CXString> layouts;
-    if (!openNative(m_params.m_slideMaster, &masterSource) || !target.presAddMaster(masterSource, &master) ||
-        !target.presMasterGetLayouts(master, &layouts) || !layouts.count) {
-      return 0;
-    }
-    layout = layouts.elements[0];
-  } else if ((layoutBits & COpenXMLPresentationProcParams::kLayoutLastSlide) &&
-             !target.presGetMasterLayout(0xFFFFFFFFu, nullptr, &layout)) {
-    return 0;
-  }
+  if (!targetLayout(&target, &layout)) return 0;
   if (slides > 0) {
-    const int keepDesign = !(layoutBits & (COpenXMLPresentationProcParams::kLayoutSlideMaster |
-                                           COpenXMLPresentationProcParams::kLayoutLastSlide));
-    COpenXMLWorker from;
     COpenXMLContent incoming;
     CListOf<CXString> links;
     CInterfaceList accesses;
+    CListOf<CXString> copies;
     CInterfacePtr<IAssetAccess> sourceFolder;
-    if (failed(source->getContainer(&sourceFolder))) sourceFolder = nullptr;
     // The carried slides' relative links are found from the source's
-    // folder and embedded before the slides come in.
-    if (!from.init(source, CXString()) || !from.getSlidesContent(first, lastPosition, keepDesign, &incoming) ||
+    // folder, and their files embedded or copied before the slides come
+    // in.
+    if (!carriedContent(source, first, lastPosition, &incoming, &sourceFolder) ||
         !incoming.getExternalLinks(kLinkPath, &links) || !accessRelativeAssets(sourceFolder, &links, &accesses) ||
-        (links.count && !incoming.resolveExternalLinks(links, accesses)) ||
+        (links.count && !(linking ? copyAssets(accesses, &copies) &&
+                                        incoming.resetExternalLinks(links, copies, kLinkAsFileURL)
+                                  : incoming.resolveExternalLinks(links, accesses))) ||
         !target.mergeExternalContent(&incoming, CXString(), layout) || !target.addNewContent(incoming)) {
       return 0;
     }
-  } else if (!layout.isEmpty() && !target.slidesSetLayout(0, 0xFFFFFFFFu, layout)) {
+  } else if ((m_params.m_layout & COpenXMLPresentationProcParams::kLayoutSlideMaster) &&
+             !target.slidesSetLayout(0, 0xFFFFFFFFu, layout)) {
     // Every copied slide takes the chosen master, not only the first.
     return 0;
   }
-  return embedLinkedFiles(&target) && writeWorkerSafely(&target, destination, 0);
+  return settleLinkedFiles(&target, destination) && writeWorkerSafely(&target, destination, 0);
 }
-

@@ -1,8 +1,9 @@
 // COpenXMLPresentationBuild (OpenXMLPresentationBuild.h), the picture
 // road: the source's own PNG or JPEG data, or a picture the pixel
-// converter makes in the temporary folder (as a processor with its own
-// pack, or from the source's preview), measured and placed on a slide of
-// its own.
+// converter makes (as a processor with its own pack, or from the source's
+// preview), measured and placed on a slide of its own. An embedded
+// picture is made in the temporary folder and goes once its slide is in;
+// a linked one is copied or made beside the destination and stays there.
 
 #include "IAssetProcessor.h"
 #include "IDataStream.h"
@@ -10,10 +11,15 @@
 #include "IPixelAssetConvert.h"
 #include "IPixmap.h"
 #include "IPlugInModule.h"
+#include "AssetFilePaths.h"
+#include "OpenXMLPackagePaths.h"
 #include "OpenXMLPresentationBuild.h"
+#include "OpenXMLRelationWalks.h"
 #include "OpenXMLWorker.h"
+#include "OpenXMLZipEntries.h"
 #include "jpegUtils.h"
 #include "osFileSpec.h"
+#include "ofiFiles.h"
 #include "ospAppFolders.h"
 #include "pngUtils.h"
 #include "uerErrors.h"
@@ -57,6 +63,16 @@ CXString descriptionOf(const CXString& name) {
   CXString description = name.substring(from, name.length() - from);
   const int32 dot = description.lastIndexOf('.');
   return dot >= 1 ? description.substring(0, u32(dot)) : description;
+}
+
+// The slide that shows the picture, placed after the parameters.
+int addSlide(COpenXMLWorker* target, const COpenXMLPresentationProcParams& p, IAssetAccess* picture,
+             const CXString& name, const CXString& description, double width, double height, unsigned mode,
+             IAssetAccess* master) {
+  const double scale = p.m_marginUnit == COpenXMLPresentationProcParams::kUnitCentimetre ? kCentimetresPerInch : 1;
+  return target->presAddPictureSlide(picture, name, description, width, height, mode, placementOf(p),
+                                     p.m_left / scale, p.m_top / scale, p.m_right / scale, p.m_bottom / scale,
+                                     master);
 }
 
 }  // namespace
@@ -103,7 +119,19 @@ int COpenXMLPresentationBuild::convertedPicture(IAssetAccess* source, IAssetAcce
   return 0;
 }
 
-int COpenXMLPresentationBuild::makePicture(IAssetAccess* source, IAssetAccess** picture, int* made) {
+int COpenXMLPresentationBuild::pictureFolder(IAssetAccess** folder, int* created) const {
+  *folder = nullptr;
+  *created = 0;
+  if (fileLinkMode() != kLinkToPart && !m_params.zipOutput()) {
+    CXString path;
+    return openMediaFolder(folder, &path, created);
+  }
+  CXString temporary;
+  return ospGetTempDir(0, &temporary) && openNative(temporary, folder);
+}
+
+int COpenXMLPresentationBuild::makePicture(IAssetAccess* source, IAssetAccess* folder, IAssetAccess** picture,
+                                           int* made) {
   *picture = nullptr;
   *made = 0;
   const bool noConversionText = m_params.m_pixelConversion.isEmpty();
@@ -112,39 +140,66 @@ int COpenXMLPresentationBuild::makePicture(IAssetAccess* source, IAssetAccess** 
     CInterfacePtr<IDataStream> data;
     if (failed(source->getDataStream(0, &data)) || !data) return 0;
     if (noConversionText && (pngIsPNGStream(data) || jpegIsJPEGStream(data))) {
-      source->AddRef();
-      *picture = source;
-      return 1;
+      if (fileLinkMode() == kLinkToPart || m_params.zipOutput()) {
+        source->AddRef();
+        *picture = source;
+        return 1;
+      }
+      data = nullptr;
+      *made = copyInto(folder, source, picture);
+      return *made;
     }
   }
-  CXString temporary;
-  CInterfacePtr<IAssetAccess> folder;
-  if (!ospGetTempDir(0, &temporary) || !openNative(temporary, &folder)) return 0;
   *made = 1;
   return byProcessor ? processorPicture(source, folder, picture) : convertedPicture(source, folder, picture);
 }
 
-int COpenXMLPresentationBuild::addPictureSlide(IAssetAccess* picture, const CXString& name,
-                                               IAssetAccess* destination) {
+int COpenXMLPresentationBuild::measurePicture(IAssetAccess* picture, double* width, double* height,
+                                              IAssetAccess** master) const {
   // The picture is measured as what its data are: a converter's pack may
   // ask for PNG as well as for JPEG.
   CInterfacePtr<IDataStream> data;
-  double width = 0, height = 0;
-  if (failed(picture->getDataStream(0, &data)) || !data || !pictureInches(data, pngIsPNGStream(data), &width, &height)) {
+  if (failed(picture->getDataStream(0, &data)) || !data || !pictureInches(data, pngIsPNGStream(data), width, height)) {
     uerNoError(kErrorPicture);
     return 0;
   }
-  const COpenXMLPresentationProcParams& p = m_params;
-  const double scale = p.m_marginUnit == COpenXMLPresentationProcParams::kUnitCentimetre ? kCentimetresPerInch : 1;
-  CInterfacePtr<IAssetAccess> master;
-  if ((p.m_layout & COpenXMLPresentationProcParams::kLayoutImageMaster) && !openNative(p.m_imageMaster, &master)) {
+  if ((m_params.m_layout & COpenXMLPresentationProcParams::kLayoutImageMaster) &&
+      !openNative(m_params.m_imageMaster, master)) {
     uerNoError(kErrorImageMaster);
     return 0;
   }
+  return 1;
+}
+
+int COpenXMLPresentationBuild::copyImage(IAssetAccess* picture, const CXString& name, IAssetAccess* destination) {
+  double width = 0, height = 0;
+  CInterfacePtr<IAssetAccess> master;
+  if (!measurePicture(picture, &width, &height, &master)) return 0;
+  const unsigned mode = fileLinkMode();
+  if (mode == kLinkToPart) return addPictSlideToFile(picture, master, destination, name, descriptionOf(name), width, height);
+  // A linked picture is named by its path, which the link holds as it is
+  // (file URL) or relative to the destination.
+  CXString path;
+  CXString target;
+  CXString destinationPath;
+  if ((mode == kLinkAsPath && !renameAsset(picture)) || !assetPath(picture, &path)) {
+    uerNoError(kErrorPictureSlide);
+    return 0;
+  }
+  target = path;
+  if (mode == kLinkAsPath && (!assetPath(destination, &destinationPath) || !buildRelativePath(destinationPath, &target))) {
+    uerNoError(kErrorPictureSlide);
+    return 0;
+  }
+  return addPictSlideToFile(picture, master, destination, target, path, width, height);
+}
+
+int COpenXMLPresentationBuild::addPictSlideToFile(IAssetAccess* picture, IAssetAccess* master,
+                                                  IAssetAccess* destination, const CXString& name,
+                                                  const CXString& description, double width, double height) {
   COpenXMLWorker target;
-  if (!target.init(destination, containerPath(destination)) || !embedLinkedFiles(&target) ||
-      !target.presAddPictureSlide(picture, name, descriptionOf(name), width, height, 0, placementOf(p),
-                                  p.m_left / scale, p.m_top / scale, p.m_right / scale, p.m_bottom / scale, master) ||
+  if (!target.init(destination, containerPath(destination)) || !settleLinkedFiles(&target, destination) ||
+      !addSlide(&target, m_params, picture, name, description, width, height, fileLinkMode(), master) ||
       !writeWorkerSafely(&target, destination, 0)) {
     uerNoError(kErrorPictureSlide);
     return 0;
@@ -152,21 +207,54 @@ int COpenXMLPresentationBuild::addPictureSlide(IAssetAccess* picture, const CXSt
   return 1;
 }
 
-int COpenXMLPresentationBuild::copyAssetPreview(IAssetAccess* source, IAssetAccess* destination) {
-  // Linked pictures, beside the presentation or in a media folder, are
-  // not offered yet.
-  if (m_params.m_insertMode) return routeNotOffered();
-  CXString name = nameInContainer(source);
-  if (name.isEmpty()) name = CXString("image.jpeg");
-  CInterfacePtr<IAssetAccess> picture;
-  int made = 0;
-  if (!makePicture(source, &picture, &made) || !picture) {
-    if (made) deleteQuietly(picture);
-    uerNoError(kErrorPicture);
+int COpenXMLPresentationBuild::copyImageToZip(IAssetAccess* picture, const CXString& name, IAssetAccess* zip) {
+  double width = 0, height = 0;
+  CInterfacePtr<IAssetAccess> master;
+  if (!measurePicture(picture, &width, &height, &master)) return 0;
+  // The archive is read and written whole once the slide is in; until
+  // then nothing of it changes.
+  CZipEntryList entries;
+  CXString entry;
+  CInterfacePtr<IDataStream> data;
+  CInterfacePtr<IDataStream> presentation;
+  COpenXMLWorker target;
+  const CXString presentationName = presentationEntryName();
+  if (!openZip(zip, &entries) || !pictureEntryName(picture, &entries, &entry) ||
+      !presentationStream(&entries, presentationName, &presentation) || failed(picture->getDataStream(0, &data)) ||
+      !data || !zipAddStream(data, entry, m_params.m_zipEncoding, &entries) || !target.init(presentation) ||
+      !linkFilesIntoZip(&target, &entries) ||
+      !addSlide(&target, m_params, picture, entry, descriptionOf(name), width, height, kLinkAsPath, master) ||
+      !writePresentationEntry(&target, &entries, presentationName)) {
+    uerNoError(kErrorPictureSlide);
     return 0;
   }
-  const int added = addPictureSlide(picture, name, destination);
-  // A picture made in the temporary folder has served once its slide is in.
-  if (made) deleteQuietly(picture);
-  return added;
+  return 1;
+}
+
+int COpenXMLPresentationBuild::copyAssetPreview(IAssetAccess* source, IAssetAccess* destination) {
+  CXString name = nameInContainer(source);
+  if (name.isEmpty()) name = CXString("image.jpeg");
+  CInterfacePtr<IAssetAccess> folder;
+  int folderCreated = 0;
+  if (!pictureFolder(&folder, &folderCreated)) return 0;
+  CInterfacePtr<IAssetAccess> picture;
+  int made = 0;
+  int added = makePicture(source, folder, &picture, &made) && picture;
+  if (!added) uerNoError(kErrorPicture);
+  added = added && (m_params.zipOutput() ? copyImageToZip(picture, name, destination)
+                                         : copyImage(picture, name, destination));
+  const bool linked = fileLinkMode() != kLinkToPart && !m_params.zipOutput();
+  // A picture made for the slide has served once an embedded slide is in;
+  // a linked one is what the slide shows.
+  if (made && (!added || !linked)) deleteQuietly(picture);
+  if (!added) {
+    if (folderCreated) removeMadeFolder(folder);
+    return 0;
+  }
+  const bool asked = !(m_params.m_output & COpenXMLPresentationProcParams::kOutputZip) &&
+                     (m_params.m_output & COpenXMLPresentationProcParams::kOutputRelativePaths) &&
+                     m_params.m_insertMode == 1;
+  if (asked && folderCreated && !m_extraAssets.add(folder)) return 0;
+  if (asked && linked && !m_params.m_useMediaDir && !m_extraAssets.add(picture)) return 0;
+  return 1;
 }

@@ -61,8 +61,11 @@ tResultCode COpenXMLPresentationProcessor::runOne(IAssetAccess* source, const CO
                                                   int inContainer, IAssetAccess* container, IAssetAccess** result) {
   if (!source || !container || !m_storeMgr) return kcomFailure;
   COpenXMLPresentationBuild build(m_storeMgr, archiveStore(), params, container);
-  if (build.convertSingleAsset(source, inContainer, result)) return kcomSuccess;
-  return build.notOffered() ? kcomNotImplemented : kcomFailure;
+  CInterfacePtr<IAssetAccess> destination;
+  if (!build.convertSingleAsset(source, inContainer, &destination)) {
+    return build.notOffered() ? kcomNotImplemented : kcomFailure;
+  }
+  return build.resultAsset(destination, result) ? kcomSuccess : kcomFailure;
 }
 
 tResultCode COpenXMLPresentationProcessor::convertAssetInContainer(IAssetAccess* source, const CXString& parameters,
@@ -95,6 +98,9 @@ tResultCode COpenXMLPresentationProcessor::packageAssets(IAssetAccessCollection2
   COpenXMLPresentationProcParams params;
   if (parameters && !params.initFromPackSDK(parameters, 1)) return kcomFailure;
   if (progress && failed(progress->setMaxValue(unsigned(count)))) return kcomFailure;
+  // One build for the whole collection: the further assets of every
+  // asset's run belong to the one result.
+  COpenXMLPresentationBuild build(m_storeMgr, archiveStore(), params, container);
   CInterfacePtr<IAssetAccess> presentation;
   for (int index = 0; index < count; ++index) {
     CInterfacePtr<IAssetAccess> asset;
@@ -102,11 +108,12 @@ tResultCode COpenXMLPresentationProcessor::packageAssets(IAssetAccessCollection2
     if ((progress && failed(progress->addValue(1))) || failed(assets->get(index, &asset)) || !asset) {
       return kcomFailure;
     }
-    const tResultCode outcome = runOne(asset, params, 0, container, &presentation);
-    if (failed(outcome)) return outcome;
+    if (!build.convertSingleAsset(asset, 0, &presentation)) {
+      return build.notOffered() ? kcomNotImplemented : kcomFailure;
+    }
   }
+  if (!build.resultAsset(presentation, result)) return kcomFailure;
   if (done) *done = 0;
-  *result = presentation.detach();
   return kcomSuccess;
 }
 

@@ -84,6 +84,34 @@ TEST_F(OpenXMLPackagePaths, PartNamesBecomeTargetsRelativeToTheirSource) {
   EXPECT_EQ(0, buildRelativeTargetPath(CXString("a.xml"), nullptr));
 }
 
+// File paths written beside a presentation, relative to the presentation
+// file: shared folders dropped, one climb per folder left in the base.
+TEST_F(OpenXMLPackagePaths, FilePathsBecomeRelativeToAFile) {
+  const struct {
+    const char* base;
+    const char* path;
+    int result;
+    const char* relative;
+  } cases[] = {
+      {"/work/out/Deck.pptx", "/work/out/Deck_media/a.jpg", 1, "Deck_media/a.jpg"},
+      {"/work/out/Deck.pptx", "/work/out/a.jpg", 1, "a.jpg"},
+      {"/work/out/Deck.pptx", "/work/sources/pics/c.jpg", 1, "../sources/pics/c.jpg"},
+      {"/work/out/deep/er/Deck.pptx", "/work/x.jpg", 1, "../../../x.jpg"},
+      // The common text ends inside a name: the cut is at its last folder.
+      {"/work/outer/Deck.pptx", "/work/out/a.jpg", 1, "../out/a.jpg"},
+      {"C:\\work\\out\\Deck.pptx", "C:\\work\\pics\\a.jpg", 1, "../pics/a.jpg"},
+      // Nothing shared below the root: left as it is.
+      {"/home/Deck.pptx", "/tmp/a.jpg", 0, "/tmp/a.jpg"},
+      {"Deck.pptx", "a.jpg", 0, "a.jpg"},
+  };
+  for (const auto& c : cases) {
+    CXString path(c.path);
+    EXPECT_EQ(c.result, buildRelativePath(CXString(c.base), &path)) << c.path;
+    EXPECT_EQ(c.relative, utf8(path)) << c.path;
+  }
+  EXPECT_EQ(0, buildRelativePath(CXString("/a/b"), nullptr));
+}
+
 TEST_F(OpenXMLPackagePaths, MediaContentTypesAreFoundByTheirExactExtension) {
   const struct {
     const char* extension;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
+#include "OpenXMLZipEntries.h"
+#include "ZipUtils.h"
 #include "ZippedPackageLayout.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
@@ -314,7 +317,9 @@ TEST(OpenXMLPresentationProcessor, FailuresLeaveTheDestinationAsItWas) {
          tResultCode(0x80000008)},
         {"a picture master that does not open", world.source("p.jpg", solidJPEG(8, 8, 1, 2, 3)),
          "FileName=Deck Layout=1 ImgMaster=/nowhere/x.pptx", tResultCode(0x80000008)},
-        {"ZIP output, not offered yet", deck, "FileName=Deck PPT InsMode=1 RelPaths ZIP", kcomNotImplemented},
+        {"a linked file that is no picture leaves no copy", text, "FileName=Deck InsMode=1 RelPaths",
+         tResultCode(0x80000008)},
+        {"nor a media folder", text, "FileName=Deck InsMode=2 MediaDir=media RelPaths", tResultCode(0x80000008)},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
@@ -375,30 +380,38 @@ TEST(OpenXMLPresentationProcessor, MastersAndLayoutsTheParametersChoose) {
   });
 }
 
+// A presentation of two slides that each link three files: "a b.jpg" of
+// the sources folder by file URL, "pics/c.jpg" by a path relative to the
+// presentation, and a file that is missing.
+std::string linkingDeck(const ProcessorWorld& world) {
+  const std::string absolute = world.source("a b.jpg", "picture a");
+  fs::create_directories(world.root + "/sources/pics");
+  world.source("pics/c.jpg", "picture c");
+  PackageLayout layout = presentationPackage(PresentationOptions{2, false, false, true, "2"});
+  std::string url = "file://" + absolute;
+  url.replace(url.find(" "), 1, "%20");
+  for (const int k : {1, 2}) {
+    std::string& relations = layout.members["ppt/slides/_rels/slide" + std::to_string(k) + ".xml.rels"];
+    relations.insert(relations.find("</Relationships>"),
+                     relationship("rIdL", "image", url, true) + relationship("rIdM", "image", "pics/c.jpg", true) +
+                         relationship("rIdN", "image", "pics/missing.jpg", true));
+    layout.members["ppt/slides/slide" + std::to_string(k) + ".xml"] =
+        xmlPart("<p:sld " + std::string(kPresentationNamespaces) +
+                "><p:cSld/><a:blip r:link=\"rIdL\"/><a:blip r:link=\"rIdM\"/><a:blip r:link=\"rIdN\"/></p:sld>");
+  }
+  const std::string deck = world.root + "/sources/linking.pptx";
+  EXPECT_TRUE(writeZippedLayout(layout, deck));
+  return deck;
+}
+
 // Files that slides link are embedded: those of a presentation copied
 // whole and of copied slides from the source's folder (relative links) or
 // wherever a file URL points, those of the destination itself when a
 // picture is added; a link whose file is missing stays a link.
 TEST(OpenXMLPresentationProcessor, LinkedFilesAreEmbedded) {
   inProcessorWorld([](ProcessorWorld& world) {
-    const std::string absolute = world.source("a b.jpg", "picture a");
-    fs::create_directories(world.root + "/sources/pics");
-    world.source("pics/c.jpg", "picture c");
-    PackageLayout layout = presentationPackage(PresentationOptions{2, false, false, true, "2"});
-    std::string url = "file://" + absolute;
-    url.replace(url.find(" "), 1, "%20");
-    for (const int k : {1, 2}) {
-      std::string& relations = layout.members["ppt/slides/_rels/slide" + std::to_string(k) + ".xml.rels"];
-      relations.insert(relations.find("</Relationships>"),
-                       relationship("rIdL", "image", url, true) +
-                           relationship("rIdM", "image", "pics/c.jpg", true) +
-                           relationship("rIdN", "image", "pics/missing.jpg", true));
-      layout.members["ppt/slides/slide" + std::to_string(k) + ".xml"] =
-          xmlPart("<p:sld " + std::string(kPresentationNamespaces) +
-                  "><p:cSld/><a:blip r:link=\"rIdL\"/><a:blip r:link=\"rIdM\"/><a:blip r:link=\"rIdN\"/></p:sld>");
-    }
-    const std::string deck = world.root + "/sources/linking.pptx";
-    ASSERT_TRUE(writeZippedLayout(layout, deck));
+    const std::string deck = linkingDeck(world);
+    const std::string absolute = world.root + "/sources/a b.jpg";
     const auto slides = world.slidesOf(deck);
     ASSERT_EQ(2u, slides.size());
     const std::string embedded =
@@ -643,6 +656,305 @@ TEST(OpenXMLPresentationProcessor, InContainerRuns) {
     EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
     ASSERT_EQ(kcomSuccess, run("FileName=Deck PPT", &result)) << takeError();
     EXPECT_EQ(5, world.slideCount(world.out("Deck.pptx")));
+  });
+}
+
+// The names of the further assets a result lists, in order; none when the
+// result is the destination alone.
+std::vector<std::string> furtherAssets(IAssetAccess* result) {
+  std::vector<std::string> names;
+  CInterfacePtr<IAssetAccessCollection> listed;
+  if (!result || result->QueryInterface(IID_IAssetAccessCollection, reinterpret_cast<void**>(&listed)) != kcomSuccess) {
+    return names;
+  }
+  unsigned count = 0;
+  EXPECT_EQ(kcomSuccess, listed->getCount(&count));
+  for (unsigned i = 0; i < count; ++i) {
+    CInterfacePtr<IAssetAccess> asset;
+    EXPECT_EQ(kcomSuccess, listed->get(i, &asset));
+    names.push_back(nameOf(asset));
+  }
+  return names;
+}
+
+// Python over the package `z`: every external image link of slide k
+// begins with `prefix` and leads, from the folder `base` (or as a file
+// URL), to a file of the bytes given per relationship id; the slide still
+// links them.
+constexpr char kLinksLead[] = R"PY(
+import os, urllib.parse
+def leads(k, base, prefix, expected):
+    rels = {e.get('Id'): e for e in ET.fromstring(z.read('ppt/slides/_rels/slide%d.xml.rels' % k))}
+    for id, data in expected.items():
+        r = rels[id]
+        t = r.get('Target')
+        assert r.get('TargetMode') == 'External' and t.startswith(prefix), (k, r.attrib)
+        path = urllib.parse.unquote(t[7:] if t.startswith('file://') else os.path.join(base, t))
+        assert open(path, 'rb').read() == data, (k, t)
+    text = z.read('ppt/slides/slide%d.xml' % k).decode()
+    assert ':embed=' not in text and ':link=' in text, text
+    assert not [n for n in z.namelist() if n.startswith('ppt/media/image')], z.namelist()
+)PY";
+
+// Linked pictures are copied beside the destination, into its container
+// or the media folder, named without blanks when linked by relative path;
+// the links are file URLs or paths relative to the presentation, and the
+// result lists what the run made beside it.
+TEST(OpenXMLPresentationProcessor, LinkedPicturesAreCopiedBesideTheDestination) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const std::string bytes = solidJPEG(144, 72, 20, 200, 40);
+    const std::string picture = world.source("my photo.jpg", bytes);
+    const std::string out = world.out();
+    const struct {
+      const char* parameters;
+      std::set<std::string> tree;
+      std::string target;
+      std::vector<std::string> further;
+    } cases[] = {
+        {"FileName=Deck InsMode=1", {"Deck.pptx", "my photo.jpg"}, "file://" + out + "/my%20photo.jpg", {}},
+        {"FileName=Deck InsMode=1 RelPaths", {"Deck.pptx", "my_photo.jpg"}, "my_photo.jpg", {"my_photo.jpg"}},
+        {"FileName=Deck InsMode=2 MediaDir=media RelPaths",
+         {"Deck.pptx", "media", "media/my_photo.jpg"},
+         "media/my_photo.jpg",
+         {"media"}},
+        {"FileName=Deck InsMode=1 UseMD MediaDir=m_ MDirAndName RelPaths",
+         {"Deck.pptx", "m_Deck", "m_Deck/my_photo.jpg"},
+         "m_Deck/my_photo.jpg",
+         {"m_Deck"}},
+        // ZIP without RelPaths is no ZIP output.
+        {"FileName=Deck InsMode=1 ZIP", {"Deck.pptx", "my photo.jpg"}, "file://" + out + "/my%20photo.jpg", {}},
+        {"FileName=Deck InsMode=2 MediaDir=media", {"Deck.pptx", "media", "media/my photo.jpg"},
+         "file://" + out + "/media/my%20photo.jpg", {}},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.parameters);
+      fs::remove_all(out);
+      fs::create_directories(out);
+      CInterfacePtr<IAssetAccess> result;
+      ASSERT_EQ(kcomSuccess, world.process(picture, c.parameters, &result)) << takeError();
+      EXPECT_EQ("Deck.pptx", nameOf(result));
+      EXPECT_EQ(c.tree, tree(out));
+      EXPECT_EQ(c.further, furtherAssets(result));
+      EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
+      EXPECT_EQ(1, world.slideCount(world.out("Deck.pptx")));
+      EXPECT_TRUE(world.holds(world.out("Deck.pptx"),
+                              std::string(kLinksLead) + "leads(1, '" + out + "', '" + c.target + "', {'rId2': open('" +
+                                  picture + "', 'rb').read()})\n"));
+    }
+    // A second picture into the last destination, now by relative path:
+    // the media folder is there already and is no further asset of this
+    // run; both links lead to their files.
+    CInterfacePtr<IAssetAccess> result;
+    ASSERT_EQ(kcomSuccess, world.process(picture, "FileName=Deck InsMode=2 MediaDir=media RelPaths", &result))
+        << takeError();
+    EXPECT_EQ(std::vector<std::string>{}, furtherAssets(result));
+    EXPECT_EQ(2, world.slideCount(world.out("Deck.pptx")));
+    EXPECT_EQ(4u, tree(out).size());
+    EXPECT_TRUE(world.holds(world.out("Deck.pptx"), std::string(kLinksLead) + "p = open('" + picture +
+                                                        "', 'rb').read()\nleads(1, '" + out + "', 'media/', {'rId2': p})\n"
+                                                        "leads(2, '" + out + "', 'media/', {'rId2': p})\n"));
+    EXPECT_EQ(bytes, fileBytes(picture)) << "the source stays";
+  });
+}
+
+// A collection of linked pictures: the result lists every picture the
+// run placed beside the presentation.
+TEST(OpenXMLPresentationProcessor, ACollectionListsEveryPictureItPlaced) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const CInterfacePtr<IAssetPackaging> packer = world.as<IAssetPackaging>(IID_IAssetPackaging);
+    CInterfacePtr<IAssetAccessCollection2> pictures;
+    ASSERT_EQ(1, CAssetCollection2::newObject(&pictures));
+    ASSERT_EQ(kcomSuccess, pictures->append(world.access(world.source("a.jpg", solidJPEG(8, 8, 1, 2, 3)))));
+    ASSERT_EQ(kcomSuccess, pictures->append(world.access(world.source("b c.png", kRedPNG))));
+    CInterfacePtr<IAssetAccess> result;
+    int done = 7;
+    ASSERT_EQ(kcomSuccess, packer->packageAssets(pictures, ProcessorWorld::parameters("FileName=Deck InsMode=1 RelPaths"),
+                                                 world.access(world.out()), 0, nullptr, &done, &result))
+        << takeError();
+    EXPECT_EQ(0, done);
+    EXPECT_EQ("Deck.pptx", nameOf(result));
+    EXPECT_EQ((std::vector<std::string>{"a.jpg", "b_c.png"}), furtherAssets(result));
+    EXPECT_EQ((std::set<std::string>{"Deck.pptx", "a.jpg", "b_c.png"}), tree(world.out()));
+    EXPECT_EQ(2, world.slideCount(world.out("Deck.pptx")));
+    EXPECT_TRUE(world.holds(world.out("Deck.pptx"), std::string(kLinksLead) + "leads(1, '" + world.out() +
+                                                        "', 'a.jpg', {})\nleads(2, '" + world.out() +
+                                                        "', 'b_c.png', {'rId2': open('" + world.out("b_c.png") +
+                                                        "', 'rb').read()})\n"));
+  });
+}
+
+// Files that copied presentations and slides link are copied beside the
+// destination too and their links rewritten; relative links are followed
+// from the source's folder; a link whose file is missing stays a link.
+TEST(OpenXMLPresentationProcessor, LinkedFilesOfCopiedSlidesAreCopiedBeside) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const std::string deck = linkingDeck(world);
+    const auto slides = world.slidesOf(deck);
+    ASSERT_EQ(2u, slides.size());
+    const std::string out = world.out();
+    const struct {
+      const char* parameters;
+      std::string prefix;
+    } cases[] = {
+        {"FileName=Deck PPT InsMode=2 MediaDir=media RelPaths", "media/"},
+        {"FileName=Deck PPT InsMode=1", "file://" + out + "/"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.parameters);
+      fs::remove_all(out);
+      fs::create_directories(out);
+      const std::string expected = std::string(kLinksLead) + "expected = {'rIdL': b'picture a', 'rIdM': b'picture c'}\n";
+      const std::string lead = "', '" + out + "', '" + c.prefix + "', expected)\n";
+      CInterfacePtr<IAssetAccess> result;
+      ASSERT_EQ(kcomSuccess, world.process(world.access(deck), c.parameters, &result)) << takeError();
+      EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
+      EXPECT_TRUE(world.holds(world.out("Deck.pptx"), expected + "leads(1" + lead.substr(1) + "leads(2" + lead.substr(1) +
+                                                          "r = ET.fromstring(z.read('ppt/slides/_rels/slide1.xml.rels'))\n"
+                                                          "t = [e.get('Target') for e in r if e.get('Id') == 'rIdN'][0]\n"
+                                                          "assert t.endswith('sources/pics/missing.jpg'), t\n"));
+      ASSERT_EQ(kcomSuccess, world.process(slides[1], c.parameters, &result)) << takeError();
+      EXPECT_EQ(3, world.slideCount(world.out("Deck.pptx")));
+      EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
+      EXPECT_TRUE(world.holds(world.out("Deck.pptx"), expected + "leads(1" + lead.substr(1) + "leads(3" + lead.substr(1)));
+    }
+    EXPECT_EQ("picture a", fileBytes(world.root + "/sources/a b.jpg"));
+    EXPECT_EQ("picture c", fileBytes(world.root + "/sources/pics/c.jpg"));
+  });
+}
+
+// Every member of a ZIP archive as the tree's ZIP reading finds it.
+std::map<std::string, std::string> zipMembers(const ProcessorWorld& world, const std::string& path) {
+  std::map<std::string, std::string> members;
+  CInterfacePtr<IDataStream> stream;
+  CZipEntryList entries;
+  if (world.access(path)->getDataStream(0, &stream) != kcomSuccess ||
+      !entries.initFromStream(stream, kPackageReadEncoding)) {
+    ADD_FAILURE() << "no archive " << path;
+    return members;
+  }
+  for (u64 i = 0; i < entries.count(); ++i) {
+    tZipEntry entry;
+    CInterfacePtr<IDataStream> data;
+    u64 size = 0;
+    EXPECT_EQ(1, entries.get(i, &entry));
+    const std::string name = entry.getName().getUTF8String();
+    EXPECT_EQ(1, zipGetStream(entry.getName(), &entries, &data)) << name;
+    std::string bytes;
+    if (data && data->getSize(&size) == kcomSuccess && data->setPos(0) == kcomSuccess) {
+      bytes.resize(size_t(size));
+      if (size) {
+        EXPECT_EQ(kcomSuccess, data->read(bytes.data(), size));
+      }
+    }
+    members[name] = bytes;
+  }
+  return members;
+}
+
+std::set<std::string> namesOf(const std::map<std::string, std::string>& members) {
+  std::set<std::string> names;
+  for (const auto& member : members) names.insert(member.first);
+  return names;
+}
+
+// ZIP output: the presentation is one entry of the archive, pictures and
+// linked files entries beside it under the media folder's name, linked by
+// those names; each run rewrites the archive whole.
+TEST(OpenXMLPresentationProcessor, ZipOutputHoldsThePresentationAndItsMedia) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const std::string bytes = solidJPEG(144, 72, 20, 200, 40);
+    const std::string picture = world.source("my photo.jpg", bytes);
+    const std::string deck = linkingDeck(world);
+    const std::string inside = world.root + "/inside.pptx";
+    const std::string zip = world.out("Deck.zip");
+    const char* const parameters = "FileName=Deck InsMode=2 MediaDir=media RelPaths ZIP PPT";
+    const auto presentation = [&](const std::map<std::string, std::string>& members) {
+      const auto found = members.find("Deck.pptx");
+      std::ofstream(inside, std::ios::binary) << (found == members.end() ? "" : found->second);
+      return world.sound(inside);
+    };
+    const std::string slideLinks =
+        "def link(k, id):\n"
+        "    r = ET.fromstring(z.read('ppt/slides/_rels/slide%d.xml.rels' % k))\n"
+        "    e = [e for e in r if e.get('Id') == id][0]\n"
+        "    assert e.get('TargetMode') == 'External', e.attrib\n"
+        "    return e.get('Target')\n"
+        "assert not [n for n in z.namelist() if n.startswith('ppt/media/image')]\n";
+    const struct {
+      const char* what;
+      std::string source;
+      std::set<std::string> members;
+      int slides;
+      const char* assertions;
+    } steps[] = {
+        {"a picture into a new archive", picture, {"Deck.pptx", "media/my_photo.jpg"}, 1,
+         "assert link(1, 'rId2') == 'media/my_photo.jpg'\n"},
+        {"the same picture again", picture, {"Deck.pptx", "media/my_photo.jpg", "media/my_photo1.jpg"}, 2,
+         "assert link(2, 'rId2') == 'media/my_photo1.jpg'\n"},
+        {"a presentation: its linked files come in once",
+         deck,
+         {"Deck.pptx", "media/my_photo.jpg", "media/my_photo1.jpg", "media/a_b.jpeg", "media/c.jpeg"},
+         4,
+         "for k in (3, 4):\n"
+         "    assert link(k, 'rIdL') == 'media/a_b.jpeg' and link(k, 'rIdM') == 'media/c.jpeg'\n"
+         "    assert link(k, 'rIdN') == 'pics/missing.jpg'\n"},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.what);
+      CInterfacePtr<IAssetAccess> result;
+      ASSERT_EQ(kcomSuccess, world.process(step.source, parameters, &result)) << takeError();
+      EXPECT_EQ("Deck.zip", nameOf(result));
+      EXPECT_EQ(std::set<std::string>{"Deck.zip"}, tree(world.out()));
+      const auto members = zipMembers(world, zip);
+      EXPECT_EQ(step.members, namesOf(members));
+      EXPECT_TRUE(presentation(members));
+      EXPECT_EQ(step.slides, world.slideCount(inside));
+      EXPECT_TRUE(world.holds(inside, slideLinks + step.assertions));
+      EXPECT_EQ(bytes, members.count("media/my_photo.jpg") ? members.at("media/my_photo.jpg") : "");
+      if (members.count("media/c.jpeg")) {
+        EXPECT_EQ("picture c", members.at("media/c.jpeg"));
+        EXPECT_EQ("picture a", members.at("media/a_b.jpeg"));
+      }
+    }
+    const std::string before = fileBytes(zip);
+    CInterfacePtr<IAssetAccess> result;
+    EXPECT_EQ(tResultCode(0x80000008),
+              world.process(world.source("notes.txt", "no picture"), parameters, &result));
+    EXPECT_EQ(before, fileBytes(zip)) << "a failed run leaves the archive as it was";
+
+    // A presentation that starts the archive is the source cut to its
+    // slides: its linked files, relative ones found from its folder, go
+    // into the archive (here without a media folder); a slide show entry
+    // is named so.
+    fs::remove_all(world.out());
+    fs::create_directories(world.out());
+    ASSERT_EQ(kcomSuccess, world.process(deck, "FileName=Show.zip PPT FirstPage InsMode=1 RelPaths ZIP PPSX", &result))
+        << takeError();
+    EXPECT_EQ("Show.zip", nameOf(result));
+    const auto members = zipMembers(world, world.out("Show.zip"));
+    EXPECT_EQ((std::set<std::string>{"Show.ppsx", "a_b.jpeg", "c.jpeg"}), namesOf(members));
+    std::ofstream(inside, std::ios::binary) << (members.count("Show.ppsx") ? members.at("Show.ppsx") : "");
+    EXPECT_TRUE(world.sound(inside));
+    EXPECT_EQ(1, world.slideCount(inside));
+    EXPECT_TRUE(world.holds(inside, slideLinks +
+                                        "assert link(1, 'rIdL') == 'a_b.jpeg' and link(1, 'rIdM') == 'c.jpeg'\n"
+                                        "assert link(1, 'rIdN').endswith('sources/pics/missing.jpg')\n"
+                                        "assert 'slideshow.main+xml' in z.read('[Content_Types].xml').decode()\n"));
+  });
+}
+
+// A file of the archive's name that is no ZIP archive is left alone.
+TEST(OpenXMLPresentationProcessor, AFileOfTheArchiveNameThatIsNoArchiveIsNotReused) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    std::ofstream(world.out("Deck.zip"), std::ios::binary) << "not an archive";
+    CInterfacePtr<IAssetAccess> result;
+    ASSERT_EQ(kcomSuccess, world.process(world.source("p.jpg", solidJPEG(8, 8, 1, 2, 3)),
+                                         "FileName=Deck InsMode=1 RelPaths ZIP", &result))
+        << takeError();
+    EXPECT_EQ("not an archive", fileBytes(world.out("Deck.zip")));
+    ASSERT_TRUE(result);
+    EXPECT_NE("Deck.zip", nameOf(result));
+    EXPECT_EQ((std::set<std::string>{"Deck.pptx", "p.jpg"}), namesOf(zipMembers(world, world.out(nameOf(result)))));
   });
 }
 
