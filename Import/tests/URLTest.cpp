@@ -11,10 +11,9 @@
 
 #include "TestErrors.h"
 #include "URLCommonUtils.h"
+#include "URLTestSupport.h"
 
 namespace {
-
-std::string utf8(const CXString& text) { return text.getUTF8String(); }
 
 std::string folders(const CURL& url) {
   std::string joined;
