@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, URLFailureTest,
                          ::testing::Values(tFailureCase{"host/a/b", kURLProtocolNone, 17},
                                            tFailureCase{"gopher://h/a", kURLProtocolUnsupported, 18},
                                            tFailureCase{"http:///a", kURLProtocolHTTP, 16},
-                                           tFailureCase{"ftp://user:pw@/a", kURLProtocolFTP, 16}));
+                                           tFailureCase{"ftp://user:pw@/a", kURLProtocolFTP, 16},
+                                           tFailureCase{"HTTP://me@:pahtt", kURLProtocolHTTP, 16},
+                                           tFailureCase{"http://:80/a", kURLProtocolHTTP, 16}));
 
 TEST(URLTest, AnEmptyURLIsInTheInitialState) {
   CURL url;

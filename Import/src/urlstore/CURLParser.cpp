@@ -106,10 +106,6 @@ int CURLParser::parseAuthority(const CXString& authority) {
     m_url.m_hasPassword = 1;
   }
 
-  if (hostPart.isEmpty()) {
-    m_url.setError(kURLErrorNoHost);
-    return 0;
-  }
   const int32 colon = hostPart.indexOf(':');
   if (colon >= 0) {
     m_url.m_host = hostPart.substring(0, u32(colon));
@@ -117,6 +113,11 @@ int CURLParser::parseAuthority(const CXString& authority) {
   } else {
     m_url.m_host = hostPart;
     m_url.m_port = m_url.m_protocolType == kURLProtocolFTP ? kFTPPort : kHTTPPort;
+  }
+  // A port without a host name ("http://:80/") names no server either.
+  if (m_url.m_host.isEmpty()) {
+    m_url.setError(kURLErrorNoHost);
+    return 0;
   }
   m_url.m_host.toLower();
   return 1;
