@@ -57,6 +57,8 @@ class CToken {
   // 1 to maxDigits (and fewer than 16) decimal digits whose value fits 32
   // bits.
   int isANumber(unsigned* value, unsigned maxDigits) const;
+  // The same for sizes beyond 32 bits.
+  int isANumber64(u64* value, unsigned maxDigits) const;
   // At most 8 hexadecimal digits of either case; no bytes read as 0.
   int isHex(unsigned* value) const;
   // Digits, ".", digits (1 to 15 on each side of the first ".").

@@ -121,9 +121,13 @@ bool CToken::splitAt(const char* separator, CToken* before, CToken* after) const
   return true;
 }
 
+int CToken::isANumber64(u64* value, unsigned maxDigits) const {
+  return digitsOf(1, maxDigits < 15 ? maxDigits : 15, value);
+}
+
 int CToken::isANumber(unsigned* value, unsigned maxDigits) const {
   u64 number = 0;
-  if (!digitsOf(1, maxDigits < 15 ? maxDigits : 15, &number) || number > 0xFFFFFFFFu) return 0;
+  if (!isANumber64(&number, maxDigits) || number > 0xFFFFFFFFu) return 0;
   *value = unsigned(number);
   return 1;
 }
