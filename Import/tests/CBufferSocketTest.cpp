@@ -17,26 +17,11 @@
 #include "CBufferSocket.h"
 #include "CSockInAddr.h"
 #include "CXString.h"
+#include "ImageTestSupport.h"
 #include "VAZHost.h"
-#include "ommMemory.h"
-#include "ummHandles.h"
 #include "uerErrors.h"
 
 namespace {
-
-// A memory handle for the length of a test.
-class Handle {
- public:
-  Handle() { ommNewHdl(0, 0, &m_handle); }
-  ~Handle() { ommDisposeHdl(m_handle); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  unsigned char** get() const { return m_handle; }
-  std::string text() const { return std::string(reinterpret_cast<const char*>(*m_handle), ommGetHdlSize(m_handle)); }
-
- private:
-  unsigned char** m_handle = nullptr;
-};
 
 // A bound IPv4 socket on 127.0.0.1 with a port the system chose.
 int boundSocket(unsigned short* port) {
@@ -93,7 +78,7 @@ class BufferSocketTest : public ::testing::Test {
   // receive of its own.
   void readPartialLine(Handle& line, const char* eol, size_t count) {
     ASSERT_EQ(1, m_client->setShouldBlock(1));
-    while (line.text().size() < count) {
+    while (line.bytes().size() < count) {
       int endOfStream = 0;
       int wouldBlock = 0;
       ASSERT_EQ(1, m_client->readLine(line.get(), eol, &endOfStream, &wouldBlock));
@@ -103,11 +88,11 @@ class BufferSocketTest : public ::testing::Test {
     ASSERT_EQ(1, m_client->setShouldBlock(0));
   }
   std::string readLine(const char* eol, int* endOfStream = nullptr) {
-    Handle line;
+    Handle line("");
     int wouldBlock = 1;
     EXPECT_EQ(1, m_client->readLine(line.get(), eol, endOfStream, &wouldBlock));
     EXPECT_EQ(0, wouldBlock);
-    return line.text();
+    return line.bytes();
   }
 
   int m_listener = -1;
@@ -141,7 +126,7 @@ TEST_F(BufferSocketTest, TerminatorsStraddlingTwoReceivesAreFound) {
     SCOPED_TRACE(c.first);
     TearDown();
     SetUp();
-    Handle line;
+    Handle line("");
     serverSends(c.first);
     readPartialLine(line, c.eol, std::string(c.first).size());
     serverSends(c.second);
@@ -149,7 +134,7 @@ TEST_F(BufferSocketTest, TerminatorsStraddlingTwoReceivesAreFound) {
     int endOfStream = 0;
     int wouldBlock = 0;
     ASSERT_EQ(1, m_client->readLine(line.get(), c.eol, &endOfStream, &wouldBlock));
-    EXPECT_EQ(c.line, line.text());
+    EXPECT_EQ(c.line, line.bytes());
     EXPECT_EQ(0, endOfStream);
     EXPECT_EQ(std::string(c.first) + c.second, c.line + readLine("\r\n"));
   }
@@ -159,13 +144,12 @@ TEST_F(BufferSocketTest, TheHandlesTailIsTheEarlierPartOfTheLine) {
   // A status line read before into the same handle, then the header read
   // up to the empty line: the empty header's "\r\n" completes the
   // terminator that the status line's end began.
-  Handle line;
-  ASSERT_EQ(1, ummAppendPtrToHdl("A\r\n", 3, line.get()));
+  Handle line("A\r\n");
   serverSends("\r\nB");
   closeServer();
   int wouldBlock = 0;
   ASSERT_EQ(1, m_client->readLine(line.get(), "\r\n\r\n", nullptr, &wouldBlock));
-  EXPECT_EQ("A\r\n\r\n", line.text());
+  EXPECT_EQ("A\r\n\r\n", line.bytes());
 }
 
 TEST_F(BufferSocketTest, AStreamClosedInALineLeavesThePartialLine) {
@@ -205,30 +189,30 @@ TEST_F(BufferSocketTest, BulkReadsTakeBufferedBytesAndEverythingAfterThem) {
     closeServer();
   });
   EXPECT_EQ("line\r\n", readLine("\r\n"));
-  Handle bulk;
+  Handle bulk("");
   int endOfStream = 0;
   int wouldBlock = 0;
   ASSERT_EQ(1, m_client->readBulk(bulk.get(), &endOfStream, &wouldBlock));
   server.join();
-  EXPECT_EQ(body, bulk.text());
+  EXPECT_EQ(body, bulk.bytes());
   EXPECT_EQ(1, endOfStream);
   EXPECT_TRUE(m_client->isEmpty());
 }
 
 TEST_F(BufferSocketTest, ANonBlockingReadWithoutDataReportsWouldBlock) {
   ASSERT_EQ(1, m_client->setShouldBlock(1));
-  Handle line;
+  Handle line("");
   int endOfStream = 1;
   int wouldBlock = 0;
   ASSERT_EQ(1, m_client->readLine(line.get(), "\r\n", &endOfStream, &wouldBlock));
   EXPECT_EQ(1, wouldBlock);
   EXPECT_EQ(0, endOfStream);
-  EXPECT_EQ("", line.text());
+  EXPECT_EQ("", line.bytes());
 }
 
 TEST_F(BufferSocketTest, ABlockingReadOfASilentPeerEndsAtTheTimeLimit) {
   m_client->setTimeLimit(20);
-  Handle line;
+  Handle line("");
   int endOfStream = 0;
   int wouldBlock = 0;
   EXPECT_EQ(0, m_client->readLine(line.get(), "\r\n", &endOfStream, &wouldBlock));

@@ -12,23 +12,10 @@
 #include "CHTTPParser.h"
 #include "URLCommonUtils.h"
 #include "URLTestSupport.h"
+#include "ImageTestSupport.h"
 #include "ommMemory.h"
-#include "ummHandles.h"
 
 namespace {
-
-// A memory handle holding `text`, for the length of a test.
-class TextHandle {
- public:
-  explicit TextHandle(const std::string& text) { ummNewHdlFromPtr(text.data(), u32(text.size()), &m_handle); }
-  ~TextHandle() { ommDisposeHdl(m_handle); }
-  TextHandle(const TextHandle&) = delete;
-  TextHandle& operator=(const TextHandle&) = delete;
-  unsigned char** get() const { return m_handle; }
-
- private:
-  unsigned char** m_handle = nullptr;
-};
 
 PtrReference<CHTTPHeader> newHeader() {
   return PtrReference<CHTTPHeader>(new CHTTPHeader(heldURL("http://joe:pw@dav.example:8080/a/b/file.txt")));
@@ -36,7 +23,7 @@ PtrReference<CHTTPHeader> newHeader() {
 
 // The header of the answer `text`, and the parse's result in *result.
 PtrReference<CHTTPHeader> parsed(const std::string& text, int* result) {
-  TextHandle handle(text);
+  Handle handle(text);
   PtrReference<CHTTPHeader> header = newHeader();
   *result = CHTTPParser::parseHTTPHeader(handle.get(), header);
   // The handle's lock is given back with the parser.
@@ -76,7 +63,7 @@ TEST(HTTPParserTest, StatusLines) {
     EXPECT_EQ(c.version, header->getVersion());
     EXPECT_EQ(c.line, utf8(header->getStatusLine()));
   }
-  TextHandle handle("HTTP/1.1 401 Unauthorized\r\n");
+  Handle handle("HTTP/1.1 401 Unauthorized\r\n");
   unsigned short status = 0;
   CXString line;
   ASSERT_EQ(1, CHTTPParser::parseStatusLine(handle.get(), &status, line));
@@ -209,7 +196,7 @@ TEST(HTTPParserTest, ChunkSizes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    TextHandle handle(c.line);
+    Handle handle(c.line);
     unsigned size = 0;
     ASSERT_EQ(c.ok, CHTTPParser::parseChunkHeader(handle.get(), &size));
     if (c.ok) {

@@ -13,23 +13,11 @@
 #include "CXMLParser.h"
 #include "URLCommonUtils.h"
 #include "URLTestSupport.h"
+#include "ImageTestSupport.h"
 #include "ommMemory.h"
 #include "uerErrors.h"
-#include "ummHandles.h"
 
 namespace {
-
-class Body {
- public:
-  explicit Body(const std::string& text) { ummNewHdlFromPtr(text.data(), u32(text.size()), &m_handle); }
-  ~Body() { ommDisposeHdl(m_handle); }
-  Body(const Body&) = delete;
-  Body& operator=(const Body&) = delete;
-  unsigned char** get() const { return m_handle; }
-
- private:
-  unsigned char** m_handle = nullptr;
-};
 
 const char kRequest[] = "http://dav.example/dav/folder/";
 
@@ -46,7 +34,7 @@ std::string response(const std::string& href, const std::string& props, const ch
 }
 
 int propFind(const std::string& body, PtrReference<CFileInfo>& info) {
-  Body handle(body);
+  Handle handle(body);
   const int result = CXMLParser::parsePropFind(handle.get(), info);
   EXPECT_EQ(0, ommGetHdlLock(handle.get()));
   return result;
@@ -161,7 +149,7 @@ TEST(XMLParserTest, ABodyThatIsNotXMLChangesNothing) {
   PtrReference<CFileInfo> info = requested();
   EXPECT_EQ(1, propFind("<D:multistatus xmlns:D=\"DAV:\"><D:response>", info));
   EXPECT_EQ(0u, members(info));
-  Body lock("not xml");
+  Handle lock("not xml");
   EXPECT_EQ(1, CXMLParser::parseLock(lock.get(), info));
   EXPECT_FALSE(info->getLockInfo());
 }
@@ -178,19 +166,19 @@ std::string lockAnswer(const char* scope, const char* extra = "") {
 
 TEST(XMLParserTest, LockAnswers) {
   PtrReference<CFileInfo> info = requested();
-  Body exclusive(lockAnswer("exclusive", "<D:lockroot><D:href>/dav/folder/</D:href></D:lockroot>"));
+  Handle exclusive(lockAnswer("exclusive", "<D:lockroot><D:href>/dav/folder/</D:href></D:lockroot>"));
   ASSERT_EQ(1, CXMLParser::parseLock(exclusive.get(), info));
   ASSERT_TRUE(info->getLockInfo());
   EXPECT_EQ(1, info->getLockInfo()->isExclusive());
   EXPECT_EQ("urn:uuid:e71d4fae-5dec-22d6-fea5-00a0c91e6be4", utf8(info->getLockInfo()->getLockToken()));
 
   // A shared lock is not kept: the exclusive one stays.
-  Body shared(lockAnswer("shared"));
+  Handle shared(lockAnswer("shared"));
   ASSERT_EQ(1, CXMLParser::parseLock(shared.get(), info));
   EXPECT_EQ("urn:uuid:e71d4fae-5dec-22d6-fea5-00a0c91e6be4", utf8(info->getLockInfo()->getLockToken()));
 
   // A lock token without text fails the LOCK.
-  Body empty(
+  Handle empty(
       "<D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock><D:lockscope><D:exclusive/></D:lockscope>"
       "<D:locktoken><D:href/></D:locktoken></D:activelock></D:lockdiscovery></D:prop>");
   PtrReference<CFileInfo> other = requested();
