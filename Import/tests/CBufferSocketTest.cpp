@@ -219,7 +219,7 @@ TEST_F(BufferSocketTest, ABlockingReadOfASilentPeerEndsAtTheTimeLimit) {
   EXPECT_EQ(0, wouldBlock);
 }
 
-TEST_F(BufferSocketTest, SentBytesReachThePeer) {
+TEST_F(BufferSocketTest, SentBytesReachThePeerAndOptionsTheSystem) {
   unsigned length = 5;
   int wouldBlock = 1;
   ASSERT_EQ(1, m_client->send("hello", &length, &wouldBlock));
@@ -227,6 +227,11 @@ TEST_F(BufferSocketTest, SentBytesReachThePeer) {
   char received[8] = {};
   ASSERT_EQ(5, ::recv(m_server, received, 5, MSG_WAITALL));
   EXPECT_STREQ("hello", received);
+  int noDelay = 1;
+  EXPECT_EQ(1, m_client->setSockOption(kSocketLevelTCP, kSocketOptionNoDelay, &noDelay, sizeof noDelay));
+  int bufferSize = 16384;
+  EXPECT_EQ(1,
+            m_client->setSockOption(kSocketLevelSocket, kSocketOptionReceiveBuffer, &bufferSize, sizeof bufferSize));
   CSockInAddr local;
   ASSERT_EQ(1, m_client->getSockName(local));
   EXPECT_EQ(htonl(INADDR_LOOPBACK), local.getAddress());

@@ -83,6 +83,7 @@ TEST(HTTPParserTest, HeaderLinesFillTheRecord) {
       "Expires: Sun Nov  6 08:49:37 1994\r\n"
       "Server: test\r\n"
       "Connection: close\r\n"
+      "WWW-Authenticate-Info: not a challenge\r\n"
       "X-Empty:\r\n");
   EXPECT_EQ(1234u, header->getContentLength());
   EXPECT_EQ("text/html", utf8(header->getContentType()));
@@ -95,6 +96,8 @@ TEST(HTTPParserTest, HeaderLinesFillTheRecord) {
   EXPECT_EQ(createTime(1994, 11, 6, 8, 49, 37), header->getExpires());
   EXPECT_EQ(kEncodingToTheEnd, header->getTransferEncoding());
   EXPECT_FALSE(header->getChallenge());
+  // Sizes beyond 32 bits are kept.
+  EXPECT_EQ(6000000000u, readable("Content-Length: 6000000000\r\n")->getContentLength());
 }
 
 TEST(HTTPParserTest, ValuesWithoutTheirFormAreIgnored) {

@@ -115,10 +115,11 @@ int CHTTPParser::parseHTTPHeader(PtrReference<CHTTPHeader>& header) {
 
 int CHTTPParser::parseHeaderLine(CToken& line, PtrReference<CHTTPHeader>& header) {
   if (isBlank(line[0])) return 1;
-  if (line.startsWith("WWW-Authenticate", kTokenCompareIgnoreCase)) return parseWWWAuthenticate(line, header);
   CToken name;
   CToken value;
-  return isHTTPProperty(line, name, value) && setProperty(name, value, header);
+  if (!isHTTPProperty(line, name, value)) return 0;
+  if (name.equals("WWW-Authenticate", kTokenCompareIgnoreCase)) return parseWWWAuthenticate(line, header);
+  return setProperty(name, value, header);
 }
 
 int CHTTPParser::isHTTPProperty(CToken& line, CToken& name, CToken& value) {
@@ -148,8 +149,8 @@ int CHTTPParser::setProperty(CToken& name, CToken& value, PtrReference<CHTTPHead
   } else if (is("Allow")) {
     return allowPropFind(header, value);
   } else if (is("Content-Length")) {
-    unsigned length = 0;
-    if (value.isANumber(&length, 15)) record.setContentLength(length);
+    u64 length = 0;
+    if (value.isANumber64(&length, 15)) record.setContentLength(length);
   } else if (is("Last-Modified")) {
     u32 time = 0;
     if (dateOf(value, &time)) record.setLastModified(time);
