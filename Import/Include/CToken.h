@@ -89,8 +89,8 @@ class CToken {
                     unsigned char* minute, unsigned char* second) const;
 
  private:
-  // Whether every byte is a decimal digit and the length is minDigits to
-  // maxDigits; the value (wrapped past 32 bits is refused by isANumber).
+  // Whether the token is minDigits to maxDigits decimal digits, and their
+  // value.
   bool digitsOf(unsigned minDigits, unsigned maxDigits, u64* value) const;
   // The part before the first `separator` and the rest after it; false
   // when the separator is not in the token.
