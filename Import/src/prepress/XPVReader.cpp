@@ -13,6 +13,7 @@
 #include "CByteReader.h"
 #include "CCodecStream.h"
 #include "COrvanCOM.h"
+#include "CPackUtils.h"
 #include "CPNGPixmap.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
@@ -180,6 +181,20 @@ bool CXPVReader::isXPVAsset(IAssetAccess* asset) {
 bool CXPVReader::isQXPAsset(IAssetAccess* asset) {
   CInterfacePtr<IDataStream> stream;
   return dataOf(asset, &stream) && isQXPDataStream(stream);
+}
+
+bool CXPVReader::isInDesignAsset(IAssetAccess* asset) {
+  CInterfacePtr<IDataStream> stream;
+  return dataOf(asset, &stream) && isInDesignDataStream(stream);
+}
+
+bool CXPVReader::packToStream(unsigned char** pack, IDataStream* stream) {
+  return pack && stream && CPackUtils::writePackToDataStream(pack, stream);
+}
+
+bool CXPVReader::streamToPack(IDataStream* stream, unsigned char*** pack) {
+  *pack = nullptr;
+  return stream && CPackUtils::readPackFromDataStream(stream, pack);
 }
 
 bool CXPVReader::getXPVAssetAccess(IAssetAccess* document, IAssetAccess** xpv) {
