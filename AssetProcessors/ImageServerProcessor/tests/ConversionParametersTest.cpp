@@ -9,7 +9,7 @@
 #include "ConversionParameters.h"
 #include "TestErrors.h"
 
-namespace {
+namespace conversion_parameters_test {
 
 struct tParsed {
   int result = 0;
@@ -167,4 +167,4 @@ TEST(ConversionParameters, WritesItemsInOrderAndReadsThemBack) {
   EXPECT_EQ(0u, back.parameters.format);
 }
 
-}  // namespace
+}  // namespace conversion_parameters_test
