@@ -54,7 +54,9 @@ bool removeTiffImageID(IDataStream* stream) {
   const bool bigEndian = order == 0x4D4D;
   if (header.read16(bigEndian) != 42) return false;
   const u64 directory = header.read32(bigEndian);
-  if (!readAt(stream, size, directory, 2, &bytes)) return false;
+  // A directory inside the header is none: rewriting it would change the
+  // header itself.
+  if (directory < 8 || !readAt(stream, size, directory, 2, &bytes)) return false;
   const u16 count = CByteReader(bytes.data(), bytes.size()).read16(bigEndian);
   const u64 entriesSize = u64(count) * kEntrySize + 4;
   if (!readAt(stream, size, directory + 2, entriesSize, &bytes)) return false;

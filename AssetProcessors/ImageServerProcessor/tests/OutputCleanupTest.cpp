@@ -73,7 +73,12 @@ TEST(OutputCleanup, TiffWithoutTheTagOrDamagedIsNotWritten) {
   pastEnd[8 + 9] = char(0xFF);  // an entry count far past the end
   std::string badOffset = whole;
   badOffset.replace(4, 4, le32(0x7FFFFFF0));
-  const std::string cases[] = {whole, pastEnd, badOffset, "II*\0", std::string("MM\0+\0\0\0\x08", 8) + "abcd",
+  // A directory at offset 4 overlaps the header: its count is the
+  // offset's low word (4 entries from byte 6), its second entry's tag at
+  // byte 18 the ImageID.
+  std::string inHeader = std::string("II*\0", 4) + le32(4) + std::string(50, '\0');
+  inHeader.replace(18, 2, le16(32781));
+  const std::string cases[] = {whole, pastEnd, badOffset, inHeader, "II*\0", std::string("MM\0+\0\0\0\x08", 8) + "abcd",
                                std::string("XX*\0\x08\0\0\0", 8) + whole.substr(8)};
   for (const std::string& bytes : cases) {
     CInterfacePtr<IDataStream> stream = streamOf(bytes);
