@@ -89,7 +89,9 @@ class CXPVReader {
   // null then).
   static bool packToStream(unsigned char** pack, IDataStream* stream);
   static bool streamToPack(IDataStream* stream, unsigned char*** pack);
-  // The first page's picture of the XPV file.
+  // The pages of the XPV file as one pixmap that answers IMultiPage too
+  // (CXPVPagePixmap.h), showing the first page; the reader lives as long
+  // as the pixmap.
   static tResultCode getPixmap(IAssetAccess* xpv, IPixmap** pixmap);
 
   // Reads the page list of the XPV file; false for another file, another

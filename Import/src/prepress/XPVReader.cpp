@@ -8,12 +8,15 @@
 #include <strings.h>
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "CAssetHelper.h"
 #include "CByteReader.h"
 #include "CCodecStream.h"
 #include "COrvanCOM.h"
 #include "CPackUtils.h"
+#include "CXPVPagePixmap.h"
 #include "CPNGPixmap.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
@@ -215,8 +218,9 @@ bool CXPVReader::getXPVAssetAccess(IAssetAccess* document, IAssetAccess** xpv) {
 
 tResultCode CXPVReader::getPixmap(IAssetAccess* xpv, IPixmap** pixmap) {
   *pixmap = nullptr;
-  CXPVReader reader;
-  return reader.initialize(xpv) && reader.getPagePixmap(0, pixmap) ? kcomSuccess : kcomFailure;
+  const std::shared_ptr<CXPVReader> reader(new (std::nothrow) CXPVReader);
+  return reader && reader->initialize(xpv) && CXPVPagePixmap::createPixmap(reader, 1, pixmap) ? kcomSuccess
+                                                                                               : kcomFailure;
 }
 
 bool CXPVReader::readAt(u64 position, u64 count, void* out) const {
