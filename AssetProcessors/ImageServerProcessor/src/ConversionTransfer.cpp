@@ -22,6 +22,7 @@
 #include "IRemoteModule.h"
 #include "IVaultStoreAssetAccess.h"
 #include "ImageServerProcessorIDs.h"
+#include "InterfaceQueries.h"
 #include "LocalConversion.h"
 #include "XPVReader.h"
 #include "comsComponentsFactory.h"
@@ -43,12 +44,6 @@ constexpr char kErrorMarker[] = "CONVERSION_ERROR";
 constexpr u64 kMarkerSize = sizeof kErrorMarker - 1;
 constexpr u64 kCopyStep = 32768;
 
-template <class T>
-bool interfaceOf(IUnknown* object, const _GUID& iid, T** out) {
-  *out = nullptr;
-  return object && object->QueryInterface(iid, reinterpret_cast<void**>(out)) == kcomSuccess && *out;
-}
-
 // Asks `isAddressLocal` about a server name handed out by `get`.
 template <class Getter>
 bool isLocalServer(IRemoteModule3* remote, Getter get) {
@@ -60,15 +55,13 @@ bool isLocalServer(IRemoteModule3* remote, Getter get) {
 }
 
 bool isLocalVaultAsset(IAssetAccess* asset, IAssetStoreMgr* manager) {
-  CInterfacePtr<IRemoteModule3> remote;
-  CInterfacePtr<IVault_StoreAssetAccess> vault;
-  if (!interfaceOf(manager, IID_IRemoteModule3, &remote) || !interfaceOf(asset, IID_IVault_StoreAssetAccess, &vault)) {
-    return false;
-  }
+  const CInterfacePtr<IRemoteModule3> remote = partOf<IRemoteModule3>(manager, IID_IRemoteModule3);
+  const CInterfacePtr<IVault_StoreAssetAccess> vault = partOf<IVault_StoreAssetAccess>(asset, IID_IVault_StoreAssetAccess);
+  if (!remote || !vault) return false;
   if (isLocalServer(remote, [&](unsigned short** name) { return vault->getServerName(name); })) return true;
-  CInterfacePtr<IVault_StoreAssetAcces2> vault2;
-  return interfaceOf(asset, IID_IVault_StoreAssetAcces2, &vault2) &&
-         isLocalServer(remote, [&](unsigned short** name) { return vault2->getAlternateServerName(name); });
+  const CInterfacePtr<IVault_StoreAssetAcces2> vault2 =
+      partOf<IVault_StoreAssetAcces2>(asset, IID_IVault_StoreAssetAcces2);
+  return vault2 && isLocalServer(remote, [&](unsigned short** name) { return vault2->getAlternateServerName(name); });
 }
 
 bool referenceOf(IAssetInformation* info, std::vector<u8>* bytes) {
@@ -103,21 +96,19 @@ bool assetOfReference(unsigned char** request, IAssetStoreMgr* manager, IAssetAc
 
 int isLocalAsset(IAssetAccess* asset, IAssetStoreMgr* manager) {
   if (!asset) return 0;
-  CInterfacePtr<IUnixFileAssetAccess> file;
+  const CInterfacePtr<IUnixFileAssetAccess> file = partOf<IUnixFileAssetAccess>(asset, IID_IUnixFileAssetAccess);
   unsigned short* path = nullptr;
-  if (interfaceOf(asset, IID_IUnixFileAssetAccess, &file) && file->getPathname(&path) == kcomSuccess) {
+  if (file && file->getPathname(&path) == kcomSuccess) {
     uStringDispose(path);
     return 1;
   }
-  CInterfacePtr<IAssetAccessInAsset> inAsset;
+  const CInterfacePtr<IAssetAccessInAsset> inAsset = partOf<IAssetAccessInAsset>(asset, IID_IAssetAccessInAsset);
   CInterfacePtr<IAssetAccess> host;
-  if (interfaceOf(asset, IID_IAssetAccessInAsset, &inAsset) && inAsset->getHostAssetAccess(&host) == kcomSuccess &&
-      host) {
+  if (inAsset && inAsset->getHostAssetAccess(&host) == kcomSuccess && host) {
     return isLocalAsset(host, manager);
   }
   if (isLocalVaultAsset(asset, manager)) return 1;
-  CInterfacePtr<IMessageSink> sink;
-  return updProductIsServer() && interfaceOf(asset, IID_IMessageSink, &sink) ? 1 : 0;
+  return updProductIsServer() && partOf<IMessageSink>(asset, IID_IMessageSink) ? 1 : 0;
 }
 
 bool makeConversionRequest(IAssetInformation* info, const CXString& parameters, IDataStream** request) {

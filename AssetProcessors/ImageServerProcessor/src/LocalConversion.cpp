@@ -26,6 +26,8 @@ constexpr time_t kSecondsPerDay = 86400;
 constexpr u32 kFormatTiff = 0;
 constexpr u32 kFormatJpeg = 1;
 
+std::string logFilePath() { return std::string(ospGetLogsDir()) + "/ImageServerProcessor.log"; }
+
 bool newTempFile(IFileRef** file) {
   return createFileRefInstance(file) == kcomSuccess && *file && (*file)->createAsTempFile(nullptr) == kcomSuccess;
 }
@@ -75,7 +77,7 @@ bool runLayout(const CXString& sourcePath, const tParameters& parameters, IFileR
   if (output->resolveNativeFileSpec(&outputPath) != kcomSuccess) return false;
   const bool hasErrors = errors && errors->resolveNativeFileSpec(&errorPath) == kcomSuccess;
   const CXString errorFile(errorPath.getUTF8String().c_str());
-  const CXString logFile((std::string(ospGetLogsDir()) + "/ImageServerProcessor.log").c_str());
+  const CXString logFile(logFilePath().c_str());
   const tImageInfo request = layoutRequestOf(parameters);
   return callHeliosLayout(osFileSpec(sourcePath), &request, parameters.additionalLayoutParameters, 0, outputPath,
                           &logFile, hasErrors ? &errorFile : nullptr);
@@ -118,7 +120,7 @@ void upkeepLogFile(const std::string& path, time_t now) {
 int convertLocalAsset(IAssetAccess* source, const CXString& parameters, IAssetStoreMgr* manager,
                       IDataStream** result) {
   *result = nullptr;
-  upkeepLogFile(std::string(ospGetLogsDir()) + "/ImageServerProcessor.log", time(nullptr));
+  upkeepLogFile(logFilePath(), time(nullptr));
   tParameters parsed;
   CInterfacePtr<IAssetAccess> input;
   CTemporarySource file;

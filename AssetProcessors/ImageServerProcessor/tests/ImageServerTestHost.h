@@ -7,7 +7,8 @@
 //   an asset from a reference whose bytes are the file's path;
 // - as IRemoteModule and IRemoteModule4 it offers the processor a list of
 //   servers, each answering with a canned reply or through the server half
-//   of another processor object, to which the request goes as it came.
+//   of another processor object, to which the request goes as it came; as
+//   IRemoteModule3 it takes one address for this machine's.
 //
 // Everything lives on the test's stack: references are counted, never
 // deleted, except for the temporary assets, which go with their last
@@ -28,6 +29,7 @@
 #include "IDataStream.h"
 #include "IRemoteHandler.h"
 #include "IRemoteModule.h"
+#include "IVaultStoreAssetAccess.h"
 #include "TestFolder.h"
 #include "UnixFileAssetAccess.h"
 #include "comsComponentsFactory.h"
@@ -138,7 +140,47 @@ class CPathAsset final : public IAsset {
   std::atomic<u32> m_references{1};
 };
 
-class CImageServerTestHost final : public CAssetStoreMgrStub, public IRemoteModule, public IRemoteModule4 {
+// An asset of a vault on a server (the vault store is not part of this
+// build): its server name and, when not empty, its alternate one.
+class CVaultAsset final : public CAssetAccessStub, public IVault_StoreAssetAccess, public IVault_StoreAssetAcces2 {
+ public:
+  CVaultAsset(std::string server, std::string alternate)
+      : m_server(std::move(server)), m_alternate(std::move(alternate)) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
+    if (iid == IID_IVault_StoreAssetAccess) *out = static_cast<IVault_StoreAssetAccess*>(this);
+    if (iid == IID_IVault_StoreAssetAcces2 && !m_alternate.empty()) *out = static_cast<IVault_StoreAssetAcces2*>(this);
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  int hasDataStream() override { return 1; }
+  tResultCode getServerName(unsigned short** name) override {
+    return CXString(m_server.c_str()).getNewUString(name) ? kcomSuccess : kcomFailure;
+  }
+  tResultCode getAlternateServerName(unsigned short** name) override {
+    return CXString(m_alternate.c_str()).getNewUString(name) ? kcomSuccess : kcomFailure;
+  }
+  tResultCode getUserName(unsigned short**) override { return kcomNotImplemented; }
+  tResultCode getAssetName(unsigned short**) override { return kcomNotImplemented; }
+  tResultCode getVersion(u32*) override { return kcomNotImplemented; }
+  tResultCode setServerName(unsigned short*) override { return kcomNotImplemented; }
+  tResultCode setUserName(unsigned short*) override { return kcomNotImplemented; }
+  tResultCode setAssetName(unsigned short*) override { return kcomNotImplemented; }
+  tResultCode setVersion(u32) override { return kcomNotImplemented; }
+  tResultCode getMaxVersion(u32*) override { return kcomNotImplemented; }
+
+ private:
+  std::string m_server;
+  std::string m_alternate;
+};
+
+class CImageServerTestHost final : public CAssetStoreMgrStub,
+                                   public IRemoteModule,
+                                   public IRemoteModule3,
+                                   public IRemoteModule4 {
  public:
   // One server: its canned reply, or, when `handler` is set, the server
   // half that answers.
@@ -155,6 +197,7 @@ class CImageServerTestHost final : public CAssetStoreMgrStub, public IRemoteModu
     if (iid == IID_IUnknown || iid == IID_IAssetStoreMgr) *out = static_cast<IAssetStoreMgr*>(this);
     if (iid == IID_IRemoteModule && offersRemoteModules) *out = static_cast<IRemoteModule*>(this);
     if (iid == IID_IRemoteModule4 && offersRemoteModules) *out = static_cast<IRemoteModule4*>(this);
+    if (iid == IID_IRemoteModule3 && offersRemoteModules) *out = static_cast<IRemoteModule3*>(this);
     if (!*out) return kcomNoInterface;
     AddRef();
     return kcomSuccess;
@@ -213,7 +256,14 @@ class CImageServerTestHost final : public CAssetStoreMgrStub, public IRemoteModu
     return kcomFailure;
   }
 
+  tResultCode isAddressLocal(unsigned short* address, int* local) override {
+    *local = utf8Of(address) == localAddress;
+    return kcomSuccess;
+  }
+
   bool offersRemoteModules = true;
+  // The address isAddressLocal takes for this machine.
+  std::string localAddress = "10.0.0.1";
   std::vector<tServer> servers;
   // The servers asked, in order.
   std::vector<std::string> asked;
