@@ -9,7 +9,7 @@
 #include "CBaseAssetAccess.h"
 #include "CInterfacePtr.h"
 #include "CXString.h"
-#include "CategoryLookup.h"
+#include "DocumentCategory.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
 #include "HeliosXPVAssetParser.h"
@@ -45,11 +45,6 @@ const tFieldEntry3 kFields[] = {
     {g_fidDocumentName, 0, 42, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidCategories, 0, 85, 0, 0, 0, nullptr, 0, nullptr},
 };
-
-bool canSet(IAssetInformation* information, const _GUID& field) {
-  int can = 0;
-  return information->canSetFieldValue(field, &can) == kcomSuccess && can;
-}
 
 bool isPageLayoutDocument(IAssetAccess* access) {
   return CXPVReader::isQXPAsset(access) || CXPVReader::isInDesignAsset(access);
@@ -96,28 +91,15 @@ tResultCode CHeliosXPVAssetStore::readAssetInformation(IAssetAccess* access, IAs
 }
 
 int CHeliosXPVAssetStore::addAssetToCategory(IAssetAccess* access, IAssetInformation* information) {
-  CuerSilentScope silent;
-  const CInterfacePtr<ICategoryList> list = partOf<ICategoryList>(information, IID_ICategoryList);
-  if (!access || !canSet(information, g_fidCategories) || !list) return 0;
   CInterfacePtr<IAssetAccess> document;
-  const CInterfacePtr<IAssetAccessInAsset> contained = partOf<IAssetAccessInAsset>(access, IID_IAssetAccessInAsset);
-  if (contained) {
-    if (contained->getHostAssetAccess(&document) != kcomSuccess || !document) return 0;
-  } else {
-    document = access;
-  }
+  if (!documentOf(access, &document)) return 0;
   const unsigned heading = CXPVReader::isQXPAsset(document)         ? kQuarkXPressString
                            : CXPVReader::isInDesignAsset(document) ? kInDesignString
                                                                    : 0;
-  unsigned short* units = nullptr;
-  if (!heading || CBaseAssetAccess::getAssetName(document, &units) != kcomSuccess || !units) return 0;
-  const CXString name(units);
-  uStringDispose(units);
+  if (!heading) return 0;
   CXString label;
   label.loadRsrc(getModuleRsrcFile(), heading, 0);
-  int id = 0;
-  if (findOrAddCategory(list, label + ":" + name, &m_categoryLock, &id) != kcomSuccess) return 0;
-  return information->setFieldIntegerValue(g_fidCategories, id) == kcomSuccess ? 1 : 0;
+  return fileUnderDocumentCategory(document, information, label, &m_categoryLock);
 }
 
 tResultCode CHeliosXPVAssetStore::openAssetParser(IAssetAccess* document, IAssetParser** out) {
