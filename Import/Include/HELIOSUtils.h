@@ -67,6 +67,7 @@ inline constexpr u32 kheliosImageTypeCount = 31;
 extern const tImageTypeEntry g_imageTypeMap[kheliosImageTypeCount];
 
 inline constexpr u32 kheliosCompressionCount = 13;
+inline constexpr u32 kheliosColorSpaceCount = 18;
 
 // The first row whose Macintosh type equals `name` ignoring case; false
 // for an empty name or no match.

@@ -26,6 +26,9 @@
 #include "HELIOSUtils.h"
 #include "osFileSpec.h"
 
+class IAssetAccess;
+class IAssetStoreMgr;
+
 // The first word of /etc/HELIOSInstallPath, when it names an existing
 // file or folder.
 bool getHeliosInstallPath(CXString* path);
@@ -53,6 +56,13 @@ std::vector<std::string> layoutArguments(const std::string& tool, const std::str
 // `errorFile` when given. True when the tool ran.
 bool callHeliosLayout(const osFileSpec& source, const tImageInfo* parameters, const CXString& extraParameters, int fast,
                       const osFileSpec& output, const CXString* logFile, const CXString* errorFile);
+// A local POSIX file of `asset`: the file behind it (through its native
+// file access when it has one), else a temporary copy made by `manager`
+// (not of a multi-type asset, which keeps copies of its own). On success
+// *isTemporary tells whether a copy was made, which the caller deletes
+// when done; a copy that cannot be used is deleted at once.
+bool getAssetAsFile(IAssetAccess* asset, IAssetStoreMgr* manager, int* isTemporary, CXString* path,
+                    IAssetAccess** fileAccess);
 // Runs "oiimginfo" on `file` with its standard output into `output`.
 bool callHeliosImageInfo(const osFileSpec& file, const osFileSpec& output);
 // Runs "oiinfo" with its standard output into `output`.

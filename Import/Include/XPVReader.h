@@ -75,13 +75,23 @@ class CXPVReader {
   // The same on an asset's data; false without data.
   static bool isXPVAsset(IAssetAccess* asset);
   static bool isQXPAsset(IAssetAccess* asset);
+  static bool isInDesignAsset(IAssetAccess* asset);
   // The XPV file of `document`, with one reference, beside it in its
   // side-car folder: the name with ".xpv", the base name (without an
   // "indd", "qxd" or "qxp" extension) with ".xpv", ".pv" or ".v", and for
   // a QuarkXPress document the first file named the base name, "_" and
   // anything ending in ".xpv". False, recording nothing, when none is.
   static bool getXPVAssetAccess(IAssetAccess* document, IAssetAccess** xpv);
-  // The first page's picture of the XPV file.
+  // A pack handle written to a stream in the external (big-endian) form,
+  // the stream cut to it, and read back into a new pack handle in host
+  // order; the form in which the ImageServer processor's halves talk.
+  // False when the pack or the stream fails (streamToPack leaves *pack
+  // null then).
+  static bool packToStream(unsigned char** pack, IDataStream* stream);
+  static bool streamToPack(IDataStream* stream, unsigned char*** pack);
+  // The pages of the XPV file as one pixmap that answers IMultiPage too
+  // (CXPVPagePixmap.h), showing the first page; the reader lives as long
+  // as the pixmap.
   static tResultCode getPixmap(IAssetAccess* xpv, IPixmap** pixmap);
 
   // Reads the page list of the XPV file; false for another file, another

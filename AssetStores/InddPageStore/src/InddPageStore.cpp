@@ -10,7 +10,7 @@
 #include "CInDesignUtils.h"
 #include "CInterfacePtr.h"
 #include "CXString.h"
-#include "CategoryLookup.h"
+#include "DocumentCategory.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccess.h"
@@ -45,11 +45,6 @@ const tFieldEntry3 kFields[] = {
     {g_fidDocumentName, 0, 0x2A, 0, 0, 0, nullptr, 0, nullptr},
     {g_fidCategories, 0, 0x55, 0, 0, 0, nullptr, 0, nullptr},
 };
-
-bool canSet(IAssetInformation* information, const _GUID& field) {
-  int can = 0;
-  return information->canSetFieldValue(field, &can) == kcomSuccess && can;
-}
 
 }  // namespace
 
@@ -92,25 +87,11 @@ tResultCode CInddPageStore::readAssetInformation(IAssetAccess* access, IAssetInf
 }
 
 int CInddPageStore::addAssetToCategory(IAssetAccess* access, IAssetInformation* information) {
-  CuerSilentScope silent;
-  const CInterfacePtr<ICategoryList> list = partOf<ICategoryList>(information, IID_ICategoryList);
-  if (!access || !canSet(information, g_fidCategories) || !list) return 0;
   CInterfacePtr<IAssetAccess> document;
-  const CInterfacePtr<IAssetAccessInAsset> contained = partOf<IAssetAccessInAsset>(access, IID_IAssetAccessInAsset);
-  if (contained) {
-    if (contained->getHostAssetAccess(&document) != kcomSuccess || !document) return 0;
-  } else {
-    document = access;
-  }
-  unsigned short* units = nullptr;
-  if (CBaseAssetAccess::getAssetName(document, &units) != kcomSuccess || !units) return 0;
-  const CXString name(units);
-  uStringDispose(units);
+  if (!documentOf(access, &document)) return 0;
   CXString label;
   label.loadRsrc(getModuleRsrcFile(), kDocumentLabelString, 0);
-  int id = 0;
-  if (findOrAddCategory(list, label + ":" + name, &m_categoryLock, &id) != kcomSuccess) return 0;
-  return information->setFieldIntegerValue(g_fidCategories, id) == kcomSuccess ? 1 : 0;
+  return fileUnderDocumentCategory(document, information, label, &m_categoryLock);
 }
 
 tResultCode CInddPageStore::openAssetParser(IAssetAccess* document, IAssetParser** out) {

@@ -55,6 +55,7 @@ namespace {
 const char* const kColorSpaces[] = {"None",  "Spot",   "Bilevel", "Grayscale", "Indexed", "RGB",
                                     "HSV",   "HLS",    "CMY",     "CMYK",      "Multi",   "Duotone",
                                     "YCbCr", "CIELab", "CIEXYZ",  "CIELuv",    "CIEYxy",  "YCC"};
+static_assert(sizeof kColorSpaces / sizeof kColorSpaces[0] == kheliosColorSpaceCount);
 const char* const kCompressions[] = {"None",    "LZW",     "CCITTRLE",         "CCITTG3", "CCITTG4", "JPEG", "PackBits",
                                      "NextRLE", "Thunder", "Berthold Lineart", "Pixar",   "Flate",   "RLE"};
 // "Fspec" stands before "Fs", so that the prefix test finds it.

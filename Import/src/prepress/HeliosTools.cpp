@@ -18,6 +18,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "CInterfacePtr.h"
+#include "IAssetAccess.h"
+#include "IAssetStoreMgr.h"
+#include "IMultiTypeAsset.h"
+#include "uStringUtils.h"
+#include "uerErrors.h"
+
 namespace {
 
 constexpr size_t kMaxArguments = 512;
@@ -247,4 +254,50 @@ bool callHeliosInfo(const osFileSpec& output) {
   osFileSpec tool;
   if (!getHeliosCmdPath("oiinfo", &tool)) return false;
   return runTool({tool.getUTF8String()}, output.getUTF8String().c_str(), nullptr);
+}
+
+namespace {
+
+bool unixFileOf(IAssetAccess* asset, IUnixFileAssetAccess** file) {
+  *file = nullptr;
+  CInterfacePtr<INativeFileAssetAccess> native;
+  CInterfacePtr<IAssetAccess> local;
+  if (asset->QueryInterface(IID_INativeFileAssetAccess, reinterpret_cast<void**>(&native)) == kcomSuccess && native &&
+      native->getFileAssetAccess(&local) == kcomSuccess && local) {
+    asset = local;
+  }
+  return asset->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(file)) == kcomSuccess && *file;
+}
+
+bool isMultiTypeAsset(IAssetAccess* asset) {
+  CInterfacePtr<IMultiTypeAsset> multiType;
+  return asset->QueryInterface(IID_IMultiTypeAsset, reinterpret_cast<void**>(&multiType)) == kcomSuccess && multiType;
+}
+
+}  // namespace
+
+bool getAssetAsFile(IAssetAccess* asset, IAssetStoreMgr* manager, int* isTemporary, CXString* path,
+                    IAssetAccess** fileAccess) {
+  *fileAccess = nullptr;
+  if (!asset) return false;
+  CInterfacePtr<IUnixFileAssetAccess> file;
+  CInterfacePtr<IAssetAccess> copy;
+  if (!unixFileOf(asset, &file) && manager && !isMultiTypeAsset(asset) &&
+      manager->createTempAssetAccessCopy(asset, IID_IUnixFileAssetAccess, &copy) == kcomSuccess && copy) {
+    unixFileOf(copy, &file);
+  }
+  unsigned short* units = nullptr;
+  if (file && file->getPathname(&units) == kcomSuccess && units &&
+      file->QueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(fileAccess)) == kcomSuccess && *fileAccess) {
+    *path = CXString(units);
+    uStringDispose(units);
+    *isTemporary = copy ? 1 : 0;
+    return true;
+  }
+  uStringDispose(units);
+  if (copy) {
+    CuerSilentScope silent;
+    copy->deleteAsset();
+  }
+  return false;
 }

@@ -8,11 +8,15 @@
 #include <strings.h>
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "CAssetHelper.h"
 #include "CByteReader.h"
 #include "CCodecStream.h"
 #include "COrvanCOM.h"
+#include "CPackUtils.h"
+#include "CXPVPagePixmap.h"
 #include "CPNGPixmap.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
@@ -182,6 +186,20 @@ bool CXPVReader::isQXPAsset(IAssetAccess* asset) {
   return dataOf(asset, &stream) && isQXPDataStream(stream);
 }
 
+bool CXPVReader::isInDesignAsset(IAssetAccess* asset) {
+  CInterfacePtr<IDataStream> stream;
+  return dataOf(asset, &stream) && isInDesignDataStream(stream);
+}
+
+bool CXPVReader::packToStream(unsigned char** pack, IDataStream* stream) {
+  return pack && stream && CPackUtils::writePackToDataStream(pack, stream);
+}
+
+bool CXPVReader::streamToPack(IDataStream* stream, unsigned char*** pack) {
+  *pack = nullptr;
+  return stream && CPackUtils::readPackFromDataStream(stream, pack);
+}
+
 bool CXPVReader::getXPVAssetAccess(IAssetAccess* document, IAssetAccess** xpv) {
   *xpv = nullptr;
   CuerSilentScope silent;
@@ -200,8 +218,9 @@ bool CXPVReader::getXPVAssetAccess(IAssetAccess* document, IAssetAccess** xpv) {
 
 tResultCode CXPVReader::getPixmap(IAssetAccess* xpv, IPixmap** pixmap) {
   *pixmap = nullptr;
-  CXPVReader reader;
-  return reader.initialize(xpv) && reader.getPagePixmap(0, pixmap) ? kcomSuccess : kcomFailure;
+  const std::shared_ptr<CXPVReader> reader(new (std::nothrow) CXPVReader);
+  return reader && reader->initialize(xpv) && CXPVPagePixmap::createPixmap(reader, 1, pixmap) ? kcomSuccess
+                                                                                               : kcomFailure;
 }
 
 bool CXPVReader::readAt(u64 position, u64 count, void* out) const {
