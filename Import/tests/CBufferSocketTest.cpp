@@ -1,0 +1,351 @@
+// The URL store's sockets against a listening socket of the test's own on
+// 127.0.0.1 (port from the system): lines whose terminators straddle two
+// receives, partial lines at the end of the stream, blocks, bulk reads,
+// would-block, the bounded wait, refused connections, and the addresses of
+// dotted texts and of lookups.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "CBufferSocket.h"
+#include "CSockInAddr.h"
+#include "CXString.h"
+#include "VAZHost.h"
+#include "ommMemory.h"
+#include "ummHandles.h"
+#include "uerErrors.h"
+
+namespace {
+
+// A memory handle for the length of a test.
+class Handle {
+ public:
+  Handle() { ommNewHdl(0, 0, &m_handle); }
+  ~Handle() { ommDisposeHdl(m_handle); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  unsigned char** get() const { return m_handle; }
+  std::string text() const { return std::string(reinterpret_cast<const char*>(*m_handle), ommGetHdlSize(m_handle)); }
+
+ private:
+  unsigned char** m_handle = nullptr;
+};
+
+// A bound IPv4 socket on 127.0.0.1 with a port the system chose.
+int boundSocket(unsigned short* port) {
+  const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (descriptor < 0 || ::bind(descriptor, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return -1;
+  *port = ntohs(address.sin_port);
+  return descriptor;
+}
+
+PtrReference<CSockInAddr> loopback(unsigned short port) {
+  CXString host("127.0.0.1");
+  PtrReference<CSockInAddr> address;
+  EXPECT_EQ(1, getSockInAddr(host, port, address));
+  return address;
+}
+
+// A client buffer socket connected to a listener of the test, and the
+// server's end of the connection, which the test writes and closes.
+class BufferSocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsigned short port = 0;
+    m_listener = boundSocket(&port);
+    ASSERT_GE(m_listener, 0);
+    ASSERT_EQ(0, ::listen(m_listener, 1));
+    ASSERT_EQ(1, CBufferSocket::createBufferSocket(kSocketFamilyIPv4, kSocketTypeStream, kSocketProtocolDefault,
+                                                   m_client));
+    int wouldBlock = 1;
+    ASSERT_EQ(1, m_client->connect(*loopback(port), &wouldBlock));
+    EXPECT_EQ(0, wouldBlock);
+    m_server = ::accept(m_listener, nullptr, nullptr);
+    ASSERT_GE(m_server, 0);
+  }
+  void TearDown() override {
+    closeServer();
+    ::close(m_listener);
+  }
+
+  void serverSends(const std::string& bytes) {
+    ASSERT_EQ(ssize_t(bytes.size()), ::send(m_server, bytes.data(), bytes.size(), MSG_NOSIGNAL));
+  }
+  void closeServer() {
+    if (m_server >= 0) ::close(m_server);
+    m_server = -1;
+  }
+  // Reads, without blocking, until the handle holds `count` bytes of a line
+  // whose terminator has not come yet: whatever comes next arrives in a
+  // receive of its own.
+  void readPartialLine(Handle& line, const char* eol, size_t count) {
+    ASSERT_EQ(1, m_client->setShouldBlock(1));
+    while (line.text().size() < count) {
+      int endOfStream = 0;
+      int wouldBlock = 0;
+      ASSERT_EQ(1, m_client->readLine(line.get(), eol, &endOfStream, &wouldBlock));
+      ASSERT_EQ(0, endOfStream);
+      if (wouldBlock) std::this_thread::yield();
+    }
+    ASSERT_EQ(1, m_client->setShouldBlock(0));
+  }
+  std::string readLine(const char* eol, int* endOfStream = nullptr) {
+    Handle line;
+    int wouldBlock = 1;
+    EXPECT_EQ(1, m_client->readLine(line.get(), eol, endOfStream, &wouldBlock));
+    EXPECT_EQ(0, wouldBlock);
+    return line.text();
+  }
+
+  int m_listener = -1;
+  int m_server = -1;
+  PtrReference<CBufferSocket> m_client;
+};
+
+TEST_F(BufferSocketTest, LinesEndAfterTheirTerminatorAndLeaveTheRestBuffered) {
+  serverSends("HTTP/1.1 200 OK\r\nServer: x\r\n\r\nbody");
+  closeServer();
+  EXPECT_EQ("HTTP/1.1 200 OK\r\n", readLine("\r\n"));
+  EXPECT_EQ("Server: x\r\n\r\n", readLine("\r\n\r\n"));
+  int endOfStream = 0;
+  EXPECT_EQ("body", readLine("\r\n", &endOfStream));
+  EXPECT_EQ(1, endOfStream);
+}
+
+TEST_F(BufferSocketTest, TerminatorsStraddlingTwoReceivesAreFound) {
+  const struct {
+    const char* eol;
+    const char* first;
+    const char* second;
+    const char* line;
+  } cases[] = {
+      {"\r\n", "220 ready\r", "\nnext", "220 ready\r\n"},
+      {"\r\n\r\n", "Host: h\r\n", "\r\nbody", "Host: h\r\n\r\n"},
+      {"\r\n\r\n", "Host: h\r\n\r", "\nbody", "Host: h\r\n\r\n"},
+      {"\r\n\r\n", "Host: h\r", "\n\r\nbody", "Host: h\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    TearDown();
+    SetUp();
+    Handle line;
+    serverSends(c.first);
+    readPartialLine(line, c.eol, std::string(c.first).size());
+    serverSends(c.second);
+    closeServer();
+    int endOfStream = 0;
+    int wouldBlock = 0;
+    ASSERT_EQ(1, m_client->readLine(line.get(), c.eol, &endOfStream, &wouldBlock));
+    EXPECT_EQ(c.line, line.text());
+    EXPECT_EQ(0, endOfStream);
+    EXPECT_EQ(std::string(c.first) + c.second, c.line + readLine("\r\n"));
+  }
+}
+
+TEST_F(BufferSocketTest, TheHandlesTailIsTheEarlierPartOfTheLine) {
+  // A status line read before into the same handle, then the header read
+  // up to the empty line: the empty header's "\r\n" completes the
+  // terminator that the status line's end began.
+  Handle line;
+  ASSERT_EQ(1, ummAppendPtrToHdl("A\r\n", 3, line.get()));
+  serverSends("\r\nB");
+  closeServer();
+  int wouldBlock = 0;
+  ASSERT_EQ(1, m_client->readLine(line.get(), "\r\n\r\n", nullptr, &wouldBlock));
+  EXPECT_EQ("A\r\n\r\n", line.text());
+}
+
+TEST_F(BufferSocketTest, AStreamClosedInALineLeavesThePartialLine) {
+  serverSends("partial");
+  closeServer();
+  int endOfStream = 0;
+  EXPECT_EQ("partial", readLine("\r\n", &endOfStream));
+  EXPECT_EQ(1, endOfStream);
+  // A receive of nothing is the end of the stream, not a failure.
+  EXPECT_EQ("", readLine("\r\n", &endOfStream));
+  EXPECT_EQ(1, endOfStream);
+}
+
+TEST_F(BufferSocketTest, BlocksSmallerThanTheBufferedBytesKeepTheRest) {
+  serverSends("abcdef");
+  closeServer();
+  char block[16] = {};
+  unsigned copied = 0;
+  int wouldBlock = 1;
+  int endOfStream = 1;
+  ASSERT_EQ(1, m_client->readBlock(block, 2, &copied, &wouldBlock, &endOfStream));
+  EXPECT_EQ("ab", std::string(block, copied));
+  EXPECT_FALSE(m_client->isEmpty());
+  ASSERT_EQ(1, m_client->readBlock(block, sizeof block, &copied, &wouldBlock, &endOfStream));
+  EXPECT_EQ("cdef", std::string(block, copied));
+  EXPECT_EQ(0, endOfStream);
+  EXPECT_TRUE(m_client->isEmpty());
+  ASSERT_EQ(1, m_client->readBlock(block, sizeof block, &copied, &wouldBlock, &endOfStream));
+  EXPECT_EQ(0u, copied);
+  EXPECT_EQ(1, endOfStream);
+}
+
+TEST_F(BufferSocketTest, BulkReadsTakeBufferedBytesAndEverythingAfterThem) {
+  const std::string body(3 * CBufferSocket::kBufferSize + 17, 'x');
+  std::thread server([&] {
+    serverSends("line\r\n" + body);
+    closeServer();
+  });
+  EXPECT_EQ("line\r\n", readLine("\r\n"));
+  Handle bulk;
+  int endOfStream = 0;
+  int wouldBlock = 0;
+  ASSERT_EQ(1, m_client->readBulk(bulk.get(), &endOfStream, &wouldBlock));
+  server.join();
+  EXPECT_EQ(body, bulk.text());
+  EXPECT_EQ(1, endOfStream);
+  EXPECT_TRUE(m_client->isEmpty());
+}
+
+TEST_F(BufferSocketTest, ANonBlockingReadWithoutDataReportsWouldBlock) {
+  ASSERT_EQ(1, m_client->setShouldBlock(1));
+  Handle line;
+  int endOfStream = 1;
+  int wouldBlock = 0;
+  ASSERT_EQ(1, m_client->readLine(line.get(), "\r\n", &endOfStream, &wouldBlock));
+  EXPECT_EQ(1, wouldBlock);
+  EXPECT_EQ(0, endOfStream);
+  EXPECT_EQ("", line.text());
+}
+
+TEST_F(BufferSocketTest, ABlockingReadOfASilentPeerEndsAtTheTimeLimit) {
+  m_client->setTimeLimit(20);
+  Handle line;
+  int endOfStream = 0;
+  int wouldBlock = 0;
+  EXPECT_EQ(0, m_client->readLine(line.get(), "\r\n", &endOfStream, &wouldBlock));
+  EXPECT_EQ(0, wouldBlock);
+}
+
+TEST_F(BufferSocketTest, SentBytesReachThePeer) {
+  unsigned length = 5;
+  int wouldBlock = 1;
+  ASSERT_EQ(1, m_client->send("hello", &length, &wouldBlock));
+  EXPECT_EQ(5u, length);
+  char received[8] = {};
+  ASSERT_EQ(5, ::recv(m_server, received, 5, MSG_WAITALL));
+  EXPECT_STREQ("hello", received);
+  CSockInAddr local;
+  ASSERT_EQ(1, m_client->getSockName(local));
+  EXPECT_EQ(htonl(INADDR_LOOPBACK), local.getAddress());
+  EXPECT_EQ(AF_INET, local.getFamily());
+}
+
+TEST_F(BufferSocketTest, AClosedSocketFailsEveryOperation) {
+  ASSERT_EQ(1, m_client->close());
+  char buffer[8];
+  unsigned count = 4;
+  int wouldBlock = 0;
+  EXPECT_EQ(0, m_client->recv(buffer, 4, &count, &wouldBlock));
+  EXPECT_EQ(0, m_client->send("data", &count, &wouldBlock));
+  int value = 1;
+  EXPECT_EQ(0, m_client->setSockOption(kSocketLevelTCP, kSocketOptionNoDelay, &value, sizeof value));
+  EXPECT_EQ(0, m_client->setShouldBlock(0));
+  EXPECT_EQ(1, m_client->close());
+}
+
+TEST(SocketTest, ARefusedConnectionRecordsErrorEightWithTheSystemNumber) {
+  unsigned short port = 0;
+  const int unused = boundSocket(&port);  // bound, never listening
+  ASSERT_GE(unused, 0);
+  PtrReference<CSocket> socket;
+  ASSERT_EQ(1, CSocket::createSocket(kSocketFamilyIPv4, kSocketTypeStream, kSocketProtocolDefault, socket));
+  uerResetError();
+  int wouldBlock = 1;
+  EXPECT_EQ(0, socket->connect(*loopback(port), &wouldBlock));
+  EXPECT_EQ(0, wouldBlock);
+  unsigned number = 0;
+  uerGetError(&number);
+  EXPECT_EQ(unsigned(CSocket::kErrorConnect), number);
+  uerResetError();
+  ::close(unused);
+}
+
+TEST(SockInAddrTest, OnlyDottedIPv4TextsMakeAnAddress) {
+  const struct {
+    const char* host;
+    int result;
+    unsigned address;  // host order
+  } cases[] = {
+      {"127.0.0.1", 1, 0x7F000001},
+      {"10.1.2.3", 1, 0x0A010203},
+      {"www.example.test", 0, 0},
+      {"255.255.255.255", 0, 0},
+      {"1.2.3.256", 0, 0},
+      {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    uerResetError();
+    CXString host(c.host);
+    PtrReference<CSockInAddr> address;
+    EXPECT_EQ(c.result, getSockInAddr(host, 8080, address));
+    unsigned number = 0;
+    uerGetError(&number);
+    EXPECT_EQ(0u, number);
+    if (!c.result) continue;
+    EXPECT_EQ(htonl(c.address), address->getAddress());
+    EXPECT_EQ(8080, address->getPort());
+    EXPECT_EQ(AF_INET, address->getFamily());
+  }
+}
+
+TEST(SockInAddrTest, DefaultAndGivenAddressesHoldTheirValues) {
+  const CSockInAddr empty;
+  EXPECT_EQ(AF_INET, empty.getFamily());
+  EXPECT_EQ(0u, empty.getAddress());
+  EXPECT_EQ(0, empty.getPort());
+  const CSockInAddr given(htonl(0xC0A80001), 21);
+  EXPECT_EQ(htonl(0xC0A80001), given.getAddress());
+  EXPECT_EQ(21, given.getPort());
+}
+
+TEST(VAZHostTest, AddressesCountFromOne) {
+  // A dotted text resolves without asking a name server.
+  CXString host("127.0.0.1");
+  PtrReference<VAZHost> found;
+  int wasFound = 0;
+  ASSERT_EQ(1, getIPHost(host, found, &wasFound));
+  ASSERT_EQ(1, wasFound);
+  EXPECT_EQ(AF_INET, found->addressType());
+  EXPECT_EQ(4, found->addressLength());
+  PtrReference<CSockInAddr> address;
+  int present = 0;
+  ASSERT_EQ(1, found->getSockInAddr(1, 80, address, &present));
+  EXPECT_EQ(1, present);
+  EXPECT_EQ(htonl(INADDR_LOOPBACK), address->getAddress());
+  EXPECT_EQ(80, address->getPort());
+  const unsigned char past = static_cast<unsigned char>(found->addressCount() + 1);
+  EXPECT_EQ(0, found->getSockInAddr(past, 80, address, &present));
+  EXPECT_EQ(0, present);
+  EXPECT_EQ(0, found->getSockInAddr(0, 80, address, &present));
+  EXPECT_EQ(0, present);
+}
+
+TEST(VAZHostTest, AnEmptyNameIsNotFound) {
+  CXString host("");
+  PtrReference<VAZHost> found;
+  int wasFound = 1;
+  EXPECT_EQ(1, getIPHost(host, found, &wasFound));
+  EXPECT_EQ(0, wasFound);
+}
+
+}  // namespace
