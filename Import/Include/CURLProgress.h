@@ -50,7 +50,8 @@ class CURLProgress {
   int hasDisplay() const { return m_display != nullptr; }
 
   // Starts a request: its message (resource string `message`) and the
-  // text below it (a host or file name); shows nothing yet. Returns 1.
+  // text below it (a host or file name), not cancelled; shows nothing yet.
+  // Returns 1.
   int initProgress(unsigned message, const CXString& parameter);
   // The same, then a display with a value up to `maximum` at once.
   int initProgressWithValue(unsigned message, const CXString& parameter, const u64& maximum);
@@ -69,7 +70,7 @@ class CURLProgress {
 
   // The socket calls, repeated while they would block (polling as above
   // after each would-block) until done, failed or cancelled; the success
-  // flag of the last call.
+  // flag of the last call. `cancelled` is cleared first.
   int tryConnect(PtrReference<CBufferSocket>& socket, PtrReference<CSockInAddr>& address, int* cancelled);
   // Until all `length` bytes are taken.
   int trySend(PtrReference<CBufferSocket>& socket, const char* data, unsigned length, int* cancelled);

@@ -7,57 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "TestErrors.h"
-#include "TestUnknown.h"
+#include "URLProgressDoubles.h"
 #include "updProductInfo.h"
 
 namespace {
-
-double g_now = 1000.0;
-double testClock() { return g_now; }
-
-// A display that records what it is asked and answers getCanceled with
-// `cancel`; it lives in the test, whatever its count.
-class CTestDisplay : public CTestCounted<IProgress> {
- public:
-  CTestDisplay() : CTestCounted(IID_IProgress) {}
-  tResultCode init(const CXString&, int canCancel, int option) override {
-    return note("init " + std::to_string(canCancel) + " " + std::to_string(option));
-  }
-  tResultCode setMaxValue(unsigned long long maximum) override { return note("max " + std::to_string(maximum)); }
-  tResultCode setString(const CXString& text) override { return note("string " + text.getUTF8String()); }
-  tResultCode setValue(unsigned long long value) override { return note("value " + std::to_string(value)); }
-  tResultCode addValue(unsigned long long) override { return note("add"); }
-  tResultCode getCanceled(int* cancelled) override {
-    *cancelled = cancel;
-    return note("poll");
-  }
-
-  std::vector<std::string> calls;
-  int cancel = 0;
-  tResultCode answer = kcomSuccess;
-
- private:
-  tResultCode note(const std::string& call) {
-    calls.push_back(call);
-    return answer;
-  }
-  void released(u32) override {}
-};
-
-CTestDisplay* g_display = nullptr;
-int g_made = 0;
-
-tResultCode makeTestDisplay(IProgress** out) {
-  if (!g_display) return kcomFailure;
-  ++g_made;
-  g_display->AddRef();
-  *out = g_display;
-  return kcomSuccess;
-}
 
 class URLProgressTest : public ::testing::Test {
  protected:
@@ -127,9 +81,14 @@ TEST_F(URLProgressTest, ACancelIsReportedWithSuccess) {
   g_now += 1.5;
   EXPECT_EQ(1, progress.getProgressStatus(&cancelled, 5));
   EXPECT_EQ(1, cancelled);
-  // The flag stays for the waits that follow.
+  // The flag stays for the waits that follow, but not for the next
+  // request of the session.
   EXPECT_EQ(1, progress.getProgressStatus(&cancelled));
   EXPECT_EQ(1, cancelled);
+  display.cancel = 0;
+  progress.initProgress(kURLProgressCommand, CXString("h"));
+  EXPECT_EQ(1, progress.getProgressStatus(&cancelled));
+  EXPECT_EQ(0, cancelled);
 }
 
 TEST_F(URLProgressTest, AFailingDisplayFailsTheCalls) {

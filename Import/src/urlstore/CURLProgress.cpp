@@ -39,6 +39,9 @@ CURLProgress::CURLProgress(tClock clock, tProgressMaker maker)
 
 int CURLProgress::initProgress(unsigned message, const CXString& parameter) {
   m_startTime = m_clock();
+  // A session's progress serves one request after another: a cancel of an
+  // earlier one is no cancel of this one.
+  m_cancelled = 0;
   m_parameter = parameter;
   m_message.loadRsrc(getModuleRsrcFile(), message, 0);
   return 1;
