@@ -18,7 +18,6 @@
 #include "CBufferSocket.h"
 #include "CSockInAddr.h"
 #include "CXString.h"
-#include "ommMemory.h"
 
 class LoopbackConnection {
  public:
@@ -70,20 +69,6 @@ class LoopbackConnection {
  private:
   int m_listener = -1;
   int m_server = -1;
-};
-
-// A memory handle for the length of a test.
-class TestHandle {
- public:
-  TestHandle() { ommNewHdl(0, 0, &m_handle); }
-  ~TestHandle() { ommDisposeHdl(m_handle); }
-  TestHandle(const TestHandle&) = delete;
-  TestHandle& operator=(const TestHandle&) = delete;
-  unsigned char** get() const { return m_handle; }
-  std::string text() const { return std::string(reinterpret_cast<const char*>(*m_handle), ommGetHdlSize(m_handle)); }
-
- private:
-  unsigned char** m_handle = nullptr;
 };
 
 #endif  // IMPORT_TESTS_LOOPBACK_CONNECTION_H

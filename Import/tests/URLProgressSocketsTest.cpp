@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "CURLProgress.h"
+#include "ImageTestSupport.h"
 #include "LoopbackConnection.h"
 #include "URLProgressDoubles.h"
 
@@ -50,17 +51,17 @@ TEST_F(URLProgressSocketsTest, ReadsLinesBlocksAndBulkDataWhole) {
   connection.closeServer();
   int cancelled = 7;
   int endOfStream = 7;
-  TestHandle handle;
+  Handle handle("");
   ASSERT_EQ(1, progress.tryReadLine(connection.client, handle.get(), "\r\n", &endOfStream, &cancelled));
-  EXPECT_EQ("220 ready\r\n", handle.text());
+  EXPECT_EQ("220 ready\r\n", handle.bytes());
   EXPECT_EQ(0, endOfStream);
   ASSERT_EQ(1, progress.tryReadBlock(connection.client, handle.get(), 40000, &endOfStream, &cancelled));
   EXPECT_EQ(0, endOfStream);
-  EXPECT_TRUE(handle.text() == block) << "the block, no more";
+  EXPECT_TRUE(handle.bytes() == block) << "the block, no more";
   ASSERT_EQ(1, progress.tryReadLine(connection.client, handle.get(), "\r\n", &endOfStream, &cancelled));
-  EXPECT_EQ("tail\r\n", handle.text()) << "each read empties the handle first";
+  EXPECT_EQ("tail\r\n", handle.bytes()) << "each read empties the handle first";
   ASSERT_EQ(1, progress.tryReadBulk(connection.client, handle.get(), &cancelled));
-  EXPECT_EQ("rest", handle.text());
+  EXPECT_EQ("rest", handle.bytes());
   EXPECT_EQ(0, cancelled);
   EXPECT_EQ(0, g_made);
 }
@@ -70,10 +71,10 @@ TEST_F(URLProgressSocketsTest, ABlockOfAConnectionThatClosesEarlyEndsTheStream) 
   connection.closeServer();
   int cancelled = 0;
   int endOfStream = 0;
-  TestHandle handle;
+  Handle handle("");
   ASSERT_EQ(1, progress.tryReadBlock(connection.client, handle.get(), 100, &endOfStream, &cancelled));
   EXPECT_EQ(1, endOfStream);
-  EXPECT_EQ("only ten b", handle.text());
+  EXPECT_EQ("only ten b", handle.bytes());
 }
 
 TEST_F(URLProgressSocketsTest, SendsEveryByteThroughANonBlockingSocket) {
@@ -100,9 +101,9 @@ TEST_F(URLProgressSocketsTest, AWaitEndsWhenTheLineComes) {
   };
   int cancelled = 7;
   int endOfStream = 7;
-  TestHandle handle;
+  Handle handle("");
   ASSERT_EQ(1, progress.tryReadLine(connection.client, handle.get(), "\r\n", &endOfStream, &cancelled));
-  EXPECT_EQ("150 Opening data\r\n", handle.text());
+  EXPECT_EQ("150 Opening data\r\n", handle.bytes());
   EXPECT_EQ(0, cancelled);
   EXPECT_EQ(1, g_made);
   EXPECT_EQ("poll", display.calls.back());
@@ -113,7 +114,7 @@ TEST_F(URLProgressSocketsTest, ACancelEndsEveryWaitWithSuccess) {
   display.cancel = 1;
   int cancelled = 0;
   int endOfStream = 0;
-  TestHandle handle;
+  Handle handle("");
   EXPECT_EQ(1, progress.tryReadLine(connection.client, handle.get(), "\r\n", &endOfStream, &cancelled));
   EXPECT_EQ(1, cancelled);
   cancelled = 0;
@@ -123,7 +124,7 @@ TEST_F(URLProgressSocketsTest, ACancelEndsEveryWaitWithSuccess) {
   EXPECT_EQ(1, progress.tryReadBlock(connection.client, handle.get(), 10, &endOfStream, &cancelled));
   EXPECT_EQ(1, cancelled);
   EXPECT_EQ(0, endOfStream);
-  EXPECT_EQ("", handle.text());
+  EXPECT_EQ("", handle.bytes());
 }
 
 }  // namespace
