@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "OptionsDouble.h"
 #include "TestErrors.h"
 #include "URLCommonUtils.h"
 #include "URLTestSupport.h"
@@ -281,6 +282,24 @@ TEST(URLTest, CopiesAreWholeAndIndependent) {
   assigned = CXString("http://other/");
   EXPECT_EQ("", folders(assigned));
   EXPECT_EQ("other", utf8(assigned.getHostname()));
+}
+
+TEST(URLTest, HoldsItsOptionsWithAReferenceOfItsOwn) {
+  COptionsDouble options;
+  {
+    CURL url(&options, CXString("http://h/"));
+    EXPECT_EQ(1u, options.held());
+    PtrReference<CURL> copy;
+    ASSERT_EQ(1, url.dup(copy));
+    EXPECT_EQ(2u, options.held());
+    url.resetURL();  // the options stay
+    IOptions* given = nullptr;
+    ASSERT_EQ(1, url.getIOptions(&given));
+    EXPECT_EQ(&options, given);
+    EXPECT_EQ(3u, options.held());
+    given->Release();
+  }
+  EXPECT_EQ(0u, options.held());
 }
 
 TEST(URLTest, ComparesPathHostPortAndUserOnly) {
