@@ -16,6 +16,9 @@
 // 2000 onward, years below 1900 count from 1900. Daylight saving is left to
 // the conversion.
 unsigned int createTime(int year, int month, int day, int hour, int minute, int second);
+// The same for a calendar time read as UTC: the dates of HTTP headers and
+// WebDAV properties are Greenwich time by their standards.
+unsigned int createUniversalTime(int year, int month, int day, int hour, int minute, int second);
 
 // printf-style formatting into `out`, at most 4095 bytes of output (longer
 // output is cut there). Returns 1.

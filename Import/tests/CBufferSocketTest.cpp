@@ -210,6 +210,34 @@ TEST_F(BufferSocketTest, ANonBlockingReadWithoutDataReportsWouldBlock) {
   EXPECT_EQ("", line.bytes());
 }
 
+// A caller of a non-blocking socket asks again until the connection is
+// made: "in progress" and "already in progress" are waits, "connected" is
+// the connection, never a failure.
+TEST(SocketTest, ANonBlockingConnectAskedAgainEndsConnected) {
+  unsigned short port = 0;
+  const int listener = boundSocket(&port);
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(0, ::listen(listener, 1));
+  PtrReference<CBufferSocket> client;
+  ASSERT_EQ(1, CBufferSocket::createBufferSocket(kSocketFamilyIPv4, kSocketTypeStream, kSocketProtocolDefault, client));
+  ASSERT_EQ(1, client->setShouldBlock(1));
+  const PtrReference<CSockInAddr> address = loopback(port);
+  int wouldBlock = 1;
+  int asked = 0;
+  for (; wouldBlock && asked < 1000000; ++asked) {
+    ASSERT_EQ(1, client->connect(*address, &wouldBlock)) << "ask " << asked;
+    if (wouldBlock) std::this_thread::yield();
+  }
+  EXPECT_EQ(0, wouldBlock);
+  // Once connected, asking again still answers connected.
+  ASSERT_EQ(1, client->connect(*address, &wouldBlock));
+  EXPECT_EQ(0, wouldBlock);
+  const int server = ::accept(listener, nullptr, nullptr);
+  EXPECT_GE(server, 0);
+  if (server >= 0) ::close(server);
+  ::close(listener);
+}
+
 TEST_F(BufferSocketTest, ABlockingReadOfASilentPeerEndsAtTheTimeLimit) {
   m_client->setTimeLimit(20);
   Handle line("");

@@ -71,6 +71,7 @@ TEST(HTTPParserTest, StatusLines) {
 }
 
 TEST(HTTPParserTest, HeaderLinesFillTheRecord) {
+  const WestOfGreenwichScope zone;
   PtrReference<CHTTPHeader> header = readable(
       "content-length: 1234\r\n"
       "Content-Type: text/html; charset=utf-8\r\n"
@@ -92,8 +93,9 @@ TEST(HTTPParserTest, HeaderLinesFillTheRecord) {
   EXPECT_EQ("/a/b/file.de.txt", utf8(header->getContentLocation()));
   EXPECT_EQ("http://other.example/x y", utf8(header->getLocation()));
   EXPECT_EQ("Q2hlY2sgSW50ZWdyaXR5IQ==", utf8(header->getContentMD5()));
-  EXPECT_EQ(createTime(1994, 11, 6, 8, 49, 37), header->getLastModified());
-  EXPECT_EQ(createTime(1994, 11, 6, 8, 49, 37), header->getExpires());
+  // Sun, 06 Nov 1994 08:49:37 GMT, whatever the local zone.
+  EXPECT_EQ(784111777u, header->getLastModified());
+  EXPECT_EQ(784111777u, header->getExpires());
   EXPECT_EQ(kEncodingToTheEnd, header->getTransferEncoding());
   EXPECT_FALSE(header->getChallenge());
   // Sizes beyond 32 bits are kept.

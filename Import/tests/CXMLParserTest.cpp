@@ -53,6 +53,7 @@ PtrReference<CFileInfo> member(const PtrReference<CFileInfo>& info, u32 index) {
 }
 
 TEST(XMLParserTest, TheRequestedFolderAndItsMembers) {
+  const WestOfGreenwichScope zone;
   PtrReference<CFileInfo> info = requested();
   const std::string body = multistatus(
       response("/dav/folder", "<D:resourcetype><D:collection/></D:resourcetype>"
@@ -64,13 +65,13 @@ TEST(XMLParserTest, TheRequestedFolderAndItsMembers) {
       response("/dav/folder/sub/", "<D:resourcetype><D:collection/></D:resourcetype>"));
   ASSERT_EQ(1, propFind(body, info));
   EXPECT_EQ(kFileTypeFolder, info->getURL()->getFileType());
-  // The seconds are dropped.
-  EXPECT_EQ(createTime(2010, 5, 1, 12, 30, 0), info->getCreationDate());
+  // Instants, whatever the local zone; the seconds are dropped.
+  EXPECT_EQ(1272717000u, info->getCreationDate());
   ASSERT_EQ(2u, members(info));
   const PtrReference<CFileInfo> file = member(info, 0);
   EXPECT_EQ("/dav/folder/a.txt", utf8(file->getURL()->getPath()));
   EXPECT_EQ(6000000000u, file->getDataSize());
-  EXPECT_EQ(createTime(1994, 11, 6, 8, 49, 0), file->getModificationDate());
+  EXPECT_EQ(784111740u, file->getModificationDate());
   EXPECT_EQ("text/plain", utf8(file->getContentType()));
   EXPECT_EQ(kFileTypeFile, file->getURL()->getFileType());
   EXPECT_EQ(kFileTypeFolder, member(info, 1)->getURL()->getFileType());

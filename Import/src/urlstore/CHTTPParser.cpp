@@ -14,12 +14,12 @@ namespace {
 using P = CStringParser;
 constexpr unsigned kBlanks = P::kTokenSpace | P::kTokenTab;
 
-// An HTTP date value as a time, through the URL model's calendar.
+// An HTTP date value as a time: HTTP dates are Greenwich time.
 bool dateOf(const CToken& value, u32* time) {
   unsigned short year = 0;
   unsigned char month = 0, day = 0, hour = 0, minute = 0, second = 0;
   if (!value.isADate(&year, &month, &day, &hour, &minute, &second)) return false;
-  *time = createTime(year, month, day, hour, minute, second);
+  *time = createUniversalTime(year, month, day, hour, minute, second);
   return true;
 }
 

@@ -68,8 +68,10 @@ int CSocket::connect(CSockInAddr& address, int* wouldBlock) {
   if (!isOpen()) return 0;
   const sockaddr* const target = reinterpret_cast<const sockaddr*>(&address.record());
   if (m_nonBlocking) {
-    if (::connect(m_descriptor, target, sizeof(sockaddr_in)) == 0) return 1;
-    if (wouldHaveBlocked(errno) || errno == EINPROGRESS) {
+    // A caller polls by connecting again: the system answers "already in
+    // progress" until the connection is made, then "connected".
+    if (::connect(m_descriptor, target, sizeof(sockaddr_in)) == 0 || errno == EISCONN) return 1;
+    if (wouldHaveBlocked(errno) || errno == EINPROGRESS || errno == EALREADY) {
       *wouldBlock = 1;
       return 1;
     }

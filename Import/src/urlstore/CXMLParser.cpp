@@ -29,7 +29,9 @@ struct tValueBytes {
   std::string bytes;
 };
 
-// The calendar fields of a date as a time, the seconds dropped.
+// The calendar fields of a date as a time, the seconds dropped: a WebDAV
+// date is an HTTP date (Greenwich time) or an ISO 8601 one, whose reader
+// gives the fields in UTC.
 template <class Reader>
 bool timeOf(const CXString& value, Reader read, u32* time) {
   const tValueBytes bytes(value);
@@ -37,7 +39,7 @@ bool timeOf(const CXString& value, Reader read, u32* time) {
   unsigned short year = 0;
   unsigned char month = 0, day = 0, hour = 0, minute = 0, second = 0;
   if (!(token.*read)(&year, &month, &day, &hour, &minute, &second)) return false;
-  *time = createTime(year, month, day, hour, minute, 0);
+  *time = createUniversalTime(year, month, day, hour, minute, 0);
   return true;
 }
 

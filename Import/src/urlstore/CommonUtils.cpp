@@ -15,21 +15,37 @@ namespace {
 constexpr size_t kFormatBufferSize = 4096;
 }  // namespace
 
-unsigned int createTime(int year, int month, int day, int hour, int minute, int second) {
+namespace {
+
+// The calendar fields as a broken-down time, with the years of two and of
+// three digits completed.
+struct tm calendarFields(int year, int month, int day, int hour, int minute, int second) {
   if (year < 70) {
     year += 2000;
   } else if (year < 1900) {
     year += 1900;
   }
-  struct tm local = {};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
+  struct tm fields = {};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  fields.tm_isdst = -1;
+  return fields;
+}
+
+}  // namespace
+
+unsigned int createTime(int year, int month, int day, int hour, int minute, int second) {
+  struct tm local = calendarFields(year, month, day, hour, minute, second);
   return oiuTMToTime(&local);
+}
+
+unsigned int createUniversalTime(int year, int month, int day, int hour, int minute, int second) {
+  struct tm universal = calendarFields(year, month, day, hour, minute, second);
+  return unsigned(timegm(&universal));
 }
 
 int XSprintf(CXString& out, const char* format, ...) {
