@@ -50,8 +50,9 @@ void branch(_ddActionContext* context, const _ddActionOpcode* opcode) {
 
 void with(_ddActionContext** context, const _ddActionOpcode* opcode) {
   _ddActionContext* outer = *context;
-  _ddActionObject* object =
-      ddActionValue_getObjectValue(ddActionContext_popValue(outer), outer->player);
+  _ddActionValue popped = ddActionContext_popValue(outer);
+  _ddActionObject* object = ddActionValue_getObjectValue(popped, outer->player);
+  ddActionValue_release(popped, memoryOf(outer->player));
   _ddActionOpcode* blockStart = outer->pc;
   int64_t length = ddActionValue_getIntValue(opcode->value);
   int64_t left = outer->end - blockStart;
