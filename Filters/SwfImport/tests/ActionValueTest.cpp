@@ -17,8 +17,8 @@ namespace {
 
 using ValueConversionTest = ActionEngineTest;
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 TEST_F(ValueConversionTest, TextToNumbers) {
   struct Case {
@@ -92,14 +92,14 @@ TEST_F(ValueConversionTest, NonFiniteAndHugeDoubles) {
     const char* text;
     bool boolean;
   };
-  const Case cases[] = {{nan, "NaN", true}, {inf, "Infinity", true}, {-inf, "Infinity", true}};
+  const Case cases[] = {{kNaN, "NaN", true}, {kInfinity, "Infinity", true}, {-kInfinity, "Infinity", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     _ddActionValue value = dd_newActionValue_double(c.number);
     EXPECT_EQ(textOf(value), c.text);
     EXPECT_EQ(ddActionValue_getBooleanValue(value), c.boolean);
   }
-  EXPECT_EQ(ddActionValue_getIntValue(dd_newActionValue_double(nan)), 0);
+  EXPECT_EQ(ddActionValue_getIntValue(dd_newActionValue_double(kNaN)), 0);
   EXPECT_EQ(ddActionValue_getIntValue(dd_newActionValue_double(-1e20)), INT32_MIN);
   // The longest "%f" form of a double: 309 digits, a sign, no fraction left.
   std::string longest = textOf(dd_newActionValue_double(-std::numeric_limits<double>::max()));

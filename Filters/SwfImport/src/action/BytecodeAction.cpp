@@ -1,10 +1,11 @@
-// The instructions this engine performs: the stack, branch, variable, call,
-// return, with and trace instructions. Every other code is reported as not
+// The instructions this engine performs: the stack, branch, comparison,
+// variable, call, return, with and trace instructions. Every other code is reported as not
 // implemented and does nothing else.
 
 #include "action/BytecodeAction.h"
 
 #include "action/Action.h"
+#include "action/ActionCompare.h"
 #include "action/ActionContext.h"
 #include "action/ActionFunction.h"
 #include "action/ActionHash.h"
@@ -19,12 +20,20 @@
 namespace {
 
 enum : uint32_t {
+  opEquals = 0x0E,
+  opLess = 0x0F,
+  opStringEquals = 0x13,
   opPop = 0x17,
   opGetVariable = 0x1C,
   opSetVariable = 0x1D,
   opTrace = 0x26,
+  opStringLess = 0x29,
   opDefineLocal = 0x3C,
   opCallFunction = 0x3D,
+  opLess2 = 0x48,
+  opEquals2 = 0x49,
+  opStrictEquals = 0x66,
+  opGreater = 0x67,
   opWith = 0x94,
   opJump = 0x99,
   opIf = 0x9D,
@@ -130,6 +139,64 @@ void callFunction(_ddActionContext** context) {
   io->loggedFree(name, io);
 }
 
+// Pops A, then B, and pushes compare(A, B).
+template <typename Compare>
+void compareTop(_ddActionContext* context, Compare compare) {
+  _MemoryIO* io = memoryOf(context->player);
+  _ddActionValue a = ddActionContext_popValue(context);
+  _ddActionValue b = ddActionContext_popValue(context);
+  _ddActionValue result = compare(context, a, b);
+  ddActionValue_release(a, io);
+  ddActionValue_release(b, io);
+  ddActionStack_pushOwned(&context->stack, result);
+}
+
+_ddActionValue booleanValue(bool value) { return value ? ddTrueValue : ddFalseValue; }
+
+// The comparison instructions; false when op is none of them.
+bool compareInstruction(_ddActionContext* context, uint32_t op) {
+  using Context = _ddActionContext*;
+  using Value = _ddActionValue;
+  switch (op) {
+    case opEquals:
+      compareTop(context, [](Context, Value a, Value b) {
+        return booleanValue(ddActionValue_numberEquals(a, b));
+      });
+      return true;
+    case opLess:
+      compareTop(context, [](Context, Value a, Value b) {
+        return booleanValue(ddActionValue_numberLess(a, b));
+      });
+      return true;
+    case opStringEquals:
+      compareTop(context, [](Context c, Value a, Value b) {
+        return booleanValue(ddActionValue_textEquals(c, a, b));
+      });
+      return true;
+    case opStringLess:
+      compareTop(context, [](Context c, Value a, Value b) {
+        return booleanValue(ddActionValue_textLess(c, a, b));
+      });
+      return true;
+    case opLess2:
+      compareTop(context, action_newLessThan);
+      return true;
+    case opGreater:
+      compareTop(context, action_newGreaterThan);
+      return true;
+    case opEquals2:
+      compareTop(context, action_newEqual);
+      return true;
+    case opStrictEquals:
+      compareTop(context, [](Context, Value a, Value b) {
+        return booleanValue(ddActionValue_strictEquals(a, b));
+      });
+      return true;
+    default:
+      return false;
+  }
+}
+
 void trace(_ddActionContext* context) {
   _ddPlayer* player = context->player;
   char* text = popText(context);
@@ -180,7 +247,8 @@ void dd_doBytecodeAction(_ddPlayer* player, _ddActionContext** context, _ddActio
       trace(current);
       break;
     default:
-      io->warningFunc("byte action %02x not implemented", opcode->op);
+      if (!compareInstruction(current, opcode->op))
+        io->warningFunc("byte action %02x not implemented", opcode->op);
       break;
   }
 }
