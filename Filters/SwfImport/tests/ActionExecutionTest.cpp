@@ -142,6 +142,29 @@ TEST_F(ActionExecutionTest, AScriptFunctionTakesExactlyItsArguments) {
   ddActionObject_release(self);
 }
 
+TEST_F(ActionExecutionTest, DefineLocalOnlyLastsInACalledContext) {
+  _ddActionObject* self = newObject();
+  _ddAction* body = dd_newAction(io);
+  push(body, "inner");
+  push(body, "local");
+  add(body, kDefineLocal);
+  sayVariable(body, "inner");
+  define(self, "f", script(body, {}));
+  _ddAction* block = dd_newAction(io);
+  push(block, "outer");
+  push(block, "property");
+  add(block, kDefineLocal);  // the outermost level has no locals: a property
+  push(block, 0);
+  push(block, "f");
+  add(block, kCallFunction);
+  add(block, kPop);
+  sayVariable(block, "inner");
+  run(block, self);
+  EXPECT_EQ(traced, (std::vector<std::string>{"local", "undefined"}));
+  EXPECT_EQ(textAt(self, "outer"), "property");
+  ddActionObject_release(self);
+}
+
 TEST_F(ActionExecutionTest, MissingParametersFallThroughToTheTargetAndGlobals) {
   _ddActionObject* self = newObject();
   setText(player.globalObject, "b", "global b");

@@ -74,21 +74,16 @@ void with(_ddActionContext** context, const _ddActionOpcode* opcode) {
   (*context)->end = blockEnd;
 }
 
-void defineLocal(_ddActionContext* context) {
+// DefineLocal and SetVariable: pop A (the value) and B (the name). A local
+// goes to the context's locals when the context was called (the outermost
+// level has none); a variable name holding '/' or ':' is a path. Any other
+// name is set on the target.
+void storeVariable(_ddActionContext* context, bool asLocal) {
   _ddActionValue value = ddActionContext_popValue(context);
   char* name = popText(context);
-  if (context->parent != nullptr)
+  if (asLocal && context->parent != nullptr)
     ddActionContext_addLocal(context, name, value);
-  else
-    ddActionObject_setProperty(context, context->target, name, value,
-                               context->player->actionClasses);
-  ddActionValue_release(value, memoryOf(context->player));
-}
-
-void setVariable(_ddActionContext* context) {
-  _ddActionValue value = ddActionContext_popValue(context);
-  char* name = popText(context);
-  if (std::strpbrk(name, "/:") != nullptr)
+  else if (!asLocal && std::strpbrk(name, "/:") != nullptr)
     setSlashPath(context, name, value);
   else
     ddActionObject_setProperty(context, context->target, name, value,
@@ -235,10 +230,10 @@ void dd_doBytecodeAction(_ddPlayer* player, _ddActionContext** context, _ddActio
       getVariable(current);
       break;
     case opSetVariable:
-      setVariable(current);
+      storeVariable(current, false);
       break;
     case opDefineLocal:
-      defineLocal(current);
+      storeVariable(current, true);
       break;
     case opCallFunction:
       callFunction(context);
