@@ -26,6 +26,7 @@ enum : uint32_t {
   kDefineLocal = 0x3C,
   kCallFunction = 0x3D,
   kReturn = 0x3E,
+  kStrictEquals = 0x66,
   kWith = 0x94,
   kJump = 0x99,
   kIf = 0x9D,
@@ -271,6 +272,49 @@ TEST_F(ActionExecutionTest, AConstructorReturnsItsTarget) {
   dd_destroyActionContext(context);
   ddActionObject_release(made);
   ddActionObject_release(&constructor->head);
+}
+
+TEST_F(ActionExecutionTest, SuperCallsTheConstructorAboveTheTargetsPrototype) {
+  _ddActionObject* grand = newObject();
+  _ddActionObject* parent = newObject();
+  _ddActionObject* self = newObject();
+  ddActionObject_setPrototype(parent, grand);
+  ddActionObject_setPrototype(self, parent);
+  _ddAction* body = dd_newAction(io);
+  push(body, "made");
+  push(body, "by super");
+  add(body, kSetVariable);
+  push(body, "ignored");
+  add(body, kReturn);
+  define(grand, "constructor", script(body, {}));
+
+  _ddAction* block = dd_newAction(io);
+  push(block, 0);
+  push(block, "SUPER");
+  add(block, kCallFunction);
+  push(block, "this");
+  add(block, kGetVariable);
+  add(block, kStrictEquals);  // the call answered the target itself
+  add(block, kTrace);
+  run(block, self);
+  EXPECT_EQ(traced, std::vector<std::string>{"true"});
+  EXPECT_EQ(textAt(self, "made"), "by super");
+
+  // Without a prototype above, the call yields null.
+  traced.clear();
+  _ddActionObject* lone = newObject();
+  ddActionObject_setPrototype(lone, nullptr);
+  _ddAction* orphan = dd_newAction(io);
+  push(orphan, 0);
+  push(orphan, "super");
+  add(orphan, kCallFunction);
+  add(orphan, kTrace);
+  run(orphan, lone);
+  EXPECT_EQ(traced, std::vector<std::string>{"null"});
+  ddActionObject_release(lone);
+  ddActionObject_release(self);
+  ddActionObject_release(parent);
+  ddActionObject_release(grand);
 }
 
 TEST_F(ActionExecutionTest, BlocksOfAChainShareTheStackUntilAnOuterReturn) {

@@ -48,10 +48,10 @@ ddActionDestroyMethod findDestroyMethod(const _ddActionObject* object) {
 
 void dd_destroyActionObject(_ddActionObject* object) {
   if (object == nullptr) return;
-  if (ddActionDestroyMethod destroy = findDestroyMethod(object)) destroy(object);
   // A static count keeps a release from the hook or the table (an entry that
   // refers back to the object) from destroying it a second time.
   object->refCount = ddActionStaticRefCount;
+  if (ddActionDestroyMethod destroy = findDestroyMethod(object)) destroy(object);
   dd_destroyActionHash(object->properties);
   object->properties = nullptr;
   ddActionObject_release(object->proto);
