@@ -21,3 +21,8 @@ inline constexpr uint32_t ddColor_scale(uint32_t c, uint32_t w) {
                       ddColor_alpha(c) * w >> 8);
 }
 
+
+// The straight colour c premultiplied by its own alpha, as fills are drawn:
+// red, green and blue scaled by the alpha, and the alpha byte itself
+// becoming alpha * 255 >> 8; an opaque colour stays as it is.
+inline constexpr uint32_t ddColor_premultiply(uint32_t c) { return ddColor_scale(c | 0xFF, ddColor_alpha(c)); }
