@@ -96,6 +96,24 @@ TEST_F(ActionExecutionTest, ARunawayLoopStopsAtTheStepBudget) {
   dd_destroyAction(counting, io);
 }
 
+TEST_F(ActionExecutionTest, AnInterruptedCallLeavesNoLocalsBehind) {
+  _ddActionObject* self = newObject();
+  _ddAction* body = dd_newAction(io);
+  add(body, kJump, dd_newActionValue_int(-1));
+  define(self, "spin", script(body, {"a"}));
+  _ddAction* block = dd_newAction(io);
+  push(block, "argument");
+  push(block, 1);
+  push(block, "spin");
+  add(block, kCallFunction);
+  run(block, self);
+  EXPECT_EQ(warnings(), std::vector<std::string>{"action terminated after too many ops!"});
+  // The called context and the frame's were both torn down.
+  EXPECT_EQ(ddActionHash_findValue(self->properties, "a").type, ACTIONVAL_UNDEF);
+  EXPECT_EQ(self->refCount, 1);
+  ddActionObject_release(self);
+}
+
 TEST_F(ActionExecutionTest, EndSkipsAndUnknownInstructions) {
   _ddAction* block = dd_newAction(io);
   say(block, "one");
