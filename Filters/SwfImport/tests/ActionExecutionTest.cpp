@@ -114,6 +114,37 @@ TEST_F(ActionExecutionTest, AnInterruptedCallLeavesNoLocalsBehind) {
   ddActionObject_release(self);
 }
 
+TEST_F(ActionExecutionTest, RunsStartedByConversionsShareTheBudget) {
+  _ddActionObject* self = newObject();
+  _ddAction* spin = dd_newAction(io);
+  add(spin, kJump, dd_newActionValue_int(-1));
+  define(self, "toString", script(spin, {}));
+  _ddAction* block = dd_newAction(io);
+  sayVariable(block, "this");  // converting self runs its toString
+  say(block, "after");
+  run(block, self);
+  EXPECT_EQ(traced, std::vector<std::string>{"[type Object]"});
+  EXPECT_EQ(warnings(), std::vector<std::string>(2, "action terminated after too many ops!"));
+  ddActionObject_release(self);
+}
+
+TEST_F(ActionExecutionTest, ConversionsCallingThemselvesStopAtTheNestingLimit) {
+  _ddActionObject* self = newObject();
+  _ddAction* body = dd_newAction(io);
+  sayVariable(body, "this");  // converts this again, from within its own toString
+  define(self, "toString", script(body, {}));
+  _ddAction* block = dd_newAction(io);
+  sayVariable(block, "this");
+  say(block, "after");
+  run(block, self);
+  ASSERT_EQ(traced.size(), static_cast<size_t>(ddActionRunNestingLimit) + 1);
+  for (size_t i = 0; i + 1 < traced.size(); ++i) EXPECT_EQ(traced[i], "[type Object]");
+  EXPECT_EQ(traced.back(), "after");
+  EXPECT_EQ(warnings(), std::vector<std::string>{"action nested too deep!"});
+  EXPECT_EQ(self->properties->count, 1);
+  ddActionObject_release(self);
+}
+
 TEST_F(ActionExecutionTest, EndSkipsAndUnknownInstructions) {
   _ddAction* block = dd_newAction(io);
   say(block, "one");

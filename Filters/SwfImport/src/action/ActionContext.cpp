@@ -80,11 +80,13 @@ _ddActionValue ddActionContext_popValue(_ddActionContext* context) {
 
 _ddPlayer* ddContext_getPlayer(const _ddActionContext* context) { return context->player; }
 
-_ddActionValue ddActionContext_execute(_ddPlayer* player, _ddActionContext** context) {
+namespace {
+
+_ddActionValue runLoop(_ddPlayer* player, _ddActionContext** context) {
   // The implicit return at the end of a called context's code.
   _ddActionOpcode implicitReturn{ddActionReturnCode, 0, nullptr, ddNullValue};
-  for (int32_t budget = ddActionStepBudget;;) {
-    if (--budget == 0) {
+  for (;;) {
+    if (--player->actionStepsLeft <= 0) {
       player->memoryIO->warningFunc("action terminated after too many ops!");
       return ddNullValue;
     }
@@ -104,6 +106,20 @@ _ddActionValue ddActionContext_execute(_ddPlayer* player, _ddActionContext** con
     dd_doBytecodeAction(player, context, &implicitReturn);
   }
   return ddActionStack_pop(&(*context)->stack);
+}
+
+}  // namespace
+
+_ddActionValue ddActionContext_execute(_ddPlayer* player, _ddActionContext** context) {
+  if (player->actionRunDepth >= ddActionRunNestingLimit) {
+    player->memoryIO->warningFunc("action nested too deep!");
+    return ddNullValue;
+  }
+  if (player->actionRunDepth == 0) player->actionStepsLeft = ddActionStepBudget;
+  ++player->actionRunDepth;
+  _ddActionValue result = runLoop(player, context);
+  --player->actionRunDepth;
+  return result;
 }
 
 namespace {

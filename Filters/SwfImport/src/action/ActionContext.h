@@ -33,8 +33,13 @@ struct _ddActionContext {
   int32_t skipCount;      // instructions still to be skipped
 };
 
-// Every run stops after this many steps, nested calls included.
+// Every run stops after this many steps, nested calls and the runs native
+// code starts within it included.
 inline constexpr int32_t ddActionStepBudget = 200000;
+// Runs started within runs (a "toString" that converts an object, which
+// calls its "toString" again) nest at most this deep, so that script cannot
+// exhaust the C stack.
+inline constexpr int32_t ddActionRunNestingLimit = 64;
 
 // Runs the chain of blocks for target in one context: the stack and locals
 // carry over from block to block; a return from the outermost level ends the
@@ -60,7 +65,8 @@ _ddActionValue ddActionContext_popValue(_ddActionContext* context);
 _ddPlayer* ddContext_getPlayer(const _ddActionContext* context);
 
 // Runs until the code ends or the step budget is used up (which answers
-// null with a warning). *context follows calls and returns; it is null when
+// null with a warning); a run nested too deep answers null with a warning
+// at once. *context follows calls and returns; it is null when
 // the outermost code returned. The result (owned) is the top of the final
 // context's stack, or null.
 _ddActionValue ddActionContext_execute(_ddPlayer* player, _ddActionContext** context);

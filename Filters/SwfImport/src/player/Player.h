@@ -24,6 +24,11 @@ struct _ddPlayer {
   _ddActionObject* keyObject;
   _ddActionClasses* actionClasses;
   _ddEventHandlerSet eventHandlers;
+  // The engine's own bookkeeping: runs in progress (native code such as a
+  // "toString" conversion starts a run within a run) and the steps the
+  // outermost of them has left, which nested runs share.
+  int32_t actionRunDepth;
+  int32_t actionStepsLeft;
 };
 
 // The script object of the root clip, or null.
