@@ -145,6 +145,50 @@ TEST_F(ActionExecutionTest, ConversionsCallingThemselvesStopAtTheNestingLimit) {
   ddActionObject_release(self);
 }
 
+TEST_F(ActionExecutionTest, EveryAllocationOfARunMayFail) {
+  _ddActionObject* self = newObject();
+  _ddAction* body = dd_newAction(io);
+  sayVariable(body, "a");
+  push(body, "local");
+  push(body, 7);
+  add(body, kDefineLocal);
+  push(body, "local");
+  add(body, kGetVariable);
+  add(body, kReturn);
+  define(self, "f", script(body, {"a"}));
+  auto program = [&] {
+    _ddAction* block = dd_newAction(io);
+    push(block, "argument");
+    push(block, 1);
+    push(block, "f");
+    add(block, kCallFunction);
+    add(block, kGetVariable);  // a number as a name: its text is made
+    push(block, "this");
+    add(block, kGetVariable);
+    add(block, kWith, dd_newActionValue_int(3));
+    push(block, "x");
+    push(block, "y");
+    add(block, kSetVariable);
+    add(block, kTrace);
+    return block;
+  };
+  // Fail each allocation of the run in turn: the run goes on or stops, but
+  // never touches memory it does not hold (the sanitizers watch).
+  for (unsigned n = 1; n <= 40; ++n) {
+    SCOPED_TRACE(n);
+    _ddAction* block = program();
+    playerMemoryLedger().failMallocAt = playerMemoryLedger().mallocs + n;
+    ddAction_execute(&player, block, self);
+    playerMemoryLedger().failMallocAt = 0;
+    dd_destroyAction(block, io);
+  }
+  traced.clear();
+  run(program(), self);
+  EXPECT_EQ(traced, (std::vector<std::string>{"argument", "undefined"}));
+  EXPECT_EQ(ddActionHash_findValue(self->properties, "local").type, ACTIONVAL_UNDEF);
+  ddActionObject_release(self);
+}
+
 TEST_F(ActionExecutionTest, EndSkipsAndUnknownInstructions) {
   _ddAction* block = dd_newAction(io);
   say(block, "one");

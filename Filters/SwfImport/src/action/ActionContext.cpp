@@ -64,7 +64,7 @@ void ddActionContext_addLocal(_ddActionContext* context, char* name, _ddActionVa
 void ddActionContext_addLocal_flags(_ddActionContext* context, char* name, _ddActionValue value,
                                     uint32_t flags) {
   if (context->target == nullptr) {
-    context->player->memoryIO->loggedFree(name, context->player->memoryIO);
+    if (name != nullptr) context->player->memoryIO->loggedFree(name, context->player->memoryIO);
     return;
   }
   ddActionLocals_addLocal_flags(&context->locals, context->target, name, value, flags);
@@ -202,7 +202,7 @@ void callScript(_ddActionFunction* function, _ddActionObject* self, _ddActionCon
   for (int32_t i = 0; i < nArgs; ++i) {
     _ddActionValue argument = ddActionStack_pop(&caller->stack);
     if (arguments != nullptr) ddActionArray_setMember(arguments, i, argument);
-    if (i < function->nArgs)
+    if (i < function->nArgs && function->paramNames[i] != nullptr)
       ddActionContext_addLocal(callee, io->loggedStrdup(function->paramNames[i], io), argument);
     ddActionValue_release(argument, io);
   }

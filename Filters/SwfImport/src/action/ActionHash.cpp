@@ -76,6 +76,7 @@ _ddActionHashBucket** findLink(_ddActionHash* table, uint32_t hash, const char* 
 }  // namespace
 
 _ddActionValue ddActionHash_findValue(const _ddActionHash* table, const char* name) {
+  if (table == nullptr || name == nullptr) return ddUndefValue;
   _ddActionHashBucket** link =
       findLink(const_cast<_ddActionHash*>(table), dd_hashFunction(name), name);
   return link != nullptr ? (*link)->value : ddUndefValue;
@@ -87,6 +88,7 @@ void ddActionHash_addValue(_ddActionHash* table, char* name, _ddActionValue valu
 
 _ddActionHashBucket* ddActionHash_addValue_flags(_ddActionHash* table, char* name,
                                                  _ddActionValue value, uint32_t flags) {
+  if (table == nullptr || name == nullptr) return nullptr;
   _MemoryIO* io = table->memoryIO;
   auto* bucket = static_cast<_ddActionHashBucket*>(io->loggedMalloc(sizeof(_ddActionHashBucket), io));
   if (bucket == nullptr) {
@@ -102,6 +104,7 @@ _ddActionHashBucket* ddActionHash_addValue_flags(_ddActionHash* table, char* nam
 }
 
 void ddActionHash_setValue(_ddActionHash* table, char* name, _ddActionValue value) {
+  if (table == nullptr || name == nullptr) return;
   _ddActionHashBucket** link = findLink(table, dd_hashFunction(name), name);
   if (link == nullptr) {
     ddActionHash_addValue_flags(table, name, value, 0);
@@ -119,10 +122,12 @@ void ddActionHash_setValue(_ddActionHash* table, char* name, _ddActionValue valu
 }
 
 void ddActionHash_removeValue(_ddActionHash* table, const char* name) {
+  if (name == nullptr) return;
   ddActionHash_removeBucket(table, dd_hashFunction(name), name);
 }
 
 void ddActionHash_removeBucket(_ddActionHash* table, uint32_t hash, const char* name) {
+  if (table == nullptr || name == nullptr) return;
   _ddActionHashBucket** link = findLink(table, hash, name);
   if (link == nullptr || ((*link)->flags & ACTIONHASH_PERMANENT) != 0) return;
   _ddActionHashBucket* bucket = *link;
@@ -132,6 +137,7 @@ void ddActionHash_removeBucket(_ddActionHash* table, uint32_t hash, const char* 
 }
 
 void ddActionHash_pushKeys(const _ddActionHash* table, _ddActionStack* stack) {
+  if (table == nullptr) return;
   _MemoryIO* io = table->memoryIO;
   for (uint32_t chain = table->size; chain-- > 0;) {
     for (const _ddActionHashBucket* bucket = table->buckets[chain]; bucket != nullptr;
@@ -143,6 +149,7 @@ void ddActionHash_pushKeys(const _ddActionHash* table, _ddActionStack* stack) {
 }
 
 void ddActionHash_copyValues(_ddActionHash* destination, const _ddActionHash* source) {
+  if (destination == nullptr || source == nullptr) return;
   _MemoryIO* io = destination->memoryIO;
   for (uint32_t chain = 0; chain < source->size; ++chain) {
     for (const _ddActionHashBucket* bucket = source->buckets[chain]; bucket != nullptr;

@@ -3,7 +3,10 @@
 // never grow). A name may stand more than once; a lookup finds the newest
 // entry of a name first, so an added local hides a property of the same name
 // until it is removed. Every operation that stores a name takes it over
-// (a logged block, stored or freed).
+// (a logged block, stored or freed). A null name (a copy the memory list
+// could not make) names nothing: it is found nowhere and stored nowhere. An
+// object whose table could not be made holds a null table, which every
+// operation reads as empty and leaves as it is.
 #pragma once
 
 #include "action/ActionValue.h"

@@ -15,7 +15,7 @@ void ddActionLocals_addLocal(_ddActionLocals* locals, _ddActionObject* object, c
 
 void ddActionLocals_addLocal_flags(_ddActionLocals* locals, _ddActionObject* object, char* name,
                                    _ddActionValue value, uint32_t flags) {
-  if (object == nullptr) return;
+  if (object == nullptr || name == nullptr) return;
   _MemoryIO* io = object->memoryIO;
   void* entries = io->loggedRealloc(
       locals->entries, static_cast<unsigned>(locals->count + 1) * sizeof(_ddActionHashBucket*), io);
@@ -33,6 +33,7 @@ namespace {
 // A script may have deleted a local before its context goes, which frees
 // the entry: a recorded entry is only read once it is found in the table.
 bool holdsEntry(const _ddActionHash* table, const _ddActionHashBucket* entry) {
+  if (table == nullptr) return false;
   for (uint32_t chain = 0; chain < table->size; ++chain) {
     for (const _ddActionHashBucket* bucket = table->buckets[chain]; bucket != nullptr;
          bucket = bucket->next)

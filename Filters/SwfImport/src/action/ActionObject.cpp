@@ -138,9 +138,9 @@ _ddActionValue ddActionObject_getProperty(_ddActionContext* context, _ddActionOb
 
 void ddActionObject_setProperty(_ddActionContext* context, _ddActionObject* object, char* name,
                                 _ddActionValue value, _ddActionClasses* classes) {
-  if (object == nullptr) {
-    // There is no memory list to give the name back to; the player's list
-    // reclaims it.
+  if (object == nullptr || name == nullptr) {
+    // Without an object there is no memory list to give the name back to;
+    // the player's list reclaims it.
     return;
   }
   ddActionSetPropertyMethod setter = ddActionObject_cacheSetPropertyMethod(object, classes);

@@ -60,6 +60,7 @@ _ddActionValue getSlashPath(_ddActionContext* context, char* path) {
 }
 
 void setSlashPath(_ddActionContext* context, char* path, _ddActionValue value) {
+  if (path == nullptr) return;
   _ddPlayer* player = context->player;
   _MemoryIO* io = player->memoryIO;
   char* part = path;
@@ -90,6 +91,7 @@ void setSlashPath(_ddActionContext* context, char* path, _ddActionValue value) {
 }
 
 _ddActionValue ddActionContext_getVariable(_ddActionContext* context, char* name) {
+  if (name == nullptr) return ddUndefValue;
   if (std::strpbrk(name, "/:") != nullptr) return getSlashPath(context, name);
   _ddActionValue value = lookUp(context, context->target, name);
   if (value.type != ACTIONVAL_UNDEF) return value;

@@ -42,9 +42,15 @@ enum : uint32_t {
 
 _MemoryIO* memoryOf(const _ddPlayer* player) { return player->memoryIO; }
 
+// The text of the popped value; null when the memory list could not hold
+// it, which every user reads as no name at all.
 char* popText(_ddActionContext* context) {
   return ddActionValue_getStringValue_release(context, ddActionContext_popValue(context),
                                               memoryOf(context->player));
+}
+
+void freeText(_MemoryIO* io, char* text) {
+  if (text != nullptr) io->loggedFree(text, io);
 }
 
 // Moves pc by an offset counted from the next instruction, kept within the
@@ -83,7 +89,7 @@ void storeVariable(_ddActionContext* context, bool asLocal) {
   char* name = popText(context);
   if (asLocal && context->parent != nullptr)
     ddActionContext_addLocal(context, name, value);
-  else if (!asLocal && std::strpbrk(name, "/:") != nullptr)
+  else if (!asLocal && name != nullptr && std::strpbrk(name, "/:") != nullptr)
     setSlashPath(context, name, value);
   else
     ddActionObject_setProperty(context, context->target, name, value,
@@ -96,7 +102,7 @@ void getVariable(_ddActionContext* context) {
   char* name = popText(context);
   ddActionStack_pushOwned(&context->stack,
                           ddActionValue_copy(ddActionContext_getVariable(context, name), io));
-  io->loggedFree(name, io);
+  freeText(io, name);
 }
 
 void callSuper(_ddActionContext** context, int32_t nArgs) {
@@ -122,16 +128,17 @@ void callFunction(_ddActionContext** context) {
   int32_t nArgs = ddActionValue_getIntValue(count);
   ddActionValue_release(count, io);
   if (nArgs < 0) nArgs = 0;
-  if (strcasecmp(name, "super") == 0) {
+  if (name != nullptr && strcasecmp(name, "super") == 0) {
     callSuper(context, nArgs);
   } else {
     _ddActionFunction* function = ddActionObject_getFunctionNamed(caller->target, name,
                                                                   caller->player->actionClasses);
-    if (function == nullptr) io->warningFunc("Couldn't find function \"%s\"", name);
+    if (function == nullptr)
+      io->warningFunc("Couldn't find function \"%s\"", name != nullptr ? name : "");
     ddActionFunction_call(function, caller->target, context, nullptr, nArgs, false);
     if (function != nullptr) ddActionObject_release(&function->head);
   }
-  io->loggedFree(name, io);
+  freeText(io, name);
 }
 
 // Pops A, then B, and pushes compare(A, B).
@@ -195,8 +202,8 @@ bool compareInstruction(_ddActionContext* context, uint32_t op) {
 void trace(_ddActionContext* context) {
   _ddPlayer* player = context->player;
   char* text = popText(context);
-  if (player->traceFunc != nullptr) player->traceFunc(text, player->traceData);
-  memoryOf(player)->loggedFree(text, memoryOf(player));
+  if (player->traceFunc != nullptr && text != nullptr) player->traceFunc(text, player->traceData);
+  freeText(memoryOf(player), text);
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ _ddActionValue Object_registerClass(_ddActionObject*, _ddActionContext* context,
   _MemoryIO* io = context->player->memoryIO;
   char* name = ddActionValue_getStringValue_release(context, ddActionContext_popValue(context), io);
   _ddActionValue second = ddActionContext_popValue(context);
-  if (second.type == ACTIONVAL_FUNCTION)
+  if (second.type == ACTIONVAL_FUNCTION && name != nullptr)
     ddPlayer_registerClass(context->player, name, second.data.functionValue);
   ddActionValue_release(second, io);
-  io->loggedFree(name, io);
+  if (name != nullptr) io->loggedFree(name, io);
   return ddNullValue;
 }
 

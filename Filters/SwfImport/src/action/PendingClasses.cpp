@@ -47,7 +47,7 @@ _ddActionObject* dd_initKeyObject(_ddPlayer* player) {
 }
 
 _ddActionString* dd_newActionString(char* text, _ddPlayer* player) {
-  if (player != nullptr) player->memoryIO->loggedFree(text, player->memoryIO);
+  if (player != nullptr && text != nullptr) player->memoryIO->loggedFree(text, player->memoryIO);
   return notImplemented(player, "dd_newActionString");
 }
 
