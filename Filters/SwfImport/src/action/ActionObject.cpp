@@ -11,8 +11,8 @@
 #include "player/Player.h"
 
 #include <cassert>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 
 void ddActionObject_init(_ddActionObject* object, _ddActionClasses* classes, _MemoryIO* io) {
