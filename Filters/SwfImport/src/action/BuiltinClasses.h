@@ -1,0 +1,41 @@
+// The built-in classes of the script engine: the initialisers that make each
+// global class or object at engine start, and the String and Array records
+// that the engine itself creates (to-object of a text, a function's
+// arguments array).
+#pragma once
+
+#include "action/ActionObject.h"
+
+#include <cstdint>
+
+struct _ddActionFunction;
+
+struct _ddActionString {
+  _ddActionObject head;
+  char* text;      // owned
+  int32_t length;  // bytes, at creation
+};
+
+struct _ddActionArray {
+  _ddActionObject head;
+  int32_t length;
+  _MemoryIO* memoryIO;
+};
+
+// Each answers the global function or object it made, or null.
+_ddActionFunction* dd_initObjectClass(_ddPlayer* player);
+_ddActionFunction* dd_initFunctionClass(_ddPlayer* player);
+_ddActionFunction* dd_initArrayClass(_ddPlayer* player);
+_ddActionFunction* dd_initStringClass(_ddPlayer* player);
+_ddActionFunction* dd_initColorClass(_ddPlayer* player);
+_ddActionFunction* dd_initDateClass(_ddPlayer* player);
+_ddActionFunction* dd_initMovieClipClass(_ddPlayer* player);
+_ddActionObject* dd_initMathObject(_ddPlayer* player);
+_ddActionObject* dd_initKeyObject(_ddPlayer* player);
+
+// A String object that takes text over (freed when none can be made).
+_ddActionString* dd_newActionString(char* text, _ddPlayer* player);
+// An Array of length n with no elements, or null.
+_ddActionArray* dd_newActionArray_size(int32_t n, _ddPlayer* player);
+// Stores a copy of value as element index, lengthening the array.
+void ddActionArray_setMember(_ddActionArray* array, int32_t index, _ddActionValue value);

@@ -1,0 +1,137 @@
+// Runs decoded script code of arbitrary shape in a fresh SWF player's
+// script engine: branch and block offsets that leave their block, returns
+// and with-blocks at any depth, calls of script functions that call each
+// other, conversions that run "toString" methods. The input is cut at each
+// 0xFF byte: the first piece is the frame's code, every further one the body
+// of a function f0, f1, ... (parameters a and b) on the frame's target. Each
+// instruction is two bytes: which instruction, and its operand.
+//
+// The player's memory runs out early: a runaway script that piles values up
+// meets failing allocations within its step budget, which both keeps a run
+// short (the memory list scans its table on every allocation) and drives the
+// engine's out-of-memory paths.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+
+#include "action/Action.h"
+#include "action/ActionContext.h"
+#include "action/ActionEngine.h"
+#include "action/ActionFunction.h"
+#include "action/ActionHash.h"
+#include "player/MemoryIO.h"
+
+namespace {
+
+constexpr unsigned kAllocationsPerInput = 5000;
+constexpr unsigned kLargestBlock = 64 * 1024;
+unsigned g_allocationsLeft = 0;
+
+void* plainMalloc(unsigned size) {
+  if (g_allocationsLeft == 0 || size > kLargestBlock) return nullptr;
+  --g_allocationsLeft;
+  return std::malloc(size);
+}
+void* plainRealloc(void* p, unsigned size) {
+  return size > kLargestBlock ? nullptr : std::realloc(p, size);
+}
+void plainFree(void* p) { std::free(p); }
+void quiet(const char*, ...) {}
+
+const char* const kNames[] = {"a",  "b",     "f0",        "f1",     "x",         "/",
+                              ":x", "a/b:c", "super",     "this",   "_global",   "__proto__",
+                              "prototype", "toString", "Object", "constructor", "a:", ""};
+
+enum Literal { kNone, kInteger, kText, kDouble };
+
+struct Instruction {
+  uint32_t op;
+  Literal literal;
+};
+
+const Instruction kInstructions[] = {
+    {0x00, kNone},    {0x08, kNone},    {0x0E, kNone},    {0x0F, kNone},    {0x13, kNone},
+    {0x17, kNone},    {0x1C, kNone},    {0x1D, kNone},    {0x26, kNone},    {0x29, kNone},
+    {0x3C, kNone},    {0x3D, kNone},    {0x3E, kNone},    {0x48, kNone},    {0x49, kNone},
+    {0x66, kNone},    {0x67, kNone},    {0x94, kInteger}, {0x99, kInteger}, {0x9D, kInteger},
+    {0xC1, kInteger}, {0xC1, kText},    {0xC1, kDouble},
+};
+
+_ddActionValue literalOf(Literal literal, uint8_t operand, _MemoryIO* io) {
+  auto signedOperand = static_cast<int8_t>(operand);
+  switch (literal) {
+    case kInteger:
+      return dd_newActionValue_int(signedOperand);
+    case kText:
+      return dd_newActionValue_string(kNames[operand % std::size(kNames)], io);
+    case kDouble:
+      return dd_newActionValue_double(signedOperand / 4.0);
+    default:
+      return ddNullValue;
+  }
+}
+
+// The code of one piece of the input.
+_ddAction* decode(const uint8_t* data, size_t size, _MemoryIO* io) {
+  _ddAction* action = dd_newAction(io);
+  for (size_t i = 0; action != nullptr && i + 1 < size; i += 2) {
+    const Instruction& instruction = kInstructions[data[i] % std::size(kInstructions)];
+    _ddActionOpcode* opcode = ddAction_newOpcode(action, io);
+    if (opcode == nullptr) break;
+    opcode->op = instruction.op;
+    opcode->value = literalOf(instruction.literal, data[i + 1], io);
+  }
+  return action;
+}
+
+void defineFunction(_ddPlayer* player, _ddActionObject* target, int index, _ddAction* body) {
+  _MemoryIO* io = player->memoryIO;
+  auto** names = static_cast<char**>(io->loggedMalloc(2 * sizeof(char*), io));
+  if (names == nullptr) return;
+  names[0] = io->loggedStrdup("a", io);
+  names[1] = io->loggedStrdup("b", io);
+  _ddActionFunction* function =
+      dd_newActionBytecodeFunction(body, 2, names, player->actionClasses, io);
+  if (function == nullptr) return;
+  if (index % 2 == 1) ddActionFunction_setNeedsArgumentsArray(function);
+  char name[8] = {'f', static_cast<char>('0' + index % 10), '\0'};
+  ddActionHash_addValue(target->properties, io->loggedStrdup(name, io),
+                        dd_newActionValue_function(function));
+  ddActionObject_release(&function->head);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  g_allocationsLeft = kAllocationsPerInput;
+  _MemoryIO* io = ddNewMemoryIO(plainMalloc, plainRealloc, plainFree, quiet, quiet);
+  if (io == nullptr) return 0;
+  _ddPlayer player{};
+  player.memoryIO = io;
+  ddEventHandlerSet_init(&player.eventHandlers);
+  dd_initActionEngine(&player);
+  _ddActionObject* target = dd_newActionObject(player.actionClasses, io);
+
+  _ddAction* frame = nullptr;
+  int functions = 0;
+  size_t start = 0;
+  for (size_t i = 0; i <= size; ++i) {
+    if (i < size && data[i] != 0xFF) continue;
+    _ddAction* piece = decode(data + start, i - start, io);
+    if (frame == nullptr)
+      frame = piece;
+    else
+      defineFunction(&player, target, functions++, piece);
+    start = i + 1;
+  }
+  if (target != nullptr) ddAction_execute(&player, frame, target);
+
+  dd_destroyAction(frame, io);
+  ddActionObject_release(target);
+  dd_destroyActionEngine(&player);
+  ddActionClassesDestroy(player.actionClasses, io);
+  ddDestroyMemoryIO(io);
+  return 0;
+}
