@@ -26,6 +26,7 @@ inline CXString text(const std::string& utf8) { return CXString(utf8.c_str()); }
 // A record pack that frees itself.
 struct Pack : CPackOwner {
   Pack() { upkNewRec(&pack); }
+  Pack(Pack&& other) noexcept { pack = other.release(); }
   Pack& put(u32 key, const std::string& value) {
     upkRecPutCXString(pack, key, text(value));
     return *this;
