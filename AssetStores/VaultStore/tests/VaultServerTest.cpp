@@ -30,7 +30,9 @@ class ModuleResources : public ::testing::Environment {
     char self[PATH_MAX] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     ASSERT_EQ(1, DllInitModule(self));
+    ASSERT_EQ(1, xStringInit());
   }
+  void TearDown() override { xStringExit(); }
 };
 const ::testing::Environment* const kResources = ::testing::AddGlobalTestEnvironment(new ModuleResources);
 
