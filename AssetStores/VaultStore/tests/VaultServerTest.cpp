@@ -22,20 +22,6 @@ using vault_test::text;
 using vault_test::VaultServerTest;
 using vault_test::VaultUser;
 
-// The program stands for the plug-in: its string resources (the default
-// sub-folder name among them) are found beside it.
-class ModuleResources : public ::testing::Environment {
- public:
-  void SetUp() override {
-    char self[PATH_MAX] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    ASSERT_EQ(1, DllInitModule(self));
-    ASSERT_EQ(1, xStringInit());
-  }
-  void TearDown() override { xStringExit(); }
-};
-const ::testing::Environment* const kResources = ::testing::AddGlobalTestEnvironment(new ModuleResources);
-
 std::vector<std::string> entriesOf(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());

@@ -53,16 +53,16 @@ struct Pack : CPackOwner {
   }
   std::string string(u32 key) const {
     CXString value;
-    return upkRecGetCXString(pack, key, &value) ? value.getUTF8String() : "<missing>";
+    return has(key) && upkRecGetCXString(pack, key, &value) ? value.getUTF8String() : "<missing>";
   }
   int32 longValue(u32 key) const {
     int32 value = -12345;
-    upkRecGetLong(pack, key, &value);
+    if (has(key)) upkRecGetLong(pack, key, &value);
     return value;
   }
   bool boolValue(u32 key) const {
     unsigned char value = 0;
-    return upkRecGetBool(pack, key, &value) && value;
+    return has(key) && upkRecGetBool(pack, key, &value) && value;
   }
   u32 count() const {
     u32 items = 0;
