@@ -12,6 +12,7 @@
 
 #include "CInterfacePtr.h"
 #include "IDataStream.h"
+#include "MemoryOptions.h"
 #include "ISessionContext.h"
 #include "SessionFakes.h"
 #include "TestFolder.h"
@@ -27,52 +28,6 @@
 #include "uStringUtils.h"
 
 namespace vault_test {
-
-// The option store the server's component is initialised with, in memory.
-class MemoryOptions : public CStackCounted<IOptions> {
- public:
-  MemoryOptions() : CStackCounted(IID_IOptions) {}
-
-  tResultCode getOptionIntegerValue(_GUID option, int* value) override {
-    const auto found = integers.find(key(option));
-    if (found == integers.end()) return kcomFailure;
-    *value = found->second;
-    return kcomSuccess;
-  }
-  tResultCode getOptionStringValue(_GUID option, unsigned short** value) override {
-    const auto found = strings.find(key(option));
-    if (found == strings.end()) return kcomFailure;
-    return CXString(found->second.c_str()).getNewUString(value) ? kcomSuccess : kcomFailure;
-  }
-  tResultCode getOptionBinaryValueSize(_GUID, unsigned int*) override { return kcomFailure; }
-  tResultCode getOptionBinaryValue(_GUID, void*, unsigned int, unsigned int*) override { return kcomFailure; }
-  tResultCode setOptionIntegerValue(_GUID option, int value) override {
-    integers[key(option)] = value;
-    return kcomSuccess;
-  }
-  tResultCode setOptionStringValue(_GUID option, unsigned short* value) override {
-    strings[key(option)] = value ? CXString(value).getUTF8String() : "";
-    return kcomSuccess;
-  }
-  tResultCode setOptionBinaryValue(_GUID, void*, unsigned int) override { return kcomFailure; }
-  tResultCode optionHasValue(_GUID option, int* has) override {
-    *has = integers.count(key(option)) || strings.count(key(option));
-    return kcomSuccess;
-  }
-
-  void set(const _GUID& option, int value) { integers[key(option)] = value; }
-  void set(const _GUID& option, const std::string& value) { strings[key(option)] = value; }
-  int integer(const _GUID& option) const {
-    const auto found = integers.find(key(option));
-    return found == integers.end() ? -1 : found->second;
-  }
-
-  std::map<std::string, int> integers;
-  std::map<std::string, std::string> strings;
-
- private:
-  static std::string key(const _GUID& option) { return CXString(option).getUTF8String(); }
-};
 
 // A user who holds the server permissions named in `serverPermissions`.
 class VaultUser : public FakeUserContext {
