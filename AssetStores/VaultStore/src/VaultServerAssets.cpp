@@ -36,13 +36,7 @@ int requiredBool(unsigned char** request, u32 key, int* value) {
 }
 
 bool isEmptyFolder(const osFileSpec& folder) {
-  tParserState state;
-  vfOpenParser(folder, &state);
-  const bool opened = state.directory != nullptr;
-  int gotName = 0;
-  vfGetNextName(&state, nullptr, &gotName);
-  vfCloseParser(&state);
-  return opened && !gotName;
+  return vfEachEntry(folder, [](const osFileSpec&, const CXString&) { return false; });
 }
 
 }  // namespace

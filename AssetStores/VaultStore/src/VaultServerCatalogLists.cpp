@@ -40,22 +40,6 @@ bool catalogNameIs(unsigned char** record, const CXString& name) {
   return vpOptionalString(record, kvkCatalogName, &value) && value == name;
 }
 
-template <class Visit>
-bool eachEntry(const osFileSpec& folder, Visit visit) {
-  tParserState state;
-  vfOpenParser(folder, &state);
-  CXString name;
-  int gotName = 0;
-  bool ok = true;
-  while (ok && vfGetNextName(&state, &name, &gotName) && gotName) {
-    osFileSpec path;
-    vfGetSubFolder(folder, name, &path);
-    ok = visit(path, name);
-  }
-  vfCloseParser(&state);
-  return ok;
-}
-
 // `path` with `prefix` and the "/" after it removed from its front.
 CXString withoutPrefix(const CXString& path, const CXString& prefix) {
   if (prefix.isEmpty() || !path.startsWith(prefix, kStringCompareExact)) return path;
@@ -158,7 +142,7 @@ int getExclusiveCatalogName(unsigned char** list, CXString* name, CXString* addr
 int CVaultServer::parseFolder(const osFileSpec& folder, const osFileSpec& root, const CXString& exclusiveFolder,
                               int exclusive, const CXString& server, const CXString& user, int recurse,
                               unsigned char** list) {
-  return eachEntry(folder, [&](const osFileSpec& path, const CXString& name) {
+  return vfEachEntry(folder, [&](const osFileSpec& path, const CXString& name) {
     if (name.charAt(0) == '.') return true;
     int isAsset = 0;
     vfIsAssetFolder(path, &isAsset);
@@ -181,7 +165,7 @@ int CVaultServer::parseFolder(const osFileSpec& folder, const osFileSpec& root, 
 
 int CVaultServer::parseForFolders(const osFileSpec& folder, const osFileSpec&, int onlyWithList,
                                   unsigned char** list) {
-  return eachEntry(folder, [&](const osFileSpec& path, const CXString& name) {
+  return vfEachEntry(folder, [&](const osFileSpec& path, const CXString& name) {
     if (name.charAt(0) == '.' || !vfFolderExists(path)) return true;
     int isAsset = 0;
     vfIsAssetFolder(path, &isAsset);

@@ -14,17 +14,11 @@ namespace vault_settings_test {
 using vault_test::AsUser;
 using vault_test::MemoryOptions;
 using vault_test::Pack;
+using vault_test::entriesOf;
 using vault_test::takeError;
 using vault_test::text;
 using vault_test::VaultServerTest;
 using vault_test::VaultUser;
-
-std::vector<std::string> entriesOf(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class VaultSettings : public VaultServerTest {
  protected:

@@ -4,7 +4,10 @@
 #ifndef VAULT_STORE_TESTS_VAULT_TEST_SUPPORT_H
 #define VAULT_STORE_TESTS_VAULT_TEST_SUPPORT_H
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "CPackOwner.h"
 #include "CXString.h"
@@ -19,6 +22,14 @@ inline unsigned takeError() {
   uerGetError(&number);
   uerResetError();
   return number;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> entriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 inline CXString text(const std::string& utf8) { return CXString(utf8.c_str()); }
