@@ -122,24 +122,13 @@ TEST_F(VaultServerTest, CheckInsNumberVersionsAndKeepTheirHistory) {
 
   auto history = send(request, kVaultGetAssetHistory);
   ASSERT_TRUE(history.ok);
-  unsigned char** list = nullptr;
-  ASSERT_EQ(1, upkRecGetPack(history.answer.pack, kvkHistory, &list));
-  Pack entries;
-  entries.reset(list);
-  u32 count = 0;
-  upkCountItems(list, &count);
-  ASSERT_EQ(3u, count);
-  const char* comments[] = {"one", "two", "three"};
-  for (u32 i = 0; i < count; ++i) {
-    unsigned char** item = nullptr;
-    ASSERT_EQ(1, upkListGetIndPack(list, i, &item));
-    Pack record;
-    record.reset(item);
-    EXPECT_EQ(int32(i + 1), record.longValue(kvkVersion)) << "ascending whatever the listing order";
-    EXPECT_EQ(comments[i], record.string(kvkComment));
-    EXPECT_EQ("anna", record.string(kvkCheckInUser));
-    EXPECT_EQ(int32(10 * (i + 1)), record.longValue(kvkCheckInDate));
-  }
+  std::vector<std::string> rows;
+  vault_test::forEachListRecord(history.answer.pack, kvkHistory, [&](const Pack& record) {
+    rows.push_back(std::to_string(record.longValue(kvkVersion)) + " " + record.string(kvkComment) + " " +
+                   record.string(kvkCheckInUser) + " " + std::to_string(record.longValue(kvkCheckInDate)));
+  });
+  EXPECT_EQ((std::vector<std::string>{"1 one anna 10", "2 two anna 20", "3 three anna 30"}), rows)
+      << "ascending whatever the listing order";
 }
 
 TEST_F(VaultServerTest, InformationIsSetAndAnsweredPerVersion) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,23 @@ struct Pack : CPackOwner {
     return items;
   }
 };
+
+// Calls visit(record) for each record of the list under `key` of the
+// answer, in list order; false when there is no such list.
+inline bool forEachListRecord(unsigned char** answer, u32 key, const std::function<void(const Pack&)>& visit) {
+  unsigned char** list = nullptr;
+  if (!upkRecGetPack(answer, key, &list)) return false;
+  u32 count = 0;
+  upkCountItems(list, &count);
+  for (u32 i = 0; i < count; ++i) {
+    unsigned char** item = nullptr;
+    Pack record;
+    if (upkListGetIndPack(list, i, &item)) record.reset(item);
+    visit(record);
+  }
+  upkDispose(list);
+  return true;
+}
 
 }  // namespace vault_test
 
