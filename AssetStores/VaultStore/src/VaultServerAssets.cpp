@@ -189,10 +189,9 @@ int CVaultServer::handleDeleteAsset(unsigned char** request, unsigned char**) {
     if (left != 0) return 1;
   }
   CVaultServerDataStream::closeAllStreamsOfFilesInFolder(folder);
-  if (!vfDeleteFolder(folder)) {
-    uerResetError();
-    return vaultError(kvErrCannotDelete);
-  }
+  // The folder's own error 6, naming the entry that stayed, is the one the
+  // client sees.
+  if (!vfDeleteFolder(folder)) return vaultError(kvErrCannotDelete);
   if (hasSubFolder) {
     CXString parent;
     vfGetInfo(container, &parent, nullptr);

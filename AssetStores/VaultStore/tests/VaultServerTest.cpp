@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "IRemoteModule.h"
 #include "StreamList.h"
@@ -84,6 +85,46 @@ TEST_F(VaultServerTest, NewAssetsGetUniqueFolders) {
   EXPECT_EQ("x.tif", createAsset("x.tif"));
   EXPECT_EQ("x1.tif", createAsset("x.tif"));
   EXPECT_TRUE(std::filesystem::is_directory(path("x1.tif")));
+}
+
+TEST_F(VaultServerTest, ConcurrentCreationsOfOneNameGetDistinctFolders) {
+  constexpr int kThreads = 8;
+  std::vector<std::string> names(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      Pack request = about("same.tif");
+      auto reply = send(request, kVaultCreateNewAsset);
+      names[size_t(i)] = reply.ok ? reply.answer.string(kvkName) : "<error " + std::to_string(reply.error) + ">";
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names.end(), std::unique(names.begin(), names.end())) << "every request made its own folder";
+  EXPECT_EQ(size_t(kThreads), entriesOf(vault).size());
+  EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "same.tif"));
+}
+
+TEST_F(VaultServerTest, FolderNamesThatClimbOutOfTheVaultAreRefused) {
+  folder.makeFolder("outside");
+  folder.writeFile("outside/00000001.info", "");
+  const struct {
+    u32 key;
+    const char* value;
+  } cases[] = {{kvkName, "../outside"},       {kvkSubFolder, ".."},           {kvkExclusiveFolder, "../.."},
+               {kvkSubAssetFolder, "a\\..\\.."}, {kvkSubAssetName, "x/../../.."}, {kvkSourceName, "../outside"}};
+  for (const auto& c : cases) {
+    for (int32 id : {kVaultCreateNewAsset, kVaultGetMaxVersion, kVaultDeleteAsset, kVaultCopyAssetVersion}) {
+      Pack request = about("inside.tif");
+      request.put(c.key, c.value).put(kvkSourceName, "inside.tif");
+      if (c.key == kvkSourceName) request.put(c.key, c.value);
+      EXPECT_EQ(unsigned(kvLibErrRefused), send(request, id).error) << c.value << " in request " << id;
+    }
+  }
+  EXPECT_TRUE(entriesOf(vault).empty());
+  EXPECT_EQ((std::vector<std::string>{"00000001.info"}), entriesOf(folder.path("outside")));
+  Pack dotted = about("..x.tif");
+  EXPECT_TRUE(send(dotted, kVaultCreateNewAsset).ok) << "dots inside a name are a name";
 }
 
 TEST_F(VaultServerTest, ManualSubFolderModePlacesAssetsAndNeedsACurrentClient) {
