@@ -107,7 +107,7 @@ int vfCheckAssetFolder(const osFileSpec& root, const CXString& first, const CXSt
 
 int vfCreateNewAssetFolder(const osFileSpec& root, const CXString& first, const CXString& second,
                            const CXString& container, unsigned int version, const CXString& innerPath,
-                           CXString* name) {
+                           CXString* name, osFileSpec* made) {
   const CXString base = replaced(*name);
   CXString folder = appendedIfAny(appendedIfAny(root, first), second);
   if (!ensureFolder(folder)) return 0;
@@ -125,6 +125,7 @@ int vfCreateNewAssetFolder(const osFileSpec& root, const CXString& first, const 
   const CXString path = joined(folder, candidate);
   if (::mkdir(path.getCharBuf(), kvFolderMode) != 0) return vaultSystemError(kvErrCannotCreateFolder, &path, errno);
   *name = candidate;
+  if (made) *made = path;
   return 1;
 }
 

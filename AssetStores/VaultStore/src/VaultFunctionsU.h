@@ -103,11 +103,11 @@ int vfCheckAssetFolder(const osFileSpec& root, const CXString& first, const CXSt
 // Creates the folder of a new asset under root / first / second, or inside
 // version `version` (0: the newest) of the container asset `container`
 // there, below `innerPath`. *name is the wanted name in and the name made
-// unique out ("Report.pdf", "Report1.pdf", ...). Module error 13 when a
-// folder cannot be created.
+// unique out ("Report.pdf", "Report1.pdf", ...); *path (may be null) the
+// folder made. Module error 13 when a folder cannot be created.
 int vfCreateNewAssetFolder(const osFileSpec& root, const CXString& first, const CXString& second,
                            const CXString& container, unsigned int version, const CXString& innerPath,
-                           CXString* name);
+                           CXString* name, osFileSpec* path = nullptr);
 // Moves the asset folder X one level down to X / name, through a temporary
 // folder beside it. Module error 13 with `name` on failure.
 int vfMoveVaultToSubFolder(const osFileSpec& assetFolder, const CXString& name);

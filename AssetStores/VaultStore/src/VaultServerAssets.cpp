@@ -80,17 +80,20 @@ int CVaultServer::handleCreateNewAsset(unsigned char** request, unsigned char** 
   }
   const bool member = !subAssetName.isEmpty();
   CXString created = member ? subAssetName : name;
+  osFileSpec folder;
   if (!vfCreateNewAssetFolder(root, exclusive, subFolder, member ? name : CXString(), version,
-                              member ? subAssetFolder : CXString(), &created)) {
+                              member ? subAssetFolder : CXString(), &created, &folder)) {
     return 0;
   }
   if (vpHasKey(request, kvkCatalogName)) {
     CXString catalog;
-    osFileSpec folder;
     if (!upkRecGetCXString(request, kvkCatalogName, &catalog) ||
-        !vfCheckAssetFolder(root, exclusive, subFolder, created, &folder) ||
         !setFolderInfo(folder, 1, catalog, CXString(), CXString(), 0)) {
-      if (vfCheckAssetFolder(root, exclusive, subFolder, created, &folder)) vfDeleteFolder(folder);
+      // The new folder goes again with the list it may have got.
+      osFileSpec list;
+      vfGetSubFolder(folder, CXString(kVaultCatalogListName), &list);
+      vfDeleteAssetVersionFile(list);
+      vfDeleteFolder(folder);
       return 0;
     }
   }

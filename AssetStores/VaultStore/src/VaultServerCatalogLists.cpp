@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr char kCatalogListName[] = "VaultFolderInfo.xml";
-
 bool isList(unsigned char** pack) {
   u32 type = 0;
   return upkGetType(pack, &type) && type == "list"_4cc;
@@ -59,7 +57,7 @@ CXString withoutLeadingSlashes(const CXString& path) {
 int CVaultServer::openCatalogListFile(const osFileSpec& folder, int forWrite, int, unsigned char*** list,
                                       IDataStream** stream) {
   osFileSpec file;
-  vfGetSubFolder(folder, CXString(kCatalogListName), &file);
+  vfGetSubFolder(folder, CXString(kVaultCatalogListName), &file);
   CXString disk;
   getDecomposedPath(file, &disk);
   bool created = false;
