@@ -111,6 +111,17 @@ TEST_F(CatalogLists, AnExclusiveFolderStartsWithAnEmptyList) {
   EXPECT_TRUE(server.isVault3Folder(osFileSpec(path("Fresh").c_str())));
 }
 
+TEST_F(CatalogLists, AMemberOfAContainerGetsItsListInItsOwnFolder) {
+  createAsset("box");
+  checkIn("box", "1");
+  Pack member = about("box");
+  member.put(kvkSubAssetName, "inner").put(kvkCatalogName, "A");
+  auto created = send(member, kVaultCreateNewAsset);
+  ASSERT_TRUE(created.ok);
+  EXPECT_EQ("inner", created.answer.string(kvkSubAssetName));
+  EXPECT_TRUE(std::filesystem::exists(path("box/00000001/inner/VaultFolderInfo.xml")));
+}
+
 TEST_F(CatalogLists, FolderInformationIsStoredAsGiven) {
   Pack noAdmin;
   noAdmin.put(kvkExclusiveFolder, "Ex").put(kvkUser, "bob");

@@ -37,8 +37,8 @@ TEST(VaultSettingsDefaults, NoStoredOptionsReadAsTheDefaults) {
   CVaultServer server;
   server.initialize(&options);
   tServerSettings settings;
-  EXPECT_EQ(0, server.getSettings(&settings)) << "the vault folder cannot be read";
-  takeError();
+  EXPECT_EQ(1, server.getSettings(&settings));
+  EXPECT_EQ(0, settings.vaultFolderValid);
   EXPECT_EQ(0, settings.activateServer);
   EXPECT_EQ(0, settings.subFolderMode);
   EXPECT_EQ("Vault", settings.manualSubFolder.getUTF8String()) << "the module's default sub-folder name";
@@ -47,6 +47,19 @@ TEST(VaultSettingsDefaults, NoStoredOptionsReadAsTheDefaults) {
   EXPECT_EQ(0, settings.limitVersions);
   EXPECT_EQ(7, settings.numVersions);
   EXPECT_EQ(1, settings.keepOldestVersion);
+}
+
+TEST_F(VaultSettings, AFreshServerIsSetUpThroughItsRequests) {
+  options.integers.clear();
+  options.strings.clear();
+  Pack asset = about("x.tif");
+  EXPECT_EQ(unsigned(kvErrNotAFolder), send(asset, kVaultCreateNewAsset).error);
+  AsUser as(&admin);
+  Pack setUp = change();
+  ASSERT_TRUE(send(setUp, kVaultSetServerSettings).ok);
+  EXPECT_EQ(vault, options.strings[CXString(OID_VaultFolder).getUTF8String()]);
+  EXPECT_EQ(1, options.integer(OID_VaultActivateServer));
+  EXPECT_TRUE(send(asset, kVaultCreateNewAsset).ok);
 }
 
 TEST_F(VaultSettings, GetServerSettingsAnswersEveryItem) {
