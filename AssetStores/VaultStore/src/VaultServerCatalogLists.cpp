@@ -194,7 +194,7 @@ int CVaultServer::namedFolder(unsigned char** request, int orSubFolder, osFileSp
   CXString name;
   if (!vpOptionalString(request, kvkExclusiveFolder, &name)) return 0;
   if (name.isEmpty() && orSubFolder && !vpOptionalString(request, kvkSubFolder, &name)) return 0;
-  return vfCheckAssetFolder(root, CXString(), CXString(), name, folder) && vfFolderExists(*folder);
+  return vfCheckAssetFolder(root, name, CXString(), CXString(), folder);
 }
 
 int CVaultServer::joinedFolder(unsigned char** request, osFileSpec* folder) {

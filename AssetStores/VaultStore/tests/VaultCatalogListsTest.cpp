@@ -109,6 +109,12 @@ TEST_F(CatalogLists, AnExclusiveFolderStartsWithAnEmptyList) {
   EXPECT_TRUE(validFor("Fresh", "B"));
   EXPECT_TRUE(listOf("Fresh").empty());
   EXPECT_TRUE(server.isVault3Folder(osFileSpec(path("Fresh").c_str())));
+
+  Pack odd = about("a:b");
+  odd.putBool(kvkUseVaultFolder, true).put(kvkCatalogName, "A");
+  ASSERT_EQ("a_b", send(odd, kVaultCreateNewAsset).answer.string(kvkName));
+  EXPECT_EQ(0, claim("a:b", "A", true)) << "a named folder is found with its characters replaced";
+  EXPECT_EQ(std::vector<std::string>{"A!"}, listOf("a_b"));
 }
 
 TEST_F(CatalogLists, AMemberOfAContainerGetsItsListInItsOwnFolder) {
