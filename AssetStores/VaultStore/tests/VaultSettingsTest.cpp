@@ -154,6 +154,20 @@ TEST_F(VaultSettings, AFlatVaultMovesIntoTheDefaultSubFolder) {
   EXPECT_EQ(unsigned(kvErrCannotCreateFolder), send(badName, kVaultSetServerSettings).error);
 }
 
+TEST_F(VaultSettings, AVaultAlreadyKeptInSubFoldersIsNotMovedAgain) {
+  folder.makeFolder("vault/Old");
+  folder.makeFolder("vault/Old/x.tif");
+  folder.writeFile("vault/Old/x.tif/00000001.info", "");
+  AsUser as(&admin);
+  Pack request = change();
+  request.putLong(kvkSubFolderMode, 1).put(kvkSubFolder, "Old");
+  ASSERT_TRUE(send(request, kVaultSetServerSettings).ok);
+  EXPECT_EQ(std::vector<std::string>{"Old"}, entriesOf(vault)) << "no default sub-folder made";
+  EXPECT_EQ(1, options.integer(OID_VaultSubFolderMode));
+  Pack found = about("x.tif");
+  EXPECT_EQ(1, send(found, kVaultGetMaxVersion).answer.longValue(kvkVersion));
+}
+
 TEST_F(VaultSettings, NewAssetsFillGeneratedSubFoldersByCount) {
   options.set(OID_VaultSubFolderMode, 3);
   options.set(OID_VaultAutoFolderAssets, 2);
