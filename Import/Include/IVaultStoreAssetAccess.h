@@ -46,4 +46,34 @@ class IVault_StoreAssetAcces2 : public IUnknown {
   ~IVault_StoreAssetAcces2() = default;
 };
 
+// The vault folders an asset lies in: its sub-folder and its exclusive
+// sub-folder, empty when it has none. Texts are new UTF-16 strings that the
+// caller frees; the setters copy theirs.
+
+// {17B96F6F-F9D1-47C2-912E-5B2B2E540EC5}
+inline constexpr _GUID IID_IVault_StoreAssetAcces3 = {
+    0x17B96F6F, 0xF9D1, 0x47C2, {0x91, 0x2E, 0x5B, 0x2B, 0x2E, 0x54, 0x0E, 0xC5}};
+
+class IVault_StoreAssetAcces3 : public IUnknown {
+ public:
+  virtual tResultCode getSubDirName(unsigned short** name) = 0;
+  virtual tResultCode setSubDirName(unsigned short* name) = 0;
+
+ protected:
+  ~IVault_StoreAssetAcces3() = default;
+};
+
+// {854AB8DB-896A-4847-94D0-AC1056C43BD2}
+inline constexpr _GUID IID_IVault_StoreAssetAcces4 = {
+    0x854AB8DB, 0x896A, 0x4847, {0x94, 0xD0, 0xAC, 0x10, 0x56, 0xC4, 0x3B, 0xD2}};
+
+class IVault_StoreAssetAcces4 : public IUnknown {
+ public:
+  virtual tResultCode getExclusiveSubDirName(unsigned short** name) = 0;
+  virtual tResultCode setExclusiveSubDirName(unsigned short* name) = 0;
+
+ protected:
+  ~IVault_StoreAssetAcces4() = default;
+};
+
 #endif  // I_VAULT_STORE_ASSET_ACCESS_H
