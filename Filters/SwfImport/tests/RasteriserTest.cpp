@@ -162,6 +162,13 @@ TEST_F(RasteriserTest, CurvesAreFlattenedIntoShortEdges) {
   }
   io->loggedFree(state.edges, io);
 
+  // A damaged curve across the whole coordinate range stays bounded.
+  state = builderState{};
+  state.bounds = ddInvalidRect;
+  ddEdgeList_addCurveSegment(&state, INT32_MIN, 0, INT32_MAX, INT32_MAX, 0, INT32_MIN, io);
+  EXPECT_LE(state.nEdges, 65536);
+  io->loggedFree(state.edges, io);
+
   // The area under the curve from (0, 0) to (4096, 4096) with control
   // point (4096, 0): its first row covers the four pixels by 0.977, 0.814,
   // 0.376 and 0 (integrated exactly). Flattening into chords of at most
@@ -261,6 +268,89 @@ TEST_F(RasteriserTest, SteepStrokeSplitsBetweenNeighbouringColumns) {
     EXPECT_EQ(ddColor_alpha(ddImage_getPixel(image.get(), 0, y)), 63u) << y;
     EXPECT_EQ(ddImage_getPixel(image.get(), 2, y), 0u) << y;
   }
+}
+
+TEST_F(RasteriserTest, MaskScalesAPixelsPartNotItsAccumulatedWord) {
+  // Column 1's word holds the left edge's part on top of the interior
+  // run; a half mask must halve the pixel, not the sum of the two.
+  _ddShape* shape = newShape();
+  addSquare(shape, 1024, 0, 3072, 1024);
+  _ddShape* maskShape = newShape();
+  addSquare(maskShape, 1536, 0, 4096, 1024);
+  _ddShapeInstance* mask = instanceOf(maskShape);
+  ddShapeInstance_updateVertexList(mask, ddIdentityMatrix);
+  _ddShapeInstance* instance = instanceOf(shape);
+  ddShapeInstance_setMaskShape(instance, mask);
+  PlayerImage image = newClearedImage(4, 1);
+  drawInstance(instance, image.get(), ddIdentityMatrix);
+  EXPECT_EQ(alphaMap(image.get()), (Map{".4#."}));
+}
+
+TEST_F(RasteriserTest, AnInstanceDrawsTheSameEveryTime) {
+  // Drawing leaves the edge lists rewound, for the next update region.
+  _ddShape* shape = newShape();
+  addPolygon(shape, {{512, 0}, {4000, 3000}, {3500, 4096}, {100, 2500}});
+  _ddShapeInstance* instance = instanceOf(shape);
+  PlayerImage first = newClearedImage(4, 4);
+  drawInstance(instance, first.get(), ddIdentityMatrix);
+  PlayerImage second = newClearedImage(4, 4);
+  drawInstance(instance, second.get(), ddIdentityMatrix);
+  EXPECT_EQ(alphaMap(second.get()), alphaMap(first.get()));
+  EXPECT_EQ(ddImage_getPixel(second.get(), 2, 2), ddImage_getPixel(first.get(), 2, 2));
+}
+
+TEST_F(RasteriserTest, GradientFillFollowsTheInstanceMatrix) {
+  // A linear gradient from red to blue across a 4-pixel square: fill space
+  // runs from -65280 to 65280, so the fill matrix scales by 4096 / 130560
+  // and moves the gradient's centre to x = 2048.
+  _ddGradient* g = dd_newGradient(io_);
+  ddGradient_add(g, kRed, 0);
+  ddGradient_add(g, kBlue, 255);
+  _ddShape* shape = dd_newShape(io_);
+  shapes_.push_back(shape);
+  ddShape_addFill(shape, dd_newLinearGradientFill(g, dd_makeMatrix(32, 0, 0, 32, 2048, 0)));
+  addSquare(shape, 0, 0, 4096, 1024);
+  PlayerImage image = newClearedImage(4, 1);
+  drawInstance(instanceOf(shape), image.get(), ddIdentityMatrix);
+  const uint32_t left = ddImage_getPixel(image.get(), 0, 0);
+  const uint32_t right = ddImage_getPixel(image.get(), 3, 0);
+  EXPECT_EQ(left, kRed) << "the first column samples the gradient's start";
+  EXPECT_GT(ddColor_blue(right), 150u);
+  EXPECT_LT(ddColor_red(right), 100u);
+
+  // Under a matrix that moves the shape two pixels right, the gradient
+  // moves with it.
+  PlayerImage moved = newClearedImage(6, 1);
+  drawInstance(instanceOf(shape), moved.get(), dd_makeTranslationMatrix(2048, 0));
+  EXPECT_EQ(ddImage_getPixel(moved.get(), 2, 0), left);
+  EXPECT_EQ(ddImage_getPixel(moved.get(), 5, 0), right);
+}
+
+TEST_F(RasteriserTest, StrokesAreClippedAtTheTopAndLeftToo) {
+  _ddShape* shape = dd_newShape(io_);
+  shapes_.push_back(shape);
+  ddShape_setLine(shape, 20, kBlue);
+  ddShape_moveTo(shape, 3584, 3584);  // a diagonal up and left, past the clip
+  ddShape_lineTo(shape, -4096, -4096);
+  PlayerImage image = newClearedImage(4, 4);
+  drawInstance(instanceOf(shape), image.get(), ddIdentityMatrix, dd_makeRect(1024, 4096, 1024, 4096));
+  const Map map = alphaMap(image.get());
+  EXPECT_EQ(map[0], "....");
+  for (const std::string& row : map) EXPECT_EQ(row[0], '.');
+  EXPECT_NE(map[2][2], '.') << "the line's middle is drawn";
+}
+
+TEST_F(RasteriserTest, DamagedCoordinatesDrawWithoutFaulting) {
+  // Coordinates from a damaged movie: sums wrap, long edges are cut to the
+  // window, and nothing is written outside the buffers.
+  _ddShape* shape = newShape();
+  addPolygon(shape, {{INT32_MIN + 5, -7}, {INT32_MAX - 3, 2000}, {12, INT32_MAX}, {-900000000, 1500}});
+  ddShape_setLine(shape, 65535, kBlue);
+  ddShape_curveTo(shape, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX);
+  PlayerImage image = newClearedImage(8, 8);
+  for (const _ddMatrix& m : {ddIdentityMatrix, dd_makeMatrix(INT32_MAX, 7, -3, INT32_MIN, 99, -99)})
+    drawInstance(instanceOf(shape), image.get(), m);
+  SUCCEED();
 }
 
 }  // namespace

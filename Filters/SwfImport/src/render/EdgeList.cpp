@@ -158,6 +158,31 @@ uint32_t maskedCoverage(uint32_t word, uint8_t m) {
 
 uint32_t weightOf(uint32_t word) { return (word >> 12) & 255; }
 
+// Halving stops at this depth: 2^16 edges per curve follow any curve of up
+// to 65536 pixels to within a pixel, and a damaged movie's curve across
+// the whole coordinate range cannot make millions of edges.
+constexpr int kMaxCurveDepth = 16;
+
+int64_t controlPolygonLength(int64_t x0, int64_t y0, int64_t cx, int64_t cy, int64_t x1, int64_t y1) {
+  return std::llabs(cx - x0) + std::llabs(cy - y0) + std::llabs(x1 - cx) + std::llabs(y1 - cy);
+}
+
+// Splits the curve at its parameter midpoint (midpoints by halving, toward
+// zero) until its control polygon is at most a pixel long, and adds each
+// piece as one edge from the current point.
+void flattenCurve(builderState* state, int32_t x0, int32_t y0, int32_t cx, int32_t cy, int32_t x1, int32_t y1,
+                  int depth, _MemoryIO* memoryIO) {
+  if (depth < kMaxCurveDepth && controlPolygonLength(x0, y0, cx, cy, x1, y1) > 1024) {
+    const int32_t m1x = wrap32((int64_t{x0} + cx) / 2), m1y = wrap32((int64_t{y0} + cy) / 2);
+    const int32_t m2x = wrap32((int64_t{cx} + x1) / 2), m2y = wrap32((int64_t{cy} + y1) / 2);
+    const int32_t midx = wrap32((int64_t{m1x} + m2x) / 2), midy = wrap32((int64_t{m1y} + m2y) / 2);
+    flattenCurve(state, x0, y0, m1x, m1y, midx, midy, depth + 1, memoryIO);
+    flattenCurve(state, midx, midy, m2x, m2y, x1, y1, depth + 1, memoryIO);
+    return;
+  }
+  ddEdgeList_addEdge(state, state->x, state->y, x1, y1, memoryIO);
+}
+
 }  // namespace
 
 _ddEdgeList* dd_newEdgeList_empty(_MemoryIO* memoryIO) {
@@ -264,20 +289,7 @@ void ddEdgeList_addEdge(builderState* state, int32_t x0, int32_t y0, int32_t x1,
 
 void ddEdgeList_addCurveSegment(builderState* state, int32_t x0, int32_t y0, int32_t cx, int32_t cy, int32_t x1,
                                 int32_t y1, _MemoryIO* memoryIO) {
-  const auto length = [](int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t qx, int64_t qy) {
-    return std::llabs(bx - ax) + std::llabs(by - ay) + std::llabs(qx - bx) + std::llabs(qy - by);
-  };
-  while (length(x0, y0, cx, cy, x1, y1) > 1024) {
-    const int32_t m1x = wrap32((int64_t{x0} + cx) / 2), m1y = wrap32((int64_t{y0} + cy) / 2);
-    const int32_t m2x = wrap32((int64_t{cx} + x1) / 2), m2y = wrap32((int64_t{cy} + y1) / 2);
-    const int32_t midx = wrap32((int64_t{m1x} + m2x) / 2), midy = wrap32((int64_t{m1y} + m2y) / 2);
-    ddEdgeList_addCurveSegment(state, x0, y0, m1x, m1y, midx, midy, memoryIO);
-    x0 = midx;
-    y0 = midy;
-    cx = m2x;
-    cy = m2y;
-  }
-  ddEdgeList_addEdge(state, state->x, state->y, x1, y1, memoryIO);
+  flattenCurve(state, x0, y0, cx, cy, x1, y1, 0, memoryIO);
 }
 
 void ddEdgeList_closePath(_ddEdgeList* list, builderState* state) {
