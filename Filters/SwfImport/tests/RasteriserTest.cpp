@@ -220,21 +220,34 @@ TEST_F(RasteriserTest, HitTestFindsTheFillRightOfTheNearestEdge) {
 }
 
 TEST_F(RasteriserTest, MaskedDrawingTakesTheMasksCoverage) {
-  _ddShape* shape = newShape();
-  addSquare(shape, 0, 0, 4096, 1024);
-  _ddShape* maskShape = newShape();
-  addSquare(maskShape, 1536, 0, 3072, 1024);  // half of column 1, all of 2
-  _ddShapeInstance* mask = instanceOf(maskShape);
-  ddShapeInstance_updateVertexList(mask, ddIdentityMatrix);
-  _ddShapeInstance* instance = instanceOf(shape);
-  ddShapeInstance_setMaskShape(instance, mask);
-  PlayerImage image = newClearedImage(4, 1);
-  drawInstance(instance, image.get(), ddIdentityMatrix);
-  EXPECT_EQ(alphaMap(image.get()), (Map{".4#."}));
-  EXPECT_EQ(ddImage_getPixel(image.get(), 2, 0), kRed);
+  struct Case {
+    _ddRect square, maskSquare;
+    const char* want;
+  };
+  const Case cases[] = {
+      // The mask covers half of column 1 and all of column 2.
+      {{0, 4096, 0, 1024}, {1536, 3072, 0, 1024}, ".4#."},
+      // Column 1's word holds the left edge's part on top of the interior
+      // run: a half mask halves the pixel, not the sum of the two.
+      {{1024, 3072, 0, 1024}, {1536, 4096, 0, 1024}, ".4#."},
+  };
+  for (const Case& c : cases) {
+    _ddShape* shape = newShape();
+    addSquare(shape, c.square.left, c.square.top, c.square.right, c.square.bottom);
+    _ddShape* maskShape = newShape();
+    addSquare(maskShape, c.maskSquare.left, c.maskSquare.top, c.maskSquare.right, c.maskSquare.bottom);
+    _ddShapeInstance* mask = instanceOf(maskShape);
+    ddShapeInstance_updateVertexList(mask, ddIdentityMatrix);
+    _ddShapeInstance* instance = instanceOf(shape);
+    ddShapeInstance_setMaskShape(instance, mask);
+    PlayerImage image = newClearedImage(4, 1);
+    drawInstance(instance, image.get(), ddIdentityMatrix);
+    EXPECT_EQ(alphaMap(image.get()), (Map{c.want}));
+    EXPECT_EQ(ddImage_getPixel(image.get(), 2, 0), kRed);
 
-  EXPECT_TRUE(ddShapeInstance_hitTest(instance, 2500, 500));
-  EXPECT_FALSE(ddShapeInstance_hitTest(instance, 500, 500)) << "outside the mask";
+    EXPECT_TRUE(ddShapeInstance_hitTest(instance, 2500, 500));
+    EXPECT_FALSE(ddShapeInstance_hitTest(instance, 1200, 500)) << "outside the mask";
+  }
 }
 
 TEST_F(RasteriserTest, StrokesStayInsideTheClip) {
@@ -268,22 +281,6 @@ TEST_F(RasteriserTest, SteepStrokeSplitsBetweenNeighbouringColumns) {
     EXPECT_EQ(ddColor_alpha(ddImage_getPixel(image.get(), 0, y)), 63u) << y;
     EXPECT_EQ(ddImage_getPixel(image.get(), 2, y), 0u) << y;
   }
-}
-
-TEST_F(RasteriserTest, MaskScalesAPixelsPartNotItsAccumulatedWord) {
-  // Column 1's word holds the left edge's part on top of the interior
-  // run; a half mask must halve the pixel, not the sum of the two.
-  _ddShape* shape = newShape();
-  addSquare(shape, 1024, 0, 3072, 1024);
-  _ddShape* maskShape = newShape();
-  addSquare(maskShape, 1536, 0, 4096, 1024);
-  _ddShapeInstance* mask = instanceOf(maskShape);
-  ddShapeInstance_updateVertexList(mask, ddIdentityMatrix);
-  _ddShapeInstance* instance = instanceOf(shape);
-  ddShapeInstance_setMaskShape(instance, mask);
-  PlayerImage image = newClearedImage(4, 1);
-  drawInstance(instance, image.get(), ddIdentityMatrix);
-  EXPECT_EQ(alphaMap(image.get()), (Map{".4#."}));
 }
 
 TEST_F(RasteriserTest, AnInstanceDrawsTheSameEveryTime) {
