@@ -335,6 +335,20 @@ TEST_F(RasteriserTest, StrokesAreClippedAtTheTopAndLeftToo) {
   EXPECT_EQ(map[0], "....");
   for (const std::string& row : map) EXPECT_EQ(row[0], '.');
   EXPECT_NE(map[2][2], '.') << "the line's middle is drawn";
+
+  // A steep line drawn upwards, past the clip's top.
+  _ddShape* steep = dd_newShape(io_);
+  shapes_.push_back(steep);
+  ddShape_setLine(steep, 20, kBlue);
+  ddShape_moveTo(steep, 2560, 3584);
+  ddShape_lineTo(steep, 2300, -8000);
+  PlayerImage up = newClearedImage(4, 4);
+  drawInstance(instanceOf(steep), up.get(), ddIdentityMatrix, dd_makeRect(0, 4096, 2048, 4096));
+  const Map upMap = alphaMap(up.get());
+  EXPECT_EQ(upMap[0], "....");
+  EXPECT_EQ(upMap[1], "....");
+  EXPECT_NE(upMap[2][2], '.');
+  EXPECT_NE(upMap[3][2], '.');
 }
 
 TEST_F(RasteriserTest, DamagedCoordinatesDrawWithoutFaulting) {

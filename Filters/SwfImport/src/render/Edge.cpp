@@ -323,7 +323,10 @@ void ddEdge_stroke(const _ddEdge* e, _ddImage* image, uint32_t colour, _ddRect c
         x += e->slope;
       }
     } else {
-      for (int64_t row = col(sy); row > std::max(col(ey), int64_t{-1}) && clip.left < x && x < clip.right; --row) {
+      // Walking up stops at the clip's top row as walking down stops at its
+      // bottom.
+      const int64_t stop = std::max({col(ey), int64_t{-1}, clipTopRow - 1});
+      for (int64_t row = col(sy); row > stop && clip.left < x && x < clip.right; --row) {
         drawPair(x, clipLeftColumn, clipRightColumn, blendInRow(row));
         x -= e->slope;
       }
