@@ -166,7 +166,7 @@ TEST_F(RasteriserTest, CurvesAreFlattenedIntoShortEdges) {
   state = builderState{};
   state.bounds = ddInvalidRect;
   ddEdgeList_addCurveSegment(&state, INT32_MIN, 0, INT32_MAX, INT32_MAX, 0, INT32_MIN, io);
-  EXPECT_LE(state.nEdges, 65536);
+  EXPECT_LE(state.nEdges, 4096);
   io->loggedFree(state.edges, io);
 
   // The area under the curve from (0, 0) to (4096, 4096) with control
@@ -265,6 +265,17 @@ TEST_F(RasteriserTest, StrokesStayInsideTheClip) {
   EXPECT_EQ(map[1].substr(4), "..") << "nothing right of the clip";
   EXPECT_NE(map[1][2], '.');
   EXPECT_EQ(ddImage_getPixel(image.get(), 2, 1), kBlue);
+
+  // The same line drawn from right to left starts on the clip's right
+  // side, which is exclusive.
+  _ddShape* leftwards = dd_newShape(io_);
+  shapes_.push_back(leftwards);
+  ddShape_setLine(leftwards, 20, kBlue);
+  ddShape_moveTo(leftwards, 6144, 1536);
+  ddShape_lineTo(leftwards, 0, 1536);
+  PlayerImage back = newClearedImage(6, 3);
+  drawInstance(instanceOf(leftwards), back.get(), ddIdentityMatrix, dd_makeRect(1024, 4096, 0, 3072));
+  EXPECT_EQ(alphaMap(back.get()), map);
 }
 
 TEST_F(RasteriserTest, SteepStrokeSplitsBetweenNeighbouringColumns) {

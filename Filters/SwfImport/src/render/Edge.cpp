@@ -303,9 +303,11 @@ void ddEdge_stroke(const _ddEdge* e, _ddImage* image, uint32_t colour, _ddRect c
   if (sx < clip.left) {
     sy += towardsEnd * mul10(int64_t{clip.left} - sx, e->dydx);
     sx = clip.left;
-  } else if (sx > clip.right) {
-    sy += towardsEnd * mul10(sx - clip.right, e->dydx);
-    sx = clip.right;
+  } else if (sx >= clip.right) {
+    // The right side is exclusive: the start moves to the last unit inside,
+    // as a start at the bottom does.
+    sy += towardsEnd * mul10(sx - (int64_t{clip.right} - 1), e->dydx);
+    sx = int64_t{clip.right} - 1;
   }
   if (outsideClip(sx, sy, ex, ey, clip)) return;
 
@@ -314,8 +316,12 @@ void ddEdge_stroke(const _ddEdge* e, _ddImage* image, uint32_t colour, _ddRect c
   if (std::abs(ex - sx) < std::abs(ey - sy)) {
     // Steep: one horizontal pair per row, on the row's centre line.
     int64_t x = sx + (512 - frac(sy)) * e->slope / 1024;
+    // Moving the start to the clip's left or right side may take it back
+    // past the top or bottom; such rows are walked but not drawn.
     const auto blendInRow = [&](int64_t row) {
-      return [&, row](int64_t column, uint32_t w) { blendShare(image, column, row, colour, w); };
+      return [&, row](int64_t column, uint32_t w) {
+        if (row >= clipTopRow && row < clipBottomRow) blendShare(image, column, row, colour, w);
+      };
     };
     if ((sy & ~int64_t{1023}) + 512 < ey) {
       for (int64_t row = col(sy); row < std::min(clipBottomRow, col(ey)) && clip.left < x && x < clip.right; ++row) {

@@ -158,10 +158,11 @@ uint32_t maskedCoverage(uint32_t word, uint8_t m) {
 
 uint32_t weightOf(uint32_t word) { return (word >> 12) & 255; }
 
-// Halving stops at this depth: 2^16 edges per curve follow any curve of up
-// to 65536 pixels to within a pixel, and a damaged movie's curve across
-// the whole coordinate range cannot make millions of edges.
-constexpr int kMaxCurveDepth = 16;
+// Halving stops at this depth: 2^12 edges per curve follow any curve
+// within an image to well under a pixel (a piece of a curve 16384 pixels
+// long is four pixels long), and a damaged movie's curves across the whole
+// coordinate range cannot make millions of edges.
+constexpr int kMaxCurveDepth = 12;
 
 int64_t controlPolygonLength(int64_t x0, int64_t y0, int64_t cx, int64_t cy, int64_t x1, int64_t y1) {
   return std::llabs(cx - x0) + std::llabs(cy - y0) + std::llabs(x1 - cx) + std::llabs(y1 - cy);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "EdgeList.h"
+#include "FixedMath.h"
 #include "UpdateList.h"
 
 namespace {
@@ -66,8 +67,8 @@ bool ddShapeInstance_updateVertexList(_ddShapeInstance* instance, _ddMatrix matr
   ddShapeInstance_recalcFillInverses(instance, matrix);
   if (code == ddMatrixMoved) {
     // Only the translation differs: the edges move, their slopes stay.
-    ddEdgeList_displace(instance->edgeList, matrix.dx - instance->lastMatrix.dx, matrix.dy - instance->lastMatrix.dy,
-                        &instance->bounds);
+    ddEdgeList_displace(instance->edgeList, wrap32(int64_t{matrix.dx} - instance->lastMatrix.dx),
+                        wrap32(int64_t{matrix.dy} - instance->lastMatrix.dy), &instance->bounds);
   } else {
     dd_destroyEdgeList(instance->edgeList);
     instance->bounds = ddInvalidRect;
