@@ -105,6 +105,27 @@ TEST_F(RasteriserTest, LaterPathGroupsLieInFront) {
   EXPECT_EQ(ddImage_getPixel(image.get(), 2, 0), 0u);
 }
 
+TEST_F(RasteriserTest, TheLastOfManyPathGroupsLiesInFront) {
+  // Forty groups, each a square of its own colour one unit further right:
+  // the last one shows, and the one under it only where the last is not.
+  _ddShape* shape = dd_newShape(io_);
+  shapes_.push_back(shape);
+  constexpr int kGroups = 40;
+  for (int i = 0; i < kGroups; ++i) {
+    ddShape_addFill(shape, dd_newSolidFill(ddColor_make(static_cast<uint32_t>(i), 0, 0, 255)));
+    if (i > 0) ddShape_newPath(shape);
+    ddShape_setLeftFill(shape, i, 0);
+    ddShape_setRightFill(shape, i, 1);
+    ddShape_moveTo(shape, i * 1024, 0);
+    for (auto [x, y] : {std::pair{i * 1024 + 2048, 0}, {i * 1024 + 2048, 1024}, {i * 1024, 1024}, {i * 1024, 0}})
+      ddShape_lineTo(shape, x, y);
+  }
+  PlayerImage image = newClearedImage(kGroups + 1, 1);
+  drawInstance(instanceOf(shape), image.get(), ddIdentityMatrix);
+  for (int x = 1; x <= kGroups; ++x)
+    EXPECT_EQ(ddColor_red(ddImage_getPixel(image.get(), x, 0)), static_cast<uint32_t>(std::min(x, kGroups - 1))) << x;
+}
+
 TEST_F(RasteriserTest, GroupEndingOnAPixelBorderLeavesTheNextPixelEmpty) {
   // Two squares side by side in separate groups: the first one's right edge
   // lies on a pixel border inside the instance's bounds, and the pixel

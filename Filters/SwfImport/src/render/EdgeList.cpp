@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Color.h"
 #include "FixedMath.h"
@@ -182,6 +183,25 @@ void flattenCurve(builderState* state, int32_t x0, int32_t y0, int32_t cx, int32
     return;
   }
   ddEdgeList_addEdge(state, state->x, state->y, x1, y1, memoryIO);
+}
+
+// Calls step on every list of the chain from its last to its first: later
+// path groups lie in front, and drawing runs front to back. The chain's
+// length comes from the movie's records, so the walk keeps its places in
+// an array rather than on the call stack.
+template <typename Step>
+void forEachBackToFront(_ddEdgeList* list, Step step) {
+  _ddEdgeList* nearby[32];
+  std::vector<_ddEdgeList*> more;
+  int n = 0;
+  for (; list != nullptr; list = list->next) {
+    if (n < 32)
+      nearby[n] = list;
+    else
+      more.push_back(list);
+    ++n;
+  }
+  for (int i = n - 1; i >= 0; --i) step(i < 32 ? nearby[i] : more[static_cast<size_t>(i - 32)]);
 }
 
 }  // namespace
@@ -384,43 +404,43 @@ void ddEdgeList_reset(_ddEdgeList* list) {
   }
 }
 
-void ddEdgeList_renderScanline(_ddEdgeList* list, int row, int32_t left, int32_t right, _ddImage* image,
+void ddEdgeList_renderScanline(_ddEdgeList* chain, int row, int32_t left, int32_t right, _ddImage* image,
                                const uint8_t* mask, _ddCXform cxform, uint32_t* scanlineBuffer) {
-  if (list == nullptr) return;
-  ddEdgeList_renderScanline(list->next, row, left, right, image, mask, cxform, scanlineBuffer);
   const ddColumnWindow w = columnWindow(left, right, image);
-  _ddFillInstance* touched = coverRow(list, row, left, right, w);
-  std::memset(scanlineBuffer, 0, ddMaxColumns * sizeof(uint32_t));
-  int first = ddMaxColumns, end = -1;
-  while (touched != nullptr) {
-    _ddFillInstance* fill = touched;
-    touched = fill->nextTouched;
-    if (fill->first < fill->end) {
-      if (mask != nullptr)
-        for (int c = fill->first; c < fill->end; ++c) fill->coverage[c] = maskedCoverage(fill->coverage[c], mask[c]);
-      if (ddRasterMethod raster = ddFillInstance_getRasterMethod(fill)) raster(scanlineBuffer, fill, row, cxform);
-      first = std::min(first, fill->first);
-      end = std::max(end, fill->end);
+  forEachBackToFront(chain, [&](_ddEdgeList* list) {
+    _ddFillInstance* touched = coverRow(list, row, left, right, w);
+    std::memset(scanlineBuffer, 0, ddMaxColumns * sizeof(uint32_t));
+    int first = ddMaxColumns, end = -1;
+    while (touched != nullptr) {
+      _ddFillInstance* fill = touched;
+      touched = fill->nextTouched;
+      if (fill->first < fill->end) {
+        if (mask != nullptr)
+          for (int c = fill->first; c < fill->end; ++c) fill->coverage[c] = maskedCoverage(fill->coverage[c], mask[c]);
+        if (ddRasterMethod raster = ddFillInstance_getRasterMethod(fill)) raster(scanlineBuffer, fill, row, cxform);
+        first = std::min(first, fill->first);
+        end = std::max(end, fill->end);
+      }
+      finishFill(fill, image->width);
     }
-    finishFill(fill, image->width);
-  }
-  if (first < end) ddImage_compositeTempBuffer(image, scanlineBuffer, row, first, end);
+    if (first < end) ddImage_compositeTempBuffer(image, scanlineBuffer, row, first, end);
+  });
 }
 
-void ddEdgeList_renderMaskBuffer(_ddEdgeList* list, int row, int32_t left, int32_t right, _ddImage* image,
+void ddEdgeList_renderMaskBuffer(_ddEdgeList* chain, int row, int32_t left, int32_t right, _ddImage* image,
                                  uint8_t* maskBuffer) {
-  if (list == nullptr) return;
-  ddEdgeList_renderMaskBuffer(list->next, row, left, right, image, maskBuffer);
   const ddColumnWindow w = columnWindow(left, right, image);
-  _ddFillInstance* touched = coverRow(list, row, left, right, w);
-  while (touched != nullptr) {
-    _ddFillInstance* fill = touched;
-    touched = fill->nextTouched;
-    // A mask pixel takes its shape's weight there, as a drawn pixel would.
-    for (int c = fill->first; c < fill->end; ++c)
-      maskBuffer[c] = static_cast<uint8_t>(std::min(255u, maskBuffer[c] + weightOf(fill->coverage[c])));
-    finishFill(fill, image->width);
-  }
+  forEachBackToFront(chain, [&](_ddEdgeList* list) {
+    _ddFillInstance* touched = coverRow(list, row, left, right, w);
+    while (touched != nullptr) {
+      _ddFillInstance* fill = touched;
+      touched = fill->nextTouched;
+      // A mask pixel takes its shape's weight there, as a drawn pixel would.
+      for (int c = fill->first; c < fill->end; ++c)
+        maskBuffer[c] = static_cast<uint8_t>(std::min(255u, maskBuffer[c] + weightOf(fill->coverage[c])));
+      finishFill(fill, image->width);
+    }
+  });
 }
 
 void ddEdgeList_renderMaskedScanline(_ddEdgeList* list, _ddEdgeList* maskList, int row, int32_t left, int32_t right,
@@ -431,31 +451,33 @@ void ddEdgeList_renderMaskedScanline(_ddEdgeList* list, _ddEdgeList* maskList, i
   ddEdgeList_renderScanline(list, row, left, right, image, maskBuffer, cxform, scanlineBuffer);
 }
 
-void ddEdgeList_strokeEdges(_ddEdgeList* list, _ddImage* image, _ddMatrix matrix, _ddCXform cxform, _ddRect clip) {
-  if (list == nullptr) return;
-  ddEdgeList_strokeEdges(list->next, image, matrix, cxform, clip);
-  if (!ddRect_intersectsRect(list->bounds, clip)) return;
-  for (int i = 0; i < list->nEdges; ++i) {
-    const _ddEdge& e = list->edges[i];
-    if (e.lineWidth == 0) continue;
-    ddEdge_stroke(&e, image, ddCXform_apply(cxform, ddColor_premultiply(e.lineColour)), clip);
-  }
+void ddEdgeList_strokeEdges(_ddEdgeList* chain, _ddImage* image, _ddMatrix matrix, _ddCXform cxform, _ddRect clip) {
+  forEachBackToFront(chain, [&](_ddEdgeList* list) {
+    if (!ddRect_intersectsRect(list->bounds, clip)) return;
+    for (int i = 0; i < list->nEdges; ++i) {
+      const _ddEdge& e = list->edges[i];
+      if (e.lineWidth != 0)
+        ddEdge_stroke(&e, image, ddCXform_apply(cxform, ddColor_premultiply(e.lineColour)), clip);
+    }
+  });
 }
 
-bool ddEdgeList_hitTest(const _ddEdgeList* list, int32_t x, int32_t y) {
-  if (list == nullptr) return false;
-  if (ddEdgeList_hitTest(list->next, x, y)) return true;
-  if (!ddRect_containsPoint(list->bounds, x, y)) return false;
-  const _ddEdge* nearest = nullptr;
-  int64_t nearestX = -1;
-  for (int i = 0; i < list->nEdges && list->sorted[i]->y0 <= y; ++i) {
-    const _ddEdge* e = list->sorted[i];
-    if (y >= e->y1) continue;
-    const int64_t ex = e->x0 + (int64_t{y} - e->y0) * (int64_t{e->x1} - e->x0) / (int64_t{e->y1} - e->y0);
-    if (ex >= 0 && ex < x && ex > nearestX) {
-      nearest = e;
-      nearestX = ex;
+bool ddEdgeList_hitTest(const _ddEdgeList* chain, int32_t x, int32_t y) {
+  // Any path group's hit is a hit, so the groups go in chain order.
+  for (const _ddEdgeList* list = chain; list != nullptr; list = list->next) {
+    if (!ddRect_containsPoint(list->bounds, x, y)) continue;
+    const _ddEdge* nearest = nullptr;
+    int64_t nearestX = -1;
+    for (int i = 0; i < list->nEdges && list->sorted[i]->y0 <= y; ++i) {
+      const _ddEdge* e = list->sorted[i];
+      if (y >= e->y1) continue;
+      const int64_t ex = e->x0 + (int64_t{y} - e->y0) * (int64_t{e->x1} - e->x0) / (int64_t{e->y1} - e->y0);
+      if (ex >= 0 && ex < x && ex > nearestX) {
+        nearest = e;
+        nearestX = ex;
+      }
     }
+    if (nearest != nullptr && rightFillOf(nearest, list->sidesSwapped) != nullptr) return true;
   }
-  return nearest != nullptr && rightFillOf(nearest, list->sidesSwapped) != nullptr;
+  return false;
 }
