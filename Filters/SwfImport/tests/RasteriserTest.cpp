@@ -297,6 +297,11 @@ TEST_F(RasteriserTest, StrokesStayInsideTheClip) {
   PlayerImage back = newClearedImage(6, 3);
   drawInstance(instanceOf(leftwards), back.get(), ddIdentityMatrix, dd_makeRect(1024, 4096, 0, 3072));
   EXPECT_EQ(alphaMap(back.get()), map);
+
+  // A clip without width holds nothing to draw into.
+  PlayerImage none = newClearedImage(6, 3);
+  drawInstance(instanceOf(leftwards), none.get(), ddIdentityMatrix, dd_makeRect(0, 0, 0, 3072));
+  EXPECT_EQ(alphaMap(none.get()), (Map{"......", "......", "......"}));
 }
 
 TEST_F(RasteriserTest, SteepStrokeSplitsBetweenNeighbouringColumns) {

@@ -1,7 +1,8 @@
 // The rasteriser's fuzz inputs replayed: its seeds and the inputs its runs
 // found (a stroke starting on the clip's right side, a move across the
 // whole coordinate range, a steep stroke whose start clipping took it past
-// the clip), each drawn within its clip rectangle.
+// the clip, a stroke in a clip without width), each drawn within its clip
+// rectangle.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(ShapeBytes, FuzzInputsDrawOnlyInsideTheirClip) {
     EXPECT_TRUE(drawShapeBytes(bytes.data(), bytes.size())) << entry.path().filename();
     ++inputs;
   }
-  EXPECT_GE(inputs, 6);
+  EXPECT_GE(inputs, 7);
   EXPECT_TRUE(drawShapeBytes(nullptr, 0)) << "too short for the header";
 }
 

@@ -287,6 +287,9 @@ bool outsideClip(int64_t sx, int64_t sy, int64_t ex, int64_t ey, _ddRect clip) {
 }  // namespace
 
 void ddEdge_stroke(const _ddEdge* e, _ddImage* image, uint32_t colour, _ddRect clip) {
+  // A clip without width or height holds no pixel; the start clipping
+  // below would put the start on its (exclusive) far side.
+  if (ddRect_isEmpty(clip) || clip.left >= clip.right || clip.top >= clip.bottom) return;
   int64_t sx = e->reversed ? e->x1 : e->x0, sy = e->reversed ? e->y1 : e->y0;
   const int64_t ex = e->reversed ? e->x0 : e->x1, ey = e->reversed ? e->y0 : e->y1;
   if (outsideClip(sx, sy, ex, ey, clip)) return;
