@@ -32,9 +32,9 @@ struct _ddEdge {
   _ddEdge* prev;
 };
 
-// An edge between two points, in the order the shape gave them; a
-// horizontal edge is made one unit high. fillA and fillB as in the
-// rasteriser's rule (see EdgeList.h).
+// The geometry of an edge between two points given in the shape's order:
+// stored top-down (reversed when given bottom-up), a horizontal edge made
+// one unit high. Fills and line style are the builder's to set.
 _ddEdge dd_makeEdge(int32_t xa, int32_t ya, int32_t xb, int32_t yb);
 // Recomputes initX and initY from the end points and slopes.
 void ddEdge_setStart(_ddEdge* edge);

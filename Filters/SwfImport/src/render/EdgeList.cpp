@@ -157,8 +157,6 @@ uint32_t maskedCoverage(uint32_t word, uint8_t m) {
   return static_cast<uint32_t>((uint64_t{word & kFullPixel} * m) / 255);
 }
 
-uint32_t weightOf(uint32_t word) { return (word >> 12) & 255; }
-
 // Halving stops at this depth: 2^12 edges per curve follow any curve
 // within an image to well under a pixel (a piece of a curve 16384 pixels
 // long is four pixels long), and a damaged movie's curves across the whole
@@ -437,7 +435,7 @@ void ddEdgeList_renderMaskBuffer(_ddEdgeList* chain, int row, int32_t left, int3
       touched = fill->nextTouched;
       // A mask pixel takes its shape's weight there, as a drawn pixel would.
       for (int c = fill->first; c < fill->end; ++c)
-        maskBuffer[c] = static_cast<uint8_t>(std::min(255u, maskBuffer[c] + weightOf(fill->coverage[c])));
+        maskBuffer[c] = static_cast<uint8_t>(std::min(255u, maskBuffer[c] + ddCoverage_weight(fill->coverage[c])));
       finishFill(fill, image->width);
     }
   });
