@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFF0000FF;
-constexpr uint32_t kGreen = 0x00FF00FF;
-constexpr uint32_t kBlue = 0x0000FFFF;
 constexpr uint32_t kFull = 0xFFFFF;
 
 uint32_t weightWord(uint32_t w) { return w << 12; }

@@ -2,9 +2,15 @@
 // their holder.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "render/Image.h"
+
+// Opaque colour words the tests draw with.
+inline constexpr uint32_t kRed = 0xFF0000FF;
+inline constexpr uint32_t kGreen = 0x00FF00FF;
+inline constexpr uint32_t kBlue = 0x0000FFFF;
 
 struct PlayerImageDeleter {
   void operator()(_ddImage* image) const;

@@ -53,6 +53,10 @@ struct _ddFillInstance {
   _MemoryIO* memoryIO;
 };
 
+// A pixel's weight (0 to 255) in its coverage word: bits 12 to 19, the
+// word counting modulo 2^20.
+inline constexpr uint32_t ddCoverage_weight(uint32_t word) { return (word >> 12) & 255; }
+
 // Writes the columns [first, end) of the fill instance's row into the
 // scanline buffer.
 using ddRasterMethod = void (*)(uint32_t* scanlineBuffer, _ddFillInstance* fill, int row, _ddCXform cxform);

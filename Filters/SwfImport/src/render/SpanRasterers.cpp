@@ -10,7 +10,7 @@
 
 namespace {
 
-uint32_t weightAt(const _ddFillInstance* fill, int column) { return (fill->coverage[column] >> 12) & 255; }
+uint32_t weightAt(const _ddFillInstance* fill, int column) { return ddCoverage_weight(fill->coverage[column]); }
 
 // The colour put (weight 255) or added (other weights) at one column.
 void putOrAdd(uint32_t* pixel, uint32_t colour, uint32_t w) {
