@@ -364,7 +364,8 @@ int CStringIndex::addEntryAsWords(const CXString& text, int recordID) {
 int CStringIndex::holdWord(const unsigned char* key, u32 length, int recordID) {
   if (!m_heldByFile) {
     CInterfacePtr<IHeldBackWrites> file;
-    m_heldByFile = m_manager && !comFailed(m_manager->QueryInterface(IID_IHeldBackWrites, reinterpret_cast<void**>(&file))) &&
+    m_heldByFile = m_manager &&
+                   !comFailed(m_manager->QueryInterface(IID_IHeldBackWrites, reinterpret_cast<void**>(&file))) &&
                    !comFailed(file->holdUntilUnlock(this));
     if (!m_heldByFile) return changeEntry(key, length, recordID, 1);
   }

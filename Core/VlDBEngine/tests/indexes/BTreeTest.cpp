@@ -300,7 +300,9 @@ std::vector<tKVStr> ascendingBatch(std::vector<tTreeRow> rows) {
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   std::vector<tKVStr> batch;
-  for (const tTreeRow& row : rows) batch.push_back(buildKVStr(bytesOf(row.first), unsigned(row.first.size()), row.second));
+  for (const tTreeRow& row : rows) {
+    batch.push_back(buildKVStr(bytesOf(row.first), unsigned(row.first.size()), row.second));
+  }
   return batch;
 }
 
