@@ -309,15 +309,17 @@ class StringIndexHeldWordsTest : public StringIndexTest {
     ASSERT_EQ(1, file->writeUnlock(1, __FILE__, __LINE__)) << takeError();
     ASSERT_EQ(1, file->writeLock());
   }
-  // Words of many records, added one record at a time, and the same
-  // records' entries as one add each would leave them, in key order.
+  // The text of record `id`: a few words, each shared by many records.
   static const char* wordsOf(int id) {
     static const char* const kTexts[] = {"amber birch", "cedar dune ember", "birch fjord", "amber"};
     return kTexts[id % 4];
   }
+  // Adds the words of the records `first` to `last`, a record at a time.
   void addWords(IStringIndex* index, int first, int last) {
     for (int id = first; id <= last; ++id) ASSERT_EQ(kcomSuccess, index->addEntryAsWords(CXString(wordsOf(id)), id));
   }
+  // A new index of the same records' entries (but those of `except`), each
+  // added on its own: whole-value adds are never held back.
   tIndex addedOneByOne(int first, int last, int except = 0) {
     tIndex reference = newIndex();
     for (int id = first; id <= last; ++id) {
