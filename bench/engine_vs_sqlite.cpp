@@ -576,9 +576,10 @@ void runEngine(const tWork& work, const std::filesystem::path& folder) {
   // Durable single adds: a commit per add. What the finalizer writes of
   // these adds after the time ends counts with the close; the share of the
   // commits is what matters.
-  const double before = bytesWritten();
+  const double before = bytesWritten(), readBeforeDurable = bytesRead();
   emit("durable", timed([&] { engine.add(records, bulk, bulk + size_t(work.durable), 1); }) * 1000 / work.durable);
   emit("durableKB", (bytesWritten() - before) / 1024 / work.durable);
+  emit("durableReadKB", (bytesRead() - readBeforeDurable) / 1024 / work.durable);
 
   found = nullptr;
   all = nullptr;
@@ -629,9 +630,10 @@ void runSqlite(const tWork& work, const std::filesystem::path& folder) {
   check(sorted == work.records, "ORDER BY number lost records");
 
   sqlite.synchronous("FULL");
-  const double before = bytesWritten();
+  const double before = bytesWritten(), readBeforeDurable = bytesRead();
   emit("durable", timed([&] { sqlite.add(records, bulk, bulk + size_t(work.durable), 1); }) * 1000 / work.durable);
   emit("durableKB", (bytesWritten() - before) / 1024 / work.durable);
+  emit("durableReadKB", (bytesRead() - readBeforeDurable) / 1024 / work.durable);
   sqlite.checkpoint();
   emit("fileMB", fileMB(path));
 
@@ -717,6 +719,7 @@ const tRow kRows[] = {
     {"sortNumber", "sort all IDs by integer (ms)", "ms", "time"},
     {"durable", "durable single add, WAL FULL (ms)", "ms", "time"},
     {"durableKB", "bytes written per durable add (KB)", "KB", "bytes"},
+    {"durableReadKB", "bytes read per durable add (KB)", "KB", "bytes"},
     {"fileMB", "file after close / after checkpoint (MB)", "MB", "size"},
     {"create", "journaled catalog create + open + close (ms)", "ms", "time"},
     {"resident", "process peak resident (MB)", "MB", "memory"},

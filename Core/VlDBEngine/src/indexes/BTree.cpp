@@ -1201,6 +1201,68 @@ class CTree {
     return insertIntoLeaf(last.node, kv, nullptr);
   }
 
+  // Adds the first of the ascending `kvs` (`count` of them) unless it is
+  // present, and with it those that follow it into the same leaf: the ones
+  // below the entry that it goes before there, or all at the tree's end.
+  // Those that fit go in one rewrite of the leaf and one change of the
+  // counts above it; *taken: how many were dealt with, at least one.
+  int addRun(const tKVStr* kvs, size_t count, size_t* taken) {
+    *taken = 1;
+    if (!m_t.rootNode) return addFirst(kvs[0]);
+    tEntrySpec at;
+    int equal = 0;
+    if (!searchGreaterEqual(kvs[0], kPageAccessWrite, &at, &equal)) return 0;
+    if (equal) return 1;
+    // No entry of the tree lies between the place and the entry at it: the
+    // run cannot meet one that is present. A new first entry changes the
+    // leaf's separator, so it goes on its own.
+    const int atTreeEnd = at.place.end == at.place.offset;
+    size_t run = 1;
+    while (at.place.ordinal > 0 && run < count && (atTreeEnd || compareKVStr(kvs[run], at.key) < 0)) ++run;
+    if (run > 1) {
+      if (!mergeIntoLeaf(at, kvs, run, taken)) return 0;
+      if (*taken) return 1;
+      *taken = 1;
+    }
+    return insertIntoLeaf(at.node, kvs[0], &at);
+  }
+
+  // Puts as many of the `run` KVStrs as the leaf of `at` has room for at
+  // its place, in order, as that many inserts would leave its bytes;
+  // *taken: how many, 0 when it has room for none. REQUIRES: the place is
+  // not the leaf's first; the KVStrs ascend and go there.
+  int mergeIntoLeaf(const tEntrySpec& at, const tKVStr* kvs, size_t run, size_t* taken) {
+    *taken = 0;
+    CNode node;
+    if (!takeNode(at.node, kPageAccessWrite, &node)) return 0;
+    const tLeafPlace& place = at.place;
+    const int hasAfter = place.end > place.offset;
+    const unsigned kept = node.used() - (place.end - place.offset);
+    // The room as insertIntoLeaf asks it before each one; the entry after
+    // the place is compressed against the last of them.
+    unsigned char encoded[kNodeSize + 2 * (kLeafEntryHead + kMaxKVStr)];
+    unsigned length = 0, afterLength = place.end - place.offset;
+    size_t fit = 0;
+    for (; fit < run && kvs[fit].length + kLeafSlack <= kNodeSize - std::min(kept + length + afterLength, kNodeSize);
+         ++fit) {
+      const unsigned shared = fit ? sharedPrefix(kvs[fit - 1], kvs[fit]) : place.sharedBefore;
+      length += encodeEntry(encoded + length, 0, tEntryValue{&kvs[fit], shared});
+      if (hasAfter) afterLength = kLeafEntryHead + at.key.length - sharedPrefix(kvs[fit], at.key);
+    }
+    if (fit == 0) return 1;
+    if (hasAfter) length += encodeEntry(encoded + length, 0, tEntryValue{&at.key, sharedPrefix(kvs[fit - 1], at.key)});
+    unsigned char* const data = node.data();
+    const unsigned used = node.used();
+    if (kept + length > kNodeSize) return damage();
+    // The node's directory does not follow; the path's inner nodes stay.
+    node.dropDirectory();
+    memmove(data + place.offset + length, data + place.end, used - place.end);
+    memcpy(data + place.offset, encoded, length);
+    put16(data + kUsed, kept + length);
+    *taken = fit;
+    return changeTreeEntryCount(at.node, unsigned(fit)) && writeHeader() ? 1 : damage();
+  }
+
   // Inserts `kv` into `leaf`, where it belongs (where the search `found`
   // placed it in the leaf, when not null), splitting nodes as needed.
   int insertIntoLeaf(unsigned leaf, const tKVStr& kv, const tEntrySpec* found) {
@@ -1867,6 +1929,19 @@ int dbtAddBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyL
   if (existed) *existed = existedHere;
   if (position) *position = positionHere;
   return ok;
+}
+
+int dbtAddAscendingEntries(dbtBTree5Rec* tree, const tKVStr* kvs, size_t count) {
+  for (size_t i = 1; i < count; ++i) {
+    if (compareKVStr(kvs[i - 1], kvs[i]) >= 0) return uerNoError(kdbeErrOutOfRange);
+  }
+  CTree access(tree);
+  for (size_t i = 0; i < count;) {
+    size_t taken = 0;
+    if (!access.addRun(kvs + i, count - i, &taken)) return 0;
+    i += taken;
+  }
+  return 1;
 }
 
 int dbtAddBTreeEntryCharPtr(dbtBTree5Rec* tree, const unsigned short* key, unsigned length, int recordID, int* existed,

@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "indexes/BTreeKVStr.h"
 #include "storage/CCachePage.h"
 #include "CStdSet.h"
 #include "CStdVector.h"
@@ -71,6 +72,11 @@ int dbtFindBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned key
 // is left alone with *existed 1.
 int dbtAddBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLength, int recordID, int* existed,
                      int* position);
+// Inserts the KVStrs (BTreeKVStr.h), which must ascend strictly (else
+// 8010 before any change), passing over those present: those that go into
+// one leaf one after another, as a word's new records do, in one change of
+// the leaf and of the counts above it. Entries added before a failure stay.
+int dbtAddAscendingEntries(dbtBTree5Rec* tree, const tKVStr* kvs, size_t count);
 // As dbtAddBTreeEntry with a key of UTF-16 characters, stored as big-endian
 // byte pairs; characters after the 48th are dropped.
 int dbtAddBTreeEntryCharPtr(dbtBTree5Rec* tree, const unsigned short* key, unsigned length, int recordID, int* existed,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "indexes/BTreeIndexIterator.h"
 #include "indexes/BTreeKeyIndex.h"
@@ -89,6 +90,19 @@ CStringIndex::~CStringIndex() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 void CStringIndex::OnFinalRelease() {
   if (m_removeOnRelease && !m_removed && m_manager) remove();
+  if (m_heldByFile) {
+    // Released inside the write session: what it holds goes into the pages
+    // now, which the session commits.
+    {
+      CCthLockGuard<CCommonSimpleLock> guard(m_lock);
+      if (guard.locked()) addHeldWords();
+    }
+    CInterfacePtr<IHeldBackWrites> file;
+    if (m_manager && !comFailed(m_manager->QueryInterface(IID_IHeldBackWrites, reinterpret_cast<void**>(&file)))) {
+      file->forget(this);
+    }
+    m_heldByFile = 0;
+  }
   m_definedValues = nullptr;
   unbind();
   COrvanTarget::OnFinalRelease();
@@ -115,6 +129,7 @@ int CStringIndex::loadSortMap() {
 
 int CStringIndex::initialWrite() {
   if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
+  dropHeldWords();
   // create and reset open the emptied list again in initialRead.
   if (m_definedValues) {
     if (comFailed(m_definedValues->removeAllIDs())) return 0;
@@ -126,6 +141,7 @@ int CStringIndex::initialWrite() {
 int CStringIndex::initialRead() {
   CInterfacePtr<IFileCache> cache;
   if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
+  dropHeldWords();
   if (!bindTree() || !dbtInitialRead(&m_tree, nodeNumbers()) || !loadSortMap()) return 0;
   if (comFailed(m_manager->QueryInterface(IID_IFileCache, reinterpret_cast<void**>(&cache)))) {
     return uerNoError(kdbeErrNoInterface);
@@ -158,7 +174,10 @@ int CStringIndex::dropDefinedValues() {
   return removed;
 }
 
-int CStringIndex::onRemove() { return dropDefinedValues(); }
+int CStringIndex::onRemove() {
+  dropHeldWords();
+  return dropDefinedValues();
+}
 
 int CStringIndex::removeOnRelease() {
   m_removeOnRelease = 1;
@@ -187,7 +206,7 @@ u32 CStringIndex::keyOf(const CXString& text, unsigned char* key, int emptyHasOw
 
 int CStringIndex::getKey(int position, CXString* key) {
   tBTreeEntry entry;
-  if (!requireTree() || !dbtGetIndEntry(&m_tree, position, &entry)) return 0;
+  if (!requireTree() || !addHeldWords() || !dbtGetIndEntry(&m_tree, position, &entry)) return 0;
   mapKeyToIsoStr(entry.key, entry.keyLength, key);
   return 1;
 }
@@ -222,7 +241,7 @@ template <class Operation>
 int CStringIndex::locked(Operation operation) {
   if (!requireTree()) return 0;
   CCthLockGuard<CCommonSimpleLock> guard(m_lock);
-  return guard.locked() && operation();
+  return guard.locked() && addHeldWords() && operation();
 }
 
 int CStringIndex::getCount(int* count) {
@@ -334,12 +353,63 @@ int CStringIndex::eachDistinctWord(const CXString& text, Visit visit) {
 }
 
 int CStringIndex::addEntryAsWords(const CXString& text, int recordID) {
-  return locked([&] {
-    return eachDistinctWord(text, [&](const u16* word, u32 length) {
-      unsigned char key[kKeyBytes];
-      return changeEntry(key, mapIsoStrToKey(word, length, key, kKeyBytes), recordID, 1);
-    });
-  });
+  if (!requireTree()) return 0;
+  CCthLockGuard<CCommonSimpleLock> guard(m_lock);
+  return guard.locked() && eachDistinctWord(text, [&](const u16* word, u32 length) {
+           unsigned char key[kKeyBytes];
+           return holdWord(key, mapIsoStrToKey(word, length, key, kKeyBytes), recordID);
+         });
+}
+
+int CStringIndex::holdWord(const unsigned char* key, u32 length, int recordID) {
+  if (!m_heldByFile) {
+    CInterfacePtr<IHeldBackWrites> file;
+    m_heldByFile = m_manager &&
+                   !comFailed(m_manager->QueryInterface(IID_IHeldBackWrites, reinterpret_cast<void**>(&file))) &&
+                   !comFailed(file->holdUntilUnlock(this));
+    if (!m_heldByFile) return changeEntry(key, length, recordID, 1);
+  }
+  // The tree keeps a key's first bytes only.
+  const std::string kept(reinterpret_cast<const char*>(key), std::min<u32>(length, kBTreeMaxKeyLength));
+  m_heldWords[kept].push_back(unsigned(recordID));
+  return ++m_heldCount < kMostHeldWords || addHeldWords();
+}
+
+int CStringIndex::addHeldWords() {
+  if (m_heldWords.empty()) return 1;
+  // Keys order as their bytes, unsigned, a prefix first; each key's records
+  // mostly come in ascending order already.
+  std::vector<std::pair<const std::string, std::vector<unsigned>>*> keys;
+  keys.reserve(m_heldWords.size());
+  for (auto& held : m_heldWords) keys.push_back(&held);
+  std::sort(keys.begin(), keys.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  std::vector<tKVStr> sorted;
+  sorted.reserve(m_heldCount);
+  for (auto* held : keys) {
+    std::vector<unsigned>& ids = held->second;
+    if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(held->first.data());
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (i == 0 || ids[i] != ids[i - 1]) sorted.push_back(buildKVStr(bytes, unsigned(held->first.size()), ids[i]));
+    }
+  }
+  dropHeldWords();
+  return dbtAddAscendingEntries(&m_tree, sorted.data(), sorted.size());
+}
+
+void CStringIndex::dropHeldWords() {
+  m_heldWords.clear();
+  m_heldCount = 0;
+}
+
+int CStringIndex::writeHeldBack() {
+  m_heldByFile = 0;
+  if (m_removed) {
+    dropHeldWords();
+    return 1;
+  }
+  CCthLockGuard<CCommonSimpleLock> guard(m_lock);
+  return guard.locked() && addHeldWords();
 }
 
 int CStringIndex::deleteEntryAsWords(const CXString& text, int recordID) {
@@ -441,7 +511,11 @@ int CStringIndex::copyFrom(IStringIndex* source) {
   u32 language = 0;
   unsigned sourceVersion = 0, minor = 0;
   int sourceSwapped = 0;
-  if (!requireTree() || !dropDefinedValues()) return 0;
+  // The source's words held back go into its pages, read below; this
+  // index's own give way to the copy.
+  int sourceCount = 0;
+  if (!requireTree() || comFailed(source->getCount(&sourceCount)) || !dropDefinedValues()) return 0;
+  dropHeldWords();
   m_definedValuesFile = -1;
   if (comFailed(source->getLanguage(&language))) return 0;
   if (language != m_language) {

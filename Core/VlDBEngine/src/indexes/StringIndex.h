@@ -7,6 +7,13 @@
 // byte offsets below. Optionally it keeps, in a second logical file, the
 // stored ID list of the records that have a value (FileIDList.h).
 //
+// The words of texts that the physical file's writer adds are held back in
+// memory until its write lock goes (IHeldBackWrites.h) and then added in
+// key order, each word's new records as one run: a commit of many records
+// walks the tree once a run where one add a word walked it for each. Every
+// other entry operation adds them first, so what it finds is as if they
+// had been added one by one; a failure to add them shows at the unlock.
+//
 // The entry operations take the index's own lock and fail with 8018 on a
 // removed index; getKey, compareKeys, the defined-values operations and
 // the file operations (open, create, reset, copyFrom) take none, their
@@ -19,6 +26,10 @@
 #ifndef STRING_INDEX_H
 #define STRING_INDEX_H
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "indexes/BTree.h"
 #include "storage/CAbstractFile.h"
 #include "COrvanObjectFactory.h"
@@ -29,6 +40,7 @@
 #include "indexes/IEqualRunIndex.h"
 #include "indexes/IIndexRecordIDs.h"
 #include "indexes/StringIndexKeys.h"
+#include "storage/IHeldBackWrites.h"
 
 class CXString;
 
@@ -36,7 +48,7 @@ class CXString;
 inline constexpr _GUID CLSID_CStringIndex = {
     0xBE8A3439, 0x3900, 0x11D2, {0x8C, 0xB1, 0x00, 0x00, 0xC0, 0x00, 0xCD, 0xD3}};
 
-class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIndexKeys {
+class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIndexKeys, public CHeldBackWrite {
   ORVAN_DECLARE_INTERFACE_MAP()
   ORVAN_DECLARE_CREATABLE(CStringIndex)
  public:
@@ -104,6 +116,9 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   int getLanguage(u32* language);
   int checkConsistency();
 
+  // Adds the words held back (IHeldBackWrites.h).
+  int writeHeldBack() override;
+
   // ---- The defined-values list
 
   int valueDefined(int recordID);
@@ -131,7 +146,8 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   int loadSortMap();
   // 8018 on a removed index, 8020 on one not yet opened or created.
   int requireTree();
-  // Runs `operation` under the lock on an index that requireTree accepts.
+  // Runs `operation` under the lock on an index that requireTree accepts,
+  // with the words held back added first.
   template <class Operation>
   int locked(Operation operation);
   // The key of the first 256 characters; the empty text's is 512 bytes of
@@ -153,6 +169,20 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   int dropDefinedValues();
   int copyPages(ILogicalFile* source, int sourceSwapped, unsigned sourceVersion);
 
+  // Holds (key, recordID) back when the caller is the file's writer, else
+  // adds it (lock held).
+  int holdWord(const unsigned char* key, u32 length, int recordID);
+  // Adds the words held back (lock held); lets them go unadded when the
+  // tree is about to be laid out anew, replaced or removed.
+  int addHeldWords();
+  void dropHeldWords();
+
+  // A commit's words by key, up to kMostHeldWords of them, then added.
+  static constexpr size_t kMostHeldWords = 16384;
+  std::unordered_map<std::string, std::vector<unsigned>> m_heldWords;
+  size_t m_heldCount = 0;
+  // The physical file holds this index until its writer's unlock.
+  int m_heldByFile = 0;
   CCommonSimpleLock m_lock;
   dbtBTree5Rec m_tree = {};
   u32 m_language = 0;

@@ -165,6 +165,8 @@ int CPhysicalFile::createTemp() {
 
 int CPhysicalFile::close(int markNeedsRepair) {
   if (m_closed) return 1;
+  // Their owners write into a file that is open, or drop what they hold.
+  m_heldBack.clear();
   endBackupBeforeClose();
   int result = cleanupAfterBackup();
   emptyIDListPool();

@@ -61,6 +61,7 @@
 #include "storage/CSuperPage.h"
 #include "storage/CommonLocks.h"
 #include "IDataStream.h"
+#include "storage/IHeldBackWrites.h"
 #include "IPhysicalFile.h"
 
 class CFileCache;
@@ -368,6 +369,10 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   ORVAN_BEGIN_INTERFACE_PART(IFileCache, IFileCache)
   CFILE_CACHE_OPERATIONS(CPHYSICAL_FILE_DECLARE_PART_OPERATION)
   ORVAN_END_INTERFACE_PART(IFileCache)
+  ORVAN_BEGIN_INTERFACE_PART(IHeldBackWrites, IHeldBackWrites)
+  tResultCode holdUntilUnlock(CHeldBackWrite* write) override;
+  tResultCode forget(CHeldBackWrite* write) override;
+  ORVAN_END_INTERFACE_PART(IHeldBackWrites)
   ORVAN_BEGIN_INTERFACE_PART(IInterrupt, IInterrupt)
   tResultCode checkNotInterrupted() override;
   ORVAN_END_INTERFACE_PART(IInterrupt)
@@ -395,6 +400,12 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   // Drops, unwritten, the cached pages of `lf` from `first` on: they are
   // about to leave the logical file.
   int discardCachedPagesFrom(int lf, unsigned first);
+  // As IHeldBackWrites (IHeldBackWrites.h).
+  int holdUntilUnlock(CHeldBackWrite* write);
+  int forget(CHeldBackWrite* write);
+  // Calls and forgets the held-back writes, with the recursion depth at 1;
+  // 0 (the error pending) when one failed.
+  int writeHeldBack();
   // The outermost write unlock's flush, with the recursion depth held at 1;
   // 0 (the error pending) when it failed.
   int flushAtUnlock(int success, const char* sourceFile, int line);
@@ -459,6 +470,8 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   std::atomic<pthread_t> m_writer{};
   std::atomic<int> m_hasWriter{0};
   int m_writeDepth = 0;
+  // The writer's held-back writes (IHeldBackWrites.h), in the order given.
+  std::vector<CHeldBackWrite*> m_heldBack;
   CCommonSimpleLock m_readersLock;
   std::map<pthread_t, int> m_readers;
 

@@ -3,6 +3,7 @@
 // outermost write unlock flushes or defers, and idle time catches up with
 // deferred commits and failed flushes.
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 
@@ -73,6 +74,9 @@ int CPhysicalFile::writeLock() {
 int CPhysicalFile::writeUnlock(int success, const char* sourceFile, int line) {
   if (!isWriter()) return uerNoError(kdbeErrLockFailed);
   if (!success) reportFailedWrite(sourceFile, line);
+  // What the session held back belongs to its pages before any flush or
+  // reader meets them.
+  const int heldWritten = m_writeDepth > 1 || writeHeldBack();
   if (--m_writeDepth > 0) return 1;
   int flushed = 1;
   if (m_open) {
@@ -99,7 +103,30 @@ int CPhysicalFile::writeUnlock(int success, const char* sourceFile, int line) {
   }
   // A failed flush keeps its error pending for the caller.
   const int unlocked = releaseWriteLock();
-  return unlocked && flushed;
+  return unlocked && flushed && heldWritten;
+}
+
+int CPhysicalFile::holdUntilUnlock(CHeldBackWrite* write) {
+  if (!isWriter() || m_writeDepth < 1) return 0;
+  if (std::find(m_heldBack.begin(), m_heldBack.end(), write) == m_heldBack.end()) m_heldBack.push_back(write);
+  return 1;
+}
+
+int CPhysicalFile::forget(CHeldBackWrite* write) {
+  m_heldBack.erase(std::remove(m_heldBack.begin(), m_heldBack.end(), write), m_heldBack.end());
+  return 1;
+}
+
+int CPhysicalFile::writeHeldBack() {
+  int written = 1;
+  // A write may hold back again (and a failed one must not be retried at
+  // every unlock): each goes from the list before it is called.
+  while (!m_heldBack.empty()) {
+    CHeldBackWrite* const write = m_heldBack.front();
+    m_heldBack.erase(m_heldBack.begin());
+    written = write->writeHeldBack() && written;
+  }
+  return written;
 }
 
 int CPhysicalFile::releaseWriteLock() {

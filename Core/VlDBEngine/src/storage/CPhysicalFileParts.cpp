@@ -8,11 +8,13 @@ ORVAN_INTERFACE_PART(CPhysicalFile, IID_IPhysicalFile, IPhysicalFile)
 ORVAN_INTERFACE_PART(CPhysicalFile, IID_IFileCache, IFileCache)
 ORVAN_INTERFACE_PART(CPhysicalFile, IID_IInterrupt, IInterrupt)
 ORVAN_INTERFACE_PART(CPhysicalFile, IID_ILogicalFileMgr, ILogicalFileMgr)
+ORVAN_INTERFACE_PART(CPhysicalFile, IID_IHeldBackWrites, IHeldBackWrites)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CPhysicalFile, IPhysicalFile)
 ORVAN_IMPLEMENT_IUNKNOWN(CPhysicalFile, IFileCache)
 ORVAN_IMPLEMENT_IUNKNOWN(CPhysicalFile, IInterrupt)
 ORVAN_IMPLEMENT_IUNKNOWN(CPhysicalFile, ILogicalFileMgr)
+ORVAN_IMPLEMENT_IUNKNOWN(CPhysicalFile, IHeldBackWrites)
 ORVAN_IMPLEMENT_CREATABLE(CPhysicalFile, CLSID_CPhysicalFile, "Orvan.vle.PhysicalFile.1",
                           "Velmora database engine physical file")
 
@@ -28,6 +30,8 @@ CPHYSICAL_FILE_OPERATIONS(CPHYSICAL_FILE_FORWARD_PHYSICAL)
 CFILE_CACHE_OPERATIONS(CPHYSICAL_FILE_FORWARD_CACHE)
 CLOGICAL_FILE_MGR_OPERATIONS(CPHYSICAL_FILE_FORWARD_MANAGER)
 CPHYSICAL_FILE_FORWARD(IInterrupt, checkNotInterrupted, (), ())
+CPHYSICAL_FILE_FORWARD(IHeldBackWrites, holdUntilUnlock, (CHeldBackWrite * write), (write))
+CPHYSICAL_FILE_FORWARD(IHeldBackWrites, forget, (CHeldBackWrite * write), (write))
 #undef CPHYSICAL_FILE_FORWARD_MANAGER
 #undef CPHYSICAL_FILE_FORWARD_CACHE
 #undef CPHYSICAL_FILE_FORWARD_PHYSICAL

@@ -15,6 +15,7 @@
 
 #include "indexes/BTreeTestSupport.h"
 #include "TestErrors.h"
+#include "common/VlDBEngineErrors.h"
 #include "ValueHelpers.h"
 
 namespace {
@@ -291,9 +292,109 @@ TEST_P(BTreeModelTest, AFixedRunOfChangesStoresTheSameBytes) {
   EXPECT_EQ(kDigests[GetParam()], digest);
 }
 
+// ---- Ascending runs added together
+
+// A batch for dbtAddAscendingEntries: the rows sorted, each once.
+std::vector<tKVStr> ascendingBatch(std::vector<tTreeRow> rows) {
+  for (tTreeRow& row : rows) row = TreeModel::rowOf(row.first, row.second);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<tKVStr> batch;
+  for (const tTreeRow& row : rows) {
+    batch.push_back(buildKVStr(bytesOf(row.first), unsigned(row.first.size()), row.second));
+  }
+  return batch;
+}
+
+struct tAscendingCase {
+  const char* name;
+  // The rows in the tree before, and those of each batch after them.
+  std::function<std::vector<tTreeRow>(std::mt19937&)> before;
+  std::function<std::vector<tTreeRow>(std::mt19937&, int batch)> batch;
+};
+
+std::vector<tTreeRow> wordRows(unsigned firstID, unsigned count, unsigned words) {
+  static const char* const kWords[] = {"amber", "birch", "cedar", "dune", "ember", "fjord", "grove", "heath"};
+  std::vector<tTreeRow> rows;
+  for (unsigned id = firstID; id < firstID + count; ++id) {
+    for (unsigned w = 0; w < words; ++w) rows.push_back({kWords[(id + w * 3) % 8], id});
+  }
+  return rows;
+}
+
+std::vector<tTreeRow> randomRows(std::mt19937& rng, int count) {
+  std::vector<tTreeRow> rows;
+  for (int i = 0; i < count; ++i) rows.push_back({randomKey(rng), randomID(rng)});
+  return rows;
+}
+
+const tAscendingCase kAscendingCases[] = {
+    // A word index's commits: each word's new records after its earlier
+    // ones, in the middle of the tree and at its end, filling and splitting
+    // leaves.
+    {"WordRunsOfEachCommit", [](std::mt19937&) { return wordRows(1, 300, 4); },
+     [](std::mt19937&, int batch) { return wordRows(301 + 1000 * unsigned(batch), 1000, 4); }},
+    {"IntoAnEmptyTree", [](std::mt19937&) { return std::vector<tTreeRow>(); },
+     [](std::mt19937&, int batch) { return wordRows(1 + 700 * unsigned(batch), 700, 3); }},
+    // Random keys: runs of one, runs before a leaf's first entry and after
+    // the tree's last, long shared stems.
+    {"RandomKeys", [](std::mt19937& rng) { return randomRows(rng, 2000); },
+     [](std::mt19937& rng, int) { return randomRows(rng, 1500); }},
+    // Entries present are passed over, also inside a run.
+    {"EntriesPresentAmongNewOnes", [](std::mt19937&) { return wordRows(1, 2000, 2); },
+     [](std::mt19937&, int batch) { return wordRows(1500 + 400 * unsigned(batch), 1000, 2); }},
+};
+
+// The parameter: the case of kAscendingCases times two, plus 1 for byte
+// offsets.
+class BTreeAscendingTest : public BTreeModelTest {
+ protected:
+  int nodeNumbers() const { return GetParam() % 2 ? 0 : 1; }
+  const tAscendingCase& ascendingCase() const { return kAscendingCases[GetParam() / 2]; }
+};
+
+TEST_P(BTreeAscendingTest, BatchesAgreeWithAnOrderedModel) {
+  const tAscendingCase& c = ascendingCase();
+  makeTree(nodeNumbers());
+  std::mt19937 rng(515);
+  for (const tTreeRow& row : c.before(rng)) addChecked(row.first, row.second);
+  for (int batch = 0; batch < 4 && !HasFailure(); ++batch) {
+    const std::vector<tTreeRow> rows = c.batch(rng, batch);
+    const std::vector<tKVStr> kvs = ascendingBatch(rows);
+    ASSERT_EQ(1, dbtAddAscendingEntries(tree(), kvs.data(), kvs.size())) << takeError();
+    for (const tTreeRow& row : rows) model.insert(TreeModel::rowOf(row.first, row.second));
+    checkAll(rng);
+  }
+}
+
+// A batch out of order or with a repeat is refused before it changes the
+// tree.
+TEST_P(BTreeModelTest, ABatchThatDoesNotAscendIsRefusedWhole) {
+  makeTree(GetParam());
+  for (const tTreeRow& row : wordRows(1, 200, 2)) addChecked(row.first, row.second);
+  std::vector<tKVStr> kvs = ascendingBatch(wordRows(500, 50, 2));
+  for (const bool repeat : {false, true}) {
+    std::vector<tKVStr> spoiled = kvs;
+    if (repeat) {
+      spoiled[30] = spoiled[29];
+    } else {
+      std::swap(spoiled[10], spoiled[40]);
+    }
+    EXPECT_EQ(0, dbtAddAscendingEntries(tree(), spoiled.data(), spoiled.size()));
+    EXPECT_EQ(unsigned(kdbeErrOutOfRange), takeError());
+    std::mt19937 rng(9);
+    checkAll(rng);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ReferenceForms, BTreeModelTest, testing::Values(1, 0),
                          [](const testing::TestParamInfo<int>& info) {
                            return info.param ? "NodeNumbers" : "ByteOffsets";
+                         });
+INSTANTIATE_TEST_SUITE_P(Cases, BTreeAscendingTest, testing::Range(0, int(2 * std::size(kAscendingCases))),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(kAscendingCases[info.param / 2].name) +
+                                  (info.param % 2 ? "ByteOffsets" : "NodeNumbers");
                          });
 
 // ---- Format and ordering

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -286,6 +287,134 @@ TEST_F(StringIndexTest, IteratorAndBulkRemovalWorkOnKeysAndRecordIDs) {
   ASSERT_EQ(kcomSuccess, advanced->retainAll(kept.list));
   for (const tEntry& entry : entriesOf(index)) EXPECT_LE(entry.second, 3);
   EXPECT_EQ(7, countOf(index));  // 1 and 3: odd, space, one; 2: even
+}
+
+// ---- Words held back until the writer's unlock
+
+// The fixture's thread is the catalog's writer: the words it adds wait for
+// its unlock. An index opened anew on the logical file reads only what the
+// pages hold.
+class StringIndexHeldWordsTest : public StringIndexTest {
+ protected:
+  tIndex openIndex(int lf) {
+    tIndex index;
+    CStringIndex* object = new CStringIndex(kEnglish);
+    EXPECT_EQ(kcomSuccess, object->ExternalQueryInterface(IID_IStringIndex, reinterpret_cast<void**>(&index)));
+    object->ExternalRelease();
+    EXPECT_EQ(kcomSuccess, index->open(manager, lf)) << takeError();
+    return index;
+  }
+  // The write session ends and a new one begins.
+  void unlockAndLockAgain() {
+    ASSERT_EQ(1, file->writeUnlock(1, __FILE__, __LINE__)) << takeError();
+    ASSERT_EQ(1, file->writeLock());
+  }
+  // The text of record `id`: a few words, each shared by many records.
+  static const char* wordsOf(int id) {
+    static const char* const kTexts[] = {"amber birch", "cedar dune ember", "birch fjord", "amber"};
+    return kTexts[id % 4];
+  }
+  // Adds the words of the records `first` to `last`, a record at a time.
+  void addWords(IStringIndex* index, int first, int last) {
+    for (int id = first; id <= last; ++id) ASSERT_EQ(kcomSuccess, index->addEntryAsWords(CXString(wordsOf(id)), id));
+  }
+  // A new index of the same records' entries (but those of `except`), each
+  // added on its own: whole-value adds are never held back.
+  tIndex addedOneByOne(int first, int last, int except = 0) {
+    tIndex reference = newIndex();
+    for (int id = first; id <= last; ++id) {
+      const std::string words = wordsOf(id);
+      for (size_t at = 0; at <= words.size() && id != except;) {
+        const size_t space = std::min(words.find(' ', at), words.size());
+        for (const std::string& word : {words.substr(at, space - at), std::string(space < words.size() ? " " : "")}) {
+          if (!word.empty()) {
+            EXPECT_EQ(kcomSuccess, reference->addEntry(CXString(word.c_str()), id, nullptr, nullptr));
+          }
+        }
+        at = space + 1;
+      }
+    }
+    return reference;
+  }
+  std::vector<tEntry> entriesAddedOneByOne(int first, int last) { return entriesOf(addedOneByOne(first, last)); }
+};
+
+TEST_F(StringIndexHeldWordsTest, TheUnlockWritesTheWordsOfTheSessionIntoThePages) {
+  int lf = 0;
+  tIndex index = ::newIndex(manager, kEnglish, -1, &lf);
+  addWords(index, 1, 3000);
+  EXPECT_EQ(0, countOf(openIndex(lf))) << "held back until the unlock";
+  unlockAndLockAgain();
+  const std::vector<tEntry> expected = entriesAddedOneByOne(1, 3000);
+  EXPECT_EQ(expected, entriesOf(openIndex(lf)));
+  // A second session adds after the first one's entries, and the entries
+  // already there are not added twice.
+  addWords(index, 2990, 6000);
+  unlockAndLockAgain();
+  EXPECT_EQ(entriesAddedOneByOne(1, 6000), entriesOf(openIndex(lf)));
+  EXPECT_EQ(entriesOf(openIndex(lf)), entriesOf(index));
+}
+
+// Each operation but an add of words finds the words held back in the
+// tree, as if they had been added one by one.
+TEST_F(StringIndexHeldWordsTest, EveryOtherOperationFindsTheHeldWords) {
+  tIndex index = newIndex();
+  addWords(index, 1, 8);
+  EXPECT_EQ(countOf(addedOneByOne(1, 8)), countOf(index));
+  addWords(index, 9, 12);
+  for (const char* word : {"dune", "birch", "zzz"}) {
+    int exact = 0, position = -1, referenceExact = 0, referencePosition = -1;
+    tBTreeEntry entry = {}, referenceEntry = {};
+    ASSERT_EQ(kcomSuccess, index->findLessEqual(CXString(word), &exact, &position, &entry));
+    ASSERT_EQ(kcomSuccess, addedOneByOne(1, 12)->findLessEqual(CXString(word), &referenceExact, &referencePosition,
+                                                                 &referenceEntry));
+    EXPECT_EQ(referenceExact, exact) << word;
+    EXPECT_EQ(referencePosition, position) << word;
+    EXPECT_EQ(referenceEntry.value, entry.value) << word;
+  }
+  addWords(index, 13, 16);
+  ASSERT_EQ(kcomSuccess, index->deleteEntryAsWords(CXString(wordsOf(14)), 14));
+  EXPECT_EQ(entriesOf(addedOneByOne(1, 16, 14)), entriesOf(index));
+  addWords(index, 17, 17);
+  CXString key, referenceKey;
+  ASSERT_EQ(kcomSuccess, index->getKey(countOf(index) - 1, &key));
+  tIndex reference = addedOneByOne(1, 17, 14);
+  ASSERT_EQ(kcomSuccess, reference->getKey(countOf(reference) - 1, &referenceKey));
+  EXPECT_EQ(referenceKey, key);
+}
+
+// An index let go of, or removed, inside the session: its words go into
+// the pages at once, or go with its file; the unlock finds nothing left.
+TEST_F(StringIndexHeldWordsTest, AnIndexLetGoOfOrRemovedInsideTheSession) {
+  int lf = 0;
+  tIndex index = ::newIndex(manager, kEnglish, -1, &lf);
+  addWords(index, 1, 40);
+  index = nullptr;
+  EXPECT_EQ(entriesAddedOneByOne(1, 40), entriesOf(openIndex(lf)));
+
+  tIndex removed = newIndex();
+  addWords(removed, 1, 40);
+  ASSERT_EQ(kcomSuccess, removed->remove());
+  unlockAndLockAgain();
+  tIndex gone = newIndex();
+  addWords(gone, 1, 40);
+  ASSERT_EQ(kcomSuccess, gone->remove());
+  gone = nullptr;
+  unlockAndLockAgain();
+  int count = 0;
+  EXPECT_NE(kcomSuccess, removed->getCount(&count));
+  EXPECT_EQ(8018u, takeError());
+}
+
+// A reset in the session empties the index, the words held back with it.
+TEST_F(StringIndexHeldWordsTest, AResetDropsTheHeldWords) {
+  int lf = 0;
+  tIndex index = ::newIndex(manager, kEnglish, -1, &lf);
+  addWords(index, 1, 40);
+  ASSERT_EQ(kcomSuccess, index->resetFile()) << takeError();
+  addWords(index, 41, 44);
+  unlockAndLockAgain();
+  EXPECT_EQ(entriesAddedOneByOne(41, 44), entriesOf(openIndex(lf)));
 }
 
 // A catalog of format version 11 (byte-offset references), in this

@@ -1,7 +1,8 @@
 // What the table crash writer (CatalogTableCrashWriter.cpp) does to the
 // records of its catalog, so that the crash trials (CatalogCrashTrials.h)
 // can tell which batch a catalog holds. The records of "AssetRecords" carry
-// two indexed integer fields, a key and a value. Batch b (from 1 on) sets
+// two indexed integer fields, a key and a value, and a text of the value's
+// words (tableCrashWords) with a word index. Batch b (from 1 on) sets
 // the value of the batch record, key 0, to b (batch 1 adds it), so that a
 // catalog names the batch it holds, and makes a few changes, each to the
 // record of a key it picks: a key without a record gets one, one with a
@@ -12,6 +13,7 @@
 #define VLDBENGINE_TESTS_CATALOG_TABLE_CRASH_PLAN_H
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "storage/CatalogCrashPlan.h"
@@ -19,6 +21,8 @@
 
 constexpr unsigned kTableCrashKeyField = "CrKy"_4cc;
 constexpr unsigned kTableCrashValueField = "CrVl"_4cc;
+constexpr unsigned kTableCrashWordsField = "CrWd"_4cc;
+constexpr int kTableCrashGroups = 3;
 constexpr unsigned kTableCrashKeys = 24;
 constexpr unsigned kTableCrashChanges = 4;
 
@@ -29,6 +33,12 @@ struct tTableChange {
   unsigned key;
   int value;
 };
+
+// The words of a record of `value`: one that only its value has, and the
+// value's group.
+inline std::string tableCrashValueWord(int value) { return "value" + std::to_string(value); }
+inline std::string tableCrashGroupWord(int value) { return "group" + std::to_string(value % kTableCrashGroups); }
+inline std::string tableCrashWords(int value) { return tableCrashValueWord(value) + " " + tableCrashGroupWord(value); }
 
 // Key -> value of each record.
 typedef std::map<unsigned, int> tTableCrashRecords;

@@ -16,6 +16,7 @@
 #include "IRecord.h"
 #include "ITable.h"
 #include "database/VleDatabaseObject.h"
+#include "CXString.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -47,27 +48,30 @@ bool makeTableCatalog(const std::string& path, std::string* problem) {
   if (ok) {
     const int defined =
         database->createField("AssetRecords", kTableCrashKeyField, "Crash key", tFieldType{2u, ""}) &&
-        database->createField("AssetRecords", kTableCrashValueField, "Crash value", tFieldType{2u, ""});
+        database->createField("AssetRecords", kTableCrashValueField, "Crash value", tFieldType{2u, ""}) &&
+        database->createField("AssetRecords", kTableCrashWordsField, "Crash words", tFieldType{0u, ""});
     ok = database->writeUnlock(defined, __FILE__, __LINE__) && defined;
   }
   CInterfacePtr<ITable> records;
   ok = ok && database->getTable("AssetRecords", &records) &&
        !comFailed(records->setIndexing(kTableCrashKeyField, 1)) &&
-       !comFailed(records->setIndexing(kTableCrashValueField, 1));
+       !comFailed(records->setIndexing(kTableCrashValueField, 1)) &&
+       !comFailed(records->setIndexing(kTableCrashWordsField, 4));
   records = nullptr;
   if (ok && database->close()) return true;
   *problem = crashErrorText("the catalog cannot be made");
   return false;
 }
 
-// The IDs that the index of `field` finds for `value`.
-bool foundByIndex(ITable* table, unsigned field, int value, std::set<int>* ids) {
+// The IDs that `table` finds for the query's condition, which `condition`
+// appends.
+template <class Condition>
+bool foundBy(ITable* table, Condition condition, std::set<int>* ids) {
   CInterfacePtr<IQuery> query;
   CInterfacePtr<IIDList> found;
   if (comFailed(createQueryInstance(&query)) || comFailed(query->setTable("AssetRecords")) ||
-      comFailed(query->appendCondition_Options(kQueryOr, field, nullptr, kQueryFindEqual, "Long"_4cc,
-                                               reinterpret_cast<unsigned char*>(&value), sizeof value, 0)) ||
-      comFailed(createMemIDListInstance(&found)) || comFailed(table->search(query, found))) {
+      comFailed(condition(query.operator->())) || comFailed(createMemIDListInstance(&found)) ||
+      comFailed(table->search(query, found))) {
     return false;
   }
   int count = 0;
@@ -78,6 +82,28 @@ bool foundByIndex(ITable* table, unsigned field, int value, std::set<int>* ids) 
     ids->insert(id);
   }
   return true;
+}
+
+// The IDs that the index of `field` finds for `value`.
+bool foundByIndex(ITable* table, unsigned field, int value, std::set<int>* ids) {
+  return foundBy(
+      table,
+      [&](IQuery* query) {
+        return query->appendCondition_Options(kQueryOr, field, nullptr, kQueryFindEqual, "Long"_4cc,
+                                              reinterpret_cast<unsigned char*>(&value), sizeof value, 0);
+      },
+      ids);
+}
+
+// The IDs whose words the word index finds `word` in.
+bool foundByWord(ITable* table, const std::string& word, std::set<int>* ids) {
+  return foundBy(
+      table,
+      [&](IQuery* query) {
+        return query->appendCondition(kQueryOr, kTableCrashWordsField, nullptr, kQueryFindContains,
+                                      CXString(word.c_str()));
+      },
+      ids);
 }
 
 // The records of "AssetRecords": key -> (record ID, value).
@@ -117,10 +143,24 @@ bool indexesAgree(ITable* table, const std::map<unsigned, std::pair<int, int>>& 
       return false;
     }
   }
+  std::map<std::string, std::set<int>> byGroup;
   for (const auto& [value, held] : byValue) {
-    std::set<int> found;
+    std::set<int> found, foundWord;
     if (!foundByIndex(table, kTableCrashValueField, value, &found) || found != held) {
       *problem = "the value index does not find the records of value " + std::to_string(value);
+      return false;
+    }
+    if (!foundByWord(table, tableCrashValueWord(value), &foundWord) || foundWord != held) {
+      *problem = "the word index does not find the records of value " + std::to_string(value);
+      return false;
+    }
+    byGroup[tableCrashGroupWord(value)].insert(held.begin(), held.end());
+  }
+  for (int group = 0; group < kTableCrashGroups; ++group) {
+    std::set<int> found;
+    const std::string word = tableCrashGroupWord(group);
+    if (!foundByWord(table, word, &found) || found != byGroup[word]) {
+      *problem = "the word index does not find the records of " + word;
       return false;
     }
   }

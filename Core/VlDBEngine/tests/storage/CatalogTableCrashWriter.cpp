@@ -35,6 +35,7 @@ CInterfacePtr<IRecord> recordOf(const tTableChange& change) {
   if (comFailed(createRecordInstance(&record))) return record;
   if (change.kind == kTableCrashAdd) record->putInteger(kTableCrashKeyField, int(change.key));
   record->putInteger(kTableCrashValueField, change.value);
+  record->putString(kTableCrashWordsField, CXString(tableCrashWords(change.value).c_str()));
   return record;
 }
 
