@@ -1,5 +1,7 @@
-// Vault clients talking to a vault store's server half over a vault folder
-// in a private folder, through the in-process remote module.
+// Vault clients talking to the vault store plug-in, created by class ID
+// through the component registry, over a vault folder in a private folder:
+// requests travel through the in-process remote module to the plug-in's
+// remote handlers, which hand them to its server half.
 
 #ifndef VAULT_STORE_TESTS_VAULT_CLIENT_FIXTURE_H
 #define VAULT_STORE_TESTS_VAULT_CLIENT_FIXTURE_H
@@ -10,35 +12,21 @@
 
 #include "CInterfacePtr.h"
 #include "IDataStream.h"
+#include "COrvanCOM.h"
+#include "IAssetStore.h"
+#include "IPlugInModule.h"
 #include "IRemoteHandler.h"
 #include "LoopbackRemoteModule.h"
 #include "MemoryOptions.h"
 #include "TestFolder.h"
+#include "TestPaths.h"
 #include "VaultClient.h"
-#include "VaultServer.h"
 #include "VaultSettings.h"
 #include "VaultTestSupport.h"
+#include "comRegistry.h"
+#include "osFileSpec.h"
 
 namespace vault_test {
-
-// The server half as the store component hands requests to it.
-class ServerHalf : public IRemoteHandler, public IRemoteHandler2 {
- public:
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 2; }
-  u32 Release() override { return 1; }
-  tResultCode handleMessage(_GUID, unsigned short*, IDataStream* request, IDataStream* answer) override {
-    return server.handleMessage(request, answer) ? kcomSuccess : kcomFailure;
-  }
-  tResultCode handleOpenDataStream(_GUID module, unsigned short* address, IDataStream* request, int write,
-                                   IDataStream** stream) override {
-    return server.handleOpenDataStream(module, address, request, write, stream) ? kcomSuccess : kcomFailure;
-  }
-  CVaultServer server;
-};
 
 class VaultClientTest : public ::testing::Test {
  protected:
@@ -46,9 +34,26 @@ class VaultClientTest : public ::testing::Test {
     ASSERT_TRUE(folder.ok());
     options.set(OID_VaultFolder, folder.makeFolder("vault"));
     options.set(OID_VaultActivateServer, 1);
-    ASSERT_EQ(1, half.server.initialize(&options));
-    remote.handler = &half;
-    remote.streamHandler = &half;
+    const osFileSpec module(VAULT_STORE_MODULE);
+    ASSERT_EQ(1, comregRegisterModule(&module));
+    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_Vault_Store, IID_IPlugInModule,
+                                                               reinterpret_cast<void**>(&plugIn)));
+    ASSERT_EQ(kcomSuccess, plugIn->initialize(static_cast<IRemoteModule*>(&remote), &options));
+    ASSERT_EQ(kcomSuccess, plugIn->QueryInterface(IID_IRemoteHandler, reinterpret_cast<void**>(&handler)));
+    ASSERT_EQ(kcomSuccess, plugIn->QueryInterface(IID_IRemoteHandler2, reinterpret_cast<void**>(&streamHandler)));
+    remote.handler = handler;
+    remote.streamHandler = streamHandler;
+  }
+  void TearDown() override {
+    handler = nullptr;
+    streamHandler = nullptr;
+    plugIn = nullptr;
+  }
+  template <class Interface>
+  CInterfacePtr<Interface> as(const _GUID& iid) {
+    CInterfacePtr<Interface> part;
+    EXPECT_EQ(kcomSuccess, plugIn->QueryInterface(iid, reinterpret_cast<void**>(&part)));
+    return part;
   }
   // A client of the user "anna" on "vault.example", naming `asset`.
   CVaultClient client(const std::string& asset = std::string()) {
@@ -85,8 +90,10 @@ class VaultClientTest : public ::testing::Test {
 
   TestFolder folder;
   MemoryOptions options;
-  ServerHalf half;
   LoopbackRemoteModule remote;
+  CInterfacePtr<IPlugInModule> plugIn;
+  CInterfacePtr<IRemoteHandler> handler;
+  CInterfacePtr<IRemoteHandler2> streamHandler;
 };
 
 }  // namespace vault_test
