@@ -101,7 +101,7 @@ tResultCode CVault_StoreAssetAccess::createRelatedAsset(const _GUID& relation, I
   if (!osuGetUserName().getNewUString(&user)) return kcomFailure;
   const tResultCode result = createRelatedAsset(relation, source, user, out);
   uStringDispose(user);
-  return result == kcomSuccess ? kcomSuccess : kcomFailure;
+  return result == kcomSuccess || result == kcomNotImplemented ? result : kcomFailure;
 }
 
 tResultCode CVault_StoreAssetAccess::createRelatedAsset(const _GUID& relation, IAssetAccess* source,

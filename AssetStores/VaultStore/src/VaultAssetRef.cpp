@@ -47,6 +47,13 @@ CXString refName(IAssetRef* ref, const _GUID& iid, tResultCode (Interface::*gett
   return takeText(units);
 }
 
+// The reference's own error stands for whatever the pack functions or the
+// stream recorded.
+void badReference() {
+  uerResetError();
+  vaultError(kvErrBadReference);
+}
+
 }  // namespace
 
 CVault_StoreAssetRef::CVault_StoreAssetRef() { increaseModuleUsage(__FILE__, __LINE__); }
@@ -194,7 +201,7 @@ tResultCode CVault_StoreAssetRef::setExclusiveSubDirName(unsigned short* name) {
 
 tResultCode CVault_StoreAssetRef::saveToStream(IDataStream* stream) {
   if (m_record && stream && CPackUtils::writePackToDataStream(m_record, stream)) return kcomSuccess;
-  vaultError(kvErrBadReference);
+  badReference();
   return kcomFailure;
 }
 
@@ -204,7 +211,7 @@ tResultCode CVault_StoreAssetRef::loadFromStream(IDataStream* stream) {
     return upkGetType(pack, &type) && type == "reco"_4cc;
   };
   if (stream && CPackUtils::replacePackFromDataStream(stream, isRecord, &m_record)) return kcomSuccess;
-  vaultError(kvErrBadReference);
+  badReference();
   return kcomFailure;
 }
 
