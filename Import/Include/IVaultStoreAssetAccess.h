@@ -46,13 +46,16 @@ class IVault_StoreAssetAcces2 : public IUnknown {
   ~IVault_StoreAssetAcces2() = default;
 };
 
-// {8F4F24F7-91F4-4198-A7DE-8DE0E5EB675D}
+// The vault folders an asset lies in: its sub-folder and its exclusive
+// sub-folder, empty when it has none. Texts are new UTF-16 strings that the
+// caller frees; the setters copy theirs.
+
+// {17B96F6F-F9D1-47C2-912E-5B2B2E540EC5}
 inline constexpr _GUID IID_IVault_StoreAssetAcces3 = {
-    0x8F4F24F7, 0x91F4, 0x4198, {0xA7, 0xDE, 0x8D, 0xE0, 0xE5, 0xEB, 0x67, 0x5D}};
+    0x17B96F6F, 0xF9D1, 0x47C2, {0x91, 0x2E, 0x5B, 0x2B, 0x2E, 0x54, 0x0E, 0xC5}};
 
 class IVault_StoreAssetAcces3 : public IUnknown {
  public:
-  // The folder path below the exclusive sub-folder; texts as above.
   virtual tResultCode getSubDirName(unsigned short** name) = 0;
   virtual tResultCode setSubDirName(unsigned short* name) = 0;
 
@@ -60,13 +63,12 @@ class IVault_StoreAssetAcces3 : public IUnknown {
   ~IVault_StoreAssetAcces3() = default;
 };
 
-// {1E095410-D64E-425F-8A21-7F90EE621B06}
+// {854AB8DB-896A-4847-94D0-AC1056C43BD2}
 inline constexpr _GUID IID_IVault_StoreAssetAcces4 = {
-    0x1E095410, 0xD64E, 0x425F, {0x8A, 0x21, 0x7F, 0x90, 0xEE, 0x62, 0x1B, 0x06}};
+    0x854AB8DB, 0x896A, 0x4847, {0x94, 0xD0, 0xAC, 0x10, 0x56, 0xC4, 0x3B, 0xD2}};
 
 class IVault_StoreAssetAcces4 : public IUnknown {
  public:
-  // The top folder of the vault that may be bound to an exclusive catalog.
   virtual tResultCode getExclusiveSubDirName(unsigned short** name) = 0;
   virtual tResultCode setExclusiveSubDirName(unsigned short* name) = 0;
 

@@ -6,7 +6,6 @@
 
 #include "CAssetUtils.h"
 #include "VaultAccessErrors.h"
-#include "VaultAccessNames.h"
 #include "VaultErrors.h"
 #include "VaultProtocol.h"
 #include "VaultUtils.h"
@@ -161,6 +160,7 @@ tResultCode CVault_StoreAssetAccess::createRelatedAsset(const _GUID& relation, I
 
 tResultCode CVault_StoreAssetAccess::isSameAsset(IAssetAccess* other, int* same) {
   *same = 0;
+  if (!other) return kcomSuccess;
   int isVault = 0;
   CXString server, alternate, exclusive, subDir, asset;
   if (!vuGetVaultAssetInfo(other, &isVault, &server, &alternate, &exclusive, &subDir, &asset)) return kcomFailure;

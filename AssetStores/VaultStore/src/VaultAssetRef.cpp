@@ -10,7 +10,6 @@
 #include "IVaultStoreAssetAccess.h"
 #include "ModuleIdentity.h"
 #include "VaultAccessErrors.h"
-#include "VaultAccessNames.h"
 #include "VaultAssetAccess.h"
 #include "VaultErrors.h"
 #include "VaultProtocol.h"

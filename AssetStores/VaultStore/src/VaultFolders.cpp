@@ -14,14 +14,9 @@
 
 namespace {
 
-std::string diskPath(const CXString& path) {
-  CXString disk;
-  return getDecomposedPath(path, &disk) ? disk.getUTF8String() : path.getUTF8String();
-}
-
 bool existsAt(const CXString& path) {
   struct stat info;
-  return ::stat(diskPath(path).c_str(), &info) == 0;
+  return ::stat(vfDiskPath(path).c_str(), &info) == 0;
 }
 
 CXString joined(const CXString& parent, const CXString& name) {
@@ -81,7 +76,7 @@ bool makeTemporaryFolder(const CXString& parent, unsigned mode, CXString* out) {
 }  // namespace
 
 int vfMoveFolder(const osFileSpec& from, const osFileSpec& to) {
-  return ::rename(diskPath(from).c_str(), to.getCharBuf()) == 0;
+  return ::rename(vfDiskPath(from).c_str(), to.getCharBuf()) == 0;
 }
 
 int vfDeleteFolder(const osFileSpec& folder) {
@@ -98,7 +93,7 @@ int vfDeleteFolder(const osFileSpec& folder) {
   }
   vfCloseParser(&state);
   if (!removed) return 0;
-  if (::rmdir(diskPath(folder).c_str()) == 0) return 1;
+  if (::rmdir(vfDiskPath(folder).c_str()) == 0) return 1;
   return vaultSystemError(kvErrCannotDelete, &folder, errno);
 }
 
@@ -112,7 +107,7 @@ int vfCheckAssetFolder(const osFileSpec& root, const CXString& first, const CXSt
 
 int vfCreateNewAssetFolder(const osFileSpec& root, const CXString& first, const CXString& second,
                            const CXString& container, unsigned int version, const CXString& innerPath,
-                           CXString* name) {
+                           CXString* name, osFileSpec* made) {
   const CXString base = replaced(*name);
   CXString folder = appendedIfAny(appendedIfAny(root, first), second);
   if (!ensureFolder(folder)) return 0;
@@ -130,11 +125,12 @@ int vfCreateNewAssetFolder(const osFileSpec& root, const CXString& first, const 
   const CXString path = joined(folder, candidate);
   if (::mkdir(path.getCharBuf(), kvFolderMode) != 0) return vaultSystemError(kvErrCannotCreateFolder, &path, errno);
   *name = candidate;
+  if (made) *made = path;
   return 1;
 }
 
 int vfMoveVaultToSubFolder(const osFileSpec& assetFolder, const CXString& name) {
-  const std::string oldPath = diskPath(assetFolder);
+  const std::string oldPath = vfDiskPath(assetFolder);
   struct stat info;
   const unsigned mode = ::stat(oldPath.c_str(), &info) == 0 ? unsigned(info.st_mode & 0777) : kvFolderMode;
   CXString parent;

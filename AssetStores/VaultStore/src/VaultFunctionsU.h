@@ -12,6 +12,8 @@
 
 #include <dirent.h>
 
+#include <string>
+
 #include "osFileSpec.h"
 
 // The kinds of a version's files; the value picks the file's extension.
@@ -41,6 +43,9 @@ int vfGetInfo(const CXString& path, CXString* parent, CXString* name);
 // The path when something exists there, else its decomposed form. Returns
 // 1, or 0 when the decomposition fails.
 int getDecomposedPath(const CXString& path, CXString* out);
+// The path to hand to the system: getDecomposedPath's, or the path itself
+// when it cannot be decomposed.
+std::string vfDiskPath(const CXString& path);
 // Whether `text` is longer than `suffix` and ends with it.
 bool strEndsWith(const char* text, const char* suffix);
 // Exact comparison after trailing "/" characters are removed.
@@ -55,6 +60,11 @@ int vfOpenParser(const osFileSpec& folder, tParserState* state);
 // the end. Returns 1.
 int vfGetNextName(tParserState* state, CXString* name, int* gotName);
 void vfCloseParser(tParserState* state);
+// Calls visit(path, name) for every entry of the folder, in listing order,
+// while it returns true. False when the folder cannot be listed or `visit`
+// stopped the walk.
+template <class Visit>
+bool vfEachEntry(const osFileSpec& folder, Visit visit);
 // Whether the folder holds an entry named "<something>.info". Returns 1.
 int vfIsAssetFolder(const osFileSpec& folder, int* isAsset);
 // Raises *max to the highest version in the folder; fails without an error
@@ -93,13 +103,30 @@ int vfCheckAssetFolder(const osFileSpec& root, const CXString& first, const CXSt
 // Creates the folder of a new asset under root / first / second, or inside
 // version `version` (0: the newest) of the container asset `container`
 // there, below `innerPath`. *name is the wanted name in and the name made
-// unique out ("Report.pdf", "Report1.pdf", ...). Module error 13 when a
-// folder cannot be created.
+// unique out ("Report.pdf", "Report1.pdf", ...); *path (may be null) the
+// folder made. Module error 13 when a folder cannot be created.
 int vfCreateNewAssetFolder(const osFileSpec& root, const CXString& first, const CXString& second,
                            const CXString& container, unsigned int version, const CXString& innerPath,
-                           CXString* name);
+                           CXString* name, osFileSpec* path = nullptr);
 // Moves the asset folder X one level down to X / name, through a temporary
 // folder beside it. Module error 13 with `name` on failure.
 int vfMoveVaultToSubFolder(const osFileSpec& assetFolder, const CXString& name);
+
+template <class Visit>
+bool vfEachEntry(const osFileSpec& folder, Visit visit) {
+  tParserState state;
+  vfOpenParser(folder, &state);
+  if (!state.directory) return false;
+  CXString name;
+  int gotName = 0;
+  bool walking = true;
+  while (walking && vfGetNextName(&state, &name, &gotName) && gotName) {
+    osFileSpec path;
+    vfGetSubFolder(folder, name, &path);
+    walking = visit(path, name);
+  }
+  vfCloseParser(&state);
+  return walking;
+}
 
 #endif  // VAULT_STORE_VAULT_FUNCTIONS_U_H

@@ -24,20 +24,6 @@ bool versionOfInfoName(const char* name, unsigned int* version) {
   return true;
 }
 
-// Calls `visit(name)` for every entry of the folder; false when the folder
-// cannot be listed.
-template <class Visit>
-bool eachEntry(const osFileSpec& folder, Visit visit) {
-  tParserState state;
-  vfOpenParser(folder, &state);
-  if (!state.directory) return false;
-  CXString name;
-  int gotName = 0;
-  while (vfGetNextName(&state, &name, &gotName) && gotName) visit(name);
-  vfCloseParser(&state);
-  return true;
-}
-
 }  // namespace
 
 int vfOpenParser(const osFileSpec& folder, tParserState* state) {
@@ -71,26 +57,29 @@ void vfCloseParser(tParserState* state) {
 
 int vfIsAssetFolder(const osFileSpec& folder, int* isAsset) {
   *isAsset = 0;
-  eachEntry(folder, [&](const CXString& name) {
+  vfEachEntry(folder, [&](const osFileSpec&, const CXString& name) {
     if (strEndsWith(name.getCharBuf(), kInfoSuffix)) *isAsset = 1;
+    return *isAsset == 0;
   });
   return 1;
 }
 
 int vfGetMaxAssetVersion(const osFileSpec& folder, unsigned int* max) {
-  return eachEntry(folder, [&](const CXString& name) {
+  return vfEachEntry(folder, [&](const osFileSpec&, const CXString& name) {
     unsigned int version = 0;
     if (versionOfInfoName(name.getCharBuf(), &version) && version > *max) *max = version;
+    return true;
   });
 }
 
 int vfEnumAssetVersions(const osFileSpec& folder, tVersionProc callback, void* refcon) {
-  const bool listed = eachEntry(folder, [&](const CXString& name) {
+  const bool listed = vfEachEntry(folder, [&](const osFileSpec& path, const CXString& name) {
     unsigned int version = 0;
-    if (!versionOfInfoName(name.getCharBuf(), &version)) return;
-    osFileSpec infoFile;
-    vfGetSubFolder(folder, name, &infoFile);
-    callback(&infoFile, version, refcon);
+    if (versionOfInfoName(name.getCharBuf(), &version)) {
+      osFileSpec infoFile = path;
+      callback(&infoFile, version, refcon);
+    }
+    return true;
   });
   return listed ? 1 : vaultError(kvErrCannotList);
 }

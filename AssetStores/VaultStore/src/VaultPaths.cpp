@@ -62,6 +62,11 @@ int getDecomposedPath(const CXString& path, CXString* out) {
   return path.getDecomposed(out);
 }
 
+std::string vfDiskPath(const CXString& path) {
+  CXString disk;
+  return getDecomposedPath(path, &disk) ? disk.getUTF8String() : path.getUTF8String();
+}
+
 bool strEndsWith(const char* text, const char* suffix) {
   const size_t textLength = std::strlen(text);
   const size_t suffixLength = std::strlen(suffix);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "CPackOwner.h"
+#include "CStdVector.h"
 #include "IDataStream.h"
 #include "IRemoteModule.h"
 #include "ISessionContext.h"
@@ -57,6 +58,39 @@ CInterfacePtr<IUserContext> currentUserContext() {
   return user;
 }
 
+// The request keys that name folders below the vault folder.
+constexpr u32 kFolderNameKeys[] = {kvkName, kvkExclusiveFolder, kvkSubFolder, kvkSubAssetFolder, kvkSubAssetName,
+                                   kvkSourceName, kvkSourceSubFolder, kvkSourceExclusiveFolder};
+
+// Whether the path has a part ".." (either separator), which would lead
+// out of the folder it is joined to.
+bool climbsUp(const CXString& path) {
+  CXString slashed = path;
+  slashed.replaceAllSubstrings(CXString("\\"), CXString("/"));
+  CStdVector<CXString> parts;
+  slashed.getTokens(CXString("/"), &parts);
+  for (u32 i = 0; i < parts.size(); ++i) {
+    CXString part;
+    if (parts.get(i, &part) && part == CXString("..")) return true;
+  }
+  return false;
+}
+
+// Folder names from the wire are joined to the vault folder unchanged in
+// places; one that climbs out of it is refused before any handler runs.
+int checkFolderNames(unsigned char** request) {
+  for (u32 key : kFolderNameKeys) {
+    CXString name;
+    // An item that does not read as text is the handler's to refuse.
+    {
+      CuerSilentScope silent;
+      if (!vpHasKey(request, key) || !upkRecGetCXString(request, key, &name)) continue;
+    }
+    if (climbsUp(name)) return vaultLibraryError(kvLibErrRefused);
+  }
+  return 1;
+}
+
 void countVersionsFunc(osFileSpec*, unsigned int, void* refcon) { ++*static_cast<unsigned int*>(refcon); }
 
 }  // namespace
@@ -78,6 +112,8 @@ int CVaultServer::handleMessage(IDataStream* request, IDataStream* answer) {
   int32 id = 0;
   if (!upkRecGetLong(requestPack.pack, kvkRequestID, &id)) return 0;
 
+  if (!checkFolderNames(requestPack.pack)) return 0;
+
   CRequestLock lock(m_lock, vaultRequestWritesLock(id));
   if (!lock.locked()) return 0;
   const int handled = dispatch(id, requestPack.pack, answerPack.pack);
@@ -91,7 +127,7 @@ int CVaultServer::handleOpenDataStream(const _GUID&, unsigned short*, IDataStrea
   if (!vuStreamToNewPack(request, &requestHandle)) return 0;
   CPackOwner requestPack(requestHandle);
   int32 id = 0;
-  if (!upkRecGetLong(requestPack.pack, kvkRequestID, &id)) return 0;
+  if (!upkRecGetLong(requestPack.pack, kvkRequestID, &id) || !checkFolderNames(requestPack.pack)) return 0;
 
   CRequestLock lock(m_lock, id == kVaultOpenAssetStream && mode != 0);
   if (!lock.locked()) return 0;

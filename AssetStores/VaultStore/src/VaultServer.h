@@ -21,6 +21,9 @@
 class IDataStream;
 class IRemoteModule;
 
+// The file of a folder's catalog list.
+constexpr char kVaultCatalogListName[] = "VaultFolderInfo.xml";
+
 class CVaultServer {
  public:
   CVaultServer();

@@ -36,13 +36,7 @@ int requiredBool(unsigned char** request, u32 key, int* value) {
 }
 
 bool isEmptyFolder(const osFileSpec& folder) {
-  tParserState state;
-  vfOpenParser(folder, &state);
-  const bool opened = state.directory != nullptr;
-  int gotName = 0;
-  vfGetNextName(&state, nullptr, &gotName);
-  vfCloseParser(&state);
-  return opened && !gotName;
+  return vfEachEntry(folder, [](const osFileSpec&, const CXString&) { return false; });
 }
 
 }  // namespace
@@ -86,17 +80,20 @@ int CVaultServer::handleCreateNewAsset(unsigned char** request, unsigned char** 
   }
   const bool member = !subAssetName.isEmpty();
   CXString created = member ? subAssetName : name;
+  osFileSpec folder;
   if (!vfCreateNewAssetFolder(root, exclusive, subFolder, member ? name : CXString(), version,
-                              member ? subAssetFolder : CXString(), &created)) {
+                              member ? subAssetFolder : CXString(), &created, &folder)) {
     return 0;
   }
   if (vpHasKey(request, kvkCatalogName)) {
     CXString catalog;
-    osFileSpec folder;
     if (!upkRecGetCXString(request, kvkCatalogName, &catalog) ||
-        !vfCheckAssetFolder(root, exclusive, subFolder, created, &folder) ||
         !setFolderInfo(folder, 1, catalog, CXString(), CXString(), 0)) {
-      if (vfCheckAssetFolder(root, exclusive, subFolder, created, &folder)) vfDeleteFolder(folder);
+      // The new folder goes again with the list it may have got.
+      osFileSpec list;
+      vfGetSubFolder(folder, CXString(kVaultCatalogListName), &list);
+      vfDeleteAssetVersionFile(list);
+      vfDeleteFolder(folder);
       return 0;
     }
   }
@@ -195,10 +192,9 @@ int CVaultServer::handleDeleteAsset(unsigned char** request, unsigned char**) {
     if (left != 0) return 1;
   }
   CVaultServerDataStream::closeAllStreamsOfFilesInFolder(folder);
-  if (!vfDeleteFolder(folder)) {
-    uerResetError();
-    return vaultError(kvErrCannotDelete);
-  }
+  // The folder's own error 6, naming the entry that stayed, is the one the
+  // client sees.
+  if (!vfDeleteFolder(folder)) return vaultError(kvErrCannotDelete);
   if (hasSubFolder) {
     CXString parent;
     vfGetInfo(container, &parent, nullptr);

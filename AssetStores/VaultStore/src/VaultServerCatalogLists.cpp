@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr char kCatalogListName[] = "VaultFolderInfo.xml";
-
 bool isList(unsigned char** pack) {
   u32 type = 0;
   return upkGetType(pack, &type) && type == "list"_4cc;
@@ -38,22 +36,6 @@ bool recordAt(unsigned char** list, u32 index, CPackOwner* record) {
 bool catalogNameIs(unsigned char** record, const CXString& name) {
   CXString value;
   return vpOptionalString(record, kvkCatalogName, &value) && value == name;
-}
-
-template <class Visit>
-bool eachEntry(const osFileSpec& folder, Visit visit) {
-  tParserState state;
-  vfOpenParser(folder, &state);
-  CXString name;
-  int gotName = 0;
-  bool ok = true;
-  while (ok && vfGetNextName(&state, &name, &gotName) && gotName) {
-    osFileSpec path;
-    vfGetSubFolder(folder, name, &path);
-    ok = visit(path, name);
-  }
-  vfCloseParser(&state);
-  return ok;
 }
 
 // `path` with `prefix` and the "/" after it removed from its front.
@@ -75,7 +57,7 @@ CXString withoutLeadingSlashes(const CXString& path) {
 int CVaultServer::openCatalogListFile(const osFileSpec& folder, int forWrite, int, unsigned char*** list,
                                       IDataStream** stream) {
   osFileSpec file;
-  vfGetSubFolder(folder, CXString(kCatalogListName), &file);
+  vfGetSubFolder(folder, CXString(kVaultCatalogListName), &file);
   CXString disk;
   getDecomposedPath(file, &disk);
   bool created = false;
@@ -158,7 +140,7 @@ int getExclusiveCatalogName(unsigned char** list, CXString* name, CXString* addr
 int CVaultServer::parseFolder(const osFileSpec& folder, const osFileSpec& root, const CXString& exclusiveFolder,
                               int exclusive, const CXString& server, const CXString& user, int recurse,
                               unsigned char** list) {
-  return eachEntry(folder, [&](const osFileSpec& path, const CXString& name) {
+  return vfEachEntry(folder, [&](const osFileSpec& path, const CXString& name) {
     if (name.charAt(0) == '.') return true;
     int isAsset = 0;
     vfIsAssetFolder(path, &isAsset);
@@ -181,7 +163,7 @@ int CVaultServer::parseFolder(const osFileSpec& folder, const osFileSpec& root, 
 
 int CVaultServer::parseForFolders(const osFileSpec& folder, const osFileSpec&, int onlyWithList,
                                   unsigned char** list) {
-  return eachEntry(folder, [&](const osFileSpec& path, const CXString& name) {
+  return vfEachEntry(folder, [&](const osFileSpec& path, const CXString& name) {
     if (name.charAt(0) == '.' || !vfFolderExists(path)) return true;
     int isAsset = 0;
     vfIsAssetFolder(path, &isAsset);
@@ -212,7 +194,7 @@ int CVaultServer::namedFolder(unsigned char** request, int orSubFolder, osFileSp
   CXString name;
   if (!vpOptionalString(request, kvkExclusiveFolder, &name)) return 0;
   if (name.isEmpty() && orSubFolder && !vpOptionalString(request, kvkSubFolder, &name)) return 0;
-  return vfCheckAssetFolder(root, CXString(), CXString(), name, folder) && vfFolderExists(*folder);
+  return vfCheckAssetFolder(root, name, CXString(), CXString(), folder);
 }
 
 int CVaultServer::joinedFolder(unsigned char** request, osFileSpec* folder) {

@@ -83,31 +83,9 @@ bool timeOfGeneratedName(const CXString& name, unsigned int* time) {
 }
 
 unsigned countEntries(const osFileSpec& folder) {
-  tParserState state;
-  vfOpenParser(folder, &state);
   unsigned count = 0;
-  int gotName = 0;
-  while (vfGetNextName(&state, nullptr, &gotName) && gotName) ++count;
-  vfCloseParser(&state);
+  vfEachEntry(folder, [&](const osFileSpec&, const CXString&) { return ++count != 0; });
   return count;
-}
-
-// Calls visit(path, name) for each entry of the folder until it returns
-// false; false when it did.
-template <class Visit>
-bool eachEntry(const osFileSpec& folder, Visit visit) {
-  tParserState state;
-  vfOpenParser(folder, &state);
-  CXString name;
-  int gotName = 0;
-  bool ok = true;
-  while (ok && vfGetNextName(&state, &name, &gotName) && gotName) {
-    osFileSpec path;
-    vfGetSubFolder(folder, name, &path);
-    ok = visit(path, name);
-  }
-  vfCloseParser(&state);
-  return ok;
 }
 
 // The settings items of a SetServerSettings request; a present item that
@@ -186,7 +164,7 @@ int CVaultServer::checkVaultFolder(osFileSpec* folder) {
 
 int CVaultServer::folderContainsAssets(const osFileSpec& folder, int* contains) {
   *contains = 0;
-  eachEntry(folder, [&](const osFileSpec& path, const CXString&) {
+  vfEachEntry(folder, [&](const osFileSpec& path, const CXString&) {
     if (isAssetFolder(path)) *contains = 1;
     return *contains == 0;
   });
@@ -195,7 +173,7 @@ int CVaultServer::folderContainsAssets(const osFileSpec& folder, int* contains) 
 
 int CVaultServer::folderContainsFoldersOfAssets(const osFileSpec& folder, int* contains) {
   *contains = 0;
-  eachEntry(folder, [&](const osFileSpec& path, const CXString&) {
+  vfEachEntry(folder, [&](const osFileSpec& path, const CXString&) {
     if (vfFolderExists(path) && !isVault3Folder(path)) folderContainsAssets(path, contains);
     return *contains == 0;
   });
@@ -253,7 +231,7 @@ int CVaultServer::moveVaultToSubFolder(const osFileSpec& folder, const CXString&
       return vaultError(kvErrCannotCreateFolder, &name);
     }
   }
-  return eachEntry(folder, [&](const osFileSpec& path, const CXString& entry) {
+  return vfEachEntry(folder, [&](const osFileSpec& path, const CXString& entry) {
     if (entry == name) return true;
     if (isAssetFolder(path)) {
       osFileSpec moved;
@@ -309,7 +287,7 @@ int CVaultServer::getLatestGeneratedSubDirName(const osFileSpec& root, const CXS
   *time = 0;
   osFileSpec folder = root;
   if (!exclusiveFolder.isEmpty()) vfGetSubFolder(root, exclusiveFolder, &folder);
-  eachEntry(folder, [&](const osFileSpec&, const CXString& entry) {
+  vfEachEntry(folder, [&](const osFileSpec&, const CXString& entry) {
     unsigned int when = 0;
     if (timeOfGeneratedName(entry, &when) && (name->isEmpty() || when > *time)) {
       *name = entry;

@@ -55,9 +55,9 @@ void addVersionToHistory(osFileSpec* infoFile, unsigned int version, void* refco
   if (!state->ok) return;
   osFileSpec path = *infoFile;
   CInterfacePtr<IDataStream> stream;
-  if (createFileStreamInstance(&path, 0, 0, &stream) != kcomSuccess) {
-    uerResetError();
-    return;
+  {
+    CuerSilentScope silent;  // a version whose file cannot be opened is left out
+    if (createFileStreamInstance(&path, 0, 0, &stream) != kcomSuccess) return;
   }
   unsigned char** read = nullptr;
   if (!readInfoRecord(stream, &read)) {

@@ -6,10 +6,13 @@
 #include "VaultUtils.h"
 
 #include "CInterfacePtr.h"
+#include "IAssetAccess.h"
 #include "IDataStream.h"
+#include "IVaultStoreAssetAccess.h"
 #include "VaultErrors.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
+#include "uStringUtils.h"
 #include "upkPack.h"
 
 int vuStreamToPack(IDataStream* stream, unsigned char** pack) {
@@ -73,6 +76,24 @@ CXString stripPortNumber(const CXString& server) {
 
 namespace {
 
+// Runs a getter of a new UTF-16 text into `out`.
+template <class Get>
+bool takeText(Get get, CXString* out) {
+  unsigned short* text = nullptr;
+  if (get(&text) != kcomSuccess) return false;
+  *out = text ? CXString(text) : CXString();
+  uStringDispose(text);
+  return true;
+}
+
+// Calls read(extension) when the access offers the interface `iid`.
+template <class Interface, class Read>
+bool whenOffered(IAssetAccess* access, const _GUID& iid, Read read) {
+  CInterfacePtr<Interface> extension;
+  if (access->QueryInterface(iid, reinterpret_cast<void**>(&extension)) != kcomSuccess) return true;
+  return read(static_cast<Interface*>(extension));
+}
+
 bool sameServer(const CXString& a, const CXString& b) {
   return stripPortNumber(a).equals(stripPortNumber(b), kStringCompareIgnoreCase);
 }
@@ -85,6 +106,31 @@ bool sameFolders(const CXString& exclusive1, const CXString& subDir1, const CXSt
 }
 
 }  // namespace
+
+int vuGetVaultAssetInfo(IAssetAccess* access, int* isVault, CXString* server, CXString* alternateServer,
+                        CXString* exclusiveSubDir, CXString* subDir, CXString* assetName) {
+  CInterfacePtr<IVault_StoreAssetAccess> vault;
+  *isVault = access->QueryInterface(IID_IVault_StoreAssetAccess, reinterpret_cast<void**>(&vault)) == kcomSuccess;
+  if (!*isVault) return 1;
+  *exclusiveSubDir = CXString();
+  *subDir = CXString();
+  if (!takeText([&](unsigned short** t) { return vault->getServerName(t); }, server) ||
+      !takeText([&](unsigned short** t) { return vault->getAssetName(t); }, assetName)) {
+    return 0;
+  }
+  *alternateServer = *server;
+  const bool read =
+      whenOffered<IVault_StoreAssetAcces2>(access, IID_IVault_StoreAssetAcces2, [&](IVault_StoreAssetAcces2* named) {
+        return takeText([&](unsigned short** t) { return named->getAlternateServerName(t); }, alternateServer);
+      }) &&
+      whenOffered<IVault_StoreAssetAcces3>(access, IID_IVault_StoreAssetAcces3, [&](IVault_StoreAssetAcces3* placed) {
+        return takeText([&](unsigned short** t) { return placed->getSubDirName(t); }, subDir);
+      }) &&
+      whenOffered<IVault_StoreAssetAcces4>(access, IID_IVault_StoreAssetAcces4, [&](IVault_StoreAssetAcces4* held) {
+        return takeText([&](unsigned short** t) { return held->getExclusiveSubDirName(t); }, exclusiveSubDir);
+      });
+  return read ? 1 : 0;
+}
 
 bool vuIsSameAsset(const CXString& server1, const CXString& alternate1, const CXString& exclusive1,
                    const CXString& subDir1, const CXString& name1, const CXString& server2,

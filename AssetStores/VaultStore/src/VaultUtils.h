@@ -11,6 +11,7 @@
 
 #include "CXString.h"
 
+class IAssetAccess;
 class IDataStream;
 
 // Reads the stream's whole content into `pack` (resized to the stream's
@@ -33,6 +34,13 @@ int vuGetStringFromPack(unsigned char** pack, unsigned int key, int lookFirst, i
 
 // The text before the first ":", or the whole text.
 CXString stripPortNumber(const CXString& server);
+
+// The vault address of an access: *isVault tells whether it is a vault
+// asset at all (nothing else is set when not). The alternate server starts
+// as the server, the folders empty; each extension the access offers fills
+// its part. Fails when a call of the access fails.
+int vuGetVaultAssetInfo(IAssetAccess* access, int* isVault, CXString* server, CXString* alternateServer,
+                        CXString* exclusiveSubDir, CXString* subDir, CXString* assetName);
 
 // Whether two vault addresses name the same asset: a server or alternate
 // server of one equals one of the other, ignoring letter case and ports;

@@ -37,13 +37,6 @@ bool exists(const CXString& path, struct stat* info) {
   return getDecomposedPath(path, &disk) && ::stat(disk.getCharBuf(), info) == 0;
 }
 
-// The path to hand to the system: as given, or decomposed when only that
-// form exists.
-std::string diskPath(const CXString& path) {
-  CXString disk;
-  return getDecomposedPath(path, &disk) ? disk.getUTF8String() : path.getUTF8String();
-}
-
 // Reads or writes exactly `size` bytes, across short transfers.
 bool readAll(int fd, char* buffer, size_t size) {
   while (size > 0) {
@@ -103,17 +96,17 @@ void vfDeleteAssetVersion(const osFileSpec& folder, unsigned int version) {
   }
   osFileSpec versionFolder;
   if (versionPath(folder, version, "", &versionFolder) && vfFolderExists(versionFolder)) {
-    ofiDeleteFolder(CXString(diskPath(versionFolder).c_str()));
+    ofiDeleteFolder(CXString(vfDiskPath(versionFolder).c_str()));
   }
 }
 
-int vfDeleteAssetVersionFile(const osFileSpec& file) { return ::unlink(diskPath(file).c_str()) == 0; }
+int vfDeleteAssetVersionFile(const osFileSpec& file) { return ::unlink(vfDiskPath(file).c_str()) == 0; }
 
 int vfCopyFile(const osFileSpec& source, const osFileSpec& target, int deleteSource) {
-  const std::string sourcePath = diskPath(source);
+  const std::string sourcePath = vfDiskPath(source);
   const int from = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
   if (from < 0) return 0;
-  const int to = ::open(diskPath(target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kvFileMode);
+  const int to = ::open(vfDiskPath(target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kvFileMode);
   if (to < 0) {
     ::close(from);
     return 0;

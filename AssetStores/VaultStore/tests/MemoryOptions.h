@@ -14,20 +14,21 @@
 namespace vault_test {
 
 // The option store the server's component is initialised with, in memory.
+// As the server's option store, an option without a value reads as 0 or
+// the empty text; optionHasValue tells them apart.
 class MemoryOptions : public CStackCounted<IOptions> {
  public:
   MemoryOptions() : CStackCounted(IID_IOptions) {}
 
   tResultCode getOptionIntegerValue(_GUID option, int* value) override {
     const auto found = integers.find(key(option));
-    if (found == integers.end()) return kcomFailure;
-    *value = found->second;
+    *value = found == integers.end() ? 0 : found->second;
     return kcomSuccess;
   }
   tResultCode getOptionStringValue(_GUID option, unsigned short** value) override {
     const auto found = strings.find(key(option));
-    if (found == strings.end()) return kcomFailure;
-    return CXString(found->second.c_str()).getNewUString(value) ? kcomSuccess : kcomFailure;
+    const CXString text(found == strings.end() ? "" : found->second.c_str());
+    return text.getNewUString(value) ? kcomSuccess : kcomFailure;
   }
   tResultCode getOptionBinaryValueSize(_GUID, unsigned int*) override { return kcomFailure; }
   tResultCode getOptionBinaryValue(_GUID, void*, unsigned int, unsigned int*) override { return kcomFailure; }

@@ -20,22 +20,14 @@ using vault_test::VaultUser;
 // with the other items named after it.
 std::vector<std::string> recordsOf(unsigned char** answer, u32 key, const std::vector<u32>& shown) {
   std::vector<std::string> rows;
-  unsigned char** list = nullptr;
-  if (!upkRecGetPack(answer, key, &list)) return {"<no list>"};
-  u32 count = 0;
-  upkCountItems(list, &count);
-  for (u32 i = 0; i < count; ++i) {
-    unsigned char** item = nullptr;
-    upkListGetIndPack(list, i, &item);
-    Pack record;
-    record.reset(item);
+  const bool listed = vault_test::forEachListRecord(answer, key, [&](const Pack& record) {
     std::string row;
     for (size_t f = 0; f < shown.size(); ++f) {
       row += (f ? "|" : "") + (record.has(shown[f]) ? record.string(shown[f]) : std::string("-"));
     }
     rows.push_back(row);
-  }
-  upkDispose(list);
+  });
+  if (!listed) return {"<no list>"};
   std::sort(rows.begin(), rows.end());
   return rows;
 }
@@ -68,18 +60,9 @@ class CatalogLists : public VaultServerTest {
     auto reply = send(request, kVaultGetFolderInfo);
     if (!reply.ok) return {"<unreadable>"};
     std::vector<std::string> rows;
-    unsigned char** list = nullptr;
-    upkRecGetPack(reply.answer.pack, kvkFolderInfo, &list);
-    u32 count = 0;
-    upkCountItems(list, &count);
-    for (u32 i = 0; i < count; ++i) {
-      unsigned char** item = nullptr;
-      upkListGetIndPack(list, i, &item);
-      Pack record;
-      record.reset(item);
+    vault_test::forEachListRecord(reply.answer.pack, kvkFolderInfo, [&](const Pack& record) {
       rows.push_back(record.string(kvkCatalogName) + (record.boolValue(kvkExclusiveCatalog) ? "!" : ""));
-    }
-    upkDispose(list);
+    });
     return rows;
   }
   bool validFor(const std::string& folderName, const std::string& catalog) {
@@ -126,6 +109,23 @@ TEST_F(CatalogLists, AnExclusiveFolderStartsWithAnEmptyList) {
   EXPECT_TRUE(validFor("Fresh", "B"));
   EXPECT_TRUE(listOf("Fresh").empty());
   EXPECT_TRUE(server.isVault3Folder(osFileSpec(path("Fresh").c_str())));
+
+  Pack odd = about("a:b");
+  odd.putBool(kvkUseVaultFolder, true).put(kvkCatalogName, "A");
+  ASSERT_EQ("a_b", send(odd, kVaultCreateNewAsset).answer.string(kvkName));
+  EXPECT_EQ(0, claim("a:b", "A", true)) << "a named folder is found with its characters replaced";
+  EXPECT_EQ(std::vector<std::string>{"A!"}, listOf("a_b"));
+}
+
+TEST_F(CatalogLists, AMemberOfAContainerGetsItsListInItsOwnFolder) {
+  createAsset("box");
+  checkIn("box", "1");
+  Pack member = about("box");
+  member.put(kvkSubAssetName, "inner").put(kvkCatalogName, "A");
+  auto created = send(member, kVaultCreateNewAsset);
+  ASSERT_TRUE(created.ok);
+  EXPECT_EQ("inner", created.answer.string(kvkSubAssetName));
+  EXPECT_TRUE(std::filesystem::exists(path("box/00000001/inner/VaultFolderInfo.xml")));
 }
 
 TEST_F(CatalogLists, FolderInformationIsStoredAsGiven) {

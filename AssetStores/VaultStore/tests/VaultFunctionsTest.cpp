@@ -17,15 +17,9 @@
 
 namespace vault_functions_test {
 
+using vault_test::entriesOf;
 using vault_test::takeError;
 using vault_test::text;
-
-std::vector<std::string> entriesOf(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 unsigned modeOf(const std::string& path) {
   struct stat info;

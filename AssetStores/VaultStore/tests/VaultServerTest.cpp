@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "IRemoteModule.h"
 #include "StreamList.h"
@@ -17,17 +18,11 @@ namespace vault_server_test {
 
 using vault_test::AsUser;
 using vault_test::Pack;
+using vault_test::entriesOf;
 using vault_test::takeError;
 using vault_test::text;
 using vault_test::VaultServerTest;
 using vault_test::VaultUser;
-
-std::vector<std::string> entriesOf(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST_F(VaultServerTest, TheEnvelopeCarriesOnePackEachWay) {
   CInterfacePtr<IDataStream> in, out;
@@ -92,6 +87,46 @@ TEST_F(VaultServerTest, NewAssetsGetUniqueFolders) {
   EXPECT_TRUE(std::filesystem::is_directory(path("x1.tif")));
 }
 
+TEST_F(VaultServerTest, ConcurrentCreationsOfOneNameGetDistinctFolders) {
+  constexpr int kThreads = 8;
+  std::vector<std::string> names(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      Pack request = about("same.tif");
+      auto reply = send(request, kVaultCreateNewAsset);
+      names[size_t(i)] = reply.ok ? reply.answer.string(kvkName) : "<error " + std::to_string(reply.error) + ">";
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names.end(), std::unique(names.begin(), names.end())) << "every request made its own folder";
+  EXPECT_EQ(size_t(kThreads), entriesOf(vault).size());
+  EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "same.tif"));
+}
+
+TEST_F(VaultServerTest, FolderNamesThatClimbOutOfTheVaultAreRefused) {
+  folder.makeFolder("outside");
+  folder.writeFile("outside/00000001.info", "");
+  const struct {
+    u32 key;
+    const char* value;
+  } cases[] = {{kvkName, "../outside"},       {kvkSubFolder, ".."},           {kvkExclusiveFolder, "../.."},
+               {kvkSubAssetFolder, "a\\..\\.."}, {kvkSubAssetName, "x/../../.."}, {kvkSourceName, "../outside"}};
+  for (const auto& c : cases) {
+    for (int32 id : {kVaultCreateNewAsset, kVaultGetMaxVersion, kVaultDeleteAsset, kVaultCopyAssetVersion}) {
+      Pack request = about("inside.tif");
+      request.put(c.key, c.value).put(kvkSourceName, "inside.tif");
+      if (c.key == kvkSourceName) request.put(c.key, c.value);
+      EXPECT_EQ(unsigned(kvLibErrRefused), send(request, id).error) << c.value << " in request " << id;
+    }
+  }
+  EXPECT_TRUE(entriesOf(vault).empty());
+  EXPECT_EQ((std::vector<std::string>{"00000001.info"}), entriesOf(folder.path("outside")));
+  Pack dotted = about("..x.tif");
+  EXPECT_TRUE(send(dotted, kVaultCreateNewAsset).ok) << "dots inside a name are a name";
+}
+
 TEST_F(VaultServerTest, ManualSubFolderModePlacesAssetsAndNeedsACurrentClient) {
   options.set(OID_VaultSubFolderMode, 1);
   options.set(OID_VaultManualSubFolder, "Archive");
@@ -128,24 +163,13 @@ TEST_F(VaultServerTest, CheckInsNumberVersionsAndKeepTheirHistory) {
 
   auto history = send(request, kVaultGetAssetHistory);
   ASSERT_TRUE(history.ok);
-  unsigned char** list = nullptr;
-  ASSERT_EQ(1, upkRecGetPack(history.answer.pack, kvkHistory, &list));
-  Pack entries;
-  entries.reset(list);
-  u32 count = 0;
-  upkCountItems(list, &count);
-  ASSERT_EQ(3u, count);
-  const char* comments[] = {"one", "two", "three"};
-  for (u32 i = 0; i < count; ++i) {
-    unsigned char** item = nullptr;
-    ASSERT_EQ(1, upkListGetIndPack(list, i, &item));
-    Pack record;
-    record.reset(item);
-    EXPECT_EQ(int32(i + 1), record.longValue(kvkVersion)) << "ascending whatever the listing order";
-    EXPECT_EQ(comments[i], record.string(kvkComment));
-    EXPECT_EQ("anna", record.string(kvkCheckInUser));
-    EXPECT_EQ(int32(10 * (i + 1)), record.longValue(kvkCheckInDate));
-  }
+  std::vector<std::string> rows;
+  vault_test::forEachListRecord(history.answer.pack, kvkHistory, [&](const Pack& record) {
+    rows.push_back(std::to_string(record.longValue(kvkVersion)) + " " + record.string(kvkComment) + " " +
+                   record.string(kvkCheckInUser) + " " + std::to_string(record.longValue(kvkCheckInDate)));
+  });
+  EXPECT_EQ((std::vector<std::string>{"1 one anna 10", "2 two anna 20", "3 three anna 30"}), rows)
+      << "ascending whatever the listing order";
 }
 
 TEST_F(VaultServerTest, InformationIsSetAndAnsweredPerVersion) {

@@ -14,17 +14,11 @@ namespace vault_settings_test {
 using vault_test::AsUser;
 using vault_test::MemoryOptions;
 using vault_test::Pack;
+using vault_test::entriesOf;
 using vault_test::takeError;
 using vault_test::text;
 using vault_test::VaultServerTest;
 using vault_test::VaultUser;
-
-std::vector<std::string> entriesOf(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class VaultSettings : public VaultServerTest {
  protected:
@@ -43,8 +37,8 @@ TEST(VaultSettingsDefaults, NoStoredOptionsReadAsTheDefaults) {
   CVaultServer server;
   server.initialize(&options);
   tServerSettings settings;
-  EXPECT_EQ(0, server.getSettings(&settings)) << "the vault folder cannot be read";
-  takeError();
+  EXPECT_EQ(1, server.getSettings(&settings));
+  EXPECT_EQ(0, settings.vaultFolderValid);
   EXPECT_EQ(0, settings.activateServer);
   EXPECT_EQ(0, settings.subFolderMode);
   EXPECT_EQ("Vault", settings.manualSubFolder.getUTF8String()) << "the module's default sub-folder name";
@@ -53,6 +47,19 @@ TEST(VaultSettingsDefaults, NoStoredOptionsReadAsTheDefaults) {
   EXPECT_EQ(0, settings.limitVersions);
   EXPECT_EQ(7, settings.numVersions);
   EXPECT_EQ(1, settings.keepOldestVersion);
+}
+
+TEST_F(VaultSettings, AFreshServerIsSetUpThroughItsRequests) {
+  options.integers.clear();
+  options.strings.clear();
+  Pack asset = about("x.tif");
+  EXPECT_EQ(unsigned(kvErrNotAFolder), send(asset, kVaultCreateNewAsset).error);
+  AsUser as(&admin);
+  Pack setUp = change();
+  ASSERT_TRUE(send(setUp, kVaultSetServerSettings).ok);
+  EXPECT_EQ(vault, options.strings[CXString(OID_VaultFolder).getUTF8String()]);
+  EXPECT_EQ(1, options.integer(OID_VaultActivateServer));
+  EXPECT_TRUE(send(asset, kVaultCreateNewAsset).ok);
 }
 
 TEST_F(VaultSettings, GetServerSettingsAnswersEveryItem) {
@@ -145,6 +152,20 @@ TEST_F(VaultSettings, AFlatVaultMovesIntoTheDefaultSubFolder) {
   Pack badName = change();
   badName.putLong(kvkSubFolderMode, 1).put(kvkSubFolder, "a:b");
   EXPECT_EQ(unsigned(kvErrCannotCreateFolder), send(badName, kVaultSetServerSettings).error);
+}
+
+TEST_F(VaultSettings, AVaultAlreadyKeptInSubFoldersIsNotMovedAgain) {
+  folder.makeFolder("vault/Old");
+  folder.makeFolder("vault/Old/x.tif");
+  folder.writeFile("vault/Old/x.tif/00000001.info", "");
+  AsUser as(&admin);
+  Pack request = change();
+  request.putLong(kvkSubFolderMode, 1).put(kvkSubFolder, "Old");
+  ASSERT_TRUE(send(request, kVaultSetServerSettings).ok);
+  EXPECT_EQ(std::vector<std::string>{"Old"}, entriesOf(vault)) << "no default sub-folder made";
+  EXPECT_EQ(1, options.integer(OID_VaultSubFolderMode));
+  Pack found = about("x.tif");
+  EXPECT_EQ(1, send(found, kVaultGetMaxVersion).answer.longValue(kvkVersion));
 }
 
 TEST_F(VaultSettings, NewAssetsFillGeneratedSubFoldersByCount) {

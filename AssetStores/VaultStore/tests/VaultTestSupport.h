@@ -4,7 +4,11 @@
 #ifndef VAULT_STORE_TESTS_VAULT_TEST_SUPPORT_H
 #define VAULT_STORE_TESTS_VAULT_TEST_SUPPORT_H
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "CPackOwner.h"
 #include "CXString.h"
@@ -19,6 +23,14 @@ inline unsigned takeError() {
   uerGetError(&number);
   uerResetError();
   return number;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> entriesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 inline CXString text(const std::string& utf8) { return CXString(utf8.c_str()); }
@@ -70,6 +82,23 @@ struct Pack : CPackOwner {
     return items;
   }
 };
+
+// Calls visit(record) for each record of the list under `key` of the
+// answer, in list order; false when there is no such list.
+inline bool forEachListRecord(unsigned char** answer, u32 key, const std::function<void(const Pack&)>& visit) {
+  unsigned char** list = nullptr;
+  if (!upkRecGetPack(answer, key, &list)) return false;
+  u32 count = 0;
+  upkCountItems(list, &count);
+  for (u32 i = 0; i < count; ++i) {
+    unsigned char** item = nullptr;
+    Pack record;
+    if (upkListGetIndPack(list, i, &item)) record.reset(item);
+    visit(record);
+  }
+  upkDispose(list);
+  return true;
+}
 
 }  // namespace vault_test
 

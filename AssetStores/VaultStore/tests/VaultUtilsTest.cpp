@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "AssetAccessStub.h"
 #include "CInterfacePtr.h"
 #include "IDataStream.h"
+#include "IVaultStoreAssetAccess.h"
 #include "VaultProtocol.h"
 #include "VaultTestSupport.h"
 #include "VaultUtils.h"
@@ -185,3 +187,90 @@ TEST(VaultRequests, WritingRequestsTakeTheLockForWriting) {
 }
 
 }  // namespace vault_utils_test
+
+namespace vault_asset_info_test {
+
+using vault_test::text;
+
+// A vault asset's access offering the extensions a test names.
+class VaultAccess final : public CAssetAccessStub,
+                          public IVault_StoreAssetAccess,
+                          public IVault_StoreAssetAcces2,
+                          public IVault_StoreAssetAcces3,
+                          public IVault_StoreAssetAcces4 {
+ public:
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
+    if (iid == IID_IVault_StoreAssetAccess && vault) *out = static_cast<IVault_StoreAssetAccess*>(this);
+    if (iid == IID_IVault_StoreAssetAcces2 && alternate) *out = static_cast<IVault_StoreAssetAcces2*>(this);
+    if (iid == IID_IVault_StoreAssetAcces3 && subDir) *out = static_cast<IVault_StoreAssetAcces3*>(this);
+    if (iid == IID_IVault_StoreAssetAcces4 && exclusive) *out = static_cast<IVault_StoreAssetAcces4*>(this);
+    if (!*out) return kcomNoInterface;
+    ++references;
+    return kcomSuccess;
+  }
+  u32 AddRef() override { return ++references; }
+  u32 Release() override { return --references; }
+  int hasDataStream() override { return 1; }
+
+  tResultCode getServerName(unsigned short** name) override { return give("srv:2000", name); }
+  tResultCode getUserName(unsigned short** name) override { return give("anna", name); }
+  tResultCode getAssetName(unsigned short** name) override { return give("x.tif", name); }
+  tResultCode getVersion(u32*) override { return kcomNotImplemented; }
+  tResultCode setServerName(unsigned short*) override { return kcomNotImplemented; }
+  tResultCode setUserName(unsigned short*) override { return kcomNotImplemented; }
+  tResultCode setAssetName(unsigned short*) override { return kcomNotImplemented; }
+  tResultCode setVersion(u32) override { return kcomNotImplemented; }
+  tResultCode getMaxVersion(u32*) override { return kcomNotImplemented; }
+  tResultCode getAlternateServerName(unsigned short** name) override { return give("10.0.0.9", name); }
+  tResultCode getSubDirName(unsigned short** name) override { return give("Sub", name); }
+  tResultCode setSubDirName(unsigned short*) override { return kcomNotImplemented; }
+  tResultCode getExclusiveSubDirName(unsigned short** name) override {
+    return failingExclusive ? kcomFailure : give("Ex", name);
+  }
+  tResultCode setExclusiveSubDirName(unsigned short*) override { return kcomNotImplemented; }
+
+  bool vault = true, alternate = false, subDir = false, exclusive = false, failingExclusive = false;
+  u32 references = 1;
+
+ private:
+  static tResultCode give(const char* value, unsigned short** out) {
+    return CXString(value).getNewUString(out) ? kcomSuccess : kcomFailure;
+  }
+};
+
+TEST(VaultAssetInfo, AnAccessTellsItsAddressThroughWhatItOffers) {
+  const struct {
+    const char* what;
+    bool vault, alternate, subDir, exclusive, failing;
+    int result, isVault;
+    const char* address;  // server|alternate|exclusive|sub-folder|name
+  } cases[] = {
+      {"no vault asset", false, false, false, false, false, 1, 0, "-|-|-|-|-"},
+      {"the first interface only", true, false, false, false, false, 1, 1, "srv:2000|srv:2000|||x.tif"},
+      {"every extension", true, true, true, true, false, 1, 1, "srv:2000|10.0.0.9|Ex|Sub|x.tif"},
+      {"a sub-folder alone", true, false, true, false, false, 1, 1, "srv:2000|srv:2000||Sub|x.tif"},
+      {"a failing getter", true, true, true, true, true, 0, 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    VaultAccess access;
+    access.vault = c.vault;
+    access.alternate = c.alternate;
+    access.subDir = c.subDir;
+    access.exclusive = c.exclusive;
+    access.failingExclusive = c.failing;
+    CXString server("-"), alternate("-"), exclusive("-"), subDir("-"), name("-");
+    int isVault = -1;
+    EXPECT_EQ(c.result, vuGetVaultAssetInfo(&access, &isVault, &server, &alternate, &exclusive, &subDir, &name))
+        << c.what;
+    EXPECT_EQ(c.isVault, isVault) << c.what;
+    if (c.address) {
+      EXPECT_EQ(c.address, (server + "|" + alternate + "|" + exclusive + "|" + subDir + "|" + name).getUTF8String())
+          << c.what;
+    }
+    EXPECT_EQ(1u, access.references) << c.what << ": every reference taken is given back";
+  }
+}
+
+}  // namespace vault_asset_info_test
