@@ -85,6 +85,11 @@ tResultCode CVault_StoreAssetAccess::getName(const CXString& value, unsigned sho
 // ---- IAssetAccess
 
 tResultCode CVault_StoreAssetAccess::getNameInContainer(unsigned short** name) {
+  // Inside a container asset an item is named by its own part: the member
+  // asset's name, else the last folder of its path in the container.
+  if (!m_client.getSubAssetName().isEmpty()) return getName(m_client.getSubAssetName(), name);
+  const CXString& inner = m_client.getSubAssetDir();
+  if (!inner.isEmpty()) return getName(inner.substring(u32(inner.lastIndexOf('/') + 1), inner.length()), name);
   if (m_client.isAnAsset()) return getName(m_client.getAssetName(), name);
   const CXString& subDir = m_client.getSubDirName();
   const int32 slash = subDir.indexOf('/');

@@ -677,7 +677,7 @@ tResultCode CVaultClient::openAssetParser(int flags, IAssetParser** out) {
   CInterfacePtr<IDataStream> listing;
   if (!upkRecPutLong(request, kvkParserFlags, flags) || !openStreamMessage(owned.release(), 0, &listing))
     return kcomFailure;
-  return CAssetParserClient::createInstance(*this, listing, out) == kcomSuccess ? kcomSuccess : kcomFailure;
+  return CAssetParserClient::createInstance(*this, listing, out) ? kcomSuccess : kcomFailure;
 }
 
 int CVaultClient::verifyAsset() {
