@@ -28,11 +28,16 @@ int CAssetParserClient::createInstance(const CVaultClient& client, IDataStream* 
   *out = nullptr;
   CAssetParserClient* parser = new (std::nothrow) CAssetParserClient;
   if (!parser) return vaultLibraryError(kvLibErrOutOfMemory);
-  parser->m_client = client;
-  parser->m_stream = listing;
-  const bool ok = parser->ExternalQueryInterface(IID_IAssetParser, reinterpret_cast<void**>(out)) == kcomSuccess;
+  const bool ok = parser->initialize(client, listing) &&
+                  parser->ExternalQueryInterface(IID_IAssetParser, reinterpret_cast<void**>(out)) == kcomSuccess;
   parser->ExternalRelease();
   return ok ? 1 : 0;
+}
+
+int CAssetParserClient::initialize(const CVaultClient& client, IDataStream* listing) {
+  m_client = client;
+  m_stream = listing;
+  return 1;
 }
 
 tResultCode CAssetParserClient::getNextString(std::string* text) {

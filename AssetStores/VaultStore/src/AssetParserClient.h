@@ -30,6 +30,8 @@ class CAssetParserClient : public COrvanTarget {
   CAssetParserClient(const CAssetParserClient&) = delete;
   CAssetParserClient& operator=(const CAssetParserClient&) = delete;
   void OnFinalRelease() override;
+  // Keeps a copy of the client and the stream. Returns 1.
+  int initialize(const CVaultClient& client, IDataStream* listing);
 
   // 0 with the next item, 1 at the end of the list, or the failing read's
   // result.

@@ -5,7 +5,6 @@
 #include "VaultAssetAccess.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -253,11 +252,18 @@ tResultCode CVault_StoreAssetAccess::newProgress(const CXString& name, u32 index
   CXString caption, title = name;
   caption.loadRsrc(getModuleRsrcFile(), kProgressCaptionString, 0);
   if (count != 0) {
+    // The place text carries two "%u" for the numbers; it is filled by hand
+    // so that no resource text is ever taken as a format of its own.
     CXString place;
     place.loadRsrc(getModuleRsrcFile(), kProgressPlaceString, 0);
-    char formatted[kTitleLimit + 1] = {};
-    std::snprintf(formatted, sizeof formatted, place.getUTF8String().c_str(), unsigned(index + 1), unsigned(count));
-    title += CXString(formatted);
+    for (u32 number : {index + 1, count}) {
+      const int32 at = place.indexOf(CXString("%u"));
+      if (at < 0) break;
+      CXString digits;
+      digits = int(number);
+      place = place.substring(0, u32(at)) + digits + place.substring(u32(at) + 2, place.length());
+    }
+    title += place;
   }
   if (title.length() > kTitleLimit) title = title.substring(0, kTitleLimit);
   if (progress->init(caption, 1, 1) != kcomSuccess || progress->setString(title) != kcomSuccess ||
