@@ -58,9 +58,19 @@ TEST_F(VaultVersionsTest, ACheckInAddsTheNextVersionUnderTheAssetsOwnName) {
   EXPECT_EQ((std::vector<std::string>{"one", "two", "three"}), comments(asset));
   EXPECT_EQ("three", data(asset));
 
-  // A file of another name checked in keeps the vault asset's name.
+  // A file of another name checked in keeps the vault asset's name; the
+  // check-in adds the version, stores its information and writes its data
+  // through one server stream.
   folder.writeFile("other name.txt", "four");
-  ASSERT_EQ(kcomSuccess, versions(asset)->checkIn(file("other name.txt"), 30, units("anna"), units("four")));
+  tAccess otherName = file("other name.txt");
+  remote.clear();
+  ASSERT_EQ(kcomSuccess, versions(asset)->checkIn(otherName, 30, units("anna"), units("four")));
+  std::vector<int32> changes;
+  for (const LoopbackRemoteModule::Sent& one : remote.sent) {
+    if (one.request != kVaultGetAssetInfo) changes.push_back(one.request);
+  }
+  EXPECT_EQ((std::vector<int32>{kVaultCreateNewAssetVersion, kVaultSetAssetInfo, kVaultOpenAssetStream}), changes);
+  EXPECT_EQ("four", data(asset));
   unsigned short* original = nullptr;
   part<IAssetAccess2>(asset, IID_IAssetAccess2)->getAssetOriginalName(&original);
   EXPECT_EQ("report.txt", takeText(original));
