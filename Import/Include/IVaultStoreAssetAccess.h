@@ -76,4 +76,19 @@ class IVault_StoreAssetAcces4 : public IUnknown {
   ~IVault_StoreAssetAcces4() = default;
 };
 
+// {93BDE817-A012-40B0-A906-7A36BEC154E6}
+inline constexpr _GUID IID_IVault_StoreAssetAcces5 = {
+    0x93BDE817, 0xA012, 0x40B0, {0xA9, 0x06, 0x7A, 0x36, 0xBE, 0xC1, 0x54, 0xE6}};
+
+class IAssetParser;
+
+class IVault_StoreAssetAcces5 : public IUnknown {
+ public:
+  // A parser over the item's members; `flags` travel to the server.
+  virtual tResultCode openAssetParser(int flags, IAssetParser** parser) = 0;
+
+ protected:
+  ~IVault_StoreAssetAcces5() = default;
+};
+
 #endif  // I_VAULT_STORE_ASSET_ACCESS_H

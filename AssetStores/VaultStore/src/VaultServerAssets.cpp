@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "AssetParserServer.h"
 #include "CPackOwner.h"
 #include "IDataStream.h"
 #include "VaultErrors.h"
@@ -277,10 +278,33 @@ int CVaultServer::handleOpenAssetStream(unsigned char** request, int mode, IData
          getAssetStream(request, forkOf(resource), mode != 0, out, nullptr);
 }
 
-int CVaultServer::handleOpenAssetParser(unsigned char** request, IDataStream**) {
-  // The server-side asset parser, whose stream lists a folder to the
-  // client, is not part of this server yet: the request fails.
-  osFileSpec root;
-  if (checkUserPermissions(request, vaultRequestPermission(kVaultOpenAssetParser))) checkVaultFolder(&root);
-  return 0;
+int CVaultServer::handleOpenAssetParser(unsigned char** request, IDataStream** out) {
+  osFileSpec root, folder;
+  CXString exclusive, subFolder, name, subAssetFolder;
+  int32 version = 0, flags = 0;
+  if (!checkUserPermissions(request, vaultRequestPermission(kVaultOpenAssetParser)) || !checkVaultFolder(&root) ||
+      !vpOptionalString(request, kvkExclusiveFolder, &exclusive) || !vpOptionalString(request, kvkSubFolder, &subFolder) ||
+      !vpOptionalString(request, kvkName, &name) || !vpOptionalLong(request, kvkVersion, 0, &version) ||
+      !vpOptionalString(request, kvkSubAssetFolder, &subAssetFolder) ||
+      !vpOptionalLong(request, kvkParserFlags, 0, &flags) ||
+      !vfCheckAssetFolder(root, exclusive, subFolder, CXString(), &folder)) {
+    return 0;
+  }
+  // A container asset lists the members in its version's folder.
+  bool inAsset = false;
+  if (!name.isEmpty()) {
+    osFileSpec asset, versionFolder;
+    unsigned int used = unsigned(version);
+    CXString digits;
+    vfGetSubFolder(folder, name, &asset);
+    if (used == 0) vfGetMaxAssetVersion(asset, &used);
+    buildVersionString(used, &digits);
+    vfGetSubFolder(asset, digits, &versionFolder);
+    if (vfFolderExists(versionFolder)) {
+      folder = versionFolder;
+      if (!subAssetFolder.isEmpty()) vfGetSubFolder(versionFolder, subAssetFolder, &folder);
+      inAsset = true;
+    }
+  }
+  return CAssetParserServer::createInstance(this, folder, flags, inAsset, out);
 }
