@@ -50,6 +50,10 @@ CXString versionFolderName(unsigned int version) {
 
 // The n-th alternative of a taken name: the number goes before the
 // extension, unless the only dot starts the name.
+// Beyond this many namesakes in one folder a new asset's name counts as not
+// to be had.
+constexpr unsigned kvNumberedNamesLimit = 100000;
+
 CXString numberedName(const CXString& base, unsigned n) {
   const int32 dot = base.lastIndexOf('.');
   const CXString number(static_cast<int>(n));
@@ -121,7 +125,10 @@ int vfCreateNewAssetFolder(const osFileSpec& root, const CXString& first, const 
     folder = appendedIfAny(folder, inner);
   }
   CXString candidate = base;
-  for (unsigned n = 1; existsAt(joined(folder, candidate)); ++n) candidate = numberedName(base, n);
+  for (unsigned n = 1; existsAt(joined(folder, candidate)); ++n) {
+    if (n > kvNumberedNamesLimit) return vaultSystemError(kvErrCannotCreateFolder, &folder, EEXIST);
+    candidate = numberedName(base, n);
+  }
   const CXString path = joined(folder, candidate);
   if (::mkdir(path.getCharBuf(), kvFolderMode) != 0) return vaultSystemError(kvErrCannotCreateFolder, &path, errno);
   *name = candidate;

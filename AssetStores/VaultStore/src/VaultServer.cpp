@@ -77,7 +77,10 @@ bool climbsUp(const CXString& path) {
 }
 
 // Folder names from the wire are joined to the vault folder unchanged in
-// places; one that climbs out of it is refused before any handler runs.
+// places; one that climbs out of it is refused before any handler runs, and
+// so is one holding a NUL, which the file system would take as the name's
+// end: such a name would stand for another folder, and every numbered form
+// of it for the same one, so that finding a free name never ended.
 int checkFolderNames(unsigned char** request) {
   for (u32 key : kFolderNameKeys) {
     CXString name;
@@ -86,7 +89,7 @@ int checkFolderNames(unsigned char** request) {
       CuerSilentScope silent;
       if (!vpHasKey(request, key) || !upkRecGetCXString(request, key, &name)) continue;
     }
-    if (climbsUp(name)) return vaultLibraryError(kvLibErrRefused);
+    if (climbsUp(name) || name.countUChar(0) != 0) return vaultLibraryError(kvLibErrRefused);
   }
   return 1;
 }

@@ -127,6 +127,20 @@ TEST_F(VaultServerTest, FolderNamesThatClimbOutOfTheVaultAreRefused) {
   EXPECT_TRUE(send(dotted, kVaultCreateNewAsset).ok) << "dots inside a name are a name";
 }
 
+// The file system takes a NUL as a name's end: "Sub" NUL "x" would stand
+// for "Sub", and each numbered namesake for the same folder.
+TEST_F(VaultServerTest, FolderNamesHoldingANulAreRefused) {
+  const unsigned short units[] = {'S', 'u', 'b', 0, 'x'};
+  CXString name;
+  name.setUChars(units, 5, 0);
+  for (u32 key : {kvkName, kvkSubFolder, kvkExclusiveFolder}) {
+    Pack request = about("inside.tif");
+    upkRecPutCXString(request.pack, key, name);
+    EXPECT_EQ(unsigned(kvLibErrRefused), send(request, kVaultCreateNewAsset).error) << "key " << key;
+  }
+  EXPECT_TRUE(entriesOf(vault).empty());
+}
+
 TEST_F(VaultServerTest, ManualSubFolderModePlacesAssetsAndNeedsACurrentClient) {
   options.set(OID_VaultSubFolderMode, 1);
   options.set(OID_VaultManualSubFolder, "Archive");
