@@ -12,6 +12,7 @@
 #include "CAtomicRefCounted.h"
 #include "CFTPAuthCache.h"
 #include "CFileInfo.h"
+#include "CFileInfoCache.h"
 #include "IDataStream.h"
 
 class CFTPConnector : public CAtomicRefCounted, public CFTPAuthCache {
@@ -31,6 +32,12 @@ class CFTPConnector : public CAtomicRefCounted, public CFTPAuthCache {
   virtual int getFileType(PtrReference<CURL>& url, tFileType* type);
   // Closes the session pool.
   virtual void exit();
+
+  // The information of files listed lately, which the sessions consult.
+  CFileInfoCache& getFileInfoCache() { return m_fileInfoCache; }
+
+ private:
+  CFileInfoCache m_fileInfoCache;
 };
 
 #endif  // C_FTP_CONNECTOR_H
