@@ -42,7 +42,9 @@ constexpr unsigned kFTPErrEmptyListing = 9;
 
 class CFTPSession : public CAtomicRefCounted {
  public:
-  // Holds a reference on `connector` (may be null: no caches are used).
+  // `connector` (may be null: no caches are used) is not held: it owns the
+  // pool that owns its sessions, and its callers hold it while they use
+  // one.
   // `clock` (null: the base library's precise clock) gives the seconds of
   // the last activity; it and `maker` (null: the framework's progress
   // dialog) are the progress object's.

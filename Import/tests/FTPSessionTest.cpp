@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CFTPConnector.h"
+#include "FTPTestSupport.h"
 #include "FakeFTPServer.h"
 #include "TestErrors.h"
 #include "URLCommonUtils.h"
@@ -23,13 +24,11 @@ namespace {
 
 using Commands = std::vector<std::string>;
 
-tResultCode noDisplay(IProgress**) { return kcomFailure; }
-
 // Each reading moves two seconds on, so that every progress check polls.
 double steppingClock() { return g_now += 2.0; }
 
 PtrReference<CFTPSession> sessionFor(PtrReference<CURL>& url, CFTPConnector* connector = nullptr) {
-  return PtrReference<CFTPSession>(new CFTPSession(url, connector, nullptr, noDisplay));
+  return PtrReference<CFTPSession>(new CFTPSession(url, connector, nullptr, noProgressDisplay));
 }
 
 CInterfacePtr<IDataStream> memoryStream(const std::string& bytes = "") {

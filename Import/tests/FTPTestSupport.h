@@ -1,4 +1,5 @@
-// What the FTP tests share: memory handles holding a server's bytes.
+// What the FTP tests share: memory handles holding a server's bytes, and
+// sessions that show no progress display.
 
 #ifndef IMPORT_TESTS_FTP_TEST_SUPPORT_H
 #define IMPORT_TESTS_FTP_TEST_SUPPORT_H
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "CommHdlOwner.h"
+#include "IProgress.h"
 #include "ummHandles.h"
 
 // A handle holding exactly the bytes of `text`.
@@ -14,5 +16,7 @@ inline unsigned char** newHandleOf(const std::string& text) {
   ummNewHdlFromPtr(text.data(), unsigned(text.size()), &handle);
   return handle;
 }
+
+inline tResultCode noProgressDisplay(IProgress**) { return kcomFailure; }
 
 #endif  // IMPORT_TESTS_FTP_TEST_SUPPORT_H

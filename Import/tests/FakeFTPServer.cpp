@@ -78,7 +78,6 @@ std::string withoutSlash(std::string path) {
 
 FakeFTPServer::FakeFTPServer() {
   m_listener = listenOnLoopback(&m_port);
-  m_dataListener = listenOnLoopback(&m_dataPort);
   m_thread = std::thread([this] { serve(); });
 }
 
@@ -90,7 +89,7 @@ FakeFTPServer::~FakeFTPServer() {
   ::shutdown(m_listener, SHUT_RDWR);
   m_thread.join();
   ::close(m_listener);
-  ::close(m_dataListener);
+  if (m_dataListener >= 0) ::close(m_dataListener);
 }
 
 std::string FakeFTPServer::url(const std::string& login, const std::string& path) const {
@@ -138,7 +137,7 @@ bool FakeFTPServer::serveConnection(int control) {
   {
     const std::lock_guard<std::mutex> lock(m_lock);
     m_commands.push_back("CONNECT");
-    m_cwd = "/";
+    m_cwd = home;
     greet = greeting;
   }
   sendAll(control, greet);
@@ -208,6 +207,10 @@ std::string FakeFTPServer::replyTo(int control, const std::string& line) {
     return "250 OK\r\n";
   }
   if (word == "PASV") {
+    // A listener of its own for each PASV, as servers have: a connection
+    // left from a refused transfer is never taken for the next one.
+    if (m_dataListener >= 0) ::close(m_dataListener);
+    m_dataListener = listenOnLoopback(&m_dataPort);
     char reply[96];
     std::snprintf(reply, sizeof reply, "227 Entering Passive Mode (%s,%u,%u)\r\n", passiveHost.c_str(),
                   unsigned(m_dataPort / 256), unsigned(m_dataPort % 256));
@@ -227,6 +230,7 @@ std::string FakeFTPServer::replyTo(int control, const std::string& line) {
     return "250 Renamed\r\n";
   }
   if (word == "QUIT") return "221 Bye\r\n";
+  if (word == "LIST" && listTakesNoPath && !argument.empty()) return "501 No arguments\r\n";
   if (word == "LIST" || word == "RETR" || word == "STOR") {
     const std::string path = absolute(m_cwd, argument);
     std::string out;

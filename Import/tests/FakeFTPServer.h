@@ -1,6 +1,6 @@
 // A small FTP server of the test's own on 127.0.0.1 for the tests of the
-// FTP session and connector: control and passive data listeners on ports
-// from the system, one thread serving one control connection after another
+// FTP session and connector: a control listener and a data listener per
+// PASV on ports from the system, one thread serving one control connection after another
 // in order, a folder tree of files held in memory, replies that a test may
 // replace per command, and every command it got recorded. It never waits
 // without end: its sockets time out after a few seconds of silence.
@@ -49,6 +49,10 @@ class FakeFTPServer {
   // Listings by LIST argument ("" for a bare LIST); without one, a Unix
   // line of each file or folder inside the path.
   std::map<std::string, std::string> listings;
+  // The working folder of a new connection (a login's home).
+  std::string home = "/";
+  // Refuse LIST with a path, as some servers do.
+  bool listTakesNoPath = false;
   // A reply that replaces the server's own for a command word (e.g. "PASV").
   std::map<std::string, std::string> replies;
   // The host part a PASV reply names (the data listener is on 127.0.0.1).

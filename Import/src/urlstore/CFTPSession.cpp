@@ -45,14 +45,9 @@ CFTPSession::CFTPSession(PtrReference<CURL>& url, CFTPConnector* connector, CURL
       m_url(url),
       m_clock(clock ? clock : oiuCurrentPreciseTime),
       m_lastActivity(m_clock()),
-      m_progress(m_clock, maker) {
-  if (m_connector) m_connector->AddRef();
-}
+      m_progress(m_clock, maker) {}
 
-CFTPSession::~CFTPSession() {
-  close();
-  if (m_connector) m_connector->Release();
-}
+CFTPSession::~CFTPSession() { close(); }
 
 void CFTPSession::touch() { m_lastActivity = m_clock(); }
 
