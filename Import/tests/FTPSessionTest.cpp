@@ -342,6 +342,18 @@ TEST_F(FTPSessionTest, DeletingAndRenaming) {
             afterOpening(server));
 }
 
+TEST_F(FTPSessionTest, ALineEndInsideACommandIsNotSent) {
+  server.files["/b"] = "b";
+  PtrReference<CFTPSession> session = opened("/");
+  PtrReference<CURL> crafted = heldURL(server.url("me:secret", "/a%0D%0ADELE%20/b").c_str());
+  ASSERT_EQ(1, crafted->isValid());
+  EXPECT_EQ(0, session->remove(crafted));
+  EXPECT_EQ(0, session->cd(CXString("/x\nDELE /b")));
+  EXPECT_EQ(1u, server.storedFiles().count("/b"));
+  EXPECT_TRUE(afterOpening(server).empty());
+  EXPECT_EQ(1, session->isStillAlive());
+}
+
 TEST_F(FTPSessionTest, ACancelDuringADownloadAbortsAndClosesTheSession) {
   server.files["/big.bin"] = std::string(1 << 20, 'z');
   CTestDisplay display;

@@ -73,6 +73,12 @@ int CFTPSession::sendCommand(const char* format, ...) {
   // A command cut to the buffer would lose its line end and the server
   // would take the next command as its rest: such a command is refused.
   if (length < 0 || unsigned(length) >= sizeof command) return 0;
+  // A path or login holding a line end (a decoded %0D%0A) would send the
+  // server a second command of the URL's choosing: only the command's own
+  // line end may end a line.
+  for (int i = 0; i + 2 < length; ++i) {
+    if (command[i] == '\r' || command[i] == '\n') return 0;
+  }
   int cancelled = 0;
   const int sent = m_progress.trySend(m_control, command, unsigned(length), &cancelled);
   touch();
