@@ -54,9 +54,10 @@ class CFTPConnector : public CAtomicRefCounted, public CFTPAuthCache {
   // The URL's type; one not known yet is found with a CWD (success: a
   // folder), which leaves the URL unchanged.
   virtual int getFileType(PtrReference<CURL>& url, tFileType* type);
-  // The real path of a link: a folder's from PWD after a CWD into it; a
-  // file's from the information's link name, relative to the current folder
-  // unless it starts with "/".
+  // The real path of a link. Its target is the information's link name
+  // (the listing's "-> target"), relative to the link's own folder unless
+  // it starts with "/", or without one the URL's path: a target that a CWD
+  // enters is a folder whose path PWD gives; any other is a file.
   virtual int resolveLink(PtrReference<CFileInfo>& info);
   virtual int list(PtrReference<CFileInfo>& info);
   // A bare LIST inside the URL's folder, for servers that refuse LIST with

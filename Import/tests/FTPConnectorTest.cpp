@@ -184,6 +184,36 @@ TEST_F(FTPConnectorTest, AServerThatRefusesLISTWithAPathIsListedByTheFallback) {
   EXPECT_EQ(0, connector->open(unknown));
 }
 
+TEST_F(FTPConnectorTest, LinksResolveToTheirFolderOrFile) {
+  server.folders.insert("/pub/real");
+  server.listings["/pub/"] = "lrwxrwxrwx 1 o g 4 Jan 5 2009 latest -> real\r\n"
+                             "lrwxrwxrwx 1 o g 5 Jan 5 2009 current -> a.txt\r\n"
+                             "lrwxrwxrwx 1 o g 5 Jan 5 2009 top -> /pub/a.txt\r\n";
+  PtrReference<CFileInfo> folder = infoOf("/pub/", kFileTypeFolder);
+  ASSERT_EQ(1, connector->list(folder));
+  u32 count = 0;
+  folder->getNbRelatedAssets(&count);
+  ASSERT_EQ(3u, count);
+  const struct {
+    u32 index;
+    const char* path;
+    tFileType type;
+  } cases[] = {{0, "/pub/real/", kFileTypeFolder}, {1, "/pub/a.txt", kFileTypeFile}, {2, "/pub/a.txt", kFileTypeFile}};
+  for (const auto& c : cases) {
+    PtrReference<CFileInfo> link;
+    folder->getIndFileInfo(c.index, link);
+    ASSERT_EQ(kFileTypeLink, link->getURL()->getFileType());
+    EXPECT_EQ(1, connector->open(link)) << c.index;
+    EXPECT_EQ(c.path, utf8(link->getURL()->getPath())) << c.index;
+    EXPECT_EQ(c.type, link->getURL()->getFileType());
+  }
+  // A link without a known target is probed by its own path.
+  PtrReference<CFileInfo> toFolder = infoOf("/pub/real", kFileTypeLink);
+  EXPECT_EQ(1, connector->resolveLink(toFolder));
+  EXPECT_EQ("/pub/real/", utf8(toFolder->getURL()->getPath()));
+  EXPECT_EQ(kFileTypeFolder, toFolder->getURL()->getFileType());
+}
+
 TEST_F(FTPConnectorTest, TransfersAndDeletionRunOnPooledSessions) {
   PtrReference<CFileInfo> file = infoOf("/pub/a.txt", kFileTypeFile);
   CInterfacePtr<IDataStream> stream;

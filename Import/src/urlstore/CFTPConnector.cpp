@@ -174,31 +174,31 @@ int CFTPConnector::listBug(PtrReference<CFileInfo>& info) {
 
 int CFTPConnector::resolveLink(PtrReference<CFileInfo>& info) {
   PtrReference<CURL> url = info->getURL();
+  // The listing's name of a link holds its target as well ("name ->
+  // target"), which no server knows by that name: the target is probed
+  // where the listing gave one. A relative target lies beside the link.
+  CXString target;
+  int relative = 0;
+  if (!info->getLinkName(target, &relative) || target.isEmpty()) {
+    target = url->getPath();
+  } else if (relative) {
+    target = url->getRootPath() + target;
+  }
   CSessionLease lease(*this, url);
   if (!lease) return 0;
   PtrReference<CFTPSession>& session = lease.session();
   int isFolder = 0;
   {
     const CuerSilentScope quiet;
-    isFolder = session->cd(url->getPath());
+    isFolder = session->cd(target);
   }
-  CXString current;
-  if (!session->pwd(current)) return 0;
-  if (isFolder) {
-    backToRoot(session);
-    return url->setPath(current.endsWith(kRoot, kStringCompareExact) ? current : current + "/") &&
-           url->setFileType(kFileTypeFolder);
-  }
-  CXString target;
-  int relative = 0;
-  if (!info->getLinkName(target, &relative) || target.isEmpty()) return 0;
-  if (relative) {
-    const CXString folder = current.isEmpty() ? kRoot
-                            : current.endsWith(kRoot, kStringCompareExact) ? current
-                                                                            : current + "/";
-    target = folder + target;
-  }
-  return url->setPath(target) && url->setFileType(kFileTypeFile);
+  if (!isFolder) return url->setPath(target) && url->setFileType(kFileTypeFile);
+  CXString real;
+  const int found = session->pwd(real);
+  backToRoot(session);
+  if (!found) return 0;
+  return url->setPath(real.endsWith(kRoot, kStringCompareExact) ? real : real + "/") &&
+         url->setFileType(kFileTypeFolder);
 }
 
 int CFTPConnector::downloadFile(PtrReference<CFileInfo>& info, IDataStream* into) {

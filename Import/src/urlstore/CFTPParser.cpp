@@ -222,6 +222,18 @@ int CFTPParser::parseEntryLine(CToken& line, PtrReference<CFileInfo>& info, int*
     entry = new (std::nothrow) CFileInfo(entryURL);
     if (!entry) return uerNoError(kurlBaseErrOutOfMemory);
   }
+  if (fields.type == kFileTypeLink) {
+    // The name keeps the target ("name -> target"); the target alone is the
+    // link name that link resolution reads.
+    const unsigned arrow = nameToken.indexOf(" -> ");
+    if (arrow != CToken::kNotFound) {
+      const CToken target = nameToken.subtoken(arrow + 4, CToken::kToTheEnd);
+      CXString linkName;
+      if (arrow + 4 < nameToken.getLength())
+        linkName.setChars(target.getText() + target.getStart(), target.getLength(), url->getEncoding());
+      entry->setLinkName(linkName);
+    }
+  }
   entry->setSize(fields.size);
   entry->setModificationDate(
       createTime(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second));
