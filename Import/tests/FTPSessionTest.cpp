@@ -15,10 +15,10 @@
 #include "FTPTestSupport.h"
 #include "FakeFTPServer.h"
 #include "TestErrors.h"
+#include "ZipTestSupport.h"
 #include "URLCommonUtils.h"
 #include "URLProgressDoubles.h"
 #include "URLTestSupport.h"
-#include "comsComponentsFactory.h"
 
 namespace {
 
@@ -29,24 +29,6 @@ double steppingClock() { return g_now += 2.0; }
 
 PtrReference<CFTPSession> sessionFor(PtrReference<CURL>& url, CFTPConnector* connector = nullptr) {
   return PtrReference<CFTPSession>(new CFTPSession(url, connector, nullptr, noProgressDisplay));
-}
-
-CInterfacePtr<IDataStream> memoryStream(const std::string& bytes = "") {
-  CInterfacePtr<IDataStream> stream;
-  EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
-  if (!bytes.empty()) {
-    EXPECT_EQ(kcomSuccess, stream->write(bytes.data(), bytes.size()));
-  }
-  return stream;
-}
-
-std::string contentOf(IDataStream* stream) {
-  u64 size = 0;
-  stream->getSize(&size);
-  std::string bytes(size, '\0');
-  stream->setPos(0);
-  if (size) stream->read(bytes.data(), size);
-  return bytes;
 }
 
 // The commands after the opening sequence's CWD "/".
@@ -249,7 +231,7 @@ TEST_F(FTPSessionTest, DownloadsGiveTheBytesTheirSizeAndCRC) {
   PtrReference<CFileInfo> info(new CFileInfo(url));
   CInterfacePtr<IDataStream> out = memoryStream("old content that is longer");
   EXPECT_EQ(1, session->download(info, out));
-  EXPECT_EQ(bytes, contentOf(out));
+  EXPECT_EQ(bytes, streamBytes(out));
   EXPECT_EQ(bytes.size(), info->getDataSize());
   EXPECT_EQ(utf8(CXString(int(CRC32(bytes.data(), unsigned(bytes.size()))))), utf8(info->getModificationID()));
   EXPECT_EQ((Commands{"PASV", "RETR /big.bin"}), afterOpening(server));
@@ -268,13 +250,13 @@ TEST_F(FTPSessionTest, TheServerThatSendsOneByteForAnEmptyFile) {
   server.files["/one"] = "1";
   PtrReference<CFTPSession> session = opened("/empty");
   PtrReference<CFileInfo> info(new CFileInfo(url));
-  CInterfacePtr<IDataStream> out = memoryStream();
+  CInterfacePtr<IDataStream> out = memoryStream("");
   EXPECT_EQ(1, session->download(info, out));
-  EXPECT_EQ("", contentOf(out));
+  EXPECT_EQ("", streamBytes(out));
   // Upload of an empty stream: one zero byte.
   PtrReference<CURL> target = heldURL(server.url("me:secret", "/new").c_str());
   PtrReference<CFileInfo> written(new CFileInfo(target));
-  CInterfacePtr<IDataStream> empty = memoryStream();
+  CInterfacePtr<IDataStream> empty = memoryStream("");
   EXPECT_EQ(1, session->upload(empty, written, 0));
   EXPECT_EQ(std::string(1, '\0'), server.storedFiles()["/new"]);
 }
@@ -364,7 +346,7 @@ TEST_F(FTPSessionTest, ACancelDuringADownloadAbortsAndClosesTheSession) {
   ASSERT_EQ(1, session->open());
   PtrReference<CFileInfo> info(new CFileInfo(url));
   info->setSize(1 << 20);
-  CInterfacePtr<IDataStream> out = memoryStream();
+  CInterfacePtr<IDataStream> out = memoryStream("");
   EXPECT_EQ(0, session->download(info, out));
   g_display = nullptr;
   EXPECT_EQ(1u, takeError());
