@@ -17,6 +17,7 @@
 #include "URLProgressDoubles.h"
 #include "URLTestSupport.h"
 #include "comsComponentsFactory.h"
+#include "updProductInfo.h"
 
 namespace {
 
@@ -241,6 +242,52 @@ TEST_F(FTPConnectorTest, NoSessionNoRequest) {
   EXPECT_EQ(0, connector->list(file));
   EXPECT_NE(0u, takeError());
   EXPECT_EQ(0u, connector->getSessionCount());
+}
+
+// The process's product information for the scope, then the one before.
+class ProductScope {
+ public:
+  ProductScope(u8 hasUI, u8 isServer) {
+    tProductInfo* current = nullptr;
+    updGetInfo(&current, nullptr);
+    if (current) m_previous = *current;
+    tProductInfo changed = m_previous;
+    changed.hasUI = hasUI;
+    changed.isServer = isServer;
+    updSetInfo(&changed);
+  }
+  ~ProductScope() { updSetInfo(&m_previous); }
+  ProductScope(const ProductScope&) = delete;
+  ProductScope& operator=(const ProductScope&) = delete;
+
+ private:
+  tProductInfo m_previous{};
+};
+
+TEST_F(FTPConnectorTest, ReferencesTakeCachedLoginsInProcessesThatMayAskTheUser) {
+  PtrReference<CURL> cachedURL = urlOf("/", "me:cached");
+  connector->cacheAuthentication(PtrReference<CAuthInfo>(new CAuthInfo(kAuthNone, cachedURL)));
+  const struct {
+    const char* what;
+    u8 hasUI, isServer;
+    const char* login;
+    const char* password;  // of the information's login afterwards
+  } cases[] = {
+      {"client with UI: the cached login", 1, 0, "me:own", "cached"},
+      {"server: nothing changes", 1, 1, "me:own", "own"},
+      {"no UI: nothing changes", 0, 0, "me:own", "own"},
+      {"anonymous: nothing changes", 1, 0, "anonymous:a@x", "a@x"},
+      {"another user: the URL's own login", 1, 0, "you:yours", "yours"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProductScope product(c.hasUI, c.isServer);
+    PtrReference<CFileInfo> info = infoOf("/pub/a.txt", kFileTypeFile, c.login);
+    PtrReference<CAuthInfo> auth;
+    EXPECT_EQ(1, connector->authenticateURLAssetRef(info, auth));
+    ASSERT_TRUE(info->getAuthInfo());
+    EXPECT_EQ(c.password, utf8(info->getAuthInfo()->getPassword()));
+  }
 }
 
 TEST_F(FTPConnectorTest, OnlyNamedLoginsNotCachedYetAreStored) {
