@@ -148,7 +148,6 @@ bool FakeFTPServer::serveConnection(int control) {
       const std::lock_guard<std::mutex> lock(m_lock);
       m_commands.push_back(line);
     }
-    if (onCommand) onCommand(word);
     const std::string reply = replyTo(control, line);
     sendAll(control, reply);
     if (word == "QUIT") return true;

@@ -9,7 +9,6 @@
 #define IMPORT_TESTS_FAKE_FTP_SERVER_H
 
 #include <condition_variable>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -57,8 +56,6 @@ class FakeFTPServer {
   std::map<std::string, std::string> replies;
   // The host part a PASV reply names (the data listener is on 127.0.0.1).
   std::string passiveHost = "127,0,0,1";
-  // Run when a command word arrives, before its reply (under no lock).
-  std::function<void(const std::string&)> onCommand;
 
  private:
   void serve();
