@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FTPTestSupport.h"
@@ -86,6 +87,28 @@ TEST_F(FTPConnectorTest, ADeadPooledSessionIsReplaced) {
   EXPECT_EQ(0, connector->list(info));
   EXPECT_EQ(unsigned(kFTPErrType), takeError());
   EXPECT_EQ(0u, connector->getSessionCount());
+}
+
+TEST_F(FTPConnectorTest, ThreadsRequestingAtOnceEachGetASessionOfTheirOwn) {
+  constexpr int kThreads = 4;
+  constexpr int kRequests = 5;
+  std::vector<int> listed(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < kRequests; ++r) {
+        PtrReference<CFileInfo> folder = infoOf("/pub/", kFileTypeFolder);
+        u32 count = 0;
+        if (connector->list(folder) && folder->getNbRelatedAssets(&count) && count == 1) ++listed[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::vector<int>(kThreads, kRequests), listed);
+  // A session serves one request at a time, so no more sessions were made
+  // than requests ran at once.
+  EXPECT_LE(countOf(server.commands(), "CONNECT"), kThreads);
+  EXPECT_LE(connector->getSessionCount(), u32(kThreads));
 }
 
 TEST_F(FTPConnectorTest, SessionsMatchByHostPortUserAndPasswordExceptAnonymous) {

@@ -82,14 +82,11 @@ FakeFTPServer::FakeFTPServer() {
 }
 
 FakeFTPServer::~FakeFTPServer() {
-  {
-    const std::lock_guard<std::mutex> lock(m_lock);
-    m_stopping = true;
-  }
   ::shutdown(m_listener, SHUT_RDWR);
   m_thread.join();
+  // Each connection ends when its client closes or falls silent.
+  for (std::thread& connection : m_connections) connection.join();
   ::close(m_listener);
-  if (m_dataListener >= 0) ::close(m_dataListener);
 }
 
 std::string FakeFTPServer::url(const std::string& login, const std::string& path) const {
@@ -120,45 +117,39 @@ void FakeFTPServer::serve() {
   for (;;) {
     const int control = ::accept(m_listener, nullptr, nullptr);
     if (control < 0) return;
-    limitWaits(control);
-    int inline_ = 1;
-    ::setsockopt(control, SOL_SOCKET, SO_OOBINLINE, &inline_, sizeof inline_);
-    serveConnection(control);
-    ::close(control);
-    const std::lock_guard<std::mutex> lock(m_lock);
-    ++m_closed;
-    m_changed.notify_all();
-    if (m_stopping) return;
+    m_connections.emplace_back([this, control] { serveConnection(control); });
   }
 }
 
-bool FakeFTPServer::serveConnection(int control) {
+void FakeFTPServer::serveConnection(int control) {
+  limitWaits(control);
+  // The Telnet bytes of an abort, sent as urgent data, stay in the line.
+  int inline_ = 1;
+  ::setsockopt(control, SOL_SOCKET, SO_OOBINLINE, &inline_, sizeof inline_);
+  tConnection connection;
+  connection.control = control;
   std::string greet;
   {
     const std::lock_guard<std::mutex> lock(m_lock);
     m_commands.push_back("CONNECT");
-    m_cwd = home;
+    connection.cwd = home;
     greet = greeting;
   }
   sendAll(control, greet);
   std::string line;
   while (receiveLine(control, &line)) {
-    const std::string word = line.substr(0, line.find(' '));
     {
       const std::lock_guard<std::mutex> lock(m_lock);
       m_commands.push_back(line);
     }
-    const std::string reply = replyTo(control, line);
-    sendAll(control, reply);
-    if (word == "QUIT") return true;
+    sendAll(control, replyTo(connection, line));
+    if (line == "QUIT") break;
   }
-  return true;
-}
-
-int FakeFTPServer::acceptData() {
-  const int data = ::accept(m_dataListener, nullptr, nullptr);
-  if (data >= 0) limitWaits(data);
-  return data;
+  if (connection.dataListener >= 0) ::close(connection.dataListener);
+  ::close(control);
+  const std::lock_guard<std::mutex> lock(m_lock);
+  ++m_closed;
+  m_changed.notify_all();
 }
 
 std::string FakeFTPServer::listingOf(const std::string& path) {
@@ -183,55 +174,55 @@ std::string FakeFTPServer::listingOf(const std::string& path) {
   return listing;
 }
 
-std::string FakeFTPServer::replyTo(int control, const std::string& line) {
+std::string FakeFTPServer::replyTo(tConnection& connection, const std::string& line) {
   const size_t blank = line.find(' ');
   const std::string word = line.substr(0, blank);
   const std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
   std::unique_lock<std::mutex> lock(m_lock);
   if (replies.count(word)) return replies[word];
   if (word == "USER") {
-    m_user = argument;
+    connection.user = argument;
     if (!users.count(argument)) return "530 Unknown user\r\n";
     return users[argument].empty() ? "230 Logged in\r\n" : "331 Password please\r\n";
   }
-  if (word == "PASS") return users.count(m_user) && users[m_user] == argument ? "230 Logged in\r\n" : "530 No\r\n";
+  if (word == "PASS") return users.count(connection.user) && users[connection.user] == argument ? "230 Logged in\r\n" : "530 No\r\n";
   if (word == "TYPE") return "200 Type set\r\n";
   if (word == "MODE") return "200 Mode set\r\n";
   if (word == "SYST") return system;
-  if (word == "PWD") return "257 \"" + m_cwd + "\" is the current directory\r\n";
+  if (word == "PWD") return "257 \"" + connection.cwd + "\" is the current directory\r\n";
   if (word == "CWD") {
-    const std::string target = withoutSlash(absolute(m_cwd, argument));
+    const std::string target = withoutSlash(absolute(connection.cwd, argument));
     if (!folders.count(target)) return "550 No such folder\r\n";
-    m_cwd = target;
+    connection.cwd = target;
     return "250 OK\r\n";
   }
   if (word == "PASV") {
     // A listener of its own for each PASV, as servers have: a connection
     // left from a refused transfer is never taken for the next one.
-    if (m_dataListener >= 0) ::close(m_dataListener);
-    m_dataListener = listenOnLoopback(&m_dataPort);
+    if (connection.dataListener >= 0) ::close(connection.dataListener);
+    connection.dataListener = listenOnLoopback(&connection.dataPort);
     char reply[96];
     std::snprintf(reply, sizeof reply, "227 Entering Passive Mode (%s,%u,%u)\r\n", passiveHost.c_str(),
-                  unsigned(m_dataPort / 256), unsigned(m_dataPort % 256));
+                  unsigned(connection.dataPort / 256), unsigned(connection.dataPort % 256));
     return reply;
   }
   if (word == "DELE") {
-    return files.erase(absolute(m_cwd, argument)) ? "250 Deleted\r\n" : "550 No such file\r\n";
+    return files.erase(absolute(connection.cwd, argument)) ? "250 Deleted\r\n" : "550 No such file\r\n";
   }
   if (word == "RNFR") {
-    m_renameFrom = absolute(m_cwd, argument);
-    return files.count(m_renameFrom) ? "350 Go on\r\n" : "550 No such file\r\n";
+    connection.renameFrom = absolute(connection.cwd, argument);
+    return files.count(connection.renameFrom) ? "350 Go on\r\n" : "550 No such file\r\n";
   }
   if (word == "RNTO") {
-    if (!files.count(m_renameFrom)) return "503 RNFR first\r\n";
-    files[absolute(m_cwd, argument)] = files[m_renameFrom];
-    files.erase(m_renameFrom);
+    if (!files.count(connection.renameFrom)) return "503 RNFR first\r\n";
+    files[absolute(connection.cwd, argument)] = files[connection.renameFrom];
+    files.erase(connection.renameFrom);
     return "250 Renamed\r\n";
   }
   if (word == "QUIT") return "221 Bye\r\n";
   if (word == "LIST" && listTakesNoPath && !argument.empty()) return "501 No arguments\r\n";
   if (word == "LIST" || word == "RETR" || word == "STOR") {
-    const std::string path = absolute(m_cwd, argument);
+    const std::string path = absolute(connection.cwd, argument);
     std::string out;
     if (word == "LIST") {
       out = listings.count(argument) ? listings[argument] : listingOf(path);
@@ -240,9 +231,10 @@ std::string FakeFTPServer::replyTo(int control, const std::string& line) {
       out = files[path];
     }
     lock.unlock();
-    sendAll(control, "150 Opening data connection\r\n");
-    const int data = acceptData();
+    sendAll(connection.control, "150 Opening data connection\r\n");
+    const int data = connection.dataListener >= 0 ? ::accept(connection.dataListener, nullptr, nullptr) : -1;
     if (data < 0) return "425 No data connection\r\n";
+    limitWaits(data);
     if (word == "STOR") {
       const std::string received = receiveAll(data);
       lock.lock();

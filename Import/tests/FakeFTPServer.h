@@ -1,7 +1,7 @@
 // A small FTP server of the test's own on 127.0.0.1 for the tests of the
 // FTP session and connector: a control listener and a data listener per
-// PASV on ports from the system, one thread serving one control connection after another
-// in order, a folder tree of files held in memory, replies that a test may
+// PASV on ports from the system, a thread for each control connection, a
+// folder tree of files held in memory, replies that a test may
 // replace per command, and every command it got recorded. It never waits
 // without end: its sockets time out after a few seconds of silence.
 
@@ -58,25 +58,29 @@ class FakeFTPServer {
   std::string passiveHost = "127,0,0,1";
 
  private:
+  // What one control connection has set.
+  struct tConnection {
+    int control = -1;
+    std::string cwd;
+    std::string user;
+    std::string renameFrom;
+    int dataListener = -1;
+    unsigned short dataPort = 0;
+  };
+
   void serve();
-  bool serveConnection(int control);
-  std::string replyTo(int control, const std::string& line);
+  void serveConnection(int control);
+  std::string replyTo(tConnection& connection, const std::string& line);
   std::string listingOf(const std::string& path);
-  int acceptData();
 
   mutable std::mutex m_lock;
   std::condition_variable m_changed;
   std::vector<std::string> m_commands;
   int m_closed = 0;
-  bool m_stopping = false;
   int m_listener = -1;
-  int m_dataListener = -1;
   unsigned short m_port = 0;
-  unsigned short m_dataPort = 0;
-  std::string m_cwd = "/";
-  std::string m_renameFrom;
-  std::string m_user;
   std::thread m_thread;
+  std::vector<std::thread> m_connections;  // only the accepting thread adds
 };
 
 #endif  // IMPORT_TESTS_FAKE_FTP_SERVER_H
