@@ -16,6 +16,7 @@
 #define C_FTP_PARSER_H
 
 #include <optional>
+#include <string>
 
 #include "CFileInfo.h"
 #include "CSockInAddr.h"
@@ -61,6 +62,10 @@ class CFTPParser : public CStringParser {
   // or none is left; "total" lines and the entries "." and ".." make none.
   // A rejected line records error 14. `type` gets the entry's type.
   tEntryResult parseFTPList(PtrReference<CFileInfo>& info, tFileType* type = nullptr);
+
+  // The bytes of `text` in a name encoding, as servers list and read names
+  // (UTF-8 when the encoding has no converter).
+  static std::string bytesIn(const CXString& text, tMultiByteEncoding encoding);
 
   // Exactly 10 bytes: one of d l s p b c - and nine of r w x s t -.
   static int isUnixRights(CToken& token);

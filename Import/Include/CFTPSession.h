@@ -15,6 +15,8 @@
 #ifndef C_FTP_SESSION_H
 #define C_FTP_SESSION_H
 
+#include <string>
+
 #include "CAtomicRefCounted.h"
 #include "CBufferSocket.h"
 #include "CFileInfo.h"
@@ -120,6 +122,9 @@ class CFTPSession : public CAtomicRefCounted {
   bool isTobinServer() const;
   void touch();
   CXString hostName() const;
+  // The bytes of a name or login in the URL's name encoding (cp1252 once a
+  // Windows server said so), as the server reads and lists names.
+  std::string wireText(const CXString& text) const;
 
   CFTPConnector* m_connector;
   PtrReference<CBufferSocket> m_control;

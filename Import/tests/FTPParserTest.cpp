@@ -191,6 +191,15 @@ TEST(FTPParserTest, TheFallbackListingFindsTheFileByName) {
   CommHdlOwner other(newHandleOf("-rw-r--r-- 1 o g 1 Jan 5 2009 a.txt\r\ngarbage c.txt\r\n"));
   EXPECT_EQ(0, CFTPParser::parseFileList(other.get(), missing));
 
+  // A Windows server lists names in cp1252: the name is looked for in it.
+  PtrReference<CFileInfo> accented = infoFor("ftp://h/pub/caf%C3%A9.txt");
+  accented->getURL()->setFileType(kFileTypeFile);
+  accented->getURL()->setEncoding(kURLWindowsEncoding);
+  CommHdlOwner windows(newHandleOf("-rw-r--r-- 1 o g 1 Jan 5 2009 cafe.txt\r\n"
+                                   "-rw-r--r-- 1 o g 4 Jan 5 2009 caf\xE9.txt\r\n"));
+  EXPECT_EQ(1, CFTPParser::parseFileList(windows.get(), accented));
+  EXPECT_EQ(4u, accented->getDataSize());
+
   std::vector<Entry> entries;
   EXPECT_EQ(1, listFolder("-rw-r--r-- 1 o g 1 Jan 5 2009 a\r\n01-05-09 02:30PM <DIR> b\r\n", &entries, true));
   EXPECT_EQ(2u, entries.size());

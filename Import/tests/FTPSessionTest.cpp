@@ -157,6 +157,17 @@ TEST_F(FTPSessionTest, AWindowsSystemTextSetsTheNameEncoding) {
   }
 }
 
+TEST_F(FTPSessionTest, NamesGoToAWindowsServerInItsEncoding) {
+  server.system = "215 Windows_NT\r\n";
+  server.files["/caf\xE9.txt"] = "cp1252 name";
+  PtrReference<CFTPSession> session = opened("/caf%C3%A9.txt");
+  PtrReference<CFileInfo> info(new CFileInfo(url));
+  CInterfacePtr<IDataStream> out = memoryStream("");
+  EXPECT_EQ(1, session->download(info, out));
+  EXPECT_EQ("cp1252 name", streamBytes(out));
+  EXPECT_EQ((Commands{"PASV", "RETR /caf\xE9.txt"}), afterOpening(server));
+}
+
 TEST_F(FTPSessionTest, ListingAFolderMakesItsEntries) {
   server.folders.insert("/pub");
   server.files["/pub/a.txt"] = "hello";

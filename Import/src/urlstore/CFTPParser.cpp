@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <new>
+#include <vector>
 
 #include "URLCommonUtils.h"
 #include "UrlStackErrors.h"
@@ -138,6 +139,13 @@ int CFTPParser::getRemoteAddr(unsigned char** handle, PtrReference<CSockInAddr>&
   if (!made) return uerNoError(kurlBaseErrOutOfMemory);
   out = made;
   return 1;
+}
+
+std::string CFTPParser::bytesIn(const CXString& text, tMultiByteEncoding encoding) {
+  // At most four bytes per UTF-16 unit in any of the name encodings.
+  std::vector<char> bytes(size_t(text.length()) * 4 + 1);
+  if (!text.getChars(bytes.data(), u32(bytes.size()), encoding)) return text.getUTF8String();
+  return bytes.data();
 }
 
 int CFTPParser::isUnixRights(CToken& token) {
@@ -280,7 +288,7 @@ int CFTPParser::parseFileList(unsigned char** handle, PtrReference<CFileInfo>& i
     return result == kNoMoreLines;
   }
   if (!url || !url->hasFilename()) return 0;
-  const std::string name = url->getFilename().getUTF8String();
+  const std::string name = bytesIn(url->getFilename(), url->getEncoding());
   CToken line;
   while (parser.getNextLine(line)) {
     if (line.indexOf(name.c_str()) == CToken::kNotFound) continue;

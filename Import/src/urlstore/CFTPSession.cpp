@@ -35,7 +35,6 @@ const char kTobinServer[] = "MACOS Tobin's Server.";
 // at the same moment.
 std::mutex g_tempNameLock;
 
-std::string bytesOf(const CXString& text) { return text.getUTF8String(); }
 
 }  // namespace
 
@@ -50,6 +49,10 @@ CFTPSession::CFTPSession(PtrReference<CURL>& url, CFTPConnector* connector, CURL
 CFTPSession::~CFTPSession() { close(); }
 
 void CFTPSession::touch() { m_lastActivity = m_clock(); }
+
+std::string CFTPSession::wireText(const CXString& text) const {
+  return CFTPParser::bytesIn(text, m_url ? m_url->getEncoding() : kURLDefaultEncoding);
+}
 
 CXString CFTPSession::hostName() const { return m_url ? m_url->getHostname() : CXString(); }
 
@@ -175,7 +178,7 @@ int CFTPSession::connect() {
 
 int CFTPSession::login(int* needLogin) {
   *needLogin = 0;
-  const std::string user = bytesOf(m_url->getUsername());
+  const std::string user = wireText(m_url->getUsername());
   if (!sendCommand("USER %s\r\n", user.c_str()) || !readFTPReply()) return 0;
   if (m_replyCode >= 400) {
     *needLogin = 1;
@@ -185,7 +188,7 @@ int CFTPSession::login(int* needLogin) {
     m_url->clearPassword();
     return 1;
   }
-  const std::string password = bytesOf(m_url->getPassword());
+  const std::string password = wireText(m_url->getPassword());
   if (!sendCommand("PASS %s\r\n", password.c_str()) || !readFTPReply()) return 0;
   if (m_replyCode >= 300) {
     *needLogin = 1;
@@ -270,17 +273,17 @@ int CFTPSession::pwd(CXString& path) {
 
 int CFTPSession::cd(const CXString& path) {
   m_progress.initProgress(kURLProgressCommand, hostName());
-  return exchange("CWD", bytesOf(path).c_str(), 300, kFTPErrCommand);
+  return exchange("CWD", wireText(path).c_str(), 300, kFTPErrCommand);
 }
 
 int CFTPSession::renameTo(CXString& from, CXString& to) {
-  return exchange("RNFR", bytesOf(from).c_str(), 400, kFTPErrCommand) &&
-         exchange("RNTO", bytesOf(to).c_str(), 300, kFTPErrCommand);
+  return exchange("RNFR", wireText(from).c_str(), 400, kFTPErrCommand) &&
+         exchange("RNTO", wireText(to).c_str(), 300, kFTPErrCommand);
 }
 
 int CFTPSession::remove(PtrReference<CURL>& url) {
   m_progress.initProgress(kURLProgressCommand, hostName());
-  if (!exchange("DELE", bytesOf(url->getPath()).c_str(), 300, kFTPErrDelete)) return 0;
+  if (!exchange("DELE", wireText(url->getPath()).c_str(), 300, kFTPErrDelete)) return 0;
   if (m_connector && url->getFileType() == kFileTypeFile) m_connector->getFileInfoCache().removeEntry(url);
   return 1;
 }
@@ -329,7 +332,7 @@ int CFTPSession::listWith(PtrReference<CFileInfo>& info, bool bare) {
     }
   }
   m_progress.initProgress(kURLProgressCommand, hostName());
-  const std::string path = bytesOf(url->getPath());
+  const std::string path = wireText(url->getPath());
   const int started = enterPassiveMode() && (bare ? sendCommand("LIST\r\n") : sendCommand("LIST %s\r\n", path.c_str()));
   if (!started || !readFTPReply()) {
     exitPassiveMode();
@@ -362,7 +365,7 @@ bool CFTPSession::isTobinServer() const { return m_system.startsWith(CXString(kT
 
 int CFTPSession::download(PtrReference<CFileInfo>& info, IDataStream* out) {
   m_progress.initProgressWithValue(kURLProgressTransfer, m_url->getFilename(), info->getDataSize());
-  const std::string path = bytesOf(info->getURL()->getPath());
+  const std::string path = wireText(info->getURL()->getPath());
   int done = enterPassiveMode() && sendCommand("RETR %s\r\n", path.c_str()) && readFTPReply();
   if (done && m_replyCode >= 300) done = failWithReply(kFTPErrDownload);
   if (done) done = readFile(info, out);
@@ -463,7 +466,7 @@ int CFTPSession::upload(IDataStream* in, PtrReference<CFileInfo>& info, int useT
   const CXString target = info->getURL()->getPath();
   CXString storePath = target;
   int done = !useTempName || chooseTempPath(target, storePath);
-  done = done && enterPassiveMode() && sendCommand("STOR %s\r\n", bytesOf(storePath).c_str()) && readFTPReply() &&
+  done = done && enterPassiveMode() && sendCommand("STOR %s\r\n", wireText(storePath).c_str()) && readFTPReply() &&
          m_replyCode < 300;
   done = done && writeFile(in, info);
   if (!m_connected) return failWithReply(kFTPErrUpload);  // cancelled: the abort closed the session
@@ -471,10 +474,10 @@ int CFTPSession::upload(IDataStream* in, PtrReference<CFileInfo>& info, int useT
   done = done && readFTPReply() && m_replyCode < 300;
   if (done && useTempName) {
     const CuerSilentScope quiet;
-    if (sendCommand("DELE %s\r\n", bytesOf(target).c_str())) readFTPReply();
+    if (sendCommand("DELE %s\r\n", wireText(target).c_str())) readFTPReply();
     CXString from = storePath, to = target;
     done = renameTo(from, to);
-    if (done && sendCommand("DELE %s\r\n", bytesOf(storePath).c_str())) readFTPReply();
+    if (done && sendCommand("DELE %s\r\n", wireText(storePath).c_str())) readFTPReply();
   }
   m_progress.closeProgress();
   touch();
