@@ -17,7 +17,6 @@
 #include "VAZHost.h"
 #include "oiuTime.h"
 #include "osuSystem.h"
-#include "ummHandles.h"
 
 namespace {
 
@@ -27,14 +26,12 @@ constexpr int kSocketBuffer = 16384;
 constexpr unsigned kSendChunk = 15360;
 constexpr int kTempNameTries = 100;
 constexpr int kBaseErrCancelled = 1;
-constexpr tMultiByteEncoding kWindowsEncoding = kURLWindowsEncoding;
 // A server that sends one byte for an empty file and wants one for it.
 const char kTobinServer[] = "MACOS Tobin's Server.";
 
 // Upload lock of all sessions: two uploads never choose one temporary name
 // at the same moment.
 std::mutex g_tempNameLock;
-
 
 }  // namespace
 
@@ -225,7 +222,7 @@ int CFTPSession::open() {
     setStreamMode();
     CXString system;
     if (syst(system) && system.startsWith(CXString("Windows"), kStringCompareExact))
-      m_url->setEncoding(kWindowsEncoding);
+      m_url->setEncoding(kURLWindowsEncoding);
     if (!pwd(m_homeDirectory)) m_homeDirectory = CXString();
   }
   opened = opened && cd(CXString("/"));
