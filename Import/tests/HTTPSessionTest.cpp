@@ -23,7 +23,6 @@
 
 namespace {
 
-const std::string kEmptyOK = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
 
 // Sessions of these tests run quiet, as a server's would: nothing can
 // cancel them and no display is made.
@@ -100,9 +99,9 @@ TEST_F(HTTPSessionTest, WritesEachRequestWithItsLinesInOrder) {
     std::string afterHost;
     std::string body;
   } cases[] = {
-      {"head", kEmptyOK, [](CHTTPSession& s, PtrReference<CFileInfo>& i) { return s.head(i); },
+      {"head", ScriptedHTTPServer::kEmptyOK, [](CHTTPSession& s, PtrReference<CFileInfo>& i) { return s.head(i); },
        "GET /a/b.txt HTTP/1.0", common, "", ""},
-      {"delete", kEmptyOK, [](CHTTPSession& s, PtrReference<CFileInfo>& i) { return s.remove(i); },
+      {"delete", ScriptedHTTPServer::kEmptyOK, [](CHTTPSession& s, PtrReference<CFileInfo>& i) { return s.remove(i); },
        "DELETE /a/b.txt HTTP/1.0", common, "", ""},
       {"options", "HTTP/1.1 200 OK\r\nAllow: GET, PROPFIND\r\nContent-Length: 0\r\n\r\n",
        [](CHTTPSession& s, PtrReference<CFileInfo>& i) { return s.supportOption(i, kHTTPCommandPropFind); },
@@ -189,7 +188,7 @@ TEST_F(HTTPSessionTest, ALockTokenWithALineBreakIsNotSent) {
 }
 
 TEST_F(HTTPSessionTest, ADigestRecordAnswersForTheMethodAndPathOfTheRequest) {
-  ScriptedHTTPServer server({kEmptyOK});
+  ScriptedHTTPServer server({ScriptedHTTPServer::kEmptyOK});
   PtrReference<CFileInfo> info(new CFileInfo(heldURL(server.url("/dir/index.html").c_str())));
   PtrReference<CAuthInfo> digest(new CAuthInfo(kAuthDigest, info->getURL()));
   digest->setUsername(CXString("Mufasa"));
@@ -200,6 +199,7 @@ TEST_F(HTTPSessionTest, ADigestRecordAnswersForTheMethodAndPathOfTheRequest) {
   session = new CHTTPSession(info->getURL());
   ASSERT_EQ(1, session->open());
   ASSERT_EQ(1, session->head(info));
+  EXPECT_EQ(0u, takeError()) << "answering a challenge leaves no error behind";
   const std::string request = server.requests().at(0);
   // RFC 2617's example inputs in the RFC 2069 form, the Authorization last.
   const std::string expected =
@@ -327,7 +327,7 @@ TEST_F(HTTPSessionTest, ARedirectReplacesTheURLAndRaisesTheFlag) {
 TEST_F(HTTPSessionTest, AChallengeBecomesTheAuthenticationDataAndASuccessClearsTheFlags) {
   ScriptedHTTPServer server({"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"vault\", nonce=\"n1\", "
                              "qop=\"auth\", opaque=\"op\"\r\nContent-Length: 0\r\n\r\n",
-                             kEmptyOK});
+                             ScriptedHTTPServer::kEmptyOK});
   PtrReference<CFileInfo> info = infoFor(server, "/a/b.txt");
   ASSERT_EQ(1, session->head(info));
   EXPECT_EQ(1, session->isAuthenticationRequired());
@@ -370,7 +370,7 @@ TEST_F(HTTPSessionTest, ContentInformationComesFromTheReply) {
 }
 
 TEST_F(HTTPSessionTest, ConnectingFindsHostsByNameAndReportsRefusals) {
-  ScriptedHTTPServer server({kEmptyOK});
+  ScriptedHTTPServer server({ScriptedHTTPServer::kEmptyOK});
   PtrReference<CFileInfo> info(
       new CFileInfo(heldURL(("http://localhost:" + std::to_string(server.port()) + "/a").c_str())));
   session = new CHTTPSession(info->getURL());

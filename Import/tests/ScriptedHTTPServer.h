@@ -3,7 +3,7 @@
 // one connection per scripted reply, in order, reads the request (its
 // header and the Content-Length bytes after it), records it, sends the
 // reply and closes the connection. A reply of kCloseAfterHeader sends
-// nothing (the server just closes).
+// nothing (the server just closes); kEmptyOK is a success without a body.
 
 #ifndef IMPORT_TESTS_SCRIPTED_HTTP_SERVER_H
 #define IMPORT_TESTS_SCRIPTED_HTTP_SERVER_H
@@ -24,6 +24,7 @@
 class ScriptedHTTPServer {
  public:
   static inline const std::string kSilentClose = "\x01silent";
+  static inline const std::string kEmptyOK = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
 
   explicit ScriptedHTTPServer(std::vector<std::string> replies) : m_replies(std::move(replies)) {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
