@@ -66,8 +66,10 @@ class CHTTPSession : public CAtomicRefCounted {
       "<D:locktype><D:write/></D:locktype>\n"
       "</D:lockinfo>\n";
 
-  // Unconnected; the last-use time is now.
-  explicit CHTTPSession(const PtrReference<CURL>& url);
+  // Unconnected; the last-use time is now. The progress takes the clock
+  // and display maker given (CURLProgress.h), the system's by default.
+  explicit CHTTPSession(const PtrReference<CURL>& url, CURLProgress::tClock clock = nullptr,
+                        CURLProgress::tProgressMaker maker = nullptr);
   ~CHTTPSession() override;
   CHTTPSession(const CHTTPSession&) = delete;
   CHTTPSession& operator=(const CHTTPSession&) = delete;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -231,6 +232,28 @@ TEST_F(HTTPConnectorTest, AnAssetReferenceGetsTheCachedPasswordOfItsUser) {
   PtrReference<CFileInfo> stranger = infoFor("http://you@127.0.0.1:1/d/a.txt");
   EXPECT_EQ(0, connector->authenticateURLAssetRef(stranger, record));
   EXPECT_EQ(3006u, takeError());
+}
+
+TEST_F(HTTPConnectorTest, ThreadsShareOneConnector) {
+  constexpr int kThreads = 4;
+  constexpr int kRequests = 5;
+  ScriptedHTTPServer server(std::vector<std::string>(kThreads * kRequests, ScriptedHTTPServer::kEmptyOK));
+  std::vector<int> succeeded(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const int show = uerSetShow(kuerShowNever);
+      for (int i = 0; i < kRequests; ++i) {
+        PtrReference<CFileInfo> info = infoFor(server.url("/t" + std::to_string(t) + "/" + std::to_string(i)));
+        succeeded[t] += connector->existsURL(info);
+      }
+      uerSetShow(show);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(kRequests, succeeded[t]) << t;
+  EXPECT_EQ(unsigned(kThreads * kRequests), server.requests().size());
+  EXPECT_GE(unsigned(kThreads), connector->getNbSessions()) << "a host keeps at most one idle session per thread";
 }
 
 }  // namespace

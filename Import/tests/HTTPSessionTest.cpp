@@ -17,6 +17,7 @@
 #include "ScriptedHTTPServer.h"
 #include "TestErrors.h"
 #include "URLCommonUtils.h"
+#include "URLProgressDoubles.h"
 #include "URLTestSupport.h"
 #include "comsComponentsFactory.h"
 #include "oiuTime.h"
@@ -67,8 +68,6 @@ class HTTPSessionTest : public ::testing::Test {
   }
 
   PtrReference<CHTTPSession> session;
-
- private:
   int m_show = 0;
 };
 
@@ -389,6 +388,31 @@ TEST_F(HTTPSessionTest, ConnectingFindsHostsByNameAndReportsRefusals) {
   EXPECT_EQ("127.0.0.1", pendingErrorParam());
   EXPECT_EQ(unsigned(kHTTPErrConnect), takeError());
   EXPECT_EQ(0, session->isConnected());
+}
+
+// A clock on which every reading is a second later, so that the second
+// wait of a request opens the display.
+double g_tick = 0.0;
+double advancingClock() { return g_tick += 1.0; }
+
+TEST_F(HTTPSessionTest, ACancelWhileWaitingForTheReplyAbortsTheRequest) {
+  uerSetShow(m_show);  // a session that can show a display, and be cancelled
+  CTestDisplay display;
+  display.cancel = 1;
+  g_display = &display;
+  g_made = 0;
+  ScriptedHTTPServer server({ScriptedHTTPServer::kWaitForClose});
+  // The user cancels once the server holds the request.
+  display.onPoll = [&] { server.waitForRequests(1); };
+  PtrReference<CFileInfo> info(new CFileInfo(heldURL(server.url("/slow.txt").c_str())));
+  session = new CHTTPSession(info->getURL(), advancingClock, makeTestDisplay);
+  ASSERT_EQ(1, session->open());
+  EXPECT_EQ(0, session->head(info));
+  EXPECT_EQ(1u, takeError()) << "cancelled by the user";
+  EXPECT_EQ(0, session->isConnected());
+  EXPECT_LE(1, g_made);
+  EXPECT_EQ(1u, server.requests().size());
+  g_display = nullptr;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // one connection per scripted reply, in order, reads the request (its
 // header and the Content-Length bytes after it), records it, sends the
 // reply and closes the connection. A reply of kCloseAfterHeader sends
-// nothing (the server just closes); kEmptyOK is a success without a body.
+// nothing (the server just closes); one of kWaitForClose sends nothing
+// and waits until the client closes; kEmptyOK is a success without a body.
 
 #ifndef IMPORT_TESTS_SCRIPTED_HTTP_SERVER_H
 #define IMPORT_TESTS_SCRIPTED_HTTP_SERVER_H
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -24,6 +26,7 @@
 class ScriptedHTTPServer {
  public:
   static inline const std::string kSilentClose = "\x01silent";
+  static inline const std::string kWaitForClose = "\x01wait";
   static inline const std::string kEmptyOK = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
 
   explicit ScriptedHTTPServer(std::vector<std::string> replies) : m_replies(std::move(replies)) {
@@ -39,9 +42,7 @@ class ScriptedHTTPServer {
     m_thread = std::thread([this] { serve(); });
   }
   ~ScriptedHTTPServer() {
-    // Wakes an accept that waits for a connection the client never made.
-    ::shutdown(m_listener, SHUT_RDWR);
-    m_thread.join();
+    stop();
     ::close(m_listener);
   }
   ScriptedHTTPServer(const ScriptedHTTPServer&) = delete;
@@ -50,6 +51,21 @@ class ScriptedHTTPServer {
   unsigned short port() const { return m_port; }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
   std::string url(const std::string& path) const { return base() + path; }
+
+  // Waits until the thread has served what it was given (or the client
+  // stopped connecting).
+  void stop() {
+    if (!m_thread.joinable()) return;
+    // Wakes an accept that waits for a connection the client never made.
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
+  }
+
+  // Waits until `count` requests have come.
+  void waitForRequests(size_t count) {
+    std::unique_lock<std::mutex> hold(m_mutex);
+    m_received.wait(hold, [&] { return m_requests.size() >= count; });
+  }
 
   // The requests received so far, whole.
   std::vector<std::string> requests() const {
@@ -67,7 +83,14 @@ class ScriptedHTTPServer {
         std::lock_guard<std::mutex> hold(m_mutex);
         m_requests.push_back(std::move(request));
       }
-      if (reply != kSilentClose) sendAll(connection, reply);
+      m_received.notify_all();
+      if (reply == kWaitForClose) {
+        char piece[256];
+        while (::recv(connection, piece, sizeof piece, 0) > 0) {
+        }
+      } else if (reply != kSilentClose) {
+        sendAll(connection, reply);
+      }
       ::close(connection);
     }
   }
@@ -105,6 +128,7 @@ class ScriptedHTTPServer {
   int m_listener = -1;
   unsigned short m_port = 0;
   mutable std::mutex m_mutex;
+  std::condition_variable m_received;
   std::vector<std::string> m_requests;
   std::thread m_thread;
 };

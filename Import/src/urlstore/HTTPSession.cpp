@@ -40,7 +40,9 @@ CXString CFileInfo::getAuthorization(const char* method, const char* uri) {
   return auth ? auth->getAuthorization(method, uri) : CXString();
 }
 
-CHTTPSession::CHTTPSession(const PtrReference<CURL>& url) : m_url(url), m_lastUse(oiuCurrentPreciseTime()) {}
+CHTTPSession::CHTTPSession(const PtrReference<CURL>& url, CURLProgress::tClock clock,
+                           CURLProgress::tProgressMaker maker)
+    : m_url(url), m_lastUse(oiuCurrentPreciseTime()), m_progress(clock, maker) {}
 
 CHTTPSession::~CHTTPSession() {
   close();
