@@ -343,7 +343,7 @@ TEST_F(HTTPSessionTest, AChallengeBecomesTheAuthenticationDataAndASuccessClearsT
 }
 
 TEST_F(HTTPSessionTest, ContentInformationComesFromTheReply) {
-  const double before = oiuCurrentPreciseTime();
+  const unsigned before = oiuCurrentTime();
   ScriptedHTTPServer server(
       {"HTTP/1.1 200 OK\r\nContent-Length: 1234\r\nContent-Type: image/jpeg\r\nContent-Language: fr\r\n"
        "Content-Encoding: gzip\r\nContent-MD5: Q2hlY2sgSW50ZWdyaXR5IQ==\r\n"
@@ -362,10 +362,29 @@ TEST_F(HTTPSessionTest, ContentInformationComesFromTheReply) {
   ASSERT_EQ(1, session->open());
   ASSERT_EQ(1, session->head(info));
   // Without Last-Modified: the time the request began.
-  EXPECT_GE(double(info->getModificationDate()), before - 1.0);
-  EXPECT_LE(double(info->getModificationDate()), oiuCurrentPreciseTime() + 1.0);
+  EXPECT_GE(info->getModificationDate(), before);
+  EXPECT_LE(info->getModificationDate(), oiuCurrentTime());
   EXPECT_EQ(0u, info->getExpirationDate());
   EXPECT_EQ("/a/other.txt", utf8(info->getURL()->getPath()));
+}
+
+TEST_F(HTTPSessionTest, AContentLocationAdjustsTheURL) {
+  struct Case {
+    const char* location;
+    std::string path;
+  } cases[] = {
+      {"http://127.0.0.1/n/abs.txt", "/n/abs.txt"},
+      {"/root/p.txt", "/root/p.txt"},
+      {"sub/", "/a/b.txt/sub/"},
+      {"c.txt", "/a/c.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    ScriptedHTTPServer server({"HTTP/1.1 200 OK\r\nContent-Location: " + std::string(c.location) + "\r\n\r\n"});
+    PtrReference<CFileInfo> info = infoFor(server, "/a/b.txt");
+    ASSERT_EQ(1, session->head(info));
+    EXPECT_EQ(c.path, utf8(info->getURL()->getPath()));
+  }
 }
 
 TEST_F(HTTPSessionTest, ConnectingFindsHostsByNameAndReportsRefusals) {
@@ -377,14 +396,18 @@ TEST_F(HTTPSessionTest, ConnectingFindsHostsByNameAndReportsRefusals) {
   EXPECT_EQ(1, session->isConnected());
   ASSERT_EQ(1, session->head(info));
 
-  // A port nobody listens on: taken from the system, then closed.
-  unsigned short closedPort = 0;
-  {
-    ScriptedHTTPServer gone({});
-    closedPort = gone.port();
-  }
-  session = new CHTTPSession(heldURL(("http://127.0.0.1:" + std::to_string(closedPort) + "/").c_str()));
+  // A port taken from the system and held, but not listened on, so that
+  // no other test can open a server there meanwhile.
+  const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in bound = {};
+  bound.sin_family = AF_INET;
+  bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof bound;
+  ASSERT_EQ(0, ::bind(held, reinterpret_cast<sockaddr*>(&bound), length));
+  ASSERT_EQ(0, ::getsockname(held, reinterpret_cast<sockaddr*>(&bound), &length));
+  session = new CHTTPSession(heldURL(("http://127.0.0.1:" + std::to_string(ntohs(bound.sin_port)) + "/").c_str()));
   EXPECT_EQ(0, session->open());
+  ::close(held);
   EXPECT_EQ("127.0.0.1", pendingErrorParam());
   EXPECT_EQ(unsigned(kHTTPErrConnect), takeError());
   EXPECT_EQ(0, session->isConnected());

@@ -384,7 +384,8 @@ int CHTTPSession::setFileInfo(PtrReference<CFileInfo>& info, PtrReference<CHTTPH
     } else if (location.startsWith(CXString("/"), kStringCompareExact)) {
       done = adjusted->setPath(location);
     } else if (location.endsWith(CXString("/"), kStringCompareExact)) {
-      done = adjusted->append(location, kFileTypeFolder);
+      // The folder's name, without the "/" that marks it as one.
+      done = adjusted->append(location.substring(0, location.length() - 1), kFileTypeFolder);
     } else {
       if (adjusted->hasFilename()) done = adjusted->removeFileName();
       done = done && adjusted->append(location, kFileTypeFile);
