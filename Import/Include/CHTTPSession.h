@@ -146,7 +146,8 @@ class CHTTPSession : public CAtomicRefCounted {
   // the body. Always ends the request.
   int run(PtrReference<CFileInfo>& info, const tRequest& request, const std::vector<tHeaderField>& extra,
           const std::function<int()>& send, const std::function<int(PtrReference<CHTTPHeader>&)>& body);
-  // The fields every request ends with, the Authorization one last.
+  // The fields every request ends with: the operation's own, for PUT and
+  // DELETE of a locked resource its If, and the Authorization last.
   std::vector<tHeaderField> requestFields(PtrReference<CFileInfo>& info, const tRequest& request,
                                           const std::vector<tHeaderField>& extra) const;
   int connectTo(PtrReference<CSockInAddr>& address, int* cancelled);

@@ -224,6 +224,27 @@ TEST_F(HTTPSessionTest, UploadSendsTheStreamWithItsLength) {
   EXPECT_EQ(40000u, info->getDataSize()) << "the size sent, not that of the reply's message";
 }
 
+TEST_F(HTTPSessionTest, WritesToALockedResourceCarryTheLockToken) {
+  ScriptedHTTPServer server({"HTTP/1.1 204 No Content\r\n\r\n", "HTTP/1.1 204 No Content\r\n\r\n",
+                             ScriptedHTTPServer::kEmptyOK});
+  PtrReference<CFileInfo> info = infoFor(server, "/locked.txt");
+  PtrReference<CLockInfo> lock(new CLockInfo);
+  lock->setLockToken(CXString("opaquelocktoken:e71d4fae"));
+  info->setLockInfo(lock);
+  ASSERT_EQ(1, session->upload(memoryStream("new"), info));
+  ASSERT_EQ(1, session->open());
+  ASSERT_EQ(1, session->remove(info));
+  ASSERT_EQ(1, session->open());
+  ASSERT_EQ(1, session->head(info));
+  const std::vector<std::string> requests = server.requests();
+  ASSERT_EQ(3u, requests.size());
+  EXPECT_EQ("PUT /locked.txt HTTP/1.0\r\nConnection: close\r\nUser-Agent: Velmora\r\n" + hostLine(server) +
+                "Content-Length: 3\r\nIf: (<opaquelocktoken:e71d4fae>)\r\n\r\nnew",
+            requests[0]);
+  EXPECT_NE(std::string::npos, requests[1].find("\r\nIf: (<opaquelocktoken:e71d4fae>)\r\n"));
+  EXPECT_EQ(std::string::npos, requests[2].find("\r\nIf: ")) << "a read needs no token";
+}
+
 TEST_F(HTTPSessionTest, DownloadsEachFormOfReplyBody) {
   std::string big(70000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 31 + i / 511);

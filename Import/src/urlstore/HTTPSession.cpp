@@ -162,6 +162,13 @@ std::vector<CHTTPSession::tHeaderField> CHTTPSession::requestFields(PtrReference
     fields = {{"Connection", "close"}, {"User-Agent", "Velmora"}, {"Host", host}};
   }
   fields.insert(fields.end(), extra.begin(), extra.end());
+  // A resource we locked takes writes only with the lock's token
+  // (RFC 4918, 7.5).
+  const PtrReference<CLockInfo>& lock = info->getLockInfo();
+  const std::string method = request.method;
+  if (lock && !lock->getLockToken().isEmpty() && (method == "PUT" || method == "DELETE")) {
+    fields.push_back({"If", "(<" + lock->getLockToken().getUTF8String() + ">)"});
+  }
   if (info->getAuthInfo()) {
     const std::string path = url->getEncodedPath().getUTF8String();
     fields.push_back({"Authorization", info->getAuthorization(request.method, path.c_str()).getUTF8String()});
