@@ -22,7 +22,12 @@ class CHTTPSessionPool {
   // A session idle this long (seconds) is closed by the next purge.
   static constexpr double kIdleSeconds = 120.0;
 
-  CHTTPSessionPool() = default;
+  // Seconds since 1970 with a fraction.
+  typedef double (*tClock)();
+
+  // Idle times are read on `clock`, the system's precise clock unless
+  // another is given.
+  explicit CHTTPSessionPool(tClock clock = nullptr);
   virtual ~CHTTPSessionPool();
   CHTTPSessionPool(const CHTTPSessionPool&) = delete;
   CHTTPSessionPool& operator=(const CHTTPSessionPool&) = delete;
@@ -49,6 +54,7 @@ class CHTTPSessionPool {
   // Under the lock.
   int purgeLocked();
 
+  tClock m_clock;
   CCthSimpleLock m_lock{4000};
   CListOf<PtrReference<CHTTPSession>> m_sessions;
 };

@@ -17,6 +17,7 @@
 #include "TestErrors.h"
 #include "URLTestSupport.h"
 #include "comsComponentsFactory.h"
+#include "oiuTime.h"
 
 namespace {
 
@@ -254,6 +255,38 @@ TEST_F(HTTPConnectorTest, ThreadsShareOneConnector) {
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(kRequests, succeeded[t]) << t;
   EXPECT_EQ(unsigned(kThreads * kRequests), server.requests().size());
   EXPECT_GE(unsigned(kThreads), connector->getNbSessions()) << "a host keeps at most one idle session per thread";
+}
+
+double g_poolNow = 0.0;
+double poolClock() { return g_poolNow; }
+
+TEST_F(HTTPConnectorTest, APurgeClosesOneIdleSessionAndNeverOneInUse) {
+  ScriptedHTTPServer first({ScriptedHTTPServer::kWaitForClose});
+  ScriptedHTTPServer second({ScriptedHTTPServer::kWaitForClose});
+  g_poolNow = oiuCurrentPreciseTime();
+  CHTTPSessionPool pool(poolClock);
+  PtrReference<CURL> a = heldURL(first.url("/a").c_str());
+  PtrReference<CURL> b = heldURL(second.url("/b").c_str());
+  PtrReference<CHTTPSession> idle;
+  PtrReference<CHTTPSession> busy;
+  ASSERT_EQ(1, pool.getSession(a, idle));
+  ASSERT_EQ(1, pool.releaseSession(idle));
+  ASSERT_EQ(1, pool.getSession(b, busy));
+  EXPECT_EQ(1, busy->isInUse());
+  EXPECT_EQ(1, pool.purge());
+  EXPECT_EQ(2u, pool.getNbSessions()) << "neither has been idle for two minutes";
+
+  g_poolNow += CHTTPSessionPool::kIdleSeconds + 1.0;
+  EXPECT_EQ(1, pool.purge());
+  EXPECT_EQ(1u, pool.getNbSessions());
+  EXPECT_EQ(0, idle->isConnected());
+  EXPECT_EQ(1, pool.purge());
+  EXPECT_EQ(1u, pool.getNbSessions()) << "a transfer in use keeps its connection";
+  EXPECT_EQ(1, busy->isConnected());
+  ASSERT_EQ(1, pool.releaseSession(busy));
+  EXPECT_EQ(1, pool.purge());
+  EXPECT_EQ(0u, pool.getNbSessions());
+  EXPECT_EQ(0, busy->isConnected());
 }
 
 }  // namespace

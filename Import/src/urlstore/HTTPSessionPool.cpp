@@ -8,6 +8,8 @@
 #include "oiuTime.h"
 #include "uerErrors.h"
 
+CHTTPSessionPool::CHTTPSessionPool(tClock clock) : m_clock(clock ? clock : oiuCurrentPreciseTime) {}
+
 CHTTPSessionPool::~CHTTPSessionPool() { close(); }
 
 int CHTTPSessionPool::hasSameURL(const PtrReference<CHTTPSession>& session, const PtrReference<CURL>& url) {
@@ -16,7 +18,7 @@ int CHTTPSessionPool::hasSameURL(const PtrReference<CHTTPSession>& session, cons
 }
 
 int CHTTPSessionPool::purgeLocked() {
-  const double now = oiuCurrentPreciseTime();
+  const double now = m_clock();
   for (u32 i = 0; i < m_sessions.count; ++i) {
     CHTTPSession* const session = m_sessions.elements[i];
     if (session->isInUse() || now - session->getLastUse() < kIdleSeconds) continue;
