@@ -1,0 +1,20 @@
+// Movie clips and characters are not built yet: every constructor answers
+// null, so no call below ever receives a clip or a character of its own.
+
+#include "MovieClip.h"
+
+_ddMovieClip* dd_newMovieClip(_ddCharList*, _MemoryIO*) { return nullptr; }
+
+void dd_destroyMovieClip(_ddMovieClip*, _MemoryIO*) {}
+
+void ddMovieClip_setWidth(_ddMovieClip*, int) {}
+void ddMovieClip_setHeight(_ddMovieClip*, int) {}
+void ddMovieClip_setFrameCount(_ddMovieClip*, int) {}
+void ddMovieClip_setBytesTotal(_ddMovieClip*, int) {}
+void ddMovieClip_nextFrame(_ddMovieClip*) {}
+
+int ddMovieClip_addCharacter(_ddMovieClip*, int, _ddCharacter*) { return -1; }
+
+_ddCharacter* dd_newBitmapCharacter(_ddImage*, _MemoryIO*) { return nullptr; }
+
+void dd_destroyCharacter(_ddCharacter*, _MemoryIO*) {}
