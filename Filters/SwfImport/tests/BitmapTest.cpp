@@ -146,9 +146,9 @@ TEST_F(SwfBitmapTest, LosslessFormatsDecodePixelByPixel) {
        5,
        2,
        3,
-       {10, 20, 30, 40, 50, 60, 70, 80, 90,  //
-        0, 1, 2, 3, 200, 9, 9, 9,            //
-        2, 2, 1, 1, 0, 9, 9, 9},
+       {10, 20, 30, 40, 50,  60, 70, 80, 90,  //
+        0,  1,  2,  3,  200, 9,  9,  9,       //
+        2,  2,  1,  1,  0,   9,  9,  9},
        {0x0A141EFF, 0x28323CFF, 0x46505AFF, 0x0A141EFF, 0x0A141EFF,  //
         0x46505AFF, 0x46505AFF, 0x28323CFF, 0x28323CFF, 0x0A141EFF}},
       {"colour-mapped with alpha premultiplies its table",
@@ -189,8 +189,8 @@ TEST_F(SwfBitmapTest, LosslessFormatsDecodePixelByPixel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int id = 0;
-    _ddImage* image = readLosslessImage(over(losslessBody(c.format, c.width, c.height, c.tableSize, c.data)),
-                                        c.version, &id);
+    _ddImage* image =
+        readLosslessImage(over(losslessBody(c.format, c.width, c.height, c.tableSize, c.data)), c.version, &id);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(id, 7);
     EXPECT_EQ(ddImage_getWidth(image), c.width);
@@ -241,11 +241,8 @@ TEST_F(SwfBitmapTest, LosslessBitmapsThatCannotBeMadeDecodeToNothing) {
     int version, format, width, height;
   };
   const Case cases[] = {
-      {"an unknown format", 1, 6, 2, 2},
-      {"15-bit pixels with alpha", 2, 4, 2, 2},
-      {"no width", 1, 5, 0, 2},
-      {"no height", 2, 3, 2, 0},
-      {"a width the image refuses", 1, 5, 20000, 1},
+      {"an unknown format", 1, 6, 2, 2}, {"15-bit pixels with alpha", 2, 4, 2, 2},      {"no width", 1, 5, 0, 2},
+      {"no height", 2, 3, 2, 0},         {"a width the image refuses", 1, 5, 20000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -61,8 +61,8 @@ TEST_F(SwfReaderTest, BitFieldsReadMostSignificantBitFirst) {
 }
 
 TEST_F(SwfReaderTest, ByteValuesAreLittleEndianAndDropPartialBits) {
-  _ddReader* reader = over({0xC0, 0x34, 0x12, 0xFE, 0xFF, 0x78, 0x56, 0x34, 0x12, 0x80, 0x10, 0x20, 0x30,
-                            0x40, 0x50, 0x60, 0x70});
+  _ddReader* reader =
+      over({0xC0, 0x34, 0x12, 0xFE, 0xFF, 0x78, 0x56, 0x34, 0x12, 0x80, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70});
   EXPECT_EQ(readBits(reader, 2), 3u);
   EXPECT_EQ(readUInt16(reader), 0x1234) << "the rest of the first byte is dropped";
   EXPECT_EQ(readSInt16(reader), -2);
@@ -96,11 +96,13 @@ TEST_F(SwfReaderTest, StringsEscapeControlBytesAndEndWithTheData) {
       {std::string("line\r\n\0", 7), "line\\r\\n", -1},
       {"cut at the end", "cut at the end", -1},
       {std::string(300, 'x') + std::string(1, '\0'), std::string(300, 'x'), -1},
-      {std::string(200, '\t') + std::string(1, '\0'), [] {
+      {std::string(200, '\t') + std::string(1, '\0'),
+       [] {
          std::string s;
          for (int i = 0; i < 200; ++i) s += "\\t";
          return s;
-       }(), -1},
+       }(),
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 20));
@@ -180,8 +182,14 @@ TEST_F(SwfReaderTest, MatricesTakeTheSecondRotateSkewFirst) {
 
   // 16.16 values round half up to 22.10: 1/128 of 1/1024 above 1.0 rounds
   // down, half of 1/1024 rounds up.
-  m = readMatrix(over(SwfBits().put(1, 1).put(18, 5).putSigned(0x10000 + 1, 18).putSigned(0x10000 + 32, 18)
-                          .put(0, 1).put(0, 5).bytes()));
+  m = readMatrix(over(SwfBits()
+                          .put(1, 1)
+                          .put(18, 5)
+                          .putSigned(0x10000 + 1, 18)
+                          .putSigned(0x10000 + 32, 18)
+                          .put(0, 1)
+                          .put(0, 5)
+                          .bytes()));
   EXPECT_EQ(m.a, 1024);
   EXPECT_EQ(m.d, 1025);
 }
@@ -215,8 +223,16 @@ TEST_F(SwfReaderTest, ColourTransformsDefaultWhatTheyLeaveOut) {
            .bytes(),
        true,
        {1, 2, 3, 4, -5, 6, -7, 255}},
-      {"additions without alpha", SwfBits().put(1, 1).put(0, 1).put(6, 4).putSigned(-32, 6).putSigned(31, 6)
-                                      .putSigned(0, 6).putSigned(7, 6).bytes(),
+      {"additions without alpha",
+       SwfBits()
+           .put(1, 1)
+           .put(0, 1)
+           .put(6, 4)
+           .putSigned(-32, 6)
+           .putSigned(31, 6)
+           .putSigned(0, 6)
+           .putSigned(7, 6)
+           .bytes(),
        false,
        {256, 256, 256, 256, -32, 31, 0, 0}},
   };
@@ -224,8 +240,8 @@ TEST_F(SwfReaderTest, ColourTransformsDefaultWhatTheyLeaveOut) {
     SCOPED_TRACE(c.name);
     const _ddCXform got = readCXform(over(c.bytes), c.withAlpha);
     EXPECT_TRUE(ddCXform_equals(got, c.expected))
-        << got.rMult << " " << got.gMult << " " << got.bMult << " " << got.aMult << " " << got.rAdd << " "
-        << got.gAdd << " " << got.bAdd << " " << got.aAdd;
+        << got.rMult << " " << got.gMult << " " << got.bMult << " " << got.aMult << " " << got.rAdd << " " << got.gAdd
+        << " " << got.bAdd << " " << got.aAdd;
   }
 }
 

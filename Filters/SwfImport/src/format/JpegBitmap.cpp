@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "BitmapData.h"
 #include "ReaderValues.h"
@@ -86,9 +86,7 @@ void skipInput(j_decompress_ptr info, long count) {
   source->bytes_in_buffer -= n;
 }
 
-[[noreturn]] void exitByJump(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
-}
+[[noreturn]] void exitByJump(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
 
 // libjpeg's warnings and messages are dropped: a damaged bitmap is no
 // reason to write to the process's error stream.
@@ -111,8 +109,8 @@ void decodeSteps(JpegDecode* decode) {
   info->out_color_space = JCS_RGB;
   // Made before libjpeg allocates for the image, so that a size the image
   // refuses costs nothing more.
-  decode->image = dd_newImage(static_cast<int>(info->image_width), static_cast<int>(info->image_height),
-                              decode->io->mallocFunc);
+  decode->image =
+      dd_newImage(static_cast<int>(info->image_width), static_cast<int>(info->image_height), decode->io->mallocFunc);
   if (decode->image == nullptr) return;
   jpeg_start_decompress(info);
   if (info->output_components != 3 || info->output_width != info->image_width ||
@@ -120,8 +118,8 @@ void decodeSteps(JpegDecode* decode) {
     info->err->msg_code = JERR_BAD_IN_COLORSPACE;
     info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
   }
-  JSAMPARRAY row = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
-                                              info->output_width * 3, 1);
+  JSAMPARRAY row =
+      (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, info->output_width * 3, 1);
   while (info->output_scanline < info->output_height) {
     const int y = static_cast<int>(info->output_scanline);
     if (jpeg_read_scanlines(info, row, 1) != 1) break;

@@ -87,8 +87,8 @@ _ddImage* readLosslessImage(_ddReader* reader, int version, int* id) {
   const int tableSize = format == kColorMapped ? readUInt8(reader) + 1 : 0;
   if (width == 0 || height == 0) return nullptr;
 
-  const uint64_t rowBytes = format == kColorMapped ? (static_cast<uint64_t>(width) + 3) & ~uint64_t{3}
-                                                    : static_cast<uint64_t>(width) * 4;
+  const uint64_t rowBytes =
+      format == kColorMapped ? (static_cast<uint64_t>(width) + 3) & ~uint64_t{3} : static_cast<uint64_t>(width) * 4;
   const uint64_t capacity = static_cast<uint64_t>(height) * rowBytes + static_cast<uint64_t>(tableSize) * 4 + kSlack;
   _MemoryIO* io = reader->memoryIO;
   _ddImage* image = dd_newImage(width, height, io->mallocFunc);

@@ -2,9 +2,10 @@
 // only up to the tag's declared end (or the end of the data, when the tag
 // claims more), so that a damaged tag cannot reach into the next one.
 //
-// The tags of shapes, fonts, texts, buttons, sprites, placements, labels,
-// exports and actions are skipped as unknown tags are: the dictionary and
-// timelines that they fill are not built yet.
+// The tags of morph shapes, fonts, texts, buttons, sprites, placements,
+// labels, exports and actions are skipped as unknown tags are: the
+// dictionary and timelines that they fill are not built yet. Shapes and
+// bitmaps are read, and freed again for want of a dictionary to keep them.
 
 #include "Movie.h"
 
@@ -13,6 +14,7 @@
 #include "JpegBitmap.h"
 #include "LosslessBitmap.h"
 #include "ReaderValues.h"
+#include "ShapeTags.h"
 #include "player/MovieClip.h"
 
 namespace {
@@ -20,11 +22,14 @@ namespace {
 enum : int {
   kTagEnd = 0,
   kTagShowFrame = 1,
+  kTagDefineShape = 2,
   kTagDefineBits = 6,
   kTagJpegTables = 8,
   kTagSetBackgroundColor = 9,
   kTagDefineBitsLossless = 20,
   kTagDefineBitsJpeg2 = 21,
+  kTagDefineShape2 = 22,
+  kTagDefineShape3 = 32,
   kTagDefineBitsJpeg3 = 35,
   kTagDefineBitsLossless2 = 36,
 };
@@ -56,6 +61,11 @@ void readTag(_ddReader* reader, int code, _ddJpegTables* tables) {
   switch (code) {
     case kTagShowFrame:
       ddMovieClip_nextFrame(reader->playclip);
+      break;
+    case kTagDefineShape:
+    case kTagDefineShape2:
+    case kTagDefineShape3:
+      readDefineShape(reader, code);
       break;
     case kTagSetBackgroundColor:
       reader->backgroundColor = readRGB(reader);

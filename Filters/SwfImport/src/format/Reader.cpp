@@ -59,8 +59,7 @@ _ddReader* loadedOrNull(_ddReader* reader, bool loaded) {
 
 }  // namespace
 
-_ddReader* dd_newBufferReader(const unsigned char* buffer, int length, _ddActionClasses* classes,
-                              _MemoryIO* memoryIO) {
+_ddReader* dd_newBufferReader(const unsigned char* buffer, int length, _ddActionClasses* classes, _MemoryIO* memoryIO) {
   _ddReader* reader = newReader(classes, memoryIO);
   if (reader != nullptr) ddReader_setBuffer(reader, buffer, length > 0 ? static_cast<uint32_t>(length) : 0);
   return reader;
@@ -70,9 +69,8 @@ _ddReader* dd_newFileReader(FILE* file, _ddActionClasses* classes, _MemoryIO* me
   if (file == nullptr) return nullptr;
   _ddReader* reader = newReader(classes, memoryIO);
   if (reader == nullptr) return nullptr;
-  const bool loaded = loadBytes(reader, 0, [file](unsigned char* into, uint32_t n) {
-    return static_cast<int>(std::fread(into, 1, n, file));
-  });
+  const bool loaded = loadBytes(
+      reader, 0, [file](unsigned char* into, uint32_t n) { return static_cast<int>(std::fread(into, 1, n, file)); });
   return loadedOrNull(reader, loaded && !std::ferror(file));
 }
 

@@ -66,8 +66,7 @@ using ddReaderIsEOFFunc = int (*)(void* handle);
 
 // All constructors answer null without a memory list or when memory runs
 // out. The reader reads the length bytes at buffer, which must outlive it.
-_ddReader* dd_newBufferReader(const unsigned char* buffer, int length, _ddActionClasses* classes,
-                              _MemoryIO* memoryIO);
+_ddReader* dd_newBufferReader(const unsigned char* buffer, int length, _ddActionClasses* classes, _MemoryIO* memoryIO);
 // Loads the file from its current position to its end; null when it
 // cannot be read.
 _ddReader* dd_newFileReader(FILE* file, _ddActionClasses* classes, _MemoryIO* memoryIO);

@@ -15,6 +15,10 @@ void ddMovieClip_nextFrame(_ddMovieClip*) {}
 
 int ddMovieClip_addCharacter(_ddMovieClip*, int, _ddCharacter*) { return -1; }
 
+_ddImage* ddMovieClip_getBitmap(_ddMovieClip*, int) { return nullptr; }
+
+_ddCharacter* dd_newShapeCharacter(_ddShape*, _MemoryIO*) { return nullptr; }
+
 _ddCharacter* dd_newBitmapCharacter(_ddImage*, _MemoryIO*) { return nullptr; }
 
 void dd_destroyCharacter(_ddCharacter*, _MemoryIO*) {}

@@ -2,7 +2,7 @@
 // reader hands its results to them: the root clip's frame size, frame
 // count and byte totals, its frames, and the characters stored under their
 // IDs. The timelines and character kinds behind these calls are not built
-// yet: dd_newMovieClip and dd_newBitmapCharacter answer null, so the
+// yet: dd_newMovieClip and the character constructors answer null, so the
 // reader keeps the header's values in its own record and frees what it
 // could not store.
 #pragma once
@@ -13,6 +13,7 @@ struct _ddCharList;
 struct _ddCharacter;
 struct _ddImage;
 struct _ddMovieClip;
+struct _ddShape;
 
 // A clip sharing `list` as its dictionary, or with a dictionary of its own
 // when list is null; null when it cannot be made.
@@ -30,6 +31,14 @@ void ddMovieClip_nextFrame(_ddMovieClip* clip);
 // Stores character under id: 0 when stored, -1 when not (a null clip or
 // character); the caller then still owns the character.
 int ddMovieClip_addCharacter(_ddMovieClip* clip, int id, _ddCharacter* character);
+
+// The image of the bitmap character under id; null when id names no
+// bitmap character (or the clip is null).
+_ddImage* ddMovieClip_getBitmap(_ddMovieClip* clip, int id);
+
+// A shape character owning shape; null when it cannot be made, and the
+// caller then still owns the shape.
+_ddCharacter* dd_newShapeCharacter(_ddShape* shape, _MemoryIO* memoryIO);
 
 // A bitmap character owning image (freed with the memory list's freeFunc
 // when the character is destroyed); null when it cannot be made, and the

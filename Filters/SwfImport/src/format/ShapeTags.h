@@ -1,0 +1,17 @@
+// The shape tags DefineShape (2), DefineShape2 (22) and DefineShape3 (32):
+// bounds, fill and line style arrays, and the edge and style-change
+// records, built into a shape (render/Shape.h). The kind is the tag code;
+// colours are RGBA for DefineShape3 and RGB otherwise. The pen moves in
+// twips and is converted at each building call.
+#pragma once
+
+#include "Reader.h"
+#include "render/Shape.h"
+
+// The shape of the tag body at the reader's position; *id receives its
+// character ID. Records are read until the end record or the end of the
+// reader's bytes. Null when memory runs out.
+_ddShape* readShape(_ddReader* reader, int kind, int* id);
+
+// The tag: the shape becomes a shape character.
+void readDefineShape(_ddReader* reader, int kind);
