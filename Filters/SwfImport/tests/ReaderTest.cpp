@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ReaderFixture.h"
+#include "TestPaths.h"
 #include "format/Movie.h"
 #include "format/ReaderValues.h"
 
@@ -446,6 +450,23 @@ TEST_F(SwfReaderTest, ConstantPoolsAreFreedWithTheReader) {
   }
   EXPECT_EQ(reader->nDictionaries, 3);
   EXPECT_STREQ(reader->dictionaries[2].strings[1], "second");
+}
+
+// The reader's fuzz seeds (every tag kind the reader decodes) read whole,
+// without a message, every block given back.
+TEST_F(SwfReaderTest, FuzzInputsReadToTheirEnd) {
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(SWF_READER_FUZZ_INPUTS_DIR)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    _ddReader* reader = over(bytes);
+    EXPECT_EQ(readMovie(reader), 0);
+    EXPECT_GT(ddReader_getOffset(reader), 20u);
+    ++inputs;
+  }
+  EXPECT_GE(inputs, 5);
+  EXPECT_TRUE(playerMemoryLedger().errors.empty());
 }
 
 }  // namespace
