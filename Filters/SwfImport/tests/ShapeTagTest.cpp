@@ -251,4 +251,101 @@ TEST_F(SwfShapeTagTest, TheTagLoopReadsShapesAndTheTagsAfterThem) {
   EXPECT_EQ(ddReader_getBackgroundColor(reader), 0x040506FFu);
 }
 
+// A morph shape tag body: ID 2, the two bounds, the end edges' offset, the
+// morph styles, the start edges and the end edges (each beginning with
+// their 4-bit widths).
+Bytes morphBody(const Bytes& startBounds, const Bytes& endBounds, const Bytes& styles, const Bytes& startEdges,
+                const Bytes& endEdges) {
+  Bytes body = {2, 0};
+  appendBytes(body, startBounds);
+  appendBytes(body, endBounds);
+  appendU32(body, static_cast<uint32_t>(styles.size() + startEdges.size()));
+  appendBytes(body, styles);
+  appendBytes(body, startEdges);
+  appendBytes(body, endEdges);
+  return body;
+}
+
+TEST_F(SwfShapeTagTest, MorphShapesBuildAStartAndAnEndShape) {
+  // One solid fill from red to blue, one line from 20 to 40 twips.
+  const Bytes styles = {1, 0x00, 0xFF, 0,  0, 0xFF, 0, 0, 0xFF, 0x80,  //
+                        1, 20,   0,    40, 0, 1,    2, 3, 4,    5,    6, 7, 8};
+  SwfBits startEdges;
+  startEdges.put(1, 4).put(1, 4);
+  styleChange(startEdges, 0x0B).put(10, 5).putSigned(100, 10).putSigned(100, 10).put(1, 1).put(1, 1);
+  startEdges.put(1, 1).put(1, 1).put(7, 4).put(0, 1).put(0, 1).putSigned(100, 9);
+  startEdges.put(1, 1).put(0, 1).put(5, 4).putSigned(20, 7).putSigned(0, 7).putSigned(0, 7).putSigned(20, 7);
+  endRecord(startEdges);
+  SwfBits endEdges;
+  endEdges.put(0, 4).put(0, 4);
+  styleChange(endEdges, 0x01).put(10, 5).putSigned(200, 10).putSigned(200, 10);
+  endEdges.put(1, 1).put(1, 1).put(7, 4).put(0, 1).put(1, 1).putSigned(50, 9);
+  endEdges.put(1, 1).put(0, 1).put(5, 4).putSigned(10, 7).putSigned(10, 7).putSigned(-10, 7).putSigned(10, 7);
+  endRecord(endEdges);
+  const Bytes bounds = swfRect(0, 2000, 0, 2000, 13);
+  int id = 0;
+  _ddShape* start = nullptr;
+  _ddShape* end = nullptr;
+  ASSERT_TRUE(
+      readMorphShape(over(morphBody(bounds, bounds, styles, startEdges.bytes(), endEdges.bytes())), &id, &start, &end));
+  EXPECT_EQ(id, 2);
+  ASSERT_EQ(start->nFills, 1);
+  ASSERT_EQ(end->nFills, 1);
+  EXPECT_EQ(start->fills[0].colour, 0xFF0000FFu);
+  EXPECT_EQ(end->fills[0].colour, 0x0000FF80u);
+  const std::vector<Vertex> startExpected = {
+      {ddVertexMoveTo, {units(100), units(100)}},
+      {ddVertexLeftFill, {0}},
+      {ddVertexLine, {20, 0x01020304}},
+      {ddVertexLineTo, {units(200), units(100)}},
+      {ddVertexCurveTo, {units(220), units(100), units(220), units(120)}},
+      {ddVertexEnd, {}},
+  };
+  EXPECT_EQ(describe(vertices(start)), describe(startExpected));
+  // The end edges move the points of the same records in the end shape.
+  const std::vector<Vertex> endExpected = {
+      {ddVertexMoveTo, {units(200), units(200)}},
+      {ddVertexLeftFill, {0}},
+      {ddVertexLine, {40, 0x05060708}},
+      {ddVertexLineTo, {units(200), units(250)}},
+      {ddVertexCurveTo, {units(210), units(260), units(200), units(270)}},
+      {ddVertexEnd, {}},
+  };
+  EXPECT_EQ(describe(vertices(end)), describe(endExpected));
+  dd_destroyShape(start);
+  dd_destroyShape(end);
+  EXPECT_TRUE(playerMemoryLedger().errors.empty());
+
+  // A style change other than a move among the end edges is reported.
+  SwfBits badEnd;
+  badEnd.put(0, 4).put(0, 4);
+  styleChange(badEnd, 0x02).put(0, 1);
+  ASSERT_TRUE(
+      readMorphShape(over(morphBody(bounds, bounds, styles, startEdges.bytes(), badEnd.bytes())), &id, &start, &end));
+  EXPECT_EQ(playerMemoryLedger().errors, std::vector<std::string>{"Unexpected records in morph end shape!"});
+  dd_destroyShape(start);
+  dd_destroyShape(end);
+}
+
+TEST_F(SwfShapeTagTest, MorphShapesWithZeroBoundsDefineNothing) {
+  const Bytes zero = swfRect(0, 0, 0, 0, 1);
+  const Bytes bounds = swfRect(0, 2000, 0, 2000, 13);
+  for (const bool startZero : {true, false}) {
+    SCOPED_TRACE(startZero);
+    int id = 0;
+    _ddShape* start = nullptr;
+    _ddShape* end = nullptr;
+    EXPECT_FALSE(readMorphShape(over(morphBody(startZero ? zero : bounds, zero, {0, 0}, {0}, {0})), &id, &start, &end));
+    EXPECT_EQ(start, nullptr);
+    EXPECT_EQ(end, nullptr);
+  }
+  // Through the tag loop, with a cut morph shape and the tag after it.
+  const Bytes whole = morphBody(bounds, bounds, {0, 0}, {0}, {0});
+  _ddReader* reader =
+      over(swfMovie(SwfHeader(), {swfTag(46, whole), swfTag(46, Bytes(whole.begin(), whole.begin() + 9)),
+                                  swfTag(46, morphBody(zero, zero, {}, {}, {})), swfTag(9, {7, 8, 9})}));
+  ASSERT_EQ(readMovie(reader), 0);
+  EXPECT_EQ(ddReader_getBackgroundColor(reader), 0x070809FFu);
+}
+
 }  // namespace

@@ -2,9 +2,9 @@
 // only up to the tag's declared end (or the end of the data, when the tag
 // claims more), so that a damaged tag cannot reach into the next one.
 //
-// The tags of morph shapes, fonts, texts, buttons, sprites, placements,
-// labels, exports and actions are skipped as unknown tags are: the
-// dictionary and timelines that they fill are not built yet. Shapes and
+// The tags of fonts, texts, buttons, sprites, placements, labels, exports
+// and actions are skipped as unknown tags are: the dictionary and
+// timelines that they fill are not built yet. Shapes, morph shapes and
 // bitmaps are read, and freed again for want of a dictionary to keep them.
 
 #include "Movie.h"
@@ -32,6 +32,7 @@ enum : int {
   kTagDefineShape3 = 32,
   kTagDefineBitsJpeg3 = 35,
   kTagDefineBitsLossless2 = 36,
+  kTagDefineMorphShape = 46,
 };
 
 // Inflates what follows the header into a logged block of the header's
@@ -66,6 +67,9 @@ void readTag(_ddReader* reader, int code, _ddJpegTables* tables) {
     case kTagDefineShape2:
     case kTagDefineShape3:
       readDefineShape(reader, code);
+      break;
+    case kTagDefineMorphShape:
+      readDefineMorphShape(reader);
       break;
     case kTagSetBackgroundColor:
       reader->backgroundColor = readRGB(reader);

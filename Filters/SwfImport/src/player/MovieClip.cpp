@@ -19,6 +19,8 @@ _ddImage* ddMovieClip_getBitmap(_ddMovieClip*, int) { return nullptr; }
 
 _ddCharacter* dd_newShapeCharacter(_ddShape*, _MemoryIO*) { return nullptr; }
 
+_ddCharacter* dd_newMorphShape(_ddShape*, _ddShape*, _MemoryIO*) { return nullptr; }
+
 _ddCharacter* dd_newBitmapCharacter(_ddImage*, _MemoryIO*) { return nullptr; }
 
 void dd_destroyCharacter(_ddCharacter*, _MemoryIO*) {}

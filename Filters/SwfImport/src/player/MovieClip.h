@@ -40,6 +40,10 @@ _ddImage* ddMovieClip_getBitmap(_ddMovieClip* clip, int id);
 // caller then still owns the shape.
 _ddCharacter* dd_newShapeCharacter(_ddShape* shape, _MemoryIO* memoryIO);
 
+// A morph shape character owning both shapes; null when it cannot be
+// made, and the caller then still owns them.
+_ddCharacter* dd_newMorphShape(_ddShape* start, _ddShape* end, _MemoryIO* memoryIO);
+
 // A bitmap character owning image (freed with the memory list's freeFunc
 // when the character is destroyed); null when it cannot be made, and the
 // caller then still owns the image.
