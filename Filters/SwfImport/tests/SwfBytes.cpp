@@ -1,0 +1,77 @@
+// SWF test data, written by hand after the public format.
+
+#include "SwfBytes.h"
+
+#include <zlib.h>
+
+SwfBits& SwfBits::put(uint32_t value, int width) {
+  for (int bit = width - 1; bit >= 0; --bit) bits_.push_back((value >> bit & 1) != 0);
+  return *this;
+}
+
+Bytes SwfBits::bytes() const {
+  Bytes out((bits_.size() + 7) / 8, 0);
+  for (size_t i = 0; i < bits_.size(); ++i) {
+    if (bits_[i]) out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+  }
+  return out;
+}
+
+void appendBytes(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+void appendU16(Bytes& out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void appendU32(Bytes& out, uint32_t value) {
+  appendU16(out, value & 0xFFFF);
+  appendU16(out, value >> 16);
+}
+
+Bytes swfRect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int width) {
+  return SwfBits()
+      .put(static_cast<uint32_t>(width), 5)
+      .putSigned(xmin, width)
+      .putSigned(xmax, width)
+      .putSigned(ymin, width)
+      .putSigned(ymax, width)
+      .bytes();
+}
+
+Bytes swfTagHeader(int code, uint32_t length, bool longForm) {
+  Bytes out;
+  if (length < 63 && !longForm) {
+    appendU16(out, static_cast<uint32_t>(code) << 6 | length);
+  } else {
+    appendU16(out, static_cast<uint32_t>(code) << 6 | 63);
+    appendU32(out, length);
+  }
+  return out;
+}
+
+Bytes swfTag(int code, const Bytes& body, bool longForm) {
+  Bytes out = swfTagHeader(code, static_cast<uint32_t>(body.size()), longForm);
+  appendBytes(out, body);
+  return out;
+}
+
+Bytes swfMovie(const SwfHeader& header, const std::vector<Bytes>& tags, bool compressed) {
+  Bytes body = header.frame;
+  body.push_back(header.rateFraction);
+  body.push_back(header.rate);
+  appendU16(body, header.frames);
+  for (const Bytes& tag : tags) appendBytes(body, tag);
+  Bytes out = {static_cast<uint8_t>(compressed ? 'C' : 'F'), 'W', 'S', static_cast<uint8_t>(header.version)};
+  appendU32(out, header.fileLength != 0 ? header.fileLength : static_cast<uint32_t>(body.size() + 8));
+  appendBytes(out, compressed ? zlibCompress(body) : body);
+  return out;
+}
+
+Bytes zlibCompress(const Bytes& data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  Bytes out(size);
+  compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+  out.resize(size);
+  return out;
+}

@@ -1,0 +1,54 @@
+// SWF data written byte by byte for the reader's tests and the fuzz seeds,
+// after the public file format: bit fields most significant bit first,
+// little-endian integers, tag records with short and long headers, the
+// movie header, and zlib compression.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// Bit fields, most significant bit first, padded with zeros to whole bytes.
+class SwfBits {
+ public:
+  // The low `width` bits of value.
+  SwfBits& put(uint32_t value, int width);
+  // A signed value in `width` bits (two's complement).
+  SwfBits& putSigned(int32_t value, int width) { return put(static_cast<uint32_t>(value), width); }
+  Bytes bytes() const;
+
+ private:
+  std::vector<bool> bits_;
+};
+
+void appendBytes(Bytes& out, const Bytes& more);
+void appendU16(Bytes& out, uint32_t value);
+void appendU32(Bytes& out, uint32_t value);
+
+// A rectangle in twips with fields of `width` bits.
+Bytes swfRect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int width);
+
+// A tag record: the short header for bodies under 63 bytes unless `longForm`.
+Bytes swfTag(int code, const Bytes& body, bool longForm = false);
+// A tag header that declares `length` body bytes (short or long form as
+// the length needs), without the body.
+Bytes swfTagHeader(int code, uint32_t length, bool longForm = false);
+
+struct SwfHeader {
+  int version = 6;
+  uint8_t rateFraction = 0;
+  uint8_t rate = 12;
+  uint16_t frames = 1;
+  // The frame rectangle, 550 x 400 pixels in twips.
+  Bytes frame = swfRect(0, 11000, 0, 8000, 15);
+  // Written as the header's file length; 0: the true length.
+  uint32_t fileLength = 0;
+};
+
+// A whole movie: "FWS", or "CWS" with everything after the first eight
+// bytes compressed; the file length is that of the uncompressed movie.
+Bytes swfMovie(const SwfHeader& header, const std::vector<Bytes>& tags, bool compressed = false);
+
+Bytes zlibCompress(const Bytes& data);
