@@ -243,6 +243,7 @@ TEST_F(SwfBitmapTest, LosslessBitmapsThatCannotBeMadeDecodeToNothing) {
   const Case cases[] = {
       {"an unknown format", 1, 6, 2, 2}, {"15-bit pixels with alpha", 2, 4, 2, 2},      {"no width", 1, 5, 0, 2},
       {"no height", 2, 3, 2, 0},         {"a width the image refuses", 1, 5, 20000, 1},
+      {"more pixels than a movie may hold", 1, 5, 16383, 1025},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

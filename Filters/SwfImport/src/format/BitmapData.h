@@ -7,6 +7,14 @@
 #include "Reader.h"
 #include "render/Image.h"
 
+// The most pixels a movie's bitmap may declare: what players of the format
+// accept (2^24 - 1), so that a few header bytes cannot ask for gigabytes.
+constexpr int64_t kLargestBitmapPixels = 16777215;
+
+inline bool isBitmapSizeAccepted(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width * height <= kLargestBitmapPixels;
+}
+
 // The rest of the tag inflated into a new block of capacity bytes from the
 // memory list's mallocFunc, which the caller frees with its freeFunc. The
 // block starts as fill, so bytes that the data do not deliver hold it; a

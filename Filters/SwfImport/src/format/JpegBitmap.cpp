@@ -109,6 +109,7 @@ void decodeSteps(JpegDecode* decode) {
   info->out_color_space = JCS_RGB;
   // Made before libjpeg allocates for the image, so that a size the image
   // refuses costs nothing more.
+  if (!isBitmapSizeAccepted(info->image_width, info->image_height)) return;
   decode->image =
       dd_newImage(static_cast<int>(info->image_width), static_cast<int>(info->image_height), decode->io->mallocFunc);
   if (decode->image == nullptr) return;

@@ -85,7 +85,7 @@ _ddImage* readLosslessImage(_ddReader* reader, int version, int* id) {
   const int height = readUInt16(reader);
   if (format != kColorMapped && format != kRGB32 && !(format == kRGB15 && version == 1)) return nullptr;
   const int tableSize = format == kColorMapped ? readUInt8(reader) + 1 : 0;
-  if (width == 0 || height == 0) return nullptr;
+  if (!isBitmapSizeAccepted(width, height)) return nullptr;
 
   const uint64_t rowBytes =
       format == kColorMapped ? (static_cast<uint64_t>(width) + 3) & ~uint64_t{3} : static_cast<uint64_t>(width) * 4;
