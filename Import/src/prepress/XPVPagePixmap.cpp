@@ -11,15 +11,9 @@
 
 namespace {
 
-constexpr int kNoPicture = 8000;
 constexpr int kOutOfMemory = 1000;
 
 }  // namespace
-
-ORVAN_BEGIN_INTERFACE_MAP(CXPVPagePixmap, COrvanTarget)
-ORVAN_INTERFACE_PART(CXPVPagePixmap, IID_IPixmap, IPixmap)
-ORVAN_INTERFACE_PART(CXPVPagePixmap, IID_IMultiPage, IMultiPage)
-ORVAN_END_INTERFACE_MAP()
 
 CXPVPagePixmap::CXPVPagePixmap(std::shared_ptr<CXPVReader> reader, int multiPage)
     : m_reader(std::move(reader)), m_multiPage(multiPage) {
@@ -29,9 +23,8 @@ CXPVPagePixmap::CXPVPagePixmap(std::shared_ptr<CXPVReader> reader, int multiPage
 CXPVPagePixmap::~CXPVPagePixmap() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 void CXPVPagePixmap::OnFinalRelease() {
-  m_picture = nullptr;
   m_reader.reset();
-  COrvanTarget::OnFinalRelease();
+  CPagePicturePixmap::OnFinalRelease();
 }
 
 int CXPVPagePixmap::createPixmap(const std::shared_ptr<CXPVReader>& reader, int multiPage, IPixmap** out) {
@@ -46,83 +39,14 @@ int CXPVPagePixmap::createPixmap(const std::shared_ptr<CXPVReader>& reader, int 
   return handed ? 1 : 0;
 }
 
-tResultCode CXPVPagePixmap::query(const _GUID& iid, void** out) {
-  if (iid == IID_IMultiPage && !m_multiPage) {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  return ExternalQueryInterface(iid, out);
-}
-
-IPixmap* CXPVPagePixmap::picture() {
-  if (!m_picture) uerNoError(kNoPicture);
-  return m_picture;
-}
-
-// ---- IPixmap
-
-tResultCode CXPVPagePixmap::getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height) {
-  IPixmap* const held = picture();
-  return held ? held->getInfo(bitsPerPixel, width, height) : kcomFailure;
-}
-
-tResultCode CXPVPagePixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
-                                            unsigned bufferSize, void* buffer) {
-  IPixmap* const held = picture();
-  return held ? held->getPixelsInRect(left, top, right, bottom, bufferSize, buffer) : kcomFailure;
-}
-
-tResultCode CXPVPagePixmap::getQuality(int* quality) {
-  IPixmap* const held = picture();
-  return held ? held->getQuality(quality) : kcomFailure;
-}
-
-tResultCode CXPVPagePixmap::setQuality(int quality) {
-  IPixmap* const held = picture();
-  return held ? held->setQuality(quality) : kcomFailure;
-}
-
-// ---- IMultiPage
-
 tResultCode CXPVPagePixmap::getPageCount(unsigned* count) {
   if (!count || !m_reader) return kcomFailure;
   *count = m_reader->getPageCount();
   return kcomSuccess;
 }
 
-tResultCode CXPVPagePixmap::setPage(unsigned index) {
-  if (!m_reader) return kcomFailure;
-  if (index == m_currentPage && m_picture) return kcomSuccess;
-  CInterfacePtr<IPixmap> page;
-  // The reader records error 8000 for a page past the last.
-  if (!m_reader->getPagePixmap(index, &page) || !page) return kcomFailure;
-  m_picture = page;
-  m_currentPage = index;
-  return kcomSuccess;
+tResultCode CXPVPagePixmap::getMaxSizes(unsigned*, unsigned*) { return kcomFailure; }
+
+int CXPVPagePixmap::pictureOfPage(unsigned index, IPixmap** out) {
+  return m_reader && m_reader->getPagePixmap(index, out);
 }
-
-// ---- The interface parts hand every call to the class.
-
-#define XPV_PIXMAP_CALL(Part, call)            \
-  ORVAN_METHOD_PROLOGUE(CXPVPagePixmap, Part); \
-  return pThis->call
-
-ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CXPVPagePixmap, IPixmap, query)
-ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CXPVPagePixmap, IMultiPage, query)
-
-tResultCode CXPVPagePixmap::XIPixmap::getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height) {
-  XPV_PIXMAP_CALL(IPixmap, getInfo(bitsPerPixel, width, height));
-}
-tResultCode CXPVPagePixmap::XIPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
-                                                      unsigned bufferSize, void* buffer) {
-  XPV_PIXMAP_CALL(IPixmap, getPixelsInRect(left, top, right, bottom, bufferSize, buffer));
-}
-tResultCode CXPVPagePixmap::XIPixmap::getQuality(int* quality) { XPV_PIXMAP_CALL(IPixmap, getQuality(quality)); }
-tResultCode CXPVPagePixmap::XIPixmap::setQuality(int quality) { XPV_PIXMAP_CALL(IPixmap, setQuality(quality)); }
-tResultCode CXPVPagePixmap::XIMultiPage::getPageCount(unsigned* count) {
-  XPV_PIXMAP_CALL(IMultiPage, getPageCount(count));
-}
-tResultCode CXPVPagePixmap::XIMultiPage::setPage(unsigned index) { XPV_PIXMAP_CALL(IMultiPage, setPage(index)); }
-tResultCode CXPVPagePixmap::XIMultiPage::getMaxSizes(unsigned*, unsigned*) { return kcomFailure; }
-
-#undef XPV_PIXMAP_CALL
