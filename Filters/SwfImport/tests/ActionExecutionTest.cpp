@@ -204,7 +204,7 @@ TEST_F(ActionExecutionTest, EndSkipsAndUnknownInstructions) {
   ddActionStack_push(&context->stack, dd_newActionValue_int(3));
   ddActionValue_release(ddActionContext_execute(&player, &context), io);
   EXPECT_EQ(traced, std::vector<std::string>{"3"});
-  EXPECT_EQ(warnings(), std::vector<std::string>{"byte action 08 not implemented"});
+  EXPECT_EQ(warnings(), std::vector<std::string>{"ToggleQuality action not implemented"});
   EXPECT_EQ(context->pc->op, kEnd);
   dd_destroyActionContext(context);
   dd_destroyAction(block, io);

@@ -5,6 +5,8 @@
 // to an object gives null and a function's arguments array is absent.
 
 #include "action/BuiltinClasses.h"
+#include "action/ActionContext.h"
+#include "action/MovieClipClass.h"
 #include "player/MemoryIO.h"
 #include "player/Player.h"
 
@@ -56,3 +58,23 @@ _ddActionArray* dd_newActionArray_size(int32_t, _ddPlayer* player) {
 }
 
 void ddActionArray_setMember(_ddActionArray*, int32_t, _ddActionValue) {}
+
+// No clip object can exist before the MovieClip class does; these answer
+// as failures for any object they are given.
+_ddActionValue ddActionMovieClip_getPropertyNum(_ddPlayer* player, _ddActionObject*, int32_t) {
+  notImplemented(player, "ddActionMovieClip_getPropertyNum");
+  return ddUndefValue;
+}
+
+void ddActionMovieClip_setPropertyNum(_ddActionObject* object, int32_t, _ddActionValue) {
+  object->memoryIO->errorFunc("ddActionMovieClip_setPropertyNum: not implemented (0x80000001)");
+}
+
+void ddActionMovieClip_gotoFrameLabel(_ddActionContext* context, _ddActionObject*, const char*,
+                                      bool) {
+  notImplemented(context->player, "ddActionMovieClip_gotoFrameLabel");
+}
+
+void ddActionMovieClip_removeChild(_ddActionObject* parent, _ddActionObject*) {
+  parent->memoryIO->errorFunc("ddActionMovieClip_removeChild: not implemented (0x80000001)");
+}
