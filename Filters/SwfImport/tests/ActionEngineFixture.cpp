@@ -9,8 +9,8 @@ void ActionEngineTest::SetUp() {
   ASSERT_NE(io, nullptr);
   player.memoryIO = io;
   ddEventHandlerSet_init(&player.eventHandlers);
-  // The Color and MovieClip classes are not made yet, so the start reports
-  // itself incomplete; what these tests use is there.
+  // The MovieClip class is not made yet, so the start reports itself
+  // incomplete; what these tests use is there.
   dd_initActionEngine(&player);
   ASSERT_NE(player.actionClasses, nullptr);
   ASSERT_NE(player.globalObject, nullptr);

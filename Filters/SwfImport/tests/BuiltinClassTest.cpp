@@ -62,12 +62,32 @@ class BuiltinClassTest : public ActionProgramTest {
 };
 
 TEST_F(BuiltinClassTest, EngineStartMakesTheGlobalNames) {
-  for (const char* name : {"Object", "Function", "Array", "String", "Date"})
+  for (const char* name : {"Object", "Function", "Array", "String", "Color", "Date"})
     EXPECT_EQ(valueAt(player.globalObject, name), "function") << name;
   for (const char* name : {"Math", "Key"}) EXPECT_EQ(valueAt(player.globalObject, name), "object") << name;
   EXPECT_NE(classes()->arrayClass, nullptr);
   EXPECT_NE(classes()->stringClass, nullptr);
   EXPECT_NE(classes()->dateClass, nullptr);
+  EXPECT_NE(classes()->colorClass, nullptr);
+}
+
+TEST_F(BuiltinClassTest, ColorNeedsAClipObject) {
+  setValue(target, "o", dd_newActionValue_object(newObject()));
+  checkPrograms({
+      {"a name the target lacks", then({push(S("below"))}, construct("Color", {S("missing")})), {"'below'", "null"}},
+      {"a plain object", construct("Color", {S("o")}), {"null"}},
+      {"no argument", construct("Color", {}), {"null"}},
+      {"methods on another object", method({variable("o")}, "getRGB", {}), {"null"}},
+  });
+  // o.setRGB = Color.prototype.setRGB: on no Color it answers undefined and
+  // still takes its argument.
+  EXPECT_EQ(runSteps({variable("o"), push(S("setRGB")), variable("Color"), member("prototype"), member("setRGB"),
+                      {0x4F}}),
+            std::vector<std::string>{});
+  checkPrograms({
+      {"setRGB on no Color", then({push(S("below"))}, method({variable("o")}, "setRGB", {I(0xFF8000)})),
+       {"'below'", "undefined"}},
+  });
 }
 
 TEST_F(BuiltinClassTest, StringPositionsAndPieces) {

@@ -1,8 +1,8 @@
-// The Color and MovieClip classes work on clips and their drawables, which
-// are not part of this engine yet. Their initialisers and the clip object
-// operations the instructions use report that they are not implemented
-// and answer null (or undefined), so engine start reports itself
-// incomplete and no clip object can exist.
+// The MovieClip class works on clips and their drawables, which are not
+// part of this engine yet. Its initialiser and the clip object operations
+// the instructions use report that they are not implemented and answer
+// null (or undefined), so engine start reports itself incomplete and no
+// clip object can exist.
 
 #include "action/BuiltinClasses.h"
 #include "action/ActionContext.h"
@@ -19,10 +19,6 @@ std::nullptr_t notImplemented(_ddPlayer* player, const char* what) {
 }
 
 }  // namespace
-
-_ddActionFunction* dd_initColorClass(_ddPlayer* player) {
-  return notImplemented(player, "dd_initColorClass");
-}
 
 _ddActionFunction* dd_initMovieClipClass(_ddPlayer* player) {
   return notImplemented(player, "dd_initMovieClipClass");
