@@ -197,6 +197,24 @@ TEST_F(BuiltinClassTest, Arrays) {
             (std::vector<std::string>{"'below'", "null"}));
 }
 
+TEST_F(BuiltinClassTest, ScriptFunctionsGetAnArgumentsArray) {
+  _ddActionFunction* count = script(blockOf({variable("arguments"), member("length"), {0x3E}}), {});
+  ddActionFunction_setNeedsArgumentsArray(count);
+  define(target, "count", count);
+  _ddActionFunction* second = script(blockOf({variable("arguments"), member("1"), {0x3E}}), {"a"});
+  ddActionFunction_setNeedsArgumentsArray(second);
+  define(target, "second", second);
+  _ddActionFunction* callee = script(blockOf({variable("arguments"), member("callee"), {0x44}, {0x3E}}), {});
+  ddActionFunction_setNeedsArgumentsArray(callee);
+  define(target, "callee", callee);
+  checkPrograms({
+      {"length", {push(I(9)), push(I(8)), push(I(7)), push(I(3)), {0xBE, {}, "count"}}, {"int 3"}},
+      {"beyond the parameters", {push(I(9)), push(I(8)), push(I(7)), push(I(3)), {0xBE, {}, "second"}}, {"int 8"}},
+      {"callee", {push(I(0)), {0xBE, {}, "callee"}}, {"'function'"}},
+  });
+  EXPECT_EQ(valueAt(target, "arguments"), "undefined");  // a local, gone with the call
+}
+
 TEST_F(BuiltinClassTest, MathMethods) {
   auto math = [](const char* name, std::vector<Literal> arguments) {
     return method({variable("Math")}, name, std::move(arguments));
