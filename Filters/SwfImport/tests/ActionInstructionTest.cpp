@@ -10,7 +10,6 @@
 namespace action_program::action_instruction_test {
 using ActionInstructionTest = ActionProgramTest;
 
-
 TEST_F(ActionInstructionTest, NumberArithmetic) {
   check({
       {"Add of texts", {S("2"), S("3")}, 0x0A, {"double 5"}},
@@ -199,11 +198,9 @@ TEST_F(ActionInstructionTest, UnperformedAndUnknownCodesLeaveTheStack) {
 TEST_F(ActionInstructionTest, GetUrlWarnsWithBothTexts) {
   EXPECT_EQ(run({"", {}, 0x83, {}, S("_blank"), "http://a/"}), std::vector<std::string>{});
   EXPECT_EQ(run({"", {S("http://b/"), S("_top")}, 0x9A, {}}), std::vector<std::string>{});
-  EXPECT_EQ(warnings(), (std::vector<std::string>{
-                            "GetURL action (\"http://a/\", \"_blank\") not implemented",
-                            "getURL2 action (\"http://b/\", \"_top\") not implemented"}));
+  EXPECT_EQ(warnings(), (std::vector<std::string>{"GetURL action (\"http://a/\", \"_blank\") not implemented",
+                                                  "getURL2 action (\"http://b/\", \"_top\") not implemented"}));
 }
-
 
 // Member and variable access run against a target that holds an object "o"
 // with a = 1.
@@ -271,9 +268,10 @@ TEST_F(ActionObjectInstructionTest, MembersReadAndSet) {
 
 TEST_F(ActionObjectInstructionTest, InitObjectAndInitArray) {
   // Pairs are popped value first, then name.
-  EXPECT_EQ(runSteps({push(S("made")), push(S("k")), push(I(1)), push(S("m")), push(S("v")), push(I(2)),
-                      {0x43}, {kSetVariable}}),
-            std::vector<std::string>{});
+  EXPECT_EQ(
+      runSteps(
+          {push(S("made")), push(S("k")), push(I(1)), push(S("m")), push(S("v")), push(I(2)), {0x43}, {kSetVariable}}),
+      std::vector<std::string>{});
   _ddActionObject* made = objectAt(target, "made");
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(valueAt(made, "k"), "int 1");
@@ -281,12 +279,10 @@ TEST_F(ActionObjectInstructionTest, InitObjectAndInitArray) {
   EXPECT_EQ(made->proto, &classes()->objectClass->head);
 
   // A count larger than the stack takes what is there and no more.
-  EXPECT_EQ(runSteps({push(S("k")), push(I(1)), push(I(1000000000)), {0x43}}),
-            std::vector<std::string>{"object"});
+  EXPECT_EQ(runSteps({push(S("k")), push(I(1)), push(I(1000000000)), {0x43}}), std::vector<std::string>{"object"});
 
   // Element i is the i-th value popped: a was on top.
-  EXPECT_EQ(runSteps({push(S("list")), push(S("c")), push(S("b")), push(S("a")), push(I(3)), {0x42},
-                      {kSetVariable}}),
+  EXPECT_EQ(runSteps({push(S("list")), push(S("c")), push(S("b")), push(S("a")), push(I(3)), {0x42}, {kSetVariable}}),
             std::vector<std::string>{});
   _ddActionObject* list = objectAt(target, "list");
   ASSERT_NE(list, nullptr);
@@ -394,8 +390,7 @@ TEST_F(ActionCallInstructionTest, FunctionsAndMethods) {
   for (const Program& p : programs) {
     playerMemoryLedger().warnings.clear();
     EXPECT_EQ(runSteps(p.steps), p.expected) << p.name;
-    EXPECT_EQ(warnings(), p.warning != nullptr ? std::vector<std::string>{p.warning}
-                                               : std::vector<std::string>{})
+    EXPECT_EQ(warnings(), p.warning != nullptr ? std::vector<std::string>{p.warning} : std::vector<std::string>{})
         << p.name;
   }
 }
@@ -408,7 +403,8 @@ TEST_F(ActionCallInstructionTest, ConstructorsMakeObjectsOfTheirPrototype) {
   const Program programs[] = {
       {"NewObject", {push(S("p")), push(I(5)), push(I(1)), push(S("Point")), {0x40}, {kSetVariable}}},
       {"fused NewObject", {push(S("p")), push(I(5)), push(I(1)), {0xA7, {}, "Point"}, {kSetVariable}}},
-      {"NewMethod by name", {push(S("p")), push(I(5)), push(I(1)), variable("o"), push(S("Maker")), {0x53}, {kSetVariable}}},
+      {"NewMethod by name",
+       {push(S("p")), push(I(5)), push(I(1)), variable("o"), push(S("Maker")), {0x53}, {kSetVariable}}},
       {"NewMethod of the function itself",
        {push(S("p")), push(I(5)), push(I(1)), variable("Point"), push(S("")), {0x53}, {kSetVariable}}},
   };

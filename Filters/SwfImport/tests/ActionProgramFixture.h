@@ -143,8 +143,7 @@ class ActionProgramTest : public ActionEngineTest {
     if (describe(result) != "'marker'") stack.push_back("run ended early");
     ddActionValue_release(result, io);
     if (context != nullptr) {
-      for (int32_t i = 0; i < context->stack.count; ++i)
-        stack.push_back(describe(context->stack.values[i]));
+      for (int32_t i = 0; i < context->stack.count; ++i) stack.push_back(describe(context->stack.values[i]));
       while (context->stack.count > 0) ddActionValue_release(ddActionContext_popValue(context), io);
       dd_destroyActionContext(context);
     }

@@ -81,11 +81,12 @@ TEST_F(BuiltinClassTest, ColorNeedsAClipObject) {
   });
   // o.setRGB = Color.prototype.setRGB: on no Color it answers undefined and
   // still takes its argument.
-  EXPECT_EQ(runSteps({variable("o"), push(S("setRGB")), variable("Color"), member("prototype"), member("setRGB"),
-                      {0x4F}}),
-            std::vector<std::string>{});
+  EXPECT_EQ(
+      runSteps({variable("o"), push(S("setRGB")), variable("Color"), member("prototype"), member("setRGB"), {0x4F}}),
+      std::vector<std::string>{});
   checkPrograms({
-      {"setRGB on no Color", then({push(S("below"))}, method({variable("o")}, "setRGB", {I(0xFF8000)})),
+      {"setRGB on no Color",
+       then({push(S("below"))}, method({variable("o")}, "setRGB", {I(0xFF8000)})),
        {"'below'", "undefined"}},
   });
 }
@@ -106,7 +107,9 @@ TEST_F(BuiltinClassTest, StringPositionsAndPieces) {
       {"slice(0, -1)", onText("abc", "slice", {I(0), I(-1)}), {"'ab'"}},
       {"slice(2, 1)", onText("abc", "slice", {I(2), I(1)}), {"null"}},
       {"slice(-5, 2) reads nothing before the text", onText("abc", "slice", {I(-5), I(2)}), {"'ab'"}},
-      {"slice with surplus arguments", then({push(S("below"))}, onText("abc", "slice", {I(1), I(2), I(3)})), {"'below'", "'b'"}},
+      {"slice with surplus arguments",
+       then({push(S("below"))}, onText("abc", "slice", {I(1), I(2), I(3)})),
+       {"'below'", "'b'"}},
       {"charAt(1)", onText("abc", "charAt", {I(1)}), {"'b'"}},
       {"charAt(3)", onText("abc", "charAt", {I(3)}), {"null"}},
       {"charAt(-1)", onText("abc", "charAt", {I(-1)}), {"null"}},
@@ -152,7 +155,8 @@ TEST_F(BuiltinClassTest, StringMethodsOnOtherObjectsAnswerUndefined) {
   EXPECT_EQ(runSteps({variable("o"), push(S("charAt")), push(S("abc")), member("charAt"), {kSetMember}}),
             std::vector<std::string>{});
   checkPrograms({
-      {"charAt on a plain object", then({push(S("below"))}, method({variable("o")}, "charAt", {I(0)})),
+      {"charAt on a plain object",
+       then({push(S("below"))}, method({variable("o")}, "charAt", {I(0)})),
        {"'below'", "undefined"}},
   });
 }
@@ -172,11 +176,11 @@ TEST_F(BuiltinClassTest, Arrays) {
     return then(method({variable("kept")}, name, std::move(arguments)), {{0x17}});
   };
   auto reset = [&](std::vector<Literal> elements) {
-    EXPECT_EQ(runSteps(then({push(S("kept"))}, then(list(std::move(elements)), {{0x1D}}))),
-              std::vector<std::string>{});
+    EXPECT_EQ(runSteps(then({push(S("kept"))}, then(list(std::move(elements)), {{0x1D}}))), std::vector<std::string>{});
   };
   auto keptArray = [&] {
-    return reinterpret_cast<_ddActionArray*>(ddActionValue_peekObject(ddActionHash_findValue(target->properties, "kept")));
+    return reinterpret_cast<_ddActionArray*>(
+        ddActionValue_peekObject(ddActionHash_findValue(target->properties, "kept")));
   };
   reset({S("a"), S("b")});
   EXPECT_EQ(runSteps(kept("pop", {})), std::vector<std::string>{});
@@ -192,6 +196,13 @@ TEST_F(BuiltinClassTest, Arrays) {
   std::vector<std::string> names = runSteps({push(S("kept")), {0x46}});
   std::sort(names.begin() + 1, names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"null", "'0'", "'1'"}));
+  // A huge array without elements: toString joins a bounded number of them,
+  // reverse leaves it alone.
+  reset({I(2000000000)});
+  EXPECT_EQ(runSteps(kept("reverse", {})), std::vector<std::string>{});
+  EXPECT_EQ(keptArray()->length, 2000000000);
+  std::vector<std::string> joined = runSteps({variable("kept"), {0x4B}, {0x14}});
+  EXPECT_EQ(joined, std::vector<std::string>{"int " + std::to_string(65536 * 10 - 1)});
   // Methods that do nothing still take their arguments.
   EXPECT_EQ(runSteps(then({push(S("below"))}, method({variable("kept")}, "splice", {I(0), I(1), I(2)}))),
             (std::vector<std::string>{"'below'", "null"}));
@@ -231,7 +242,8 @@ TEST_F(BuiltinClassTest, MathMethods) {
       {"abs of a text", math("abs", {S("-3")}), {"double 3"}},
       {"sqrt", math("sqrt", {I(9)}), {"double 3"}},
       {"floor", math("floor", {D(-1.5)}), {"double -2"}},
-      {"surplus arguments are dropped", then({push(S("below"))}, math("abs", {I(-1), I(2), I(3)})),
+      {"surplus arguments are dropped",
+       then({push(S("below"))}, math("abs", {I(-1), I(2), I(3)})),
        {"'below'", "double 1"}},
       // undefined is 0 as a number: pow(2, 0)
       {"missing arguments are undefined", then({push(S("below"))}, math("pow", {I(2)})), {"'below'", "double 1"}},
@@ -268,7 +280,8 @@ TEST_F(BuiltinClassTest, DatesArePlainObjectsWithoutATimeSource) {
   checkPrograms({
       {"new Date is a plain object", then(construct("Date", {I(2000), I(1)}), {{0x44}}), {"'object'"}},
       {"a date does not reach the methods", method(construct("Date", {}), "getTime", {}), {"null"}},
-      {"the methods sit on the prototype", method({variable("Date"), member("prototype")}, "getFullYear", {}),
+      {"the methods sit on the prototype",
+       method({variable("Date"), member("prototype")}, "getFullYear", {}),
        {"null"}},
   });
   EXPECT_EQ(warnings(), std::vector<std::string>{"Couldn't find method \"getTime\""});

@@ -27,8 +27,7 @@ _ddActionValue action_newAdd(_ddActionContext* context, _ddActionValue a, _ddAct
   if (a.type == ACTIONVAL_UNDEF) return ddActionValue_copy(b, io);
   if (b.type == ACTIONVAL_UNDEF) return ddActionValue_copy(a, io);
   if (a.type != ACTIONVAL_STRING && b.type != ACTIONVAL_STRING)
-    return dd_newActionValue_double(ddActionValue_getDoubleValue(b) +
-                                    ddActionValue_getDoubleValue(a));
+    return dd_newActionValue_double(ddActionValue_getDoubleValue(b) + ddActionValue_getDoubleValue(a));
   char* left = ddActionValue_getStringValue(context, b, io);
   char* right = ddActionValue_getStringValue(context, a, io);
   _ddActionValue joined = ddActionValue_joinTexts(left, right, io);
@@ -92,8 +91,7 @@ void unary(_ddActionContext* context, Transform transform) {
 template <typename Operation>
 void doubles(_ddActionContext* context, Operation operation) {
   binary(context, [operation](_ddActionValue a, _ddActionValue b) {
-    return dd_newActionValue_double(
-        operation(ddActionValue_getDoubleValue(b), ddActionValue_getDoubleValue(a)));
+    return dd_newActionValue_double(operation(ddActionValue_getDoubleValue(b), ddActionValue_getDoubleValue(a)));
   });
 }
 
@@ -102,17 +100,15 @@ void doubles(_ddActionContext* context, Operation operation) {
 template <typename Operation>
 void integers(_ddActionContext* context, Operation operation) {
   binary(context, [operation](_ddActionValue a, _ddActionValue b) {
-    return dd_newActionValue_int(static_cast<int32_t>(
-        operation(static_cast<uint32_t>(ddActionValue_getIntValue(b)),
-                  static_cast<uint32_t>(ddActionValue_getIntValue(a)))));
+    return dd_newActionValue_int(static_cast<int32_t>(operation(static_cast<uint32_t>(ddActionValue_getIntValue(b)),
+                                                                static_cast<uint32_t>(ddActionValue_getIntValue(a)))));
   });
 }
 
 template <typename Operation>
 void booleans(_ddActionContext* context, Operation operation) {
   binary(context, [operation](_ddActionValue a, _ddActionValue b) {
-    return ddInstruction_boolean(
-        operation(ddActionValue_getBooleanValue(b), ddActionValue_getBooleanValue(a)));
+    return ddInstruction_boolean(operation(ddActionValue_getBooleanValue(b), ddActionValue_getBooleanValue(a)));
   });
 }
 
@@ -132,8 +128,7 @@ void stringLength(_ddActionContext* context) {
   unary(context, [context](_ddActionValue a) {
     _ddActionObject* object = ddActionValue_peekObject(a);
     _ddActionClasses* classes = context->player->actionClasses;
-    if (a.type == ACTIONVAL_OBJECT && classes->stringClass != nullptr &&
-        object->objectClass == classes->stringClass)
+    if (a.type == ACTIONVAL_OBJECT && classes->stringClass != nullptr && object->objectClass == classes->stringClass)
       return dd_newActionValue_int(reinterpret_cast<_ddActionString*>(object)->length);
     return dd_newActionValue_int(static_cast<int32_t>(std::strlen(Text(context, a).get())));
   });
@@ -191,9 +186,7 @@ bool arithmeticOnly(_ddActionContext* context, uint32_t op) {
       });
       return true;
     case opAdd2:
-      binary(context, [context](_ddActionValue a, _ddActionValue b) {
-        return action_newAdd(context, a, b);
-      });
+      binary(context, [context](_ddActionValue a, _ddActionValue b) { return action_newAdd(context, a, b); });
       return true;
     case opIncrement:
       unary(context, ddActionValue_increment);
@@ -230,9 +223,8 @@ bool bitsAndLogic(_ddActionContext* context, uint32_t op) {
       integers(context, [](uint32_t b, uint32_t a) { return b << (a & 31); });
       return true;
     case opBitRShift:
-      integers(context, [](uint32_t b, uint32_t a) {
-        return static_cast<uint32_t>(static_cast<int32_t>(b) >> (a & 31));
-      });
+      integers(context,
+               [](uint32_t b, uint32_t a) { return static_cast<uint32_t>(static_cast<int32_t>(b) >> (a & 31)); });
       return true;
     case opBitURShift:
       binary(context, [](_ddActionValue a, _ddActionValue b) {
@@ -266,9 +258,7 @@ bool conversionAndText(_ddActionContext* context, uint32_t op) {
       });
       return true;
     case opToString:
-      unary(context, [context, io](_ddActionValue a) {
-        return dd_newActionValue_string(Text(context, a).get(), io);
-      });
+      unary(context, [context, io](_ddActionValue a) { return dd_newActionValue_string(Text(context, a).get(), io); });
       return true;
     case opStringAdd:
       binary(context, [context, io](_ddActionValue a, _ddActionValue b) {

@@ -35,9 +35,8 @@ int32_t popCount(_ddActionContext* context) {
 
 void callSuper(_ddActionContext** context, int32_t nArgs) {
   _ddActionContext* caller = *context;
-  _ddActionObject* start = caller->superObject != nullptr
-                               ? caller->superObject
-                               : ddActionObject_getPrototype(caller->target);
+  _ddActionObject* start =
+      caller->superObject != nullptr ? caller->superObject : ddActionObject_getPrototype(caller->target);
   _ddActionObject* proto = ddActionObject_getPrototype(start);
   if (proto == nullptr) {
     ddActionFunction_call(nullptr, nullptr, context, nullptr, nArgs, false);
@@ -55,10 +54,8 @@ void callFunction(_ddActionContext** context, char* name, int32_t nArgs) {
   if (name != nullptr && strcasecmp(name, "super") == 0) {
     callSuper(context, nArgs);
   } else {
-    _ddActionFunction* function = ddActionObject_getFunctionNamed(caller->target, name,
-                                                                  caller->player->actionClasses);
-    if (function == nullptr)
-      io->warningFunc("Couldn't find function \"%s\"", name != nullptr ? name : "");
+    _ddActionFunction* function = ddActionObject_getFunctionNamed(caller->target, name, caller->player->actionClasses);
+    if (function == nullptr) io->warningFunc("Couldn't find function \"%s\"", name != nullptr ? name : "");
     ddActionFunction_call(function, caller->target, context, nullptr, nArgs, false);
     if (function != nullptr) ddActionObject_release(&function->head);
   }
@@ -72,10 +69,8 @@ void callMethod(_ddActionContext** context, char* name) {
   int32_t nArgs = popCount(caller);
   _ddActionObject* object = ddActionValue_getObjectValue(owner, caller->player);
   ddActionValue_release(owner, io);
-  _ddActionFunction* function =
-      ddActionObject_getFunctionNamed(object, name, caller->player->actionClasses);
-  if (function == nullptr)
-    io->warningFunc("Couldn't find method \"%s\"", name != nullptr ? name : "");
+  _ddActionFunction* function = ddActionObject_getFunctionNamed(object, name, caller->player->actionClasses);
+  if (function == nullptr) io->warningFunc("Couldn't find method \"%s\"", name != nullptr ? name : "");
   ddActionFunction_call(function, object, context, nullptr, nArgs, false);
   if (function != nullptr) ddActionObject_release(&function->head);
   ddActionObject_release(object);
@@ -94,8 +89,7 @@ void construct(_ddActionContext** context, _ddActionFunction* constructor, int32
   _MemoryIO* io = ddInstruction_memory(caller);
   _ddActionObject* object = dd_newActionObject(caller->player->actionClasses, io);
   if (object != nullptr) ddActionObject_setPrototype(object, constructor->prototypeObject);
-  ddActionFunction_call(object != nullptr ? constructor : nullptr, object, context, nullptr, nArgs,
-                        true);
+  ddActionFunction_call(object != nullptr ? constructor : nullptr, object, context, nullptr, nArgs, true);
   ddActionObject_release(object);
   ddActionObject_release(&constructor->head);
 }

@@ -9,18 +9,27 @@
 #include "action/NativeClass.h"
 #include "action/NativeMethod.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <string>
-#include <strings.h>
 
 namespace {
+
+// A movie can make an array of any length with no elements at all
+// (new Array(2000000000)); the methods that visit every element stop
+// there, so that one script call cannot exhaust memory or run without end
+// outside the step budget.
+constexpr int32_t kElementsVisited = 1 << 16;
+
+int32_t visitedLength(const _ddActionArray* array) {
+  return array->length < kElementsVisited ? array->length : kElementsVisited;
+}
 
 void indexName(int32_t index, char (&name)[16]) { std::snprintf(name, sizeof name, "%i", index); }
 
 _ddActionArray* asArray(_ddActionObject* object, const _ddPlayer* player) {
   _ddActionClass* arrayClass = player->actionClasses->arrayClass;
-  if (object == nullptr || arrayClass == nullptr || !ddActionObject_isKindOfClass(object, arrayClass))
-    return nullptr;
+  if (object == nullptr || arrayClass == nullptr || !ddActionObject_isKindOfClass(object, arrayClass)) return nullptr;
   return reinterpret_cast<_ddActionArray*>(object);
 }
 
@@ -72,9 +81,10 @@ _ddActionValue Array_reverse(_ddActionObject* self, _ddActionContext* context, i
   _ddActionArray* array = asArray(self, context->player);
   if (array == nullptr) return ddUndefValue;
   _MemoryIO* io = context->player->memoryIO;
+  if (array->length > kElementsVisited) return ddNullValue;
   int32_t n = array->length;
-  auto* elements = static_cast<_ddActionValue*>(
-      io->loggedMalloc(static_cast<unsigned>(n > 0 ? n : 1) * sizeof(_ddActionValue), io));
+  auto* elements =
+      static_cast<_ddActionValue*>(io->loggedMalloc(static_cast<unsigned>(n > 0 ? n : 1) * sizeof(_ddActionValue), io));
   if (elements == nullptr) return ddNullValue;
   for (int32_t i = 0; i < n; ++i) elements[i] = ddActionValue_copy(ddActionArray_getMember(array, i), io);
   for (int32_t i = 0; i < n; ++i) {
@@ -90,7 +100,7 @@ _ddActionValue Array_toString(_ddActionObject* self, _ddActionContext* context, 
   if (array == nullptr) return ddUndefValue;
   _MemoryIO* io = context->player->memoryIO;
   std::string joined;
-  for (int32_t i = 0; i < array->length; ++i) {
+  for (int32_t i = 0; i < visitedLength(array); ++i) {
     char* text = ddActionValue_getStringValue(context, ddActionArray_getMember(array, i), io);
     if (i > 0) joined += ',';
     if (text != nullptr) joined += text;
@@ -100,11 +110,16 @@ _ddActionValue Array_toString(_ddActionObject* self, _ddActionContext* context, 
 }
 
 const ddNativeMethodEntry kMethods[] = {
-    {"concat", ddActionNative_doesNothing<1>, 1},  {"join", ddActionNative_doesNothing<1>, 1},
-    {"pop", Array_pop, -1},                        {"push", Array_push, -1},
-    {"reverse", Array_reverse, 0},                 {"shift", ddActionNative_doesNothing<-1>, -1},
-    {"slice", ddActionNative_doesNothing<0>, 0},   {"sort", ddActionNative_doesNothing<1>, 1},
-    {"splice", ddActionNative_doesNothing<-1>, -1}, {"toString", Array_toString, 0},
+    {"concat", ddActionNative_doesNothing<1>, 1},
+    {"join", ddActionNative_doesNothing<1>, 1},
+    {"pop", Array_pop, -1},
+    {"push", Array_push, -1},
+    {"reverse", Array_reverse, 0},
+    {"shift", ddActionNative_doesNothing<-1>, -1},
+    {"slice", ddActionNative_doesNothing<0>, 0},
+    {"sort", ddActionNative_doesNothing<1>, 1},
+    {"splice", ddActionNative_doesNothing<-1>, -1},
+    {"toString", Array_toString, 0},
     {"unshift", ddActionNative_doesNothing<-1>, -1},
 };
 
@@ -129,8 +144,7 @@ void ddActionArray_setMember(_ddActionArray* array, int32_t index, _ddActionValu
   if (array == nullptr || index < 0) return;
   char name[16];
   indexName(index, name);
-  ddActionHash_setValue(array->head.properties, array->memoryIO->loggedStrdup(name, array->memoryIO),
-                        value);
+  ddActionHash_setValue(array->head.properties, array->memoryIO->loggedStrdup(name, array->memoryIO), value);
   if (index >= array->length) array->length = index + 1;
 }
 
@@ -141,10 +155,9 @@ _ddActionValue ddActionArray_getMember(const _ddActionArray* array, int32_t inde
   return ddActionHash_findValue(array->head.properties, name);
 }
 
-_ddActionValue ddActionArray_getProperty(_ddActionContext* context, _ddActionObject* object,
-                                         const char* name, _ddActionClasses* classes) {
-  if (classes->arrayClass == nullptr || !ddActionObject_isKindOfClass(object, classes->arrayClass))
-    return ddUndefValue;
+_ddActionValue ddActionArray_getProperty(_ddActionContext* context, _ddActionObject* object, const char* name,
+                                         _ddActionClasses* classes) {
+  if (classes->arrayClass == nullptr || !ddActionObject_isKindOfClass(object, classes->arrayClass)) return ddUndefValue;
   if (name != nullptr && strcasecmp(name, "length") == 0)
     return dd_newActionValue_int(reinterpret_cast<_ddActionArray*>(object)->length);
   return ddActionObject_getProperty_default(context, object, name, classes);

@@ -92,8 +92,7 @@ void storeVariable(_ddActionContext* context, char* name, _ddActionValue value, 
   else if (!asLocal && name != nullptr && std::strpbrk(name, "/:") != nullptr)
     setSlashPath(context, name, value);
   else
-    ddActionObject_setProperty(context, context->target, name, value,
-                               context->player->actionClasses);
+    ddActionObject_setProperty(context, context->target, name, value, context->player->actionClasses);
 }
 
 void storePopped(_ddActionContext* context, bool asLocal) {
@@ -105,8 +104,7 @@ void storePopped(_ddActionContext* context, bool asLocal) {
 // Takes name over.
 void getVariable(_ddActionContext* context, char* name) {
   _MemoryIO* io = ddInstruction_memory(context);
-  ddInstruction_push(context,
-                     ddActionValue_copy(ddActionContext_getVariable(context, name), io));
+  ddInstruction_push(context, ddActionValue_copy(ddActionContext_getVariable(context, name), io));
   ddInstruction_freeText(io, name);
 }
 
@@ -127,24 +125,20 @@ bool compareInstruction(_ddActionContext* context, uint32_t op) {
   using Value = _ddActionValue;
   switch (op) {
     case opEquals:
-      compareTop(context, [](Context, Value a, Value b) {
-        return ddInstruction_boolean(ddActionValue_numberEquals(a, b));
-      });
+      compareTop(context,
+                 [](Context, Value a, Value b) { return ddInstruction_boolean(ddActionValue_numberEquals(a, b)); });
       return true;
     case opLess:
-      compareTop(context, [](Context, Value a, Value b) {
-        return ddInstruction_boolean(ddActionValue_numberLess(a, b));
-      });
+      compareTop(context,
+                 [](Context, Value a, Value b) { return ddInstruction_boolean(ddActionValue_numberLess(a, b)); });
       return true;
     case opStringEquals:
-      compareTop(context, [](Context c, Value a, Value b) {
-        return ddInstruction_boolean(ddActionValue_textEquals(c, a, b));
-      });
+      compareTop(context,
+                 [](Context c, Value a, Value b) { return ddInstruction_boolean(ddActionValue_textEquals(c, a, b)); });
       return true;
     case opStringLess:
-      compareTop(context, [](Context c, Value a, Value b) {
-        return ddInstruction_boolean(ddActionValue_textLess(c, a, b));
-      });
+      compareTop(context,
+                 [](Context c, Value a, Value b) { return ddInstruction_boolean(ddActionValue_textLess(c, a, b)); });
       return true;
     case opLess2:
       compareTop(context, action_newLessThan);
@@ -156,9 +150,8 @@ bool compareInstruction(_ddActionContext* context, uint32_t op) {
       compareTop(context, action_newEqual);
       return true;
     case opStrictEquals:
-      compareTop(context, [](Context, Value a, Value b) {
-        return ddInstruction_boolean(ddActionValue_strictEquals(a, b));
-      });
+      compareTop(context,
+                 [](Context, Value a, Value b) { return ddInstruction_boolean(ddActionValue_strictEquals(a, b)); });
       return true;
     default:
       return false;
@@ -246,21 +239,36 @@ bool variableInstruction(_ddActionContext* context, const _ddActionOpcode* opcod
 // warning gives.
 const char* unperformed(uint32_t op) {
   switch (op) {
-    case 0x2A: return "action ACTION_THROW not implemented";
-    case 0x2B: return "action ACTION_CAST not implemented";
-    case 0x2C: return "action ACTION_IMPLEMENTS not implemented";
-    case 0x31: return "mbLength ation not implemented";
-    case 0x35: return "mbSubstring action not implemented";
-    case 0x36: return "mbOrd action not implemented";
-    case 0x37: return "mbChr action not implemented";
-    case 0x54: return "action ACTION_INSTANCEOF not implemented";
-    case 0x68: return "action ACTION_STRINGGREATER not implemented";
-    case 0x69: return "action ACTION_EXTENDS not implemented";
-    case 0x88: return "unexpected declarenames op at runtime";
-    case 0x8E: return "action ACTION_DEFINEFUNCTION2 not implemented";
-    case 0x8F: return "action ACTION_TRY not implemented";
-    case 0x96: return "unexpected PUSHDATA op at runtime";
-    default: return nullptr;
+    case 0x2A:
+      return "action ACTION_THROW not implemented";
+    case 0x2B:
+      return "action ACTION_CAST not implemented";
+    case 0x2C:
+      return "action ACTION_IMPLEMENTS not implemented";
+    case 0x31:
+      return "mbLength ation not implemented";
+    case 0x35:
+      return "mbSubstring action not implemented";
+    case 0x36:
+      return "mbOrd action not implemented";
+    case 0x37:
+      return "mbChr action not implemented";
+    case 0x54:
+      return "action ACTION_INSTANCEOF not implemented";
+    case 0x68:
+      return "action ACTION_STRINGGREATER not implemented";
+    case 0x69:
+      return "action ACTION_EXTENDS not implemented";
+    case 0x88:
+      return "unexpected declarenames op at runtime";
+    case 0x8E:
+      return "action ACTION_DEFINEFUNCTION2 not implemented";
+    case 0x8F:
+      return "action ACTION_TRY not implemented";
+    case 0x96:
+      return "unexpected PUSHDATA op at runtime";
+    default:
+      return nullptr;
   }
 }
 

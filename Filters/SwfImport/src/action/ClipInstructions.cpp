@@ -128,8 +128,7 @@ void setProperty(_ddActionContext* context) {
   _ddActionValue value = ddActionContext_popValue(context);
   int32_t number = ddInstruction_popInt(context);
   _ddActionObject* object = popTargetOrCurrent(context);
-  if (ddActionObject_isClipObject(context->player, object))
-    ddActionMovieClip_setPropertyNum(object, number, value);
+  if (ddActionObject_isClipObject(context->player, object)) ddActionMovieClip_setPropertyNum(object, number, value);
   ddActionObject_release(object);
   ddActionValue_release(value, ddInstruction_memory(context));
 }
@@ -163,8 +162,8 @@ void startDrag(_ddActionContext* context) {
 }
 
 void gotoFrame(_ddActionContext* context, const _ddActionOpcode* opcode) {
-  _ddActionValue frame = dd_newActionValue_int(
-      static_cast<int32_t>(static_cast<uint32_t>(ddActionValue_getIntValue(opcode->value)) + 1));
+  _ddActionValue frame =
+      dd_newActionValue_int(static_cast<int32_t>(static_cast<uint32_t>(ddActionValue_getIntValue(opcode->value)) + 1));
   runTargetMethod(context, "gotoAndStop", 1, &frame);
 }
 
@@ -211,8 +210,8 @@ void getURL2(_ddActionContext* context) {
 void getURL(_ddActionContext* context, const _ddActionOpcode* opcode) {
   _MemoryIO* io = ddInstruction_memory(context);
   char* window = ddActionValue_getStringValue(context, opcode->value, io);
-  io->warningFunc("GetURL action (\"%s\", \"%s\") not implemented",
-                  opcode->str != nullptr ? opcode->str : "", window != nullptr ? window : "");
+  io->warningFunc("GetURL action (\"%s\", \"%s\") not implemented", opcode->str != nullptr ? opcode->str : "",
+                  window != nullptr ? window : "");
   ddInstruction_freeText(io, window);
 }
 

@@ -26,12 +26,10 @@ _ddActionObject* namedClip(_ddActionContext* context, _ddActionValue argument) {
   _ddPlayer* player = context->player;
   _ddActionValue named = argument;
   if (argument.type == ACTIONVAL_STRING && argument.data.stringValue != nullptr)
-    named = ddActionObject_getProperty(context, context->target, argument.data.stringValue,
-                                       player->actionClasses);
+    named = ddActionObject_getProperty(context, context->target, argument.data.stringValue, player->actionClasses);
   _ddActionObject* object = ddActionValue_peekObject(named);
   _ddActionClass* clipClass = player->actionClasses->movieClipClass;
-  if (object == nullptr || clipClass == nullptr || !ddActionObject_isKindOfClass(object, clipClass))
-    return nullptr;
+  if (object == nullptr || clipClass == nullptr || !ddActionObject_isKindOfClass(object, clipClass)) return nullptr;
   return ddActionObject_retain(object);
 }
 
@@ -56,8 +54,7 @@ _ddActionValue Color_constructor(_ddActionObject*, _ddActionContext* context, in
 // Whether self is a Color; one that is reports the missing drawable.
 bool isColor(_ddActionObject* self, _ddActionContext* context) {
   _ddActionClass* colorClass = context->player->actionClasses->colorClass;
-  if (self == nullptr || colorClass == nullptr || !ddActionObject_isKindOfClass(self, colorClass))
-    return false;
+  if (self == nullptr || colorClass == nullptr || !ddActionObject_isKindOfClass(self, colorClass)) return false;
   context->player->memoryIO->errorFunc("Color: a clip's drawable: not implemented (0x80000001)");
   return true;
 }

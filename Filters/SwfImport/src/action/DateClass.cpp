@@ -10,20 +10,46 @@ namespace {
 
 _ddActionValue Date_constructor(_ddActionObject*, _ddActionContext* context, int32_t nArgs) {
   ddActionNative_dropArguments(context, nArgs);
-  return dd_newActionValue_object(
-      dd_newActionObject(context->player->actionClasses, context->player->memoryIO));
+  return dd_newActionValue_object(dd_newActionObject(context->player->actionClasses, context->player->memoryIO));
 }
 
 const char* const kMethodNames[] = {
-    "getDate",          "getDay",          "getFullYear",     "getHours",
-    "getMilliseconds",  "getMinutes",      "getMonth",        "getSeconds",
-    "getTime",          "getTimezoneOffset", "getUTCDate",    "getUTCDay",
-    "getUTCFullYear",   "getUTCHours",     "getUTCMilliseconds", "getUTCMinutes",
-    "getUTCMonth",      "getUTCSeconds",   "getYear",         "setDate",
-    "setFullYear",      "setHours",        "setMilliseconds", "setMinutes",
-    "setMonth",         "setSeconds",      "setTime",         "setUTCDate",
-    "setUTCFullYear",   "setUTCHours",     "setUTCMilliseconds", "setUTCMinutes",
-    "setUTCMonth",      "setUTCSeconds",   "setYear",         "toString",
+    "getDate",
+    "getDay",
+    "getFullYear",
+    "getHours",
+    "getMilliseconds",
+    "getMinutes",
+    "getMonth",
+    "getSeconds",
+    "getTime",
+    "getTimezoneOffset",
+    "getUTCDate",
+    "getUTCDay",
+    "getUTCFullYear",
+    "getUTCHours",
+    "getUTCMilliseconds",
+    "getUTCMinutes",
+    "getUTCMonth",
+    "getUTCSeconds",
+    "getYear",
+    "setDate",
+    "setFullYear",
+    "setHours",
+    "setMilliseconds",
+    "setMinutes",
+    "setMonth",
+    "setSeconds",
+    "setTime",
+    "setUTCDate",
+    "setUTCFullYear",
+    "setUTCHours",
+    "setUTCMilliseconds",
+    "setUTCMinutes",
+    "setUTCMonth",
+    "setUTCSeconds",
+    "setYear",
+    "toString",
     "UTC",
 };
 
@@ -35,7 +61,7 @@ _ddActionFunction* dd_initDateClass(_ddPlayer* player) {
   if (dateClass == nullptr) return nullptr;
   _MemoryIO* io = player->memoryIO;
   for (const char* name : kMethodNames)
-    ddActionClass_addNativeMethod(dateClass, io->loggedStrdup(name, io), ddActionNative_doesNothing<0>,
-                                  0, player->actionClasses);
+    ddActionClass_addNativeMethod(dateClass, io->loggedStrdup(name, io), ddActionNative_doesNothing<0>, 0,
+                                  player->actionClasses);
   return ddNativeClass_constructor(player, dateClass, Date_constructor, -1);
 }

@@ -35,13 +35,9 @@ enum : uint32_t {
   opRShiftInteger = 0xBC,
 };
 
-bool isNumber(_ddActionValue value) {
-  return value.type == ACTIONVAL_INTEGER || value.type == ACTIONVAL_DOUBLE;
-}
+bool isNumber(_ddActionValue value) { return value.type == ACTIONVAL_INTEGER || value.type == ACTIONVAL_DOUBLE; }
 
-bool isNothing(_ddActionValue value) {
-  return value.type == ACTIONVAL_NULL || value.type == ACTIONVAL_UNDEF;
-}
+bool isNothing(_ddActionValue value) { return value.type == ACTIONVAL_NULL || value.type == ACTIONVAL_UNDEF; }
 
 // Pops A and pushes combine(A, literal), which owns its result.
 template <typename Combine>
@@ -65,8 +61,7 @@ _ddActionValue numberOrder(_ddActionValue a, _ddActionValue literal, Order order
 template <typename Order>
 _ddActionValue textOrder(_ddActionValue a, _ddActionValue literal, Order order) {
   if (isNumber(a))
-    return ddInstruction_boolean(
-        order(ddActionValue_getDoubleValue(a), ddActionValue_getDoubleValue(literal)));
+    return ddInstruction_boolean(order(ddActionValue_getDoubleValue(a), ddActionValue_getDoubleValue(literal)));
   if (a.type != ACTIONVAL_STRING || literal.type != ACTIONVAL_STRING) return ddFalseValue;
   const char* left = a.data.stringValue != nullptr ? a.data.stringValue : "";
   const char* right = literal.data.stringValue != nullptr ? literal.data.stringValue : "";
@@ -76,13 +71,11 @@ _ddActionValue textOrder(_ddActionValue a, _ddActionValue literal, Order order) 
 _ddActionValue equalsText(_ddActionContext* context, _ddActionValue a, _ddActionValue literal) {
   if (isNothing(a)) return ddFalseValue;
   if (isNumber(a))
-    return ddInstruction_boolean(ddActionValue_getDoubleValue(a) ==
-                                 ddActionValue_getDoubleValue(literal));
+    return ddInstruction_boolean(ddActionValue_getDoubleValue(a) == ddActionValue_getDoubleValue(literal));
   _MemoryIO* io = ddInstruction_memory(context);
   char* text = ddActionValue_getStringValue(context, a, io);
-  const char* expected = literal.type == ACTIONVAL_STRING && literal.data.stringValue != nullptr
-                             ? literal.data.stringValue
-                             : "";
+  const char* expected =
+      literal.type == ACTIONVAL_STRING && literal.data.stringValue != nullptr ? literal.data.stringValue : "";
   bool equal = text != nullptr && std::strcmp(text, expected) == 0;
   ddInstruction_freeText(io, text);
   return ddInstruction_boolean(equal);
@@ -91,19 +84,18 @@ _ddActionValue equalsText(_ddActionContext* context, _ddActionValue a, _ddAction
 // The integer operation on an integer A (wrapping in 32 bits), the double
 // operation on anything else.
 template <typename IntegerOperation, typename DoubleOperation>
-_ddActionValue integerOrDouble(_ddActionValue a, _ddActionValue literal,
-                               IntegerOperation integer, DoubleOperation real) {
+_ddActionValue integerOrDouble(_ddActionValue a, _ddActionValue literal, IntegerOperation integer,
+                               DoubleOperation real) {
   int32_t n = ddActionValue_getIntValue(literal);
   if (a.type == ACTIONVAL_INTEGER)
-    return dd_newActionValue_int(static_cast<int32_t>(
-        integer(static_cast<uint32_t>(a.data.intValue), static_cast<uint32_t>(n))));
+    return dd_newActionValue_int(
+        static_cast<int32_t>(integer(static_cast<uint32_t>(a.data.intValue), static_cast<uint32_t>(n))));
   return dd_newActionValue_double(real(ddActionValue_getDoubleValue(a), n));
 }
 
 _ddActionValue divideByInteger(_ddActionValue a, _ddActionValue literal) {
   int32_t n = ddActionValue_getIntValue(literal);
-  if (a.type == ACTIONVAL_INTEGER && n != 0 && !(n == -1 && a.data.intValue == INT32_MIN) &&
-      a.data.intValue % n == 0)
+  if (a.type == ACTIONVAL_INTEGER && n != 0 && !(n == -1 && a.data.intValue == INT32_MIN) && a.data.intValue % n == 0)
     return dd_newActionValue_int(a.data.intValue / n);
   return dd_newActionValue_double(ddActionValue_getDoubleValue(a) / n);
 }
@@ -119,14 +111,11 @@ bool fusedComparison(_ddActionContext* context, const _ddActionOpcode* opcode) {
     case opEqualsDouble:
       withLiteral(context, opcode, [](Value a, Value literal) {
         if (isNothing(a)) return ddFalseValue;
-        return ddInstruction_boolean(ddActionValue_getDoubleValue(a) ==
-                                     ddActionValue_getDoubleValue(literal));
+        return ddInstruction_boolean(ddActionValue_getDoubleValue(a) == ddActionValue_getDoubleValue(literal));
       });
       return true;
     case opEqualsString:
-      withLiteral(context, opcode, [context](Value a, Value literal) {
-        return equalsText(context, a, literal);
-      });
+      withLiteral(context, opcode, [context](Value a, Value literal) { return equalsText(context, a, literal); });
       return true;
     case opLessInteger:
     case opLessDouble:
@@ -153,9 +142,8 @@ bool fusedArithmetic(_ddActionContext* context, const _ddActionOpcode* opcode) {
     case opAddInteger:
       withLiteral(context, opcode, [context](Value a, Value literal) {
         if (a.type == ACTIONVAL_INTEGER)
-          return dd_newActionValue_int(static_cast<int32_t>(
-              static_cast<uint32_t>(a.data.intValue) +
-              static_cast<uint32_t>(ddActionValue_getIntValue(literal))));
+          return dd_newActionValue_int(static_cast<int32_t>(static_cast<uint32_t>(a.data.intValue) +
+                                                            static_cast<uint32_t>(ddActionValue_getIntValue(literal))));
         return action_newAdd(context, literal, a);
       });
       return true;
@@ -165,14 +153,14 @@ bool fusedArithmetic(_ddActionContext* context, const _ddActionOpcode* opcode) {
       return true;
     case opSubtractInteger:
       withLiteral(context, opcode, [](Value a, Value literal) {
-        return integerOrDouble(a, literal, [](uint32_t x, uint32_t n) { return x - n; },
-                               [](double x, int32_t n) { return x - n; });
+        return integerOrDouble(
+            a, literal, [](uint32_t x, uint32_t n) { return x - n; }, [](double x, int32_t n) { return x - n; });
       });
       return true;
     case opMultiplyInteger:
       withLiteral(context, opcode, [](Value a, Value literal) {
-        return integerOrDouble(a, literal, [](uint32_t x, uint32_t n) { return x * n; },
-                               [](double x, int32_t n) { return x * n; });
+        return integerOrDouble(
+            a, literal, [](uint32_t x, uint32_t n) { return x * n; }, [](double x, int32_t n) { return x * n; });
       });
       return true;
     case opDivideInteger:
@@ -226,6 +214,5 @@ bool fusedIntegerOnly(_ddActionContext* context, const _ddActionOpcode* opcode) 
 }  // namespace
 
 bool ddInstruction_fusedLiteral(_ddActionContext* context, const _ddActionOpcode* opcode) {
-  return fusedComparison(context, opcode) || fusedArithmetic(context, opcode) ||
-         fusedIntegerOnly(context, opcode);
+  return fusedComparison(context, opcode) || fusedArithmetic(context, opcode) || fusedIntegerOnly(context, opcode);
 }

@@ -8,9 +8,7 @@
 #include "player/MemoryIO.h"
 #include "player/Player.h"
 
-inline _MemoryIO* ddInstruction_memory(const _ddActionContext* context) {
-  return context->player->memoryIO;
-}
+inline _MemoryIO* ddInstruction_memory(const _ddActionContext* context) { return context->player->memoryIO; }
 
 // The text of the popped value; null when the memory list could not hold
 // it, which every user reads as no name at all.
@@ -34,9 +32,7 @@ inline void ddInstruction_push(_ddActionContext* context, _ddActionValue owned) 
   ddActionStack_pushOwned(&context->stack, owned);
 }
 
-inline _ddActionValue ddInstruction_boolean(bool value) {
-  return value ? ddTrueValue : ddFalseValue;
-}
+inline _ddActionValue ddInstruction_boolean(bool value) { return value ? ddTrueValue : ddFalseValue; }
 
 // A count of values to take from the stack: never negative, never more than
 // the stack holds (what lies below the stack reads as null anyway, and a

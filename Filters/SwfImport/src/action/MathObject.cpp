@@ -71,24 +71,32 @@ double arcTangent2(double y, double x) { return std::atan2(y, x); }
 double power(double x, double y) { return std::pow(x, y); }
 
 const Method kMethods[] = {
-    {"abs", unaryMath<absolute>, 1},     {"acos", unaryMath<arcCosine>, 1},
-    {"asin", unaryMath<arcSine>, 1},     {"atan", unaryMath<arcTangent>, 1},
-    {"atan2", binaryMath<arcTangent2>, 2}, {"ceil", unaryMath<ceiling>, 1},
-    {"cos", unaryMath<cosine>, 1},       {"exp", unaryMath<exponential>, 1},
-    {"floor", unaryMath<flooring>, 1},   {"log", unaryMath<logarithm>, 1},
-    {"max", extreme<true>, -1},          {"min", extreme<false>, -1},
-    {"pow", binaryMath<power>, 2},       {"random", Math_random, 0},
-    {"round", unaryMath<roundHalfUp>, 1}, {"sin", unaryMath<sine>, 1},
-    {"sqrt", unaryMath<squareRoot>, 1},  {"tan", unaryMath<tangent>, 1},
+    {"abs", unaryMath<absolute>, 1},
+    {"acos", unaryMath<arcCosine>, 1},
+    {"asin", unaryMath<arcSine>, 1},
+    {"atan", unaryMath<arcTangent>, 1},
+    {"atan2", binaryMath<arcTangent2>, 2},
+    {"ceil", unaryMath<ceiling>, 1},
+    {"cos", unaryMath<cosine>, 1},
+    {"exp", unaryMath<exponential>, 1},
+    {"floor", unaryMath<flooring>, 1},
+    {"log", unaryMath<logarithm>, 1},
+    {"max", extreme<true>, -1},
+    {"min", extreme<false>, -1},
+    {"pow", binaryMath<power>, 2},
+    {"random", Math_random, 0},
+    {"round", unaryMath<roundHalfUp>, 1},
+    {"sin", unaryMath<sine>, 1},
+    {"sqrt", unaryMath<squareRoot>, 1},
+    {"tan", unaryMath<tangent>, 1},
 };
 
 const struct {
   const char* name;
   double value;
 } kConstants[] = {
-    {"E", 2.718281828459045},       {"LN10", 2.302585092994046},
-    {"LN2", 0.6931471805599453},    {"LOG10E", 0.4342944819032518},
-    {"LOG2E", 1.4426950408889634},  {"PI", 3.141592653589793},
+    {"E", 2.718281828459045},        {"LN10", 2.302585092994046},   {"LN2", 0.6931471805599453},
+    {"LOG10E", 0.4342944819032518},  {"LOG2E", 1.4426950408889634}, {"PI", 3.141592653589793},
     {"SQRT1_2", 0.7071067811865476}, {"SQRT2", 1.4142135623730951},
 };
 
@@ -100,8 +108,8 @@ _ddActionObject* dd_initMathObject(_ddPlayer* player) {
   _ddActionObject* math = dd_newActionObject(player->actionClasses, io);
   if (math == nullptr) return nullptr;
   for (const Method& method : kMethods)
-    ddActionObject_addNativeMethod(math, io->loggedStrdup(method.name, io), method.code,
-                                   method.nArgs, player->actionClasses, io);
+    ddActionObject_addNativeMethod(math, io->loggedStrdup(method.name, io), method.code, method.nArgs,
+                                   player->actionClasses, io);
   for (const auto& constant : kConstants)
     ddActionHash_addValue(math->properties, io->loggedStrdup(constant.name, io),
                           dd_newActionValue_double(constant.value));

@@ -35,10 +35,9 @@ _ddActionObject* popObject(_ddActionContext* context) {
 }
 
 void pushMember(_ddActionContext* context, _ddActionObject* object, const char* name) {
-  _ddActionValue member =
-      object != nullptr
-          ? ddActionObject_getProperty(context, object, name, context->player->actionClasses)
-          : ddNullValue;
+  _ddActionValue member = object != nullptr
+                              ? ddActionObject_getProperty(context, object, name, context->player->actionClasses)
+                              : ddNullValue;
   ddInstruction_push(context, ddActionValue_copy(member, ddInstruction_memory(context)));
 }
 
@@ -52,8 +51,7 @@ void getMember(_ddActionContext* context) {
 }
 
 // Takes name over; value is borrowed (the setter stores a copy).
-void setMember(_ddActionContext* context, _ddActionObject* object, char* name,
-               _ddActionValue value) {
+void setMember(_ddActionContext* context, _ddActionObject* object, char* name, _ddActionValue value) {
   if (object != nullptr)
     ddActionObject_setProperty(context, object, name, value, context->player->actionClasses);
   else
@@ -103,8 +101,7 @@ void pushKeys(_ddActionContext* context, _ddActionValue object) {
 void enumerate(_ddActionContext* context) {
   _MemoryIO* io = ddInstruction_memory(context);
   char* name = ddInstruction_popText(context);
-  pushKeys(context, ddActionObject_getProperty(context, context->target, name,
-                                               context->player->actionClasses));
+  pushKeys(context, ddActionObject_getProperty(context, context->target, name, context->player->actionClasses));
   ddInstruction_freeText(io, name);
 }
 
@@ -116,24 +113,22 @@ void enumerate2(_ddActionContext* context) {
 
 void typeOf(_ddActionContext* context) {
   _ddActionValue value = ddActionContext_popValue(context);
-  ddInstruction_push(context, dd_newActionValue_string(ddActionValue_getTypeName(value),
-                                                       ddInstruction_memory(context)));
+  ddInstruction_push(context,
+                     dd_newActionValue_string(ddActionValue_getTypeName(value), ddInstruction_memory(context)));
   ddActionValue_release(value, ddInstruction_memory(context));
 }
 
 void defineFunction(_ddActionContext* context, const _ddActionOpcode* opcode) {
   _MemoryIO* io = ddInstruction_memory(context);
   if (context->target == nullptr || opcode->str == nullptr) return;
-  ddActionHash_setValue(context->target->properties, io->loggedStrdup(opcode->str, io),
-                        opcode->value);
+  ddActionHash_setValue(context->target->properties, io->loggedStrdup(opcode->str, io), opcode->value);
 }
 
 // The register file, made on first use: every register starts as null.
 _ddActionValue* registers(_ddPlayer* player) {
   if (player->registers == nullptr) {
     _MemoryIO* io = player->memoryIO;
-    auto* made = static_cast<_ddActionValue*>(
-        io->loggedMalloc(ddPlayerRegisterCount * sizeof(_ddActionValue), io));
+    auto* made = static_cast<_ddActionValue*>(io->loggedMalloc(ddPlayerRegisterCount * sizeof(_ddActionValue), io));
     if (made == nullptr) return nullptr;
     for (int i = 0; i < ddPlayerRegisterCount; ++i) made[i] = ddNullValue;
     player->registers = made;

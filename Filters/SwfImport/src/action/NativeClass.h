@@ -20,20 +20,18 @@ inline _ddActionClass* ddNativeClass_slot(_ddPlayer* player, _ddActionClass** sl
 }
 
 template <size_t n>
-void ddNativeClass_addMethods(_ddPlayer* player, _ddActionObject* object,
-                              const ddNativeMethodEntry (&methods)[n]) {
+void ddNativeClass_addMethods(_ddPlayer* player, _ddActionObject* object, const ddNativeMethodEntry (&methods)[n]) {
   _MemoryIO* io = player->memoryIO;
   for (const ddNativeMethodEntry& method : methods)
-    ddActionObject_addNativeMethod(object, io->loggedStrdup(method.name, io), method.code,
-                                   method.nArgs, player->actionClasses, io);
+    ddActionObject_addNativeMethod(object, io->loggedStrdup(method.name, io), method.code, method.nArgs,
+                                   player->actionClasses, io);
 }
 
 // The constructor function of objectClass, or null.
 inline _ddActionFunction* ddNativeClass_constructor(_ddPlayer* player, _ddActionClass* objectClass,
                                                     ddActionNativeCode code, int32_t nArgs) {
   if (objectClass == nullptr) return nullptr;
-  _ddActionFunction* constructor =
-      dd_newActionNativeFunction(code, nArgs, player->actionClasses, player->memoryIO);
+  _ddActionFunction* constructor = dd_newActionNativeFunction(code, nArgs, player->actionClasses, player->memoryIO);
   if (constructor != nullptr) ddActionFunction_setPrototype(constructor, &objectClass->head);
   return constructor;
 }

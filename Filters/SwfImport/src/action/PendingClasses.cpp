@@ -4,8 +4,8 @@
 // null (or undefined), so engine start reports itself incomplete and no
 // clip object can exist.
 
-#include "action/BuiltinClasses.h"
 #include "action/ActionContext.h"
+#include "action/BuiltinClasses.h"
 #include "action/MovieClipClass.h"
 #include "player/MemoryIO.h"
 #include "player/Player.h"
@@ -20,9 +20,7 @@ std::nullptr_t notImplemented(_ddPlayer* player, const char* what) {
 
 }  // namespace
 
-_ddActionFunction* dd_initMovieClipClass(_ddPlayer* player) {
-  return notImplemented(player, "dd_initMovieClipClass");
-}
+_ddActionFunction* dd_initMovieClipClass(_ddPlayer* player) { return notImplemented(player, "dd_initMovieClipClass"); }
 
 // No clip object can exist before the MovieClip class does; these answer
 // as failures for any object they are given.
@@ -35,8 +33,7 @@ void ddActionMovieClip_setPropertyNum(_ddActionObject* object, int32_t, _ddActio
   object->memoryIO->errorFunc("ddActionMovieClip_setPropertyNum: not implemented (0x80000001)");
 }
 
-void ddActionMovieClip_gotoFrameLabel(_ddActionContext* context, _ddActionObject*, const char*,
-                                      bool) {
+void ddActionMovieClip_gotoFrameLabel(_ddActionContext* context, _ddActionObject*, const char*, bool) {
   notImplemented(context->player, "ddActionMovieClip_gotoFrameLabel");
 }
 

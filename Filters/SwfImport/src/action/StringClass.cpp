@@ -7,17 +7,16 @@
 #include "action/NativeClass.h"
 #include "action/NativeMethod.h"
 
-#include <cctype>
-#include <utility>
-#include <cstring>
 #include <strings.h>
+#include <cctype>
+#include <cstring>
+#include <utility>
 
 namespace {
 
 _ddActionString* asString(_ddActionObject* object, const _ddPlayer* player) {
   _ddActionClass* stringClass = player->actionClasses->stringClass;
-  if (object == nullptr || stringClass == nullptr || !ddActionObject_isKindOfClass(object, stringClass))
-    return nullptr;
+  if (object == nullptr || stringClass == nullptr || !ddActionObject_isKindOfClass(object, stringClass)) return nullptr;
   auto* string = reinterpret_cast<_ddActionString*>(object);
   return string->text != nullptr ? string : nullptr;
 }
@@ -43,8 +42,7 @@ struct LeadingArguments {
 };
 
 char* popText(_ddActionContext* context) {
-  return ddActionValue_getStringValue_release(context, ddActionContext_popValue(context),
-                                              context->player->memoryIO);
+  return ddActionValue_getStringValue_release(context, ddActionContext_popValue(context), context->player->memoryIO);
 }
 
 _ddActionValue textValue(char* owned) {
@@ -88,8 +86,8 @@ _ddActionValue String_concat(_ddActionObject* self, _ddActionContext* context, i
   _ddActionValue joined = dd_newActionValue_string(string->text, io);
   for (int32_t i = 0; i < nArgs; ++i) {
     char* next = popText(context);
-    _ddActionValue longer = ddActionValue_joinTexts(
-        joined.type == ACTIONVAL_STRING ? joined.data.stringValue : nullptr, next, io);
+    _ddActionValue longer =
+        ddActionValue_joinTexts(joined.type == ACTIONVAL_STRING ? joined.data.stringValue : nullptr, next, io);
     ddActionValue_release(joined, io);
     if (next != nullptr) io->loggedFree(next, io);
     joined = longer;
@@ -229,12 +227,10 @@ _ddActionValue String_toString(_ddActionObject* self, _ddActionContext* context,
 }
 
 const ddNativeMethodEntry kMethods[] = {
-    {"charAt", byteAt<false>, 1},         {"charCodeAt", byteAt<true>, 1},
-    {"concat", String_concat, -1},        {"indexOf", find<false>, 1},
-    {"lastIndexOf", find<true>, 1},       {"slice", String_slice, -1},
-    {"split", String_split, -1},          {"substr", String_substr, -1},
-    {"substring", String_substring, -1},  {"toLowerCase", changeCase<lower>, 1},
-    {"toUpperCase", changeCase<upper>, 1}, {"toString", String_toString, 0},
+    {"charAt", byteAt<false>, 1},          {"charCodeAt", byteAt<true>, 1},       {"concat", String_concat, -1},
+    {"indexOf", find<false>, 1},           {"lastIndexOf", find<true>, 1},        {"slice", String_slice, -1},
+    {"split", String_split, -1},           {"substr", String_substr, -1},         {"substring", String_substring, -1},
+    {"toLowerCase", changeCase<lower>, 1}, {"toUpperCase", changeCase<upper>, 1}, {"toString", String_toString, 0},
     {"valueOf", String_toString, 0},
 };
 
@@ -278,8 +274,8 @@ void dd_destroyActionString(_ddActionObject* object) {
   string->text = nullptr;
 }
 
-_ddActionValue ddActionString_getProperty(_ddActionContext* context, _ddActionObject* object,
-                                          const char* name, _ddActionClasses* classes) {
+_ddActionValue ddActionString_getProperty(_ddActionContext* context, _ddActionObject* object, const char* name,
+                                          _ddActionClasses* classes) {
   if (name != nullptr && strcasecmp(name, "length") == 0 && classes->stringClass != nullptr &&
       ddActionObject_isKindOfClass(object, classes->stringClass))
     return dd_newActionValue_int(reinterpret_cast<_ddActionString*>(object)->length);
