@@ -1,7 +1,8 @@
 // Runs decoded script code of arbitrary shape in a fresh SWF player's
 // script engine: branch and block offsets that leave their block, returns
 // and with-blocks at any depth, calls of script functions that call each
-// other, conversions that run "toString" methods. The input is cut at each
+// other, conversions that run "toString" methods, and every other
+// instruction, fused forms included, with the built-in classes behind them. The input is cut at each
 // 0xFF byte: the first piece is the frame's code, every further one the body
 // of a function f0, f1, ... (parameters a and b) on the frame's target. Each
 // instruction is two bytes: which instruction, and its operand.
@@ -42,9 +43,13 @@ void quiet(const char*, ...) {}
 
 const char* const kNames[] = {"a",  "b",     "f0",        "f1",     "x",         "/",
                               ":x", "a/b:c", "super",     "this",   "_global",   "__proto__",
-                              "prototype", "toString", "Object", "constructor", "a:", ""};
+                              "prototype", "toString", "Object", "constructor", "a:", "",
+                              "Math", "String", "Array", "length", "push", "split", "max",
+                              "0", ","};
 
-enum Literal { kNone, kInteger, kText, kDouble };
+// kName: a name in the instruction's text, and the operand as an integer
+// literal beside it (the fused forms read both).
+enum Literal { kNone, kInteger, kText, kDouble, kName };
 
 struct Instruction {
   uint32_t op;
@@ -57,12 +62,36 @@ const Instruction kInstructions[] = {
     {0x3C, kNone},    {0x3D, kNone},    {0x3E, kNone},    {0x48, kNone},    {0x49, kNone},
     {0x66, kNone},    {0x67, kNone},    {0x94, kInteger}, {0x99, kInteger}, {0x9D, kInteger},
     {0xC1, kInteger}, {0xC1, kText},    {0xC1, kDouble},
+    // Arithmetic, logic and text.
+    {0x0A, kNone},    {0x0B, kNone},    {0x0C, kNone},    {0x0D, kNone},    {0x10, kNone},
+    {0x11, kNone},    {0x12, kNone},    {0x14, kNone},    {0x15, kNone},    {0x18, kNone},
+    {0x21, kNone},    {0x30, kNone},    {0x32, kNone},    {0x33, kNone},    {0x34, kNone},
+    {0x3F, kNone},    {0x47, kNone},    {0x4A, kNone},    {0x4B, kNone},    {0x4C, kNone},
+    {0x4D, kNone},    {0x50, kNone},    {0x51, kNone},    {0x60, kNone},    {0x61, kNone},
+    {0x62, kNone},    {0x63, kNone},    {0x64, kNone},    {0x65, kNone},
+    // Objects, members, calls and registers.
+    {0x3B, kNone},    {0x40, kNone},    {0x41, kNone},    {0x42, kNone},    {0x43, kNone},
+    {0x44, kNone},    {0x46, kNone},    {0x4E, kNone},    {0x4F, kNone},    {0x52, kNone},
+    {0x53, kNone},    {0x55, kNone},    {0x87, kNone},    {0xC2, kNone},    {0x9B, kName},
+    // Clips and targets, on objects that are no clips.
+    {0x04, kNone},    {0x20, kNone},    {0x22, kNone},    {0x23, kNone},    {0x24, kNone},
+    {0x25, kNone},    {0x27, kNone},    {0x28, kNone},    {0x81, kInteger}, {0x8A, kInteger},
+    {0x8B, kName},    {0x8C, kName},    {0x9E, kNone},    {0x9F, kNone},    {0x83, kName},
+    // The reader's fused forms.
+    {0xA0, kName},    {0xA1, kName},    {0xA2, kName},    {0xA3, kName},    {0xA5, kName},
+    {0xA6, kName},    {0xA7, kName},    {0xA8, kInteger}, {0xA9, kDouble},  {0xAA, kText},
+    {0xAB, kInteger}, {0xAC, kDouble},  {0xAD, kText},    {0xAE, kInteger}, {0xAF, kDouble},
+    {0xB0, kText},    {0xB1, kInteger}, {0xB2, kDouble},  {0xB3, kText},    {0xB4, kInteger},
+    {0xB5, kDouble},  {0xB6, kInteger}, {0xB7, kDouble},  {0xB8, kInteger}, {0xB9, kDouble},
+    {0xBA, kInteger}, {0xBB, kInteger}, {0xBC, kInteger}, {0xBD, kName},    {0xBE, kName},
+    {0xBF, kName},    {0xC0, kName},    {0xC3, kInteger}, {0xC4, kNone},
 };
 
 _ddActionValue literalOf(Literal literal, uint8_t operand, _MemoryIO* io) {
   auto signedOperand = static_cast<int8_t>(operand);
   switch (literal) {
     case kInteger:
+    case kName:
       return dd_newActionValue_int(signedOperand);
     case kText:
       return dd_newActionValue_string(kNames[operand % std::size(kNames)], io);
@@ -82,6 +111,9 @@ _ddAction* decode(const uint8_t* data, size_t size, _MemoryIO* io) {
     if (opcode == nullptr) break;
     opcode->op = instruction.op;
     opcode->value = literalOf(instruction.literal, data[i + 1], io);
+    opcode->byteArg = data[i + 1];
+    if (instruction.literal == kName)
+      opcode->str = io->loggedStrdup(kNames[data[i + 1] % std::size(kNames)], io);
   }
   return action;
 }

@@ -1,5 +1,7 @@
 #include "ActionEngineFixture.h"
 
+#include "action/ActionFunction.h"
+#include "action/ActionHash.h"
 #include "action/ActionObject.h"
 
 void ActionEngineTest::SetUp() {
@@ -7,8 +9,8 @@ void ActionEngineTest::SetUp() {
   ASSERT_NE(io, nullptr);
   player.memoryIO = io;
   ddEventHandlerSet_init(&player.eventHandlers);
-  // The classes beyond Object and Function are not made yet, so the start
-  // reports itself incomplete; what these tests use is there.
+  // The MovieClip class is not made yet, so the start reports itself
+  // incomplete; what these tests use is there.
   dd_initActionEngine(&player);
   ASSERT_NE(player.actionClasses, nullptr);
   ASSERT_NE(player.globalObject, nullptr);
@@ -45,4 +47,18 @@ _ddActionOpcode* ActionEngineTest::add(_ddAction* block, uint32_t op, _ddActionV
   opcode->value = value;
   opcode->str = str != nullptr ? text(str) : nullptr;
   return opcode;
+}
+
+_ddActionFunction* ActionEngineTest::script(_ddAction* body, std::vector<const char*> params) {
+  auto** names = static_cast<char**>(
+      io->loggedMalloc(static_cast<unsigned>(params.size() + 1) * sizeof(char*), io));
+  for (size_t i = 0; i < params.size(); ++i) names[i] = text(params[i]);
+  return dd_newActionBytecodeFunction(body, static_cast<int32_t>(params.size()), names, classes(),
+                                      io);
+}
+
+void ActionEngineTest::define(_ddActionObject* object, const char* name,
+                              _ddActionFunction* function) {
+  ddActionHash_addValue(object->properties, text(name), dd_newActionValue_function(function));
+  ddActionObject_release(&function->head);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "PlayerMemory.h"
 #include "action/Action.h"
@@ -29,6 +30,10 @@ class ActionEngineTest : public ::testing::Test {
   // Appends an instruction to block.
   _ddActionOpcode* add(_ddAction* block, uint32_t op, _ddActionValue value = ddNullValue,
                        const char* str = nullptr);
+  // A script function over body (taken over) with the parameter names given.
+  _ddActionFunction* script(_ddAction* body, std::vector<const char*> params);
+  // Stores function (reference given up) as property name of object.
+  void define(_ddActionObject* object, const char* name, _ddActionFunction* function);
   const std::vector<std::string>& warnings() const { return playerMemoryLedger().warnings; }
 
   _MemoryIO* io = nullptr;

@@ -48,19 +48,6 @@ class ActionExecutionTest : public ActionEngineTest {
     add(block, kGetVariable);
     add(block, kTrace);
   }
-  // A script function over body (taken over) with the parameter names given.
-  _ddActionFunction* script(_ddAction* body, std::vector<const char*> params) {
-    auto** names = static_cast<char**>(
-        io->loggedMalloc(static_cast<unsigned>(params.size() + 1) * sizeof(char*), io));
-    for (size_t i = 0; i < params.size(); ++i) names[i] = text(params[i]);
-    return dd_newActionBytecodeFunction(body, static_cast<int32_t>(params.size()), names,
-                                        classes(), io);
-  }
-  // Stores function (reference given up) as property name of object.
-  void define(_ddActionObject* object, const char* name, _ddActionFunction* function) {
-    ddActionHash_addValue(object->properties, text(name), dd_newActionValue_function(function));
-    ddActionObject_release(&function->head);
-  }
   void setText(_ddActionObject* object, const char* name, const char* value) {
     _ddActionValue v = string(value);
     ddActionHash_setValue(object->properties, text(name), v);
@@ -204,7 +191,7 @@ TEST_F(ActionExecutionTest, EndSkipsAndUnknownInstructions) {
   ddActionStack_push(&context->stack, dd_newActionValue_int(3));
   ddActionValue_release(ddActionContext_execute(&player, &context), io);
   EXPECT_EQ(traced, std::vector<std::string>{"3"});
-  EXPECT_EQ(warnings(), std::vector<std::string>{"byte action 08 not implemented"});
+  EXPECT_EQ(warnings(), std::vector<std::string>{"ToggleQuality action not implemented"});
   EXPECT_EQ(context->pc->op, kEnd);
   dd_destroyActionContext(context);
   dd_destroyAction(block, io);

@@ -7,6 +7,7 @@
 #include "action/ActionHash.h"
 #include "action/BuiltinClasses.h"
 #include "player/MemoryIO.h"
+#include "player/Player.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -77,6 +78,14 @@ int dd_initActionEngine(_ddPlayer* player) {
 }
 
 void dd_destroyActionEngine(_ddPlayer* player) {
+  // Registers may hold the last references of objects the global object
+  // reaches; they go first.
+  if (player->registers != nullptr) {
+    _MemoryIO* io = player->memoryIO;
+    for (int i = 0; i < ddPlayerRegisterCount; ++i) ddActionValue_release(player->registers[i], io);
+    io->loggedFree(player->registers, io);
+    player->registers = nullptr;
+  }
   dd_destroyActionObject(player->globalObject);
   player->globalObject = nullptr;
   dd_destroyActionObject(player->keyObject);

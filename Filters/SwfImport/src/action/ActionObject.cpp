@@ -229,10 +229,18 @@ _ddActionClasses* ddActionClassesNew(_MemoryIO* io) {
 
 void ddActionClassesDestroy(_ddActionClasses* classes, _MemoryIO* io) {
   if (classes == nullptr) return;
-  for (_ddActionClass* objectClass :
-       {classes->objectClass, classes->classClass, classes->functionClass, classes->stringClass,
-        classes->movieClipClass, classes->arrayClass, classes->colorClass, classes->dateClass}) {
-    if (objectClass != nullptr) dd_destroyStaticActionObject(&objectClass->head);
+  const std::initializer_list<_ddActionClass*> all = {
+      classes->objectClass, classes->classClass,  classes->functionClass, classes->stringClass,
+      classes->movieClipClass, classes->arrayClass, classes->colorClass,  classes->dateClass};
+  // A class's table holds its constructor, a function whose destroy hook is
+  // found through the Function and Object classes: every table goes before
+  // any class record does.
+  for (_ddActionClass* objectClass : all) {
+    if (objectClass == nullptr) continue;
+    dd_destroyActionHash(objectClass->head.properties);
+    objectClass->head.properties = nullptr;
   }
+  for (_ddActionClass* objectClass : all)
+    if (objectClass != nullptr) dd_destroyStaticActionObject(&objectClass->head);
   io->loggedFree(classes, io);
 }

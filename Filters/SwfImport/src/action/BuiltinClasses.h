@@ -35,7 +35,24 @@ _ddActionObject* dd_initKeyObject(_ddPlayer* player);
 
 // A String object that takes text over (freed when none can be made).
 _ddActionString* dd_newActionString(char* text, _ddPlayer* player);
-// An Array of length n with no elements, or null.
+// An Array of length n with no elements, or null (also before the Array
+// class exists).
 _ddActionArray* dd_newActionArray_size(int32_t n, _ddPlayer* player);
+_ddActionArray* dd_newActionArray(_ddPlayer* player);
 // Stores a copy of value as element index, lengthening the array.
 void ddActionArray_setMember(_ddActionArray* array, int32_t index, _ddActionValue value);
+// Borrowed: null past the length, undefined for a missing element.
+_ddActionValue ddActionArray_getMember(const _ddActionArray* array, int32_t index);
+// The Array class getter: "length" (any case), else the default getter;
+// undefined on an object that is no Array.
+_ddActionValue ddActionArray_getProperty(_ddActionContext* context, _ddActionObject* object,
+                                         const char* name, _ddActionClasses* classes);
+
+// The String class getter ("length", any case, else the default getter)
+// and destroy hook (frees the text).
+_ddActionValue ddActionString_getProperty(_ddActionContext* context, _ddActionObject* object,
+                                          const char* name, _ddActionClasses* classes);
+void dd_destroyActionString(_ddActionObject* object);
+// A new text of the bytes of text from start up to end, at most up to the
+// text's end; null when none could be made. REQUIRES: 0 <= start.
+char* substr(const char* text, int32_t start, int32_t end, _MemoryIO* io);

@@ -1,21 +1,17 @@
-// The instructions this engine performs: the stack, branch, comparison,
-// variable, call, return, with and trace instructions. Every other code is reported as not
-// implemented and does nothing else.
+// The dispatch of one decoded instruction, and the instructions of the
+// stack, control flow and variables. The families of arithmetic, literal
+// fusions, calls, members and clips each answer for their own codes; what
+// no family takes is either a known instruction this player does not
+// perform, reported by name, or an unknown code.
 
 #include "action/BytecodeAction.h"
 
-#include "action/Action.h"
 #include "action/ActionCompare.h"
-#include "action/ActionContext.h"
-#include "action/ActionFunction.h"
-#include "action/ActionHash.h"
 #include "action/ActionObject.h"
 #include "action/ActionVariables.h"
-#include "player/MemoryIO.h"
-#include "player/Player.h"
+#include "action/InstructionSupport.h"
 
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -29,29 +25,23 @@ enum : uint32_t {
   opTrace = 0x26,
   opStringLess = 0x29,
   opDefineLocal = 0x3C,
-  opCallFunction = 0x3D,
+  opDefineLocal2 = 0x41,
   opLess2 = 0x48,
   opEquals2 = 0x49,
+  opPushDuplicate = 0x4C,
+  opStackSwap = 0x4D,
   opStrictEquals = 0x66,
   opGreater = 0x67,
   opWith = 0x94,
   opJump = 0x99,
   opIf = 0x9D,
+  opGetVariableNamed = 0xA0,
+  opSetVariableNamed = 0xA1,
+  opDefineLocal2Named = 0xA5,
+  opDefineLocalNamed = 0xA6,
   opPushValue = 0xC1,
+  opBranchIfFalse = 0xC3,
 };
-
-_MemoryIO* memoryOf(const _ddPlayer* player) { return player->memoryIO; }
-
-// The text of the popped value; null when the memory list could not hold
-// it, which every user reads as no name at all.
-char* popText(_ddActionContext* context) {
-  return ddActionValue_getStringValue_release(context, ddActionContext_popValue(context),
-                                              memoryOf(context->player));
-}
-
-void freeText(_MemoryIO* io, char* text) {
-  if (text != nullptr) io->loggedFree(text, io);
-}
 
 // Moves pc by an offset counted from the next instruction, kept within the
 // context's code so that a bad offset from a damaged movie ends the block
@@ -63,11 +53,17 @@ void branch(_ddActionContext* context, const _ddActionOpcode* opcode) {
   context->pc = start + (target < 0 ? 0 : target > last ? last : target);
 }
 
+void branchIf(_ddActionContext* context, const _ddActionOpcode* opcode, bool when) {
+  _ddActionValue condition = ddActionContext_popValue(context);
+  if (ddActionValue_getBooleanValue(condition) == when) branch(context, opcode);
+  ddActionValue_release(condition, ddInstruction_memory(context));
+}
+
 void with(_ddActionContext** context, const _ddActionOpcode* opcode) {
   _ddActionContext* outer = *context;
   _ddActionValue popped = ddActionContext_popValue(outer);
   _ddActionObject* object = ddActionValue_getObjectValue(popped, outer->player);
-  ddActionValue_release(popped, memoryOf(outer->player));
+  ddActionValue_release(popped, ddInstruction_memory(outer));
   _ddActionOpcode* blockStart = outer->pc;
   int64_t length = ddActionValue_getIntValue(opcode->value);
   int64_t left = outer->end - blockStart;
@@ -80,105 +76,69 @@ void with(_ddActionContext** context, const _ddActionOpcode* opcode) {
   (*context)->end = blockEnd;
 }
 
-// DefineLocal and SetVariable: pop A (the value) and B (the name). A local
-// goes to the context's locals when the context was called (the outermost
-// level has none); a variable name holding '/' or ':' is a path. Any other
-// name is set on the target.
-void storeVariable(_ddActionContext* context, bool asLocal) {
-  _ddActionValue value = ddActionContext_popValue(context);
-  char* name = popText(context);
+// A copy of the instruction's text, or null.
+char* literalName(_ddActionContext* context, const _ddActionOpcode* opcode) {
+  _MemoryIO* io = ddInstruction_memory(context);
+  return opcode->str != nullptr ? io->loggedStrdup(opcode->str, io) : nullptr;
+}
+
+// DefineLocal and SetVariable of name (taken over) to value (borrowed). A
+// local goes to the context's locals when the context was called (the
+// outermost level has none); a variable name holding '/' or ':' is a path.
+// Any other name is set on the target.
+void storeVariable(_ddActionContext* context, char* name, _ddActionValue value, bool asLocal) {
   if (asLocal && context->parent != nullptr)
     ddActionContext_addLocal(context, name, value);
   else if (!asLocal && name != nullptr && std::strpbrk(name, "/:") != nullptr)
     setSlashPath(context, name, value);
   else
-    ddActionObject_setProperty(context, context->target, name, value,
-                               context->player->actionClasses);
-  ddActionValue_release(value, memoryOf(context->player));
+    ddActionObject_setProperty(context, context->target, name, value, context->player->actionClasses);
 }
 
-void getVariable(_ddActionContext* context) {
-  _MemoryIO* io = memoryOf(context->player);
-  char* name = popText(context);
-  ddActionStack_pushOwned(&context->stack,
-                          ddActionValue_copy(ddActionContext_getVariable(context, name), io));
-  freeText(io, name);
+void storePopped(_ddActionContext* context, bool asLocal) {
+  _ddActionValue value = ddActionContext_popValue(context);
+  storeVariable(context, ddInstruction_popText(context), value, asLocal);
+  ddActionValue_release(value, ddInstruction_memory(context));
 }
 
-void callSuper(_ddActionContext** context, int32_t nArgs) {
-  _ddActionContext* caller = *context;
-  _ddActionObject* start =
-      caller->superObject != nullptr ? caller->superObject : ddActionObject_getPrototype(caller->target);
-  _ddActionObject* proto = ddActionObject_getPrototype(start);
-  if (proto == nullptr) {
-    ddActionFunction_call(nullptr, nullptr, context, nullptr, nArgs, false);
-    return;
-  }
-  _ddActionValue constructor = ddActionHash_findValue(proto->properties, "constructor");
-  _ddActionFunction* function = ddActionValue_getFunctionValue(constructor);
-  ddActionFunction_call(function, caller->target, context, proto, nArgs, true);
-  if (function != nullptr) ddActionObject_release(&function->head);
-}
-
-void callFunction(_ddActionContext** context) {
-  _ddActionContext* caller = *context;
-  _MemoryIO* io = memoryOf(caller->player);
-  char* name = popText(caller);
-  _ddActionValue count = ddActionContext_popValue(caller);
-  int32_t nArgs = ddActionValue_getIntValue(count);
-  ddActionValue_release(count, io);
-  if (nArgs < 0) nArgs = 0;
-  if (name != nullptr && strcasecmp(name, "super") == 0) {
-    callSuper(context, nArgs);
-  } else {
-    _ddActionFunction* function = ddActionObject_getFunctionNamed(caller->target, name,
-                                                                  caller->player->actionClasses);
-    if (function == nullptr)
-      io->warningFunc("Couldn't find function \"%s\"", name != nullptr ? name : "");
-    ddActionFunction_call(function, caller->target, context, nullptr, nArgs, false);
-    if (function != nullptr) ddActionObject_release(&function->head);
-  }
-  freeText(io, name);
+// Takes name over.
+void getVariable(_ddActionContext* context, char* name) {
+  _MemoryIO* io = ddInstruction_memory(context);
+  ddInstruction_push(context, ddActionValue_copy(ddActionContext_getVariable(context, name), io));
+  ddInstruction_freeText(io, name);
 }
 
 // Pops A, then B, and pushes compare(A, B).
 template <typename Compare>
 void compareTop(_ddActionContext* context, Compare compare) {
-  _MemoryIO* io = memoryOf(context->player);
+  _MemoryIO* io = ddInstruction_memory(context);
   _ddActionValue a = ddActionContext_popValue(context);
   _ddActionValue b = ddActionContext_popValue(context);
   _ddActionValue result = compare(context, a, b);
   ddActionValue_release(a, io);
   ddActionValue_release(b, io);
-  ddActionStack_pushOwned(&context->stack, result);
+  ddInstruction_push(context, result);
 }
 
-_ddActionValue booleanValue(bool value) { return value ? ddTrueValue : ddFalseValue; }
-
-// The comparison instructions; false when op is none of them.
 bool compareInstruction(_ddActionContext* context, uint32_t op) {
   using Context = _ddActionContext*;
   using Value = _ddActionValue;
   switch (op) {
     case opEquals:
-      compareTop(context, [](Context, Value a, Value b) {
-        return booleanValue(ddActionValue_numberEquals(a, b));
-      });
+      compareTop(context,
+                 [](Context, Value a, Value b) { return ddInstruction_boolean(ddActionValue_numberEquals(a, b)); });
       return true;
     case opLess:
-      compareTop(context, [](Context, Value a, Value b) {
-        return booleanValue(ddActionValue_numberLess(a, b));
-      });
+      compareTop(context,
+                 [](Context, Value a, Value b) { return ddInstruction_boolean(ddActionValue_numberLess(a, b)); });
       return true;
     case opStringEquals:
-      compareTop(context, [](Context c, Value a, Value b) {
-        return booleanValue(ddActionValue_textEquals(c, a, b));
-      });
+      compareTop(context,
+                 [](Context c, Value a, Value b) { return ddInstruction_boolean(ddActionValue_textEquals(c, a, b)); });
       return true;
     case opStringLess:
-      compareTop(context, [](Context c, Value a, Value b) {
-        return booleanValue(ddActionValue_textLess(c, a, b));
-      });
+      compareTop(context,
+                 [](Context c, Value a, Value b) { return ddInstruction_boolean(ddActionValue_textLess(c, a, b)); });
       return true;
     case opLess2:
       compareTop(context, action_newLessThan);
@@ -190,9 +150,8 @@ bool compareInstruction(_ddActionContext* context, uint32_t op) {
       compareTop(context, action_newEqual);
       return true;
     case opStrictEquals:
-      compareTop(context, [](Context, Value a, Value b) {
-        return booleanValue(ddActionValue_strictEquals(a, b));
-      });
+      compareTop(context,
+                 [](Context, Value a, Value b) { return ddInstruction_boolean(ddActionValue_strictEquals(a, b)); });
       return true;
     default:
       return false;
@@ -201,56 +160,141 @@ bool compareInstruction(_ddActionContext* context, uint32_t op) {
 
 void trace(_ddActionContext* context) {
   _ddPlayer* player = context->player;
-  char* text = popText(context);
+  char* text = ddInstruction_popText(context);
   if (player->traceFunc != nullptr && text != nullptr) player->traceFunc(text, player->traceData);
-  freeText(memoryOf(player), text);
+  ddInstruction_freeText(player->memoryIO, text);
+}
+
+void stackSwap(_ddActionContext* context) {
+  _ddActionValue a = ddActionContext_popValue(context);
+  _ddActionValue b = ddActionContext_popValue(context);
+  ddInstruction_push(context, a);
+  ddInstruction_push(context, b);
+}
+
+bool stackInstruction(_ddActionContext* context, const _ddActionOpcode* opcode) {
+  _MemoryIO* io = ddInstruction_memory(context);
+  switch (opcode->op) {
+    case opPushValue:
+      ddInstruction_push(context, ddActionValue_copy(opcode->value, io));
+      return true;
+    case opPop:
+      ddActionValue_release(ddActionContext_popValue(context), io);
+      return true;
+    case opPushDuplicate:
+      ddInstruction_push(context, ddActionValue_copy(ddActionStack_top(&context->stack), io));
+      return true;
+    case opStackSwap:
+      stackSwap(context);
+      return true;
+    case opJump:
+      branch(context, opcode);
+      return true;
+    case opIf:
+      branchIf(context, opcode, true);
+      return true;
+    case opBranchIfFalse:
+      branchIf(context, opcode, false);
+      return true;
+    case opTrace:
+      trace(context);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool variableInstruction(_ddActionContext* context, const _ddActionOpcode* opcode) {
+  switch (opcode->op) {
+    case opGetVariable:
+      getVariable(context, ddInstruction_popText(context));
+      return true;
+    case opGetVariableNamed:
+      getVariable(context, literalName(context, opcode));
+      return true;
+    case opSetVariable:
+      storePopped(context, false);
+      return true;
+    case opSetVariableNamed:
+      storeVariable(context, literalName(context, opcode), opcode->value, false);
+      return true;
+    case opDefineLocal:
+      storePopped(context, true);
+      return true;
+    case opDefineLocalNamed:
+      storeVariable(context, literalName(context, opcode), opcode->value, true);
+      return true;
+    case opDefineLocal2:
+      storeVariable(context, ddInstruction_popText(context), ddUndefValue, true);
+      return true;
+    case opDefineLocal2Named:
+      storeVariable(context, literalName(context, opcode), ddUndefValue, true);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Known instructions this player does not perform, by the name its
+// warning gives.
+const char* unperformed(uint32_t op) {
+  switch (op) {
+    case 0x2A:
+      return "action ACTION_THROW not implemented";
+    case 0x2B:
+      return "action ACTION_CAST not implemented";
+    case 0x2C:
+      return "action ACTION_IMPLEMENTS not implemented";
+    case 0x31:
+      return "mbLength ation not implemented";
+    case 0x35:
+      return "mbSubstring action not implemented";
+    case 0x36:
+      return "mbOrd action not implemented";
+    case 0x37:
+      return "mbChr action not implemented";
+    case 0x54:
+      return "action ACTION_INSTANCEOF not implemented";
+    case 0x68:
+      return "action ACTION_STRINGGREATER not implemented";
+    case 0x69:
+      return "action ACTION_EXTENDS not implemented";
+    case 0x88:
+      return "unexpected declarenames op at runtime";
+    case 0x8E:
+      return "action ACTION_DEFINEFUNCTION2 not implemented";
+    case 0x8F:
+      return "action ACTION_TRY not implemented";
+    case 0x96:
+      return "unexpected PUSHDATA op at runtime";
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
 
 void dd_doBytecodeAction(_ddPlayer* player, _ddActionContext** context, _ddActionOpcode* opcode) {
   _ddActionContext* current = *context;
-  _MemoryIO* io = memoryOf(player);
   switch (opcode->op) {
+    case 0x00:  // End: the loop ends the run before it gets here
+      return;
     case ddActionReturnCode:
       ddActionContext_return(context);
-      break;
+      return;
     case opWith:
       with(context, opcode);
-      break;
-    case opPushValue:
-      ddActionStack_pushOwned(&current->stack, ddActionValue_copy(opcode->value, io));
-      break;
-    case opPop:
-      ddActionValue_release(ddActionContext_popValue(current), io);
-      break;
-    case opJump:
-      branch(current, opcode);
-      break;
-    case opIf: {
-      _ddActionValue condition = ddActionContext_popValue(current);
-      if (ddActionValue_getBooleanValue(condition)) branch(current, opcode);
-      ddActionValue_release(condition, io);
-      break;
-    }
-    case opGetVariable:
-      getVariable(current);
-      break;
-    case opSetVariable:
-      storeVariable(current, false);
-      break;
-    case opDefineLocal:
-      storeVariable(current, true);
-      break;
-    case opCallFunction:
-      callFunction(context);
-      break;
-    case opTrace:
-      trace(current);
-      break;
+      return;
     default:
-      if (!compareInstruction(current, opcode->op))
-        io->warningFunc("byte action %02x not implemented", opcode->op);
       break;
   }
+  if (stackInstruction(current, opcode) || variableInstruction(current, opcode) ||
+      compareInstruction(current, opcode->op) || ddInstruction_arithmetic(current, opcode) ||
+      ddInstruction_fusedLiteral(current, opcode) || ddInstruction_member(current, opcode) ||
+      ddInstruction_clip(current, opcode) || ddInstruction_call(context, opcode))
+    return;
+  if (const char* message = unperformed(opcode->op); message != nullptr)
+    player->memoryIO->warningFunc("%s", message);
+  else
+    player->memoryIO->warningFunc("unknown byte action: %02x", opcode->op);
 }
