@@ -2,6 +2,8 @@
 
 #include "assetstoremgr/MultiTypeAsset.h"
 
+#include <algorithm>
+
 #include "ModuleIdentity.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
@@ -186,11 +188,16 @@ tResultCode CMultiTypeAsset::getAsOtherType(const _GUID& iid, void** out) {
     if (succeeded(inner->getAsOtherType(iid, out))) return kcomSuccess;
   }
   if (succeeded(existingInterface(iid, out))) return kcomSuccess;
-  if (!m_manager) return kcomFailure;
+  if (!m_manager || std::find(m_typesNoStoreMakes.begin(), m_typesNoStoreMakes.end(), iid) != m_typesNoStoreMakes.end()) {
+    return kcomFailure;
+  }
   CInterfacePtr<IAssetAccess> copy;
   {
     CuerSilentScope silent;
-    if (comFailed(m_manager->createTempAssetAccessCopy(m_primary, iid, &copy)) || !copy) return kcomFailure;
+    if (comFailed(m_manager->createTempAssetAccessCopy(m_primary, iid, &copy)) || !copy) {
+      m_typesNoStoreMakes.push_back(iid);
+      return kcomFailure;
+    }
   }
   m_otherTypes.push_back(copy);
   return succeeded(copy->QueryInterface(iid, out)) ? kcomSuccess : kcomFailure;

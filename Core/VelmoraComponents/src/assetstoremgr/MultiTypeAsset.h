@@ -112,6 +112,10 @@ class CMultiTypeAsset : public COrvanTarget, public CGDBObject {
   CInterfacePtr<IAssetAccess> m_original;
   CInterfacePtr<IAssetAccess> m_primary;
   std::vector<CInterfacePtr<IAssetAccess>> m_otherTypes;
+  // The interfaces no store could make a copy answering: every filter asks
+  // the asset for what it reads through (IDataStream for the compound-file
+  // test), and each such question would go to every store again.
+  std::vector<_GUID> m_typesNoStoreMakes;
   CInterfacePtr<IDataStream> m_sharedStream;
   int m_sharedMode = 0;
   CXString m_macType;

@@ -40,23 +40,6 @@ constexpr unsigned kTestModules = 11;
 
 std::string text(const _GUID& id) { return utf8Of(CXString(id)); }
 
-// The loaded modules of `manager` that answer `iid`, in load order.
-std::vector<CInterfacePtr<ITestAssetStoreModule>> modulesAnswering(IAssetStoreMgr* manager, const _GUID& iid) {
-  std::vector<CInterfacePtr<ITestAssetStoreModule>> modules;
-  unsigned count = 0;
-  EXPECT_EQ(kcomSuccess, manager->countModules(&count));
-  for (unsigned i = 0; i < count; ++i) {
-    _GUID id = NULL_GUID;
-    CInterfacePtr<IPlugInModule> module;
-    CInterfacePtr<IUnknown> answered;
-    EXPECT_EQ(kcomSuccess, manager->getIndModuleClassID(i, &id));
-    EXPECT_EQ(kcomSuccess, manager->getModule(id, &module));
-    if (module && module->QueryInterface(iid, reinterpret_cast<void**>(&answered)) == kcomSuccess)
-      modules.push_back(testModule(module));
-  }
-  return modules;
-}
-
 // A manager made by class ID and initialised through IAssetStoreMgrSDK.
 CInterfacePtr<IAssetStoreMgrSDK> sdkManager(IOptions* options) {
   CInterfacePtr<IAssetStoreMgrSDK> manager;

@@ -202,6 +202,22 @@ CInterfacePtr<ITestAssetStoreModule> loadedModule(IAssetStoreMgr* manager, const
   return testModule(module);
 }
 
+std::vector<CInterfacePtr<ITestAssetStoreModule>> modulesAnswering(IAssetStoreMgr* manager, const _GUID& iid) {
+  std::vector<CInterfacePtr<ITestAssetStoreModule>> modules;
+  unsigned count = 0;
+  EXPECT_EQ(kcomSuccess, manager->countModules(&count));
+  for (unsigned i = 0; i < count; ++i) {
+    _GUID id = NULL_GUID;
+    CInterfacePtr<IPlugInModule> module;
+    CInterfacePtr<IUnknown> answered;
+    EXPECT_EQ(kcomSuccess, manager->getIndModuleClassID(i, &id));
+    EXPECT_EQ(kcomSuccess, manager->getModule(id, &module));
+    if (module && module->QueryInterface(iid, reinterpret_cast<void**>(&answered)) == kcomSuccess)
+      modules.push_back(testModule(module));
+  }
+  return modules;
+}
+
 std::string keyTextOf(IPack* pack) {
   unsigned count = 0;
   std::string keys;

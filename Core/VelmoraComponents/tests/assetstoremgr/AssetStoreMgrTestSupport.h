@@ -90,6 +90,8 @@ class AssetStoreMgrLocalesTest : public AssetStoreMgrTest {
 CInterfacePtr<ITestAssetStoreModule> testModule(IUnknown* module);
 // The module of `classID` through `manager`, or null.
 CInterfacePtr<ITestAssetStoreModule> loadedModule(IAssetStoreMgr* manager, const _GUID& classID);
+// The loaded modules of `manager` that answer `iid`, in load order.
+std::vector<CInterfacePtr<ITestAssetStoreModule>> modulesAnswering(IAssetStoreMgr* manager, const _GUID& iid);
 // The keys of `pack` in order, joined by " "; "(none)" for no pack.
 std::string keyTextOf(IPack* pack);
 

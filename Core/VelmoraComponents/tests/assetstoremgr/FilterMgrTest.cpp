@@ -552,6 +552,30 @@ TEST_F(FilterMgr, AMultiTypeAssetMakesOneTemporaryCopyPerInterfaceAndDeletesItLa
   });
 }
 
+// Every filter asks the asset for what it reads through; an interface no
+// store could make a copy answering is not asked of the stores again.
+TEST_F(FilterMgr, AMultiTypeAssetAsksTheStoresOnceForAnInterfaceNoneMakes) {
+  withSession({}, false, [](tSession& s) {
+    const CInterfacePtr<IAssetStoreMgr> manager = s.manager("");
+    const std::vector<CInterfacePtr<ITestAssetStoreModule>> stores = modulesAnswering(manager, IID_IAssetStore);
+    ASSERT_FALSE(stores.empty());
+    for (const CInterfacePtr<ITestAssetStoreModule>& store : stores) store->setStoreAnswers(kcomFailure, kcomSuccess, true);
+    CInterfacePtr<IAssetAccess> wrapper;
+    ASSERT_EQ(1, CMultiTypeAsset::newObject(assetOf(manager, "data"), nullptr, manager, &wrapper));
+    CInterfacePtr<IUnknown> file;
+    EXPECT_EQ(kcomNoInterface, wrapper->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&file)));
+    for (const CInterfacePtr<ITestAssetStoreModule>& store : stores) store->setStoreAnswers(kcomSuccess, kcomSuccess, true);
+    EXPECT_EQ(kcomNoInterface, wrapper->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&file)))
+        << "the stores are not asked again for this asset";
+    for (const CInterfacePtr<ITestAssetStoreModule>& store : stores) EXPECT_FALSE(store->lastTemporary());
+
+    CInterfacePtr<IAssetAccess> another;
+    ASSERT_EQ(1, CMultiTypeAsset::newObject(assetOf(manager, "data"), nullptr, manager, &another));
+    EXPECT_EQ(kcomSuccess, another->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&file)))
+        << "another asset asks them";
+  });
+}
+
 namespace {
 
 // The entry at the position of the first entry of `filter`.
