@@ -2,6 +2,7 @@
 // not asked to keep), loading, comparison, display, and resolving through
 // the connector's login completion.
 
+#include "PrefsTestSupport.h"
 #include "URLAssetRef.h"
 #include "UrlStoreTestSupport.h"
 
@@ -69,6 +70,9 @@ TEST_F(URLAssetRefTest, SaveAndLoadRoundTripByteForByte) {
 }
 
 TEST_F(URLAssetRefTest, AKeptPasswordIsProtectedAndRestored) {
+  // The installation's key is made in the test's own folder.
+  PrefsRegistry registry;
+  setProduct("Velmora Test");
   server.file("/a/b.jpg", "b");
   CURLAssetRef* ref = CURLAssetRef::create(store, &options, connector);
   ASSERT_TRUE(ref);
@@ -84,6 +88,7 @@ TEST_F(URLAssetRefTest, AKeptPasswordIsProtectedAndRestored) {
   ASSERT_EQ(kcomSuccess, loaded(bytes)->getAccess(0, nullptr, &resolved));
   EXPECT_EQ("login secret", server.requests.front());
   EXPECT_EQ("http://me:secret@h:80/a/b.jpg", urlOf(resolved));
+  EXPECT_FALSE(TestFolder::read(registry.folder.path("installation.key")).empty());
 }
 
 TEST_F(URLAssetRefTest, SamePathHostPortAndUserAreTheSameAsset) {
