@@ -166,6 +166,11 @@ tResultCode CUrlStore::browseForMultipleAssets(unsigned flags, unsigned short*, 
   return browsingFails((flags & 1) ? kBaseErrBadRequest : kBaseErrCannotBrowse);
 }
 
+tResultCode CUrlStore::convertToAssetAccessCollection(IUnknown*, IAssetAccessCollection** assets) {
+  if (assets) *assets = nullptr;
+  return kcomSuccess;
+}
+
 // ---- Upload
 
 int CUrlStore::getURLAssetFromPack(IPackSDK* parameters, int flags, IAssetAccess** out) {

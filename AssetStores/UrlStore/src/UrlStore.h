@@ -69,6 +69,8 @@ class CUrlStore final : public CBaseAssetStore {
   tResultCode browseForAsset(unsigned flags, unsigned short* prompt, IAssetAccess** access) override;
   tResultCode browseForMultipleAssets(unsigned flags, unsigned short* prompt,
                                       IAssetAccessCollection** assets) override;
+  // Nothing converts into URL assets: 0, nothing made.
+  tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets) override;
   using CBaseAssetStore::browseForAsset;
   using CBaseAssetStore::browseForMultipleAssets;
   // "$Sources".

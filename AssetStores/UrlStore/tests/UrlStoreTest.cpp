@@ -212,6 +212,13 @@ TEST_F(UrlStorePlugInTest, AccessesOfTheURLKindOnly) {
   const CInterfacePtr<IAssetStore> store = as<IAssetStore>(IID_IAssetStore);
   tAccessRef access;
   EXPECT_EQ(kcomNoInterface, store->createAssetAccess(IID_IAssetAccess, 0, &access));
+  int can = 1;
+  CTestUnknown object;
+  ASSERT_EQ(kcomSuccess, store->canConvertToAssetAccessCollection(&object, &can));
+  EXPECT_EQ(0, can);
+  CInterfacePtr<IAssetAccessCollection> converted;
+  EXPECT_EQ(kcomSuccess, store->convertToAssetAccessCollection(&object, &converted));
+  EXPECT_FALSE(converted);
   ASSERT_EQ(kcomSuccess, store->createAssetAccess(IID_IURLAssetAccess, 0, &access));
   CInterfacePtr<IURLAssetAccess> url;
   ASSERT_EQ(kcomSuccess, access->QueryInterface(IID_IURLAssetAccess, reinterpret_cast<void**>(&url)));
