@@ -23,7 +23,7 @@ tResultCode CURLAssetParser::createAssetParser(CUrlStore* store, IOptions* optio
   *out = nullptr;
   CURLAssetParser* const parser = new (std::nothrow) CURLAssetParser;
   if (!parser) return urlStoreError(kurlBaseErrOutOfMemory);
-  tResultCode result = parser->initialize(store, options, connector, folder);
+  tResultCode result = parser->initialize(options, connector, folder);
   if (result == kcomSuccess) result = parser->ExternalQueryInterface(IID_IAssetParser, reinterpret_cast<void**>(out));
   if (result == kcomSuccess && store) {
     parser->m_store = store;
@@ -33,7 +33,7 @@ tResultCode CURLAssetParser::createAssetParser(CUrlStore* store, IOptions* optio
   return result == kcomSuccess ? kcomSuccess : kcomFailure;
 }
 
-tResultCode CURLAssetParser::initialize(CUrlStore*, IOptions* options, PtrReference<CURLConnector>& connector,
+tResultCode CURLAssetParser::initialize(IOptions* options, PtrReference<CURLConnector>& connector,
                                         PtrReference<CFileInfo>& folder) {
   m_options = options;
   m_folder = folder;

@@ -45,8 +45,7 @@ class CURLAssetParser final : public COrvanTarget {
   void OnFinalRelease() override;
 
  private:
-  tResultCode initialize(CUrlStore* store, IOptions* options, PtrReference<CURLConnector>& connector,
-                         PtrReference<CFileInfo>& folder);
+  tResultCode initialize(IOptions* options, PtrReference<CURLConnector>& connector, PtrReference<CFileInfo>& folder);
   // The access of `entry` by its file type; false for what cannot be
   // opened.
   bool openEntry(PtrReference<CFileInfo>& entry, IAssetAccess** out);
