@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes as the saved form of a URL store reference: loads
 // them into a reference, then asks its URL, display text and resolution
-// (through a connector whose protocol sides are not built, so every remote
-// step fails) and saves it again. Besides running clean it checks what the
+// (through a connector without protocol sides, so that no host named in
+// the bytes is ever resolved or reached and every remote step fails) and
+// saves it again. Besides running clean it checks what the
 // reference promises: a failed load keeps no pack, and a loaded pack saves
 // back byte for byte.
 
@@ -19,7 +20,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool silent = (uerSetMode(kuerModeSilent), true);
   (void)silent;
-  PtrReference<CURLConnector> connector(new CURLConnector);
+  PtrReference<CURLConnector> connector(
+      new CURLConnector(PtrReference<CFTPConnector>(), PtrReference<CHTTPConnector>()));
   CURLAssetRef* const ref = CURLAssetRef::create(nullptr, nullptr, connector);
   fuzzCheck(ref != nullptr);
   MemoryStream input;

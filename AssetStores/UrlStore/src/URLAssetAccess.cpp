@@ -61,8 +61,8 @@ tResultCode CURLAssetAccess::openURL(CUrlStore* store, IOptions* options, PtrRef
 }
 
 tResultCode CURLAssetAccess::createURLAssetAccess(CUrlStore* store, IOptions* options,
-                                                  PtrReference<CURLConnector>& connector,
-                                                  PtrReference<CFileInfo>& info, IAssetAccess** out) {
+                                                  PtrReference<CURLConnector>& connector, PtrReference<CFileInfo>& info,
+                                                  IAssetAccess** out) {
   *out = nullptr;
   CURLAssetAccess* access = nullptr;
   if (make(store, options, 0, connector, &access) != kcomSuccess) return kcomFailure;
@@ -140,7 +140,7 @@ tResultCode CURLAssetAccess::setURL(const CXString& text) {
   m_info = info;
   dropData();
   return m_connector && m_connector->existsURL(m_info) && m_connector->cacheAuthentication(m_info) ? kcomSuccess
-                                                                                                  : kcomFailure;
+                                                                                                   : kcomFailure;
 }
 
 // ---- Names
@@ -160,8 +160,7 @@ tResultCode CURLAssetAccess::getNameInContainer(unsigned short** name) {
 bool CURLAssetAccess::computeMacInfo() {
   if (m_macInfoComputed) return true;
   if (!m_info) return false;
-  if (!utlGetMacTypeAndCreator(m_info->getContentType(), m_info->getFileNameExtension(), &m_macType,
-                               &m_macCreator)) {
+  if (!utlGetMacTypeAndCreator(m_info->getContentType(), m_info->getFileNameExtension(), &m_macType, &m_macCreator)) {
     m_macType = CXString();
     m_macCreator = CXString();
   }
@@ -289,8 +288,7 @@ bool CURLAssetAccess::freeEntry(const CXString& name, const CXString& extension,
   return false;
 }
 
-tResultCode CURLAssetAccess::createRelatedAsset(const _GUID& relation, int, IAssetAccess* source,
-                                                IAssetAccess** out) {
+tResultCode CURLAssetAccess::createRelatedAsset(const _GUID& relation, int, IAssetAccess* source, IAssetAccess** out) {
   *out = nullptr;
   if (relation != ID_AssetRelationContains) return urlStoreError(kurlErrRelationNotServed);
   if (!m_info || m_info->getURL()->getFileType() != kFileTypeFolder) {
@@ -337,8 +335,7 @@ tResultCode CURLAssetAccess::getAssetDates(unsigned* first, unsigned* second) {
   return kcomSuccess;
 }
 
-tResultCode CURLAssetAccess::findRelatedAssetByName(const _GUID& relation, unsigned short* name,
-                                                    IAssetAccess** out) {
+tResultCode CURLAssetAccess::findRelatedAssetByName(const _GUID& relation, unsigned short* name, IAssetAccess** out) {
   *out = nullptr;
   if (relation != ID_AssetRelationContains) return kcomNotImplemented;
   if (!name || !m_info) return kcomFailure;
@@ -451,8 +448,8 @@ tResultCode CURLAssetAccess::XIAssetAccess::getAssetDates(unsigned int* first, u
   URL_ACCESS_CALL(IAssetAccess, getAssetDates(first, second));
 }
 tResultCode CURLAssetAccess::XIAssetAccess::showInContainer() { return kcomNotImplemented; }
-tResultCode CURLAssetAccess::XIAssetAccess::findRelatedAssetByName(_GUID relation, unsigned short* name,
-                                                                   IAssetAccess*, IAssetAccess** out) {
+tResultCode CURLAssetAccess::XIAssetAccess::findRelatedAssetByName(_GUID relation, unsigned short* name, IAssetAccess*,
+                                                                   IAssetAccess** out) {
   URL_ACCESS_CALL(IAssetAccess, findRelatedAssetByName(relation, name, out));
 }
 

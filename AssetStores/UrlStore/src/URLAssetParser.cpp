@@ -18,8 +18,8 @@ CURLAssetParser::CURLAssetParser() = default;
 CURLAssetParser::~CURLAssetParser() = default;
 
 tResultCode CURLAssetParser::createAssetParser(CUrlStore* store, IOptions* options,
-                                               PtrReference<CURLConnector>& connector,
-                                               PtrReference<CFileInfo>& folder, IAssetParser** out) {
+                                               PtrReference<CURLConnector>& connector, PtrReference<CFileInfo>& folder,
+                                               IAssetParser** out) {
   *out = nullptr;
   CURLAssetParser* const parser = new (std::nothrow) CURLAssetParser;
   if (!parser) return urlStoreError(kurlBaseErrOutOfMemory);

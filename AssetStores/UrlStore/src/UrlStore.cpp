@@ -232,8 +232,8 @@ tResultCode CUrlStore::XIParametersDialog::hasParametersDialog(int* has) {
 tResultCode CUrlStore::XIParametersDialog::showParametersDialog(IPackSDK*, IPackSDK*) { return kcomFailure; }
 
 ORVAN_IMPLEMENT_IUNKNOWN(CUrlStore, IAssetAction)
-tResultCode CUrlStore::XIAssetAction::doAssetAction(IAssetAccessCollection2* assets, IPackSDK* parameters,
-                                                    int showUI, IAssetAccessCollection2* output) {
+tResultCode CUrlStore::XIAssetAction::doAssetAction(IAssetAccessCollection2* assets, IPackSDK* parameters, int showUI,
+                                                    IAssetAccessCollection2* output) {
   ORVAN_METHOD_PROLOGUE(CUrlStore, IAssetAction);
   return pThis->doAssetAction(assets, parameters, showUI, output);
 }

@@ -67,8 +67,7 @@ class CUrlStore final : public CBaseAssetStore {
   tResultCode createAssetRefFromStream(IDataStream* stream, IAssetRef** ref) override;
   // There is no browsing dialog: every request fails.
   tResultCode browseForAsset(unsigned flags, unsigned short* prompt, IAssetAccess** access) override;
-  tResultCode browseForMultipleAssets(unsigned flags, unsigned short* prompt,
-                                      IAssetAccessCollection** assets) override;
+  tResultCode browseForMultipleAssets(unsigned flags, unsigned short* prompt, IAssetAccessCollection** assets) override;
   // Nothing converts into URL assets: 0, nothing made.
   tResultCode convertToAssetAccessCollection(IUnknown* object, IAssetAccessCollection** assets) override;
   using CBaseAssetStore::browseForAsset;

@@ -125,11 +125,13 @@ TEST_F(UrlStoreTest, NewEntriesOnlyInFoldersAndByContainment) {
   server.file("/up/a.jpg");
   tAccessRef made;
   uerResetError();
-  EXPECT_EQ(kcomFailure,
-            access("http://h/up/")->createRelatedAsset(ID_AssetRelationReferences, 0, access("http://h/up/a.jpg"), &made));
+  EXPECT_EQ(
+      kcomFailure,
+      access("http://h/up/")->createRelatedAsset(ID_AssetRelationReferences, 0, access("http://h/up/a.jpg"), &made));
   EXPECT_EQ(6u, takeError());
-  EXPECT_EQ(kcomFailure, access("http://h/up/a.jpg")
-                             ->createRelatedAsset(ID_AssetRelationContains, 0, access("http://h/up/a.jpg"), &made));
+  EXPECT_EQ(
+      kcomFailure,
+      access("http://h/up/a.jpg")->createRelatedAsset(ID_AssetRelationContains, 0, access("http://h/up/a.jpg"), &made));
   EXPECT_EQ("http://h:80/up/a.jpg", pendingErrorParam());
   EXPECT_EQ(10u, takeError());
 }
@@ -196,9 +198,9 @@ TEST_F(UrlStoreTest, CheckOutLocksThenCopies) {
   tAccessRef copy = access("ftp://h/local/copy.txt");
   server.requests.clear();
   ASSERT_EQ(kcomSuccess, versions->checkOut(copy));
-  EXPECT_EQ((std::vector<std::string>{"lock /w/doc.txt", "delete /local/copy.txt", "get /w/doc.txt",
-                                      "put /local/copy.txt"}),
-            server.requests);
+  EXPECT_EQ(
+      (std::vector<std::string>{"lock /w/doc.txt", "delete /local/copy.txt", "get /w/doc.txt", "put /local/copy.txt"}),
+      server.requests);
   EXPECT_EQ("version one", server.entries["/local/copy.txt"].data);
 
   server.lockWorks = false;
@@ -225,17 +227,18 @@ TEST_F(UrlStoreTest, CheckInUnlocksBeforeTheUpload) {
   server.unlockWorks = true;
   server.requests.clear();
   ASSERT_EQ(kcomSuccess, versions->checkIn(copy, 0, nullptr, nullptr));
-  EXPECT_EQ((std::vector<std::string>{"unlock /w/doc.txt", "delete /w/doc.txt", "get /local/copy.txt",
-                                      "put /w/doc.txt"}),
-            server.requests);
+  EXPECT_EQ(
+      (std::vector<std::string>{"unlock /w/doc.txt", "delete /w/doc.txt", "get /local/copy.txt", "put /w/doc.txt"}),
+      server.requests);
   EXPECT_EQ("version two", server.entries["/w/doc.txt"].data);
 }
 
 TEST_F(UrlStoreTest, VersionInformationIsTheFileInformations) {
   server.file("/w/doc.txt");
   CInterfacePtr<IAssetAccessVersions> versions;
-  ASSERT_EQ(kcomSuccess,
-            access("http://h/w/doc.txt")->QueryInterface(IID_IAssetAccessVersions, reinterpret_cast<void**>(&versions)));
+  ASSERT_EQ(
+      kcomSuccess,
+      access("http://h/w/doc.txt")->QueryInterface(IID_IAssetAccessVersions, reinterpret_cast<void**>(&versions)));
   unsigned short user[] = {'a', 'n', 'n', 0};
   unsigned short comment[] = {'f', 'i', 'x', 0};
   ASSERT_EQ(kcomSuccess, versions->setVersionInfo(7, user, comment));

@@ -57,9 +57,9 @@ TEST_F(URLAssetParserTest, LinksFollowTheResolveLinksOption) {
   EXPECT_EQ(1, server.count("open /f/"));
 
   options.setInteger(kurlOptionResolveLinks, 1);
-  EXPECT_EQ((std::vector<std::string>{"http://h:80/f/a.txt", "http://h:80/f/b/", "http://h:80/f/c",
-                                      "http://h:80/f/d.txt"}),
-            listed(folder));
+  EXPECT_EQ(
+      (std::vector<std::string>{"http://h:80/f/a.txt", "http://h:80/f/b/", "http://h:80/f/c", "http://h:80/f/d.txt"}),
+      listed(folder));
   EXPECT_EQ(1, server.count("open /f/c"));
 }
 

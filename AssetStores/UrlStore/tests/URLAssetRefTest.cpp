@@ -96,12 +96,8 @@ TEST_F(URLAssetRefTest, SamePathHostPortAndUserAreTheSameAsset) {
     const char* other;
     int same;
   } cases[] = {
-      {"http://u@h/a/b.jpg?other", 1},
-      {"http://u@h:80/a/b.jpg", 1},
-      {"http://v@h/a/b.jpg", 0},
-      {"http://u@h:81/a/b.jpg", 0},
-      {"http://u@g/a/b.jpg", 0},
-      {"http://u@h/a/c.jpg", 0},
+      {"http://u@h/a/b.jpg?other", 1}, {"http://u@h:80/a/b.jpg", 1}, {"http://v@h/a/b.jpg", 0},
+      {"http://u@h:81/a/b.jpg", 0},    {"http://u@g/a/b.jpg", 0},    {"http://u@h/a/c.jpg", 0},
   };
   const CInterfacePtr<IAssetRef> ours = loaded(record("http://u@h/a/b.jpg?q", 20200));
   for (const auto& c : cases) {

@@ -23,14 +23,20 @@ TEST_F(UrlStoreTest, CatalogingFillsTheURLFieldsAndFolderCategories) {
     const _GUID& field;
     const char* value;
   } fields[] = {
-      {g_fidURLProtocolName, "text http"},  {g_fidURLHostName, "text h"},
-      {g_fidServerName, "text h"},          {g_fidURLFolderName, "text a/b"},
-      {g_fidFolderName, "text a/b"},        {g_fidURLFileName, "text c.jpg"},
-      {g_fidAssetName, "text c.jpg"},       {g_fidAssetModificationID, "text 0"},
-      {g_fidAssetDataSize, "int 5"},        {g_fidAssetDataSize64Bit, "int64 5"},
+      {g_fidURLProtocolName, "text http"},
+      {g_fidURLHostName, "text h"},
+      {g_fidServerName, "text h"},
+      {g_fidURLFolderName, "text a/b"},
+      {g_fidFolderName, "text a/b"},
+      {g_fidURLFileName, "text c.jpg"},
+      {g_fidAssetName, "text c.jpg"},
+      {g_fidAssetModificationID, "text 0"},
+      {g_fidAssetDataSize, "int 5"},
+      {g_fidAssetDataSize64Bit, "int64 5"},
       {g_fidAssetModificationDate, "date 1700000000"},
       {g_fidAssetCreationDate, "date 1700000000"},
-      {g_fidURLExpires, "date 0"},          {g_fidURLContentType, "<unset>"},
+      {g_fidURLExpires, "date 0"},
+      {g_fidURLContentType, "<unset>"},
   };
   for (const auto& f : fields) EXPECT_EQ(f.value, information.value(f.field)) << CXString(f.field).getUTF8String();
   // The identifier of the URL with masked password and without query.
@@ -95,9 +101,9 @@ class UrlUploadTest : public UrlStoreTest {
     EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));
     CInterfacePtr<IPackSDK> parameters;
     EXPECT_EQ(kcomSuccess, pack->QueryInterface(IID_IPackSDK, reinterpret_cast<void**>(&parameters)));
-    EXPECT_EQ(kcomSuccess, parameters->putByteArray(CUrlStore::kTargetFolderKey,
-                                                    reinterpret_cast<unsigned char*>(bytes.data()),
-                                                    unsigned(bytes.size())));
+    EXPECT_EQ(kcomSuccess,
+              parameters->putByteArray(CUrlStore::kTargetFolderKey, reinterpret_cast<unsigned char*>(bytes.data()),
+                                       unsigned(bytes.size())));
     return parameters;
   }
 };

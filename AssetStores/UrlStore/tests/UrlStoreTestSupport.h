@@ -108,7 +108,10 @@ struct RemoteServer {
       PtrReference<CURL> url;
       info->getURL()->dup(url);
       url->append(CXString(name.c_str()),
-                  child.folder ? kFileTypeFolder : child.link ? kFileTypeLink : kFileTypeFile, 1);
+                  child.folder ? kFileTypeFolder
+                  : child.link ? kFileTypeLink
+                               : kFileTypeFile,
+                  1);
       PtrReference<CFileInfo> listed(new CFileInfo(url));
       info->addRelatedAsset(listed);
     }
@@ -138,12 +141,8 @@ class HTTPConnectorDouble final : public CHTTPConnector {
   explicit HTTPConnectorDouble(RemoteServer* server) : m_server(server) {}
   int open(PtrReference<CFileInfo>& info) override { return m_server->open(info, true); }
   int existsURL(PtrReference<CFileInfo>& info) override { return m_server->exists(info, true); }
-  int downloadFile(PtrReference<CFileInfo>& info, IDataStream* into) override {
-    return m_server->download(info, into);
-  }
-  int uploadFile(IDataStream* from, PtrReference<CFileInfo>& info) override {
-    return m_server->upload(from, info, "");
-  }
+  int downloadFile(PtrReference<CFileInfo>& info, IDataStream* into) override { return m_server->download(info, into); }
+  int uploadFile(IDataStream* from, PtrReference<CFileInfo>& info) override { return m_server->upload(from, info, ""); }
   int deleteFile(PtrReference<CURL>& url) override { return m_server->remove(url); }
   int authenticateURLAssetRef(PtrReference<CFileInfo>& info, PtrReference<CAuthInfo>&) override {
     m_server->requests.push_back("login " + info->getURL()->getPassword().getUTF8String());
@@ -168,9 +167,7 @@ class FTPConnectorDouble final : public CFTPConnector {
   explicit FTPConnectorDouble(RemoteServer* server) : m_server(server) {}
   int open(PtrReference<CFileInfo>& info) override { return m_server->open(info, false); }
   int existsURL(PtrReference<CFileInfo>& info) override { return m_server->exists(info, false); }
-  int downloadFile(PtrReference<CFileInfo>& info, IDataStream* into) override {
-    return m_server->download(info, into);
-  }
+  int downloadFile(PtrReference<CFileInfo>& info, IDataStream* into) override { return m_server->download(info, into); }
   int uploadFile(IDataStream* from, PtrReference<CFileInfo>& info, int useTempName) override {
     return m_server->upload(from, info, useTempName ? "-renamed" : "");
   }
