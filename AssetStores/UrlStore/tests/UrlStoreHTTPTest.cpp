@@ -8,6 +8,7 @@
 
 #include "COrvanCOM.h"
 #include "FieldIdentifiers.h"
+#include "IAssetAccessVersions.h"
 #include "IPlugInModule.h"
 #include "ScriptedHTTPServer.h"
 #include "TestPaths.h"
@@ -110,6 +111,49 @@ TEST_F(UrlStoreHTTPTest, AReferenceResolvesToADescribedAccess) {
   EXPECT_EQ("int 7", information.value(g_fidAssetDataSize));
   EXPECT_EQ((std::vector<std::string>{"0>http://=http://", "1>http://127.0.0.1=127.0.0.1", "2>http://127.0.0.1/d=d"}),
             information.urlCategories);
+}
+
+// A resource found again through its reference is read with a PROPFIND,
+// which offers versions; check-out locks it before copying, check-in
+// unlocks it with the kept token before the upload.
+TEST_F(UrlStoreHTTPTest, CheckOutAndInThroughWebDAVLocks) {
+  const std::string multistatus =
+      "<?xml version=\"1.0\"?><D:multistatus xmlns:D=\"DAV:\"><D:response><D:href>/w/doc.txt</D:href>"
+      "<D:propstat><D:prop><D:getcontentlength>2</D:getcontentlength></D:prop>"
+      "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>";
+  const std::string lockAnswer =
+      "<?xml version=\"1.0\"?><D:prop xmlns:D=\"DAV:\"><D:lockdiscovery><D:activelock>"
+      "<D:locktype><D:write/></D:locktype><D:lockscope><D:exclusive/></D:lockscope>"
+      "<D:locktoken><D:href>opaquelocktoken:e71d4fae</D:href></D:locktoken></D:activelock></D:lockdiscovery></D:prop>";
+  const auto xml = [](const std::string& status, const std::string& body) {
+    return "HTTP/1.1 " + status + "\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n\r\n" + body;
+  };
+  const std::string ok = ScriptedHTTPServer::kEmptyOK;
+  ScriptedHTTPServer server({ok, "HTTP/1.1 200 OK\r\nAllow: GET, PROPFIND, LOCK\r\nContent-Length: 0\r\n\r\n",
+                             xml("207 Multi-Status", multistatus), ok, xml("200 OK", lockAnswer), ok,
+                             "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nv1", ok, "HTTP/1.1 204 No Content\r\n\r\n",
+                             ok, "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nv2!", ok});
+  tAccessRef file;
+  ASSERT_EQ(
+      kcomSuccess,
+      loadedReference(store, referenceRecord(server.url("/w/doc.txt").c_str(), 20200))->getAccess(0, nullptr, &file));
+  CInterfacePtr<IAssetAccessVersions> versions;
+  ASSERT_EQ(kcomSuccess, file->QueryInterface(IID_IAssetAccessVersions, reinterpret_cast<void**>(&versions)));
+  tAccessRef copy = access(server.url("/local/copy.txt"));
+  ASSERT_EQ(kcomSuccess, versions->checkOut(copy));
+  ASSERT_EQ(kcomSuccess, versions->checkIn(copy, 0, nullptr, nullptr));
+  EXPECT_EQ((std::vector<std::string>{
+                "GET /w/doc.txt HTTP/1.0", "OPTIONS /w/doc.txt HTTP/1.1", "PROPFIND /w/doc.txt HTTP/1.1",
+                "GET /local/copy.txt HTTP/1.0", "LOCK /w/doc.txt HTTP/1.1", "DELETE /local/copy.txt HTTP/1.0",
+                "GET /w/doc.txt HTTP/1.0", "PUT /local/copy.txt HTTP/1.0", "UNLOCK /w/doc.txt HTTP/1.1",
+                "DELETE /w/doc.txt HTTP/1.0", "GET /local/copy.txt HTTP/1.0", "PUT /w/doc.txt HTTP/1.0"}),
+            lines(server));
+  const std::vector<std::string> requests = server.requests();
+  ASSERT_EQ(12u, requests.size());
+  EXPECT_NE(std::string::npos, requests[8].find("\r\nLock-Token: <opaquelocktoken:e71d4fae>\r\n"));
+  EXPECT_EQ("\r\n\r\nv1", requests[7].substr(requests[7].size() - 6));
+  EXPECT_EQ("\r\n\r\nv2!", requests[11].substr(requests[11].size() - 7));
 }
 
 TEST_F(UrlStoreHTTPTest, AMissingFileIsRefused) {
