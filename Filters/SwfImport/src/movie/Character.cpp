@@ -1,0 +1,81 @@
+#include "movie/Character.h"
+
+#include "render/Image.h"
+#include "render/Shape.h"
+
+void ddCharacter_init(_ddCharacter* character, int type, ddCharacterDestroyFunc destroy) {
+  character->type = type;
+  character->instantiate = nullptr;
+  character->destroy = destroy;
+}
+
+void dd_destroyCharacter(_ddCharacter* character, _MemoryIO* memoryIO) {
+  if (character != nullptr && character->destroy != nullptr) character->destroy(character, memoryIO);
+}
+
+namespace {
+
+void destroyShapeCharacter(_ddCharacter* character, _MemoryIO* memoryIO) {
+  auto* self = reinterpret_cast<_ddShapeCharacter*>(character);
+  dd_destroyShape(self->shape);
+  memoryIO->loggedFree(self, memoryIO);
+}
+
+void destroyMorphShape(_ddCharacter* character, _MemoryIO* memoryIO) {
+  auto* self = reinterpret_cast<_ddMorphShape*>(character);
+  dd_destroyShape(self->start);
+  dd_destroyShape(self->end);
+  memoryIO->loggedFree(self, memoryIO);
+}
+
+void destroyBitmapCharacter(_ddCharacter* character, _MemoryIO* memoryIO) {
+  auto* self = reinterpret_cast<_ddBitmapCharacter*>(character);
+  dd_destroyImage(self->image, memoryIO->freeFunc);
+  memoryIO->loggedFree(self, memoryIO);
+}
+
+}  // namespace
+
+_ddCharacter* dd_newShapeCharacter(_ddShape* shape) {
+  if (shape == nullptr) return nullptr;
+  _MemoryIO* io = shape->memoryIO;
+  auto* self = static_cast<_ddShapeCharacter*>(io->loggedMalloc(sizeof(_ddShapeCharacter), io));
+  if (self == nullptr) {
+    dd_destroyShape(shape);
+    return nullptr;
+  }
+  ddCharacter_init(&self->parent, ddCharacterShape, destroyShapeCharacter);
+  self->shape = shape;
+  return &self->parent;
+}
+
+_ddCharacter* dd_newMorphShape(_ddShape* start, _ddShape* end) {
+  if (start == nullptr || end == nullptr) {
+    dd_destroyShape(start);
+    dd_destroyShape(end);
+    return nullptr;
+  }
+  _MemoryIO* io = start->memoryIO;
+  auto* self = static_cast<_ddMorphShape*>(io->loggedMalloc(sizeof(_ddMorphShape), io));
+  if (self == nullptr) {
+    dd_destroyShape(start);
+    dd_destroyShape(end);
+    return nullptr;
+  }
+  ddCharacter_init(&self->parent, ddCharacterMorphShape, destroyMorphShape);
+  self->start = start;
+  self->end = end;
+  return &self->parent;
+}
+
+_ddCharacter* dd_newBitmapCharacter(_ddImage* image, _MemoryIO* memoryIO) {
+  if (image == nullptr) return nullptr;
+  auto* self = static_cast<_ddBitmapCharacter*>(memoryIO->loggedMalloc(sizeof(_ddBitmapCharacter), memoryIO));
+  if (self == nullptr) {
+    dd_destroyImage(image, memoryIO->freeFunc);
+    return nullptr;
+  }
+  ddCharacter_init(&self->parent, ddCharacterBitmap, destroyBitmapCharacter);
+  self->image = image;
+  return &self->parent;
+}
