@@ -1,5 +1,7 @@
 #include "movie/Character.h"
 
+#include "display/DrawShape.h"
+#include "player/Player.h"
 #include "render/Image.h"
 #include "render/Shape.h"
 
@@ -34,6 +36,13 @@ void destroyBitmapCharacter(_ddCharacter* character, _MemoryIO* memoryIO) {
   memoryIO->loggedFree(self, memoryIO);
 }
 
+_ddDrawable* instantiateShape(_ddPlayer* player, _ddCharacter* character) {
+  _MemoryIO* io = player->memoryIO;
+  _ddShapeInstance* instance = dd_newShapeInstance(reinterpret_cast<_ddShapeCharacter*>(character)->shape, io);
+  _ddDrawShape* drawable = dd_newDrawShape(instance, io, player->maskBuffer, player->scanlineBuffer);
+  return drawable != nullptr ? &drawable->parent : nullptr;
+}
+
 }  // namespace
 
 _ddCharacter* dd_newShapeCharacter(_ddShape* shape) {
@@ -45,6 +54,7 @@ _ddCharacter* dd_newShapeCharacter(_ddShape* shape) {
     return nullptr;
   }
   ddCharacter_init(&self->parent, ddCharacterShape, destroyShapeCharacter);
+  self->parent.instantiate = instantiateShape;
   self->shape = shape;
   return &self->parent;
 }

@@ -1,0 +1,75 @@
+#include "display/Drawable.h"
+
+#include "display/DrawShape.h"
+#include "render/UpdateList.h"
+
+void ddDrawable_init(_ddDrawable* drawable, int type, _MemoryIO* memoryIO, uint8_t* maskBuffer,
+                     uint32_t* scanlineBuffer, ddDrawableUpdateFunc update, ddDrawableDrawFunc draw,
+                     ddDrawableDestroyFunc destroy) {
+  *drawable = _ddDrawable{};
+  drawable->type = type;
+  drawable->getUpdateList = update;
+  drawable->drawInImage = draw;
+  drawable->destroy = destroy;
+  drawable->clipDepth = -1;
+  drawable->matrix = ddIdentityMatrix;
+  drawable->bounds = ddInvalidRect;
+  drawable->cxform = ddEmptyCXform;
+  drawable->maskBuffer = maskBuffer;
+  drawable->scanlineBuffer = scanlineBuffer;
+  drawable->memoryIO = memoryIO;
+}
+
+void ddDrawable_linkDrawableAfter(_ddDrawable* d, _ddDrawable* newDrawable) {
+  newDrawable->prev = d;
+  newDrawable->next = d->next;
+  if (d->next != nullptr) d->next->prev = newDrawable;
+  d->next = newDrawable;
+}
+
+void ddDrawable_linkDrawableBefore(_ddDrawable* newDrawable, _ddDrawable* d) {
+  newDrawable->next = d;
+  newDrawable->prev = d->prev;
+  if (d->prev != nullptr) d->prev->next = newDrawable;
+  d->prev = newDrawable;
+}
+
+void ddDrawable_replace(_ddDrawable* old, _ddDrawable* newDrawable) {
+  newDrawable->prev = old->prev;
+  newDrawable->next = old->next;
+  if (old->prev != nullptr) old->prev->next = newDrawable;
+  if (old->next != nullptr) old->next->prev = newDrawable;
+}
+
+_ddMatrix ddDrawable_getMatrix(const _ddDrawable* d) { return d->matrix; }
+
+void ddDrawable_setMatrix(_ddDrawable* d, _ddMatrix matrix) { d->matrix = matrix; }
+
+_ddCXform ddDrawable_getCXform(const _ddDrawable* d) { return d->cxform; }
+
+void ddDrawable_setCXform(_ddDrawable* d, _ddCXform cxform, int) {
+  if (ddCXform_equals(d->cxform, cxform)) return;
+  d->cxform = cxform;
+  d->flags |= ddDrawableChanged;
+}
+
+bool ddDrawable_hitTest(_ddDrawable* d, int32_t x, int32_t y) {
+  switch (d->type) {
+    case ddDrawableShape:
+      return ddDrawShape_hitTest(reinterpret_cast<_ddDrawShape*>(d), x, y);
+    default:
+      return false;
+  }
+}
+
+void ddDrawable_setMaskDrawable(_ddDrawable* d, _ddDrawable* mask) {
+  if (mask != nullptr && mask->type != ddDrawableShape) return;
+  if (d->type == ddDrawableShape) {
+    ddShapeInstance_setMaskShape(reinterpret_cast<_ddDrawShape*>(d)->shapeInstance,
+                                 mask != nullptr ? reinterpret_cast<_ddDrawShape*>(mask)->shapeInstance : nullptr);
+  }
+}
+
+void ddDrawable_unlink(_ddPlayer*, _ddDrawable* d, _ddUpdateList* updateList) {
+  if (updateList != nullptr) ddUpdateList_includeRect(updateList, d->bounds);
+}
