@@ -1,6 +1,7 @@
 #include "display/Drawable.h"
 
 #include "display/DrawShape.h"
+#include "display/DrawText.h"
 #include "render/UpdateList.h"
 
 void ddDrawable_init(_ddDrawable* drawable, int type, _MemoryIO* memoryIO, uint8_t* maskBuffer,
@@ -57,6 +58,8 @@ bool ddDrawable_hitTest(_ddDrawable* d, int32_t x, int32_t y) {
   switch (d->type) {
     case ddDrawableShape:
       return ddDrawShape_hitTest(reinterpret_cast<_ddDrawShape*>(d), x, y);
+    case ddDrawableText:
+      return ddDrawText_hitTest(reinterpret_cast<_ddDrawText*>(d), x, y);
     default:
       return false;
   }

@@ -1,5 +1,6 @@
 #include "movie/Character.h"
 
+#include "display/DrawMorph.h"
 #include "display/DrawShape.h"
 #include "player/Player.h"
 #include "render/Image.h"
@@ -43,6 +44,14 @@ _ddDrawable* instantiateShape(_ddPlayer* player, _ddCharacter* character) {
   return drawable != nullptr ? &drawable->parent : nullptr;
 }
 
+_ddDrawable* instantiateMorph(_ddPlayer* player, _ddCharacter* character) {
+  _ddDrawMorph* drawable = dd_newDrawMorph(reinterpret_cast<_ddMorphShape*>(character), player->memoryIO,
+                                           player->maskBuffer, player->scanlineBuffer);
+  if (drawable == nullptr) return nullptr;
+  ddDrawMorph_setRatio(drawable, 0);
+  return &drawable->parent;
+}
+
 }  // namespace
 
 _ddCharacter* dd_newShapeCharacter(_ddShape* shape) {
@@ -73,6 +82,7 @@ _ddCharacter* dd_newMorphShape(_ddShape* start, _ddShape* end) {
     return nullptr;
   }
   ddCharacter_init(&self->parent, ddCharacterMorphShape, destroyMorphShape);
+  self->parent.instantiate = instantiateMorph;
   self->start = start;
   self->end = end;
   return &self->parent;

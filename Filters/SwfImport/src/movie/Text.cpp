@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "display/DrawText.h"
 #include "movie/LoggedArray.h"
+#include "player/Player.h"
 #include "render/FixedMath.h"
 
 namespace {
@@ -18,12 +20,19 @@ _ddTextRecord* newRecord(_MemoryIO* io) {
   return record;
 }
 
+_ddDrawable* instantiateText(_ddPlayer* player, _ddCharacter* character) {
+  _ddDrawText* drawable = dd_newDrawText(reinterpret_cast<_ddText*>(character), player->memoryIO,
+                                         player->maskBuffer, player->scanlineBuffer);
+  return drawable != nullptr ? &drawable->parent : nullptr;
+}
+
 }  // namespace
 
 _ddText* dd_newText(_MemoryIO* memoryIO) {
   auto* text = static_cast<_ddText*>(memoryIO->loggedMalloc(sizeof(_ddText), memoryIO));
   if (text == nullptr) return nullptr;
   ddCharacter_init(&text->parent, ddCharacterText, destroyTextCharacter);
+  text->parent.instantiate = instantiateText;
   text->bounds = ddInvalidRect;
   text->matrix = ddIdentityMatrix;
   text->memoryIO = memoryIO;

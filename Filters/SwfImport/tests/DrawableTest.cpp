@@ -1,0 +1,172 @@
+// Morph and static-text drawables made through their characters: the shapes
+// a morph shows between its ends, the repaint when its ratio changes, and
+// glyphs placed by their pens, drawn into small images.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "MovieTestSupport.h"
+#include "PlayerMemory.h"
+#include "ShapeDrawing.h"
+#include "display/DisplayList.h"
+#include "display/DrawMorph.h"
+#include "display/DrawText.h"
+#include "movie/Character.h"
+#include "movie/Font.h"
+#include "movie/Text.h"
+#include "player/Player.h"
+#include "render/Color.h"
+#include "render/UpdateList.h"
+
+namespace {
+
+constexpr int32_t kPx = 1024;
+
+class DrawableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    io_ = newPlayerMemory();
+    player_.memoryIO = io_;
+    player_.maskBuffer = maskBuffer_;
+    player_.scanlineBuffer = scanlineBuffer_;
+    list_ = dd_newDisplayList(io_);
+    updates_ = dd_newUpdateList(io_);
+  }
+  void TearDown() override {
+    dd_destroyDisplayList(list_);
+    for (_ddCharacter* character : characters_) dd_destroyCharacter(character, io_);
+    dd_destroyUpdateList(updates_);
+    EXPECT_EQ(liveBlocks(io_), 0u);
+    ddDestroyMemoryIO(io_);
+  }
+
+  _ddShape* square(uint32_t colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    _ddShape* shape = dd_newShape(io_);
+    ddShape_addFill(shape, dd_newSolidFill(colour));
+    addSquare(shape, x0, y0, x1, y1);
+    return shape;
+  }
+
+  _ddCharacter* keep(_ddCharacter* character) {
+    characters_.push_back(character);
+    return character;
+  }
+
+  _ddDrawable* place(_ddCharacter* character, int depth) {
+    _ddDrawable* d = ddDisplayList_addCharacter(&player_, list_, character, depth, -1);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+
+  void updatePass() {
+    ddUpdateList_clear(updates_);
+    ddDisplayList_getUpdateList(list_, updates_, ddIdentityMatrix);
+  }
+
+  PlayerImage draw(int width, int height) {
+    updatePass();
+    PlayerImage image = newClearedImage(width, height);
+    const _ddRect all = dd_makeRect(0, width * kPx, 0, height * kPx);
+    ddUpdateList_includeRect(updates_, all);
+    ddDisplayList_drawInImage(list_, image.get(), updates_, ddIdentityMatrix, ddEmptyCXform, all);
+    return image;
+  }
+
+  uint8_t maskBuffer_[ddMaxColumns] = {};
+  uint32_t scanlineBuffer_[ddMaxColumns] = {};
+  _MemoryIO* io_ = nullptr;
+  _ddPlayer player_{};
+  _ddDisplayList* list_ = nullptr;
+  _ddUpdateList* updates_ = nullptr;
+  std::vector<_ddCharacter*> characters_;
+};
+
+TEST_F(DrawableTest, AMorphStartsAtItsStartShapeAndStopsJustShortOfItsEnd) {
+  auto* morph = reinterpret_cast<_ddDrawMorph*>(
+      place(keep(dd_newMorphShape(square(kRed, 0, 0, 2 * kPx, 2 * kPx), square(kRed, 0, 0, 4 * kPx, 4 * kPx))), 1));
+  ASSERT_EQ(morph->ratio, 0);
+  EXPECT_EQ(alphaMap(draw(4, 4).get()), (std::vector<std::string>{"##..", "##..", "....", "...."}));
+
+  ddDrawMorph_setRatio(morph, 65535);
+  for (int k = 0; k < morph->shape->nRecords; ++k) {
+    const _ddVertexRecord& r = morph->shape->records[k];
+    if (r.type != ddVertexLineTo && r.type != ddVertexMoveTo) continue;
+    // 4096 * 1023 / 1024: the end weight stops at 1023.
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(r.args[i] == 0 || r.args[i] == 4092) << k << ' ' << r.args[i];
+  }
+  EXPECT_EQ(alphaMap(draw(4, 4).get())[2].substr(0, 3), "###");
+
+  const _ddShapeInstance* instance = morph->shapeInstance;
+  ddDrawMorph_setRatio(morph, 65535);
+  EXPECT_EQ(morph->shapeInstance, instance) << "the same ratio rebuilds nothing";
+}
+
+TEST_F(DrawableTest, AMorphThatShrinksRepaintsWhereItWas) {
+  auto* morph = reinterpret_cast<_ddDrawMorph*>(
+      place(keep(dd_newMorphShape(square(kRed, 0, 0, 8 * kPx, 8 * kPx), square(kRed, 0, 0, kPx, kPx))), 1));
+  updatePass();
+  ddDrawMorph_setRatio(morph, 65535);
+  updatePass();
+  EXPECT_TRUE(ddUpdateList_intersectsRect(updates_, dd_makeRect(6 * kPx, 7 * kPx, 6 * kPx, 7 * kPx)));
+}
+
+TEST_F(DrawableTest, AMorphBlendsFillsAndLinesAndLeavesTheEmptyFillAlone) {
+  _ddShape* start = square(kRed, 0, 0, 2 * kPx, 2 * kPx);
+  _ddShape* end = square(kBlue, 0, 0, 2 * kPx, 2 * kPx);
+  for (_ddShape* shape : {start, end}) {
+    ddShape_setLeftFill(shape, 0, 0);  // no fill: index -1
+    ddShape_setLine(shape, 1024, shape == start ? kRed : kBlue);
+  }
+  auto* morph = reinterpret_cast<_ddDrawMorph*>(place(keep(dd_newMorphShape(start, end)), 1));
+  ddDrawMorph_setRatio(morph, 32768);
+  const uint32_t fill = ddImage_getPixel(draw(2, 2).get(), 0, 0);
+  EXPECT_NEAR(ddColor_red(fill), 0x80, 2);
+  EXPECT_NEAR(ddColor_blue(fill), 0x80, 2);
+  EXPECT_EQ(ddColor_green(fill), 0u);
+
+  const _ddVertexRecord& line = morph->shape->records[morph->shape->nRecords - 2];
+  ASSERT_EQ(line.type, ddVertexLine);
+  const auto colour = static_cast<uint32_t>(line.args[1]);
+  EXPECT_NEAR(ddColor_red(colour), 0x80, 2);
+  EXPECT_NEAR(ddColor_blue(colour), 0x80, 2);
+  EXPECT_GE(ddColor_alpha(colour), 0xFEu);
+  EXPECT_EQ(line.args[0], 1024);
+}
+
+TEST_F(DrawableTest, MorphCoordinatesFarOutDoNotWrap) {
+  const int32_t far = 5000 * kPx;
+  auto* morph = reinterpret_cast<_ddDrawMorph*>(
+      place(keep(dd_newMorphShape(square(kRed, far, far, far + kPx, far + kPx), square(kRed, far, far, far + kPx, far + kPx))), 1));
+  for (int ratio : {0, 32768, 65535}) {
+    ddDrawMorph_setRatio(morph, ratio);
+    for (int k = 0; k < morph->shape->nRecords; ++k) {
+      const _ddVertexRecord& r = morph->shape->records[k];
+      if (r.type == ddVertexMoveTo) {
+        EXPECT_NEAR(r.args[0], far, far / 1000) << ratio;
+      }
+    }
+  }
+}
+
+TEST_F(DrawableTest, GlyphsStandAtTheirPensAndAGlyphWithoutOutlineStillAdvances) {
+  _ddFont* font = dd_newFont(2, io_);
+  ddFont_addGlyph(font, square(kRed, 0, 0, kPx, kPx), 0);
+  keep(&font->parent);
+  _ddText* text = dd_newText(io_);
+  ddText_setFont(text, font);
+  ddText_setColor(text, kGreen);
+  ddText_setHeight(text, 2 * kPx);  // glyphs twice their outline
+  for (int index : {0, 1, 0}) ddText_addGlyph(text, index, 3 * kPx);
+  auto* drawText = reinterpret_cast<_ddDrawText*>(place(keep(&text->parent), 1));
+  ASSERT_EQ(drawText->nGlyphs, 2);
+  EXPECT_EQ(drawText->glyphs[1].x, 6 * kPx);
+
+  PlayerImage image = draw(9, 2);
+  EXPECT_EQ(alphaMap(image.get()), (std::vector<std::string>{"##....##.", "##....##."}));
+  EXPECT_EQ(ddImage_getPixel(image.get(), 7, 1), kGreen) << "the record's colour";
+  EXPECT_TRUE(ddDisplayList_hitTest(list_, 7 * kPx, kPx));
+  EXPECT_FALSE(ddDisplayList_hitTest(list_, 4 * kPx, kPx));
+}
+
+}  // namespace
