@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int32_t kPx = 1024;
-
 class DisplayListTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int32_t kPx = 1024;
-
 class DrawableTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -6,6 +6,9 @@
 
 #include "movie/Timeline.h"
 
+// One pixel in the player core's units.
+inline constexpr int32_t kPx = 1024;
+
 // Blocks handed out and not yet freed.
 unsigned liveBlocks(const _MemoryIO* io);
 

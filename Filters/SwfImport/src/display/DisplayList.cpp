@@ -1,5 +1,8 @@
 #include "display/DisplayList.h"
 
+#include <initializer_list>
+
+#include "display/DrawClip.h"
 #include "movie/Character.h"
 #include "render/UpdateList.h"
 
@@ -69,10 +72,12 @@ _ddDisplayList* dd_newDisplayList(_MemoryIO* memoryIO) {
 
 void dd_destroyDisplayList(_ddDisplayList* list) {
   if (list == nullptr) return;
-  for (_ddDrawable* d = list->head; d != nullptr;) {
-    _ddDrawable* next = d->next;
-    d->destroy(d);
-    d = next;
+  for (_ddDrawable* chain : {list->head, list->removed}) {
+    for (_ddDrawable* d = chain; d != nullptr;) {
+      _ddDrawable* next = d->next;
+      d->destroy(d);
+      d = next;
+    }
   }
   list->memoryIO->loggedFree(list, list->memoryIO);
 }
@@ -109,6 +114,7 @@ void ddDisplayList_removeDrawable(_ddPlayer*, _ddDisplayList* list, _ddDrawable*
   if (list == nullptr || drawable == nullptr) return;
   if (drawable->clipDepth != -1) maskFollowers(drawable, drawable->clipDepth, nullptr);
   detach(list, drawable);
+  if (drawable->type == ddDrawableClip) reinterpret_cast<_ddDrawClip*>(drawable)->clipFlags |= ddClipRemoved;
   drawable->next = list->removed;
   list->removed = drawable;
 }

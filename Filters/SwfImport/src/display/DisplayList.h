@@ -17,8 +17,8 @@ struct _ddDisplayList {
 
 // An empty list; null when memory runs out.
 _ddDisplayList* dd_newDisplayList(_MemoryIO* memoryIO);
-// Destroys the chain, then the list. Drawables still on the removed list are
-// left to the memory list. Null: nothing.
+// Destroys the chain and the drawables still waiting on the removed list,
+// then the list. Null: nothing.
 void dd_destroyDisplayList(_ddDisplayList* list);
 
 // The character's drawable, added at depth; null when the character has no

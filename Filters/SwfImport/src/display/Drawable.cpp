@@ -1,5 +1,7 @@
 #include "display/Drawable.h"
 
+#include "display/DisplayList.h"
+#include "display/DrawClip.h"
 #include "display/DrawShape.h"
 #include "display/DrawText.h"
 #include "render/UpdateList.h"
@@ -44,11 +46,24 @@ void ddDrawable_replace(_ddDrawable* old, _ddDrawable* newDrawable) {
 
 _ddMatrix ddDrawable_getMatrix(const _ddDrawable* d) { return d->matrix; }
 
-void ddDrawable_setMatrix(_ddDrawable* d, _ddMatrix matrix) { d->matrix = matrix; }
+void ddDrawable_setMatrix(_ddDrawable* d, _ddMatrix matrix) {
+  if (d->type != ddDrawableClip) {
+    d->matrix = matrix;
+    return;
+  }
+  auto* clip = reinterpret_cast<_ddDrawClip*>(d);
+  if ((clip->clipFlags & ddClipTimelineControl) == 0) return;
+  d->matrix = matrix;
+  ddDrawClip_recalcMatrices(clip);
+}
 
 _ddCXform ddDrawable_getCXform(const _ddDrawable* d) { return d->cxform; }
 
-void ddDrawable_setCXform(_ddDrawable* d, _ddCXform cxform, int) {
+void ddDrawable_setCXform(_ddDrawable* d, _ddCXform cxform, int fromTimeline) {
+  if (fromTimeline != 0 && d->type == ddDrawableClip &&
+      (reinterpret_cast<_ddDrawClip*>(d)->clipFlags & ddClipTimelineControl) == 0) {
+    return;
+  }
   if (ddCXform_equals(d->cxform, cxform)) return;
   d->cxform = cxform;
   d->flags |= ddDrawableChanged;
@@ -60,6 +75,8 @@ bool ddDrawable_hitTest(_ddDrawable* d, int32_t x, int32_t y) {
       return ddDrawShape_hitTest(reinterpret_cast<_ddDrawShape*>(d), x, y);
     case ddDrawableText:
       return ddDrawText_hitTest(reinterpret_cast<_ddDrawText*>(d), x, y);
+    case ddDrawableClip:
+      return ddDrawClip_hitTest(reinterpret_cast<_ddDrawClip*>(d), x, y);
     default:
       return false;
   }
@@ -67,12 +84,18 @@ bool ddDrawable_hitTest(_ddDrawable* d, int32_t x, int32_t y) {
 
 void ddDrawable_setMaskDrawable(_ddDrawable* d, _ddDrawable* mask) {
   if (mask != nullptr && mask->type != ddDrawableShape) return;
-  if (d->type == ddDrawableShape) {
+  if (d->type == ddDrawableClip) {
+    ddDisplayList_setMaskDrawable(reinterpret_cast<_ddDrawClip*>(d)->displayList, mask);
+  } else if (d->type == ddDrawableShape) {
     ddShapeInstance_setMaskShape(reinterpret_cast<_ddDrawShape*>(d)->shapeInstance,
                                  mask != nullptr ? reinterpret_cast<_ddDrawShape*>(mask)->shapeInstance : nullptr);
   }
 }
 
-void ddDrawable_unlink(_ddPlayer*, _ddDrawable* d, _ddUpdateList* updateList) {
+void ddDrawable_unlink(_ddPlayer* player, _ddDrawable* d, _ddUpdateList* updateList) {
+  if (d->type == ddDrawableClip) {
+    ddDisplayList_unlink(player, reinterpret_cast<_ddDrawClip*>(d)->displayList, updateList);
+    return;
+  }
   if (updateList != nullptr) ddUpdateList_includeRect(updateList, d->bounds);
 }

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "action/Action.h"
+#include "action/ActionContext.h"
+#include "display/DrawClip.h"
+#include "player/Player.h"
 #include "movie/CharacterList.h"
 #include "movie/LoggedArray.h"
 #include "movie/Timeline.h"
@@ -34,13 +37,30 @@ const _ddLibrarySymbol* findSymbol(const _ddMovieClip* clip, const char* name) {
   return nullptr;
 }
 
+_ddDrawable* instantiateClip(_ddPlayer* player, _ddCharacter* character) {
+  _ddDrawClip* drawClip = ddMovieClip_instantiate(player, reinterpret_cast<_ddMovieClip*>(character));
+  return drawClip != nullptr ? &drawClip->parent : nullptr;
+}
+
 }  // namespace
+
+_ddDrawClip* ddMovieClip_instantiate(_ddPlayer* player, _ddMovieClip* clip) {
+  if (clip->initAction != nullptr) {
+    _ddAction* initAction = clip->initAction;
+    clip->initAction = nullptr;
+    // Functions the init action defines keep pointing into it: it is left
+    // to the memory list, not destroyed here.
+    ddAction_execute(player, initAction, ddPlayer_getRootClip(player));
+  }
+  return dd_newDrawClip(player, clip);
+}
 
 _ddMovieClip* dd_newMovieClip(_ddCharacterList* list, _MemoryIO* memoryIO) {
   auto* clip = static_cast<_ddMovieClip*>(memoryIO->loggedMalloc(sizeof(_ddMovieClip), memoryIO));
   if (clip == nullptr) return nullptr;
   std::memset(clip, 0, sizeof(*clip));
   ddCharacter_init(&clip->parent, ddCharacterMovieClip, destroyClipCharacter);
+  clip->parent.instantiate = instantiateClip;
   clip->memoryIO = memoryIO;
   clip->charList = list;
   if (list == nullptr) {

@@ -8,6 +8,7 @@
 struct _ddAction;
 struct _ddActionFunction;
 struct _ddCharacterList;
+struct _ddDrawClip;
 struct _ddTimeline;
 
 struct _ddFrameLabel {
@@ -64,6 +65,10 @@ void ddMovieClip_registerClass(_ddMovieClip* clip, const char* name, _ddActionFu
 // answer 1; none: 0 and the outputs are left alone.
 int ddMovieClip_findLibrarySymbol(const _ddMovieClip* clip, const char* name, _ddCharacter** character,
                                   _ddActionFunction** function);
+
+// Runs the init action once (the first instance only), then makes the clip's
+// drawable; null when memory runs out.
+_ddDrawClip* ddMovieClip_instantiate(_ddPlayer* player, _ddMovieClip* clip);
 
 int ddMovieClip_addCharacter(_ddMovieClip* clip, int id, _ddCharacter* character);
 _ddCharacter* ddMovieClip_getCharacter(const _ddMovieClip* clip, int id);

@@ -1,0 +1,64 @@
+#include "movie/TimelineDisplay.h"
+
+#include "display/DisplayList.h"
+#include "display/DrawClip.h"
+#include "display/DrawMorph.h"
+#include "movie/MovieClip.h"
+#include "movie/Timeline.h"
+#include "player/Player.h"
+
+namespace {
+
+void warnFrame(const _ddTimeline* timeline) { timeline->memoryIO->warningFunc("frameNum > timeline->nFrames"); }
+
+// Brings the drawable at the item's depth to the item; answers it, or null
+// when the item shows nothing.
+_ddDrawable* showItem(_ddPlayer* player, _ddDrawClip* clip, const _ddTimelineItem* item, bool* added) {
+  _ddDrawable* d = ddDisplayList_drawableAtLevel(clip->displayList, item->depth);
+  *added = false;
+  if (d != nullptr && d->character != item->character) {
+    ddDisplayList_removeDrawableAtLevel(player, clip->displayList, item->depth);
+    d = nullptr;
+  }
+  if (d == nullptr) {
+    if (item->character == nullptr) return nullptr;
+    d = ddDrawClip_addDisplayItem(player, clip, item->character, item->depth, item->name, item->clipDepth);
+    if (d == nullptr) return nullptr;
+    *added = true;
+  }
+  ddDrawable_setMatrix(d, item->matrix);
+  ddDrawable_setCXform(d, item->cxform, 1);
+  if (d->type == ddDrawableMorph && item->ratio != -1) {
+    ddDrawMorph_setRatio(reinterpret_cast<_ddDrawMorph*>(d), item->ratio);
+  }
+  d->flags |= ddDrawableMarked;
+  return d;
+}
+
+}  // namespace
+
+void ddTimeline_updateClipDisplay(_ddPlayer* player, _ddTimeline* timeline, _ddDrawClip* drawClip) {
+  const _ddTimelineFrame* frame = ddTimeline_getFrame(timeline, drawClip->currentFrame);
+  if (frame == nullptr) {
+    warnFrame(timeline);
+    return;
+  }
+  for (const _ddTimelineItem* item = frame->items; item != nullptr; item = item->next) {
+    bool added = false;
+    _ddDrawable* d = showItem(player, drawClip, item, &added);
+    if (d == nullptr || !added || d->type != ddDrawableClip) continue;
+    auto* child = reinterpret_cast<_ddDrawClip*>(d);
+    ddDrawClip_step(player, child);
+    if (child->movieClip != nullptr && child->movieClip->nFrames == 1) child->clipFlags |= ddClipStopRequested;
+  }
+  ddDisplayList_clearUnmarked(player, drawClip->displayList);
+}
+
+void ddTimeline_scheduleActions(_ddPlayer* player, _ddTimeline* timeline, _ddDrawClip* drawClip, int frame) {
+  const _ddTimelineFrame* f = ddTimeline_getFrame(timeline, frame);
+  if (f == nullptr) {
+    warnFrame(timeline);
+    return;
+  }
+  if (f->actions != nullptr) ddPlayer_addFrameAction(player, f->actions, drawClip->actionObject);
+}

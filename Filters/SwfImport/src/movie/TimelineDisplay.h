@@ -1,0 +1,13 @@
+// Showing a timeline's frame: bringing a clip's display list to the frame's
+// placements, and queuing the frame's actions.
+#pragma once
+
+struct _ddDrawClip;
+struct _ddPlayer;
+struct _ddTimeline;
+
+// Adds, replaces and moves the clip's drawables to match the clip's current
+// frame, and removes those the frame no longer places.
+void ddTimeline_updateClipDisplay(_ddPlayer* player, _ddTimeline* timeline, _ddDrawClip* drawClip);
+// Queues the frame's actions for the clip's script object.
+void ddTimeline_scheduleActions(_ddPlayer* player, _ddTimeline* timeline, _ddDrawClip* drawClip, int frame);
