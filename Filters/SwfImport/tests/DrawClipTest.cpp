@@ -14,7 +14,9 @@
 #include "display/DrawClip.h"
 #include "movie/Character.h"
 #include "movie/CharacterList.h"
+#include "action/Action.h"
 #include "movie/MovieClip.h"
+#include "movie/TimelineDisplay.h"
 #include "player/Player.h"
 #include "render/Color.h"
 #include "render/UpdateList.h"
@@ -220,6 +222,31 @@ TEST_F(DrawClipTest, CoordinatesConvertBothWays) {
   EXPECT_NEAR(y, kPx, 2);
   ddDrawClip_setX(clip, 1e300);  // a script's number far out of range
   EXPECT_EQ(ddDrawClip_getX(clip), 2147483647.0);
+}
+
+TEST_F(DrawClipTest, APlacedClipTakesItsClipEvents) {
+  setFrames(1);
+  _ddMovieClip* child = sprite(5, 1);
+  _ddTimelineItem* item =
+      ddTimeline_placeCharacter(movie_->timeline, &child->parent, 1, ddIdentityMatrix, ddEmptyCXform, -1, -1);
+  _ddAction* actions[ddTimelineEventCount];
+  for (int event = 0; event < ddTimelineEventCount; ++event) item->eventActions[event] = actions[event] = dd_newAction(io_);
+  ddEventHandlerSet_init(&player_.eventHandlers);
+  _ddDrawClip* clip = makeRoot();
+  ddTimelineItem_registerEventHandlers(&player_, item, clip);
+
+  EXPECT_EQ(clip->onLoadAction, actions[0]);
+  const _ddEventHandlerSet& set = player_.eventHandlers;
+  const std::pair<const _ddEventHandler*, int> lists[] = {
+      {set.enterFrameHandlers, 1}, {set.mouseMoveHandlers, 3}, {set.mouseDownHandlers, 4},
+      {set.mouseUpHandlers, 5},    {set.keyDownHandlers, 6},   {set.keyUpHandlers, 7}};
+  for (const auto& [list, event] : lists) {
+    ASSERT_NE(list, nullptr) << event;
+    EXPECT_EQ(list->action, actions[event]) << event;
+    EXPECT_EQ(list->next, nullptr) << event;
+  }
+  dd_destroyEventHandlerSet(&player_.eventHandlers, io_);
+  for (_ddAction* action : actions) dd_destroyAction(action, io_);
 }
 
 }  // namespace

@@ -37,6 +37,21 @@ _ddDrawable* showItem(_ddPlayer* player, _ddDrawClip* clip, const _ddTimelineIte
 
 }  // namespace
 
+void ddTimelineItem_registerEventHandlers(_ddPlayer* player, const _ddTimelineItem* item, _ddDrawClip* drawClip) {
+  _ddEventHandlerSet& set = player->eventHandlers;
+  // By event bit: load, enter frame, unload, mouse move, mouse down, mouse
+  // up, key down, key up, data.
+  _ddEventHandler** const lists[ddTimelineEventCount] = {
+      nullptr, &set.enterFrameHandlers, nullptr, &set.mouseMoveHandlers, &set.mouseDownHandlers,
+      &set.mouseUpHandlers, &set.keyDownHandlers, &set.keyUpHandlers, nullptr};
+  if (item->eventActions[0] != nullptr) ddDrawClip_setOnLoadAction(drawClip, item->eventActions[0]);
+  for (int event = 1; event < ddTimelineEventCount; ++event) {
+    if (item->eventActions[event] != nullptr && lists[event] != nullptr) {
+      ddEventHandler_addHandler(lists[event], drawClip->actionObject, item->eventActions[event], player->memoryIO);
+    }
+  }
+}
+
 void ddTimeline_updateClipDisplay(_ddPlayer* player, _ddTimeline* timeline, _ddDrawClip* drawClip) {
   const _ddTimelineFrame* frame = ddTimeline_getFrame(timeline, drawClip->currentFrame);
   if (frame == nullptr) {
@@ -48,6 +63,7 @@ void ddTimeline_updateClipDisplay(_ddPlayer* player, _ddTimeline* timeline, _ddD
     _ddDrawable* d = showItem(player, drawClip, item, &added);
     if (d == nullptr || !added || d->type != ddDrawableClip) continue;
     auto* child = reinterpret_cast<_ddDrawClip*>(d);
+    ddTimelineItem_registerEventHandlers(player, item, child);
     ddDrawClip_step(player, child);
     if (child->movieClip != nullptr && child->movieClip->nFrames == 1) child->clipFlags |= ddClipStopRequested;
   }
