@@ -10,8 +10,10 @@
 #include "PlayerMemory.h"
 #include "ShapeDrawing.h"
 #include "display/DisplayList.h"
+#include "display/DrawButton.h"
 #include "display/DrawMorph.h"
 #include "display/DrawText.h"
+#include "movie/Button.h"
 #include "movie/Character.h"
 #include "movie/Font.h"
 #include "movie/Text.h"
@@ -165,6 +167,35 @@ TEST_F(DrawableTest, GlyphsStandAtTheirPensAndAGlyphWithoutOutlineStillAdvances)
   EXPECT_EQ(ddImage_getPixel(image.get(), 7, 1), kGreen) << "the record's colour";
   EXPECT_TRUE(ddDisplayList_hitTest(list_, 7 * kPx, kPx));
   EXPECT_FALSE(ddDisplayList_hitTest(list_, 4 * kPx, kPx));
+}
+
+TEST_F(DrawableTest, AButtonShowsItsStateAndIsHitOnlyInItsHitArea) {
+  _ddButton* button = dd_newButton(io_);
+  keep(&button->parent);
+  const std::pair<uint32_t, int> states[] = {
+      {kRed, ddButtonStateUp}, {kBlue, ddButtonStateOver}, {kGreen, ddButtonStateDown}};
+  for (const auto& [colour, flag] : states) {
+    ddButton_addCharacter(button, keep(dd_newShapeCharacter(square(colour, 0, 0, 2 * kPx, 2 * kPx))), 1,
+                          ddIdentityMatrix, ddEmptyCXform, flag);
+  }
+  ddButton_addCharacter(button, keep(dd_newShapeCharacter(square(kRed, 4 * kPx, 4 * kPx, 6 * kPx, 6 * kPx))), 1,
+                        ddIdentityMatrix, ddEmptyCXform, ddButtonStateHitTest);
+  auto* drawButton = reinterpret_cast<_ddDrawButton*>(place(&button->parent, 1));
+  ASSERT_EQ(drawButton->parent.type, ddDrawableButton);
+  EXPECT_EQ(ddImage_getPixel(draw(6, 6).get(), 1, 1), kRed);
+  EXPECT_EQ(ddImage_getPixel(draw(6, 6).get(), 5, 5), 0u) << "the hit area is never drawn";
+  EXPECT_TRUE(ddDisplayList_hitTest(list_, 5 * kPx, 5 * kPx));
+  EXPECT_FALSE(ddDisplayList_hitTest(list_, kPx, kPx));
+
+  ddDrawButton_outUpToOverUp(&player_, drawButton);
+  EXPECT_EQ(drawButton->state, ddButtonOver);
+  EXPECT_EQ(ddImage_getPixel(draw(6, 6).get(), 1, 1), kBlue);
+  ddDrawButton_outUpToOverUp(&player_, drawButton);
+  EXPECT_EQ(drawButton->state, ddButtonOver);
+  ddDrawButton_overUpToOverDown(&player_, drawButton);
+  EXPECT_EQ(ddImage_getPixel(draw(6, 6).get(), 1, 1), kGreen);
+  ddDrawButton_outDownToOutUp(&player_, drawButton);
+  EXPECT_EQ(ddImage_getPixel(draw(6, 6).get(), 1, 1), kRed);
 }
 
 }  // namespace

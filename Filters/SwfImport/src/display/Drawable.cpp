@@ -1,6 +1,7 @@
 #include "display/Drawable.h"
 
 #include "display/DisplayList.h"
+#include "display/DrawButton.h"
 #include "display/DrawClip.h"
 #include "display/DrawShape.h"
 #include "display/DrawText.h"
@@ -75,6 +76,8 @@ bool ddDrawable_hitTest(_ddDrawable* d, int32_t x, int32_t y) {
       return ddDrawShape_hitTest(reinterpret_cast<_ddDrawShape*>(d), x, y);
     case ddDrawableText:
       return ddDrawText_hitTest(reinterpret_cast<_ddDrawText*>(d), x, y);
+    case ddDrawableButton:
+      return ddDrawButton_hitTest(reinterpret_cast<_ddDrawButton*>(d), x, y);
     case ddDrawableClip:
       return ddDrawClip_hitTest(reinterpret_cast<_ddDrawClip*>(d), x, y);
     default:
@@ -97,5 +100,6 @@ void ddDrawable_unlink(_ddPlayer* player, _ddDrawable* d, _ddUpdateList* updateL
     ddDisplayList_unlink(player, reinterpret_cast<_ddDrawClip*>(d)->displayList, updateList);
     return;
   }
+  if (d->type == ddDrawableButton) ddDrawButton_unlink(player, reinterpret_cast<_ddDrawButton*>(d), updateList);
   if (updateList != nullptr) ddUpdateList_includeRect(updateList, d->bounds);
 }

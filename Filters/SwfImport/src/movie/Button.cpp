@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "action/Action.h"
+#include "display/DrawButton.h"
 #include "movie/LoggedArray.h"
 #include "movie/Timeline.h"
 
@@ -12,6 +13,11 @@ void destroyButtonCharacter(_ddCharacter* character, _MemoryIO*) {
   dd_destroyButton(reinterpret_cast<_ddButton*>(character));
 }
 
+_ddDrawable* instantiateButton(_ddPlayer* player, _ddCharacter* character) {
+  _ddDrawButton* drawable = dd_newDrawButton(player, reinterpret_cast<_ddButton*>(character));
+  return drawable != nullptr ? &drawable->parent : nullptr;
+}
+
 }  // namespace
 
 _ddButton* dd_newButton(_MemoryIO* memoryIO) {
@@ -19,6 +25,7 @@ _ddButton* dd_newButton(_MemoryIO* memoryIO) {
   if (button == nullptr) return nullptr;
   std::memset(button, 0, sizeof(*button));
   ddCharacter_init(&button->parent, ddCharacterButton, destroyButtonCharacter);
+  button->parent.instantiate = instantiateButton;
   button->memoryIO = memoryIO;
   button->timeline = dd_newButtonTimeline(memoryIO);
   if (button->timeline == nullptr) {

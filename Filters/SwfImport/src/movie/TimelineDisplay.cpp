@@ -1,6 +1,7 @@
 #include "movie/TimelineDisplay.h"
 
 #include "display/DisplayList.h"
+#include "display/DrawButton.h"
 #include "display/DrawClip.h"
 #include "display/DrawMorph.h"
 #include "movie/MovieClip.h"
@@ -11,18 +12,35 @@ namespace {
 
 void warnFrame(const _ddTimeline* timeline) { timeline->memoryIO->warningFunc("frameNum > timeline->nFrames"); }
 
+// Who holds the display list being brought to a frame, and how it adds.
+struct DisplayOwner {
+  _ddDisplayList* list;
+  _ddDrawable* (*add)(_ddPlayer* player, void* owner, const _ddTimelineItem* item);
+  void* owner;
+};
+
+_ddDrawable* addToClip(_ddPlayer* player, void* owner, const _ddTimelineItem* item) {
+  return ddDrawClip_addDisplayItem(player, static_cast<_ddDrawClip*>(owner), item->character, item->depth, item->name,
+                                   item->clipDepth);
+}
+
+_ddDrawable* addToButton(_ddPlayer* player, void* owner, const _ddTimelineItem* item) {
+  return ddDrawButton_addDisplayItem(player, static_cast<_ddDrawButton*>(owner), item->character, item->depth,
+                                     item->clipDepth);
+}
+
 // Brings the drawable at the item's depth to the item; answers it, or null
 // when the item shows nothing.
-_ddDrawable* showItem(_ddPlayer* player, _ddDrawClip* clip, const _ddTimelineItem* item, bool* added) {
-  _ddDrawable* d = ddDisplayList_drawableAtLevel(clip->displayList, item->depth);
+_ddDrawable* showItem(_ddPlayer* player, const DisplayOwner& owner, const _ddTimelineItem* item, bool* added) {
+  _ddDrawable* d = ddDisplayList_drawableAtLevel(owner.list, item->depth);
   *added = false;
   if (d != nullptr && d->character != item->character) {
-    ddDisplayList_removeDrawableAtLevel(player, clip->displayList, item->depth);
+    ddDisplayList_removeDrawableAtLevel(player, owner.list, item->depth);
     d = nullptr;
   }
   if (d == nullptr) {
     if (item->character == nullptr) return nullptr;
-    d = ddDrawClip_addDisplayItem(player, clip, item->character, item->depth, item->name, item->clipDepth);
+    d = owner.add(player, owner.owner, item);
     if (d == nullptr) return nullptr;
     *added = true;
   }
@@ -33,6 +51,22 @@ _ddDrawable* showItem(_ddPlayer* player, _ddDrawClip* clip, const _ddTimelineIte
   }
   d->flags |= ddDrawableMarked;
   return d;
+}
+
+// The frame's items onto the owner's list; stepClips: a new clip also runs
+// its first step, as on a clip's timeline.
+void showFrame(_ddPlayer* player, const _ddTimelineFrame* frame, const DisplayOwner& owner, bool stepClips) {
+  for (const _ddTimelineItem* item = frame->items; item != nullptr; item = item->next) {
+    bool added = false;
+    _ddDrawable* d = showItem(player, owner, item, &added);
+    if (d == nullptr || !added || d->type != ddDrawableClip) continue;
+    auto* child = reinterpret_cast<_ddDrawClip*>(d);
+    ddTimelineItem_registerEventHandlers(player, item, child);
+    if (!stepClips) continue;
+    ddDrawClip_step(player, child);
+    if (child->movieClip != nullptr && child->movieClip->nFrames == 1) child->clipFlags |= ddClipStopRequested;
+  }
+  ddDisplayList_clearUnmarked(player, owner.list);
 }
 
 }  // namespace
@@ -58,16 +92,13 @@ void ddTimeline_updateClipDisplay(_ddPlayer* player, _ddTimeline* timeline, _ddD
     warnFrame(timeline);
     return;
   }
-  for (const _ddTimelineItem* item = frame->items; item != nullptr; item = item->next) {
-    bool added = false;
-    _ddDrawable* d = showItem(player, drawClip, item, &added);
-    if (d == nullptr || !added || d->type != ddDrawableClip) continue;
-    auto* child = reinterpret_cast<_ddDrawClip*>(d);
-    ddTimelineItem_registerEventHandlers(player, item, child);
-    ddDrawClip_step(player, child);
-    if (child->movieClip != nullptr && child->movieClip->nFrames == 1) child->clipFlags |= ddClipStopRequested;
-  }
-  ddDisplayList_clearUnmarked(player, drawClip->displayList);
+  showFrame(player, frame, DisplayOwner{drawClip->displayList, addToClip, drawClip}, true);
+}
+
+void ddTimeline_updateButtonDisplay(_ddPlayer* player, _ddTimeline* timeline, _ddDrawButton* drawButton, int state) {
+  const _ddTimelineFrame* frame = state >= 0 && state <= 3 ? ddTimeline_getFrame(timeline, state) : nullptr;
+  if (frame == nullptr) return;
+  showFrame(player, frame, DisplayOwner{drawButton->displayList, addToButton, drawButton}, false);
 }
 
 void ddTimeline_scheduleActions(_ddPlayer* player, _ddTimeline* timeline, _ddDrawClip* drawClip, int frame) {

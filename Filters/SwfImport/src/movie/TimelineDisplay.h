@@ -2,6 +2,7 @@
 // placements, and queuing the frame's actions.
 #pragma once
 
+struct _ddDrawButton;
 struct _ddDrawClip;
 struct _ddPlayer;
 struct _ddTimeline;
@@ -10,6 +11,8 @@ struct _ddTimelineItem;
 // Adds, replaces and moves the clip's drawables to match the clip's current
 // frame, and removes those the frame no longer places.
 void ddTimeline_updateClipDisplay(_ddPlayer* player, _ddTimeline* timeline, _ddDrawClip* drawClip);
+// The same for a button's state 0 to 3; other states are ignored.
+void ddTimeline_updateButtonDisplay(_ddPlayer* player, _ddTimeline* timeline, _ddDrawButton* drawButton, int state);
 // Queues the frame's actions for the clip's script object.
 void ddTimeline_scheduleActions(_ddPlayer* player, _ddTimeline* timeline, _ddDrawClip* drawClip, int frame);
 // Gives a newly placed clip the placement's clip events: the load action to
