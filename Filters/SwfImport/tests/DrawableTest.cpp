@@ -17,6 +17,8 @@
 #include "movie/Character.h"
 #include "movie/Font.h"
 #include "movie/Text.h"
+#include "movie/TextField.h"
+#include "player/DrawTextField.h"
 #include "player/Player.h"
 #include "render/Color.h"
 #include "render/UpdateList.h"
@@ -196,6 +198,36 @@ TEST_F(DrawableTest, AButtonShowsItsStateAndIsHitOnlyInItsHitArea) {
   EXPECT_EQ(ddImage_getPixel(draw(6, 6).get(), 1, 1), kGreen);
   ddDrawButton_outDownToOutUp(&player_, drawButton);
   EXPECT_EQ(ddImage_getPixel(draw(6, 6).get(), 1, 1), kRed);
+}
+
+TEST_F(DrawableTest, ATextFieldLaysOutTheGlyphsItsFontHasAndSkipsHighBytes) {
+  _ddFont* font = dd_newFont(2, io_);
+  ddFont_addGlyph(font, square(kRed, 0, 0, kPx, kPx), 0);
+  ddFont_setGlyphAdvance(font, 0, 700);
+  ddFont_addCharCode(font, 0, 'A');
+  ddFont_addCharCode(font, 1, 'B');  // a glyph without outline
+  keep(&font->parent);
+  _ddTextField* character = dd_newTextField(io_);
+  character->font = font;
+  character->height = kPx;
+  character->color = kGreen;
+  ddTextField_setInitialText(character, "A\xC1" "BA");
+  auto* field = reinterpret_cast<_ddDrawTextField*>(place(keep(&character->parent), 1));
+  ASSERT_EQ(field->parent.type, ddDrawableTextField);
+  EXPECT_STREQ(ddDrawTextField_getText(field), "A\xC1" "BA");
+  updatePass();
+  ASSERT_EQ(field->nGlyphs, 2);
+  EXPECT_EQ(field->glyphX[0], 0);
+  EXPECT_EQ(field->glyphX[1], 700) << "only drawn glyphs advance";
+  EXPECT_FALSE(ddRect_isEmpty(field->parent.bounds));
+
+  ddDrawTextField_setText(field, io_->loggedStrdup("AAA", io_));
+  EXPECT_EQ(field->nGlyphs, 2) << "laid out at the next update pass";
+  updatePass();
+  EXPECT_EQ(field->nGlyphs, 3);
+  EXPECT_EQ(field->glyphX[2], 1400);
+  EXPECT_EQ(ddDrawTextField_setVariableName(field, "score"), 0);
+  EXPECT_STREQ(field->variableName, "score");
 }
 
 }  // namespace

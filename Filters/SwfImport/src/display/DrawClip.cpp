@@ -5,9 +5,11 @@
 #include <cstdio>
 
 #include "display/DisplayList.h"
+#include "display/DrawButton.h"
 #include "movie/MovieClip.h"
 #include "movie/Timeline.h"
 #include "movie/TimelineDisplay.h"
+#include "player/DrawTextField.h"
 #include "player/Player.h"
 #include "render/Image.h"
 #include "render/UpdateList.h"
@@ -193,7 +195,10 @@ _ddDrawable* ddDrawClip_addDisplayItem(_ddPlayer* player, _ddDrawClip* clip, _dd
                                        const char* name, int clipDepth) {
   if (character == nullptr) return nullptr;
   _ddDrawable* d = ddDisplayList_addCharacter(player, clip->displayList, character, depth, clipDepth);
-  if (d == nullptr || d->type != ddDrawableClip) return d;
+  if (d == nullptr) return nullptr;
+  if (d->type == ddDrawableButton) ddDrawButton_setParentClip(reinterpret_cast<_ddDrawButton*>(d), clip);
+  if (d->type == ddDrawableTextField) ddDrawTextField_setParentClip(reinterpret_cast<_ddDrawTextField*>(d), clip);
+  if (d->type != ddDrawableClip) return d;
   auto* child = reinterpret_cast<_ddDrawClip*>(d);
   _MemoryIO* io = clip->parent.memoryIO;
   char generated[16];

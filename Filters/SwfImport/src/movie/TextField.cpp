@@ -2,10 +2,19 @@
 
 #include <cstring>
 
+#include "player/DrawTextField.h"
+#include "player/Player.h"
+
 namespace {
 
 void destroyFieldCharacter(_ddCharacter* character, _MemoryIO*) {
   dd_destroyTextField(reinterpret_cast<_ddTextField*>(character));
+}
+
+_ddDrawable* instantiateField(_ddPlayer* player, _ddCharacter* character) {
+  _ddDrawTextField* drawable = dd_newDrawTextField(reinterpret_cast<_ddTextField*>(character), player->memoryIO,
+                                                   player->maskBuffer, player->scanlineBuffer);
+  return drawable != nullptr ? &drawable->parent : nullptr;
 }
 
 int replaceText(char** slot, const char* text, _MemoryIO* io) {
@@ -23,6 +32,7 @@ _ddTextField* dd_newTextField(_MemoryIO* memoryIO) {
   if (field == nullptr) return nullptr;
   std::memset(field, 0, sizeof(*field));
   ddCharacter_init(&field->parent, ddCharacterTextField, destroyFieldCharacter);
+  field->parent.instantiate = instantiateField;
   field->bounds = ddInvalidRect;
   field->memoryIO = memoryIO;
   return field;
