@@ -138,7 +138,7 @@ TEST_F(DefinitionTest, LibrarySymbolsMatchAnyCaseAndCarryTheirClass) {
   _ddCharacter* ball = dd_newShapeCharacter(squareShape(1024));
   ddMovieClip_addCharacter(clip, 7, ball);
   ddMovieClip_addLibrarySymbol(clip, 7, "Ball");
-  ddMovieClip_addLibrarySymbol(clip, 8, "ball");  // later duplicate, never found
+  ddMovieClip_addLibrarySymbol(clip, 8, "ball");                      // later duplicate, never found
   auto* classFunction = reinterpret_cast<_ddActionFunction*>(&clip);  // compared by identity only
   ddMovieClip_registerClass(clip, "BALL", classFunction);
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "MovieTestSupport.h"
 #include "PlayerMemory.h"
 #include "ShapeDrawing.h"
+#include "StageTest.h"
 #include "display/DisplayList.h"
 #include "display/DrawShape.h"
 #include "movie/Character.h"
@@ -19,33 +19,11 @@
 
 namespace {
 
-class DisplayListTest : public ::testing::Test {
+class DisplayListTest : public DisplayStageTest {
  protected:
-  void SetUp() override {
-    io_ = newPlayerMemory();
-    player_.memoryIO = io_;
-    player_.maskBuffer = maskBuffer_;
-    player_.scanlineBuffer = scanlineBuffer_;
-    list_ = dd_newDisplayList(io_);
-    updates_ = dd_newUpdateList(io_);
-  }
-  void TearDown() override {
-    dd_destroyDisplayList(list_);
-    for (_ddCharacter* character : characters_) dd_destroyCharacter(character, io_);
-    dd_destroyUpdateList(updates_);
-    ddDestroyMemoryIO(io_);
-  }
-
   // A square of colour over pixels [x0, x1) x [y0, y1), placed at depth.
   _ddDrawable* addSquareAt(int depth, uint32_t colour, int x0, int y0, int x1, int y1, int clipDepth = -1) {
-    _ddShape* shape = dd_newShape(io_);
-    ddShape_addFill(shape, dd_newSolidFill(colour));
-    addSquare(shape, x0 * kPx, y0 * kPx, x1 * kPx, y1 * kPx);
-    _ddCharacter* character = dd_newShapeCharacter(shape);
-    characters_.push_back(character);
-    _ddDrawable* d = ddDisplayList_addCharacter(&player_, list_, character, depth, clipDepth);
-    EXPECT_NE(d, nullptr);
-    return d;
+    return place(keep(dd_newShapeCharacter(square(colour, x0 * kPx, y0 * kPx, x1 * kPx, y1 * kPx))), depth, clipDepth);
   }
 
   std::vector<int> depths() const {
@@ -66,27 +44,6 @@ class DisplayListTest : public ::testing::Test {
   static const _ddShapeInstance* instanceOf(const _ddDrawable* d) {
     return reinterpret_cast<const _ddDrawShape*>(d)->shapeInstance;
   }
-
-  void updatePass() {
-    ddUpdateList_clear(updates_);
-    ddDisplayList_getUpdateList(list_, updates_, ddIdentityMatrix);
-  }
-
-  PlayerImage draw(int width, int height) {
-    updatePass();
-    PlayerImage image = newClearedImage(width, height);
-    ddDisplayList_drawInImage(list_, image.get(), updates_, ddIdentityMatrix, ddEmptyCXform,
-                              dd_makeRect(0, width * kPx, 0, height * kPx));
-    return image;
-  }
-
-  uint8_t maskBuffer_[ddMaxColumns] = {};
-  uint32_t scanlineBuffer_[ddMaxColumns] = {};
-  _MemoryIO* io_ = nullptr;
-  _ddPlayer player_{};
-  _ddDisplayList* list_ = nullptr;
-  _ddUpdateList* updates_ = nullptr;
-  std::vector<_ddCharacter*> characters_;
 };
 
 TEST_F(DisplayListTest, DrawablesKeepDepthOrderAndAReplacedOneIsDisposedAfterItsAreaIsRepainted) {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "MovieTestSupport.h"
 #include "PlayerMemory.h"
 #include "ShapeDrawing.h"
+#include "StageTest.h"
+#include "action/Action.h"
 #include "display/DisplayList.h"
 #include "display/DrawClip.h"
 #include "movie/Character.h"
 #include "movie/CharacterList.h"
-#include "action/Action.h"
 #include "movie/MovieClip.h"
 #include "movie/TimelineDisplay.h"
 #include "player/Player.h"
@@ -23,28 +23,21 @@
 
 namespace {
 
-class DrawClipTest : public ::testing::Test {
+class DrawClipTest : public StageTest {
  protected:
   void SetUp() override {
-    io_ = newPlayerMemory();
-    player_.memoryIO = io_;
-    player_.maskBuffer = maskBuffer_;
-    player_.scanlineBuffer = scanlineBuffer_;
+    StageTest::SetUp();
     movie_ = dd_newMovieClip(nullptr, io_);
   }
   void TearDown() override {
     dd_destroyDrawClip(root_);
     dd_destroyMovieClip(movie_, io_);
-    EXPECT_EQ(liveBlocks(io_), 0u);
-    ddDestroyMemoryIO(io_);
+    StageTest::TearDown();
   }
 
   // A red square over pixels [0, side) x [0, side), added to the dictionary.
-  _ddCharacter* square(int id, int side) {
-    _ddShape* shape = dd_newShape(io_);
-    ddShape_addFill(shape, dd_newSolidFill(kRed));
-    addSquare(shape, 0, 0, side * kPx, side * kPx);
-    _ddCharacter* character = dd_newShapeCharacter(shape);
+  _ddCharacter* redSquare(int id, int side) {
+    _ddCharacter* character = dd_newShapeCharacter(square(kRed, 0, 0, side * kPx, side * kPx));
     ddMovieClip_addCharacter(movie_, id, character);
     return character;
   }
@@ -85,17 +78,13 @@ class DrawClipTest : public ::testing::Test {
     return image;
   }
 
-  uint8_t maskBuffer_[ddMaxColumns] = {};
-  uint32_t scanlineBuffer_[ddMaxColumns] = {};
-  _MemoryIO* io_ = nullptr;
-  _ddPlayer player_{};
   _ddMovieClip* movie_ = nullptr;
   _ddDrawClip* root_ = nullptr;
 };
 
 TEST_F(DrawClipTest, AThreeFrameClipShowsItsFramesInTurnAndWraps) {
   setFrames(3);
-  _ddCharacter* shapes[] = {square(1, 1), square(2, 2), square(3, 3)};
+  _ddCharacter* shapes[] = {redSquare(1, 1), redSquare(2, 2), redSquare(3, 3)};
   for (int frame = 0; frame < 3; ++frame) {
     place(movie_->timeline, shapes[frame], 1);
     ddMovieClip_nextFrame(movie_);
@@ -114,7 +103,7 @@ TEST_F(DrawClipTest, AThreeFrameClipShowsItsFramesInTurnAndWraps) {
 
 TEST_F(DrawClipTest, AOneFrameClipRequestsItsStop) {
   setFrames(1);
-  place(movie_->timeline, square(1, 1), 1);
+  place(movie_->timeline, redSquare(1, 1), 1);
   _ddDrawClip* clip = makeRoot();
   playFrame(clip);
   EXPECT_EQ(clip->clipFlags & ddClipStopRequested, ddClipStopRequested);
@@ -145,7 +134,7 @@ TEST_F(DrawClipTest, GotoFrameKeepsToTheLoadedFrames) {
 TEST_F(DrawClipTest, AfterAScriptMovesAClipTheTimelineNoLongerMovesOrTintsIt) {
   setFrames(2);
   _ddMovieClip* child = sprite(5, 1);
-  place(child->timeline, square(1, 1), 1);
+  place(child->timeline, redSquare(1, 1), 1);
   place(movie_->timeline, &child->parent, 2, dd_makeTranslationMatrix(kPx, 0));
   ddMovieClip_nextFrame(movie_);
   const _ddCXform tint = dd_makeCXform(128, 128, 128, 256, 0, 0, 0, 0);
@@ -186,7 +175,7 @@ TEST_F(DrawClipTest, UnnamedClipsAreNamedAfterTheirDepth) {
 
 TEST_F(DrawClipTest, ScaleAlphaAndVisibilityShowInTheDrawing) {
   setFrames(1);
-  place(movie_->timeline, square(1, 2), 1);
+  place(movie_->timeline, redSquare(1, 2), 1);
   _ddDrawClip* clip = makeRoot();
   playFrame(clip);
   EXPECT_EQ(alphaMap(render(6, 2).get())[0], "##....");
@@ -230,16 +219,17 @@ TEST_F(DrawClipTest, APlacedClipTakesItsClipEvents) {
   _ddTimelineItem* item =
       ddTimeline_placeCharacter(movie_->timeline, &child->parent, 1, ddIdentityMatrix, ddEmptyCXform, -1, -1);
   _ddAction* actions[ddTimelineEventCount];
-  for (int event = 0; event < ddTimelineEventCount; ++event) item->eventActions[event] = actions[event] = dd_newAction(io_);
+  for (int event = 0; event < ddTimelineEventCount; ++event)
+    item->eventActions[event] = actions[event] = dd_newAction(io_);
   ddEventHandlerSet_init(&player_.eventHandlers);
   _ddDrawClip* clip = makeRoot();
   ddTimelineItem_registerEventHandlers(&player_, item, clip);
 
   EXPECT_EQ(clip->onLoadAction, actions[0]);
   const _ddEventHandlerSet& set = player_.eventHandlers;
-  const std::pair<const _ddEventHandler*, int> lists[] = {
-      {set.enterFrameHandlers, 1}, {set.mouseMoveHandlers, 3}, {set.mouseDownHandlers, 4},
-      {set.mouseUpHandlers, 5},    {set.keyDownHandlers, 6},   {set.keyUpHandlers, 7}};
+  const std::pair<const _ddEventHandler*, int> lists[] = {{set.enterFrameHandlers, 1}, {set.mouseMoveHandlers, 3},
+                                                          {set.mouseDownHandlers, 4},  {set.mouseUpHandlers, 5},
+                                                          {set.keyDownHandlers, 6},    {set.keyUpHandlers, 7}};
   for (const auto& [list, event] : lists) {
     ASSERT_NE(list, nullptr) << event;
     EXPECT_EQ(list->action, actions[event]) << event;

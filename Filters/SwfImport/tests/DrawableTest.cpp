@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "MovieTestSupport.h"
 #include "PlayerMemory.h"
 #include "ShapeDrawing.h"
+#include "StageTest.h"
 #include "display/DisplayList.h"
 #include "display/DrawButton.h"
 #include "display/DrawMorph.h"
@@ -25,64 +25,7 @@
 
 namespace {
 
-class DrawableTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    io_ = newPlayerMemory();
-    player_.memoryIO = io_;
-    player_.maskBuffer = maskBuffer_;
-    player_.scanlineBuffer = scanlineBuffer_;
-    list_ = dd_newDisplayList(io_);
-    updates_ = dd_newUpdateList(io_);
-  }
-  void TearDown() override {
-    dd_destroyDisplayList(list_);
-    for (_ddCharacter* character : characters_) dd_destroyCharacter(character, io_);
-    dd_destroyUpdateList(updates_);
-    EXPECT_EQ(liveBlocks(io_), 0u);
-    ddDestroyMemoryIO(io_);
-  }
-
-  _ddShape* square(uint32_t colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    _ddShape* shape = dd_newShape(io_);
-    ddShape_addFill(shape, dd_newSolidFill(colour));
-    addSquare(shape, x0, y0, x1, y1);
-    return shape;
-  }
-
-  _ddCharacter* keep(_ddCharacter* character) {
-    characters_.push_back(character);
-    return character;
-  }
-
-  _ddDrawable* place(_ddCharacter* character, int depth) {
-    _ddDrawable* d = ddDisplayList_addCharacter(&player_, list_, character, depth, -1);
-    EXPECT_NE(d, nullptr);
-    return d;
-  }
-
-  void updatePass() {
-    ddUpdateList_clear(updates_);
-    ddDisplayList_getUpdateList(list_, updates_, ddIdentityMatrix);
-  }
-
-  PlayerImage draw(int width, int height) {
-    updatePass();
-    PlayerImage image = newClearedImage(width, height);
-    const _ddRect all = dd_makeRect(0, width * kPx, 0, height * kPx);
-    ddUpdateList_includeRect(updates_, all);
-    ddDisplayList_drawInImage(list_, image.get(), updates_, ddIdentityMatrix, ddEmptyCXform, all);
-    return image;
-  }
-
-  uint8_t maskBuffer_[ddMaxColumns] = {};
-  uint32_t scanlineBuffer_[ddMaxColumns] = {};
-  _MemoryIO* io_ = nullptr;
-  _ddPlayer player_{};
-  _ddDisplayList* list_ = nullptr;
-  _ddUpdateList* updates_ = nullptr;
-  std::vector<_ddCharacter*> characters_;
-};
+class DrawableTest : public DisplayStageTest {};
 
 TEST_F(DrawableTest, AMorphStartsAtItsStartShapeAndStopsJustShortOfItsEnd) {
   auto* morph = reinterpret_cast<_ddDrawMorph*>(
@@ -138,8 +81,10 @@ TEST_F(DrawableTest, AMorphBlendsFillsAndLinesAndLeavesTheEmptyFillAlone) {
 
 TEST_F(DrawableTest, MorphCoordinatesFarOutDoNotWrap) {
   const int32_t far = 5000 * kPx;
-  auto* morph = reinterpret_cast<_ddDrawMorph*>(
-      place(keep(dd_newMorphShape(square(kRed, far, far, far + kPx, far + kPx), square(kRed, far, far, far + kPx, far + kPx))), 1));
+  auto* morph =
+      reinterpret_cast<_ddDrawMorph*>(place(keep(dd_newMorphShape(square(kRed, far, far, far + kPx, far + kPx),
+                                                                  square(kRed, far, far, far + kPx, far + kPx))),
+                                            1));
   for (int ratio : {0, 32768, 65535}) {
     ddDrawMorph_setRatio(morph, ratio);
     for (int k = 0; k < morph->shape->nRecords; ++k) {
@@ -211,10 +156,14 @@ TEST_F(DrawableTest, ATextFieldLaysOutTheGlyphsItsFontHasAndSkipsHighBytes) {
   character->font = font;
   character->height = kPx;
   character->color = kGreen;
-  ddTextField_setInitialText(character, "A\xC1" "BA");
+  ddTextField_setInitialText(character,
+                             "A\xC1"
+                             "BA");
   auto* field = reinterpret_cast<_ddDrawTextField*>(place(keep(&character->parent), 1));
   ASSERT_EQ(field->parent.type, ddDrawableTextField);
-  EXPECT_STREQ(ddDrawTextField_getText(field), "A\xC1" "BA");
+  EXPECT_STREQ(ddDrawTextField_getText(field),
+               "A\xC1"
+               "BA");
   updatePass();
   ASSERT_EQ(field->nGlyphs, 2);
   EXPECT_EQ(field->glyphX[0], 0);

@@ -8,9 +8,9 @@
 #include "display/Drawable.h"
 
 struct _ddDisplayList {
-  _ddRect bounds;  // the children's, each cut to its mask, from the last update pass
-  _ddDrawable* head;  // lowest depth
-  _ddDrawable* tail;  // highest depth
+  _ddRect bounds;        // the children's, each cut to its mask, from the last update pass
+  _ddDrawable* head;     // lowest depth
+  _ddDrawable* tail;     // highest depth
   _ddDrawable* removed;  // linked through next
   _MemoryIO* memoryIO;
 };

@@ -51,8 +51,8 @@ _ddDrawButton* dd_newDrawButton(_ddPlayer* player, _ddButton* button) {
   _MemoryIO* io = player->memoryIO;
   auto* self = static_cast<_ddDrawButton*>(io->loggedMalloc(sizeof(_ddDrawButton), io));
   if (self == nullptr) return nullptr;
-  ddDrawable_init(&self->parent, ddDrawableButton, io, player->maskBuffer, player->scanlineBuffer, updateHook,
-                  drawHook, destroyHook);
+  ddDrawable_init(&self->parent, ddDrawableButton, io, player->maskBuffer, player->scanlineBuffer, updateHook, drawHook,
+                  destroyHook);
   self->parent.character = &button->parent;
   self->button = button;
   self->state = ddButtonUp;
@@ -115,7 +115,8 @@ void ddDrawButton_addChildClipToParent(_ddDrawButton* drawButton, _ddDrawClip* c
 void ddDrawButton_setParentClip(_ddDrawButton* drawButton, _ddDrawClip* clip) {
   drawButton->parentClip = clip;
   for (_ddDrawable* d = drawButton->displayList->head; d != nullptr; d = d->next) {
-    if (d->type == ddDrawableClip) ddDrawButton_addChildClipToParent(drawButton, reinterpret_cast<_ddDrawClip*>(d), d->depth);
+    if (d->type == ddDrawableClip)
+      ddDrawButton_addChildClipToParent(drawButton, reinterpret_cast<_ddDrawClip*>(d), d->depth);
   }
 }
 
@@ -123,7 +124,9 @@ void ddDrawButton_unlink(_ddPlayer* player, _ddDrawButton* drawButton, _ddUpdate
   ddDisplayList_unlink(player, drawButton->displayList, updateList);
 }
 
-void ddDrawButton_gotoUpState(_ddPlayer* player, _ddDrawButton* drawButton) { gotoState(player, drawButton, ddButtonUp); }
+void ddDrawButton_gotoUpState(_ddPlayer* player, _ddDrawButton* drawButton) {
+  gotoState(player, drawButton, ddButtonUp);
+}
 void ddDrawButton_gotoOverState(_ddPlayer* player, _ddDrawButton* drawButton) {
   gotoState(player, drawButton, ddButtonOver);
 }

@@ -27,13 +27,13 @@ struct _ddDrawClip {
   int currentFrame;
   int clipFlags;
   float xScale, yScale;
-  float rotation;  // radians
+  float rotation;          // radians
   _ddMatrix globalMatrix;  // clip space to device units
   _ddMatrix inverseGlobalMatrix;
   _ddDisplayList* displayList;  // owned
   _ddDrawClip* parentClip;
   _ddActionObject* actionObject;  // the script object; null until the MovieClip class makes one
-  char* name;  // owned instance name
+  char* name;                     // owned instance name
   _ddAction* onLoadAction;
 };
 

@@ -51,8 +51,8 @@ bool blendRecord(_ddDrawMorph* morph, const _ddMorphShape* source, int k, uint32
     case ddVertexRightFill: {
       const int32_t index = s.args[0];
       if (isFillIndex(morph->shape, index) && isFillIndex(source->start, index) && isFillIndex(source->end, index)) {
-        ddFill_interpolate(&morph->shape->fills[index], &source->start->fills[index], &source->end->fills[index],
-                           ratio, morph->parent.memoryIO);
+        ddFill_interpolate(&morph->shape->fills[index], &source->start->fills[index], &source->end->fills[index], ratio,
+                           morph->parent.memoryIO);
       }
       return true;
     }
@@ -107,7 +107,8 @@ void ddDrawMorph_setRatio(_ddDrawMorph* morph, int ratio) {
       io->errorFunc("Morph shape records differ at %i", k);
       break;
     }
-    if (!blendRecord(morph, source, k, r)) io->errorFunc("Unknown shaperecord type: %i", source->start->records[k].type);
+    if (!blendRecord(morph, source, k, r))
+      io->errorFunc("Unknown shaperecord type: %i", source->start->records[k].type);
   }
   dd_destroyShapeInstance(morph->shapeInstance);
   morph->shapeInstance = dd_newShapeInstance(morph->shape, io);
@@ -123,18 +124,18 @@ void ddDrawMorph_getUpdateList(_ddDrawMorph* morph, _ddUpdateList* updateList, _
     morph->parent.bounds = ddInvalidRect;
     return;
   }
-  ddShapeInstance_getUpdateList(morph->shapeInstance, updateList, ddMatrix_multiply(parentMatrix, morph->parent.matrix));
+  ddShapeInstance_getUpdateList(morph->shapeInstance, updateList,
+                                ddMatrix_multiply(parentMatrix, morph->parent.matrix));
   morph->parent.bounds = ddShapeInstance_getBounds(morph->shapeInstance);
 }
 
-void ddDrawMorph_drawInImage(_ddDrawMorph* morph, _ddImage* image, _ddUpdateList* updateList,
-                             _ddMatrix parentMatrix, _ddCXform parentCXform, _ddRect clip) {
+void ddDrawMorph_drawInImage(_ddDrawMorph* morph, _ddImage* image, _ddUpdateList* updateList, _ddMatrix parentMatrix,
+                             _ddCXform parentCXform, _ddRect clip) {
   const _ddDrawable& head = morph->parent;
   if (morph->shapeInstance == nullptr) return;
   if (updateList != nullptr && !ddUpdateList_intersectsRect(updateList, head.bounds)) return;
   ddShapeInstance_drawInImage(morph->shapeInstance, image, ddMatrix_multiply(parentMatrix, head.matrix),
-                              ddCXform_compose(parentCXform, head.cxform), clip, head.maskBuffer,
-                              head.scanlineBuffer);
+                              ddCXform_compose(parentCXform, head.cxform), clip, head.maskBuffer, head.scanlineBuffer);
 }
 
 bool ddDrawMorph_hitTest(_ddDrawMorph* morph, int32_t x, int32_t y) {

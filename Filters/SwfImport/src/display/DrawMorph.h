@@ -11,9 +11,9 @@ struct _ddShapeInstance;
 
 struct _ddDrawMorph {
   _ddDrawable parent;
-  _ddShape* shape;  // owned working copy
+  _ddShape* shape;                  // owned working copy
   _ddShapeInstance* shapeInstance;  // owned; null until a ratio is set
-  int ratio;  // -1 until a ratio is set
+  int ratio;                        // -1 until a ratio is set
 };
 
 // Null when memory runs out.
@@ -24,6 +24,6 @@ void dd_destroyDrawMorph(_ddDrawMorph* morph);
 // rebuilds nothing.
 void ddDrawMorph_setRatio(_ddDrawMorph* morph, int ratio);
 void ddDrawMorph_getUpdateList(_ddDrawMorph* morph, _ddUpdateList* updateList, _ddMatrix parentMatrix);
-void ddDrawMorph_drawInImage(_ddDrawMorph* morph, _ddImage* image, _ddUpdateList* updateList,
-                             _ddMatrix parentMatrix, _ddCXform parentCXform, _ddRect clip);
+void ddDrawMorph_drawInImage(_ddDrawMorph* morph, _ddImage* image, _ddUpdateList* updateList, _ddMatrix parentMatrix,
+                             _ddCXform parentCXform, _ddRect clip);
 bool ddDrawMorph_hitTest(_ddDrawMorph* morph, int32_t x, int32_t y);

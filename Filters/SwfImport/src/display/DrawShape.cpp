@@ -42,12 +42,11 @@ void ddDrawShape_getUpdateList(_ddDrawShape* drawShape, _ddUpdateList* updateLis
   drawShape->parent.bounds = ddShapeInstance_getBounds(drawShape->shapeInstance);
 }
 
-void ddDrawShape_drawInImage(_ddDrawShape* drawShape, _ddImage* image, _ddMatrix parentMatrix,
-                             _ddCXform parentCXform, _ddRect clip) {
+void ddDrawShape_drawInImage(_ddDrawShape* drawShape, _ddImage* image, _ddMatrix parentMatrix, _ddCXform parentCXform,
+                             _ddRect clip) {
   const _ddDrawable& head = drawShape->parent;
   ddShapeInstance_drawInImage(drawShape->shapeInstance, image, ddMatrix_multiply(parentMatrix, head.matrix),
-                              ddCXform_compose(parentCXform, head.cxform), clip, head.maskBuffer,
-                              head.scanlineBuffer);
+                              ddCXform_compose(parentCXform, head.cxform), clip, head.maskBuffer, head.scanlineBuffer);
 }
 
 bool ddDrawShape_hitTest(_ddDrawShape* drawShape, int32_t x, int32_t y) {

@@ -16,6 +16,6 @@ _ddDrawShape* dd_newDrawShape(_ddShapeInstance* instance, _MemoryIO* memoryIO, u
                               uint32_t* scanlineBuffer);
 void dd_destroyDrawShape(_ddDrawShape* drawShape);
 void ddDrawShape_getUpdateList(_ddDrawShape* drawShape, _ddUpdateList* updateList, _ddMatrix parentMatrix);
-void ddDrawShape_drawInImage(_ddDrawShape* drawShape, _ddImage* image, _ddMatrix parentMatrix,
-                             _ddCXform parentCXform, _ddRect clip);
+void ddDrawShape_drawInImage(_ddDrawShape* drawShape, _ddImage* image, _ddMatrix parentMatrix, _ddCXform parentCXform,
+                             _ddRect clip);
 bool ddDrawShape_hitTest(_ddDrawShape* drawShape, int32_t x, int32_t y);

@@ -10,7 +10,7 @@ struct _ddText;
 
 struct _ddDrawTextGlyph {
   _ddShapeInstance* shapeInstance;  // owned
-  int32_t scale;  // 22.10
+  int32_t scale;                    // 22.10
   int32_t x, y;
 };
 

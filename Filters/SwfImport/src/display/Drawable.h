@@ -45,7 +45,7 @@ struct _ddDrawable {
   ddDrawableDestroyFunc destroy;
   int flags;
   int depth;
-  int clipDepth;  // -1: ordinary; else a mask for the depths above it below this
+  int clipDepth;      // -1: ordinary; else a mask for the depths above it below this
   _ddDrawable* next;  // also links the removed list
   _ddDrawable* prev;
   _ddMatrix matrix;  // relative to the parent

@@ -26,8 +26,8 @@ struct _ddButtonAction {
 
 struct _ddButton {
   _ddCharacter parent;
-  _ddTimeline* timeline;  // owned
-  int trackAsMenu;        // the DefineButton2 flags byte; 0 for DefineButton
+  _ddTimeline* timeline;     // owned
+  int trackAsMenu;           // the DefineButton2 flags byte; 0 for DefineButton
   _ddButtonAction* actions;  // owned
   int nActions;
   _ddSound* sounds[4];  // by kind 2, 1, 4, 8; not owned

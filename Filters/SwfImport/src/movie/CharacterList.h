@@ -7,7 +7,7 @@
 struct _ddCharacter;
 
 struct _ddCharacterList {
-  int count;  // entries in characters, present or not
+  int count;                  // entries in characters, present or not
   _ddCharacter** characters;  // owned array; the characters are owned too
   _MemoryIO* memoryIO;
 };

@@ -8,15 +8,19 @@ namespace {
 
 constexpr int kCodeCount = 256;
 
-void destroyFontCharacter(_ddCharacter* character, _MemoryIO*) { dd_destroyFont(reinterpret_cast<_ddFont*>(character)); }
+void destroyFontCharacter(_ddCharacter* character, _MemoryIO*) {
+  dd_destroyFont(reinterpret_cast<_ddFont*>(character));
+}
 
 // Grows the glyph and advance arrays to count entries, the new ones empty.
 bool growGlyphs(_ddFont* font, int count) {
   _MemoryIO* io = font->memoryIO;
-  auto* glyphs = static_cast<_ddShape**>(io->loggedRealloc(font->glyphs, static_cast<unsigned>(count) * sizeof(_ddShape*), io));
+  auto* glyphs =
+      static_cast<_ddShape**>(io->loggedRealloc(font->glyphs, static_cast<unsigned>(count) * sizeof(_ddShape*), io));
   if (glyphs == nullptr) return false;
   font->glyphs = glyphs;
-  auto* advances = static_cast<int32_t*>(io->loggedRealloc(font->advances, static_cast<unsigned>(count) * sizeof(int32_t), io));
+  auto* advances =
+      static_cast<int32_t*>(io->loggedRealloc(font->advances, static_cast<unsigned>(count) * sizeof(int32_t), io));
   if (advances == nullptr) return false;
   font->advances = advances;
   std::memset(glyphs + font->nGlyphs, 0, static_cast<size_t>(count - font->nGlyphs) * sizeof(_ddShape*));

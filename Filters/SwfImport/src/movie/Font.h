@@ -12,8 +12,8 @@ struct _ddFont {
   _ddShape** glyphs;  // owned; null for an empty glyph
   int32_t* advances;  // owned, 1/1024 pixel; 0: not given
   int32_t ascent, descent, leading;
-  char* name;       // owned
-  int* codeTable;   // owned, 256 entries; -1: unmapped
+  char* name;      // owned
+  int* codeTable;  // owned, 256 entries; -1: unmapped
   _MemoryIO* memoryIO;
 };
 

@@ -8,10 +8,10 @@
 #include "action/Action.h"
 #include "action/ActionContext.h"
 #include "display/DrawClip.h"
-#include "player/Player.h"
 #include "movie/CharacterList.h"
 #include "movie/LoggedArray.h"
 #include "movie/Timeline.h"
+#include "player/Player.h"
 
 namespace {
 

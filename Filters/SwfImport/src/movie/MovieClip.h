@@ -18,7 +18,7 @@ struct _ddFrameLabel {
 
 struct _ddLibrarySymbol {
   int id;
-  char* name;  // owned
+  char* name;                        // owned
   _ddActionFunction* classFunction;  // registered by a script, or null
 };
 
@@ -27,10 +27,10 @@ inline constexpr int ddMovieClipOwnsCharList = 0x02;
 
 struct _ddMovieClip {
   _ddCharacter parent;
-  int framesLoaded;  // ShowFrame tags read so far
-  int nFrames;       // from the movie header or the sprite tag
+  int framesLoaded;             // ShowFrame tags read so far
+  int nFrames;                  // from the movie header or the sprite tag
   int bytesLoaded, bytesTotal;  // root movie only
-  int width, height;  // frame size in 1/1024 pixel, root movie only
+  int width, height;            // frame size in 1/1024 pixel, root movie only
   int flags;
   _ddFrameLabel* frameLabels;  // owned
   int nFrameLabels;

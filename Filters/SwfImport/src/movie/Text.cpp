@@ -9,7 +9,9 @@
 
 namespace {
 
-void destroyTextCharacter(_ddCharacter* character, _MemoryIO*) { dd_destroyText(reinterpret_cast<_ddText*>(character)); }
+void destroyTextCharacter(_ddCharacter* character, _MemoryIO*) {
+  dd_destroyText(reinterpret_cast<_ddText*>(character));
+}
 
 _ddTextRecord* newRecord(_MemoryIO* io) {
   auto* record = static_cast<_ddTextRecord*>(io->loggedMalloc(sizeof(_ddTextRecord), io));
@@ -21,8 +23,8 @@ _ddTextRecord* newRecord(_MemoryIO* io) {
 }
 
 _ddDrawable* instantiateText(_ddPlayer* player, _ddCharacter* character) {
-  _ddDrawText* drawable = dd_newDrawText(reinterpret_cast<_ddText*>(character), player->memoryIO,
-                                         player->maskBuffer, player->scanlineBuffer);
+  _ddDrawText* drawable = dd_newDrawText(reinterpret_cast<_ddText*>(character), player->memoryIO, player->maskBuffer,
+                                         player->scanlineBuffer);
   return drawable != nullptr ? &drawable->parent : nullptr;
 }
 

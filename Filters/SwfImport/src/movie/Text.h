@@ -12,13 +12,13 @@ struct _ddFont;
 
 struct _ddTextRecord {
   _ddTextRecord* next;
-  _ddFont* font;  // the dictionary's
+  _ddFont* font;   // the dictionary's
   uint32_t color;  // 0xRRGGBBAA
   int32_t height;  // 1/1024 pixel
   int32_t xOffset, yOffset;
   int32_t penX;  // where the next glyph starts
   int nGlyphs;
-  int* glyphIndices;  // owned
+  int* glyphIndices;       // owned
   int32_t* glyphAdvances;  // owned
 };
 

@@ -168,8 +168,8 @@ void ddTimeline_removeCharacter(_ddTimeline* timeline, const _ddCharacter* chara
   unlinkFirst(timeline, depth, character, false);
 }
 
-_ddTimelineItem* ddTimeline_placeCharacter(_ddTimeline* timeline, _ddCharacter* character, int depth,
-                                           _ddMatrix matrix, _ddCXform cxform, int ratio, int clipDepth) {
+_ddTimelineItem* ddTimeline_placeCharacter(_ddTimeline* timeline, _ddCharacter* character, int depth, _ddMatrix matrix,
+                                           _ddCXform cxform, int ratio, int clipDepth) {
   _ddTimelineItem* item = ddTimeline_findItem(timeline, depth);
   if (item == nullptr) item = ddTimeline_addItem(timeline, depth, timeline->nFrames - 1);
   if (item == nullptr) return nullptr;
@@ -181,8 +181,8 @@ _ddTimelineItem* ddTimeline_placeCharacter(_ddTimeline* timeline, _ddCharacter* 
   return item;
 }
 
-_ddTimelineItem* ddTimeline_placeButtonCharacter(_ddTimeline* timeline, _ddCharacter* character, int state,
-                                                 int depth, _ddMatrix matrix, _ddCXform cxform) {
+_ddTimelineItem* ddTimeline_placeButtonCharacter(_ddTimeline* timeline, _ddCharacter* character, int state, int depth,
+                                                 _ddMatrix matrix, _ddCXform cxform) {
   _ddTimelineItem* item = ddTimeline_addItem(timeline, depth, state);
   if (item == nullptr) return nullptr;
   item->character = character;

@@ -19,9 +19,9 @@ inline constexpr int ddTimelineEventCount = 9;
 struct _ddTimelineItem {
   _ddTimelineItem* next;  // next in ascending depth
   int depth;
-  int ratio;      // morph ratio; -1: not set
-  int clipDepth;  // last depth this layer masks; -1: not a mask
-  char* name;     // owned
+  int ratio;                // morph ratio; -1: not set
+  int clipDepth;            // last depth this layer masks; -1: not a mask
+  char* name;               // owned
   _ddCharacter* character;  // the dictionary's
   _ddMatrix matrix;
   _ddCXform cxform;
@@ -69,11 +69,11 @@ void ddTimeline_removeCharacter(_ddTimeline* timeline, const _ddCharacter* chara
 // Changes the item at depth in the last frame, or a new one there: the
 // character when given, matrix and colour transform always, ratio and clip
 // depth when not -1. Null without memory.
-_ddTimelineItem* ddTimeline_placeCharacter(_ddTimeline* timeline, _ddCharacter* character, int depth,
-                                           _ddMatrix matrix, _ddCXform cxform, int ratio, int clipDepth);
+_ddTimelineItem* ddTimeline_placeCharacter(_ddTimeline* timeline, _ddCharacter* character, int depth, _ddMatrix matrix,
+                                           _ddCXform cxform, int ratio, int clipDepth);
 // Always a new item in frame state of a button's timeline.
-_ddTimelineItem* ddTimeline_placeButtonCharacter(_ddTimeline* timeline, _ddCharacter* character, int state,
-                                                 int depth, _ddMatrix matrix, _ddCXform cxform);
+_ddTimelineItem* ddTimeline_placeButtonCharacter(_ddTimeline* timeline, _ddCharacter* character, int state, int depth,
+                                                 _ddMatrix matrix, _ddCXform cxform);
 // Appends the action chain to the last frame's actions.
 void ddTimeline_addAction(_ddTimeline* timeline, _ddAction* action);
 // The frame, or null outside the timeline.

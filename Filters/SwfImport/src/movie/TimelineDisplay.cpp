@@ -75,9 +75,15 @@ void ddTimelineItem_registerEventHandlers(_ddPlayer* player, const _ddTimelineIt
   _ddEventHandlerSet& set = player->eventHandlers;
   // By event bit: load, enter frame, unload, mouse move, mouse down, mouse
   // up, key down, key up, data.
-  _ddEventHandler** const lists[ddTimelineEventCount] = {
-      nullptr, &set.enterFrameHandlers, nullptr, &set.mouseMoveHandlers, &set.mouseDownHandlers,
-      &set.mouseUpHandlers, &set.keyDownHandlers, &set.keyUpHandlers, nullptr};
+  _ddEventHandler** const lists[ddTimelineEventCount] = {nullptr,
+                                                         &set.enterFrameHandlers,
+                                                         nullptr,
+                                                         &set.mouseMoveHandlers,
+                                                         &set.mouseDownHandlers,
+                                                         &set.mouseUpHandlers,
+                                                         &set.keyDownHandlers,
+                                                         &set.keyUpHandlers,
+                                                         nullptr};
   if (item->eventActions[0] != nullptr) ddDrawClip_setOnLoadAction(drawClip, item->eventActions[0]);
   for (int event = 1; event < ddTimelineEventCount; ++event) {
     if (item->eventActions[event] != nullptr && lists[event] != nullptr) {

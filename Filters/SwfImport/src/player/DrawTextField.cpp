@@ -38,8 +38,8 @@ void layOut(_ddDrawTextField* field) {
   int length = 0;
   while (field->text[length] != '\0') ++length;
   if (length == 0) return;
-  field->glyphInstances = static_cast<_ddShapeInstance**>(
-      io->loggedMalloc(static_cast<unsigned>(length) * sizeof(_ddShapeInstance*), io));
+  field->glyphInstances =
+      static_cast<_ddShapeInstance**>(io->loggedMalloc(static_cast<unsigned>(length) * sizeof(_ddShapeInstance*), io));
   field->glyphX = static_cast<int32_t*>(io->loggedMalloc(static_cast<unsigned>(length) * sizeof(int32_t), io));
   if (field->glyphInstances == nullptr || field->glyphX == nullptr) {
     clearGlyphs(field);

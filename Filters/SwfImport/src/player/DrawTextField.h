@@ -16,8 +16,8 @@ struct _ddDrawTextField {
   char* variableName;  // owned, or null
   int nGlyphs;
   _ddShapeInstance** glyphInstances;  // owned
-  int32_t* glyphX;  // owned: each glyph's pen position
-  char* text;  // owned
+  int32_t* glyphX;                    // owned: each glyph's pen position
+  char* text;                         // owned
   int textChanged;
 };
 
