@@ -42,8 +42,8 @@ class DefinitionTest : public ::testing::Test {
 
 TEST_F(DefinitionTest, EveryKindIsDestroyedWholeThroughItsHead) {
   const std::pair<int, std::function<_ddCharacter*()>> makers[] = {
-      {ddCharacterShape, [&] { return dd_newShapeCharacter(squareShape(1024)); }},
-      {ddCharacterMorphShape, [&] { return dd_newMorphShape(squareShape(1024), squareShape(2048)); }},
+      {ddCharacterShape, [&] { return dd_newShapeCharacter(squareShape(1024), io_); }},
+      {ddCharacterMorphShape, [&] { return dd_newMorphShape(squareShape(1024), squareShape(2048), io_); }},
       {ddCharacterBitmap, [&] { return dd_newBitmapCharacter(dd_newImage(4, 4, io_->mallocFunc), io_); }},
       {ddCharacterButton,
        [&] {
@@ -70,7 +70,7 @@ TEST_F(DefinitionTest, EveryKindIsDestroyedWholeThroughItsHead) {
          _ddMovieClip* clip = dd_newMovieClip(nullptr, io_);
          ddMovieClip_addFrameLabel(clip, "start");
          ddMovieClip_addLibrarySymbol(clip, 1, "Ball");
-         ddMovieClip_addCharacter(clip, 1, dd_newShapeCharacter(squareShape(1024)));
+         ddMovieClip_addCharacter(clip, 1, dd_newShapeCharacter(squareShape(1024), io_));
          ddMovieClip_addInitAction(clip, dd_newAction(io_));
          return &clip->parent;
        }},
@@ -91,10 +91,23 @@ TEST_F(DefinitionTest, EveryKindIsDestroyedWholeThroughItsHead) {
   }
 }
 
+TEST_F(DefinitionTest, ACharacterThatCannotBeMadeLeavesItsPartsToTheCaller) {
+  _ddShape* start = squareShape(1024);
+  _ddShape* end = squareShape(1024);
+  playerMemoryLedger().failMallocAt = playerMemoryLedger().mallocs + 1;
+  EXPECT_EQ(dd_newMorphShape(start, end, io_), nullptr);
+  playerMemoryLedger().failMallocAt = playerMemoryLedger().mallocs + 1;
+  EXPECT_EQ(dd_newShapeCharacter(start, io_), nullptr);
+  EXPECT_EQ(start->nRecords, end->nRecords) << "both shapes still alive";
+  EXPECT_EQ(ddMovieClip_addCharacter(nullptr, 1, nullptr), -1);
+  dd_destroyShape(start);
+  dd_destroyShape(end);
+}
+
 TEST_F(DefinitionTest, TheDictionaryGrowsToTheIdAndReplacesWithoutDestroying) {
   _ddCharacterList* list = dd_newCharacterList(io_);
-  _ddCharacter* first = dd_newShapeCharacter(squareShape(1024));
-  _ddCharacter* second = dd_newShapeCharacter(squareShape(1024));
+  _ddCharacter* first = dd_newShapeCharacter(squareShape(1024), io_);
+  _ddCharacter* second = dd_newShapeCharacter(squareShape(1024), io_);
   EXPECT_EQ(ddCharacterList_addCharacter(list, 5, first), 0);
   EXPECT_EQ(list->count, 6);
   for (int id : {0, 4, 6, -1}) EXPECT_EQ(ddCharacterList_getCharacter(list, id), nullptr) << id;
@@ -135,7 +148,7 @@ TEST_F(DefinitionTest, FrameLabelsAndNumbers) {
 
 TEST_F(DefinitionTest, LibrarySymbolsMatchAnyCaseAndCarryTheirClass) {
   _ddMovieClip* clip = dd_newMovieClip(nullptr, io_);
-  _ddCharacter* ball = dd_newShapeCharacter(squareShape(1024));
+  _ddCharacter* ball = dd_newShapeCharacter(squareShape(1024), io_);
   ddMovieClip_addCharacter(clip, 7, ball);
   ddMovieClip_addLibrarySymbol(clip, 7, "Ball");
   ddMovieClip_addLibrarySymbol(clip, 8, "ball");                      // later duplicate, never found
@@ -159,9 +172,13 @@ TEST_F(DefinitionTest, ASpriteSharesItsParentsDictionary) {
   _ddMovieClip* sprite = dd_newMovieClip(ddMovieClip_getCharList(root), io_);
   EXPECT_EQ(sprite->flags & ddMovieClipOwnsCharList, 0);
   ddMovieClip_addCharacter(root, 2, &sprite->parent);
-  _ddCharacter* shape = dd_newShapeCharacter(squareShape(1024));
+  _ddCharacter* shape = dd_newShapeCharacter(squareShape(1024), io_);
   ddMovieClip_addCharacter(sprite, 1, shape);
   EXPECT_EQ(ddMovieClip_getCharacter(root, 1), shape);
+  EXPECT_EQ(ddMovieClip_getBitmap(root, 1), nullptr) << "a shape, not a bitmap";
+  _ddImage* image = dd_newImage(2, 2, io_->mallocFunc);
+  ddMovieClip_addCharacter(sprite, 3, dd_newBitmapCharacter(image, io_));
+  EXPECT_EQ(ddMovieClip_getBitmap(root, 3), image);
   // The root's dictionary destroys the sprite, which leaves the dictionary be.
   dd_destroyMovieClip(root, io_);
 }

@@ -23,7 +23,8 @@ class DisplayListTest : public DisplayStageTest {
  protected:
   // A square of colour over pixels [x0, x1) x [y0, y1), placed at depth.
   _ddDrawable* addSquareAt(int depth, uint32_t colour, int x0, int y0, int x1, int y1, int clipDepth = -1) {
-    return place(keep(dd_newShapeCharacter(square(colour, x0 * kPx, y0 * kPx, x1 * kPx, y1 * kPx))), depth, clipDepth);
+    return place(keep(dd_newShapeCharacter(square(colour, x0 * kPx, y0 * kPx, x1 * kPx, y1 * kPx), io_)), depth,
+                 clipDepth);
   }
 
   std::vector<int> depths() const {

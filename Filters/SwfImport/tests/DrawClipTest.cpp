@@ -37,7 +37,7 @@ class DrawClipTest : public StageTest {
 
   // A red square over pixels [0, side) x [0, side), added to the dictionary.
   _ddCharacter* redSquare(int id, int side) {
-    _ddCharacter* character = dd_newShapeCharacter(square(kRed, 0, 0, side * kPx, side * kPx));
+    _ddCharacter* character = dd_newShapeCharacter(square(kRed, 0, 0, side * kPx, side * kPx), io_);
     ddMovieClip_addCharacter(movie_, id, character);
     return character;
   }

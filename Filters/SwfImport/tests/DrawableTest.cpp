@@ -28,8 +28,8 @@ namespace {
 class DrawableTest : public DisplayStageTest {};
 
 TEST_F(DrawableTest, AMorphStartsAtItsStartShapeAndStopsJustShortOfItsEnd) {
-  auto* morph = reinterpret_cast<_ddDrawMorph*>(
-      place(keep(dd_newMorphShape(square(kRed, 0, 0, 2 * kPx, 2 * kPx), square(kRed, 0, 0, 4 * kPx, 4 * kPx))), 1));
+  auto* morph = reinterpret_cast<_ddDrawMorph*>(place(
+      keep(dd_newMorphShape(square(kRed, 0, 0, 2 * kPx, 2 * kPx), square(kRed, 0, 0, 4 * kPx, 4 * kPx), io_)), 1));
   ASSERT_EQ(morph->ratio, 0);
   EXPECT_EQ(alphaMap(draw(4, 4).get()), (std::vector<std::string>{"##..", "##..", "....", "...."}));
 
@@ -49,7 +49,7 @@ TEST_F(DrawableTest, AMorphStartsAtItsStartShapeAndStopsJustShortOfItsEnd) {
 
 TEST_F(DrawableTest, AMorphThatShrinksRepaintsWhereItWas) {
   auto* morph = reinterpret_cast<_ddDrawMorph*>(
-      place(keep(dd_newMorphShape(square(kRed, 0, 0, 8 * kPx, 8 * kPx), square(kRed, 0, 0, kPx, kPx))), 1));
+      place(keep(dd_newMorphShape(square(kRed, 0, 0, 8 * kPx, 8 * kPx), square(kRed, 0, 0, kPx, kPx), io_)), 1));
   updatePass();
   ddDrawMorph_setRatio(morph, 65535);
   updatePass();
@@ -63,7 +63,7 @@ TEST_F(DrawableTest, AMorphBlendsFillsAndLinesAndLeavesTheEmptyFillAlone) {
     ddShape_setLeftFill(shape, 0, 0);  // no fill: index -1
     ddShape_setLine(shape, 1024, shape == start ? kRed : kBlue);
   }
-  auto* morph = reinterpret_cast<_ddDrawMorph*>(place(keep(dd_newMorphShape(start, end)), 1));
+  auto* morph = reinterpret_cast<_ddDrawMorph*>(place(keep(dd_newMorphShape(start, end, io_)), 1));
   ddDrawMorph_setRatio(morph, 32768);
   const uint32_t fill = ddImage_getPixel(draw(2, 2).get(), 0, 0);
   EXPECT_NEAR(ddColor_red(fill), 0x80, 2);
@@ -83,7 +83,7 @@ TEST_F(DrawableTest, MorphCoordinatesFarOutDoNotWrap) {
   const int32_t far = 5000 * kPx;
   auto* morph =
       reinterpret_cast<_ddDrawMorph*>(place(keep(dd_newMorphShape(square(kRed, far, far, far + kPx, far + kPx),
-                                                                  square(kRed, far, far, far + kPx, far + kPx))),
+                                                                  square(kRed, far, far, far + kPx, far + kPx), io_)),
                                             1));
   for (int ratio : {0, 32768, 65535}) {
     ddDrawMorph_setRatio(morph, ratio);
@@ -122,10 +122,10 @@ TEST_F(DrawableTest, AButtonShowsItsStateAndIsHitOnlyInItsHitArea) {
   const std::pair<uint32_t, int> states[] = {
       {kRed, ddButtonStateUp}, {kBlue, ddButtonStateOver}, {kGreen, ddButtonStateDown}};
   for (const auto& [colour, flag] : states) {
-    ddButton_addCharacter(button, keep(dd_newShapeCharacter(square(colour, 0, 0, 2 * kPx, 2 * kPx))), 1,
+    ddButton_addCharacter(button, keep(dd_newShapeCharacter(square(colour, 0, 0, 2 * kPx, 2 * kPx), io_)), 1,
                           ddIdentityMatrix, ddEmptyCXform, flag);
   }
-  ddButton_addCharacter(button, keep(dd_newShapeCharacter(square(kRed, 4 * kPx, 4 * kPx, 6 * kPx, 6 * kPx))), 1,
+  ddButton_addCharacter(button, keep(dd_newShapeCharacter(square(kRed, 4 * kPx, 4 * kPx, 6 * kPx, 6 * kPx), io_)), 1,
                         ddIdentityMatrix, ddEmptyCXform, ddButtonStateHitTest);
   auto* drawButton = reinterpret_cast<_ddDrawButton*>(place(&button->parent, 1));
   ASSERT_EQ(drawButton->parent.type, ddDrawableButton);

@@ -54,33 +54,20 @@ _ddDrawable* instantiateMorph(_ddPlayer* player, _ddCharacter* character) {
 
 }  // namespace
 
-_ddCharacter* dd_newShapeCharacter(_ddShape* shape) {
+_ddCharacter* dd_newShapeCharacter(_ddShape* shape, _MemoryIO* memoryIO) {
   if (shape == nullptr) return nullptr;
-  _MemoryIO* io = shape->memoryIO;
-  auto* self = static_cast<_ddShapeCharacter*>(io->loggedMalloc(sizeof(_ddShapeCharacter), io));
-  if (self == nullptr) {
-    dd_destroyShape(shape);
-    return nullptr;
-  }
+  auto* self = static_cast<_ddShapeCharacter*>(memoryIO->loggedMalloc(sizeof(_ddShapeCharacter), memoryIO));
+  if (self == nullptr) return nullptr;
   ddCharacter_init(&self->parent, ddCharacterShape, destroyShapeCharacter);
   self->parent.instantiate = instantiateShape;
   self->shape = shape;
   return &self->parent;
 }
 
-_ddCharacter* dd_newMorphShape(_ddShape* start, _ddShape* end) {
-  if (start == nullptr || end == nullptr) {
-    dd_destroyShape(start);
-    dd_destroyShape(end);
-    return nullptr;
-  }
-  _MemoryIO* io = start->memoryIO;
-  auto* self = static_cast<_ddMorphShape*>(io->loggedMalloc(sizeof(_ddMorphShape), io));
-  if (self == nullptr) {
-    dd_destroyShape(start);
-    dd_destroyShape(end);
-    return nullptr;
-  }
+_ddCharacter* dd_newMorphShape(_ddShape* start, _ddShape* end, _MemoryIO* memoryIO) {
+  if (start == nullptr || end == nullptr) return nullptr;
+  auto* self = static_cast<_ddMorphShape*>(memoryIO->loggedMalloc(sizeof(_ddMorphShape), memoryIO));
+  if (self == nullptr) return nullptr;
   ddCharacter_init(&self->parent, ddCharacterMorphShape, destroyMorphShape);
   self->parent.instantiate = instantiateMorph;
   self->start = start;
@@ -91,10 +78,7 @@ _ddCharacter* dd_newMorphShape(_ddShape* start, _ddShape* end) {
 _ddCharacter* dd_newBitmapCharacter(_ddImage* image, _MemoryIO* memoryIO) {
   if (image == nullptr) return nullptr;
   auto* self = static_cast<_ddBitmapCharacter*>(memoryIO->loggedMalloc(sizeof(_ddBitmapCharacter), memoryIO));
-  if (self == nullptr) {
-    dd_destroyImage(image, memoryIO->freeFunc);
-    return nullptr;
-  }
+  if (self == nullptr) return nullptr;
   ddCharacter_init(&self->parent, ddCharacterBitmap, destroyBitmapCharacter);
   self->image = image;
   return &self->parent;

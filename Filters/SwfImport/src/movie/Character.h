@@ -55,9 +55,8 @@ void ddCharacter_init(_ddCharacter* character, int type, ddCharacterDestroyFunc 
 // Calls the character's own destroy. Null: nothing.
 void dd_destroyCharacter(_ddCharacter* character, _MemoryIO* memoryIO);
 
-// Each takes over what it is given, also when it answers null (out of
-// memory): the given records are then destroyed.
-_ddCharacter* dd_newShapeCharacter(_ddShape* shape);
-// The memory list is the start shape's.
-_ddCharacter* dd_newMorphShape(_ddShape* start, _ddShape* end);
+// Each owns what it is given once made; null when it cannot be made, and
+// the caller then still owns what it gave.
+_ddCharacter* dd_newShapeCharacter(_ddShape* shape, _MemoryIO* memoryIO);
+_ddCharacter* dd_newMorphShape(_ddShape* start, _ddShape* end, _MemoryIO* memoryIO);
 _ddCharacter* dd_newBitmapCharacter(_ddImage* image, _MemoryIO* memoryIO);

@@ -88,6 +88,7 @@ void dd_destroyMovieClip(_ddMovieClip* clip, _MemoryIO* memoryIO) {
 }
 
 int ddMovieClip_nextFrame(_ddMovieClip* clip) {
+  if (clip == nullptr) return -1;
   ++clip->framesLoaded;
   if (clip->framesLoaded < clip->nFrames) return ddTimeline_nextFrame(clip->timeline);
   return 0;
@@ -143,11 +144,18 @@ int ddMovieClip_findLibrarySymbol(const _ddMovieClip* clip, const char* name, _d
 }
 
 int ddMovieClip_addCharacter(_ddMovieClip* clip, int id, _ddCharacter* character) {
+  if (clip == nullptr || character == nullptr) return -1;
   return ddCharacterList_addCharacter(clip->charList, id, character);
 }
 
 _ddCharacter* ddMovieClip_getCharacter(const _ddMovieClip* clip, int id) {
   return ddCharacterList_getCharacter(clip->charList, id);
+}
+
+_ddImage* ddMovieClip_getBitmap(_ddMovieClip* clip, int id) {
+  _ddCharacter* character = clip != nullptr ? ddCharacterList_getCharacter(clip->charList, id) : nullptr;
+  if (character == nullptr || character->type != ddCharacterBitmap) return nullptr;
+  return reinterpret_cast<_ddBitmapCharacter*>(character)->image;
 }
 
 _ddCharacterList* ddMovieClip_getCharList(const _ddMovieClip* clip) { return clip->charList; }
@@ -158,11 +166,21 @@ void ddMovieClip_addInitAction(_ddMovieClip* clip, _ddAction* action) {
   *link = action;
 }
 
-void ddMovieClip_setWidth(_ddMovieClip* clip, int width) { clip->width = width; }
-void ddMovieClip_setHeight(_ddMovieClip* clip, int height) { clip->height = height; }
-void ddMovieClip_setFrameCount(_ddMovieClip* clip, int frames) { clip->nFrames = frames; }
-void ddMovieClip_setBytesTotal(_ddMovieClip* clip, int bytes) { clip->bytesTotal = bytes; }
-void ddMovieClip_setBytesLoaded(_ddMovieClip* clip, int bytes) { clip->bytesLoaded = bytes; }
+void ddMovieClip_setWidth(_ddMovieClip* clip, int width) {
+  if (clip != nullptr) clip->width = width;
+}
+void ddMovieClip_setHeight(_ddMovieClip* clip, int height) {
+  if (clip != nullptr) clip->height = height;
+}
+void ddMovieClip_setFrameCount(_ddMovieClip* clip, int frames) {
+  if (clip != nullptr) clip->nFrames = frames;
+}
+void ddMovieClip_setBytesTotal(_ddMovieClip* clip, int bytes) {
+  if (clip != nullptr) clip->bytesTotal = bytes;
+}
+void ddMovieClip_setBytesLoaded(_ddMovieClip* clip, int bytes) {
+  if (clip != nullptr) clip->bytesLoaded = bytes;
+}
 int ddMovieClip_getWidth(const _ddMovieClip* clip) { return clip->width; }
 int ddMovieClip_getHeight(const _ddMovieClip* clip) { return clip->height; }
 int ddMovieClip_getBytesLoaded(const _ddMovieClip* clip) { return clip->bytesLoaded; }

@@ -9,6 +9,7 @@ struct _ddAction;
 struct _ddActionFunction;
 struct _ddCharacterList;
 struct _ddDrawClip;
+struct _ddImage;
 struct _ddTimeline;
 
 struct _ddFrameLabel {
@@ -70,7 +71,13 @@ int ddMovieClip_findLibrarySymbol(const _ddMovieClip* clip, const char* name, _d
 // drawable; null when memory runs out.
 _ddDrawClip* ddMovieClip_instantiate(_ddPlayer* player, _ddMovieClip* clip);
 
+// The reader's calls below ignore a null clip (a movie whose clip could not
+// be made).
+// Stores character under id: 0, or -1 when not stored (null clip or
+// character, bad id, no memory); the caller then still owns the character.
 int ddMovieClip_addCharacter(_ddMovieClip* clip, int id, _ddCharacter* character);
+// The image of the bitmap character under id, or null.
+_ddImage* ddMovieClip_getBitmap(_ddMovieClip* clip, int id);
 _ddCharacter* ddMovieClip_getCharacter(const _ddMovieClip* clip, int id);
 _ddCharacterList* ddMovieClip_getCharList(const _ddMovieClip* clip);
 // Appends to the init action chain.
