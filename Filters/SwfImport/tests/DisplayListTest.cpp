@@ -81,6 +81,14 @@ TEST_F(DisplayListTest, AddingAtAnOccupiedDepthReplacesThatDrawable) {
   }
 }
 
+TEST_F(DisplayListTest, ADrawableAddedAgainAtItsOwnDepthStaysOnStage) {
+  addSquareAt(1, kRed, 0, 0, 1, 1);
+  _ddDrawable* d = addSquareAt(2, kRed, 0, 0, 1, 1);
+  ddDisplayList_addDrawable(&player_, list_, d, 2, -1);
+  EXPECT_EQ(depths(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(list_->removed, nullptr);
+}
+
 TEST_F(DisplayListTest, LookupsAndRemovalsFindOnlyOccupiedDepths) {
   for (int depth : {2, 4, 9}) addSquareAt(depth, kRed, 0, 0, 1, 1);
   for (int depth : {0, 3, 8, 10}) EXPECT_EQ(ddDisplayList_drawableAtLevel(list_, depth), nullptr) << depth;

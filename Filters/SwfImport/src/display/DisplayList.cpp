@@ -94,7 +94,12 @@ _ddDrawable* ddDisplayList_addCharacter(_ddPlayer* player, _ddDisplayList* list,
 
 void ddDisplayList_addDrawable(_ddPlayer* player, _ddDisplayList* list, _ddDrawable* drawable, int depth,
                                int clipDepth) {
-  ddDisplayList_removeDrawableAtLevel(player, list, depth);
+  // The drawable itself may already stand there: it is moved, not retired.
+  if (_ddDrawable* existing = ddDisplayList_drawableAtLevel(list, depth); existing == drawable) {
+    detach(list, drawable);
+  } else if (existing != nullptr) {
+    ddDisplayList_removeDrawable(player, list, existing);
+  }
   drawable->depth = depth;
   drawable->clipDepth = clipDepth;
   linkByDepth(list, drawable);
