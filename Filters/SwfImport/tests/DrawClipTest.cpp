@@ -12,7 +12,9 @@
 #include "StageTest.h"
 #include "action/Action.h"
 #include "display/DisplayList.h"
+#include "display/DrawButton.h"
 #include "display/DrawClip.h"
+#include "movie/Button.h"
 #include "movie/Character.h"
 #include "movie/CharacterList.h"
 #include "movie/MovieClip.h"
@@ -237,6 +239,36 @@ TEST_F(DrawClipTest, APlacedClipTakesItsClipEvents) {
   }
   dd_destroyEventHandlerSet(&player_.eventHandlers, io_);
   for (_ddAction* action : actions) dd_destroyAction(action, io_);
+}
+
+TEST_F(DrawClipTest, FindButtonAnswersTheTopMostButtonAlsoInsideNestedClips) {
+  setFrames(1);
+  auto button = [&](int id) {
+    _ddButton* b = dd_newButton(io_);
+    ddButton_addCharacter(b, redSquare(100 + id, 4), 1, ddIdentityMatrix, ddEmptyCXform,
+                          ddButtonStateUp | ddButtonStateHitTest);
+    ddMovieClip_addCharacter(movie_, id, &b->parent);
+    return &b->parent;
+  };
+  _ddMovieClip* child = sprite(9, 1);
+  place(child->timeline, button(1), 1);
+  place(movie_->timeline, &child->parent, 5);
+  place(movie_->timeline, button(2), 3);
+  _ddDrawClip* clip = makeRoot();
+  playFrame(clip);
+  render(4, 4);  // the update pass gives the hit lists their edges
+
+  _ddDrawButton* found = ddDrawClip_findButton(clip, kPx, kPx);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->button->parent.type, ddCharacterButton);
+  EXPECT_EQ(&found->button->parent, ddMovieClip_getCharacter(movie_, 1)) << "the nested clip is on top";
+  EXPECT_EQ(ddDrawClip_findButton(clip, 9 * kPx, 9 * kPx), nullptr);
+
+  auto* nested = reinterpret_cast<_ddDrawClip*>(ddDisplayList_drawableAtLevel(clip->displayList, 5));
+  ddDrawClip_swapDepths(nested, 3);
+  EXPECT_EQ(nested->parent.depth, 3);
+  render(4, 4);
+  EXPECT_EQ(&ddDrawClip_findButton(clip, kPx, kPx)->button->parent, ddMovieClip_getCharacter(movie_, 2));
 }
 
 }  // namespace

@@ -139,6 +139,29 @@ bool ddDrawClip_hitTest(_ddDrawClip* clip, int32_t x, int32_t y) {
   return clip->displayList != nullptr && ddDisplayList_hitTest(clip->displayList, x, y);
 }
 
+_ddDrawButton* ddDrawClip_findButton(_ddDrawClip* clip, int32_t x, int32_t y) {
+  for (_ddDrawable* d = clip->displayList->tail; d != nullptr; d = d->prev) {
+    if (d->type == ddDrawableClip) {
+      if (_ddDrawButton* found = ddDrawClip_findButton(reinterpret_cast<_ddDrawClip*>(d), x, y)) return found;
+    } else if (d->type == ddDrawableButton && ddDrawButton_hitTest(reinterpret_cast<_ddDrawButton*>(d), x, y)) {
+      return reinterpret_cast<_ddDrawButton*>(d);
+    }
+  }
+  return nullptr;
+}
+
+void ddDrawClip_swapDepths(_ddDrawClip* clip, int depth) {
+  if (clip->parentClip != nullptr) ddDisplayList_swapDepths(clip->parentClip->displayList, clip->parent.depth, depth);
+}
+
+void ddDrawClip_setMaskShape(_ddDrawClip* clip, _ddDrawable* mask) {
+  ddDisplayList_setMaskDrawable(clip->displayList, mask);
+}
+
+void ddDrawClip_unlink(_ddPlayer* player, _ddDrawClip* clip, _ddUpdateList* updateList) {
+  ddDisplayList_unlink(player, clip->displayList, updateList);
+}
+
 void ddDrawClip_advancePlayhead(_ddPlayer*, _ddDrawClip* clip) {
   if ((clip->clipFlags & ddClipPlaying) == 0 || clip->movieClip == nullptr) return;
   if ((clip->clipFlags & ddClipStarted) != 0) ++clip->currentFrame;

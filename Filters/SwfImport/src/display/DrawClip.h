@@ -7,6 +7,7 @@
 #include "display/Drawable.h"
 
 struct _ddAction;
+struct _ddDrawButton;
 struct _ddActionObject;
 struct _ddDisplayList;
 struct _ddMovieClip;
@@ -48,6 +49,16 @@ void ddDrawClip_drawInImage(_ddDrawClip* clip, _ddImage* image, _ddUpdateList* u
 // The clip alone into the whole image over background (0xRRGGBBAA).
 void ddDrawClip_renderInImage(_ddDrawClip* clip, _ddImage* image, uint32_t background);
 bool ddDrawClip_hitTest(_ddDrawClip* clip, int32_t x, int32_t y);
+// The top-most button under the device point, nested clips searched too;
+// null when none.
+_ddDrawButton* ddDrawClip_findButton(_ddDrawClip* clip, int32_t x, int32_t y);
+// Exchanges the clip's depth with depth in its parent's display list;
+// nothing without a parent.
+void ddDrawClip_swapDepths(_ddDrawClip* clip, int depth);
+// The mask goes to every drawable of the clip's display list.
+void ddDrawClip_setMaskShape(_ddDrawClip* clip, _ddDrawable* mask);
+// The clip leaves the stage: its display list's areas are repainted.
+void ddDrawClip_unlink(_ddPlayer* player, _ddDrawClip* clip, _ddUpdateList* updateList);
 void ddDrawClip_recalcMatrices(_ddDrawClip* clip);
 
 // Frame control.

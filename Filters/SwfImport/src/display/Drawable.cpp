@@ -88,7 +88,7 @@ bool ddDrawable_hitTest(_ddDrawable* d, int32_t x, int32_t y) {
 void ddDrawable_setMaskDrawable(_ddDrawable* d, _ddDrawable* mask) {
   if (mask != nullptr && mask->type != ddDrawableShape) return;
   if (d->type == ddDrawableClip) {
-    ddDisplayList_setMaskDrawable(reinterpret_cast<_ddDrawClip*>(d)->displayList, mask);
+    ddDrawClip_setMaskShape(reinterpret_cast<_ddDrawClip*>(d), mask);
   } else if (d->type == ddDrawableShape) {
     ddShapeInstance_setMaskShape(reinterpret_cast<_ddDrawShape*>(d)->shapeInstance,
                                  mask != nullptr ? reinterpret_cast<_ddDrawShape*>(mask)->shapeInstance : nullptr);
@@ -97,7 +97,7 @@ void ddDrawable_setMaskDrawable(_ddDrawable* d, _ddDrawable* mask) {
 
 void ddDrawable_unlink(_ddPlayer* player, _ddDrawable* d, _ddUpdateList* updateList) {
   if (d->type == ddDrawableClip) {
-    ddDisplayList_unlink(player, reinterpret_cast<_ddDrawClip*>(d)->displayList, updateList);
+    ddDrawClip_unlink(player, reinterpret_cast<_ddDrawClip*>(d), updateList);
     return;
   }
   if (d->type == ddDrawableButton) ddDrawButton_unlink(player, reinterpret_cast<_ddDrawButton*>(d), updateList);
