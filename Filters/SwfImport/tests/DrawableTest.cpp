@@ -96,6 +96,18 @@ TEST_F(DrawableTest, MorphCoordinatesFarOutDoNotWrap) {
   }
 }
 
+TEST_F(DrawableTest, MorphShapesOfDifferentLayoutsStopAtTheFirstMismatch) {
+  _ddShape* start = square(kRed, 0, 0, 2 * kPx, 2 * kPx);
+  _ddShape* end = dd_newShape(io_);
+  ddShape_addFill(end, dd_newSolidFill(kRed));
+  ddShape_curveTo(end, kPx, kPx, 2 * kPx, 2 * kPx);  // a curve where the start has a fill record
+  ddShape_end(end);
+  place(keep(dd_newMorphShape(start, end, io_)), 1);
+  const std::vector<std::string>& errors = playerMemoryLedger().errors;
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("differ"), std::string::npos) << errors.back();
+}
+
 TEST_F(DrawableTest, GlyphsStandAtTheirPensAndAGlyphWithoutOutlineStillAdvances) {
   _ddFont* font = dd_newFont(2, io_);
   ddFont_addGlyph(font, square(kRed, 0, 0, kPx, kPx), 0);
