@@ -16,6 +16,7 @@
 #include "format/JpegBitmap.h"
 #include "format/LosslessBitmap.h"
 #include "format/Movie.h"
+#include "movie/MovieClip.h"
 
 namespace {
 
@@ -410,7 +411,7 @@ TEST_F(SwfBitmapTest, BrokenJpegDataDecodeToNothingOrWhatSurvives) {
   }
 }
 
-TEST_F(SwfBitmapTest, TheTagLoopDecodesEveryBitmapTagAndKeepsNothingOfIt) {
+TEST_F(SwfBitmapTest, TheTagLoopStoresEveryBitmapTagUnderItsId) {
   const Bytes jpeg = twoBlocks();
   const SplitJpeg split = splitTables(jpeg);
   Bytes bits = {1, 0};
@@ -433,9 +434,11 @@ TEST_F(SwfBitmapTest, TheTagLoopDecodesEveryBitmapTagAndKeepsNothingOfIt) {
     _ddReader* reader = over(swfMovie(SwfHeader(), tags, compressed));
     ASSERT_EQ(readMovie(reader), 0);
     EXPECT_EQ(ddReader_getBackgroundColor(reader), 0x010203FFu);
+    for (const int id : {1, 2, 3, 7}) EXPECT_NE(ddMovieClip_getBitmap(reader->playclip, id), nullptr) << id;
   }
-  // Nothing is reported, and every image (which leak checks would show)
-  // is freed again: there is no dictionary to keep it yet.
+  // Nothing is reported, and every image goes with the reader's root clip,
+  // the one the second lossless tag replaced under ID 7 too (the fixture
+  // and the leak checks would show one left).
   EXPECT_TRUE(playerMemoryLedger().errors.empty());
 }
 

@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "ReaderValues.h"
-#include "player/MovieClip.h"
+#include "movie/Character.h"
+#include "movie/MovieClip.h"
 
 unsigned char* inflateBitmapData(_ddReader* reader, uint64_t capacity, unsigned char fill) {
   if (capacity == 0 || capacity > 0xFFFFFFFFu) return nullptr;

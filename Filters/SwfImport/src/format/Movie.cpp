@@ -2,10 +2,9 @@
 // only up to the tag's declared end (or the end of the data, when the tag
 // claims more), so that a damaged tag cannot reach into the next one.
 //
-// The tags of fonts, texts, buttons, sprites, placements, labels, exports
-// and actions are skipped as unknown tags are: the dictionary and
-// timelines that they fill are not built yet. Shapes, morph shapes and
-// bitmaps are read, and freed again for want of a dictionary to keep them.
+// Shapes, morph shapes and bitmaps are read into the root clip's
+// dictionary. The tags of fonts, texts, buttons, sprites, placements,
+// labels, exports and actions are still skipped as unknown tags are.
 
 #include "Movie.h"
 
@@ -15,7 +14,8 @@
 #include "LosslessBitmap.h"
 #include "ReaderValues.h"
 #include "ShapeTags.h"
-#include "player/MovieClip.h"
+#include "movie/Character.h"
+#include "movie/MovieClip.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "player/MovieClip.h"
+#include "movie/Character.h"
+#include "movie/MovieClip.h"
 
 namespace {
 

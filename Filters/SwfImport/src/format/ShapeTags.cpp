@@ -4,7 +4,8 @@
 #include "ShapeTags.h"
 
 #include "ReaderValues.h"
-#include "player/MovieClip.h"
+#include "movie/Character.h"
+#include "movie/MovieClip.h"
 
 namespace {
 

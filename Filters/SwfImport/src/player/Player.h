@@ -29,6 +29,10 @@ struct _ddPlayer {
   // outermost of them has left, which nested runs share.
   int32_t actionRunDepth;
   int32_t actionStepsLeft;
+  // The rasteriser's work rows, shared by every drawable of the player:
+  // 2048 mask bytes and 2048 scanline words.
+  uint8_t* maskBuffer;
+  uint32_t* scanlineBuffer;
 };
 
 // The script object of the root clip, or null.
