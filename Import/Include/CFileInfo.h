@@ -93,6 +93,10 @@ class CFileInfo : public CAtomicRefCounted {
   // Holds `auth`; a record puts its login into the URL (CURL::setLogin's
   // result), none gives 0.
   int setAuthInfo(const PtrReference<CAuthInfo>& auth);
+  // The Authorization value the login record gives for a request of
+  // `method` on `uri` (the request line's path); empty without a record.
+  // Defined with the HTTP session (HTTPSession.cpp), its only user.
+  CXString getAuthorization(const char* method, const char* uri);
 
   const PtrReference<CLockInfo>& getLockInfo() const { return m_lockInfo; }
   void setLockInfo(const PtrReference<CLockInfo>& lock) { m_lockInfo = lock; }

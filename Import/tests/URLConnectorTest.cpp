@@ -132,7 +132,9 @@ TEST(URLConnectorOwnTest, MakesBothConnectorsWhichFailUntilTheirSessionsExist) {
   PtrReference<CURLConnector> connector(new CURLConnector);
   ASSERT_TRUE(connector->getFTPConnector());
   ASSERT_TRUE(connector->getHTTPConnector());
-  for (const char* url : {"ftp://h/f", "http://h/f"}) {
+  // The HTTP URL's port is one nobody listens on: its connector fails
+  // without reaching outside the machine.
+  for (const char* url : {"ftp://h/f", "http://127.0.0.1:1/f"}) {
     PtrReference<CFileInfo> info(new CFileInfo(heldURL(url)));
     EXPECT_EQ(0, connector->open(info)) << url;
     EXPECT_EQ(0, connector->downloadFile(info, nullptr)) << url;

@@ -123,7 +123,9 @@ bool CAuthInfo::offersQopAuth() const {
   CStdVector<CXString> tokens;
   offer.getTokens(CXString(", \t"), &tokens);
   CXString token;
-  for (unsigned i = 0; tokens.get(i, &token); ++i) {
+  // Reading past the end would record an error: the answer's caller must
+  // not find one pending.
+  for (unsigned i = 0; i < tokens.size() && tokens.get(i, &token); ++i) {
     if (token == CXString("auth")) return true;
   }
   return false;
