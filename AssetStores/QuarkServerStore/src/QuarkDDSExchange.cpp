@@ -115,10 +115,13 @@ u32 parseQuarkDDSVersion(const CXString& text) {
 
 int readQuarkDDSServerVersion(const PtrReference<CURL>& serverURL, u32* version) {
   CInterfacePtr<IDOMDocument> answer;
+  return requestQuarkDDSXML(serverURL, CXString("/getserverinfo"), &answer) && getVersionFromServerInfo(answer, version);
+}
+
+int getVersionFromServerInfo(IDOMDocument* answer, u32* version) {
   CInterfacePtr<IDOMElement> root, info, text;
   CXString value;
-  if (!requestQuarkDDSXML(serverURL, CXString("/getserverinfo"), &answer) ||
-      !xmlGetElementByName(answer, CXString("SERVERINFO"), &root) ||
+  if (!answer || !xmlGetElementByName(answer, CXString("SERVERINFO"), &root) ||
       !xmlGetElementByName(root, CXString("VERSIONINFO"), &info) ||
       !xmlGetElementByName(info, CXString("VERSIONSTR"), &text) || !getChildNodeText(text, &value))
     return 0;

@@ -48,5 +48,8 @@ u32 parseQuarkDDSVersion(const CXString& text);
 // Asks "/getserverinfo" for SERVERINFO/VERSIONINFO/VERSIONSTR; 1 with
 // *version set, 0 leaving it unchanged.
 int readQuarkDDSServerVersion(const PtrReference<CURL>& serverURL, u32* version);
+// The version an answer to "/getserverinfo" gives; 1 with *version set, 0
+// leaving it unchanged.
+int getVersionFromServerInfo(IDOMDocument* answer, u32* version);
 
 #endif  // QUARK_SERVER_STORE_QUARK_DDS_EXCHANGE_H
