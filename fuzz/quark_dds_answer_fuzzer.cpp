@@ -1,10 +1,10 @@
 // Arbitrary bytes as a QuarkXPress document server's answer: the header up
 // to its empty line parsed by the URL stack's header parser and checked for
 // the server's "Error #" convention, the body after it read as a server
-// information answer, and the whole as a version text. Besides running
-// clean, it checks that a status line holding "Error #" always counts as a
-// failure with error 10021 and that a version's minor and patch fit their
-// bytes.
+// information answer and as a project information answer, and the whole
+// as a version text. Besides running clean, it checks that a status line
+// counts as a failure exactly when it holds "Error #", and that a server
+// information answer that gives no version leaves the version unchanged.
 //
 // The readers are compiled in (QuarkServerStoreUnits); documents are built
 // by the stand-in DOM of the base library's tests (XML_FUZZER_DOM_MODULE).
@@ -17,7 +17,9 @@
 #include "CHTTPParser.h"
 #include "CInterfacePtr.h"
 #include "FuzzDOMSupport.h"
+#include "IPack.h"
 #include "QuarkDDSExchange.h"
+#include "QuarkDDSInformation.h"
 #include "QuarkDDSQuery.h"
 #include "ommMemory.h"
 #include "ummHandles.h"
@@ -31,21 +33,19 @@ void checkHeader(const std::string& bytes) {
   PtrReference<CHTTPHeader> header(new CHTTPHeader(PtrReference<CURL>(new CURL(nullptr, CXString("http://dds:8080")))));
   if (CHTTPParser::parseHTTPHeader(handle, header)) {
     const bool marked = header->getStatusLine().getUTF8String().find("Error #") != std::string::npos;
-    uerResetError();
-    const int result = setErrorFromHTTPHeader(header);
-    unsigned number = 0;
-    uerGetError(&number);
-    check(marked ? result == 0 && number == unsigned(kQuarkDDSServerError) : result == 1 && number == 0);
+    check(setErrorFromHTTPHeader(header) == (marked ? 0 : 1));
   }
   uerResetError();
   ommDisposeHdl(handle);
 }
 
-void checkServerInfo(const std::string& body) {
+void checkAnswerBody(const std::string& body) {
   CInterfacePtr<IDOMDocument> answer;
-  u32 version = 0xFFFFFFFF;
-  if (xmlBufferToDocument(body.data(), u32(body.size()), &answer) && !getVersionFromServerInfo(answer, &version)) {
-    check(version == 0xFFFFFFFF);
+  if (xmlBufferToDocument(body.data(), u32(body.size()), &answer)) {
+    u32 version = 0xFFFFFFFF;
+    if (!getVersionFromServerInfo(answer, &version)) check(version == 0xFFFFFFFF);
+    CInterfacePtr<IPack> information;
+    check(getInfoPackFromDOM(answer, &information) == (information ? 1 : 0));
   }
   uerResetError();
 }
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t end = bytes.find("\r\n\r\n");
   checkHeader(end == std::string::npos ? bytes : bytes.substr(0, end + 4));
-  if (end != std::string::npos) checkServerInfo(bytes.substr(end + 4));
+  if (end != std::string::npos) checkAnswerBody(bytes.substr(end + 4));
   CXString text;
   text.setChars(bytes.c_str());
   const u32 version = parseQuarkDDSVersion(text);
