@@ -12,6 +12,7 @@
 #include "IDOMDocument.h"
 #include "IDOMElement.h"
 #include "IPack.h"
+#include "QuarkDDSDOM.h"
 #include "QuarkDDSExchange.h"
 #include "comsComponentsFactory.h"
 #include "xmlDOMUtils.h"
@@ -20,17 +21,11 @@ namespace {
 
 constexpr int kPageResolution = 72;
 
-CInterfacePtr<IDOMElement> child(IDOMNode* parent, const char* name) {
-  CInterfacePtr<IDOMElement> found;
-  if (!xmlGetElementByName(parent, CXString(name), &found)) return CInterfacePtr<IDOMElement>();
-  return found;
-}
-
 // The text of the named child; 0 when the child is missing or has no
 // readable first node.
 int childText(IDOMNode* parent, const char* name, CXString* text) {
   *text = CXString();
-  const CInterfacePtr<IDOMElement> element = child(parent, name);
+  const CInterfacePtr<IDOMElement> element = childElement(parent, name);
   return element && getChildNodeText(element, text);
 }
 
@@ -46,20 +41,6 @@ int toLong(double value) {
 double number(const CXString& text) {
   double value = 0;
   return text.stringToFloat(&value) ? value : 0;
-}
-
-// Each child element of `parent`, in order.
-template <class Visit>
-void forEachChildElement(IDOMNode* parent, Visit visit) {
-  CInterfacePtr<IDOMElement> element;
-  if (!xmlGetFirstElement(parent, &element)) return;
-  while (element) {
-    CXString tag;
-    if (element->getTagName(&tag) == kcomSuccess) visit(element.operator IDOMElement*(), tag.getUTF8String());
-    CInterfacePtr<IDOMElement> next;
-    if (!xmlGetNextElement(element, &next)) break;
-    element = next;
-  }
 }
 
 bool hasChildElement(IDOMNode* parent) {
@@ -103,7 +84,7 @@ void appendLink(IDOMElement* graphicLink, IPack* links) {
     links->appendString(path);
     return;
   }
-  if (const CInterfacePtr<IDOMElement> usage = child(graphicLink, "USAGE")) putUsage(usage, link);
+  if (const CInterfacePtr<IDOMElement> usage = childElement(graphicLink, "USAGE")) putUsage(usage, link);
   links->appendPack(link);
 }
 
@@ -141,10 +122,10 @@ int getLayoutFromDOMNode(IDOMElement* layout, IPack** out) {
   CXString text;
   if (childText(layout, "NAME", &text) && record->putString("LAYN"_4cc, text) != kcomSuccess) return 0;
   if (childText(layout, "PAGES", &text) && record->putLong("NPag"_4cc, toLong(number(text))) != kcomSuccess) return 0;
-  if (const CInterfacePtr<IDOMElement> properties = child(layout, "PAGEPROPERTIES")) {
+  if (const CInterfacePtr<IDOMElement> properties = childElement(layout, "PAGEPROPERTIES")) {
     if (!putSize(properties, record)) return 0;
   }
-  if (const CInterfacePtr<IDOMElement> graphics = child(layout, "HIRESGRAPHICS")) {
+  if (const CInterfacePtr<IDOMElement> graphics = childElement(layout, "HIRESGRAPHICS")) {
     if (!putLinks(graphics, record)) return 0;
   }
   *out = record.detach();
@@ -153,7 +134,7 @@ int getLayoutFromDOMNode(IDOMElement* layout, IPack** out) {
 
 int getInfoPackFromDOM(IDOMDocument* answer, IPack** out) {
   *out = nullptr;
-  const CInterfacePtr<IDOMElement> root = answer ? child(answer, "PROJINFO") : CInterfacePtr<IDOMElement>();
+  const CInterfacePtr<IDOMElement> root = answer ? childElement(answer, "PROJINFO") : CInterfacePtr<IDOMElement>();
   CInterfacePtr<IPack> information, layouts;
   if (!root || createRecPackInstance(&information) != kcomSuccess) return 0;
   if (createListPackInstance(&layouts) == kcomSuccess) {
