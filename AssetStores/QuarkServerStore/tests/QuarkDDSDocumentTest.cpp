@@ -14,6 +14,7 @@
 #include "CInterfacePtr.h"
 #include "IDataStream.h"
 #include "QuarkDDSDocument.h"
+#include "QuarkDDSServerTest.h"
 #include "ScriptedHTTPServer.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
@@ -45,19 +46,8 @@ class CProjectFile final : public CAssetAccessStub {
   std::string m_bytes;
 };
 
-class QuarkDDSDocumentTest : public ::testing::Test {
+class QuarkDDSDocumentTest : public QuarkDDSServerTest {
  protected:
-  void SetUp() override {
-    m_show = uerSetShow(kuerShowNever);
-    uerResetError();
-  }
-  void TearDown() override {
-    uerResetError();
-    uerSetShow(m_show);
-  }
-  static std::string ok(const std::string& body) {
-    return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  }
   static std::string serverInfo(const char* version) {
     return ok(std::string("<SERVERINFO><VERSIONINFO><VERSIONSTR>") + version + "</VERSIONSTR></VERSIONINFO></SERVERINFO>");
   }
@@ -69,7 +59,6 @@ class QuarkDDSDocumentTest : public ::testing::Test {
     for (const std::string& request : scripted.requests()) lines.push_back(request.substr(0, request.find("\r\n")));
     return lines;
   }
-  int m_show = 0;
 };
 
 namespace {
@@ -174,8 +163,7 @@ TEST_F(QuarkDDSDocumentTest, OutputRequestsFollowTheirFormat) {
     ASSERT_EQ(1, document.initialize(CXString(server(scripted).c_str()), &file));
     name = document.documentName().getUTF8String();
     EXPECT_EQ(".qcd", name.substr(name.size() - 4));
-    CInterfacePtr<IDataStream> out;
-    ASSERT_EQ(kcomSuccess, createMemoryStreamInstance(&out));
+    const CInterfacePtr<IDataStream> out = memoryStream();
     struct tRefused {
       unsigned page;
       unsigned format;

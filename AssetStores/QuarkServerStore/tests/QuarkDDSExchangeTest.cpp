@@ -13,44 +13,15 @@
 #include "IDataStream.h"
 #include "QuarkDDSExchange.h"
 #include "QuarkDDSQuery.h"
+#include "QuarkDDSServerTest.h"
 #include "ScriptedHTTPServer.h"
 #include "TestErrors.h"
 #include "URLTestSupport.h"
 #include "comsComponentsFactory.h"
 
-class QuarkDDSExchangeTest : public ::testing::Test {
+class QuarkDDSExchangeTest : public QuarkDDSServerTest {
  protected:
-  void SetUp() override {
-    m_show = uerSetShow(kuerShowNever);
-    uerResetError();
-  }
-  void TearDown() override {
-    uerResetError();
-    uerSetShow(m_show);
-  }
   static PtrReference<CURL> serverURL(const ScriptedHTTPServer& server) { return heldURL(server.base().c_str()); }
-  static CInterfacePtr<IDataStream> memoryStream(const std::string& bytes = "") {
-    CInterfacePtr<IDataStream> stream;
-    EXPECT_EQ(kcomSuccess, createMemoryStreamInstance(&stream));
-    if (!bytes.empty()) {
-      EXPECT_EQ(kcomSuccess, stream->write(bytes.data(), bytes.size()));
-    }
-    return stream;
-  }
-  static std::string contents(IDataStream* stream) {
-    u64 size = 0;
-    EXPECT_EQ(kcomSuccess, stream->getSize(&size));
-    std::string bytes(size, '\0');
-    EXPECT_EQ(kcomSuccess, stream->setPos(0));
-    if (size) {
-      EXPECT_EQ(kcomSuccess, stream->read(bytes.data(), size));
-    }
-    return bytes;
-  }
-  static std::string reply(const std::string& statusLine, const std::string& body) {
-    return statusLine + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  }
-  int m_show = 0;
 };
 
 namespace {
