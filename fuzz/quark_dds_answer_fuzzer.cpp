@@ -1,7 +1,8 @@
 // Arbitrary bytes as a QuarkXPress document server's answer: the header up
 // to its empty line parsed by the URL stack's header parser and checked for
 // the server's "Error #" convention, the body after it read as a server
-// information answer and as a project information answer, and the whole
+// information answer, a project information answer and both kinds of text
+// answer (whole and for one layout and page), and the whole
 // as a version text. Besides running clean, it checks that a status line
 // counts as a failure exactly when it holds "Error #", and that a server
 // information answer that gives no version leaves the version unchanged.
@@ -20,6 +21,7 @@
 #include "IPack.h"
 #include "QuarkDDSExchange.h"
 #include "QuarkDDSInformation.h"
+#include "QuarkDDSText.h"
 #include "QuarkDDSQuery.h"
 #include "ommMemory.h"
 #include "ummHandles.h"
@@ -46,6 +48,11 @@ void checkAnswerBody(const std::string& body) {
     if (!getVersionFromServerInfo(answer, &version)) check(version == 0xFFFFFFFF);
     CInterfacePtr<IPack> information;
     check(getInfoPackFromDOM(answer, &information) == (information ? 1 : 0));
+    for (unsigned selected : {0u, 1u, 2u}) {
+      CXString text;
+      if (!getTextFromDOM(answer, selected, selected, &text)) check(text.isEmpty());
+      if (!getTextFromDeconstructDOM(answer, selected, selected, &text)) check(text.isEmpty());
+    }
   }
   uerResetError();
 }
