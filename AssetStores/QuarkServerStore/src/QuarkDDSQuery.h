@@ -1,0 +1,28 @@
+// The query strings of document-server requests and the server's error
+// convention: a status line holding "Error #<number> - <text>" reports a
+// failure whatever its HTTP status code.
+
+#ifndef QUARK_SERVER_STORE_QUARK_DDS_QUERY_H
+#define QUARK_SERVER_STORE_QUARK_DDS_QUERY_H
+
+#include "CHTTPHeader.h"
+#include "CXString.h"
+#include "PtrReference.h"
+
+// The plug-in's error for a failure the document server reported.
+constexpr int kQuarkDDSServerError = 10021;
+
+// Every occurrence of `c` in `text` becomes "%" and its code in two
+// upper-case hexadecimal digits.
+void replaceHTMLChar(CXString* text, char c);
+// Appends one item, its spaces and tabs percent-encoded: "?" before the
+// first, "&" before later ones; an empty item changes nothing.
+void appendHTTPParameterCXString(const CXString& item, CXString* query);
+// The same for a C string; a null or empty item is skipped.
+void appendHTTPParameter(const char* item, CXString* query);
+// 1 when the answer reports no server error; otherwise records error 10021
+// with the server's number as native error and its text as parameter, and
+// returns 0.
+int setErrorFromHTTPHeader(PtrReference<CHTTPHeader> header);
+
+#endif  // QUARK_SERVER_STORE_QUARK_DDS_QUERY_H
