@@ -2,10 +2,11 @@
 // only up to the tag's declared end (or the end of the data, when the tag
 // claims more), so that a damaged tag cannot reach into the next one.
 //
-// The tags of fonts, texts, buttons, sprites, placements, labels, exports
-// and actions are skipped as unknown tags are: the dictionary and
-// timelines that they fill are not built yet. Shapes, morph shapes and
-// bitmaps are read, and freed again for want of a dictionary to keep them.
+// The tags of fonts, texts, buttons, sprites, placements, labels and
+// exports are skipped as unknown tags are: the dictionary and timelines
+// that they fill are not built yet. Shapes, morph shapes, bitmaps and frame
+// and init actions are read, and freed again for want of a dictionary or
+// timeline to keep them.
 
 #include "Movie.h"
 
@@ -13,6 +14,8 @@
 
 #include "JpegBitmap.h"
 #include "LosslessBitmap.h"
+#include "action/Action.h"
+#include "action/ActionReader.h"
 #include "ReaderValues.h"
 #include "ShapeTags.h"
 #include "player/MovieClip.h"
@@ -26,6 +29,7 @@ enum : int {
   kTagDefineBits = 6,
   kTagJpegTables = 8,
   kTagSetBackgroundColor = 9,
+  kTagDoAction = 12,
   kTagDefineBitsLossless = 20,
   kTagDefineBitsJpeg2 = 21,
   kTagDefineShape2 = 22,
@@ -33,6 +37,7 @@ enum : int {
   kTagDefineBitsJpeg3 = 35,
   kTagDefineBitsLossless2 = 36,
   kTagDefineMorphShape = 46,
+  kTagDoInitAction = 59,
 };
 
 // Inflates what follows the header into a logged block of the header's
@@ -57,6 +62,11 @@ bool inflateBody(_ddReader* reader, uint32_t fileLength) {
   return true;
 }
 
+// The rest of the tag as one action block.
+_ddAction* readTagAction(_ddReader* reader) {
+  return readAction(reader, static_cast<int64_t>(reader->bytes.left()));
+}
+
 // The handlers of the tags read here; every other tag is skipped.
 void readTag(_ddReader* reader, int code, _ddJpegTables* tables) {
   switch (code) {
@@ -70,6 +80,13 @@ void readTag(_ddReader* reader, int code, _ddJpegTables* tables) {
       break;
     case kTagDefineMorphShape:
       readDefineMorphShape(reader);
+      break;
+    case kTagDoAction:
+      dd_destroyAction(readTagAction(reader), reader->memoryIO);
+      break;
+    case kTagDoInitAction:
+      readUInt16(reader);  // the sprite the actions initialise
+      dd_destroyAction(readTagAction(reader), reader->memoryIO);
       break;
     case kTagSetBackgroundColor:
       reader->backgroundColor = readRGB(reader);
