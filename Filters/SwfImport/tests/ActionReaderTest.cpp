@@ -373,3 +373,24 @@ TEST_F(ActionReaderTest, FrameAndInitActionTagsAreReadWithTheMovie) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace action_bytes;
+
+TEST_F(ActionReaderTest, AReaderWithoutAnEngineSkipsFunctionBodies) {
+  data = join({defineFunction("f", {"a"}, join({push({integer(1)}), op(0x3E)})), op(0x26)});
+  const unsigned before = liveBlocks();
+  reader = dd_newBufferReader(data.data(), static_cast<int>(data.size()), nullptr, io);
+  _ddAction* action = readAction(reader, static_cast<int64_t>(data.size()));
+  ASSERT_NE(action, nullptr);
+  ASSERT_EQ(action->nOpcodes, 2);
+  EXPECT_EQ(describeOpcode(action->opcodes[0]), "c1 undefined");
+  EXPECT_EQ(describeOpcode(action->opcodes[1]), "26");
+  dd_destroyAction(action, io);
+  dd_destroyReader(reader);
+  reader = nullptr;
+  EXPECT_EQ(liveBlocks(), before);
+}
+
+}  // namespace
