@@ -372,12 +372,6 @@ TEST_F(ActionReaderTest, FrameAndInitActionTagsAreReadWithTheMovie) {
   EXPECT_EQ(liveBlocks(), before);
 }
 
-}  // namespace
-
-namespace {
-
-using namespace action_bytes;
-
 TEST_F(ActionReaderTest, AReaderWithoutAnEngineSkipsFunctionBodies) {
   data = join({defineFunction("f", {"a"}, join({push({integer(1)}), op(0x3E)})), op(0x26)});
   const unsigned before = liveBlocks();
@@ -391,6 +385,23 @@ TEST_F(ActionReaderTest, AReaderWithoutAnEngineSkipsFunctionBodies) {
   dd_destroyReader(reader);
   reader = nullptr;
   EXPECT_EQ(liveBlocks(), before);
+}
+
+TEST_F(ActionReaderTest, CountsOfTextsAreCutToTheBytesThatHoldThem) {
+  // Counts of 65535 over a few bytes: as many texts as there are bytes.
+  _ddAction* action = decode(Bytes{0x9B, 5, 0, 'f', 0, 0xFF, 0xFF, 'a', 0, 'b', 0});
+  ASSERT_NE(action, nullptr);
+  ASSERT_EQ(action->nOpcodes, 1);
+  _ddActionFunction* function = action->opcodes[0].value.data.functionValue;
+  EXPECT_EQ(function->nArgs, 4);
+  EXPECT_STREQ(function->paramNames[0], "a");
+  EXPECT_STREQ(function->paramNames[1], "b");
+  dd_destroyAction(action, io);
+
+  action = decode(join({record(0x88, {0xFF, 0xFF, 'p', 0}), push({constant(0), constant(1)})}));
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->nConstants, 2);
+  dd_destroyAction(action, io);
 }
 
 }  // namespace

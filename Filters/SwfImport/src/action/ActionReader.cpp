@@ -142,10 +142,18 @@ bool readPush(_ddReader* reader, _ddActionOpcodeList* list, uint64_t offset) {
   return true;
 }
 
+// A count of NUL-terminated texts, cut to what the bytes left can hold
+// (one byte at the least each), so that a damaged count cannot make the
+// reader allocate tens of thousands of texts from nothing.
+int countOfTexts(const _ddReader* reader, int count) {
+  const uint64_t left = reader->bytes.left();
+  return static_cast<uint64_t>(count) > left ? static_cast<int>(left) : count;
+}
+
 // The pool's strings go to the reader, which frees them with the movie.
 bool readConstantPool(_ddReader* reader, _ddActionOpcodeList* list) {
   _MemoryIO* io = reader->memoryIO;
-  const int count = readUInt16(reader);
+  const int count = countOfTexts(reader, readUInt16(reader));
   if (count == 0) return true;
   auto* strings = static_cast<char**>(io->loggedMalloc(static_cast<unsigned>(count) * sizeof(char*), io));
   if (strings == nullptr) return false;
@@ -225,7 +233,7 @@ bool readDefineFunction(_ddReader* reader, _ddActionOpcodeList* list, _ddActionR
     io->loggedFree(name, io);
     record->op = opPushValue;
   }
-  const int nParams = readUInt16(reader);
+  const int nParams = countOfTexts(reader, readUInt16(reader));
   bool ok = false;
   char** names = readParameterNames(reader, nParams, &ok);
   if (!ok) return false;
