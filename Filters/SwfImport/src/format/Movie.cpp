@@ -2,11 +2,10 @@
 // only up to the tag's declared end (or the end of the data, when the tag
 // claims more), so that a damaged tag cannot reach into the next one.
 //
-// The tags of fonts, texts, buttons, sprites, placements, labels and
-// exports are skipped as unknown tags are: the dictionary and timelines
-// that they fill are not built yet. Shapes, morph shapes, bitmaps and frame
-// and init actions are read, and freed again for want of a dictionary or
-// timeline to keep them.
+// The tags of fonts, texts, buttons, sprites, placements, labels, exports
+// and actions are skipped as unknown tags are: the dictionary and
+// timelines that they fill are not built yet. Shapes, morph shapes and
+// bitmaps are read, and freed again for want of a dictionary to keep them.
 
 #include "Movie.h"
 
@@ -62,7 +61,8 @@ bool inflateBody(_ddReader* reader, uint32_t fileLength) {
   return true;
 }
 
-// The rest of the tag as one action block.
+// The rest of the tag as one action block. Frame and init actions are
+// decoded, and freed again until there is a timeline to keep them.
 _ddAction* readTagAction(_ddReader* reader) {
   return readAction(reader, static_cast<int64_t>(reader->bytes.left()));
 }
