@@ -332,7 +332,7 @@ TEST_F(ActionReaderTest, FunctionsNestedPastTheLimitAreSkipped) {
   EXPECT_TRUE(reported("function definitions nested too deeply: 64"));
   dd_destroyReader(reader);
   reader = nullptr;
-  EXPECT_EQ(liveBlocks(), before - 0u);
+  EXPECT_EQ(liveBlocks(), before);
 }
 
 TEST_F(ActionReaderTest, RunningOutOfMemoryLosesNothing) {
