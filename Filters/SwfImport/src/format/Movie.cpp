@@ -12,6 +12,8 @@
 
 #include "JpegBitmap.h"
 #include "LosslessBitmap.h"
+#include "action/Action.h"
+#include "action/ActionReader.h"
 #include "ReaderValues.h"
 #include "ShapeTags.h"
 #include "movie/Character.h"
@@ -26,6 +28,7 @@ enum : int {
   kTagDefineBits = 6,
   kTagJpegTables = 8,
   kTagSetBackgroundColor = 9,
+  kTagDoAction = 12,
   kTagDefineBitsLossless = 20,
   kTagDefineBitsJpeg2 = 21,
   kTagDefineShape2 = 22,
@@ -33,6 +36,7 @@ enum : int {
   kTagDefineBitsJpeg3 = 35,
   kTagDefineBitsLossless2 = 36,
   kTagDefineMorphShape = 46,
+  kTagDoInitAction = 59,
 };
 
 // Inflates what follows the header into a logged block of the header's
@@ -57,6 +61,12 @@ bool inflateBody(_ddReader* reader, uint32_t fileLength) {
   return true;
 }
 
+// The rest of the tag as one action block. Frame and init actions are
+// decoded, and freed again until there is a timeline to keep them.
+_ddAction* readTagAction(_ddReader* reader) {
+  return readAction(reader, static_cast<int64_t>(reader->bytes.left()));
+}
+
 // The handlers of the tags read here; every other tag is skipped.
 void readTag(_ddReader* reader, int code, _ddJpegTables* tables) {
   switch (code) {
@@ -70,6 +80,13 @@ void readTag(_ddReader* reader, int code, _ddJpegTables* tables) {
       break;
     case kTagDefineMorphShape:
       readDefineMorphShape(reader);
+      break;
+    case kTagDoAction:
+      dd_destroyAction(readTagAction(reader), reader->memoryIO);
+      break;
+    case kTagDoInitAction:
+      readUInt16(reader);  // the sprite the actions initialise
+      dd_destroyAction(readTagAction(reader), reader->memoryIO);
       break;
     case kTagSetBackgroundColor:
       reader->backgroundColor = readRGB(reader);
