@@ -3,8 +3,9 @@
 // claims more), so that a damaged tag cannot reach into the next one.
 //
 // Shapes, morph shapes and bitmaps are read into the root clip's
-// dictionary. The tags of fonts, texts, buttons, sprites, placements,
-// labels, exports and actions are still skipped as unknown tags are.
+// dictionary; frame and init actions are decoded and let go until the
+// player runs them. The tags of fonts, texts, buttons, sprites,
+// placements, labels and exports are still skipped as unknown tags are.
 
 #include "Movie.h"
 
