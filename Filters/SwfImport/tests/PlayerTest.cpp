@@ -229,6 +229,38 @@ TEST_F(PlayerTest, AChainOfBlocksRunsEachBlockOnce) {
   EXPECT_EQ(traced, "12");
 }
 
+TEST_F(PlayerTest, InputRunsItsListenersWhetherOrNotAButtonIsUnderThePointer) {
+  ASSERT_NE(load({}, {}), nullptr);
+  ASSERT_EQ(ddPlayer_readMovie(player_), 0);
+  std::string traced;
+  dd_setActionTraceFunction(player_, [](const char* text, void* data) { *static_cast<std::string*>(data) += text; },
+                            &traced);
+  _ddActionObject* clip = player_->globalObject;
+  ddPlayer_registerMouseMoveListener(player_, clip, traceAction("m"));
+  ddPlayer_registerMouseDownListener(player_, clip, traceAction("d"));
+  ddPlayer_registerMouseUpListener(player_, clip, traceAction("u"));
+  ddPlayer_registerKeyDownListener(player_, clip, traceAction("k"));
+  ddPlayer_registerKeyUpListener(player_, clip, traceAction("K"));
+  ddPlayer_doMouseUp(player_, 1, 1);
+  EXPECT_EQ(traced, "u") << "a release without an active button";
+  ddPlayer_doMouseDown(player_);
+  EXPECT_FALSE(ddPlayer_doMouseMove(player_, 30, 40)) << "no button anywhere";
+  EXPECT_EQ(player_->mouseX, 30 * 1024);
+  EXPECT_EQ(player_->mouseY, 40 * 1024);
+  ddPlayer_doKeyDown(player_, 0x1234);
+  EXPECT_EQ(player_->keyCode, 0x1234);
+  ddPlayer_doKeyUp(player_, 65);
+  EXPECT_EQ(player_->keyCode, 65);
+  EXPECT_EQ(traced, "udmkK");
+  ddPlayer_removeClipEventHandlers(player_, clip);
+  traced.clear();
+  ddPlayer_doMouseMove(player_, 0, 0);
+  ddPlayer_doMouseUp(player_, 0, 0);
+  ddPlayer_doKeyDown(player_, 1);
+  EXPECT_EQ(traced, "");
+  EXPECT_EQ(player_->activeButton, nullptr);
+}
+
 TEST_F(PlayerTest, OnlyClipsJoinTheActiveAndUnloadLists) {
   ASSERT_NE(load({}, {}), nullptr);
   ASSERT_EQ(ddPlayer_readMovie(player_), 0);

@@ -11,6 +11,7 @@
 #include "action/ActionContext.h"
 #include "action/ActionEngine.h"
 #include "action/ActionObject.h"
+#include "display/DrawButton.h"
 #include "display/DrawClip.h"
 #include "format/Movie.h"
 #include "format/Reader.h"
@@ -331,6 +332,79 @@ void ddPlayer_removeClipEventHandlers(_ddPlayer* player, _ddActionObject* clip) 
   for (_ddEventHandler** list : {&set.mouseMoveHandlers, &set.mouseDownHandlers, &set.mouseUpHandlers,
                                  &set.keyDownHandlers, &set.keyUpHandlers, &set.enterFrameHandlers})
     ddEventHandler_removeHandler(list, clip, player->memoryIO);
+}
+
+namespace {
+
+_ddDrawButton* buttonAt(_ddPlayer* player, int x, int y) {
+  player->mouseX = x * 1024;
+  player->mouseY = y * 1024;
+  return player->root != nullptr ? ddDrawClip_findButton(player->root, player->mouseX, player->mouseY) : nullptr;
+}
+
+// With the mouse up the button under the pointer becomes the active one.
+void trackButtonUp(_ddPlayer* player, _ddDrawButton* found) {
+  if (found != player->activeButton && player->activeButton != nullptr && player->overButton) {
+    ddDrawButton_overUpToOutUp(player, player->activeButton);
+    player->overButton = false;
+  }
+  player->activeButton = found;
+  if (found != nullptr && !player->overButton) {
+    ddDrawButton_outUpToOverUp(player, found);
+    player->overButton = true;
+  }
+}
+
+}  // namespace
+
+// Dragging needs the clip's displacement, which the clip drawables do not
+// offer yet: a move only tracks the buttons and runs the listeners.
+bool ddPlayer_doMouseMove(_ddPlayer* player, int x, int y) {
+  _ddDrawButton* found = buttonAt(player, x, y);
+  if (player->mouseDown && player->activeButton != nullptr) {
+    if (found == player->activeButton && !player->overButton) {
+      ddDrawButton_outDownToOverDown(player, player->activeButton);
+      player->overButton = true;
+    } else if (found != player->activeButton && player->overButton) {
+      ddDrawButton_overDownToOutDown(player, player->activeButton);
+      player->overButton = false;
+    }
+  } else if (!player->mouseDown) {
+    trackButtonUp(player, found);
+  }
+  ddEventHandler_doActions(player, player->eventHandlers.mouseMoveHandlers);
+  return found != nullptr;
+}
+
+void ddPlayer_doMouseDown(_ddPlayer* player) {
+  player->mouseDown = true;
+  if (player->activeButton != nullptr) ddDrawButton_overUpToOverDown(player, player->activeButton);
+  ddEventHandler_doActions(player, player->eventHandlers.mouseDownHandlers);
+}
+
+void ddPlayer_doMouseUp(_ddPlayer* player, int x, int y) {
+  player->mouseDown = false;
+  if (player->activeButton != nullptr) {
+    if (player->overButton) {
+      ddDrawButton_overDownToOverUp(player, player->activeButton);
+    } else {
+      ddDrawButton_outDownToOutUp(player, player->activeButton);
+      _ddDrawButton* found = buttonAt(player, x, y);
+      if (found != nullptr && found != player->activeButton) {
+        ddDrawButton_outUpToOverUp(player, found);
+        player->overButton = true;
+      }
+      player->activeButton = found;
+    }
+  }
+  ddEventHandler_doActions(player, player->eventHandlers.mouseUpHandlers);
+}
+
+void ddPlayer_removeActiveButton(_ddPlayer* player, _ddDrawButton* button) {
+  if (player->activeButton == button) {
+    player->activeButton = nullptr;
+    player->overButton = false;
+  }
 }
 
 void ddPlayer_doKeyDown(_ddPlayer* player, uint16_t code) {

@@ -13,6 +13,7 @@
 
 struct _ddAction;
 struct _ddActionClasses;
+struct _ddDrawButton;
 struct _ddDrawClip;
 struct _ddDrawable;
 struct _ddImage;
@@ -67,6 +68,10 @@ struct _ddPlayer {
   float frameRate;
   uint32_t backgroundColor;  // 0xRRGGBBAA
   uint16_t keyCode;
+  int32_t mouseX, mouseY;  // 1/1024 pixel
+  _ddDrawButton* activeButton;
+  bool mouseDown;
+  bool overButton;  // the pointer is over the active button
   _ddPlayerList activeClips;
   // Pairs of entries: the action, then the object it runs for.
   _ddPlayerList frameActions;
@@ -120,6 +125,13 @@ void ddPlayer_registerKeyDownListener(_ddPlayer* player, _ddActionObject* clip, 
 void ddPlayer_registerKeyUpListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action);
 void ddPlayer_registerEnterFrameListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action);
 void ddPlayer_removeClipEventHandlers(_ddPlayer* player, _ddActionObject* clip);
+// Pointer input in pixels: the buttons' state changes, then the listeners.
+// The move answers whether the pointer is over a button.
+bool ddPlayer_doMouseMove(_ddPlayer* player, int x, int y);
+void ddPlayer_doMouseDown(_ddPlayer* player);
+void ddPlayer_doMouseUp(_ddPlayer* player, int x, int y);
+// Forgets the active button when it is button.
+void ddPlayer_removeActiveButton(_ddPlayer* player, _ddDrawButton* button);
 // Store the key code and run the key listeners.
 void ddPlayer_doKeyDown(_ddPlayer* player, uint16_t code);
 void ddPlayer_doKeyUp(_ddPlayer* player, uint16_t code);
