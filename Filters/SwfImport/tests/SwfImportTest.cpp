@@ -152,6 +152,14 @@ TEST_F(SwfImportTest, PreviewsTakeTheMoviesOwnSizeUnlessSettingsFixIt) {
   EXPECT_EQ(sizeOf(preview), (Size{80, 58})) << "40 / (55 / 80) = 58.2";
 }
 
+TEST_F(SwfImportTest, SettingsThatAreNoPackFallBackToTheDefaults) {
+  unsigned char garbage[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(options.setOptionBinaryValue(kSettingsOption, garbage, sizeof garbage), kcomSuccess);
+  CInterfacePtr<IPixmap> preview;
+  ASSERT_EQ(previewOf(movie(30, 20), preview), kcomSuccess);
+  EXPECT_EQ(sizeOf(preview), (Size{30, 20}));
+}
+
 TEST_F(SwfImportTest, PreviewsRefuseOtherKindsFormatsAndNonMovies) {
   CInterfacePtr<IPixmap> preview;
   constexpr _GUID kOtherKind = {0x12345678, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
