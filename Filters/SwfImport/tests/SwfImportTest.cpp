@@ -11,6 +11,8 @@
 #include "CPackOwner.h"
 #include "FieldIdentifiers.h"
 #include "FilterPlugInTest.h"
+#include "HandedOutText.h"
+#include "IFieldSupport.h"
 #include "IPixmap.h"
 #include "RecordingAssetInformation.h"
 #include "StoredOptionPack.h"
@@ -82,6 +84,26 @@ class SwfImportTest : public FilterPlugInTest {
  private:
   unsigned files_ = 0;
 };
+
+TEST_F(SwfImportTest, DeclaresOneFormatWithPriorityOneAndItsFourFields) {
+  unsigned count = 0;
+  ASSERT_EQ(kcomSuccess, filter->countSupportedFormats(&count));
+  ASSERT_EQ(1u, count);
+  EXPECT_EQ("swf", handedOut([&](unsigned short** text) { return filter->getIndDefaultExtension(0, text); }));
+  CInterfacePtr<IFilter2> priorities;
+  CInterfacePtr<IFilter4> identifiers;
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFilter2, reinterpret_cast<void**>(&priorities)));
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFilter4, reinterpret_cast<void**>(&identifiers)));
+  EXPECT_EQ("application/x-shockwave-flash",
+            handedOut([&](unsigned short** text) { return identifiers->getIndSupportedFormatIdentifier(0, text); }));
+  int priority = 0;
+  ASSERT_EQ(kcomSuccess, priorities->getIndSupportedFormatPriority(0, &priority));
+  EXPECT_EQ(1, priority);
+  CInterfacePtr<IFieldSupport> fields;
+  ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_IFieldSupport, reinterpret_cast<void**>(&fields)));
+  ASSERT_EQ(kcomSuccess, fields->countFields(&count));
+  EXPECT_EQ(4u, count);
+}
 
 TEST_F(SwfImportTest, OnlyTheTwoSignaturesAreMovies) {
   struct Case {
