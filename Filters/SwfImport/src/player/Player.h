@@ -1,14 +1,37 @@
-// The SWF player record, as far as the script engine reaches into it: the
-// memory list, the engine's register file, trace function, global and Key
-// objects, classes and event-handler lists. The movie, display tree, image
-// and input state join this record with the player itself.
+// The SWF player: it owns the memory list, the reader and the movie, the
+// root drawable, the dirty rectangles and the frame-action queue, and steps
+// the movie frame by frame into an image it is given.
 #pragma once
+
+#include <cstdio>
 
 #include "action/ActionValue.h"
 #include "action/EventHandler.h"
+#include "player/MemoryIO.h"
+#include "render/Matrix.h"
+#include "render/Rect.h"
 
 struct _ddAction;
 struct _ddActionClasses;
+struct _ddDrawButton;
+struct _ddDrawClip;
+struct _ddDrawable;
+struct _ddImage;
+struct _ddMovieClip;
+struct _ddReader;
+struct _ddUpdateList;
+
+// A singly linked list whose entries stay, with a cleared item, until the
+// list is cleaned.
+struct _ddPlayerListEntry {
+  _ddPlayerListEntry* next;
+  void* item;
+};
+
+struct _ddPlayerList {
+  _ddPlayerListEntry* head;
+  _ddPlayerListEntry* tail;
+};
 
 using ddActionTraceFunc = void (*)(const char* text, void* data);
 
@@ -33,7 +56,92 @@ struct _ddPlayer {
   // 2048 mask bytes and 2048 scanline words.
   uint8_t* maskBuffer;
   uint32_t* scanlineBuffer;
+
+  _ddReader* reader;     // owns the root movie clip
+  _ddMovieClip* movie;   // the root movie clip
+  _ddDrawClip* root;     // the root drawable
+  _ddRect screenRect;    // the image in 1/1024 pixel
+  _ddMatrix rootMatrix;  // scales the movie into the image
+  _ddUpdateList* updateList;
+  _ddImage* image;  // not owned
+  int imageWidth, imageHeight;
+  float frameRate;
+  uint32_t backgroundColor;  // 0xRRGGBBAA
+  uint16_t keyCode;
+  int32_t mouseX, mouseY;  // 1/1024 pixel
+  _ddDrawButton* activeButton;
+  bool mouseDown;
+  bool overButton;  // the pointer is over the active button
+  _ddPlayerList activeClips;
+  // Pairs of entries: the action, then the object it runs for.
+  _ddPlayerList frameActions;
+  _ddPlayerList unloadClips;
 };
+
+using ddPlayerReadFunc = int (*)(void* handle, void* buffer, int n);
+using ddPlayerSetOffsetFunc = void (*)(void* handle, int offset);
+using ddPlayerIsEOFFunc = int (*)(void* handle);
+
+// Each answers null when the memory list, the player or its reader cannot
+// be made. The image may be null; it is not owned.
+_ddPlayer* dd_newPlayer_ExternalIO(void* handle, int length, _ddImage* image, ddMallocFunc mallocFunc,
+                                   ddReallocFunc reallocFunc, ddFreeFunc freeFunc, ddPlayerReadFunc read,
+                                   ddPlayerSetOffsetFunc setOffset, ddPlayerIsEOFFunc isEOF,
+                                   ddMessageFunc errorFunc, ddMessageFunc warningFunc);
+// The length bytes at buffer must outlive the player.
+_ddPlayer* dd_newPlayer_Buffer(const unsigned char* buffer, int length, _ddImage* image, ddMallocFunc mallocFunc,
+                               ddReallocFunc reallocFunc, ddFreeFunc freeFunc, ddMessageFunc errorFunc,
+                               ddMessageFunc warningFunc);
+_ddPlayer* dd_newPlayer_file(FILE* file, _ddImage* image, ddMallocFunc mallocFunc, ddReallocFunc reallocFunc,
+                             ddFreeFunc freeFunc, ddMessageFunc errorFunc, ddMessageFunc warningFunc);
+// Everything still held goes with the memory list. Null: nothing.
+void dd_destroyPlayer(_ddPlayer* player);
+
+// Answers 0, or -1 when the movie cannot be read (the player can then only
+// be destroyed).
+int ddPlayer_readMovie(_ddPlayer* player);
+// Pixels; 0, or -1 without a movie or outputs.
+int ddPlayer_getMovieDimensions(const _ddPlayer* player, double* width, double* height);
+// Scales the movie into image and draws the whole of it.
+void ddPlayer_setImage(_ddPlayer* player, _ddImage* image);
+float ddPlayer_getFrameRate(const _ddPlayer* player);
+uint32_t ddPlayer_getBackgroundColor(const _ddPlayer* player);
+_ddUpdateList* ddPlayer_getUpdateList(const _ddPlayer* player);
+
+// One frame: playheads, clip events, frame actions, then the repaint.
+void ddPlayer_step(_ddPlayer* player);
+// Repaints what changed; either output may be null.
+void ddPlayer_updateDisplay(_ddPlayer* player, _ddRect** rects, int* count);
+
+// Clips only (with a warning otherwise).
+void ddPlayer_addActiveClip(_ddPlayer* player, _ddDrawable* drawable);
+void ddPlayer_addUnloadClip(_ddPlayer* player, _ddDrawable* drawable);
+void ddPlayer_removeActiveClip(_ddPlayer* player, _ddDrawable* drawable);
+
+void ddPlayer_registerMouseMoveListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action);
+void ddPlayer_registerMouseDownListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action);
+void ddPlayer_registerMouseUpListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action);
+void ddPlayer_registerKeyDownListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action);
+void ddPlayer_registerKeyUpListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action);
+void ddPlayer_registerEnterFrameListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action);
+void ddPlayer_removeClipEventHandlers(_ddPlayer* player, _ddActionObject* clip);
+// Pointer input in pixels: the buttons' state changes, then the listeners.
+// The move answers whether the pointer is over a button.
+bool ddPlayer_doMouseMove(_ddPlayer* player, int x, int y);
+void ddPlayer_doMouseDown(_ddPlayer* player);
+void ddPlayer_doMouseUp(_ddPlayer* player, int x, int y);
+// Forgets the active button when it is button.
+void ddPlayer_removeActiveButton(_ddPlayer* player, _ddDrawButton* button);
+// Store the key code and run the key listeners.
+void ddPlayer_doKeyDown(_ddPlayer* player, uint16_t code);
+void ddPlayer_doKeyUp(_ddPlayer* player, uint16_t code);
+
+// Appends item; false when memory runs out.
+bool ddPlayer_addItemToList(_ddPlayer* player, _ddPlayerList* list, void* item);
+// Clears the item of the first entry holding it.
+void ddPlayer_removeItemFromList(_ddPlayerList* list, const void* item);
+// Frees the entries whose item is cleared.
+void ddPlayer_cleanList(_ddPlayer* player, _ddPlayerList* list);
 
 // The script object of the root clip, or null.
 _ddActionObject* ddPlayer_getRootClip(_ddPlayer* player);
