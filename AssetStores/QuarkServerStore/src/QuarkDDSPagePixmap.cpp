@@ -15,7 +15,8 @@ constexpr int kNoSuchPage = 8000;
 
 }  // namespace
 
-CQuarkDDSPagePixmap::CQuarkDDSPagePixmap(CQuarkDDSDocument* document) : m_document(document) {
+CQuarkDDSPagePixmap::CQuarkDDSPagePixmap(CQuarkDDSDocument* document, unsigned layout)
+    : m_document(document), m_layout(layout) {
   m_document->ExternalAddRef();
 }
 
@@ -30,9 +31,9 @@ void CQuarkDDSPagePixmap::OnFinalRelease() {
   CPagePicturePixmap::OnFinalRelease();
 }
 
-int CQuarkDDSPagePixmap::createPixmap(CQuarkDDSDocument* document, unsigned index, IPixmap** out) {
+int CQuarkDDSPagePixmap::createPixmap(CQuarkDDSDocument* document, unsigned layout, unsigned index, IPixmap** out) {
   *out = nullptr;
-  CQuarkDDSPagePixmap* const made = new (std::nothrow) CQuarkDDSPagePixmap(document);
+  CQuarkDDSPagePixmap* const made = new (std::nothrow) CQuarkDDSPagePixmap(document, layout);
   if (!made) return uerNoError(kOutOfMemory);
   const bool done = made->setPage(index) == kcomSuccess &&
                     made->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(out)) == kcomSuccess;
@@ -41,16 +42,26 @@ int CQuarkDDSPagePixmap::createPixmap(CQuarkDDSDocument* document, unsigned inde
 }
 
 tResultCode CQuarkDDSPagePixmap::getPageCount(unsigned* count) {
-  return count && m_document->getPageCount(count) ? kcomSuccess : kcomFailure;
+  if (!count) return kcomFailure;
+  const int known = m_layout ? m_document->getNumPages(m_layout, count) : m_document->getPageCount(count);
+  return known ? kcomSuccess : kcomFailure;
 }
 
 tResultCode CQuarkDDSPagePixmap::getMaxSizes(unsigned*, unsigned*) { return kcomFailure; }
 
-int CQuarkDDSPagePixmap::pictureOfPage(unsigned index, IPixmap** out) {
-  unsigned count = 0, layout = 0, page = 0;
-  if (!m_document->getPageCount(&count)) return 0;
+int CQuarkDDSPagePixmap::locate(unsigned index, unsigned* layout, unsigned* page) {
+  unsigned count = 0;
+  if (getPageCount(&count) != kcomSuccess) return 0;
   if (index >= count) return uerNoError(kNoSuchPage);
-  if (!m_document->getLayoutPageFromPageIndex(index + 1, &layout, &page)) return 0;
+  if (!m_layout) return m_document->getLayoutPageFromPageIndex(index + 1, layout, page);
+  *layout = m_layout;
+  *page = index + 1;
+  return 1;
+}
+
+int CQuarkDDSPagePixmap::pictureOfPage(unsigned index, IPixmap** out) {
+  unsigned layout = 0, page = 0;
+  if (!locate(index, &layout, &page)) return 0;
   m_picture = nullptr;
   return m_document->getPagePixmap(layout, page, 0, 0, out);
 }

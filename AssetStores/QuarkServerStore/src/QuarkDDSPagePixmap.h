@@ -1,6 +1,6 @@
-// CQuarkDDSPagePixmap: the pages of a project on a document server as one
-// multi-page picture (CPagePicturePixmap.h), numbered from 0 over all
-// layouts. Each page is fetched at full size when it is selected; only
+// CQuarkDDSPagePixmap: the pages of a project on a document server, or of
+// one of its layouts, as one multi-page picture (CPagePicturePixmap.h),
+// numbered from 0 over all layouts or within the layout. Each page is fetched at full size when it is selected; only
 // the current one is held. The pixmap keeps a reference to its document,
 // so the project stays on the server until the pixmap goes.
 //
@@ -16,10 +16,11 @@ class CQuarkDDSDocument;
 
 class CQuarkDDSPagePixmap : public CPagePicturePixmap {
  public:
-  // A pixmap over `document` showing page `index`, handed out with one
-  // reference: 1, or 0 (error 8000 for a page past the last, error 1000
-  // when memory runs out, none when the server gives no picture).
-  static int createPixmap(CQuarkDDSDocument* document, unsigned index, IPixmap** out);
+  // A pixmap over the pages of `layout` (from 1; 0 for all layouts) of
+  // `document`, showing page `index`, handed out with one reference: 1, or
+  // 0 (error 8000 for a page past the last, error 1000 when memory runs
+  // out, none when the server gives no picture).
+  static int createPixmap(CQuarkDDSDocument* document, unsigned layout, unsigned index, IPixmap** out);
 
   void OnFinalRelease() override;
   tResultCode getPageCount(unsigned* count) override;
@@ -27,7 +28,7 @@ class CQuarkDDSPagePixmap : public CPagePicturePixmap {
   tResultCode getMaxSizes(unsigned* width, unsigned* height) override;
 
  private:
-  explicit CQuarkDDSPagePixmap(CQuarkDDSDocument* document);
+  CQuarkDDSPagePixmap(CQuarkDDSDocument* document, unsigned layout);
   ~CQuarkDDSPagePixmap() override;
 
   bool hasPages() const override { return true; }
@@ -36,7 +37,12 @@ class CQuarkDDSPagePixmap : public CPagePicturePixmap {
   // the pixmap without one (the current page stays what it was).
   int pictureOfPage(unsigned index, IPixmap** out) override;
 
+  // The layout and page of page `index`: 1, or 0 (error 8000 past the
+  // last page).
+  int locate(unsigned index, unsigned* layout, unsigned* page);
+
   CQuarkDDSDocument* m_document;  // one reference, released with the pixmap
+  const unsigned m_layout;        // 0: all layouts
 };
 
 #endif  // QUARK_SERVER_STORE_QUARK_DDS_PAGE_PIXMAP_H

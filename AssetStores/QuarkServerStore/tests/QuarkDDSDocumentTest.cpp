@@ -289,19 +289,19 @@ TEST_F(QuarkDDSDocumentTest, PagePicturesArePNGOrElseJPEGAndFailSilently) {
             std::vector<std::string>(lines.begin() + 2, lines.end() - 1));
 }
 
-TEST_F(QuarkDDSDocumentTest, ThePagePixmapTurnsThroughThePagesOfAllLayouts) {
+TEST_F(QuarkDDSDocumentTest, PagePixmapsTurnThroughAllLayoutsOrOne) {
   CProjectFile file(false);
   ScriptedHTTPServer scripted({serverInfo("7.2"), ScriptedHTTPServer::kEmptyOK,
                                "HTTP/1.0 500 Error #4 - not a document\r\nContent-Length: 0\r\n\r\n", ok(kTwoLayouts),
                                ok(encodedPNG(3, 3)), kNoPicture, kNoPicture, ok(encodedPNG(6, 2)),
-                               ScriptedHTTPServer::kEmptyOK});
+                               ok(encodedPNG(1, 1)), ScriptedHTTPServer::kEmptyOK});
   CQuarkDDSDocument* const document = new CQuarkDDSDocument;
   ASSERT_EQ(1, document->initialize(CXString(server(scripted).c_str()), &file));
   const std::string name = document->documentName().getUTF8String();
   CInterfacePtr<IPixmap> pixmap;
-  EXPECT_EQ(0, CQuarkDDSPagePixmap::createPixmap(document, 5, &pixmap));
+  EXPECT_EQ(0, CQuarkDDSPagePixmap::createPixmap(document, 0, 5, &pixmap));
   EXPECT_EQ(8000u, takeError()) << "five pages: index 5 is past the last";
-  ASSERT_EQ(1, CQuarkDDSPagePixmap::createPixmap(document, 0, &pixmap));
+  ASSERT_EQ(1, CQuarkDDSPagePixmap::createPixmap(document, 0, 0, &pixmap));
   document->ExternalRelease();  // the pixmap keeps the project on the server
   EXPECT_EQ((std::vector<unsigned>{3, 3}), sizeOf(pixmap));
   CInterfacePtr<IMultiPage> pages;
@@ -322,12 +322,23 @@ TEST_F(QuarkDDSDocumentTest, ThePagePixmapTurnsThroughThePagesOfAllLayouts) {
   EXPECT_EQ(8000u, takeError()) << "no picture after a failed fetch";
   EXPECT_EQ(kcomSuccess, pages->setPage(4));
   EXPECT_EQ((std::vector<unsigned>{6, 2}), sizeOf(pixmap));
+  CInterfacePtr<IPixmap> layout;
+  EXPECT_EQ(0, CQuarkDDSPagePixmap::createPixmap(document, 2, 2, &layout));
+  EXPECT_EQ(8000u, takeError()) << "the second layout has two pages";
+  ASSERT_EQ(1, CQuarkDDSPagePixmap::createPixmap(document, 2, 1, &layout));
+  CInterfacePtr<IMultiPage> layoutPages;
+  ASSERT_EQ(kcomSuccess, layout->QueryInterface(IID_IMultiPage, reinterpret_cast<void**>(&layoutPages)));
+  EXPECT_EQ(kcomSuccess, layoutPages->getPageCount(&count));
+  EXPECT_EQ(2u, count);
+  layoutPages = nullptr;
+  layout = nullptr;
   pages = nullptr;
   pixmap = nullptr;
   const std::vector<std::string> lines = requestLines(scripted);
   EXPECT_EQ((std::vector<std::string>{"GET /png/" + name + "?layout=1&page=1&scale=1 HTTP/1.0",
                                       "GET /png/" + name + "?layout=2&page=1&scale=1 HTTP/1.0",
                                       "GET /jpeg/" + name + "?layout=2&page=1&scale=1 HTTP/1.0",
+                                      "GET /png/" + name + "?layout=2&page=2&scale=1 HTTP/1.0",
                                       "GET /png/" + name + "?layout=2&page=2&scale=1 HTTP/1.0",
                                       "POST /delete/" + name + " HTTP/1.1"}),
             std::vector<std::string>(lines.begin() + 4, lines.end()));
