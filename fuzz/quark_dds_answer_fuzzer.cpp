@@ -10,7 +10,8 @@
 // and that a decoded page picture answers for its size.
 //
 // The readers are compiled in (QuarkServerStoreUnits); documents are built
-// by the stand-in DOM of the base library's tests (XML_FUZZER_DOM_MODULE).
+// by the stand-in DOM of the base library's tests (XML_FUZZER_DOM_MODULE),
+// memory streams and pixmaps by the built components module.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +29,11 @@
 #include "QuarkDDSInformation.h"
 #include "QuarkDDSText.h"
 #include "QuarkDDSQuery.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "ommMemory.h"
+#include "osFileSpec.h"
 #include "ummHandles.h"
 #include "xmlRead.h"
 
@@ -80,7 +84,12 @@ void checkPagePicture(const std::string& body) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = startFrameworkWithFuzzDOM();
+  static const bool started = [] {
+    startFrameworkWithFuzzDOM();
+    const osFileSpec components(QUARK_DDS_FUZZER_COMPONENTS_MODULE);
+    check(comregRegisterModule(&components) == 1);
+    return true;
+  }();
   (void)started;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t end = bytes.find("\r\n\r\n");
