@@ -33,6 +33,7 @@ void CQuarkDDSPagePixmap::OnFinalRelease() {
 
 int CQuarkDDSPagePixmap::createPixmap(CQuarkDDSDocument* document, unsigned layout, unsigned index, IPixmap** out) {
   *out = nullptr;
+  if (!document) return 0;
   CQuarkDDSPagePixmap* const made = new (std::nothrow) CQuarkDDSPagePixmap(document, layout);
   if (!made) return uerNoError(kOutOfMemory);
   const bool done = made->setPage(index) == kcomSuccess &&

@@ -19,7 +19,7 @@ class CQuarkDDSPagePixmap : public CPagePicturePixmap {
   // A pixmap over the pages of `layout` (from 1; 0 for all layouts) of
   // `document`, showing page `index`, handed out with one reference: 1, or
   // 0 (error 8000 for a page past the last, error 1000 when memory runs
-  // out, none when the server gives no picture).
+  // out, none when the server gives no picture or there is no document).
   static int createPixmap(CQuarkDDSDocument* document, unsigned layout, unsigned index, IPixmap** out);
 
   void OnFinalRelease() override;
