@@ -2,13 +2,16 @@
 // to its empty line parsed by the URL stack's header parser and checked for
 // the server's "Error #" convention, the body after it read as a server
 // information answer, a project information answer and both kinds of text
-// answer (whole and for one layout and page), and the whole
+// answer (whole and for one layout and page) and as a page picture (PNG
+// or JPEG, at full size and reduced), and the whole
 // as a version text. Besides running clean, it checks that a status line
 // counts as a failure exactly when it holds "Error #", and that a server
-// information answer that gives no version leaves the version unchanged.
+// information answer that gives no version leaves the version unchanged,
+// and that a decoded page picture answers for its size.
 //
 // The readers are compiled in (QuarkServerStoreUnits); documents are built
-// by the stand-in DOM of the base library's tests (XML_FUZZER_DOM_MODULE).
+// by the stand-in DOM of the base library's tests (XML_FUZZER_DOM_MODULE),
+// memory streams and pixmaps by the built components module.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +21,19 @@
 #include "CHTTPParser.h"
 #include "CInterfacePtr.h"
 #include "FuzzDOMSupport.h"
+#include "IDataStream.h"
 #include "IPack.h"
+#include "IPixmap.h"
+#include "QuarkDDSDocument.h"
 #include "QuarkDDSExchange.h"
 #include "QuarkDDSInformation.h"
 #include "QuarkDDSText.h"
 #include "QuarkDDSQuery.h"
+#include "TestPaths.h"
+#include "comRegistry.h"
+#include "comsComponentsFactory.h"
 #include "ommMemory.h"
+#include "osFileSpec.h"
 #include "ummHandles.h"
 #include "xmlRead.h"
 
@@ -57,15 +67,37 @@ void checkAnswerBody(const std::string& body) {
   uerResetError();
 }
 
+void checkPagePicture(const std::string& body) {
+  CInterfacePtr<IDataStream> stream;
+  check(createMemoryStreamInstance(&stream) == kcomSuccess);
+  check(body.empty() || stream->write(body.data(), body.size()) == kcomSuccess);
+  for (unsigned maximum : {0u, 8u}) {
+    CInterfacePtr<IPixmap> picture;
+    if (CQuarkDDSDocument::getPixmapFromDataStream(stream, maximum, maximum, &picture)) {
+      unsigned bits = 0, width = 0, height = 0;
+      check(picture && picture->getInfo(&bits, &width, &height) == kcomSuccess);
+    }
+  }
+  uerResetError();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool started = startFrameworkWithFuzzDOM();
+  static const bool started = [] {
+    startFrameworkWithFuzzDOM();
+    const osFileSpec components(QUARK_DDS_FUZZER_COMPONENTS_MODULE);
+    check(comregRegisterModule(&components) == 1);
+    return true;
+  }();
   (void)started;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const std::size_t end = bytes.find("\r\n\r\n");
   checkHeader(end == std::string::npos ? bytes : bytes.substr(0, end + 4));
-  if (end != std::string::npos) checkAnswerBody(bytes.substr(end + 4));
+  if (end != std::string::npos) {
+    checkAnswerBody(bytes.substr(end + 4));
+    checkPagePicture(bytes.substr(end + 4));
+  }
   CXString text;
   text.setChars(bytes.c_str());
   const u32 version = parseQuarkDDSVersion(text);

@@ -6,11 +6,13 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 #include "COrvanCOM.h"
 #include "FourCharCode.h"
 #include "IAssetAccess.h"
 #include "IDOMDocument.h"
+#include "CPNGPixmap.h"
 #include "IDataStream.h"
 #include "QXPUtils.h"
 #include "QuarkDDSExchange.h"
@@ -18,6 +20,7 @@
 #include "QuarkDDSParameters.h"
 #include "QuarkDDSQuery.h"
 #include "QuarkDDSText.h"
+#include "comsComponentsFactory.h"
 #include "uerErrors.h"
 
 namespace {
@@ -230,6 +233,45 @@ int CQuarkDDSDocument::savePageAsFormat(unsigned layout, unsigned page, tQuarkDD
   if (row.scale) appendHTTPParameter("scale=1", &query);
   appendHTTPParameterCXString(extraItem, &query);
   return runQuarkDDSExchange(m_serverURL, kQuarkDDSGet, target + query, nullptr, out);
+}
+
+int CQuarkDDSDocument::getPagePixmap(unsigned layout, unsigned page, unsigned maxWidth, unsigned maxHeight,
+                                     IPixmap** out) {
+  *out = nullptr;
+  CuerSilentScope silent;
+  CInterfacePtr<IDataStream> stream;
+  if (createMemoryStreamInstance(&stream) != kcomSuccess || !stream) return 0;
+  if (savePageAsFormat(layout, page, kQuarkDDSPNG, CXString(), stream) &&
+      getPixmapFromDataStream(stream, maxWidth, maxHeight, out))
+    return 1;
+  if (stream->setPos(0) != kcomSuccess || stream->setSize(0) != kcomSuccess) return 0;
+  return savePageAsFormat(layout, page, kQuarkDDSJPEG, CXString(), stream) &&
+         getPixmapFromDataStream(stream, maxWidth, maxHeight, out);
+}
+
+int CQuarkDDSDocument::getPixmapFromDataStream(IDataStream* data, unsigned maxWidth, unsigned maxHeight,
+                                               IPixmap** out) {
+  *out = nullptr;
+  u64 size = 0;
+  unsigned char start[4] = {};
+  if (data->getSize(&size) != kcomSuccess || size < 5 || data->setPos(0) != kcomSuccess ||
+      data->read(start, sizeof start) != kcomSuccess)
+    return 0;
+  if (start[0] == 0x89 && start[1] == 'P' && start[2] == 'N' && start[3] == 'G')
+    return CPNGPixmap::createPixmap(data, out);
+  if (start[0] != 0xFF || start[1] != 0xD8 || start[2] != 0xFF || size >= 0xFFFFFFFFull) return 0;
+  std::vector<unsigned char> bytes;
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kOutOfMemory);
+  }
+  if (data->setPos(0) != kcomSuccess || data->read(bytes.data(), size) != kcomSuccess) return 0;
+  const auto decode = [&](unsigned width, unsigned height) {
+    return createMemoryPixmapInstanceFromJPEG(bytes.data(), unsigned(size), width, height, out) == kcomSuccess &&
+           *out;
+  };
+  return (maxWidth && maxHeight && decode(maxWidth, maxHeight)) || decode(0, 0) ? 1 : 0;
 }
 
 int CQuarkDDSDocument::getQuarkDDSServer(CXString* out) {

@@ -4,7 +4,8 @@
 // also runs at the final release and in the destructor, asks the server to
 // delete it again. In between the object answers from the server: the
 // project information (fetched once and cached), page output in the
-// server's formats and the text of its text boxes.
+// server's formats, page pictures (CQuarkDDSPagePixmap shows them one
+// after the other) and the text of its text boxes.
 //
 // Layouts and pages count from 1; in requests 0 names none. Results are 1
 // for success and 0 for failure with the error recorded, unless said
@@ -18,6 +19,7 @@
 #include "CURL.h"
 #include "CXString.h"
 #include "IPack.h"
+#include "IPixmap.h"
 #include "OrvanTypes.h"
 #include "PtrReference.h"
 #include "QuarkDDSOutputFormat.h"
@@ -60,6 +62,10 @@ class CQuarkDDSDocument : public COrvanTarget {
   // appended to the query, written into `out` from its start.
   virtual int savePageAsFormat(unsigned layout, unsigned page, tQuarkDDSOutputFormat format, const CXString& extraItem,
                                IDataStream* out);
+  // The page as a new picture the caller owns: a PNG from the server, or
+  // when that fails a JPEG, reduced toward the maxima when both are not 0.
+  // A failure records no error.
+  virtual int getPagePixmap(unsigned layout, unsigned page, unsigned maxWidth, unsigned maxHeight, IPixmap** out);
   // The layout and page of page `index` counted over all layouts from 1;
   // 0 without an error for index 0 or past the last page.
   virtual int getLayoutPageFromPageIndex(unsigned index, unsigned* layout, unsigned* page);
@@ -78,6 +84,10 @@ class CQuarkDDSDocument : public COrvanTarget {
   // "/getprojinfo/" (project not 0) or "/getdocinfo/" for the layout and
   // page.
   int getPageInformationLocal(unsigned layout, unsigned page, int project, IPack** out);
+
+  // Decodes PNG (at its own size) or JPEG bytes from the stream's start;
+  // 0 for anything else.
+  static int getPixmapFromDataStream(IDataStream* data, unsigned maxWidth, unsigned maxHeight, IPixmap** out);
 
   const CXString& documentName() const { return m_documentName; }
   u32 serverVersion() const { return m_serverVersion; }

@@ -2,7 +2,9 @@
 // own on 127.0.0.1 (Import/tests/ScriptedHTTPServer.h): upload and delete
 // of a project file made here (the QuarkXPress header bytes), the project
 // information and the layout and page questions answered from it, page
-// output requests and the text request chosen by the server's version.
+// output requests, page pictures (PNG first, then JPEG) and the page
+// pixmap that turns through them, and the text request chosen by the
+// server's version.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +14,12 @@
 
 #include "AssetAccessStub.h"
 #include "CInterfacePtr.h"
+#include "CPixelMap.h"
 #include "IDataStream.h"
+#include "IPixmap.h"
+#include "JPEGTestImages.h"
 #include "QuarkDDSDocument.h"
+#include "QuarkDDSPagePixmap.h"
 #include "QuarkDDSServerTest.h"
 #include "ScriptedHTTPServer.h"
 #include "TestErrors.h"
@@ -66,6 +72,30 @@ namespace {
 const char kTwoLayouts[] =
     "<PROJINFO><LAYOUT><NAME>Print</NAME><PAGES>3</PAGES></LAYOUT>"
     "<LAYOUT><NAME>Web</NAME><PAGES>2</PAGES></LAYOUT></PROJINFO>";
+
+// The base library's PNG of a width x height RGB image.
+std::string encodedPNG(u32 width, u32 height) {
+  CPixelMap map;
+  unsigned char** encoded = nullptr;
+  if (!map.newPixelMap(width, height, 24, upmOrderRGB, upmAlignByte, 1, 0) || !ommNewHdl(0, 0, &encoded))
+    return std::string();
+  u8* pixels = map.lockPixels();
+  for (u32 i = 0; i < map.rowBytes * height; ++i) pixels[i] = u8(i * 13);
+  map.unlockPixels();
+  if (!map.pixelMapToPNG(encoded)) {
+    ommDisposeHdl(encoded);
+    return std::string();
+  }
+  return takeHandle(encoded);
+}
+
+std::vector<unsigned> sizeOf(IPixmap* pixmap) {
+  unsigned bits = 0, width = 0, height = 0;
+  EXPECT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
+  return {width, height};
+}
+
+const char kNoPicture[] = "HTTP/1.0 500 Error #9 - cannot render\r\nContent-Length: 0\r\n\r\n";
 
 }  // namespace
 
@@ -207,4 +237,109 @@ TEST_F(QuarkDDSDocumentTest, AServerWithoutAVersionIsAskedForTextByDeconstructio
     EXPECT_EQ("Old", text.getUTF8String());
   }
   EXPECT_EQ("GET /deconstruct/" + name + " HTTP/1.0", requestLines(scripted).at(2));
+}
+
+TEST_F(QuarkDDSDocumentTest, PagePicturesArePNGOrElseJPEGAndFailSilently) {
+  CProjectFile file(false);
+  const std::string png = encodedPNG(5, 4), jpeg = encodedImage(32, 32, 24);
+  ASSERT_FALSE(png.empty());
+  ASSERT_FALSE(jpeg.empty());
+  ScriptedHTTPServer scripted({serverInfo("7.2"), ScriptedHTTPServer::kEmptyOK, ok(png), kNoPicture, ok(jpeg),
+                               kNoPicture, ok(jpeg), ok("\x89PNG"), ok("\xFF\xD8\xFF\xE0"), ok("GIF89a"),
+                               ok("GIF89a"), ScriptedHTTPServer::kEmptyOK});
+  std::string name;
+  {
+    CQuarkDDSDocument document;
+    ASSERT_EQ(1, document.initialize(CXString(server(scripted).c_str()), &file));
+    name = document.documentName().getUTF8String();
+    struct tCase {
+      unsigned layout, page, maxWidth, maxHeight;
+      int result;
+      std::vector<unsigned> size;
+      const char* what;
+    };
+    const tCase cases[] = {
+        {1, 1, 2, 2, 1, {5, 4}, "a PNG at its own size"},
+        {2, 3, 8, 8, 1, {8, 8}, "a JPEG reduced toward the maxima"},
+        {1, 2, 8, 0, 1, {32, 32}, "a JPEG at full size when a maximum is 0"},
+        {1, 3, 0, 0, 0, {}, "four bytes are no image"},
+        {2, 1, 0, 0, 0, {}, "neither PNG nor JPEG"},
+    };
+    for (const tCase& c : cases) {
+      CInterfacePtr<IPixmap> pixmap;
+      ASSERT_EQ(c.result, document.getPagePixmap(c.layout, c.page, c.maxWidth, c.maxHeight, &pixmap)) << c.what;
+      EXPECT_EQ(0u, takeError()) << c.what;
+      if (c.result) {
+        EXPECT_EQ(c.size, sizeOf(pixmap)) << c.what;
+      } else {
+        EXPECT_FALSE(pixmap) << c.what;
+      }
+    }
+  }
+  const std::vector<std::string> lines = requestLines(scripted);
+  ASSERT_EQ(12u, lines.size());
+  const auto request = [&](const char* format, const char* query) {
+    return std::string("GET /") + format + "/" + name + query + "&scale=1 HTTP/1.0";
+  };
+  EXPECT_EQ((std::vector<std::string>{request("png", "?layout=1&page=1"), request("png", "?layout=2&page=3"),
+                                      request("jpeg", "?layout=2&page=3"), request("png", "?layout=1&page=2"),
+                                      request("jpeg", "?layout=1&page=2"), request("png", "?layout=1&page=3"),
+                                      request("jpeg", "?layout=1&page=3"), request("png", "?layout=2&page=1"),
+                                      request("jpeg", "?layout=2&page=1")}),
+            std::vector<std::string>(lines.begin() + 2, lines.end() - 1));
+}
+
+TEST_F(QuarkDDSDocumentTest, PagePixmapsTurnThroughAllLayoutsOrOne) {
+  CProjectFile file(false);
+  ScriptedHTTPServer scripted({serverInfo("7.2"), ScriptedHTTPServer::kEmptyOK,
+                               "HTTP/1.0 500 Error #4 - not a document\r\nContent-Length: 0\r\n\r\n", ok(kTwoLayouts),
+                               ok(encodedPNG(3, 3)), kNoPicture, kNoPicture, ok(encodedPNG(6, 2)),
+                               ok(encodedPNG(1, 1)), ScriptedHTTPServer::kEmptyOK});
+  CQuarkDDSDocument* const document = new CQuarkDDSDocument;
+  ASSERT_EQ(1, document->initialize(CXString(server(scripted).c_str()), &file));
+  const std::string name = document->documentName().getUTF8String();
+  CInterfacePtr<IPixmap> pixmap;
+  EXPECT_EQ(0, CQuarkDDSPagePixmap::createPixmap(document, 0, 5, &pixmap));
+  EXPECT_EQ(8000u, takeError()) << "five pages: index 5 is past the last";
+  ASSERT_EQ(1, CQuarkDDSPagePixmap::createPixmap(document, 0, 0, &pixmap));
+  document->ExternalRelease();  // the pixmap keeps the project on the server
+  EXPECT_EQ((std::vector<unsigned>{3, 3}), sizeOf(pixmap));
+  CInterfacePtr<IMultiPage> pages;
+  ASSERT_EQ(kcomSuccess, pixmap->QueryInterface(IID_IMultiPage, reinterpret_cast<void**>(&pages)));
+  unsigned count = 0, width = 7, height = 7;
+  EXPECT_EQ(kcomSuccess, pages->getPageCount(&count));
+  EXPECT_EQ(5u, count);
+  EXPECT_EQ(kcomFailure, pages->getMaxSizes(&width, &height));
+  EXPECT_EQ((std::vector<unsigned>{7, 7}), (std::vector<unsigned>{width, height}));
+  EXPECT_EQ(kcomSuccess, pages->setPage(0)) << "the current page is not fetched again";
+  EXPECT_EQ(kcomFailure, pages->setPage(5));
+  EXPECT_EQ(8000u, takeError());
+  EXPECT_EQ((std::vector<unsigned>{3, 3}), sizeOf(pixmap)) << "a refused page keeps the current one";
+  EXPECT_EQ(kcomFailure, pages->setPage(3));
+  EXPECT_EQ(0u, takeError()) << "a page the server cannot render records nothing";
+  unsigned bits = 0;
+  EXPECT_EQ(kcomFailure, pixmap->getInfo(&bits, &width, &height));
+  EXPECT_EQ(8000u, takeError()) << "no picture after a failed fetch";
+  EXPECT_EQ(kcomSuccess, pages->setPage(4));
+  EXPECT_EQ((std::vector<unsigned>{6, 2}), sizeOf(pixmap));
+  CInterfacePtr<IPixmap> layout;
+  EXPECT_EQ(0, CQuarkDDSPagePixmap::createPixmap(document, 2, 2, &layout));
+  EXPECT_EQ(8000u, takeError()) << "the second layout has two pages";
+  ASSERT_EQ(1, CQuarkDDSPagePixmap::createPixmap(document, 2, 1, &layout));
+  CInterfacePtr<IMultiPage> layoutPages;
+  ASSERT_EQ(kcomSuccess, layout->QueryInterface(IID_IMultiPage, reinterpret_cast<void**>(&layoutPages)));
+  EXPECT_EQ(kcomSuccess, layoutPages->getPageCount(&count));
+  EXPECT_EQ(2u, count);
+  layoutPages = nullptr;
+  layout = nullptr;
+  pages = nullptr;
+  pixmap = nullptr;
+  const std::vector<std::string> lines = requestLines(scripted);
+  EXPECT_EQ((std::vector<std::string>{"GET /png/" + name + "?layout=1&page=1&scale=1 HTTP/1.0",
+                                      "GET /png/" + name + "?layout=2&page=1&scale=1 HTTP/1.0",
+                                      "GET /jpeg/" + name + "?layout=2&page=1&scale=1 HTTP/1.0",
+                                      "GET /png/" + name + "?layout=2&page=2&scale=1 HTTP/1.0",
+                                      "GET /png/" + name + "?layout=2&page=2&scale=1 HTTP/1.0",
+                                      "POST /delete/" + name + " HTTP/1.1"}),
+            std::vector<std::string>(lines.begin() + 4, lines.end()));
 }
