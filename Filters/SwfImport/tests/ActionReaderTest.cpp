@@ -14,6 +14,8 @@
 #include "action/ActionReader.h"
 #include "format/Movie.h"
 #include "format/Reader.h"
+#include "movie/MovieClip.h"
+#include "movie/Timeline.h"
 
 namespace {
 
@@ -367,6 +369,12 @@ TEST_F(ActionReaderTest, FrameAndInitActionTagsAreReadWithTheMovie) {
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(readMovie(reader), 0);
   EXPECT_EQ(reader->nDictionaries, 2);
+  // The frame's actions wait in the root clip's first frame for the player;
+  // the init actions' sprite is not read, so they go.
+  const _ddTimelineFrame* first = ddTimeline_getFrame(reader->playclip->timeline, 0);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->actions, nullptr);
+  EXPECT_EQ(first->actions->next, nullptr);
   dd_destroyReader(reader);
   reader = nullptr;
   EXPECT_EQ(liveBlocks(), before);

@@ -3,9 +3,10 @@
 // claims more), so that a damaged tag cannot reach into the next one.
 //
 // Shapes, morph shapes and bitmaps are read into the root clip's
-// dictionary; frame and init actions are decoded and let go until the
-// player runs them. The tags of fonts, texts, buttons, sprites,
-// placements, labels and exports are still skipped as unknown tags are.
+// dictionary and frame actions into its timeline; init actions, whose
+// sprites are not read yet, are decoded and let go. The tags of fonts,
+// texts, buttons, sprites, placements, labels and exports are still
+// skipped as unknown tags are.
 
 #include "Movie.h"
 
@@ -19,6 +20,7 @@
 #include "ShapeTags.h"
 #include "movie/Character.h"
 #include "movie/MovieClip.h"
+#include "movie/Timeline.h"
 
 namespace {
 
@@ -62,10 +64,21 @@ bool inflateBody(_ddReader* reader, uint32_t fileLength) {
   return true;
 }
 
-// The rest of the tag as one action block. Frame and init actions are
-// decoded, and freed again until there is a timeline to keep them.
+// The rest of the tag as one action block.
 _ddAction* readTagAction(_ddReader* reader) {
   return readAction(reader, static_cast<int64_t>(reader->bytes.left()));
+}
+
+// A frame's actions go to the frame being read of the root clip's
+// timeline, which the player runs as it steps; with no frame to hold them
+// they are let go.
+void keepFrameAction(_ddReader* reader, _ddAction* action) {
+  _ddTimeline* const timeline = reader->playclip != nullptr ? reader->playclip->timeline : nullptr;
+  if (action != nullptr && timeline != nullptr && timeline->nFrames > 0) {
+    ddTimeline_addAction(timeline, action);
+    return;
+  }
+  dd_destroyAction(action, reader->memoryIO);
 }
 
 // The handlers of the tags read here; every other tag is skipped.
@@ -83,7 +96,7 @@ void readTag(_ddReader* reader, int code, _ddJpegTables* tables) {
       readDefineMorphShape(reader);
       break;
     case kTagDoAction:
-      dd_destroyAction(readTagAction(reader), reader->memoryIO);
+      keepFrameAction(reader, readTagAction(reader));
       break;
     case kTagDoInitAction:
       readUInt16(reader);  // the sprite the actions initialise
