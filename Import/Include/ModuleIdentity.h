@@ -45,4 +45,8 @@ ORVAN_MODULE_LOCAL void decreaseModuleUsage(const char* sourceFile, unsigned lon
 
 }  // extern "C"
 
+// The module's resource text `id` in `language`, else in the resources'
+// own language (0); empty when neither holds it.
+ORVAN_MODULE_LOCAL CXString getModuleString(unsigned id, unsigned language);
+
 #endif  // MODULE_IDENTITY_H

@@ -180,9 +180,7 @@ tResultCode CDcsConverter::XIPlugInModule::initialize(IUnknown* host, IOptions*)
   return host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&pThis->m_storeMgr));
 }
 tResultCode CDcsConverter::XIPlugInModule::getUIName(unsigned int language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return !text.isEmpty() && text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 tResultCode CDcsConverter::XIPlugInModule::getVersion(unsigned int* version) {

@@ -50,13 +50,6 @@ const struct {
     {5, kheliosCIEXYZ},    {6, kheliosCIELuv}, {7, kheliosHSV},    {8, kheliosHLS},  {9, kheliosYCbCr},
 };
 
-CXString moduleString(unsigned id, unsigned language) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), id, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), id, 0);
-  return text;
-}
-
 CXString textOf(const unsigned short* units) { return units ? CXString(units) : CXString(); }
 
 bool isSet(IAssetInformation* info, const _GUID& field, bool* set) {
@@ -436,7 +429,7 @@ tResultCode CImageServerProcessor::XIPlugInModule::initialize(IUnknown* host, IO
   IMAGE_SERVER_CALL(IPlugInModule, initialize(host, options));
 }
 tResultCode CImageServerProcessor::XIPlugInModule::getUIName(unsigned int language, unsigned short** name) {
-  return moduleString(kNameString, language).getNewUString(name) ? kcomSuccess : kcomFailure;
+  return getModuleString(kNameString, language).getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 tResultCode CImageServerProcessor::XIPlugInModule::getVersion(unsigned int* version) {
   *version = 1;

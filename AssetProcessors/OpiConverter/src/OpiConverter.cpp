@@ -65,13 +65,6 @@ tResultCode badCommand(const std::string& command) {
 
 std::string textOf(const unsigned short* units) { return units ? CXString(units).getUTF8String() : std::string(); }
 
-CXString moduleString(unsigned id, unsigned language) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), id, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), id, 0);
-  return text;
-}
-
 bool canSet(IAssetInformation* info, const _GUID& field) {
   int can = 0;
   return info->canSetFieldValue(field, &can) == kcomSuccess && can;
@@ -118,7 +111,7 @@ COpiConverter::~COpiConverter() {
 
 COPISetupValues COpiConverter::loadSettings() const {
   COPISetupValues settings;
-  settings.loadSettings(m_options, moduleString(kDefaultCategoryString, 0).getUTF8String());
+  settings.loadSettings(m_options, getModuleString(kDefaultCategoryString, 0).getUTF8String());
   return settings;
 }
 
@@ -194,7 +187,7 @@ tResultCode COpiConverter::readAssetInformation(IAssetAccess* asset, IAssetInfor
     }
   }
   unsigned nameString = 0;
-  if (opi.getOPIRscrID(&nameString)) setStringValue(info, g_fidOPISystem, moduleString(nameString, 0));
+  if (opi.getOPIRscrID(&nameString)) setStringValue(info, g_fidOPISystem, getModuleString(nameString, 0));
   std::string hiResPath;
   if (type == kopiLayoutFile && opi.getOriginalHiResPath(&hiResPath)) {
     setStringValue(info, g_fidOPIHiResPathname, CXString(hiResPath.c_str()));
@@ -286,7 +279,7 @@ tResultCode COpiConverter::XIPlugInModule::initialize(IUnknown* host, IOptions* 
   return host->QueryInterface(IID_IFilterMgr, reinterpret_cast<void**>(&pThis->m_filterMgr));
 }
 tResultCode COpiConverter::XIPlugInModule::getUIName(unsigned int language, unsigned short** name) {
-  const CXString text = moduleString(kNameString, language);
+  const CXString text = getModuleString(kNameString, language);
   return !text.isEmpty() && text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 tResultCode COpiConverter::XIPlugInModule::getVersion(unsigned int* version) {

@@ -101,9 +101,7 @@ tResultCode CPixelRecast::XIPlugInModule::initialize(IUnknown* host, IOptions* o
   return pThis->initialize(host, options);
 }
 tResultCode CPixelRecast::XIPlugInModule::getUIName(unsigned int language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return !text.isEmpty() && text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 tResultCode CPixelRecast::XIPlugInModule::getVersion(unsigned int* version) {

@@ -65,9 +65,7 @@ tResultCode CWatermarkStamper::XIPlugInModule::initialize(IUnknown* host, IOptio
   return pThis->initialize(host, options);
 }
 tResultCode CWatermarkStamper::XIPlugInModule::getUIName(unsigned int language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return !text.isEmpty() && text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 tResultCode CWatermarkStamper::XIPlugInModule::getVersion(unsigned int* version) {

@@ -176,9 +176,7 @@ tResultCode CZipPacker::XIPlugInModule::initialize(IUnknown* host, IOptions*) {
   return host->QueryInterface(IID_IAssetStoreMgr, reinterpret_cast<void**>(&pThis->m_storeMgr));
 }
 tResultCode CZipPacker::XIPlugInModule::getUIName(unsigned int language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return !text.isEmpty() && text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 tResultCode CZipPacker::XIPlugInModule::getVersion(unsigned int* version) {

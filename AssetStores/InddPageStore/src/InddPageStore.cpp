@@ -66,9 +66,7 @@ CInddPageStore::CInddPageStore() : CBaseAssetStore(std::size(kFields), kFields) 
 tResultCode CInddPageStore::getUIName(unsigned language, unsigned short** name) {
   if (!name) return kcomFailure;
   *name = nullptr;
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return !text.isEmpty() && text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

@@ -12,10 +12,7 @@ constexpr int kOutOfMemory = 1000;
 }  // namespace
 
 CXString iworkModuleString(unsigned id) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), id, getModuleDefaultLanguage());
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), id, 0);
-  return text;
+  return getModuleString(id, getModuleDefaultLanguage());
 }
 
 tResultCode iworkOutOfMemory() {

@@ -94,9 +94,7 @@ tResultCode CMsgStore::showAboutDialog() { return kcomSuccess; }
 
 tResultCode CMsgStore::getUIName(unsigned language, unsigned short** name) {
   *name = nullptr;
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

@@ -90,9 +90,7 @@ tResultCode CMultiPlatformFileStore::initialize(IUnknown* host) {
 }
 
 tResultCode CMultiPlatformFileStore::getUIName(unsigned language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

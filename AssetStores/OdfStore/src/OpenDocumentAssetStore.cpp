@@ -100,9 +100,7 @@ tResultCode COpenDocumentAssetStore::initialize(IUnknown* host, IOptions* option
 tResultCode COpenDocumentAssetStore::getUIName(unsigned language, unsigned short** name) {
   if (!name) return kcomFailure;
   *name = nullptr;
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return !text.isEmpty() && text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

@@ -96,9 +96,7 @@ tResultCode COfficeOpenXMLAssetStore::initialize(IUnknown* host, IOptions* optio
 tResultCode COfficeOpenXMLAssetStore::getUIName(unsigned language, unsigned short** name) {
   if (!name) return kcomFailure;
   *name = nullptr;
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), m_nameString, language);
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), m_nameString, 0);
+  CXString text = getModuleString(m_nameString, language);
   return !text.isEmpty() && text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

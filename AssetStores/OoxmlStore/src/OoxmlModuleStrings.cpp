@@ -43,10 +43,7 @@ unsigned kindString(int kind) {
 }  // namespace
 
 CXString ooxmlModuleString(unsigned id) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), id, getModuleDefaultLanguage());
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), id, 0);
-  return text;
+  return getModuleString(id, getModuleDefaultLanguage());
 }
 
 CXString ooxmlKindName(int kind) { return ooxmlModuleString(kindString(kind)); }

@@ -5,8 +5,5 @@
 #include "ModuleIdentity.h"
 
 CXString pptModuleString(unsigned id) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), id, getModuleDefaultLanguage());
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), id, 0);
-  return text;
+  return getModuleString(id, getModuleDefaultLanguage());
 }

@@ -73,9 +73,7 @@ tResultCode CSCORMAssetStore::initialize(IUnknown* host, IOptions* options) {
 tResultCode CSCORMAssetStore::getUIName(unsigned language, unsigned short** name) {
   if (!name) return kcomFailure;
   *name = nullptr;
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

@@ -13,10 +13,7 @@ constexpr int kOutOfMemory = 1000;
 }  // namespace
 
 CXString scormModuleString(unsigned id) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), id, getModuleDefaultLanguage());
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), id, 0);
-  return text;
+  return getModuleString(id, getModuleDefaultLanguage());
 }
 
 CXString scormPackageLabel() { return scormModuleString(kPackageLabelString); }

@@ -52,9 +52,7 @@ ORVAN_IMPLEMENT_CREATABLE(CTarStore, CLSID_TarStore, "Orvan.AssetStore.Tar.1", "
 CTarStore::CTarStore() : CBaseAssetStore(sizeof kFields / sizeof kFields[0], kFields) {}
 
 tResultCode CTarStore::getUIName(unsigned language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

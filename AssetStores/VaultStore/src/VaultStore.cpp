@@ -93,9 +93,7 @@ tResultCode CVault_Store::initialize(IUnknown* host, IOptions* options) {
 }
 
 tResultCode CVault_Store::getUIName(unsigned language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

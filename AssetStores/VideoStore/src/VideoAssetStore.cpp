@@ -82,9 +82,7 @@ tResultCode CVideoAssetStore::initialize(IUnknown* host, IOptions* options) {
 
 tResultCode CVideoAssetStore::getUIName(unsigned language, unsigned short** name) {
   *name = nullptr;
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return !text.isEmpty() && text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

@@ -79,9 +79,7 @@ tResultCode CFileRefStore::initialize(IUnknown* host) {
 }
 
 tResultCode CFileRefStore::getUIName(unsigned language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

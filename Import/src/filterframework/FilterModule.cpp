@@ -107,9 +107,7 @@ tResultCode CFilterModule::showSetupDialog(int* changed) {
 }
 
 tResultCode CFilterModule::getUIName(unsigned language, unsigned stringID, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), stringID, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), stringID, 0);
+  CXString text = getModuleString(stringID, language);
   return comResultOf(text.getNewUString(name));
 }
 

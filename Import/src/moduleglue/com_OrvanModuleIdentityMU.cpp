@@ -18,6 +18,13 @@ tRsrcFileRec* getModuleRsrcFile() { return &gModuleSpec; }
 
 unsigned getModuleDefaultLanguage() { return oiuGetModuleDefaultLanguage(); }
 
+CXString getModuleString(unsigned id, unsigned language) {
+  CXString text;
+  text.loadRsrc(getModuleRsrcFile(), id, language);
+  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), id, 0);
+  return text;
+}
+
 tResultCode getModuleVersionString() { return kcomNotImplemented; }
 
 int uerNoError_func(int number, int nativeNumber, int hasNative, CXString* param, const char* file, int line) {

@@ -21,9 +21,7 @@ tResultCode CHostedAssetStore::initialize(IUnknown* host, IOptions* options) {
 }
 
 tResultCode CHostedAssetStore::getUIName(unsigned language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), m_nameString, language);
-  if (text.isEmpty() && language != 0) text.loadRsrc(getModuleRsrcFile(), m_nameString, 0);
+  CXString text = getModuleString(m_nameString, language);
   return text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

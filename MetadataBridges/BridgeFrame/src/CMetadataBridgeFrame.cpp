@@ -30,9 +30,7 @@ CMetadataBridgeFrame::~CMetadataBridgeFrame() { decreaseModuleUsage(__FILE__, __
 // ---- IPlugInModule
 
 tResultCode CMetadataBridgeFrame::getUIName(unsigned language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), m_nameString, language);
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), m_nameString, 0);
+  CXString text = getModuleString(m_nameString, language);
   return text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 

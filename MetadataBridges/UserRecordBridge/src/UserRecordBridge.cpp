@@ -39,9 +39,7 @@ CUserRecordBridge::~CUserRecordBridge() { decreaseModuleUsage(__FILE__, __LINE__
 tResultCode CUserRecordBridge::initialize(IUnknown*, IOptions*) { return kcomSuccess; }
 
 tResultCode CUserRecordBridge::getUIName(unsigned language, unsigned short** name) {
-  CXString text;
-  text.loadRsrc(getModuleRsrcFile(), kNameString, language);
-  if (text.isEmpty()) text.loadRsrc(getModuleRsrcFile(), kNameString, 0);
+  CXString text = getModuleString(kNameString, language);
   return text.getNewUString(name) ? kcomSuccess : kcomFailure;
 }
 
