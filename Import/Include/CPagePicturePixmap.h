@@ -4,7 +4,8 @@
 // to it. A derived class says whether it has pages to turn (then it
 // answers IMultiPage too) and how a page's picture is made.
 //
-// Pixel calls without a picture record error 8000. One thread at a time.
+// Pixel calls without a picture record an error (8000 unless the derived
+// class names its own). One thread at a time.
 
 #ifndef C_PAGE_PICTURE_PIXMAP_H
 #define C_PAGE_PICTURE_PIXMAP_H
@@ -54,7 +55,7 @@ class CPagePicturePixmap : public COrvanTarget {
   ORVAN_END_INTERFACE_PART(IMultiPage)
 
  protected:
-  CPagePicturePixmap() = default;
+  explicit CPagePicturePixmap(int noPictureError = 8000) : m_noPictureError(noPictureError) {}
   ~CPagePicturePixmap() override = default;
 
   // Whether the pixmap has pages to turn.
@@ -68,9 +69,10 @@ class CPagePicturePixmap : public COrvanTarget {
  private:
   static constexpr unsigned kNoPage = 0xFFFFFFFF;
 
-  // The current picture, or error 8000.
+  // The current picture, or the no-picture error.
   IPixmap* picture();
 
+  const int m_noPictureError;
   unsigned m_currentPage = kNoPage;
 };
 

@@ -17,25 +17,19 @@
 namespace {
 
 constexpr int kOutOfMemory = 1000;
-constexpr int kNoPage = 51012;
+constexpr int kNoSlidePicture = 51012;
 constexpr u64 kLargestJPEG = 0xFFFFFFFFull;
 
 }  // namespace
 
-ORVAN_BEGIN_INTERFACE_MAP(CPowerPointPixmap, COrvanTarget)
-ORVAN_INTERFACE_PART(CPowerPointPixmap, IID_IPixmap, IPixmap)
-ORVAN_INTERFACE_PART(CPowerPointPixmap, IID_IMultiPage, IMultiPage)
-ORVAN_END_INTERFACE_MAP()
-
-CPowerPointPixmap::CPowerPointPixmap() { increaseModuleUsage(__FILE__, __LINE__); }
+CPowerPointPixmap::CPowerPointPixmap() : CPagePicturePixmap(kNoSlidePicture) { increaseModuleUsage(__FILE__, __LINE__); }
 
 CPowerPointPixmap::~CPowerPointPixmap() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 void CPowerPointPixmap::OnFinalRelease() {
   m_slides.removeAll();
-  m_page = nullptr;
   m_document = nullptr;
-  COrvanTarget::OnFinalRelease();
+  CPagePicturePixmap::OnFinalRelease();
 }
 
 int CPowerPointPixmap::newObject(CPowerPointDocument* document, const CSlide& slide, IPixmap** pixmap) {
@@ -82,76 +76,19 @@ int CPowerPointPixmap::getPixmap(long long slideIndex, IPixmap** pixmap) {
     file->deleteFile();
     return 0;
   }
-  return getPixmapFromJPEGStream(stream, pixmap);
+  const int decoded = getPixmapFromJPEGStream(stream, pixmap);
+  stream = nullptr;
+  file->deleteFile();
+  return decoded;
 }
-
-IPixmap* CPowerPointPixmap::page() {
-  if (!m_page) uerNoError(kNoPage);
-  return m_page;
-}
-
-// ---- IPixmap
-
-tResultCode CPowerPointPixmap::getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height) {
-  IPixmap* const held = page();
-  return held ? held->getInfo(bitsPerPixel, width, height) : kcomFailure;
-}
-
-tResultCode CPowerPointPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
-                                               unsigned bufferSize, void* buffer) {
-  IPixmap* const held = page();
-  return held ? held->getPixelsInRect(left, top, right, bottom, bufferSize, buffer) : kcomFailure;
-}
-
-tResultCode CPowerPointPixmap::getQuality(int* quality) {
-  IPixmap* const held = page();
-  return held ? held->getQuality(quality) : kcomFailure;
-}
-
-tResultCode CPowerPointPixmap::setQuality(int quality) {
-  IPixmap* const held = page();
-  return held ? held->setQuality(quality) : kcomFailure;
-}
-
-// ---- IMultiPage
 
 tResultCode CPowerPointPixmap::getPageCount(unsigned* count) {
   *count = m_slides.count;
   return kcomSuccess;
 }
 
-tResultCode CPowerPointPixmap::setPage(unsigned page) {
-  if (page == m_currentPage && m_page) return kcomSuccess;
-  if (page >= m_slides.count) return kcomFailure;
-  CInterfacePtr<IPixmap> rendered;
-  if (!getPixmap(m_slides.elements[page].slideIndex, &rendered)) return kcomFailure;
-  m_page = rendered;
-  m_currentPage = page;
-  return kcomSuccess;
+tResultCode CPowerPointPixmap::getMaxSizes(unsigned*, unsigned*) { return kcomNotImplemented; }
+
+int CPowerPointPixmap::pictureOfPage(unsigned index, IPixmap** out) {
+  return index < m_slides.count && getPixmap(m_slides.elements[index].slideIndex, out);
 }
-
-// ---- The interface parts hand every call to the class.
-
-#define PPT_PIXMAP_CALL(Part, call)               \
-  ORVAN_METHOD_PROLOGUE(CPowerPointPixmap, Part); \
-  return pThis->call
-
-ORVAN_IMPLEMENT_IUNKNOWN(CPowerPointPixmap, IPixmap)
-ORVAN_IMPLEMENT_IUNKNOWN(CPowerPointPixmap, IMultiPage)
-
-tResultCode CPowerPointPixmap::XIPixmap::getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height) {
-  PPT_PIXMAP_CALL(IPixmap, getInfo(bitsPerPixel, width, height));
-}
-tResultCode CPowerPointPixmap::XIPixmap::getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom,
-                                                        unsigned bufferSize, void* buffer) {
-  PPT_PIXMAP_CALL(IPixmap, getPixelsInRect(left, top, right, bottom, bufferSize, buffer));
-}
-tResultCode CPowerPointPixmap::XIPixmap::getQuality(int* quality) { PPT_PIXMAP_CALL(IPixmap, getQuality(quality)); }
-tResultCode CPowerPointPixmap::XIPixmap::setQuality(int quality) { PPT_PIXMAP_CALL(IPixmap, setQuality(quality)); }
-tResultCode CPowerPointPixmap::XIMultiPage::getPageCount(unsigned* count) {
-  PPT_PIXMAP_CALL(IMultiPage, getPageCount(count));
-}
-tResultCode CPowerPointPixmap::XIMultiPage::setPage(unsigned index) { PPT_PIXMAP_CALL(IMultiPage, setPage(index)); }
-tResultCode CPowerPointPixmap::XIMultiPage::getMaxSizes(unsigned*, unsigned*) { return kcomNotImplemented; }
-
-#undef PPT_PIXMAP_CALL

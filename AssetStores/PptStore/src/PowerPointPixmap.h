@@ -3,9 +3,9 @@
 // Each page is rendered by the presentation application, which the
 // document (PowerPointDocument.h) asks to write the slide as a JPEG file
 // into a temporary file; the pixmap decodes that file into a memory
-// pixmap. Only the current page is held, and the pixel operations forward
-// to it. Without an application binding no page can be rendered, so no
-// pixmap is ever handed out.
+// pixmap and removes the file. Only the current page is held
+// (CPagePicturePixmap.h). Without an application binding no page can be
+// rendered, so no pixmap is ever handed out.
 //
 // Operations answer 0 or 0x80000008 (0x80000001 for the pages' largest
 // sizes); pixel calls before any page is held record error 51012. No lock
@@ -14,22 +14,18 @@
 #ifndef PPT_STORE_POWER_POINT_PIXMAP_H
 #define PPT_STORE_POWER_POINT_PIXMAP_H
 
-#include "CInterfacePtr.h"
 #include "CListOf.h"
-#include "COrvanTarget.h"
+#include "CPagePicturePixmap.h"
 #include "CSlide.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "PowerPointDocument.h"
 #include "PtrReference.h"
 
-class CPowerPointPixmap : public COrvanTarget {
-  ORVAN_DECLARE_INTERFACE_MAP()
+class CPowerPointPixmap : public CPagePicturePixmap {
  public:
   CPowerPointPixmap();
   ~CPowerPointPixmap() override;
-  CPowerPointPixmap(const CPowerPointPixmap&) = delete;
-  CPowerPointPixmap& operator=(const CPowerPointPixmap&) = delete;
 
   // A pixmap of `slide` of `document` ((-1, -1): every slide) showing its
   // first page, handed out with one reference: 1, or 0 (error 1000 when
@@ -43,41 +39,17 @@ class CPowerPointPixmap : public COrvanTarget {
   int initialize(CPowerPointDocument* document, const CSlide& slide);
   void OnFinalRelease() override;
 
-  // ---- IPixmap: forwarded to the page held.
-  tResultCode getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height);
-  tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize,
-                              void* buffer);
-  tResultCode getQuality(int* quality);
-  tResultCode setQuality(int quality);
-
-  // ---- IMultiPage
-  tResultCode getPageCount(unsigned* count);
-  // Renders `page` unless it is held already; a failure keeps the page
-  // held before.
-  tResultCode setPage(unsigned page);
-
-  ORVAN_BEGIN_INTERFACE_PART(IPixmap, IPixmap)
-  tResultCode getInfo(unsigned* bitsPerPixel, unsigned* width, unsigned* height) override;
-  tResultCode getPixelsInRect(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned bufferSize,
-                              void* buffer) override;
-  tResultCode getQuality(int* quality) override;
-  tResultCode setQuality(int quality) override;
-  ORVAN_END_INTERFACE_PART(IPixmap)
-
-  ORVAN_BEGIN_INTERFACE_PART(IMultiPage, IMultiPage)
   tResultCode getPageCount(unsigned* count) override;
-  tResultCode setPage(unsigned index) override;
+  // 0x80000001: the application gives no sizes without rendering.
   tResultCode getMaxSizes(unsigned* width, unsigned* height) override;
-  ORVAN_END_INTERFACE_PART(IMultiPage)
 
  private:
+  bool hasPages() const override { return true; }
+  // Slide `index` of the list, rendered: 1, or 0.
+  int pictureOfPage(unsigned index, IPixmap** out) override;
   // The slide at `slideIndex` rendered through a temporary JPEG file.
   int getPixmap(long long slideIndex, IPixmap** pixmap);
-  // The page held, or error 51012.
-  IPixmap* page();
 
-  CInterfacePtr<IPixmap> m_page;
-  unsigned m_currentPage = 0;
   PtrReference<CPowerPointDocument> m_document;
   CListOf<CSlide> m_slides;
 };

@@ -5,12 +5,6 @@
 
 #include "uerErrors.h"
 
-namespace {
-
-constexpr int kNoPicture = 8000;
-
-}  // namespace
-
 ORVAN_BEGIN_INTERFACE_MAP(CPagePicturePixmap, COrvanTarget)
 ORVAN_INTERFACE_PART(CPagePicturePixmap, IID_IPixmap, IPixmap)
 ORVAN_INTERFACE_PART(CPagePicturePixmap, IID_IMultiPage, IMultiPage)
@@ -30,7 +24,7 @@ tResultCode CPagePicturePixmap::query(const _GUID& iid, void** out) {
 }
 
 IPixmap* CPagePicturePixmap::picture() {
-  if (!m_picture) uerNoError(kNoPicture);
+  if (!m_picture) uerNoError(m_noPictureError);
   return m_picture;
 }
 
