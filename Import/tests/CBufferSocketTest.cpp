@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "CSockInAddr.h"
 #include "CXString.h"
 #include "ImageTestSupport.h"
+#include "LoopbackConnection.h"
 #include "VAZHost.h"
 #include "uerErrors.h"
 
@@ -48,31 +50,18 @@ PtrReference<CSockInAddr> loopback(unsigned short port) {
 // server's end of the connection, which the test writes and closes.
 class BufferSocketTest : public ::testing::Test {
  protected:
+  // A new connection each time: a test of several cases sets up again.
   void SetUp() override {
-    unsigned short port = 0;
-    m_listener = boundSocket(&port);
-    ASSERT_GE(m_listener, 0);
-    ASSERT_EQ(0, ::listen(m_listener, 1));
-    ASSERT_EQ(1, CBufferSocket::createBufferSocket(kSocketFamilyIPv4, kSocketTypeStream, kSocketProtocolDefault,
-                                                   m_client));
+    m_connection = std::make_unique<LoopbackConnection>();
+    m_client = m_connection->client;
     int wouldBlock = 1;
-    ASSERT_EQ(1, m_client->connect(*loopback(port), &wouldBlock));
+    ASSERT_EQ(1, m_client->connect(*m_connection->address, &wouldBlock));
     EXPECT_EQ(0, wouldBlock);
-    m_server = ::accept(m_listener, nullptr, nullptr);
-    ASSERT_GE(m_server, 0);
-  }
-  void TearDown() override {
-    closeServer();
-    ::close(m_listener);
+    m_connection->accept();
   }
 
-  void serverSends(const std::string& bytes) {
-    ASSERT_EQ(ssize_t(bytes.size()), ::send(m_server, bytes.data(), bytes.size(), MSG_NOSIGNAL));
-  }
-  void closeServer() {
-    if (m_server >= 0) ::close(m_server);
-    m_server = -1;
-  }
+  void serverSends(const std::string& bytes) { m_connection->serverSends(bytes); }
+  void closeServer() { m_connection->closeServer(); }
   // Reads, without blocking, until the handle holds `count` bytes of a line
   // whose terminator has not come yet: whatever comes next arrives in a
   // receive of its own.
@@ -95,8 +84,7 @@ class BufferSocketTest : public ::testing::Test {
     return line.bytes();
   }
 
-  int m_listener = -1;
-  int m_server = -1;
+  std::unique_ptr<LoopbackConnection> m_connection;
   PtrReference<CBufferSocket> m_client;
 };
 
@@ -214,14 +202,10 @@ TEST_F(BufferSocketTest, ANonBlockingReadWithoutDataReportsWouldBlock) {
 // made: "in progress" and "already in progress" are waits, "connected" is
 // the connection, never a failure.
 TEST(SocketTest, ANonBlockingConnectAskedAgainEndsConnected) {
-  unsigned short port = 0;
-  const int listener = boundSocket(&port);
-  ASSERT_GE(listener, 0);
-  ASSERT_EQ(0, ::listen(listener, 1));
-  PtrReference<CBufferSocket> client;
-  ASSERT_EQ(1, CBufferSocket::createBufferSocket(kSocketFamilyIPv4, kSocketTypeStream, kSocketProtocolDefault, client));
+  LoopbackConnection connection;
+  const PtrReference<CBufferSocket>& client = connection.client;
   ASSERT_EQ(1, client->setShouldBlock(1));
-  const PtrReference<CSockInAddr> address = loopback(port);
+  const PtrReference<CSockInAddr>& address = connection.address;
   int wouldBlock = 1;
   int asked = 0;
   for (; wouldBlock && asked < 1000000; ++asked) {
@@ -232,10 +216,6 @@ TEST(SocketTest, ANonBlockingConnectAskedAgainEndsConnected) {
   // Once connected, asking again still answers connected.
   ASSERT_EQ(1, client->connect(*address, &wouldBlock));
   EXPECT_EQ(0, wouldBlock);
-  const int server = ::accept(listener, nullptr, nullptr);
-  EXPECT_GE(server, 0);
-  if (server >= 0) ::close(server);
-  ::close(listener);
 }
 
 TEST_F(BufferSocketTest, ABlockingReadOfASilentPeerEndsAtTheTimeLimit) {
@@ -252,9 +232,7 @@ TEST_F(BufferSocketTest, SentBytesReachThePeerAndOptionsTheSystem) {
   int wouldBlock = 1;
   ASSERT_EQ(1, m_client->send("hello", &length, &wouldBlock));
   EXPECT_EQ(5u, length);
-  char received[8] = {};
-  ASSERT_EQ(5, ::recv(m_server, received, 5, MSG_WAITALL));
-  EXPECT_STREQ("hello", received);
+  EXPECT_EQ("hello", m_connection->serverReceives(5));
   int noDelay = 1;
   EXPECT_EQ(1, m_client->setSockOption(kSocketLevelTCP, kSocketOptionNoDelay, &noDelay, sizeof noDelay));
   int bufferSize = 16384;

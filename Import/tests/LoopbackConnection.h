@@ -43,7 +43,10 @@ class LoopbackConnection {
   LoopbackConnection& operator=(const LoopbackConnection&) = delete;
 
   // Takes the client's connection (once the client has connected).
-  void accept() { m_server = ::accept(m_listener, nullptr, nullptr); }
+  void accept() {
+    m_server = ::accept(m_listener, nullptr, nullptr);
+    EXPECT_GE(m_server, 0);
+  }
   void serverSends(const std::string& bytes) const {
     ASSERT_EQ(ssize_t(bytes.size()), ::send(m_server, bytes.data(), bytes.size(), MSG_NOSIGNAL));
   }
