@@ -48,28 +48,6 @@ uint32_t pixel(const _ddImage* image, int x, int y) {
   return word;
 }
 
-// DefineShape 1: a square of colour (0xRRGGBBAA, opaque) from (0, 0) to
-// side twips.
-Bytes squareShapeTag(uint32_t colour, int side) {
-  Bytes body = {1, 0};
-  appendBytes(body, swfRect(0, side, 0, side, 15));
-  appendBytes(body, {1, 0x00, uint8_t(colour >> 24), uint8_t(colour >> 16), uint8_t(colour >> 8)});
-  body.push_back(0);  // no line styles
-  SwfBits records;
-  records.put(1, 4).put(0, 4);
-  records.put(0, 1).put(0x05, 5).put(2, 5).putSigned(0, 2).putSigned(0, 2).put(1, 1);  // move, fill 1
-  const int bits = 15;
-  auto horizontal = [&](int dx) { records.put(1, 1).put(1, 1).put(bits - 2, 4).put(0, 1).put(0, 1).putSigned(dx, bits); };
-  auto vertical = [&](int dy) { records.put(1, 1).put(1, 1).put(bits - 2, 4).put(0, 1).put(1, 1).putSigned(dy, bits); };
-  horizontal(side);
-  vertical(side);
-  horizontal(-side);
-  vertical(-side);
-  records.put(0, 6);
-  appendBytes(body, records.bytes());
-  return swfTag(2, body);
-}
-
 Bytes backgroundTag(uint8_t r, uint8_t g, uint8_t b) { return swfTag(9, {r, g, b}); }
 
 class PlayerTest : public ::testing::Test {

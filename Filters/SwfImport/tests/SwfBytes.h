@@ -30,6 +30,10 @@ void appendU32(Bytes& out, uint32_t value);
 // A rectangle in twips with fields of `width` bits.
 Bytes swfRect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int width);
 
+// A matrix: scales in 16.16 fixed point (written when not both 1.0) and a
+// translation in twips, fields of 20 bits.
+Bytes swfMatrix(int32_t tx, int32_t ty, int32_t scaleX = 0x10000, int32_t scaleY = 0x10000);
+
 // A tag record: the short header for bodies under 63 bytes unless `longForm`.
 Bytes swfTag(int code, const Bytes& body, bool longForm = false);
 // A tag header that declares `length` body bytes (short or long form as
@@ -52,3 +56,9 @@ struct SwfHeader {
 Bytes swfMovie(const SwfHeader& header, const std::vector<Bytes>& tags, bool compressed = false);
 
 Bytes zlibCompress(const Bytes& data);
+
+// A DefineShape tag: a square of colour (0xRRGGBBAA, drawn opaque) from
+// (0, 0) to side twips, its own fill, under id.
+Bytes squareShapeTag(uint32_t colour, int side, int id = 1);
+// PlaceObject2 putting character id at depth with a matrix.
+Bytes placeTag(int id, int depth, const Bytes& matrix);
