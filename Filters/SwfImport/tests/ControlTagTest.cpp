@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PlayerImages.h"
 #include "ReaderFixture.h"
 #include "action/Action.h"
 #include "format/ControlTags.h"
@@ -17,36 +18,16 @@
 
 namespace {
 
-constexpr uint32_t kBlue = 0x0000FFFF;
-
 // Action blocks: Stop, and Play, each ended.
 const Bytes kStop = {0x07, 0x00};
 const Bytes kPlay = {0x06, 0x00};
-
-Bytes u16(uint32_t v) {
-  Bytes out;
-  appendU16(out, v);
-  return out;
-}
-
-Bytes text(const std::string& s) {
-  Bytes out(s.begin(), s.end());
-  out.push_back(0);
-  return out;
-}
-
-Bytes join(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) appendBytes(out, p);
-  return out;
-}
 
 const Bytes kShowFrame = swfTag(1, {});
 
 // PlaceObject (4): character, depth, matrix and, when given, a colour
 // transform without alpha.
 Bytes placeObject(int id, int depth, const Bytes& matrix, const Bytes& cxform = {}) {
-  return swfTag(4, join({u16(id), u16(depth), matrix, cxform}));
+  return swfTag(4, concat({le16(id), le16(depth), matrix, cxform}));
 }
 
 // A colour transform with multipliers only, 10-bit fields.
@@ -73,7 +54,7 @@ Bytes clipActionRecord(uint32_t events, const Bytes& block, bool wide, const Byt
 }
 
 Bytes clipActions(const std::vector<Bytes>& records, bool wide) {
-  Bytes out = u16(0);
+  Bytes out = le16(0);
   Bytes all = wide ? Bytes{0, 0, 0, 0} : Bytes{0, 0};
   appendBytes(out, all);
   for (const Bytes& r : records) appendBytes(out, r);
@@ -134,9 +115,9 @@ TEST_F(ControlTagTest, PlaceObjectStoresItsMatrixAndTheIdentityTransformUnlessOn
 }
 
 TEST_F(ControlTagTest, PlaceObject2SetsWhatItsFlagsNameAndKeepsTheRest) {
-  const Bytes full = join({Bytes{0x7E}, u16(2), u16(1), swfMatrix(100, 200), multiplyCXform(256, 256, 256, 64, true),
-                           u16(77), text("hero"), u16(9)});
-  const Bytes moveOnly = join({Bytes{0x05}, u16(2), swfMatrix(300, 0)});
+  const Bytes full = concat({Bytes{0x7E}, le16(2), le16(1), swfMatrix(100, 200), multiplyCXform(256, 256, 256, 64, true),
+                           le16(77), cString("hero"), le16(9)});
+  const Bytes moveOnly = concat({Bytes{0x05}, le16(2), swfMatrix(300, 0)});
   _ddMovieClip* clip =
       read({squareShapeTag(kBlue, 200, 1), swfTag(26, full), kShowFrame, swfTag(26, moveOnly), kShowFrame});
   const _ddTimelineItem* first = itemAt(clip, 0, 2);
@@ -166,10 +147,10 @@ TEST_F(ControlTagTest, RemovalsTakeTheDepthOffFromTheFrameBeingRead) {
     bool removed;
   };
   const Case cases[] = {
-      {"RemoveObject2", swfTag(28, u16(4)), true},
-      {"RemoveObject", swfTag(5, join({u16(1), u16(4)})), true},
-      {"RemoveObjectOfAnotherCharacter", swfTag(5, join({u16(2), u16(4)})), false},
-      {"RemoveObject2OfAnotherDepth", swfTag(28, u16(5)), false},
+      {"RemoveObject2", swfTag(28, le16(4)), true},
+      {"RemoveObject", swfTag(5, concat({le16(1), le16(4)})), true},
+      {"RemoveObjectOfAnotherCharacter", swfTag(5, concat({le16(2), le16(4)})), false},
+      {"RemoveObject2OfAnotherDepth", swfTag(28, le16(5)), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,9 +162,9 @@ TEST_F(ControlTagTest, RemovalsTakeTheDepthOffFromTheFrameBeingRead) {
 }
 
 TEST_F(ControlTagTest, LabelsNameTheFrameBeingReadAndExportsRegisterEverySymbol) {
-  const Bytes exports = join({u16(3), u16(1), text("First"), u16(2), text("second"), u16(40), text("none")});
-  _ddMovieClip* clip = read({squareShapeTag(kBlue, 200, 1), squareShapeTag(kBlue, 100, 2), swfTag(43, text("intro")),
-                             kShowFrame, swfTag(43, text("loop")), swfTag(56, exports), kShowFrame});
+  const Bytes exports = concat({le16(3), le16(1), cString("First"), le16(2), cString("second"), le16(40), cString("none")});
+  _ddMovieClip* clip = read({squareShapeTag(kBlue, 200, 1), squareShapeTag(kBlue, 100, 2), swfTag(43, cString("intro")),
+                             kShowFrame, swfTag(43, cString("loop")), swfTag(56, exports), kShowFrame});
   EXPECT_EQ(ddMovieClip_findFrameLabel(clip, "intro"), 0);
   EXPECT_EQ(ddMovieClip_findFrameLabel(clip, "loop"), 1);
   ASSERT_EQ(clip->nLibrarySymbols, 3);
@@ -196,16 +177,16 @@ TEST_F(ControlTagTest, LabelsNameTheFrameBeingReadAndExportsRegisterEverySymbol)
 }
 
 TEST_F(ControlTagTest, ACountOfExportsPastTheTagStopsAtItsEnd) {
-  const Bytes exports = join({u16(60000), u16(1), text("only")});
+  const Bytes exports = concat({le16(60000), le16(1), cString("only")});
   _ddMovieClip* clip = read({swfTag(56, exports)});
   EXPECT_EQ(clip->nLibrarySymbols, 1);
 }
 
 TEST_F(ControlTagTest, InitActionsGoToTheSpriteTheyNameAndOnlyToASprite) {
-  const Bytes sprite = join({u16(5), u16(1), kShowFrame, swfTag(0, {})});
-  _ddMovieClip* clip = read({swfTag(39, sprite), squareShapeTag(kBlue, 100, 6), swfTag(59, join({u16(5), kStop})),
-                             swfTag(59, join({u16(5), kPlay})), swfTag(59, join({u16(6), kStop})),
-                             swfTag(59, join({u16(7), kStop}))});
+  const Bytes sprite = concat({le16(5), le16(1), kShowFrame, swfTag(0, {})});
+  _ddMovieClip* clip = read({swfTag(39, sprite), squareShapeTag(kBlue, 100, 6), swfTag(59, concat({le16(5), kStop})),
+                             swfTag(59, concat({le16(5), kPlay})), swfTag(59, concat({le16(6), kStop})),
+                             swfTag(59, concat({le16(7), kStop}))});
   const auto* spriteClip = reinterpret_cast<const _ddMovieClip*>(ddMovieClip_getCharacter(clip, 5));
   ASSERT_NE(spriteClip, nullptr);
   ASSERT_EQ(spriteClip->parent.type, ddCharacterMovieClip);
@@ -222,7 +203,7 @@ TEST_F(ControlTagTest, ClipActionsGiveEveryEventItsOwnBlockNewestFirst) {
     const Bytes actions = clipActions({clipActionRecord(load | mouseDown, kStop, wide),
                                        clipActionRecord(mouseDown | data, kPlay, wide)},
                                       wide);
-    const Bytes place = join({Bytes{0x82}, u16(1), u16(1), actions});
+    const Bytes place = concat({Bytes{0x82}, le16(1), le16(1), actions});
     _ddMovieClip* clip = read({squareShapeTag(kBlue, 100, 1), swfTag(26, place)}, wide ? 6 : 5);
     const _ddTimelineItem* item = itemAt(clip, 0, 1);
     ASSERT_NE(item, nullptr);
@@ -244,7 +225,7 @@ TEST_F(ControlTagTest, ClipActionsGiveEveryEventItsOwnBlockNewestFirst) {
 TEST_F(ControlTagTest, AKeyPressRecordsKeyCodeIsNoPartOfItsActions) {
   const uint32_t keyPress = 0x00020000, keyDown = 0x40;
   const Bytes actions = clipActions({clipActionRecord(keyPress | keyDown, kStop, true, {0x41})}, true);
-  _ddMovieClip* clip = read({squareShapeTag(kBlue, 100, 1), swfTag(26, join({Bytes{0x82}, u16(1), u16(1), actions}))});
+  _ddMovieClip* clip = read({squareShapeTag(kBlue, 100, 1), swfTag(26, concat({Bytes{0x82}, le16(1), le16(1), actions}))});
   const _ddTimelineItem* item = itemAt(clip, 0, 1);
   ASSERT_NE(item, nullptr);
   ASSERT_NE(item->eventActions[6], nullptr);
@@ -254,8 +235,8 @@ TEST_F(ControlTagTest, AKeyPressRecordsKeyCodeIsNoPartOfItsActions) {
 TEST_F(ControlTagTest, ClipActionsStayWithTheirPlacementInLaterFramesAndAreFreedOnce) {
   const Bytes actions = clipActions({clipActionRecord(0x02, kStop, true)}, true);
   const Bytes more = clipActions({clipActionRecord(0x02, kPlay, true)}, true);
-  _ddMovieClip* clip = read({squareShapeTag(kBlue, 100, 1), swfTag(26, join({Bytes{0x82}, u16(1), u16(1), actions})),
-                             kShowFrame, swfTag(26, join({Bytes{0x81}, u16(1), more})), kShowFrame});
+  _ddMovieClip* clip = read({squareShapeTag(kBlue, 100, 1), swfTag(26, concat({Bytes{0x82}, le16(1), le16(1), actions})),
+                             kShowFrame, swfTag(26, concat({Bytes{0x81}, le16(1), more})), kShowFrame});
   const _ddTimelineItem* first = itemAt(clip, 0, 1);
   const _ddTimelineItem* second = itemAt(clip, 1, 1);
   ASSERT_NE(first, nullptr);
@@ -268,8 +249,8 @@ TEST_F(ControlTagTest, ClipActionsStayWithTheirPlacementInLaterFramesAndAreFreed
 }
 
 TEST_F(ControlTagTest, ASpriteFillsItsOwnTimelineAndSkipsDefinitions) {
-  const Bytes sprite = join({u16(3), u16(2), squareShapeTag(kBlue, 100, 8), placeTag(1, 1, swfMatrix(20, 0)),
-                             swfTag(43, text("in")), swfTag(12, kStop), kShowFrame, swfTag(28, u16(1)), kShowFrame,
+  const Bytes sprite = concat({le16(3), le16(2), squareShapeTag(kBlue, 100, 8), placeTag(1, 1, swfMatrix(20, 0)),
+                             swfTag(43, cString("in")), swfTag(12, kStop), kShowFrame, swfTag(28, le16(1)), kShowFrame,
                              swfTag(0, {}), placeTag(1, 2, swfMatrix(0, 0))});
   _ddMovieClip* clip = read({squareShapeTag(kBlue, 200, 1), swfTag(39, sprite), placeTag(3, 1, swfMatrix(0, 0))});
   EXPECT_EQ(ddMovieClip_getCharacter(clip, 8), nullptr) << "a sprite holds no definitions";
@@ -295,7 +276,7 @@ TEST_F(ControlTagTest, ASpriteFillsItsOwnTimelineAndSkipsDefinitions) {
 }
 
 TEST_F(ControlTagTest, APasswordIsTheTextAfterTheReservedField) {
-  over(join({u16(0), text("secret"), Bytes{0xEE}}));
+  over(concat({le16(0), cString("secret"), Bytes{0xEE}}));
   char* password = readPassword(reader_);
   ASSERT_NE(password, nullptr);
   EXPECT_STREQ(password, "secret");
@@ -303,13 +284,13 @@ TEST_F(ControlTagTest, APasswordIsTheTextAfterTheReservedField) {
 }
 
 TEST_F(ControlTagTest, AMovieCutAtAnyByteIsReadWithoutLoss) {
-  const Bytes sprite = join({u16(3), u16(1), placeTag(1, 1, swfMatrix(20, 0)), kShowFrame});
+  const Bytes sprite = concat({le16(3), le16(1), placeTag(1, 1, swfMatrix(20, 0)), kShowFrame});
   const Bytes actions = clipActions({clipActionRecord(0x13, kStop, true)}, true);
   const Bytes whole = swfMovie(
-      SwfHeader{}, {squareShapeTag(kBlue, 200, 1), swfTag(39, sprite), swfTag(26, join({Bytes{0xA6}, u16(1), u16(3),
-                                                                                         swfMatrix(5, 5), text("n"),
+      SwfHeader{}, {squareShapeTag(kBlue, 200, 1), swfTag(39, sprite), swfTag(26, concat({Bytes{0xA6}, le16(1), le16(3),
+                                                                                         swfMatrix(5, 5), cString("n"),
                                                                                          actions})),
-                    swfTag(59, join({u16(3), kStop})), swfTag(56, join({u16(1), u16(3), text("s")})), kShowFrame});
+                    swfTag(59, concat({le16(3), kStop})), swfTag(56, concat({le16(1), le16(3), cString("s")})), kShowFrame});
   for (size_t size = 0; size < whole.size(); ++size) {
     SCOPED_TRACE(size);
     over(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DefinitionBytes.h"
 #include "PlayerImages.h"
 #include "SwfBytes.h"
 #include "action/Action.h"
@@ -146,6 +147,52 @@ TEST_F(PlayerTest, AStepDrawsWhatTheRootTimelinePlacesScaledOverTheBackground) {
   EXPECT_EQ(player_->activeClips.head, nullptr);
   ddPlayer_step(player_);
   EXPECT_EQ(pixel(image.get(), 25, 25), kRed);
+}
+
+// What the movie's own tags put on stage, each moved by (2000, 2000) twips
+// into the lower right quarter of a 200 x 200 pixel movie drawn at half
+// size.
+TEST_F(PlayerTest, WhatTheMoviesTagsPlaceIsDrawnWhereTheyPutIt) {
+  const Bytes moved = swfMatrix(2000, 2000);
+  const Bytes showFrame = swfTag(1, {});
+  const Bytes sprite = swfTag(39, concat({le16(2), le16(1), placeTag(1, 1, swfMatrix(0, 0)), showFrame}));
+  const Bytes button = swfTag(7, concat({le16(3), buttonRecord(0x09, 1, 1, 0, false), Bytes{0}}));
+  // A glyph filling its em square above the baseline, shown at a height of
+  // 2048 twips (twice the em) with the baseline 2000 twips down.
+  const Bytes font = defineFont2(4, 0, {glyph(true, 0, -1000, {{1000, 0}, {0, 1000}, {-1000, 0}, {0, -1000}})}, {'A'});
+  const Bytes text = defineText(11, 5, {concat({Bytes{0x8F}, le16(4), Bytes{0xFF, 0x00, 0x00}, le16(0), le16(2000),
+                                                le16(2048), glyphEntries({{0, 0}})})});
+  struct Case {
+    const char* name;
+    std::vector<Bytes> definitions;
+    int id;
+  };
+  const Case cases[] = {
+      {"Shape", {}, 1},
+      {"Sprite", {sprite}, 2},
+      {"Button", {button}, 3},
+      {"Text", {font, text}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SwfHeader header;
+    header.frame = swfRect(0, 4000, 0, 4000, 15);
+    std::vector<Bytes> tags = {backgroundTag(0xFF, 0xFF, 0xFF), squareShapeTag(kRed, 2000)};
+    tags.insert(tags.end(), c.definitions.begin(), c.definitions.end());
+    tags.push_back(placeTag(c.id, 1, moved));
+    tags.push_back(showFrame);
+    ASSERT_NE(load(header, tags), nullptr);
+    ASSERT_EQ(ddPlayer_readMovie(player_), 0);
+    PlayerImage image = newClearedImage(100, 100);
+    ddPlayer_setImage(player_, image.get());
+    ddPlayer_step(player_);
+    EXPECT_EQ(pixel(image.get(), 75, 75), kRed);
+    EXPECT_EQ(pixel(image.get(), 52, 98), kRed);
+    EXPECT_EQ(pixel(image.get(), 25, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(image.get(), 48, 75), 0xFFFFFFFFu);
+    dd_destroyPlayer(player_);
+    player_ = nullptr;
+  }
 }
 
 struct QueueCase {

@@ -29,6 +29,30 @@ void appendU32(Bytes& out, uint32_t value) {
   appendU16(out, value >> 16);
 }
 
+Bytes le16(uint32_t value) {
+  Bytes out;
+  appendU16(out, value);
+  return out;
+}
+
+Bytes le32(uint32_t value) {
+  Bytes out;
+  appendU32(out, value);
+  return out;
+}
+
+Bytes cString(const std::string& text) {
+  Bytes out(text.begin(), text.end());
+  out.push_back(0);
+  return out;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) appendBytes(out, p);
+  return out;
+}
+
 Bytes swfRect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int width) {
   return SwfBits()
       .put(static_cast<uint32_t>(width), 5)

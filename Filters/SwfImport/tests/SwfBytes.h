@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -24,6 +25,12 @@ class SwfBits {
 };
 
 void appendBytes(Bytes& out, const Bytes& more);
+// Little-endian integers, a NUL-terminated string, and parts one after
+// another, as values for building tag bodies.
+Bytes le16(uint32_t value);
+Bytes le32(uint32_t value);
+Bytes cString(const std::string& text);
+Bytes concat(std::initializer_list<Bytes> parts);
 void appendU16(Bytes& out, uint32_t value);
 void appendU32(Bytes& out, uint32_t value);
 
