@@ -291,14 +291,7 @@ TEST_F(ControlTagTest, AMovieCutAtAnyByteIsReadWithoutLoss) {
                                                                                          swfMatrix(5, 5), cString("n"),
                                                                                          actions})),
                     swfTag(59, concat({le16(3), kStop})), swfTag(56, concat({le16(1), le16(3), cString("s")})), kShowFrame});
-  for (size_t size = 0; size < whole.size(); ++size) {
-    SCOPED_TRACE(size);
-    over(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
-    readMovie(reader_);
-    dd_destroyReader(reader_);
-    reader_ = nullptr;
-    EXPECT_EQ(loggedBlocks(), 0u);
-  }
+  readEveryCut(whole);
 }
 
 }  // namespace

@@ -309,14 +309,7 @@ TEST_F(DefinitionTagTest, DefinitionsCutAtAnyByteAreReadWithoutLoss) {
                                         le16(0), le16(8), Bytes{0x07, 0x00}}));
   const Bytes info = swfTag(62, concat({le16(1), Bytes{1, 'F', 0, 0}, le16('x')}));
   const Bytes whole = swfMovie(SwfHeader{}, {font, textTag, field, button, info});
-  for (size_t size = 0; size < whole.size(); ++size) {
-    SCOPED_TRACE(size);
-    over(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
-    readMovie(reader_);
-    dd_destroyReader(reader_);
-    reader_ = nullptr;
-    EXPECT_EQ(loggedBlocks(), 0u);
-  }
+  readEveryCut(whole);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "PlayerMemory.h"
 #include "SwfBytes.h"
+#include "format/Movie.h"
 #include "format/Reader.h"
 
 class SwfReaderFixture : public ::testing::Test {
@@ -23,6 +24,18 @@ class SwfReaderFixture : public ::testing::Test {
     data_ = bytes;
     reader_ = dd_newBufferReader(data_.data(), static_cast<int>(data_.size()), nullptr, io_);
     return reader_;
+  }
+  // Reads every prefix of movie, from none of its bytes to all but the
+  // last; each must give back every block it logged.
+  void readEveryCut(const Bytes& movie) {
+    for (size_t size = 0; size < movie.size(); ++size) {
+      SCOPED_TRACE(size);
+      over(Bytes(movie.begin(), movie.begin() + static_cast<std::ptrdiff_t>(size)));
+      readMovie(reader_);
+      dd_destroyReader(reader_);
+      reader_ = nullptr;
+      EXPECT_EQ(loggedBlocks(), 0u);
+    }
   }
   unsigned loggedBlocks() const {
     unsigned n = 0;
