@@ -162,16 +162,23 @@ TEST_F(PlayerTest, WhatTheMoviesTagsPlaceIsDrawnWhereTheyPutIt) {
   const Bytes font = defineFont2(4, 0, {glyph(true, 0, -1000, {{1000, 0}, {0, 1000}, {-1000, 0}, {0, -1000}})}, {'A'});
   const Bytes text = defineText(11, 5, {concat({Bytes{0x8F}, le16(4), Bytes{0xFF, 0x00, 0x00}, le16(0), le16(2000),
                                                 le16(2048), glyphEntries({{0, 0}})})});
+  // An edit text showing "A" at the same height: its baseline lies 38
+  // pixels per twip of height below the field's top, so the glyph covers
+  // less of the quarter.
+  const Bytes field = swfTag(37, concat({le16(6), swfRect(0, 2000, 0, 2000, 13), le16(0x0085), le16(4), le16(2048),
+                                         Bytes{0xFF, 0x00, 0x00, 0xFF}, cString("v"), cString("A")}));
   struct Case {
     const char* name;
     std::vector<Bytes> definitions;
     int id;
+    bool fillsTheQuarter;
   };
   const Case cases[] = {
-      {"Shape", {}, 1},
-      {"Sprite", {sprite}, 2},
-      {"Button", {button}, 3},
-      {"Text", {font, text}, 5},
+      {"Shape", {}, 1, true},
+      {"Sprite", {sprite}, 2, true},
+      {"Button", {button}, 3, true},
+      {"Text", {font, text}, 5, true},
+      {"EditText", {font, field}, 6, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +194,9 @@ TEST_F(PlayerTest, WhatTheMoviesTagsPlaceIsDrawnWhereTheyPutIt) {
     ddPlayer_setImage(player_, image.get());
     ddPlayer_step(player_);
     EXPECT_EQ(pixel(image.get(), 75, 75), kRed);
-    EXPECT_EQ(pixel(image.get(), 52, 98), kRed);
+    if (c.fillsTheQuarter) {
+      EXPECT_EQ(pixel(image.get(), 52, 98), kRed);
+    }
     EXPECT_EQ(pixel(image.get(), 25, 25), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(image.get(), 48, 75), 0xFFFFFFFFu);
     dd_destroyPlayer(player_);
