@@ -1,7 +1,7 @@
 // The tags that fill timelines and clips, read with whole movies written
 // byte by byte: placements and their defaults, updates of a placed depth,
 // removals, labels, exports, init actions, clip actions and sprites, and
-// movies cut at every byte.
+// movies cut at every byte or read short of memory.
 
 #include <gtest/gtest.h>
 
@@ -283,7 +283,7 @@ TEST_F(ControlTagTest, APasswordIsTheTextAfterTheReservedField) {
   io_->loggedFree(password, io_);
 }
 
-TEST_F(ControlTagTest, AMovieCutAtAnyByteIsReadWithoutLoss) {
+TEST_F(ControlTagTest, AMovieCutAtAnyByteOrShortOfMemoryIsReadWithoutLoss) {
   const Bytes sprite = concat({le16(3), le16(1), placeTag(1, 1, swfMatrix(20, 0)), kShowFrame});
   const Bytes actions = clipActions({clipActionRecord(0x13, kStop, true)}, true);
   const Bytes whole = swfMovie(
@@ -292,6 +292,7 @@ TEST_F(ControlTagTest, AMovieCutAtAnyByteIsReadWithoutLoss) {
                                                                                          actions})),
                     swfTag(59, concat({le16(3), kStop})), swfTag(56, concat({le16(1), le16(3), cString("s")})), kShowFrame});
   readEveryCut(whole);
+  readRefusingEachAllocation(whole);
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(DefinitionTagTest, DefineButton2ReadsTransformsAndEveryCondition) {
   }
 }
 
-TEST_F(DefinitionTagTest, DefinitionsCutAtAnyByteAreReadWithoutLoss) {
+TEST_F(DefinitionTagTest, DefinitionsCutAtAnyByteOrShortOfMemoryAreReadWithoutLoss) {
   const Bytes font = defineFont2(1, 0x8C, {kSquare, kBar}, {'A', 'B'},
                                  concat({le16(900), le16(200), le16(40), le16(500), le16(20), Bytes{0, 0}, le16(0)}));
   const Bytes textTag = defineText(11, 5, {concat({Bytes{0x8F}, le16(1), Bytes{1, 2, 3}, le16(4), le16(5), le16(240),
@@ -310,6 +310,7 @@ TEST_F(DefinitionTagTest, DefinitionsCutAtAnyByteAreReadWithoutLoss) {
   const Bytes info = swfTag(62, concat({le16(1), Bytes{1, 'F', 0, 0}, le16('x')}));
   const Bytes whole = swfMovie(SwfHeader{}, {font, textTag, field, button, info});
   readEveryCut(whole);
+  readRefusingEachAllocation(whole);
 }
 
 }  // namespace
