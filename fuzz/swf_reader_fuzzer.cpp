@@ -1,5 +1,7 @@
 // Reads arbitrary bytes as an SWF movie with the player's reader: the
-// header, a compressed body, the tag loop and the bitmap tags. Every block
+// header, a compressed body, the tag loop, the shape, bitmap, font, text
+// and button tags, sprites with their inner tag loop, and the tags that
+// fill timelines. Every block
 // the reader logged must be given back when it is destroyed, and nothing
 // may read outside the bytes. The allocator refuses blocks above 64 MiB, as
 // a player's may, so that a header's claimed size costs a refusal rather

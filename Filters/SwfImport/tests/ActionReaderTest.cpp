@@ -363,18 +363,25 @@ TEST_F(ActionReaderTest, FrameAndInitActionTagsAreReadWithTheMovie) {
                               defineFunction("f", {}, join({push({integer(7)}), op(0x3E)})), op(0x00)});
   Bytes init{5, 0};  // the sprite it initialises
   appendBytes(init, actions);
-  data = swfMovie(SwfHeader{}, {swfTag(12, actions), swfTag(59, init), swfTag(1, {}), swfTag(0, {})});
+  const Bytes sprite{5, 0, 1, 0, 0, 0};  // one frame, End
+  data = swfMovie(SwfHeader{}, {swfTag(39, sprite), swfTag(12, actions), swfTag(59, init), swfTag(1, {}),
+                                swfTag(0, {})});
   const unsigned before = liveBlocks();
   reader = dd_newBufferReader(data.data(), static_cast<int>(data.size()), classes(), io);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(readMovie(reader), 0);
   EXPECT_EQ(reader->nDictionaries, 2);
-  // The frame's actions wait in the root clip's first frame for the player;
-  // the init actions' sprite is not read, so they go.
+  // The frame's actions wait in the root clip's first frame for the player,
+  // the init actions in their sprite.
   const _ddTimelineFrame* first = ddTimeline_getFrame(reader->playclip->timeline, 0);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(first->actions, nullptr);
   EXPECT_EQ(first->actions->next, nullptr);
+  const auto* spriteClip = reinterpret_cast<const _ddMovieClip*>(ddMovieClip_getCharacter(reader->playclip, 5));
+  ASSERT_NE(spriteClip, nullptr);
+  ASSERT_EQ(spriteClip->parent.type, ddCharacterMovieClip);
+  ASSERT_NE(spriteClip->initAction, nullptr);
+  EXPECT_EQ(spriteClip->initAction->next, nullptr);
   dd_destroyReader(reader);
   reader = nullptr;
   EXPECT_EQ(liveBlocks(), before);

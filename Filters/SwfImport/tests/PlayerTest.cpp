@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DefinitionBytes.h"
 #include "PlayerImages.h"
 #include "SwfBytes.h"
 #include "action/Action.h"
@@ -46,28 +47,6 @@ uint32_t pixel(const _ddImage* image, int x, int y) {
   uint32_t word;
   std::memcpy(&word, p, 4);
   return word;
-}
-
-// DefineShape 1: a square of colour (0xRRGGBBAA, opaque) from (0, 0) to
-// side twips.
-Bytes squareShapeTag(uint32_t colour, int side) {
-  Bytes body = {1, 0};
-  appendBytes(body, swfRect(0, side, 0, side, 15));
-  appendBytes(body, {1, 0x00, uint8_t(colour >> 24), uint8_t(colour >> 16), uint8_t(colour >> 8)});
-  body.push_back(0);  // no line styles
-  SwfBits records;
-  records.put(1, 4).put(0, 4);
-  records.put(0, 1).put(0x05, 5).put(2, 5).putSigned(0, 2).putSigned(0, 2).put(1, 1);  // move, fill 1
-  const int bits = 15;
-  auto horizontal = [&](int dx) { records.put(1, 1).put(1, 1).put(bits - 2, 4).put(0, 1).put(0, 1).putSigned(dx, bits); };
-  auto vertical = [&](int dy) { records.put(1, 1).put(1, 1).put(bits - 2, 4).put(0, 1).put(1, 1).putSigned(dy, bits); };
-  horizontal(side);
-  vertical(side);
-  horizontal(-side);
-  vertical(-side);
-  records.put(0, 6);
-  appendBytes(body, records.bytes());
-  return swfTag(2, body);
 }
 
 Bytes backgroundTag(uint8_t r, uint8_t g, uint8_t b) { return swfTag(9, {r, g, b}); }
@@ -168,6 +147,61 @@ TEST_F(PlayerTest, AStepDrawsWhatTheRootTimelinePlacesScaledOverTheBackground) {
   EXPECT_EQ(player_->activeClips.head, nullptr);
   ddPlayer_step(player_);
   EXPECT_EQ(pixel(image.get(), 25, 25), kRed);
+}
+
+// What the movie's own tags put on stage, each moved by (2000, 2000) twips
+// into the lower right quarter of a 200 x 200 pixel movie drawn at half
+// size.
+TEST_F(PlayerTest, WhatTheMoviesTagsPlaceIsDrawnWhereTheyPutIt) {
+  const Bytes moved = swfMatrix(2000, 2000);
+  const Bytes showFrame = swfTag(1, {});
+  const Bytes sprite = swfTag(39, concat({le16(2), le16(1), placeTag(1, 1, swfMatrix(0, 0)), showFrame}));
+  const Bytes button = swfTag(7, concat({le16(3), buttonRecord(0x09, 1, 1, 0, false), Bytes{0}}));
+  // A glyph filling its em square above the baseline, shown at a height of
+  // 2048 twips (twice the em) with the baseline 2000 twips down.
+  const Bytes font = defineFont2(4, 0, {glyph(true, 0, -1000, {{1000, 0}, {0, 1000}, {-1000, 0}, {0, -1000}})}, {'A'});
+  const Bytes text = defineText(11, 5, {concat({Bytes{0x8F}, le16(4), Bytes{0xFF, 0x00, 0x00}, le16(0), le16(2000),
+                                                le16(2048), glyphEntries({{0, 0}})})});
+  // An edit text showing "A" at the same height: its baseline lies 38
+  // pixels per twip of height below the field's top, so the glyph covers
+  // less of the quarter.
+  const Bytes field = swfTag(37, concat({le16(6), swfRect(0, 2000, 0, 2000, 13), le16(0x0085), le16(4), le16(2048),
+                                         Bytes{0xFF, 0x00, 0x00, 0xFF}, cString("v"), cString("A")}));
+  struct Case {
+    const char* name;
+    std::vector<Bytes> definitions;
+    int id;
+    bool fillsTheQuarter;
+  };
+  const Case cases[] = {
+      {"Shape", {}, 1, true},
+      {"Sprite", {sprite}, 2, true},
+      {"Button", {button}, 3, true},
+      {"Text", {font, text}, 5, true},
+      {"EditText", {font, field}, 6, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SwfHeader header;
+    header.frame = swfRect(0, 4000, 0, 4000, 15);
+    std::vector<Bytes> tags = {backgroundTag(0xFF, 0xFF, 0xFF), squareShapeTag(kRed, 2000)};
+    tags.insert(tags.end(), c.definitions.begin(), c.definitions.end());
+    tags.push_back(placeTag(c.id, 1, moved));
+    tags.push_back(showFrame);
+    ASSERT_NE(load(header, tags), nullptr);
+    ASSERT_EQ(ddPlayer_readMovie(player_), 0);
+    PlayerImage image = newClearedImage(100, 100);
+    ddPlayer_setImage(player_, image.get());
+    ddPlayer_step(player_);
+    EXPECT_EQ(pixel(image.get(), 75, 75), kRed);
+    if (c.fillsTheQuarter) {
+      EXPECT_EQ(pixel(image.get(), 52, 98), kRed);
+    }
+    EXPECT_EQ(pixel(image.get(), 25, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(image.get(), 48, 75), 0xFFFFFFFFu);
+    dd_destroyPlayer(player_);
+    player_ = nullptr;
+  }
 }
 
 struct QueueCase {

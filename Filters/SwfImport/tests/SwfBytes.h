@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -24,11 +25,21 @@ class SwfBits {
 };
 
 void appendBytes(Bytes& out, const Bytes& more);
+// Little-endian integers, a NUL-terminated string, and parts one after
+// another, as values for building tag bodies.
+Bytes le16(uint32_t value);
+Bytes le32(uint32_t value);
+Bytes cString(const std::string& text);
+Bytes concat(std::initializer_list<Bytes> parts);
 void appendU16(Bytes& out, uint32_t value);
 void appendU32(Bytes& out, uint32_t value);
 
 // A rectangle in twips with fields of `width` bits.
 Bytes swfRect(int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax, int width);
+
+// A matrix: scales in 16.16 fixed point (written when not both 1.0) and a
+// translation in twips, fields of 20 bits.
+Bytes swfMatrix(int32_t tx, int32_t ty, int32_t scaleX = 0x10000, int32_t scaleY = 0x10000);
 
 // A tag record: the short header for bodies under 63 bytes unless `longForm`.
 Bytes swfTag(int code, const Bytes& body, bool longForm = false);
@@ -52,3 +63,9 @@ struct SwfHeader {
 Bytes swfMovie(const SwfHeader& header, const std::vector<Bytes>& tags, bool compressed = false);
 
 Bytes zlibCompress(const Bytes& data);
+
+// A DefineShape tag: a square of colour (0xRRGGBBAA, drawn opaque) from
+// (0, 0) to side twips, its own fill, under id.
+Bytes squareShapeTag(uint32_t colour, int side, int id = 1);
+// PlaceObject2 putting character id at depth with a matrix.
+Bytes placeTag(int id, int depth, const Bytes& matrix);

@@ -150,6 +150,30 @@ TEST_F(SwfImportTest, TheThumbnailIsTheFittedMovieAtTheDefaultSize) {
   EXPECT_EQ(sizeOf(info->pixmap(g_fidThumbnail)), (Size{256, 26}));
 }
 
+TEST_F(SwfImportTest, TheThumbnailShowsWhatTheMoviePlacesOverItsBackground) {
+  SwfHeader header;
+  header.frame = swfRect(0, 4000, 0, 4000, 15);  // 200 x 200 pixels
+  const Bytes bytes = swfMovie(header, {swfTag(9, {0x20, 0x40, 0x60}), squareShapeTag(0xFF0000FF, 2000, 7),
+                                        placeTag(7, 1, swfMatrix(2000, 2000)), swfTag(1, {})});
+  CRecordingAssetInformation* info = fresh();
+  ASSERT_EQ(readAs(text(bytes), info), kcomSuccess);
+  IPixmap* thumbnail = info->pixmap(g_fidThumbnail);
+  ASSERT_EQ(sizeOf(thumbnail), (Size{256, 256}));
+  struct Probe {
+    unsigned x, y;
+    unsigned char r, g, b;
+  };
+  for (const Probe& p : {Probe{192, 192, 0xFF, 0, 0}, Probe{140, 250, 0xFF, 0, 0}, Probe{64, 64, 0x20, 0x40, 0x60},
+                         Probe{120, 192, 0x20, 0x40, 0x60}}) {
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+    unsigned char rgb[3] = {};
+    ASSERT_EQ(thumbnail->getPixelsInRect(p.x, p.y, p.x + 1, p.y + 1, 3, rgb), kcomSuccess);
+    EXPECT_EQ(rgb[0], p.r);
+    EXPECT_EQ(rgb[1], p.g);
+    EXPECT_EQ(rgb[2], p.b);
+  }
+}
+
 TEST_F(SwfImportTest, ADamagedCompressedMovieKeepsItsFieldsButHasNoThumbnail) {
   std::string bytes = movie(20, 10, 7, true);
   for (size_t i = 8; i < bytes.size(); ++i) bytes[i] = char(0xA5);

@@ -2,44 +2,55 @@
 // only up to the tag's declared end (or the end of the data, when the tag
 // claims more), so that a damaged tag cannot reach into the next one.
 //
-// Shapes, morph shapes and bitmaps are read into the root clip's
-// dictionary and frame actions into its timeline; init actions, whose
-// sprites are not read yet, are decoded and let go. The tags of fonts,
-// texts, buttons, sprites, placements, labels and exports are still
-// skipped as unknown tags are.
+// Definitions (shapes, morph shapes, bitmaps, fonts, texts, buttons and
+// sprites) go to the root clip's dictionary; placements, removals, labels
+// and frame actions to its timeline; exports and init actions to the clip
+// and the sprites they name. Sounds, streams, Protect and the debugger and
+// metadata tags are skipped, as unknown tags are.
 
 #include "Movie.h"
 
 #include <zlib.h>
 
+#include "ButtonTags.h"
+#include "ControlTags.h"
+#include "FontTags.h"
 #include "JpegBitmap.h"
 #include "LosslessBitmap.h"
-#include "action/Action.h"
-#include "action/ActionReader.h"
 #include "ReaderValues.h"
 #include "ShapeTags.h"
-#include "movie/Character.h"
+#include "SpriteTag.h"
+#include "TagRecord.h"
+#include "TextTags.h"
 #include "movie/MovieClip.h"
-#include "movie/Timeline.h"
 
 namespace {
 
 enum : int {
   kTagEnd = 0,
-  kTagShowFrame = 1,
   kTagDefineShape = 2,
   kTagDefineBits = 6,
+  kTagDefineButton = 7,
   kTagJpegTables = 8,
   kTagSetBackgroundColor = 9,
-  kTagDoAction = 12,
+  kTagDefineFont = 10,
+  kTagDefineText = 11,
+  kTagDefineFontInfo = 13,
   kTagDefineBitsLossless = 20,
   kTagDefineBitsJpeg2 = 21,
   kTagDefineShape2 = 22,
   kTagDefineShape3 = 32,
+  kTagDefineText2 = 33,
+  kTagDefineButton2 = 34,
   kTagDefineBitsJpeg3 = 35,
   kTagDefineBitsLossless2 = 36,
+  kTagDefineEditText = 37,
+  kTagDefineSprite = 39,
   kTagDefineMorphShape = 46,
+  kTagDefineFont2 = 48,
+  kTagExportAssets = 56,
   kTagDoInitAction = 59,
+  kTagDefineFontInfo2 = 62,
 };
 
 // Inflates what follows the header into a logged block of the header's
@@ -64,29 +75,10 @@ bool inflateBody(_ddReader* reader, uint32_t fileLength) {
   return true;
 }
 
-// The rest of the tag as one action block.
-_ddAction* readTagAction(_ddReader* reader) {
-  return readAction(reader, static_cast<int64_t>(reader->bytes.left()));
-}
-
-// A frame's actions go to the frame being read of the root clip's
-// timeline, which the player runs as it steps; with no frame to hold them
-// they are let go.
-void keepFrameAction(_ddReader* reader, _ddAction* action) {
-  _ddTimeline* const timeline = reader->playclip != nullptr ? reader->playclip->timeline : nullptr;
-  if (action != nullptr && timeline != nullptr && timeline->nFrames > 0) {
-    ddTimeline_addAction(timeline, action);
-    return;
-  }
-  dd_destroyAction(action, reader->memoryIO);
-}
-
-// The handlers of the tags read here; every other tag is skipped.
-void readTag(_ddReader* reader, int code, _ddJpegTables* tables) {
+// The handlers of the movie's tags; every other tag is skipped.
+void readTag(_ddReader* reader, int code, void* context) {
+  _ddMovieClip* const root = reader->playclip;
   switch (code) {
-    case kTagShowFrame:
-      ddMovieClip_nextFrame(reader->playclip);
-      break;
     case kTagDefineShape:
     case kTagDefineShape2:
     case kTagDefineShape3:
@@ -95,21 +87,48 @@ void readTag(_ddReader* reader, int code, _ddJpegTables* tables) {
     case kTagDefineMorphShape:
       readDefineMorphShape(reader);
       break;
-    case kTagDoAction:
-      keepFrameAction(reader, readTagAction(reader));
+    case kTagDefineFont:
+      readDefineFont(reader);
+      break;
+    case kTagDefineFont2:
+      readDefineFont2(reader);
+      break;
+    case kTagDefineFontInfo:
+      readFontInfo(reader);
+      break;
+    case kTagDefineFontInfo2:
+      readFontInfo2(reader);
+      break;
+    case kTagDefineText:
+    case kTagDefineText2:
+      readDefineText(reader, code);
+      break;
+    case kTagDefineEditText:
+      readTextField(reader);
+      break;
+    case kTagDefineButton:
+      readDefineButton(reader);
+      break;
+    case kTagDefineButton2:
+      readDefineButton2(reader);
+      break;
+    case kTagDefineSprite:
+      readDefineSprite(reader);
+      break;
+    case kTagExportAssets:
+      readLibrarySymbol(reader, root);
       break;
     case kTagDoInitAction:
-      readUInt16(reader);  // the sprite the actions initialise
-      dd_destroyAction(readTagAction(reader), reader->memoryIO);
+      readInitClipAction(reader, root);
       break;
     case kTagSetBackgroundColor:
       reader->backgroundColor = readRGB(reader);
       break;
     case kTagJpegTables:
-      readJpegTables(reader, tables);
+      readJpegTables(reader, static_cast<_ddJpegTables*>(context));
       break;
     case kTagDefineBits:
-      readDefineBitsJpeg(reader, *tables);
+      readDefineBitsJpeg(reader, *static_cast<_ddJpegTables*>(context));
       break;
     case kTagDefineBitsJpeg2:
       readDefineBitsJpeg2(reader);
@@ -124,31 +143,11 @@ void readTag(_ddReader* reader, int code, _ddJpegTables* tables) {
       readDefineBitsLossless(reader, 2);
       break;
     default:
+      // Frames, placements, removals, labels and frame actions, which a
+      // sprite reads too.
+      readTimelineTag(reader, root, code);
       break;
   }
-}
-
-// One tag; false at the end of the movie.
-bool readNextTag(_ddReader* reader, _ddJpegTables* tables) {
-  const uint32_t header = readUInt16(reader);
-  const int code = static_cast<int>(header >> 6);
-  uint64_t length = header & 0x3F;
-  if (length == 0x3F) length = readUInt32(reader);
-  const uint64_t start = ddReader_getOffset(reader);
-  if (code == kTagEnd || reader->bytes.failed() || start >= reader->fileLength || length >= 0x80000000u) {
-    return false;
-  }
-  const uint64_t end = start + length;
-  const CByteReader movie = reader->bytes;
-  const u64 bodyEnd = end < movie.size() ? end : movie.size();
-  // The tag's reader sees the movie's bytes cut at the tag's end, at the
-  // same offsets.
-  reader->bytes = CByteReader(movie.current() - start, bodyEnd);
-  reader->bytes.seek(start);
-  readTag(reader, code, tables);
-  reader->bytes = movie;
-  ddReader_setOffset(reader, end);
-  return true;
 }
 
 }  // namespace
@@ -176,7 +175,9 @@ int readMovie(_ddReader* reader) {
   ddMovieClip_setFrameCount(reader->playclip, reader->frameCount);
 
   _ddJpegTables tables{};
-  while (readNextTag(reader, &tables)) {
+  _ddTagRecord tag{};
+  while (readTagRecord(reader, reader->fileLength, &tag) && tag.code != kTagEnd) {
+    readTagBody(reader, tag, readTag, &tables);
   }
   return 0;
 }

@@ -105,6 +105,14 @@ void ddReader_setOffset(_ddReader* reader, uint64_t offset) {
   reader->bitCount = 0;
 }
 
+CByteReader ddReader_narrow(_ddReader* reader, uint64_t start, uint64_t end) {
+  const CByteReader outer = reader->bytes;
+  const u64 cut = end < outer.size() ? end : outer.size();
+  reader->bytes = CByteReader(outer.current() - outer.offset(), cut);
+  ddReader_setOffset(reader, start);
+  return outer;
+}
+
 bool ddReader_isEOF(const _ddReader* reader) { return reader->bytes.atEnd(); }
 
 float ddReader_getFrameRate(const _ddReader* reader) { return reader->frameRate; }

@@ -83,6 +83,10 @@ uint64_t ddReader_getOffset(const _ddReader* reader);
 // Moves to offset (to the end of the bytes when it lies past them) and
 // drops the bit buffer.
 void ddReader_setOffset(_ddReader* reader, uint64_t offset);
+// Cuts the reader's bytes at end (at most their own end), keeping their
+// offsets, and moves to start; answers the bytes before, which the caller
+// puts back into reader->bytes when done.
+CByteReader ddReader_narrow(_ddReader* reader, uint64_t start, uint64_t end);
 bool ddReader_isEOF(const _ddReader* reader);
 float ddReader_getFrameRate(const _ddReader* reader);
 _ddMovieClip* ddReader_getPlayclip(const _ddReader* reader);

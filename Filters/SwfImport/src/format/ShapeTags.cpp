@@ -4,6 +4,7 @@
 #include "ShapeTags.h"
 
 #include "ReaderValues.h"
+#include "TagRecord.h"
 #include "movie/Character.h"
 #include "movie/MovieClip.h"
 
@@ -352,17 +353,17 @@ _ddShape* readShape(_ddReader* reader, int kind, int* id) {
   return shape;
 }
 
+void readShapeEdge(_ddReader* reader, _ddShape* shape) {
+  addEdge(reader, ShapeState{{shape, nullptr}, 1, 0, {nullptr, nullptr}, 0, 0, 0, 0});
+}
+
 void readDefineShape(_ddReader* reader, int kind) {
   int id = 0;
   _ddShape* shape = readShape(reader, kind, &id);
   if (shape == nullptr) return;
-  _MemoryIO* io = reader->memoryIO;
-  _ddCharacter* character = dd_newShapeCharacter(shape, io);
-  if (character == nullptr) {
-    dd_destroyShape(shape);
-  } else if (ddMovieClip_addCharacter(reader->playclip, id, character) != 0) {
-    dd_destroyCharacter(character, io);
-  }
+  _ddCharacter* character = dd_newShapeCharacter(shape, reader->memoryIO);
+  if (character == nullptr) dd_destroyShape(shape);
+  keepCharacter(reader, id, character);
 }
 
 bool readMorphShape(_ddReader* reader, int* id, _ddShape** start, _ddShape** end) {
@@ -391,14 +392,11 @@ bool readMorphShape(_ddReader* reader, int* id, _ddShape** start, _ddShape** end
   byteAlign(reader);
   readStyleWidths(reader, &state);
   // The start edges end where the end edges begin.
-  const CByteReader tag = reader->bytes;
-  const u64 startEdgesEnd = endEdgesAt < tag.size() ? endEdgesAt : tag.size();
-  if (ddReader_getOffset(reader) < startEdgesEnd) {
-    reader->bytes = CByteReader(tag.current() - tag.offset(), startEdgesEnd);
-    reader->bytes.seek(tag.offset());
+  if (ddReader_getOffset(reader) < endEdgesAt) {
+    const CByteReader tag = ddReader_narrow(reader, ddReader_getOffset(reader), endEdgesAt);
     readShapeRecords(reader, &state);
+    reader->bytes = tag;
   }
-  reader->bytes = tag;
   ddReader_setOffset(reader, endEdgesAt);
   ddShape_end(*start);
   ddShape_end(*end);
@@ -415,12 +413,10 @@ void readDefineMorphShape(_ddReader* reader) {
   _ddShape* start = nullptr;
   _ddShape* end = nullptr;
   if (!readMorphShape(reader, &id, &start, &end)) return;
-  _MemoryIO* io = reader->memoryIO;
-  _ddCharacter* character = dd_newMorphShape(start, end, io);
+  _ddCharacter* character = dd_newMorphShape(start, end, reader->memoryIO);
   if (character == nullptr) {
     dd_destroyShape(start);
     dd_destroyShape(end);
-  } else if (ddMovieClip_addCharacter(reader->playclip, id, character) != 0) {
-    dd_destroyCharacter(character, io);
   }
+  keepCharacter(reader, id, character);
 }

@@ -14,6 +14,9 @@
 // reader's bytes. Null when memory runs out.
 _ddShape* readShape(_ddReader* reader, int kind, int* id);
 
+// An edge record after its edge flag, added to shape; the pen moves.
+void readShapeEdge(_ddReader* reader, _ddShape* shape);
+
 // The tag: the shape becomes a shape character.
 void readDefineShape(_ddReader* reader, int kind);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "action/Action.h"
+#include "movie/LoggedArray.h"
 
 namespace {
 
@@ -55,6 +56,8 @@ _ddTimeline* dd_newTimeline(_MemoryIO* memoryIO) {
   if (timeline == nullptr) return nullptr;
   timeline->nFrames = 0;
   timeline->frames = nullptr;
+  timeline->eventBlocks = nullptr;
+  timeline->nEventBlocks = 0;
   timeline->memoryIO = memoryIO;
   if (ddTimeline_nextFrame(timeline) != 0) {
     dd_destroyTimeline(timeline);
@@ -79,6 +82,11 @@ void dd_destroyTimeline(_ddTimeline* timeline) {
   _MemoryIO* io = timeline->memoryIO;
   for (int i = 0; i < timeline->nFrames; ++i) dd_destroyTimelineFrame(&timeline->frames[i], io);
   io->loggedFree(timeline->frames, io);
+  for (int i = 0; i < timeline->nEventBlocks; ++i) {
+    timeline->eventBlocks[i]->next = nullptr;
+    dd_destroyAction(timeline->eventBlocks[i], io);
+  }
+  io->loggedFree(timeline->eventBlocks, io);
   io->loggedFree(timeline, io);
 }
 
@@ -189,6 +197,22 @@ _ddTimelineItem* ddTimeline_placeButtonCharacter(_ddTimeline* timeline, _ddChara
   item->matrix = matrix;
   item->cxform = cxform;
   return item;
+}
+
+int ddTimeline_addEventAction(_ddTimeline* timeline, _ddTimelineItem* item, int event, _ddAction* action) {
+  _MemoryIO* io = timeline->memoryIO;
+  if (action == nullptr) return -1;
+  _ddAction** slot = event >= 0 && event < ddTimelineEventCount
+                         ? ddLoggedArray_append(&timeline->eventBlocks, &timeline->nEventBlocks, io)
+                         : nullptr;
+  if (slot == nullptr) {
+    dd_destroyAction(action, io);
+    return -1;
+  }
+  *slot = action;
+  action->next = item->eventActions[event];
+  item->eventActions[event] = action;
+  return 0;
 }
 
 void ddTimeline_addAction(_ddTimeline* timeline, _ddAction* action) {

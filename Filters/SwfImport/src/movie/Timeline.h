@@ -38,6 +38,11 @@ struct _ddTimelineFrame {
 struct _ddTimeline {
   int nFrames;
   _ddTimelineFrame* frames;  // owned
+  // Owned: every block that items' event actions hold, each once. Their
+  // next links chain the blocks of one event and point only at blocks of
+  // this array, so they are cut before each block is destroyed.
+  _ddAction** eventBlocks;
+  int nEventBlocks;
   _MemoryIO* memoryIO;
 };
 
@@ -74,6 +79,11 @@ _ddTimelineItem* ddTimeline_placeCharacter(_ddTimeline* timeline, _ddCharacter* 
 // Always a new item in frame state of a button's timeline.
 _ddTimelineItem* ddTimeline_placeButtonCharacter(_ddTimeline* timeline, _ddCharacter* character, int state, int depth,
                                                  _ddMatrix matrix, _ddCXform cxform);
+// Makes action (a single block) the head of the item's chain for event:
+// its next link becomes the chain's previous head. The timeline owns the
+// block from then on. Answers 0, or -1 for no action, an event outside
+// the nine or no memory (action destroyed).
+int ddTimeline_addEventAction(_ddTimeline* timeline, _ddTimelineItem* item, int event, _ddAction* action);
 // Appends the action chain to the last frame's actions.
 void ddTimeline_addAction(_ddTimeline* timeline, _ddAction* action);
 // The frame, or null outside the timeline.
