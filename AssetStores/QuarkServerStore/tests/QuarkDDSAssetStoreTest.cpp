@@ -13,10 +13,8 @@
 #include <vector>
 
 #include "CInterfacePtr.h"
-#include "COrvanCOM.h"
 #include "CXString.h"
 #include "FieldIdentifiers.h"
-#include "FilterTestHost.h"
 #include "IAssetAccess.h"
 #include "IAssetRef.h"
 #include "IAssetStore.h"
@@ -27,106 +25,13 @@
 #include "IPlugInModule.h"
 #include "IQuarkDDSAssetAccess.h"
 #include "InDesignFileBuilder.h"
-#include "InstalledLocales.h"
 #include "QuarkDDSAssetRef.h"
 #include "QuarkDDSAssetStore.h"
-#include "QuarkDDSSettings.h"
-#include "ScriptedHTTPServer.h"
+#include "QuarkServerPlugInTest.h"
 #include "TestErrors.h"
-#include "TestFolder.h"
-#include "TestPaths.h"
-#include "comRegistry.h"
 #include "comsComponentsFactory.h"
-#include "uStringUtils.h"
-#include "uerErrors.h"
 // The POSIX store tests' record, which files assets under categories.
 #include "../../PosixFileStore/tests/CategoryRecording.h"
-// Options that hold texts, as the managers' option stores do.
-#include "../../VaultStore/tests/MemoryOptions.h"
-
-namespace {
-
-using indd_builder::CPackHandle;
-typedef CInterfacePtr<IAssetAccess> tAccessRef;
-
-constexpr unsigned kWholeLayout = 0xFFFFFFFF;
-
-std::string utf8Of(unsigned short* units) {
-  const std::string text = units ? CXString(units).getUTF8String() : "<none>";
-  uStringDispose(units);
-  return text;
-}
-
-template <class Interface>
-CInterfacePtr<Interface> interfaceOf(IUnknown* object, const _GUID& iid) {
-  CInterfacePtr<Interface> part;
-  if (object && object->QueryInterface(iid, reinterpret_cast<void**>(&part)) != kcomSuccess) part = nullptr;
-  return part;
-}
-
-std::string ok(const std::string& body) {
-  return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-const std::string kServerInfo =
-    ok("<SERVERINFO><VERSIONINFO><VERSIONSTR>7.2</VERSIONSTR></VERSIONINFO></SERVERINFO>");
-const std::string kNoDocumentInfo = "HTTP/1.0 500 Error #4 - not a document\r\nContent-Length: 0\r\n\r\n";
-
-// The project information of layouts named and paged as given.
-std::string projectInfo(const std::vector<std::pair<std::string, int>>& layouts) {
-  std::string body = "<PROJINFO>";
-  for (const auto& [name, pages] : layouts) {
-    body += "<LAYOUT><NAME>" + name + "</NAME><PAGES>" + std::to_string(pages) + "</PAGES></LAYOUT>";
-  }
-  return ok(body + "</PROJINFO>");
-}
-
-// What the server is asked while a project is uploaded and its layouts
-// counted: its version, the upload, the document information (refused)
-// and the project information.
-std::vector<std::string> uploadOf(const std::string& information) {
-  return {kServerInfo, ScriptedHTTPServer::kEmptyOK, kNoDocumentInfo, information};
-}
-
-std::vector<std::string> operator+(std::vector<std::string> first, const std::vector<std::string>& second) {
-  first.insert(first.end(), second.begin(), second.end());
-  return first;
-}
-
-// The path of each request the server received.
-std::vector<std::string> requestPaths(ScriptedHTTPServer& scripted) {
-  scripted.stop();
-  std::vector<std::string> paths;
-  for (const std::string& request : scripted.requests()) {
-    const size_t start = request.find(' ') + 1;
-    std::string path = request.substr(start, request.find(' ', start) - start);
-    // The upload's unique name is left out.
-    for (const char* verb : {"/addfile/", "/delete/", "/getdocinfo/", "/getprojinfo/", "/xml/", "/png/"}) {
-      if (path.rfind(verb, 0) == 0) path = std::string(verb) + (path.find('?') != std::string::npos
-                                                                      ? path.substr(path.find('?'))
-                                                                      : "");
-    }
-    paths.push_back(path);
-  }
-  return paths;
-}
-
-unsigned pageIndexOf(IAssetAccess* access) {
-  unsigned index = 0;
-  const CInterfacePtr<IMultiPageAssetAccess> page = interfaceOf<IMultiPageAssetAccess>(access, IID_IMultiPageAssetAccess);
-  return page && page->getPageIndex(&index) == kcomSuccess ? index : 0;
-}
-
-unsigned layoutOf(IAssetAccess* access) {
-  unsigned layout = 0;
-  const CInterfacePtr<IQuarkDDSAssetAccess> ours = interfaceOf<IQuarkDDSAssetAccess>(access, IID_IQuarkDDSAssetAccess);
-  return ours && ours->getLayoutIndex(&layout) == kcomSuccess ? layout : 0;
-}
-
-std::string nameOf(IAssetAccess* access) {
-  unsigned short* name = nullptr;
-  return access->getNameInContainer(&name) == kcomSuccess ? utf8Of(name) : "<failed>";
-}
 
 // A record that keeps the first integer given for a field, as the
 // cataloger's records do.
@@ -137,52 +42,47 @@ class FirstValueRecording : public CategoryRecording {
   }
 };
 
-class QuarkDDSAssetStoreTest : public InstalledLocales {
+class QuarkDDSAssetStoreTest : public QuarkServerPlugInTest {
  protected:
+  static constexpr unsigned kWholeLayout = 0xFFFFFFFF;
+
   void SetUp() override {
-    InstalledLocales::SetUp();
-    m_show = uerSetShow(kuerShowNever);
-    uerResetError();
-    ASSERT_EQ(1, xStringInit());
-    ASSERT_TRUE(folder.ok());
-    for (const char* path : {ERROR_CLASSES_MODULE, POSIX_FILE_STORE_MODULE, QUARK_SERVER_STORE_MODULE}) {
-      const osFileSpec module(path);
-      ASSERT_EQ(1, comregRegisterModule(&module)) << path;
-    }
-    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_PosixFileStore, IID_IAssetStore,
-                                                               reinterpret_cast<void**>(&fileStore)));
+    QuarkServerPlugInTest::SetUp();
     ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_QuarkDDSAssetStore, IID_IAssetStore,
                                                                reinterpret_cast<void**>(&store)));
-    ASSERT_EQ(kcomSuccess,
-              interfaceOf<IPlugInModule>(store, IID_IPlugInModule)->initialize(host.unknown(), &storeOptions));
+    ASSERT_EQ(kcomSuccess, interfaceOf<IPlugInModule>(store, IID_IPlugInModule)->initialize(host.unknown(), &options));
     inAsset = interfaceOf<IAssetStoreInAsset>(store, IID_IAssetStoreInAsset);
     ASSERT_TRUE(inAsset);
   }
   void TearDown() override {
     inAsset = nullptr;
     store = nullptr;
-    fileStore = nullptr;
-    xStringExit();
-    uerResetError();
-    uerSetShow(m_show);
-    InstalledLocales::TearDown();
+    QuarkServerPlugInTest::TearDown();
   }
 
-  void serveAt(const ScriptedHTTPServer& scripted) {
-    storeOptions.set(OID_QUARK_DDS_ADDRESS, "127.0.0.1:" + std::to_string(scripted.port()));
+  // The project information of layouts named and paged as given.
+  static std::string projectInfo(const std::vector<std::pair<std::string, int>>& layouts) {
+    std::string body = "<PROJINFO>";
+    for (const auto& [name, pages] : layouts) {
+      body += "<LAYOUT><NAME>" + name + "</NAME><PAGES>" + std::to_string(pages) + "</PAGES></LAYOUT>";
+    }
+    return ok(body + "</PROJINFO>");
   }
-  // The POSIX file access of `bytes` written to `name`.
-  tAccessRef fileOf(const std::string& name, const std::string& bytes) {
-    std::string path = folder.writeFile(name, bytes);
-    tAccessRef access;
-    EXPECT_EQ(kcomSuccess, fileStore->createAssetAccess(IID_IUnixFileAssetAccess, 0, &access));
-    EXPECT_EQ(kcomSuccess,
-              interfaceOf<IUnixFileAssetAccess2>(access, IID_IUnixFileAssetAccess2)->setPathname(path.data()));
-    return access;
+  static unsigned pageIndexOf(IAssetAccess* access) {
+    unsigned index = 0;
+    const CInterfacePtr<IMultiPageAssetAccess> page =
+        interfaceOf<IMultiPageAssetAccess>(access, IID_IMultiPageAssetAccess);
+    return page && page->getPageIndex(&index) == kcomSuccess ? index : 0;
   }
-  // A project file: the QuarkXPress header and a body.
-  tAccessRef projectOf(const std::string& name) {
-    return fileOf(name, std::string("\0\0MMXPR3\0\0\0\0\0", 13) + "project body");
+  static unsigned layoutOf(IAssetAccess* access) {
+    unsigned layout = 0;
+    const CInterfacePtr<IQuarkDDSAssetAccess> ours =
+        interfaceOf<IQuarkDDSAssetAccess>(access, IID_IQuarkDDSAssetAccess);
+    return ours && ours->getLayoutIndex(&layout) == kcomSuccess ? layout : 0;
+  }
+  static std::string nameOf(IAssetAccess* access) {
+    unsigned short* name = nullptr;
+    return access->getNameInContainer(&name) == kcomSuccess ? utf8Of(name) : "<failed>";
   }
   // Every item the parser of `host` lists, with its relation checked.
   std::vector<tAccessRef> itemsOf(IAssetAccess* host) {
@@ -222,7 +122,7 @@ class QuarkDDSAssetStoreTest : public InstalledLocales {
     return ref;
   }
   static std::string referenceBytes(int page, const char* hostName, const char* layoutName, int layout = 1) {
-    CPackHandle outer, inner;
+    indd_builder::CPackHandle outer, inner;
     inner.putLong(CQuarkDDSAssetRef::kPageKey, page).putLong(CQuarkDDSAssetRef::kLayoutKey, layout);
     inner.putText(CQuarkDDSAssetRef::kHostNameKey, hostName);
     if (layoutName) inner.putText(CQuarkDDSAssetRef::kLayoutNameKey, layoutName);
@@ -230,15 +130,8 @@ class QuarkDDSAssetStoreTest : public InstalledLocales {
     return outer.streamBytes();
   }
 
-  TestFolder folder;
-  // Before the host and the store, which may hold them.
-  vault_test::MemoryOptions storeOptions;
-  CFilterTestHost host;
-  CInterfacePtr<IAssetStore> fileStore, store;
+  CInterfacePtr<IAssetStore> store;
   CInterfacePtr<IAssetStoreInAsset> inAsset;
-
- private:
-  int m_show = 0;
 };
 
 TEST_F(QuarkDDSAssetStoreTest, NamesItselfAndItsFields) {
@@ -274,8 +167,7 @@ TEST_F(QuarkDDSAssetStoreTest, NamesItselfAndItsFields) {
 }
 
 TEST_F(QuarkDDSAssetStoreTest, AProjectListsItsLayoutsAndALayoutItsPagesFromOneUpload) {
-  ScriptedHTTPServer scripted(uploadOf(projectInfo({{"Print", 2}, {"Web", 3}, {"Mail", 1}})) +
-                              std::vector<std::string>{ScriptedHTTPServer::kEmptyOK});
+  ScriptedHTTPServer scripted(uploadOf(projectInfo({{"Print", 2}, {"Web", 3}, {"Mail", 1}}), {ScriptedHTTPServer::kEmptyOK}));
   serveAt(scripted);
   const tAccessRef project = projectOf("brochure.qxd");
   {
@@ -325,8 +217,7 @@ TEST_F(QuarkDDSAssetStoreTest, OnlyProjectFilesAndLayoutsParseAndOnlyWithAServer
 }
 
 TEST_F(QuarkDDSAssetStoreTest, RecordsGetPageNumbersIdentitiesAndCategories) {
-  ScriptedHTTPServer scripted(uploadOf(projectInfo({{"Print", 2}, {"Web", 1}})) +
-                              std::vector<std::string>{ScriptedHTTPServer::kEmptyOK});
+  ScriptedHTTPServer scripted(uploadOf(projectInfo({{"Print", 2}, {"Web", 1}}), {ScriptedHTTPServer::kEmptyOK}));
   serveAt(scripted);
   const tAccessRef project = projectOf("catalog.qxd");
   const std::vector<tAccessRef> layouts = itemsOf(project);
@@ -373,8 +264,7 @@ TEST_F(QuarkDDSAssetStoreTest, RecordsGetPageNumbersIdentitiesAndCategories) {
 
 TEST_F(QuarkDDSAssetStoreTest, ReferencesFindTheirLayoutOrPageAgain) {
   const std::string information = projectInfo({{"Print", 2}, {"Web", 3}});
-  ScriptedHTTPServer scripted(uploadOf(information) + uploadOf(information) +
-                              std::vector<std::string>{ScriptedHTTPServer::kEmptyOK, ScriptedHTTPServer::kEmptyOK});
+  ScriptedHTTPServer scripted(uploadOf(information, uploadOf(information, {ScriptedHTTPServer::kEmptyOK, ScriptedHTTPServer::kEmptyOK})));
   serveAt(scripted);
   const tAccessRef project = projectOf("refs.qxd");
   {
@@ -437,7 +327,7 @@ TEST_F(QuarkDDSAssetStoreTest, ReferencesFindTheirLayoutOrPageAgain) {
 }
 
 TEST_F(QuarkDDSAssetStoreTest, StoredReferencesNeedTheirRecordPageAndHost) {
-  CPackHandle flat, noPage, noHost, wrongType, noPageInner, noHostInner, wrongInner;
+  indd_builder::CPackHandle flat, noPage, noHost, wrongType, noPageInner, noHostInner, wrongInner;
   flat.putLong(CQuarkDDSAssetRef::kPageKey, 1).putText(CQuarkDDSAssetRef::kHostNameKey, "p.qxd");
   noPageInner.putLong(CQuarkDDSAssetRef::kLayoutKey, 1).putText(CQuarkDDSAssetRef::kHostNameKey, "p.qxd");
   noPage.putPack(CQuarkDDSAssetRef::kRecordKey, noPageInner);
@@ -469,7 +359,7 @@ TEST_F(QuarkDDSAssetStoreTest, StoredReferencesNeedTheirRecordPageAndHost) {
   // Without 'LNum' the layout is 0, which no project has: nothing is sent.
   ScriptedHTTPServer scripted({});
   serveAt(scripted);
-  CPackHandle noLayout, noLayoutInner;
+  indd_builder::CPackHandle noLayout, noLayoutInner;
   noLayoutInner.putLong(CQuarkDDSAssetRef::kPageKey, -1).putText(CQuarkDDSAssetRef::kHostNameKey, "p.qxd");
   noLayout.putPack(CQuarkDDSAssetRef::kRecordKey, noLayoutInner);
   const CInterfacePtr<IAssetRef> layoutless = loaded(noLayout.streamBytes());
@@ -500,9 +390,7 @@ TEST_F(QuarkDDSAssetStoreTest, LayoutsAndPagesGiveTheirTextsAndPictures) {
                               "<BOX BOXTYPE=\"CT_TEXT\"><GEOMETRY PAGE=\"2\"/><TEXT><STORY>"
                               "<PARAGRAPH><RICHTEXT>Two</RICHTEXT></PARAGRAPH></STORY></TEXT></BOX>"
                               "</SPREAD></LAYOUT></PROJECT>");
-  const std::string noPicture = "HTTP/1.0 500 Error #9 - cannot render\r\nContent-Length: 0\r\n\r\n";
-  ScriptedHTTPServer scripted(uploadOf(projectInfo({{"Print", 2}})) +
-                              std::vector<std::string>{text, text, noPicture, noPicture, ScriptedHTTPServer::kEmptyOK});
+  ScriptedHTTPServer scripted(uploadOf(projectInfo({{"Print", 2}}), {text, text, kRefused, kRefused, ScriptedHTTPServer::kEmptyOK}));
   serveAt(scripted);
   const tAccessRef project = projectOf("texts.qxd");
   {
@@ -532,4 +420,3 @@ TEST_F(QuarkDDSAssetStoreTest, LayoutsAndPagesGiveTheirTextsAndPictures) {
   EXPECT_EQ("/delete/", paths[8]);
 }
 
-}  // namespace
