@@ -82,7 +82,7 @@ tResultCode CQuarkDDSAssetAccess::createAssetAccess(IOptions* options, const CXS
     uerNoError(kOutOfMemory);
     return kcomFailure;
   }
-  const bool made = access->initialize(address, host, layout, page, document) &&
+  const bool made = access->open(address, host, layout, page, document) &&
                     access->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(out)) == kcomSuccess;
   access->ExternalRelease();
   return made ? kcomSuccess : kcomFailure;
@@ -92,8 +92,8 @@ CQuarkDDSAssetAccess::~CQuarkDDSAssetAccess() {
   if (m_document) m_document->ExternalRelease();
 }
 
-bool CQuarkDDSAssetAccess::initialize(const CXString& address, IAssetAccess* host, unsigned layout, unsigned page,
-                                      CQuarkDDSDocument* document) {
+bool CQuarkDDSAssetAccess::open(const CXString& address, IAssetAccess* host, unsigned layout, unsigned page,
+                                CQuarkDDSDocument* document) {
   CQuarkDDSDocument* const found = documentFor(m_options, address, host, document);
   if (!found) return false;
   if (!hasLayoutPage(found, layout, page) || CBaseAssetAccess::initialize(host, page) != kcomSuccess) {

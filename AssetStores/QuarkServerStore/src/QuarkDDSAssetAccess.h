@@ -66,8 +66,8 @@ class CQuarkDDSAssetAccess final : public CBaseAssetAccess {
   explicit CQuarkDDSAssetAccess(IOptions* options) : m_options(options) {}
   ~CQuarkDDSAssetAccess() override;
 
-  bool initialize(const CXString& address, IAssetAccess* host, unsigned layout, unsigned page,
-                  CQuarkDDSDocument* document);
+  bool open(const CXString& address, IAssetAccess* host, unsigned layout, unsigned page,
+            CQuarkDDSDocument* document);
   bool isLayout() const { return pageIndex() == kWholeLayout; }
   bool ready() const { return m_document && m_layout; }
 
