@@ -124,7 +124,7 @@ tResultCode CQuarkDDSAssetAccess::getNameInContainer(unsigned short** name) {
   }
   CXString text;
   return text.Format(getModuleString(kLayoutNameString, 0), layoutName, hostName) >= 0 ? handOut(text, name)
-                                                                                         : kcomFailure;
+                                                                                       : kcomFailure;
 }
 
 tResultCode CQuarkDDSAssetAccess::isSameAsset(IAssetAccess* other, int* same) {
@@ -141,15 +141,16 @@ tResultCode CQuarkDDSAssetAccess::getDocumentText(unsigned short** text) {
   *text = nullptr;
   CXString found;
   return ready() && m_document->getPageText(m_layout, isLayout() ? 0 : pageIndex(), &found) ? handOut(found, text)
-                                                                                          : kcomFailure;
+                                                                                            : kcomFailure;
 }
 
 tResultCode CQuarkDDSAssetAccess::getPixmap(int kind, int size, IPixmap** pixmap) {
   if (!pixmap) return kcomFailure;
   *pixmap = nullptr;
   if (kind != 0 || !ready()) return kcomFailure;
-  const int made = isLayout() ? CQuarkDDSPagePixmap::createPixmap(m_document, m_layout, 0, pixmap)
-                              : m_document->getPagePixmap(m_layout, pageIndex(), unsigned(size), unsigned(size), pixmap);
+  const int made = isLayout()
+                       ? CQuarkDDSPagePixmap::createPixmap(m_document, m_layout, 0, pixmap)
+                       : m_document->getPagePixmap(m_layout, pageIndex(), unsigned(size), unsigned(size), pixmap);
   return made ? kcomSuccess : kcomFailure;
 }
 

@@ -135,8 +135,7 @@ tResultCode CQuarkDdsImport::getPreview(IAssetAccess* asset, unsigned formatInde
   CXString address;
   loadSettings(options(), &address);
   IPixmap* pages = nullptr;
-  const bool made =
-      document->initialize(address, asset) && CQuarkDDSPagePixmap::createPixmap(document, 0, 0, &pages);
+  const bool made = document->initialize(address, asset) && CQuarkDDSPagePixmap::createPixmap(document, 0, 0, &pages);
   // The pixmap holds the document from here; without one it goes now.
   document->ExternalRelease();
   if (!made) return kcomFailure;

@@ -27,6 +27,7 @@
 #include "InDesignFileBuilder.h"
 #include "QuarkDDSAssetRef.h"
 #include "QuarkDDSAssetStore.h"
+#include "QuarkDDSTestImages.h"
 #include "QuarkServerPlugInTest.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
@@ -142,32 +143,19 @@ TEST_F(QuarkDDSAssetStoreTest, NamesItselfAndItsFields) {
   EXPECT_EQ(1, module->hasSetup());
   int changed = 0;
   EXPECT_EQ(kcomNotImplemented, module->showSetupDialog(&changed));
-  const CInterfacePtr<IFieldSupport> fields = interfaceOf<IFieldSupport>(store, IID_IFieldSupport);
-  const CInterfacePtr<IFieldSupport2> flags = interfaceOf<IFieldSupport2>(store, IID_IFieldSupport2);
-  const struct {
-    const _GUID& field;
-    unsigned type, flags;
-  } rows[] = {{g_fidAssetName, 0, 0x22E},          {g_fidAlmostUniqueAssetID, 2, 0x2A},
-              {g_fidAssetCreationDate, 4, 0x28},   {g_fidAssetModificationDate, 4, 0x28},
-              {g_fidAssetModificationID, 0, 0x2A}, {g_fidPageNumber, 2, 0x02},
-              {g_fidDocumentName, 0, 0x2A},        {g_fidCategories, 0, 0x55}};
-  unsigned count = 0;
-  ASSERT_EQ(kcomSuccess, fields->countFields(&count));
-  ASSERT_EQ(std::size(rows), count);
-  for (unsigned i = 0; i < count; ++i) {
-    _GUID field = {};
-    unsigned type = 99, flag = 0;
-    ASSERT_EQ(kcomSuccess, fields->getIndFieldID(i, &field));
-    EXPECT_TRUE(field == rows[i].field) << i;
-    ASSERT_EQ(kcomSuccess, fields->getFieldType(field, &type));
-    EXPECT_EQ(rows[i].type, type) << i;
-    ASSERT_EQ(kcomSuccess, flags->getFieldFlags(field, &flag));
-    EXPECT_EQ(rows[i].flags, flag) << i;
-  }
+  expectFieldTable(store, {{g_fidAssetName, 0, 0x22E},
+                           {g_fidAlmostUniqueAssetID, 2, 0x2A},
+                           {g_fidAssetCreationDate, 4, 0x28},
+                           {g_fidAssetModificationDate, 4, 0x28},
+                           {g_fidAssetModificationID, 0, 0x2A},
+                           {g_fidPageNumber, 2, 0x02},
+                           {g_fidDocumentName, 0, 0x2A},
+                           {g_fidCategories, 0, 0x55}});
 }
 
 TEST_F(QuarkDDSAssetStoreTest, AProjectListsItsLayoutsAndALayoutItsPagesFromOneUpload) {
-  ScriptedHTTPServer scripted(uploadOf(projectInfo({{"Print", 2}, {"Web", 3}, {"Mail", 1}}), {ScriptedHTTPServer::kEmptyOK}));
+  ScriptedHTTPServer scripted(
+      uploadOf(projectInfo({{"Print", 2}, {"Web", 3}, {"Mail", 1}}), {ScriptedHTTPServer::kEmptyOK}));
   serveAt(scripted);
   const tAccessRef project = projectOf("brochure.qxd");
   {
@@ -193,8 +181,7 @@ TEST_F(QuarkDDSAssetStoreTest, AProjectListsItsLayoutsAndALayoutItsPagesFromOneU
     scripted.waitForRequests(4);
     EXPECT_EQ(4u, scripted.requests().size()) << "the project is still on the server";
   }
-  EXPECT_EQ((std::vector<std::string>{"/getserverinfo", "/addfile/", "/getdocinfo/", "/getprojinfo/",
-                                      "/delete/"}),
+  EXPECT_EQ((std::vector<std::string>{"/getserverinfo", "/addfile/", "/getdocinfo/", "/getprojinfo/", "/delete/"}),
             requestPaths(scripted))
       << "one upload, deleted when the last layout and page went";
 }
@@ -264,7 +251,8 @@ TEST_F(QuarkDDSAssetStoreTest, RecordsGetPageNumbersIdentitiesAndCategories) {
 
 TEST_F(QuarkDDSAssetStoreTest, ReferencesFindTheirLayoutOrPageAgain) {
   const std::string information = projectInfo({{"Print", 2}, {"Web", 3}});
-  ScriptedHTTPServer scripted(uploadOf(information, uploadOf(information, {ScriptedHTTPServer::kEmptyOK, ScriptedHTTPServer::kEmptyOK})));
+  ScriptedHTTPServer scripted(
+      uploadOf(information, uploadOf(information, {ScriptedHTTPServer::kEmptyOK, ScriptedHTTPServer::kEmptyOK})));
   serveAt(scripted);
   const tAccessRef project = projectOf("refs.qxd");
   {
@@ -281,7 +269,8 @@ TEST_F(QuarkDDSAssetStoreTest, ReferencesFindTheirLayoutOrPageAgain) {
     EXPECT_EQ(1, same) << "a layout's level above is the project";
     EXPECT_EQ(referenceBytes(-1, "refs.qxd", "Web", 2), saved(layoutRef));
     ASSERT_EQ(kcomSuccess, inAsset->createAssetRef(pages[1], &pageRef, &above));
-    EXPECT_EQ(static_cast<IAssetAccess*>(layouts[1]), static_cast<IAssetAccess*>(above)) << "a page's level above is its layout";
+    EXPECT_EQ(static_cast<IAssetAccess*>(layouts[1]), static_cast<IAssetAccess*>(above))
+        << "a page's level above is its layout";
     EXPECT_EQ(referenceBytes(2, "Web of refs.qxd", "Web", 2), saved(pageRef));
     _GUID classID = {};
     ASSERT_EQ(kcomSuccess, pageRef->getAssetStoreCLSID(&classID));
@@ -339,12 +328,9 @@ TEST_F(QuarkDDSAssetStoreTest, StoredReferencesNeedTheirRecordPageAndHost) {
     const char* what;
     std::string bytes;
   } refused[] = {
-      {"no 'QXPD' record", flat.streamBytes()},
-      {"no 'PNum'", noPage.streamBytes()},
-      {"no 'HNam'", noHost.streamBytes()},
-      {"a 'PNum' that is text", wrongType.streamBytes()},
-      {"no pack at all", "not a pack"},
-      {"a cut pack", referenceBytes(1, "p.qxd", "Print").substr(0, 20)},
+      {"no 'QXPD' record", flat.streamBytes()}, {"no 'PNum'", noPage.streamBytes()},
+      {"no 'HNam'", noHost.streamBytes()},      {"a 'PNum' that is text", wrongType.streamBytes()},
+      {"no pack at all", "not a pack"},         {"a cut pack", referenceBytes(1, "p.qxd", "Print").substr(0, 20)},
   };
   for (const auto& c : refused) EXPECT_FALSE(loaded(c.bytes)) << c.what;
 
@@ -385,12 +371,15 @@ TEST_F(QuarkDDSAssetStoreTest, StoredReferencesNeedTheirRecordPageAndHost) {
 }
 
 TEST_F(QuarkDDSAssetStoreTest, LayoutsAndPagesGiveTheirTextsAndPictures) {
-  const std::string text = ok("<PROJECT><LAYOUT><SPREAD><BOX BOXTYPE=\"CT_TEXT\"><GEOMETRY PAGE=\"1\"/><TEXT><STORY>"
-                              "<PARAGRAPH><RICHTEXT>One</RICHTEXT></PARAGRAPH></STORY></TEXT></BOX>"
-                              "<BOX BOXTYPE=\"CT_TEXT\"><GEOMETRY PAGE=\"2\"/><TEXT><STORY>"
-                              "<PARAGRAPH><RICHTEXT>Two</RICHTEXT></PARAGRAPH></STORY></TEXT></BOX>"
-                              "</SPREAD></LAYOUT></PROJECT>");
-  ScriptedHTTPServer scripted(uploadOf(projectInfo({{"Print", 2}}), {text, text, kRefused, kRefused, ScriptedHTTPServer::kEmptyOK}));
+  const std::string text =
+      ok("<PROJECT><LAYOUT><SPREAD><BOX BOXTYPE=\"CT_TEXT\"><GEOMETRY PAGE=\"1\"/><TEXT><STORY>"
+         "<PARAGRAPH><RICHTEXT>One</RICHTEXT></PARAGRAPH></STORY></TEXT></BOX>"
+         "<BOX BOXTYPE=\"CT_TEXT\"><GEOMETRY PAGE=\"2\"/><TEXT><STORY>"
+         "<PARAGRAPH><RICHTEXT>Two</RICHTEXT></PARAGRAPH></STORY></TEXT></BOX>"
+         "</SPREAD></LAYOUT></PROJECT>");
+  ScriptedHTTPServer scripted(
+      uploadOf(projectInfo({{"Print", 2}}),
+               {text, text, kRefused, kRefused, ok(encodedPNG(12, 6)), ScriptedHTTPServer::kEmptyOK}));
   serveAt(scripted);
   const tAccessRef project = projectOf("texts.qxd");
   {
@@ -411,12 +400,26 @@ TEST_F(QuarkDDSAssetStoreTest, LayoutsAndPagesGiveTheirTextsAndPictures) {
     EXPECT_EQ(kcomFailure, second->getPixmap(1, 64, &picture)) << "kind 0 only";
     EXPECT_EQ(kcomFailure, second->getPixmap(0, 64, &picture)) << "the server renders nothing";
     EXPECT_FALSE(picture);
+    // A layout's picture is its pages, the first shown at full size.
+    ASSERT_EQ(kcomSuccess, layout->getPixmap(0, 64, &picture));
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, picture->getInfo(&bits, &width, &height));
+    EXPECT_EQ(12u, width);
+    const CInterfacePtr<IMultiPage> layoutPages = interfaceOf<IMultiPage>(picture, IID_IMultiPage);
+    ASSERT_TRUE(layoutPages);
+    unsigned count = 0;
+    ASSERT_EQ(kcomSuccess, layoutPages->getPageCount(&count));
+    EXPECT_EQ(2u, count);
+    EXPECT_EQ(kcomFailure, layoutPages->setPage(2));
+    EXPECT_EQ(8000u, takeError()) << "no such page";
+    ASSERT_EQ(kcomSuccess, picture->getInfo(&bits, &width, &height));
+    EXPECT_EQ(12u, width) << "the current page stays";
   }
   const std::vector<std::string> paths = requestPaths(scripted);
-  ASSERT_EQ(9u, paths.size());
+  ASSERT_EQ(10u, paths.size());
   EXPECT_EQ("/xml/", paths[4]);
   EXPECT_EQ("/xml/", paths[5]);
   EXPECT_EQ("/png/?layout=1&page=2&scale=1", paths[6]);
-  EXPECT_EQ("/delete/", paths[8]);
+  EXPECT_EQ("/png/?layout=1&page=1&scale=1", paths[8]);
+  EXPECT_EQ("/delete/", paths[9]);
 }
-

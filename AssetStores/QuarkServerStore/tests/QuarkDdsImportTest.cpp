@@ -69,33 +69,24 @@ TEST_F(QuarkDdsImportTest, NamesItselfItsFormatAndItsFields) {
   EXPECT_EQ("qxd", utf8Of(text));
   ASSERT_EQ(kcomSuccess, filter->getIndDefaultMacType(0, &text));
   EXPECT_EQ("XDOC", utf8Of(text));
-  const CInterfacePtr<IFieldSupport> fields = interfaceOf<IFieldSupport>(filter, IID_IFieldSupport);
-  const CInterfacePtr<IFieldSupport2> flags = interfaceOf<IFieldSupport2>(filter, IID_IFieldSupport2);
-  const struct {
-    const _GUID& field;
-    unsigned type, flags;
-  } rows[] = {{g_fidFileFormat, 0, 0x2A},        {g_fidFormatIdentifier, 0, 0x2A},    {g_fidThumbnail, 6, 0x29},
-              {g_fidWidth, 3, 0x28},             {g_fidHeight, 3, 0x28},              {g_fidHorizontalResolution, 3, 0x28},
-              {g_fidVerticalResolution, 3, 0x28}, {g_fidFontNames, 0, 0x28},          {g_fidNumberOfPages, 2, 0x28},
-              {g_fidContainedAssets, 5, 0x51},   {g_fidDocumentText, 0, 0x28}};
-  ASSERT_EQ(kcomSuccess, fields->countFields(&count));
-  ASSERT_EQ(std::size(rows), count);
-  for (unsigned i = 0; i < count; ++i) {
-    _GUID field = {};
-    unsigned type = 99, flag = 0;
-    ASSERT_EQ(kcomSuccess, fields->getIndFieldID(i, &field));
-    EXPECT_TRUE(field == rows[i].field) << i;
-    ASSERT_EQ(kcomSuccess, fields->getFieldType(field, &type));
-    EXPECT_EQ(rows[i].type, type) << i;
-    ASSERT_EQ(kcomSuccess, flags->getFieldFlags(field, &flag));
-    EXPECT_EQ(rows[i].flags, flag) << i;
-  }
+  expectFieldTable(filter, {{g_fidFileFormat, 0, 0x2A},
+                            {g_fidFormatIdentifier, 0, 0x2A},
+                            {g_fidThumbnail, 6, 0x29},
+                            {g_fidWidth, 3, 0x28},
+                            {g_fidHeight, 3, 0x28},
+                            {g_fidHorizontalResolution, 3, 0x28},
+                            {g_fidVerticalResolution, 3, 0x28},
+                            {g_fidFontNames, 0, 0x28},
+                            {g_fidNumberOfPages, 2, 0x28},
+                            {g_fidContainedAssets, 5, 0x51},
+                            {g_fidDocumentText, 0, 0x28}});
 }
 
 TEST_F(QuarkDdsImportTest, AProjectIsReadFromTheServerAndDeletedAgain) {
   // The PNG of the first page is refused; its JPEG is reduced toward the
   // thumbnail size.
-  ScriptedHTTPServer scripted(uploadOf(kInformation, {kText, kRefused, ok(encodedImage(600, 300, 24)), ScriptedHTTPServer::kEmptyOK}));
+  ScriptedHTTPServer scripted(
+      uploadOf(kInformation, {kText, kRefused, ok(encodedImage(600, 300, 24)), ScriptedHTTPServer::kEmptyOK}));
   serveAt(scripted);
   CRecordingAssetInformation info(CRecordingAssetInformation::fieldsOf(filter));
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(project(), 0, &info));
@@ -118,8 +109,8 @@ TEST_F(QuarkDdsImportTest, TheThumbnailSizeOptionBoundsTheThumbnail) {
   } cases[] = {{64, 75}, {128, 150}, {0, 300}, {-5, 300}};
   for (const auto& c : cases) {
     options.set(thSizeOptionID, c.option);
-    ScriptedHTTPServer scripted(uploadOf(kInformation, {kText, kRefused, ok(encodedImage(600, 300, 24)),
-                                                        ScriptedHTTPServer::kEmptyOK}));
+    ScriptedHTTPServer scripted(
+        uploadOf(kInformation, {kText, kRefused, ok(encodedImage(600, 300, 24)), ScriptedHTTPServer::kEmptyOK}));
     serveAt(scripted);
     CRecordingAssetInformation info(CRecordingAssetInformation::fieldsOf(filter));
     ASSERT_EQ(kcomSuccess, filter->readAssetInformation(project(), 0, &info));
@@ -158,7 +149,8 @@ TEST_F(QuarkDdsImportTest, OtherFilesAndPreviewTypesAreRefusedWithoutAskingTheSe
 }
 
 TEST_F(QuarkDdsImportTest, ThePreviewShowsEveryPageAndKeepsTheProjectOnTheServer) {
-  ScriptedHTTPServer scripted(uploadOf(kInformation, {ok(encodedPNG(40, 20)), ok(encodedPNG(30, 10)), ScriptedHTTPServer::kEmptyOK}));
+  ScriptedHTTPServer scripted(
+      uploadOf(kInformation, {ok(encodedPNG(40, 20)), ok(encodedPNG(30, 10)), ScriptedHTTPServer::kEmptyOK}));
   serveAt(scripted);
   void* out = nullptr;
   ASSERT_EQ(kcomSuccess, filter->getPreview(project(), 0, IID_IPixmap, 8, 8, &out));
@@ -181,4 +173,3 @@ TEST_F(QuarkDdsImportTest, ThePreviewShowsEveryPageAndKeepsTheProjectOnTheServer
                                       "/png/?layout=1&page=1&scale=1", "/png/?layout=2&page=1&scale=1", "/delete/"}),
             requestPaths(scripted));
 }
-

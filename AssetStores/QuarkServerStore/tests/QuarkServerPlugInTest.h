@@ -20,6 +20,7 @@
 #include "FilterTestHost.h"
 #include "IAssetAccess.h"
 #include "IAssetStore.h"
+#include "IFieldSupport.h"
 #include "InstalledLocales.h"
 #include "QuarkDDSSettings.h"
 #include "ScriptedHTTPServer.h"
@@ -96,6 +97,31 @@ class QuarkServerPlugInTest : public InstalledLocales {
                           : path.substr(0, name) + (query == std::string::npos ? "" : path.substr(query)));
     }
     return paths;
+  }
+
+  struct tFieldRow {
+    const _GUID& field;
+    unsigned type, flags;
+  };
+  // The component's field table (IFieldSupport, IFieldSupport2) is
+  // `rows`, in order.
+  static void expectFieldTable(IUnknown* component, const std::vector<tFieldRow>& rows) {
+    const CInterfacePtr<IFieldSupport> fields = interfaceOf<IFieldSupport>(component, IID_IFieldSupport);
+    const CInterfacePtr<IFieldSupport2> flags = interfaceOf<IFieldSupport2>(component, IID_IFieldSupport2);
+    ASSERT_TRUE(fields && flags);
+    unsigned count = 0;
+    ASSERT_EQ(kcomSuccess, fields->countFields(&count));
+    ASSERT_EQ(rows.size(), count);
+    for (unsigned i = 0; i < count; ++i) {
+      _GUID field = {};
+      unsigned type = 99, flag = 0;
+      ASSERT_EQ(kcomSuccess, fields->getIndFieldID(i, &field));
+      EXPECT_TRUE(field == rows[i].field) << i;
+      ASSERT_EQ(kcomSuccess, fields->getFieldType(field, &type));
+      EXPECT_EQ(rows[i].type, type) << i;
+      ASSERT_EQ(kcomSuccess, flags->getFieldFlags(field, &flag));
+      EXPECT_EQ(rows[i].flags, flag) << i;
+    }
   }
 
   void serveAt(const ScriptedHTTPServer& scripted) {
