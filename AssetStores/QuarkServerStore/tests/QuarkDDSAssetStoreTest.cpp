@@ -308,6 +308,14 @@ TEST_F(QuarkDDSAssetStoreTest, ReferencesFindTheirLayoutOrPageAgain) {
     EXPECT_EQ(0, same);
 
     EXPECT_EQ(kcomFailure, inAsset->createAssetRef(project, &layoutRef, &above)) << "a project is no layout";
+    const std::vector<tAccessRef> printPages = itemsOf(layouts[0]);
+    ASSERT_EQ(2u, printPages.size());
+    ASSERT_EQ(kcomSuccess, pages[0]->isSameAsset(printPages[0], &same));
+    EXPECT_EQ(0, same) << "page 1 of another layout";
+
+    options.set(OID_QUARK_DDS_ADDRESS, "");
+    EXPECT_EQ(kcomFailure, inAsset->createAssetRef(pages[0], &pageRef, &above));
+    EXPECT_EQ(10u, takeError()) << "no server address";
   }
   const std::vector<std::string> paths = requestPaths(scripted);
   ASSERT_EQ(10u, paths.size());
