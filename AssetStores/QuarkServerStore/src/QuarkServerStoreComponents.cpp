@@ -1,0 +1,16 @@
+// The plug-in's creatable components, registered here together: each
+// line below is one component's class ID, ProgID, description and
+// categories, whose factory the module glue hands to the component
+// registry.
+
+#include "ComponentCategories.h"
+#include "QuarkDDSAssetStore.h"
+
+namespace {
+
+const _GUID kAssetStoreCategories[] = {CATID_AssetStoreModule};
+
+}  // namespace
+
+ORVAN_IMPLEMENT_CREATABLE(CQuarkDDSAssetStore, CLSID_QuarkDDSAssetStore, "Orvan.AssetStore.QuarkDDS.1",
+                          "Orvan QuarkDDS AssetStore", 1, kAssetStoreCategories)
