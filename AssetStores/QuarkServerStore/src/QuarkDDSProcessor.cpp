@@ -1,4 +1,5 @@
-// CQuarkDDSProcessor (QuarkDDSProcessor.h): registration, the two ways a
+// CQuarkDDSProcessor (QuarkDDSProcessor.h; registered with the plug-in's
+// other components in QuarkServerStoreComponents.cpp): the two ways a
 // conversion starts (a parameter text, an options pack), the kinds of
 // source and how each reaches the document server, the destination
 // description and the plug-in answers.
@@ -6,7 +7,6 @@
 #include "QuarkDDSProcessor.h"
 
 #include "CBaseAssetAccess.h"
-#include "ComponentCategories.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "IMultiPageAssetAccess.h"
@@ -20,8 +20,6 @@
 namespace {
 
 constexpr unsigned kNameString = 105;
-
-const _GUID kProcessorCategories[] = {CATID_AssetStoreModule};
 
 bool failed(tResultCode result) { return comFailed(result); }
 
@@ -70,9 +68,6 @@ ORVAN_INTERFACE_PART(CQuarkDDSProcessor, IID_IAssetConvert4, IAssetConvert4)
 ORVAN_INTERFACE_PART(CQuarkDDSProcessor, IID_IAssetProcessor, IAssetProcessor)
 ORVAN_INTERFACE_PART(CQuarkDDSProcessor, IID_IParametersDialog, IParametersDialog)
 ORVAN_END_INTERFACE_MAP()
-
-ORVAN_IMPLEMENT_CREATABLE(CQuarkDDSProcessor, CLSID_QuarkDDSProcessor, "Orvan.AssetStore.QuarkDDSProcessor.1",
-                          "Orvan Quark DDS Processor", 1, kProcessorCategories)
 
 CQuarkDDSProcessor::CQuarkDDSProcessor() { increaseModuleUsage(__FILE__, __LINE__); }
 

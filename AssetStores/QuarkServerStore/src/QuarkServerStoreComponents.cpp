@@ -5,6 +5,7 @@
 
 #include "ComponentCategories.h"
 #include "QuarkDDSAssetStore.h"
+#include "QuarkDDSProcessor.h"
 
 namespace {
 
@@ -14,3 +15,5 @@ const _GUID kAssetStoreCategories[] = {CATID_AssetStoreModule};
 
 ORVAN_IMPLEMENT_CREATABLE(CQuarkDDSAssetStore, CLSID_QuarkDDSAssetStore, "Orvan.AssetStore.QuarkDDS.1",
                           "Orvan QuarkDDS AssetStore", 1, kAssetStoreCategories)
+ORVAN_IMPLEMENT_CREATABLE(CQuarkDDSProcessor, CLSID_QuarkDDSProcessor, "Orvan.AssetStore.QuarkDDSProcessor.1",
+                          "Orvan Quark DDS Processor", 1, kAssetStoreCategories)

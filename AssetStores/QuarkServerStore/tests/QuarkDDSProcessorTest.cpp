@@ -172,7 +172,9 @@ struct ProcessorWorld {
   // `source` through IAssetConvert2 with the parameter text `text`.
   tResultCode convert(IAssetAccess* source, const std::string& text, IAssetAccess** result) const {
     unsigned short* units = nullptr;
-    if (!text.empty()) EXPECT_EQ(1, CXString(text.c_str()).getNewUString(&units));
+    if (!text.empty()) {
+      EXPECT_EQ(1, CXString(text.c_str()).getNewUString(&units));
+    }
     const tResultCode outcome =
         as<IAssetConvert2>(IID_IAssetConvert2)->convertAssetInContainer(source, nullptr, units, access(out()), result);
     uStringDispose(units);
