@@ -25,6 +25,7 @@
 #include "FourCharCode.h"
 #include "IAssetConvert.h"
 #include "IAssetProcessor.h"
+#include "IAssetStore.h"
 #include "IAssetStoreMgr.h"
 #include "IPack.h"
 #include "IPackSDK.h"
@@ -32,7 +33,9 @@
 #include "IPlugInModule.h"
 #include "ModuleIdentity.h"
 #include "PageStoreFixtures.h"
+#include "QuarkDDSAssetStore.h"
 #include "QuarkDDSProcessor.h"
+#include "QuarkDDSSettings.h"
 #include "ScriptedHTTPServer.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
@@ -54,6 +57,12 @@ const std::string kPDF = "%PDF-1.4 rendered by the server\n%%EOF\n";
 const std::string kDefaultQuery =
     "includehyperlinks=no&embedallfonts=no&type=composite&mode=composite&produceblankpages=no&printcolors=asis"
     "&bleed=pageitemsonly&registration=off&useopi=no";
+
+const char kTwoLayouts[] =
+    "<PROJINFO><LAYOUT><NAME>Print</NAME><PAGES>3</PAGES></LAYOUT>"
+    "<LAYOUT><NAME>Web</NAME><PAGES>2</PAGES></LAYOUT></PROJINFO>";
+const std::string kNoDocumentInformation = "HTTP/1.0 500 Error #4 - not a document\r\nContent-Length: 0\r\n\r\n";
+const std::string kNoOutput = "HTTP/1.0 500 Error #17 - no output\r\nContent-Length: 0\r\n\r\n";
 
 std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -179,6 +188,33 @@ struct ProcessorWorld {
         as<IAssetConvert2>(IID_IAssetConvert2)->convertAssetInContainer(source, nullptr, units, access(out()), result);
     uStringDispose(units);
     return outcome;
+  }
+
+  // The layouts of `project`, or the pages of a layout, as the
+  // QuarkXPress store's parser hands them out, the store's server being
+  // `server`.
+  std::vector<CInterfacePtr<IAssetAccess>> storeItems(IAssetAccess* container, const ScriptedHTTPServer& server) {
+    unsigned short* units = nullptr;
+    EXPECT_EQ(1, CXString(address(server).c_str()).getNewUString(&units));
+    EXPECT_EQ(kcomSuccess, env->options->setOptionStringValue(OID_QUARK_DDS_ADDRESS, units));
+    uStringDispose(units);
+    CInterfacePtr<IPlugInModule> store;
+    CInterfacePtr<IAssetStoreInAsset> inAsset;
+    CInterfacePtr<IAssetParser> parser;
+    std::vector<CInterfacePtr<IAssetAccess>> items;
+    EXPECT_EQ(kcomSuccess, env->assetStoreMgr->getModule(CLSID_QuarkDDSAssetStore, &store)) << takeError();
+    if (!store || store->QueryInterface(IID_IAssetStoreInAsset, reinterpret_cast<void**>(&inAsset)) != kcomSuccess ||
+        inAsset->openAssetParser(container, &parser) != kcomSuccess || !parser) {
+      ADD_FAILURE() << "no parser: " << takeError();
+      return items;
+    }
+    for (;;) {
+      CInterfacePtr<IAssetAccess> item;
+      _GUID relation = NULL_GUID;
+      if (parser->getNextRelatedAsset(&item, &relation) != kcomSuccess || !item) break;
+      items.push_back(item);
+    }
+    return items;
   }
 
   // Makes the test program a module whose string 507, the name of a page
@@ -311,6 +347,87 @@ TEST(QuarkDDSProcessor, APageOfAnotherStoreIsRenderedFromItsProject) {
   });
 }
 
+// A layout or page of the QuarkXPress store is rendered by the document
+// its store uploaded: a whole layout as all of its pages, a page alone;
+// the parameters' server is not asked.
+TEST(QuarkDDSProcessor, AStoreItemIsRenderedByTheDocumentItsStoreUploaded) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    ScriptedHTTPServer store({serverInfo(), ScriptedHTTPServer::kEmptyOK, kNoDocumentInformation, ok(kTwoLayouts),
+                              ok(kPDF), ok("page 2 of Web"), ScriptedHTTPServer::kEmptyOK});
+    ScriptedHTTPServer other({});
+    {
+      const std::vector<CInterfacePtr<IAssetAccess>> layouts =
+          world.storeItems(world.access(world.source("Catalog.qxd")), store);
+      ASSERT_EQ(2u, layouts.size());
+      const std::vector<CInterfacePtr<IAssetAccess>> pages = world.storeItems(layouts[1], store);
+      ASSERT_EQ(2u, pages.size());
+      const struct {
+        IAssetAccess* item;
+        const char* name;
+        std::string bytes;
+      } cases[] = {{layouts[1], "Web of Catalog.pdf", kPDF}, {pages[1], "Page 2 of Web of Catalog.pdf", "page 2 of Web"}};
+      for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInterfacePtr<IAssetAccess> result;
+        ASSERT_EQ(kcomSuccess, world.convert(c.item, "DDSServer=" + address(other), &result)) << takeError();
+        EXPECT_EQ(c.name, nameOf(result));
+        EXPECT_EQ(c.bytes, fileBytes(world.out(c.name)));
+      }
+    }
+    EXPECT_EQ(0u, requestLines(other).size());
+    const std::vector<std::string> lines = requestLines(store);
+    const std::string name = uploadedName(lines);
+    ASSERT_EQ(7u, lines.size());
+    EXPECT_EQ("GET /pdf/" + name + "?layout=2&" + kDefaultQuery + " HTTP/1.0", lines[4]);
+    EXPECT_EQ("GET /pdf/" + name + "?layout=2&page=2&" + kDefaultQuery + " HTTP/1.0", lines[5]);
+    EXPECT_EQ("POST /delete/" + name + " HTTP/1.1", lines[6]);
+  });
+}
+
+// When the store's document cannot render a page, the project file the
+// page was made from is uploaded to the parameters' server for this
+// conversion, unless that is the store's server itself.
+TEST(QuarkDDSProcessor, AStoreItemFallsBackToTheParametersServer) {
+  inProcessorWorld([](ProcessorWorld& world) {
+    const struct {
+      bool sameServer;
+      tResultCode outcome;
+    } cases[] = {{false, kcomSuccess}, {true, kcomFailure}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.sameServer ? "the store's server" : "another server");
+      fs::remove_all(world.out());
+      fs::create_directories(world.out());
+      ScriptedHTTPServer store({serverInfo(), ScriptedHTTPServer::kEmptyOK, kNoDocumentInformation, ok(kTwoLayouts),
+                                kNoOutput, ScriptedHTTPServer::kEmptyOK});
+      ScriptedHTTPServer other(c.sameServer ? std::vector<std::string>{} : uploadAndOutput(ok(kPDF)));
+      {
+        const std::vector<CInterfacePtr<IAssetAccess>> layouts =
+            world.storeItems(world.access(world.source("Catalog.qxd")), store);
+        ASSERT_EQ(2u, layouts.size());
+        const std::vector<CInterfacePtr<IAssetAccess>> pages = world.storeItems(layouts[1], store);
+        ASSERT_EQ(2u, pages.size());
+        uerResetError();
+        CInterfacePtr<IAssetAccess> result;
+        EXPECT_EQ(c.outcome,
+                  world.convert(pages[1], "DDSServer=" + address(c.sameServer ? store : other), &result));
+        if (c.sameServer) {
+          EXPECT_EQ(10021u, takeError());
+          EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
+        } else {
+          EXPECT_EQ(std::set<std::string>{"Page 2 of Web of Catalog.pdf"}, tree(world.out()));
+          EXPECT_EQ(kPDF, fileBytes(world.out("Page 2 of Web of Catalog.pdf")));
+        }
+      }
+      EXPECT_EQ(6u, requestLines(store).size());
+      const std::vector<std::string> lines = requestLines(other);
+      if (c.sameServer) continue;
+      ASSERT_EQ(4u, lines.size());
+      EXPECT_EQ("GET /pdf/" + uploadedName(lines) + "?layout=2&page=2&" + kDefaultQuery + " HTTP/1.0", lines[2]);
+      EXPECT_NE(std::string::npos, other.requests().at(1).find("\r\n\r\n" + kProject)) << "the project file went up";
+    }
+  });
+}
+
 // Every failing run leaves the destination empty: what is no project,
 // missing parameters, no server or one that cannot render, and the errors
 // each records.
@@ -332,7 +449,7 @@ TEST(QuarkDDSProcessor, AFailedConversionLeavesNothingInTheDestination) {
         {"the server cannot render",
          kProject,
          true,
-         uploadAndOutput("HTTP/1.0 500 Error #17 - no output\r\nContent-Length: 0\r\n\r\n"),
+         uploadAndOutput(kNoOutput),
          "",
          10021,
          4},
