@@ -95,6 +95,11 @@ class CBaseAssetStore : public COrvanTarget {
   // the page number and the host's name as the document name. Fields the
   // information refuses are skipped; always 0.
   virtual tResultCode readAssetBaseInformation(IAssetAccess* access, IAssetInformation* information);
+  // What readAssetBaseInformation adds the page index of `page` to for the
+  // almost-unique ID: the path hash of its host when that is a ZIP entry
+  // (0 when the path cannot be read), else `created` (the page's creation
+  // time) without its hours.
+  static u32 pageIdentityBase(IAssetAccess* page, u32 created);
 
   // The nested parts; a derived store lists them in its interface map.
   ORVAN_BEGIN_INTERFACE_PART(IPlugInModule, IPlugInModule)

@@ -33,6 +33,39 @@ class CQuarkDDSAssetStore final : public CBaseAssetStore {
   // String 101 in `language`, else in language 0; 0x80000008 when empty.
   tResultCode getUIName(unsigned language, unsigned short** name) override;
   tResultCode showAboutDialog() override;
+
+  // ---- IAssetStore
+  // A layout or page of this store: page number (0 for a layout), the
+  // almost-unique ID (the base's value + layout x 65536 + page number),
+  // the base's page fields and its category; a QuarkXPress project file:
+  // page number 0 and its category; any other asset nothing. Always 0.
+  tResultCode readAssetInformation(IAssetAccess* access, IAssetInformation* information) override;
+  // A layout or page reference loaded from the stream; it resolves at the
+  // configured server (none set: the reference is made, resolving fails).
+  tResultCode createAssetRefFromStream(IDataStream* stream, IAssetRef** out) override;
+
+  // ---- IAssetStoreInAsset
+  // A reference to a layout or page of this store, and its host as the
+  // level above. Error 10 without a server address.
+  tResultCode createAssetRef(IAssetAccess* access, IAssetRef** out, IAssetAccess** host) override;
+  using CBaseAssetStore::createAssetRef;
+  // The layouts of a project file or the pages of a layout of this store;
+  // 0x80000008 for anything else, and error 10 without a server address.
+  tResultCode openAssetParser(IAssetAccess* host, IAssetParser** out) override;
+
+  // Files the record under string 104 ":" the project's name, and ":" the
+  // layout's name for a layout or page that has one; the category is found
+  // or added under the store's lock, errors silenced. False when the
+  // record takes no category or a name or category cannot be had.
+  bool addAssetToCategory(IAssetAccess* access, IAssetInformation* information);
+
+ private:
+  // The configured server address; error 10 and false when none is set.
+  bool serverAddress(CXString* address) const;
+  // The page number and almost-unique ID of a layout or page.
+  void readLayoutOrPageIdentity(IAssetAccess* access, IAssetInformation* information);
+
+  CCthSimpleLock m_categoryLock;
 };
 
 #endif  // QUARK_SERVER_STORE_QUARK_DDS_ASSET_STORE_H

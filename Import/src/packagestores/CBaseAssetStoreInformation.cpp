@@ -68,6 +68,10 @@ void setPageIdentity(IAssetAccess* access, u32 created, IAssetInformation* infor
 
 }  // namespace
 
+u32 CBaseAssetStore::pageIdentityBase(IAssetAccess* page, u32 created) {
+  return identityBase(page ? hostOf(page) : CInterfacePtr<IAssetAccess>(), created);
+}
+
 tResultCode CBaseAssetStore::readAssetBaseInformation(IAssetAccess* access, IAssetInformation* information) {
   if (!access || !information) return kcomSuccess;
   unsigned short* name = nullptr;
