@@ -11,6 +11,8 @@
 #include "IDataStream.h"
 #include "IMultiPageAssetAccess.h"
 #include "ModuleIdentity.h"
+#include "IQuarkDDSAssetAccess.h"
+#include "QuarkDDSAssetAccess.h"
 #include "QXPUtils.h"
 #include "QuarkDDSDocument.h"
 #include "QuarkDDSParameters.h"
@@ -58,6 +60,19 @@ bool pageHost(IAssetAccess* source, CInterfacePtr<IAssetAccess>& host, unsigned*
          !failed(paged->getPageIndex(page));
 }
 
+// The project file that a layout or page of the QuarkXPress store was made
+// from: the first host up the chain that is no access of that store.
+CInterfacePtr<IAssetAccess> projectOf(IAssetAccess* item) {
+  CInterfacePtr<IAssetAccess> host(item);
+  while (host && queried<IQuarkDDSAssetAccess>(host, IID_IQuarkDDSAssetAccess)) {
+    const CInterfacePtr<IAssetAccessInAsset> inAsset = queried<IAssetAccessInAsset>(host, IID_IAssetAccessInAsset);
+    CInterfacePtr<IAssetAccess> next;
+    if (!inAsset || failed(inAsset->getHostAssetAccess(&next))) return CInterfacePtr<IAssetAccess>();
+    host = next;
+  }
+  return host;
+}
+
 }  // namespace
 
 ORVAN_BEGIN_INTERFACE_MAP(CQuarkDDSProcessor, COrvanTarget)
@@ -82,7 +97,8 @@ void CQuarkDDSProcessor::OnFinalRelease() {
 bool CQuarkDDSProcessor::quickTest(IAssetAccess* source) {
   CInterfacePtr<IAssetAccess> host;
   unsigned page = 0;
-  if ((pageHost(source, host, &page) && isQXPAsset(host, 0, nullptr, nullptr)) ||
+  if (queried<IQuarkDDSAssetAccess>(source, IID_IQuarkDDSAssetAccess) ||
+      (pageHost(source, host, &page) && isQXPAsset(host, 0, nullptr, nullptr)) ||
       isQXPAsset(source, 1, nullptr, nullptr)) {
     return true;
   }
@@ -98,8 +114,34 @@ bool CQuarkDDSProcessor::convertAssetWithQuarkDDS(IAssetAccess* access, unsigned
          document.savePageAsFormat(layout, page, tQuarkDDSOutputFormat(parameters.m_format), query, stream);
 }
 
+bool CQuarkDDSProcessor::writeStoreItem(IQuarkDDSAssetAccess* item, IAssetAccess* source,
+                                        const CQuarkDDSParameters& parameters, IDataStream* stream) {
+  const CInterfacePtr<IMultiPageAssetAccess> paged = queried<IMultiPageAssetAccess>(source, IID_IMultiPageAssetAccess);
+  unsigned layout = 0;
+  unsigned page = 0;
+  CQuarkDDSDocument* document = nullptr;
+  if (!paged || failed(item->getLayoutIndex(&layout)) || failed(paged->getPageIndex(&page)) ||
+      failed(item->getQuarkDDSDocument(&document)) || !document) {
+    return false;
+  }
+  // A whole layout is asked for as all of its pages.
+  if (page == CQuarkDDSAssetAccess::kWholeLayout) page = 0;
+  CXString query;
+  CXString server;
+  const bool written =
+      parameters.getHTMLFormatParameters(&query) &&
+      document->savePageAsFormat(layout, page, tQuarkDDSOutputFormat(parameters.m_format), query, stream);
+  document->getQuarkDDSServer(&server);
+  document->ExternalRelease();
+  if (written || server.equals(parameters.m_server, kStringCompareIgnoreCase)) return written;
+  const CInterfacePtr<IAssetAccess> project = projectOf(source);
+  return project && convertAssetWithQuarkDDS(project, layout, page, parameters, stream);
+}
+
 bool CQuarkDDSProcessor::writeOutput(IAssetAccess* source, const CQuarkDDSParameters& parameters,
                                      IDataStream* stream) {
+  const CInterfacePtr<IQuarkDDSAssetAccess> item = queried<IQuarkDDSAssetAccess>(source, IID_IQuarkDDSAssetAccess);
+  if (item) return writeStoreItem(item, source, parameters, stream);
   CInterfacePtr<IAssetAccess> host;
   unsigned page = 0;
   if (pageHost(source, host, &page) && isQXPAsset(host, 0, nullptr, nullptr))

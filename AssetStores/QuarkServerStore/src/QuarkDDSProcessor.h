@@ -28,6 +28,7 @@
 
 class CQuarkDDSParameters;
 class IDataStream;
+class IQuarkDDSAssetAccess;
 
 // {C24344DC-660D-4902-8274-F3093F19B271}
 inline constexpr _GUID CLSID_QuarkDDSProcessor = {
@@ -121,6 +122,12 @@ class CQuarkDDSProcessor : public COrvanTarget {
   // The rendering of `source` (which passed quickTest) into `stream`, by
   // the kind of source.
   bool writeOutput(IAssetAccess* source, const CQuarkDDSParameters& parameters, IDataStream* stream);
+  // A layout or page of the QuarkXPress store, rendered by the document its
+  // store placed on the server. When that fails and the parameters name
+  // another server, the project the item was made from is uploaded there
+  // for this call.
+  bool writeStoreItem(IQuarkDDSAssetAccess* item, IAssetAccess* source, const CQuarkDDSParameters& parameters,
+                      IDataStream* stream);
 
   CInterfacePtr<IOptions> m_options;
   CInterfacePtr<IAssetStoreMgr> m_storeMgr;

@@ -31,6 +31,7 @@
 #include "IPackSDK.h"
 #include "IParametersDialog.h"
 #include "IPlugInModule.h"
+#include "MemoryOptions.h"
 #include "ModuleIdentity.h"
 #include "PageStoreFixtures.h"
 #include "QuarkDDSAssetStore.h"
@@ -40,6 +41,7 @@
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
+#include "COrvanCOM.h"
 #include "comRegistry.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
@@ -190,20 +192,19 @@ struct ProcessorWorld {
     return outcome;
   }
 
-  // The layouts of `project`, or the pages of a layout, as the
-  // QuarkXPress store's parser hands them out, the store's server being
-  // `server`.
+  // The layouts of a project, or the pages of a layout, as the parser of a
+  // QuarkXPress store of the plug-in hands them out, the store set up with
+  // the real manager and `server` as its server address.
   std::vector<CInterfacePtr<IAssetAccess>> storeItems(IAssetAccess* container, const ScriptedHTTPServer& server) {
-    unsigned short* units = nullptr;
-    EXPECT_EQ(1, CXString(address(server).c_str()).getNewUString(&units));
-    EXPECT_EQ(kcomSuccess, env->options->setOptionStringValue(OID_QUARK_DDS_ADDRESS, units));
-    uStringDispose(units);
+    storeOptions.set(OID_QUARK_DDS_ADDRESS, address(server));
     CInterfacePtr<IPlugInModule> store;
     CInterfacePtr<IAssetStoreInAsset> inAsset;
     CInterfacePtr<IAssetParser> parser;
     std::vector<CInterfacePtr<IAssetAccess>> items;
-    EXPECT_EQ(kcomSuccess, env->assetStoreMgr->getModule(CLSID_QuarkDDSAssetStore, &store)) << takeError();
-    if (!store || store->QueryInterface(IID_IAssetStoreInAsset, reinterpret_cast<void**>(&inAsset)) != kcomSuccess ||
+    if (comGetFramework()->CoCreateInstance(CLSID_QuarkDDSAssetStore, IID_IPlugInModule,
+                                            reinterpret_cast<void**>(&store)) != kcomSuccess ||
+        store->initialize(env->assetStoreMgr, &storeOptions) != kcomSuccess ||
+        store->QueryInterface(IID_IAssetStoreInAsset, reinterpret_cast<void**>(&inAsset)) != kcomSuccess ||
         inAsset->openAssetParser(container, &parser) != kcomSuccess || !parser) {
       ADD_FAILURE() << "no parser: " << takeError();
       return items;
@@ -230,6 +231,8 @@ struct ProcessorWorld {
   }
 
   StartedLibrary library;
+  // Before the folder, so that no store outlives them.
+  vault_test::MemoryOptions storeOptions;
   TestFolder folder;
   const std::string root;
   CInterfacePtr<CVelmoraSession> session;
