@@ -527,6 +527,10 @@ TEST(QuarkDDSProcessor, DestinationNamesAndOtherAnswers) {
     for (unsigned short* text : {name, extension, type, creator}) uStringDispose(text);
     uStringDispose(parameters);
 
+    unsigned short* uiName = nullptr;
+    ASSERT_EQ(kcomSuccess, world.module->getUIName(0, &uiName));
+    EXPECT_EQ("QuarkXPress Document Server", CXString(uiName).getUTF8String());
+    uStringDispose(uiName);
     unsigned version = 0;
     EXPECT_EQ(kcomSuccess, world.module->getVersion(&version));
     EXPECT_EQ(1u, version);
