@@ -6,14 +6,16 @@
 
 #include "QuarkDDSProcessor.h"
 
+#include <initializer_list>
+
 #include "CBaseAssetAccess.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "IMultiPageAssetAccess.h"
-#include "ModuleIdentity.h"
 #include "IQuarkDDSAssetAccess.h"
-#include "QuarkDDSAssetAccess.h"
+#include "ModuleIdentity.h"
 #include "QXPUtils.h"
+#include "QuarkDDSAssetAccess.h"
 #include "QuarkDDSDocument.h"
 #include "QuarkDDSParameters.h"
 #include "uStringUtils.h"
