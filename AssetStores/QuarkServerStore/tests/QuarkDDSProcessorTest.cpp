@@ -1,7 +1,7 @@
 // The QuarkXPress output processor as the real asset-store manager of the
 // built components hands it out from the built QuarkServerStore plug-in,
 // in child processes that start the class library over the built POSIX
-// file store. Projects are files of a private folder holding the
+// file store (session/StoreManagerWorld.h). Projects are files of a private folder holding the
 // QuarkXPress header bytes; the document server is a scripted server of
 // the test's own on 127.0.0.1 (Import/tests/ScriptedHTTPServer.h), whose
 // requests are checked line by line. A page of another store is the asset-
@@ -19,14 +19,12 @@
 #include <vector>
 
 #include "CAppEnv.h"
-#include "CUtils.h"
-#include "CVelmoraSession.h"
+#include "COrvanCOM.h"
 #include "ChildProcess.h"
 #include "FourCharCode.h"
 #include "IAssetConvert.h"
 #include "IAssetProcessor.h"
 #include "IAssetStore.h"
-#include "IAssetStoreMgr.h"
 #include "IPack.h"
 #include "IPackSDK.h"
 #include "IParametersDialog.h"
@@ -40,12 +38,7 @@
 #include "ScriptedHTTPServer.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
-#include "TestPaths.h"
-#include "COrvanCOM.h"
-#include "comRegistry.h"
-#include "comsComponentsFactory.h"
-#include "osFileSpec.h"
-#include "session/SessionTestSupport.h"
+#include "session/StoreManagerWorld.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -66,26 +59,12 @@ const char kTwoLayouts[] =
 const std::string kNoDocumentInformation = "HTTP/1.0 500 Error #4 - not a document\r\nContent-Length: 0\r\n\r\n";
 const std::string kNoOutput = "HTTP/1.0 500 Error #17 - no output\r\nContent-Length: 0\r\n\r\n";
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Every path below `folder`, relative to it.
 std::set<std::string> tree(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     names.insert(fs::relative(entry.path(), folder).string());
   return names;
-}
-
-CInterfacePtr<IPack> preferencesTree() {
-  CInterfacePtr<IPack> sets, root;
-  EXPECT_EQ(kcomSuccess, createPackInstance(&sets));
-  EXPECT_EQ(kcomSuccess, sets->initList());
-  EXPECT_EQ(kcomSuccess, createRecPackInstance(&root));
-  EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), sets));
-  return root;
 }
 
 std::string nameOf(IAssetAccess* asset) {
@@ -129,37 +108,20 @@ std::string uploadedName(const std::vector<std::string>& lines) {
 
 std::string address(const ScriptedHTTPServer& server) { return "127.0.0.1:" + std::to_string(server.port()); }
 
-// The class library over the test's modules, sources in `sources/` and
-// the destination container `out/` of a private folder.
+// The class library over the POSIX file store and the plug-in, with the
+// processor as the default set's manager hands it out; sources in
+// `sources/` and the destination container `out/` of a private folder.
 struct ProcessorWorld {
-  ProcessorWorld() : root(folder.resolvedRoot()) {
-    library.localOptions.tree = preferencesTree();
-    const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
-    EXPECT_EQ(1, comregRegisterModule(&components));
-    EXPECT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
-    EXPECT_EQ(1, comregRegister(&components, &CLSID_CAssetStoreMgr, nullptr, nullptr, 0, nullptr));
-    for (const char* path : {POSIX_FILE_STORE_MODULE, QUARK_SERVER_STORE_MODULE}) {
-      const osFileSpec module(path);
-      EXPECT_EQ(1, comregRegisterModule(&module)) << path;
-    }
-    EXPECT_EQ(1, xStringInit());
-    EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session)) << takeError();
-    if (session) {
-      EXPECT_EQ(1, session->getDefaultDefaultAppEnv(&env)) << takeError();
+  ProcessorWorld()
+      : base(tStorageSets{}, {POSIX_FILE_STORE_MODULE, QUARK_SERVER_STORE_MODULE}), root(base.folder.resolvedRoot()) {
+    if (base.session) {
+      EXPECT_EQ(1, base.session->getDefaultDefaultAppEnv(&env)) << takeError();
     }
     if (env) {
       EXPECT_EQ(kcomSuccess, env->assetStoreMgr->getModule(CLSID_QuarkDDSProcessor, &module)) << takeError();
     }
     fs::create_directories(root + "/sources");
     fs::create_directories(root + "/out");
-  }
-  ~ProcessorWorld() {
-    module = nullptr;
-    env = nullptr;
-    if (session) session->clearAllAppEnvs();
-    session = nullptr;
-    CVelmoraSession::releaseLocalVelmoraSession();
-    xStringExit();
   }
 
   std::string source(const std::string& name, const std::string& bytes = kProject) const {
@@ -230,12 +192,10 @@ struct ProcessorWorld {
     gModuleSpec.path = CXString((root + "/lib/PageStrings.so").c_str());
   }
 
-  StartedLibrary library;
-  // Before the folder, so that no store outlives them.
+  // Before the library, so that they outlive every store that reads them.
   vault_test::MemoryOptions storeOptions;
-  TestFolder folder;
+  StoreManagerWorld base;
   const std::string root;
-  CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CAppEnv> env;
   CInterfacePtr<IPlugInModule> module;
 };
@@ -285,8 +245,8 @@ TEST(QuarkDDSProcessor, AProjectFileBecomesAPDFBesideItsOtherAssets) {
     EXPECT_EQ("Brochure.pdf", nameOf(result));
     result = nullptr;
     EXPECT_EQ(std::set<std::string>{"Brochure.pdf"}, tree(world.out()));
-    EXPECT_EQ(kPDF, fileBytes(world.out("Brochure.pdf")));
-    EXPECT_EQ(kProject, fileBytes(project)) << "the source stays as it was";
+    EXPECT_EQ(kPDF, TestFolder::read(world.out("Brochure.pdf")));
+    EXPECT_EQ(kProject, TestFolder::read(project)) << "the source stays as it was";
     const std::vector<std::string> lines = requestLines(server);
     const std::string name = uploadedName(lines);
     EXPECT_EQ((std::vector<std::string>{"GET /getserverinfo HTTP/1.0", "POST /addfile/" + name + " HTTP/1.1",
@@ -314,7 +274,7 @@ TEST(QuarkDDSProcessor, AnOptionsPackGivesServerAndPDFSettings) {
     ASSERT_TRUE(result);
     EXPECT_EQ("Flyer.pdf", nameOf(result));
     result = nullptr;
-    EXPECT_EQ(kPDF, fileBytes(world.out("Flyer.pdf")));
+    EXPECT_EQ(kPDF, TestFolder::read(world.out("Flyer.pdf")));
     const std::vector<std::string> lines = requestLines(server);
     ASSERT_EQ(4u, lines.size());
     EXPECT_EQ("GET /pdf/" + uploadedName(lines) +
@@ -374,7 +334,7 @@ TEST(QuarkDDSProcessor, AStoreItemIsRenderedByTheDocumentItsStoreUploaded) {
         CInterfacePtr<IAssetAccess> result;
         ASSERT_EQ(kcomSuccess, world.convert(c.item, "DDSServer=" + address(other), &result)) << takeError();
         EXPECT_EQ(c.name, nameOf(result));
-        EXPECT_EQ(c.bytes, fileBytes(world.out(c.name)));
+        EXPECT_EQ(c.bytes, TestFolder::read(world.out(c.name)));
       }
     }
     EXPECT_EQ(0u, requestLines(other).size());
@@ -418,7 +378,7 @@ TEST(QuarkDDSProcessor, AStoreItemFallsBackToTheParametersServer) {
           EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
         } else {
           EXPECT_EQ(std::set<std::string>{"Page 2 of Web of Catalog.pdf"}, tree(world.out()));
-          EXPECT_EQ(kPDF, fileBytes(world.out("Page 2 of Web of Catalog.pdf")));
+          EXPECT_EQ(kPDF, TestFolder::read(world.out("Page 2 of Web of Catalog.pdf")));
         }
       }
       EXPECT_EQ(6u, requestLines(store).size());
