@@ -58,8 +58,7 @@ bool pageHost(IAssetAccess* source, CInterfacePtr<IAssetAccess>& host, unsigned*
   const CInterfacePtr<IMultiPageAssetAccess> paged = queried<IMultiPageAssetAccess>(source, IID_IMultiPageAssetAccess);
   const CInterfacePtr<IAssetAccessInAsset> inAsset = queried<IAssetAccessInAsset>(source, IID_IAssetAccessInAsset);
   *page = 0;
-  return paged && inAsset && !failed(inAsset->getHostAssetAccess(&host)) && host &&
-         !failed(paged->getPageIndex(page));
+  return paged && inAsset && !failed(inAsset->getHostAssetAccess(&host)) && host && !failed(paged->getPageIndex(page));
 }
 
 // The project file that a layout or page of the QuarkXPress store was made
@@ -140,8 +139,7 @@ bool CQuarkDDSProcessor::writeStoreItem(IQuarkDDSAssetAccess* item, IAssetAccess
   return project && convertAssetWithQuarkDDS(project, layout, page, parameters, stream);
 }
 
-bool CQuarkDDSProcessor::writeOutput(IAssetAccess* source, const CQuarkDDSParameters& parameters,
-                                     IDataStream* stream) {
+bool CQuarkDDSProcessor::writeOutput(IAssetAccess* source, const CQuarkDDSParameters& parameters, IDataStream* stream) {
   const CInterfacePtr<IQuarkDDSAssetAccess> item = queried<IQuarkDDSAssetAccess>(source, IID_IQuarkDDSAssetAccess);
   if (item) return writeStoreItem(item, source, parameters, stream);
   CInterfacePtr<IAssetAccess> host;
@@ -282,7 +280,8 @@ tResultCode CQuarkDDSProcessor::XIAssetConvert2::convertAssetInContainer(IAssetA
                                                                          unsigned short* parameters,
                                                                          IAssetAccess* container,
                                                                          IAssetAccess** converted) {
-  QUARK_DDS_PROCESSOR_CALL(IAssetConvert2, convertAssetInContainer(asset, CXString(parameters), container, 1, converted));
+  QUARK_DDS_PROCESSOR_CALL(IAssetConvert2,
+                           convertAssetInContainer(asset, CXString(parameters), container, 1, converted));
 }
 
 // The parameters would be chosen in a dialog, which this system lacks.

@@ -97,8 +97,7 @@ class CQuarkDDSProcessor : public COrvanTarget {
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetConvert4, IAssetConvert4)
   tResultCode getDestinationInfo(IAssetAccess* asset, unsigned short* parameters, unsigned short** name,
-                                 unsigned short** extension, unsigned short** type,
-                                 unsigned short** creator) override;
+                                 unsigned short** extension, unsigned short** type, unsigned short** creator) override;
   tResultCode getDestinationInfoByName(unsigned short* assetName, unsigned short* parameters, unsigned short** name,
                                        unsigned short** extension, unsigned short** type,
                                        unsigned short** creator) override;

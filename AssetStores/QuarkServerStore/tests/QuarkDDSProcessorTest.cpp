@@ -237,9 +237,9 @@ TEST(QuarkDDSProcessor, AProjectFileBecomesAPDFBesideItsOtherAssets) {
     ScriptedHTTPServer server(uploadAndOutput(ok(kPDF)));
     const std::string project = world.source("Brochure.QXP");
     CInterfacePtr<IAssetAccess> result;
-    ASSERT_EQ(kcomSuccess, world.convert(world.access(project),
-                                         "DDSServer=\"" + address(server) + "\" Format=pdf Params=\"title=Spring\"",
-                                         &result))
+    ASSERT_EQ(kcomSuccess,
+              world.convert(world.access(project),
+                            "DDSServer=\"" + address(server) + "\" Format=pdf Params=\"title=Spring\"", &result))
         << takeError();
     ASSERT_TRUE(result);
     EXPECT_EQ("Brochure.pdf", nameOf(result));
@@ -266,9 +266,9 @@ TEST(QuarkDDSProcessor, AnOptionsPackGivesServerAndPDFSettings) {
     ASSERT_TRUE(processor);
     CInterfacePtr<IAssetAccess> result;
     int done = 0;
-    ASSERT_EQ(kcomSuccess, processor->processAsset(world.access(world.source("Flyer")), nullptr,
-                                                   optionsPack(address(server)), 0, world.access(world.out()), 0,
-                                                   &done, &result))
+    ASSERT_EQ(kcomSuccess,
+              processor->processAsset(world.access(world.source("Flyer")), nullptr, optionsPack(address(server)), 0,
+                                      world.access(world.out()), 0, &done, &result))
         << takeError();
     EXPECT_EQ(1, done);
     ASSERT_TRUE(result);
@@ -328,7 +328,8 @@ TEST(QuarkDDSProcessor, AStoreItemIsRenderedByTheDocumentItsStoreUploaded) {
         IAssetAccess* item;
         const char* name;
         std::string bytes;
-      } cases[] = {{layouts[1], "Web of Catalog.pdf", kPDF}, {pages[1], "Page 2 of Web of Catalog.pdf", "page 2 of Web"}};
+      } cases[] = {{layouts[1], "Web of Catalog.pdf", kPDF},
+                   {pages[1], "Page 2 of Web of Catalog.pdf", "page 2 of Web"}};
       for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CInterfacePtr<IAssetAccess> result;
@@ -371,8 +372,7 @@ TEST(QuarkDDSProcessor, AStoreItemFallsBackToTheParametersServer) {
         ASSERT_EQ(2u, pages.size());
         uerResetError();
         CInterfacePtr<IAssetAccess> result;
-        EXPECT_EQ(c.outcome,
-                  world.convert(pages[1], "DDSServer=" + address(c.sameServer ? store : other), &result));
+        EXPECT_EQ(c.outcome, world.convert(pages[1], "DDSServer=" + address(c.sameServer ? store : other), &result));
         if (c.sameServer) {
           EXPECT_EQ(10021u, takeError());
           EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
@@ -409,15 +409,14 @@ TEST(QuarkDDSProcessor, AFailedConversionLeavesNothingInTheDestination) {
         {"no parameters", kProject, true, {}, "", 0, 0},
         {"no server named", kProject, false, {}, "Format=PDF", 0, 0},
         {"an unterminated value", kProject, true, {}, "DDSServer=\"127.0.0.1", 51012, 0},
-        {"the server cannot render",
+        {"the server cannot render", kProject, true, uploadAndOutput(kNoOutput), "", 10021, 4},
+        {"the upload is refused",
          kProject,
          true,
-         uploadAndOutput(kNoOutput),
+         {serverInfo(), "HTTP/1.0 500 Error #3 - full\r\nContent-Length: 0\r\n\r\n"},
          "",
          10021,
-         4},
-        {"the upload is refused", kProject, true,
-         {serverInfo(), "HTTP/1.0 500 Error #3 - full\r\nContent-Length: 0\r\n\r\n"}, "", 10021, 2},
+         2},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
@@ -460,9 +459,15 @@ TEST(QuarkDDSProcessor, DestinationNamesAndOtherAnswers) {
       const char* source;
       const char* name;
     } cases[] = {
-        {"Brochure.qxp", "Brochure.pdf"}, {"Brochure.QXD", "Brochure.pdf"}, {"Brochure.qXp", "Brochure.pdf"},
-        {"Brochure", "Brochure.pdf"},     {"Brochure.", "Brochure.pdf"},    {"Brochure.qxpx", "Brochure.qxpx.pdf"},
-        {"qxd", "qxd.pdf"},               {"Old.qxt", "Old.qxt.pdf"},       {"", ".pdf"},
+        {"Brochure.qxp", "Brochure.pdf"},
+        {"Brochure.QXD", "Brochure.pdf"},
+        {"Brochure.qXp", "Brochure.pdf"},
+        {"Brochure", "Brochure.pdf"},
+        {"Brochure.", "Brochure.pdf"},
+        {"Brochure.qxpx", "Brochure.qxpx.pdf"},
+        {"qxd", "qxd.pdf"},
+        {"Old.qxt", "Old.qxt.pdf"},
+        {"", ".pdf"},
     };
     unsigned short* parameters = nullptr;
     ASSERT_EQ(1, CXString("Format=EPS").getNewUString(&parameters));
