@@ -124,18 +124,14 @@ struct ProcessorWorld {
     fs::create_directories(root + "/out");
   }
 
+  // Writes the source `name`; its name inside the folder.
   std::string source(const std::string& name, const std::string& bytes = kProject) const {
-    const std::string path = root + "/sources/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    base.folder.writeFile("sources/" + name, bytes);
+    return "sources/" + name;
   }
   std::string out(const std::string& name = "") const { return root + "/out" + (name.empty() ? "" : "/" + name); }
-  CInterfacePtr<IAssetAccess> access(const std::string& path) const {
-    osFileSpec file(CXString(path.c_str()));
-    CInterfacePtr<IAssetAccess> made;
-    EXPECT_EQ(kcomSuccess, env->assetStoreMgr->createNativeFileAssetAccess(&file, &made)) << path << takeError();
-    return made;
-  }
+  // The manager's access to the file or folder `name` of the folder.
+  CInterfacePtr<IAssetAccess> file(const std::string& name) { return base.file(env->assetStoreMgr, name); }
   template <class T>
   CInterfacePtr<T> as(const _GUID& iid) const {
     CInterfacePtr<T> part;
@@ -143,13 +139,13 @@ struct ProcessorWorld {
     return part;
   }
   // `source` through IAssetConvert2 with the parameter text `text`.
-  tResultCode convert(IAssetAccess* source, const std::string& text, IAssetAccess** result) const {
+  tResultCode convert(IAssetAccess* source, const std::string& text, IAssetAccess** result) {
     unsigned short* units = nullptr;
     if (!text.empty()) {
       EXPECT_EQ(1, CXString(text.c_str()).getNewUString(&units));
     }
     const tResultCode outcome =
-        as<IAssetConvert2>(IID_IAssetConvert2)->convertAssetInContainer(source, nullptr, units, access(out()), result);
+        as<IAssetConvert2>(IID_IAssetConvert2)->convertAssetInContainer(source, nullptr, units, file("out"), result);
     uStringDispose(units);
     return outcome;
   }
@@ -238,7 +234,7 @@ TEST(QuarkDDSProcessor, AProjectFileBecomesAPDFBesideItsOtherAssets) {
     const std::string project = world.source("Brochure.QXP");
     CInterfacePtr<IAssetAccess> result;
     ASSERT_EQ(kcomSuccess,
-              world.convert(world.access(project),
+              world.convert(world.file(project),
                             "DDSServer=\"" + address(server) + "\" Format=pdf Params=\"title=Spring\"", &result))
         << takeError();
     ASSERT_TRUE(result);
@@ -246,7 +242,7 @@ TEST(QuarkDDSProcessor, AProjectFileBecomesAPDFBesideItsOtherAssets) {
     result = nullptr;
     EXPECT_EQ(std::set<std::string>{"Brochure.pdf"}, tree(world.out()));
     EXPECT_EQ(kPDF, TestFolder::read(world.out("Brochure.pdf")));
-    EXPECT_EQ(kProject, TestFolder::read(project)) << "the source stays as it was";
+    EXPECT_EQ(kProject, TestFolder::read(world.base.folder.path(project))) << "the source stays as it was";
     const std::vector<std::string> lines = requestLines(server);
     const std::string name = uploadedName(lines);
     EXPECT_EQ((std::vector<std::string>{"GET /getserverinfo HTTP/1.0", "POST /addfile/" + name + " HTTP/1.1",
@@ -267,8 +263,8 @@ TEST(QuarkDDSProcessor, AnOptionsPackGivesServerAndPDFSettings) {
     CInterfacePtr<IAssetAccess> result;
     int done = 0;
     ASSERT_EQ(kcomSuccess,
-              processor->processAsset(world.access(world.source("Flyer")), nullptr, optionsPack(address(server)), 0,
-                                      world.access(world.out()), 0, &done, &result))
+              processor->processAsset(world.file(world.source("Flyer")), nullptr, optionsPack(address(server)), 0,
+                                      world.file("out"), 0, &done, &result))
         << takeError();
     EXPECT_EQ(1, done);
     ASSERT_TRUE(result);
@@ -292,7 +288,7 @@ TEST(QuarkDDSProcessor, APageOfAnotherStoreIsRenderedFromItsProject) {
   inProcessorWorld([](ProcessorWorld& world) {
     ScriptedHTTPServer server(uploadAndOutput(ok(kPDF)));
     world.usePageName("Page %d of %s");
-    CInterfacePtr<IAssetAccess> project = world.access(world.source("Catalog.qxd"));
+    CInterfacePtr<IAssetAccess> project = world.file(world.source("Catalog.qxd"));
     CTestPageAccess* const made = CTestPageAccess::create(project, 3);
     CInterfacePtr<IAssetAccess> pageAccess;
     ASSERT_EQ(kcomSuccess, made->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(&pageAccess)));
@@ -320,7 +316,7 @@ TEST(QuarkDDSProcessor, AStoreItemIsRenderedByTheDocumentItsStoreUploaded) {
     ScriptedHTTPServer other({});
     {
       const std::vector<CInterfacePtr<IAssetAccess>> layouts =
-          world.storeItems(world.access(world.source("Catalog.qxd")), store);
+          world.storeItems(world.file(world.source("Catalog.qxd")), store);
       ASSERT_EQ(2u, layouts.size());
       const std::vector<CInterfacePtr<IAssetAccess>> pages = world.storeItems(layouts[1], store);
       ASSERT_EQ(2u, pages.size());
@@ -366,7 +362,7 @@ TEST(QuarkDDSProcessor, AStoreItemFallsBackToTheParametersServer) {
       ScriptedHTTPServer other(c.sameServer ? std::vector<std::string>{} : uploadAndOutput(ok(kPDF)));
       {
         const std::vector<CInterfacePtr<IAssetAccess>> layouts =
-            world.storeItems(world.access(world.source("Catalog.qxd")), store);
+            world.storeItems(world.file(world.source("Catalog.qxd")), store);
         ASSERT_EQ(2u, layouts.size());
         const std::vector<CInterfacePtr<IAssetAccess>> pages = world.storeItems(layouts[1], store);
         ASSERT_EQ(2u, pages.size());
@@ -425,7 +421,7 @@ TEST(QuarkDDSProcessor, AFailedConversionLeavesNothingInTheDestination) {
       if (c.withServer && !c.replies.empty()) parameters = "DDSServer=" + address(server);
       uerResetError();
       CInterfacePtr<IAssetAccess> result;
-      EXPECT_EQ(kcomFailure, world.convert(world.access(world.source("Project.qxp", c.bytes)), parameters, &result));
+      EXPECT_EQ(kcomFailure, world.convert(world.file(world.source("Project.qxp", c.bytes)), parameters, &result));
       EXPECT_FALSE(result);
       EXPECT_EQ(c.error, takeError());
       EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
@@ -441,8 +437,8 @@ TEST(QuarkDDSProcessor, WithoutAnOptionsPackNoServerIsNamed) {
     CInterfacePtr<IAssetProcessor> processor = world.as<IAssetProcessor>(IID_IAssetProcessor);
     CInterfacePtr<IAssetAccess> result;
     int done = 0;
-    EXPECT_EQ(kcomFailure, processor->processAsset(world.access(world.source("Flyer.qxp")), nullptr, nullptr, 0,
-                                                   world.access(world.out()), 0, &done, &result));
+    EXPECT_EQ(kcomFailure, processor->processAsset(world.file(world.source("Flyer.qxp")), nullptr, nullptr, 0,
+                                                   world.file("out"), 0, &done, &result));
     EXPECT_EQ(0, done);
     EXPECT_FALSE(result);
     EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
@@ -486,7 +482,7 @@ TEST(QuarkDDSProcessor, DestinationNamesAndOtherAnswers) {
       uStringDispose(source);
     }
     unsigned short *name = nullptr, *extension = nullptr, *type = nullptr, *creator = nullptr;
-    ASSERT_EQ(kcomSuccess, info->getDestinationInfo(world.access(world.source("Annual.qxd")), parameters, &name,
+    ASSERT_EQ(kcomSuccess, info->getDestinationInfo(world.file(world.source("Annual.qxd")), parameters, &name,
                                                     &extension, &type, &creator));
     EXPECT_EQ("Annual.pdf", CXString(name).getUTF8String());
     for (unsigned short* text : {name, extension, type, creator}) uStringDispose(text);
