@@ -82,7 +82,7 @@ tResultCode CQuarkDDSAssetAccess::createAssetAccess(IOptions* options, const CXS
     uerNoError(kOutOfMemory);
     return kcomFailure;
   }
-  const bool made = access->initialize(address, host, layout, page, document) &&
+  const bool made = access->open(address, host, layout, page, document) &&
                     access->ExternalQueryInterface(IID_IAssetAccess, reinterpret_cast<void**>(out)) == kcomSuccess;
   access->ExternalRelease();
   return made ? kcomSuccess : kcomFailure;
@@ -92,8 +92,8 @@ CQuarkDDSAssetAccess::~CQuarkDDSAssetAccess() {
   if (m_document) m_document->ExternalRelease();
 }
 
-bool CQuarkDDSAssetAccess::initialize(const CXString& address, IAssetAccess* host, unsigned layout, unsigned page,
-                                      CQuarkDDSDocument* document) {
+bool CQuarkDDSAssetAccess::open(const CXString& address, IAssetAccess* host, unsigned layout, unsigned page,
+                                CQuarkDDSDocument* document) {
   CQuarkDDSDocument* const found = documentFor(m_options, address, host, document);
   if (!found) return false;
   if (!hasLayoutPage(found, layout, page) || CBaseAssetAccess::initialize(host, page) != kcomSuccess) {
@@ -124,7 +124,7 @@ tResultCode CQuarkDDSAssetAccess::getNameInContainer(unsigned short** name) {
   }
   CXString text;
   return text.Format(getModuleString(kLayoutNameString, 0), layoutName, hostName) >= 0 ? handOut(text, name)
-                                                                                         : kcomFailure;
+                                                                                       : kcomFailure;
 }
 
 tResultCode CQuarkDDSAssetAccess::isSameAsset(IAssetAccess* other, int* same) {
@@ -141,15 +141,16 @@ tResultCode CQuarkDDSAssetAccess::getDocumentText(unsigned short** text) {
   *text = nullptr;
   CXString found;
   return ready() && m_document->getPageText(m_layout, isLayout() ? 0 : pageIndex(), &found) ? handOut(found, text)
-                                                                                          : kcomFailure;
+                                                                                            : kcomFailure;
 }
 
 tResultCode CQuarkDDSAssetAccess::getPixmap(int kind, int size, IPixmap** pixmap) {
   if (!pixmap) return kcomFailure;
   *pixmap = nullptr;
   if (kind != 0 || !ready()) return kcomFailure;
-  const int made = isLayout() ? CQuarkDDSPagePixmap::createPixmap(m_document, m_layout, 0, pixmap)
-                              : m_document->getPagePixmap(m_layout, pageIndex(), unsigned(size), unsigned(size), pixmap);
+  const int made = isLayout()
+                       ? CQuarkDDSPagePixmap::createPixmap(m_document, m_layout, 0, pixmap)
+                       : m_document->getPagePixmap(m_layout, pageIndex(), unsigned(size), unsigned(size), pixmap);
   return made ? kcomSuccess : kcomFailure;
 }
 

@@ -31,9 +31,8 @@ class CQuarkDDSAssetAccess final : public CBaseAssetAccess {
   // one that uploads the host to `address` with `options`. An empty
   // address is error 10; a layout or page the project does not have, page
   // 0 or a document that cannot be had fail (out of memory: error 1000).
-  static tResultCode createAssetAccess(IOptions* options, const CXString& address, IAssetAccess* host,
-                                       unsigned layout, unsigned page, CQuarkDDSDocument* document,
-                                       IAssetAccess** out);
+  static tResultCode createAssetAccess(IOptions* options, const CXString& address, IAssetAccess* host, unsigned layout,
+                                       unsigned page, CQuarkDDSDocument* document, IAssetAccess** out);
 
   void OnFinalRelease() override;
 
@@ -66,8 +65,7 @@ class CQuarkDDSAssetAccess final : public CBaseAssetAccess {
   explicit CQuarkDDSAssetAccess(IOptions* options) : m_options(options) {}
   ~CQuarkDDSAssetAccess() override;
 
-  bool initialize(const CXString& address, IAssetAccess* host, unsigned layout, unsigned page,
-                  CQuarkDDSDocument* document);
+  bool open(const CXString& address, IAssetAccess* host, unsigned layout, unsigned page, CQuarkDDSDocument* document);
   bool isLayout() const { return pageIndex() == kWholeLayout; }
   bool ready() const { return m_document && m_layout; }
 

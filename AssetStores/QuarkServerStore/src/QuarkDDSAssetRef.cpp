@@ -148,8 +148,8 @@ tResultCode CQuarkDDSAssetRef::getDisplayString(unsigned short** kind, unsigned 
   *text = nullptr;
   if (!complete() || !getModuleString(kKindString, 0).getNewUString(kind)) return kcomFailure;
   const bool shown = m_pageIndex == CQuarkDDSAssetAccess::kWholeLayout ? m_layoutName.getNewUString(text)
-                     : !m_layoutName.isEmpty()                         ? newPageNameText(m_pageIndex, m_layoutName, text)
-                                                                       : newPageDisplayText(m_pageIndex, text);
+                     : !m_layoutName.isEmpty() ? newPageNameText(m_pageIndex, m_layoutName, text)
+                                               : newPageDisplayText(m_pageIndex, text);
   if (shown) return kcomSuccess;
   uStringDispose(*kind);
   *kind = nullptr;

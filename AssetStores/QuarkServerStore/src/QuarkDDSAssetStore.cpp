@@ -193,8 +193,7 @@ bool CQuarkDDSAssetStore::addAssetToCategory(IAssetAccess* access, IAssetInforma
   CInterfacePtr<IAssetAccess> project;
   CXString layoutName, projectName;
   if (!projectAndLayoutOf(access, &project, &layoutName) ||
-      !takeText([&](unsigned short** units) { return CBaseAssetAccess::getAssetName(project, units); },
-                &projectName)) {
+      !takeText([&](unsigned short** units) { return CBaseAssetAccess::getAssetName(project, units); }, &projectName)) {
     return false;
   }
   CXString path = getModuleString(kProjectsString, 0) + ":" + projectName;

@@ -6,14 +6,18 @@
 #include "ComponentCategories.h"
 #include "QuarkDDSAssetStore.h"
 #include "QuarkDDSProcessor.h"
+#include "QuarkDdsImport.h"
 
 namespace {
 
 const _GUID kAssetStoreCategories[] = {CATID_AssetStoreModule};
+const _GUID kFilterCategories[] = {CATID_FilterModule};
 
 }  // namespace
 
 ORVAN_IMPLEMENT_CREATABLE(CQuarkDDSAssetStore, CLSID_QuarkDDSAssetStore, "Orvan.AssetStore.QuarkDDS.1",
                           "Orvan QuarkDDS AssetStore", 1, kAssetStoreCategories)
+ORVAN_IMPLEMENT_CREATABLE(CQuarkDdsImport, CLSID_QuarkDdsImport, "Orvan.Filter.QuarkDDS.1", "Orvan QuarkDDS Filter", 1,
+                          kFilterCategories)
 ORVAN_IMPLEMENT_CREATABLE(CQuarkDDSProcessor, CLSID_QuarkDDSProcessor, "Orvan.AssetStore.QuarkDDSProcessor.1",
                           "Orvan Quark DDS Processor", 1, kAssetStoreCategories)

@@ -14,13 +14,13 @@
 
 #include "AssetAccessStub.h"
 #include "CInterfacePtr.h"
-#include "CPixelMap.h"
 #include "IDataStream.h"
 #include "IPixmap.h"
 #include "JPEGTestImages.h"
 #include "QuarkDDSDocument.h"
 #include "QuarkDDSPagePixmap.h"
 #include "QuarkDDSServerTest.h"
+#include "QuarkDDSTestImages.h"
 #include "ScriptedHTTPServer.h"
 #include "TestErrors.h"
 #include "comsComponentsFactory.h"
@@ -72,22 +72,6 @@ namespace {
 const char kTwoLayouts[] =
     "<PROJINFO><LAYOUT><NAME>Print</NAME><PAGES>3</PAGES></LAYOUT>"
     "<LAYOUT><NAME>Web</NAME><PAGES>2</PAGES></LAYOUT></PROJINFO>";
-
-// The base library's PNG of a width x height RGB image.
-std::string encodedPNG(u32 width, u32 height) {
-  CPixelMap map;
-  unsigned char** encoded = nullptr;
-  if (!map.newPixelMap(width, height, 24, upmOrderRGB, upmAlignByte, 1, 0) || !ommNewHdl(0, 0, &encoded))
-    return std::string();
-  u8* pixels = map.lockPixels();
-  for (u32 i = 0; i < map.rowBytes * height; ++i) pixels[i] = u8(i * 13);
-  map.unlockPixels();
-  if (!map.pixelMapToPNG(encoded)) {
-    ommDisposeHdl(encoded);
-    return std::string();
-  }
-  return takeHandle(encoded);
-}
 
 std::vector<unsigned> sizeOf(IPixmap* pixmap) {
   unsigned bits = 0, width = 0, height = 0;
