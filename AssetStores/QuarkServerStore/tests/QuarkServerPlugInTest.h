@@ -27,6 +27,7 @@
 #include "TestFolder.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
+#include "osFileSpec.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
 // Options that hold texts, as the managers' option stores do.
