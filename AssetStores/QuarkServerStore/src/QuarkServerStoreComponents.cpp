@@ -5,6 +5,7 @@
 
 #include "ComponentCategories.h"
 #include "QuarkDDSAssetStore.h"
+#include "QuarkDDSProcessor.h"
 #include "QuarkDdsImport.h"
 
 namespace {
@@ -18,3 +19,5 @@ ORVAN_IMPLEMENT_CREATABLE(CQuarkDDSAssetStore, CLSID_QuarkDDSAssetStore, "Orvan.
                           "Orvan QuarkDDS AssetStore", 1, kAssetStoreCategories)
 ORVAN_IMPLEMENT_CREATABLE(CQuarkDdsImport, CLSID_QuarkDdsImport, "Orvan.Filter.QuarkDDS.1", "Orvan QuarkDDS Filter", 1,
                           kFilterCategories)
+ORVAN_IMPLEMENT_CREATABLE(CQuarkDDSProcessor, CLSID_QuarkDDSProcessor, "Orvan.AssetStore.QuarkDDSProcessor.1",
+                          "Orvan Quark DDS Processor", 1, kAssetStoreCategories)
