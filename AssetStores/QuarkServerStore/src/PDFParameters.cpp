@@ -8,6 +8,7 @@
 #include "CInterfacePtr.h"
 #include "FourCharCode.h"
 #include "IPack.h"
+#include "QuarkDDSQuery.h"
 #include "comsComponentsFactory.h"
 
 namespace {
@@ -98,8 +99,9 @@ class CHTMLItems {
     if (!text_.empty()) text_ += '&';
     text_ += item;
   }
+  // A text of the user's is one value, whatever characters it holds.
   void add(const char* name, const CXString& value) {
-    if (!value.isEmpty()) add(std::string(name) + value.getUTF8String());
+    if (!value.isEmpty()) add(std::string(name) + encodedQueryValue(value.getUTF8String()));
   }
   const std::string& text() const { return text_; }
 

@@ -9,30 +9,46 @@
 
 namespace {
 
-std::string percentEncoded(const std::string& text, char c) {
+// `text` with every character `encodes` picks written as "%" and its code
+// in two upper-case hexadecimal digits.
+template <typename Picks>
+std::string percentEncoded(const std::string& text, Picks encodes) {
   static const char kHex[] = "0123456789ABCDEF";
-  const unsigned char code = static_cast<unsigned char>(c);
-  const char escape[] = {'%', kHex[code >> 4], kHex[code & 0xF], '\0'};
   std::string out;
   for (const char each : text) {
-    if (each == c) out += escape;
-    else out += each;
+    const unsigned char code = static_cast<unsigned char>(each);
+    if (!encodes(each)) {
+      out += each;
+      continue;
+    }
+    out += '%';
+    out += kHex[code >> 4];
+    out += kHex[code & 0xF];
   }
   return out;
 }
 
+// Bytes no URL may hold raw: a line end among them would end the request
+// line early and start a header of the text's choosing.
+bool isControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
 }  // namespace
 
 void replaceHTMLChar(CXString* text, char c) {
-  *text = CXString(percentEncoded(text->getUTF8String(), c).c_str());
+  *text = CXString(percentEncoded(text->getUTF8String(), [c](char each) { return each == c; }).c_str());
+}
+
+std::string encodedQueryValue(const std::string& value) {
+  return percentEncoded(value, [](char each) {
+    return each == '%' || each == '&' || each == '#' || each == '+' || isControlByte(each);
+  });
 }
 
 void appendHTTPParameterCXString(const CXString& item, CXString* query) {
   if (item.isEmpty()) return;
-  CXString encoded = item;
-  replaceHTMLChar(&encoded, ' ');
-  replaceHTMLChar(&encoded, '\t');
-  *query = *query + (query->isEmpty() ? "?" : "&") + encoded;
+  const std::string encoded =
+      percentEncoded(item.getUTF8String(), [](char each) { return each == ' ' || isControlByte(each); });
+  *query = *query + (query->isEmpty() ? "?" : "&") + CXString(encoded.c_str());
 }
 
 void appendHTTPParameter(const char* item, CXString* query) {

@@ -5,6 +5,8 @@
 #ifndef QUARK_SERVER_STORE_QUARK_DDS_QUERY_H
 #define QUARK_SERVER_STORE_QUARK_DDS_QUERY_H
 
+#include <string>
+
 #include "CHTTPHeader.h"
 #include "CXString.h"
 #include "PtrReference.h"
@@ -15,8 +17,12 @@ constexpr int kQuarkDDSServerError = 10021;
 // Every occurrence of `c` in `text` becomes "%" and its code in two
 // upper-case hexadecimal digits.
 void replaceHTMLChar(CXString* text, char c);
-// Appends one item, its spaces and tabs percent-encoded: "?" before the
-// first, "&" before later ones; an empty item changes nothing.
+// A text as the value of one item: the characters that would end or
+// split the item ("&", "#", "+", "%") and control bytes percent-encoded.
+std::string encodedQueryValue(const std::string& value);
+// Appends one item, its spaces, tabs and other control bytes
+// percent-encoded: "?" before the first, "&" before later ones; an empty
+// item changes nothing.
 void appendHTTPParameterCXString(const CXString& item, CXString* query);
 // The same for a C string; a null or empty item is skipped.
 void appendHTTPParameter(const char* item, CXString* query);

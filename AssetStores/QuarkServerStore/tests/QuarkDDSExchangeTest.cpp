@@ -40,6 +40,7 @@ TEST(QuarkDDSQuery, ItemsAreJoinedAndTheirBlanksEncoded) {
   EXPECT_EQ("?layout=2&page=3&scale=1", query({"layout=2", "", nullptr, "page=3", "scale=1"}));
   EXPECT_EQ("", query({"", nullptr}));
   EXPECT_EQ("?a=1&b", query({"a=1", "b"})) << "'=' and other characters stay";
+  EXPECT_EQ("?a=1%0DHost:%20x%7F", query({"a=1\rHost: x\x7F"})) << "no line end reaches the request line";
 
   CXString text("%x y%");
   replaceHTMLChar(&text, '%');

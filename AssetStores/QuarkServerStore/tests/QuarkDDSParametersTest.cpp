@@ -84,6 +84,9 @@ TEST(QuarkDDSParameters, HTMLParametersFollowTheSettings) {
   const tCase cases[] = {
       {"texts in their order", [](CPDFParameters* p) { p->m_keywords = "k"; p->m_title = "T A"; p->m_subject = "S"; },
        "title=T A&subject=S&keywords=k&" + kDefaultHTML},
+      {"a text is one value whatever it holds",
+       [](CPDFParameters* p) { p->m_title = "R&D #1 +50%"; p->m_author = "A\rHost: x"; },
+       "title=R%26D %231 %2B50%25&author=A%0DHost: x&" + kDefaultHTML},
       {"hyperlink bits", [](CPDFParameters* p) { p->m_hyperlinks = 0x1 | 0x4; },
        "includehyperlinks=yes&exportlistsashyperlinks=no&exportindexesashyperlinks=yes&exportlistsasbookmarks=no"
        "&embedallfonts=no&type=composite&mode=composite&produceblankpages=no&printcolors=asis"
