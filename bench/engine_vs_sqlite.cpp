@@ -16,7 +16,10 @@
 // size, one table: per work the engine's figure, SQLite's, and their
 // ratio; for the bulk add also the peak memory each side added to its
 // process; for the lookups by text the bytes each read from its files (a
-// lookup whose pages are not cached reads them); and the size of the
+// lookup whose pages are not cached reads them), those of the whole process
+// and those of the lookups' own thread, and for the lookups by integer the
+// latter (the engine's journal finalizer reads the catalog beside them);
+// and the size of the
 // files, the catalog's after its close and the database's after a
 // checkpoint that empties its WAL.
 //
@@ -104,9 +107,10 @@ void check(bool ok, const char* what) {
 
 // The bytes this process has handed to write calls so far, or asked of read
 // calls ("wchar:", "rchar:"; every thread's, the finalizer's too), from
-// /proc/self/io.
-double ioBytes(const char* counter) {
-  std::ifstream io("/proc/self/io");
+// /proc/self/io; or those of the calling thread alone, from
+// /proc/thread-self/io.
+double ioBytes(const char* counter, const char* source = "/proc/self/io") {
+  std::ifstream io(source);
   std::string field;
   double value = 0;
   while (io >> field >> value) {
@@ -116,6 +120,7 @@ double ioBytes(const char* counter) {
 }
 double bytesWritten() { return ioBytes("wchar:"); }
 double bytesRead() { return ioBytes("rchar:"); }
+double threadBytesRead() { return ioBytes("rchar:", "/proc/thread-self/io"); }
 
 // ---- Peak memory: the kernel's high-water mark of the resident set, reset
 // before each side so that each figure is that side's own.
@@ -504,6 +509,19 @@ double bestMillis(int runs, Work work) {
   return best * 1000;
 }
 
+// Both counts of the bytes that `lookups` calls of `work` read, per call,
+// in KB: the whole process's as "<name>KB" and the calling thread's own as
+// "<name>OwnKB" (what the lookups themselves read, without the engine's
+// background writer); the time per call in µs as "<name>".
+template <class Work>
+void emitLookups(const std::string& name, int lookups, Work work) {
+  const double before = bytesRead(), ownBefore = threadBytesRead();
+  emit(name.c_str(), microsPerCall(lookups, work));
+  const double own = threadBytesRead() - ownBefore, all = bytesRead() - before;
+  emit((name + "KB").c_str(), all / 1024 / lookups);
+  emit((name + "OwnKB").c_str(), own / 1024 / lookups);
+}
+
 // ---- Each side's work, in a process of its own
 
 // The size of one run: records in the bulk add, lookups of each kind, and
@@ -547,14 +565,10 @@ void runEngine(const tWork& work, const std::filesystem::path& folder) {
   const std::vector<size_t> picks = lookupPicks(work);
   CInterfacePtr<IIDList> found = engine.newList();
   int misses = 0;
-  const double readBefore = bytesRead();
-  emit("text", microsPerCall(work.lookups, [&](int i) {
-         misses += engine.searchText(kName, records[picks[size_t(i)]].name, found) != 1;
-       }));
-  emit("textKB", (bytesRead() - readBefore) / 1024 / work.lookups);
-  emit("number", microsPerCall(work.lookups, [&](int i) {
-         misses += engine.searchNumber(records[picks[size_t(i)]].number, found) != 1;
-       }));
+  emitLookups("text", work.lookups,
+              [&](int i) { misses += engine.searchText(kName, records[picks[size_t(i)]].name, found) != 1; });
+  emitLookups("number", work.lookups,
+              [&](int i) { misses += engine.searchNumber(records[picks[size_t(i)]].number, found) != 1; });
   emit("single", microsPerCall(work.lookups, [&](int i) {
          misses += engine.singleStringSearch(records[picks[size_t(i)]].name, found) != 1;
        }));
@@ -611,12 +625,8 @@ void runSqlite(const tWork& work, const std::filesystem::path& folder) {
 
   const std::vector<size_t> picks = lookupPicks(work);
   int misses = 0;
-  const double readBefore = bytesRead();
-  emit("text",
-       microsPerCall(work.lookups, [&](int i) { misses += sqlite.byName(records[picks[size_t(i)]].name) != 1; }));
-  emit("textKB", (bytesRead() - readBefore) / 1024 / work.lookups);
-  emit("number",
-       microsPerCall(work.lookups, [&](int i) { misses += sqlite.byNumber(records[picks[size_t(i)]].number) != 1; }));
+  emitLookups("text", work.lookups, [&](int i) { misses += sqlite.byName(records[picks[size_t(i)]].name) != 1; });
+  emitLookups("number", work.lookups, [&](int i) { misses += sqlite.byNumber(records[picks[size_t(i)]].number) != 1; });
   check(misses == 0, "a lookup did not find its record");
 
   std::vector<int> ids;
@@ -713,6 +723,8 @@ const tRow kRows[] = {
     {"text", "exact lookup by text, query + search (us)", "us", "time"},
     {"number", "exact lookup by integer, query + search (us)", "us", "time"},
     {"textKB", "bytes read per text lookup (KB)", "KB", "bytes"},
+    {"textOwnKB", "  of which by the lookup's own thread (KB)", "KB", "bytes"},
+    {"numberOwnKB", "bytes the integer lookup's thread read (KB)", "KB", "bytes"},
     {"single", "exact lookup by text, singleStringSearch (us)", "us", "time", "text"},
     {"words", "two-word AND search, IDs read (ms)", "ms", "time"},
     {"sortText", "sort all IDs by text (ms)", "ms", "time"},
