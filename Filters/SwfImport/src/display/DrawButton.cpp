@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "action/ActionContext.h"
+#include "action/ActionMovieClip.h"
 #include "display/DisplayList.h"
 #include "display/DrawClip.h"
 #include "movie/Button.h"
@@ -104,12 +105,16 @@ _ddDrawable* ddDrawButton_addDisplayItem(_ddPlayer* player, _ddDrawButton* drawB
 }
 
 void ddDrawButton_addChildClipToParent(_ddDrawButton* drawButton, _ddDrawClip* clip, int depth) {
-  if (clip->name == nullptr) {
+  auto* object = reinterpret_cast<_ddActionMovieClip*>(clip->actionObject);
+  if (object != nullptr && ddActionMovieClip_getName(object) == nullptr) {
     char name[16];
     std::snprintf(name, sizeof name, "instance%i", depth);
-    clip->name = drawButton->parent.memoryIO->loggedStrdup(name, drawButton->parent.memoryIO);
+    ddActionMovieClip_setName(object, drawButton->parent.memoryIO->loggedStrdup(name, drawButton->parent.memoryIO));
   }
   clip->parentClip = drawButton->parentClip;
+  _ddDrawClip* parent = drawButton->parentClip;
+  if (parent != nullptr)
+    ddActionMovieClip_addChild(reinterpret_cast<_ddActionMovieClip*>(parent->actionObject), object);
 }
 
 void ddDrawButton_setParentClip(_ddDrawButton* drawButton, _ddDrawClip* clip) {
