@@ -185,6 +185,11 @@ _ddActionValue textFieldValue(_ddDrawTextField* field) {
 
 }  // namespace
 
+_ddActionMovieClip* ddActionMovieClip_cast(const _ddActionClasses* classes, _ddActionObject* object) {
+  if (object == nullptr || classes == nullptr || classes->movieClipClass == nullptr) return nullptr;
+  return object->objectClass == classes->movieClipClass ? asClip(object) : nullptr;
+}
+
 _ddActionMovieClip* dd_newActionMovieClip(_ddPlayer* player, _ddDrawClip* drawClip) {
   _MemoryIO* io = player->memoryIO;
   auto* object = static_cast<_ddActionMovieClip*>(io->loggedMalloc(sizeof(_ddActionMovieClip), io));
@@ -264,7 +269,8 @@ void ddActionMovieClip_removeTextField(_ddActionMovieClip* object, _ddDrawTextFi
 
 _ddActionValue ddActionMovieClip_getProperty(_ddActionContext* context, _ddActionObject* object, const char* name,
                                              _ddActionClasses* classes) {
-  _ddActionMovieClip* clip = asClip(object);
+  _ddActionMovieClip* clip = ddActionMovieClip_cast(classes, object);
+  if (clip == nullptr) return ddActionObject_getProperty_default(context, object, name, classes);
   const _ddActionValue own = ownEntry(object, name);
   if (own.type == ACTIONVAL_TEXTFIELD) return fieldText(own.data.textFieldValue);
   if (own.type != ACTIONVAL_UNDEF) return own;
@@ -280,7 +286,11 @@ _ddActionValue ddActionMovieClip_getProperty(_ddActionContext* context, _ddActio
 void ddActionMovieClip_setProperty(_ddActionContext* context, _ddActionObject* object, char* name,
                                    _ddActionValue value, _ddActionClasses* classes) {
   _MemoryIO* io = object->memoryIO;
-  _ddActionMovieClip* clip = asClip(object);
+  _ddActionMovieClip* clip = ddActionMovieClip_cast(classes, object);
+  if (clip == nullptr) {
+    ddActionObject_setProperty_default(context, object, name, value, classes);
+    return;
+  }
   if (const _ddActionValue own = ownEntry(object, name); own.type == ACTIONVAL_TEXTFIELD) {
     ddDrawTextField_setText(own.data.textFieldValue, ddActionValue_getStringValue(context, value, io));
     io->loggedFree(name, io);

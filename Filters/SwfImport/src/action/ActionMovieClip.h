@@ -40,6 +40,11 @@ enum ddClipProperty : int32_t {
   ddClipPropertyYMouse = 21,
 };
 
+// The object as a clip object record (made as one, whatever its prototype
+// chain now holds), or null: the MovieClip class itself and plain objects
+// whose chain merely passes through the class are none.
+_ddActionMovieClip* ddActionMovieClip_cast(const _ddActionClasses* classes, _ddActionObject* object);
+
 // A clip object for drawClip (may be null), one reference, no name; its
 // root is the player's root clip object, or itself while the player has
 // none. Made (with an error reported) even before the MovieClip class

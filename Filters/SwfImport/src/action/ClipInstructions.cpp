@@ -15,7 +15,10 @@
 
 bool ddActionObject_isClipObject(const _ddPlayer* player, const _ddActionObject* object) {
   _ddActionClass* clipClass = player->actionClasses->movieClipClass;
-  return object != nullptr && clipClass != nullptr && object->proto == &clipClass->head;
+  // Made as a clip object too: a plain object given the class as its
+  // prototype has no clip fields.
+  return object != nullptr && clipClass != nullptr && object->proto == &clipClass->head &&
+         object->objectClass == clipClass;
 }
 
 namespace {

@@ -20,9 +20,12 @@
 
 namespace {
 
-bool isMovieClip(const _ddActionObject* self, const _ddActionContext* context) {
+// A clip object record of the class: the class object itself, and plain
+// objects whose chain runs through it, carry no clip fields.
+bool isMovieClip(_ddActionObject* self, const _ddActionContext* context) {
   _ddActionClass* clipClass = context->player->actionClasses->movieClipClass;
-  return self != nullptr && clipClass != nullptr && ddActionObject_isKindOfClass(self, clipClass);
+  return self != nullptr && clipClass != nullptr && ddActionObject_isKindOfClass(self, clipClass) &&
+         ddActionMovieClip_cast(context->player->actionClasses, self) != nullptr;
 }
 
 _ddDrawClip* drawClipOf(_ddActionObject* self) { return reinterpret_cast<_ddActionMovieClip*>(self)->drawClip; }
