@@ -462,6 +462,22 @@ TEST_F(ClipObjectTest, TextFieldsAreReadAndWrittenThroughTheirVariableUntilTheyG
   EXPECT_EQ(get(rootObject(), "score"), "undefined");
 }
 
+TEST_F(ClipObjectTest, AClipThatGoesTakesItsListenersWithIt) {
+  _ddTimelineItem* item =
+      ddTimeline_placeCharacter(movie_->timeline, &sprite_->parent, 1, ddIdentityMatrix, ddEmptyCXform, -1, -1);
+  _ddAction* enter = block({push("enter frame"), {opTrace}});  // placements share it, none owns it
+  item->eventActions[1] = enter;
+  ddPlayer_step(&player_);
+  ASSERT_NE(player_.eventHandlers.enterFrameHandlers, nullptr);
+  ddPlayer_step(&player_);
+  EXPECT_EQ(traced_, std::vector<std::string>{"enter frame"});
+  ddDisplayList_removeDrawableAtLevel(&player_, root_->displayList, 1);
+  updatePass();
+  EXPECT_EQ(player_.eventHandlers.enterFrameHandlers, nullptr);
+  item->eventActions[1] = nullptr;
+  dd_destroyAction(enter, io_);
+}
+
 // Clips' own frame code: "onEnterFrame" of every clip, root first, each step.
 TEST_F(ClipObjectTest, EachStepRunsTheClipsOnEnterFrameFromTheRootDown) {
   ddTimeline_placeCharacter(movie_->timeline, &sprite_->parent, 1, ddIdentityMatrix, ddEmptyCXform, -1, -1)->name =

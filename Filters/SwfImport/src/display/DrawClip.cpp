@@ -125,8 +125,8 @@ void dd_destroyDrawClip(_ddDrawClip* clip) {
   if (clip == nullptr) return;
   _MemoryIO* io = clip->parent.memoryIO;
   dd_destroyDisplayList(clip->displayList);
-  releaseScriptObject(clip);
   if (clip->player != nullptr) ddPlayer_forgetClip(clip->player, clip);
+  releaseScriptObject(clip);
   io->loggedFree(clip, io);
 }
 

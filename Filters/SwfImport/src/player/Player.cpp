@@ -307,6 +307,8 @@ void ddPlayer_removeActiveClip(_ddPlayer* player, _ddDrawable* drawable) {
 }
 
 void ddPlayer_forgetClip(_ddPlayer* player, const _ddDrawClip* clip) {
+  // The handlers hold the clip's object without a reference.
+  if (clip->actionObject != nullptr) ddPlayer_removeClipEventHandlers(player, clip->actionObject);
   ddPlayer_removeItemFromList(&player->activeClips, clip);
   ddPlayer_removeItemFromList(&player->unloadClips, clip);
   if (player->dragClip == clip) ddPlayer_stopDrag(player);

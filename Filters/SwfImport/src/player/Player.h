@@ -119,7 +119,8 @@ void ddPlayer_updateDisplay(_ddPlayer* player, _ddRect** rects, int* count);
 void ddPlayer_addActiveClip(_ddPlayer* player, _ddDrawable* drawable);
 void ddPlayer_addUnloadClip(_ddPlayer* player, _ddDrawable* drawable);
 void ddPlayer_removeActiveClip(_ddPlayer* player, _ddDrawable* drawable);
-// A clip that goes leaves the active and unload lists and the drag.
+// A clip that goes leaves the active and unload lists, the drag and the
+// listener lists.
 void ddPlayer_forgetClip(_ddPlayer* player, const _ddDrawClip* clip);
 
 // The clip follows the pointer within rect (in its parent's space;
