@@ -498,6 +498,18 @@ TEST_F(ClipObjectTest, EachStepRunsTheClipsOnEnterFrameFromTheRootDown) {
   EXPECT_EQ(traced_, (std::vector<std::string>{"root", "a", "root", "a"}));
 }
 
+TEST_F(ClipObjectTest, OnEnterFrameCodeMayRemoveItsOwnFunction) {
+  // function () { this.onEnterFrame = undefined; trace("once"); }
+  _ddAction* body = block({push("this"), {opGetVariable}, push("onEnterFrame"), {opPush, ddUndefValue}, {opSetMember},
+                           push("once"), {opTrace}});
+  _ddActionFunction* f = dd_newActionBytecodeFunction(body, 0, nullptr, player_.actionClasses, io_);
+  ddActionHash_addValue(rootObject()->properties, io_->loggedStrdup("onEnterFrame", io_), dd_newActionValue_function(f));
+  ddActionObject_release(&f->head);
+  ddPlayer_step(&player_);
+  ddPlayer_step(&player_);
+  EXPECT_EQ(traced_, std::vector<std::string>{"once"});
+}
+
 TEST_F(ClipObjectTest, CallRunsANamedFramesActionsAtOnce) {
   ddTimeline_addAction(sprite_->timeline, block({push("second frame"), {opTrace}}));
   placeSprite("box", 1);

@@ -285,9 +285,10 @@ _ddDrawClip* ddDrawClip_duplicateClip(_ddPlayer* player, _ddDrawClip* source, _d
 void ddDrawClip_scheduleClipActions(_ddPlayer* player, _ddDrawClip* clip, const char* name) {
   if (clip->actionObject != nullptr) {
     _ddActionFunction* function = ddActionObject_getFunctionNamed(clip->actionObject, name, player->actionClasses);
-    if (_ddAction* code = function != nullptr ? ddActionFunction_getBytecodeAction(function) : nullptr)
-      ddPlayer_addFrameAction(player, code, clip->actionObject);
-    if (function != nullptr) ddActionObject_release(&function->head);
+    if (function != nullptr) {
+      ddPlayer_addFrameFunction(player, function, clip->actionObject);
+      ddActionObject_release(&function->head);
+    }
   }
   for (_ddDrawable* d = clip->displayList->head; d != nullptr; d = d->next)
     if (d->type == ddDrawableClip) ddDrawClip_scheduleClipActions(player, reinterpret_cast<_ddDrawClip*>(d), name);

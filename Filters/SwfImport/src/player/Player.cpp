@@ -10,6 +10,7 @@
 #include "action/Action.h"
 #include "action/ActionContext.h"
 #include "action/ActionEngine.h"
+#include "action/ActionFunction.h"
 #include "action/ActionObject.h"
 #include "display/DrawButton.h"
 #include "display/DrawClip.h"
@@ -100,6 +101,11 @@ _ddPlayer* withReader(_ddPlayer* player, _ddReader* reader) {
   return player;
 }
 
+void releaseQueuedFunctions(_ddPlayer* player) {
+  for (_ddPlayerListEntry* e = player->queuedFunctions.head; e != nullptr; e = e->next)
+    ddActionObject_release(&static_cast<_ddActionFunction*>(e->item)->head);
+}
+
 void freeEntries(_ddPlayer* player, _ddPlayerList* list) {
   for (_ddPlayerListEntry* e = list->head; e != nullptr;) {
     _ddPlayerListEntry* next = e->next;
@@ -136,6 +142,8 @@ void runFrameActions(_ddPlayer* player) {
     if (pair == stopAfter) break;
   }
   freeEntries(player, &player->frameActions);
+  releaseQueuedFunctions(player);
+  freeEntries(player, &player->queuedFunctions);
 }
 
 void cleanActiveLists(_ddPlayer* player) {
@@ -191,6 +199,8 @@ void dd_destroyPlayer(_ddPlayer* player) {
   freeEntries(player, &player->activeClips);
   freeEntries(player, &player->unloadClips);
   freeEntries(player, &player->frameActions);
+  releaseQueuedFunctions(player);
+  freeEntries(player, &player->queuedFunctions);
   dd_destroyUpdateList(player->updateList);
   dd_destroyEventHandlerSet(&player->eventHandlers, io);
   dd_destroyActionEngine(player);
@@ -290,6 +300,13 @@ int ddPlayer_addFrameAction(_ddPlayer* player, _ddAction* action, _ddActionObjec
   player->frameActions.tail->item = nullptr;
   ddPlayer_cleanList(player, &player->frameActions);
   return -1;
+}
+
+int ddPlayer_addFrameFunction(_ddPlayer* player, _ddActionFunction* function, _ddActionObject* object) {
+  _ddAction* code = function != nullptr ? ddActionFunction_getBytecodeAction(function) : nullptr;
+  if (code == nullptr || !ddPlayer_addItemToList(player, &player->queuedFunctions, function)) return -1;
+  ddActionObject_retain(&function->head);
+  return ddPlayer_addFrameAction(player, code, object);
 }
 
 void ddPlayer_addActiveClip(_ddPlayer* player, _ddDrawable* drawable) {

@@ -76,6 +76,10 @@ struct _ddPlayer {
   // Pairs of entries: the action, then the object it runs for.
   _ddPlayerList frameActions;
   _ddPlayerList unloadClips;
+  // Script functions whose code is queued: one reference each, given back
+  // once the queue has run, so that code which replaces its own function
+  // does not free itself while it runs.
+  _ddPlayerList queuedFunctions;
   _ddDrawClip* dragClip;  // the clip being dragged, or null
   _ddRect dragRect;       // its constraint in its parent's space; invalid: none
 };
@@ -160,6 +164,9 @@ _ddActionObject* ddPlayer_getRootClip(_ddPlayer* player);
 // Queues each block of the chain for object, to run later in the frame.
 // Answers 0, or -1 when nothing was queued.
 int ddPlayer_addFrameAction(_ddPlayer* player, _ddAction* action, _ddActionObject* object);
+// Queues the code of a script function for object, keeping the function
+// until the queue has run. Answers 0, or -1 when nothing was queued.
+int ddPlayer_addFrameFunction(_ddPlayer* player, _ddActionFunction* function, _ddActionObject* object);
 // Links a library symbol's export name to a constructor function. Answers 0,
 // or -1 when nothing was linked.
 int ddPlayer_registerClass(_ddPlayer* player, const char* name, _ddActionFunction* function);
