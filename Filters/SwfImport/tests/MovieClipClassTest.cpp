@@ -24,6 +24,7 @@
 #include "movie/Timeline.h"
 #include "player/DrawTextField.h"
 #include "player/Player.h"
+#include "render/CXform.h"
 #include "render/Color.h"
 #include "render/UpdateList.h"
 
@@ -565,6 +566,33 @@ TEST_F(ClipObjectTest, ADraggedClipFollowsThePointerWithinItsBounds) {
   updatePass();
   EXPECT_EQ(player_.dragClip, nullptr);
   ddPlayer_doMouseMove(&player_, 1, 1);
+}
+
+TEST_F(ClipObjectTest, AColorSetsAndReadsItsClipsColourTransform) {
+  _ddDrawClip* clip = placeSprite("box", 1);
+  run(rootObject(), {push("c"), push("box"), pushInt(1), push("Color"), {opNewObject}, {opSetVariable}});
+  run(rootObject(), call("c", "setRGB", {pushInt(0xFF8001)}));
+  EXPECT_TRUE(ddCXform_equals(clip->parent.cxform, dd_makeCXform(0, 0, 0, 256, 255, 128, 1, 0)));
+  EXPECT_EQ(run(rootObject(), call("c", "getRGB", {})), "int " + std::to_string(0xFF8001));
+  // Every term is scaled by 100/256 on the way out and back.
+  const std::pair<const char*, const char*> terms[] = {{"aa", "int 100"}, {"ra", "int 0"}, {"rb", "int 99"},
+                                                       {"gb", "int 50"},  {"bb", "int 0"}};
+  for (const auto& [name, read] : terms) {
+    std::vector<Op> ops = call("c", "getTransform", {});
+    ops.push_back(push(name));
+    ops.push_back({opGetMember});
+    EXPECT_EQ(run(rootObject(), ops), read) << name;
+  }
+  run(rootObject(), {push("t"), pushInt(0), push("Object"), {opNewObject}, {opSetVariable}});
+  run(rootObject(), {push("t"), {opGetVariable}, push("ra"), pushInt(50), {opSetMember}});
+  run(rootObject(), {push("t"), {opGetVariable}, push("rb"), pushInt(-100), {opSetMember}});
+  run(rootObject(), call("c", "setTransform", {push("t"), {opGetVariable}}));
+  EXPECT_TRUE(ddCXform_equals(clip->parent.cxform, dd_makeCXform(128, 0, 0, 0, -256, 0, 0, 0)));
+  // Once the clip has gone the Color reads nothing and changes nothing.
+  ddDisplayList_removeDrawableAtLevel(&player_, root_->displayList, 1);
+  updatePass();
+  EXPECT_EQ(run(rootObject(), call("c", "getRGB", {})), "undefined");
+  EXPECT_EQ(run(rootObject(), call("c", "setRGB", {pushInt(1)})), "null");
 }
 
 TEST_F(ClipObjectTest, SwapDepthsByNumberAndByClip) {
