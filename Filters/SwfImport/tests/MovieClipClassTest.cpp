@@ -371,6 +371,22 @@ TEST_F(ClipObjectTest, MethodsOnOtherObjectsAnswerUndefinedAndOnDetachedClipsNul
   EXPECT_EQ(run(rootObject(), {push("m"), pushInt(0), {opGetProperty}}), "undefined");
 }
 
+// A plain object that merely inherits from MovieClip has no clip fields to
+// read: it answers as an object that is no clip.
+TEST_F(ClipObjectTest, APlainObjectWithTheClassAsPrototypeIsNoClip) {
+  run(rootObject(), {push("o"), pushInt(0), push("Object"), {opNewObject}, {opSetVariable}});
+  run(rootObject(), {push("o"), {opGetVariable}, push("__proto__"), push("MovieClip"), {opGetVariable},
+                     push("prototype"), {opGetMember}, {opSetMember}});
+  EXPECT_EQ(run(rootObject(), {push("o"), pushInt(0), {opGetProperty}}), "null");
+  run(rootObject(), {push("o"), pushInt(0), push(5.0), {opSetProperty}});
+  EXPECT_EQ(run(rootObject(), {push("o"), {opGetVariable}, push("_x"), {opGetMember}}), "undefined");
+  EXPECT_EQ(run(rootObject(), call("o", "getBounds", {})), "undefined");
+  EXPECT_EQ(run(rootObject(), call("o", "gotoAndStop", {pushInt(1)})), "undefined");
+  EXPECT_EQ(run(rootObject(), {push("MovieClip"), {opGetVariable}, push("prototype"), {opGetMember}, push("_x"),
+                               {opGetMember}}),
+            "undefined");
+}
+
 TEST_F(ClipObjectTest, AttachMovieNeedsThreeArgumentsAndAnExportedSymbol) {
   int below = -1;
   EXPECT_EQ(run(rootObject(), call("_root", "attachMovie", {push("Box"), push("b1")}), &below), "null");
