@@ -11,6 +11,7 @@
 #include "MovieTestSupport.h"
 #include "PlayerMemory.h"
 #include "ShapeDrawing.h"
+#include "ActionProgramFixture.h"
 #include "StageTest.h"
 #include "action/Action.h"
 #include "action/ActionContext.h"
@@ -139,27 +140,15 @@ class ClipObjectTest : public StageTest {
     return described;
   }
 
-  std::string describe(_ddActionValue v) {
-    char text[64];
-    switch (v.type) {
-      case ACTIONVAL_NULL:
-        return "null";
-      case ACTIONVAL_UNDEF:
-        return "undefined";
-      case ACTIONVAL_INTEGER:
-        return "int " + std::to_string(v.data.intValue);
-      case ACTIONVAL_DOUBLE:
-        std::snprintf(text, sizeof text, "%.10g", v.data.doubleValue);
-        return text;
-      case ACTIONVAL_BOOLEAN:
-        return v.data.booleanValue != 0 ? "true" : "false";
-      case ACTIONVAL_STRING:
-        return std::string("'") + v.data.stringValue + "'";
-      case ACTIONVAL_OBJECT:
-        return v.data.objectValue == root_->actionObject ? "root" : "object";
-      default:
-        return "other";
-    }
+  std::string describe(_ddActionValue v) const {
+    if (v.type == ACTIONVAL_OBJECT && v.data.objectValue == root_->actionObject) return "root";
+    return action_program::describeValue(v);
+  }
+
+  // The number of a described double.
+  static double number(const std::string& described) {
+    EXPECT_EQ(described.rfind("double ", 0), 0u) << described;
+    return std::stod(described.substr(7));
   }
 
   Op push(const char* s) { return {opPush, dd_newActionValue_string(s, io_)}; }
@@ -251,23 +240,26 @@ TEST_F(ClipObjectTest, PropertiesCrossBetweenScriptAndStageUnits) {
       EXPECT_EQ(byName, "false");
       continue;
     }
-    // The script rotation is kept as a float.
-    EXPECT_NEAR(std::stod(byName), row.read, 1e-5) << row.name;
+    // Six digits as described; the script rotation is kept as a float.
+    EXPECT_NEAR(number(byName), row.read, 1e-4) << row.name;
   }
   _ddDrawClip* clip = placeSprite("c", 1);
   EXPECT_EQ(clip->parent.matrix.dx, 0);
   set(clip->actionObject, "_x", push(10.3));
   EXPECT_EQ(clip->parent.matrix.dx, 10547);
+  const _ddActionValue x = ddActionMovieClip_getPropertyNum(&player_, clip->actionObject, 0);
+  ASSERT_EQ(x.type, ACTIONVAL_DOUBLE);
+  EXPECT_DOUBLE_EQ(x.data.doubleValue, 10.2998046875);
 }
 
 TEST_F(ClipObjectTest, SizeFrameAndNameReadFromTheClip) {
   _ddDrawClip* clip = placeSprite("box", 1);
-  EXPECT_EQ(get(clip->actionObject, "_width"), "10");
-  EXPECT_EQ(get(clip->actionObject, "_height"), "10");
+  EXPECT_EQ(get(clip->actionObject, "_width"), "double 10");
+  EXPECT_EQ(get(clip->actionObject, "_height"), "double 10");
   set(clip->actionObject, "_width", push(100.0));
   updatePass();
-  EXPECT_NEAR(std::stod(get(clip->actionObject, "_width")), 100, 0.01);
-  EXPECT_EQ(get(clip->actionObject, "_height"), "10");
+  EXPECT_NEAR(number(get(clip->actionObject, "_width")), 100, 0.01);
+  EXPECT_EQ(get(clip->actionObject, "_height"), "double 10");
   EXPECT_EQ(get(clip->actionObject, "_totalframes"), "int 2");
   EXPECT_EQ(get(clip->actionObject, "_framesloaded"), "int 2");
   EXPECT_EQ(get(clip->actionObject, "_currentframe"), "int 0");
@@ -282,7 +274,7 @@ TEST_F(ClipObjectTest, OtherNamesBecomePlainProperties) {
   const char* names[] = {"speed", "_speed", "_name"};
   for (const char* name : names) {
     set(clip->actionObject, name, push(7.0));
-    EXPECT_EQ(get(clip->actionObject, name), "7") << name;
+    EXPECT_EQ(get(clip->actionObject, name), "double 7") << name;
   }
   // Read-only numbers are not written by SetProperty either.
   run(rootObject(), {push("box"), pushInt(4), push(9.0), {opSetProperty}});
@@ -294,8 +286,8 @@ TEST_F(ClipObjectTest, MouseCoordinatesAreInTheClipsSpace) {
   set(clip->actionObject, "_x", push(20.0));
   player_.mouseX = 25 * kPx;
   player_.mouseY = 3 * kPx;
-  EXPECT_EQ(get(clip->actionObject, "_xmouse"), "5");
-  EXPECT_EQ(run(rootObject(), {push("box"), pushInt(21), {opGetProperty}}), "3");
+  EXPECT_EQ(get(clip->actionObject, "_xmouse"), "double 5");
+  EXPECT_EQ(run(rootObject(), {push("box"), pushInt(21), {opGetProperty}}), "double 3");
 }
 
 TEST_F(ClipObjectTest, FrameMethodsMoveThePlayhead) {
@@ -335,9 +327,7 @@ TEST_F(ClipObjectTest, BoundsAndHitTests) {
   std::vector<Op> bounds = call("b", "getBounds", {});
   bounds.push_back(push("xMax"));
   bounds.push_back({opGetMember});
-  char xMax[32];
-  std::snprintf(xMax, sizeof xMax, "%.10g", b->parent.bounds.right / 1024.0);
-  EXPECT_EQ(run(rootObject(), bounds), xMax);
+  EXPECT_DOUBLE_EQ(number(run(rootObject(), bounds)), b->parent.bounds.right / 1024.0);
   set(a->actionObject, "_visible", pushBool(false));
   updatePass();
   EXPECT_EQ(run(rootObject(), call("a", "getBounds", {})), "null");
@@ -350,10 +340,10 @@ TEST_F(ClipObjectTest, PointsConvertBetweenTheClipAndTheStage) {
   run(rootObject(), {push("p"), pushInt(0), push("Object"), {opNewObject}, {opSetVariable}});
   run(rootObject(), {push("p"), {opGetVariable}, push("x"), push(3.0), {opSetMember}});
   run(rootObject(), call("box", "localToGlobal", {push("p"), {opGetVariable}}));
-  EXPECT_EQ(run(rootObject(), {push("p"), {opGetVariable}, push("x"), {opGetMember}}), "26");
-  EXPECT_EQ(run(rootObject(), {push("p"), {opGetVariable}, push("y"), {opGetMember}}), "0");
+  EXPECT_EQ(run(rootObject(), {push("p"), {opGetVariable}, push("x"), {opGetMember}}), "double 26");
+  EXPECT_EQ(run(rootObject(), {push("p"), {opGetVariable}, push("y"), {opGetMember}}), "double 0");
   run(rootObject(), call("box", "globalToLocal", {push("p"), {opGetVariable}}));
-  EXPECT_EQ(run(rootObject(), {push("p"), {opGetVariable}, push("x"), {opGetMember}}), "3");
+  EXPECT_EQ(run(rootObject(), {push("p"), {opGetVariable}, push("x"), {opGetMember}}), "double 3");
 }
 
 TEST_F(ClipObjectTest, MethodsOnOtherObjectsAnswerUndefinedAndOnDetachedClipsNull) {
@@ -439,6 +429,16 @@ TEST_F(ClipObjectTest, DuplicatesTakeTheSourcesPlacementAndJoinTheParent) {
     EXPECT_NE(copy->clipFlags & ddClipStarted, 0);
     EXPECT_EQ(get(rootObject(), name), "object");
   }
+  // A bare duplicate stands on no display list; a clip object without a
+  // clip has none.
+  _ddActionMovieClip* bare = ddActionMovieClip_duplicate(&player_, objectOf(clip));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(ddActionMovieClip_getDrawClip(bare)->movieClip, sprite_);
+  EXPECT_EQ(ddActionMovieClip_getDrawClip(bare)->parentClip, nullptr);
+  dd_destroyDrawClip(ddActionMovieClip_getDrawClip(bare));
+  _ddActionMovieClip* detached = dd_newActionMovieClip(&player_, nullptr);
+  EXPECT_EQ(ddActionMovieClip_duplicate(&player_, detached), nullptr);
+  ddActionObject_release(&detached->head);
 }
 
 TEST_F(ClipObjectTest, AClipThatGoesLeavesItsParentAndItsObjectLoosesTheClip) {
