@@ -495,6 +495,24 @@ TEST_F(ClipObjectTest, AClipThatGoesTakesItsListenersWithIt) {
   dd_destroyAction(enter, io_);
 }
 
+// A placed sprite plays on its own: its frames' code runs for its object as
+// its playhead comes by.
+TEST_F(ClipObjectTest, ANestedClipPlaysAndRunsItsFramesCode) {
+  _ddMovieClip* sprite = dd_newMovieClip(ddMovieClip_getCharList(movie_), io_);
+  ddMovieClip_setFrameCount(sprite, 2);
+  ddTimeline_addAction(sprite->timeline, block({push("_name"), {opGetVariable}, {opTrace}}));
+  ddMovieClip_nextFrame(sprite);
+  ddMovieClip_nextFrame(sprite);
+  ddMovieClip_addCharacter(movie_, 3, &sprite->parent);
+  ddTimeline_placeCharacter(movie_->timeline, &sprite->parent, 1, ddIdentityMatrix, ddEmptyCXform, -1, -1)->name =
+      io_->loggedStrdup("player", io_);
+  for (int frame = 0; frame < 4; ++frame) ddPlayer_step(&player_);
+  EXPECT_EQ(traced_, (std::vector<std::string>{"player", "player"}));
+  auto* clip = reinterpret_cast<_ddDrawClip*>(ddDisplayList_drawableAtLevel(root_->displayList, 1));
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(ddDrawClip_getCurrentFrame(clip), 1);
+}
+
 // Clips' own frame code: "onEnterFrame" of every clip, root first, each step.
 TEST_F(ClipObjectTest, EachStepRunsTheClipsOnEnterFrameFromTheRootDown) {
   ddTimeline_placeCharacter(movie_->timeline, &sprite_->parent, 1, ddIdentityMatrix, ddEmptyCXform, -1, -1)->name =
@@ -609,6 +627,37 @@ TEST_F(ClipObjectTest, AColorSetsAndReadsItsClipsColourTransform) {
   updatePass();
   EXPECT_EQ(run(rootObject(), call("c", "getRGB", {})), "undefined");
   EXPECT_EQ(run(rootObject(), call("c", "setRGB", {pushInt(1)})), "null");
+}
+
+// Each allocation of placing a clip refused in turn: the clip is placed
+// whole or not at all, and taking it away gives back every block.
+TEST_F(ClipObjectTest, PlacingAClipSurvivesEachAllocationFailing) {
+  PlayerMemoryLedger& ledger = playerMemoryLedger();
+  auto placeAndRemove = [&](unsigned failAt) {
+    ledger.failMallocAt = failAt != 0 ? ledger.mallocs + failAt : 0;
+    _ddDrawable* d = ddDrawClip_addDisplayItem(&player_, root_, &sprite_->parent, 1, "ball", -1);
+    ledger.failMallocAt = 0;
+    if (d != nullptr) {
+      auto* clip = reinterpret_cast<_ddDrawClip*>(d);
+      ddDrawClip_step(&player_, clip);
+      EXPECT_NE(clip->actionObject, nullptr) << failAt;
+    }
+    ddDisplayList_removeDrawableAtLevel(&player_, root_->displayList, 1);
+    updatePass();
+    ddPlayer_cleanList(&player_, &player_.activeClips);
+    return d != nullptr;
+  };
+  placeAndRemove(0);  // the update list and the lists grow once
+  const unsigned before = liveBlocks(io_);
+  const unsigned mallocsBefore = ledger.mallocs;
+  placeAndRemove(0);
+  const unsigned allocations = ledger.mallocs - mallocsBefore;
+  ASSERT_GT(allocations, 3u);
+  for (unsigned failAt = 1; failAt <= allocations; ++failAt) {
+    placeAndRemove(failAt);
+    EXPECT_EQ(liveBlocks(io_), before) << "allocation " << failAt << " refused";
+    EXPECT_EQ(get(rootObject(), "ball"), "undefined") << failAt;
+  }
 }
 
 TEST_F(ClipObjectTest, SwapDepthsByNumberAndByClip) {
