@@ -30,10 +30,10 @@ bool isMovieClip(_ddActionObject* self, const _ddActionContext* context) {
 
 _ddDrawClip* drawClipOf(_ddActionObject* self) { return reinterpret_cast<_ddActionMovieClip*>(self)->drawClip; }
 
+// A script length in pixels as 1/1024 pixel, converted as the engine
+// converts any number (saturated, NaN as 0).
 int32_t toUnits(double pixels) {
-  const double units = std::floor(pixels * 1024 + 0.5);
-  if (!(units > -2147483648.0)) return std::isnan(units) ? 0 : INT32_MIN;
-  return units < 2147483647.0 ? static_cast<int32_t>(units) : INT32_MAX;
+  return ddActionValue_getIntValue(dd_newActionValue_double(std::floor(pixels * 1024 + 0.5)));
 }
 
 // The arguments of a method declared for any number, first argument first.

@@ -4,6 +4,7 @@
 #include "player/Player.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -390,13 +391,20 @@ void dragPoint(const _ddPlayer* player, int32_t* x, int32_t* y) {
   if (!ddRect_isEmpty(player->dragRect)) ddRect_constrainPoint(player->dragRect, x, y);
 }
 
+// to - from, saturated: points mapped through a clip's matrices may lie
+// anywhere in the 32-bit range.
+int32_t distance(int32_t from, int32_t to) {
+  const int64_t d = int64_t{to} - from;
+  return d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : static_cast<int32_t>(d);
+}
+
 // The dragged clip moves with the pointer in its parent's space, where its
 // position lives, so a scaled or rotated clip keeps pace with the pointer.
 void followPointer(_ddPlayer* player, int32_t newX, int32_t newY) {
   int32_t oldX = player->mouseX, oldY = player->mouseY;
   dragPoint(player, &oldX, &oldY);
   dragPoint(player, &newX, &newY);
-  ddDrawClip_displaceXY(player->dragClip, newX - oldX, newY - oldY);
+  ddDrawClip_displaceXY(player->dragClip, distance(oldX, newX), distance(oldY, newY));
 }
 
 }  // namespace
@@ -408,7 +416,7 @@ void ddPlayer_startDrag(_ddPlayer* player, _ddDrawClip* clip, bool lockCenter, _
   if (!lockCenter) return;
   int32_t x = player->mouseX, y = player->mouseY;
   dragPoint(player, &x, &y);
-  ddDrawClip_displaceXY(clip, x - clip->parent.matrix.dx, y - clip->parent.matrix.dy);
+  ddDrawClip_displaceXY(clip, distance(clip->parent.matrix.dx, x), distance(clip->parent.matrix.dy, y));
 }
 
 void ddPlayer_stopDrag(_ddPlayer* player) {
