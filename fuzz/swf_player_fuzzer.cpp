@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   _ddImage* image = dd_newImage(32, 24, [](unsigned n) { return std::malloc(n); });
   if (image == nullptr) return 0;
   g_allocationsLeft = kAllocationsPerInput;
-  _ddPlayer* player = dd_newPlayer_Buffer(data, static_cast<int>(size), nullptr, cappedMalloc, cappedRealloc,
-                                          plainFree, quiet, quiet);
+  _ddPlayer* player =
+      dd_newPlayer_Buffer(data, static_cast<int>(size), nullptr, cappedMalloc, cappedRealloc, plainFree, quiet, quiet);
   if (player != nullptr && ddPlayer_readMovie(player) == 0) {
     ddPlayer_setImage(player, image);
     for (int frame = 0; frame < kFrames; ++frame) {

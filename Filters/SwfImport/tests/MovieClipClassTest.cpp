@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "ActionProgramFixture.h"
 #include "MovieTestSupport.h"
 #include "PlayerMemory.h"
 #include "ShapeDrawing.h"
-#include "ActionProgramFixture.h"
 #include "StageTest.h"
 #include "action/Action.h"
 #include "action/ActionContext.h"
@@ -222,13 +222,10 @@ TEST_F(ClipObjectTest, PropertiesCrossBetweenScriptAndStageUnits) {
     double read;
   };
   const Row rows[] = {
-      {"_x", 0, push(10.3), 10.2998046875},
-      {"_y", 1, push(-2.0), -2},
-      {"_xscale", 2, push(200.0), 200},
-      {"_yscale", 3, push(50.0), 50},
+      {"_x", 0, push(10.3), 10.2998046875},  {"_y", 1, push(-2.0), -2},
+      {"_xscale", 2, push(200.0), 200},      {"_yscale", 3, push(50.0), 50},
       {"_alpha", 6, push(50.0), 128 / 2.55},  // stored as 128 of 255
-      {"_visible", 7, pushBool(false), 0},
-      {"_rotation", 10, push(90.0), 90},
+      {"_visible", 7, pushBool(false), 0},   {"_rotation", 10, push(90.0), 90},
   };
   for (const Row& row : rows) {
     _ddDrawClip* clip = placeSprite("c", 1);
@@ -365,15 +362,21 @@ TEST_F(ClipObjectTest, MethodsOnOtherObjectsAnswerUndefinedAndOnDetachedClipsNul
 // read: it answers as an object that is no clip.
 TEST_F(ClipObjectTest, APlainObjectWithTheClassAsPrototypeIsNoClip) {
   run(rootObject(), {push("o"), pushInt(0), push("Object"), {opNewObject}, {opSetVariable}});
-  run(rootObject(), {push("o"), {opGetVariable}, push("__proto__"), push("MovieClip"), {opGetVariable},
-                     push("prototype"), {opGetMember}, {opSetMember}});
+  run(rootObject(), {push("o"),
+                     {opGetVariable},
+                     push("__proto__"),
+                     push("MovieClip"),
+                     {opGetVariable},
+                     push("prototype"),
+                     {opGetMember},
+                     {opSetMember}});
   EXPECT_EQ(run(rootObject(), {push("o"), pushInt(0), {opGetProperty}}), "null");
   run(rootObject(), {push("o"), pushInt(0), push(5.0), {opSetProperty}});
   EXPECT_EQ(run(rootObject(), {push("o"), {opGetVariable}, push("_x"), {opGetMember}}), "undefined");
   EXPECT_EQ(run(rootObject(), call("o", "getBounds", {})), "undefined");
   EXPECT_EQ(run(rootObject(), call("o", "gotoAndStop", {pushInt(1)})), "undefined");
-  EXPECT_EQ(run(rootObject(), {push("MovieClip"), {opGetVariable}, push("prototype"), {opGetMember}, push("_x"),
-                               {opGetMember}}),
+  EXPECT_EQ(run(rootObject(),
+                {push("MovieClip"), {opGetVariable}, push("prototype"), {opGetMember}, push("_x"), {opGetMember}}),
             "undefined");
 }
 
@@ -535,10 +538,16 @@ TEST_F(ClipObjectTest, EachStepRunsTheClipsOnEnterFrameFromTheRootDown) {
 
 TEST_F(ClipObjectTest, OnEnterFrameCodeMayRemoveItsOwnFunction) {
   // function () { this.onEnterFrame = undefined; trace("once"); }
-  _ddAction* body = block({push("this"), {opGetVariable}, push("onEnterFrame"), {opPush, ddUndefValue}, {opSetMember},
-                           push("once"), {opTrace}});
+  _ddAction* body = block({push("this"),
+                           {opGetVariable},
+                           push("onEnterFrame"),
+                           {opPush, ddUndefValue},
+                           {opSetMember},
+                           push("once"),
+                           {opTrace}});
   _ddActionFunction* f = dd_newActionBytecodeFunction(body, 0, nullptr, player_.actionClasses, io_);
-  ddActionHash_addValue(rootObject()->properties, io_->loggedStrdup("onEnterFrame", io_), dd_newActionValue_function(f));
+  ddActionHash_addValue(rootObject()->properties, io_->loggedStrdup("onEnterFrame", io_),
+                        dd_newActionValue_function(f));
   ddActionObject_release(&f->head);
   ddPlayer_step(&player_);
   ddPlayer_step(&player_);
@@ -572,8 +581,14 @@ TEST_F(ClipObjectTest, StartDragTakesItsBoundsInPixels) {
   run(rootObject(), call("box", "stopDrag", {}));
   EXPECT_EQ(player_.dragClip, nullptr);
   // StartDrag: x1, y1, x2, y2, constrain, lock, target; the current target is dragged.
-  run(clip->actionObject,
-      {pushInt(1), pushInt(2), pushInt(30), pushInt(40), pushBool(true), pushBool(false), push("ignored"), {opStartDrag}});
+  run(clip->actionObject, {pushInt(1),
+                           pushInt(2),
+                           pushInt(30),
+                           pushInt(40),
+                           pushBool(true),
+                           pushBool(false),
+                           push("ignored"),
+                           {opStartDrag}});
   EXPECT_EQ(player_.dragClip, clip);
   EXPECT_TRUE(ddRect_equals(player_.dragRect, dd_makeRect(1 * kPx, 30 * kPx, 2 * kPx, 40 * kPx)));
   run(clip->actionObject, {{opEndDrag}});
@@ -609,8 +624,8 @@ TEST_F(ClipObjectTest, AColorSetsAndReadsItsClipsColourTransform) {
   EXPECT_TRUE(ddCXform_equals(clip->parent.cxform, dd_makeCXform(0, 0, 0, 256, 255, 128, 1, 0)));
   EXPECT_EQ(run(rootObject(), call("c", "getRGB", {})), "int " + std::to_string(0xFF8001));
   // Every term is scaled by 100/256 on the way out and back.
-  const std::pair<const char*, const char*> terms[] = {{"aa", "int 100"}, {"ra", "int 0"}, {"rb", "int 99"},
-                                                       {"gb", "int 50"},  {"bb", "int 0"}};
+  const std::pair<const char*, const char*> terms[] = {
+      {"aa", "int 100"}, {"ra", "int 0"}, {"rb", "int 99"}, {"gb", "int 50"}, {"bb", "int 0"}};
   for (const auto& [name, read] : terms) {
     std::vector<Op> ops = call("c", "getTransform", {});
     ops.push_back(push(name));

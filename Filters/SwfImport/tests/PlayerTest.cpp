@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "PlayerImages.h"
 #include "ActionBytes.h"
+#include "PlayerImages.h"
 #include "SwfBytes.h"
 #include "action/Action.h"
 #include "action/ActionEngine.h"

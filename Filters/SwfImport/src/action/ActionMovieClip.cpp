@@ -283,8 +283,8 @@ _ddActionValue ddActionMovieClip_getProperty(_ddActionContext* context, _ddActio
   return ddActionObject_getProperty_default(context, object, name, classes);
 }
 
-void ddActionMovieClip_setProperty(_ddActionContext* context, _ddActionObject* object, char* name,
-                                   _ddActionValue value, _ddActionClasses* classes) {
+void ddActionMovieClip_setProperty(_ddActionContext* context, _ddActionObject* object, char* name, _ddActionValue value,
+                                   _ddActionClasses* classes) {
   _MemoryIO* io = object->memoryIO;
   _ddActionMovieClip* clip = ddActionMovieClip_cast(classes, object);
   if (clip == nullptr) {
@@ -292,7 +292,9 @@ void ddActionMovieClip_setProperty(_ddActionContext* context, _ddActionObject* o
     return;
   }
   if (const _ddActionValue own = ownEntry(object, name); own.type == ACTIONVAL_TEXTFIELD) {
-    ddDrawTextField_setText(own.data.textFieldValue, ddActionValue_getStringValue(context, value, io));
+    // Without memory for the text the field keeps the one it shows.
+    if (char* text = ddActionValue_getStringValue(context, value, io))
+      ddDrawTextField_setText(own.data.textFieldValue, text);
     io->loggedFree(name, io);
     return;
   }
@@ -305,8 +307,8 @@ void ddActionMovieClip_setProperty(_ddActionContext* context, _ddActionObject* o
 }
 
 _ddActionValue ddActionMovieClip_getPropertyNum(_ddPlayer* player, _ddActionObject* object, int32_t number) {
-  _ddActionMovieClip* clip = asClip(object);
-  if (clip->drawClip == nullptr) return ddUndefValue;
+  _ddActionMovieClip* clip = ddActionMovieClip_cast(player->actionClasses, object);
+  if (clip == nullptr || clip->drawClip == nullptr) return ddUndefValue;
   if (number < 0) return ddNullValue;
   return ddActionValue_copy(readProperty(player, clip, number), object->memoryIO);
 }
@@ -332,15 +334,13 @@ void ddActionMovieClip_gotoFrameLabel(_ddActionContext* context, _ddActionObject
     io->loggedFree(path, io);
     label = colon + 1;
   }
-  _ddActionClass* clipClass = player->actionClasses->movieClipClass;
-  if (target != nullptr && clipClass != nullptr && ddActionObject_isKindOfClass(target, clipClass)) {
-    if (_ddDrawClip* clip = asClip(target)->drawClip; clip != nullptr) {
-      ddDrawClip_gotoFrameLabel(player, clip, label);
-      if (play)
-        ddDrawClip_play(player, clip);
-      else
-        ddDrawClip_stop(player, clip);
-    }
+  const _ddActionMovieClip* clipObject = ddActionMovieClip_cast(player->actionClasses, target);
+  if (_ddDrawClip* clip = clipObject != nullptr ? clipObject->drawClip : nullptr; clip != nullptr) {
+    ddDrawClip_gotoFrameLabel(player, clip, label);
+    if (play)
+      ddDrawClip_play(player, clip);
+    else
+      ddDrawClip_stop(player, clip);
   }
   ddActionObject_release(target);
 }

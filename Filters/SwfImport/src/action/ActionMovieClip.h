@@ -17,7 +17,7 @@ struct _ddActionMovieClip {
   // Null for an object made by "new MovieClip" and once the clip has left
   // the stage.
   _ddDrawClip* drawClip;
-  char* name;  // owned
+  char* name;                    // owned
   _ddActionMovieClip* rootClip;  // no reference
 };
 
@@ -80,8 +80,8 @@ void ddActionMovieClip_removeTextField(_ddActionMovieClip* object, _ddDrawTextFi
 // The class's getter and setter hooks.
 _ddActionValue ddActionMovieClip_getProperty(_ddActionContext* context, _ddActionObject* object, const char* name,
                                              _ddActionClasses* classes);
-void ddActionMovieClip_setProperty(_ddActionContext* context, _ddActionObject* object, char* name,
-                                   _ddActionValue value, _ddActionClasses* classes);
+void ddActionMovieClip_setProperty(_ddActionContext* context, _ddActionObject* object, char* name, _ddActionValue value,
+                                   _ddActionClasses* classes);
 
 // The numbered property (owned by the caller): undefined without a clip,
 // null for a number without one.
@@ -90,5 +90,4 @@ _ddActionValue ddActionMovieClip_getPropertyNum(_ddPlayer* player, _ddActionObje
 void ddActionMovieClip_setPropertyNum(_ddActionObject* object, int32_t number, _ddActionValue value);
 // "path:label" moves the clip the path names; an all-digit label is a frame
 // number. label is only read.
-void ddActionMovieClip_gotoFrameLabel(_ddActionContext* context, _ddActionObject* object, const char* label,
-                                      bool play);
+void ddActionMovieClip_gotoFrameLabel(_ddActionContext* context, _ddActionObject* object, const char* label, bool play);

@@ -50,9 +50,7 @@ struct Arguments {
   double number(size_t i) const { return ddActionValue_getDoubleValue(values[i]); }
   int32_t integer(size_t i) const { return ddActionValue_getIntValue(values[i]); }
   bool boolean(size_t i) const { return ddActionValue_getBooleanValue(values[i]); }
-  char* text(size_t i) const {
-    return ddActionValue_getStringValue(context, values[i], context->player->memoryIO);
-  }
+  char* text(size_t i) const { return ddActionValue_getStringValue(context, values[i], context->player->memoryIO); }
 
   _ddActionContext* context;
   std::vector<_ddActionValue> values;
@@ -89,7 +87,8 @@ _ddActionValue frameControl(_ddActionObject* self, _ddActionContext* context, in
 
 void addNumber(_ddActionObject* object, const char* name, double value) {
   _MemoryIO* io = object->memoryIO;
-  if (char* key = io->loggedStrdup(name, io)) ddActionHash_addValue(object->properties, key, dd_newActionValue_double(value));
+  if (char* key = io->loggedStrdup(name, io))
+    ddActionHash_addValue(object->properties, key, dd_newActionValue_double(value));
 }
 
 _ddActionValue getBounds(_ddActionObject* self, _ddActionContext* context, int32_t) {
@@ -219,7 +218,8 @@ _ddActionValue hitTest(_ddActionObject* self, _ddActionContext* context, int32_t
     _ddActionObject* target = ddActionValue_peekObject(args.values[0]);
     if (!isMovieClip(target, context)) return ddUndefValue;
     _ddDrawClip* other = drawClipOf(target);
-    const bool hit = clip != nullptr && other != nullptr && ddRect_intersectsRect(clip->parent.bounds, other->parent.bounds);
+    const bool hit =
+        clip != nullptr && other != nullptr && ddRect_intersectsRect(clip->parent.bounds, other->parent.bounds);
     return hit ? ddTrueValue : ddFalseValue;
   }
   int32_t x = toUnits(args.number(0)), y = toUnits(args.number(1));

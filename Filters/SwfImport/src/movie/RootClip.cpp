@@ -25,8 +25,7 @@ _ddDrawClip* ddMovieClip_makeRootClip(_ddPlayer* player, _ddMovieClip* clip, int
   if (name != nullptr) std::snprintf(name, 16, "_level%i", level);
   ddActionMovieClip_setName(object, name);
   _ddActionValue version = dd_newActionValue_string(kPlayerVersion, io);
-  ddActionObject_setProperty(nullptr, &object->head, io->loggedStrdup("$version", io), version,
-                             player->actionClasses);
+  ddActionObject_setProperty(nullptr, &object->head, io->loggedStrdup("$version", io), version, player->actionClasses);
   ddActionValue_release(version, io);
   return root;
 }
