@@ -375,6 +375,7 @@ TEST_F(ClipObjectTest, APlainObjectWithTheClassAsPrototypeIsNoClip) {
   EXPECT_EQ(run(rootObject(), {push("o"), {opGetVariable}, push("_x"), {opGetMember}}), "undefined");
   EXPECT_EQ(run(rootObject(), call("o", "getBounds", {})), "undefined");
   EXPECT_EQ(run(rootObject(), call("o", "gotoAndStop", {pushInt(1)})), "undefined");
+  run(rootObject(), {push("o:0"), {opGotoFrame2, ddNullValue, nullptr, 1}});  // a path to it moves nothing
   EXPECT_EQ(run(rootObject(),
                 {push("MovieClip"), {opGetVariable}, push("prototype"), {opGetMember}, push("_x"), {opGetMember}}),
             "undefined");
