@@ -118,7 +118,9 @@ void applyClass(_ddPlayer* player, _ddDrawable* placed, _ddActionFunction* class
   if (placed == nullptr || placed->type != ddDrawableClip || classFunction == nullptr) return;
   _ddActionObject* object = reinterpret_cast<_ddDrawClip*>(placed)->actionObject;
   if (object == nullptr) return;
-  ddActionObject_setPrototype(object, classFunction->prototypeObject);
+  // A function that never had a prototype gets one, as "new" would give it.
+  if (_ddActionObject* proto = ddActionFunction_getPrototype(classFunction, player->actionClasses, player->memoryIO))
+    ddActionObject_setPrototype(object, proto);
   if (init != nullptr) ddActionObject_copyProperties(object, init);
   ddActionObject_construct(player, classFunction, object);
 }
