@@ -19,7 +19,9 @@
 #include "action/ActionHash.h"
 #include "action/ActionMovieClip.h"
 #include "display/DisplayList.h"
+#include "display/DrawButton.h"
 #include "display/DrawClip.h"
+#include "movie/Button.h"
 #include "movie/MovieClip.h"
 #include "movie/TextField.h"
 #include "movie/Timeline.h"
@@ -674,6 +676,20 @@ TEST_F(ClipObjectTest, PlacingAClipSurvivesEachAllocationFailing) {
     EXPECT_EQ(liveBlocks(io_), before) << "allocation " << failAt << " refused";
     EXPECT_EQ(get(rootObject(), "ball"), "undefined") << failAt;
   }
+}
+
+TEST_F(ClipObjectTest, AButtonThatGoesIsNoLongerThePlayersActiveButton) {
+  _ddButton* button = dd_newButton(io_);
+  ddButton_addCharacter(button, square_, 1, ddIdentityMatrix, ddEmptyCXform, ddButtonStateUp | ddButtonStateHitTest);
+  ddMovieClip_addCharacter(movie_, 7, &button->parent);
+  ASSERT_NE(ddDrawClip_addDisplayItem(&player_, root_, &button->parent, 2, nullptr, -1), nullptr);
+  updatePass();  // the hit list gets its edges
+  EXPECT_TRUE(ddPlayer_doMouseMove(&player_, 5, 5));
+  ASSERT_NE(player_.activeButton, nullptr);
+  ddDisplayList_removeDrawableAtLevel(&player_, root_->displayList, 2);
+  updatePass();
+  EXPECT_EQ(player_.activeButton, nullptr);
+  EXPECT_FALSE(ddPlayer_doMouseMove(&player_, 6, 6));
 }
 
 TEST_F(ClipObjectTest, SwapDepthsByNumberAndByClip) {

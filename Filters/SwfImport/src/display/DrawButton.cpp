@@ -72,6 +72,9 @@ _ddDrawButton* dd_newDrawButton(_ddPlayer* player, _ddButton* button) {
 void dd_destroyDrawButton(_ddDrawButton* drawButton) {
   if (drawButton == nullptr) return;
   _MemoryIO* io = drawButton->parent.memoryIO;
+  // The player tracks the button under the pointer without a reference.
+  if (drawButton->parentClip != nullptr && drawButton->parentClip->player != nullptr)
+    ddPlayer_removeActiveButton(drawButton->parentClip->player, drawButton);
   dd_destroyDisplayList(drawButton->displayList);
   dd_destroyDisplayList(drawButton->hitList);
   io->loggedFree(drawButton, io);
