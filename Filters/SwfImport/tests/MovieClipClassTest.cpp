@@ -31,7 +31,9 @@
 #include "render/Color.h"
 #include "render/UpdateList.h"
 
-namespace {
+// Named, so that the unity batches keep these names apart from those of
+// the test files beside this one.
+namespace movie_clip_class_test {
 
 enum : uint32_t {
   opEnd = 0x00,
@@ -703,4 +705,4 @@ TEST_F(ClipObjectTest, SwapDepthsByNumberAndByClip) {
   EXPECT_EQ(b->parent.depth, 2);
 }
 
-}  // namespace
+}  // namespace movie_clip_class_test
