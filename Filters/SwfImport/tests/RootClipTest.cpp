@@ -52,7 +52,8 @@ TEST_F(RootClipTest, TheRootIsLevelZeroOnTheActiveListOnceAndItsFrameCodeSeesIts
   header.frames = 2;
   ASSERT_NE(load(header, {swfTag(12, code), swfTag(1, {}), swfTag(1, {}), swfTag(0, {})}), nullptr);
   gTraced.clear();
-  dd_setActionTraceFunction(player_, [](const char* s, void*) { gTraced.emplace_back(s); }, nullptr);
+  dd_setActionTraceFunction(
+      player_, [](const char* s, void*) { gTraced.emplace_back(s); }, nullptr);
   ASSERT_EQ(ddPlayer_readMovie(player_), 0);
   EXPECT_EQ(entries(player_->activeClips), 1);
   ASSERT_NE(ddPlayer_getRootClip(player_), nullptr);
