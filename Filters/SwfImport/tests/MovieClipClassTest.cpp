@@ -471,13 +471,13 @@ TEST_F(ClipObjectTest, AClipThatGoesLeavesItsParentAndItsObjectLoosesTheClip) {
 
 TEST_F(ClipObjectTest, TextFieldsAreReadAndWrittenThroughTheirVariableUntilTheyGo) {
   _ddTextField* character = dd_newTextField(io_);
+  ASSERT_EQ(ddTextField_setVariableName(character, "score"), 0);
   ddMovieClip_addCharacter(movie_, 9, &character->parent);
   auto* field = reinterpret_cast<_ddDrawTextField*>(
       ddDrawClip_addDisplayItem(&player_, root_, &character->parent, 3, nullptr, -1));
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->parentClip, root_);
-  ASSERT_EQ(ddDrawTextField_setVariableName(field, "score"), 0);
-  ddActionMovieClip_addTextField(objectOf(root_), field);
+  EXPECT_STREQ(field->variableName, "score");
   EXPECT_EQ(get(rootObject(), "score"), "''");
   set(rootObject(), "score", pushInt(42));
   EXPECT_STREQ(ddDrawTextField_getText(field), "42");

@@ -12,6 +12,7 @@
 #include "action/ActionHash.h"
 #include "action/ActionVariables.h"
 #include "display/DrawClip.h"
+#include "movie/TextField.h"
 #include "player/DrawTextField.h"
 #include "player/MemoryIO.h"
 #include "player/Player.h"
@@ -254,6 +255,9 @@ void ddActionMovieClip_detachChild(_ddActionMovieClip* parent, _ddActionMovieCli
 void ddActionMovieClip_addTextField(_ddActionMovieClip* object, _ddDrawTextField* field) {
   if (object == nullptr || field == nullptr) return;
   if (object->drawClip != nullptr) ddDrawTextField_setParentClip(field, object->drawClip);
+  // A field placed from the movie is bound under its definition's variable.
+  if (field->variableName == nullptr && field->textField != nullptr && field->textField->variableName != nullptr)
+    ddDrawTextField_setVariableName(field, field->textField->variableName);
   if (field->variableName == nullptr || object->head.properties == nullptr) return;
   _MemoryIO* io = object->head.memoryIO;
   char* name = io->loggedStrdup(field->variableName, io);

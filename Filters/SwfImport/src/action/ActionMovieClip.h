@@ -70,9 +70,9 @@ void ddActionMovieClip_removeChild(_ddActionObject* parent, _ddActionObject* chi
 // The child's clip leaves the stage: the parent's entry holding the child
 // goes, whatever newer entries of that name hide it.
 void ddActionMovieClip_detachChild(_ddActionMovieClip* parent, _ddActionMovieClip* child);
-// The field becomes a property under its variable name; with a clip, the
-// field's parent clip becomes it. A field without a variable name is only
-// given its parent.
+// The field becomes a property under its variable name (its definition's
+// when it has none of its own); with a clip, the field's parent clip
+// becomes it. A field without a variable name is only given its parent.
 void ddActionMovieClip_addTextField(_ddActionMovieClip* object, _ddDrawTextField* field);
 // Removes the entry holding the field, so that none outlives it.
 void ddActionMovieClip_removeTextField(_ddActionMovieClip* object, _ddDrawTextField* field);
