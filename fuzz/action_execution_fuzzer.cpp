@@ -7,6 +7,13 @@
 // of a function f0, f1, ... (parameters a and b) on the frame's target. Each
 // instruction is two bytes: which instruction, and its operand.
 //
+// The code runs twice: on a plain object, and on the root clip of a small
+// stage (a two-frame root, its second frame labelled "end", holding a
+// sprite instance "ball" that is also exported as "ball"), after which the
+// player steps a frame, so that clip properties, methods, duplicates,
+// drags, frame calls and the clips' "onEnterFrame" code meet the same
+// hostile code.
+//
 // The player's memory runs out early: a runaway script that piles values up
 // meets failing allocations within its step budget, which both keeps a run
 // short (the memory list scans its table on every allocation) and drives the
@@ -22,7 +29,12 @@
 #include "action/ActionEngine.h"
 #include "action/ActionFunction.h"
 #include "action/ActionHash.h"
+#include "display/DrawClip.h"
+#include "movie/MovieClip.h"
 #include "player/MemoryIO.h"
+#include "player/Player.h"
+#include "render/EdgeList.h"
+#include "render/UpdateList.h"
 
 namespace {
 
@@ -45,7 +57,10 @@ const char* const kNames[] = {"a",  "b",     "f0",        "f1",     "x",        
                               ":x", "a/b:c", "super",     "this",   "_global",   "__proto__",
                               "prototype", "toString", "Object", "constructor", "a:", "",
                               "Math", "String", "Array", "length", "push", "split", "max",
-                              "0", ","};
+                              "0", ",", "MovieClip", "ball", "_x", "_xscale", "_parent", "_root", "..",
+                              "gotoAndStop", "attachMovie", "duplicateMovieClip", "hitTest", "startDrag",
+                              "getBounds", "globalToLocal", "swapDepths", "onEnterFrame", "end", "ball:end",
+                              "_level0", "_name"};
 
 // kName: a name in the instruction's text, and the operand as an integer
 // literal beside it (the fused forms read both).
@@ -73,7 +88,7 @@ const Instruction kInstructions[] = {
     {0x3B, kNone},    {0x40, kNone},    {0x41, kNone},    {0x42, kNone},    {0x43, kNone},
     {0x44, kNone},    {0x46, kNone},    {0x4E, kNone},    {0x4F, kNone},    {0x52, kNone},
     {0x53, kNone},    {0x55, kNone},    {0x87, kNone},    {0xC2, kNone},    {0x9B, kName},
-    // Clips and targets, on objects that are no clips.
+    // Clips and targets.
     {0x04, kNone},    {0x20, kNone},    {0x22, kNone},    {0x23, kNone},    {0x24, kNone},
     {0x25, kNone},    {0x27, kNone},    {0x28, kNone},    {0x81, kInteger}, {0x8A, kInteger},
     {0x8B, kName},    {0x8C, kName},    {0x9E, kNone},    {0x9F, kNone},    {0x83, kName},
@@ -134,18 +149,10 @@ void defineFunction(_ddPlayer* player, _ddActionObject* target, int index, _ddAc
   ddActionObject_release(&function->head);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  g_allocationsLeft = kAllocationsPerInput;
-  _MemoryIO* io = ddNewMemoryIO(plainMalloc, plainRealloc, plainFree, quiet, quiet);
-  if (io == nullptr) return 0;
-  _ddPlayer player{};
-  player.memoryIO = io;
-  ddEventHandlerSet_init(&player.eventHandlers);
-  dd_initActionEngine(&player);
-  _ddActionObject* target = dd_newActionObject(player.actionClasses, io);
-
+// Decodes the pieces, defines the functions on target and runs the frame's
+// code there.
+void runOn(_ddPlayer* player, _ddActionObject* target, const uint8_t* data, size_t size) {
+  _MemoryIO* io = player->memoryIO;
   _ddAction* frame = nullptr;
   int functions = 0;
   size_t start = 0;
@@ -155,13 +162,81 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (frame == nullptr)
       frame = piece;
     else
-      defineFunction(&player, target, functions++, piece);
+      defineFunction(player, target, functions++, piece);
     start = i + 1;
   }
-  if (target != nullptr) ddAction_execute(&player, frame, target);
-
+  ddAction_execute(player, frame, target);
   dd_destroyAction(frame, io);
-  ddActionObject_release(target);
+}
+
+// The root movie of the stage: two frames, the second labelled "end", and a
+// one-frame sprite exported as "ball".
+_ddMovieClip* stageMovie(_MemoryIO* io, _ddMovieClip** sprite) {
+  _ddMovieClip* movie = dd_newMovieClip(nullptr, io);
+  *sprite = nullptr;
+  if (movie == nullptr) return nullptr;
+  ddMovieClip_setFrameCount(movie, 2);
+  ddMovieClip_nextFrame(movie);
+  ddMovieClip_addFrameLabel(movie, "end");
+  ddMovieClip_nextFrame(movie);
+  _ddMovieClip* child = dd_newMovieClip(ddMovieClip_getCharList(movie), io);
+  if (child == nullptr) return movie;
+  ddMovieClip_setFrameCount(child, 1);
+  ddMovieClip_nextFrame(child);
+  if (ddMovieClip_addCharacter(movie, 1, &child->parent) != 0) {
+    dd_destroyMovieClip(child, io);
+    return movie;
+  }
+  ddMovieClip_addLibrarySymbol(movie, 1, "ball");
+  *sprite = child;
+  return movie;
+}
+
+void runOnStage(_ddPlayer* player, const uint8_t* data, size_t size) {
+  _MemoryIO* io = player->memoryIO;
+  _ddMovieClip* sprite = nullptr;
+  _ddMovieClip* movie = stageMovie(io, &sprite);
+  player->root = movie != nullptr ? ddMovieClip_makeRootClip(player, movie, 0) : nullptr;
+  if (player->root != nullptr) {
+    if (sprite != nullptr) ddDrawClip_addDisplayItem(player, player->root, &sprite->parent, 1, "ball", -1);
+    runOn(player, player->root->actionObject, data, size);
+    ddPlayer_step(player);
+  }
+  dd_destroyDrawClip(player->root);
+  player->root = nullptr;
+  dd_destroyMovieClip(movie, io);
+  // The clips that went left their entries for the player to clean.
+  for (_ddPlayerList* list : {&player->activeClips, &player->unloadClips, &player->frameActions}) {
+    for (_ddPlayerListEntry* e = list->head; e != nullptr; e = e->next) e->item = nullptr;
+    ddPlayer_cleanList(player, list);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static uint8_t maskBuffer[ddMaxColumns];
+  static uint32_t scanlineBuffer[ddMaxColumns];
+  g_allocationsLeft = kAllocationsPerInput;
+  _MemoryIO* io = ddNewMemoryIO(plainMalloc, plainRealloc, plainFree, quiet, quiet);
+  if (io == nullptr) return 0;
+  _ddPlayer player{};
+  player.memoryIO = io;
+  player.maskBuffer = maskBuffer;
+  player.scanlineBuffer = scanlineBuffer;
+  player.dragRect = ddInvalidRect;
+  ddEventHandlerSet_init(&player.eventHandlers);
+  dd_initActionEngine(&player);
+  player.updateList = dd_newUpdateList(io);
+  if (_ddActionObject* target = dd_newActionObject(player.actionClasses, io)) {
+    runOn(&player, target, data, size);
+    ddActionObject_release(target);
+  }
+  g_allocationsLeft = kAllocationsPerInput;
+  if (player.updateList != nullptr) runOnStage(&player, data, size);
+
+  dd_destroyUpdateList(player.updateList);
+  dd_destroyEventHandlerSet(&player.eventHandlers, io);
   dd_destroyActionEngine(&player);
   ddActionClassesDestroy(player.actionClasses, io);
   ddDestroyMemoryIO(io);

@@ -9,9 +9,7 @@ void ActionEngineTest::SetUp() {
   ASSERT_NE(io, nullptr);
   player.memoryIO = io;
   ddEventHandlerSet_init(&player.eventHandlers);
-  // The MovieClip class is not made yet, so the start reports itself
-  // incomplete; what these tests use is there.
-  dd_initActionEngine(&player);
+  ASSERT_EQ(dd_initActionEngine(&player), 0);
   ASSERT_NE(player.actionClasses, nullptr);
   ASSERT_NE(player.globalObject, nullptr);
   dd_setActionTraceFunction(

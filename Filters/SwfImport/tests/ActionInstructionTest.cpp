@@ -457,10 +457,10 @@ TEST_F(ActionObjectInstructionTest, SetTargetChangesWhereNamesAreRead) {
 }
 
 TEST_F(ActionObjectInstructionTest, ClipInstructionsOnPlainObjectsOnlyTakeTheirOperands) {
-  // No clip object can be made without the MovieClip class: each of these
-  // must read no clip field, push only what it pushes for a non-clip, and
-  // take exactly its operands (the "below" marker stays).
-  playerMemoryLedger().errors.clear();  // engine start's, for the classes not made
+  // On an object that is no clip object each of these must read no clip
+  // field, push only what it pushes for a non-clip, and take exactly its
+  // operands (the "below" marker stays).
+  playerMemoryLedger().errors.clear();
   check({
       {"NextFrame", {S("below")}, 0x04, {"'below'"}},
       {"PrevFrame", {S("below")}, 0x05, {"'below'"}},

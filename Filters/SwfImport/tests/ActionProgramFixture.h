@@ -71,6 +71,34 @@ enum : uint32_t {
 inline Step push(Literal literal) { return {kPushValue, literal}; }
 inline Step variable(const char* name) { return {kGetVariableNamed, {}, name}; }
 
+// A value as the tables of the script tests write it: "int 3", "double 2.5",
+// "'text'", "object" ...
+inline std::string describeValue(_ddActionValue v) {
+  char text[64];
+  switch (v.type) {
+    case ACTIONVAL_NULL:
+      return "null";
+    case ACTIONVAL_UNDEF:
+      return "undefined";
+    case ACTIONVAL_INTEGER:
+      return "int " + std::to_string(v.data.intValue);
+    case ACTIONVAL_DOUBLE:
+      if (std::isnan(v.data.doubleValue)) return "double nan";  // of either sign
+      std::snprintf(text, sizeof text, "double %g", v.data.doubleValue);
+      return text;
+    case ACTIONVAL_BOOLEAN:
+      return v.data.booleanValue != 0 ? "true" : "false";
+    case ACTIONVAL_STRING:
+      return std::string("'") + v.data.stringValue + "'";
+    case ACTIONVAL_OBJECT:
+      return "object";
+    case ACTIONVAL_FUNCTION:
+      return "function";
+    default:
+      return "other";
+  }
+}
+
 class ActionProgramTest : public ActionEngineTest {
  protected:
   void SetUp() override {
@@ -99,31 +127,7 @@ class ActionProgramTest : public ActionEngineTest {
     }
   }
 
-  static std::string describe(_ddActionValue v) {
-    char text[64];
-    switch (v.type) {
-      case ACTIONVAL_NULL:
-        return "null";
-      case ACTIONVAL_UNDEF:
-        return "undefined";
-      case ACTIONVAL_INTEGER:
-        return "int " + std::to_string(v.data.intValue);
-      case ACTIONVAL_DOUBLE:
-        if (std::isnan(v.data.doubleValue)) return "double nan";  // of either sign
-        std::snprintf(text, sizeof text, "double %g", v.data.doubleValue);
-        return text;
-      case ACTIONVAL_BOOLEAN:
-        return v.data.booleanValue != 0 ? "true" : "false";
-      case ACTIONVAL_STRING:
-        return std::string("'") + v.data.stringValue + "'";
-      case ACTIONVAL_OBJECT:
-        return "object";
-      case ACTIONVAL_FUNCTION:
-        return "function";
-      default:
-        return "other";
-    }
-  }
+  static std::string describe(_ddActionValue v) { return describeValue(v); }
 
   void pushAll(_ddAction* block, const std::vector<Literal>& pushes) {
     for (const Literal& literal : pushes) add(block, 0xC1, valueOf(literal));

@@ -11,6 +11,7 @@
 #include "ShapeDrawing.h"
 #include "StageTest.h"
 #include "action/Action.h"
+#include "action/ActionMovieClip.h"
 #include "display/DisplayList.h"
 #include "display/DrawButton.h"
 #include "display/DrawClip.h"
@@ -171,7 +172,7 @@ TEST_F(DrawClipTest, UnnamedClipsAreNamedAfterTheirDepth) {
   for (const auto& [depth, name] : names) {
     auto* shown = reinterpret_cast<_ddDrawClip*>(ddDisplayList_drawableAtLevel(clip->displayList, depth));
     ASSERT_NE(shown, nullptr) << depth;
-    EXPECT_STREQ(shown->name, name);
+    EXPECT_STREQ(ddActionMovieClip_getName(reinterpret_cast<_ddActionMovieClip*>(shown->actionObject)), name);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "StageTest.h"
 
+#include "action/ActionEngine.h"
+#include "action/ActionObject.h"
 #include "render/UpdateList.h"
 
 void StageTest::SetUp() {
@@ -7,9 +9,21 @@ void StageTest::SetUp() {
   player_.memoryIO = io_;
   player_.maskBuffer = maskBuffer_;
   player_.scanlineBuffer = scanlineBuffer_;
+  // Every clip has a script object, whose class comes with the engine.
+  ddEventHandlerSet_init(&player_.eventHandlers);
+  ASSERT_EQ(dd_initActionEngine(&player_), 0);
 }
 
 void StageTest::TearDown() {
+  // Clips put themselves on the player's lists; the entries of those that
+  // went are left for the player to clean.
+  for (_ddPlayerList* list : {&player_.activeClips, &player_.unloadClips, &player_.frameActions}) {
+    for (_ddPlayerListEntry* e = list->head; e != nullptr; e = e->next) e->item = nullptr;
+    ddPlayer_cleanList(&player_, list);
+  }
+  dd_destroyEventHandlerSet(&player_.eventHandlers, io_);
+  dd_destroyActionEngine(&player_);
+  ddActionClassesDestroy(player_.actionClasses, io_);
   EXPECT_EQ(liveBlocks(io_), 0u);
   ddDestroyMemoryIO(io_);
 }

@@ -248,6 +248,27 @@ void ddActionContext_return(_ddActionContext** context) {
   dd_destroyActionContext(returning);
 }
 
+namespace {
+
+// Calls function with its arguments on context's stack and runs it to its
+// end; the contexts made go, the result (owned) is handed back.
+_ddActionValue callToEnd(_ddPlayer* player, _ddActionFunction* function, _ddActionObject* self,
+                         _ddActionContext* context, int32_t nArgs, bool isConstructor) {
+  ddActionFunction_call(function, self, &context, nullptr, nArgs, isConstructor);
+  _ddActionValue result = function->kind == ACTIONFUNC_BYTECODE ? ddActionContext_execute(player, &context)
+                                                                : ddActionStack_pop(&context->stack);
+  destroyContextChain(context);
+  return result;
+}
+
+}  // namespace
+
+void ddActionObject_construct(_ddPlayer* player, _ddActionFunction* function, _ddActionObject* object) {
+  _ddActionContext* context = dd_newActionContext(player, object);
+  if (context == nullptr) return;
+  ddActionValue_release(callToEnd(player, function, object, context, 0, true), player->memoryIO);
+}
+
 _ddActionValue ddActionObject_runMethod(_ddPlayer* player, _ddActionObject* object,
                                         const char* name, int32_t nArgs,
                                         const _ddActionValue* arguments) {
@@ -262,11 +283,7 @@ _ddActionValue ddActionObject_runMethod(_ddPlayer* player, _ddActionObject* obje
   _MemoryIO* io = player->memoryIO;
   for (int32_t i = nArgs; i-- > 0;)
     ddActionStack_pushOwned(&context->stack, ddActionValue_copy(arguments[i], io));
-  ddActionFunction_call(function, object, &context, nullptr, nArgs, false);
-  _ddActionValue result = function->kind == ACTIONFUNC_BYTECODE
-                              ? ddActionContext_execute(player, &context)
-                              : ddActionStack_pop(&context->stack);
+  _ddActionValue result = callToEnd(player, function, object, context, nArgs, false);
   ddActionObject_release(&function->head);
-  destroyContextChain(context);
   return result;
 }

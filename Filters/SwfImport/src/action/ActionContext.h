@@ -85,6 +85,9 @@ void ddActionContext_return(_ddActionContext** context);
 // Runs object's method name from native code with the arguments given
 // (first to last) and answers its result, owned by the caller; null when
 // the name is no function.
+// Calls function on object as a constructor without arguments, in a context
+// of its own run to its end; the result is dropped.
+void ddActionObject_construct(_ddPlayer* player, _ddActionFunction* function, _ddActionObject* object);
 _ddActionValue ddActionObject_runMethod(_ddPlayer* player, _ddActionObject* object,
                                         const char* name, int32_t nArgs,
                                         const _ddActionValue* arguments);

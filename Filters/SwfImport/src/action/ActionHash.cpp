@@ -73,6 +73,20 @@ _ddActionHashBucket** findLink(_ddActionHash* table, uint32_t hash, const char* 
   return nullptr;
 }
 
+bool holdsSame(const _ddActionValue& held, const _ddActionValue& value) {
+  if (held.type != value.type) return false;
+  switch (value.type) {
+    case ACTIONVAL_OBJECT:
+      return held.data.objectValue == value.data.objectValue;
+    case ACTIONVAL_FUNCTION:
+      return held.data.functionValue == value.data.functionValue;
+    case ACTIONVAL_TEXTFIELD:
+      return held.data.textFieldValue == value.data.textFieldValue;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 _ddActionValue ddActionHash_findValue(const _ddActionHash* table, const char* name) {
@@ -134,6 +148,21 @@ void ddActionHash_removeBucket(_ddActionHash* table, uint32_t hash, const char* 
   *link = bucket->next;
   --table->count;
   dd_destroyActionHashBucket(bucket, table->memoryIO);
+}
+
+void ddActionHash_removeHolding(_ddActionHash* table, const char* name, _ddActionValue value) {
+  if (table == nullptr || name == nullptr) return;
+  const uint32_t hash = dd_hashFunction(name);
+  for (_ddActionHashBucket** link = &table->buckets[hash % table->size]; *link != nullptr; link = &(*link)->next) {
+    _ddActionHashBucket* bucket = *link;
+    if (bucket->nameHash != hash || strcasecmp(bucket->name, name) != 0) continue;
+    if (!holdsSame(bucket->value, value)) continue;
+    if ((bucket->flags & ACTIONHASH_PERMANENT) != 0) return;
+    *link = bucket->next;
+    --table->count;
+    dd_destroyActionHashBucket(bucket, table->memoryIO);
+    return;
+  }
 }
 
 void ddActionHash_pushKeys(const _ddActionHash* table, _ddActionStack* stack) {

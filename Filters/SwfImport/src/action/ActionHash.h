@@ -62,6 +62,9 @@ void ddActionHash_setValue(_ddActionHash* table, char* name, _ddActionValue valu
 // Unlinks and destroys the newest entry of that name unless it is permanent.
 void ddActionHash_removeValue(_ddActionHash* table, const char* name);
 void ddActionHash_removeBucket(_ddActionHash* table, uint32_t hash, const char* name);
+// Removes the newest entry of that name whose value is the object, function
+// or text field held by value (a permanent one stays); nothing when none.
+void ddActionHash_removeHolding(_ddActionHash* table, const char* name, _ddActionValue value);
 // Pushes a string value of every visible name, chains from the last down to
 // the first, each chain from its head.
 void ddActionHash_pushKeys(const _ddActionHash* table, _ddActionStack* stack);

@@ -1,20 +1,24 @@
 // The movie and timeline instructions: frame controls, targets, clip
 // properties, sprites and dragging. Each acts only on clip objects; any
-// other object they reach leaves them without effect. What needs the
-// clip's own record (frames loaded, duplication, frame actions by name,
-// dragging) is reported as not implemented until the clip records join the
-// engine.
+// other object they reach leaves them without effect.
 
 #include "action/ActionObject.h"
 #include "action/ActionVariables.h"
 #include "action/InstructionSupport.h"
 #include "action/MovieClipClass.h"
+#include "display/DrawClip.h"
+#include "movie/MovieClip.h"
+#include "movie/Timeline.h"
+#include "player/Player.h"
 
 #include <cstring>
 
 bool ddActionObject_isClipObject(const _ddPlayer* player, const _ddActionObject* object) {
   _ddActionClass* clipClass = player->actionClasses->movieClipClass;
-  return object != nullptr && clipClass != nullptr && object->proto == &clipClass->head;
+  // Made as a clip object too: a plain object given the class as its
+  // prototype has no clip fields.
+  return object != nullptr && clipClass != nullptr && object->proto == &clipClass->head &&
+         object->objectClass == clipClass;
 }
 
 namespace {
@@ -45,12 +49,14 @@ enum : uint32_t {
   opCallNamed = 0xBD,
 };
 
-void clipRecordMissing(_ddActionContext* context, const char* what) {
-  ddInstruction_memory(context)->errorFunc("%s on a clip: not implemented (0x80000001)", what);
-}
-
 bool targetIsClip(const _ddActionContext* context) {
   return ddActionObject_isClipObject(context->player, context->target);
+}
+
+// The clip on stage of a clip object, or null.
+_ddDrawClip* drawClipOf(const _ddActionContext* context, _ddActionObject* object) {
+  if (!ddActionObject_isClipObject(context->player, object)) return nullptr;
+  return ddActionMovieClip_getDrawClip(reinterpret_cast<_ddActionMovieClip*>(object));
 }
 
 // Runs a MovieClip method on the target with this the target; the result
@@ -135,12 +141,15 @@ void setProperty(_ddActionContext* context) {
 
 void cloneSprite(_ddActionContext* context) {
   _MemoryIO* io = ddInstruction_memory(context);
-  ddActionValue_release(ddActionContext_popValue(context), io);  // depth
-  ddInstruction_freeText(io, ddInstruction_popText(context));    // new name
+  const int32_t depth = ddInstruction_popInt(context);
+  char* name = ddInstruction_popText(context);
   _ddActionObject* source = resolveTarget(context, ddActionContext_popValue(context));
-  if (ddActionObject_isClipObject(context->player, source) && targetIsClip(context))
-    clipRecordMissing(context, "CloneSprite");
+  _ddDrawClip* sourceClip = drawClipOf(context, source);
+  _ddDrawClip* targetClip = drawClipOf(context, context->target);
+  if (sourceClip != nullptr && targetClip != nullptr)
+    ddDrawClip_duplicateClip(context->player, sourceClip, targetClip, depth, name);
   ddActionObject_release(source);
+  ddInstruction_freeText(io, name);
 }
 
 void removeSprite(_ddActionContext* context) {
@@ -150,15 +159,34 @@ void removeSprite(_ddActionContext* context) {
   ddActionObject_release(clip);
 }
 
+// Drag bounds are whole pixels.
+int32_t popPixels(_ddActionContext* context) {
+  return static_cast<int32_t>(static_cast<uint32_t>(ddInstruction_popInt(context)) << 10);
+}
+
 void startDrag(_ddActionContext* context) {
   _MemoryIO* io = ddInstruction_memory(context);
   ddActionValue_release(ddActionContext_popValue(context), io);  // the current target is dragged
-  ddActionValue_release(ddActionContext_popValue(context), io);  // lock to centre
+  _ddActionValue lock = ddActionContext_popValue(context);
   _ddActionValue constrain = ddActionContext_popValue(context);
-  if (ddActionValue_getBooleanValue(constrain))
-    for (int i = 0; i < 4; ++i) ddActionValue_release(ddActionContext_popValue(context), io);
+  _ddRect rect = ddInvalidRect;
+  if (ddActionValue_getBooleanValue(constrain)) {
+    rect.bottom = popPixels(context);
+    rect.right = popPixels(context);
+    rect.top = popPixels(context);
+    rect.left = popPixels(context);
+  }
+  if (_ddDrawClip* clip = drawClipOf(context, context->target))
+    ddPlayer_startDrag(context->player, clip, ddActionValue_getBooleanValue(lock), rect);
+  ddActionValue_release(lock, io);
   ddActionValue_release(constrain, io);
-  if (targetIsClip(context)) clipRecordMissing(context, "StartDrag");
+}
+
+// Skips the next instructions while the frame is not loaded yet.
+void waitForFrame(_ddActionContext* context, const _ddActionOpcode* opcode) {
+  _ddDrawClip* clip = drawClipOf(context, context->target);
+  if (clip != nullptr && ddDrawClip_getFramesLoaded(clip) < ddActionValue_getIntValue(opcode->value))
+    context->skipCount = opcode->byteArg;
 }
 
 void gotoFrame(_ddActionContext* context, const _ddActionOpcode* opcode) {
@@ -177,6 +205,18 @@ void gotoFrame2(_ddActionContext* context, const _ddActionOpcode* opcode) {
   ddInstruction_freeText(io, label);
 }
 
+// Runs the actions of the named frame of clip at once, for its object.
+void runFrame(_ddActionContext* context, _ddDrawClip* clip, const char* frameName) {
+  if (clip == nullptr || clip->movieClip == nullptr) return;
+  const int frame = ddMovieClip_findFrameLabel(clip->movieClip, frameName);
+  if (frame == -1) {
+    ddInstruction_memory(context)->warningFunc("Couldn't find frame named '%s'", frameName);
+    return;
+  }
+  const _ddTimelineFrame* f = ddTimeline_getFrame(clip->movieClip->timeline, frame);
+  if (f != nullptr && f->actions != nullptr) ddAction_execute(context->player, f->actions, clip->actionObject);
+}
+
 // Runs the actions of the frame a name gives: "path:frame", or a frame of
 // the target. The name is only read.
 void callFrame(_ddActionContext* context, const char* name) {
@@ -193,7 +233,7 @@ void callFrame(_ddActionContext* context, const char* name) {
   } else {
     clip = ddActionObject_retain(context->target);
   }
-  if (ddActionObject_isClipObject(context->player, clip)) clipRecordMissing(context, "Call");
+  runFrame(context, drawClipOf(context, clip), colon != nullptr ? colon + 1 : name);
   ddActionObject_release(clip);
 }
 
@@ -241,7 +281,7 @@ bool frameControl(_ddActionContext* context, const _ddActionOpcode* opcode) {
         ddActionMovieClip_gotoFrameLabel(context, context->target, opcode->str, false);
       return true;
     case opWaitForFrame:
-      if (targetIsClip(context)) clipRecordMissing(context, "WaitForFrame");
+      waitForFrame(context, opcode);
       return true;
     case opCall: {
       char* name = ddInstruction_popText(context);
@@ -282,7 +322,7 @@ bool clipAndTarget(_ddActionContext* context, const _ddActionOpcode* opcode) {
       startDrag(context);
       return true;
     case opEndDrag:
-      io->errorFunc("EndDrag: not implemented (0x80000001)");
+      ddPlayer_stopDrag(context->player);
       return true;
     case opGetURL:
       getURL(context, opcode);

@@ -1,11 +1,16 @@
 // The Color class: a Color object names one clip object, whose drawable's
-// colour transform its methods read and set. The clip's drawable is not
-// reachable from its script object yet, so every method on a Color object
-// reports that and answers as for a clip without a drawable.
+// colour transform its methods read and set. The transform's eight terms
+// cross to scripts scaled by 100/256, the add terms as well as the
+// multipliers.
 
+#include "action/ActionHash.h"
+#include "action/ActionMovieClip.h"
 #include "action/BuiltinClasses.h"
 #include "action/NativeClass.h"
 #include "action/NativeMethod.h"
+#include "display/DrawClip.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -51,31 +56,93 @@ _ddActionValue Color_constructor(_ddActionObject*, _ddActionContext* context, in
   return dd_newActionValue_object(&color->head);
 }
 
-// Whether self is a Color; one that is reports the missing drawable.
-bool isColor(_ddActionObject* self, _ddActionContext* context) {
+_ddActionColor* asColor(_ddActionObject* self, const _ddActionContext* context) {
   _ddActionClass* colorClass = context->player->actionClasses->colorClass;
-  if (self == nullptr || colorClass == nullptr || !ddActionObject_isKindOfClass(self, colorClass)) return false;
-  context->player->memoryIO->errorFunc("Color: a clip's drawable: not implemented (0x80000001)");
-  return true;
+  if (self == nullptr || colorClass == nullptr || !ddActionObject_isKindOfClass(self, colorClass)) return nullptr;
+  return reinterpret_cast<_ddActionColor*>(self);
 }
 
-// getRGB and getTransform: undefined without a drawable.
-_ddActionValue readsTransform(_ddActionObject* self, _ddActionContext* context, int32_t) {
-  isColor(self, context);
-  return ddUndefValue;
+// The drawable of the Color's clip, or null while the clip is off stage.
+_ddDrawable* drawableOf(const _ddActionColor* color, const _ddActionContext* context) {
+  _ddActionMovieClip* clip = ddActionMovieClip_cast(context->player->actionClasses, color->clipObject);
+  _ddDrawClip* drawClip = clip != nullptr ? ddActionMovieClip_getDrawClip(clip) : nullptr;
+  return drawClip != nullptr ? &drawClip->parent : nullptr;
 }
 
-// setRGB and setTransform: null without a drawable, undefined on no Color.
-_ddActionValue setsTransform(_ddActionObject* self, _ddActionContext* context, int32_t) {
-  ddActionNative_dropArguments(context, 1);
-  return isColor(self, context) ? ddNullValue : ddUndefValue;
+// The terms in the order scripts name them.
+struct Term {
+  const char* name;
+  int16_t _ddCXform::*field;
+};
+
+const Term kTerms[] = {
+    {"aa", &_ddCXform::aMult}, {"ra", &_ddCXform::rMult}, {"ga", &_ddCXform::gMult}, {"ba", &_ddCXform::bMult},
+    {"ab", &_ddCXform::aAdd},  {"rb", &_ddCXform::rAdd},  {"gb", &_ddCXform::gAdd},  {"bb", &_ddCXform::bAdd},
+};
+
+_ddActionValue getRGB(_ddActionObject* self, _ddActionContext* context, int32_t) {
+  _ddActionColor* color = asColor(self, context);
+  _ddDrawable* drawable = color != nullptr ? drawableOf(color, context) : nullptr;
+  if (drawable == nullptr) return ddUndefValue;
+  const _ddCXform cx = ddDrawable_getCXform(drawable);
+  const auto term = [](int16_t v, int shift) { return static_cast<uint32_t>(static_cast<int32_t>(v)) << shift; };
+  return dd_newActionValue_int(static_cast<int32_t>(term(cx.rAdd, 16) | term(cx.gAdd, 8) | term(cx.bAdd, 0)));
+}
+
+_ddActionValue setRGB(_ddActionObject* self, _ddActionContext* context, int32_t) {
+  _ddActionValue argument = ddActionContext_popValue(context);
+  const auto v = static_cast<uint32_t>(ddActionValue_getIntValue(argument));
+  ddActionValue_release(argument, context->player->memoryIO);
+  _ddActionColor* color = asColor(self, context);
+  if (color == nullptr) return ddUndefValue;
+  if (_ddDrawable* drawable = drawableOf(color, context)) {
+    const _ddCXform cx = dd_makeCXform(0, 0, 0, 256, static_cast<int16_t>((v >> 16) & 0xFF),
+                                       static_cast<int16_t>((v >> 8) & 0xFF), static_cast<int16_t>(v & 0xFF), 0);
+    ddDrawable_setCXform(drawable, cx, 0);
+  }
+  return ddNullValue;
+}
+
+_ddActionValue getTransform(_ddActionObject* self, _ddActionContext* context, int32_t) {
+  _ddActionColor* color = asColor(self, context);
+  _ddDrawable* drawable = color != nullptr ? drawableOf(color, context) : nullptr;
+  if (drawable == nullptr) return ddUndefValue;
+  _MemoryIO* io = context->player->memoryIO;
+  _ddActionObject* object = dd_newActionObject(context->player->actionClasses, io);
+  if (object == nullptr) return ddNullValue;
+  const _ddCXform cx = ddDrawable_getCXform(drawable);
+  for (const Term& t : kTerms) {
+    if (char* name = io->loggedStrdup(t.name, io))
+      ddActionHash_addValue(object->properties, name, dd_newActionValue_int(cx.*t.field * 100 / 256));
+  }
+  return dd_newActionValue_object(object);
+}
+
+_ddActionValue setTransform(_ddActionObject* self, _ddActionContext* context, int32_t) {
+  _ddPlayer* player = context->player;
+  _ddActionValue argument = ddActionContext_popValue(context);
+  _ddActionObject* object = ddActionValue_getObjectValue(argument, player);
+  ddActionValue_release(argument, player->memoryIO);
+  _ddActionColor* color = asColor(self, context);
+  _ddDrawable* drawable = color != nullptr ? drawableOf(color, context) : nullptr;
+  if (object != nullptr && drawable != nullptr) {
+    _ddCXform cx{};
+    for (const Term& t : kTerms) {
+      const _ddActionValue v = ddActionObject_getProperty(context, object, t.name, player->actionClasses);
+      const int64_t scaled = v.type == ACTIONVAL_UNDEF ? 0 : int64_t{ddActionValue_getIntValue(v)} * 256 / 100;
+      cx.*t.field = static_cast<int16_t>(scaled);
+    }
+    ddDrawable_setCXform(drawable, cx, 0);
+  }
+  ddActionObject_release(object);
+  return color != nullptr ? ddNullValue : ddUndefValue;
 }
 
 const ddNativeMethodEntry kMethods[] = {
-    {"getRGB", readsTransform, 0},
-    {"setRGB", setsTransform, 1},
-    {"getTransform", readsTransform, 0},
-    {"setTransform", setsTransform, 1},
+    {"getRGB", getRGB, 0},
+    {"setRGB", setRGB, 1},
+    {"getTransform", getTransform, 0},
+    {"setTransform", setTransform, 1},
 };
 
 }  // namespace

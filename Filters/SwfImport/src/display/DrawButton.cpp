@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "action/ActionContext.h"
+#include "action/ActionMovieClip.h"
 #include "display/DisplayList.h"
 #include "display/DrawClip.h"
 #include "movie/Button.h"
@@ -71,6 +72,9 @@ _ddDrawButton* dd_newDrawButton(_ddPlayer* player, _ddButton* button) {
 void dd_destroyDrawButton(_ddDrawButton* drawButton) {
   if (drawButton == nullptr) return;
   _MemoryIO* io = drawButton->parent.memoryIO;
+  // The player tracks the button under the pointer without a reference.
+  if (drawButton->parentClip != nullptr && drawButton->parentClip->player != nullptr)
+    ddPlayer_removeActiveButton(drawButton->parentClip->player, drawButton);
   dd_destroyDisplayList(drawButton->displayList);
   dd_destroyDisplayList(drawButton->hitList);
   io->loggedFree(drawButton, io);
@@ -104,12 +108,16 @@ _ddDrawable* ddDrawButton_addDisplayItem(_ddPlayer* player, _ddDrawButton* drawB
 }
 
 void ddDrawButton_addChildClipToParent(_ddDrawButton* drawButton, _ddDrawClip* clip, int depth) {
-  if (clip->name == nullptr) {
+  auto* object = reinterpret_cast<_ddActionMovieClip*>(clip->actionObject);
+  if (object != nullptr && ddActionMovieClip_getName(object) == nullptr) {
     char name[16];
     std::snprintf(name, sizeof name, "instance%i", depth);
-    clip->name = drawButton->parent.memoryIO->loggedStrdup(name, drawButton->parent.memoryIO);
+    ddActionMovieClip_setName(object, drawButton->parent.memoryIO->loggedStrdup(name, drawButton->parent.memoryIO));
   }
   clip->parentClip = drawButton->parentClip;
+  _ddDrawClip* parent = drawButton->parentClip;
+  if (parent != nullptr)
+    ddActionMovieClip_addChild(reinterpret_cast<_ddActionMovieClip*>(parent->actionObject), object);
 }
 
 void ddDrawButton_setParentClip(_ddDrawButton* drawButton, _ddDrawClip* clip) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "action/ActionFunction.h"
+#include "action/ActionMovieClip.h"
 #include "display/DisplayList.h"
 #include "display/DrawButton.h"
 #include "movie/MovieClip.h"
@@ -50,12 +52,45 @@ _ddDrawClip* newClip(_ddPlayer* player, _ddMovieClip* movieClip, int flags) {
   clip->clipFlags = flags;
   clip->xScale = clip->yScale = 1.0F;
   clip->globalMatrix = clip->inverseGlobalMatrix = ddEmptyMatrix;
+  clip->player = player;
   clip->displayList = dd_newDisplayList(io);
-  if (clip->displayList == nullptr) {
+  _ddActionMovieClip* object = clip->displayList != nullptr ? dd_newActionMovieClip(player, clip) : nullptr;
+  if (object == nullptr) {
+    dd_destroyDisplayList(clip->displayList);
     io->loggedFree(clip, io);
     return nullptr;
   }
+  clip->actionObject = &object->head;
+  ddPlayer_addActiveClip(player, &clip->parent);
   return clip;
+}
+
+_ddActionMovieClip* scriptObject(const _ddDrawClip* clip) {
+  return reinterpret_cast<_ddActionMovieClip*>(clip->actionObject);
+}
+
+// The clip's object loses its clip and its place among the parent's
+// properties; scripts may keep it.
+void releaseScriptObject(_ddDrawClip* clip) {
+  _ddActionMovieClip* object = scriptObject(clip);
+  if (object == nullptr) return;
+  if (clip->parentClip != nullptr) ddActionMovieClip_detachChild(scriptObject(clip->parentClip), object);
+  ddActionMovieClip_releaseMovieClip(object);
+  clip->actionObject = nullptr;
+  ddActionObject_release(&object->head);
+}
+
+// Names a new child clip and binds its object into the clip's.
+void adoptChild(_ddDrawClip* clip, _ddDrawClip* child, int depth, const char* name) {
+  _MemoryIO* io = clip->parent.memoryIO;
+  char generated[16];
+  if (name == nullptr) {
+    std::snprintf(generated, sizeof generated, "instance%i", depth);
+    name = generated;
+  }
+  child->parentClip = clip;
+  ddActionMovieClip_setName(scriptObject(child), io->loggedStrdup(name, io));
+  ddActionMovieClip_addChild(scriptObject(clip), scriptObject(child));
 }
 
 // A script's number as a coordinate: saturated, NaN as 0.
@@ -90,8 +125,13 @@ void dd_destroyDrawClip(_ddDrawClip* clip) {
   if (clip == nullptr) return;
   _MemoryIO* io = clip->parent.memoryIO;
   dd_destroyDisplayList(clip->displayList);
-  io->loggedFree(clip->name, io);
+  if (clip->player != nullptr) ddPlayer_forgetClip(clip->player, clip);
+  releaseScriptObject(clip);
   io->loggedFree(clip, io);
+}
+
+_ddDrawClip* ddDrawClip_duplicate(_ddPlayer* player, _ddDrawClip* clip) {
+  return clip->movieClip != nullptr ? dd_newDrawClip(player, clip->movieClip) : dd_newDrawClip_empty(player);
 }
 
 void ddDrawClip_recalcMatrices(_ddDrawClip* clip) {
@@ -201,13 +241,14 @@ void ddDrawClip_prevFrame(_ddPlayer* player, _ddDrawClip* clip) {
   if ((clip->clipFlags & ddClipPlaying) != 0) clip->clipFlags |= ddClipStopRequested;
 }
 
-void ddDrawClip_play(_ddPlayer*, _ddDrawClip* clip) {
+void ddDrawClip_play(_ddPlayer* player, _ddDrawClip* clip) {
   if ((clip->clipFlags & ddClipPlaying) != 0) {
     clip->clipFlags &= ~ddClipStopRequested;
     return;
   }
   clip->clipFlags &= ~(ddClipStopRequested | ddClipStepped);
   clip->clipFlags |= ddClipPlaying;
+  ddPlayer_addActiveClip(player, &clip->parent);
 }
 
 void ddDrawClip_stop(_ddPlayer*, _ddDrawClip* clip) {
@@ -220,18 +261,37 @@ _ddDrawable* ddDrawClip_addDisplayItem(_ddPlayer* player, _ddDrawClip* clip, _dd
   _ddDrawable* d = ddDisplayList_addCharacter(player, clip->displayList, character, depth, clipDepth);
   if (d == nullptr) return nullptr;
   if (d->type == ddDrawableButton) ddDrawButton_setParentClip(reinterpret_cast<_ddDrawButton*>(d), clip);
-  if (d->type == ddDrawableTextField) ddDrawTextField_setParentClip(reinterpret_cast<_ddDrawTextField*>(d), clip);
-  if (d->type != ddDrawableClip) return d;
-  auto* child = reinterpret_cast<_ddDrawClip*>(d);
-  _MemoryIO* io = clip->parent.memoryIO;
-  char generated[16];
-  if (name == nullptr) {
-    std::snprintf(generated, sizeof generated, "instance%i", depth);
-    name = generated;
-  }
-  child->name = io->loggedStrdup(name, io);
-  child->parentClip = clip;
+  if (d->type == ddDrawableTextField)
+    ddActionMovieClip_addTextField(scriptObject(clip), reinterpret_cast<_ddDrawTextField*>(d));
+  if (d->type == ddDrawableClip) adoptChild(clip, reinterpret_cast<_ddDrawClip*>(d), depth, name);
   return d;
+}
+
+_ddDrawClip* ddDrawClip_duplicateClip(_ddPlayer* player, _ddDrawClip* source, _ddDrawClip* parent, int depth,
+                                      const char* name) {
+  if (source->movieClip == nullptr) return nullptr;
+  _ddDrawable* d = ddDrawClip_addDisplayItem(player, parent, &source->movieClip->parent, depth, name, -1);
+  if (d == nullptr || d->type != ddDrawableClip) return nullptr;
+  auto* copy = reinterpret_cast<_ddDrawClip*>(d);
+  copy->onLoadAction = source->onLoadAction;
+  copy->parent.matrix = source->parent.matrix;
+  copy->parent.bounds = source->parent.bounds;
+  copy->parent.cxform = source->parent.cxform;
+  ddDrawClip_recalcMatrices(copy);
+  ddDrawClip_step(player, copy);
+  return copy;
+}
+
+void ddDrawClip_scheduleClipActions(_ddPlayer* player, _ddDrawClip* clip, const char* name) {
+  if (clip->actionObject != nullptr) {
+    _ddActionFunction* function = ddActionObject_getFunctionNamed(clip->actionObject, name, player->actionClasses);
+    if (function != nullptr) {
+      ddPlayer_addFrameFunction(player, function, clip->actionObject);
+      ddActionObject_release(&function->head);
+    }
+  }
+  for (_ddDrawable* d = clip->displayList->head; d != nullptr; d = d->next)
+    if (d->type == ddDrawableClip) ddDrawClip_scheduleClipActions(player, reinterpret_cast<_ddDrawClip*>(d), name);
 }
 
 void ddDrawClip_setOnLoadAction(_ddDrawClip* clip, _ddAction* action) { clip->onLoadAction = action; }
@@ -251,6 +311,18 @@ void ddDrawClip_setY(_ddDrawClip* clip, double y) {
   takeOver(clip);
   clip->parent.matrix.dy = toCoordinate(y);
   ddDrawClip_recalcMatrices(clip);
+}
+
+void ddDrawClip_setXY(_ddDrawClip* clip, double x, double y) {
+  takeOver(clip);
+  clip->parent.matrix.dx = toCoordinate(x);
+  clip->parent.matrix.dy = toCoordinate(y);
+  ddDrawClip_recalcMatrices(clip);
+}
+
+void ddDrawClip_displaceXY(_ddDrawClip* clip, int32_t dx, int32_t dy) {
+  ddDrawClip_setXY(clip, static_cast<double>(clip->parent.matrix.dx) + dx,
+                   static_cast<double>(clip->parent.matrix.dy) + dy);
 }
 
 double ddDrawClip_getRotation(const _ddDrawClip* clip) {
@@ -316,6 +388,30 @@ int ddDrawClip_getCurrentFrame(const _ddDrawClip* clip) { return clip->currentFr
 
 int ddDrawClip_getTotalFrames(const _ddDrawClip* clip) {
   return clip->movieClip != nullptr ? clip->movieClip->nFrames : 0;
+}
+
+int ddDrawClip_getFramesLoaded(const _ddDrawClip* clip) {
+  return clip->movieClip != nullptr ? ddMovieClip_getFramesLoaded(clip->movieClip) : 0;
+}
+
+int ddDrawClip_getBytesLoaded(const _ddDrawClip* clip) {
+  return clip->movieClip != nullptr ? ddMovieClip_getBytesLoaded(clip->movieClip) : 0;
+}
+
+int ddDrawClip_getBytesTotal(const _ddDrawClip* clip) {
+  return clip->movieClip != nullptr ? ddMovieClip_getBytesTotal(clip->movieClip) : 0;
+}
+
+double ddDrawClip_getXMouse(const _ddPlayer* player, const _ddDrawClip* clip) {
+  int32_t x = player->mouseX, y = player->mouseY;
+  ddDrawClip_globalToLocal(clip, &x, &y);
+  return x;
+}
+
+double ddDrawClip_getYMouse(const _ddPlayer* player, const _ddDrawClip* clip) {
+  int32_t x = player->mouseX, y = player->mouseY;
+  ddDrawClip_globalToLocal(clip, &x, &y);
+  return y;
 }
 
 void ddDrawClip_localToGlobal(const _ddDrawClip* clip, int32_t* x, int32_t* y) {

@@ -33,15 +33,23 @@ struct _ddDrawClip {
   _ddMatrix inverseGlobalMatrix;
   _ddDisplayList* displayList;  // owned
   _ddDrawClip* parentClip;
-  _ddActionObject* actionObject;  // the script object; null until the MovieClip class makes one
-  char* name;                     // owned instance name
+  _ddActionObject* actionObject;  // the script object (a _ddActionMovieClip), one reference; null without memory
   _ddAction* onLoadAction;
+  // The player whose active list and drag state may name the clip; a clip
+  // takes itself off them when it goes.
+  _ddPlayer* player;
 };
 
+// Each new clip has its script object and is on the player's active list.
 // Null when memory runs out.
 _ddDrawClip* dd_newDrawClip(_ddPlayer* player, _ddMovieClip* movieClip);
 _ddDrawClip* dd_newDrawClip_empty(_ddPlayer* player);
+// The script object leaves the parent's properties and loses its clip
+// before its reference goes. Null: nothing.
 void dd_destroyDrawClip(_ddDrawClip* clip);
+// A new clip of the same definition (empty for an empty clip), on no
+// display list; null when memory runs out.
+_ddDrawClip* ddDrawClip_duplicate(_ddPlayer* player, _ddDrawClip* clip);
 
 void ddDrawClip_getUpdateList(_ddDrawClip* clip, _ddUpdateList* updateList, _ddMatrix matrix);
 void ddDrawClip_drawInImage(_ddDrawClip* clip, _ddImage* image, _ddUpdateList* updateList, _ddMatrix matrix,
@@ -75,6 +83,14 @@ void ddDrawClip_stop(_ddPlayer* player, _ddDrawClip* clip);
 // clip as parent. Null for no character or when it cannot be made.
 _ddDrawable* ddDrawClip_addDisplayItem(_ddPlayer* player, _ddDrawClip* clip, _ddCharacter* character, int depth,
                                        const char* name, int clipDepth);
+// A clip of the source's definition at depth in parent under name, with
+// the source's load action, matrix, bounds and colour transform, stepped
+// once. Null for an empty source or when it cannot be made.
+_ddDrawClip* ddDrawClip_duplicateClip(_ddPlayer* player, _ddDrawClip* source, _ddDrawClip* parent, int depth,
+                                      const char* name);
+// Queues the code of the script function property name of the clip's
+// object and then of every nested clip, from the display list's head on.
+void ddDrawClip_scheduleClipActions(_ddPlayer* player, _ddDrawClip* clip, const char* name);
 void ddDrawClip_setOnLoadAction(_ddDrawClip* clip, _ddAction* action);
 _ddMovieClip* ddDrawClip_getMovieClip(const _ddDrawClip* clip);
 
@@ -83,6 +99,9 @@ double ddDrawClip_getX(const _ddDrawClip* clip);
 void ddDrawClip_setX(_ddDrawClip* clip, double x);
 double ddDrawClip_getY(const _ddDrawClip* clip);
 void ddDrawClip_setY(_ddDrawClip* clip, double y);
+void ddDrawClip_setXY(_ddDrawClip* clip, double x, double y);
+// Moves the clip by (dx, dy) in its parent's units.
+void ddDrawClip_displaceXY(_ddDrawClip* clip, int32_t dx, int32_t dy);
 double ddDrawClip_getRotation(const _ddDrawClip* clip);
 void ddDrawClip_setRotation(_ddDrawClip* clip, double radians);
 double ddDrawClip_getXScale(const _ddDrawClip* clip);
@@ -99,5 +118,11 @@ bool ddDrawClip_isVisible(const _ddDrawClip* clip);
 void ddDrawClip_setVisible(_ddDrawClip* clip, bool visible);
 int ddDrawClip_getCurrentFrame(const _ddDrawClip* clip);
 int ddDrawClip_getTotalFrames(const _ddDrawClip* clip);
+int ddDrawClip_getFramesLoaded(const _ddDrawClip* clip);
+int ddDrawClip_getBytesLoaded(const _ddDrawClip* clip);
+int ddDrawClip_getBytesTotal(const _ddDrawClip* clip);
+// The player's pointer in the clip's space, 1/1024 pixel.
+double ddDrawClip_getXMouse(const _ddPlayer* player, const _ddDrawClip* clip);
+double ddDrawClip_getYMouse(const _ddPlayer* player, const _ddDrawClip* clip);
 void ddDrawClip_localToGlobal(const _ddDrawClip* clip, int32_t* x, int32_t* y);
 void ddDrawClip_globalToLocal(const _ddDrawClip* clip, int32_t* x, int32_t* y);

@@ -70,6 +70,10 @@ int ddMovieClip_findLibrarySymbol(const _ddMovieClip* clip, const char* name, _d
 // Runs the init action once (the first instance only), then makes the clip's
 // drawable; null when memory runs out.
 _ddDrawClip* ddMovieClip_instantiate(_ddPlayer* player, _ddMovieClip* clip);
+// The drawable of a movie shown at level: no parent, its object its own
+// root, named "_level<level>" and holding "$version". Null when memory runs
+// out.
+_ddDrawClip* ddMovieClip_makeRootClip(_ddPlayer* player, _ddMovieClip* clip, int level);
 
 // The reader's calls below ignore a null clip (a movie whose clip could not
 // be made).

@@ -1,5 +1,7 @@
 #include "player/DrawTextField.h"
 
+#include "action/ActionMovieClip.h"
+#include "display/DrawClip.h"
 #include "movie/Font.h"
 #include "movie/TextField.h"
 #include "render/FixedMath.h"
@@ -91,6 +93,9 @@ _ddDrawTextField* dd_newDrawTextField(_ddTextField* textField, _MemoryIO* memory
 void dd_destroyDrawTextField(_ddDrawTextField* field) {
   if (field == nullptr) return;
   _MemoryIO* io = field->parent.memoryIO;
+  // No script may reach the field once it is gone.
+  if (field->parentClip != nullptr)
+    ddActionMovieClip_removeTextField(reinterpret_cast<_ddActionMovieClip*>(field->parentClip->actionObject), field);
   clearGlyphs(field);
   io->loggedFree(field->text, io);
   io->loggedFree(field->variableName, io);

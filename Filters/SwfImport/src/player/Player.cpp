@@ -4,12 +4,14 @@
 #include "player/Player.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
 #include "action/Action.h"
 #include "action/ActionContext.h"
 #include "action/ActionEngine.h"
+#include "action/ActionFunction.h"
 #include "action/ActionObject.h"
 #include "display/DrawButton.h"
 #include "display/DrawClip.h"
@@ -54,15 +56,16 @@ void takeImage(_ddPlayer* player, _ddImage* image) {
 bool initPlayer(_ddPlayer* player) {
   _MemoryIO* io = player->memoryIO;
   player->screenRect = ddInvalidRect;
+  player->dragRect = ddInvalidRect;
   player->rootMatrix = ddEmptyMatrix;
   player->backgroundColor = 0xFFFFFFFF;
   player->maskBuffer = static_cast<uint8_t*>(io->loggedMalloc(ddMaxColumns, io));
   player->scanlineBuffer = static_cast<uint32_t*>(io->loggedMalloc(ddMaxColumns * sizeof(uint32_t), io));
   player->updateList = dd_newUpdateList(io);
   ddEventHandlerSet_init(&player->eventHandlers);
-  // A global the engine does not offer yet (the MovieClip class) fails its
-  // start; scripts run without that global, so only the classes and the
-  // global object are needed.
+  // A global the engine could not make fails its start; scripts run
+  // without that global, so only the classes and the global object are
+  // needed.
   dd_initActionEngine(player);
   const bool engine = player->actionClasses != nullptr && player->globalObject != nullptr;
   return engine && player->maskBuffer != nullptr && player->scanlineBuffer != nullptr &&
@@ -97,6 +100,11 @@ _ddPlayer* withReader(_ddPlayer* player, _ddReader* reader) {
   }
   player->reader = reader;
   return player;
+}
+
+void releaseQueuedFunctions(_ddPlayer* player) {
+  for (_ddPlayerListEntry* e = player->queuedFunctions.head; e != nullptr; e = e->next)
+    ddActionObject_release(&static_cast<_ddActionFunction*>(e->item)->head);
 }
 
 void freeEntries(_ddPlayer* player, _ddPlayerList* list) {
@@ -135,6 +143,8 @@ void runFrameActions(_ddPlayer* player) {
     if (pair == stopAfter) break;
   }
   freeEntries(player, &player->frameActions);
+  releaseQueuedFunctions(player);
+  freeEntries(player, &player->queuedFunctions);
 }
 
 void cleanActiveLists(_ddPlayer* player) {
@@ -190,6 +200,8 @@ void dd_destroyPlayer(_ddPlayer* player) {
   freeEntries(player, &player->activeClips);
   freeEntries(player, &player->unloadClips);
   freeEntries(player, &player->frameActions);
+  releaseQueuedFunctions(player);
+  freeEntries(player, &player->queuedFunctions);
   dd_destroyUpdateList(player->updateList);
   dd_destroyEventHandlerSet(&player->eventHandlers, io);
   dd_destroyActionEngine(player);
@@ -208,9 +220,8 @@ int ddPlayer_readMovie(_ddPlayer* player) {
   if (player->movie == nullptr) return -1;
   player->backgroundColor = ddReader_getBackgroundColor(player->reader);
   player->frameRate = ddReader_getFrameRate(player->reader);
-  player->root = ddMovieClip_instantiate(player, player->movie);
+  player->root = ddMovieClip_makeRootClip(player, player->movie, 0);
   if (player->root == nullptr) return -1;
-  ddPlayer_addActiveClip(player, &player->root->parent);
   applyRootScale(player);
   if (player->image != nullptr) ddImage_fillRect(player->image, player->screenRect, player->backgroundColor);
   return 0;
@@ -249,9 +260,7 @@ void ddPlayer_step(_ddPlayer* player) {
   if (player == nullptr || player->root == nullptr) return;
   for (_ddPlayerListEntry* e = player->activeClips.head; e != nullptr; e = e->next)
     if (e->item != nullptr) ddDrawClip_advancePlayhead(player, asClip(e->item));
-  // The clips' own "onEnterFrame" code needs the MovieClip class, which
-  // this player does not have yet; the listeners registered through the
-  // engine are scheduled.
+  ddDrawClip_scheduleClipActions(player, player->root, "onEnterFrame");
   ddEventHandler_scheduleActions(player, player->eventHandlers.enterFrameHandlers);
   for (_ddPlayerListEntry* e = player->activeClips.head; e != nullptr; e = e->next)
     if (e->item != nullptr && (asClip(e->item)->clipFlags & ddClipRemoved) == 0)
@@ -294,6 +303,13 @@ int ddPlayer_addFrameAction(_ddPlayer* player, _ddAction* action, _ddActionObjec
   return -1;
 }
 
+int ddPlayer_addFrameFunction(_ddPlayer* player, _ddActionFunction* function, _ddActionObject* object) {
+  _ddAction* code = function != nullptr ? ddActionFunction_getBytecodeAction(function) : nullptr;
+  if (code == nullptr || !ddPlayer_addItemToList(player, &player->queuedFunctions, function)) return -1;
+  ddActionObject_retain(&function->head);
+  return ddPlayer_addFrameAction(player, code, object);
+}
+
 void ddPlayer_addActiveClip(_ddPlayer* player, _ddDrawable* drawable) {
   if (isClip(player, drawable, "Trying to add non-clip to active list!"))
     ddPlayer_addItemToList(player, &player->activeClips, drawable);
@@ -306,6 +322,14 @@ void ddPlayer_addUnloadClip(_ddPlayer* player, _ddDrawable* drawable) {
 
 void ddPlayer_removeActiveClip(_ddPlayer* player, _ddDrawable* drawable) {
   ddPlayer_removeItemFromList(&player->activeClips, drawable);
+}
+
+void ddPlayer_forgetClip(_ddPlayer* player, const _ddDrawClip* clip) {
+  // The handlers hold the clip's object without a reference.
+  if (clip->actionObject != nullptr) ddPlayer_removeClipEventHandlers(player, clip->actionObject);
+  ddPlayer_removeItemFromList(&player->activeClips, clip);
+  ddPlayer_removeItemFromList(&player->unloadClips, clip);
+  if (player->dragClip == clip) ddPlayer_stopDrag(player);
 }
 
 void ddPlayer_registerMouseMoveListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action) {
@@ -357,9 +381,51 @@ void trackButtonUp(_ddPlayer* player, _ddDrawButton* found) {
 
 }  // namespace
 
-// Dragging needs the clip's displacement, which the clip drawables do not
-// offer yet: a move only tracks the buttons and runs the listeners.
+namespace {
+
+// The device point (1/1024 pixel) in the dragged clip's parent space, kept
+// within the drag rectangle.
+void dragPoint(const _ddPlayer* player, int32_t* x, int32_t* y) {
+  const _ddDrawClip* parent = player->dragClip->parentClip;
+  if (parent != nullptr) ddDrawClip_globalToLocal(parent, x, y);
+  if (!ddRect_isEmpty(player->dragRect)) ddRect_constrainPoint(player->dragRect, x, y);
+}
+
+// to - from, saturated: points mapped through a clip's matrices may lie
+// anywhere in the 32-bit range.
+int32_t distance(int32_t from, int32_t to) {
+  const int64_t d = int64_t{to} - from;
+  return d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : static_cast<int32_t>(d);
+}
+
+// The dragged clip moves with the pointer in its parent's space, where its
+// position lives, so a scaled or rotated clip keeps pace with the pointer.
+void followPointer(_ddPlayer* player, int32_t newX, int32_t newY) {
+  int32_t oldX = player->mouseX, oldY = player->mouseY;
+  dragPoint(player, &oldX, &oldY);
+  dragPoint(player, &newX, &newY);
+  ddDrawClip_displaceXY(player->dragClip, distance(oldX, newX), distance(oldY, newY));
+}
+
+}  // namespace
+
+void ddPlayer_startDrag(_ddPlayer* player, _ddDrawClip* clip, bool lockCenter, _ddRect rect) {
+  if (clip == nullptr) return;
+  player->dragClip = clip;
+  player->dragRect = rect;
+  if (!lockCenter) return;
+  int32_t x = player->mouseX, y = player->mouseY;
+  dragPoint(player, &x, &y);
+  ddDrawClip_displaceXY(clip, distance(clip->parent.matrix.dx, x), distance(clip->parent.matrix.dy, y));
+}
+
+void ddPlayer_stopDrag(_ddPlayer* player) {
+  player->dragClip = nullptr;
+  player->dragRect = ddInvalidRect;
+}
+
 bool ddPlayer_doMouseMove(_ddPlayer* player, int x, int y) {
+  if (player->dragClip != nullptr) followPointer(player, x * 1024, y * 1024);
   _ddDrawButton* found = buttonAt(player, x, y);
   if (player->mouseDown && player->activeButton != nullptr) {
     if (found == player->activeButton && !player->overButton) {

@@ -76,6 +76,12 @@ struct _ddPlayer {
   // Pairs of entries: the action, then the object it runs for.
   _ddPlayerList frameActions;
   _ddPlayerList unloadClips;
+  // Script functions whose code is queued: one reference each, given back
+  // once the queue has run, so that code which replaces its own function
+  // does not free itself while it runs.
+  _ddPlayerList queuedFunctions;
+  _ddDrawClip* dragClip;  // the clip being dragged, or null
+  _ddRect dragRect;       // its constraint in its parent's space; invalid: none
 };
 
 using ddPlayerReadFunc = int (*)(void* handle, void* buffer, int n);
@@ -117,6 +123,15 @@ void ddPlayer_updateDisplay(_ddPlayer* player, _ddRect** rects, int* count);
 void ddPlayer_addActiveClip(_ddPlayer* player, _ddDrawable* drawable);
 void ddPlayer_addUnloadClip(_ddPlayer* player, _ddDrawable* drawable);
 void ddPlayer_removeActiveClip(_ddPlayer* player, _ddDrawable* drawable);
+// A clip that goes leaves the active and unload lists, the drag and the
+// listener lists.
+void ddPlayer_forgetClip(_ddPlayer* player, const _ddDrawClip* clip);
+
+// The clip follows the pointer within rect (in its parent's space;
+// ddInvalidRect: anywhere); with lockCenter its origin jumps under the
+// pointer first.
+void ddPlayer_startDrag(_ddPlayer* player, _ddDrawClip* clip, bool lockCenter, _ddRect rect);
+void ddPlayer_stopDrag(_ddPlayer* player);
 
 void ddPlayer_registerMouseMoveListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action);
 void ddPlayer_registerMouseDownListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action);
@@ -125,7 +140,8 @@ void ddPlayer_registerKeyDownListener(_ddPlayer* player, _ddActionObject* clip, 
 void ddPlayer_registerKeyUpListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action);
 void ddPlayer_registerEnterFrameListener(_ddPlayer* player, _ddActionObject* clip, _ddAction* action);
 void ddPlayer_removeClipEventHandlers(_ddPlayer* player, _ddActionObject* clip);
-// Pointer input in pixels: the buttons' state changes, then the listeners.
+// Pointer input in pixels: a dragged clip follows, the buttons' state
+// changes, then the listeners.
 // The move answers whether the pointer is over a button.
 bool ddPlayer_doMouseMove(_ddPlayer* player, int x, int y);
 void ddPlayer_doMouseDown(_ddPlayer* player);
@@ -148,6 +164,9 @@ _ddActionObject* ddPlayer_getRootClip(_ddPlayer* player);
 // Queues each block of the chain for object, to run later in the frame.
 // Answers 0, or -1 when nothing was queued.
 int ddPlayer_addFrameAction(_ddPlayer* player, _ddAction* action, _ddActionObject* object);
+// Queues the code of a script function for object, keeping the function
+// until the queue has run. Answers 0, or -1 when nothing was queued.
+int ddPlayer_addFrameFunction(_ddPlayer* player, _ddActionFunction* function, _ddActionObject* object);
 // Links a library symbol's export name to a constructor function. Answers 0,
 // or -1 when nothing was linked.
 int ddPlayer_registerClass(_ddPlayer* player, const char* name, _ddActionFunction* function);
