@@ -1,11 +1,12 @@
-// A store plug-in as the real asset-store manager of the built components
-// module loads it: the class library started (in the test's child process)
-// over preferences whose asset-handling sets each name one store in their
-// storage list, with the manager of the components module and the given
-// plug-ins registered, and the asset-store managers of those sets (and of
-// the default set, whose modules, when no set names any, are every
-// registered one). The including test program defines VELMORACOMPONENTS_MODULE_PATH in its
-// TestPaths.h and compiles session/SessionTestSupport.cpp.
+// A store or processor plug-in as the real asset-store manager of the
+// built components module loads it: the class library started (in the
+// test's child process) over preferences whose asset-handling sets each
+// name one store in their storage list, with the manager of the components
+// module and the given plug-ins registered, and the asset-store managers
+// of those sets (and of the default set, whose modules, when no set names
+// any, are every registered one). The including test program defines
+// VELMORACOMPONENTS_MODULE_PATH in its TestPaths.h and compiles
+// session/SessionTestSupport.cpp.
 
 #ifndef VELMORA_CLASSES_TESTS_SESSION_STORE_MANAGER_WORLD_H
 #define VELMORA_CLASSES_TESTS_SESSION_STORE_MANAGER_WORLD_H
