@@ -13,28 +13,19 @@
 #include "ComponentCategories.h"
 #include "FourCharCode.h"
 #include "IPack.h"
-#include "IAssetStoreMgr.h"
 #include "IPixelAssetConvert.h"
 #include "PixelRecastTestSupport.h"
 #include "PixmapAccess.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
-#include "comRegistry.h"
-#include "osFileSpec.h"
 #include "scSessionContext.h"
 
 namespace {
 
-// The preferences' tree: no asset-handling set of its own, so that the
-// default set's modules are every registered one; the user's application
-// preferences hold the transparency grid of kGridSize, kGridLight and
-// kGridDark.
-CInterfacePtr<IPack> preferencesTree() {
-  CInterfacePtr<IPack> sets, root, display, application;
-  EXPECT_EQ(kcomSuccess, createPackInstance(&sets));
-  EXPECT_EQ(kcomSuccess, sets->initList());
-  EXPECT_EQ(kcomSuccess, createRecPackInstance(&root));
-  EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), sets));
+// The user's application preferences in the tree below `root`: the
+// transparency grid of kGridSize, kGridLight and kGridDark.
+void addTransparencyGrid(IPack* root) {
+  CInterfacePtr<IPack> display, application;
   EXPECT_EQ(kcomSuccess, createRecPackInstance(&display));
   EXPECT_EQ(kcomSuccess, display->putLong("TGSz"_4cc, kGridSize));
   EXPECT_EQ(kcomSuccess, display->putLong("TGCL"_4cc, int(kGridLight)));
@@ -46,52 +37,27 @@ CInterfacePtr<IPack> preferencesTree() {
   EXPECT_EQ(1, scGetUserUID(nullptr, &uid));
   EXPECT_EQ(1, CUtils::getApplicationOptionsPath(uid, 0, &path));
   EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, path, application));
-  return root;
 }
 
-void registerModule(const char* path) {
-  const osFileSpec module(path);
-  EXPECT_EQ(1, comregRegisterModule(&module)) << path;
+// The world's own modules, then `moreModules` (whose paths the list
+// points into).
+std::vector<const char*> modulesWith(const std::vector<std::string>& moreModules) {
+  std::vector<const char*> modules = {POSIX_FILE_STORE_MODULE, JPEG_IMPORT_MODULE, PNG_IMPORT_MODULE,
+                                      IPTC_IMPORT_MODULE, PIXEL_RECAST_MODULE};
+  for (const std::string& module : moreModules) modules.push_back(module.c_str());
+  return modules;
 }
 
 }  // namespace
 
-PixelRecastWorld::PixelRecastWorld(const std::vector<std::string>& moreModules) : root(folder.resolvedRoot()) {
-  library.localOptions.tree = preferencesTree();
-  // The components module registered its manager at the start; the
-  // registry keeps a class's first module, so it serves it again.
-  const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
-  EXPECT_EQ(1, comregRegisterModule(&components));
-  EXPECT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
-  EXPECT_EQ(1, comregRegister(&components, &CLSID_CAssetStoreMgr, nullptr, nullptr, 0, nullptr));
-  for (const char* module : {POSIX_FILE_STORE_MODULE, JPEG_IMPORT_MODULE, PNG_IMPORT_MODULE, IPTC_IMPORT_MODULE,
-                             PIXEL_RECAST_MODULE})
-    registerModule(module);
-  for (const std::string& module : moreModules) registerModule(module.c_str());
-  EXPECT_EQ(1, xStringInit());
-  EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session)) << takeError();
-  if (session) {
-    EXPECT_EQ(1, session->getDefaultDefaultAppEnv(&env)) << takeError();
-  }
-  if (env) {
-    EXPECT_EQ(kcomSuccess, env->assetStoreMgr->getModule(CLSID_PixelRecast, &converter)) << takeError();
-  }
-}
-
-PixelRecastWorld::~PixelRecastWorld() {
-  converter = nullptr;
-  env = nullptr;
-  if (session) session->clearAllAppEnvs();
-  session = nullptr;
-  CVelmoraSession::releaseLocalVelmoraSession();
-  xStringExit();
-}
+PixelRecastWorld::PixelRecastWorld(const std::vector<std::string>& moreModules)
+    : StoreManagerWorld(tStorageSets{}, modulesWith(moreModules), addTransparencyGrid),
+      root(folder.resolvedRoot()),
+      env(defaultEnv()),
+      converter(moduleOf(env, CLSID_PixelRecast)) {}
 
 CInterfacePtr<IAssetAccess> PixelRecastWorld::access(const std::string& name) {
-  osFileSpec file(CXString((name.empty() ? root : path(name)).c_str()));
-  CInterfacePtr<IAssetAccess> made;
-  EXPECT_EQ(kcomSuccess, env->assetStoreMgr->createNativeFileAssetAccess(&file, &made)) << name << takeError();
-  return made;
+  return StoreManagerWorld::access(env->assetStoreMgr, name.empty() ? root : path(name));
 }
 
 std::string PixelRecastWorld::read(const std::string& name) const {

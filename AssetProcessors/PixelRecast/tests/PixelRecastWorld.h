@@ -1,9 +1,10 @@
 // What the converter component's tests share: the class library started in
-// a child process over preferences in a private registry, with the real
-// asset-store and filter manager of the components module, the POSIX file
-// store and the built JPEG, PNG and IPTC filters and the built converter
-// registered; a private folder of files reached through the file store;
-// and the converter as the manager's module.
+// a child process over preferences in a private registry
+// (session/StoreManagerWorld.h, no asset-handling set of its own), with the
+// real asset-store and filter manager of the components module, the POSIX
+// file store and the built JPEG, PNG and IPTC filters and the built
+// converter registered; a private folder of files reached through the file
+// store; and the converter as the default set's manager hands it out.
 
 #ifndef PIXELRECAST_TESTS_PIXEL_RECAST_WORLD_H
 #define PIXELRECAST_TESTS_PIXEL_RECAST_WORLD_H
@@ -14,11 +15,9 @@
 
 #include "CAppEnv.h"
 #include "CInterfacePtr.h"
-#include "CVelmoraSession.h"
 #include "IAssetAccess.h"
 #include "IPlugInModule.h"
-#include "TestFolder.h"
-#include "session/SessionTestSupport.h"
+#include "session/StoreManagerWorld.h"
 
 // The transparency grid of the user's application preferences: squares of
 // kGridSize pixels, 0xRRGGBB colours.
@@ -26,11 +25,10 @@ inline constexpr unsigned kGridSize = 4;
 inline constexpr unsigned kGridLight = 0x336699;
 inline constexpr unsigned kGridDark = 0x996633;
 
-struct PixelRecastWorld {
+struct PixelRecastWorld : StoreManagerWorld {
   // `moreModules`: paths of further built modules to register with the
   // world's own (other processors and filters that build on the converter).
   explicit PixelRecastWorld(const std::vector<std::string>& moreModules = {});
-  ~PixelRecastWorld();
 
   std::string path(const std::string& name) const { return root + "/" + name; }
   // The file store's access to the file or folder `name` of the folder
@@ -46,11 +44,8 @@ struct PixelRecastWorld {
     return part;
   }
 
-  StartedLibrary library;
-  TestFolder folder;
   // The folder's path with its links resolved, as the store names files.
   const std::string root;
-  CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CAppEnv> env;
   // The manager's converter module, initialised by the manager.
   CInterfacePtr<IPlugInModule> converter;

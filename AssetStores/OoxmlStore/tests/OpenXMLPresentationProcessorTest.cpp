@@ -19,8 +19,6 @@
 
 #include "CAppEnv.h"
 #include "CAssetAccessCollections.h"
-#include "CUtils.h"
-#include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "FourCharCode.h"
 #include "IAssetConvert.h"
@@ -44,10 +42,7 @@
 #include "OpenXMLZipEntries.h"
 #include "ZipUtils.h"
 #include "ZippedPackageLayout.h"
-#include "comRegistry.h"
-#include "comsComponentsFactory.h"
-#include "osFileSpec.h"
-#include "session/SessionTestSupport.h"
+#include "session/StoreManagerWorld.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -67,15 +62,6 @@ std::set<std::string> tree(const std::string& folder) {
   return names;
 }
 
-CInterfacePtr<IPack> preferencesTree() {
-  CInterfacePtr<IPack> sets, root;
-  EXPECT_EQ(kcomSuccess, createPackInstance(&sets));
-  EXPECT_EQ(kcomSuccess, sets->initList());
-  EXPECT_EQ(kcomSuccess, createRecPackInstance(&root));
-  EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), sets));
-  return root;
-}
-
 // A PNG of 3 x 2 red pixels.
 const std::string kRedPNG(
     "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x03\x00\x00\x00\x02\x08\x02"
@@ -91,39 +77,18 @@ std::string nameOf(IAssetAccess* asset) {
   return name;
 }
 
-// The class library over the test's modules, sources in `sources/` and
-// the destination container `out/` of a private folder.
-struct ProcessorWorld {
-  ProcessorWorld() : root(folder.resolvedRoot()) {
-    library.localOptions.tree = preferencesTree();
-    const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
-    EXPECT_EQ(1, comregRegisterModule(&components));
-    EXPECT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
-    EXPECT_EQ(1, comregRegister(&components, &CLSID_CAssetStoreMgr, nullptr, nullptr, 0, nullptr));
-    for (const char* path :
-         {POSIX_FILE_STORE_MODULE, ZIP_STORE_MODULE, OOXML_STORE_MODULE, JPEG_IMPORT_MODULE, PIXEL_RECAST_MODULE}) {
-      const osFileSpec module(path);
-      EXPECT_EQ(1, comregRegisterModule(&module)) << path;
-    }
-    EXPECT_EQ(1, xStringInit());
-    EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session)) << takeError();
-    if (session) {
-      EXPECT_EQ(1, session->getDefaultDefaultAppEnv(&env)) << takeError();
-    }
-    if (env) {
-      EXPECT_EQ(kcomSuccess, env->assetStoreMgr->getModule(CLSID_OpenXMLPresentationProcessor, &module))
-          << takeError();
-    }
+// The class library over the test's modules, with the processor as the
+// default set's manager hands it out; sources in `sources/` and the
+// destination container `out/` of a private folder.
+struct ProcessorWorld : StoreManagerWorld {
+  ProcessorWorld()
+      : StoreManagerWorld(tStorageSets{}, {POSIX_FILE_STORE_MODULE, ZIP_STORE_MODULE, OOXML_STORE_MODULE,
+                                           JPEG_IMPORT_MODULE, PIXEL_RECAST_MODULE}),
+        root(folder.resolvedRoot()),
+        env(defaultEnv()),
+        module(moduleOf(env, CLSID_OpenXMLPresentationProcessor)) {
     fs::create_directories(root + "/sources");
     fs::create_directories(root + "/out");
-  }
-  ~ProcessorWorld() {
-    module = nullptr;
-    env = nullptr;
-    if (session) session->clearAllAppEnvs();
-    session = nullptr;
-    CVelmoraSession::releaseLocalVelmoraSession();
-    xStringExit();
   }
 
   std::string source(const std::string& name, const std::string& bytes) const {
@@ -138,10 +103,7 @@ struct ProcessorWorld {
   }
   std::string out(const std::string& name = "") const { return root + "/out" + (name.empty() ? "" : "/" + name); }
   CInterfacePtr<IAssetAccess> access(const std::string& path) const {
-    osFileSpec file(CXString(path.c_str()));
-    CInterfacePtr<IAssetAccess> made;
-    EXPECT_EQ(kcomSuccess, env->assetStoreMgr->createNativeFileAssetAccess(&file, &made)) << path << takeError();
-    return made;
+    return StoreManagerWorld::access(env->assetStoreMgr, path);
   }
   template <class T>
   CInterfacePtr<T> as(const _GUID& iid) const {
@@ -217,10 +179,7 @@ struct ProcessorWorld {
     return worker.init(access(path), CXString()) && worker.getNumberOfSlides(&count) ? int(count) : -1;
   }
 
-  StartedLibrary library;
-  TestFolder folder;
   const std::string root;
-  CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CAppEnv> env;
   CInterfacePtr<IPlugInModule> module;
 };

@@ -4,35 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "CUtils.h"
 #include "ChildProcess.h"
-#include "IAssetStoreMgr.h"
-#include "IPack.h"
 #include "PDFPageMerge.h"
 #include "PdfToolOutput.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
-#include "comRegistry.h"
-#include "comsComponentsFactory.h"
-#include "osFileSpec.h"
 
 namespace {
-
-// No asset-handling set of its own, so that the default set's modules are
-// every registered one.
-CInterfacePtr<IPack> preferencesTree() {
-  CInterfacePtr<IPack> sets, root;
-  EXPECT_EQ(kcomSuccess, createPackInstance(&sets));
-  EXPECT_EQ(kcomSuccess, sets->initList());
-  EXPECT_EQ(kcomSuccess, createRecPackInstance(&root));
-  EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), sets));
-  return root;
-}
-
-void registerModule(const char* path) {
-  const osFileSpec module(path);
-  EXPECT_EQ(1, comregRegisterModule(&module)) << path;
-}
 
 std::string made(const std::string& path, const std::string& output, int status) {
   EXPECT_EQ(0, status) << output;
@@ -41,40 +19,15 @@ std::string made(const std::string& path, const std::string& output, int status)
 
 }  // namespace
 
-PdfMergeWorld::PdfMergeWorld() : root(folder.resolvedRoot()) {
-  library.localOptions.tree = preferencesTree();
-  // The components module registered its manager at the start; the
-  // registry keeps a class's first module, so it serves it again.
-  const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
-  EXPECT_EQ(1, comregRegisterModule(&components));
-  EXPECT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
-  EXPECT_EQ(1, comregRegister(&components, &CLSID_CAssetStoreMgr, nullptr, nullptr, 0, nullptr));
-  for (const char* module : {POSIX_FILE_STORE_MODULE, JPEG_IMPORT_MODULE, PIXEL_RECAST_MODULE, PDF_STORE_MODULE})
-    registerModule(module);
-  EXPECT_EQ(1, xStringInit());
-  EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session)) << takeError();
-  if (session) {
-    EXPECT_EQ(1, session->getDefaultDefaultAppEnv(&env)) << takeError();
-  }
-  if (env) {
-    EXPECT_EQ(kcomSuccess, env->assetStoreMgr->getModule(CLSID_PDFPageMerge, &merger)) << takeError();
-  }
-}
-
-PdfMergeWorld::~PdfMergeWorld() {
-  merger = nullptr;
-  env = nullptr;
-  if (session) session->clearAllAppEnvs();
-  session = nullptr;
-  CVelmoraSession::releaseLocalVelmoraSession();
-  xStringExit();
-}
+PdfMergeWorld::PdfMergeWorld()
+    : StoreManagerWorld(tStorageSets{},
+                        {POSIX_FILE_STORE_MODULE, JPEG_IMPORT_MODULE, PIXEL_RECAST_MODULE, PDF_STORE_MODULE}),
+      root(folder.resolvedRoot()),
+      env(defaultEnv()),
+      merger(moduleOf(env, CLSID_PDFPageMerge)) {}
 
 CInterfacePtr<IAssetAccess> PdfMergeWorld::access(const std::string& name) {
-  osFileSpec file(CXString((name.empty() ? root : path(name)).c_str()));
-  CInterfacePtr<IAssetAccess> made;
-  EXPECT_EQ(kcomSuccess, env->assetStoreMgr->createNativeFileAssetAccess(&file, &made)) << name << takeError();
-  return made;
+  return StoreManagerWorld::access(env->assetStoreMgr, name.empty() ? root : path(name));
 }
 
 void inPdfMergeWorld(const std::function<void(PdfMergeWorld&)>& body) {

@@ -1,10 +1,11 @@
 // What the page merge processor's tests share: the class library started
-// in a child process over preferences in a private registry, with the real
-// asset-store and filter manager of the components module, the POSIX file
-// store, the built JPEG filter, the built pixel converter and the built
-// PDF plug-in registered; a private folder of files reached through the
-// file store; the processor as the manager's module; and the documents the
-// tests merge, made by img2pdf, ghostscript and qpdf.
+// in a child process over preferences in a private registry
+// (session/StoreManagerWorld.h, no asset-handling set of its own), with the
+// real asset-store and filter manager of the components module, the POSIX
+// file store, the built JPEG filter, the built pixel converter and the
+// built PDF plug-in registered; a private folder of files reached through
+// the file store; the processor as the default set's manager hands it out;
+// and the documents the tests merge, made by img2pdf, ghostscript and qpdf.
 
 #ifndef PDF_STORE_TESTS_PDF_MERGE_WORLD_H
 #define PDF_STORE_TESTS_PDF_MERGE_WORLD_H
@@ -14,15 +15,13 @@
 
 #include "CAppEnv.h"
 #include "CInterfacePtr.h"
-#include "CVelmoraSession.h"
 #include "IAssetAccess.h"
 #include "IPlugInModule.h"
 #include "TestFolder.h"
-#include "session/SessionTestSupport.h"
+#include "session/StoreManagerWorld.h"
 
-struct PdfMergeWorld {
+struct PdfMergeWorld : StoreManagerWorld {
   PdfMergeWorld();
-  ~PdfMergeWorld();
 
   std::string path(const std::string& name) const { return root + "/" + name; }
   // The file store's access to the file or folder `name` of the folder
@@ -36,11 +35,8 @@ struct PdfMergeWorld {
     return part;
   }
 
-  StartedLibrary library;
-  TestFolder folder;
   // The folder's path with its links resolved, as the store names files.
   const std::string root;
-  CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CAppEnv> env;
   // The manager's page merge module, initialised by the manager.
   CInterfacePtr<IPlugInModule> merger;

@@ -19,8 +19,6 @@
 
 #include "CAppEnv.h"
 #include "CAssetAccessCollections.h"
-#include "CUtils.h"
-#include "CVelmoraSession.h"
 #include "ChildProcess.h"
 #include "CompoundFileBuilder.h"
 #include "FourCharCode.h"
@@ -39,10 +37,7 @@
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
-#include "comRegistry.h"
-#include "comsComponentsFactory.h"
-#include "osFileSpec.h"
-#include "session/SessionTestSupport.h"
+#include "session/StoreManagerWorld.h"
 #include "uStringUtils.h"
 
 namespace {
@@ -82,46 +77,18 @@ std::set<std::string> tree(const std::string& folder) {
   return names;
 }
 
-CInterfacePtr<IPack> preferencesTree() {
-  CInterfacePtr<IPack> sets, root;
-  EXPECT_EQ(kcomSuccess, createPackInstance(&sets));
-  EXPECT_EQ(kcomSuccess, sets->initList());
-  EXPECT_EQ(kcomSuccess, createRecPackInstance(&root));
-  EXPECT_EQ(1, CUtils::setOptionsPackByPath(root, CXString("/SSET/AHST"), sets));
-  return root;
-}
-
-// The class library over the test's modules, sources in `sources/` and
-// the destination container `out/` of a private folder.
-struct ProcessorWorld {
-  ProcessorWorld() : root(folder.resolvedRoot()) {
-    library.localOptions.tree = preferencesTree();
-    const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
-    EXPECT_EQ(1, comregRegisterModule(&components));
-    EXPECT_EQ(1, comregUnregister(&CLSID_CAssetStoreMgr));
-    EXPECT_EQ(1, comregRegister(&components, &CLSID_CAssetStoreMgr, nullptr, nullptr, 0, nullptr));
-    for (const char* path : {POSIX_FILE_STORE_MODULE, JPEG_IMPORT_MODULE, PIXEL_RECAST_MODULE, PPT_STORE_MODULE}) {
-      const osFileSpec module(path);
-      EXPECT_EQ(1, comregRegisterModule(&module)) << path;
-    }
-    EXPECT_EQ(1, xStringInit());
-    EXPECT_EQ(1, CVelmoraSession::getLocalVelmoraSession(&session)) << takeError();
-    if (session) {
-      EXPECT_EQ(1, session->getDefaultDefaultAppEnv(&env)) << takeError();
-    }
-    if (env) {
-      EXPECT_EQ(kcomSuccess, env->assetStoreMgr->getModule(CLSID_PowerPointProcessor, &module)) << takeError();
-    }
+// The class library over the test's modules, with the processor as the
+// default set's manager hands it out; sources in `sources/` and the
+// destination container `out/` of a private folder.
+struct ProcessorWorld : StoreManagerWorld {
+  ProcessorWorld()
+      : StoreManagerWorld(tStorageSets{},
+                          {POSIX_FILE_STORE_MODULE, JPEG_IMPORT_MODULE, PIXEL_RECAST_MODULE, PPT_STORE_MODULE}),
+        root(folder.resolvedRoot()),
+        env(defaultEnv()),
+        module(moduleOf(env, CLSID_PowerPointProcessor)) {
     fs::create_directories(root + "/sources");
     fs::create_directories(root + "/out");
-  }
-  ~ProcessorWorld() {
-    module = nullptr;
-    env = nullptr;
-    if (session) session->clearAllAppEnvs();
-    session = nullptr;
-    CVelmoraSession::releaseLocalVelmoraSession();
-    xStringExit();
   }
 
   std::string source(const std::string& name, const std::string& bytes) const {
@@ -131,10 +98,7 @@ struct ProcessorWorld {
   }
   std::string out(const std::string& name = "") const { return root + "/out" + (name.empty() ? "" : "/" + name); }
   CInterfacePtr<IAssetAccess> access(const std::string& path) const {
-    osFileSpec file(CXString(path.c_str()));
-    CInterfacePtr<IAssetAccess> made;
-    EXPECT_EQ(kcomSuccess, env->assetStoreMgr->createNativeFileAssetAccess(&file, &made)) << path << takeError();
-    return made;
+    return StoreManagerWorld::access(env->assetStoreMgr, path);
   }
   template <class T>
   CInterfacePtr<T> as(const _GUID& iid) const {
@@ -157,10 +121,7 @@ struct ProcessorWorld {
     return sdk;
   }
 
-  StartedLibrary library;
-  TestFolder folder;
   const std::string root;
-  CInterfacePtr<CVelmoraSession> session;
   CInterfacePtr<CAppEnv> env;
   CInterfacePtr<IPlugInModule> module;
 };

@@ -113,13 +113,10 @@ std::string address(const ScriptedHTTPServer& server) { return "127.0.0.1:" + st
 // `sources/` and the destination container `out/` of a private folder.
 struct ProcessorWorld {
   ProcessorWorld()
-      : base(tStorageSets{}, {POSIX_FILE_STORE_MODULE, QUARK_SERVER_STORE_MODULE}), root(base.folder.resolvedRoot()) {
-    if (base.session) {
-      EXPECT_EQ(1, base.session->getDefaultDefaultAppEnv(&env)) << takeError();
-    }
-    if (env) {
-      EXPECT_EQ(kcomSuccess, env->assetStoreMgr->getModule(CLSID_QuarkDDSProcessor, &module)) << takeError();
-    }
+      : base(tStorageSets{}, {POSIX_FILE_STORE_MODULE, QUARK_SERVER_STORE_MODULE}),
+        root(base.folder.resolvedRoot()),
+        env(base.defaultEnv()),
+        module(StoreManagerWorld::moduleOf(env, CLSID_QuarkDDSProcessor)) {
     fs::create_directories(root + "/sources");
     fs::create_directories(root + "/out");
   }

@@ -1,16 +1,19 @@
-// A store plug-in as the real asset-store manager of the built components
-// module loads it: the class library started (in the test's child process)
-// over preferences whose asset-handling sets each name one store in their
-// storage list, with the manager of the components module and the given
-// plug-ins registered, and the asset-store managers of those sets. The
-// including test program defines VELMORACOMPONENTS_MODULE_PATH in its
-// TestPaths.h and compiles session/SessionTestSupport.cpp.
+// A store or processor plug-in as the real asset-store manager of the
+// built components module loads it: the class library started (in the
+// test's child process) over preferences whose asset-handling sets each
+// name one store in their storage list, with the manager of the components
+// module and the given plug-ins registered, and the asset-store managers
+// of those sets (and of the default set, whose modules, when no set names
+// any, are every registered one). The including test program defines
+// VELMORACOMPONENTS_MODULE_PATH in its TestPaths.h and compiles
+// session/SessionTestSupport.cpp.
 
 #ifndef VELMORA_CLASSES_TESTS_SESSION_STORE_MANAGER_WORLD_H
 #define VELMORA_CLASSES_TESTS_SESSION_STORE_MANAGER_WORLD_H
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "IAssetAccess.h"
 #include "IAssetStoreMgr.h"
 #include "IPack.h"
+#include "IPlugInModule.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
@@ -46,10 +50,14 @@ inline CInterfacePtr<IPack> storageSet(const char* name, const _GUID& store) {
 }
 
 typedef std::vector<std::pair<const char*, _GUID>> tStorageSets;
+// Adds to the root of the preferences tree before the library reads it.
+typedef std::function<void(IPack* root)> tMorePreferences;
 
 struct StoreManagerWorld {
-  StoreManagerWorld(const tStorageSets& sets, const std::vector<const char*>& modules) {
+  StoreManagerWorld(const tStorageSets& sets, const std::vector<const char*>& modules,
+                    const tMorePreferences& morePreferences = nullptr) {
     library.localOptions.tree = preferencesTree(sets);
+    if (morePreferences) morePreferences(library.localOptions.tree);
     // The registry keeps a class's first module: the components module
     // registered its manager at the start and serves it again.
     const osFileSpec components(VELMORACOMPONENTS_MODULE_PATH);
@@ -80,12 +88,33 @@ struct StoreManagerWorld {
     if (env) made = env->assetStoreMgr;
     return made;
   }
+  // The environment of the default set, or null.
+  CInterfacePtr<CAppEnv> defaultEnv() {
+    CInterfacePtr<CAppEnv> env;
+    if (session) {
+      EXPECT_EQ(1, session->getDefaultDefaultAppEnv(&env)) << takeError();
+    }
+    return env;
+  }
+  // The module `classID` as the manager of `env` hands it out, initialised
+  // by it; null without an environment.
+  static CInterfacePtr<IPlugInModule> moduleOf(CAppEnv* env, const _GUID& classID) {
+    CInterfacePtr<IPlugInModule> made;
+    if (env) {
+      EXPECT_EQ(kcomSuccess, env->assetStoreMgr->getModule(classID, &made)) << takeError();
+    }
+    return made;
+  }
   // The manager's access to the file `name` of the folder.
   CInterfacePtr<IAssetAccess> file(IAssetStoreMgr* manager, const std::string& name) {
-    osFileSpec path(CXString(folder.path(name).c_str()));
-    CInterfacePtr<IAssetAccess> access;
-    EXPECT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&path, &access)) << takeError();
-    return access;
+    return access(manager, folder.path(name));
+  }
+  // The manager's access to the file or folder at `path`.
+  static CInterfacePtr<IAssetAccess> access(IAssetStoreMgr* manager, const std::string& path) {
+    osFileSpec spec(CXString(path.c_str()));
+    CInterfacePtr<IAssetAccess> made;
+    EXPECT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&spec, &made)) << path << " " << takeError();
+    return made;
   }
 
   StartedLibrary library;
