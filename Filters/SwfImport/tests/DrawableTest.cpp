@@ -189,6 +189,9 @@ TEST_F(DrawableTest, ATextFieldLaysOutTheGlyphsItsFontHasAndSkipsHighBytes) {
   EXPECT_EQ(field->glyphX[2], 1400);
   EXPECT_EQ(ddDrawTextField_setVariableName(field, "score"), 0);
   EXPECT_STREQ(field->variableName, "score");
+  updatePass();
+  EXPECT_STREQ(ddDrawTextField_getText(field), "AAA") << "no parent clip to read the variable from";
+  EXPECT_EQ(field->nGlyphs, 3);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "display/DrawButton.h"
 #include "display/DrawClip.h"
 #include "movie/Button.h"
+#include "movie/Font.h"
 #include "movie/MovieClip.h"
 #include "movie/TextField.h"
 #include "movie/Timeline.h"
@@ -485,6 +486,98 @@ TEST_F(ClipObjectTest, TextFieldsAreReadAndWrittenThroughTheirVariableUntilTheyG
   ddDisplayList_removeDrawableAtLevel(&player_, root_->displayList, 3);
   updatePass();
   EXPECT_EQ(get(rootObject(), "score"), "undefined");
+}
+
+// Fields of the root, showing the letter A as one glyph per character.
+class FieldVariableTest : public ClipObjectTest {
+ protected:
+  // Bound under variable when the definition names one.
+  _ddDrawTextField* placeField(const char* variable, const char* text) {
+    _ddFont* font = dd_newFont(10, io_);
+    ddFont_addGlyph(font, square(kRed, 0, 0, kPx, kPx), 0);
+    ddFont_setGlyphAdvance(font, 0, 700);
+    ddFont_addCharCode(font, 0, 'A');
+    ddMovieClip_addCharacter(movie_, 10, &font->parent);
+    _ddTextField* character = dd_newTextField(io_);
+    character->font = font;
+    character->height = kPx;
+    if (variable != nullptr) {
+      EXPECT_EQ(ddTextField_setVariableName(character, variable), 0);
+    }
+    ddTextField_setInitialText(character, text);
+    ddMovieClip_addCharacter(movie_, 9, &character->parent);
+    return reinterpret_cast<_ddDrawTextField*>(
+        ddDrawClip_addDisplayItem(&player_, root_, &character->parent, 3, nullptr, -1));
+  }
+};
+
+TEST_F(FieldVariableTest, AFieldShowsItsVariablesStringsFromTheNextUpdatePassOnInACopyOfItsOwn) {
+  _ddDrawTextField* field = placeField(nullptr, "start");
+  ASSERT_NE(field, nullptr);
+  ASSERT_EQ(ddDrawTextField_setVariableName(field, "greeting"), 0);
+  updatePass();
+  EXPECT_STREQ(ddDrawTextField_getText(field), "start") << "an undefined variable leaves the text";
+  struct Row {
+    Op value;
+    const char* shown;
+  };
+  // Each value replaces the one before, whose string is freed then: the
+  // field must hold a copy of it until the next pass.
+  const Row rows[] = {
+      {push("AA"), "AA"},  {pushInt(5), "AA"}, {pushBool(true), "AA"}, {push(2.5), "AA"},
+      {push("AAA"), "AAA"}, {push(""), ""},      {push("A"), "A"},
+  };
+  std::string before = "start";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.shown);
+    set(rootObject(), "greeting", row.value);
+    EXPECT_EQ(ddDrawTextField_getText(field), before) << "read at the update pass only";
+    updatePass();
+    EXPECT_STREQ(ddDrawTextField_getText(field), row.shown);
+    EXPECT_EQ(field->nGlyphs, static_cast<int>(std::string(row.shown).size()));
+    const _ddActionValue held = ddActionHash_findValue(rootObject()->properties, "greeting");
+    if (held.type == ACTIONVAL_STRING) {
+      EXPECT_NE(held.data.stringValue, ddDrawTextField_getText(field));
+    }
+    before = row.shown;
+  }
+  set(rootObject(), "greeting", push("AA"));
+  EXPECT_STREQ(ddDrawTextField_getText(field), "A");
+}
+
+TEST_F(FieldVariableTest, AFieldBoundUnderItsVariableReadsItsOwnTextAndKeepsItsGlyphs) {
+  _ddDrawTextField* field = placeField("score", "AA");
+  ASSERT_NE(field, nullptr);
+  updatePass();
+  ASSERT_EQ(field->nGlyphs, 2);
+  _ddShapeInstance* const* glyphs = field->glyphInstances;
+  const char* text = ddDrawTextField_getText(field);
+  updatePass();
+  updatePass();
+  EXPECT_STREQ(ddDrawTextField_getText(field), "AA");
+  EXPECT_EQ(ddDrawTextField_getText(field), text) << "the same text is not replaced";
+  EXPECT_EQ(field->glyphInstances, glyphs) << "nor laid out again";
+  set(rootObject(), "score", push("AAA"));
+  updatePass();
+  EXPECT_STREQ(ddDrawTextField_getText(field), "AAA");
+  EXPECT_EQ(field->nGlyphs, 3);
+  EXPECT_EQ(get(rootObject(), "score"), "'AAA'");
+}
+
+TEST_F(FieldVariableTest, AFieldWhoseClipHasNoScriptObjectKeepsItsText) {
+  _ddDrawTextField* field = placeField(nullptr, "AA");
+  ASSERT_NE(field, nullptr);
+  ASSERT_EQ(ddDrawTextField_setVariableName(field, "greeting"), 0);
+  set(rootObject(), "greeting", push("A"));
+  // A clip whose script object could not be made.
+  _ddDrawClip bare{};
+  bare.player = &player_;
+  ddDrawTextField_setParentClip(field, &bare);
+  ddDrawTextField_getUpdateList(field, player_.updateList, ddIdentityMatrix);
+  EXPECT_STREQ(ddDrawTextField_getText(field), "AA");
+  ddDrawTextField_setParentClip(field, root_);
+  updatePass();
+  EXPECT_STREQ(ddDrawTextField_getText(field), "A");
 }
 
 TEST_F(ClipObjectTest, AClipThatGoesTakesItsListenersWithIt) {

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "ActionBytes.h"
+#include "DefinitionBytes.h"
 #include "SwfBytes.h"
 #include "action/ActionEngine.h"
 #include "action/ActionMovieClip.h"
+#include "display/DisplayList.h"
 #include "display/DrawClip.h"
+#include "player/DrawTextField.h"
 #include "player/Player.h"
 
 // Named, so that the unity batches keep these names apart from those of
@@ -63,6 +66,40 @@ TEST_F(RootClipTest, TheRootIsLevelZeroOnTheActiveListOnceAndItsFrameCodeSeesIts
   ddPlayer_step(player_);  // frame 1: no code; a root advanced twice a step would wrap back to frame 0
   EXPECT_EQ(ddDrawClip_getCurrentFrame(player_->root), 1);
   EXPECT_EQ(gTraced, (std::vector<std::string>{"_level0", "MAC 6,0,21,0", "_level0"}));
+}
+
+// Each field is bound under its variable; the frames' code writes them, one
+// through the other, and the update passes of the steps read them back.
+TEST_F(RootClipTest, TheMoviesFieldsShowWhatTheRootsCodePutsInTheirVariables) {
+  using namespace action_bytes;
+  const Bytes font = defineFont2(4, 0, {glyph(true, 0, -1000, {{1000, 0}, {0, 1000}, {-1000, 0}, {0, -1000}})}, {'A'});
+  auto field = [](int id, const char* variable, const char* text) {
+    return swfTag(37, concat({le16(id), swfRect(0, 2000, 0, 2000, 13), le16(0x0085), le16(4), le16(512),
+                              Bytes{0xFF, 0x00, 0x00, 0xFF}, cString(variable), cString(text)}));
+  };
+  const Bytes set = op(0x1D), get = op(0x1C);
+  const Bytes first = join({push({txt("v"), txt("AA")}), set, push({txt("w"), integer(5)}), set, op(0x00)});
+  const Bytes second = join({push({txt("w"), txt("v")}), get, set, push({txt("v"), txt("A")}), set, op(0x00)});
+  SwfHeader header;
+  header.frames = 2;
+  ASSERT_NE(load(header, {font, field(6, "v", "A"), field(7, "w", ""), placeTag(6, 1, swfMatrix(0, 0)),
+                          placeTag(7, 2, swfMatrix(0, 2000)), swfTag(12, first), swfTag(1, {}), swfTag(12, second),
+                          swfTag(1, {}), swfTag(0, {})}),
+            nullptr);
+  ASSERT_EQ(ddPlayer_readMovie(player_), 0);
+  auto text = [this](int depth) -> std::string {
+    const auto* f = reinterpret_cast<const _ddDrawTextField*>(
+        ddDisplayList_drawableAtLevel(player_->root->displayList, depth));
+    return f != nullptr && ddDrawTextField_getText(f) != nullptr ? ddDrawTextField_getText(f) : "(none)";
+  };
+  ddPlayer_step(player_);
+  EXPECT_EQ(text(1), "AA");
+  EXPECT_EQ(text(2), "5");
+  ddPlayer_step(player_);
+  EXPECT_EQ(text(1), "A");
+  EXPECT_EQ(text(2), "AA") << "a copy of what v showed, not v's own text";
+  ddPlayer_step(player_);
+  EXPECT_EQ(text(1), "AA");
 }
 
 }  // namespace root_clip_test

@@ -1,9 +1,14 @@
 #include "player/DrawTextField.h"
 
+#include <cstring>
+
+#include "action/ActionContext.h"
 #include "action/ActionMovieClip.h"
+#include "action/ActionObject.h"
 #include "display/DrawClip.h"
 #include "movie/Font.h"
 #include "movie/TextField.h"
+#include "player/Player.h"
 #include "render/FixedMath.h"
 #include "render/ShapeInstance.h"
 
@@ -63,6 +68,27 @@ void layOut(_ddDrawTextField* field) {
   }
 }
 
+// The field shows the string its variable holds on the parent clip's script
+// object. The read is borrowed, and for a field bound under its own variable
+// it is the field's own text, so it is copied before the old text goes and is
+// never released. An unchanged text keeps its glyphs.
+void readVariable(_ddDrawTextField* field) {
+  const _ddDrawClip* clip = field->parentClip;
+  if (field->variableName == nullptr || clip == nullptr || clip->actionObject == nullptr || clip->player == nullptr)
+    return;
+  _ddPlayer* player = clip->player;
+  _ddActionContext* context = dd_newActionContext(player, clip->actionObject);
+  if (context == nullptr) return;
+  const _ddActionValue value =
+      ddActionObject_getProperty(context, clip->actionObject, field->variableName, player->actionClasses);
+  if (value.type == ACTIONVAL_STRING && value.data.stringValue != nullptr &&
+      (field->text == nullptr || std::strcmp(value.data.stringValue, field->text) != 0)) {
+    _MemoryIO* io = field->parent.memoryIO;
+    if (char* copy = io->loggedStrdup(value.data.stringValue, io)) ddDrawTextField_setText(field, copy);
+  }
+  dd_destroyActionContext(context);
+}
+
 _ddMatrix glyphMatrix(const _ddDrawTextField* field, int i, _ddMatrix parentMatrix) {
   const int32_t h = field->textField->height;
   const _ddMatrix m = ddMatrix_multiply(parentMatrix, field->parent.matrix);
@@ -104,6 +130,7 @@ void dd_destroyDrawTextField(_ddDrawTextField* field) {
 
 void ddDrawTextField_getUpdateList(_ddDrawTextField* field, _ddUpdateList* updateList, _ddMatrix parentMatrix) {
   field->parent.bounds = ddInvalidRect;
+  readVariable(field);
   if (field->textChanged != 0) {
     layOut(field);
     field->textChanged = 0;

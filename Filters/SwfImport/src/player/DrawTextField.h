@@ -25,6 +25,8 @@ struct _ddDrawTextField {
 _ddDrawTextField* dd_newDrawTextField(_ddTextField* textField, _MemoryIO* memoryIO, uint8_t* maskBuffer,
                                       uint32_t* scanlineBuffer);
 void dd_destroyDrawTextField(_ddDrawTextField* field);
+// A field with a variable first takes the string that variable holds on its
+// parent clip's script object (any other value leaves the text).
 void ddDrawTextField_getUpdateList(_ddDrawTextField* field, _ddUpdateList* updateList, _ddMatrix parentMatrix);
 void ddDrawTextField_drawInImage(_ddDrawTextField* field, _ddImage* image, _ddMatrix parentMatrix,
                                  _ddCXform parentCXform, _ddRect clip);
