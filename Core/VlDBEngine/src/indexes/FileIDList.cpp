@@ -251,6 +251,14 @@ int CFileIDList::findID(int id, unsigned* position, int* found) {
   *found = 0;
   unsigned low = 0, high = m_header.count();
   CEntryReader reader(m_logicalFile, m_pageSize, m_header);
+  // Records mostly come in the order of their IDs: one above the last
+  // entry goes after it without a search.
+  int last = 0;
+  if (high > 0 && !reader.read(high - 1, &last)) return 0;
+  if (high > 0 && last < id) {
+    *position = high;
+    return 1;
+  }
   while (low < high && !*found) {
     const unsigned mid = low + (high - low) / 2;
     int entry = 0;
