@@ -355,6 +355,21 @@ TEST_F(StringIndexHeldWordsTest, TheUnlockWritesTheWordsOfTheSessionIntoThePages
   EXPECT_EQ(entriesOf(openIndex(lf)), entriesOf(index));
 }
 
+// The held words reach the tree in batches: counts of entries around a
+// batch's size, with the session's last record added twice, so that the
+// last entries held repeat ones before them.
+TEST_F(StringIndexHeldWordsTest, EveryHeldWordArrivesWhateverTheBatchesAndRepeats) {
+  for (const int last : {170, 171, 172, 230, 700}) {
+    SCOPED_TRACE(last);
+    int lf = 0;
+    tIndex index = ::newIndex(manager, kEnglish, -1, &lf);
+    addWords(index, 1, last);
+    addWords(index, last - 1, last);
+    unlockAndLockAgain();
+    EXPECT_EQ(entriesAddedOneByOne(1, last), entriesOf(openIndex(lf)));
+  }
+}
+
 // Each operation but an add of words finds the words held back in the
 // tree, as if they had been added one by one.
 TEST_F(StringIndexHeldWordsTest, EveryOtherOperationFindsTheHeldWords) {
