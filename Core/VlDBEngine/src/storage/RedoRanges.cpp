@@ -9,6 +9,9 @@
 
 namespace {
 
+// The bytes compared at a time while a page's bytes are unchanged.
+constexpr unsigned kEqualStretch = 256;
+
 // The bits that differ between the eight bytes at `a` and at `b`, the
 // byte at the lower address in the lower bits.
 u64 differingBits(const u8* a, const u8* b) {
@@ -68,6 +71,9 @@ unsigned rangeEnd(const u8* before, const u8* after, unsigned end, unsigned size
 void encodeChangedRanges(const u8* before, const u8* after, unsigned size, std::vector<u8>* out) {
   unsigned i = 0;
   while (i < size) {
+    // Most of a page a commit writes is as it was: the C library compares
+    // long stretches faster than a loop of words.
+    while (i + kEqualStretch <= size && std::memcmp(before + i, after + i, kEqualStretch) == 0) i += kEqualStretch;
     while (i + 8 <= size && sameWord(before + i, after + i)) i += 8;
     while (i < size && before[i] == after[i]) ++i;
     if (i == size) return;
