@@ -11,6 +11,10 @@ namespace {
 
 // The bytes compared at a time while a page's bytes are unchanged.
 constexpr unsigned kEqualStretch = 256;
+// The highest bit of each byte of a word, and the factor that gathers the
+// lowest bits of its bytes into its top byte.
+constexpr u64 kHighBits = 0x8080808080808080ull;
+constexpr u64 kGatherBytes = 0x0102040810204080ull;
 
 // The bits that differ between the eight bytes at `a` and at `b`, the
 // byte at the lower address in the lower bits.
@@ -34,33 +38,44 @@ void appendRange(const u8* after, unsigned start, unsigned end, std::vector<u8>*
   out->insert(out->end(), after + start, after + end);
 }
 
-// Whether each of the eight bytes at `a` differs from its byte at `b`.
-bool allBytesDiffer(const u8* a, const u8* b) {
-  constexpr u64 kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+// Bit k set when byte k at `a` equals byte k at `b`.
+unsigned equalBytes(const u8* a, const u8* b) {
   const u64 bits = differingBits(a, b);
-  return ((bits - kLow) & ~bits & kHigh) == 0;
+  const u64 equal = ~(((bits & ~kHighBits) + ~kHighBits) | bits) & kHighBits;
+  return unsigned((equal >> 7) * kGatherBytes >> 56) & 0xFFu;
+}
+
+// Bit k set when byte k of the 32 at `a` equals its byte at `b`.
+u32 equalBytes32(const u8* a, const u8* b) {
+  return u32(equalBytes(a, b)) | u32(equalBytes(a + 8, b + 8)) << 8 | u32(equalBytes(a + 16, b + 16)) << 16 |
+         u32(equalBytes(a + 24, b + 24)) << 24;
 }
 
 // Where a range that reaches `end` stops: before the first gap of a
 // header's length of equal bytes, or at the page's end. A gap shorter than
 // a header costs less inside the range than as the start of another. The
-// words of a page whose bytes moved mostly differ in every byte, so no gap
-// can begin in them, and they are passed in large steps; a word with an
-// equal byte is passed up to its last changed one.
+// range is passed 32 bytes at a time, whatever its bytes: a gap is a run
+// of eight set bits in their mask of equal bytes, the equal bytes that end
+// one stretch counted in front of the next.
 unsigned rangeEnd(const u8* before, const u8* after, unsigned end, unsigned size) {
-  static_assert(kRedoRangeHeader == sizeof(u64));
-  while (end + kRedoRangeHeader <= size) {
-    if (end + 4 * kRedoRangeHeader <= size && allBytesDiffer(before + end, after + end) &&
-        allBytesDiffer(before + end + 8, after + end + 8) && allBytesDiffer(before + end + 16, after + end + 16) &&
-        allBytesDiffer(before + end + 24, after + end + 24)) {
-      end += 4 * kRedoRangeHeader;
-      continue;
-    }
-    const u64 bits = differingBits(before + end, after + end);
-    if (bits == 0) return end;
-    end += unsigned(std::bit_width(bits) + 7) / 8;
+  static_assert(kRedoRangeHeader == 8);
+  constexpr unsigned kStretch = 32;
+  unsigned run = 0;  // equal bytes just before `end`, after a changed one
+  while (end + kStretch <= size) {
+    // Bit i: byte end - run + i is equal.
+    const u64 equal = u64(equalBytes32(before + end, after + end)) << run | ((u64(1) << run) - 1);
+    u64 gaps = equal & equal >> 1;
+    gaps &= gaps >> 2;
+    gaps &= gaps >> 4;
+    // A gap that begins in the last seven bytes may go on past them.
+    gaps &= (u64(1) << (run + kStretch - kRedoRangeHeader + 1)) - 1;
+    if (gaps) return end - run + unsigned(std::countr_zero(gaps));
+    run = unsigned(std::countl_one(u32(equal >> run)));
+    end += kStretch;
   }
-  for (unsigned j = end; j < size; ++j) {
+  // Less than a stretch is left after the run.
+  end -= run;
+  for (unsigned j = end; j < size && j - end < kRedoRangeHeader; ++j) {
     if (before[j] != after[j]) end = j + 1;
   }
   return end;

@@ -99,6 +99,24 @@ TEST(RedoRanges, APageWhoseBytesMovedIsOneRangeFromTheMove) {
   }
 }
 
+// Entries alike in most bytes (as a node's are), moved by an entry or by a
+// few bytes: gaps of equal bytes of every length between the changes.
+TEST(RedoRanges, MovedEntriesAlikeInMostBytesAgreeWithTheRunsOfChangedBytes) {
+  const unsigned size = 32768;
+  std::vector<u8> before(size);
+  for (unsigned i = 0; i < size; ++i) {
+    const unsigned entry = i / 12, at = i % 12;
+    before[i] = at == 3 ? u8(entry) : at == 2 ? u8(entry >> 8) : at == 7 ? u8(entry & 3) : at == 10 ? u8('c' + entry % 5) : 0;
+  }
+  for (const unsigned moved : {12u, 5u, 1u}) {
+    SCOPED_TRACE(moved);
+    std::vector<u8> after = before;
+    after.insert(after.begin() + 100, before.begin() + 100, before.begin() + 100 + moved);
+    after.resize(size);
+    EXPECT_EQ(expectedRanges(before, after), encodedRanges(before, after));
+  }
+}
+
 TEST(RedoRanges, ScatteredChangesAgreeWithTheRunsOfChangedBytes) {
   std::mt19937 random(20261231);
   for (int round = 0; round < 300; ++round) {
