@@ -383,30 +383,18 @@ int CStringIndex::addHeldWords() {
   keys.reserve(m_heldWords.size());
   for (auto& held : m_heldWords) keys.push_back(&held);
   std::sort(keys.begin(), keys.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-  // They go in in batches of a size that stays in the processor's cache
-  // and in the allocator's heap, where a commit's worth would take fresh
-  // pages from the system each time.
-  std::vector<tKVStr> batch;
-  batch.reserve(std::min(m_heldCount, kHeldWordsBatch));
-  const auto addBatch = [&] {
-    const int added = batch.empty() || dbtAddAscendingEntries(&m_tree, batch.data(), batch.size());
-    batch.clear();
-    return added;
-  };
-  int added = 1;
+  std::vector<tKVStr> sorted;
+  sorted.reserve(m_heldCount);
   for (auto* held : keys) {
     std::vector<unsigned>& ids = held->second;
     if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
     const auto* const bytes = reinterpret_cast<const unsigned char*>(held->first.data());
-    for (size_t i = 0; i < ids.size() && added; ++i) {
-      if (i > 0 && ids[i] == ids[i - 1]) continue;
-      batch.push_back(buildKVStr(bytes, unsigned(held->first.size()), ids[i]));
-      if (batch.size() == kHeldWordsBatch) added = addBatch();
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (i == 0 || ids[i] != ids[i - 1]) sorted.push_back(buildKVStr(bytes, unsigned(held->first.size()), ids[i]));
     }
   }
-  added = added && addBatch();
   dropHeldWords();
-  return added;
+  return dbtAddAscendingEntries(&m_tree, sorted.data(), sorted.size());
 }
 
 void CStringIndex::dropHeldWords() {

@@ -179,8 +179,6 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
 
   // A commit's words by key, up to kMostHeldWords of them, then added.
   static constexpr size_t kMostHeldWords = 16384;
-  // How many of them go to the tree in one call.
-  static constexpr size_t kHeldWordsBatch = 512;
   std::unordered_map<std::string, std::vector<unsigned>> m_heldWords;
   size_t m_heldCount = 0;
   // The physical file holds this index until its writer's unlock.

@@ -355,10 +355,9 @@ TEST_F(StringIndexHeldWordsTest, TheUnlockWritesTheWordsOfTheSessionIntoThePages
   EXPECT_EQ(entriesOf(openIndex(lf)), entriesOf(index));
 }
 
-// The held words reach the tree in batches: counts of entries around a
-// batch's size, with the session's last record added twice, so that the
-// last entries held repeat ones before them.
-TEST_F(StringIndexHeldWordsTest, EveryHeldWordArrivesWhateverTheBatchesAndRepeats) {
+// Sessions of several sizes whose last records are added twice, so that
+// the last entries held repeat ones before them: each entry arrives once.
+TEST_F(StringIndexHeldWordsTest, EveryHeldWordArrivesOnceWhenTheLastOnesRepeat) {
   for (const int last : {170, 171, 172, 230, 700}) {
     SCOPED_TRACE(last);
     int lf = 0;
