@@ -268,8 +268,20 @@ int CFileIDList::findID(int id, unsigned* position, int* found) {
   return 1;
 }
 
-int CFileIDList::locateID(int id, unsigned* position, int* found, int* foundOut, int* positionOut) {
-  if (!requireHeader() || !findID(id, position, found)) return 0;
+int CFileIDList::findAddedID(int id, unsigned* position, int* found) {
+  // Records mostly come in the order of their IDs: one above the last
+  // entry goes after it without a search.
+  const unsigned count = m_header.count();
+  int last = 0;
+  if (count > 0 && !CEntryReader(m_logicalFile, m_pageSize, m_header).read(count - 1, &last)) return 0;
+  if (count == 0 || last >= id) return findID(id, position, found);
+  *position = count;
+  *found = 0;
+  return 1;
+}
+
+int CFileIDList::locateID(int id, unsigned* position, int* found, int* foundOut, int* positionOut, int adding) {
+  if (!requireHeader() || !(adding ? findAddedID(id, position, found) : findID(id, position, found))) return 0;
   if (foundOut) *foundOut = *found;
   if (positionOut) *positionOut = int(*position);
   return 1;
@@ -284,7 +296,7 @@ int CFileIDList::hasID(int id, int* present, int* position) {
 int CFileIDList::addID(int id, int* wasPresent, int* position) {
   unsigned at = 0;
   int found = 0;
-  return locateID(id, &at, &found, wasPresent, position) && (found || m_header.insertID(m_logicalFile, at, id));
+  return locateID(id, &at, &found, wasPresent, position, 1) && (found || m_header.insertID(m_logicalFile, at, id));
 }
 
 int CFileIDList::removeID(int id, int* wasPresent, int* position) {

@@ -118,9 +118,11 @@ class CFileIDList : public CIDListFile {
   // The position of `id` (the number of smaller IDs) and whether it is
   // there, by binary search.
   int findID(int id, unsigned* position, int* found);
-  // findID for an operation on one ID, whose out-values (either may be
-  // null) receive the answers.
-  int locateID(int id, unsigned* position, int* found, int* foundOut, int* positionOut);
+  // findID for an ID to add, which mostly goes after the last entry.
+  int findAddedID(int id, unsigned* position, int* found);
+  // findID (findAddedID when `adding`) for an operation on one ID, whose
+  // out-values (either may be null) receive the answers.
+  int locateID(int id, unsigned* position, int* found, int* foundOut, int* positionOut, int adding = 0);
   // The number of pages that `count` entries need.
   unsigned pagesFor(unsigned long long count) const;
   // Sets the count, writes the header and sizes the file to it.

@@ -230,6 +230,7 @@ int CPagedFileTransaction::appendRecord(unsigned page, u32 kind, const void* bod
   ummWriteBE32(header + 4, kind);
   ummWriteBE32(header + 8, length);
   if (m_unwritten.empty()) m_unwrittenFrom = m_end;
+  reserveUnwritten(sizeof header + length, sizeof header);
   const u8* const bytes = static_cast<const u8*>(body);
   m_unwritten.insert(m_unwritten.end(), header, header + sizeof header);
   if (length > 0) m_unwritten.insert(m_unwritten.end(), bytes, bytes + length);
@@ -240,6 +241,16 @@ int CPagedFileTransaction::appendRecord(unsigned page, u32 kind, const void* bod
   m_end += sizeof header + length;
   ++m_count;
   return m_unwritten.size() < kUnwrittenLimit || writeUnwritten();
+}
+
+void CPagedFileTransaction::reserveUnwritten(size_t more, size_t recordHeader) {
+  const size_t needed = m_unwritten.size() + more;
+  // A buffer past the kept size takes at once the most it will hold (the
+  // records up to the limit and one more whole page), not doublings that
+  // copy it and take fresh memory from the system at each step.
+  if (needed > kKeptBuffer && needed > m_unwritten.capacity()) {
+    m_unwritten.reserve(std::max(needed, kUnwrittenLimit + recordHeader + m_pageSize));
+  }
 }
 
 int CPagedFileTransaction::writeHeldRecords() {

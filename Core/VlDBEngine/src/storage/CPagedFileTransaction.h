@@ -157,6 +157,9 @@ class CPagedFileTransaction {
   // Appends the record to the unwritten ones, which go to the file in one
   // write once they reach kUnwrittenLimit bytes or the transaction commits.
   int appendRecord(unsigned page, u32 kind, const void* body, u32 length);
+  // Makes room for `more` bytes of unwritten records (`recordHeader` the
+  // bytes of a record's header).
+  void reserveUnwritten(size_t more, size_t recordHeader);
   // Writes the unwritten records; they stay in memory.
   int writeHeldRecords();
   // Writes the unwritten records and lets go of them.

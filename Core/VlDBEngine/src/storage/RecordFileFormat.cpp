@@ -317,14 +317,43 @@ int takeFreeBlock(drfRecFile5Rec* file, u32 key, u32 position, u64 need, u64 uni
   return writeEntry(file, rest) && addFree(file, rest);
 }
 
+// The bound of the ID index's IDs covers positive IDs only, where the
+// signed and the unsigned order of the index's keys agree.
+constexpr u32 kHighestBoundID = 0x7FFFFFFFu;
+
+int aboveIDBound(const drfRecFile5Rec* file, u32 id) {
+  return file->idBoundKnown && id > file->idBound && id <= kHighestBoundID;
+}
+
 int isStored(drfRecFile5Rec* file, u32 id, int* stored) {
+  *stored = 0;
+  if (aboveIDBound(file, id)) return 1;
   int found = 0, indexPosition = 0;
   u32 key = 0, position = 0;
   if (!file->owner->findGreaterEqual(kdrfRecordIDIndex, id, &found, stored, &indexPosition, &key, &position)) {
     return 0;
   }
   *stored = found && *stored;
+  // Nothing at or above `id`: no ID above id - 1 is indexed.
+  if (!found && id >= 1 && id <= kHighestBoundID && (!file->idBoundKnown || id - 1 < file->idBound)) {
+    file->idBound = id - 1;
+    file->idBoundKnown = 1;
+  }
   return 1;
+}
+
+// Adds the ID index's entry for record `id` at `position`, the bound raised
+// first so that it holds whatever the add leaves.
+int addIDEntry(drfRecFile5Rec* file, u32 id, u32 position) {
+  if (id <= kHighestBoundID) file->idBound = std::max(file->idBound, id);
+  return file->owner->addEntry(kdrfRecordIDIndex, id, position);
+}
+
+// Empties the ID index (and the free space index), whose bound is then
+// learnt again.
+int resetIndexes(drfRecFile5Rec* file) {
+  file->idBoundKnown = 0;
+  return file->owner->resetIndex(kdrfRecordIDIndex) && file->owner->resetIndex(kdrfFreeSpaceIndex);
 }
 
 int storeRecord(drfRecFile5Rec* file, u32 id, const CStoredBytes& bytes) {
@@ -348,7 +377,7 @@ int storeRecord(drfRecFile5Rec* file, u32 id, const CStoredBytes& bytes) {
   file->header.recordCount++;
   if (int(id) > int(file->header.lastRecordID)) file->header.lastRecordID = id;
   if (!writeRecordAt(file, &entry, bytes) || !writeHeader(file) ||
-      !file->owner->addEntry(kdrfRecordIDIndex, id, position)) {
+      !addIDEntry(file, id, position)) {
     return DRF_DAMAGED(file);
   }
   return 1;
@@ -446,7 +475,7 @@ int repairBlock(drfRecFile5Rec* file, drfEntry5Rec* entry) {
   }
   header.recordCount++;
   if (int(entry->recordID) > int(header.lastRecordID)) header.lastRecordID = entry->recordID;
-  return file->owner->addEntry(kdrfRecordIDIndex, entry->recordID, entry->position);
+  return addIDEntry(file, entry->recordID, entry->position);
 }
 
 // Whether the record file lies in an engine file that journals. Such a
@@ -636,7 +665,7 @@ int drfCompactRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress*
     }
   }
   if (header.freeSize == 0) return 1;
-  if (!file->owner->resetIndex(kdrfRecordIDIndex) || !file->owner->resetIndex(kdrfFreeSpaceIndex)) return 0;
+  if (!resetIndexes(file)) return 0;
   CReportClock clock;
   bool reporting = true;
   u64 target = headerUnits(file);
@@ -658,7 +687,7 @@ int drfCompactRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress*
     if (!(entry.flags & kdrfFlagFree) && !stored && intact) {
       const u64 units = blockUnits(file, entry.dataLength);
       if ((entry.position != target && !moveBlock(file, &entry, target)) ||
-          !file->owner->addEntry(kdrfRecordIDIndex, entry.recordID, u32(target))) {
+          !addIDEntry(file, entry.recordID, u32(target))) {
         return DRF_DAMAGED(file);
       }
       ++kept;
@@ -684,7 +713,7 @@ int drfRepairRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress* 
   if (header.length > capacity || header.length < headerUnits(file)) {
     header.length = u32(std::min<u64>(capacity, 0xFFFFFFFFu));
   }
-  if (!file->owner->resetIndex(kdrfRecordIDIndex) || !file->owner->resetIndex(kdrfFreeSpaceIndex)) return 0;
+  if (!resetIndexes(file)) return 0;
   header.lastRecordID = header.recordCount = header.reservedFreeCount = header.freeSize = 0;
   CReportClock clock;
   u64 walked = 0;

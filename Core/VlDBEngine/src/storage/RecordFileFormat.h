@@ -81,6 +81,12 @@ struct drfRecFile5Rec {
   CRecordFileOwner* owner = nullptr;
   drfHeader5Rec header;
   u32 unit = 1;
+  // When `idBoundKnown`, the ID index holds no ID from `idBound` + 1 up to
+  // the highest positive one: learnt from a search of the index and raised
+  // by each entry added to it, so that adding a new record with the next
+  // ID costs no search for it.
+  u32 idBound = 0;
+  int idBoundKnown = 0;
 };
 
 // A new, empty file; the caller has filled the two index words.

@@ -218,6 +218,40 @@ TEST_F(FileIDListModel, EveryOperationAgreesWithAnOrderedSetOverFourPages) {
   EXPECT_EQ(idsIn(model), idsOf(reopened.list));
 }
 
+// IDs at and around the end of the list, where an ID above the last one
+// goes without a search: over one page, four pages and with negative IDs.
+TEST_F(FileIDListTest, IDsAtTheEndOfTheListGoInPlace) {
+  tIDs even;
+  for (int i = 0; i < kFirstPageEntries + 3 * kPageEntries; ++i) even.push_back(2 * i);
+  const int last = even.back();
+  struct tCase {
+    tIDs initial;
+    tIDs added;
+  };
+  const std::vector<tCase> cases = {
+      {{}, {5, 5, 6, 4}},
+      {{10, 20, 30}, {31, 31, 30, 29, 32, -1}},
+      {{-20, -5}, {-4, -5, -6, 0, 7}},
+      {even, {last + 1, last + 1, last, last - 1, last + 2, last + 3}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.initial.size());
+    tList list = listOf(c.initial);
+    tModel model(c.initial.begin(), c.initial.end());
+    for (const int id : c.added) {
+      int found = -1, position = -1;
+      ASSERT_EQ(kcomSuccess, list->addID(id, &found, &position));
+      EXPECT_EQ(model.count(id), size_t(found)) << id;
+      model.insert(id);
+      EXPECT_EQ(positionIn(model, id), position) << id;
+      ASSERT_EQ(kcomSuccess, list->hasID(id + 100, &found, &position));
+      EXPECT_EQ(model.count(id + 100), size_t(found)) << id;
+    }
+    EXPECT_EQ(idsIn(model), idsOf(list.list));
+    expectSizedToContent(list);
+  }
+}
+
 TEST_F(FileIDListTest, AnInsertWhoseMovedRunCrossesPagesKeepsEveryEntry) {
   tIDs even;
   for (int i = 0; i < kFirstPageEntries + 2 * kPageEntries + 10; ++i) even.push_back(2 * i);

@@ -355,6 +355,20 @@ TEST_F(StringIndexHeldWordsTest, TheUnlockWritesTheWordsOfTheSessionIntoThePages
   EXPECT_EQ(entriesOf(openIndex(lf)), entriesOf(index));
 }
 
+// Sessions of several sizes whose last records are added twice, so that
+// the last entries held repeat ones before them: each entry arrives once.
+TEST_F(StringIndexHeldWordsTest, EveryHeldWordArrivesOnceWhenTheLastOnesRepeat) {
+  for (const int last : {170, 171, 172, 230, 700}) {
+    SCOPED_TRACE(last);
+    int lf = 0;
+    tIndex index = ::newIndex(manager, kEnglish, -1, &lf);
+    addWords(index, 1, last);
+    addWords(index, last - 1, last);
+    unlockAndLockAgain();
+    EXPECT_EQ(entriesAddedOneByOne(1, last), entriesOf(openIndex(lf)));
+  }
+}
+
 // Each operation but an add of words finds the words held back in the
 // tree, as if they had been added one by one.
 TEST_F(StringIndexHeldWordsTest, EveryOtherOperationFindsTheHeldWords) {

@@ -146,6 +146,59 @@ TEST_P(RecordFileUnitsTest, AnIDInUseIsNotAddedTwice) {
   EXPECT_EQ(bytesOf(pack(100, 5)), record(file, 5));
 }
 
+// Adds of new IDs, of IDs in use (refused; often the highest one) and of
+// freed ones, between deletes, compactions and repairs, against the set of
+// stored IDs; the file reopened holds that set.
+TEST_P(RecordFileUnitsTest, AnIDInUseIsRefusedAfterAnyMixOfChanges) {
+  tRecordFile file = make();
+  std::set<int> stored;
+  std::mt19937 random(20261231);
+  const auto sizeOf = [](int id) { return 40u + unsigned(id & 63); };
+  const auto seedOf = [](int id) { return id & 0xFFFF; };
+  const auto add = [&](int id) {
+    const bool fresh = !stored.count(id);
+    EXPECT_EQ(fresh ? kcomSuccess : kcomFailure, file->addRecord(id, pack(sizeOf(id), seedOf(id)))) << id;
+    if (fresh) {
+      stored.insert(id);
+    } else {
+      EXPECT_EQ(8010u, takeError()) << id;
+    }
+  };
+  // IDs with the high bit, which the signed and unsigned orders place apart.
+  const std::vector<int> highIDs = {int(0x80000001u), int(0xFFFFFFF0u)};
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    const unsigned what = random() % 100;
+    if (what < 35) {
+      int id = 0;
+      ASSERT_EQ(kcomSuccess, file->makeRecordID(&id));
+      add(id);
+    } else if (what < 45 && !stored.empty()) {
+      add(*stored.rbegin());
+    } else if (what < 70) {
+      add(1 + int(random() % 200));
+    } else if (what < 73) {
+      add(highIDs[random() % highIDs.size()]);
+    } else if (what < 96 && !stored.empty()) {
+      auto victim = stored.begin();
+      std::advance(victim, random() % stored.size());
+      ASSERT_EQ(kcomSuccess, file->deleteRecord(*victim)) << *victim;
+      stored.erase(victim);
+    } else if (what < 98) {
+      ASSERT_EQ(kcomSuccess, file->compact(nullptr)) << takeError();
+    } else {
+      ASSERT_EQ(kcomSuccess, file->repair(nullptr)) << takeError();
+    }
+  }
+  file = reopen(&file);
+  int count = 0;
+  ASSERT_EQ(kcomSuccess, file->countRecords(&count));
+  EXPECT_EQ(int(stored.size()), count);
+  for (const int id : stored) EXPECT_EQ(bytesOf(pack(sizeOf(id), seedOf(id))), record(file, id)) << id;
+  for (const int id : stored) EXPECT_EQ(kcomFailure, file->addRecord(id, pack(40))) << id;
+  EXPECT_EQ(0, damage.reports);
+}
+
 TEST_P(RecordFileUnitsTest, WithoutAPackNothingIsAddedOrUpdated) {
   tRecordFile file = make();
   addAll(file, {5}, {100});
