@@ -172,6 +172,50 @@ TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
   EXPECT_EQ(int(kFiles), instance.countRecords());
 }
 
+// One cataloging thread lists the whole folder, and asks the catalog about
+// its files, before it reads the first; a second run then stores every
+// file. The first run's answer is old by then: it reads each file, and the
+// guard of each add finds the other run's record. One record per file, the
+// first run reports each a duplicate.
+TEST(ServedRuns, FilesStoredByAnotherRunAfterTheListingAskedAreStoredOnce) {
+  constexpr unsigned kFiles = 24;
+  ServedInstance instance([](const std::string& root) {
+    fs::create_directories(fs::path(root) / "conf");
+    std::ofstream(fs::path(root) / "conf" / "client.xml")
+        << "<Config xmlns=\"http://www.velmora.org/ns/ClientConfig/1.0\"><CatalogerThreads>1</CatalogerThreads>"
+           "</Config>\n";
+  });
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", kFiles);
+  ASSERT_FALSE(samples.empty());
+  fs::remove(fs::path(samples) / "manifest.tsv");
+
+  std::mutex lock;
+  tToolRun other;
+  bool otherRan = false;
+  int reads = 0;
+  TestHookServer hooks(instance.root(), [&](const std::string& point, const std::string&) {
+    if (point != kReadHook) return;
+    const std::lock_guard<std::mutex> guard(lock);
+    ++reads;
+    if (otherRan) return;
+    other = instance.runTool({"-catalog", samples});
+    otherRan = true;
+  });
+  const tToolRun first = instance.runTool({"-catalog", samples}, {hooks.environment()});
+  ASSERT_TRUE(otherRan);
+  EXPECT_EQ(0, other.status) << other.err;
+  EXPECT_EQ(0, first.status) << first.err;
+  std::multiset<std::string> names;
+  for (const auto& [name, path] : samplesIn(samples)) names.insert(name);
+  EXPECT_EQ(names, linesOf(other).names['A']) << other.out << other.err;
+  tRunLines lines = linesOf(first);
+  EXPECT_EQ(0u, lines.names['A'].size()) << first.out << first.err;
+  EXPECT_EQ(names, lines.names['I']) << first.out << first.err;
+  EXPECT_EQ(int(kFiles), reads) << "the first run read every file: its listing had asked for them all";
+  EXPECT_EQ(int(kFiles), instance.countRecords());
+}
+
 namespace {
 
 // Holds the tools that pass the save hook until every tool still running
