@@ -172,8 +172,8 @@ TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
   EXPECT_EQ(int(kFiles), instance.countRecords());
 }
 
-// One cataloging thread lists the whole folder, and asks the catalog about
-// its files, before it reads the first; a second run then stores every
+// One cataloging thread lists a folder, and asks the catalog about its
+// files, before it reads the first; a second run then stores every
 // file. The first run's answer is old by then: it reads each file, and the
 // guard of each add finds the other run's record. One record per file, the
 // first run reports each a duplicate.
@@ -186,9 +186,12 @@ TEST(ServedRuns, FilesStoredByAnotherRunAfterTheListingAskedAreStoredOnce) {
            "</Config>\n";
   });
   ASSERT_TRUE(instance.serving());
-  const std::string samples = instance.writeSamples("samples", kFiles);
-  ASSERT_FALSE(samples.empty());
-  fs::remove(fs::path(samples) / "manifest.tsv");
+  const std::string written = instance.writeSamples("samples", kFiles);
+  ASSERT_FALSE(written.empty());
+  // In one folder: its listing is one step of the thread.
+  const std::string samples = (fs::path(instance.root()) / "flat").string();
+  fs::create_directories(samples);
+  for (const auto& [name, path] : samplesIn(written)) fs::rename(path, fs::path(samples) / name);
 
   std::mutex lock;
   tToolRun other;

@@ -175,8 +175,9 @@ TEST(DuplicateLookup, OneQueryTellsWhetherAnyOfSeveralAssetsHasARecord) {
       std::vector<CAssetBaseInfo> infos;
       bool contentIndexed;
       int none;
-      // The query, and the emptying after one that found records.
-      int finds;
+      // Searches sent to the catalog: the query, and the emptying after
+      // one that found records.
+      int queries;
     } cases[] = {
         {"no asset has a record", {withID(124), withID(125), withID(126)}, false, 1, 1},
         {"the last of three has records", {withID(124), withID(125), withID(123)}, false, 0, 2},
@@ -189,11 +190,11 @@ TEST(DuplicateLookup, OneQueryTellsWhetherAnyOfSeveralAssetsHasARecord) {
       SCOPED_TRACE(c.what);
       check.contentIDIndexed = c.contentIndexed ? 1 : 0;
       const std::vector<IAssetAccess*> accesses(c.infos.size(), static_cast<IAssetAccess*>(scope.photo));
-      const int finds = scope.collectionClient->calls("find");
+      const int queries = scope.collectionClient->calls("queryNew");
       int none = -1;
       ASSERT_EQ(1, check.findsNoneOf(scope.collection, accesses, c.infos, &none)) << takeError();
       EXPECT_EQ(c.none, none);
-      EXPECT_EQ(c.finds, scope.collectionClient->calls("find") - finds);
+      EXPECT_EQ(c.queries, scope.collectionClient->calls("queryNew") - queries);
       EXPECT_EQ(0, scope.found()) << "no query is left behind";
     }
   });
