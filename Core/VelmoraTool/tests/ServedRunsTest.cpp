@@ -45,6 +45,14 @@ std::map<std::string, fs::path> samplesIn(const std::string& folder) {
   return files;
 }
 
+// An installation whose runs catalog on one thread.
+void configureOneCatalogingThread(const std::string& root) {
+  fs::create_directories(fs::path(root) / "conf");
+  std::ofstream(fs::path(root) / "conf" / "client.xml")
+      << "<Config xmlns=\"http://www.velmora.org/ns/ClientConfig/1.0\"><CatalogerThreads>1</CatalogerThreads>"
+         "</Config>\n";
+}
+
 }  // namespace
 
 // Files that vanish or shrink while the run reads them fail with the reason
@@ -144,12 +152,7 @@ TEST(ServedRuns, FilesOfOneNameInSeveralFoldersEachGetARecordOfTheirOwn) {
 // the run ends when the thread does, and a second run adds nothing.
 TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
   constexpr unsigned kFiles = 40;
-  ServedInstance instance([](const std::string& root) {
-    fs::create_directories(fs::path(root) / "conf");
-    std::ofstream(fs::path(root) / "conf" / "client.xml")
-        << "<Config xmlns=\"http://www.velmora.org/ns/ClientConfig/1.0\"><CatalogerThreads>1</CatalogerThreads>"
-           "</Config>\n";
-  });
+  ServedInstance instance(configureOneCatalogingThread);
   ASSERT_TRUE(instance.serving());
   const std::string samples = instance.writeSamples("samples", kFiles);
   ASSERT_FALSE(samples.empty());
@@ -179,12 +182,7 @@ TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
 // first run reports each a duplicate.
 TEST(ServedRuns, FilesStoredByAnotherRunAfterTheListingAskedAreStoredOnce) {
   constexpr unsigned kFiles = 24;
-  ServedInstance instance([](const std::string& root) {
-    fs::create_directories(fs::path(root) / "conf");
-    std::ofstream(fs::path(root) / "conf" / "client.xml")
-        << "<Config xmlns=\"http://www.velmora.org/ns/ClientConfig/1.0\"><CatalogerThreads>1</CatalogerThreads>"
-           "</Config>\n";
-  });
+  ServedInstance instance(configureOneCatalogingThread);
   ASSERT_TRUE(instance.serving());
   const std::string written = instance.writeSamples("samples", kFiles);
   ASSERT_FALSE(written.empty());
