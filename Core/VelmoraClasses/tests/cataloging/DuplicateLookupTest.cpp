@@ -213,10 +213,10 @@ TEST(DuplicateLookup, ALayoutWithoutIndexedIdentifiersRunsNoQuery) {
     info.assetName = "photo.tif";
     CStdSet<int> found;
     found.add(77);
-    const int finds = scope.collectionClient->calls("find");
+    const int finds = scope.collectionClient->calls("queryNew");
     EXPECT_EQ(1, check.findAsset(scope.collection, scope.photo, info, &found, nullptr, nullptr));
     EXPECT_EQ(0u, found.size());
-    EXPECT_EQ(finds, scope.collectionClient->calls("find"));
+    EXPECT_EQ(finds, scope.collectionClient->calls("queryNew"));
   });
 }
 
