@@ -10,6 +10,7 @@
 // record is stored.
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
 
 #include "CCataloger.h"
@@ -105,8 +106,11 @@ int CCataloger::addSubAssetsToWorkQueue(CAppEnv* appEnv, IAssetAccess* container
   std::vector<CInterfacePtr<IAssetAccess>> pending;
   const auto queuePending = [&] {
     if (looking && !pending.empty()) looking = lookAheadInCatalog(collection, pending, action) != 0;
-    for (const CInterfacePtr<IAssetAccess>& contained : pending) {
-      if (!queue(contained)) return 0;
+    for (size_t i = 0; i < pending.size(); ++i) {
+      if (queue(pending[i])) continue;
+      // Those queued stay so; a later call tries the rest.
+      pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(i));
+      return 0;
     }
     pending.clear();
     group = std::min(2 * group, kMostLookAhead);
