@@ -21,11 +21,14 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "AXRManager.h"
 #include "CCatalogFieldSupport.h"
 #include "CCthRecursiveLock.h"
 #include "CCthSimpleLock.h"
+#include "CInterfacePtr.h"
 #include "CStdMap.h"
 #include "CStdPtrSet.h"
 #include "CStdPtrVector.h"
@@ -238,6 +241,13 @@ class CDuplicateCheck {
   // new record (CItem::saveUnlessFound): what findAsset would look at for
   // `info` (with its content ID) and `access`; null when no criterion holds.
   int guardQuery(CItemCollection* collection, IAssetAccess* access, const CAssetBaseInfo& info, IQuery** query) const;
+  // Whether no record answers the search by identifiers of any of the
+  // assets (`accesses[i]` with `infos[i]`): their queries as one, a single
+  // round trip to a served catalog. `*none` becomes 1 only when that query
+  // found no record, or when no asset has a criterion; an asset whose
+  // content ID a content index would search is beyond it and leaves 0.
+  int findsNoneOf(CItemCollection* collection, const std::vector<IAssetAccess*>& accesses,
+                  const std::vector<CAssetBaseInfo>& infos, int* none) const;
 
   // The query texts of the two searches; empty when no criterion holds.
   // `name` is the asset's name, `inAsset` whether the asset lies inside
@@ -538,9 +548,11 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
                          int containerVirtualItemID, const _GUID& relation, int containerWasCopied, CItem** item,
                          assetProcessingMethod* method, CStdPtrVector<IAssetAccess*>* copies);
   // Queues the assets that `container` contains (no others it relates to);
-  // 1 when no parser opens for it or it is a folder already entered.
+  // 1 when no parser opens for it or it is a folder already entered. With
+  // `collection` (the thread's own) of a served catalog that checks for
+  // duplicates, the listing looks ahead (lookAheadInCatalog).
   int addSubAssetsToWorkQueue(CAppEnv* appEnv, IAssetAccess* container, int containerVirtualItemID,
-                              int containerWasCopied, int catalogID);
+                              int containerWasCopied, int catalogID, CItemCollection* collection = nullptr);
 
  private:
   CCataloger();
@@ -621,6 +633,36 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   CStdMap<int, CCatalogEntry> m_entries;
   CCthSimpleLock m_readBaseInfosLock;
   CStdMap<int, CAssetBaseInfo> m_readBaseInfos;
+
+  // ---- Looking ahead (CatalogerLookAhead.cpp)
+  // A served catalog's duplicate search waits behind the commits of the
+  // server: the listing of a folder asks it about the next files in one
+  // request, ahead of the cataloging threads that read them, which then
+  // need not ask. An answer that is a little old loses nothing: the add of
+  // each new record is guarded where it is stored (checkForDuplicates).
+  struct CLookedAhead {
+    // Held, so that no other asset takes the address meanwhile.
+    CInterfacePtr<IAssetAccess> access;
+    CAssetBaseInfo info;
+    // The run's duplicate action as the listing read it.
+    int action = 0;
+  };
+  // Whether the listing through `collection` looks ahead: a served catalog
+  // whose run checks for duplicates, with `*action` its duplicate action.
+  bool looksAhead(CItemCollection* collection, int* action);
+  // Asks the catalog whether any of `assets` has a record; when none has,
+  // keeps each asset's identification data for takeLookedAhead. 0 when
+  // the look found records or failed (its error dropped): the listing then
+  // leaves the question to the threads.
+  int lookAheadInCatalog(CItemCollection* collection, const std::vector<CInterfacePtr<IAssetAccess>>& assets,
+                         int action);
+  // The identification data and duplicate action kept for `access`, which
+  // the catalog held no record of when the listing looked; taken out of
+  // the keeping.
+  bool takeLookedAhead(IAssetAccess* access, CAssetBaseInfo* info, int* action);
+  void dropLookedAhead();
+  CCthSimpleLock m_lookedAheadLock;
+  std::unordered_map<IAssetAccess*, CLookedAhead> m_lookedAhead;
   u32 m_flags = 0;
   CStdSet<int> m_categoryIDs;
   double m_nextCountingEventTime = 0;

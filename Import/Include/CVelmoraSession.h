@@ -29,6 +29,9 @@
 #ifndef C_VELMORA_SESSION_H
 #define C_VELMORA_SESSION_H
 
+#include <atomic>
+#include <mutex>
+
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
 #include "CNotifyPrefs.h"
@@ -120,6 +123,11 @@ class CVelmoraSession : public virtual CObjectHeap, private CNotifyPrefs {
   // The environment kept under the empty name, on the user's own module
   // preferences rather than a set's.
   int getDefaultDefaultAppEnv(CAppEnv** env);
+  // The module ID and type of that environment's options, which stay the
+  // same for the session's life: asked of the environment once, then told
+  // without the session's lock (every preferences object asks on its
+  // making, each option question of a set makes several).
+  int getDefaultOptionsModule(CXString* moduleID, unsigned* moduleType);
   // Finds or makes the session's environment of `setName` and completes it.
   int createAppEnv(const CXString& setName, int optionsOnly, CAppEnv** env);
   // Gives `env` the options and, unless `optionsOnly`, the managers it
@@ -205,6 +213,11 @@ class CVelmoraSession : public virtual CObjectHeap, private CNotifyPrefs {
   CInterfacePtr<IUserInfo> m_userInfo;
   CInterfacePtr<IUserContext> m_serverUserContext;
   CStdMap<CXString, CAppEnv*> m_appEnvs;
+  // getDefaultOptionsModule's answer, written once under its lock.
+  std::mutex m_defaultModuleLock;
+  std::atomic<bool> m_defaultModuleKnown{false};
+  CXString m_defaultModuleID;
+  unsigned m_defaultModuleType = 0;
   int m_reserved = 0;
   CInterfacePtr<IPack> m_prefsTree;
   CInterfacePtr<IPack> m_savedPrefsTree;

@@ -45,6 +45,14 @@ std::map<std::string, fs::path> samplesIn(const std::string& folder) {
   return files;
 }
 
+// An installation whose runs catalog on one thread.
+void configureOneCatalogingThread(const std::string& root) {
+  fs::create_directories(fs::path(root) / "conf");
+  std::ofstream(fs::path(root) / "conf" / "client.xml")
+      << "<Config xmlns=\"http://www.velmora.org/ns/ClientConfig/1.0\"><CatalogerThreads>1</CatalogerThreads>"
+         "</Config>\n";
+}
+
 }  // namespace
 
 // Files that vanish or shrink while the run reads them fail with the reason
@@ -144,12 +152,7 @@ TEST(ServedRuns, FilesOfOneNameInSeveralFoldersEachGetARecordOfTheirOwn) {
 // the run ends when the thread does, and a second run adds nothing.
 TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
   constexpr unsigned kFiles = 40;
-  ServedInstance instance([](const std::string& root) {
-    fs::create_directories(fs::path(root) / "conf");
-    std::ofstream(fs::path(root) / "conf" / "client.xml")
-        << "<Config xmlns=\"http://www.velmora.org/ns/ClientConfig/1.0\"><CatalogerThreads>1</CatalogerThreads>"
-           "</Config>\n";
-  });
+  ServedInstance instance(configureOneCatalogingThread);
   ASSERT_TRUE(instance.serving());
   const std::string samples = instance.writeSamples("samples", kFiles);
   ASSERT_FALSE(samples.empty());
@@ -169,6 +172,48 @@ TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
   lines = linesOf(again);
   EXPECT_EQ(0u, lines.names['A'].size()) << again.out << again.err;
   EXPECT_EQ(kFiles, lines.names['I'].size()) << again.out << again.err;
+  EXPECT_EQ(int(kFiles), instance.countRecords());
+}
+
+// One cataloging thread lists a folder, and asks the catalog about its
+// files, before it reads the first; a second run then stores every
+// file. The first run's answer is old by then: it reads each file, and the
+// guard of each add finds the other run's record. One record per file, the
+// first run reports each a duplicate.
+TEST(ServedRuns, FilesStoredByAnotherRunAfterTheListingAskedAreStoredOnce) {
+  constexpr unsigned kFiles = 24;
+  ServedInstance instance(configureOneCatalogingThread);
+  ASSERT_TRUE(instance.serving());
+  const std::string written = instance.writeSamples("samples", kFiles);
+  ASSERT_FALSE(written.empty());
+  // In one folder: its listing is one step of the thread.
+  const std::string samples = (fs::path(instance.root()) / "flat").string();
+  fs::create_directories(samples);
+  for (const auto& [name, path] : samplesIn(written)) fs::rename(path, fs::path(samples) / name);
+
+  std::mutex lock;
+  tToolRun other;
+  bool otherRan = false;
+  int reads = 0;
+  TestHookServer hooks(instance.root(), [&](const std::string& point, const std::string&) {
+    if (point != kReadHook) return;
+    const std::lock_guard<std::mutex> guard(lock);
+    ++reads;
+    if (otherRan) return;
+    other = instance.runTool({"-catalog", samples});
+    otherRan = true;
+  });
+  const tToolRun first = instance.runTool({"-catalog", samples}, {hooks.environment()});
+  ASSERT_TRUE(otherRan);
+  EXPECT_EQ(0, other.status) << other.err;
+  EXPECT_EQ(0, first.status) << first.err;
+  std::multiset<std::string> names;
+  for (const auto& [name, path] : samplesIn(samples)) names.insert(name);
+  EXPECT_EQ(names, linesOf(other).names['A']) << other.out << other.err;
+  tRunLines lines = linesOf(first);
+  EXPECT_EQ(0u, lines.names['A'].size()) << first.out << first.err;
+  EXPECT_EQ(names, lines.names['I']) << first.out << first.err;
+  EXPECT_EQ(int(kFiles), reads) << "the first run read every file: its listing had asked for them all";
   EXPECT_EQ(int(kFiles), instance.countRecords());
 }
 

@@ -219,7 +219,13 @@ void CCataloger::findAddBatch(CQueuedItem* queued) {
 // search's every query is a round trip to the server, and the guard finds
 // all that the search would find.
 int CCataloger::checkForDuplicates(CQueuedItem* queued) {
-  if (!needsDuplicateCheck(&queued->entry, &queued->checksDuplicates, nullptr)) return 0;
+  // The asset's identification data was kept by the reading thread's
+  // check, which asked the run's options already.
+  if (queued->hasReadInfo) {
+    queued->checksDuplicates = 1;
+  } else if (!needsDuplicateCheck(&queued->entry, &queued->checksDuplicates, nullptr)) {
+    return 0;
+  }
   queued->checkTime = oiuCurrentPreciseTime();
   if (!queued->checksDuplicates) return 1;
   return queued->batchTable ? guardDuplicates(queued) : findDuplicates(queued);

@@ -113,7 +113,7 @@ int CCataloger::updateSingleQueueAsset(CItemCollection* collection, IAssetAccess
   } else if (!record->getID(nullptr, &containerID)) {
     return 0;
   }
-  return !subAssets || addSubAssetsToWorkQueue(entry.appEnv, access, containerID, 0, entry.catalogID);
+  return !subAssets || addSubAssetsToWorkQueue(entry.appEnv, access, containerID, 0, entry.catalogID, collection);
 }
 
 int CCataloger::updateAssetInCatalog(CCatalogEntry* entry, CItemCollection* collection, CItem* record,

@@ -275,7 +275,11 @@ int CCataloger::setAborted() {
   return stopRun();
 }
 
-int CCataloger::stopRun() { return m_itemQueue.shutdownQueue() && m_workManager.stopWorking(); }
+int CCataloger::stopRun() {
+  const int stopped = m_itemQueue.shutdownQueue() && m_workManager.stopWorking();
+  dropLookedAhead();
+  return stopped;
+}
 
 int getAbortCataloging(int success, CCatalog* catalog) {
   if (!success) {

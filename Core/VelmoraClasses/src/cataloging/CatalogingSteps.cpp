@@ -97,7 +97,9 @@ int CCataloger::catalogSingleQueueAsset(CItemCollection* collection, IAssetAcces
                                         const _GUID& relation, int containerWasCopied) {
   CCatalogEntry entry;
   if (!getCatalogEntryFromCollection(collection, &entry)) return 0;
-  if (!catalogsAsOneAsset(access)) return addSubAssetsToWorkQueue(entry.appEnv, access, -1, 0, entry.catalogID);
+  if (!catalogsAsOneAsset(access)) {
+    return addSubAssetsToWorkQueue(entry.appEnv, access, -1, 0, entry.catalogID, collection);
+  }
   if (CAssetHelper::isSideCarAsset(entry.appEnv, access)) {
     return fireCatalogingEvent(kAssetProcessingIgnored, false, access, nullptr, nullptr);
   }
@@ -119,17 +121,8 @@ int CCataloger::catalogSingleQueueAsset(CItemCollection* collection, IAssetAcces
     return 0;
   }
   if (m_flags & kCatalogingNoSubAssets) return 1;
-  return addSubAssetsToWorkQueue(entry.appEnv, access, virtualItemID, copies.size() != 0, entry.catalogID);
-}
-
-int CCataloger::addSubAssetsToWorkQueue(CAppEnv* appEnv, IAssetAccess* container, int containerVirtualItemID,
-                                        int containerWasCopied, int catalogID) {
-  return forEachContainedAsset(
-      appEnv, container, m_queuedFolders, [this] { return runEnded(); },
-      [&](IAssetAccess* contained) {
-        return m_workManager.addAsset(contained, containerVirtualItemID, ID_AssetRelationContains, containerWasCopied,
-                                      catalogID);
-      });
+  return addSubAssetsToWorkQueue(entry.appEnv, access, virtualItemID, copies.size() != 0, entry.catalogID,
+                                 collection);
 }
 
 // ---- The decision for one new asset
@@ -150,8 +143,12 @@ int CCataloger::catalogSingleAsset(CCatalogEntry* entry, CItemCollection* collec
   CAssetBaseInfo read;
   CInterfacePtr<CItem> made;
   assetProcessingMethod decided = kAssetProcessingFailed;
-  int done = needsDuplicateCheck(entry, &check, &action) &&
-             (!check || lookUpAssetInCatalog(entry, collection, access, &read, &found, &viaOriginal));
+  // The listing that queued the asset may have asked the options and the
+  // catalog for it already, and found no record.
+  const bool lookedAhead = takeLookedAhead(access, &read, &action);
+  if (lookedAhead) check = 1;
+  int done = lookedAhead || (needsDuplicateCheck(entry, &check, &action) &&
+                             (!check || lookUpAssetInCatalog(entry, collection, access, &read, &found, &viaOriginal)));
   if (done && (action < 0 || action > 2)) {
     done = uerNoError(kBadArgument);
   } else if (done && found.isEmpty() && action == 2) {

@@ -5,6 +5,7 @@
 // never makes a duplicate, except in the content search, whose MD5 names
 // the content itself.
 
+#include <cassert>
 #include <functional>
 
 #include "CAsset.h"
@@ -58,24 +59,37 @@ int parsedQuery(CItemCollection* collection, const CXString& text, IQuery** quer
          quFromString(text, uiuGetCurrentLocale(), catalog, table, 0, query);
 }
 
-// Runs `text` as the collection's query and visits every record found; the
-// collection is left empty, also when a visit fails. A query that found
-// nothing left it so already: emptying it again would be one more round
-// trip to a served catalog for every new asset.
-int runQuery(CItemCollection* collection, const CXString& text, const std::function<int(CItem*)>& visit) {
+// Runs `text` as the collection's query; `count` gets the number of
+// records found, which the collection then holds.
+int findCount(CItemCollection* collection, const CXString& text, int* count) {
   CInterfacePtr<IQuery> query;
-  if (!parsedQuery(collection, text, &query) || !collection->find(query, kQueryCombineNew)) return 0;
+  *count = 0;
+  return parsedQuery(collection, text, &query) && collection->find(query, kQueryCombineNew) &&
+         collection->countItems(count, nullptr);
+}
+
+// Leaves the collection empty after a query. A query that found nothing
+// left it so already: emptying it again would be one more round trip to a
+// served catalog for every new asset.
+void emptyAfterQuery(CItemCollection* collection, int count) {
+  if (count == 0) return;
+  CuerSilentScope silent;
+  collection->find(static_cast<IQuery*>(nullptr), kQueryCombineNew);
+}
+
+// Runs `text` as the collection's query and visits every record found; the
+// collection is left empty, also when a visit fails.
+int runQuery(CItemCollection* collection, const CXString& text, const std::function<int(CItem*)>& visit) {
   int count = 0;
   CStdVector<int> ids;
-  int visited = collection->countItems(&count, nullptr) && collection->getItemIDs(0, count, &ids);
+  if (!findCount(collection, text, &count)) return 0;
+  int visited = collection->getItemIDs(0, count, &ids);
   for (unsigned i = 0; visited && i < ids.size(); ++i) {
     int id = 0;
     CInterfacePtr<CItem> item;
     visited = ids.get(i, &id) && collection->getItemByID(id, &item) && visit(item);
   }
-  if (visited && count == 0) return 1;
-  CuerSilentScope silent;
-  collection->find(static_cast<IQuery*>(nullptr), kQueryCombineNew);
+  emptyAfterQuery(collection, visited ? count : 1);
   return visited;
 }
 
@@ -252,6 +266,25 @@ int CDuplicateCheck::guardQuery(CItemCollection* collection, IAssetAccess* acces
     text = text.isEmpty() ? content : CXString("(") + content + ") || (" + text + ")";
   }
   return text.isEmpty() || parsedQuery(collection, text, query);
+}
+
+int CDuplicateCheck::findsNoneOf(CItemCollection* collection, const std::vector<IAssetAccess*>& accesses,
+                                 const std::vector<CAssetBaseInfo>& infos, int* none) const {
+  assert(accesses.size() == infos.size());
+  *none = 0;
+  CXString text;
+  for (size_t i = 0; i < infos.size(); ++i) {
+    if ((contentIDIndexed || originalContentIDIndexed) && !infos[i].contentID.isEmpty()) return 1;
+    const CXString one = assetQueryText(infos[i], infos[i].assetName, isInsideAsset(accesses[i]));
+    if (one.isEmpty()) continue;
+    if (!text.isEmpty()) text.append(CXString(" || "));
+    text.append(CXString("(") + one + ")");
+  }
+  int count = 0;
+  if (!text.isEmpty() && !findCount(collection, text, &count)) return 0;
+  emptyAfterQuery(collection, count);
+  *none = count == 0 ? 1 : 0;
+  return 1;
 }
 
 // A base information without a content ID comes from a lookup on a reading

@@ -75,11 +75,7 @@ int CBasePrefs::initialize(CVelmoraSession* session, int childReference) {
 }
 
 int CBasePrefs::takeModuleOfDefaultAppEnv(CVelmoraSession* session) {
-  CInterfacePtr<CAppEnv> env;
-  CInterfacePtr<IOptionsWrapper> wrapper;
-  return session->getDefaultDefaultAppEnv(&env) && env->options &&
-         !comFailed(env->options->QueryInterface(IID_IOptionsWrapper, reinterpret_cast<void**>(&wrapper))) &&
-         !comFailed(wrapper->getModuleID(m_moduleID.get())) && !comFailed(wrapper->getModuleType(&m_moduleType));
+  return session->getDefaultOptionsModule(m_moduleID.get(), &m_moduleType);
 }
 
 void CBasePrefs::reset() {

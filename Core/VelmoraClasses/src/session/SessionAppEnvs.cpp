@@ -116,6 +116,29 @@ int CVelmoraSession::defaultAssetHandlingSet(CPreferences* preferences, const CX
 
 int CVelmoraSession::getDefaultDefaultAppEnv(CAppEnv** env) { return createAppEnv(CXString(), 0, env); }
 
+int CVelmoraSession::getDefaultOptionsModule(CXString* moduleID, unsigned* moduleType) {
+  if (!m_defaultModuleKnown.load(std::memory_order_acquire)) {
+    CInterfacePtr<CAppEnv> env;
+    CInterfacePtr<IOptionsWrapper> wrapper;
+    CXString id;
+    unsigned type = 0;
+    if (!getDefaultDefaultAppEnv(&env) || !env->options ||
+        comFailed(env->options->QueryInterface(IID_IOptionsWrapper, reinterpret_cast<void**>(&wrapper))) ||
+        comFailed(wrapper->getModuleID(&id)) || comFailed(wrapper->getModuleType(&type))) {
+      return 0;
+    }
+    const std::lock_guard<std::mutex> guard(m_defaultModuleLock);
+    if (!m_defaultModuleKnown.load(std::memory_order_relaxed)) {
+      m_defaultModuleID = id;
+      m_defaultModuleType = type;
+      m_defaultModuleKnown.store(true, std::memory_order_release);
+    }
+  }
+  *moduleID = m_defaultModuleID;
+  *moduleType = m_defaultModuleType;
+  return 1;
+}
+
 int CVelmoraSession::createAppEnv(const CXString& setName, int optionsOnly, CAppEnv** env) {
   CCthLockGuard guard(m_lock);
   if (!guard.locked() || !applyPreferenceUpdates_locked()) return 0;

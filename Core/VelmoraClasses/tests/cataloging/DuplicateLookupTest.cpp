@@ -158,6 +158,48 @@ TEST(DuplicateLookup, OnlyRecordsWhoseReferenceResolvesToTheAssetCount) {
   });
 }
 
+// The look of several assets at once is one query: it answers "none" only
+// when no record matches any asset's criteria, and the collection is left
+// without a query either way. Assets without a criterion ask nothing; one
+// whose content ID a content index would search is beyond the look.
+TEST(DuplicateLookup, OneQueryTellsWhetherAnyOfSeveralAssetsHasARecord) {
+  inChildProcess([] {
+    DuplicatesScope scope;
+    ASSERT_TRUE(scope.photo);
+    CDuplicateCheck check;
+    ASSERT_EQ(1, check.initialize(scope.collection, scope.setName)) << takeError();
+    CAssetBaseInfo withContent = withID(124);
+    withContent.contentID = "0123456789abcdef0123456789abcdef";
+    const struct {
+      const char* what;
+      std::vector<CAssetBaseInfo> infos;
+      bool contentIndexed;
+      int none;
+      // Searches sent to the catalog: the query, and the emptying after
+      // one that found records.
+      int queries;
+    } cases[] = {
+        {"no asset has a record", {withID(124), withID(125), withID(126)}, false, 1, 1},
+        {"the last of three has records", {withID(124), withID(125), withID(123)}, false, 0, 2},
+        {"the first of two has records", {withID(123), withID(125)}, false, 0, 2},
+        {"no asset has a criterion", {CAssetBaseInfo(), CAssetBaseInfo()}, false, 1, 0},
+        {"a content ID without a content index", {withID(124), withContent}, false, 1, 1},
+        {"a content ID that a content index searches", {withID(124), withContent}, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      check.contentIDIndexed = c.contentIndexed ? 1 : 0;
+      const std::vector<IAssetAccess*> accesses(c.infos.size(), static_cast<IAssetAccess*>(scope.photo));
+      const int queries = scope.collectionClient->calls("queryNew");
+      int none = -1;
+      ASSERT_EQ(1, check.findsNoneOf(scope.collection, accesses, c.infos, &none)) << takeError();
+      EXPECT_EQ(c.none, none);
+      EXPECT_EQ(c.queries, scope.collectionClient->calls("queryNew") - queries);
+      EXPECT_EQ(0, scope.found()) << "no query is left behind";
+    }
+  });
+}
+
 // Without an indexed identification field no query runs and nothing is
 // found.
 TEST(DuplicateLookup, ALayoutWithoutIndexedIdentifiersRunsNoQuery) {
@@ -171,10 +213,10 @@ TEST(DuplicateLookup, ALayoutWithoutIndexedIdentifiersRunsNoQuery) {
     info.assetName = "photo.tif";
     CStdSet<int> found;
     found.add(77);
-    const int finds = scope.collectionClient->calls("find");
+    const int finds = scope.collectionClient->calls("queryNew");
     EXPECT_EQ(1, check.findAsset(scope.collection, scope.photo, info, &found, nullptr, nullptr));
     EXPECT_EQ(0u, found.size());
-    EXPECT_EQ(finds, scope.collectionClient->calls("find"));
+    EXPECT_EQ(finds, scope.collectionClient->calls("queryNew"));
   });
 }
 
