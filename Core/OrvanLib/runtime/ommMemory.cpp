@@ -49,6 +49,11 @@ BlockHeader* headerOf(const void* data) {
 
 unsigned char* dataOf(BlockHeader* header) { return reinterpret_cast<unsigned char*>(header) + sizeof(BlockHeader); }
 
+// The bytes of a block that holds `capacity` bytes behind its header: one
+// at least, so that the data pointer of an empty block points into it
+// rather than one past its end, where a leak checker takes it for lost.
+u64 blockBytes(u64 capacity) { return sizeof(BlockHeader) + std::max<u64>(capacity, 1); }
+
 // Bytes reserved behind the header for a handle of `size` bytes: the size
 // rounded up to a step that grows with it, a quarter of the largest power
 // of two below it. A handle grown a little at a time (a pack item by item)
@@ -95,7 +100,7 @@ int newHandle(u32 size, int kind, bool zeroed, unsigned char*** out) {
 
   auto* master = static_cast<unsigned char**>(allocateZeroed(sizeof(unsigned char*), size));
   if (!master) return uerNoError(1000);
-  const u64 bytes = sizeof(BlockHeader) + capacityFor(size);
+  const u64 bytes = blockBytes(capacityFor(size));
   auto* header = static_cast<BlockHeader*>(zeroed ? allocateZeroed(bytes, size) : allocateForFilling(bytes, size));
   if (!header) {
     std::free(master);
@@ -143,7 +148,7 @@ int ommResizeHdlKeepingAttachment(unsigned char** handle, u32 newSize) {
     if (header->lockState & kLocked) return uerNoError(1004);
     const u64 newCapacity = capacityFor(newSize);
     void* moved;
-    while (!(moved = gAllocator.reallocate(header, sizeof(BlockHeader) + newCapacity))) {
+    while (!(moved = gAllocator.reallocate(header, blockBytes(newCapacity)))) {
       if (!purgeAndRetry(newSize, handle)) return uerNoError(1000);
     }
     header = static_cast<BlockHeader*>(moved);
@@ -191,7 +196,7 @@ int ommGetHdlLock(unsigned char** handle) { return headerOf(*handle)->lockState 
 int ommNewPtr(u32 size, void** out) {
   *out = nullptr;
   if (size > kommMaxPtrSize) return uerNoError(1000);
-  auto* header = static_cast<BlockHeader*>(allocateZeroed(sizeof(BlockHeader) + u64(size), size));
+  auto* header = static_cast<BlockHeader*>(allocateZeroed(blockBytes(size), size));
   if (!header) return uerNoError(1000);
   header->size = size;
   *out = dataOf(header);

@@ -9,6 +9,10 @@
 #include "runtime/ommMemoryInternal.h"
 #include "ummHandles.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 class Handle {
@@ -42,6 +46,18 @@ TEST(MemoryHandle, EmptyHandleGrowsAndAppends) {
   EXPECT_EQ(5u, ommGetHdlSize(h.get()));
   EXPECT_EQ('a', h.data()[3]);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// A handle kept only through its master pointer is reachable, empty or not:
+// the leak checker follows the data pointer into the block.
+TEST(MemoryHandle, AnEmptyHandleHeldByItsMasterIsNoLeak) {
+  static unsigned char** held = nullptr;
+  ASSERT_EQ(1, ommNewHdl(0, 0, &held));
+  EXPECT_EQ(0, __lsan_do_recoverable_leak_check());
+  ommDisposeHdl(held);
+  held = nullptr;
+}
+#endif
 
 TEST(MemoryHandle, GrowthWithinStepKeepsAddressAndZeroFills) {
   Handle h(10);
