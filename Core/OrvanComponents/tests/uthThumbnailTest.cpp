@@ -565,6 +565,33 @@ TEST_F(Thumbnails, DamagedThumbnailsFailWithTheMapEmpty) {
   EXPECT_EQ(1, read(thumbnailPack({good, 8, 8, 8, 2, 1}), &intact));
 }
 
+// JPEG data of a gray 16 x 16 map, its frame header declaring `width` x
+// `height` instead; the scan then ends long before the image does.
+std::string jpegDeclaring(u16 width, u16 height) {
+  CPixelMap map;
+  makeMap(&map, 16, 16, 8, upmOrderByte, 0, gradient(16, 16, 1));
+  std::string jpeg = dataOf(store(&map));
+  for (size_t at = 2; at + 9 <= jpeg.size() && u8(jpeg[at + 1]) != 0xDA; at += segmentLength(jpeg, at)) {
+    if (u8(jpeg[at + 1]) != 0xC0) continue;
+    jpeg[at + 5] = char(height >> 8), jpeg[at + 6] = char(height);
+    jpeg[at + 7] = char(width >> 8), jpeg[at + 8] = char(width);
+  }
+  return jpeg;
+}
+
+TEST_F(Thumbnails, AJPEGImageLargerThanItsDataCouldHoldIsRefused) {
+  const struct Case {
+    u16 width, height;
+    int read;
+  } cases[] = {{16, 16, 1}, {64, 64, 1}, {8000, 8000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    CPixelMap map;
+    EXPECT_EQ(c.read, read(thumbnailPack({jpegDeclaring(c.width, c.height), c.width, c.height, 8, 1, 2}), &map));
+    EXPECT_EQ(c.read != 0, map.pixels != nullptr);
+  }
+}
+
 TEST_F(Thumbnails, ItemsOfTheWrongTypeOrSizeFail) {
   const std::string good = lzw(Bytes(16, 7));
   const struct Case {

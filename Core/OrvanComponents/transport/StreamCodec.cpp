@@ -89,7 +89,10 @@ tResultCode CStreamCodec::part(tDirection direction, const unsigned char* source
       stepStream(direction, state.finishing ? nullptr : source, given, destination, *destinationLength, final);
   if (final && step.finishing) state.finishing = true;
   *destinationLength = step.produced;
-  if (step.ended) {
+  // A stream that failed is ended with its failure: a library's state after
+  // a data error is no state to decode on from (bzip2 reads past its
+  // tables).
+  if (step.ended || !step.ok) {
     *sourceLength = given - step.inputLeft;
     endStream(direction);
     state = tDirectionState();

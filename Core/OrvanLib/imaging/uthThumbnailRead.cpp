@@ -34,6 +34,10 @@ constexpr u64 kLongestLZWString = 4094;
 // Deflate, under PNG, expands its input at most 1032 times; a decoded row
 // is at most 32 times its row in the file (1-bit palette indices as RGBA).
 constexpr u64 kMostPNGExpansion = 1032 * 32;
+// A Huffman-coded JPEG block, 64 samples of one component, takes at least
+// one bit, and upsampling makes a block at most 4 x 4 times as many output
+// samples.
+constexpr u64 kMostJPEGExpansion = 64 * 8 * 16;
 
 // What the first walk found.
 struct tThumbnailInfo {
@@ -95,6 +99,8 @@ bool dataCanHold(u32 compression, u32 size, u64 imageBytes) {
       return imageBytes <= size;
     case kuthCompressionLZW:
       return imageBytes <= u64(size) * 8 / 9 * kLongestLZWString;
+    case kuthCompressionJPEG:
+      return imageBytes <= size * kMostJPEGExpansion;
     default:
       return imageBytes <= size * kMostPNGExpansion;
   }
@@ -202,7 +208,17 @@ int addAlphaChannel(CPixelMap* map, CPixelMap* alpha) {
   return 1;
 }
 
+// Whether the image the JPEG header declares is one that `size` bytes of
+// JPEG data can hold.
+bool jpegDataCanHold(const unsigned char* data, u32 size) {
+  u32 width = 0, height = 0, bits = 0;
+  if (!jpegGetInfoBuffer(data, size, &width, &height, &bits, nullptr, nullptr)) return false;
+  const u64 rowBytes = CPixelMap::calculateRowBytes(width, bits, upmAlignByte);
+  return upmImageFits(height, rowBytes) && dataCanHold(kuthCompressionJPEG, size, height * rowBytes);
+}
+
 int decodeJPEG(const unsigned char* data, u32 size, const tDecoding& request, CPixelMap* map) {
+  if (!jpegDataCanHold(data, size)) return 0;
   CPixelMap alpha;
   if (request.withAlpha) decodeAlpha(data, size, request, &alpha);
   if (!map->newPixelMapFromJPEG(data, size, upmAlignByte, request.maxWidth, request.maxHeight)) return 0;

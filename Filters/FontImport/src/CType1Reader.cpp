@@ -6,8 +6,10 @@
 #include "CType1Reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -41,6 +43,16 @@ bool numberOf(const CXString& value, double* number) {
   char* end = nullptr;
   *number = std::strtod(text.c_str(), &end);
   return !text.empty() && end && *end == '\0';
+}
+
+// A whole number within int's range; one past it has no int to convert to.
+bool integerOf(const CXString& value, int* integer) {
+  double number = 0;
+  if (!numberOf(value, &number) || number != std::trunc(number) ||
+      number < double(std::numeric_limits<int>::min()) || number > double(std::numeric_limits<int>::max()))
+    return false;
+  *integer = int(number);
+  return true;
 }
 
 }  // namespace
@@ -168,6 +180,7 @@ int CType1Reader::getFontProperties(CFontProperties* out) {
   bool comment = false;
   while (readLine(&key, &value, &comment)) {
     double number = 0;
+    int integer = 0;
     if (key == CXString("Copyright")) {
       out->copyright = value;
     } else if (key == CXString("FullName")) {
@@ -181,9 +194,9 @@ int CType1Reader::getFontProperties(CFontProperties* out) {
       out->fixedPitch = value == CXString("true");
     } else if (key == CXString("Notice")) {
       out->notice = value;
-    } else if ((key == CXString("ascent") || key == CXString("descent")) && numberOf(value, &number) &&
-               number == double(int(number))) {
-      (key == CXString("ascent") ? out->ascent : out->descent) = int(number);
+    } else if ((key == CXString("ascent") || key == CXString("descent")) &&
+               integerOf(value, &integer)) {
+      (key == CXString("ascent") ? out->ascent : out->descent) = integer;
     } else if (key == CXString("FontName")) {
       out->fontName = value;
     } else if (key == CXString("UniqueID")) {

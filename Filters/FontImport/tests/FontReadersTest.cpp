@@ -240,6 +240,9 @@ TEST_F(FontReaders, ScanTheType1ClearTextLineByLine) {
       {"keys are case-sensitive", "/fullname (lower) def\n/FULLNAME (upper) def\n", "", "", 0},
       {"integers", "/ascent 718 def\n/descent -207 def\n", "", "", 718},
       {"an integer that is none", "/ascent 7x def\n", "", "", 0},
+      {"an integer past int's range", "/ascent 8469126913796 def\n", "", "", 0},
+      {"a fraction is no integer", "/ascent 718.5 def\n", "", "", 0},
+      {"int's least value", "/ascent -2147483648 def\n", "", "", -2147483647 - 1},
       {"Latin-1 bytes", "/FullName (Caf\xE9) def\n", "Caf\xC3\xA9", "", 0},
   };
   for (const tCase& c : cases) {

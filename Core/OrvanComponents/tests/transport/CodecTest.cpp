@@ -153,6 +153,37 @@ TEST_P(EachCodec, AStreamFedWholeReportsNothingConsumedUntilItsLastStep) {
   EXPECT_EQ(1, finished);
 }
 
+TEST_P(EachCodec, AStreamThatFailsEndsAndTheNextStreamDecodes) {
+  tCodecRef codec = newCodec(GetParam().clsid);
+  CInterfacePtr<ICodec2> state;
+  ASSERT_EQ(0, codec->QueryInterface(IID_ICodec2, reinterpret_cast<void**>(&state)));
+  const std::string input = sample(100000);
+  unsigned bound = 0;
+  ASSERT_EQ(0, codec->getMaxEncodedSize(unsigned(input.size()), &bound));
+  const std::string good = codeOnce(codec, true, input, bound);
+  std::string damaged = good;
+  damaged.replace(damaged.size() / 2, 16, 16, '\xFF');
+  // Fed in pieces, the damaged stream fails at some step; feeding it on
+  // afterwards must not run the library on from its failed state.
+  int failures = 0;
+  for (size_t at = 0; at < damaged.size();) {
+    const unsigned count = unsigned(std::min<size_t>(500, damaged.size() - at));
+    std::string output(1000, '\0');
+    unsigned consumed = count, produced = 1000;
+    if (codec->decodePart(bytesOf(damaged) + at, &consumed, bytesOf(output), &produced,
+                          at + count == damaged.size()) != 0) {
+      ++failures;
+      int finished = 0;
+      ASSERT_EQ(0, state->hasDecodeFinished(&finished));
+      EXPECT_EQ(1, finished);
+      consumed = count;
+    }
+    at += consumed ? consumed : count;
+  }
+  EXPECT_GE(failures, 1);
+  EXPECT_EQ(input, decodeInParts(codec, good, 777, 1000));
+}
+
 TEST_P(EachCodec, RefusesUnknownOptionsAndValuesOutsideTheirRange) {
   tCodecRef codec = newCodec(GetParam().clsid);
   const int cases[][2] = {{1, 0}, {1, 10}, {3, 1}, {0, 1}};
