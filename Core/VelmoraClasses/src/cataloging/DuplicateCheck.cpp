@@ -68,11 +68,10 @@ int findCount(CItemCollection* collection, const CXString& text, int* count) {
          collection->countItems(count, nullptr);
 }
 
-// Leaves the collection empty after a query. A query that found nothing
-// left it so already: emptying it again would be one more round trip to a
-// served catalog for every new asset.
-void emptyAfterQuery(CItemCollection* collection, int count) {
-  if (count == 0) return;
+// Empties the collection after a query. Callers skip it after a query that
+// found nothing, which left it so already: emptying it again would be one
+// more round trip to a served catalog for every new asset.
+void emptyCollection(CItemCollection* collection) {
   CuerSilentScope silent;
   collection->find(static_cast<IQuery*>(nullptr), kQueryCombineNew);
 }
@@ -89,7 +88,7 @@ int runQuery(CItemCollection* collection, const CXString& text, const std::funct
     CInterfacePtr<CItem> item;
     visited = ids.get(i, &id) && collection->getItemByID(id, &item) && visit(item);
   }
-  emptyAfterQuery(collection, visited ? count : 1);
+  if (!visited || count != 0) emptyCollection(collection);
   return visited;
 }
 
@@ -282,7 +281,7 @@ int CDuplicateCheck::findsNoneOf(CItemCollection* collection, const std::vector<
   }
   int count = 0;
   if (!text.isEmpty() && !findCount(collection, text, &count)) return 0;
-  emptyAfterQuery(collection, count);
+  if (count != 0) emptyCollection(collection);
   *none = count == 0 ? 1 : 0;
   return 1;
 }
