@@ -111,9 +111,9 @@ struct StoreManagerWorld {
   }
   // The manager's access to the file or folder at `path`.
   static CInterfacePtr<IAssetAccess> access(IAssetStoreMgr* manager, const std::string& path) {
-    osFileSpec spec(CXString(path.c_str()));
+    osFileSpec native(CXString(path.c_str()));
     CInterfacePtr<IAssetAccess> made;
-    EXPECT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&spec, &made)) << path << " " << takeError();
+    EXPECT_EQ(kcomSuccess, manager->createNativeFileAssetAccess(&native, &made)) << path << " " << takeError();
     return made;
   }
 
