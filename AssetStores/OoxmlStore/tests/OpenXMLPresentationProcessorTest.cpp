@@ -36,6 +36,7 @@
 #include "OpenXMLPresentationProcessor.h"
 #include "OpenXMLWorker.h"
 #include "SolidJPEG.h"
+#include "StepProgress.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
@@ -462,29 +463,6 @@ TEST(OpenXMLPresentationProcessor, AFileOfTheNameThatIsNoPresentationIsNotReused
   });
 }
 
-class CountingProgress : public CStackCounted<IProgressSDK> {
- public:
-  CountingProgress() : CStackCounted(IID_IProgressSDK) {}
-  tResultCode init(const unsigned short*, int, int) override { return kcomSuccess; }
-  tResultCode setMaxValue(unsigned value) override {
-    maximum = value;
-    return kcomSuccess;
-  }
-  tResultCode setString(const unsigned short*) override { return kcomSuccess; }
-  tResultCode setValue(unsigned) override { return kcomSuccess; }
-  tResultCode addValue(unsigned amount) override {
-    steps.push_back(amount);
-    return steps.size() > failAfter ? kcomFailure : kcomSuccess;
-  }
-  tResultCode getCanceled(int* canceled) override {
-    *canceled = 0;
-    return kcomSuccess;
-  }
-  unsigned maximum = 0;
-  std::vector<unsigned> steps;
-  size_t failAfter = ~size_t(0);
-};
-
 // A collection: the count goes to the progress and every asset is one
 // step into one destination; a cancel stops after the asset before it.
 TEST(OpenXMLPresentationProcessor, CollectionsAndTheirProgress) {
@@ -496,12 +474,12 @@ TEST(OpenXMLPresentationProcessor, CollectionsAndTheirProgress) {
     ASSERT_EQ(1, CAssetCollection2::newObject(&two));
     ASSERT_EQ(kcomSuccess, two->append(world.access(world.deck("first.pptx"))));
     ASSERT_EQ(kcomSuccess, two->append(world.access(world.deck("second.pptx", PresentationOptions{3}))));
-    const auto run = [&](IAssetAccessCollection2* assets, CountingProgress* progress, IAssetAccess** result) {
+    const auto run = [&](IAssetAccessCollection2* assets, StepProgress* progress, IAssetAccess** result) {
       int done = 7;
       return packer->packageAssets(assets, ProcessorWorld::parameters("FileName=Deck PPT"), world.access(world.out()),
                                    0, progress, &done, result);
     };
-    CountingProgress progress;
+    StepProgress progress;
     CInterfacePtr<IAssetAccess> result;
     EXPECT_EQ(tResultCode(0x80000008), run(empty, &progress, &result));
     EXPECT_EQ(0u, progress.maximum);
@@ -515,11 +493,11 @@ TEST(OpenXMLPresentationProcessor, CollectionsAndTheirProgress) {
     EXPECT_TRUE(world.sound(world.out("Deck.pptx")));
 
     fs::remove(world.out("Deck.pptx"));
-    CountingProgress cancelAtOnce;
+    StepProgress cancelAtOnce;
     cancelAtOnce.failAfter = 0;
     EXPECT_EQ(tResultCode(0x80000008), run(two, &cancelAtOnce, &result));
     EXPECT_EQ(std::set<std::string>{}, tree(world.out()));
-    CountingProgress cancelSecond;
+    StepProgress cancelSecond;
     cancelSecond.failAfter = 1;
     EXPECT_EQ(tResultCode(0x80000008), run(two, &cancelSecond, &result));
     EXPECT_EQ(5, world.slideCount(world.out("Deck.pptx"))) << "what was written stays";

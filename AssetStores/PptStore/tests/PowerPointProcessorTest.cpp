@@ -34,6 +34,7 @@
 #include "PowerPointProcessor.h"
 #include "PresentationBuilder.h"
 #include "SessionFakes.h"
+#include "StepProgress.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
 #include "TestPaths.h"
@@ -141,29 +142,6 @@ std::string nameOf(IAssetAccess* asset) {
   uStringDispose(units);
   return name;
 }
-
-class CountingProgress : public CStackCounted<IProgressSDK> {
- public:
-  CountingProgress() : CStackCounted(IID_IProgressSDK) {}
-  tResultCode init(const unsigned short*, int, int) override { return kcomSuccess; }
-  tResultCode setMaxValue(unsigned value) override {
-    maximum = value;
-    return kcomSuccess;
-  }
-  tResultCode setString(const unsigned short*) override { return kcomSuccess; }
-  tResultCode setValue(unsigned) override { return kcomSuccess; }
-  tResultCode addValue(unsigned amount) override {
-    steps.push_back(amount);
-    return steps.size() > failAfter ? kcomFailure : kcomSuccess;
-  }
-  tResultCode getCanceled(int* canceled) override {
-    *canceled = 0;
-    return kcomSuccess;
-  }
-  unsigned maximum = 0;
-  std::vector<unsigned> steps;
-  size_t failAfter = ~size_t(0);
-};
 
 // The runs of one source into an empty container, without an
 // application: what succeeds, the error of what fails, and what the
@@ -288,7 +266,7 @@ TEST(PowerPointProcessor, CollectionsAndTheirProgress) {
     ASSERT_EQ(kcomSuccess, two->append(world.access(first)));
     ASSERT_EQ(kcomSuccess, two->append(world.access(world.source("Second.ppt", presentationBytes()))));
 
-    CountingProgress progress;
+    StepProgress progress;
     CInterfacePtr<IAssetAccess> result;
     int flag = 7;
     EXPECT_EQ(kcomFailure, packer->packageAssets(empty, ProcessorWorld::parameters("FileName=Deck PPT"),
@@ -303,7 +281,7 @@ TEST(PowerPointProcessor, CollectionsAndTheirProgress) {
     EXPECT_EQ(fileBytes(first), fileBytes(world.out("Deck.ppt"))) << "the first asset's file stays";
 
     fs::remove(world.out("Deck.ppt"));
-    CountingProgress failing;
+    StepProgress failing;
     failing.failAfter = 0;
     EXPECT_EQ(kcomFailure, packer->packageAssets(two, ProcessorWorld::parameters("FileName=Deck PPT"),
                                                  world.access(world.out()), 0, &failing, &flag, &result));
