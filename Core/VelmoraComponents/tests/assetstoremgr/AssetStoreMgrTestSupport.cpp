@@ -20,6 +20,7 @@
 #include "IUserInfo.h"
 #include "RecordingOptionsStore.h"
 #include "TestErrors.h"
+#include "TestFolder.h"
 #include "TestPaths.h"
 #include "assetstoremgr/PlacedModules.h"
 #include "comRegistry.h"
@@ -130,9 +131,10 @@ CInterfacePtr<IOptions> AssetStoreMgrTest::tSession::options(const std::string& 
 void AssetStoreMgrTest::withSession(const std::vector<tHandlingSet>& sets, bool manyStores,
                                     const std::function<void(tSession& session)>& body) {
   inChildProcess([&] {
-    char pattern[] = "/tmp/velmora-asm-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    const fs::path root(pattern);
+    // Removed however the body ends, a failed assertion's early return too.
+    const TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const fs::path root(folder.root());
     m_libraryFolder = (root / "lib").string();
     fs::create_directories(root / "lib" / "AssetStores");
     fs::create_directories(root / "lib" / "Filters");
@@ -157,8 +159,6 @@ void AssetStoreMgrTest::withSession(const std::vector<tHandlingSet>& sets, bool 
     CVelmoraSession::releaseLocalVelmoraSession();
     CVelmora::exitModuleFromServer();
     CVelmora::g_pIOptionsMgr = nullptr;
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
   });
 }
 
