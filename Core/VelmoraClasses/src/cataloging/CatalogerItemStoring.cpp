@@ -121,7 +121,10 @@ int CCataloger::storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied) {
     if (batch.sendsAdds()) {
       m_servedBatchSent = true;
       batch.sendAhead(&m_runActivity);
-    } else {
+    } else if (!batch.isEmpty() || !batch.awaitsSentAhead()) {
+      // A batch that took nothing leaves the adds sent ahead to their
+      // answer, which wakes the drain: waiting for it here would leave the
+      // queue full behind the server's commit.
       batch.end();
     }
   }

@@ -181,6 +181,8 @@ int CSaveBatch::commitJoined() {
 
 bool CSaveBatch::sentAheadAnswered() const { return m_ahead && m_ahead->answered(); }
 
+bool CSaveBatch::awaitsSentAhead() const { return m_ahead && !m_ahead->answered(); }
+
 int CSaveBatch::finishSentAhead() {
   if (!m_ahead) return 1;
   std::vector<tKept> kept = m_ahead->takeAnswered();

@@ -65,6 +65,8 @@ class CSaveBatch {
   void keepAdd(ITableAddBatch* table, tTableAdd add, CItemCollection* collection, tFinishAdd finish);
   // Whether the end sends adds kept.
   bool sendsAdds() const;
+  // Whether nothing was kept or joined since the batch last went.
+  bool isEmpty() const { return m_kept.empty() && m_catalogs.empty(); }
   // Makes the commits the joined catalogs deferred and sends the adds kept,
   // then gives the reports and finishes the adds in the order kept; the
   // batch is empty afterwards and may be joined again. 0 when a commit, a
@@ -80,6 +82,8 @@ class CSaveBatch {
   int sendAhead(CWakeUpCount* answered);
   // Whether adds sent ahead wait for their finish, and their answer is in.
   bool sentAheadAnswered() const;
+  // Whether adds sent ahead still await their answer.
+  bool awaitsSentAhead() const;
   // Waits for the answer to the adds sent ahead, if any, and lists,
   // finishes and reports them as end() does. 0 when a finish failed.
   int finishSentAhead();
