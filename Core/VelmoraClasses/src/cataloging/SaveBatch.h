@@ -18,11 +18,12 @@
 // wrote so far.
 //
 // The request of a served batch may go ahead (sendAhead): it is sent on a
-// thread of its own while the saving thread takes the next records into
-// the emptied batch, so that the server's work on one batch and the
-// client's on the next overlap. Only one request is ever out: the next
-// sendAhead or end first waits for its answer and finishes its adds, whose
-// reports thus keep their place before those of the records after them.
+// thread of its own, which then lists the records added into their
+// collections, while the saving thread takes the next records into the
+// emptied batch, so that the server's work on one batch and the client's
+// on the next overlap. Only one request is ever out: the next sendAhead or
+// end first waits for its answer and finishes its adds, whose reports thus
+// keep their place before those of the records after them.
 
 #ifndef SAVE_BATCH_H
 #define SAVE_BATCH_H
@@ -75,7 +76,8 @@ class CSaveBatch {
   // the caller's list of collected errors.
   int end();
   // Makes the commits the joined catalogs deferred and sends the adds kept
-  // on a thread of their own, after finishing those sent ahead before; the
+  // on a thread of their own, which lists the records added into their
+  // collections too, after finishing those sent ahead before; the
   // batch is empty afterwards and may be joined again. `answered` is
   // signalled when the answer is in (sentAheadAnswered). 0 when a commit or
   // a finish of the adds before failed.
@@ -84,8 +86,8 @@ class CSaveBatch {
   bool sentAheadAnswered() const;
   // Whether adds sent ahead still await their answer.
   bool awaitsSentAhead() const;
-  // Waits for the answer to the adds sent ahead, if any, and lists,
-  // finishes and reports them as end() does. 0 when a finish failed.
+  // Waits for the answer to the adds sent ahead, if any, and finishes and
+  // reports them as end() does. 0 when a finish failed.
   int finishSentAhead();
 
  private:
@@ -105,7 +107,10 @@ class CSaveBatch {
   static void listAdded(CItemCollection* collection, std::vector<tKept>* kept);
   // Every table's adds of `kept`, one request each.
   static void sendAllAdds(std::vector<tKept>* kept);
-  // Lists the records added, then gives the reports and finishes in order.
+  // Sends the adds of `kept`, then lists the records added, one request
+  // for each collection.
+  static void storeAll(std::vector<tKept>* kept);
+  // Gives the reports and finishes of `kept`, stored, in order.
   static int finishKept(std::vector<tKept>* kept);
   // Makes the commits the joined catalogs deferred. 0 when one failed.
   int commitJoined();
