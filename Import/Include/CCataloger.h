@@ -707,8 +707,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // (SaveBatch.h). As processNextItem for the last record taken.
   int storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied);
   // Whether a record waits in the item queue; with `gather`, waits for one
-  // until `until` while the cataloging threads still read.
-  bool waitForQueuedRecord(bool gather, std::chrono::steady_clock::time_point until);
+  // until `until` while the cataloging threads still read, and with
+  // `whileStoring` only while the batch sent ahead awaits its answer.
+  bool waitForQueuedRecord(bool gather, bool whileStoring, std::chrono::steady_clock::time_point until);
   void deleteMovedSources(const CStdPtrSet<IAssetAccess*>& copied);
   int storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAccess*>* copied);
   // Sets `queued->batchTable` for a new, link-free record of a served

@@ -45,13 +45,15 @@ std::map<std::string, fs::path> samplesIn(const std::string& folder) {
   return files;
 }
 
-// An installation whose runs catalog on one thread.
-void configureOneCatalogingThread(const std::string& root) {
+// An installation whose runs catalog on `threads` threads.
+void configureCatalogingThreads(const std::string& root, unsigned threads) {
   fs::create_directories(fs::path(root) / "conf");
   std::ofstream(fs::path(root) / "conf" / "client.xml")
-      << "<Config xmlns=\"http://www.velmora.org/ns/ClientConfig/1.0\"><CatalogerThreads>1</CatalogerThreads>"
-         "</Config>\n";
+      << "<Config xmlns=\"http://www.velmora.org/ns/ClientConfig/1.0\"><CatalogerThreads>" << threads
+      << "</CatalogerThreads></Config>\n";
 }
+
+void configureOneCatalogingThread(const std::string& root) { configureCatalogingThreads(root, 1); }
 
 }  // namespace
 
@@ -172,6 +174,47 @@ TEST(ServedRuns, OneCatalogingThreadStoresEveryFileOnce) {
   lines = linesOf(again);
   EXPECT_EQ(0u, lines.names['A'].size()) << again.out << again.err;
   EXPECT_EQ(kFiles, lines.names['I'].size()) << again.out << again.err;
+  EXPECT_EQ(int(kFiles), instance.countRecords());
+}
+
+// The run's storing thread is held at its first record until the item
+// queue is full and the reading threads wait for room; let go, it drains
+// the queue into batches, taking records on while the batch before is
+// stored. Every file gets one line and one record, and a second run finds
+// every file's record.
+TEST(ServedRuns, ReadersWaitingOnAFullQueueGetEveryFileStoredOnce) {
+  constexpr unsigned kFiles = 160, kThreads = 8, kQueueBound = 20;
+  ServedInstance instance([](const std::string& root) { configureCatalogingThreads(root, kThreads); });
+  ASSERT_TRUE(instance.serving());
+  const std::string samples = instance.writeSamples("samples", kFiles);
+  ASSERT_FALSE(samples.empty());
+  fs::remove(fs::path(samples) / "manifest.tsv");
+
+  std::mutex lock;
+  std::condition_variable changed;
+  unsigned reads = 0;
+  bool held = false;
+  TestHookServer hooks(instance.root(), [&](const std::string& point, const std::string&) {
+    std::unique_lock<std::mutex> guard(lock);
+    if (point == kReadHook) {
+      ++reads;
+      changed.notify_all();
+    } else if (point == kSaveHook && !held) {
+      held = true;
+      changed.wait(guard, [&] { return reads >= kQueueBound; });
+    }
+  });
+  const tToolRun first = instance.runTool({"-catalog", samples}, {hooks.environment()});
+  EXPECT_TRUE(held);
+  EXPECT_EQ(0, first.status) << first.err;
+  std::multiset<std::string> names;
+  for (const auto& [name, path] : samplesIn(samples)) names.insert(name);
+  EXPECT_EQ(names, linesOf(first).names['A']) << first.out << first.err;
+  EXPECT_EQ(int(kFiles), instance.countRecords());
+
+  const tToolRun again = instance.runTool({"-catalog", samples});
+  EXPECT_EQ(0, again.status) << again.err;
+  EXPECT_EQ(names, linesOf(again).names['I']) << again.out << again.err;
   EXPECT_EQ(int(kFiles), instance.countRecords());
 }
 

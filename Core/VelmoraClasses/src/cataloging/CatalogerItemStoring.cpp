@@ -40,13 +40,22 @@ constexpr tAssetUsage kAssetUsageUpdated = 20;
 
 constexpr int kProcessItemSkip = 1;
 
-// Records saved under one commit at most: their reports wait for it, so
+// Records saved under one commit at most, past which only a served batch
+// goes on while the one before it is stored: their reports wait for it, so
 // the bound keeps the run's lines coming.
 constexpr unsigned kMostRecordsPerCommit = 32;
 
 // The longest a served batch that holds records waits for more while the
 // cataloging threads read: its records' lines come later by as much.
 constexpr unsigned kMostGatherMs = 500;
+
+// Records a served batch takes at most while the batch before it is still
+// being stored: the queue is drained meanwhile, so that the cataloging
+// threads do not wait for room in it behind the server's commit, and the
+// next commit carries them. Their lines come no later for it: they follow
+// those of the batch before, which come with its answer. Well below the
+// adds one request may carry.
+constexpr unsigned kMostRecordsWhileStoring = 128;
 
 }  // namespace
 
@@ -105,11 +114,13 @@ int CCataloger::storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied) {
   m_saveBatch = &batch;
   int stored = 0;
   const auto gatherUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostGatherMs);
-  for (unsigned taken = 0; taken < kMostRecordsPerCommit; ++taken) {
+  for (unsigned taken = 0;; ++taken) {
+    const bool full = taken >= kMostRecordsPerCommit;
+    if (full && (taken >= kMostRecordsWhileStoring || !batch.awaitsSentAhead())) break;
     int aborted = 0;
     if (taken > 0 && (!m_abortState.hasAborted(&aborted) || aborted)) break;
     // The run's first batch goes at once: its lines show the run has begun.
-    if (!waitForQueuedRecord(taken > 0 && m_servedBatchSent && batch.sendsAdds(), gatherUntil)) break;
+    if (!waitForQueuedRecord(taken > 0 && m_servedBatchSent && batch.sendsAdds(), full, gatherUntil)) break;
     stored = processNextItem(copied);
   }
   m_saveBatch = nullptr;
@@ -121,7 +132,10 @@ int CCataloger::storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied) {
     if (batch.sendsAdds()) {
       m_servedBatchSent = true;
       batch.sendAhead(&m_runActivity);
-    } else {
+    } else if (!batch.isEmpty() || !batch.awaitsSentAhead()) {
+      // A batch that took nothing leaves the adds sent ahead to their
+      // answer, which wakes the drain: waiting for it here would leave the
+      // queue full behind the server's commit.
       batch.end();
     }
   }
@@ -131,7 +145,7 @@ int CCataloger::storeQueuedBatch(CStdPtrSet<IAssetAccess*>* copied) {
 // A served batch's commit costs the server about as much as the records it
 // carries: while the cataloging threads still read, a batch that holds
 // records waits a little for more, so that fewer commits carry them.
-bool CCataloger::waitForQueuedRecord(bool gather, std::chrono::steady_clock::time_point until) {
+bool CCataloger::waitForQueuedRecord(bool gather, bool whileStoring, std::chrono::steady_clock::time_point until) {
   for (;;) {
     // Read before the looks below: a record queued or an answer in after
     // them ends the wait.
@@ -142,6 +156,7 @@ bool CCataloger::waitForQueuedRecord(bool gather, std::chrono::steady_clock::tim
     // This thread alone takes from the queue: what it counts stays there.
     if (!m_itemQueue.getQueueSize(&waiting)) return false;
     if (waiting) return true;
+    if (whileStoring && !m_storingBatch->awaitsSentAhead()) return false;
     const auto now = std::chrono::steady_clock::now();
     int working = 0, aborted = 0;
     if (!gather || now >= until || !m_workManager.isWorking(&working) || !working ||

@@ -40,7 +40,10 @@ CInterfacePtr<IVleDBSettings> engineSettingsOf(CCatalog* catalog) {
 }  // namespace
 
 // The thread of a request sent ahead: it sends the adds it holds, which
-// nobody else touches until it has ended, and then signals the answer.
+// nobody else touches until it has ended, lists the records added into
+// their collections, and then signals the answer: the saving thread takes
+// the next records meanwhile instead of waiting for the listing's round
+// trip.
 class CSaveBatch::CAheadSend : public CCthThread {
  public:
   CAheadSend(std::vector<tKept> kept, CWakeUpCount* answered)
@@ -48,7 +51,7 @@ class CSaveBatch::CAheadSend : public CCthThread {
   ~CAheadSend() override { join(kcthWaitForever); }
 
   void run() override {
-    sendAllAdds(&m_kept);
+    storeAll(&m_kept);
     m_done = true;
     if (m_answered) m_answered->signal();
   }
@@ -150,13 +153,17 @@ void CSaveBatch::sendAllAdds(std::vector<tKept>* kept) {
   }
 }
 
-int CSaveBatch::finishKept(std::vector<tKept>* kept) {
+void CSaveBatch::storeAll(std::vector<tKept>* kept) {
+  sendAllAdds(kept);
   std::vector<CItemCollection*> listed;
   for (const tKept& one : *kept) {
     if (!one.collection || std::find(listed.begin(), listed.end(), one.collection) != listed.end()) continue;
     listed.push_back(one.collection);
     listAdded(one.collection, kept);
   }
+}
+
+int CSaveBatch::finishKept(std::vector<tKept>* kept) {
   int all = 1;
   for (const tKept& one : *kept) {
     if (one.table) {
@@ -180,6 +187,8 @@ int CSaveBatch::commitJoined() {
 }
 
 bool CSaveBatch::sentAheadAnswered() const { return m_ahead && m_ahead->answered(); }
+
+bool CSaveBatch::awaitsSentAhead() const { return m_ahead && !m_ahead->answered(); }
 
 int CSaveBatch::finishSentAhead() {
   if (!m_ahead) return 1;
@@ -214,7 +223,7 @@ int CSaveBatch::sendAhead(CWakeUpCount* answered) {
   // No thread to send on: the adds go from here.
   kept = ahead->takeAnswered();
   const CuerPendingErrorScope aside;
-  sendAllAdds(&kept);
+  storeAll(&kept);
   return finishKept(&kept) && all;
 }
 
@@ -225,6 +234,6 @@ int CSaveBatch::end() {
   // The reports and finishes neither take the error of the save that ended
   // the batch early nor leave one of theirs in its place.
   const CuerPendingErrorScope aside;
-  sendAllAdds(&kept);
+  storeAll(&kept);
   return finishKept(&kept) && all;
 }

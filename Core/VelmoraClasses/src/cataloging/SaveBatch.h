@@ -18,11 +18,12 @@
 // wrote so far.
 //
 // The request of a served batch may go ahead (sendAhead): it is sent on a
-// thread of its own while the saving thread takes the next records into
-// the emptied batch, so that the server's work on one batch and the
-// client's on the next overlap. Only one request is ever out: the next
-// sendAhead or end first waits for its answer and finishes its adds, whose
-// reports thus keep their place before those of the records after them.
+// thread of its own, which then lists the records added into their
+// collections, while the saving thread takes the next records into the
+// emptied batch, so that the server's work on one batch and the client's
+// on the next overlap. Only one request is ever out: the next sendAhead or
+// end first waits for its answer and finishes its adds, whose reports thus
+// keep their place before those of the records after them.
 
 #ifndef SAVE_BATCH_H
 #define SAVE_BATCH_H
@@ -65,6 +66,8 @@ class CSaveBatch {
   void keepAdd(ITableAddBatch* table, tTableAdd add, CItemCollection* collection, tFinishAdd finish);
   // Whether the end sends adds kept.
   bool sendsAdds() const;
+  // Whether nothing was kept or joined since the batch last went.
+  bool isEmpty() const { return m_kept.empty() && m_catalogs.empty(); }
   // Makes the commits the joined catalogs deferred and sends the adds kept,
   // then gives the reports and finishes the adds in the order kept; the
   // batch is empty afterwards and may be joined again. 0 when a commit, a
@@ -73,15 +76,18 @@ class CSaveBatch {
   // the caller's list of collected errors.
   int end();
   // Makes the commits the joined catalogs deferred and sends the adds kept
-  // on a thread of their own, after finishing those sent ahead before; the
+  // on a thread of their own, which lists the records added into their
+  // collections too, after finishing those sent ahead before; the
   // batch is empty afterwards and may be joined again. `answered` is
   // signalled when the answer is in (sentAheadAnswered). 0 when a commit or
   // a finish of the adds before failed.
   int sendAhead(CWakeUpCount* answered);
   // Whether adds sent ahead wait for their finish, and their answer is in.
   bool sentAheadAnswered() const;
-  // Waits for the answer to the adds sent ahead, if any, and lists,
-  // finishes and reports them as end() does. 0 when a finish failed.
+  // Whether adds sent ahead still await their answer.
+  bool awaitsSentAhead() const;
+  // Waits for the answer to the adds sent ahead, if any, and finishes and
+  // reports them as end() does. 0 when a finish failed.
   int finishSentAhead();
 
  private:
@@ -101,7 +107,10 @@ class CSaveBatch {
   static void listAdded(CItemCollection* collection, std::vector<tKept>* kept);
   // Every table's adds of `kept`, one request each.
   static void sendAllAdds(std::vector<tKept>* kept);
-  // Lists the records added, then gives the reports and finishes in order.
+  // Sends the adds of `kept`, then lists the records added, one request
+  // for each collection.
+  static void storeAll(std::vector<tKept>* kept);
+  // Gives the reports and finishes of `kept`, stored, in order.
   static int finishKept(std::vector<tKept>* kept);
   // Makes the commits the joined catalogs deferred. 0 when one failed.
   int commitJoined();

@@ -156,6 +156,33 @@ TEST_F(SaveBatchTest, TheNextSendWaitsForTheAnswerBeforeItAndOnlyOneRequestIsOut
   EXPECT_EQ(2u, log.size());
 }
 
+// The saving thread goes on draining while a request is out: the emptied
+// batch holds nothing and awaits the answer, which it finishes only when
+// asked.
+TEST_F(SaveBatchTest, WhileARequestIsOutTheEmptiedBatchAwaitsItsAnswer) {
+  CWakeUpCount answered;
+  CSaveBatch batch;
+  EXPECT_TRUE(batch.isEmpty());
+  EXPECT_FALSE(batch.awaitsSentAhead());
+  keepAdd(&batch, 1);
+  EXPECT_FALSE(batch.isEmpty());
+  ASSERT_EQ(1, batch.sendAhead(&answered));
+  table.awaitRequests(1);
+  EXPECT_TRUE(batch.isEmpty());
+  EXPECT_TRUE(batch.awaitsSentAhead());
+  EXPECT_FALSE(batch.sentAheadAnswered());
+
+  const uint64_t seen = answered.current();
+  table.release();
+  while (!batch.sentAheadAnswered()) answered.waitPast(seen, 1000);
+  EXPECT_FALSE(batch.awaitsSentAhead());
+  EXPECT_TRUE(log.empty());
+  ASSERT_EQ(1, batch.finishSentAhead());
+  EXPECT_EQ((std::vector<std::string>{"added 1"}), log);
+  EXPECT_FALSE(batch.awaitsSentAhead());
+  EXPECT_FALSE(batch.sentAheadAnswered());
+}
+
 TEST_F(SaveBatchTest, ARequestThatFailsFailsEveryAddItCarriedWithItsError) {
   table.failing = true;
   {
