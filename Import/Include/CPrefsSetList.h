@@ -6,7 +6,8 @@
 // display names, one string per language identifier.
 //
 // Both lists are looked up once, at initialize: with a session that caches
-// its options tree they are live nodes of that cache. Changes go to the
+// its options tree they are live nodes of that cache, and the session keeps
+// them for the next list of the key until its cache changes. Changes go to the
 // options store at once and are then mirrored in the cached lists; nothing
 // is left to save at release.
 //
@@ -117,6 +118,8 @@ class CPrefsSetList : public CBasePrefs {
 
  private:
   int storeOf(IOptionsMgr** store);
+  // Finds both lists of `key` for initialize.
+  int findLists(unsigned key);
   int findIn(IPack* list, const CXString& name, IPack** out, unsigned* index);
   int appendNamed(IPack* list, IPack* set, const CXString& name);
 

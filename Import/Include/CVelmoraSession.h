@@ -30,12 +30,14 @@
 #define C_VELMORA_SESSION_H
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "CCthRecursiveLock.h"
 #include "CInterfacePtr.h"
 #include "CNotifyPrefs.h"
 #include "CObjectHeap.h"
+#include "CSetListMemo.h"
 #include "CStdMap.h"
 #include "CStdSet.h"
 #include "CXString.h"
@@ -106,6 +108,14 @@ class CVelmoraSession : public virtual CObjectHeap, private CNotifyPrefs {
   // aside while a temporary tree is installed), with errors silenced.
   // REQUIRES: the caller holds the session lock.
   int reloadPrefsPath_locked(const CXString& path);
+  // The set lists its preference objects found, and the edition of the
+  // cache they were found at: every change of the cache, of the temporary
+  // tree or of the session's user counts as one.
+  CSetListMemo* setListMemo() { return &m_setLists; }
+  // Runs `read` with the session's lock held, so that the option paths it
+  // reads through getOptionsPack are of one state of the cache; 0 when the
+  // lock cannot be had.
+  int readOneState(const std::function<int()>& read);
 
   // ---- Application environments
 
@@ -191,6 +201,8 @@ class CVelmoraSession : public virtual CObjectHeap, private CNotifyPrefs {
   // The cache: the check that the store is there, load, the user's unique
   // ID, the pending-path merge.
   int usableStore();
+  // The cache is loaded and up to date, or a temporary tree stands in.
+  int readyForPreferences();
   int loadPrefsTree_locked();
   int userUID(CXString* uid);
   void addPendingPath_locked(const CXString& path);
@@ -207,7 +219,8 @@ class CVelmoraSession : public virtual CObjectHeap, private CNotifyPrefs {
                               CStdSet<CXString> allSets, const CStdSet<CXString>& allowed, CXString* name);
 
   CCthRecursiveLock m_lock;
-  int m_remote = 0;
+  // Set once, at initialize.
+  std::atomic<int> m_remote{0};
   CUserContext* m_userContext = nullptr;
   CInterfacePtr<IOptionsMgr> m_optionsMgr;
   CInterfacePtr<IUserInfo> m_userInfo;
@@ -227,6 +240,9 @@ class CVelmoraSession : public virtual CObjectHeap, private CNotifyPrefs {
   int m_resetting = 0;
   int m_reloadImmediately = 0;
   CStdSet<CXString> m_pendingPrefPaths;
+  CSetListMemo m_setLists;
+  // The edition at which readyForPreferences last found the cache ready.
+  std::atomic<u64> m_readyEdition{0};
 };
 
 // Writes the integer 'DACl' of the user's application options in `tree` to

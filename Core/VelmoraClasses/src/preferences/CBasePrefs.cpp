@@ -188,7 +188,10 @@ int CBasePrefs::setUserPack(IPack* pack) {
       break;
     }
   }
-  return !comFailed(users->appendPack(pack)) && !comFailed(root->putPack(kUsers, users));
+  const int stored = !comFailed(users->appendPack(pack)) && !comFailed(root->putPack(kUsers, users));
+  // The user's lists now live below another entry.
+  if (m_session) m_session->setListMemo()->noteChange();
+  return stored;
 }
 
 int CBasePrefs::getOptionsMgr(CVelmoraSession* session, IOptionsMgr** manager) {

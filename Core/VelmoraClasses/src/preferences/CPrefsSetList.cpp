@@ -7,6 +7,7 @@
 #include <new>
 
 #include "CUtils.h"
+#include "CVelmoraSession.h"
 #include "FourCharCode.h"
 #include "IOptionsMgr.h"
 #include "uerErrors.h"
@@ -97,16 +98,33 @@ int addNames(IPack* list, CStdSet<CXString>* names) {
 CPrefsSetList::CPrefsSetList(const char* typeName) : CObjectHeap(typeName), CBasePrefs(typeName) {}
 
 int CPrefsSetList::initialize(CVelmoraSession* session, int childReference, unsigned key, int ignoreCase) {
-  if (!CBasePrefs::initialize(session, childReference)) return 0;
-  CXString userPath;
-  const int knowsUser = getUserEntryPath(peekVelmoraSession(), &userPath);
-  if ((knowsUser && !findList(session, userPath, key, &m_userList)) ||
-      !findList(session, CXString("/SSET"), key, &m_serverList) || !knowsUser) {
-    return 0;
-  }
+  if (!CBasePrefs::initialize(session, childReference) || !findLists(key)) return 0;
   m_key = key;
   m_exactNames = ignoreCase ? 0 : 1;
   return 1;
+}
+
+// The lists a session found at its current edition are taken as they are:
+// looking them up again takes the session's lock several times, for every
+// option question of a set. A lookup holds the lock throughout, so that
+// both lists are of one state of the cache.
+int CPrefsSetList::findLists(unsigned key) {
+  CVelmoraSession* const session = peekVelmoraSession();
+  const auto lookUp = [this, session, key] {
+    CXString userPath;
+    const int knowsUser = getUserEntryPath(session, &userPath);
+    return (!knowsUser || findList(session, userPath, key, &m_userList)) &&
+           findList(session, CXString("/SSET"), key, &m_serverList) && knowsUser;
+  };
+  if (!session) return lookUp();
+  CSetListMemo* const memo = session->setListMemo();
+  if (memo->find(key, &m_userList, &m_serverList)) return 1;
+  return session->readOneState([&] {
+    const u64 edition = memo->edition();
+    if (!lookUp()) return 0;
+    memo->keep(key, edition, m_userList, m_serverList);
+    return 1;
+  });
 }
 
 void CPrefsSetList::reset_locked() {

@@ -79,8 +79,8 @@ int CVelmoraSession::initialize(int reserved, IUserInfo* userInfo, IServerDataba
   m_lock.lock();
   m_userInfo = userInfo;
   m_reserved = reserved;
-  m_remote = userInfo ? 1 : 0;
-  const int ok = (m_remote ? initializeRemote(server) : initializeLocal()) && subscribeToPreferences();
+  m_remote.store(userInfo ? 1 : 0, std::memory_order_release);
+  const int ok = (userInfo ? initializeRemote(server) : initializeLocal()) && subscribeToPreferences();
   m_lock.unlock();
   if (!ok) return uerNoError(kNotInitialised);
 
@@ -93,6 +93,7 @@ int CVelmoraSession::initialize(int reserved, IUserInfo* userInfo, IServerDataba
   if (!CUserContext::newObject(this, 1, serverContext, &context)) return uerNoError(kNotInitialised);
   m_lock.lock();
   m_userContext = context;
+  m_setLists.noteChange();
   m_lock.unlock();
   return 1;
 }
@@ -143,6 +144,7 @@ void CVelmoraSession::dropUserContext() {
   m_lock.lock();
   CUserContext* const context = m_userContext;
   m_userContext = nullptr;
+  m_setLists.noteChange();
   m_lock.unlock();
   if (context) context->Release();
 }
@@ -186,9 +188,7 @@ int CVelmoraSession::getIUserContext(IUserContext** serverUserContext) {
 }
 
 int CVelmoraSession::isRemoteSession(int* remote) {
-  m_lock.lock();
-  *remote = m_remote;
-  m_lock.unlock();
+  *remote = m_remote.load(std::memory_order_acquire);
   return 1;
 }
 
@@ -199,6 +199,8 @@ void CVelmoraSession::reset() {
     return;
   }
   m_resetting = 1;
+  // Nothing is read without the lock while the members go.
+  m_setLists.noteChange();
   m_lock.unlock();
   withdrawFromOptionsStore();
   m_lock.lock();
@@ -211,6 +213,7 @@ void CVelmoraSession::reset() {
   m_prefsTree = nullptr;
   m_savedPrefsTree = nullptr;
   m_tempOptionsPackSet = 0;
+  m_setLists.clear();
   m_resetting = 0;
   m_lock.unlock();
 }
@@ -250,6 +253,7 @@ int CVelmoraSession::saveOptionsPack(const CXString& path, IPack* pack) {
   if (!checkConsistency(&optionsMgr, nullptr, nullptr, nullptr) || !pack) return 0;
   m_lock.lock();
   const int ok = !comFailed(optionsMgr->saveOptionsPack(path, pack));
+  m_setLists.noteChange();
   m_lock.unlock();
   return ok;
 }

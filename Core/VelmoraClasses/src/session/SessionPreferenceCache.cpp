@@ -6,6 +6,7 @@
 //
 // Every member used here is guarded by the session's recursive lock; the
 // store's change reports arrive on its own thread and take the same lock.
+// Each change of the trees is told to the set-list memo once it is made.
 
 #include <new>
 
@@ -103,6 +104,7 @@ int CVelmoraSession::loadPrefsTree_locked() {
   if (loaded != kcomSuccess) return uerNoError(int(loaded));
   if (!tree || !userUID(&uid) || !CRefPack::createFromPack(tree, &cache)) return 0;
   m_prefsTree = cache;
+  m_setLists.noteChange();
   updateRegistryFromPreferences(m_prefsTree, uid);
   return 1;
 }
@@ -115,7 +117,11 @@ int CVelmoraSession::getOptionsPack(const CXString& path, IPack** pack) {
   return CUtils::getOptionsPackByPath(m_prefsTree, path, pack);
 }
 
-int CVelmoraSession::getPreferences(CPreferences** preferences, int childReference) {
+// Every change that leaves work for the next read (a load, a reported
+// path, a reset) moves the edition on, so while it stands where a read
+// found the cache ready the lock need not be taken again.
+int CVelmoraSession::readyForPreferences() {
+  if (m_readyEdition.load(std::memory_order_acquire) == m_setLists.edition()) return 1;
   if (!usableStore()) return 0;
   CCthLockGuard guard(m_lock);
   if (!guard.locked()) return 0;
@@ -123,6 +129,17 @@ int CVelmoraSession::getPreferences(CPreferences** preferences, int childReferen
     if (!m_prefsTree && !loadPrefsTree_locked()) return 0;
     applyPreferenceUpdates_locked();
   }
+  m_readyEdition.store(m_setLists.edition(), std::memory_order_release);
+  return 1;
+}
+
+int CVelmoraSession::readOneState(const std::function<int()>& read) {
+  CCthLockGuard guard(m_lock);
+  return guard.locked() && read();
+}
+
+int CVelmoraSession::getPreferences(CPreferences** preferences, int childReference) {
+  if (!readyForPreferences()) return 0;
   CPreferences* const made = new (std::nothrow) CPreferences;
   if (!made) return uerNoError(kOutOfMemory);
   if (!made->initialize(this, childReference)) {
@@ -142,6 +159,7 @@ int CVelmoraSession::setTempOptionsPack(IPack* tree) {
   m_savedPrefsTree = m_prefsTree;
   m_prefsTree = tree;
   m_tempOptionsPackSet = 1;
+  m_setLists.noteChange();
   return 1;
 }
 
@@ -152,6 +170,7 @@ int CVelmoraSession::resetTempOptionsPack() {
   m_prefsTree = m_savedPrefsTree;
   m_savedPrefsTree = nullptr;
   m_tempOptionsPackSet = 0;
+  m_setLists.noteChange();
   return 1;
 }
 
@@ -169,6 +188,9 @@ int CVelmoraSession::preferencesChanged(const CXString& changedPath, const CXStr
   if (!m_prefsTree) return 1;
   if (m_reloadImmediately) return reloadPrefsPath_locked(changedPath);
   addPendingPath_locked(changedPath);
+  // Kept set lists are not read through getOptionsPack, which reloads the
+  // pending paths: the next question looks its lists up again.
+  m_setLists.noteChange();
   return 1;
 }
 
@@ -209,6 +231,7 @@ int CVelmoraSession::reloadPrefsPath_locked(const CXString& path) {
   if (!target) return 0;
   const int changedBefore = changedStateOf(target);
   if (!CUtils::setOptionsPackByPath(target, path, loaded)) return 0;
+  m_setLists.noteChange();
   // A reload is no change of the user's.
   if (!changedBefore) clearChangedState(target);
   if (isAssetHandlingSetsPath(path) && !reloadAppEnvModules_locked()) return 0;
