@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "AssetLeadingBytes.h"
 #include "CInterfacePtr.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
@@ -27,6 +28,19 @@ int dataStreamOf(IUnknown* source, int writable, CInterfacePtr<IDataStream>* str
   return 1;
 }
 
+// The header from the first bytes the source keeps, when it is an asset
+// that keeps them (AssetLeadingBytes.h): every filter tests the asset it
+// is handed, and most of them for a compound file.
+bool leadingHeaderOf(IUnknown* source, tSST_Header* header) {
+  const CInterfacePtr<IAssetAccess> asset = partOf<IAssetAccess>(source, IID_IAssetAccess);
+  if (!asset || !partOf<IAssetLeadingBytes>(asset, IID_IAssetLeadingBytes) || asset->hasDataStream() != 0) return false;
+  u8 bytes[kSSTHeaderSize];
+  u64 got = 0;
+  if (!readAssetLeadingBytes(asset, bytes, sizeof bytes, &got) || got < sizeof bytes) return false;
+  decodeSSTHeader(bytes, header);
+  return true;
+}
+
 }  // namespace
 
 tResultCode sstOpenStorage(IUnknown* source, IStructStorage*, unsigned mode, unsigned short**, unsigned,
@@ -45,9 +59,11 @@ tResultCode sstCreateDocfile(IUnknown* source, int mode, unsigned reserved, IStr
 
 tResultCode sstIsStructuredStorage(IUnknown* source, unsigned* isStorage) {
   *isStorage = 0;
-  CInterfacePtr<IDataStream> stream;
   tSST_Header header;
-  if (!dataStreamOf(source, 0, std::addressof(stream), nullptr) || !readSSTHeader(stream, &header)) return kcomFailure;
+  if (!leadingHeaderOf(source, &header)) {
+    CInterfacePtr<IDataStream> stream;
+    if (!dataStreamOf(source, 0, std::addressof(stream), nullptr) || !readSSTHeader(stream, &header)) return kcomFailure;
+  }
   *isStorage = isSSTHeaderValid(header) ? 1 : 0;
   return kcomSuccess;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "AssetLeadingBytes.h"
 #include "CInterfacePtr.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
@@ -145,13 +146,11 @@ void XMLCALL ParseHandlerEnd(void* userData, const XML_Char*) {
   state->removeNode();
 }
 
-// What one parse holds, freed with the scope.
+// What one parse holds, freed with the scope. The chunk buffer is made
+// only for a document longer than its first bytes.
 class CParseScope {
  public:
-  explicit CParseScope(const tExpatwCalls* expat) : m_expat(expat) {
-    m_parser = expat->XML_ParserCreate(nullptr);
-    if (m_parser) ommNewPtr(kScormReadChunk, &m_buffer);
-  }
+  explicit CParseScope(const tExpatwCalls* expat) : m_expat(expat) { m_parser = expat->XML_ParserCreate(nullptr); }
   ~CParseScope() {
     if (m_buffer) ommDisposePtr(m_buffer);
     if (m_parser) m_expat->XML_ParserFree(m_parser);
@@ -159,9 +158,13 @@ class CParseScope {
   CParseScope(const CParseScope&) = delete;
   CParseScope& operator=(const CParseScope&) = delete;
 
-  bool ready() const { return m_parser && m_buffer; }
+  bool ready() const { return m_parser != nullptr; }
   XML_Parser parser() const { return m_parser; }
-  char* buffer() const { return static_cast<char*>(m_buffer); }
+  // The chunk buffer, made on first use; null when it cannot be had.
+  char* buffer() {
+    if (!m_buffer) ommNewPtr(kScormReadChunk, &m_buffer);
+    return static_cast<char*>(m_buffer);
+  }
 
  private:
   const tExpatwCalls* m_expat;
@@ -175,15 +178,18 @@ XML_StartElementHandler startHandlerFor(tSCORMType kind) {
   return nullptr;
 }
 
-// Feeds the whole stream in chunks, the last one final; the outcome of
-// the last parse call (OK when none was made). A read that fails fails the
-// feed: the part parsed before it stays in the record, but a document read
-// in part is not taken for the whole.
-int feed(const tExpatwCalls* expat, const CParseScope& scope, IDataStream* stream) {
-  u64 remaining = 0;
-  if (stream->getSize(&remaining) != kcomSuccess) remaining = 0;
-  if (remaining && stream->setPos(0) != kcomSuccess) return 0;
-  XML_Status status = XML_STATUS_OK;
+// Feeds the whole stream, its first bytes (`first`, `firstCount` of them)
+// then the rest in chunks, the last part final; the outcome of expat's
+// parse does not depend on where the parts end, and most files asked
+// about are no XML at all: expat turns them away at their first bytes,
+// before a chunk of them is read. A stream failure stops the feed: the
+// part parsed before it stays in the record, but a document read in part
+// is not taken for the whole.
+int feed(const tExpatwCalls* expat, CParseScope& scope, IDataStream* stream, u64 size, const char* first,
+         u64 firstCount) {
+  XML_Status status = expat->XML_Parse(scope.parser(), first, int(firstCount), firstCount == size ? 1 : 0);
+  u64 remaining = size - firstCount;
+  if (remaining && (status != XML_STATUS_OK || !scope.buffer() || stream->setPos(firstCount) != kcomSuccess)) return 0;
   while (remaining > 0) {
     const u32 count = u32(std::min<u64>(remaining, kScormReadChunk));
     if (stream->read(scope.buffer(), count) != kcomSuccess) return 0;
@@ -234,7 +240,16 @@ int ParseScormXML(IAssetAccess* asset, tSCORMType kind, CSCORMInfo* info) {
   if (!scope.ready() || !start) return 0;
   expat->XML_SetUserData(scope.parser(), &state);
   expat->XML_SetElementHandler(scope.parser(), start, ParseHandlerEnd);
-  return feed(expat, scope, stream);
+  // A stream that cannot tell its size is an empty document.
+  u64 size = 0;
+  if (stream->getSize(&size) != kcomSuccess || size == 0) return 1;
+  char first[kAssetLeadingBytesKept];
+  u64 firstCount = 0;
+  if (!readAssetLeadingBytes(asset, first, std::min<u64>(size, sizeof first), &firstCount) ||
+      firstCount != std::min<u64>(size, sizeof first)) {
+    return 0;
+  }
+  return feed(expat, scope, stream, size, first, firstCount);
 }
 
 int getSCORMInfo(IAssetAccess* asset, const CXString& basePath, int allowDirect, CSCORMInfo* out) {

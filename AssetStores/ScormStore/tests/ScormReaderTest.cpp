@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AssetAccessStub.h"
+#include "AssetLeadingBytes.h"
 #include "CXString.h"
 #include "ScormInfo.h"
 #include "ScormParserInfo.h"
@@ -264,14 +265,15 @@ TEST_F(ScormReader, DocumentsInUTF16AreReadByTheirOwnEncoding) {
 
 TEST_F(ScormReader, ALargeDocumentIsFedInChunks) {
   std::string resources;
-  for (int i = 0; resources.size() < kScormReadChunk + 1000; ++i) {
+  for (int i = 0; resources.size() < kAssetLeadingBytesKept + kScormReadChunk + 1000; ++i) {
     resources += "<resource identifier=\"R" + std::to_string(i) + "\" href=\"f" + std::to_string(i) + ".html\"/>";
   }
   const std::string xml = manifestXml(resources);
   CDocumentAsset manifest(xml);
   CSCORMInfo info;
   ASSERT_EQ(1, ParseScormXML(&manifest, scormTypePackage, &info));
-  EXPECT_EQ((std::vector<u64>{kScormReadChunk, xml.size() - kScormReadChunk}), manifest.stream.reads);
+  EXPECT_EQ((std::vector<u64>{kAssetLeadingBytesKept, kScormReadChunk, xml.size() - kAssetLeadingBytesKept - kScormReadChunk}),
+            manifest.stream.reads);
   ASSERT_FALSE(info.resources.empty());
   EXPECT_EQ("R" + std::to_string(info.resources.size() - 1), text(info.resources.back().identifier));
 
@@ -283,6 +285,41 @@ TEST_F(ScormReader, ALargeDocumentIsFedInChunks) {
   EXPECT_EQ(0, ParseScormXML(&failing, scormTypePackage, &partial));
   EXPECT_EQ(scormTypePackage, partial.type);
   EXPECT_EQ(0, getSCORMInfo(&failing, CXString(), 1, &partial));
+}
+
+// `piece` repeated to at least `size` bytes.
+std::string textOf(const std::string& piece, u64 size) {
+  std::string text;
+  while (text.size() < size) text += piece;
+  return text;
+}
+
+// Most files asked about are no XML: their first bytes end the parse
+// before a chunk is read, while a document no longer than those bytes is
+// read with them alone.
+TEST_F(ScormReader, TheFirstBytesSettleAFileThatIsNoXmlAndAShortDocument) {
+  const std::string page = "<page width=\"800\"/>";
+  const u64 spaces = kAssetLeadingBytesKept - page.size();
+  const struct {
+    const char* name;
+    std::string bytes;
+    int parsed;
+    std::vector<u64> reads;
+  } rows[] = {
+      {"a JPEG", "\xFF\xD8\xFF\xE0" + std::string(kScormReadChunk + 1000, '\x11'), 0, {kAssetLeadingBytesKept}},
+      {"text", textOf("plain words, ", 2 * kAssetLeadingBytesKept), 0, {kAssetLeadingBytesKept}},
+      {"a short page", page, 1, {page.size()}},
+      {"a page as long as the first bytes", page + std::string(spaces, ' '), 1, {kAssetLeadingBytesKept}},
+      {"a page one byte longer", page + std::string(spaces + 1, ' '), 1, {kAssetLeadingBytesKept, 1}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CDocumentAsset asset(row.bytes);
+    CSCORMInfo info;
+    EXPECT_EQ(row.parsed, ParseScormXML(&asset, scormTypePage, &info));
+    EXPECT_EQ(row.reads, asset.stream.reads);
+    EXPECT_EQ(row.parsed ? 800.0 : 0.0, info.width);
+  }
 }
 
 TEST_F(ScormReader, ElementsNestedBeyondTheCountOfAnEntryStillEndWhereTheyBegan) {

@@ -70,6 +70,11 @@ tResultCode createArchiveAccess(IZipStore* store, IAssetAccess* host, tMultiByte
 
 tResultCode createArchiveAccess(IZipStore* store, IAssetAccess* host, IAssetAccess** out) {
   *out = nullptr;
+  // Every container format's test asks for an archive of every file it
+  // is handed: the signature turns away what is no archive before the
+  // store's options are read.
+  int isZip = 0;
+  if (!host || !isZipArchive(host, 1, &isZip) || !isZip) return kcomFailure;
   tMultiByteEncoding encoding = 0;
   int ignoreEncrypted = 0;
   if (!store || store->getEncoding(&encoding) != kcomSuccess ||

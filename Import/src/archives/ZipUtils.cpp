@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "AssetLeadingBytes.h"
 #include "CByteReader.h"
 #include "IAssetAccess.h"
 #include "oiuTime.h"
@@ -26,6 +27,19 @@ u32 narrow32(u64 value) { return value >= k32BitLimit ? k32BitLimit : u32(value)
 // lie in the stream.
 int readAt(IDataStream* stream, u64 position, void* buffer, u64 count) {
   return !comFailed(stream->setPos(position)) && !comFailed(stream->read(buffer, count));
+}
+
+// The bytes a verdict starts from: five, or the whole data when shorter.
+constexpr u64 kZipStartBytes = 5;
+
+// What the data's first `count` bytes settle: true with *isZip set, or
+// false when only the stub of a self-extracting program can tell.
+bool settledByStart(const u8* start, u64 count, int checkSelfExtracting, int* isZip) {
+  *isZip = 0;
+  if (count < kZipStartBytes) return true;
+  const u32 first = ummReadLE32(start);
+  *isZip = first == kzipLocalHeaderSignature || first == kzipEndSignature;
+  return *isZip || !checkSelfExtracting || start[0] != 'M' || start[1] != 'Z';
 }
 
 }  // namespace
@@ -161,15 +175,9 @@ int isZipArchiveStream(IDataStream* stream, int checkSelfExtracting, int* isZip)
   *isZip = 0;
   u64 size = 0;
   if (comFailed(stream->getSize(&size))) return 0;
-  if (size < 5) return 1;
-  u8 start[4];
-  if (!readAt(stream, 0, start, sizeof start)) return 0;
-  const u32 first = ummReadLE32(start);
-  if (first == kzipLocalHeaderSignature || first == kzipEndSignature) {
-    *isZip = 1;
-    return 1;
-  }
-  if (!checkSelfExtracting || start[0] != 'M' || start[1] != 'Z') return 1;
+  u8 start[kZipStartBytes] = {};
+  if (size >= kZipStartBytes && !readAt(stream, 0, start, sizeof start)) return 0;
+  if (settledByStart(start, size, checkSelfExtracting, isZip)) return 1;
   // Self-extracting programs of two known makers carry their archive at a
   // fixed place behind the program's stub.
   constexpr u64 kMarkerOffset = 608;
@@ -192,6 +200,12 @@ int isZipArchiveStream(IDataStream* stream, int checkSelfExtracting, int* isZip)
 
 int isZipArchive(IAssetAccess* asset, int checkSelfExtracting, int* isZip) {
   *isZip = 0;
+  // The signature settles all but a self-extracting program, from the
+  // first bytes every other format test reads too.
+  u8 start[kZipStartBytes] = {};
+  u64 got = 0;
+  if (!readAssetLeadingBytes(asset, start, sizeof start, &got)) return 0;
+  if (settledByStart(start, got, checkSelfExtracting, isZip)) return 1;
   CInterfacePtr<IDataStream> stream;
   if (comFailed(asset->getDataStream(0, &stream)) || !stream) return 0;
   return isZipArchiveStream(stream, checkSelfExtracting, isZip);

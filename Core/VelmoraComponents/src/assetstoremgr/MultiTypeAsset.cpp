@@ -118,9 +118,11 @@ ASSET_WRAPPER_PASS_ALL(CMultiTypeAsset, m_primary)
 ORVAN_BEGIN_INTERFACE_MAP(CMultiTypeAsset, COrvanTarget)
 ORVAN_INTERFACE_PART(CMultiTypeAsset, IID_IAssetAccess, IAssetAccess)
 ORVAN_INTERFACE_PART(CMultiTypeAsset, IID_IMultiTypeAsset, IMultiTypeAsset)
+ORVAN_INTERFACE_PART(CMultiTypeAsset, IID_IAssetLeadingBytes, IAssetLeadingBytes)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CMultiTypeAsset, IAssetAccess, queryInterface)
 ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CMultiTypeAsset, IMultiTypeAsset, queryInterface)
+ORVAN_IMPLEMENT_IUNKNOWN_QUERY(CMultiTypeAsset, IAssetLeadingBytes, queryInterface)
 
 int CMultiTypeAsset::newObject(IAssetAccess* primary, IAssetAccess* original, IAssetStoreMgr* manager,
                                IAssetAccess** out) {
@@ -149,7 +151,7 @@ void CMultiTypeAsset::OnFinalRelease() {
 
 tResultCode CMultiTypeAsset::queryInterface(const _GUID& iid, void** out) {
   *out = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IAssetAccess || iid == IID_IMultiTypeAsset) {
+  if (iid == IID_IUnknown || iid == IID_IAssetAccess || iid == IID_IMultiTypeAsset || iid == IID_IAssetLeadingBytes) {
     return ExternalQueryInterface(iid, out);
   }
   if (succeeded(existingInterface(iid, out)) || succeeded(getAsOtherType(iid, out))) return kcomSuccess;
@@ -225,6 +227,7 @@ tResultCode CMultiTypeAsset::getOriginalAsset(IAssetAccess** original) {
 }
 
 tResultCode CMultiTypeAsset::getDataStream(int mode, IDataStream** stream) {
+  if (mode != 0) m_leadingRead = false;
   if (!m_sharedStream || m_sharedMode != mode) {
     m_sharedStream = nullptr;
     m_sharedMode = mode;
@@ -232,6 +235,34 @@ tResultCode CMultiTypeAsset::getDataStream(int mode, IDataStream** stream) {
     if (comFailed(opened)) return opened;
   }
   return subStreamOf(m_sharedStream, stream);
+}
+
+tResultCode CMultiTypeAsset::readLeadingBytes(void* buffer, u64 size, u64* got) {
+  *got = 0;
+  if (size > kAssetLeadingBytesKept || !m_leadingRead) {
+    CInterfacePtr<IDataStream> stream;
+    u64 length = 0;
+    const tResultCode opened = getDataStream(0, &stream);
+    if (comFailed(opened)) return opened;
+    if (comFailed(stream->getSize(&length))) return kcomFailure;
+    if (size > kAssetLeadingBytesKept) {
+      const u64 count = std::min(size, length);
+      if (count != 0 && comFailed(stream->read(buffer, count))) return kcomFailure;
+      *got = count;
+      return kcomSuccess;
+    }
+    m_leading.resize(std::min(kAssetLeadingBytesKept, length));
+    if (!m_leading.empty() && comFailed(stream->read(m_leading.data(), m_leading.size()))) return kcomFailure;
+    m_leadingRead = true;
+  }
+  *got = std::min(size, u64(m_leading.size()));
+  std::copy_n(m_leading.begin(), *got, static_cast<u8*>(buffer));
+  return kcomSuccess;
+}
+
+void CMultiTypeAsset::closeCachedDataStream() {
+  m_sharedStream = nullptr;
+  m_leadingRead = false;
 }
 
 tResultCode CMultiTypeAsset::getMacFileInfo(unsigned short** type, unsigned short** creator) {
@@ -289,4 +320,8 @@ tResultCode CMultiTypeAsset::XIMultiTypeAsset::closeCachedDataStream() {
   ORVAN_METHOD_PROLOGUE(CMultiTypeAsset, IMultiTypeAsset);
   pThis->closeCachedDataStream();
   return kcomSuccess;
+}
+tResultCode CMultiTypeAsset::XIAssetLeadingBytes::readLeadingBytes(void* buffer, u64 size, u64* got) {
+  ORVAN_METHOD_PROLOGUE(CMultiTypeAsset, IAssetLeadingBytes);
+  return pThis->readLeadingBytes(buffer, size, got);
 }

@@ -6,8 +6,10 @@
 // it. CMultiTypeAsset is what the filter manager hands to the filters
 // (IMultiTypeAsset.h): it passes every operation to the asset it presents,
 // shares one open data stream in the same way, caches the Macintosh type
-// and creator, and answers the interfaces the asset lacks from an original
-// access or from temporary copies, which it deletes on its last release.
+// and creator, keeps the first bytes of that stream for the format tests
+// (IAssetLeadingBytes.h), and answers the interfaces the asset lacks from
+// an original access or from temporary copies, which it deletes on its
+// last release.
 // Each object counts as a live object of the module; an object is used by
 // one thread at a time.
 
@@ -19,6 +21,7 @@
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "IAssetAccess.h"
+#include "IAssetLeadingBytes.h"
 #include "IAssetStoreMgr.h"
 #include "IDataStream.h"
 #include "IMultiTypeAsset.h"
@@ -70,12 +73,16 @@ class CMultiTypeAsset : public COrvanTarget, public CGDBObject {
 
   void initialize(IAssetAccess* primary, IAssetAccess* original, IAssetStoreMgr* manager);
 
-  // Its own two interfaces, then an existing one (below), then one of a
+  // Its own three interfaces, then an existing one (below), then one of a
   // temporary copy; 0x80000004 when none answers.
   tResultCode queryInterface(const _GUID& iid, void** out);
   // A new sub-stream over the shared stream, which stays open while the
-  // mode asked for stays the same.
+  // mode asked for stays the same; a mode other than 0 (a writer) drops
+  // the kept first bytes.
   tResultCode getDataStream(int mode, IDataStream** stream);
+  // IAssetLeadingBytes: from the first kAssetLeadingBytesKept bytes, read
+  // once through the shared stream; a longer run is read anew.
+  tResultCode readLeadingBytes(void* buffer, u64 size, u64* got);
   // The primary's codes of four characters, else those of its extension,
   // else "????"; cached.
   tResultCode getMacFileInfo(unsigned short** type, unsigned short** creator);
@@ -84,7 +91,8 @@ class CMultiTypeAsset : public COrvanTarget, public CGDBObject {
   tResultCode getOriginalAsset(IAssetAccess** original);
   tResultCode getAsFileType(IAssetAccess** file, osFileSpec* path);
   tResultCode getAsOtherType(const _GUID& iid, void** out);
-  void closeCachedDataStream() { m_sharedStream = nullptr; }
+  // Drops the shared stream and the first bytes read through it.
+  void closeCachedDataStream();
 
   ORVAN_BEGIN_INTERFACE_PART(IAssetAccess, IAssetAccess)
   ASM_DECLARE_ASSET_ACCESS_PART_OPERATIONS
@@ -96,6 +104,10 @@ class CMultiTypeAsset : public COrvanTarget, public CGDBObject {
   tResultCode getAsOtherType(const _GUID& iid, void** out) override;
   tResultCode closeCachedDataStream() override;
   ORVAN_END_INTERFACE_PART(IMultiTypeAsset)
+
+  ORVAN_BEGIN_INTERFACE_PART(IAssetLeadingBytes, IAssetLeadingBytes)
+  tResultCode readLeadingBytes(void* buffer, u64 size, u64* got) override;
+  ORVAN_END_INTERFACE_PART(IAssetLeadingBytes)
 
  protected:
   void OnFinalRelease() override;
@@ -118,6 +130,9 @@ class CMultiTypeAsset : public COrvanTarget, public CGDBObject {
   std::vector<_GUID> m_typesNoStoreMakes;
   CInterfacePtr<IDataStream> m_sharedStream;
   int m_sharedMode = 0;
+  // The first bytes of the data of mode 0, valid while m_leadingRead.
+  std::vector<u8> m_leading;
+  bool m_leadingRead = false;
   CXString m_macType;
   CXString m_macCreator;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AssetAccessStub.h"
+#include "AssetLeadingBytes.h"
 #include "AssetStoreTestPlugIns.h"
 #include "FilterMgrTestFilters.h"
 #include "IAssetAccess.h"
@@ -440,6 +441,70 @@ TEST_F(FilterMgr, AMultiTypeAssetSharesOneStreamAndReportsUnknownCodes) {
     CInterfacePtr<IAssetAccess> original;
     EXPECT_EQ(kcomSuccess, multi->getOriginalAsset(&original));
     EXPECT_EQ(asset.operator->(), original.operator->());
+  });
+}
+
+// The first bytes of a wrapped asset, as every format test reads them:
+// kept from the first question, a longer run read anew, and read again
+// once a writer may have changed them.
+TEST_F(FilterMgr, AMultiTypeAssetKeepsTheFirstBytesOfItsDataForTheFormatTests) {
+  withSession({{"Photos", {}, {}, {}, {}, {}}}, false, [](tSession& s) {
+    const CInterfacePtr<IAssetStoreMgr> manager = s.manager("Photos");
+    std::string bytes(kAssetLeadingBytesKept + 904, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i % 251);
+    const CInterfacePtr<IAssetAccess> asset = assetOf(manager, bytes);
+    const CInterfacePtr<IAssetAccess> shortAsset = assetOf(manager, "0123456789");
+    CInterfacePtr<IAssetAccess> wrapper, shortWrapper;
+    ASSERT_EQ(1, CMultiTypeAsset::newObject(asset, asset, manager, &wrapper));
+    ASSERT_EQ(1, CMultiTypeAsset::newObject(shortAsset, shortAsset, manager, &shortWrapper));
+    ASSERT_TRUE(partOf<IAssetLeadingBytes>(wrapper, IID_IAssetLeadingBytes));
+    EXPECT_FALSE(partOf<IAssetLeadingBytes>(asset, IID_IAssetLeadingBytes)) << "the plain asset reads its stream";
+    const auto leading = [](IAssetAccess* from, u64 size) {
+      std::string read(size, '\0');
+      u64 got = 0;
+      EXPECT_EQ(1, readAssetLeadingBytes(from, read.data(), size, &got));
+      read.resize(got);
+      return read;
+    };
+    const struct {
+      IAssetAccess* asset;
+      u64 size;
+      std::string expected;
+    } rows[] = {
+        {wrapper, 5, bytes.substr(0, 5)},
+        {wrapper, kAssetLeadingBytesKept, bytes.substr(0, kAssetLeadingBytesKept)},
+        {wrapper, kAssetLeadingBytesKept + 1, bytes.substr(0, kAssetLeadingBytesKept + 1)},
+        {wrapper, 2 * kAssetLeadingBytesKept, bytes},
+        {asset, 5, bytes.substr(0, 5)},
+        {asset, 2 * kAssetLeadingBytesKept, bytes},
+        {shortWrapper, 4, "0123"},
+        {shortWrapper, kAssetLeadingBytesKept, "0123456789"},
+        {shortAsset, kAssetLeadingBytesKept, "0123456789"},
+    };
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.size);
+      EXPECT_EQ(row.expected, leading(row.asset, row.size));
+    }
+    u64 got = 1;
+    EXPECT_EQ(0, readAssetLeadingBytes(nullptr, nullptr, 4, &got));
+    EXPECT_EQ(0u, got);
+
+    // A writer's stream drops what was kept; so does the manager's close.
+    CInterfacePtr<IDataStream> writer;
+    ASSERT_EQ(kcomSuccess, shortWrapper->getDataStream(1, &writer));
+    ASSERT_EQ(kcomSuccess, writer->setPos(0));
+    ASSERT_EQ(kcomSuccess, writer->write("AB", 2));
+    writer = nullptr;
+    EXPECT_EQ("AB23", leading(shortWrapper, 4));
+    ASSERT_EQ(kcomSuccess, shortAsset->getDataStream(1, &writer));
+    ASSERT_EQ(kcomSuccess, writer->setPos(0));
+    ASSERT_EQ(kcomSuccess, writer->write("CD", 2));
+    writer = nullptr;
+    EXPECT_EQ("AB23", leading(shortWrapper, 4)) << "kept while the wrapper's stream is open";
+    CInterfacePtr<IMultiTypeAsset> multi;
+    ASSERT_EQ(kcomSuccess, shortWrapper->QueryInterface(IID_IMultiTypeAsset, reinterpret_cast<void**>(&multi)));
+    EXPECT_EQ(kcomSuccess, multi->closeCachedDataStream());
+    EXPECT_EQ("CD23", leading(shortWrapper, 4));
   });
 }
 

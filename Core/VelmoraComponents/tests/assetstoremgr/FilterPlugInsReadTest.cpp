@@ -626,6 +626,14 @@ TEST_F(CompoundDocumentsRead, EachFileGetsItsFormatAndDocumentProperties) {
       {"budget.xls", document(kExcel, "Budget", "J. Doe"), kcomSuccess, "Excel Workbook", "Budget"},
       {"drawing.bin", document(kOther, "Drawing", "J. Doe"), kcomSuccess, "Compound Document", "Drawing"},
       {"notes.doc", "plain text, not a compound file" + std::string(600, '.'), kcomFailure, "<unset>", "<unset>"},
+      // Turned away by the first bytes every filter shares: a photo, no
+      // data, a signature without a whole header, a header whose reserved
+      // field is set.
+      {"photo.doc", "\xFF\xD8\xFF\xE0" + std::string(600, '\x11'), kcomFailure, "<unset>", "<unset>"},
+      {"empty.doc", "", kcomFailure, "<unset>", "<unset>"},
+      {"short.doc", document(kWord, "Short", "J. Doe").substr(0, 511), kcomFailure, "<unset>", "<unset>"},
+      {"reserved.doc", document(kWord, "Reserved", "J. Doe").replace(34, 1, "\x01"), kcomFailure, "<unset>",
+       "<unset>"},
   };
   for (const auto& file : files) folder.writeFile(file.name, file.bytes);
 
