@@ -121,6 +121,19 @@ double ioBytes(const char* counter, const char* source = "/proc/self/io") {
 double bytesWritten() { return ioBytes("wchar:"); }
 double bytesRead() { return ioBytes("rchar:"); }
 double threadBytesRead() { return ioBytes("rchar:", "/proc/thread-self/io"); }
+// The processor time the calling thread has had so far, user and system,
+// in µs: beside a lookup's time, what it spent waiting (a lock, the disk,
+// a processor).
+double threadProcessorMicros() {
+  struct rusage usage = {};
+  getrusage(RUSAGE_THREAD, &usage);
+  const auto micros = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+  return micros(usage.ru_utime) + micros(usage.ru_stime);
+}
+// The read calls the calling thread has made so far ("syscr:"): a page the
+// engine rebuilds from pending transactions costs one for the base file and
+// one for each of their records of the page.
+double threadReadCalls() { return ioBytes("syscr:", "/proc/thread-self/io"); }
 
 // ---- Peak memory: the kernel's high-water mark of the resident set, reset
 // before each side so that each figure is that side's own.
@@ -512,14 +525,23 @@ double bestMillis(int runs, Work work) {
 // Both counts of the bytes that `lookups` calls of `work` read, per call,
 // in KB: the whole process's as "<name>KB" and the calling thread's own as
 // "<name>OwnKB" (what the lookups themselves read, without the engine's
-// background writer); the time per call in µs as "<name>".
+// background writer), with the thread's read calls per call as
+// "<name>OwnReads"; the time per call in µs as "<name>", and the thread's
+// processor time per call in µs as "<name>Processor".
 template <class Work>
 void emitLookups(const std::string& name, int lookups, Work work) {
-  const double before = bytesRead(), ownBefore = threadBytesRead();
-  emit(name.c_str(), microsPerCall(lookups, work));
+  const double before = bytesRead(), ownBefore = threadBytesRead(), callsBefore = threadReadCalls();
+  const double processorBefore = threadProcessorMicros();
+  const double micros = microsPerCall(lookups, work);
+  // Taken first, so that the counters' own reads stay out of them.
+  const double processor = threadProcessorMicros() - processorBefore;
+  const double calls = threadReadCalls() - callsBefore;
   const double own = threadBytesRead() - ownBefore, all = bytesRead() - before;
+  emit(name.c_str(), micros);
   emit((name + "KB").c_str(), all / 1024 / lookups);
   emit((name + "OwnKB").c_str(), own / 1024 / lookups);
+  emit((name + "OwnReads").c_str(), calls / lookups);
+  emit((name + "Processor").c_str(), processor / lookups);
 }
 
 // ---- Each side's work, in a process of its own
@@ -724,6 +746,8 @@ const tRow kRows[] = {
     {"number", "exact lookup by integer, query + search (us)", "us", "time"},
     {"textKB", "bytes read per text lookup (KB)", "KB", "bytes"},
     {"textOwnKB", "  of which by the lookup's own thread (KB)", "KB", "bytes"},
+    {"textOwnReads", "  in read calls per text lookup (thread)", "n", "calls"},
+    {"textProcessor", "  the text lookup's thread on the processor (us)", "us", "time"},
     {"numberOwnKB", "bytes the integer lookup's thread read (KB)", "KB", "bytes"},
     {"single", "exact lookup by text, singleStringSearch (us)", "us", "time", "text"},
     {"words", "two-word AND search, IDs read (ms)", "ms", "time"},
