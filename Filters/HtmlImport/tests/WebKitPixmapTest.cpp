@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -187,12 +188,22 @@ bool near(unsigned color, unsigned expected) {
   return true;
 }
 
+// The command line of a listed process, empty when it ended meanwhile
+// (reading an ended process's line fails, and the stream throws).
+std::string commandLineOf(const std::filesystem::path& process) {
+  try {
+    return TestFolder::read(process / "cmdline");
+  } catch (const std::ios_base::failure&) {
+    return std::string();
+  }
+}
+
 // Whether a process still runs whose command line names `text`.
 bool processNaming(const std::string& text) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos || name == std::to_string(getpid())) continue;
-    std::string commandLine = TestFolder::read(entry.path() / "cmdline");
+    std::string commandLine = commandLineOf(entry.path());
     for (char& c : commandLine) c = c ? c : ' ';
     if (commandLine.find(text) != std::string::npos) return true;
   }
