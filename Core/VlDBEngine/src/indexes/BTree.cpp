@@ -456,10 +456,7 @@ class CNode {
     m_slot = offset / kNodeSize;
   }
   void release() {
-    if (m_page) {
-      m_page->releaseBasePointer();
-      m_page->Release();
-    }
+    if (m_page) m_page->unpinAndRelease();
     m_page = nullptr;
     m_data = nullptr;
     m_source = nullptr;
@@ -510,10 +507,7 @@ class CPagePins {
   CPagePins(const CPagePins&) = delete;
   CPagePins& operator=(const CPagePins&) = delete;
   ~CPagePins() {
-    for (unsigned i = 0; i < m_count; ++i) {
-      m_pins[i].page->releaseBasePointer();
-      m_pins[i].page->Release();
-    }
+    for (unsigned i = 0; i < m_count; ++i) m_pins[i].page->unpinAndRelease();
   }
 
   // The bytes of `page` and the page, held until the pins go; 0 with *data
@@ -537,8 +531,7 @@ class CPagePins {
     if (pin == m_pins + m_count) {
       ++m_count;
     } else {
-      pin->page->releaseBasePointer();
-      pin->page->Release();
+      pin->page->unpinAndRelease();
     }
     *pin = tPin{page, writable, taken, bytes};
     *data = bytes;

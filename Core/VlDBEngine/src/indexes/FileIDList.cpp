@@ -67,8 +67,7 @@ class CEntryReader {
   }
   void detach() {
     if (!m_page) return;
-    m_page->releaseBasePointer();
-    m_page->Release();
+    m_page->unpinAndRelease();
     m_page = nullptr;
   }
 

@@ -137,8 +137,11 @@ class CSortedArrayEntryReader {
   }
 
   void release() {
-    if (m_data) m_page->releaseBasePointer();
-    if (m_page) m_page->Release();
+    if (m_data) {
+      m_page->unpinAndRelease();
+    } else if (m_page) {
+      m_page->Release();
+    }
     m_data = nullptr;
     m_page = nullptr;
   }

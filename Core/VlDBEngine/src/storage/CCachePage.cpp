@@ -20,7 +20,7 @@ CCachePage::CCachePage(CCachedPhysicalFile* file, int logicalFile, unsigned page
     : m_logicalFile(logicalFile), m_page(page), m_lowPriority(lowPriority), m_file(file) {}
 
 CCachePage::~CCachePage() {
-  assert(m_referenceCount == 0);
+  assert(m_referenceCount.load() == 0);
   CGlobalCache::getInstance()->removePageFromLists(this);
   flushLocked();
   dropSidecar();
@@ -72,15 +72,19 @@ int CCachePage::getBasePointer_diskByteOrder(unsigned char** data) {
   return 1;
 }
 
-int CCachePage::releaseBasePointer() {
-  tGuard guard(m_pageLock);
-  if (!guard.locked()) return 0;
+void CCachePage::unpinLocked() {
   assert(m_pinCount > 0);
   if (m_pinCount > 0) --m_pinCount;
   if (m_pinCount == 0 && m_buffer && m_inDiskOrder) {
     convert(m_buffer, kSwapDiskToHost);
     m_inDiskOrder = 0;
   }
+}
+
+int CCachePage::releaseBasePointer() {
+  tGuard guard(m_pageLock);
+  if (!guard.locked()) return 0;
+  unpinLocked();
   return 1;
 }
 
@@ -180,29 +184,43 @@ int CCachePage::flush() {
   return flushLocked();
 }
 
-unsigned CCachePage::AddRef() {
-  tGuard guard(m_referenceLock);
-  return ++m_referenceCount;
+unsigned CCachePage::AddRef() { return m_referenceCount.fetch_add(1, std::memory_order_acq_rel) + 1; }
+
+unsigned CCachePage::releaseLocked(int* dirty) {
+  *dirty = 0;
+  const unsigned before = m_referenceCount.fetch_sub(1, std::memory_order_acq_rel);
+  assert(before > 0);
+  if (before == 0) {
+    m_referenceCount.store(0, std::memory_order_relaxed);
+    return 0;
+  }
+  if (before == 1) assignLocked(dirty);
+  return before - 1;
 }
 
+// Under the page lock, so that the page enters a list only while
+// unreferenced and no prepareForAccess runs between count and list.
 unsigned CCachePage::Release() {
-  // Under the page lock, so that the page enters a list only while
-  // unreferenced and no prepareForAccess runs between count and list.
   tGuard guard(m_pageLock);
-  unsigned count = 0;
-  {
-    tGuard referenceGuard(m_referenceLock);
-    assert(m_referenceCount > 0);
-    if (m_referenceCount > 0) --m_referenceCount;
-    count = m_referenceCount;
-  }
   int dirty = 0;
-  if (count == 0) assignLocked(&dirty);
+  const unsigned count = releaseLocked(&dirty);
   guard.unlock();
   // The file takes its own locks, which come before the page lock.
   if (dirty) m_file->setDirty();
   return count;
 }
+
+unsigned CCachePage::unpinAndRelease() {
+  tGuard guard(m_pageLock);
+  unpinLocked();
+  int dirty = 0;
+  const unsigned count = releaseLocked(&dirty);
+  guard.unlock();
+  if (dirty) m_file->setDirty();
+  return count;
+}
+
+int CCachePage::isReferenced() const { return m_referenceCount.load(std::memory_order_acquire) ? 1 : 0; }
 
 int CCachePage::isFromTempFile() { return m_file->isTempFile() == 0 ? 1 : 0; }
 
@@ -251,10 +269,12 @@ void CCachePage::mergeAccessLocked(tPageAccess access) {
     m_access = kPageAccessWrite;
 }
 
+// A page with a buffer stays in its list while referenced: the lists'
+// walkers pass over referenced pages, and the last Release moves it to
+// the front of the list it belongs in.
 int CCachePage::prepareForAccess(tPageAccess access) {
   tGuard guard(m_pageLock);
   if (!guard.locked()) return 0;
-  if (!CGlobalCache::getInstance()->removePageFromLists(this)) return 0;
   if (m_buffer) {
     // A clean page about to change: the file may keep it as it is.
     if (m_access == kPageAccessRead && access != kPageAccessRead && (!swapsBytes() || m_inDiskOrder)) {
@@ -262,6 +282,9 @@ int CCachePage::prepareForAccess(tPageAccess access) {
     }
     mergeAccessLocked(access);
   } else {
+    // The page whose buffer another just took stays listed until the
+    // taker unlinks it.
+    if (!CGlobalCache::getInstance()->removePageFromLists(this)) return 0;
     unsigned char* buffer = nullptr;
     if (!CCacheResourceMgr::getInstance()->tryAllocPageBuffer(kPageSize, &buffer) &&
         !CGlobalCache::getInstance()->getCachePage(&buffer))
@@ -275,14 +298,11 @@ int CCachePage::prepareForAccess(tPageAccess access) {
 int CCachePage::tryToReleasePageBuffer(unsigned char** buffer) {
   if (!m_pageLock.tryLock()) return 0;
   int handedOver = 0;
-  if (m_buffer && m_referenceLock.lock()) {
-    if (m_referenceCount == 0 && flushLocked()) {
-      *buffer = m_buffer;
-      m_buffer = nullptr;
-      dropSidecar();
-      handedOver = 1;
-    }
-    m_referenceLock.unlock();
+  if (m_buffer && m_referenceCount.load(std::memory_order_acquire) == 0 && flushLocked()) {
+    *buffer = m_buffer;
+    m_buffer = nullptr;
+    dropSidecar();
+    handedOver = 1;
   }
   m_pageLock.unlock();
   return handedOver;

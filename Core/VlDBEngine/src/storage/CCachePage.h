@@ -1,18 +1,17 @@
 // CCachePage: one cached page of a logical file (CFileCache.h). It holds
 // at most one 32768-byte buffer with the page's content in host byte order,
 // the access granted so far, a dirty flag, a pin count for data pointers
-// handed out and a reference count for its users. A page that nobody
-// references is kept in the global cache's clean or dirty list
-// (CGlobalCache.h), where another page that needs a buffer may take its
-// buffer, after writing it if it is dirty; it reloads its content when it
-// is used again.
+// handed out and a reference count for its users. A page with a buffer is
+// kept in the global cache's clean or dirty list (CGlobalCache.h), where,
+// once nobody references it, another page that needs a buffer may take
+// its buffer, after writing it if it is dirty; it reloads its content when
+// it is used again.
 //
 // Results: 1 on success, 0 with the engine error raised. Invariants: a page
 // without a buffer is never dirty; the access state goes back to read only
 // through a flush that wrote the page; a referenced page never loses its
 // buffer, so data pointers stay valid while the page is referenced.
-// Lock order: the page lock, then the reference lock, then the global
-// cache's lock.
+// Lock order: the page lock, then the global cache's lock.
 
 #ifndef CCACHE_PAGE_H
 #define CCACHE_PAGE_H
@@ -70,6 +69,9 @@ class CCachePage : public CPageListLink {
   int getBasePointer_diskByteOrder(unsigned char** data);
   // Unpins; the last unpin converts a buffer handed out in disk order back.
   int releaseBasePointer();
+  // releaseBasePointer, then Release, under one taking of the page lock:
+  // the way out of every page visit that pinned its buffer.
+  unsigned unpinAndRelease();
   // The page's bytes in disk order into `destination` (32768 bytes); the
   // page's own buffer is not changed.
   int getData_diskByteOrder(unsigned char* destination);
@@ -107,6 +109,8 @@ class CCachePage : public CPageListLink {
   unsigned AddRef();
   unsigned Release();
 
+  // A snapshot: someone holds a reference.
+  int isReferenced() const;
   // 1 when the page belongs to a temporary file.
   int isFromTempFile();
   int getLFileNumber() const { return m_logicalFile; }
@@ -122,10 +126,10 @@ class CCachePage : public CPageListLink {
 
   // ---- For the file cache and the global cache.
 
-  // Makes the page ready for `access` and adds a reference: out of the
-  // global lists; a page without buffer gets one (from the budget, else
-  // from an unused page) and is loaded unless the access is new; a page
-  // with a buffer merges the access (see the source).
+  // Makes the page ready for `access` and adds a reference; a page with a
+  // buffer stays in its list. A page without buffer gets one (from the
+  // budget, else from an unused page) and is loaded unless the access is
+  // new; a page with a buffer merges the access (see the source).
   int prepareForAccess(tPageAccess access);
   // Hands the page's buffer to `buffer` when the page lock is free at once,
   // nobody references the page and a flush succeeds; the page is then
@@ -140,12 +144,16 @@ class CCachePage : public CPageListLink {
   int swapsBytes();
   void convert(unsigned char* buffer, tSwapDirection direction);
   void pinLocked(unsigned char** data, int keepSidecar = 0);
+  void unpinLocked();
   void setSwapProcLocked(tPageSwapProc procedure, void* context);
   int flushLocked();
   int loadLocked(unsigned char* buffer, tPageAccess access);
   void dropSidecar();
   void mergeAccessLocked(tPageAccess access);
   int assignLocked(int* dirty);
+  // The reference dropped; the last one hands the page to the global
+  // lists and tells whether the file must learn of a dirty page.
+  unsigned releaseLocked(int* dirty);
 
   int m_logicalFile;
   unsigned m_page;
@@ -162,8 +170,12 @@ class CCachePage : public CPageListLink {
   unsigned m_pinCount = 0;
   std::atomic<CPageSidecar*> m_sidecar{nullptr};
   CCachedPhysicalFile* m_file;
-  CCommonSimpleLock m_referenceLock;
-  unsigned m_referenceCount = 0;
+  // Dropped only under the page lock, so that the page enters a list only
+  // while unreferenced. Raised under the page lock, except by a flush of a
+  // page it took out of the lists, which only writes the page: a buffer's
+  // recycling, which reads the count under the page lock, may leave that
+  // flush a page without buffer, which is clean.
+  std::atomic<unsigned> m_referenceCount{0};
 };
 
 #endif  // CCACHE_PAGE_H

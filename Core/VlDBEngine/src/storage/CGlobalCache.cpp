@@ -48,13 +48,14 @@ int CGlobalCache::isPhysicalFileRegistered(CCachedPhysicalFile* file) {
 void CGlobalCache::noteDirtying() { m_lastDirtyTime = cacheEnvironment().now(); }
 
 int CGlobalCache::assignPageToList(CCachePage* page, tPageListType list, tPageListInsertLoc where) {
-  const int fromTempFile = page->isFromTempFile();
+  // Asked outside the lock, and only where the answer counts.
+  const int freshDirt = list == kDirtyPageList && !page->isFromTempFile();
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
   page->unlink();
   CPageListLink* head = list == kDirtyPageList ? &m_dirtyList : &m_cleanList;
   page->insertAfter(where == kListFront ? head : head->m_previous);
-  if (list == kDirtyPageList && page != m_pageBeingFlushed && !fromTempFile) noteDirtying();
+  if (freshDirt && page != m_pageBeingFlushed) noteDirtying();
   return 1;
 }
 
@@ -106,7 +107,8 @@ int CGlobalCache::freeCachePage() {
 CCachePage* CGlobalCache::peekLocked(CCachedPhysicalFile* file) {
   for (CPageListLink* link = m_dirtyList.m_previous; link != &m_dirtyList; link = link->m_previous) {
     CCachePage* page = static_cast<CCachePage*>(link);
-    if (page->getPhysicalFile() == file && !page->isFromTempFile()) return page;
+    // A referenced page may be changing; its last Release lists it anew.
+    if (page->getPhysicalFile() == file && !page->isFromTempFile() && !page->isReferenced()) return page;
   }
   return nullptr;
 }

@@ -1,9 +1,10 @@
-// CGlobalCache: the process's lists of cached pages that nobody uses, one
-// for clean and one for dirty pages, over every open physical file. A page
-// that needs a buffer takes the buffer of the least recently released
-// unused page (getCachePage), and the dirty pages of a file are written in
-// the background in the order in which they were released
-// (flushSomePages).
+// CGlobalCache: the process's lists of cached pages with a buffer, one for
+// clean and one for dirty pages, over every open physical file. A page
+// stays listed while it is used, so that taking it again costs no move; the
+// walkers below pass over referenced pages. A page that needs a buffer
+// takes the buffer of the least recently released unused page
+// (getCachePage), and the dirty pages of a file are written in the
+// background in the order in which they were released (flushSomePages).
 //
 // The front of a list holds the most recently released pages, the tail the
 // oldest and the low-priority ones; recycling and background flushing walk

@@ -14,8 +14,11 @@ class CPinnedPage {
   CPinnedPage(const CPinnedPage&) = delete;
   CPinnedPage& operator=(const CPinnedPage&) = delete;
   ~CPinnedPage() {
-    if (m_data) m_page->releaseBasePointer();
-    if (m_page) m_page->Release();
+    if (m_data) {
+      m_page->unpinAndRelease();
+    } else if (m_page) {
+      m_page->Release();
+    }
   }
 
   // Takes page `index` of `file` for `access`: 1, or 0 with the error

@@ -405,6 +405,51 @@ TEST_F(FileCache, ASwappedPageIsWrittenInDiskOrderAndKeptInHostOrder) {
   EXPECT_EQ(0, memcmp(pageBytes(page.get()).data() + 8, word, 4));
 }
 
+// Unpinning and releasing in one call does what the two calls do: the
+// buffer goes back to host order at the last unpin, the last reference
+// tells the file of the dirty page, and the page's changes are written.
+struct tUnpinRelease {
+  int swapped;
+  int diskOrder;
+  int otherReference;
+};
+
+class UnpinAndRelease : public FileCache, public testing::WithParamInterface<tUnpinRelease> {};
+
+TEST_P(UnpinAndRelease, OneCallDoesWhatUnpinningAndReleasingDo) {
+  const tUnpinRelease& param = GetParam();
+  FakePhysicalFile file;
+  file.swapped = param.swapped;
+  int calls = 0;
+  CCachePage* page = nullptr;
+  ASSERT_EQ(1, file.cache().getPage(1, 0, kPageAccessWrite, 0, &page));
+  ASSERT_EQ(1, page->setSwapProc(swapWords, &calls));
+  PageRef other;
+  if (param.otherReference) other = getPage(file, 1, 0, kPageAccessRead);
+  unsigned char* data = nullptr;
+  ASSERT_EQ(1, param.diskOrder ? page->getBasePointer_diskByteOrder(&data) : page->getBasePointer(&data));
+  const unsigned char word[4] = {1, 2, 3, 4};
+  memcpy(data + 8, word, 4);
+  const int converted = param.swapped && param.diskOrder;
+
+  EXPECT_EQ(param.otherReference ? 1u : 0u, page->unpinAndRelease());
+  EXPECT_EQ(param.otherReference ? 0 : 1, file.setDirtyCalls.load());
+  other.reset();
+  EXPECT_EQ(1, file.setDirtyCalls.load());
+  // Written as the holder left it: in host order unless it wrote in disk
+  // order into a swapped file.
+  ASSERT_EQ(1, file.cache().flushAllPages(1, nullptr));
+  const unsigned char reversed[4] = {4, 3, 2, 1};
+  const unsigned char* expected = param.swapped && !converted ? reversed : word;
+  EXPECT_EQ(0, memcmp(file.diskPage(1, 0).data() + 8, expected, 4));
+  PageRef again = getPage(file, 1, 0, kPageAccessRead);
+  EXPECT_EQ(0, memcmp(pageBytes(again.get()).data() + 8, converted ? reversed : word, 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pins, UnpinAndRelease,
+                         testing::Values(tUnpinRelease{0, 0, 0}, tUnpinRelease{0, 0, 1}, tUnpinRelease{1, 0, 0},
+                                         tUnpinRelease{1, 1, 0}, tUnpinRelease{1, 1, 1}));
+
 // ---- Handing the file a page about to change
 
 // A page the cache holds clean is handed to the file, as it was last read or

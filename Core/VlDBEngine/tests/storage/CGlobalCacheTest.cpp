@@ -106,6 +106,77 @@ TEST_F(GlobalCache, TheOldestCleanPageIsTakenFirstAndLowPriorityBeforeIt) {
   EXPECT_EQ(beforeOld + 1, file.reads.load());
 }
 
+// A page taken again stays in its list while referenced: the search for a
+// buffer passes over it, and its last release makes it the newest, so that
+// the next searches take the pages released before it. The oldest page is
+// taken again `references` times, and released before the search when
+// `releaseBeforeSearch` is set.
+struct tTakenAgain {
+  unsigned references;
+  tPageAccess access;
+  int releaseBeforeSearch;
+};
+
+class TakenAgain : public GlobalCache, public testing::WithParamInterface<tTakenAgain> {};
+
+TEST_P(TakenAgain, APageInUseKeepsItsBufferAndIsTheNewestOnceReleased) {
+  const tTakenAgain& param = GetParam();
+  FakePhysicalFile file;
+  FakePhysicalFile other;
+  for (unsigned page = 0; page < kTinyLimitPages; ++page) getPage(file, 1, page, kPageAccessRead);
+  std::vector<PageRef> oldest;
+  for (unsigned i = 0; i < param.references; ++i) oldest.push_back(getPage(file, 1, 0, param.access));
+  if (param.releaseBeforeSearch) oldest.clear();
+  const int reads = file.reads.load();
+
+  // Two buffers are taken: from pages 1 and 2, whatever page 0 did.
+  PageRef first = getPage(other, 1, 0, kPageAccessRead);
+  PageRef second = getPage(other, 1, 1, kPageAccessRead);
+  ASSERT_TRUE(first.get() && second.get());
+  for (const PageRef& held : oldest) EXPECT_EQ(1, held->hasPageBuffer());
+  oldest.clear();
+  PageRef zero = getPage(file, 1, 0, kPageAccessRead);
+  EXPECT_EQ(reads, file.reads.load()) << "page 0 kept its buffer";
+  zero.reset();
+  PageRef one = getPage(file, 1, 1, kPageAccessRead);
+  EXPECT_EQ(reads + 1, file.reads.load()) << "page 1 gave its buffer";
+  EXPECT_EQ(initialPage(1, 1), pageBytes(one.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, TakenAgain,
+                         testing::Values(tTakenAgain{1, kPageAccessRead, 0}, tTakenAgain{2, kPageAccessRead, 0},
+                                         tTakenAgain{1, kPageAccessWrite, 0}, tTakenAgain{1, kPageAccessRead, 1},
+                                         tTakenAgain{2, kPageAccessWrite, 1}));
+
+// A dirty page that someone holds may be changing: background flushing
+// writes the file's other pages and leaves it to its release, after which
+// it is written with every change made meanwhile.
+TEST_F(GlobalCache, BackgroundFlushingLeavesAReferencedPageUntilItsRelease) {
+  FakePhysicalFile file;
+  dirty(file, 0);
+  dirty(file, 1);
+  PageRef held = getPage(file, 1, 0, kPageAccessWrite);
+  ASSERT_TRUE(held.get());
+  const unsigned char later = 0x55;
+  ASSERT_EQ(1, held->writeBytes(&later, 20, 1));
+  now = now + 1;
+  int allFlushed = 0;
+  EXPECT_EQ(1, CGlobalCache::getInstance()->flushSomePages(&file, 8, &allFlushed));
+  EXPECT_EQ(1, file.writes.load());
+  EXPECT_EQ(char(0x77), file.diskPage(1, 1)[16]);
+  EXPECT_EQ(1, held->isDirty());
+  const int setDirty = file.setDirtyCalls.load();
+
+  held.reset();
+  EXPECT_EQ(setDirty + 1, file.setDirtyCalls.load()) << "the file learns of the page again";
+  now = now + 1;
+  EXPECT_EQ(1, CGlobalCache::getInstance()->flushSomePages(&file, 8, &allFlushed));
+  EXPECT_EQ(1, allFlushed);
+  EXPECT_EQ(2, file.writes.load());
+  EXPECT_EQ(char(0x77), file.diskPage(1, 0)[16]);
+  EXPECT_EQ(char(0x55), file.diskPage(1, 0)[20]);
+}
+
 TEST_F(GlobalCache, WithEveryPageReferencedASingleThreadedAccessFailsAtOnceWith1000) {
   FakePhysicalFile file;
   std::vector<PageRef> held = holdEveryBuffer(file);
