@@ -41,6 +41,10 @@ class CAXRManager {
     // with a value.
     CInterfacePtr<IPack> referenceLevels;
     CInterfacePtr<CVelmoraSession> session;
+    // Whether an asset contained in the record's may still ask for the
+    // reference; without, the levels are not kept (a run maps every file
+    // it stores, and most files contain nothing).
+    bool hostsAssets = true;
 
     bool operator==(const CMapValue& other) const { return recordID == other.recordID; }
   };
@@ -58,8 +62,12 @@ class CAXRManager {
   // mapped levels, comes with one reference (null when there is none). 0
   // when `id` is not mapped or the reference cannot be made.
   int getMappedItemInfo(int id, int* recordID, CXString* name, CAssetReference** reference);
-  // Maps `id` to the stored `item`; when a query of the item fails the
-  // mapping stays as it was.
+  // Notes that the asset `id` stands for contains nothing: its mapping
+  // keeps no reference from then on. 1 when `id` is not mapped.
+  int setHostsNoAssets(int id);
+  // Maps `id` to the stored `item`, with the levels of its asset reference
+  // unless setHostsNoAssets was called for `id`; when a query of the item
+  // fails the mapping stays as it was.
   int setMappedItem(int id, CItem* item);
   // Remembers the records that `container` lists under Contains before its
   // update; nothing when its table has no contained-assets field.

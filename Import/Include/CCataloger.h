@@ -553,6 +553,10 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // duplicates, the listing looks ahead (lookAheadInCatalog).
   int addSubAssetsToWorkQueue(CAppEnv* appEnv, IAssetAccess* container, int containerVirtualItemID,
                               int containerWasCopied, int catalogID, CItemCollection* collection = nullptr);
+  // The same with the parser of what the container contains already open
+  // (openContainedAssets); 1 when `contents` is null.
+  int addSubAssetsToWorkQueue(IAssetParser* contents, int containerVirtualItemID, int containerWasCopied, int catalogID,
+                              CItemCollection* collection);
 
  private:
   CCataloger();

@@ -85,12 +85,29 @@ int CAXRManager::getMappedItemInfo(int id, int* recordID, CXString* name, CAsset
   return CAssetReference::newObject(value.session, value.referenceLevels, CXString(), reference);
 }
 
+int CAXRManager::setHostsNoAssets(int id) {
+  Guard guard(m_lock);
+  if (!guard.locked()) return 0;
+  CMapValue value;
+  if (!m_mappedItems.get(id, &value)) return 1;
+  value.hostsAssets = false;
+  value.referenceLevels = nullptr;
+  value.session = nullptr;
+  return m_mappedItems.put(id, value);
+}
+
 int CAXRManager::setMappedItem(int id, CItem* item) {
   CMapValue value;
+  {
+    Guard guard(m_lock);
+    CMapValue before;
+    if (!guard.locked()) return 0;
+    if (m_mappedItems.get(id, &before)) value.hostsAssets = before.hostsAssets;
+  }
   if (!item->getID(nullptr, &value.recordID) || !textIfSet(item, g_fidAssetName, &value.name)) return 0;
   if (value.name.isEmpty() && !textIfSet(item, g_fidRecordName, &value.name)) return 0;
   int has = 0;
-  if (!item->hasValue(g_fidAssetReference, &has)) return 0;
+  if (value.hostsAssets && !item->hasValue(g_fidAssetReference, &has)) return 0;
   if (has) {
     CInterfacePtr<CAssetReference> reference;
     int holdsValue = 0;

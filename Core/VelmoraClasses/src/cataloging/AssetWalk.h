@@ -6,20 +6,30 @@
 
 #include <functional>
 
+#include "CInterfacePtr.h"
 #include "EnteredFolders.h"
 
 class CAppEnv;
 class IAssetAccess;
+class IAssetParser;
 
 // Whether the asset gets a record of its own: a file (it has a data
 // stream), a Macintosh bundle or a SCORM package. Folders and bare
 // containers are only entered.
 int catalogsAsOneAsset(IAssetAccess* access);
 
-// Calls `visit` for each asset that `container` contains (other relations
-// are skipped) as the environment's asset-store manager parses it, until
-// `ended` says the run ended early. 1 without a parser and for a folder
-// `entered` already holds; 0 when the parser or a visit fails.
+// The parser of what `container` contains, as the environment's asset-store
+// manager opens it; null for a folder `entered` already holds and for an
+// asset no parser opens (most contain nothing).
+CInterfacePtr<IAssetParser> openContainedAssets(CAppEnv* appEnv, IAssetAccess* container, CEnteredFolders& entered);
+
+// Calls `visit` for each asset that `parser` gives as contained (other
+// relations are skipped), until `ended` says the run ended early. 1 without
+// a parser; 0 when the parser or a visit fails.
+int forEachContainedAsset(IAssetParser* parser, const std::function<bool()>& ended,
+                          const std::function<int(IAssetAccess*)>& visit);
+
+// The two above in one: the walk through what `container` contains.
 int forEachContainedAsset(CAppEnv* appEnv, IAssetAccess* container, CEnteredFolders& entered,
                           const std::function<bool()>& ended, const std::function<int(IAssetAccess*)>& visit);
 

@@ -94,6 +94,13 @@ void CCataloger::dropLookedAhead() {
 
 int CCataloger::addSubAssetsToWorkQueue(CAppEnv* appEnv, IAssetAccess* container, int containerVirtualItemID,
                                         int containerWasCopied, int catalogID, CItemCollection* collection) {
+  return addSubAssetsToWorkQueue(openContainedAssets(appEnv, container, m_queuedFolders), containerVirtualItemID,
+                                 containerWasCopied, catalogID, collection);
+}
+
+int CCataloger::addSubAssetsToWorkQueue(IAssetParser* contents, int containerVirtualItemID, int containerWasCopied,
+                                        int catalogID, CItemCollection* collection) {
+  if (!contents) return 1;
   const auto queue = [&](IAssetAccess* contained) {
     return m_workManager.addAsset(contained, containerVirtualItemID, ID_AssetRelationContains, containerWasCopied,
                                   catalogID);
@@ -117,7 +124,7 @@ int CCataloger::addSubAssetsToWorkQueue(CAppEnv* appEnv, IAssetAccess* container
     return 1;
   };
   const int walked = forEachContainedAsset(
-      appEnv, container, m_queuedFolders, [this] { return runEnded(); },
+      contents, [this] { return runEnded(); },
       [&](IAssetAccess* contained) {
         if (!looking) return queue(contained);
         try {

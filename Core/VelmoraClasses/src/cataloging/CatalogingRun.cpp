@@ -44,18 +44,20 @@ int catalogsAsOneAsset(IAssetAccess* access) {
   return access->hasDataStream() == 0 || CMacBundle::isMacBundle(access) || CSCORMBundle::isSCORMBundle(access) ? 1 : 0;
 }
 
-int forEachContainedAsset(CAppEnv* appEnv, IAssetAccess* container, CEnteredFolders& entered,
-                          const std::function<bool()>& ended, const std::function<int(IAssetAccess*)>& visit) {
-  if (!entered.enter(container)) return 1;
+CInterfacePtr<IAssetParser> openContainedAssets(CAppEnv* appEnv, IAssetAccess* container, CEnteredFolders& entered) {
   CInterfacePtr<IAssetParser> parser;
-  {
-    // Most assets contain nothing: no parser is no error.
-    CuerSilentScope silent;
-    if (!appEnv || !appEnv->assetStoreMgr || comFailed(appEnv->assetStoreMgr->openAssetParser(container, &parser)) ||
-        !parser) {
-      return 1;
-    }
+  if (!entered.enter(container)) return parser;
+  // Most assets contain nothing: no parser is no error.
+  CuerSilentScope silent;
+  if (!appEnv || !appEnv->assetStoreMgr || comFailed(appEnv->assetStoreMgr->openAssetParser(container, &parser))) {
+    parser = nullptr;
   }
+  return parser;
+}
+
+int forEachContainedAsset(IAssetParser* parser, const std::function<bool()>& ended,
+                          const std::function<int(IAssetAccess*)>& visit) {
+  if (!parser) return 1;
   for (;;) {
     if (ended()) return 1;
     CInterfacePtr<IAssetAccess> related;
@@ -65,6 +67,11 @@ int forEachContainedAsset(CAppEnv* appEnv, IAssetAccess* container, CEnteredFold
     if (result != kcomSuccess) return 1;
     if (relation == ID_AssetRelationContains && related && !visit(related)) return 0;
   }
+}
+
+int forEachContainedAsset(CAppEnv* appEnv, IAssetAccess* container, CEnteredFolders& entered,
+                          const std::function<bool()>& ended, const std::function<int(IAssetAccess*)>& visit) {
+  return forEachContainedAsset(openContainedAssets(appEnv, container, entered), ended, visit);
 }
 
 int CCataloger::catalogAssets(const _GUID& runID, CAssetCollection* assets, CCatalog* catalog,

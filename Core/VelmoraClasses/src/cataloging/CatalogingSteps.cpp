@@ -112,17 +112,21 @@ int CCataloger::catalogSingleQueueAsset(CItemCollection* collection, IAssetAcces
   CStdPtrVector<IAssetAccess*> copies;
   CInterfacePtr<CItemContainer> container;
   if (!m_axrManager.createVirtualItemID(&virtualItemID)) return 0;
-  if (!catalogSingleAsset(&entry, collection, access, virtualItemID, containerVirtualItemID, relation,
-                          containerWasCopied, &item, &method, &copies) ||
-      !CItemContainer::newObject(item, virtualItemID, relation, method, access, copies, &container) ||
-      !m_itemQueue.addItem(container)) {
+  int done = catalogSingleAsset(&entry, collection, access, virtualItemID, containerVirtualItemID, relation,
+                                containerWasCopied, &item, &method, &copies) &&
+             CItemContainer::newObject(item, virtualItemID, relation, method, access, copies, &container);
+  // Known before the record is handed on: its mapping then keeps no asset
+  // reference when no contained asset will ever ask for it.
+  CInterfacePtr<IAssetParser> contents;
+  if (done && !(m_flags & kCatalogingNoSubAssets))
+    contents = openContainedAssets(entry.appEnv, access, m_queuedFolders);
+  if (done && !contents) done = m_axrManager.setHostsNoAssets(virtualItemID);
+  if (!done || !m_itemQueue.addItem(container)) {
     // No record of the asset reaches the owning thread.
     takeReadBaseInfo(virtualItemID, nullptr);
     return 0;
   }
-  if (m_flags & kCatalogingNoSubAssets) return 1;
-  return addSubAssetsToWorkQueue(entry.appEnv, access, virtualItemID, copies.size() != 0, entry.catalogID,
-                                 collection);
+  return addSubAssetsToWorkQueue(contents, virtualItemID, copies.size() != 0, entry.catalogID, collection);
 }
 
 // ---- The decision for one new asset

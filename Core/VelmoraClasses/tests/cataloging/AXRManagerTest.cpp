@@ -57,6 +57,10 @@ TEST(AXRManager, VirtualItemIDsStandForThemselvesUntilMapped) {
   ASSERT_EQ(1, manager.hasMapping(-1001, &has));
   EXPECT_EQ(0, has);
   EXPECT_EQ(0, manager.getMappedItemInfo(-1001, nullptr, nullptr, nullptr));
+  // Told that its asset contains nothing, a deleted ID stays deleted.
+  ASSERT_EQ(1, manager.setHostsNoAssets(-1001));
+  ASSERT_EQ(1, manager.hasMapping(-1001, &has));
+  EXPECT_EQ(0, has);
   ASSERT_EQ(1, manager.hasMapping(-1000, &has));
   EXPECT_EQ(1, has);
 }

@@ -256,6 +256,56 @@ TEST(CatalogingContainers, AFileNoLongerInItsContainerLosesItsLinks) {
   });
 }
 
+// What the run's map keeps of each stored record: a plain file's mapping
+// (whatever the order of the two) has its record and name but no asset
+// reference, which only an asset contained in the record's would ask for;
+// the container's keeps its reference, and the file inside it is linked
+// to its stored record.
+TEST(CatalogingContainers, OnlyAContainersMappingKeepsItsAssetReference) {
+  inContainersWorld([](ActionsWorld& world) {
+    writeContainer(world, "boxes/box.bin", "inner.txt");
+    for (const std::vector<std::string>& order : {std::vector<std::string>{"boxes/plain.txt", "boxes/box.bin"},
+                                                  std::vector<std::string>{"boxes/box.bin", "boxes/plain.txt"}}) {
+      RunScope scope(world);
+      CInterfacePtr<CCataloger> cataloger;
+      CInterfacePtr<CItemCollection> collection;
+      int catalogID = -1;
+      ASSERT_EQ(1, scope.catalog->getID(&catalogID));
+      ASSERT_EQ(1, CCataloger::newObject(kRun, kCatalogingNewAssets, scope.catalog, CXString(), CXString(), CXString(),
+                                         kCatalogingSkipFilters, CStdSet<int>(), nullptr, &cataloger))
+          << takeError();
+      ASSERT_EQ(1, cataloger->getCatalogEntryCollection(catalogID, &collection)) << takeError();
+      // The threads take up the container's file; this thread catalogs
+      // the two files as a thread would.
+      ASSERT_EQ(1, cataloger->workManager().startWorking(cataloger)) << takeError();
+      for (const std::string& path : order) {
+        CInterfacePtr<IAssetAccess> access;
+        ASSERT_EQ(1, world.asset(path, "plain")->checkConsistency(nullptr, &access)) << takeError();
+        ASSERT_EQ(1, cataloger->catalogSingleQueueAsset(collection, access, -1, ID_AssetRelationContains, 0))
+            << path << ": " << takeError();
+      }
+      ASSERT_EQ(1, cataloger->startItemProcessing(0)) << takeError();
+      ASSERT_EQ(1, cataloger->workManager().stopWorking());
+      for (size_t i = 0; i < order.size(); ++i) {
+        int recordID = 0;
+        CXString name;
+        CInterfacePtr<CAssetReference> reference;
+        ASSERT_EQ(1, cataloger->axrManager().getMappedItemInfo(-1000 - int(i), &recordID, &name, &reference))
+            << order[i] << ": " << takeError();
+        EXPECT_GT(recordID, 0) << order[i];
+        const bool container = order[i] == "boxes/box.bin";
+        EXPECT_EQ(container ? "box.bin" : "plain.txt", name.getUTF8String());
+        EXPECT_EQ(container, reference != nullptr) << order[i];
+      }
+      const std::map<int, tLinkedRecord> records = scope.records();
+      const int box = recordNamed(records, "box.bin"), inner = recordNamed(records, "inner.txt");
+      ASSERT_EQ(3u, records.size());
+      ASSERT_GE(inner, 0);
+      EXPECT_EQ((std::map<int, std::string>{{box, "box.bin"}}), records.at(inner).containers);
+    }
+  });
+}
+
 // ---- A ZIP file cataloged entry by entry
 
 namespace {
