@@ -275,7 +275,8 @@ int CVaultServer::setSettings(tServerSettings& settings) {
 CXString CVaultServer::generateNewSubDirName() {
   struct tm local = {};
   oiuTimeToTM(oiuCurrentTime(), &local);
-  char name[32];
+  // Room for six fields of any int's width, as the compiler counts them.
+  char name[72];
   std::snprintf(name, sizeof name, "%4.4d-%2.2d-%2.2d_%2.2d-%2.2d-%2.2d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return CXString(name);
