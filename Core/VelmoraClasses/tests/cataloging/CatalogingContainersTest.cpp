@@ -286,17 +286,21 @@ TEST(CatalogingContainers, OnlyAContainersMappingKeepsItsAssetReference) {
       }
       ASSERT_EQ(1, cataloger->startItemProcessing(0)) << takeError();
       ASSERT_EQ(1, cataloger->workManager().stopWorking());
-      for (size_t i = 0; i < order.size(); ++i) {
+      // The threads may map the contained file between the two files of
+      // this thread, so the three mappings are told apart by name.
+      std::map<std::string, bool> keepsReference;
+      for (int virtualID = -1000; virtualID > -1003; --virtualID) {
         int recordID = 0;
         CXString name;
         CInterfacePtr<CAssetReference> reference;
-        ASSERT_EQ(1, cataloger->axrManager().getMappedItemInfo(-1000 - int(i), &recordID, &name, &reference))
-            << order[i] << ": " << takeError();
-        EXPECT_GT(recordID, 0) << order[i];
-        const bool container = order[i] == "boxes/box.bin";
-        EXPECT_EQ(container ? "box.bin" : "plain.txt", name.getUTF8String());
-        EXPECT_EQ(container, reference != nullptr) << order[i];
+        ASSERT_EQ(1, cataloger->axrManager().getMappedItemInfo(virtualID, &recordID, &name, &reference))
+            << virtualID << ": " << takeError();
+        EXPECT_GT(recordID, 0) << name.getUTF8String();
+        keepsReference[name.getUTF8String()] = reference != nullptr;
       }
+      EXPECT_EQ((std::map<std::string, bool>{{"box.bin", true}, {"inner.txt", false}, {"plain.txt", false}}),
+                keepsReference)
+          << order.front();
       const std::map<int, tLinkedRecord> records = scope.records();
       const int box = recordNamed(records, "box.bin"), inner = recordNamed(records, "inner.txt");
       ASSERT_EQ(3u, records.size());
