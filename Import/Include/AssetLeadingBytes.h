@@ -14,6 +14,20 @@
 #include "IDataStream.h"
 #include "InterfaceQueries.h"
 
+// The first `size` bytes of `stream` into `buffer`, all of them when it is
+// shorter, *got their count: the one read behind every asset's first bytes.
+inline tResultCode readStreamLeadingBytes(IDataStream* stream, void* buffer, u64 size, u64* got) {
+  *got = 0;
+  u64 length = 0;
+  if (stream->getSize(&length) != kcomSuccess) return kcomFailure;
+  const u64 count = std::min(size, length);
+  if (count != 0 && (stream->setPos(0) != kcomSuccess || stream->read(buffer, count) != kcomSuccess)) {
+    return kcomFailure;
+  }
+  *got = count;
+  return kcomSuccess;
+}
+
 // The first `size` bytes of the asset's data stream (mode 0) into
 // `buffer`, all of them when the data is shorter, *got their count: from
 // the bytes the asset keeps when it keeps them, else read from a stream of
@@ -25,12 +39,10 @@ inline int readAssetLeadingBytes(IAssetAccess* asset, void* buffer, u64 size, u6
     return kept->readLeadingBytes(buffer, size, got) == kcomSuccess ? 1 : 0;
   }
   CInterfacePtr<IDataStream> stream;
-  u64 length = 0;
-  if (asset->getDataStream(0, &stream) != kcomSuccess || !stream || stream->getSize(&length) != kcomSuccess) return 0;
-  const u64 count = std::min(size, length);
-  if (count != 0 && (stream->setPos(0) != kcomSuccess || stream->read(buffer, count) != kcomSuccess)) return 0;
-  *got = count;
-  return 1;
+  return asset->getDataStream(0, &stream) == kcomSuccess && stream &&
+                 readStreamLeadingBytes(stream, buffer, size, got) == kcomSuccess
+             ? 1
+             : 0;
 }
 
 #endif  // ASSET_LEADING_BYTES_H

@@ -55,9 +55,17 @@ u32 zipExtraFieldCreationTime(const std::vector<u8>& extra) {
 
 // ---- Making an archive object
 
-tResultCode createArchiveAccess(IZipStore* store, IAssetAccess* host, tMultiByteEncoding encoding, int ignoreEncrypted,
-                                IAssetAccess** out) {
-  *out = nullptr;
+namespace {
+
+// Whether `host` is a ZIP archive, self-extracting files allowed.
+bool isArchiveHost(IAssetAccess* host) {
+  int isZip = 0;
+  return host && isZipArchive(host, 1, &isZip) && isZip;
+}
+
+// The archive object over `host`, which is an archive.
+tResultCode makeArchiveAccess(IZipStore* store, IAssetAccess* host, tMultiByteEncoding encoding, int ignoreEncrypted,
+                              IAssetAccess** out) {
   CZipArchive* const archive = new (std::nothrow) CZipArchive;
   if (!archive) return zipStoreError(kzipErrOutOfMemory, __FILE__, __LINE__);
   tResultCode result = archive->initialize(store, host, encoding, ignoreEncrypted);
@@ -68,20 +76,28 @@ tResultCode createArchiveAccess(IZipStore* store, IAssetAccess* host, tMultiByte
   return result == kcomSuccess ? kcomSuccess : kcomFailure;
 }
 
+}  // namespace
+
+tResultCode createArchiveAccess(IZipStore* store, IAssetAccess* host, tMultiByteEncoding encoding, int ignoreEncrypted,
+                                IAssetAccess** out) {
+  *out = nullptr;
+  if (!isArchiveHost(host)) return kcomFailure;
+  return makeArchiveAccess(store, host, encoding, ignoreEncrypted, out);
+}
+
 tResultCode createArchiveAccess(IZipStore* store, IAssetAccess* host, IAssetAccess** out) {
   *out = nullptr;
   // Every container format's test asks for an archive of every file it
   // is handed: the signature turns away what is no archive before the
   // store's options are read.
-  int isZip = 0;
-  if (!host || !isZipArchive(host, 1, &isZip) || !isZip) return kcomFailure;
+  if (!isArchiveHost(host)) return kcomFailure;
   tMultiByteEncoding encoding = 0;
   int ignoreEncrypted = 0;
   if (!store || store->getEncoding(&encoding) != kcomSuccess ||
       store->getIgnoreCrypted(&ignoreEncrypted) != kcomSuccess) {
     return kcomFailure;
   }
-  return createArchiveAccess(store, host, encoding, ignoreEncrypted, out);
+  return makeArchiveAccess(store, host, encoding, ignoreEncrypted, out);
 }
 
 ORVAN_BEGIN_INTERFACE_MAP(CZipArchive, COrvanTarget)
@@ -95,8 +111,6 @@ CZipArchive::~CZipArchive() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 tResultCode CZipArchive::initialize(IZipStore* store, IAssetAccess* host, tMultiByteEncoding encoding,
                                     int ignoreEncrypted) {
-  int isZip = 0;
-  if (!host || !isZipArchive(host, 1, &isZip) || !isZip) return kcomFailure;
   CInterfacePtr<IDataStream> stream;
   if (host->getDataStream(0, &stream) != kcomSuccess || !stream || !m_entries.initFromStream(stream, encoding)) {
     return kcomFailure;

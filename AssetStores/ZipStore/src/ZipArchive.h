@@ -42,7 +42,8 @@ class CZipArchive : public COrvanTarget {
   CZipArchive& operator=(const CZipArchive&) = delete;
 
   // Opens the host's data stream for reading and reads its entry list with
-  // `encoding` (names and comments without the UTF-8 flag).
+  // `encoding` (names and comments without the UTF-8 flag); the host is a
+  // ZIP archive, as createArchiveAccess checked.
   virtual tResultCode initialize(IZipStore* store, IAssetAccess* host, tMultiByteEncoding encoding,
                                  int ignoreEncrypted);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "AssetLeadingBytes.h"
 #include "ModuleIdentity.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
@@ -241,18 +242,13 @@ tResultCode CMultiTypeAsset::readLeadingBytes(void* buffer, u64 size, u64* got) 
   *got = 0;
   if (size > kAssetLeadingBytesKept || !m_leadingRead) {
     CInterfacePtr<IDataStream> stream;
-    u64 length = 0;
     const tResultCode opened = getDataStream(0, &stream);
     if (comFailed(opened)) return opened;
-    if (comFailed(stream->getSize(&length))) return kcomFailure;
-    if (size > kAssetLeadingBytesKept) {
-      const u64 count = std::min(size, length);
-      if (count != 0 && comFailed(stream->read(buffer, count))) return kcomFailure;
-      *got = count;
-      return kcomSuccess;
-    }
-    m_leading.resize(std::min(kAssetLeadingBytesKept, length));
-    if (!m_leading.empty() && comFailed(stream->read(m_leading.data(), m_leading.size()))) return kcomFailure;
+    if (size > kAssetLeadingBytesKept) return readStreamLeadingBytes(stream, buffer, size, got);
+    m_leading.resize(kAssetLeadingBytesKept);
+    u64 kept = 0;
+    if (comFailed(readStreamLeadingBytes(stream, m_leading.data(), m_leading.size(), &kept))) return kcomFailure;
+    m_leading.resize(kept);
     m_leadingRead = true;
   }
   *got = std::min(size, u64(m_leading.size()));
