@@ -49,8 +49,9 @@ bool numberOf(const CXString& value, double* number) {
 bool integerOf(const CXString& value, int* integer) {
   double number = 0;
   if (!numberOf(value, &number) || number != std::trunc(number) ||
-      number < double(std::numeric_limits<int>::min()) || number > double(std::numeric_limits<int>::max()))
+      number < double(std::numeric_limits<int>::min()) || number > double(std::numeric_limits<int>::max())) {
     return false;
+  }
   *integer = int(number);
   return true;
 }
@@ -194,8 +195,7 @@ int CType1Reader::getFontProperties(CFontProperties* out) {
       out->fixedPitch = value == CXString("true");
     } else if (key == CXString("Notice")) {
       out->notice = value;
-    } else if ((key == CXString("ascent") || key == CXString("descent")) &&
-               integerOf(value, &integer)) {
+    } else if ((key == CXString("ascent") || key == CXString("descent")) && integerOf(value, &integer)) {
       (key == CXString("ascent") ? out->ascent : out->descent) = integer;
     } else if (key == CXString("FontName")) {
       out->fontName = value;

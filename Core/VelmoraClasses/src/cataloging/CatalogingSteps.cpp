@@ -118,8 +118,9 @@ int CCataloger::catalogSingleQueueAsset(CItemCollection* collection, IAssetAcces
   // Known before the record is handed on: its mapping then keeps no asset
   // reference when no contained asset will ever ask for it.
   CInterfacePtr<IAssetParser> contents;
-  if (done && !(m_flags & kCatalogingNoSubAssets))
+  if (done && !(m_flags & kCatalogingNoSubAssets)) {
     contents = openContainedAssets(entry.appEnv, access, m_queuedFolders);
+  }
   if (done && !contents) done = m_axrManager.setHostsNoAssets(virtualItemID);
   if (!done || !m_itemQueue.addItem(container)) {
     // No record of the asset reaches the owning thread.
