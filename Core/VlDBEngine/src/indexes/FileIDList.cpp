@@ -223,8 +223,14 @@ int CFileIDList::setTemporary() {
 // ---- Size
 
 int CFileIDList::resetFile() {
+  forgetLastID();
   if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
   return setSize(1) && initialWrite() && flushFirstPageWhenFlushing();
+}
+
+int CFileIDList::initialRead() {
+  forgetLastID();
+  return CIDListFile::initialRead();
 }
 
 unsigned CFileIDList::pagesFor(unsigned long long count) const { return tHeader::pagesFor(count, m_pageSize); }
@@ -271,9 +277,11 @@ int CFileIDList::findAddedID(int id, unsigned* position, int* found) {
   // Records mostly come in the order of their IDs: one above the last
   // entry goes after it without a search.
   const unsigned count = m_header.count();
-  int last = 0;
-  if (count > 0 && !CEntryReader(m_logicalFile, m_pageSize, m_header).read(count - 1, &last)) return 0;
-  if (count == 0 || last >= id) return findID(id, position, found);
+  if (count > 0 && m_lastCount != count) {
+    if (!CEntryReader(m_logicalFile, m_pageSize, m_header).read(count - 1, &m_lastID)) return 0;
+    m_lastCount = count;
+  }
+  if (count == 0 || m_lastID >= id) return findID(id, position, found);
   *position = count;
   *found = 0;
   return 1;
@@ -295,19 +303,29 @@ int CFileIDList::hasID(int id, int* present, int* position) {
 int CFileIDList::addID(int id, int* wasPresent, int* position) {
   unsigned at = 0;
   int found = 0;
-  return locateID(id, &at, &found, wasPresent, position, 1) && (found || m_header.insertID(m_logicalFile, at, id));
+  if (!locateID(id, &at, &found, wasPresent, position, 1)) return 0;
+  if (found) return 1;
+  const int appended = at == m_header.count();
+  if (!m_header.insertID(m_logicalFile, at, id)) return 0;
+  if (appended) {
+    m_lastID = id;
+    m_lastCount = m_header.count();
+  }
+  return 1;
 }
 
 int CFileIDList::removeID(int id, int* wasPresent, int* position) {
   unsigned at = 0;
   int found = 0;
   if (!locateID(id, &at, &found, wasPresent, position)) return 0;
+  if (found) forgetLastID();
   return !found || (m_header.removeAt(m_logicalFile, at) && setSize(pagesFor(m_header.count())));
 }
 
 // ---- Buffers
 
 int CFileIDList::mergeBuffer(int* ids, int count, tIDBufferSortState sortState) {
+  forgetLastID();
   if (!requireHeader()) return 0;
   if (count <= 0) return 1;
   if (!ids) return uerNoError(kdbeErrOutOfRange);
@@ -433,6 +451,7 @@ int CFileIDList::endSubtract() {
 }
 
 int CFileIDList::keepMarked() {
+  forgetLastID();
   const std::unique_ptr<unsigned char[]> bits = std::move(m_bits);
   if (!requireHeader()) return 0;
   const unsigned count = std::min(m_bitCount, m_header.count());

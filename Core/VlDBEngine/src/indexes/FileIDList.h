@@ -56,6 +56,8 @@ class CFileIDList : public CIDListFile {
   // Empties the list: a temporary list keeps its pages. The stored list is
   // in host order afterwards.
   int resetFile() override;
+  // Reads and checks the header (CIDListFile).
+  int initialRead() override;
 
   // ---- The pool
 
@@ -139,6 +141,13 @@ class CFileIDList : public CIDListFile {
   // getIDs) into it.
   template <class List>
   int copyIDs(List* source);
+
+  // The last entry, known while the count is m_lastCount (0: not known),
+  // so that adds of ascending IDs read no page to find their place. Every
+  // change but an append forgets it.
+  void forgetLastID() { m_lastCount = 0; }
+  int m_lastID = 0;
+  u32 m_lastCount = 0;
 
   CPhysicalFile* m_owner;
   int m_temporary = 0;

@@ -15,6 +15,7 @@
 #include "CStdVector.h"
 #include "CXString.h"
 #include "indexes/FileIDList.h"
+#include "IIDListExtension.h"
 #include "ILFileBase.h"
 #include "IPhysicalFile.h"
 #include "ModuleIdentity.h"
@@ -95,7 +96,10 @@ void CStringIndex::OnFinalRelease() {
     // now, which the session commits.
     {
       CCthLockGuard<CCommonSimpleLock> guard(m_lock);
-      if (guard.locked()) addHeldWords();
+      if (guard.locked()) {
+        addHeldWords();
+        addHeldDefined();
+      }
     }
     CInterfacePtr<IHeldBackWrites> file;
     if (m_manager && !comFailed(m_manager->QueryInterface(IID_IHeldBackWrites, reinterpret_cast<void**>(&file)))) {
@@ -131,6 +135,7 @@ int CStringIndex::initialWrite() {
   if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
   dropHeldWords();
   // create and reset open the emptied list again in initialRead.
+  m_heldDefined.clear();
   if (m_definedValues) {
     if (comFailed(m_definedValues->removeAllIDs())) return 0;
     m_definedValues = nullptr;
@@ -165,6 +170,7 @@ int CStringIndex::openDefinedValues() {
 
 int CStringIndex::dropDefinedValues() {
   CInterfacePtr<ILFileBase> base;
+  m_heldDefined.clear();
   if (!m_definedValues) return 1;
   if (comFailed(m_definedValues->QueryInterface(IID_ILFileBase, reinterpret_cast<void**>(&base)))) {
     return uerNoError(kdbeErrNoInterface);
@@ -361,17 +367,23 @@ int CStringIndex::addEntryAsWords(const CXString& text, int recordID) {
          });
 }
 
-int CStringIndex::holdWord(const unsigned char* key, u32 length, int recordID) {
+int CStringIndex::heldByFile() {
   if (!m_heldByFile) {
     CInterfacePtr<IHeldBackWrites> file;
     m_heldByFile = m_manager &&
                    !comFailed(m_manager->QueryInterface(IID_IHeldBackWrites, reinterpret_cast<void**>(&file))) &&
                    !comFailed(file->holdUntilUnlock(this));
-    if (!m_heldByFile) return changeEntry(key, length, recordID, 1);
   }
+  return m_heldByFile;
+}
+
+int CStringIndex::holdWord(const unsigned char* key, u32 length, int recordID) {
+  if (!heldByFile()) return changeEntry(key, length, recordID, 1);
   // The tree keeps a key's first bytes only.
-  const std::string kept(reinterpret_cast<const char*>(key), std::min<u32>(length, kBTreeMaxKeyLength));
-  m_heldWords[kept].push_back(unsigned(recordID));
+  const std::string_view kept(reinterpret_cast<const char*>(key), std::min<u32>(length, kBTreeMaxKeyLength));
+  auto held = m_heldWords.find(kept);
+  if (held == m_heldWords.end()) held = m_heldWords.try_emplace(std::string(kept)).first;
+  held->second.push_back(unsigned(recordID));
   return ++m_heldCount < kMostHeldWords || addHeldWords();
 }
 
@@ -406,10 +418,11 @@ int CStringIndex::writeHeldBack() {
   m_heldByFile = 0;
   if (m_removed) {
     dropHeldWords();
+    m_heldDefined.clear();
     return 1;
   }
   CCthLockGuard<CCommonSimpleLock> guard(m_lock);
-  return guard.locked() && addHeldWords();
+  return guard.locked() && addHeldWords() && addHeldDefined();
 }
 
 int CStringIndex::deleteEntryAsWords(const CXString& text, int recordID) {
@@ -556,14 +569,46 @@ int CStringIndex::copyPages(ILogicalFile* source, int sourceSwapped, unsigned so
 // ---- The defined-values list
 
 int CStringIndex::valueDefined(int recordID) {
-  return !m_definedValues || !comFailed(m_definedValues->addID(recordID, nullptr, nullptr));
+  if (!m_definedValues) return 1;
+  CCthLockGuard<CCommonSimpleLock> guard(m_lock);
+  if (!guard.locked()) return 0;
+  if (!holdsDefinedValuesAlone() || !heldByFile()) {
+    return addHeldDefined() && !comFailed(m_definedValues->addID(recordID, nullptr, nullptr));
+  }
+  m_heldDefined.push_back(recordID);
+  return m_heldDefined.size() < kMostHeldWords || addHeldDefined();
+}
+
+int CStringIndex::holdsDefinedValuesAlone() const {
+  m_definedValues->AddRef();
+  return m_definedValues->Release() == 1;
+}
+
+int CStringIndex::addHeldDefined() {
+  if (m_heldDefined.empty()) return 1;
+  CInterfacePtr<IIDListExtension> buffers;
+  const bool ascending = std::adjacent_find(m_heldDefined.begin(), m_heldDefined.end(),
+                                            [](int a, int b) { return a >= b; }) == m_heldDefined.end();
+  const int added =
+      comFailed(m_definedValues->QueryInterface(IID_IIDListExtension, reinterpret_cast<void**>(&buffers)))
+          ? uerNoError(kdbeErrNoInterface)
+          : !comFailed(buffers->mergeBuffer(m_heldDefined.data(), int(m_heldDefined.size()),
+                                            ascending ? kIDBufferSorted : kIDBufferUnsorted));
+  m_heldDefined.clear();
+  return added;
 }
 
 int CStringIndex::valueUndefined(int recordID) {
-  return !m_definedValues || !comFailed(m_definedValues->removeID(recordID, nullptr, nullptr));
+  if (!m_definedValues) return 1;
+  CCthLockGuard<CCommonSimpleLock> guard(m_lock);
+  return guard.locked() && addHeldDefined() && !comFailed(m_definedValues->removeID(recordID, nullptr, nullptr));
 }
 
 int CStringIndex::getDefinedValues(IIDList** list, int* has) {
+  {
+    CCthLockGuard<CCommonSimpleLock> guard(m_lock);
+    if (!guard.locked() || !addHeldDefined()) return 0;
+  }
   *list = m_definedValues;
   if (*list) (*list)->AddRef();
   *has = *list ? 1 : 0;

@@ -13,6 +13,9 @@
 // walks the tree once a run where one add a word walked it for each. Every
 // other entry operation adds them first, so what it finds is as if they
 // had been added one by one; a failure to add them shows at the unlock.
+// The writer's records with a value are held the same way, while no one
+// but the index holds the defined-values list, and go into the list
+// together before the index reads or changes it or hands it out.
 //
 // The entry operations take the index's own lock and fail with 8018 on a
 // removed index; getKey, compareKeys, the defined-values operations and
@@ -26,7 +29,9 @@
 #ifndef STRING_INDEX_H
 #define STRING_INDEX_H
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -169,18 +174,35 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   int dropDefinedValues();
   int copyPages(ILogicalFile* source, int sourceSwapped, unsigned sourceVersion);
 
+  // 1 when the physical file holds this index until its writer's unlock,
+  // asking it to on the first call of a write session.
+  int heldByFile();
   // Holds (key, recordID) back when the caller is the file's writer, else
   // adds it (lock held).
   int holdWord(const unsigned char* key, u32 length, int recordID);
+  // Adds the records held back for the defined-values list (lock held).
+  int addHeldDefined();
+  // 1 when the index holds the only reference to its defined-values list,
+  // so that no one reads the list while records wait to go into it.
+  int holdsDefinedValuesAlone() const;
   // Adds the words held back (lock held); lets them go unadded when the
   // tree is about to be laid out anew, replaced or removed.
   int addHeldWords();
   void dropHeldWords();
 
   // A commit's words by key, up to kMostHeldWords of them, then added.
+  // Found by the key's bytes in place, so that a word already held makes
+  // no string of its own.
+  struct tHeldKeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
   static constexpr size_t kMostHeldWords = 16384;
-  std::unordered_map<std::string, std::vector<unsigned>> m_heldWords;
+  std::unordered_map<std::string, std::vector<unsigned>, tHeldKeyHash, std::equal_to<>> m_heldWords;
   size_t m_heldCount = 0;
+  // The writer's records with a value, in the order they came, up to
+  // kMostHeldWords of them.
+  std::vector<int> m_heldDefined;
   // The physical file holds this index until its writer's unlock.
   int m_heldByFile = 0;
   CCommonSimpleLock m_lock;

@@ -37,6 +37,22 @@ constexpr tBreakRange kWordBreaks[] = {
     {0x3000, 0x303F},  // CJK symbols and punctuation
 };
 
+// The table's answer for the Latin-1 units, where most text lies, one bit
+// a unit, so that cutting such text into words takes no walk of the table.
+struct tLatin1Breaks {
+  u64 bits[4];
+};
+
+constexpr tLatin1Breaks latin1Breaks() {
+  tLatin1Breaks breaks = {};
+  for (const tBreakRange& range : kWordBreaks) {
+    for (u32 c = range.first; c <= range.last && c < 256; ++c) breaks.bits[c / 64] |= u64(1) << (c % 64);
+  }
+  return breaks;
+}
+
+constexpr tLatin1Breaks kLatin1Breaks = latin1Breaks();
+
 }  // namespace
 
 u32 CStringIndexKeys::mapIsoStrToKey(const u16* chars, u32 count, unsigned char* out, u32 size) const {
@@ -62,6 +78,7 @@ void CStringIndexKeys::mapKeyToIsoStr(const unsigned char* key, u32 bytes, CXStr
 }
 
 int CStringIndexKeys::isWordBreakChar(u16 c) {
+  if (c < 256) return int((kLatin1Breaks.bits[c / 64] >> (c % 64)) & 1);
   for (const tBreakRange& range : kWordBreaks) {
     if (c < range.first) return 0;
     if (c <= range.last) return 1;
