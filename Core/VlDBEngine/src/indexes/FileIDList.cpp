@@ -325,7 +325,6 @@ int CFileIDList::removeID(int id, int* wasPresent, int* position) {
 // ---- Buffers
 
 int CFileIDList::mergeBuffer(int* ids, int count, tIDBufferSortState sortState) {
-  forgetLastID();
   if (!requireHeader()) return 0;
   if (count <= 0) return 1;
   if (!ids) return uerNoError(kdbeErrOutOfRange);
@@ -336,8 +335,10 @@ int CFileIDList::mergeBuffer(int* ids, int count, tIDBufferSortState sortState) 
   // first and last IDs; the tail behind them moves up once.
   unsigned low = 0, high = 0;
   int found = 0;
-  if (!findID(ids[0], &low, &found) || !findID(ids[n - 1], &high, &found)) return 0;
+  // A buffer above the last entry (the records just added) is appended.
+  if (!findAddedID(ids[0], &low, &found) || !findAddedID(ids[n - 1], &high, &found)) return 0;
   if (found) ++high;
+  forgetLastID();
   if (high < entries &&
       comFailed(m_logicalFile->copyBytes(tHeader::entryOffset(high), tHeader::kEntryBytes * (entries - high),
                                          tHeader::kEntryBytes * n))) {

@@ -252,6 +252,97 @@ TEST_F(FileIDListTest, IDsAtTheEndOfTheListGoInPlace) {
   }
 }
 
+// Adds above the last entry, then a change that may move or remove the
+// last entry, then adds at and around the new last one: each change is
+// seen by the adds that follow it, whatever the list knew of its end.
+TEST_F(FileIDListTest, AddsAfterEveryKindOfChangeFindTheNewLastEntry) {
+  struct tChange {
+    const char* what;
+    std::function<void(tList& list, tModel& model)> apply;
+  };
+  const auto top = [](const tModel& model, int n) {
+    tIDs ids;
+    for (auto it = model.rbegin(); it != model.rend() && int(ids.size()) < n; ++it) ids.push_back(*it);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  const std::vector<tChange> changes = {
+      {"the last removed",
+       [&](tList& list, tModel& model) {
+         ASSERT_EQ(kcomSuccess, list->removeID(*model.rbegin(), nullptr, nullptr));
+         model.erase(std::prev(model.end()));
+       }},
+      {"one in the middle removed",
+       [&](tList& list, tModel& model) {
+         const int middle = *std::next(model.begin(), long(model.size() / 2));
+         ASSERT_EQ(kcomSuccess, list->removeID(middle, nullptr, nullptr));
+         model.erase(middle);
+       }},
+      {"the top ten subtracted",
+       [&](tList& list, tModel& model) {
+         const tIDs gone = top(model, 10);
+         ASSERT_EQ(kcomSuccess, list->subtract(sortedList(gone)));
+         for (int id : gone) model.erase(id);
+       }},
+      {"an intersection without the top five",
+       [&](tList& list, tModel& model) {
+         tIDs kept = idsIn(model);
+         kept.resize(kept.size() - 5);
+         ASSERT_EQ(kcomSuccess, list->intersect(sortedList(kept)));
+         model = tModel(kept.begin(), kept.end());
+       }},
+      {"a buffer below the last merged",
+       [&](tList& list, tModel& model) {
+         tIDs buffer = {*model.begin() - 7, *model.begin() + 1, *model.rbegin() - 1};
+         model.insert(buffer.begin(), buffer.end());
+         ASSERT_EQ(kcomSuccess, extensionOf(list)->mergeBuffer(buffer.data(), 3, kIDBufferUnsorted));
+       }},
+      {"a buffer above the last merged",
+       [&](tList& list, tModel& model) {
+         const int last = *model.rbegin();
+         tIDs buffer = {last + 3, last + 9, last + 40};
+         model.insert(buffer.begin(), buffer.end());
+         ASSERT_EQ(kcomSuccess, extensionOf(list)->mergeBuffer(buffer.data(), 3, kIDBufferSorted));
+       }},
+      {"a list above the last merged",
+       [&](tList& list, tModel& model) {
+         const tIDs other = {*model.rbegin() + 2, *model.rbegin() + 5};
+         model.insert(other.begin(), other.end());
+         ASSERT_EQ(kcomSuccess, list->merge(sortedList(other)));
+       }},
+      {"a shorter list copied in",
+       [&](tList& list, tModel& model) {
+         const tIDs other = {-3, 8, 12};
+         model = tModel(other.begin(), other.end());
+         ASSERT_EQ(kcomSuccess, list->copyFrom(sortedList(other)));
+       }},
+      {"emptied", [&](tList& list, tModel& model) {
+         ASSERT_EQ(kcomSuccess, list->removeAllIDs());
+         model.clear();
+       }},
+  };
+  for (const tChange& change : changes) {
+    SCOPED_TRACE(change.what);
+    tIDs initial;
+    for (int i = 0; i < kFirstPageEntries + 40; ++i) initial.push_back(3 * i);
+    tList list = listOf(initial);
+    tModel model(initial.begin(), initial.end());
+    const auto addAndCheck = [&](int id) {
+      int found = -1, position = -1;
+      ASSERT_EQ(kcomSuccess, list->addID(id, &found, &position));
+      EXPECT_EQ(model.count(id), size_t(found)) << id;
+      model.insert(id);
+      EXPECT_EQ(positionIn(model, id), position) << id;
+    };
+    for (int step = 1; step <= 3; ++step) addAndCheck(*model.rbegin() + step);
+    change.apply(list, model);
+    const int last = model.empty() ? 0 : *model.rbegin();
+    for (int id : {last, last - 1, last + 1, last + 1, last - 2, last + 4}) addAndCheck(id);
+    EXPECT_EQ(idsIn(model), idsOf(list.list));
+    EXPECT_EQ(idsIn(model), idsOf(openList(list.lf).list));
+  }
+}
+
 TEST_F(FileIDListTest, AnInsertWhoseMovedRunCrossesPagesKeepsEveryEntry) {
   tIDs even;
   for (int i = 0; i < kFirstPageEntries + 2 * kPageEntries + 10; ++i) even.push_back(2 * i);

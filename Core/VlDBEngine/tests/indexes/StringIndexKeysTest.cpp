@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,14 +45,15 @@ struct tBreakRange {
   u16 last;
 };
 
+const tBreakRange kBreakRanges[] = {
+    {0x0000, 0x002F}, {0x003A, 0x0040}, {0x005B, 0x0060}, {0x007B, 0x007E}, {0x00A1, 0x00BF}, {0x00D7, 0x00D7},
+    {0x00F7, 0x00F7}, {0x01C0, 0x01C3}, {0x2000, 0x200B}, {0x2010, 0x2029}, {0x2030, 0x2046}, {0x207A, 0x207E},
+    {0x208A, 0x208E}, {0x20A0, 0x20AC}, {0x2122, 0x2122}, {0x2190, 0x21EA}, {0x2200, 0x22F1}, {0x2300, 0x237A},
+    {0x2400, 0x2424}, {0x2440, 0x244A}, {0x2600, 0x27BE}, {0x3000, 0x303F},
+};
+
 TEST(StringIndexWords, BreakRangesHoldAtBothEdges) {
-  const tBreakRange ranges[] = {
-      {0x0000, 0x002F}, {0x003A, 0x0040}, {0x005B, 0x0060}, {0x007B, 0x007E}, {0x00A1, 0x00BF}, {0x00D7, 0x00D7},
-      {0x00F7, 0x00F7}, {0x01C0, 0x01C3}, {0x2000, 0x200B}, {0x2010, 0x2029}, {0x2030, 0x2046}, {0x207A, 0x207E},
-      {0x208A, 0x208E}, {0x20A0, 0x20AC}, {0x2122, 0x2122}, {0x2190, 0x21EA}, {0x2200, 0x22F1}, {0x2300, 0x237A},
-      {0x2400, 0x2424}, {0x2440, 0x244A}, {0x2600, 0x27BE}, {0x3000, 0x303F},
-  };
-  for (const tBreakRange& range : ranges) {
+  for (const tBreakRange& range : kBreakRanges) {
     EXPECT_EQ(1, CStringIndexKeys::isWordBreakChar(range.first)) << std::hex << range.first;
     EXPECT_EQ(1, CStringIndexKeys::isWordBreakChar(range.last)) << std::hex << range.last;
     EXPECT_EQ(0, CStringIndexKeys::isWordBreakChar(u16(range.first - 1))) << std::hex << range.first - 1;
@@ -62,6 +66,15 @@ TEST(StringIndexWords, BreakRangesHoldAtBothEdges) {
   }
   EXPECT_EQ(1, CStringIndexKeys::isWordBreakChar(0x2013));
   EXPECT_EQ(1, CStringIndexKeys::isWordBreakChar(0x00D7));
+}
+
+// Every code unit, the Latin-1 ones answered without the table included.
+TEST(StringIndexWords, EveryUnitIsABreakExactlyWhenARangeHoldsIt) {
+  for (u32 c = 0; c <= 0xFFFF; ++c) {
+    const bool inRange = std::any_of(std::begin(kBreakRanges), std::end(kBreakRanges),
+                                     [&](const tBreakRange& range) { return c >= range.first && c <= range.last; });
+    ASSERT_EQ(inRange ? 1 : 0, CStringIndexKeys::isWordBreakChar(u16(c))) << std::hex << c;
+  }
 }
 
 std::vector<tText> wordsOf(const tText& text) {
@@ -103,6 +116,30 @@ TEST(StringIndexWords, WordListKeepsEachWordOnce) {
     EXPECT_EQ(add.isNew, isNew) << add.start << "+" << add.length;
   }
   EXPECT_EQ(5u, list.size());  // ab, a, abc, b and the empty word
+}
+
+// Past the room the list keeps in itself, in texts of several sizes: each
+// word is new exactly once, prefixes and words of one length included.
+TEST(StringIndexWords, WordListKeepsEachWordOnceBeyondItsOwnRoom) {
+  for (const int distinct : {15, 16, 17, 40, 600}) {
+    SCOPED_TRACE(distinct);
+    std::vector<tText> words;
+    for (int i = 0; i < distinct; ++i) {
+      words.push_back(tText(size_t(1 + i % 5), char16_t(u'a' + i / 5 % 26)) + tText(size_t(i / 130), u'z'));
+    }
+    std::vector<size_t> order;
+    for (int round = 0; round < 3; ++round) {
+      for (size_t i = 0; i < words.size(); ++i) order.push_back((i * 7 + size_t(round)) % words.size());
+    }
+    CStringIndexKeys::CWordList list(u32(order.size()));
+    std::set<tText> seen;
+    for (const size_t i : order) {
+      int isNew = -1;
+      ASSERT_EQ(1, list.addWord(units(words[i]), u32(words[i].size()), &isNew));
+      EXPECT_EQ(seen.insert(words[i]).second ? 1 : 0, isNew) << i;
+    }
+    EXPECT_EQ(seen.size(), size_t(list.size()));
+  }
 }
 
 TEST(StringIndexKeyBytes, UnmappedKeysAreTheUnitsHighByteFirst) {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -429,6 +431,112 @@ TEST_F(StringIndexHeldWordsTest, AResetDropsTheHeldWords) {
   addWords(index, 41, 44);
   unlockAndLockAgain();
   EXPECT_EQ(entriesAddedOneByOne(41, 44), entriesOf(openIndex(lf)));
+}
+
+// Texts of every kind, each the words of many records in one session:
+// after the unlock the pages hold exactly the entries that adding each
+// distinct word whole, one by one, gives (the stored keys unchanged).
+TEST_F(StringIndexHeldWordsTest, WordsOfEveryKindOfTextGoInAsIfAddedOneByOne) {
+  const std::u16string longWord(60, u'\u00E9');  // 120 key bytes: the tree keeps 96
+  std::u16string manyWords;
+  for (int i = 0; i < 40; ++i) manyWords += u"w" + std::u16string(1, char16_t(u'a' + i % 26)) + (i < 26 ? u" " : u"x ");
+  const std::u16string texts[] = {
+      u"Caf\u00E9 cr\u00E8me",
+      u"CAF\u00C9 Cr\u00E8me caf\u00E9",
+      u"na\u00EFve fa\u00E7ade\u2014d\u00E9j\u00E0 vu",
+      u"a,b;c d.e\tf\ng",
+      u"the the the cat the",
+      u"R2-D2 3.14 \u00BDkg",
+      u"\u6771\u4EAC\u3001\u5927\u962A",
+      longWord + u" " + longWord + u"x",
+      manyWords + manyWords,
+      u"",
+      u"   ",
+  };
+  const int kRecords = 900;
+  int lf = 0;
+  tIndex index = ::newIndex(manager, kEnglish, -1, &lf);
+  tIndex reference = newIndex();
+  for (int id = 1; id <= kRecords; ++id) {
+    const std::u16string& value = texts[id % std::size(texts)];
+    ASSERT_EQ(kcomSuccess, index->addEntryAsWords(text(value), id)) << takeError();
+    std::set<std::u16string> words;
+    u32 position = 0, start = 0, length = 0;
+    const u16* units = reinterpret_cast<const u16*>(value.data());
+    while (CStringIndexKeys::getNextWord(units, u32(value.size()), &position, &start, &length)) {
+      words.insert(value.substr(start, length));
+    }
+    for (const std::u16string& word : words) {
+      ASSERT_EQ(kcomSuccess, reference->addEntry(text(word), id, nullptr, nullptr)) << takeError();
+    }
+  }
+  unlockAndLockAgain();
+  const std::vector<tEntry> expected = entriesOf(reference);
+  EXPECT_EQ(expected, entriesOf(openIndex(lf)));
+  // The long word's entries keep the tree's 96 bytes; the folded cases
+  // share their keys.
+  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](const tEntry& e) { return e.first.size() == 96; }));
+  int first = -1, last = -1, lastID = 0;
+  CInterfacePtr<IStringEqualRun> runs;
+  ASSERT_EQ(kcomSuccess, openIndex(lf)->QueryInterface(IID_IStringEqualRun, reinterpret_cast<void**>(&runs)));
+  ASSERT_EQ(kcomSuccess, runs->findEqualRun(text(u"CAF\u00C9"), &first, &last, &lastID));
+  int withCafe = 0;
+  for (int id = 1; id <= kRecords; ++id) withCafe += id % int(std::size(texts)) < 2;
+  EXPECT_EQ(withCafe, last - first + 1);
+}
+
+// The writer's records with a value wait for the unlock while the index
+// alone holds its list, and every reader of the list finds them.
+TEST_F(StringIndexHeldWordsTest, TheRecordsWithAValueWaitForTheUnlockAndEveryReaderFindsThem) {
+  int listFile = 0;
+  {
+    tBoundList<IIDList> list = bind<CFileIDList, IIDList>(IID_IIDList, 0);
+    listFile = list.lf;
+  }
+  const auto stored = [&] { return idsOf(bind<CFileIDList, IIDList>(IID_IIDList, listFile).list); };
+  tIndex index = ::newIndex(manager, kEnglish, listFile);
+  std::set<int> model;
+  for (int id = 1; id <= 2500; ++id) {
+    ASSERT_EQ(kcomSuccess, index->valueDefined(id)) << takeError();
+    model.insert(id);
+  }
+  for (int id : {5000, 4000, 10}) {
+    ASSERT_EQ(kcomSuccess, index->valueDefined(id));
+    model.insert(id);
+  }
+  EXPECT_TRUE(stored().empty()) << "held back until the unlock";
+  ASSERT_EQ(kcomSuccess, index->valueUndefined(7)) << takeError();
+  model.erase(7);
+  unlockAndLockAgain();
+  EXPECT_EQ(tIDs(model.begin(), model.end()), stored());
+
+  // Asked for, the list holds what was held; while the caller holds it,
+  // a record goes into it at once.
+  ASSERT_EQ(kcomSuccess, index->valueDefined(6000));
+  CInterfacePtr<IIDList> defined;
+  int has = 0;
+  ASSERT_EQ(kcomSuccess, index->getDefinedValues(&defined, &has));
+  ASSERT_EQ(1, has);
+  ASSERT_EQ(kcomSuccess, index->valueDefined(6001));
+  int present = 0;
+  for (int id : {6000, 6001}) {
+    ASSERT_EQ(kcomSuccess, defined->hasID(id, &present, nullptr));
+    EXPECT_EQ(1, present) << id;
+    model.insert(id);
+  }
+  defined = nullptr;
+
+  // Let go of inside the session, the index writes what it held; a reset
+  // drops it with the list's IDs.
+  ASSERT_EQ(kcomSuccess, index->valueDefined(6002));
+  model.insert(6002);
+  index = nullptr;
+  EXPECT_EQ(tIDs(model.begin(), model.end()), stored());
+  tIndex again = ::newIndex(manager, kEnglish, listFile);
+  ASSERT_EQ(kcomSuccess, again->valueDefined(7000));
+  ASSERT_EQ(kcomSuccess, again->resetFile()) << takeError();
+  unlockAndLockAgain();
+  EXPECT_TRUE(stored().empty());
 }
 
 // A catalog of format version 11 (byte-offset references), in this
