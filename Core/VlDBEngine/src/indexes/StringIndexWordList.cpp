@@ -37,8 +37,7 @@ int CStringIndexWordList::addWord(const u16* chars, u32 length, int* isNew) {
   const tWordEntry word = {chars, length};
   if (!m_spilled) {
     *isNew = std::none_of(m_own, m_own + m_ownCount, [&](const tWordEntry& held) {
-      return held.length == length &&
-             (length == 0 || (held.chars[0] == chars[0] && std::memcmp(held.chars, chars, length * sizeof(u16)) == 0));
+      return held.length == length && (length == 0 || std::memcmp(held.chars, chars, length * sizeof(u16)) == 0);
     });
     if (!*isNew) return 1;
     if (m_ownCount < kOwnWords) {
