@@ -18,9 +18,10 @@
 // together before the index reads or changes it or hands it out.
 //
 // The entry operations take the index's own lock and fail with 8018 on a
-// removed index; getKey, compareKeys, the defined-values operations and
-// the file operations (open, create, reset, copyFrom) take none, their
-// caller serialises them with other use. Class operations return 1, or 0
+// removed index; the defined-values operations take the lock around the
+// records held back; getKey, compareKeys and the file operations (open,
+// create, reset, copyFrom) take none, their caller serialises them with
+// other use. Class operations return 1, or 0
 // with the error raised; the interface parts turn that into result codes.
 // The class is creatable (Orvan.vle.StringIndex.1) and also answers
 // IAdvancedIndex, IStringEqualRun (IEqualRunIndex.h) and IIndexRecordIDs
