@@ -307,7 +307,7 @@ void CPagedFile::notePageBeforeChange(unsigned page, const void* data) {
   if (!guard.locked() || !m_copies || m_copies->holds(page)) return;
   if (smallTransactions()) {
     m_copies->keep(page, data);
-  } else if (m_changing) {
+  } else if (m_changing && changesFitCopies()) {
     // The commit of a bulk change writes this page, as the ranges that
     // change: without the copy it reads the page back from the base file
     // and the pending redo files.
@@ -317,6 +317,11 @@ void CPagedFile::notePageBeforeChange(unsigned page, const void* data) {
 
 bool CPagedFile::smallTransactions() const {
   return m_copiedPages <= kSmallTransaction && m_previousPages <= kSmallTransaction;
+}
+
+bool CPagedFile::changesFitCopies() const {
+  const unsigned most = 2 * std::max(1u, kChangingCopyBytes / m_pageSize);
+  return m_copiedPages <= most && m_previousPages <= most;
 }
 
 void CPagedFile::noteRead(unsigned page, const void* data) {

@@ -98,7 +98,8 @@ class CPagedFile {
   // the page back from the base file and every pending redo file. While
   // the journal runs large transactions, the copy lasts until that write
   // only, and pages get one while their copies stay within
-  // kChangingCopyBytes.
+  // kChangingCopyBytes, unless the transactions change many times the pages
+  // that fit there.
   void notePageBeforeChange(unsigned page, const void* data);
   int getSize(unsigned* pages);
   // Growing needs free space for the added pages plus 16, else error 2017
@@ -196,6 +197,11 @@ class CPagedFile {
   // Whether the transactions written last were small enough to keep copies
   // of their pages (transaction lock held).
   bool smallTransactions() const;
+  // Whether the large transactions written last changed no more than twice
+  // the pages whose copies fit within kChangingCopyBytes: copies that would
+  // serve a few pages of a commit's thousands cost their memory for little
+  // (transaction lock held).
+  bool changesFitCopies() const;
   // The pending transactions in commit order, then the active one: at most
   // kRedoFileCount + 1 (transaction lock held). The one being retired is
   // left out: the base file holds it, durably, by then.
