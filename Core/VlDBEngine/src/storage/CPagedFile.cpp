@@ -312,6 +312,9 @@ void CPagedFile::notePageBeforeChange(unsigned page, const void* data) {
     // change: without the copy it reads the page back from the base file
     // and the pending redo files.
     m_changing->keepWithinRoom(page, data);
+  } else if (m_changing) {
+    // The memory that the copies of smaller commits kept goes too.
+    m_changing->clear();
   }
 }
 
