@@ -17,7 +17,11 @@
 typedef CCthLockGuard<CCommonSimpleLock> tGuard;
 
 CCachePage::CCachePage(CCachedPhysicalFile* file, int logicalFile, unsigned page, int lowPriority)
-    : m_logicalFile(logicalFile), m_page(page), m_lowPriority(lowPriority), m_file(file) {}
+    : m_logicalFile(logicalFile),
+      m_page(page),
+      m_lowPriority(lowPriority),
+      m_file(file),
+      m_fromTempFile(file->isTempFile() == 0 ? 1 : 0) {}
 
 CCachePage::~CCachePage() {
   assert(m_referenceCount.load() == 0);
@@ -221,8 +225,6 @@ unsigned CCachePage::unpinAndRelease() {
 }
 
 int CCachePage::isReferenced() const { return m_referenceCount.load(std::memory_order_acquire) ? 1 : 0; }
-
-int CCachePage::isFromTempFile() { return m_file->isTempFile() == 0 ? 1 : 0; }
 
 int CCachePage::isDirty() { return m_dirty.load(); }
 

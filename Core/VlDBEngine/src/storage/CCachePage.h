@@ -111,8 +111,9 @@ class CCachePage : public CPageListLink {
 
   // A snapshot: someone holds a reference.
   int isReferenced() const;
-  // 1 when the page belongs to a temporary file.
-  int isFromTempFile();
+  // 1 when the page belongs to a temporary file. Asked at every release of
+  // a dirty page; a file is temporary or not from before its first page.
+  int isFromTempFile() const { return m_fromTempFile; }
   int getLFileNumber() const { return m_logicalFile; }
   unsigned getLPageNumber() const { return m_page; }
   int isLowPriority() const { return m_lowPriority; }
@@ -170,6 +171,7 @@ class CCachePage : public CPageListLink {
   unsigned m_pinCount = 0;
   std::atomic<CPageSidecar*> m_sidecar{nullptr};
   CCachedPhysicalFile* m_file;
+  const int m_fromTempFile;
   // Dropped only under the page lock, so that the page enters a list only
   // while unreferenced. Raised under the page lock, except by a flush of a
   // page it took out of the lists, which only writes the page: a buffer's

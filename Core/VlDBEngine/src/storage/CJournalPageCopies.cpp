@@ -32,6 +32,29 @@ const unsigned char* CJournalPageCopies::bytesOf(unsigned page) {
   return copy ? copy->bytes.get() : nullptr;
 }
 
+CJournalPageCopies::tCopy* CJournalPageCopies::add() {
+  tCopy made;
+  if (!m_spare.empty()) {
+    made.bytes = std::move(m_spare.back());
+    m_spare.pop_back();
+  } else {
+    made.bytes.reset(new (std::nothrow) unsigned char[m_pageSize]);
+    if (!made.bytes) return nullptr;
+  }
+  try {
+    m_copies.push_back(std::move(made));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return &m_copies.back();
+}
+
+void CJournalPageCopies::store(tCopy* copy, unsigned page, const void* data) {
+  copy->page = page;
+  copy->written = ++m_writes;
+  std::memcpy(copy->bytes.get(), data, m_pageSize);
+}
+
 void CJournalPageCopies::keep(unsigned page, const void* data) {
   tCopy* copy = find(page);
   if (!copy && m_copies.size() >= m_most) {
@@ -39,32 +62,38 @@ void CJournalPageCopies::keep(unsigned page, const void* data) {
     copy = &*std::min_element(m_copies.begin(), m_copies.end(),
                               [](const tCopy& a, const tCopy& b) { return a.written < b.written; });
   }
-  if (!copy) {
-    tCopy made;
-    made.bytes.reset(new (std::nothrow) unsigned char[m_pageSize]);
-    if (!made.bytes) return;
+  if (!copy) copy = add();
+  if (copy) store(copy, page, data);
+}
+
+void CJournalPageCopies::keepWithinRoom(unsigned page, const void* data) {
+  tCopy* copy = find(page);
+  if (!copy && m_copies.size() < m_most) copy = add();
+  if (copy) store(copy, page, data);
+}
+
+template <typename tForgotten>
+void CJournalPageCopies::forgetWhere(tForgotten forgotten) {
+  const auto kept = std::partition(m_copies.begin(), m_copies.end(), [&](const tCopy& copy) { return !forgotten(copy); });
+  for (auto it = kept; it != m_copies.end(); ++it) {
     try {
-      m_copies.push_back(std::move(made));
+      m_spare.push_back(std::move(it->bytes));
     } catch (const std::bad_alloc&) {
-      return;
+      // The buffer is freed with its entry.
     }
-    copy = &m_copies.back();
   }
-  copy->page = page;
-  copy->written = ++m_writes;
-  std::memcpy(copy->bytes.get(), data, m_pageSize);
+  m_copies.erase(kept, m_copies.end());
 }
 
 void CJournalPageCopies::forget(unsigned page) {
-  m_copies.erase(
-      std::remove_if(m_copies.begin(), m_copies.end(), [page](const tCopy& copy) { return copy.page == page; }),
-      m_copies.end());
+  forgetWhere([page](const tCopy& copy) { return copy.page == page; });
 }
 
 void CJournalPageCopies::forgetFrom(unsigned first) {
-  m_copies.erase(
-      std::remove_if(m_copies.begin(), m_copies.end(), [first](const tCopy& copy) { return copy.page >= first; }),
-      m_copies.end());
+  forgetWhere([first](const tCopy& copy) { return copy.page >= first; });
 }
 
-void CJournalPageCopies::clear() { m_copies.clear(); }
+void CJournalPageCopies::clear() {
+  m_copies.clear();
+  m_spare.clear();
+}

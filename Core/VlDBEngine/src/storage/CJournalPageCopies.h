@@ -35,10 +35,16 @@ class CJournalPageCopies {
   // of the copy kept longest ago when `most` are kept. Without memory
   // the page has no copy.
   void keep(unsigned page, const void* data);
-  // Forgets the copy of `page`.
+  // As keep, but when `most` copies of other pages are kept, `page` gets
+  // none and every copy stays: for copies that are each used once, where
+  // the first ones kept are worth as much as the last.
+  void keepWithinRoom(unsigned page, const void* data);
+  // Forgets the copy of `page`. Its memory serves the next copy kept, until
+  // clear.
   void forget(unsigned page);
   // Forgets the copies of the pages at or beyond `first`.
   void forgetFrom(unsigned first);
+  // Forgets every copy and frees their memory.
   void clear();
 
  private:
@@ -48,11 +54,23 @@ class CJournalPageCopies {
     std::unique_ptr<unsigned char[]> bytes;
   };
   tCopy* find(unsigned page);
+  // A new copy's entry, its bytes from the spare buffers or new; null
+  // without memory.
+  tCopy* add();
+  void store(tCopy* copy, unsigned page, const void* data);
+  // Moves the bytes of the copies that `forgotten` picks to the spare
+  // buffers and drops their entries.
+  template <typename tForgotten>
+  void forgetWhere(tForgotten forgotten);
 
   unsigned m_pageSize;
   unsigned m_most;
   unsigned long long m_writes = 0;
   std::vector<tCopy> m_copies;
+  // Bytes of forgotten copies: copies that come and go at every commit do
+  // not take fresh memory from the system each time. With m_copies, at
+  // most `most` buffers.
+  std::vector<std::unique_ptr<unsigned char[]>> m_spare;
 };
 
 #endif  // CJOURNAL_PAGE_COPIES_H

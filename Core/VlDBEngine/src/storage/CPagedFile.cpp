@@ -268,7 +268,8 @@ int CPagedFile::writePageJournaled(unsigned page, const void* data) {
 const void* CPagedFile::newestContent(unsigned page) {
   // The copy itself: the write diffs against it before it keeps the new
   // content in its place.
-  const void* const copy = m_copies ? m_copies->bytesOf(page) : nullptr;
+  const void* copy = m_copies ? m_copies->bytesOf(page) : nullptr;
+  if (!copy && m_changing) copy = m_changing->bytesOf(page);
   if (copy) return copy;
   m_prior.resize(m_pageSize);
   return currentContent(page, m_prior.data()) ? m_prior.data() : nullptr;
@@ -276,6 +277,8 @@ const void* CPagedFile::newestContent(unsigned page) {
 
 void CPagedFile::noteWritten(unsigned page, const void* data) {
   if (!m_copies) return;
+  // Its copy from before the change has served.
+  if (m_changing) m_changing->forget(page);
   unsigned pages = 0;
   if (!m_active->getPageNumbers(nullptr, &pages)) pages = ~0u;
   const long long id = m_active->getTransactionID();
@@ -287,7 +290,7 @@ void CPagedFile::noteWritten(unsigned page, const void* data) {
   // Copies serve small transactions that follow small ones. Those of a bulk
   // change (more pages than there are copies, or after one) would only
   // push each other out: they go, with their memory.
-  if (pages > kSmallTransaction || m_previousPages > kSmallTransaction) {
+  if (!smallTransactions()) {
     m_copies->clear();
   } else if (data) {
     m_copies->keep(page, data);
@@ -301,7 +304,27 @@ void CPagedFile::noteWritten(unsigned page, const void* data) {
 void CPagedFile::notePageBeforeChange(unsigned page, const void* data) {
   if (!m_journaling) return;
   tTransactionGuard guard(m_transactionLock);
-  if (guard.locked() && m_copies && !m_copies->holds(page)) noteRead(page, data);
+  if (!guard.locked() || !m_copies || m_copies->holds(page)) return;
+  if (smallTransactions()) {
+    m_copies->keep(page, data);
+  } else if (m_changing && changesFitCopies()) {
+    // The commit of a bulk change writes this page, as the ranges that
+    // change: without the copy it reads the page back from the base file
+    // and the pending redo files.
+    m_changing->keepWithinRoom(page, data);
+  } else if (m_changing) {
+    // The memory that the copies of smaller commits kept goes too.
+    m_changing->clear();
+  }
+}
+
+bool CPagedFile::smallTransactions() const {
+  return m_copiedPages <= kSmallTransaction && m_previousPages <= kSmallTransaction;
+}
+
+bool CPagedFile::changesFitCopies() const {
+  const unsigned most = 2 * std::max(1u, kChangingCopyBytes / m_pageSize);
+  return m_copiedPages <= most && m_previousPages <= most;
 }
 
 void CPagedFile::noteRead(unsigned page, const void* data) {
@@ -310,7 +333,7 @@ void CPagedFile::noteRead(unsigned page, const void* data) {
   // that write finds what it changes without reading the page back from the
   // base file and every pending redo file. Under bulk changes a copy would
   // only push out others.
-  if (m_copies && m_copiedPages <= kSmallTransaction && m_previousPages <= kSmallTransaction) {
+  if (m_copies && smallTransactions()) {
     m_copies->keep(page, data);
   }
 }
@@ -367,6 +390,7 @@ int CPagedFile::setSizeJournaled(unsigned pages) {
   m_active->setResultingBaseFileSize(pages);
   // Pages that go, and pages added anew, are not as their copies were.
   if (m_copies) m_copies->forgetFrom(std::min(m_size, pages));
+  if (m_changing) m_changing->forgetFrom(std::min(m_size, pages));
   int recorded = 1;
   for (unsigned page = m_size; recorded && page < pages; ++page) {
     recorded = m_active->writePage(page, nullptr) && m_pageMap.put(page, m_active);
@@ -441,6 +465,7 @@ int CPagedFile::startJournal() {
   tTransactionGuard guard(m_transactionLock);
   if (!guard.locked()) return 0;
   m_copies.reset(new (std::nothrow) CJournalPageCopies(m_pageSize, kPageCopies));
+  m_changing.reset(new (std::nothrow) CJournalPageCopies(m_pageSize, std::max(1u, kChangingCopyBytes / m_pageSize)));
   int created = 0;
   for (int n = 0; n < kRedoFileCount; ++n) {
     m_transactions[n] = new (std::nothrow) CPagedFileTransaction;
@@ -683,6 +708,7 @@ void CPagedFile::destroyTransactions() {
   m_retiring = nullptr;
   m_pageMap.clear();
   m_copies.reset();
+  m_changing.reset();
   for (CPagedFileTransaction*& t : m_transactions) {
     if (!t) continue;
     m_freePool.remove(t);

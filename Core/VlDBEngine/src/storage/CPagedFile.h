@@ -93,10 +93,13 @@ class CPagedFile {
   int readPage(unsigned page, void* data);
   int writePage(unsigned page, const void* data);
   // `data` is the content of `page` as it was last read or written, which
-  // its holder is about to change: while the journal runs small
-  // transactions it becomes the page's copy (unless it has one), so that the
-  // change's write finds what it changes without reading the page back
-  // from the base file and every pending redo file.
+  // its holder is about to change: it becomes the page's copy (unless it has
+  // one), so that the change's write finds what it changes without reading
+  // the page back from the base file and every pending redo file. While
+  // the journal runs large transactions, the copy lasts until that write
+  // only, and pages get one while their copies stay within
+  // kChangingCopyBytes, unless the transactions change many times the pages
+  // that fit there.
   void notePageBeforeChange(unsigned page, const void* data);
   int getSize(unsigned* pages);
   // Growing needs free space for the added pages plus 16, else error 2017
@@ -191,6 +194,14 @@ class CPagedFile {
   // Keeps `data`, the newest content of `page` just read back, as its copy
   // while transactions are small.
   void noteRead(unsigned page, const void* data);
+  // Whether the transactions written last were small enough to keep copies
+  // of their pages (transaction lock held).
+  bool smallTransactions() const;
+  // Whether the large transactions written last changed no more than twice
+  // the pages whose copies fit within kChangingCopyBytes: copies that would
+  // serve a few pages of a commit's thousands cost their memory for little
+  // (transaction lock held).
+  bool changesFitCopies() const;
   // The pending transactions in commit order, then the active one: at most
   // kRedoFileCount + 1 (transaction lock held). The one being retired is
   // left out: the base file holds it, durably, by then.
@@ -282,6 +293,13 @@ class CPagedFile {
   static constexpr unsigned kSmallTransaction = 32;
   static constexpr unsigned kPageCopies = 128;
   std::unique_ptr<CJournalPageCopies> m_copies;
+  // While transactions are large: the content of the pages about to change
+  // that the cache handed over, each until the page is written (or while
+  // transactions are small again, with m_copies as their newest content).
+  // A commit of a thousand adds to a small catalog changes some 20 to 65
+  // pages of 32 KiB in place.
+  static constexpr unsigned kChangingCopyBytes = 2u << 20;
+  std::unique_ptr<CJournalPageCopies> m_changing;
   long long m_copiedTransaction = 0;
   unsigned m_copiedPages = 0;
   unsigned m_previousPages = 0;

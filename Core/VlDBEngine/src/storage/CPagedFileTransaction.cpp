@@ -216,29 +216,54 @@ int CPagedFileTransaction::writePage(unsigned page, const void* data, const void
   if (!guard.locked()) return 0;
   assert(m_rangesForm);
   if (!data) return appendRecord(page, kAddedPage, nullptr, 0);
-  m_scratch.clear();
-  if (prior) {
-    encodeChangedRanges(static_cast<const u8*>(prior), static_cast<const u8*>(data), m_pageSize, &m_scratch);
-  }
-  if (!prior || m_scratch.size() >= m_pageSize) return appendRecord(page, kWholePage, data, m_pageSize);
-  return appendRecord(page, kChangedRanges, m_scratch.data(), u32(m_scratch.size()));
+  if (!prior) return appendRecord(page, kWholePage, data, m_pageSize);
+  return appendChangedRanges(page, static_cast<const u8*>(prior), static_cast<const u8*>(data));
 }
 
-int CPagedFileTransaction::appendRecord(unsigned page, u32 kind, const void* body, u32 length) {
-  u8 header[12];
+namespace {
+
+constexpr size_t kRecordHeader = 12;
+
+void writeRecordHeader(u8* header, unsigned page, u32 kind, u32 length) {
   ummWriteBE32(header, page);
   ummWriteBE32(header + 4, kind);
   ummWriteBE32(header + 8, length);
+}
+
+}  // namespace
+
+int CPagedFileTransaction::appendRecord(unsigned page, u32 kind, const void* body, u32 length) {
   if (m_unwritten.empty()) m_unwrittenFrom = m_end;
-  reserveUnwritten(sizeof header + length, sizeof header);
+  reserveUnwritten(kRecordHeader + length, kRecordHeader);
+  const size_t start = m_unwritten.size();
+  m_unwritten.resize(start + kRecordHeader);
+  writeRecordHeader(&m_unwritten[start], page, kind, length);
   const u8* const bytes = static_cast<const u8*>(body);
-  m_unwritten.insert(m_unwritten.end(), header, header + sizeof header);
   if (length > 0) m_unwritten.insert(m_unwritten.end(), bytes, bytes + length);
-  m_checksum.add(header, sizeof header);
-  if (length > 0) m_checksum.add(body, length);
+  return recordAppended(page, kind, start, length);
+}
+
+int CPagedFileTransaction::appendChangedRanges(unsigned page, const u8* prior, const u8* data) {
+  if (m_unwritten.empty()) m_unwrittenFrom = m_end;
+  reserveUnwritten(kRecordHeader + m_pageSize, kRecordHeader);
+  const size_t start = m_unwritten.size();
+  m_unwritten.resize(start + kRecordHeader);
+  encodeChangedRanges(prior, data, m_pageSize, &m_unwritten);
+  const size_t length = m_unwritten.size() - start - kRecordHeader;
+  if (length >= m_pageSize) {
+    // The ranges would take more than the page.
+    m_unwritten.resize(start);
+    return appendRecord(page, kWholePage, data, m_pageSize);
+  }
+  writeRecordHeader(&m_unwritten[start], page, kChangedRanges, u32(length));
+  return recordAppended(page, kChangedRanges, start, u32(length));
+}
+
+int CPagedFileTransaction::recordAppended(unsigned page, u32 kind, size_t start, u32 length) {
+  m_checksum.add(&m_unwritten[start], kRecordHeader + length);
   m_pageRecords[page].push_back(unsigned(m_records.size()));
-  m_records.push_back({m_end + sizeof header, length, kind});
-  m_end += sizeof header + length;
+  m_records.push_back({m_end + kRecordHeader, length, kind});
+  m_end += kRecordHeader + length;
   ++m_count;
   return m_unwritten.size() < kUnwrittenLimit || writeUnwritten();
 }

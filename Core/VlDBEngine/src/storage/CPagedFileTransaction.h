@@ -157,6 +157,14 @@ class CPagedFileTransaction {
   // Appends the record to the unwritten ones, which go to the file in one
   // write once they reach kUnwrittenLimit bytes or the transaction commits.
   int appendRecord(unsigned page, u32 kind, const void* body, u32 length);
+  // Appends the record of the ranges that turn `prior` into `data`, encoded
+  // in place after its header (a commit's records are mostly ranges), or,
+  // when they would take more than the page, the whole page.
+  int appendChangedRanges(unsigned page, const u8* prior, const u8* data);
+  // Counts the record just appended from `start` of the unwritten ones, of
+  // `length` bytes after its header, and writes the unwritten records once
+  // they reach kUnwrittenLimit.
+  int recordAppended(unsigned page, u32 kind, size_t start, u32 length);
   // Makes room for `more` bytes of unwritten records (`recordHeader` the
   // bytes of a record's header).
   void reserveUnwritten(size_t more, size_t recordHeader);
@@ -210,7 +218,7 @@ class CPagedFileTransaction {
   static constexpr size_t kKeptBuffer = 64 * 1024;
   std::vector<u8> m_unwritten;
   u64 m_unwrittenFrom = 0;
-  // The encoded record being written, or the body being applied.
+  // The body of a record being checked or applied.
   std::vector<u8> m_scratch;
   long long m_id = 0;
   CInterfacePtr<IFileRef> m_file;

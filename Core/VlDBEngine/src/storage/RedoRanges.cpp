@@ -5,16 +5,16 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CByteReader.h"
 
 namespace {
 
 // The bytes compared at a time while a page's bytes are unchanged.
 constexpr unsigned kEqualStretch = 256;
-// The highest bit of each byte of a word, and the factor that gathers the
-// lowest bits of its bytes into its top byte.
-constexpr u64 kHighBits = 0x8080808080808080ull;
-constexpr u64 kGatherBytes = 0x0102040810204080ull;
 
 // The bits that differ between the eight bytes at `a` and at `b`, the
 // byte at the lower address in the lower bits.
@@ -38,6 +38,23 @@ void appendRange(const u8* after, unsigned start, unsigned end, std::vector<u8>*
   out->insert(out->end(), after + start, after + end);
 }
 
+// Bit k set when byte k of the 32 at `a` equals its byte at `b`. A leaf
+// whose entries moved is one range from the move to its end: every byte of
+// it passes here.
+#if defined(__SSE2__)
+u32 equalBytes16(const u8* a, const u8* b) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  return u32(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)));
+}
+
+u32 equalBytes32(const u8* a, const u8* b) { return equalBytes16(a, b) | equalBytes16(a + 16, b + 16) << 16; }
+#else
+// The highest bit of each byte of a word, and the factor that gathers the
+// lowest bits of its bytes into its top byte.
+constexpr u64 kHighBits = 0x8080808080808080ull;
+constexpr u64 kGatherBytes = 0x0102040810204080ull;
+
 // Bit k set when byte k at `a` equals byte k at `b`.
 unsigned equalBytes(const u8* a, const u8* b) {
   const u64 bits = differingBits(a, b);
@@ -45,11 +62,11 @@ unsigned equalBytes(const u8* a, const u8* b) {
   return unsigned((equal >> 7) * kGatherBytes >> 56) & 0xFFu;
 }
 
-// Bit k set when byte k of the 32 at `a` equals its byte at `b`.
 u32 equalBytes32(const u8* a, const u8* b) {
   return u32(equalBytes(a, b)) | u32(equalBytes(a + 8, b + 8)) << 8 | u32(equalBytes(a + 16, b + 16)) << 16 |
          u32(equalBytes(a + 24, b + 24)) << 24;
 }
+#endif
 
 // Where a range that reaches `end` stops: before the first gap of a
 // header's length of equal bytes, or at the page's end. A gap shorter than

@@ -682,6 +682,108 @@ TEST_F(JournaledFile, APendingSmallTransactionsRecordsAreNotReadBackFromItsRedoF
   uerResetError();
 }
 
+// How a page comes to its write in the rounds below: the cache hands it
+// over before changing it (the page stayed cached since its last write),
+// or it does not (the cache let the page go and read it again), or the
+// round leaves the page alone.
+enum class tPageVisit { handedOver, readAgain, untouched };
+
+tPageVisit visitOf(unsigned round, unsigned page, bool handsOver) {
+  switch ((page + round) % 3) {
+    case 0:
+      return handsOver ? tPageVisit::handedOver : tPageVisit::readAgain;
+    case 1:
+      return tPageVisit::readAgain;
+    default:
+      return tPageVisit::untouched;
+  }
+}
+
+// Bulk commits onto `file` (whose base file holds `model`, the pages it
+// ends with, and which stays pending): one that appends kAppended pages
+// whole, then `rounds` that change two bytes of most pages, each as its
+// visit says. Checks that a page handed over is not read back for its
+// write.
+constexpr unsigned kAppended = 56;  // rounds of more pages than a small transaction
+void commitBulkRounds(CPagedFile& file, unsigned rounds, bool handsOver, std::vector<std::string>* model) {
+  const unsigned first = unsigned(model->size());
+  ASSERT_EQ(1, file.setSize(first + kAppended));
+  for (unsigned k = 0; k < kAppended; ++k) {
+    model->push_back(pageOf(500 + k));
+    ASSERT_EQ(1, writePage(file, first + k, model->back()));
+  }
+  ASSERT_EQ(1, file.flush());
+  for (unsigned round = 1; round <= rounds; ++round) {
+    for (unsigned page = 0; page < model->size(); ++page) {
+      const tPageVisit visit = visitOf(round, page, handsOver);
+      if (visit == tPageVisit::untouched) continue;
+      std::string& content = (*model)[page];
+      if (visit == tPageVisit::handedOver) file.notePageBeforeChange(page, content.data());
+      content = patched(content, (7 * page + 61 * round) % (kTestPageSize - 2), "r" + std::to_string(round % 10));
+      const unsigned long long reads = streamReadsOfThisThread();
+      ASSERT_EQ(1, writePage(file, page, content)) << round << " " << page;
+      if (visit == tPageVisit::handedOver) {
+        EXPECT_EQ(reads, streamReadsOfThisThread()) << "read back: " << round << " " << page;
+      }
+    }
+    ASSERT_EQ(1, file.flush());
+  }
+}
+
+// The redo files' bytes, in the order of the transactions' IDs.
+std::vector<std::string> redoFilesByID(const std::string& base) {
+  std::map<unsigned long long, std::string> byID;
+  for (int n = 0; n < CPagedFile::kRedoFileCount; ++n) {
+    const std::string bytes = fileBytes(redoPath(base, n));
+    if (bytes.size() >= 8) byID[readBE(bytes, 0, 8)] = bytes;
+  }
+  std::vector<std::string> files;
+  for (const auto& [id, bytes] : byID) files.push_back(bytes);
+  return files;
+}
+
+// Under bulk commits the cache hands over the pages it is about to change:
+// their writes find what they change without reading them back, and record
+// the same changes as writes that read their pages back; a crash-style
+// reopen replays them onto the pages written. The transactions stay
+// pending throughout (the base file refuses writes), so that every page
+// read back comes from the base file and the pending records.
+TEST_F(JournaledFile, BulkCommitsOfPagesHandedOverBeforeTheirChangeRecordWhatReadingThemBackWould) {
+  constexpr unsigned kRounds = 3;  // with the appending commit, four pending
+  const std::string other = folder.path("Other");
+  std::ofstream(other, std::ios::binary) << initialContents();
+  std::vector<std::string> readBack(kInitialPages), handedOver(kInitialPages);
+  for (unsigned page = 0; page < kInitialPages; ++page) readBack[page] = handedOver[page] = initialPage(page);
+  {
+    CPagedFile reading{quickTimings()};
+    ASSERT_EQ(1, reading.open(faultyFileRef(other, faults), 1, kTestPageSize));
+    ASSERT_EQ(1, reading.useJournaling(1));
+    faults->failWrites = true;
+    commitBulkRounds(reading, kRounds, false, &readBack);
+    EXPECT_EQ(0, reading.close());
+  }
+  openJournaled();
+  commitBulkRounds(file, kRounds, true, &handedOver);
+  for (unsigned page = 0; page < handedOver.size(); ++page) EXPECT_EQ(handedOver[page], readPage(file, page)) << page;
+  EXPECT_EQ(0, file.close()) << "the base file refuses the finalizer's writes";
+  faults->failWrites = false;
+  uerResetError();
+
+  EXPECT_EQ(readBack, handedOver);
+  const std::vector<std::string> records = redoFilesByID(base);
+  EXPECT_EQ(kRounds + 1, records.size());
+  EXPECT_TRUE(redoFilesByID(other) == records) << "the same redo records";
+
+  CPagedFile again{quickTimings()};
+  ASSERT_EQ(1, again.open(faultyFileRef(base, faults), 1, kTestPageSize));
+  ASSERT_EQ(1, again.useJournaling(1));
+  ASSERT_EQ(1, again.close());
+  EXPECT_TRUE(noRedoFileLeft());
+  ASSERT_EQ(handedOver.size() * kTestPageSize, fileBytes(base).size());
+  for (unsigned page = 0; page < handedOver.size(); ++page) EXPECT_EQ(handedOver[page], basePage(page)) << page;
+  EXPECT_EQ(0u, takeError());
+}
+
 // ---- Redo files found when journaling is switched on
 
 class RecoveredJournal : public JournaledFile {
