@@ -32,9 +32,13 @@ bool upkIsPack(unsigned char** pack, u32 type) {
 
 int upkFindKey(unsigned char** pack, u32 key, upkItem* item) {
   if (!upkIsPack(pack, kupkRecordType)) return -1;
-  const int indexed = upkIndexFindKey(pack, key, item);
-  if (indexed >= 0) return indexed;
   upkItemWalker walker(*pack + kupkTypeWordSize, ommGetHdlSize(pack) - kupkTypeWordSize, true);
+  // A pack too small for an item index is walked without asking for one:
+  // most records are, and are looked up many times each.
+  if (walker.count() >= kupkIndexedItems) {
+    const int indexed = upkIndexFindKey(pack, key, item);
+    if (indexed >= 0) return indexed;
+  }
   for (u32 i = walker.count(); i > 0; --i) {
     if (!walker.next(item)) {
       upkKeyError(key);
