@@ -39,14 +39,9 @@ int upkFindKey(unsigned char** pack, u32 key, upkItem* item) {
     const int indexed = upkIndexFindKey(pack, key, item);
     if (indexed >= 0) return indexed;
   }
-  for (u32 i = walker.count(); i > 0; --i) {
-    if (!walker.next(item)) {
-      upkKeyError(key);
-      return -1;
-    }
-    if (item->key == key) return 1;
-  }
-  return 0;
+  const int found = walker.findKey(key, walker.count(), item);
+  if (found < 0) upkKeyError(key);
+  return found;
 }
 
 int upkFindRequiredKey(unsigned char** pack, u32 key, upkItem* item) {
