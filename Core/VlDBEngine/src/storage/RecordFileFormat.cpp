@@ -551,9 +551,10 @@ int drfInitialRead(drfRecFile5Rec* file, int bigUnits, int* isBackupCopy) {
   return 1;
 }
 
+// An ID that no record took may be issued again once the file is read
+// anew: nothing refers to it.
 int drfGetUniqueRecordID(drfRecFile5Rec* file, u32* id) {
   file->header.lastRecordID++;
-  if (!writeHeader(file)) return 0;
   *id = file->header.lastRecordID;
   return 1;
 }

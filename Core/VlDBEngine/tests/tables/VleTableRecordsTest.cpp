@@ -363,6 +363,8 @@ TEST_F(VleTableRecordsTest, RecordsOfEveryShapeReadBackAfterReopenAndCompaction)
   loadTable();
   readBack("after compaction and reopen");
   EXPECT_EQ(0, pendingTransaction());
+  // The IDs issued reached the file with the records that took them.
+  EXPECT_GT(add(newRecord("next", 1)), lengthOf.rbegin()->first);
 }
 
 TEST_F(VleTableRecordsTest, AFailedAddLosesNoRecordStoredBeforeItToTheRepair) {
