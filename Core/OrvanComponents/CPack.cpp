@@ -356,18 +356,15 @@ int CPack::getByteArray(unsigned key, unsigned char* buffer, unsigned* size) {
 
 int CPack::getLongArray(unsigned key, int* values, unsigned* count) {
   u32 type = 0, size = 0;
-  if (!requireContents() || !upkRecGetItemInfo(m_contents, key, &type, &size)) return 0;
+  const unsigned char* data = nullptr;
+  // One lookup of the item: its elements widen from where they lie.
+  if (!requireContents() || !upkRecGetItemView(m_contents, key, &type, &size, &data)) return 0;
   const tArrayType* const array = arrayTypeOf(type);
   if (!array) return uerNoError(kcomsErrInvalidArgument);
   const u32 elements = size / array->width;
   if (values) {
-    // The capacity in bytes is taken in 64 bits: 4 × *count may pass 2^32.
-    const u64 capacity = *count;
-    auto* const bytes = reinterpret_cast<unsigned char*>(values);
-    if (!copyItemPrefix(key, size, bytes, capacity * sizeof(int32))) return 0;
-    // From the last element to the first, so that each widens in place
-    // before the elements it covers are read.
-    for (u64 i = std::min<u64>(elements, capacity); i-- > 0;) values[i] = array->widen(bytes + i * array->width);
+    const u32 filled = std::min(elements, *count);
+    for (u32 i = 0; i < filled; ++i) values[i] = array->widen(data + size_t(i) * array->width);
   }
   *count = elements;
   return 1;

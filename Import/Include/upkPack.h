@@ -117,6 +117,9 @@ int upkRecHasKey(unsigned char** pack, u32 key, unsigned char* has);
 int upkRecGetIndKey(unsigned char** pack, u32 index, u32* key);
 // `type` and `size` may each be null.
 int upkRecGetItemInfo(unsigned char** pack, u32 key, u32* type, u32* size);
+// As upkRecGetItemInfo, and *data (when not null) where the item's data
+// lies in the pack, for reading until the pack next changes.
+int upkRecGetItemView(unsigned char** pack, u32 key, u32* type, u32* size, const unsigned char** data);
 // Copies the item's data when *size is at least its size; sets *size and
 // *type. REQUIRES: `destination` is not null.
 int upkRecGetPtr(unsigned char** pack, u32 key, u32* type, void* destination, u32* size);

@@ -197,6 +197,21 @@ class upkItemWalker {
     offset_ += u32(length);
     return true;
   }
+  // In a record pack, steps over up to `count` items to the first under
+  // `key`, which it reads as next() does: 1 found, 0 none of them has the
+  // key, -1 when an item does not lie within the body. The items passed
+  // over are not read out, as a lookup passes over most of a pack's items.
+  int findKey(u32 key, u32 count, upkItem* item) {
+    assert(record_);
+    for (; count > 0; --count) {
+      if (u64(offset_) + kupkRecordItemHeaderSize > size_) return -1;
+      const u64 length = upkItemLength(true, word(offset_));
+      if (offset_ + length > size_) return -1;
+      if (word(offset_ + 4) == key) return next(item) ? 1 : -1;
+      offset_ += u32(length);
+    }
+    return 0;
+  }
 
  private:
   u32 word(u32 offset) const {

@@ -32,17 +32,16 @@ bool upkIsPack(unsigned char** pack, u32 type) {
 
 int upkFindKey(unsigned char** pack, u32 key, upkItem* item) {
   if (!upkIsPack(pack, kupkRecordType)) return -1;
-  const int indexed = upkIndexFindKey(pack, key, item);
-  if (indexed >= 0) return indexed;
   upkItemWalker walker(*pack + kupkTypeWordSize, ommGetHdlSize(pack) - kupkTypeWordSize, true);
-  for (u32 i = walker.count(); i > 0; --i) {
-    if (!walker.next(item)) {
-      upkKeyError(key);
-      return -1;
-    }
-    if (item->key == key) return 1;
+  // A pack too small for an item index is walked without asking for one:
+  // most records are, and are looked up many times each.
+  if (walker.count() >= kupkIndexedItems) {
+    const int indexed = upkIndexFindKey(pack, key, item);
+    if (indexed >= 0) return indexed;
   }
-  return 0;
+  const int found = walker.findKey(key, walker.count(), item);
+  if (found < 0) upkKeyError(key);
+  return found;
 }
 
 int upkFindRequiredKey(unsigned char** pack, u32 key, upkItem* item) {

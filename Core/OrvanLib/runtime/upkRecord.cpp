@@ -81,10 +81,15 @@ int upkRecGetIndKey(unsigned char** pack, u32 index, u32* key) {
 }
 
 int upkRecGetItemInfo(unsigned char** pack, u32 key, u32* type, u32* size) {
+  return upkRecGetItemView(pack, key, type, size, nullptr);
+}
+
+int upkRecGetItemView(unsigned char** pack, u32 key, u32* type, u32* size, const unsigned char** data) {
   upkItem item;
   if (!upkFindRequiredKey(pack, key, &item)) return 0;
   if (type) *type = item.type;
   if (size) *size = item.size;
+  if (data) *data = item.data;
   return 1;
 }
 

@@ -332,6 +332,37 @@ TEST(RecordGet, DamagedPacksAreReportedNotRead) {
   EXPECT_EQ(1003u, takeError());
 }
 
+TEST(RecordGet, TheFirstItemUnderAKeyAtEveryPackSize) {
+  // Packs walked and packs big enough for an item index; the last item
+  // repeats the first item's key, and then reaches past the pack's end.
+  for (const u32 items : {1u, 2u, 63u, 64u, 65u}) {
+    for (const bool damaged : {false, true}) {
+      std::vector<u32> words = {kReco, items + 1};
+      for (u32 i = 0; i < items; ++i) words.insert(words.end(), {4, 100 + i, kLong, i});
+      words.insert(words.end(), {damaged ? 0xFFFFFFF0u : 4u, 100, kLong, 999});
+      std::string bytes(words.size() * 4, '\0');
+      std::memcpy(bytes.data(), words.data(), bytes.size());
+      Pack pack(bytes);
+      for (u32 i = 0; i < items; ++i) {
+        u32 type = 0, size = 0;
+        const unsigned char* data = nullptr;
+        ASSERT_EQ(1, upkRecGetItemView(pack.get(), 100 + i, &type, &size, &data)) << items << " " << i;
+        u32 value = 0;
+        std::memcpy(&value, data, sizeof value);
+        EXPECT_EQ(kLong, type);
+        EXPECT_EQ(4u, size);
+        EXPECT_EQ(i, value) << items << " " << i;
+      }
+      unsigned char has = 7;
+      EXPECT_EQ(damaged ? 0 : 1, upkRecHasKey(pack.get(), 99, &has)) << items;
+      EXPECT_EQ(damaged ? 1003u : 0u, takeError()) << items;
+      if (!damaged) {
+        EXPECT_EQ(0, has);
+      }
+    }
+  }
+}
+
 // ---- Deleting
 
 TEST(RecordDelete, RemovesTheItemAndToleratesMissingKeys) {

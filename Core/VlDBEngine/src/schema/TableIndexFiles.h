@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "CInterfacePtr.h"
@@ -323,14 +324,21 @@ class CTableIndexFiles {
 
 template <class Visit>
 int CTableIndexFiles::forEachFileOf(tIndexFileMap& map, Visit&& visit) {
-  CStdSet<unsigned long long> keys;
-  CStdSet<unsigned long long>::CIterator it;
-  unsigned long long key = 0;
-  if (!map.getKeys(&keys) || !keys.iterator(&it)) return 0;
-  while (it.next(&key)) {
+  // The keys are taken first, as a visit may change the map: in key order,
+  // into one array, since every record's add and delete visits them.
+  std::vector<unsigned long long> keys;
+  try {
+    keys.resize(map.size());
+  } catch (const std::bad_alloc&) {
+    return uerNoError(kdbeErrOutOfMemory);
+  }
+  unsigned count = unsigned(keys.size());
+  if (!map.getKeys(keys.data(), &count)) return 0;
+  for (unsigned i = 0; i < count; ++i) {
+    const unsigned long long visiting = keys[i];
     CIndexFile* file = nullptr;
-    if (!map.get(key, &file)) continue;
-    const int visited = visit(key, file);
+    if (!map.get(visiting, &file)) continue;
+    const int visited = visit(visiting, file);
     file->Release();
     if (!visited) return 0;
   }

@@ -89,8 +89,8 @@ int CRecordFile::initialRead() {
   m_file.owner = this;
   m_backupCopy = 0;
   int result = drfInitialRead(&m_file, usesBigUnits(), &m_backupCopy);
+  u32 pending = 0;
   if (result && !m_backupCopy) {
-    u32 pending = 0;
     drfIsTransactionPending(&m_file, &pending);
     if (pending) {
       // The file was left in the middle of a change.
@@ -101,7 +101,10 @@ int CRecordFile::initialRead() {
     result = (idIndex == 0 || openIndex(idIndex, &m_indexes[kdrfRecordIDIndex])) &&
              openIndex(m_file.header.freeSpaceIndex, &m_indexes[kdrfFreeSpaceIndex]);
   }
-  if (result && m_indexes[kdrfRecordIDIndex] && countEntries(kdrfRecordIDIndex) != int(m_file.header.recordCount)) {
+  // A change left pending is reported once: its header need not hold the
+  // count of the index's entries yet.
+  if (result && !pending && m_indexes[kdrfRecordIDIndex] &&
+      countEntries(kdrfRecordIDIndex) != int(m_file.header.recordCount)) {
     result = CAbstractFile::notifyDBDamaged(__FILE__, __LINE__);
   }
   if (!result) releaseIndexes();

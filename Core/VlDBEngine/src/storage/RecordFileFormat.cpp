@@ -5,6 +5,7 @@
 #include "storage/RecordFileFormat.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -78,12 +79,19 @@ u32 checksumOf(const unsigned char* bytes, u64 length) {
   return sum;
 }
 
-// Words of the file's order written at `offset` of `target`.
-int writeWords(drfRecFile5Rec* file, ILogicalFile* target, u64 offset, const u32* words, int count) {
+// The bytes of `count` words (at most 7) in the file's order.
+void wordsInFileOrder(drfRecFile5Rec* file, const u32* words, int count, unsigned char* bytes) {
   u32 copy[7];
   std::copy(words, words + count, copy);
   if (file->owner->isSwapped()) swap32Array(copy, count);
-  return !comFailed(target->writeBytes(reinterpret_cast<const unsigned char*>(copy), offset, 4 * count));
+  std::memcpy(bytes, copy, 4 * size_t(count));
+}
+
+// Words of the file's order written at `offset` of `target`.
+int writeWords(drfRecFile5Rec* file, ILogicalFile* target, u64 offset, const u32* words, int count) {
+  unsigned char bytes[28];
+  wordsInFileOrder(file, words, count, bytes);
+  return !comFailed(target->writeBytes(bytes, offset, 4 * count));
 }
 
 int readWords(drfRecFile5Rec* file, u64 offset, u32* words, int count) {
@@ -204,11 +212,22 @@ class CStoredBytes {
   unsigned m_size = 0;
 };
 
+// A block up to this size goes to the logical file in one write, its entry
+// and its record together, so that a small record takes its page once.
+constexpr u32 kOneWriteBlockBytes = 4096;
+
 int writeRecordAt(drfRecFile5Rec* file, drfEntry5Rec* entry, const CStoredBytes& bytes) {
   entry->checksum = checksumOf(bytes.data(), bytes.size());
   entry->dataLength = bytes.size();
-  return writeEntry(file, *entry) &&
-         writeBytes(file->logicalFile, bytes.data(), u64(entry->position) * file->unit + kdrfEntryBytes, bytes.size());
+  const u64 offset = u64(entry->position) * file->unit;
+  if (bytes.size() > kOneWriteBlockBytes - kdrfEntryBytes) {
+    return writeEntry(file, *entry) &&
+           writeBytes(file->logicalFile, bytes.data(), offset + kdrfEntryBytes, bytes.size());
+  }
+  unsigned char block[kOneWriteBlockBytes];
+  wordsInFileOrder(file, &entry->position, 5, block);
+  std::memcpy(block + kdrfEntryBytes, bytes.data(), bytes.size());
+  return writeBytes(file->logicalFile, block, offset, kdrfEntryBytes + u64(bytes.size()));
 }
 
 // ---- Free blocks
@@ -356,7 +375,11 @@ int resetIndexes(drfRecFile5Rec* file) {
   return file->owner->resetIndex(kdrfRecordIDIndex) && file->owner->resetIndex(kdrfFreeSpaceIndex);
 }
 
-int storeRecord(drfRecFile5Rec* file, u32 id, const CStoredBytes& bytes) {
+// Whether the header is written with the block, or left to the end
+// of the pending transaction.
+enum tHeaderWrite { kWriteHeader, kHeaderAtTransactionEnd };
+
+int storeRecord(drfRecFile5Rec* file, u32 id, const CStoredBytes& bytes, tHeaderWrite header = kWriteHeader) {
   const u64 units = blockUnits(file, bytes.size());
   const u64 need = sizeKey(file, bytes.size());
   int found = 0, split = 0;
@@ -376,7 +399,7 @@ int storeRecord(drfRecFile5Rec* file, u32 id, const CStoredBytes& bytes) {
   entry.recordID = id;
   file->header.recordCount++;
   if (int(id) > int(file->header.lastRecordID)) file->header.lastRecordID = id;
-  if (!writeRecordAt(file, &entry, bytes) || !writeHeader(file) ||
+  if (!writeRecordAt(file, &entry, bytes) || (header == kWriteHeader && !writeHeader(file)) ||
       !addIDEntry(file, id, position)) {
     return DRF_DAMAGED(file);
   }
@@ -528,9 +551,10 @@ int drfInitialRead(drfRecFile5Rec* file, int bigUnits, int* isBackupCopy) {
   return 1;
 }
 
+// An ID that no record took may be issued again once the file is read
+// anew: nothing refers to it.
 int drfGetUniqueRecordID(drfRecFile5Rec* file, u32* id) {
   file->header.lastRecordID++;
-  if (!writeHeader(file)) return 0;
   *id = file->header.lastRecordID;
   return 1;
 }
@@ -566,7 +590,13 @@ int drfAddRecord(drfRecFile5Rec* file, u32 id, IPack* pack) {
   if (!isStored(file, id, &stored)) return 0;
   if (stored) return uerNoError(kdbeErrOutOfRange);
   CStoredBytes bytes(file, pack);
-  return bytes.take() && storeRecord(file, id, bytes);
+  // Inside a transaction the header on file carries the transaction's mark
+  // until its end writes the header whole, so the add leaves the header to
+  // it. A file left with the mark is repaired from its blocks up to the
+  // length that header holds, so an add that did not end goes with it,
+  // and no record stored before it.
+  const int pending = (file->header.recordIDIndex & kdrfTransactionMark) != 0;
+  return bytes.take() && storeRecord(file, id, bytes, pending ? kHeaderAtTransactionEnd : kWriteHeader);
 }
 
 int drfUpdateRecord(drfRecFile5Rec* file, u32 id, IPack* pack) {

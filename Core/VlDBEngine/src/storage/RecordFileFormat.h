@@ -94,6 +94,8 @@ int drfInitialWrite(drfRecFile5Rec* file, int bigUnits);
 // Reads and checks the header; *isBackupCopy tells a backup copy.
 int drfInitialRead(drfRecFile5Rec* file, int bigUnits, int* isBackupCopy);
 
+// An ID above every one issued or stored. It reaches the file with the next
+// header written, as by the add that stores it.
 int drfGetUniqueRecordID(drfRecFile5Rec* file, u32* id);
 int drfBeginTransaction(drfRecFile5Rec* file);
 // Also flushes the logical file's cached pages.

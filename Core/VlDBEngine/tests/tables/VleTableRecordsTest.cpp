@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -286,6 +287,118 @@ TEST_F(VleTableRecordsTest, AFailureInsideTheTransactionIsDamageAndLeavesItPendi
   EXPECT_EQ(reports + 1, database.reports);
   EXPECT_EQ(0, id) << "no ID for a failed add";
   EXPECT_EQ(1, pendingTransaction());
+}
+
+TEST_F(VleTableRecordsTest, RecordsOfEveryShapeReadBackAfterReopenAndCompaction) {
+  // Titles of UTF-16 units: empty, short, the packs on either side of the
+  // size that one write of a block takes (4,096 bytes with the block's
+  // entry), and one longer than a page.
+  std::vector<size_t> lengths = {0, 1, 7, 500, 20000};
+  for (size_t n = 2010; n <= 2050; ++n) lengths.push_back(n);
+  std::map<int, std::string> expected;
+  std::map<int, size_t> lengthOf;
+  std::vector<int> ids;
+  bool below = false, above = false;
+  for (const size_t length : lengths) {
+    CInterfacePtr<IRecord> record = newRecord(CXString(std::string(length, char('a' + length % 26)).c_str()),
+                                              int(length));
+    const int id = add(record);
+    CInterfacePtr<IPack> pack;
+    ASSERT_EQ(kcomSuccess, record->getDataPack(&pack));
+    expected[id] = bytesOf(pack);
+    lengthOf[id] = length;
+    ids.push_back(id);
+    below = below || expected[id].size() == 4076;
+    above = above || expected[id].size() == 4080;
+  }
+  ASSERT_TRUE(below && above) << "the shapes miss the one-write bound";
+  const int reports = database.reports;
+  // Each record's stored pack, read from the standard record file through
+  // a file set of its own.
+  auto readBack = [&](const char* when) {
+    CTableRecordFiles set(&database, "Photos", manager());
+    CInterfacePtr<IRecordFile> records;
+    ASSERT_EQ(1, set.openAllFiles(1, nullptr)) << takeError();
+    ASSERT_EQ(1, set.getStandardRecFile(&records)) << takeError();
+    int stored = 0;
+    ASSERT_EQ(kcomSuccess, records->countRecords(&stored));
+    EXPECT_EQ(int(ids.size()), stored) << when;
+    for (const int id : ids) {
+      CInterfacePtr<IPack> pack;
+      ASSERT_EQ(kcomSuccess, records->getRecord(id, &pack)) << when << ": " << takeError();
+      ASSERT_EQ(expected[id], bytesOf(pack)) << when << ": record " << id;
+      // The pack's own reader finds the fields in the stored bytes.
+      CXString title;
+      int count = -1;
+      ASSERT_EQ(kcomSuccess, pack->getString(kTitle, &title)) << when;
+      ASSERT_EQ(kcomSuccess, pack->getLong(kCount, &count)) << when;
+      EXPECT_EQ(lengthOf[id], size_t(title.length())) << when << ": record " << id;
+      EXPECT_EQ(int(lengthOf[id]), count) << when;
+    }
+    EXPECT_EQ(reports, database.reports) << when << ": damage reported";
+  };
+  readBack("as added");
+  ASSERT_EQ(1, table->close()) << takeError();
+  table.reset();
+  reload();
+  loadTable();
+  readBack("after reopen");
+
+  // Every third record deleted, the rest moved together by compaction.
+  std::vector<int> kept;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i % 3 == 1) {
+      ASSERT_EQ(1, table->deleteRecord(ids[i])) << takeError();
+    } else {
+      kept.push_back(ids[i]);
+    }
+  }
+  ids = kept;
+  int canceled = 0;
+  ASSERT_EQ(1, table->compress_alreadyLocked(nullptr, &canceled)) << takeError();
+  readBack("after compaction");
+  ASSERT_EQ(1, table->close()) << takeError();
+  table.reset();
+  reload();
+  loadTable();
+  readBack("after compaction and reopen");
+  EXPECT_EQ(0, pendingTransaction());
+  // The IDs issued reached the file with the records that took them.
+  EXPECT_GT(add(newRecord("next", 1)), lengthOf.rbegin()->first);
+}
+
+TEST_F(VleTableRecordsTest, AFailedAddLosesNoRecordStoredBeforeItToTheRepair) {
+  std::vector<int> ids;
+  for (const int count : {1, 2, 3}) ids.push_back(add(newRecord("kept", count)));
+  {
+    CFakeMirrorHandler mirror;
+    mirror.answer = 0;
+    database.mirrored = 1;
+    int id = 0;
+    EXPECT_EQ(0, table->addRecord(newRecord("lost", 4), &id, nullptr));
+    EXPECT_EQ(unsigned(kdbeErrDamaged), takeError());
+    database.mirrored = 0;
+  }
+  ASSERT_EQ(1, table->close()) << takeError();
+  table.reset();
+  reload();
+  CTableRecordFiles set(&database, "Photos", manager());
+  CInterfacePtr<IRecordFile> records;
+  const int reports = database.reports;
+  ASSERT_EQ(1, set.openAllFiles(1, nullptr)) << takeError();
+  EXPECT_EQ(reports + 1, database.reports) << "the pending add is reported once";
+  ASSERT_EQ(1, set.getStandardRecFile(&records)) << takeError();
+  ASSERT_EQ(kcomSuccess, records->repair(nullptr)) << takeError();
+  int count = 0;
+  ASSERT_EQ(kcomSuccess, records->countRecords(&count));
+  EXPECT_EQ(3, count);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    CInterfacePtr<IPack> pack;
+    int stored = 0;
+    ASSERT_EQ(kcomSuccess, records->getRecord(ids[i], &pack)) << takeError();
+    ASSERT_EQ(kcomSuccess, pack->getLong(kCount, &stored));
+    EXPECT_EQ(int(i) + 1, stored);
+  }
 }
 
 TEST_F(VleTableRecordsTest, TheMirrorGetsFilteredTextWhileCallerAndListenersKeepTheirs) {
