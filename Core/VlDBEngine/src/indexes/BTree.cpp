@@ -287,9 +287,8 @@ class CKeyMatch {
     const tKVStr& kv = walker.kv();
     m_before = m_shared;
     m_decided = kUndecided;
-    unsigned n = std::min(m_shared, walker.prefix());
     const unsigned limit = std::min(kv.length, m_search.length);
-    while (n < limit && kv.bytes[n] == m_search.bytes[n]) ++n;
+    const unsigned n = commonPrefixFrom(kv.bytes, m_search.bytes, std::min(m_shared, walker.prefix()), limit);
     m_shared = n;
     const unsigned entryKey = kv.length - 4, searchKey = m_search.length - 4;
     if (n >= std::min(entryKey, searchKey) && entryKey != searchKey) return entryKey < searchKey ? -1 : 1;
@@ -1288,30 +1287,23 @@ class CTree {
   // Inserts `kv` into `leaf`, where it belongs (where the search `found`
   // placed it in the leaf, when not null), splitting nodes as needed.
   int insertIntoLeaf(unsigned leaf, const tKVStr& kv, const tEntrySpec* found) {
-    int onlyCounts = 0;
-    if (!changesOnlyCounts(leaf, kv, found, &onlyCounts) ||
-        (!onlyCounts && !reserveFreeNodes(leaf, kv.length + kLeafSlack))) {
-      return 0;
+    int lacksRoom = 0, becomesFirst = 0;
+    {
+      CNode node;
+      if (!takeNode(leaf, kPageAccessRead, &node)) return 0;
+      lacksRoom = kv.length + kLeafSlack > kNodeSize - node.used();
+      becomesFirst = found ? found->place.ordinal == 0 : node.used() == kNodeHeaderSize;
     }
+    // An entry that fits its leaf and does not become its first, whose
+    // KVStr is the separator above, changes nothing above the leaf but the
+    // counts: it splits no node and takes none from the free list.
+    if ((lacksRoom || becomesFirst) && !reserveFreeNodes(leaf, kv.length + kLeafSlack)) return 0;
     unsigned target = 0, parent = 0;
     int first = 0;
     const int ok =
-        addLeafNodeEntry(leaf, kv, found, &target, &first) && changeTreeEntryCount(target, 1) &&
+        addLeafNodeEntry(leaf, kv, found, lacksRoom, &target, &first) && changeTreeEntryCount(target, 1) &&
         (!first || (fieldOf(target, kParent, &parent) && (!parent || changeTreeEntryName(parent, target, kv, 1))));
     return ok && writeHeader() ? 1 : damage();
-  }
-
-  // *only: inserting `kv` into `leaf` (where the search `found` placed it,
-  // when not null) changes nothing above the leaf but the counts, since the
-  // leaf has room for it and it does not become the leaf's first, whose
-  // KVStr is the separator above. Such an insert splits no node and takes
-  // none from the free list.
-  int changesOnlyCounts(unsigned leaf, const tKVStr& kv, const tEntrySpec* found, int* only) {
-    CNode node;
-    if (!takeNode(leaf, kPageAccessRead, &node)) return 0;
-    const int first = found ? found->place.ordinal == 0 : node.used() == kNodeHeaderSize;
-    *only = !first && kv.length + kLeafSlack <= kNodeSize - node.used();
-    return 1;
   }
 
   // ---- Deletion
@@ -1499,16 +1491,11 @@ class CTree {
   }
 
   // Inserts `kv` into `leaf` (where the search `found` placed it, when not
-  // null), splitting it first when it lacks room; *target: the leaf that
-  // took the entry, *first: it became its first.
-  int addLeafNodeEntry(unsigned leaf, const tKVStr& kv, const tEntrySpec* found, unsigned* target, int* first) {
+  // null), splitting it first when it lacks room (`lacksRoom`); *target:
+  // the leaf that took the entry, *first: it became its first.
+  int addLeafNodeEntry(unsigned leaf, const tKVStr& kv, const tEntrySpec* found, int lacksRoom, unsigned* target,
+                       int* first) {
     *target = leaf;
-    int lacksRoom = 0;
-    {
-      CNode node;
-      if (!takeNode(leaf, kPageAccessRead, &node)) return 0;
-      lacksRoom = kv.length + kLeafSlack > kNodeSize - node.used();
-    }
     if (lacksRoom) {
       unsigned right = 0;
       tKVStr splitKey;

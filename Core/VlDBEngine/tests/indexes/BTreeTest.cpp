@@ -537,6 +537,33 @@ struct tOrderCase {
   std::vector<tTreeRow> order;
 };
 
+// Keys are compared and their shared bytes counted several bytes at a
+// time: at every length and at every place of the first differing byte,
+// with bytes that differ in their high bit or their low bit, the order is
+// memcmp's and the shared bytes are those before that place.
+TEST(BTreeKeyBytesTest, ComparisonsAndSharedBytesAgreeWithTheBytesAtEveryLengthAndPlace) {
+  const std::pair<unsigned char, unsigned char> kPairs[] = {{0x00, 0xFF}, {0x7F, 0x80}, {0x01, 0x02}};
+  for (unsigned length = 0; length <= 40; ++length) {
+    std::vector<unsigned char> a(length), b(length);
+    for (unsigned i = 0; i < length; ++i) a[i] = b[i] = (unsigned char)(i * 37 + 11);
+    EXPECT_EQ(0, compareBytes(a.data(), b.data(), length));
+    EXPECT_EQ(length, commonPrefixFrom(a.data(), b.data(), 0, length));
+    for (unsigned at = 0; at < length; ++at) {
+      for (const auto& [low, high] : kPairs) {
+        std::vector<unsigned char> x = a, y = a;
+        x[at] = low;
+        y[at] = high;
+        const int expected = memcmp(x.data(), y.data(), length) < 0 ? -1 : 1;
+        EXPECT_EQ(expected, compareBytes(x.data(), y.data(), length)) << length << " bytes, differing at " << at;
+        EXPECT_EQ(-expected, compareBytes(y.data(), x.data(), length)) << length << " bytes, differing at " << at;
+        EXPECT_EQ(at, commonPrefixFrom(x.data(), y.data(), 0, length)) << length << " bytes, differing at " << at;
+        EXPECT_EQ(at, commonPrefixFrom(x.data(), y.data(), at / 2, length)) << length << " bytes, differing at " << at;
+        EXPECT_EQ(at, commonPrefixFrom(x.data(), y.data(), 0, at)) << "a limit at the difference";
+      }
+    }
+  }
+}
+
 TEST_F(BTreeTest, EntriesOrderByKeyBytesThenUnsignedRecordID) {
   const std::string a96(96, 'a');
   const tOrderCase cases[] = {
