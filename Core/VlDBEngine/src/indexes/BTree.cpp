@@ -612,15 +612,6 @@ struct tNodeImage {
     at.push_back(offset);
     return at;
   }
-  unsigned used() const { return offsets().back(); }
-  unsigned freeSpace() const { return kNodeSize - std::min(used(), kNodeSize); }
-  // The number of leaf entries below the node.
-  unsigned total() const {
-    if (!inner) return unsigned(entries.size());
-    unsigned sum = 0;
-    for (const tNodeEntry& e : entries) sum += e.count;
-    return sum;
-  }
   // The index of the entry of `child`, or -1.
   int find(unsigned child) const {
     for (size_t i = 0; i < entries.size(); ++i) {
