@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -286,9 +287,8 @@ class CKeyMatch {
     const tKVStr& kv = walker.kv();
     m_before = m_shared;
     m_decided = kUndecided;
-    unsigned n = std::min(m_shared, walker.prefix());
     const unsigned limit = std::min(kv.length, m_search.length);
-    while (n < limit && kv.bytes[n] == m_search.bytes[n]) ++n;
+    const unsigned n = commonPrefixFrom(kv.bytes, m_search.bytes, std::min(m_shared, walker.prefix()), limit);
     m_shared = n;
     const unsigned entryKey = kv.length - 4, searchKey = m_search.length - 4;
     if (n >= std::min(entryKey, searchKey) && entryKey != searchKey) return entryKey < searchKey ? -1 : 1;
@@ -612,15 +612,6 @@ struct tNodeImage {
     at.push_back(offset);
     return at;
   }
-  unsigned used() const { return offsets().back(); }
-  unsigned freeSpace() const { return kNodeSize - std::min(used(), kNodeSize); }
-  // The number of leaf entries below the node.
-  unsigned total() const {
-    if (!inner) return unsigned(entries.size());
-    unsigned sum = 0;
-    for (const tNodeEntry& e : entries) sum += e.count;
-    return sum;
-  }
   // The index of the entry of `child`, or -1.
   int find(unsigned child) const {
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -658,6 +649,34 @@ struct tSplitPlace {
 };
 constexpr unsigned kAtEnd = ~0u - 1;
 constexpr unsigned kNoPlace = ~0u;
+
+// The most entries a node holds: each takes at least its head.
+constexpr unsigned kMaxNodeEntries = (kNodeSize - kNodeHeaderSize) / kLeafEntryHead;
+
+// The entries of a node as a split finds them: where each begins, and
+// where the last ends (at[count]).
+struct tNodeLayout {
+  unsigned count = 0;
+  unsigned at[kMaxNodeEntries + 1];
+};
+
+// The entry of a child in its inner node, as a change in place needs it:
+// its ordinal, its bytes from `offset` to `end`, its count and KVStr; the
+// KVStr of the entry before it (when it has one); and the entry after it,
+// when `hasNext`, whose bytes run from `end` to `nextEnd`.
+struct tChildEntry {
+  unsigned ordinal = 0;
+  unsigned offset = 0;
+  unsigned end = 0;
+  unsigned count = 0;
+  tKVStr kv;
+  tKVStr before;
+  int hasNext = 0;
+  unsigned nextEnd = 0;
+  unsigned nextCount = 0;
+  unsigned nextChild = 0;
+  tKVStr next;
+};
 
 // Where an entry stands: its leaf, its offset and ordinal in the leaf, its
 // position in the tree and its KVStr; for a search's result, also the
@@ -1259,12 +1278,22 @@ class CTree {
   // Inserts `kv` into `leaf`, where it belongs (where the search `found`
   // placed it in the leaf, when not null), splitting nodes as needed.
   int insertIntoLeaf(unsigned leaf, const tKVStr& kv, const tEntrySpec* found) {
-    if (!reserveFreeNodes(leaf, kv.length + kLeafSlack)) return 0;
+    int lacksRoom = 0, becomesFirst = 0;
+    {
+      CNode node;
+      if (!takeNode(leaf, kPageAccessRead, &node)) return 0;
+      lacksRoom = kv.length + kLeafSlack > kNodeSize - node.used();
+      becomesFirst = found ? found->place.ordinal == 0 : node.used() == kNodeHeaderSize;
+    }
+    // An entry that fits its leaf and does not become its first, whose
+    // KVStr is the separator above, changes nothing above the leaf but the
+    // counts: it splits no node and takes none from the free list.
+    if ((lacksRoom || becomesFirst) && !reserveFreeNodes(leaf, kv.length + kLeafSlack)) return 0;
     unsigned target = 0, parent = 0;
     int first = 0;
-    const int ok = addLeafNodeEntry(leaf, kv, found, &target, &first) && changeTreeEntryCount(target, 1) &&
-                   fieldOf(target, kParent, &parent) &&
-                   (!first || !parent || changeTreeEntryName(parent, target, kv, 1));
+    const int ok =
+        addLeafNodeEntry(leaf, kv, found, lacksRoom, &target, &first) && changeTreeEntryCount(target, 1) &&
+        (!first || (fieldOf(target, kParent, &parent) && (!parent || changeTreeEntryName(parent, target, kv, 1))));
     return ok && writeHeader() ? 1 : damage();
   }
 
@@ -1386,6 +1415,9 @@ class CTree {
   // Adds `delta` (two's complement for a decrease) to the counts of every
   // entry above `child`, and to the entry count.
   int changeTreeEntryCount(unsigned child, unsigned delta) {
+    int done = 0;
+    if (!changeCountsOnPath(child, delta, &done)) return 0;
+    if (done) return adjustEntryCount(delta);
     for (unsigned level = 0;; ++level) {
       if (level > kMaxLevels) return damage();
       unsigned parent = 0;
@@ -1403,24 +1435,58 @@ class CTree {
         }
         offset = walker.offset();
       }
-      put32(node.data() + offset, get32(node.data() + offset) + delta);
-      if (CBTreeNodeDirectory* const directory = node.directory()) directory->countChanged(offset, delta);
+      addToCount(node, offset, delta);
       child = parent;
     }
     return adjustEntryCount(delta);
   }
 
-  // Inserts `kv` into `leaf` (where the search `found` placed it, when not
-  // null), splitting it first when it lacks room; *target: the leaf that
-  // took the entry, *first: it became its first.
-  int addLeafNodeEntry(unsigned leaf, const tKVStr& kv, const tEntrySpec* found, unsigned* target, int* first) {
-    *target = leaf;
-    int lacksRoom = 0;
-    {
+  // The counts above `leaf` changed along the last descent's path, when
+  // that path (*done) still leads from the root to the leaf: the nodes the
+  // descent took are not looked for again through the parent links.
+  // A step that no longer holds takes back the changes made above it.
+  int changeCountsOnPath(unsigned leaf, unsigned delta, int* done) {
+    *done = 0;
+    if (!m_pathLength || m_pathLength == kMaxPath || m_path[0].node != m_t.rootNode) return 1;
+    for (unsigned i = 0; i < m_pathLength; ++i) {
+      const unsigned below = i + 1 < m_pathLength ? m_path[i + 1].node : leaf;
       CNode node;
-      if (!takeNode(leaf, kPageAccessRead, &node)) return 0;
-      lacksRoom = kv.length + kLeafSlack > kNodeSize - node.used();
+      unsigned offset = 0;
+      if (!takeNode(m_path[i].node, kPageAccessWrite, &node)) return 0;
+      if (!pathEntry(node, m_path[i].node, below, &offset) || offset != m_path[i].entry) {
+        node.release();
+        return undoPathCounts(i, delta);
+      }
+      addToCount(node, offset, delta);
     }
+    *done = 1;
+    return 1;
+  }
+
+  // Takes `delta` back from the counts of the first `steps` steps of the
+  // path.
+  int undoPathCounts(unsigned steps, unsigned delta) {
+    for (unsigned i = 0; i < steps; ++i) {
+      CNode node;
+      if (!takeNode(m_path[i].node, kPageAccessWrite, &node)) return 0;
+      addToCount(node, m_path[i].entry, 0u - delta);
+    }
+    return 1;
+  }
+
+  // Adds `delta` to the count of the inner entry at `offset`, and in the
+  // node's directory.
+  static void addToCount(const CNode& node, unsigned offset, unsigned delta) {
+    put32(node.data() + offset, get32(node.data() + offset) + delta);
+    if (CBTreeNodeDirectory* const directory = node.directory()) directory->countChanged(offset, delta);
+  }
+
+  // Inserts `kv` into `leaf` (where the search `found` placed it, when not
+  // null), splitting it first when it lacks room (`lacksRoom`); *target:
+  // the leaf that took the entry, *first: it became its first.
+  int addLeafNodeEntry(unsigned leaf, const tKVStr& kv, const tEntrySpec* found, int lacksRoom, unsigned* target,
+                       int* first) {
+    *target = leaf;
     if (lacksRoom) {
       unsigned right = 0;
       tKVStr splitKey;
@@ -1512,67 +1578,128 @@ class CTree {
 
   // Moves the entries of `ref` from the split point on into a new right
   // neighbour (*right), whose first KVStr is *splitKey, and enters the new
-  // node in the parent, making a new root when `ref` was the root.
+  // node in the parent, making a new root when `ref` was the root. Each
+  // entry is compressed against the one before it, so the entries that
+  // stay keep their bytes and so do those that move after the first: only
+  // the new node's first entry is encoded anew, whole.
   int splitNode(unsigned ref, unsigned level, const tSplitPlace& place, unsigned* right, tKVStr* splitKey) {
     if (level > kMaxLevels) return damage();
-    tNodeImage image;
-    if (!readImage(ref, &image)) return 0;
-    const std::vector<unsigned> offsets = image.offsets();
-    const size_t split = splitPoint(image, offsets, place);
-    if (split == 0 || split == image.entries.size()) return damage();
-    if (!allocNode(right)) return 0;
-    if (!image.parent && !newRoot(ref, image, &image.parent)) return 0;
-    tNodeImage moved;
-    moved.parent = image.parent;
-    moved.left = ref;
-    moved.right = image.right;
-    moved.inner = image.inner;
-    moved.entries.assign(image.entries.begin() + long(split), image.entries.end());
-    if (image.right && !setField(image.right, kLeft, *right)) return 0;
-    image.right = *right;
-    image.entries.resize(split);
-    if (!writeImage(ref, image) || !writeImage(*right, moved)) return 0;
-    if (moved.inner) {
-      for (const tNodeEntry& entry : moved.entries) {
-        if (!setField(entry.child, kParent, *right)) return 0;
+    tNodeLayout layout;
+    tKVStr first;
+    unsigned total = 0, movedTotal = 0, parent = 0, oldRight = 0, splitCount = 0, splitChild = 0;
+    int inner = 0;
+    size_t split = 0;
+    {
+      CNode node;
+      if (!takeNode(ref, kPageAccessWrite, &node) || !nodeLayout(node, &layout, &total)) return 0;
+      parent = node.field(kParent);
+      oldRight = node.field(kRight);
+      inner = isInner(node.data());
+      split = splitPoint(layout, oldRight != 0, place);
+      if (split == 0 || split >= layout.count) return damage();
+      CEntryWalker walker(node.data());
+      unsigned before = 0;
+      for (size_t i = 0; i <= split; ++i) {
+        if (!walker.next()) return damage();
+        if (i == 0) first = walker.kv();
+        if (inner && i < split) before += walker.count();
       }
+      *splitKey = walker.kv();
+      if (inner) {
+        splitCount = walker.count();
+        splitChild = walker.child();
+      }
+      movedTotal = inner ? total - before : unsigned(layout.count - split);
     }
-    *splitKey = moved.entries[0].kv;
-    tNodeEntry entry{*splitKey, moved.total(), *right};
-    return addTreeNodeEntry(ref, entry, level + 1);
+    if (!allocNode(right)) return 0;
+    if (!parent && !newRoot(ref, first, total, &parent)) return 0;
+    {
+      CNode node, moved;
+      if (!takeNode(ref, kPageAccessWrite, &node) || !takeNode(*right, kPageAccessWrite, &moved, 0)) return 0;
+      const unsigned from = layout.at[split + 1], used = layout.at[layout.count];
+      const unsigned firstLength = (inner ? kInnerEntryHead : kLeafEntryHead) + splitKey->length;
+      const unsigned movedUsed = kNodeHeaderSize + firstLength + (used - from);
+      if (movedUsed > kNodeSize) return damage();
+      node.dropDirectory();
+      moved.dropDirectory();
+      m_pathLength = 0;
+      unsigned char* const data = moved.data();
+      put32(data + kParent, parent);
+      put32(data + kLeft, ref);
+      put32(data + kRight, oldRight);
+      put16(data + kUsed, movedUsed);
+      put16(data + kFlags, inner ? kInnerFlag : 0);
+      encodeEntry(data + kNodeHeaderSize, inner, tEntryValue{splitKey, 0, splitCount, splitChild});
+      memcpy(data + kNodeHeaderSize + firstLength, node.data() + from, used - from);
+      put32(node.data() + kParent, parent);
+      put32(node.data() + kRight, *right);
+      put16(node.data() + kUsed, layout.at[split]);
+      put16(node.data() + kFlags, inner ? kInnerFlag : 0);
+    }
+    if (oldRight && !setField(oldRight, kLeft, *right)) return 0;
+    if (inner && !adoptChildren(*right)) return 0;
+    return addTreeNodeEntry(ref, tNodeEntry{*splitKey, movedTotal, *right}, level + 1);
   }
 
-  // Where a split of the node `image` (its entries at `offsets`) moves the
-  // entries on: at the first entry from offset 1032 on, so that random
-  // additions leave both halves to fill; but an entry that continues an
-  // ascending run (the same key as the entry before its place, or after
-  // the last entry of the rightmost node of its level) is followed by more
-  // of its kind, never by entries before it: then every entry before its
-  // place stays, as long as they fill half the node (and leave room for the
-  // entry when it is to join them), and the run goes on in the new node.
-  // An entry placed at the end takes the last entry with it, so that the
-  // new node is never empty.
-  static size_t splitPoint(const tNodeImage& image, const std::vector<unsigned>& offsets, const tSplitPlace& place) {
-    const size_t count = image.entries.size();
+  // Where each entry of `node` begins, and *total: the leaf entries below
+  // it. A node whose entries break the layout is damage.
+  int nodeLayout(const CNode& node, tNodeLayout* layout, unsigned* total) {
+    const int inner = isInner(node.data());
+    layout->count = 0;
+    *total = 0;
+    for (CEntryWalker walker(node.data()); !walker.atEnd();) {
+      if (!walker.skip()) return damage();
+      // Every entry takes at least its head: the node holds no more.
+      assert(layout->count < kMaxNodeEntries);
+      layout->at[layout->count++] = walker.offset();
+      *total += inner ? walker.count() : 1;
+    }
+    layout->at[layout->count] = node.used();
+    return 1;
+  }
+
+  // Points the parent link of every child of the inner node `ref` at it.
+  int adoptChildren(unsigned ref) {
+    CNode node;
+    if (!takeNode(ref, kPageAccessRead, &node)) return 0;
+    for (CEntryWalker walker(node.data()); !walker.atEnd();) {
+      if (!walker.skip()) return damage();
+      if (!setField(walker.child(), kParent, ref)) return 0;
+    }
+    return 1;
+  }
+
+  // Where a split of the node laid out as `layout` moves the entries on:
+  // at the first entry from offset 1032 on, so that random additions leave
+  // both halves to fill; but an entry that continues an ascending run (the
+  // same key as the entry before its place, or after the last entry of the
+  // rightmost node of its level) is followed by more of its kind, never by
+  // entries before it: then every entry before its place stays, as long as
+  // they fill half the node (and leave room for the entry when it is to
+  // join them), and the run goes on in the new node. An entry placed at the
+  // end takes the last entry with it, so that the new node is never empty.
+  static size_t splitPoint(const tNodeLayout& layout, int hasRight, const tSplitPlace& place) {
+    const size_t count = layout.count;
     size_t split = 0;
-    while (split < count && offsets[split] < kSplitOffset) ++split;
+    while (split < count && layout.at[split] < kSplitOffset) ++split;
     if (place.at == kNoPlace) return split;
     const size_t at = std::min<size_t>(place.at, count);
-    if (at == 0 || !(place.run || (at == count && !image.right))) return split;
+    if (at == 0 || !(place.run || (at == count && !hasRight))) return split;
     const size_t kept = at == count ? count - 1 : at;
     // An entry placed before the entries that move joins those that stay.
     const int joins = at < count;
-    const unsigned room = kNodeSize - std::min(offsets[kept], kNodeSize);
-    return kept > 0 && offsets[kept] >= kSplitOffset && (!joins || room >= place.room) ? kept : split;
+    const unsigned room = kNodeSize - std::min(layout.at[kept], kNodeSize);
+    return kept > 0 && layout.at[kept] >= kSplitOffset && (!joins || room >= place.room) ? kept : split;
   }
 
-  // Makes a new root above `ref` (described by `image`) with one entry for
-  // it; *root: the new root.
-  int newRoot(unsigned ref, const tNodeImage& image, unsigned* root) {
+  // Makes a new root above `ref` (whose first KVStr is `first`, with
+  // `total` leaf entries below it) with one entry for it; *root: the new
+  // root.
+  int newRoot(unsigned ref, const tKVStr& first, unsigned total, unsigned* root) {
     if (!allocNode(root)) return 0;
     tNodeImage top;
     top.inner = 1;
-    top.entries.push_back(tNodeEntry{image.entries[0].kv, image.total(), ref});
+    top.entries.push_back(tNodeEntry{first, total, ref});
     m_t.rootNode = *root;
     return writeImage(*root, top) && writeHeader();
   }
@@ -1583,37 +1710,84 @@ class CTree {
   int addTreeNodeEntry(unsigned child, const tNodeEntry& entry, unsigned level) {
     if (level > kMaxLevels) return damage();
     unsigned parent = 0;
-    tNodeImage image;
-    size_t at = 0;
-    if (!fieldOf(child, kParent, &parent) || !parentWithRoom(child, entry.kv.length, 1, level, &parent, &image, &at)) {
+    tChildEntry at;
+    if (!fieldOf(child, kParent, &parent) || !parentWithRoom(child, entry.kv.length, 1, level, &parent, &at)) {
       return 0;
     }
-    image.entries[at].count -= entry.count;
-    image.entries.insert(image.entries.begin() + long(at) + 1, entry);
-    return writeImage(parent, image) && setField(entry.child, kParent, parent);
+    const tEntryValue added{&entry.kv, sharedPrefix(at.kv, entry.kv), entry.count, entry.child};
+    return spliceChildEntry(parent, at, 0, added) && setField(entry.child, kParent, parent);
   }
 
-  // The image of *parent with room for an entry with a KVStr of
-  // `kvLength` bytes, to be added after child's entry (`adding`) or to
-  // replace its separator: a parent that lacks it is split first, and
-  // *parent becomes the node that holds child's entry then. *at: child's
-  // entry.
-  int parentWithRoom(unsigned child, unsigned kvLength, int adding, unsigned level, unsigned* parent,
-                     tNodeImage* image, size_t* at) {
-    if (!readImage(*parent, image)) return 0;
-    if (kvLength + kInnerSlack > image->freeSpace()) {
-      unsigned right = 0;
-      tKVStr splitKey;
-      const int childAt = image->find(child);
-      const unsigned place = adding && childAt >= 0 ? unsigned(childAt) + 1 : kNoPlace;
-      if (!splitNode(*parent, level, tSplitPlace{place, 0, kvLength + kInnerSlack}, &right, &splitKey) ||
-          !fieldOf(child, kParent, parent) || !readImage(*parent, image)) {
-        return 0;
+  // Child's entry `at` in *parent, which has room for an entry with a
+  // KVStr of `kvLength` bytes, to be added after child's entry (`adding`)
+  // or to replace its separator: a parent that lacks it is split first, and
+  // *parent becomes the node that holds child's entry then.
+  int parentWithRoom(unsigned child, unsigned kvLength, int adding, unsigned level, unsigned* parent, tChildEntry* at) {
+    unsigned used = 0;
+    {
+      CNode node;
+      if (!takeNode(*parent, kPageAccessWrite, &node) || !findChildEntry(node, child, at)) return 0;
+      used = node.used();
+    }
+    if (kvLength + kInnerSlack <= kNodeSize - used) return 1;
+    unsigned right = 0;
+    tKVStr splitKey;
+    const unsigned place = adding ? at->ordinal + 1 : kNoPlace;
+    if (!splitNode(*parent, level, tSplitPlace{place, 0, kvLength + kInnerSlack}, &right, &splitKey) ||
+        !fieldOf(child, kParent, parent)) {
+      return 0;
+    }
+    CNode node;
+    return takeNode(*parent, kPageAccessWrite, &node) && findChildEntry(node, child, at);
+  }
+
+  // Child's entry in the inner `node`, with its neighbours. The whole node
+  // is checked, as a change of it follows; a node without the entry is
+  // damage.
+  int findChildEntry(const CNode& node, unsigned child, tChildEntry* at) {
+    if (!isInner(node.data())) return damage();
+    CEntryWalker walker(node.data());
+    int found = 0;
+    for (unsigned ordinal = 0; !walker.atEnd(); ++ordinal) {
+      if (!found) at->before = walker.kv();
+      if (!walker.next()) return damage();
+      if (found) {
+        at->hasNext = 1;
+        at->nextEnd = walker.end();
+        at->nextCount = walker.count();
+        at->nextChild = walker.child();
+        at->next = walker.kv();
+        return walker.restWellFormed() ? 1 : damage();
+      }
+      if (walker.child() == child) {
+        found = 1;
+        at->ordinal = ordinal;
+        at->offset = walker.offset();
+        at->end = walker.end();
+        at->count = walker.count();
+        at->kv = walker.kv();
+        at->hasNext = 0;
       }
     }
-    const int found = image->find(child);
-    if (found < 0) return damage();
-    *at = size_t(found);
+    return found ? 1 : damage();
+  }
+
+  // Puts `value` in place of child's entry `at` in the inner node `ref`
+  // (`replacing`), or right after it, taking value's count from it; the
+  // entry after it is compressed against `value` then.
+  int spliceChildEntry(unsigned ref, const tChildEntry& at, int replacing, const tEntryValue& value) {
+    CNode node;
+    if (!takeNode(ref, kPageAccessWrite, &node)) return 0;
+    node.dropDirectory();
+    m_pathLength = 0;
+    unsigned char* const data = node.data();
+    const unsigned from = replacing ? at.offset : at.end;
+    const int fits =
+        at.hasNext ? spliceEntries(data, from, at.nextEnd,
+                                   {value, {&at.next, sharedPrefix(*value.kv, at.next), at.nextCount, at.nextChild}})
+                   : spliceEntries(data, from, at.end, {value});
+    if (!fits) return damage();
+    if (!replacing) put32(data + at.offset, at.count - value.count);
     return 1;
   }
 
@@ -1622,14 +1796,17 @@ class CTree {
   int changeTreeEntryName(unsigned parent, unsigned child, const tKVStr& kv, unsigned level) {
     for (;; ++level) {
       if (level > kMaxLevels) return damage();
-      tNodeImage image;
-      size_t at = 0;
-      if (!parentWithRoom(child, kv.length, 0, level, &parent, &image, &at)) return 0;
-      image.entries[at].kv = kv;
-      if (!writeImage(parent, image)) return 0;
-      if (at != 0 || !image.parent) return 1;
+      tChildEntry at;
+      if (!parentWithRoom(child, kv.length, 0, level, &parent, &at)) return 0;
+      const unsigned shared = at.ordinal ? sharedPrefix(at.before, kv) : 0;
+      unsigned above = 0;
+      if (!spliceChildEntry(parent, at, 1, tEntryValue{&kv, shared, at.count, child}) ||
+          !fieldOf(parent, kParent, &above)) {
+        return 0;
+      }
+      if (at.ordinal != 0 || !above) return 1;
       child = parent;
-      parent = image.parent;
+      parent = above;
     }
   }
 

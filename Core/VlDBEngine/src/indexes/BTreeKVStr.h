@@ -9,7 +9,10 @@
 #define BTREE_KVSTR_H
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#include "ummBytes.h"
 
 constexpr unsigned kBTreeMaxKeyLength = 96;
 constexpr unsigned kBTreeMaxKVStr = kBTreeMaxKeyLength + 4;
@@ -31,12 +34,37 @@ inline tKVStr buildKVStr(const unsigned char* key, unsigned keyLength, unsigned 
 }
 
 // Unsigned, as memcmp, but inline: keys are short, and the walks through
-// a node compare with every entry they pass.
+// a node compare with every entry they pass. Eight and then four bytes at
+// a time, read big-endian so that the numbers order as the bytes do.
 inline int compareBytes(const unsigned char* a, const unsigned char* b, unsigned length) {
-  for (unsigned i = 0; i < length; ++i) {
+  unsigned i = 0;
+  for (; i + 8 <= length; i += 8) {
+    const u64 x = ummReadBE64(a + i), y = ummReadBE64(b + i);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i + 4 <= length) {
+    const u32 x = ummReadBE32(a + i), y = ummReadBE32(b + i);
+    if (x != y) return x < y ? -1 : 1;
+    i += 4;
+  }
+  for (; i < length; ++i) {
     if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
   }
   return 0;
+}
+
+// The first n from `from` on, and below `limit`, at which the bytes of `a`
+// and `b` differ; `limit` when none does. Eight bytes at a time, read
+// little-endian so that the lowest differing bit lies in the first
+// differing byte.
+inline unsigned commonPrefixFrom(const unsigned char* a, const unsigned char* b, unsigned from, unsigned limit) {
+  unsigned n = from;
+  for (; n + 8 <= limit; n += 8) {
+    const u64 differing = ummReadLE64(a + n) ^ ummReadLE64(b + n);
+    if (differing) return n + unsigned(std::countr_zero(differing)) / 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
 }
 
 // The order of two KVStrs given by their bytes and lengths: below 0, 0 or
@@ -60,10 +88,7 @@ inline int compareKVStr(const tKVStr& a, const tKVStr& b) {
 }
 
 inline unsigned sharedPrefix(const tKVStr& a, const tKVStr& b) {
-  const unsigned limit = std::min(a.length, b.length);
-  unsigned n = 0;
-  while (n < limit && a.bytes[n] == b.bytes[n]) ++n;
-  return n;
+  return commonPrefixFrom(a.bytes, b.bytes, 0, std::min(a.length, b.length));
 }
 
 #endif  // BTREE_KVSTR_H

@@ -73,6 +73,20 @@ std::string entryKey(const tBTreeEntry& entry) {
   return std::string(reinterpret_cast<const char*>(entry.key), entry.keyLength);
 }
 
+// What the probe's btree-list prints for a tree of these rows, in order.
+std::string probeListing(const std::vector<tTreeRow>& rows) {
+  std::string listing = "count " + std::to_string(rows.size()) + "\n";
+  for (const tTreeRow& row : rows) {
+    for (unsigned char c : row.first) {
+      char hex[3];
+      snprintf(hex, sizeof hex, "%02x", c);
+      listing += hex;
+    }
+    listing += " " + std::to_string(row.second) + "\n";
+  }
+  return listing;
+}
+
 // ---- Against the model
 
 class BTreeModelTest : public BTreeTest, public testing::WithParamInterface<int> {
@@ -199,6 +213,18 @@ class BTreeModelTest : public BTreeTest, public testing::WithParamInterface<int>
     }
   }
 
+  // FNV-1a over every page of the tree's file, stale bytes past each
+  // node's end included.
+  unsigned long long pagesDigest() {
+    unsigned long long digest = 14695981039346656037ull;
+    for (unsigned page = 0; page < pages(); ++page) {
+      for (const char c : readBack(logical(), (unsigned long long)page * 32768, 32768)) {
+        digest = (digest ^ (unsigned char)c) * 1099511628211ull;
+      }
+    }
+    return digest;
+  }
+
   TreeModel model;
   unsigned levels = 0;
 };
@@ -282,14 +308,7 @@ TEST_P(BTreeModelTest, AFixedRunOfChangesStoresTheSameBytes) {
   ASSERT_EQ("", shape.fault);
   EXPECT_EQ(model.rows(), shape.rows);
   EXPECT_GE(shape.levels, 3u);
-  // FNV-1a over every page.
-  unsigned long long digest = 14695981039346656037ull;
-  for (unsigned page = 0; page < pages(); ++page) {
-    for (const char c : readBack(logical(), (unsigned long long)page * 32768, 32768)) {
-      digest = (digest ^ (unsigned char)c) * 1099511628211ull;
-    }
-  }
-  EXPECT_EQ(kDigests[GetParam()], digest);
+  EXPECT_EQ(kDigests[GetParam()], pagesDigest());
 }
 
 // ---- Ascending runs added together
@@ -397,6 +416,105 @@ INSTANTIATE_TEST_SUITE_P(Cases, BTreeAscendingTest, testing::Range(0, int(2 * st
                                   (info.param % 2 ? "ByteOffsets" : "NodeNumbers");
                          });
 
+// ---- Orders of adds
+
+// A 96-byte key that ascends with n and shares little with its neighbours.
+std::string ascendingKey(unsigned n) {
+  std::mt19937 rng(n);
+  std::string key = u32Bytes(swap32(n));
+  while (key.size() < kMaxKey) key.push_back(char(rng()));
+  return key;
+}
+
+struct tAddOrderCase {
+  const char* name;
+  std::function<std::vector<tTreeRow>(std::mt19937&)> rows;
+  unsigned minLevels;
+  // The digest of the file's pages after the adds, with node numbers and
+  // with byte offsets, as the adds stored them when these were taken.
+  unsigned long long digests[2];
+};
+
+const tAddOrderCase kAddOrderCases[] = {
+    // Long shared stems, repeats, inner nodes of a few entries that split.
+    {"RandomKeysWithLongStems",
+     [](std::mt19937& rng) { return randomRows(rng, 5000); },
+     3,
+     {10052638060830983700ull, 10326391111022941074ull}},
+    // Each entry the tree's new first: the separators above change on
+    // every level, and the leftmost nodes split.
+    {"DescendingKeys",
+     [](std::mt19937&) {
+       std::vector<tTreeRow> rows;
+       for (unsigned n = 3000; n > 0; --n) rows.push_back({ascendingKey(n).substr(0, 60), n});
+       return rows;
+     },
+     3,
+     {9024429271412454546ull, 7471028799774298420ull}},
+    // Each entry after the tree's last: the rightmost nodes keep theirs.
+    {"AscendingLongKeys",
+     [](std::mt19937&) {
+       std::vector<tTreeRow> rows;
+       for (unsigned n = 0; n < 2500; ++n) rows.push_back({ascendingKey(n), n});
+       return rows;
+     },
+     3,
+     {8700285850705474749ull, 18369998976594750245ull}},
+    // A word index's runs of one key in record order, between other keys.
+    {"RunsOfOneKeyAmongOthers",
+     [](std::mt19937&) { return wordRows(1, 2500, 3); },
+     2,
+     {2825719169879848347ull, 152349995954873316ull}},
+    // An integer index's keys: four bytes at random, records in order.
+    {"IntegerKeysAtRandom",
+     [](std::mt19937& rng) {
+       std::vector<tTreeRow> rows;
+       for (unsigned id = 1; id <= 6000; ++id) rows.push_back({u32Bytes(swap32(unsigned(rng()) % 50000)), id});
+       return rows;
+     },
+     2,
+     {6966589496396582648ull, 1925465488978708407ull}},
+};
+
+// The parameter: the case of kAddOrderCases times two, plus 1 for byte
+// offsets.
+class BTreeAddOrderTest : public BTreeModelTest {
+ protected:
+  int nodeNumbers() const { return GetParam() % 2 ? 0 : 1; }
+  const tAddOrderCase& addCase() const { return kAddOrderCases[GetParam() / 2]; }
+};
+
+// Adds alone, in the orders that make nodes split in each way: every
+// position agrees with the model, the tree keeps its invariants, the pages
+// hold the bytes they held when the digests were taken, and another
+// process reads the same entries from the closed catalog.
+TEST_P(BTreeAddOrderTest, AddsAgreeWithAnOrderedModelAndStoreTheSameBytes) {
+  const tAddOrderCase& c = addCase();
+  makeTree(nodeNumbers());
+  std::mt19937 rng(1789);
+  const std::vector<tTreeRow> rows = c.rows(rng);
+  for (size_t i = 0; i < rows.size() && !HasFailure(); ++i) {
+    addChecked(rows[i].first, rows[i].second);
+    if (i % 2000 == 1999) checkAll(rng);
+  }
+  checkAll(rng);
+  EXPECT_GE(levels, c.minLevels);
+  EXPECT_EQ(c.digests[nodeNumbers() ? 0 : 1], pagesDigest());
+  // The probe reads trees of node numbers.
+  if (!nodeNumbers()) return;
+  const int number = lf;
+  closeCatalog();
+  std::string output;
+  EXPECT_EQ(0, runProbe({"btree-list", catalog, std::to_string(number)}, &output));
+  EXPECT_TRUE(probeListing(model.rows()) == output) << "the listing of " << model.size() << " entries differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BTreeAddOrderTest, testing::Range(0, int(2 * std::size(kAddOrderCases))),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(kAddOrderCases[info.param / 2].name) +
+                                  (info.param % 2 ? "ByteOffsets" : "NodeNumbers");
+                         });
+
 // ---- Format and ordering
 
 TEST_F(BTreeTest, EntriesAreStoredFrontCompressedInTheirNode) {
@@ -418,6 +536,33 @@ struct tOrderCase {
   std::vector<tTreeRow> added;
   std::vector<tTreeRow> order;
 };
+
+// Keys are compared and their shared bytes counted several bytes at a
+// time: at every length and at every place of the first differing byte,
+// with bytes that differ in their high bit or their low bit, the order is
+// memcmp's and the shared bytes are those before that place.
+TEST(BTreeKeyBytesTest, ComparisonsAndSharedBytesAgreeWithTheBytesAtEveryLengthAndPlace) {
+  const std::pair<unsigned char, unsigned char> kPairs[] = {{0x00, 0xFF}, {0x7F, 0x80}, {0x01, 0x02}};
+  for (unsigned length = 0; length <= 40; ++length) {
+    std::vector<unsigned char> a(length), b(length);
+    for (unsigned i = 0; i < length; ++i) a[i] = b[i] = (unsigned char)(i * 37 + 11);
+    EXPECT_EQ(0, compareBytes(a.data(), b.data(), length));
+    EXPECT_EQ(length, commonPrefixFrom(a.data(), b.data(), 0, length));
+    for (unsigned at = 0; at < length; ++at) {
+      for (const auto& [low, high] : kPairs) {
+        std::vector<unsigned char> x = a, y = a;
+        x[at] = low;
+        y[at] = high;
+        const int expected = memcmp(x.data(), y.data(), length) < 0 ? -1 : 1;
+        EXPECT_EQ(expected, compareBytes(x.data(), y.data(), length)) << length << " bytes, differing at " << at;
+        EXPECT_EQ(-expected, compareBytes(y.data(), x.data(), length)) << length << " bytes, differing at " << at;
+        EXPECT_EQ(at, commonPrefixFrom(x.data(), y.data(), 0, length)) << length << " bytes, differing at " << at;
+        EXPECT_EQ(at, commonPrefixFrom(x.data(), y.data(), at / 2, length)) << length << " bytes, differing at " << at;
+        EXPECT_EQ(at, commonPrefixFrom(x.data(), y.data(), 0, at)) << "a limit at the difference";
+      }
+    }
+  }
+}
 
 TEST_F(BTreeTest, EntriesOrderByKeyBytesThenUnsignedRecordID) {
   const std::string a96(96, 'a');
@@ -579,14 +724,6 @@ TEST_F(BTreeTest, NodesWrittenBehindTheTreesBackAreSearchedAsTheyAreNow) {
 }
 
 // ---- Growing, shrinking and the free list
-
-// A 96-byte key that ascends with n and shares little with its neighbours.
-std::string ascendingKey(unsigned n) {
-  std::mt19937 rng(n);
-  std::string key = u32Bytes(swap32(n));
-  while (key.size() < kMaxKey) key.push_back(char(rng()));
-  return key;
-}
 
 // ---- Where nodes split
 
@@ -827,18 +964,9 @@ TEST_F(BTreeFilledTest, AnotherProcessFindsTheSameEntriesInTheClosedCatalog) {
   fill();
   const int number = lf;
   closeCatalog();
-  std::string expected = "count " + std::to_string(held.size()) + "\n";
-  for (const tTreeRow& row : held) {
-    for (unsigned char c : row.first) {
-      char hex[3];
-      snprintf(hex, sizeof hex, "%02x", c);
-      expected += hex;
-    }
-    expected += " " + std::to_string(row.second) + "\n";
-  }
   std::string output;
   EXPECT_EQ(0, runProbe({"btree-list", catalog, std::to_string(number)}, &output));
-  EXPECT_EQ(expected, output);
+  EXPECT_EQ(probeListing(std::vector<tTreeRow>(held.begin(), held.end())), output);
 }
 
 // ---- Damage
