@@ -252,16 +252,21 @@ TEST_F(ZipStoreComponent, RememberedKeyThatFitsGivesTheEntryKey) {
     uerResetError();
     return bytes;
   };
-  EXPECT_EQ("<no data>", read());
-  ASSERT_EQ(1, direct->rememberKey(keyFromPassword("wrong")));
-  EXPECT_EQ("<no data>", read());
-  ASSERT_EQ(1, direct->rememberKey(keyFromPassword("secret")));
-  EXPECT_EQ("the secret text", read());
   CZipEntryList list;
   ASSERT_EQ(1, list.initFromStream(fileStream(folder.path("both.zip")), 20200));
   tZipEntry encrypted;
   ASSERT_EQ(1, list.getEntryByName(CXString("secret.txt"), 1, &encrypted));
+  // The entry's encryption header is random, and a wrong password passes
+  // its one check byte once in 256: the wrong key is one that this
+  // header refuses.
   tDecryptionKey expected, given;
+  std::string wrong = "wrong";
+  while (checkDecryptionKey(keyFromPassword(wrong), encrypted, &expected)) wrong += "!";
+  EXPECT_EQ("<no data>", read());
+  ASSERT_EQ(1, direct->rememberKey(keyFromPassword(wrong)));
+  EXPECT_EQ("<no data>", read());
+  ASSERT_EQ(1, direct->rememberKey(keyFromPassword("secret")));
+  EXPECT_EQ("the secret text", read());
   ASSERT_TRUE(checkDecryptionKey(keyFromPassword("secret"), encrypted, &expected));
   EXPECT_EQ(kcomSuccess,
             services->getDecryptionKey(encrypted, CXString("both.zip"), CXString("secret.txt"), 1, &given));
