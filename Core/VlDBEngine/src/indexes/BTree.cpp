@@ -589,8 +589,22 @@ class CPagePins {
 // The nodes that one search read alone from pages that were not cached
 // (ILogicalFileParts.h), each kept until the call ends: a node that the
 // call visits again is not read again, and the call's nodes stay valid.
+// Each thread keeps one set for its searches, made at its first (a set
+// taken from the heap at every search would cost more than its reads).
 class CNodeCopies {
  public:
+  // The calling thread's set, empty, unless a call of the thread holds it
+  // (or memory runs out): then null.
+  static CNodeCopies* claim() {
+    thread_local std::unique_ptr<CNodeCopies> kept;
+    if (!kept) kept.reset(new (std::nothrow) CNodeCopies);
+    if (!kept || kept->m_claimed) return nullptr;
+    kept->m_claimed = 1;
+    kept->m_count = 0;
+    return kept.get();
+  }
+  void giveBack() { m_claimed = 0; }
+
   unsigned char* find(unsigned ref) {
     for (unsigned i = 0; i < m_count; ++i) {
       if (m_refs[i] == ref) return m_bytes[i];
@@ -607,7 +621,25 @@ class CNodeCopies {
   static constexpr unsigned kMost = 6;
   unsigned m_refs[kMost] = {};
   unsigned m_count = 0;
+  int m_claimed = 0;
   alignas(8) unsigned char m_bytes[kMost][kNodeSize];
+};
+
+// A call's hold of its thread's node copies, given back when the call ends.
+class CNodeCopiesHold {
+ public:
+  CNodeCopiesHold() = default;
+  CNodeCopiesHold(const CNodeCopiesHold&) = delete;
+  CNodeCopiesHold& operator=(const CNodeCopiesHold&) = delete;
+  ~CNodeCopiesHold() {
+    if (m_copies) m_copies->giveBack();
+  }
+  void claim() { m_copies = CNodeCopies::claim(); }
+  CNodeCopies* operator->() const { return m_copies; }
+  explicit operator bool() const { return m_copies != nullptr; }
+
+ private:
+  CNodeCopies* m_copies = nullptr;
 };
 
 struct tNodeEntry {
@@ -744,7 +776,7 @@ class CTree {
         !m_parts) {
       return;
     }
-    m_copies.reset(new (std::nothrow) CNodeCopies);
+    m_copies.claim();
   }
 
   int damage() {
@@ -1858,7 +1890,7 @@ class CTree {
   CPagePins m_pins;
   // Set by readNodesAlone.
   CInterfacePtr<ILogicalFileParts> m_parts;
-  std::unique_ptr<CNodeCopies> m_copies;
+  CNodeCopiesHold m_copies;
   tPathStep m_path[kMaxPath];
   unsigned m_pathLength = 0;
   // The logical file's pages as last asked (locate).

@@ -98,7 +98,7 @@ class CFileCache {
     int logicalFile = -1;
     unsigned page = 0;
   };
-  static constexpr unsigned kRecentPartReads = 64;
+  static constexpr unsigned kRecentPartReads = 16;
   // Forgets `page` of `logicalFile` when it is among them and answers 1; else
   // notes it and answers 0.
   int notePartRead(int logicalFile, unsigned page);
