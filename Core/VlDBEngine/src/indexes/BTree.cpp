@@ -769,9 +769,11 @@ class CTree {
 
   // From here on the call only reads: the nodes it reads from pages that
   // are not cached are read alone, where the logical file can (see
-  // ILogicalFileParts.h). REQUIRES: nothing changes the tree until the call
-  // ends, as for any reader of it.
+  // ILogicalFileParts.h) and the tree is large enough to miss the cache.
+  // REQUIRES: nothing changes the tree until the call ends, as for any
+  // reader of it.
   void readNodesAlone() {
+    if (!filePages(&m_pages) || m_pages < kLeastPagesForNodeReads) return;
     if (comFailed(m_t.logicalFile->QueryInterface(IID_ILogicalFileParts, reinterpret_cast<void**>(&m_parts))) ||
         !m_parts) {
       return;
@@ -1885,6 +1887,12 @@ class CTree {
     }
     return 0;
   }
+
+  // A tree of fewer pages (2 MiB, a sixteenth of the page cache's default
+  // budget) mostly stays cached while it is searched: its searches would
+  // gain little from node reads and pay for asking the logical file whether
+  // it offers them.
+  static constexpr unsigned kLeastPagesForNodeReads = 64;
 
   dbtBTree5Rec& m_t;
   CPagePins m_pins;
