@@ -57,6 +57,14 @@ class PagedFileParts : public JournaledFile {
     pages[page] = content;
   }
   void change(unsigned page, size_t offset, const std::string& bytes) { write(page, patched(pages[page], offset, bytes)); }
+  // Adds more pages than the journal keeps copies of for a transaction, so
+  // that the reads of this transaction's pages and the next one's come from
+  // the base file and the redo records, not from copies.
+  void growPastTheCopies() {
+    const unsigned size = unsigned(pages.size());
+    ASSERT_EQ(1, file.setSize(size + 33));
+    for (unsigned page = size; page < size + 33; ++page) pages[page] = std::string(kTestPageSize, '\0');
+  }
 
   // What each page holds now.
   std::map<unsigned, std::string> pages;
@@ -75,6 +83,7 @@ TEST_F(PagedFileParts, APartReadsAsItsPageThroughPendingAndActiveTransactionsAnd
   faults->failWrites = true;  // every transaction stays pending
   // Ranges in different pieces of page 5, a whole page, and a range that
   // crosses from one piece into the next.
+  growPastTheCopies();
   change(5, 10, "abcd");
   change(5, 300, "x");
   write(2, pageOf(2));
@@ -84,17 +93,17 @@ TEST_F(PagedFileParts, APartReadsAsItsPageThroughPendingAndActiveTransactionsAnd
 
   // Page 5 again over the first one's change, a page whose whole content
   // an earlier transaction gave, and an added page.
+  growPastTheCopies();
   change(5, 100, "y");
   change(5, 8, "zzzz");
   change(5, 480, std::string(32, 'E'));
   change(2, 200, "after whole");
-  ASSERT_EQ(1, file.setSize(kInitialPages + 1));
-  pages[kInitialPages] = std::string(kTestPageSize, '\0');
-  change(kInitialPages, 500, "e");
+  change(kInitialPages + 40, 500, "e");
   ASSERT_EQ(1, file.flush());
   expectEveryPart();
 
   // The active transaction's changes, not yet committed.
+  growPastTheCopies();
   change(5, 0, "q");
   change(3, 64, std::string(256, 'w'));
   expectEveryPart();
