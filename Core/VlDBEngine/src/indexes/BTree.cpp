@@ -24,6 +24,7 @@
 #include <cassert>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -32,6 +33,8 @@
 #include "indexes/BTreeNodeDirectory.h"
 #include "storage/CAbstractFile.h"
 #include "ILogicalFile.h"
+#include "CInterfacePtr.h"
+#include "storage/ILogicalFileParts.h"
 #include "IStringIndex.h"
 #include "ValueHelpers.h"
 #include "common/VlDBEngineErrors.h"
@@ -448,6 +451,17 @@ class CNode {
     m_slot = offset / kNodeSize;
     return 1;
   }
+  // Takes over `page`, referenced by the caller, and stands on its node at
+  // `offset` for reading.
+  void adopt(CCachePage* page, unsigned offset) {
+    release();
+    unsigned char* data = nullptr;
+    page->getBasePointerKeepingSidecar(&data, swapPageProc, nullptr);
+    m_page = page;
+    m_data = data + offset;
+    m_source = page;
+    m_slot = offset / kNodeSize;
+  }
   // Stands on the node at `offset` of a page that another holds.
   void borrow(unsigned char* page, unsigned offset, CCachePage* source) {
     release();
@@ -539,6 +553,27 @@ class CPagePins {
     return 1;
   }
 
+  // The bytes of `page` when a pin holds it.
+  int find(unsigned page, unsigned char** data, CCachePage** source) const {
+    for (const tPin* pin = m_pins; pin < m_pins + m_count; ++pin) {
+      if (pin->number != page) continue;
+      *data = pin->data;
+      *source = pin->page;
+      return 1;
+    }
+    return 0;
+  }
+
+  // Holds `taken`, which the caller referenced, for reading, as take would
+  // have taken it; 0, the reference still the caller's, when every pin is
+  // in use. REQUIRES: no pin holds the page.
+  int adopt(unsigned page, CCachePage* taken, unsigned char** data) {
+    if (m_count == kMaxPins) return 0;
+    taken->getBasePointerKeepingSidecar(data, swapPageProc, nullptr);
+    m_pins[m_count++] = tPin{page, 0, taken, *data};
+    return 1;
+  }
+
  private:
   struct tPin {
     unsigned number;
@@ -549,6 +584,62 @@ class CPagePins {
   static constexpr unsigned kMaxPins = 32;
   tPin m_pins[kMaxPins];
   unsigned m_count = 0;
+};
+
+// The nodes that one search read alone from pages that were not cached
+// (ILogicalFileParts.h), each kept until the call ends: a node that the
+// call visits again is not read again, and the call's nodes stay valid.
+// Each thread keeps one set for its searches, made at its first (a set
+// taken from the heap at every search would cost more than its reads).
+class CNodeCopies {
+ public:
+  // The calling thread's set, empty, unless a call of the thread holds it
+  // (or memory runs out): then null.
+  static CNodeCopies* claim() {
+    thread_local std::unique_ptr<CNodeCopies> kept;
+    if (!kept) kept.reset(new (std::nothrow) CNodeCopies);
+    if (!kept || kept->m_claimed) return nullptr;
+    kept->m_claimed = 1;
+    kept->m_count = 0;
+    return kept.get();
+  }
+  void giveBack() { m_claimed = 0; }
+
+  unsigned char* find(unsigned ref) {
+    for (unsigned i = 0; i < m_count; ++i) {
+      if (m_refs[i] == ref) return m_bytes[i];
+    }
+    return nullptr;
+  }
+  // Room for another node's bytes, or null when all are in use.
+  unsigned char* room() { return m_count < kMost ? m_bytes[m_count] : nullptr; }
+  // The bytes put into room() are node `ref`'s.
+  void keep(unsigned ref) { m_refs[m_count++] = ref; }
+
+ private:
+  // A search's descent and its leaf's right neighbour, with room to spare.
+  static constexpr unsigned kMost = 6;
+  unsigned m_refs[kMost] = {};
+  unsigned m_count = 0;
+  int m_claimed = 0;
+  alignas(8) unsigned char m_bytes[kMost][kNodeSize];
+};
+
+// A call's hold of its thread's node copies, given back when the call ends.
+class CNodeCopiesHold {
+ public:
+  CNodeCopiesHold() = default;
+  CNodeCopiesHold(const CNodeCopiesHold&) = delete;
+  CNodeCopiesHold& operator=(const CNodeCopiesHold&) = delete;
+  ~CNodeCopiesHold() {
+    if (m_copies) m_copies->giveBack();
+  }
+  void claim() { m_copies = CNodeCopies::claim(); }
+  CNodeCopies* operator->() const { return m_copies; }
+  explicit operator bool() const { return m_copies != nullptr; }
+
+ private:
+  CNodeCopies* m_copies = nullptr;
 };
 
 struct tNodeEntry {
@@ -695,6 +786,20 @@ class CTree {
  public:
   explicit CTree(dbtBTree5Rec* handle) : m_t(*handle) {}
 
+  // From here on the call only reads: the nodes it reads from pages that
+  // are not cached are read alone, where the logical file can (see
+  // ILogicalFileParts.h) and the tree is large enough to miss the cache.
+  // REQUIRES: nothing changes the tree until the call ends, as for any
+  // reader of it.
+  void readNodesAlone() {
+    if (!filePages(&m_pages) || m_pages < kLeastPagesForNodeReads) return;
+    if (comFailed(m_t.logicalFile->QueryInterface(IID_ILogicalFileParts, reinterpret_cast<void**>(&m_parts))) ||
+        !m_parts) {
+      return;
+    }
+    m_copies.claim();
+  }
+
   int damage() {
     const int temp = m_t.ownerFile && m_t.ownerFile->isTempFile();
     return uerNoError(temp ? kdbeErrTempFileDamaged : kdbeErrDamaged);
@@ -730,6 +835,9 @@ class CTree {
   int takeNode(unsigned ref, tPageAccess access, CNode* node, int checked = 1) {
     unsigned page = 0, offset = 0;
     if (!locate(ref, &page, &offset)) return 0;
+    int taken = 0;
+    if (access == kPageAccessRead && m_copies && !takeNodeAlone(ref, page, offset, node, &taken)) return 0;
+    if (taken) return !checked || checkedUsed(*node);
     unsigned char* data = nullptr;
     CCachePage* source = nullptr;
     if (m_pins.take(m_t.logicalFile, page, access, &data, &source)) {
@@ -738,6 +846,36 @@ class CTree {
       return 0;
     }
     return !checked || checkedUsed(*node);
+  }
+
+  // A node for reading from the page a pin holds, from the node read alone
+  // before, or read now (*taken 1 for all three), unless the copies are all
+  // in use (*taken 0).
+  int takeNodeAlone(unsigned ref, unsigned page, unsigned offset, CNode* node, int* taken) {
+    unsigned char* data = nullptr;
+    CCachePage* source = nullptr;
+    *taken = 1;
+    if (m_pins.find(page, &data, &source)) {
+      node->borrow(data, offset, source);
+      return 1;
+    }
+    if ((data = m_copies->find(ref))) {
+      node->borrow(data, 0, nullptr);
+      return 1;
+    }
+    unsigned char* const room = m_copies->room();
+    *taken = room ? 1 : 0;
+    if (!room) return 1;
+    if (comFailed(m_parts->readPagePart(page, offset, kNodeSize, room, &source))) return 0;
+    if (!source) {
+      m_copies->keep(ref);
+      node->borrow(room, 0, nullptr);
+    } else if (m_pins.adopt(page, source, &data)) {
+      node->borrow(data, offset, source);
+    } else {
+      node->adopt(source, offset);
+    }
+    return 1;
   }
 
   // A tree node whose page the node holds itself, beyond the call.
@@ -1927,8 +2065,17 @@ class CTree {
     return 0;
   }
 
+  // A tree of fewer pages (2 MiB, a sixteenth of the page cache's default
+  // budget) mostly stays cached while it is searched: its searches would
+  // gain little from node reads and pay for asking the logical file whether
+  // it offers them.
+  static constexpr unsigned kLeastPagesForNodeReads = 64;
+
   dbtBTree5Rec& m_t;
   CPagePins m_pins;
+  // Set by readNodesAlone.
+  CInterfacePtr<ILogicalFileParts> m_parts;
+  CNodeCopiesHold m_copies;
   tPathStep m_path[kMaxPath];
   unsigned m_pathLength = 0;
   // The logical file's pages as last asked (locate).
@@ -2053,7 +2200,9 @@ int dbtFindGreaterEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned k
   const tKVStr search = buildKVStr(key, keyLength, 0);
   tEntrySpec at;
   int equal = 0;
-  if (!CTree(tree).searchGreaterEqual(search, kPageAccessRead, &at, &equal)) return 0;
+  CTree reader(tree);
+  reader.readNodesAlone();
+  if (!reader.searchGreaterEqual(search, kPageAccessRead, &at, &equal)) return 0;
   deliver(at, search, exact, position, entry);
   return 1;
 }
@@ -2064,7 +2213,9 @@ int dbtFindLessEqual(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyL
   if (!tree->rootNode) return 1;
   const tKVStr search = buildKVStr(key, keyLength, 0xFFFFFFFFu);
   tEntrySpec at;
-  if (!CTree(tree).searchLessEqual(search, &at)) return 0;
+  CTree reader(tree);
+  reader.readNodesAlone();
+  if (!reader.searchLessEqual(search, &at)) return 0;
   deliver(at, search, exact, position, entry);
   return 1;
 }
@@ -2075,7 +2226,9 @@ int dbtFindEqualRun(dbtBTree5Rec* tree, const unsigned char* key, unsigned keyLe
   *last = -1;
   if (!tree->rootNode) return 1;
   tEntrySpec at;
-  if (!CTree(tree).searchEqualRun(buildKVStr(key, keyLength, 0), first, last, &at)) return 0;
+  CTree reader(tree);
+  reader.readNodesAlone();
+  if (!reader.searchEqualRun(buildKVStr(key, keyLength, 0), first, last, &at)) return 0;
   if (lastEntry && *last >= *first) fillEntry(at.key, lastEntry);
   return 1;
 }
@@ -2084,7 +2237,9 @@ int dbtFindBTreeEntry(dbtBTree5Rec* tree, const unsigned char* key, unsigned key
   if (!tree->rootNode) return 0;
   tEntrySpec at;
   int equal = 0;
-  if (!CTree(tree).searchGreaterEqual(buildKVStr(key, keyLength, unsigned(recordID)), kPageAccessRead, &at, &equal) ||
+  CTree reader(tree);
+  reader.readNodesAlone();
+  if (!reader.searchGreaterEqual(buildKVStr(key, keyLength, unsigned(recordID)), kPageAccessRead, &at, &equal) ||
       !equal) {
     return 0;
   }

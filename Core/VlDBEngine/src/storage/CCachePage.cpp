@@ -297,6 +297,14 @@ int CCachePage::prepareForAccess(tPageAccess access) {
   return 1;
 }
 
+int CCachePage::referenceIfBuffered() {
+  tGuard guard(m_pageLock);
+  if (!guard.locked() || !m_buffer) return 0;
+  mergeAccessLocked(kPageAccessRead);
+  AddRef();
+  return 1;
+}
+
 int CCachePage::tryToReleasePageBuffer(unsigned char** buffer) {
   if (!m_pageLock.tryLock()) return 0;
   int handedOver = 0;

@@ -132,6 +132,9 @@ class CCachePage : public CPageListLink {
   // budget, else from an unused page) and is loaded unless the access is
   // new; a page with a buffer merges the access (see the source).
   int prepareForAccess(tPageAccess access);
+  // As prepareForAccess for reading, but only for a page that holds its
+  // buffer: 1 with a reference added, else 0 and nothing done.
+  int referenceIfBuffered();
   // Hands the page's buffer to `buffer` when the page lock is free at once,
   // nobody references the page and a flush succeeds; the page is then
   // without buffer. 1 when the buffer was handed over.

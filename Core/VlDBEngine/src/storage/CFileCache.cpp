@@ -83,6 +83,33 @@ int CFileCache::getPage(int logicalFile, unsigned page, tPageAccess access, int 
   return 0;
 }
 
+int CFileCache::getPageIfCachedOrAgain(int logicalFile, unsigned page, int lowPriority, CCachePage** result) {
+  *result = nullptr;
+  {
+    tGuard guard(m_lock);
+    if (!guard.locked()) return 0;
+    CCachePage** const slot = slotOf(logicalFile, page);
+    if (slot && *slot && (*slot)->referenceIfBuffered()) {
+      *result = *slot;
+      return 1;
+    }
+    if (!notePartRead(logicalFile, page)) return 1;
+  }
+  return getPage(logicalFile, page, kPageAccessRead, lowPriority, result);
+}
+
+int CFileCache::notePartRead(int logicalFile, unsigned page) {
+  for (tPartRead& noted : m_partReads) {
+    if (noted.logicalFile == logicalFile && noted.page == page) {
+      noted.logicalFile = -1;
+      return 1;
+    }
+  }
+  m_partReads[m_nextPartRead] = tPartRead{logicalFile, page};
+  m_nextPartRead = (m_nextPartRead + 1) % kRecentPartReads;
+  return 0;
+}
+
 int CFileCache::releaseSlot(CCachePage** slot, int discard) {
   CCachePage* page = *slot;
   if (discard) page->clearDirtyFlag();

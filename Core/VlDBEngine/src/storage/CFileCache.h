@@ -34,6 +34,12 @@ class CFileCache {
   // to lose its buffer once unused. The first page obtained registers the
   // file with the global cache.
   int getPage(int logicalFile, unsigned page, tPageAccess access, int lowPriority, CCachePage** result);
+  // For a reader that can do with part of a page read from the file: the
+  // page as getPage gives it for reading when it holds its buffer, or when
+  // it was asked for this way among the last kRecentPartReads such asks
+  // (it is then loaded whole); else *result null, the ask noted, and the
+  // page left as it is, so that the reader's part comes from the file.
+  int getPageIfCachedOrAgain(int logicalFile, unsigned page, int lowPriority, CCachePage** result);
 
   // Writes the page if it is dirty and drops it from the cache; a failed
   // write fails the call and keeps the page. *wasCached (may be null) tells
@@ -86,7 +92,20 @@ class CFileCache {
   // out of the global lists and referenced; *next: the index after it.
   CCachePage* takeNextDirtyPage(int logicalFile, size_t* next);
 
+  // The last pages that getPageIfCachedOrAgain left uncached, the oldest
+  // overwritten first (file-cache lock held).
+  struct tPartRead {
+    int logicalFile = -1;
+    unsigned page = 0;
+  };
+  static constexpr unsigned kRecentPartReads = 16;
+  // Forgets `page` of `logicalFile` when it is among them and answers 1; else
+  // notes it and answers 0.
+  int notePartRead(int logicalFile, unsigned page);
+
   CCachedPhysicalFile* m_file;
+  tPartRead m_partReads[kRecentPartReads];
+  unsigned m_nextPartRead = 0;
   int m_registered = 0;
   CCommonSimpleLock m_lock;
   std::vector<std::vector<CCachePage*>> m_tables;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "storage/CCachePage.h"
+#include "storage/CFileCache.h"
 #include "storage/CPhysicalFile.h"
 #include "ModuleIdentity.h"
 #include "common/VlDBEngineErrors.h"
@@ -33,8 +34,10 @@ class CPageReference {
 
 ORVAN_BEGIN_INTERFACE_MAP(CLogicalFile, COrvanTarget)
 ORVAN_INTERFACE_PART(CLogicalFile, IID_ILogicalFile, ILogicalFile)
+ORVAN_INTERFACE_PART(CLogicalFile, IID_ILogicalFileParts, ILogicalFileParts)
 ORVAN_END_INTERFACE_MAP()
 ORVAN_IMPLEMENT_IUNKNOWN(CLogicalFile, ILogicalFile)
+ORVAN_IMPLEMENT_IUNKNOWN(CLogicalFile, ILogicalFileParts)
 
 #define CLOGICAL_FILE_FORWARD(name, parameters, arguments) \
   tResultCode CLogicalFile::XILogicalFile::name parameters { \
@@ -43,6 +46,12 @@ ORVAN_IMPLEMENT_IUNKNOWN(CLogicalFile, ILogicalFile)
   }
 CLOGICAL_FILE_OPERATIONS(CLOGICAL_FILE_FORWARD)
 #undef CLOGICAL_FILE_FORWARD
+
+tResultCode CLogicalFile::XILogicalFileParts::readPagePart(unsigned page, unsigned offset, unsigned count,
+                                                           unsigned char* buffer, CCachePage** cached) {
+  ORVAN_METHOD_PROLOGUE(CLogicalFile, ILogicalFileParts);
+  return comResultOf(pThis->readPagePart(page, offset, count, buffer, cached));
+}
 
 CLogicalFile::CLogicalFile() { increaseModuleUsage(__FILE__, __LINE__); }
 
@@ -197,6 +206,20 @@ int CLogicalFile::getPage(unsigned page, tPageAccess access, CCachePage** result
   if (!getSize(&pages)) return 0;
   if (page >= pages) return uerNoError(kdbeErrPastEnd);
   return comFailed(m_cache->getPage(m_number, page, access, m_lowPriority, result)) ? 0 : 1;
+}
+
+int CLogicalFile::readPagePart(unsigned page, unsigned offset, unsigned count, unsigned char* buffer,
+                               CCachePage** cached) {
+  *cached = nullptr;
+  unsigned pages = 0;
+  if (!getSize(&pages)) return 0;
+  if (page >= pages || offset > m_pageSize || count > m_pageSize - offset) return uerNoError(kdbeErrPastEnd);
+  // A part read from the file is in the file's byte order, which only the
+  // page's owner could convert, and only whole nodes of it.
+  CFileCache* const cache = m_physicalFile ? m_physicalFile->peekFileCache() : nullptr;
+  if (m_swapped || !cache) return getPage(page, kPageAccessRead, cached);
+  if (!cache->getPageIfCachedOrAgain(m_number, page, m_lowPriority, cached)) return 0;
+  return *cached || m_physicalFile->readLogicalFilePart(buffer, m_number, page, offset, count);
 }
 
 int CLogicalFile::getPageSize(int* bytes) {

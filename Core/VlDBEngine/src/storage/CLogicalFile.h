@@ -16,6 +16,7 @@
 #include "COrvanTarget.h"
 #include "CXString.h"
 #include "ILogicalFile.h"
+#include "storage/ILogicalFileParts.h"
 
 class CPhysicalFile;
 
@@ -53,6 +54,8 @@ class CLogicalFile : public COrvanTarget {
   // Overlap-safe; a move before offset 0 raises 8010.
   int copyBytes(unsigned long long offset, unsigned long long length, long long distance);
   int getPage(unsigned page, tPageAccess access, CCachePage** result);
+  // ILogicalFileParts.h.
+  int readPagePart(unsigned page, unsigned offset, unsigned count, unsigned char* buffer, CCachePage** cached);
   // The size in pages, asked of the manager once and then kept.
   int getSize(unsigned* pages);
   // Shrinking drops the cached pages that go, without writing them.
@@ -87,6 +90,10 @@ class CLogicalFile : public COrvanTarget {
   ORVAN_BEGIN_INTERFACE_PART(ILogicalFile, ILogicalFile)
   CLOGICAL_FILE_OPERATIONS(CLOGICAL_FILE_DECLARE_OPERATION)
   ORVAN_END_INTERFACE_PART(ILogicalFile)
+  ORVAN_BEGIN_INTERFACE_PART(ILogicalFileParts, ILogicalFileParts)
+  tResultCode readPagePart(unsigned page, unsigned offset, unsigned count, unsigned char* buffer,
+                           CCachePage** cached) override;
+  ORVAN_END_INTERFACE_PART(ILogicalFileParts)
 #undef CLOGICAL_FILE_DECLARE_OPERATION
 
  private:

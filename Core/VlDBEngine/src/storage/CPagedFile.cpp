@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -90,6 +91,11 @@ int CPagedFile::readPage(unsigned page, void* data) {
   return m_journaling ? readPageJournaled(page, data) : readPageDirect(page, data);
 }
 
+int CPagedFile::readPart(unsigned page, unsigned offset, unsigned count, void* data) {
+  assert(offset <= m_pageSize && count <= m_pageSize - offset);
+  return m_journaling ? readPartJournaled(page, offset, count, data) : readPartDirect(page, offset, count, data);
+}
+
 int CPagedFile::writePage(unsigned page, const void* data) {
   return m_journaling ? writePageJournaled(page, data) : writePageDirect(page, data);
 }
@@ -122,13 +128,16 @@ int CPagedFile::getIFileRef(IFileRef** file) {
 
 // ---- Direct access
 
-int CPagedFile::readPageDirect(unsigned page, void* data) {
+int CPagedFile::readPageDirect(unsigned page, void* data) { return readPartDirect(page, 0, m_pageSize, data); }
+
+int CPagedFile::readPartDirect(unsigned page, unsigned offset, unsigned count, void* data) {
   {
     tReaderGuard guard(m_readerLock);
     if (!guard.locked()) return 0;
-    if (m_reader) return readWholePage(m_reader, page, data);
+    if (m_reader) return readPartOf(m_reader, page, offset, count, data);
   }
-  return readPageForCopy(page, data);
+  tDirectGuard guard(m_directLock);
+  return !m_stream || readPartOf(m_stream, page, offset, count, data);
 }
 
 int CPagedFile::readPageForCopy(unsigned page, void* data) {
@@ -137,7 +146,11 @@ int CPagedFile::readPageForCopy(unsigned page, void* data) {
 }
 
 int CPagedFile::readWholePage(IDataStream* stream, unsigned page, void* data) {
-  return succeeded(stream->setPos(u64(page) * m_pageSize)) && succeeded(stream->read(data, m_pageSize));
+  return readPartOf(stream, page, 0, m_pageSize, data);
+}
+
+int CPagedFile::readPartOf(IDataStream* stream, unsigned page, unsigned offset, unsigned count, void* data) {
+  return succeeded(stream->setPos(u64(page) * m_pageSize + offset)) && succeeded(stream->read(data, count));
 }
 
 void CPagedFile::openReader() {
@@ -240,6 +253,22 @@ int CPagedFile::readPageJournaled(unsigned page, void* data) {
   if (!currentContent(page, data)) return 0;
   noteRead(page, data);
   return 1;
+}
+
+int CPagedFile::readPartJournaled(unsigned page, unsigned offset, unsigned count, void* data) {
+  // As readPageJournaled; the part is not kept as a copy, which holds
+  // whole pages.
+  tTransactionGuard guard(m_transactionLock);
+  if (!guard.locked()) return 0;
+  if (const unsigned char* const copy = m_copies ? m_copies->bytesOf(page) : nullptr) {
+    memcpy(data, copy + offset, count);
+    return 1;
+  }
+  CPagedFileTransaction* t = nullptr;
+  if (!m_pageMap.get(page, &t)) return readPartDirect(page, offset, count, data);
+  CPagedFileTransaction* holders[kRedoFileCount + 1];
+  unsigned held = 0;
+  return journalTransactions(holders, &held) && partAfter(holders, held, page, offset, count, data);
 }
 
 int CPagedFile::writePageJournaled(unsigned page, const void* data) {
@@ -361,20 +390,31 @@ int CPagedFile::journalTransactions(CPagedFileTransaction** ts, unsigned* count)
 }
 
 int CPagedFile::contentAfter(CPagedFileTransaction* const* ts, unsigned count, unsigned page, void* data) {
+  return partAfter(ts, count, page, 0, m_pageSize, data);
+}
+
+int CPagedFile::partAfter(CPagedFileTransaction* const* ts, unsigned count, unsigned page, unsigned offset,
+                          unsigned length, void* data) {
   // From the newest transaction that gives the whole page, else from the
   // base file. The base file holds the page as the transaction before the
   // first of `ts` left it or as a later one of them did, byte by byte,
   // while the finalizer writes it: every byte that a later one changed is
-  // then written again by the records that follow, in order.
+  // then written again by the records that follow, in order. Each
+  // transaction is asked for its records of the page once.
+  assert(count <= kRedoFileCount + 1);
+  const std::vector<unsigned>* records[kRedoFileCount + 1];
   unsigned first = count;
-  while (first > 0 && !ts[first - 1]->setsWholePage(page)) --first;
-  if (first == 0) {
-    if (!readPageDirect(page, data)) return 0;
-  } else {
-    --first;
+  for (unsigned i = 0; i < count; ++i) {
+    int whole = 0;
+    records[i] = ts[i]->pageRecords(page, &whole);
+    if (whole) first = i;
+  }
+  if (first == count) {
+    if (!readPartDirect(page, offset, length, data)) return 0;
+    first = 0;
   }
   for (unsigned i = first; i < count; ++i) {
-    if (!ts[i]->applyPage(page, data)) return 0;
+    if (records[i] && !ts[i]->applyRecords(*records[i], offset, length, data)) return 0;
   }
   return 1;
 }

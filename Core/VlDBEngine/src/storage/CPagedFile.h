@@ -92,6 +92,11 @@ class CPagedFile {
   // Dispatch to the direct or the journal form by mode.
   int readPage(unsigned page, void* data);
   int writePage(unsigned page, const void* data);
+  // The `count` bytes of `page` from `offset` on, as readPage would give
+  // them, under the same locks, without reading the rest of the page: the
+  // base file's part, with the pending and active transactions' records of
+  // the page applied to it. REQUIRES: offset + count <= the page size.
+  int readPart(unsigned page, unsigned offset, unsigned count, void* data);
   // `data` is the content of `page` as it was last read or written, which
   // its holder is about to change: it becomes the page's copy (unless it has
   // one), so that the change's write finds what it changes without reading
@@ -176,6 +181,10 @@ class CPagedFile {
 
  private:
   int readWholePage(IDataStream* stream, unsigned page, void* data);
+  int readPartOf(IDataStream* stream, unsigned page, unsigned offset, unsigned count, void* data);
+  // readPageDirect for part of the page.
+  int readPartDirect(unsigned page, unsigned offset, unsigned count, void* data);
+  int readPartJournaled(unsigned page, unsigned offset, unsigned count, void* data);
   // Opens the reader (see m_reader) unless it is open; closes it.
   void openReader();
   void closeReader();
@@ -209,6 +218,9 @@ class CPagedFile {
   // The content of `page` after the `count` transactions `ts`, in order,
   // the first of them not yet applied.
   int contentAfter(CPagedFileTransaction* const* ts, unsigned count, unsigned page, void* data);
+  // The same for the `length` bytes of `page` from `offset` on.
+  int partAfter(CPagedFileTransaction* const* ts, unsigned count, unsigned page, unsigned offset, unsigned length,
+                void* data);
   int writePageJournaled(unsigned page, const void* data);
   int setSizeJournaled(unsigned pages);
   int commitActive();

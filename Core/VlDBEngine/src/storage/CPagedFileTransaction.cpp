@@ -186,11 +186,11 @@ bool CPagedFileTransaction::readRangesRecords(u64 length, u64 first) {
     CByteReader recordFields(bytes, sizeof bytes);
     const u32 page = recordFields.readBE32();
     const u32 kind = recordFields.readBE32();
-    const tRecord record = {at + kRecordHeader, recordFields.readBE32(), kind};
+    tRecord record = {at + kRecordHeader, recordFields.readBE32(), kind};
     if (record.length > length - record.body) return false;
     const bool known = (record.kind == kWholePage && record.length == m_pageSize) ||
                        (record.kind == kAddedPage && record.length == 0) ||
-                       (record.kind == kChangedRanges && readRangesBody(record));
+                       (record.kind == kChangedRanges && readRangesBody(&record));
     if (!known) m_malformed = 1;
     m_pageRecords[page].push_back(unsigned(m_records.size()));
     m_records.push_back(record);
@@ -205,10 +205,14 @@ bool CPagedFileTransaction::readRangesRecords(u64 length, u64 first) {
   return true;
 }
 
-bool CPagedFileTransaction::readRangesBody(const tRecord& record) {
-  m_scratch.resize(record.length);
-  return readAt(record.body, m_scratch.data(), record.length) &&
-         applyChangedRanges(m_scratch.data(), record.length, nullptr, m_pageSize);
+bool CPagedFileTransaction::readRangesBody(tRecord* record) {
+  m_scratch.resize(record->length);
+  if (!readAt(record->body, m_scratch.data(), record->length) ||
+      !applyChangedRanges(m_scratch.data(), record->length, nullptr, m_pageSize)) {
+    return false;
+  }
+  record->pieces = changedPieces(m_scratch.data(), record->length, m_pageSize);
+  return true;
 }
 
 int CPagedFileTransaction::writePage(unsigned page, const void* data, const void* prior) {
@@ -218,6 +222,10 @@ int CPagedFileTransaction::writePage(unsigned page, const void* data, const void
   if (!data) return appendRecord(page, kAddedPage, nullptr, 0);
   if (!prior) return appendRecord(page, kWholePage, data, m_pageSize);
   return appendChangedRanges(page, static_cast<const u8*>(prior), static_cast<const u8*>(data));
+}
+
+unsigned CPagedFileTransaction::recordPieces(u32 kind, const u8* body, u32 length) const {
+  return kind == kChangedRanges ? changedPieces(body, length, m_pageSize) : (1u << kPagePieces) - 1;
 }
 
 namespace {
@@ -262,7 +270,8 @@ int CPagedFileTransaction::appendChangedRanges(unsigned page, const u8* prior, c
 int CPagedFileTransaction::recordAppended(unsigned page, u32 kind, size_t start, u32 length) {
   m_checksum.add(&m_unwritten[start], kRecordHeader + length);
   m_pageRecords[page].push_back(unsigned(m_records.size()));
-  m_records.push_back({m_end + kRecordHeader, length, kind});
+  m_records.push_back(
+      {m_end + kRecordHeader, length, kind, recordPieces(kind, &m_unwritten[start + kRecordHeader], length)});
   m_end += kRecordHeader + length;
   ++m_count;
   return m_unwritten.size() < kUnwrittenLimit || writeUnwritten();
@@ -294,24 +303,69 @@ const std::vector<unsigned>* CPagedFileTransaction::recordsOf(unsigned page) con
 }
 
 int CPagedFileTransaction::setsWholePage(unsigned page) {
-  tGuard guard(m_lock);
-  const std::vector<unsigned>* const records = recordsOf(page);
-  if (!records) return 0;
-  for (const unsigned i : *records) {
-    if (m_records[i].kind != kChangedRanges) return 1;
-  }
-  return 0;
+  int whole = 0;
+  pageRecords(page, &whole);
+  return whole;
 }
 
 int CPagedFileTransaction::applyPage(unsigned page, void* data) {
+  int whole = 0;
+  const std::vector<unsigned>* const records = pageRecords(page, &whole);
+  return !records || applyRecords(*records, 0, m_pageSize, data);
+}
+
+const std::vector<unsigned>* CPagedFileTransaction::pageRecords(unsigned page, int* wholePage) {
+  *wholePage = 0;
+  tGuard guard(m_lock);
+  const std::vector<unsigned>* const records = recordsOf(page);
+  if (!records) return nullptr;
+  for (const unsigned i : *records) {
+    if (m_records[i].kind != kChangedRanges) *wholePage = 1;
+  }
+  return records;
+}
+
+int CPagedFileTransaction::applyRecords(const std::vector<unsigned>& records, unsigned offset, unsigned count,
+                                        void* data) {
+  assert(offset <= m_pageSize && count <= m_pageSize - offset);
   tGuard guard(m_lock);
   if (!guard.locked()) return 0;
-  const std::vector<unsigned>* const records = recordsOf(page);
-  if (!records) return 1;
-  for (const unsigned i : *records) {
-    if (!applyRecord(m_records[i], static_cast<u8*>(data))) return 0;
+  u8* const bytes = static_cast<u8*>(data);
+  if (offset == 0 && count == m_pageSize) {
+    for (const unsigned i : records) {
+      if (!applyRecord(m_records[i], bytes)) return 0;
+    }
+    return 1;
+  }
+  const unsigned part = piecesOf(offset, count, m_pageSize);
+  for (const unsigned i : records) {
+    const tRecord& record = m_records[i];
+    if ((record.pieces & part) && !applyRecordPart(record, offset, count, bytes)) return 0;
   }
   return 1;
+}
+
+int CPagedFileTransaction::applyRecordPart(const tRecord& record, unsigned offset, unsigned count, u8* data) {
+  switch (record.kind) {
+    case kWholePage:
+      return readAt(record.body + offset, data, count);
+    case kAddedPage:
+      std::memset(data, 0, count);
+      return 1;
+    default: {
+      m_scratch.resize(record.length);
+      if (!readAt(record.body, m_scratch.data(), record.length)) return 0;
+      const unsigned end = offset + count;
+      const auto copyInside = [&](unsigned at, const u8* bytes, unsigned length) {
+        const unsigned from = std::max(at, offset), to = std::min(at + length, end);
+        if (from < to) std::memcpy(data + (from - offset), bytes + (from - at), to - from);
+        return 1;
+      };
+      // Checked when it was loaded, or made so.
+      return ::visitChangedRanges(m_scratch.data(), record.length, m_pageSize, copyInside) ? 1
+                                                                                          : uerNoError(kdbeErrPastEnd);
+    }
+  }
 }
 
 int CPagedFileTransaction::visitChangedRanges(unsigned page, const tRangeVisitor& visit) {

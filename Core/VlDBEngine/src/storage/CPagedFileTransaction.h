@@ -94,6 +94,17 @@ class CPagedFileTransaction {
   // bytes, the page's content before the transaction); a page without
   // records is left as it is.
   int applyPage(unsigned page, void* data);
+  // For a read of `page`: its records, null when it has none, and
+  // *wholePage whether one of them gives its whole content, in one look-up.
+  // They stay as they are until the transaction is written or reset.
+  const std::vector<unsigned>* pageRecords(unsigned page, int* wholePage);
+  // Applies `records` (from pageRecords), in order, to the `count` bytes of
+  // their page from `offset` on, which `data` holds as they were before the
+  // transaction (applyPage, for offset 0 and count P). For a part, records
+  // that leave it are passed over, a record of the whole page is read only
+  // over it, and a record of changed ranges is read whole and copied only
+  // inside it. REQUIRES: offset + count <= P.
+  int applyRecords(const std::vector<unsigned>& records, unsigned offset, unsigned count, void* data);
   // Calls `visit` with each changed range of the records of `page`, in
   // order: writing them onto the page as it was before the transaction
   // gives what applyPage gives, without that content at hand. A page
@@ -140,6 +151,9 @@ class CPagedFileTransaction {
     u64 body;
     u32 length;
     u32 kind;
+    // The sixteenths of the page it may change (RedoRanges.h), so that a
+    // read of part of the page passes over records that leave that part.
+    u32 pieces = (1u << kPagePieces) - 1;
   };
 
   int load();
@@ -152,8 +166,9 @@ class CPagedFileTransaction {
   bool readRangesRecords(u64 length, u64 first);
   // Whether the sealed commit's checksum matches its records and header.
   bool sealHolds(const u8* header);
-  // Checks the body of a record of changed ranges as loaded.
-  bool readRangesBody(const tRecord& record);
+  // Checks the body of a record of changed ranges as loaded, and notes the
+  // pieces of the page it changes.
+  bool readRangesBody(tRecord* record);
   // Appends the record to the unwritten ones, which go to the file in one
   // write once they reach kUnwrittenLimit bytes or the transaction commits.
   int appendRecord(unsigned page, u32 kind, const void* body, u32 length);
@@ -186,6 +201,11 @@ class CPagedFileTransaction {
   int readAt(u64 offset, void* data, u64 count);
   u64 entryOffset(unsigned slot) const { return kHeaderLength + u64(slot) * (u64(m_pageSize) + 4); }
   const std::vector<unsigned>* recordsOf(unsigned page) const;
+  // The pieces of its page that a record of `kind` with `body` changes.
+  unsigned recordPieces(u32 kind, const u8* body, u32 length) const;
+  // Applies `record` to the bytes [offset, offset + count) of its page,
+  // held in `data` (m_lock held).
+  int applyRecordPart(const tRecord& record, unsigned offset, unsigned count, u8* data);
 
   unsigned m_pageSize = 0;
   CCommonSimpleLock m_lock;

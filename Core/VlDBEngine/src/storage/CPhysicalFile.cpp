@@ -475,6 +475,14 @@ int CPhysicalFile::readLogicalFilePage(unsigned char* buffer, int lf, unsigned i
   return m_paged.readPage(page, buffer);
 }
 
+int CPhysicalFile::readLogicalFilePart(unsigned char* buffer, int lf, unsigned index, unsigned offset,
+                                       unsigned count) {
+  u32 page = 0;
+  if (!requireOpen() || !getPhysPage(lf, index, &page)) return 0;
+  if (page == 0) return dbeRaiseForFile(this, kdbeErrFileDamaged);
+  return m_paged.readPart(page, offset, count, buffer);
+}
+
 int CPhysicalFile::writeLogicalFilePage(const unsigned char* buffer, int lf, unsigned index) {
   u32 page = 0;
   if (!requireOpen() || !getPhysPage(lf, index, &page)) return 0;

@@ -262,6 +262,10 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   // (also a missing entry) raises 8011.
   int readLogicalFilePage(unsigned char* buffer, int lf, unsigned index) override;
   int writeLogicalFilePage(const unsigned char* buffer, int lf, unsigned index) override;
+  // The `count` bytes of a logical file's page from `offset` on, from the
+  // file alone (the cache is not asked), in the file's byte order.
+  // REQUIRES: offset + count <= 32768.
+  int readLogicalFilePart(unsigned char* buffer, int lf, unsigned index, unsigned offset, unsigned count);
   void notePageBeforeChange(const unsigned char* buffer, int lf, unsigned index) override;
   int getLogicalFileSize(int lf, unsigned* pages) override;
   int getPhysPage(int lf, u32 index, u32* page);

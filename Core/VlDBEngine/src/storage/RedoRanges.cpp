@@ -2,6 +2,7 @@
 
 #include "storage/RedoRanges.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -121,6 +122,24 @@ int applyChangedRanges(const u8* body, u64 length, u8* page, unsigned size) {
     if (page) std::memcpy(page + offset, bytes, count);
     return 1;
   });
+}
+
+unsigned piecesOf(unsigned offset, unsigned count, unsigned size) {
+  constexpr unsigned kAll = (1u << kPagePieces) - 1;
+  if (count == 0 || size < kPagePieces) return count ? kAll : 0;
+  const unsigned piece = size / kPagePieces;
+  const unsigned first = std::min(offset / piece, kPagePieces - 1);
+  const unsigned last = std::min((offset + count - 1) / piece, kPagePieces - 1);
+  return (kAll >> (kPagePieces - 1 - last)) & (kAll << first);
+}
+
+unsigned changedPieces(const u8* body, u64 length, unsigned size) {
+  unsigned pieces = 0;
+  const int whole = visitChangedRanges(body, length, size, [&](unsigned offset, const u8*, unsigned count) {
+    pieces |= piecesOf(offset, count, size);
+    return 1;
+  });
+  return whole ? pieces : (1u << kPagePieces) - 1;
 }
 
 int visitChangedRanges(const u8* body, u64 length, unsigned size, const tRangeVisitor& visit) {

@@ -31,4 +31,12 @@ int applyChangedRanges(const u8* body, u64 length, u8* page, unsigned size);
 typedef std::function<int(unsigned offset, const u8* bytes, unsigned count)> tRangeVisitor;
 int visitChangedRanges(const u8* body, u64 length, unsigned size, const tRangeVisitor& visit);
 
+// The sixteenths of a page of `size` bytes that ranges may change, one bit
+// each (bit i for the bytes from i x size / 16 on), as a mask.
+constexpr unsigned kPagePieces = 16;
+unsigned piecesOf(unsigned offset, unsigned count, unsigned size);
+// The pieces that the ranges of `body` change; all of them when `body` is
+// not such a sequence.
+unsigned changedPieces(const u8* body, u64 length, unsigned size);
+
 #endif  // REDO_RANGES_H
