@@ -189,13 +189,16 @@ class CEntryWalker {
   }
   // Stands on the entry at `offset` whose KVStr is `kv`, as the walk that
   // found them there stood. REQUIRES: an earlier walk of this node did.
-  void standOn(unsigned offset, const tKVStr& kv) {
+  void standOn(unsigned offset, const tKVStr& kv) { standOn(offset, kv.bytes, kv.length); }
+  // As above, with the KVStr's `length` bytes at `kv`, copied once.
+  void standOn(unsigned offset, const unsigned char* kv, unsigned length) {
     const unsigned char* compressed = m_node + offset + m_head - 2;
     m_offset = offset;
     m_prefix = compressed[0];
     m_next = offset + m_head + compressed[1];
-    m_kv = kv;
-    m_valid = kv.length;
+    memcpy(m_kv.bytes, kv, length);
+    m_kv.length = length;
+    m_valid = length;
     m_skippedFrom = kNoSkip;
   }
   // Rebuilds the bytes of the current entry that a skip left out.
@@ -950,10 +953,7 @@ class CTree {
     const unsigned taken = std::min(suffix, kMaxKVStr - prefix);
     const unsigned char* const kv = directory.kvOf(*point);
     if (prefix + taken != point->kvLength || memcmp(compressed + 2, kv + prefix, taken) != 0) return 0;
-    tKVStr whole;
-    whole.length = point->kvLength;
-    memcpy(whole.bytes, kv, whole.length);
-    walker->standOn(point->offset, whole);
+    walker->standOn(point->offset, kv, point->kvLength);
     return 1;
   }
 
