@@ -192,13 +192,16 @@ class CEntryWalker {
   }
   // Stands on the entry at `offset` whose KVStr is `kv`, as the walk that
   // found them there stood. REQUIRES: an earlier walk of this node did.
-  void standOn(unsigned offset, const tKVStr& kv) {
+  void standOn(unsigned offset, const tKVStr& kv) { standOn(offset, kv.bytes, kv.length); }
+  // As above, with the KVStr's `length` bytes at `kv`, copied once.
+  void standOn(unsigned offset, const unsigned char* kv, unsigned length) {
     const unsigned char* compressed = m_node + offset + m_head - 2;
     m_offset = offset;
     m_prefix = compressed[0];
     m_next = offset + m_head + compressed[1];
-    m_kv = kv;
-    m_valid = kv.length;
+    memcpy(m_kv.bytes, kv, length);
+    m_kv.length = length;
+    m_valid = length;
     m_skippedFrom = kNoSkip;
   }
   // Rebuilds the bytes of the current entry that a skip left out.
@@ -741,6 +744,17 @@ struct tSplitPlace {
 constexpr unsigned kAtEnd = ~0u - 1;
 constexpr unsigned kNoPlace = ~0u;
 
+// How a split laid its node out: the entries from ordinal `split` on moved
+// into the new node, those after the first of them (from offset `from`
+// on) unchanged, behind the new node's first entry, which ends at
+// `movedFrom`; the old node ends at `kept`.
+struct tSplitMove {
+  unsigned split = 0;
+  unsigned kept = 0;
+  unsigned from = 0;
+  unsigned movedFrom = 0;
+};
+
 // The most entries a node holds: each takes at least its head.
 constexpr unsigned kMaxNodeEntries = (kNodeSize - kNodeHeaderSize) / kLeafEntryHead;
 
@@ -1077,10 +1091,7 @@ class CTree {
     const unsigned taken = std::min(suffix, kMaxKVStr - prefix);
     const unsigned char* const kv = directory.kvOf(*point);
     if (prefix + taken != point->kvLength || memcmp(compressed + 2, kv + prefix, taken) != 0) return 0;
-    tKVStr whole;
-    whole.length = point->kvLength;
-    memcpy(whole.bytes, kv, whole.length);
-    walker->standOn(point->offset, whole);
+    walker->standOn(point->offset, kv, point->kvLength);
     return 1;
   }
 
@@ -1625,6 +1636,7 @@ class CTree {
   int addLeafNodeEntry(unsigned leaf, const tKVStr& kv, const tEntrySpec* found, int lacksRoom, unsigned* target,
                        int* first) {
     *target = leaf;
+    tLeafPlace place = found ? found->place : tLeafPlace{};
     if (lacksRoom) {
       unsigned right = 0;
       tKVStr splitKey;
@@ -1633,17 +1645,31 @@ class CTree {
       // The entry before the place holds every byte of the new entry's key
       // only when it holds the same key.
       const int run = found && found->place.ordinal > 0 && found->place.sharedBefore + 4 >= kv.length;
-      if (!splitNode(leaf, 0, tSplitPlace{at, run, kv.length + kLeafSlack}, &right, &splitKey)) return 0;
+      tSplitMove move;
+      if (!splitNode(leaf, 0, tSplitPlace{at, run, kv.length + kLeafSlack}, &right, &splitKey, &move)) return 0;
       if (compareKVStr(kv, splitKey) >= 0) *target = right;
-      // The entries moved: the place is looked for again.
-      found = nullptr;
+      // The split moved the place's bytes, not the entries around it: the
+      // entry goes to the node that holds the entry at its place, or to the
+      // end of the node that stays when that entry is the split's.
+      if (found && (place.ordinal > move.split) != (*target == right)) return damage();
+      if (found) place = movedPlace(place, move);
     }
     CNode node;
     if (!takeNode(*target, kPageAccessWrite, &node)) return 0;
-    if (found) return insertLeafEntry(node, kv, found->place, found->key, first);
-    tLeafPlace place;
+    if (found) return insertLeafEntry(node, kv, place, found->key, first);
     tKVStr after;
     return findLeafPlace(node.data(), kv, &place, &after) && insertLeafEntry(node, kv, place, after, first);
+  }
+
+  // Where `place` of a leaf lies after the split `move` of it, in the node
+  // that holds the place's ordinal: the old node's end for the split
+  // entry's ordinal, since the new entry lies below the split KVStr.
+  static tLeafPlace movedPlace(const tLeafPlace& place, const tSplitMove& move) {
+    if (place.ordinal < move.split) return place;
+    if (place.ordinal == move.split) return tLeafPlace{move.kept, move.kept, place.sharedBefore, 0, move.split};
+    const auto shifted = [&](unsigned offset) { return offset - move.from + move.movedFrom; };
+    return tLeafPlace{shifted(place.offset), shifted(place.end), place.sharedBefore, place.sharedAt,
+                      place.ordinal - move.split};
   }
 
   // The place of `kv` in a leaf: before its first greater entry (*after),
@@ -1716,11 +1742,13 @@ class CTree {
 
   // Moves the entries of `ref` from the split point on into a new right
   // neighbour (*right), whose first KVStr is *splitKey, and enters the new
-  // node in the parent, making a new root when `ref` was the root. Each
-  // entry is compressed against the one before it, so the entries that
-  // stay keep their bytes and so do those that move after the first: only
-  // the new node's first entry is encoded anew, whole.
-  int splitNode(unsigned ref, unsigned level, const tSplitPlace& place, unsigned* right, tKVStr* splitKey) {
+  // node in the parent, making a new root when `ref` was the root; *move:
+  // how the node's entries were laid out. Each entry is compressed against
+  // the one before it, so the entries that stay keep their bytes and so do
+  // those that move after the first: only the new node's first entry is
+  // encoded anew, whole.
+  int splitNode(unsigned ref, unsigned level, const tSplitPlace& place, unsigned* right, tKVStr* splitKey,
+                tSplitMove* move) {
     if (level > kMaxLevels) return damage();
     tNodeLayout layout;
     tKVStr first;
@@ -1773,6 +1801,7 @@ class CTree {
       put32(node.data() + kRight, *right);
       put16(node.data() + kUsed, layout.at[split]);
       put16(node.data() + kFlags, inner ? kInnerFlag : 0);
+      *move = tSplitMove{unsigned(split), layout.at[split], from, kNodeHeaderSize + firstLength};
     }
     if (oldRight && !setField(oldRight, kLeft, *right)) return 0;
     if (inner && !adoptChildren(*right)) return 0;
@@ -1871,7 +1900,8 @@ class CTree {
     unsigned right = 0;
     tKVStr splitKey;
     const unsigned place = adding ? at->ordinal + 1 : kNoPlace;
-    if (!splitNode(*parent, level, tSplitPlace{place, 0, kvLength + kInnerSlack}, &right, &splitKey) ||
+    tSplitMove move;
+    if (!splitNode(*parent, level, tSplitPlace{place, 0, kvLength + kInnerSlack}, &right, &splitKey, &move) ||
         !fieldOf(child, kParent, parent)) {
       return 0;
     }

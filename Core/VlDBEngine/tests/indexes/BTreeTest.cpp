@@ -474,6 +474,19 @@ const tAddOrderCase kAddOrderCases[] = {
      },
      2,
      {6966589496396582648ull, 1925465488978708407ull}},
+    // A few keys, each with record IDs at random: an entry that lands
+    // inside its key's run splits its leaf at its own place, and the new
+    // entry goes to the end of the node that stays.
+    {"FewKeysWithRecordsAtRandom",
+     [](std::mt19937& rng) {
+       std::vector<tTreeRow> rows;
+       for (unsigned i = 0; i < 6000; ++i) {
+         rows.push_back({"stem-" + std::to_string(rng() % 4), 1 + unsigned(rng() % 1000000)});
+       }
+       return rows;
+     },
+     2,
+     {2134351968629283227ull, 15965975540312946565ull}},
 };
 
 // The parameter: the case of kAddOrderCases times two, plus 1 for byte
