@@ -76,7 +76,8 @@ int CRecordObj::ensureDataPack() { return m_data || CPack::newEmpty(&m_data, kOu
 
 template <class Put>
 int CRecordObj::store(unsigned field, Put put) {
-  return ensureDataPack() && !comFailed(put(m_data)) && m_undefined.remove(field);
+  // Most records have no undefined fields: a record's making then asks the set nothing.
+  return ensureDataPack() && !comFailed(put(m_data)) && (m_undefined.isEmpty() || m_undefined.remove(field));
 }
 
 template <class Get>

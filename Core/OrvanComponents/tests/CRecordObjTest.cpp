@@ -210,6 +210,14 @@ TEST_F(RecordObject, StatesAndMergesFollowTheirRules) {
          a->putInteger(1, 5);
        },
        "1=5 |"},
+      {"a put ends only its own field's undefined state",
+       [](IRecord* a, IRecord*) {
+         a->putUndefined(1);
+         a->putUndefined(2);
+         a->putInteger(3, 4);
+         a->putDate(2, 6);
+       },
+       "3=4 2=6 | 1"},
       {"setEntryUndefined removes the value",
        [](IRecord* a, IRecord*) {
          a->putInteger(1, 5);

@@ -11,6 +11,7 @@
 
 #include <unicode/normalizer2.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -33,6 +34,38 @@ const char16_t* uchars(const unsigned short* units) { return icu::ConstChar16Ptr
 const unsigned short* unitsOf(const char16_t* uchars) { return reinterpret_cast<const unsigned short*>(uchars); }
 
 int32_t pinned(u32 value) { return value > u32(INT32_MAX) ? INT32_MAX : int32_t(value); }
+
+// A lone LF becomes CR and the LF of CR LF goes; the units' new count.
+int32_t foldLineEnds(char16_t* units, int32_t length) {
+  int32_t out = 0;
+  bool afterCR = false;
+  for (int32_t in = 0; in < length; ++in) {
+    const char16_t unit = units[in];
+    if (unit == kLF) {
+      if (!afterCR) units[out++] = kCR;
+      afterCR = false;
+    } else {
+      units[out++] = unit;
+      afterCR = unit == kCR;
+    }
+  }
+  return out;
+}
+
+// Decodes UTF-8 into `text`; with `lineEnds` set, normalises them while the
+// units are still in hand, which spares a second pass for the text that has none.
+void decodeUTF8Into(icu::UnicodeString* text, const char* bytes, u32 length, bool lineEnds) {
+  text->remove();  // also leaves the invalid state, which getBuffer refuses
+  char16_t* buffer = length <= u32(INT32_MAX) ? text->getBuffer(int32_t(length)) : nullptr;
+  if (!buffer) {
+    uerNoError(kErrMemory);
+    return;
+  }
+  const int32_t produced = int32_t(
+      utf8Decode(reinterpret_cast<const unsigned char*>(bytes), length, reinterpret_cast<unsigned short*>(buffer)));
+  const bool fold = lineEnds && std::find(buffer, buffer + produced, kLF) != buffer + produced;
+  text->releaseBuffer(fold ? foldLineEnds(buffer, produced) : produced);
+}
 
 int sign(int value) { return (value > 0) - (value < 0); }
 
@@ -116,19 +149,19 @@ void CXString::setChars(const char* bytes, u32 length, const char* encodingName)
     return;
   }
   if (cxsIsUTF8Name(encodingName)) {
-    decodeUTF8(bytes, length);
-  } else {
-    cxsConverter converter = cxsOpenConverter(encodingName, false);
-    UErrorCode status = U_ILLEGAL_ARGUMENT_ERROR;
-    if (converter && length <= u32(INT32_MAX)) {
-      status = U_ZERO_ERROR;
-      text_ = icu::UnicodeString(bytes, int32_t(length), converter.get(), status);
-    }
-    if (U_FAILURE(status)) {
-      text_.setToBogus();
-      uerNoError(kErrICU);
-      return;
-    }
+    decodeUTF8Into(&text_, bytes, length, true);
+    return;
+  }
+  cxsConverter converter = cxsOpenConverter(encodingName, false);
+  UErrorCode status = U_ILLEGAL_ARGUMENT_ERROR;
+  if (converter && length <= u32(INT32_MAX)) {
+    status = U_ZERO_ERROR;
+    text_ = icu::UnicodeString(bytes, int32_t(length), converter.get(), status);
+  }
+  if (U_FAILURE(status)) {
+    text_.setToBogus();
+    uerNoError(kErrICU);
+    return;
   }
   normaliseLineEnds();
 }
@@ -144,17 +177,7 @@ int CXString::setFromUTF8(const char* utf8) {
   return 1;
 }
 
-void CXString::decodeUTF8(const char* bytes, u32 length) {
-  text_.remove();  // also leaves the invalid state, which getBuffer refuses
-  char16_t* buffer = length <= u32(INT32_MAX) ? text_.getBuffer(int32_t(length)) : nullptr;
-  if (!buffer) {
-    uerNoError(kErrMemory);
-    return;
-  }
-  const u32 produced =
-      utf8Decode(reinterpret_cast<const unsigned char*>(bytes), length, reinterpret_cast<unsigned short*>(buffer));
-  text_.releaseBuffer(int32_t(produced));
-}
+void CXString::decodeUTF8(const char* bytes, u32 length) { decodeUTF8Into(&text_, bytes, length, false); }
 
 void CXString::normaliseLineEnds() {
   if (text_.indexOf(kLF) < 0) return;
@@ -164,19 +187,7 @@ void CXString::normaliseLineEnds() {
     uerNoError(kErrMemory);
     return;
   }
-  int32_t out = 0;
-  bool afterCR = false;
-  for (int32_t in = 0; in < length; ++in) {
-    const char16_t unit = units[in];
-    if (unit == kLF) {
-      if (!afterCR) units[out++] = kCR;  // a lone LF; the LF of CR LF goes
-      afterCR = false;
-    } else {
-      units[out++] = unit;
-      afterCR = unit == kCR;
-    }
-  }
-  text_.releaseBuffer(out);
+  text_.releaseBuffer(foldLineEnds(units, length));
 }
 
 CXString& CXString::append(const unsigned short* units, u32 count, int compose) {

@@ -29,6 +29,11 @@ u32 utf8Decode(const unsigned char* bytes, u32 count, u16* units) {
   if (count > 2 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) in = 3;
   u32 out = 0;
   while (in < count) {
+    // Most text is runs of ASCII, each byte its own unit.
+    while (bytes[in] < 0x80) {
+      units[out++] = bytes[in++];
+      if (in == count) return out;
+    }
     const u32 trail = trailBytesOf(bytes[in]);
     if (trail >= count - in) break;  // the sequence runs past the input
     u32 value = 0;

@@ -74,6 +74,14 @@ TEST(CXStringLineEnds, ByteInputUsesCROnly) {
   } cases[] = {
       {"a\r\nb\nc\rd", u"a\rb\rc\rd"}, {"\n\n", u"\r\r"}, {"\r\n\n", u"\r\r"}, {"\n\r\n", u"\r\r"}, {"\r\r\n", u"\r\r"},
       {"no line end", u"no line end"},
+      // Line ends among decoded characters and after the byte-order mark
+      {"\xC3\xA4\n\xE2\x82\xAC\r\n", u"\u00E4\r\u20AC\r"},
+      {"\xEF\xBB\xBF\n", u"\r"},
+      {"\xF0\x9F\x98\x80\n\n", u"\U0001F600\r\r"},
+      {"a long run of plain letters\nthen \xC3\xA9", u"a long run of plain letters\rthen \u00E9"},
+      // An LF byte taken as a sequence's trail byte is no line end.
+      {"\xC3\n", u"J"},
+      {"\xE2\x82\n\n", u"\u200A\r"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, unitsOf(CXString(c.utf8))) << c.utf8;

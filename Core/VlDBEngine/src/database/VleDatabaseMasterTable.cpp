@@ -91,8 +91,12 @@ VLEDB_MASTER_FORWARD(setFieldProperties,
                       const CXString& externalName, IPack* externalNames, IPack* additionalProperties),
                      (table, id, indexing, name, language, externalName, externalNames, additionalProperties))
 VLEDB_MASTER_FORWARD(getFieldsProperties, (const CXString& table, IPack** fields), (table, fields))
-VLEDB_MASTER_FORWARD(getAllFormulaFields, (const CXString& table, CStdSet<unsigned>* ids), (table, ids))
 #undef VLEDB_MASTER_FORWARD
+
+int CVleDatabaseObject::getAllFormulaFields(const CXString& table, CStdSet<unsigned>* ids) {
+  CDBMasterTable* master = nullptr;
+  return masterTable(&master) && master->getAllFormulaFieldsOfTable(table, ids);
+}
 
 // Never an error: a table the catalog lacks has no fields.
 int CVleDatabaseObject::findFieldByName(const CXString& table, const CXString& name, unsigned* id, int* found) {

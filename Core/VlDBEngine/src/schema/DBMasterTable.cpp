@@ -208,7 +208,9 @@ int CDBMasterTable::createTableEntry(const CXString& name, unsigned char type) {
 int CDBMasterTable::removeTableEntry(const CXString& name) {
   _GUID mirror = {};
   if (!m_store) return uerNoError(kdbeErrNoLogicalFile);
-  if (!m_store->deleteRecord(name) || !resetCache()) return 0;
+  // The cache goes even when the delete fails part way: the entry may be gone.
+  const int deleted = m_store->deleteRecord(name);
+  if (!resetCache() || !deleted) return 0;
   if (mirrorID(&mirror) &&
       !CDBMirrorManager::getInstance()->deleteTableEntry(mirror, kMirrorMasterTableEntry, name, 0)) {
     return 0;

@@ -151,6 +151,8 @@ class CDBMasterTable {
   int getDateFields(const CXString& name, CStdSet<unsigned>* ids);
   // The stored fields whose additional properties hold 'FVMd' 1; cached.
   int getAllFormulaFields(const CXString& name, CStdSet<unsigned>* ids);
+  // The same for a name from outside: an unknown table is 8024, not damage.
+  int getAllFormulaFieldsOfTable(const CXString& name, CStdSet<unsigned>* ids);
   // Ignoring case: an external name in the module's default language,
   // else the first in another installed language (stored fields, then the
   // special ones), else a language-0 name (stored fields, then "ID",
@@ -265,6 +267,8 @@ class CDBMasterTable {
   int changeFieldAndIndexing(const CXString& name, unsigned id, const unsigned* indexing, Change&& change);
   // The result of findFieldByName from the entry copy (null: no table).
   int searchFieldByName(IPack* entry, const CXString& fieldName, unsigned* id);
+  // The IDs of the formula fields of the stored table `name`.
+  int collectFormulaFields(const CXString& name, CStdSet<unsigned>* formulaFields);
   // The value of `key` in `cache`; on a miss `compute` makes it without
   // the cache lock, and it is kept unless a reset came in between.
   template <class Key, class Value, class Compute>

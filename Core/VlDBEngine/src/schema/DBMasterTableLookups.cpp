@@ -95,20 +95,33 @@ int CDBMasterTable::lookUpCached(std::map<Key, Value>* cache, const Key& key, Va
 
 int CDBMasterTable::getAllFormulaFields(const CXString& name, CStdSet<unsigned>* ids) {
   if (!ids->clear()) return 0;
-  return lookUpCached(&m_formulaFields, name, ids, [&](CStdSet<unsigned>* formulaFields) -> int {
-    CInterfacePtr<IPack> entry;
-    int count = 0;
-    if (!readEntry(name, &entry)) return 0;
-    CTableRecFields fields(entry);
-    if (!fields.countFields(&count)) return 0;
-    for (int index = 0; index < count; ++index) {
-      unsigned id = 0;
-      int formula = 0;
-      if (!fields.getIndField(index, &id, nullptr, nullptr) || !isFormulaField(&fields, id, &formula)) return 0;
-      if (formula && !formulaFields->add(id)) return uerNoError(kdbeErrOutOfMemory);
-    }
-    return 1;
+  return lookUpCached(&m_formulaFields, name, ids,
+                      [&](CStdSet<unsigned>* formulaFields) { return collectFormulaFields(name, formulaFields); });
+}
+
+// Every change to the tables empties the cache, so a cached answer is of a
+// table that is there and the name's check is left to a miss: a table's add
+// asks this for every record.
+int CDBMasterTable::getAllFormulaFieldsOfTable(const CXString& name, CStdSet<unsigned>* ids) {
+  if (!ids->clear()) return 0;
+  return lookUpCached(&m_formulaFields, name, ids, [&](CStdSet<unsigned>* formulaFields) {
+    return checkTableName(name) && collectFormulaFields(name, formulaFields);
   });
+}
+
+int CDBMasterTable::collectFormulaFields(const CXString& name, CStdSet<unsigned>* formulaFields) {
+  CInterfacePtr<IPack> entry;
+  int count = 0;
+  if (!readEntry(name, &entry)) return 0;
+  CTableRecFields fields(entry);
+  if (!fields.countFields(&count)) return 0;
+  for (int index = 0; index < count; ++index) {
+    unsigned id = 0;
+    int formula = 0;
+    if (!fields.getIndField(index, &id, nullptr, nullptr) || !isFormulaField(&fields, id, &formula)) return 0;
+    if (formula && !formulaFields->add(id)) return uerNoError(kdbeErrOutOfMemory);
+  }
+  return 1;
 }
 
 int CDBMasterTable::findFieldByName(const CXString& name, const CXString& fieldName, unsigned* id, int* found) {

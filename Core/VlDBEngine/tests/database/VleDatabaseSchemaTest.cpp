@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/CatalogObjectTestSupport.h"
+#include "CStdSet.h"
 #include "FourCharCode.h"
 #include "IIDPairTable.h"
 #include "IRecord.h"
@@ -313,6 +314,56 @@ TEST_F(VleDatabaseSchemaTest, TheOperationsOfPlainTablesThatTheCatalogDoesNotOff
   EXPECT_EQ(unsigned(kdbeErrNotOffered), takeError());
   EXPECT_EQ(0, database->cloneTo(fileRefFor(folder.path("Clone.vkf"))));
   EXPECT_EQ(unsigned(kdbeErrNotOffered), takeError());
+}
+
+// ---- Formula fields
+
+// A table's add asks for its formula fields on every record, and a cached
+// answer goes without the name's check: each step below changes the tables
+// and the next answer must follow it, never the cached one.
+TEST_F(VleDatabaseSchemaTest, FormulaFieldsFollowEveryChangeToTheTablesAndAnUnknownTableIs8024) {
+  const auto formulaFields = [&](const char* table, int* result) {
+    CStdSet<unsigned> ids;
+    *result = database->getAllFormulaFields(table, &ids);
+    std::vector<unsigned> found;
+    CStdSet<unsigned>::CIterator it;
+    if (ids.iterator(&it)) {
+      for (unsigned id = 0; it.next(&id);) found.push_back(id);
+    }
+    return found;
+  };
+  int result = 0;
+  unsigned field = 0;
+  ASSERT_EQ(1, database->getIndField("AssetRecords", 0, &field, nullptr, nullptr)) << takeError();
+  const std::vector<unsigned> before = formulaFields("AssetRecords", &result);
+  ASSERT_EQ(1, result) << takeError();
+  ASSERT_EQ(before, formulaFields("AssetRecords", &result));  // now from the cache
+  ASSERT_EQ(before.end(), std::find(before.begin(), before.end(), field));
+
+  CInterfacePtr<IPack> properties = recPack();
+  ASSERT_EQ(kcomSuccess, properties->putLong("FVMd"_4cc, 1));
+  ASSERT_EQ(1, database->setFieldAdditionalProperties("AssetRecords", field, properties)) << takeError();
+  const std::vector<unsigned> marked = formulaFields("AssetRecords", &result);
+  ASSERT_EQ(1, result) << takeError();
+  EXPECT_NE(marked.end(), std::find(marked.begin(), marked.end(), field));
+
+  for (int pass = 0; pass < 2; ++pass) {  // the miss, then again with nothing cached for it
+    EXPECT_TRUE(formulaFields("Nowhere", &result).empty());
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(unsigned(kdbeErrNoSuchTable), takeError());
+  }
+
+  ASSERT_EQ(1, database->deleteMasterTableEntry("AssetRecords")) << takeError();
+  EXPECT_TRUE(formulaFields("AssetRecords", &result).empty());
+  EXPECT_EQ(0, result);
+  EXPECT_EQ(unsigned(kdbeErrNoSuchTable), takeError());
+
+  CInterfacePtr<IPack> assets = recPack();
+  assets->putLong(kTypeKey, 1);
+  ASSERT_EQ(1, database->addMasterTableEntry("AssetRecords", assets)) << takeError();
+  const std::vector<unsigned> anew = formulaFields("AssetRecords", &result);
+  EXPECT_EQ(1, result) << takeError();
+  EXPECT_EQ(anew.end(), std::find(anew.begin(), anew.end(), field));
 }
 
 // ---- Rebuild entry points
