@@ -224,10 +224,6 @@ int CPagedFileTransaction::writePage(unsigned page, const void* data, const void
   return appendChangedRanges(page, static_cast<const u8*>(prior), static_cast<const u8*>(data));
 }
 
-unsigned CPagedFileTransaction::recordPieces(u32 kind, const u8* body, u32 length) const {
-  return kind == kChangedRanges ? changedPieces(body, length, m_pageSize) : (1u << kPagePieces) - 1;
-}
-
 namespace {
 
 constexpr size_t kRecordHeader = 12;
@@ -240,11 +236,16 @@ void writeRecordHeader(u8* header, unsigned page, u32 kind, u32 length) {
 
 }  // namespace
 
-int CPagedFileTransaction::appendRecord(unsigned page, u32 kind, const void* body, u32 length) {
+size_t CPagedFileTransaction::beginRecord(size_t mostBody) {
   if (m_unwritten.empty()) m_unwrittenFrom = m_end;
-  reserveUnwritten(kRecordHeader + length, kRecordHeader);
+  reserveUnwritten(kRecordHeader + mostBody, kRecordHeader);
   const size_t start = m_unwritten.size();
   m_unwritten.resize(start + kRecordHeader);
+  return start;
+}
+
+int CPagedFileTransaction::appendRecord(unsigned page, u32 kind, const void* body, u32 length) {
+  const size_t start = beginRecord(length);
   writeRecordHeader(&m_unwritten[start], page, kind, length);
   const u8* const bytes = static_cast<const u8*>(body);
   if (length > 0) m_unwritten.insert(m_unwritten.end(), bytes, bytes + length);
@@ -252,10 +253,7 @@ int CPagedFileTransaction::appendRecord(unsigned page, u32 kind, const void* bod
 }
 
 int CPagedFileTransaction::appendChangedRanges(unsigned page, const u8* prior, const u8* data) {
-  if (m_unwritten.empty()) m_unwrittenFrom = m_end;
-  reserveUnwritten(kRecordHeader + m_pageSize, kRecordHeader);
-  const size_t start = m_unwritten.size();
-  m_unwritten.resize(start + kRecordHeader);
+  const size_t start = beginRecord(m_pageSize);
   encodeChangedRanges(prior, data, m_pageSize, &m_unwritten);
   const size_t length = m_unwritten.size() - start - kRecordHeader;
   if (length >= m_pageSize) {
@@ -275,6 +273,10 @@ int CPagedFileTransaction::recordAppended(unsigned page, u32 kind, size_t start,
   m_end += kRecordHeader + length;
   ++m_count;
   return m_unwritten.size() < kUnwrittenLimit || writeUnwritten();
+}
+
+unsigned CPagedFileTransaction::recordPieces(u32 kind, const u8* body, u32 length) const {
+  return kind == kChangedRanges ? changedPieces(body, length, m_pageSize) : (1u << kPagePieces) - 1;
 }
 
 void CPagedFileTransaction::reserveUnwritten(size_t more, size_t recordHeader) {

@@ -169,6 +169,9 @@ class CPagedFileTransaction {
   // Checks the body of a record of changed ranges as loaded, and notes the
   // pieces of the page it changes.
   bool readRangesBody(tRecord* record);
+  // Starts a record among the unwritten ones, with room for its header and
+  // a body of up to `mostBody` bytes; its header's place.
+  size_t beginRecord(size_t mostBody);
   // Appends the record to the unwritten ones, which go to the file in one
   // write once they reach kUnwrittenLimit bytes or the transaction commits.
   int appendRecord(unsigned page, u32 kind, const void* body, u32 length);
