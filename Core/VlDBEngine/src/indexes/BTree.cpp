@@ -1061,11 +1061,12 @@ class CTree {
     std::unique_ptr<CBTreeNodeDirectory> made(new (std::nothrow) CBTreeNodeDirectory(get16(data + kUsed)));
     if (!made) return nullptr;
     const int inner = isInner(data);
+    const unsigned spacing = inner ? CBTreeNodeDirectory::kInnerSpacing : CBTreeNodeDirectory::kSpacing;
     unsigned ordinal = 0, before = 0;
     try {
       for (CEntryWalker walker(data); !walker.atEnd(); ++ordinal) {
         if (!walker.next()) return nullptr;
-        if (ordinal > 0 && ordinal % CBTreeNodeDirectory::kSpacing == 0) {
+        if ((ordinal > 0 || inner) && ordinal % spacing == 0) {
           made->add(walker.offset(), ordinal, before, walker.kv().bytes, walker.kv().length);
         }
         if (inner) before += walker.count();
@@ -1093,6 +1094,13 @@ class CTree {
     if (prefix + taken != point->kvLength || memcmp(compressed + 2, kv + prefix, taken) != 0) return 0;
     walker->standOn(point->offset, kv, point->kvLength);
     return 1;
+  }
+
+  // Whether the entry after point `i` of the directory is a point too, or
+  // the node has none after it.
+  static int nextIsPoint(const CBTreeNodeDirectory& directory, size_t i) {
+    const unsigned next = directory[i].ordinal + 1u;
+    return i + 1 < directory.size() ? directory[i + 1].ordinal == next : next == directory.entries();
   }
 
   // Stands `walker` on the last entry of `node` that its directory places
@@ -1208,8 +1216,18 @@ class CTree {
     CEntryWalker walker(node.data());
     CKeyMatch match(search);
     CBTreeNodeDirectory::tPoint point;
-    if (startAtPoint(node, access, search, orEqual, &walker, &match, &point)) {
+    const CBTreeNodeDirectory* const directory = directoryFor(node, access);
+    const int i = directory ? directory->lastBelow(search, orEqual) : -1;
+    if (directory && standOnPoint(node.data(), *directory, i, &walker, &point)) {
       *before += point.before;
+      // The entry after the point is the next point's, which is not below
+      // `search`, or there is none: the walk would stop there.
+      if (nextIsPoint(*directory, size_t(i))) {
+        *child = walker.child();
+        *entry = walker.offset();
+        return 1;
+      }
+      match.compare(walker);
     } else {
       if (walker.atEnd() || !walker.next()) return damage();
       match.compare(walker);

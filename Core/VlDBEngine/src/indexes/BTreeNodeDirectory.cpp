@@ -85,9 +85,10 @@ void CBTreeNodeDirectory::entryRemoved(unsigned from, unsigned to, unsigned leng
 }
 
 void CBTreeNodeDirectory::countChanged(unsigned offset, unsigned delta) {
-  for (tPoint& point : m_points) {
-    if (point.offset > offset) point.before += delta;
-  }
+  // The points ascend by offset: those after the entry are a tail.
+  const auto after = std::partition_point(m_points.begin(), m_points.end(),
+                                          [offset](const tPoint& point) { return point.offset <= offset; });
+  for (auto point = after; point != m_points.end(); ++point) point->before += delta;
 }
 
 CBTreePageDirectories::~CBTreePageDirectories() {

@@ -33,9 +33,14 @@
 
 class CBTreeNodeDirectory {
  public:
-  // A directory made from a walk of the node has a point at every this
-  // many entries.
+  // A directory made from a walk of a leaf has a point at every this many
+  // entries.
   static constexpr unsigned kSpacing = 8;
+  // One of an inner node has a point at every entry: a descent passes the
+  // few inner nodes of a tree on every search and change, so its search
+  // over the points finds the child without walking the entries, and the
+  // directories stay few.
+  static constexpr unsigned kInnerSpacing = 1;
 
   // One entry of the node: where it starts, its ordinal in the node, the
   // sum of the counts of the inner entries before it (0 in a leaf), and
