@@ -1996,16 +1996,29 @@ class CTree {
   int spliceChildEntry(unsigned ref, const tChildEntry& at, int replacing, const tEntryValue& value) {
     CNode node;
     if (!takeNode(ref, kPageAccessWrite, &node)) return 0;
-    node.dropDirectory();
+    const unsigned usedBefore = node.used();
     m_pathLength = 0;
     unsigned char* const data = node.data();
-    const unsigned from = replacing ? at.offset : at.end;
+    const unsigned from = replacing ? at.offset : at.end, to = at.hasNext ? at.nextEnd : at.end;
     const int fits =
-        at.hasNext ? spliceEntries(data, from, at.nextEnd,
+        at.hasNext ? spliceEntries(data, from, to,
                                    {value, {&at.next, sharedPrefix(*value.kv, at.next), at.nextCount, at.nextChild}})
-                   : spliceEntries(data, from, at.end, {value});
+                   : spliceEntries(data, from, to, {value});
     if (!fits) return damage();
     if (!replacing) put32(data + at.offset, at.count - value.count);
+    // The node's directory follows when it has a point at every entry: the
+    // descents over this node find their child by it.
+    CBTreeNodeDirectory* const directory = directoryBefore(node, usedBefore);
+    const unsigned ordinal = replacing ? at.ordinal : at.ordinal + 1;
+    const unsigned valueLength = kInnerEntryHead + value.kv->length - value.shared;
+    if (directory && at.ordinal < directory->size()) {
+      const unsigned before = replacing ? 0 : (*directory)[at.ordinal].before + at.count - value.count;
+      if (directory->innerEntrySpliced(from, to, node.used() - usedBefore + (to - from), valueLength, ordinal,
+                                       replacing, before, *value.kv)) {
+        return 1;
+      }
+    }
+    node.dropDirectory();
     return 1;
   }
 

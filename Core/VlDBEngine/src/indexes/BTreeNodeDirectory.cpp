@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
+
+namespace {
+constexpr size_t kFirstRoom = 16;
+}
 
 void CBTreeNodeDirectory::add(unsigned offset, unsigned ordinal, unsigned before, const unsigned char* kv,
                               unsigned length) {
@@ -17,7 +22,14 @@ void CBTreeNodeDirectory::add(unsigned offset, unsigned ordinal, unsigned before
   point.before = before;
   point.kvAt = unsigned(m_kvs.size());
   point.kvLength = length;
-  m_kvs.insert(m_kvs.end(), kv, kv + length);
+  // A directory has a few dozen points: room for the first sixteen at
+  // once spares the smallest steps of the vectors' growth.
+  if (m_points.empty()) {
+    m_points.reserve(kFirstRoom);
+    m_kvs.reserve(kFirstRoom * length);
+  }
+  m_kvs.resize(point.kvAt + length);
+  memcpy(m_kvs.data() + point.kvAt, kv, length);
   m_points.push_back(point);
 }
 
@@ -89,6 +101,37 @@ void CBTreeNodeDirectory::countChanged(unsigned offset, unsigned delta) {
   const auto after = std::partition_point(m_points.begin(), m_points.end(),
                                           [offset](const tPoint& point) { return point.offset <= offset; });
   for (auto point = after; point != m_points.end(); ++point) point->before += delta;
+}
+
+int CBTreeNodeDirectory::innerEntrySpliced(unsigned from, unsigned to, unsigned length, unsigned valueLength,
+                                           unsigned ordinal, int replacing, unsigned before, const tKVStr& value) {
+  if (m_points.size() != m_entries || ordinal > m_entries || (replacing && ordinal == m_entries)) return 0;
+  tPoint* const at = m_points.data() + ordinal;
+  if (replacing) {
+    if (at->offset != from || at->kvLength != value.length) return 0;
+    memcpy(m_kvs.data() + at->kvAt, value.bytes, value.length);
+  } else {
+    if (ordinal < m_entries && at->offset != from) return 0;
+    tPoint point;
+    point.offset = (unsigned short)from;
+    point.ordinal = (unsigned short)ordinal;
+    point.before = before;
+    point.kvAt = unsigned(m_kvs.size());
+    point.kvLength = value.length;
+    m_kvs.insert(m_kvs.end(), value.bytes, value.bytes + value.length);
+    m_points.insert(m_points.begin() + long(ordinal), point);
+    ++m_entries;
+  }
+  const unsigned delta = length - (to - from);
+  for (size_t i = ordinal + 1; i < m_points.size(); ++i) {
+    tPoint& point = m_points[i];
+    // The entry after the value was encoded again right behind it; those
+    // after it moved with the bytes.
+    point.offset = (unsigned short)(point.offset < to ? from + valueLength : point.offset + delta);
+    point.ordinal = (unsigned short)i;
+  }
+  m_used += delta;
+  return 1;
 }
 
 CBTreePageDirectories::~CBTreePageDirectories() {

@@ -97,6 +97,15 @@ class CBTreeNodeDirectory {
   // The count of the inner entry at `offset` changed by `delta` (two's
   // complement for a decrease).
   void countChanged(unsigned offset, unsigned delta);
+  // In the directory of an inner node with a point at every entry: `value`,
+  // with `before` counted before it, stands as entry number `ordinal` at
+  // `from`, `valueLength` bytes long, in place of the entry that stood
+  // there (`replacing`) or before it; the bytes from `from` to `to` (those
+  // entries and the one after them, or none after at the node's end) became
+  // `length` bytes. 0, with the directory unchanged, when it cannot follow
+  // (a replaced KVStr of another length): the caller drops it then.
+  int innerEntrySpliced(unsigned from, unsigned to, unsigned length, unsigned valueLength, unsigned ordinal,
+                        int replacing, unsigned before, const tKVStr& value);
 
  private:
   // The last point for which `holds` is true, where it holds for every
