@@ -51,6 +51,7 @@ int CBTreeNodeDirectory::lastAtPosition(unsigned position) const {
 void CBTreeNodeDirectory::entryInserted(unsigned from, unsigned to, unsigned length, unsigned addedLength,
                                         unsigned ordinal, const tKVStr& added) {
   const unsigned delta = length - (to - from);
+  const int appended = from == m_used;
   size_t next = m_points.size();
   for (size_t i = 0; i < m_points.size(); ++i) {
     tPoint& point = m_points[i];
@@ -68,7 +69,21 @@ void CBTreeNodeDirectory::entryInserted(unsigned from, unsigned to, unsigned len
   // spacing however the entries are added.
   const unsigned before = next > 0 ? m_points[next - 1].ordinal : 0;
   const unsigned after = next < m_points.size() ? m_points[next].ordinal : m_entries;
-  if (after - before <= 2 * kSpacing) return;
+  // An entry added after the last one takes along a point that stood on
+  // that one, as long as it keeps the stretch before it short: the next add
+  // after it, as those of ascending keys are, begins its walk there.
+  tPoint* const last = appended && next > 0 ? &m_points[next - 1] : nullptr;
+  if (last && last->ordinal + 1u == ordinal && last->kvLength == added.length) {
+    const unsigned prior = next > 1 ? m_points[next - 2].ordinal : 0;
+    if (ordinal - prior <= 2 * kSpacing) {
+      last->offset = (unsigned short)from;
+      last->ordinal = (unsigned short)ordinal;
+      memcpy(m_kvs.data() + last->kvAt, added.bytes, added.length);
+      return;
+    }
+  } else if (after - before <= 2 * kSpacing) {
+    return;
+  }
   tPoint point;
   point.offset = (unsigned short)from;
   point.ordinal = (unsigned short)ordinal;

@@ -499,6 +499,16 @@ const tAddOrderCase kAddOrderCases[] = {
      },
      2,
      {14482187676144237015ull, 5864594948328554309ull}},
+    // A record file's IDs, each after the tree's last: the last leaf's
+    // directory follows its end.
+    {"AscendingIntegerKeys",
+     [](std::mt19937&) {
+       std::vector<tTreeRow> rows;
+       for (unsigned id = 1; id <= 12000; ++id) rows.push_back({u32Bytes(swap32(id)), id});
+       return rows;
+     },
+     2,
+     {3264963831767372493ull, 5643884311346768203ull}},
 };
 
 // The parameter: the case of kAddOrderCases times two, plus 1 for byte
