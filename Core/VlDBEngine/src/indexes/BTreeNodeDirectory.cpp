@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 
 namespace {
 constexpr size_t kFirstRoom = 16;
@@ -133,8 +134,13 @@ int CBTreeNodeDirectory::innerEntrySpliced(unsigned from, unsigned to, unsigned 
     point.before = before;
     point.kvAt = unsigned(m_kvs.size());
     point.kvLength = value.length;
-    m_kvs.insert(m_kvs.end(), value.bytes, value.bytes + value.length);
-    m_points.insert(m_points.begin() + long(ordinal), point);
+    try {
+      m_points.insert(m_points.begin() + long(ordinal), point);
+      m_kvs.insert(m_kvs.end(), value.bytes, value.bytes + value.length);
+    } catch (const std::bad_alloc&) {
+      // The directory is dropped: what it holds no longer matters.
+      return 0;
+    }
     ++m_entries;
   }
   const unsigned delta = length - (to - from);

@@ -2,11 +2,12 @@
 // front-compressed, each KVStr stored against the one before it
 // (Core/VlDBEngine/doc/btree_pages.md), so a search can only walk them in
 // order from the node's first. A directory holds some of a node's entries
-// with their whole KVStrs (every kSpacing-th when it is made, and entries
-// added since where its points lie far apart), so that a search begins its
-// walk at the last of them below its key: a few entries in place of half
-// the node, which at up to a thousand entries a leaf is most of the time of
-// an add or a lookup.
+// with their whole KVStrs (in a leaf every kSpacing-th when it is made, the
+// entries added since where its points lie far apart, and the last one as
+// entries are added after it; in an inner node every entry), so that a
+// search begins its walk at the last of them below its key: a few entries
+// in place of half the node, which at up to a thousand entries a leaf is
+// most of the time of an add or a lookup.
 //
 // Directories are derived data, never stored. They live beside the page's
 // buffer in the page cache (CBTreePageDirectories, a CPageSidecar of
