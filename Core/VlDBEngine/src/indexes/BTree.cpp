@@ -1836,24 +1836,8 @@ class CTree {
       const unsigned firstLength = (inner ? kInnerEntryHead : kLeafEntryHead) + splitKey->length;
       const unsigned movedUsed = kNodeHeaderSize + firstLength + (used - from);
       if (movedUsed > kNodeSize) return damage();
-      // A leaf's directory goes with its entries into the two nodes: the
-      // adds that follow a split come back to both.
-      std::unique_ptr<CBTreeNodeDirectory> keptPoints, movedPoints;
-      const CBTreeNodeDirectory* const directory = node.directory();
-      if (!inner && directory && directory->used() == used) {
-        splitDirectory(*directory, split, layout.at[split], from, kNodeHeaderSize + firstLength, movedUsed,
-                       &keptPoints, &movedPoints);
-      }
       node.dropDirectory();
       moved.dropDirectory();
-      if (keptPoints && movedPoints) {
-        CBTreePageDirectories* const keptAll = node.directories(1);
-        CBTreePageDirectories* const movedAll = moved.directories(1);
-        if (keptAll && movedAll) {
-          keptAll->publish(node.slot(), std::move(keptPoints));
-          movedAll->publish(moved.slot(), std::move(movedPoints));
-        }
-      }
       m_pathLength = 0;
       unsigned char* const data = moved.data();
       put32(data + kParent, parent);
@@ -1872,36 +1856,6 @@ class CTree {
     if (oldRight && !setField(oldRight, kLeft, *right)) return 0;
     if (inner && !adoptChildren(*right)) return 0;
     return addTreeNodeEntry(ref, tNodeEntry{*splitKey, movedTotal, *right}, level + 1);
-  }
-
-  // The directories of the two leaves that a split of the leaf known to
-  // `old` leaves (see tSplitMove): the points before entry `split` stay
-  // where they are, those after it move with their bytes; the split entry
-  // becomes the new node's first, which needs no point. Null when memory
-  // runs out.
-  static void splitDirectory(const CBTreeNodeDirectory& old, size_t split, unsigned keptUsed, unsigned from,
-                             unsigned movedFrom, unsigned movedUsed, std::unique_ptr<CBTreeNodeDirectory>* kept,
-                             std::unique_ptr<CBTreeNodeDirectory>* moved) {
-    kept->reset(new (std::nothrow) CBTreeNodeDirectory(keptUsed));
-    moved->reset(new (std::nothrow) CBTreeNodeDirectory(movedUsed));
-    if (!*kept || !*moved) return;
-    try {
-      for (size_t i = 0; i < old.size(); ++i) {
-        const CBTreeNodeDirectory::tPoint& point = old[i];
-        if (point.ordinal < split) {
-          (*kept)->add(point.offset, point.ordinal, 0, old.kvOf(point), point.kvLength);
-        } else if (point.ordinal > split) {
-          (*moved)->add(point.offset - from + movedFrom, unsigned(point.ordinal - split), 0, old.kvOf(point),
-                        point.kvLength);
-        }
-      }
-    } catch (const std::bad_alloc&) {
-      kept->reset();
-      moved->reset();
-      return;
-    }
-    (*kept)->close(unsigned(split));
-    (*moved)->close(unsigned(old.entries() - split));
   }
 
   // Where each entry of `node` begins, and *total: the leaf entries below

@@ -9,10 +9,6 @@
 #include <cstring>
 #include <new>
 
-namespace {
-constexpr size_t kFirstRoom = 16;
-}
-
 void CBTreeNodeDirectory::add(unsigned offset, unsigned ordinal, unsigned before, const unsigned char* kv,
                               unsigned length) {
   assert(length >= 4 && length <= kBTreeMaxKVStr);
@@ -23,14 +19,7 @@ void CBTreeNodeDirectory::add(unsigned offset, unsigned ordinal, unsigned before
   point.before = before;
   point.kvAt = unsigned(m_kvs.size());
   point.kvLength = length;
-  // A directory has a few dozen points: room for the first sixteen at
-  // once spares the smallest steps of the vectors' growth.
-  if (m_points.empty()) {
-    m_points.reserve(kFirstRoom);
-    m_kvs.reserve(kFirstRoom * length);
-  }
-  m_kvs.resize(point.kvAt + length);
-  memcpy(m_kvs.data() + point.kvAt, kv, length);
+  m_kvs.insert(m_kvs.end(), kv, kv + length);
   m_points.push_back(point);
 }
 
