@@ -556,6 +556,18 @@ class CPagePins {
     return 1;
   }
 
+  // The bytes of `page` when a pin holds it as `access` needs.
+  int held(unsigned page, tPageAccess access, unsigned char** data, CCachePage** source) const {
+    const int writable = access != kPageAccessRead;
+    for (const tPin* pin = m_pins; pin < m_pins + m_count; ++pin) {
+      if (pin->number != page || (writable && !pin->writable)) continue;
+      *data = pin->data;
+      *source = pin->page;
+      return 1;
+    }
+    return 0;
+  }
+
   // The bytes of `page` when a pin holds it.
   int find(unsigned page, unsigned char** data, CCachePage** source) const {
     for (const tPin* pin = m_pins; pin < m_pins + m_count; ++pin) {
@@ -849,17 +861,29 @@ class CTree {
   int takeNode(unsigned ref, tPageAccess access, CNode* node, int checked = 1) {
     unsigned page = 0, offset = 0;
     if (!locate(ref, &page, &offset)) return 0;
+    unsigned char* data = nullptr;
+    CCachePage* source = nullptr;
+    // Most takes of a call find the page pinned by one before.
+    if (m_pins.held(page, access, &data, &source)) {
+      node->borrow(data, offset, source);
+    } else if (!takeUnpinned(ref, page, offset, access, node)) {
+      return 0;
+    }
+    return !checked || checkedUsed(*node);
+  }
+
+  // takeNode's take of a page that no pin holds as `access` needs.
+  int takeUnpinned(unsigned ref, unsigned page, unsigned offset, tPageAccess access, CNode* node) {
     int taken = 0;
     if (access == kPageAccessRead && m_copies && !takeNodeAlone(ref, page, offset, node, &taken)) return 0;
-    if (taken) return !checked || checkedUsed(*node);
+    if (taken) return 1;
     unsigned char* data = nullptr;
     CCachePage* source = nullptr;
     if (m_pins.take(m_t.logicalFile, page, access, &data, &source)) {
       node->borrow(data, offset, source);
-    } else if (data || !node->take(m_t.logicalFile, page, offset, access)) {
-      return 0;
+      return 1;
     }
-    return !checked || checkedUsed(*node);
+    return !data && node->take(m_t.logicalFile, page, offset, access);
   }
 
   // A node for reading from the page a pin holds, from the node read alone
@@ -1061,11 +1085,12 @@ class CTree {
     std::unique_ptr<CBTreeNodeDirectory> made(new (std::nothrow) CBTreeNodeDirectory(get16(data + kUsed)));
     if (!made) return nullptr;
     const int inner = isInner(data);
+    const unsigned spacing = inner ? CBTreeNodeDirectory::kInnerSpacing : CBTreeNodeDirectory::kSpacing;
     unsigned ordinal = 0, before = 0;
     try {
       for (CEntryWalker walker(data); !walker.atEnd(); ++ordinal) {
         if (!walker.next()) return nullptr;
-        if (ordinal > 0 && ordinal % CBTreeNodeDirectory::kSpacing == 0) {
+        if ((ordinal > 0 || inner) && ordinal % spacing == 0) {
           made->add(walker.offset(), ordinal, before, walker.kv().bytes, walker.kv().length);
         }
         if (inner) before += walker.count();
@@ -1093,6 +1118,13 @@ class CTree {
     if (prefix + taken != point->kvLength || memcmp(compressed + 2, kv + prefix, taken) != 0) return 0;
     walker->standOn(point->offset, kv, point->kvLength);
     return 1;
+  }
+
+  // Whether the entry after point `i` of the directory is a point too, or
+  // the node has none after it.
+  static int nextIsPoint(const CBTreeNodeDirectory& directory, size_t i) {
+    const unsigned next = directory[i].ordinal + 1u;
+    return i + 1 < directory.size() ? directory[i + 1].ordinal == next : next == directory.entries();
   }
 
   // Stands `walker` on the last entry of `node` that its directory places
@@ -1166,7 +1198,9 @@ class CTree {
   // leaf with the tree's last KVStr and the entry count as index.
   int searchGreaterEqual(const tKVStr& search, tPageAccess access, tEntrySpec* at, int* equal) {
     unsigned leaf = 0, before = 0;
-    return findLeaf(search, 0, access, &leaf, &before) && scanLeafGreaterEqual(search, access, leaf, before, at, equal);
+    CNode node;
+    return findLeaf(search, 0, access, &node, &leaf, &before) &&
+           scanLeafGreaterEqual(search, access, &node, leaf, before, at, equal);
   }
 
   // Readers of one tree may search it side by side under their owner's
@@ -1179,8 +1213,9 @@ class CTree {
   }
 
   // Descends from the root to the leaf in which `search` belongs (see
-  // descend); *before: the number of entries before that leaf.
-  int findLeaf(const tKVStr& search, int orEqual, tPageAccess access, unsigned* leaf, unsigned* before) {
+  // descend), on which `node` stands then; *before: the number of entries
+  // before that leaf.
+  int findLeaf(const tKVStr& search, int orEqual, tPageAccess access, CNode* node, unsigned* leaf, unsigned* before) {
     *leaf = m_t.rootNode;
     *before = 0;
     m_pathLength = 0;
@@ -1188,12 +1223,11 @@ class CTree {
       // The statistic counts the levels that searches for a first entry
       // not below a key pass through.
       if (!orEqual) raiseMaxDepth(depth + 1);
-      CNode node;
-      if (!takeNode(*leaf, access, &node)) return 0;
-      if (!isInner(node.data())) return 1;
+      if (!takeNode(*leaf, access, node)) return 0;
+      if (!isInner(node->data())) return 1;
       const unsigned ref = *leaf;
       unsigned entry = 0;
-      if (!descend(node, depth, search, orEqual, access, leaf, before, &entry)) return 0;
+      if (!descend(*node, depth, search, orEqual, access, leaf, before, &entry)) return 0;
       if (m_pathLength < kMaxPath) m_path[m_pathLength++] = tPathStep{ref, entry};
     }
   }
@@ -1208,8 +1242,18 @@ class CTree {
     CEntryWalker walker(node.data());
     CKeyMatch match(search);
     CBTreeNodeDirectory::tPoint point;
-    if (startAtPoint(node, access, search, orEqual, &walker, &match, &point)) {
+    const CBTreeNodeDirectory* const directory = directoryFor(node, access);
+    const int i = directory ? directory->lastBelow(search, orEqual) : -1;
+    if (directory && standOnPoint(node.data(), *directory, i, &walker, &point)) {
       *before += point.before;
+      // The entry after the point is the next point's, which is not below
+      // `search`, or there is none: the walk would stop there.
+      if (nextIsPoint(*directory, size_t(i))) {
+        *child = walker.child();
+        *entry = walker.offset();
+        return 1;
+      }
+      match.compare(walker);
     } else {
       if (walker.atEnd() || !walker.next()) return damage();
       match.compare(walker);
@@ -1272,7 +1316,7 @@ class CTree {
   int searchLessEqual(const tKVStr& search, tEntrySpec* at) {
     unsigned ref = 0, before = 0;
     CNode node;
-    if (!findLeaf(search, 1, kPageAccessRead, &ref, &before) || !takeNode(ref, kPageAccessRead, &node)) return 0;
+    if (!findLeaf(search, 1, kPageAccessRead, &node, &ref, &before)) return 0;
     CEntryWalker walker(node.data());
     CKeyMatch match(search);
     unsigned taken = 0;
@@ -1429,14 +1473,20 @@ class CTree {
   int insertIntoLeaf(unsigned leaf, const tKVStr& kv, const tEntrySpec* found) {
     int lacksRoom = 0, becomesFirst = 0;
     {
+      // A search that found the place took the leaf for writing.
       CNode node;
-      if (!takeNode(leaf, kPageAccessRead, &node)) return 0;
+      if (!takeNode(leaf, found ? kPageAccessWrite : kPageAccessRead, &node)) return 0;
       lacksRoom = kv.length + kLeafSlack > kNodeSize - node.used();
       becomesFirst = found ? found->place.ordinal == 0 : node.used() == kNodeHeaderSize;
+      // An entry that fits its leaf and does not become its first, whose
+      // KVStr is the separator above, changes nothing above the leaf but
+      // the counts: it splits no node and takes none from the free list.
+      if (found && !lacksRoom && !becomesFirst) {
+        int first = 0;
+        const int ok = insertLeafEntry(node, kv, found->place, found->key, &first) && changeTreeEntryCount(leaf, 1);
+        return ok && writeHeader() ? 1 : damage();
+      }
     }
-    // An entry that fits its leaf and does not become its first, whose
-    // KVStr is the separator above, changes nothing above the leaf but the
-    // counts: it splits no node and takes none from the free list.
     if ((lacksRoom || becomesFirst) && !reserveFreeNodes(leaf, kv.length + kLeafSlack)) return 0;
     unsigned target = 0, parent = 0;
     int first = 0;
@@ -1946,16 +1996,29 @@ class CTree {
   int spliceChildEntry(unsigned ref, const tChildEntry& at, int replacing, const tEntryValue& value) {
     CNode node;
     if (!takeNode(ref, kPageAccessWrite, &node)) return 0;
-    node.dropDirectory();
+    const unsigned usedBefore = node.used();
     m_pathLength = 0;
     unsigned char* const data = node.data();
-    const unsigned from = replacing ? at.offset : at.end;
+    const unsigned from = replacing ? at.offset : at.end, to = at.hasNext ? at.nextEnd : at.end;
     const int fits =
-        at.hasNext ? spliceEntries(data, from, at.nextEnd,
+        at.hasNext ? spliceEntries(data, from, to,
                                    {value, {&at.next, sharedPrefix(*value.kv, at.next), at.nextCount, at.nextChild}})
-                   : spliceEntries(data, from, at.end, {value});
+                   : spliceEntries(data, from, to, {value});
     if (!fits) return damage();
     if (!replacing) put32(data + at.offset, at.count - value.count);
+    // The node's directory follows when it has a point at every entry: the
+    // descents over this node find their child by it.
+    CBTreeNodeDirectory* const directory = directoryBefore(node, usedBefore);
+    const unsigned ordinal = replacing ? at.ordinal : at.ordinal + 1;
+    const unsigned valueLength = kInnerEntryHead + value.kv->length - value.shared;
+    if (directory && at.ordinal < directory->size()) {
+      const unsigned before = replacing ? 0 : (*directory)[at.ordinal].before + at.count - value.count;
+      if (directory->innerEntrySpliced(from, to, node.used() - usedBefore + (to - from), valueLength, ordinal,
+                                       replacing, before, *value.kv)) {
+        return 1;
+      }
+    }
+    node.dropDirectory();
     return 1;
   }
 
@@ -2025,13 +2088,14 @@ class CTree {
     return freeNode(root);
   }
 
-  int scanLeafGreaterEqual(const tKVStr& search, tPageAccess access, unsigned ref, unsigned position, tEntrySpec* at,
-                           int* equal) {
+  // From the leaf `ref` on which `node` stands, as findLeaf leaves it.
+  int scanLeafGreaterEqual(const tKVStr& search, tPageAccess access, CNode* leaf, unsigned ref, unsigned position,
+                           tEntrySpec* at, int* equal) {
     // The right neighbour's first entry qualifies when this leaf has none:
     // separators are subtree minima.
+    CNode& node = *leaf;
     for (int hop = 0;; ++hop) {
-      CNode node;
-      if (!takeNode(ref, access, &node)) return 0;
+      if (hop > 0 && !takeNode(ref, access, &node)) return 0;
       if (isInner(node.data())) return damage();
       CEntryWalker walker(node.data());
       CKeyMatch match(search);

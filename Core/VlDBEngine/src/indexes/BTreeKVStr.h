@@ -77,6 +77,9 @@ inline int compareKeyBytes(const unsigned char* a, unsigned aLength, const unsig
 }
 
 inline int compareKVStrBytes(const unsigned char* a, unsigned aLength, const unsigned char* b, unsigned bLength) {
+  // Keys of one length order as their bytes do, and then the IDs: the
+  // whole KVStrs order as their bytes.
+  if (aLength == bLength) return compareBytes(a, b, aLength);
   const int c = compareKeyBytes(a, aLength, b, bLength);
   return c != 0 ? c : compareBytes(a + aLength - 4, b + bLength - 4, 4);
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
+#include <new>
 
 void CBTreeNodeDirectory::add(unsigned offset, unsigned ordinal, unsigned before, const unsigned char* kv,
                               unsigned length) {
@@ -39,6 +41,7 @@ int CBTreeNodeDirectory::lastAtPosition(unsigned position) const {
 void CBTreeNodeDirectory::entryInserted(unsigned from, unsigned to, unsigned length, unsigned addedLength,
                                         unsigned ordinal, const tKVStr& added) {
   const unsigned delta = length - (to - from);
+  const int appended = from == m_used;
   size_t next = m_points.size();
   for (size_t i = 0; i < m_points.size(); ++i) {
     tPoint& point = m_points[i];
@@ -56,7 +59,21 @@ void CBTreeNodeDirectory::entryInserted(unsigned from, unsigned to, unsigned len
   // spacing however the entries are added.
   const unsigned before = next > 0 ? m_points[next - 1].ordinal : 0;
   const unsigned after = next < m_points.size() ? m_points[next].ordinal : m_entries;
-  if (after - before <= 2 * kSpacing) return;
+  // An entry added after the last one takes along a point that stood on
+  // that one, as long as it keeps the stretch before it short: the next add
+  // after it, as those of ascending keys are, begins its walk there.
+  tPoint* const last = appended && next > 0 ? &m_points[next - 1] : nullptr;
+  if (last && last->ordinal + 1u == ordinal && last->kvLength == added.length) {
+    const unsigned prior = next > 1 ? m_points[next - 2].ordinal : 0;
+    if (ordinal - prior <= 2 * kSpacing) {
+      last->offset = (unsigned short)from;
+      last->ordinal = (unsigned short)ordinal;
+      memcpy(m_kvs.data() + last->kvAt, added.bytes, added.length);
+      return;
+    }
+  } else if (after - before <= 2 * kSpacing) {
+    return;
+  }
   tPoint point;
   point.offset = (unsigned short)from;
   point.ordinal = (unsigned short)ordinal;
@@ -85,9 +102,46 @@ void CBTreeNodeDirectory::entryRemoved(unsigned from, unsigned to, unsigned leng
 }
 
 void CBTreeNodeDirectory::countChanged(unsigned offset, unsigned delta) {
-  for (tPoint& point : m_points) {
-    if (point.offset > offset) point.before += delta;
+  // The points ascend by offset: those after the entry are a tail.
+  const auto after = std::partition_point(m_points.begin(), m_points.end(),
+                                          [offset](const tPoint& point) { return point.offset <= offset; });
+  for (auto point = after; point != m_points.end(); ++point) point->before += delta;
+}
+
+int CBTreeNodeDirectory::innerEntrySpliced(unsigned from, unsigned to, unsigned length, unsigned valueLength,
+                                           unsigned ordinal, int replacing, unsigned before, const tKVStr& value) {
+  if (m_points.size() != m_entries || ordinal > m_entries || (replacing && ordinal == m_entries)) return 0;
+  tPoint* const at = m_points.data() + ordinal;
+  if (replacing) {
+    if (at->offset != from || at->kvLength != value.length) return 0;
+    memcpy(m_kvs.data() + at->kvAt, value.bytes, value.length);
+  } else {
+    if (ordinal < m_entries && at->offset != from) return 0;
+    tPoint point;
+    point.offset = (unsigned short)from;
+    point.ordinal = (unsigned short)ordinal;
+    point.before = before;
+    point.kvAt = unsigned(m_kvs.size());
+    point.kvLength = value.length;
+    try {
+      m_points.insert(m_points.begin() + long(ordinal), point);
+      m_kvs.insert(m_kvs.end(), value.bytes, value.bytes + value.length);
+    } catch (const std::bad_alloc&) {
+      // The directory is dropped: what it holds no longer matters.
+      return 0;
+    }
+    ++m_entries;
   }
+  const unsigned delta = length - (to - from);
+  for (size_t i = ordinal + 1; i < m_points.size(); ++i) {
+    tPoint& point = m_points[i];
+    // The entry after the value was encoded again right behind it; those
+    // after it moved with the bytes.
+    point.offset = (unsigned short)(point.offset < to ? from + valueLength : point.offset + delta);
+    point.ordinal = (unsigned short)i;
+  }
+  m_used += delta;
+  return 1;
 }
 
 CBTreePageDirectories::~CBTreePageDirectories() {

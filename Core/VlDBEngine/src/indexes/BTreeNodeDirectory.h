@@ -2,11 +2,12 @@
 // front-compressed, each KVStr stored against the one before it
 // (Core/VlDBEngine/doc/btree_pages.md), so a search can only walk them in
 // order from the node's first. A directory holds some of a node's entries
-// with their whole KVStrs (every kSpacing-th when it is made, and entries
-// added since where its points lie far apart), so that a search begins its
-// walk at the last of them below its key: a few entries in place of half
-// the node, which at up to a thousand entries a leaf is most of the time of
-// an add or a lookup.
+// with their whole KVStrs (in a leaf every kSpacing-th when it is made, the
+// entries added since where its points lie far apart, and the last one as
+// entries are added after it; in an inner node every entry), so that a
+// search begins its walk at the last of them below its key: a few entries
+// in place of half the node, which at up to a thousand entries a leaf is
+// most of the time of an add or a lookup.
 //
 // Directories are derived data, never stored. They live beside the page's
 // buffer in the page cache (CBTreePageDirectories, a CPageSidecar of
@@ -33,9 +34,14 @@
 
 class CBTreeNodeDirectory {
  public:
-  // A directory made from a walk of the node has a point at every this
-  // many entries.
+  // A directory made from a walk of a leaf has a point at every this many
+  // entries.
   static constexpr unsigned kSpacing = 8;
+  // One of an inner node has a point at every entry: a descent passes the
+  // few inner nodes of a tree on every search and change, so its search
+  // over the points finds the child without walking the entries, and the
+  // directories stay few.
+  static constexpr unsigned kInnerSpacing = 1;
 
   // One entry of the node: where it starts, its ordinal in the node, the
   // sum of the counts of the inner entries before it (0 in a leaf), and
@@ -92,6 +98,15 @@ class CBTreeNodeDirectory {
   // The count of the inner entry at `offset` changed by `delta` (two's
   // complement for a decrease).
   void countChanged(unsigned offset, unsigned delta);
+  // In the directory of an inner node with a point at every entry: `value`,
+  // with `before` counted before it, stands as entry number `ordinal` at
+  // `from`, `valueLength` bytes long, in place of the entry that stood
+  // there (`replacing`) or before it; the bytes from `from` to `to` (those
+  // entries and the one after them, or none after at the node's end) became
+  // `length` bytes. 0, with the directory unchanged, when it cannot follow
+  // (a replaced KVStr of another length): the caller drops it then.
+  int innerEntrySpliced(unsigned from, unsigned to, unsigned length, unsigned valueLength, unsigned ordinal,
+                        int replacing, unsigned before, const tKVStr& value);
 
  private:
   // The last point for which `holds` is true, where it holds for every

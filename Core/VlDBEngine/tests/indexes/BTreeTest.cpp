@@ -487,6 +487,28 @@ const tAddOrderCase kAddOrderCases[] = {
      },
      2,
      {2134351968629283227ull, 15965975540312946565ull}},
+    // Integer keys, each the tree's new first and then at random: inner
+    // entries renamed in place and added after a split child, in nodes
+    // whose descents find the child by a search over every entry.
+    {"IntegerKeysDescendingThenAtRandom",
+     [](std::mt19937& rng) {
+       std::vector<tTreeRow> rows;
+       for (unsigned n = 4000; n > 0; --n) rows.push_back({u32Bytes(swap32(16 * n)), n});
+       for (unsigned id = 4001; id <= 16000; ++id) rows.push_back({u32Bytes(swap32(unsigned(rng()) % 64000)), id});
+       return rows;
+     },
+     2,
+     {14482187676144237015ull, 5864594948328554309ull}},
+    // A record file's IDs, each after the tree's last: the last leaf's
+    // directory follows its end.
+    {"AscendingIntegerKeys",
+     [](std::mt19937&) {
+       std::vector<tTreeRow> rows;
+       for (unsigned id = 1; id <= 12000; ++id) rows.push_back({u32Bytes(swap32(id)), id});
+       return rows;
+     },
+     2,
+     {3264963831767372493ull, 5643884311346768203ull}},
 };
 
 // The parameter: the case of kAddOrderCases times two, plus 1 for byte
