@@ -14,8 +14,11 @@
 // (CKeyMatch). Rarer changes (splits, new roots, inner entries added,
 // renamed or removed) decode the node into an image and encode it whole
 // again; both give the bytes of a node whose every entry is compressed
-// against the one before it. Every value read from a node is checked before
-// it is used; whatever breaks the layout is damage.
+// against the one before it. A batch of ascending entries goes into each
+// leaf that gets several of them in one pass over the leaf's bytes
+// (CLeafMerge), which leaves them as that many adds would. Every value
+// read from a node is checked before it is used; whatever breaks the
+// layout is damage.
 
 #include "indexes/BTree.h"
 
