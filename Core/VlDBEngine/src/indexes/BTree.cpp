@@ -886,6 +886,7 @@ class CLeafMerge {
         continue;
       }
       if (kv.length + kLeafSlack > kNodeSize - m_used) break;
+      if (!m_added || passed) ++m_places;
       const unsigned afterShared = entry.present ? sharedPrefix(kv, m_walker.kv()) : 0;
       const unsigned afterLength = entry.present ? kLeafEntryHead + m_walker.kv().length - afterShared : 0;
       encode(tEntryValue{&kv, shared}, kv);
@@ -904,9 +905,11 @@ class CLeafMerge {
     return 1;
   }
 
-  // How many KVStrs the pass dealt with, and how many of them went in.
+  // How many KVStrs the pass dealt with, how many of them went in, and at
+  // how many places between the leaf's entries.
   size_t taken() const { return m_taken; }
   unsigned added() const { return m_added; }
+  unsigned places() const { return m_places; }
   // The bytes that take the place of the leaf's from the place to restFrom.
   const unsigned char* encoded() const { return m_output.encoded; }
   unsigned length() const { return m_length; }
@@ -1032,6 +1035,7 @@ class CLeafMerge {
   unsigned m_restFrom;
   size_t m_taken = 0;
   unsigned m_added = 0;
+  unsigned m_places = 0;
   unsigned m_length = 0;
   unsigned m_pointCount = 0;
 };
@@ -1681,11 +1685,14 @@ class CTree {
     memmove(data + from + merge.length(), data + merge.restFrom(), usedBefore - merge.restFrom());
     memcpy(data + from, merge.encoded(), merge.length());
     put16(data + kUsed, merge.used());
-    // A leaf without a directory keeps the mark of its walk, so that its
-    // next walk makes one.
+    // A leaf without a directory that took entries at several places keeps
+    // the mark of its walk, so that its next walk makes one for the next
+    // merge to go by. One that took a run at one place loses it, as a
+    // word's leaf does, whose directory, made anew whenever its page comes
+    // back to the cache, costs more than it saves.
     if (directory) {
       noteMerge(node, from, merge);
-    } else if (node.directory()) {
+    } else if (node.directory() || merge.places() < 2) {
       node.dropDirectory();
     }
     return changeTreeEntryCount(at.node, merge.added()) && writeHeader() ? 1 : damage();
