@@ -14,8 +14,11 @@
 // (CKeyMatch). Rarer changes (splits, new roots, inner entries added,
 // renamed or removed) decode the node into an image and encode it whole
 // again; both give the bytes of a node whose every entry is compressed
-// against the one before it. Every value read from a node is checked before
-// it is used; whatever breaks the layout is damage.
+// against the one before it. A batch of ascending entries goes into each
+// leaf that gets several of them in one pass over the leaf's bytes
+// (CLeafMerge), which leaves them as that many adds would. Every value
+// read from a node is checked before it is used; whatever breaks the
+// layout is damage.
 
 #include "indexes/BTree.h"
 
@@ -807,6 +810,248 @@ struct tEntrySpec {
   tLeafPlace place;
 };
 
+// One pass over a leaf from a place on that puts ascending KVStrs between
+// its entries, and after its last one when it is the tree's last leaf: the
+// bytes from the place to where the pass stops, encoded as that many
+// inserts would leave them, each KVStr let in only while the leaf has the
+// room an insert asks for before it. A KVStr that the leaf holds already is
+// passed over. With the leaf's directory (BTreeNodeDirectory.h), the pass
+// goes from an entry below a KVStr to the directory's last point below it
+// in one copy of the bytes between, and notes the points the leaf has
+// afterwards in the bytes it made: the directory's, moved with their
+// entries, and one wherever an entry lies kSpacing ordinals or more after
+// the last. The entries after the stop keep their bytes. REQUIRES: the
+// place is not the leaf's first; the first KVStr goes there; the leaf's
+// layout from the place on was checked.
+class CLeafMerge {
+ public:
+  // What a merge makes, kept on its thread for the next merge (a merge
+  // never runs inside another): the bytes, and the points among them with
+  // their KVStrs, some one in kSpacing entries, so that room for a quarter
+  // of the most entries a node holds is ample (a merge beyond it notes no
+  // more).
+  struct tOutput {
+    static constexpr unsigned kMostPoints = kMaxNodeEntries / (CBTreeNodeDirectory::kSpacing / 2) + 1;
+    unsigned char encoded[kNodeSize];
+    CBTreeNodeDirectory::tNewPoint points[kMostPoints];
+    unsigned char kvs[kMostPoints][kMaxKVStr];
+  };
+
+  // The calling thread's output, or null when memory runs out.
+  static tOutput* threadOutput() {
+    thread_local std::unique_ptr<tOutput> kept;
+    if (!kept) kept.reset(new (std::nothrow) tOutput);
+    return kept.get();
+  }
+
+  // `atPlace`: the KVStr of the entry at the place, or of the one before it
+  // at the leaf's end; `directory`: the leaf's, when it knows the leaf.
+  CLeafMerge(tOutput* output, const unsigned char* leaf, const tLeafPlace& place, const tKVStr& atPlace,
+             int lastLeaf, const CBTreeNodeDirectory* directory)
+      : m_output(*output),
+        m_walker(leaf),
+        m_leaf(leaf),
+        m_place(place),
+        m_atPlace(atPlace),
+        m_lastLeaf(lastLeaf),
+        m_directory(directory),
+        m_lastPoint(lastPointBefore(directory, place.offset)),
+        m_ordinal(place.ordinal),
+        m_used(get16(leaf + kUsed)),
+        m_restFrom(m_used) {}
+  CLeafMerge(const CLeafMerge&) = delete;
+  CLeafMerge& operator=(const CLeafMerge&) = delete;
+
+  // Merges from the first of the `count` KVStrs on; 0 when an entry breaks
+  // the layout. `standOnPoint(i, walker, point)` stands the walker on point
+  // `i` of the directory (*point) when the leaf holds its entry where the
+  // point says, and answers whether it does.
+  template <class StandOnPoint>
+  int run(const tKVStr* kvs, size_t count, StandOnPoint standOnPoint) {
+    const int hasEntry = m_place.end > m_place.offset;
+    if (hasEntry) m_walker.standOn(m_place.offset, m_atPlace);
+    // The leaf's entry at the pass (the walker's): its bytes as they stand
+    // now, and what it shares with the KVStr before it once one went in
+    // there (`moved`).
+    tPending entry{hasEntry, 0, m_place.end - m_place.offset, 0};
+    // The bytes the current KVStr shares with what the pass encoded last.
+    unsigned shared = m_place.sharedBefore;
+    // Whether the current KVStr was looked up in the directory, and the
+    // entries passed since the pass last encoded one anew.
+    int looked = 0;
+    unsigned passed = 0;
+    while (m_taken < count && (entry.present || m_lastLeaf)) {
+      const tKVStr& kv = kvs[m_taken];
+      const int c = entry.present ? compareKVStr(kv, m_walker.kv()) : -1;
+      if (c == 0) {
+        ++m_taken;
+        looked = 0;
+        continue;
+      }
+      if (c > 0) {
+        if (passed == kMostPassed) break;
+        shared = sharedPrefix(m_walker.kv(), kv);
+        encodeEntryAtPass(&entry);
+        if (!(looked ? stepOn(&entry) : jumpTowards(kv, &entry, standOnPoint))) return 0;
+        looked = 1;
+        ++passed;
+        continue;
+      }
+      if (kv.length + kLeafSlack > kNodeSize - m_used) break;
+      if (!m_added || passed) ++m_places;
+      const unsigned afterShared = entry.present ? sharedPrefix(kv, m_walker.kv()) : 0;
+      const unsigned afterLength = entry.present ? kLeafEntryHead + m_walker.kv().length - afterShared : 0;
+      encode(tEntryValue{&kv, shared}, kv);
+      m_used += kLeafEntryHead + kv.length - shared + afterLength - entry.length;
+      entry = tPending{entry.present, 1, afterLength, afterShared};
+      ++m_taken;
+      ++m_added;
+      looked = 0;
+      passed = 0;
+      shared = m_taken < count ? sharedPrefix(kv, kvs[m_taken]) : 0;
+    }
+    // An entry encoded anew ends the pass; one that keeps its bytes begins
+    // the rest.
+    if (entry.present) m_restFrom = entry.moved ? m_walker.end() : m_walker.offset();
+    if (entry.present && entry.moved) encodeEntryAtPass(&entry);
+    return 1;
+  }
+
+  // How many KVStrs the pass dealt with, how many of them went in, and at
+  // how many places between the leaf's entries.
+  size_t taken() const { return m_taken; }
+  unsigned added() const { return m_added; }
+  unsigned places() const { return m_places; }
+  // The bytes that take the place of the leaf's from the place to restFrom.
+  const unsigned char* encoded() const { return m_output.encoded; }
+  unsigned length() const { return m_length; }
+  unsigned restFrom() const { return m_restFrom; }
+  // The leaf's used after the merge.
+  unsigned used() const { return m_used; }
+  // The directory points of the encoded bytes, at their offsets and
+  // ordinals in the leaf after the merge.
+  const CBTreeNodeDirectory::tNewPoint* points() const { return m_output.points; }
+  unsigned pointCount() const { return m_pointCount; }
+
+  // The ordinal of the last point of `directory` before `offset`; 0 when
+  // it has none there.
+  static unsigned lastPointBefore(const CBTreeNodeDirectory* directory, unsigned offset) {
+    unsigned ordinal = 0;
+    for (size_t i = 0; directory && i < directory->size() && (*directory)[i].offset < offset; ++i) {
+      ordinal = (*directory)[i].ordinal;
+    }
+    return ordinal;
+  }
+
+ private:
+  // The pass stops after this many entries without a KVStr between them,
+  // some of a descent's cost in steps: the KVStr that would go after them
+  // descends on its own.
+  static constexpr unsigned kMostPassed = 32;
+
+  struct tPending {
+    int present;
+    int moved;
+    unsigned length;
+    unsigned shared;
+  };
+
+  // Encodes the walker's entry after the pass's last, anew or as it stands.
+  void encodeEntryAtPass(tPending* entry) {
+    if (entry->moved) {
+      encode(tEntryValue{&m_walker.kv(), entry->shared}, m_walker.kv());
+    } else {
+      notePoint(m_walker.kv());
+      memcpy(m_output.encoded + m_length, m_leaf + m_walker.offset(), entry->length);
+      m_length += entry->length;
+      ++m_ordinal;
+    }
+    *entry = tPending{0, 0, 0, 0};
+  }
+
+  // Steps the walker onto the leaf's next entry, when it has one.
+  int stepOn(tPending* entry) {
+    if (m_walker.atEnd()) return 1;
+    if (!m_walker.next()) return 0;
+    *entry = tPending{1, 0, m_walker.end() - m_walker.offset(), 0};
+    return 1;
+  }
+
+  // Stands the walker on the directory's last point below `kv` when that
+  // lies beyond the next entry, carrying the entries before it over as
+  // they are; else steps on.
+  template <class StandOnPoint>
+  int jumpTowards(const tKVStr& kv, tPending* entry, StandOnPoint standOnPoint) {
+    const unsigned from = m_walker.end();
+    CBTreeNodeDirectory::tPoint point;
+    const int i = m_directory && !m_walker.atEnd() ? m_directory->lastBelow(kv, 0) : -1;
+    if (i < 0 || (*m_directory)[size_t(i)].offset <= from || !standOnPoint(i, &m_walker, &point)) {
+      return stepOn(entry);
+    }
+    carry(from, point);
+    *entry = tPending{1, 0, m_walker.end() - m_walker.offset(), 0};
+    return 1;
+  }
+
+  // Copies the leaf's entries from `from` up to the one of `point` as they
+  // are, with the directory's points among them.
+  void carry(unsigned from, const CBTreeNodeDirectory::tPoint& point) {
+    const unsigned movedTo = m_place.offset + m_length;
+    for (; m_nextPoint < m_directory->size() && (*m_directory)[m_nextPoint].offset < point.offset; ++m_nextPoint) {
+      const CBTreeNodeDirectory::tPoint& old = (*m_directory)[m_nextPoint];
+      if (old.offset >= from) {
+        addPoint(old.offset - from + movedTo, old.ordinal + m_added, m_directory->kvOf(old), old.kvLength);
+      }
+    }
+    memcpy(m_output.encoded + m_length, m_leaf + from, point.offset - from);
+    m_length += point.offset - from;
+    // The entry at `from` was the one of the ordinal m_ordinal - m_added.
+    m_ordinal = point.ordinal + m_added;
+  }
+
+  void encode(const tEntryValue& value, const tKVStr& kv) {
+    notePoint(kv);
+    m_length += encodeEntry(m_output.encoded + m_length, 0, value);
+    ++m_ordinal;
+  }
+
+  // A point for the entry about to be encoded when the last lies far enough
+  // before it.
+  void notePoint(const tKVStr& kv) {
+    if (m_directory && m_ordinal - m_lastPoint >= CBTreeNodeDirectory::kSpacing) {
+      addPoint(m_place.offset + m_length, m_ordinal, kv.bytes, kv.length);
+    }
+  }
+
+  // A directory without a point costs its walks a few steps more.
+  void addPoint(unsigned offset, unsigned ordinal, const unsigned char* kv, unsigned length) {
+    if (m_pointCount == tOutput::kMostPoints) return;
+    memcpy(m_output.kvs[m_pointCount], kv, length);
+    m_output.points[m_pointCount] = CBTreeNodeDirectory::tNewPoint{offset, ordinal, m_output.kvs[m_pointCount], length};
+    ++m_pointCount;
+    m_lastPoint = ordinal;
+  }
+
+  tOutput& m_output;
+  CEntryWalker m_walker;
+  const unsigned char* m_leaf;
+  const tLeafPlace& m_place;
+  const tKVStr& m_atPlace;
+  int m_lastLeaf;
+  const CBTreeNodeDirectory* m_directory;
+  // The directory's first point not yet carried over or passed.
+  size_t m_nextPoint = 0;
+  unsigned m_lastPoint;
+  unsigned m_ordinal;
+  unsigned m_used;
+  unsigned m_restFrom;
+  size_t m_taken = 0;
+  unsigned m_added = 0;
+  unsigned m_places = 0;
+  unsigned m_length = 0;
+  unsigned m_pointCount = 0;
+};
+
 // The operations of one call on a tree's handle.
 class CTree {
  public:
@@ -1407,10 +1652,12 @@ class CTree {
   }
 
   // Adds the first of the ascending `kvs` (`count` of them) unless it is
-  // present, and with it those that follow it into the same leaf: the ones
-  // below the entry that it goes before there, or all at the tree's end.
-  // Those that fit go in one rewrite of the leaf and one change of the
-  // counts above it; *taken: how many were dealt with, at least one.
+  // present, and with it those that follow it into the same leaf, between
+  // its entries and after its last one in the tree's last leaf: a leaf that
+  // gets kLeastMerged or more of them takes as many as fit in one pass over
+  // its bytes and one change of the counts above it; the others, and an
+  // entry that becomes a leaf's first (which changes its separator), go as
+  // single adds. *taken: how many were dealt with, at least one.
   int addRun(const tKVStr* kvs, size_t count, size_t* taken) {
     *taken = 1;
     if (!m_t.rootNode) return addFirst(kvs[0]);
@@ -1418,54 +1665,92 @@ class CTree {
     int equal = 0;
     if (!searchGreaterEqual(kvs[0], kPageAccessWrite, &at, &equal)) return 0;
     if (equal) return 1;
-    // No entry of the tree lies between the place and the entry at it: the
-    // run cannot meet one that is present. A new first entry changes the
-    // leaf's separator, so it goes on its own.
-    const int atTreeEnd = at.place.end == at.place.offset;
-    size_t run = 1;
-    while (at.place.ordinal > 0 && run < count && (atTreeEnd || compareKVStr(kvs[run], at.key) < 0)) ++run;
-    if (run > 1) {
-      if (!mergeIntoLeaf(at, kvs, run, taken)) return 0;
-      if (*taken) return 1;
-      *taken = 1;
+    if (at.place.ordinal > 0 && count >= kLeastMerged) {
+      CNode node;
+      if (!takeNode(at.node, kPageAccessWrite, &node)) return 0;
+      if (knownShare(node, at, kvs, count) >= kLeastMerged) {
+        if (!mergeIntoLeaf(node, at, kvs, count, taken)) return 0;
+        if (*taken) return 1;
+        *taken = 1;
+      }
     }
     return insertIntoLeaf(at.node, kvs[0], &at);
   }
 
-  // Puts as many of the `run` KVStrs as the leaf of `at` has room for at
-  // its place, in order, as that many inserts would leave its bytes;
-  // *taken: how many, 0 when it has room for none. REQUIRES: the place is
-  // not the leaf's first; the KVStrs ascend and go there.
-  int mergeIntoLeaf(const tEntrySpec& at, const tKVStr* kvs, size_t run, size_t* taken) {
-    *taken = 0;
-    CNode node;
-    if (!takeNode(at.node, kPageAccessWrite, &node)) return 0;
-    const tLeafPlace& place = at.place;
-    const int hasAfter = place.end > place.offset;
-    const unsigned kept = node.used() - (place.end - place.offset);
-    // The room as insertIntoLeaf asks it before each one; the entry after
-    // the place is compressed against the last of them.
-    unsigned char encoded[kNodeSize + 2 * (kLeafEntryHead + kMaxKVStr)];
-    unsigned length = 0, afterLength = place.end - place.offset;
-    size_t fit = 0;
-    for (; fit < run && kvs[fit].length + kLeafSlack <= kNodeSize - std::min(kept + length + afterLength, kNodeSize);
-         ++fit) {
-      const unsigned shared = fit ? sharedPrefix(kvs[fit - 1], kvs[fit]) : place.sharedBefore;
-      length += encodeEntry(encoded + length, 0, tEntryValue{&kvs[fit], shared});
-      if (hasAfter) afterLength = kLeafEntryHead + at.key.length - sharedPrefix(kvs[fit], at.key);
+  // A leaf merges a batch's entries from this many on: a single entry
+  // costs less by the single add's walk, which ends at its place.
+  static constexpr size_t kLeastMerged = 2;
+
+  // How many of the `kvs`, up to kLeastMerged, go into the leaf `node`
+  // after the first, which goes to the place of `at`, as far as the leaf
+  // shows without a walk: all of them in the tree's last leaf, else those
+  // below the entry at the place or below the last point of the leaf's
+  // directory.
+  static size_t knownShare(const CNode& node, const tEntrySpec& at, const tKVStr* kvs, size_t count) {
+    if (!node.field(kRight)) return std::min(count, kLeastMerged);
+    const unsigned char* bound = at.key.bytes;
+    unsigned boundLength = at.key.length;
+    if (layoutKnown(node) && node.directory()->size()) {
+      const CBTreeNodeDirectory& directory = *node.directory();
+      const CBTreeNodeDirectory::tPoint& last = directory[directory.size() - 1];
+      if (last.offset > at.place.offset) {
+        bound = directory.kvOf(last);
+        boundLength = last.kvLength;
+      }
     }
-    if (fit == 0) return 1;
-    if (hasAfter) length += encodeEntry(encoded + length, 0, tEntryValue{&at.key, sharedPrefix(kvs[fit - 1], at.key)});
+    size_t known = 1;
+    while (known < std::min(count, kLeastMerged) &&
+           compareKVStrBytes(kvs[known].bytes, kvs[known].length, bound, boundLength) < 0) {
+      ++known;
+    }
+    return known;
+  }
+
+  // Puts the first of the `kvs` and those after it that belong to the leaf
+  // of `at` (held by `node`) into it in one pass (CLeafMerge), as many as
+  // fit, keeping its directory; *taken: how many were dealt with, 0 when
+  // the first does not fit. REQUIRES: the place is not the leaf's first.
+  int mergeIntoLeaf(const CNode& node, const tEntrySpec& at, const tKVStr* kvs, size_t count, size_t* taken) {
+    const CBTreeNodeDirectory* const directory = layoutKnown(node) ? node.directory() : nullptr;
+    CLeafMerge::tOutput* const output = CLeafMerge::threadOutput();
+    if (!output) return uerNoError(kdbeErrOutOfMemory);
+    CLeafMerge merge(output, node.data(), at.place, at.key, !node.field(kRight), directory);
+    const auto stand = [&](int i, CEntryWalker* walker, CBTreeNodeDirectory::tPoint* point) {
+      return standOnPoint(node.data(), *directory, i, walker, point);
+    };
+    if (!merge.run(kvs, count, stand)) return damage();
+    *taken = merge.taken();
+    if (!merge.added()) return 1;
     unsigned char* const data = node.data();
-    const unsigned used = node.used();
-    if (kept + length > kNodeSize) return damage();
-    // The node's directory does not follow; the path's inner nodes stay.
-    node.dropDirectory();
-    memmove(data + place.offset + length, data + place.end, used - place.end);
-    memcpy(data + place.offset, encoded, length);
-    put16(data + kUsed, kept + length);
-    *taken = fit;
-    return changeTreeEntryCount(at.node, unsigned(fit)) && writeHeader() ? 1 : damage();
+    const unsigned usedBefore = node.used(), from = at.place.offset;
+    if (merge.used() != from + merge.length() + (usedBefore - merge.restFrom()) || merge.used() > kNodeSize) {
+      return damage();
+    }
+    memmove(data + from + merge.length(), data + merge.restFrom(), usedBefore - merge.restFrom());
+    memcpy(data + from, merge.encoded(), merge.length());
+    put16(data + kUsed, merge.used());
+    // A leaf without a directory that took entries at several places keeps
+    // the mark of its walk, so that its next walk makes one for the next
+    // merge to go by. One that took a run at one place loses it, as a
+    // word's leaf does, whose directory, made anew whenever its page comes
+    // back to the cache, costs more than it saves.
+    if (directory) {
+      noteMerge(node, from, merge);
+    } else if (node.directory() || merge.places() < 2) {
+      node.dropDirectory();
+    }
+    return changeTreeEntryCount(at.node, merge.added()) && writeHeader() ? 1 : damage();
+  }
+
+  // Carries the merge into the leaf's directory, which knew the leaf
+  // before it; without memory for that the leaf goes without.
+  static void noteMerge(const CNode& node, unsigned from, const CLeafMerge& merge) {
+    try {
+      node.directory()->entriesRewritten(from, merge.restFrom(), merge.length(), merge.added(),
+                                         merge.points(), merge.pointCount());
+    } catch (const std::bad_alloc&) {
+      node.dropDirectory();
+    }
   }
 
   // Inserts `kv` into `leaf`, where it belongs (where the search `found`

@@ -144,6 +144,46 @@ int CBTreeNodeDirectory::innerEntrySpliced(unsigned from, unsigned to, unsigned 
   return 1;
 }
 
+void CBTreeNodeDirectory::entriesRewritten(unsigned from, unsigned to, unsigned length, unsigned added,
+                                           const tNewPoint* points, size_t count) {
+  const unsigned delta = length - (to - from);
+  const auto before = [](const tPoint& point, unsigned offset) { return point.offset < offset; };
+  const auto first = std::lower_bound(m_points.begin(), m_points.end(), from, before);
+  const auto last = std::lower_bound(first, m_points.end(), to, before);
+  std::vector<tPoint> made(count);
+  for (size_t i = 0; i < count; ++i) {
+    assert(points[i].length >= 4 && points[i].length <= kBTreeMaxKVStr);
+    assert(points[i].offset >= from && points[i].offset < from + length);
+    made[i].offset = (unsigned short)points[i].offset;
+    made[i].ordinal = (unsigned short)points[i].ordinal;
+    made[i].kvAt = unsigned(m_kvs.size());
+    made[i].kvLength = points[i].length;
+    m_kvs.insert(m_kvs.end(), points[i].kv, points[i].kv + points[i].length);
+  }
+  for (auto it = last; it != m_points.end(); ++it) {
+    it->offset = (unsigned short)(it->offset + delta);
+    it->ordinal = (unsigned short)(it->ordinal + added);
+  }
+  m_points.insert(m_points.erase(first, last), made.begin(), made.end());
+  m_used += delta;
+  m_entries += added;
+  dropUnusedKVStrs();
+}
+
+void CBTreeNodeDirectory::dropUnusedKVStrs() {
+  size_t used = 0;
+  for (const tPoint& point : m_points) used += point.kvLength;
+  if (m_kvs.size() <= 2 * used + 1024) return;
+  std::vector<unsigned char> kept;
+  kept.reserve(used);
+  for (tPoint& point : m_points) {
+    const size_t at = kept.size();
+    kept.insert(kept.end(), m_kvs.begin() + long(point.kvAt), m_kvs.begin() + long(point.kvAt + point.kvLength));
+    point.kvAt = unsigned(at);
+  }
+  m_kvs.swap(kept);
+}
+
 CBTreePageDirectories::~CBTreePageDirectories() {
   for (std::atomic<CBTreeNodeDirectory*>& node : m_nodes) delete node.load(std::memory_order_acquire);
 }

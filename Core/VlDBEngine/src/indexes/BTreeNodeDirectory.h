@@ -108,6 +108,22 @@ class CBTreeNodeDirectory {
   int innerEntrySpliced(unsigned from, unsigned to, unsigned length, unsigned valueLength, unsigned ordinal,
                         int replacing, unsigned before, const tKVStr& value);
 
+  // A point of entries written anew, with its KVStr's `length` bytes at
+  // `kv`.
+  struct tNewPoint {
+    unsigned offset = 0;
+    unsigned ordinal = 0;
+    const unsigned char* kv = nullptr;
+    unsigned length = 0;
+  };
+  // The leaf's entries from `from` to `to` were written anew as `length`
+  // bytes that hold `added` more entries: the points among them go,
+  // `points` (`count` of them, ascending, within the new bytes) take their
+  // place, and those after them move with their entries. After a
+  // std::bad_alloc the directory is to be dropped.
+  void entriesRewritten(unsigned from, unsigned to, unsigned length, unsigned added, const tNewPoint* points,
+                        size_t count);
+
  private:
   // The last point for which `holds` is true, where it holds for every
   // point before one for which it does; -1 when it holds for none.
@@ -115,6 +131,9 @@ class CBTreeNodeDirectory {
   int lastWhere(Holds holds) const {
     return int(std::partition_point(m_points.begin(), m_points.end(), holds) - m_points.begin()) - 1;
   }
+  // Copies the KVStrs of the points into a store of their own when the
+  // KVStrs of points gone take more room than theirs.
+  void dropUnusedKVStrs();
 
   unsigned m_used;
   unsigned m_entries = 0;

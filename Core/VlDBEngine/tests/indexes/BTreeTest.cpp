@@ -213,12 +213,27 @@ class BTreeModelTest : public BTreeTest, public testing::WithParamInterface<int>
     }
   }
 
-  // FNV-1a over every page of the tree's file, stale bytes past each
-  // node's end included.
-  unsigned long long pagesDigest() {
+  // Every entry of the model found at its position (the searches begin at
+  // the points of the leaves' directories where they have them).
+  void checkEveryEntryFound() {
+    int expected = 0;
+    for (const tTreeRow& row : model.rows()) {
+      int position = -2;
+      ASSERT_EQ(1,
+                dbtFindBTreeEntry(tree(), bytesOf(row.first), unsigned(row.first.size()), int(row.second), &position));
+      ASSERT_EQ(expected++, position);
+    }
+  }
+
+  // FNV-1a over every page of the tree's file (or of `of`), stale bytes
+  // past each node's end included.
+  unsigned long long pagesDigest(ILogicalFile* of = nullptr) {
+    ILogicalFile* const file = of ? of : logical();
+    unsigned count = 0;
+    EXPECT_EQ(kcomSuccess, file->getSize(&count));
     unsigned long long digest = 14695981039346656037ull;
-    for (unsigned page = 0; page < pages(); ++page) {
-      for (const char c : readBack(logical(), (unsigned long long)page * 32768, 32768)) {
+    for (unsigned page = 0; page < count; ++page) {
+      for (const char c : readBack(file, (unsigned long long)page * 32768, 32768)) {
         digest = (digest ^ (unsigned char)c) * 1099511628211ull;
       }
     }
@@ -313,13 +328,18 @@ TEST_P(BTreeModelTest, AFixedRunOfChangesStoresTheSameBytes) {
 
 // ---- Ascending runs added together
 
-// A batch for dbtAddAscendingEntries: the rows sorted, each once.
-std::vector<tKVStr> ascendingBatch(std::vector<tTreeRow> rows) {
+// The rows of a batch as dbtAddAscendingEntries takes them: sorted, each
+// once.
+std::vector<tTreeRow> ascendingRows(std::vector<tTreeRow> rows) {
   for (tTreeRow& row : rows) row = TreeModel::rowOf(row.first, row.second);
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+std::vector<tKVStr> ascendingBatch(const std::vector<tTreeRow>& rows) {
   std::vector<tKVStr> batch;
-  for (const tTreeRow& row : rows) {
+  for (const tTreeRow& row : ascendingRows(rows)) {
     batch.push_back(buildKVStr(bytesOf(row.first), unsigned(row.first.size()), row.second));
   }
   return batch;
@@ -347,6 +367,32 @@ std::vector<tTreeRow> randomRows(std::mt19937& rng, int count) {
   return rows;
 }
 
+// An integer index's rows: big-endian keys at random below `range`, the
+// records from `firstID` on; the same for the same seed.
+std::vector<tTreeRow> integerRows(unsigned seed, unsigned firstID, unsigned count, unsigned range) {
+  std::mt19937 rng(seed);
+  std::vector<tTreeRow> rows;
+  for (unsigned id = firstID; id < firstID + count; ++id) rows.push_back({u32Bytes(swap32(rng() % range)), id});
+  return rows;
+}
+
+// The integer rows with keys `by` above those of `rows`.
+std::vector<tTreeRow> shiftedRows(std::vector<tTreeRow> rows, unsigned by) {
+  for (tTreeRow& row : rows) row.first = u32Bytes(swap32(swap32(u32At(row.first, 0)) + by));
+  return rows;
+}
+
+// Keys of 90 bytes after a shared stem: some twenty to a leaf.
+std::vector<tTreeRow> longRows(std::mt19937& rng, unsigned count) {
+  std::vector<tTreeRow> rows;
+  for (unsigned i = 0; i < count; ++i) {
+    std::string key = "stem-" + std::to_string(rng() % 100000);
+    while (key.size() < 90) key.push_back(char('a' + rng() % 26));
+    rows.push_back({key, unsigned(rng())});
+  }
+  return rows;
+}
+
 const tAscendingCase kAscendingCases[] = {
     // A word index's commits: each word's new records after its earlier
     // ones, in the middle of the tree and at its end, filling and splitting
@@ -362,6 +408,43 @@ const tAscendingCase kAscendingCases[] = {
     // Entries present are passed over, also inside a run.
     {"EntriesPresentAmongNewOnes", [](std::mt19937&) { return wordRows(1, 2000, 2); },
      [](std::mt19937&, int batch) { return wordRows(1500 + 400 * unsigned(batch), 1000, 2); }},
+    // A commit of an integer index into a small tree: several entries to a
+    // leaf, between its entries, filling and splitting it.
+    {"IntegerKeysIntoASmallTree", [](std::mt19937&) { return integerRows(11, 1, 400, 1u << 20); },
+     [](std::mt19937&, int batch) { return integerRows(12 + unsigned(batch), 401 + 1000 * unsigned(batch), 1000, 1u << 20); }},
+    // The same into a larger tree: some batches bring one entry to most
+    // leaves, others a few.
+    {"IntegerKeysIntoALargerTree", [](std::mt19937&) { return integerRows(21, 1, 12000, 1u << 24); },
+     [](std::mt19937&, int batch) {
+       return integerRows(22 + unsigned(batch), 12001 + 2000 * unsigned(batch), batch % 2 ? 150 : 2000, 1u << 24);
+     }},
+    // Every key of the batch in the tree already but some, also where they
+    // follow one another in one leaf.
+    {"IntegerKeysMostlyPresent", [](std::mt19937&) { return integerRows(31, 1, 3000, 5000); },
+     [](std::mt19937&, int batch) {
+       std::vector<tTreeRow> rows = integerRows(31, 1, 3000, 5000);
+       rows.resize(size_t(1000 + 500 * batch));
+       for (const tTreeRow& row : integerRows(32 + unsigned(batch), 3001 + 100 * unsigned(batch), 100, 5000)) {
+         rows.push_back(row);
+       }
+       return rows;
+     }},
+    // A batch of one entry in the middle, a batch below the tree's first
+    // entry, one above its last, and one at both ends.
+    {"BatchesOfOneAndAtBothEnds", [](std::mt19937&) { return shiftedRows(integerRows(41, 1, 2000, 1u << 16), 1u << 12); },
+     [](std::mt19937&, int batch) {
+       const unsigned id = 5000 + 1000 * unsigned(batch);
+       if (batch == 0) return std::vector<tTreeRow>{{u32Bytes(swap32(30000)), id}};
+       if (batch == 1) return integerRows(42, id, 300, 1u << 12);
+       if (batch == 2) return shiftedRows(integerRows(43, id, 300, 1u << 12), 1u << 17);
+       std::vector<tTreeRow> rows = integerRows(44, id, 600, 1u << 12);
+       for (size_t i = 1; i < rows.size(); i += 2) rows[i] = shiftedRows({rows[i]}, 1u << 17)[0];
+       return rows;
+     }},
+    // Long keys, a few to a leaf: a batch's entries fill their leaves, and
+    // those that do not fit split them.
+    {"LongKeysThatFillTheirLeaves", [](std::mt19937& rng) { return longRows(rng, 600); },
+     [](std::mt19937& rng, int) { return longRows(rng, 400); }},
 };
 
 // The parameter: the case of kAscendingCases times two, plus 1 for byte
@@ -372,18 +455,46 @@ class BTreeAscendingTest : public BTreeModelTest {
   const tAscendingCase& ascendingCase() const { return kAscendingCases[GetParam() / 2]; }
 };
 
+// Each batch leaves the tree the model's entries with the tree walker's
+// invariants, every entry found at its position (also through the leaves'
+// directories, which the lookups before the batch made), and the pages
+// byte for byte as a second tree in the same catalog has them that takes
+// the same entries one by one, in the batch's order; another process
+// reads the same entries from the closed catalog.
 TEST_P(BTreeAscendingTest, BatchesAgreeWithAnOrderedModel) {
   const tAscendingCase& c = ascendingCase();
   makeTree(nodeNumbers());
+  auto single = std::make_unique<TreeFile>(nodeNumbers());
+  int singleLf = 0;
+  ASSERT_EQ(1, single->create(manager, &singleLf));
+  const auto addSingly = [&](const tTreeRow& row) {
+    ASSERT_EQ(1, dbtAddBTreeEntry(&single->tree, bytesOf(row.first), unsigned(row.first.size()), int(row.second),
+                                  nullptr, nullptr));
+  };
   std::mt19937 rng(515);
-  for (const tTreeRow& row : c.before(rng)) addChecked(row.first, row.second);
+  for (const tTreeRow& row : c.before(rng)) {
+    addChecked(row.first, row.second);
+    addSingly(row);
+  }
   for (int batch = 0; batch < 4 && !HasFailure(); ++batch) {
+    checkEveryEntryFound();
     const std::vector<tTreeRow> rows = c.batch(rng, batch);
     const std::vector<tKVStr> kvs = ascendingBatch(rows);
     ASSERT_EQ(1, dbtAddAscendingEntries(tree(), kvs.data(), kvs.size())) << takeError();
+    for (const tTreeRow& row : ascendingRows(rows)) addSingly(row);
     for (const tTreeRow& row : rows) model.insert(TreeModel::rowOf(row.first, row.second));
     checkAll(rng);
+    checkEveryEntryFound();
+    EXPECT_EQ(pagesDigest(single->tree.logicalFile), pagesDigest()) << "batch " << batch;
   }
+  single.reset();
+  // The probe reads trees of node numbers.
+  if (!nodeNumbers() || HasFailure()) return;
+  const int number = lf;
+  closeCatalog();
+  std::string output;
+  EXPECT_EQ(0, runProbe({"btree-list", catalog, std::to_string(number)}, &output));
+  EXPECT_TRUE(probeListing(model.rows()) == output) << "the listing of " << model.size() << " entries differs";
 }
 
 // A batch out of order or with a repeat is refused before it changes the
