@@ -56,7 +56,7 @@ class CBTreeIntegerIndex : public COrvanTarget, public CBTreeKeyIndex<tBTreeInte
   int addKeysAndSingleValue(IIDList* keys, int recordID);
   // Nothing to repair or check beyond what every operation checks.
   int repair() { return 1; }
-  int checkConsistency() { return dbtCheckConsistency(&m_tree); }
+  int checkConsistency() { return writeHeld() && dbtCheckConsistency(&m_tree); }
 
 #define CBTREEINTEGERINDEX_DECLARE_OPERATION(name, parameters, arguments) tResultCode name parameters override;
   ORVAN_BEGIN_INTERFACE_PART(IIntegerIndex, IIntegerIndex)

@@ -12,6 +12,18 @@
 //   sameKeyForm(source, compareUnsigned, *same): whether a page copy from
 //   `source` keeps its keys meaning the same here.
 //
+// The adds that the physical file's writer makes without asking where the
+// entry stands are held back in memory until its write lock goes
+// (IHeldBackWrites.h) and then added in key order in one pass, an entry
+// already present passed over as a single add passes it over: a commit's
+// ascending keys (the record IDs of a record file) fill a leaf in one
+// change where one add an entry walked the tree for each. Every other
+// operation, the handing out of the logical file included, adds them
+// first, and so does the writer's opening of another index object on the
+// logical file (HeldUntilUnlock.h), so what it finds is as if they had
+// been added one by one; a failure to add them shows at the unlock. A
+// reset, a removal or a page copy drops them.
+//
 // Results: 1 on success, 0 with the error raised. Entry operations on a
 // removed index raise 8018, on one not yet opened or created 8020. The
 // index takes no lock: its owner serialises every call, and must not
@@ -24,9 +36,12 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "indexes/BTree.h"
 #include "indexes/BTreeIndexIterator.h"
+#include "indexes/BTreeKVStr.h"
+#include "indexes/HeldUntilUnlock.h"
 #include "storage/CAbstractFile.h"
 #include "COrvanTarget.h"
 #include "IIDListExtension.h"
@@ -63,7 +78,7 @@ inline int readAllIDs(IIDList* ids, CStdSet<int>* all) {
 }
 
 template <class Keys>
-class CBTreeKeyIndex : public CAbstractFile {
+class CBTreeKeyIndex : public CAbstractFile, public CHeldBackWrite {
  public:
   typedef typename Keys::tKey tKey;
   typedef typename Keys::tEntry tEntry;
@@ -75,8 +90,25 @@ class CBTreeKeyIndex : public CAbstractFile {
 
   // ---- The logical file
 
-  int initialWrite() override { return bind() && dbtInitialWrite(&m_tree, 1); }
-  int initialRead() override { return bind() && dbtInitialRead(&m_tree, 1); }
+  // What the session's other objects hold goes into the pages before they
+  // are read here.
+  int open(ILogicalFileMgr* manager, int lf) override {
+    return writeWriterHeld(manager) && CAbstractFile::open(manager, lf);
+  }
+  int initialWrite() override {
+    dropHeld();
+    return bind() && dbtInitialWrite(&m_tree, 1);
+  }
+  int initialRead() override {
+    dropHeld();
+    return bind() && dbtInitialRead(&m_tree, 1);
+  }
+  int onRemove() override {
+    dropHeld();
+    return 1;
+  }
+  // Whoever takes the pages finds the held adds in them.
+  int getILogicalFile(ILogicalFile** out) override { return writeHeld() && CAbstractFile::getILogicalFile(out); }
   int swapPage(unsigned char* page, int size, int pageIndex, tSwapDirection direction) override {
     return dbtSwapPage(&m_tree, page, size, pageIndex, direction);
   }
@@ -89,6 +121,7 @@ class CBTreeKeyIndex : public CAbstractFile {
   int getSize(u64* bytes) {
     unsigned pages = 0;
     *bytes = 0;
+    if (!writeHeld()) return 0;
     if (m_logicalFile && !comFailed(m_logicalFile->getSize(&pages))) *bytes = u64(pages) * u64(m_pageSize);
     return 1;
   }
@@ -96,6 +129,7 @@ class CBTreeKeyIndex : public CAbstractFile {
   // ---- Compare mode (not stored: the owner sets it after open or create)
 
   int setCompareUnsigned(int compareUnsigned) {
+    if (!writeHeld()) return 0;
     m_compareUnsigned = compareUnsigned ? 1 : 0;
     return 1;
   }
@@ -107,6 +141,8 @@ class CBTreeKeyIndex : public CAbstractFile {
   // ---- Entries
 
   int getCount(int* count) {
+    *count = 0;
+    if (!writeHeld()) return 0;
     *count = int(dbtGetEntryCount(&m_tree));
     return 1;
   }
@@ -120,7 +156,7 @@ class CBTreeKeyIndex : public CAbstractFile {
   int findEqualRun(tKey key, int* first, int* last, int* lastID) {
     unsigned char bytes[Keys::kKeyBytes];
     tBTreeEntry entry;
-    if (!requireTree() || !dbtFindEqualRun(&m_tree, encode(key, bytes), Keys::kKeyBytes, first, last, &entry)) {
+    if (!requireEntries() || !dbtFindEqualRun(&m_tree, encode(key, bytes), Keys::kKeyBytes, first, last, &entry)) {
       return 0;
     }
     if (*last >= *first) *lastID = entry.value;
@@ -128,11 +164,11 @@ class CBTreeKeyIndex : public CAbstractFile {
   }
   // As IIndexRecordIDs (IIndexRecordIDs.h).
   int getRecordIDsUnordered(std::vector<int>* ids, int* complete) {
-    return requireTree() && dbtGetValuesInPageOrder(&m_tree, ids, complete);
+    return requireEntries() && dbtGetValuesInPageOrder(&m_tree, ids, complete);
   }
   int findEntry(tKey key, int recordID, int* position) {
     unsigned char bytes[Keys::kKeyBytes];
-    return requireTree() && dbtFindBTreeEntry(&m_tree, encode(key, bytes), Keys::kKeyBytes, recordID, position);
+    return requireEntries() && dbtFindBTreeEntry(&m_tree, encode(key, bytes), Keys::kKeyBytes, recordID, position);
   }
   int getKeys(int first, int* count, tKey* keys) {
     int written = 0;
@@ -140,18 +176,20 @@ class CBTreeKeyIndex : public CAbstractFile {
       keys[written++] = decode(entry);
       return 1;
     };
-    const int ok = requireTree() && forEach(first, *count, store);
+    const int ok = requireEntries() && forEach(first, *count, store);
     *count = written;
     return ok;
   }
   int getValues(int first, int* count, int* recordIDs) {
-    return requireTree() && dbtGetBTreeValues(&m_tree, first, count, recordIDs);
+    return requireEntries() && dbtGetBTreeValues(&m_tree, first, count, recordIDs);
   }
+  // Held back when the caller is the file's writer and `position` is null.
   int addEntry(tKey key, int recordID, int* position) {
     unsigned char bytes[Keys::kKeyBytes];
     int at = -1;
     if (position) *position = -1;
-    if (!requireTree() || !dbtAddBTreeEntry(&m_tree, encode(key, bytes), Keys::kKeyBytes, recordID, nullptr, &at)) {
+    if (!position && requireTree() && heldByFile()) return hold(key, recordID);
+    if (!requireEntries() || !dbtAddBTreeEntry(&m_tree, encode(key, bytes), Keys::kKeyBytes, recordID, nullptr, &at)) {
       return 0;
     }
     if (position) *position = at;
@@ -161,7 +199,7 @@ class CBTreeKeyIndex : public CAbstractFile {
     unsigned char bytes[Keys::kKeyBytes];
     int at = -1;
     if (position) *position = -1;
-    if (!requireTree() || !dbtDeleteBTreeEntry(&m_tree, encode(key, bytes), Keys::kKeyBytes, recordID, nullptr, &at)) {
+    if (!requireEntries() || !dbtDeleteBTreeEntry(&m_tree, encode(key, bytes), Keys::kKeyBytes, recordID, nullptr, &at)) {
       return 0;
     }
     if (position) *position = at;
@@ -176,12 +214,12 @@ class CBTreeKeyIndex : public CAbstractFile {
   }
   // Calls `proc` for every entry in order; fails when it returns 0.
   int enumerate(tEnumProc proc, void* context) {
-    return requireTree() && forEach(0, int(dbtGetEntryCount(&m_tree)), [&](const tBTreeEntry& entry) {
+    return requireEntries() && forEach(0, int(dbtGetEntryCount(&m_tree)), [&](const tBTreeEntry& entry) {
              return proc(context, decode(entry), entry.value);
            });
   }
   int iterator(IIndexIterator** result) {
-    return requireTree() && CBTreeIndexIterator::make(componentObject(), &m_tree, decodeAny, m_compareUnsigned, result);
+    return requireEntries() && CBTreeIndexIterator::make(componentObject(), &m_tree, decodeAny, m_compareUnsigned, result);
   }
 
   // ---- Bulk operations
@@ -191,7 +229,7 @@ class CBTreeKeyIndex : public CAbstractFile {
   int retainAll(IIDList* ids) {
     CStdSet<int> kept;
     CStdVector<int> positions;
-    if (!requireTree() || !readAllIDs(ids, &kept) || !dbtGetEntryIndices(&m_tree, kept, 0, &positions)) return 0;
+    if (!requireEntries() || !readAllIDs(ids, &kept) || !dbtGetEntryIndices(&m_tree, kept, 0, &positions)) return 0;
     for (unsigned i = positions.size(); i-- > 0;) {
       int position = 0;
       if (!positions.get(i, &position) || !dbtDeleteIndEntry(&m_tree, position)) return 0;
@@ -200,7 +238,7 @@ class CBTreeKeyIndex : public CAbstractFile {
   }
   // Empties `target` and appends every entry to it.
   int copyTo(tInterface* target) {
-    if (!requireTree() || comFailed(target->resetFile())) return 0;
+    if (!requireEntries() || comFailed(target->resetFile())) return 0;
     CBatch batch(Keys::kBatch, appendingTo(target));
     return batch.ready() &&
            forEach(0, int(dbtGetEntryCount(&m_tree)),
@@ -212,7 +250,7 @@ class CBTreeKeyIndex : public CAbstractFile {
   // so a record's entries after its batch are not copied.
   int partialCopy(IIDList* ids, tInterface* target) {
     CInterfacePtr<IIDListExtension> extension;
-    if (!requireTree()) return 0;
+    if (!requireEntries()) return 0;
     if (comFailed(ids->QueryInterface(IID_IIDListExtension, reinterpret_cast<void**>(&extension)))) {
       return uerNoError(kdbeErrNoInterface);
     }
@@ -242,7 +280,7 @@ class CBTreeKeyIndex : public CAbstractFile {
     CInterfacePtr<ILogicalFile> sourceFile;
     CInterfacePtr<IAdvancedIndex> sourceTree;
     int can = 0, sameForm = 0;
-    if (!requireTree() || comFailed(source->getILogicalFile(&sourceFile)) || !sourceFile ||
+    if (!requireEntries() || comFailed(source->getILogicalFile(&sourceFile)) || !sourceFile ||
         !canCopyFrom(sourceFile, &can)) {
       return 0;
     }
@@ -250,7 +288,10 @@ class CBTreeKeyIndex : public CAbstractFile {
     // sorted-array index would make no tree here.
     if (can && !comFailed(source->QueryInterface(IID_IAdvancedIndex, reinterpret_cast<void**>(&sourceTree)))) {
       if (!Keys::sameKeyForm(source, m_compareUnsigned, &sameForm)) return 0;
-      if (sameForm) return CAbstractFile::copyFrom(sourceFile);
+      if (sameForm) {
+        dropHeld();
+        return CAbstractFile::copyFrom(sourceFile);
+      }
     }
     CBatch batch(512, [this](const tEntry* entries, int count) { return appendEntries(entries, count); });
     struct tFill {
@@ -265,11 +306,49 @@ class CBTreeKeyIndex : public CAbstractFile {
  protected:
   // The component object that is this index, which its iterators hold.
   virtual COrvanTarget* componentObject() = 0;
-  // Removes the logical file when asked to, then lets it go.
+  // Adds what is held back (IHeldBackWrites.h).
+  int writeHeldBack() override {
+    m_heldByFile = 0;
+    if (fileGone()) dropHeld();
+    return writeHeld();
+  }
+  // Removes the logical file when asked to, then lets it go; released inside
+  // a write session, what it holds goes into the pages first, which the
+  // session commits.
   void releaseFile() {
     if (m_removeOnRelease && !m_removed && m_manager) remove();
+    if (m_heldByFile) {
+      if (fileGone()) dropHeld();
+      writeHeld();
+      forgetHeld(m_manager, this);
+      m_heldByFile = 0;
+    }
     unbind();
   }
+  // The held adds, sorted, each once, into the tree; what it holds goes
+  // whether or not they could be added.
+  int writeHeld() {
+    if (m_held.empty()) return 1;
+    if (!std::is_sorted(m_held.begin(), m_held.end())) std::sort(m_held.begin(), m_held.end());
+    std::vector<tKVStr> sorted;
+    sorted.reserve(m_held.size());
+    for (size_t i = 0; i < m_held.size(); ++i) {
+      if (i == 0 || !(m_held[i] == m_held[i - 1])) {
+        sorted.push_back(buildKVStr(m_held[i].key, Keys::kKeyBytes, m_held[i].recordID));
+      }
+    }
+    dropHeld();
+    return dbtAddAscendingEntries(&m_tree, sorted.data(), sorted.size());
+  }
+
+  // The logical file removed, through this index or by its owner (a
+  // table's files dropped together): what it holds has nowhere to go.
+  int fileGone() {
+    int isFree = 0;
+    return m_removed || (m_manager && m_number > 0 && !comFailed(m_manager->isLFileFree(m_number, &isFree)) && isFree);
+  }
+  // requireTree, with the held adds added.
+  int requireEntries() { return requireTree() && writeHeld(); }
 
   dbtBTree5Rec m_tree = {};
 
@@ -304,6 +383,33 @@ class CBTreeKeyIndex : public CAbstractFile {
     return [target](const tEntry* entries, int count) { return !comFailed(target->appendEntries(entries, count)); };
   }
 
+  // An add held back: the key's bytes, then the record ID, so that they
+  // order as the tree's entries do.
+  struct tHeldEntry {
+    unsigned char key[Keys::kKeyBytes];
+    unsigned recordID;
+    bool operator<(const tHeldEntry& other) const {
+      const int order = compareBytes(key, other.key, Keys::kKeyBytes);
+      return order != 0 ? order < 0 : recordID < other.recordID;
+    }
+    bool operator==(const tHeldEntry& other) const {
+      return recordID == other.recordID && compareBytes(key, other.key, Keys::kKeyBytes) == 0;
+    }
+  };
+  static constexpr size_t kMostHeld = 16384;
+
+  // 1 when the physical file holds this index until its writer's unlock,
+  // asking it to on the first add of a write session.
+  int heldByFile() {
+    if (!m_heldByFile) m_heldByFile = holdUntilWriterUnlock(m_manager, this);
+    return m_heldByFile;
+  }
+  int hold(tKey key, int recordID) {
+    tHeldEntry& held = m_held.emplace_back();
+    encode(key, held.key);
+    held.recordID = unsigned(recordID);
+    return m_held.size() < kMostHeld || writeHeld();
+  }
   int bind() {
     if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
     m_tree = {};
@@ -311,6 +417,7 @@ class CBTreeKeyIndex : public CAbstractFile {
     m_tree.ownerFile = this;
     return 1;
   }
+  void dropHeld() { m_held.clear(); }
   int requireTree() {
     if (m_removed) return uerNoError(kdbeErrLogicalFileRemoved);
     return m_tree.logicalFile ? 1 : uerNoError(kdbeErrNoLogicalFile);
@@ -337,7 +444,7 @@ class CBTreeKeyIndex : public CAbstractFile {
     unsigned char bytes[Keys::kKeyBytes];
     tBTreeEntry found;
     found.keyLength = 0;
-    if (!requireTree() || !search(&m_tree, encode(key, bytes), Keys::kKeyBytes, exact, position, &found)) return 0;
+    if (!requireEntries() || !search(&m_tree, encode(key, bytes), Keys::kKeyBytes, exact, position, &found)) return 0;
     if (entry && found.keyLength) *entry = tEntry{decode(found), found.value};
     return 1;
   }
@@ -357,6 +464,11 @@ class CBTreeKeyIndex : public CAbstractFile {
 
   int m_compareUnsigned = 1;
   int m_removeOnRelease = 0;
+  // The adds held back, in the order they came; the room stays from one
+  // write session to the next.
+  std::vector<tHeldEntry> m_held;
+  // The physical file holds this index until its writer's unlock.
+  int m_heldByFile = 0;
 };
 
 #endif  // BTREE_KEY_INDEX_H

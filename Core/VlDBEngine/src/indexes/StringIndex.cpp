@@ -10,6 +10,7 @@
 
 #include "indexes/BTreeIndexIterator.h"
 #include "indexes/BTreeKeyIndex.h"
+#include "indexes/HeldUntilUnlock.h"
 #include "CCthLockGuard.h"
 #include "storage/CPinnedPage.h"
 #include "CStdVector.h"
@@ -101,10 +102,7 @@ void CStringIndex::OnFinalRelease() {
         addHeldDefined();
       }
     }
-    CInterfacePtr<IHeldBackWrites> file;
-    if (m_manager && !comFailed(m_manager->QueryInterface(IID_IHeldBackWrites, reinterpret_cast<void**>(&file)))) {
-      file->forget(this);
-    }
+    forgetHeld(m_manager, this);
     m_heldByFile = 0;
   }
   m_definedValues = nullptr;
@@ -297,6 +295,12 @@ int CStringIndex::getValues(int first, int* count, int* recordIDs) {
 }
 
 int CStringIndex::addEntry(const CXString& text, int recordID, int* existed, int* position) {
+  if (!existed && !position) {
+    if (!requireTree()) return 0;
+    CCthLockGuard<CCommonSimpleLock> guard(m_lock);
+    unsigned char key[kKeyBytes];
+    return guard.locked() && holdWord(key, keyOf(text, key, 1), recordID);
+  }
   return locked([&] {
     unsigned char key[kKeyBytes];
     return dbtAddBTreeEntry(&m_tree, key, keyOf(text, key, 1), recordID, existed, position);
@@ -368,12 +372,7 @@ int CStringIndex::addEntryAsWords(const CXString& text, int recordID) {
 }
 
 int CStringIndex::heldByFile() {
-  if (!m_heldByFile) {
-    CInterfacePtr<IHeldBackWrites> file;
-    m_heldByFile = m_manager &&
-                   !comFailed(m_manager->QueryInterface(IID_IHeldBackWrites, reinterpret_cast<void**>(&file))) &&
-                   !comFailed(file->holdUntilUnlock(this));
-  }
+  if (!m_heldByFile) m_heldByFile = holdUntilWriterUnlock(m_manager, this);
   return m_heldByFile;
 }
 
@@ -412,6 +411,10 @@ int CStringIndex::addHeldWords() {
 void CStringIndex::dropHeldWords() {
   m_heldWords.clear();
   m_heldCount = 0;
+}
+
+int CStringIndex::open(ILogicalFileMgr* manager, int lf) {
+  return writeWriterHeld(manager) && CAbstractFile::open(manager, lf);
 }
 
 int CStringIndex::writeHeldBack() {

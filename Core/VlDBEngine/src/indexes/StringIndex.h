@@ -7,12 +7,15 @@
 // byte offsets below. Optionally it keeps, in a second logical file, the
 // stored ID list of the records that have a value (FileIDList.h).
 //
-// The words of texts that the physical file's writer adds are held back in
-// memory until its write lock goes (IHeldBackWrites.h) and then added in
-// key order, each word's new records as one run: a commit of many records
-// walks the tree once a run where one add a word walked it for each. Every
-// other entry operation adds them first, so what it finds is as if they
-// had been added one by one; a failure to add them shows at the unlock.
+// The words of texts that the physical file's writer adds, and the whole
+// texts it adds without asking whether they existed or where they stand,
+// are held back in memory until its write lock goes (IHeldBackWrites.h)
+// and then added in key order, each key's new records as one run: a
+// commit of many records walks the tree once a run where one add a key
+// walked it for each. Every other entry operation adds them first, and so
+// does the writer's opening of another index object on the logical file
+// (HeldUntilUnlock.h), so what it finds is as if they had been added one
+// by one; a failure to add them shows at the unlock.
 // The writer's records with a value are held the same way, while no one
 // but the index holds the defined-values list, and go into the list
 // together before the index reads or changes it or hands it out.
@@ -46,6 +49,7 @@
 #include "indexes/IEqualRunIndex.h"
 #include "indexes/IIndexRecordIDs.h"
 #include "indexes/StringIndexKeys.h"
+#include "indexes/HeldUntilUnlock.h"
 #include "storage/IHeldBackWrites.h"
 
 class CXString;
@@ -72,7 +76,9 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   int onRemove() override;
   using CAbstractFile::copyFrom;
   using CAbstractFile::create;
-  using CAbstractFile::open;
+  // What the session's other objects hold goes into the pages
+  // before they are read here.
+  int open(ILogicalFileMgr* manager, int lf) override;
   using CAbstractFile::remove;
   using CAbstractFile::resetFile;
   // The logical file goes when the index is released for the last time.

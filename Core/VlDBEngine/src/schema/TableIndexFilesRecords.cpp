@@ -195,7 +195,7 @@ int CTableIndexFiles::addToFile(IRecord* record, tIndexFileMap& map, CIndexFile*
     if (!readInt32FieldValues(record, field, &values) || !file->getIntegerIndex(&index)) return 0;
     const bool every = kind == kContainKind || field == kCategoriesField;
     for (size_t i = 0; i < values.size() && (every || i == 0); ++i) {
-      if (!ok(index->addEntry(u32(values[i]), id, &position))) return 0;
+      if (!ok(index->addEntry(u32(values[i]), id, info && isSortKind(kind) ? &position : nullptr))) return 0;
     }
     return !isSortKind(kind) || reportPosition(info, file, kNewPositionKey, position);
   }
@@ -203,13 +203,15 @@ int CTableIndexFiles::addToFile(IRecord* record, tIndexFileMap& map, CIndexFile*
     CInterfacePtr<IRealIndex> index;
     double value = 0;
     return file->getRealIndex(&index) && ok(record->getReal(field, &value)) &&
-           ok(index->addEntry(value, id, &position)) && reportPosition(info, file, kNewPositionKey, position);
+           ok(index->addEntry(value, id, info ? &position : nullptr)) &&
+           reportPosition(info, file, kNewPositionKey, position);
   }
   if (isSortKind(kind) && (type == kSortIndexUnsigned64 || type == kSortIndexSigned64)) {
     CInterfacePtr<ILongIntegerIndex> index;
     unsigned long long value = 0;
     return file->getLongIntegerIndex(&index) && ok(record->getLongInteger(field, &value)) &&
-           ok(index->addEntry(value, id, &position)) && reportPosition(info, file, kNewPositionKey, position);
+           ok(index->addEntry(value, id, info ? &position : nullptr)) &&
+           reportPosition(info, file, kNewPositionKey, position);
   }
   if (type != kSortIndexString) return 1;
   CInterfacePtr<IStringIndex> index;
@@ -220,9 +222,8 @@ int CTableIndexFiles::addToFile(IRecord* record, tIndexFileMap& map, CIndexFile*
   }
   CXString text;
   if (!ok(record->getEntryStringValue(field, &text))) return 0;
-  int existed = 0;
   if (isSortKind(kind)) {
-    return ok(index->addEntry(text, id, &existed, &position)) && ok(index->valueDefined(id)) &&
+    return ok(index->addEntry(text, id, nullptr, info ? &position : nullptr)) && ok(index->valueDefined(id)) &&
            reportPosition(info, file, kNewPositionKey, position);
   }
   switch (kind) {

@@ -376,6 +376,7 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   ORVAN_BEGIN_INTERFACE_PART(IHeldBackWrites, IHeldBackWrites)
   tResultCode holdUntilUnlock(CHeldBackWrite* write) override;
   tResultCode forget(CHeldBackWrite* write) override;
+  tResultCode writeHeldNow() override;
   ORVAN_END_INTERFACE_PART(IHeldBackWrites)
   ORVAN_BEGIN_INTERFACE_PART(IInterrupt, IInterrupt)
   tResultCode checkNotInterrupted() override;
@@ -407,6 +408,7 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   // As IHeldBackWrites (IHeldBackWrites.h).
   int holdUntilUnlock(CHeldBackWrite* write);
   int forget(CHeldBackWrite* write);
+  int writeHeldNow();
   // Calls and forgets the held-back writes, with the recursion depth at 1;
   // 0 (the error pending) when one failed.
   int writeHeldBack();

@@ -117,6 +117,8 @@ int CPhysicalFile::forget(CHeldBackWrite* write) {
   return 1;
 }
 
+int CPhysicalFile::writeHeldNow() { return !isWriter() || writeHeldBack(); }
+
 int CPhysicalFile::writeHeldBack() {
   int written = 1;
   // A write may hold back again (and a failed one must not be retried at

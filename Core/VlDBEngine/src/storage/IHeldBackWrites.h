@@ -9,8 +9,11 @@
 // which calls its writeHeldBack once, before its flush, and forgets it; it
 // fails (without an error) for a thread that is not the writer, which then
 // makes its change at once. forget lets go of `write` unwritten: an owner
-// that goes first writes what it holds or drops it with its file. Both are
-// called under the write lock. Results: 0, or kcomFailure.
+// that goes first writes what it holds or drops it with its file.
+// writeHeldNow has every held write written at once, for a writer about to
+// read the pages through an object of its own that holds none of them (a
+// second index on one logical file); for any other thread it does nothing.
+// All are called under the write lock. Results: 0, or kcomFailure.
 
 #ifndef I_HELD_BACK_WRITES_H
 #define I_HELD_BACK_WRITES_H
@@ -35,6 +38,7 @@ class IHeldBackWrites : public IUnknown {
  public:
   virtual tResultCode holdUntilUnlock(CHeldBackWrite* write) = 0;
   virtual tResultCode forget(CHeldBackWrite* write) = 0;
+  virtual tResultCode writeHeldNow() = 0;
 
  protected:
   ~IHeldBackWrites() = default;

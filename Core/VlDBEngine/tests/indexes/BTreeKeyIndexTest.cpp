@@ -2,11 +2,17 @@
 // each of them in a real catalog: finds, adds and deletes in key and then
 // record-ID order, runs of keys and values, the iterator, retainAll, the
 // copies (copyTo, copyFrom by pages or by enumeration, partialCopy with a
-// stored ID list), a removed index and removal at the last release.
+// stored ID list), a removed index and removal at the last release; the
+// adds held back until the writer's unlock, beside every other operation.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
+#include <optional>
+#include <random>
+#include <set>
 
 #include "indexes/BTreeIndexTestSupport.h"
 #include "IDListTestSupport.h"
@@ -39,6 +45,22 @@ class BTreeKeyIndexTest : public BTreeIndexTest {
     return index;
   }
   static tPairs entries(typename Kind::tInterface* index) { return entriesOf<Kind>(index); }
+
+  // Another index object on logical file `lf`.
+  tIndexRef opened(int lf) {
+    tIndexRef index;
+    typename Kind::tIndex* object = new typename Kind::tIndex;
+    EXPECT_EQ(kcomSuccess, object->ExternalQueryInterface(Kind::iid(), reinterpret_cast<void**>(&index)));
+    object->ExternalRelease();
+    EXPECT_EQ(kcomSuccess, index->open(this->manager, lf)) << takeError();
+    return index;
+  }
+  // The write session ends (`success` as its writer reports it) and a new
+  // one begins.
+  void unlockAndLockAgain(int success = 1) {
+    ASSERT_EQ(1, this->file->writeUnlock(success, __FILE__, __LINE__)) << takeError();
+    ASSERT_EQ(1, this->file->writeLock());
+  }
 };
 
 typedef testing::Types<tIntegerKind, tLongIntegerKind, tRealKind> tKinds;
@@ -293,6 +315,216 @@ TYPED_TEST(BTreeKeyIndexTest, TheLastReleaseRemovesTheLogicalFileOnlyWhenAsked) 
     object->ExternalRelease();
     ASSERT_EQ(1, this->file->countLogicalFiles(&after));
     EXPECT_EQ(before + (asked ? 0 : 1), after) << (asked ? "asked" : "not asked");
+  }
+}
+
+// ---- Adds held back until the writer's unlock
+
+// The fixture's thread is the catalog's writer: an add that does not ask
+// for its position waits for the unlock. Random adds (present pairs among
+// them) between each kind of read and change of the same index, against an
+// ordered model: each operation finds what adding one by one would give.
+TYPED_TEST(BTreeKeyIndexTest, HeldAddsMatchAnOrderedModelBesideEveryOtherOperation) {
+  typedef typename TestFixture::tPairs tPairs;
+  typedef typename TestFixture::tKey tKey;
+  typedef tPair<TypeParam> tOne;
+  auto key = TestFixture::key;
+  int lf = 0;
+  auto index = this->template newIndex<TypeParam>(&lf);
+  std::set<tOne> model;
+  std::mt19937 random(20270101);
+  const auto rank = [&](const tOne& pair) { return int(std::distance(model.begin(), model.lower_bound(pair))); };
+  const auto all = [&] { return tPairs(model.begin(), model.end()); };
+  const auto anyPresent = [&] { return *std::next(model.begin(), long(random() % model.size())); };
+  const auto addHeld = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const tOne pair{key(int(random() % 400)), int(random() % 60) + 1};
+      ASSERT_EQ(kcomSuccess, index->addEntry(pair.first, pair.second, nullptr)) << takeError();
+      model.insert(pair);
+    }
+  };
+  CInterfacePtr<IAdvancedIndex> advanced;
+  ASSERT_EQ(kcomSuccess, index->QueryInterface(IID_IAdvancedIndex, reinterpret_cast<void**>(&advanced)));
+  const std::function<void()> operations[] = {
+      [&] {
+        int count = -1;
+        ASSERT_EQ(kcomSuccess, index->getCount(&count));
+        EXPECT_EQ(int(model.size()), count);
+      },
+      [&] {
+        const tKey k = key(int(random() % 401));
+        int exact = -1, position = -2;
+        typename TestFixture::tEntry entry{};
+        ASSERT_EQ(kcomSuccess, index->findGreaterEqual(k, &exact, &position, &entry));
+        const auto first = model.lower_bound({k, INT_MIN});
+        EXPECT_EQ(int(std::distance(model.begin(), first)), position);
+        EXPECT_EQ(first != model.end() && first->first == k ? 1 : 0, exact);
+        if (first != model.end()) {
+          EXPECT_EQ(*first, tOne(entry.key, entry.value));
+        }
+        ASSERT_EQ(kcomSuccess, index->findLessEqual(k, &exact, &position, &entry));
+        const auto after = model.upper_bound({k, INT_MAX});
+        EXPECT_EQ(int(std::distance(model.begin(), after)) - 1, position);
+        if (after != model.begin()) {
+          EXPECT_EQ(*std::prev(after), tOne(entry.key, entry.value));
+        }
+      },
+      [&] {
+        const tOne pair = anyPresent();
+        int position = -2;
+        ASSERT_EQ(kcomSuccess, index->findEntry(pair.first, pair.second, &position));
+        EXPECT_EQ(rank(pair), position);
+        EXPECT_EQ(kcomFailure, index->findEntry(key(1000), 1, &position));
+        EXPECT_EQ(0u, takeError());
+      },
+      [&] {
+        const int first = int(random() % model.size());
+        tKey keys[6];
+        int ids[6], keyCount = 6, idCount = 6;
+        ASSERT_EQ(kcomSuccess, index->getKeys(first, &keyCount, keys));
+        ASSERT_EQ(kcomSuccess, index->getValues(first, &idCount, ids));
+        ASSERT_EQ(std::min(6, int(model.size()) - first), keyCount);
+        ASSERT_EQ(keyCount, idCount);
+        auto at = std::next(model.begin(), first);
+        for (int i = 0; i < keyCount; ++i, ++at) EXPECT_EQ(*at, tOne(keys[i], ids[i])) << i;
+      },
+      [&] {
+        const tOne pair = anyPresent();
+        int position = -2;
+        ASSERT_EQ(kcomSuccess, index->deleteEntry(pair.first, pair.second, &position));
+        EXPECT_EQ(rank(pair), position);
+        model.erase(pair);
+      },
+      [&] {
+        const tOne pair{key(int(random() % 400)), 61 + int(random() % 5)};
+        int position = -2;
+        ASSERT_EQ(kcomSuccess, index->addEntry(pair.first, pair.second, &position));
+        model.insert(pair);
+        EXPECT_EQ(rank(pair), position);
+      },
+      [&] { EXPECT_EQ(all(), this->entries(index)); },
+      [&] {
+        CInterfacePtr<IIndexIterator> it;
+        ASSERT_EQ(kcomSuccess, index->iterator(&it));
+        tPairs seen;
+        int more = 0, id = 0;
+        tAnyIndexKey any = {};
+        while (it->hasNext(&more) == kcomSuccess && more && it->next(&any, &id) == kcomSuccess) {
+          seen.push_back({TypeParam::anyKey(any), id});
+        }
+        EXPECT_EQ(all(), seen);
+      },
+      [&] {
+        tIDs kept;
+        for (int id = 1; id <= 65; ++id) {
+          if (id % 7 != 0) kept.push_back(id);
+        }
+        ASSERT_EQ(kcomSuccess, advanced->retainAll(sortedList(kept)));
+        std::erase_if(model, [](const tOne& pair) { return pair.second % 7 == 0; });
+        EXPECT_EQ(all(), this->entries(index));
+      },
+      [&] {
+        auto target = this->template newIndex<TypeParam>();
+        ASSERT_EQ(kcomSuccess, index->copyTo(target));
+        EXPECT_EQ(all(), this->entries(target));
+      },
+      [&] { EXPECT_EQ(all(), this->entries(this->opened(lf))) << "another object on the file"; },
+  };
+  for (int round = 0; round < 3 * int(std::size(operations)); ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    addHeld(40);
+    operations[size_t(round) % std::size(operations)]();
+  }
+  addHeld(500);
+  this->unlockAndLockAgain();
+  EXPECT_EQ(all(), this->entries(this->opened(lf)));
+  EXPECT_EQ(all(), this->entries(index));
+}
+
+// Ascending keys, as a record file's IDs come, then more than the index
+// holds at once in random order with repeats: nothing reaches the pages
+// before the unlock, and each pair arrives once.
+TYPED_TEST(BTreeKeyIndexTest, TheUnlockWritesTheHeldAddsIntoThePagesEachOnce) {
+  int lf = 0;
+  auto index = this->template newIndex<TypeParam>(&lf);
+  const unsigned empty = this->pages(lf);
+  const auto ascending = TestFixture::run(12000, 3);
+  addAll<TypeParam>(index, ascending);
+  addAll<TypeParam>(index, {ascending[5], ascending[11999]});
+  EXPECT_EQ(empty, this->pages(lf)) << "held back until the unlock";
+  this->unlockAndLockAgain();
+  EXPECT_LT(empty, this->pages(lf));
+  EXPECT_EQ(ascending, this->entries(this->opened(lf)));
+
+  std::set<tPair<TypeParam>> model(ascending.begin(), ascending.end());
+  std::mt19937 random(7);
+  typename TestFixture::tPairs shuffled;
+  for (int i = 0; i < 17000; ++i) shuffled.push_back({TestFixture::key(int(random() % 100000)), 5000 + i % 3000});
+  shuffled.insert(shuffled.end(), ascending.begin(), ascending.begin() + 100);
+  addAll<TypeParam>(index, shuffled);
+  model.insert(shuffled.begin(), shuffled.end());
+  this->unlockAndLockAgain();
+  EXPECT_EQ(typename TestFixture::tPairs(model.begin(), model.end()), this->entries(this->opened(lf)));
+}
+
+// What becomes of the adds held in a session when the index or its file
+// goes, is emptied or replaced, or the writer reports the session failed:
+// the pages after the unlock (none when the logical file is gone).
+TYPED_TEST(BTreeKeyIndexTest, HeldAddsFollowWhatTheSessionDoesToTheIndex) {
+  typedef typename TestFixture::tPairs tPairs;
+  typedef typename TestFixture::tIndexRef tIndexRef;
+  const tPairs held = TestFixture::run(300, 2, 1, 1);
+  const tPairs later = TestFixture::run(20, 5, 0, 900);
+  const tPairs source = TestFixture::run(500, 1, 7, 400);
+  struct tCase {
+    const char* name;
+    int success;
+    // Acts on the index holding `held`; the entries its file then holds.
+    std::function<std::optional<tPairs>(tIndexRef& index)> act;
+  };
+  const tCase cases[] = {
+      {"let go of", 1, [&](tIndexRef& index) {
+         index = nullptr;
+         return std::optional<tPairs>(held);
+       }},
+      {"removed", 1, [&](tIndexRef& index) {
+         EXPECT_EQ(kcomSuccess, index->remove());
+         return std::optional<tPairs>();
+       }},
+      {"its file removed by the owner", 1, [&](tIndexRef& index) {
+         CInterfacePtr<ILogicalFile> logical;
+         int lf = 0;
+         EXPECT_EQ(kcomSuccess, index->getILogicalFile(&logical));
+         EXPECT_EQ(kcomSuccess, logical->getLogicalFileNumber(&lf));
+         EXPECT_EQ(kcomSuccess, this->manager->remove(lf));
+         return std::optional<tPairs>();
+       }},
+      {"reset", 1, [&](tIndexRef& index) {
+         EXPECT_EQ(kcomSuccess, index->resetFile());
+         addAll<TypeParam>(index, later);
+         return std::optional<tPairs>(later);
+       }},
+      {"copied into by pages", 1, [&](tIndexRef& index) {
+         auto from = this->template newIndex<TypeParam>();
+         addAll<TypeParam>(from, source);
+         EXPECT_EQ(kcomSuccess, index->copyFrom(from));
+         return std::optional<tPairs>(source);
+       }},
+      {"in a session its writer reports failed", 0, [&](tIndexRef&) { return std::optional<tPairs>(held); }},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int lf = 0;
+    tIndexRef index = this->template newIndex<TypeParam>(&lf);
+    addAll<TypeParam>(index, held);
+    const std::optional<tPairs> expected = c.act(index);
+    this->unlockAndLockAgain(c.success);
+    if (c.success) {
+      EXPECT_EQ(0u, takeError()) << "the unlock raised nothing";
+    }
+    if (expected) {
+      EXPECT_EQ(*expected, this->entries(this->opened(lf)));
+    }
   }
 }
 

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -294,8 +296,8 @@ TEST_F(StringIndexTest, IteratorAndBulkRemovalWorkOnKeysAndRecordIDs) {
 // ---- Words held back until the writer's unlock
 
 // The fixture's thread is the catalog's writer: the words it adds wait for
-// its unlock. An index opened anew on the logical file reads only what the
-// pages hold.
+// its unlock (the logical file does not grow before it); an index it opens
+// anew on the logical file has them written first.
 class StringIndexHeldWordsTest : public StringIndexTest {
  protected:
   tIndex openIndex(int lf) {
@@ -321,7 +323,8 @@ class StringIndexHeldWordsTest : public StringIndexTest {
     for (int id = first; id <= last; ++id) ASSERT_EQ(kcomSuccess, index->addEntryAsWords(CXString(wordsOf(id)), id));
   }
   // A new index of the same records' entries (but those of `except`), each
-  // added on its own: whole-value adds are never held back.
+  // added on its own: a whole-value add that asks whether the entry existed
+  // is never held back.
   tIndex addedOneByOne(int first, int last, int except = 0) {
     tIndex reference = newIndex();
     for (int id = first; id <= last; ++id) {
@@ -329,8 +332,9 @@ class StringIndexHeldWordsTest : public StringIndexTest {
       for (size_t at = 0; at <= words.size() && id != except;) {
         const size_t space = std::min(words.find(' ', at), words.size());
         for (const std::string& word : {words.substr(at, space - at), std::string(space < words.size() ? " " : "")}) {
+          int existed = 0;
           if (!word.empty()) {
-            EXPECT_EQ(kcomSuccess, reference->addEntry(CXString(word.c_str()), id, nullptr, nullptr));
+            EXPECT_EQ(kcomSuccess, reference->addEntry(CXString(word.c_str()), id, &existed, nullptr));
           }
         }
         at = space + 1;
@@ -344,8 +348,10 @@ class StringIndexHeldWordsTest : public StringIndexTest {
 TEST_F(StringIndexHeldWordsTest, TheUnlockWritesTheWordsOfTheSessionIntoThePages) {
   int lf = 0;
   tIndex index = ::newIndex(manager, kEnglish, -1, &lf);
+  const unsigned empty = pages(lf);
   addWords(index, 1, 3000);
-  EXPECT_EQ(0, countOf(openIndex(lf))) << "held back until the unlock";
+  EXPECT_EQ(empty, pages(lf)) << "held back until the unlock";
+  EXPECT_EQ(entriesAddedOneByOne(1, 3000), entriesOf(openIndex(lf))) << "written for another object";
   unlockAndLockAgain();
   const std::vector<tEntry> expected = entriesAddedOneByOne(1, 3000);
   EXPECT_EQ(expected, entriesOf(openIndex(lf)));
@@ -422,6 +428,73 @@ TEST_F(StringIndexHeldWordsTest, AnIndexLetGoOfOrRemovedInsideTheSession) {
   EXPECT_EQ(8018u, takeError());
 }
 
+// Whole texts added without asking whether they existed or where they
+// stand wait for the unlock as words do: between them each kind of read
+// and change of the same index finds what single adds give (an ordered
+// model of the texts' keys), and so does another object opened on the
+// logical file; the pages hold nothing of them until the unlock.
+TEST_F(StringIndexHeldWordsTest, HeldWholeTextsMatchSingleAddsBesideEveryOtherOperation) {
+  static const char* const kNames[] = {"Zebra", "apple", "APPLE", "cafe", "", "mango tree", "kiwi", "Banana"};
+  int lf = 0;
+  tIndex index = ::newIndex(manager, kEnglish, -1, &lf);
+  tIndex reference = newIndex();
+  const unsigned empty = pages(lf);
+  std::mt19937 random(11);
+  const auto addHeld = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const CXString name(kNames[random() % std::size(kNames)]);
+      const int id = int(random() % 50) + 1;
+      int existed = 0;
+      ASSERT_EQ(kcomSuccess, index->addEntry(name, id, nullptr, nullptr)) << takeError();
+      ASSERT_EQ(kcomSuccess, reference->addEntry(name, id, &existed, nullptr));
+    }
+  };
+  addHeld(200);
+  EXPECT_EQ(empty, pages(lf)) << "held back until the unlock";
+  const std::function<void()> operations[] = {
+      [&] { EXPECT_EQ(countOf(reference), countOf(index)); },
+      [&] {
+        for (const char* name : {"apple", "b", "zzz", "mango tree"}) {
+          int exact = -1, position = -2, referenceExact = -1, referencePosition = -2;
+          tBTreeEntry entry = {}, referenceEntry = {};
+          ASSERT_EQ(kcomSuccess, index->findGreaterEqual(CXString(name), &exact, &position, &entry));
+          ASSERT_EQ(kcomSuccess,
+                    reference->findGreaterEqual(CXString(name), &referenceExact, &referencePosition, &referenceEntry));
+          EXPECT_EQ(referenceExact, exact) << name;
+          EXPECT_EQ(referencePosition, position) << name;
+          EXPECT_EQ(referenceEntry.value, entry.value) << name;
+        }
+      },
+      [&] {
+        int found = 0, position = -2, referenceFound = 0, referencePosition = -2;
+        const CXString name(kNames[random() % std::size(kNames)]);
+        const int id = int(random() % 50) + 1;
+        ASSERT_EQ(kcomSuccess, index->deleteEntry(name, id, &found, &position));
+        ASSERT_EQ(kcomSuccess, reference->deleteEntry(name, id, &referenceFound, &referencePosition));
+        EXPECT_EQ(referenceFound, found);
+        EXPECT_EQ(referencePosition, position);
+      },
+      [&] {
+        int existed = -1, position = -2, referenceExisted = -1, referencePosition = -2;
+        ASSERT_EQ(kcomSuccess, index->addEntry(CXString("kiwi"), 7, &existed, &position));
+        ASSERT_EQ(kcomSuccess, reference->addEntry(CXString("kiwi"), 7, &referenceExisted, &referencePosition));
+        EXPECT_EQ(referenceExisted, existed);
+        EXPECT_EQ(referencePosition, position);
+      },
+      [&] { EXPECT_EQ(entriesOf(reference), entriesOf(index)); },
+      [&] { EXPECT_EQ(entriesOf(reference), entriesOf(openIndex(lf))) << "another object on the file"; },
+  };
+  for (int round = 0; round < 3 * int(std::size(operations)); ++round) {
+    SCOPED_TRACE(round);
+    addHeld(30);
+    operations[size_t(round) % std::size(operations)]();
+  }
+  addHeld(300);
+  unlockAndLockAgain();
+  EXPECT_EQ(entriesOf(reference), entriesOf(openIndex(lf)));
+  EXPECT_EQ(entriesOf(reference), entriesOf(index));
+}
+
 // A reset in the session empties the index, the words held back with it.
 TEST_F(StringIndexHeldWordsTest, AResetDropsTheHeldWords) {
   int lf = 0;
@@ -467,7 +540,8 @@ TEST_F(StringIndexHeldWordsTest, WordsOfEveryKindOfTextGoInAsIfAddedOneByOne) {
       words.insert(value.substr(start, length));
     }
     for (const std::u16string& word : words) {
-      ASSERT_EQ(kcomSuccess, reference->addEntry(text(word), id, nullptr, nullptr)) << takeError();
+      int existed = 0;
+      ASSERT_EQ(kcomSuccess, reference->addEntry(text(word), id, &existed, nullptr)) << takeError();
     }
   }
   unlockAndLockAgain();
