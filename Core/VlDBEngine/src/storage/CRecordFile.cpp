@@ -34,6 +34,8 @@ CRecordFile::CRecordFile() { increaseModuleUsage(__FILE__, __LINE__); }
 CRecordFile::~CRecordFile() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 void CRecordFile::OnFinalRelease() {
+  // What the session held back still belongs to its pages.
+  stopHoldingHeader(1);
   releaseIndexes();
   unbind();
   COrvanTarget::OnFinalRelease();
@@ -82,8 +84,12 @@ int CRecordFile::openIndex(u32 lf, IIntegerIndex** out) {
 }
 
 int CRecordFile::initialRead() {
+  // The header is read as the file holds it now: one held back from before
+  // is out of date, and another object's, held back, goes there first.
+  stopHoldingHeader(0);
   releaseIndexes();
   if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
+  if (!writeHeldHeadersOfFile()) return 0;
   m_file = drfRecFile5Rec();
   m_file.logicalFile = m_logicalFile;
   m_file.owner = this;
@@ -113,6 +119,7 @@ int CRecordFile::initialRead() {
 
 int CRecordFile::initialWrite() {
   if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
+  stopHoldingHeader(0);
   releaseIndexes();
   const u32 mark = m_file.header.recordIDIndex & kdrfTransactionMark;
   m_file = drfRecFile5Rec();
@@ -135,6 +142,7 @@ int CRecordFile::initialWrite() {
 }
 
 int CRecordFile::onRemove() {
+  stopHoldingHeader(0);
   int result = 1;
   for (tdrfIndex index : {kdrfRecordIDIndex, kdrfFreeSpaceIndex}) {
     IIntegerIndex* found = nullptr;
@@ -144,6 +152,46 @@ int CRecordFile::onRemove() {
 }
 
 // ---- Services to the record file layer
+
+int CRecordFile::holdHeaderUntilUnlock() {
+  CInterfacePtr<IHeldBackWrites> file;
+  return m_manager && !comFailed(m_manager->QueryInterface(IID_IHeldBackWrites, reinterpret_cast<void**>(&file))) &&
+         !comFailed(file->holdUntilUnlock(this));
+}
+
+int CRecordFile::writeHeldBack() {
+  if (!m_logicalFile) {
+    drfDropHeldHeader(&m_file);
+    return 1;
+  }
+  if (drfWriteHeldHeader(&m_file)) return 1;
+  CAbstractFile::notifyDBDamaged(__FILE__, __LINE__);
+  return 0;
+}
+
+int CRecordFile::holdsFor(int lf) { return m_file.headerHeld && lf == m_number; }
+
+int CRecordFile::writeHeldHeadersOfFile() {
+  CInterfacePtr<IHeldBackWrites> file;
+  int lf = 0;
+  return !m_manager || comFailed(m_manager->QueryInterface(IID_IHeldBackWrites, reinterpret_cast<void**>(&file))) ||
+         comFailed(m_logicalFile->getLogicalFileNumber(&lf)) || !comFailed(file->writeHeldBackOf(lf));
+}
+
+int CRecordFile::stopHoldingHeader(int write) {
+  if (!m_file.headerHeld) return 1;
+  int written = 1;
+  if (write && m_logicalFile) {
+    written = drfWriteHeldHeader(&m_file);
+    if (!written) CAbstractFile::notifyDBDamaged(__FILE__, __LINE__);
+  }
+  drfDropHeldHeader(&m_file);
+  CInterfacePtr<IHeldBackWrites> file;
+  if (m_manager && !comFailed(m_manager->QueryInterface(IID_IHeldBackWrites, reinterpret_cast<void**>(&file)))) {
+    file->forget(this);
+  }
+  return written;
+}
 
 int CRecordFile::requireIndex(tdrfIndex index, IIntegerIndex** out) {
   *out = m_indexes[index];

@@ -100,11 +100,24 @@ int readWords(drfRecFile5Rec* file, u64 offset, u32* words, int count) {
   return 1;
 }
 
-int readHeader(drfRecFile5Rec* file) { return readWords(file, 0, &file->header.length, 7); }
+// The header as the file holds it, or would with what is held back written.
+int readHeader(drfRecFile5Rec* file) {
+  if (file->headerHeld) {
+    file->header = file->heldHeader;
+    return 1;
+  }
+  return readWords(file, 0, &file->header.length, 7);
+}
 int writeHeaderTo(drfRecFile5Rec* file, ILogicalFile* target, const drfHeader5Rec& header) {
   return writeWords(file, target, 0, &header.length, 7);
 }
-int writeHeader(drfRecFile5Rec* file) { return writeHeaderTo(file, file->logicalFile, file->header); }
+int writeHeader(drfRecFile5Rec* file) {
+  if (file->headerHeld) {
+    file->heldHeader = file->header;
+    return 1;
+  }
+  return writeHeaderTo(file, file->logicalFile, file->header);
+}
 
 int writeEntryTo(drfRecFile5Rec* file, ILogicalFile* target, u64 position, const drfEntry5Rec& entry) {
   return writeWords(file, target, position * file->unit, &entry.position, 5);
@@ -561,13 +574,23 @@ int drfGetUniqueRecordID(drfRecFile5Rec* file, u32* id) {
 
 int drfBeginTransaction(drfRecFile5Rec* file) {
   file->header.recordIDIndex |= kdrfTransactionMark;
+  if (!file->headerHeld && inJournaledFile(file)) file->headerHeld = file->owner->holdHeaderUntilUnlock();
   return writeHeader(file);
 }
 
 int drfEndTransaction(drfRecFile5Rec* file) {
   file->header.recordIDIndex &= ~kdrfTransactionMark;
-  return writeHeader(file) && (inJournaledFile(file) || !comFailed(file->logicalFile->flushAllPages()));
+  return writeHeader(file) &&
+         (file->headerHeld || inJournaledFile(file) || !comFailed(file->logicalFile->flushAllPages()));
 }
+
+int drfWriteHeldHeader(drfRecFile5Rec* file) {
+  if (!file->headerHeld) return 1;
+  file->headerHeld = 0;
+  return writeHeaderTo(file, file->logicalFile, file->heldHeader);
+}
+
+void drfDropHeldHeader(drfRecFile5Rec* file) { file->headerHeld = 0; }
 
 int drfIsTransactionPending(drfRecFile5Rec* file, u32* pending) {
   *pending = (file->header.recordIDIndex & kdrfTransactionMark) ? 1 : 0;
