@@ -93,6 +93,7 @@ int CRecordFile::initialRead() {
   m_file = drfRecFile5Rec();
   m_file.logicalFile = m_logicalFile;
   m_file.owner = this;
+  m_file.pageSize = u32(m_pageSize);
   m_backupCopy = 0;
   int result = drfInitialRead(&m_file, usesBigUnits(), &m_backupCopy);
   u32 pending = 0;
@@ -125,6 +126,7 @@ int CRecordFile::initialWrite() {
   m_file = drfRecFile5Rec();
   m_file.logicalFile = m_logicalFile;
   m_file.owner = this;
+  m_file.pageSize = u32(m_pageSize);
   CInterfacePtr<IIntegerIndex> ids, free;
   int idLF = 0, freeLF = 0;
   int result = newIndex(&ids) && !comFailed(ids->create(m_manager, &idLF));

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "CInterfacePtr.h"
+#include "storage/CCachePage.h"
 #include "storage/CReportClock.h"
 #include "CXString.h"
 #include "IPhysicalFile.h"
@@ -229,6 +230,29 @@ class CStoredBytes {
 // and its record together, so that a small record takes its page once.
 constexpr u32 kOneWriteBlockBytes = 4096;
 
+void releaseHeldPage(drfRecFile5Rec* file) {
+  if (file->heldPage) file->heldPage->Release();
+  file->heldPage = nullptr;
+}
+
+// Writes `length` bytes at `offset`, through the page held for writing
+// when the header is held back and they lie in one page.
+int writeBlock(drfRecFile5Rec* file, const unsigned char* bytes, u64 offset, u32 length) {
+  const u64 page = file->pageSize ? offset / file->pageSize : 0;
+  const u64 start = file->pageSize ? offset % file->pageSize : 0;
+  if (!file->headerHeld || file->pageSize == 0 || start + length > file->pageSize || page > 0xFFFFFFFFu) {
+    return writeBytes(file->logicalFile, bytes, offset, length);
+  }
+  if (!file->heldPage || file->heldPageNumber != page) {
+    releaseHeldPage(file);
+    CCachePage* taken = nullptr;
+    if (comFailed(file->logicalFile->getPage(unsigned(page), kPageAccessWrite, &taken))) return 0;
+    file->heldPage = taken;
+    file->heldPageNumber = u32(page);
+  }
+  return file->heldPage->writeBytes(bytes, int(start), int(length));
+}
+
 int writeRecordAt(drfRecFile5Rec* file, drfEntry5Rec* entry, const CStoredBytes& bytes) {
   entry->checksum = checksumOf(bytes.data(), bytes.size());
   entry->dataLength = bytes.size();
@@ -240,7 +264,7 @@ int writeRecordAt(drfRecFile5Rec* file, drfEntry5Rec* entry, const CStoredBytes&
   unsigned char block[kOneWriteBlockBytes];
   wordsInFileOrder(file, &entry->position, 5, block);
   std::memcpy(block + kdrfEntryBytes, bytes.data(), bytes.size());
-  return writeBytes(file->logicalFile, block, offset, kdrfEntryBytes + u64(bytes.size()));
+  return writeBlock(file, block, offset, kdrfEntryBytes + bytes.size());
 }
 
 // ---- Free blocks
@@ -585,12 +609,16 @@ int drfEndTransaction(drfRecFile5Rec* file) {
 }
 
 int drfWriteHeldHeader(drfRecFile5Rec* file) {
+  releaseHeldPage(file);
   if (!file->headerHeld) return 1;
   file->headerHeld = 0;
   return writeHeaderTo(file, file->logicalFile, file->heldHeader);
 }
 
-void drfDropHeldHeader(drfRecFile5Rec* file) { file->headerHeld = 0; }
+void drfDropHeldHeader(drfRecFile5Rec* file) {
+  releaseHeldPage(file);
+  file->headerHeld = 0;
+}
 
 int drfIsTransactionPending(drfRecFile5Rec* file, u32* pending) {
   *pending = (file->header.recordIDIndex & kdrfTransactionMark) ? 1 : 0;
@@ -634,6 +662,7 @@ int drfUpdateRecord(drfRecFile5Rec* file, u32 id, IPack* pack) {
 }
 
 int drfDeleteRecord(drfRecFile5Rec* file, u32 id) {
+  releaseHeldPage(file);
   drfEntry5Rec entry;
   if (!findRecord(file, id, &entry)) return 0;
   const u64 position = entry.position;
@@ -708,6 +737,7 @@ int drfGetNextRecordPack(drfRecFile5Rec* file, u32* position, IPack** pack, u32*
 // ---- Whole-file passes
 
 int drfCompactRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress* progress) {
+  releaseHeldPage(file);
   drfHeader5Rec& header = file->header;
   if (progress) {
     CXString text;
@@ -760,6 +790,7 @@ int drfCompactRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress*
 }
 
 int drfRepairRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress* progress) {
+  releaseHeldPage(file);
   u64 capacity = 0;
   if (!readHeader(file) || !capacityUnits(file, &capacity)) return 0;
   drfHeader5Rec& header = file->header;
@@ -791,6 +822,7 @@ int drfRepairRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress* 
 
 int drfBackupFile(drfRecFile5Rec* file, ILogicalFile* target, IInterrupt* interrupt, IProgress* progress,
                   int* canceled) {
+  releaseHeldPage(file);
   *canceled = 0;
   CReportClock clock;
   u64 walked = 0;

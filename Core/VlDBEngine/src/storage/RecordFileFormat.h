@@ -79,6 +79,8 @@ class CRecordFileOwner {
   ~CRecordFileOwner() = default;
 };
 
+class CCachePage;
+
 // The descriptor of one record file.
 struct drfRecFile5Rec {
   ILogicalFile* logicalFile = nullptr;
@@ -97,6 +99,14 @@ struct drfRecFile5Rec {
   // is the one last written, whether it went to the page at once or then.
   int headerHeld = 0;
   drfHeader5Rec heldHeader;
+  // While the header is held back, the page that the last block added
+  // went to stays taken for writing (page `heldPageNumber` of
+  // `pageSize`-byte pages), for the adds after it, which mostly go to the
+  // same page: it goes back with the header, and before any change that
+  // may shrink the file.
+  CCachePage* heldPage = nullptr;
+  u32 heldPageNumber = 0;
+  u32 pageSize = 0;
 };
 
 // A new, empty file; the caller has filled the two index words.

@@ -750,8 +750,14 @@ class JournaledRecordFileTest : public RecordFileTest {
 };
 
 // Sizes around a page's block and the one-write bound, and one of several
-// pages.
-const unsigned kSessionSizes[] = {30, 300, 4076, 4080, 5000, 40000};
+// pages; then small records of several sizes over several pages, some
+// blocks across a page's end.
+const std::vector<unsigned> kSessionSizes = [] {
+  std::vector<unsigned> sizes = {30, 300, 4076, 4080, 5000, 40000};
+  const unsigned small[] = {30, 600, 1000, 4076, 200};
+  for (unsigned i = 0; i < 150; ++i) sizes.push_back(small[i % 5]);
+  return sizes;
+}();
 
 // How the write session of the adds ends before the files on disk are
 // taken as a crash would leave them.
@@ -828,7 +834,7 @@ TEST_P(RecordFileSessionTest, ACrashAfterTheCommitKeepsEveryEndedAdd) {
     ASSERT_EQ(kcomSuccess, read->countRecords(&count));
     EXPECT_EQ(ended, count);
     for (int stored = 1; stored <= ended; ++stored) {
-      EXPECT_EQ(bytesOf(pack(stored == 1 ? 100 : kSessionSizes[stored - 2], stored)), record(read, stored))
+      EXPECT_TRUE(bytesOf(pack(stored == 1 ? 100 : kSessionSizes[size_t(stored - 2)], stored)) == record(read, stored))
           << "record " << stored;
     }
     unsigned error = 0;
@@ -856,6 +862,12 @@ TEST_F(JournaledRecordFileTest, ASessionLeavesTheBytesOfHeadersWrittenAtOnce) {
     ASSERT_EQ(kcomSuccess, file->deleteRecord(1));
     ASSERT_EQ(kcomSuccess, file->endTransaction());
     addInTransaction(file, 4, 40000);
+    for (int id = 5; id < 5 + int(kSessionSizes.size()); ++id) addInTransaction(file, id, kSessionSizes[size_t(id - 5)]);
+    // In place, on a page before the last one added to.
+    ASSERT_EQ(kcomSuccess, file->beginTransaction());
+    ASSERT_EQ(kcomSuccess, file->updateRecord(3, pack(290, 8)));
+    ASSERT_EQ(kcomSuccess, file->endTransaction());
+    addInTransaction(file, 1000, 100);
     int unused = 0;
     ASSERT_EQ(kcomSuccess, file->makeRecordID(&unused));
   };
@@ -890,10 +902,14 @@ TEST_F(JournaledRecordFileTest, ASessionLeavesTheBytesOfHeadersWrittenAtOnce) {
   file = bind(false, lf);
   int count = 0;
   ASSERT_EQ(kcomSuccess, file->countRecords(&count));
-  EXPECT_EQ(3, count);
-  EXPECT_EQ(bytesOf(pack(5000, 9)), record(file, 2));
-  EXPECT_EQ(bytesOf(pack(300, 3)), record(file, 3));
-  EXPECT_EQ(bytesOf(pack(40000, 4)), record(file, 4));
+  EXPECT_EQ(4 + int(kSessionSizes.size()), count);
+  EXPECT_TRUE(bytesOf(pack(5000, 9)) == record(file, 2));
+  EXPECT_TRUE(bytesOf(pack(290, 8)) == record(file, 3));
+  EXPECT_TRUE(bytesOf(pack(40000, 4)) == record(file, 4));
+  for (int id = 5; id < 5 + int(kSessionSizes.size()); ++id) {
+    EXPECT_TRUE(bytesOf(pack(kSessionSizes[size_t(id - 5)], id)) == record(file, id)) << id;
+  }
+  EXPECT_TRUE(bytesOf(pack(100, 1000)) == record(file, 1000));
   EXPECT_EQ(0, damage.reports);
 }
 
@@ -908,10 +924,11 @@ TEST_F(JournaledRecordFileTest, WorkInsideTheSessionSeesTheHeaderHeldBack) {
   ASSERT_EQ(kcomSuccess, second->countRecords(&count));
   EXPECT_EQ(4, count);
   first = tRecordFile();
-  addInTransaction(second, 5, 3000);
   ASSERT_EQ(kcomSuccess, second->beginTransaction());
   ASSERT_EQ(kcomSuccess, second->deleteRecord(2));
   ASSERT_EQ(kcomSuccess, second->endTransaction());
+  // Compaction right after an add moves its block and shrinks the file.
+  addInTransaction(second, 5, 3000);
   ASSERT_EQ(kcomSuccess, second->compact(nullptr)) << takeError();
   ASSERT_EQ(kcomSuccess, second->repair(nullptr)) << takeError();
   addInTransaction(second, 6, 50);
