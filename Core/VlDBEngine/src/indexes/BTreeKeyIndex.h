@@ -41,7 +41,7 @@
 #include "indexes/BTree.h"
 #include "indexes/BTreeIndexIterator.h"
 #include "indexes/BTreeKVStr.h"
-#include "indexes/HeldUntilUnlock.h"
+#include "storage/HeldUntilUnlock.h"
 #include "storage/CAbstractFile.h"
 #include "COrvanTarget.h"
 #include "IIDListExtension.h"
@@ -93,7 +93,7 @@ class CBTreeKeyIndex : public CAbstractFile, public CHeldBackWrite {
   // What the session's other objects hold goes into the pages before they
   // are read here.
   int open(ILogicalFileMgr* manager, int lf) override {
-    return writeWriterHeld(manager) && CAbstractFile::open(manager, lf);
+    return writeHeldBackOf(manager, lf) && CAbstractFile::open(manager, lf);
   }
   int initialWrite() override {
     dropHeld();
@@ -307,6 +307,7 @@ class CBTreeKeyIndex : public CAbstractFile, public CHeldBackWrite {
   // The component object that is this index, which its iterators hold.
   virtual COrvanTarget* componentObject() = 0;
   // Adds what is held back (IHeldBackWrites.h).
+  int holdsFor(int lf) override { return lf == m_number; }
   int writeHeldBack() override {
     m_heldByFile = 0;
     if (fileGone()) dropHeld();

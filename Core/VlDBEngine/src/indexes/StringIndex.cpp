@@ -10,7 +10,7 @@
 
 #include "indexes/BTreeIndexIterator.h"
 #include "indexes/BTreeKeyIndex.h"
-#include "indexes/HeldUntilUnlock.h"
+#include "storage/HeldUntilUnlock.h"
 #include "CCthLockGuard.h"
 #include "storage/CPinnedPage.h"
 #include "CStdVector.h"
@@ -414,7 +414,7 @@ void CStringIndex::dropHeldWords() {
 }
 
 int CStringIndex::open(ILogicalFileMgr* manager, int lf) {
-  return writeWriterHeld(manager) && CAbstractFile::open(manager, lf);
+  return writeHeldBackOf(manager, lf) && CAbstractFile::open(manager, lf);
 }
 
 int CStringIndex::writeHeldBack() {

@@ -49,7 +49,7 @@
 #include "indexes/IEqualRunIndex.h"
 #include "indexes/IIndexRecordIDs.h"
 #include "indexes/StringIndexKeys.h"
-#include "indexes/HeldUntilUnlock.h"
+#include "storage/HeldUntilUnlock.h"
 #include "storage/IHeldBackWrites.h"
 
 class CXString;
@@ -130,6 +130,7 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
 
   // Adds the words held back (IHeldBackWrites.h).
   int writeHeldBack() override;
+  int holdsFor(int lf) override { return lf == m_number; }
 
   // ---- The defined-values list
 

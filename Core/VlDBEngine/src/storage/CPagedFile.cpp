@@ -300,6 +300,10 @@ const void* CPagedFile::newestContent(unsigned page) {
   const void* copy = m_copies ? m_copies->bytesOf(page) : nullptr;
   if (!copy && m_changing) copy = m_changing->bytesOf(page);
   if (copy) return copy;
+  if (m_active->leavesPageAdded(page)) {
+    m_zeros.resize(m_pageSize);
+    return m_zeros.data();
+  }
   m_prior.resize(m_pageSize);
   return currentContent(page, m_prior.data()) ? m_prior.data() : nullptr;
 }

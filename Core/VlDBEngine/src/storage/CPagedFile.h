@@ -195,7 +195,8 @@ class CPagedFile {
   // held).
   int currentContent(unsigned page, void* data);
   // The newest content of `page`: its copy when the journal keeps one,
-  // else read into m_prior by currentContent; null when that fails.
+  // zeros for a page the active transaction has added and not written
+  // yet, else read into m_prior by currentContent; null when that fails.
   const void* newestContent(unsigned page);
   // Keeps `data` as the page's newest content, or, null, forgets it (a
   // page added, a write that failed).
@@ -292,6 +293,8 @@ class CPagedFile {
   // The content a page had before a write, to find what it changes
   // (transaction lock held).
   std::vector<u8> m_prior;
+  // A page of zeros, the content of a page added and not written yet.
+  std::vector<u8> m_zeros;
   // The newest content of the pages written or read back last, while the
   // journal runs (transaction lock held): the pages of a small transaction,
   // most of them written again by the next (a single add writes some 20, and a commit

@@ -310,6 +310,12 @@ int CPagedFileTransaction::setsWholePage(unsigned page) {
   return whole;
 }
 
+int CPagedFileTransaction::leavesPageAdded(unsigned page) {
+  tGuard guard(m_lock);
+  const std::vector<unsigned>* const records = guard.locked() ? recordsOf(page) : nullptr;
+  return records && !records->empty() && m_records[records->back()].kind == kAddedPage;
+}
+
 int CPagedFileTransaction::applyPage(unsigned page, void* data) {
   int whole = 0;
   const std::vector<unsigned>* const records = pageRecords(page, &whole);

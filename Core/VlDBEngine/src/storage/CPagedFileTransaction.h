@@ -90,6 +90,8 @@ class CPagedFileTransaction {
   // Whether a record of `page` gives its whole content, so that what the
   // page held before the transaction does not matter.
   int setsWholePage(unsigned page);
+  // Whether the newest record of `page` adds it: it reads as zeros now.
+  int leavesPageAdded(unsigned page);
   // Applies the transaction's records of `page`, in order, to `data` (P
   // bytes, the page's content before the transaction); a page without
   // records is left as it is.

@@ -344,6 +344,7 @@ int CPhysicalFile::clearDirty() {
 
 int CPhysicalFile::flush() {
   if (!requireOpen()) return 0;
+  // A writer's flush before its unlock commits what it held back as well.
   if (isWriter() && !writeHeldBack()) return 0;
   // Every dirty page, not only those of live objects: a write made through
   // an object released before the flush belongs to this commit as well.

@@ -376,7 +376,7 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   ORVAN_BEGIN_INTERFACE_PART(IHeldBackWrites, IHeldBackWrites)
   tResultCode holdUntilUnlock(CHeldBackWrite* write) override;
   tResultCode forget(CHeldBackWrite* write) override;
-  tResultCode writeHeldNow() override;
+  tResultCode writeHeldBackOf(int lf) override;
   ORVAN_END_INTERFACE_PART(IHeldBackWrites)
   ORVAN_BEGIN_INTERFACE_PART(IInterrupt, IInterrupt)
   tResultCode checkNotInterrupted() override;
@@ -408,10 +408,10 @@ class CPhysicalFile : public COrvanTarget, public CCachedPhysicalFile, public CH
   // As IHeldBackWrites (IHeldBackWrites.h).
   int holdUntilUnlock(CHeldBackWrite* write);
   int forget(CHeldBackWrite* write);
-  int writeHeldNow();
-  // Calls and forgets the held-back writes, with the recursion depth at 1;
-  // 0 (the error pending) when one failed.
-  int writeHeldBack();
+  int writeHeldBackOf(int lf);
+  // Calls and forgets the held-back writes (only those for logical file
+  // `lf` when it is not 0); 0 (the error pending) when one failed.
+  int writeHeldBack(int lf = 0);
   // The outermost write unlock's flush, with the recursion depth held at 1;
   // 0 (the error pending) when it failed.
   int flushAtUnlock(int success, const char* sourceFile, int line);

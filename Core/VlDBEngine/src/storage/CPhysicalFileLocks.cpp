@@ -117,15 +117,19 @@ int CPhysicalFile::forget(CHeldBackWrite* write) {
   return 1;
 }
 
-int CPhysicalFile::writeHeldNow() { return !isWriter() || writeHeldBack(); }
+int CPhysicalFile::writeHeldBackOf(int lf) { return !isWriter() || lf == 0 || writeHeldBack(lf); }
 
-int CPhysicalFile::writeHeldBack() {
+int CPhysicalFile::writeHeldBack(int lf) {
   int written = 1;
   // A write may hold back again (and a failed one must not be retried at
   // every unlock): each goes from the list before it is called.
-  while (!m_heldBack.empty()) {
-    CHeldBackWrite* const write = m_heldBack.front();
-    m_heldBack.erase(m_heldBack.begin());
+  for (size_t i = 0; i < m_heldBack.size();) {
+    CHeldBackWrite* const write = m_heldBack[i];
+    if (lf != 0 && !write->holdsFor(lf)) {
+      ++i;
+      continue;
+    }
+    m_heldBack.erase(m_heldBack.begin() + std::ptrdiff_t(i));
     written = write->writeHeldBack() && written;
   }
   return written;

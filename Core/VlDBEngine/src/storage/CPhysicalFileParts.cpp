@@ -32,7 +32,7 @@ CLOGICAL_FILE_MGR_OPERATIONS(CPHYSICAL_FILE_FORWARD_MANAGER)
 CPHYSICAL_FILE_FORWARD(IInterrupt, checkNotInterrupted, (), ())
 CPHYSICAL_FILE_FORWARD(IHeldBackWrites, holdUntilUnlock, (CHeldBackWrite * write), (write))
 CPHYSICAL_FILE_FORWARD(IHeldBackWrites, forget, (CHeldBackWrite * write), (write))
-CPHYSICAL_FILE_FORWARD(IHeldBackWrites, writeHeldNow, (), ())
+CPHYSICAL_FILE_FORWARD(IHeldBackWrites, writeHeldBackOf, (int lf), (lf))
 #undef CPHYSICAL_FILE_FORWARD_MANAGER
 #undef CPHYSICAL_FILE_FORWARD_CACHE
 #undef CPHYSICAL_FILE_FORWARD_PHYSICAL

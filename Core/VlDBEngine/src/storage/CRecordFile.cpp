@@ -6,6 +6,7 @@
 
 #include "indexes/BTreeIntegerIndex.h"
 #include "indexes/IntegerIndex.h"
+#include "storage/HeldUntilUnlock.h"
 #include "ModuleIdentity.h"
 #include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
@@ -34,6 +35,8 @@ CRecordFile::CRecordFile() { increaseModuleUsage(__FILE__, __LINE__); }
 CRecordFile::~CRecordFile() { decreaseModuleUsage(__FILE__, __LINE__); }
 
 void CRecordFile::OnFinalRelease() {
+  // What the session held back still belongs to its pages.
+  stopHoldingHeader(1);
   releaseIndexes();
   unbind();
   COrvanTarget::OnFinalRelease();
@@ -82,11 +85,16 @@ int CRecordFile::openIndex(u32 lf, IIntegerIndex** out) {
 }
 
 int CRecordFile::initialRead() {
+  // The header is read as the file holds it now: one held back from before
+  // is out of date, and another object's, held back, goes there first.
+  stopHoldingHeader(0);
   releaseIndexes();
   if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
+  if (!writeHeldHeadersOfFile()) return 0;
   m_file = drfRecFile5Rec();
   m_file.logicalFile = m_logicalFile;
   m_file.owner = this;
+  m_file.pageSize = u32(m_pageSize);
   m_backupCopy = 0;
   int result = drfInitialRead(&m_file, usesBigUnits(), &m_backupCopy);
   u32 pending = 0;
@@ -113,11 +121,13 @@ int CRecordFile::initialRead() {
 
 int CRecordFile::initialWrite() {
   if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
+  stopHoldingHeader(0);
   releaseIndexes();
   const u32 mark = m_file.header.recordIDIndex & kdrfTransactionMark;
   m_file = drfRecFile5Rec();
   m_file.logicalFile = m_logicalFile;
   m_file.owner = this;
+  m_file.pageSize = u32(m_pageSize);
   CInterfacePtr<IIntegerIndex> ids, free;
   int idLF = 0, freeLF = 0;
   int result = newIndex(&ids) && !comFailed(ids->create(m_manager, &idLF));
@@ -135,6 +145,7 @@ int CRecordFile::initialWrite() {
 }
 
 int CRecordFile::onRemove() {
+  stopHoldingHeader(0);
   int result = 1;
   for (tdrfIndex index : {kdrfRecordIDIndex, kdrfFreeSpaceIndex}) {
     IIntegerIndex* found = nullptr;
@@ -144,6 +155,37 @@ int CRecordFile::onRemove() {
 }
 
 // ---- Services to the record file layer
+
+int CRecordFile::holdHeaderUntilUnlock() { return holdUntilWriterUnlock(m_manager, this); }
+
+int CRecordFile::writeHeldBack() {
+  if (!m_logicalFile) {
+    drfDropHeldHeader(&m_file);
+    return 1;
+  }
+  if (drfWriteHeldHeader(&m_file)) return 1;
+  CAbstractFile::notifyDBDamaged(__FILE__, __LINE__);
+  return 0;
+}
+
+int CRecordFile::holdsFor(int lf) { return m_file.headerHeld && lf == m_number; }
+
+int CRecordFile::writeHeldHeadersOfFile() {
+  int lf = 0;
+  return !m_manager || comFailed(m_logicalFile->getLogicalFileNumber(&lf)) || writeHeldBackOf(m_manager, lf);
+}
+
+int CRecordFile::stopHoldingHeader(int write) {
+  if (!m_file.headerHeld) return 1;
+  int written = 1;
+  if (write && m_logicalFile) {
+    written = drfWriteHeldHeader(&m_file);
+    if (!written) CAbstractFile::notifyDBDamaged(__FILE__, __LINE__);
+  }
+  drfDropHeldHeader(&m_file);
+  forgetHeld(m_manager, this);
+  return written;
+}
 
 int CRecordFile::requireIndex(tdrfIndex index, IIntegerIndex** out) {
   *out = m_indexes[index];

@@ -10,6 +10,12 @@
 // the middle of a change: that is reported as damage and the mark cleared
 // in memory.
 //
+// In a journaled catalog the writer's header writes from its first
+// transaction on wait in memory until its write unlock (IHeldBackWrites.h)
+// or a flush of the physical file, whichever comes first: a commit finds
+// the header its last write left, and the adds of a write session write it
+// once.
+//
 // Class operations return 1 on success and 0 with the error raised. The
 // record operations fail with 8018 once the file is removed and with 8054
 // while it is being repaired. No lock: callers hold the physical file's.
@@ -22,9 +28,13 @@
 #include "COrvanTarget.h"
 #include "IIntegerIndex.h"
 #include "IRecordFile.h"
+#include "storage/IHeldBackWrites.h"
 #include "storage/RecordFileFormat.h"
 
-class CRecordFile : public COrvanTarget, public CAbstractFile, private CRecordFileOwner {
+class CRecordFile : public COrvanTarget,
+                    public CAbstractFile,
+                    private CRecordFileOwner,
+                    private CHeldBackWrite {
   ORVAN_DECLARE_INTERFACE_MAP()
  public:
   // An unbound record file, with one reference for the caller.
@@ -92,6 +102,17 @@ class CRecordFile : public COrvanTarget, public CAbstractFile, private CRecordFi
   int notifyDBDamaged(const char* sourceFile, int line) override {
     return CAbstractFile::notifyDBDamaged(sourceFile, line);
   }
+  int holdHeaderUntilUnlock() override;
+
+  // ---- The header held back (CHeldBackWrite)
+  int writeHeldBack() override;
+  int holdsFor(int lf) override;
+  // Has the headers of this logical file that other objects hold back
+  // written into its pages.
+  int writeHeldHeadersOfFile();
+  // Stops holding the header back, and the physical file this; what was
+  // held is written first when `write`, else forgotten.
+  int stopHoldingHeader(int write);
 
   // The index, or 0 with error 11.
   int requireIndex(tdrfIndex index, IIntegerIndex** out);

@@ -10,10 +10,10 @@
 // fails (without an error) for a thread that is not the writer, which then
 // makes its change at once. forget lets go of `write` unwritten: an owner
 // that goes first writes what it holds or drops it with its file.
-// writeHeldNow has every held write written at once, for a writer about to
-// read the pages through an object of its own that holds none of them (a
-// second index on one logical file); for any other thread it does nothing.
-// All are called under the write lock. Results: 0, or kcomFailure.
+// writeHeldBackOf calls and forgets, at once, the writes held for logical
+// file `lf` (those whose holdsFor(lf) says so), for one who is about to
+// read it. All are called under the write lock. Results: 0, or
+// kcomFailure.
 
 #ifndef I_HELD_BACK_WRITES_H
 #define I_HELD_BACK_WRITES_H
@@ -29,6 +29,8 @@ class CHeldBackWrite {
  public:
   // Writes what was held back into the pages; 0 with the error raised.
   virtual int writeHeldBack() = 0;
+  // Whether what is held back goes into logical file `lf`.
+  virtual int holdsFor(int /*lf*/) { return 0; }
 
  protected:
   ~CHeldBackWrite() = default;
@@ -38,7 +40,7 @@ class IHeldBackWrites : public IUnknown {
  public:
   virtual tResultCode holdUntilUnlock(CHeldBackWrite* write) = 0;
   virtual tResultCode forget(CHeldBackWrite* write) = 0;
-  virtual tResultCode writeHeldNow() = 0;
+  virtual tResultCode writeHeldBackOf(int lf) = 0;
 
  protected:
   ~IHeldBackWrites() = default;

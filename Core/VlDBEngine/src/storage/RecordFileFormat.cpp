@@ -10,6 +10,7 @@
 #include <new>
 
 #include "CInterfacePtr.h"
+#include "storage/CCachePage.h"
 #include "storage/CReportClock.h"
 #include "CXString.h"
 #include "IPhysicalFile.h"
@@ -100,11 +101,24 @@ int readWords(drfRecFile5Rec* file, u64 offset, u32* words, int count) {
   return 1;
 }
 
-int readHeader(drfRecFile5Rec* file) { return readWords(file, 0, &file->header.length, 7); }
+// The header as the file holds it, or would with what is held back written.
+int readHeader(drfRecFile5Rec* file) {
+  if (file->headerHeld) {
+    file->header = file->heldHeader;
+    return 1;
+  }
+  return readWords(file, 0, &file->header.length, 7);
+}
 int writeHeaderTo(drfRecFile5Rec* file, ILogicalFile* target, const drfHeader5Rec& header) {
   return writeWords(file, target, 0, &header.length, 7);
 }
-int writeHeader(drfRecFile5Rec* file) { return writeHeaderTo(file, file->logicalFile, file->header); }
+int writeHeader(drfRecFile5Rec* file) {
+  if (file->headerHeld) {
+    file->heldHeader = file->header;
+    return 1;
+  }
+  return writeHeaderTo(file, file->logicalFile, file->header);
+}
 
 int writeEntryTo(drfRecFile5Rec* file, ILogicalFile* target, u64 position, const drfEntry5Rec& entry) {
   return writeWords(file, target, position * file->unit, &entry.position, 5);
@@ -216,6 +230,29 @@ class CStoredBytes {
 // and its record together, so that a small record takes its page once.
 constexpr u32 kOneWriteBlockBytes = 4096;
 
+void releaseHeldPage(drfRecFile5Rec* file) {
+  if (file->heldPage) file->heldPage->Release();
+  file->heldPage = nullptr;
+}
+
+// Writes `length` bytes at `offset`, through the page held for writing
+// when the header is held back and they lie in one page.
+int writeBlock(drfRecFile5Rec* file, const unsigned char* bytes, u64 offset, u32 length) {
+  const u64 page = file->pageSize ? offset / file->pageSize : 0;
+  const u64 start = file->pageSize ? offset % file->pageSize : 0;
+  if (!file->headerHeld || file->pageSize == 0 || start + length > file->pageSize || page > 0xFFFFFFFFu) {
+    return writeBytes(file->logicalFile, bytes, offset, length);
+  }
+  if (!file->heldPage || file->heldPageNumber != page) {
+    releaseHeldPage(file);
+    CCachePage* taken = nullptr;
+    if (comFailed(file->logicalFile->getPage(unsigned(page), kPageAccessWrite, &taken))) return 0;
+    file->heldPage = taken;
+    file->heldPageNumber = u32(page);
+  }
+  return file->heldPage->writeBytes(bytes, int(start), int(length));
+}
+
 int writeRecordAt(drfRecFile5Rec* file, drfEntry5Rec* entry, const CStoredBytes& bytes) {
   entry->checksum = checksumOf(bytes.data(), bytes.size());
   entry->dataLength = bytes.size();
@@ -227,7 +264,7 @@ int writeRecordAt(drfRecFile5Rec* file, drfEntry5Rec* entry, const CStoredBytes&
   unsigned char block[kOneWriteBlockBytes];
   wordsInFileOrder(file, &entry->position, 5, block);
   std::memcpy(block + kdrfEntryBytes, bytes.data(), bytes.size());
-  return writeBytes(file->logicalFile, block, offset, kdrfEntryBytes + u64(bytes.size()));
+  return writeBlock(file, block, offset, kdrfEntryBytes + bytes.size());
 }
 
 // ---- Free blocks
@@ -561,12 +598,26 @@ int drfGetUniqueRecordID(drfRecFile5Rec* file, u32* id) {
 
 int drfBeginTransaction(drfRecFile5Rec* file) {
   file->header.recordIDIndex |= kdrfTransactionMark;
+  if (!file->headerHeld && inJournaledFile(file)) file->headerHeld = file->owner->holdHeaderUntilUnlock();
   return writeHeader(file);
 }
 
 int drfEndTransaction(drfRecFile5Rec* file) {
   file->header.recordIDIndex &= ~kdrfTransactionMark;
-  return writeHeader(file) && (inJournaledFile(file) || !comFailed(file->logicalFile->flushAllPages()));
+  return writeHeader(file) &&
+         (file->headerHeld || inJournaledFile(file) || !comFailed(file->logicalFile->flushAllPages()));
+}
+
+int drfWriteHeldHeader(drfRecFile5Rec* file) {
+  releaseHeldPage(file);
+  if (!file->headerHeld) return 1;
+  file->headerHeld = 0;
+  return writeHeaderTo(file, file->logicalFile, file->heldHeader);
+}
+
+void drfDropHeldHeader(drfRecFile5Rec* file) {
+  releaseHeldPage(file);
+  file->headerHeld = 0;
 }
 
 int drfIsTransactionPending(drfRecFile5Rec* file, u32* pending) {
@@ -611,6 +662,7 @@ int drfUpdateRecord(drfRecFile5Rec* file, u32 id, IPack* pack) {
 }
 
 int drfDeleteRecord(drfRecFile5Rec* file, u32 id) {
+  releaseHeldPage(file);
   drfEntry5Rec entry;
   if (!findRecord(file, id, &entry)) return 0;
   const u64 position = entry.position;
@@ -685,6 +737,7 @@ int drfGetNextRecordPack(drfRecFile5Rec* file, u32* position, IPack** pack, u32*
 // ---- Whole-file passes
 
 int drfCompactRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress* progress) {
+  releaseHeldPage(file);
   drfHeader5Rec& header = file->header;
   if (progress) {
     CXString text;
@@ -737,6 +790,7 @@ int drfCompactRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress*
 }
 
 int drfRepairRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress* progress) {
+  releaseHeldPage(file);
   u64 capacity = 0;
   if (!readHeader(file) || !capacityUnits(file, &capacity)) return 0;
   drfHeader5Rec& header = file->header;
@@ -768,6 +822,7 @@ int drfRepairRecordFile(drfRecFile5Rec* file, IInterrupt* interrupt, IProgress* 
 
 int drfBackupFile(drfRecFile5Rec* file, ILogicalFile* target, IInterrupt* interrupt, IProgress* progress,
                   int* canceled) {
+  releaseHeldPage(file);
   *canceled = 0;
   CReportClock clock;
   u64 walked = 0;

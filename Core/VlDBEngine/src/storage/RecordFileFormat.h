@@ -70,10 +70,16 @@ class CRecordFileOwner {
   // Sizes the logical file to hold `units` units.
   virtual int setFileSizeInChunks(u64 units) = 0;
   virtual int notifyDBDamaged(const char* sourceFile, int line) = 0;
+  // Whether the owner will call drfWriteHeldHeader before its writer's
+  // write lock goes or anything of the physical file is flushed, so that
+  // the header's writes until then may wait in memory.
+  virtual int holdHeaderUntilUnlock() = 0;
 
  protected:
   ~CRecordFileOwner() = default;
 };
+
+class CCachePage;
 
 // The descriptor of one record file.
 struct drfRecFile5Rec {
@@ -87,6 +93,20 @@ struct drfRecFile5Rec {
   // ID costs no search for it.
   u32 idBound = 0;
   int idBoundKnown = 0;
+  // While `headerHeld`, each write of the header leaves it in `heldHeader`
+  // instead, for drfWriteHeldHeader: a journaled file commits only what its
+  // pages hold at a write unlock or a flush, so the header a commit finds
+  // is the one last written, whether it went to the page at once or then.
+  int headerHeld = 0;
+  drfHeader5Rec heldHeader;
+  // While the header is held back, the page that the last block added
+  // went to stays taken for writing (page `heldPageNumber` of
+  // `pageSize`-byte pages), for the adds after it, which mostly go to the
+  // same page: it goes back with the header, and before any change that
+  // may shrink the file.
+  CCachePage* heldPage = nullptr;
+  u32 heldPageNumber = 0;
+  u32 pageSize = 0;
 };
 
 // A new, empty file; the caller has filled the two index words.
@@ -97,9 +117,18 @@ int drfInitialRead(drfRecFile5Rec* file, int bigUnits, int* isBackupCopy);
 // An ID above every one issued or stored. It reaches the file with the next
 // header written, as by the add that stores it.
 int drfGetUniqueRecordID(drfRecFile5Rec* file, u32* id);
+// In a journaled file whose owner holds the header back
+// (holdHeaderUntilUnlock), the header's writes wait in memory from here
+// until drfWriteHeldHeader.
 int drfBeginTransaction(drfRecFile5Rec* file);
-// Also flushes the logical file's cached pages.
+// Also flushes the logical file's cached pages, but in a journaled file.
 int drfEndTransaction(drfRecFile5Rec* file);
+// Writes the header last written while it was held back, if it was, into
+// the logical file, and stops holding it.
+int drfWriteHeldHeader(drfRecFile5Rec* file);
+// Stops holding the header back and forgets what was held, for a file
+// whose header is made or read anew, or that goes.
+void drfDropHeldHeader(drfRecFile5Rec* file);
 int drfIsTransactionPending(drfRecFile5Rec* file, u32* pending);
 u32 drfGetRecordCount(const drfRecFile5Rec* file);
 u64 drfNumFreeBytes(const drfRecFile5Rec* file);

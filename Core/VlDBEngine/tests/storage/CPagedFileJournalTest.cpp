@@ -324,6 +324,60 @@ TEST_F(JournaledFile, APageCutAwayAndAddedAgainReadsAsAddedNotAsItsCopy) {
   EXPECT_EQ(pageOf(66), basePage(6));
 }
 
+// A page added by the transaction (anew, or again after a cut) is
+// written as its ranges against zeros, whatever it held before the cut,
+// and written again as its ranges against that write: in a small
+// transaction, and in one after a bulk commit, which keeps no copies.
+class AddedPageJournal : public JournaledFile, public testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Commits, AddedPageJournal, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AfterABulkCommit" : "Small";
+                         });
+
+TEST_P(AddedPageJournal, APageAddedAndWrittenInOneTransactionIsRecordedAgainstZeros) {
+  openJournaled();
+  faults->failWrites = true;  // keeps the finalizer from retiring them
+  unsigned long long id = 1;
+  if (GetParam()) {
+    constexpr unsigned kBulkPages = CPagedFile::kRedoFileCount * 8;  // more than a small transaction
+    ASSERT_EQ(1, file.setSize(kInitialPages + kBulkPages));
+    for (unsigned k = 0; k < kBulkPages; ++k) ASSERT_EQ(1, writePage(file, kInitialPages + k, pageOf(k)));
+    ASSERT_EQ(1, file.flush());
+    id = 2;
+  }
+  const std::string sparse = patched(std::string(kTestPageSize, '\0'), 300, "xy");
+  const std::string again = patched(sparse, 400, "z");
+  ASSERT_EQ(1, writePage(file, 5, patched(initialPage(5), 10, "abcd")));
+  ASSERT_EQ(1, file.setSize(4));
+  ASSERT_EQ(1, file.setSize(kInitialPages + 1));
+  ASSERT_EQ(1, writePage(file, 5, sparse));
+  ASSERT_EQ(1, writePage(file, kInitialPages, sparse));
+  ASSERT_EQ(1, writePage(file, 6, std::string(kTestPageSize, '\0')));
+  ASSERT_EQ(1, writePage(file, kInitialPages, again));
+  ASSERT_EQ(1, file.flush());
+
+  const std::vector<unsigned long long> ids = redoIDs();
+  const auto committed = std::find(ids.begin(), ids.end(), id);
+  ASSERT_NE(ids.end(), committed);
+  std::vector<tRedoRecord> records = {{5, CPagedFileTransaction::kChangedRanges, changedRanges({{10, "abcd"}})}};
+  for (unsigned page = 4; page <= kInitialPages; ++page) records.push_back({page, CPagedFileTransaction::kAddedPage, ""});
+  records.push_back({5, CPagedFileTransaction::kChangedRanges, changedRanges({{300, "xy"}})});
+  records.push_back({kInitialPages, CPagedFileTransaction::kChangedRanges, changedRanges({{300, "xy"}})});
+  records.push_back({6, CPagedFileTransaction::kChangedRanges, ""});
+  records.push_back({kInitialPages, CPagedFileTransaction::kChangedRanges, changedRanges({{400, "z"}})});
+  EXPECT_EQ(sealedRedoBytes(id, 1, kInitialPages + 1, records), fileBytes(redo(int(committed - ids.begin()))));
+  EXPECT_EQ(sparse, readPage(file, 5));
+  EXPECT_EQ(again, readPage(file, kInitialPages));
+
+  faults->failWrites = false;
+  ASSERT_EQ(1, file.close());
+  EXPECT_EQ(sparse, basePage(5));
+  EXPECT_EQ(again, basePage(kInitialPages));
+  EXPECT_EQ(std::string(kTestPageSize, '\0'), basePage(6));
+  uerResetError();
+}
+
 TEST_F(JournaledFile, APendingPageReadsTheSameBeforeAndAfterItIsRetired) {
   openJournaled();
   faults->failWrites = true;

@@ -711,6 +711,239 @@ TEST_P(RecordFileUnitsTest, ABackupCopyCarriesTheMarkerAndEnumeratesByPosition) 
   EXPECT_EQ((std::vector<int>{1, 3, 5}), walked);
 }
 
+// ---- Journaled catalogs: a write session's header written at its end
+
+// A journaled catalog that commits at every write unlock, held under its
+// write lock like the fixture's.
+class JournaledRecordFileTest : public RecordFileTest {
+ protected:
+  void SetUp() override {
+    RecordFileTest::SetUp();
+    granularity->store(0);
+    unlock();
+    ASSERT_EQ(1, catalogFile->useJournaling(1)) << takeError();
+    lock();
+  }
+  void lock() {
+    ASSERT_EQ(1, catalogFile->writeLock());
+    locked = true;
+  }
+  void unlock() {
+    ASSERT_EQ(1, catalogFile->writeUnlock(1, __FILE__, __LINE__)) << takeError();
+    locked = false;
+  }
+  // Adds record `id` of `size` bytes in a transaction of its own.
+  void addInTransaction(const tRecordFile& file, int id, unsigned size) {
+    ASSERT_EQ(kcomSuccess, file->beginTransaction());
+    ASSERT_EQ(kcomSuccess, file->addRecord(id, pack(size, id))) << takeError();
+    ASSERT_EQ(kcomSuccess, file->endTransaction()) << takeError();
+  }
+  // The logical file `lf` of `in` whole.
+  std::string contentOf(CPhysicalFile& in, int lf) {
+    tLogicalFile logical = logicalFile(in, lf);
+    unsigned pages = 0;
+    int pageSize = 0;
+    EXPECT_EQ(kcomSuccess, logical->getSize(&pages));
+    EXPECT_EQ(kcomSuccess, logical->getPageSize(&pageSize));
+    return readBack(logical, 0, int(pages) * pageSize);
+  }
+};
+
+// Sizes around a page's block and the one-write bound, and one of several
+// pages; then small records of several sizes over several pages, some
+// blocks across a page's end.
+const std::vector<unsigned> kSessionSizes = [] {
+  std::vector<unsigned> sizes = {30, 300, 4076, 4080, 5000, 40000};
+  const unsigned small[] = {30, 600, 1000, 4076, 200};
+  for (unsigned i = 0; i < 150; ++i) sizes.push_back(small[i % 5]);
+  return sizes;
+}();
+
+// How the write session of the adds ends before the files on disk are
+// taken as a crash would leave them.
+enum class tSessionEnd { kUnlock, kFlushBeforeTheUnlock, kReleasedBeforeTheUnlock, kATransactionLeftOpen };
+
+struct tSessionCase {
+  const char* name;
+  tSessionEnd end;
+  // Damage reports of opening the image: a transaction left open is one.
+  int reports;
+};
+
+class RecordFileSessionTest : public JournaledRecordFileTest, public testing::WithParamInterface<tSessionCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Ends, RecordFileSessionTest,
+                         testing::Values(tSessionCase{"Unlock", tSessionEnd::kUnlock, 0},
+                                         tSessionCase{"FlushBeforeTheUnlock", tSessionEnd::kFlushBeforeTheUnlock, 0},
+                                         tSessionCase{"ReleasedBeforeTheUnlock",
+                                                      tSessionEnd::kReleasedBeforeTheUnlock, 0},
+                                         tSessionCase{"ATransactionLeftOpen", tSessionEnd::kATransactionLeftOpen,
+                                                      1}),
+                         [](const testing::TestParamInfo<tSessionCase>& info) { return info.param.name; });
+
+// Whatever ends the session, a commit holds every record whose transaction
+// ended, in a file that opens without damage; one left open is dropped by
+// the repair with nothing stored before it. The image is replayed from the
+// redo files at its open.
+TEST_P(RecordFileSessionTest, ACrashAfterTheCommitKeepsEveryEndedAdd) {
+  tRecordFile file = bind(false);
+  const int lf = file.lf;
+  addInTransaction(file, 1, 100);
+  unlock();
+  lock();
+  int id = 2;
+  for (const unsigned size : kSessionSizes) addInTransaction(file, id++, size);
+  const int ended = id - 1;
+  std::string image;
+  switch (GetParam().end) {
+    case tSessionEnd::kUnlock:
+      unlock();
+      break;
+    case tSessionEnd::kFlushBeforeTheUnlock:
+      ASSERT_EQ(1, catalogFile->flush()) << takeError();
+      image = copyOfFilesOnDisk("image");
+      unlock();
+      break;
+    case tSessionEnd::kReleasedBeforeTheUnlock:
+      file = tRecordFile();
+      unlock();
+      break;
+    case tSessionEnd::kATransactionLeftOpen:
+      ASSERT_EQ(kcomSuccess, file->beginTransaction());
+      ASSERT_EQ(kcomSuccess, file->addRecord(id, pack(700, id)));
+      unlock();
+      break;
+  }
+  if (image.empty()) image = copyOfFilesOnDisk("image");
+  EXPECT_EQ(0, damage.reports);
+
+  tPhysicalFile crashed = newFile();
+  CDamageRecorder reported;
+  crashed->setIDBMisc(&reported);
+  ASSERT_EQ(1, crashed->open(fileRefFor(image), nullptr)) << takeError();
+  CInterfacePtr<ILogicalFileMgr> imageManager;
+  ASSERT_EQ(kcomSuccess, crashed->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&imageManager)));
+  ASSERT_EQ(1, crashed->writeLock());
+  {
+    tRecordFile read = bindIn(imageManager, false, lf);
+    EXPECT_EQ(GetParam().reports, reported.reports);
+    if (GetParam().reports) {
+      ASSERT_EQ(kcomSuccess, read->repair(nullptr)) << takeError();
+    }
+    int count = 0;
+    ASSERT_EQ(kcomSuccess, read->countRecords(&count));
+    EXPECT_EQ(ended, count);
+    for (int stored = 1; stored <= ended; ++stored) {
+      EXPECT_TRUE(bytesOf(pack(stored == 1 ? 100 : kSessionSizes[size_t(stored - 2)], stored)) == record(read, stored))
+          << "record " << stored;
+    }
+    unsigned error = 0;
+    EXPECT_EQ("", record(read, ended + 1, &error));
+    EXPECT_EQ(8008u, error);
+  }
+  EXPECT_EQ(1, crashed->writeUnlock(1, __FILE__, __LINE__));
+  imageManager = nullptr;
+  EXPECT_EQ(1, crashed->close(0)) << takeError();
+}
+
+// Every change of a session (adds in and outside transactions, an update
+// that moves its record, a delete, an ID issued and not taken) leaves the
+// record file's bytes as a catalog without journal, which writes each
+// header at once, leaves them; and they read back after a reopen.
+TEST_F(JournaledRecordFileTest, ASessionLeavesTheBytesOfHeadersWrittenAtOnce) {
+  const auto session = [this](const tRecordFile& file) {
+    addInTransaction(file, 1, 30);
+    addInTransaction(file, 2, 4076);
+    ASSERT_EQ(kcomSuccess, file->addRecord(3, pack(300, 3)));
+    ASSERT_EQ(kcomSuccess, file->beginTransaction());
+    ASSERT_EQ(kcomSuccess, file->updateRecord(2, pack(5000, 9)));
+    ASSERT_EQ(kcomSuccess, file->endTransaction());
+    ASSERT_EQ(kcomSuccess, file->beginTransaction());
+    ASSERT_EQ(kcomSuccess, file->deleteRecord(1));
+    ASSERT_EQ(kcomSuccess, file->endTransaction());
+    addInTransaction(file, 4, 40000);
+    for (int id = 5; id < 5 + int(kSessionSizes.size()); ++id) addInTransaction(file, id, kSessionSizes[size_t(id - 5)]);
+    // In place, on a page before the last one added to.
+    ASSERT_EQ(kcomSuccess, file->beginTransaction());
+    ASSERT_EQ(kcomSuccess, file->updateRecord(3, pack(290, 8)));
+    ASSERT_EQ(kcomSuccess, file->endTransaction());
+    addInTransaction(file, 1000, 100);
+    int unused = 0;
+    ASSERT_EQ(kcomSuccess, file->makeRecordID(&unused));
+  };
+  tRecordFile file = bind(false);
+  const int lf = file.lf;
+  session(file);
+  unlock();
+
+  const std::string directPath = folder.path("direct") + ".vkf";
+  tPhysicalFile direct = newFile();
+  ASSERT_EQ(1, direct->create(fileRefFor(directPath))) << takeError();
+  CInterfacePtr<ILogicalFileMgr> directManager;
+  ASSERT_EQ(kcomSuccess, direct->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&directManager)));
+  ASSERT_EQ(1, direct->writeLock());
+  {
+    tRecordFile written = bindIn(directManager, false);
+    ASSERT_EQ(lf, written.lf);
+    session(written);
+  }
+  EXPECT_EQ(1, direct->writeUnlock(1, __FILE__, __LINE__));
+  EXPECT_EQ(contentOf(*direct, lf), contentOf(*catalogFile, lf));
+  directManager = nullptr;
+  EXPECT_EQ(1, direct->close(0)) << takeError();
+
+  file = tRecordFile();
+  ASSERT_EQ(1, catalogFile->close(0)) << takeError();
+  catalogFile = openCatalog();
+  catalogFile->setIDBMisc(&damage);
+  manager = nullptr;
+  ASSERT_EQ(kcomSuccess, catalogFile->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&manager)));
+  lock();
+  file = bind(false, lf);
+  int count = 0;
+  ASSERT_EQ(kcomSuccess, file->countRecords(&count));
+  EXPECT_EQ(4 + int(kSessionSizes.size()), count);
+  EXPECT_TRUE(bytesOf(pack(5000, 9)) == record(file, 2));
+  EXPECT_TRUE(bytesOf(pack(290, 8)) == record(file, 3));
+  EXPECT_TRUE(bytesOf(pack(40000, 4)) == record(file, 4));
+  for (int id = 5; id < 5 + int(kSessionSizes.size()); ++id) {
+    EXPECT_TRUE(bytesOf(pack(kSessionSizes[size_t(id - 5)], id)) == record(file, id)) << id;
+  }
+  EXPECT_TRUE(bytesOf(pack(100, 1000)) == record(file, 1000));
+  EXPECT_EQ(0, damage.reports);
+}
+
+// A second object opening the file inside the session reads the header the
+// first one holds back, and adds after its records; compaction and repair
+// inside a session keep every record through the commit.
+TEST_F(JournaledRecordFileTest, WorkInsideTheSessionSeesTheHeaderHeldBack) {
+  tRecordFile first = bind(false);
+  for (int id = 1; id <= 4; ++id) addInTransaction(first, id, 200 * unsigned(id));
+  tRecordFile second = bind(false, first.lf);
+  int count = 0;
+  ASSERT_EQ(kcomSuccess, second->countRecords(&count));
+  EXPECT_EQ(4, count);
+  first = tRecordFile();
+  ASSERT_EQ(kcomSuccess, second->beginTransaction());
+  ASSERT_EQ(kcomSuccess, second->deleteRecord(2));
+  ASSERT_EQ(kcomSuccess, second->endTransaction());
+  // Compaction right after an add moves its block and shrinks the file.
+  addInTransaction(second, 5, 3000);
+  ASSERT_EQ(kcomSuccess, second->compact(nullptr)) << takeError();
+  ASSERT_EQ(kcomSuccess, second->repair(nullptr)) << takeError();
+  addInTransaction(second, 6, 50);
+  unlock();
+  lock();
+  tRecordFile after = bind(false, second.lf);
+  ASSERT_EQ(kcomSuccess, after->countRecords(&count));
+  EXPECT_EQ(5, count);
+  for (const int id : {1, 3, 4}) EXPECT_TRUE(bytesOf(pack(200 * unsigned(id), id)) == record(after, id)) << id;
+  EXPECT_TRUE(bytesOf(pack(3000, 5)) == record(after, 5));
+  EXPECT_TRUE(bytesOf(pack(50, 6)) == record(after, 6));
+  EXPECT_EQ(0u, freeBytes(after));
+  EXPECT_EQ(0, damage.reports);
+}
+
 // ---- State checks
 
 TEST_F(RecordFileTest, ARemovedFileRefusesItsRecordOperations) {

@@ -1,11 +1,9 @@
-// The indexes' side of IHeldBackWrites (IHeldBackWrites.h): asking the
-// physical file behind an index's logical file manager to hold a write
-// until its writer's unlock, and letting go of it. A manager that is no
-// physical file holds nothing: its caller then writes at once.
-//
-// An index object that the writer opens inside its session (a second
-// record file or table on one catalog) has what is held written first, so
-// that it reads what the session's other objects added.
+// The holders' side of IHeldBackWrites (IHeldBackWrites.h), for the
+// indexes and record files that hold writes: asking the physical file
+// behind a logical file manager to hold a write until its writer's unlock,
+// letting go of it, and having what is held for a logical file written
+// before an object of the writer's reads it. A manager that is no physical
+// file holds nothing: its caller then writes at once.
 
 #ifndef HELD_UNTIL_UNLOCK_H
 #define HELD_UNTIL_UNLOCK_H
@@ -29,14 +27,14 @@ inline void forgetHeld(ILogicalFileMgr* manager, CHeldBackWrite* write) {
   }
 }
 
-// Has every write held back for the calling thread, when it is the
-// writer, go into the pages now: an index object opened by the writer
+// Has what is held back for logical file `lf` go into its pages now, when
+// the calling thread is the writer: an index object that the writer opens
 // inside its session reads what the session's other objects added. 1, or
 // 0 with the error raised.
-inline int writeWriterHeld(ILogicalFileMgr* manager) {
+inline int writeHeldBackOf(ILogicalFileMgr* manager, int lf) {
   CInterfacePtr<IHeldBackWrites> file;
   return !manager || comFailed(manager->QueryInterface(IID_IHeldBackWrites, reinterpret_cast<void**>(&file))) ||
-         !comFailed(file->writeHeldNow());
+         !comFailed(file->writeHeldBackOf(lf));
 }
 
 #endif  // HELD_UNTIL_UNLOCK_H
