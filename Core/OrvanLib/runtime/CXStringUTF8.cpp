@@ -3,10 +3,27 @@
 #include "CXStringUTF8.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace {
 
 constexpr u16 kReplacement = 0xFFFD;
+constexpr u64 kHighBits = 0x8080808080808080ull;
+
+// Copies the ASCII bytes from bytes[*in] on, each its own unit, eight at a
+// time while a whole word of them is left, and stops at the first other
+// byte or at `count`.
+void copyAscii(const unsigned char* bytes, u32 count, u32* in, u16* units, u32* out) {
+  u32 i = *in, o = *out;
+  for (u64 word = 0; count - i >= sizeof word; i += sizeof word, o += sizeof word) {
+    std::memcpy(&word, bytes + i, sizeof word);
+    if (word & kHighBits) break;
+    for (u32 k = 0; k < sizeof word; ++k) units[o + k] = bytes[i + k];
+  }
+  while (i < count && bytes[i] < 0x80) units[o++] = bytes[i++];
+  *in = i;
+  *out = o;
+}
 
 // Trail bytes by lead byte, in blocks of 64, then of 8 and 4 above F0.
 u32 trailBytesOf(unsigned char lead) {
@@ -29,11 +46,9 @@ u32 utf8Decode(const unsigned char* bytes, u32 count, u16* units) {
   if (count > 2 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) in = 3;
   u32 out = 0;
   while (in < count) {
-    // Most text is runs of ASCII, each byte its own unit.
-    while (bytes[in] < 0x80) {
-      units[out++] = bytes[in++];
-      if (in == count) return out;
-    }
+    // Most text is runs of ASCII.
+    copyAscii(bytes, count, &in, units, &out);
+    if (in == count) break;
     const u32 trail = trailBytesOf(bytes[in]);
     if (trail >= count - in) break;  // the sequence runs past the input
     u32 value = 0;
