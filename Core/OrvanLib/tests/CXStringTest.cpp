@@ -82,6 +82,15 @@ TEST(CXStringLineEnds, ByteInputUsesCROnly) {
       // An LF byte taken as a sequence's trail byte is no line end.
       {"\xC3\n", u"J"},
       {"\xE2\x82\n\n", u"\u200A\r"},
+      // An overlong LF is a line end like any other.
+      {"a\xC0\x8A", u"a\r"},
+      // In each place of the words of eight that a run of ASCII is read in
+      {"\nbcdefgh", u"\rbcdefgh"},
+      {"abcdefg\n", u"abcdefg\r"},
+      {"abcdefgh\n", u"abcdefgh\r"},
+      {"abcdefghijklmno\npq", u"abcdefghijklmno\rpq"},
+      {"abcdefgh\xC3\xA4ijklmnop\n", u"abcdefgh\u00E4ijklmnop\r"},
+      {"abc\xC3\xA4\ndefghijk", u"abc\u00E4\rdefghijk"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, unitsOf(CXString(c.utf8))) << c.utf8;
