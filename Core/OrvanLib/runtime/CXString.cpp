@@ -210,6 +210,11 @@ CXString& CXString::append(const unsigned short* units, u32 count, int compose) 
 }
 
 void CXString::setUChars(const unsigned short* units, u32 count, int compose) {
+  // Units of this string's own ICU copies before it replaces them.
+  if (!compose) {
+    text_.setTo(uchars(units), units ? pinned(count) : 0);
+    return;
+  }
   // The units may be this string's own, which emptying would overwrite.
   const icu::UnicodeString copy(uchars(units), units ? pinned(count) : 0);
   text_.remove();

@@ -137,6 +137,33 @@ TEST(CXStringAppend, OwnUnitsMayBeAppended) {
   EXPECT_EQ(u"aaaaaaaaaa", unitsOf(text));
 }
 
+TEST(CXStringAppend, SetUCharsTakesAnyPartOfTheStringsOwnUnits) {
+  // Short texts live inside the string object, longer ones in a buffer.
+  for (const size_t length : {10u, 300u}) {
+    std::u16string all;
+    for (size_t i = 0; i < length; ++i) all += char16_t(u'a' + i % 26 + (i / 26) % 2 * (u'A' - u'a'));
+    const struct {
+      size_t start, count;
+    } cases[] = {{0, length}, {0, 0}, {0, 1}, {length - 3, 3}, {2, length - 4}, {length / 2, length / 2}};
+    for (const auto& c : cases) {
+      for (const int compose : {0, 1}) {
+        CXString text = textOf(all);
+        u32 count = 0;
+        const unsigned short* units = text.getUCharPtrReadOnly(&count);
+        ASSERT_EQ(length, count);
+        text.setUChars(units + c.start, u32(c.count), compose);
+        EXPECT_EQ(all.substr(c.start, c.count), unitsOf(text)) << length << " " << c.start << " " << c.count;
+      }
+    }
+  }
+  CXString text("kept\n");
+  const unsigned short lineFeed[] = {'a', '\n'};
+  text.setUChars(lineFeed, 2, 0);
+  EXPECT_EQ(u"a\n", unitsOf(text)) << "units keep their LF";
+  text.setUChars(nullptr, 5, 0);
+  EXPECT_EQ(u"", unitsOf(text));
+}
+
 TEST(CXStringAppend, OtherForms) {
   CXString text("ab");
   EXPECT_EQ(u"abcd", unitsOf(text.append(CXString("cd"))));
