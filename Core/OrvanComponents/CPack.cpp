@@ -378,20 +378,13 @@ int CPack::getPack(unsigned key, IPack** nested) {
 
 int CPack::getItemPtr(unsigned key, unsigned* type, unsigned char* buffer, unsigned* size) {
   u32 itemType = 0, itemSize = 0;
-  if (!requireContents() || !upkRecGetItemInfo(m_contents, key, &itemType, &itemSize)) return 0;
-  if (buffer && !copyItemPrefix(key, itemSize, buffer, *size)) return 0;
+  const unsigned char* data = nullptr;
+  // One lookup of the item: its first bytes are copied from where they lie.
+  if (!requireContents() || !upkRecGetItemView(m_contents, key, &itemType, &itemSize, &data)) return 0;
+  const u32 copied = buffer ? std::min(itemSize, u32(*size)) : 0;
+  if (copied) std::memcpy(buffer, data, copied);
   *size = itemSize;
   if (type) *type = itemType;
-  return 1;
-}
-
-int CPack::copyItemPrefix(unsigned key, unsigned itemSize, unsigned char* buffer, u64 capacity) {
-  u32 type = 0;
-  if (capacity >= itemSize) return upkRecGetPtr(m_contents, key, &type, buffer, &itemSize);
-  unsigned char** data = nullptr;
-  if (!upkRecGetHdl(m_contents, key, &type, &data)) return 0;
-  std::memcpy(buffer, *data, size_t(capacity));
-  ommDisposeHdl(data);
   return 1;
 }
 

@@ -59,9 +59,6 @@ class CPack : public COrvanTarget {
   int ensureContents(Make make);
   // 1 when the pack has contents, else 0 after error 1003.
   int requireContents() const;
-  // Copies the first min(capacity, itemSize) bytes of the record item under
-  // `key`, whose data size is `itemSize`, into `buffer`.
-  int copyItemPrefix(unsigned key, unsigned itemSize, unsigned char* buffer, u64 capacity);
   // enumerateRec (`record`) or enumerateList.
   int enumerate(bool record, tPackEnumerateProc callback, void* context);
   // Hands out a new pack object holding `contents` (taken over, and freed

@@ -4,6 +4,8 @@
 
 #include "CRecordObj.h"
 
+#include <cstring>
+
 #include "CPack.h"
 #include "CXString.h"
 #include "FourCharCode.h"
@@ -212,6 +214,30 @@ int CRecordObj::getPicture(unsigned field, unsigned char* buffer, int* size) { r
 int CRecordObj::getAudio(unsigned field, unsigned char* buffer, int* size) { return getBytes(field, buffer, size); }
 
 int CRecordObj::getEntryIntegerValue(unsigned field, int* value) {
+  // The index upkeep asks this of every integer it indexes: an integer or a
+  // flag of the usual size is read in one lookup. An empty pack, whose
+  // error differs between the pack's calls, and every other item take the
+  // steps below.
+  unsigned packSize = 0;
+  if (m_data && !comFailed(m_data->getSize(&packSize)) && packSize > 0) {
+    unsigned char bytes[sizeof(int32)];
+    unsigned type = 0, size = sizeof bytes;
+    if (comFailed(m_data->getItemPtr(field, &type, bytes, &size))) return 0;
+    if (type == kLongType && size >= sizeof bytes) {
+      int32 stored = 0;
+      std::memcpy(&stored, bytes, sizeof stored);
+      *value = stored;
+      return 1;
+    }
+    if (type == kBoolType && size <= 1) {
+      *value = size == 1 && bytes[0] != 0 ? 1 : 0;
+      return 1;
+    }
+  }
+  return getEntryIntegerValueInSteps(field, value);
+}
+
+int CRecordObj::getEntryIntegerValueInSteps(unsigned field, int* value) {
   unsigned type = 0, size = 0;
   if (!read([&](IPack* pack) { return pack->getItemInfo(field, &type, &size); })) return 0;
   if (type == kLongType) return getFirstElement(field, value);

@@ -93,6 +93,8 @@ class CRecordObj : public COrvanTarget {
   int getBytes(unsigned field, unsigned char* buffer, int* size);
   // The first element of an array item (error 1003 when it has none).
   int getFirstElement(unsigned field, int* value);
+  // getEntryIntegerValue through the item's type, then its value.
+  int getEntryIntegerValueInSteps(unsigned field, int* value);
   // The record pack under 'Data' of the pack form `form` as the data pack.
   int mountDataPack(IPack* form);
   // Removes the field's stored value, if there is one.

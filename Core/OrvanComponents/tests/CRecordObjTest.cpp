@@ -13,6 +13,7 @@
 #include "CXString.h"
 #include "FourCharCode.h"
 #include "IRecord.h"
+#include "OrvanComponentsErrors.h"
 #include "OrvanComponentsTestSupport.h"
 #include "TestStrings.h"
 #include "comsComponentsFactory.h"
@@ -171,6 +172,55 @@ TEST_F(RecordObject, IntegerReadingsFollowTheStoredType) {
   EXPECT_EQ(42, value);
   EXPECT_EQ(kcomFailure, record->getEntryIntegerValue(4, &value));
   EXPECT_EQ(kMalformed, takeErrorDetails().number);
+}
+
+TEST_F(RecordObject, AnEntrysIntegerValueAndItsErrorFollowTheItem) {
+  constexpr unsigned kField = "item"_4cc;
+  // Puts the item into the record's data pack; none for a null type.
+  const auto item = [](unsigned type, std::vector<unsigned char> bytes) {
+    return [type, bytes](IRecord* record) {
+      tPackRef data;
+      ASSERT_EQ(kcomSuccess, record->getDataPack(&data));
+      if (type) {
+        ASSERT_EQ(kcomSuccess, data->putItemPtr(kField, type, bytes.data(), unsigned(bytes.size())));
+      }
+    };
+  };
+  const struct {
+    const char* why;
+    std::function<void(IRecord*)> make;
+    int value;       // 42, the value before, when the reading fails
+    unsigned error;  // 0 for none
+    const char* param;
+    unsigned asked = kField;
+  } cases[] = {
+      {"an integer", item("Long"_4cc, {0xF9, 0xFF, 0xFF, 0xFF}), -7, 0, ""},
+      {"an array gives its first", item("Long"_4cc, {5, 0, 0, 0, 6, 0, 0, 0}), 5, 0, ""},
+      {"bytes beyond a whole integer", item("Long"_4cc, {8, 0, 0, 0, 1, 2}), 8, 0, ""},
+      {"too short for an integer", item("Long"_4cc, {8, 0}), 42, kMalformed, ""},
+      {"an empty integer item", item("Long"_4cc, {}), 42, kMalformed, ""},
+      {"a flag is 0 or 1", item("Bool"_4cc, {2}), 1, 0, ""},
+      {"a cleared flag", item("Bool"_4cc, {0}), 0, 0, ""},
+      {"an empty flag", item("Bool"_4cc, {}), 0, 0, ""},
+      {"a flag of two bytes", item("Bool"_4cc, {1, 1}), 42, kMalformed, "'item'"},
+      {"one short", item("Shrt"_4cc, {3, 0}), 42, kMalformed, ""},
+      {"one byte", item("Byte"_4cc, {3}), 42, kMalformed, ""},
+      {"a real", item("Dble"_4cc, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}), 42, kMalformed, ""},
+      {"text", item("UChr"_4cc, {'1', 0}), 42, kMalformed, ""},
+      {"a missing field names it", item("Long"_4cc, {1, 0, 0, 0}), 42, kMalformed, "'miss'", "miss"_4cc},
+      {"a data pack without contents", item(0, {}), 42, unsigned(kcomsErrNoContents), ""},
+      {"no data pack", [](IRecord*) {}, 42, kMalformed, ""},
+  };
+  for (const auto& c : cases) {
+    const tRecordRef record = newRecord();
+    c.make(record);
+    int value = 42;
+    EXPECT_EQ(c.error ? kcomFailure : kcomSuccess, record->getEntryIntegerValue(c.asked, &value)) << c.why;
+    EXPECT_EQ(c.value, value) << c.why;
+    const tTakenError error = takeErrorDetails();
+    EXPECT_EQ(c.error, error.number) << c.why;
+    EXPECT_EQ(c.param, error.param) << c.why;
+  }
 }
 
 TEST_F(RecordObject, BytesAreCopiedUpToTheBuffer) {

@@ -11,7 +11,6 @@
 
 #include <unicode/normalizer2.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -53,7 +52,8 @@ int32_t foldLineEnds(char16_t* units, int32_t length) {
 }
 
 // Decodes UTF-8 into `text`; with `lineEnds` set, normalises them while the
-// units are still in hand, which spares a second pass for the text that has none.
+// units are still in hand. The decoder notes an LF as it writes it, so text
+// without one is not searched again.
 void decodeUTF8Into(icu::UnicodeString* text, const char* bytes, u32 length, bool lineEnds) {
   text->remove();  // also leaves the invalid state, which getBuffer refuses
   char16_t* buffer = length <= u32(INT32_MAX) ? text->getBuffer(int32_t(length)) : nullptr;
@@ -61,10 +61,10 @@ void decodeUTF8Into(icu::UnicodeString* text, const char* bytes, u32 length, boo
     uerNoError(kErrMemory);
     return;
   }
-  const int32_t produced = int32_t(
-      utf8Decode(reinterpret_cast<const unsigned char*>(bytes), length, reinterpret_cast<unsigned short*>(buffer)));
-  const bool fold = lineEnds && std::find(buffer, buffer + produced, kLF) != buffer + produced;
-  text->releaseBuffer(fold ? foldLineEnds(buffer, produced) : produced);
+  bool lineFeed = false;
+  const int32_t produced = int32_t(utf8Decode(reinterpret_cast<const unsigned char*>(bytes), length,
+                                              reinterpret_cast<unsigned short*>(buffer), &lineFeed));
+  text->releaseBuffer(lineEnds && lineFeed ? foldLineEnds(buffer, produced) : produced);
 }
 
 int sign(int value) { return (value > 0) - (value < 0); }
@@ -210,6 +210,11 @@ CXString& CXString::append(const unsigned short* units, u32 count, int compose) 
 }
 
 void CXString::setUChars(const unsigned short* units, u32 count, int compose) {
+  // Units of this string's own ICU copies before it replaces them.
+  if (!compose) {
+    text_.setTo(uchars(units), units ? pinned(count) : 0);
+    return;
+  }
   // The units may be this string's own, which emptying would overwrite.
   const icu::UnicodeString copy(uchars(units), units ? pinned(count) : 0);
   text_.remove();

@@ -3,10 +3,36 @@
 #include "CXStringUTF8.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace {
 
 constexpr u16 kReplacement = 0xFFFD;
+constexpr u64 kHighBits = 0x8080808080808080ull;
+constexpr u64 kLowBits = 0x0101010101010101ull;
+constexpr unsigned char kLF = '\n';
+
+// Copies the ASCII bytes from bytes[*in] on, each its own unit, eight at a
+// time while a whole word of them is left, and stops at the first other
+// byte or at `count`. Sets *lineFeed when one of them is an LF.
+void copyAscii(const unsigned char* bytes, u32 count, u32* in, u16* units, u32* out, bool* lineFeed) {
+  u32 i = *in, o = *out;
+  u64 lineFeeds = 0;  // the high bit of each byte that was an LF
+  for (u64 word = 0; count - i >= sizeof word; i += sizeof word, o += sizeof word) {
+    std::memcpy(&word, bytes + i, sizeof word);
+    if (word & kHighBits) break;
+    const u64 apart = word ^ (kLowBits * kLF);  // a zero byte where an LF was
+    lineFeeds |= (apart - kLowBits) & ~apart & kHighBits;
+    for (u32 k = 0; k < sizeof word; ++k) units[o + k] = bytes[i + k];
+  }
+  for (; i < count && bytes[i] < 0x80; ++i, ++o) {
+    units[o] = bytes[i];
+    lineFeeds |= bytes[i] == kLF;
+  }
+  *lineFeed = *lineFeed || lineFeeds != 0;
+  *in = i;
+  *out = o;
+}
 
 // Trail bytes by lead byte, in blocks of 64, then of 8 and 4 above F0.
 u32 trailBytesOf(unsigned char lead) {
@@ -25,15 +51,19 @@ constexpr u32 kOffsets[6] = {0x00000000u, 0x00003080u, 0x000E2080u, 0x03C82080u,
 }  // namespace
 
 u32 utf8Decode(const unsigned char* bytes, u32 count, u16* units) {
+  bool lineFeed = false;
+  return utf8Decode(bytes, count, units, &lineFeed);
+}
+
+u32 utf8Decode(const unsigned char* bytes, u32 count, u16* units, bool* lineFeed) {
+  *lineFeed = false;
   u32 in = 0;
   if (count > 2 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) in = 3;
   u32 out = 0;
   while (in < count) {
-    // Most text is runs of ASCII, each byte its own unit.
-    while (bytes[in] < 0x80) {
-      units[out++] = bytes[in++];
-      if (in == count) return out;
-    }
+    // Most text is runs of ASCII.
+    copyAscii(bytes, count, &in, units, &out, lineFeed);
+    if (in == count) break;
     const u32 trail = trailBytesOf(bytes[in]);
     if (trail >= count - in) break;  // the sequence runs past the input
     u32 value = 0;
@@ -41,6 +71,8 @@ u32 utf8Decode(const unsigned char* bytes, u32 count, u16* units) {
     in += trail + 1;
     value -= kOffsets[trail];
     if (value <= 0xFFFF) {
+      // An overlong form of LF is one too.
+      *lineFeed = *lineFeed || value == kLF;
       units[out++] = u16(value);
     } else if (value > 0x10FFFF) {
       units[out++] = kReplacement;

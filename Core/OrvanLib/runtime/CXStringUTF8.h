@@ -22,6 +22,8 @@
 // (surrogates included) give one unit, values up to U+10FFFF a surrogate
 // pair, larger values U+FFFD.
 u32 utf8Decode(const unsigned char* bytes, u32 count, u16* units);
+// The same, and sets *lineFeed to whether any unit written is an LF.
+u32 utf8Decode(const unsigned char* bytes, u32 count, u16* units, bool* lineFeed);
 
 // The bytes the encoder writes for `count` units: 1 below 0x80, 2 below
 // 0x800, 4 for a surrogate pair (a character outside the Basic Multilingual

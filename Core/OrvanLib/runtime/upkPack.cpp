@@ -31,8 +31,14 @@ bool upkIsPack(unsigned char** pack, u32 type) {
 }
 
 int upkFindKey(unsigned char** pack, u32 key, upkItem* item) {
-  if (!upkIsPack(pack, kupkRecordType)) return -1;
-  upkItemWalker walker(*pack + kupkTypeWordSize, ommGetHdlSize(pack) - kupkTypeWordSize, true);
+  // Every lookup of a record's value starts here: the handle's size is read
+  // once, for the pack's check (upkIsPack) and the walk alike.
+  const u32 size = ommGetHdlSize(pack);
+  if (size < kupkPackHeaderSize || upkLoadWord(*pack) != kupkRecordType) {
+    uerNoError(1003);
+    return -1;
+  }
+  upkItemWalker walker(*pack + kupkTypeWordSize, size - kupkTypeWordSize, true);
   // A pack too small for an item index is walked without asking for one:
   // most records are, and are looked up many times each.
   if (walker.count() >= kupkIndexedItems) {

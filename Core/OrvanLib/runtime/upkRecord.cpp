@@ -32,7 +32,8 @@ int putItem(unsigned char** pack, u32 key, u32 type, const void* data, u32 size)
   u32 at = 0;
   const int resized = found ? upkMoveToEndAndResize(pack, oldOffset, old.length, upkItemLength(true, size), &at)
                             : upkMoveToEndAndResize(pack, ommGetHdlSize(pack), 0, upkItemLength(true, size), &at);
-  ommSetHdlLock(pack, wasLocked);
+  // Most packs are not locked, and are left so.
+  if (wasLocked) ommSetHdlLock(pack, wasLocked);
   if (!resized) return 0;
   upkWriteItem(*pack + at, true, key, type, data, size);
   if (!found) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CXString.h"
 #include "TestErrors.h"
@@ -56,12 +57,49 @@ TEST(UTF8Decode, LenientRules) {
       {"six bytes", "\xFC\x80\x80\x80\x80\x80", std::u16string(1, char16_t(0))},
       {"six bytes cut", "\xFC\x80\x80\x80\x80", u""},
       {"embedded NUL", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+      {"a word of ASCII", "abcdefgh", u"abcdefgh"},
+      {"a word and a byte", "abcdefghi", u"abcdefghi"},
+      {"two words", "abcdefghijklmnop", u"abcdefghijklmnop"},
+      {"a sequence ending a word", "abcdef\xC3\xA4", u"abcdef\u00E4"},
+      {"a sequence inside a word", "abc\xC3\xA4" "defghijkl", u"abc\u00E4defghijkl"},
+      {"a sequence behind a word", "abcdefgh\xE2\x82\xACijklmnopq", u"abcdefgh\u20ACijklmnopq"},
+      {"a cut sequence behind a word", "abcdefgh\xE2\x82", u"abcdefgh"},
+      {"a mark before a word", "\xEF\xBB\xBF"
+                               "abcdefgh",
+       u"abcdefgh"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, decodeExact(c.bytes)) << c.why;
     CXString text;
     text.setChars(c.bytes.data(), u32(c.bytes.size()), "utf-8");
     EXPECT_EQ(c.expected, unitsOf(text)) << c.why;
+  }
+}
+
+TEST(UTF8Decode, NotesWhetherALineFeedWasWritten) {
+  const struct {
+    std::string bytes;
+    bool lineFeed;
+  } cases[] = {
+      {"", false},
+      {"abcdefghijklmnop", false},
+      {"\n", true},
+      {"abcdefgh\n", true},
+      {"abcdefg\nijklmnop", true},
+      {"\rabc\x0B\x09", false},
+      {"\xC0\x8A", true},                // an overlong LF
+      {"\xC3\n", false},                 // an LF taken as a trail byte
+      {"\xE2\x82\xAC\n", true},          // behind a sequence
+      {"\xE2\x82", false},               // a cut sequence
+      {std::string("\x8A\x0A\x8A", 3), true},
+  };
+  for (const auto& c : cases) {
+    std::vector<u16> units(c.bytes.size() + 1);
+    bool lineFeed = !c.lineFeed;
+    const u32 count =
+        utf8Decode(reinterpret_cast<const unsigned char*>(c.bytes.data()), u32(c.bytes.size()), units.data(), &lineFeed);
+    EXPECT_EQ(c.lineFeed, lineFeed) << c.bytes;
+    EXPECT_EQ(decodeExact(c.bytes), std::u16string(reinterpret_cast<const char16_t*>(units.data()), count)) << c.bytes;
   }
 }
 

@@ -82,6 +82,15 @@ TEST(CXStringLineEnds, ByteInputUsesCROnly) {
       // An LF byte taken as a sequence's trail byte is no line end.
       {"\xC3\n", u"J"},
       {"\xE2\x82\n\n", u"\u200A\r"},
+      // An overlong LF is a line end like any other.
+      {"a\xC0\x8A", u"a\r"},
+      // In each place of the words of eight that a run of ASCII is read in
+      {"\nbcdefgh", u"\rbcdefgh"},
+      {"abcdefg\n", u"abcdefg\r"},
+      {"abcdefgh\n", u"abcdefgh\r"},
+      {"abcdefghijklmno\npq", u"abcdefghijklmno\rpq"},
+      {"abcdefgh\xC3\xA4ijklmnop\n", u"abcdefgh\u00E4ijklmnop\r"},
+      {"abc\xC3\xA4\ndefghijk", u"abc\u00E4\rdefghijk"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.expected, unitsOf(CXString(c.utf8))) << c.utf8;
@@ -126,6 +135,33 @@ TEST(CXStringAppend, OwnUnitsMayBeAppended) {
   const unsigned short* units = text.getUCharPtrReadOnly(&count);
   text.setUChars(units + 390, 10, 0);
   EXPECT_EQ(u"aaaaaaaaaa", unitsOf(text));
+}
+
+TEST(CXStringAppend, SetUCharsTakesAnyPartOfTheStringsOwnUnits) {
+  // Short texts live inside the string object, longer ones in a buffer.
+  for (const size_t length : {10u, 300u}) {
+    std::u16string all;
+    for (size_t i = 0; i < length; ++i) all += char16_t(u'a' + i % 26 + (i / 26) % 2 * (u'A' - u'a'));
+    const struct {
+      size_t start, count;
+    } cases[] = {{0, length}, {0, 0}, {0, 1}, {length - 3, 3}, {2, length - 4}, {length / 2, length / 2}};
+    for (const auto& c : cases) {
+      for (const int compose : {0, 1}) {
+        CXString text = textOf(all);
+        u32 count = 0;
+        const unsigned short* units = text.getUCharPtrReadOnly(&count);
+        ASSERT_EQ(length, count);
+        text.setUChars(units + c.start, u32(c.count), compose);
+        EXPECT_EQ(all.substr(c.start, c.count), unitsOf(text)) << length << " " << c.start << " " << c.count;
+      }
+    }
+  }
+  CXString text("kept\n");
+  const unsigned short lineFeed[] = {'a', '\n'};
+  text.setUChars(lineFeed, 2, 0);
+  EXPECT_EQ(u"a\n", unitsOf(text)) << "units keep their LF";
+  text.setUChars(nullptr, 5, 0);
+  EXPECT_EQ(u"", unitsOf(text));
 }
 
 TEST(CXStringAppend, OtherForms) {

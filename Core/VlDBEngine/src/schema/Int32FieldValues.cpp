@@ -43,7 +43,11 @@ int readInt32FieldValues(IRecord* record, unsigned field, std::vector<int>* valu
   int has = 0;
   values->clear();
   if (!ok(record->hasFieldEntry(field, &has))) return 0;
-  if (!has) return 1;
+  return !has || readPresentInt32FieldValues(record, field, values);
+}
+
+int readPresentInt32FieldValues(IRecord* record, unsigned field, std::vector<int>* values) {
+  values->clear();
   try {
     return field == kCategoriesFieldID ? readCategories(record, values) : readIntegers(record, field, values);
   } catch (const std::bad_alloc&) {

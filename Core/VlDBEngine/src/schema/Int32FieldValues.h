@@ -16,5 +16,8 @@ inline constexpr unsigned kCategoriesFieldID = 0xFFFFFFFF;
 // The values in stored order; empty when the record has no entry for the
 // field. Returns 1, or 0 with the error raised.
 int readInt32FieldValues(IRecord* record, unsigned field, std::vector<int>* values);
+// The same for a field the caller has just found an entry for in the
+// record: the index upkeep asks that first of every field it indexes.
+int readPresentInt32FieldValues(IRecord* record, unsigned field, std::vector<int>* values);
 
 #endif  // INT32_FIELD_VALUES_H

@@ -325,15 +325,22 @@ class CTableIndexFiles {
 template <class Visit>
 int CTableIndexFiles::forEachFileOf(tIndexFileMap& map, Visit&& visit) {
   // The keys are taken first, as a visit may change the map: in key order,
-  // into one array, since every record's add and delete visits them.
-  std::vector<unsigned long long> keys;
-  try {
-    keys.resize(map.size());
-  } catch (const std::bad_alloc&) {
-    return uerNoError(kdbeErrOutOfMemory);
+  // into one array, since every record's add and delete visits them; a
+  // table's usual few files need no allocation for it.
+  constexpr size_t kKeysOnStack = 16;
+  unsigned long long onStack[kKeysOnStack];
+  std::vector<unsigned long long> onHeap;
+  unsigned long long* keys = onStack;
+  if (map.size() > kKeysOnStack) {
+    try {
+      onHeap.resize(map.size());
+    } catch (const std::bad_alloc&) {
+      return uerNoError(kdbeErrOutOfMemory);
+    }
+    keys = onHeap.data();
   }
-  unsigned count = unsigned(keys.size());
-  if (!map.getKeys(keys.data(), &count)) return 0;
+  unsigned count = unsigned(map.size());
+  if (!map.getKeys(keys, &count)) return 0;
   for (unsigned i = 0; i < count; ++i) {
     const unsigned long long visiting = keys[i];
     CIndexFile* file = nullptr;

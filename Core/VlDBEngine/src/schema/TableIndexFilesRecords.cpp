@@ -192,7 +192,7 @@ int CTableIndexFiles::addToFile(IRecord* record, tIndexFileMap& map, CIndexFile*
   if (isIntegerType(type) && (isSortKind(kind) || kind == kContainKind)) {
     std::vector<int> values;
     CInterfacePtr<IIntegerIndex> index;
-    if (!readInt32FieldValues(record, field, &values) || !file->getIntegerIndex(&index)) return 0;
+    if (!readPresentInt32FieldValues(record, field, &values) || !file->getIntegerIndex(&index)) return 0;
     const bool every = kind == kContainKind || field == kCategoriesField;
     for (size_t i = 0; i < values.size() && (every || i == 0); ++i) {
       if (!ok(index->addEntry(u32(values[i]), id, info && isSortKind(kind) ? &position : nullptr))) return 0;
@@ -252,7 +252,7 @@ int CTableIndexFiles::removeFromFile(IRecord* record, int id, tIndexFileMap& map
   if (isIntegerType(type) && (isSortKind(kind) || kind == kContainKind)) {
     std::vector<int> values;
     CInterfacePtr<IIntegerIndex> index;
-    if (!readInt32FieldValues(record, field, &values) || !file->getIntegerIndex(&index)) return 0;
+    if (!readPresentInt32FieldValues(record, field, &values) || !file->getIntegerIndex(&index)) return 0;
     for (const int value : values) {
       if (!ok(index->deleteEntry(u32(value), id, &position))) return 0;
     }

@@ -33,8 +33,12 @@ IPack** CCommonTable::positionsWanted(IPack** positions) {
 }
 
 int CCommonTable::announceAdded(IRecord* record, int id, IPack* positions) {
-  m_itemsSource.notifyTableItemAdded(this, m_database ? m_database->getDatabaseID() : 0, id);
-  m_recordsSource.notifyRecordAdded(id, record, positions);
+  // A notice copies the list of listeners first: with none, an add of a
+  // table nobody watches is spared the copies.
+  if (m_itemsSource.countUpdateInterfaces()) {
+    m_itemsSource.notifyTableItemAdded(this, m_database ? m_database->getDatabaseID() : 0, id);
+  }
+  if (m_recordsSource.countUpdateInterfaces()) m_recordsSource.notifyRecordAdded(id, record, positions);
   CStdSet<int> categories;
   return getCategories(record, &categories) &&
          (!m_database || m_database->notifyCategoryRecordAssignmentChanged(categories));

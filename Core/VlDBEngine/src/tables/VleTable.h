@@ -319,12 +319,16 @@ class CVleTable : public CCommonTable {
   // The volume's answer serves the checks of the next second and 4 MiB of
   // growth while it shows room (CVolumeSpaceAnswer).
   int checkDiskSpace();
+  int checkDiskSpace(IPhysicalFile* file);
   // The bytes that `freeKB` of free pages inside the catalog file fall
   // short of (logicalFiles + 16) pages of `pageSize` bytes; 0 when none.
   static unsigned long long spaceShortfall(unsigned freeKB, int logicalFiles, int pageSize);
   // kdbeErrFileTooLarge, with the file's name, above
   // CVleDatabase::getMaxDatabaseSize for the catalog's format version.
   int checkDatabaseFileSize();
+  int checkDatabaseFileSize(IPhysicalFile* file);
+  // Both checks, in that order, of the one catalog file.
+  int checkRoomToWrite();
 
   // Opens the record files and, unless the catalog file is a backup file,
   // the index files, once.

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kAssetRecords = "AssetRecords";
 constexpr const char* kCategories = "Categories";
 constexpr const char* kCategoryRelation = "RecordCategoryRelations";
 
@@ -21,7 +20,11 @@ int ok(tResultCode result) { return !comFailed(result); }
 
 }  // namespace
 
-int CVleTable::isAssetRecords() const { return tableName() == kAssetRecords; }
+int CVleTable::isAssetRecords() const {
+  // Asked on every add: the name is decoded once, not once a record.
+  static const CXString assetRecords("AssetRecords");
+  return tableName() == assetRecords;
+}
 
 int CVleTable::categoryRelation(IIDPairTable** relation) {
   CInterfacePtr<IDatabase> catalog;

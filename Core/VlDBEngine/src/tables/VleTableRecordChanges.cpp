@@ -57,7 +57,7 @@ int CVleTable::fieldRebuildPending(int id) const {
 
 int CVleTable::addRecord_func_alreadyLocked(IRecord* record, int* newID, IPack** indexInfo, int id,
                                             int skipPermissionCheck, IRecord** formulaValues) {
-  if (!checkState() || !checkDiskSpace() || !checkDatabaseFileSize()) return 0;
+  if (!checkState() || !checkRoomToWrite()) return 0;
   if (!skipPermissionCheck && !checkAddPermission(record)) return 0;
   CInterfacePtr<IRecordFile> records;
   CInterfacePtr<IPack> pack;
@@ -112,7 +112,7 @@ int CVleTable::updateRecord_func_alreadyLocked(int id, IRecord* changes, IRecord
                                                IRecord** formulaValues) {
   if (existed) *existed = 0;
   CInterfacePtr<IRecordFile> records;
-  if (!checkState() || !checkDiskSpace() || !checkDatabaseFileSize() || !logicalFilesOpen() ||
+  if (!checkState() || !checkRoomToWrite() || !logicalFilesOpen() ||
       !standardRecordFile(&records)) {
     return 0;
   }

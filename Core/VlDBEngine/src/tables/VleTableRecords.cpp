@@ -191,11 +191,20 @@ int CVleTable::restoreRelationIDs(int id, IIDList* relatedIDs) {
 
 // ---- Guards of the write operations
 
+int CVleTable::checkRoomToWrite() {
+  CInterfacePtr<IPhysicalFile> file;
+  return physicalFile(&file) && checkDiskSpace(file) && checkDatabaseFileSize(file);
+}
+
 int CVleTable::checkDiskSpace() {
   CInterfacePtr<IPhysicalFile> file;
+  return physicalFile(&file) && checkDiskSpace(file);
+}
+
+int CVleTable::checkDiskSpace(IPhysicalFile* file) {
   int pageSize = 0, logicalFiles = 0;
   unsigned freeKB = 0;
-  if (!physicalFile(&file) || comFailed(m_files->getPageSize(&pageSize)) ||
+  if (comFailed(m_files->getPageSize(&pageSize)) ||
       comFailed(m_files->countLogicalFiles(&logicalFiles)) || comFailed(file->getFreeDBSpace(&freeKB))) {
     return 0;
   }
@@ -224,8 +233,12 @@ unsigned long long CVleTable::spaceShortfall(unsigned freeKB, int logicalFiles, 
 
 int CVleTable::checkDatabaseFileSize() {
   CInterfacePtr<IPhysicalFile> file;
+  return physicalFile(&file) && checkDatabaseFileSize(file);
+}
+
+int CVleTable::checkDatabaseFileSize(IPhysicalFile* file) {
   unsigned long long size = 0;
-  if (!physicalFile(&file) || comFailed(file->getFileSize(&size))) return 0;
+  if (comFailed(file->getFileSize(&size))) return 0;
   if (size <= CVleDatabase::getMaxDatabaseSize(m_version)) return 1;
   CInterfacePtr<IFileRef> ref;
   CXString name;

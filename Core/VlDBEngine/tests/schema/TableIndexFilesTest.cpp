@@ -662,6 +662,30 @@ TEST_F(RecordUpkeepTest, PositionsAndTheCasesOfTheTable) {
   EXPECT_EQ(-1, positionIn(removed, kTitle, "oIdx"_4cc));
 }
 
+TEST_F(RecordUpkeepTest, EveryIndexOfATableWithMoreFilesThanUsualIsKept) {
+  // Twenty indexed integer fields: more files than a table usually has.
+  ASSERT_EQ(1, master->createTableEntry("Wide", 1));
+  std::vector<unsigned> fields;
+  for (unsigned i = 0; i < 20; ++i) fields.push_back("Wd00"_4cc + (i / 10 << 8) + i % 10);
+  for (const unsigned field : fields) {
+    ASSERT_EQ(1, master->createField("Wide", field, CXString(int(field & 0xFFFF)), tFieldType{2, ""})) << takeError();
+    ASSERT_EQ(1, master->setSimpleIndexing("Wide", field, 1)) << takeError();
+  }
+  set = openSet("Wide");
+  for (const int id : {1, 2, 3}) {
+    CInterfacePtr<IRecord> record = newRecord(id);
+    for (size_t i = 0; i < fields.size(); ++i) record->putInteger(fields[i], int(i) * 10 + id);
+    ASSERT_EQ(1, set->addRecord(record, static_cast<IPack**>(nullptr))) << takeError();
+    if (id == 2) {
+      ASSERT_EQ(1, set->removeRecord(record, static_cast<IPack**>(nullptr))) << takeError();
+    }
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const std::string expected = std::to_string(i * 10 + 1) + ":1\n" + std::to_string(i * 10 + 3) + ":3\n";
+    EXPECT_EQ(expected, contentOf(set.get(), fields[i], 1)) << i;
+  }
+}
+
 // A field's indexes built aside while the table's records keep changing:
 // every change reaches the set and, for records already added to it, the
 // temporary index; after the commit the field's indexes are what a rebuild

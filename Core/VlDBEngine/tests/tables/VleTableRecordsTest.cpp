@@ -18,6 +18,7 @@
 #include "schema/CategoryRecordTestSupport.h"
 #include "support/IndexContentTestSupport.h"
 #include "tables/RecordTableTestSupport.h"
+#include "FourCharCode.h"
 #include "TestStrings.h"
 #include "common/UncheckedChangeScope.h"
 #include "comsComponentsFactory.h"
@@ -209,6 +210,43 @@ TEST_F(VleTableRecordsTest, RandomChangesLeaveWhatAFullRebuildMakes) {
   EXPECT_EQ(incremental, snapshot());
 }
 
+TEST_F(VleTableRecordsTest, IntegersOfEveryShapeAreIndexedAndRemovedAsARebuildDoes) {
+  // How a record holds its count: the sort index takes the first value.
+  const struct {
+    const char* why;
+    unsigned type;
+    std::vector<unsigned char> bytes;
+    const char* entry;  // the key of the count index's entry; none when null
+  } cases[] = {
+      {"one integer", "Long"_4cc, {7, 0, 0, 0}, "7"},
+      {"an array", "Long"_4cc, {5, 0, 0, 0, 3, 0, 0, 0}, "5"},
+      {"a negative integer", "Long"_4cc, {0xFE, 0xFF, 0xFF, 0xFF}, "4294967294"},
+      {"true", "Bool"_4cc, {1}, "1"},
+      {"an empty array", "Long"_4cc, {}, nullptr},
+      {"two shorts", "Shrt"_4cc, {9, 0, 2, 0}, "9"},
+      {"three bytes", "Byte"_4cc, {4, 5, 6}, "4"},
+  };
+  std::vector<int> ids;
+  for (const auto& c : cases) {
+    CInterfacePtr<IRecord> record = newRecord(c.why, 0);
+    CInterfacePtr<IPack> data;
+    ASSERT_EQ(kcomSuccess, record->getDataPack(&data));
+    ASSERT_EQ(kcomSuccess, data->putItemPtr(kCount, c.type, c.bytes.data(), unsigned(c.bytes.size()))) << c.why;
+    ids.push_back(add(record));
+  }
+  const std::string incremental = snapshot();
+  int canceled = 0;
+  ASSERT_EQ(1, table->rebuildIndices_alreadyLocked(nullptr, &canceled)) << takeError();
+  EXPECT_EQ(incremental, snapshot());
+  // The count index's entries, in its (signed) order of keys.
+  std::string expected;
+  for (const size_t i : {2, 3, 6, 1, 0, 5}) expected += std::string(cases[i].entry) + ":" + std::to_string(ids[i]) + "\n";
+  const size_t start = incremental.find('|') + 1;
+  EXPECT_EQ(expected, incremental.substr(start, incremental.find('|', start) - start));
+  for (const int id : ids) ASSERT_EQ(1, table->deleteRecord(id)) << takeError();
+  EXPECT_EQ(std::string::npos, snapshot().find(':')) << "every entry went with its record";
+}
+
 TEST_F(VleTableRecordsTest, ReadGivesTheRequestedFieldsWithUndefinedEntriesAndExtras) {
   const int id = add(newRecord("Sunset", 4));
   CInterfacePtr<IRecord> record = read(id, {kTitle, 99, kRecordID, kCatalogName, kWithoutCategories});
@@ -263,6 +301,26 @@ TEST_F(VleTableRecordsTest, NoticesFollowTheChangeInOrder) {
   // The add announces the record's (empty) category set; the delete only
   // a set that is not empty.
   EXPECT_EQ(1u, database.categoryNotices.size());
+}
+
+TEST_F(VleTableRecordsTest, AnAddNobodyListensToIsStoredAndTheNextListenerHearsOnlyLaterAdds) {
+  const int unheard = add(newRecord("unheard", 1));
+  ASSERT_EQ(1, table->registerUpdateInterface(IID_ITableItemsListener, static_cast<ITableItemsListener*>(&log)));
+  const int heard = add(newRecord("heard", 2));
+  ASSERT_EQ(1, table->registerUpdateInterface(IID_INotifyTableRecordsInternal,
+                                              static_cast<INotifyTableRecordsInternal*>(&log)));
+  const int both = add(newRecord("both", 3));
+  EXPECT_EQ((std::vector<std::string>{"item added 17 " + std::to_string(heard), "item added 17 " + std::to_string(both),
+                                      "record added with positions 0 " + std::to_string(both)}),
+            log.events);
+  EXPECT_STREQ("both", log.title.getCharBuf());
+  // The catalog hears of every add's categories, listened to or not.
+  EXPECT_EQ(3u, database.categoryNotices.size());
+  CInterfacePtr<IRecord> stored;
+  ASSERT_EQ(1, table->getRecord(unheard, nullptr, &stored)) << takeError();
+  CXString title;
+  ASSERT_EQ(kcomSuccess, stored->getString(kTitle, &title));
+  EXPECT_STREQ("unheard", title.getCharBuf());
 }
 
 TEST_F(VleTableRecordsTest, EachChangeFiresItsTriggersExceptInAMirroringSlave) {

@@ -627,10 +627,14 @@ TEST_F(VleTableTest, AnOlderCatalogAboveItsLimitIsTooLargeWhereANewerOneIsNot) {
     faults->growSparsely = true;
     ASSERT_EQ(1, catalogFile->setFileSize(kSize)) << takeError();
     const int passes = version >= 12;
-    EXPECT_EQ(passes, sized->checkDatabaseFileSize());
-    if (!passes) {
-      EXPECT_EQ(std::filesystem::path(catalog).filename().string(), pendingErrorParam());
-      EXPECT_EQ(8004u, takeError());
+    // Alone, and behind the disk-space check as a change asks it.
+    using tCheck = int (CVleTable::*)();
+    for (const tCheck check : {tCheck(&CVleTable::checkDatabaseFileSize), tCheck(&CVleTable::checkRoomToWrite)}) {
+      EXPECT_EQ(passes, (sized.get()->*check)());
+      if (!passes) {
+        EXPECT_EQ(std::filesystem::path(catalog).filename().string(), pendingErrorParam());
+        EXPECT_EQ(8004u, takeError());
+      }
     }
     ASSERT_EQ(1, catalogFile->setFileSize(32768 * 64)) << takeError();
   }
