@@ -165,7 +165,10 @@ int CPhysicalFile::createTemp() {
 
 int CPhysicalFile::close(int markNeedsRepair) {
   if (m_closed) return 1;
-  // Their owners write into a file that is open, or drop what they hold.
+  // A writer closing inside its session commits what it held back; any
+  // other closer leaves it to its owners, who write into a file that is
+  // open or drop what they hold.
+  if (isWriter()) writeHeldBack();
   m_heldBack.clear();
   endBackupBeforeClose();
   int result = cleanupAfterBackup();

@@ -467,6 +467,23 @@ TYPED_TEST(BTreeKeyIndexTest, TheUnlockWritesTheHeldAddsIntoThePagesEachOnce) {
   EXPECT_EQ(typename TestFixture::tPairs(model.begin(), model.end()), this->entries(this->opened(lf)));
 }
 
+// A writer that closes the catalog inside its session commits what the
+// session added: the held adds are in the catalog opened again.
+TYPED_TEST(BTreeKeyIndexTest, AWriterClosingInsideItsSessionKeepsTheHeldAdds) {
+  int lf = 0;
+  auto index = this->template newIndex<TypeParam>(&lf);
+  const typename TestFixture::tPairs held = TestFixture::run(300, 3, 2, 40);
+  addAll<TypeParam>(index, held);
+  EXPECT_EQ(1, this->file->close(0)) << takeError();
+  index = nullptr;
+  this->manager = nullptr;
+  this->file = this->openCatalog();
+  ASSERT_EQ(kcomSuccess,
+            this->file->ExternalQueryInterface(IID_ILogicalFileMgr, reinterpret_cast<void**>(&this->manager)));
+  ASSERT_EQ(1, this->file->writeLock());
+  EXPECT_EQ(held, this->entries(this->opened(lf)));
+}
+
 // What becomes of the adds held in a session when the index or its file
 // goes, is emptied or replaced, or the writer reports the session failed:
 // the pages after the unlock (none when the logical file is gone).
