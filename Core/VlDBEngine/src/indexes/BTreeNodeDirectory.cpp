@@ -173,7 +173,7 @@ void CBTreeNodeDirectory::entriesRewritten(unsigned from, unsigned to, unsigned 
 void CBTreeNodeDirectory::dropUnusedKVStrs() {
   size_t used = 0;
   for (const tPoint& point : m_points) used += point.kvLength;
-  if (m_kvs.size() <= 2 * used + 1024) return;
+  if (m_kvs.size() <= used + used / 4 + 64) return;
   std::vector<unsigned char> kept;
   kept.reserve(used);
   for (tPoint& point : m_points) {

@@ -132,7 +132,9 @@ class CBTreeNodeDirectory {
     return int(std::partition_point(m_points.begin(), m_points.end(), holds) - m_points.begin()) - 1;
   }
   // Copies the KVStrs of the points into a store of their own when the
-  // KVStrs of points gone take more room than theirs.
+  // KVStrs of points gone take more than a quarter of the room of theirs:
+  // a directory lives as long as its page is cached, and a leaf that takes
+  // merge after merge would otherwise keep every KVStr it ever had.
   void dropUnusedKVStrs();
 
   unsigned m_used;
