@@ -122,15 +122,18 @@ int CPhysicalFile::writeHeldBackOf(int lf) { return !isWriter() || lf == 0 || wr
 int CPhysicalFile::writeHeldBack(int lf) {
   int written = 1;
   // A write may hold back again (and a failed one must not be retried at
-  // every unlock): each goes from the list before it is called.
-  for (size_t i = 0; i < m_heldBack.size();) {
+  // every unlock): each goes from the list before it is called, and the
+  // list is looked at again from its end after each. The last held is
+  // written first: where a commit's writes touch more pages than the cache
+  // holds, the pages written last stay, and in holding order those were
+  // the last fields' indexes, the record's first fields' (its name's) the
+  // first to go.
+  for (size_t i = m_heldBack.size(); i-- > 0;) {
     CHeldBackWrite* const write = m_heldBack[i];
-    if (lf != 0 && !write->holdsFor(lf)) {
-      ++i;
-      continue;
-    }
+    if (lf != 0 && !write->holdsFor(lf)) continue;
     m_heldBack.erase(m_heldBack.begin() + std::ptrdiff_t(i));
     written = write->writeHeldBack() && written;
+    i = m_heldBack.size();
   }
   return written;
 }
