@@ -19,8 +19,8 @@
 // ascending keys (the record IDs of a record file) fill a leaf in one
 // change where one add an entry walked the tree for each. Every other
 // operation, the handing out of the logical file included, adds them
-// first, and so does the writer's opening of another index object on the
-// logical file (HeldUntilUnlock.h), so what it finds is as if they had
+// first, and so does the writer's opening of another object on the logical
+// file (CAbstractFile::open), so what it finds is as if they had
 // been added one by one; a failure to add them shows at the unlock. A
 // reset, a removal or a page copy drops them.
 //
@@ -90,11 +90,6 @@ class CBTreeKeyIndex : public CAbstractFile, public CHeldBackWrite {
 
   // ---- The logical file
 
-  // What the session's other objects hold goes into the pages before they
-  // are read here.
-  int open(ILogicalFileMgr* manager, int lf) override {
-    return writeHeldBackOf(manager, lf) && CAbstractFile::open(manager, lf);
-  }
   int initialWrite() override {
     dropHeld();
     return bind() && dbtInitialWrite(&m_tree, 1);
@@ -319,10 +314,8 @@ class CBTreeKeyIndex : public CAbstractFile, public CHeldBackWrite {
   void releaseFile() {
     if (m_removeOnRelease && !m_removed && m_manager) remove();
     if (m_heldByFile) {
-      if (fileGone()) dropHeld();
-      writeHeld();
+      writeHeldBack();
       forgetHeld(m_manager, this);
-      m_heldByFile = 0;
     }
     unbind();
   }

@@ -413,10 +413,6 @@ void CStringIndex::dropHeldWords() {
   m_heldCount = 0;
 }
 
-int CStringIndex::open(ILogicalFileMgr* manager, int lf) {
-  return writeHeldBackOf(manager, lf) && CAbstractFile::open(manager, lf);
-}
-
 int CStringIndex::writeHeldBack() {
   m_heldByFile = 0;
   if (m_removed) {

@@ -13,8 +13,8 @@
 // and then added in key order, each key's new records as one run: a
 // commit of many records walks the tree once a run where one add a key
 // walked it for each. Every other entry operation adds them first, and so
-// does the writer's opening of another index object on the logical file
-// (HeldUntilUnlock.h), so what it finds is as if they had been added one
+// does the writer's opening of another object on the logical file
+// (CAbstractFile::open), so what it finds is as if they had been added one
 // by one; a failure to add them shows at the unlock.
 // The writer's records with a value are held the same way, while no one
 // but the index holds the defined-values list, and go into the list
@@ -49,7 +49,6 @@
 #include "indexes/IEqualRunIndex.h"
 #include "indexes/IIndexRecordIDs.h"
 #include "indexes/StringIndexKeys.h"
-#include "storage/HeldUntilUnlock.h"
 #include "storage/IHeldBackWrites.h"
 
 class CXString;
@@ -76,9 +75,7 @@ class CStringIndex : public COrvanTarget, public CAbstractFile, public CStringIn
   int onRemove() override;
   using CAbstractFile::copyFrom;
   using CAbstractFile::create;
-  // What the session's other objects hold goes into the pages
-  // before they are read here.
-  int open(ILogicalFileMgr* manager, int lf) override;
+  using CAbstractFile::open;
   using CAbstractFile::remove;
   using CAbstractFile::resetFile;
   // The logical file goes when the index is released for the last time.

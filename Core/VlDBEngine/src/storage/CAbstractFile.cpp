@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "storage/CPinnedPage.h"
+#include "storage/HeldUntilUnlock.h"
 #include "common/VlDBEngineErrors.h"
 #include "uerErrors.h"
 
@@ -31,6 +32,7 @@ int CAbstractFile::readLogicalFileProperties() {
 
 int CAbstractFile::open(ILogicalFileMgr* manager, int lf) {
   if (!manager || lf < 1) return uerNoError(kdbeErrOutOfRange);
+  if (!writeHeldBackOf(manager, lf)) return 0;
   m_manager = manager;
   int isFree = 1;
   int result = !comFailed(manager->isLFileFree(lf, &isFree));

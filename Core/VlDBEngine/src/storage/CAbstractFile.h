@@ -26,8 +26,9 @@ class CAbstractFile {
   virtual ~CAbstractFile() = default;
 
   // Binds the structure to the existing logical file `lf` of `manager` and
-  // reads it (initialRead). A null manager, a number below 1 or a free
-  // logical file raises 8010.
+  // reads it (initialRead), once what the writer's other objects hold back
+  // for `lf` is in its pages (HeldUntilUnlock.h). A null manager, a number
+  // below 1 or a free logical file raises 8010.
   virtual int open(ILogicalFileMgr* manager, int lf);
   // Empties the structure: one page, initialWrite, initialRead, and the
   // first page written at once when the file flushes.

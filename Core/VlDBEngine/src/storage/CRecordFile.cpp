@@ -86,11 +86,10 @@ int CRecordFile::openIndex(u32 lf, IIntegerIndex** out) {
 
 int CRecordFile::initialRead() {
   // The header is read as the file holds it now: one held back from before
-  // is out of date, and another object's, held back, goes there first.
+  // is out of date (another object's went there at the open).
   stopHoldingHeader(0);
   releaseIndexes();
   if (!m_logicalFile) return uerNoError(kdbeErrNoLogicalFile);
-  if (!writeHeldHeadersOfFile()) return 0;
   m_file = drfRecFile5Rec();
   m_file.logicalFile = m_logicalFile;
   m_file.owner = this;
@@ -158,22 +157,9 @@ int CRecordFile::onRemove() {
 
 int CRecordFile::holdHeaderUntilUnlock() { return holdUntilWriterUnlock(m_manager, this); }
 
-int CRecordFile::writeHeldBack() {
-  if (!m_logicalFile) {
-    drfDropHeldHeader(&m_file);
-    return 1;
-  }
-  if (drfWriteHeldHeader(&m_file)) return 1;
-  CAbstractFile::notifyDBDamaged(__FILE__, __LINE__);
-  return 0;
-}
+int CRecordFile::writeHeldBack() { return stopHoldingHeader(1); }
 
 int CRecordFile::holdsFor(int lf) { return m_file.headerHeld && lf == m_number; }
-
-int CRecordFile::writeHeldHeadersOfFile() {
-  int lf = 0;
-  return !m_manager || comFailed(m_logicalFile->getLogicalFileNumber(&lf)) || writeHeldBackOf(m_manager, lf);
-}
 
 int CRecordFile::stopHoldingHeader(int write) {
   if (!m_file.headerHeld) return 1;

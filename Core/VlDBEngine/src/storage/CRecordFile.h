@@ -107,9 +107,6 @@ class CRecordFile : public COrvanTarget,
   // ---- The header held back (CHeldBackWrite)
   int writeHeldBack() override;
   int holdsFor(int lf) override;
-  // Has the headers of this logical file that other objects hold back
-  // written into its pages.
-  int writeHeldHeadersOfFile();
   // Stops holding the header back, and the physical file this; what was
   // held is written first when `write`, else forgotten.
   int stopHoldingHeader(int write);
