@@ -357,6 +357,10 @@ class CItemCollection : public virtual CObjectHeap,
   CStdMap<unsigned, CStdVector<int>*> m_idBlocks;
   int32 m_recordCacheEnabled = 0;
   CStdLimitedIndexedPtrMap<int, CRecordCacheEntry*> m_recordCache;
+  // Entries dropped for table events so far. A load whose fetch overlapped
+  // a drop may hold the record as it was before the change, so it keeps
+  // its record out of the cache.
+  unsigned m_recordCacheDrops = 0;
   CUpdateSourceClosing<CItemCollection> m_closingChannel;
   CUpdateSourceCollection<CItemCollection> m_collectionChannel;
   CUpdateSourceTableItems<CItemCollection> m_tableItemsChannel;

@@ -6,7 +6,8 @@
 // its record stays cached, and every load mounts a record of its own. The
 // lock guards the cache and the counters; the components are called outside
 // it, so two threads loading one item may both fetch it and the later entry
-// stays.
+// stays, and a table event may drop an entry while a load fetches its
+// record: that load then keeps its record out of the cache.
 
 #include <new>
 
@@ -149,10 +150,12 @@ int CItemCollection::prepareItemCreation(int id, IRecord** record, CStdSet<_GUID
   CRecordCacheEntry* cached = nullptr;
   CStdSet<unsigned> missing;
   int collected = 0;
+  unsigned drops = 0;
   {
     Guard guard(m_lock);
     if (!guard.locked()) return 0;
     if (m_recordCacheEnabled) m_recordCache.get(id, &cached);
+    drops = m_recordCacheDrops;
     collected = collectWantedFields_locked(layout, cached, &missing, loaded);
   }
   CRecordCacheEntry* made = nullptr;
@@ -162,7 +165,8 @@ int CItemCollection::prepareItemCreation(int id, IRecord** record, CStdSet<_GUID
   int stored = loadedRecord;
   if (made) {
     Guard guard(m_lock);
-    stored = stored && guard.locked() && (!m_recordCacheEnabled || m_recordCache.put(id, made));
+    const bool current = drops == m_recordCacheDrops;
+    stored = stored && guard.locked() && (!m_recordCacheEnabled || !current || m_recordCache.put(id, made));
     made->Release();
   }
   if (!stored) return 0;
@@ -173,6 +177,7 @@ int CItemCollection::prepareItemCreation(int id, IRecord** record, CStdSet<_GUID
 void CItemCollection::uncacheRecord(int32 recordID) {
   Guard guard(m_lock);
   m_recordCache.remove(recordID);
+  ++m_recordCacheDrops;
 }
 
 // ---- Completing items and the wanted fields

@@ -9,6 +9,7 @@
 #define VELMORA_CLASSES_TESTS_ITEM_COLLECTION_TEST_SUPPORT_H
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -50,12 +51,18 @@ class CountingCollectionClient final : public ICollectionClient, public CallTall
 #define COUNTING_COLLECTION_FORWARD(name, params, args) \
   tResultCode name params override {                    \
     tally(#name);                                       \
-    return real->name args;                             \
+    const tResultCode result = real->name args;         \
+    if (afterCall) afterCall(#name);                    \
+    return result;                                      \
   }
   ICOLLECTIONCLIENT_OPERATIONS(COUNTING_COLLECTION_FORWARD)
 #undef COUNTING_COLLECTION_FORWARD
 
   CInterfacePtr<ICollectionClient> real;
+  // Runs after each call has returned from the real client, with the
+  // operation's name: what happens between a server call and its caller's
+  // next step. Set before use.
+  std::function<void(const char*)> afterCall;
 
  private:
   std::atomic<u32> m_count{1};

@@ -204,6 +204,29 @@ TEST(RecordCache, AnUpdatedRecordReachesTheListenersBeforeItLeavesTheCache) {
   });
 }
 
+// A table event that comes while a load fetches the record may be about a
+// change the fetch did not see: the load hands out what it read, and the
+// next load fetches the record again rather than finding that in the cache.
+TEST(RecordCache, ARecordDroppedWhileItsLoadFetchesIsNotCachedByThatLoad) {
+  inChildProcess([] {
+    RecordsCatalogScope scope(1);
+    CInterfacePtr<CItemCollection> collection = scope.newCollection();
+    ASSERT_TRUE(collection);
+    const int id = scope.ids[0];
+    bool told = false;
+    scope.collectionClient->afterCall = [&](const char* name) {
+      if (told || std::string(name) != "getRecordByID") return;
+      told = true;
+      EXPECT_EQ(1, collection->tableItemUpdated(0, 1, id, CStdSet<_GUID>()));
+    };
+    EXPECT_TRUE(loadFetches(scope, collection, id));
+    scope.collectionClient->afterCall = nullptr;
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(loadFetches(scope, collection, id));
+    EXPECT_FALSE(loadFetches(scope, collection, id)) << "a load with no event meanwhile keeps its record";
+  });
+}
+
 // Loading and completing while table events evict entries: every load
 // hands out a record of its own, whatever happens to its entry.
 TEST(RecordCache, LoadsAndCompletionsRaceEvictionsCleanly) {

@@ -28,6 +28,7 @@
 #include "IAssetStore.h"
 #include "TestErrors.h"
 #include "TestFolder.h"
+#include "ThreadTestSupport.h"
 #include "uStringUtils.h"
 // After uStringUtils.h, whose text functions it uses.
 #include "assetrefs/ResolutionDoubles.h"
@@ -336,7 +337,9 @@ TEST(ItemCheckout, ASecondItemOfTheRecordIsAskedWhileTheFirstChecksOut) {
     checkingOut.join();
     asking.join();
     EXPECT_TRUE(workingCopy);
-    EXPECT_EQ(1, checkedOut(storedItem(other, scope.ids[0])));
+    // The other collection may have cached the record before the change;
+    // the table's event, which comes on its own thread, drops that copy.
+    EXPECT_TRUE(eventually([&] { return checkedOut(storedItem(other, scope.ids[0])) == 1; }));
   });
 }
 
