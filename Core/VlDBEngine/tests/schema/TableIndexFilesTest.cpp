@@ -110,19 +110,6 @@ class TableIndexFilesTest : public MasterTableTest {
     return lf;
   }
 
-  // The stored index definitions: flags by field.
-  std::map<unsigned, unsigned> definitions() {
-    std::map<unsigned, unsigned> defined;
-    int count = 0;
-    EXPECT_EQ(1, master->countSimpleIndices("AssetRecords", &count));
-    for (int i = 0; i < count; ++i) {
-      unsigned field = 0, flags = 0;
-      EXPECT_EQ(1, master->getIndSimpleIndex("AssetRecords", i, &field, &flags));
-      defined[field] = flags;
-    }
-    return defined;
-  }
-
   int isFree(int lf) {
     int free = -1;
     EXPECT_EQ(kcomSuccess, manager()->isLFileFree(lf, &free));
@@ -232,7 +219,7 @@ TEST_F(TableIndexFilesTest, KindsTheFieldTypeCannotHaveAreRefusedAndNoDefinition
     }
     std::map<unsigned, unsigned> defined{{kTitle, 1}};
     defined[c.field] = c.flags;
-    EXPECT_EQ(defined, definitions());
+    EXPECT_EQ(defined, storedIndexing("AssetRecords"));
   }
 }
 

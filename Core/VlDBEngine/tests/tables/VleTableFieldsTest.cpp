@@ -122,19 +122,6 @@ class VleTableFieldsTest : public VleTableTest {
     return all;
   }
 
-  // The indexing that the master table stores for "Photos", by field.
-  std::map<unsigned, unsigned> storedIndexing() {
-    std::map<unsigned, unsigned> stored;
-    int count = 0;
-    EXPECT_EQ(1, master->countSimpleIndices("Photos", &count));
-    for (int i = 0; i < count; ++i) {
-      unsigned field = 0, flags = 0;
-      EXPECT_EQ(1, master->getIndSimpleIndex("Photos", i, &field, &flags));
-      stored[field] = flags;
-    }
-    return stored;
-  }
-
   LayoutLog layout;
 };
 
@@ -283,7 +270,7 @@ TEST_F(VleTableFieldsTest, IndexKindsTheFieldTypeCannotHaveAreRefusedBeforeAnyth
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.through << " " << std::hex << c.field << " " << c.flags);
-    const std::map<unsigned, unsigned> before = storedIndexing();
+    const std::map<unsigned, unsigned> before = storedIndexing("Photos");
     layout.events.clear();
     const int made = std::string(c.through) == "setIndexing"
                          ? table->setIndexing(c.field, c.flags)
@@ -293,7 +280,7 @@ TEST_F(VleTableFieldsTest, IndexKindsTheFieldTypeCannotHaveAreRefusedBeforeAnyth
     EXPECT_EQ(c.error, takeError());
     std::map<unsigned, unsigned> expected = before;
     if (!c.error && c.field != kRecordID) expected[c.field] = c.flags;
-    EXPECT_EQ(expected, storedIndexing());
+    EXPECT_EQ(expected, storedIndexing("Photos"));
     if (c.error) {
       EXPECT_TRUE(layout.events.empty());
     }
@@ -323,14 +310,14 @@ TEST_F(VleTableFieldsTest, ATableWhoseDefinitionsAskForSuchAKindIsRefusedWithNot
   ASSERT_EQ(1, table->close());
   table.reset();
   ASSERT_EQ(1, master->setSimpleIndexing("Photos", kCount, 1 | 2));
-  const std::map<unsigned, unsigned> stored = storedIndexing();
+  const std::map<unsigned, unsigned> stored = storedIndexing("Photos");
   tVleTable refused = newTable();
   int flag = 0;
   EXPECT_EQ(0, refused->load(&flag));
   EXPECT_EQ(8010u, takeError());
   if (!refused->close()) takeError();
   refused.reset();
-  EXPECT_EQ(stored, storedIndexing());
+  EXPECT_EQ(stored, storedIndexing("Photos"));
 
   ASSERT_EQ(1, master->setSimpleIndexing("Photos", kCount, 1));
   loadTable();
