@@ -52,6 +52,13 @@ int ok(tResultCode result) { return !comFailed(result); }
 bool isIntegerType(tSortIndexType type) { return type == kSortIndexUnsigned32 || type == kSortIndexSigned32; }
 bool isLongType(tSortIndexType type) { return type == kSortIndexUnsigned64 || type == kSortIndexSigned64; }
 bool isCustomKind(unsigned kind) { return kind >= kCustomKindStep && kind % kCustomKindStep == 0; }
+// The content kind that `flags` ask for, 0 for none: bit 8 with bit 2
+// turns the content index into the one without word breaks.
+unsigned contentKindOf(unsigned flags) {
+  constexpr unsigned kBoth = kContainKind | kNoWordBreakBit;
+  if ((flags & kBoth) == kBoth) return kContainWithoutBreaksKind;
+  return flags & kContainKind;
+}
 
 const char* kindName(unsigned kind) {
   switch (kind) {
@@ -449,17 +456,19 @@ int CTableIndexFiles::loadKinds(tIndexFileMap& map, unsigned field, unsigned fla
       }
     }
   }
-  if ((flags & kContainWithoutBreaksKind) == kContainWithoutBreaksKind) {
-    if (!loadKind(map, field, kContainWithoutBreaksKind, &flags, kContainKind | kNoWordBreakBit, temporary,
-                  corrected)) {
-      return 0;
-    }
-  } else if ((flags & kContainKind) &&
-             !loadKind(map, field, kContainKind, &flags, kContainKind, temporary, corrected)) {
-    return 0;
-  }
+  const unsigned content = contentKindOf(flags);
+  // The content kind is also the bits that a correction clears.
+  if (content && !loadKind(map, field, content, &flags, content, temporary, corrected)) return 0;
   if ((flags & kWordKind) && !loadKind(map, field, kWordKind, &flags, kWordKind, temporary, corrected)) return 0;
   return !(flags & kCustomBit) || loadCustomKinds(map, field, temporary);
+}
+
+int CTableIndexFiles::checkIndexing(unsigned field, unsigned flags) {
+  for (const unsigned kind : {flags & kSortKind, contentKindOf(flags), flags & kWordKind}) {
+    tSortIndexType type = kSortIndexNone;
+    if (kind && !ok(m_master->getIndexType(m_table, field, kind, &type))) return 0;
+  }
+  return 1;
 }
 
 int CTableIndexFiles::addMissingIndexFiles(int* changed) {

@@ -220,6 +220,11 @@ class CTableIndexFiles {
   // Empties every index before a rebuild; integer files take their index
   // type again.
   virtual int resetAllIndices();
+  // 1 when `load` accepts `flags` as the stored definition of `field`:
+  // each kind they give has an index type (type 0 included, which the
+  // load corrects); otherwise 0 with the index type's error, 8010 for a
+  // kind the field type cannot have. Nothing is changed.
+  int checkIndexing(unsigned field, unsigned flags);
   // Converts the files to the set's catalog version and hands out every
   // file it emptied, to be filled again.
   virtual int migrate(CStdPtrVector<CIndexFile*>* toFill);

@@ -549,6 +549,11 @@ class CVleTable : public CCommonTable {
   // After a change of a field's indexing: drops the index files that the
   // master table no longer defines.
   int removeObsoleteIndexFiles();
+  // Before a change of a field's indexing (`withProperties`: given with
+  // its properties): 8010 for flags that ask for an index kind the field
+  // type cannot have, which would keep the table from loading; flags the
+  // master table does not store pass.
+  int checkStoredIndexing(unsigned fieldID, unsigned flags, bool withProperties);
   // ---- Binding a condition's result (VleTableSearchResults.cpp): the
   // first of the field's index files of `kinds` that exists (*bound 1),
   // or none (*bound 0, success).

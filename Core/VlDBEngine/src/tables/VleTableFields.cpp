@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "IStringListTable.h"
+#include "schema/DBMasterTable.h"
 
 namespace {
 
@@ -89,10 +90,20 @@ int CVleTable::getSortLanguages(unsigned fieldID, unsigned*** languages) {
 
 int CVleTable::removeObsoleteIndexFiles() { return logicalFilesOpen() && m_indexFiles->removeObsoleteIndexFiles(); }
 
+// The master table stores no indexing of the record ID and the catalog
+// name, and no indexing given with the properties of any special field.
+int CVleTable::checkStoredIndexing(unsigned fieldID, unsigned flags, bool withProperties) {
+  const bool special = fieldID == CDBMasterTable::kRecordIDField || fieldID == CDBMasterTable::kCatalogNameField ||
+                       (withProperties && fieldID == CDBMasterTable::kCategoriesField);
+  if (special) return 1;
+  return m_indexFiles ? m_indexFiles->checkIndexing(fieldID, flags) : uerNoError(kdbeErrOutOfRange);
+}
+
 int CVleTable::setIndexing_func_alreadyLocked(unsigned fieldID, unsigned flags) {
   unsigned previous = 0;
   return checkFieldID(fieldID) && checkState() &&
          ok(masterTable()->getSimpleIndexing(tableName(), fieldID, &previous)) &&
+         checkStoredIndexing(fieldID, flags, false) &&
          ok(masterTable()->setSimpleIndexing(tableName(), fieldID, flags)) && removeObsoleteIndexFiles();
 }
 
@@ -113,7 +124,7 @@ int CVleTable::setFieldProperties_func_alreadyLocked(unsigned fieldID, unsigned 
   CInterfacePtr<IMasterTable3> master;
   return checkFieldID(fieldID) && checkState() &&
          ok(masterTable()->getSimpleIndexing(tableName(), fieldID, &previous)) &&
-         masterInterface(IID_IMasterTable3, &master) &&
+         checkStoredIndexing(fieldID, indexing, true) && masterInterface(IID_IMasterTable3, &master) &&
          ok(master->setFieldProperties(tableName(), fieldID, indexing, name, language, externalName, externalNames,
                                        additional)) &&
          removeObsoleteIndexFiles();

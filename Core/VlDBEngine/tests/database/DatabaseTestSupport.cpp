@@ -399,6 +399,18 @@ std::vector<tMirrorCall> CFakeMirrorHandler::calls() {
   return m_calls;
 }
 
+std::map<unsigned, unsigned> MasterTableTest::storedIndexing(const char* table) {
+  std::map<unsigned, unsigned> stored;
+  int count = 0;
+  EXPECT_EQ(1, master->countSimpleIndices(table, &count));
+  for (int i = 0; i < count; ++i) {
+    unsigned field = 0, flags = 0;
+    EXPECT_EQ(1, master->getIndSimpleIndex(table, i, &field, &flags));
+    stored[field] = flags;
+  }
+  return stored;
+}
+
 CInterfacePtr<IPack> newRecordPack() {
   CInterfacePtr<IPack> pack;
   EXPECT_EQ(kcomSuccess, createRecPackInstance(&pack));

@@ -413,6 +413,9 @@ class MasterTableTest : public CatalogTest {
   void reopenReadOnly();
   // Closes and opens the catalog, and loads its master table.
   void reload();
+  // The index definitions that the master table stores for `table`: the
+  // simple-indexing flags by field.
+  std::map<unsigned, unsigned> storedIndexing(const char* table);
 
   std::unique_ptr<CDBMasterTable> master;
 };

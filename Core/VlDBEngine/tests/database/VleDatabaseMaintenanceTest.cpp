@@ -83,13 +83,17 @@ class VleDatabaseMaintenanceTest : public MaintainedCatalogTest {
     return found;
   }
   // A record table "Extra" with an int32 field 1 and a text field 2, both
-  // with indexing 0x3.
+  // with indexing 0x3. The table refuses a content index of an integer:
+  // the master table holds it as a catalog written before that does.
   void addExtra() {
     CInterfacePtr<ITable> extra;
     ASSERT_EQ(1, database->createTableWithFieldProperties("Extra", &extra)) << takeError();
     ASSERT_EQ(kcomSuccess, extra->createField(1, "Count", tFieldType{2, ""})) << takeError();
     ASSERT_EQ(kcomSuccess, extra->createField(2, "Text", tFieldType{0, ""})) << takeError();
-    ASSERT_EQ(kcomSuccess, extra->setIndexing(1, 0x3)) << takeError();
+    EXPECT_NE(kcomSuccess, extra->setIndexing(1, 0x3));
+    EXPECT_EQ(8010u, takeError());
+    CInterfacePtr<IMasterTable> master = interfaceOf<IMasterTable>(database.get(), IID_IMasterTable);
+    ASSERT_EQ(kcomSuccess, master->setSimpleIndexing("Extra", 1, 0x3)) << takeError();
     ASSERT_EQ(kcomSuccess, extra->setIndexing(2, 0x3)) << takeError();
   }
   unsigned indexing(const char* name, unsigned field) {

@@ -168,6 +168,61 @@ TEST_F(TableIndexFilesTest, FlagsGiveTheirKindsAndImpossibleDefinitionsAreCorrec
   EXPECT_NE(fileOf(kTitle, 0x30001), file);
 }
 
+// A content or word index asks for an index type that only some field
+// types have. A string enumeration of several values (value
+// interpretation 7) has a content index of its integer list; an integer,
+// real or 64-bit field, the categories, a picture or a plain binary field
+// has none, and no correction drops such a kind (only index type 0 is
+// corrected): the load refuses the definition with 8010 and changes no
+// definition. checkIndexing gives the load's answer without loading.
+TEST_F(TableIndexFilesTest, KindsTheFieldTypeCannotHaveAreRefusedAndNoDefinitionChanges) {
+  constexpr unsigned kBinary = "Gen6"_4cc;
+  const struct {
+    unsigned field;
+    unsigned flags;
+    unsigned error;  // 0: loads
+    std::vector<unsigned> kinds;
+  } cases[] = {
+      {kCount, 2, 8010, {}},
+      {kCount, 1 | 2 | 8, 8010, {}},
+      {kCount, 4, 8010, {}},
+      {kScore, 2, 8010, {}},
+      {kSize, 1 | 2, 8010, {}},
+      {kCategories, 1 | 2, 8010, {}},
+      {kPicture, 2, 8010, {}},
+      {kBinary, 2, 8010, {}},
+      {kCount, 1, 0, {1}},
+      {kRating, 2, 0, {2}},
+      {kTitle, 2 | 4 | 8, 0, {4, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.field << " flags " << c.flags);
+    useVersion(16);
+    ASSERT_EQ(1, master->createField("AssetRecords", kBinary, "Attachment", tFieldType{5, ""}));
+    CInterfacePtr<IPack> several = newRecordPack();
+    ASSERT_EQ(kcomSuccess, several->putLong("fVlI"_4cc, 7));
+    ASSERT_EQ(1, master->setFieldAdditionalProperties("AssetRecords", kRating, several, nullptr));
+    ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", kTitle, 1));
+    ASSERT_EQ(1, master->setSimpleIndexing("AssetRecords", c.field, c.flags));
+    newSet();
+    EXPECT_EQ(c.error ? 0 : 1, set->checkIndexing(c.field, c.flags));
+    EXPECT_EQ(c.error, c.error ? takeError() : 0u);
+    int changed = -1;
+    const int loaded = set->load(&changed);
+    EXPECT_EQ(c.error ? 0 : 1, loaded);
+    if (!loaded) {
+      EXPECT_EQ(c.error, takeError());
+    } else {
+      EXPECT_EQ(0, changed);
+      ASSERT_EQ(1, set->openAllFiles(0)) << takeError();
+      EXPECT_EQ(c.kinds, kindsOf(c.field));
+    }
+    std::map<unsigned, unsigned> defined{{kTitle, 1}};
+    defined[c.field] = c.flags;
+    EXPECT_EQ(defined, storedIndexing("AssetRecords"));
+  }
+}
+
 // The index objects by format version: sorted arrays below 12, B-trees
 // from 12, real numbers always sorted arrays; integers compare unsigned
 // before 14.

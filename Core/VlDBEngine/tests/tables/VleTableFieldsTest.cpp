@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -244,6 +245,86 @@ TEST_F(VleTableFieldsTest, IndexFilesFollowTheIndexingOfTheFields) {
   EXPECT_EQ(sizeof(unsigned), ommGetHdlSize(reinterpret_cast<unsigned char**>(languages)));
   EXPECT_EQ(0x0407u, **languages);
   ommDisposeHdl(reinterpret_cast<unsigned char**>(languages));
+}
+
+// An index kind that the field type cannot have (a content or word index
+// of an integer, the categories' content index) is refused where it is
+// asked for, before anything is stored or told: with it the table would
+// not load again. Indexing that the master table does not store passes.
+TEST_F(VleTableFieldsTest, IndexKindsTheFieldTypeCannotHaveAreRefusedBeforeAnythingIsStored) {
+  constexpr unsigned kRecordID = 0xFFFFFFFE;
+  const struct {
+    const char* through;
+    unsigned field;
+    unsigned flags;
+    unsigned error;  // 0: made
+  } cases[] = {
+      {"setIndexing", kCount, 2, 8010},
+      {"setIndexing", kHost, 1 | 2 | 8, 8010},
+      {"setIndexing", kCount, 4, 8010},
+      {"setIndexing", kCategoriesField, 1 | 2, 8010},
+      {"setFieldProperties", kHost, 1 | 2, 8010},
+      {"setIndexing", kTitle, 1 | 2 | 4 | 8, 0},
+      {"setFieldProperties", kCount, 1, 0},
+      {"setIndexing", kRecordID, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.through << " " << std::hex << c.field << " " << c.flags);
+    const std::map<unsigned, unsigned> before = storedIndexing("Photos");
+    layout.events.clear();
+    const int made = std::string(c.through) == "setIndexing"
+                         ? table->setIndexing(c.field, c.flags)
+                         : table->setFieldProperties(c.field, c.flags, c.field == kHost ? "Host" : "Count", 0,
+                                                     "", nullptr, nullptr);
+    EXPECT_EQ(c.error ? 0 : 1, made);
+    EXPECT_EQ(c.error, takeError());
+    std::map<unsigned, unsigned> expected = before;
+    if (!c.error && c.field != kRecordID) expected[c.field] = c.flags;
+    EXPECT_EQ(expected, storedIndexing("Photos"));
+    if (c.error) {
+      EXPECT_TRUE(layout.events.empty());
+    }
+  }
+  // The table loads again with what was made.
+  ASSERT_EQ(1, table->close());
+  loadTable();
+  unsigned flags = 0;
+  ASSERT_EQ(1, table->getIndexing(kTitle, &flags)) << takeError();
+  EXPECT_EQ(1u | 2 | 4 | 8, flags);
+}
+
+// A table whose stored definitions already ask for such a kind (a catalog
+// written before the refusal) does not load: the load reports 8010 and
+// changes neither the definitions nor the records; without the kind, as
+// the catalog repair leaves it, the table loads with every record.
+TEST_F(VleTableFieldsTest, ATableWhoseDefinitionsAskForSuchAKindIsRefusedWithNothingLost) {
+  std::string content;
+  for (const int count : {10, 20, 30}) {
+    CInterfacePtr<IRecord> record;
+    ASSERT_EQ(kcomSuccess, createRecordInstance(&record));
+    record->putInteger(kCount, count);
+    int id = 0;
+    ASSERT_EQ(1, table->addRecord(record, &id, nullptr)) << takeError();
+    content += std::to_string(count) + ":" + std::to_string(id) + "\n";
+  }
+  ASSERT_EQ(1, table->close());
+  table.reset();
+  ASSERT_EQ(1, master->setSimpleIndexing("Photos", kCount, 1 | 2));
+  const std::map<unsigned, unsigned> stored = storedIndexing("Photos");
+  tVleTable refused = newTable();
+  int flag = 0;
+  EXPECT_EQ(0, refused->load(&flag));
+  EXPECT_EQ(8010u, takeError());
+  if (!refused->close()) takeError();
+  refused.reset();
+  EXPECT_EQ(stored, storedIndexing("Photos"));
+
+  ASSERT_EQ(1, master->setSimpleIndexing("Photos", kCount, 1));
+  loadTable();
+  unsigned records = 0;
+  ASSERT_EQ(1, table->countRecords(-2, &records)) << takeError();
+  EXPECT_EQ(3u, records);
+  EXPECT_EQ(content, tableContent(kCount));
 }
 
 TEST_F(VleTableFieldsTest, ChangesOfAnUnknownFieldFailUntold) {
