@@ -23,6 +23,9 @@
 #ifndef C_OPTIONS_WRAPPER_H
 #define C_OPTIONS_WRAPPER_H
 
+#include <atomic>
+#include <mutex>
+
 #include "CInterfacePtr.h"
 #include "COrvanTarget.h"
 #include "CXString.h"
@@ -120,7 +123,8 @@ class COptionsWrapper : public COrvanTarget {
   void OnFinalRelease() override;
 
   int bind(CPreferences* preferences, const CXString& moduleID, unsigned moduleType, const CXString& set);
-  // Takes the LRU settings and the module options, once.
+  // Takes the LRU settings and the module options, once: the plug-ins of
+  // several cataloging threads may read one options object at a time.
   int loadSettings();
   // The named set; 0 without a name.
   int findSet(CAssetHandlingSet** set);
@@ -148,7 +152,10 @@ class COptionsWrapper : public COrvanTarget {
   unsigned m_moduleType = 0;
   CXString m_assetHandlingSet;
   int m_changed = 0;
-  int m_loaded = 0;
+  // Set once both settings are taken, which then stay as they are; the
+  // lock keeps a second loader from emptying what the first one took.
+  std::atomic<int> m_loaded{0};
+  std::mutex m_loading;
   int m_serverProcess = 0;
 };
 

@@ -327,12 +327,11 @@ int COptionsWrapper::findSet(CAssetHandlingSet** set) {
 }
 
 int COptionsWrapper::loadSettings() {
-  if (m_loaded && m_lruSettings) return 1;
+  if (m_loaded.load(std::memory_order_acquire)) return 1;
+  const std::lock_guard<std::mutex> guard(m_loading);
+  if (m_loaded.load(std::memory_order_relaxed)) return 1;
   if (!m_preferences) return 0;
-  if (!m_lruSettings && !m_preferences->getModuleLRUSettings(m_moduleID, &m_lruSettings)) {
-    m_loaded = 0;
-    return 0;
-  }
+  if (!m_lruSettings && !m_preferences->getModuleLRUSettings(m_moduleID, &m_lruSettings)) return 0;
   if (!m_moduleOptions) {
     // Module options are optional: without them the LRU settings answer.
     CuerSilentScope silent;
@@ -343,7 +342,7 @@ int COptionsWrapper::loadSettings() {
                           : findSet(&set) && set->getModulePreferences(m_moduleID, &modulePreferences);
     if (found) modulePreferences->getOptionsList(&m_moduleOptions);
   }
-  m_loaded = 1;
+  m_loaded.store(1, std::memory_order_release);
   return 1;
 }
 

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "session/AppEnvDoubles.h"
@@ -258,6 +260,37 @@ TEST(OptionsWrapper, WritesGoToTheLRUSettingsAndTheSetsOptionsStillWin) {
               size_t(std::count(w.server.options.events.begin(), w.server.options.events.end(), "save LRUs")))
         << "saved when the wrapper goes";
     ASSERT_TRUE(w.server.options.savedLRUs);
+  });
+}
+
+// The plug-ins of several cataloging threads read one wrapper, and their
+// first reads, which take the settings, may come at once.
+TEST(OptionsWrapper, ThreadsReadingAFreshWrapperAtOnceEachFindTheOptions) {
+  inChildProcess([] {
+    Wrapped w(treeWith(setPack(0, "k")), "Thumbs");
+    constexpr int kReaders = 6;
+    for (int round = 0; round < 40; ++round) {
+      CInterfacePtr<IOptions> options;
+      ASSERT_EQ(1, COptionsWrapper::createOptionsWrapper(w.preferences, CXString(kModule), 1, CXString("Thumbs"),
+                                                         &options));
+      CInterfacePtr<IOptions5> byKey;
+      ASSERT_EQ(kcomSuccess, options->QueryInterface(IID_IOptions5, reinterpret_cast<void**>(&byKey)));
+      std::atomic<int> waiting{kReaders};
+      std::atomic<int> wrong{0};
+      std::vector<std::thread> readers;
+      for (int reader = 0; reader < kReaders; ++reader) {
+        readers.emplace_back([&, reader] {
+          for (--waiting; waiting > 0;) std::this_thread::yield();
+          int has = -1, value = -1;
+          const bool read = reader % 2 ? byKey->optionHasValue(CXString("absent"), &has) == kcomSuccess && has == 0
+                                       : byKey->getOptionIntegerValue(CXString("k"), &value) == kcomSuccess &&
+                                             value == 5;
+          if (!read) ++wrong;
+        });
+      }
+      for (std::thread& reader : readers) reader.join();
+      EXPECT_EQ(0, wrong.load()) << round;
+    }
   });
 }
 
