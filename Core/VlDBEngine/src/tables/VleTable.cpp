@@ -90,7 +90,12 @@ int CVleTable::load(int* flag) {
   if (!m_indexFiles) {
     m_indexFiles.reset(new (std::nothrow) CTableIndexFiles(masterTable(), tableName(), m_files));
     if (!m_indexFiles) return uerNoError(kdbeErrOutOfMemory);
-    if (!m_indexFiles->load(flag)) return 0;
+    if (!m_indexFiles->load(flag)) {
+      // A set loaded in part would serve the next load as if whole, and
+      // the table's changes would then miss the indexes it lacks.
+      m_indexFiles.reset();
+      return 0;
+    }
   }
   CInterfacePtr<IUpdateSource> source;
   if (!updateSourceOf(masterTable(), &source) ||

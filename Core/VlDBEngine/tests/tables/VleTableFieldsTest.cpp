@@ -315,6 +315,8 @@ TEST_F(VleTableFieldsTest, ATableWhoseDefinitionsAskForSuchAKindIsRefusedWithNot
   int flag = 0;
   EXPECT_EQ(0, refused->load(&flag));
   EXPECT_EQ(8010u, takeError());
+  EXPECT_EQ(0, refused->load(&flag)) << "a second load of the same object loads its indexes again";
+  EXPECT_EQ(8010u, takeError());
   if (!refused->close()) takeError();
   refused.reset();
   EXPECT_EQ(stored, storedIndexing("Photos"));
