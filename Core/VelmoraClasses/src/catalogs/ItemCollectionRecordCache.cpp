@@ -165,8 +165,8 @@ int CItemCollection::prepareItemCreation(int id, IRecord** record, CStdSet<_GUID
   int stored = loadedRecord;
   if (made) {
     Guard guard(m_lock);
-    const bool current = drops == m_recordCacheDrops;
-    stored = stored && guard.locked() && (!m_recordCacheEnabled || !current || m_recordCache.put(id, made));
+    stored = stored && guard.locked() &&
+             (!m_recordCacheEnabled || drops != m_recordCacheDrops || m_recordCache.put(id, made));
     made->Release();
   }
   if (!stored) return 0;

@@ -238,17 +238,17 @@ void releaseHeldPage(drfRecFile5Rec* file) {
 // Writes `length` bytes at `offset`, through the page held for writing
 // when the header is held back and they lie in one page.
 int writeBlock(drfRecFile5Rec* file, const unsigned char* bytes, u64 offset, u32 length) {
-  const u64 page = file->pageSize ? offset / file->pageSize : 0;
-  const u64 start = file->pageSize ? offset % file->pageSize : 0;
-  if (!file->headerHeld || file->pageSize == 0 || start + length > file->pageSize || page > 0xFFFFFFFFu) {
+  const u64 size = file->pageSize;
+  if (!file->headerHeld || size == 0 || offset % size + length > size || offset / size > 0xFFFFFFFFu) {
     return writeBytes(file->logicalFile, bytes, offset, length);
   }
+  const u32 page = u32(offset / size), start = u32(offset % size);
   if (!file->heldPage || file->heldPageNumber != page) {
     releaseHeldPage(file);
     CCachePage* taken = nullptr;
-    if (comFailed(file->logicalFile->getPage(unsigned(page), kPageAccessWrite, &taken))) return 0;
+    if (comFailed(file->logicalFile->getPage(page, kPageAccessWrite, &taken))) return 0;
     file->heldPage = taken;
-    file->heldPageNumber = u32(page);
+    file->heldPageNumber = page;
   }
   return file->heldPage->writeBytes(bytes, int(start), int(length));
 }
