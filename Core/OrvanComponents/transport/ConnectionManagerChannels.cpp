@@ -1,6 +1,7 @@
 // The connection manager's channels (ConnectionManager.h): the channel
 // list, removal with the deferred freeing of targets, the time-out sweep,
-// and the stream path of sending with the write thread's rounds.
+// the bounds and deadlines of connections before their logins, and the
+// stream path of sending with the write thread's rounds.
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,8 @@
 #include "transport/MessageCodes.h"
 #include "transport/SecurityLog.h"
 #include "transport/TargetManager.h"
+#include "transport/TransportClock.h"
+#include "transport/TransportPreferences.h"
 #include "uerErrors.h"
 
 namespace {
@@ -51,7 +54,47 @@ void reportTimeout(IChannel* channel) {
   if (beforeLogin(channel)) securityLogLine("dropped", CXString(), peer, "reason=time-out");
 }
 
+// The bounds of connections before their logins, as the preferences set
+// them now.
+CPreLoginConnections::tLimits preLoginLimits() {
+  return {transportPreLoginConnections(), transportPreLoginConnectionsPerAddress(),
+          double(transportHandshakeTimeout()), double(transportLoginTimeout())};
+}
+
 }  // namespace
+
+void CConnectionManager::admitBeforeLogin(IChannel* channel) {
+  if (!m_serverProcess) return;
+  CInterfacePtr<IAddress> address;
+  CXString host;
+  if (!comFailed(channel->getAddress(&address)) && address) address->getHostAddressAsString(&host);
+  std::vector<CPreLoginConnections::tDropped> dropped;
+  m_preLogin.admit(channel, host.getUTF8String(), transportClockNow(), preLoginLimits(), &dropped);
+  dropBeforeLogin(dropped);
+}
+
+void CConnectionManager::noteHandshake(IChannel* channel) {
+  if (!m_preLogin.awaitsHandshake(channel)) return;
+  CInterfacePtr<IChannelTransport> secured;
+  if (!comFailed(channel->QueryInterface(IID_IChannelTransport, reinterpret_cast<void**>(&secured))) && secured &&
+      yes(secured->isEncrypted())) {
+    m_preLogin.handshakeEnded(channel, transportClockNow());
+  }
+}
+
+void CConnectionManager::dropOverdueBeforeLogin() {
+  std::vector<CPreLoginConnections::tDropped> dropped;
+  m_preLogin.takeOverdue(transportClockNow(), preLoginLimits(), &dropped);
+  dropBeforeLogin(dropped);
+}
+
+void CConnectionManager::dropBeforeLogin(const std::vector<CPreLoginConnections::tDropped>& dropped) {
+  for (const CPreLoginConnections::tDropped& drop : dropped) {
+    securityLogLine("dropped", CXString(), peerOf(drop.channel),
+                    std::string("reason=") + CPreLoginConnections::reasonText(drop.reason));
+    removeChannelQuietly(drop.channel);
+  }
+}
 
 void CConnectionManager::reportDroppedChannel(IChannel* channel) {
   if (!beforeLogin(channel)) return;
@@ -148,6 +191,7 @@ int CConnectionManager::forgetChannel(IChannel* channel) {
     if (m_readSelector) m_readSelector->removeChannel(channel);
     if (m_writeSelector) m_writeSelector->removeChannel(channel);
   }
+  m_preLogin.leave(channel);
   CCthLockGuard<CCthSimpleLock> guard(m_unusedChannelLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   if (std::find(m_channelsToRelease.begin(), m_channelsToRelease.end(), channel) == m_channelsToRelease.end()) {

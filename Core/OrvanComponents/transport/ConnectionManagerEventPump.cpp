@@ -90,34 +90,42 @@ tResultCode CConnectionManager::handleNextEventInternal(u32 ms, IChannel* onlyCh
 
 int CConnectionManager::acceptConnection(int* accepted) {
   *accepted = 0;
-  CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
-  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  unsigned pending = 0;
-  if (!m_listeningServer || comFailed(m_listeningServer->countPendingConnections(&pending)) || pending == 0) return 1;
   CInterfacePtr<IChannel> channel;
   {
+    CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
+    if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+    unsigned pending = 0;
+    if (!m_listeningServer || comFailed(m_listeningServer->countPendingConnections(&pending)) || pending == 0) {
+      return 1;
+    }
     // A client that gave up before it was accepted is no failure of ours.
     CuerSilentScope silent;
     if (comFailed(m_listeningServer->acceptNextConnection(&channel)) || !channel) return 1;
   }
   *accepted = 1;
-  return listChannel(channel);
+  return listAccepted(channel);
 }
 
 int CConnectionManager::acceptWaitingConnections(int* accepted) {
   for (;;) {
-    CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
-    if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
     CInterfacePtr<IChannel> channel;
     {
+      CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
+      if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
       // None left waiting, or a client that gave up before it was
       // accepted: no failure of ours.
       CuerSilentScope silent;
       if (!m_listeningServer || comFailed(m_listeningServer->acceptNextConnection(&channel)) || !channel) return 1;
     }
     *accepted = 1;
-    if (!listChannel(channel)) return 0;
+    if (!listAccepted(channel)) return 0;
   }
+}
+
+int CConnectionManager::listAccepted(IChannel* channel) {
+  if (!listChannel(channel)) return 0;
+  admitBeforeLogin(channel);
+  return 1;
 }
 
 int CConnectionManager::selectChannels(IChannel* onlyChannel, std::vector<CInterfacePtr<IChannel>>* channels) {
@@ -188,6 +196,7 @@ void CConnectionManager::serveReadyChannels(tResultCode selected, const std::vec
       continue;
     }
     *handled = 1;
+    noteHandshake(channel);
     // A read may leave bytes for the peer that its socket did not take
     // (an encrypted channel's hand-shake): written here, or else by the
     // write thread.
@@ -254,6 +263,7 @@ int CConnectionManager::routePack(IChannel* channel, IPack* pack) {
     CXString text;
     if (!comFailed(channel->getAddress(&address)) && address) address->getAsString(&text);
     pack->putString(kmsgRemoteAddressKey, text);
+    m_preLogin.loginAsked(channel);
   }
   if (isReplyMessage(u32(kind))) {
     CuerSilentScope silent;
