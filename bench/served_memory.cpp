@@ -2,8 +2,10 @@
 // of a private copy of the application folder (as the served crash trials
 // make it) is sent frames far larger than a connection may send before its
 // login, compressed bodies that announce or inflate to a gigabyte, a
-// request head without end and many connections each holding part of a
-// frame. For each case the program prints what the server's end of the
+// request head without end, many connections each holding part of a
+// frame, and 1,000 connections before their logins, from one address and
+// from many (which the server's bounds of such connections hold to 16 and
+// 256). For each case the program prints what the server's end of the
 // connections took, the server's peak and final resident memory (from
 // /proc, the peak reset before the case and also sampled every few
 // milliseconds during it) and whether the server still answers "/ping"
@@ -15,7 +17,8 @@
 //
 //   build/test/bench/served_memory [connections]
 //
-// `connections` (200 unless given) is the count of the last two cases.
+// `connections` (200 unless given) is the count of the cases of many
+// connections each holding part of a frame.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -100,13 +103,18 @@ class CMemoryWatch {
 // in the clear.
 class CHostileClient {
  public:
-  CHostileClient(unsigned port, bool encrypted) {
+  // From the loopback address `from` when it is not 0 (127.0.0.1 else).
+  CHostileClient(unsigned port, bool encrypted, in_addr_t from = 0) {
     m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
+    sockaddr_in address = {}, source = {};
+    address.sin_family = source.sin_family = AF_INET;
     address.sin_port = htons(u_short(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (m_socket < 0 || ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    source.sin_addr.s_addr = from;
+    if (m_socket < 0 || (from && ::bind(m_socket, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) ||
+        ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      return;
+    }
     if (!encrypted) {
       m_open = true;
       return;
@@ -214,14 +222,24 @@ struct tCase {
   std::function<size_t(unsigned port)> run;
 };
 
-// `connections` clients at once, each running `client` over its own
-// connection; the bytes they sent in all.
-size_t atOnce(unsigned port, unsigned connections, bool encrypted, const std::function<void(CHostileClient&)>& client) {
+// The loopback address of client `index` when clients come from
+// `addresses` addresses of their own (127.1.0.1 on), 0 (127.0.0.1) for one.
+in_addr_t sourceOf(unsigned index, unsigned addresses) {
+  if (addresses <= 1) return 0;
+  const unsigned host = index % addresses;
+  return htonl((127u << 24) | (1u << 16) | ((host / 250) << 8) | (host % 250 + 1));
+}
+
+// `connections` clients at once, from `addresses` addresses, each running
+// `client` over its own connection; the bytes they sent in all. Clients
+// that the server drops before their TLS hand-shake ends send nothing.
+size_t atOnce(unsigned port, unsigned connections, bool encrypted, const std::function<void(CHostileClient&)>& client,
+              unsigned addresses = 1) {
   std::vector<std::thread> threads;
   std::atomic<size_t> sent{0};
   for (unsigned index = 0; index < connections; ++index) {
-    threads.emplace_back([&] {
-      CHostileClient connection(port, encrypted);
+    threads.emplace_back([&, index] {
+      CHostileClient connection(port, encrypted, sourceOf(index, addresses));
       if (connection.open()) client(connection);
       sent += connection.sent();
     });
@@ -230,17 +248,30 @@ size_t atOnce(unsigned port, unsigned connections, bool encrypted, const std::fu
   return sent;
 }
 
+// `count` connections from `addresses` addresses that each hold part of a
+// frame (or, unencrypted, one byte of a TLS hand-shake) until all have sent
+// theirs.
+size_t holding(unsigned port, unsigned count, unsigned addresses, bool encrypted) {
+  std::atomic<unsigned> arrived{0};
+  return atOnce(
+      port, count, encrypted,
+      [&](CHostileClient& client) {
+        if (encrypted) {
+          client.sendWord(64u << 10) && client.sendFill(60u << 10, 'h');
+        } else {
+          client.send("\x16", 1);
+        }
+        ++arrived;
+        while (arrived < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      },
+      addresses);
+}
+
 std::vector<tCase> cases(unsigned holders) {
-  const auto holding = [holders](unsigned port) {
-    // Every connection holds its part until all have sent theirs.
-    std::atomic<unsigned> arrived{0};
-    return atOnce(port, holders, true, [&](CHostileClient& client) {
-      client.sendWord(64u << 10) && client.sendFill(60u << 10, 'h');
-      ++arrived;
-      while (arrived < holders) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    });
-  };
+  // Each from an address of its own, so that none pushes out another
+  // before the server's bound in all.
+  const auto holdingFrames = [holders](unsigned port) { return holding(port, holders, holders, true); };
   return {
       {"4 connections, 250 MiB each of a frame announced as 1 GiB - 1",
        [](unsigned port) {
@@ -277,9 +308,14 @@ std::vector<tCase> cases(unsigned holders) {
          return atOnce(port, 1, false,
                        [](CHostileClient& client) { client.send("GET /", 5) && client.sendFill(kSentEach, 'a'); });
        }},
-      {"many connections, each holding 60 KiB of a 64 KiB frame", holding},
+      {"many connections, each holding 60 KiB of a 64 KiB frame", holdingFrames},
       // What the closed connections held is used again, not kept.
-      {"as many again, once those have closed", holding},
+      {"as many again, once those have closed", holdingFrames},
+      // The bounds of connections before a login: per address, and in all.
+      {"1,000 connections from one address that never end their TLS hand-shake",
+       [](unsigned port) { return holding(port, 1000, 1, false); }},
+      {"1,000 connections from 1,000 addresses, each holding 60 KiB of a 64 KiB frame",
+       [](unsigned port) { return holding(port, 1000, 1000, true); }},
   };
 }
 
