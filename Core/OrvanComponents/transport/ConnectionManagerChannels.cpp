@@ -17,6 +17,7 @@
 #include "transport/IChannelTransport.h"
 #include "transport/MessageCodes.h"
 #include "transport/SecurityLog.h"
+#include "transport/SocketAddress.h"
 #include "transport/TargetManager.h"
 #include "transport/TransportClock.h"
 #include "transport/TransportPreferences.h"
@@ -65,9 +66,11 @@ CPreLoginConnections::tLimits preLoginLimits() {
 
 void CConnectionManager::admitBeforeLogin(IChannel* channel) {
   if (!m_serverProcess) return;
-  CInterfacePtr<IAddress> address;
+  // The client's address as its connection gave it: no name is looked up,
+  // which would keep the pump waiting on a server the client may choose.
   CXString host;
-  if (!comFailed(channel->getAddress(&address)) && address) address->getHostAddressAsString(&host);
+  u16 port = 0;
+  parseAddrString(peerOf(channel), &host, &port, 1);
   std::vector<CPreLoginConnections::tDropped> dropped;
   m_preLogin.admit(channel, host.getUTF8String(), transportClockNow(), preLoginLimits(), &dropped);
   dropBeforeLogin(dropped);
