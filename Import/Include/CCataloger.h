@@ -433,9 +433,13 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
 
   // ---- Progress, counters and events
   // Counts, notifies the listeners and calls the hooks for one event; the
-  // access, item and text may be null. Always 1.
+  // access, item and text may be null (for an ignored asset, the text says
+  // why). Always 1.
   int fireCatalogingEvent(assetProcessingMethod method, bool force, IAssetAccess* access, CItem* item,
                           const CXString* text);
+  // Tells the listeners what went wrong reading a file whose record is
+  // still made: `problems`, a line each. Always 1.
+  int fireReadProblems(IAssetAccess* access, CItem* item, const CXString& problems);
   // Asks the host whether the user canceled; on a yes the run stops.
   int checkForBeingCanceled();
   // Ends the run early; a second call does nothing.
@@ -475,6 +479,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // content ID (`contentID` when not empty) and the document name.
   int postProcessAssetInformation(CCatalogEntry* entry, CItemCollection* collection, IAssetInformation* tag,
                                   CItem* item, int applyFieldList, IAssetAccess* access, const CXString& contentID);
+  // The read problems the readers reported through the tag: stored in the
+  // item where its layout has the field, and told to the listeners.
+  int takeReadProblems(IAssetInformation* tag, CItem* item, IAssetAccess* access);
   int createAssetReferenceFromIAssetAccess(CCatalogEntry* entry, IAssetAccess* access, int flag,
                                            CAssetReference** reference);
 
@@ -574,7 +581,18 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int applyMetadataValue(CCatalogEntry* entry, CItem* item, const _GUID& field, CPrefsFieldDef* definition, int mode);
   // Events 0 to 2, and events 3 to 6 with their counts.
   int fireRunEvent(assetProcessingMethod method, bool force, const CXString* text);
-  int fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item);
+  // `reason` says why an ignored asset was passed over; without one, the
+  // record that holds it when the item has one.
+  int fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item, const CXString* reason);
+  // Why an asset was passed over: the module's strings.
+  static constexpr unsigned kIgnoredAsRecorded = 52030;
+  static constexpr unsigned kIgnoredSideFile = 52031;
+  static constexpr unsigned kIgnoredNothingToUpdate = 52032;
+  static constexpr unsigned kIgnoredBySkip = 52033;
+  static constexpr unsigned kIgnoredContainerMissing = 52034;
+  // The module's string `id`, with `recordID` for its "%d" when above 0.
+  static CXString ignoreReason(unsigned id, int recordID);
+  static CXString ignoredAsRecorded(int recordID);
   // Shuts the item queue down and stops the work manager.
   int stopRun();
   // The frame of an update run (events, error collection, storing and the
@@ -757,7 +775,8 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // saved. 1 when that is settled, 0 when the save or a check failed.
   int saveCheckedItem(CQueuedItem* queued);
   int finishUnsavedItem(CQueuedItem* queued, int failed);
-  int fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access, CItem* item);
+  int fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access, CItem* item,
+                          const CXString* reason = nullptr);
   // The event of a record saved: at the end of the batch it was saved in.
   int reportSavedItem(const CQueuedItem* queued);
   int resolveContainerLinks(CQueuedItem* queued);

@@ -93,9 +93,11 @@ class CCatalogerClientCatalogingListener : public CCatalogingListener {
                  int32 recordID) override;
   int assetUpdated(const long long& source, const _GUID& run, unsigned processed, const CXString& name,
                    int32 recordID) override;
-  int assetIgnored(const long long& source, const _GUID& run, unsigned processed, const CXString& name) override;
+  int assetIgnored(const long long& source, const _GUID& run, unsigned processed, const CXString& name, const CXString& reason) override;
   int assetFailed(const long long& source, const _GUID& run, unsigned processed, const CXString& name,
                   const CXString& message) override;
+  int assetWarned(const long long& source, const _GUID& run, unsigned processed, const CXString& name,
+                  const CXString& problems) override;
 
   // One progress message of `method` (the event numbers of
   // tCatalogingProgress); each pointer may be null for a value not given.

@@ -17,6 +17,7 @@
 #include "FieldIdentifiers.h"
 #include "IPixmap.h"
 #include "cataloging/CatalogingStageTimes.h"
+#include "cataloging/ContainedAssetPaths.h"
 #include "cataloging/RecordFieldsSource.h"
 #include "oiuTime.h"
 #include "session/ComponentResult.h"
@@ -153,9 +154,26 @@ int CCataloger::postProcessAssetInformation(CCatalogEntry* entry, CItemCollectio
     if (digest.isEmpty() && !buildContentMD5(access, &digest)) return 0;
     if (!setFieldStringValue(tag, g_fidAssetContentID, digest)) return 0;
   }
-  CXString name;
-  return !canSetField(tag, g_fidDocumentName) ||
-         (getAssetName(access, nullptr, &name) && setFieldStringValue(tag, g_fidDocumentName, name));
+  CXString name, folder;
+  if (containerFolderOf(access, &folder) && canSetField(tag, g_fidFolderName) &&
+      !setFieldStringValue(tag, g_fidFolderName, folder)) {
+    return 0;
+  }
+  return takeReadProblems(tag, item, access) &&
+         (!canSetField(tag, g_fidDocumentName) ||
+          (getAssetName(access, nullptr, &name) && setFieldStringValue(tag, g_fidDocumentName, name)));
+}
+
+// The problems the readers reported go into the record, where the layout
+// has a field for them, and to the run's listeners.
+int CCataloger::takeReadProblems(IAssetInformation* tag, CItem* item, IAssetAccess* access) {
+  CXString problems;
+  if (!getFieldStringValue(tag, g_fidReadProblems, &problems) || problems.isEmpty()) return 1;
+  {
+    const CuerSilentScope silent;
+    item->setStringValue(g_fidReadProblems, problems);
+  }
+  return fireReadProblems(access, item, problems);
 }
 
 int CCataloger::createAssetReferenceFromIAssetAccess(CCatalogEntry* entry, IAssetAccess* access, int mode,

@@ -6,7 +6,9 @@
 #include "CCataloger.h"
 
 #include "CCatalog.h"
+#include "cataloging/ContainedAssetPaths.h"
 #include "CCthLockGuard.h"
+#include "ModuleIdentity.h"
 #include "IOrvanErrorInfo.h"
 #include "jniJavaHost.h"
 #include "oiuTime.h"
@@ -178,7 +180,7 @@ int CCataloger::fireCatalogingEvent(assetProcessingMethod method, bool force, IA
     case kAssetProcessingAdded:
     case kAssetProcessingUpdated:
     case kAssetProcessingIgnored:
-    case kAssetProcessingFailed: return fireAssetEvent(method, access, item);
+    case kAssetProcessingFailed: return fireAssetEvent(method, access, item, text);
     default: return 1;
   }
 }
@@ -201,12 +203,40 @@ int CCataloger::fireRunEvent(assetProcessingMethod method, bool force, const CXS
   return 1;
 }
 
-int CCataloger::fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item) {
+CXString CCataloger::ignoreReason(unsigned id, int recordID) {
+  CXString format, text;
+  format.loadRsrc(getModuleRsrcFile(), id, getModuleDefaultLanguage());
+  if (recordID <= 0 || text.Format(format, recordID) < 0) return format;
+  return text;
+}
+
+CXString CCataloger::ignoredAsRecorded(int recordID) {
+  return recordID > 0 ? ignoreReason(kIgnoredAsRecorded, recordID) : CXString();
+}
+
+int CCataloger::fireReadProblems(IAssetAccess* access, CItem* item, const CXString& problems) {
+  CXString name;
+  {
+    CuerSilentScope silent;
+    getAssetName(access, item, &name);
+    name = nameInContainers(access, name);
+  }
+  unsigned current = 0;
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(m_assetCounts.getLock());
+    m_assetCounts.getAssetCounts(nullptr, &current, nullptr, nullptr, nullptr, nullptr);
+  }
+  m_eventSource.notifyAssetWarned(this, m_runID, current, name, problems);
+  return 1;
+}
+
+int CCataloger::fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item, const CXString* reason) {
   CXString name;
   int recordID = -1;
   {
     CuerSilentScope silent;
     getAssetName(access, item, &name);
+    name = nameInContainers(access, name);
     int catalogID = 0;
     if (item && !item->getID(&catalogID, &recordID)) recordID = -1;
   }
@@ -226,7 +256,8 @@ int CCataloger::fireAssetEvent(assetProcessingMethod method, IAssetAccess* acces
   } else if (method == kAssetProcessingUpdated) {
     m_eventSource.notifyAssetUpdated(this, m_runID, current, name, recordID);
   } else if (method == kAssetProcessingIgnored) {
-    m_eventSource.notifyAssetIgnored(this, m_runID, current, name);
+    m_eventSource.notifyAssetIgnored(this, m_runID, current, name,
+                                     reason ? *reason : ignoredAsRecorded(recordID));
   } else {
     CXString failureName, message;
     lastCollectedError(&failureName, &message);

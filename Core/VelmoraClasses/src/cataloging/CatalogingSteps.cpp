@@ -101,7 +101,8 @@ int CCataloger::catalogSingleQueueAsset(CItemCollection* collection, IAssetAcces
     return addSubAssetsToWorkQueue(entry.appEnv, access, -1, 0, entry.catalogID, collection);
   }
   if (CAssetHelper::isSideCarAsset(entry.appEnv, access)) {
-    return fireCatalogingEvent(kAssetProcessingIgnored, false, access, nullptr, nullptr);
+    const CXString reason = ignoreReason(kIgnoredSideFile, 0);
+    return fireCatalogingEvent(kAssetProcessingIgnored, false, access, nullptr, &reason);
   }
   int checkedIn = 0;
   if (!tryToCheckInAsset(&entry, collection, access, &checkedIn)) return 0;
@@ -158,7 +159,8 @@ int CCataloger::catalogSingleAsset(CCatalogEntry* entry, CItemCollection* collec
     done = uerNoError(kBadArgument);
   } else if (done && found.isEmpty() && action == 2) {
     uerNoErrorParam(kNoRecordToUpdate, &name);
-    fireCatalogingEvent(kAssetProcessingIgnored, false, access, nullptr, nullptr);
+    const CXString reason = ignoreReason(kIgnoredNothingToUpdate, 0);
+    fireCatalogingEvent(kAssetProcessingIgnored, false, access, nullptr, &reason);
     done = 0;
   } else if (done && found.isEmpty()) {
     decided = kAssetProcessingAdded;
