@@ -482,6 +482,8 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // The read problems the readers reported through the tag: stored in the
   // item where its layout has the field, and told to the listeners.
   int takeReadProblems(IAssetInformation* tag, CItem* item, IAssetAccess* access);
+  // The folder of an asset inside a container: the container's path.
+  static int writeContainerFolder(CItem* item, IAssetAccess* access);
   int createAssetReferenceFromIAssetAccess(CCatalogEntry* entry, IAssetAccess* access, int flag,
                                            CAssetReference** reference);
 

@@ -154,14 +154,21 @@ int CCataloger::postProcessAssetInformation(CCatalogEntry* entry, CItemCollectio
     if (digest.isEmpty() && !buildContentMD5(access, &digest)) return 0;
     if (!setFieldStringValue(tag, g_fidAssetContentID, digest)) return 0;
   }
-  CXString name, folder;
-  if (containerFolderOf(access, &folder) && canSetField(tag, g_fidFolderName) &&
-      !setFieldStringValue(tag, g_fidFolderName, folder)) {
-    return 0;
-  }
-  return takeReadProblems(tag, item, access) &&
+  CXString name;
+  return writeContainerFolder(item, access) && takeReadProblems(tag, item, access) &&
          (!canSetField(tag, g_fidDocumentName) ||
           (getAssetName(access, nullptr, &name) && setFieldStringValue(tag, g_fidDocumentName, name)));
+}
+
+// A contained asset's folder is its container's path, unless a store gave
+// it one; written to the item, since no module's field stands for it.
+int CCataloger::writeContainerFolder(CItem* item, IAssetAccess* access) {
+  CXString folder;
+  int has = 0;
+  if (!containerFolderOf(access, &folder)) return 1;
+  const CuerSilentScope silent;
+  if (item->hasValue(g_fidFolderName, &has) && !has) item->setStringValue(g_fidFolderName, folder);
+  return 1;
 }
 
 // The problems the readers reported go into the record, where the layout
