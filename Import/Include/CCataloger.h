@@ -21,6 +21,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -442,6 +444,12 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int fireReadProblems(IAssetAccess* access, CItem* item, const CXString& problems);
   // Asks the host whether the user canceled; on a yes the run stops.
   int checkForBeingCanceled();
+  // Asks every run of the process to end as a cancel by the user does,
+  // the next time it looks (an interrupt from the terminal). Safe in a
+  // signal handler.
+  static void interruptRuns();
+  // Whether interruptRuns was called.
+  static bool runsInterrupted();
   // Ends the run early; a second call does nothing.
   int setAborted();
   int hasAborted(int* aborted) { return m_abortState.hasAborted(aborted); }
@@ -586,6 +594,9 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // `reason` says why an ignored asset was passed over; without one, the
   // record that holds it when the item has one.
   int fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item, const CXString* reason);
+  // Whether no failure of the asset of `access` (named `name`) was told yet;
+  // remembers it.
+  bool firstFailureOf(IAssetAccess* access, const CXString& name);
   // Why an asset was passed over: the module's strings.
   static constexpr unsigned kIgnoredAsRecorded = 52030;
   static constexpr unsigned kIgnoredSideFile = 52031;
@@ -714,6 +725,10 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   CUpdateSourceCataloging<CCataloger> m_eventSource;
   // Whether a failure has reported the loss of the server.
   std::atomic<int> m_serverLossReported{0};
+  // The assets whose failure the listeners heard, so that a second failure
+  // of one (a thread's and the storing's) is told once.
+  CCthSimpleLock m_failuresLock;
+  std::set<std::string> m_reportedFailures;
 
   // ---- Building new records (CatalogerNewRecords.cpp)
   struct CNewRecord;

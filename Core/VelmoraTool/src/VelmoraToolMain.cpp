@@ -2,9 +2,11 @@
 
 #include "VelmoraToolMain.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include "CCataloger.h"
 #include "COrvanCOM.h"
 #include "CQuickTimeUtils.h"
 #include "CVelmora.h"
@@ -44,6 +46,20 @@ int startCommandThread(const CListOf<char*>& positional) {
   for (u32 i = 0; i < positional.count; ++i)
     if (!command->addPositional(positional.elements[i])) return 0;
   return command->start();
+}
+
+// An interrupt or a termination asks the runs to stop as a user's cancel
+// does, so that the tool still prints what it did and what it did not
+// reach; a second one ends the tool at once.
+void onInterrupt(int) { CCataloger::interruptRuns(); }
+
+void stopRunsOnInterrupt() {
+  struct sigaction action = {};
+  action.sa_handler = onInterrupt;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 }
 
 // Leaves before the command thread runs: stops the base library, started
@@ -105,6 +121,7 @@ int toolMain(int argc, char** argv) {
     printHelp();
     return endEarly(g_bUnknownOption ? kToolUnknownOptionStatus : -1);
   }
+  stopRunsOnInterrupt();
   if (!initApp() || !startCommandThread(positional)) {
     exitApp();
     return endEarly(-1);

@@ -109,7 +109,8 @@ int CCatalogerClientCatalogingListener::assetWarned(const long long&, const _GUI
 
 namespace {
 
-void countIn(tCatalogingCounts* counts, int method) {
+// An event's name holds a "/" when its asset lies in a container.
+void countIn(tCatalogingCounts* counts, int method, bool ofFile) {
   switch (method) {
     case 3:
       ++counts->added;
@@ -124,8 +125,9 @@ void countIn(tCatalogingCounts* counts, int method) {
       ++counts->failed;
       break;
     default:
-      break;
+      return;
   }
+  if (ofFile) ++counts->files;
 }
 
 }  // namespace
@@ -133,11 +135,12 @@ void countIn(tCatalogingCounts* counts, int method) {
 void CCatalogerClientCatalogingListener::count(int method, const CXString* name) {
   if (!m_outcomes) return;
   const CCthLockGuard<CCthSimpleLock> guard(m_countLock);
-  countIn(m_outcomes, method);
+  const bool ofFile = !name || name->indexOf('/') < 0;
+  countIn(m_outcomes, method, ofFile);
   if (method == 6 && name) m_outcomes->failedFiles.add(*name);
   if (!m_outcomes->byNameWanted || !name || method < 3 || method > 6) return;
   try {
-    countIn(&m_outcomes->byName[name->getUTF8String()], method);
+    countIn(&m_outcomes->byName[name->getUTF8String()], method, ofFile);
   } catch (...) {
     // A name that cannot be counted leaves its file's own line at zero;
     // the run's totals and lines stay whole.

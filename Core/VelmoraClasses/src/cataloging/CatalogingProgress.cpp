@@ -230,6 +230,28 @@ int CCataloger::fireReadProblems(IAssetAccess* access, CItem* item, const CXStri
   return 1;
 }
 
+// A failure is told once an asset: the file's path, or for another asset
+// its name in its containers, is the asset's key.
+bool CCataloger::firstFailureOf(IAssetAccess* access, const CXString& name) {
+  CXString key = name;
+  {
+    const CuerSilentScope silent;
+    CInterfacePtr<IUnixFileAssetAccess> file;
+    unsigned short* path = nullptr;
+    if (access && !comFailed(access->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&file))) &&
+        file && !comFailed(file->getPathname(&path)) && path) {
+      key = CXString(path);
+      uStringDispose(path);
+    }
+  }
+  CCthLockGuard<CCthSimpleLock> guard(m_failuresLock);
+  try {
+    return m_reportedFailures.insert(key.getUTF8String()).second;
+  } catch (...) {
+    return true;  // a key that cannot be kept still gets its line
+  }
+}
+
 int CCataloger::fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item, const CXString* reason) {
   CXString name;
   int recordID = -1;
@@ -240,6 +262,7 @@ int CCataloger::fireAssetEvent(assetProcessingMethod method, IAssetAccess* acces
     int catalogID = 0;
     if (item && !item->getID(&catalogID, &recordID)) recordID = -1;
   }
+  if (method == kAssetProcessingFailed && !firstFailureOf(access, name)) return 1;
   int (CAssetCountManager::*const increase)() =
       method == kAssetProcessingAdded     ? &CAssetCountManager::increaseAssetAddedCount
       : method == kAssetProcessingUpdated ? &CAssetCountManager::increaseAssetUpdatedCount
@@ -279,6 +302,17 @@ int CCataloger::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) 
 
 // ---- Ending a run early
 
+namespace {
+
+std::atomic<int> g_runsInterrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+}  // namespace
+
+void CCataloger::interruptRuns() { g_runsInterrupted.store(1); }
+
+bool CCataloger::runsInterrupted() { return g_runsInterrupted.load() != 0; }
+
 int CCataloger::checkForBeingCanceled() {
   int canceledNow = 0;
   {
@@ -288,6 +322,7 @@ int CCataloger::checkForBeingCanceled() {
     if (!m_abortState.hasAborted(&aborted)) return 0;
     if (!aborted) {
       m_progress.isCanceled(runHandle(), &canceledNow);
+      if (runsInterrupted()) canceledNow = 1;
       if (canceledNow && !m_abortState.setUserCanceled()) return 0;
     }
   }
