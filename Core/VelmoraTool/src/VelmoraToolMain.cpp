@@ -2,9 +2,16 @@
 
 #include "VelmoraToolMain.h"
 
+#include <libgen.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "CCataloger.h"
 #include "COrvanCOM.h"
@@ -62,6 +69,27 @@ void stopRunsOnInterrupt() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// Says why the libraries did not start, where a file of the installation
+// that every start reads is the cause (as it is for a user other than the
+// installation's owner), instead of leaving the user with the usage text.
+void explainStartFailure(const char* programPath) {
+  char resolved[PATH_MAX];
+  if (!realpath(programPath, resolved)) {
+    std::fprintf(stderr, "Error: VelmoraTool could not start: %s: %s\n", programPath, std::strerror(errno));
+    return;
+  }
+  const std::string folder = std::string(dirname(resolved)) + "/..";
+  for (const char* needed : {"/var/registry", "/conf", "/lib"}) {
+    const std::string path = folder + needed;
+    if (access(path.c_str(), R_OK) != 0) {
+      std::fprintf(stderr, "Error: VelmoraTool could not start: %s: %s (the tool runs as the user who owns the installation)\n",
+                   path.c_str(), std::strerror(errno));
+      return;
+    }
+  }
+  std::fprintf(stderr, "Error: VelmoraTool could not start its libraries\n");
+}
+
 // Leaves before the command thread runs: stops the base library, started
 // or not, so that nothing it holds outlives it.
 int endEarly(int status) {
@@ -112,8 +140,12 @@ int toolMain(int argc, char** argv) {
   g_pszAppPath = argv[0];
   CListOf<char*> positional;
   const int started = startLibraries(g_pszAppPath);
-  const int valid = started && parseCommandLine(argc, argv, &positional);
-  if (started && g_bHelpAsked) {
+  if (!started) {
+    explainStartFailure(g_pszAppPath);
+    return endEarly(-1);
+  }
+  const int valid = parseCommandLine(argc, argv, &positional);
+  if (g_bHelpAsked) {
     printHelp(stdout);
     return endEarly(0);
   }

@@ -98,7 +98,17 @@ int CCataloger::catalogSingleQueueAsset(CItemCollection* collection, IAssetAcces
   CCatalogEntry entry;
   if (!getCatalogEntryFromCollection(collection, &entry)) return 0;
   if (!catalogsAsOneAsset(access)) {
-    return addSubAssetsToWorkQueue(entry.appEnv, access, -1, 0, entry.catalogID, collection);
+    int unreadable = 0;
+    const CInterfacePtr<IAssetParser> contents = openContainedAssets(entry.appEnv, access, m_queuedFolders, &unreadable);
+    if (unreadable) {
+      // The folder gets its line, as a file that cannot be read does.
+      CXString name;
+      getAssetName(access, nullptr, &name);
+      uerCollectLastError(&name);
+      fireCatalogingEvent(kAssetProcessingFailed, false, access, nullptr, nullptr);
+      return 0;
+    }
+    return addSubAssetsToWorkQueue(contents, -1, 0, entry.catalogID, collection);
   }
   if (CAssetHelper::isSideCarAsset(entry.appEnv, access)) {
     const CXString reason = ignoreReason(kIgnoredSideFile, 0);
