@@ -21,12 +21,13 @@ std::string lineOf(char tag, const std::string& name, const std::string& last) {
   return line;
 }
 
-// A "W" line for each problem of a file, the problems a line each.
+// A "W" line for each problem of a file, the problems a line each (a
+// line ends with CR or LF).
 std::string warningLines(const std::string& name, const std::string& problems) {
   std::string lines;
   size_t start = 0;
   while (start <= problems.size()) {
-    const size_t end = std::min(problems.find('\n', start), problems.size());
+    const size_t end = std::min(problems.find_first_of("\r\n", start), problems.size());
     if (end > start) {
       if (!lines.empty()) lines += '\n';
       lines += lineOf('W', name, problems.substr(start, end - start));

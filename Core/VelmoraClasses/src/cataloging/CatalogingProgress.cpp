@@ -231,8 +231,10 @@ int CCataloger::fireReadProblems(IAssetAccess* access, CItem* item, const CXStri
 }
 
 // A failure is told once an asset: the file's path, or for another asset
-// its name in its containers, is the asset's key.
+// its name in its containers, is the asset's key. A failure without an
+// asset is always told.
 bool CCataloger::firstFailureOf(IAssetAccess* access, const CXString& name) {
+  if (!access) return true;
   CXString key = name;
   {
     const CuerSilentScope silent;

@@ -104,6 +104,9 @@ class LoggingCatalogingListener : public CTestCounted<ICatalogingListener> {
     log->push_back(name + " failed");
     return 0;
   }
+  tResultCode assetWarned(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
+    return 0;
+  }
 
   tResultCode result = 0;
 

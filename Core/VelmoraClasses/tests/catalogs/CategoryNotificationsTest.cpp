@@ -174,6 +174,9 @@ class CatalogingProbe final : public ICatalogingListener {
   tResultCode assetFailed(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
     return heard();
   }
+  tResultCode assetWarned(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
+    return 0;
+  }
 
   int events = 0;
 

@@ -78,6 +78,9 @@ class LoggingCollectionListener : public ICollectionListener, public IClosingLis
   tResultCode assetFailed(const long long&, const _GUID&, unsigned count, const CXString&, const CXString&) override {
     return logged("asset failed " + std::to_string(count));
   }
+  tResultCode assetWarned(const long long&, const _GUID&, unsigned count, const CXString&, const CXString&) override {
+    return logged("asset warned " + std::to_string(count));
+  }
 
   // The listener as the interface `iid`, as channels hold it.
   IUnknown* as(const _GUID& iid) {
