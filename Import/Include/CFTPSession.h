@@ -81,7 +81,8 @@ class CFTPSession : public CAtomicRefCounted {
   int pwd(CXString& path);
   int cd(const CXString& path);
   int renameTo(CXString& from, CXString& to);
-  // Deletes the file at the URL's full path (error 10012).
+  // Deletes the file at the URL's full path (error 10012). A cached
+  // listing of the file is dropped, also when the server refused.
   int remove(PtrReference<CURL>& url);
   // LIST of the information's URL (error 10009; 9 for a file listed as
   // nothing); a file found in the connector's cache is taken from it.

@@ -9,63 +9,25 @@
 #include <vector>
 
 #include "CHTTPSession.h"
-#include "COrvanCOM.h"
+#include "FakeAssetAccess.h"
 #include "FakeFTPServer.h"
 #include "FieldIdentifiers.h"
 #include "IAssetAccessVersions.h"
-#include "IPlugInModule.h"
 #include "ScriptedHTTPServer.h"
-#include "TestPaths.h"
-#include "UrlStoreTestSupport.h"
-#include "FakeAssetAccess.h"
 #include "TestStreams.h"
-#include "comRegistry.h"
+#include "UrlStoreConnectorsTest.h"
 
 namespace {
 
 std::string requestLine(const std::string& request) { return request.substr(0, request.find("\r\n")); }
 
-class UrlStoreHTTPTest : public InstalledLocales {
+class UrlStoreHTTPTest : public UrlStoreConnectorsTest {
  protected:
-  void SetUp() override {
-    InstalledLocales::SetUp();
-    xStringInit();
-    m_show = uerSetShow(kuerShowNever);
-    const osFileSpec module(URL_STORE_MODULE);
-    ASSERT_EQ(1, comregRegisterModule(&module));
-    CInterfacePtr<IPlugInModule> plugIn;
-    ASSERT_EQ(kcomSuccess, comGetFramework()->CoCreateInstance(CLSID_UrlStore, IID_IPlugInModule,
-                                                               reinterpret_cast<void**>(&plugIn)));
-    ASSERT_EQ(kcomSuccess, plugIn->initialize(&manager, &options));
-    ASSERT_EQ(kcomSuccess, plugIn->QueryInterface(IID_IAssetStore, reinterpret_cast<void**>(&store)));
-  }
-  void TearDown() override {
-    store = nullptr;
-    uerResetError();
-    uerSetShow(m_show);
-    xStringExit();
-    InstalledLocales::TearDown();
-  }
-  tAccessRef access(const std::string& url) {
-    tAccessRef made;
-    EXPECT_EQ(kcomSuccess, store->createAssetAccess(IID_IURLAssetAccess, 0, &made));
-    CInterfacePtr<IURLAssetAccess2> settable;
-    EXPECT_EQ(kcomSuccess, made->QueryInterface(IID_IURLAssetAccess2, reinterpret_cast<void**>(&settable)));
-    EXPECT_EQ(kcomSuccess, settable->setURL(CXString(url.c_str()))) << url;
-    return made;
-  }
   static std::vector<std::string> lines(const ScriptedHTTPServer& server) {
     std::vector<std::string> found;
     for (const std::string& request : server.requests()) found.push_back(requestLine(request));
     return found;
   }
-
-  UrlManagerDouble manager;
-  COptionsDouble options;
-  CInterfacePtr<IAssetStore> store;
-
- private:
-  int m_show = 0;
 };
 
 TEST_F(UrlStoreHTTPTest, ReadsOnceAndWritesBackWhenReleased) {
@@ -254,6 +216,8 @@ TEST_F(UrlStoreHTTPTest, AnFTPCopyGoesThroughATemporaryName) {
       EXPECT_EQ(1u, stores.size()) << "nothing deleted or renamed";
     }
   }
+  // The store goes before the server, closing the sessions it keeps.
+  store = nullptr;
 }
 
 TEST_F(UrlStoreHTTPTest, AMissingFileIsRefused) {

@@ -340,6 +340,18 @@ inline CInterfacePtr<IAssetRef> loadedReference(IAssetStore* store, const std::s
   return ref;
 }
 
+// A new access of `store` (the component or its IAssetStore) for `url`,
+// set as the manager sets it (the URL must exist on the server).
+template <class Store>
+tAccessRef accessOf(Store* store, const std::string& url) {
+  tAccessRef made;
+  EXPECT_EQ(kcomSuccess, store->createAssetAccess(IID_IURLAssetAccess, 0, &made));
+  CInterfacePtr<IURLAssetAccess2> settable;
+  EXPECT_EQ(kcomSuccess, made->QueryInterface(IID_IURLAssetAccess2, reinterpret_cast<void**>(&settable)));
+  EXPECT_EQ(kcomSuccess, settable->setURL(CXString(url.c_str()))) << url;
+  return made;
+}
+
 class UrlStoreTest : public InstalledLocales {
  protected:
   void SetUp() override {
@@ -360,14 +372,7 @@ class UrlStoreTest : public InstalledLocales {
   }
 
   // A new access of the store for `url` (which must exist on the server).
-  tAccessRef access(const std::string& url) {
-    tAccessRef made;
-    EXPECT_EQ(kcomSuccess, store->createAssetAccess(IID_IURLAssetAccess, 0, &made));
-    CInterfacePtr<IURLAssetAccess2> settable;
-    EXPECT_EQ(kcomSuccess, made->QueryInterface(IID_IURLAssetAccess2, reinterpret_cast<void**>(&settable)));
-    EXPECT_EQ(kcomSuccess, settable->setURL(CXString(url.c_str()))) << url;
-    return made;
-  }
+  tAccessRef access(const std::string& url) { return accessOf(store, url); }
   static std::string urlOf(IAssetAccess* access) {
     CInterfacePtr<IURLAssetAccess> url;
     CXString text;

@@ -295,9 +295,11 @@ int CFTPSession::renameTo(CXString& from, CXString& to) {
 
 int CFTPSession::remove(PtrReference<CURL>& url) {
   m_progress.initProgress(kURLProgressCommand, hostName());
-  if (!exchange("DELE", wireText(url->getPath()).c_str(), 300, kFTPErrDelete)) return 0;
+  const int removed = exchange("DELE", wireText(url->getPath()).c_str(), 300, kFTPErrDelete);
+  // Deleted, or refused for a file that may be gone already: either way a
+  // listing of it kept from before no longer tells whether it is there.
   if (m_connector && url->getFileType() == kFileTypeFile) m_connector->getFileInfoCache().removeEntry(url);
-  return 1;
+  return removed;
 }
 
 int CFTPSession::enterPassiveMode() {
