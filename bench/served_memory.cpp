@@ -239,8 +239,10 @@ size_t atOnce(unsigned port, unsigned connections, bool encrypted, const std::fu
   std::atomic<size_t> sent{0};
   for (unsigned index = 0; index < connections; ++index) {
     threads.emplace_back([&, index] {
+      // A connection that the server closed before its hand-shake ended
+      // runs its client all the same: its sends fail at once.
       CHostileClient connection(port, encrypted, sourceOf(index, addresses));
-      if (connection.open()) client(connection);
+      client(connection);
       sent += connection.sent();
     });
   }

@@ -364,8 +364,9 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // Accepts one pending connection of the listening server; *accepted 1
   // when it did.
   int acceptConnection(int* accepted);
-  // Accepts every connection waiting at the listening server, which the
-  // round's select found; *accepted 1 when there was one.
+  // Accepts the connections waiting at the listening server, which the
+  // round's select found, up to a bound per round; *accepted 1 when there
+  // was one.
   int acceptWaitingConnections(int* accepted);
   // Lists a connection the listening server accepted and admits it among
   // the connections before their logins.

@@ -23,6 +23,8 @@ constexpr u32 kMoreIdleWorkSelectMs = 70;
 // activity while handlers want more, or this long since the last step.
 constexpr double kIdleAfterActivity = 1.09;
 constexpr double kIdleInterval = 0.05;
+// The most connections one round accepts before it serves its channels.
+constexpr u32 kMostAcceptsPerRound = 64;
 // The selector's answers.
 constexpr tResultCode kSelectReady = 0;
 constexpr tResultCode kSelectNothing = 1;
@@ -75,9 +77,10 @@ tResultCode CConnectionManager::handleNextEventInternal(u32 ms, IChannel* onlyCh
     const bool watching = !onlyChannel && watchListeningServer();
     const tResultCode selected = selectRound(ms, channels.empty() && !watching);
     if (selected != kSelectReady && selected != kSelectNothing && selected != kSelectError) return selected;
-    // A round that accepts serves no channel: theirs is the next.
+    // The round serves its ready channels after what it accepts, so that
+    // connections coming without pause cannot keep the channels waiting.
     if (watching && yes(m_readWakeUp->connectionWaited()) && !acceptWaitingConnections(&handled)) return kcomFailure;
-    if (!handled) serveReadyChannels(selected, channels, &handled);
+    serveReadyChannels(selected, channels, &handled);
   }
   if (!onlyChannel && servesRequestsAsRead()) servePendingOnHold(&handled);
   if (handled) {
@@ -107,7 +110,7 @@ int CConnectionManager::acceptConnection(int* accepted) {
 }
 
 int CConnectionManager::acceptWaitingConnections(int* accepted) {
-  for (;;) {
+  for (u32 round = 0; round < kMostAcceptsPerRound; ++round) {
     CInterfacePtr<IChannel> channel;
     {
       CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
@@ -120,6 +123,8 @@ int CConnectionManager::acceptWaitingConnections(int* accepted) {
     *accepted = 1;
     if (!listAccepted(channel)) return 0;
   }
+  // The rest wait for the next round, whose select finds them at once.
+  return 1;
 }
 
 int CConnectionManager::listAccepted(IChannel* channel) {
