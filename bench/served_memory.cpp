@@ -11,7 +11,11 @@
 // milliseconds during it) and whether the server still answers "/ping"
 // afterwards; beside them, the anchor, the idle server's resident memory
 // measured in the same run. The exit status is 1 when a case took the
-// server to 100 MB or more, or left it not answering. Only a build without
+// server to 100 MB or more (a case of connections before a login: past its
+// resident memory at the case's start and what the connections that the
+// server's bounds let it hold cost, by the cost of one measured in the same
+// run), or left it not answering. Each case begins once the server has let
+// go of the last one's connections. Only a build without
 // the sanitizers gives figures to hold to that bound: their shadow memory
 // alone takes the idle server past it.
 //
@@ -35,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -52,6 +57,12 @@ constexpr double kBoundMB = 100.0;
 constexpr unsigned kFrameFlag = 0x80000000u;
 constexpr size_t kBlock = 1 << 20;
 constexpr size_t kSentEach = size_t(250) << 20;
+// The server's bounds of connections before a login (the defaults of
+// PreLoginConnectionsPerAddress and PreLoginConnections) and the most
+// connections one round of its pump accepts.
+constexpr unsigned kPerAddress = 16;
+constexpr unsigned kInAll = 256;
+constexpr unsigned kAcceptsPerRound = 64;
 
 // ---- The server's memory through /proc
 
@@ -66,6 +77,26 @@ long statusKilobytes(pid_t pid, const char* field) {
 }
 
 double megabytes(long kilobytes) { return kilobytes * 1024.0 / 1e6; }
+
+// The descriptors the server has open.
+size_t openDescriptors(pid_t pid) {
+  size_t count = 0;
+  std::error_code failed;
+  for (std::filesystem::directory_iterator entry("/proc/" + std::to_string(pid) + "/fd", failed), end;
+       !failed && entry != end; entry.increment(failed)) {
+    ++count;
+  }
+  return count;
+}
+
+// Waits (at most 30 s) until the server has let go of the connections of
+// the case before, so that no case is measured beside the last one's.
+void waitForIdleDescriptors(pid_t pid, size_t idle) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (openDescriptors(pid) > idle && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 // Watches the server's resident memory while a case runs: its peak as the
 // kernel keeps it (reset when the watch starts) and as sampled.
@@ -220,6 +251,12 @@ struct tCase {
   const char* name;
   // Runs the case's clients against the port; their bytes the server took.
   std::function<size_t(unsigned port)> run;
+  // For the clients that never log in: how many connections the server's
+  // bounds let it hold of them at most (0: the case is held to 100 MB).
+  unsigned held = 0;
+  // Whether the case's peak, less the idle server, divided by `holders`,
+  // is the cost of one held connection, which bounds the cases of `held`.
+  bool measuresOneConnection = false;
 };
 
 // The loopback address of client `index` when clients come from
@@ -310,14 +347,16 @@ std::vector<tCase> cases(unsigned holders) {
          return atOnce(port, 1, false,
                        [](CHostileClient& client) { client.send("GET /", 5) && client.sendFill(kSentEach, 'a'); });
        }},
-      {"many connections, each holding 60 KiB of a 64 KiB frame", holdingFrames},
+      {"many connections, each holding 60 KiB of a 64 KiB frame", holdingFrames, 0, true},
       // What the closed connections held is used again, not kept.
       {"as many again, once those have closed", holdingFrames},
-      // The bounds of connections before a login: per address, and in all.
+      // The bounds of connections before a login: 16 per address, 256 in
+      // all, with those a round of the server's pump pushes out beside
+      // them until the round ends.
       {"1,000 connections from one address that never end their TLS hand-shake",
-       [](unsigned port) { return holding(port, 1000, 1, false); }},
+       [](unsigned port) { return holding(port, 1000, 1, false); }, kPerAddress + kAcceptsPerRound},
       {"1,000 connections from 1,000 addresses, each holding 60 KiB of a 64 KiB frame",
-       [](unsigned port) { return holding(port, 1000, 1000, true); }},
+       [](unsigned port) { return holding(port, 1000, 1000, true); }, kInAll + kAcceptsPerRound},
   };
 }
 
@@ -343,9 +382,14 @@ int main(int argc, char** argv) {
   answersPing(port);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const double idle = megabytes(statusKilobytes(server, "VmRSS"));
+  // A few descriptors beside the idle server's: its log files come and go.
+  const size_t idleDescriptors = openDescriptors(server) + 4;
   std::printf("idle server resident %.1f MB\n", idle);
   bool within = true;
+  double perConnection = 0;
   for (const tCase& c : cases(holders)) {
+    waitForIdleDescriptors(server, idleDescriptors);
+    const double start = megabytes(statusKilobytes(server, "VmRSS"));
     CMemoryWatch watch(server);
     const size_t sent = c.run(port);
     const double peak = watch.stop();
@@ -353,8 +397,17 @@ int main(int argc, char** argv) {
     std::printf("%s\n  clients sent %.1f MiB; server peak %.1f MB (idle + %.1f), resident after %.1f MB, %s\n", c.name,
                 sent / kMiB, peak, peak - idle, megabytes(statusKilobytes(server, "VmRSS")),
                 answers ? "answers" : "DOES NOT ANSWER");
-    within = within && answers && peak < kBoundMB;
+    if (c.measuresOneConnection) perConnection = (peak - idle) / holders;
+    // A case of clients that never log in is held to what the connections
+    // the server may hold of them cost, measured in this run, beside what
+    // the server held when the case began (memory of earlier cases that it
+    // keeps for use again).
+    const double bound = c.held ? start + c.held * perConnection : kBoundMB;
+    if (c.held) {
+      std::printf("  bound: %.1f MB at the start + %u held x %.2f MB = %.1f MB\n", start, c.held, perConnection, bound);
+    }
+    within = within && answers && peak < bound;
   }
-  std::printf("%s\n", within ? "every case stayed under 100 MB" : "a case broke the bound");
+  std::printf("%s\n", within ? "every case stayed within its bound" : "a case broke its bound");
   return within ? 0 : 1;
 }

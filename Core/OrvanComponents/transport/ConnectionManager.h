@@ -24,7 +24,8 @@
 // Channels: removeChannel marks a channel inaccessible (a client first
 // sends it a last 'Quit'), takes it out of the list and the selectors and
 // leaves its targets to the next sweep, so that no removing thread calls
-// into the sinks. The broadcast channel is never removed.
+// into the sinks; a server's connection that never logged in has none,
+// and is let go at once. The broadcast channel is never removed.
 //
 // Locks, in the order they may be taken: the server lock before the
 // channel-list lock; the server-object lock guards the server objects and

@@ -195,6 +195,11 @@ int CConnectionManager::forgetChannel(IChannel* channel) {
     if (m_writeSelector) m_writeSelector->removeChannel(channel);
   }
   m_preLogin.leave(channel);
+  // A connection whose peer never logged in has no target to free (a
+  // target keeps its channel used): it goes at once rather than with the
+  // sweep, so that the connections a flood pushes out hold no memory
+  // meanwhile.
+  if (beforeLogin(channel) && !yes(channel->isUsed())) return 1;
   CCthLockGuard<CCthSimpleLock> guard(m_unusedChannelLock);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   if (std::find(m_channelsToRelease.begin(), m_channelsToRelease.end(), channel) == m_channelsToRelease.end()) {
