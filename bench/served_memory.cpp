@@ -60,7 +60,7 @@ constexpr size_t kSentEach = size_t(250) << 20;
 // The server's bounds of connections before a login (the defaults of
 // PreLoginConnectionsPerAddress and PreLoginConnections) and the most
 // connections one round of its pump accepts.
-constexpr unsigned kPerAddress = 16;
+constexpr unsigned kPerAddress = 64;
 constexpr unsigned kInAll = 256;
 constexpr unsigned kAcceptsPerRound = 64;
 
@@ -350,7 +350,7 @@ std::vector<tCase> cases(unsigned holders) {
       {"many connections, each holding 60 KiB of a 64 KiB frame", holdingFrames, 0, true},
       // What the closed connections held is used again, not kept.
       {"as many again, once those have closed", holdingFrames},
-      // The bounds of connections before a login: 16 per address, 256 in
+      // The bounds of connections before a login: 64 per address, 256 in
       // all, with those a round of the server's pump pushes out beside
       // them until the round ends.
       {"1,000 connections from one address that never end their TLS hand-shake",

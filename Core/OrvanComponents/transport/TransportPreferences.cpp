@@ -14,7 +14,7 @@ constexpr u32 kDefaultBufferSize = 65536;
 constexpr u32 kDefaultLargestPackSize = 1u << 30;
 constexpr u32 kDefaultIncomingFramesBudget = 256u << 20;
 constexpr u32 kDefaultPreLoginConnections = 256;
-constexpr u32 kDefaultPreLoginConnectionsPerAddress = 16;
+constexpr u32 kDefaultPreLoginConnectionsPerAddress = 64;
 constexpr u32 kDefaultPreLoginSeconds = 10;
 constexpr char kKnownServersFileName[] = "/known_servers";
 

@@ -54,7 +54,7 @@ u32 transportIncomingFramesBudget();
 
 // The connections a server holds of clients that have not logged in: at
 // most "PreLoginConnections" in all (256 unless set) and
-// "PreLoginConnectionsPerAddress" from one client address (16); the
+// "PreLoginConnectionsPerAddress" from one client address (64); the
 // seconds from the accept to the end of the TLS hand-shake
 // ("HandshakeTimeout", 10) and from there to the login request
 // ("LoginTimeout", 10).

@@ -850,9 +850,11 @@ struct tDescriptorFill {
 // another address logs in every time. The server's sockets lie beyond the
 // 1024 of a descriptor set, where it once refused every connection.
 TEST_F(Connecting, ConnectionsThatNeverFinishTheirHandshakeKeepNoUserOut) {
+  // A bound below the default, so that a few tricklers pass it.
   constexpr int kPerAddress = 16;
   constexpr int kTricklers = 120;
   const tDescriptorFill beyondADescriptorSet(1100);
+  setPreference(kprefPreLoginConnectionsPerAddressKey, kPerAddress);
   start();
   const size_t logStart = securityLogSize();
   std::vector<CTCP_Socket> tricklers;
