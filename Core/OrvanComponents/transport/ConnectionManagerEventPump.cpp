@@ -110,7 +110,7 @@ int CConnectionManager::acceptConnection(int* accepted) {
 }
 
 int CConnectionManager::acceptWaitingConnections(int* accepted) {
-  for (u32 round = 0; round < kMostAcceptsPerRound; ++round) {
+  for (u32 taken = 0; taken < kMostAcceptsPerRound; ++taken) {
     CInterfacePtr<IChannel> channel;
     {
       CCthLockGuard<CCthSimpleLock> guard(m_serverLock);
