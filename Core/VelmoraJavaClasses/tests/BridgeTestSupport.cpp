@@ -31,9 +31,8 @@ void captureOutput(const std::string& log) {
 }
 
 std::string classPathOf(tClassPath classPath) {
-  std::string path = std::string(VELMORAJC_STAND_INS_JAR) + ":" + ORVANLIB_JAVA_FIXTURES_JAR;
-  if (classPath == kAllStandIns) path += std::string(":") + VELMORAJC_CONFIGURATION_JAR;
-  return path;
+  const char* const api = classPath == kShippedAPI ? VELMORAJC_API_JAR : VELMORAJC_API_WITHOUT_CONFIGURATION_JAR;
+  return std::string(api) + ":" + VELMORAJC_FIXTURES_JAR + ":" + ORVANLIB_JAVA_FIXTURES_JAR;
 }
 
 jclass findClass(JNIEnv* env, const char* className) {
@@ -67,8 +66,12 @@ JNIEnv* JavaBridgeTest::startJavaProcess(tClassPath classPath) const {
   const auto create = jvm ? reinterpret_cast<tCreate>(dlsym(jvm, "JNI_CreateJavaVM")) : nullptr;
   EXPECT_NE(nullptr, create) << dlerror();
   if (!create) return nullptr;
+  // The cases release the native objects through the natives themselves,
+  // so the API's release of the objects the collector finds must not
+  // release them a second time.
   std::vector<std::string> texts = {"-Djava.class.path=" + classPathOf(classPath),
                                     "-Djava.library.path=" + root.path("lib"),
+                                    "-Dvelmora.releaseOnCollect=false",
                                     "-Xcheck:jni",
                                     "-XX:-UsePerfData",
                                     "-XX:+UseSerialGC",
@@ -95,6 +98,8 @@ void startBridge(JNIEnv* env, const char* home) {
   if (env->PushLocalFrame(kjcTestCallFrame) != 0) return;
   callStaticVoid(env, kVelmoraClass, "VelmoraStart1", "(Ljava/lang/String;)V",
                  home ? env->NewStringUTF(home) : nullptr);
+  // The fixtures' listeners hear the events from the start on.
+  callStaticVoid(env, "com/orvan/velmora/fixtures/EventFixtures", "install", "()V");
   env->PopLocalFrame(nullptr);
 }
 

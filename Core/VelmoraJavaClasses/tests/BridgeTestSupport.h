@@ -1,9 +1,10 @@
 // What the tests of the Java bridge share. Each case runs its body in a
 // child process (a process has one virtual machine and one start) that
 // creates a virtual machine of the build's JDK the way a Java application
-// has one, under -Xcheck:jni, with the stand-in classes of tests/java on
-// its class path; every line the child prints goes to a log, and a
-// "WARNING" line of the checks fails the case.
+// has one, under -Xcheck:jni, with the shipped Java API (velmora.jar) and
+// the fixture classes of tests/java on its class path; every line the
+// child prints goes to a log, and a "WARNING" line of the checks fails the
+// case.
 //
 // The bridge's home is an application folder of the case's own: lib holds
 // a copy of the built bridge (so that its path resolves into this folder)
@@ -26,7 +27,7 @@
 #include "ChildProcess.h"
 #include "TestFolder.h"
 
-// The stand-ins' classes, slashed.
+// The API's classes, slashed.
 constexpr char kVelmoraClass[] = "com/orvan/velmora/Velmora";
 constexpr char kConfigurationClass[] = "com/orvan/velmora/utils/Configuration";
 constexpr char kWrappedClass[] = "com/orvan/velmora/fixtures/Wrapped";
@@ -35,8 +36,9 @@ constexpr char kEncryptionClass[] = "com/orvan/velmora/utils/Encryption";
 // The bridge's exception for a failure without an error of its own.
 constexpr char kGeneral[] = "com.orvan.velmora.VelmoraException";
 
-// Which stand-ins the child's class path holds.
-enum tClassPath { kAllStandIns, kWithoutConfiguration };
+// Which API the child's class path holds: the shipped jar, or the same
+// without the class Configuration.
+enum tClassPath { kShippedAPI, kWithoutConfiguration };
 
 class JavaBridgeTest : public ::testing::Test {
  protected:
@@ -46,7 +48,7 @@ class JavaBridgeTest : public ::testing::Test {
   // path is `classPath`, and expects the child to end without a failure or
   // a warning of the JNI checks.
   template <class Body>
-  void inJavaProcess(Body body, tClassPath classPath = kAllStandIns) {
+  void inJavaProcess(Body body, tClassPath classPath = kShippedAPI) {
     inChildProcess([&] {
       JNIEnv* const env = startJavaProcess(classPath);
       // Room for the local references the case keeps.
@@ -66,7 +68,7 @@ class JavaBridgeTest : public ::testing::Test {
   void expectCleanLog() const;
 };
 
-// ---- Calls into the stand-ins. Each keeps its local references in a
+// ---- Calls into the API. Each keeps its local references in a
 // frame of its own (an object result is handed out of it), so that a case
 // may call as often as it likes, and leaves a Java exception pending for
 // takeException.
@@ -74,7 +76,8 @@ class JavaBridgeTest : public ::testing::Test {
 constexpr jint kjcTestCallFrame = 16;
 
 // Velmora.VelmoraStart1 with `home` (null: a null argument), loading the
-// bridge first when the class is not loaded yet.
+// bridge first when the class is not loaded yet; then the fixtures'
+// listeners of the API's events are set up.
 void startBridge(JNIEnv* env, const char* home);
 void stopBridge(JNIEnv* env);
 

@@ -10,6 +10,10 @@ public final class CategoriesFieldValue extends NativeObject {
     super(address, CategoriesFieldValue::release);
   }
 
+  private CategoriesFieldValue() {
+    super(0, CategoriesFieldValue::release);
+  }
+
   private CategoriesFieldValue(Twin twin, long address) {
     super(twin, address);
   }

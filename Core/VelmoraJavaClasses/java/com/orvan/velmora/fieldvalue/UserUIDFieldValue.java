@@ -11,6 +11,10 @@ public final class UserUIDFieldValue extends NativeObject {
     super(address, UserUIDFieldValue::release);
   }
 
+  private UserUIDFieldValue() {
+    super(0, UserUIDFieldValue::release);
+  }
+
   private UserUIDFieldValue(Twin twin, long address) {
     super(twin, address);
   }
