@@ -11,6 +11,9 @@ import com.orvan.velmora.utils.EventRoute;
  * {@link #addCollectionListener(CollectionListener)} and {@link #addCatalogingListener(CatalogingListener)}.
  */
 public class ItemCollection extends NativeObject {
+  /** The item collections alive, which hold their results on their server. */
+  static final Budget LIVE = new Budget(32);
+
   private static final EventRoute<CollectionListener> COLLECTION_EVENTS = new EventRoute<>();
   private static final EventRoute<CatalogingListener> CATALOGING_EVENTS = new EventRoute<>();
 
@@ -20,7 +23,7 @@ public class ItemCollection extends NativeObject {
 
   // Made by the bridge.
   ItemCollection(long address, Catalog catalog, String table) {
-    super(address, ItemCollection::release);
+    super(address, ItemCollection::release, LIVE);
     this.catalog = catalog;
     this.table = table;
   }

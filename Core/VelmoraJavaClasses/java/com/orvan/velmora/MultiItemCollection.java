@@ -16,7 +16,7 @@ public class MultiItemCollection extends NativeObject {
 
   // Made by the bridge.
   MultiItemCollection(long address, String table) {
-    super(address, MultiItemCollection::release);
+    super(address, MultiItemCollection::release, ItemCollection.LIVE);
     this.table = table;
   }
 

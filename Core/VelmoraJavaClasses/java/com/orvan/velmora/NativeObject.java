@@ -3,6 +3,7 @@ package com.orvan.velmora;
 import java.lang.ref.Cleaner;
 import java.util.List;
 import java.util.concurrent.CopyOnWriteArrayList;
+import java.util.concurrent.atomic.AtomicInteger;
 
 /**
  * An object of the API that stands for a native object of the system and owns one reference on it: a session, a
@@ -13,6 +14,10 @@ import java.util.concurrent.CopyOnWriteArrayList;
  * released after the garbage collector has found it unreachable, so that a program which forgets to close does not
  * keep native objects, nor what they hold on a server (a collection keeps its search results there), for as long as
  * it runs; but a collection released by the collector may be released late, so close what you can.
+ *
+ * <p>Objects that hold resources on a server (collections) are counted: when more of them are alive than before the
+ * last collection of garbage, with some room, the garbage collector is asked to run, so that forgotten ones are
+ * released before they pile up on the server.
  *
  * <p>Several Java objects may stand for one native object (each call that hands one out makes a new Java object with
  * a reference of its own); {@link #identity()} tells them apart from others. An object must not be closed while
@@ -43,6 +48,57 @@ public abstract class NativeObject implements AutoCloseable {
     private Twin() {}
   }
 
+  /**
+   * A count of the live objects of a kind that hold resources on a server, which asks the garbage collector to run
+   * when it grows past a limit: the larger of a floor and twice what was alive after the last run.
+   */
+  protected static final class Budget {
+    private final int floor;
+    private final AtomicInteger live = new AtomicInteger();
+    private volatile int limit;
+
+    /**
+     * A budget whose limit is never below {@code floor}.
+     *
+     * @param floor the least limit
+     */
+    public Budget(int floor) {
+      this.floor = floor;
+      this.limit = floor;
+    }
+
+    /**
+     * The objects of the kind alive now.
+     *
+     * @return their number
+     */
+    public int live() {
+      return live.get();
+    }
+
+    void take() {
+      if (live.incrementAndGet() <= limit) return;
+      synchronized (this) {
+        if (live.get() <= limit) return;
+        System.gc();
+        // The collected objects are released on the Cleaner's thread; a short wait lets it.
+        for (int wait = 0; wait < 100 && live.get() > floor; wait++) {
+          try {
+            Thread.sleep(2);
+          } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            break;
+          }
+        }
+        limit = Math.max(floor, 2 * live.get());
+      }
+    }
+
+    void give() {
+      live.decrementAndGet();
+    }
+  }
+
   private static final Twin TWIN = new Twin();
   private static final boolean RELEASE_ON_COLLECT =
       !"false".equalsIgnoreCase(System.getProperty("velmora.releaseOnCollect"));
@@ -55,6 +111,7 @@ public abstract class NativeObject implements AutoCloseable {
   // The native object's address, which the bridge reads and writes by this name; 0 when none is held.
   private long m_native;
   private final Release release;
+  private final Budget budget;
   private Owned owned;
   private Cleaner.Cleanable cleanable;
 
@@ -65,7 +122,19 @@ public abstract class NativeObject implements AutoCloseable {
    * @param release how the class releases the reference
    */
   protected NativeObject(long address, Release release) {
+    this(address, release, null);
+  }
+
+  /**
+   * An object that holds the native object at {@code address} (0: none yet), counted in {@code budget}.
+   *
+   * @param address the native object's address, 0 for none
+   * @param release how the class releases the reference
+   * @param budget the count of the objects of its kind, or null
+   */
+  protected NativeObject(long address, Release release, Budget budget) {
     this.release = release;
+    this.budget = budget;
     m_native = address;
     track();
   }
@@ -79,6 +148,7 @@ public abstract class NativeObject implements AutoCloseable {
   protected NativeObject(Twin twin, long address) {
     if (twin == null) throw new NullPointerException("twin");
     release = null;
+    budget = null;
     m_native = address;
   }
 
@@ -90,10 +160,14 @@ public abstract class NativeObject implements AutoCloseable {
     track();
   }
 
-  private synchronized void track() {
-    if (m_native == 0 || cleanable != null || release == null) return;
-    owned = new Owned(m_native, release);
-    if (RELEASE_ON_COLLECT) cleanable = CLEANER.register(this, owned);
+  private void track() {
+    synchronized (this) {
+      if (m_native == 0 || owned != null || release == null) return;
+      owned = new Owned(m_native, release, budget);
+      if (RELEASE_ON_COLLECT) cleanable = CLEANER.register(this, owned);
+    }
+    // Outside the lock: a collection of garbage releases objects of others.
+    if (budget != null) budget.take();
   }
 
   /**
@@ -154,14 +228,17 @@ public abstract class NativeObject implements AutoCloseable {
   private static final class Owned implements Runnable {
     private long address;
     private final Release release;
+    private final Budget budget;
     private final List<Runnable> also = new CopyOnWriteArrayList<>();
 
-    Owned(long address, Release release) {
+    Owned(long address, Release release, Budget budget) {
       this.address = address;
       this.release = release;
+      this.budget = budget;
     }
 
     synchronized void disarm() {
+      if (address != 0 && budget != null) budget.give();
       address = 0;
     }
 
@@ -180,6 +257,7 @@ public abstract class NativeObject implements AutoCloseable {
         address = 0;
       }
       if (taken == 0) return;
+      if (budget != null) budget.give();
       try {
         release.release(TWIN, taken);
       } catch (VelmoraException | RuntimeException e) {

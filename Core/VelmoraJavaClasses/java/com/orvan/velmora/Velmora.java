@@ -72,13 +72,16 @@ public final class Velmora {
   }
 
   /**
-   * Starts the system with the installation that holds {@code velmora.jar} (see {@link #installationFolder()}).
+   * Starts the system with the installation named by the system property {@code velmora.home}, else the one that
+   * holds {@code velmora.jar} (see {@link #installationFolder()}).
    *
-   * @throws IllegalStateException when the jar lies in no installation, or the system does not start
+   * @throws IllegalStateException when there is no installation to start with, or the system does not start
    */
   public static void start() {
-    String home = installationFolder();
-    if (home == null) throw new IllegalStateException("velmora.jar lies in no installation's lib folder");
+    String home = System.getProperty("velmora.home", installationFolder());
+    if (home == null) {
+      throw new IllegalStateException("velmora.jar lies in no installation's lib folder, and velmora.home is not set");
+    }
     start(home);
   }
 
