@@ -31,9 +31,23 @@ void captureOutput(const std::string& log) {
 }
 
 std::string classPathOf(tClassPath classPath) {
-  const char* const api = classPath == kShippedAPI ? VELMORAJC_API_JAR : VELMORAJC_API_WITHOUT_CONFIGURATION_JAR;
-  return std::string(api) + ":" + VELMORAJC_FIXTURES_JAR + ":" + ORVANLIB_JAVA_FIXTURES_JAR;
+  switch (classPath) {
+    case kAPITests:
+      // The fixtures serve this program's own registrations, which the
+      // bridge's start walks after the API's.
+      return std::string(VELMORAJC_API_JAR) + ":" + VELMORAJC_API_TESTS_JAR + ":" + JUNIT_PLATFORM_JAR + ":" +
+             VELMORAJC_FIXTURES_JAR + ":" + ORVANLIB_JAVA_FIXTURES_JAR;
+    case kWithoutConfiguration:
+      return std::string(VELMORAJC_API_WITHOUT_CONFIGURATION_JAR) + ":" + VELMORAJC_FIXTURES_JAR + ":" +
+             ORVANLIB_JAVA_FIXTURES_JAR;
+    case kShippedAPI:
+      break;
+  }
+  return std::string(VELMORAJC_API_JAR) + ":" + VELMORAJC_FIXTURES_JAR + ":" + ORVANLIB_JAVA_FIXTURES_JAR;
 }
+
+// Whether the case releases native objects through the natives itself.
+bool releasesByHand(tClassPath classPath) { return classPath == kShippedAPI || classPath == kWithoutConfiguration; }
 
 jclass findClass(JNIEnv* env, const char* className) {
   const jclass type = env->FindClass(className);
@@ -66,16 +80,16 @@ JNIEnv* JavaBridgeTest::startJavaProcess(tClassPath classPath) const {
   const auto create = jvm ? reinterpret_cast<tCreate>(dlsym(jvm, "JNI_CreateJavaVM")) : nullptr;
   EXPECT_NE(nullptr, create) << dlerror();
   if (!create) return nullptr;
-  // The cases release the native objects through the natives themselves,
-  // so the API's release of the objects the collector finds must not
-  // release them a second time.
   std::vector<std::string> texts = {"-Djava.class.path=" + classPathOf(classPath),
                                     "-Djava.library.path=" + root.path("lib"),
-                                    "-Dvelmora.releaseOnCollect=false",
                                     "-Xcheck:jni",
                                     "-XX:-UsePerfData",
                                     "-XX:+UseSerialGC",
                                     "-Xmx64m"};
+  // A case that releases the native objects through the natives itself
+  // must not have the API release collected ones a second time.
+  if (releasesByHand(classPath)) texts.push_back("-Dvelmora.releaseOnCollect=false");
+  texts.insert(texts.end(), javaOptions.begin(), javaOptions.end());
   std::vector<JavaVMOption> options;
   for (std::string& text : texts) options.push_back({text.data(), nullptr});
   JavaVMInitArgs arguments{};

@@ -36,9 +36,12 @@ constexpr char kEncryptionClass[] = "com/orvan/velmora/utils/Encryption";
 // The bridge's exception for a failure without an error of its own.
 constexpr char kGeneral[] = "com.orvan.velmora.VelmoraException";
 
-// Which API the child's class path holds: the shipped jar, or the same
-// without the class Configuration.
-enum tClassPath { kShippedAPI, kWithoutConfiguration };
+// What the child's class path holds: the shipped jar with the fixtures, the
+// same jar without the class Configuration, or the shipped jar with the
+// API's Java tests and their JUnit platform. The cases of the first two
+// release native objects through the natives themselves, so the API's
+// release of collected objects is off there.
+enum tClassPath { kShippedAPI, kWithoutConfiguration, kAPITests };
 
 class JavaBridgeTest : public ::testing::Test {
  protected:
@@ -56,6 +59,10 @@ class JavaBridgeTest : public ::testing::Test {
     });
     expectCleanLog();
   }
+
+  // Options of the child's virtual machine beside those every case gets
+  // ("-Dname=value").
+  std::vector<std::string> javaOptions;
 
   // The application folder with its links resolved, as the file layer
   // reports it.
