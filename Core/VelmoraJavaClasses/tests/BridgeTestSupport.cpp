@@ -75,6 +75,10 @@ void JavaBridgeTest::SetUp() {
 
 JNIEnv* JavaBridgeTest::startJavaProcess(tClassPath classPath) const {
   captureOutput(root.path(kLog));
+  if (!javaFolder.empty() && chdir(javaFolder.c_str()) != 0) {
+    ADD_FAILURE() << "cannot enter " << javaFolder;
+    return nullptr;
+  }
   void* const jvm = dlopen(JAVA_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
   using tCreate = jint (*)(JavaVM**, void**, void*);
   const auto create = jvm ? reinterpret_cast<tCreate>(dlsym(jvm, "JNI_CreateJavaVM")) : nullptr;

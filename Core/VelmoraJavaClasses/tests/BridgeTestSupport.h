@@ -64,6 +64,11 @@ class JavaBridgeTest : public ::testing::Test {
   // ("-Dname=value").
   std::vector<std::string> javaOptions;
 
+  // The child's working folder, entered before its virtual machine starts
+  // (the machine resolves relative paths against the folder it started
+  // in); empty: the test program's.
+  std::string javaFolder;
+
   // The application folder with its links resolved, as the file layer
   // reports it.
   std::string home() const { return root.resolvedRoot(); }

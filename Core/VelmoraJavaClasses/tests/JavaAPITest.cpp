@@ -118,12 +118,12 @@ class JavaAPI : public ServedBridgeTest {
                    "-Dvelmora.test.threadSeconds=" + std::to_string(kThreadSeconds),
                    std::string("-Dvelmora.test.readme=") + VELMORA_README,
                    std::string("-Dvelmora.test.example=") + VELMORA_JAVA_EXAMPLE};
+    // What the tests write goes into the case's folder.
+    javaFolder = root.path();
     const pid_t original = served.serverProcess();
     inJavaProcess(
         [&](JNIEnv* env) {
           g_served = &served;
-          // What the tests write goes into the case's folder.
-          ASSERT_EQ(0, chdir(root.path().c_str()));
           const jclass installation = env->FindClass(kInstallationClass);
           ASSERT_NE(nullptr, installation);
           ASSERT_EQ(0, env->RegisterNatives(installation, g_installationNatives, jint(std::size(g_installationNatives))));

@@ -61,7 +61,7 @@ class ExampleTest {
     assertEquals(30, example.split("\n").length, "the example's lines");
 
     // Compiled as a user compiles it, against velmora.jar alone.
-    Path sources = Files.createTempDirectory("example");
+    Path sources = Files.createDirectories(Paths.get("example").toAbsolutePath());
     Files.writeString(sources.resolve("VelmoraExample.java"), example);
     String jar = new File(Velmora.class.getProtectionDomain().getCodeSource().getLocation().toURI()).getPath();
     JavaCompiler javac = ToolProvider.getSystemJavaCompiler();
