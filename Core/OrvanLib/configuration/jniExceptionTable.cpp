@@ -86,8 +86,7 @@ CJNIClassCache g_classes[kjniExceptionRowCount + 1] = {
     ROW_CACHE(16), ROW_CACHE(17), ROW_CACHE(18), ROW_CACHE(19),
     ROW_CACHE(20), ROW_CACHE(21), ROW_CACHE(22), ROW_CACHE(23),
     ROW_CACHE(24), ROW_CACHE(25), ROW_CACHE(26), ROW_CACHE(27),
-    ROW_CACHE(28), ROW_CACHE(29), ROW_CACHE(30),
-    CJNIClassCache(kjniGeneralExceptionClass, kjniExceptionConstructor),
+    ROW_CACHE(28), ROW_CACHE(29), ROW_CACHE(30), CJNIClassCache(kjniGeneralExceptionClass, kjniExceptionConstructor),
 };
 #undef ROW_CACHE
 

@@ -126,7 +126,8 @@ class JavaAPI : public ServedBridgeTest {
           g_served = &served;
           const jclass installation = env->FindClass(kInstallationClass);
           ASSERT_NE(nullptr, installation);
-          ASSERT_EQ(0, env->RegisterNatives(installation, g_installationNatives, jint(std::size(g_installationNatives))));
+          ASSERT_EQ(0,
+                    env->RegisterNatives(installation, g_installationNatives, jint(std::size(g_installationNatives))));
           EXPECT_EQ(0, launch(env, className));
           // A server this process started goes with it.
           if (served.serverProcess() != original) served.endServer(SIGTERM);
@@ -139,17 +140,19 @@ class JavaAPI : public ServedBridgeTest {
   static int launch(JNIEnv* env, const std::string& className) {
     const std::vector<std::string> texts = {"--disable-banner", "--disable-ansi-colors", "--details=tree",
                                             "--fail-if-no-tests", "--select-class=" + className};
-    const jobjectArray arguments = env->NewObjectArray(jsize(texts.size()), env->FindClass("java/lang/String"), nullptr);
+    const jobjectArray arguments =
+        env->NewObjectArray(jsize(texts.size()), env->FindClass("java/lang/String"), nullptr);
     for (size_t i = 0; i < texts.size(); ++i) env->SetObjectArrayElement(arguments, jsize(i), javaText(env, texts[i]));
     const jclass system = env->FindClass("java/lang/System");
-    const jobject out = env->GetStaticObjectField(system, env->GetStaticFieldID(system, "out", "Ljava/io/PrintStream;"));
-    const jobject err = env->GetStaticObjectField(system, env->GetStaticFieldID(system, "err", "Ljava/io/PrintStream;"));
+    const jobject out =
+        env->GetStaticObjectField(system, env->GetStaticFieldID(system, "out", "Ljava/io/PrintStream;"));
+    const jobject err =
+        env->GetStaticObjectField(system, env->GetStaticFieldID(system, "err", "Ljava/io/PrintStream;"));
     jmethodID execute = nullptr;
-    const jclass launcher = findStaticMethod(
-        env, kLauncherClass, "execute",
-        "(Ljava/io/PrintStream;Ljava/io/PrintStream;[Ljava/lang/String;)"
-        "Lorg/junit/platform/console/ConsoleLauncherExecutionResult;",
-        &execute);
+    const jclass launcher = findStaticMethod(env, kLauncherClass, "execute",
+                                             "(Ljava/io/PrintStream;Ljava/io/PrintStream;[Ljava/lang/String;)"
+                                             "Lorg/junit/platform/console/ConsoleLauncherExecutionResult;",
+                                             &execute);
     if (!execute) return -1;
     const jobject result = env->CallStaticObjectMethod(launcher, execute, out, err, arguments);
     if (!result || env->ExceptionCheck()) {

@@ -11,6 +11,7 @@
 
 #include <iterator>
 
+#include "BridgeErrors.h"
 #include "CCatalog.h"
 #include "CCatalogTemplateSets.h"
 #include "CInterfacePtr.h"
@@ -23,7 +24,6 @@
 #include "CVelmoraSession.h"
 #include "CXString.h"
 #include "Catalog.h"
-#include "BridgeErrors.h"
 #include "FourCharCode.h"
 #include "IPack.h"
 #include "MultiItemCollection.h"
