@@ -68,6 +68,7 @@ bool CTiffImageDecoder::chooseLayout() {
   u32 rowsPerStrip = m_height;
   TIFFGetFieldDefaulted(m_tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
   rowsPerStrip = std::clamp<u32>(rowsPerStrip, 1, m_height);
+  m_rowsPerStrip = rowsPerStrip;
   u64 storedBytes = 0;
   switch (m_layout) {
     case tLayout::kScanlines:
@@ -147,11 +148,20 @@ void CTiffImageDecoder::convertSamples(u32 pixels, u8* rgba) { m_converter.conve
 
 bool CTiffImageDecoder::decodeScanlines(u32 first, u32 rows, u8* rgba) {
   const unsigned samples = m_converter.samplesPerPixel(), bits = m_converter.bitsPerSample();
-  for (u32 row = 0; row < rows; ++row) {
-    if (TIFFReadScanline(m_tiff, m_stored[0].data(), first + row, 0) < 0) return false;
-    CTiffSampleConverter::unpack(m_stored[0].data(), m_width * samples, bits, m_samples.data(), 1);
-    convertSamples(m_width, rgba + size_t(row) * m_width * 4);
+  // libtiff's codecs decode a strip's rows in order only: a band that does
+  // not follow the last one is reached from its strip's first row.
+  const u32 stripFirst = first / m_rowsPerStrip * m_rowsPerStrip;
+  u32 row = m_nextRow >= stripFirst && m_nextRow <= first ? m_nextRow : stripFirst;
+  m_nextRow = UINT32_MAX;
+  for (; row < first; ++row) {
+    if (TIFFReadScanline(m_tiff, m_stored[0].data(), row, 0) < 0) return false;
   }
+  for (u32 band = 0; band < rows; ++band) {
+    if (TIFFReadScanline(m_tiff, m_stored[0].data(), first + band, 0) < 0) return false;
+    CTiffSampleConverter::unpack(m_stored[0].data(), m_width * samples, bits, m_samples.data(), 1);
+    convertSamples(m_width, rgba + size_t(band) * m_width * 4);
+  }
+  m_nextRow = first + rows;
   return true;
 }
 

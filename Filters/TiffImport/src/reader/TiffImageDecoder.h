@@ -75,6 +75,9 @@ class CTiffImageDecoder {
   u32 m_width = 0, m_height = 0;
   u32 m_bandRows = 0;
   u32 m_tileWidth = 0;
+  u32 m_rowsPerStrip = 1;
+  // The row libtiff's scanlines read next, when known.
+  u32 m_nextRow = UINT32_MAX;
   // The sample planes the file stores apart (1 for interleaved samples).
   unsigned m_planes = 1;
   bool m_hasAlpha = false;
