@@ -24,7 +24,6 @@
 namespace {
 
 std::string le16(u16 v) { return {char(v), char(v >> 8)}; }
-std::string le32(u32 v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
 
 tResultCode textOut(const std::string& text, unsigned short** out) {
   *out = nullptr;
@@ -148,15 +147,17 @@ bool writeSyntheticTiff(const std::string& path, const std::vector<tSyntheticIma
   return written;
 }
 
+std::string littleEndian32(u32 v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+
 std::string handMadeTiff(const std::vector<tHandEntry>& entries, const std::string& pixels, u32 next) {
   const u32 pixelsAt = 8 + 2 + 12 * u32(entries.size()) + 4;
-  std::string file = std::string("II*\0", 4) + le32(8) + le16(u16(entries.size()));
+  std::string file = std::string("II*\0", 4) + littleEndian32(8) + le16(u16(entries.size()));
   for (const tHandEntry& entry : entries) {
     const u32 value = entry.tag == 273 && entry.value == kPixelsOffset ? pixelsAt : entry.value;
-    file += le16(entry.tag) + le16(entry.type) + le32(1);
-    file += entry.type == 3 ? le16(u16(value)) + le16(0) : le32(value);
+    file += le16(entry.tag) + le16(entry.type) + littleEndian32(1);
+    file += entry.type == 3 ? le16(u16(value)) + le16(0) : littleEndian32(value);
   }
-  return file + le32(next) + pixels;
+  return file + littleEndian32(next) + pixels;
 }
 
 std::vector<tHandEntry> greyEntries(u32 width, u32 height, u32 compression) {

@@ -77,6 +77,9 @@ bool writeSyntheticTiff(const std::string& path, const std::vector<tSyntheticIma
 
 // ---- Files laid byte by byte
 
+// The 4 bytes of `value`, little-endian.
+std::string littleEndian32(u32 value);
+
 // A little-endian TIFF of one 8-bit grey strip: each entry (tag, type,
 // value) of one value, in the order given, then the directory's next
 // offset, then `pixels`, whose offset the entries may name by

@@ -61,6 +61,11 @@ bool CTiffPixmap::showWhole(const tTiffPage& page) {
     m_uprightRows = u32(std::min<u64>(kUprightBandBytes / rowBytes, height));
   }
   m_decoder = std::move(decoder);
+  // Pixels that do not decode at all fail the page now, not when read.
+  if (!storedBand(m_orientation.rowsReversed ? m_decoder->height() - 1 : 0)) {
+    m_decoder.reset();
+    return false;
+  }
   describeImage(m_bytesPerPixel * 8, width, height);
   return true;
 }

@@ -7,7 +7,9 @@
 // A pixmap asked for at full size (0 x 0) decodes its rows when they are
 // asked for, holding one band of the image (TiffImageDecoder.h), or for a
 // page whose rows are columns (orientations 5 to 8) a band of the upright
-// picture, filled in one pass over the image. Asked for at a size, each
+// picture, filled in one pass over the image; the page's first band is
+// decoded when the page is chosen, so that a page whose pixels do not
+// decode at all is refused then. Asked for at a size, each
 // page is reduced when it is chosen to cover that size (TiffReducedImage.h)
 // and held whole.
 //

@@ -105,7 +105,18 @@ bool CTiffStructure::open(IDataStream* stream) {
 
 bool CTiffStructure::readBytes(u64 offset, u64 count, u8* out) const {
   if (offset > m_size || count > m_size - offset) return false;
-  return count == 0 || (m_stream->setPos(offset) == kcomSuccess && m_stream->read(out, count) == kcomSuccess);
+  if (count == 0) return true;
+  if (count > kWindowBytes) return m_stream->setPos(offset) == kcomSuccess && m_stream->read(out, count) == kcomSuccess;
+  if (offset < m_windowAt || offset + count > m_windowAt + m_window.size()) {
+    m_window.resize(size_t(std::min(kWindowBytes, m_size - offset)));
+    m_windowAt = offset;
+    if (m_stream->setPos(offset) != kcomSuccess || m_stream->read(m_window.data(), m_window.size()) != kcomSuccess) {
+      m_window.clear();
+      return false;
+    }
+  }
+  std::copy_n(m_window.begin() + (offset - m_windowAt), count, out);
+  return true;
 }
 
 bool CTiffStructure::readDirectory(u64 offset, CTiffDirectory* out) const {

@@ -106,6 +106,11 @@ class CTiffDirectory {
 
 class CTiffStructure {
  public:
+  // Small reads are served from a window of this many bytes of the
+  // stream, read at once: directories and their values mostly lie
+  // together.
+  static constexpr u64 kWindowBytes = u64(64) << 10;
+
   // Reads the header from the start of `stream`, which the structure keeps
   // a reference to; false when the stream holds no TIFF header.
   bool open(IDataStream* stream);
@@ -134,6 +139,8 @@ class CTiffStructure {
   CInterfacePtr<IDataStream> m_stream;
   u64 m_size = 0;
   tTiffHeader m_header;
+  mutable std::vector<u8> m_window;
+  mutable u64 m_windowAt = 0;
 };
 
 #endif  // TIFF_IMPORT_READER_TIFF_STRUCTURE_H
