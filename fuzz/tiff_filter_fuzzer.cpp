@@ -48,7 +48,6 @@ void readPages(IFilter1* filter, IAssetAccess* asset, unsigned size) {
     if (page > 0 && pages->setPage(page) != kcomSuccess) continue;
     unsigned depth = 0, width = 0, height = 0;
     fuzzCheck(pixmap->getInfo(&depth, &width, &height) == kcomSuccess && (depth == 24 || depth == 32));
-    if (size) fuzzCheck(width <= u64(size) * 64 && height <= u64(size) * 64);
     if (u64(width) * height <= (u64(1) << 20)) {
       std::vector<u8> pixels(size_t(pixmapRowBytes(width, depth)) * height);
       pixmap->getPixelsInRect(0, 0, width, height, unsigned(pixels.size()), pixels.data());

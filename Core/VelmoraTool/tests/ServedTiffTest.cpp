@@ -1,0 +1,150 @@
+// TIFF files from a shell: the tool catalogs a folder of TIFF files that
+// ImageMagick, libtiff's tiffcp and exiftool write (an LZW photo with EXIF,
+// IPTC and XMP values that disagree, a three-page Group 4 fax, a 16-bit
+// CMYK print, a big-endian BigTIFF) and one whose directory lies past its
+// end into a served catalog of the photo template; VelmoraSearch finds the
+// records by their format, camera, date taken and keywords, the
+// disagreeing values with the JPEG filter's priority (XMP, then EXIF, then
+// IPTC), and every record has a thumbnail that is not blank.
+
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProgramRuns.h"
+#include "ServedInstance.h"
+#include "ToolFolder.h"
+
+namespace {
+
+constexpr const char* kConvert = "/usr/bin/convert-im6.q16";
+constexpr const char* kTiffcp = "/usr/bin/tiffcp";
+constexpr const char* kExiftool = "/usr/bin/exiftool";
+
+// Whether the JPEG decodes into pixels that are not all the same.
+bool varies(const std::string& jpeg) {
+  tjhandle decoder = tjInitDecompress();
+  int width = 0, height = 0, subsampling = 0, colours = 0;
+  std::vector<unsigned char> pixels;
+  bool decoded = tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), &width,
+                                     &height, &subsampling, &colours) == 0;
+  if (decoded) {
+    pixels.resize(size_t(width) * height * 3);
+    decoded = tjDecompress2(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), pixels.data(),
+                            width, 0, height, TJPF_RGB, 0) == 0;
+  }
+  tjDestroy(decoder);
+  return decoded && std::any_of(pixels.begin(), pixels.end(), [&](unsigned char p) { return p != pixels[0]; });
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) found.push_back(line);
+  return found;
+}
+
+class ServedTiff : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(instance.serving()); }
+
+  static void run(const std::string& program, const std::vector<std::string>& arguments) {
+    const tToolRun ran = runProgram(program, arguments);
+    ASSERT_EQ(0, ran.status) << program << ": " << ran.err;
+  }
+
+  // The corpus in the new folder `folder`.
+  void writeCorpus(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string photo = folder + "/photo.tif", print = folder + "/print.tif", big = folder + "/big.tif";
+    run(kConvert, {"-size", "120x80", "gradient:orange-navy", "-depth", "8", "-compress", "LZW", photo});
+    run(kExiftool, {"-q", "-overwrite_original", "-EXIF:Make=Lumen", "-EXIF:Model=VX-2",
+                    "-EXIF:DateTimeOriginal=2021:05:06 07:08:09", "-IPTC:Keywords=harbour", "-IPTC:Keywords=boat",
+                    "-IPTC:By-line=IPTC Writer", "-XMP-dc:Creator=XMP Writer", "-IFD0:Artist=TIFF Writer",
+                    "-IPTC:ObjectName=IPTC title", "-XMP-dc:Title=XMP title", photo});
+    run(kConvert, {"-size", "64x48", "gradient:white-black", "(", "+clone", "-flip", ")", "(", "+clone", "-flop", ")",
+                   "-monochrome", "-compress", "Group4", folder + "/fax.tif"});
+    run(kConvert, {"-size", "40x30", "gradient:red-blue", "-colorspace", "CMYK", "-depth", "16", print});
+    run(kTiffcp, {"-8", "-B", photo, big});
+    std::ofstream(folder + "/broken.tif", std::ios::binary) << std::string("II*\0\xA0\x86\x01\0", 8) << "no directory";
+  }
+
+  tToolRun search(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
+                                         "-catname", ServedInstance::kCatalog});
+    return instance.runProgram("VelmoraSearch", arguments);
+  }
+
+  // The asset names that `query` finds, sorted.
+  std::vector<std::string> found(const std::string& query) const {
+    const tToolRun searched = search({"-fields", "Asset name", query});
+    EXPECT_EQ(0, searched.status) << query << ": " << searched.err;
+    std::vector<std::string> names = lines(searched.out);
+    if (!names.empty()) names.erase(names.begin());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ServedInstance instance;
+};
+
+TEST_F(ServedTiff, AFolderOfTiffFilesIsCatalogedAndFoundByItsFields) {
+  const std::string folder = instance.root() + "/tiffs";
+  writeCorpus(folder);
+  const tToolRun cataloged = instance.runTool({"-catalog", folder});
+  const std::string report = cataloged.out + cataloged.err;
+  EXPECT_NE(std::string::npos, report.find("4 added, 0 updated, 0 ignored, 1 failed")) << report;
+  EXPECT_NE(std::string::npos, report.find("E\t")) << report;
+  EXPECT_NE(std::string::npos, report.find("broken.tif")) << report;
+
+  const std::vector<std::string> all = {"big.tif", "fax.tif", "photo.tif", "print.tif"};
+  EXPECT_EQ(all, found("\"File format\" == \"TIFF Image\""));
+  EXPECT_EQ((std::vector<std::string>{"big.tif", "photo.tif"}), found("\"Camera model\" == \"VX-2\""));
+  EXPECT_EQ((std::vector<std::string>{"big.tif", "photo.tif"}), found("\"Camera make\" ? Lum"));
+  EXPECT_EQ((std::vector<std::string>{"photo.tif"}),
+            found("\"Date taken\" >= \"2021-05-06 07:00:00\" && \"Date taken\" <= \"2021-05-06 08:00:00\""));
+  EXPECT_EQ((std::vector<std::string>{"photo.tif"}), found("\"Keywords\" ? harbour"));
+
+  // The photo's disagreeing values: XMP before EXIF and the TIFF tags,
+  // those before IPTC.
+  const tToolRun fields =
+      search({"-fields", "Asset name,Creator,Title,Width,Height", "\"Asset name\" == \"photo.tif\""});
+  ASSERT_EQ(0, fields.status) << fields.err;
+  const std::vector<std::string> rows = lines(fields.out);
+  ASSERT_EQ(2u, rows.size()) << fields.out;
+  EXPECT_EQ("photo.tif\tXMP Writer\tXMP title\t1.6666666666666667\t1.1111111111111112", rows[1]);
+
+  // Every file has a thumbnail that is not blank; the sheet shows those of
+  // colour (VelmoraSearch writes none of the line art of the fax).
+  const tToolRun measured = search({"-fields", "Asset name,Color mode,Thumbnail std dev value",
+                                    "\"File format\" == \"TIFF Image\""});
+  ASSERT_EQ(0, measured.status) << measured.err;
+  std::vector<std::string> spread = lines(measured.out);
+  ASSERT_EQ(5u, spread.size()) << measured.out;
+  for (size_t i = 1; i < spread.size(); ++i) {
+    EXPECT_GT(std::stoi(spread[i].substr(spread[i].rfind('\t') + 1)), 0) << spread[i];
+  }
+  const std::string thumbnails = instance.root() + "/thumbnails", sheet = instance.root() + "/sheet.html";
+  const tToolRun written =
+      search({"-thumbnails", thumbnails, "-sheet", sheet, "\"File format\" == \"TIFF Image\""});
+  ASSERT_EQ(0, written.status) << written.err;
+  const std::string page = fileText(sheet);
+  std::vector<std::string> shown;
+  for (size_t at = page.find("<img src=\""); at != std::string::npos; at = page.find("<img src=\"", at + 1)) {
+    const size_t source = at + 10, alt = page.find("\" alt=\"", source);
+    const std::string name = page.substr(alt + 7, page.find('"', alt + 7) - alt - 7);
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(varies(fileText(instance.root() + "/" + page.substr(source, alt - source))));
+    shown.push_back(name);
+  }
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ((std::vector<std::string>{"big.tif", "photo.tif", "print.tif"}), shown) << page;
+}
+
+}  // namespace
