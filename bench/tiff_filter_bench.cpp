@@ -42,11 +42,11 @@
 #include "BenchMedian.h"
 #include "BenchPrograms.h"
 #include "CInterfacePtr.h"
-#include "CMemoryAssetInformation.h"
 #include "CStdSet.h"
 #include "FieldIdentifiers.h"
 #include "IDataStream.h"
 #include "IPlugInModule.h"
+#include "RecordingAssetInformation.h"
 #include "SubFilterClassIDs.h"
 #include "TestPaths.h"
 #include "comRegistry.h"
@@ -186,12 +186,9 @@ bool readFile(const std::string& path, bool thumbnail) {
     fields.add(*field);
   }
   if (thumbnail) fields.add(g_fidThumbnail);
-  CInterfacePtr<IAssetInformation> info;
-  if (!CMemoryAssetInformation::newObject(fields, &info)) return false;
+  CRecordingAssetInformation info(fields);
   CFileAsset asset(path);
-  if (filter()->readAssetInformation(&asset, 0, info) != kcomSuccess) return false;
-  int set = 0;
-  return !thumbnail || (info->isFieldValueSet(g_fidThumbnail, &set) == kcomSuccess && set);
+  return filter()->readAssetInformation(&asset, 0, &info) == kcomSuccess && (!thumbnail || info.pixmap(g_fidThumbnail));
 }
 
 double secondsOf(const std::function<bool()>& work, bool* ok) {
