@@ -8,7 +8,6 @@
 // IPTC), and every record has a thumbnail that is not blank.
 
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +18,7 @@
 
 #include "ProgramRuns.h"
 #include "ServedInstance.h"
+#include "ServedSheet.h"
 #include "ToolFolder.h"
 
 namespace {
@@ -26,29 +26,6 @@ namespace {
 constexpr const char* kConvert = "/usr/bin/convert-im6.q16";
 constexpr const char* kTiffcp = "/usr/bin/tiffcp";
 constexpr const char* kExiftool = "/usr/bin/exiftool";
-
-// Whether the JPEG decodes into pixels that are not all the same.
-bool varies(const std::string& jpeg) {
-  tjhandle decoder = tjInitDecompress();
-  int width = 0, height = 0, subsampling = 0, colours = 0;
-  std::vector<unsigned char> pixels;
-  bool decoded = tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), &width,
-                                     &height, &subsampling, &colours) == 0;
-  if (decoded) {
-    pixels.resize(size_t(width) * height * 3);
-    decoded = tjDecompress2(decoder, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), pixels.data(),
-                            width, 0, height, TJPF_RGB, 0) == 0;
-  }
-  tjDestroy(decoder);
-  return decoded && std::any_of(pixels.begin(), pixels.end(), [&](unsigned char p) { return p != pixels[0]; });
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> found;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) found.push_back(line);
-  return found;
-}
 
 class ServedTiff : public testing::Test {
  protected:
@@ -85,7 +62,7 @@ class ServedTiff : public testing::Test {
   std::vector<std::string> found(const std::string& query) const {
     const tToolRun searched = search({"-fields", "Asset name", query});
     EXPECT_EQ(0, searched.status) << query << ": " << searched.err;
-    std::vector<std::string> names = lines(searched.out);
+    std::vector<std::string> names = textLines(searched.out);
     if (!names.empty()) names.erase(names.begin());
     std::sort(names.begin(), names.end());
     return names;
@@ -116,7 +93,7 @@ TEST_F(ServedTiff, AFolderOfTiffFilesIsCatalogedAndFoundByItsFields) {
   const tToolRun fields =
       search({"-fields", "Asset name,Creator,Title,Width,Height", "\"Asset name\" == \"photo.tif\""});
   ASSERT_EQ(0, fields.status) << fields.err;
-  const std::vector<std::string> rows = lines(fields.out);
+  const std::vector<std::string> rows = textLines(fields.out);
   ASSERT_EQ(2u, rows.size()) << fields.out;
   EXPECT_EQ("photo.tif\tXMP Writer\tXMP title\t1.6666666666666667\t1.1111111111111112", rows[1]);
 
@@ -125,7 +102,7 @@ TEST_F(ServedTiff, AFolderOfTiffFilesIsCatalogedAndFoundByItsFields) {
   const tToolRun measured = search({"-fields", "Asset name,Color mode,Thumbnail std dev value",
                                     "\"File format\" == \"TIFF Image\""});
   ASSERT_EQ(0, measured.status) << measured.err;
-  std::vector<std::string> spread = lines(measured.out);
+  std::vector<std::string> spread = textLines(measured.out);
   ASSERT_EQ(5u, spread.size()) << measured.out;
   for (size_t i = 1; i < spread.size(); ++i) {
     EXPECT_GT(std::stoi(spread[i].substr(spread[i].rfind('\t') + 1)), 0) << spread[i];
@@ -134,17 +111,13 @@ TEST_F(ServedTiff, AFolderOfTiffFilesIsCatalogedAndFoundByItsFields) {
   const tToolRun written =
       search({"-thumbnails", thumbnails, "-sheet", sheet, "\"File format\" == \"TIFF Image\""});
   ASSERT_EQ(0, written.status) << written.err;
-  const std::string page = fileText(sheet);
   std::vector<std::string> shown;
-  for (size_t at = page.find("<img src=\""); at != std::string::npos; at = page.find("<img src=\"", at + 1)) {
-    const size_t source = at + 10, alt = page.find("\" alt=\"", source);
-    const std::string name = page.substr(alt + 7, page.find('"', alt + 7) - alt - 7);
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(varies(fileText(instance.root() + "/" + page.substr(source, alt - source))));
-    shown.push_back(name);
+  for (const tSheetPicture& picture : sheetPictures(sheet, instance.root())) {
+    EXPECT_TRUE(picture.varies) << picture.name;
+    shown.push_back(picture.name);
   }
   std::sort(shown.begin(), shown.end());
-  EXPECT_EQ((std::vector<std::string>{"big.tif", "photo.tif", "print.tif"}), shown) << page;
+  EXPECT_EQ((std::vector<std::string>{"big.tif", "photo.tif", "print.tif"}), shown) << fileText(sheet);
 }
 
 }  // namespace

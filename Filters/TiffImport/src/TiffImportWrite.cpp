@@ -176,8 +176,10 @@ void CTiffImport::writeIPTC(tWriteBack& write, IAssetInformation* info) {
   record.insert(record.begin(), std::begin(g_kuiaAnpaHeader), std::end(g_kuiaAnpaHeader));
   CommHdlOwner before, after;
   if (!ummNewHdlFromPtr(record.data(), u32(record.size()), before.out())) return;
+  // The fork goes along read-only: a write-back makes no resource fork a
+  // file did not have.
   CInterfacePtr<IDataStream> fork;
-  getRsrcStream(write.asset, 1, 1, &fork);
+  getRsrcStream(write.asset, 0, 1, &fork);
   const auto makeAsset = [&](IAssetAccess** out) { return createAssetAccessFromHdl(before.get(), fork, out); };
   if (!writtenBySubFilter(this, CLSID_IPTCFilter, makeAsset, before.get(), info, &after)) return;
   const u32 size = ommGetHdlSize(after.get());

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "FieldIdentifiers.h"
 #include "TestErrors.h"
+#include "TestFileAsset.h"
 #include "TestPaths.h"
 #include "TiffTestSupport.h"
 #include "ospAppFolders.h"
@@ -59,7 +62,7 @@ class TiffDamagedFiles : public TiffFilterPlugIn {
   // The preview's result; a pixmap only with success.
   tResultCode previewOf(const std::string& bytes, unsigned* error) {
     const std::string path = folder.writeFile("preview.tif", bytes);
-    CPathFileAsset asset(path);
+    CTestFileAsset asset(path);
     void* made = nullptr;
     const tResultCode result = filter->getPreview(&asset, 0, IID_IPixmap, 0, 0, &made);
     EXPECT_EQ(result == kcomSuccess, made != nullptr);
@@ -174,6 +177,7 @@ TEST_F(TiffDamagedFiles, ChainsThatLoopOrRunLongAreReadAsFarAsTheyGo) {
 TEST_F(TiffDamagedFiles, LibtiffsWarningsGoToTheFiltersLog) {
   std::filesystem::create_directories(ospGetLogsDir());
   const std::string log = std::string(ospGetLogsDir()) + "/TiffImport.log";
+  const uintmax_t before = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
   // A private tag libtiff does not know, of a number this test alone uses.
   std::vector<tHandEntry> entries = greyEntries(4, 2);
   entries.push_back({65123, 4, 7});
@@ -181,8 +185,11 @@ TEST_F(TiffDamagedFiles, LibtiffsWarningsGoToTheFiltersLog) {
   CRecordingAssetInformation* info = fresh();
   ASSERT_EQ(kcomSuccess, read("warned-about.tif", handMadeTiff(entries, std::string(8, '\0')), info));
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
-  const std::string logged = fileBytes(log);
-  const size_t line = logged.rfind("warned-about.tif");
+  // What was appended since (other tests of the machine may append too).
+  std::ifstream in(log, std::ios::binary);
+  in.seekg(std::streamoff(before));
+  const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t line = logged.find("warned-about.tif");
   ASSERT_NE(std::string::npos, line) << logged;
   EXPECT_NE(std::string::npos, logged.find("65123", line));
 }
@@ -216,7 +223,7 @@ TEST_F(TiffDamagedFiles, ThreadsReadingAtOnceEachGetTheirOwnError) {
   for (int t = 0; t < 2; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 40; ++i) {
-        CPathFileAsset asset(paths[t]);
+        CTestFileAsset asset(paths[t]);
         void* out = nullptr;
         filter->getPreview(&asset, 0, IID_IPixmap, 0, 0, &out);
         const std::string text = pendingErrorParam();

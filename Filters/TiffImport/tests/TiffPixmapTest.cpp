@@ -16,6 +16,7 @@
 #include "ITIFFFilter.h"
 #include "SubFilterClassIDs.h"
 #include "TestErrors.h"
+#include "TestFileAsset.h"
 #include "TestPaths.h"
 #include "TestStreamAsset.h"
 #include "TiffTestSupport.h"
@@ -283,7 +284,7 @@ TEST_F(TiffPixmaps, ATiffInsideALargerStreamThroughASubStream) {
 
 TEST_F(TiffPixmaps, OnlyPixmapsAndBothInterfacesAlike) {
   const std::string path = picture("rgb.tif", "-depth 8");
-  CPathFileAsset asset(path);
+  CTestFileAsset asset(path);
   CInterfacePtr<ITIFFFilter> tiff;
   ASSERT_EQ(kcomSuccess, filter->QueryInterface(IID_ITIFFFilter, reinterpret_cast<void**>(&tiff)));
   void* out = nullptr;
@@ -331,7 +332,7 @@ TEST_F(TiffPixmaps, ThePixelsAreDecodedBandByBandWithinTheBudget) {
   ASSERT_GE(u64(kWidth) * kHeight * 4, 4 * CTiffImageDecoder::kLargestBuffer);
   ASSERT_TRUE(writeWhiteFax(path, kWidth, kHeight));
   CInterfacePtr<IDataStream> stream;
-  CPathFileAsset asset(path);
+  CTestFileAsset asset(path);
   ASSERT_EQ(kcomSuccess, asset.getDataStream(0, &stream));
   std::unique_ptr<CTiffReader> reader;
   ASSERT_EQ(kcomSuccess, CTiffReader::open(stream, &reader));

@@ -2,8 +2,6 @@
 
 #include "TiffTestSupport.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "CommandOutput.h"
 #include "RasterFilterOptions.h"
 #include "SubFilterClassIDs.h"
+#include "TestFileAsset.h"
 #include "TestPaths.h"
 #include "comsComponentsFactory.h"
 #include "osFileSpec.h"
@@ -24,11 +23,6 @@
 namespace {
 
 std::string le16(u16 v) { return {char(v), char(v >> 8)}; }
-
-tResultCode textOut(const std::string& text, unsigned short** out) {
-  *out = nullptr;
-  return uStringNewFromCharString(text.c_str(), out) == 0 ? kcomSuccess : kcomFailure;
-}
 
 u8 premultiplied(u8 channel, u8 alpha) { return u8((unsigned(channel) * alpha + 127) / 255); }
 
@@ -165,47 +159,12 @@ std::vector<tHandEntry> greyEntries(u32 width, u32 height, u32 compression) {
           {262, 3, 1},             {273, 4, kPixelsOffset}, {278, 4, height}, {279, 4, width * height}};
 }
 
-tResultCode CPathFileAsset::QueryInterface(const _GUID& iid, void** out) {
-  *out = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IAssetAccess) *out = static_cast<IAssetAccess*>(this);
-  if (iid == IID_IUnixFileAssetAccess) *out = static_cast<IUnixFileAssetAccess*>(this);
-  if (iid == IID_IAssetAccess4) *out = static_cast<IAssetAccess4*>(this);
-  if (!*out) return kcomNoInterface;
-  AddRef();
-  return kcomSuccess;
-}
-
-tResultCode CPathFileAsset::getNameInContainer(unsigned short** name) {
-  return textOut(m_path.substr(m_path.rfind('/') + 1), name);
-}
-
-tResultCode CPathFileAsset::getDataStream(int mode, IDataStream** stream) {
-  osFileSpec file(m_path.c_str());
-  return createFileStreamInstance(&file, 0, mode != 0, stream);
-}
-
-tResultCode CPathFileAsset::getAssetDates(unsigned int* created, unsigned int* modified) {
-  struct stat status;
-  if (stat(m_path.c_str(), &status) != 0) return kcomFailure;
-  if (created) *created = unsigned(status.st_ctime);
-  if (modified) *modified = unsigned(status.st_mtime);
-  return kcomSuccess;
-}
-
-tResultCode CPathFileAsset::getPathname(unsigned short** path) { return textOut(m_path, path); }
-
-tResultCode CPathFileAsset::setAssetDates(const u32&, const u32& modified) {
-  if (modified == 0) return kcomSuccess;
-  const timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified), 0}};
-  return utimensat(AT_FDCWD, m_path.c_str(), times, 0) == 0 ? kcomSuccess : kcomFailure;
-}
-
 TiffFilterPlugIn::TiffFilterPlugIn() : FilterPlugInTest(TIFF_IMPORT_MODULE, ORVANCOMPONENTS_MODULE, CLSID_TiffImport) {}
 
 void TiffFilterPlugIn::useThumbnailSize(int size) { options.setOptionIntegerValue(thSizeOptionID, size); }
 
 CInterfacePtr<IPixmap> TiffFilterPlugIn::preview(const std::string& path, unsigned width, unsigned height) {
-  CPathFileAsset asset(path);
+  CTestFileAsset asset(path);
   void* made = nullptr;
   CInterfacePtr<IPixmap> pixmap;
   if (filter->getPreview(&asset, 0, IID_IPixmap, width, height, &made) == kcomSuccess && made) {

@@ -2,9 +2,8 @@
 // the tests run (ImageMagick, libtiff's tools, exiftool, geotiff-bin) and
 // files laid byte by byte for damaged input; libtiff's own rendering and
 // the readers' answers the filter is compared with; the pixels of a
-// pixmap; a file asset that names its path, as the POSIX store's accesses
-// do; and the fixture that creates the plug-in's TIFF filter by class ID
-// with the filter tests' host (Filters/TestSupport).
+// pixmap; and the fixture that creates the plug-in's TIFF filter by class
+// ID with the filter tests' host (Filters/TestSupport).
 
 #ifndef TIFF_IMPORT_TESTS_TIFF_TEST_SUPPORT_H
 #define TIFF_IMPORT_TESTS_TIFF_TEST_SUPPORT_H
@@ -14,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "AssetAccessStub.h"
 #include "FilterPlugInTest.h"
-#include "IAssetAccess.h"
 #include "IPixmap.h"
 #include "OrvanTypes.h"
 
@@ -93,38 +90,6 @@ std::string handMadeTiff(const std::vector<tHandEntry>& entries, const std::stri
 // The entries of a grey `width` x `height` image in one strip behind the
 // directory, compressed as `compression` says.
 std::vector<tHandEntry> greyEntries(u32 width, u32 height, u32 compression = 1);
-
-// ---- A file on disk as the POSIX store's accesses give it
-
-// An asset over the file `path` that answers IUnixFileAssetAccess with
-// it, and IAssetAccess4's dates. Lives on the test's stack.
-class CPathFileAsset final : public CAssetAccessStub, public IUnixFileAssetAccess, public IAssetAccess4 {
- public:
-  explicit CPathFileAsset(std::string path) : m_path(std::move(path)) {}
-
-  tResultCode QueryInterface(const _GUID& iid, void** out) override;
-  u32 AddRef() override { return ++m_references; }
-  u32 Release() override { return --m_references; }
-  unsigned held() const { return m_references - 1; }
-
-  tResultCode getNameInContainer(unsigned short** name) override;
-  int hasDataStream() override { return 1; }
-  tResultCode getDataStream(int mode, IDataStream** stream) override;
-  tResultCode getAssetDates(unsigned int* created, unsigned int* modified) override;
-
-  tResultCode getPathname(unsigned short** path) override;
-  tResultCode setPathname(unsigned short*) override { return kcomNotImplemented; }
-
-  tResultCode rename(unsigned short*, int) override { return kcomNotImplemented; }
-  tResultCode copyFrom(IAssetAccess*, const u64&) override { return kcomNotImplemented; }
-  using CAssetAccessStub::copyFrom;
-  tResultCode setAssetDates(const u32& created, const u32& modified) override;
-  tResultCode getExternalMetadataContainer(IAssetAccess**) override { return kcomNotImplemented; }
-
- private:
-  const std::string m_path;
-  u32 m_references = 1;
-};
 
 // ---- The fixture
 

@@ -6,6 +6,7 @@
 // one written beside it, never changed in place.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "RasterFilterOptions.h"
 #include "SubFilterClassIDs.h"
 #include "TestErrors.h"
+#include "TestFileAsset.h"
 #include "TestPaths.h"
 #include "TiffTestSupport.h"
 
@@ -128,7 +130,7 @@ TEST_F(TiffWriteBack, TheRecordLandsInTheFileAndEverythingElseStaysByteForByte) 
     const std::map<std::string, std::string> before = entriesOf(path);
     const std::vector<std::string> strips = rawStrips(path);
     ASSERT_FALSE(strips.empty());
-    CPathFileAsset asset(path);
+    CTestFileAsset asset(path, true);
     ASSERT_EQ(kcomSuccess, write(&asset, record())) << pendingErrorParam();
     EXPECT_EQ(0u, asset.held());
     const std::vector<std::string> written =
@@ -172,7 +174,7 @@ TEST_F(TiffWriteBack, AFileOnDiskIsReplacedNeverChangedInPlace) {
   ASSERT_EQ(0, chmod(path.c_str(), 0640));
   ASSERT_EQ(0, ::link(path.c_str(), link.c_str()));
   const std::string bytes = fileBytes(path);
-  CPathFileAsset asset(path);
+  CTestFileAsset asset(path, true);
   ASSERT_EQ(kcomSuccess, write(&asset, record()));
   // Whatever had stopped the write, the old file was whole: the one the
   // link still names is untouched.
@@ -201,7 +203,7 @@ TEST_F(TiffWriteBack, AWriteThatCannotFinishLeavesTheOldFileAsItWas) {
   // superuser, whom no permission stops.
   const bool locked = geteuid() == 0 ? runQuietly("chattr +i '" + inside + "'") : chmod(inside.c_str(), 0555) == 0;
   if (!locked) GTEST_SKIP() << "the folder cannot be locked here";
-  CPathFileAsset asset(path);
+  CTestFileAsset asset(path, true);
   EXPECT_EQ(kcomFailure, write(&asset, record()));
   EXPECT_EQ(8001u, takeError());
   if (geteuid() == 0) runQuietly("chattr -i '" + inside + "'");
@@ -228,7 +230,7 @@ TEST_F(TiffWriteBack, ValuesTheFileHoldsAlreadyWriteNothing) {
   const std::string bytes = fileBytes(path);
   CRecordingAssetInformation* info = fresh();
   setString(info, g_fidByline, "Old");
-  CPathFileAsset asset(path);
+  CTestFileAsset asset(path, true);
   ASSERT_EQ(kcomSuccess, write(&asset, info));
   EXPECT_EQ(bytes, fileBytes(path));
   EXPECT_EQ(inode, inodeOf(path));
@@ -241,7 +243,7 @@ TEST_F(TiffWriteBack, TheFormerModificationDateWhenTheOptionKeepsIt) {
     const timespec times[2] = {{kOldDate, 0}, {kOldDate, 0}};
     ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), times, 0));
     options.setOptionIntegerValue(oidUpdateDate, keep);
-    CPathFileAsset asset(path);
+    CTestFileAsset asset(path, true);
     ASSERT_EQ(kcomSuccess, write(&asset, record()));
     struct stat status = {};
     ASSERT_EQ(0, stat(path.c_str(), &status));
@@ -252,7 +254,7 @@ TEST_F(TiffWriteBack, TheFormerModificationDateWhenTheOptionKeepsIt) {
 TEST_F(TiffWriteBack, TheEXIFOnlyFlagWritesNoImageFileAndIFilter3WritesTheRecord) {
   const std::string path = original("photo.tif");
   const std::string bytes = fileBytes(path);
-  CPathFileAsset asset(path);
+  CTestFileAsset asset(path, true);
   CRecordingAssetInformation* camera = record();
   setString(camera, g_fidCameraModel, "VX-9");
   EXPECT_EQ(kcomFailure, write(&asset, camera, kTIFFWriteExifOnly)) << "an EXIF write would drop the image data";
@@ -274,7 +276,7 @@ TEST_F(TiffWriteBack, AnIptcRecordAmongThePhotoshopResourcesIsReplacedThereToo) 
   TIFFSetField(tiff, TIFFTAG_PHOTOSHOP, u32(resources.size()), resources.data());
   TIFFRewriteDirectory(tiff);
   TIFFClose(tiff);
-  CPathFileAsset asset(path);
+  CTestFileAsset asset(path, true);
   ASSERT_EQ(kcomSuccess, write(&asset, fresh()));
   EXPECT_EQ(kAnpaHeader + record, host.iptc().calls().back().data);
   tiff = TIFFOpen(path.c_str(), "r");
