@@ -1,8 +1,9 @@
 // TIFF files from a shell: the tool catalogs a folder of TIFF files that
 // ImageMagick, libtiff's tiffcp and exiftool write (an LZW photo with EXIF,
 // IPTC and XMP values that disagree, a three-page Group 4 fax, a 16-bit
-// CMYK print, a big-endian BigTIFF) and one whose directory lies past its
-// end into a served catalog of the photo template; VelmoraSearch finds the
+// CMYK print, a big-endian BigTIFF), one whose pixels lie past its end
+// (a record, and a warning) and one whose directory does (a failure) into
+// a served catalog of the photo template; VelmoraSearch finds the
 // records by their format, camera, date taken and keywords, the
 // disagreeing values with the JPEG filter's priority (XMP, then EXIF, then
 // IPTC), and every record has a thumbnail that is not blank.
@@ -50,6 +51,21 @@ class ServedTiff : public testing::Test {
     run(kConvert, {"-size", "40x30", "gradient:red-blue", "-colorspace", "CMYK", "-depth", "16", print});
     run(kTiffcp, {"-8", "-B", photo, big});
     std::ofstream(folder + "/broken.tif", std::ios::binary) << std::string("II*\0\xA0\x86\x01\0", 8) << "no directory";
+    std::ofstream(folder + "/damaged.tif", std::ios::binary) << pixelsPastTheEnd();
+  }
+
+  // A 4 x 4 grey TIFF whose strip lies past the end of the file.
+  static std::string pixelsPastTheEnd() {
+    const auto le = [](u32 value, unsigned bytes) {
+      std::string text;
+      for (unsigned i = 0; i < bytes; ++i) text += char(value >> (8 * i));
+      return text;
+    };
+    const u32 entries[][3] = {{256, 3, 4}, {257, 3, 4}, {258, 3, 8}, {259, 3, 1},
+                              {262, 3, 1}, {273, 4, 100000}, {278, 3, 4}, {279, 4, 16}};
+    std::string file = std::string("II*\0", 4) + le(8, 4) + le(8, 2);
+    for (const auto& entry : entries) file += le(entry[0], 2) + le(entry[1], 2) + le(1, 4) + le(entry[2], 4);
+    return file + le(0, 4);
   }
 
   tToolRun search(std::vector<std::string> arguments) const {
@@ -76,11 +92,18 @@ TEST_F(ServedTiff, AFolderOfTiffFilesIsCatalogedAndFoundByItsFields) {
   writeCorpus(folder);
   const tToolRun cataloged = instance.runTool({"-catalog", folder});
   const std::string report = cataloged.out + cataloged.err;
-  EXPECT_NE(std::string::npos, report.find("4 added, 0 updated, 0 ignored, 1 failed")) << report;
-  EXPECT_NE(std::string::npos, report.find("E\t")) << report;
-  EXPECT_NE(std::string::npos, report.find("broken.tif")) << report;
+  EXPECT_NE(std::string::npos, report.find("5 added, 0 updated, 0 ignored, 1 failed")) << report;
+  const std::vector<std::string> lines = textLines(report);
+  const auto lineOf = [&](const std::string& start) {
+    const auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    return found == lines.end() ? std::string() : *found;
+  };
+  EXPECT_NE(std::string::npos, lineOf("E\t").find("broken.tif")) << report;
+  const std::string warning = lineOf("W\t");
+  EXPECT_NE(std::string::npos, warning.find("damaged.tif")) << report;
+  EXPECT_NE(std::string::npos, warning.find("TIFF: the image's pixels cannot be decoded")) << report;
 
-  const std::vector<std::string> all = {"big.tif", "fax.tif", "photo.tif", "print.tif"};
+  const std::vector<std::string> all = {"big.tif", "damaged.tif", "fax.tif", "photo.tif", "print.tif"};
   EXPECT_EQ(all, found("\"File format\" == \"TIFF Image\""));
   EXPECT_EQ((std::vector<std::string>{"big.tif", "photo.tif"}), found("\"Camera model\" == \"VX-2\""));
   EXPECT_EQ((std::vector<std::string>{"big.tif", "photo.tif"}), found("\"Camera make\" ? Lum"));
@@ -97,10 +120,11 @@ TEST_F(ServedTiff, AFolderOfTiffFilesIsCatalogedAndFoundByItsFields) {
   ASSERT_EQ(2u, rows.size()) << fields.out;
   EXPECT_EQ("photo.tif\tXMP Writer\tXMP title\t1.6666666666666667\t1.1111111111111112", rows[1]);
 
-  // Every file has a thumbnail that is not blank; the sheet shows those of
-  // colour (VelmoraSearch writes none of the line art of the fax).
+  // Every file with pixels that decode has a thumbnail that is not blank;
+  // the sheet shows those of colour (VelmoraSearch writes none of the line
+  // art of the fax).
   const tToolRun measured = search({"-fields", "Asset name,Color mode,Thumbnail std dev value",
-                                    "\"File format\" == \"TIFF Image\""});
+                                    "\"File format\" == \"TIFF Image\" && \"Asset name\" != \"damaged.tif\""});
   ASSERT_EQ(0, measured.status) << measured.err;
   std::vector<std::string> spread = textLines(measured.out);
   ASSERT_EQ(5u, spread.size()) << measured.out;

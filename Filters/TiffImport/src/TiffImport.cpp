@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "AssetInformationText.h"
 #include "CInterfacePtr.h"
 #include "ComponentCategories.h"
 #include "FieldIdentifiers.h"
@@ -71,6 +72,9 @@ const tFilterFormatEntry kFormats[] = {
 
 const _GUID kFilterCategories[] = {CATID_FilterModule};
 
+// "The TIFF image's pixels cannot be decoded: %s", of the read problems.
+constexpr unsigned kUndecodablePixelsString = 8002;
+
 bool canSet(IAssetInformation* info, const _GUID& field) {
   int accepted = 0;
   return info->canSetFieldValue(field, &accepted) == kcomSuccess && accepted;
@@ -125,18 +129,25 @@ void CTiffImport::setThumbnail(CTiffReader* reader, IAssetInformation* info) {
   const tTiffPage& page = reader->pages()[0];
   tTiffPicture picture;
   IPixmap* thumbnail = nullptr;
+  bool decoded = false;
   {
-    // A page whose pixels do not decode is still cataloged: what the
-    // decoder raised concerns no caller.
+    // A page whose pixels do not decode is still cataloged, with the
+    // problem reported: what the decoder raised concerns no caller.
     CuerSilentScope silence;
     u32 width = 0, height = 0;
     tiffReducedSize(page, size, size, tTiffFit::kWithin, &width, &height);
-    if (!reader->select(tiffSourceImage(page, width, height).directory) ||
-        !tiffDecodeReduced(reader, width, height, &picture) ||
-        newMemoryPixmap(picture.bitsPerPixel, picture.width, picture.height, picture.pixels, &thumbnail) !=
-            kcomSuccess) {
+    decoded = reader->select(tiffSourceImage(page, width, height).directory) &&
+              tiffDecodeReduced(reader, width, height, &picture);
+    if (decoded && newMemoryPixmap(picture.bitsPerPixel, picture.width, picture.height, picture.pixels,
+                                   &thumbnail) != kcomSuccess) {
       return;
     }
+  }
+  if (!decoded) {
+    CXString problem;
+    problem.Format(tiffModuleString(this, kUndecodablePixelsString), CXString(reader->errorText().c_str()));
+    reportReadProblem(info, problem);
+    return;
   }
   info->setFieldPixmapValue(g_fidThumbnail, thumbnail);
   thumbnail->Release();

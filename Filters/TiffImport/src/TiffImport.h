@@ -40,7 +40,8 @@ class CTiffImport : public CRasterFilterModule {
 
   // 0x80000008 when the data hold no TIFF header, and with error 8000
   // (libtiff's text) when they hold no page libtiff can read; else 0. A
-  // page whose pixels do not decode gets no thumbnail.
+  // page whose pixels do not decode gets no thumbnail and a read problem
+  // that names why (reportReadProblem, AssetInformationText.h).
   tResultCode readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) override;
   // The pages as one picture of pages (TiffPixmap.h): at full size for 0
   // and 0, else each reduced to cover `width` x `height`. 0x80000001 for

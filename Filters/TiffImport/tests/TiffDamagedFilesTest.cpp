@@ -123,14 +123,19 @@ TEST_F(TiffDamagedFiles, ADirectoryReadWithPixelsThatAreNotGivesARecordWithoutTh
       {"a compression libtiff lacks", handMadeTiff(with(grey, 259, 34712), pixels), "JPEG 2000"},
       {"2^31 x 1 pixels", handMadeTiff(with(grey, 256, 1u << 31), pixels), "None"},
   };
+  CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
+  fields.add(g_fidReadProblems);
   testing::internal::CaptureStderr();
   for (const auto& file : kFiles) {
     SCOPED_TRACE(file.name);
-    CRecordingAssetInformation* info = fresh();
-    ASSERT_EQ(kcomSuccess, readBytes(file.bytes, info));
-    EXPECT_EQ("TIFF Image", info->text(g_fidFileFormat));
-    EXPECT_EQ(file.compression, info->text(g_fidCompression));
-    EXPECT_FALSE(info->pixmap(g_fidThumbnail)) << "no thumbnail of pixels that do not decode";
+    CRecordingAssetInformation info(fields);
+    ASSERT_EQ(kcomSuccess, readBytes(file.bytes, &info));
+    EXPECT_EQ("TIFF Image", info.text(g_fidFileFormat));
+    EXPECT_EQ(file.compression, info.text(g_fidCompression));
+    EXPECT_FALSE(info.pixmap(g_fidThumbnail)) << "no thumbnail of pixels that do not decode";
+    const std::string problem = info.text(g_fidReadProblems);
+    EXPECT_EQ(0u, problem.find("TIFF: the image's pixels cannot be decoded: ")) << problem;
+    EXPECT_GT(problem.size(), 45u) << "with the reason";
     unsigned error = 0;
     EXPECT_EQ(kcomFailure, previewOf(file.bytes, &error));
     EXPECT_TRUE(error == 8000 || error == 1000) << error;

@@ -31,6 +31,7 @@ CTiffImageDecoder::~CTiffImageDecoder() {
 
 bool CTiffImageDecoder::withinBudget(u64 bytes) {
   if (bytes <= kLargestBuffer) return true;
+  m_reader->noteError("The image's rows are too large to decode within the memory a band may take.");
   uerNoError(kTiffErrorNoMemory);
   return false;
 }

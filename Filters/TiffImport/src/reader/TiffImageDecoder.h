@@ -66,8 +66,9 @@ class CTiffImageDecoder {
   bool decodeRendered(u32 first, u32 rows, u8* rgba);
   // Converts `pixels` pixels of the sample buffer into `rgba`.
   void convertSamples(u32 pixels, u8* rgba);
-  // Whether `bytes` stays within kLargestBuffer; error 1000 when not.
-  static bool withinBudget(u64 bytes);
+  // Whether `bytes` stays within kLargestBuffer; error 1000, the reader
+  // noting why, when not.
+  bool withinBudget(u64 bytes);
 
   CTiffReader* m_reader = nullptr;
   TIFF* m_tiff = nullptr;

@@ -214,8 +214,12 @@ tResultCode CTiffReader::failure() const {
   return kcomFailure;
 }
 
-tResultCode CTiffReader::failWith(const std::string& text) {
+void CTiffReader::noteError(const std::string& text) {
   if (m_error.empty()) m_error = text;
+}
+
+tResultCode CTiffReader::failWith(const std::string& text) {
+  noteError(text);
   return failure();
 }
 

@@ -88,8 +88,14 @@ class CTiffReader {
   // Raises error 8000 with libtiff's first error since the last select
   // (a general text when it gave none) and answers kcomFailure.
   tResultCode failure() const;
-  // failure() with `text` when libtiff reported no error of its own.
+  // Keeps `text` as the error of the directory unless libtiff reported one
+  // of its own since the last select.
+  void noteError(const std::string& text);
+  // noteError(text), then failure().
   tResultCode failWith(const std::string& text);
+  // libtiff's first error since the last select, or the one noted; empty
+  // when there was none.
+  const std::string& errorText() const { return m_error; }
 
  private:
   CTiffReader() = default;
