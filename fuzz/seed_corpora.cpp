@@ -2230,6 +2230,21 @@ void ooxmlPresentationSeeds() {
     seed("presentation_copy_fuzzer", std::string(deck.name) + "-own-design", std::string(1, '\0') + bytes);
     seed("presentation_copy_fuzzer", std::string(deck.name) + "-last-layout", "\x81" + bytes);
   }
+  // Carried from another folder: the first slide links to a picture by a
+  // relative path, which the copy re-bases onto the target's folder.
+  PackageLayout linked = presentationPackage(three);
+  std::string& relations = linked.members["ppt/slides/_rels/slide1.xml.rels"];
+  relations.insert(relations.find("</Relationships>"),
+                   "<Relationship Id=\"rIdUp\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                   "relationships/image\" Target=\"../pics/a.jpg\" TargetMode=\"External\"/>");
+  const fs::path folder = scratch / "linked";
+  for (const auto& [path, bytes] : linked.members) {
+    fs::create_directories((folder / path).parent_path());
+    std::ofstream(folder / path, std::ios::binary) << bytes;
+  }
+  const std::string command = "cd '" + folder.string() + "' && zip -q -r -X -D ../linked.pptx .";
+  require(std::system(command.c_str()) == 0, "the linked presentation zipped by zip");
+  seed("presentation_copy_fuzzer", "three-slides-linked-from-another-folder", "\x40" + readFile(scratch / "linked.pptx"));
   fs::remove_all(scratch);
 }
 
