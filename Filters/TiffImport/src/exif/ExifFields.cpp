@@ -4,7 +4,7 @@
 // write them; a write re-encodes the structure only when some row's value
 // differs, so that a block read and written back comes out byte for byte.
 
-#include "ExifFields.h"
+#include "exif/ExifFields.h"
 
 #include <exiv2/exiv2.hpp>
 
