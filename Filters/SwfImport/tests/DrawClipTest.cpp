@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "HostileMovies.h"
+#include "MoviePlayer.h"
+#include "PlayerImages.h"
 #include "PlayerMemory.h"
 #include "ShapeDrawing.h"
 #include "StageTest.h"
@@ -270,6 +274,44 @@ TEST_F(DrawClipTest, FindButtonAnswersTheTopMostButtonAlsoInsideNestedClips) {
   EXPECT_EQ(nested->parent.depth, 3);
   render(4, 4);
   EXPECT_EQ(&ddDrawClip_findButton(clip, kPx, kPx)->button->parent, ddMovieClip_getCharacter(movie_, 2));
+}
+
+// Sprites nested as deep as a movie has them: the clips down to the
+// bound are made and drawn, the placement below it is passed over.
+TEST(NestedClips, AClipDeeperThanTheBoundIsNotMade) {
+  const Bytes movie = nestedSpriteMovie(300);
+  PlayerImage image = newClearedImage(128, 128);
+  MoviePlayer player = playerAfter(movie, image.get(), 2);
+  ASSERT_NE(player, nullptr);
+  const _ddDrawClip* clip = player->root;
+  for (int level = 1; level <= ddMaxClipNesting; ++level) {
+    const _ddDrawable* child = ddDisplayList_drawableAtLevel(clip->displayList, 1);
+    ASSERT_NE(child, nullptr) << "level " << level;
+    ASSERT_EQ(child->type, ddDrawableClip);
+    clip = reinterpret_cast<const _ddDrawClip*>(child);
+    EXPECT_EQ(ddDrawClip_nestingLevel(clip), level);
+    EXPECT_NE(ddDisplayList_drawableAtLevel(clip->displayList, 2), nullptr) << "its square, level " << level;
+  }
+  EXPECT_EQ(ddDisplayList_drawableAtLevel(clip->displayList, 1), nullptr) << "level " << ddMaxClipNesting + 1;
+  uint32_t corner;
+  std::memcpy(&corner, image->data, sizeof corner);
+  EXPECT_EQ(corner, kRed) << "the squares are drawn";
+}
+
+// Buttons made inside buttons, as deep as the movie has them: the chain
+// ends at the bound, and the player steps and draws what was made.
+TEST(NestedButtons, AButtonInMoreButtonsThanTheBoundIsNotMade) {
+  const Bytes movie = nestedButtonMovie(10000);
+  PlayerImage image = newClearedImage(128, 128);
+  MoviePlayer player = playerAfter(movie, image.get(), 1);
+  ASSERT_NE(player, nullptr);
+  const _ddDrawable* d = ddDisplayList_drawableAtLevel(player->root->displayList, 1);
+  int buttons = 0;
+  for (; d != nullptr && d->type == ddDrawableButton; ++buttons) {
+    d = ddDisplayList_drawableAtLevel(reinterpret_cast<const _ddDrawButton*>(d)->displayList, 1);
+  }
+  EXPECT_EQ(buttons, ddMaxButtonNesting);
+  EXPECT_EQ(d, nullptr) << "the next button's record is passed over";
 }
 
 }  // namespace

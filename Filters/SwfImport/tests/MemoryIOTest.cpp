@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -9,6 +10,9 @@
 #include <set>
 #include <vector>
 
+#include "HostileMovies.h"
+#include "MoviePlayer.h"
+#include "PlayerImages.h"
 #include "PlayerMemory.h"
 
 namespace {
@@ -173,6 +177,22 @@ TEST(MemoryIO, ATableThatCannotGrowFailsTheAllocationWithoutLeaking) {
   EXPECT_EQ(io->nPtrs, 2048u);
   ddDestroyMemoryIO(io);
   EXPECT_EQ(ledger.mallocs + 1, ledger.frees) << "every block, the record, and the table";
+}
+
+// The picture of a movie drawn into a 100 x 100 image after two frames.
+std::vector<uint8_t> pictureOf(const Bytes& movie) {
+  PlayerImage image = newClearedImage(100, 100);
+  if (playerAfter(movie, image.get(), 2) == nullptr) return {};
+  return std::vector<uint8_t>(image->data, image->data + image->rowstride * image->height);
+}
+
+// A movie that keeps 200,000 shapes live, each of several blocks of the
+// list, is read and drawn as the movie of its one placed shape.
+TEST(MemoryIO, AMovieOfHundredsOfThousandsOfBlocksDrawsAsItsPlacedShape) {
+  const std::vector<uint8_t> alone = pictureOf(manyShapesMovie(1));
+  ASSERT_FALSE(alone.empty());
+  EXPECT_NE(std::count(alone.begin(), alone.end(), 0xFF), 0) << "the square is drawn";
+  EXPECT_EQ(pictureOf(manyShapesMovie(200000)), alone);
 }
 
 // Thousands of blocks allocated, moved and freed in a random order, each

@@ -8,6 +8,7 @@
 #include "action/ActionMovieClip.h"
 #include "display/DisplayList.h"
 #include "display/DrawButton.h"
+#include "movie/Character.h"
 #include "movie/MovieClip.h"
 #include "movie/Timeline.h"
 #include "movie/TimelineDisplay.h"
@@ -255,9 +256,23 @@ void ddDrawClip_stop(_ddPlayer*, _ddDrawClip* clip) {
   if ((clip->clipFlags & ddClipPlaying) != 0) clip->clipFlags |= ddClipStopRequested;
 }
 
+int ddDrawClip_nestingLevel(const _ddDrawClip* clip) {
+  int level = 0;
+  for (const _ddDrawClip* above = clip->parentClip; above != nullptr && level <= ddMaxClipNesting;
+       above = above->parentClip) {
+    ++level;
+  }
+  return level;
+}
+
+bool ddDrawClip_isTooDeepForClips(const _ddDrawClip* clip) {
+  return clip != nullptr && ddDrawClip_nestingLevel(clip) >= ddMaxClipNesting;
+}
+
 _ddDrawable* ddDrawClip_addDisplayItem(_ddPlayer* player, _ddDrawClip* clip, _ddCharacter* character, int depth,
                                        const char* name, int clipDepth) {
   if (character == nullptr) return nullptr;
+  if (character->type == ddCharacterMovieClip && ddDrawClip_isTooDeepForClips(clip)) return nullptr;
   _ddDrawable* d = ddDisplayList_addCharacter(player, clip->displayList, character, depth, clipDepth);
   if (d == nullptr) return nullptr;
   if (d->type == ddDrawableButton) ddDrawButton_setParentClip(reinterpret_cast<_ddDrawButton*>(d), clip);

@@ -1,8 +1,9 @@
 // The player's memory list: a table of live blocks, grown by a fixed step
-// with the caller's reallocator. Behind the table's slots, in the same
-// block, a min-heap of the free slots gives the first free slot and an
-// index by address gives a block's slot, each in O(1) on average (O(log n)
-// for the heap) where a scan of the table would take O(n).
+// into a block that the caller's reallocator doubles. Behind the table's
+// room, in the same block, a min-heap of the free slots gives the first
+// free slot and an index by address gives a block's slot, each in O(1) on
+// average (O(log n) for the heap) where a scan of the table would take
+// O(n).
 
 #include "MemoryIO.h"
 
@@ -15,8 +16,8 @@ namespace {
 constexpr unsigned kTableStep = 1024;
 constexpr unsigned kNoEntry = 0;
 
-// The index's size for a table of `slots` slots: a power of two, at least
-// twice the slots, so that probes stay short.
+// The index's size for a table with room for `slots` slots: a power of
+// two, at least twice the slots, so that probes stay short.
 unsigned indexSizeFor(unsigned slots) { return std::bit_ceil(2 * slots); }
 
 // ---- The heap of free slots
@@ -96,48 +97,46 @@ void clearEntry(_MemoryIO* io, unsigned at) {
 
 // ---- Growth
 
-// The block of a table of `slots` slots with its helpers; 0 when its size
-// passes what the reallocator takes.
+// The block of a table with room for `slots` slots and its helpers; 0 when
+// its size passes what the reallocator takes.
 unsigned blockSize(unsigned slots) {
   const uint64_t size =
       uint64_t(slots) * (sizeof(void*) + sizeof(unsigned)) + uint64_t(indexSizeFor(slots)) * sizeof(unsigned);
   return size <= 0xFFFFFFFFu ? static_cast<unsigned>(size) : 0;
 }
 
-// Grows the table by one step of cleared slots, the helpers moved behind
-// them; false when the reallocator fails (the table is then unchanged) or
-// the size would overflow.
-bool growTable(_MemoryIO* io) {
-  const unsigned oldSlots = io->nPtrs;
-  if (oldSlots > 0xFFFFFFFFu / 2 - kTableStep) return false;
-  const unsigned slots = oldSlots + kTableStep;
-  const unsigned size = blockSize(slots);
+// Gives the table's block twice the room (room for one step at first),
+// the free slots moved behind the new room and the index made again there;
+// false when the reallocator fails (the table is then unchanged) or the
+// size would overflow.
+bool enlargeBlock(_MemoryIO* io) {
+  const unsigned room = io->capacity == 0 ? kTableStep : 2 * io->capacity;
+  const unsigned size = io->capacity <= 0x7FFFFFFFu ? blockSize(room) : 0;
   if (size == 0) return false;
   auto* block = static_cast<unsigned char*>(io->reallocFunc(io->ptrs, size));
   if (block == nullptr) return false;
-  // The regions move towards the end, the last one first, so that none is
-  // overwritten before it has moved.
-  auto* heap = reinterpret_cast<unsigned*>(block + size_t(slots) * sizeof(void*));
-  auto* index = heap + slots;
-  const unsigned indexSize = indexSizeFor(slots);
-  const bool sameIndex = indexSize == io->nSlotIndex;
-  const unsigned char* oldHeap = block + size_t(oldSlots) * sizeof(void*);
-  const unsigned char* oldIndex = oldHeap + size_t(oldSlots) * sizeof(unsigned);
-  if (sameIndex) std::memmove(index, oldIndex, size_t(indexSize) * sizeof(unsigned));
-  std::memmove(heap, oldHeap, size_t(io->nFree) * sizeof(unsigned));
+  auto* heap = reinterpret_cast<unsigned*>(block + size_t(room) * sizeof(void*));
+  std::memmove(heap, block + size_t(io->capacity) * sizeof(void*), size_t(io->nFree) * sizeof(unsigned));
   io->ptrs = reinterpret_cast<void**>(block);
-  std::memset(io->ptrs + oldSlots, 0, kTableStep * sizeof(void*));
-  io->nPtrs = slots;
+  io->capacity = room;
   io->freeSlots = heap;
-  io->slotIndex = index;
+  io->slotIndex = heap + room;
+  io->nSlotIndex = indexSizeFor(room);
+  std::memset(io->slotIndex, 0, size_t(io->nSlotIndex) * sizeof(unsigned));
+  for (unsigned slot = 0; slot < io->nPtrs; ++slot)
+    if (io->ptrs[slot] != nullptr) indexSlot(io, slot);
+  return true;
+}
+
+// Grows the table by one step of cleared slots, its block enlarged first
+// when it has no room for them; false when that fails.
+bool growTable(_MemoryIO* io) {
+  if (io->nPtrs + kTableStep > io->capacity && !enlargeBlock(io)) return false;
+  const unsigned first = io->nPtrs;
+  std::memset(io->ptrs + first, 0, kTableStep * sizeof(void*));
+  io->nPtrs = first + kTableStep;
   // Each new slot is above every free one: it goes to the heap's end.
-  for (unsigned slot = oldSlots; slot < slots; ++slot) pushFreeSlot(io, slot);
-  if (!sameIndex) {
-    io->nSlotIndex = indexSize;
-    std::memset(index, 0, size_t(indexSize) * sizeof(unsigned));
-    for (unsigned slot = 0; slot < oldSlots; ++slot)
-      if (io->ptrs[slot] != nullptr) indexSlot(io, slot);
-  }
+  for (unsigned slot = first; slot < io->nPtrs; ++slot) pushFreeSlot(io, slot);
   return true;
 }
 
@@ -150,21 +149,16 @@ _MemoryIO* ddNewMemoryIO(ddMallocFunc mallocFunc, ddReallocFunc reallocFunc, ddF
     return nullptr;
   auto* io = static_cast<_MemoryIO*>(mallocFunc(sizeof(_MemoryIO)));
   if (io == nullptr) return nullptr;
-  *io = _MemoryIO{mallocFunc,
-                  reallocFunc,
-                  freeFunc,
-                  errorFunc,
-                  warningFunc,
-                  ddLoggedMalloc,
-                  ddLoggedRealloc,
-                  ddLoggedStrdup,
-                  ddLoggedFree,
-                  nullptr,
-                  0,
-                  nullptr,
-                  0,
-                  nullptr,
-                  0};
+  *io = _MemoryIO{};
+  io->mallocFunc = mallocFunc;
+  io->reallocFunc = reallocFunc;
+  io->freeFunc = freeFunc;
+  io->errorFunc = errorFunc;
+  io->warningFunc = warningFunc;
+  io->loggedMalloc = ddLoggedMalloc;
+  io->loggedRealloc = ddLoggedRealloc;
+  io->loggedStrdup = ddLoggedStrdup;
+  io->loggedFree = ddLoggedFree;
   return io;
 }
 

@@ -40,9 +40,13 @@ struct _MemoryIO {
   void** ptrs;
   // Slots in ptrs (not live blocks); grows in steps of 1024, never shrinks.
   unsigned nPtrs;
+  // The slots the table's block has room for: nPtrs grows into them, and
+  // the block is reallocated, to twice the room, only when they are all
+  // used, so that growing costs O(1) an allocation on average.
+  unsigned capacity;
   // Two helpers that make allocation and release cost O(1) on average, not
   // a scan of the table. Both lie in the table's own block, behind its
-  // nPtrs slots, so that they are allocated, grown and freed with it: a
+  // capacity slots, so that they are allocated, grown and freed with it: a
   // table that cannot grow is the one failure of either.
   //
   // The free slots, a min-heap of nFree slot numbers, so that the first
@@ -50,8 +54,8 @@ struct _MemoryIO {
   unsigned* freeSlots;
   unsigned nFree;
   // Where each live block stands: nSlotIndex entries (a power of two, at
-  // least twice nPtrs) of open addressing by the block's address, each the
-  // block's slot + 1, or 0 for none.
+  // least twice the capacity) of open addressing by the block's address,
+  // each the block's slot + 1, or 0 for none.
   unsigned* slotIndex;
   unsigned nSlotIndex;
 };
