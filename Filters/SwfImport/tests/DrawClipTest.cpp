@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -218,6 +219,25 @@ TEST_F(DrawClipTest, CoordinatesConvertBothWays) {
   EXPECT_NEAR(y, kPx, 2);
   ddDrawClip_setX(clip, 1e300);  // a script's number far out of range
   EXPECT_EQ(ddDrawClip_getX(clip), 2147483647.0);
+}
+
+// A scale no matrix holds, as a script may set it: the matrices saturate
+// and the passes draw on (the sanitizers of the test build watch the
+// conversions).
+TEST_F(DrawClipTest, AScalePastTheFixedPointRangeSaturates) {
+  setFrames(1);
+  place(movie_->timeline, redSquare(1, 2), 1);
+  _ddDrawClip* clip = makeRoot();
+  playFrame(clip);
+  for (const double scale : {1e30, -1e30, std::nan("")}) {
+    SCOPED_TRACE(scale);
+    ddDrawClip_setXScale(clip, scale);
+    ddDrawClip_setYScale(clip, scale);
+    playFrame(clip);
+    render(6, 2);
+  }
+  ddDrawClip_setXScale(clip, 1e30);
+  EXPECT_EQ(clip->globalMatrix.a, INT32_MAX);
 }
 
 TEST_F(DrawClipTest, APlacedClipTakesItsClipEvents) {

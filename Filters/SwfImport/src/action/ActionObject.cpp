@@ -111,6 +111,10 @@ bool ddActionObject_isKindOfClass(const _ddActionObject* object, const _ddAction
   return false;
 }
 
+bool ddActionObject_isMadeAs(const _ddActionObject* object, const _ddActionClass* objectClass) {
+  return object != nullptr && objectClass != nullptr && object->objectClass == objectClass;
+}
+
 namespace {
 
 // The first class object of the chain whose hook is set; null when none.

@@ -90,6 +90,11 @@ void ddActionObject_setClass(_ddActionObject* object, _ddActionClass* objectClas
 // Whether a member of the object's prototype chain is the class or was made
 // as it.
 bool ddActionObject_isKindOfClass(const _ddActionObject* object, const _ddActionClass* objectClass);
+// Whether the object itself was made as an instance of the class, so that
+// its record is the class's kind of record. Its prototype chain, which a
+// script sets, tells nothing about the record: a plain object whose
+// "__proto__" is a class's prototype is not one.
+bool ddActionObject_isMadeAs(const _ddActionObject* object, const _ddActionClass* objectClass);
 
 // The property protocol: the object's class hooks. A null object or name
 // reads undefined (borrowed); a set on a null object or without a setter

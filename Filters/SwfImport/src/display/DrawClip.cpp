@@ -30,7 +30,17 @@ void drawHook(_ddDrawable* d, _ddImage* image, _ddUpdateList* updateList, _ddMat
 
 void destroyHook(_ddDrawable* d) { dd_destroyDrawClip(reinterpret_cast<_ddDrawClip*>(d)); }
 
-int32_t scaleFactor(float scale) { return static_cast<int32_t>(std::floor(1024.0 * scale + 0.5)); }
+// A script's number as a coordinate: saturated, NaN as 0.
+int32_t toCoordinate(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+// A script may set any scale: its factor in 1/1024 saturates as a
+// coordinate does.
+int32_t scaleFactor(float scale) { return toCoordinate(std::floor(1024.0 * scale + 0.5)); }
 
 // The matrix the passes hand the display list: scaled, then rotated.
 _ddMatrix passMatrix(const _ddDrawClip* clip, _ddMatrix matrix) {
@@ -92,14 +102,6 @@ void adoptChild(_ddDrawClip* clip, _ddDrawClip* child, int depth, const char* na
   child->parentClip = clip;
   ddActionMovieClip_setName(scriptObject(child), io->loggedStrdup(name, io));
   ddActionMovieClip_addChild(scriptObject(clip), scriptObject(child));
-}
-
-// A script's number as a coordinate: saturated, NaN as 0.
-int32_t toCoordinate(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(v);
 }
 
 // A script sets a property: the timeline no longer moves or tints the clip.
