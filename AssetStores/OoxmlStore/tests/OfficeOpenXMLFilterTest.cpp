@@ -168,11 +168,11 @@ TEST_F(OfficeOpenXMLFilter, AnswersItsTablesNameAndSettingsQuestions) {
   } rows[] = {
       {"docx/docm", "application/msword", "Word Document"},
       {"dotx/dotm", "application/msword", "Word Template"},
-      {"xlsx/xlsm/xlsb", "application/msexcel", "Workbook"},
-      {"xltx/xltm", "application/msexcel", "Workbook Template"},
-      {"pptx/pptm", "application/mspowerpoint", "Presentation"},
-      {"potx/potm", "application/mspowerpoint", "Presentation Template"},
-      {"ppsx", "application/mspowerpoint", "Slide Show"},
+      {"xlsx/xlsm/xlsb", "application/msexcel", "Excel Workbook"},
+      {"xltx/xltm", "application/msexcel", "Excel Template"},
+      {"pptx/pptm", "application/mspowerpoint", "PowerPoint Presentation"},
+      {"potx/potm", "application/mspowerpoint", "PowerPoint Template"},
+      {"ppsx", "application/mspowerpoint", "PowerPoint Show"},
       {"xps", "application/xps", "XPS Document"},
       {"", "application/msexcel", "Sheet"},
       {"", "application/mspowerpoint", "Slide"},
@@ -305,14 +305,14 @@ TEST_F(OfficeOpenXMLFilter, EachKindGetsItsSizeCountsAndTexts) {
   const auto book = information();
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(document(PackageLayout::workbook(), "b.xlsx"), kXlsx,
                                                       book.get()));
-  EXPECT_EQ("Workbook", book->text(g_fidFileFormat));
+  EXPECT_EQ("Excel Workbook", book->text(g_fidFileFormat));
   EXPECT_EQ(3, book->integer(g_fidNumberOfPages));
   EXPECT_FALSE(book->has(g_fidNumberOfSlides));
 
   const auto deck = information();
   ASSERT_EQ(kcomSuccess, filter->readAssetInformation(document(PackageLayout::presentation(), "d.pptx"), kPptx,
                                                       deck.get()));
-  EXPECT_EQ("Presentation", deck->text(g_fidFileFormat));
+  EXPECT_EQ("PowerPoint Presentation", deck->text(g_fidFileFormat));
   EXPECT_EQ("application/mspowerpoint", deck->text(g_fidFormatIdentifier));
   EXPECT_EQ(2, deck->integer(g_fidNumberOfSlides));
   EXPECT_FALSE(deck->has(g_fidNumberOfPages));
