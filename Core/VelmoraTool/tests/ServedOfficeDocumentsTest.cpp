@@ -94,7 +94,8 @@ TEST_F(ServedOfficeDocuments, EachGetsItsFormatFieldsTextAndProblems) {
                                      "height=\"127mm\"><rect width=\"10\" height=\"10\"/></svg>\n"));
   ASSERT_TRUE(folder.write("noted.svg", "<!-- a comment first -->\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
                                         "viewBox=\"0 0 192 96\" width=\"100%\"><circle r=\"5\"/></svg>\n"));
-  ASSERT_TRUE(folder.run("gzip -c mm.svg > zipped.svgz && head -c 30000 DejaVuSans.ttf > cut.ttf"));
+  ASSERT_TRUE(folder.run("gzip -c mm.svg > zipped.svgz && head -c 30000 DejaVuSans.ttf > cut.ttf && "
+                         "head -c 40000 example.docx > cut.docx && head -c 9000 idxexample.odt > cut.odt"));
 
   const tToolRun run = folder.catalog();
   // The pictures inside the presentation and the OpenDocument text are of
@@ -241,7 +242,9 @@ TEST_F(ServedOfficeDocuments, EachGetsItsFormatFieldsTextAndProblems) {
     const char* format;
     const char* problem;
   } damaged[] = {{"cut.rtf", "Rich Text Format", "RTF: the document is damaged or cut short at byte 80"},
-                 {"cut.ttf", "TrueType Font", "Font: "}};
+                 {"cut.ttf", "TrueType Font", "Font: "},
+                 {"cut.docx", "Word Document", "Office Open XML: the package is damaged or cut short"},
+                 {"cut.odt", "OpenDocument Text", "OpenDocument: the package is damaged or cut short"}};
   for (const auto& d : damaged) {
     SCOPED_TRACE(d.path);
     EXPECT_EQ(d.format, field(d.path, "File format"));
@@ -250,7 +253,7 @@ TEST_F(ServedOfficeDocuments, EachGetsItsFormatFieldsTextAndProblems) {
     EXPECT_EQ(0u, warnings.at(d.path).find(d.problem)) << warnings.at(d.path);
   }
   for (const auto& [path, problems] : warnings) {
-    EXPECT_TRUE(path == "cut.rtf" || path == "cut.ttf") << path << ": " << problems;
+    EXPECT_EQ(0u, path.rfind("cut.", 0)) << path << ": " << problems;
   }
 }
 
