@@ -506,14 +506,23 @@ TEST_F(OfficeOpenXMLFilter, LinkedFilesBesideThePresentationBecomeReferencedAsse
 }
 
 TEST_F(OfficeOpenXMLFilter, BadInputGetsAClearAnswerOrTheDefaults) {
-  // No package at all.
+  // No package at all, but named and begun as one: a damaged document of
+  // the format its name gives, which its record says, and of no other.
   folder.writeFile("junk.docx", "PK\x03\x04 this is no archive");
-  const tAccessRef junk = fileOf(folder.path("junk.docx"));
+  folder.writeFile("junk.zip", "PK\x03\x04 this is no archive");
+  const tAccessRef junk = fileOf(folder.path("junk.docx")), zip = fileOf(folder.path("junk.zip"));
   for (unsigned format = 0; format < kOOXMLFormatCount; ++format) {
-    const auto info = information();
-    EXPECT_EQ(kcomFailure, filter->readAssetInformation(junk, format, info.get())) << format;
-    EXPECT_EQ(0u, info->count());
+    CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
+    fields.add(g_fidReadProblems);
+    CRecordingAssetInformation info(fields);
+    EXPECT_EQ(format == kDocx ? kcomSuccess : kcomFailure, filter->readAssetInformation(junk, format, &info))
+        << format;
+    EXPECT_EQ(format == kDocx ? "Word Document" : "", info.text(g_fidFileFormat));
+    EXPECT_EQ(format == kDocx ? "Office Open XML: the package is damaged or cut short, and its parts cannot be read."
+                              : "",
+              info.text(g_fidReadProblems));
     EXPECT_FALSE(preview(junk, format, kcomFailure));
+    EXPECT_EQ(kcomFailure, filter->readAssetInformation(zip, format, information().get())) << format;
   }
   EXPECT_EQ(kcomFailure, filter->readAssetInformation(nullptr, kDocx, information().get()));
   // Parts that do not parse leave their fields, not the format's.
