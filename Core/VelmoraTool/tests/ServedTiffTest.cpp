@@ -6,7 +6,8 @@
 // a served catalog of the photo template; VelmoraSearch finds the
 // records by their format, camera, date taken and keywords, the
 // disagreeing values with the JPEG filter's priority (XMP, then EXIF, then
-// IPTC), and every record has a thumbnail that is not blank.
+// IPTC), and every record has a thumbnail that is not blank, written as an
+// image file and shown on the contact sheet.
 
 #include <gtest/gtest.h>
 
@@ -120,9 +121,9 @@ TEST_F(ServedTiff, AFolderOfTiffFilesIsCatalogedAndFoundByItsFields) {
   ASSERT_EQ(2u, rows.size()) << fields.out;
   EXPECT_EQ("photo.tif\tXMP Writer\tXMP title\t1.6666666666666667\t1.1111111111111112", rows[1]);
 
-  // Every file with pixels that decode has a thumbnail that is not blank;
-  // the sheet shows those of colour (VelmoraSearch writes none of the line
-  // art of the fax).
+  // Every file with pixels that decode has a thumbnail that is not blank,
+  // the line art of the fax as well as the colour pictures; the damaged
+  // file has none, and leaves no empty image in the folder.
   const tToolRun measured = search({"-fields", "Asset name,Color mode,Thumbnail std dev value",
                                     "\"File format\" == \"TIFF Image\" && \"Asset name\" != \"damaged.tif\""});
   ASSERT_EQ(0, measured.status) << measured.err;
@@ -141,7 +142,13 @@ TEST_F(ServedTiff, AFolderOfTiffFilesIsCatalogedAndFoundByItsFields) {
     shown.push_back(picture.name);
   }
   std::sort(shown.begin(), shown.end());
-  EXPECT_EQ((std::vector<std::string>{"big.tif", "photo.tif", "print.tif"}), shown) << fileText(sheet);
+  EXPECT_EQ((std::vector<std::string>{"big.tif", "fax.tif", "photo.tif", "print.tif"}), shown) << fileText(sheet);
+  size_t images = 0;
+  for (const auto& image : std::filesystem::directory_iterator(thumbnails)) {
+    EXPECT_GT(image.file_size(), 0u) << image.path();
+    ++images;
+  }
+  EXPECT_EQ(4u, images);
 }
 
 }  // namespace

@@ -73,11 +73,6 @@ std::string informationText(IAssetInformation* info, const _GUID& field) {
 }
 
 // A stored ASCII value as the information would hold it.
-std::string storedText(const std::vector<u8>& value) {
-  const std::string bytes(value.begin(), std::find(value.begin(), value.end(), 0));
-  return CXString(bytes.c_str()).getUTF8String();
-}
-
 std::vector<u8> bytesOf(unsigned char** handle) { return std::vector<u8>(*handle, *handle + ommGetHdlSize(handle)); }
 
 // What the sub-filter of `classID` makes of `before` when it writes the
@@ -160,7 +155,7 @@ void CTiffImport::writeTextTags(tWriteBack& write, IAssetInformation* info) {
     }
     std::vector<u8> stored;
     if (value.empty() || (tiffReadBlock(write.structure(), write.first, u16(text.tag), &stored) &&
-                          storedText(stored) == value)) {
+                          tiffStoredText(std::string_view(reinterpret_cast<const char*>(stored.data()), stored.size())) == value)) {
       continue;
     }
     std::vector<u8> bytes(value.begin(), value.end());

@@ -112,11 +112,12 @@ TEST_F(TiffFields, ColourModelsChannelsAndAlpha) {
 }
 
 TEST_F(TiffFields, TheTextTagsAsExiftoolReadsThem) {
+  // Cameras pad the model to a width: the padding is not its text.
   const std::string path = folder.path("texts.tif");
   ASSERT_TRUE(makePicture(path, "-depth 8"));
   ASSERT_TRUE(runQuietly(std::string(EXIFTOOL_PROGRAM) +
                          " -q -overwrite_original '-ImageDescription=A harbour at dawn' '-Artist=Ana Lima'"
-                         " '-Copyright=© 2020 Ana Lima' '-Software=Scan Pro 2' -Make=Lumen -Model=VX-2"
+                         " '-Copyright=© 2020 Ana Lima' '-Software=Scan Pro 2' -Make=Lumen '-Model=VX-2    '"
                          " -DocumentName=Atlas -PageName=Plate-7 -HostComputer=Darkroom '" +
                          path + "'"));
   CRecordingAssetInformation* info = fresh();

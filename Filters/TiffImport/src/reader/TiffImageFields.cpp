@@ -158,7 +158,7 @@ CXString profileName(TIFF* tiff) {
 
 CXString tagText(TIFF* tiff, ttag_t tag) {
   const char* text = nullptr;
-  return TIFFGetField(tiff, tag, &text) && text ? CXString(text) : CXString();
+  return TIFFGetField(tiff, tag, &text) && text ? CXString(tiffStoredText(text).c_str()) : CXString();
 }
 
 }  // namespace
@@ -175,6 +175,12 @@ const tTiffTextTag g_tiffTextTags[] = {
     {TIFFTAG_HOSTCOMPUTER, {&g_fidPlatform, nullptr}, true},
 };
 const size_t g_tiffTextTagCount = std::size(g_tiffTextTags);
+
+std::string tiffStoredText(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\0'));
+  bytes = bytes.substr(0, bytes.find_last_not_of(' ') + 1);
+  return CXString(std::string(bytes).c_str()).getUTF8String();
+}
 
 CXString tiffModuleString(CFilterModule* filter, unsigned id) {
   unsigned short* text = nullptr;

@@ -16,8 +16,8 @@
 // g_fidByline and g_fidAuthor, Copyright, Software, Make and Model into
 // g_fidCopyright, g_fidCreatingSoftware, g_fidCameraManufacturer and
 // g_fidCameraModel, DocumentName, PageName and HostComputer into
-// g_fidDocumentName, g_fidPageName and g_fidPlatform. Texts are UTF-8 as
-// stored, up to their first NUL.
+// g_fidDocumentName, g_fidPageName and g_fidPlatform. Texts are read as
+// tiffStoredText gives them.
 //
 // The names (compressions, photometric interpretations, planar
 // configurations, sample layouts) are module strings of the filter that
@@ -25,6 +25,9 @@
 
 #ifndef TIFF_IMPORT_READER_TIFF_IMAGE_FIELDS_H
 #define TIFF_IMPORT_READER_TIFF_IMAGE_FIELDS_H
+
+#include <string>
+#include <string_view>
 
 #include "FilterModule.h"
 #include "reader/TiffReader.h"
@@ -42,6 +45,13 @@ struct tTiffTextTag {
 };
 extern const tTiffTextTag g_tiffTextTags[];
 extern const size_t g_tiffTextTagCount;
+
+// The text of an ASCII entry as a record holds it: up to its first NUL,
+// without the trailing spaces cameras pad Make and Model with to a fixed
+// width, UTF-8 decoded as the system decodes it. The EXIF and TIFF readers
+// and the write-back's comparison all go through it, so that a value read
+// and handed back unchanged compares equal to the file's own.
+std::string tiffStoredText(std::string_view bytes);
 
 // Module string `id` of `filter` in language 0; empty when it has none.
 CXString tiffModuleString(CFilterModule* filter, unsigned id);
