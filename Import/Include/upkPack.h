@@ -160,6 +160,19 @@ int upkRecDeleteItem(unsigned char** pack, u32 key);
 // bytes).
 int upkRecEnumerate(const void* bytes, u32 size, upkEnumerateProc proc, void* refCon);
 
+// Answers for one key of a record pack, with the caller's `refCon`, whether
+// upkRecSelect keeps its item: 1 keeps it, 0 leaves it out, -1 (the
+// procedure having recorded its error) fails the selection.
+typedef int (*upkKeepProc)(u32 key, void* refCon);
+
+// A new record pack in *out of the items of the record pack at `bytes`
+// (`size` bytes, host order) that `keep` keeps, in stored order and with
+// their bytes as they are. One walk over the item headers: the data of an
+// item left out is never read, so taking a few fields of a large record
+// costs the fields, not the record. Fails with 1003 as upkRecEnumerate
+// does (nothing made), 1000 when memory runs out, or with the procedure.
+int upkRecSelect(const void* bytes, u32 size, upkKeepProc keep, void* refCon, unsigned char*** out);
+
 // ---- List packs
 //
 // An insert before index `count`, or at any index into an empty list,
@@ -225,6 +238,14 @@ int upkEnumerateWith(bool record, const void* bytes, u32 size, Visit visit) {
     return (*static_cast<Visit*>(refCon))(keyOrIndex, type, itemSize, static_cast<const unsigned char*>(data), more);
   };
   return (record ? upkRecEnumerate : upkListEnumerate)(bytes, size, proc, &visit);
+}
+
+// upkRecSelect with a callable keep(key) in place of a procedure and its
+// reference value.
+template <class Keep>
+int upkRecSelectWith(const void* bytes, u32 size, Keep keep, unsigned char*** out) {
+  const upkKeepProc proc = [](u32 key, void* refCon) -> int { return (*static_cast<Keep*>(refCon))(key); };
+  return upkRecSelect(bytes, size, proc, &keep, out);
 }
 
 #endif  // UPK_PACK_H

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -426,24 +427,102 @@ TEST(RecordEnumerate, StopsWhenAskedAndReturnsTheLastResult) {
   EXPECT_EQ(1, upkRecEnumerate(empty.data(), u32(empty.size()), collect, &none));
 }
 
-TEST(RecordEnumerate, NeverHandsOutBytesBeyondThePack) {
-  const struct {
-    const char* name;
-    std::string bytes;
-    size_t seen;
-  } cases[] = {
+// Record packs whose bytes do not hold what they announce, with the items
+// a walk meets before it finds out.
+struct tDamagedRecord {
+  const char* name;
+  std::string bytes;
+  size_t itemsBefore;
+};
+
+std::vector<tDamagedRecord> damagedRecords() {
+  return {
       {"too short", wordBytes({kReco}), 0},
       {"a list", wordBytes({"list"_4cc, 0}), 0},
       {"second item runs past the end", wordBytes({kReco, 2, 0, kAbcd, kLong, 9, kOther, kLong}), 1},
       {"count beyond the items", wordBytes({kReco, 2, 0, kAbcd, kLong}), 1},
   };
-  for (const auto& c : cases) {
+}
+
+TEST(RecordEnumerate, NeverHandsOutBytesBeyondThePack) {
+  for (const tDamagedRecord& c : damagedRecords()) {
     SCOPED_TRACE(c.name);
     Seen seen;
     EXPECT_EQ(0, upkRecEnumerate(c.bytes.data(), u32(c.bytes.size()), collect, &seen));
     EXPECT_EQ(1003u, takeError());
-    EXPECT_EQ(c.seen, seen.items.size());
+    EXPECT_EQ(c.itemsBefore, seen.items.size());
   }
+}
+
+// ---- Selecting
+
+// The pack of the items of `pack` under `keys`, as upkRecSelect makes it.
+Pack selected(const Pack& pack, const std::vector<u32>& keys) {
+  unsigned char** made = nullptr;
+  EXPECT_EQ(1, upkRecSelectWith(*pack.get(), ommGetHdlSize(pack.get()),
+                                [&](u32 key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); },
+                                &made));
+  return Pack::adopt(made);
+}
+
+TEST(RecordSelect, KeepsTheChosenItemsAsDeletingTheOthersWould) {
+  Pack nested = Pack::record(), pack = Pack::record();
+  ASSERT_EQ(1, upkRecPutLong(nested.get(), kAbcd, 4));
+  ASSERT_EQ(1, upkRecPutPtr(pack.get(), "txt1"_4cc, kText, "a", 1));
+  ASSERT_EQ(1, upkRecPutPtr(pack.get(), "big "_4cc, kText, std::string(5000, 'b').data(), 5000));
+  ASSERT_EQ(1, upkRecPutPack(pack.get(), "nest"_4cc, nested.get()));
+  ASSERT_EQ(1, upkRecPutLong(pack.get(), "long"_4cc, 7));
+  ASSERT_EQ(1, upkRecPutPtr(pack.get(), "txt2"_4cc, kText, "cdefg", 5));
+  const std::vector<u32> all = keysOf(pack);
+  const std::vector<std::vector<u32>> choices = {
+      {},
+      all,
+      {"txt1"_4cc},
+      {"txt2"_4cc, "nest"_4cc},
+      {"txt1"_4cc, "nest"_4cc, "long"_4cc},
+      {"big "_4cc, "absn"_4cc},
+  };
+  for (const std::vector<u32>& keys : choices) {
+    SCOPED_TRACE(keys.size());
+    Pack expected(pack.bytes());
+    for (u32 key : all) {
+      if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+        ASSERT_EQ(1, upkRecDeleteItem(expected.get(), key));
+      }
+    }
+    EXPECT_EQ(expected.bytes(), selected(pack, keys).bytes());
+  }
+}
+
+TEST(RecordSelect, ReadsOnlyTheItemsItKeeps) {
+  Pack pack = Pack::record();
+  ASSERT_EQ(1, upkRecPutLong(pack.get(), kAbcd, 1));
+  ASSERT_EQ(1, upkRecPutPtr(pack.get(), kOther, kText, "xyz", 3));
+  std::vector<u32> asked;
+  unsigned char** made = nullptr;
+  ASSERT_EQ(1, upkRecSelectWith(*pack.get(), ommGetHdlSize(pack.get()),
+                                [&](u32 key) {
+                                  asked.push_back(key);
+                                  return key == kOther ? 1 : 0;
+                                },
+                                &made));
+  EXPECT_EQ((std::vector<u32>{kAbcd, kOther}), asked);
+  EXPECT_EQ(wordBytes({kReco, 1, 3, kOther, kText}) + "xyz"s + std::string(1, '\0'), Pack::adopt(made).bytes());
+}
+
+TEST(RecordSelect, MakesNothingFromADamagedPackOrWhenTheChoiceFails) {
+  for (const tDamagedRecord& c : damagedRecords()) {
+    SCOPED_TRACE(c.name);
+    unsigned char** made = nullptr;
+    EXPECT_EQ(0, upkRecSelectWith(c.bytes.data(), u32(c.bytes.size()), [](u32) { return 1; }, &made));
+    EXPECT_EQ(1003u, takeError());
+    EXPECT_EQ(nullptr, made);
+  }
+  Pack pack = Pack::record();
+  ASSERT_EQ(1, upkRecPutLong(pack.get(), kAbcd, 1));
+  unsigned char** made = nullptr;
+  EXPECT_EQ(0, upkRecSelectWith(*pack.get(), ommGetHdlSize(pack.get()), [](u32) { return -1; }, &made));
+  EXPECT_EQ(nullptr, made);
 }
 
 }  // namespace
