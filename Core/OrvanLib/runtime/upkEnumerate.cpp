@@ -1,10 +1,11 @@
 // Enumerating the items of a record or list pack given as bytes, and
-// selecting some items of a record pack into a new one (upkPack.h). Each
+// keeping some items of a record pack in place (upkPack.h). Each
 // item is checked to lie wholly within the bytes before the procedure sees
 // it, so that a procedure never reads past a hostile pack.
 
 #include "upkPack.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -44,16 +45,47 @@ int upkListEnumerate(const void* bytes, u32 size, upkEnumerateProc proc, void* r
   return enumerate(bytes, size, false, proc, refCon);
 }
 
-int upkRecSelect(const void* bytes, u32 size, upkKeepProc keep, void* refCon, unsigned char*** out) {
-  const auto* pack = static_cast<const unsigned char*>(bytes);
+namespace {
+
+// The kept items of a record pack as stretches of its body, neighbours
+// joined: most records keep a few, held without an allocation.
+class CKeptStretches {
+ public:
+  // May throw std::bad_alloc.
+  void add(u32 offset, u32 length) {
+    if (m_count > 0) {
+      std::pair<u32, u32>& last = at(m_count - 1);
+      if (last.first + last.second == offset) {
+        last.second += length;
+        return;
+      }
+    }
+    if (m_count >= kLocal) m_more.emplace_back(offset, length);
+    if (m_count < kLocal) m_local[m_count] = {offset, length};
+    ++m_count;
+  }
+  size_t count() const { return m_count; }
+  std::pair<u32, u32>& at(size_t index) { return index < kLocal ? m_local[index] : m_more[index - kLocal]; }
+
+ private:
+  static constexpr size_t kLocal = 16;
+  std::pair<u32, u32> m_local[kLocal];
+  std::vector<std::pair<u32, u32>> m_more;
+  size_t m_count = 0;
+};
+
+}  // namespace
+
+int upkRecKeepItems(void* bytes, u32 size, upkKeepProc keep, void* refCon, u32* length) {
+  auto* const pack = static_cast<unsigned char*>(bytes);
   if (size < kupkPackHeaderSize || upkLoadWord(pack) != kupkRecordType) return uerNoError(1003);
-  upkItemWalker walker(pack + kupkTypeWordSize, size - kupkTypeWordSize, true);
+  unsigned char* const body = pack + kupkTypeWordSize;
+  upkItemWalker walker(body, size - kupkTypeWordSize, true);
   const u32 count = walker.count();
-  // The kept items as stretches of the body, neighbours joined, so that
-  // consecutive fields are copied at once.
-  std::vector<std::pair<u32, u32>> stretches;
+  // The walk checks every item and takes every answer before a byte moves.
+  CKeptStretches stretches;
   u32 kept = 0;
-  u64 length = kupkPackHeaderSize;
+  u64 keptLength = kupkPackHeaderSize;
   try {
     for (u32 index = 0; index < count; ++index) {
       upkItem item;
@@ -61,29 +93,21 @@ int upkRecSelect(const void* bytes, u32 size, upkKeepProc keep, void* refCon, un
       const int keeps = keep(item.key, refCon);
       if (keeps < 0) return 0;
       if (!keeps) continue;
-      if (!stretches.empty() && stretches.back().first + stretches.back().second == item.offset) {
-        stretches.back().second += item.length;
-      } else {
-        stretches.emplace_back(item.offset, item.length);
-      }
+      stretches.add(item.offset, item.length);
       ++kept;
-      length += item.length;
+      keptLength += item.length;
     }
   } catch (const std::bad_alloc&) {
     return uerNoError(1000);
   }
-  // The kept items lie within `size` bytes, so their length fits too.
-  unsigned char** made = nullptr;
-  if (!ommNewHdl(u32(length), 0, &made)) return 0;
-  unsigned char* at = *made;
-  upkStoreWord(at, kupkRecordType);
-  upkStoreWord(at + kupkTypeWordSize, kept);
-  at += kupkPackHeaderSize;
-  const unsigned char* const body = pack + kupkTypeWordSize;
-  for (const auto& [offset, stretch] : stretches) {
-    std::memcpy(at, body + offset, stretch);
+  // Each stretch moves towards the front, never over one not moved yet.
+  u32 at = kupkPackHeaderSize - kupkTypeWordSize;
+  for (size_t index = 0; index < stretches.count(); ++index) {
+    const auto& [offset, stretch] = stretches.at(index);
+    if (at != offset) std::memmove(body + at, body + offset, stretch);
     at += stretch;
   }
-  *out = made;
+  upkStoreWord(body, kept);
+  *length = u32(keptLength);
   return 1;
 }

@@ -454,18 +454,20 @@ TEST(RecordEnumerate, NeverHandsOutBytesBeyondThePack) {
   }
 }
 
-// ---- Selecting
+// ---- Keeping items in place
 
-// The pack of the items of `pack` under `keys`, as upkRecSelect makes it.
-Pack selected(const Pack& pack, const std::vector<u32>& keys) {
-  unsigned char** made = nullptr;
-  EXPECT_EQ(1, upkRecSelectWith(*pack.get(), ommGetHdlSize(pack.get()),
-                                [&](u32 key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); },
-                                &made));
-  return Pack::adopt(made);
+// The bytes of `pack` left with the items under `keys`, as upkRecKeepItems
+// makes them.
+std::string kept(const Pack& pack, const std::vector<u32>& keys) {
+  std::string bytes = pack.bytes();
+  u32 length = 0;
+  EXPECT_EQ(1, upkRecKeepItemsWith(bytes.data(), u32(bytes.size()),
+                                   [&](u32 key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); },
+                                   &length));
+  return bytes.substr(0, length);
 }
 
-TEST(RecordSelect, KeepsTheChosenItemsAsDeletingTheOthersWould) {
+TEST(RecordKeep, LeavesTheChosenItemsAsDeletingTheOthersWould) {
   Pack nested = Pack::record(), pack = Pack::record();
   ASSERT_EQ(1, upkRecPutLong(nested.get(), kAbcd, 4));
   ASSERT_EQ(1, upkRecPutPtr(pack.get(), "txt1"_4cc, kText, "a", 1));
@@ -490,39 +492,46 @@ TEST(RecordSelect, KeepsTheChosenItemsAsDeletingTheOthersWould) {
         ASSERT_EQ(1, upkRecDeleteItem(expected.get(), key));
       }
     }
-    EXPECT_EQ(expected.bytes(), selected(pack, keys).bytes());
+    EXPECT_EQ(expected.bytes(), kept(pack, keys));
   }
 }
 
-TEST(RecordSelect, ReadsOnlyTheItemsItKeeps) {
+TEST(RecordKeep, AsksOnceForEachItemInStoredOrder) {
   Pack pack = Pack::record();
   ASSERT_EQ(1, upkRecPutLong(pack.get(), kAbcd, 1));
   ASSERT_EQ(1, upkRecPutPtr(pack.get(), kOther, kText, "xyz", 3));
+  std::string bytes = pack.bytes();
   std::vector<u32> asked;
-  unsigned char** made = nullptr;
-  ASSERT_EQ(1, upkRecSelectWith(*pack.get(), ommGetHdlSize(pack.get()),
-                                [&](u32 key) {
-                                  asked.push_back(key);
-                                  return key == kOther ? 1 : 0;
-                                },
-                                &made));
+  u32 length = 0;
+  ASSERT_EQ(1, upkRecKeepItemsWith(bytes.data(), u32(bytes.size()),
+                                   [&](u32 key) {
+                                     asked.push_back(key);
+                                     return key == kOther ? 1 : 0;
+                                   },
+                                   &length));
   EXPECT_EQ((std::vector<u32>{kAbcd, kOther}), asked);
-  EXPECT_EQ(wordBytes({kReco, 1, 3, kOther, kText}) + "xyz"s + std::string(1, '\0'), Pack::adopt(made).bytes());
+  EXPECT_EQ(wordBytes({kReco, 1, 3, kOther, kText}) + "xyz"s + std::string(1, '\0'), bytes.substr(0, length));
 }
 
-TEST(RecordSelect, MakesNothingFromADamagedPackOrWhenTheChoiceFails) {
-  for (const tDamagedRecord& c : damagedRecords()) {
+TEST(RecordKeep, ChangesNothingInADamagedPackOrWhenTheChoiceFails) {
+  for (tDamagedRecord& c : damagedRecords()) {
     SCOPED_TRACE(c.name);
-    unsigned char** made = nullptr;
-    EXPECT_EQ(0, upkRecSelectWith(c.bytes.data(), u32(c.bytes.size()), [](u32) { return 1; }, &made));
+    const std::string before = c.bytes;
+    u32 length = 0;
+    EXPECT_EQ(0, upkRecKeepItemsWith(c.bytes.data(), u32(c.bytes.size()), [](u32) { return 0; }, &length));
     EXPECT_EQ(1003u, takeError());
-    EXPECT_EQ(nullptr, made);
+    EXPECT_EQ(before, c.bytes);
   }
   Pack pack = Pack::record();
   ASSERT_EQ(1, upkRecPutLong(pack.get(), kAbcd, 1));
-  unsigned char** made = nullptr;
-  EXPECT_EQ(0, upkRecSelectWith(*pack.get(), ommGetHdlSize(pack.get()), [](u32) { return -1; }, &made));
-  EXPECT_EQ(nullptr, made);
+  ASSERT_EQ(1, upkRecPutLong(pack.get(), kOther, 2));
+  std::string bytes = pack.bytes();
+  u32 length = 0;
+  int asked = 0;
+  // The second answer fails: the first item, left out, has not moved.
+  EXPECT_EQ(0, upkRecKeepItemsWith(bytes.data(), u32(bytes.size()), [&](u32) { return ++asked == 1 ? 0 : -1; },
+                                   &length));
+  EXPECT_EQ(pack.bytes(), bytes);
 }
 
 }  // namespace

@@ -791,11 +791,10 @@ class CVleTable : public CCommonTable {
   // The stored pack of record `id`; a failed read is reported as
   // unreadable.
   int readStoredPack(int id, IPack** pack);
-  // The requested items of a stored pack, in a new pack made from them
-  // (the stored pack itself, its permissions converted, without a list);
+  // Leaves in a stored pack, which must be the read's own, the items that
+  // `requested` asks for (all without a list), its permissions converted;
   // *left receives the requested fields that it does not hold.
-  int selectFields(IPack* stored, IIDList* requested, IPack** selected, std::vector<int>* left,
-                   tRecordExtras* extras);
+  int selectFields(IPack* stored, IIDList* requested, std::vector<int>* left, tRecordExtras* extras);
   int addRecordExtras(IRecord* record, int id, const std::vector<int>& left, const tRecordExtras& extras);
   // The record a read of `fields` hands out, made from the stored pack.
   int recordOfPack(int id, IPack* stored, IIDList* fields, IRecord** record, int searchInProgress);

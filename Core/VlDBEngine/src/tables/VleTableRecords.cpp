@@ -257,7 +257,6 @@ constexpr unsigned kWithoutCategories = 0xFFFFFFF3;
 constexpr unsigned kRecordIDField = 0xFFFFFFFE;
 constexpr unsigned kCatalogNameField = 0xFFFFFFFB;
 constexpr unsigned kCategoriesField = 0xFFFFFFFF;
-constexpr u32 kRecordPackType = "reco"_4cc;
 
 // The IDs of a requested-field list, in ascending order.
 int requestedIDs(IIDList* requested, std::vector<int>* ids) {
@@ -301,13 +300,9 @@ int CVleTable::readStoredPack(int id, IPack** pack) {
   return !comFailed(records->getRecord(id, pack)) || reportUnreadableRecord(id);
 }
 
-int CVleTable::selectFields(IPack* stored, IIDList* requested, IPack** selected, std::vector<int>* left,
-                            tRecordExtras* extras) {
+int CVleTable::selectFields(IPack* stored, IIDList* requested, std::vector<int>* left, tRecordExtras* extras) {
   extras->categories = 1;
-  if (!requested) {
-    (*selected = stored)->AddRef();
-    return downgradePermissionsPack(stored);
-  }
+  if (!requested) return downgradePermissionsPack(stored);
   // The categories come with the extras: asked for by ID, they are no field
   // left without a value.
   if (!requestedIDs(requested, left)) return 0;
@@ -315,36 +310,32 @@ int CVleTable::selectFields(IPack* stored, IIDList* requested, IPack** selected,
   takeOut(left, kCategoriesField);
   extras->recordID = takeOut(left, kRecordIDField);
   extras->catalogName = takeOut(left, kCatalogNameField);
-  // The stored items asked for, kept in their order; found fields leave
-  // the list. The stored pack is walked once, and only the kept items'
-  // bytes are read.
+  // The stored items asked for stay, in their order, each moved once; the
+  // others go without being read. Found fields leave the list.
   std::vector<char> found(left->size(), 0);
-  const unsigned char* bytes = nullptr;
   unsigned size = 0;
-  unsigned char** kept = nullptr;
-  if (comFailed(stored->getSize(&size)) || comFailed(stored->getPtr(&bytes))) return 0;
-  const int made = upkRecSelectWith(bytes, size, [&](u32 key) {
+  unsigned char* bytes = nullptr;
+  u32 length = 0;
+  int permissions = 0;
+  // The stored pack is this read's own: its bytes are reworked in place.
+  if (comFailed(stored->getSize(&size)) || comFailed(stored->allocPtr(size, &bytes))) return 0;
+  const int kept = upkRecKeepItemsWith(bytes, size, [&](u32 key) {
     if (key == kCategoriesField) return extras->categories;
-    if (key == kPermissionsField) return 1;
+    if (key == kPermissionsField) return permissions = 1;
     const auto at = std::lower_bound(left->begin(), left->end(), int(key));
     if (at == left->end() || *at != int(key)) return 0;
     found[size_t(at - left->begin())] = 1;
     return 1;
-  }, &kept);
+  }, &length);
   stored->releasePtr();
-  if (!made) return 0;
-  CInterfacePtr<IPack> pack;
-  u32 keptSize = 0;
-  upkGetSize(kept, &keptSize);
-  const int wrapped = !comFailed(createPackInstanceByPointer(kRecordPackType, *kept + 4, int(keptSize), &pack));
-  upkDispose(kept);
-  if (!wrapped || !downgradePermissionsPack(pack)) return 0;
+  if (!kept || comFailed(stored->allocPtr(length, &bytes))) return 0;
+  stored->releasePtr();
+  if (permissions && !downgradePermissionsPack(stored)) return 0;
   size_t remaining = 0;
   for (size_t index = 0; index < left->size(); ++index) {
     if (!found[index]) (*left)[remaining++] = (*left)[index];
   }
   left->resize(remaining);
-  *selected = pack.detach();
   return 1;
 }
 
@@ -360,16 +351,11 @@ int CVleTable::addRecordExtras(IRecord* record, int id, const std::vector<int>& 
 
 int CVleTable::recordOfPack(int id, IPack* stored, IIDList* fields, IRecord** record, int searchInProgress) {
   *record = nullptr;
-  CInterfacePtr<IPack> pack;
   CInterfacePtr<IRecord> made;
   std::vector<int> left;
   tRecordExtras extras;
-  if (searchInProgress) {
-    pack = stored;
-  } else if (!selectFields(stored, fields, &pack, &left, &extras)) {
-    return 0;
-  }
-  if (comFailed(createRecordInstance(&made)) || comFailed(made->putDataPack(pack))) return 0;
+  if (!searchInProgress && !selectFields(stored, fields, &left, &extras)) return 0;
+  if (comFailed(createRecordInstance(&made)) || comFailed(made->putDataPack(stored))) return 0;
   if (!searchInProgress && !addRecordExtras(made, id, left, extras)) return 0;
   if (comFailed(made->setID(id))) return 0;
   *record = made.detach();
