@@ -1,0 +1,52 @@
+// One frame of the records of an engine collection (RecordFrame.h).
+
+#include "remotecatalogs/RecordFrame.h"
+
+#include "CInterfacePtr.h"
+#include "ICollectionRecordBatch.h"
+#include "IPack.h"
+#include "common/ComponentCalls.h"
+#include "uerErrors.h"
+
+namespace {
+
+// The record of `id`: 1 with the record, 1 with null for one gone, 0 after
+// another failure, its error pending.
+int readRecord(ICollection* collection, int id, IIDList* fields, IRecord** record) {
+  *record = nullptr;
+  if (succeeded(collection->getRecordByID(id, fields, record))) return 1;
+  unsigned number = 0;
+  uerGetError(&number);
+  if (number != kgdbEngineErrNoRecord) return 0;
+  uerIgnoreError();
+  return 1;
+}
+
+int dataBytesOf(IRecord* record, unsigned* bytes) {
+  CInterfacePtr<IPack> data;
+  *bytes = 0;
+  return !record || (succeeded(record->getDataPack(&data)) && (!data || succeeded(data->getSize(bytes))));
+}
+
+}  // namespace
+
+int gdbReadRecordFrame(ICollection* collection, const int* ids, unsigned count, IIDList* fields,
+                       const tRecordFrameTake& take, unsigned* answered) {
+  *answered = 0;
+  unsigned long long used = 0;
+  for (unsigned index = 0; index < count; ++index) {
+    CInterfacePtr<IRecord> record;
+    unsigned bytes = 0;
+    if (!readRecord(collection, ids[index], fields, &record) || !dataBytesOf(record, &bytes)) {
+      if (index == 0) return 0;
+      // The caller asks for this ID again, and then meets the failure.
+      uerIgnoreError();
+      return 1;
+    }
+    if (index > 0 && used + bytes > kCollectionRecordFrameBytes) return 1;
+    used += bytes;
+    if (!take(index, record)) return 0;
+    *answered = index + 1;
+  }
+  return 1;
+}
