@@ -34,6 +34,7 @@
 #include "comsComponentsFactory.h"
 #include "remotecatalogs/CollectionClient.h"
 #include "remotecatalogs/CollectionPacks.h"
+#include "remotecatalogs/RecordForm.h"
 #include "remotecatalogs/DatabaseServer.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/ServerProcessTestSupport.h"
@@ -754,16 +755,6 @@ TEST_F(CollectionProxyTest, ConcurrentFirstStatisticsRequestsFetchThePermissionQ
 
 namespace {
 
-// The pack form of a read record ("(none)" for none), to compare reads.
-std::string formOf(IRecord* record) {
-  tPack pack;
-  unsigned size = 0;
-  if (!record || comFailed(record->getIPack(&pack)) || comFailed(pack->getSize(&size))) return "(none)";
-  std::string bytes(size, '\0');
-  pack->copyToBuffer(reinterpret_cast<unsigned char*>(bytes.data()), &size);
-  return bytes;
-}
-
 unsigned dataBytesOf(IRecord* record) {
   tPack data;
   unsigned size = 0;
@@ -928,7 +919,7 @@ TEST_F(CollectionFramesTest, FramesAnswerEveryRecordAsTheOneRecordRequestDoes) {
         }
         EXPECT_EQ(std::vector<unsigned>(frames.size(), kgdbCltnGetRecords), wire->take());
         for (size_t index = 0; index < wanted.size(); ++index) {
-          EXPECT_EQ(formOf(single(remote, wanted[index], fields)), formOf(read[index])) << wanted[index];
+          EXPECT_EQ(recordForm(single(remote, wanted[index], fields)), recordForm(read[index])) << wanted[index];
         }
       }
     }
@@ -969,7 +960,7 @@ TEST_F(CollectionFramesTest, ARecordGoneOrChangedBetweenFramesIsAnsweredAsItIsTh
     ASSERT_EQ(kcomSuccess, read[1]->getString(captionID, &caption));
     EXPECT_EQ("changed", utf8Of(caption));
     for (size_t index = 0; index < rest.size(); ++index) {
-      EXPECT_EQ(formOf(single(remote, rest[index], nameAndCaption())), formOf(read[index])) << rest[index];
+      EXPECT_EQ(recordForm(single(remote, rest[index], nameAndCaption())), recordForm(read[index])) << rest[index];
     }
     EXPECT_EQ(kcomSuccess, remote->close());
   });
@@ -1016,7 +1007,7 @@ TEST_F(CollectionFramesTest, ARecordTheUserMayNotViewNeverLeavesTheServer) {
         ASSERT_EQ(filled.size(), read.size());
         for (size_t index = 0; index < filled.size(); ++index) {
           EXPECT_EQ(index % 2 == 0, bool(read[index])) << index;
-          EXPECT_EQ(formOf(single(remote, filled[index], nameAndCaption())), formOf(read[index])) << index;
+          EXPECT_EQ(recordForm(single(remote, filled[index], nameAndCaption())), recordForm(read[index])) << index;
         }
         user.loggedIn = 1;
         EXPECT_EQ(kcomSuccess, remote->close());
@@ -1052,7 +1043,7 @@ TEST_F(CollectionFramesTest, AServerWithoutFramesIsAskedForOneRecordAtATime) {
     sent[0] = kgdbCltnGetRecords;
     EXPECT_EQ(sent, wire->take());
     for (size_t index = 0; index < wanted.size(); ++index) {
-      EXPECT_EQ(formOf(single(remote, wanted[index], nameAndCaption())), formOf(read[index])) << index;
+      EXPECT_EQ(recordForm(single(remote, wanted[index], nameAndCaption())), recordForm(read[index])) << index;
     }
     EXPECT_EQ(kcomSuccess, remote->close());
   });
