@@ -200,7 +200,8 @@ class CItemCollection : public virtual CObjectHeap,
   // out. A record holds its categories only when `fields` names
   // g_fidCategories. Neither the record cache nor the wanted fields change.
   // A field the layout lacks fails with error 146; a component that reads
-  // no frames is asked for each record.
+  // no frames is asked for each record, and one it cannot read fails the
+  // call.
   int getRecordsAt(unsigned first, unsigned count, const CStdSet<_GUID>& fields, CStdPtrVector<IRecord*>* records);
 
   // ---- Changing the collection

@@ -13,6 +13,7 @@
 #include "common/MessageItems.h"
 #include "comsComponentsFactory.h"
 #include "remotecatalogs/CollectionPacks.h"
+#include "remotecatalogs/RecordFrame.h"
 #include "tables/ProgressHelpers.h"
 
 namespace {
@@ -272,7 +273,8 @@ int CCollectionClient::getRecordsByID(const int* ids, unsigned count, const CStd
   }
   records[0].id = ids[0];
   records[0].record = nullptr;
-  if (!getRecordByID(ids[0], fields, &records[0].record)) return 0;
+  const auto read = [&](IRecord** record) { return comResultOf(getRecordByID(ids[0], fields, record)); };
+  if (!gdbReadOrGone(read, &records[0].record)) return 0;
   *answered = 1;
   return 1;
 }

@@ -10,18 +10,6 @@
 
 namespace {
 
-// The record of `id`: 1 with the record, 1 with null for one gone, 0 after
-// another failure, its error pending.
-int readRecord(ICollection* collection, int id, IIDList* fields, IRecord** record) {
-  *record = nullptr;
-  if (succeeded(collection->getRecordByID(id, fields, record))) return 1;
-  unsigned number = 0;
-  uerGetError(&number);
-  if (number != kgdbEngineErrNoRecord) return 0;
-  uerIgnoreError();
-  return 1;
-}
-
 int dataBytesOf(IRecord* record, unsigned* bytes) {
   CInterfacePtr<IPack> data;
   *bytes = 0;
@@ -30,6 +18,16 @@ int dataBytesOf(IRecord* record, unsigned* bytes) {
 
 }  // namespace
 
+int gdbReadOrGone(const std::function<tResultCode(IRecord** record)>& read, IRecord** record) {
+  *record = nullptr;
+  if (succeeded(read(record))) return 1;
+  unsigned number = 0;
+  uerGetError(&number);
+  if (number != kgdbEngineErrNoRecord) return 0;
+  uerIgnoreError();
+  return 1;
+}
+
 int gdbReadRecordFrame(ICollection* collection, const int* ids, unsigned count, IIDList* fields,
                        const tRecordFrameTake& take, unsigned* answered) {
   *answered = 0;
@@ -37,7 +35,8 @@ int gdbReadRecordFrame(ICollection* collection, const int* ids, unsigned count, 
   for (unsigned index = 0; index < count; ++index) {
     CInterfacePtr<IRecord> record;
     unsigned bytes = 0;
-    if (!readRecord(collection, ids[index], fields, &record) || !dataBytesOf(record, &bytes)) {
+    const auto read = [&](IRecord** out) { return collection->getRecordByID(ids[index], fields, out); };
+    if (!gdbReadOrGone(read, &record) || !dataBytesOf(record, &bytes)) {
       if (index == 0) return 0;
       // The caller asks for this ID again, and then meets the failure.
       uerIgnoreError();

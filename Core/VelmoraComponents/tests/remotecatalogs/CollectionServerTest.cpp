@@ -1028,6 +1028,9 @@ TEST_F(CollectionFramesTest, AServerWithoutFramesIsAskedForOneRecordAtATime) {
     EXPECT_NE(kcomSuccess, later.result);
     EXPECT_EQ(unsigned(kgdbErrUnknownListenerCommand), later.error);
 
+    // One ID the collection never held: one request alone answers it gone
+    // as a frame does.
+    wanted.push_back(ids.back() + 1000);
     CInterfacePtr<IMessageSink> older = tAlteredFrames::over(collection);
     CInterfacePtr<ITarget> target = LoopbackTarget::to(older);
     LoopbackTarget* const wire = static_cast<LoopbackTarget*>(static_cast<ITarget*>(target));
@@ -1042,6 +1045,8 @@ TEST_F(CollectionFramesTest, AServerWithoutFramesIsAskedForOneRecordAtATime) {
     std::vector<unsigned> sent(wanted.size() + 1, kgdbCltnGetRecord);
     sent[0] = kgdbCltnGetRecords;
     EXPECT_EQ(sent, wire->take());
+    ASSERT_EQ(wanted.size(), read.size());
+    EXPECT_FALSE(read.back());
     for (size_t index = 0; index < wanted.size(); ++index) {
       EXPECT_EQ(recordForm(single(remote, wanted[index], nameAndCaption())), recordForm(read[index])) << index;
     }
