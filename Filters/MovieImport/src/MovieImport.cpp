@@ -83,7 +83,7 @@ constexpr u32 kNameString = 100;
 constexpr u32 kMonoString = 300, kStereoString = 301;
 // The read problems, after the format's name and a colon.
 constexpr u32 kCutShortString = 110, kBrokenString = 111, kUnreadableString = 112, kNoStreamsString = 113,
-              kUndecodableString = 114, kDamagedPictureString = 115, kNoLibrariesString = 116;
+              kUndecodableString = 114, kDamagedPictureString = 115, kNoLibrariesString = 116, kDamagedString = 117;
 
 constexpr double kPixelsPerInch = 72.0;
 constexpr int kDefaultThumbnailSize = 256;
@@ -200,9 +200,10 @@ tResultCode CMovieImport::readAssetInformation(IAssetAccess* asset, unsigned for
     const tMovieProperties properties = reader.properties();
     storeProperties(properties, info);
     storeTags(properties, info);
+    reader.checkData();
     storeThumbnail(reader, info);
   }
-  for (const tMovieProblem& problem : reader.problems()) reportProblem(problem, formatIndex, info);
+  for (const tMovieProblem& problem : reader.takeProblems()) reportProblem(problem, formatIndex, info);
   return kcomSuccess;
 }
 
@@ -303,6 +304,7 @@ void CMovieImport::reportProblem(const tMovieProblem& problem, unsigned formatIn
     case tMovieProblem::kPictureDamaged:
       detail.Format(resourceText(kDamagedPictureString), secondsText(problem.seconds));
       break;
+    case tMovieProblem::kDamaged: detail.Format(resourceText(kDamagedString), reason); break;
   }
   reportReadProblem(info, resourceText(kFormats[formatIndex].uiNameString) + CXString(": ") + detail);
 }

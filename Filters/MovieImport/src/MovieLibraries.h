@@ -23,6 +23,7 @@ class CXString;
 // The calls the filter makes, each with the library that exports it.
 #define MOVIE_FFMPEG_CALLS(CALL)               \
   CALL(avutil, av_log_set_level)               \
+  CALL(avutil, av_log_set_callback)            \
   CALL(avutil, av_strerror)                    \
   CALL(avutil, av_malloc)                      \
   CALL(avutil, av_free)                        \
@@ -64,9 +65,10 @@ struct tMovieCalls {
   MOVIE_FFMPEG_CALLS(LIBRARY_CALL_POINTER)
 };
 
-// The calls, loaded on the first call and then kept, with FFmpeg's own
-// messages silenced; null, every time, when a library or a call cannot be
-// had, the reason in *message (when not null). Safe on any thread.
+// The calls, loaded on the first call and then kept, with FFmpeg's log
+// going to the reads that capture it (MovieLog.h) and nowhere else; null,
+// every time, when a library or a call cannot be had, the reason in
+// *message (when not null). Safe on any thread.
 const tMovieCalls* movieCalls(CXString* message);
 
 #endif  // MOVIE_LIBRARIES_H

@@ -39,7 +39,8 @@ struct tMovieProperties {
   std::vector<std::pair<std::string, std::string>> tags;
 };
 
-// A problem met reading a movie that the file's kind was recognised for.
+// A problem met reading a movie that the file's kind was recognised for;
+// `reason` is FFmpeg's word for it where it gave one.
 struct tMovieProblem {
   enum tKind {
     // FFmpeg could not open the file or read its streams; `reason` says
@@ -51,6 +52,9 @@ struct tMovieProblem {
     kPictureUndecodable,
     // It decoded, but the decoder found it damaged.
     kPictureDamaged,
+    // Reading the data, FFmpeg met damage it passed over or mended;
+    // `reason` says what in its words.
+    kDamaged,
   };
   tKind kind;
   std::string reason;

@@ -71,7 +71,23 @@ std::string CMovieReader::errorText(int error) const {
 }
 
 void CMovieReader::keepProblem(tMovieProblem::tKind kind, int error, double seconds) {
-  m_problems.push_back({kind, error ? errorText(error) : std::string(), seconds});
+  // What FFmpeg logged on the way says more than its error code.
+  const std::vector<std::string> logged = m_log.take();
+  const std::string reason = !logged.empty() ? logged.front() : error ? errorText(error) : std::string();
+  m_problems.push_back({kind, reason, seconds});
+}
+
+std::vector<tMovieProblem> CMovieReader::takeProblems() {
+  const std::vector<std::string> logged = m_log.take();
+  if (!logged.empty()) m_problems.push_back({tMovieProblem::kDamaged, logged.front(), 0});
+  std::vector<tMovieProblem> taken;
+  for (const tMovieProblem& problem : m_problems) {
+    bool again = false;
+    for (const tMovieProblem& earlier : taken) again = again || (earlier.kind == problem.kind && earlier.reason == problem.reason);
+    if (!again) taken.push_back(problem);
+  }
+  m_problems.clear();
+  return taken;
 }
 
 void CMovieReader::open(const char* demuxer) {
@@ -198,27 +214,68 @@ bool CMovieReader::findThumbnailPacket(AVPacket* chosen, double* seconds) {
   return have;
 }
 
+AVCodecContext* CMovieReader::openDecoder(int index, double seconds) {
+  const AVCodecParameters* parameters = m_format->streams[index]->codecpar;
+  const AVCodec* codec = m_ff.avcodec_find_decoder(parameters->codec_id);
+  AVCodecContext* context = codec ? m_ff.avcodec_alloc_context3(codec) : nullptr;
+  if (!context) return nullptr;
+  AVDictionary* options = nullptr;
+  setDecoderBounds(m_ff, &options);
+  int error = m_ff.avcodec_parameters_to_context(context, parameters);
+  if (error >= 0) error = m_ff.avcodec_open2(context, codec, &options);
+  m_ff.av_dict_free(&options);
+  if (error < 0) {
+    m_ff.avcodec_free_context(&context);
+    keepProblem(parameters->codec_type == AVMEDIA_TYPE_AUDIO ? tMovieProblem::kDamaged
+                                                             : tMovieProblem::kPictureUndecodable,
+                error, seconds);
+  }
+  return context;
+}
+
+void CMovieReader::checkData() {
+  tDecoder sound(m_ff);
+  if (m_audio >= 0) sound.context = openDecoder(m_audio, 0);
+  const AVStream* audio = m_audio >= 0 ? m_format->streams[m_audio] : nullptr;
+  const double soundBase = audio ? rateOf(audio->time_base) : 0;
+  const int64_t soundStart = audio && audio->start_time != AV_NOPTS_VALUE ? audio->start_time : 0;
+  tPacket read(m_ff);
+  tFrame frame(m_ff);
+  if (!read.packet || !frame.frame) return;
+  u64 bytes = 0;
+  while (bytes < kCheckedBytes && !timeIsUp()) {
+    const int error = m_ff.av_read_frame(m_format, read.packet);
+    if (error == AVERROR_EOF) break;
+    if (error < 0) {
+      keepProblem(tMovieProblem::kDamaged, error);
+      break;
+    }
+    bytes += u64(std::max(read.packet->size, 0));
+    const int64_t time = read.packet->pts != AV_NOPTS_VALUE ? read.packet->pts : read.packet->dts;
+    const double seconds = time != AV_NOPTS_VALUE ? double(time - soundStart) * soundBase : 0;
+    if (sound.context && read.packet->stream_index == m_audio && seconds <= kCheckedSoundSeconds) {
+      int decoded = m_ff.avcodec_send_packet(sound.context, read.packet);
+      while (decoded >= 0) decoded = m_ff.avcodec_receive_frame(sound.context, frame.frame);
+      if (decoded != AVERROR(EAGAIN) && decoded != AVERROR_EOF) {
+        keepProblem(tMovieProblem::kDamaged, decoded, seconds);
+        m_ff.avcodec_free_context(&sound.context);
+      }
+    }
+    m_ff.av_packet_unref(read.packet);
+  }
+  m_ff.av_packet_unref(read.packet);
+}
+
 bool CMovieReader::decodePicture(int index, const AVPacket& packet, double seconds, u32 longest,
                                  tMoviePicture* picture) {
   const AVStream* stream = m_format->streams[index];
-  const AVCodecParameters* parameters = stream->codecpar;
-  const AVCodec* codec = m_ff.avcodec_find_decoder(parameters->codec_id);
   tDecoder decoder(m_ff);
-  if (!codec || !(decoder.context = m_ff.avcodec_alloc_context3(codec))) return false;
-  AVDictionary* options = nullptr;
-  setDecoderBounds(m_ff, &options);
-  int error = m_ff.avcodec_parameters_to_context(decoder.context, parameters);
-  if (error >= 0) error = m_ff.avcodec_open2(decoder.context, codec, &options);
-  m_ff.av_dict_free(&options);
-  if (error < 0) {
-    keepProblem(tMovieProblem::kPictureUndecodable, error, seconds);
-    return false;
-  }
+  if (!(decoder.context = openDecoder(index, seconds))) return false;
   tFrame frame(m_ff);
   if (!frame.frame) return false;
   // The packet alone, then the end of the stream, which brings out a frame
   // that a decoder holds back for reordering.
-  error = m_ff.avcodec_send_packet(decoder.context, &packet);
+  int error = m_ff.avcodec_send_packet(decoder.context, &packet);
   if (error >= 0) error = m_ff.avcodec_send_packet(decoder.context, nullptr);
   if (error >= 0) error = m_ff.avcodec_receive_frame(decoder.context, frame.frame);
   if (error < 0) {

@@ -11,9 +11,14 @@
 //
 // The thumbnail is the first key frame at or after a tenth of the duration
 // (one second in when the duration is not known), decoded alone; a movie
-// without video shows its cover picture where it has one. Problems met
-// (the file unreadable, the picture not decodable or damaged) are kept for
-// the caller to report.
+// without video shows its cover picture where it has one.
+//
+// checkData reads the packets of the file from its start, at most
+// kCheckedBytes of them, and decodes its sound's first kCheckedSoundSeconds:
+// most damage FFmpeg meets there it passes over and only logs, so the
+// errors it logs during the read (MovieLog.h), as those it answers, are
+// the read's problems, kept with the unreadable file and the undecodable
+// or damaged picture for the caller to report.
 
 #ifndef MOVIE_READER_H
 #define MOVIE_READER_H
@@ -22,6 +27,7 @@
 #include <vector>
 
 #include "MovieLibraries.h"
+#include "MovieLog.h"
 #include "MoviePicture.h"
 #include "MovieProperties.h"
 #include "MovieStreamIO.h"
@@ -37,6 +43,8 @@ class CMovieReader {
   static constexpr unsigned kMaxPackets = 4096;
   static constexpr u64 kMaxPacketBytes = 64 * 1024 * 1024;
   static constexpr double kTimeLimitSeconds = 20;
+  static constexpr u64 kCheckedBytes = 16 * 1024 * 1024;
+  static constexpr double kCheckedSoundSeconds = 2;
 
   // Opens `stream` (of `size` bytes) with FFmpeg's demultiplexer
   // `demuxer` and reads its streams; opened() tells whether that worked.
@@ -55,7 +63,10 @@ class CMovieReader {
   // size); false, with a problem kept when the file is to blame, when none
   // can be had. REQUIRES: opened().
   bool thumbnail(u32 longest, tMoviePicture* picture);
-  const std::vector<tMovieProblem>& problems() const { return m_problems; }
+  // Reads the packets from the start as said above. REQUIRES: opened().
+  void checkData();
+  // The problems met so far, each once; they are taken.
+  std::vector<tMovieProblem> takeProblems();
 
  private:
   static int interrupted(void* opaque);
@@ -69,7 +80,12 @@ class CMovieReader {
   // picture; false (with a problem kept) when it does not decode.
   bool decodePicture(int index, const AVPacket& packet, double seconds, u32 longest, tMoviePicture* picture);
 
+  // Opens a decoder of stream `index` within the decoding bounds; null,
+  // with a problem kept, when it cannot be opened.
+  AVCodecContext* openDecoder(int index, double seconds);
+
   const tMovieCalls& m_ff;
+  CMovieLog m_log;
   const std::chrono::steady_clock::time_point m_deadline;
   CMovieStreamIO m_io;
   AVFormatContext* m_format = nullptr;

@@ -44,7 +44,9 @@ constexpr char kSound[] = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elap
 constexpr unsigned kThumbnailSize = 256;
 
 // Two seconds of the logo (it is one long) at 320 x 240 with a key frame
-// every 0.4 s and the sound, and tags of every kind the filter reads.
+// every 0.4 s and the sound, and tags of every kind the filter reads; the
+// same bytes in every run (no random identifiers), so that a damaged copy
+// is damaged in the same places.
 constexpr char kInputs[] =
     "-stream_loop 1 -i /usr/share/xine/skins/xine-ui_logo.mpg "
     "-i /usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga -t 2 -map 0:v -map 1:a -g 10 -bf 0 ";
@@ -52,7 +54,7 @@ constexpr char kTags[] =
     " -metadata title=Harbour -metadata artist='Anna Berg' -metadata album=Shore -metadata album_artist=Band"
     " -metadata genre=Ambient -metadata date=2019-06-01 -metadata track=3/12 -metadata disc=1/2"
     " -metadata composer=Bo -metadata comment=Calm -metadata copyright='(c) Anna'"
-    " -metadata creation_time=2021-05-03T10:20:30Z ";
+    " -metadata creation_time=2021-05-03T10:20:30Z -fflags +bitexact ";
 
 struct tMovieCase {
   const char* file;
@@ -69,7 +71,7 @@ const tMovieCase kCases[] = {
     {"clip.3gp", "-s 352x288 -c:v h263 -c:a aac -ac 1 -ar 16000", tMovieFormat::k3GPP, "3GPP Video"},
     {"clip.mkv", "-s 320x240 -c:v libx264 -preset ultrafast -c:a libvorbis", tMovieFormat::kMatroska,
      "Matroska Video"},
-    {"clip.webm", "-s 320x240 -c:v libvpx -deadline realtime -b:v 400k -c:a libopus", tMovieFormat::kWebM,
+    {"clip.webm", "-s 320x240 -c:v libvpx -deadline good -cpu-used 5 -threads 1 -b:v 400k -c:a libopus", tMovieFormat::kWebM,
      "WebM Video"},
     {"clip.avi", "-s 320x240 -c:v mpeg4 -q:v 4 -c:a libmp3lame", tMovieFormat::kAVI, "AVI Video"},
     {"clip.flv", "-s 320x240 -c:v flv -q:v 4 -c:a libmp3lame -ar 44100", tMovieFormat::kFlash, "Flash Video"},
@@ -407,19 +409,22 @@ TEST_F(MovieImportTest, ThePreviewIsTheThumbnailsFrameAtTheSizeAsked) {
   EXPECT_EQ(kcomFailure, filter->getPreview(&asset, unsigned(tMovieFormat::kAVI), IID_IPixmap, 0, 0, &preview));
 }
 
-// Cut short as an interrupted copy leaves a file, or with a bit changed in
-// every 509 bytes as a failing medium does: the format and what could be
-// read, and a problem that says so, never a crash.
+// Cut short as an interrupted copy leaves a file (inside its data: a
+// transport stream cut between two packets is a shorter whole one), or
+// with a bit changed in every 101 bytes as a failing medium does (VP8 and
+// Opus carry no checks of their own, so that damage to a WebM file shows
+// only where it hits the container's structure): the format and what
+// could be read, and a problem that says so, never a crash.
 TEST_F(MovieImportTest, DamagedCopiesGetTheirFormatAndAReadProblem) {
   for (const tMovieCase& c : kCases) {
     std::ifstream file(filePath(c.file), std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::string flipped = whole;
-    for (size_t at = 509; at < flipped.size(); at += 509) flipped[at] = char(flipped[at] ^ 0x10);
+    for (size_t at = 101; at < flipped.size(); at += 101) flipped[at] = char(flipped[at] ^ 0x10);
     const struct {
       const char* kind;
       std::string bytes;
-    } copies[] = {{"cut", whole.substr(0, whole.size() * 55 / 100)}, {"flipped", flipped}};
+    } copies[] = {{"cut", whole.substr(0, whole.size() * 55 / 100 - 101)}, {"flipped", flipped}};
     for (const auto& copy : copies) {
       // An elementary stream has no structure that tells where it ends.
       if (std::string(c.file) == "clip.m2v" && std::string(copy.kind) == "cut") continue;
