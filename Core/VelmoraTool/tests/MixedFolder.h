@@ -50,4 +50,8 @@ class CMixedFolder {
 // problems joined by "\n".
 std::map<std::string, std::string> warningsOf(const tToolRun& run);
 
+// The first line the shell line `command` prints, without its line end: a
+// peer tool's reading of a file.
+std::string firstLineOf(const std::string& command);
+
 #endif  // VELMORA_TOOL_TESTS_MIXED_FOLDER_H
