@@ -167,7 +167,9 @@ int CMP3Reader::getInformation(tMP3Info* info) {
     info->duration = double(counts.frames) * samples / rate;
     // The average over the frames the header counts, as players show it.
     const u64 bytesCounted = counts.bytes ? counts.bytes : size;
-    if (counts.variable) info->averageBitRate = u32(std::lround(bytesCounted * 8.0 / info->duration / 1000));
+    if (counts.variable) {
+      info->averageBitRate = u32(std::lround(std::min(bytesCounted * 8.0 / info->duration / 1000, 4294967295.0)));
+    }
   }
   return 1;
 }
