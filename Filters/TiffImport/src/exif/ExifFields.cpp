@@ -4,7 +4,7 @@
 // write them; a write re-encodes the structure only when some row's value
 // differs, so that a block read and written back comes out byte for byte.
 
-#include "ExifFields.h"
+#include "exif/ExifFields.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -27,6 +27,7 @@
 #include "FieldIdentifiers.h"
 #include "IAssetInformation.h"
 #include "oiuTime.h"
+#include "reader/TiffImageFields.h"
 #include "uerErrors.h"
 #include "uStringUtils.h"
 
@@ -129,13 +130,6 @@ std::optional<double> rationalAt(const Exiv2::Exifdatum& datum, long index) {
   return double(value.first) / double(value.second);
 }
 
-// The text up to its first NUL, in the form it takes in an information
-// (UTF-8 decoded as the system decodes it, line ends normalised), so that
-// a value read and handed back compares equal to the block's own.
-std::string informationText(const std::string& bytes) {
-  return CXString(bytes.substr(0, bytes.find('\0')).c_str()).getUTF8String();
-}
-
 std::optional<unsigned> parseDate(const std::string& text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   char tail = 0;
@@ -175,7 +169,7 @@ std::optional<std::string> decodeComment(const Exiv2::Exifdatum& datum, Exiv2::B
   const u8* const body = bytes.data() + sizeof kASCIIComment;
   const size_t bodySize = bytes.size() - sizeof kASCIIComment;
   if (std::memcmp(prefix, kASCIIComment, sizeof kASCIIComment) == 0)
-    return informationText(std::string(reinterpret_cast<const char*>(body), bodySize));
+    return tiffStoredText(std::string_view(reinterpret_cast<const char*>(body), bodySize));
   if (std::memcmp(prefix, kUnicodeComment, sizeof kUnicodeComment) != 0) return std::nullopt;
   std::vector<unsigned short> units;
   for (CByteReader reader(body, bodySize & ~size_t(1)); !reader.atEnd();) {
@@ -209,7 +203,7 @@ std::optional<tFieldValue> readTags(const tExifField& row, const Exiv2::ExifData
   const Exiv2::Exifdatum* const reference = row.referenceKey ? findDatum(data, row.referenceKey) : nullptr;
   switch (row.kind) {
     case tExifKind::kText: {
-      const std::string text = informationText(datum->toString());
+      const std::string text = tiffStoredText(datum->toString());
       if (text.empty()) return std::nullopt;
       return text;
     }

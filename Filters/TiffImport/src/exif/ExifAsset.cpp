@@ -1,12 +1,12 @@
 // An asset's TIFF structure through the EXIF field map (ExifAsset.h).
 
-#include "ExifAsset.h"
+#include "exif/ExifAsset.h"
 
 #include <cstring>
 #include <vector>
 
 #include "CInterfacePtr.h"
-#include "ExifFields.h"
+#include "exif/ExifFields.h"
 #include "IAssetAccess.h"
 #include "IDataStream.h"
 #include "StreamDataHandles.h"
