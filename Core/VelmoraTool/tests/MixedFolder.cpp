@@ -93,8 +93,3 @@ std::map<std::string, std::string> warningsOf(const tToolRun& run) {
   }
   return warnings;
 }
-
-std::string firstLineOf(const std::string& command) {
-  const tToolRun run = runProgram("/bin/sh", {"-c", command});
-  return run.out.substr(0, run.out.find('\n'));
-}

@@ -54,8 +54,4 @@ std::string firstLineOf(const std::string& command);
 // problems joined by "\n".
 std::map<std::string, std::string> warningsOf(const tToolRun& run);
 
-// The first line the shell line `command` prints, without its line end: a
-// peer tool's reading of a file.
-std::string firstLineOf(const std::string& command);
-
 #endif  // VELMORA_TOOL_TESTS_MIXED_FOLDER_H
