@@ -41,10 +41,11 @@ TEST_F(ServedMedia, EachGetsItsFormatFieldsThumbnailAndProblems) {
   ASSERT_TRUE(instance.serving());
   const CMixedFolder folder(instance);
   ASSERT_TRUE(folder.add("logo.mpg", kLogo)) << "xine-ui";
-  const std::string inputs = std::string("-stream_loop 1 -i ") + kLogo + " -i " + kSound +
-                             " -t 2 -map 0:v -map 1:a -s 320x240 -g 10 ";
-  const std::string tags = " -metadata title=Harbour -metadata artist='Anna Berg' -metadata album=Shore"
-                           " -metadata genre=Ambient -metadata date=2019 -metadata track=3/12 -fflags +bitexact ";
+  const std::string inputs =
+      std::string("-stream_loop 1 -i ") + kLogo + " -i " + kSound + " -t 2 -map 0:v -map 1:a -s 320x240 -g 10 ";
+  const std::string tags =
+      " -metadata title=Harbour -metadata artist='Anna Berg' -metadata album=Shore"
+      " -metadata genre=Ambient -metadata date=2019 -metadata track=3/12 -fflags +bitexact ";
   const std::string ffmpeg = "ffmpeg -nostdin -loglevel error -y ";
   ASSERT_TRUE(folder.run(ffmpeg + inputs + "-c:v libx264 -preset ultrafast -c:a aac" + tags + "clip.mp4 && " + ffmpeg +
                          inputs + "-c:v mpeg4 -c:a aac" + tags + "clip.mov && " + ffmpeg + inputs +
@@ -53,8 +54,8 @@ TEST_F(ServedMedia, EachGetsItsFormatFieldsThumbnailAndProblems) {
                          ffmpeg + inputs + "-c:v mpeg4 -c:a libmp3lame" + tags + "clip.avi && " + ffmpeg + inputs +
                          "-c:v flv -c:a libmp3lame -ar 44100" + tags + "clip.flv && " + ffmpeg + inputs +
                          "-c:v mpeg2video -c:a mp2" + tags + "clip.ts && " + ffmpeg + "-i " + kSound +
-                         " -c:a libmp3lame -q:a 4" + tags + "song.mp3 && " + ffmpeg + "-i " + kSound +
-                         " -c:a wmav2" + tags + "song.wma && " + ffmpeg + inputs + "-c:v wmv2 -c:a wmav2" + tags +
+                         " -c:a libmp3lame -q:a 4" + tags + "song.mp3 && " + ffmpeg + "-i " + kSound + " -c:a wmav2" +
+                         tags + "song.wma && " + ffmpeg + inputs + "-c:v wmv2 -c:a wmav2" + tags +
                          "clip.wmv && head -c 60000 clip.mp4 > cut.mp4 && head -c 40000 song.mp3 > cut.mp3"))
       << "ffmpeg";
   const tToolRun run = folder.catalog();
@@ -68,10 +69,17 @@ TEST_F(ServedMedia, EachGetsItsFormatFieldsThumbnailAndProblems) {
     const char* name;
     const char* format;
   } files[] = {
-      {"logo.mpg", "MPEG Video"},        {"clip.mp4", "MPEG-4 Video"},     {"clip.mov", "QuickTime Movie"},
-      {"clip.mkv", "Matroska Video"},    {"clip.webm", "WebM Video"},      {"clip.avi", "AVI Video"},
-      {"clip.flv", "Flash Video"},       {"clip.ts", "MPEG Transport Stream"}, {"song.mp3", "MP3 Audio File"},
-      {"song.wma", "Windows Media Audio File"}, {"clip.wmv", "Windows Media Video File"},
+      {"logo.mpg", "MPEG Video"},
+      {"clip.mp4", "MPEG-4 Video"},
+      {"clip.mov", "QuickTime Movie"},
+      {"clip.mkv", "Matroska Video"},
+      {"clip.webm", "WebM Video"},
+      {"clip.avi", "AVI Video"},
+      {"clip.flv", "Flash Video"},
+      {"clip.ts", "MPEG Transport Stream"},
+      {"song.mp3", "MP3 Audio File"},
+      {"song.wma", "Windows Media Audio File"},
+      {"clip.wmv", "Windows Media Video File"},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);

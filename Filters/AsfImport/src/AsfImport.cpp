@@ -197,7 +197,8 @@ void CAsfImport::storeHeader(const CWMVReader& reader, IAssetInformation* info) 
   setRealOrClear(info, g_fidBitRateVideo, video / 1000.0);
   setRealOrClear(info, g_fidBitRateAudio, audio / 1000.0);
   setIntegerOrClear(info, g_fidSamplingRate, samplesPerSecond);
-  if (channels == 1 || channels == 2) setFieldString(info, g_fidChannelMode, resourceText(channels == 1 ? kMonoString : kStereoString));
+  if (channels == 1 || channels == 2)
+    setFieldString(info, g_fidChannelMode, resourceText(channels == 1 ? kMonoString : kStereoString));
   const CXString *content = nullptr, *strings = nullptr;
   const u32* numbers = nullptr;
   const CWMVReader::tCodec *videoCodec = nullptr, *audioCodec = nullptr;

@@ -223,8 +223,8 @@ TEST_F(AsfImportTest, ChannelCountsAndPictureSize) {
 TEST_F(AsfImportTest, TheFormatFollowsTheStreamsAndProblemsAreReported) {
   const std::string sound = folder.path("sound.wma"), movie = folder.path("clip.wmv");
   ASSERT_TRUE(ffmpeg("-f lavfi -i sine=duration=2 -c:a wmav2 -metadata title=Song " + sound));
-  ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=duration=2 -t 2 -c:v wmv2 -c:a wmav2 " +
-                     movie));
+  ASSERT_TRUE(
+      ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=duration=2 -t 2 -c:v wmv2 -c:a wmav2 " + movie));
   std::ifstream file(sound, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   const struct {

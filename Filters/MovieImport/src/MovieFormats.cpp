@@ -32,9 +32,9 @@ tMovieFormat formatOfBrand(const u8* brand) {
   if (std::memcmp(brand, "qt  ", 4) == 0) return tMovieFormat::kQuickTime;
   if (std::memcmp(brand, "3g", 2) == 0 || std::memcmp(brand, "kddi", 4) == 0) return tMovieFormat::k3GPP;
   if (std::memcmp(brand, "M4V", 3) == 0) return tMovieFormat::kM4V;
-  if (isOneOf(brand, {"isom", "iso2", "iso3", "iso4", "iso5", "iso6", "iso7", "iso8", "iso9", "mp41", "mp42",
-                      "mp71", "avc1", "avc2", "avc3", "avc4", "dash", "msdh", "msix", "MSNV", "XAVC", "NDAS",
-                      "mmp4", "mp4v", "f4v ", "f4p ", "nvr1", "FACE"})) {
+  if (isOneOf(brand, {"isom", "iso2", "iso3", "iso4", "iso5", "iso6", "iso7", "iso8", "iso9", "mp41",
+                      "mp42", "mp71", "avc1", "avc2", "avc3", "avc4", "dash", "msdh", "msix", "MSNV",
+                      "XAVC", "NDAS", "mmp4", "mp4v", "f4v ", "f4p ", "nvr1", "FACE"})) {
     return tMovieFormat::kMPEG4;
   }
   return tMovieFormat::kCount;
@@ -142,8 +142,10 @@ tMovieKind movieKindOf(const u8* head, u64 length, const CXString& extension) {
   }
   if (bytes.startsWith("\0\0\x01\xB3", 4)) return is(tMovieFormat::kMPEG, tMovieLayout::kElementaryStream, "mpegvideo");
   if (!bytes.startsWith("GIF8", 4)) {
-    if (hasTransportSyncs(head, length, 0, 188)) return is(tMovieFormat::kTransport, tMovieLayout::kTransport188, "mpegts");
-    if (hasTransportSyncs(head, length, 4, 192)) return is(tMovieFormat::kTransport, tMovieLayout::kTransport192, "mpegts");
+    if (hasTransportSyncs(head, length, 0, 188))
+      return is(tMovieFormat::kTransport, tMovieLayout::kTransport188, "mpegts");
+    if (hasTransportSyncs(head, length, 4, 192))
+      return is(tMovieFormat::kTransport, tMovieLayout::kTransport192, "mpegts");
   }
   return kind;
 }

@@ -32,8 +32,16 @@ enum class tMovieFormat : unsigned {
 
 // How a file of a format is laid out at its top level, which decides how
 // its structure is checked (MovieStructure.h).
-enum class tMovieLayout { kBoxes, kEBML, kRIFF, kFlashTags, kProgramStream, kElementaryStream, kTransport188,
-                          kTransport192 };
+enum class tMovieLayout {
+  kBoxes,
+  kEBML,
+  kRIFF,
+  kFlashTags,
+  kProgramStream,
+  kElementaryStream,
+  kTransport188,
+  kTransport192
+};
 
 struct tMovieKind {
   tMovieFormat format = tMovieFormat::kCount;

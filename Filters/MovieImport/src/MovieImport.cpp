@@ -94,9 +94,15 @@ const struct {
   const char* key;
   const _GUID* field;
 } kTextTags[] = {
-    {"title", &g_fidTitle},       {"artist", &g_fidAuthor},     {"author", &g_fidAuthor},
-    {"album", &g_fidAlbum},       {"album_artist", &g_fidAlbumArtist}, {"genre", &g_fidGenre},
-    {"composer", &g_fidComposer}, {"comment", &g_fidComment},   {"copyright", &g_fidCopyright},
+    {"title", &g_fidTitle},
+    {"artist", &g_fidAuthor},
+    {"author", &g_fidAuthor},
+    {"album", &g_fidAlbum},
+    {"album_artist", &g_fidAlbumArtist},
+    {"genre", &g_fidGenre},
+    {"composer", &g_fidComposer},
+    {"comment", &g_fidComment},
+    {"copyright", &g_fidCopyright},
     {"encoder", &g_fidCreatingSoftware},
 };
 
@@ -110,7 +116,9 @@ bool isShot(IAssetAccess* access) {
   return access->QueryInterface(IID_IVideoAssetAccess, reinterpret_cast<void**>(&shot)) == kcomSuccess && shot;
 }
 
-bool sameKey(const std::string& a, const char* b) { return CXString(a.c_str()).equals(CXString(b), kStringCompareIgnoreCase); }
+bool sameKey(const std::string& a, const char* b) {
+  return CXString(a.c_str()).equals(CXString(b), kStringCompareIgnoreCase);
+}
 
 // The first tag of `key`, in any case; null when the file has none.
 const std::string* tagOf(const tMovieProperties& properties, const char* key) {
@@ -296,15 +304,21 @@ void CMovieImport::reportProblem(const tMovieProblem& problem, unsigned formatIn
   CXString detail;
   const CXString reason(problem.reason.c_str());
   switch (problem.kind) {
-    case tMovieProblem::kUnreadable: detail.Format(resourceText(kUnreadableString), reason); break;
-    case tMovieProblem::kNoStreams: detail = resourceText(kNoStreamsString); break;
+    case tMovieProblem::kUnreadable:
+      detail.Format(resourceText(kUnreadableString), reason);
+      break;
+    case tMovieProblem::kNoStreams:
+      detail = resourceText(kNoStreamsString);
+      break;
     case tMovieProblem::kPictureUndecodable:
       detail.Format(resourceText(kUndecodableString), secondsText(problem.seconds), reason);
       break;
     case tMovieProblem::kPictureDamaged:
       detail.Format(resourceText(kDamagedPictureString), secondsText(problem.seconds));
       break;
-    case tMovieProblem::kDamaged: detail.Format(resourceText(kDamagedString), reason); break;
+    case tMovieProblem::kDamaged:
+      detail.Format(resourceText(kDamagedString), reason);
+      break;
   }
   reportReadProblem(info, resourceText(kFormats[formatIndex].uiNameString) + CXString(": ") + detail);
 }

@@ -30,7 +30,8 @@ struct tMovieProblem;
 struct tMoviePicture;
 
 // {9DA5FA75-9EDC-40E7-B0F2-9874C4C1AD46}
-inline constexpr _GUID CLSID_MovieImport = {0x9DA5FA75, 0x9EDC, 0x40E7, {0xB0, 0xF2, 0x98, 0x74, 0xC4, 0xC1, 0xAD, 0x46}};
+inline constexpr _GUID CLSID_MovieImport = {
+    0x9DA5FA75, 0x9EDC, 0x40E7, {0xB0, 0xF2, 0x98, 0x74, 0xC4, 0xC1, 0xAD, 0x46}};
 
 class CMovieImport : public CFilterModule {
   ORVAN_DECLARE_CREATABLE(CMovieImport)

@@ -59,10 +59,20 @@ tMoviePicture turnedPicture(const tMoviePicture& picture, unsigned quarterTurns)
       // Where the source pixel (x, y) lands after the turns clockwise.
       u32 tx = x, ty = y;
       switch (quarterTurns) {
-        case 1: tx = height - 1 - y; ty = x; break;
-        case 2: tx = width - 1 - x; ty = height - 1 - y; break;
-        case 3: tx = y; ty = width - 1 - x; break;
-        default: break;
+        case 1:
+          tx = height - 1 - y;
+          ty = x;
+          break;
+        case 2:
+          tx = width - 1 - x;
+          ty = height - 1 - y;
+          break;
+        case 3:
+          tx = y;
+          ty = width - 1 - x;
+          break;
+        default:
+          break;
       }
       const u8* from = &picture.rgb[(size_t(y) * width + x) * 3];
       std::copy(from, from + 3, &turned.rgb[(size_t(ty) * turned.width + tx) * 3]);

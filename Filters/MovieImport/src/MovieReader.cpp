@@ -21,7 +21,7 @@ void setDecoderBounds(const tMovieCalls& ff, AVDictionary** options) {
   ff.av_dict_set(options, "max_pixels", std::to_string(CMovieReader::kMaxPixels).c_str(), 0);
 }
 
-// A packet and a frame of FFmpeg's, freed with the scope.
+// FFmpeg's packet, frame and decoder, each freed with its scope.
 struct tPacket {
   explicit tPacket(const tMovieCalls& calls) : ff(calls), packet(calls.av_packet_alloc()) {}
   ~tPacket() { ff.av_packet_free(&packet); }
@@ -53,9 +53,8 @@ struct tDecoder {
 
 CMovieReader::CMovieReader(const tMovieCalls& calls, IDataStream* stream, u64 size, const char* demuxer)
     : m_ff(calls),
-      m_deadline(std::chrono::steady_clock::now() +
-                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                     std::chrono::duration<double>(kTimeLimitSeconds))),
+      m_deadline(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                        std::chrono::duration<double>(kTimeLimitSeconds))),
       m_io(calls, stream, size) {
   open(demuxer);
 }
@@ -83,7 +82,8 @@ std::vector<tMovieProblem> CMovieReader::takeProblems() {
   std::vector<tMovieProblem> taken;
   for (const tMovieProblem& problem : m_problems) {
     bool again = false;
-    for (const tMovieProblem& earlier : taken) again = again || (earlier.kind == problem.kind && earlier.reason == problem.reason);
+    for (const tMovieProblem& earlier : taken)
+      again = again || (earlier.kind == problem.kind && earlier.reason == problem.reason);
     if (!again) taken.push_back(problem);
   }
   m_problems.clear();
@@ -226,9 +226,9 @@ AVCodecContext* CMovieReader::openDecoder(int index, double seconds) {
   m_ff.av_dict_free(&options);
   if (error < 0) {
     m_ff.avcodec_free_context(&context);
-    keepProblem(parameters->codec_type == AVMEDIA_TYPE_AUDIO ? tMovieProblem::kDamaged
-                                                             : tMovieProblem::kPictureUndecodable,
-                error, seconds);
+    keepProblem(
+        parameters->codec_type == AVMEDIA_TYPE_AUDIO ? tMovieProblem::kDamaged : tMovieProblem::kPictureUndecodable,
+        error, seconds);
   }
   return context;
 }
@@ -288,8 +288,8 @@ bool CMovieReader::decodePicture(int index, const AVPacket& packet, double secon
   AVRational aspect = frame.frame->sample_aspect_ratio;
   if (aspect.num <= 0 || aspect.den <= 0) aspect = stream->sample_aspect_ratio;
   size_t matrixSize = 0;
-  const auto* matrix = reinterpret_cast<const int32_t*>(
-      m_ff.av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize));
+  const auto* matrix =
+      reinterpret_cast<const int32_t*>(m_ff.av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize));
   const unsigned turns = matrix && matrixSize >= 9 * sizeof(int32_t) ? quarterTurnsOfDisplayMatrix(m_ff, matrix) : 0;
   return pictureOfFrame(m_ff, *frame.frame, aspect, turns, longest, picture);
 }

@@ -54,11 +54,19 @@ int64_t CMovieStreamIO::seek(void* opaque, int64_t offset, int whence) {
   const int64_t size = int64_t(std::min<u64>(io->m_size, INT64_MAX));
   int64_t from = 0;
   switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return size;
-    case SEEK_SET: from = 0; break;
-    case SEEK_CUR: from = int64_t(io->m_position); break;
-    case SEEK_END: from = size; break;
-    default: return AVERROR(EINVAL);
+    case AVSEEK_SIZE:
+      return size;
+    case SEEK_SET:
+      from = 0;
+      break;
+    case SEEK_CUR:
+      from = int64_t(io->m_position);
+      break;
+    case SEEK_END:
+      from = size;
+      break;
+    default:
+      return AVERROR(EINVAL);
   }
   if ((offset < 0 && offset < -from) || (offset > 0 && offset > size - from)) return AVERROR(EINVAL);
   io->m_position = u64(from + offset);

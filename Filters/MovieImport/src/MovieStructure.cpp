@@ -23,7 +23,8 @@ constexpr u64 kProgramStreamTail = 64 * 1024;
 std::vector<u8> bytesAt(IDataStream* stream, u64 size, u64 offset, u64 count) {
   std::vector<u8> bytes(offset < size ? std::min(count, size - offset) : 0);
   CuerSilentScope silent;
-  if (!bytes.empty() && (stream->setPos(offset) != kcomSuccess || stream->read(bytes.data(), bytes.size()) != kcomSuccess))
+  if (!bytes.empty() &&
+      (stream->setPos(offset) != kcomSuccess || stream->read(bytes.data(), bytes.size()) != kcomSuccess))
     bytes.clear();
   return bytes;
 }
@@ -192,14 +193,22 @@ tMovieDamage checkProgramStream(IDataStream* stream, u64 size) {
 tMovieDamage checkMovieStructure(IDataStream* stream, u64 size, tMovieLayout layout) {
   if (!stream) return {};
   switch (layout) {
-    case tMovieLayout::kBoxes: return checkBoxes(stream, size);
-    case tMovieLayout::kEBML: return checkEBML(stream, size);
-    case tMovieLayout::kRIFF: return checkRIFF(stream, size);
-    case tMovieLayout::kFlashTags: return checkFlashTags(stream, size);
-    case tMovieLayout::kProgramStream: return checkProgramStream(stream, size);
-    case tMovieLayout::kTransport188: return checkTransport(stream, size, 188, 0);
-    case tMovieLayout::kTransport192: return checkTransport(stream, size, 192, 4);
-    case tMovieLayout::kElementaryStream: return {};
+    case tMovieLayout::kBoxes:
+      return checkBoxes(stream, size);
+    case tMovieLayout::kEBML:
+      return checkEBML(stream, size);
+    case tMovieLayout::kRIFF:
+      return checkRIFF(stream, size);
+    case tMovieLayout::kFlashTags:
+      return checkFlashTags(stream, size);
+    case tMovieLayout::kProgramStream:
+      return checkProgramStream(stream, size);
+    case tMovieLayout::kTransport188:
+      return checkTransport(stream, size, 188, 0);
+    case tMovieLayout::kTransport192:
+      return checkTransport(stream, size, 192, 4);
+    case tMovieLayout::kElementaryStream:
+      return {};
   }
   return {};
 }

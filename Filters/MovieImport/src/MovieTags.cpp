@@ -59,9 +59,9 @@ bool secondsOfISODateTime(const std::string& text, u32* seconds) {
       !separator(text, &at, "-") || !digits(text, &at, 2, &parts.tm_mday)) {
     return false;
   }
-  if (separator(text, &at, "T ") && (!digits(text, &at, 2, &parts.tm_hour) || !separator(text, &at, ":") ||
-                                      !digits(text, &at, 2, &parts.tm_min) || !separator(text, &at, ":") ||
-                                      !digits(text, &at, 2, &parts.tm_sec))) {
+  if (separator(text, &at, "T ") &&
+      (!digits(text, &at, 2, &parts.tm_hour) || !separator(text, &at, ":") || !digits(text, &at, 2, &parts.tm_min) ||
+       !separator(text, &at, ":") || !digits(text, &at, 2, &parts.tm_sec))) {
     return false;
   }
   if (separator(text, &at, ".")) {

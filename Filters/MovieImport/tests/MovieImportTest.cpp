@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iterator>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr char kLogo[] = "/usr/share/xine/skins/xine-ui_logo.mpg";                    // xine-ui
+constexpr char kLogo[] = "/usr/share/xine/skins/xine-ui_logo.mpg";                         // xine-ui
 constexpr char kSound[] = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";  // sound-theme-freedesktop
 constexpr unsigned kThumbnailSize = 256;
 
@@ -69,10 +69,9 @@ const tMovieCase kCases[] = {
     {"clip.mov", "-s 320x240 -c:v mpeg4 -q:v 4 -c:a aac", tMovieFormat::kQuickTime, "QuickTime Movie"},
     {"clip.m4v", "-s 320x240 -c:v libx264 -preset ultrafast -c:a aac -f ipod", tMovieFormat::kM4V, "M4V Video"},
     {"clip.3gp", "-s 352x288 -c:v h263 -c:a aac -ac 1 -ar 16000", tMovieFormat::k3GPP, "3GPP Video"},
-    {"clip.mkv", "-s 320x240 -c:v libx264 -preset ultrafast -c:a libvorbis", tMovieFormat::kMatroska,
-     "Matroska Video"},
-    {"clip.webm", "-s 320x240 -c:v libvpx -deadline good -cpu-used 5 -threads 1 -b:v 400k -c:a libopus", tMovieFormat::kWebM,
-     "WebM Video"},
+    {"clip.mkv", "-s 320x240 -c:v libx264 -preset ultrafast -c:a libvorbis", tMovieFormat::kMatroska, "Matroska Video"},
+    {"clip.webm", "-s 320x240 -c:v libvpx -deadline good -cpu-used 5 -threads 1 -b:v 400k -c:a libopus",
+     tMovieFormat::kWebM, "WebM Video"},
     {"clip.avi", "-s 320x240 -c:v mpeg4 -q:v 4 -c:a libmp3lame", tMovieFormat::kAVI, "AVI Video"},
     {"clip.flv", "-s 320x240 -c:v flv -q:v 4 -c:a libmp3lame -ar 44100", tMovieFormat::kFlash, "Flash Video"},
     {"clip.mpg", "-s 320x240 -c:v mpeg1video -q:v 4 -c:a mp2 -f mpeg", tMovieFormat::kMPEG, "MPEG Video"},
@@ -146,8 +145,8 @@ double rateOf(const std::string& fraction) {
 // The tag `key` of ffprobe's format, whatever its letter case.
 std::string tagOf(const std::map<std::string, std::string>& probe, const std::string& key) {
   for (const auto& [path, value] : probe) {
-    if (path.rfind("format.tags.", 0) == 0 && CXString(path.substr(12).c_str()).equals(CXString(key.c_str()),
-                                                                                      kStringCompareIgnoreCase)) {
+    if (path.rfind("format.tags.", 0) == 0 &&
+        CXString(path.substr(12).c_str()).equals(CXString(key.c_str()), kStringCompareIgnoreCase)) {
       return value;
     }
   }
@@ -172,7 +171,8 @@ long differingPixels(IPixmap* pixmap, const std::string& reference) {
   std::vector<u8> shown(size_t(width) * height * 3);
   if (difference->getPixelsInRect(0, 0, width, height, unsigned(shown.size()), shown.data()) != kcomSuccess) return -1;
   long differing = 0;
-  for (size_t at = 0; at < shown.size(); at += 3) differing += shown[at] != 0x80 || shown[at + 1] != 0x80 || shown[at + 2] != 0x80;
+  for (size_t at = 0; at < shown.size(); at += 3)
+    differing += shown[at] != 0x80 || shown[at + 1] != 0x80 || shown[at + 2] != 0x80;
   return differing;
 }
 
@@ -223,8 +223,7 @@ class MovieImportTest : public FilterPlugInTest {
     const std::map<std::string, std::string> probe = probeMovie(path);
     ASSERT_FALSE(probe.empty()) << path;
     EXPECT_NEAR(std::atof(valueOf(probe, "format.duration").c_str()), info->real(g_fidDuration), 1e-3);
-    EXPECT_EQ(std::lround(std::atof(valueOf(probe, "format.bit_rate").c_str()) / 1000),
-              info->integer(g_fidBitRate));
+    EXPECT_EQ(std::lround(std::atof(valueOf(probe, "format.bit_rate").c_str()) / 1000), info->integer(g_fidBitRate));
     const std::string video = firstStreamOf(probe, "video"), audio = firstStreamOf(probe, "audio");
     const auto stream = [&](const std::string& index, const char* key) {
       return valueOf(probe, "streams." + index + "." + key);
@@ -262,9 +261,15 @@ class MovieImportTest : public FilterPlugInTest {
     const struct {
       const char* tag;
       const _GUID* field;
-    } texts[] = {{"title", &g_fidTitle},       {"artist", &g_fidAuthor},          {"album", &g_fidAlbum},
-                 {"album_artist", &g_fidAlbumArtist}, {"genre", &g_fidGenre}, {"composer", &g_fidComposer},
-                 {"comment", &g_fidComment},   {"copyright", &g_fidCopyright}, {"encoder", &g_fidCreatingSoftware}};
+    } texts[] = {{"title", &g_fidTitle},
+                 {"artist", &g_fidAuthor},
+                 {"album", &g_fidAlbum},
+                 {"album_artist", &g_fidAlbumArtist},
+                 {"genre", &g_fidGenre},
+                 {"composer", &g_fidComposer},
+                 {"comment", &g_fidComment},
+                 {"copyright", &g_fidCopyright},
+                 {"encoder", &g_fidCreatingSoftware}};
     for (const auto& t : texts) EXPECT_EQ(tagOf(probe, t.tag), info->text(*t.field)) << t.tag;
     const std::string date = tagOf(probe, "date");
     EXPECT_EQ(date.substr(0, 4), info->text(g_fidPublishingYear));
@@ -363,8 +368,8 @@ TEST_F(MovieImportTest, ASoundOnlyMovieShowsItsCoverAndHasNoPictureFields) {
   ASSERT_EQ(kcomSuccess, cover->getInfo(&bits, &width, &height));
   EXPECT_EQ(160u, width);
   EXPECT_EQ(120u, height);
-  const std::string png = shellOutput("ffmpeg -nostdin -v error -i '" + filePath("cover.png") +
-                                      "' -f rawvideo -pix_fmt rgb24 -");
+  const std::string png =
+      shellOutput("ffmpeg -nostdin -v error -i '" + filePath("cover.png") + "' -f rawvideo -pix_fmt rgb24 -");
   EXPECT_EQ(0, differingPixels(cover, png));
 }
 
@@ -452,11 +457,18 @@ TEST_F(MovieImportTest, TheFilesOfOtherFiltersAreLeftToThem) {
     std::string bytes;
   } others[] = {
       {"sound.m4a", sound},
-      {"picture.heic", std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) + std::string(64, '\0')},
-      {"raw.cr3", std::string("\0\0\0\x18" "ftypcrx \0\0\0\x01" "crx isom", 24) + std::string(64, '\0')},
+      {"picture.heic", std::string("\0\0\0\x18"
+                                   "ftypheic\0\0\0\0mif1heic",
+                                   24) +
+                           std::string(64, '\0')},
+      {"raw.cr3", std::string("\0\0\0\x18"
+                              "ftypcrx \0\0\0\x01"
+                              "crx isom",
+                              24) +
+                      std::string(64, '\0')},
       {"sound.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(64, '\0')},
-      {"movie.wmv", std::string("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16) +
-                        std::string(64, '\0')},
+      {"movie.wmv",
+       std::string("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16) + std::string(64, '\0')},
       {"tune.mp3", std::string("ID3\x04\0\0\0\0\0\0\xFF\xFB\x90\x64", 14) + std::string(400, '\0')},
       {"picture.gif", "GIF89a" + transport.substr(6)},
       {"notes.txt", "Nothing here is a movie.\n"},

@@ -61,9 +61,10 @@ std::string firstStreamOf(const std::map<std::string, std::string>& probe, const
 
 std::vector<double> keyFrameTimes(const std::string& path) {
   std::vector<double> times;
-  std::istringstream lines(shellOutput("ffprobe -v error -select_streams v:0 -skip_frame nokey -print_format json"
-                                       " -show_entries frame=best_effort_timestamp_time " +
-                                       quoted(path) + " | " + kFlattenJSON));
+  std::istringstream lines(
+      shellOutput("ffprobe -v error -select_streams v:0 -skip_frame nokey -print_format json"
+                  " -show_entries frame=best_effort_timestamp_time " +
+                  quoted(path) + " | " + kFlattenJSON));
   for (std::string line; std::getline(lines, line);) {
     const size_t equals = line.find('=');
     if (equals != std::string::npos && line.find("best_effort_timestamp_time") != std::string::npos) {

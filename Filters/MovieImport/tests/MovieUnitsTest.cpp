@@ -14,12 +14,8 @@
 
 namespace {
 
-std::string be32(u32 value) {
-  return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-}
-std::string le32(u32 value) {
-  return {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
-}
+std::string be32(u32 value) { return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)}; }
+std::string le32(u32 value) { return {char(value), char(value >> 8), char(value >> 16), char(value >> 24)}; }
 std::string box(const char* type, u32 size) { return be32(size) + type + std::string(size - 8, '\0'); }
 
 tMovieKind kindOf(const std::string& head, const char* extension = "") {
@@ -160,8 +156,8 @@ TEST(MovieStructure, SegmentsChunksTagsAndPacketsMustEndWithTheFile) {
       {"program stream whole", program, tMovieLayout::kProgramStream, tMovieDamage::kNone, 0, 0},
       {"program stream with padding after", program + std::string(7, '\xFF'), tMovieLayout::kProgramStream,
        tMovieDamage::kNone, 0, 0},
-      {"program stream cut in a packet", program.substr(0, 44), tMovieLayout::kProgramStream,
-       tMovieDamage::kCutShort, 44, 48},
+      {"program stream cut in a packet", program.substr(0, 44), tMovieLayout::kProgramStream, tMovieDamage::kCutShort,
+       44, 48},
       {"program stream cut in a start code", program.substr(0, 40), tMovieLayout::kProgramStream,
        tMovieDamage::kCutShort, 40, 42},
       {"program stream with junk", pack + "junk" + pes, tMovieLayout::kProgramStream, tMovieDamage::kBroken, 14, 0},
@@ -183,7 +179,7 @@ TEST(MovieTags, YearsPositionsAndCreationTimes) {
     const char* text;
     bool valid;
     int number;
-  } positions[] = {{"3/12", true, 3}, {"7", true, 7}, {" 4 / 9", true, 4}, {"0", false, 0},
+  } positions[] = {{"3/12", true, 3}, {"7", true, 7},   {" 4 / 9", true, 4},       {"0", false, 0},
                    {"x", false, 0},   {"3a", false, 0}, {"99999999999", false, 0}, {"", false, 0}};
   for (const auto& p : positions) {
     int number = 0;
@@ -198,11 +194,16 @@ TEST(MovieTags, YearsPositionsAndCreationTimes) {
     bool valid;
     u32 seconds;
   } times[] = {
-      {"2021-05-03T10:20:30.000000Z", true, 1620037230}, {"2021-05-03 10:20:30", true, 1620037230},
-      {"2021-05-03T12:20:30+02:00", true, 1620037230},   {"2021-05-03T09:20:30-0100", true, 1620037230},
-      {"2021-05-03", true, 1620000000},                  {"1969-12-31T23:59:59Z", false, 0},
-      {"2021-13-01T00:00:00Z", false, 0},                {"2021-05-03T10:20", false, 0},
-      {"2021-05-03T10:20:30Zjunk", false, 0},            {"garbage", false, 0},
+      {"2021-05-03T10:20:30.000000Z", true, 1620037230},
+      {"2021-05-03 10:20:30", true, 1620037230},
+      {"2021-05-03T12:20:30+02:00", true, 1620037230},
+      {"2021-05-03T09:20:30-0100", true, 1620037230},
+      {"2021-05-03", true, 1620000000},
+      {"1969-12-31T23:59:59Z", false, 0},
+      {"2021-13-01T00:00:00Z", false, 0},
+      {"2021-05-03T10:20", false, 0},
+      {"2021-05-03T10:20:30Zjunk", false, 0},
+      {"garbage", false, 0},
   };
   for (const auto& t : times) {
     u32 seconds = 0;

@@ -7,8 +7,8 @@
 
 #include "CByteReader.h"
 #include "IAssetAccess.h"
-#include "MP3VbrHeader.h"
 #include "IVideoAssetAccess.h"
+#include "MP3VbrHeader.h"
 #include "comsComponentsFactory.h"
 
 namespace {

@@ -199,7 +199,10 @@ TEST_F(Mp3ImportTest, AnEncodedFileGivesItsTagsAndFrameHeader) {
 std::map<std::string, std::string> probe(const std::string& path) {
   std::map<std::string, std::string> values;
   FILE* pipe = popen(("ffprobe -v error -show_entries format=duration:format_tags:stream=bit_rate,sample_rate,channels"
-                      " -of default=nw=1 '" + path + "'").c_str(), "r");
+                      " -of default=nw=1 '" +
+                      path + "'")
+                         .c_str(),
+                     "r");
   if (!pipe) return values;
   char line[1024];
   while (std::fgets(line, sizeof line, pipe)) {
@@ -219,8 +222,9 @@ std::map<std::string, std::string> probe(const std::string& path) {
 // the first frame's rate.
 TEST_F(Mp3ImportTest, EncodedFilesGiveWhatFFprobeReads) {
   const char* const sound = "/usr/share/sounds/freedesktop/stereo/alarm-clock-elapsed.oga";  // sound-theme-freedesktop
-  const std::string tags = " -metadata title=Harbour -metadata artist='Anna Berg' -metadata album=Shore"
-                           " -metadata genre=Ambient -metadata date=2019 -metadata track=3/12 -metadata disc=1/2 ";
+  const std::string tags =
+      " -metadata title=Harbour -metadata artist='Anna Berg' -metadata album=Shore"
+      " -metadata genre=Ambient -metadata date=2019 -metadata track=3/12 -metadata disc=1/2 ";
   const struct {
     const char* name;
     const char* encoding;
@@ -268,7 +272,8 @@ TEST_F(Mp3ImportTest, CutAndDamagedFilesAreReported) {
   CRecordingAssetInformation cutInfo(fields);
   ASSERT_EQ(kcomSuccess, read(bytes.substr(0, bytes.size() / 2), &cutInfo));
   EXPECT_EQ("Harbour", cutInfo.text(g_fidTitle));
-  EXPECT_EQ(0u, cutInfo.text(g_fidReadProblems).rfind("MP3: the file is cut short", 0)) << cutInfo.text(g_fidReadProblems);
+  EXPECT_EQ(0u, cutInfo.text(g_fidReadProblems).rfind("MP3: the file is cut short", 0))
+      << cutInfo.text(g_fidReadProblems);
 
   CRecordingAssetInformation wholeInfo(fields);
   ASSERT_EQ(kcomSuccess, readFile(whole, &wholeInfo));
