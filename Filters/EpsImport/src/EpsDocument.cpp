@@ -112,5 +112,5 @@ int CEpsImport::drawWithGhostscript(IAssetAccess* asset, unsigned formatIndex, c
         break;
     }
   }
-  return drawn.outcome == tGhostscriptResult::kDrawn && *out;
+  return *out != nullptr;
 }

@@ -145,14 +145,18 @@ tGhostscriptResult ghostscriptFirstPage(const tGhostscriptPage& page, unsigned w
                                         {"PATH=/usr/bin:/bin", "LANG=C", "TMPDIR=" + temporary.path()}, limits);
   result.messages = run.errors;
   if (!run.started) return result;
-  if (run.timedOut || run.outputCut || run.status != 0) {
-    result.outcome = run.timedOut ? tGhostscriptResult::kTimedOut
-                     : run.outputCut ? tGhostscriptResult::kTooLarge
-                                     : tGhostscriptResult::kFailed;
-    result.complaint = complaintOf(run.errors);
+  if (run.timedOut || run.outputCut) {
+    result.outcome = run.timedOut ? tGhostscriptResult::kTimedOut : tGhostscriptResult::kTooLarge;
     return result;
   }
-  if (run.output.empty()) return result;
-  result.outcome = pictureOf(run.output, out) ? tGhostscriptResult::kDrawn : tGhostscriptResult::kUnreadable;
+  // A program that fails behind its first page has drawn that page all
+  // the same.
+  const bool drawn = !run.output.empty() && pictureOf(run.output, out);
+  if (run.status != 0) {
+    result.outcome = tGhostscriptResult::kFailed;
+    result.complaint = complaintOf(run.errors);
+  } else if (!run.output.empty()) {
+    result.outcome = drawn ? tGhostscriptResult::kDrawn : tGhostscriptResult::kUnreadable;
+  }
   return result;
 }

@@ -48,8 +48,9 @@ struct tGhostscriptResult {
     // Nothing drawn, and nothing wrong: Ghostscript is not installed, or
     // the file has no page (a procedure set, an encoding).
     kNoPage,
-    // Ghostscript failed on the file (`complaint` says why), ran past its
-    // time, drew more than a page, or drew no picture that reads.
+    // Ghostscript failed on the file (`complaint` says why; the first
+    // page may have been drawn before), ran past its time, drew more than
+    // a page, or drew no picture that reads.
     kFailed,
     kTimedOut,
     kTooLarge,
@@ -64,7 +65,8 @@ struct tGhostscriptResult {
 
 // The first page of `page` fitted into `width` x `height` pixels (each at
 // most kGhostscriptMaxSide), keeping its proportions, in a new 24-bit
-// pixmap with one reference in *out when it was drawn.
+// pixmap with one reference in *out when it was drawn (also by a program
+// that failed behind it).
 tGhostscriptResult ghostscriptFirstPage(const tGhostscriptPage& page, unsigned width, unsigned height, IPixmap** out);
 
 #endif  // EPS_GHOSTSCRIPT_PAGE_H
