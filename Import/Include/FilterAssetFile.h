@@ -1,8 +1,8 @@
 // CFilterAssetFile: an asset as a file of the file system, for the
 // libraries and programs a filter runs that read files by their path: the
-// file behind the asset, or a temporary copy that the filter's services
-// make (CFilterModule::getAssetAsFile) and this object deletes when it
-// goes. One operation's object, on its stack.
+// file behind the asset, or, when copies are allowed, a temporary copy
+// that the filter's services make (CFilterModule::getAssetAsFile) and this
+// object deletes when it goes. One operation's object, on its stack.
 
 #ifndef FILTER_ASSET_FILE_H
 #define FILTER_ASSET_FILE_H
@@ -15,8 +15,8 @@
 
 class CFilterAssetFile {
  public:
-  CFilterAssetFile(CFilterModule& filter, IAssetAccess* asset)
-      : m_ok(asset && filter.getAssetAsFile(asset, 1, &m_isTemporary, &m_path, &m_file) == kcomSuccess) {}
+  CFilterAssetFile(CFilterModule& filter, IAssetAccess* asset, bool allowCopy)
+      : m_ok(asset && filter.getAssetAsFile(asset, allowCopy ? 1 : 0, &m_isTemporary, &m_path, &m_file) == kcomSuccess) {}
   ~CFilterAssetFile() {
     if (!m_isTemporary || !m_file) return;
     CuerSilentScope silent;

@@ -84,7 +84,7 @@ void CEpsImport::checkEnding(CPSData* reader, IAssetInformation* info) {
 int CEpsImport::drawWithGhostscript(IAssetAccess* asset, unsigned formatIndex, const CEPSInformation& information,
                                     unsigned width, unsigned height, IPixmap** out, IAssetInformation* info) {
   *out = nullptr;
-  const CFilterAssetFile file(*this, asset);
+  const CFilterAssetFile file(*this, asset, true);
   if (!file.ok()) return 0;
   tGhostscriptPage page;
   page.path = file.path().getUTF8String();

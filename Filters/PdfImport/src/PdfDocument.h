@@ -4,8 +4,8 @@
 //
 // Poppler opens a file by its path and reads it as it needs (the file
 // stays open as long as the document lives, so a temporary copy may be
-// deleted meanwhile); data that are no file are read into memory, up to
-// kPdfMaxDataInMemory bytes, and kept with the document. What poppler says while a call runs goes to the
+// deleted meanwhile); data that are no file may be read into memory, up
+// to kPdfMaxDataInMemory bytes, and kept with the document. What poppler says while a call runs goes to the
 // CPopplerMessages of the calling thread (PopplerMessages.h); the caller
 // makes one around its calls. One thread uses a document at a time.
 //
@@ -36,8 +36,9 @@ class document;
 
 // The longest side of a picture drawn, in pixels.
 inline constexpr unsigned kPdfMaxPictureSide = 4096;
-// The most bytes of data that are no file read into memory.
-inline constexpr u64 kPdfMaxDataInMemory = u64(1) << 29;
+// The most bytes of data that are no file read into memory; larger ones
+// are read from a copy on disk.
+inline constexpr u64 kPdfMaxDataInMemory = u64(1) << 26;
 
 class CPdfDocument {
  public:

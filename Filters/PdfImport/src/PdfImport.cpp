@@ -221,13 +221,22 @@ tResultCode CPdfImport::readAssetInformation(IAssetAccess* asset, unsigned forma
 
 std::shared_ptr<CPdfDocument> CPdfImport::openDocument(IAssetAccess* asset) {
   {
-    const CFilterAssetFile file(*this, asset);
+    const CFilterAssetFile file(*this, asset, false);
     if (file.ok()) return CPdfDocument::open(file.path());
   }
-  CuerSilentScope silent;
+  // Data that are no file (a page of the PDF store, a member of an
+  // archive) are read from memory when they fit, else from a copy.
   CInterfacePtr<IDataStream> stream;
-  if (asset->getDataStream(0, &stream) != kcomSuccess || !stream) return nullptr;
-  return CPdfDocument::open(stream);
+  u64 size = 0;
+  {
+    CuerSilentScope silent;
+    if (asset->getDataStream(0, &stream) != kcomSuccess || !stream || stream->getSize(&size) != kcomSuccess) {
+      return nullptr;
+    }
+  }
+  if (size <= kPdfMaxDataInMemory) return CPdfDocument::open(stream);
+  const CFilterAssetFile copy(*this, asset, true);
+  return copy.ok() ? CPdfDocument::open(copy.path()) : nullptr;
 }
 
 void CPdfImport::readStructure(const tPdfStructure& structure, IAssetInformation* info) {

@@ -71,7 +71,8 @@ class CPdfImport : public CFilterModule {
 
  private:
   // Poppler's document of the asset: of its file, else of its data in
-  // memory. Null when poppler cannot open it.
+  // memory (kPdfMaxDataInMemory bytes at most), else of a temporary copy.
+  // Null when poppler cannot open it.
   std::shared_ptr<CPdfDocument> openDocument(IAssetAccess* asset);
   // The fields of a document poppler opened.
   void readDocument(const CPdfDocument& document, const CPdfImportSettings& settings, const CXString& subject,
