@@ -231,21 +231,38 @@ bool decodeThumbnail(CItem* item, CPixelMap* map) {
          uthDecompressThumbnail(pack, 0, 0, 1, map);
 }
 
+// The map, without alpha, in a form the JPEG encoder shows as it looks:
+// 8-bit gray and 24-bit colour as they are; the others (1 to 4 bits and
+// 8-bit palettes, which it would refuse or take as gray levels) expanded
+// to 24-bit colour.
+bool readyForJPEG(CPixelMap* map) {
+  const u32 bits = map->bitsPerPixel;
+  return bits == 24 || (bits == 8 && !map->isColor) || map->setPixelType(24, upmOrderRGB, 1, 0);
+}
+
 // The record's thumbnail as "<ID>.jpg", or as "<ID>.png" when it has an
-// alpha plane; false (no file) when the record has none.
+// alpha plane; false (no file) when the record has none or it cannot be
+// encoded.
 bool writeThumbnail(tFoundRecord* record, const fs::path& folder) {
   CPixelMap map;
   if (!decodeThumbnail(record->item, &map)) return false;
   const bool alpha = map.bitsPerPixel == 16 || map.bitsPerPixel == 32;
   unsigned char** handle = nullptr;
   if (!ommNewHdl(0, 0, &handle)) return false;
-  const bool encoded = alpha ? map.pixelMapToPNG(handle) : map.pixelMapToJPEG(kThumbnailQuality, handle);
+  const bool encoded =
+      alpha ? map.pixelMapToPNG(handle) : readyForJPEG(&map) && map.pixelMapToJPEG(kThumbnailQuality, handle);
   const std::string name = std::to_string(record->id) + (alpha ? ".png" : ".jpg");
-  std::ofstream out(folder / name, std::ios::binary);
-  if (encoded) out.write(reinterpret_cast<const char*>(*handle), std::streamsize(ommGetHdlSize(handle)));
+  bool written = false;
+  if (encoded) {
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(*handle), std::streamsize(ommGetHdlSize(handle)));
+    out.close();
+    written = bool(out);
+    std::error_code error;
+    if (!written) fs::remove(folder / name, error);
+  }
   ommDisposeHdl(handle);
-  out.close();
-  if (!encoded || !out) return false;
+  if (!written) return false;
   record->thumbnail = name;
   return true;
 }

@@ -242,7 +242,32 @@ class TableRightsOverTheHostTest : public CatalogTablesOverTheHostTest {
       }
       addUsersCatalogUser(users, "reader", kUserPassword, {readers});
       addUsersCatalogUser(users, "keeper", kUserPassword, {keepers});
+      // The remover may delete asset records, and see none.
+      const int removers = roleCategory(users, "$Roles:Removers");
+      roleCategory(users, "$Roles:Removers:$Catalogs:Alpha:$Permissions:$OpenCatalog");
+      CXString name;
+      CAuthenticationManager::buildTablePermission(CXString("AssetRecords"), 0, CXString("$DeleteItem"), &name);
+      roleCategory(users, "$Roles:Removers:$Catalogs:Alpha:$Permissions:" + utf8Of(name));
+      addUsersCatalogUser(users, "remover", kUserPassword, {removers});
     });
+  }
+
+  // The asset records as `login` sees them, with the root and catalog
+  // proxies that hold them; no table after a report.
+  struct tTableAs {
+    CInterfacePtr<IServerDatabases> root;
+    CInterfacePtr<IDatabaseClient> catalog;
+    CInterfacePtr<ITableClient> table;
+  };
+  tTableAs assetRecords(const char* login, std::ostream& out) {
+    tTableAs as;
+    as.root = connectRootProxy(login, kUserPassword);
+    if (!as.root || comFailed(as.root->openCatalog(0, &as.catalog)) ||
+        comFailed(as.catalog->getTable(CXString("AssetRecords"), &as.table)) || !as.table) {
+      out << login << " no table: " << takeError() << "\n";
+      as.table = nullptr;
+    }
+    return as;
   }
 
   // As `login`: an add, an update of the note, one of the tree's name for
@@ -310,6 +335,41 @@ TEST_F(TableRightsOverTheHostTest, EachTableChangesOnlyWithItsRightsAndCategorie
                 "keeper AssetRecords/Notes update: 1",  "keeper AssetRecords/Notes delete: 1",
                 "keeper Categories add: 0 124",         "keeper Categories update: 1",
                 "keeper Categories rename: 0 124",      "keeper Categories delete: 0 124"}),
+            report);
+}
+
+// A delete answers whether it deleted: a record that does not exist is
+// "the record does not exist" (8008), and so is one that the user may not
+// see, so that the answer tells nothing of records kept from him. Nothing
+// is deleted either way.
+TEST_F(TableRightsOverTheHostTest, ADeleteOfARecordThatIsMissingOrHiddenAnswersThatItDoesNotExist) {
+  makeAlpha();
+  writeFile("conf/databases.xml", databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}}));
+  makeUsers();
+  const int record = tables[0].record;
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    if (!useModulesRootProxy(out)) return;
+    if (!waitForCatalogs("0 Alpha, 1 Users")) out << "the host never listed its catalogs\n";
+    const tTableAs removers = assetRecords("remover", out), keepers = assetRecords("keeper", out);
+    ITableClient* const remover = removers.table;
+    ITableClient* const keeper = keepers.table;
+    if (!remover || !keeper) return;
+    const auto count = [&] {
+      unsigned records = 0;
+      return comFailed(keeper->countRecords(-2, &records)) ? std::string("?") : std::to_string(records);
+    };
+    out << "records: " << count() << "\n";
+    out << "remover, hidden: " << outcomeOf(remover->deleteRecord(record)) << "\n";
+    out << "remover, missing: " << outcomeOf(remover->deleteRecord(record + 1000)) << "\n";
+    out << "keeper, missing: " << outcomeOf(keeper->deleteRecord(record + 1000)) << "\n";
+    out << "records: " << count() << "\n";
+    out << "keeper: " << outcomeOf(keeper->deleteRecord(record)) << "\n";
+    out << "keeper, again: " << outcomeOf(keeper->deleteRecord(record)) << "\n";
+    out << "records: " << count() << "\n";
+  });
+  EXPECT_EQ((std::vector<std::string>{"records: 1", "remover, hidden: 0 8008", "remover, missing: 0 8008",
+                                      "keeper, missing: 0 8008", "records: 1", "keeper: 1", "keeper, again: 0 8008",
+                                      "records: 0"}),
             report);
 }
 
