@@ -2,11 +2,12 @@
 // the files they read (a PDF library's syntax errors, a renderer's
 // complaints): text that must never reach the standard error of the tool
 // or server the filter runs in, kept for the administrator in a file of
-// the logs folder, one line a message: "<UTC date and time> <file>:
+// the logs folder, one line a message: "<local date and time> <file>:
 // <message>".
 //
-// Each line is appended with one write to the file opened for appending,
-// so the lines of several threads and processes stay whole. A file that
+// Each line is appended with one write to the file opened for appending
+// as every log is (ofiOpenLogDescriptor: a private regular file, no link
+// followed), so the lines of several threads and processes stay whole. A file that
 // has grown past kLibraryMessageLogLimit bytes is renamed with ".old"
 // added (replacing the one before) ahead of the next line, which keeps a
 // log and its predecessor within twice that size. Compiled into the

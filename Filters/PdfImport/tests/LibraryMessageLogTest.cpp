@@ -3,6 +3,7 @@
 // write at once, and a log grown past its limit set aside.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -61,6 +62,15 @@ TEST(LibraryMessageLog, LinesOfManyThreadsStayWhole) {
   const std::vector<std::string> lines = linesOf(log);
   ASSERT_EQ(size_t(kThreads * kLines), lines.size());
   for (const std::string& line : lines) EXPECT_EQ(0u, line.size() - line.rfind(": " + message) - message.size() - 2);
+}
+
+TEST(LibraryMessageLog, ALinkInThePlaceOfTheLogIsNotFollowed) {
+  TestFolder folder;
+  const std::string target = folder.writeFile("elsewhere.txt", "kept\n");
+  const std::string log = folder.path("Filter.log");
+  ASSERT_EQ(0, symlink(target.c_str(), log.c_str()));
+  EXPECT_EQ(0, appendLibraryMessage(log, CXString("a.pdf"), "not written"));
+  EXPECT_EQ(std::vector<std::string>{"kept"}, linesOf(target));
 }
 
 TEST(LibraryMessageLog, ALogPastItsLimitIsSetAside) {

@@ -2,7 +2,6 @@
 
 #include "LibraryMessageLog.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "CXString.h"
 #include "IAssetAccess.h"
 #include "IMultiTypeAsset.h"
+#include "ofiFiles.h"
 #include "ospAppFolders.h"
 #include "uStringUtils.h"
 
@@ -32,7 +32,7 @@ std::string timeStamp() {
   const time_t now = time(nullptr);
   struct tm parts {};
   char text[32] = {};
-  if (!gmtime_r(&now, &parts) || strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts) == 0) return "-";
+  if (!localtime_r(&now, &parts) || strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts) == 0) return "-";
   return text;
 }
 
@@ -72,7 +72,8 @@ int appendLibraryMessage(const std::string& path, const CXString& subject, const
   const std::string line = timeStamp() + " " + oneLine(name, kLibraryMessageMaxLength) + ": " +
                            oneLine(message, kLibraryMessageMaxLength) + "\n";
   makeRoomFor(path);
-  const int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // A log names users' files: it is opened only as a private regular file.
+  const int file = ofiOpenLogDescriptor(path.c_str(), 0, 1);
   if (file < 0) return 0;
   ssize_t written = 0;
   do {
