@@ -16,7 +16,8 @@
 class CFilterAssetFile {
  public:
   CFilterAssetFile(CFilterModule& filter, IAssetAccess* asset, bool allowCopy)
-      : m_ok(asset && filter.getAssetAsFile(asset, allowCopy ? 1 : 0, &m_isTemporary, &m_path, &m_file) == kcomSuccess) {}
+      : m_ok(asset &&
+             filter.getAssetAsFile(asset, allowCopy ? 1 : 0, &m_isTemporary, &m_path, &m_file) == kcomSuccess) {}
   ~CFilterAssetFile() {
     if (!m_isTemporary || !m_file) return;
     CuerSilentScope silent;

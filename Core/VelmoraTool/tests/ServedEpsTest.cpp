@@ -41,8 +41,9 @@ void writeCorpus(const std::string& folder) {
   ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
   // Drawn by Ghostscript: a black box over the left half.
   write(folder + "/plain.eps", eps(144, 108, "%%Creator: Plain Writer\n", "0 0 72 108 rectfill\n"));
-  write(folder + "/drawing.ai", "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 11\n%%BoundingBox: 0 0 288 216\n"
-                                "%%EndComments\n0 0 moveto\n%%EOF\n");
+  write(folder + "/drawing.ai",
+        "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(R) 11\n%%BoundingBox: 0 0 288 216\n"
+        "%%EndComments\n0 0 moveto\n%%EOF\n");
   std::string pixels;
   for (int i = 0; i < 4 * 3 * 3; ++i) pixels += char(i * 7);
   write(folder + "/photo.eps", eps(4, 3, "%%Creator: Photoshop Test\n%ImageData: 4 3 8 3 0 1 1 \"beginimage\"\n",

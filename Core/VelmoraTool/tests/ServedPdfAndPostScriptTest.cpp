@@ -24,8 +24,8 @@
 namespace {
 
 constexpr char kColorManual[] = "/usr/share/doc/ghostscript/GS9_Color_Management.pdf";  // ghostscript-doc
-constexpr char kGnuplotManual[] = "/usr/share/doc/gnuplot/gnuplot.ps";                 // gnuplot-doc
-constexpr char kVimPrint[] = "/usr/share/vim/vim90/print";                             // vim-runtime
+constexpr char kGnuplotManual[] = "/usr/share/doc/gnuplot/gnuplot.ps";                  // gnuplot-doc
+constexpr char kVimPrint[] = "/usr/share/vim/vim90/print";                              // vim-runtime
 
 std::string output(const std::string& command) { return runProgram("/bin/sh", {"-c", command}).out; }
 
@@ -94,9 +94,9 @@ class ServedPdfAndPostScript : public ::testing::Test {
 
   // The records a query finds, by record name.
   std::vector<std::string> found(const std::string& query) {
-    const tToolRun run = instance.runProgram(
-        "VelmoraSearch", {"-server", instance.address(), "-user", ServedInstance::kAdministrator, "-catname",
-                          ServedInstance::kCatalog, "-fields", "Record name", query});
+    const tToolRun run =
+        instance.runProgram("VelmoraSearch", {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
+                                              "-catname", ServedInstance::kCatalog, "-fields", "Record name", query});
     EXPECT_EQ(0, run.status) << query << ": " << run.err;
     std::vector<std::string> names;
     std::istringstream lines(run.out);
@@ -128,8 +128,7 @@ class ServedPdfAndPostScript : public ::testing::Test {
   static double difference(const std::string& thumbnail, const std::string& reference) {
     const std::string size = firstLine(output("identify-im6.q16 -format '%wx%h' '" + thumbnail + "'"));
     const std::string measured = output("convert-im6.q16 '" + reference + "' -resize '" + size +
-                                        "!' ppm:- | compare-im6.q16 -metric RMSE '" + thumbnail +
-                                        "' - null: 2>&1");
+                                        "!' ppm:- | compare-im6.q16 -metric RMSE '" + thumbnail + "' - null: 2>&1");
     const size_t open = measured.find('(');
     return open == std::string::npos ? 1 : std::stod(measured.substr(open + 1));
   }
@@ -153,11 +152,12 @@ TEST_F(ServedPdfAndPostScript, EachGetsWhatItsOwnToolsRead) {
                            "72 720 moveto (Heather and bracken on the first page) show showpage\n"
                            "72 720 moveto (Moorland larks on the second page) show showpage\n"
                            "72 720 moveto (Granite tors on the third page) show showpage\n"));
-  ASSERT_TRUE(folder.run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=walk.pdf walk.ps && "
-                         "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=eps2write -dLastPage=1 -sOutputFile=walk.eps walk.ps "
-                         "&& rm walk.ps && qpdf --encrypt '' owner 256 -- walk.pdf locked.pdf && "
-                         "head -c $(( $(wc -c < docs/color.pdf) / 2 )) docs/color.pdf > cut.pdf && "
-                         "head -c 1000000 docs/gnuplot.ps > cut.ps"));
+  ASSERT_TRUE(
+      folder.run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pdfwrite -sOutputFile=walk.pdf walk.ps && "
+                 "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=eps2write -dLastPage=1 -sOutputFile=walk.eps walk.ps "
+                 "&& rm walk.ps && qpdf --encrypt '' owner 256 -- walk.pdf locked.pdf && "
+                 "head -c $(( $(wc -c < docs/color.pdf) / 2 )) docs/color.pdf > cut.pdf && "
+                 "head -c 1000000 docs/gnuplot.ps > cut.ps"));
 
   const tToolRun run = folder.catalog();
   EXPECT_EQ(0, run.status) << run.out << run.err;
@@ -174,9 +174,13 @@ TEST_F(ServedPdfAndPostScript, EachGetsWhatItsOwnToolsRead) {
     const std::string path = folder.path() + "/" + name;
     const std::map<std::string, std::string> info = pdfinfo(path);
     EXPECT_EQ("PDF Document", record.at("File format"));
-    for (const auto& [field, key] : std::vector<std::pair<std::string, std::string>>{
-             {"Title", "Title"}, {"Author", "Author"}, {"Subject", "Subject"}, {"Keywords", "Keywords"},
-             {"Creating software", "Creator"}, {"Producer", "Producer"}, {"Number of pages", "Pages"}}) {
+    for (const auto& [field, key] : std::vector<std::pair<std::string, std::string>>{{"Title", "Title"},
+                                                                                     {"Author", "Author"},
+                                                                                     {"Subject", "Subject"},
+                                                                                     {"Keywords", "Keywords"},
+                                                                                     {"Creating software", "Creator"},
+                                                                                     {"Producer", "Producer"},
+                                                                                     {"Number of pages", "Pages"}}) {
       EXPECT_EQ(value(info, key), record.at(field)) << field;
     }
     EXPECT_EQ(localIso(value(info, "CreationDate")), record.at("Document creation date"));
@@ -197,7 +201,8 @@ TEST_F(ServedPdfAndPostScript, EachGetsWhatItsOwnToolsRead) {
 
   // The pages: records of their own in the document's folder, each with
   // the size and the words of its page.
-  for (const auto& [document, pages] : std::vector<std::pair<std::string, int>>{{"walk.pdf", 3}, {"docs/color.pdf", 2}}) {
+  for (const auto& [document, pages] :
+       std::vector<std::pair<std::string, int>>{{"walk.pdf", 3}, {"docs/color.pdf", 2}}) {
     const std::string path = folder.path() + "/" + document;
     const std::string name = document.substr(document.rfind('/') + 1);
     for (int page = 1; page <= pages; ++page) {
@@ -268,7 +273,8 @@ TEST_F(ServedPdfAndPostScript, EachGetsWhatItsOwnToolsRead) {
   ASSERT_TRUE(folder.run("mkdir -p '" + references + "' && pdftoppm -f 1 -l 1 -singlefile -png walk.pdf '" +
                          references + "/walk-1' && pdftoppm -f 2 -l 2 -singlefile -png walk.pdf '" + references +
                          "/walk-2' && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -dFirstPage=1 -dLastPage=1 "
-                         "-sOutputFile='" + references + "/gnuplot.png' docs/gnuplot.ps"));
+                         "-sOutputFile='" +
+                         references + "/gnuplot.png' docs/gnuplot.ps"));
   const struct {
     const char* record;
     std::string reference;

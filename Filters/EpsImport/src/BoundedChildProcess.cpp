@@ -62,9 +62,10 @@ class CSpawnSetup {
            posix_spawn_file_actions_adddup2(&m_actions, errors, 2) == 0 &&
            posix_spawn_file_actions_addclosefrom_np(&m_actions, 3) == 0 &&
            posix_spawnattr_setsigmask(&m_attributes, &none) == 0 &&
-           posix_spawnattr_setsigdefault(&m_attributes, &all) == 0 && posix_spawnattr_setpgroup(&m_attributes, 0) == 0 &&
-           posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                                       POSIX_SPAWN_SETPGROUP) == 0;
+           posix_spawnattr_setsigdefault(&m_attributes, &all) == 0 &&
+           posix_spawnattr_setpgroup(&m_attributes, 0) == 0 &&
+           posix_spawnattr_setflags(&m_attributes,
+                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP) == 0;
   }
   const posix_spawn_file_actions_t* actions() const { return &m_actions; }
   const posix_spawnattr_t* attributes() const { return &m_attributes; }

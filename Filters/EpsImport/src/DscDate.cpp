@@ -73,9 +73,8 @@ bool readWritten(const char* text, struct tm* parts, const char** rest) {
     return false;
   }
   const int month = indexOf(second, kMonths, 12);
-  if (month < 0 ||
-      std::sscanf(text, "%d %d:%d:%d %d%n", &parts->tm_mday, &parts->tm_hour, &parts->tm_min, &parts->tm_sec,
-                  &parts->tm_year, &used) != 5) {
+  if (month < 0 || std::sscanf(text, "%d %d:%d:%d %d%n", &parts->tm_mday, &parts->tm_hour, &parts->tm_min,
+                               &parts->tm_sec, &parts->tm_year, &used) != 5) {
     return false;
   }
   parts->tm_mon = month + 1;
@@ -94,8 +93,8 @@ bool dscDateSeconds(const std::string& text, u32* seconds) {
   const char* rest = nullptr;
   long offset = 0;
   if (!readNumbered(date.c_str(), &parts, &rest) && !readWritten(date.c_str(), &parts, &rest)) return false;
-  if (!zoneOffset(rest, &offset) || parts.tm_mon < 1 || parts.tm_mon > 12 || parts.tm_mday < 1 ||
-      parts.tm_mday > 31 || parts.tm_hour > 23 || parts.tm_min > 59 || parts.tm_sec > 60 || parts.tm_year < 1970) {
+  if (!zoneOffset(rest, &offset) || parts.tm_mon < 1 || parts.tm_mon > 12 || parts.tm_mday < 1 || parts.tm_mday > 31 ||
+      parts.tm_hour > 23 || parts.tm_min > 59 || parts.tm_sec > 60 || parts.tm_year < 1970) {
     return false;
   }
   parts.tm_year -= 1900;

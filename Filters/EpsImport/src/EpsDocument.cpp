@@ -54,7 +54,8 @@ void logMessages(IAssetAccess* asset, const std::string& messages) {
   unsigned logged = 0;
   const CXString subject = libraryMessageSubject(asset);
   for (std::string line; logged < kLoggedLines && std::getline(lines, line); ++logged) {
-    if (line.find_first_not_of(" \t\r") != std::string::npos) logLibraryMessage(kEpsImportLog, subject, "ghostscript: " + line);
+    if (line.find_first_not_of(" \t\r") != std::string::npos)
+      logLibraryMessage(kEpsImportLog, subject, "ghostscript: " + line);
   }
 }
 

@@ -170,8 +170,8 @@ class CEpsImport : public CFilterModule {
   // for a file without a picture of its own: 1 with one reference in
   // *out, or 0. When `info` is given, a file Ghostscript cannot draw gets
   // a read problem that says why.
-  int drawWithGhostscript(IAssetAccess* asset, unsigned formatIndex, const CEPSInformation& information,
-                          unsigned width, unsigned height, IPixmap** out, IAssetInformation* info);
+  int drawWithGhostscript(IAssetAccess* asset, unsigned formatIndex, const CEPSInformation& information, unsigned width,
+                          unsigned height, IPixmap** out, IAssetInformation* info);
   void setICCProfileName(const epsInfoRec& record, IAssetInformation* info);
   tResultCode getThumbnail(IAssetAccess* asset, unsigned formatIndex, epsInfoRec* record, CPSData* reader,
                            const CEPSInformation& information, IAssetInformation* info);

@@ -122,10 +122,19 @@ tGhostscriptResult ghostscriptFirstPage(const tGhostscriptPage& page, unsigned w
   const double boxWidth = std::clamp(width, 1u, kGhostscriptMaxSide);
   const double boxHeight = std::clamp(height, 1u, kGhostscriptMaxSide);
   const double scale = std::min(boxWidth / pageWidth, boxHeight / pageHeight);
-  std::vector<std::string> arguments = {
-      "gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dNOPROMPT", "-sstdout=%stderr", "-sDEVICE=ppmraw",
-      "-dTextAlphaBits=4",
-      "-dGraphicsAlphaBits=4", "-r" + number(72 * scale), "-dFirstPage=1", "-dLastPage=1"};
+  std::vector<std::string> arguments = {"gs",
+                                        "-q",
+                                        "-dSAFER",
+                                        "-dBATCH",
+                                        "-dNOPAUSE",
+                                        "-dNOPROMPT",
+                                        "-sstdout=%stderr",
+                                        "-sDEVICE=ppmraw",
+                                        "-dTextAlphaBits=4",
+                                        "-dGraphicsAlphaBits=4",
+                                        "-r" + number(72 * scale),
+                                        "-dFirstPage=1",
+                                        "-dLastPage=1"};
   if (page.encapsulated) {
     arguments.push_back("-dEPSCrop");
   } else {

@@ -179,7 +179,6 @@ const char* const kEmbeddedBegins[] = {"%%BeginDocument", "%%BeginResource", "%%
                                        "%%BeginFile"};
 const char* const kEmbeddedEnds[] = {"%%EndDocument", "%%EndResource", "%%EndFont", "%%EndProcSet", "%%EndFile"};
 
-
 const CEpsHeaderParse::tComment CEpsHeaderParse::kComments[] = {
     {"%%Creator:", &CEpsHeaderParse::creator},
     {"%%Title:", &CEpsHeaderParse::title},
@@ -301,8 +300,8 @@ void CEpsHeaderParse::followStructure() {
   // other line, the prolog, the setup, an embedded part and the first page
   // end the header.
   const bool comment = m_line[0] >= 2 && m_line[1] == '%' && m_line[2] > ' ';
-  bool structural = beginsWith(m_line, "%%BeginProlog") || beginsWith(m_line, "%%BeginSetup") ||
-                    beginsWith(m_line, "%%Page:");
+  bool structural =
+      beginsWith(m_line, "%%BeginProlog") || beginsWith(m_line, "%%BeginSetup") || beginsWith(m_line, "%%Page:");
   for (const char* begin : kEmbeddedBegins) {
     if (!beginsWith(m_line, begin)) continue;
     ++m_embedded;

@@ -40,10 +40,11 @@ TEST(DscHeader, TheHeaderGivesTheDocumentsOwnValues) {
 TEST(DscHeader, ValuesOfEmbeddedPartsAndOfTheBodyAreNotTheDocuments) {
   // gnuplot's manual, as dvips writes it: fonts embedded in the body bring
   // headers of their own.
-  const std::string font = "%%BeginFont: CMR5\n%!PS-AdobeFont-1.0: CMR5 003.002\n%%Title: CMR5\n"
-                           "%%Creator: David M. Jones\n%%CreationDate: Aug 1999\n%%Copyright: The fonts' own\n"
-                           "%%BoundingBox: 0 0 10 10\n%%EndComments\n" +
-                           bodyLines(3) + "%%EndFont \n";
+  const std::string font =
+      "%%BeginFont: CMR5\n%!PS-AdobeFont-1.0: CMR5 003.002\n%%Title: CMR5\n"
+      "%%Creator: David M. Jones\n%%CreationDate: Aug 1999\n%%Copyright: The fonts' own\n"
+      "%%BoundingBox: 0 0 10 10\n%%EndComments\n" +
+      bodyLines(3) + "%%EndFont \n";
   const struct {
     const char* name;
     std::string header;
@@ -62,7 +63,7 @@ TEST(DscHeader, ValuesOfEmbeddedPartsAndOfTheBodyAreNotTheDocuments) {
     for (const bool scanToEnd : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (scanToEnd ? ", to the end" : ""));
       EpsParse parse(std::string(kDocument) + c.header + "%%EndComments\n%%Title: In the body\n" + font +
-                     "%%Creator: In the body\n%%BoundingBox: 0 0 144 144\n" + bodyLines(30) + "%%EOF\n",
+                         "%%Creator: In the body\n%%BoundingBox: 0 0 144 144\n" + bodyLines(30) + "%%EOF\n",
                      scanToEnd);
       ASSERT_TRUE(parse.ok());
       EXPECT_EQ(c.title, pascalText(parse.info().title));
@@ -75,9 +76,10 @@ TEST(DscHeader, ValuesOfEmbeddedPartsAndOfTheBodyAreNotTheDocuments) {
 
 TEST(DscHeader, DeferredValuesComeFromTheTrailer) {
   // An embedded document's trailer comes before the document's own.
-  const std::string embedded = "%%BeginDocument: inner.eps\n%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: (atend)\n"
-                               "%%EndComments\n%%Trailer\n%%BoundingBox: 0 0 10 10\n%%Pages: 9\n%%EOF\n"
-                               "%%EndDocument\n";
+  const std::string embedded =
+      "%%BeginDocument: inner.eps\n%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: (atend)\n"
+      "%%EndComments\n%%Trailer\n%%BoundingBox: 0 0 10 10\n%%Pages: 9\n%%EOF\n"
+      "%%EndDocument\n";
   const std::string file = std::string(kDocument) +
                            "%%BoundingBox: (atend)\n%%Pages: (atend)\n%%DocumentFonts: (atend)\n"
                            "%%DocumentNeededResources: (atend)\n%%Title: Deferred\n%%EndComments\n" +
@@ -106,20 +108,20 @@ TEST(DscDate, TheFormsWritersUseAreRead) {
     const char* text;
     long long seconds;  // -1: not read
   } cases[] = {
-      {"Thu Oct 20 00:09:42 2022", 1666224582},          // dvips, C's asctime
-      {"Oct 20 00:09:42 2022", 1666224582},              // without the weekday
+      {"Thu Oct 20 00:09:42 2022", 1666224582},  // dvips, C's asctime
+      {"Oct 20 00:09:42 2022", 1666224582},      // without the weekday
       {"Thu Oct 20 00:09:42 2022 UTC", 1666224582},
-      {"D:20221020000942Z", 1666224582},                 // Ghostscript's, PDF's form
+      {"D:20221020000942Z", 1666224582},  // Ghostscript's, PDF's form
       {"D:20221020000942Z00'00'", 1666224582},
       {"D:20221020020942+02'00'", 1666224582},
       {"20221020000942", 1666224582},
-      {"2022-10-20T00:09:42+00:00", 1666224582},         // ImageMagick's, ISO 8601
+      {"2022-10-20T00:09:42+00:00", 1666224582},  // ImageMagick's, ISO 8601
       {"2022-10-19T17:09:42-07:00", 1666224582},
       {"2022-10-20 05:39:42+05:30", 1666224582},
       {"  Thu Oct 20 00:09:42 2022  ", 1666224582},
-      {"Thu Okt 20 00:09:42 2022", -1},                   // no month of the form
+      {"Thu Okt 20 00:09:42 2022", -1},  // no month of the form
       {"10/20/22", -1},
-      {"D:19691231235959Z", -1},                          // before 1970
+      {"D:19691231235959Z", -1},  // before 1970
       {"2022-13-01T00:00:00", -1},
       {"D:20221020000942+25'00'", -1},
       {"", -1},

@@ -28,7 +28,7 @@ namespace eps_document_files {
 constexpr _GUID kEpsFilterClass = {0x098021E9, 0x8F63, 0x11D2, {0x8E, 0x16, 0x00, 0x80, 0x48, 0xFD, 0xAD, 0xA5}};
 enum : unsigned { kEps = 0, kPostScript = 2 };
 
-constexpr char kVimPrint[] = "/usr/share/vim/vim90/print";         // vim-runtime
+constexpr char kVimPrint[] = "/usr/share/vim/vim90/print";              // vim-runtime
 constexpr char kGnuplotManual[] = "/usr/share/doc/gnuplot/gnuplot.ps";  // gnuplot-doc
 
 std::string fileBytes(const std::string& path) {
@@ -90,8 +90,10 @@ TEST_F(EpsDocumentFiles, DocumentsAreReadAsExiftoolReadsTheirComments) {
                                               "%!PS\n/Times-Roman findfont 24 scalefont setfont 72 72 moveto "
                                               "(Hello) show showpage\n");
   const std::string eps = folder.path("gs.eps");
-  ASSERT_EQ(0, std::system((std::string(GS_PROGRAM) + " -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=eps2write "
-                                                      "-sOutputFile='" + eps + "' '" + source + "' 2>/dev/null")
+  ASSERT_EQ(0, std::system((std::string(GS_PROGRAM) +
+                            " -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=eps2write "
+                            "-sOutputFile='" +
+                            eps + "' '" + source + "' 2>/dev/null")
                                .c_str()));
   const struct {
     std::string path;

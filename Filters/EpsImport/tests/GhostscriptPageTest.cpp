@@ -4,8 +4,8 @@
 // them; and the first page of PostScript files that Ghostscript draws,
 // fails on, takes too long for or finds no page in.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -120,8 +120,8 @@ TEST_F(GhostscriptPageTest, AnEpsIsDrawnCroppedToItsBoxAndFittedIntoTheSizeAsked
 
 TEST_F(GhostscriptPageTest, WhatGhostscriptCannotDrawSaysWhy) {
   CInterfacePtr<IPixmap> pixmap;
-  const tGhostscriptResult broken = draw("broken.ps", "%!PS-Adobe-3.0\nnosuchoperator showpage\n", false, 0, 0, 64,
-                                         pixmap);
+  const tGhostscriptResult broken =
+      draw("broken.ps", "%!PS-Adobe-3.0\nnosuchoperator showpage\n", false, 0, 0, 64, pixmap);
   EXPECT_EQ(tGhostscriptResult::kFailed, broken.outcome);
   EXPECT_NE(std::string::npos, broken.complaint.find("/undefined")) << broken.complaint;
   EXPECT_FALSE(pixmap);
@@ -140,8 +140,7 @@ TEST_F(GhostscriptPageTest, WhatGhostscriptCannotDrawSaysWhy) {
 
   // A procedure set draws no page, and that is nothing wrong.
   const tGhostscriptResult procedures =
-      draw("prolog.ps", "%!PS-Adobe-3.0 Resource-ProcSet\n/sq { dup mul } bind def\n%%EOF\n", false, 0, 0, 64,
-           pixmap);
+      draw("prolog.ps", "%!PS-Adobe-3.0 Resource-ProcSet\n/sq { dup mul } bind def\n%%EOF\n", false, 0, 0, 64, pixmap);
   EXPECT_EQ(tGhostscriptResult::kNoPage, procedures.outcome);
   EXPECT_FALSE(pixmap);
 }

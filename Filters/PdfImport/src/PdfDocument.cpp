@@ -70,7 +70,8 @@ bool rgbOf(const poppler::image& image, std::vector<u8>* rgb) {
   }
   const char* const data = image.const_data();
   for (size_t y = 0; y < height; ++y) {
-    std::copy_n(data + y * size_t(image.bytes_per_row()), rowBytes, reinterpret_cast<char*>(rgb->data()) + y * rowBytes);
+    std::copy_n(data + y * size_t(image.bytes_per_row()), rowBytes,
+                reinterpret_cast<char*>(rgb->data()) + y * rowBytes);
   }
   return true;
 }
@@ -185,7 +186,8 @@ tResultCode CPdfDocument::drawPage(unsigned index, unsigned width, unsigned heig
   const double resolution = scale * kPointsPerInch;
   const poppler::image image =
       renderer.render_page(page.get(), resolution, resolution, 0, 0, int(pixelsWide), int(pixelsHigh));
-  if (!image.is_valid() || image.width() <= 0 || image.height() <= 0 || image.format() != poppler::image::format_rgb24) {
+  if (!image.is_valid() || image.width() <= 0 || image.height() <= 0 ||
+      image.format() != poppler::image::format_rgb24) {
     return kcomFailure;
   }
   std::vector<u8> rgb;

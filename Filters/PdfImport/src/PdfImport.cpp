@@ -81,9 +81,12 @@ const struct {
   const char* key;
   const _GUID* field;
 } kInfoTexts[] = {
-    {"Title", &g_fidTitle},       {"Author", &g_fidAuthor},
-    {"Subject", &g_fidSubject},   {"Keywords", &g_fidKeywords},
-    {"Creator", &g_fidCreatingSoftware}, {"Producer", &g_fidProducer},
+    {"Title", &g_fidTitle},
+    {"Author", &g_fidAuthor},
+    {"Subject", &g_fidSubject},
+    {"Keywords", &g_fidKeywords},
+    {"Creator", &g_fidCreatingSoftware},
+    {"Producer", &g_fidProducer},
 };
 const struct {
   const char* key;
@@ -247,8 +250,8 @@ void CPdfImport::readStructure(const tPdfStructure& structure, IAssetInformation
   setFieldString(info, g_fidPDFVersion, CXString(version.c_str()));
 }
 
-void CPdfImport::readDocument(const CPdfDocument& document, const CPdfImportSettings& settings,
-                              const CXString& subject, CPopplerMessages* messages, IAssetInformation* info) {
+void CPdfImport::readDocument(const CPdfDocument& document, const CPdfImportSettings& settings, const CXString& subject,
+                              CPopplerMessages* messages, IAssetInformation* info) {
   for (const auto& entry : kInfoTexts) setFieldString(info, *entry.field, document.info(entry.key));
   for (const auto& entry : kInfoDates) {
     u32 seconds = 0;
@@ -269,8 +272,8 @@ void CPdfImport::readDocument(const CPdfDocument& document, const CPdfImportSett
   readThumbnail(document, info);
 }
 
-void CPdfImport::readText(const CPdfDocument& document, const CPdfImportSettings& settings,
-                          const CXString& subject, CPopplerMessages* messages, IAssetInformation* info) {
+void CPdfImport::readText(const CPdfDocument& document, const CPdfImportSettings& settings, const CXString& subject,
+                          CPopplerMessages* messages, IAssetInformation* info) {
   const int64 budget = settings.textBudget();
   const bool wantText = budget != 0 && canSet(info, g_fidDocumentText);
   const bool wantWords = canSet(info, g_fidNumberOfWords);
@@ -309,7 +312,8 @@ void CPdfImport::readThumbnail(const CPdfDocument& document, IAssetInformation* 
   if (!canSet(info, g_fidThumbnail)) return;
   const unsigned side = unsigned(integerOption(options(), thSizeOptionID, int(kDefaultThumbnailSize)));
   CInterfacePtr<IPixmap> pixmap;
-  if (document.drawPage(0, side, side, &pixmap) == kcomSuccess && pixmap) info->setFieldPixmapValue(g_fidThumbnail, pixmap);
+  if (document.drawPage(0, side, side, &pixmap) == kcomSuccess && pixmap)
+    info->setFieldPixmapValue(g_fidThumbnail, pixmap);
 }
 
 tResultCode CPdfImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width,
@@ -336,5 +340,4 @@ tResultCode CPdfImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _G
   return kcomSuccess;
 }
 
-ORVAN_IMPLEMENT_CREATABLE(CPdfImport, CPdfImport::guid, "Orvan.Filter.PDF.1", "Orvan PDF Filter", 1,
-                          kFilterCategories)
+ORVAN_IMPLEMENT_CREATABLE(CPdfImport, CPdfImport::guid, "Orvan.Filter.PDF.1", "Orvan PDF Filter", 1, kFilterCategories)

@@ -55,7 +55,8 @@ TEST(LibraryMessageLog, LinesOfManyThreadsStayWhole) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < kLines; ++i) appendLibraryMessage(log, CXString(("file" + std::to_string(t)).c_str()), message);
+      for (int i = 0; i < kLines; ++i)
+        appendLibraryMessage(log, CXString(("file" + std::to_string(t)).c_str()), message);
     });
   }
   for (std::thread& thread : threads) thread.join();

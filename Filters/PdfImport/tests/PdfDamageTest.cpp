@@ -83,7 +83,7 @@ TEST_F(PdfDamage, EachDamagedCopyKeepsItsRecordAndTellsWhatIsWrong) {
   const struct {
     std::string path;
     std::string problem;  // the read problem begins so
-    bool popplerReads;     // the fields poppler reads are still there
+    bool popplerReads;    // the fields poppler reads are still there
   } cases[] = {
       {damaged(kGnuplotManual, "manual-cut.pdf", [](std::string& b) { b.resize(b.size() / 2); }),
        "PDF: the file is cut short: it ends at byte " + std::to_string(manualSize / 2) +
@@ -130,7 +130,8 @@ TEST_F(PdfDamage, ContentPopplerCannotReadIsTheProblemOfItsPage) {
   EXPECT_EQ("Three pages", info->text(g_fidTitle));
   EXPECT_EQ(3, info->integer(g_fidNumberOfPages));
   EXPECT_EQ(wordsOf(pdftotextOf(path)).size(), size_t(info->integer(g_fidNumberOfWords)));
-  EXPECT_EQ("PDF: page 2 cannot be read whole: Unknown operator 'XX' (position ", info->text(g_fidReadProblems).substr(0, 66));
+  EXPECT_EQ("PDF: page 2 cannot be read whole: Unknown operator 'XX' (position ",
+            info->text(g_fidReadProblems).substr(0, 66));
 }
 
 }  // namespace

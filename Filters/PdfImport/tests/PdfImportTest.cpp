@@ -23,8 +23,12 @@ const struct {
   const _GUID* field;
   const char* name;
 } kInfoTexts[] = {
-    {&g_fidTitle, "Title"},        {&g_fidAuthor, "Author"},     {&g_fidSubject, "Subject"},
-    {&g_fidKeywords, "Keywords"},  {&g_fidCreatingSoftware, "Creator"}, {&g_fidProducer, "Producer"},
+    {&g_fidTitle, "Title"},
+    {&g_fidAuthor, "Author"},
+    {&g_fidSubject, "Subject"},
+    {&g_fidKeywords, "Keywords"},
+    {&g_fidCreatingSoftware, "Creator"},
+    {&g_fidProducer, "Producer"},
     {&g_fidPDFVersion, "PDF version"},
 };
 const struct {
@@ -116,10 +120,7 @@ TEST_F(PdfImport, TextIsTakenAsTheSettingsBoundIt) {
     size_t maxLength;
   } cases[] = {
       {1, 0, 16000, true, 16000},  // the defaults: 40 short pages fit
-      {1, 0, 200, true, 200},
-      {1, 1, 200, true, SIZE_MAX},
-      {0, 1, 16000, false, 0},
-      {1, 0, 0, false, 0},
+      {1, 0, 200, true, 200},     {1, 1, 200, true, SIZE_MAX}, {0, 1, 16000, false, 0}, {1, 0, 0, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.addText) + " " + std::to_string(c.allText) + " " + std::to_string(c.maxChars));

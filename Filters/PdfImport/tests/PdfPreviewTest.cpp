@@ -89,7 +89,7 @@ TEST_F(PdfPreview, PagesFitTheSizeAskedForAndLookAsPdftoppmDrawsThem) {
     unsigned fittedWidth, fittedHeight;
     bool turned;
   } cases[] = {
-      {kGnuplotManual, 200, 200, 155, 200, false},    // letter, 612 x 792 points
+      {kGnuplotManual, 200, 200, 155, 200, false},   // letter, 612 x 792 points
       {written, 300, 100, 71, 100, false},           // A4, 595 x 842
       {written, 0, 0, 595, 842, false},              // a pixel a point
       {written, 100000, 100000, 2894, 4096, false},  // the largest picture

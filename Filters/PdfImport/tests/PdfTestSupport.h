@@ -24,7 +24,7 @@
 namespace pdf_test {
 
 // Installed documentation read in place.
-inline constexpr char kGnuplotManual[] = "/usr/share/doc/gnuplot/gnuplot.pdf";  // gnuplot-doc
+inline constexpr char kGnuplotManual[] = "/usr/share/doc/gnuplot/gnuplot.pdf";                 // gnuplot-doc
 inline constexpr char kColorManual[] = "/usr/share/doc/ghostscript/GS9_Color_Management.pdf";  // ghostscript-doc
 
 // A shell word of `text`.
@@ -106,10 +106,10 @@ class PdfFilterTest : public FilterPlugInTest {
   // the document information `docinfo` (pdfmark keys and values, as
   // "/Title (Walk) /Author (Ann)"), on paper of `width` x `height` points;
   // `writing` adds options of pdfwrite.
-  std::string makeDocument(const std::string& name, int pages, const std::string& docinfo = "",
-                           int width = 595, int height = 842, const std::string& writing = "") {
-    std::string program = "%!PS\n<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) +
-                          "] >> setpagedevice\n";
+  std::string makeDocument(const std::string& name, int pages, const std::string& docinfo = "", int width = 595,
+                           int height = 842, const std::string& writing = "") {
+    std::string program =
+        "%!PS\n<< /PageSize [" + std::to_string(width) + " " + std::to_string(height) + "] >> setpagedevice\n";
     if (!docinfo.empty()) program += "[ " + docinfo + " /DOCINFO pdfmark\n";
     program += "/Helvetica findfont 14 scalefont setfont\n";
     for (int page = 1; page <= pages; ++page) {
