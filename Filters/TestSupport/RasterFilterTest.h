@@ -117,6 +117,25 @@ class RasterFilterTest : public FilterPlugInTest {
     return decoded;
   }
 
+  // Writes "source.ppm" into the test's folder, the picture the tools
+  // convert: 13 x 7 pixels, colours varying along both axes.
+  void writeSourcePhoto() {
+    std::string ppm = "P6 13 7 255\n";
+    for (unsigned y = 0; y < 7; ++y)
+      for (unsigned x = 0; x < 13; ++x) ppm += {char(x * 19), char(y * 37), char(x * y * 5)};
+    folder.writeFile("source.ppm", ppm);
+  }
+  // Expects the preview of the file `name` of the test's folder under
+  // `formatIndex` to have `bits` bits a pixel and Pillow's pixels (its
+  // decode by `script` run by `python`).
+  void expectPillowsPixels(const std::string& name, unsigned bits, const std::string& python, const std::string& script,
+                           unsigned formatIndex = 0) {
+    const std::string path = folder.path(name);
+    const tRasterPicture ours = picture(previewOfFile(path, formatIndex));
+    EXPECT_EQ(bits, ours.bits) << name;
+    EXPECT_EQ("", differenceFromPillow(ours, pillowDecode(python, script, path))) << name;
+  }
+
   // Where `ours` differs from Pillow's RGBA decode `theirs` by more than
   // `tolerance` in a channel ("" when nowhere), in the system's pixel
   // conventions: 1 bit black, 8-bit grey 0 white, 16 bits that grey and

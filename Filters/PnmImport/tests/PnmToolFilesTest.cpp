@@ -24,11 +24,6 @@ class PnmToolFiles : public RasterFilterTest {
   tRasterPicture ours(const std::string& name, unsigned formatIndex) {
     return picture(previewOfFile(folder.path(name), formatIndex));
   }
-  void expectPillowsPixels(const std::string& name, unsigned formatIndex, unsigned bits) {
-    const tRasterPicture got = ours(name, formatIndex);
-    EXPECT_EQ(bits, got.bits) << name;
-    EXPECT_EQ("", differenceFromPillow(got, pillowDecode(PIL_PYTHON, PIL_DECODE_SCRIPT, folder.path(name)))) << name;
-  }
   static std::string tool(const char* program, const std::string& arguments) {
     return std::string(program) + " " + arguments;
   }
@@ -50,7 +45,7 @@ TEST_F(PnmToolFiles, NetpbmsMapsMatchPillow) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(run(c.command + " > {}/" + c.name)) << c.name;
-    expectPillowsPixels(c.name, c.formatIndex, c.bits);
+    expectPillowsPixels(c.name, c.bits, PIL_PYTHON, PIL_DECODE_SCRIPT, c.formatIndex);
   }
 }
 

@@ -24,17 +24,7 @@ class TargaToolFiles : public RasterFilterTest {
 
   void SetUp() override {
     RasterFilterTest::SetUp();
-    std::string ppm = "P6 13 7 255\n";
-    for (unsigned y = 0; y < 7; ++y)
-      for (unsigned x = 0; x < 13; ++x) ppm += {char(x * 19), char(y * 37), char(x * y * 5)};
-    folder.writeFile("source.ppm", ppm);
-  }
-
-  void expectPillowsPixels(const std::string& name, unsigned bits) {
-    const std::string path = folder.path(name);
-    const tRasterPicture ours = picture(previewOfFile(path));
-    EXPECT_EQ(bits, ours.bits) << name;
-    EXPECT_EQ("", differenceFromPillow(ours, pillowDecode(PIL_PYTHON, PIL_DECODE_SCRIPT, path))) << name;
+    writeSourcePhoto();
   }
 };
 
@@ -55,7 +45,7 @@ TEST_F(TargaToolFiles, ImageMagicksFilesMatchPillow) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(run(std::string(CONVERT_PROGRAM) + " {}/source.ppm " + c.options + " {}/" + c.name)) << c.name;
-    expectPillowsPixels(c.name, c.bits);
+    expectPillowsPixels(c.name, c.bits, PIL_PYTHON, PIL_DECODE_SCRIPT);
   }
 }
 
@@ -72,7 +62,7 @@ TEST_F(TargaToolFiles, NetpbmsFilesMatchPillow) {
   ASSERT_TRUE(run(std::string(PPMTOPGM_PROGRAM) + " {}/source.ppm > {}/source.pgm"));
   for (const auto& c : cases) {
     ASSERT_TRUE(run(PPMTOTGA_PROGRAM + std::string(c.command) + " > {}/" + c.name)) << c.name;
-    expectPillowsPixels(c.name, c.bits);
+    expectPillowsPixels(c.name, c.bits, PIL_PYTHON, PIL_DECODE_SCRIPT);
   }
   CRecordingAssetInformation* info = information();
   ASSERT_EQ(kcomSuccess, readFileInto(folder.path("mapped-rle.tga"), info));
