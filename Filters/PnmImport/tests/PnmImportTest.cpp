@@ -87,7 +87,9 @@ TEST_F(PnmImport, EachFormatTakesItsOwnVariantsOnly) {
     }
   }
   // The magic must be followed by a blank.
-  EXPECT_EQ(kcomFailure, readBytes("P5\x01" "1 1 255\n\x01", information(), 1));
+  EXPECT_EQ(kcomFailure, readBytes("P5\x01"
+                                   "1 1 255\n\x01",
+                                   information(), 1));
 }
 
 TEST_F(PnmImport, EachVariantHasItsOutput) {
@@ -113,10 +115,14 @@ TEST_F(PnmImport, EachVariantHasItsOutput) {
       {"P2 of 16 bits", "P2 1 1 65535\n4660", 1, 8, {u8(~0x12)}},
       {"P3", "P3 1 1 255\n1 2 3", 2, 24, {1, 2, 3}},
       {"PF big-endian, scale 1.0",
-       "PF 1 1 1.0\n" + floatBytes(1.0f, true) + floatBytes(0.5f, true) + floatBytes(0.0f, true), 2, 24,
+       "PF 1 1 1.0\n" + floatBytes(1.0f, true) + floatBytes(0.5f, true) + floatBytes(0.0f, true),
+       2,
+       24,
        {255, 128, 0}},
       {"PF little-endian, scale -1.0",
-       "PF 1 1 -1.0\n" + floatBytes(1.5f, false) + floatBytes(0.25f, false) + floatBytes(-0.5f, false), 2, 24,
+       "PF 1 1 -1.0\n" + floatBytes(1.5f, false) + floatBytes(0.25f, false) + floatBytes(-0.5f, false),
+       2,
+       24,
        {255, 64, 0}},
       {"Pf NaN", "Pf 1 1 -1\n" + floatBytes(__builtin_nanf(""), false), 1, 8, {255}},
       // Float maps store their bottom row first.

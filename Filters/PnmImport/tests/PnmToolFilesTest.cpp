@@ -40,8 +40,7 @@ TEST_F(PnmToolFiles, NetpbmsMapsMatchPillow) {
       {"pattern.ppm", tool(PPMPAT_PROGRAM, "-g2 -randomseed 7 25 13"), 2, 24},
       {"plain.pbm", tool(PBMMAKE_PROGRAM, "-gray 21 9") + " | " + tool(PAMTOPNM_PROGRAM, "-plain"), 0, 1},
       {"plain.pgm", tool(PGMRAMP_PROGRAM, "-diagonal 23 11") + " | " + tool(PAMTOPNM_PROGRAM, "-plain"), 1, 8},
-      {"plain.ppm", tool(PPMPAT_PROGRAM, "-g2 -randomseed 7 25 13") + " | " + tool(PAMTOPNM_PROGRAM, "-plain"), 2,
-       24},
+      {"plain.ppm", tool(PPMPAT_PROGRAM, "-g2 -randomseed 7 25 13") + " | " + tool(PAMTOPNM_PROGRAM, "-plain"), 2, 24},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(run(c.command + " > {}/" + c.name)) << c.name;

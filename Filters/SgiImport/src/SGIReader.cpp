@@ -153,7 +153,8 @@ tResultCode CSGIReader::readPixels(unsigned left, unsigned top, unsigned right, 
       }
       const u8* sample = m_row.data() + u64(left) * unit;
       u8* pixel = outRow + c;
-      for (unsigned x = left; x < right; ++x, sample += unit, pixel += used) *pixel = complement ? u8(~*sample) : *sample;
+      for (unsigned x = left; x < right; ++x, sample += unit, pixel += used)
+        *pixel = complement ? u8(~*sample) : *sample;
     }
   }
   return kcomSuccess;

@@ -106,14 +106,10 @@ TEST_F(SgiImport, ChannelLayoutsHaveTheirOutputs) {
     unsigned bits;
     tBytes pixels;
   } cases[] = {
-      {"three channels", rgb, 24, {1, 3, 5, 2, 4, 6}},
-      {"four channels", rgba, 32, {10, 20, 30, 40}},
-      {"five channels", five, 32, {10, 20, 30, 40}},
-      {"one channel of 0", grey, 8, {255}},
-      {"grey and alpha", greyAlpha, 16, {0xCF, 0x80}},
-      {"two-byte samples", twoBytes, 24, {0x12, 0x56, 0x9A}},
-      {"dimension 1", dimension1, 8, {255, 0}},
-      {"dimension 2", dimension2, 8, {253, 254}},
+      {"three channels", rgb, 24, {1, 3, 5, 2, 4, 6}}, {"four channels", rgba, 32, {10, 20, 30, 40}},
+      {"five channels", five, 32, {10, 20, 30, 40}},   {"one channel of 0", grey, 8, {255}},
+      {"grey and alpha", greyAlpha, 16, {0xCF, 0x80}}, {"two-byte samples", twoBytes, 24, {0x12, 0x56, 0x9A}},
+      {"dimension 1", dimension1, 8, {255, 0}},        {"dimension 2", dimension2, 8, {253, 254}},
   };
   for (const auto& c : cases) {
     const tRasterPicture got = pictureOf(c.sgi);
@@ -200,8 +196,7 @@ TEST_F(SgiImport, PixelDataPastTheStreamFailsWithAnErrorAndReadsNothingOutside) 
     ASSERT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
     std::vector<u8> row(size_t(width) * bits / 8);
     // The top row is the file's last.
-    EXPECT_EQ(kcomFailure, pixmap->getPixelsInRect(0, 0, width, 1, unsigned(row.size()), row.data()))
-        << c.what;
+    EXPECT_EQ(kcomFailure, pixmap->getPixelsInRect(0, 0, width, 1, unsigned(row.size()), row.data())) << c.what;
     EXPECT_EQ(8000u, takeError()) << c.what;
     CRecordingAssetInformation* info = information();
     EXPECT_EQ(kcomSuccess, readBytes(c.file, info)) << c.what;
