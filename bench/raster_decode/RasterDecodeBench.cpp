@@ -3,11 +3,12 @@
 #include "RasterDecodeBench.h"
 
 #include <magick/MagickCore.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -32,12 +33,6 @@ namespace {
 
 constexpr int kRounds = 5;
 constexpr unsigned kBandRows = 16;
-
-u64 sumOf(const u8* bytes, size_t count) {
-  u64 sum = 0;
-  for (size_t i = 0; i < count; ++i) sum += bytes[i];
-  return sum;
-}
 
 double secondsOf(const std::function<bool()>& work, bool* ok) {
   const auto start = std::chrono::steady_clock::now();
@@ -115,7 +110,7 @@ std::vector<u8> rasterBenchBytes(const std::string& path) {
   return std::vector<u8>(std::istreambuf_iterator<char>(in), {});
 }
 
-bool decodeThroughPreview(IFilter1* filter, const std::string& path, unsigned formatIndex, u64* pixelsSum) {
+bool decodeThroughPreview(IFilter1* filter, const std::string& path, unsigned formatIndex) {
   CTestFileAsset asset(path);
   void* out = nullptr;
   if (filter->getPreview(&asset, formatIndex, IID_IPixmap, 0, 0, &out) != kcomSuccess || !out) return false;
@@ -125,18 +120,16 @@ bool decodeThroughPreview(IFilter1* filter, const std::string& path, unsigned fo
   if (pixmap->getInfo(&bits, &width, &height) != kcomSuccess) return false;
   const size_t rowBytes = size_t(pixmapRowBytes(width, bits));
   std::vector<u8> band(rowBytes * kBandRows);
-  *pixelsSum = 0;
   for (unsigned top = 0; top < height; top += kBandRows) {
     const unsigned bottom = std::min(height, top + kBandRows);
     if (pixmap->getPixelsInRect(0, top, width, bottom, unsigned(band.size()), band.data()) != kcomSuccess) {
       return false;
     }
-    *pixelsSum += sumOf(band.data(), rowBytes * (bottom - top));
   }
   return true;
 }
 
-bool magickDecode(const std::vector<u8>& bytes, const char* magick, const char* map, u64* pixelsSum) {
+bool magickDecode(const std::vector<u8>& bytes, const char* magick, const char* map) {
   startMagick();
   ImageInfo* info = AcquireImageInfo();
   CopyMagickString(info->magick, magick, MaxTextExtent);
@@ -147,7 +140,6 @@ bool magickDecode(const std::vector<u8>& bytes, const char* magick, const char* 
     std::vector<u8> pixels(image->columns * image->rows * std::strlen(map));
     decoded = ExportImagePixels(image, 0, 0, image->columns, image->rows, map, CharPixel, pixels.data(), exception) ==
               MagickTrue;
-    *pixelsSum = sumOf(pixels.data(), pixels.size());
     DestroyImage(image);
   }
   DestroyExceptionInfo(exception);
@@ -176,6 +168,9 @@ void rasterDecodeInTurns(benchmark::State& state, const std::function<bool()>& o
 }
 
 int main(int argc, char** argv) {
+  // The peers run on one thread, as the filters do: libsquish and
+  // ImageMagick spread their loops over OpenMP threads otherwise.
+  omp_set_num_threads(1);
   return benchMainThen(argc, argv, [] {
     fs::remove_all(catalogBenchFolder() / "raster-decode-bench");
     if (g_magickStarted) MagickCoreTerminus();

@@ -2,8 +2,9 @@
 // plug-ins, made by class ID, decoding a file on disk whole through its
 // preview pixmap (bands of whole rows by getPixelsInRect), beside its peer
 // decoding the same file from memory, in turns, each figure the median of
-// five rounds. One source file per filter family registers its rows with
-// rasterDecodeRow; this header is all they share.
+// five rounds, every peer on one thread as the filters work on one. One
+// source file per filter family holds its rows (Google Benchmark
+// functions over rasterDecodeInTurns); this header is all they share.
 //
 // The files are written once into the bench folder (BenchFolder.h), under
 // raster-decode-bench, and removed at the end.
@@ -51,13 +52,12 @@ std::vector<u8> rasterBenchBytes(const std::string& path);
 
 // Decodes the file at `path` through `filter`'s preview pixmap under
 // `formatIndex`, in bands of whole rows; whether every row was delivered.
-// `*pixelsSum` gets a sum of the pixel bytes, so that nothing is left out.
-bool decodeThroughPreview(IFilter1* filter, const std::string& path, unsigned formatIndex, u64* pixelsSum);
+bool decodeThroughPreview(IFilter1* filter, const std::string& path, unsigned formatIndex);
 
 // ImageMagick's library decoding `bytes` (of the format `magick`, "TGA"
 // say) from memory and exporting the pixels as 8-bit `map` ("RGB",
 // "RGBA"); whether it did. One thread, as the filters work on one.
-bool magickDecode(const std::vector<u8>& bytes, const char* magick, const char* map, u64* pixelsSum);
+bool magickDecode(const std::vector<u8>& bytes, const char* magick, const char* map);
 
 // The filter's decode `ours` and the peer's `theirs`, in turns for five
 // rounds; counters filter_s and peer_s (medians) and speed (the peer's

@@ -15,10 +15,9 @@ void decodePnm(benchmark::State& state, const std::string& path, unsigned format
   IFilter1* filter = rasterBenchFilter(RASTER_DECODE_BENCH_PNM_MODULE, kPnmImportClass);
   if (!filter || path.empty()) return state.SkipWithError("the filter or the file is missing");
   const std::vector<u8> bytes = rasterBenchBytes(path);
-  u64 ours = 0, theirs = 0;
   rasterDecodeInTurns(
-      state, [&] { return decodeThroughPreview(filter, path, formatIndex, &ours); },
-      [&] { return magickDecode(bytes, "PNM", "RGB", &theirs); }, 1.0);
+      state, [&] { return decodeThroughPreview(filter, path, formatIndex); },
+      [&] { return magickDecode(bytes, "PNM", "RGB"); }, 1.0);
 }
 
 void BM_PnmPixelMap(benchmark::State& state) { decodePnm(state, rasterBenchPhoto(), 2); }

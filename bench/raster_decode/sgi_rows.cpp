@@ -19,10 +19,9 @@ void BM_SgiRunLength(benchmark::State& state) {
   });
   if (!filter || path.empty()) return state.SkipWithError("the filter or the file is missing");
   const std::vector<u8> bytes = rasterBenchBytes(path);
-  u64 ours = 0, theirs = 0;
   rasterDecodeInTurns(
-      state, [&] { return decodeThroughPreview(filter, path, 0, &ours); },
-      [&] { return magickDecode(bytes, "SGI", "RGB", &theirs); }, 1.0);
+      state, [&] { return decodeThroughPreview(filter, path, 0); }, [&] { return magickDecode(bytes, "SGI", "RGB"); },
+      1.0);
 }
 BENCHMARK(BM_SgiRunLength)->Iterations(1)->Unit(benchmark::kMillisecond);
 

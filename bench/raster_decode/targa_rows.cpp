@@ -15,15 +15,14 @@ void decodeTarga(benchmark::State& state, const char* name, const char* compress
   IFilter1* filter = rasterBenchFilter(RASTER_DECODE_BENCH_TARGA_MODULE, kTargaImportClass);
   const std::string photo = rasterBenchPhoto();
   const std::string path = photo.empty() ? "" : rasterBenchFile(name, [&](const std::string& made) {
-    return rasterBenchRun(std::string(CONVERT_PROGRAM) + " '" + photo + "' -compress " + compression + " tga:'" +
-                          made + "'");
+    return rasterBenchRun(std::string(CONVERT_PROGRAM) + " '" + photo + "' -compress " + compression + " tga:'" + made +
+                          "'");
   });
   if (!filter || path.empty()) return state.SkipWithError("the filter or the file is missing");
   const std::vector<u8> bytes = rasterBenchBytes(path);
-  u64 ours = 0, theirs = 0;
   rasterDecodeInTurns(
-      state, [&] { return decodeThroughPreview(filter, path, 0, &ours); },
-      [&] { return magickDecode(bytes, "TGA", "RGB", &theirs); }, 1.0);
+      state, [&] { return decodeThroughPreview(filter, path, 0); }, [&] { return magickDecode(bytes, "TGA", "RGB"); },
+      1.0);
 }
 
 void BM_TargaRaw(benchmark::State& state) { decodeTarga(state, "photo-raw.tga", "None"); }
