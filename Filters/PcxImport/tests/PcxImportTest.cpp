@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "AppleDoubleBuilder.h"
+#include "AssetAccessStub.h"
+#include "CAppleDoubleUtils.h"
 #include "CInterfacePtr.h"
 #include "FieldIdentifiers.h"
 #include "IPixmap.h"
@@ -17,6 +20,8 @@
 #include "ResourceForkBuilder.h"
 #include "TestErrors.h"
 #include "TestPaths.h"
+#include "comsComponentsFactory.h"
+#include "osFileSpec.h"
 
 namespace pcx_import_test {
 
@@ -196,15 +201,61 @@ TEST_F(PcxImport, ADcxHasItsPagesAndTheLargestSizes) {
   EXPECT_EQ(5u, width);
 }
 
-TEST_F(PcxImport, TheForksIptcRecordReachesTheIptcSubFilter) {
+// A file whose resource fork lies in its AppleDouble companion ("._name"
+// beside it), as the POSIX file store's accesses serve it on this
+// platform. It lives on the test's stack: references are not counted.
+class CCompanionForkAsset final : public CAssetAccessStub {
+ public:
+  CCompanionForkAsset(std::string path, std::string companion)
+      : m_path(std::move(path)), m_companion(std::move(companion)) {}
+
+  tResultCode QueryInterface(const _GUID& iid, void** out) override {
+    *out = iid == IID_IUnknown || iid == IID_IAssetAccess ? static_cast<IAssetAccess*>(this) : nullptr;
+    return *out ? kcomSuccess : kcomNoInterface;
+  }
+  u32 AddRef() override { return 1; }
+  u32 Release() override { return 1; }
+  int hasDataStream() override { return 1; }
+  tResultCode getDataStream(int, IDataStream** out) override {
+    osFileSpec file(m_path.c_str());
+    return createFileStreamInstance(&file, 0, 0, out);
+  }
+  tResultCode getRsrcStream(int, IDataStream** out) override {
+    *out = nullptr;
+    CInterfacePtr<IDataStream> companion;
+    osFileSpec file(m_companion.c_str());
+    CAppleDoubleUtils reader;
+    if (comFailed(createFileStreamInstance(&file, 0, 0, &companion)) || !reader.init(companion) ||
+        !reader.getRsrcStream(out)) {
+      return kcomFailure;
+    }
+    return kcomSuccess;
+  }
+
+ private:
+  const std::string m_path, m_companion;
+};
+
+TEST_F(PcxImport, TheForksIptcRecordInAnAppleDoubleCompanionReachesTheIptcSubFilter) {
   const std::string iptc = std::string("\x1C\x02\x78\x00\x07", 5) + "Caption";
-  const std::string path = newFile(rgbPage().file());
-  folder.writeFile(CTestFileAsset::forkPathOf(path).substr(folder.root().size() + 1),
-                   rsrc_builder::forkBytes({{"ANPA", 10000, "", iptc}}));
-  ASSERT_EQ(kcomSuccess, readFileInto(path, information()));
+  const std::string fork = rsrc_builder::forkBytes({{"ANPA", 10000, "", iptc}});
+  const std::string path = folder.writeFile("scan.pcx", rgbPage().file());
+  const std::string companion = folder.writeFile(
+      "._scan.pcx",
+      appleDoubleBytes({{kAppleEntryFinderInfo, finderInfoBytes("PCX ", "8BIM", 0) + std::string(16, '\0')},
+                        {kAppleEntryResourceFork, fork}}));
+  CCompanionForkAsset asset(path, companion);
+  CRecordingAssetInformation* info = information();
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&asset, 0, info));
+  EXPECT_TRUE(info->has(g_fidWidth));
   const std::vector<CRecordingSubFilter::tCall> calls = host.iptc().calls();
   ASSERT_EQ(1u, calls.size());
   EXPECT_EQ(std::string("\x1C\x01\x3C\x00", 4) + iptc, calls[0].data);
+
+  // Without a companion nothing reaches it.
+  CCompanionForkAsset alone(path, folder.path("._none"));
+  ASSERT_EQ(kcomSuccess, filter->readAssetInformation(&alone, 0, information()));
+  EXPECT_EQ(1u, host.iptc().calls().size());
 }
 
 TEST_F(PcxImport, DamagedFilesFailWithAnErrorAndReadNothingOutsideTheStream) {
