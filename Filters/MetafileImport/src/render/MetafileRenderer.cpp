@@ -90,8 +90,11 @@ class CWmfConversion {
     if (wmf_display_size(m_api, &width, &height, 96, 96) != wmf_E_None || !width || !height) return 0;
     return double(width) / height;
   }
-  // The SVG document of the picture at width x height pixels.
+  // The SVG document of the picture at width x height pixels; empty for a
+  // picture whose records draw nothing, which libwmf does not play.
   bool convert(u32 width, u32 height, std::string* svg) {
+    svg->clear();
+    if (!(m_bounds.BR.x > m_bounds.TL.x && m_bounds.BR.y > m_bounds.TL.y)) return true;
     wmf_svg_t* const device = WMF_SVG_GetData(m_api);
     device->out = wmf_stream_create(m_api, nullptr);
     if (!device->out) return false;
@@ -132,12 +135,13 @@ bool enhancedToSvg(const std::string& bytes, u32 width, u32 height, std::string*
   return converted && !svg->empty();
 }
 
+// The SVG drawn into a white pixmap; an empty SVG leaves it white.
 int drawSvg(const std::string& svg, u32 width, u32 height, IPixmap** out) {
   CCGContextPixmap* pixmap = nullptr;
   if (!CCGContextPixmap::newObject(width, height, &pixmap)) return kMetafileNotDrawn;
   CDrawingSurface* surface = nullptr;
   if (pixmap->getCGContext(&surface)) {
-    if (upmDrawSVG(svg.data(), svg.size(), surface)) {
+    if (svg.empty() || upmDrawSVG(svg.data(), svg.size(), surface)) {
       pixmap->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(out));
     }
     surface->release();
