@@ -24,6 +24,7 @@
 #include "HandedOutText.h"
 #include "FilterPlugInTest.h"
 #include "IPixmap.h"
+#include "MetafileTestSupport.h"
 #include "MetafileHeaders.h"
 #include "RasterFilterOptions.h"
 #include "RecordingAssetInformation.h"
@@ -33,19 +34,11 @@
 
 namespace {
 
-// {2FEC8D6A-DE85-4ADB-BA3F-7BB57CFA1FC0}
-constexpr _GUID kMetafileImportClass = {0x2FEC8D6A, 0xDE85, 0x4ADB, {0xBA, 0x3F, 0x7B, 0xB5, 0x7C, 0xFA, 0x1F, 0xC0}};
 
-enum tFormat : unsigned { kWMF, kEMF, kAPM };
 
 // {4A8C51E2-7D3B-4C59-9E0A-6F1B2D8C3E47}: the most records drawn.
 constexpr _GUID kMostRecords = {0x4A8C51E2, 0x7D3B, 0x4C59, {0x9E, 0x0A, 0x6F, 0x1B, 0x2D, 0x8C, 0x3E, 0x47}};
 
-void put16(std::string& s, u32 v) { s += {char(v & 0xFF), char(v >> 8 & 0xFF)}; }
-void put32(std::string& s, u32 v) {
-  put16(s, v & 0xFFFF);
-  put16(s, v >> 16);
-}
 
 // A plain metafile of its header and an end record; `sizeDelta` words
 // added to the stated file size.
