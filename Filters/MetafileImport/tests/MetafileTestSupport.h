@@ -1,5 +1,6 @@
 // What the metafile filter's tests share: the filter's class and formats,
-// and the little-endian writing of the metafiles they make.
+// the little-endian writing of the metafiles they make, and the metafiles
+// of shapes that they and the served tool's tests draw (MetafileSamples.cpp).
 
 #ifndef METAFILE_TEST_SUPPORT_H
 #define METAFILE_TEST_SUPPORT_H
@@ -20,5 +21,17 @@ inline void put32(std::string& s, u32 v) {
   put16(s, v & 0xFFFF);
   put16(s, v >> 16);
 }
+
+// The placeable header in front of a plain metafile.
+inline constexpr size_t kTestPlaceableHeaderSize = 22;
+
+// A placeable metafile of 2 x 1 inches (2880 x 1440 at 1440 units per
+// inch): a red rectangle framed black, a blue ellipse, a green triangle.
+std::string handWrittenPlaceableMetafile();
+// Its plain metafile, without the placeable header.
+std::string handWrittenPlainMetafile();
+// An enhanced metafile of 200 x 100 pixels (bounds and frame at 96 dpi)
+// of the same three shapes.
+std::string handWrittenEnhancedMetafile();
 
 #endif  // METAFILE_TEST_SUPPORT_H
