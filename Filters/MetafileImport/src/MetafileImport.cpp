@@ -240,9 +240,11 @@ class CMetafileImport : public CFilterModule {
     std::string bytes;
     if (!stream || !readStreamRange(stream, length, 0, length, &bytes)) return kMetafileNotConverted;
     const double aspect = formatIndex != kWMF && size.physicalHeight > 0 ? size.physicalWidth / size.physicalHeight : 0;
+    // The host's options answer 0 for a setting never made: no count
+    // below 1 is one, so they all leave the default.
     const int mostRecords = integerSetting(options(), kMostRecordsOption, kDefaultMostRecords);
     return drawMetafile(bytes, formatIndex == kEMF ? kMetafileEnhanced : kMetafilePlain, aspect, width, height,
-                        u32(std::max(mostRecords, 0)), out);
+                        u32(mostRecords > 0 ? mostRecords : kDefaultMostRecords), out);
   }
 
   // A temporary asset of the asset-store manager over `data`, bearing the

@@ -392,6 +392,9 @@ TEST_F(MetafileImport, RecordsThatCannotBeDrawnLeaveTheSizeAndAReadProblem) {
   CRecordingAssetInformation* drawn = read(two, kAPM, kcomSuccess);
   EXPECT_TRUE(drawn->has(g_fidThumbnail));
   EXPECT_EQ("", drawn->text(g_fidReadProblems));
+  // The catalog's options answer 0 for a setting never made.
+  options.setOptionIntegerValue(kMostRecords, 0);
+  EXPECT_TRUE(read(two, kAPM, kcomSuccess)->has(g_fidThumbnail)) << "a count of 0 leaves the default";
 }
 
 // ---- The enhanced header as read
