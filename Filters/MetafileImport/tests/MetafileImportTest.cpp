@@ -437,12 +437,19 @@ TEST_F(MetafileImport, TheFuzzSeedsReadCleanly) {
   for (const auto& entry : std::filesystem::directory_iterator(METAFILE_FUZZ_INPUTS_DIR)) {
     const std::string bytes = readWhole(entry.path().string());
     unsigned taken = 0;
+    bool drawn = false;
     for (unsigned format : {kWMF, kEMF, kAPM}) {
       CRecordingAssetInformation* info = fresh();
       CTestFileAsset asset(file(bytes));
-      if (filter->readAssetInformation(&asset, format, info) == kcomSuccess) ++taken;
+      if (filter->readAssetInformation(&asset, format, info) == kcomSuccess) ++taken, drawn = info->has(g_fidThumbnail);
     }
     EXPECT_EQ(1u, taken) << entry.path();
+    // The seeds of whole drawings (shapes, an office suite's export) are
+    // drawn, so that the fuzzer starts inside the renderer.
+    const std::string name = entry.path().filename().string();
+    if (name.find("shapes") != std::string::npos || name.find("drawing") != std::string::npos) {
+      EXPECT_TRUE(drawn) << name;
+    }
     ++seeds;
   }
   EXPECT_GE(seeds, 4u);
