@@ -3,7 +3,8 @@
 // type from shared-mime-info's database (its globs2, aliases, subclasses,
 // icons and generic-icons files), then the first icon of the type's names
 // (its own icon, the MIME type with "-" for "/", its parents' names, its
-// generic icon, "<media>-x-generic") that an icon theme holds, the themes
+// generic icon, "<media>-x-generic", "application-x-generic") that an icon
+// theme holds, the themes
 // asked in order for each name. Icons are SVG documents or PNG files drawn
 // through the base library (upmPictureDrawing.h) over white at the size
 // asked. It stands where a desktop platform would offer icon services

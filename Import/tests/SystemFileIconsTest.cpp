@@ -76,10 +76,12 @@ TEST_F(SystemFileIcons, MapsFileTypesToMimeTypes) {
 
 TEST_F(SystemFileIcons, TriesTheTypesNamesFromTheMostSpecific) {
   CSystemFileIcons lookUp = icons();
-  EXPECT_EQ((std::vector<std::string>{"audio-mpeg", "audio-x-generic"}), lookUp.iconNamesOf("audio/mpeg"));
+  EXPECT_EQ((std::vector<std::string>{"audio-mpeg", "audio-x-generic", "application-x-generic"}),
+            lookUp.iconNamesOf("audio/mpeg"));
   EXPECT_EQ((std::vector<std::string>{"thing-icon", "application-x-thing", "application-x-generic"}),
             lookUp.iconNamesOf("application/x-thing"));
-  EXPECT_EQ((std::vector<std::string>{"text-x-log", "text-plain", "text-x-generic"}), lookUp.iconNamesOf("text/x-log"));
+  EXPECT_EQ((std::vector<std::string>{"text-x-log", "text-plain", "text-x-generic", "application-x-generic"}),
+            lookUp.iconNamesOf("text/x-log"));
 }
 
 TEST_F(SystemFileIcons, TakesTheFirstNameAnyThemeHoldsAtTheBestSize) {
@@ -121,6 +123,8 @@ const tFilterFormatEntry kFormats[] = {
     {"qxd/qxp", 201, "XDOC", "XPR3", "application/vnd.quark.quarkxpress"},
     {"wmf", 202, "WMF ", "ogle", "image/x-wmf"},
     {"xyz", 203, "XYZ ", "????", "application/x-nothing-known"},
+    // A media type whose generic icon no theme has.
+    {"vmdl", 204, "VMDL", "????", "model/x-velmora-test"},
 };
 class CIconFilter : public CFilterModule {
  public:
@@ -131,7 +135,7 @@ TEST(MachineFileIcons, EveryKindOfFileGetsAPictureOfTheMachinesThemes) {
   CIconFilter* const filter = new CIconFilter;
   const struct {
     const char *extension, *macType;
-  } cases[] = {{"mp3", ""}, {"", "XDOC"}, {"qxp", ""}, {"wmf", ""}, {"emf", ""}, {"xyz", ""}, {"", ""},
+  } cases[] = {{"mp3", ""}, {"", "XDOC"}, {"qxp", ""}, {"wmf", ""}, {"emf", ""}, {"xyz", ""}, {"vmdl", ""}, {"", ""},
                {"pdf", ""},  {"jpg", ""},  {"odt", ""}, {"mov", ""}, {"ttf", ""}, {"txt", ""}, {"zip", ""}};
   for (const auto& c : cases) {
     CInterfacePtr<IPixmap> icon;

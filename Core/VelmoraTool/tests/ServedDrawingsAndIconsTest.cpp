@@ -44,8 +44,9 @@ TEST_F(ServedDrawingsAndIcons, EveryFileOfTheFolderHasAPictureOnTheSheet) {
   ASSERT_TRUE(folder.write("shapes.emf", handWrittenEnhancedMetafile()));
   ASSERT_TRUE(folder.write("shapes.wmf", handWrittenPlainMetafile()));
   ASSERT_TRUE(folder.run("gzip shapes.wmf && mv shapes.wmf.gz shapes.wmz"));
-  ASSERT_TRUE(folder.run("ffmpeg -loglevel error -f lavfi -i sine=duration=0.5 -c:a libmp3lame -metadata title=Tone "
-                         "tone.mp3"))
+  ASSERT_TRUE(
+      folder.run("ffmpeg -loglevel error -f lavfi -i sine=duration=0.5 -c:a libmp3lame -metadata title=Tone "
+                 "tone.mp3"))
       << "ffmpeg with libmp3lame";
   std::string unknown;
   for (unsigned i = 0; i < 4096; ++i) unknown += char(i * 7 % 251);

@@ -29,7 +29,6 @@ constexpr unsigned kBox = 200;
 // The mean channel difference the served photo thumbnails are held to.
 constexpr double kMeanError = 8;
 
-
 // A drawing for LibreOffice to export: shapes, a stroke and a line of text.
 constexpr char kDrawing[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="300" viewBox="0 0 400 300">
 <rect x="0" y="0" width="400" height="300" fill="#ffffff"/>
@@ -66,7 +65,8 @@ tPicture pixelsOf(IPixmap* pixmap) {
   std::vector<u8> rows(size_t(picture.width) * picture.height * 4);
   if (pixmap->getPixelsInRect(0, 0, picture.width, picture.height, unsigned(rows.size()), rows.data()) != kcomSuccess)
     return {};
-  for (size_t i = 0; i < rows.size(); i += 4) picture.rgb.insert(picture.rgb.end(), {rows[i], rows[i + 1], rows[i + 2]});
+  for (size_t i = 0; i < rows.size(); i += 4)
+    picture.rgb.insert(picture.rgb.end(), {rows[i], rows[i + 1], rows[i + 2]});
   return picture;
 }
 
@@ -90,15 +90,15 @@ class MetafileRendering : public FilterPlugInTest {
   // The converter's own drawing of `name` within kBox x kBox over white.
   tPicture reference(const std::string& name, const std::string& toSvg) {
     EXPECT_TRUE(run(toSvg)) << toSvg;
-    EXPECT_TRUE(run("rsvg-convert -a -w " + std::to_string(kBox) + " -h " + std::to_string(kBox) + " -b white " +
-                    name + ".svg -o " + name + ".png && pngtopnm " + name + ".png > " + name + ".ppm"));
+    EXPECT_TRUE(run("rsvg-convert -a -w " + std::to_string(kBox) + " -h " + std::to_string(kBox) + " -b white " + name +
+                    ".svg -o " + name + ".png && pngtopnm " + name + ".png > " + name + ".ppm"));
     return readPpm(folder.path(name + ".ppm"));
   }
   tPicture preview(const std::string& name, unsigned format) {
     CTestFileAsset asset(folder.path(name));
     CInterfacePtr<IPixmap> pixmap;
-    EXPECT_EQ(kcomSuccess, filter->getPreview(&asset, format, IID_IPixmap, kBox, kBox,
-                                              reinterpret_cast<void**>(&pixmap)))
+    EXPECT_EQ(kcomSuccess,
+              filter->getPreview(&asset, format, IID_IPixmap, kBox, kBox, reinterpret_cast<void**>(&pixmap)))
         << name;
     return pixelsOf(pixmap);
   }

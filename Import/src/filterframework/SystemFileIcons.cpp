@@ -28,6 +28,7 @@ constexpr u64 kLargestDatabaseFile = 16u << 20;
 // Icon files are a few hundred kilobytes at most; a larger one is no icon.
 constexpr u64 kLargestIconFile = 8u << 20;
 constexpr char kUnknownType[] = "application/octet-stream";
+constexpr char kAnyFileIcon[] = "application-x-generic";
 
 // The whole file, or nothing when it is missing, unreadable or larger
 // than `largest`.
@@ -166,6 +167,9 @@ std::vector<std::string> CSystemFileIcons::iconNamesOf(const std::string& mimeTy
   }
   for (const std::string& each : types) add(lookUp(m_genericIcons, each));
   add(type.substr(0, type.find('/')) + "-x-generic");
+  // Media types such as model and message have no generic icon in the
+  // themes: the generic icon of a file stands for them.
+  add(kAnyFileIcon);
   return names;
 }
 

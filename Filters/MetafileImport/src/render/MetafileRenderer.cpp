@@ -163,8 +163,8 @@ void fitAspect(double aspect, u32 width, u32 height, u32* fittedWidth, u32* fitt
   }
 }
 
-int drawMetafile(const std::string& bytes, tMetafileKind kind, double aspect, u32 width, u32 height,
-                 u32 mostRecords, IPixmap** out) {
+int drawMetafile(const std::string& bytes, tMetafileKind kind, double aspect, u32 width, u32 height, u32 mostRecords,
+                 IPixmap** out) {
   *out = nullptr;
   if (bytes.size() > kLargestDrawnMetafile) return kMetafileTooLargeToDraw;
   u32 records = 0;

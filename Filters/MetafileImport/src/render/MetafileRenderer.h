@@ -41,8 +41,8 @@ enum tMetafileDrawingProblem : int {
 // ratio, where `aspect` (width / height) is the caller's when positive and
 // else the converter's. Answers kMetafileDrawn, or a tMetafileProblem or
 // tMetafileDrawingProblem, with *out null.
-int drawMetafile(const std::string& bytes, tMetafileKind kind, double aspect, u32 width, u32 height,
-                 u32 mostRecords, IPixmap** out);
+int drawMetafile(const std::string& bytes, tMetafileKind kind, double aspect, u32 width, u32 height, u32 mostRecords,
+                 IPixmap** out);
 
 // The box of `width` x `height` that a picture of `aspect` fills, each
 // side at least 1.
