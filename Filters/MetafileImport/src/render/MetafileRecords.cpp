@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr u32 kPlaceableKey = 0x9AC6CDD7;
+// The placeable key 0x9AC6CDD7 as its little-endian bytes.
+constexpr char kPlaceableKey[] = "\xD7\xCD\xC6\x9A";
 constexpr u64 kPlaceableHeaderSize = 22;
 constexpr u16 kPlainHeaderWords = 9;
 constexpr u32 kSmallestPlainRecordWords = 3;
@@ -24,9 +25,9 @@ bool extentFits(int64 low, int64 high) { return high >= low && u64(high - low) <
 
 tMetafileProblem checkPlainMetafileRecords(CByteReader bytes, u32 mostRecords, u32* count) {
   *count = 0;
-  if (bytes.startsWith("\xD7\xCD\xC6\x9A", 4)) {
+  if (bytes.startsWith(kPlaceableKey, 4)) {
     bytes.skip(kPlaceableHeaderSize);
-    if (bytes.startsWith("\xD7\xCD\xC6\x9A", 4)) return kMetafileNestedHeader;
+    if (bytes.startsWith(kPlaceableKey, 4)) return kMetafileNestedHeader;
   }
   bytes.skip(2);  // type
   const u16 headerWords = bytes.readLE16();
