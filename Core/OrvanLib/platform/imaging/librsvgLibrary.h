@@ -30,7 +30,9 @@
   CALL(cairo, cairo_set_source_surface)                    \
   CALL(cairo, cairo_get_source)                            \
   CALL(cairo, cairo_pattern_set_filter)                    \
-  CALL(cairo, cairo_paint)                                 \
+  CALL(cairo, cairo_pattern_set_extend)                    \
+  CALL(cairo, cairo_rectangle)                             \
+  CALL(cairo, cairo_fill)                                  \
   CALL(rsvg, rsvg_handle_new_from_data)                    \
   CALL(rsvg, rsvg_handle_set_dpi)                          \
   CALL(rsvg, rsvg_handle_get_intrinsic_size_in_pixels)     \

@@ -135,9 +135,13 @@ int upmDrawPNG(const void* data, u64 size, CDrawingSurface* surface) {
     const CSurfaceContext context(calls, surface);
     if (cairo_t* const cr = context.get()) {
       fitInto(calls, cr, surface, width, height);
+      // The picture's own rectangle filled, its edge pixels padded: a
+      // scaled picture neither bleeds past its box nor fades at its edges.
       calls->cairo_set_source_surface(cr, picture, 0, 0);
       calls->cairo_pattern_set_filter(calls->cairo_get_source(cr), CAIRO_FILTER_GOOD);
-      calls->cairo_paint(cr);
+      calls->cairo_pattern_set_extend(calls->cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      calls->cairo_rectangle(cr, 0, 0, width, height);
+      calls->cairo_fill(cr);
       drawn = calls->cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     }
   }
