@@ -81,7 +81,7 @@ int CRawCameraImport::openRaw(IAssetAccess* asset, unsigned formatIndex, tOpened
   std::string name = assetText([&](unsigned short** units) { return asset->getNameInContainer(units); });
   raw->decoder.reset(new CRawDecoder(raw->stream, name.empty() ? "camera raw data" : name));
   if (!raw->decoder->opened()) return 0;
-  raw->format = rawFormatOfOpened(raw->signature, raw->decoder->data().idata.maker_index);
+  raw->format = rawFormatOfOpened(raw->signature, raw->decoder->data().idata.make);
   return formatIndex == kAnyFormat ? rawMayBeFormat(raw->signature, extension, raw->format)
                                    : raw->format == formatIndex;
 }
@@ -92,11 +92,13 @@ tResultCode CRawCameraImport::readAssetInformation(IAssetAccess* asset, unsigned
   if (!info) return kcomFailure;
   tOpenedRaw raw;
   if (!openRaw(asset, formatIndex, &raw)) {
-    // Data that look like a raw but that LibRaw cannot open: the file is
-    // damaged, too large, or of a camera LibRaw does not know. Data of
-    // another kind, or of another row, are no error.
+    // Data of a raw format's container that LibRaw cannot open: the file
+    // is damaged or too large. Data of another kind, of another row, of a
+    // camera LibRaw does not know, or data without a header that LibRaw
+    // does not know by their size, are no error.
     const int result = raw.decoder ? raw.decoder->openResult() : LIBRAW_SUCCESS;
-    if (result != LIBRAW_SUCCESS && result != LIBRAW_FILE_UNSUPPORTED) {
+    if (result != LIBRAW_SUCCESS && result != LIBRAW_FILE_UNSUPPORTED &&
+        raw.signature.container != tRawContainer::kOther) {
       CXString reason(raw.decoder->problems().damaged() ? raw.decoder->problems().damage().c_str()
                                                          : LibRaw::strerror(result));
       uerNoErrorParam(kErrorUnreadable, &reason);

@@ -61,7 +61,7 @@ CRawDecoder::CRawDecoder(IDataStream* stream, std::string source)
   params.use_camera_wb = 1;
   params.output_color = 1;  // sRGB
   params.output_bps = 8;
-  m_result = guarded([&] { return m_libraw->open_datastream(&m_stream); });
+  open();
 }
 
 CRawDecoder::~CRawDecoder() {
@@ -114,10 +114,20 @@ void CRawDecoder::outputSize(u32* width, u32* height) const {
   if (sizes.flip & 4) std::swap(*width, *height);
 }
 
+int CRawDecoder::open() {
+  m_result = guarded([&] { return m_libraw->open_datastream(&m_stream); });
+  return m_result;
+}
+
 bool CRawDecoder::unpackPreview(tRawPreview* out) {
-  if (!opened()) return false;
-  const libraw_thumbnail_t& declared = m_libraw->imgdata.thumbnail;
-  if (declared.tlength > kLargestPreviewBytes || guarded([&] { return m_libraw->unpack_thumb(); }) != LIBRAW_SUCCESS) {
+  // thumbOK checks the preview's place against the file: LibRaw's failing
+  // read of a preview past the end would close the file for every later
+  // step.
+  if (!opened() || !m_libraw->thumbOK(INT64(kLargestPreviewBytes))) return false;
+  if (guarded([&] { return m_libraw->unpack_thumb(); }) != LIBRAW_SUCCESS) {
+    // A preview that fails to unpack anyway leaves LibRaw's object closed:
+    // the file is opened again for its sensor data.
+    open();
     return false;
   }
   const libraw_thumbnail_t& thumbnail = m_libraw->imgdata.thumbnail;

@@ -97,6 +97,8 @@ class CRawDecoder {
   bool develop(bool halfSize, tRawPicture* out);
 
  private:
+  // Opens the stream in LibRaw; LibRaw's answer, kept.
+  int open();
   static void dataError(void* self, const char* file, int offset);
   static void memoryError(void* self, const char* file, const char* where);
   static void exifTag(void* self, int tag, int type, int count, unsigned order, void* stream, INT64 base);

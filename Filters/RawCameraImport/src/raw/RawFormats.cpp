@@ -3,8 +3,6 @@
 
 #include "raw/RawFormats.h"
 
-#include <libraw/libraw_const.h>
-
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -71,8 +69,13 @@ unsigned rowOfContainer(tRawContainer container) {
   return kRawFormatOtherMakers;
 }
 
-bool isHeaderlessExtension(std::string extension) {
-  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool isHeaderlessExtension(const std::string& name) {
+  const std::string extension = lowerCase(name);
   return std::any_of(std::begin(kHeaderlessExtensions), std::end(kHeaderlessExtensions),
                      [&](const char* known) { return extension == known; });
 }
@@ -117,12 +120,12 @@ bool rawMayBeFormat(const tRawSignature& signature, const std::string& extension
   }
 }
 
-unsigned rawFormatOfOpened(const tRawSignature& signature, unsigned librawMaker) {
+unsigned rawFormatOfOpened(const tRawSignature& signature, const std::string& librawMake) {
   switch (signature.container) {
     case tRawContainer::kTiff:
       return signature.dng ? kRawFormatDng : rowOfMake(signature.make);
     case tRawContainer::kRw2:
-      return librawMaker == LIBRAW_CAMERAMAKER_Leica ? kLeica : kPanasonic;
+      return rowOfMake(lowerCase(librawMake)) == kLeica ? kLeica : kPanasonic;
     default:
       return rowOfContainer(signature.container);
   }

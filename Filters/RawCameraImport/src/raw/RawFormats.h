@@ -8,8 +8,8 @@
 // never by its name: a DNG is the DNG row's; a TIFF raw is the row of the
 // maker its first directory names, by pieces of the Make tag as cameras
 // write it ("nikon" in "NIKON CORPORATION"), else the other makers' row;
-// each other container is its maker's, LibRaw's maker choosing where two
-// makers share one (RW2 from Panasonic or Leica). Raws without a header,
+// each other container is its maker's, the maker LibRaw names choosing
+// where two makers share one (RW2 from Panasonic or Leica). Raws without a header,
 // which LibRaw knows by their size alone, are taken only under a raw
 // file's extension, since a size says nothing of what a file holds.
 // Exactly one row takes a raw: the filter's reads under the others fail.
@@ -37,10 +37,10 @@ extern const tFilterFormatEntry g_rawFormatEntries[kRawFormatCount];
 // LibRaw's maker chooses between.
 bool rawMayBeFormat(const tRawSignature& signature, const std::string& extension, unsigned index);
 
-// The row of a raw that LibRaw has opened, of LibRaw's maker index
-// `librawMaker` (LIBRAW_CAMERAMAKER_...). REQUIRES: rawMayBeFormat holds
-// for some row.
-unsigned rawFormatOfOpened(const tRawSignature& signature, unsigned librawMaker);
+// The row of a raw that LibRaw has opened, of the maker LibRaw names
+// `librawMake` ("Leica", of a camera Panasonic made for Leica). REQUIRES:
+// rawMayBeFormat holds for some row.
+unsigned rawFormatOfOpened(const tRawSignature& signature, const std::string& librawMake);
 
 // The MIME type of a raw of row `index` in `container`: the row's, but for
 // the containers of a maker's other raw kinds (Canon's CR3 and CRW).
