@@ -14,6 +14,7 @@
 
 #include "FieldIdentifiers.h"
 #include "RawFilterTestSupport.h"
+#include "TestPaths.h"
 #include "ospAppFolders.h"
 
 namespace {
@@ -147,6 +148,19 @@ TEST_F(RawDamagedFiles, LibRawsMessagesGoToTheFiltersLog) {
   const size_t line = logged.find("logged-about.dng");
   ASSERT_NE(std::string::npos, line) << logged;
   EXPECT_NE(std::string::npos, logged.find("raw data", line));
+}
+
+TEST_F(RawDamagedFiles, EveryInputKeptForTheFuzzerIsReadUnderOneFormatAtMost) {
+  const std::filesystem::path kept = std::filesystem::path(VELMORA_SOURCE_DIR) / "fuzz" / "raw_camera_fuzzer";
+  testing::internal::CaptureStderr();
+  size_t inputs = 0;
+  for (const auto& input : std::filesystem::directory_iterator(kept)) {
+    SCOPED_TRACE(input.path().filename().string());
+    EXPECT_LE(formatsReading(input.path().string()).size(), 1u);
+    ++inputs;
+  }
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_GE(inputs, 8u);
 }
 
 }  // namespace
