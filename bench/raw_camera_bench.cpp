@@ -96,26 +96,43 @@ struct tFiles {
   bool ok = false;
 };
 
+tFiles filePaths() {
+  tFiles files;
+  for (const tCorpusFile& file : corpus()) files.corpus.push_back((folder() / file.name).string());
+  files.poster = (folder() / "poster.dng").string();
+  return files;
+}
+
+// Writes the files missing from the folder; whether all are there.
+bool writeFiles() {
+  fs::create_directories(folder());
+  const tFiles paths = filePaths();
+  const std::vector<tCorpusFile> kinds = corpus();
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    tRawFileSpec spec = kinds[i].spec;
+    spec.width = kSensorWidth;
+    spec.height = kSensorHeight;
+    spec.previewWidth = 1600;
+    spec.previewHeight = 1200;
+    if (!fs::exists(paths.corpus[i]) && !writeRawFile(paths.corpus[i], spec)) return false;
+  }
+  tRawFileSpec poster;
+  poster.width = kPosterWidth;
+  poster.height = kPosterHeight;
+  poster.previewWidth = 1620;
+  poster.previewHeight = 1080;
+  return fs::exists(paths.poster) || writeRawFile(paths.poster, poster);
+}
+
+std::string g_self;
+
+// The files, written on the first call by a run of this program of its
+// own, so that this process, whose children's peaks are measured, never
+// holds a 60-megapixel picture.
 const tFiles& files() {
   static const tFiles made = [] {
-    tFiles files;
-    fs::create_directories(folder());
-    for (tCorpusFile file : corpus()) {
-      file.spec.width = kSensorWidth;
-      file.spec.height = kSensorHeight;
-      file.spec.previewWidth = 1600;
-      file.spec.previewHeight = 1200;
-      const std::string path = (folder() / file.name).string();
-      if (!fs::exists(path) && !writeRawFile(path, file.spec)) return files;
-      files.corpus.push_back(path);
-    }
-    tRawFileSpec poster;
-    poster.width = kPosterWidth;
-    poster.height = kPosterHeight;
-    poster.previewWidth = 1620;
-    poster.previewHeight = 1080;
-    files.poster = (folder() / "poster.dng").string();
-    files.ok = fs::exists(files.poster) || writeRawFile(files.poster, poster);
+    tFiles files = filePaths();
+    files.ok = benchRunProgram({g_self, "--write-files"});
     return files;
   }();
   return made;
@@ -189,8 +206,9 @@ double secondsOf(const std::function<bool()>& work, bool* ok) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// exiftool writes over the previews of the round before (-w!).
 std::vector<std::string> exiftoolPreviews(const std::vector<std::string>& paths) {
-  std::vector<std::string> command = {EXIFTOOL_PROGRAM, "-q", "-b", "-PreviewImage", "-w",
+  std::vector<std::string> command = {EXIFTOOL_PROGRAM, "-q", "-q", "-b", "-PreviewImage", "-w!",
                                       (folder() / "%f-exiftool.jpg").string()};
   command.insert(command.end(), paths.begin(), paths.end());
   return command;
@@ -218,10 +236,10 @@ void BM_FieldsAndThumbnailsOfTheCorpus(benchmark::State& state) {
             return read;
           },
           &ok));
-      exiftool.push_back(secondsOf([&] { return benchRunProgram(exiftoolPreviews(files().corpus)); }, &ok));
-      // dcraw knows no Lumen DNG's camera, and says so: its status is not
-      // the figure's concern.
+      // The anchors' status tells of the files they find no preview in
+      // (dcraw knows no camera of a Lumen DNG): not the figure's concern.
       bool ran = true;
+      exiftool.push_back(secondsOf([&] { return benchRunProgram(exiftoolPreviews(files().corpus)) || true; }, &ran));
       dcraw.push_back(secondsOf([&] { return benchRunProgram(dcrawPreviews(files().corpus)) || true; }, &ran));
     }
   }
@@ -237,8 +255,8 @@ void BM_FieldsAndThumbnailsOfTheCorpus(benchmark::State& state) {
 BENCHMARK(BM_FieldsAndThumbnailsOfTheCorpus)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The peak resident set of `arguments` run as a process, in MB; 0 when
-// it failed.
-double peakMegabytes(const std::vector<std::string>& arguments) {
+// it failed (`anyStatus`: whatever its status).
+double peakMegabytes(const std::vector<std::string>& arguments, bool anyStatus = false) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -246,11 +264,11 @@ double peakMegabytes(const std::vector<std::string>& arguments) {
   if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
   int status = 0;
   struct rusage usage = {};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || (WEXITSTATUS(status) != 0 && !anyStatus)) {
+    return 0;
+  }
   return usage.ru_maxrss / 1024.0;
 }
-
-std::string g_self;
 
 void BM_PeakMemoryOfA60MegapixelRaw(benchmark::State& state) {
   if (!files().ok) {
@@ -260,7 +278,7 @@ void BM_PeakMemoryOfA60MegapixelRaw(benchmark::State& state) {
   double ours = 0, theirs = 0;
   for (auto _ : state) {
     ours = peakMegabytes({g_self, "--thumbnail-of", files().poster});
-    theirs = peakMegabytes(exiftoolPreviews({files().poster}));
+    theirs = peakMegabytes(exiftoolPreviews({files().poster}), true);
   }
   if (ours == 0 || theirs == 0) state.SkipWithError("a thumbnail was not made");
   state.counters["filter_MB"] = ours;
@@ -274,9 +292,11 @@ void removeFiles() { fs::remove_all(folder()); }
 
 // Run with "--thumbnail-of <file>", the process whose peak memory
 // BM_PeakMemoryOfA60MegapixelRaw measures: the filter reads the raw's
-// fields and makes its thumbnail; status 0 when it did.
+// fields and makes its thumbnail; status 0 when it did. With
+// "--write-files", writes the files.
 int main(int argc, char** argv) {
   g_self = fs::absolute(argv[0]).string();
   if (argc == 3 && std::strcmp(argv[1], "--thumbnail-of") == 0) return filter() && readFile(argv[2]) ? 0 : 1;
+  if (argc == 2 && std::strcmp(argv[1], "--write-files") == 0) return writeFiles() ? 0 : 1;
   return benchMainThen(argc, argv, removeFiles);
 }
