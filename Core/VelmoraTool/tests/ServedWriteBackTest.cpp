@@ -33,6 +33,7 @@
 #include "IGetBaseObject.h"
 #include "IPack.h"
 #include "ITable.h"
+#include "RawTestFiles.h"
 #include "ServedClient.h"
 #include "ServedInstance.h"
 #include "ToolFolder.h"
@@ -356,4 +357,41 @@ TEST(ServedWriteBack, TheSetDecidesWhatAClientsWriteBackAndDeleteReach) {
       },
       served.instance.root());
   EXPECT_EQ(0, served.instance.countRecords());
+}
+
+// A camera raw file cataloged by the tool from the served folder: the
+// caption a client writes back goes into the raw's XMP side-car, which the
+// camera raw filter makes through the XMP side-car bridge on the first
+// write and replaces whole on the next, as exiftool reads it; the raw keeps
+// every byte it had.
+TEST(ServedWriteBack, ARawFileKeepsItsBytesAndItsSideCarTakesTheCaption) {
+  const ServedInstance instance{prepareCatalog};
+  ASSERT_TRUE(instance.serving());
+  const std::string folder = instance.root() + "/RawAssets";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string raw = folder + "/IMG_0001.dng", sideCar = folder + "/IMG_0001.xmp";
+  ASSERT_TRUE(writeRawFile(raw, tRawFileSpec()));
+  const std::string original = md5sumOf(raw);
+  const tToolRun cataloged = instance.runTool({"-catalog", folder});
+  const int id = addedRecordID(cataloged);
+  ASSERT_GT(id, 0) << cataloged.out << cataloged.err;
+  for (const std::string caption : {"Written beside the raw", "Written again, in place of the first"}) {
+    SCOPED_TRACE(caption);
+    asClient(
+        [&] {
+          withRecord(instance, id, [&](CVelmoraSession* session, CItem*) { setWriteBack(session, 1, 0); });
+          withRecord(instance, id, [&](CVelmoraSession*, CItem* item) {
+            ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(caption.c_str()))) << takeError();
+            EXPECT_EQ(1, writeBack(item, tRoad::kUpdate)) << takeError();
+          });
+        },
+        instance.root());
+    EXPECT_EQ(original, md5sumOf(raw));
+    const tToolRun read = runProgram("/usr/bin/exiftool", {"-s3", "-XMP:Description", sideCar});
+    EXPECT_EQ(caption + "\n", read.out) << read.err;
+  }
+  // No half-written side-car is left beside it.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) files += entry.is_regular_file();
+  EXPECT_EQ(2u, files);
 }
