@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <thread>
 
@@ -232,15 +233,17 @@ class TiffHandOver : public RawFormats {
               comGetFramework()->CoCreateInstance(CLSID_TiffImport, IID_IFilter1, reinterpret_cast<void**>(&tiff)));
     CInterfacePtr<IPlugInModule> module;
     ASSERT_EQ(kcomSuccess, tiff->QueryInterface(IID_IPlugInModule, reinterpret_cast<void**>(&module)));
-    ASSERT_EQ(kcomSuccess, module->initialize(host.unknown(), &options));
+    ASSERT_EQ(kcomSuccess, module->initialize(tiffHost->unknown(), &options));
   }
   void TearDown() override {
+    // The TIFF filter's host lets go of the raw filter before the plug-ins
+    // are let go of.
     tiff = nullptr;
+    tiffHost.reset();
     RawFormats::TearDown();
   }
   void installRawFilter() {
-    // The host takes a reference over.
-    host.offerModule(CLSID_CameraRawFilter, partOf<IPlugInModule>(filter, IID_IPlugInModule).detach());
+    tiffHost->offerModule(CLSID_CameraRawFilter, partOf<IPlugInModule>(filter, IID_IPlugInModule));
   }
   std::string tiffFormat(const std::string& path) {
     CRecordingAssetInformation* info = fresh();
@@ -248,6 +251,7 @@ class TiffHandOver : public RawFormats {
     return tiff->readAssetInformation(&asset, 0, info) == kcomSuccess ? info->text(g_fidFileFormat) : "-";
   }
 
+  std::unique_ptr<CFilterTestHost> tiffHost = std::make_unique<CFilterTestHost>();
   CInterfacePtr<IFilter1> tiff;
 };
 
