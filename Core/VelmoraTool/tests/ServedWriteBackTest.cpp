@@ -204,6 +204,20 @@ int writeBack(CItem* item, tRoad road) {
   return 0;
 }
 
+// From a client process, writes `caption` into the record `id` and has
+// the record write its metadata back, with the set writing into the file.
+void writeCaptionBack(const ServedInstance& instance, int id, const std::string& caption) {
+  asClient(
+      [&] {
+        withRecord(instance, id, [&](CVelmoraSession* session, CItem*) { setWriteBack(session, 1, 0); });
+        withRecord(instance, id, [&](CVelmoraSession*, CItem* item) {
+          ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(caption.c_str()))) << takeError();
+          EXPECT_EQ(1, writeBack(item, tRoad::kUpdate)) << takeError();
+        });
+      },
+      instance.root());
+}
+
 // An EPS page whose Photoshop block holds the IPTC caption "Old" and whose
 // packet lies under its header line, with the PostScript that passes over
 // the packet and draws the page behind it.
@@ -247,15 +261,7 @@ TEST(ServedWriteBack, AnEpsFileTakesTheCaptionInItsBlockAndPacket) {
   const int id = addedRecordID(cataloged);
   ASSERT_GT(id, 0) << cataloged.out << cataloged.err;
   const std::string caption = "Written into the EPS file";
-  asClient(
-      [&] {
-        withRecord(instance, id, [&](CVelmoraSession* session, CItem*) { setWriteBack(session, 1, 0); });
-        withRecord(instance, id, [&](CVelmoraSession*, CItem* item) {
-          ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(caption.c_str()))) << takeError();
-          EXPECT_EQ(1, writeBack(item, tRoad::kUpdate)) << takeError();
-        });
-      },
-      instance.root());
+  writeCaptionBack(instance, id, caption);
   const std::string after = fileText(file);
   EXPECT_EQ(drawing, after.substr(after.size() - std::min(after.size(), drawing.size())));
   const std::string header = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%BoundingBox: 0 0 40 30\r\n%%EndComments\r\n%BeginPhotoshop: ";
@@ -377,15 +383,7 @@ TEST(ServedWriteBack, ARawFileKeepsItsBytesAndItsSideCarTakesTheCaption) {
   ASSERT_GT(id, 0) << cataloged.out << cataloged.err;
   for (const std::string caption : {"Written beside the raw", "Written again, in place of the first"}) {
     SCOPED_TRACE(caption);
-    asClient(
-        [&] {
-          withRecord(instance, id, [&](CVelmoraSession* session, CItem*) { setWriteBack(session, 1, 0); });
-          withRecord(instance, id, [&](CVelmoraSession*, CItem* item) {
-            ASSERT_EQ(1, item->setStringValue(g_fidCaption, CXString(caption.c_str()))) << takeError();
-            EXPECT_EQ(1, writeBack(item, tRoad::kUpdate)) << takeError();
-          });
-        },
-        instance.root());
+    writeCaptionBack(instance, id, caption);
     EXPECT_EQ(original, md5sumOf(raw));
     const tToolRun read = runProgram("/usr/bin/exiftool", {"-s3", "-XMP:Description", sideCar});
     EXPECT_EQ(caption + "\n", read.out) << read.err;

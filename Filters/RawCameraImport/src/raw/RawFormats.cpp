@@ -42,12 +42,13 @@ const tMakerRow kRows[kRawFormatCount] = {
 
 constexpr unsigned kCanon = 1, kPanasonic = 6, kLeica = 17;
 
-// The extensions of raws without a header: the rows' own and those of the
-// older cameras LibRaw knows by their size.
+// The extensions of raws that the first bytes do not tell: those without
+// a header, which LibRaw knows by their size, and those of containers the
+// signature does not name (ARRI, Phantom CINE, QuickTake, Sinar IA).
 const char* const kHeaderlessExtensions[] = {
     "dng", "cr2", "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2", "raf", "orf", "rw2", "pef", "srw",
-    "x3f", "3fr", "fff", "iiq", "mos", "mrw", "kdc", "dcr", "erf", "mef", "rwl", "raw", "bay", "bmq",
-    "cs1", "dc2", "dcs", "drf", "k25", "kc2", "mdc", "pxn", "qtk", "rdc", "sti"};
+    "x3f", "3fr", "fff", "iiq", "mos", "mrw", "kdc", "dcr", "erf", "mef", "rwl", "raw", "ari", "bay",
+    "bmq", "cine", "cs1", "dc2", "dcs", "drf", "ia", "k25", "kc2", "mdc", "pxn", "qtk", "rdc", "sti"};
 
 // The row of the maker that the lower-case Make text names; the other
 // makers' row when it names none of them.

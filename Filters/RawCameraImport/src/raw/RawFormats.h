@@ -5,14 +5,16 @@
 // LibRaw reads, its files named after the maker LibRaw finds.
 //
 // Which row a file belongs to is decided by its content (RawSignature.h),
-// never by its name: a DNG is the DNG row's; a TIFF raw is the row of the
+// not by its name: a DNG is the DNG row's; a TIFF raw is the row of the
 // maker its first directory names, by pieces of the Make tag as cameras
 // write it ("nikon" in "NIKON CORPORATION"), else the other makers' row;
 // each other container is its maker's, the maker LibRaw names choosing
-// where two makers share one (RW2 from Panasonic or Leica). Raws without a header,
-// which LibRaw knows by their size alone, are taken only under a raw
-// file's extension, since a size says nothing of what a file holds.
-// Exactly one row takes a raw: the filter's reads under the others fail.
+// where two makers share one (RW2 from Panasonic or Leica). Data whose
+// first bytes name no container (raws without a header, which LibRaw
+// knows by their size alone, and the few containers the signature does
+// not know) are taken, by the other makers' row, only under a raw file's
+// extension: a size says nothing of what a file holds. Exactly one row
+// takes a raw: the filter's reads under the others fail.
 
 #ifndef RAW_CAMERA_IMPORT_RAW_RAW_FORMATS_H
 #define RAW_CAMERA_IMPORT_RAW_RAW_FORMATS_H
