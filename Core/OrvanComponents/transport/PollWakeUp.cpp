@@ -1,10 +1,9 @@
-// The wake-up descriptor of select waits (SelectWakeUp.h).
+// The wake-up descriptor of poll waits (PollWakeUp.h).
 
-#include "transport/SelectWakeUp.h"
+#include "transport/PollWakeUp.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,19 +11,13 @@
 
 #include "CCthThread.h"
 
-CSelectWakeUp::CSelectWakeUp() {
-  m_descriptor = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (m_descriptor >= FD_SETSIZE) {
-    close(m_descriptor);
-    m_descriptor = -1;
-  }
-}
+CPollWakeUp::CPollWakeUp() : m_descriptor(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
-CSelectWakeUp::~CSelectWakeUp() {
+CPollWakeUp::~CPollWakeUp() {
   if (m_descriptor >= 0) close(m_descriptor);
 }
 
-void CSelectWakeUp::wakeUp() {
+void CPollWakeUp::wakeUp() {
   if (m_descriptor < 0) return;
   const uint64_t one = 1;
   // A counter at its limit is woken already; nothing else can fail here.
@@ -32,14 +25,14 @@ void CSelectWakeUp::wakeUp() {
   }
 }
 
-void CSelectWakeUp::take() {
+void CPollWakeUp::take() {
   if (m_descriptor < 0) return;
   uint64_t count = 0;
   while (read(m_descriptor, &count, sizeof count) < 0 && errno == EINTR) {
   }
 }
 
-void CSelectWakeUp::pause(unsigned ms) {
+void CPollWakeUp::pause(unsigned ms) {
   if (m_descriptor < 0) {
     CCthThread::sleepMilliSecs(ms);
     return;
