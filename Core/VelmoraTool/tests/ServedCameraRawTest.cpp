@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -108,11 +107,13 @@ TEST_F(ServedCameraRaw, RawsBesideTheirJpegsAreFoundByCameraAndDateTaken) {
   ASSERT_TRUE(writeRawFile(damaged, cut));
   ASSERT_TRUE(rewriteTagValues(damaged, 0, 273, uint32_t(std::filesystem::file_size(damaged) - 1000)));
 
-  // The package's manifest, which the ZIP store lists as an entry like the
-  // raw beside it, is the one file no filter reads.
+  // Every file gets its record, the package's manifest (which the ZIP
+  // store lists as an entry like the raw beside it) as an XML document.
   const tToolRun run = folder.catalog();
   const tRunLines lines = linesOf(run);
-  EXPECT_EQ((std::multiset<std::string>{"package.eip/manifest.xml"}), lines.names.at('E')) << run.out << run.err;
+  EXPECT_EQ(0u, lines.names.count('E')) << run.out << run.err;
+  ASSERT_EQ(1u, lines.names.count('A')) << run.out << run.err;
+  EXPECT_EQ(10u, lines.names.at('A').size()) << run.out;
   EXPECT_NE(std::string::npos, warningsOf(run)["cut.dng"].find("Camera raw: the raw data")) << run.out;
   EXPECT_EQ(1u, warningsOf(run).size()) << run.out;
 
