@@ -16,7 +16,11 @@
 // - LibRaw refuses sensor data larger than kLargestRawMegabytes (its
 //   max_raw_memory_mb), which lets through the 100-megapixel backs;
 // - developing is refused beforehand when LibRaw's buffers for it would
-//   exceed kLargestDevelopBytes (developBytes);
+//   exceed kLargestDevelopBytes (developBytes), which keeps a cataloging
+//   process under 300 MB whatever sizes a file declares: a thumbnail is
+//   developed, at half size, from sensors of up to about 49 megapixels,
+//   a full picture from sensors of up to about 18; larger raws show
+//   their embedded preview instead;
 // - embedded previews above kLargestPreviewBytes are not unpacked;
 // - the thread's stop request ends a development at LibRaw's next step.
 // LibRaw's messages go to the file's problems (RawProblems.h), never to
@@ -57,7 +61,7 @@ struct tRawPicture {
 class CRawDecoder {
  public:
   static constexpr unsigned kLargestRawMegabytes = 512;
-  static constexpr u64 kLargestDevelopBytes = u64(320) << 20;
+  static constexpr u64 kLargestDevelopBytes = u64(224) << 20;
   static constexpr u64 kLargestPreviewBytes = u64(64) << 20;
 
   // Opens the data of `stream` (from its start), the file named `source`
