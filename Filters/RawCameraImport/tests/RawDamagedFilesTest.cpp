@@ -36,6 +36,19 @@ class RawDamagedFiles : public RawFilterTest {
     return m_infos.back().get();
   }
   std::string problems(CRecordingAssetInformation* info) { return info->text(g_fidReadProblems); }
+  // The filter's log, and what was written to it from `offset` on.
+  static std::string logPath() {
+    std::filesystem::create_directories(ospGetLogsDir());
+    return std::string(ospGetLogsDir()) + "/RawCameraImport.log";
+  }
+  static uintmax_t logSize() {
+    return std::filesystem::exists(logPath()) ? std::filesystem::file_size(logPath()) : 0;
+  }
+  static std::string loggedSince(uintmax_t offset) {
+    std::ifstream in(logPath(), std::ios::binary);
+    in.seekg(std::streamoff(offset));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
   size_t fileSize(const std::string& path) { return size_t(std::filesystem::file_size(path)); }
 
  private:
@@ -80,6 +93,7 @@ TEST_F(RawDamagedFiles, APreviewPastTheEndGivesWayToTheDevelopedPicture) {
 }
 
 TEST_F(RawDamagedFiles, SizesNoSensorHasAreRefusedBeforeAnythingIsAllocated) {
+  const uintmax_t logged = logSize();
   for (const uint32_t side : {60000u, 0xFFFFu}) {
     SCOPED_TRACE(side);
     tRawFileSpec spec;
@@ -102,6 +116,12 @@ TEST_F(RawDamagedFiles, SizesNoSensorHasAreRefusedBeforeAnythingIsAllocated) {
       }
     }
   }
+  // LibRaw opens the 60000-pixel square, whose development the log says
+  // was refused.
+  const std::string log = loggedSince(logged);
+  const size_t line = log.find("huge.dng");
+  ASSERT_NE(std::string::npos, line) << log;
+  EXPECT_NE(std::string::npos, log.find("developing the sensor data would take", line)) << log;
 }
 
 TEST_F(RawDamagedFiles, FilesCutShortAnywhereNeverTakeMoreThanOneFormat) {
@@ -132,9 +152,7 @@ TEST_F(RawDamagedFiles, AFormatsHeaderOverOtherDataIsNoRawOfAnyFormat) {
 }
 
 TEST_F(RawDamagedFiles, LibRawsMessagesGoToTheFiltersLog) {
-  std::filesystem::create_directories(ospGetLogsDir());
-  const std::string log = std::string(ospGetLogsDir()) + "/RawCameraImport.log";
-  const uintmax_t before = std::filesystem::exists(log) ? std::filesystem::file_size(log) : 0;
+  const uintmax_t before = logSize();
   tRawFileSpec bare;
   bare.preview = tRawFileSpec::tPreview::kNone;
   const std::string path = raw("logged-about.dng", bare);
@@ -142,9 +160,7 @@ TEST_F(RawDamagedFiles, LibRawsMessagesGoToTheFiltersLog) {
   testing::internal::CaptureStderr();
   ASSERT_EQ(kcomSuccess, readDng(path, fresh()));
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
-  std::ifstream in(log, std::ios::binary);
-  in.seekg(std::streamoff(before));
-  const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string logged = loggedSince(before);
   const size_t line = logged.find("logged-about.dng");
   ASSERT_NE(std::string::npos, line) << logged;
   EXPECT_NE(std::string::npos, logged.find("raw data", line));

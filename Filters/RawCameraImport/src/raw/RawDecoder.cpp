@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "CCthThread.h"
@@ -168,7 +169,13 @@ u64 CRawDecoder::developBytes(bool halfSize) const {
 }
 
 bool CRawDecoder::develop(bool halfSize, tRawPicture* out) {
-  if (!opened() || m_developed || developBytes(halfSize) > kLargestDevelopBytes) return false;
+  if (!opened() || m_developed) return false;
+  if (const u64 bytes = developBytes(halfSize); bytes > kLargestDevelopBytes) {
+    // Not the file's fault: the log says why the raw has no picture.
+    m_problems.warning("developing the sensor data would take " + std::to_string(bytes >> 20) +
+                       " MB, more than the " + std::to_string(kLargestDevelopBytes >> 20) + " MB allowed");
+    return false;
+  }
   m_developed = true;
   m_libraw->imgdata.params.half_size = halfSize ? 1 : 0;
   if (guarded([&] { return m_libraw->unpack(); }) != LIBRAW_SUCCESS ||
