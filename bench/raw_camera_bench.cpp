@@ -183,9 +183,9 @@ IFilter1* filter() {
 // filter manager asks; whether one format read it with a thumbnail.
 bool readFile(const std::string& path) {
   CStdSet<_GUID> fields;
-  for (const _GUID* field : {&g_fidFileFormat, &g_fidWidth, &g_fidHeight, &g_fidCameraManufacturer,
-                             &g_fidCameraModel, &g_fidDateTimeOriginal, &g_fidISOSpeed, &g_fidRawWidth,
-                             &g_fidCFAPattern, &g_fidThumbnail}) {
+  for (const _GUID* field :
+       {&g_fidFileFormat, &g_fidWidth, &g_fidHeight, &g_fidCameraManufacturer, &g_fidCameraModel,
+        &g_fidDateTimeOriginal, &g_fidISOSpeed, &g_fidRawWidth, &g_fidCFAPattern, &g_fidThumbnail}) {
     fields.add(*field);
   }
   unsigned formats = 0;
@@ -194,8 +194,8 @@ bool readFile(const std::string& path) {
   for (unsigned format = 0; format < formats; ++format) {
     CRecordingAssetInformation info(fields);
     CFileAsset asset(path);
-    read = (filter()->readAssetInformation(&asset, format, &info) == kcomSuccess && info.pixmap(g_fidThumbnail)) ||
-           read;
+    read =
+        (filter()->readAssetInformation(&asset, format, &info) == kcomSuccess && info.pixmap(g_fidThumbnail)) || read;
   }
   return read;
 }
@@ -208,8 +208,8 @@ double secondsOf(const std::function<bool()>& work, bool* ok) {
 
 // exiftool writes over the previews of the round before (-w!).
 std::vector<std::string> exiftoolPreviews(const std::vector<std::string>& paths) {
-  std::vector<std::string> command = {EXIFTOOL_PROGRAM, "-q", "-q", "-b", "-PreviewImage", "-w!",
-                                      (folder() / "%f-exiftool.jpg").string()};
+  std::vector<std::string> command = {
+      EXIFTOOL_PROGRAM, "-q", "-q", "-b", "-PreviewImage", "-w!", (folder() / "%f-exiftool.jpg").string()};
   command.insert(command.end(), paths.begin(), paths.end());
   return command;
 }

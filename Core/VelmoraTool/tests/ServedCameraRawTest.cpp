@@ -31,16 +31,15 @@ class ServedCameraRaw : public ::testing::Test {
 
   // A raw of `spec` as `name` with the camera's date and exposure written
   // by exiftool (under a TIFF name, which it writes as plainly).
-  void addRaw(const CMixedFolder& folder, const std::string& name, const tRawFileSpec& spec,
-              const std::string& date) {
+  void addRaw(const CMixedFolder& folder, const std::string& name, const tRawFileSpec& spec, const std::string& date) {
     ASSERT_TRUE(writeRawFile(folder.path() + "/written.tif", spec)) << name;
     ASSERT_TRUE(folder.run("exiftool -q -q -overwrite_original '-EXIF:DateTimeOriginal=" + date +
                            "' -EXIF:ISO=400 written.tif && mv written.tif '" + name + "'"))
         << name;
   }
   // The JPEG a camera writes beside its raw.
-  void addJpeg(const CMixedFolder& folder, const std::string& name, const std::string& make,
-               const std::string& model, const std::string& date) {
+  void addJpeg(const CMixedFolder& folder, const std::string& name, const std::string& make, const std::string& model,
+               const std::string& date) {
     ASSERT_TRUE(folder.run("convert-im6.q16 -size 120x80 gradient:orange-navy '" + name +
                            "' && exiftool -q -q -overwrite_original '-EXIF:Make=" + make + "' '-EXIF:Model=" + model +
                            "' '-EXIF:DateTimeOriginal=" + date + "' '" + name + "'"))
@@ -49,9 +48,9 @@ class ServedCameraRaw : public ::testing::Test {
 
   // The asset names `query` finds, sorted.
   std::vector<std::string> found(const std::string& query) const {
-    const tToolRun searched = instance.runProgram(
-        "VelmoraSearch", {"-server", instance.address(), "-user", ServedInstance::kAdministrator, "-catname",
-                          ServedInstance::kCatalog, "-fields", "Asset name", query});
+    const tToolRun searched =
+        instance.runProgram("VelmoraSearch", {"-server", instance.address(), "-user", ServedInstance::kAdministrator,
+                                              "-catname", ServedInstance::kCatalog, "-fields", "Asset name", query});
     EXPECT_EQ(0, searched.status) << query << ": " << searched.err;
     std::vector<std::string> names = textLines(searched.out);
     if (!names.empty()) names.erase(names.begin());
@@ -96,8 +95,9 @@ TEST_F(ServedCameraRaw, RawsBesideTheirJpegsAreFoundByCameraAndDateTaken) {
   tRawFileSpec packed;
   packed.model = "VX-3";
   ASSERT_TRUE(writeRawFile(folder.path() + "/IMG_0004.dng", packed));
-  ASSERT_TRUE(folder.write("manifest.xml", "<?xml version=\"1.0\"?>\n<Manifest><Version>1</Version>"
-                                           "<RawPath>IMG_0004.dng</RawPath></Manifest>"));
+  ASSERT_TRUE(folder.write("manifest.xml",
+                           "<?xml version=\"1.0\"?>\n<Manifest><Version>1</Version>"
+                           "<RawPath>IMG_0004.dng</RawPath></Manifest>"));
   ASSERT_TRUE(folder.run("zip -q -0 package.eip manifest.xml IMG_0004.dng && rm manifest.xml IMG_0004.dng"));
 
   // Sensor data that begin 1000 bytes before the end of the file.

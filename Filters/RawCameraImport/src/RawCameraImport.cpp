@@ -86,8 +86,7 @@ int CRawCameraImport::openRaw(IAssetAccess* asset, unsigned formatIndex, tOpened
                                    : raw->format == formatIndex;
 }
 
-tResultCode CRawCameraImport::readAssetInformation(IAssetAccess* asset, unsigned formatIndex,
-                                                   IAssetInformation* info) {
+tResultCode CRawCameraImport::readAssetInformation(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) {
   if (formatIndex >= kRawFormatCount) return kcomIndexOutOfRange;
   if (!info) return kcomFailure;
   tOpenedRaw raw;
@@ -100,7 +99,7 @@ tResultCode CRawCameraImport::readAssetInformation(IAssetAccess* asset, unsigned
     if (result != LIBRAW_SUCCESS && result != LIBRAW_FILE_UNSUPPORTED &&
         raw.signature.container != tRawContainer::kOther) {
       CXString reason(raw.decoder->problems().damaged() ? raw.decoder->problems().damage().c_str()
-                                                         : LibRaw::strerror(result));
+                                                        : LibRaw::strerror(result));
       uerNoErrorParam(kErrorUnreadable, &reason);
     }
     return kcomFailure;

@@ -41,9 +41,7 @@ class RawDamagedFiles : public RawFilterTest {
     std::filesystem::create_directories(ospGetLogsDir());
     return std::string(ospGetLogsDir()) + "/RawCameraImport.log";
   }
-  static uintmax_t logSize() {
-    return std::filesystem::exists(logPath()) ? std::filesystem::file_size(logPath()) : 0;
-  }
+  static uintmax_t logSize() { return std::filesystem::exists(logPath()) ? std::filesystem::file_size(logPath()) : 0; }
   static std::string loggedSince(uintmax_t offset) {
     std::ifstream in(logPath(), std::ios::binary);
     in.seekg(std::streamoff(offset));
@@ -133,8 +131,8 @@ TEST_F(RawDamagedFiles, FilesCutShortAnywhereNeverTakeMoreThanOneFormat) {
     const std::string whole = fileBytes(raw("whole.raw", spec));
     for (const double part : {0.01, 0.1, 0.3, 0.5, 0.7, 0.9, 0.99}) {
       SCOPED_TRACE(spec.make + " cut at " + std::to_string(part));
-      const std::string path = folder.writeFile(spec.dng ? "cut.dng" : "cut.nef",
-                                                whole.substr(0, size_t(double(whole.size()) * part)));
+      const std::string path =
+          folder.writeFile(spec.dng ? "cut.dng" : "cut.nef", whole.substr(0, size_t(double(whole.size()) * part)));
       EXPECT_LE(formatsReading(path).size(), 1u);
     }
   }
@@ -144,7 +142,9 @@ TEST_F(RawDamagedFiles, AFormatsHeaderOverOtherDataIsNoRawOfAnyFormat) {
   std::string junk(4096, '\0');
   for (size_t i = 0; i < junk.size(); ++i) junk[i] = char((i * 2654435761u) >> 11);
   for (const std::string& header : {std::string("FUJIFILMCCD-RAW 0201FF393101"), std::string("IIRO\x08\0\0\0", 8),
-                                    std::string("\0MRM\0\0\0\x10", 8), std::string("FOVb")}) {
+                                    std::string("\0MRM\0\0\0\x10", 8), std::string("FOVb"),
+                                    std::string("IIU\0\x08\0\0\0", 8), std::string("\0\0\0\030ftypcrx \0\0\0\1", 16),
+                                    std::string("II\x1a\0\0\0HEAPCCDR", 14), std::string("IIII\x08\0\0\0", 8)}) {
     SCOPED_TRACE(header.substr(0, 4));
     uerResetError();
     EXPECT_TRUE(formatsReading(folder.writeFile("wrong.raw", header + junk)).empty());

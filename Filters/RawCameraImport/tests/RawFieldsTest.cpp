@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "FieldIdentifiers.h"
-#include "RawFilterTestSupport.h"
 #include "RasterImageFields.h"
+#include "RawFilterTestSupport.h"
 #include "TestPaths.h"
 
 namespace {

@@ -73,8 +73,8 @@ tRgbPicture pictureOf(IPixmap* pixmap) {
     return tRgbPicture();
   }
   picture.rgb.resize(size_t(picture.width) * picture.height * 3);
-  if (pixmap->getPixelsInRect(0, 0, picture.width, picture.height, unsigned(picture.rgb.size()),
-                              picture.rgb.data()) != kcomSuccess) {
+  if (pixmap->getPixelsInRect(0, 0, picture.width, picture.height, unsigned(picture.rgb.size()), picture.rgb.data()) !=
+      kcomSuccess) {
     return tRgbPicture();
   }
   return picture;
@@ -100,9 +100,9 @@ tRgbPicture readJPEG(const std::string& path) {
   tRgbPicture picture;
   tjhandle decoder = tjInitDecompress();
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  if (decoder && tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(bytes.data()),
-                                     static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
-                                     &colorspace) == 0) {
+  if (decoder &&
+      tjDecompressHeader3(decoder, reinterpret_cast<const unsigned char*>(bytes.data()),
+                          static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling, &colorspace) == 0) {
     picture.width = unsigned(width);
     picture.height = unsigned(height);
     picture.rgb.resize(size_t(width) * height * 3);

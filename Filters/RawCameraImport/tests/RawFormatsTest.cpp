@@ -182,8 +182,8 @@ TEST_F(RawFormats, ARawWithoutAHeaderIsTakenOnlyUnderARawFilesName) {
 TEST_F(RawFormats, PicturesAndOtherDataAreNoRawOfAnyFormat) {
   const std::string convert = CONVERT_PROGRAM;
   const std::string grey = folder.path("scan.tif"), rgb = folder.path("export.tif"), jpeg = folder.path("photo.jpg");
-  ASSERT_EQ(0, std::system((convert + " -size 64x48 gradient:white-black -depth 16 -colorspace gray '" + grey + "'")
-                               .c_str()));
+  ASSERT_EQ(0, std::system(
+                   (convert + " -size 64x48 gradient:white-black -depth 16 -colorspace gray '" + grey + "'").c_str()));
   ASSERT_EQ(0, std::system((convert + " -size 64x48 gradient:red-blue '" + rgb + "'").c_str()));
   ASSERT_EQ(0, std::system((convert + " -size 64x48 gradient:red-blue '" + jpeg + "'").c_str()));
   // A JPEG file named as a raw.
@@ -259,9 +259,9 @@ TEST_F(TiffHandOver, TheTiffFilterLeavesRawsToTheCameraRawFilter) {
   const std::string nef = raw("DSC_0001.NEF", tiffRaw("NIKON CORPORATION", "NIKON D70"));
   const std::string dng = raw("cfa.dng", tRawFileSpec());
   const std::string scan = folder.path("scan.tif");
-  ASSERT_EQ(0, std::system((std::string(CONVERT_PROGRAM) + " -size 64x48 gradient:white-black -depth 16 '" + scan +
-                            "'")
-                               .c_str()));
+  ASSERT_EQ(0,
+            std::system(
+                (std::string(CONVERT_PROGRAM) + " -size 64x48 gradient:white-black -depth 16 '" + scan + "'").c_str()));
   ASSERT_TRUE(exiftoolWrites(scan, "-Make=Canon"));
   // Without a camera raw filter the raws are TIFF images, as they were.
   EXPECT_EQ("TIFF Image", tiffFormat(nef));

@@ -115,7 +115,8 @@ bool writeSensorData(TIFF* tiff, const tRawFileSpec& spec) {
       std::fill(tile.begin(), tile.end(), 0);
       for (uint32_t y = 0; y < kTileSide && ty + y < spec.height; ++y) {
         const size_t count = size_t(std::min<uint32_t>(kTileSide, spec.width - tx)) * samples;
-        std::copy_n(&pixels[(ty + y) * rowSamples + size_t(tx) * samples], count, &tile[size_t(y) * kTileSide * samples]);
+        std::copy_n(&pixels[(ty + y) * rowSamples + size_t(tx) * samples], count,
+                    &tile[size_t(y) * kTileSide * samples]);
       }
       if (TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0) < 0) return false;
     }

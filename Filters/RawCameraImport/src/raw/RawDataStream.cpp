@@ -4,8 +4,8 @@
 
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared before it.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -108,7 +108,8 @@ const CRawDataStream::tBlock* CRawDataStream::block(u64 index) {
   oldest->index = ~u64(0);
   oldest->bytes.resize(size_t(std::min(kBlockBytes, m_size - start)));
   CuerSilentScope silent;
-  if (m_stream->setPos(start) != kcomSuccess || m_stream->read(oldest->bytes.data(), oldest->bytes.size()) != kcomSuccess) {
+  if (m_stream->setPos(start) != kcomSuccess ||
+      m_stream->read(oldest->bytes.data(), oldest->bytes.size()) != kcomSuccess) {
     return nullptr;
   }
   oldest->index = index;
@@ -187,8 +188,8 @@ int CRawDataStream::scanf_one(const char* format, void* value) {
   if (std::strcmp(format, "%d") == 0) {
     const long number = std::strtol(text, &end, 10);
     if (end == text) return 0;
-    *static_cast<int*>(value) = int(std::clamp<long>(number, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
+    *static_cast<int*>(value) =
+        int(std::clamp<long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     return 1;
   }
   const float number = std::strtof(text, &end);

@@ -172,8 +172,8 @@ bool CRawDecoder::develop(bool halfSize, tRawPicture* out) {
   if (!opened() || m_developed) return false;
   if (const u64 bytes = developBytes(halfSize); bytes > kLargestDevelopBytes) {
     // Not the file's fault: the log says why the raw has no picture.
-    m_problems.warning("developing the sensor data would take " + std::to_string(bytes >> 20) +
-                       " MB, more than the " + std::to_string(kLargestDevelopBytes >> 20) + " MB allowed");
+    m_problems.warning("developing the sensor data would take " + std::to_string(bytes >> 20) + " MB, more than the " +
+                       std::to_string(kLargestDevelopBytes >> 20) + " MB allowed");
     return false;
   }
   m_developed = true;

@@ -133,8 +133,8 @@ void rawSetFields(CRawDecoder& decoder, IAssetInformation* info) {
   setText(info, g_fidCreatingSoftware, data.idata.software);
   setText(info, g_fidLensModel, data.lens.Lens[0] ? data.lens.Lens : data.lens.makernotes.Lens);
   setText(info, g_fidLensManufacturer, data.lens.LensMake);
-  setText(info, g_fidSerialNumber, data.shootinginfo.BodySerial[0] ? data.shootinginfo.BodySerial
-                                                                   : data.shootinginfo.InternalBodySerial);
+  setText(info, g_fidSerialNumber,
+          data.shootinginfo.BodySerial[0] ? data.shootinginfo.BodySerial : data.shootinginfo.InternalBodySerial);
   if (data.other.timestamp > 0 && u64(data.other.timestamp) <= 0xFFFFFFFFu) {
     info->setFieldDateValue(g_fidDateTimeOriginal, unsigned(data.other.timestamp));
   }

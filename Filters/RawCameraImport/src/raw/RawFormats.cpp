@@ -19,25 +19,25 @@ struct tMakerRow {
 constexpr tRawContainer kTiffOnly = tRawContainer::kTiff;
 
 const tMakerRow kRows[kRawFormatCount] = {
-    {{}, kTiffOnly},                                         // DNG
-    {{"canon"}, tRawContainer::kCr3},                         // and CRW, below
-    {{"nikon"}, kTiffOnly},                                  //
-    {{"sony"}, kTiffOnly},                                   //
-    {{"fujifilm"}, tRawContainer::kRaf},                     //
-    {{"olympus"}, tRawContainer::kOrf},                      //
-    {{"panasonic"}, tRawContainer::kRw2},                    //
-    {{"pentax", "ricoh", "asahi"}, kTiffOnly},               //
-    {{"samsung"}, kTiffOnly},                                //
-    {{"sigma"}, tRawContainer::kX3f},                        //
-    {{"hasselblad", "imacon"}, kTiffOnly},                   //
-    {{"phase one"}, tRawContainer::kIiq},                    //
-    {{"leaf"}, kTiffOnly},                                   //
-    {{"minolta", "konica"}, tRawContainer::kMrw},            //
-    {{"kodak"}, kTiffOnly},                                  //
-    {{"epson"}, kTiffOnly},                                  //
-    {{"mamiya"}, kTiffOnly},                                 //
-    {{"leica"}, tRawContainer::kRw2},                        //
-    {{}, kTiffOnly},                                         // the other makers
+    {{}, kTiffOnly},                               // DNG
+    {{"canon"}, tRawContainer::kCr3},              // and CRW, below
+    {{"nikon"}, kTiffOnly},                        //
+    {{"sony"}, kTiffOnly},                         //
+    {{"fujifilm"}, tRawContainer::kRaf},           //
+    {{"olympus"}, tRawContainer::kOrf},            //
+    {{"panasonic"}, tRawContainer::kRw2},          //
+    {{"pentax", "ricoh", "asahi"}, kTiffOnly},     //
+    {{"samsung"}, kTiffOnly},                      //
+    {{"sigma"}, tRawContainer::kX3f},              //
+    {{"hasselblad", "imacon"}, kTiffOnly},         //
+    {{"phase one"}, tRawContainer::kIiq},          //
+    {{"leaf"}, kTiffOnly},                         //
+    {{"minolta", "konica"}, tRawContainer::kMrw},  //
+    {{"kodak"}, kTiffOnly},                        //
+    {{"epson"}, kTiffOnly},                        //
+    {{"mamiya"}, kTiffOnly},                       //
+    {{"leica"}, tRawContainer::kRw2},              //
+    {{}, kTiffOnly},                               // the other makers
 };
 
 constexpr unsigned kCanon = 1, kPanasonic = 6, kLeica = 17;
@@ -46,9 +46,9 @@ constexpr unsigned kCanon = 1, kPanasonic = 6, kLeica = 17;
 // a header, which LibRaw knows by their size, and those of containers the
 // signature does not name (ARRI, Phantom CINE, QuickTake, Sinar IA).
 const char* const kHeaderlessExtensions[] = {
-    "dng", "cr2", "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2", "raf", "orf", "rw2", "pef", "srw",
-    "x3f", "3fr", "fff", "iiq", "mos", "mrw", "kdc", "dcr", "erf", "mef", "rwl", "raw", "ari", "bay",
-    "bmq", "cine", "cs1", "dc2", "dcs", "drf", "ia", "k25", "kc2", "mdc", "pxn", "qtk", "rdc", "sti"};
+    "dng", "cr2",  "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2", "raf", "orf", "rw2", "pef", "srw",
+    "x3f", "3fr",  "fff", "iiq", "mos", "mrw", "kdc", "dcr", "erf", "mef", "rwl", "raw", "ari", "bay",
+    "bmq", "cine", "cs1", "dc2", "dcs", "drf", "ia",  "k25", "kc2", "mdc", "pxn", "qtk", "rdc", "sti"};
 
 // The row of the maker that the lower-case Make text names; the other
 // makers' row when it names none of them.

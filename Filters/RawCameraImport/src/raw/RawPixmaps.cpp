@@ -14,7 +14,9 @@ namespace {
 constexpr unsigned kBits = 24;
 
 // A JPEG preview's own orientation, 1 when it states none.
-unsigned jpegOrientation(const CJPEGinfo& info) { return info.m_orientation >= 1 && info.m_orientation <= 8 ? info.m_orientation : 1; }
+unsigned jpegOrientation(const CJPEGinfo& info) {
+  return info.m_orientation >= 1 && info.m_orientation <= 8 ? info.m_orientation : 1;
+}
 
 // Turns the pixmap upright from EXIF orientation `orientation`: quarter
 // turns clockwise, then mirrorings (a transposition is a quarter turn

@@ -29,9 +29,9 @@ constexpr u64 kPhotometricLinearRaw = 34892;
 
 // The compressions a TIFF reader decodes into pictures; any other is a
 // camera's own coding of its sensor data.
-constexpr u64 kPictureCompressions[] = {1,     2,     3,     4,     5,     6,     7,     8,     9,     10,
-                                        32766, 32771, 32773, 32809, 32908, 32909, 32946, 34661, 34676, 34677,
-                                        34712, 34887, 34925, 50000, 50001};
+constexpr u64 kPictureCompressions[] = {1,     2,     3,     4,     5,     6,     7,     8,     9,
+                                        10,    32766, 32771, 32773, 32809, 32908, 32909, 32946, 34661,
+                                        34676, 34677, 34712, 34887, 34925, 50000, 50001};
 
 // Directories looked at: this many of the chain, and as many SubIFDs of
 // each. Raw formats put their sensor data within the first few.

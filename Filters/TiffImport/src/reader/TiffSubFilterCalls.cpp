@@ -26,7 +26,8 @@ void tiffReadXmpAndExif(CFilterModule* filter, const CTiffStructure& structure, 
   if (tiffReadBlock(structure, directory, kTiffTagXMP, &block)) {
     tiffReadBlockWithSubFilter(filter, CLSID_XMPFilter, block, info);
   }
-  if (tiffBuildExifBlock(structure, directory, &block)) tiffReadBlockWithSubFilter(filter, CLSID_EXIFFilter, block, info);
+  if (tiffBuildExifBlock(structure, directory, &block))
+    tiffReadBlockWithSubFilter(filter, CLSID_EXIFFilter, block, info);
 }
 
 void tiffReadIptc(CFilterModule* filter, IAssetAccess* asset, const CTiffStructure& structure,

@@ -126,8 +126,8 @@ int CReplacedFile::commit() {
 std::string CReplacedFile::pathOf(IAssetAccess* asset) {
   CInterfacePtr<IMultiTypeAsset> multiType;
   CInterfacePtr<IAssetAccess> original;
-  if (asset->QueryInterface(IID_IMultiTypeAsset, reinterpret_cast<void**>(&multiType)) == kcomSuccess &&
-      multiType && multiType->getOriginalAsset(&original) == kcomSuccess && original) {
+  if (asset->QueryInterface(IID_IMultiTypeAsset, reinterpret_cast<void**>(&multiType)) == kcomSuccess && multiType &&
+      multiType->getOriginalAsset(&original) == kcomSuccess && original) {
     asset = original;
   }
   CInterfacePtr<IUnixFileAssetAccess> file;
