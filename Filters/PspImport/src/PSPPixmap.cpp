@@ -11,6 +11,7 @@
 #include "CByteReader.h"
 #include "CPixelMap.h"
 #include "StreamBytes.h"
+#include "jpegUtils.h"
 #include "uerErrors.h"
 
 namespace {
@@ -155,7 +156,12 @@ bool CPSPPixmap::initialize(IDataStream* stream, const tPSPImageData& image, tPS
 bool CPSPPixmap::decodeJpeg(IDataStream* stream, const tPSPImageData& image) {
   std::string data;
   CPixelMap map;
+  u32 width = 0, height = 0;
+  // The stream must be the image its attributes describe: its header alone
+  // would size the pixel map.
   if (!image.hasJpeg || !readStreamRange(stream, image.jpegPosition, image.jpegLength, &data) ||
+      !jpegGetInfoBuffer(data.data(), u32(data.size()), &width, &height, nullptr, nullptr, nullptr) ||
+      int64_t(width) != image.width || int64_t(height) != image.height ||
       !map.newPixelMapFromJPEG(data.data(), u32(data.size()), upmAlignByte, 0, 0))
     return false;
   // A grey stream gives grey, any other one must have become RGB.
@@ -171,6 +177,10 @@ bool CPSPPixmap::decodeJpeg(IDataStream* stream, const tPSPImageData& image) {
   if (!rows) return false;
   for (u32 y = 0; y < m_height; ++y) std::copy_n(rows + u64(y) * map.rowBytes, rowBytes, &m_pixels[y * rowBytes]);
   map.unlockPixels();
+  // A grey pixel map holds 255 - brightness; the image keeps brightness,
+  // as its channels do.
+  if (m_kind == tPixelKind::kGrey)
+    for (u8& sample : m_pixels) sample = u8(255 - sample);
   return true;
 }
 

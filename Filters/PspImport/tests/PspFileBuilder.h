@@ -108,12 +108,21 @@ inline std::string encoded(const std::string& raw, u16 compression) {
   return compression == 1 ? runLength(raw) : compression == 2 ? deflated(raw) : raw;
 }
 
-// JPEG data of 24-bit RGB rows, by the base library's encoder.
-inline std::string jpegOf(const std::string& rgb, u32 width, u32 height) {
+// JPEG data of 24-bit RGB rows, or of grey brightness rows with `grey`, by
+// the base library's encoder.
+inline std::string jpegOf(const std::string& pixels, u32 width, u32 height, bool grey = false) {
   CPixelMap map;
-  EXPECT_EQ(1, map.newPixelMap(width, height, 24, upmOrderRGB, upmAlignByte, 1, 0));
+  const u32 bytesPerPixel = grey ? 1 : 3;
+  EXPECT_EQ(1, grey ? map.newPixelMap(width, height, 8, upmOrderByte, upmAlignByte, 0, 1)
+                    : map.newPixelMap(width, height, 24, upmOrderRGB, upmAlignByte, 1, 0));
   u8* rows = map.lockPixels();
-  for (u32 y = 0; y < height; ++y) std::memcpy(rows + y * map.rowBytes, rgb.data() + y * width * 3, width * 3);
+  for (u32 y = 0; y < height; ++y) {
+    for (u32 i = 0; i < width * bytesPerPixel; ++i) {
+      const u8 value = u8(pixels[y * width * bytesPerPixel + i]);
+      // A grey map holds 255 - brightness.
+      rows[y * map.rowBytes + i] = grey ? u8(255 - value) : value;
+    }
+  }
   map.unlockPixels();
   unsigned char** handle = nullptr;
   EXPECT_EQ(1, ummNewHdlFromPtr("", 0, &handle));

@@ -165,6 +165,33 @@ TEST_F(PspImportTest, FieldsComeFromTheAttributesTheCreatorAndTheComposite) {
   EXPECT_FALSE(readBytes(pspFile(general, bankBlock({composite})))->has(g_fidCreatingSoftware));
 }
 
+TEST_F(PspImportTest, AJpegImageIsDecodedOnlyAtTheSizeItsAttributesGive) {
+  tGeneral general;
+  general.greyscale = true;
+  general.bitDepth = 8;
+  general.width = 8;
+  general.height = 8;
+  general.compression = 3;
+  tImage thumbnail, composite;
+  for (tImage* image : {&thumbnail, &composite}) {
+    image->width = 8;
+    image->height = 8;
+    image->bitDepth = 8;
+    image->compression = 3;
+    image->jpeg = jpegOf(std::string(64, '\x30'), 8, 8, true);
+  }
+  thumbnail.imageType = 1;
+  options.setOptionIntegerValue(thSrcOptionID, 1);
+  const std::string file = pspFile(general, bankBlock({thumbnail, composite}));
+  // Grey JPEG data are brightness, as grey channels are: the thumbnail
+  // gives them, the composite their complement.
+  EXPECT_NEAR(0x30, u8(pixelsOf(readBytes(file)->pixmap(g_fidThumbnail))[0]), 2);
+  EXPECT_NEAR(0xCF, u8(pixelsOf(preview(file))[0]), 2);
+  composite.width = 9;
+  thumbnail.height = 80000;
+  preview(pspFile(general, bankBlock({thumbnail, composite})), kcomNotImplemented);
+}
+
 TEST_F(PspImportTest, CompressionNamesFollowTheComposite) {
   const struct {
     u16 compression;
