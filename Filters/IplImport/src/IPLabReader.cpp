@@ -119,6 +119,9 @@ tResultCode CMacIPLabReader::readPixels(unsigned left, unsigned top, unsigned ri
     uerNoError(kErrorPixmapNotReady);
     return kcomFailure;
   }
+  // An empty rectangle reads nothing: a frame of no columns may claim
+  // millions of rows.
+  if (right == left) return kcomSuccess;
   const u64 stored = g_macFormatToBitsPerPixel[m_dataType].stored / 8;
   const u64 frameStart = kHeaderBytes + m_currentFrame * m_frameSize;
   std::string row;

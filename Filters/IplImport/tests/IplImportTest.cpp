@@ -184,6 +184,11 @@ TEST_F(IplImportTest, FramePositionsOfHugeHeadersDoNotWrap) {
   EXPECT_EQ(kcomFailure, pages->setPage(0));
   std::string pixel(3, '\0');
   EXPECT_EQ(kcomFailure, pixmap->getPixelsInRect(0, 0, 1, 1, 3, pixel.data()));
+  // A frame of no columns and 2^32 - 1 rows: its rectangles are empty and
+  // read nothing, without a read per row.
+  const CInterfacePtr<IPixmap> empty = preview(iplabFile(0, 0, 0xFFFFFFFF, 2, ""));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(kcomSuccess, empty->getPixelsInRect(0, 0, 0, 0xFFFFFFFF, 0, pixel.data()));
 }
 
 }  // namespace

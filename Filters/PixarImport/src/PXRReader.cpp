@@ -69,6 +69,8 @@ tResultCode CPXRReader::getInfo(unsigned* bitsPerPixel, unsigned* width, unsigne
 }
 
 tResultCode CPXRReader::readPixels(unsigned left, unsigned top, unsigned right, unsigned bottom, unsigned char* out) {
+  // An empty rectangle reads nothing, whatever number of rows it spans.
+  if (right == left) return kcomSuccess;
   const u64 fileRowBytes = (u64(m_bitsPerPixel) * m_width + 7) / 8;
   const u64 rowBytes = (u64(right - left) * m_bitsPerPixel + 7) / 8;
   const u64 columnOffset = u64(left) * (m_bitsPerPixel / 8);
