@@ -11,6 +11,7 @@
 
 #include "CByteReader.h"
 #include "IDataStream.h"
+#include "PictureReduction.h"
 
 // libheif's reader over the asset's data stream.
 struct tHeifStreamReader {
@@ -52,53 +53,6 @@ tHeifFormat formatOfBrand(const u8* brand) {
   if (isOneOf(brand, {"avif", "avis"})) return tHeifFormat::kAVIF;
   if (isOneOf(brand, {"mif1", "msf1", "miaf"})) return tHeifFormat::kHEIF;
   return tHeifFormat::kCount;
-}
-
-// An image of `width` x `height` reduced to fit a square of `side`, never
-// enlarged.
-void fitted(u32 width, u32 height, u32 side, u32* outWidth, u32* outHeight) {
-  if (width <= side && height <= side) {
-    *outWidth = width;
-    *outHeight = height;
-    return;
-  }
-  const double scale = double(side) / std::max(width, height);
-  *outWidth = std::max<u32>(1, u32(width * scale + 0.5));
-  *outHeight = std::max<u32>(1, u32(height * scale + 0.5));
-}
-
-// Visits each of the `count` source pixels that the interval [from, to)
-// of source coordinates covers, with the share of it covered.
-template <class tVisit>
-void forCovered(double from, double to, u32 count, tVisit visit) {
-  const u32 first = u32(from), last = std::min(count, u32(std::ceil(to)));
-  for (u32 i = first; i < last; ++i) visit(i, std::min(to, double(i) + 1) - std::max(from, double(i)));
-}
-
-// Interleaved rows of `channels` bytes a pixel reduced by the area each
-// output pixel covers, laid over white where there is alpha. One output
-// row of sums is held at a time.
-void reduce(const u8* rows, int stride, u32 width, u32 height, int channels, u32 outWidth, u32 outHeight,
-            std::vector<u8>* rgb) {
-  rgb->assign(size_t(outWidth) * outHeight * 3, 0);
-  const double scaleX = double(width) / outWidth, scaleY = double(height) / outHeight;
-  std::vector<double> sums(size_t(outWidth) * 3);
-  for (u32 y = 0; y < outHeight; ++y) {
-    std::fill(sums.begin(), sums.end(), 0.0);
-    forCovered(y * scaleY, (y + 1) * scaleY, height, [&](u32 sy, double rowShare) {
-      const u8* row = rows + size_t(sy) * stride;
-      for (u32 x = 0; x < outWidth; ++x) {
-        forCovered(x * scaleX, (x + 1) * scaleX, width, [&](u32 sx, double share) {
-          const u8* in = row + size_t(sx) * channels;
-          const double alpha = channels == 4 ? in[3] / 255.0 : 1.0;
-          for (int c = 0; c < 3; ++c) sums[x * 3 + c] += rowShare * share * (in[c] * alpha + 255 * (1 - alpha));
-        });
-      }
-    });
-    const double area = scaleX * scaleY;
-    u8* out = rgb->data() + size_t(y) * outWidth * 3;
-    for (size_t i = 0; i < sums.size(); ++i) out[i] = u8(std::clamp(sums[i] / area + 0.5, 0.0, 255.0));
-  }
 }
 
 // The AV1 decoder AVIF pictures are decoded with: libaom where libheif has
@@ -268,8 +222,8 @@ bool CHeifPicture::decodeHandle(heif_image_handle* handle, u32 side, u32* width,
   const u32 decodedHeight = u32(std::max(0, heif_image_get_height(image, heif_channel_interleaved)));
   const bool usable = rows && decodedWidth && decodedHeight && stride >= int(decodedWidth * (alpha ? 4 : 3));
   if (usable) {
-    fitted(decodedWidth, decodedHeight, side, width, height);
-    reduce(rows, stride, decodedWidth, decodedHeight, alpha ? 4 : 3, *width, *height, rgb);
+    fitInSquare(decodedWidth, decodedHeight, side, width, height);
+    reducePixels(rows, size_t(stride), decodedWidth, decodedHeight, alpha ? 4 : 3, *width, *height, rgb);
   }
   heif_image_release(image);
   return usable;

@@ -30,6 +30,7 @@
 #include "MemoryPixmaps.h"
 #include "ModuleIdentity.h"
 #include "OrvanModule.h"
+#include "PictureReduction.h"
 #include "RasterImageFields.h"
 #include "SubFilterClassIDs.h"
 #include "WebpPicture.h"

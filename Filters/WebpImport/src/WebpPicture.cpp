@@ -102,14 +102,3 @@ bool CWebpPicture::decodeFirstFrame(u32 width, u32 height, std::vector<u8>* rgb)
   WebPFreeDecBuffer(&config.output);
   return true;
 }
-
-void fitInSquare(u32 width, u32 height, u32 side, u32* fittedWidth, u32* fittedHeight) {
-  if (width <= side && height <= side) {
-    *fittedWidth = width;
-    *fittedHeight = height;
-    return;
-  }
-  const double scale = double(side) / std::max(width, height);
-  *fittedWidth = std::max<u32>(1, u32(std::lround(width * scale)));
-  *fittedHeight = std::max<u32>(1, u32(std::lround(height * scale)));
-}

@@ -67,8 +67,4 @@ class CWebpPicture {
   u64 m_statedEnd = 0;
 };
 
-// The size of a picture of `width` x `height` that fits in a square of
-// `side` (never larger than the picture, at least one pixel a side).
-void fitInSquare(u32 width, u32 height, u32 side, u32* fittedWidth, u32* fittedHeight);
-
 #endif  // WEBP_PICTURE_H
