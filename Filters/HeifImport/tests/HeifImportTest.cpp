@@ -21,33 +21,17 @@
 #include "IPixmap.h"
 #include "MemoryPixmaps.h"
 #include "RecordingAssetInformation.h"
+#include "PictureToolChecks.h"
 #include "TestPaths.h"
 
 namespace {
+
+using namespace picturetools;
 
 // {A41F7D26-95C3-4E08-8B6D-0F3C27E9B514}
 constexpr _GUID kHeifImportClass = {0xA41F7D26, 0x95C3, 0x4E08, {0x8B, 0x6D, 0x0F, 0x3C, 0x27, 0xE9, 0xB5, 0x14}};
 
 enum : unsigned { kFormatHEIC = 0, kFormatHEIF = 1, kFormatAVIF = 2 };
-
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-std::string output(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
-  pclose(pipe);
-  return text;
-}
-
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // What heif-info reads of a file: the primary image's size and alpha, the
 // top-level images, and the primary image's metadata blocks.
@@ -85,37 +69,9 @@ tHeifInfo heifInfo(const std::string& path) {
 // several images heif-convert writes one file each, the primary first.
 std::string referenceDecode(const std::string& path, bool severalImages, unsigned width, unsigned height,
                             const std::string& scratch) {
-  const std::string png = scratch + ".png", raw = scratch + ".rgb";
-  if (!run("heif-convert '" + path + "' '" + png + "'") ||
-      !run("ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=white:s=" + std::to_string(width) + "x" +
-           std::to_string(height) + " -i '" + (severalImages ? scratch + "-1.png" : png) +
-           "' -filter_complex '[1]scale=" + std::to_string(width) + ":" + std::to_string(height) +
-           ":flags=area,format=rgba[s];[0]format=rgba[b];[b][s]overlay=format=rgb,format=rgb24' -frames:v 1 -f "
-           "rawvideo '" +
-           raw + "'")) {
-    return std::string();
-  }
-  return bytesOf(raw);
-}
-
-long differingPixels(IPixmap* pixmap, const std::string& reference) {
-  unsigned bits = 0, width = 0, height = 0;
-  if (!pixmap || pixmap->getInfo(&bits, &width, &height) != kcomSuccess || reference.size() != width * height * 3u)
-    return -1;
-  std::vector<u8> bytes(reference.begin(), reference.end()), result(bytes.size());
-  CInterfacePtr<IPixmap> expected, difference;
-  if (newMemoryPixmap(24, width, height, bytes, &expected) != kcomSuccess ||
-      newMemoryPixmap(24, width, height, result, &difference) != kcomSuccess)
-    return -1;
-  CPixmapCompareParams params;
-  params.tolerance = 16;
-  if (!CPixmapCompare::process(pixmap, expected, params, difference)) return -1;
-  std::vector<u8> shown(size_t(width) * height * 3);
-  if (difference->getPixelsInRect(0, 0, width, height, unsigned(shown.size()), shown.data()) != kcomSuccess) return -1;
-  long differing = 0;
-  for (size_t at = 0; at < shown.size(); at += 3)
-    differing += shown[at] != 0x80 || shown[at + 1] != 0x80 || shown[at + 2] != 0x80;
-  return differing;
+  const std::string png = scratch + ".png";
+  if (!run("heif-convert '" + path + "' '" + png + "'")) return std::string();
+  return areaReduced(severalImages ? scratch + "-1.png" : png, width, height, scratch + ".rgb");
 }
 
 class HeifImportTest : public FilterPlugInTest {

@@ -20,33 +20,17 @@
 #include "IPixmap.h"
 #include "MemoryPixmaps.h"
 #include "RecordingAssetInformation.h"
+#include "PictureToolChecks.h"
 #include "TestPaths.h"
 
 namespace {
+
+using namespace picturetools;
 
 // {6E2A9C41-3D85-4F1B-B7A0-5C9E12D4F863}
 constexpr _GUID kWebpImportClass = {0x6E2A9C41, 0x3D85, 0x4F1B, {0xB7, 0xA0, 0x5C, 0x9E, 0x12, 0xD4, 0xF8, 0x63}};
 
 constexpr char kProfile[] = "/usr/share/color/icc/colord/sRGB.icc";  // colord-data
-
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-std::string output(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return text;
-  char buffer[4096];
-  while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
-  pclose(pipe);
-  return text;
-}
-
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // What webpinfo reads of a file: the canvas, whether it has alpha and is
 // animated, its frames and the first bitstream's kind.
@@ -96,28 +80,6 @@ std::string dwebpDecode(const std::string& path, unsigned width, unsigned height
   const std::string bytes = bytesOf(ppm);
   const std::string header = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
   return bytes.rfind(header, 0) == 0 ? bytes.substr(header.size()) : std::string();
-}
-
-// The pixels of `pixmap` that differ from `reference` (packed RGB of the
-// same size) by a colour distance of 16 or more; -1 when the sizes differ.
-long differingPixels(IPixmap* pixmap, const std::string& reference) {
-  unsigned bits = 0, width = 0, height = 0;
-  if (!pixmap || pixmap->getInfo(&bits, &width, &height) != kcomSuccess || reference.size() != width * height * 3u)
-    return -1;
-  std::vector<u8> bytes(reference.begin(), reference.end()), result(bytes.size());
-  CInterfacePtr<IPixmap> expected, difference;
-  if (newMemoryPixmap(24, width, height, bytes, &expected) != kcomSuccess ||
-      newMemoryPixmap(24, width, height, result, &difference) != kcomSuccess)
-    return -1;
-  CPixmapCompareParams params;
-  params.tolerance = 16;
-  if (!CPixmapCompare::process(pixmap, expected, params, difference)) return -1;
-  std::vector<u8> shown(size_t(width) * height * 3);
-  if (difference->getPixelsInRect(0, 0, width, height, unsigned(shown.size()), shown.data()) != kcomSuccess) return -1;
-  long differing = 0;
-  for (size_t at = 0; at < shown.size(); at += 3)
-    differing += shown[at] != 0x80 || shown[at + 1] != 0x80 || shown[at + 2] != 0x80;
-  return differing;
 }
 
 class WebpImportTest : public FilterPlugInTest {
