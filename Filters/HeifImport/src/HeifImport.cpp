@@ -101,16 +101,6 @@ CInterfacePtr<IDataStream> dataStreamOf(IAssetAccess* asset, u64* size) {
   return stream;
 }
 
-CXString profileName(const std::string& profile) {
-  CXString name;
-  CICCProfile* const reader = new (std::nothrow) CICCProfile;
-  if (!reader) return name;
-  std::vector<u8> bytes(profile.begin(), profile.end());
-  if (reader->initialize(bytes.data(), u32(bytes.size()), 0)) reader->getProfileName(&name);
-  reader->ExternalRelease();
-  return name;
-}
-
 bool pixmapOf(CHeifPicture& picture, u32 side, IPixmap** pixmap) {
   u32 width = 0, height = 0;
   std::vector<u8> rgb;
@@ -176,7 +166,9 @@ class CHeifImport : public CRasterFilterModule {
     if (picture.bitsPerChannel() > 0) info->setFieldIntegerValue(g_fidBitsPerChannel, picture.bitsPerChannel());
     setFieldString(info, g_fidCompression, resourceText(kCompressionStrings[formatIndex]));
     const tHeifColor color = picture.color();
-    if (!color.iccProfile.empty()) setFieldString(info, g_fidICCProfileName, profileName(color.iccProfile));
+    if (!color.iccProfile.empty())
+      setFieldString(info, g_fidICCProfileName,
+                     iccProfileNameOf(color.iccProfile.data(), u32(color.iccProfile.size())));
     setFieldString(info, g_fidColorSpace, colorSpaceName(color));
     if (picture.topLevelImages() > 1) info->setFieldIntegerValue(g_fidNumberOfPages, int(picture.topLevelImages()));
   }
@@ -195,15 +187,6 @@ class CHeifImport : public CRasterFilterModule {
       }
     }
     return CXString(name.c_str());
-  }
-
-  void readBlockWithSubFilter(const _GUID& subFilter, const std::string& bytes, IAssetInformation* info) {
-    CInterfacePtr<IAssetAccess> block;
-    const u64 size = bytes.size();
-    if (!bytes.empty() &&
-        createAssetAccessFromPtr(const_cast<char*>(bytes.data()), size, nullptr, &block) == kcomSuccess && block) {
-      callSubFilter(subFilter, block, 0, info);
-    }
   }
 
   void setThumbnail(CHeifPicture& picture, unsigned formatIndex, IAssetInformation* info) {

@@ -87,16 +87,6 @@ bool quickTest(IDataStream* stream) {
          (length == sizeof head && std::memcmp(head, "\0\0\0\x0CJXL \x0D\x0A\x87\x0A", sizeof head) == 0);
 }
 
-CXString profileName(const std::string& profile) {
-  CXString name;
-  CICCProfile* const reader = new (std::nothrow) CICCProfile;
-  if (!reader) return name;
-  std::vector<u8> bytes(profile.begin(), profile.end());
-  if (reader->initialize(bytes.data(), u32(bytes.size()), 0)) reader->getProfileName(&name);
-  reader->ExternalRelease();
-  return name;
-}
-
 bool pixmapOf(CJxlPicture& picture, u32 side, IPixmap** pixmap) {
   u32 width = 0, height = 0;
   std::vector<u8> rgb;
@@ -151,16 +141,9 @@ class CJxlImport : public CRasterFilterModule {
     info->setFieldEnumValue(g_fidColorMode, picture.colorChannels() == 1 ? kColorModeGrey : kColorModeColor);
     info->setFieldIntegerValue(g_fidColorChannels, int(picture.colorChannels() + (picture.hasAlpha() ? 1 : 0)));
     info->setFieldIntegerValue(g_fidBitsPerChannel, int(picture.bitsPerSample()));
-    if (!picture.iccProfile().empty()) setFieldString(info, g_fidICCProfileName, profileName(picture.iccProfile()));
-  }
-
-  void readBlockWithSubFilter(const _GUID& subFilter, const std::string& bytes, IAssetInformation* info) {
-    CInterfacePtr<IAssetAccess> block;
-    const u64 size = bytes.size();
-    if (!bytes.empty() &&
-        createAssetAccessFromPtr(const_cast<char*>(bytes.data()), size, nullptr, &block) == kcomSuccess && block) {
-      callSubFilter(subFilter, block, 0, info);
-    }
+    if (!picture.iccProfile().empty())
+      setFieldString(info, g_fidICCProfileName,
+                     iccProfileNameOf(picture.iccProfile().data(), u32(picture.iccProfile().size())));
   }
 
   void setThumbnail(CJxlPicture& picture, IAssetInformation* info) {

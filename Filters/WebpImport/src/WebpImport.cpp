@@ -96,16 +96,6 @@ CXString groupedNumber(u64 number) {
   return CXString(digits.c_str());
 }
 
-CXString profileName(const std::string& profile) {
-  CXString name;
-  CICCProfile* const reader = new (std::nothrow) CICCProfile;
-  if (!reader) return name;
-  std::vector<u8> bytes(profile.begin(), profile.end());
-  if (reader->initialize(bytes.data(), u32(bytes.size()), 0)) reader->getProfileName(&name);
-  reader->ExternalRelease();
-  return name;
-}
-
 // The first frame as a 24-bit pixmap fitting a square of `side` pixels.
 bool pixmapOf(const CWebpPicture& picture, u32 side, IPixmap** pixmap) {
   u32 width = 0, height = 0;
@@ -127,8 +117,8 @@ class CWebpImport : public CRasterFilterModule {
     const CWebpPicture picture(stream);
     if (picture.described()) {
       transferData(picture, info);
-      readChunkWithSubFilter(CLSID_XMPFilter, picture.chunk("XMP "), info);
-      readChunkWithSubFilter(CLSID_EXIFFilter, picture.chunk("EXIF"), info);
+      readBlockWithSubFilter(CLSID_XMPFilter, picture.chunk("XMP "), info);
+      readBlockWithSubFilter(CLSID_EXIFFilter, picture.chunk("EXIF"), info);
       setThumbnail(picture, info);
     }
     reportProblem(picture, info);
@@ -171,17 +161,9 @@ class CWebpImport : public CRasterFilterModule {
     info->setFieldIntegerValue(g_fidBitsPerChannel, 8);
     setFieldString(info, g_fidCompression, resourceText(picture.lossless() ? kLosslessString : kLossyString));
     const std::string profile = picture.chunk("ICCP");
-    if (!profile.empty()) setFieldString(info, g_fidICCProfileName, profileName(profile));
+    if (!profile.empty())
+      setFieldString(info, g_fidICCProfileName, iccProfileNameOf(profile.data(), u32(profile.size())));
     if (picture.animated()) info->setFieldIntegerValue(g_fidNumberOfPages, int(picture.frames()));
-  }
-
-  void readChunkWithSubFilter(const _GUID& subFilter, const std::string& bytes, IAssetInformation* info) {
-    CInterfacePtr<IAssetAccess> block;
-    const u64 size = bytes.size();
-    if (!bytes.empty() &&
-        createAssetAccessFromPtr(const_cast<char*>(bytes.data()), size, nullptr, &block) == kcomSuccess && block) {
-      callSubFilter(subFilter, block, 0, info);
-    }
   }
 
   void setThumbnail(const CWebpPicture& picture, IAssetInformation* info) {
