@@ -62,7 +62,7 @@ TEST_F(ServedModernMedia, PicturesAndSoundsAreFoundByTheirMetadata) {
   EXPECT_EQ(0, run.status) << run.out << run.err;
   const std::map<std::string, tRecordFields> records =
       folder.records({"File format", "Camera model", "Date taken", "Author", "Album", "Duration", "Sampling rate",
-                      "Audio channels", "Audio codec name", "Read problems"});
+                      "Audio channels", "Audio codec name", "Audio sample size", "Bits per channel", "Read problems"});
 
   const struct {
     const char* path;
@@ -86,6 +86,7 @@ TEST_F(ServedModernMedia, PicturesAndSoundsAreFoundByTheirMetadata) {
       EXPECT_EQ(model, record.at("Camera model"));
     }
     EXPECT_NE(std::string::npos, record.at("Date taken").find("2022")) << record.at("Date taken");
+    EXPECT_EQ("8", record.at("Bits per channel"));
     EXPECT_EQ("", record.at("Read problems"));
   }
   EXPECT_EQ(4, count("\"Camera model\" == \"Field 7\""));
@@ -95,11 +96,12 @@ TEST_F(ServedModernMedia, PicturesAndSoundsAreFoundByTheirMetadata) {
     const char* path;
     const char* format;
     bool tagged;
+    const char* sampleSize;  // none for the lossy codecs
   } sounds[] = {
-      {"tone.wav", "WAVE Audio", true},  {"tone.aiff", "AIFF Audio", true},
-      {"tone.flac", "FLAC Audio", true}, {"tone.ogg", "Ogg Vorbis Audio", true},
-      {"tone.opus", "Opus Audio", true}, {"tone.m4a", "MPEG-4 Audio", true},
-      {"tone.au", "Sun Audio", false},   {"bell.oga", "Ogg Vorbis Audio", false},
+      {"tone.wav", "WAVE Audio", true, "16"},  {"tone.aiff", "AIFF Audio", true, "16"},
+      {"tone.flac", "FLAC Audio", true, "16"}, {"tone.ogg", "Ogg Vorbis Audio", true, ""},
+      {"tone.opus", "Opus Audio", true, ""},   {"tone.m4a", "MPEG-4 Audio", true, ""},
+      {"tone.au", "Sun Audio", false, "16"},   {"bell.oga", "Ogg Vorbis Audio", false, ""},
   };
   for (const auto& s : sounds) {
     SCOPED_TRACE(s.path);
@@ -114,6 +116,7 @@ TEST_F(ServedModernMedia, PicturesAndSoundsAreFoundByTheirMetadata) {
     EXPECT_EQ(firstLineOf(probe + "stream=channels " + file), record.at("Audio channels"));
     EXPECT_EQ(firstLineOf(probe + "stream=codec_name " + file), record.at("Audio codec name"));
     EXPECT_EQ(s.tagged ? "Anna Berg" : "", record.at("Author"));
+    EXPECT_EQ(s.sampleSize, record.at("Audio sample size"));
     EXPECT_EQ("", record.at("Read problems"));
   }
   EXPECT_EQ(7, count("Author == \"Anna Berg\"")) << "the tagged tones and the cut copy, whose tags come first";
