@@ -28,8 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "AssetAccessStub.h"
-#include "BenchComponents.h"
+#include "BenchFilterPlugIn.h"
 #include "BenchFolder.h"
 #include "BenchMain.h"
 #include "BenchMedian.h"
@@ -37,13 +36,8 @@
 #include "CInterfacePtr.h"
 #include "CStdSet.h"
 #include "FieldIdentifiers.h"
-#include "IDataStream.h"
-#include "IPlugInModule.h"
 #include "RecordingAssetInformation.h"
 #include "TestPaths.h"
-#include "comRegistry.h"
-#include "comsComponentsFactory.h"
-#include "osFileSpec.h"
 
 namespace {
 
@@ -118,43 +112,10 @@ bool filesMade() {
   return made;
 }
 
-// An asset over a file on disk.
-class CFileAsset final : public CAssetAccessStub {
- public:
-  explicit CFileAsset(const std::string& path) : m_path(path) {}
-  tResultCode QueryInterface(const _GUID&, void** out) override {
-    *out = nullptr;
-    return kcomNoInterface;
-  }
-  u32 AddRef() override { return 1; }
-  u32 Release() override { return 1; }
-  int hasDataStream() override { return 1; }
-  tResultCode getDataStream(int mode, IDataStream** out) override {
-    osFileSpec file(m_path.c_str());
-    return createFileStreamInstance(&file, 0, mode, out);
-  }
-  tResultCode getFileNameExtension(unsigned short** extension) override {
-    return CXString(fs::path(m_path).extension().string().substr(1).c_str()).getNewUString(extension) ? kcomSuccess
-                                                                                                      : kcomFailure;
-  }
-
- private:
-  const std::string m_path;
-};
-
-// The filter made by class ID from the plug-in `module`; null on failure.
-IFilter1* made(const char* module, const _GUID& classID) {
-  if (!benchComponentsStarted(MODERN_FORMATS_BENCH_COMPONENTS_MODULE)) return nullptr;
-  const osFileSpec plugIn(module);
-  IFilter1* filter = nullptr;
-  if (comregRegisterModule(&plugIn) != 1 ||
-      comGetFramework()->CoCreateInstance(classID, IID_IFilter1, reinterpret_cast<void**>(&filter)) != kcomSuccess) {
-    return nullptr;
-  }
-  return filter;
-}
-
 IFilter1* filterOf(tFilter which) {
+  const auto made = [](const char* module, const _GUID& filterClass) {
+    return benchFilterPlugIn(MODERN_FORMATS_BENCH_COMPONENTS_MODULE, module, filterClass);
+  };
   static IFilter1* const webp = made(MODERN_FORMATS_BENCH_WEBP_MODULE, kWebpImportClass);
   static IFilter1* const heif = made(MODERN_FORMATS_BENCH_HEIF_MODULE, kHeifImportClass);
   static IFilter1* const jxl = made(MODERN_FORMATS_BENCH_JXL_MODULE, kJxlImportClass);
@@ -180,7 +141,7 @@ bool readFile(const tKind& kind, bool thumbnail) {
   CStdSet<_GUID> fields = CRecordingAssetInformation::fieldsOf(filter);
   if (!thumbnail) fields.remove(g_fidThumbnail);
   CRecordingAssetInformation info(fields);
-  CFileAsset asset((folder() / kind.name).string());
+  CBenchFileAsset asset((folder() / kind.name).string());
   return filter->readAssetInformation(&asset, kind.format, &info) == kcomSuccess &&
          (!thumbnail || info.pixmap(g_fidThumbnail));
 }
