@@ -11,6 +11,7 @@
 
 #include "AssetInformationText.h"
 #include "CInterfacePtr.h"
+#include "COfficeService.h"
 #include "CRTFParser.h"
 #include "CXString.h"
 #include "ComponentCategories.h"
@@ -21,6 +22,7 @@
 #include "IPixmap.h"
 #include "ModuleIdentity.h"
 #include "OrvanModule.h"
+#include "RTFOfficePage.h"
 #include "intf_IOptions.h"
 #include "uStringUtils.h"
 #include "uerErrors.h"
@@ -116,9 +118,14 @@ void setCount(IAssetInformation* info, const _GUID& field, u32 value) {
   if (value) info->setFieldIntegerValue(field, int(value));
 }
 
-// The document's picture: the asset itself first, then the document of
-// its package.
-int drawDocument(IAssetAccess* asset, IAssetAccess* contained, u32 width, u32 height, IPixmap** out) {
+// The document's picture: the page as the office service lays it out,
+// else the drawing of its text, the asset itself first, then the document
+// of its package. *why gets the reason when the drawing stands in for the
+// page, empty when the service is turned off.
+int drawDocument(IAssetAccess* asset, IAssetAccess* contained, u32 width, u32 height, IPixmap** out,
+                 std::string* why) {
+  if (rtfOfficePage(contained ? contained : asset, out, why)) return 1;
+  if (!COfficeService::shared().settings().enabled) why->clear();
   return CRTFParser::getRTFPreview(asset, out, width, height) ||
          (contained && CRTFParser::getRTFPreview(contained, out, width, height));
 }
@@ -273,13 +280,16 @@ tResultCode CRtfImport::readAssetInformation(IAssetAccess* asset, unsigned forma
   setDateInfo(info, g_fidDocumentBackupType, properties.backupDate);
 
   IPixmap* thumbnail = nullptr;
+  std::string why;
   if (mayBeSet(info, g_fidThumbnail) && drawDocument(asset, contained, CRTFParser::previewPixels(properties.viewWidth),
-                                                     CRTFParser::previewPixels(properties.viewHeight), &thumbnail)) {
+                                                     CRTFParser::previewPixels(properties.viewHeight), &thumbnail,
+                                                     &why)) {
     info->setFieldPixmapValue(g_fidThumbnail, thumbnail);
     thumbnail->Release();
     info->setFieldRealValue(g_fidHorizontalResolution, kThumbnailResolution);
     info->setFieldRealValue(g_fidVerticalResolution, kThumbnailResolution);
   }
+  if (!why.empty()) reportReadProblem(info, CXString(("RTF: the thumbnail shows the text only: " + why).c_str()));
   return kcomSuccess;
 }
 
@@ -289,7 +299,8 @@ tResultCode CRtfImport::getPreview(IAssetAccess* asset, unsigned formatIndex, _G
   CInterfacePtr<IAssetAccess> contained;
   if (!preview || !quickTest(asset, formatIndex, &contained)) return kcomFailure;
   IPixmap* pixmap = nullptr;
-  if (!drawDocument(asset, contained, 0, 0, &pixmap)) return kcomFailure;
+  std::string why;
+  if (!drawDocument(asset, contained, 0, 0, &pixmap, &why)) return kcomFailure;
   *preview = pixmap;
   return kcomSuccess;
 }
