@@ -130,12 +130,17 @@ class CMessageReader {
   std::string m_buffer;
 };
 
-bool sendAll(int socket, const std::string& data, tClock::time_point deadline) {
+// False on a time-out (*timedOut set) or a broken socket.
+bool sendAll(int socket, const std::string& data, tClock::time_point deadline, bool* timedOut) {
   size_t sent = 0;
   while (sent < data.size()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - tClock::now()).count();
     pollfd entry = {socket, POLLOUT, 0};
-    if (left <= 0 || (poll(&entry, 1, int(left)) < 0 && errno != EINTR)) return false;
+    if (left <= 0) {
+      *timedOut = true;
+      return false;
+    }
+    if (poll(&entry, 1, int(left)) < 0 && errno != EINTR) return false;
     const ssize_t wrote = send(socket, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (wrote < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (wrote <= 0) return false;
@@ -227,7 +232,7 @@ class COfficeService::CInstance {
     const auto deadline = tClock::now() + std::chrono::duration_cast<tClock::duration>(std::chrono::duration<double>(seconds));
     bool timedOut = false;
     std::vector<std::string> answer;
-    if (!sendAll(m_socket, encoded(fields), deadline) || !m_reader->read(deadline, &answer, &timedOut) ||
+    if (!sendAll(m_socket, encoded(fields), deadline, &timedOut) || !m_reader->read(deadline, &answer, &timedOut) ||
         answer.empty()) {
       kill();
       *error = timedOut ? "the office suite did not answer within " + secondsText(seconds) +
