@@ -82,6 +82,9 @@ class COfficeService {
   // The message of this thread's last failed call, empty after a call that
   // succeeded.
   static const std::string& lastError();
+  // Empties this thread's lastError, before a run of calls whose failures
+  // the caller reports together.
+  static void clearLastError();
 
   // The suite's version text, starting an instance when none runs; empty
   // when the service is unavailable.

@@ -311,6 +311,8 @@ COfficeService& COfficeService::shared() {
 
 const std::string& COfficeService::lastError() { return t_lastError; }
 
+void COfficeService::clearLastError() { t_lastError.clear(); }
+
 bool COfficeService::call(const std::vector<std::string>& request, std::vector<std::string>* reply,
                           std::string* error) {
   std::string message;

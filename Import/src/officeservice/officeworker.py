@@ -301,14 +301,18 @@ def fonts_of(page, found):
 
 
 def links_of(page, found):
+    """The files of linked pictures and of media."""
     for shape in shapes_of(page):
-        for name in ("GraphicURL", "MediaURL"):
-            try:
-                value = shape.getPropertyValue(name)
-            except Exception:
-                continue
-            if isinstance(value, str) and value.startswith("file:"):
-                path = unohelper.fileUrlToSystemPath(value)
+        urls = []
+        graphic = getattr(shape, "Graphic", None) if shape.supportsService(
+            "com.sun.star.drawing.GraphicObjectShape") else None
+        if graphic is not None and graphic.getPropertyValue("Linked"):
+            urls.append(graphic.getPropertyValue("OriginURL"))
+        if shape.supportsService("com.sun.star.drawing.MediaShape"):
+            urls.append(shape.getPropertyValue("MediaURL"))
+        for url in urls:
+            if isinstance(url, str) and url.startswith("file:"):
+                path = unohelper.fileUrlToSystemPath(url)
                 if path not in found:
                     found.append(path)
 
@@ -429,7 +433,7 @@ def add_picture_slide(office, path, picture, linked, scale_down, scale_up, horiz
 
     def change(document):
         provider = office.manager.createInstanceWithContext("com.sun.star.graphic.GraphicProvider", office.context)
-        graphic = provider.queryGraphic(props(URL=url_of(picture)))
+        graphic = provider.queryGraphic(props(URL=url_of(picture), LoadAsLink=linked == "1"))
         if graphic is None:
             raise RequestError("the office suite cannot read the picture " + picture)
         page = new_page(document)
@@ -452,10 +456,7 @@ def add_picture_slide(office, path, picture, linked, scale_down, scale_up, horiz
         y = box[2] + (room_height - picture_height) * {"0": 0, "2": 1}.get(vertical, 0.5)
         shape = document.createInstance("com.sun.star.drawing.GraphicObjectShape")
         page.add(shape)
-        if linked == "1":
-            shape.GraphicURL = url_of(picture)
-        else:
-            shape.Graphic = graphic
+        shape.Graphic = graphic
         shape.Size = Size(int(picture_width), int(picture_height))
         shape.Position = Point(int(x), int(y))
 

@@ -1,0 +1,20 @@
+// PptStoreTests describe the plug-in where the office suite is not
+// installed, whatever this machine has: before any test runs, the office
+// service (of the plug-in and of the units compiled in here) is pointed at
+// the built worker and at a suite program that does not exist, so that it
+// answers every call with the message of a missing suite. PptOfficeTests
+// run the same plug-in over the installed suite.
+
+#include <stdlib.h>
+
+#include "TestPaths.h"
+
+namespace {
+
+const bool g_suiteMissing = [] {
+  setenv("VELMORA_OFFICE_WORKER", OFFICE_WORKER, 1);
+  setenv("VELMORA_OFFICE_PROGRAM", "velmora-no-office-suite", 1);
+  return true;
+}();
+
+}  // namespace
