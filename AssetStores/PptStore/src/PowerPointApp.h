@@ -151,10 +151,10 @@ class CPowerPoint {
   bool writeKept(const std::string& target, tPPSaveAsFormat format);
 
   bool m_started = false;
-  std::string m_path;               // the open presentation, empty when none
-  std::vector<CSlide> m_slides;     // its slides as the file lists them
-  std::vector<bool> m_deleted;      // per slide: deleted since it was saved
-  std::vector<tSlideFacts> m_facts; // per slide, empty until described
+  std::string m_path;                // the open presentation, empty when none
+  std::vector<CSlide> m_slides;      // its slides as the file lists them
+  std::vector<bool> m_deleted;       // per slide: deleted since it was saved
+  std::vector<tSlideFacts> m_facts;  // per slide, empty until described
 };
 
 #endif  // PPT_STORE_POWER_POINT_APP_H

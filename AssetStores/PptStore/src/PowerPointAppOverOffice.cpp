@@ -42,12 +42,18 @@ bool isFile(const std::string& path) { return !path.empty() && access(path.c_str
 // The extension the suite writes `format` as; empty for kPPSaveAsByExtension.
 const char* extensionOf(tPPSaveAsFormat format) {
   switch (format) {
-    case kPPSaveAsPresentation: return ".ppt";
-    case kPPSaveAsShow: return ".pps";
-    case kPPSaveAsOpenXML: return ".pptx";
-    case kPPSaveAsOpenDocument: return ".odp";
-    case kPPSaveAsPDF: return ".pdf";
-    default: return "";
+    case kPPSaveAsPresentation:
+      return ".ppt";
+    case kPPSaveAsShow:
+      return ".pps";
+    case kPPSaveAsOpenXML:
+      return ".pptx";
+    case kPPSaveAsOpenDocument:
+      return ".odp";
+    case kPPSaveAsPDF:
+      return ".pdf";
+    default:
+      return "";
   }
 }
 

@@ -33,8 +33,8 @@ constexpr unsigned kChunk = 1u << 16;
 // A new private folder in the temporary folder; empty when none is made.
 std::string newFolder() {
   CXString temporary;
-  std::string pattern = (ospGetTempDir(0, &temporary) ? temporary.getUTF8String() : std::string("/tmp")) +
-                        "/VelmoraRTF-XXXXXX";
+  std::string pattern =
+      (ospGetTempDir(0, &temporary) ? temporary.getUTF8String() : std::string("/tmp")) + "/VelmoraRTF-XXXXXX";
   return mkdtemp(pattern.data()) ? pattern : std::string();
 }
 

@@ -207,7 +207,8 @@ class COfficeService::CInstance {
     m_reader = std::make_unique<CMessageReader>(m_socket);
     std::vector<std::string> ready;
     bool timedOut = false;
-    const auto deadline = tClock::now() + std::chrono::duration_cast<tClock::duration>(std::chrono::duration<double>(kStartSeconds));
+    const auto deadline =
+        tClock::now() + std::chrono::duration_cast<tClock::duration>(std::chrono::duration<double>(kStartSeconds));
     if (!m_reader->read(deadline, &ready, &timedOut) || ready.empty()) {
       kill();
       *error = timedOut ? "the office suite did not start within " + secondsText(kStartSeconds) + " s"
@@ -229,7 +230,8 @@ class COfficeService::CInstance {
   // worker that ends after its answer the instance is killed.
   bool request(const std::vector<std::string>& fields, double seconds, std::vector<std::string>* reply,
                std::string* error) {
-    const auto deadline = tClock::now() + std::chrono::duration_cast<tClock::duration>(std::chrono::duration<double>(seconds));
+    const auto deadline =
+        tClock::now() + std::chrono::duration_cast<tClock::duration>(std::chrono::duration<double>(seconds));
     bool timedOut = false;
     std::vector<std::string> answer;
     if (!sendAll(m_socket, encoded(fields), deadline, &timedOut) || !m_reader->read(deadline, &answer, &timedOut) ||
@@ -356,8 +358,8 @@ COfficeService::CInstance* COfficeService::acquire(std::string* error, double* s
   // Started outside the lock: a start takes seconds, and other instances
   // serve meanwhile.
   const tOfficeServiceSettings settings = m_settings;
-  const std::string profile = settings.profileRoot + "/" + std::to_string(getpid()) + "-" +
-                              std::to_string(m_nextSerial++);
+  const std::string profile =
+      settings.profileRoot + "/" + std::to_string(getpid()) + "-" + std::to_string(m_nextSerial++);
   lock.unlock();
   std::error_code ignored;
   fs::create_directories(settings.profileRoot, ignored);
