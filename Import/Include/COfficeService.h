@@ -76,14 +76,13 @@ class COfficeService {
   // the reply's fields after its "ok" in *reply; false with a message in
   // *error (the worker's own, a missing package, a time bound overrun, an
   // instance that died). The message is also kept as this thread's
-  // lastError until the next call.
+  // lastError.
   bool call(const std::vector<std::string>& request, std::vector<std::string>* reply, std::string* error = nullptr);
 
-  // The message of this thread's last failed call, empty after a call that
-  // succeeded.
+  // The message of this thread's last failed call since clearLastError,
+  // empty when none failed: a caller that makes several calls for one file
+  // clears it first and reports it after them.
   static const std::string& lastError();
-  // Empties this thread's lastError, before a run of calls whose failures
-  // the caller reports together.
   static void clearLastError();
 
   // The suite's version text, starting an instance when none runs; empty

@@ -122,6 +122,7 @@ TEST_F(OfficeSuiteTest, ACallPastItsTimeBoundFailsAloneAndAFreshInstanceServesTh
   EXPECT_TRUE(service.officeGroups().empty());
 
   service.setSettings(settings());
+  COfficeService::clearLastError();
   ASSERT_TRUE(renderPage(service, "after"));
   EXPECT_TRUE(COfficeService::lastError().empty());
   const std::set<pid_t> fresh = groupsOf(service);

@@ -131,7 +131,8 @@ inline tPicture decodeFile(const std::string& path) {
   return picture;
 }
 
-// The pixmap's pixels as RGB (24 or 32 bits, or 8-bit grey).
+// The pixmap's pixels as RGB (24 or 32 bits, or the 8-bit grey index, 0
+// white, of IPixmap.h).
 inline tPicture pictureOf(IPixmap* pixmap) {
   tPicture picture;
   unsigned bits = 0, width = 0, height = 0;
@@ -145,7 +146,9 @@ inline tPicture pictureOf(IPixmap* pixmap) {
   picture.width = width, picture.height = height;
   picture.rgb.resize(size_t(width) * height * 3);
   for (size_t i = 0; i < size_t(width) * height; ++i) {
-    for (unsigned c = 0; c < 3; ++c) picture.rgb[i * 3 + c] = pixels[i * channels + (channels == 1 ? 0 : c)];
+    for (unsigned c = 0; c < 3; ++c) {
+      picture.rgb[i * 3 + c] = channels == 1 ? u8(255 - pixels[i]) : pixels[i * channels + c];
+    }
   }
   return picture;
 }
@@ -208,6 +211,27 @@ inline std::set<pid_t> liveMembersOf(const std::set<pid_t>& groups) {
   }
   closedir(proc);
   return live;
+}
+
+// The process groups of the live suite processes ("soffice" in their
+// command) whose command line holds `needle`.
+inline std::set<pid_t> suiteGroupsWith(const std::string& needle) {
+  std::set<pid_t> groups;
+  DIR* proc = opendir("/proc");
+  if (!proc) return groups;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = pid_t(std::atol(entry->d_name));
+    if (pid <= 0) continue;
+    std::string command = fileBytes("/proc/" + std::string(entry->d_name) + "/cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    const pid_t group = getpgid(pid);
+    if (group > 0 && command.find("soffice") != std::string::npos && command.find(needle) != std::string::npos &&
+        !liveMembersOf({group}).empty()) {
+      groups.insert(group);
+    }
+  }
+  closedir(proc);
+  return groups;
 }
 
 // Waits until no process of the groups is alive, at most `seconds`

@@ -325,7 +325,7 @@ bool COfficeService::call(const std::vector<std::string>& request, std::vector<s
     answered = instance->request(request, seconds, reply, &message);
     release(instance);
   }
-  t_lastError = answered ? std::string() : message;
+  if (!answered) t_lastError = message;
   if (error) *error = message;
   return answered;
 }
