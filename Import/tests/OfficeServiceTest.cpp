@@ -67,7 +67,8 @@ class OfficeServiceTest : public ::testing::Test {
 };
 
 // Without a suite or with the service off every call fails at once with a
-// message that says what to do, and nothing is started.
+// message that says what to do, and nothing is started. A first start
+// removes the profile folders that processes which are gone left.
 TEST_F(OfficeServiceTest, MissingOrTurnedOffFailsEveryCallSayingWhy) {
   const struct {
     const char* office;
@@ -77,6 +78,11 @@ TEST_F(OfficeServiceTest, MissingOrTurnedOffFailsEveryCallSayingWhy) {
       {"velmora-no-such-office-suite", true, "libreoffice-impress-nogui, libreoffice-writer-nogui and python3-uno"},
       {"soffice", false, "turned off (VELMORA_OFFICE_SERVICE)"},
   };
+  // 4194305 is above the largest process ID Linux gives.
+  const std::string left = folder + "/profiles/4194305-0",
+                    live = folder + "/profiles/" + std::to_string(getpid()) + "-7";
+  fs::create_directories(left);
+  fs::create_directories(live);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.office);
     tOfficeServiceSettings changed = settings();
@@ -92,6 +98,8 @@ TEST_F(OfficeServiceTest, MissingOrTurnedOffFailsEveryCallSayingWhy) {
     EXPECT_TRUE(service.officeGroups().empty());
     EXPECT_TRUE(service.version().empty());
   }
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(live));
 }
 
 class OfficeSuiteTest : public OfficeServiceTest {

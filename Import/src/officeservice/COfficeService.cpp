@@ -149,6 +149,20 @@ bool sendAll(int socket, const std::string& data, tClock::time_point deadline, b
   return true;
 }
 
+// Removes the profile folders ("<pid>-<serial>") that processes which are
+// gone left in `root`: a process that was killed could not remove its own.
+void removeLeftProfiles(const std::string& root) {
+  std::error_code error;
+  for (fs::directory_iterator entry(root, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    const pid_t owner = pid_t(std::atol(name.c_str()));
+    if (owner > 0 && name.find('-') != std::string::npos && kill(owner, 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove_all(entry->path(), ignored);
+    }
+  }
+}
+
 }  // namespace
 
 // One worker and its suite.
@@ -362,7 +376,9 @@ COfficeService::CInstance* COfficeService::acquire(std::string* error, double* s
       settings.profileRoot + "/" + std::to_string(getpid()) + "-" + std::to_string(m_nextSerial++);
   lock.unlock();
   std::error_code ignored;
-  fs::create_directories(settings.profileRoot, ignored);
+  if (fs::create_directories(settings.profileRoot, ignored) || m_nextSerial == 1) {
+    removeLeftProfiles(settings.profileRoot);
+  }
   chmod(settings.profileRoot.c_str(), 0700);
   bool missing = false;
   const bool started = chosen->start(settings, profile, error, &missing);
