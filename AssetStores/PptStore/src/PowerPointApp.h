@@ -126,9 +126,10 @@ class CPowerPoint {
   // lock).
   int ConvertPresentation(const CXString& source, const CXString& target, tPPSaveAsFormat format);
   // Appends the slide `slide` of the source file (0: the whole
-  // presentation) to the target file; linked media go to `mediaFolder` when
-  // it is not empty, the source design is kept when `retainDesign` is set,
-  // and the new slide's record goes to `newSlide` when it is not null.
+  // presentation) to the target file, its shapes and notes on a new slide
+  // in the target's design, and the new slide's record goes to `newSlide`
+  // when it is not null. The office suite neither moves linked media
+  // (`mediaFolder`) nor carries the source design over (`retainDesign`).
   // The same file as source and target fails with module error 26, before
   // the lock is taken.
   int CopySlide(long slide, const unsigned short* sourcePath, const unsigned short* targetPath,

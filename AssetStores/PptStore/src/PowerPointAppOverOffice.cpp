@@ -393,7 +393,7 @@ int CPowerPoint::CopySlide(long slide, const unsigned short* sourcePath, const u
   if (!guard.locked() || !slidesOfFile(source, &sourceSlides) || !isFile(target)) return 0;
   const long position = slide == 0 ? -1 : positionOf(sourceSlides, slide);
   if (slide != 0 && position < 0) return 0;
-  if (!serve({"copy-slides", source, positionText(position), target, retainDesign ? "1" : "0"}) ||
+  if (!serve({"copy-slides", source, positionText(position), target}) ||
       !slidesOfFile(target, &targetSlides) || targetSlides.empty()) {
     return 0;
   }

@@ -109,17 +109,19 @@ struct tSuiteFile {
 // reads them.
 struct tReadBack {
   size_t slides = 0;
-  std::string text;
+  std::string text, notes;
 };
 
 tReadBack readBack(const std::string& path) {
   tReadBack back;
   OpenedPresentation opened = openPresentation(fileBytes(path));
   CListOf<CSlide> slides;
-  CXString text;
-  if (opened.initialized && opened.reader->getSlideList(&slides) && opened.reader->getSlideText(100000, &text)) {
+  CXString text, notes;
+  if (opened.initialized && opened.reader->getSlideList(&slides) && opened.reader->getSlideText(100000, &text) &&
+      opened.reader->getSlideNotes(100000, &notes)) {
     back.slides = slides.count;
     back.text = text.getUTF8String();
+    back.notes = notes.getUTF8String();
   }
   return back;
 }
@@ -255,7 +257,8 @@ TEST_F(PowerPointOfficeTest, CatalogedPresentationsShowWhatTheSuiteShows) {
             kMatchingMeanDifference);
 }
 
-// Size, fonts and links of single slides and of the whole presentation.
+// Size, fonts and links of single slides and of the whole presentation,
+// and a link kept through an edit.
 TEST_F(PowerPointOfficeTest, TheWrapperGivesEachSlidesSizeFontsAndLinks) {
   // In its place, since the link is relative to it.
   const std::string path = s_deck.path;
@@ -283,6 +286,19 @@ TEST_F(PowerPointOfficeTest, TheWrapperGivesEachSlidesSizeFontsAndLinks) {
   EXPECT_EQ(kcomFailure, app.GetSize(12345, &height, &width));
   EXPECT_EQ(kcomFailure, app.GetJPEG(units(CXString((path + ".jpg").c_str())), 3));
   EXPECT_EQ(1, app.Close());
+
+  // An edited copy beside it keeps the link where it points.
+  const std::string edited = s_deck.path + ".edited.ppt";
+  fs::copy_file(s_deck.path, edited, fs::copy_options::overwrite_existing);
+  const CXString editedPath(edited.c_str());
+  ASSERT_EQ(1, app.Open(units(editedPath), 0));
+  ASSERT_EQ(1, app.DeleteSlide(long(slides.elements[0].slideID)));
+  ASSERT_EQ(1, app.Save());
+  ASSERT_EQ(1, app.Open(units(editedPath), 1));
+  ASSERT_EQ(kcomSuccess, app.GetLinks(-1, &links));
+  EXPECT_EQ(s_picture, links.getUTF8String());
+  EXPECT_EQ(1, app.Close());
+  fs::remove(edited);
   EXPECT_EQ(1, app.QuitApp());
 }
 
@@ -366,6 +382,7 @@ TEST_F(PowerPointOfficeTest, SlideOperationsWriteWholeFilesWithTheSlidesAskedFor
   back = readBack(fresh);
   EXPECT_EQ(1u, back.slides);
   EXPECT_NE(std::string::npos, back.text.find("Plans ahead")) << back.text;
+  EXPECT_NE(std::string::npos, back.notes.find("Mind the budget")) << back.notes;
 
   for (const fs::directory_entry& entry : fs::directory_iterator(folder.path("")))
     EXPECT_EQ(std::string::npos, entry.path().string().find("partial")) << entry.path();

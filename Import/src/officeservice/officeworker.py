@@ -178,12 +178,22 @@ class Office:
         return document
 
     def private_copy(self, path):
+        """A copy of the file to edit, beside it so that its relative links
+        resolve as the file's own do (in the worker's folder when that
+        folder cannot be written)."""
         if not os.path.isfile(path):
             raise RequestError("no such file: " + path)
         self.copies += 1
-        copy = os.path.join(self.work, "%d%s" % (self.copies, os.path.splitext(path)[1].lower()))
-        shutil.copyfile(path, copy)
-        return copy
+        name = ".%s.%d-%d.editing%s" % (os.path.basename(path), os.getpid(), self.copies,
+                                        os.path.splitext(path)[1].lower())
+        for folder in (os.path.dirname(os.path.abspath(path)), self.work):
+            copy = os.path.join(folder, name)
+            try:
+                shutil.copyfile(path, copy)
+                return copy
+            except OSError:
+                continue
+        raise RequestError("no room to edit a copy of " + path)
 
     def drop_cached(self):
         if self.cached:
@@ -358,7 +368,7 @@ def render_page(office, path, target):
 def edited(office, path, target, change, extension=""):
     """Opens `path` for editing, applies `change`, writes `target`."""
     office.drop_cached()
-    # The suite edits a private copy: a lock file that another program
+    # The suite edits a copy of its own: a lock file that another program
     # left beside the file does not stand in its way.
     copy = office.private_copy(path)
     try:
@@ -463,11 +473,22 @@ def add_picture_slide(office, path, picture, linked, scale_down, scale_up, horiz
     return edited(office, path, path, change)
 
 
-def copy_slides(office, source, position, target, retain_design):
+def notes_placeholder(page):
+    """The notes placeholder of a slide's notes page, or None."""
+    notes = page.getNotesPage()
+    for index in range(notes.getCount()):
+        shape = notes.getByIndex(index)
+        if shape.ShapeType == "com.sun.star.presentation.NotesShape":
+            return shape
+    return None
+
+
+def copy_slides(office, source, position, target):
     """Appends the slide at the 0-based position of `source` (-1: every
-    slide) to `target`: a new page in the target's design with the source
-    slide's shapes, copied through the suite's own copy and paste, which
-    keeps their places, formatting and pictures."""
+    slide) to `target`: a new page in the target's design (the source's
+    master is not carried over) with the source slide's shapes, copied
+    through the suite's own copy and paste, which keeps their places,
+    formatting and pictures, and the slide's notes."""
     if os.path.abspath(source) == os.path.abspath(target):
         raise RequestError("the source and the target are the same file")
     position = int(position)
@@ -484,6 +505,7 @@ def copy_slides(office, source, position, target, retain_design):
         pages = slide_pages(document)
         for page in pages if position == -1 else [page_at(document, position)]:
             added = new_page(into)
+            copy_notes(page, added)
             if not page.getCount():
                 continue
             shapes = office.manager.createInstanceWithContext("com.sun.star.drawing.ShapeCollection", office.context)
@@ -501,6 +523,12 @@ def copy_slides(office, source, position, target, retain_design):
                 raise RequestError("the suite did not copy every shape of a slide of " + source)
 
     return edited(office, target, target, change)
+
+
+def copy_notes(page, added):
+    text, placeholder = text_of(page.getNotesPage()), notes_placeholder(added)
+    if text and placeholder is not None:
+        placeholder.setString(text.replace("\r", "\n"))
 
 
 def convert(office, path, target, extension):
@@ -525,7 +553,7 @@ REQUESTS = {
     b"keep-slides": (keep_slides, None),
     b"new-presentation": (new_presentation, 1),
     b"add-picture-slide": (add_picture_slide, 12),
-    b"copy-slides": (copy_slides, 4),
+    b"copy-slides": (copy_slides, 3),
     b"convert": (convert, 3),
 }
 
