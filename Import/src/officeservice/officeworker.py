@@ -2,7 +2,8 @@
 # starts the office suite headless, with the user profile folder PROFILE,
 # connects to it through its UNO bridge over a private pipe and serves the
 # requests that arrive on standard input, one at a time, answering each on
-# standard output (COfficeService.h gives the framing and the requests).
+# standard output (COfficeService.h gives the framing; the requests are
+# listed below).
 #
 # The suite runs in a session of its own, whose process group this program
 # kills when it ends, when its caller goes (standard input reaches its end,
@@ -11,10 +12,31 @@
 # overruns its time bound. So no suite process outlives the caller.
 #
 # Documents are opened hidden and read-only for reading, without lock
-# files (which a killed suite would leave beside the user's files); a document that
-# is changed is written to a file beside its target first and renamed over
-# it, so that a failure leaves the target as it was. The last document
-# read stays open for the next request on the same unchanged file.
+# files (which a killed suite would leave beside the user's files). A
+# document to change is edited as a copy beside it (so that its relative
+# links resolve as its own) and written to a file beside its target, which
+# is renamed over the target: a failure leaves the target as it was. The
+# last document read stays open for the next request on the same
+# unchanged file.
+#
+# Requests (fields after the request's name; positions are 0-based):
+#   version                              -> the suite's version
+#   describe PATH                        -> slide count, then per slide its
+#       width and height in points, text, notes, fonts and links
+#   render-slide PATH POSITION PICTURE   -> the slide as PNG or JPEG (by
+#       PICTURE's extension), 96 pixels per inch
+#   render-page PATH PICTURE             -> a text document's first page as PNG
+#   keep-slides PATH TARGET EXT POS...   -> TARGET with those slides only
+#   new-presentation TARGET              -> a presentation without slides
+#   add-picture-slide PATH PICTURE LINKED DOWN UP H V L R T B PERCENT
+#   copy-slides SOURCE POSITION TARGET   -> POSITION -1: every slide
+#   convert PATH TARGET EXT
+# EXT names the written format by extension (.ppt, .pps, .pot, .pptx,
+# .ppsx, .odp, .pdf), empty for TARGET's own, a binary presentation when
+# that is none of them. Answers: "ok" and the values, "error" and a
+# message, "broken" and a message when the bridge broke (the worker then
+# ends), and at the start "ready", the version and the suite's process
+# group, or "missing" or "error" and a message.
 
 import os
 import queue
