@@ -175,7 +175,6 @@ class COfficeService::CInstance {
 
   bool running() const { return m_worker > 0; }
   pid_t officeGroup() const { return m_officeGroup; }
-  const std::string& version() const { return m_version; }
 
   // Starts the worker with a profile folder `profile` and waits for it to
   // be ready. False with *error; *missing when a package is not installed.
@@ -235,13 +234,12 @@ class COfficeService::CInstance {
       kill();
       return false;
     }
-    m_version = ready[1];
     m_officeGroup = pid_t(std::atol(ready[2].c_str()));
     return true;
   }
 
   // One exchange within `seconds`. On a time-out, a broken socket or a
-  // worker that ends after its answer the instance is killed.
+  // broken bridge (the worker's "broken" answer) the instance is killed.
   bool request(const std::vector<std::string>& fields, double seconds, std::vector<std::string>* reply,
                std::string* error) {
     const auto deadline =
@@ -294,7 +292,6 @@ class COfficeService::CInstance {
   pid_t m_officeGroup = 0;
   int m_socket = -1;
   std::string m_profile;
-  std::string m_version;
   std::unique_ptr<CMessageReader> m_reader;
 };
 
