@@ -9,7 +9,7 @@
 // group of its own, the suite in another group that the worker names when
 // it is ready. Instances start on first use, each with a user profile
 // folder of its own under var/office of the application folder (one per
-// process and instance, removed when the instance goes). Calls are
+// instance, named for the process, removed when the instance goes). Calls are
 // serialised per instance; at most `instances` run side by side, further
 // callers wait for a free one. Every call is bounded in time: an instance
 // that overruns the bound, dies or breaks its bridge is killed with both
@@ -114,7 +114,8 @@ class COfficeService {
   std::vector<std::unique_ptr<CInstance>> m_instances;
   // Why the service cannot start in this process, once it failed to.
   std::string m_unavailable;
-  unsigned m_nextSerial = 0;
+  // Instances started, for the clean-up of left profiles on the first.
+  unsigned m_starts = 0;
 };
 
 #endif  // C_OFFICE_SERVICE_H

@@ -102,6 +102,21 @@ TEST_F(OfficeServiceTest, MissingOrTurnedOffFailsEveryCallSayingWhy) {
   EXPECT_TRUE(fs::exists(live));
 }
 
+// The worker whose suite runs in `group`: the suite's parent's parent
+// (the worker started the soffice script, which runs the suite).
+pid_t findWorkerOf(pid_t group) {
+  for (pid_t pid = group; pid > 1;) {
+    const std::string command = fileBytes("/proc/" + std::to_string(pid) + "/cmdline");
+    if (command.find("officeworker") != std::string::npos) return pid;
+    const std::string stat = fileBytes("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    long parent = 0;
+    if (close == std::string::npos || std::sscanf(stat.c_str() + close + 2, "%*c %ld", &parent) != 1) return 0;
+    pid = pid_t(parent);
+  }
+  return 0;
+}
+
 class OfficeSuiteTest : public OfficeServiceTest {
  protected:
   void SetUp() override {
@@ -140,7 +155,7 @@ TEST_F(OfficeSuiteTest, ACallPastItsTimeBoundFailsAloneAndAFreshInstanceServesTh
 
 // The suite killed while a call waits on it (stopped first, so that the
 // call cannot finish before the kill): that call fails, the next one is
-// served by a fresh instance.
+// served by a fresh instance; a worker killed while idle fails no call.
 TEST_F(OfficeSuiteTest, AnInstanceKilledDuringACallFailsThatCallAlone) {
   COfficeService service(settings());
   ASSERT_TRUE(renderPage(service, "first"));
@@ -159,6 +174,17 @@ TEST_F(OfficeSuiteTest, AnInstanceKilledDuringACallFailsThatCallAlone) {
   const std::set<pid_t> fresh = groupsOf(service);
   ASSERT_EQ(1u, fresh.size());
   EXPECT_NE(group, *fresh.begin());
+
+  // A worker that dies while its instance is idle costs no call: its
+  // process group, which the suite's is not, is killed as a whole.
+  const pid_t worker = getpgid(findWorkerOf(*fresh.begin()));
+  ASSERT_GT(worker, 0);
+  ASSERT_EQ(0, kill(-worker, SIGKILL));
+  EXPECT_TRUE(groupsEnd({worker})) << "the worker is gone (a zombie until the service reaps it)";
+  std::string idleError;
+  EXPECT_TRUE(renderPage(service, "after-idle", &idleError)) << idleError;
+  EXPECT_TRUE(groupsEnd(fresh)) << "the suite of the killed worker";
+  EXPECT_EQ(0u, fresh.count(*groupsOf(service).begin()));
 }
 
 // Parallel callers share at most the instances the settings allow, and
@@ -178,6 +204,24 @@ TEST_F(OfficeSuiteTest, ParallelCallsShareAtMostTheAllowedInstances) {
     EXPECT_LE(service.officeGroups().size(), size_t(instances));
     EXPECT_GE(service.officeGroups().size(), 1u);
   }
+}
+
+// Two services of one process (two plug-ins each compile one in) start
+// suites of their own: a suite given another's profile would join it
+// instead, and one service's kill would end the other's suite.
+TEST_F(OfficeSuiteTest, TwoServicesOfOneProcessHaveSuitesOfTheirOwn) {
+  COfficeService one(settings()), other(settings());
+  ASSERT_TRUE(renderPage(one, "one"));
+  ASSERT_TRUE(renderPage(other, "other"));
+  const std::set<pid_t> ones = groupsOf(one), others = groupsOf(other);
+  ASSERT_EQ(1u, ones.size());
+  ASSERT_EQ(1u, others.size());
+  EXPECT_NE(*ones.begin(), *others.begin());
+  one.stop();
+  EXPECT_TRUE(groupsEnd(ones));
+  COfficeService::clearLastError();
+  EXPECT_TRUE(renderPage(other, "other-again")) << COfficeService::lastError();
+  EXPECT_EQ(others, groupsOf(other));
 }
 
 // No suite process outlives the service, nor the process that started it

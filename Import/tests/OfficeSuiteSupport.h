@@ -214,7 +214,7 @@ inline std::set<pid_t> liveMembersOf(const std::set<pid_t>& groups) {
 }
 
 // The process groups of the live suite processes ("soffice" in their
-// command) whose command line holds `needle`.
+// command, the service's worker aside) whose command line holds `needle`.
 inline std::set<pid_t> suiteGroupsWith(const std::string& needle) {
   std::set<pid_t> groups;
   DIR* proc = opendir("/proc");
@@ -225,7 +225,8 @@ inline std::set<pid_t> suiteGroupsWith(const std::string& needle) {
     std::string command = fileBytes("/proc/" + std::string(entry->d_name) + "/cmdline");
     std::replace(command.begin(), command.end(), '\0', ' ');
     const pid_t group = getpgid(pid);
-    if (group > 0 && command.find("soffice") != std::string::npos && command.find(needle) != std::string::npos &&
+    if (group > 0 && command.find("soffice") != std::string::npos &&
+        command.find("officeworker") == std::string::npos && command.find(needle) != std::string::npos &&
         !liveMembersOf({group}).empty()) {
       groups.insert(group);
     }

@@ -10,6 +10,9 @@
 // untouched; QuitApp and SaveAs with nothing open answer 1), and the
 // callers' failure paths are the ones that run.
 //
+// g_lock: every application operation takes it, and holds it but while
+// it waits on the service, which serialises each of its instances itself.
+//
 // Slide arguments: the slide operations of the open presentation and
 // CreateSlideAsFile, CheckSlide, DeleteSlide and CopySlide take a slide
 // identifier as the file's own slide list gives it (CMSPowerPointReader),
@@ -21,7 +24,7 @@
 // g_lock cannot be taken) and a result code (0 or positive success,
 // 0x80000008 failure). Paths are NUL-terminated UTF-16 texts unless the
 // argument is a CXString. Every application operation but IsRunning and
-// ConvertPresentation holds g_lock for its whole run.
+// ConvertPresentation takes g_lock.
 
 #ifndef PPT_STORE_POWER_POINT_APP_H
 #define PPT_STORE_POWER_POINT_APP_H
@@ -29,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "CCthLockGuard.h"
 #include "CCthRecursiveLock.h"
 #include "CListOf.h"
 #include "CSlide.h"
@@ -142,14 +146,15 @@ class CPowerPoint {
     CXString text, notes, fonts, links;
   };
 
-  // The facts of the open presentation's slides, asked once per opening.
-  bool describe();
+  // The facts of the open presentation's slides, asked once per opening;
+  // the service is called with `guard` (on g_lock) let go.
+  bool describe(CCthLockGuard<CCthRecursiveLock>& guard);
   // The 0-based position of the slide `id` in `slides`, -1 when absent.
   static long positionOf(const std::vector<CSlide>& slides, long long id);
   // The slides of the open presentation that are not deleted.
   std::vector<CSlide> keptSlides() const;
   // Writes the open presentation without its deleted slides to `target`.
-  bool writeKept(const std::string& target, tPPSaveAsFormat format);
+  bool writeKept(CCthLockGuard<CCthRecursiveLock>& guard, const std::string& target, tPPSaveAsFormat format);
 
   bool m_started = false;
   std::string m_path;                // the open presentation, empty when none

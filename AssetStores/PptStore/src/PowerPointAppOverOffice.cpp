@@ -7,8 +7,8 @@
 // every request names its file, so an instance that is restarted between
 // two calls loses nothing.
 //
-// Each operation holds g_lock for its whole run, as callers expect; a
-// failure to take it fails the operation.
+// Each operation takes g_lock, as callers expect (a failure to take it
+// fails the operation), and holds it but for its call to the service.
 
 #include "CCthLockGuard.h"
 #include "CInterfacePtr.h"
@@ -59,7 +59,12 @@ const char* extensionOf(tPPSaveAsFormat format) {
 
 bool knownFormat(tPPSaveAsFormat format) { return format == kPPSaveAsByExtension || *extensionOf(format); }
 
-bool serve(const std::vector<std::string>& request, std::vector<std::string>* reply = nullptr) {
+// The call runs with g_lock let go: the wrapper's state is its object's,
+// which one caller uses at a time (a document serialises its own
+// operations), and the service serialises each of its instances, so that
+// catalogers on several threads use the instances side by side.
+bool serve(tGuard& guard, const std::vector<std::string>& request, std::vector<std::string>* reply = nullptr) {
+  guard.unlock();
   std::vector<std::string> ignored;
   return COfficeService::shared().call(request, reply ? reply : &ignored);
 }
@@ -108,11 +113,11 @@ std::vector<CSlide> CPowerPoint::keptSlides() const {
   return kept;
 }
 
-bool CPowerPoint::describe() {
+bool CPowerPoint::describe(tGuard& guard) {
   if (m_path.empty()) return false;
   if (!m_facts.empty() || m_slides.empty()) return !m_slides.empty();
   std::vector<std::string> reply;
-  if (!serve({"describe", m_path}, &reply) || reply.empty()) return false;
+  if (!serve(guard, {"describe", m_path}, &reply) || reply.empty()) return false;
   const size_t count = size_t(std::strtoul(reply[0].c_str(), nullptr, 10));
   // The suite and the file's reader must see the same slides, or the
   // identifiers would name other slides' facts.
@@ -131,12 +136,12 @@ bool CPowerPoint::describe() {
   return true;
 }
 
-bool CPowerPoint::writeKept(const std::string& target, tPPSaveAsFormat format) {
+bool CPowerPoint::writeKept(tGuard& guard, const std::string& target, tPPSaveAsFormat format) {
   std::vector<std::string> request = {"keep-slides", m_path, target, extensionOf(format)};
   for (size_t i = 0; i < m_slides.size(); ++i) {
     if (!m_deleted[i]) request.push_back(positionText(long(i)));
   }
-  return serve(request);
+  return serve(guard, request);
 }
 
 int CPowerPoint::StartApp() {
@@ -200,7 +205,7 @@ int CPowerPoint::Save() {
   if (!guard.locked() || m_path.empty()) return 0;
   if (keptSlides().size() == m_slides.size()) return 1;
   std::vector<CSlide> slides;
-  if (!writeKept(m_path, kPPSaveAsByExtension) || !slidesOfFile(m_path, &slides)) return 0;
+  if (!writeKept(guard, m_path, kPPSaveAsByExtension) || !slidesOfFile(m_path, &slides)) return 0;
   m_slides = slides;
   m_deleted.assign(slides.size(), false);
   m_facts.clear();
@@ -212,7 +217,7 @@ int CPowerPoint::SaveAs(const CXString& path, tPPSaveAsFormat format, int) {
   if (!guard.locked()) return 0;
   // Nothing open: nothing to write, and no caller to mislead.
   if (m_path.empty()) return 1;
-  return knownFormat(format) && !path.isEmpty() && writeKept(path.getUTF8String(), format);
+  return knownFormat(format) && !path.isEmpty() && writeKept(guard, path.getUTF8String(), format);
 }
 
 int CPowerPoint::Close() {
@@ -268,7 +273,7 @@ int CPowerPoint::ShowSlide(const unsigned short*, long) {
 
 tResultCode CPowerPoint::GetSlideTextInfo(int slide, CXString* text, CXString* notes) {
   tGuard guard(g_lock);
-  if (!guard.locked() || !text || !notes || !describe()) return kcomFailure;
+  if (!guard.locked() || !text || !notes || !describe(guard)) return kcomFailure;
   CXString allText, allNotes;
   for (size_t i = 0; i < m_slides.size(); ++i) {
     if (slide != -1 && m_slides[i].slideID != slide) continue;
@@ -288,12 +293,12 @@ tResultCode CPowerPoint::GetJPEG(const unsigned short* path, long slide) {
   if (!guard.locked() || m_path.empty() || target.empty() || slide < 1 || size_t(slide) > m_slides.size()) {
     return kcomFailure;
   }
-  return serve({"render-slide", m_path, positionText(slide - 1), target}) ? kcomSuccess : kcomFailure;
+  return serve(guard, {"render-slide", m_path, positionText(slide - 1), target}) ? kcomSuccess : kcomFailure;
 }
 
 tResultCode CPowerPoint::GetSize(int slide, double* height, double* width) {
   tGuard guard(g_lock);
-  if (!guard.locked() || !height || !width || !describe()) return kcomFailure;
+  if (!guard.locked() || !height || !width || !describe(guard)) return kcomFailure;
   const long position = slide == -1 ? 0 : positionOf(m_slides, slide);
   if (position < 0) return kcomFailure;
   *height = m_facts[size_t(position)].height;
@@ -303,7 +308,7 @@ tResultCode CPowerPoint::GetSize(int slide, double* height, double* width) {
 
 tResultCode CPowerPoint::GetFontNames(int slide, CXString* names) {
   tGuard guard(g_lock);
-  if (!guard.locked() || !names || !describe() || (slide != -1 && positionOf(m_slides, slide) < 0)) {
+  if (!guard.locked() || !names || !describe(guard) || (slide != -1 && positionOf(m_slides, slide) < 0)) {
     return kcomFailure;
   }
   std::vector<std::string> seen;
@@ -325,7 +330,7 @@ tResultCode CPowerPoint::GetFontNames(int slide, CXString* names) {
 
 tResultCode CPowerPoint::GetLinks(int slide, CXString* links) {
   tGuard guard(g_lock);
-  if (!guard.locked() || !links || !describe() || (slide != -1 && positionOf(m_slides, slide) < 0)) {
+  if (!guard.locked() || !links || !describe(guard) || (slide != -1 && positionOf(m_slides, slide) < 0)) {
     return kcomFailure;
   }
   CXString all;
@@ -342,7 +347,7 @@ int CPowerPoint::CreateSlideAsFile(const unsigned short* documentPath, long slid
   std::vector<CSlide> slides;
   if (!guard.locked() || target.empty() || !slidesOfFile(source, &slides)) return 0;
   const long position = positionOf(slides, slide);
-  return position >= 0 && serve({"keep-slides", source, target, "", positionText(position)});
+  return position >= 0 && serve(guard, {"keep-slides", source, target, "", positionText(position)});
 }
 
 int CPowerPoint::AddImageSlide(const unsigned short* presentation, const unsigned short* picture, int insert,
@@ -357,9 +362,9 @@ int CPowerPoint::AddImageSlide(const unsigned short* presentation, const unsigne
     std::snprintf(text, sizeof text, "%.6g", value);
     return std::string(text);
   };
-  return serve({"add-picture-slide", file, image, flag(insert), flag(scaleDown), flag(scaleUp),
-                std::to_string(horizontal), std::to_string(vertical), number(left), number(right), number(top),
-                number(bottom), flag(percent == 1)});
+  return serve(guard, {"add-picture-slide", file, image, flag(insert), flag(scaleDown), flag(scaleUp),
+                       std::to_string(horizontal), std::to_string(vertical), number(left), number(right), number(top),
+                       number(bottom), flag(percent == 1)});
 }
 
 // Object slides have no counterpart in the suite's presentations.
@@ -371,12 +376,14 @@ tResultCode CPowerPoint::AddObjectSlide(long, const unsigned short*, const unsig
 int CPowerPoint::NewEmptyPresentation(const unsigned short* path) {
   tGuard guard(g_lock);
   const std::string target = utf8Of(path);
-  return guard.locked() && !target.empty() && serve({"new-presentation", target});
+  return guard.locked() && !target.empty() && serve(guard, {"new-presentation", target});
 }
 
 int CPowerPoint::ConvertPresentation(const CXString& source, const CXString& target, tPPSaveAsFormat format) {
   const std::string from = source.getUTF8String(), to = target.getUTF8String();
-  return knownFormat(format) && isFile(from) && !to.empty() && serve({"convert", from, to, extensionOf(format)});
+  std::vector<std::string> reply;
+  return knownFormat(format) && isFile(from) && !to.empty() &&
+         COfficeService::shared().call({"convert", from, to, extensionOf(format)}, &reply);
 }
 
 int CPowerPoint::CopySlide(long slide, const unsigned short* sourcePath, const unsigned short* targetPath,
@@ -393,8 +400,8 @@ int CPowerPoint::CopySlide(long slide, const unsigned short* sourcePath, const u
   if (!guard.locked() || !slidesOfFile(source, &sourceSlides) || !isFile(target)) return 0;
   const long position = slide == 0 ? -1 : positionOf(sourceSlides, slide);
   if (slide != 0 && position < 0) return 0;
-  if (!serve({"copy-slides", source, positionText(position), target}) ||
-      !slidesOfFile(target, &targetSlides) || targetSlides.empty()) {
+  if (!serve(guard, {"copy-slides", source, positionText(position), target}) || !slidesOfFile(target, &targetSlides) ||
+      targetSlides.empty()) {
     return 0;
   }
   if (newSlide) *newSlide = targetSlides.back();

@@ -16,12 +16,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
 #include <vector>
 
+#include "COfficeService.h"
 #include "CategoryRecording.h"
 #include "Filters/TestSupport/RecordingAssetInformation.h"
 #include "OfficeSuiteSupport.h"
@@ -396,7 +398,10 @@ TEST_F(PowerPointOfficeTest, ASuiteKilledDuringACatalogFailsThatFileAloneAndTheN
   ASSERT_TRUE(catalog(fileAsset(s_deck.path), 0)->pixmap(g_fidThumbnail));
   // The plug-in's instances have their profiles under var/office, named
   // for this process.
-  const std::set<pid_t> suites = suiteGroupsWith("/var/office/" + std::to_string(getpid()) + "-");
+  std::set<pid_t> suites = suiteGroupsWith("/var/office/" + std::to_string(getpid()) + "-");
+  // Those of the wrapper's units compiled into this test are not the
+  // plug-in's.
+  for (const pid_t group : COfficeService::shared().officeGroups()) suites.erase(group);
   ASSERT_FALSE(suites.empty());
   for (const pid_t group : suites) ASSERT_EQ(0, kill(-group, SIGSTOP));
   auto hung = std::async(std::launch::async, [&] { return catalog(fileAsset(s_show.path), 1); });
@@ -409,6 +414,40 @@ TEST_F(PowerPointOfficeTest, ASuiteKilledDuringACatalogFailsThatFileAloneAndTheN
   const auto next = catalog(fileAsset(s_deck.path), 0);
   EXPECT_TRUE(next->pixmap(g_fidThumbnail));
   EXPECT_FALSE(next->has(g_fidReadProblems)) << next->text(g_fidReadProblems);
+}
+
+// Two wrappers on two threads use two instances side by side: with the
+// first instance's suite stopped, one call waits on it while the other is
+// served by a second instance; the waiting call fails once that suite is
+// killed.
+TEST_F(PowerPointOfficeTest, WrappersOnTwoThreadsAreServedSideBySide) {
+  CPowerPoint first, second;
+  COfficeService::clearLastError();
+  ASSERT_EQ(1, first.StartApp()) << COfficeService::lastError();
+  ASSERT_EQ(1, second.StartApp()) << COfficeService::lastError();
+  const std::vector<pid_t> started = COfficeService::shared().officeGroups();
+  ASSERT_EQ(1u, started.size());
+  ASSERT_EQ(0, kill(-started[0], SIGSTOP));
+  const auto render = [](CPowerPoint* app, const tSuiteFile* file, const std::string& picture) {
+    return app->Open(units(CXString(file->path.c_str())), 1) &&
+           app->GetJPEG(units(CXString(picture.c_str())), 1) == kcomSuccess;
+  };
+  auto one = std::async(std::launch::async, render, &first, &s_deck, folder.path("one.jpg"));
+  auto other = std::async(std::launch::async, render, &second, &s_example, folder.path("other.jpg"));
+  // Whichever call met the stopped suite waits; the other ends.
+  std::future<bool>* waiting = nullptr;
+  for (int tick = 0; tick < 1200 && !waiting; ++tick) {
+    if (one.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready)
+      waiting = &other;
+    else if (other.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready)
+      waiting = &one;
+  }
+  ASSERT_TRUE(waiting) << "neither call ended";
+  std::future<bool>& served = waiting == &one ? other : one;
+  EXPECT_TRUE(served.get());
+  EXPECT_EQ(std::future_status::timeout, waiting->wait_for(std::chrono::milliseconds(0)));
+  ASSERT_EQ(0, kill(-started[0], SIGKILL));
+  EXPECT_FALSE(waiting->get());
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ bool sendAll(int socket, const std::string& data, tClock::time_point deadline, b
   return true;
 }
 
-// Removes the profile folders ("<pid>-<serial>") that processes which are
+// Removes the profile folders ("<pid>-<letters>") that processes which are
 // gone left in `root`: a process that was killed could not remove its own.
 void removeLeftProfiles(const std::string& root) {
   std::error_code error;
@@ -240,8 +240,21 @@ class COfficeService::CInstance {
 
   // One exchange within `seconds`. On a time-out, a broken socket or a
   // broken bridge (the worker's "broken" answer) the instance is killed.
+  // *gone when the worker had ended before the request, which a fresh
+  // instance may then serve.
   bool request(const std::vector<std::string>& fields, double seconds, std::vector<std::string>* reply,
-               std::string* error) {
+               std::string* error, bool* gone) {
+    *gone = false;
+    int status = 0;
+    if (waitpid(m_worker, &status, WNOHANG) == m_worker) {
+      // The worker ended while idle (killed with its suite, as a whole
+      // process group may be).
+      m_worker = 0;
+      kill();
+      *gone = true;
+      *error = "the office service's worker ended between calls";
+      return false;
+    }
     const auto deadline =
         tClock::now() + std::chrono::duration_cast<tClock::duration>(std::chrono::duration<double>(seconds));
     bool timedOut = false;
@@ -329,11 +342,16 @@ void COfficeService::clearLastError() { t_lastError.clear(); }
 bool COfficeService::call(const std::vector<std::string>& request, std::vector<std::string>* reply,
                           std::string* error) {
   std::string message;
-  double seconds = 0;
-  CInstance* instance = acquire(&message, &seconds);
-  bool answered = false;
-  if (instance) {
-    answered = instance->request(request, seconds, reply, &message);
+  bool answered = false, gone = true;
+  // A worker that ended while its instance was idle costs no call: a fresh
+  // instance takes it, once. (A suite that ended while idle fails the
+  // next call, which finds its bridge broken.)
+  for (int attempt = 0; attempt < 2 && gone && !answered; ++attempt) {
+    double seconds = 0;
+    gone = false;
+    CInstance* instance = acquire(&message, &seconds);
+    if (!instance) break;
+    answered = instance->request(request, seconds, reply, &message, &gone);
     release(instance);
   }
   if (!answered) t_lastError = message;
@@ -369,14 +387,21 @@ COfficeService::CInstance* COfficeService::acquire(std::string* error, double* s
   // Started outside the lock: a start takes seconds, and other instances
   // serve meanwhile.
   const tOfficeServiceSettings settings = m_settings;
-  const std::string profile =
-      settings.profileRoot + "/" + std::to_string(getpid()) + "-" + std::to_string(m_nextSerial++);
+  const bool first = m_starts++ == 0;
   lock.unlock();
   std::error_code ignored;
-  if (fs::create_directories(settings.profileRoot, ignored) || m_nextSerial == 1) {
-    removeLeftProfiles(settings.profileRoot);
-  }
+  if (fs::create_directories(settings.profileRoot, ignored) || first) removeLeftProfiles(settings.profileRoot);
   chmod(settings.profileRoot.c_str(), 0700);
+  // A folder no other instance has, of this process or another: the suite
+  // joins an instance that runs with the same profile instead of starting.
+  std::string profile = settings.profileRoot + "/" + std::to_string(getpid()) + "-XXXXXX";
+  if (!mkdtemp(profile.data())) {
+    lock.lock();
+    *error = "the office service cannot make a profile folder in " + settings.profileRoot;
+    chosen->busy = false;
+    m_freed.notify_all();
+    return nullptr;
+  }
   bool missing = false;
   const bool started = chosen->start(settings, profile, error, &missing);
   lock.lock();

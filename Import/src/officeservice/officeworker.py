@@ -34,8 +34,8 @@
 # EXT names the written format by extension (.ppt, .pps, .pot, .pptx,
 # .ppsx, .odp, .pdf), empty for TARGET's own, a binary presentation when
 # that is none of them. Answers: "ok" and the values, "error" and a
-# message, "broken" and a message when the bridge broke (the worker then
-# ends), and at the start "ready", the version and the suite's process
+# message, "broken" and a message when the bridge broke (the suite ended
+# before or during the request; the worker then ends), and at the start "ready", the version and the suite's process
 # group, or "missing" or "error" and a message.
 
 import os
