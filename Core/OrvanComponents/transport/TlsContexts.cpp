@@ -32,7 +32,13 @@ struct tCachedContext {
   std::string settings;
   tTlsContext context;
   bool verifies = false;
+  std::string fingerprint;  // of the certificate a server's context shows
 };
+
+tCachedContext& serverCache() {
+  static tCachedContext& cache = *new tCachedContext;
+  return cache;
+}
 
 const tOpenSSLCalls* callsOrError() {
   CXString why;
@@ -74,7 +80,7 @@ tTlsContext newContext(const tOpenSSLCalls* calls, const SSL_METHOD* method) {
   return context;
 }
 
-tTlsContext makeServerContext(const tOpenSSLCalls* calls) {
+tTlsContext makeServerContext(const tOpenSSLCalls* calls, std::string* fingerprint) {
   CServerIdentity identity(calls);
   if (!identity.load()) return nullptr;
   tTlsContext context = newContext(calls, calls->TLS_server_method());
@@ -86,6 +92,7 @@ tTlsContext makeServerContext(const tOpenSSLCalls* calls) {
     uerNoErrorParam(kcomsErrServerIdentity, &reason);
     return nullptr;
   }
+  *fingerprint = tlsFingerprintOf(calls, identity.certificate());
   return context;
 }
 
@@ -108,19 +115,27 @@ tTlsContext makeClientContext(const tOpenSSLCalls* calls, const std::string& aut
 }  // namespace
 
 tTlsContext tlsServerContext() {
-  static tCachedContext& cache = *new tCachedContext;
+  tCachedContext& cache = serverCache();
   const tOpenSSLCalls* const calls = callsOrError();
   if (!calls) return nullptr;
   const std::string settings =
       transportServerCertificateFile().getUTF8String() + "\n" + transportServerPrivateKeyFile().getUTF8String();
   std::lock_guard<std::mutex> guard(cache.lock);
   if (!cache.context || cache.settings != settings) {
-    tTlsContext made = makeServerContext(calls);
+    std::string fingerprint;
+    tTlsContext made = makeServerContext(calls, &fingerprint);
     if (!made) return nullptr;
     cache.context = made;
     cache.settings = settings;
+    cache.fingerprint = fingerprint;
   }
   return cache.context;
+}
+
+std::string tlsOwnServerFingerprint() {
+  tCachedContext& cache = serverCache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  return cache.context ? cache.fingerprint : std::string();
 }
 
 tTlsContext tlsClientContext(bool* verifies) {
