@@ -77,6 +77,11 @@ std::map<std::string, tRecordFields> CMixedFolder::records(const std::vector<std
   return records;
 }
 
+std::string firstLineOf(const std::string& command) {
+  const tToolRun run = runProgram("/bin/sh", {"-c", command});
+  return run.out.substr(0, run.out.find('\n'));
+}
+
 std::map<std::string, std::string> warningsOf(const tToolRun& run) {
   std::map<std::string, std::string> warnings;
   std::istringstream lines(run.out + run.err);

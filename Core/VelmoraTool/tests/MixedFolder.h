@@ -46,6 +46,10 @@ class CMixedFolder {
   std::string m_path;
 };
 
+// The first line the shell line `command` prints, without its line end:
+// what a peer program reads of a file.
+std::string firstLineOf(const std::string& command);
+
 // The lines of a cataloging run's "W" problems by file name, each file's
 // problems joined by "\n".
 std::map<std::string, std::string> warningsOf(const tToolRun& run);

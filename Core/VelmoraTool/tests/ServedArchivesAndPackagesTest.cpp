@@ -19,12 +19,6 @@ namespace {
 constexpr char kLicenses[] = "/usr/share/common-licenses";  // base-files
 constexpr char kTemplates[] = "/usr/lib/libreoffice/share/template/common";  // libreoffice-common
 
-// The first line a shell line prints, without its line end.
-std::string firstLineOf(const std::string& command) {
-  const tToolRun run = runProgram("/bin/sh", {"-c", command});
-  return run.out.substr(0, run.out.find('\n'));
-}
-
 class ServedArchivesAndPackages : public ::testing::Test {
  protected:
   ServedInstance instance;

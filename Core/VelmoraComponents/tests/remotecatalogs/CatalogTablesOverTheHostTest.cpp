@@ -16,12 +16,16 @@
 #include "CStdSet.h"
 #include "FieldIdentifiers.h"
 #include "FourCharCode.h"
+#include "ICollectionClient.h"
+#include "ICollectionRecordBatch.h"
 #include "IDatabaseClient.h"
+#include "IGetBaseObject.h"
 #include "IIDList.h"
 #include "IObjectPack.h"
 #include "IQuery.h"
 #include "IRecord.h"
 #include "IRecordBrowser.h"
+#include "IServerDatabases.h"
 #include "IStringListTable.h"
 #include "intf_IStringListTableListener.h"
 #include "ITable.h"
@@ -30,6 +34,7 @@
 #include "TestStrings.h"
 #include "common/ComponentCalls.h"
 #include "comsComponentsFactory.h"
+#include "remotecatalogs/RecordForm.h"
 #include "serverroot/DBManagerServer.h"
 #include "serverroot/MigrationTestSupport.h"
 #include "serverroot/ServerHostTestSupport.h"
@@ -162,6 +167,77 @@ TEST_F(CatalogTablesOverTheHostTest, TheProxiesReadAndWriteTheHostsCatalogThroug
   });
   EXPECT_EQ((std::vector<std::string>{"records: 3", "added: 4", "read back: 1", "deleted: 1 3", "label: 1 1 Violet",
                                       "browsed: 3"}),
+            report);
+}
+
+// The records of a collection in frames over the wire, as the one-record
+// requests read them; once the connection has gone a frame fails at once,
+// with an error, rather than waiting for an answer that cannot come.
+TEST_F(CatalogTablesOverTheHostTest, FramesCrossTheWireAsSingleRecordsDoAndFailOnceTheConnectionWent) {
+  constexpr int kMany = 300;
+  makeCatalogFile("catalogs/A.vkf", "Alpha", kMany);
+  makeCatalogFile("etc/Users.vkf", "Users");
+  writeFile("conf/databases.xml",
+            databasesXML({{"shared=\"true\"", "catalogs/A.vkf"}, {"usersdb=\"true\"", "etc/Users.vkf"}}));
+  const std::vector<std::string> report = serveClient([&](std::ostream& out) {
+    CInterfacePtr<IServerDatabases> root;
+    CInterfacePtr<IDatabaseClient> catalog;
+    CInterfacePtr<IQuery> query;
+    CInterfacePtr<ICollectionClient> collection;
+    CInterfacePtr<ICollectionRecordBatch> batch;
+    CStdVector<int> ids;
+    if (!waitForCatalogs("0 Alpha, 1 Users") || !useModulesRootProxy(out) ||
+        !(root = connectRootProxy(kAdministrator, kPassword)) || comFailed(root->openCatalog(0, &catalog)) ||
+        comFailed(createQueryInstance(&query)) || comFailed(query->setTable(CXString("AssetRecords"))) ||
+        comFailed(query->setSpecial(kQueryFindAll)) || comFailed(catalog->createCollection(query, &collection)) ||
+        comFailed(collection->getRecordIDs(0, kMany, &ids)) ||
+        !interfaceOf(static_cast<ICollectionClient*>(collection), IID_ICollectionRecordBatch, &batch)) {
+      out << "no collection: " << takeError() << "\n";
+      return;
+    }
+    CStdArray<int> all;
+    ids.toArray(&all);
+    std::vector<tBatchRecord> frame(all.count);
+    const CStdSet<unsigned> fields;
+    int equal = 0;
+    for (unsigned done = 0; done < all.count;) {
+      unsigned answered = 0;
+      if (comFailed(batch->getRecordsByID(all.elements + done, all.count - done, fields, frame.data(), &answered))) {
+        out << "no frame: " << takeError() << "\n";
+        return;
+      }
+      for (unsigned index = 0; index < answered; ++index) {
+        CInterfacePtr<IRecord> single;
+        if (frame[index].record && succeeded(collection->getRecordByID(all.elements[done + index], fields, &single)) &&
+            recordForm(frame[index].record) == recordForm(single)) {
+          ++equal;
+        }
+      }
+      done += answered;
+    }
+    out << "equal: " << equal << " of " << all.count << "\n";
+    CInterfacePtr<IGetBaseObject> base;
+    CInterfacePtr<IUnknown> object;
+    CInterfacePtr<ITarget> target;
+    if (!interfaceOf(static_cast<ICollectionClient*>(collection), IID_IGetBaseObject, &base) ||
+        comFailed(base->getSingleObject(&object)) || !interfaceOf(object, IID_ITarget, &target)) {
+      out << "no target\n";
+      return;
+    }
+    target->sendForceQuit();
+    int connected = 1;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (succeeded(target->isConnected(&connected)) && connected && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    unsigned answered = 0;
+    const tResultCode after = batch->getRecordsByID(all.elements, all.count, fields, frame.data(), &answered);
+    const unsigned error = takeError();
+    out << "after the connection went: " << succeeded(after) << " " << answered << " "
+        << (error != 0 ? "with an error" : "without an error") << "\n";
+  });
+  EXPECT_EQ((std::vector<std::string>{"equal: " + std::to_string(kMany) + " of " + std::to_string(kMany),
+                                      "after the connection went: 0 0 with an error"}),
             report);
 }
 
