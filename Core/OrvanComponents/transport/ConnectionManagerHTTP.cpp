@@ -189,9 +189,10 @@ int CConnectionManager::handleHTTPRequest(IPack* request, IChannel* channel) {
 int CConnectionManager::sendHTTPAnswer(IChannel* channel, const unsigned char* bytes, u32 length, int last,
                                        int close) {
   CInterfacePtr<IPack> answer;
-  if (comFailed(createRecPackInstance(&answer)) ||
-      comFailed(answer->putItemPtr(kmsgHTTPTextKey, kmsgHTTPTextType, bytes, length)) ||
-      comFailed(channel->queuePackForWrite(answer, last && close))) {
+  // No bytes to end an answer with: only its end is told.
+  if (length && (comFailed(createRecPackInstance(&answer)) ||
+                 comFailed(answer->putItemPtr(kmsgHTTPTextKey, kmsgHTTPTextType, bytes, length)) ||
+                 comFailed(channel->queuePackForWrite(answer, last && close)))) {
     return 0;
   }
   if (last && close) {

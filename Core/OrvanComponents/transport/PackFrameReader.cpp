@@ -160,7 +160,9 @@ int CPackFrameReader::readRequestBytes(const tSource& source, u32* available, IP
     if (!take(source, available, &m_request, 1, kLargestRequestHead)) return 0;
     if (m_request.size() >= sizeof kEmptyLine &&
         std::equal(m_request.end() - sizeof kEmptyLine, m_request.end(), kEmptyLine)) {
-      return headEnded(pack);
+      // A body that came with the head is read now: nothing else would
+      // read the bytes that this read leaves.
+      if (!headEnded(pack) || *pack) return *pack ? 1 : 0;
     }
   }
   return 1;
