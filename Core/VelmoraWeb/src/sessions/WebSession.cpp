@@ -62,7 +62,7 @@ CWebSession::~CWebSession() {
   m_searches.clear();
   m_lookups.clear();
   CuerSilentScope loggingOutIsNoMatter;
-  m_server->forceCloseConnection();
+  if (m_server) m_server->forceCloseConnection();
 }
 
 int CWebSession::catalog(const std::string& name, CCatalog** catalog, CWebFields* fields) {

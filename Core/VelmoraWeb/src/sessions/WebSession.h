@@ -45,6 +45,8 @@ class CWebSession {
   // How a search is made into an empty collection of its catalog.
   typedef std::function<int(CRecordItemCollection* records)> tFind;
 
+  // The session of the connection `server` (null: one that reaches no
+  // server, for what keeps sessions without using them).
   CWebSession(CServer* server, const std::string& login, const std::string& csrfToken);
   ~CWebSession();
   CWebSession(const CWebSession&) = delete;
