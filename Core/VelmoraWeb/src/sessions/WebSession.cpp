@@ -61,11 +61,31 @@ CWebSession::~CWebSession() {
   }
   m_searches.clear();
   m_lookups.clear();
+  m_catalogs.clear();
   CuerSilentScope loggingOutIsNoMatter;
   if (m_server) m_server->forceCloseConnection();
 }
 
 int CWebSession::catalog(const std::string& name, CCatalog** catalog, CWebFields* fields) {
+  const auto now = std::chrono::steady_clock::now();
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto kept = m_catalogs.find(name);
+    if (kept != m_catalogs.end() &&
+        std::chrono::duration<double>(now - kept->second.opened).count() < kCatalogKeptSeconds) {
+      *catalog = kept->second.catalog;
+      (*catalog)->AddRef();
+      *fields = kept->second.fields;
+      return 1;
+    }
+  }
+  if (!openCatalog(name, catalog, fields)) return 0;
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_catalogs[name] = {CInterfacePtr<CCatalog>(*catalog), *fields, now};
+  return 1;
+}
+
+int CWebSession::openCatalog(const std::string& name, CCatalog** catalog, CWebFields* fields) {
   int id = -1;
   int found = 0;
   {

@@ -14,6 +14,7 @@
 #ifndef VELMORA_WEB_WEB_SESSION_H
 #define VELMORA_WEB_WEB_SESSION_H
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <list>
@@ -35,6 +36,10 @@ class CWebSession {
   // one catalog.
   static constexpr size_t kSearchesKept = 4;
   static constexpr size_t kLookupsPerCatalog = 4;
+  // How long the session uses a catalog it opened, and the fields it read
+  // of it, before it asks the server again: the calls of a page in between
+  // ask for neither, and a change of rights or layout counts soon after.
+  static constexpr double kCatalogKeptSeconds = 30;
 
   // One search: its collection and the count it found, under its lock.
   struct tSearch {
@@ -79,6 +84,11 @@ class CWebSession {
     std::vector<CInterfacePtr<CRecordItemCollection>> free;
     size_t made = 0;
   };
+  struct tKeptCatalog {
+    CInterfacePtr<CCatalog> catalog;
+    CWebFields fields;
+    std::chrono::steady_clock::time_point opened;
+  };
   struct tKeptSearch {
     int catalogID;
     std::string key;
@@ -88,6 +98,8 @@ class CWebSession {
   // A look-up collection of `catalog`, lent: made when fewer than
   // kLookupsPerCatalog are, else waited for. 1, or 0 with the error.
   int borrowLookup(CCatalog* catalog, CRecordItemCollection** lookup);
+  // The catalog of `name` opened and its fields read, as catalog() answers.
+  int openCatalog(const std::string& name, CCatalog** catalog, CWebFields* fields);
   void giveBack(int catalogID, CInterfacePtr<CRecordItemCollection> lookup);
 
   CInterfacePtr<CServer> m_server;
@@ -99,6 +111,7 @@ class CWebSession {
   std::list<tKeptSearch> m_searches;  // most recently used first
   std::map<int, tLookups> m_lookups;  // by catalog ID
   std::map<int, std::shared_ptr<std::mutex>> m_categoryLocks;
+  std::map<std::string, tKeptCatalog> m_catalogs;  // by name
 };
 
 #endif  // VELMORA_WEB_WEB_SESSION_H
