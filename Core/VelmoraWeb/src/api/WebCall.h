@@ -1,4 +1,4 @@
-// What a call of the web service's JSON API (Core/VelmoraWeb/doc/web.md)
+// What a call of the web service's JSON API (README.md, "Using Velmora from a web browser")
 // is given and answers: the request and its exchange, the session of a call
 // that needs one, and the address segments after "/api/v1". A call answers
 // with its outcome: the answer to send, or that it sent its answer itself

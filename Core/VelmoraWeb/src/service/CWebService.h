@@ -2,7 +2,7 @@
 // CLSID_CWebService, "Orvan.web.WebService.1"): the HTTP service
 // (IHTTPService.h) of the server port's HTTPS requests. It answers the web
 // page's files (StaticPages.h) and the calls of the JSON API under
-// "/api/v1" (WebRoutes.h, api/WebCall.h; doc/web.md) on threads of its own
+// "/api/v1" (WebRoutes.h, api/WebCall.h) on threads of its own
 // (WebWorkers.h), in the order each connection sent them.
 //
 // A call that needs a session takes it from the session cookie, or from an

@@ -98,7 +98,7 @@ TEST_F(WebApi, ALoginAnswersASessionThatOnlyThisSiteSendsAndOnlyOverTLS) {
     int status;
     int error;
   } refused[] = {
-      {"a wrong password", json{{"user", ServedInstance::kAdministrator}, {"password", "wrong"}}.dump(), 401,
+      {"a wrong password", json{{"user", ServedInstance::kAdministrator}, {"password", "wrong 1"}}.dump(), 401,
        kLoginRefused},
       {"an unknown user", json{{"user", "nobody"}, {"password", ServedInstance::kPassword}}.dump(), 401,
        kLoginRefused},
@@ -109,6 +109,14 @@ TEST_F(WebApi, ALoginAnswersASessionThatOnlyThisSiteSendsAndOnlyOverTLS) {
     const tWebReply answer = served->call("POST", "/api/v1/login", {"Content-Type: application/json"}, c.body);
     expectError(answer, c.status, c.error, c.what);
     EXPECT_EQ("", answer.header("Set-Cookie")) << c.what;
+  }
+
+  // The refusals are the security log's, without the passwords tried.
+  const std::string security = fileText(served->instance().root() + "/var/logs/security.log");
+  EXPECT_NE(std::string::npos, security.find("nobody")) << security;
+  for (const std::string& log : {security, served->instance().serverLog()}) {
+    EXPECT_EQ(std::string::npos, log.find("wrong"));
+    EXPECT_EQ(std::string::npos, log.find(ServedInstance::kPassword));
   }
 
   // Without a session, or with one made up, every call is refused.
