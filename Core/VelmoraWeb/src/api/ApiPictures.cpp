@@ -18,6 +18,7 @@
 #include "api/ApiSupport.h"
 #include "api/WebCall.h"
 #include "comsComponentsFactory.h"
+#include "service/PictureCache.h"
 #include "service/WebErrors.h"
 #include "uerErrors.h"
 
@@ -107,7 +108,11 @@ tWebOutcome apiThumbnail(const tWebCall& call) {
           answer.header("Cache-Control", kPictureCaching);
           return 1;
         }
-        if (!thumbnailImageOf(stored, &image)) return uerNoError(kwebErrNoPicture);
+        const std::string key = call.path.at(1) + "\n" + std::to_string(id) + "\n" + tag;
+        if (!call.pictures->find(key, &image)) {
+          if (!thumbnailImageOf(stored, &image)) return uerNoError(kwebErrNoPicture);
+          call.pictures->keep(key, image);
+        }
         answer = pictureAnswer(std::move(image.bytes), image.png, tag);
         return 1;
       });

@@ -22,6 +22,7 @@
 #include "service/WebSettings.h"
 #include "sessions/WebSessions.h"
 
+class CPictureCache;
 class IHTTPExchange;
 class IHTTPServices;
 
@@ -38,6 +39,8 @@ struct tWebCall {
   std::string token;
   // A HEAD request: the answer goes without its body.
   bool head = false;
+  // The service's thumbnail images, by the tags of their stored bytes.
+  CPictureCache* pictures = nullptr;
 };
 
 struct tWebOutcome {

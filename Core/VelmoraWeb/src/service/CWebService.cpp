@@ -181,6 +181,7 @@ tWebOutcome CWebService::answerCall(tRequest& request) {
   tWebCall call{request.exchange, request.request, std::vector<std::string>(path.begin() + 2, path.end()),
                 &m_sessions, m_port, m_settings, nullptr, std::string()};
   call.head = request.request.method() == "HEAD";
+  call.pictures = &m_pictures;
   int status = 0;
   const tWebRoute* route = findWebRoute(request.request.method(), call.path, &status);
   if (!route) {

@@ -29,6 +29,7 @@
 #include "COrvanObjectFactory.h"
 #include "IHTTPService.h"
 #include "api/WebCall.h"
+#include "service/PictureCache.h"
 #include "service/StaticPages.h"
 #include "service/WebRoutes.h"
 #include "service/WebSettings.h"
@@ -39,6 +40,9 @@ class CWebService : public COrvanTarget {
   ORVAN_DECLARE_INTERFACE_MAP()
   ORVAN_DECLARE_CREATABLE(CWebService)
  public:
+  // The bytes of thumbnail images the service keeps.
+  static constexpr size_t kPictureCacheBytes = 32 << 20;
+
   CWebService();
   ~CWebService() override;
 
@@ -69,6 +73,7 @@ class CWebService : public COrvanTarget {
   const tWebSettings m_settings;
   const CStaticPages m_pages;
   CWebSessions m_sessions;
+  CPictureCache m_pictures{kPictureCacheBytes};
   CInterfacePtr<IHTTPServices> m_port;
   std::mutex m_holdsLock;
   std::map<std::string, unsigned> m_heldLogins;
