@@ -121,7 +121,6 @@ int checkServerCertificate(IChannelTransport* channel, const CXString& address) 
     CXString why("the server showed no certificate");
     return uerNoErrorParam(kcomsErrServerNotTrusted, &why);
   }
-  if (fingerprint == tlsOwnServerFingerprint()) return 1;
   bool verifies = false;
   if (!tlsClientContext(&verifies)) return 0;
   if (verifies) {

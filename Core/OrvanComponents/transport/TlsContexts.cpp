@@ -32,13 +32,7 @@ struct tCachedContext {
   std::string settings;
   tTlsContext context;
   bool verifies = false;
-  std::string fingerprint;  // of the certificate a server's context shows
 };
-
-tCachedContext& serverCache() {
-  static tCachedContext& cache = *new tCachedContext;
-  return cache;
-}
 
 const tOpenSSLCalls* callsOrError() {
   CXString why;
@@ -80,7 +74,7 @@ tTlsContext newContext(const tOpenSSLCalls* calls, const SSL_METHOD* method) {
   return context;
 }
 
-tTlsContext makeServerContext(const tOpenSSLCalls* calls, std::string* fingerprint) {
+tTlsContext makeServerContext(const tOpenSSLCalls* calls) {
   CServerIdentity identity(calls);
   if (!identity.load()) return nullptr;
   tTlsContext context = newContext(calls, calls->TLS_server_method());
@@ -92,7 +86,6 @@ tTlsContext makeServerContext(const tOpenSSLCalls* calls, std::string* fingerpri
     uerNoErrorParam(kcomsErrServerIdentity, &reason);
     return nullptr;
   }
-  *fingerprint = tlsFingerprintOf(calls, identity.certificate());
   return context;
 }
 
@@ -115,27 +108,19 @@ tTlsContext makeClientContext(const tOpenSSLCalls* calls, const std::string& aut
 }  // namespace
 
 tTlsContext tlsServerContext() {
-  tCachedContext& cache = serverCache();
+  static tCachedContext& cache = *new tCachedContext;
   const tOpenSSLCalls* const calls = callsOrError();
   if (!calls) return nullptr;
   const std::string settings =
       transportServerCertificateFile().getUTF8String() + "\n" + transportServerPrivateKeyFile().getUTF8String();
   std::lock_guard<std::mutex> guard(cache.lock);
   if (!cache.context || cache.settings != settings) {
-    std::string fingerprint;
-    tTlsContext made = makeServerContext(calls, &fingerprint);
+    tTlsContext made = makeServerContext(calls);
     if (!made) return nullptr;
     cache.context = made;
     cache.settings = settings;
-    cache.fingerprint = fingerprint;
   }
   return cache.context;
-}
-
-std::string tlsOwnServerFingerprint() {
-  tCachedContext& cache = serverCache();
-  std::lock_guard<std::mutex> guard(cache.lock);
-  return cache.context ? cache.fingerprint : std::string();
 }
 
 tTlsContext tlsClientContext(bool* verifies) {

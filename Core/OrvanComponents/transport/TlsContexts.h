@@ -16,7 +16,6 @@
 #define TLS_CONTEXTS_H
 
 #include <memory>
-#include <string>
 
 struct ssl_ctx_st;
 
@@ -29,12 +28,5 @@ tTlsContext tlsServerContext();
 // with the error recorded (89, or 90 for an authorities file that cannot
 // be read), when it cannot be had.
 tTlsContext tlsClientContext(bool* verifies);
-
-// The fingerprint of the certificate this process shows its clients
-// (TlsSession.h's form), once its server context has been made; else
-// empty. A server trusts a peer that shows it: that peer holds the
-// server's own key, so it is the server itself (its web service's logins
-// to its own port).
-std::string tlsOwnServerFingerprint();
 
 #endif  // TLS_CONTEXTS_H

@@ -349,25 +349,20 @@ bool CTlsSession::hasOutgoing() {
   return !m_outgoing.empty();
 }
 
-std::string tlsFingerprintOf(const tOpenSSLCalls* calls, X509* certificate) {
+std::string CTlsSession::peerFingerprint() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  X509* const certificate = m_calls->SSL_get1_peer_certificate(m_ssl);
+  if (!certificate) return std::string();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned size = 0;
   std::string hex;
-  if (calls->X509_digest(certificate, calls->EVP_sha256(), digest, &size) == 1) {
+  if (m_calls->X509_digest(certificate, m_calls->EVP_sha256(), digest, &size) == 1) {
     static const char kDigits[] = "0123456789abcdef";
     for (unsigned index = 0; index < size; ++index) {
       hex += kDigits[digest[index] >> 4];
       hex += kDigits[digest[index] & 15];
     }
   }
-  return hex;
-}
-
-std::string CTlsSession::peerFingerprint() {
-  std::lock_guard<std::mutex> guard(m_lock);
-  X509* const certificate = m_calls->SSL_get1_peer_certificate(m_ssl);
-  if (!certificate) return std::string();
-  const std::string hex = tlsFingerprintOf(m_calls, certificate);
   m_calls->X509_free(certificate);
   return hex;
 }

@@ -31,7 +31,6 @@
 struct ssl_st;
 struct ssl_ctx_st;
 struct tOpenSSLCalls;
-struct x509_st;
 
 class CTlsSession {
  public:
@@ -135,9 +134,5 @@ class CTlsSession {
 // The library's reason for its last failure on this thread (its error
 // queue, emptied), for messages; `fallback` when it gives none.
 std::string tlsLibraryReason(const tOpenSSLCalls* calls, const char* fallback);
-
-// The SHA-256 fingerprint of `certificate` in lower-case hexadecimal, as
-// the known-servers file keeps it; empty when it cannot be made.
-std::string tlsFingerprintOf(const tOpenSSLCalls* calls, x509_st* certificate);
 
 #endif  // TLS_SESSION_H
