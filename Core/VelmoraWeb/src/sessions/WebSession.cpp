@@ -57,7 +57,7 @@ CWebSession::~CWebSession() {
   // lets go of them at once rather than when the connection goes.
   for (tKeptSearch& kept : m_searches) closeQuietly(kept.search->records);
   for (auto& [id, lookups] : m_lookups) {
-    for (const tLookup& lookup : lookups.free) closeQuietly(lookup.records);
+    for (const CInterfacePtr<CRecordItemCollection>& lookup : lookups.free) closeQuietly(lookup);
   }
   m_searches.clear();
   m_lookups.clear();
@@ -144,21 +144,20 @@ int CWebSession::search(CCatalog* catalog, const std::string& key, const tFind& 
   return 1;
 }
 
-int CWebSession::borrowLookup(CCatalog* catalog, tLookup* lookup) {
+int CWebSession::borrowLookup(CCatalog* catalog, CRecordItemCollection** lookup) {
   const int catalogID = catalogIDOf(catalog);
   {
     std::unique_lock<std::mutex> guard(m_lock);
     tLookups& lookups = m_lookups[catalogID];
     m_lookupFreed.wait(guard, [&] { return !lookups.free.empty() || lookups.made < kLookupsPerCatalog; });
     if (!lookups.free.empty()) {
-      *lookup = std::move(lookups.free.back());
+      *lookup = lookups.free.back().detach();
       lookups.free.pop_back();
       return 1;
     }
     ++lookups.made;
   }
-  *lookup = tLookup();
-  if (catalog->newRecordItemCollection(0, &lookup->records)) return 1;
+  if (catalog->newRecordItemCollection(0, lookup)) return 1;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     --m_lookups[catalogID].made;
@@ -167,12 +166,12 @@ int CWebSession::borrowLookup(CCatalog* catalog, tLookup* lookup) {
   return 0;
 }
 
-void CWebSession::giveBack(int catalogID, tLookup lookup) {
+void CWebSession::giveBack(int catalogID, CInterfacePtr<CRecordItemCollection> lookup) {
   {
     std::lock_guard<std::mutex> guard(m_lock);
     tLookups& lookups = m_lookups[catalogID];
-    if (lookup.records) {
-      lookups.free.push_back(std::move(lookup));
+    if (lookup) {
+      lookups.free.push_back(lookup);
     } else {
       --lookups.made;
     }
@@ -180,50 +179,36 @@ void CWebSession::giveBack(int catalogID, tLookup lookup) {
   m_lookupFreed.notify_one();
 }
 
-int CWebSession::readRecord(tLookup* lookup, int id, const CStdSet<_GUID>& fields, IRecord** record, bool* stale) {
-  *stale = false;
-  const auto held = lookup->positions.find(id);
-  int position = held == lookup->positions.end() ? -1 : held->second;
-  if (position < 0) {
-    int exists = 0;
-    if (!lookup->records->addItemByID(id, &position, &exists)) return 0;
-    if (!exists) return uerNoError(kwebErrNoSuchRecord);
-    lookup->positions[id] = position;
-  }
-  CStdPtrVector<IRecord*> read;
-  CInterfacePtr<IRecord> found;
-  int foundID = -1;
-  if (!lookup->records->getRecordsAt(unsigned(position), 1, fields, &read)) return 0;
-  if (read.size() == 1 && read.get(0, &found) && !comFailed(found->getID(&foundID)) && foundID == id) {
-    *record = found.detach();
-    return 1;
-  }
-  // A record gone, or no longer for the user to see, leaves the collection
-  // and moves the records after it: a position kept from before may hold
-  // another record, or none.
-  *stale = held != lookup->positions.end();
-  return uerNoError(kwebErrNoSuchRecord);
-}
-
 int CWebSession::withRecord(CCatalog* catalog, int id, const CStdSet<_GUID>& fields,
                             const std::function<int(CRecordItemCollection* records, IRecord* record)>& body) {
-  const int catalogID = catalogIDOf(catalog);
-  // Once more with a new look-up when a kept position proved stale.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    tLookup lookup;
-    if (!borrowLookup(catalog, &lookup)) return 0;
+  CInterfacePtr<CRecordItemCollection> lookup;
+  if (!borrowLookup(catalog, &lookup)) return 0;
+  int position = -1, exists = 0, result = 0;
+  const int added = lookup->addItemByID(id, &position, &exists);
+  if (added && !exists) {
+    uerNoError(kwebErrNoSuchRecord);
+  } else if (added) {
+    CStdPtrVector<IRecord*> read;
     CInterfacePtr<IRecord> record;
-    bool stale = false;
-    const int result = readRecord(&lookup, id, fields, &record, &stale) && body(lookup.records, record);
-    if (stale || lookup.positions.size() >= kRecordsPerLookup) {
-      const CKeptError theCallsError;
-      closeQuietly(lookup.records);
-      lookup.records = nullptr;
+    if (lookup->getRecordsAt(0, 1, fields, &read)) {
+      // A record the user may not see is read as gone.
+      result = read.size() == 1 && read.get(0, &record) ? body(lookup, record) : uerNoError(kwebErrNoSuchRecord);
     }
-    giveBack(catalogID, std::move(lookup));
-    if (!stale) return result;
   }
-  return 0;
+  // Emptied again for the next look-up; one that cannot be is let go.
+  CStdVector<int> ids;
+  unsigned removed = 0;
+  ids.add(id);
+  {
+    const CKeptError theCallsError;
+    CuerSilentScope cleaningUpIsNoError;
+    if (!added || (exists && !lookup->removeItemsByID(ids, &removed))) {
+      closeQuietly(lookup);
+      lookup = nullptr;
+    }
+  }
+  giveBack(catalogIDOf(catalog), lookup);
+  return result;
 }
 
 int CWebSession::withCategories(CCatalog* catalog, const std::function<int(CCategoryItemCollection* categories)>& body) {

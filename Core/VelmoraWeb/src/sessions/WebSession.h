@@ -36,8 +36,6 @@ class CWebSession {
   // one catalog.
   static constexpr size_t kSearchesKept = 4;
   static constexpr size_t kLookupsPerCatalog = 4;
-  // The records a look-up collection gathers before it is made anew.
-  static constexpr size_t kRecordsPerLookup = 256;
   // How long the session uses a catalog it opened, and the fields it read
   // of it, before it asks the server again: the calls of a page in between
   // ask for neither, and a change of rights or layout counts soon after.
@@ -72,10 +70,9 @@ class CWebSession {
   // or 0 with the error of the making.
   int search(CCatalog* catalog, const std::string& key, const tFind& find, std::shared_ptr<tSearch>* search);
   // Runs `body` with a collection of `catalog` that holds the record `id`
-  // (and others it looked up before), while the user may see the record:
-  // `body`'s result; 0 with error 10 when the catalog has no such record
-  // for the user. `fields` are the record's fields that `body` gets read.
-  // A record looked up again is read in one request of the server.
+  // alone, at position 0, while the user may see the record: `body`'s
+  // result; 0 with error 10 when the catalog has no such record for the
+  // user. `fields` are the record's fields that `body` gets read.
   int withRecord(CCatalog* catalog, int id, const CStdSet<_GUID>& fields,
                  const std::function<int(CRecordItemCollection* records, IRecord* record)>& body);
   // Runs `body` with the catalog's collection of categories, which one
@@ -83,13 +80,8 @@ class CWebSession {
   int withCategories(CCatalog* catalog, const std::function<int(CCategoryItemCollection* categories)>& body);
 
  private:
-  // A look-up collection and the positions of the records it holds.
-  struct tLookup {
-    CInterfacePtr<CRecordItemCollection> records;
-    std::map<int, int> positions;  // by record ID
-  };
   struct tLookups {
-    std::vector<tLookup> free;
+    std::vector<CInterfacePtr<CRecordItemCollection>> free;
     size_t made = 0;
   };
   struct tKeptCatalog {
@@ -105,15 +97,10 @@ class CWebSession {
 
   // A look-up collection of `catalog`, lent: made when fewer than
   // kLookupsPerCatalog are, else waited for. 1, or 0 with the error.
-  int borrowLookup(CCatalog* catalog, tLookup* lookup);
-  // Gives the look-up back; one without a collection is let go.
-  void giveBack(int catalogID, tLookup lookup);
-  // The record `id` of `lookup` with `fields`, added to it when it holds
-  // it not: 1, or 0 with the error. *stale: its position no longer held
-  // it, and the look-up is to be made anew.
-  int readRecord(tLookup* lookup, int id, const CStdSet<_GUID>& fields, IRecord** record, bool* stale);
+  int borrowLookup(CCatalog* catalog, CRecordItemCollection** lookup);
   // The catalog of `name` opened and its fields read, as catalog() answers.
   int openCatalog(const std::string& name, CCatalog** catalog, CWebFields* fields);
+  void giveBack(int catalogID, CInterfacePtr<CRecordItemCollection> lookup);
 
   CInterfacePtr<CServer> m_server;
   const std::string m_login;
