@@ -153,7 +153,9 @@ class CBench {
     return base() + "/api/v1/catalogs/Sample/records?limit=1000&q=" + escaped(query) + "&fields=" + escaped(fields);
   }
   tToolRun curl(std::vector<std::string> arguments) const {
-    arguments.insert(arguments.begin(), {"-s", "-k", "--fail", "-H", "Authorization: Bearer " + m_token});
+    // A server that stops answering fails the run rather than holding it.
+    arguments.insert(arguments.begin(),
+                     {"-s", "-k", "--fail", "--max-time", "120", "-H", "Authorization: Bearer " + m_token});
     return runProgram("/usr/bin/curl", arguments);
   }
   bool curlMany(const std::vector<std::string>& lines, unsigned parallel) const {
