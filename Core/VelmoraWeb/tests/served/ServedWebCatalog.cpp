@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "CAuthenticationManager.h"
 #include "CCategoriesFieldValue.h"
 #include "CCategoryItemCollection.h"
+#include "FieldIdentifiers.h"
 #include "ServedClient.h"
+#include "secPassword.h"
 
 namespace fs = std::filesystem;
 
@@ -52,35 +55,78 @@ tWebReply replyOf(const std::string& output) {
   return reply;
 }
 
+// The categories of `paths` below the root of the catalog `name`'s tree,
+// made by the administrator's connection `server`.
+void makeCategories(CServer* server, const char* name, const std::vector<std::string>& paths,
+                    std::vector<int>* ids = nullptr) {
+  CInterfacePtr<CCatalog> catalog;
+  CInterfacePtr<CCategoryItemCollection> categories;
+  int catalogID = -1;
+  ASSERT_EQ(1, server->findCatalogID(CXString(name), &catalogID)) << takeError();
+  ASSERT_EQ(1, server->openCatalog(catalogID, &catalog)) << takeError();
+  ASSERT_EQ(1, catalog->newCategoryItemCollection(&categories)) << takeError();
+  for (const std::string& path : paths) {
+    CInterfacePtr<CCategoryItem> deepest;
+    int id = -1;
+    ASSERT_EQ(1, categories->createCategoryItems(nullptr, CXString(), CXString(path.c_str()), &deepest))
+        << path << ": " << takeError();
+    ASSERT_EQ(1, deepest->getID(&catalogID, &id)) << takeError();
+    if (ids) ids->push_back(id);
+  }
+}
+
+// The user `login`, whose role "Viewer" opens the catalog and views its
+// records but may not read their assets, made as the administrator makes
+// them in the users catalog: the role's rights are categories below it, the
+// user a record that names the login and the password's hash and is
+// assigned the role.
+void makeViewer(CServer* server, const char* login) {
+  const std::string role = "$Roles:Viewer", rights = role + ":$Catalogs:" + ServedInstance::kCatalog + ":$Permissions:";
+  CXString viewItems, hash;
+  CAuthenticationManager::buildTablePermission(CXString("AssetRecords"), 0, CXString("$ViewItem"), &viewItems);
+  std::vector<int> roles;
+  makeCategories(server, "Users", {role, rights + "$OpenCatalog", rights + viewItems.getUTF8String()}, &roles);
+  if (testing::Test::HasFatalFailure()) return;
+  ASSERT_EQ(1, secHashPassword(CXString(ServedInstance::kPassword), &hash)) << takeError();
+  CInterfacePtr<CCatalog> users;
+  CInterfacePtr<CItemCollection> records;
+  CInterfacePtr<CItem> user;
+  CInterfacePtr<CCategoriesFieldValue> assigned;
+  int catalogID = -1;
+  ASSERT_EQ(1, server->findCatalogID(CXString("Users"), &catalogID)) << takeError();
+  ASSERT_EQ(1, server->openCatalog(catalogID, &users)) << takeError();
+  ASSERT_EQ(1, users->newItemCollection(CXString("AssetRecords"), 1, &records)) << takeError();
+  ASSERT_EQ(1, records->createItem(CXString(), &user)) << takeError();
+  ASSERT_EQ(1, user->setStringValue(g_fidLoginName, CXString(login))) << takeError();
+  ASSERT_EQ(1, user->setStringValue(g_fidUserUniqueID, CXString(login))) << takeError();
+  ASSERT_EQ(1, user->setStringValue(g_fidPassword, hash)) << takeError();
+  CRecordItem* const record = dynamic_cast<CRecordItem*>(user.operator->());
+  ASSERT_NE(nullptr, record);
+  ASSERT_EQ(1, record->getCategoriesValue(&assigned)) << takeError();
+  ASSERT_EQ(1, assigned->addID(roles.at(0))) << takeError();
+  ASSERT_EQ(1, record->setCategoriesValue(assigned)) << takeError();
+  ASSERT_EQ(1, user->save()) << takeError();
+}
+
 // Puts the records of the first photos into "Places" > "Harbour", as the
 // administrator does through the class library.
-void placeInHarbour(const ServedInstance& instance, const std::vector<tServedPhoto>& photos) {
+void prepareAsAdministrator(const ServedInstance& instance, const std::vector<tServedPhoto>& photos) {
   asClient(
       [&] {
         const CInterfacePtr<CServer> server = administratorConnection(instance);
         ASSERT_TRUE(server);
-        {
-          CInterfacePtr<CCatalog> catalog;
-          CInterfacePtr<CCategoryItemCollection> categories;
-          CInterfacePtr<CCategoryItem> harbour;
-          int catalogID = -1, harbourID = -1;
-          ASSERT_EQ(1, server->findCatalogID(CXString(ServedInstance::kCatalog), &catalogID)) << takeError();
-          ASSERT_EQ(1, server->openCatalog(catalogID, &catalog)) << takeError();
-          ASSERT_EQ(1, catalog->newCategoryItemCollection(&categories)) << takeError();
-          ASSERT_EQ(1, categories->createCategoryItems(nullptr, CXString(), CXString("Places:Harbour"), &harbour))
-              << takeError();
-          ASSERT_EQ(1, harbour->getID(&catalogID, &harbourID)) << takeError();
-          for (unsigned i = 0; i < ServedWebCatalog::kHarbourPhotos; ++i) {
-            withRecord(instance, photos[i].id, [&](CVelmoraSession*, CItem* item) {
-              CRecordItem* const record = dynamic_cast<CRecordItem*>(item);
-              ASSERT_NE(nullptr, record);
-              CInterfacePtr<CCategoriesFieldValue> value;
-              ASSERT_EQ(1, record->getCategoriesValue(&value)) << takeError();
-              ASSERT_EQ(1, value->addID(harbourID)) << takeError();
-              ASSERT_EQ(1, record->setCategoriesValue(value)) << takeError();
-              ASSERT_EQ(1, item->save()) << takeError();
-            });
-          }
+        std::vector<int> harbour;
+        makeCategories(server, ServedInstance::kCatalog, {"Places:Harbour"}, &harbour);
+        for (unsigned i = 0; i < ServedWebCatalog::kHarbourPhotos && !testing::Test::HasFatalFailure(); ++i) {
+          withRecord(instance, photos[i].id, [&](CVelmoraSession*, CItem* item) {
+            CRecordItem* const record = dynamic_cast<CRecordItem*>(item);
+            ASSERT_NE(nullptr, record);
+            CInterfacePtr<CCategoriesFieldValue> value;
+            ASSERT_EQ(1, record->getCategoriesValue(&value)) << takeError();
+            ASSERT_EQ(1, value->addID(harbour.at(0))) << takeError();
+            ASSERT_EQ(1, record->setCategoriesValue(value)) << takeError();
+            ASSERT_EQ(1, item->save()) << takeError();
+          });
         }
         server->reset();
       },
@@ -107,6 +153,21 @@ ServedWebCatalog* ServedWebCatalog::get() {
 void ServedWebCatalog::release() {
   delete g_catalog;
   g_catalog = nullptr;
+}
+
+const char* ServedWebCatalog::viewer() {
+  if (!m_viewerMade) {
+    asClient(
+        [&] {
+          const CInterfacePtr<CServer> server = administratorConnection(m_instance);
+          ASSERT_TRUE(server);
+          makeViewer(server, kViewer);
+          server->reset();
+        },
+        m_instance.root());
+    m_viewerMade = !testing::Test::HasFailure();
+  }
+  return kViewer;
 }
 
 std::string ServedWebCatalog::base() const { return "https://" + m_instance.address(); }
@@ -153,7 +214,7 @@ bool ServedWebCatalog::make() {
     }
     photo.id = answer["records"][0]["id"].get<int>();
   }
-  placeInHarbour(m_instance, m_photos);
+  prepareAsAdministrator(m_instance, m_photos);
   return !testing::Test::HasFailure();
 }
 
@@ -167,8 +228,8 @@ tWebReply ServedWebCatalog::call(const std::string& method, const std::string& p
   return replyOf(runProgram("/usr/bin/curl", arguments).out);
 }
 
-ServedWebCatalog::tLogin ServedWebCatalog::login() const {
-  const nlohmann::json credentials = {{"user", ServedInstance::kAdministrator}, {"password", ServedInstance::kPassword}};
+ServedWebCatalog::tLogin ServedWebCatalog::login(const char* user) const {
+  const nlohmann::json credentials = {{"user", user}, {"password", ServedInstance::kPassword}};
   const tWebReply reply = call("POST", "/api/v1/login", {"Content-Type: application/json"}, credentials.dump());
   const nlohmann::json answer = nlohmann::json::parse(reply.body, nullptr, false);
   if (reply.status != 200 || answer.is_discarded() || !answer["token"].is_string()) {

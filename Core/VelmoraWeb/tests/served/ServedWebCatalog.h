@@ -2,9 +2,10 @@
 // user makes one: sample photos tagged by exiftool (camera model and
 // keywords) and a picture with transparency, cataloged by the tool into the
 // served instance's catalog, two of them placed in the category
-// "Places" > "Harbour" by a client of the class library; and the HTTPS calls
-// of its port as curl makes them. One catalog serves every test of the
-// program; it goes when the program ends.
+// "Places" > "Harbour" by the administrator through the class library, who
+// also makes a user without the right to read assets when asked; and the
+// HTTPS calls of its port as curl makes them. One catalog serves every test
+// of the program; it goes when the program ends.
 
 #ifndef VELMORA_WEB_TESTS_SERVED_WEB_CATALOG_H
 #define VELMORA_WEB_TESTS_SERVED_WEB_CATALOG_H
@@ -38,6 +39,10 @@ class ServedWebCatalog {
   static constexpr unsigned kPhotos = 4;
   // The photos in the category "Harbour": the first two.
   static constexpr unsigned kHarbourPhotos = 2;
+  // The login of a user who may view the catalog's records but not read
+  // their assets, with the administrator's password: made on the first
+  // call, as the administrator makes users through the class library.
+  const char* viewer();
 
   // The catalog, made on the first call; null (and a failure of the test)
   // when it could not be made.
@@ -55,20 +60,23 @@ class ServedWebCatalog {
   // `body`, over HTTPS, as curl sends it.
   tWebReply call(const std::string& method, const std::string& path, const std::vector<std::string>& headers = {},
                  const std::string& body = std::string()) const;
-  // A login of the administrator: its session token and CSRF token, empty
-  // (and a failure of the test) when it fails.
+  // A login of `user` (with the administrator's password): its session
+  // token and CSRF token, empty (and a failure of the test) when it fails.
   struct tLogin {
     std::string token;
     std::string csrf;
   };
-  tLogin login() const;
+  tLogin login(const char* user = ServedInstance::kAdministrator) const;
 
  private:
   ServedWebCatalog() = default;
   bool make();
 
+  static constexpr char kViewer[] = "viewer";
+
   ServedInstance m_instance;
   std::vector<tServedPhoto> m_photos;
+  bool m_viewerMade = false;
 };
 
 // The cookie header of a session.

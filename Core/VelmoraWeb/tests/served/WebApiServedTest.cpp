@@ -28,6 +28,7 @@ constexpr int kBadParameter = 8;
 constexpr int kNoSuchCatalog = 9;
 constexpr int kNoSuchRecord = 10;
 constexpr int kNoSuchField = 11;
+constexpr int kNoAssetRight = 13;
 constexpr int kBadValue = 18;
 constexpr int kLoginRefused = 86;
 constexpr int kUnknownQueryField = 45217;
@@ -332,6 +333,26 @@ TEST_F(WebApi, AfterTheLogoutTheSessionIsRefused) {
   expectError(get("/api/v1/catalogs"), 401, kNoSession, "the cookie");
   expectError(served->call("GET", "/api/v1/catalogs", {"Authorization: Bearer " + session.token}), 401, kNoSession,
               "the token");
+}
+
+TEST_F(WebApi, AUserWithoutTheAssetRightSeesTheRecordsButNotTheirAssets) {
+  const ServedWebCatalog::tLogin viewer = served->login(served->viewer());
+  ASSERT_FALSE(viewer.token.empty());
+  const auto asViewer = [&](const std::string& method, const std::string& path) {
+    return served->call(method, path, {cookieOf(viewer), "X-CSRF-Token: " + viewer.csrf, "Content-Type: application/json"},
+                        method == "PATCH" ? json{{"Title", "x"}}.dump() : std::string());
+  };
+  const tWebReply record = asViewer("GET", recordPath(0));
+  ASSERT_EQ(200, record.status) << record.body;
+  EXPECT_EQ("Model 0", bodyOf(record)["fields"]["Camera model"]);
+  EXPECT_FALSE(bodyOf(record)["mayReadAsset"]);
+  EXPECT_FALSE(bodyOf(record)["mayChange"]);
+  EXPECT_EQ(200, asViewer("GET", recordPath(0, "/thumbnail")).status);
+  expectError(asViewer("GET", recordPath(0, "/asset")), 403, kNoAssetRight, "the asset");
+  expectError(asViewer("GET", recordPath(0, "/preview")), 403, kNoAssetRight, "the preview");
+  const tWebReply changed = asViewer("PATCH", recordPath(0));
+  EXPECT_EQ(403, changed.status) << changed.body;
+  EXPECT_TRUE(getJSON(recordPath(0))["fields"]["Title"].is_null()) << "the refused change changed nothing";
 }
 
 }  // namespace
