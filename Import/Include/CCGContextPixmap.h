@@ -22,6 +22,11 @@ class CCGContextPixmap : public COrvanTarget {
   // as the object itself with one reference (query IID_IPixmap for the
   // pixmap); error 1000 when memory runs out.
   static int newObject(unsigned width, unsigned height, CCGContextPixmap** out);
+  // An SVG document of `size` bytes at `data` drawn into a new white
+  // pixmap of width x height (upmDrawSVG: fitted at its aspect ratio,
+  // centred), handed out as IPixmap with one reference; an empty document
+  // leaves it white. 0 with the drawing's error when it cannot be drawn.
+  static int newSVGDrawing(const void* data, u64 size, unsigned width, unsigned height, IPixmap** out);
 
   int initialize(unsigned width, unsigned height);
   // The surface to draw into, retained once more for the caller; error

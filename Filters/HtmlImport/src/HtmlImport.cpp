@@ -10,10 +10,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "CCGContextPixmap.h"
 #include "CInterfacePtr.h"
 #include "COrvanObjectFactory.h"
 #include "CReferencedAssets.h"
@@ -30,8 +32,10 @@
 #include "IPixmap.h"
 #include "IReferencedAssets.h"
 #include "ModuleIdentity.h"
+#include "RasterFilterOptions.h"
 #include "OrvanModule.h"
 #include "SVGDrawingSize.h"
+#include "StreamBytes.h"
 #include "XMLParser.h"
 #include "intf_IOptions.h"
 #include "ommMemory.h"
@@ -43,6 +47,12 @@ namespace {
 
 // {9140C219-EC17-4925-B29F-F3DAE599C4A7}
 constexpr _GUID kHtmlImportClass = {0x9140C219, 0xEC17, 0x4925, {0xB2, 0x9F, 0xF3, 0xDA, 0xE5, 0x99, 0xC4, 0xA7}};
+
+// The thumbnail's longer side when the options ask none, the preview's
+// when its caller asks none, and the largest SVG drawing drawn.
+constexpr int kDefaultThumbnailSide = 256;
+constexpr unsigned kLargestDrawingPreviewSide = 1024;
+constexpr u64 kLargestDrawnSVG = u64(64) << 20;
 
 enum : unsigned { kFormatHTML = 0, kFormatHTA = 1, kFormatASPX = 2, kFormatXML = 3, kFormatMHT = 4, kFormatSVG = 5 };
 
@@ -285,7 +295,7 @@ class CHtmlImport : public CFilterModule {
     setFieldString(info, g_fidCharset, CXString(std::string(reinterpret_cast<char*>(charset + 1), charset[0]).c_str()));
     setStrings(strings, info);
     if (formatIndex == kFormatSVG) setDrawingSize(asset, info);
-    if (!isXML || formatIndex == kFormatSVG) setThumbnail(asset, info);
+    if (!isXML || formatIndex == kFormatSVG) setThumbnail(asset, formatIndex, info);
     if (pictures) {
       setReferencedAssets(asset, info, pictures);
       ommDisposePtr(pictures);
@@ -294,13 +304,19 @@ class CHtmlImport : public CFilterModule {
     return kcomSuccess;
   }
 
-  tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned, unsigned,
+  tResultCode getPreview(IAssetAccess* asset, unsigned formatIndex, _GUID type, unsigned width, unsigned height,
                          void** preview) override {
     if (type != IID_IPixmap) return kcomNotImplemented;
     *preview = nullptr;
     if (formatIndex == kFormatXML || !quickTest(asset, formatIndex)) return kcomFailure;
-    const CInterfacePtr<IAssetStoreMgr> manager = managerOfHost();
     IPixmap* pixmap = nullptr;
+    if (formatIndex == kFormatSVG) {
+      const u32 side = width && height ? std::max(width, height) : kLargestDrawingPreviewSide;
+      if (!svgDrawing(asset, side, &pixmap)) return kcomFailure;
+      *preview = pixmap;
+      return kcomSuccess;
+    }
+    const CInterfacePtr<IAssetStoreMgr> manager = managerOfHost();
     if (!manager || !CHTML_Parser().getHTMLPreview(asset, manager, &pixmap, 0)) return kcomFailure;
     *preview = pixmap;
     return kcomSuccess;
@@ -401,15 +417,48 @@ class CHtmlImport : public CFilterModule {
     }
   }
 
-  void setThumbnail(IAssetAccess* asset, IAssetInformation* info) {
+  void setThumbnail(IAssetAccess* asset, unsigned formatIndex, IAssetInformation* info) {
     IPixmap* pixmap = nullptr;
     if (!canSet(info, g_fidThumbnail)) return;
-    const CInterfacePtr<IAssetStoreMgr> manager = managerOfHost();
-    if (!manager || !CHTML_Parser().getHTMLPreview(asset, manager, &pixmap, 0)) {
-      return;
+    if (formatIndex == kFormatSVG) {
+      if (!svgDrawing(asset, thumbnailSide(), &pixmap)) return;
+    } else {
+      const CInterfacePtr<IAssetStoreMgr> manager = managerOfHost();
+      if (!manager || !CHTML_Parser().getHTMLPreview(asset, manager, &pixmap, 0)) return;
     }
     info->setFieldPixmapValue(g_fidThumbnail, pixmap);
     pixmap->Release();
+  }
+
+  // The thumbnail size the options ask; a catalog's options answer 0 for a
+  // size never set.
+  unsigned thumbnailSide() {
+    int side = 0;
+    IOptions* const store = options();
+    if (!store || store->getOptionIntegerValue(thSizeOptionID, &side) != kcomSuccess || side <= 0) {
+      side = kDefaultThumbnailSide;
+    }
+    return unsigned(side);
+  }
+
+  // An SVG drawing is drawn by the base library (librsvg) into a pixmap
+  // whose longer side is `side`, at the drawing's own aspect ratio: no
+  // browser starts for it, and none of its scripts run.
+  static int svgDrawing(IAssetAccess* asset, u32 side, IPixmap** pixmap) {
+    CInterfacePtr<IDataStream> stream;
+    std::string bytes;
+    if (!asset || asset->getDataStream(0, &stream) != kcomSuccess || !stream) return 0;
+    const u64 length = streamSizeOf(stream);
+    if (length > kLargestDrawnSVG || !readStreamRange(stream, length, 0, length, &bytes)) return 0;
+    tSVGRootSize root;
+    double width = 0, height = 0;
+    const double aspect = CXMLParser().readSVGRoot(asset, &root) && svgDrawingSize(root, &width, &height) &&
+                                  width > 0 && height > 0
+                              ? width / height
+                              : 1;
+    const u32 wide = aspect >= 1 ? side : std::max<u32>(1, u32(std::lround(side * aspect)));
+    const u32 high = aspect >= 1 ? std::max<u32>(1, u32(std::lround(side / aspect))) : side;
+    return CCGContextPixmap::newSVGDrawing(bytes.data(), bytes.size(), wide, high, pixmap);
   }
 
   // The size the drawing gives itself; a drawing that names none has none.

@@ -328,6 +328,45 @@ TEST_F(HtmlImport, PagesAndDrawingsGetTheirRenderedThumbnail) {
   }
 }
 
+// A drawing is drawn, not rendered as a page: its thumbnail and preview
+// have the drawing's aspect ratio at the size asked (a page's rendering
+// is the browser's window, 1024 x 768), and show what it draws.
+TEST_F(HtmlImport, DrawingsAreDrawnAtTheirAspectRatio) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    unsigned thumbnailWidth, thumbnailHeight, previewWidth, previewHeight;
+  } cases[] = {
+      {"square.svg", kDrawing, 256, 256, 100, 100},
+      {"wide.svg", kBareDrawing, 256, 128, 100, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRecordingAssetInformation info(fields());
+    ASSERT_EQ(kcomSuccess, read(c.name, c.bytes, kSVG, &info, true));
+    IPixmap* const thumbnail = info.pixmap(g_fidThumbnail);
+    ASSERT_TRUE(thumbnail);
+    unsigned bits = 0, width = 0, height = 0;
+    ASSERT_EQ(kcomSuccess, thumbnail->getInfo(&bits, &width, &height));
+    EXPECT_EQ(c.thumbnailWidth, width);
+    EXPECT_EQ(c.thumbnailHeight, height);
+    void* preview = nullptr;
+    ASSERT_EQ(kcomSuccess, filter->getPreview(fileAsset(folder.writeFile(c.name, c.bytes)), kSVG, IID_IPixmap, 100, 100,
+                                              &preview));
+    const CInterfacePtr<IPixmap> pixmap(static_cast<IPixmap*>(preview));
+    static_cast<IPixmap*>(preview)->Release();
+    ASSERT_EQ(kcomSuccess, pixmap->getInfo(&bits, &width, &height));
+    EXPECT_EQ(c.previewWidth, width);
+    EXPECT_EQ(c.previewHeight, height);
+  }
+  // The blue square fills its picture.
+  CRecordingAssetInformation info(fields());
+  ASSERT_EQ(kcomSuccess, read("blue.svg", kDrawing, kSVG, &info, true));
+  u8 centre[4] = {};
+  ASSERT_EQ(kcomSuccess, info.pixmap(g_fidThumbnail)->getPixelsInRect(128, 128, 129, 129, sizeof centre, centre));
+  EXPECT_EQ((std::vector<u8>{0, 0, 255}), std::vector<u8>(centre, centre + 3));
+}
+
 TEST_F(HtmlImport, PreviewsArePicturesOfRenderedPages) {
   const std::string page = folder.writeFile("p.html", "<html><body>x</body></html>");
   CTestFileAsset unopened(page);

@@ -7,6 +7,7 @@
 #include "CDrawingSurface.h"
 #include "IPixmapPart.h"
 #include "ModuleIdentity.h"
+#include "upmPictureDrawing.h"
 #include "uerErrors.h"
 
 ORVAN_BEGIN_INTERFACE_MAP(CCGContextPixmap, COrvanTarget)
@@ -27,6 +28,21 @@ int CCGContextPixmap::newObject(unsigned width, unsigned height, CCGContextPixma
   }
   *out = object;
   return 1;
+}
+
+int CCGContextPixmap::newSVGDrawing(const void* data, u64 size, unsigned width, unsigned height, IPixmap** out) {
+  *out = nullptr;
+  CCGContextPixmap* pixmap = nullptr;
+  if (!newObject(width, height, &pixmap)) return 0;
+  CDrawingSurface* surface = nullptr;
+  if (pixmap->getCGContext(&surface)) {
+    if (size == 0 || upmDrawSVG(data, size, surface)) {
+      pixmap->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(out));
+    }
+    surface->release();
+  }
+  pixmap->ExternalRelease();
+  return *out != nullptr;
 }
 
 int CCGContextPixmap::initialize(unsigned width, unsigned height) {

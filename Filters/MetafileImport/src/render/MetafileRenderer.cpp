@@ -15,9 +15,7 @@
 #include <mutex>
 
 #include "CCGContextPixmap.h"
-#include "CDrawingSurface.h"
 #include "IPixmap.h"
-#include "upmPictureDrawing.h"
 
 namespace {
 
@@ -135,21 +133,6 @@ bool enhancedToSvg(const std::string& bytes, u32 width, u32 height, std::string*
   return converted && !svg->empty();
 }
 
-// The SVG drawn into a white pixmap; an empty SVG leaves it white.
-int drawSvg(const std::string& svg, u32 width, u32 height, IPixmap** out) {
-  CCGContextPixmap* pixmap = nullptr;
-  if (!CCGContextPixmap::newObject(width, height, &pixmap)) return kMetafileNotDrawn;
-  CDrawingSurface* surface = nullptr;
-  if (pixmap->getCGContext(&surface)) {
-    if (svg.empty() || upmDrawSVG(svg.data(), svg.size(), surface)) {
-      pixmap->ExternalQueryInterface(IID_IPixmap, reinterpret_cast<void**>(out));
-    }
-    surface->release();
-  }
-  pixmap->ExternalRelease();
-  return *out ? kMetafileDrawn : kMetafileNotDrawn;
-}
-
 }  // namespace
 
 void fitAspect(double aspect, u32 width, u32 height, u32* fittedWidth, u32* fittedHeight) {
@@ -186,5 +169,6 @@ int drawMetafile(const std::string& bytes, tMetafileKind kind, double aspect, u3
       if (!enhancedToSvg(bytes, fittedWidth, fittedHeight, &svg)) return kMetafileNotConverted;
     }
   }
-  return drawSvg(svg, fittedWidth, fittedHeight, out);
+  return CCGContextPixmap::newSVGDrawing(svg.data(), svg.size(), fittedWidth, fittedHeight, out) ? kMetafileDrawn
+                                                                                                  : kMetafileNotDrawn;
 }
