@@ -35,7 +35,7 @@ class Prefs : public ::testing::Test {
 };
 
 TEST(PredefinedPrefs, TheTableHoldsItsRowsInOrder) {
-  ASSERT_EQ(98u, g_predefinedCount);
+  ASSERT_EQ(105u, g_predefinedCount);
   std::set<std::string> names, keys;
   for (unsigned i = 0; i < g_predefinedCount; ++i) {
     const tPredefinedPref& row = g_predefined[i];
@@ -46,8 +46,8 @@ TEST(PredefinedPrefs, TheTableHoldsItsRowsInOrder) {
       EXPECT_GE(row.maximum, int64(row.integerDefault)) << row.name;
     }
   }
-  EXPECT_EQ(98u, names.size());
-  EXPECT_EQ(98u, keys.size());
+  EXPECT_EQ(105u, names.size());
+  EXPECT_EQ(105u, keys.size());
   struct {
     unsigned index;
     const char* name;
@@ -60,6 +60,8 @@ TEST(PredefinedPrefs, TheTableHoldsItsRowsInOrder) {
       {91, "LogCatalogingAsset", "{1B898E9D-A651-4883-890F-99A577C70C87}"},
       {92, "ListenAddresses", "{80ADEC44-B544-4A1F-B5B3-169279CA9DD2}"},
       {97, "IncomingFramesBudget", "{7706093B-1C06-4524-B0C4-A2D3D222EC4B}"},
+      {98, "MaxCollectionsPerLogin", "{AFB35F3A-B67D-4A18-9DA5-5F98AEFBF27D}"},
+      {104, "LogRepeatsPerSecond", "{0107F402-94F1-4FCA-988A-DFFE09B07671}"},
   };
   for (const auto& row : rows) {
     EXPECT_STREQ(row.name, g_predefined[row.index].name);
@@ -127,6 +129,18 @@ TEST_F(Prefs, EachKindReadsOnlyWhatItStored) {
   EXPECT_EQ(3u, prefs.getPrefBinary("bin", bytes, 3));
   EXPECT_EQ("d", utf8Of(prefs.getPrefString("bin", CXString("d"))));  // a binary value is no text
   EXPECT_EQ(9u, prefs.getPrefInteger("bin", 9));
+}
+
+// A predefined integer read by its name: the stored value, else the row's
+// default without an error left behind.
+TEST_F(Prefs, PredefinedIntegersAreReadByName) {
+  EXPECT_EQ(1024u, CPrefs::getPredefinedInteger("MaxCollectionsPerLogin"));
+  EXPECT_EQ(0u, takeError());
+  const char* key = nullptr;
+  ASSERT_EQ(1, CPrefs::getConfigInfo("MaxCollectionsPerLogin", &key, nullptr, nullptr));
+  ASSERT_EQ(1, prefs.setPrefInteger(key, 64));
+  EXPECT_EQ(64u, CPrefs::getPredefinedInteger("MaxCollectionsPerLogin"));
+  EXPECT_EQ(0u, CPrefs::getPredefinedInteger("NoSuchSetting"));
 }
 
 TEST_F(Prefs, TextsUpTo1024BytesReadBack) {

@@ -15,6 +15,7 @@
 #include "CAppEnv.h"
 #include "CCommonPreferences.h"
 #include "CInterfacePtr.h"
+#include "CPrefs.h"
 #include "COrvanCOM.h"
 #include "CVelmora.h"
 #include "CVelmoraSession.h"
@@ -100,6 +101,19 @@ void logEventsToFile() {
   if (fd >= 0 && !oslLogToFileDes(unsigned(fd))) close(fd);
 }
 
+// The bounds of the log of events, from the configuration: a flood of one
+// event is written as its count, the file is rotated at its size with the
+// last ones kept, and paths in the installation are written relative to
+// it. The reopening at each rotation opens the file as the log's own
+// opener does.
+void boundEventLog() {
+  const std::string path = std::string(ospGetLogsDir()) + "/" + kServerHostEventLog;
+  oslSetRepeatLimit(CPrefs::getPredefinedInteger("LogRepeatsPerSecond"));
+  oslSetLogFileRotation(path.c_str(), (unsigned long long)CPrefs::getPredefinedInteger("LogFileSizeMB") << 20,
+                        CPrefs::getPredefinedInteger("LogFilesKept"), nullptr);
+  oslSetLogPathBase(installationRoot().c_str());
+}
+
 // Whether another server of the installation runs (it holds the claim on
 // the catalog list): this one then stops before it starts anything. The
 // claim is taken back at once; the root takes it for good at its start.
@@ -142,6 +156,7 @@ int runServerHost() {
 
   // The configuration file gives the port, which the transport reads.
   CCommonPreferences::load();
+  boundEventLog();
   CInterfacePtr<IConnectionManager> transport = startTransport();
   if (!transport) return failed("start its network transport");
   int status = 0;
