@@ -9,6 +9,7 @@
 
 #include "CCommonPreferences.h"
 #include "CCthLockGuard.h"
+#include "CPrefs.h"
 #include "COrvanCOM.h"
 #include "IServerDatabases.h"
 #include "IUserInfo.h"
@@ -198,6 +199,7 @@ int CConnectionManager::init(const _GUID& protocolClassID, int useIOThread, int 
         createListeningServer();
       }
       m_targetManager.reset(new (std::nothrow) CTargetManager(m_serverProcess));
+      if (m_serverProcess) boundClients();
       {
         // Each new thread looks up its creator's language, a lookup that
         // may record the absence of optional language files; that is no
@@ -211,6 +213,12 @@ int CConnectionManager::init(const _GUID& protocolClassID, int useIOThread, int 
   }
   if (!m_hookInstalled) m_hookInstalled = umsInstall(this, handleUpdateMessage);
   return done;
+}
+
+void CConnectionManager::boundClients() {
+  if (m_targetManager) m_targetManager->setLoginItemLimit(CPrefs::getPredefinedInteger("MaxOpenItemsPerLogin"));
+  m_pendingRequests.reset(
+      new (std::nothrow) CPendingRequests(CPrefs::getPredefinedInteger("MaxPendingRequestsPerConnection")));
 }
 
 int CConnectionManager::createProtocol(const _GUID& protocolClassID) {

@@ -32,6 +32,11 @@
 // request leaves the thread's language, locale and session context as it
 // found them.
 //
+// A server bounds what one client holds (the settings of its
+// configuration): the objects of one login (MaxOpenItemsPerLogin, the
+// target manager's item limit) and the requests of one connection read
+// and not yet served (MaxPendingRequestsPerConnection, PendingRequests.h).
+//
 // Connecting, discovery and HTTP on the server port have sources of their
 // own (ConnectionManagerConnecting.cpp, ConnectionManagerDiscovery.cpp,
 // ConnectionManagerHTTP.cpp); a datagram that cannot be read or answered
@@ -65,6 +70,7 @@
 #include "transport/DeferredRequests.h"
 #include "transport/IChannelSelectorWakeUp.h"
 #include "transport/LoginThrottle.h"
+#include "transport/PendingRequests.h"
 #include "transport/RequestQueue.h"
 #include "transport/SerialPackList.h"
 #include "transport/TransportActivityMonitor.h"
@@ -311,6 +317,8 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
 
   // The parts of init; each a success flag.
   int createProtocol(const _GUID& protocolClassID);
+  // A server's bounds of what one client holds, from its configuration.
+  void boundClients();
   int createListeningServer();
   int createSelectors();
   int startThreads(int useIOThread);
@@ -381,8 +389,12 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // The client's broadcast channel, opened on first use; with a reference.
   int openBroadcastChannel(IChannel** channel);
   int handleChannelEvent(IChannel* channel, int* gotPack);
-  // A reply to its waiter, a request to the queue.
+  // A reply to its waiter, a request to the queue; in a server, a request
+  // past its connection's bound of pending ones that wants an answer gets
+  // error 121 instead.
   int routePack(IChannel* channel, IPack* pack);
+  // Answers the request `serial` of `channel` with error 121. 1.
+  int refusePending(IChannel* channel, u32 serial);
   tRequestQueueing queueingOf(IPack* request) const;
   // Whether the pumping thread serves each request as it reads it (no
   // dispatch threads, and no I/O thread that leaves them to the
@@ -487,6 +499,8 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   u32 m_protocolVersion = 3;
   int m_serverProcess = 0;
   std::unique_ptr<CRequestQueue> m_requestQueue;
+  // A server's; null elsewhere.
+  std::unique_ptr<CPendingRequests> m_pendingRequests;
   std::unique_ptr<CTransportServiceThread> m_ioThread;
   pthread_t m_ioThreadID = {};
   std::unique_ptr<CTransportServiceThread> m_writeThread;

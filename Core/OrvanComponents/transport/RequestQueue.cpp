@@ -89,6 +89,7 @@ void CRequestQueueCore::shutDown() {
 
 void CRequestQueueCore::serve(tRequest* request) const {
   m_handler(request, m_context);
+  request->pendingSlot.reset();
   request->pack = nullptr;
   request->channel = nullptr;
 }

@@ -10,6 +10,12 @@
 // (IChannel::increaseUsage), so a channel closes once no entry and no
 // target uses it.
 //
+// A server bounds what one login holds: the entries of one session context
+// (a login, ISessionContext.h) are at most the item limit, so that a client
+// that never lets go of its objects cannot take the server's memory for
+// itself; past it a new object is refused with error 120 and told that its
+// peer has gone, so that it lets go of what it holds.
+//
 // Locking: every operation takes the manager's recursive lock. The
 // peer-gone call (kmsgPeerGone, IMessageSink.h) is made under the lock by
 // freeTarget and after unlocking by freeTargetsByChannel, so that a sink
@@ -18,6 +24,8 @@
 
 #ifndef TARGET_MANAGER_H
 #define TARGET_MANAGER_H
+
+#include <map>
 
 #include "CCthRecursiveLock.h"
 #include "CStdMap.h"
@@ -44,10 +52,18 @@ class CTargetManager : public CCthRecursiveLock {
   CTargetManager(const CTargetManager&) = delete;
   CTargetManager& operator=(const CTargetManager&) = delete;
 
+  // The entries one session context may have at once; 0 (the default):
+  // no bound.
+  void setLoginItemLimit(unsigned most);
+  // The entries of `context` now.
+  unsigned countItemsOf(ISessionContext* context);
+
   // Registers `sink` (reached through `channel`, running in `context`, may
   // be null) under the next ID in *newID, and tells the sink its services
   // and ID; the sink's answer is the result. *newID is -1 on failure.
-  // Error 10 for a null channel, sink or newID. Success flag.
+  // Error 10 for a null channel, sink or newID; error 120 (the sink told
+  // its peer has gone) when `context` holds as many as the item limit.
+  // Success flag.
   int addTarget(IChannel* channel, IMessageSink* sink, ISessionContext* context, int peerTargetID,
                 IConnectionMgrServices* services, int* newID);
   // The sink and context of `id`, each with a reference (either pointer may
@@ -88,12 +104,20 @@ class CTargetManager : public CCthRecursiveLock {
   static void tellPeerGone(const tTargetMapEntry& entry);
   // Gives up the references of `entry`.
   static void releaseEntry(const tTargetMapEntry& entry);
+  // Counts `entry` for its context, or takes it off; under the lock.
+  void countItem_locked(const tTargetMapEntry& entry);
+  void uncountItem_locked(const tTargetMapEntry& entry);
+  // Refuses `sink` of `context`, which holds as many as it may: error 120.
+  int refuseItem(IMessageSink* sink, ISessionContext* context);
   // Error 81 unless the thread's errors are silent; 0.
   static int unknownTarget();
 
   CStdMap<int, tTargetMapEntry> m_targets;
   int m_nextID;
   const int m_countUp;
+  unsigned m_loginItemLimit = 0;
+  // The entries of each context; the entries' references keep it alive.
+  std::map<ISessionContext*, unsigned> m_itemsByLogin;
 };
 
 #endif  // TARGET_MANAGER_H

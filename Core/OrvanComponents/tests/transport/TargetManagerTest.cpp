@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "COrvanCOM.h"
+#include "OrvanComponentsTestSupport.h"
 #include "OrvanComponentsErrors.h"
 #include "scSessionContext.h"
 #include "transport/ConnectionManagerTestSupport.h"
@@ -148,6 +149,37 @@ TEST_F(TargetManager, FreeingAChannelsTargetsLeavesOthers) {
   EXPECT_TRUE(other.calls().empty());
   EXPECT_EQ(0, targets.freeTargetsByChannel(nullptr));
   takeErrorDetails();
+}
+
+// A login (one session context) holds as many objects as the item limit;
+// the next is refused, naming the bound, and told its peer has gone so that
+// it lets go of what it holds. Freeing gives one back; another login and
+// the entries without a session are not bounded by it.
+TEST_F(TargetManager, ALoginHoldsObjectsUpToTheItemLimit) {
+  CTargetManager targets(1);
+  targets.setLoginItemLimit(2);
+  tContextRef login = sessionOf("{A}", 0), otherLogin = sessionOf("{B}", 0);
+  const int one = add(targets, first.channel, &sink, login);
+  add(targets, second.channel, &sink, login);
+  tRecordingSink refused;
+  int id = 5;
+  EXPECT_EQ(0, targets.addTarget(first.channel, &refused, login, 0, nullptr, &id));
+  const tTakenError error = takeErrorDetails();
+  EXPECT_EQ(unsigned(kcomsErrLoginHoldsTooManyItems), error.number);
+  EXPECT_EQ("2", error.param);
+  EXPECT_EQ(-1, id);
+  ASSERT_EQ(1u, refused.calls().size());
+  EXPECT_EQ(kmsgPeerGone, refused.calls()[0].code);
+  EXPECT_EQ(0u, refused.references());
+  EXPECT_EQ(2u, targets.countItemsOf(login));
+
+  add(targets, first.channel, &other, otherLogin);
+  for (int unbounded = 0; unbounded < 3; ++unbounded) add(targets, first.channel, &other);
+  EXPECT_EQ(1, targets.freeTarget(one, nullptr));
+  add(targets, first.channel, &sink, login);
+  EXPECT_EQ(1, targets.freeTargetsByChannel(first.channel));
+  EXPECT_EQ(1u, targets.countItemsOf(login));
+  EXPECT_EQ(0u, targets.countItemsOf(otherLogin));
 }
 
 TEST_F(TargetManager, ASinkMovesToTheChannelOfAnotherTarget) {
