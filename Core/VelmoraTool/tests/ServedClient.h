@@ -29,27 +29,38 @@
 #include "comRegistry.h"
 #include "updProductInfo.h"
 
-// Runs `body` in a child process while the libraries are up, started from
-// the application folder `appFolder` (its modules and plug-ins): the served
-// instance's copy, never the build's folder, since a client pins the
-// certificate of each server it reaches in its folder's known servers, and
-// another test's server may have had the same port under another
-// certificate.
+// Starts the libraries as a client program does, from the application
+// folder `appFolder` (its modules and plug-ins): the served instance's
+// copy, never the build's folder, since a client pins the certificate of
+// each server it reaches in its folder's known servers, and another test's
+// server may have had the same port under another certificate. Whether
+// they are up. Once per process: in a child of the test.
+inline bool startClientLibraries(const std::string& appFolder) {
+  tProductInfo info{};
+  info.productKind = kupdKindDesktopClient;
+  info.isAnyClient = 1;
+  updSetInfo(&info);
+  if (OrvanLib_init((appFolder + "/bin/VelmoraToolWorkerTests").c_str()) != 1 || comInit() <= 0) return false;
+  comregRegisterModules();
+  const int started = CVelmora::initModule();
+  EXPECT_EQ(1, started) << takeError();
+  return started == 1;
+}
+
+inline void stopClientLibraries() {
+  CVelmora::exitModule();
+  comExit();
+  OrvanLib_exit();
+}
+
+// Runs `body` in a child process while the libraries are up
+// (startClientLibraries).
 template <class Body>
 void asClient(Body body, const std::string& appFolder) {
   inChildProcess([&] {
-    tProductInfo info{};
-    info.productKind = kupdKindDesktopClient;
-    info.isAnyClient = 1;
-    updSetInfo(&info);
-    ASSERT_EQ(1, OrvanLib_init((appFolder + "/bin/VelmoraToolWorkerTests").c_str()));
-    ASSERT_LT(0, comInit());
-    comregRegisterModules();
-    ASSERT_EQ(1, CVelmora::initModule()) << takeError();
+    ASSERT_TRUE(startClientLibraries(appFolder));
     body();
-    CVelmora::exitModule();
-    comExit();
-    OrvanLib_exit();
+    stopClientLibraries();
   });
 }
 
