@@ -22,6 +22,7 @@
 #include "CVelmoraSession.h"
 #include "CatalogingListener.h"
 #include "ChildProcess.h"
+#include "ClientLibraries.h"
 #include "OrvanLib.h"
 #include "ServedInstance.h"
 #include "TestErrors.h"
@@ -29,36 +30,12 @@
 #include "comRegistry.h"
 #include "updProductInfo.h"
 
-// Starts the libraries as a client program does, from the application
-// folder `appFolder` (its modules and plug-ins): the served instance's
-// copy, never the build's folder, since a client pins the certificate of
-// each server it reaches in its folder's known servers, and another test's
-// server may have had the same port under another certificate. Whether
-// they are up. Once per process: in a child of the test.
-inline bool startClientLibraries(const std::string& appFolder) {
-  tProductInfo info{};
-  info.productKind = kupdKindDesktopClient;
-  info.isAnyClient = 1;
-  updSetInfo(&info);
-  if (OrvanLib_init((appFolder + "/bin/VelmoraToolWorkerTests").c_str()) != 1 || comInit() <= 0) return false;
-  comregRegisterModules();
-  const int started = CVelmora::initModule();
-  EXPECT_EQ(1, started) << takeError();
-  return started == 1;
-}
-
-inline void stopClientLibraries() {
-  CVelmora::exitModule();
-  comExit();
-  OrvanLib_exit();
-}
-
 // Runs `body` in a child process while the libraries are up
 // (startClientLibraries).
 template <class Body>
 void asClient(Body body, const std::string& appFolder) {
   inChildProcess([&] {
-    ASSERT_TRUE(startClientLibraries(appFolder));
+    ASSERT_TRUE(startClientLibraries(appFolder)) << takeError();
     body();
     stopClientLibraries();
   });
