@@ -204,7 +204,7 @@ class CFileCounter : public CCatalogingListener {
   int assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32) override {
     return count(&handled);
   }
-  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) override { return count(&handled); }
+  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override { return count(&handled); }
   int assetFailed(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
     return count(&failed);
   }

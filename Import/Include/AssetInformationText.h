@@ -26,4 +26,11 @@ int getFieldStringValue(IAssetInformation* information, const _GUID& field, CXSt
 // without empty ones.
 std::vector<CXString> listItemsOfText(const CXString& text);
 
+// Tells the cataloger what went wrong reading a file that the reader
+// recognised as its kind ("PDF: the cross-reference table is damaged at
+// byte 18,233"): the record is still made, the problem is kept in its
+// Read problems field and the tool reports it as a warning of the file.
+// Each call adds one problem. 1 when the information took it.
+int reportReadProblem(IAssetInformation* information, const CXString& problem);
+
 #endif  // ASSET_INFORMATION_TEXT_H

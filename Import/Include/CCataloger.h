@@ -21,6 +21,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -433,11 +435,21 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
 
   // ---- Progress, counters and events
   // Counts, notifies the listeners and calls the hooks for one event; the
-  // access, item and text may be null. Always 1.
+  // access, item and text may be null (for an ignored asset, the text says
+  // why). Always 1.
   int fireCatalogingEvent(assetProcessingMethod method, bool force, IAssetAccess* access, CItem* item,
                           const CXString* text);
+  // Tells the listeners what went wrong reading a file whose record is
+  // still made: `problems`, a line each. Always 1.
+  int fireReadProblems(IAssetAccess* access, CItem* item, const CXString& problems);
   // Asks the host whether the user canceled; on a yes the run stops.
   int checkForBeingCanceled();
+  // Asks every run of the process to end as a cancel by the user does,
+  // the next time it looks (an interrupt from the terminal). Safe in a
+  // signal handler.
+  static void interruptRuns();
+  // Whether interruptRuns was called.
+  static bool runsInterrupted();
   // Ends the run early; a second call does nothing.
   int setAborted();
   int hasAborted(int* aborted) { return m_abortState.hasAborted(aborted); }
@@ -475,6 +487,11 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // content ID (`contentID` when not empty) and the document name.
   int postProcessAssetInformation(CCatalogEntry* entry, CItemCollection* collection, IAssetInformation* tag,
                                   CItem* item, int applyFieldList, IAssetAccess* access, const CXString& contentID);
+  // The read problems the readers reported through the tag: stored in the
+  // item where its layout has the field, and told to the listeners.
+  int takeReadProblems(IAssetInformation* tag, CItem* item, IAssetAccess* access);
+  // The folder of an asset inside a container: the container's path.
+  static int writeContainerFolder(CItem* item, IAssetAccess* access);
   int createAssetReferenceFromIAssetAccess(CCatalogEntry* entry, IAssetAccess* access, int flag,
                                            CAssetReference** reference);
 
@@ -574,7 +591,21 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   int applyMetadataValue(CCatalogEntry* entry, CItem* item, const _GUID& field, CPrefsFieldDef* definition, int mode);
   // Events 0 to 2, and events 3 to 6 with their counts.
   int fireRunEvent(assetProcessingMethod method, bool force, const CXString* text);
-  int fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item);
+  // `reason` says why an ignored asset was passed over; without one, the
+  // record that holds it when the item has one.
+  int fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item, const CXString* reason);
+  // Whether no failure of the asset of `access` (named `name`) was told yet;
+  // remembers it.
+  bool firstFailureOf(IAssetAccess* access, const CXString& name);
+  // Why an asset was passed over: the module's strings.
+  static constexpr unsigned kIgnoredAsRecorded = 52030;
+  static constexpr unsigned kIgnoredSideFile = 52031;
+  static constexpr unsigned kIgnoredNothingToUpdate = 52032;
+  static constexpr unsigned kIgnoredBySkip = 52033;
+  static constexpr unsigned kIgnoredContainerMissing = 52034;
+  // The module's string `id`, with `recordID` for its "%d" when above 0.
+  static CXString ignoreReason(unsigned id, int recordID);
+  static CXString ignoredAsRecorded(int recordID);
   // Shuts the item queue down and stops the work manager.
   int stopRun();
   // The frame of an update run (events, error collection, storing and the
@@ -694,6 +725,10 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   CUpdateSourceCataloging<CCataloger> m_eventSource;
   // Whether a failure has reported the loss of the server.
   std::atomic<int> m_serverLossReported{0};
+  // The assets whose failure the listeners heard, so that a second failure
+  // of one (a thread's and the storing's) is told once.
+  CCthSimpleLock m_failuresLock;
+  std::set<std::string> m_reportedFailures;
 
   // ---- Building new records (CatalogerNewRecords.cpp)
   struct CNewRecord;
@@ -757,7 +792,8 @@ class CCataloger : public CUpdateSourceBase, public CCatalogingSteps {
   // saved. 1 when that is settled, 0 when the save or a check failed.
   int saveCheckedItem(CQueuedItem* queued);
   int finishUnsavedItem(CQueuedItem* queued, int failed);
-  int fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access, CItem* item);
+  int fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access, CItem* item,
+                          const CXString* reason = nullptr);
   // The event of a record saved: at the end of the batch it was saved in.
   int reportSavedItem(const CQueuedItem* queued);
   int resolveContainerLinks(CQueuedItem* queued);

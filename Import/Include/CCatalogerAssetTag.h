@@ -643,6 +643,10 @@ class CCatalogerAssetTag : public COrvanTarget {
 
   bool isBaseField(const _GUID& field) const;
   bool isWritingPurpose() const;
+  // Whether `field` is the read problems that readers report while the
+  // tag adds or updates a record: taken from any source, whatever the
+  // linking, and kept in the tag until the cataloger takes them.
+  bool isReadProblemsField(const _GUID& field) const;
   int assureRecordFieldsForIndexedAccess();
 
   CInterfacePtr<CCatalog> m_catalog;
@@ -689,6 +693,8 @@ class CCatalogerAssetTag : public COrvanTarget {
   CStdSet<CCategoryFieldRec> m_categoryFieldsWritten;
   CInterfacePtr<IFieldSupport> m_catalogCategoryFieldSupport;
   CInterfacePtr<IFieldSupport> m_recordFieldSupport;
+  // The problems readers reported, a line each (isReadProblemsField).
+  CXString m_readProblems;
 };
 
 // The name of value `enumID` of `sourceField`: from `source` in the

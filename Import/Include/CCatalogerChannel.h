@@ -36,7 +36,7 @@ class IPack;
 // as 0, an absent record ID as -1 and absent texts as empty.
 struct tCatalogingProgress {
   // 0 started, 1 finished, 2 counting, 3 added, 4 updated, 5 ignored,
-  // 6 failed.
+  // 6 failed, 7 warned (read problems of a file, before its 3 or 4).
   int event = 0;
   int recordID = -1;
   int processed = 0;

@@ -61,12 +61,14 @@ int setShowUI(int show);
 // was when the name cannot be made UTF-8.
 int getErrorMessage(const CXString& name, char* buffer, unsigned size);
 
-// How files of a cataloging or update run ended.
+// How files of a cataloging or update run ended. `files` counts the
+// outcomes of files themselves, not of the assets taken out of them.
 struct tCatalogingCounts {
   unsigned added = 0;
   unsigned updated = 0;
   unsigned ignored = 0;
   unsigned failed = 0;
+  unsigned files = 0;
 };
 
 // The counts of a run, and with `byNameWanted` the same counts per name of
@@ -93,9 +95,11 @@ class CCatalogerClientCatalogingListener : public CCatalogingListener {
                  int32 recordID) override;
   int assetUpdated(const long long& source, const _GUID& run, unsigned processed, const CXString& name,
                    int32 recordID) override;
-  int assetIgnored(const long long& source, const _GUID& run, unsigned processed, const CXString& name) override;
+  int assetIgnored(const long long& source, const _GUID& run, unsigned processed, const CXString& name, const CXString& reason) override;
   int assetFailed(const long long& source, const _GUID& run, unsigned processed, const CXString& name,
                   const CXString& message) override;
+  int assetWarned(const long long& source, const _GUID& run, unsigned processed, const CXString& name,
+                  const CXString& problems) override;
 
   // One progress message of `method` (the event numbers of
   // tCatalogingProgress); each pointer may be null for a value not given.

@@ -278,9 +278,11 @@ class CItemCollection : public virtual CObjectHeap,
                  int32 recordID) override;
   int assetUpdated(const long long& source, const _GUID& run, unsigned count, const CXString& name,
                    int32 recordID) override;
-  int assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name) override;
+  int assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name, const CXString& reason) override;
   int assetFailed(const long long& source, const _GUID& run, unsigned count, const CXString& name,
                   const CXString& error) override;
+  int assetWarned(const long long& source, const _GUID& run, unsigned count, const CXString& name,
+                  const CXString& problems) override;
 
  protected:
   CItemCollection();

@@ -20,9 +20,12 @@ struct tCatalogingListenerCallbacks {
                      int32 recordID);
   void (*assetUpdated)(void* context, const long long& source, const _GUID& run, unsigned count, const CXString& name,
                        int32 recordID);
-  void (*assetIgnored)(void* context, const long long& source, const _GUID& run, unsigned count, const CXString& name);
+  void (*assetIgnored)(void* context, const long long& source, const _GUID& run, unsigned count, const CXString& name,
+                       const CXString& reason);
   void (*assetFailed)(void* context, const long long& source, const _GUID& run, unsigned count, const CXString& name,
                       const CXString& error);
+  void (*assetWarned)(void* context, const long long& source, const _GUID& run, unsigned count, const CXString& name,
+                      const CXString& problems);
 };
 
 // The adapter component: its nested part XICatalogingListener answers
@@ -41,9 +44,11 @@ class CCatalogingListenerAdapter : public TListenerAdapter<tCatalogingListenerCa
   int countingAssets(const long long& source, const _GUID& run, unsigned total);
   int assetAdded(const long long& source, const _GUID& run, unsigned count, const CXString& name, int32 recordID);
   int assetUpdated(const long long& source, const _GUID& run, unsigned count, const CXString& name, int32 recordID);
-  int assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name);
+  int assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name, const CXString& reason);
   int assetFailed(const long long& source, const _GUID& run, unsigned count, const CXString& name,
                   const CXString& error);
+  int assetWarned(const long long& source, const _GUID& run, unsigned count, const CXString& name,
+                  const CXString& problems);
 
   ORVAN_BEGIN_INTERFACE_PART(ICatalogingListener, ICatalogingListener)
   tResultCode catalogingStarted(const long long& source, const _GUID& run, tCatalogingPurpose purpose) override;
@@ -53,9 +58,11 @@ class CCatalogingListenerAdapter : public TListenerAdapter<tCatalogingListenerCa
                          int32 recordID) override;
   tResultCode assetUpdated(const long long& source, const _GUID& run, unsigned count, const CXString& name,
                            int32 recordID) override;
-  tResultCode assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name) override;
+  tResultCode assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name, const CXString& reason) override;
   tResultCode assetFailed(const long long& source, const _GUID& run, unsigned count, const CXString& name,
                           const CXString& error) override;
+  tResultCode assetWarned(const long long& source, const _GUID& run, unsigned count, const CXString& name,
+                          const CXString& problems) override;
   ORVAN_END_INTERFACE_PART(ICatalogingListener)
 };
 
@@ -74,9 +81,11 @@ class CCatalogingListener : public TListener<CCatalogingListener, CCatalogingLis
                          int32 recordID);
   virtual int assetUpdated(const long long& source, const _GUID& run, unsigned count, const CXString& name,
                            int32 recordID);
-  virtual int assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name);
+  virtual int assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name, const CXString& reason);
   virtual int assetFailed(const long long& source, const _GUID& run, unsigned count, const CXString& name,
                           const CXString& error);
+  virtual int assetWarned(const long long& source, const _GUID& run, unsigned count, const CXString& name,
+                          const CXString& problems);
 
   // The callbacks that call the event operations above.
   static tCatalogingListenerCallbacks defaultCallbacks();
@@ -89,7 +98,8 @@ inline tCatalogingListenerCallbacks CCatalogingListener::defaultCallbacks() {
           &TListenerCallback<&CCatalogingListener::assetAdded>::call,
           &TListenerCallback<&CCatalogingListener::assetUpdated>::call,
           &TListenerCallback<&CCatalogingListener::assetIgnored>::call,
-          &TListenerCallback<&CCatalogingListener::assetFailed>::call};
+          &TListenerCallback<&CCatalogingListener::assetFailed>::call,
+          &TListenerCallback<&CCatalogingListener::assetWarned>::call};
 }
 
 // CUpdateSourceCataloging<T>: the channel of ICatalogingListener of an owner
@@ -115,11 +125,14 @@ class CUpdateSourceCataloging : public CUpdateSource {
   void notifyAssetUpdated(T* owner, const _GUID& run, unsigned count, const CXString& name, int32 recordID) {
     fire(&ICatalogingListener::assetUpdated, sourceOf(owner), run, count, name, recordID);
   }
-  void notifyAssetIgnored(T* owner, const _GUID& run, unsigned count, const CXString& name) {
-    fire(&ICatalogingListener::assetIgnored, sourceOf(owner), run, count, name);
+  void notifyAssetIgnored(T* owner, const _GUID& run, unsigned count, const CXString& name, const CXString& reason) {
+    fire(&ICatalogingListener::assetIgnored, sourceOf(owner), run, count, name, reason);
   }
   void notifyAssetFailed(T* owner, const _GUID& run, unsigned count, const CXString& name, const CXString& error) {
     fire(&ICatalogingListener::assetFailed, sourceOf(owner), run, count, name, error);
+  }
+  void notifyAssetWarned(T* owner, const _GUID& run, unsigned count, const CXString& name, const CXString& problems) {
+    fire(&ICatalogingListener::assetWarned, sourceOf(owner), run, count, name, problems);
   }
 };
 

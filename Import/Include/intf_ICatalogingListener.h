@@ -27,9 +27,14 @@ class ICatalogingListener : public IUnknown {
                                  int32 recordID) = 0;
   virtual tResultCode assetUpdated(const long long& source, const _GUID& run, unsigned count, const CXString& name,
                                    int32 recordID) = 0;
-  virtual tResultCode assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name) = 0;
+  virtual tResultCode assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name, const CXString& reason) = 0;
   virtual tResultCode assetFailed(const long long& source, const _GUID& run, unsigned count, const CXString& name,
                                   const CXString& error) = 0;
+  // A file of a kind its reader knows whose content could not be read
+  // whole; its record is still made, and `problems` says what was wrong,
+  // a line a problem. Comes before the file's added or updated event.
+  virtual tResultCode assetWarned(const long long& source, const _GUID& run, unsigned count, const CXString& name,
+                                  const CXString& problems) = 0;
 
  protected:
   ~ICatalogingListener() = default;

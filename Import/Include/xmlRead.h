@@ -24,6 +24,10 @@ class IDOMDocument;
 int xmlBufferToDocument(const void* text, u32 length, IDOMDocument** out);
 // Parses the whole stream, from position 0, into a new document.
 int xmlStreamToDocument(IDataStream* stream, IDOMDocument** out);
+// The same without namespace processing: names are kept as written
+// ("manifest:file-entry"), for documents that use a prefix their DTD would
+// declare, which a namespace-aware parse refuses.
+int xmlStreamToDocumentAsWritten(IDataStream* stream, IDOMDocument** out);
 // Parses the file at the UTF-8 `path`. No error is recorded when the file
 // cannot be opened.
 int xmlReadFile(const char* path, IDOMDocument** out);

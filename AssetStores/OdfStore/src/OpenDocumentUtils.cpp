@@ -28,7 +28,8 @@ constexpr unsigned short kTab = 0x09;
 
 // ---- Names the reader matches, made once.
 struct tNames {
-  const CXString manifest{"manifest"}, mediaType{"media-type"}, fullPath{"full-path"}, content{"content.xml"};
+  const CXString manifest{"manifest"}, mediaType{"media-type"}, fullPath{"full-path"}, content{"content.xml"},
+      stylesMember{"styles.xml"};
   const CXString documentMeta{"document-meta"}, meta{"meta"}, documentStyles{"document-styles"},
       documentContent{"document-content"};
   const CXString keyword{"keyword"}, keywords{"keywords"}, documentStatistic{"document-statistic"};
@@ -148,10 +149,13 @@ bool isElement(IDOMNode* node) {
   return node->getNodeType(&type) == kcomSuccess && type == kDOMElementNode;
 }
 
+// A member read with its names as written (parseMember) keeps their
+// prefixes: the part after the colon is the local name.
 CXString localNameOf(IDOMNode* node) {
   CXString name;
   if (node->getLocalName(&name) != kcomSuccess || name.isEmpty()) node->getNodeName(&name);
-  return name;
+  const int32 colon = name.lastIndexOf(':');
+  return colon < 0 ? name : name.substring(u32(colon) + 1, name.length() - u32(colon) - 1);
 }
 
 bool isElementNamed(IDOMNode* node, const CXString& name) { return isElement(node) && localNameOf(node) == name; }
@@ -194,6 +198,14 @@ struct tMemberDocument {
   CInterfacePtr<IDOMNode> root;
 };
 
+// A member is XML whether or not it opens with a declaration (the
+// manifests of current packages have none). The manifests of older
+// packages use their prefix without declaring it, as their DTD did: such a
+// member is read again with its names as written.
+bool parseMember(IDataStream* stream, IDOMDocument** document) {
+  return xmlStreamToDocument(stream, document) || xmlStreamToDocumentAsWritten(stream, document);
+}
+
 // The member `opener` names, parsed, with its document element named
 // `rootName` (any case): kMissing when the package has no readable member,
 // kUnexpected when it is not XML or has another root.
@@ -206,8 +218,7 @@ tMemberRead readMember(IAssetAccess* asset, IODFAssetStore* odfStore, tMemberOpe
     return tMemberRead::kMissing;
   }
   CInterfacePtr<IDOMElement> root;
-  if (!xmlIsXMLStream(stream) || !xmlStreamToDocument(stream, &member->document) ||
-      !xmlGetFirstElement(member->document, &root) ||
+  if (!parseMember(stream, &member->document) || !xmlGetFirstElement(member->document, &root) ||
       !localNameOf(root).equals(rootName, kStringCompareIgnoreCase)) {
     return tMemberRead::kUnexpected;
   }
@@ -479,7 +490,7 @@ int isOpenDocumentAsset(IAssetAccess* asset, IODFAssetStore* odfStore, int32* ty
     return 0;
   }
   int32 found = 0;
-  bool hasContent = false;
+  bool hasContent = false, hasStyles = false;
   for (CInterfacePtr<IDOMNode> entry = firstChild(manifest.root); entry; entry = nextSibling(entry)) {
     if (!isElement(entry)) continue;
     CXString value;
@@ -489,8 +500,10 @@ int isOpenDocumentAsset(IAssetAccess* asset, IODFAssetStore* odfStore, int32* ty
       }
     }
     if (getAttributeValue(entry, n.fullPath, &value) && value == n.content) hasContent = true;
+    if (getAttributeValue(entry, n.fullPath, &value) && value == n.stylesMember) hasStyles = true;
   }
-  if (!found || !hasContent) return 0;
+  // A template may hold its styles alone, without a content member.
+  if (!found || (!hasContent && !hasStyles)) return 0;
   if (type) *type = found;
   return 1;
 }

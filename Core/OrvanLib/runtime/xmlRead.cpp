@@ -51,6 +51,12 @@ int xmlStreamToDocument(IDataStream* stream, IDOMDocument** out) {
   return reader.parseToNewDocument(out);
 }
 
+int xmlStreamToDocumentAsWritten(IDataStream* stream, IDOMDocument** out) {
+  CXMLReaderStream reader(stream);
+  reader.setNamesAsWritten();
+  return reader.parseToNewDocument(out);
+}
+
 int xmlReadFile(const char* path, IDOMDocument** out) {
   *out = nullptr;
   int fd = -1;

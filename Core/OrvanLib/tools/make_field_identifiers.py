@@ -80,12 +80,13 @@ CORE_FAMILY = [
 # header (alphabetical, ignoring case).
 OTHER_FIELDS = [
     "_WMF_SDK_Needed", "_WMF_SDK_Version", "Abstract", "ActiveLayout", "Address", "Album",
-    "AlmostUniqueAssetIDOldVersion", "Aperture", "ApertureStr", "Application",
+    "AlbumArtist", "AlmostUniqueAssetIDOldVersion", "Aperture", "ApertureStr", "Application",
     "AquisitionDeltaT", "AquisitionDuration", "AquisitionTime", "ASMRuleBook", "AspectRatio",
     "AspectRationX", "AspectRationY", "AssetCompressionRate", "AssetContentID",
     "AssetDataSize64Bit", "AssetLastUsageDate", "AssetSizeCompressed", "AssetSizeDecompressed",
     "AssetURLEnabled", "AssetUsage", "AssetUsageAdditionalInformation", "AssetUsageHistory",
-    "Audiences", "AudioCodecDescription", "AudioCodecInformation", "AudioCodecName",
+    "Audiences", "AudioChannels", "AudioCodecDescription", "AudioCodecInformation",
+    "AudioCodecName",
     "AudioFormat", "AudioIsVBR", "AudioMode", "AudioSampleSize", "AuthenticationMethod",
     "AuthorEmail", "AuthorOrganization", "AuthorOrganizationEmail", "AuthorOrganizationWeb",
     "AuthorWeb", "BackLight", "BeatsPerMinute", "BillingAddress", "BitRate", "BitRateAudio",
@@ -105,7 +106,8 @@ OTHER_FIELDS = [
     "CopyrightHolder", "CopyrightYear", "CountC", "CountryCode", "CountT", "CountZ",
     "CRCProtected", "CreationDate", "CreatorID", "CustomDocumentProperties", "CustomOrder",
     "CustomRendered", "Date", "DateTimeDigitized", "DateTimeOriginal", "Depth", "Description",
-    "DeterminedIlluminant", "DigitalZoomRatio", "DirtyLinksContained", "DistributorID",
+    "DeterminedIlluminant", "DigitalZoomRatio", "DirtyLinksContained", "DiscNumber",
+    "DistributorID",
     "DocumentBackupType", "DocumentContents", "DocumentCreationDate", "DocumentEndNotes",
     "DocumentFootNotes", "DocumentName", "DocumentRevisionDate", "DocumentSecurity",
     "DocumentText", "DocumentTextBoxes", "DriveMode", "DriverMode", "EdgeHistogram",
@@ -119,7 +121,8 @@ OTHER_FIELDS = [
     "FilterWheel1", "FilterWheel2", "FinderComment", "FirmwareVersion", "FirstName",
     "FixtureID", "FlashCompensation", "FlashFired", "FlashMode", "FlashPixVersion",
     "FNumberStr", "FocalLength35mmFilm", "FocusMode", "FocusPoint", "FocusPosition",
-    "FormatIdentifier", "FrameRate", "GainControl", "GeneratedBy", "GeneratedFor", "Genre",
+    "FontFamily", "FontPostScriptName", "FontStyle", "FormatIdentifier", "FrameRate",
+    "GainControl", "GeneratedBy", "GeneratedFor", "Genre",
     "GeographicDatum", "GeographicProjection", "GeoTiffInformation", "GPSAltitude", "GPSData",
     "GPSDate", "GPSImageDirection", "GPSLatitude", "GPSLongitude", "GPSTime", "GPSVersion",
     "GrabberCameraName", "GrabberDriverName", "GrabberName", "Group", "HeliosImageInfo",
@@ -138,7 +141,8 @@ OTHER_FIELDS = [
     "MaxApertureStr", "MetaDataCreator", "MeterMode", "MicroscopeName", "MiddleName",
     "MinAperture", "MinApertureStr", "MobilePhone", "ModeExtension", "ModificationDate",
     "ModuleName", "MP7PhonemesPath1", "MPEGLayer", "MPEGVersion", "MuxRate", "NoiseFilter",
-    "NumberOfBands", "NumberOfCharactersWS", "NumberOfClientsConnected", "NumberOfHiddenSlides",
+    "NumberOfBands", "NumberOfCharactersWS", "NumberOfClientsConnected", "NumberOfEntries",
+    "NumberOfHiddenSlides",
     "NumberOfInstruments", "NumberOfLayers", "NumberOfLines", "NumberOfMMClips",
     "NumberOfNotes", "NumberOfParagraphs", "NumberOfPaths", "NumberOfSlides", "ObjectCycle",
     "Objective", "OfficeFax", "OfficePhone", "OPIHiResPathname", "OptimizedFor", "Optovar",
@@ -149,7 +153,7 @@ OTHER_FIELDS = [
     "Phoneme", "PhotographerBalanceMode", "PixelFormat", "PixelX", "PixelY", "Platform",
     "PlaybackSpeed", "PostScriptVersion", "PPSlideNotes", "PPSlideText", "PresentationFormat",
     "PreviewURLEnabled", "PrivateBit", "ProductVersion", "ProgramVersion", "ProgressChoice",
-    "PublishingYear", "Rating", "RecordID", "ReferenceDate", "ReferenceNumber",
+    "PublishingYear", "Rating", "ReadProblems", "RecordID", "ReferenceDate", "ReferenceNumber",
     "ReferenceService", "Reflector", "ReleaseDate", "ReleaseTime", "RequiredFiles",
     "ResourceType", "ResultCount", "ResultCountBeforeLiveFilter", "RevisionInformation",
     "RGBProgress", "RTFVersion", "SampleID", "SamplingRate", "Saturation", "ScalableColor",
@@ -165,7 +169,8 @@ OTHER_FIELDS = [
     "StagePositionY", "State", "Street", "SubjectDistanceRange", "SupplementalCategories",
     "TargetAudiences", "Template", "TextAnnotations", "ThumbnailHeight", "ThumbnailRotation",
     "ThumbnailURLEnabled", "ThumbnailWidth", "TimecodeStart", "TimeSent", "ToneCompensation",
-    "TotalEditingTime", "TrackerName", "TransactionID", "Triggers", "TypeDescription",
+    "TotalEditingTime", "TrackerName", "TrackNumber", "TransactionID", "Triggers",
+    "TypeDescription",
     "UnixFileID", "URLContentEncoding", "URLContentLanguage", "URLContentMD5", "URLContentType",
     "URLExpires", "URLFileName", "URLFolderName", "URLHostName", "URLProtocolName",
     "UsageTerms", "User1", "User10", "User2", "User3", "User4", "User5", "User6", "User7",
@@ -226,7 +231,7 @@ RESERVED_VALUES = ["8118AC16-AB62-11D6-B68E-0050BAEBA6C7"]
 
 NULL_GUID = uuid.UUID("00000000-0000-0000-0000-0000C0000000")
 
-FIELD_COUNT = 598
+FIELD_COUNT = 607
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, os.pardir)
 HEADER = os.path.join(ROOT, "Import", "Include", "FieldIdentifiers.h")

@@ -9,12 +9,14 @@ every field listed gets the settings listed (a setting left out is removed),
 so the list repeats each field of the default layout with its own flags and
 value interpretation, and adds the photo fields.
 
-The one template, "Photo", is the shared default ('IDEF' 1). Its photo
-fields are filled by cataloging without further set-up: each links the
-filter fields of its own identifier (flag 0x80, link all matching fields),
-and where a filter names the value by another identifier the field lists
-that filter field in 'LAFL' (linked module fields: filter class ID 'fCls',
-the filter's field 'fFid', active 'fAct').
+Two templates: "Assets", the shared default ('IDEF' 1), holds the photo
+fields and the fields of every other kind the installed plug-ins read
+(documents, sound and video, fonts, archives); "Photo" holds the photo
+fields alone. Their fields are filled by cataloging without further set-up:
+each links the filter fields of its own identifier (flag 0x80, link all
+matching fields), and where a filter names the value by another identifier
+the field lists that filter field in 'LAFL' (linked module fields: filter
+class ID 'fCls', the filter's field 'fFid', active 'fAct').
 
 Usage:
   make_catalog_templates.py            rewrite the file
@@ -27,6 +29,7 @@ Core/OrvanLib/tools/make_field_identifiers.py.
 
 import importlib.util
 import os
+import re
 import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, os.pardir)
@@ -109,6 +112,45 @@ PHOTO_FIELDS = [
     ("Credits", TEXT, "Credit", SORT_AND_CONTENT, LINKED | EDITABLE, []),
 ]
 
+# The fields of the other kinds: identifier, type, indexing. They are named
+# as the base library names them; each type is the one the plug-ins fill
+# the field with, so that values are taken as they come.
+DOCUMENT_FIELDS = [
+    ("Author", TEXT, SORT_AND_CONTENT), ("Subject", TEXT, SORT_AND_CONTENT),
+    ("NumberOfPages", INTEGER, SORT), ("Producer", TEXT, SORT_AND_CONTENT),
+    ("DocumentCreationDate", DATE, SORT), ("LastEditDate", DATE, SORT),
+    ("LastAuthor", TEXT, SORT_AND_CONTENT), ("NumberOfWords", INTEGER, SORT),
+    ("NumberOfSlides", INTEGER, SORT),
+]
+MEDIA_FIELDS = [
+    ("Duration", REAL, SORT), ("FrameRate", REAL, SORT),
+    ("VideoCodecName", TEXT, SORT_AND_CONTENT), ("AudioCodecName", TEXT, SORT_AND_CONTENT),
+    ("BitRateVideo", REAL, SORT), ("BitRateAudio", REAL, SORT), ("BitRate", INTEGER, SORT),
+    ("SamplingRate", INTEGER, SORT), ("AudioChannels", INTEGER, SORT), ("ChannelMode", TEXT, SORT),
+    ("Album", TEXT, SORT_AND_CONTENT), ("AlbumArtist", TEXT, SORT_AND_CONTENT),
+    ("Genre", TEXT, SORT_AND_CONTENT), ("PublishingYear", TEXT, SORT),
+    ("TrackNumber", INTEGER, SORT), ("DiscNumber", INTEGER, SORT), ("Composer", TEXT, SORT_AND_CONTENT),
+]
+FONT_FIELDS = [
+    ("FontFamily", TEXT, SORT_AND_CONTENT), ("FontStyle", TEXT, SORT_AND_CONTENT),
+    ("FontPostScriptName", TEXT, SORT_AND_CONTENT), ("FontNames", TEXT, SORT_AND_CONTENT),
+    ("FormatVersion", TEXT, SORT),
+]
+ARCHIVE_FIELDS = [("NumberOfEntries", INTEGER, SORT), ("AssetSizeDecompressed", INT64, SORT)]
+# What went wrong reading a file of a known kind, a line a problem.
+PROBLEM_FIELDS = [("ReadProblems", TEXT, SORT_AND_CONTENT)]
+
+ASSET_FIELDS = DOCUMENT_FIELDS + MEDIA_FIELDS + FONT_FIELDS + ARCHIVE_FIELDS + PROBLEM_FIELDS
+
+# The templates in the file's order: name, whether it is the shared
+# default, description, and whether it adds the fields of the other kinds.
+TEMPLATES = [
+    ("Assets", 1, "Assets of every kind: the photo fields, and the fields of documents, sound and video, fonts "
+                  "and archives, filled from the files' own metadata", True),
+    ("Photo", 0, "Photos: the default fields with the camera, exposure, place and description of a photo, "
+                 "filled from EXIF, IPTC and XMP", False),
+]
+
 
 def field_identifiers():
     """The identifiers' braced upper-case texts by name (without g_fid)."""
@@ -117,6 +159,14 @@ def field_identifiers():
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return {name: "{%s}" % str(value).upper() for name, value, _ in module.field_values()}
+
+
+def field_names(ids):
+    """The base library's English field names by identifier name."""
+    path = os.path.join(ROOT, "Core", "OrvanLib", "resources", "OrvanLib.lproj", "en", "FieldNames.Strings.xml")
+    with open(path, encoding="utf-8") as f:
+        by_value = {value.upper(): text for value, text in re.findall(r'<string id="(\{[^}]+\})">([^<]*)<', f.read())}
+    return {name: by_value[value] for name, value in ids.items() if value in by_value}
 
 
 def escape(text):
@@ -186,25 +236,33 @@ def write_field(writer, depth, ids, name, field_type, interpretation, flags, ext
     writer.close(depth, "record")
 
 
-def generate():
-    ids = field_identifiers()
-    writer = Writer()
-    writer.open(0, "list", None, top=True)
+def write_template(writer, ids, names, name, default, description, all_kinds):
     writer.open(1, "record", None)
-    writer.simple(2, "string", "SNam", "Photo")
-    writer.simple(2, "int32", "IDEF", "1")
+    writer.simple(2, "string", "SNam", name)
+    writer.simple(2, "int32", "IDEF", str(default))
     writer.simple(2, "int32", "Vers", str(TEMPLATE_VERSION))
-    write_names(writer, 2, "Desc", [(0, "Photos: the default fields with the camera, exposure, place and "
-                                        "description of a photo, filled from EXIF, IPTC and XMP")])
+    write_names(writer, 2, "Desc", [(0, description)])
     writer.open(2, "record", "Layo")
     writer.open(3, "list", "ReFL")
-    for name, field_type, interpretation, flags in DEFAULT_FIELDS:
-        write_field(writer, 4, ids, name, field_type, interpretation, flags, DEFAULT_FIELD_CHANGES.get(name, {}))
-    for name, field_type, label, indexing, flags, links in PHOTO_FIELDS:
-        write_field(writer, 4, ids, name, field_type, 0, flags, {"FNam": label, "Indx": indexing, "LAFL": links})
+    for field, field_type, interpretation, flags in DEFAULT_FIELDS:
+        write_field(writer, 4, ids, field, field_type, interpretation, flags, DEFAULT_FIELD_CHANGES.get(field, {}))
+    for field, field_type, label, indexing, flags, links in PHOTO_FIELDS:
+        write_field(writer, 4, ids, field, field_type, 0, flags, {"FNam": label, "Indx": indexing, "LAFL": links})
+    if all_kinds:
+        for field, field_type, indexing in ASSET_FIELDS:
+            write_field(writer, 4, ids, field, field_type, 0, LINKED, {"FNam": names[field], "Indx": indexing})
     writer.close(3, "list")
     writer.close(2, "record")
     writer.close(1, "record")
+
+
+def generate():
+    ids = field_identifiers()
+    names = field_names(ids)
+    writer = Writer()
+    writer.open(0, "list", None, top=True)
+    for template in TEMPLATES:
+        write_template(writer, ids, names, *template)
     writer.close(0, "list")
     return '<?xml version="1.0" encoding="UTF-8"?>\n' + "\n".join(writer.lines) + "\n"
 

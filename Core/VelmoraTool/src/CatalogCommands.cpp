@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CCataloger.h"
 #include "CCatalogerClient.h"
 #include "COrvanCOM.h"
 #include "CStdSet.h"
@@ -38,10 +39,15 @@ bool hasErrors(IOrvanErrorList* errors) {
 }
 
 // The closing line of a cataloged path or an updated record: how its files
-// ended.
-void printOutcomes(const char* argument, const tCatalogingCounts& outcomes) {
-  std::fprintf(stderr, "%s: %u added, %u updated, %u ignored, %u failed\n", argument, outcomes.added, outcomes.updated,
-               outcomes.ignored, outcomes.failed);
+// ended, and after a run that stopped early how many it never reached.
+void printOutcomes(const char* argument, const tCatalogingCounts& outcomes, bool stoppedEarly) {
+  std::string unreached;
+  if (stoppedEarly && g_command == kToolCatalog) {
+    const unsigned files = countFilesBelow(argument);
+    if (files > outcomes.files) unreached = ", " + std::to_string(files - outcomes.files) + " not reached";
+  }
+  std::fprintf(stderr, "%s: %u added, %u updated, %u ignored, %u failed%s\n", argument, outcomes.added,
+               outcomes.updated, outcomes.ignored, outcomes.failed, unreached.c_str());
 }
 
 // The catalog of -catname with the options of the command line.
@@ -56,6 +62,9 @@ class CToolCatalog {
   int isOpen() const { return m_opened; }
   // Whether the server of the catalog no longer answers.
   int serverLost();
+  // Whether the runs stopped before their end: the server was lost or the
+  // tool was interrupted.
+  bool stoppedEarly() { return CCataloger::runsInterrupted() || serverLost(); }
   // One argument, its errors printed after its call; 1 when it was done
   // without any.
   int runArgument(const char* argument);
@@ -151,7 +160,8 @@ int CToolCatalog::runArgument(const char* argument) {
   const int done = call(argument, recordID, &errors);
   const int clean = done && !hasErrors(errors);
   m_client.endCollectError(done, 0, errors);
-  if (g_command == kToolCatalog || g_command == kToolUpdate) printOutcomes(argument, m_client.lastOutcomes());
+  if (g_command == kToolCatalog || g_command == kToolUpdate)
+    printOutcomes(argument, m_client.lastOutcomes(), stoppedEarly());
   return clean;
 }
 
@@ -169,7 +179,9 @@ int CToolCatalog::runShared(const std::vector<tRunArgument>& arguments) {
   m_client.endCollectError(done, 0, errors);
   m_client.countOutcomesByName(false);
   const tCatalogingOutcomes& outcomes = m_client.lastOutcomes();
-  for (const tRunArgument& argument : arguments) printOutcomes(argument.path, countsOf(argument, outcomes.byName));
+  const bool stopped = stoppedEarly();
+  for (const tRunArgument& argument : arguments)
+    printOutcomes(argument.path, countsOf(argument, outcomes.byName), stopped);
   return clean;
 }
 
@@ -200,8 +212,14 @@ int runCatalogCommand(const CListOf<char*>& positional) {
     i += shared.empty() ? 1 : u32(shared.size());
     std::fflush(stdout);
     std::fflush(stderr);
-    // Without the server nothing more can be done: the run has said why.
-    if (!done && catalog.serverLost()) break;
+    // Without the server, or once interrupted, nothing more is done: the
+    // arguments left say that none of their files were reached.
+    if (catalog.stoppedEarly()) {
+      allDone = 0;
+      if (CCataloger::runsInterrupted()) std::fprintf(stderr, "Interrupted: the run stopped.\n");
+      for (; i < positional.count; ++i) printOutcomes(positional.elements[i], tCatalogingCounts(), true);
+      break;
+    }
   }
   return allDone;
 }

@@ -68,6 +68,24 @@ bool readRunArgument(const char* path, size_t files, tRunArgument* argument) {
   return S_ISDIR(status.st_mode) && addNamesBelow(path, &argument->names);
 }
 
+// Adds the files below `folder` to *files, following links as the run does
+// and entering each folder once.
+void countFilesIn(const std::string& folder, std::set<std::pair<dev_t, ino_t>>* walked, unsigned* files) {
+  struct stat status = {};
+  if (stat(folder.c_str(), &status) != 0 || !walked->insert({status.st_dev, status.st_ino}).second) return;
+  DIR* const listing = opendir(folder.c_str());
+  if (!listing) return;
+  while (const dirent* const entry = readdir(listing)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat target = {};
+    if (stat(path.c_str(), &target) != 0) continue;
+    if (S_ISREG(target.st_mode)) ++*files;
+    if (S_ISDIR(target.st_mode)) countFilesIn(path, walked, files);
+  }
+  closedir(listing);
+}
+
 }  // namespace
 
 std::vector<tRunArgument> argumentsOfOneRun(const CListOf<char*>& positional, unsigned first) {
@@ -91,14 +109,26 @@ std::vector<tRunArgument> argumentsOfOneRun(const CListOf<char*>& positional, un
 }
 
 tCatalogingCounts countsOf(const tRunArgument& argument, const std::map<std::string, tCatalogingCounts>& byName) {
+  const std::set<std::string> own(argument.names.begin(), argument.names.end());
   tCatalogingCounts counts;
-  for (const std::string& name : argument.names) {
-    const auto found = byName.find(name);
-    if (found == byName.end()) continue;
-    counts.added += found->second.added;
-    counts.updated += found->second.updated;
-    counts.ignored += found->second.ignored;
-    counts.failed += found->second.failed;
+  for (const auto& [name, named] : byName) {
+    // An asset taken out of a file is named after it: "sample.tar/a.ps".
+    if (!own.count(name.substr(0, name.find('/')))) continue;
+    counts.added += named.added;
+    counts.updated += named.updated;
+    counts.ignored += named.ignored;
+    counts.failed += named.failed;
+    counts.files += named.files;
   }
   return counts;
+}
+
+unsigned countFilesBelow(const char* path) {
+  struct stat status = {};
+  if (stat(path, &status) != 0) return 0;
+  if (!S_ISDIR(status.st_mode)) return S_ISREG(status.st_mode) ? 1 : 0;
+  unsigned files = 0;
+  std::set<std::pair<dev_t, ino_t>> walked;
+  countFilesIn(path, &walked, &files);
+  return files;
 }

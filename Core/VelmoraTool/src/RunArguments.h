@@ -41,7 +41,13 @@ struct tRunArgument {
 // at `first` cannot share a run at all.
 std::vector<tRunArgument> argumentsOfOneRun(const CListOf<char*>& positional, unsigned first);
 
-// The counts of an argument's names in a run's counts by name.
+// The counts of an argument's names in a run's counts by name, those of
+// the assets taken out of its files included.
 tCatalogingCounts countsOf(const tRunArgument& argument, const std::map<std::string, tCatalogingCounts>& byName);
+
+// The regular files at `path`: 1 for a file, the files below it for a
+// folder (links followed, each folder counted once); 0 for what cannot be
+// read. For the files a run that stopped early never reached.
+unsigned countFilesBelow(const char* path);
 
 #endif  // VELMORA_TOOL_RUN_ARGUMENTS_H

@@ -2,9 +2,18 @@
 
 #include "VelmoraToolMain.h"
 
-#include <cstdio>
-#include <cstring>
+#include <libgen.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CCataloger.h"
 #include "COrvanCOM.h"
 #include "CQuickTimeUtils.h"
 #include "CVelmora.h"
@@ -44,6 +53,41 @@ int startCommandThread(const CListOf<char*>& positional) {
   for (u32 i = 0; i < positional.count; ++i)
     if (!command->addPositional(positional.elements[i])) return 0;
   return command->start();
+}
+
+// An interrupt or a termination asks the runs to stop as a user's cancel
+// does, so that the tool still prints what it did and what it did not
+// reach; a second one ends the tool at once.
+void onInterrupt(int) { CCataloger::interruptRuns(); }
+
+void stopRunsOnInterrupt() {
+  struct sigaction action = {};
+  action.sa_handler = onInterrupt;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// Says why the libraries did not start, where a file of the installation
+// that every start reads is the cause (as it is for a user other than the
+// installation's owner), instead of leaving the user with the usage text.
+void explainStartFailure(const char* programPath) {
+  char resolved[PATH_MAX];
+  if (!realpath(programPath, resolved)) {
+    std::fprintf(stderr, "Error: VelmoraTool could not start: %s: %s\n", programPath, std::strerror(errno));
+    return;
+  }
+  const std::string folder = std::string(dirname(resolved)) + "/..";
+  for (const char* needed : {"/var/registry", "/conf", "/lib"}) {
+    const std::string path = folder + needed;
+    if (access(path.c_str(), R_OK) != 0) {
+      std::fprintf(stderr, "Error: VelmoraTool could not start: %s: %s (the tool runs as the user who owns the installation)\n",
+                   path.c_str(), std::strerror(errno));
+      return;
+    }
+  }
+  std::fprintf(stderr, "Error: VelmoraTool could not start its libraries\n");
 }
 
 // Leaves before the command thread runs: stops the base library, started
@@ -96,8 +140,12 @@ int toolMain(int argc, char** argv) {
   g_pszAppPath = argv[0];
   CListOf<char*> positional;
   const int started = startLibraries(g_pszAppPath);
-  const int valid = started && parseCommandLine(argc, argv, &positional);
-  if (started && g_bHelpAsked) {
+  if (!started) {
+    explainStartFailure(g_pszAppPath);
+    return endEarly(-1);
+  }
+  const int valid = parseCommandLine(argc, argv, &positional);
+  if (g_bHelpAsked) {
     printHelp(stdout);
     return endEarly(0);
   }
@@ -105,6 +153,7 @@ int toolMain(int argc, char** argv) {
     printHelp();
     return endEarly(g_bUnknownOption ? kToolUnknownOptionStatus : -1);
   }
+  stopRunsOnInterrupt();
   if (!initApp() || !startCommandThread(positional)) {
     exitApp();
     return endEarly(-1);

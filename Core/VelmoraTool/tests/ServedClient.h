@@ -91,7 +91,7 @@ class tCountingListener final : public CCatalogingListener {
   int assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32) override {
     return count(kUpdated);
   }
-  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) override { return count(kIgnored); }
+  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override { return count(kIgnored); }
   int assetFailed(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
     return count(kFailed);
   }

@@ -74,8 +74,8 @@ TEST(ServedMessages, EachMistakeGetsTheMessageThatNamesIt) {
 
 // The server is killed as the tool is about to store its second file: the
 // run says once that the server is gone and stops, with no line for the
-// files it could no longer store and no count for the folder it never
-// started.
+// files it could no longer store, fails, and counts in the closing lines
+// the files it never reached, those of the folder it never started too.
 TEST(ServedMessages, AServerLostDuringARunStopsItWithOneLineThatSaysSo) {
   ServedInstance instance;
   ASSERT_TRUE(instance.serving());
@@ -91,5 +91,9 @@ TEST(ServedMessages, AServerLostDuringARunStopsItWithOneLineThatSaysSo) {
   EXPECT_EQ(1u, occurrencesIn(run.err, "The connection to the server was lost: the run stops.")) << run.err;
   const tRunLines lines = linesOf(run);
   for (const auto& [name, reason] : lines.reasons) EXPECT_NE("", reason) << name;
-  EXPECT_EQ(0u, occurrencesIn(run.err, second + ":")) << run.err;
+  // The second folder holds its two samples and their manifest.
+  EXPECT_EQ(1u, occurrencesIn(run.err, second + ": 0 added, 0 updated, 0 ignored, 0 failed, 3 not reached"))
+      << run.err;
+  EXPECT_EQ(1u, occurrencesIn(run.err, first + ": ")) << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find(first + ": 4 added")) << "the first folder's run did not end";
 }

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         tRun{"NoArguments", {}, false, 255, kNothing, kUsageText},
         tRun{"RejectedLine", {"-catalog", "-user"}, false, 255, kNothing, kUsageText},
-        tRun{"LibrariesCannotStart", {"-catalog", "p"}, true, 255, kNothing, kUsageText},
+        // The tool says which file of the installation it cannot read.
+        tRun{"LibrariesCannotStart", {"-catalog", "p"}, true, 255, kNothing,
+             holding("Error: VelmoraTool could not start: ")},
         tRun{"ConversionWithoutItsModule",
              {"-convertFiles", "-module", "m", "-destination", "/tmp", "p"},
              false,

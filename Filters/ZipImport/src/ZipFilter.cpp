@@ -50,10 +50,11 @@ constexpr unsigned kNameString = 101;
 // here; they belong to that format's filter.
 constexpr char kOpcRelationships[] = "_rels/.rels";
 // OpenDocument packages and the older office XML packages before them
-// list their members here beside their content; they belong to the
-// OpenDocument filter.
+// list their members here beside their content, or beside their styles
+// alone (a template); they belong to the OpenDocument filter.
 constexpr char kOdfManifest[] = "META-INF/manifest.xml";
 constexpr char kOdfContent[] = "content.xml";
+constexpr char kOdfStyles[] = "styles.xml";
 
 // Whether the asset's name extension is "eip" in any case; an asset that
 // cannot tell has none.
@@ -137,7 +138,8 @@ int CZipFilter::quickTest(IAssetAccess* asset, unsigned formatIndex, IArchive** 
   if (formatIndex == kFormatZip) {
     CuerSilentScope silent;
     if (holdsMember(opened, kOpcRelationships) ||
-        (holdsMember(opened, kOdfManifest) && holdsMember(opened, kOdfContent))) {
+        (holdsMember(opened, kOdfManifest) &&
+         (holdsMember(opened, kOdfContent) || holdsMember(opened, kOdfStyles)))) {
       return 0;
     }
   }

@@ -4,6 +4,7 @@
 #include "AssetInformationText.h"
 
 #include "CXString.h"
+#include "FieldIdentifiers.h"
 #include "IAssetInformation.h"
 #include "uStringUtils.h"
 
@@ -25,6 +26,16 @@ int getFieldStringValue(IAssetInformation* information, const _GUID& field, CXSt
   *text = CXString(units);
   uStringDispose(units);
   return 1;
+}
+
+int reportReadProblem(IAssetInformation* information, const CXString& problem) {
+  // The cataloger takes the problems of any reader, linked or not, so the
+  // question canSetFieldValue answers for other fields is not asked.
+  unsigned short* units = nullptr;
+  if (problem.isEmpty() || !problem.getNewUString(&units)) return 0;
+  const bool taken = information->setFieldStringValue(g_fidReadProblems, units) == kcomSuccess;
+  uStringDispose(units);
+  return taken;
 }
 
 std::vector<CXString> listItemsOfText(const CXString& text) {

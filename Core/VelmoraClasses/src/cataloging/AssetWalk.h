@@ -20,8 +20,11 @@ int catalogsAsOneAsset(IAssetAccess* access);
 
 // The parser of what `container` contains, as the environment's asset-store
 // manager opens it; null for a folder `entered` already holds and for an
-// asset no parser opens (most contain nothing).
-CInterfacePtr<IAssetParser> openContainedAssets(CAppEnv* appEnv, IAssetAccess* container, CEnteredFolders& entered);
+// asset no parser opens (most contain nothing). A folder, which always has
+// one, whose parser does not open cannot be read: *unreadable is then set,
+// when given, and the store's error is kept.
+CInterfacePtr<IAssetParser> openContainedAssets(CAppEnv* appEnv, IAssetAccess* container, CEnteredFolders& entered,
+                                                int* unreadable = nullptr);
 
 // Calls `visit` for each asset that `parser` gives as contained (other
 // relations are skipped), until `ended` says the run ended early. 1 without

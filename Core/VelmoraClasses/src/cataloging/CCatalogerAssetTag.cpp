@@ -191,6 +191,10 @@ bool CCatalogerAssetTag::isWritingPurpose() const {
          m_purpose == kCatalogerAssetTagUpdatingAssetReference;
 }
 
+bool CCatalogerAssetTag::isReadProblemsField(const _GUID& field) const {
+  return field == g_fidReadProblems && (m_purpose == kCatalogerAssetTagAdding || m_purpose == kCatalogerAssetTagUpdating);
+}
+
 bool CCatalogerAssetTag::isBaseField(const _GUID& field) const {
   return field == g_fidAlmostUniqueAssetID || field == g_fidAlmostUniqueAssetIDOldVersion || field == g_fidUnixFileID ||
          field == g_fidAssetModificationID || field == g_fidAssetName;

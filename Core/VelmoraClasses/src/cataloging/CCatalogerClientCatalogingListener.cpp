@@ -1,6 +1,7 @@
 // The worker's cataloging listener: each event goes to the parent as one
 // progress frame, or, without a channel, is printed as the tool's line.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,32 +12,50 @@
 
 namespace {
 
-constexpr unsigned kLineLimit = 512;
+// "<tag>\t<name>" and, when it is not empty, "\t<last>": whole, however
+// long the name or the message.
+std::string lineOf(char tag, const std::string& name, const std::string& last) {
+  std::string line(1, tag);
+  line.append("\t").append(name);
+  if (!last.empty()) line.append("\t").append(last);
+  return line;
+}
+
+// A "W" line for each problem of a file, the problems a line each (a
+// line ends with CR or LF).
+std::string warningLines(const std::string& name, const std::string& problems) {
+  std::string lines;
+  size_t start = 0;
+  while (start <= problems.size()) {
+    const size_t end = std::min(problems.find_first_of("\r\n", start), problems.size());
+    if (end > start) {
+      if (!lines.empty()) lines += '\n';
+      lines += lineOf('W', name, problems.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return lines;
+}
 
 // The tool's line of an event; empty for the start and the end.
 std::string lineOf(const tCatalogingProgress& progress) {
   const std::string name = progress.name.getUTF8String();
-  char line[kLineLimit];
   switch (progress.event) {
     case 2:
-      snprintf(line, sizeof line, "#\t%d", progress.total);
-      break;
+      return "#\t" + std::to_string(progress.total);
     case 3:
-      snprintf(line, sizeof line, "A\t%s\t%d", name.c_str(), progress.recordID);
-      break;
+      return lineOf('A', name, std::to_string(progress.recordID));
     case 4:
-      snprintf(line, sizeof line, "U\t%s\t%d", name.c_str(), progress.recordID);
-      break;
+      return lineOf('U', name, std::to_string(progress.recordID));
     case 5:
-      snprintf(line, sizeof line, "I\t%s", name.c_str());
-      break;
+      return lineOf('I', name, progress.message.getUTF8String());
     case 6:
-      snprintf(line, sizeof line, "E\t%s\t%s", name.c_str(), progress.message.getUTF8String().c_str());
-      break;
+      return lineOf('E', name, progress.message.getUTF8String());
+    case 7:
+      return warningLines(name, progress.message.getUTF8String());
     default:
       return std::string();
   }
-  return line;
 }
 
 }  // namespace
@@ -72,8 +91,8 @@ int CCatalogerClientCatalogingListener::assetUpdated(const long long&, const _GU
 }
 
 int CCatalogerClientCatalogingListener::assetIgnored(const long long&, const _GUID&, unsigned processed,
-                                                     const CXString& name) {
-  fireCatalogingListenerMessage(5, &name, nullptr, &processed, nullptr, nullptr, nullptr);
+                                                     const CXString& name, const CXString& reason) {
+  fireCatalogingListenerMessage(5, &name, nullptr, &processed, nullptr, nullptr, &reason);
   return 1;
 }
 
@@ -83,9 +102,16 @@ int CCatalogerClientCatalogingListener::assetFailed(const long long&, const _GUI
   return 1;
 }
 
+int CCatalogerClientCatalogingListener::assetWarned(const long long&, const _GUID&, unsigned processed,
+                                                    const CXString& name, const CXString& problems) {
+  fireCatalogingListenerMessage(7, &name, nullptr, &processed, nullptr, nullptr, &problems);
+  return 1;
+}
+
 namespace {
 
-void countIn(tCatalogingCounts* counts, int method) {
+// An event's name holds a "/" when its asset lies in a container.
+void countIn(tCatalogingCounts* counts, int method, bool ofFile) {
   switch (method) {
     case 3:
       ++counts->added;
@@ -100,8 +126,9 @@ void countIn(tCatalogingCounts* counts, int method) {
       ++counts->failed;
       break;
     default:
-      break;
+      return;
   }
+  if (ofFile) ++counts->files;
 }
 
 }  // namespace
@@ -109,11 +136,12 @@ void countIn(tCatalogingCounts* counts, int method) {
 void CCatalogerClientCatalogingListener::count(int method, const CXString* name) {
   if (!m_outcomes) return;
   const CCthLockGuard<CCthSimpleLock> guard(m_countLock);
-  countIn(m_outcomes, method);
+  const bool ofFile = !name || name->indexOf('/') < 0;
+  countIn(m_outcomes, method, ofFile);
   if (method == 6 && name) m_outcomes->failedFiles.add(*name);
   if (!m_outcomes->byNameWanted || !name || method < 3 || method > 6) return;
   try {
-    countIn(&m_outcomes->byName[name->getUTF8String()], method);
+    countIn(&m_outcomes->byName[name->getUTF8String()], method, ofFile);
   } catch (...) {
     // A name that cannot be counted leaves its file's own line at zero;
     // the run's totals and lines stay whole.

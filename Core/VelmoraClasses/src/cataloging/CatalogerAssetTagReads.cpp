@@ -133,7 +133,9 @@ int CCatalogerAssetTag::getFieldStringValue(const _GUID& field, unsigned short**
   CXString value;
   _GUID target = {};
   *text = nullptr;
-  if (m_purpose == kCatalogerAssetTagBaseInformation) {
+  if (isReadProblemsField(field)) {
+    value = m_readProblems;
+  } else if (m_purpose == kCatalogerAssetTagBaseInformation) {
     if (!readBaseString(field, &value)) return 0;
   } else if (!fieldToRead(field, &target)) {
     return 0;

@@ -95,6 +95,12 @@ int CCatalogerAssetTag::setFieldIntArrayValue(const _GUID& field, const int* val
 int CCatalogerAssetTag::writeRecordField(const _GUID& field, const tAssetTagValue& value) {
   if (m_purpose == kCatalogerAssetTagSavingMetadata || m_purpose == kCatalogerAssetTagReadOnly)
     return uerNoError(kTagOperationRefused);
+  if (isReadProblemsField(field)) {
+    if (value.kind != tAssetTagValue::kString || value.text.isEmpty()) return 1;
+    if (!m_readProblems.isEmpty()) m_readProblems += "\n";
+    m_readProblems += value.text;
+    return 1;
+  }
   if (m_purpose == kCatalogerAssetTagBaseInformation) return collectBaseField(field, value);
   if (skippedByPurpose(field, value)) return 1;
   if (!m_item) {
@@ -237,6 +243,10 @@ int CCatalogerAssetTag::canSetFieldValue(const _GUID& field, int* canSet) {
   }
   if (field == g_fidRecordCreationDate && m_purpose != kCatalogerAssetTagAdding) return 1;
   if (field == g_fidAssetModificationID && m_purpose == kCatalogerAssetTagUpdatingAssetReference) return 1;
+  if (isReadProblemsField(field)) {
+    *canSet = 1;
+    return 1;
+  }
   if (!buildRecordFieldMap()) return 0;
   CStdSet<_GUID>* const targets = targetsOf(field);
   if (!targets) return 1;

@@ -75,6 +75,7 @@ int CCataloger::resolveContainerLinks(CQueuedItem* queued) {
     if (!m_axrManager.hasMapping(id, &mapped)) return 0;
     if (!mapped) {
       queued->method = kAssetProcessingIgnored;
+      queued->ignoreReason = ignoreReason(kIgnoredContainerMissing, 0);
       if (!m_axrManager.deleteVirtualItemID(queued->virtualItemID)) return 0;
       continue;
     }

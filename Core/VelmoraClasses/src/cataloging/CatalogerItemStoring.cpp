@@ -210,7 +210,8 @@ int CCataloger::storeQueuedItem(CItemContainer* container, CStdPtrSet<IAssetAcce
     return 0;
   }
   if (decision == kProcessItemSkip) {
-    fireQueuedItemEvent(&queued, kAssetProcessingIgnored, queued.access, queued.item);
+    const CXString reason = ignoreReason(kIgnoredBySkip, 0);
+    fireQueuedItemEvent(&queued, kAssetProcessingIgnored, queued.access, queued.item, &reason);
     return queued.recordID < 1 ? m_axrManager.deleteVirtualItemID(queued.virtualItemID)
                                : m_axrManager.setMappedItem(queued.virtualItemID, queued.item);
   }
@@ -446,7 +447,7 @@ int CCataloger::finishUnsavedItem(CQueuedItem* queued, int failed) {
 }
 
 int CCataloger::fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMethod method, IAssetAccess* access,
-                                    CItem* item) {
+                                    CItem* item, const CXString* reason) {
   if (queued->silent) return 1;
   // The events keep the order of the queue: the records saved before this
   // one are committed and reported first.
@@ -457,7 +458,16 @@ int CCataloger::fireQueuedItemEvent(const CQueuedItem* queued, assetProcessingMe
     // stops before this record, as it does when a save of its own finds it.
     if (!ended && runEnded()) return 1;
   }
-  return fireCatalogingEvent(method, false, access, item, nullptr);
+  // A record stored meanwhile holds the asset: its ID says where.
+  CXString recorded;
+  if (!reason && !queued->ignoreReason.isEmpty()) reason = &queued->ignoreReason;
+  if (!reason && method == kAssetProcessingIgnored && queued->duplicate) {
+    int catalogID = 0, recordID = -1;
+    const CuerSilentScope silent;
+    if (queued->duplicate->getID(&catalogID, &recordID)) recorded = ignoredAsRecorded(recordID);
+    reason = &recorded;
+  }
+  return fireCatalogingEvent(method, false, access, item, reason);
 }
 
 int CCataloger::reportSavedItem(const CQueuedItem* queued) {

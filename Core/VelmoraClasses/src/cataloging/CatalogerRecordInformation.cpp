@@ -17,6 +17,7 @@
 #include "FieldIdentifiers.h"
 #include "IPixmap.h"
 #include "cataloging/CatalogingStageTimes.h"
+#include "cataloging/ContainedAssetPaths.h"
 #include "cataloging/RecordFieldsSource.h"
 #include "oiuTime.h"
 #include "session/ComponentResult.h"
@@ -154,8 +155,32 @@ int CCataloger::postProcessAssetInformation(CCatalogEntry* entry, CItemCollectio
     if (!setFieldStringValue(tag, g_fidAssetContentID, digest)) return 0;
   }
   CXString name;
-  return !canSetField(tag, g_fidDocumentName) ||
-         (getAssetName(access, nullptr, &name) && setFieldStringValue(tag, g_fidDocumentName, name));
+  return writeContainerFolder(item, access) && takeReadProblems(tag, item, access) &&
+         (!canSetField(tag, g_fidDocumentName) ||
+          (getAssetName(access, nullptr, &name) && setFieldStringValue(tag, g_fidDocumentName, name)));
+}
+
+// A contained asset's folder is its container's path, unless a store gave
+// it one; written to the item, since no module's field stands for it.
+int CCataloger::writeContainerFolder(CItem* item, IAssetAccess* access) {
+  CXString folder;
+  int has = 0;
+  if (!containerFolderOf(access, &folder)) return 1;
+  const CuerSilentScope silent;
+  if (item->hasValue(g_fidFolderName, &has) && !has) item->setStringValue(g_fidFolderName, folder);
+  return 1;
+}
+
+// The problems the readers reported go into the record, where the layout
+// has a field for them, and to the run's listeners.
+int CCataloger::takeReadProblems(IAssetInformation* tag, CItem* item, IAssetAccess* access) {
+  CXString problems;
+  if (!getFieldStringValue(tag, g_fidReadProblems, &problems) || problems.isEmpty()) return 1;
+  {
+    const CuerSilentScope silent;
+    item->setStringValue(g_fidReadProblems, problems);
+  }
+  return fireReadProblems(access, item, problems);
 }
 
 int CCataloger::createAssetReferenceFromIAssetAccess(CCatalogEntry* entry, IAssetAccess* access, int mode,

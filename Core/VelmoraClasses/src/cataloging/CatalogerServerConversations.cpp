@@ -218,9 +218,11 @@ void CCatalogerServer::fireProgressingUpdateMessage(const _GUID& runID, tCatalog
     case 4:
       return m_events.notifyAssetUpdated(this, runID, processed, progress.name, progress.recordID);
     case 5:
-      return m_events.notifyAssetIgnored(this, runID, processed, progress.name);
+      return m_events.notifyAssetIgnored(this, runID, processed, progress.name, progress.message);
     case 6:
       return m_events.notifyAssetFailed(this, runID, processed, progress.name, progress.message);
+    case 7:
+      return m_events.notifyAssetWarned(this, runID, processed, progress.name, progress.message);
     default:
       return;
   }

@@ -6,7 +6,9 @@
 #include "CCataloger.h"
 
 #include "CCatalog.h"
+#include "cataloging/ContainedAssetPaths.h"
 #include "CCthLockGuard.h"
+#include "ModuleIdentity.h"
 #include "IOrvanErrorInfo.h"
 #include "jniJavaHost.h"
 #include "oiuTime.h"
@@ -178,7 +180,7 @@ int CCataloger::fireCatalogingEvent(assetProcessingMethod method, bool force, IA
     case kAssetProcessingAdded:
     case kAssetProcessingUpdated:
     case kAssetProcessingIgnored:
-    case kAssetProcessingFailed: return fireAssetEvent(method, access, item);
+    case kAssetProcessingFailed: return fireAssetEvent(method, access, item, text);
     default: return 1;
   }
 }
@@ -201,15 +203,68 @@ int CCataloger::fireRunEvent(assetProcessingMethod method, bool force, const CXS
   return 1;
 }
 
-int CCataloger::fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item) {
+CXString CCataloger::ignoreReason(unsigned id, int recordID) {
+  CXString format, text;
+  format.loadRsrc(getModuleRsrcFile(), id, getModuleDefaultLanguage());
+  if (recordID <= 0 || text.Format(format, recordID) < 0) return format;
+  return text;
+}
+
+CXString CCataloger::ignoredAsRecorded(int recordID) {
+  return recordID > 0 ? ignoreReason(kIgnoredAsRecorded, recordID) : CXString();
+}
+
+int CCataloger::fireReadProblems(IAssetAccess* access, CItem* item, const CXString& problems) {
+  CXString name;
+  {
+    CuerSilentScope silent;
+    getAssetName(access, item, &name);
+    name = nameInContainers(access, name);
+  }
+  unsigned current = 0;
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(m_assetCounts.getLock());
+    m_assetCounts.getAssetCounts(nullptr, &current, nullptr, nullptr, nullptr, nullptr);
+  }
+  m_eventSource.notifyAssetWarned(this, m_runID, current, name, problems);
+  return 1;
+}
+
+// A failure is told once an asset: the file's path, or for another asset
+// its name in its containers, is the asset's key. A failure without an
+// asset is always told.
+bool CCataloger::firstFailureOf(IAssetAccess* access, const CXString& name) {
+  if (!access) return true;
+  CXString key = name;
+  {
+    const CuerSilentScope silent;
+    CInterfacePtr<IUnixFileAssetAccess> file;
+    unsigned short* path = nullptr;
+    if (access && !comFailed(access->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&file))) &&
+        file && !comFailed(file->getPathname(&path)) && path) {
+      key = CXString(path);
+      uStringDispose(path);
+    }
+  }
+  CCthLockGuard<CCthSimpleLock> guard(m_failuresLock);
+  try {
+    return m_reportedFailures.insert(key.getUTF8String()).second;
+  } catch (...) {
+    return true;  // a key that cannot be kept still gets its line
+  }
+}
+
+int CCataloger::fireAssetEvent(assetProcessingMethod method, IAssetAccess* access, CItem* item, const CXString* reason) {
   CXString name;
   int recordID = -1;
   {
     CuerSilentScope silent;
     getAssetName(access, item, &name);
+    name = nameInContainers(access, name);
     int catalogID = 0;
     if (item && !item->getID(&catalogID, &recordID)) recordID = -1;
   }
+  if (method == kAssetProcessingFailed && !firstFailureOf(access, name)) return 1;
   int (CAssetCountManager::*const increase)() =
       method == kAssetProcessingAdded     ? &CAssetCountManager::increaseAssetAddedCount
       : method == kAssetProcessingUpdated ? &CAssetCountManager::increaseAssetUpdatedCount
@@ -226,7 +281,8 @@ int CCataloger::fireAssetEvent(assetProcessingMethod method, IAssetAccess* acces
   } else if (method == kAssetProcessingUpdated) {
     m_eventSource.notifyAssetUpdated(this, m_runID, current, name, recordID);
   } else if (method == kAssetProcessingIgnored) {
-    m_eventSource.notifyAssetIgnored(this, m_runID, current, name);
+    m_eventSource.notifyAssetIgnored(this, m_runID, current, name,
+                                     reason ? *reason : ignoredAsRecorded(recordID));
   } else {
     CXString failureName, message;
     lastCollectedError(&failureName, &message);
@@ -248,6 +304,17 @@ int CCataloger::unregisterUpdateInterface(const _GUID& iid, IUnknown* listener) 
 
 // ---- Ending a run early
 
+namespace {
+
+std::atomic<int> g_runsInterrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+}  // namespace
+
+void CCataloger::interruptRuns() { g_runsInterrupted.store(1); }
+
+bool CCataloger::runsInterrupted() { return g_runsInterrupted.load() != 0; }
+
 int CCataloger::checkForBeingCanceled() {
   int canceledNow = 0;
   {
@@ -257,6 +324,7 @@ int CCataloger::checkForBeingCanceled() {
     if (!m_abortState.hasAborted(&aborted)) return 0;
     if (!aborted) {
       m_progress.isCanceled(runHandle(), &canceledNow);
+      if (runsInterrupted()) canceledNow = 1;
       if (canceledNow && !m_abortState.setUserCanceled()) return 0;
     }
   }

@@ -44,14 +44,20 @@ int catalogsAsOneAsset(IAssetAccess* access) {
   return access->hasDataStream() == 0 || CMacBundle::isMacBundle(access) || CSCORMBundle::isSCORMBundle(access) ? 1 : 0;
 }
 
-CInterfacePtr<IAssetParser> openContainedAssets(CAppEnv* appEnv, IAssetAccess* container, CEnteredFolders& entered) {
+CInterfacePtr<IAssetParser> openContainedAssets(CAppEnv* appEnv, IAssetAccess* container, CEnteredFolders& entered,
+                                                int* unreadable) {
   CInterfacePtr<IAssetParser> parser;
-  if (!entered.enter(container)) return parser;
+  if (!entered.enter(container) || !appEnv || !appEnv->assetStoreMgr) return parser;
+  if (!catalogsAsOneAsset(container)) {
+    if (comFailed(appEnv->assetStoreMgr->openAssetParser(container, &parser))) {
+      parser = nullptr;
+      if (unreadable) *unreadable = 1;
+    }
+    return parser;
+  }
   // Most assets contain nothing: no parser is no error.
   CuerSilentScope silent;
-  if (!appEnv || !appEnv->assetStoreMgr || comFailed(appEnv->assetStoreMgr->openAssetParser(container, &parser))) {
-    parser = nullptr;
-  }
+  if (comFailed(appEnv->assetStoreMgr->openAssetParser(container, &parser))) parser = nullptr;
   return parser;
 }
 

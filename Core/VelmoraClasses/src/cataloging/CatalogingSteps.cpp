@@ -98,10 +98,21 @@ int CCataloger::catalogSingleQueueAsset(CItemCollection* collection, IAssetAcces
   CCatalogEntry entry;
   if (!getCatalogEntryFromCollection(collection, &entry)) return 0;
   if (!catalogsAsOneAsset(access)) {
-    return addSubAssetsToWorkQueue(entry.appEnv, access, -1, 0, entry.catalogID, collection);
+    int unreadable = 0;
+    const CInterfacePtr<IAssetParser> contents = openContainedAssets(entry.appEnv, access, m_queuedFolders, &unreadable);
+    if (unreadable) {
+      // The folder gets its line, as a file that cannot be read does.
+      CXString name;
+      getAssetName(access, nullptr, &name);
+      uerCollectLastError(&name);
+      fireCatalogingEvent(kAssetProcessingFailed, false, access, nullptr, nullptr);
+      return 0;
+    }
+    return addSubAssetsToWorkQueue(contents, -1, 0, entry.catalogID, collection);
   }
   if (CAssetHelper::isSideCarAsset(entry.appEnv, access)) {
-    return fireCatalogingEvent(kAssetProcessingIgnored, false, access, nullptr, nullptr);
+    const CXString reason = ignoreReason(kIgnoredSideFile, 0);
+    return fireCatalogingEvent(kAssetProcessingIgnored, false, access, nullptr, &reason);
   }
   int checkedIn = 0;
   if (!tryToCheckInAsset(&entry, collection, access, &checkedIn)) return 0;
@@ -158,7 +169,8 @@ int CCataloger::catalogSingleAsset(CCatalogEntry* entry, CItemCollection* collec
     done = uerNoError(kBadArgument);
   } else if (done && found.isEmpty() && action == 2) {
     uerNoErrorParam(kNoRecordToUpdate, &name);
-    fireCatalogingEvent(kAssetProcessingIgnored, false, access, nullptr, nullptr);
+    const CXString reason = ignoreReason(kIgnoredNothingToUpdate, 0);
+    fireCatalogingEvent(kAssetProcessingIgnored, false, access, nullptr, &reason);
     done = 0;
   } else if (done && found.isEmpty()) {
     decided = kAssetProcessingAdded;

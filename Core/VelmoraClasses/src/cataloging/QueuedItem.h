@@ -27,6 +27,8 @@ struct CCataloger::CQueuedItem {
   int hasLinks = 0;
   // Another record of the same asset carries the asset's event.
   int silent = 0;
+  // Why the record is passed over, when the storing decided it.
+  CXString ignoreReason;
   // Whether a duplicate check applies, when it ran, and what it found.
   int checksDuplicates = 0;
   double checkTime = 0;

@@ -173,9 +173,9 @@ int CItemCollection::assetUpdated(const long long&, const _GUID& run, unsigned c
   return 1;
 }
 
-int CItemCollection::assetIgnored(const long long&, const _GUID& run, unsigned count, const CXString& name) {
-  m_catalogingChannel.notifyAssetIgnored(this, run, count, name);
-  g_updateSourceCataloging.notifyAssetIgnored(this, run, count, name);
+int CItemCollection::assetIgnored(const long long&, const _GUID& run, unsigned count, const CXString& name, const CXString& reason) {
+  m_catalogingChannel.notifyAssetIgnored(this, run, count, name, reason);
+  g_updateSourceCataloging.notifyAssetIgnored(this, run, count, name, reason);
   return 1;
 }
 
@@ -183,5 +183,12 @@ int CItemCollection::assetFailed(const long long&, const _GUID& run, unsigned co
                                  const CXString& error) {
   m_catalogingChannel.notifyAssetFailed(this, run, count, name, error);
   g_updateSourceCataloging.notifyAssetFailed(this, run, count, name, error);
+  return 1;
+}
+
+int CItemCollection::assetWarned(const long long&, const _GUID& run, unsigned count, const CXString& name,
+                                 const CXString& problems) {
+  m_catalogingChannel.notifyAssetWarned(this, run, count, name, problems);
+  g_updateSourceCataloging.notifyAssetWarned(this, run, count, name, problems);
   return 1;
 }

@@ -12,9 +12,13 @@ int CCatalogingListener::assetAdded(const long long&, const _GUID&, unsigned, co
 
 int CCatalogingListener::assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32) { return 1; }
 
-int CCatalogingListener::assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) { return 1; }
+int CCatalogingListener::assetIgnored(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) { return 1; }
 
 int CCatalogingListener::assetFailed(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) {
+  return 1;
+}
+
+int CCatalogingListener::assetWarned(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) {
   return 1;
 }
 
@@ -45,13 +49,18 @@ int CCatalogingListenerAdapter::assetUpdated(const long long& source, const _GUI
 }
 
 int CCatalogingListenerAdapter::assetIgnored(const long long& source, const _GUID& run, unsigned count,
-                                             const CXString& name) {
-  return deliver(&tCatalogingListenerCallbacks::assetIgnored, source, run, count, name);
+                                             const CXString& name, const CXString& reason) {
+  return deliver(&tCatalogingListenerCallbacks::assetIgnored, source, run, count, name, reason);
 }
 
 int CCatalogingListenerAdapter::assetFailed(const long long& source, const _GUID& run, unsigned count,
                                             const CXString& name, const CXString& error) {
   return deliver(&tCatalogingListenerCallbacks::assetFailed, source, run, count, name, error);
+}
+
+int CCatalogingListenerAdapter::assetWarned(const long long& source, const _GUID& run, unsigned count,
+                                            const CXString& name, const CXString& problems) {
+  return deliver(&tCatalogingListenerCallbacks::assetWarned, source, run, count, name, problems);
 }
 
 ORVAN_BEGIN_INTERFACE_MAP(CCatalogingListenerAdapter, COrvanTarget)
@@ -94,9 +103,9 @@ tResultCode CCatalogingListenerAdapter::XICatalogingListener::assetUpdated(const
 }
 
 tResultCode CCatalogingListenerAdapter::XICatalogingListener::assetIgnored(const long long& source, const _GUID& run,
-                                                                           unsigned count, const CXString& name) {
+                                                                           unsigned count, const CXString& name, const CXString& reason) {
   ORVAN_METHOD_PROLOGUE(CCatalogingListenerAdapter, ICatalogingListener);
-  return comResultOf(pThis->assetIgnored(source, run, count, name));
+  return comResultOf(pThis->assetIgnored(source, run, count, name, reason));
 }
 
 tResultCode CCatalogingListenerAdapter::XICatalogingListener::assetFailed(const long long& source, const _GUID& run,
@@ -104,4 +113,11 @@ tResultCode CCatalogingListenerAdapter::XICatalogingListener::assetFailed(const 
                                                                           const CXString& error) {
   ORVAN_METHOD_PROLOGUE(CCatalogingListenerAdapter, ICatalogingListener);
   return comResultOf(pThis->assetFailed(source, run, count, name, error));
+}
+
+tResultCode CCatalogingListenerAdapter::XICatalogingListener::assetWarned(const long long& source, const _GUID& run,
+                                                                          unsigned count, const CXString& name,
+                                                                          const CXString& problems) {
+  ORVAN_METHOD_PROLOGUE(CCatalogingListenerAdapter, ICatalogingListener);
+  return comResultOf(pThis->assetWarned(source, run, count, name, problems));
 }

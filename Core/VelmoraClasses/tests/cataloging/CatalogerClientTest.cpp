@@ -370,10 +370,11 @@ TEST(CatalogerClient, TheListenerSendsOneProgressPackPerEventOrPrintsTheToolsLin
   printing.countingAssets(source, run, 20);
   printing.assetAdded(source, run, 1, CXString("a.tif"), 7);
   printing.assetUpdated(source, run, 2, CXString("b.tif"), 8);
-  printing.assetIgnored(source, run, 3, CXString("c.tif"));
-  printing.assetFailed(source, run, 4, CXString("d.tif"), CXString("unreadable"));
+  printing.assetIgnored(source, run, 3, CXString("c.tif"), CXString("a record of it exists"));
+  printing.assetWarned(source, run, 4, CXString("e.pdf"), CXString("cut short\nno pages"));
+  printing.assetFailed(source, run, 5, CXString("d.tif"), CXString("unreadable"));
   printing.catalogingFinished(source, run, 0);
-  EXPECT_EQ("#\t20\nA\ta.tif\t7\nU\tb.tif\t8\nI\tc.tif\n", testing::internal::GetCapturedStdout());
+  EXPECT_EQ("#\t20\nA\ta.tif\t7\nU\tb.tif\t8\nI\tc.tif\ta record of it exists\nW\te.pdf\tcut short\nW\te.pdf\tno pages\n", testing::internal::GetCapturedStdout());
   EXPECT_EQ("E\td.tif\tunreadable\n", testing::internal::GetCapturedStderr());
   EXPECT_EQ((std::vector<unsigned>{1, 1, 1, 1}),
             (std::vector<unsigned>{outcomes.added, outcomes.updated, outcomes.ignored, outcomes.failed}));

@@ -63,7 +63,7 @@ class tRecordingListener : public CCatalogingListener {
     return record(source, run,
                   "updated " + std::to_string(count) + " " + utf8Of(name) + " " + std::to_string(recordID));
   }
-  int assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name) override {
+  int assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name, const CXString& reason) override {
     return record(source, run, "ignored " + std::to_string(count) + " " + utf8Of(name));
   }
   int assetFailed(const long long& source, const _GUID& run, unsigned count, const CXString& name,

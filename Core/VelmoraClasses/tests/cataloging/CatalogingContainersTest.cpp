@@ -213,7 +213,8 @@ TEST(CatalogingContainers, AContainerAndItsFileGetLinkedRecords) {
     RunScope scope(world);
     EventRecorder listener(kRun);
     ASSERT_EQ(1, scope.catalogFolder("boxes", &listener)) << takeError();
-    EXPECT_EQ((std::vector<std::string>{"added box.bin", "added inner.txt"}), fileEvents(listener.take()));
+    // A contained file's event names its container.
+    EXPECT_EQ((std::vector<std::string>{"added box.bin", "added box.bin/inner.txt"}), fileEvents(listener.take()));
 
     const std::map<int, tLinkedRecord> records = scope.records();
     ASSERT_EQ(2u, records.size());
@@ -244,7 +245,7 @@ TEST(CatalogingContainers, AFileNoLongerInItsContainerLosesItsLinks) {
 
     writeContainer(world, "boxes/box.bin", "second.txt", 5);
     ASSERT_EQ(1, scope.catalogFolder("boxes", &listener)) << takeError();
-    EXPECT_EQ((std::vector<std::string>{"added second.txt", "updated box.bin"}), fileEvents(listener.take()));
+    EXPECT_EQ((std::vector<std::string>{"added box.bin/second.txt", "updated box.bin"}), fileEvents(listener.take()));
     const std::map<int, tLinkedRecord> records = scope.records();
     ASSERT_EQ(3u, records.size());
     const int box = recordNamed(records, "box.bin"), second = recordNamed(records, "second.txt");

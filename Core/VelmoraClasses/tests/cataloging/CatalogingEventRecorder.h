@@ -33,7 +33,7 @@ class EventRecorder : public CCatalogingListener {
   int assetUpdated(const long long&, const _GUID&, unsigned count, const CXString& name, int32 id) override {
     return note("updated " + std::to_string(count) + " " + utf8Of(name) + " " + std::to_string(id));
   }
-  int assetIgnored(const long long&, const _GUID&, unsigned count, const CXString& name) override {
+  int assetIgnored(const long long&, const _GUID&, unsigned count, const CXString& name, const CXString& reason) override {
     return note("ignored " + std::to_string(count) + " " + utf8Of(name));
   }
   int assetFailed(const long long&, const _GUID&, unsigned count, const CXString& name,

@@ -69,7 +69,7 @@ class RunEventRecorder : public CCatalogingListener {
   int assetUpdated(const long long&, const _GUID&, unsigned, const CXString& name, int32) override {
     return push("updated " + utf8Of(name));
   }
-  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString& name) override {
+  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString& name, const CXString& reason) override {
     return push("ignored " + utf8Of(name));
   }
   int assetFailed(const long long&, const _GUID&, unsigned, const CXString& name, const CXString&) override {
@@ -439,7 +439,7 @@ namespace {
 // the step's log file there and holds the step until released.
 class HoldingListener : public CCatalogingListener {
  public:
-  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) override {
+  int assetIgnored(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
     std::unique_lock<std::mutex> guard(lock);
     logFile = std::string(ospGetLogsDir()) + "/VelmoraCatalogerAsset_" + std::to_string(unsigned(gettid())) + ".log";
     inside = true;

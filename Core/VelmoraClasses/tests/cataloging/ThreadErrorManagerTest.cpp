@@ -99,9 +99,12 @@ class LoggingCatalogingListener : public CTestCounted<ICatalogingListener> {
     return result;
   }
   tResultCode assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32) override { return 0; }
-  tResultCode assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) override { return 0; }
+  tResultCode assetIgnored(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override { return 0; }
   tResultCode assetFailed(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
     log->push_back(name + " failed");
+    return 0;
+  }
+  tResultCode assetWarned(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
     return 0;
   }
 

@@ -170,9 +170,12 @@ class CatalogingProbe final : public ICatalogingListener {
   tResultCode assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32) override {
     return heard();
   }
-  tResultCode assetIgnored(const long long&, const _GUID&, unsigned, const CXString&) override { return heard(); }
+  tResultCode assetIgnored(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override { return heard(); }
   tResultCode assetFailed(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
     return heard();
+  }
+  tResultCode assetWarned(const long long&, const _GUID&, unsigned, const CXString&, const CXString&) override {
+    return 0;
   }
 
   int events = 0;

@@ -72,11 +72,14 @@ class LoggingCollectionListener : public ICollectionListener, public IClosingLis
   tResultCode assetUpdated(const long long&, const _GUID&, unsigned, const CXString&, int32 recordID) override {
     return logged("asset updated " + std::to_string(recordID));
   }
-  tResultCode assetIgnored(const long long&, const _GUID&, unsigned count, const CXString&) override {
+  tResultCode assetIgnored(const long long&, const _GUID&, unsigned count, const CXString&, const CXString&) override {
     return logged("asset ignored " + std::to_string(count));
   }
   tResultCode assetFailed(const long long&, const _GUID&, unsigned count, const CXString&, const CXString&) override {
     return logged("asset failed " + std::to_string(count));
+  }
+  tResultCode assetWarned(const long long&, const _GUID&, unsigned count, const CXString&, const CXString&) override {
+    return logged("asset warned " + std::to_string(count));
   }
 
   // The listener as the interface `iid`, as channels hold it.

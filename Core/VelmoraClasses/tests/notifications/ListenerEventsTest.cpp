@@ -198,6 +198,7 @@ struct CEveryListener {
     RECORD(catalogingCallbacks, assetUpdated);
     RECORD(catalogingCallbacks, assetIgnored);
     RECORD(catalogingCallbacks, assetFailed);
+    RECORD(catalogingCallbacks, assetWarned);
     listen(&cataloging, catalogingCallbacks, source);
     tItemListenerCallbacks itemCallbacks{};
     RECORD(itemCallbacks, itemAdded);
@@ -363,10 +364,12 @@ TEST(ListenerEvents, EveryFireOperationCallsItsSlotWithItsArguments) {
        "assetAdded source guid42 1u \"Name\" 5"},
       {[](CEverySource& s, const tValues& v) { s.cataloging.notifyAssetUpdated(&s, v.guid, 2, v.name, 6); },
        "assetUpdated source guid42 2u \"Name\" 6"},
-      {[](CEverySource& s, const tValues& v) { s.cataloging.notifyAssetIgnored(&s, v.guid, 3, v.name); },
-       "assetIgnored source guid42 3u \"Name\""},
+      {[](CEverySource& s, const tValues& v) { s.cataloging.notifyAssetIgnored(&s, v.guid, 3, v.name, v.other_name); },
+       "assetIgnored source guid42 3u \"Name\" \"Other\""},
       {[](CEverySource& s, const tValues& v) { s.cataloging.notifyAssetFailed(&s, v.guid, 4, v.name, v.other_name); },
        "assetFailed source guid42 4u \"Name\" \"Other\""},
+      {[](CEverySource& s, const tValues& v) { s.cataloging.notifyAssetWarned(&s, v.guid, 5, v.name, v.other_name); },
+       "assetWarned source guid42 5u \"Name\" \"Other\""},
       {[](CEverySource& s, const tValues& v) { s.item.notifyItemAdded(&s, 1, 2, 3, v.records); },
        "itemAdded source 1 2 3 records"},
       {[](CEverySource& s, const tValues& v) { s.item.notifyItemUpdated(&s, 1, 2, 3, 4, v.records, v.changedFields); },

@@ -225,7 +225,7 @@ class CCatalogingListenerJava : public CCatalogingListener {
     return fireAsset(kAssetUpdated, source, run, count, name, recordID);
   }
 
-  int assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name) override {
+  int assetIgnored(const long long& source, const _GUID& run, unsigned count, const CXString& name, const CXString& reason) override {
     return fireRun(kAssetIgnored, run, [&](JNIEnv* env, jclass type, jmethodID method, jobject id) {
       jstring text = nullptr;
       if (!to_jstring(env, name, &text)) return false;

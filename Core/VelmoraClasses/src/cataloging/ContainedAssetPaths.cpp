@@ -1,0 +1,82 @@
+// The paths of contained assets (ContainedAssetPaths.h).
+
+#include "cataloging/ContainedAssetPaths.h"
+
+#include <vector>
+
+#include "CAssetHelper.h"
+#include "CInterfacePtr.h"
+#include "IAssetAccess.h"
+#include "uStringUtils.h"
+#include "uerErrors.h"
+
+namespace {
+
+// A chain of containers is a few levels deep; a longer one is a cycle of
+// a broken store, which must not hang the cataloging thread.
+constexpr unsigned kMaxContainerDepth = 64;
+
+// The containers that hold `access`, innermost first.
+std::vector<CInterfacePtr<IAssetAccess>> containersOf(IAssetAccess* access) {
+  std::vector<CInterfacePtr<IAssetAccess>> hosts;
+  CInterfacePtr<IAssetAccess> at(access);
+  while (at && hosts.size() < kMaxContainerDepth) {
+    CInterfacePtr<IAssetAccessInAsset> inside;
+    CInterfacePtr<IAssetAccess> host;
+    if (comFailed(at->QueryInterface(IID_IAssetAccessInAsset, reinterpret_cast<void**>(&inside))) || !inside ||
+        comFailed(inside->getHostAssetAccess(&host)) || !host) {
+      break;
+    }
+    hosts.push_back(host);
+    at = host;
+  }
+  return hosts;
+}
+
+CXString nameOf(IAssetAccess* access) {
+  CXString name;
+  CAssetHelper::getIAssetAccessName(access, &name);
+  return name;
+}
+
+// The POSIX path of a file asset; empty for any other.
+CXString filePathOf(IAssetAccess* access) {
+  CInterfacePtr<IUnixFileAssetAccess> file;
+  unsigned short* path = nullptr;
+  if (comFailed(access->QueryInterface(IID_IUnixFileAssetAccess, reinterpret_cast<void**>(&file))) || !file ||
+      comFailed(file->getPathname(&path)) || !path) {
+    return CXString();
+  }
+  CXString text(path);
+  uStringDispose(path);
+  return text;
+}
+
+}  // namespace
+
+CXString nameInContainers(IAssetAccess* access, const CXString& name) {
+  if (!access) return name;
+  const CuerSilentScope silent;
+  const std::vector<CInterfacePtr<IAssetAccess>> hosts = containersOf(access);
+  CXString path;
+  for (auto host = hosts.rbegin(); host != hosts.rend(); ++host) {
+    path += nameOf(*host);
+    path += "/";
+  }
+  path += name;
+  return path;
+}
+
+int containerFolderOf(IAssetAccess* access, CXString* folder) {
+  const CuerSilentScope silent;
+  const std::vector<CInterfacePtr<IAssetAccess>> hosts = containersOf(access);
+  if (hosts.empty()) return 0;
+  CXString path = filePathOf(hosts.back());
+  if (path.isEmpty()) return 0;
+  for (auto host = hosts.rbegin() + 1; host != hosts.rend(); ++host) {
+    path += "/";
+    path += nameOf(*host);
+  }
+  *folder = path;
+  return 1;
+}
