@@ -464,11 +464,16 @@ int CConnectionManager::findTarget(int id, IMessageSink** sink, ISessionContext*
   return m_targetManager->findTarget(id, sink, context);
 }
 
-int CConnectionManager::freeTarget(int id, int* channelUnused) {
+int CConnectionManager::freeTarget(int id, int* channelUnused, IChannel* onlyChannel) {
   if (!requireInit()) return 0;
-  CCthLockGuard<CCthRecursiveLock> guard(m_serverObjectLock);
-  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  return m_targetManager->freeTarget(id, channelUnused);
+  CTargetManager::tForgotten forgotten;
+  {
+    CCthLockGuard<CCthRecursiveLock> guard(m_serverObjectLock);
+    if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
+    if (!m_targetManager->forgetTarget(id, channelUnused, onlyChannel, &forgotten)) return 0;
+  }
+  CTargetManager::finishForgetting(forgotten);
+  return 1;
 }
 
 // ---- Services

@@ -196,10 +196,11 @@ class CConnectionManager : public COrvanTarget, private ITransportServiceLoops {
   // largest datagram. Success flag.
   int sendDatagram(IChannel* channel, IPack* pack, IAddress* destination);
 
-  // ---- Targets, under the server-object lock (TargetManager.h).
+  // ---- Targets, under the server-object lock (TargetManager.h); a freed
+  // target's sink hears that its peer has gone after the lock is released.
   int addTarget(IChannel* channel, IMessageSink* sink, ISessionContext* context, int peerTargetID, int* newID);
   int findTarget(int id, IMessageSink** sink, ISessionContext** context);
-  int freeTarget(int id, int* channelUnused);
+  int freeTarget(int id, int* channelUnused, IChannel* onlyChannel = nullptr);
 
   // ---- Channels.
   // Appends `channel` to the channel list, with a reference, and wakes

@@ -116,6 +116,7 @@ CLongTaskThread::~CLongTaskThread() {
 
 void CLongTaskThread::run() {
   m_handler(&m_request, m_context);
+  m_request.pendingSlot.reset();
   m_request.pack = nullptr;
   m_request.channel = nullptr;
 }

@@ -74,20 +74,28 @@ int CTargetManager::findTarget(int id, IMessageSink** sink, ISessionContext** co
 int CTargetManager::findTargetBeside(int ownID, int id, IMessageSink** sink) {
   CCthLockGuard<CCthRecursiveLock> guard(*this);
   if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  tTargetMapEntry own;
+  tTargetMapEntry own, lent;
   if (!m_targets.get(ownID, &own) || !own.channel) return unknownTarget();
-  return findTarget(id, sink, nullptr, own.channel);
+  if (!findTarget(id, sink, nullptr, own.channel)) return 0;
+  if (m_targets.get(id, &lent) && !lent.lent) {
+    lent.lent = true;
+    m_targets.put(id, lent);
+  }
+  return 1;
 }
 
 int CTargetManager::freeTarget(int id, int* channelUnused, IChannel* onlyChannel) {
-  CCthLockGuard<CCthRecursiveLock> guard(*this);
-  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
-  return freeTarget_unlocked(id, channelUnused, onlyChannel);
+  tForgotten forgotten;
+  if (!forgetTarget(id, channelUnused, onlyChannel, &forgotten)) return 0;
+  finishForgetting(forgotten);
+  return 1;
 }
 
-int CTargetManager::freeTarget_unlocked(int id, int* channelUnused, IChannel* onlyChannel) {
+int CTargetManager::forgetTarget(int id, int* channelUnused, IChannel* onlyChannel, tForgotten* forgotten) {
   if (channelUnused) *channelUnused = 0;
   if (id == 0) return uerNoError(kcomsErrInvalidArgument);
+  CCthLockGuard<CCthRecursiveLock> guard(*this);
+  if (!guard.locked()) return uerNoError(kcomsErrLockFailed);
   tTargetMapEntry entry;
   if (onlyChannel && (!m_targets.get(id, &entry) || entry.channel != onlyChannel)) return unknownTarget();
   if (!m_targets.remove(id, &entry)) return 0;
@@ -99,9 +107,15 @@ int CTargetManager::freeTarget_unlocked(int id, int* channelUnused, IChannel* on
     unused = entry.channel->isUsed() != kcomSuccess;
   }
   if (channelUnused) *channelUnused = unused;
-  if (entry.sink && unused) tellPeerGone(entry);
-  releaseEntry(entry);
+  forgotten->entry = entry;
+  forgotten->tell = entry.sink && (unused || (m_countUp && !entry.lent));
   return 1;
+}
+
+void CTargetManager::finishForgetting(const tForgotten& forgotten) {
+  CuerSilentScope silent;
+  if (forgotten.tell) tellPeerGone(forgotten.entry);
+  releaseEntry(forgotten.entry);
 }
 
 int CTargetManager::freeTargetsByChannel(IChannel* channel) {

@@ -10,6 +10,14 @@
 // (IChannel::increaseUsage), so a channel closes once no entry and no
 // target uses it.
 //
+// In a server each object is its client's: when the client frees its
+// target, the sink is told its peer has gone, so that it lets go of what
+// it holds (a collection closes, a table leaves its listeners) also when
+// the client's request to leave them raced the free or never came; an
+// object lent to another of the connection's objects waits for its
+// connection to go. A client's sinks hear of it with their connection's
+// last usage only.
+//
 // A server bounds what one login holds: the entries of one session context
 // (a login, ISessionContext.h) are at most the item limit, so that a client
 // that never lets go of its objects cannot take the server's memory for
@@ -17,9 +25,8 @@
 // peer has gone, so that it lets go of what it holds.
 //
 // Locking: every operation takes the manager's recursive lock. The
-// peer-gone call (kmsgPeerGone, IMessageSink.h) is made under the lock by
-// freeTarget and after unlocking by freeTargetsByChannel, so that a sink
-// may call back into the transport there. Those calls, the usage changes
+// peer-gone call (kmsgPeerGone, IMessageSink.h) is made after unlocking, so
+// that a sink may call back into the transport there. Those calls, the usage changes
 // and the release at destruction run with the thread's errors silenced.
 
 #ifndef TARGET_MANAGER_H
@@ -40,6 +47,9 @@ struct tTargetMapEntry {
   ISessionContext* context = nullptr;  // may be null
   IMessageSink* sink = nullptr;
   IChannel* channel = nullptr;
+  // Handed to another object of its connection (findTargetBeside), which
+  // uses it beyond its client's hold.
+  bool lent = false;
   bool operator==(const tTargetMapEntry&) const = default;
 };
 
@@ -74,17 +84,31 @@ class CTargetManager : public CCthRecursiveLock {
   int findTarget(int id, IMessageSink** sink, ISessionContext** context, IChannel* onlyChannel = nullptr);
   // The sink of `id`, with a reference, when its entry shares the channel
   // of `ownID`'s entry: a peer's object reaches only the other objects of
-  // its own connection. Error 81 (unless silent) when either is unknown or
-  // they lie on different channels. Success flag.
+  // its own connection. The entry counts as lent from then on. Error 81
+  // (unless silent) when either is unknown or they lie on different
+  // channels. Success flag.
   int findTargetBeside(int ownID, int id, IMessageSink** sink);
+  // An entry taken out of the manager, with its references, and whether
+  // its sink is to hear that its peer has gone.
+  struct tForgotten {
+    tTargetMapEntry entry;
+    bool tell = false;
+  };
   // Forgets `id`: gives back its channel usage and, when that was the
-  // channel's last, tells the sink its peer has gone; *channelUnused (may
-  // be null) says so. With `onlyChannel` an entry of another channel is
+  // channel's last or in a server (unless the entry was lent), tells the
+  // sink its peer has gone; *channelUnused (may be null) says whether the
+  // channel is unused now. With `onlyChannel` an entry of another channel is
   // left alone and counts as unknown (error 81 unless silent). Error 10 for
-  // ID 0; an unknown ID fails unrecorded without `onlyChannel`.
-  // freeTarget_unlocked is for callers that hold the lock. Success flag.
+  // ID 0; an unknown ID fails unrecorded without `onlyChannel`. Success
+  // flag.
   int freeTarget(int id, int* channelUnused, IChannel* onlyChannel = nullptr);
-  int freeTarget_unlocked(int id, int* channelUnused, IChannel* onlyChannel = nullptr);
+  // freeTarget in two steps, for callers that hold locks of their own:
+  // forgetTarget takes the entry out under the manager's lock into
+  // *forgotten; finishForgetting, called once the caller's locks are
+  // released, tells the sink and gives up the references, so that the sink
+  // may call back into the transport.
+  int forgetTarget(int id, int* channelUnused, IChannel* onlyChannel, tForgotten* forgotten);
+  static void finishForgetting(const tForgotten& forgotten);
   // Forgets every entry of `channel`, telling each sink its peer has gone.
   // Error 10 for a null channel. Success flag.
   int freeTargetsByChannel(IChannel* channel);

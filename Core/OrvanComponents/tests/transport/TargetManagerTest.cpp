@@ -112,8 +112,27 @@ TEST_F(TargetManager, AnObjectReachesOnlyTheTargetsOfItsOwnConnection) {
   }
 }
 
-TEST_F(TargetManager, FreeingTheLastTargetOfAChannelTellsItsSink) {
-  CTargetManager targets(1);
+// In a server, freeing a target tells its sink that its peer has gone (its
+// client let go of it) unless another object of the connection was lent
+// it; in a client, only freeing the last target of a channel does.
+TEST_F(TargetManager, FreeingATargetTellsItsSinkInAServerAndTheLastOneInAClient) {
+  {
+    CTargetManager server(1);
+    tRecordingSink held, letGo, lent;
+    const int kept = add(server, first.channel, &held);
+    const int borrowed = add(server, first.channel, &lent);
+    IMessageSink* found = nullptr;
+    ASSERT_EQ(1, server.findTargetBeside(kept, borrowed, &found));
+    found->Release();
+    EXPECT_EQ(1, server.freeTarget(add(server, first.channel, &letGo), nullptr));
+    ASSERT_EQ(1u, letGo.calls().size());
+    EXPECT_EQ(kmsgPeerGone, letGo.calls()[0].code);
+    EXPECT_EQ(1, server.freeTarget(borrowed, nullptr));
+    EXPECT_TRUE(lent.calls().empty());
+    EXPECT_TRUE(held.calls().empty());
+    EXPECT_EQ(1, server.freeTarget(kept, nullptr));
+  }
+  CTargetManager targets(0);
   tContextRef context = sessionOf("{A}", 0);
   const int one = add(targets, first.channel, &sink, context);
   const int two = add(targets, first.channel, &other, context);

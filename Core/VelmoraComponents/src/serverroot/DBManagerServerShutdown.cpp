@@ -42,6 +42,7 @@ int CDBManagerServer::doIdle(int* busy) {
       m_nextActivityUpdate = time + kActivityIntervalSeconds;
     }
   }
+  m_listeners.removeDisconnectedTargetsAtIdle();
   if (CInterfacePtr<CServerPlugIns> host = plugIns()) {
     int hostBusy = 0;
     host->doIdle(&hostBusy);
