@@ -26,7 +26,8 @@
 //
 // Locking: every operation takes the manager's recursive lock. The
 // peer-gone call (kmsgPeerGone, IMessageSink.h) is made after unlocking, so
-// that a sink may call back into the transport there. Those calls, the usage changes
+// that a sink may call back into the transport there; only a refused new
+// object, which no other thread can reach yet, hears it under the lock. Those calls, the usage changes
 // and the release at destruction run with the thread's errors silenced.
 
 #ifndef TARGET_MANAGER_H
